@@ -1,0 +1,43 @@
+#include "Files/Base/Console.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+TEST(Console, DebugOutputFileGetsEveryLineAndLongLinesAreCut) {
+    std::string path = ::testing::TempDir() + "console_debug.txt";
+    std::remove(path.c_str());
+    Console_SetDebugOutputFile(path.c_str());
+    DebugConsole->Output("Create Error Form\n");
+    std::string longText(5000, 'x');
+    DebugConsole->Output("%s", longText.c_str());
+    DebugConsole->Output(nullptr);
+    Console_SetDebugOutputFile(nullptr);
+    DebugConsole->Output("discarded\n");
+
+    std::string written = ReadFile(path);
+    ASSERT_EQ(written.rfind("Create Error Form\n", 0), 0u);
+    EXPECT_EQ(written.size(), std::string("Create Error Form\n").size() + 4095);
+}
+
+TEST(Console, ErrStreamGrowsPastItsFirstBlock) {
+    TErrStreamConsole stream;
+    std::string chunk(10000, 'a');
+    for (int i = 0; i < 15; ++i) stream.Output("%s", chunk.c_str());
+    EXPECT_EQ(stream.Length(), 150000u);
+    EXPECT_EQ(std::string(stream.Text()).size(), 150000u);
+}
+
+}  // namespace

@@ -1,0 +1,113 @@
+# Unit tests sit beside their code as *_test.cpp. Each file becomes one GoogleTest program whose
+# cases CTest discovers. The CTest label comes from the folder (table below); a file may name its
+# own with a line "// test-label: NAME".
+include(GoogleTest)
+
+set(RUNNER_TEST_LABELS
+  "Platform=core"
+  "Files/Base=core"
+  "Files/Support=core"
+  "Files/Code=core"
+  "Files/Script=script"
+  "Files/Variable=script"
+  "Files/Function=script"
+  "Files/IO=shell"
+  "Files/Option=shell"
+  "Files/Run=shell"
+  "Files/Runner=shell"
+  "Files/Language=shell"
+  "Files/Object=instances"
+  "Files/Path=instances"
+  "Files/Motion=instances"
+  "Files/timeline=instances"
+  "Files/Room=rooms"
+  "Files/Background=rooms"
+  "Files/Sprite=sprites"
+  "Files/Animation=sprites"
+  "Files/Graphics_API=gpu"
+  "Files/Graphics=graphics"
+  "Files/Font=graphics"
+  "Files/Particle=graphics"
+  "Files/Buffer=storage"
+  "Files/DataStructures=storage"
+  "Files/File=storage"
+  "Files/Sound=audio"
+  "Files/javascript=objects"
+  "Files/Physics=physics"
+  "Files/Networking=network"
+  "Files/Debug=network"
+  "Files/Steam=platform"
+  "Files/Extension=platform"
+  "host/gpu=gpu"
+  "host/window=platform"
+  "host/input=platform"
+  "host/audio=audio"
+  "host=platform"
+  "tools=tools"
+  "games/first=game1"
+  "games/second=game2"
+  "tests/e2e=e2e"
+  "tests=core")
+
+function(runner_test_label file out)
+  file(STRINGS ${file} own REGEX "^// test-label: [a-z0-9]+$" LIMIT_COUNT 1)
+  if(own)
+    string(REGEX REPLACE "^// test-label: " "" own "${own}")
+    set(${out} ${own} PARENT_SCOPE)
+    return()
+  endif()
+  file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${file})
+  foreach(entry ${RUNNER_TEST_LABELS})
+    string(REPLACE "=" ";" pair ${entry})
+    list(GET pair 0 prefix)
+    list(GET pair 1 label)
+    string(FIND "${rel}" "${prefix}/" at)
+    if(at EQUAL 0)
+      set(${out} ${label} PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+  message(FATAL_ERROR "no test label for ${rel}")
+endfunction()
+
+# The environment every test runs in: headless, with its own shader cache.
+set(RUNNER_TEST_ENV
+  "SDL_VIDEODRIVER=offscreen"
+  "SDL_AUDIODRIVER=dummy"
+  "SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS=1"
+  "MESA_SHADER_CACHE_DIR=${CMAKE_BINARY_DIR}/mesa-cache"
+  "RUNNER_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/fixtures")
+
+# Test helpers shared by the unit tests live in tests/support/.
+function(runner_add_unit_tests)
+  file(GLOB_RECURSE test_sources CONFIGURE_DEPENDS
+    ${CMAKE_SOURCE_DIR}/Platform/*_test.cpp
+    ${CMAKE_SOURCE_DIR}/Files/*_test.cpp
+    ${CMAKE_SOURCE_DIR}/host/*_test.cpp
+    ${CMAKE_SOURCE_DIR}/tools/*_test.cpp
+    ${CMAKE_SOURCE_DIR}/games/*_test.cpp
+    ${CMAKE_SOURCE_DIR}/tests/*_test.cpp)
+  file(GLOB support_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cpp)
+  if(support_sources)
+    add_library(runner_test_support STATIC ${support_sources})
+    target_link_libraries(runner_test_support PUBLIC runner_lib GTest::gtest)
+  else()
+    add_library(runner_test_support INTERFACE)
+    target_link_libraries(runner_test_support INTERFACE runner_lib GTest::gtest)
+  endif()
+  foreach(src ${test_sources})
+    get_filename_component(name ${src} NAME_WE)
+    runner_test_label(${src} label)
+    set(target "test_${name}")
+    add_executable(${target} ${src})
+    target_link_libraries(${target} PRIVATE runner_test_support GTest::gtest_main GTest::gmock)
+    # Libraries that areas offer to tests (the data-file tool's library, a game's code).
+    get_property(extra GLOBAL PROPERTY RUNNER_TEST_LIBS)
+    if(extra)
+      target_link_libraries(${target} PRIVATE ${extra})
+    endif()
+    gtest_discover_tests(${target}
+      DISCOVERY_MODE PRE_TEST
+      PROPERTIES LABELS ${label} ENVIRONMENT "${RUNNER_TEST_ENV}")
+  endforeach()
+endfunction()

@@ -1,0 +1,28 @@
+# Shared by ./check and ./play: Debian packages and the build.
+
+RUNNER_PACKAGES=(
+  build-essential cmake ninja-build pkg-config ccache
+  zlib1g-dev libpng-dev libjpeg62-turbo-dev libgif-dev libfreetype-dev fonts-dejavu-core
+  libjson-c-dev libpcre3-dev libzip-dev zipcmp zipmerge ziptool libbox2d-dev
+  libvorbisidec-dev libogg-dev libcurl4-openssl-dev libsdl2-dev
+  libegl-dev libgl-dev libgl1-mesa-dri libegl-mesa0
+  googletest libgtest-dev libgmock-dev xvfb xauth
+)
+
+runner_install_packages() {
+  local missing=()
+  for p in "${RUNNER_PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+runner_build() {
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-Release}" >/dev/null
+  cmake --build build -j "$(nproc)"
+}
