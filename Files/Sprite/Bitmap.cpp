@@ -38,16 +38,17 @@ int Bitmap_FormatFromBitCount(int bitCount) {
     }
 }
 
-int Bitmap_RowLength(int format, int width) {
+int64_t Bitmap_RowLength(int format, int width) {
     if (width <= 0) return 0;
+    int64_t w = width;
     switch (format) {
-        case kPixelFormat1Bit: return (width + 7) / 8;
-        case kPixelFormat4Bit: return (width + 1) / 2;
-        case kPixelFormat8Bit: return width;
+        case kPixelFormat1Bit: return (w + 7) / 8;
+        case kPixelFormat4Bit: return (w + 1) / 2;
+        case kPixelFormat8Bit: return w;
         case kPixelFormat15Bit:
-        case kPixelFormat16Bit: return width * 2;
-        case kPixelFormat24Bit: return width * 3;
-        default: return width * 4;
+        case kPixelFormat16Bit: return w * 2;
+        case kPixelFormat24Bit: return w * 3;
+        default: return w * 4;
     }
 }
 
@@ -114,7 +115,7 @@ uint8_t* TBitmap::GetScanLine(int row, uint8_t** rowOut, int* rowLengthOut) {
             m_firstRow = m_block + kBitmapBlockHeaderSize;
         }
     }
-    if (rowLengthOut) *rowLengthOut = m_rowLength;
+    if (rowLengthOut) *rowLengthOut = m_firstRow ? static_cast<int>(m_rowLength) : 0;
     if (rowOut) {
         bool inside = m_firstRow && row >= 0 && row < m_height && m_rowLength > 0;
         *rowOut = inside ? m_firstRow + size_t(row) * size_t(m_rowLength) : nullptr;
@@ -168,7 +169,7 @@ void TBitmap::Attach(uint8_t* block, uint32_t blockSize) {
     m_firstRow = block + offset;
     m_width = width;
     m_height = height;
-    m_rowLength = width * 4;
+    m_rowLength = int64_t(width) * 4;
 }
 
 // ---- BitmapLoader ----

@@ -30,7 +30,7 @@ constexpr int kBitmapBlockColoursUsedField = 44;
 
 int Bitmap_FormatFromBitCount(int bitCount);
 // Bytes of one row of the format, with no padding to four bytes; sub-byte rows round up.
-int Bitmap_RowLength(int format, int width);
+int64_t Bitmap_RowLength(int format, int width);
 // Writes the 52-byte header of a block the program builds itself (pixel data right after it).
 void Bitmap_WriteBlockHeader(uint8_t* block, uint32_t blockSize, int width, int height, int bitCount);
 
@@ -79,7 +79,7 @@ public:
 
     const uint8_t* Block() const { return m_block; }
     uint32_t BlockSize() const { return m_blockSize; }
-    int RowLength() const { return m_rowLength; }
+    int64_t RowLength() const { return m_rowLength; }
     int ChangeCount() const { return m_changeCount; }
 
 private:
@@ -94,7 +94,7 @@ private:
     int m_format = kPixelFormat32Bit;
     int m_width = 0;
     int m_height = 0;
-    int m_rowLength = 0;
+    int64_t m_rowLength = 0;
     int m_changeCount = -1;
 };
 

@@ -62,6 +62,7 @@ void TBitmap::LoadFromMemory(const uint8_t* data, size_t size) {
     int rows = std::abs(height);
     int format = Bitmap_FormatFromBitCount(bitCount);
     uint64_t rowLength = Bitmap_RowLength(format, width);
+    if (rowLength > bodySize) return;
     uint64_t fileStride = (rowLength + 3) & ~uint64_t(3);
     uint64_t headerEnd = 12 + uint64_t(infoSize);
     if (pixelOffset < 2) return;
@@ -86,7 +87,7 @@ void TBitmap::LoadFromMemory(const uint8_t* data, size_t size) {
     m_format = format;
     m_width = width;
     m_height = rows;
-    m_rowLength = static_cast<int>(rowLength);
+    m_rowLength = static_cast<int64_t>(rowLength);
     Changed();
 
     if (format == kPixelFormat8Bit) {
@@ -131,6 +132,6 @@ bool TBitmap::ExpandPaletteTo32(int paletteStart, int paletteEnd) {
     m_blockSize = static_cast<uint32_t>(size);
     m_firstRow = block + kBitmapBlockHeaderSize;
     m_format = kPixelFormat32Bit;
-    m_rowLength = m_width * 4;
+    m_rowLength = int64_t(m_width) * 4;
     return true;
 }
