@@ -28,7 +28,7 @@ Bytes MakeBmp(int width, int height, int bitCount, const Bytes& palette, const B
     Put16(file, 28, uint16_t(bitCount));
     Put32(file, 30, compression);
     Put32(file, 46, uint32_t(palette.size() / 4));
-    std::memcpy(file.data() + 54, palette.data(), palette.size());
+    if (!palette.empty()) std::memcpy(file.data() + 54, palette.data(), palette.size());
     file.insert(file.end(), rows.begin(), rows.end());
     return file;
 }
