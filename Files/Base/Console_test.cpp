@@ -40,4 +40,22 @@ TEST(Console, ErrStreamGrowsPastItsFirstBlock) {
     EXPECT_EQ(std::string(stream.Text()).size(), 150000u);
 }
 
+TEST(Console, LineEndsFoldOnStandardOutputButNotInTheOutputFile) {
+    std::string path = ::testing::TempDir() + "console_output.txt";
+    std::remove(path.c_str());
+    Console_SetOutputFile(path.c_str());
+    g_OutputDebugString = true;
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    OutputConsole->Output("a\r\nb\n\rc\r%d\n", 7);
+    std::string printed = ::testing::internal::GetCapturedStdout();
+    std::string debugString = ::testing::internal::GetCapturedStderr();
+    g_OutputDebugString = false;
+    Console_SetOutputFile(nullptr);
+
+    EXPECT_EQ(printed, "a\nb\nc\r7\n");
+    EXPECT_EQ(ReadFile(path), "a\r\nb\n\rc\r7\n");
+    EXPECT_EQ(debugString, "a\r\nb\n\rc\r7\n");
+}
+
 }  // namespace
