@@ -1,6 +1,7 @@
 #include "Files/Base/Console.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -8,6 +9,11 @@
 #include <string>
 
 namespace {
+
+// A file of its own for each test process: tests run in parallel.
+std::string TempPath(const char* name) {
+    return ::testing::TempDir() + name + "_" + std::to_string(getpid()) + ".txt";
+}
 
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -17,7 +23,7 @@ std::string ReadFile(const std::string& path) {
 }
 
 TEST(Console, DebugOutputFileGetsEveryLineAndLongLinesAreCut) {
-    std::string path = ::testing::TempDir() + "console_debug.txt";
+    std::string path = TempPath("console_debug");
     std::remove(path.c_str());
     Console_SetDebugOutputFile(path.c_str());
     DebugConsole->Output("Create Error Form\n");
@@ -30,6 +36,7 @@ TEST(Console, DebugOutputFileGetsEveryLineAndLongLinesAreCut) {
     std::string written = ReadFile(path);
     ASSERT_EQ(written.rfind("Create Error Form\n", 0), 0u);
     EXPECT_EQ(written.size(), std::string("Create Error Form\n").size() + 4095);
+    std::remove(path.c_str());
 }
 
 TEST(Console, ErrStreamGrowsPastItsFirstBlock) {
@@ -41,7 +48,7 @@ TEST(Console, ErrStreamGrowsPastItsFirstBlock) {
 }
 
 TEST(Console, LineEndsFoldOnStandardOutputButNotInTheOutputFile) {
-    std::string path = ::testing::TempDir() + "console_output.txt";
+    std::string path = TempPath("console_output");
     std::remove(path.c_str());
     Console_SetOutputFile(path.c_str());
     g_OutputDebugString = true;
@@ -56,6 +63,7 @@ TEST(Console, LineEndsFoldOnStandardOutputButNotInTheOutputFile) {
     EXPECT_EQ(printed, "a\nb\nc\r7\n");
     EXPECT_EQ(ReadFile(path), "a\r\nb\n\rc\r7\n");
     EXPECT_EQ(debugString, "a\r\nb\n\rc\r7\n");
+    std::remove(path.c_str());
 }
 
 }  // namespace

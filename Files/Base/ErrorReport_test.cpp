@@ -1,6 +1,7 @@
 #include "Files/Base/ErrorReport.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -82,12 +83,16 @@ protected:
         g_ErrorQuietProbe = false;
         g_ErrorSeen = false;
         g_ErrorForm = ErrorForm{};
-        m_outputPath = ::testing::TempDir() + "error_report_output.txt";
+        // One file per test and process: tests run in parallel.
+        m_outputPath = ::testing::TempDir() + "error_report_" +
+                       ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+                       std::to_string(getpid()) + ".txt";
         std::remove(m_outputPath.c_str());
         Console_SetOutputFile(m_outputPath.c_str());
     }
     void TearDown() override {
         Console_SetOutputFile(nullptr);
+        std::remove(m_outputPath.c_str());
         ErrorHooks_Reset();
         ErrorLocation_Reset();
     }
