@@ -34,5 +34,5 @@ bool Image_WritePNGToPath(const char* path, const uint8_t* pixels, int width, in
 // Resolves a file name for writing into the save area (same contract as the save-area resolver:
 // 0 when done, an empty result meaning refused). Set by the file layer; while unset, writing into the
 // save area fails.
-using ImageSavePathResolver = int (*)(char* out, int capacity, const char* fileName);
+using ImageSavePathResolver = int (*)(char* out, size_t capacity, const char* fileName);
 extern ImageSavePathResolver g_ImageResolveSavePath;

@@ -115,6 +115,6 @@ bool Image_WritePNGToPath(const char* path, const uint8_t* pixels, int width, in
 bool write_png_file(const char* fileName, const uint8_t* pixels, int width, int height) {
     if (!fileName || !g_ImageResolveSavePath) return false;
     char path[kSavePathCapacity] = {};
-    if (g_ImageResolveSavePath(path, kSavePathCapacity, fileName) != 0 || path[0] == '\0') return false;
+    if (g_ImageResolveSavePath(path, sizeof path, fileName) != 0 || path[0] == '\0') return false;
     return Image_WritePNGToPath(path, pixels, width, height);
 }

@@ -63,8 +63,8 @@ protected:
         fs::remove_all(m_saveArea);
         fs::create_directories(m_saveArea);
         s_saveArea = m_saveArea.string();
-        g_ImageResolveSavePath = [](char* out, int capacity, const char* name) {
-            std::snprintf(out, size_t(capacity), "%s/%s", s_saveArea.c_str(), name);
+        g_ImageResolveSavePath = [](char* out, size_t capacity, const char* name) {
+            std::snprintf(out, capacity, "%s/%s", s_saveArea.c_str(), name);
             return 0;
         };
     }
@@ -111,7 +111,7 @@ TEST_F(PngWrite, APathThatCannotBeOpenedFailsSilently) {
 
     g_ImageResolveSavePath = nullptr;
     EXPECT_FALSE(write_png_file("c.png", one, 1, 1)) << "no save area to write into";
-    g_ImageResolveSavePath = [](char* out, int, const char*) {
+    g_ImageResolveSavePath = [](char* out, size_t, const char*) {
         out[0] = '\0';  // refused by the sandbox
         return 0;
     };
