@@ -1,5 +1,6 @@
 #include "Files/Run/GameFileChunks.h"
 
+#include <cstdio>
 #include <cstring>
 #include <unordered_map>
 
@@ -94,26 +95,33 @@ std::unordered_map<uint32_t, ChunkReceiver>& Receivers() {
 
 }  // namespace
 
-bool GameFile_CheckForm(const GameFileBlock& block) {
+bool GameFile_CheckForm(const GameFileBlock& block, std::string* problem) {
+    char text[160];
     if (block.Size() < 8) {
-        ReleaseConsole->Output("The game file is too short to be a game file (%zu bytes)\n", block.Size());
+        std::snprintf(text, sizeof text, "the game file is too short to hold its header (%zu bytes)", block.Size());
+        if (problem) *problem = text;
         return false;
     }
     // The tag itself is not verified: only the length says whether the file is whole.
     uint32_t formLength = LoadU32(block.Data() + 4);
     if (static_cast<uint64_t>(formLength) + 8 != block.Size()) {
-        ReleaseConsole->Output("The game file is damaged: its FORM length %u does not match the %zu bytes that follow\n",
-                               formLength, block.Size() - 8);
+        std::snprintf(text, sizeof text, "the FORM length %u does not match the %zu bytes that follow the header",
+                      formLength, block.Size() - 8);
+        if (problem) *problem = text;
         return false;
     }
     return true;
 }
 
-bool GameFile_ForEachChunk(const GameFileBlock& block, const std::function<bool(const GameChunk&)>& visit) {
+bool GameFile_ForEachChunk(const GameFileBlock& block, const std::function<bool(const GameChunk&)>& visit,
+                           std::string* problem) {
+    char text[160];
     size_t at = 8;
     while (at < block.Size()) {
         if (block.Size() - at < 8) {
-            ReleaseConsole->Output("The game file is damaged: %zu stray bytes at offset %zu\n", block.Size() - at, at);
+            std::snprintf(text, sizeof text, "%zu stray bytes at offset %zu are too few for a chunk header",
+                          block.Size() - at, at);
+            if (problem) *problem = text;
             return false;
         }
         GameChunk chunk;
@@ -122,8 +130,9 @@ bool GameFile_ForEachChunk(const GameFileBlock& block, const std::function<bool(
         chunk.length = LoadU32(block.Data() + at + 4);
         chunk.offset = static_cast<uint32_t>(at + 8);
         if (chunk.length > block.Size() - chunk.offset) {
-            ReleaseConsole->Output("The game file is damaged: chunk %s at offset %zu runs past the end of the file\n",
-                                   ChunkTag_Text(chunk.tag).c_str(), at);
+            std::snprintf(text, sizeof text, "chunk %s at offset %zu (%u bytes) runs past the end of the file",
+                          ChunkTag_Text(chunk.tag).c_str(), at, chunk.length);
+            if (problem) *problem = text;
             return false;
         }
         if (!visit(chunk)) return false;
@@ -134,20 +143,15 @@ bool GameFile_ForEachChunk(const GameFileBlock& block, const std::function<bool(
 
 GameFileInfo GameFile_ScanInfo(const GameFileBlock& block) {
     GameFileInfo info;
-    if (block.Size() < 8 || static_cast<uint64_t>(LoadU32(block.Data() + 4)) + 8 != block.Size()) return info;
-    // Silent walk: the load pass reports framing faults itself.
-    size_t at = 8;
-    while (block.Size() - at >= 8) {
-        uint32_t tag = LoadU32(block.Data() + at);
-        uint32_t length = LoadU32(block.Data() + at + 4);
-        size_t data = at + 8;
-        if (length > block.Size() - data) break;
-        if (tag == ChunkTag("GEN8") || tag == ChunkTag("GEN7") || tag == ChunkTag("GENL")) {
-            if (length >= 2) info.bytecodeVersion = block.Data()[data + 1];
-            info.newerModel = length >= 48 && LoadU32(block.Data() + data + 44) >= 2;
+    if (!GameFile_CheckForm(block, nullptr)) return info;
+    // The load pass reports framing faults itself; here the walk only stops at one.
+    GameFile_ForEachChunk(block, [&](const GameChunk& chunk) {
+        if (chunk.tag == ChunkTag("GEN8") || chunk.tag == ChunkTag("GEN7") || chunk.tag == ChunkTag("GENL")) {
+            if (chunk.length >= 2) info.bytecodeVersion = chunk.Data()[1];
+            info.newerModel = chunk.length >= 48 && LoadU32(chunk.Data() + 44) >= 2;
         }
-        at = data + length;
-    }
+        return true;
+    }, nullptr);
     return info;
 }
 
@@ -167,7 +171,11 @@ ChunkReceiver GameFile_Receiver(uint32_t tag) {
 void GameFile_ResetReceivers() { Receivers() = DefaultReceivers(); }
 
 bool GameFile_ProcessChunks(const GameFileBlock& block, const GameFileInfo& info) {
-    if (!GameFile_CheckForm(block)) return false;
+    std::string problem;
+    if (!GameFile_CheckForm(block, &problem)) {
+        ReleaseConsole->Output("The game file is damaged: %s\n", problem.c_str());
+        return false;
+    }
     bool sound = true;
     bool framed = GameFile_ForEachChunk(block, [&](const GameChunk& chunk) {
         std::string tag = ChunkTag_Text(chunk.tag);
@@ -189,7 +197,8 @@ bool GameFile_ProcessChunks(const GameFileBlock& block, const GameFileInfo& info
             sound = false;
         }
         return true;
-    });
+    }, &problem);
+    if (!framed) ReleaseConsole->Output("The game file is damaged: %s\n", problem.c_str());
     return framed && sound;
 }
 

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "Files/Run/GameFileReader.h"
 
@@ -22,13 +23,15 @@ struct GameFileInfo {
 // chunk of another version) is not damaged: its receiver returns true.
 using ChunkReceiver = bool (*)(ChunkReader& chunk, const GameFileInfo& info);
 
-// The FORM length must equal the file size less the 8 header bytes; a file too short to hold the
-// header, or with another length, prints why on the release console and returns false.
-bool GameFile_CheckForm(const GameFileBlock& block);
+// The FORM length must equal the file size less the 8 header bytes. A file too short to hold the
+// header, or with another length, returns false with the reason in `problem`.
+bool GameFile_CheckForm(const GameFileBlock& block, std::string* problem);
 
-// Visits every chunk in file order. A chunk header or data that runs past the end of the file
-// prints why on the release console and returns false; so does a false from the visitor.
-bool GameFile_ForEachChunk(const GameFileBlock& block, const std::function<bool(const GameChunk&)>& visit);
+// Visits every chunk in file order (the FORM length is not consulted). A chunk header or data that
+// runs past the end of the file returns false with the reason in `problem`; a false from the
+// visitor stops the walk and returns false.
+bool GameFile_ForEachChunk(const GameFileBlock& block, const std::function<bool(const GameChunk&)>& visit,
+                           std::string* problem);
 
 // The header values of the last general header chunk of a sound file (defaults when none).
 GameFileInfo GameFile_ScanInfo(const GameFileBlock& block);
@@ -39,7 +42,8 @@ void GameFile_SetReceiver(uint32_t tag, ChunkReceiver receiver);
 ChunkReceiver GameFile_Receiver(uint32_t tag);
 void GameFile_ResetReceivers();
 
-// The chunk pass of the load: checks the FORM length, then for each chunk prints
+// The chunk pass of the load: checks the FORM length (a wrong length prints why on the release
+// console and fails the load), then for each chunk prints
 // "Process Chunk: %s   %d\n" on the debug console and hands a non-empty chunk to its receiver. An
 // unknown tag prints "unknown Chunk %s:%d\n" on the release console and the pass goes on; a damaged
 // chunk prints "Damaged Chunk %s: %s\n". Returns false when the file or any chunk failed.
