@@ -89,7 +89,8 @@ size_t Base64_Decode(const char* text, size_t capacity, uint8_t* output, bool te
     }
     if (filled >= 2) put((group[0] << 2) + ((group[1] >> 4) & 3));
     if (filled == 3) put((group[1] << 4) + ((group[2] >> 2) & 15));
-    if (terminate && written < room) output[written] = 0;
+    // The byte kept free is where the NUL goes, also when the bytes filled the rest.
+    if (terminate && written < capacity) output[written] = 0;
     return written;
 }
 
