@@ -193,7 +193,7 @@ TEST(ValueBinary, ValuesReadBackEqual) {
     ScriptValue marked = ScriptValue::Real(42);
     marked.kind |= KIND_MARK_MAP;
 
-    const ScriptValue values[] = {array, ScriptValue::Bool(true), ScriptValue::Int32(-3),
+    ScriptValue values[] = {array, ScriptValue::Bool(true), ScriptValue::Int32(-3),
                                   ScriptValue::Ptr(FakeObject(0x1234)), ObjectValue(FakeObject(0x1000)),
                                   marked, ScriptValue::Undefined()};
     MemoryStream stream;
@@ -214,6 +214,7 @@ TEST(ValueBinary, ValuesReadBackEqual) {
         ScriptValue_Free(&back);
     }
     EXPECT_EQ(stream.Remaining(), 0u);
+    for (ScriptValue& v : values) ScriptValue_Free(&v);
     for (ScriptValue* v : {&nested, &array, &word}) ScriptValue_Free(v);
 }
 
