@@ -227,6 +227,19 @@ ScriptValue& ScriptValue::operator=(const ScriptValue& source) {
     return *this;
 }
 
+ScriptValue::ScriptValue(ScriptValue&& source) noexcept : v64(0), flags(0), kind(VALUE_UNDEFINED) {
+    MoveInto(this, source);
+}
+
+ScriptValue& ScriptValue::operator=(ScriptValue&& source) noexcept {
+    if (this == &source) return *this;
+    ScriptValue held;
+    MoveInto(&held, source);  // the source may live inside what this value holds
+    ScriptValue_Free(this);
+    MoveInto(this, held);
+    return *this;
+}
+
 // ---- freeing --------------------------------------------------------------------------------
 
 void ScriptValue_Free(ScriptValue* value) {

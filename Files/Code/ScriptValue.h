@@ -64,6 +64,10 @@ struct ScriptValue {
     ScriptValue(const ScriptValue& source);
     // Frees the old contents (safe when the source lives inside them), then copies.
     ScriptValue& operator=(const ScriptValue& source);
+    // Moves take the payload over without touching reference counts; the source becomes undefined.
+    // They let values be returned by value without leaking a reference.
+    ScriptValue(ScriptValue&& source) noexcept;
+    ScriptValue& operator=(ScriptValue&& source) noexcept;
 
     static ScriptValue Real(double value) { return Make(VALUE_REAL, value); }
     static ScriptValue Bool(bool value) { return Make(VALUE_BOOL, value ? 1.0 : 0.0); }
