@@ -104,7 +104,7 @@ CInstance::CInstance(float x, float y, int32_t id, int32_t objectIndex, bool add
     : VLObjectBase(g_InstanceSlotCount, VALUE_UNSET), id(id), x(x), y(y), xstart(x), ystart(y), xprevious(x), yprevious(y) {
     for (int32_t& alarm : alarms) alarm = -1;
     creationStamp = g_EventStamp;
-    withNode = {&withNode, &withNode, nullptr};
+    withNode = {&withNode, &withNode, nullptr, this};
     try {
         SetObjectIndex(objectIndex, addToLists);
         ObjectTable_Add(this);

@@ -54,6 +54,7 @@ struct WithListNode {
     WithListNode* next;
     WithListNode* previous;
     void* list;  // the owning list, null when not in one
+    CInstance* owner;
 };
 
 // The path-and-timeline record, made on first use.

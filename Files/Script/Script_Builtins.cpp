@@ -1,8 +1,7 @@
 // The script built-ins: script_execute, script_exists, script_get_name and script_get_text.
 
-#include <cmath>
-
 #include "Files/Base/ErrorReport.h"
+#include "Files/Code/ArgumentFetch.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/GarbageCollector.h"
 #include "Files/Code/ObjectBase.h"
@@ -16,10 +15,6 @@ namespace {
 
 constexpr int kMaxScriptArguments = 15;
 
-int32_t ArgumentInt(const ScriptValue& value) {
-    double real = Variable_RealOf(&value);
-    return std::isfinite(real) && std::fabs(real) < 2147483648.0 ? static_cast<int32_t>(real) : 0;
-}
 
 bool IsMethodValue(const ScriptValue& value) {
     return value.Kind() == VALUE_OBJECT && value.obj && value.obj->objectKind == OBJECT_KIND_SCRIPTREF;
@@ -34,7 +29,7 @@ void F_ScriptExecute(ScriptValue& result, CInstance* self, CInstance* other, int
         g_RuntimeHooks.callMethod(self, &result, &args[0], argc - 1, args + 1);
         return;
     }
-    int32_t index = ArgumentInt(args[0]);
+    int32_t index = VLGetInt32(args, 0);
     if (!Script_Exists(index)) {
         Error_Report("Trying to execute non-existing script.", false);
         return;
@@ -57,15 +52,15 @@ void F_ScriptExecute(ScriptValue& result, CInstance* self, CInstance* other, int
 }
 
 void F_ScriptExists(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
-    result = ScriptValue::Real(argc > 0 && Script_Exists(ArgumentInt(args[0])) ? 1.0 : 0.0);
+    result = ScriptValue::Real(argc > 0 && Script_Exists(VLGetInt32(args, 0)) ? 1.0 : 0.0);
 }
 
 void F_ScriptGetName(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
-    ScriptValue_SetString(&result, Script_GetName(argc > 0 ? ArgumentInt(args[0]) : -1));
+    ScriptValue_SetString(&result, Script_GetName(argc > 0 ? VLGetInt32(args, 0) : -1));
 }
 
 void F_ScriptGetText(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
-    CScript* script = argc > 0 ? Script_GetByIndex(ArgumentInt(args[0])) : nullptr;
+    CScript* script = argc > 0 ? Script_GetByIndex(VLGetInt32(args, 0)) : nullptr;
     ScriptValue_SetString(&result, script ? script->GetText() : "");
 }
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-// MurmurHash3 (x86, 32-bit, seed 0) of the text's bytes without the terminator.
+// The string hash of the runtime (MurmurHash3, seed 0).
 uint32_t StringHashMap_Hash(const char* text);
 
 class StringHashMap {

@@ -8,6 +8,7 @@
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/ObjectBase.h"
 #include "Files/Code/ScriptValue.h"
+#include "Files/Code/ValueConvert.h"
 #include "Files/Object/Instance.h"
 #include "Files/Variable/StringHashMap.h"
 #include "Files/Variable/Variable_Globals.h"
@@ -262,23 +263,7 @@ const char* Variable_TargetObjectName(int32_t target) {
 }
 
 double Variable_RealOf(const ScriptValue* value) {
-    switch (value->Kind()) {
-        case VALUE_REAL:
-        case VALUE_BOOL:
-            return value->real;
-        case VALUE_INT32:
-            return value->v32;
-        case VALUE_INT64:
-            return static_cast<double>(value->v64);
-        case VALUE_PTR:
-            return static_cast<double>(reinterpret_cast<intptr_t>(value->ptr));
-        case VALUE_STRING: {
-            const char* text = ScriptValue_GetCString(value);
-            return text ? std::strtod(text, nullptr) : 0.0;
-        }
-        default:
-            return 0.0;
-    }
+    return value->Kind() == VALUE_REAL ? value->real : ScriptValue_ToReal(*value);
 }
 
 namespace {
