@@ -171,16 +171,21 @@ TEST_F(CompiledGame, ForeignCallStackHeadIsRefused) {
     EXPECT_FALSE(GameLink_BindNames(&m_link, 0, 0, error, sizeof error));
 }
 
-TEST_F(CompiledGame, LoadingAgainKeepsTheIds) {
+TEST_F(CompiledGame, AnotherGameLoadedInTheSameProcessGetsItsOwnIds) {
     Bind();
     ASSERT_EQ(g_plainName.slot, 100002);
     VLObjectBase_Free(g_GlobalObject, false);
-    g_plainName.slot = -1;
-    // A second game life in the same process: the run-time name list starts again, so compiled
-    // code reads the same slots.
+    // The next game life loads a game with other names: its ids must again start at 100000, or
+    // its compiled code would read and write the wrong slots.
+    CompiledVariableEntry lives{"livesLeft", 0};
+    CompiledVariableEntry target{"followTarget", -1};
+    CompiledVariableEntry* variables[] = {&lives, &target, nullptr};
+    m_link.variables = variables;
+    m_link.globalCount = m_link.instanceCount = 1;
     Bind();
-    EXPECT_EQ(g_hp.slot, 100000);
-    EXPECT_EQ(g_plainName.slot, 100002);
+    EXPECT_EQ(lives.slot, 100000);
+    EXPECT_EQ(target.slot, 100001);
+    EXPECT_EQ(Variable_FindInstanceName("hp"), -1);
 }
 
 TEST_F(CompiledGame, SlotCountsFromTheDataFileWhenTheRecordHasNone) {
