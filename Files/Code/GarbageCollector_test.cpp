@@ -78,8 +78,15 @@ TEST_F(Collector, KeepsWhatIsReachableAndFreesTheRestOnce) {
 
     ScriptValue held = ObjectValue(inGlobal);
     Variable_GlobalSet(100000, ARRAY_INDEX_NONE, &held);
+    // An array held by a young object of a data structure: no barrier names it a root.
+    VLObjectBase* holder = Make();
+    g_dataStructure.push_back(holder);
     ScriptValue element = ObjectValue(inArray);
-    Variable_GlobalSet(100001, 3, &element);
+    ScriptValue array;
+    ScriptValue_SetElement(&array, &element, 3);
+    holder->AddValue("items", &array, 0);
+    ScriptValue_Free(&array);
+    ASSERT_FALSE(GC_IsRoot(0, inArray));
     inGlobal->AddObject("child", throughChild, 0);
 
     GC_Collect(0, 0, true);
@@ -95,7 +102,7 @@ TEST_F(Collector, KeepsWhatIsReachableAndFreesTheRestOnce) {
     EXPECT_EQ(g_disposeCalls[unreachable], 1);
 
     // Once the map lets go, the next collection of its generation frees it.
-    g_dataStructure.clear();
+    g_dataStructure.erase(g_dataStructure.begin());
     GC_Collect(0, 3, true);
     EXPECT_FALSE(Alive(inMap));
 }
