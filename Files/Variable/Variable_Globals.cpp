@@ -67,6 +67,7 @@ bool Variable_GlobalGet(int32_t id, int32_t arrayIndex, ScriptValue* out) {
             reference->word = index;
             return true;
         }
+        return false;
     }
     return result;
 }
