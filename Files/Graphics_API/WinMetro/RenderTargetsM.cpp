@@ -99,16 +99,17 @@ void GR_D3D_SetTextureStage(int stage, TextureD3D* texture, bool forced) {
     if (stage < 0 || stage > 7) return;
     if (!forced) {
         if (s.bound[stage] == texture) return;
+        // Target 0 is also the level's depth source, so a surface is named as a surface first.
         if (s.depth >= 1 && texture) {
-            if (texture == Current().depthSource) {
-                ReleaseConsole->Output("Trying to set texture that is also bound as depth buffer - bailing...\n");
-                return;
-            }
             for (const TextureD3D* target : Current().colour) {
                 if (target == texture) {
                     ReleaseConsole->Output("Trying to set texture that is also bound as surface - bailing...\n");
                     return;
                 }
+            }
+            if (texture == Current().depthSource) {
+                ReleaseConsole->Output("Trying to set texture that is also bound as depth buffer - bailing...\n");
+                return;
             }
         }
     }
