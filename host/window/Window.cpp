@@ -160,6 +160,8 @@ void HostWindow_SetTitle(const char* utf8) {
     if (g_window) SDL_SetWindowTitle(g_window, utf8 ? utf8 : "");
 }
 
+const char* HostWindow_Title() { return g_window ? SDL_GetWindowTitle(g_window) : ""; }
+
 void HostWindow_ClientSize(int* width, int* height) {
     *width = *height = 0;
     if (g_window) SDL_GetWindowSize(g_window, width, height);

@@ -77,6 +77,7 @@ bool HostWindow_Exists();
 SDL_Window* HostWindow_Native();  // for host/gpu; null without a window
 
 void HostWindow_SetTitle(const char* utf8);
+const char* HostWindow_Title();  // "" without a window
 void HostWindow_ClientSize(int* width, int* height);
 void HostWindow_SetClientSize(int width, int height);
 void HostWindow_Position(int* x, int* y);
