@@ -108,7 +108,9 @@ void LoadSave_SetRoamingSaveArea(bool roaming) {
 }
 
 void LoadSave_SetGameDirectory(const char* folder) {
+    // The working_directory variable names the same folder, as the loader was given it.
     Config().gameDirectory = NormalisedFolder(folder);
+    Config().workingDirectory = Config().gameDirectory;
     Config().gameDirectoryCache.clear();
 }
 
