@@ -1,52 +1,306 @@
-// Placeholder over the C heap until the pooled allocator lands; same interface.
 #include "Platform/MemoryManager.h"
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
+#include "Files/Base/Console.h"
+#include "Platform/Bucket.h"
+#include "Platform/Mutex.h"
+
 namespace {
-struct Header {
-    size_t size;
-    size_t pad;
+
+constexpr uint32_t kGuardWordA = 0xDEADC0DE;
+constexpr uint32_t kGuardWordB = 0xBAADB00B;
+constexpr uint32_t kAlignedMarker = 0x1234ABCD;
+constexpr uint32_t kAlignedDistanceFlag = 0x80000000u;
+constexpr size_t kGuardBytes = 32;
+constexpr size_t kLargestPooled = 512;
+constexpr size_t kPooledPage = 16384;
+
+// The allocator's lock: made on first use in static storage, never destroyed, its own storage
+// from the C heap (Mutex), so making it never calls back into the allocator.
+Mutex& AllocatorMutex() {
+    alignas(Mutex) static unsigned char storage[sizeof(Mutex)];
+    static Mutex* mutex = [] {
+        auto* made = new (storage) Mutex();
+        made->Init("MemoryManagerMutex");
+        return made;
+    }();
+    return *mutex;
+}
+
+constinit CBucket<8, 131072, 1> g_pool8;
+constinit CBucket<16, 262144, 1> g_pool16;
+constinit CBucket<32, 262144, 1> g_pool32;
+constinit CBucket<64, 524288, 1> g_pool64;
+constinit CBucket<128, 524288, 1> g_pool128;
+constinit CBucket<256, 1048576, 1> g_pool256;
+constinit CBucket<512, 2097152, 1> g_pool512;
+constinit CBucket<16384, 262144, 1> g_pool16384;
+
+// Sorted {first byte, last byte} pairs of every registered pool block, flattened.
+struct PoolPageTable {
+    uintptr_t* words = nullptr;
+    int count = 0;     // pairs
+    int capacity = 0;  // pairs
 };
+
+bool g_poolsEnabled = false;
+bool g_poolsInitialised = false;
+PoolPageTable g_pages;
+uint32_t g_guardedBytes = 0;
+uint32_t g_frameCount = 0;
+std::atomic<MemoryFailureCallback> g_failureCallback{nullptr};
+std::atomic<MemoryDialogCallback> g_outOfMemoryDialog{nullptr};
+thread_local size_t t_pendingRequest = 0;  // the size being asked of the heap, for the new handler
+
+uint32_t ReadWord(const void* at) {
+    uint32_t word;
+    std::memcpy(&word, at, sizeof word);
+    return word;
+}
+
+void WriteWord(void* at, uint32_t word) { std::memcpy(at, &word, sizeof word); }
+
+bool HasGuardHeader(const void* block) {
+    auto* at = static_cast<const uint8_t*>(block);
+    return ReadWord(at - 24) == kGuardWordA && ReadWord(at - 20) == kGuardWordB;
+}
+
+uint32_t GuardedSize(const void* block) { return ReadWord(static_cast<const uint8_t*>(block) - 28); }
+
+// The guarded block under an aligned block, or null when the block carries no aligned marker
+// over a guarded one.
+uint8_t* AlignedBase(const void* block) {
+    auto* at = static_cast<const uint8_t*>(block);
+    uint32_t distance = ReadWord(at - 4);
+    if (!(distance & kAlignedDistanceFlag) || ReadWord(at - 8) != kAlignedMarker) return nullptr;
+    auto* base = const_cast<uint8_t*>(at - (distance & ~kAlignedDistanceFlag));
+    return HasGuardHeader(base) ? base : nullptr;
+}
+
+CBucketBase* FindPool(const void* block) {
+    if (g_pages.count == 0) return nullptr;
+    auto address = reinterpret_cast<uintptr_t>(block);
+    uintptr_t* end = g_pages.words + 2 * g_pages.count;
+    uintptr_t* at = std::lower_bound(g_pages.words, end, address);
+    if (at == end) return nullptr;
+    ptrdiff_t index = at - g_pages.words;
+    if ((index & 1) == 0 && *at != address) return nullptr;  // falls between two blocks
+    auto* first = reinterpret_cast<CBucketBase**>(g_pages.words[index & ~ptrdiff_t{1}]);
+    return first[1];
+}
+
+void InitialisePools() {
+    g_pages.capacity = 16;
+    g_pages.words = static_cast<uintptr_t*>(std::malloc(sizeof(uintptr_t) * 2 * g_pages.capacity));
+    if (!g_pages.words) MemoryManager_OutOfMemoryHandler(sizeof(uintptr_t) * 2 * 16);
+    g_pool8.Init();
+    g_pool16.Init();
+    g_pool32.Init();
+    g_pool64.Init();
+    g_pool128.Init();
+    g_pool256.Init();
+    g_pool512.Init();
+    g_pool16384.Init();
+    g_poolsInitialised = true;
+}
+
+void* AllocFromPool(size_t size, bool clear) {
+    if (!g_poolsEnabled) return nullptr;
+    if (!g_poolsInitialised) InitialisePools();
+    if (size <= 8) return g_pool8.Allocate(clear);
+    if (size <= 16) return g_pool16.Allocate(clear);
+    if (size <= 32) return g_pool32.Allocate(clear);
+    if (size <= 64) return g_pool64.Allocate(clear);
+    if (size <= 128) return g_pool128.Allocate(clear);
+    if (size <= 256) return g_pool256.Allocate(clear);
+    if (size <= kLargestPooled) return g_pool512.Allocate(clear);
+    if (size == kPooledPage) return g_pool16384.Allocate(clear);
+    return nullptr;
+}
+
+// A pool item, or a guarded block from the heap. Null only for sizes whose guarded form does
+// not fit the header's 32-bit size; heap exhaustion ends the process.
+void* AllocBlock(size_t size, bool clear) {
+    if (void* item = AllocFromPool(size, clear)) return item;
+    if (size > 0xFFFFFFFFu - kGuardBytes - 1) return nullptr;
+    t_pendingRequest = size;
+    auto* base = static_cast<uint8_t*>(std::malloc(size + kGuardBytes));
+    if (!base) MemoryManager_OutOfMemoryHandler(size);
+    WriteWord(base + 0, 0);
+    WriteWord(base + 4, static_cast<uint32_t>(size));
+    WriteWord(base + 8, kGuardWordA);
+    WriteWord(base + 12, kGuardWordB);
+    g_guardedBytes += static_cast<uint32_t>(size);
+    return base + kGuardBytes;
+}
+
+void ReportFailure(size_t size) {
+    MemoryFailureCallback callback = g_failureCallback.load();
+    if (!callback) return;
+    char text[1024];
+    std::snprintf(text, sizeof text, "Memory allocation failed: Attempting to allocate %llu bytes\n",
+                  static_cast<unsigned long long>(size));
+    callback(text, 1);
+}
+
+void FreeGuarded(uint8_t* block) {
+    g_guardedBytes -= GuardedSize(block);
+    std::free(block - kGuardBytes);
+}
+
+void NewHandler() { MemoryManager_OutOfMemoryHandler(t_pendingRequest); }
+
+// At program load: the heap-exhaustion handler for operator new, and the pools.
+struct AllocatorSetUp {
+    AllocatorSetUp() {
+        std::set_new_handler(NewHandler);
+        MemoryManager::EnablePools();
+    }
+} g_allocatorSetUp;
+
 }  // namespace
+
+void MemoryManager_AddPoolPage(void* first, void* last) {
+    if (g_pages.count + 1 >= g_pages.capacity) {
+        int capacity = g_pages.capacity * 3 / 2;
+        size_t bytes = sizeof(uintptr_t) * 2 * capacity;
+        auto* words = static_cast<uintptr_t*>(std::realloc(g_pages.words, bytes));
+        if (!words) MemoryManager_OutOfMemoryHandler(bytes);
+        g_pages.words = words;
+        g_pages.capacity = capacity;
+    }
+    auto start = reinterpret_cast<uintptr_t>(first);
+    uintptr_t* end = g_pages.words + 2 * g_pages.count;
+    uintptr_t* at = std::lower_bound(g_pages.words, end, start);
+    std::memmove(at + 2, at, (end - at) * sizeof(uintptr_t));
+    at[0] = start;
+    at[1] = reinterpret_cast<uintptr_t>(last);
+    ++g_pages.count;
+}
+
+void MemoryManager_PoolCorrupt(int itemSize, const void* item) {
+    ReleaseConsole->Output("Memory pool of %d-byte items is corrupt: free item %p lies outside its blocks\n",
+                           itemSize, item);
+    std::fflush(stdout);
+    std::_Exit(1);
+}
+
+void MemoryManager_OutOfMemoryHandler(size_t size) {
+    if (MemoryDialogCallback dialog = g_outOfMemoryDialog.load()) dialog("Out of Memory!", "Fatal Memory Error");
+    std::printf("Out of Memory allocating %zu bytes\n", size);
+    std::fflush(stdout);
+    std::_Exit(-1);
+}
 
 void* MemoryManager::Alloc(size_t size, const char*, int, bool clear) {
     if (size == 0) return nullptr;
-    auto* h = static_cast<Header*>(std::malloc(size + sizeof(Header)));
-    if (!h) return nullptr;
-    h->size = size;
-    if (clear) std::memset(h + 1, 0, size);
-    return h + 1;
+    void* block;
+    {
+        MutexLock lock(AllocatorMutex());
+        block = AllocBlock(size, clear);
+    }
+    if (!block) {
+        ReportFailure(size);  // outside the lock: the callback may wait on other threads
+        return nullptr;
+    }
+    if (clear) std::memset(block, 0, size);
+    return block;
 }
 
-void* MemoryManager::AllocAligned(size_t size, size_t, const char* file, int line, bool clear) {
-    return Alloc(size, file, line, clear);
+void* MemoryManager::AllocAligned(size_t size, size_t alignment, const char*, int, bool clear) {
+    if (size == 0) return nullptr;
+    if (alignment == 0) alignment = 1;
+    MutexLock lock(AllocatorMutex());
+    void* block = AllocBlock(size + alignment - 1, false);
+    if (!block) return nullptr;
+    auto address = reinterpret_cast<uintptr_t>(block);
+    uintptr_t aligned = (address + alignment - 1) & ~static_cast<uintptr_t>(alignment - 1);
+    auto* result = reinterpret_cast<uint8_t*>(aligned);
+    if (aligned != address) {
+        WriteWord(result - 8, kAlignedMarker);
+        WriteWord(result - 4, static_cast<uint32_t>(aligned - address) | kAlignedDistanceFlag);
+    }
+    if (clear) std::memset(result, 0, size);
+    return result;
 }
 
 void* MemoryManager::ReAlloc(void* block, size_t size, const char* file, int line) {
     if (!block) return Alloc(size, file, line, true);
-    Header* h = static_cast<Header*>(block) - 1;
-    if (size <= h->size) return block;
+    MutexLock lock(AllocatorMutex());
+    size_t capacity;
+    if (CBucketBase* pool = FindPool(block)) {
+        capacity = static_cast<size_t>(pool->GetItemSize());
+    } else if (HasGuardHeader(block)) {
+        capacity = GuardedSize(block);
+    } else if (uint8_t* base = AlignedBase(block)) {
+        // What lies past the aligned address inside the underlying guarded block.
+        capacity = GuardedSize(base) - static_cast<size_t>(static_cast<uint8_t*>(block) - base);
+    } else {
+        ReleaseConsole->Output("Why are we reallocing a block that we didn't alloc?!\n");
+        std::fflush(stdout);
+        std::_Exit(1);
+    }
+    if (size <= capacity) return block;
     void* grown = Alloc(size, file, line, true);
     if (!grown) return nullptr;
-    std::memcpy(grown, block, h->size);
+    std::memcpy(grown, block, capacity);
     Free(block);
     return grown;
 }
 
 void MemoryManager::Free(void* block) {
-    if (block) std::free(static_cast<Header*>(block) - 1);
+    if (!block) return;
+    MutexLock lock(AllocatorMutex());
+    if (CBucketBase* pool = FindPool(block); pool && pool->Free(block)) return;
+    auto* at = static_cast<uint8_t*>(block);
+    if (HasGuardHeader(at)) {
+        FreeGuarded(at);
+    } else if (uint8_t* base = AlignedBase(at)) {
+        FreeGuarded(base);
+    } else {
+        std::free(block);
+    }
 }
 
-bool MemoryManager::IsOwnBlock(void* block) { return block != nullptr; }
-void MemoryManager::EnablePools() {}
-void MemoryManager::OnFrame() {}
+bool MemoryManager::IsOwnBlock(void* block) {
+    if (!block) return false;
+    MutexLock lock(AllocatorMutex());
+    return FindPool(block) || HasGuardHeader(block) || AlignedBase(block);
+}
+
+void MemoryManager::EnablePools() {
+    MutexLock lock(AllocatorMutex());
+    g_poolsEnabled = true;
+}
+
+void MemoryManager::OnFrame() {
+    MutexLock lock(AllocatorMutex());
+    ++g_frameCount;
+}
 
 void* MemoryManager_ReAllocInPlace(void** block, size_t size, const char* file, int line) {
     *block = MemoryManager::ReAlloc(*block, size, file, line);
     return *block;
 }
 
-void MemoryManager_PrintUsage() {}
+void MemoryManager_PrintUsage() {
+    uint32_t total;
+    {
+        MutexLock lock(AllocatorMutex());
+        total = g_guardedBytes;
+    }
+    OutputConsole->Output("Total memory used = %ld(0x%08lx) bytes\n", static_cast<long>(total),
+                          static_cast<unsigned long>(total));
+}
+
+void MemoryManager_SetFailureCallback(MemoryFailureCallback callback) { g_failureCallback.store(callback); }
+
+void MemoryManager_SetOutOfMemoryDialog(MemoryDialogCallback dialog) { g_outOfMemoryDialog.store(dialog); }

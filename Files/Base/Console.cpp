@@ -6,6 +6,8 @@
 #include <mutex>
 #include <string>
 
+#include "Platform/MemoryManager.h"
+
 bool g_ConsoleNewerEngine = true;
 bool g_OutputDebugString = false;
 
@@ -85,6 +87,7 @@ void TConsole::OutputV(const char* format, va_list args) {
     }
     char buffer[kLineBuffer];
     std::vsnprintf(buffer, sizeof buffer, format, args);
+    if (g_OutputDebugString) std::fputs(buffer, stderr);
     if (m_debugFile && g_hasDebugOutputFile) AppendToFile(g_debugOutputFile, buffer);
     if (!m_debugFile && g_hasOutputFile) AppendToFile(g_outputFile, buffer);
     std::string folded = FoldLineEnds(buffer);
@@ -93,9 +96,19 @@ void TConsole::OutputV(const char* format, va_list args) {
 }
 
 TErrStreamConsole::TErrStreamConsole()
-    : m_capacity(kErrStreamInitial), m_text(static_cast<char*>(std::calloc(kErrStreamInitial, 1))) {}
+    : m_capacity(kErrStreamInitial), m_text(static_cast<char*>(Mem_Alloc(kErrStreamInitial))) {}
 
-TErrStreamConsole::~TErrStreamConsole() { std::free(m_text); }
+TErrStreamConsole::~TErrStreamConsole() { Mem_Free(m_text); }
+
+// Makes room for extra more characters and the terminating NUL.
+void TErrStreamConsole::Reserve(size_t extra) {
+    if (m_text && m_length + extra + 2 < m_capacity) return;
+    size_t grown = m_capacity + extra + 1024;
+    char* text = static_cast<char*>(Mem_ReAlloc(m_text, grown));
+    if (!text) return;
+    m_text = text;
+    m_capacity = grown;
+}
 
 void TErrStreamConsole::Output(const char* format, ...) {
     if (format == nullptr) return;
@@ -105,14 +118,14 @@ void TErrStreamConsole::Output(const char* format, ...) {
     int n = std::vsnprintf(line, sizeof line, format, args);
     va_end(args);
     if (n < 0) return;
-    size_t len = std::strlen(line);
-    if (m_length + len + 2 >= static_cast<size_t>(m_capacity)) {
-        int grown = m_capacity + static_cast<int>(len) + 1024;
-        char* text = static_cast<char*>(std::realloc(m_text, grown));
-        if (!text) return;
-        m_text = text;
-        m_capacity = grown;
-    }
-    std::memcpy(m_text + m_length, line, len + 1);
+    Append(line);
+}
+
+void TErrStreamConsole::Append(const char* text) {
+    if (text == nullptr) return;
+    size_t len = std::strlen(text);
+    Reserve(len);
+    if (!m_text || m_length + len + 1 > m_capacity) return;  // out of memory: the text stays as it was
+    std::memcpy(m_text + m_length, text, len + 1);
     m_length += len;
 }

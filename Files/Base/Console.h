@@ -36,12 +36,17 @@ public:
     ~TErrStreamConsole() override;
     TErrStreamConsole(const TErrStreamConsole&) = delete;
     TErrStreamConsole& operator=(const TErrStreamConsole&) = delete;
+    // Formats one text (cut beyond 16383 characters) and appends it.
     void Output(const char* format, ...) override __attribute__((format(printf, 2, 3)));
-    const char* Text() const { return m_text; }
+    // Appends a finished text whole.
+    void Append(const char* text);
+    const char* Text() const { return m_text ? m_text : ""; }
     size_t Length() const { return m_length; }
 
 private:
-    int m_capacity;
+    void Reserve(size_t extra);
+
+    size_t m_capacity;
     size_t m_length = 0;
     char* m_text;
 };
@@ -59,5 +64,6 @@ const char* Console_DebugOutputFile();
 // Set by the data-file loader: the newer engine model folds CR LF and LF CR into LF and formats
 // through a bounded buffer; the older one prints the format directly.
 extern bool g_ConsoleNewerEngine;
-// Set and cleared by the debugger link; lines then also go to the debugger's output.
+// Set and cleared by the debugger link; lines then also go to standard error, where a debugger
+// attached to the process reads its debug strings.
 extern bool g_OutputDebugString;

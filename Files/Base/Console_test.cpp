@@ -1,6 +1,7 @@
 #include "Files/Base/Console.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -8,6 +9,11 @@
 #include <string>
 
 namespace {
+
+// A file of its own for each test process: tests run in parallel.
+std::string TempPath(const char* name) {
+    return ::testing::TempDir() + name + "_" + std::to_string(getpid()) + ".txt";
+}
 
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -17,7 +23,7 @@ std::string ReadFile(const std::string& path) {
 }
 
 TEST(Console, DebugOutputFileGetsEveryLineAndLongLinesAreCut) {
-    std::string path = ::testing::TempDir() + "console_debug.txt";
+    std::string path = TempPath("console_debug");
     std::remove(path.c_str());
     Console_SetDebugOutputFile(path.c_str());
     DebugConsole->Output("Create Error Form\n");
@@ -30,6 +36,7 @@ TEST(Console, DebugOutputFileGetsEveryLineAndLongLinesAreCut) {
     std::string written = ReadFile(path);
     ASSERT_EQ(written.rfind("Create Error Form\n", 0), 0u);
     EXPECT_EQ(written.size(), std::string("Create Error Form\n").size() + 4095);
+    std::remove(path.c_str());
 }
 
 TEST(Console, ErrStreamGrowsPastItsFirstBlock) {
@@ -38,6 +45,25 @@ TEST(Console, ErrStreamGrowsPastItsFirstBlock) {
     for (int i = 0; i < 15; ++i) stream.Output("%s", chunk.c_str());
     EXPECT_EQ(stream.Length(), 150000u);
     EXPECT_EQ(std::string(stream.Text()).size(), 150000u);
+}
+
+TEST(Console, LineEndsFoldOnStandardOutputButNotInTheOutputFile) {
+    std::string path = TempPath("console_output");
+    std::remove(path.c_str());
+    Console_SetOutputFile(path.c_str());
+    g_OutputDebugString = true;
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    OutputConsole->Output("a\r\nb\n\rc\r%d\n", 7);
+    std::string printed = ::testing::internal::GetCapturedStdout();
+    std::string debugString = ::testing::internal::GetCapturedStderr();
+    g_OutputDebugString = false;
+    Console_SetOutputFile(nullptr);
+
+    EXPECT_EQ(printed, "a\nb\nc\r7\n");
+    EXPECT_EQ(ReadFile(path), "a\r\nb\n\rc\r7\n");
+    EXPECT_EQ(debugString, "a\r\nb\n\rc\r7\n");
+    std::remove(path.c_str());
 }
 
 }  // namespace

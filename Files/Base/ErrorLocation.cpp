@@ -1,0 +1,5 @@
+#include "Files/Base/ErrorLocation.h"
+
+ErrorLocation g_ErrorLocation;
+
+void ErrorLocation_Reset() { g_ErrorLocation = ErrorLocation{}; }

@@ -1,0 +1,29 @@
+#pragma once
+// Services the value code calls that other subsystems own: the garbage collector, the context stack,
+// the built-in registry and the script object model. CodeSeams.cpp holds stand-ins that the real
+// implementations replace (the definitions move out of that file when they land).
+
+#include <cstdint>
+
+class VLObjectBase;
+struct ScriptValue;
+
+// Garbage collector: called whenever an object reference is stored into a value or a container.
+void GC_WriteBarrier(VLObjectBase* container, VLObjectBase* stored);
+// Context stack: the object whose code is running (the container that value copies name), or null.
+VLObjectBase* ContextStack_Top();
+
+// Built-in registry: the name of the built-in being called, for the argument fetchers' messages.
+const char* Builtin_CurrentName();
+void Builtin_SetCurrentName(const char* name);
+
+// Script object model.
+// True for an object of script-function kind (its kind name is "method").
+bool JS_IsScriptFunction(VLObjectBase* object);
+// The object's "toString" result as a new text from the memory manager, or null when the object
+// has no callable "toString" or it gave no string.
+char* JS_ObjectToStringText(VLObjectBase* object);
+// The visit stamp that stops the text form at objects already printed; null when the object has none.
+uint32_t* JS_ObjectVisitStamp(VLObjectBase* object);
+// ToPrimitive for object values; returns 1 when the conversion fails.
+int F_JS_ToPrimitive(ScriptValue* out, const ScriptValue* value, int hint);

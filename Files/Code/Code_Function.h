@@ -1,0 +1,35 @@
+#pragma once
+// The built-in function table: every script-visible built-in is entered once at start-up and called
+// by its position in the table.
+
+#include <cstdint>
+
+struct ScriptValue;
+class CInstance;
+
+// Every built-in: writes its result; the caller owns the arguments and, afterwards, the result.
+using TRoutine = void (*)(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+
+struct BuiltinFunction {
+    char name[64];
+    TRoutine function;
+    int32_t argumentCount;  // -1: any number
+    int32_t reserved;       // -1
+};
+
+constexpr int32_t FUNCTION_SCRIPT_BASE = 100000;
+constexpr int32_t FUNCTION_EXTENSION_BASE = 500000;
+
+void Function_Add(const char* name, TRoutine function, int32_t argumentCount);
+// Resolves a name over scripts (100000 + n), extension functions (500000 + n) and built-ins, in that order.
+bool Function_Find(const char* name, int32_t* index);
+void Function_GetInfo(int32_t index, BuiltinFunction** record, TRoutine* function, int32_t* argumentCount);
+void Function_Replace(const char* name, TRoutine function);
+void Function_FreeAll();
+int32_t Function_Count();
+const BuiltinFunction* Function_Record(int32_t index);  // null outside the table
+
+// Lookups of the other namespaces; the script and extension tables install theirs.
+using NameLookup = int32_t (*)(const char* name);  // index, or -1
+void Function_SetScriptLookup(NameLookup lookup);
+void Function_SetExtensionLookup(NameLookup lookup);

@@ -1,0 +1,274 @@
+#include "Files/Code/ScriptValue.h"
+
+#include <cstring>
+
+#include "Files/Code/ValueTesting.h"
+
+namespace {
+const ScriptValue& Item(const ScriptValue& array, int32_t row, int32_t column) {
+    return array.arr->rows[row].items[column];
+}
+}  // namespace
+
+TEST(ScriptValueStrings, CopiesShareOneRecordAndEachFreeGivesOneBack) {
+    ScriptValue a = TestString("hello");
+    RefString* record = a.str;
+    ScriptValue b(a);
+    ScriptValue c;
+    c = a;
+    EXPECT_EQ(record->refCount, 3);
+    EXPECT_EQ(b.str, record);
+    ScriptValue_Free(&b);
+    EXPECT_EQ(b.str, nullptr);
+    EXPECT_EQ(record->refCount, 2);
+    c = ScriptValue::Real(1);  // overwriting gives the reference back
+    EXPECT_EQ(record->refCount, 1);
+    ScriptValue moved(std::move(a));
+    EXPECT_EQ(record->refCount, 1);
+    EXPECT_TRUE(a.IsUndefined());
+    EXPECT_STREQ(ScriptValue_GetCString(&moved), "hello");
+    ScriptValue_Free(&moved);
+}
+
+TEST(ScriptValueStrings, ShareStringOntoItselfKeepsTheRecord) {
+    ScriptValue a = TestString("kept");
+    RefString* record = a.str;
+    ScriptValue_ShareString(&a, record);
+    EXPECT_EQ(a.str, record);
+    EXPECT_EQ(record->refCount, 1);
+    EXPECT_STREQ(record->text, "kept");
+    ScriptValue_SetString(&a, nullptr);
+    EXPECT_TRUE(a.IsString());
+    EXPECT_EQ(ScriptValue_GetCString(&a), nullptr);
+    EXPECT_EQ(a.str->length, 0);
+    ScriptValue_Free(&a);
+}
+
+TEST(ScriptValueArrays, WritesCopyOnWriteUnlessThroughTheOwner) {
+    ScriptValue a = TestArray({1});
+    ScriptValue b = a;
+    ASSERT_EQ(a.arr, b.arr);
+    EXPECT_EQ(a.arr->owner, &a);
+    EXPECT_EQ(a.arr->refCount, 2);
+
+    ScriptValue two = ScriptValue::Real(2);
+    ScriptValue_SetElement(&a, &two, 0);  // the owner writes in place: b still shares and sees it
+    EXPECT_EQ(a.arr, b.arr);
+    EXPECT_EQ(Item(b, 0, 0).real, 2);
+
+    ScriptValue three = ScriptValue::Real(3);
+    ScriptValue_SetElement(&b, &three, 0);  // b is not the owner: it gets a private copy first
+    ASSERT_NE(a.arr, b.arr);
+    EXPECT_EQ(Item(a, 0, 0).real, 2);
+    EXPECT_EQ(Item(b, 0, 0).real, 3);
+    EXPECT_EQ(a.arr->refCount, 1);
+    EXPECT_EQ(b.arr->refCount, 1);
+    EXPECT_EQ(b.arr->owner, &b);
+    ScriptValue_Free(&a);
+    ScriptValue_Free(&b);
+}
+
+TEST(ScriptValueArrays, NestedArraysAreSharedByACopy) {
+    ScriptValue inner = TestArray({5});
+    ScriptValue outer;
+    ScriptValue_SetElement(&outer, &inner, 0);
+    ScriptValue other = outer;
+    ScriptValue one = ScriptValue::Real(1);
+    ScriptValue_SetElement(&other, &one, 1);  // copy of the outer array; the inner one is shared
+    ASSERT_NE(outer.arr, other.arr);
+    EXPECT_EQ(Item(outer, 0, 0).arr, Item(other, 0, 0).arr);
+    EXPECT_EQ(inner.arr->refCount, 3);
+    ScriptValue_Free(&other);
+    ScriptValue_Free(&outer);
+    EXPECT_EQ(inner.arr->refCount, 1);
+    ScriptValue_Free(&inner);
+}
+
+// a := a[0]: the element lives inside what the destination holds, and must outlive its release.
+TEST(ScriptValueArrays, AssigningAnElementToItsHolderKeepsTheElement) {
+    for (bool useGetElement : {false, true}) {
+        ScriptValue inner = TestArray({7});
+        ScriptValue word = TestString("word");
+        ScriptValue a;
+        ScriptValue_SetElement(&a, &inner, 0);
+        ScriptValue_SetElement(&a, &word, 1);
+        ScriptValue_Free(&inner);
+        ScriptValue_Free(&word);
+        ScriptValue b = a;  // b keeps the outer record to read the string element from
+        ScriptValue_Free(&b);
+
+        if (useGetElement) {
+            EXPECT_TRUE(ScriptValue_GetElement(&a, &a, 0));
+        } else {
+            a = *ScriptValue_ArraySlotForRead(&a, 0);
+        }
+        ASSERT_TRUE(a.IsArray());
+        EXPECT_EQ(a.arr->refCount, 1);
+        EXPECT_EQ(a.arr->owner, &a);
+        EXPECT_EQ(Item(a, 0, 0).real, 7);
+        ScriptValue_Free(&a);
+
+        ScriptValue s;
+        ScriptValue text = TestString("t");
+        ScriptValue_SetElement(&s, &text, 0);
+        ScriptValue_Free(&text);
+        s = *ScriptValue_ArraySlotForRead(&s, 0);
+        EXPECT_STREQ(ScriptValue_GetCString(&s), "t");
+        ScriptValue_Free(&s);
+    }
+}
+
+// The source of a write may be an element of the destination, whose row moves when it grows.
+TEST(ScriptValueArrays, WritingAnElementIntoItsOwnGrowingArray) {
+    ScriptValue a;
+    ScriptValue text = TestString("x");
+    ScriptValue_SetElement(&a, &text, 0);
+    ScriptValue_Free(&text);
+    ScriptValue_SetElement(&a, ScriptValue_ArraySlotForRead(&a, 0), 500);
+    EXPECT_STREQ(ScriptValue_GetCString(&Item(a, 0, 500)), "x");
+    EXPECT_STREQ(ScriptValue_GetCString(&Item(a, 0, 0)), "x");
+    EXPECT_EQ(Item(a, 0, 0).str->refCount, 2);
+    ScriptValue_Free(&a);
+}
+
+TEST(ScriptValueArrays, WritesGrowRowsAndItemsWithZeros) {
+    ScriptValue a;
+    ScriptValue one = ScriptValue::Real(1);
+    ScriptValue_SetElement(&a, &one, 5);
+    ASSERT_TRUE(a.IsArray());
+    EXPECT_EQ(a.arr->rowCount, 1);
+    EXPECT_EQ(a.arr->rows[0].length, 6);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(Item(a, 0, i).kind, VALUE_REAL);
+        EXPECT_EQ(Item(a, 0, i).real, 0);
+    }
+    ScriptValue_Free(&a);
+
+    ScriptValue grid;
+    ScriptValue_SetElement(&grid, &one, PackedIndex(2, 3));
+    EXPECT_EQ(grid.arr->rowCount, 3);
+    EXPECT_EQ(grid.arr->rows[0].length, 0);
+    EXPECT_EQ(grid.arr->rows[1].length, 0);
+    EXPECT_EQ(grid.arr->rows[2].length, 4);
+    EXPECT_EQ(Item(grid, 2, 3).real, 1);
+
+    // The write slot grows the same way and makes a number into an array.
+    ScriptValue n = ScriptValue::Real(4);
+    *ScriptValue_ArraySlotForWrite(&n, PackedIndex(1, 1)) = one;
+    EXPECT_EQ(n.arr->rowCount, 2);
+    EXPECT_EQ(n.arr->owner, &n);
+    EXPECT_EQ(ScriptValue_ArraySlotForWrite(&n, -1), nullptr);
+    ScriptValue_Free(&grid);
+    ScriptValue_Free(&n);
+}
+
+TEST(ScriptValueArrays, OutOfRangeAccessRecordsTheFailure) {
+    ScriptValue a = TestArray({1, 2});
+    struct Case {
+        int32_t index;
+        ArrayIndexError expected;
+    } cases[] = {
+        {3, {true, 0, 3, 1, 2}},
+        {-1, {true, 0, -1, 1, 2}},  // packed -1 is row 0, column -1
+        {PackedIndex(4, 0), {true, 4, 0, 1, -1}},
+    };
+    for (const Case& c : cases) {
+        g_ArrayIndexError = {};
+        ScriptValue result = TestString("old");
+        EXPECT_FALSE(ScriptValue_GetElement(&result, &a, c.index)) << c.index;
+        EXPECT_EQ(result.kind, VALUE_REAL);
+        EXPECT_EQ(result.real, 0);
+        EXPECT_EQ(g_ArrayIndexError.row, c.expected.row);
+        EXPECT_EQ(g_ArrayIndexError.column, c.expected.column);
+        EXPECT_EQ(g_ArrayIndexError.rowCount, c.expected.rowCount);
+        EXPECT_EQ(g_ArrayIndexError.rowLength, c.expected.rowLength);
+        EXPECT_EQ(ScriptValue_ArraySlotForRead(&a, c.index), nullptr);
+    }
+    // A negative column is never written.
+    g_ArrayIndexError = {};
+    ScriptValue nine = ScriptValue::Real(9);
+    ScriptValue_SetElement(&a, &nine, -1);
+    EXPECT_TRUE(g_ArrayIndexError.set);
+    EXPECT_EQ(g_ArrayIndexError.rowLength, 2);
+    EXPECT_EQ(a.arr->rows[0].length, 2);
+    ScriptValue_Free(&a);
+}
+
+TEST(ScriptValueArrays, WholeValueMarkerCopiesTheArray) {
+    ScriptValue a = TestArray({1});
+    ScriptValue result;
+    EXPECT_TRUE(ScriptValue_GetElement(&result, &a, ARRAY_INDEX_NONE));
+    EXPECT_EQ(result.arr, a.arr);
+    EXPECT_EQ(a.arr->refCount, 2);
+    ScriptValue_Free(&result);
+    ScriptValue_Free(&a);
+}
+
+TEST(ScriptValueArrays, AnArrayHoldingItselfIsNotReclaimed) {
+    ScriptValue a = TestArray({1});
+    RefArray* record = a.arr;
+    ScriptValue_SetElement(&a, &a, 0);
+    EXPECT_EQ(Item(a, 0, 0).arr, record);
+    EXPECT_EQ(record->refCount, 2);
+    ScriptValue_Free(&a);
+    EXPECT_EQ(record->refCount, 1);  // reference counting does not reclaim cycles
+}
+
+TEST(ScriptValueArrays, IndexingANonArrayIsFatal) {
+    ScriptValue number = ScriptValue::Real(1);
+    ScriptValue result;
+    EXPECT_FATAL(ScriptValue_GetElement(&result, &number, 0), "trying to index a variable which is not an array");
+    ScriptValue unset = ScriptValue::Unset();
+    EXPECT_FATAL(ScriptValue_ArraySlotForRead(&unset, 0), "ARRAY argument is unset");
+
+    QuietErrors quiet;
+    EXPECT_TRUE(ScriptValue_GetElement(&result, &number, 0));  // goes on with a copy of the source
+    EXPECT_TRUE(quiet.Seen());
+    EXPECT_EQ(result.real, 1);
+}
+
+namespace {
+int s_deleted = 0;
+struct Tracked : ScriptOwnedObject {
+    ~Tracked() override { ++s_deleted; }
+};
+}  // namespace
+
+TEST(ScriptValuePointers, AnOwnedPointerIsDeletedOnceByItsOwner) {
+    s_deleted = 0;
+    ScriptValue owner = ScriptValue::Owned(new Tracked);
+    ScriptValue copy = owner;
+    ScriptValue inArray;
+    ScriptValue_SetElement(&inArray, &owner, 0);
+    ScriptValue_Free(&copy);
+    ScriptValue_Free(&inArray);
+    EXPECT_EQ(s_deleted, 0);
+    ScriptValue_Free(&owner);
+    EXPECT_EQ(s_deleted, 1);
+}
+
+TEST(ScriptValueStack, LoadsEachCellKind) {
+    alignas(16) uint8_t cell[16] = {};
+    ScriptValue v;
+    auto load = [&](int type, auto bytes) {
+        std::memset(cell, 0, sizeof cell);
+        std::memcpy(cell, &bytes, sizeof bytes);
+        return VM_LoadStackValue(&v, type, cell) - cell;
+    };
+    EXPECT_EQ(load(0, 2.5), 8);
+    EXPECT_EQ(v.kind, VALUE_REAL);
+    EXPECT_EQ(v.real, 2.5);
+    EXPECT_EQ(load(1, 1.5f), 4);
+    EXPECT_EQ(v.real, 1.5);
+    EXPECT_EQ(load(2, int32_t{-3}), 4);
+    EXPECT_EQ(v.real, -3);
+    EXPECT_EQ(load(3, int64_t{1} << 40), 8);
+    EXPECT_EQ(v.real, 1099511627776.0);
+    EXPECT_EQ(load(4, int32_t{1}), 4);
+    EXPECT_EQ(v.kind, VALUE_BOOL);
+    EXPECT_EQ(v.real, 1.0);
+    EXPECT_EQ(load(9, int32_t{7}), 0);  // undefined uses no bytes
+    EXPECT_TRUE(v.IsUndefined());
+    EXPECT_EQ(load(7, int32_t{7}), 0);  // unknown types leave the value alone
+    EXPECT_TRUE(v.IsUndefined());
+}

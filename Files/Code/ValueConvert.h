@@ -1,0 +1,31 @@
+#pragma once
+// Conversions of script values to plain machine values, for conditions, indices and arithmetic.
+// A kind that cannot be converted is a fatal script error; while errors are probed quietly the
+// conversion returns 0 (false), or for a string what its reader produced.
+
+#include <cstdint>
+
+#include "Files/Code/ScriptValue.h"
+
+double ScriptValue_ToReal(const ScriptValue& value);
+bool ScriptValue_ToBool(const ScriptValue& value);
+int32_t ScriptValue_ToInt32(const ScriptValue& value);
+int64_t ScriptValue_ToInt64(const ScriptValue& value);
+// Pointer-sized: pointers and handles are 64-bit here. A string reads as hexadecimal.
+intptr_t ScriptValue_ToPtr(const ScriptValue& value);
+
+// "number", "string", "array", … for kinds 0 to 14; "method" for a script-function object;
+// "unknown" for any other kind.
+const char* ScriptValue_KindName(const ScriptValue& value);
+
+// The object model's ToNumber: numbers and bools as they are; a string after skipping white space
+// reads as "0x" hexadecimal, "Infinity" with an optional sign, or a decimal number, anything else
+// NaN (the bit pattern 0x7FFFFFFFFFFFFFFF); objects through ToPrimitive. Returns 0 on success,
+// 1 when the value cannot be converted. The result is a number value (kind 0).
+int F_JS_ToNumber(ScriptValue* out, const ScriptValue* value);
+double JS_NaN();
+
+// Truncation toward zero without undefined behaviour: NaN gives 0, values beyond the range
+// saturate. The int32 form keeps the low 32 bits of the int64 truncation.
+int64_t Real_TruncToInt64(double value);
+int32_t Real_TruncToInt32(double value);

@@ -1,0 +1,65 @@
+#include "Platform/Timing.h"
+
+#include <sched.h>
+
+#include <atomic>
+#include <cerrno>
+#include <ctime>
+
+int Timing_SleepMargin = 10;
+
+namespace {
+
+constexpr int64_t kLongestSleep = 3000000;
+
+std::atomic<int64_t> g_timerBase{0};
+std::atomic<TimingMessagePump> g_messagePump{nullptr};
+
+// Microseconds of the monotonic clock; never 0, so that 0 can mean "no base yet".
+int64_t MonotonicMicroseconds() {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000000 + now.tv_nsec / 1000 + 1;
+}
+
+void SleepCoarse(int64_t milliseconds) {
+    timespec duration{static_cast<time_t>(milliseconds / 1000), static_cast<long>(milliseconds % 1000) * 1000000L};
+    while (clock_nanosleep(CLOCK_MONOTONIC, 0, &duration, &duration) == EINTR) {
+    }
+}
+
+}  // namespace
+
+void Timing_Init() {
+    int64_t unset = 0;
+    g_timerBase.compare_exchange_strong(unset, MonotonicMicroseconds());
+}
+
+int64_t Timing_Base() {
+    if (g_timerBase.load(std::memory_order_acquire) == 0) Timing_Init();
+    return g_timerBase.load(std::memory_order_acquire);
+}
+
+int64_t Timing_Time() { return MonotonicMicroseconds() - Timing_Base(); }
+
+void Timing_SetMessagePump(TimingMessagePump pump) { g_messagePump.store(pump); }
+
+void Timing_Sleep(int64_t microseconds) {
+    if (microseconds <= 0) return;
+    if (microseconds >= kLongestSleep) microseconds = kLongestSleep;
+
+    const int64_t start = Timing_Time();
+    const int64_t end = start + microseconds;
+
+    int64_t milliseconds = (microseconds - static_cast<int64_t>(Timing_SleepMargin) * 1000) / 1000;
+    if (milliseconds < 0) milliseconds = 0;
+    if (milliseconds != 0) SleepCoarse(milliseconds);
+
+    // The pump runs at least once, so a sleep always lets the window answer its messages.
+    for (;;) {
+        if (TimingMessagePump pump = g_messagePump.load()) pump();
+        int64_t now = Timing_Time();
+        if (now < start || now >= end) break;
+        sched_yield();
+    }
+}

@@ -1,0 +1,44 @@
+#pragma once
+// One module per chunk kind: how a description entry becomes the chunk's bytes, and how the
+// chunk's entries are printed. A new chunk kind is one file under chunks/ that defines its
+// ChunkModule, plus one line in ChunkModules.cpp.
+
+#include <cstdarg>
+#include <string>
+
+#include "Files/Run/GameFileChunks.h"
+#include "Files/Run/GameFileReader.h"
+#include "tools/gamedata/Description.h"
+#include "tools/gamedata/FormWriter.h"
+
+// What writers share while one file is built.
+struct BuildContext {
+    FormWriter* writer = nullptr;
+    int bytecodeVersion = 17;  // of the description's general header; selects the older layouts
+    bool newerModel = true;
+};
+
+// Collects the dump's text, one indented line at a time.
+class DumpText {
+public:
+    void Line(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // A text as the dump shows it: quoted with escapes, or null.
+    static std::string Quote(const char* text);
+    std::string& Text() { return m_text; }
+
+private:
+    std::string m_text;
+};
+
+struct ChunkModule {
+    const char* tags[4];  // the tags it handles, null-terminated
+    // Writes the chunk from its description entry (which it must Finish). The entry's "tag" key is
+    // already read.
+    void (*write)(DescObject& entry, ChunkBlob& blob, BuildContext& context);
+    // Prints the chunk's entries; a false return, or a failed reader, marks the chunk as damaged.
+    bool (*dump)(ChunkReader& chunk, const GameFileInfo& info, DumpText& out);
+    // Runs before every other writer (the string table, whose first indices are fixed).
+    bool early = false;
+};
+
+const ChunkModule* ChunkModule_Find(const std::string& tag);

@@ -1,0 +1,17 @@
+#pragma once
+// The data-file tool's library: build a game data file from a JSON description, and print a file's
+// chunks with their entries. Tests use it to make small files in memory.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Files/Run/GameFileReader.h"
+
+// Builds the file described by a JSON text. On a fault returns false with `error` naming the
+// place in the description ("chunks[1] (OPTN): unknown key \"colour\"").
+bool GameData_Build(const std::string& descriptionJson, std::vector<uint8_t>& file, std::string& error);
+
+// Prints every chunk with its tag and length and, for the chunks it knows, their entries. Returns
+// false when the file or a chunk is damaged (the text then says where).
+bool GameData_Dump(const GameFileBlock& file, std::string& text);

@@ -1,0 +1,112 @@
+#include <json-c/json.h>
+
+#include <cctype>
+#include <memory>
+
+#include "tools/gamedata/ChunkModule.h"
+#include "tools/gamedata/GameData.h"
+
+namespace {
+
+using JsonPtr = std::unique_ptr<json_object, decltype(&json_object_put)>;
+
+JsonPtr ParseJson(const std::string& text) {
+    json_tokener* tokener = json_tokener_new();
+    json_object* root = json_tokener_parse_ex(tokener, text.c_str(), static_cast<int>(text.size()) + 1);
+    json_tokener_error status = json_tokener_get_error(tokener);
+    std::string where = "at byte " + std::to_string(json_tokener_get_parse_end(tokener));
+    json_tokener_free(tokener);
+    if (status != json_tokener_success || root == nullptr) {
+        if (root) json_object_put(root);
+        throw BuildError(std::string("the description is not valid JSON (") + json_tokener_error_desc(status) + " " + where + ")");
+    }
+    return JsonPtr(root, json_object_put);
+}
+
+// A chunk that the description gives as bytes: any tag, for files a writer module does not make
+// (and for damaged files in tests).
+void WriteRaw(DescObject& entry, ChunkBlob& blob) {
+    if (entry.Has("hex")) {
+        std::string hex = entry.String("hex", "");
+        std::string digits;
+        for (char c : hex) {
+            if (!std::isspace(static_cast<unsigned char>(c))) digits += c;
+        }
+        if (digits.size() % 2) entry.Fail("\"hex\" needs two digits per byte");
+        for (size_t i = 0; i < digits.size(); i += 2) {
+            if (!std::isxdigit(static_cast<unsigned char>(digits[i])) || !std::isxdigit(static_cast<unsigned char>(digits[i + 1]))) {
+                entry.Fail("\"hex\" holds a character that is not a hex digit");
+            }
+            blob.U8(static_cast<uint8_t>(std::stoi(digits.substr(i, 2), nullptr, 16)));
+        }
+    }
+    for (uint32_t word : entry.Words("words")) blob.U32(word);
+    entry.Finish();
+}
+
+std::string EntryName(size_t i, const std::string& tag) { return "chunks[" + std::to_string(i) + "] (" + tag + ")"; }
+
+bool IsRaw(const DescObject& entry) { return entry.Has("hex") || entry.Has("words"); }
+
+std::vector<uint8_t> Build(const std::string& text) {
+    JsonPtr root = ParseJson(text);
+    DescObject description(root.get(), "description");
+    auto entries = description.Objects("chunks");
+    description.Finish();
+
+    FormWriter writer;
+    BuildContext context;
+    context.writer = &writer;
+
+    // Name each entry for messages, and take the layout versions from the last general header.
+    std::vector<std::string> tags;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (!entries[i]) throw BuildError("chunks[" + std::to_string(i) + "]: expected an object");
+        DescObject probe = *entries[i];
+        std::string tag = probe.RequiredString("tag");
+        if (tag.size() != 4) probe.Fail("\"tag\" must have four characters");
+        tags.push_back(tag);
+        if ((tag == "GEN8" || tag == "GEN7" || tag == "GENL") && !IsRaw(probe)) {
+            context.bytecodeVersion = static_cast<int>(probe.Int("bytecode_version", 17));
+            context.newerModel = probe.Word("model_version", 2) >= 2;
+        }
+    }
+    // The string table's own strings first.
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const ChunkModule* module = ChunkModule_Find(tags[i]);
+        if (module && module->early && !IsRaw(*entries[i])) {
+            DescObject entry = entries[i]->Renamed(EntryName(i, tags[i]));
+            entry.String("tag", "");
+            ChunkBlob unused;
+            module->write(entry, unused, context);
+        }
+    }
+
+    for (size_t i = 0; i < entries.size(); ++i) {
+        DescObject entry = entries[i]->Renamed(EntryName(i, tags[i]));
+        entry.String("tag", "");
+        const ChunkModule* module = ChunkModule_Find(tags[i]);
+        if (IsRaw(entry)) {
+            WriteRaw(entry, writer.AddChunk(tags[i]));
+        } else if (module && module->early) {
+            writer.AddStringTable();
+        } else if (module) {
+            module->write(entry, writer.AddChunk(tags[i]), context);
+        } else {
+            entry.Fail("no writer knows the chunk " + tags[i] + "; give its bytes with \"hex\" or \"words\"");
+        }
+    }
+    return writer.Build();
+}
+
+}  // namespace
+
+bool GameData_Build(const std::string& descriptionJson, std::vector<uint8_t>& file, std::string& error) {
+    try {
+        file = Build(descriptionJson);
+        return true;
+    } catch (const BuildError& fault) {
+        error = fault.what();
+        return false;
+    }
+}

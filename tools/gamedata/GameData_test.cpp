@@ -1,0 +1,164 @@
+#include "tools/gamedata/GameData.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+std::string DumpOf(const std::vector<uint8_t>& file, bool* sound = nullptr) {
+    GameFileBlock block = GameFileBlock::Copy(file.data(), file.size());
+    std::string text;
+    bool ok = GameData_Dump(block, text);
+    if (sound) *sound = ok;
+    return text;
+}
+
+std::vector<uint8_t> Build(const std::string& json) {
+    std::vector<uint8_t> file;
+    std::string error;
+    EXPECT_TRUE(GameData_Build(json, file, error)) << error;
+    return file;
+}
+
+TEST(GameData, BuildThenDumpShowsEveryChunkAndItsEntries) {
+    std::vector<uint8_t> file = Build(R"({"chunks": [
+        {"tag": "GEN8", "project_name": "TestGame", "room_order": [4], "flag_names": ["show_cursor", "steam"]},
+        {"tag": "OPTN", "bit_names": ["new_audio"], "constants": [{"name": "VersionMajor", "value": "3"}]},
+        {"tag": "LANG", "entries": ["greet"], "languages": [{"name": "English", "region": "en", "texts": ["Hi"]}]},
+        {"tag": "SCPT", "scripts": [{"name": "scr_a", "code_index": 2}, null]},
+        {"tag": "GLOB", "code_indices": [7]},
+        {"tag": "ZDEN", "code_indices": []},
+        {"tag": "CODE", "entries": [{"name": "a", "bytecode": ["0xC0000005", 0], "locals": 1, "arguments": 2, "flags": 5}]},
+        {"tag": "VARI", "instances": 2, "variables": [{"name": "hp", "kind": -1, "id": 0, "occurrences": [{"code": "a", "at": 0}]}]},
+        {"tag": "FUNC", "functions": [{"name": "f", "occurrences": []}], "locals": [{"code": "a", "names": ["i"]}]},
+        {"tag": "STRG", "strings": ["first"]},
+        {"tag": "SPRT", "words": [0]}
+    ]})");
+    bool sound = false;
+    std::string text = DumpOf(file, &sound);
+    EXPECT_TRUE(sound) << text;
+    const char* expected[] = {
+        "GEN8 length ",
+        "  project_name \"TestGame\"\n",
+        "  flags 0x00001020 (show_cursor steam)\n",
+        "  room_order 1: 4\n",
+        "  game_speed 60\n",
+        "  bits 0x00000004 (new_audio)\n",
+        "    \"VersionMajor\" = \"3\"\n",
+        "  language \"English\" region \"en\"\n    \"Hi\"\n",
+        "  0 \"scr_a\" code_index 2\n  1 (none)\n",
+        "GLOB length 8",
+        "  code_indices 1: 7\n",
+        "ZDEN length 4",
+        "  0 \"a\" length 8 bytecode @",
+        "locals 1 arguments 2 flags 5 start 0\n      c0000005 00000000\n",
+        "  globals 0 instances 2 locals 0\n",
+        "  \"hp\" kind -1 id 0 occurrences 1: @",
+        "  \"a\": \"i\"\n",
+        "  0 \"first\"\n",
+        "SPRT length 4",
+    };
+    for (const char* line : expected) EXPECT_NE(text.find(line), std::string::npos) << line << "\n---\n" << text;
+}
+
+// Every text is stored once; the string table's own entries keep their indices ahead of the rest.
+TEST(GameData, TextsArePooledOnceBehindTheTablesOwnStrings) {
+    std::vector<uint8_t> file = Build(R"({"chunks": [
+        {"tag": "SCPT", "scripts": [{"name": "shared", "code_index": 0}, {"name": "shared", "code_index": 1}]},
+        {"tag": "STRG", "strings": ["zero", "shared"]}
+    ]})");
+    std::string text = DumpOf(file);
+    EXPECT_NE(text.find("  strings 2\n  0 \"zero\"\n  1 \"shared\"\n"), std::string::npos) << text;
+}
+
+TEST(GameData, DumpNamesTheDamage) {
+    std::vector<uint8_t> file = Build(R"({"chunks": [{"tag": "GLOB", "words": [9, 1]}, {"tag": "ABCD", "hex": "00"}]})");
+    bool sound = true;
+    std::string text = DumpOf(file, &sound);
+    EXPECT_FALSE(sound);
+    EXPECT_NE(text.find("  damaged: 9 code indices at 4 do not fit in the chunk (8 bytes)\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("ABCD length 1 at "), std::string::npos) << text;
+    EXPECT_NE(text.find("  unknown chunk: the runner refuses the file\n"), std::string::npos) << text;
+
+    file.resize(file.size() - 3);
+    text = DumpOf(file, &sound);
+    EXPECT_FALSE(sound);
+    EXPECT_NE(text.find("damaged: the FORM length"), std::string::npos) << text;
+}
+
+TEST(GameData, DescriptionFaultsNameTheirPlace) {
+    struct Case {
+        const char* json;
+        const char* error;
+    } cases[] = {
+        {R"({"chunks": [{"tag": "GEN8", "colour": 1}]})", "chunks[0] (GEN8): unknown key \"colour\""},
+        {R"({"chunk": []})", "description: unknown key \"chunk\""},
+        {R"({"chunks": [{"tag": "OPTN", "bit_names": ["loud"]}]})", "unknown bit name \"loud\""},
+        {R"({"chunks": [{"tag": "OPTN", "constants": [{"name": "A", "value": "1", "kind": 2}]}]})",
+         "constants[0]: unknown key \"kind\""},
+        {R"({"chunks": [{"tag": "GEN"}]})", "\"tag\" must have four characters"},
+        {R"({"chunks": [{"tag": "OBJX"}]})", "no writer knows the chunk OBJX"},
+        {R"({"chunks": [{"tag": "GEN8", "window_width": "wide"}]})", "\"wide\" is not a 32-bit number"},
+        {R"({"chunks": [{"tag": "GEN8", "room_order": [1.5]}]})", "must hold whole numbers"},
+        {R"({"chunks": [{"tag": "STRG", "strings": ["a", "a"]}]})", "lists \"a\" twice"},
+        {R"({"chunks": [{"tag": "STRG"}, {"tag": "STRG"}]})", "two string tables"},
+        {R"({"chunks": [{"tag": "LANG", "entries": ["a"], "languages": [{"name": "E", "texts": []}]}]})",
+         "needs one text per entry id"},
+        {R"({"chunks": [{"tag": "GEN8"}, {"tag": "VARI", "variables": [{"name": "x", "occurrences": [{"code": "nope", "at": 0}]}]}]})",
+         "nothing in the file is called bytecode:nope"},
+        {R"({"chunks": [{"tag": "CODE", "entries": [{"name": "a", "bytecode": [0]}, {"name": "a", "bytecode": [0]}]}]})",
+         "defined twice"},
+        {R"({"chunks": [{"tag": "CODE", "entries": [{"name": "b", "shares": "a"}]}]})", "unknown entry \"a\""},
+        {R"({"chunks": [{"tag": "ABCD", "hex": "0g"}]})", "not a hex digit"},
+        {R"({"chunks": [ )", "not valid JSON"},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> file;
+        std::string error;
+        EXPECT_FALSE(GameData_Build(c.json, file, error)) << c.json;
+        EXPECT_NE(error.find(c.error), std::string::npos) << c.json << "\n" << error;
+    }
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    return buffer.str();
+}
+
+// The program sits beside the test programs in the build's bin folder.
+std::string ProgramPath() {
+    char self[4096];
+    ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    std::string path = length > 0 ? std::string(self, static_cast<size_t>(length)) : std::string();
+    return path.substr(0, path.rfind('/') + 1) + "gamedata";
+}
+
+// The program: a failed build leaves an existing output file as it was.
+TEST(GameDataProgram, BuildWritesTheFileAndAFailedBuildKeepsTheOldOne) {
+    const std::string dir = ::testing::TempDir();
+    const std::string good = dir + "gamedata_good.json";
+    const std::string bad = dir + "gamedata_bad.json";
+    const std::string out = dir + "gamedata_out.win";
+    std::ofstream(good) << R"({"chunks": [{"tag": "GEN8"}]})";
+    std::ofstream(bad) << R"({"chunks": [{"tag": "GEN8", "oops": 1}]})";
+    const std::string program = ProgramPath();
+
+    ASSERT_EQ(std::system((program + " build " + good + " -o " + out + " 2>/dev/null").c_str()), 0);
+    std::string built = ReadFile(out);
+    ASSERT_EQ(built.substr(0, 4), "FORM");
+    EXPECT_NE(std::system((program + " build " + bad + " -o " + out + " 2>/dev/null").c_str()), 0);
+    EXPECT_EQ(ReadFile(out), built);
+    EXPECT_EQ(std::system((program + " dump " + out + " >/dev/null").c_str()), 0);
+    EXPECT_NE(std::system((program + " dump " + dir + "gamedata_missing.win 2>/dev/null").c_str()), 0);
+}
+
+}  // namespace

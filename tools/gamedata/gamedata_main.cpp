@@ -1,0 +1,90 @@
+// gamedata: writes game data files from JSON descriptions and prints their contents.
+//
+//   gamedata build DESCRIPTION.json -o FILE.win
+//   gamedata dump FILE.win
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "Files/Base/Console.h"
+#include "tools/gamedata/GameData.h"
+
+namespace {
+
+int Usage() {
+    std::fprintf(stderr,
+                 "usage: gamedata build DESCRIPTION.json -o FILE.win\n"
+                 "       gamedata dump FILE.win\n");
+    return 2;
+}
+
+bool ReadText(const char* path, std::string& text) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    text = buffer.str();
+    return !in.bad();
+}
+
+// Writes beside the target and renames it into place, so a failed write leaves the old file whole.
+bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+    const std::string temporary = path + ".tmp";
+    FILE* file = std::fopen(temporary.c_str(), "wb");
+    if (!file) return false;
+    bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    written = (std::fclose(file) == 0) && written;
+    if (!written || std::rename(temporary.c_str(), path.c_str()) != 0) {
+        std::remove(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+int Build(const char* descriptionPath, const char* outputPath) {
+    std::string description;
+    if (!ReadText(descriptionPath, description)) {
+        std::fprintf(stderr, "gamedata: cannot read %s\n", descriptionPath);
+        return 1;
+    }
+    std::vector<uint8_t> file;
+    std::string error;
+    if (!GameData_Build(description, file, error)) {
+        std::fprintf(stderr, "gamedata: %s: %s\n", descriptionPath, error.c_str());
+        return 1;
+    }
+    if (!WriteFile(outputPath, file)) {
+        std::fprintf(stderr, "gamedata: cannot write %s\n", outputPath);
+        return 1;
+    }
+    return 0;
+}
+
+int Dump(const char* path) {
+    // The runner's reader prints its own load lines; the dump speaks for itself.
+    DummyConsole quiet;
+    tagIConsole* release = ReleaseConsole;
+    ReleaseConsole = &quiet;
+    GameFileBlock block;
+    bool read = GameFile_Read(path, block);
+    ReleaseConsole = release;
+    if (!read) {
+        std::fprintf(stderr, "gamedata: cannot read %s\n", path);
+        return 1;
+    }
+    std::string text;
+    bool sound = GameData_Dump(block, text);
+    std::fputs(text.c_str(), stdout);
+    return sound ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 5 && std::strcmp(argv[1], "build") == 0 && std::strcmp(argv[3], "-o") == 0) return Build(argv[2], argv[4]);
+    if (argc == 3 && std::strcmp(argv[1], "dump") == 0) return Dump(argv[2]);
+    return Usage();
+}
