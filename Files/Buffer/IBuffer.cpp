@@ -8,9 +8,10 @@
 #include <cstring>
 
 #include "Files/Base/Console.h"
-#include "Files/Buffer/BufferCodec.h"
 #include "Files/Buffer/HalfFloat.h"
 #include "Files/File/LoadSave.h"
+#include "Files/Support/Support_Base64.h"
+#include "Files/Support/Support_Digest.h"
 #include "Platform/MemoryManager.h"
 
 namespace {
@@ -618,21 +619,27 @@ bool IBuffer::Load(const char* path, int sourceOffset, int count, int destinatio
 void IBuffer::Base64Encode(std::string& out, int offset, int size) {
     std::string bytes;
     ExtractRange(bytes, offset, size);
-    out = BufferCodec::Base64Encode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    std::string text(Base64_EncodedSize(bytes.size()), '\0');
+    Base64_Encode(bytes.data(), bytes.size(), text.data());
+    text.resize(std::strlen(text.c_str()));
+    out = std::move(text);
 }
 
 bool IBuffer::Base64Decode(const char* text, int destinationOffset, int count) {
     if (!text) return false;
-    std::string bytes = BufferCodec::Base64Decode(text);
-    if (bytes.empty() || bytes.size() > static_cast<size_t>(INT_MAX)) return false;
+    const size_t expected = Base64_DecodedSize(text);
+    if (expected == 0 || expected > static_cast<size_t>(INT_MAX)) return false;
+    std::string bytes(expected, '\0');
+    bytes.resize(Base64_Decode(text, bytes.size(), reinterpret_cast<uint8_t*>(bytes.data()), false));
+    if (bytes.empty()) return false;
     CopyFromMemory(bytes.data(), static_cast<int>(bytes.size()), 0, count, destinationOffset);
     return true;
 }
 
 // Feeds a digest the range the digest operations cover: the buffer's size (not its used size);
 // a wrap buffer's range may run around the end.
-template <typename Digest>
-static bool DigestRange(const IBuffer& buffer, Digest& digest, int offset, int size) {
+template <typename Feed>
+static bool DigestRange(const IBuffer& buffer, int offset, int size, Feed feed) {
     if (buffer.m_Size <= 0) return false;
     int64_t count = size < 0 ? buffer.m_Size : size;
     int64_t start = offset;
@@ -645,7 +652,7 @@ static bool DigestRange(const IBuffer& buffer, Digest& digest, int offset, int s
     while (count > 0) {
         start %= buffer.m_Size;
         int64_t piece = std::min<int64_t>(count, buffer.m_Size - start);
-        digest.Update(buffer.m_pData + start, static_cast<size_t>(piece));
+        feed(buffer.m_pData + start, static_cast<size_t>(piece));
         start += piece;
         count -= piece;
     }
@@ -653,16 +660,26 @@ static bool DigestRange(const IBuffer& buffer, Digest& digest, int offset, int s
 }
 
 bool IBuffer::MD5(std::string& out, int offset, int size) {
-    BufferCodec::Md5 digest;
-    if (!DigestRange(*this, digest, offset, size)) return false;
-    out = digest.HexDigest();
+    MD5Context context;
+    MD5_Init(&context);
+    if (!DigestRange(*this, offset, size, [&](const uint8_t* bytes, size_t n) { MD5_Update(&context, bytes, n); }))
+        return false;
+    MD5_Final(&context);
+    char hex[33];
+    MD5_ToHex(&context, hex);
+    out = hex;
     return true;
 }
 
 bool IBuffer::SHA1(std::string& out, int offset, int size) {
-    BufferCodec::Sha1 digest;
-    if (!DigestRange(*this, digest, offset, size)) return false;
-    out = digest.HexDigest();
+    SHA1Context context;
+    SHA1_Reset(&context);
+    if (!DigestRange(*this, offset, size, [&](const uint8_t* bytes, size_t n) { SHA1_Input(&context, bytes, n); }))
+        return false;
+    if (!SHA1_Result(&context)) return false;
+    char hex[41];
+    SHA1_ToHex(&context, hex);
+    out = hex;
     return true;
 }
 

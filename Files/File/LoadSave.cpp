@@ -284,6 +284,15 @@ uint8_t* LoadSave_LoadSaveFile(const char* name, int* outSize) {
     return LoadSave_LoadSaveFile(name, bytes) ? ToBlock(bytes, outSize) : nullptr;
 }
 
+uint8_t* LoadSave_LoadFoundFile(const char* name, int64_t* outSize) {
+    std::string path, bytes;
+    if (!LoadSave_FindFile(name, path) || !LoadSave_ReadWholeFile(path, bytes)) return nullptr;
+    int size = 0;
+    uint8_t* block = bytes.size() <= static_cast<size_t>(INT32_MAX) ? ToBlock(bytes, &size) : nullptr;
+    if (block && outSize) *outSize = size;
+    return block;
+}
+
 bool LoadSave_ReplaceFile(const std::string& path, const void* data, size_t size) {
     if (path.empty() || path.back() == '/') return false;
     std::string temp = path + ".tmpXXXXXX";

@@ -49,6 +49,9 @@ bool LoadSave_LoadBundleFile(const char* name, std::string& out);
 bool LoadSave_LoadSaveFile(const char* name, std::string& out);
 uint8_t* LoadSave_LoadBundleFile(const char* name, int* outSize);
 uint8_t* LoadSave_LoadSaveFile(const char* name, int* outSize);
+// The whole file the lookup order finds, as a memory-manager block; the reader that
+// CStream_SetFileReader takes for CStream::LoadFile.
+uint8_t* LoadSave_LoadFoundFile(const char* name, int64_t* outSize);
 
 // Resolves the name into the save area, creates its folders and replaces the file as a whole.
 // The new contents are written beside the old file and renamed over it, so a failed write (full

@@ -12,6 +12,7 @@
 #include "Files/File/IniFile.h"
 #include "Files/File/TextFile.h"
 #include "Files/File/testing/SandboxFixture.h"
+#include "Platform/MemoryManager.h"
 
 TEST_F(SandboxTest, WritesLandInSaveAreaAndHideBundleFiles) {
     WriteFile(game + "/save0.ini", "from bundle");
@@ -29,6 +30,13 @@ TEST_F(SandboxTest, WritesLandInSaveAreaAndHideBundleFiles) {
     ASSERT_GT(file, 0);
     EXPECT_EQ(TextFile_ReadString(file), "from save");
     TextFile_Close(file);
+
+    int64_t size = 0;
+    uint8_t* block = LoadSave_LoadFoundFile("save0.ini", &size);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(block), static_cast<size_t>(size)), "from save");
+    Mem_Free(block);
+    EXPECT_EQ(LoadSave_LoadFoundFile("nowhere.ini", &size), nullptr);
 
     EXPECT_EQ(Count("SavePrePend = " + SaveDir() + "\n"), 1u);
     EXPECT_EQ(Count("SavePrePend"), 1u);
