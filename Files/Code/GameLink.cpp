@@ -49,12 +49,8 @@ bool GameLink_BindNames(CompiledGameLink* link, int32_t fileGlobalCount, int32_t
     g_InstanceSlotCount = instances;
     g_GlobalCount = globals;
     g_GlobalObject = VLObjectBase_Alloc(std::max(globals, instances), VALUE_UNSET, false);
-    if (GC_IsEnabled()) {
-        GC_SetGlobalObject(g_GlobalObject);
-        GC_StartThread();
-    } else {
-        GC_SetGlobalObject(g_GlobalObject);
-    }
+    GC_SetGlobalObject(g_GlobalObject);
+    if (GC_IsEnabled()) GC_StartThread();
     return true;
 }
 
