@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Files/Code/RuntimeHooks.h"
 #include "Files/Code/ValueCompare.h"
 #include "Files/Code/ValueConvert.h"
 #include "Files/DataStructures/DsGrid.h"
@@ -239,3 +240,5 @@ void Ds_VisitObjects(DsObjectVisit visit, void* context) {
     VisitTable(g_DsGrids, visit, context);
     VisitTable(g_DsPriorities, visit, context);
 }
+
+void Ds_Init() { g_RuntimeHooks.visitDataStructureObjects = Ds_VisitObjects; }

@@ -127,3 +127,6 @@ void Ds_SetFreeAllHook(void (*hook)());
 // "DsMutex". Its signature is the collector's root-visit hook.
 using DsObjectVisit = void (*)(VLObjectBase* object, void* context);
 void Ds_VisitObjects(DsObjectVisit visit, void* context);
+
+// Start-up: installs Ds_VisitObjects as the collector's data-structure root hook.
+void Ds_Init();
