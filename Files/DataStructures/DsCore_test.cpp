@@ -119,7 +119,7 @@ TEST_F(DsTables, ClearingAnOuterMapDestroysWhatItOwnsDepthFirst) {
     const int32_t list = DsList_Create();
     const int32_t inner = static_cast<int32_t>(DsMap_Create());
     DsList_Find(list)->Add(MarkedMap(inner));
-    DsMap_Find(outer)->Add(TestString("k"), MarkedList(list));
+    DsMap_Find(outer)->Add(Str("k"), MarkedList(list));
     const int32_t bystander = DsList_Create();
 
     DsMap_Find(outer)->Clear();
@@ -148,7 +148,7 @@ TEST_F(DsTables, CopiesOwnTheirOwnNestedStructures) {
     // Lists: the copy gets a new nested map; clearing one side never touches the other's.
     const int32_t source = DsList_Create(), copy = DsList_Create();
     const int32_t nested = static_cast<int32_t>(DsMap_Create());
-    DsMap_Find(nested)->Add(TestString("a"), Real(1));
+    DsMap_Find(nested)->Add(Str("a"), Real(1));
     DsList_Find(source)->Add(MarkedMap(nested));
     DsList_Find(copy)->Assign(DsList_Find(source));
     const ScriptValue* copied = DsList_Find(copy)->Get(0);
@@ -170,7 +170,7 @@ TEST_F(DsTables, CopiesOwnTheirOwnNestedStructures) {
     const int32_t mapSource = static_cast<int32_t>(DsMap_Create());
     const int32_t mapCopy = static_cast<int32_t>(DsMap_Create());
     const int32_t list = DsList_Create();
-    DsMap_Find(mapSource)->Add(TestString("l"), MarkedList(list));
+    DsMap_Find(mapSource)->Add(Str("l"), MarkedList(list));
     DsMap_Find(mapCopy)->Assign(DsMap_Find(mapSource));
     DsMap_Find(mapCopy)->Clear();
     EXPECT_NE(DsList_Find(list), nullptr);

@@ -44,6 +44,17 @@ protected:
 
 inline ScriptValue Real(double d) { return ScriptValue::Real(d); }
 
+// A string value that gives its reference back when it goes out of scope.
+class Str {
+public:
+    explicit Str(const char* text) { ScriptValue_InitString(&value, text); }
+    ~Str() { ScriptValue_Free(&value); }
+    Str(const Str&) = delete;
+    Str& operator=(const Str&) = delete;
+    operator const ScriptValue&() const { return value; }
+    ScriptValue value;
+};
+
 // A real marked as the index of a nested map or list.
 inline ScriptValue MarkedMap(int32_t index) {
     ScriptValue v = ScriptValue::Real(index);
