@@ -185,8 +185,15 @@ BUILTIN(F_DateCompareDate) {
     Result_SetReal(result, CompareReals(DatePart(VLGetReal(args, 0)), DatePart(VLGetReal(args, 1))));
 }
 
+// Times of day compare by their whole seconds: the fractions of two dates at the same second on
+// different days differ in their last bits, and must still compare equal.
+double SecondOfDay(double date) {
+    double part = TimePart(date);
+    return std::copysign(std::floor(std::fabs(part) * kDateSecondsPerDay), part);
+}
+
 BUILTIN(F_DateCompareTime) {
-    Result_SetReal(result, CompareReals(TimePart(VLGetReal(args, 0)), TimePart(VLGetReal(args, 1))));
+    Result_SetReal(result, CompareReals(SecondOfDay(VLGetReal(args, 0)), SecondOfDay(VLGetReal(args, 1))));
 }
 
 BUILTIN(F_DateDateOf) { Result_SetReal(result, DatePart(VLGetReal(args, 0))); }
