@@ -1,6 +1,7 @@
 #include "Files/Function/Function_CSV.h"
 
 #include "Files/Base/ErrorReport.h"
+#include "Files/Code/Code_Function.h"
 #include "Files/Code/ScriptValue.h"
 #include "Files/Function/FunctionResult.h"
 #include "Files/Support/Support_CSV.h"
@@ -15,3 +16,5 @@ void F_LoadCsv(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* ar
     }
     Result_SetReal(result, name ? CSV_Load(name) : -1.0);
 }
+
+void Function_LoadCsv_Register() { Function_Add("load_csv", F_LoadCsv, 1); }

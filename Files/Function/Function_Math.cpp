@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <vector>
 
-#include "Files/Base/Console.h"
 #include "Files/Base/ErrorReport.h"
 #include "Files/Code/ArgumentFetch.h"
 #include "Files/Code/Code_Function.h"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Files/Base/ErrorReport.h"
+#include "Files/Code/Code_Function.h"
 #include "Files/Code/ScriptValue.h"
 #include "Files/Function/Function_CSV.h"
 #include "Files/Support/Support_Stream.h"
@@ -170,6 +171,13 @@ TEST_F(CSVLoad, TheBuiltinWantsAFileName) {
     EXPECT_EQ(result.real, -1.0);
     EXPECT_NE(g_LastError.find("load_csv - parameter should be a filename"), std::string::npos);
     ScriptValue_Free(&name);
+
+    Function_FreeAll();
+    Function_LoadCsv_Register();
+    int32_t index;
+    ASSERT_TRUE(Function_Find("load_csv", &index));
+    EXPECT_EQ(Function_Record(index)->argumentCount, 1);
+    Function_FreeAll();
 }
 
 }  // namespace

@@ -47,3 +47,5 @@ char* Text_AsciiFromWide(const uint16_t* text) {
     out[length] = '\0';
     return out;
 }
+
+bool Stub_ReturnFalse() { return false; }

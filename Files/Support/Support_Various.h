@@ -14,3 +14,6 @@ int32_t Text_ConvertHashNewlines(char* text, bool newerModel);
 
 // A new NUL-terminated 8-bit text (Mem_Free) holding the low byte of each 16-bit unit; null for null.
 char* Text_AsciiFromWide(const uint16_t* text);
+
+// Always false: the buffer built-ins ask it whether a vertex buffer is frozen.
+bool Stub_ReturnFalse();
