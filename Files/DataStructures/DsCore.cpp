@@ -9,6 +9,7 @@
 #include "Files/DataStructures/DsList.h"
 #include "Files/DataStructures/DsMap.h"
 #include "Files/DataStructures/DsSequences.h"
+#include "Files/Support/Support_CSV.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Mutex.h"
 
@@ -241,4 +242,33 @@ void Ds_VisitObjects(DsObjectVisit visit, void* context) {
     VisitTable(g_DsPriorities, visit, context);
 }
 
-void Ds_Init() { g_RuntimeHooks.visitDataStructureObjects = Ds_VisitObjects; }
+// ---- services for other subsystems -----------------------------------------------------------
+
+namespace {
+int32_t CsvCreateGrid(int32_t width, int32_t height) {
+    const int32_t index = DsGrid_Create(width, height);
+    if (DsGrid_Find(index)->Width() == width && DsGrid_Find(index)->Height() == height) return index;
+    DsGrid_Destroy(index);  // the size was refused
+    return -1;
+}
+
+bool CsvGridExists(int32_t grid) { return DsGrid_Find(grid) != nullptr; }
+
+void CsvSetCellText(int32_t grid, int32_t column, int32_t row, const char* text) {
+    CDS_Grid* target = DsGrid_Find(grid);
+    if (!target) return;
+    ScriptValue value;
+    ScriptValue_InitString(&value, text);
+    target->SetCell(column, row, value);
+    ScriptValue_Free(&value);
+}
+
+void CsvDestroyGrid(int32_t grid) { DsGrid_Destroy(grid); }
+
+const CsvGridService kCsvGrids = {CsvCreateGrid, CsvGridExists, CsvSetCellText, CsvDestroyGrid};
+}  // namespace
+
+void Ds_Init() {
+    g_RuntimeHooks.visitDataStructureObjects = Ds_VisitObjects;
+    CSV_SetGridService(&kCsvGrids);
+}

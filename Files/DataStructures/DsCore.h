@@ -128,5 +128,6 @@ void Ds_SetFreeAllHook(void (*hook)());
 using DsObjectVisit = void (*)(VLObjectBase* object, void* context);
 void Ds_VisitObjects(DsObjectVisit visit, void* context);
 
-// Start-up: installs Ds_VisitObjects as the collector's data-structure root hook.
+// Start-up: installs Ds_VisitObjects as the collector's data-structure root hook and the grids
+// that the CSV loader fills.
 void Ds_Init();

@@ -7,6 +7,8 @@
 #include "Files/DataStructures/DsMap.h"
 #include "Files/DataStructures/DsSequences.h"
 #include "Files/DataStructures/DsTesting.h"
+#include "Files/DataStructures/DsGrid.h"
+#include "Files/Support/Support_CSV.h"
 #include "Platform/MemoryManager.h"
 
 namespace {
@@ -207,6 +209,19 @@ TEST_F(DsTables, FreeAllDestroysEveryKindAndRunsTheHook) {
         EXPECT_EQ(DsQueue_Find(i), nullptr);
         EXPECT_EQ(DsPriority_Find(i), nullptr);
     }
+}
+
+TEST_F(DsTables, StartUpLetsTheCsvLoaderFillGrids) {
+    Ds_Init();
+    const int32_t grid = DsGrid_Create(2, 2);
+    char first[] = "a,\"b,c\"";
+    char second[] = "d";
+    char* lines[] = {first, second};
+    ASSERT_TRUE(CSV_FillGrid(lines, 2, grid));
+    EXPECT_EQ(TextOf(DsGrid_Find(grid)->Cell(1, 0)), "b,c");
+    EXPECT_EQ(TextOf(DsGrid_Find(grid)->Cell(0, 1)), "d");
+    EXPECT_FALSE(CSV_FillGrid(lines, 2, grid + 1));
+    CSV_SetGridService(nullptr);
 }
 
 }  // namespace
