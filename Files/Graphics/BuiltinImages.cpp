@@ -51,12 +51,16 @@ std::vector<uint8_t> RawBlock(const Image& image) {
 }
 
 std::vector<uint8_t> PngBlock(const Image& image) {
-    std::vector<uint8_t> out;
+    return BuiltinImages_EncodePNG(image.rgba.data(), image.width, image.height);
+}
+
+// Fills the PNG of one image; false when libpng gives up.
+bool EncodePNG(const uint8_t* rgba, int width, int height, std::vector<uint8_t>& out) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!png || !info || setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
-        return {};
+        return false;
     }
     png_set_write_fn(
         png, &out,
@@ -66,15 +70,13 @@ std::vector<uint8_t> PngBlock(const Image& image) {
         },
         nullptr);
     png_set_compression_level(png, 1);
-    png_set_IHDR(png, info, image.width, image.height, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
-    for (int y = 0; y < image.height; ++y) {
-        png_write_row(png, const_cast<png_bytep>(&image.rgba[static_cast<size_t>(y) * image.width * 4]));
-    }
+    for (int y = 0; y < height; ++y) png_write_row(png, const_cast<png_bytep>(rgba + static_cast<size_t>(y) * width * 4));
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
-    return out;
+    return true;
 }
 
 // A white shape whose alpha is coverage(dx, dy) in 0..1, dx and dy measured from the centre,
@@ -271,6 +273,12 @@ std::vector<uint8_t> BuildTable() {
 }
 
 }  // namespace
+
+std::vector<uint8_t> BuiltinImages_EncodePNG(const uint8_t* rgba, int width, int height) {
+    std::vector<uint8_t> out;
+    if (!rgba || width <= 0 || height <= 0 || !EncodePNG(rgba, width, height, out)) out.clear();
+    return out;
+}
 
 bool BuiltinImages_LegacyFontGlyph(int character, int16_t* x, int16_t* y, int16_t* width, int16_t* height) {
     if (character < kLegacyFontFirst || character > kLegacyFontLast) return false;

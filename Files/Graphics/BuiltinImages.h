@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 struct TextureD3D;
 
@@ -25,6 +26,9 @@ constexpr int kLegacyFontFirst = 32;
 constexpr int kLegacyFontLast = 136;
 // The cell of a character (x, y, width, height on the page); false outside the range.
 bool BuiltinImages_LegacyFontGlyph(int character, int16_t* x, int16_t* y, int16_t* width, int16_t* height);
+
+// An 8-bit RGBA PNG file of the pixels (rows from the top, no padding); empty when encoding fails.
+std::vector<uint8_t> BuiltinImages_EncodePNG(const uint8_t* rgba, int width, int height);
 
 // Our table, drawn the first time it is asked for and kept for the run.
 const uint8_t* BuiltinImages_Default();

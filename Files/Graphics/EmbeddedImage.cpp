@@ -15,17 +15,26 @@ std::vector<EmbeddedImage>& Images() {
 
 }  // namespace
 
-bool EmbeddedImage_Load(ChunkReader& chunk) {
-    Images().clear();
-    if (chunk.U32(0) != 1) return false;
+bool EmbeddedImage_Parse(ChunkReader& chunk, std::vector<EmbeddedImage>& images, uint32_t* version) {
+    images.clear();
+    uint32_t v = chunk.U32(0);
+    if (version) *version = v;
+    if (v != 1) return !chunk.Failed();
     uint32_t count = chunk.U32(4);
     if (!chunk.CheckCount(8, count, 8, "embedded images")) return false;
-    std::vector<EmbeddedImage> images(count);
+    images.assign(count, EmbeddedImage{});
     for (uint32_t i = 0; i < count; ++i) {
         images[i].name = chunk.Text(chunk.U32(8 + 8 * i));
         images[i].entryOffset = chunk.U32(12 + 8 * i);
     }
-    if (chunk.Failed()) return false;
+    return !chunk.Failed();
+}
+
+bool EmbeddedImage_Load(ChunkReader& chunk) {
+    Images().clear();
+    std::vector<EmbeddedImage> images;
+    uint32_t version = 0;
+    if (!EmbeddedImage_Parse(chunk, images, &version) || version != 1) return false;
     Images() = std::move(images);
     return true;
 }

@@ -3,6 +3,7 @@
 // as the particle shapes "pt_shape_pixel" … "pt_shape_snow".
 
 #include <cstdint>
+#include <vector>
 
 class ChunkReader;
 struct TexturePageEntry;
@@ -12,6 +13,9 @@ struct EmbeddedImage {
     uint32_t entryOffset = 0;    // file offset of its TPAG record; 0 for none
 };
 
+// The images of an EMBI chunk in file order; a version other than 1 gives none. False when the
+// chunk is damaged.
+bool EmbeddedImage_Parse(ChunkReader& chunk, std::vector<EmbeddedImage>& images, uint32_t* version);
 // Builds the image table; false (and nothing built) unless the version is 1.
 bool EmbeddedImage_Load(ChunkReader& chunk);
 // With `substring` false the first image whose name equals `name`; with it true the first whose

@@ -36,14 +36,14 @@ std::vector<int32_t> ReadList(ChunkReader& chunk, uint32_t fileOffset, const cha
 
 }  // namespace
 
-bool TextureGroup_Load(ChunkReader& chunk) {
-    GroupState& s = State();
-    s.groups.clear();
-    s.remapped = false;
-    if (chunk.I32(0) > 1) return false;
+bool TextureGroup_Parse(ChunkReader& chunk, std::vector<TextureGroup>& groups, int32_t* version) {
+    groups.clear();
+    int32_t v = chunk.I32(0);
+    if (version) *version = v;
+    if (v > 1) return !chunk.Failed();
     uint32_t count = chunk.U32(4);
     if (!chunk.CheckCount(8, count, 4, "texture group offsets")) return false;
-    std::vector<TextureGroup> groups(count);
+    groups.assign(count, TextureGroup{});
     for (uint32_t i = 0; i < count && !chunk.Failed(); ++i) {
         uint32_t record = chunk.U32(8 + 4 * i);
         if (!chunk.CheckFileRange(record, kGroupRecordSize, "a texture group")) break;
@@ -55,14 +55,26 @@ bool TextureGroup_Load(ChunkReader& chunk) {
         g.skeletal = ReadList(chunk, chunk.FileU32(record + 12), "a texture group's skeletal sprites");
         g.fonts = ReadList(chunk, chunk.FileU32(record + 16), "a texture group's fonts");
         g.tilesets = ReadList(chunk, chunk.FileU32(record + 20), "a texture group's tile sets");
-        if (g_TextureGroupSkeletonAtlas) {
+    }
+    return !chunk.Failed();
+}
+
+bool TextureGroup_Load(ChunkReader& chunk) {
+    GroupState& s = State();
+    s.groups.clear();
+    s.remapped = false;
+    std::vector<TextureGroup> groups;
+    int32_t version = 0;
+    if (!TextureGroup_Parse(chunk, groups, &version) || version > 1) return false;
+    // Sprites with a skeleton bring their atlas textures (ids already) after the group's pages.
+    if (g_TextureGroupSkeletonAtlas) {
+        for (TextureGroup& g : groups) {
             for (int32_t sprite : g.skeletal) {
                 std::vector<int32_t> atlas;
                 if (g_TextureGroupSkeletonAtlas(sprite, &atlas)) g.textures.insert(g.textures.end(), atlas.begin(), atlas.end());
             }
         }
     }
-    if (chunk.Failed()) return false;
     s.groups = std::move(groups);
     return true;
 }

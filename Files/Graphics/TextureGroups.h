@@ -22,6 +22,9 @@ struct TextureGroup {
 using SkeletonAtlasLookup = bool (*)(int spriteIndex, std::vector<int32_t>* textureIds);
 extern SkeletonAtlasLookup g_TextureGroupSkeletonAtlas;
 
+// The groups of a TGIN chunk in file order (without atlas textures); a version above 1 gives none.
+// False when the chunk is damaged.
+bool TextureGroup_Parse(ChunkReader& chunk, std::vector<TextureGroup>& groups, int32_t* version);
 // Builds the group table from the chunk; false (and nothing built) for a version above 1. A group
 // record that does not fit the file fails the reader.
 bool TextureGroup_Load(ChunkReader& chunk);

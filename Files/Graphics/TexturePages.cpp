@@ -152,27 +152,57 @@ TexturePageEntry* TexturePage_FetchArgument(const ScriptValue* args, int i, cons
     return nullptr;
 }
 
-bool TexturePage_LoadChunk(ChunkReader& chunk, const GameFileInfo&) {
-    PageState& s = State();
+bool TexturePage_ParseEntries(ChunkReader& chunk, std::vector<TexturePageEntry>& entries,
+                              std::vector<uint32_t>& offsets) {
     uint32_t count = chunk.U32(0);
     if (!chunk.CheckCount(4, count, 4, "texture-page entry offsets")) return false;
-    if (count > kHandleIndexMask) {
-        chunk.Fail("%u texture-page entries are more than a handle can name", count);
-        return false;
-    }
-    std::vector<TexturePageEntry> entries(count);
-    std::unordered_map<uint32_t, int> byOffset;
+    entries.assign(count, TexturePageEntry{});
+    offsets.assign(count, 0);
     for (uint32_t i = 0; i < count; ++i) {
         uint32_t at = chunk.U32(4 + 4 * i);
         if (!chunk.CheckFileRange(at, sizeof(TexturePageEntry), "a texture-page entry")) return false;
         int16_t* fields = &entries[i].x;
-        for (int f = 0; f < 11; ++f) fields[f] = static_cast<int16_t>(chunk.FileU16(at + 2 * f));
-        byOffset.emplace(at, static_cast<int>(i));
+        for (uint32_t f = 0; f < 11; ++f) fields[f] = static_cast<int16_t>(chunk.FileU16(at + 2 * f));
+        offsets[i] = at;
     }
-    if (chunk.Failed()) return false;
+    return !chunk.Failed();
+}
+
+bool Texture_ParsePages(ChunkReader& chunk, bool newerModel, std::vector<TexturePageRecord>& pages) {
+    uint32_t count = chunk.U32(0);
+    if (!chunk.CheckCount(4, count, 4, "texture page offsets")) return false;
+    const uint32_t recordSize = newerModel ? 12 : 8;
+    const uint8_t* file = chunk.Chunk().file->Data();
+    pages.assign(count, TexturePageRecord{});
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t record = chunk.U32(4 + 4 * i);
+        if (!chunk.CheckFileRange(record, recordSize, "a texture page record")) return false;
+        TexturePageRecord& page = pages[i];
+        page.flags = chunk.FileU32(record);
+        page.extra = newerModel ? chunk.FileU32(record + 4) : 0;
+        page.imageOffset = chunk.FileU32(record + recordSize - 4);
+        if (page.imageOffset == 0 || !chunk.CheckFileRange(page.imageOffset, 1, "a texture page image")) {
+            chunk.Fail("texture page %u has no image", i);
+            return false;
+        }
+        page.imageSize = Texture_MeasureBlock(file + page.imageOffset, chunk.FileSize() - page.imageOffset);
+    }
+    return !chunk.Failed();
+}
+
+bool TexturePage_LoadChunk(ChunkReader& chunk, const GameFileInfo&) {
+    PageState& s = State();
+    std::vector<TexturePageEntry> entries;
+    std::vector<uint32_t> offsets;
+    if (!TexturePage_ParseEntries(chunk, entries, offsets)) return false;
+    if (entries.size() > static_cast<size_t>(kHandleIndexMask)) {
+        chunk.Fail("%zu texture-page entries are more than a handle can name", entries.size());
+        return false;
+    }
     s.generation = (s.generation + 1) % kHandleGenerations;  // handles of an earlier file go stale
     s.entries = std::move(entries);
-    s.indexByOffset = std::move(byOffset);
+    s.indexByOffset.clear();
+    for (size_t i = 0; i < offsets.size(); ++i) s.indexByOffset.emplace(offsets[i], static_cast<int>(i));
     s.entriesLoaded = true;
     s.entriesRemapped = false;
     RemapEntries();
@@ -181,32 +211,20 @@ bool TexturePage_LoadChunk(ChunkReader& chunk, const GameFileInfo&) {
 
 bool Texture_LoadPages(ChunkReader& chunk, const GameFileInfo& info) {
     PageState& s = State();
-    uint32_t count = chunk.U32(0);
-    if (!chunk.CheckCount(4, count, 4, "texture page offsets")) return false;
-    const uint32_t recordSize = info.newerModel ? 12 : 8;
+    std::vector<TexturePageRecord> records;
+    if (!Texture_ParsePages(chunk, info.newerModel, records)) return false;
     const uint8_t* file = chunk.Chunk().file->Data();
-    const uint32_t fileSize = chunk.FileSize();
-    GR_D3D_SetGameDataRange(file, fileSize);
+    GR_D3D_SetGameDataRange(file, chunk.FileSize());
     std::vector<int> pages;
-    pages.reserve(count);
-    for (uint32_t i = 0; i < count; ++i) {
-        uint32_t record = chunk.U32(4 + 4 * i);
-        if (!chunk.CheckFileRange(record, recordSize, "a texture page record")) return false;
-        uint32_t flags = chunk.FileU32(record);
-        uint32_t extra = info.newerModel ? chunk.FileU32(record + 4) : 0;
-        uint32_t image = chunk.FileU32(record + recordSize - 4);
-        if (image == 0 || !chunk.CheckFileRange(image, 1, "a texture page image")) {
-            chunk.Fail("texture page %u has no image", i);
-            return false;
-        }
-        // The file does not store the image's length: it is measured, and a block that cannot be
-        // measured is handed over with every byte up to the end of the file.
-        size_t available = fileSize - image;
-        size_t size = Texture_MeasureBlock(file + image, available);
-        int id = GR_Texture_CreateFromPage(file + image, size ? size : available, (flags & 1) != 0);
-        if (TextureD3D* t = GR_Texture_Get(id); t && extra != 0) {
+    pages.reserve(records.size());
+    for (const TexturePageRecord& record : records) {
+        // The file does not store an image's length: a block that could not be measured is handed
+        // over with every byte up to the end of the file, and its decoder stops there.
+        size_t size = record.imageSize ? record.imageSize : chunk.FileSize() - record.imageOffset;
+        int id = GR_Texture_CreateFromPage(file + record.imageOffset, size, (record.flags & 1) != 0);
+        if (TextureD3D* t = GR_Texture_Get(id); t && record.extra != 0) {
             t->flags |= TextureFlag_MipMarked;
-            t->pageExtra = extra;
+            t->pageExtra = record.extra;
         }
         pages.push_back(id);
     }

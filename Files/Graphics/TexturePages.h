@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "Files/Code/ScriptValue.h"
 #include "Files/Run/GameFileChunks.h"
@@ -65,6 +66,21 @@ TextureArgument Texture_DecodeArgument(const ScriptValue* args, int i);
 TexturePageEntry* TexturePage_FetchArgument(const ScriptValue* args, int i, const char* errorText);
 
 // ---- loading -----------------------------------------------------------------------------------
+
+// The records of a TPAG chunk (u32 count, then the file offsets of 22-byte entries), in order, with
+// the file offset of each. False when the chunk is damaged.
+bool TexturePage_ParseEntries(ChunkReader& chunk, std::vector<TexturePageEntry>& entries,
+                              std::vector<uint32_t>& offsets);
+
+// One page of a TXTR chunk (u32 count, then the file offsets of the page records: flags, under the
+// newer model a second word, and the offset of the page's image block).
+struct TexturePageRecord {
+    uint32_t flags = 0;        // bit 0: the global texture scale may shrink the page
+    uint32_t extra = 0;        // non-zero: the page's texture is marked for mip maps
+    uint32_t imageOffset = 0;
+    size_t imageSize = 0;      // the measured PNG or "RAW " block; 0 when the bytes are neither
+};
+bool Texture_ParsePages(ChunkReader& chunk, bool newerModel, std::vector<TexturePageRecord>& pages);
 
 // Chunk receivers. The chunks may come in any order: entries are rewritten from page numbers to
 // texture ids ("what!!!!" for a page outside the list) once both TPAG and TXTR are in.
