@@ -130,7 +130,7 @@ bool InStar(double dx, double dy) {
     double px = outer, qx = inner * std::cos(sector / 2), qy = inner * std::sin(sector / 2);
     double r = std::hypot(dx, dy), x = r * std::cos(std::fabs(a)), y = r * std::sin(std::fabs(a));
     // The edge from the point (outer, 0) to the inner corner (qx, qy): inside when on its inner side.
-    return (qx - px) * y - qy * (x - px) <= 0;
+    return (qx - px) * y - qy * (x - px) >= 0;
 }
 
 Image ParticleShape(int shape) {
@@ -217,6 +217,8 @@ Image LegacyFontPage() {
             for (int j = 3; j <= 13; ++j) page.Set(cx + 1, cy + j, 255, 255, 255, 255), page.Set(cx + 6, cy + j, 255, 255, 255, 255);
             continue;
         }
+        // Characters the face lacks stay empty rather than showing its missing-glyph box.
+        if (FT_Get_Char_Index(face, static_cast<FT_ULong>(c)) == 0) continue;
         if (FT_Load_Char(face, static_cast<FT_ULong>(c), FT_LOAD_RENDER) != 0) continue;
         const FT_Bitmap& bitmap = face->glyph->bitmap;
         int baseline = cy + 12;
