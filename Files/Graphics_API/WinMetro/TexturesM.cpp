@@ -1,5 +1,6 @@
 #include "Files/Graphics_API/WinMetro/TexturesM.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "Files/Graphics/TextureGroups.h"
 #include "Files/Graphics_API/WinMetro/Graphics_DisplayM.h"
 #include "Files/Graphics_API/WinMetro/RenderTargetsM.h"
+#include "Files/Sprite/BitmapTexture.h"
 #include "Files/Sprite/Image.h"
 #include "Platform/MemoryManager.h"
 #include "host/gpu/Gpu.h"
@@ -157,6 +159,24 @@ void Unlink(TextureD3D* texture) {
         }
     }
 }
+
+// The sprite code keeps frames in a texture's pixel memory and hands the whole store over when it
+// changes: the store (when it is not the record's own memory) is copied in and, while the texture
+// has GPU objects, uploaded.
+void UploadPixelStore(void* deviceTexture, const uint32_t* pixels, int rowPitch, int) {
+    auto* t = static_cast<TextureD3D*>(deviceTexture);
+    if (!t || !t->pixels || !pixels || rowPitch <= 0) return;
+    const auto* from = reinterpret_cast<const uint8_t*>(pixels);
+    if (from != t->pixels) {
+        size_t row = std::min(static_cast<size_t>(rowPitch), static_cast<size_t>(t->width) * 4);
+        for (int y = 0; y < t->height; ++y) {
+            std::memcpy(t->pixels + static_cast<size_t>(y) * t->width * 4, from + static_cast<size_t>(y) * rowPitch, row);
+        }
+    }
+    GR_D3D_UpdateTextureRect(t, 0, 0, t->width, t->height);
+}
+
+const bool kPixelStoreUploadInstalled = (g_TextureDeviceUpload = UploadPixelStore, true);
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include "Files/Graphics/BuiltinImages.h"
 #include "Files/Graphics/TextureTestSupport.h"
 #include "Files/Graphics_API/WinMetro/Graphics_FunctionsM.h"
+#include "Files/Sprite/BitmapTexture.h"
 #include "Platform/MemoryManager.h"
 #include "host/gpu/Gpu.h"
 
@@ -241,6 +242,25 @@ TEST_F(Textures, RectangleUploadsAreClippedToTheRecord) {
 
     TextureD3D* target = Keep(GR_D3D_CreateTexture(8, 8, 0, TextureCreate_RenderTarget, 6));
     EXPECT_FALSE(GR_D3D_UpdateTextureRect(target, 0, 0, 1, 1));  // no pixel memory
+}
+
+TEST_F(Textures, APixelStoreHandedOverReachesTheGPU) {
+    TextureD3D* t = Keep(GR_D3D_CreateTexture(4, 4, 0, 0, 6));
+    std::memset(t->pixels, 0, 4 * 4 * 4);
+    GR_D3D_PrepareTexture(t, false, 0);
+    std::vector<uint32_t> store(4 * 4, 0);
+    TexturePixelStore pixels{6, 4, 4, t, store.data()};
+    const uint32_t frame[2 * 2] = {0xFF0000FFu, 0xFF0000FFu, 0xFF0000FFu, 0xFF00FF00u};
+    Texture_CopyPixelsPadded(pixels, 2, 2, frame);
+    uint8_t* back = GR_D3D_ReadTexturePixels(t, 0, 0, 4, 4);
+    ASSERT_NE(back, nullptr);
+    std::vector<uint32_t> got(16);
+    std::memcpy(got.data(), back, 64);
+    Mem_Free(back);
+    EXPECT_EQ(got[0], 0xFF0000FFu);
+    EXPECT_EQ(got[1 * 4 + 1], 0xFF00FF00u);
+    EXPECT_EQ(got[2 * 4 + 2], 0xFF00FF00u);  // the padding repeats the last row and column
+    EXPECT_EQ(got[3 * 4 + 3], 0u);
 }
 
 }  // namespace
