@@ -15,6 +15,7 @@ extern const ChunkModule kTexturePagesModule;
 extern const ChunkModule kPageEntriesModule;
 extern const ChunkModule kTextureGroupsModule;
 extern const ChunkModule kEmbeddedImagesModule;
+extern const ChunkModule kFontsModule;
 
 namespace {
 
@@ -22,6 +23,7 @@ const ChunkModule* const kModules[] = {
     &kGeneralHeaderModule, &kOptionsModule,   &kLanguageModule,  &kScriptsModule, &kCodeIndexListModule,
     &kCodeModule,          &kVariablesModule, &kFunctionsModule, &kStringsModule,
     &kTexturePagesModule,  &kPageEntriesModule, &kTextureGroupsModule, &kEmbeddedImagesModule,
+    &kFontsModule,
 };
 
 }  // namespace
