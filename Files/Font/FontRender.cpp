@@ -17,7 +17,10 @@ bool BatchSink(TextureD3D* texture, const GlyphVertex* six) {
     return true;
 }
 
+void BatchFlush() { VertexBuilder_Flush(); }
+
 GlyphQuadSink g_sink = BatchSink;
+GlyphFlushSink g_flush = BatchFlush;
 
 // Corner ids ride in bit 0 of red and of blue: top-left 0/0, top-right 1/0, bottom-right 0/1,
 // bottom-left 1/1.
@@ -55,7 +58,10 @@ bool PartQuad(int textureId, float u0px, float v0px, float width, float height, 
 
 }  // namespace
 
-void FontRender_SetSink(GlyphQuadSink sink) { g_sink = sink ? sink : BatchSink; }
+void FontRender_SetSink(GlyphQuadSink sink, GlyphFlushSink flush) {
+    g_sink = sink ? sink : BatchSink;
+    g_flush = flush ? flush : BatchFlush;
+}
 
 uint32_t FontRender_ColourWord(uint32_t colour, float alpha) {
     float scaled = alpha * 255.0f;
@@ -75,7 +81,7 @@ bool FontRender_Quad(TextureD3D* texture, const GlyphQuad& q) {
     return g_sink(texture, six);
 }
 
-void FontRender_FlushBatch() { VertexBuilder_Flush(); }
+void FontRender_FlushBatch() { g_flush(); }
 
 bool FontRender_EntryPart(const TexturePageEntry* entry, float left, float top, float width, float height, float x,
                           float y, float xscale, float yscale, float radians, const uint32_t colours[4], float alpha) {

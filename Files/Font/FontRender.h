@@ -25,7 +25,9 @@ struct GlyphQuad {
 // Where quads go: the batch, unless a test installs its own sink. False when no vertices could be
 // had (the caller stops the line).
 using GlyphQuadSink = bool (*)(TextureD3D* texture, const GlyphVertex* six);
-void FontRender_SetSink(GlyphQuadSink sink);  // null restores the batch
+using GlyphFlushSink = void (*)();
+// Null restores the batch.
+void FontRender_SetSink(GlyphQuadSink sink, GlyphFlushSink flush);
 
 // Colour word of a 24-bit colour with alpha (0..1, truncated and clamped to a byte) on top.
 uint32_t FontRender_ColourWord(uint32_t colour, float alpha);
