@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 
 #include "Files/Base/Console.h"
@@ -15,6 +17,7 @@
 #include "Files/Run/CodeReferences.h"
 #include "Files/Run/GameFileChunks.h"
 #include "Files/Runner/CommandLine.h"
+#include "Files/Script/Script_Main.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "tools/gamedata/GameData.h"
 
@@ -175,6 +178,54 @@ TEST(OldOpcodes, ConvertToTheCurrentEncoding) {
     EXPECT_EQ(words[1], 0x13131313u);
     EXPECT_EQ(words[2], 0x13131313u);
     EXPECT_EQ(words[3], 0x05000000u);
+}
+
+}  // namespace
+
+namespace {
+
+// What the tool writes, its dump lists and the runner's load pass reads: the same chunks in order.
+TEST_F(LoadPass, BuildDumpAndLoadAgreeOnTheChunks) {
+    const char* json = R"({"chunks": [{"tag": "GEN8", "room_order": [0]}, {"tag": "OPTN"},
+        {"tag": "LANG", "entries": ["a"], "languages": [{"name": "E", "texts": ["x"]}]},
+        {"tag": "SCPT", "scripts": [{"name": "scr", "code_index": 0}]}, {"tag": "GLOB", "code_indices": [0]},
+        {"tag": "ZDEN", "code_indices": []}, {"tag": "STRG", "strings": ["s"]}]})";
+    std::vector<uint8_t> file;
+    std::string error;
+    ASSERT_TRUE(GameData_Build(json, file, error)) << error;
+    GameFileBlock block = GameFileBlock::Copy(file.data(), file.size());
+    std::string dump;
+    ASSERT_TRUE(GameData_Dump(block, dump)) << dump;
+
+    struct Capture : tagIConsole {
+        void Output(const char* format, ...) override {
+            char line[512];
+            va_list args;
+            va_start(args, format);
+            std::vsnprintf(line, sizeof line, format, args);
+            va_end(args);
+            text += line;
+        }
+        std::string text;
+    } debug;
+    tagIConsole* saved = DebugConsole;
+    DebugConsole = &debug;
+    bool loaded = Load(json);
+    DebugConsole = saved;
+    ASSERT_TRUE(loaded) << debug.text;
+
+    size_t dumpAt = 0, logAt = 0;
+    for (const char* tag : {"GEN8", "OPTN", "LANG", "SCPT", "GLOB", "ZDEN", "STRG"}) {
+        dumpAt = dump.find(std::string(tag) + " length ", dumpAt);
+        logAt = debug.text.find(std::string("Process Chunk: ") + tag, logAt);
+        EXPECT_NE(dumpAt, std::string::npos) << tag << "\n" << dump;
+        EXPECT_NE(logAt, std::string::npos) << tag << "\n" << debug.text;
+    }
+    EXPECT_EQ(g_GameData.globalCode, std::vector<int32_t>{0});
+    EXPECT_EQ(g_GameData.header.roomOrder, std::vector<int32_t>{0});
+    EXPECT_EQ(Language_Count(), 1);
+    ASSERT_EQ(Script_Count(), 1);
+    EXPECT_STREQ(Script_GetName(0), "scr");
 }
 
 }  // namespace
