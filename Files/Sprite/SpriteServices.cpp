@@ -1,0 +1,158 @@
+#include "Files/Sprite/SpriteServices.h"
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <sys/stat.h>
+#include <vector>
+
+#include "Files/Sprite/Bitmap32.h"
+#include "Platform/MemoryManager.h"
+
+namespace {
+
+// --- the processor-side texture store -----------------------------------------------------------
+
+struct CpuTexture {
+    std::unique_ptr<CBitmap32> pixels;
+    bool resident = false;
+};
+
+std::vector<CpuTexture>& CpuTextures() {
+    static std::vector<CpuTexture> textures;
+    return textures;
+}
+
+CpuTexture* CpuFind(int id) {
+    auto& textures = CpuTextures();
+    if (id < 0 || id >= static_cast<int>(textures.size()) || !textures[id].pixels) return nullptr;
+    return &textures[id];
+}
+
+int CpuCreate(const CBitmap32* bitmap) {
+    if (!bitmap || !bitmap->IsValid()) return -1;
+    auto& textures = CpuTextures();
+    textures.push_back({std::make_unique<CBitmap32>(*bitmap), false});
+    return static_cast<int>(textures.size()) - 1;
+}
+
+void CpuFree(int id) {
+    if (CpuTexture* texture = CpuFind(id)) texture->pixels.reset();
+}
+
+bool CpuSize(int id, int* width, int* height) {
+    CpuTexture* texture = CpuFind(id);
+    if (!texture) return false;
+    if (width) *width = texture->pixels->GetWidth();
+    if (height) *height = texture->pixels->GetHeight();
+    return true;
+}
+
+uint32_t* CpuRead(int id, int x, int y, int width, int height) {
+    CpuTexture* texture = CpuFind(id);
+    if (!texture || width <= 0 || height <= 0) return nullptr;
+    const CBitmap32& source = *texture->pixels;
+    if (x >= source.GetWidth() || y >= source.GetHeight() || x + width <= 0 || y + height <= 0) return nullptr;
+    auto* block = static_cast<uint32_t*>(Mem_Alloc(size_t(width) * size_t(height) * 4));
+    if (!block) return nullptr;
+    for (int row = 0; row < height; ++row) {
+        int sy = y + row;
+        if (sy < 0 || sy >= source.GetHeight()) continue;
+        for (int column = 0; column < width; ++column) {
+            int sx = x + column;
+            if (sx >= 0 && sx < source.GetWidth()) block[size_t(row) * width + column] = source.Pixel(sx, sy);
+        }
+    }
+    return block;
+}
+
+void CpuPrefetch(int id) {
+    if (CpuTexture* texture = CpuFind(id)) texture->resident = true;
+}
+
+void CpuFlush(int id) {
+    if (CpuTexture* texture = CpuFind(id)) texture->resident = false;
+}
+
+void NoBatch() {}
+
+// --- files: the working folder stands in for the bundle ------------------------------------------
+
+// Names from scripts stay inside the folder: absolute names and ".." parts are refused.
+bool SafeRelativeName(const char* name) {
+    if (!name || !*name || name[0] == '/' || name[0] == '\\') return false;
+    std::string text(name);
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find_first_of("/\\", start);
+        if (end == std::string::npos) end = text.size();
+        if (text.compare(start, end - start, "..") == 0) return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+bool NoSaveFile(const char*) { return false; }
+std::string NoSavePath(const char*) { return {}; }
+bool NoSaveLoad(const char*, std::string&) { return false; }
+
+bool BundleExists(const char* name) {
+    struct stat info {};
+    return SafeRelativeName(name) && stat(name, &info) == 0 && S_ISREG(info.st_mode);
+}
+
+std::string BundlePath(const char* name) { return SafeRelativeName(name) ? std::string(name) : std::string(); }
+
+bool BundleLoad(const char* name, std::string& bytes) {
+    if (!BundleExists(name)) return false;
+    std::ifstream in(name, std::ios::binary);
+    if (!in) return false;
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+// --- host services that have no stand-in -----------------------------------------------------------
+
+void NoInstances(int) {}
+double NoImageIndex(CInstance*) { return 0.0; }
+IBitmap* NoScreen(int, int, int, int) { return nullptr; }
+bool NoSurface(int) { return false; }
+IBitmap* NoSurfacePixels(int, int, int, int, int) { return nullptr; }
+bool NoHttp(const char*, int, SpriteDownloadCompletion, SpriteDownloadFree, void*) { return false; }
+void NoHttpReports() {}
+int NoMap(const char*, int, int, int) { return -1; }
+
+}  // namespace
+
+SpriteTextureServices g_SpriteTextures;
+SpriteFileServices g_SpriteFiles;
+SpriteHostServices g_SpriteHost;
+
+void SpriteServices_Reset() {
+    CpuTextures().clear();
+    g_SpriteTextures = {CpuCreate, CpuFree, CpuSize, CpuRead, CpuPrefetch, CpuFlush, NoBatch};
+    g_SpriteFiles = {NoSaveFile, BundleExists, NoSavePath, BundlePath, NoSaveLoad, BundleLoad};
+    g_SpriteHost = {NoInstances, NoImageIndex, NoScreen, NoSurface, NoSurfacePixels, NoHttp, NoHttpReports, NoMap};
+}
+
+namespace {
+// The defaults are in place before main() runs.
+const bool g_ServicesReady = (SpriteServices_Reset(), true);
+}  // namespace
+
+int SpriteTextures_CpuCount() {
+    int count = 0;
+    for (const CpuTexture& texture : CpuTextures()) count += texture.pixels != nullptr;
+    return count;
+}
+
+bool SpriteTextures_CpuResident(int textureId) {
+    CpuTexture* texture = CpuFind(textureId);
+    return texture && texture->resident;
+}
+
+const CBitmap32* SpriteTextures_CpuPixels(int textureId) {
+    CpuTexture* texture = CpuFind(textureId);
+    return texture ? texture->pixels.get() : nullptr;
+}
