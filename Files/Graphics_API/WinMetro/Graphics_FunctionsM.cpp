@@ -1,0 +1,135 @@
+#include "Files/Graphics_API/WinMetro/Graphics_FunctionsM.h"
+
+#include <cstring>
+
+#include "Files/Graphics_API/WinMetro/Graphics_DisplayM.h"
+#include "Files/Graphics_API/WinMetro/RenderTargetsM.h"
+#include "Files/Graphics_API/WinMetro/StateManagerM.h"
+#include "Files/Graphics_API/WinMetro/TexturesM.h"
+#include "Files/Graphics_API/WinMetro/VertexBuilderM.h"
+#include "Platform/MemoryManager.h"
+#include "host/gpu/Gpu.h"
+
+namespace {
+
+int g_viewport[4] = {0, 0, 0, 0};
+
+// The part of a width × height rectangle at (x, y) that lies on a texture of the given size.
+struct ClippedRect {
+    int sourceX, sourceY;  // where the copy starts inside the texture
+    int startColumn, startRow;  // where it lands inside the caller's rectangle
+    int columns, rows;
+};
+
+bool Clip(int x, int y, int width, int height, int textureWidth, int textureHeight, ClippedRect* r) {
+    r->startColumn = x < 0 ? -x : 0;
+    r->startRow = y < 0 ? -y : 0;
+    r->columns = x < 0 ? width + x : width;
+    r->rows = y < 0 ? height + y : height;
+    r->sourceX = x < 0 ? 0 : x;
+    r->sourceY = y < 0 ? 0 : y;
+    if (r->columns > textureWidth - r->sourceX) r->columns = textureWidth - r->sourceX;
+    if (r->rows > textureHeight - r->sourceY) r->rows = textureHeight - r->sourceY;
+    return r->columns > 0 && r->rows > 0;
+}
+
+}  // namespace
+
+void GR_D3D_SetViewport(int x, int y, int width, int height) {
+    g_viewport[0] = x;
+    g_viewport[1] = y;
+    g_viewport[2] = width;
+    g_viewport[3] = height;
+    if (!g_D3DDisplay.hasDevice) return;
+    host::gpu::SetViewport(x, y, width, height);
+    host::gpu::SetScissor(x, y, width, height);
+}
+
+void GR_D3D_GetViewport(int* x, int* y, int* width, int* height) {
+    *x = g_viewport[0];
+    *y = g_viewport[1];
+    *width = g_viewport[2];
+    *height = g_viewport[3];
+}
+
+void GR_D3D_Clear(uint32_t colour, float depth, int stencil, uint32_t flags) {
+    if (!g_D3DDisplay.hasDevice || flags == 0) return;
+    VertexBuilder_Flush();
+    const RenderTargetLevel& level = GR_D3D_CurrentRenderTargets();
+    TextureD3D* first = nullptr;
+    for (TextureD3D* t : level.colour) {
+        if (!t) continue;
+        GR_D3D_PrepareTexture(t, false, -1);
+        if (t->gpu && t->gpu->texture && !first) first = t;
+    }
+    bool hasDepth = false;
+    if (TextureD3D* d = level.depthSource) {
+        GR_D3D_PrepareTexture(d, false, -1);
+        hasDepth = d->gpu && d->gpu->texture && host::gpu::Describe(d->gpu->texture).depthStencil;
+    }
+    int targetWidth = 0, targetHeight = 0;
+    if (first) {
+        targetWidth = first->width;
+        targetHeight = first->height;
+    } else {
+        host::gpu::GetBackBufferSize(&targetWidth, &targetHeight);
+        hasDepth = false;
+    }
+
+    host::gpu::ClearRequest request;
+    request.colour = (flags & 1) != 0;
+    for (int c = 0; c < 4; ++c) request.rgba[c] = static_cast<float>((colour >> (8 * c)) & 0xFF) / 255.0f;
+    bool fullViewport =
+        g_viewport[0] == 0 && g_viewport[1] == 0 && g_viewport[2] == targetWidth && g_viewport[3] == targetHeight;
+    GR_D3D_SaveRenderStates();
+    if (fullViewport) {
+        request.depth = request.stencil = (flags & 2) && hasDepth;
+        request.depthValue = 1.0f;
+        request.stencilValue = 0;
+        request.withinScissor = false;
+    } else {
+        // A smaller viewport: only its rectangle is filled, depth with the given value; stencil
+        // is left as it is.
+        request.depth = (flags & 2) && hasDepth;
+        request.depthValue = depth;
+        request.withinScissor = true;
+    }
+    (void)stencil;
+    host::gpu::Clear(request);
+    GR_D3D_RestoreRenderStates();
+}
+
+uint8_t* GR_D3D_ReadTexturePixels(TextureD3D* texture, int x, int y, int width, int height) {
+    VertexBuilder_Flush();
+    if (!texture || !g_D3DDisplay.hasDevice || width < 1 || height < 1) return nullptr;
+    ClippedRect r;
+    if (!Clip(x, y, width, height, texture->width, texture->height, &r)) return nullptr;
+    GR_D3D_PrepareTexture(texture, true, -1);
+    if (!texture->gpu || !texture->gpu->texture) return nullptr;
+    auto* pixels = static_cast<uint8_t*>(Mem_Alloc(static_cast<size_t>(width) * height * 4));
+    std::memset(pixels, 0, static_cast<size_t>(width) * height * 4);
+    uint8_t* at = pixels + (static_cast<size_t>(r.startRow) * width + r.startColumn) * 4;
+    host::gpu::ReadTexture(texture->gpu->texture, r.sourceX, r.sourceY, r.columns, r.rows, at, width * 4);
+    GR_D3D_CheckResult(host::gpu::TakeError(), "GR_D3D_Context->Map", __FILE__, __LINE__);
+    return pixels;
+}
+
+uint8_t* GR_D3D_GetTexturePixels(TextureD3D* texture, int x, int y, int width, int height) {
+    return GR_D3D_ReadTexturePixels(texture, x, y, width, height);
+}
+
+uint8_t* GR_D3D_ReadScreenPixels(int, int, int x, int y, int* width, int* height) {
+    VertexBuilder_Flush();
+    return GR_D3D_ReadTexturePixels(g_ScreenTexture, x, y, *width, *height);
+}
+
+void GR_D3D_WriteTexturePixels(const uint8_t* pixels, TextureD3D* texture, int x, int y, int width, int height) {
+    VertexBuilder_Flush();
+    if (!pixels || !texture || !g_D3DDisplay.hasDevice || width < 1 || height < 1) return;
+    ClippedRect r;
+    if (!Clip(x, y, width, height, texture->width, texture->height, &r)) return;
+    GR_D3D_PrepareTexture(texture, true, -1);
+    if (!texture->gpu || !texture->gpu->texture) return;
+    const uint8_t* from = pixels + (static_cast<size_t>(r.startRow) * width + r.startColumn) * 4;
+    host::gpu::UploadTexture(texture->gpu->texture, 0, r.sourceX, r.sourceY, r.columns, r.rows, from, width * 4);
+}

@@ -1,0 +1,19 @@
+#pragma once
+// Whole-target operations and pixel transfers: the viewport, clearing the current render targets,
+// reading a rectangle of a texture or of the screen texture back into memory, and writing pixels
+// into a texture. Pixel buffers are colour words (red in the low byte), rows top to bottom.
+
+#include <cstdint>
+
+struct TextureD3D;
+
+void GR_D3D_SetViewport(int x, int y, int width, int height);
+void GR_D3D_GetViewport(int* x, int* y, int* width, int* height);
+// flags: 1 colour, 2 depth (and stencil), 4 stencil.
+void GR_D3D_Clear(uint32_t colour, float depth, int stencil, uint32_t flags);
+// A new memory-manager block of width × height × 4 bytes that the caller frees; pixels outside the
+// texture are 0. Null when the rectangle misses the texture.
+uint8_t* GR_D3D_ReadTexturePixels(TextureD3D* texture, int x, int y, int width, int height);
+uint8_t* GR_D3D_GetTexturePixels(TextureD3D* texture, int x, int y, int width, int height);
+uint8_t* GR_D3D_ReadScreenPixels(int screenWidth, int screenHeight, int x, int y, int* width, int* height);
+void GR_D3D_WriteTexturePixels(const uint8_t* pixels, TextureD3D* texture, int x, int y, int width, int height);

@@ -1,0 +1,261 @@
+#include "host/window/Window.h"
+
+#include <SDL2/SDL.h>
+
+#include <cstdlib>
+#include <deque>
+
+#include "Files/Base/Console.h"
+#include "host/input/Input.h"
+
+namespace {
+
+SDL_Window* g_window = nullptr;
+std::deque<HostMessage> g_queue;
+SDL_Cursor* g_cursors[15] = {};
+
+bool EnvSet(const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+}
+
+HostMessage Message(HostMessageKind kind) {
+    HostMessage m;
+    m.kind = kind;
+    return m;
+}
+
+HostMessage SizeMessage(HostMessageKind kind) {
+    HostMessage m = Message(kind);
+    HostWindow_ClientSize(&m.x, &m.y);
+    return m;
+}
+
+// Window and application events; input events go through the input translator.
+void Translate(const SDL_Event& event, bool* closeSeen) {
+    std::vector<HostMessage> out;
+    if (HostInput_Translate(event, out)) {
+        g_queue.insert(g_queue.end(), out.begin(), out.end());
+        return;
+    }
+    if (event.type == SDL_QUIT) {
+        // With a window, its close event already asked to close.
+        if (!*closeSeen) g_queue.push_back(Message(HostMessageKind::Close));
+        *closeSeen = true;
+        return;
+    }
+    if (event.type != SDL_WINDOWEVENT || !g_window || event.window.windowID != SDL_GetWindowID(g_window))
+        return;
+    switch (event.window.event) {
+    case SDL_WINDOWEVENT_CLOSE:
+        g_queue.push_back(Message(HostMessageKind::Close));
+        *closeSeen = true;
+        break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED: {
+        HostMessage m = Message(HostMessageKind::Resized);
+        m.x = event.window.data1;
+        m.y = event.window.data2;
+        g_queue.push_back(m);
+        break;
+    }
+    case SDL_WINDOWEVENT_MINIMIZED: g_queue.push_back(Message(HostMessageKind::Minimised)); break;
+    case SDL_WINDOWEVENT_MAXIMIZED: g_queue.push_back(SizeMessage(HostMessageKind::Maximised)); break;
+    case SDL_WINDOWEVENT_RESTORED: g_queue.push_back(SizeMessage(HostMessageKind::Restored)); break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED: g_queue.push_back(Message(HostMessageKind::FocusGained)); break;
+    case SDL_WINDOWEVENT_FOCUS_LOST: g_queue.push_back(Message(HostMessageKind::FocusLost)); break;
+    default: break;
+    }
+}
+
+SDL_SystemCursor SystemCursor(int slot) {
+    static const SDL_SystemCursor kSlots[15] = {
+        SDL_SYSTEM_CURSOR_ARROW, SDL_SYSTEM_CURSOR_ARROW, SDL_SYSTEM_CURSOR_CROSSHAIR,
+        SDL_SYSTEM_CURSOR_IBEAM, SDL_SYSTEM_CURSOR_SIZENESW, SDL_SYSTEM_CURSOR_SIZENS,
+        SDL_SYSTEM_CURSOR_SIZENWSE, SDL_SYSTEM_CURSOR_SIZEWE,
+        SDL_SYSTEM_CURSOR_ARROW,  // no up-arrow cursor in SDL
+        SDL_SYSTEM_CURSOR_WAIT, SDL_SYSTEM_CURSOR_HAND, SDL_SYSTEM_CURSOR_NO,
+        SDL_SYSTEM_CURSOR_WAITARROW,
+        SDL_SYSTEM_CURSOR_ARROW,  // no help cursor in SDL
+        SDL_SYSTEM_CURSOR_SIZEALL};
+    return kSlots[slot];
+}
+
+}  // namespace
+
+bool HostWindow_InitVideo() {
+    if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
+    if (!EnvSet("SDL_VIDEODRIVER") && !EnvSet("DISPLAY") && !EnvSet("WAYLAND_DISPLAY"))
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+    ReleaseConsole->Output("Video start failed (%s), using the offscreen driver\n", SDL_GetError());
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+}
+
+void HostWindow_DesktopSize(int* width, int* height) {
+    *width = 1024;
+    *height = 768;
+    SDL_DisplayMode mode;
+    if (SDL_WasInit(SDL_INIT_VIDEO) && SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.w > 0 && mode.h > 0) {
+        *width = mode.w;
+        *height = mode.h;
+    }
+}
+
+std::vector<HostRect> HostWindow_DisplayBounds() {
+    std::vector<HostRect> rects;
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) return rects;
+    int count = SDL_GetNumVideoDisplays();
+    for (int i = 0; i < count; ++i) {
+        SDL_Rect r;
+        if (SDL_GetDisplayBounds(i, &r) == 0) rects.push_back({r.x, r.y, r.w, r.h});
+    }
+    return rects;
+}
+
+void HostWindow_DisplayDpi(float* x, float* y) {
+    *x = *y = 96.0f;
+    float d, h, v;
+    if (SDL_WasInit(SDL_INIT_VIDEO) && SDL_GetDisplayDPI(0, &d, &h, &v) == 0 && h > 0 && v > 0) {
+        *x = h;
+        *y = v;
+    }
+}
+
+bool HostWindow_Create(const HostWindowDesc& desc) {
+    if (g_window || !HostWindow_InitVideo()) return false;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    Uint32 flags = SDL_WINDOW_OPENGL;
+    if (desc.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    if (desc.borderless) flags |= SDL_WINDOW_BORDERLESS;
+    if (desc.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    g_window = SDL_CreateWindow(desc.title ? desc.title : "", desc.x, desc.y, desc.width, desc.height, flags);
+    if (!g_window) {
+        ReleaseConsole->Output("SDL_CreateWindow failed: %s\n", SDL_GetError());
+        return false;
+    }
+    HostInput_StartText();
+    return true;
+}
+
+void HostWindow_Destroy() {
+    if (!g_window) return;
+    SDL_DestroyWindow(g_window);
+    g_window = nullptr;
+    for (SDL_Cursor*& c : g_cursors) {
+        if (c) SDL_FreeCursor(c);
+        c = nullptr;
+    }
+}
+
+bool HostWindow_Exists() { return g_window != nullptr; }
+SDL_Window* HostWindow_Native() { return g_window; }
+
+void HostWindow_SetTitle(const char* utf8) {
+    if (g_window) SDL_SetWindowTitle(g_window, utf8 ? utf8 : "");
+}
+
+const char* HostWindow_Title() { return g_window ? SDL_GetWindowTitle(g_window) : ""; }
+
+void HostWindow_ClientSize(int* width, int* height) {
+    *width = *height = 0;
+    if (g_window) SDL_GetWindowSize(g_window, width, height);
+}
+
+void HostWindow_SetClientSize(int width, int height) {
+    if (g_window && width > 0 && height > 0) SDL_SetWindowSize(g_window, width, height);
+}
+
+void HostWindow_Position(int* x, int* y) {
+    *x = *y = 0;
+    if (g_window) SDL_GetWindowPosition(g_window, x, y);
+}
+
+void HostWindow_SetPosition(int x, int y) {
+    if (g_window) SDL_SetWindowPosition(g_window, x, y);
+}
+
+void HostWindow_SetFullscreen(bool on) {
+    if (g_window) SDL_SetWindowFullscreen(g_window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+}
+
+void HostWindow_SetBordered(bool bordered) {
+    if (g_window) SDL_SetWindowBordered(g_window, bordered ? SDL_TRUE : SDL_FALSE);
+}
+
+void HostWindow_SetSizeLimits(int minWidth, int minHeight, int maxWidth, int maxHeight) {
+    if (!g_window) return;
+    SDL_SetWindowMinimumSize(g_window, minWidth > 0 ? minWidth : 1, minHeight > 0 ? minHeight : 1);
+    // SDL takes 0 as "no maximum" only when both are 0; a large number stands for no limit.
+    SDL_SetWindowMaximumSize(g_window, maxWidth > 0 ? maxWidth : 16384, maxHeight > 0 ? maxHeight : 16384);
+}
+
+void HostWindow_Minimise() {
+    if (g_window) SDL_MinimizeWindow(g_window);
+}
+
+void HostWindow_Restore() {
+    if (g_window) SDL_RestoreWindow(g_window);
+}
+
+void HostWindow_Raise() {
+    if (!g_window) return;
+    SDL_ShowWindow(g_window);
+    SDL_RaiseWindow(g_window);
+}
+
+bool HostWindow_IsVisible() {
+    return g_window && (SDL_GetWindowFlags(g_window) & SDL_WINDOW_SHOWN) != 0;
+}
+
+bool HostWindow_HasFocus() {
+    return g_window && (SDL_GetWindowFlags(g_window) & SDL_WINDOW_INPUT_FOCUS) != 0;
+}
+
+void HostWindow_CaptureMouse(bool on) {
+    if (g_window) SDL_CaptureMouse(on ? SDL_TRUE : SDL_FALSE);
+}
+
+void HostWindow_WarpMouse(int x, int y) {
+    if (g_window) SDL_WarpMouseInWindow(g_window, x, y);
+}
+
+void HostWindow_SetCursor(int slot) {
+    if (!SDL_WasInit(SDL_INIT_VIDEO) || slot < 0 || slot >= 15) return;
+    if (slot == 1) {
+        SDL_ShowCursor(SDL_DISABLE);
+        return;
+    }
+    if (!g_cursors[slot]) g_cursors[slot] = SDL_CreateSystemCursor(SystemCursor(slot));
+    if (g_cursors[slot]) SDL_SetCursor(g_cursors[slot]);
+    SDL_ShowCursor(SDL_ENABLE);
+}
+
+void HostWindow_Post(const HostMessage& message) { g_queue.push_back(message); }
+
+void HostWindow_PostQuit() { g_queue.push_back(Message(HostMessageKind::Quit)); }
+
+bool HostWindow_Pump(HostMessageHandler handler) {
+    if (SDL_WasInit(SDL_INIT_VIDEO)) {
+        bool closeSeen = false;
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) Translate(event, &closeSeen);
+    }
+    while (!g_queue.empty()) {
+        HostMessage m = g_queue.front();
+        if (m.kind == HostMessageKind::Quit) {
+            g_queue.pop_front();
+            return true;
+        }
+        g_queue.pop_front();
+        if (handler) handler(m);
+    }
+    return false;
+}
+
+void HostWindow_DiscardMessages() { g_queue.clear(); }

@@ -1,0 +1,106 @@
+#pragma once
+// The host window: one SDL window created with SDL_WINDOW_OPENGL, and a message pump that turns SDL
+// events into the runner's window messages. Nothing here exposes SDL: the native handle is only
+// forward-declared for host/gpu, which creates its GL context on it.
+//
+// GL attributes: before creating the window this layer asks for an OpenGL 3.3 core context with
+// double buffering, 24-bit depth and 8-bit stencil, so that host/gpu can create its context on it.
+// When no display exists (neither DISPLAY nor WAYLAND_DISPLAY, and no SDL_VIDEODRIVER chosen), SDL's
+// offscreen driver is used.
+
+#include <cstdint>
+#include <vector>
+
+struct SDL_Window;
+
+// What the window procedure receives. Key codes are Windows virtual-key numbers; mouse buttons are
+// 1 left, 2 right, 3 middle; positions are client coordinates.
+enum class HostMessageKind : uint8_t {
+    Close,         // the user or the window manager asked to close the window
+    Quit,          // posted by HostWindow_PostQuit; ends the pump at once
+    Resized,       // the client size changed to (x, y)
+    Minimised,
+    Maximised,     // the client size is (x, y)
+    Restored,      // the client size is (x, y)
+    FocusGained,
+    FocusLost,
+    KeyDown,
+    KeyUp,
+    Char,          // one UTF-16 code unit of typed text (or a control character: 8, 9, 13, 27)
+    MouseMove,
+    MouseDown,
+    MouseUp,
+    MouseWheel,
+    DeviceChange,  // a joystick or game controller was added or removed
+};
+
+struct HostMessage {
+    HostMessageKind kind = HostMessageKind::Close;
+    int32_t key = 0;        // KeyDown/KeyUp: virtual key
+    bool repeat = false;    // KeyDown: auto-repeat (the key was already down)
+    bool extended = false;  // KeyDown/KeyUp: right-hand Alt or Control, keypad Enter
+    bool altHeld = false;   // KeyDown/KeyUp: Alt was held (a system key message)
+    uint16_t unit = 0;      // Char
+    int32_t button = 0;     // MouseDown/MouseUp
+    int32_t x = 0, y = 0;   // mouse position, or the client size of a size message
+    int32_t wheel = 0;      // MouseWheel: positive up, negative down
+};
+
+using HostMessageHandler = void (*)(const HostMessage& message);
+
+struct HostWindowDesc {
+    const char* title = "";
+    int x = 0, y = 0;  // client position on the desktop
+    int width = 0, height = 0;
+    bool resizable = false;
+    bool borderless = false;
+    bool fullscreen = false;
+};
+
+struct HostRect {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+// Starts SDL's video subsystem (once). False when no video driver, not even the offscreen one, starts.
+bool HostWindow_InitVideo();
+// Size of the primary display's desktop; 1024 x 768 when video is unavailable.
+void HostWindow_DesktopSize(int* width, int* height);
+// Bounds of every display, in order.
+std::vector<HostRect> HostWindow_DisplayBounds();
+// Horizontal and vertical pixels per inch of the primary display (96 when unknown).
+void HostWindow_DisplayDpi(float* x, float* y);
+
+// Creates the window (one at a time); false with the window absent on failure.
+bool HostWindow_Create(const HostWindowDesc& desc);
+void HostWindow_Destroy();
+bool HostWindow_Exists();
+SDL_Window* HostWindow_Native();  // for host/gpu; null without a window
+
+void HostWindow_SetTitle(const char* utf8);
+const char* HostWindow_Title();  // "" without a window
+void HostWindow_ClientSize(int* width, int* height);
+void HostWindow_SetClientSize(int width, int height);
+void HostWindow_Position(int* x, int* y);
+void HostWindow_SetPosition(int x, int y);
+void HostWindow_SetFullscreen(bool on);
+void HostWindow_SetBordered(bool bordered);
+void HostWindow_SetSizeLimits(int minWidth, int minHeight, int maxWidth, int maxHeight);  // 0: none
+void HostWindow_Minimise();
+void HostWindow_Restore();
+void HostWindow_Raise();
+bool HostWindow_IsVisible();
+bool HostWindow_HasFocus();
+void HostWindow_CaptureMouse(bool on);
+void HostWindow_WarpMouse(int x, int y);
+// Cursor table slots: 0 arrow, 1 none, 2 cross, 3 I-beam, 4 size NE-SW, 5 size N-S, 6 size NW-SE,
+// 7 size W-E, 8 up arrow, 9 wait, 10 hand, 11 no, 12 app starting, 13 help, 14 size all.
+void HostWindow_SetCursor(int slot);
+
+// Queues a message that the next pump delivers after the events already waiting.
+void HostWindow_Post(const HostMessage& message);
+void HostWindow_PostQuit();
+// Delivers every waiting message to the handler. Returns true when a Quit message was reached: the
+// pump stops there and leaves later messages queued.
+bool HostWindow_Pump(HostMessageHandler handler);
+// Drops every queued message (used when a game life ends).
+void HostWindow_DiscardMessages();
