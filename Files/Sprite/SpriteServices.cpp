@@ -1,12 +1,10 @@
 #include "Files/Sprite/SpriteServices.h"
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
-#include <sys/stat.h>
 #include <vector>
 
+#include "Files/File/LoadSave.h"
 #include "Files/Sprite/Bitmap32.h"
 #include "Platform/MemoryManager.h"
 
@@ -77,40 +75,22 @@ void CpuFlush(int id) {
 
 void NoBatch() {}
 
-// --- files: the working folder stands in for the bundle ------------------------------------------
+// --- files: the save area and the bundle of the file layer --------------------------------------
 
-// Names from scripts stay inside the folder: absolute names and ".." parts are refused.
-bool SafeRelativeName(const char* name) {
-    if (!name || !*name || name[0] == '/' || name[0] == '\\') return false;
-    std::string text(name);
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t end = text.find_first_of("/\\", start);
-        if (end == std::string::npos) end = text.size();
-        if (text.compare(start, end - start, "..") == 0) return false;
-        start = end + 1;
-    }
-    return true;
+std::string SavePath(const char* name) {
+    std::string path;
+    LoadSave_ResolveSavePath(path, name);
+    return path;
 }
 
-bool NoSaveFile(const char*) { return false; }
-std::string NoSavePath(const char*) { return {}; }
-bool NoSaveLoad(const char*, std::string&) { return false; }
-
-bool BundleExists(const char* name) {
-    struct stat info {};
-    return SafeRelativeName(name) && stat(name, &info) == 0 && S_ISREG(info.st_mode);
+std::string BundlePath(const char* name) {
+    std::string path;
+    LoadSave_ResolveBundlePath(path, name);
+    return path;
 }
 
-std::string BundlePath(const char* name) { return SafeRelativeName(name) ? std::string(name) : std::string(); }
-
-bool BundleLoad(const char* name, std::string& bytes) {
-    if (!BundleExists(name)) return false;
-    std::ifstream in(name, std::ios::binary);
-    if (!in) return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
-}
+bool LoadSave(const char* name, std::string& bytes) { return LoadSave_LoadSaveFile(name, bytes); }
+bool LoadBundle(const char* name, std::string& bytes) { return LoadSave_LoadBundleFile(name, bytes); }
 
 // --- host services that have no stand-in -----------------------------------------------------------
 
@@ -132,7 +112,7 @@ SpriteHostServices g_SpriteHost;
 void SpriteServices_Reset() {
     CpuTextures().clear();
     g_SpriteTextures = {CpuCreate, CpuFree, CpuSize, CpuRead, CpuPrefetch, CpuFlush, NoBatch};
-    g_SpriteFiles = {NoSaveFile, BundleExists, NoSavePath, BundlePath, NoSaveLoad, BundleLoad};
+    g_SpriteFiles = {LoadSave_SaveFileExists, LoadSave_BundleFileExists, SavePath, BundlePath, LoadSave, LoadBundle};
     g_SpriteHost = {NoInstances, NoImageIndex, NoScreen, NoSurface, NoSurfacePixels, NoHttp, NoHttpReports, NoMap};
 }
 

@@ -2,8 +2,8 @@
 // What the sprite code needs from subsystems that are built around it: textures, files, instances,
 // screen and surface grabs, downloads and asynchronous result maps. Each owner installs its own
 // functions when it starts; until then the defaults keep sprites working on their own: textures
-// live in a processor-side store, files are read from the working folder (the bundle) with no save
-// area, grabs and downloads fail, and nothing outside the sprite table is told of changes.
+// live in a processor-side store, grabs and downloads fail, and nothing outside the sprite table is
+// told of changes. Files come from the save area and the bundle of the file layer.
 
 #include <cstdint>
 #include <string>
