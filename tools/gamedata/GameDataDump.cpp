@@ -21,6 +21,10 @@ bool GameData_Dump(const GameFileBlock& file, std::string& text) {
         GameFile_ForEachChunk(file, [&](const GameChunk& chunk) {
             if (chunk.tag == ChunkTag("GEN8") || chunk.tag == ChunkTag("GEN7") || chunk.tag == ChunkTag("GENL")) {
                 if (chunk.length >= 2) scanned.bytecodeVersion = chunk.Data()[1];
+                if (chunk.length >= 48) {
+                    const uint8_t* model = chunk.Data() + 44;
+                    scanned.newerModel = (model[0] | model[1] << 8 | model[2] << 16 | uint32_t(model[3]) << 24) >= 2;
+                }
             }
             return true;
         }, nullptr);
