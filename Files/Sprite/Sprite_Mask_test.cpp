@@ -222,9 +222,13 @@ TEST_F(SpriteMaskTest, SpriteAgainstSprite) {
     EXPECT_TRUE(hits(10, -1, 9));
     EXPECT_FALSE(hits(10, -1, 10));
     EXPECT_FALSE(hits(10, -1, 8));
-    // Rotated half a turn the image runs left of the instance as well.
-    EXPECT_TRUE(bar.CollisionSprite(0, wide, 10, 0, 1, 1, 180, &dot, 0, {9, 0, 9, 0}, 9, 0, 1, 1, 0) ||
-                bar.CollisionSprite(0, wide, 10, 0, 1, 1, 180, &dot, 0, {10, 0, 10, 0}, 10, 0, 1, 1, 0));
+    // Rotated half a turn the image runs left from the instance: its first column stays on it.
+    auto hitsTurned = [&](int dotX) {
+        return bar.CollisionSprite(0, wide, 10, 0, 1, 1, 180, &dot, 0, {dotX, 0, dotX, 0}, dotX, 0, 1, 1, 0);
+    };
+    EXPECT_TRUE(hitsTurned(10));
+    EXPECT_FALSE(hitsTurned(11));
+    EXPECT_FALSE(hitsTurned(9));
     // A zero scale or no other sprite never collides.
     EXPECT_FALSE(bar.CollisionSprite(0, wide, 10, 0, 0, 1, 0, &dot, 0, {10, 0, 10, 0}, 10, 0, 1, 1, 0));
     EXPECT_FALSE(bar.CollisionSprite(0, wide, 10, 0, 1, 1, 0, nullptr, 0, {10, 0, 10, 0}, 10, 0, 1, 1, 0));
