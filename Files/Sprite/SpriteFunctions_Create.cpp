@@ -268,7 +268,7 @@ enum class Residency { Prefetch, Flush };
 void ApplyToFrames(CSprite& sprite, Residency action) {
     for (int i = 0; i < sprite.frameCount; ++i) {
         SpriteFrameTexture texture = sprite.GetFrameTexture(i);
-        int id = texture.entry ? texture.entry->textureId : texture.textureId;
+        int id = texture.entry ? texture.entry->texture : texture.textureId;
         if (!texture.Valid() || id < 0) continue;
         if (action == Residency::Prefetch) {
             g_SpriteTextures.prefetch(id);

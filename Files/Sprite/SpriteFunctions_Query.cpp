@@ -82,17 +82,17 @@ void F_SpriteGetUvs(ScriptValue& result, CInstance* self, CInstance*, int, Scrip
     }
     const TexturePageEntry* entry = sprite->frameCount > 0 ? sprite->GetFrameTexture(frame).entry : nullptr;
     int textureWidth = 0, textureHeight = 0;
-    if (!entry || !g_SpriteTextures.size(entry->textureId, &textureWidth, &textureHeight) || textureWidth <= 0 ||
+    if (!entry || !g_SpriteTextures.size(entry->texture, &textureWidth, &textureHeight) || textureWidth <= 0 ||
         textureHeight <= 0) {
         ScriptValue_MakeRealArray(&result, {0, 0, 1, 1, 0, 0, 1, 1});
         return;
     }
     const double w = textureWidth, h = textureHeight;
-    const double fullWidth = entry->untrimmedWidth ? entry->untrimmedWidth : 1;
-    const double fullHeight = entry->untrimmedHeight ? entry->untrimmedHeight : 1;
-    ScriptValue_MakeRealArray(&result, {entry->x / w, entry->y / h, (entry->x + entry->cropWidth) / w,
-                                        (entry->y + entry->cropHeight) / h, double(entry->xOffset),
-                                        double(entry->yOffset), entry->width / fullWidth, entry->height / fullHeight});
+    const double fullWidth = entry->bw ? entry->bw : 1;
+    const double fullHeight = entry->bh ? entry->bh : 1;
+    ScriptValue_MakeRealArray(&result, {entry->x / w, entry->y / h, (entry->x + entry->tw) / w,
+                                        (entry->y + entry->th) / h, double(entry->xoffset),
+                                        double(entry->yoffset), entry->w / fullWidth, entry->h / fullHeight});
 }
 
 void F_SpriteGetTexture(ScriptValue& result, CInstance* self, CInstance*, int, ScriptValue* args) {

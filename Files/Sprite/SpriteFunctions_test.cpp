@@ -23,6 +23,7 @@ protected:
         (void)registered;
         Sprite_Free();
         SpriteServices_Reset();
+        SpriteTextures_UseCpuStore();
         g_LastError.clear();
     }
     void TearDown() override {
@@ -197,7 +198,8 @@ TEST_F(SpriteFunctionsTest, SaveStripWritesFramesSideBySide) {
 }
 
 TEST_F(SpriteFunctionsTest, SaveStripOfAPageSpriteWritesNothing) {
-    LoadedFile data(R"([{"name": "s", "width": 4, "height": 4, "frames": [{"entry": {}}]}])");
+    LoadedFile data(R"([{"name": "s", "width": 4, "height": 4, "frames": [{"page_entry": "TPAG#0"}]}])",
+                    R"([{"x": 0, "y": 0, "w": 4, "h": 4}])");
     ASSERT_TRUE(data.loaded);
     ScriptValue file = TestString("page.png");
     Call("sprite_save_strip", {N(0), file});
@@ -236,8 +238,8 @@ TEST_F(SpriteFunctionsTest, PrefetchAndFlushMoveFrameTextures) {
 }
 
 TEST_F(SpriteFunctionsTest, TexturesAndUvsOfFrames) {
-    LoadedFile data(R"([{"name": "s", "width": 8, "height": 4, "frames": [
-        {"entry": {"x": 16, "y": 8, "width": 6, "height": 4, "x_offset": 1, "texture": 0}}]}])");
+    LoadedFile data(R"([{"name": "s", "width": 8, "height": 4, "frames": [{"page_entry": "TPAG#0"}]}])",
+                    R"([{"x": 16, "y": 8, "w": 6, "h": 4, "xoffset": 1, "bw": 8, "bh": 4}])");
     ASSERT_TRUE(data.loaded);
     CBitmap32 page(64, 32, 0);
     ASSERT_EQ(g_SpriteTextures.createFromBitmap(&page), 0);

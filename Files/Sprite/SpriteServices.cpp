@@ -5,6 +5,11 @@
 #include <vector>
 
 #include "Files/File/LoadSave.h"
+#include "Files/Graphics/TextureTable.h"
+#include "Files/Graphics_API/WinMetro/Graphics_FunctionsM.h"
+#include "Files/Graphics_API/WinMetro/TexturesM.h"
+#include "Files/Graphics_API/WinMetro/VertexBuilderM.h"
+#include "Files/Sprite/Bitmap.h"
 #include "Files/Sprite/Bitmap32.h"
 #include "Platform/MemoryManager.h"
 
@@ -75,6 +80,29 @@ void CpuFlush(int id) {
 
 void NoBatch() {}
 
+// --- the runner's texture table ----------------------------------------------------------------------
+
+int TableCreate(const CBitmap32* bitmap) {
+    if (!bitmap || !bitmap->IsValid()) return -1;
+    std::unique_ptr<TBitmap> image(bitmap->CreateTBitmap());
+    return image ? GR_Texture_CreateFromBitmap(image.get()) : -1;
+}
+
+bool TableSize(int id, int* width, int* height) {
+    TextureD3D* texture = GR_Texture_Get(id);
+    if (!texture) return false;
+    if (width) *width = texture->width;
+    if (height) *height = texture->height;
+    return true;
+}
+
+uint32_t* TableRead(int id, int x, int y, int width, int height) {
+    return reinterpret_cast<uint32_t*>(GR_D3D_GetTexturePixels(GR_Texture_Get(id), x, y, width, height));
+}
+
+void TablePrefetch(int id) { GR_D3D_PrefetchTexture(GR_Texture_Get(id)); }
+void TableFlush(int id) { GR_D3D_FlushTexture(GR_Texture_Get(id)); }
+
 // --- files: the save area and the bundle of the file layer --------------------------------------
 
 std::string SavePath(const char* name) {
@@ -111,7 +139,7 @@ SpriteHostServices g_SpriteHost;
 
 void SpriteServices_Reset() {
     CpuTextures().clear();
-    g_SpriteTextures = {CpuCreate, CpuFree, CpuSize, CpuRead, CpuPrefetch, CpuFlush, NoBatch};
+    g_SpriteTextures = {TableCreate, GR_Texture_Free, TableSize, TableRead, TablePrefetch, TableFlush, VertexBuilder_Flush};
     g_SpriteFiles = {LoadSave_SaveFileExists, LoadSave_BundleFileExists, SavePath, BundlePath, LoadSave, LoadBundle};
     g_SpriteHost = {NoInstances, NoImageIndex, NoScreen, NoSurface, NoSurfacePixels, NoHttp, NoHttpReports, NoMap};
 }
@@ -120,6 +148,11 @@ namespace {
 // The defaults are in place before main() runs.
 const bool g_ServicesReady = (SpriteServices_Reset(), true);
 }  // namespace
+
+void SpriteTextures_UseCpuStore() {
+    CpuTextures().clear();
+    g_SpriteTextures = {CpuCreate, CpuFree, CpuSize, CpuRead, CpuPrefetch, CpuFlush, NoBatch};
+}
 
 int SpriteTextures_CpuCount() {
     int count = 0;

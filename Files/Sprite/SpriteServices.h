@@ -1,9 +1,9 @@
 #pragma once
 // What the sprite code needs from subsystems that are built around it: textures, files, instances,
 // screen and surface grabs, downloads and asynchronous result maps. Each owner installs its own
-// functions when it starts; until then the defaults keep sprites working on their own: textures
-// live in a processor-side store, grabs and downloads fail, and nothing outside the sprite table is
-// told of changes. Files come from the save area and the bundle of the file layer.
+// functions when it starts; until then grabs and downloads fail and nothing outside the sprite
+// table is told of changes. Textures are the runner's texture table; files come from the save area
+// and the bundle of the file layer.
 
 #include <cstdint>
 #include <string>
@@ -75,10 +75,12 @@ extern SpriteTextureServices g_SpriteTextures;
 extern SpriteFileServices g_SpriteFiles;
 extern SpriteHostServices g_SpriteHost;
 
-// Puts every service back to its default (and empties the processor-side texture store).
+// Puts every service back to its default.
 void SpriteServices_Reset();
 
-// The processor-side texture store behind the default texture services.
+// A processor-side texture store in place of the texture table, for tests that run without a
+// graphics device (read-back and residency then work on plain pixel copies).
+void SpriteTextures_UseCpuStore();
 int SpriteTextures_CpuCount();        // textures made and not freed
 bool SpriteTextures_CpuResident(int textureId);  // made resident and not flushed since
 const CBitmap32* SpriteTextures_CpuPixels(int textureId);

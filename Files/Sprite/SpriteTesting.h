@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Files/Graphics/TexturePages.h"
 #include "Files/Run/GameFileChunks.h"
 #include "Files/Sprite/Bitmap.h"
 #include "Files/Sprite/SpriteServices.h"
@@ -50,18 +51,25 @@ inline std::vector<uint8_t> MaskOf(const CSprite& sprite, int frame) {
 // Builds a data file from a description and loads its sprite chunk into the table.
 class LoadedFile {
 public:
-    // `sprites` is the JSON array of sprite descriptions; `modelVersion` 1 is the older model.
-    explicit LoadedFile(const std::string& sprites, int modelVersion = 2) {
-        std::string json = R"({"chunks": [{"tag": "GEN8", "model_version": )" + std::to_string(modelVersion) +
-                           R"(}, {"tag": "SPRT", "sprites": )" + sprites + "}]}";
+    // `sprites` is the JSON array of sprite descriptions; `pageEntries`, when given, the entries of a
+    // TPAG chunk written before it (frames name them "TPAG#i"); `modelVersion` 1 is the older model.
+    explicit LoadedFile(const std::string& sprites, const std::string& pageEntries = "", int modelVersion = 2) {
+        std::string json = R"({"chunks": [{"tag": "GEN8", "model_version": )" + std::to_string(modelVersion) + "}, ";
+        if (!pageEntries.empty()) json += R"({"tag": "TPAG", "entries": )" + pageEntries + "}, ";
+        json += R"({"tag": "SPRT", "sprites": )" + sprites + "}]}";
         std::string error;
         EXPECT_TRUE(GameData_Build(json, bytes, error)) << error;
         block = GameFileBlock::Copy(bytes.data(), bytes.size());
         Sprite_Free();
+        TexturePages_Reset();
+        Texture_InitChunkLoaders();
         Sprite_Init();
         loaded = GameFile_LoadChunks(block);
     }
-    ~LoadedFile() { Sprite_Free(); }
+    ~LoadedFile() {
+        Sprite_Free();
+        TexturePages_Reset();
+    }
 
     std::vector<uint8_t> bytes;
     GameFileBlock block;
@@ -74,6 +82,7 @@ protected:
     void SetUp() override {
         Sprite_Free();
         SpriteServices_Reset();
+        SpriteTextures_UseCpuStore();
     }
     void TearDown() override {
         Sprite_Free();

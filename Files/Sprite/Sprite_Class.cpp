@@ -46,10 +46,19 @@ void CSprite::FreeOwnedFrameEntries() {
     frameEntries.clear();
 }
 
+void CSprite::ResolveFrameEntries() {
+    if (ownsFrameEntries) return;
+    frameEntries.resize(entryOffsets.size(), nullptr);
+    for (size_t i = 0; i < entryOffsets.size(); ++i) {
+        if (!frameEntries[i] && entryOffsets[i] != 0) frameEntries[i] = TexturePage_AtFileOffset(entryOffsets[i]);
+    }
+}
+
 void CSprite::Clear() {
     // Vector data (not built in) would be freed here; skeleton data is only a flag for now.
     hasSkeleton = false;
     FreeOwnedFrameEntries();
+    entryOffsets.clear();
     for (CBitmap32* bitmap : bitmaps) delete bitmap;
     FreeTextures();
     bitmaps.clear();
@@ -97,7 +106,7 @@ SpriteRect CSprite::GetFrameRect(int frame) const {
     if (frame < 0 || frame >= frameCount) return rect;
     if (HasFrameEntries()) {
         const TexturePageEntry* entry = frame < static_cast<int>(frameEntries.size()) ? frameEntries[frame] : nullptr;
-        if (entry) rect = {entry->xOffset, entry->yOffset, entry->xOffset + entry->width, entry->yOffset + entry->height};
+        if (entry) rect = {entry->xoffset, entry->yoffset, entry->xoffset + entry->w, entry->yoffset + entry->h};
         return rect;
     }
     if (frame < static_cast<int>(bitmaps.size()) && bitmaps[frame]) {
@@ -116,24 +125,24 @@ bool CSprite::CreateBitmapsFromTextures() {
     bitmaps.resize(frameCount > 0 ? frameCount : 0, nullptr);
     for (int i = 0; i < frameCount; ++i) {
         const TexturePageEntry* entry = GetFrameEntry(i);
-        if (!entry || entry->width == 0 || entry->height == 0) return false;
-        uint32_t* pixels = g_SpriteTextures.readPixels(entry->textureId, entry->x, entry->y, entry->width, entry->height);
+        if (!entry || entry->w == 0 || entry->h == 0) return false;
+        uint32_t* pixels = g_SpriteTextures.readPixels(entry->texture, entry->x, entry->y, entry->w, entry->h);
         if (!pixels) return false;
-        const int scale = TexturePageEntry_ScaleFactor(*entry);
-        const int fullWidth = entry->untrimmedWidth / scale;
-        const int fullHeight = entry->untrimmedHeight / scale;
+        const int scale = SpriteEntry_ScaleFactor(*entry);
+        const int fullWidth = entry->bw / scale;
+        const int fullHeight = entry->bh / scale;
         auto* frameBitmap = new CBitmap32(fullWidth, fullHeight, 0);
         if (frameBitmap->IsValid()) {
             uint32_t* target = frameBitmap->GetPixels();
             std::memset(target, 0, size_t(frameBitmap->GetSize()));
-            const int left = entry->xOffset / scale;
-            const int top = entry->yOffset / scale;
+            const int left = entry->xoffset / scale;
+            const int top = entry->yoffset / scale;
             // Rows that would fall outside the frame are cut, so a damaged entry never writes past it.
-            for (int row = 0; row < entry->height && top + row < fullHeight; ++row) {
-                int columns = entry->width;
+            for (int row = 0; row < entry->h && top + row < fullHeight; ++row) {
+                int columns = entry->w;
                 if (left + columns > fullWidth) columns = fullWidth - left;
                 if (columns <= 0) break;
-                std::memcpy(target + size_t(top + row) * fullWidth + left, pixels + size_t(row) * entry->width,
+                std::memcpy(target + size_t(top + row) * fullWidth + left, pixels + size_t(row) * entry->w,
                             size_t(columns) * 4);
             }
         }
@@ -167,12 +176,12 @@ void CSprite::BuildTexturePageEntries() {
     for (size_t i = 0; i < bitmaps.size(); ++i) {
         auto* entry = new TexturePageEntry{};
         if (bitmaps[i]) {
-            const auto w = static_cast<uint16_t>(bitmaps[i]->GetWidth());
-            const auto h = static_cast<uint16_t>(bitmaps[i]->GetHeight());
-            entry->width = entry->cropWidth = entry->untrimmedWidth = w;
-            entry->height = entry->cropHeight = entry->untrimmedHeight = h;
+            const auto w = static_cast<int16_t>(bitmaps[i]->GetWidth());
+            const auto h = static_cast<int16_t>(bitmaps[i]->GetHeight());
+            entry->w = entry->tw = entry->bw = w;
+            entry->h = entry->th = entry->bh = h;
         }
-        entry->textureId = static_cast<uint16_t>(i < textures.size() ? textures[i] : -1);
+        entry->texture = static_cast<int16_t>(i < textures.size() ? textures[i] : -1);
         frameEntries.push_back(entry);
     }
     ownsFrameEntries = true;

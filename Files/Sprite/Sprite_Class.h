@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Files/Sprite/TexturePageEntry.h"
+#include "Files/Graphics/TexturePages.h"
 
 class CBitmap32;
 class IBitmap;
@@ -33,6 +33,14 @@ enum SpriteMaskKind : int32_t {
     kMaskEllipse = 2,
     kMaskDiamond = 3,
 };
+
+// How many times a texture page scaled an image down (stored-at-scale-1 width / stored width), at
+// least 1 so that an odd entry never divides by zero.
+inline int SpriteEntry_ScaleFactor(const TexturePageEntry& entry) {
+    if (entry.w <= 0) return 1;
+    int scale = entry.tw / entry.w;
+    return scale < 1 ? 1 : scale;
+}
 
 // The frame count of a skeleton sprite.
 constexpr int32_t kSkeletonFrameCount = 0x7FFFFFFF;
@@ -83,6 +91,9 @@ public:
     void BuildTexturePageEntries();
     void FreeTextures();
     void FreeOwnedFrameEntries();
+    // Game-data sprites: looks the frames' entries up in the texture-page table (which may be read
+    // after the sprite chunk); frames already found stay.
+    void ResolveFrameEntries();
 
     // --- collision masks and box (Sprite_Mask.cpp) ------------------------------------------
     void UnpackMasks();
@@ -141,7 +152,8 @@ public:
     std::vector<SpriteMask> masks;              // unpacked masks (held when masksHeld)
     std::vector<CBitmap32*> bitmaps;            // one per frame, owned
     std::vector<int32_t> textures;              // texture ids made from the bitmaps, -1 none
-    std::vector<TexturePageEntry*> frameEntries;  // into the game data, or owned (ownsFrameEntries)
+    std::vector<TexturePageEntry*> frameEntries;  // the texture-page table's, or owned (ownsFrameEntries)
+    std::vector<uint32_t> entryOffsets;         // game-data sprites: file offsets of the frames' entries
     const uint8_t* packedMasks = nullptr;       // inside the game data
     const char* name = nullptr;                 // owned by the sprite table
     int32_t bboxMode = kBBoxAutomatic;

@@ -13,7 +13,8 @@ TEST_F(SpriteLoadTest, ReadsRecordFieldsAndKeepsTheBoxAsLeftTopRightBottom) {
     LoadedFile file(R"([
         {"name": "sprWall", "width": 32, "height": 24, "origin": [4, 6], "bbox": [1, 2, 30, 20], "bbox_mode": 2,
          "collision": "rotated_rectangle", "transparent": false, "smooth": true, "preload": false,
-         "frames": [{"entry": {"x": 8, "y": 16, "texture": 3}}]}])");
+         "frames": [{"page_entry": "TPAG#1"}]}])",
+                    R"([{"x": 0, "y": 0, "w": 4, "h": 4}, {"x": 8, "y": 16, "w": 32, "h": 24, "page": 3}])");
     ASSERT_TRUE(file.loaded);
     CSprite* sprite = Sprite_Data(0);
     ASSERT_NE(sprite, nullptr);
@@ -34,16 +35,14 @@ TEST_F(SpriteLoadTest, ReadsRecordFieldsAndKeepsTheBoxAsLeftTopRightBottom) {
     EXPECT_TRUE(sprite->smooth);
     EXPECT_FALSE(sprite->preload);
 
-    // The frame's entry is read where it lies in the file.
+    // The frame's entry is the texture-page table's.
     const TexturePageEntry* entry = sprite->GetFrameEntry(0);
     ASSERT_NE(entry, nullptr);
-    EXPECT_GE(reinterpret_cast<const uint8_t*>(entry), file.block.Data());
-    EXPECT_LT(reinterpret_cast<const uint8_t*>(entry), file.block.Data() + file.block.Size());
+    EXPECT_EQ(entry, TexturePage_Get(1));
     EXPECT_EQ(entry->x, 8);
     EXPECT_EQ(entry->y, 16);
-    EXPECT_EQ(entry->width, 32);
-    EXPECT_EQ(entry->untrimmedHeight, 24);
-    EXPECT_EQ(entry->textureId, 3);
+    EXPECT_EQ(entry->w, 32);
+    EXPECT_EQ(entry->bh, 24);
 }
 
 TEST_F(SpriteLoadTest, ExtendedHeaderInTheNewerModelReadsSpeedTypeThenFrameCount) {
@@ -58,7 +57,7 @@ TEST_F(SpriteLoadTest, ExtendedHeaderInTheNewerModelReadsSpeedTypeThenFrameCount
 }
 
 TEST_F(SpriteLoadTest, OlderModelHasNoPlaybackFieldsAndTheDefaultSpeed) {
-    LoadedFile file(R"([{"name": "sprOld", "width": 8, "height": 8, "extended": false, "frame_count": 2}])", 1);
+    LoadedFile file(R"([{"name": "sprOld", "width": 8, "height": 8, "extended": false, "frame_count": 2}])", "", 1);
     ASSERT_TRUE(file.loaded);
     EXPECT_EQ(Sprite_Data(0)->frameCount, 2);
     EXPECT_FLOAT_EQ(Sprite_Data(0)->playbackSpeed, 30.0f);

@@ -45,12 +45,10 @@ void FillFromRecord(CSprite& sprite, const SpriteChunkRecord& record, const Game
         sprite.playbackSpeed = record.playbackSpeed;
         sprite.playbackSpeedType = record.playbackSpeedType;
     }
-    // Entries are used where they lie in the file block, which lives as long as the game.
-    auto* base = const_cast<uint8_t*>(file.Data());
-    for (uint32_t offset : record.entryOffsets) {
-        sprite.frameEntries.push_back(offset ? reinterpret_cast<TexturePageEntry*>(base + offset) : nullptr);
-    }
+    // Frames name their entries by file offset; the texture-page table holds the entries.
+    sprite.entryOffsets = record.entryOffsets;
     sprite.ownsFrameEntries = false;
+    sprite.ResolveFrameEntries();
     switch (record.kind) {
         case kSpriteBitmap:
             sprite.frameCount = record.frameCount;
@@ -148,6 +146,7 @@ bool Sprite_Load(ChunkReader& chunk, const GameFileInfo& info) {
 void Sprite_InitTextures() {
     for (CSprite* sprite : g_SpriteTable.sprites) {
         if (!sprite) continue;
+        sprite->ResolveFrameEntries();
         sprite->CreateTextures();
         sprite->BuildTexturePageEntries();
     }

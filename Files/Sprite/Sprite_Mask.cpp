@@ -221,16 +221,16 @@ int CSprite::GenerateCollisionMasks(bool separate, int boxMode, SpriteRect box, 
                 if (!entry || !frame) continue;
                 BitmapBounds visible = frame->GetOpaqueBounds();
                 if (visible.left > visible.right || visible.top > visible.bottom) {
-                    entry->cropWidth = entry->cropHeight = 1;
-                    entry->xOffset = entry->yOffset = 0;
+                    entry->tw = entry->th = 1;
+                    entry->xoffset = entry->yoffset = 0;
                     continue;
                 }
-                entry->x = static_cast<uint16_t>(entry->x + visible.left);
-                entry->y = static_cast<uint16_t>(entry->y + visible.top);
-                entry->xOffset = static_cast<uint16_t>(visible.left);
-                entry->yOffset = static_cast<uint16_t>(visible.top);
-                entry->width = entry->cropWidth = static_cast<uint16_t>(visible.right - visible.left + 1);
-                entry->height = entry->cropHeight = static_cast<uint16_t>(visible.bottom - visible.top + 1);
+                entry->x = static_cast<int16_t>(entry->x + visible.left);
+                entry->y = static_cast<int16_t>(entry->y + visible.top);
+                entry->xoffset = static_cast<int16_t>(visible.left);
+                entry->yoffset = static_cast<int16_t>(visible.top);
+                entry->w = entry->tw = static_cast<int16_t>(visible.right - visible.left + 1);
+                entry->h = entry->th = static_cast<int16_t>(visible.bottom - visible.top + 1);
             }
         }
     }

@@ -110,13 +110,13 @@ TEST_F(SpriteMaskTest, OwnedEntriesAreTrimmedToVisiblePixelsInAutomaticMode) {
     const TexturePageEntry* trimmed = sprite.GetFrameEntry(0);
     EXPECT_EQ(trimmed->x, 1);
     EXPECT_EQ(trimmed->y, 1);
-    EXPECT_EQ(trimmed->xOffset, 1);
-    EXPECT_EQ(trimmed->yOffset, 1);
-    EXPECT_EQ(trimmed->width, 2);
-    EXPECT_EQ(trimmed->cropHeight, 2);
+    EXPECT_EQ(trimmed->xoffset, 1);
+    EXPECT_EQ(trimmed->yoffset, 1);
+    EXPECT_EQ(trimmed->w, 2);
+    EXPECT_EQ(trimmed->th, 2);
     const TexturePageEntry* blank = sprite.GetFrameEntry(1);
-    EXPECT_EQ(blank->cropWidth, 1);
-    EXPECT_EQ(blank->cropHeight, 1);
+    EXPECT_EQ(blank->tw, 1);
+    EXPECT_EQ(blank->th, 1);
 }
 
 TEST_F(SpriteMaskTest, BoxComputation) {

@@ -151,12 +151,12 @@ int Sprite_Duplicate(int sourceIndex) {
         copy->CreateTextures();
         copy->BuildTexturePageEntries();
         for (size_t i = 0; i < copy->frameEntries.size() && i < saved.size(); ++i) {
-            const int scale = TexturePageEntry_ScaleFactor(saved[i]);
+            const int scale = SpriteEntry_ScaleFactor(saved[i]);
             TexturePageEntry& entry = *copy->frameEntries[i];
-            entry.cropWidth = static_cast<uint16_t>(entry.cropWidth * scale);
-            entry.cropHeight = static_cast<uint16_t>(entry.cropHeight * scale);
-            entry.untrimmedWidth = static_cast<uint16_t>(entry.untrimmedWidth * scale);
-            entry.untrimmedHeight = static_cast<uint16_t>(entry.untrimmedHeight * scale);
+            entry.tw = static_cast<int16_t>(entry.tw * scale);
+            entry.th = static_cast<int16_t>(entry.th * scale);
+            entry.bw = static_cast<int16_t>(entry.bw * scale);
+            entry.bh = static_cast<int16_t>(entry.bh * scale);
         }
     }
     table.Bind(index);

@@ -27,6 +27,7 @@ protected:
         SandboxTest::SetUp();
         Sprite_Free();
         SpriteServices_Reset();
+        SpriteTextures_UseCpuStore();
     }
     void TearDown() override {
         Sprite_Free();
@@ -75,7 +76,7 @@ TEST_F(SpriteRuntimeTest, StripSplitsIntoEqualFramesAndDropsTheRest) {
     // Textures and whole-texture entries were made for every frame.
     EXPECT_EQ(SpriteTextures_CpuCount(), 3);
     EXPECT_TRUE(sprite->ownsFrameEntries);
-    EXPECT_EQ(sprite->GetFrameEntry(1)->untrimmedWidth, 33);
+    EXPECT_EQ(sprite->GetFrameEntry(1)->bw, 33);
     EXPECT_EQ(sprite->bbox.right, 32);
 }
 
@@ -161,7 +162,7 @@ TEST_F(SpriteRuntimeTest, DuplicatingAHalfSizePageSpriteGivesFullSizeEntries) {
     CBitmap32 page(8, 8, 0x0000FF);
     const int texture = g_SpriteTextures.createFromBitmap(&page);
     static TexturePageEntry entry{2, 1, 4, 2, 0, 0, 8, 4, 8, 4, 0};
-    entry.textureId = static_cast<uint16_t>(texture);
+    entry.texture = static_cast<int16_t>(texture);
     const int source = Sprite_CreateEmpty();
     CSprite* data = Sprite_Data(source);
     data->width = 8;
@@ -177,10 +178,10 @@ TEST_F(SpriteRuntimeTest, DuplicatingAHalfSizePageSpriteGivesFullSizeEntries) {
     EXPECT_TRUE(duplicate->ownsFrameEntries);
     const TexturePageEntry* own = duplicate->GetFrameEntry(0);
     EXPECT_NE(own, &entry);
-    EXPECT_EQ(own->width, 4);
-    EXPECT_EQ(own->cropWidth, 8);
-    EXPECT_EQ(own->untrimmedWidth, 8);
-    EXPECT_EQ(own->untrimmedHeight, 4);
+    EXPECT_EQ(own->w, 4);
+    EXPECT_EQ(own->tw, 8);
+    EXPECT_EQ(own->bw, 8);
+    EXPECT_EQ(own->bh, 4);
     EXPECT_EQ(Sprite_Duplicate(99), -1);
 }
 

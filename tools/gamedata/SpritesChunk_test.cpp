@@ -11,7 +11,8 @@ namespace {
 std::string Build(const std::string& sprites, std::string* error = nullptr) {
     std::vector<uint8_t> file;
     std::string problem;
-    const std::string json = R"({"chunks": [{"tag": "GEN8"}, {"tag": "SPRT", "sprites": )" + sprites + "}]}";
+    const std::string json = R"({"chunks": [{"tag": "GEN8"}, {"tag": "TPAG", "entries": [{"x": 0, "y": 0, "w": 2, "h": 2},
+        {"x": 4, "y": 0, "w": 10, "h": 10, "page": 2}]}, {"tag": "SPRT", "sprites": )" + sprites + "}]}";
     if (!GameData_Build(json, file, problem)) {
         if (error) *error = problem;
         return {};
@@ -25,7 +26,7 @@ std::string Build(const std::string& sprites, std::string* error = nullptr) {
 TEST(SpritesChunk, ShapesGiveTheBoxAndTheMasks) {
     const std::string text = Build(R"([
         {"name": "sprBall", "width": 10, "height": 10, "origin": [5, 5], "collision": "precise", "speed": 15,
-         "shape": {"kind": "ellipse", "box": [2, 2, 7, 7]}, "frames": [{"entry": {"texture": 2, "x": 4}}, null]},
+         "shape": {"kind": "ellipse", "box": [2, 2, 7, 7]}, "frames": [{"page_entry": "TPAG#1"}, null]},
         null])");
     EXPECT_NE(text.find("0 \"sprBall\" 10x10 origin 5,5 bbox 2,2,7,7 mode 0 collision precise kind 0"), std::string::npos)
         << text;
@@ -44,7 +45,6 @@ TEST(SpritesChunk, DescriptionFaultsNameTheirPlace) {
     const Case cases[] = {
         {R"([{"name": "a", "shape": {"kind": "star"}}])", "unknown shape kind \"star\""},
         {R"([{"name": "a", "collision": "round"}])", "\"collision\" is"},
-        {R"([{"name": "a", "frames": [{"page_entry": "X", "entry": {}}]}])", "not both"},
         {R"([{"name": "a", "frames": [{"page_entry": "nowhere"}]}])", "nowhere"},
         {R"([{"name": "a", "colour": 1}])", "colour"},
     };

@@ -29,9 +29,7 @@ PlaceholderShape ReadShape(DescObject& object) {
 }
 
 struct FrameDesc {
-    std::string pageLabel;  // a texture-page entry elsewhere in the file
-    bool hasEntry = false;  // an entry written inside this chunk
-    TexturePageEntry entry{};
+    std::string pageLabel;  // the frame's texture-page entry ("TPAG#3"); none when empty
     bool hasShape = false;
     PlaceholderShape shape;
 };
@@ -54,28 +52,6 @@ struct SpriteDesc {
     std::string masks;  // "separate", "shared" or "none"
     std::vector<uint32_t> bodyWords;  // vector and skeleton sprites: the body as given
 };
-
-TexturePageEntry ReadEntry(DescObject& object, const SpriteDesc& sprite) {
-    TexturePageEntry e{};
-    auto field = [&](const char* key, int64_t fallback) {
-        int64_t value = object.Int(key, fallback);
-        if (value < 0 || value > 0xFFFF) object.Fail(std::string("\"") + key + "\" must be 0 to 65535");
-        return static_cast<uint16_t>(value);
-    };
-    e.x = field("x", 0);
-    e.y = field("y", 0);
-    e.width = field("width", sprite.width);
-    e.height = field("height", sprite.height);
-    e.xOffset = field("x_offset", 0);
-    e.yOffset = field("y_offset", 0);
-    e.cropWidth = field("crop_width", e.width);
-    e.cropHeight = field("crop_height", e.height);
-    e.untrimmedWidth = field("untrimmed_width", sprite.width);
-    e.untrimmedHeight = field("untrimmed_height", sprite.height);
-    e.textureId = field("texture", 0);
-    object.Finish();
-    return e;
-}
 
 int32_t CollisionKind(DescObject& object) {
     const std::string kind = object.String("collision", "rectangle");
@@ -128,11 +104,6 @@ SpriteDesc ReadSprite(DescObject& object) {
         if (i < int64_t(frames.size()) && frames[i]) {
             DescObject& f = *frames[i];
             frame.pageLabel = f.String("page_entry", "");
-            if (auto entry = f.Object("entry")) {
-                frame.hasEntry = true;
-                frame.entry = ReadEntry(*entry, s);
-            }
-            if (!frame.pageLabel.empty() && frame.hasEntry) f.Fail("a frame has \"page_entry\" or \"entry\", not both");
             if (auto shape = f.Object("shape")) frame.hasShape = true, frame.shape = ReadShape(*shape);
             f.Finish();
         }
@@ -213,8 +184,6 @@ void WriteSprite(ChunkBlob& blob, const SpriteDesc& s, const std::string& label,
     for (size_t f = 0; f < s.frames.size(); ++f) {
         if (!s.frames[f].pageLabel.empty()) {
             blob.Ref(AtLabel(s.frames[f].pageLabel));
-        } else if (s.frames[f].hasEntry) {
-            blob.Ref(AtLabel(label + ".entry" + std::to_string(f)));
         } else {
             blob.U32(0);
         }
@@ -231,16 +200,6 @@ void WriteSprite(ChunkBlob& blob, const SpriteDesc& s, const std::string& label,
         WritePackedMask(blob, all, s.width, s.height);
     } else {
         blob.I32(0);
-    }
-    for (size_t f = 0; f < s.frames.size(); ++f) {
-        if (!s.frames[f].hasEntry) continue;
-        blob.Align(4);
-        blob.Label(label + ".entry" + std::to_string(f));
-        const TexturePageEntry& e = s.frames[f].entry;
-        for (uint16_t field : {e.x, e.y, e.width, e.height, e.xOffset, e.yOffset, e.cropWidth, e.cropHeight,
-                               e.untrimmedWidth, e.untrimmedHeight, e.textureId}) {
-            blob.U16(field);
-        }
     }
 }
 
