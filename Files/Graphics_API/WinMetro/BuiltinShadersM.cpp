@@ -529,12 +529,15 @@ void GR_D3D_DrawPrimitives(int type, int count, size_t byteOffset, int32_t forma
     } else {
         updateConstants = true;
         if (formatKey & kVertexFormatUserBit) {
+            // A user format that no pair suits (or no format at all) is not drawn: the built-in
+            // layouts would read its vertices at the wrong offsets, and past the buffer's end.
             const CVertexFormat* format = VertexFormat_Find(formatKey);
             uint32_t mask = format ? format->usageMask : 0;
             int chosen = -1;
             if (mask == 6) chosen = ShaderPair_Colour;
             if (mask == 22) chosen = ShaderPair_Textured;
             if (mask == 30) chosen = LightingOn() ? ShaderPair_Lit3D : ShaderPair_Unlit3D;
+            layout = nullptr;
             if (chosen >= 0) {
                 pairIndex = chosen;
                 layout = GR_D3D_GetInputLayout(formatKey, &g_builtin.pairs[chosen].cache, *kPairs[chosen].inputs);
