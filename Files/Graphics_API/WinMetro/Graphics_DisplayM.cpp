@@ -192,7 +192,10 @@ bool GR_D3D_InitDisplay(void* window, int width, int height, uint32_t flags) {
     GR_D3D_CreateSwapChain(window, bufferWidth, bufferHeight, flags);
     GR_D3D_ResetRenderTargets();
     GR_D3D_SetMaxTextureSize();
-    if (d.hasDevice) GR_D3D_CreateDefaultTextures();
+    if (d.hasDevice) {
+        GR_D3D_CreateDefaultTextures();
+        GR_D3D_UnbindAllTextures();  // every stage starts with the white texture
+    }
     GR_D3D_CreateBuiltinShaders();
     GR_D3D_MarkStateGroupsDirty(kD3DAllGroups);
     d.displayReady = d.hasDevice;
@@ -292,7 +295,10 @@ void GR_D3D_RecoverDevice() {
 
     GR_D3D_CreateDevice();
     GR_D3D_CreateSwapChain(d.window, d.backBufferWidth, d.backBufferHeight, d.flags);
-    if (d.hasDevice) GR_D3D_CreateDefaultTextures();
+    if (d.hasDevice) {
+        GR_D3D_CreateDefaultTextures();
+        GR_D3D_UnbindAllTextures();  // every stage starts with the white texture
+    }
     GR_D3D_CreateBuiltinShaders();
     GR_D3D_MarkStateGroupsDirty(kD3DAllGroups);
     d.displayReady = d.hasDevice;
