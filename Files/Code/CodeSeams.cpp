@@ -1,16 +1,12 @@
-// Stand-ins for services of the collector, the context stack, the built-in registry and the script
-// object model. The collector and the context stack replace the first two; the registry keeps the
-// current built-in; the object model replaces the rest.
+// Stand-ins for services of the built-in registry and the script object model: the registry keeps
+// the current built-in; the object model replaces the rest. The collector's write barrier and the
+// context stack live in GarbageCollector.cpp.
 #include "Files/Code/CodeSeams.h"
 
 #include <cstring>
 
 #include "Files/Code/ScriptValue.h"
 #include "Platform/MemoryManager.h"
-
-void GC_WriteBarrier(VLObjectBase*, VLObjectBase*) {}
-
-VLObjectBase* ContextStack_Top() { return nullptr; }
 
 namespace {
 const char* s_currentBuiltinName = "";

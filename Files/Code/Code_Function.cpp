@@ -88,3 +88,44 @@ const BuiltinFunction* Function_Record(int32_t index) {
 
 void Function_SetScriptLookup(NameLookup lookup) { g_scriptLookup = lookup; }
 void Function_SetExtensionLookup(NameLookup lookup) { g_extensionLookup = lookup; }
+
+bool g_RuntimeChecks = true;
+
+namespace {
+
+constexpr const char* kReleaseModeNames[] = {
+    "ds_grid_set",   "ds_grid_get",   "vertex_position", "vertex_position_3d", "vertex_colour", "vertex_color",
+    "vertex_argb",   "vertex_texcoord", "vertex_normal", "vertex_float1",      "vertex_float2", "vertex_float3",
+    "vertex_float4", "vertex_ubyte4", "vertex_submit",   "vertex_freeze"};
+
+struct ReleaseVariant {
+    TRoutine checked;
+    TRoutine unchecked;
+};
+
+ReleaseVariant g_variants[sizeof kReleaseModeNames / sizeof kReleaseModeNames[0]];
+
+int ReleaseModeSlot(const char* name) {
+    for (size_t i = 0; i < sizeof kReleaseModeNames / sizeof kReleaseModeNames[0]; ++i) {
+        if (std::strcmp(kReleaseModeNames[i], name) == 0) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+}  // namespace
+
+void Function_SetUncheckedVariant(const char* name, TRoutine unchecked) {
+    int slot = ReleaseModeSlot(name);
+    int32_t index = FindBuiltin(name);
+    if (slot < 0 || index < 0) return;
+    g_variants[slot] = {g_functions[index].function, unchecked};
+}
+
+void Code_SetReleaseMode(bool checksOn) {
+    g_RuntimeChecks = checksOn;
+    for (size_t i = 0; i < sizeof kReleaseModeNames / sizeof kReleaseModeNames[0]; ++i) {
+        const ReleaseVariant& variant = g_variants[i];
+        if (!variant.checked || !variant.unchecked) continue;
+        Function_Replace(kReleaseModeNames[i], checksOn ? variant.checked : variant.unchecked);
+    }
+}

@@ -33,3 +33,12 @@ const BuiltinFunction* Function_Record(int32_t index);  // null outside the tabl
 using NameLookup = int32_t (*)(const char* name);  // index, or -1
 void Function_SetScriptLookup(NameLookup lookup);
 void Function_SetExtensionLookup(NameLookup lookup);
+
+// Release mode: the runtime checks flag (true at start) and, for a fixed set of names (the grid
+// cell accessors and the vertex writers), a second, unchecked implementation that replaces the
+// registered one while checks are off.
+extern bool g_RuntimeChecks;
+void Code_SetReleaseMode(bool checksOn);
+// Called by the owner of one of those names after registering it: the registered function is the
+// checked one, this is the unchecked one.
+void Function_SetUncheckedVariant(const char* name, TRoutine unchecked);

@@ -1,0 +1,110 @@
+#include "Files/Code/Code_Main.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+
+#include "Files/Base/ErrorReport.h"
+#include "Files/Code/GameLink.h"
+#include "Files/Code/RuntimeHooks.h"
+#include "Files/Object/Instance.h"
+#include "Platform/MemoryManager.h"
+
+bool g_CompiledExecution = true;
+bool g_ExecutionError = false;
+
+namespace {
+
+CCode** g_codes = nullptr;
+int32_t g_capacity = 0;
+int32_t g_count = 0;
+
+}  // namespace
+
+CCode::CCode(int32_t codeIndex, int32_t kindFlag) : index(codeIndex) {
+    (void)kindFlag;
+    compiled = GameLink_Function(codeIndex);
+    if (compiled) name = compiled->name;
+}
+
+CCode::~CCode() { ScriptValue_Free(&constant); }
+
+int32_t Code_Add(int32_t codeIndex, int32_t kindFlag) {
+    if (g_count >= g_capacity) {
+        int32_t grown = (g_capacity * 3 + 1) / 2;
+        if (grown == 0 && g_GameLink) grown = static_cast<int32_t>(g_GameLink->functionCount);
+        if (grown <= g_count) grown = g_count + 16;
+        g_codes = static_cast<CCode**>(Mem_ReAlloc(g_codes, sizeof(CCode*) * static_cast<size_t>(grown)));
+        g_capacity = grown;
+    }
+    g_codes[g_count] = codeIndex != -1 ? new CCode(codeIndex, kindFlag) : nullptr;
+    return g_count++;
+}
+
+CCode* Code_GetCode(int32_t position) {
+    return (position >= 0 && position < g_count) ? g_codes[position] : nullptr;
+}
+
+int32_t Code_Count() { return g_count; }
+
+void Code_FreeAll() {
+    for (int32_t i = 0; i < g_count; ++i) delete g_codes[i];
+    Mem_Free(g_codes);
+    g_codes = nullptr;
+    g_capacity = 0;
+    g_count = 0;
+}
+
+bool Code_Execute(VLObjectBase* self, VLObjectBase* other, CCode* code, ScriptValue* result, int32_t callFlags) {
+    if (!g_CompiledExecution || !code) return true;
+    g_ExecutionError = false;
+    if (code->kind == 1 || code->kind == 2) {
+        if (code->compiled) {
+            CompiledFunction_AsCode(code->compiled)(static_cast<CInstance*>(self), static_cast<CInstance*>(other));
+            return true;
+        }
+        if (code->bytecode && code->bytecodeSize > 0) {
+            g_RuntimeHooks.executeBytecode(code, self, other, result, callFlags);
+        }
+        return true;
+    }
+    if (code->kind == CODE_KIND_CONSTANT && result) {
+        *result = code->constant;
+        if (result->Kind() == VALUE_ARRAY && result->arr && !result->arr->owner) result->arr->owner = &code->constant;
+    }
+    return true;
+}
+
+bool Code_ExecuteChecked(VLObjectBase* self, VLObjectBase* other, CCode* code, ScriptValue* result, int32_t callFlags) {
+    return Code_Execute(self, other, code, result, callFlags);
+}
+
+bool Code_ExecuteOrError(VLObjectBase* self, VLObjectBase* other, CCode* code, ScriptValue* result, int32_t callFlags) {
+    return Code_Execute(self, other, code, result, callFlags);
+}
+
+void Code_NoOp() {}
+
+void VM_Error(VMErrorMark* frame, const char* format, ...) {
+    g_ExecutionError = true;
+    if (g_ErrorQuietProbe) {
+        if (frame) {
+            if (frame->errorPosition) *frame->errorPosition = frame->currentPosition;
+            if (frame->errorWord) *frame->errorWord = 0;
+        }
+        return;
+    }
+    char message[1024] = "";
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(message, sizeof message, format, args);
+    va_end(args);
+    if (g_ErrorQuietProbe) return;
+    Error_Report(message, true);
+    if (g_ErrorHooks.isLaunchedGame()) {
+        g_ErrorHooks.endGame();
+        return;
+    }
+    std::fflush(nullptr);
+    std::_Exit(-1);
+}

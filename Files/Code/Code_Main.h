@@ -1,0 +1,54 @@
+#pragma once
+// The code unit table and the one entry through which the runner runs a code unit for a self and
+// an other instance, whatever the unit holds: a compiled function, bytecode for the interpreter or
+// a constant value. VM_Error is the execution-error report of the interpreter.
+
+#include <cstdint>
+
+#include "Files/Code/ScriptValue.h"
+
+class CInstance;
+class VLObjectBase;
+struct CompiledFunction;
+
+constexpr int32_t CODE_KIND_CONSTANT = 3;
+
+// A piece of game code.
+struct CCode {
+    CCode(int32_t codeIndex, int32_t kindFlag);
+    ~CCode();
+
+    int32_t index;                      // its code index in the game data (the function table)
+    int32_t kind = 1;                   // 1 or 2 code, 3 a constant value
+    const CompiledFunction* compiled = nullptr;  // the compiled entry; null for bytecode
+    const uint8_t* bytecode = nullptr;
+    int32_t bytecodeSize = 0;
+    int32_t profilerId = -1;
+    ScriptValue constant;               // kind 3
+    const char* name = nullptr;
+};
+
+
+// The runner's compiled-execution flag; -oldexec clears it.
+extern bool g_CompiledExecution;
+// Set when an execution error or a fatal script error was raised while code ran.
+extern bool g_ExecutionError;
+
+int32_t Code_Add(int32_t codeIndex, int32_t kindFlag);
+CCode* Code_GetCode(int32_t position);
+int32_t Code_Count();
+void Code_FreeAll();
+bool Code_Execute(VLObjectBase* self, VLObjectBase* other, CCode* code, ScriptValue* result, int32_t callFlags);
+bool Code_ExecuteChecked(VLObjectBase* self, VLObjectBase* other, CCode* code, ScriptValue* result, int32_t callFlags);
+bool Code_ExecuteOrError(VLObjectBase* self, VLObjectBase* other, CCode* code, ScriptValue* result, int32_t callFlags);
+void Code_NoOp();
+
+// What an execution error marks in the interpreter frame that raised it.
+struct VMErrorMark {
+    int32_t* errorPosition;
+    int32_t currentPosition;
+    int32_t* errorWord;
+};
+// The execution-error report: quietly marks the frame while errors are probed, else reports a
+// fatal error and ends the game (or the process, with exit code -1).
+void VM_Error(VMErrorMark* frame, const char* format, ...) __attribute__((format(printf, 2, 3)));

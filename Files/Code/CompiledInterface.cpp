@@ -1,0 +1,129 @@
+#include "Files/Code/CompiledInterface.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Files/Base/ErrorReport.h"
+#include "Files/Code/CodeSeams.h"
+#include "Files/Code/DebugStack.h"
+#include "Files/Code/GameLink.h"
+#include "Files/Code/GarbageCollector.h"
+#include "Files/Code/ObjectBase.h"
+#include "Files/Code/ScriptValue.h"
+#include "Files/Object/Instance.h"
+#include "Files/Script/Script_Main.h"
+#include "Files/Variable/Variable_BuiltIn.h"
+
+const BuiltinFunction* g_CurrentBuiltin = nullptr;
+
+namespace {
+
+constexpr int kStackArguments = 32;
+
+}  // namespace
+
+ScriptValue* Function_CallByIndex(CInstance* self, CInstance* other, ScriptValue* result, int argc, int32_t index,
+                                  ScriptValue** args) {
+    // Shallow copies: the caller keeps owning the argument values and frees them.
+    alignas(ScriptValue) unsigned char local[sizeof(ScriptValue) * kStackArguments];
+    std::vector<unsigned char> spill;
+    unsigned char* storage = local;
+    if (argc > kStackArguments) {
+        spill.resize(sizeof(ScriptValue) * static_cast<size_t>(argc));
+        storage = spill.data();
+    }
+    auto* values = reinterpret_cast<ScriptValue*>(storage);
+    for (int i = 0; i < argc; ++i) std::memcpy(static_cast<void*>(&values[i]), args[i], sizeof(ScriptValue));
+
+    ScriptValue_Free(result);
+    result->kind = VALUE_UNDEFINED;
+    result->flags = 0;
+    result->v64 = 0;
+
+    const BuiltinFunction* record = Function_Record(index);
+    const BuiltinFunction* saved = g_CurrentBuiltin;
+    const char* savedName = Builtin_CurrentName();
+    g_CurrentBuiltin = record;
+    Builtin_SetCurrentName(record->name);
+    record->function(*result, self, other, argc, values);
+    g_CurrentBuiltin = saved;
+    Builtin_SetCurrentName(savedName);
+    return result;
+}
+
+ScriptValue* Script_CallByIndex(CInstance* self, CInstance* other, ScriptValue* result, int argc, int32_t index,
+                                ScriptValue** args) {
+    result->kind = VALUE_REAL;
+    result->flags = 0;
+    result->real = 0;
+    CScript* script = Script_GetByIndex(index);
+    if (!script || script->codeIndex < 0) return result;
+    const CompiledFunction* function = script->compiled ? script->compiled : GameLink_Function(script->codeIndex);
+    if (function) CompiledFunction_AsScript(function)(self, other, result, argc, args);
+    return result;
+}
+
+void Variable_GetFromTarget(int32_t target, int32_t id, int32_t arrayIndex, ScriptValue* out) {
+    g_ArrayIndexError.set = false;
+    if (Variable_TryGetFromTarget(target, id, arrayIndex, out)) return;
+    if (g_ArrayIndexError.set) {
+        const ArrayIndexError& e = g_ArrayIndexError;
+        Error_Fatal("Variable Index [%d,%d] out of range [%d,%d] - %d.%d(%d,%d)", e.row, e.column, e.rowCount,
+                    e.rowLength, target, id, id, arrayIndex);
+    } else if (Variable_TargetNotFound) {
+        Error_Fatal("Unable to find any instance for object index '%d' name '%s'", target, Object_Name(target));
+    } else {
+        Error_Fatal("Variable Get %d (%d, %d)", target, id, arrayIndex);
+    }
+}
+
+VLObjectBase* VM_CreateLocals(int32_t slotCount) {
+    VLObjectBase* locals = VLObjectBase_Alloc(slotCount, VALUE_UNSET, false);
+    locals->className = "Locals";
+    return locals;
+}
+
+VLObjectBase* ScriptValue_NewObject(ScriptValue* value) {
+    VLObjectBase* object = VLObjectBase_Alloc(OBJECT_DEFAULT_SLOTS, VALUE_UNSET, false);
+    value->kind = VALUE_OBJECT;
+    value->flags = 0;
+    value->obj = object;
+    return object;
+}
+
+CScriptRef* ScriptValue_NewScriptRef(ScriptValue* value) {
+    auto* reference = new CScriptRef();
+    ObjectTable_Add(reference);
+    reference->generation = 0;
+    reference->touched = GC_CollectionNumber();
+    GC_NoteNewObject(reference);
+    value->kind = VALUE_OBJECT;
+    value->flags = 0;
+    value->obj = reference;
+    return reference;
+}
+
+namespace {
+
+void F_DebugGetCallstack(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
+    int count = DebugStack_Depth();
+    ScriptValue_Free(&result);
+    result.kind = VALUE_UNDEFINED;
+    ScriptValue zero = ScriptValue::Real(0);
+    for (int i = count; i >= 0; --i) ScriptValue_SetElement(&result, &zero, i);
+    int i = 0;
+    for (const DebugStackFrame* frame = g_DebugStackHead; frame; frame = frame->previous, ++i) {
+        std::string text = frame->name ? frame->name : "";
+        if (frame->line >= 0) text += ":" + std::to_string(frame->line + 1);
+        ScriptValue entry;
+        ScriptValue_SetString(&entry, text.c_str());
+        ScriptValue_SetElement(&result, &entry, i);
+        ScriptValue_Free(&entry);
+    }
+}
+
+}  // namespace
+
+void CompiledInterface_RegisterBuiltins() { Function_Add("debug_get_callstack", F_DebugGetCallstack, 0); }

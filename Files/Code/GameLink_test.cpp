@@ -1,0 +1,201 @@
+// test-label: script
+#include "Files/Code/GameLink.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Files/Base/ErrorReport.h"
+#include "Files/Code/Code_Function.h"
+#include "Files/Code/Code_Variable.h"
+#include "Files/Code/CompiledInterface.h"
+#include "Files/Code/DebugStack.h"
+#include "Files/Code/ObjectBase.h"
+#include "Files/Code/ScriptValue.h"
+#include "Files/Code/ValueText.h"
+#include "Platform/MemoryManager.h"
+#include "Files/Script/Script_Main.h"
+#include "Files/Variable/Variable_BuiltIn.h"
+
+namespace {
+
+// A small compiled game: outer calls mid directly, mid calls inner through the script table, inner
+// reports an error and reads the call stack; "twice" doubles its argument.
+CompiledBuiltinEntry g_callScript{"script_execute", 0};
+CompiledBuiltinEntry g_callStack{"debug_get_callstack", 0};
+CompiledBuiltinEntry* g_builtins[] = {&g_callScript, &g_callStack, nullptr};
+
+CompiledVariableEntry g_hp{"hp", 0};
+CompiledVariableEntry g_boost{"boost", 1};
+CompiledVariableEntry g_builtinX{"x", -1};
+CompiledVariableEntry g_builtinMouse{"mouse_x", -1};
+CompiledVariableEntry g_plainName{"cameraTarget", -1};
+CompiledVariableEntry* g_variables[] = {&g_hp, &g_boost, &g_builtinX, &g_builtinMouse, &g_plainName, nullptr};
+
+std::string g_callStackSeen;
+
+ScriptValue* Inner(CInstance* self, CInstance* other, ScriptValue* result, int, ScriptValue**) {
+    DebugFrameGuard frame("zsl_Script_inner");
+    frame.SetLine(11);
+    Error_Report("inner failed", false);
+    ScriptValue stack;
+    Function_CallByIndex(self, other, &stack, 0, g_callStack.index, nullptr);
+    char* text = ScriptValue_ToNewText(stack, 64);
+    g_callStackSeen = text;
+    Mem_Free(text);
+    ScriptValue_Free(&stack);
+    *result = ScriptValue::Real(3);
+    return result;
+}
+
+ScriptValue* Mid(CInstance* self, CInstance* other, ScriptValue* result, int, ScriptValue**) {
+    DebugFrameGuard frame("zsl_Script_mid");
+    frame.SetLine(4);
+    return Script_CallByIndex(self, other, result, 0, 2, nullptr);
+}
+
+ScriptValue* Outer(CInstance* self, CInstance* other, ScriptValue* result, int, ScriptValue**) {
+    DebugFrameGuard frame("zsl_Script_outer");
+    frame.SetLine(2);
+    return Mid(self, other, result, 0, nullptr);
+}
+
+ScriptValue* Twice(CInstance*, CInstance*, ScriptValue* result, int argc, ScriptValue** args) {
+    DebugFrameGuard frame("zsl_Script_twice");
+    *result = ScriptValue::Real(argc > 0 ? args[0]->real * 2 : -1);
+    return result;
+}
+
+void GlobalScript(CInstance*, CInstance*) {}
+
+CompiledFunction g_functions[] = {
+    CompiledFunction_Script("zsl_Script_outer", Outer), CompiledFunction_Script("zsl_Script_mid", Mid),
+    CompiledFunction_Script("zsl_Script_inner", Inner), CompiledFunction_Script("zsl_Script_twice", Twice),
+    CompiledFunction_Code("zsl_GlobalScript_0", GlobalScript)};
+
+CompiledGameLink* FillLink(CompiledGameLink* record) {
+    *record = {nullptr, 0, 2, 2, 5, g_variables, g_builtins, g_functions, &g_DebugStackHead};
+    return record;
+}
+
+class CompiledGame : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_Headless = true;
+        Variable_InitBuiltins();
+        Function_Add("abs", nullptr, 1);
+        Script_RegisterBuiltins();
+        CompiledInterface_RegisterBuiltins();
+        for (const char* name : {"outer", "mid", "inner", "twice"}) Script_Add(name, Script_Count());
+        for (CompiledVariableEntry* entry : {&g_builtinX, &g_builtinMouse, &g_plainName}) entry->slot = -1;
+        FillLink(&m_link);
+    }
+    void TearDown() override {
+        Script_FreeAll(true);
+        Function_FreeAll();
+        Variable_FreeBuiltins();
+        GameLink_Reset();
+        VLObjectBase_Free(g_GlobalObject, false);
+        g_GlobalObject = nullptr;
+    }
+    void Bind() {
+        char error[256] = "";
+        ASSERT_TRUE(GameLink_BindNames(&m_link, 0, 0, error, sizeof error)) << error;
+        ASSERT_TRUE(Script_Prepare(nullptr, 0));
+        ASSERT_TRUE(GameLink_BindIds(&m_link, error, sizeof error)) << error;
+    }
+    CompiledGameLink m_link{};
+};
+
+TEST_F(CompiledGame, BindsNamesIdsAndBuiltins) {
+    Bind();
+    EXPECT_EQ(g_hp.slot, 100000);
+    EXPECT_EQ(g_boost.slot, 100001);
+    EXPECT_EQ(g_builtinX.slot, Variable_FindBuiltin("x"));
+    EXPECT_EQ(g_builtinMouse.slot, Variable_FindBuiltin("mouse_x"));
+    EXPECT_EQ(g_plainName.slot, 100002);
+    int32_t index = -1;
+    ASSERT_TRUE(Function_Find("script_execute", &index));
+    EXPECT_EQ(g_callScript.index, index);
+    // Game variables have one slot number, valid as instance and as global slot.
+    EXPECT_EQ(Variable_FindInstanceName("boost"), 1);
+    EXPECT_EQ(Variable_FindGlobalName("boost"), 1);
+    EXPECT_EQ(g_GlobalObject->slotCount, 2);
+}
+
+TEST_F(CompiledGame, ScriptExecuteRunsTheNamedScript) {
+    Bind();
+    ScriptValue script = ScriptValue::Real(Script_FindByName("twice"));
+    ScriptValue argument = ScriptValue::Real(21);
+    ScriptValue* args[] = {&script, &argument};
+    ScriptValue result;
+    Function_CallByIndex(nullptr, nullptr, &result, 2, g_callScript.index, args);
+    EXPECT_EQ(result.Kind(), VALUE_REAL);
+    EXPECT_EQ(result.real, 42);
+}
+
+TEST_F(CompiledGame, ErrorsAndCallStackListInnermostFirst) {
+    Bind();
+    ScriptValue result;
+    Outer(nullptr, nullptr, &result, 0, nullptr);
+    EXPECT_EQ(result.real, 3);
+    EXPECT_EQ(g_DebugStackHead, nullptr);
+
+    const std::string report = g_LastError;
+    size_t inner = report.find("called from - zsl_Script_inner (line 11)\n");
+    size_t mid = report.find("called from - zsl_Script_mid (line 4)\n");
+    size_t outer = report.find("called from - zsl_Script_outer (line 2)\n");
+    ASSERT_NE(inner, std::string::npos) << report;
+    ASSERT_NE(mid, std::string::npos) << report;
+    ASSERT_NE(outer, std::string::npos) << report;
+    EXPECT_LT(inner, mid);
+    EXPECT_LT(mid, outer);
+
+    EXPECT_EQ(g_callStackSeen, "{ { zsl_Script_inner:12,zsl_Script_mid:5,zsl_Script_outer:3,0 },  }");
+}
+
+TEST_F(CompiledGame, UnknownBuiltinFailsTheLoadByName) {
+    CompiledBuiltinEntry missing{"no_such_builtin", 0};
+    CompiledBuiltinEntry* builtins[] = {&g_callScript, &missing, nullptr};
+    m_link.builtins = builtins;
+    char error[256] = "";
+    ASSERT_TRUE(GameLink_BindNames(&m_link, 0, 0, error, sizeof error));
+    EXPECT_FALSE(GameLink_BindIds(&m_link, error, sizeof error));
+    EXPECT_STREQ(error, "Error on load\nUnable to find function no_such_builtin\n");
+}
+
+TEST_F(CompiledGame, ForeignCallStackHeadIsRefused) {
+    DebugStackFrame* elsewhere = nullptr;
+    m_link.callStackHead = &elsewhere;
+    char error[256] = "";
+    EXPECT_FALSE(GameLink_BindNames(&m_link, 0, 0, error, sizeof error));
+}
+
+TEST_F(CompiledGame, AnotherGameLoadedInTheSameProcessGetsItsOwnIds) {
+    Bind();
+    ASSERT_EQ(g_plainName.slot, 100002);
+    VLObjectBase_Free(g_GlobalObject, false);
+    // The next game life loads a game with other names: its ids must again start at 100000, or
+    // its compiled code would read and write the wrong slots.
+    CompiledVariableEntry lives{"livesLeft", 0};
+    CompiledVariableEntry target{"followTarget", -1};
+    CompiledVariableEntry* variables[] = {&lives, &target, nullptr};
+    m_link.variables = variables;
+    m_link.globalCount = m_link.instanceCount = 1;
+    Bind();
+    EXPECT_EQ(lives.slot, 100000);
+    EXPECT_EQ(target.slot, 100001);
+    EXPECT_EQ(Variable_FindInstanceName("hp"), -1);
+}
+
+TEST_F(CompiledGame, SlotCountsFromTheDataFileWhenTheRecordHasNone) {
+    m_link.globalCount = 0;
+    m_link.instanceCount = 0;
+    char error[256] = "";
+    ASSERT_TRUE(GameLink_BindNames(&m_link, 5, 3, error, sizeof error));
+    EXPECT_EQ(Variable_GlobalNames().capacity, 5);
+    EXPECT_EQ(Variable_InstanceNames().capacity, 3);
+    EXPECT_EQ(g_GlobalObject->slotCount, 5);
+}
+
+}  // namespace

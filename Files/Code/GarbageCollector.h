@@ -1,0 +1,86 @@
+#pragma once
+// The generational mark-and-sweep collector of objects (strings and arrays are reference-counted;
+// objects are not). It runs only when the game data switches the object model on; otherwise every
+// entry here does nothing. One step runs per frame between events; unreachable objects are freed
+// on the main thread or, in threaded mode, handed to the collector thread, which frees their
+// variables while the main thread goes on.
+
+#include <cstdint>
+
+class VLObjectBase;
+struct ScriptValue;
+
+constexpr int GC_GENERATIONS = 4;
+
+// Collector statistics of one generation.
+struct GCGenerationStats {
+    int32_t lowestIndex;
+    int32_t highestIndex;
+    int32_t lastFrame;
+    int32_t liveBaseline;
+    int32_t live;
+    int32_t freed;
+    float freedRatio;
+    int32_t previousAge;
+    int32_t age;
+    int32_t suggestedGeneration;
+    int64_t duration;
+    int32_t rootSetSize;
+};
+
+// On/off comes from the game data's flag word (bit 15); off by default.
+void GC_SetEnabled(bool on);
+bool GC_IsEnabled();
+// Threaded mode (debug_event "MultithreadGCOn"/"MultithreadGCOff"); on by default.
+void GC_SetThreaded(bool on);
+bool GC_IsThreaded();
+
+uint32_t GC_CollectionNumber();
+int32_t GC_TargetGeneration();
+GCGenerationStats GC_GetGenerationStats(int generation);
+
+// The per-frame step: one collection of the target generation, then the next target.
+void GC_Step();
+void GC_Collect(int generation, int32_t frameNumber, bool gatherRoots);
+// A full collection (game end and restart). With a test object only reports whether it is
+// unreachable, freeing nothing.
+bool GC_CollectAll(VLObjectBase* testObject);
+
+void GC_WriteBarrier(VLObjectBase* container, VLObjectBase* stored);
+void GC_MarkObject(VLObjectBase* object, uint32_t* bitmap, int32_t bitCount);
+void GC_MarkValue(const ScriptValue* value, uint32_t* bitmap, int32_t bitCount);
+
+// Root sets: the global object lives in generation 3's.
+void GC_AddRoot(int generation, VLObjectBase* object);
+void GC_RemoveFromRootSets(VLObjectBase* object);
+bool GC_IsRoot(int generation, VLObjectBase* object);
+// A new object entered at this table index (widens generation 0's index range).
+void GC_NoteNewObject(VLObjectBase* object);
+
+void GC_StartThread();
+void GC_RunPendingDisposes();
+void GC_RecycleFreed();
+// Shutdown: waits for the thread, runs pending work and resets every generation record.
+void GC_Reset();
+// Shutdown: frees every object left in the object table (without dispose calls).
+void GC_FreeAll();
+// Waits until the collector thread has finished the passes requested so far.
+void GC_WaitForThread();
+
+// The self chain of running code; its top is the container that object stores name.
+VLObjectBase* ContextStack_Push(VLObjectBase* object);
+void ContextStack_Drop();
+VLObjectBase* ContextStack_Top();
+int32_t ContextStack_Count();
+
+// Holds an object on the context stack for a scope.
+class ContextStackScope {
+public:
+    explicit ContextStackScope(VLObjectBase* object) { ContextStack_Push(object); }
+    ~ContextStackScope() { ContextStack_Drop(); }
+    ContextStackScope(const ContextStackScope&) = delete;
+    ContextStackScope& operator=(const ContextStackScope&) = delete;
+};
+
+// The global object (a root of every full collection).
+void GC_SetGlobalObject(VLObjectBase* object);

@@ -1,0 +1,210 @@
+#include "Files/Code/GarbageCollector.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <vector>
+
+#include "Files/Code/Code_Variable.h"
+#include "Files/Code/ObjectBase.h"
+#include "Files/Code/RuntimeHooks.h"
+#include "Files/Variable/Variable_Globals.h"
+
+namespace {
+
+// What the data structures hold, and how often each object's dispose method ran.
+std::vector<VLObjectBase*> g_dataStructure;
+std::map<VLObjectBase*, int> g_disposeCalls;
+std::vector<VLObjectBase*> g_disposable;
+
+void VisitDataStructures(GCVisit visit, void* context) {
+    for (VLObjectBase* object : g_dataStructure) visit(object, context);
+}
+
+bool FindDispose(VLObjectBase* object, ScriptValue* out) {
+    if (std::find(g_disposable.begin(), g_disposable.end(), object) == g_disposable.end()) return false;
+    *out = ScriptValue::Real(0);
+    return true;
+}
+
+void CallDispose(VLObjectBase* object, const ScriptValue*) { ++g_disposeCalls[object]; }
+
+bool Alive(VLObjectBase* object) { return object->tableIndex >= 0; }
+
+ScriptValue ObjectValue(VLObjectBase* object) {
+    ScriptValue value;
+    value.kind = VALUE_OBJECT;
+    value.obj = object;
+    return value;
+}
+
+class Collector : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_dataStructure.clear();
+        g_disposeCalls.clear();
+        g_disposable.clear();
+        g_RuntimeHooks.visitDataStructureObjects = VisitDataStructures;
+        g_RuntimeHooks.findDispose = FindDispose;
+        g_RuntimeHooks.callFunction = CallDispose;
+        GC_SetEnabled(true);
+        GC_SetThreaded(false);
+        Variable_InitNameTables(4, 4, 0);
+        g_GlobalObject = VLObjectBase_Alloc(4, VALUE_UNSET, false);
+        g_GlobalCount = 4;
+        GC_SetGlobalObject(g_GlobalObject);
+    }
+    void TearDown() override {
+        GC_FreeAll();
+        GC_Reset();
+        VLObjectBase_DeleteRecycled();
+        g_GlobalObject = nullptr;
+        GC_SetEnabled(false);
+        GC_SetThreaded(true);
+        RuntimeHooks_Reset();
+    }
+    static VLObjectBase* Make() { return VLObjectBase_Alloc(2, VALUE_UNSET, false); }
+};
+
+TEST_F(Collector, KeepsWhatIsReachableAndFreesTheRestOnce) {
+    VLObjectBase* inMap = Make();
+    VLObjectBase* inGlobal = Make();
+    VLObjectBase* inArray = Make();
+    VLObjectBase* throughChild = Make();
+    VLObjectBase* unreachable = Make();
+    g_disposable.push_back(unreachable);
+    g_dataStructure.push_back(inMap);
+
+    ScriptValue held = ObjectValue(inGlobal);
+    Variable_GlobalSet(100000, ARRAY_INDEX_NONE, &held);
+    // An array held by a young object of a data structure: no barrier names it a root.
+    VLObjectBase* holder = Make();
+    g_dataStructure.push_back(holder);
+    ScriptValue element = ObjectValue(inArray);
+    ScriptValue array;
+    ScriptValue_SetElement(&array, &element, 3);
+    holder->AddValue("items", &array, 0);
+    ScriptValue_Free(&array);
+    ASSERT_FALSE(GC_IsRoot(0, inArray));
+    inGlobal->AddObject("child", throughChild, 0);
+
+    GC_Collect(0, 0, true);
+    EXPECT_TRUE(Alive(inMap));
+    EXPECT_TRUE(Alive(inGlobal));
+    EXPECT_TRUE(Alive(inArray));
+    EXPECT_TRUE(Alive(throughChild));
+    EXPECT_FALSE(Alive(unreachable));
+    EXPECT_TRUE(Alive(g_GlobalObject));
+
+    GC_Collect(0, 1, true);
+    GC_Collect(1, 2, true);
+    EXPECT_EQ(g_disposeCalls[unreachable], 1);
+
+    // Once the map lets go, the next collection of its generation frees it.
+    g_dataStructure.erase(g_dataStructure.begin());
+    GC_Collect(0, 3, true);
+    EXPECT_FALSE(Alive(inMap));
+}
+
+TEST_F(Collector, YoungObjectStoredInTheGlobalObjectBecomesARoot) {
+    VLObjectBase* young = Make();
+    ScriptValue held = ObjectValue(young);
+    Variable_GlobalSet(100002, ARRAY_INDEX_NONE, &held);
+    EXPECT_TRUE(GC_IsRoot(0, young));
+    GC_Collect(0, 0, false);
+    EXPECT_TRUE(Alive(young));
+}
+
+TEST_F(Collector, ThreadedSweepDisposesFirstAndFreesLater) {
+    GC_SetThreaded(true);
+    VLObjectBase* plain = Make();
+    VLObjectBase* disposable = Make();
+    g_disposable.push_back(disposable);
+
+    GC_Collect(0, 0, true);
+    // The plain object went to the collector thread; the disposable one had its method called and
+    // waits for a later collection.
+    EXPECT_FALSE(Alive(plain));
+    EXPECT_TRUE(Alive(disposable));
+    EXPECT_EQ(g_disposeCalls[disposable], 1);
+
+    GC_Collect(0, 1, true);
+    EXPECT_FALSE(Alive(disposable));
+    EXPECT_EQ(g_disposeCalls[disposable], 1);
+
+    GC_Collect(0, 2, true);
+    // Both came back from the thread to the recycled list.
+    std::vector<VLObjectBase*> recycled;
+    for (VLObjectBase* at = VLObjectBase_RecycledHead(); at; at = at->next) recycled.push_back(at);
+    EXPECT_NE(std::find(recycled.begin(), recycled.end(), plain), recycled.end());
+    EXPECT_NE(std::find(recycled.begin(), recycled.end(), disposable), recycled.end());
+}
+
+TEST_F(Collector, ReachableAgainAfterDisposeIsKept) {
+    GC_SetThreaded(true);
+    VLObjectBase* object = Make();
+    g_disposable.push_back(object);
+    GC_Collect(0, 0, true);
+    EXPECT_EQ(g_disposeCalls[object], 1);
+    EXPECT_TRUE(object->flags & OBJECT_FLAG_DISPOSED);
+    g_dataStructure.push_back(object);
+    GC_Collect(0, 1, true);
+    EXPECT_TRUE(Alive(object));
+    EXPECT_FALSE(object->flags & OBJECT_FLAG_DISPOSED);
+}
+
+TEST_F(Collector, OldGenerationCollectionPromotesAndCompacts) {
+    VLObjectBase* gap = Make();
+    VLObjectBase* young = Make();
+    g_dataStructure.push_back(young);
+    ScriptValue held = ObjectValue(Make());
+    Variable_GlobalSet(100000, ARRAY_INDEX_NONE, &held);
+    VLObjectBase* rooted = held.obj;
+    ASSERT_TRUE(GC_IsRoot(0, rooted));
+    const int32_t youngEntry = young->tableIndex;
+
+    GC_Collect(2, 0, true);
+    EXPECT_FALSE(Alive(gap));
+    EXPECT_EQ(young->generation, 1);
+    EXPECT_EQ(rooted->generation, 1);
+    EXPECT_FALSE(GC_IsRoot(0, rooted));
+    EXPECT_TRUE(GC_IsRoot(1, rooted));
+    // The freed entry before it was closed up.
+    EXPECT_LT(young->tableIndex, youngEntry);
+    EXPECT_EQ(g_ObjectTable.entries[young->tableIndex], young);
+}
+
+TEST_F(Collector, StepEscalatesWhenLiveOutgrowsItsBaseline) {
+    for (int i = 0; i < 300; ++i) g_dataStructure.push_back(Make());
+    GC_Collect(0, 0, true);
+    EXPECT_EQ(GC_GetGenerationStats(0).liveBaseline, 300);
+    for (int i = 0; i < 400; ++i) g_dataStructure.push_back(Make());
+    GC_Step();
+    EXPECT_EQ(GC_GetGenerationStats(0).live, 700);
+    EXPECT_EQ(GC_TargetGeneration(), 1);
+}
+
+TEST_F(Collector, SmallLiveSetsStayYoung) {
+    for (int i = 0; i < 50; ++i) g_dataStructure.push_back(Make());
+    GC_Step();
+    GC_Step();
+    EXPECT_EQ(GC_TargetGeneration(), 0);
+}
+
+TEST(CollectorOff, EntriesDoNothing) {
+    GC_SetEnabled(false);
+    VLObjectBase* a = VLObjectBase_Alloc(1, VALUE_UNSET, false);
+    VLObjectBase* b = VLObjectBase_Alloc(1, VALUE_UNSET, false);
+    b->generation = 2;
+    GC_WriteBarrier(b, a);
+    EXPECT_FALSE(GC_IsRoot(0, a));
+    EXPECT_EQ(ContextStack_Push(a), a);
+    EXPECT_EQ(ContextStack_Count(), 0);
+    GC_Step();
+    EXPECT_TRUE(a->tableIndex >= 0);
+    VLObjectBase_Free(a, false);
+    VLObjectBase_Free(b, false);
+}
+
+}  // namespace

@@ -1,0 +1,149 @@
+#pragma once
+// The object base: everything that carries script variables (instances, the global object, script
+// locals, object-model objects, script references) is a VLObjectBase. Its variables live in a map
+// from slot number to a 16-byte value cell taken from a block pool. Every object is entered in one
+// object table, through which the collector finds it; freed plain objects are recycled.
+
+#include <cstddef>
+#include <cstdint>
+#include <unordered_map>
+
+#include "Files/Code/Code_Function.h"
+#include "Files/Code/ScriptValue.h"
+
+class VLObjectBase;
+
+enum ObjectKind : int32_t {
+    OBJECT_KIND_PLAIN = 0,
+    OBJECT_KIND_INSTANCE = 1,
+    OBJECT_KIND_ACCESSOR = 2,
+    OBJECT_KIND_SCRIPTREF = 3,
+};
+
+constexpr uint8_t OBJECT_FLAG_EXTENSIBLE = 1;
+constexpr uint8_t OBJECT_FLAG_DISPOSED = 2;  // its "dispose" method has been called
+
+class CInstanceBase {
+public:
+    virtual ~CInstanceBase() = default;
+    // The value cell of a variable by slot number, created when missing.
+    virtual ScriptValue* GetVarSlot(int32_t slot) = 0;
+};
+
+// Routine pointers the object model installs; only stored here.
+using ObjectPropertyRoutine = void (*)();
+
+using VariableMap = std::unordered_map<int32_t, ScriptValue*>;
+
+class VLObjectBase : public CInstanceBase {
+public:
+    VLObjectBase(int32_t slotCount, uint32_t defaultKind);
+    ~VLObjectBase() override;
+
+    ScriptValue* GetVarSlot(int32_t slot) override { return FindOrAllocSlot(slot); }
+    // The cell of a map-stored variable, created (of the default kind) when missing.
+    ScriptValue* FindOrAllocSlot(int32_t slot);
+    // Lookup only; null when the object has no such variable.
+    ScriptValue* FindSlot(int32_t slot);
+    // The direct slot when the object has a slot array, else the map cell (created when missing).
+    ScriptValue* SlotByIndex(int32_t slot);
+    ScriptValue* GetOrAddSlotByName(const char* name);
+    ScriptValue* GetSlotByName(const char* name);  // null for an unknown name
+    bool HasVariable(const char* name);
+    bool IsExtensible() const { return (flags & OBJECT_FLAG_EXTENSIBLE) != 0; }
+    // True when variables may be read and written by slot number.
+    bool DeclaresSlots() const { return slotCount > 0 || slots != nullptr; }
+
+    // Property adders of the object model and instance construction; nothing on a non-extensible
+    // object. Each replaces the variable's value and sets the cell's flag word.
+    void AddString(const char* name, const char* text, uint32_t propertyFlags);
+    void AddValue(const char* name, const ScriptValue* value, uint32_t propertyFlags);
+    void AddInt(const char* name, int32_t value, uint32_t propertyFlags);
+    void AddReal(const char* name, double value, uint32_t propertyFlags);
+    void AddObject(const char* name, VLObjectBase* object, uint32_t propertyFlags);
+    void AddPtr(const char* name, void* pointer, uint32_t propertyFlags);
+    void AddBool(const char* name, bool value, uint32_t propertyFlags);
+
+    // Frees every variable. Cells go to the chain given (the collector thread's) or, without one,
+    // to the runtime-wide cell free list. keepMap keeps a small map for the object's next life.
+    void FreeVariables(bool keepMap, ScriptValue** chainHead, ScriptValue** chainTail);
+
+    ScriptValue* slots = nullptr;        // direct slot array; null for every object of this runner
+    VLObjectBase* next = nullptr;        // recycled list and the collector thread's freed chain
+    void* backLink = nullptr;
+    VLObjectBase* prototype = nullptr;
+    void* regexPattern = nullptr;        // owned by regular-expression objects
+    void* regexExtra = nullptr;
+    const char* className = nullptr;     // not owned
+    ObjectPropertyRoutine getOwnProperty = nullptr;
+    ObjectPropertyRoutine deleteProperty = nullptr;
+    ObjectPropertyRoutine defineOwnProperty = nullptr;
+    VariableMap* variables = nullptr;
+    int32_t slotCount = 0;
+    uint8_t flags = OBJECT_FLAG_EXTENSIBLE;
+    int32_t slotCapacity = 0;
+    uint32_t visitStamp = 0;
+    uint32_t lastMark = 0;
+    int32_t generation = 0;
+    uint32_t touched = 0;
+    int32_t tableIndex = -1;
+    int32_t objectKind = OBJECT_KIND_PLAIN;
+    uint32_t defaultKind = VALUE_UNSET;
+    int32_t spare = 0;
+
+private:
+    ScriptValue* PrepareAdd(const char* name, uint32_t propertyFlags);
+};
+
+// A reference to a script or built-in as an object value (object kind 3).
+class CScriptRef : public VLObjectBase {
+public:
+    CScriptRef();
+    ~CScriptRef() override;
+
+    intptr_t word = 0;
+    TRoutine nativeFunction = nullptr;  // the built-in the reference stands for
+    ScriptValue first;                  // both unset at construction; the collector marks objects in them
+    ScriptValue second;
+    intptr_t words[3] = {0, 0, 0};
+};
+
+// Object table: every object made here, every instance and every script reference.
+struct ObjectTable {
+    VLObjectBase** entries = nullptr;
+    int32_t capacity = 0;
+    int32_t count = 0;     // live entries
+    int32_t nextFree = 0;  // where the search for an empty entry starts
+};
+extern ObjectTable g_ObjectTable;
+
+// Puts the table at its start-up capacity of 128 (only when it has none yet).
+void ObjectTable_Init();
+int32_t ObjectTable_Add(VLObjectBase* object);
+void ObjectTable_Remove(VLObjectBase* object);
+
+// Makes or recycles a plain object and enters it in the object table.
+VLObjectBase* VLObjectBase_Alloc(int32_t slotCount, uint32_t defaultKind, bool withSlots);
+// Releases an object: a script reference is deleted; any other is taken out of the table, its
+// dispose method run (plain objects, while dispose calls are enabled), its variables freed, and
+// it goes to the recycled list.
+void VLObjectBase_Free(VLObjectBase* object, bool keepMap);
+// Deletes every recycled object (shutdown).
+void VLObjectBase_DeleteRecycled();
+VLObjectBase* VLObjectBase_RecycledHead();
+// Puts a chain of freed objects (linked through next, head to tail) on the recycled list.
+void VLObjectBase_PushRecycled(VLObjectBase* head, VLObjectBase* tail);
+// Cleared while the collector tears everything down at shutdown.
+extern bool g_DisposeCallsEnabled;
+
+// The cell pool of map-stored variables.
+struct ScriptValuePoolStats {
+    int32_t blocks;
+    int32_t freeCells;
+    int32_t usedCells;
+};
+ScriptValuePoolStats ScriptValuePool_Stats();
+constexpr size_t SCRIPT_VALUE_POOL_BLOCK_BYTES = 1048600;
+constexpr int32_t SCRIPT_VALUE_POOL_BLOCK_CELLS = 65535;
+// Returns a chain of cells (linked through their first word) to the runtime-wide free list.
+void ScriptValueCells_Splice(ScriptValue* head, ScriptValue* tail);

@@ -1,0 +1,65 @@
+// The legacy one-file built-ins (file_open_read … file_writeln). They go through the same save
+// area and sandbox as every other file.
+#include "Files/Code/ArgumentFetch.h"
+#include "Files/Code/Code_Function.h"
+#include "Files/File/FileBuiltinResult.h"
+#include "Files/File/Function_File.h"
+#include "Files/File/LegacyFile.h"
+
+namespace {
+
+void F_FileOpenRead(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
+    LegacyFile_OpenRead(VLGetString(args, 0));
+}
+
+void F_FileOpenWrite(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
+    LegacyFile_OpenWrite(VLGetString(args, 0));
+}
+
+void F_FileOpenAppend(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
+    LegacyFile_OpenAppend(VLGetString(args, 0));
+}
+
+void F_FileClose(ScriptValue&, CInstance*, CInstance*, int, ScriptValue*) { LegacyFile_Close(); }
+
+void F_FileReadString(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
+    FileBuiltin::SetString(result, LegacyFile_ReadString());
+}
+
+void F_FileReadReal(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
+    FileBuiltin::SetReal(result, LegacyFile_ReadReal());
+}
+
+void F_FileReadLn(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
+    FileBuiltin::SetString(result, LegacyFile_ReadLn());
+}
+
+void F_FileEof(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
+    FileBuiltin::SetBool(result, LegacyFile_Eof());
+}
+
+void F_FileWriteString(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
+    LegacyFile_WriteString(VLGetString(args, 0));
+}
+
+void F_FileWriteReal(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
+    LegacyFile_WriteReal(VLGetReal(args, 0));
+}
+
+void F_FileWriteLn(ScriptValue&, CInstance*, CInstance*, int, ScriptValue*) { LegacyFile_WriteLn(); }
+
+}  // namespace
+
+void Function_FileLegacy_Register() {
+    Function_Add("file_open_read", F_FileOpenRead, 1);
+    Function_Add("file_open_write", F_FileOpenWrite, 1);
+    Function_Add("file_open_append", F_FileOpenAppend, 1);
+    Function_Add("file_close", F_FileClose, 0);
+    Function_Add("file_read_string", F_FileReadString, 0);
+    Function_Add("file_read_real", F_FileReadReal, 0);
+    Function_Add("file_readln", F_FileReadLn, 0);
+    Function_Add("file_eof", F_FileEof, 0);
+    Function_Add("file_write_string", F_FileWriteString, 1);
+    Function_Add("file_write_real", F_FileWriteReal, 1);
+    Function_Add("file_writeln", F_FileWriteLn, 0);
+}

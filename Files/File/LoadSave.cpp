@@ -1,0 +1,372 @@
+#include "Files/File/LoadSave.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "Files/Base/Console.h"
+#include "Files/File/FilePath.h"
+#include "Files/File/FileWhitelist.h"
+#include "Platform/MemoryManager.h"
+
+namespace {
+
+struct SandboxConfig {
+    std::string projectName = "runner";
+    bool roaming = false;
+    std::string gameDirectory;     // set folder, trailing slash; empty: the current folder
+    std::string workingDirectory;  // normalised, trailing slash; empty: unset
+    std::string parentSaveDirectory;
+    bool sandboxDisabled = false;
+
+    bool saveDirectoryKnown = false;
+    std::string saveDirectory;
+    std::string gameDirectoryCache;
+};
+
+SandboxConfig& Config() {
+    static SandboxConfig config;
+    return config;
+}
+
+std::string NormalisedFolder(const char* folder) {
+    if (!folder || !*folder) return std::string();
+    return FilePath::WithTrailingSlash(FilePath::Normalise(folder, FilePath::CurrentDirectory()));
+}
+
+std::string FullPathOf(const char* name) {
+    return FilePath::Normalise(name, FilePath::CurrentDirectory());
+}
+
+// The XDG base folder: the variable when it holds an absolute path, else HOME plus the default.
+std::string XdgBase(const char* variable, const char* homeRelative) {
+    const char* value = std::getenv(variable);
+    if (value && value[0] == '/') return value;
+    const char* home = std::getenv("HOME");
+    return std::string(home && *home ? home : "/tmp") + "/" + homeRelative;
+}
+
+mode_t NewFileMode() {
+    static const mode_t mode = [] {
+        mode_t mask = umask(0);
+        umask(mask);
+        return static_cast<mode_t>(0666 & ~mask);
+    }();
+    return mode;
+}
+
+int CopyOut(char* out, size_t capacity, const std::string& path, int result) {
+    if (!out || capacity == 0) return result;
+    if (path.size() >= capacity) {
+        ReleaseConsole->Output("Error! not allowing file operation with filename '%s'.\n", path.c_str());
+        out[0] = '\0';
+        return result;
+    }
+    std::memcpy(out, path.c_str(), path.size() + 1);
+    return result;
+}
+
+uint8_t* ToBlock(const std::string& bytes, int* outSize) {
+    auto* block = static_cast<uint8_t*>(Mem_Alloc(bytes.size() + 1));
+    if (!block) return nullptr;
+    std::memcpy(block, bytes.data(), bytes.size());
+    block[bytes.size()] = 0;
+    if (outSize) *outSize = static_cast<int>(bytes.size());
+    return block;
+}
+
+bool WriteAll(int fd, const void* data, size_t size) {
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    while (size > 0) {
+        ssize_t written = write(fd, bytes, size);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        bytes += written;
+        size -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
+}  // namespace
+
+void LoadSave_SetProjectName(const char* name) {
+    Config().projectName = name ? name : "";
+    Config().saveDirectoryKnown = false;
+}
+
+const std::string& LoadSave_GetProjectName() { return Config().projectName; }
+
+void LoadSave_SetRoamingSaveArea(bool roaming) {
+    Config().roaming = roaming;
+    Config().saveDirectoryKnown = false;
+}
+
+void LoadSave_SetGameDirectory(const char* folder) {
+    // The working_directory variable names the same folder, as the loader was given it.
+    Config().gameDirectory = NormalisedFolder(folder);
+    Config().workingDirectory = Config().gameDirectory;
+    Config().gameDirectoryCache.clear();
+}
+
+void LoadSave_SetWorkingDirectory(const char* folder) { Config().workingDirectory = NormalisedFolder(folder); }
+void LoadSave_SetParentSaveDirectory(const char* folder) { Config().parentSaveDirectory = NormalisedFolder(folder); }
+void LoadSave_SetSandboxDisabled(bool disabled) { Config().sandboxDisabled = disabled; }
+
+const std::string& LoadSave_GetSaveDirectory() {
+    SandboxConfig& config = Config();
+    if (!config.saveDirectoryKnown) {
+        config.saveDirectoryKnown = true;
+        config.saveDirectory.clear();
+        if (!config.projectName.empty()) {
+            std::string base = config.roaming ? XdgBase("XDG_CONFIG_HOME", ".config")
+                                              : XdgBase("XDG_DATA_HOME", ".local/share");
+            // The project name is one folder: separators in it must not add levels.
+            std::string folder = config.projectName;
+            for (char& c : folder)
+                if (c == '/' || c == '\\') c = '_';
+            if (folder == "." || folder == "..") folder = "_";
+            config.saveDirectory = FilePath::WithTrailingSlash(FilePath::Normalise(base, "/") + "/" + folder);
+            ReleaseConsole->Output("SavePrePend = %s\n", config.saveDirectory.c_str());
+        }
+    }
+    return config.saveDirectory;
+}
+
+const std::string& LoadSave_GetGameDirectory() {
+    SandboxConfig& config = Config();
+    if (!config.gameDirectory.empty()) return config.gameDirectory;
+    if (config.gameDirectoryCache.empty())
+        config.gameDirectoryCache = FilePath::WithTrailingSlash(FilePath::CurrentDirectory());
+    return config.gameDirectoryCache;
+}
+
+int LoadSave_ResolveBundlePath(std::string& out, const char* name) {
+    out.clear();
+    if (!name) return -1;
+    const SandboxConfig& config = Config();
+    const std::string full = FullPathOf(name);
+    const std::string cwd = FilePath::CurrentDirectory();
+    const std::string& game = LoadSave_GetGameDirectory();
+
+    if (FilePath::IsWithin(full, game)) {
+        out = full;
+    } else if (FilePath::IsWithin(full, cwd)) {
+        out = game + FilePath::RelativeTo(full, cwd);
+    } else if (!config.workingDirectory.empty() && FilePath::IsWithin(full, config.workingDirectory)) {
+        out = game + FilePath::RelativeTo(full, config.workingDirectory);
+    } else if (config.sandboxDisabled || FileWhitelist_Allows(g_FileReadWhitelist, full)) {
+        out = full;
+    }
+    return 0;
+}
+
+int LoadSave_ResolveSavePath(std::string& out, const char* name) {
+    out.clear();
+    if (!name) return -1;
+    const SandboxConfig& config = Config();
+    const std::string full = FullPathOf(name);
+    const std::string cwd = FilePath::CurrentDirectory();
+    const std::string& save = LoadSave_GetSaveDirectory();
+    const bool allowed = FileWhitelist_Allows(g_FileWriteWhitelist, full);
+
+    // A path already inside the save area stays as it is. This test comes first so that a save
+    // area below the current folder (a game started from the home folder) is not nested again.
+    bool mapped = true;
+    if (!save.empty() && FilePath::IsWithin(full, save)) {
+        out = full;
+    } else if (!save.empty() && FilePath::IsWithin(full, cwd)) {
+        out = save + FilePath::RelativeTo(full, cwd);
+    } else if (!save.empty() && !config.workingDirectory.empty() &&
+               FilePath::IsWithin(full, config.workingDirectory)) {
+        out = save + FilePath::RelativeTo(full, config.workingDirectory);
+    } else {
+        mapped = false;
+    }
+    if (mapped) {
+        if (allowed) ReleaseConsole->Output("Warning! Save location - redirected to: '%s'\n", out.c_str());
+        return 0;
+    }
+    if (!config.parentSaveDirectory.empty() && FilePath::IsWithin(full, config.parentSaveDirectory)) {
+        out = full;
+        if (allowed)
+            ReleaseConsole->Output("Warning! Save location - redirected to  parent app working dir: '%s'\n",
+                                   out.c_str());
+        return 0;
+    }
+    if (config.sandboxDisabled || allowed) {
+        out = full;
+    } else {
+        ReleaseConsole->Output("Error! not allowing file operation with filename '%s'.\n", full.c_str());
+    }
+    return 0;
+}
+
+int LoadSave_ResolveBundlePath(char* out, size_t capacity, const char* name) {
+    std::string path;
+    int result = LoadSave_ResolveBundlePath(path, name);
+    return CopyOut(out, capacity, path, result);
+}
+
+int LoadSave_ResolveSavePath(char* out, size_t capacity, const char* name) {
+    std::string path;
+    int result = LoadSave_ResolveSavePath(path, name);
+    return CopyOut(out, capacity, path, result);
+}
+
+bool LoadSave_BundleFileExists(const char* name) {
+    std::string path;
+    LoadSave_ResolveBundlePath(path, name);
+    return !path.empty() && File_ExistsUTF8(path.c_str());
+}
+
+bool LoadSave_SaveFileExists(const char* name) {
+    std::string path;
+    LoadSave_ResolveSavePath(path, name);
+    return !path.empty() && File_ExistsUTF8(path.c_str());
+}
+
+bool LoadSave_FindFile(const char* name, std::string& out) {
+    out.clear();
+    if (LoadSave_SaveFileExists(name)) {
+        LoadSave_ResolveSavePath(out, name);
+    } else if (LoadSave_BundleFileExists(name)) {
+        LoadSave_ResolveBundlePath(out, name);
+    }
+    return !out.empty();
+}
+
+bool LoadSave_ReadWholeFile(const std::string& path, std::string& out) {
+    if (path.empty() || File_IsDirectory(path.c_str())) return false;
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return false;
+    std::string bytes;
+    char chunk[32768];
+    size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.append(chunk, got);
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed) return false;
+    out = std::move(bytes);
+    return true;
+}
+
+uint8_t* LoadSave_ReadWholeFile(const char* path, int* outSize) {
+    std::string bytes;
+    if (!path || !LoadSave_ReadWholeFile(std::string(path), bytes)) return nullptr;
+    return ToBlock(bytes, outSize);
+}
+
+bool LoadSave_LoadBundleFile(const char* name, std::string& out) {
+    std::string path;
+    LoadSave_ResolveBundlePath(path, name);
+    return LoadSave_ReadWholeFile(path, out);
+}
+
+bool LoadSave_LoadSaveFile(const char* name, std::string& out) {
+    std::string path;
+    LoadSave_ResolveSavePath(path, name);
+    return LoadSave_ReadWholeFile(path, out);
+}
+
+uint8_t* LoadSave_LoadBundleFile(const char* name, int* outSize) {
+    std::string bytes;
+    return LoadSave_LoadBundleFile(name, bytes) ? ToBlock(bytes, outSize) : nullptr;
+}
+
+uint8_t* LoadSave_LoadSaveFile(const char* name, int* outSize) {
+    std::string bytes;
+    return LoadSave_LoadSaveFile(name, bytes) ? ToBlock(bytes, outSize) : nullptr;
+}
+
+uint8_t* LoadSave_LoadFoundFile(const char* name, int64_t* outSize) {
+    std::string path, bytes;
+    if (!LoadSave_FindFile(name, path) || !LoadSave_ReadWholeFile(path, bytes)) return nullptr;
+    int size = 0;
+    uint8_t* block = bytes.size() <= static_cast<size_t>(INT32_MAX) ? ToBlock(bytes, &size) : nullptr;
+    if (block && outSize) *outSize = size;
+    return block;
+}
+
+bool LoadSave_ReplaceFile(const std::string& path, const void* data, size_t size) {
+    if (path.empty() || path.back() == '/') return false;
+    std::string temp = path + ".tmpXXXXXX";
+    int fd = mkstemp(temp.data());
+    bool ok = fd >= 0;
+    int error = ok ? 0 : errno;
+    if (ok) {
+        struct stat old {};
+        mode_t mode = stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : NewFileMode();
+        ok = fchmod(fd, mode) == 0 && WriteAll(fd, data, size) && fsync(fd) == 0;
+        if (!ok) error = errno;
+        if (close(fd) != 0 && ok) {
+            ok = false;
+            error = errno;
+        }
+        if (ok && rename(temp.c_str(), path.c_str()) != 0) {
+            ok = false;
+            error = errno;
+        }
+        if (!ok) unlink(temp.c_str());
+    }
+    if (!ok) ReleaseConsole->Output("Error! failed to write file '%s': %s\n", path.c_str(), std::strerror(error));
+    return ok;
+}
+
+bool LoadSave_WriteSaveFile(const char* name, const void* data, size_t size) {
+    std::string path;
+    LoadSave_ResolveSavePath(path, name);
+    if (path.empty()) return false;
+    File_CreateDirectoriesForPath(path);
+    return LoadSave_ReplaceFile(path, data, size);
+}
+
+bool LoadSave_DeleteSaveFile(const char* name) {
+    std::string path;
+    LoadSave_ResolveSavePath(path, name);
+    return !path.empty() && File_Exists(path.c_str()) && unlink(path.c_str()) == 0;
+}
+
+FILE* LoadSave_fopen(const char* path, const char* mode) {
+    if (!path || !*path || !mode) return nullptr;
+    return std::fopen(path, mode);
+}
+
+bool File_ExistsUTF8(const char* path) {
+    if (!path || !*path || File_IsDirectory(path)) return false;
+    FILE* file = std::fopen(path, "rb");
+    if (!file) return false;
+    std::fclose(file);
+    return true;
+}
+
+bool File_Exists(const char* path) {
+    struct stat info {};
+    return path && *path && stat(path, &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool File_IsDirectory(const char* path) {
+    struct stat info {};
+    return path && *path && stat(path, &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool File_CreateDirectoryTree(const std::string& path) {
+    if (path.empty()) return false;
+    std::string folder = path;
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    if (folder == "/" || File_IsDirectory(folder.c_str())) return true;
+    std::string_view parent = FilePath::ParentOf(folder);
+    if (!parent.empty() && !File_CreateDirectoryTree(std::string(parent))) return false;
+    return mkdir(folder.c_str(), 0777) == 0 || (errno == EEXIST && File_IsDirectory(folder.c_str()));
+}
+
+bool File_CreateDirectoriesForPath(const std::string& filePath) {
+    std::string_view parent = FilePath::ParentOf(filePath);
+    if (parent.empty()) return filePath.find('/') == 0;
+    return File_CreateDirectoryTree(std::string(parent));
+}

@@ -1,0 +1,90 @@
+#pragma once
+// A fresh game folder and save area per test: the current folder is the game's bundle, the save
+// area lives under a temporary XDG_DATA_HOME, and console lines are captured.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "Files/Base/Console.h"
+#include "Files/File/LoadSave.h"
+
+class CapturingConsole : public tagIConsole {
+public:
+    void Output(const char* format, ...) override __attribute__((format(printf, 2, 3))) {
+        char line[4096];
+        va_list args;
+        va_start(args, format);
+        std::vsnprintf(line, sizeof line, format, args);
+        va_end(args);
+        text += line;
+    }
+    std::string text;
+};
+
+class SandboxTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/storage-test-XXXXXX";
+        root = mkdtemp(pattern);
+        game = root + "/game";
+        dataHome = root + "/data";
+        std::filesystem::create_directories(game);
+        std::filesystem::create_directories(dataHome);
+        setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
+        previousCwd = std::filesystem::current_path();
+        std::filesystem::current_path(game);
+        previousRelease = ReleaseConsole;
+        previousOutput = OutputConsole;
+        ReleaseConsole = &console;
+        OutputConsole = &console;
+        LoadSave_SetSandboxDisabled(false);
+        LoadSave_SetParentSaveDirectory(nullptr);
+        LoadSave_SetProjectName("TestGame");
+        LoadSave_SetGameDirectory(game.c_str());
+    }
+
+    void TearDown() override {
+        ReleaseConsole = previousRelease;
+        OutputConsole = previousOutput;
+        std::filesystem::current_path(previousCwd);
+        std::error_code ignored;
+        std::filesystem::remove_all(root, ignored);
+    }
+
+    std::string SaveDir() const { return dataHome + "/TestGame/"; }
+
+    static void WriteFile(const std::string& path, const std::string& bytes) {
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
+
+    static std::string ReadFile(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream all;
+        all << in.rdbuf();
+        return all.str();
+    }
+
+    static bool Exists(const std::string& path) { return std::filesystem::exists(path); }
+
+    size_t Count(const std::string& needle) const {
+        size_t n = 0;
+        for (size_t at = 0; (at = console.text.find(needle, at)) != std::string::npos; at += needle.size()) ++n;
+        return n;
+    }
+
+    std::string root, game, dataHome;
+    std::filesystem::path previousCwd;
+    CapturingConsole console;
+    tagIConsole* previousRelease = nullptr;
+    tagIConsole* previousOutput = nullptr;
+};

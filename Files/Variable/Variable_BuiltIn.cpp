@@ -1,0 +1,292 @@
+#include "Files/Variable/Variable_BuiltIn.h"
+
+#include <cfenv>
+#include <cmath>
+#include <cstring>
+
+#include "Files/Base/ErrorReport.h"
+#include "Files/Code/Code_Variable.h"
+#include "Files/Code/ObjectBase.h"
+#include "Files/Code/ScriptValue.h"
+#include "Files/Code/ValueConvert.h"
+#include "Files/Object/Instance.h"
+#include "Files/Variable/StringHashMap.h"
+#include "Files/Variable/Variable_Globals.h"
+#include "Platform/MemoryManager.h"
+
+int32_t Variable_InstanceBuiltinCount = 0;
+uint8_t Variable_TargetNotFound = 0;
+
+
+namespace {
+
+BuiltinVariable g_table[BUILTIN_VARIABLE_LIMIT];
+int32_t g_count = 0;
+StringHashMap* g_index = nullptr;
+const BuiltinVariable kEmptyEntry = {nullptr, nullptr, nullptr, 0};
+
+bool Registered(int32_t id) { return id >= 0 && id < g_count; }
+
+// The first live instance of the room's active list.
+CInstance* FirstLiveInRoom() {
+    if (!g_CurrentRoomInstances) return nullptr;
+    for (CInstance* at = g_CurrentRoomInstances->active.first; at; at = at->nextInRoom) {
+        if (at->IsLive()) return at;
+    }
+    return nullptr;
+}
+
+bool MatchesObject(CInstance* instance, int32_t objectIndex, bool withAncestors) {
+    if (instance->objectIndex == objectIndex) return true;
+    return withAncestors && instance->object && instance->object->HasAncestor(objectIndex);
+}
+
+CInstance* FirstLiveInArray(const InstanceArray& array, int32_t objectIndex, bool withAncestors) {
+    for (int32_t i = 0; i < array.count; ++i) {
+        CInstance* instance = array.items[i];
+        if (instance->IsLive() && MatchesObject(instance, objectIndex, withAncestors)) return instance;
+    }
+    return nullptr;
+}
+
+CInstance* FirstLiveOfObject(int32_t objectIndex, bool withAncestors, bool searchActivation) {
+    if (CObject* object = Object_Data(objectIndex)) {
+        for (InstanceNode* node = object->allInstances; node && node->instance; node = node->next) {
+            if (node->instance->IsLive()) return node->instance;
+        }
+    }
+    if (CInstance* found = FirstLiveInArray(Instance_PendingObjectChange, objectIndex, withAncestors)) return found;
+    if (!searchActivation) return nullptr;
+    return FirstLiveInArray(Instance_PendingActivation, objectIndex, withAncestors);
+}
+
+// An instance by id that is not marked for destruction (a deactivated one is accepted).
+CInstance* UnmarkedById(int32_t id) {
+    CInstance* instance = Instance_FindById(id);
+    return instance && (instance->instanceFlags & INSTANCE_MARKED) == 0 ? instance : nullptr;
+}
+
+// The instance a read addresses; null when the target denotes none.
+CInstance* ReadTarget(int32_t target, bool ancestorsInDeferred, bool searchActivation) {
+    if (target == -3) return FirstLiveInRoom();
+    if (target >= INSTANCE_ID_BASE) return UnmarkedById(target);
+    if (target >= 0) return FirstLiveOfObject(target, ancestorsInDeferred, searchActivation);
+    return nullptr;
+}
+
+}  // namespace
+
+void Variable_InitBuiltins() {
+    delete g_index;
+    g_index = new StringHashMap(128);
+    for (int32_t i = 0; i < BUILTIN_VARIABLE_LIMIT; ++i) {
+        Mem_Free(g_table[i].name);
+        g_table[i] = kEmptyEntry;
+    }
+    g_count = 0;
+    Variable_RegisterInstanceBuiltins();
+    Variable_InstanceBuiltinCount = g_count;
+    Variable_RegisterGlobalBuiltins();
+    Variable_RegisterPlatformBuiltins();
+}
+
+void Variable_AddBuiltin(const char* name, BuiltinGetter getter, BuiltinSetter setter) {
+    if (g_count >= BUILTIN_VARIABLE_LIMIT) {
+        g_RuntimeHooks.messageBox("INTERNAL ERROR: Adding too many variables");
+        return;
+    }
+    if (!g_index) g_index = new StringHashMap(128);
+    BuiltinVariable& entry = g_table[g_count];
+    Mem_Free(entry.name);
+    entry.name = String_Duplicate(name);
+    entry.getter = getter;
+    entry.setter = setter;
+    entry.canSet = setter != nullptr;
+    // The index keys the entry's own copy: a caller's text need not outlive the registration.
+    g_index->Insert(entry.name, g_count);
+    ++g_count;
+}
+
+int32_t Variable_FindBuiltin(const char* name) {
+    if (!g_index || !name) return -1;
+    return g_index->Find(name);
+}
+
+const char* Variable_BuiltinName(int32_t id) {
+    return Registered(id) ? g_table[id].name : "<unknown built-in variable>";
+}
+
+int32_t Variable_BuiltinCount() { return g_count; }
+
+const BuiltinVariable& Variable_BuiltinEntry(int32_t id) { return Registered(id) ? g_table[id] : kEmptyEntry; }
+
+int32_t Variable_BuiltinIndexCapacity() { return g_index ? g_index->Capacity() : 0; }
+
+void Variable_FreeBuiltins() {
+    for (int32_t i = 0; i < BUILTIN_VARIABLE_LIMIT; ++i) {
+        Mem_Free(g_table[i].name);
+        g_table[i] = kEmptyEntry;
+    }
+    g_count = 0;
+    delete g_index;
+    g_index = nullptr;
+    Variable_FreeGlobalFlags();
+}
+
+bool Variable_GetValue(VLObjectBase* self, int32_t id, int32_t arrayIndex, ScriptValue* out) {
+    // Whatever out held is released first, so a live value left there by the caller is not lost
+    // when it is marked unset.
+    ScriptValue_Free(out);
+    out->v64 = 0;
+    out->flags = 0;
+    out->kind = VALUE_UNSET;
+    if (static_cast<uint32_t>(id) < static_cast<uint32_t>(BUILTIN_VARIABLE_ID_END)) {
+        if (!Registered(id)) return false;
+        return g_table[id].getter(self, arrayIndex, out);
+    }
+    if (!self || !self->DeclaresSlots()) return false;
+    ScriptValue* slot = self->FindSlot(id - VARIABLE_SLOT_BASE);
+    if (!slot) return false;
+    return ScriptValue_GetElement(out, slot, arrayIndex);
+}
+
+bool Variable_SetValue(VLObjectBase* self, int32_t id, int32_t arrayIndex, const ScriptValue* value) {
+    if (id < BUILTIN_VARIABLE_ID_END) {
+        if (!Registered(id) || !g_table[id].canSet) return false;
+        return g_table[id].setter(self, arrayIndex, value);
+    }
+    if (self && self->DeclaresSlots()) {
+        ScriptValue_SetElement(self->FindOrAllocSlot(id - VARIABLE_SLOT_BASE), value, arrayIndex);
+    }
+    return true;
+}
+
+bool Variable_TryGetFromTarget(int32_t target, int32_t id, int32_t arrayIndex, ScriptValue* out) {
+    Variable_TargetNotFound = 0;
+    CInstance* instance = ReadTarget(target, true, true);
+    if (!instance) {
+        Variable_TargetNotFound = 1;
+        return false;
+    }
+    return Variable_GetValue(instance, id, arrayIndex, out);
+}
+
+bool Variable_SetOnTarget(int32_t target, int32_t id, int32_t arrayIndex, const ScriptValue* value) {
+    bool result = false;
+    bool found = false;
+    if (target == -3) {
+        if (g_CurrentRoomInstances) {
+            for (CInstance* at = g_CurrentRoomInstances->active.first; at; at = at->nextInRoom) {
+                if (!at->IsLive()) continue;
+                found = true;
+                result = Variable_SetValue(at, id, arrayIndex, value);
+            }
+        }
+        if (!found) Error_Fatal("Unable to find any instance for object index '%d'", target);
+        return result;
+    }
+    if (target < 0) return false;
+    if (target >= INSTANCE_ID_BASE) {
+        if (CInstance* instance = UnmarkedById(target)) return Variable_SetValue(instance, id, arrayIndex, value);
+        Error_Fatal("Unable to find any instance for object index '%d'", target);
+        return false;
+    }
+    if (CObject* object = Object_Data(target)) {
+        for (InstanceNode* node = object->allInstances; node && node->instance; node = node->next) {
+            if (!node->instance->IsLive()) continue;
+            found = true;
+            result = Variable_SetValue(node->instance, id, arrayIndex, value);
+        }
+    }
+    for (const InstanceArray* array : {&Instance_PendingActivation, &Instance_PendingObjectChange}) {
+        for (int32_t i = 0; i < array->count; ++i) {
+            CInstance* instance = array->items[i];
+            if (!instance->IsLive() || !MatchesObject(instance, target, true)) continue;
+            found = true;
+            result = Variable_SetValue(instance, id, arrayIndex, value);
+        }
+    }
+    if (!found) {
+        CObject* object = Object_Data(target);
+        Error_Fatal("Unable to find any instance for object index '%d' name '%s'", target,
+                    object && object->name ? object->name : "(null)");
+    }
+    return result;
+}
+
+bool Variable_GetSlotFromTarget(int32_t target, int32_t slot, int32_t arrayIndex, ScriptValue* out) {
+    CInstance* instance = ReadTarget(target, false, true);
+    if (!instance) return false;
+    ScriptValue_GetElement(out, instance->FindOrAllocSlot(slot), arrayIndex);
+    return true;
+}
+
+bool Variable_SetSlotOnTarget(int32_t target, int32_t slot, int32_t arrayIndex, const ScriptValue* value) {
+    auto write = [&](CInstance* instance) { ScriptValue_SetElement(instance->FindOrAllocSlot(slot), value, arrayIndex); };
+    if (target == -3) {
+        if (g_CurrentRoomInstances) {
+            for (CInstance* at = g_CurrentRoomInstances->active.first; at; at = at->nextInRoom) {
+                if (at->IsLive()) write(at);
+            }
+        }
+        return true;
+    }
+    if (target < 0) return false;
+    if (target >= INSTANCE_ID_BASE) {
+        if (CInstance* instance = UnmarkedById(target)) write(instance);
+        return true;
+    }
+    if (CObject* object = Object_Data(target)) {
+        for (InstanceNode* node = object->allInstances; node && node->instance; node = node->next) {
+            if (node->instance->IsLive()) write(node->instance);
+        }
+    }
+    for (int32_t i = 0; i < Instance_PendingObjectChange.count; ++i) {
+        CInstance* instance = Instance_PendingObjectChange.items[i];
+        if (instance->IsLive() && instance->objectIndex == target) write(instance);
+    }
+    return true;
+}
+
+const char* Variable_TargetObjectName(int32_t target) {
+    if (target == -3) {
+        if (CInstance* first = FirstLiveInRoom()) return Object_Name(first->objectIndex);
+        Variable_TargetNotFound = 1;
+        return "<unknown_object>";
+    }
+    if (target >= INSTANCE_ID_BASE) {
+        if (CInstance* instance = UnmarkedById(target)) return Object_Name(instance->objectIndex);
+        return "<unknown_object>";
+    }
+    if (target >= 0) return Object_Name(target);
+    return "<unknown_object>";
+}
+
+double Variable_RealOf(const ScriptValue* value) {
+    return value->Kind() == VALUE_REAL ? value->real : ScriptValue_ToReal(*value);
+}
+
+namespace {
+
+int32_t RoundHalfEven(double real) {
+    if (!std::isfinite(real)) return 0;
+    double rounded = std::nearbyint(real);  // the default rounding mode: halves to even
+    if (rounded < -2147483648.0 || rounded > 2147483647.0) return 0;
+    return static_cast<int32_t>(rounded);
+}
+
+}  // namespace
+
+int32_t Variable_RoundedInt(const ScriptValue* value) { return RoundHalfEven(Variable_RealOf(value)); }
+
+int32_t Variable_RoundedSingle(const ScriptValue* value) {
+    return RoundHalfEven(static_cast<float>(Variable_RealOf(value)));
+}
+
+bool Variable_Flag(const ScriptValue* value) { return Variable_RoundedInt(value) > 0.5; }
+
+float Variable_FloatField(const ScriptValue* value) { return static_cast<float>(Variable_RealOf(value)); }
+
+int32_t Variable_ClampElement(int32_t arrayIndex, int32_t lastElement) {
+    return (arrayIndex < 0 || arrayIndex > lastElement) ? 0 : arrayIndex;
+}

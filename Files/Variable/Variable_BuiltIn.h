@@ -1,0 +1,63 @@
+#pragma once
+// The built-in variable registry: one fixed table of the variables the runner provides (x, room,
+// argument0, current_time ...). A variable's id is its position in the table; compiled code
+// resolves names to ids once and then reads and writes through Variable_GetValue and
+// Variable_SetValue, which also serve script variables kept in an object's slots (id 100000 + slot).
+
+#include <cstdint>
+
+#include "Files/Code/RuntimeHooks.h"
+
+class VLObjectBase;
+class CInstance;
+struct ScriptValue;
+
+constexpr int32_t BUILTIN_VARIABLE_LIMIT = 500;
+constexpr int32_t BUILTIN_VARIABLE_ID_END = 10000;  // ids from here up to 99999 name nothing
+
+struct BuiltinVariable {
+    char* name;  // owned copy
+    BuiltinGetter getter;
+    BuiltinSetter setter;  // null: read-only
+    uint8_t canSet;
+};
+
+// The per-instance group ends here: ids below belong to instances, ids from here up are global.
+extern int32_t Variable_InstanceBuiltinCount;
+// Set after a target lookup that found no instance.
+extern uint8_t Variable_TargetNotFound;
+
+// Fills the table: the per-instance group, then the global group, then the platform's six.
+void Variable_InitBuiltins();
+void Variable_AddBuiltin(const char* name, BuiltinGetter getter, BuiltinSetter setter);
+int32_t Variable_FindBuiltin(const char* name);
+const char* Variable_BuiltinName(int32_t id);
+int32_t Variable_BuiltinCount();
+const BuiltinVariable& Variable_BuiltinEntry(int32_t id);
+void Variable_FreeBuiltins();
+// The name index (for its capacity and count).
+int32_t Variable_BuiltinIndexCapacity();
+
+bool Variable_GetValue(VLObjectBase* self, int32_t id, int32_t arrayIndex, ScriptValue* out);
+bool Variable_SetValue(VLObjectBase* self, int32_t id, int32_t arrayIndex, const ScriptValue* value);
+
+// Targets: -3 all, 0..99999 an object index (with descendants), 100000 and up an instance id.
+bool Variable_TryGetFromTarget(int32_t target, int32_t id, int32_t arrayIndex, ScriptValue* out);
+bool Variable_SetOnTarget(int32_t target, int32_t id, int32_t arrayIndex, const ScriptValue* value);
+bool Variable_GetSlotFromTarget(int32_t target, int32_t slot, int32_t arrayIndex, ScriptValue* out);
+bool Variable_SetSlotOnTarget(int32_t target, int32_t slot, int32_t arrayIndex, const ScriptValue* value);
+const char* Variable_TargetObjectName(int32_t target);
+
+// The conversions every setter shares.
+double Variable_RealOf(const ScriptValue* value);
+// Rounded half to even; NaN, infinities and values outside int32 give 0.
+int32_t Variable_RoundedInt(const ScriptValue* value);
+int32_t Variable_RoundedSingle(const ScriptValue* value);
+bool Variable_Flag(const ScriptValue* value);
+float Variable_FloatField(const ScriptValue* value);
+int32_t Variable_ClampElement(int32_t arrayIndex, int32_t lastElement);
+
+// The registration groups (one file each).
+void Variable_RegisterInstanceBuiltins();
+void Variable_RegisterGlobalBuiltins();
+void Variable_RegisterPlatformBuiltins();

@@ -1,0 +1,175 @@
+// The global group of built-in variables (ids 86 to 205) and the platform's six. Their getters
+// ignore the self object. The ones this runner can answer already are built: the arguments of the
+// running script, the constant-like values, score, lives and health, and the error state. The rest
+// belong to the room, view, input, time and game subsystems; until those land they answer
+// undefined and refuse writes, keeping their ids in place.
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "Files/Base/ErrorReport.h"
+#include "Files/Code/ScriptValue.h"
+#include "Files/Script/Script_Main.h"
+#include "Files/Variable/Variable_BuiltIn.h"
+
+namespace {
+
+void SetReal(ScriptValue* out, double value) {
+    out->kind = VALUE_REAL;
+    out->flags = 0;
+    out->real = value;
+}
+
+bool GV_Undefined(VLObjectBase*, int32_t, ScriptValue* out) {
+    out->kind = VALUE_UNDEFINED;
+    out->flags = 0;
+    out->v64 = 0;
+    return true;
+}
+
+// argument[n] and argumentN: the running script's argument, undefined past the count.
+bool ReadArgument(int32_t n, ScriptValue* out) {
+    if (n >= 0 && n < g_CurrentArgumentCount && g_CurrentArguments) {
+        out->kind = VALUE_UNDEFINED;
+        *out = g_CurrentArguments[n];
+    } else {
+        GV_Undefined(nullptr, 0, out);
+    }
+    return true;
+}
+
+bool WriteArgument(int32_t n, const ScriptValue* value) {
+    if (n >= 0 && n < g_CurrentArgumentCount && g_CurrentArguments) g_CurrentArguments[n] = *value;
+    return true;
+}
+
+template <int N>
+bool GV_ArgumentN(VLObjectBase*, int32_t, ScriptValue* out) { return ReadArgument(N, out); }
+template <int N>
+bool SV_ArgumentN(VLObjectBase*, int32_t, const ScriptValue* value) { return WriteArgument(N, value); }
+
+bool GV_Argument(VLObjectBase*, int32_t index, ScriptValue* out) { return ReadArgument(index, out); }
+bool SV_Argument(VLObjectBase*, int32_t index, const ScriptValue* value) { return WriteArgument(index, value); }
+bool GV_ArgumentCount(VLObjectBase*, int32_t, ScriptValue* out) {
+    SetReal(out, g_CurrentArgumentCount);
+    return true;
+}
+
+bool GV_PointerInvalid(VLObjectBase*, int32_t, ScriptValue* out) {
+    out->kind = VALUE_PTR;
+    out->flags = 0;
+    out->v64 = -1;
+    return true;
+}
+bool GV_PointerNull(VLObjectBase*, int32_t, ScriptValue* out) {
+    out->kind = VALUE_PTR;
+    out->flags = 0;
+    out->ptr = nullptr;
+    return true;
+}
+bool GV_NaN(VLObjectBase*, int32_t, ScriptValue* out) {
+    SetReal(out, std::numeric_limits<double>::quiet_NaN());
+    return true;
+}
+bool GV_Infinity(VLObjectBase*, int32_t, ScriptValue* out) {
+    SetReal(out, std::numeric_limits<double>::infinity());
+    return true;
+}
+
+// score, lives and health are plain runner-wide numbers (the no-more-lives and no-more-health
+// events join them with the event dispatcher).
+double g_score = 0, g_lives = -1, g_health = 100;
+template <double* Store>
+bool GV_Stored(VLObjectBase*, int32_t, ScriptValue* out) {
+    SetReal(out, *Store);
+    return true;
+}
+template <double* Store, bool Rounded>
+bool SV_Stored(VLObjectBase*, int32_t, const ScriptValue* value) {
+    *Store = Rounded ? Variable_RoundedInt(value) : Variable_RealOf(value);
+    return true;
+}
+
+bool GV_ErrorOccurred(VLObjectBase*, int32_t, ScriptValue* out) {
+    out->kind = VALUE_BOOL;
+    out->flags = 0;
+    out->real = g_ErrorOccurred ? 1.0 : 0.0;
+    return true;
+}
+bool SV_ErrorOccurred(VLObjectBase*, int32_t, const ScriptValue* value) {
+    g_ErrorOccurred = Variable_Flag(value);
+    return true;
+}
+bool GV_ErrorLast(VLObjectBase*, int32_t, ScriptValue* out) {
+    out->kind = VALUE_UNDEFINED;
+    ScriptValue_SetString(out, g_LastError.c_str());
+    return true;
+}
+bool SV_ErrorLast(VLObjectBase*, int32_t, const ScriptValue* value) {
+    const char* text = ScriptValue_GetCString(value);
+    g_LastError = text ? text : "";
+    return true;
+}
+
+}  // namespace
+
+void Variable_RegisterGlobalBuiltins() {
+    Variable_AddBuiltin("argument_relative", GV_Undefined, nullptr);
+    Variable_AddBuiltin("argument", GV_Argument, SV_Argument);
+    const BuiltinGetter argumentGetters[16] = {
+        GV_ArgumentN<0>, GV_ArgumentN<1>, GV_ArgumentN<2>,  GV_ArgumentN<3>,  GV_ArgumentN<4>,  GV_ArgumentN<5>,
+        GV_ArgumentN<6>, GV_ArgumentN<7>, GV_ArgumentN<8>,  GV_ArgumentN<9>,  GV_ArgumentN<10>, GV_ArgumentN<11>,
+        GV_ArgumentN<12>, GV_ArgumentN<13>, GV_ArgumentN<14>, GV_ArgumentN<15>};
+    const BuiltinSetter argumentSetters[16] = {
+        SV_ArgumentN<0>, SV_ArgumentN<1>, SV_ArgumentN<2>,  SV_ArgumentN<3>,  SV_ArgumentN<4>,  SV_ArgumentN<5>,
+        SV_ArgumentN<6>, SV_ArgumentN<7>, SV_ArgumentN<8>,  SV_ArgumentN<9>,  SV_ArgumentN<10>, SV_ArgumentN<11>,
+        SV_ArgumentN<12>, SV_ArgumentN<13>, SV_ArgumentN<14>, SV_ArgumentN<15>};
+    for (int i = 0; i < 16; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "argument%d", i);
+        Variable_AddBuiltin(name, argumentGetters[i], argumentSetters[i]);
+    }
+    Variable_AddBuiltin("argument_count", GV_ArgumentCount, nullptr);
+    Variable_AddBuiltin("debug_mode", GV_Undefined, nullptr);
+    Variable_AddBuiltin("pointer_invalid", GV_PointerInvalid, nullptr);
+    Variable_AddBuiltin("pointer_null", GV_PointerNull, nullptr);
+    Variable_AddBuiltin("undefined", GV_Undefined, nullptr);
+    Variable_AddBuiltin("NaN", GV_NaN, nullptr);
+    Variable_AddBuiltin("infinity", GV_Infinity, nullptr);
+    for (const char* name : {"room", "room_first", "room_last", "transition_kind", "transition_steps"}) {
+        Variable_AddBuiltin(name, GV_Undefined, nullptr);
+    }
+    Variable_AddBuiltin("score", GV_Stored<&g_score>, SV_Stored<&g_score, true>);
+    Variable_AddBuiltin("lives", GV_Stored<&g_lives>, SV_Stored<&g_lives, true>);
+    Variable_AddBuiltin("health", GV_Stored<&g_health>, SV_Stored<&g_health, false>);
+    for (const char* name :
+         {"game_id", "game_guid", "game_display_name", "game_project_name", "game_save_id", "working_directory",
+          "temp_directory", "program_directory", "instance_count", "instance_id", "room_width", "room_height",
+          "room_caption", "room_speed", "room_persistent", "background_color", "background_showcolor",
+          "background_colour", "background_showcolour", "background_visible", "background_foreground",
+          "background_index", "background_x", "background_y", "background_width", "background_height",
+          "background_htiled", "background_vtiled", "background_xscale", "background_yscale", "background_hspeed",
+          "background_vspeed", "background_blend", "background_alpha", "view_enabled", "view_current",
+          "view_visible", "view_xview", "view_yview", "view_wview", "view_hview", "view_xport", "view_yport",
+          "view_wport", "view_hport", "view_angle", "view_hborder", "view_vborder", "view_hspeed", "view_vspeed",
+          "view_object", "view_surface_id", "view_camera", "mouse_x", "mouse_y", "mouse_button",
+          "mouse_lastbutton", "keyboard_key", "keyboard_lastkey", "keyboard_lastchar", "keyboard_string",
+          "cursor_sprite", "show_score", "show_lives", "show_health", "caption_score", "caption_lives",
+          "caption_health", "fps", "fps_real", "current_time", "current_year", "current_month", "current_day",
+          "current_weekday", "current_hour", "current_minute", "current_second", "event_type", "event_number",
+          "event_object", "event_action", "secure_mode"}) {
+        Variable_AddBuiltin(name, GV_Undefined, nullptr);
+    }
+    Variable_AddBuiltin("error_occurred", GV_ErrorOccurred, SV_ErrorOccurred);
+    Variable_AddBuiltin("error_last", GV_ErrorLast, SV_ErrorLast);
+    Variable_AddBuiltin("application_surface", GV_Undefined, nullptr);
+    Variable_AddBuiltin("font_texture_page_size", GV_Undefined, nullptr);
+}
+
+// The platform's six read-only variables (its subsystem gives them their values).
+void Variable_RegisterPlatformBuiltins() {
+    for (const char* name : {"os_type", "os_device", "os_version", "os_browser", "browser_width", "browser_height"}) {
+        Variable_AddBuiltin(name, GV_Undefined, nullptr);
+    }
+}
