@@ -8,6 +8,7 @@
 #include "Files/Code/ArgumentFetch.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/ScriptValue.h"
+#include "Files/Graphics/TexturePages.h"
 #include "Files/Sprite/SpriteFunctions.h"
 #include "Files/Sprite/Sprite_Main.h"
 
@@ -110,10 +111,20 @@ void F_SpriteGetTexture(ScriptValue& result, CInstance* self, CInstance*, int, S
         result = ScriptValue::Real(-1);
         return;
     }
-    ScriptValue handle;
-    handle.kind = VALUE_PTR;
-    handle.v64 = SpriteTexture_Handle(index, frame);
-    result = handle;
+    // Scripts hold a frame's texture as a handle: a page entry of the texture-page table, or the
+    // texture id of a frame that has a texture of its own.
+    SpriteFrameTexture texture = sprite->frameCount > 0 ? sprite->GetFrameTexture(frame) : SpriteFrameTexture{};
+    if (texture.entry && !sprite->ownsFrameEntries) {
+        result = TexturePage_MakeValue(texture.entry);
+        return;
+    }
+    int id = -1;
+    if (sprite->frameCount > 0 && !sprite->textures.empty()) {
+        int wrapped = frame % sprite->frameCount;
+        if (wrapped < 0) wrapped += sprite->frameCount;
+        if (wrapped < static_cast<int>(sprite->textures.size())) id = sprite->textures[wrapped];
+    }
+    result = ScriptValue::Ptr(reinterpret_cast<void*>(static_cast<intptr_t>(id)));
 }
 
 void F_CollisionShape(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {

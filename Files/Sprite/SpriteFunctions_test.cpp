@@ -251,7 +251,10 @@ TEST_F(SpriteFunctionsTest, TexturesAndUvsOfFrames) {
 
     ScriptValue handle = Call("sprite_get_texture", {N(0), N(0)});
     EXPECT_EQ(handle.Kind(), VALUE_PTR);
-    EXPECT_EQ(SpriteTexture_Resolve(handle.v64).entry, Sprite_Data(0)->GetFrameEntry(0));
+    EXPECT_EQ(TexturePage_FromHandle(handle.v64), Sprite_Data(0)->GetFrameEntry(0));
+    const int own = TwoFrames();
+    ScriptValue texture = Call("sprite_get_texture", {N(own), N(1)});
+    EXPECT_EQ(texture.v64, Sprite_Data(own)->textures[1]);
     Call("sprite_get_texture", {N(5), N(0)});
     EXPECT_NE(g_LastError.find("Trying to get texture from non-existing sprite."), std::string::npos);
 }

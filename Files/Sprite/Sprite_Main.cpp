@@ -193,34 +193,3 @@ void Sprite_Shutdown() {
 }
 
 void Sprite_Finalize() {}
-
-namespace {
-constexpr int64_t kEntryHandleTag = int64_t(1) << 62;
-}  // namespace
-
-int64_t SpriteTexture_Handle(int spriteIndex, int frame) {
-    CSprite* sprite = Sprite_Data(spriteIndex);
-    if (!sprite || sprite->frameCount <= 0) return -1;
-    int wrapped = frame % sprite->frameCount;
-    if (wrapped < 0) wrapped += sprite->frameCount;
-    SpriteFrameTexture texture = sprite->GetFrameTexture(wrapped);
-    if (texture.entry) return kEntryHandleTag | int64_t(spriteIndex) << 31 | wrapped;
-    return texture.textureId;
-}
-
-SpriteFrameTexture SpriteTexture_Resolve(int64_t handle) {
-    SpriteFrameTexture texture;
-    if (handle < 0) return texture;
-    if (!(handle & kEntryHandleTag)) {
-        int width = 0, height = 0;
-        if (handle <= INT32_MAX && g_SpriteTextures.size(static_cast<int>(handle), &width, &height)) {
-            texture.textureId = static_cast<int32_t>(handle);
-        }
-        return texture;
-    }
-    const int spriteIndex = static_cast<int>((handle & ~kEntryHandleTag) >> 31);
-    const int frame = static_cast<int>(handle & 0x7FFFFFFF);
-    CSprite* sprite = Sprite_Data(spriteIndex);
-    if (sprite && frame < sprite->frameCount) texture.entry = sprite->GetFrameTexture(frame).entry;
-    return texture;
-}

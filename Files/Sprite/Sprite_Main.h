@@ -64,9 +64,3 @@ struct SpriteDownloadContext {
 int Sprite_AddAsyncCompletion(const SpriteDownloadResult& result, void* context, int* mapId);
 void Sprite_AddAsyncFree(void* context);
 
-// The value that sprite_get_texture gives scripts: a tagged id validated on use, never an address.
-// A frame that draws from a texture-page entry is named by its sprite and frame; a frame with a
-// texture of its own by the texture id.
-int64_t SpriteTexture_Handle(int spriteIndex, int frame);
-// The frame's texture again; invalid when the sprite, frame or texture no longer exists.
-SpriteFrameTexture SpriteTexture_Resolve(int64_t handle);
