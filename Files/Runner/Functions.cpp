@@ -4,7 +4,18 @@
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/CompiledInterface.h"
 #include "Files/File/Function_File.h"
+#include "Files/Function/Function_Date.h"
+#include "Files/Function/Function_Digest.h"
+#include "Files/Function/Function_Math.h"
+#include "Files/Graphics/Function_Texture.h"
+#include "Files/IO/Function_Gestures.h"
+#include "Files/IO/Function_IO.h"
+#include "Files/IO/Function_Keyboard.h"
+#include "Files/IO/Function_Mouse.h"
+#include "Files/IO/Function_VirtualKeys.h"
+#include "Files/Run/GameLoad.h"
 #include "Files/Script/Script_Main.h"
+#include "Files/Sprite/SpriteFunctions.h"
 
 namespace {
 
@@ -12,23 +23,31 @@ using Registration = void (*)();
 
 struct FunctionGroup {
     const char* line;
-    Registration registrations[4];  // run in order; null entries end the list
+    Registration registrations[6];  // run in order; null entries end the list
 };
+
+// Built-ins that only the newer engine model has.
+void NewerModelKeyboard() {
+    if (Game_IsNewerModel()) Function_KeyboardVirtual_Register();
+}
+void NewerModelGestures() {
+    if (Game_IsNewerModel()) Function_Gestures_Register();
+}
 
 // The order fixes every built-in's index in the function table. A group whose owner has not
 // landed yet registers nothing but keeps its place.
 const FunctionGroup kGroups[] = {
     {"HighScore..", {}},
     {"Game..", {}},
-    {"Math..", {}},
-    {"Graphic..", {}},
+    {"Math..", {Function_Math_Init}},
+    {"Graphic..", {Sprite_RegisterGraphicsBuiltins, Function_Texture_Init}},
     {"Action..", {}},
     {"File..", {Function_File_Init}},
-    {"Resource..", {}},
-    {"Interaction..", {}},
+    {"Resource..", {Sprite_RegisterBuiltins}},
+    {"Interaction..", {Function_IO_RegisterInput, NewerModelKeyboard, Function_IO_RegisterControl, NewerModelGestures}},
     {"3D..", {}},
     {"Particle..", {}},
-    {"Misc..", {Script_RegisterBuiltins, CompiledInterface_RegisterBuiltins}},
+    {"Misc..", {Script_RegisterBuiltins, CompiledInterface_RegisterBuiltins, Function_Date_Init}},
     {"DS..", {}},
     {"Sound..", {}},
     {"Physics..", {}},
@@ -36,7 +55,7 @@ const FunctionGroup kGroups[] = {
     {"Buffers..", {}},
     {"Networking..", {}},
     {"Shaders..", {}},
-    {"Velunor..", {}},
+    {"Velunor..", {Function_VirtualKeys_Register, Function_DeviceMouse_Register, Function_Digest_Init}},
 };
 
 }  // namespace
