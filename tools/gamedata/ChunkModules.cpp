@@ -15,6 +15,7 @@ extern const ChunkModule kTexturePagesModule;
 extern const ChunkModule kPageEntriesModule;
 extern const ChunkModule kTextureGroupsModule;
 extern const ChunkModule kEmbeddedImagesModule;
+extern const ChunkModule kSpritesModule;
 extern const ChunkModule kFontsModule;
 
 namespace {
@@ -23,7 +24,7 @@ const ChunkModule* const kModules[] = {
     &kGeneralHeaderModule, &kOptionsModule,   &kLanguageModule,  &kScriptsModule, &kCodeIndexListModule,
     &kCodeModule,          &kVariablesModule, &kFunctionsModule, &kStringsModule,
     &kTexturePagesModule,  &kPageEntriesModule, &kTextureGroupsModule, &kEmbeddedImagesModule,
-    &kFontsModule,
+    &kSpritesModule,       &kFontsModule,
 };
 
 }  // namespace
