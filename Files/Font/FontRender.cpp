@@ -1,6 +1,7 @@
 #include "Files/Font/FontRender.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "Files/Font/FontServices.h"
 #include "Files/Graphics/TexturePages.h"
@@ -11,9 +12,9 @@
 namespace {
 
 bool BatchSink(TextureD3D* texture, const GlyphVertex* six) {
-    // The vertex batch takes textured quads once it is built; until then quads are dropped.
-    (void)texture;
-    (void)six;
+    void* vertices = VertexBuilder_AllocVerts(PrimitiveType_TriangleList, texture, sizeof(GlyphVertex), 6);
+    if (!vertices) return false;
+    std::memcpy(vertices, six, 6 * sizeof(GlyphVertex));
     return true;
 }
 

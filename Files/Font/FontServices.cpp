@@ -4,6 +4,7 @@
 
 #include "Files/Font/FontRender.h"
 #include "Files/Graphics/TexturePages.h"
+#include "Files/Sprite/Sprite_Main.h"
 
 namespace {
 
@@ -20,9 +21,33 @@ uint64_t DefaultFrame() { return g_frame; }
 void DefaultPushTiming(uint32_t, const char*) {}
 void DefaultPopTiming() {}
 
-bool NoSpriteInfo(int, FontSpriteInfo*) { return false; }
-const TexturePageEntry* NoFrameEntry(int, int) { return nullptr; }
-bool NoFrameBox(int, int, int*, int*) { return false; }
+bool TableSpriteInfo(int index, FontSpriteInfo* out) {
+    CSprite* sprite = Sprite_Data(index);
+    if (!sprite) return false;
+    out->frameCount = sprite->frameCount;
+    out->width = sprite->width;
+    out->height = sprite->height;
+    out->xOrigin = sprite->xOrigin;
+    out->yOrigin = sprite->yOrigin;
+    if (!sprite->HasFrameEntries() && sprite->fromGameData) sprite->ResolveFrameEntries();
+    out->hasPageFrames = sprite->HasFrameEntries();
+    out->isVector = sprite->kind == kSpriteVector;
+    return true;
+}
+
+const TexturePageEntry* TableFrameEntry(int index, int frame) {
+    CSprite* sprite = Sprite_Data(index);
+    return sprite ? sprite->GetFrameEntry(frame) : nullptr;
+}
+
+bool TableFrameBox(int index, int frame, int* left, int* right) {
+    CSprite* sprite = Sprite_Data(index);
+    if (!sprite) return false;
+    SpriteRect rect = sprite->GetFrameRect(frame);
+    *left = rect.left;
+    *right = rect.right;
+    return true;
+}
 
 // A frame drawn from its page entry: the entry's stored pixels sit at its crop offset inside the
 // frame, and the frame's origin lands on (x, y).
@@ -44,15 +69,15 @@ void DrawFrameFromEntry(int sprite, int frame, float x, float y, float xscale, f
 namespace {
 constexpr TextDrawState kDefaultDrawState = {DefaultColour, DefaultAlpha, DefaultResetColourAndAlpha, DefaultDepth,
                                              DefaultCornerIds, DefaultFrame, DefaultPushTiming, DefaultPopTiming};
-constexpr FontSpriteAccess kNoSprites = {NoSpriteInfo, NoFrameEntry, NoFrameBox, DrawFrameFromEntry};
+constexpr FontSpriteAccess kSpriteTable = {TableSpriteInfo, TableFrameEntry, TableFrameBox, DrawFrameFromEntry};
 }  // namespace
 
 TextDrawState g_TextDrawState = kDefaultDrawState;
-FontSpriteAccess g_FontSprites = kNoSprites;
+FontSpriteAccess g_FontSprites = kSpriteTable;
 
 void FontServices_Reset() {
     g_TextDrawState = kDefaultDrawState;
-    g_FontSprites = kNoSprites;
+    g_FontSprites = kSpriteTable;
     DefaultResetColourAndAlpha();
 }
 

@@ -2,7 +2,8 @@
 // What fonts and text need from subsystems built around them: the draw state of the graphics front
 // end, the frame counter of the debug overlay, and sprites. Each owner installs its functions when
 // it starts; until then the defaults keep text working on its own (a draw state kept here, a frame
-// counter advanced by Font_AdvanceFrame, no sprites).
+// counter advanced by Font_AdvanceFrame). Sprites come from the sprite table, their frames drawn
+// from their texture-page entries.
 
 #include <cstdint>
 
