@@ -132,6 +132,8 @@ bool Font_Delete(int index) {
     return true;
 }
 
+int Font_Append(std::unique_ptr<CFontZD> font) { return Append(std::move(font)); }
+
 bool Font_Exists(int index) { return Font_Get(index) != nullptr; }
 
 CFontZD* Font_Get(int index) {

@@ -3,6 +3,8 @@
 // indices of their FONT records; fonts made at run time are appended and named "__newfont<index>".
 // A deleted font leaves its slot empty for good: slots are never reused.
 
+#include <memory>
+
 #include "Files/Font/Font_Class.h"
 #include "Files/Run/GameFileChunks.h"
 
@@ -23,6 +25,8 @@ int Font_AddSpriteExt(int sprite, const char* characters, bool proportional, int
 bool Font_ReplaceSprite(int index, int sprite, int first, bool proportional, int separation);
 bool Font_ReplaceSpriteExt(int index, int sprite, const char* characters, bool proportional, int separation);
 bool Font_Delete(int index);
+// Appends a font made elsewhere, named "__newfont<index>".
+int Font_Append(std::unique_ptr<CFontZD> font);
 
 bool Font_Exists(int index);
 CFontZD* Font_Get(int index);         // null when missing
