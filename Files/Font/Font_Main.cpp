@@ -66,9 +66,10 @@ bool LoadReceiver(ChunkReader& chunk, const GameFileInfo& info) {
 }  // namespace
 
 void Font_Init() {
-    Font_InitFreeType();
+    // Fonts first: their faces belong to the library that is made again.
     g_fonts.clear();
     g_fonts.shrink_to_fit();
+    Font_InitFreeType();
 }
 
 bool Font_Load(ChunkReader& chunk, const GameFileInfo& info) {
