@@ -87,6 +87,9 @@ struct DrawServices {
     bool (*setSurfaceTarget)(int slot, int surface) = nullptr;
     void (*setFont)(int font) = nullptr;
     void (*setHAlign)(int alignment) = nullptr;
+    // Draws a path in the draw colour (absolute: where it lies, else moved to start at x, y);
+    // false when no such path exists.
+    bool (*drawPath)(int path, float x, float y, bool absolute) = nullptr;
 };
 extern DrawServices g_DrawServices;
 
