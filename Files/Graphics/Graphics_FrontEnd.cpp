@@ -135,7 +135,7 @@ void GR_ApplyWindowSize() { GR_D3D_ApplyWindowSize(); }
 
 void GR_ResetDisplay() {
     if (g_GRServices.freeAllSurfaces) g_GRServices.freeAllSurfaces();
-    if (!GR_D3D_ResetDisplay()) return;
+    if (!HasDevice() || !GR_D3D_ResetDisplay()) return;
     GR_D3D_ResetPacing();
     ClearAll();
     if (GR_D3D_IsNewerModel()) {
