@@ -26,6 +26,7 @@ protected:
         DsTest::TearDown();
     }
 
+public:
     // Calls the built-in registered under name; the arguments are freed afterwards, the caller
     // owns the result.
     static ScriptValue Call(const char* name, std::vector<ScriptValue> args = {}) {
@@ -61,6 +62,7 @@ protected:
         return v;
     }
 
+protected:
     // Occurrences of a text in what the console printed.
     size_t Printed(const std::string& needle) const {
         size_t n = 0;
