@@ -1,0 +1,134 @@
+#include "Files/Object/EventDispatch.h"
+
+#include "Files/Base/ErrorHooks.h"
+#include "Files/Base/ErrorLocation.h"
+#include "Files/Base/ErrorReport.h"
+#include "Files/Code/Code_Main.h"
+#include "Files/Code/ScriptValue.h"
+#include "Files/Object/Instance.h"
+#include "Files/Object/InstanceEventWorld.h"
+#include "Files/Object/Object.h"
+#include "Files/Script/Script_Main.h"
+
+EventState g_CurrentEvent;
+int32_t g_PendingRoom = -1;
+bool g_CurrentRoomPersistent = false;
+bool g_ArgumentRelative = false;
+
+namespace {
+
+// Restores the current-event fields on every way out of a scope.
+class SavedEvent {
+public:
+    SavedEvent() : m_saved(g_CurrentEvent) {}
+    ~SavedEvent() { Event_SetCurrent(m_saved.type, m_saved.object, m_saved.subtype); }
+    SavedEvent(const SavedEvent&) = delete;
+    SavedEvent& operator=(const SavedEvent&) = delete;
+
+private:
+    EventState m_saved;
+};
+
+bool Passes(CInstance* self, int32_t type) {
+    if (type == EVENT_CLEANUP) return !g_ExecutionError;
+    if (g_PendingRoom == -1) return true;
+    bool persistent = (self && (self->instanceFlags & INSTANCE_PERSISTENT)) || g_CurrentRoomPersistent;
+    if (!persistent) return false;
+    return type == EVENT_CREATE || type == EVENT_DESTROY || type == EVENT_ALARM || type == EVENT_OTHER ||
+           type == EVENT_PRECREATE;
+}
+
+}  // namespace
+
+void Event_SetCurrent(int32_t type, int32_t object, int32_t subtype) {
+    g_CurrentEvent.type = type;
+    g_CurrentEvent.object = object;
+    g_CurrentEvent.subtype = subtype;
+    g_ErrorLocation.eventType = type;
+    g_ErrorLocation.objectIndex = object;
+    g_ErrorLocation.eventNumber = subtype;
+}
+
+bool CEvent::Execute(CInstance* self, CInstance* other) {
+    bool savedRelative = g_ArgumentRelative;
+    g_ArgumentRelative = false;
+    ScriptValue scratch;
+    bool ok = Code_ExecuteChecked(self, other, code, &scratch, 0);
+    ScriptValue_Free(&scratch);
+    g_ArgumentRelative = savedRelative;
+    return ok;
+}
+
+bool PerformEvent(CInstance* self, CInstance* other, int32_t objectIndex, int32_t type, int32_t subtype) {
+    CObject* object = Object_Data(objectIndex);
+    if (!object) return false;
+    CEvent* event = object->FindEvent(type, subtype);
+    if (!event) return false;
+    if (++g_CurrentEvent.depth > EVENT_DEPTH_LIMIT) {
+        Error_Report("PerformEvent recursion depth failure - check for infinite loops, check objects for parenting",
+                     true);
+        --g_CurrentEvent.depth;
+        return false;
+    }
+    bool ok;
+    {
+        SavedEvent saved;
+        Event_SetCurrent(type, event->owner, subtype);
+        ok = event->Execute(self, other);
+    }
+    --g_CurrentEvent.depth;
+    return ok;
+}
+
+bool Object_PerformEvent(CInstance* self, CInstance* other, int32_t objectIndex, int32_t type, int32_t subtype) {
+    if (!Passes(self, type)) return false;
+    return PerformEvent(self, other, objectIndex, type, subtype);
+}
+
+bool Instance_PerformEvent(CInstance* instance, CInstance* other, int32_t type, int32_t subtype) {
+    if (!instance) return false;
+    return Object_PerformEvent(instance, other, instance->objectIndex, type, subtype);
+}
+
+void Instance_PerformEventAll(int32_t type, int32_t subtype) {
+    if (g_PendingRoom != -1 || !g_CurrentRoomInstances) return;
+    CInstance* next = nullptr;
+    for (CInstance* at = g_CurrentRoomInstances->active.first; at; at = next) {
+        next = at->nextInRoom;
+        if (!at->IsLive() || !Passes(at, type)) continue;
+        PerformEvent(at, at, at->objectIndex, type, subtype);
+    }
+}
+
+void ZSL_event_inherited(CInstance* self, CInstance* other) {
+    CObject* running = Object_Data(g_CurrentEvent.object);
+    if (!running || !Object_Exists(running->parentIndex)) return;
+    Object_PerformEvent(self, other, running->parentIndex, g_CurrentEvent.type, g_CurrentEvent.subtype);
+}
+
+void Event_PerformMomentAction(CInstance* self, CInstance* other, int32_t timelineIndex, int32_t time,
+                               uintptr_t action) {
+    if (g_PendingRoom != -1 || action == 0) return;
+    SavedEvent saved;
+    Event_SetCurrent(EVENT_TYPE_TIMELINE, timelineIndex, time);
+    if (action & 1) {
+        ScriptValue scratch;
+        Script_Run(static_cast<int32_t>(action >> 1), self, other, 0, &scratch, nullptr);
+        ScriptValue_Free(&scratch);
+    } else {
+        reinterpret_cast<CEvent*>(action)->Execute(self, other);
+    }
+}
+
+void EventDispatch_Init() {
+    g_ErrorHooks.objectName = Object_Name;
+    InstanceEventWorld_Register();
+}
+
+void EventDispatch_Reset() {
+    g_CurrentEvent = EventState();
+    Event_SetCurrent(EVENT_TYPE_NONE, -1, 0);
+    g_PendingRoom = -1;
+    g_CurrentRoomPersistent = false;
+    g_ArgumentRelative = false;
+}
