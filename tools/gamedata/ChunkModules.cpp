@@ -11,12 +11,13 @@ extern const ChunkModule kCodeModule;
 extern const ChunkModule kVariablesModule;
 extern const ChunkModule kFunctionsModule;
 extern const ChunkModule kStringsModule;
+extern const ChunkModule kObjectsModule;
 
 namespace {
 
 const ChunkModule* const kModules[] = {
     &kGeneralHeaderModule, &kOptionsModule,   &kLanguageModule,  &kScriptsModule, &kCodeIndexListModule,
-    &kCodeModule,          &kVariablesModule, &kFunctionsModule, &kStringsModule,
+    &kCodeModule,          &kVariablesModule, &kFunctionsModule, &kStringsModule, &kObjectsModule,
 };
 
 }  // namespace
