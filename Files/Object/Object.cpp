@@ -286,7 +286,7 @@ void Object_LinkParents() {
 }
 
 bool Object_Prepare() {
-    ReleaseConsole->Output("Preparing %d objects:\n", g_objectCount);
+    DebugConsole->Output("Preparing %d objects:\n", g_objectCount);
     return true;
 }
 
@@ -328,7 +328,14 @@ void Object_Delete(int32_t index) {
     CObject* object = Object_Data(index);
     if (!object) return;
     // Nothing may keep a link to the record: instances of the object become objectless (their
-    // index stays), children lose their parent link, and the collision pairs naming it go.
+    // index stays), children lose their parent link, and the collision pairs naming it go. The
+    // ancestors' lists lose the instances listed under it too: with the parent chain cut here, a
+    // later removal of those instances would no longer reach them.
+    std::vector<CInstance*> listed;
+    for (InstanceNode* node = object->allInstances; node; node = node->next) listed.push_back(node->instance);
+    ForEachAncestor(object, [&listed](CObject* ancestor) {
+        for (CInstance* instance : listed) ObjectList_Remove(ancestor, true, instance);
+    });
     Instance_ForgetObject(object);
     for (CObject* record : Table()) {
         if (!record || record == object) continue;
