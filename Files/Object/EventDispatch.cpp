@@ -44,9 +44,12 @@ void Event_SetCurrent(int32_t type, int32_t object, int32_t subtype) {
     g_CurrentEvent.type = type;
     g_CurrentEvent.object = object;
     g_CurrentEvent.subtype = subtype;
-    g_ErrorLocation.eventType = type;
-    g_ErrorLocation.objectIndex = object;
-    g_ErrorLocation.eventNumber = subtype;
+    // The error location has no "outside events" type (-1 there means a shader is compiling):
+    // outside events it goes back to its resting values.
+    bool none = type == EVENT_TYPE_NONE;
+    g_ErrorLocation.eventType = none ? 0 : type;
+    g_ErrorLocation.objectIndex = none ? -1 : object;
+    g_ErrorLocation.eventNumber = none ? 0 : subtype;
 }
 
 bool CEvent::Execute(CInstance* self, CInstance* other) {

@@ -99,6 +99,9 @@ TEST_F(Dispatch, InheritedEventsRunOneAncestorUpPerLevel) {
     };
     Instance_PerformEvent(c, c, EVENT_STEP, 0);
     EXPECT_EQ(seen, (std::vector<int32_t>{1, 0, 1}));
+    // Outside events the error location is at rest, not at the shader heading's -1.
+    EXPECT_EQ(g_ErrorLocation.eventType, 0);
+    EXPECT_EQ(g_ErrorLocation.objectIndex, -1);
     // From A there is no parent: nothing more runs.
     seen.clear();
     Event_SetCurrent(EVENT_STEP, 0, 0);
