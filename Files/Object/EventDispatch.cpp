@@ -8,10 +8,10 @@
 #include "Files/Object/Instance.h"
 #include "Files/Object/InstanceEventWorld.h"
 #include "Files/Object/Object.h"
+#include "Files/Runner/RunState.h"
 #include "Files/Script/Script_Main.h"
 
 EventState g_CurrentEvent;
-int32_t g_PendingRoom = -1;
 bool g_CurrentRoomPersistent = false;
 bool g_ArgumentRelative = false;
 
@@ -31,7 +31,7 @@ private:
 
 bool Passes(CInstance* self, int32_t type) {
     if (type == EVENT_CLEANUP) return !g_ExecutionError;
-    if (g_PendingRoom == -1) return true;
+    if (g_RunState.pendingRoom == -1) return true;
     bool persistent = (self && (self->instanceFlags & INSTANCE_PERSISTENT)) || g_CurrentRoomPersistent;
     if (!persistent) return false;
     return type == EVENT_CREATE || type == EVENT_DESTROY || type == EVENT_ALARM || type == EVENT_OTHER ||
@@ -94,7 +94,7 @@ bool Instance_PerformEvent(CInstance* instance, CInstance* other, int32_t type, 
 }
 
 void Instance_PerformEventAll(int32_t type, int32_t subtype) {
-    if (g_PendingRoom != -1 || !g_CurrentRoomInstances) return;
+    if (g_RunState.pendingRoom != -1 || !g_CurrentRoomInstances) return;
     CInstance* next = nullptr;
     for (CInstance* at = g_CurrentRoomInstances->active.first; at; at = next) {
         next = at->nextInRoom;
@@ -111,7 +111,7 @@ void ZSL_event_inherited(CInstance* self, CInstance* other) {
 
 void Event_PerformMomentAction(CInstance* self, CInstance* other, int32_t timelineIndex, int32_t time,
                                uintptr_t action) {
-    if (g_PendingRoom != -1 || action == 0) return;
+    if (g_RunState.pendingRoom != -1 || action == 0) return;
     SavedEvent saved;
     Event_SetCurrent(EVENT_TYPE_TIMELINE, timelineIndex, time);
     if (action & 1) {
@@ -131,7 +131,7 @@ void EventDispatch_Init() {
 void EventDispatch_Reset() {
     g_CurrentEvent = EventState();
     Event_SetCurrent(EVENT_TYPE_NONE, -1, 0);
-    g_PendingRoom = -1;
+    g_RunState.pendingRoom = -1;
     g_CurrentRoomPersistent = false;
     g_ArgumentRelative = false;
 }

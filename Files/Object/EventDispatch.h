@@ -24,9 +24,8 @@ struct EventState {
 };
 extern EventState g_CurrentEvent;
 
-// Room flow state the filters read; the room subsystem keeps it current. g_PendingRoom is the room
-// the frame switches to at its end (-1: no change pending).
-extern int32_t g_PendingRoom;
+// Whether the current room is persistent; the room subsystem keeps it current. The pending room
+// change the filters read is the run state's (g_RunState.pendingRoom, -1: none).
 extern bool g_CurrentRoomPersistent;
 // argument_relative: the relative flag of the action being run; cleared while event code runs.
 extern bool g_ArgumentRelative;

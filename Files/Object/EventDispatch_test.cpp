@@ -10,6 +10,7 @@
 #include "Files/IO/IO_EventWorld.h"
 #include "Files/Object/Function_Object.h"
 #include "Files/Object/ObjectTestWorld.h"
+#include "Files/Runner/RunState.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ TEST_F(Dispatch, PendingRoomChangeHoldsBackEventsOfNonPersistentInstances) {
     kept->instanceFlags |= INSTANCE_PERSISTENT;
     int runs = 0;
     BodyOf(0) = [&](CInstance*, CInstance*) { ++runs; };
-    g_PendingRoom = 3;
+    g_RunState.pendingRoom = 3;
     struct Case {
         int32_t kind;
         bool plainRuns, persistentRuns;
@@ -74,7 +75,7 @@ TEST_F(Dispatch, PendingRoomChangeHoldsBackEventsOfNonPersistentInstances) {
     Instance_PerformEvent(plain, plain, EVENT_ALARM, 0);
     EXPECT_EQ(runs, 1);
     // Clean-up waits while a script error is pending.
-    g_PendingRoom = -1;
+    g_RunState.pendingRoom = -1;
     g_ExecutionError = true;
     runs = 0;
     Instance_PerformEvent(plain, plain, EVENT_CLEANUP, 0);
@@ -125,7 +126,7 @@ TEST_F(Dispatch, PerformEventAllWalksTheRoomAndStopsAtARoomChange) {
     BodyOf(0) = [&](CInstance* s, CInstance* o) {
         EXPECT_EQ(s, o);
         ran.push_back(s);
-        g_PendingRoom = 2;  // the first one asks for another room
+        g_RunState.pendingRoom = 2;  // the first one asks for another room
     };
     Instance_PerformEventAll(EVENT_STEP, 0);
     EXPECT_EQ(ran, (std::vector<CInstance*>{first}));

@@ -8,6 +8,7 @@
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/ScriptValue.h"
 #include "Files/Object/Instance.h"
+#include "Files/Object/Instance_BBox.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Timing.h"
 
@@ -392,7 +393,7 @@ void Object_RebuildEventLists() {
     g_collisionPairs.clear();
     bool anyPhysics = false;
     for (CObject* record : Table()) anyPhysics = anyPhysics || (record && record->usesPhysics);
-    bool buildPairs = g_ObjectListSettings.forcePairs || anyPhysics || !g_ObjectListSettings.collisionTreeInUse;
+    bool buildPairs = g_ObjectListSettings.forcePairs || anyPhysics || !g_CollisionTreeEnabled;
     for (int32_t i = 0; i < g_objectCount; ++i) {
         CObject* first = Object_Data(i);
         if (!first) continue;

@@ -11,13 +11,20 @@ extern const ChunkModule kCodeModule;
 extern const ChunkModule kVariablesModule;
 extern const ChunkModule kFunctionsModule;
 extern const ChunkModule kStringsModule;
+extern const ChunkModule kTexturePagesModule;
+extern const ChunkModule kPageEntriesModule;
+extern const ChunkModule kTextureGroupsModule;
+extern const ChunkModule kEmbeddedImagesModule;
+extern const ChunkModule kSpritesModule;
 extern const ChunkModule kObjectsModule;
 
 namespace {
 
 const ChunkModule* const kModules[] = {
     &kGeneralHeaderModule, &kOptionsModule,   &kLanguageModule,  &kScriptsModule, &kCodeIndexListModule,
-    &kCodeModule,          &kVariablesModule, &kFunctionsModule, &kStringsModule, &kObjectsModule,
+    &kCodeModule,          &kVariablesModule, &kFunctionsModule, &kStringsModule,
+    &kTexturePagesModule,  &kPageEntriesModule, &kTextureGroupsModule, &kEmbeddedImagesModule,
+    &kSpritesModule,       &kObjectsModule,
 };
 
 }  // namespace
