@@ -11,12 +11,15 @@ extern const ChunkModule kCodeModule;
 extern const ChunkModule kVariablesModule;
 extern const ChunkModule kFunctionsModule;
 extern const ChunkModule kStringsModule;
+extern const ChunkModule kPathModule;
+extern const ChunkModule kTimeLineModule;
 
 namespace {
 
 const ChunkModule* const kModules[] = {
     &kGeneralHeaderModule, &kOptionsModule,   &kLanguageModule,  &kScriptsModule, &kCodeIndexListModule,
-    &kCodeModule,          &kVariablesModule, &kFunctionsModule, &kStringsModule,
+    &kCodeModule,          &kVariablesModule, &kFunctionsModule, &kStringsModule,       &kPathModule,
+    &kTimeLineModule,
 };
 
 }  // namespace
