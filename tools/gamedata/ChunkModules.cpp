@@ -11,6 +11,11 @@ extern const ChunkModule kCodeModule;
 extern const ChunkModule kVariablesModule;
 extern const ChunkModule kFunctionsModule;
 extern const ChunkModule kStringsModule;
+extern const ChunkModule kTexturePagesModule;
+extern const ChunkModule kPageEntriesModule;
+extern const ChunkModule kTextureGroupsModule;
+extern const ChunkModule kEmbeddedImagesModule;
+extern const ChunkModule kSpritesModule;
 extern const ChunkModule kPathModule;
 extern const ChunkModule kTimeLineModule;
 
@@ -18,8 +23,9 @@ namespace {
 
 const ChunkModule* const kModules[] = {
     &kGeneralHeaderModule, &kOptionsModule,   &kLanguageModule,  &kScriptsModule, &kCodeIndexListModule,
-    &kCodeModule,          &kVariablesModule, &kFunctionsModule, &kStringsModule,       &kPathModule,
-    &kTimeLineModule,
+    &kCodeModule,          &kVariablesModule, &kFunctionsModule, &kStringsModule,
+    &kTexturePagesModule,  &kPageEntriesModule, &kTextureGroupsModule, &kEmbeddedImagesModule,
+    &kSpritesModule,       &kPathModule,        &kTimeLineModule,
 };
 
 }  // namespace
