@@ -1,13 +1,14 @@
 // The per-instance group of built-in variables (ids 0 to 85). Their getters read and their setters
 // write the self instance. The fields the instance record keeps are read and written here in their
 // plain form (a setter stores the converted value and keeps speed and direction in step); the
-// variables whose substance lives in subsystems not built yet (sprite sizes, paths, time lines,
-// physics, asynchronous events, the display) answer undefined and refuse writes until then.
+// variables whose substance lives in subsystems not built yet (sprite sizes, physics,
+// asynchronous events, the display) answer undefined and refuse writes until then.
 
 #include <cmath>
 
 #include "Files/Code/ScriptValue.h"
 #include "Files/Object/Instance.h"
+#include "Files/Path/InstancePath_Variables.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 
 namespace {
@@ -208,7 +209,10 @@ void Variable_RegisterInstanceBuiltins() {
                              "phy_dynamic", "phy_kinematic", "phy_sleeping", "phy_position_xprevious",
                              "phy_position_yprevious", "phy_collision_points", "phy_collision_x", "phy_collision_y",
                              "phy_col_normal_x", "phy_col_normal_y", "display_aa", "delta_time", "webgl_enabled"}) {
-        Variable_AddBuiltin(name, GV_Undefined, nullptr);
+        BuiltinGetter getter = GV_Undefined;
+        BuiltinSetter setter = nullptr;
+        InstancePath_VariableAccessors(name, &getter, &setter);
+        Variable_AddBuiltin(name, getter, setter);
     }
     Variable_AddBuiltin("layer", GV_Int<&CInstance::layerId>, SV_Int<&CInstance::layerId>);
 }

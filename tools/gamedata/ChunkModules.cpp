@@ -16,6 +16,8 @@ extern const ChunkModule kPageEntriesModule;
 extern const ChunkModule kTextureGroupsModule;
 extern const ChunkModule kEmbeddedImagesModule;
 extern const ChunkModule kSpritesModule;
+extern const ChunkModule kPathModule;
+extern const ChunkModule kTimeLineModule;
 
 namespace {
 
@@ -23,7 +25,7 @@ const ChunkModule* const kModules[] = {
     &kGeneralHeaderModule, &kOptionsModule,   &kLanguageModule,  &kScriptsModule, &kCodeIndexListModule,
     &kCodeModule,          &kVariablesModule, &kFunctionsModule, &kStringsModule,
     &kTexturePagesModule,  &kPageEntriesModule, &kTextureGroupsModule, &kEmbeddedImagesModule,
-    &kSpritesModule,
+    &kSpritesModule,       &kPathModule,        &kTimeLineModule,
 };
 
 }  // namespace
