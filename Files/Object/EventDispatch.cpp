@@ -9,7 +9,8 @@
 #include "Files/Object/InstanceEventWorld.h"
 #include "Files/Object/Object.h"
 #include "Files/Runner/RunState.h"
-#include "Files/Script/Script_Main.h"
+#include "Files/timeline/TimeLine_Class.h"
+#include "Files/timeline/TimeLine_Main.h"
 
 EventState g_CurrentEvent;
 bool g_CurrentRoomPersistent = false;
@@ -109,18 +110,15 @@ void ZSL_event_inherited(CInstance* self, CInstance* other) {
     Object_PerformEvent(self, other, running->parentIndex, g_CurrentEvent.type, g_CurrentEvent.subtype);
 }
 
-void Event_PerformMomentAction(CInstance* self, CInstance* other, int32_t timelineIndex, int32_t time,
-                               uintptr_t action) {
-    if (g_RunState.pendingRoom != -1 || action == 0) return;
+void TimeLine_PerformMoment(CInstance* self, CInstance* other, int32_t timelineIndex, int32_t momentIndex) {
+    if (g_RunState.pendingRoom != -1) return;
+    CTimeLine* timeline = TimeLine_Data(timelineIndex);
+    if (!timeline) return;
+    const TimeLineAction* action = timeline->GetEvent(momentIndex);
+    if (!action || action->Empty()) return;
     SavedEvent saved;
-    Event_SetCurrent(EVENT_TYPE_TIMELINE, timelineIndex, time);
-    if (action & 1) {
-        ScriptValue scratch;
-        Script_Run(static_cast<int32_t>(action >> 1), self, other, 0, &scratch, nullptr);
-        ScriptValue_Free(&scratch);
-    } else {
-        reinterpret_cast<CEvent*>(action)->Execute(self, other);
-    }
+    Event_SetCurrent(EVENT_TYPE_TIMELINE, timelineIndex, timeline->GetTime(momentIndex));
+    TimeLine_RunAction(self, other, *action);
 }
 
 void EventDispatch_Init() {

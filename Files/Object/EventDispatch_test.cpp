@@ -11,6 +11,8 @@
 #include "Files/Object/Function_Object.h"
 #include "Files/Object/ObjectTestWorld.h"
 #include "Files/Runner/RunState.h"
+#include "Files/timeline/TimeLine_Class.h"
+#include "Files/timeline/TimeLine_Main.h"
 
 namespace {
 
@@ -141,9 +143,11 @@ TEST_F(Dispatch, EventBuiltinsAndTimelineMoments) {
     Function_Event_Register();
     CObject* object = Declare(0, "obj");
     object->AddEvent(EVENT_OTHER, 13, 0);
-    CEvent* moment = object->AddEvent(EVENT_TRIGGER, 99, 1);
     Complete();
     CInstance* self = Place(0);
+    TimeLine_Init();
+    int32_t timeline = TimeLine_Add();
+    TimeLine_Data(timeline)->Load({{45, 1}});
     int32_t index = -1;
     ASSERT_TRUE(Function_Find("event_user", &index));
     std::vector<std::string> log;
@@ -156,10 +160,15 @@ TEST_F(Dispatch, EventBuiltinsAndTimelineMoments) {
     };
     ScriptValue result, three = ScriptValue::Real(3);
     Function_Record(index)->function(result, self, self, 1, &three);
-    Event_PerformMomentAction(self, self, 7, 45, reinterpret_cast<uintptr_t>(moment));
-    EXPECT_EQ(log, (std::vector<std::string>{"user 7/13", "moment 100000/45 of 7"}));
+    TimeLine_PerformMoment(self, self, timeline, 0);
+    TimeLine_PerformMoment(self, self, timeline, 1);  // no such moment
+    TimeLine_PerformMoment(self, self, timeline + 1, 0);  // no such timeline
+    g_RunState.pendingRoom = 1;
+    TimeLine_PerformMoment(self, self, timeline, 0);
+    EXPECT_EQ(log, (std::vector<std::string>{"user 7/13", "moment 100000/45 of " + std::to_string(timeline)}));
     EXPECT_EQ(g_CurrentEvent.type, EVENT_TYPE_NONE);
     EXPECT_EQ(result.Kind(), VALUE_UNDEFINED);
+    TimeLine_Free();
     Function_FreeAll();
 }
 

@@ -17,6 +17,8 @@ extern const ChunkModule kTextureGroupsModule;
 extern const ChunkModule kEmbeddedImagesModule;
 extern const ChunkModule kSpritesModule;
 extern const ChunkModule kObjectsModule;
+extern const ChunkModule kPathModule;
+extern const ChunkModule kTimeLineModule;
 
 namespace {
 
@@ -24,7 +26,7 @@ const ChunkModule* const kModules[] = {
     &kGeneralHeaderModule, &kOptionsModule,   &kLanguageModule,  &kScriptsModule, &kCodeIndexListModule,
     &kCodeModule,          &kVariablesModule, &kFunctionsModule, &kStringsModule,
     &kTexturePagesModule,  &kPageEntriesModule, &kTextureGroupsModule, &kEmbeddedImagesModule,
-    &kSpritesModule,       &kObjectsModule,
+    &kSpritesModule,       &kObjectsModule,     &kPathModule,        &kTimeLineModule,
 };
 
 }  // namespace
