@@ -382,7 +382,6 @@ int32_t Json_DecodeText(const char* text) {
     if (object) {
         index = JsonReader_NewMapFromObject(tree);
     } else {
-        DsMutexHold hold;
         const ScriptValue list = Marked(JsonReader_NewListFromArray(tree), KIND_MARK_LIST);
         index = DefaultMap(list);
     }
