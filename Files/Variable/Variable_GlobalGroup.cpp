@@ -1,8 +1,8 @@
 // The global group of built-in variables (ids 86 to 205) and the platform's six. Their getters
 // ignore the self object. The ones this runner can answer already are built: the arguments of the
-// running script, the constant-like values, score, lives and health, and the error state. The rest
-// belong to the room, view, input, time and game subsystems; until those land they answer
-// undefined and refuse writes, keeping their ids in place.
+// running script, the constant-like values, score, lives and health, the error state and the input
+// variables (Variable_InputGroup.cpp). The rest belong to the room, view, time and game
+// subsystems; until those land they answer undefined and refuse writes, keeping their ids in place.
 
 #include <cmath>
 #include <cstdio>
@@ -10,8 +10,10 @@
 
 #include "Files/Base/ErrorReport.h"
 #include "Files/Code/ScriptValue.h"
+#include "Files/Object/EventDispatch.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Variable/Variable_BuiltIn.h"
+#include "Files/Variable/Variable_Input.h"
 
 namespace {
 
@@ -112,10 +114,42 @@ bool SV_ErrorLast(VLObjectBase*, int32_t, const ScriptValue* value) {
     return true;
 }
 
+// The running event as the dispatcher keeps it.
+bool GV_EventType(VLObjectBase*, int32_t, ScriptValue* out) {
+    SetReal(out, g_CurrentEvent.type);
+    return true;
+}
+bool GV_EventNumber(VLObjectBase*, int32_t, ScriptValue* out) {
+    SetReal(out, g_CurrentEvent.subtype);
+    return true;
+}
+bool GV_EventObject(VLObjectBase*, int32_t, ScriptValue* out) {
+    SetReal(out, g_CurrentEvent.object);
+    return true;
+}
+bool GV_EventAction(VLObjectBase*, int32_t, ScriptValue* out) {
+    SetReal(out, 0);  // an event holds one action
+    return true;
+}
+bool GV_ArgumentRelative(VLObjectBase*, int32_t, ScriptValue* out) {
+    out->kind = VALUE_BOOL;
+    out->flags = 0;
+    out->real = g_ArgumentRelative ? 1.0 : 0.0;
+    return true;
+}
+
+// A variable whose owner supplies its accessors (the input layer so far), else a placeholder.
+void AddOwnedOrPlaceholder(const char* name) {
+    BuiltinGetter getter = GV_Undefined;
+    BuiltinSetter setter = nullptr;
+    Variable_InputAccessors(name, &getter, &setter);
+    Variable_AddBuiltin(name, getter, setter);
+}
+
 }  // namespace
 
 void Variable_RegisterGlobalBuiltins() {
-    Variable_AddBuiltin("argument_relative", GV_Undefined, nullptr);
+    Variable_AddBuiltin("argument_relative", GV_ArgumentRelative, nullptr);
     Variable_AddBuiltin("argument", GV_Argument, SV_Argument);
     const BuiltinGetter argumentGetters[16] = {
         GV_ArgumentN<0>, GV_ArgumentN<1>, GV_ArgumentN<2>,  GV_ArgumentN<3>,  GV_ArgumentN<4>,  GV_ArgumentN<5>,
@@ -157,10 +191,14 @@ void Variable_RegisterGlobalBuiltins() {
           "mouse_lastbutton", "keyboard_key", "keyboard_lastkey", "keyboard_lastchar", "keyboard_string",
           "cursor_sprite", "show_score", "show_lives", "show_health", "caption_score", "caption_lives",
           "caption_health", "fps", "fps_real", "current_time", "current_year", "current_month", "current_day",
-          "current_weekday", "current_hour", "current_minute", "current_second", "event_type", "event_number",
-          "event_object", "event_action", "secure_mode"}) {
-        Variable_AddBuiltin(name, GV_Undefined, nullptr);
+          "current_weekday", "current_hour", "current_minute", "current_second"}) {
+        AddOwnedOrPlaceholder(name);
     }
+    Variable_AddBuiltin("event_type", GV_EventType, nullptr);
+    Variable_AddBuiltin("event_number", GV_EventNumber, nullptr);
+    Variable_AddBuiltin("event_object", GV_EventObject, nullptr);
+    Variable_AddBuiltin("event_action", GV_EventAction, nullptr);
+    AddOwnedOrPlaceholder("secure_mode");
     Variable_AddBuiltin("error_occurred", GV_ErrorOccurred, SV_ErrorOccurred);
     Variable_AddBuiltin("error_last", GV_ErrorLast, SV_ErrorLast);
     Variable_AddBuiltin("application_surface", GV_Undefined, nullptr);

@@ -15,6 +15,10 @@ extern const ChunkModule kTexturePagesModule;
 extern const ChunkModule kPageEntriesModule;
 extern const ChunkModule kTextureGroupsModule;
 extern const ChunkModule kEmbeddedImagesModule;
+extern const ChunkModule kSpritesModule;
+extern const ChunkModule kObjectsModule;
+extern const ChunkModule kPathModule;
+extern const ChunkModule kTimeLineModule;
 
 namespace {
 
@@ -22,6 +26,7 @@ const ChunkModule* const kModules[] = {
     &kGeneralHeaderModule, &kOptionsModule,   &kLanguageModule,  &kScriptsModule, &kCodeIndexListModule,
     &kCodeModule,          &kVariablesModule, &kFunctionsModule, &kStringsModule,
     &kTexturePagesModule,  &kPageEntriesModule, &kTextureGroupsModule, &kEmbeddedImagesModule,
+    &kSpritesModule,       &kObjectsModule,     &kPathModule,        &kTimeLineModule,
 };
 
 }  // namespace
