@@ -1,0 +1,151 @@
+#include "Files/Object/CollisionPass.h"
+
+#include "Files/Motion/InstanceMotion.h"
+#include "Files/Object/CollisionTree.h"
+#include "Files/Object/Instance_BBox.h"
+#include "Files/Sprite/Sprite_Class.h"
+
+int32_t g_CollisionPassStamp = 0;
+CollisionPassStats g_CollisionPassStats;
+
+namespace {
+
+bool NoEvent(const CObject*, int32_t) { return false; }
+void NoPerform(CInstance*, CInstance*) {}
+void NoPath(CInstance*) {}
+const std::vector<CollisionObjectPair>& NoPairs() {
+    static const std::vector<CollisionObjectPair> none;
+    return none;
+}
+
+struct CollidingPair {
+    CInstance* first;
+    CInstance* second;
+};
+
+std::vector<CollidingPair>& Pairs() {
+    static std::vector<CollidingPair> pairs;
+    return pairs;
+}
+
+bool Solid(const CInstance* instance) { return (instance->instanceFlags & INSTANCE_SOLID) != 0; }
+bool Deactivated(const CInstance* instance) { return (instance->instanceFlags & INSTANCE_DEACTIVATED) != 0; }
+
+bool HasEventEitherWay(const CInstance* a, const CInstance* b) {
+    return (a->object && g_CollisionPassServices.hasCollisionEvent(a->object, b->objectIndex)) ||
+           (b->object && g_CollisionPassServices.hasCollisionEvent(b->object, a->objectIndex));
+}
+
+void PutBack(CInstance* instance) {
+    Instance_SetPosition(instance, instance->xprevious, instance->yprevious);
+    if (instance->path) instance->path->position = instance->path->positionPrevious;
+}
+
+void MoveOn(CInstance* instance) {
+    g_CollisionPassServices.followPath(instance);
+    Instance_SetPosition(instance, instance->x + instance->hspeed, instance->y + instance->vspeed);
+}
+
+// A colliding pair: solid instances go back first, both events run, and solid ones move on again
+// (and back once more when they still collide).
+void HandlePair(CInstance* p, CInstance* q) {
+    if (!Instance_CollisionInstance(p, q, true) || Deactivated(p) || Deactivated(q)) return;
+    ++g_CollisionPassStats.collidingPairs;
+    CollisionTree_QueueUpdate(q);
+    if (Solid(p) || Solid(q)) {
+        PutBack(p);
+        PutBack(q);
+    }
+    g_CollisionPassServices.performCollisionEvent(p, q);
+    g_CollisionPassServices.performCollisionEvent(q, p);
+    if (Solid(p) || Solid(q)) {
+        MoveOn(p);
+        MoveOn(q);
+        if (Instance_CollisionInstance(p, q, true)) {
+            PutBack(p);
+            PutBack(q);
+        }
+    }
+}
+
+struct QueryContext {
+    CInstance* self;
+};
+
+bool RecordCandidate(CInstance* candidate, void* context) {
+    CInstance* self = static_cast<QueryContext*>(context)->self;
+    if (candidate == self) return true;
+    // A candidate that queried in this pass has found this pair already.
+    if (CollisionTree_PassStamp(candidate) == g_CollisionPassStamp) return true;
+    if (HasEventEitherWay(self, candidate)) Pairs().push_back({self, candidate});
+    return true;
+}
+
+bool AnimatedPreciseMask(CInstance* instance) {
+    if (!(instance->instanceFlags & INSTANCE_PRECISE)) return false;
+    const CSprite* mask = Instance_MaskSprite(instance);
+    return mask && mask->frameCount > 1;
+}
+
+void TreePass() {
+    std::vector<CollidingPair>& pairs = Pairs();
+    pairs.clear();
+    CollisionIndex* index = CollisionTree_Index();
+    if (index) CollisionTree_ProcessMoved();
+
+    static std::vector<CInstance*> keep;
+    keep.clear();
+    for (CInstance* at = CollisionTree_UpdateListHead(); at;) {
+        CInstance* next = CollisionTree_UpdateListNext(at);
+        if (at->IsLive()) {
+            if (index) {
+                QueryContext context{at};
+                index->Search(CollisionTree_BoxOf(at), RecordCandidate, &context,
+                              &g_CollisionPassStats.candidateTests);
+            }
+            if (AnimatedPreciseMask(at)) keep.push_back(at);
+            CollisionTree_SetPassStamp(at, g_CollisionPassStamp);
+        }
+        CollisionTree_UnlinkUpdate(at);
+        at = next;
+    }
+    ++g_CollisionPassStamp;
+    CollisionTree_ReplaceUpdateList(keep.data(), static_cast<int32_t>(keep.size()));
+
+    if (!index) return;
+    // Events may add pairs' partners to the update list, never to this pass's pairs.
+    for (size_t i = 0; i < pairs.size(); ++i) HandlePair(pairs[i].first, pairs[i].second);
+}
+
+bool TakesPart(const CInstance* instance, int64_t stamp) { return instance->IsLive() && instance->creationStamp <= stamp; }
+
+void PairListPass() {
+    for (const CollisionObjectPair& pair : g_CollisionPassServices.objectPairs()) {
+        CObject* first = Object_Data(pair.first);
+        CObject* second = Object_Data(pair.second);
+        if (!first || !first->instances) continue;
+        // Instances created by this pair's events wait for the next pass.
+        const int64_t stamp = g_EventStamp++;
+        for (InstanceNode* c = first->instances; c; c = c->next) {
+            if (!TakesPart(c->instance, stamp)) continue;
+            for (InstanceNode* r = second ? second->instances : nullptr; r; r = r->next) {
+                if (!TakesPart(c->instance, stamp)) break;
+                if (!TakesPart(r->instance, stamp)) continue;
+                ++g_CollisionPassStats.candidateTests;
+                if (Instance_CollisionInstance(c->instance, r->instance, true)) HandlePair(c->instance, r->instance);
+            }
+        }
+    }
+}
+
+}  // namespace
+
+CollisionPassServices g_CollisionPassServices = {NoEvent, NoPerform, NoPath, NoPairs};
+
+void CollisionPass_ResetServices() { g_CollisionPassServices = {NoEvent, NoPerform, NoPath, NoPairs}; }
+
+void HandleCollision() {
+    g_CollisionPassStats = {};
+    if (CollisionTree_InUse()) TreePass();
+    else PairListPass();
+}
