@@ -6,64 +6,64 @@
 
 #include "Files/Code/GarbageCollector.h"
 #include "Files/Code/RuntimeHooks.h"
+#include "Files/Sprite/Sprite_Class.h"
+#include "Files/Sprite/Sprite_Main.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Platform/MemoryManager.h"
 
 int64_t g_EventStamp = 0;
 int32_t g_InstanceSlotCount = 0;
+bool g_InstanceNewerModel = true;
+bool g_ActiveListChanged = true;
+bool g_DeactivatedListChanged = true;
 RoomInstanceLists* g_CurrentRoomInstances = nullptr;
 InstanceArray Instance_PendingActivation;
 InstanceArray Instance_PendingObjectChange;
+InstanceArray Instance_PendingDepthChange;
 
 namespace {
 
 void NoInstance(CInstance*) {}
 void NoRoom(CInstance*, void*) {}
-
-std::unordered_map<int32_t, CObject*>& Objects() {
-    static std::unordered_map<int32_t, CObject*> objects;
-    return objects;
+int32_t SpriteFrameCount(int32_t sprite) {
+    const CSprite* data = Sprite_Data(sprite);
+    return data ? data->frameCount : -1;
 }
+bool SpriteIsSkeleton(int32_t sprite) {
+    const CSprite* data = Sprite_Data(sprite);
+    return data && data->kind == kSpriteSkeleton;
+}
+void* NoSkeleton(CInstance*) { return nullptr; }
+float NoFrames(CInstance*) { return 0.0f; }
+void NoScale(CInstance*, float) {}
+void NoCopy(CInstance*, CInstance*) {}
+void* NoPhysicsRoom() { return nullptr; }
+
+constexpr InstanceHooks kDefaultHooks = {
+    NoInstance, NoInstance, NoInstance, NoRoom,  NoInstance, SpriteFrameCount,
+    SpriteIsSkeleton, NoSkeleton, NoFrames, NoScale, NoCopy,     NoPhysicsRoom,
+};
 
 std::unordered_map<int32_t, CInstance*>& InstancesById() {
     static std::unordered_map<int32_t, CInstance*> instances(512);
     return instances;
 }
 
-void ListAppend(InstanceNode** head, CInstance* instance) {
-    InstanceNode** at = head;
-    while (*at) at = &(*at)->next;
-    *at = new InstanceNode{nullptr, instance};
-}
-
-void ListRemove(InstanceNode** head, CInstance* instance) {
-    for (InstanceNode** at = head; *at; at = &(*at)->next) {
-        if ((*at)->instance == instance) {
-            InstanceNode* gone = *at;
-            *at = gone->next;
-            delete gone;
-            return;
-        }
-    }
-}
-
-void ListFree(InstanceNode** head) {
-    while (*head) {
-        InstanceNode* gone = *head;
-        *head = gone->next;
-        delete gone;
-    }
-}
-
-// Values within 0.0001 of a whole number are taken as that number.
+// Values within 0.0001 of a whole number (nearest, ties to even) are taken as that number.
 float Snap(float value) {
-    float whole = std::round(value);
+    float whole = std::nearbyint(value);
     return std::fabs(value - whole) < 0.0001f ? whole : value;
 }
 
+constexpr float kPi = 3.1415927f;
+
+float Clamp01(float value) { return value < 0.0f ? 0.0f : value > 1.0f ? 1.0f : value; }
+
 }  // namespace
 
-InstanceHooks g_InstanceHooks = {NoInstance, NoInstance, NoInstance, NoRoom, NoInstance};
+InstanceHooks g_InstanceHooks = kDefaultHooks;
+
+void InstanceHooks_Reset() { g_InstanceHooks = kDefaultHooks; }
 
 bool InstanceList_Remove(InstanceList* list, CInstance* instance) {
     if (instance->previousInRoom) instance->previousInRoom->nextInRoom = instance->nextInRoom;
@@ -124,7 +124,7 @@ CInstance::CInstance(float x, float y, int32_t id, int32_t objectIndex, bool add
         }
     } catch (...) {
         ObjectTable_Remove(this);
-        if (object) object->RemoveInstance(this);
+        if (listedUnder) listedUnder->RemoveInstance(this);
         throw;
     }
     objectKind = OBJECT_KIND_INSTANCE;
@@ -143,8 +143,206 @@ CInstance::~CInstance() {
     if (skeleton) g_InstanceHooks.freeSkeleton(this);
     skeleton = nullptr;
     ObjectTable_Remove(this);
-    g_InstanceHooks.collisionTreeRemove(this);
 }
+
+void CInstance::MarkMoved() {
+    instanceFlags |= INSTANCE_BBOX_DIRTY;
+    g_InstanceHooks.collisionTreeMarkMoved(this);
+}
+
+void CInstance::SetPosition(float newX, float newY) {
+    if (newX == x && newY == y && !GetSkeletonInstance()) return;
+    x = newX;
+    y = newY;
+    MarkMoved();
+}
+
+void CInstance::SetHspeed(float value) {
+    if (value == hspeed) return;
+    hspeed = value;
+    ComputeSpeedDirection();
+}
+
+void CInstance::SetVspeed(float value) {
+    if (value == vspeed) return;
+    vspeed = value;
+    ComputeSpeedDirection();
+}
+
+void CInstance::SetSpeed(float value) {
+    if (value == speed) return;
+    speed = value;
+    ComputeHVSpeed();
+}
+
+void CInstance::SetDirection(float degrees) {
+    direction = std::fmod(degrees, 360.0f);
+    ComputeHVSpeed();
+}
+
+void CInstance::AddMotion(float dir, float amount) {
+    float radians = dir * kPi / 180.0f;
+    hspeed = static_cast<float>(hspeed + std::cos(radians) * amount);
+    vspeed = static_cast<float>(vspeed - std::sin(radians) * amount);
+    ComputeSpeedDirection();
+}
+
+void CInstance::ComputeSpeedDirection() {
+    if (hspeed != 0.0f) {
+        float b = static_cast<float>(std::atan2(vspeed, hspeed)) * 180.0f / kPi;
+        direction = b <= 0.0f ? -b : 360.0f - b;
+    } else {
+        direction = vspeed > 0 ? 270.0f : vspeed < 0 ? 90.0f : 0.0f;
+    }
+    direction = std::fmod(Snap(direction), 360.0f);
+    speed = Snap(std::sqrt(hspeed * hspeed + vspeed * vspeed));
+    MarkMoved();
+}
+
+void CInstance::ComputeHVSpeed() {
+    float radians = direction * kPi / 180.0f;
+    hspeed = Snap(static_cast<float>(std::cos(radians)) * speed);
+    vspeed = Snap(-(static_cast<float>(std::sin(radians)) * speed));
+    MarkMoved();
+}
+
+void CInstance::UpdatePlainDraw() {
+    bool plain = imageXScale == 1.0f && imageYScale == 1.0f && imageAngle == 0.0f && imageBlend == 0xFFFFFF &&
+                 imageAlpha == 1.0f;
+    if (plain) instanceFlags |= INSTANCE_PLAIN_DRAW;
+    else instanceFlags &= ~INSTANCE_PLAIN_DRAW;
+}
+
+void CInstance::SetImageAngle(float value) {
+    if (value == imageAngle) return;
+    imageAngle = value;
+    UpdatePlainDraw();
+    MarkMoved();
+}
+
+void CInstance::SetImageXScale(float value) {
+    if (value == imageXScale) return;
+    imageXScale = value;
+    UpdatePlainDraw();
+    MarkMoved();
+}
+
+void CInstance::SetImageYScale(float value) {
+    if (value == imageYScale) return;
+    imageYScale = value;
+    UpdatePlainDraw();
+    MarkMoved();
+}
+
+void CInstance::SetImageBlend(uint32_t value) {
+    imageBlend = value;
+    UpdatePlainDraw();
+}
+
+void CInstance::SetImageAlpha(float value) {
+    imageAlpha = value;
+    UpdatePlainDraw();
+}
+
+void CInstance::SetSpriteIndex(int32_t index) {
+    if (index == spriteIndex) return;
+    skeletonFrameCount = -1.0f;
+    spriteIndex = index;
+    int32_t frames = 0;
+    int32_t count = g_InstanceHooks.spriteFrameCount(index);
+    if (count >= 0) {
+        frames = count;
+        if (skeleton) g_InstanceHooks.freeSkeleton(this);
+        skeleton = nullptr;
+        GetSkeletonInstance();
+    }
+    if (static_cast<int64_t>(imageIndex) >= frames) imageIndex = 0;
+    MarkMoved();
+}
+
+void CInstance::SetMaskIndex(int32_t index) {
+    if (index == maskIndex) return;
+    instanceFlags |= INSTANCE_BBOX_DIRTY;
+    maskIndex = index;
+    MarkMoved();
+}
+
+void* CInstance::GetSkeletonInstance() {
+    if (!skeleton && g_InstanceHooks.spriteFrameCount(spriteIndex) >= 0 && g_InstanceHooks.spriteIsSkeleton(spriteIndex)) {
+        skeleton = g_InstanceHooks.createSkeleton(this);
+    }
+    return skeleton;
+}
+
+float CInstance::GetImageIndex() {
+    int32_t frames = g_InstanceHooks.spriteFrameCount(spriteIndex);
+    if (skeleton && frames >= 0) {
+        float now = g_InstanceHooks.spriteIsSkeleton(spriteIndex) ? g_InstanceHooks.skeletonAnimationFrames(this)
+                                                                   : static_cast<float>(frames);
+        if (now > 0.0f && skeletonFrameCount > 0.0f && skeletonFrameCount != now) {
+            float factor = now / skeletonFrameCount;
+            imageIndex *= factor;
+            g_InstanceHooks.scaleSkeletonFrame(this, factor);
+        }
+        skeletonFrameCount = now;
+    }
+    return imageIndex;
+}
+
+float CInstance::GetImageNumber() {
+    int32_t frames = g_InstanceHooks.spriteFrameCount(spriteIndex);
+    if (frames < 0) return 0.0f;
+    if (g_InstanceHooks.spriteIsSkeleton(spriteIndex) && GetSkeletonInstance()) {
+        return g_InstanceHooks.skeletonAnimationFrames(this);
+    }
+    return static_cast<float>(frames);
+}
+
+int32_t CInstance::SetAlarm(int32_t index, int32_t value) {
+    if (static_cast<uint32_t>(index) < static_cast<uint32_t>(INSTANCE_ALARM_COUNT)) alarms[index] = value;
+    return value;
+}
+
+int32_t CInstance::GetAlarm(int32_t index) const {
+    return static_cast<uint32_t>(index) < static_cast<uint32_t>(INSTANCE_ALARM_COUNT) ? alarms[index] : -1;
+}
+
+void CInstance::SetDeactivated(bool deactivated) {
+    uint32_t before = instanceFlags;
+    if (!deactivated && (instanceFlags & INSTANCE_DEACTIVATED)) MarkMoved();
+    if (deactivated) instanceFlags |= INSTANCE_DEACTIVATED;
+    else instanceFlags &= ~INSTANCE_DEACTIVATED;
+    if ((before ^ instanceFlags) & INSTANCE_DEACTIVATED) {
+        g_ActiveListChanged = true;
+        g_DeactivatedListChanged = true;
+    }
+}
+
+void CInstance::SetDepth(float value) {
+    depth = value;
+    Instance_PendingDepthChange.AddOnce(this);
+}
+
+namespace {
+
+// Solid, visible and persistent from the object (the steps an object change shares).
+void TakeObjectFlags(CInstance* instance, const CObject* object) {
+    if (object->flags & OBJECT_SOLID) {
+        instance->instanceFlags |= INSTANCE_SOLID;
+        instance->MarkMoved();
+    } else {
+        instance->instanceFlags &= ~INSTANCE_SOLID;
+        if ((object->flags & (OBJECT_HAS_COLLISIONS | OBJECT_QUERIED)) == 0) g_InstanceHooks.collisionTreeRemove(instance);
+    }
+    auto follow = [instance](bool on, uint32_t bit) {
+        if (on) instance->instanceFlags |= bit;
+        else instance->instanceFlags &= ~bit;
+    };
+    follow(object->flags & OBJECT_VISIBLE, INSTANCE_VISIBLE);
+    follow(object->flags & OBJECT_PERSISTENT, INSTANCE_PERSISTENT);
+}
+
+}  // namespace
 
 void CInstance::SetObjectIndex(int32_t index, bool addToLists) {
     if (listedUnder) {
@@ -153,10 +351,32 @@ void CInstance::SetObjectIndex(int32_t index, bool addToLists) {
     }
     objectIndex = index == -1 ? 0 : index;
     object = Object_Data(objectIndex);
-    if (addToLists && object) {
+    if (!object) return;
+    if (addToLists) {
         object->AddInstance(this);
         listedUnder = object;
     }
+    maskIndex = object->maskIndex;
+    depth = static_cast<float>(object->depth);
+    TakeObjectFlags(this, object);
+    SetSpriteIndex(object->spriteIndex);
+    MarkMoved();
+}
+
+void CInstance::ChangeObject(int32_t index) {
+    Instance_PendingObjectChange.AddOnce(this);
+    objectIndex = index;
+    object = Object_Data(index);
+    if (!object) return;
+    maskIndex = object->maskIndex;
+    if (!g_InstanceNewerModel) depth = static_cast<float>(object->depth);
+    TakeObjectFlags(this, object);
+    SetSpriteIndex(object->spriteIndex);
+    if (!g_InstanceNewerModel) Instance_PendingDepthChange.AddOnce(this);
+    if (physicsObject) g_InstanceHooks.destroyPhysics(this);
+    physicsObject = nullptr;
+    if (object->usesPhysics) g_InstanceHooks.createPhysicsBody(this, g_InstanceHooks.currentPhysicsRoom());
+    MarkMoved();
 }
 
 void CInstance::RelinkLists() {
@@ -174,95 +394,102 @@ void CInstance::RelinkLists() {
     }
 }
 
-void CInstance::ComputeSpeedDirection() {
-    if (hspeed == 0.0f) {
-        direction = vspeed > 0 ? 270.0f : vspeed < 0 ? 90.0f : 0.0f;
-    } else {
-        float a = static_cast<float>(std::atan2(vspeed, hspeed) * 180.0 / 3.1415927);
-        direction = a <= 0 ? -a : 360.0f - a;
-    }
-    direction = std::fmod(Snap(direction), 360.0f);
-    speed = Snap(std::sqrt(hspeed * hspeed + vspeed * vspeed));
-    instanceFlags |= INSTANCE_BBOX_DIRTY;
-    g_InstanceHooks.collisionTreeMarkMoved(this);
-}
+void CInstance::Assign(CInstance* source, bool addToLists) {
+    if (listedUnder) listedUnder->RemoveInstance(this);
+    listedUnder = nullptr;
+    skeletonFrameCount = -1.0f;
 
-void CInstance::AddMotion(float dir, float amount) {
-    float radians = dir * 3.1415927f / 180.0f;
-    hspeed = static_cast<float>(hspeed + std::cos(radians) * amount);
-    vspeed = static_cast<float>(vspeed - std::sin(radians) * amount);
-    ComputeSpeedDirection();
+    id = source->id;
+    spriteIndex = source->spriteIndex;
+    imageIndex = source->imageIndex;
+    imageSpeed = source->imageSpeed;
+    imageXScale = source->imageXScale;
+    imageYScale = source->imageYScale;
+    imageAngle = source->imageAngle;
+    imageAlpha = source->imageAlpha;
+    imageBlend = source->imageBlend;
+    maskIndex = source->maskIndex;
+    depth = source->depth;
+    x = source->x;
+    y = source->y;
+    xstart = source->xstart;
+    ystart = source->ystart;
+    xprevious = source->xprevious;
+    yprevious = source->yprevious;
+    direction = source->direction;
+    speed = source->speed;
+    friction = source->friction;
+    gravityDirection = source->gravityDirection;
+    gravity = source->gravity;
+    hspeed = source->hspeed;
+    vspeed = source->vspeed;
+    if (source->instanceFlags & INSTANCE_BBOX_DIRTY) MarkMoved();
+    else instanceFlags &= ~INSTANCE_BBOX_DIRTY;
+    bboxLeft = source->bboxLeft;
+    bboxTop = source->bboxTop;
+    bboxRight = source->bboxRight;
+    bboxBottom = source->bboxBottom;
+
+    objectIndex = source->objectIndex;
+    object = Object_Data(objectIndex);
+    if (addToLists && object) {
+        object->AddInstance(this);
+        listedUnder = object;
+    }
+    std::memcpy(alarms, source->alarms, sizeof alarms);
+
+    if (source->variables) {
+        if (variables) FreeVariables(true, nullptr, nullptr);
+        for (const auto& [slot, cell] : *source->variables) {
+            ScriptValue* target = FindOrAllocSlot(slot);
+            *target = *cell;
+            if (target->Kind() == VALUE_OBJECT && target->obj) GC_WriteBarrier(this, target->obj);
+        }
+    }
+
+    instanceFlags = source->instanceFlags;
+
+    if (source->path) {
+        InstancePath* own = Path();
+        const InstancePath* from = source->path;
+        own->pathIndex = from->pathIndex;
+        own->position = Clamp01(from->position);
+        own->positionPrevious = from->positionPrevious;
+        own->speed = from->speed;
+        own->scale = from->scale;
+        own->orientation = from->orientation;
+        own->endAction = from->endAction;
+        own->timelineIndex = from->timelineIndex;
+        own->timelinePositionPrevious = from->timelinePositionPrevious;
+        own->timelinePosition = from->timelinePosition;
+        own->timelineSpeed = from->timelineSpeed;
+    }
+    creationCode = source->creationCode;
+    preCreateCode = source->preCreateCode;
+    if (source->skeleton) {
+        if (skeleton) g_InstanceHooks.freeSkeleton(this);
+        skeleton = nullptr;
+        g_InstanceHooks.copySkeleton(this, source);
+    }
+    layerId = source->layerId;
 }
 
 void CInstance::RebuildPhysics(void* room) {
     if (physicsObject) g_InstanceHooks.destroyPhysics(this);
     physicsObject = nullptr;
-    g_InstanceHooks.createPhysicsBody(this, room);
-}
-
-CObject::CObject(int32_t index, const char* objectName, int32_t parentIndex)
-    : index(index), name(String_Duplicate(objectName)), parentIndex(parentIndex) {}
-
-CObject::~CObject() {
-    ListFree(&instances);
-    ListFree(&allInstances);
-    Mem_Free(name);
-}
-
-bool CObject::HasAncestor(int32_t ancestor) const {
-    for (const CObject* at = Object_Data(parentIndex); at; at = Object_Data(at->parentIndex)) {
-        if (at->index == ancestor) return true;
-        if (at->parentIndex == at->index) break;
-    }
-    return false;
-}
-
-void CObject::AddInstance(CInstance* instance) {
-    ListAppend(&instances, instance);
-    for (CObject* at = this; at; at = Object_Data(at->parentIndex)) {
-        ListAppend(&at->allInstances, instance);
-        if (at->parentIndex == at->index) break;
+    if (object && object->usesPhysics && g_InstanceHooks.spriteFrameCount(spriteIndex) >= 0) {
+        g_InstanceHooks.createPhysicsBody(this, room);
     }
 }
 
-void CObject::RemoveInstance(CInstance* instance) {
-    ListRemove(&instances, instance);
-    for (CObject* at = this; at; at = Object_Data(at->parentIndex)) {
-        ListRemove(&at->allInstances, instance);
-        if (at->parentIndex == at->index) break;
-    }
+InstancePath* CInstance::Path() {
+    if (!path) path = new InstancePath();
+    return path;
 }
 
-CObject* Object_Data(int32_t index) {
-    auto found = Objects().find(index);
-    return found == Objects().end() ? nullptr : found->second;
-}
+void CInstance::SetPathPosition(float value) { Path()->position = Clamp01(value); }
 
-void Object_Insert(CObject* object) {
-    auto& objects = Objects();
-    auto found = objects.find(object->index);
-    if (found != objects.end() && found->second != object) delete found->second;
-    objects[object->index] = object;
-    for (auto& [index, record] : objects) record->parent = Object_Data(record->parentIndex);
-}
-
-void Object_FreeAll() {
-    for (auto& [index, record] : Objects()) delete record;
-    Objects().clear();
-}
-
-const char* Object_Name(int32_t index) {
-    CObject* object = Object_Data(index);
-    return object && object->name ? object->name : "<undefined>";
-}
-
-int32_t Object_Find(const char* name) {
-    int32_t best = -1;
-    for (auto& [index, record] : Objects()) {
-        if (record->name && name && std::strcmp(record->name, name) == 0 && (best < 0 || index < best)) best = index;
-    }
-    return best;
-}
+void CInstance::SetPathPositionPrevious(float value) { Path()->positionPrevious = Clamp01(value); }
 
 CInstance* Instance_FindById(int32_t id) {
     if (id < 0) return nullptr;
@@ -287,12 +514,45 @@ void Instance_DeleteAll() {
     }
 }
 
+void Instance_ForgetObject(CObject* object) {
+    for (int32_t i = 0; i < g_ObjectTable.capacity; ++i) {
+        VLObjectBase* entry = g_ObjectTable.entries[i];
+        if (!entry || entry->objectKind != OBJECT_KIND_INSTANCE) continue;
+        auto* instance = static_cast<CInstance*>(entry);
+        if (instance->listedUnder == object) {
+            object->RemoveInstance(instance);
+            instance->listedUnder = nullptr;
+        }
+        if (instance->object == object) instance->object = nullptr;
+    }
+}
+
+void Instance_InvalidateBBoxForSprite(int32_t sprite) {
+    if (!g_CurrentRoomInstances) return;
+    for (InstanceList* list : {&g_CurrentRoomInstances->active, &g_CurrentRoomInstances->inactive}) {
+        for (CInstance* at = list->first; at; at = at->nextInRoom) {
+            if (at->spriteIndex == sprite) at->MarkMoved();
+        }
+    }
+}
+
 void InstanceArray::Add(CInstance* instance) {
     if (count >= capacity) {
         capacity = capacity ? capacity * 2 : 8;
         items = static_cast<CInstance**>(Mem_ReAlloc(items, sizeof(CInstance*) * static_cast<size_t>(capacity)));
     }
     items[count++] = instance;
+}
+
+void InstanceArray::AddOnce(CInstance* instance) {
+    if (!Contains(instance)) Add(instance);
+}
+
+bool InstanceArray::Contains(const CInstance* instance) const {
+    for (int32_t i = 0; i < count; ++i) {
+        if (items[i] == instance) return true;
+    }
+    return false;
 }
 
 void InstanceArray::Remove(CInstance* instance) {
@@ -308,6 +568,7 @@ void InstanceArray::Clear() { count = 0; }
 void Instance_RemoveFromPendingLists(CInstance* instance) {
     Instance_PendingActivation.Remove(instance);
     Instance_PendingObjectChange.Remove(instance);
+    Instance_PendingDepthChange.Remove(instance);
 }
 
 bool Rect_PointInEllipse(const IntRect& rect, double x, double y) {

@@ -1,41 +1,54 @@
 #pragma once
-// Instances of game objects, the object records they are listed under, and the runner-wide lists
-// that hold them: the instance-id map, the current room's active and deactivated lists, and the
-// deferred arrays of the current event phase. This is the record base that the object base, the
-// collector, the variable registry and the with-iteration rely on; motion, drawing and events
-// build on it.
+// Instances of game objects and the runner-wide lists that hold them: the instance-id map, the
+// current room's active and deactivated lists, and the deferred arrays of the current event phase.
+// An instance's built-in state is changed through the operations of CInstance, which keep the
+// derived state consistent: speed and direction against hspeed and vspeed, the simple-draw flag,
+// the bounding-box dirty flag and the collision tree's moved list, and the object's instance lists.
 
 #include <cstdint>
 
 #include "Files/Code/ObjectBase.h"
+#include "Files/Object/Object.h"
 
 class CInstance;
-class CObject;
-struct InstancePath;
+class IBuffer;
 
 // Flag word bits.
-constexpr uint32_t INSTANCE_MARKED = 1u << 0;        // marked for destruction
+constexpr uint32_t INSTANCE_MARKED = 1u << 0;        // destroyed: removed after the current phase
 constexpr uint32_t INSTANCE_DEACTIVATED = 1u << 1;
+constexpr uint32_t INSTANCE_CREATED = 1u << 2;       // its creation events have run
 constexpr uint32_t INSTANCE_BBOX_DIRTY = 1u << 3;
 constexpr uint32_t INSTANCE_VISIBLE = 1u << 4;
 constexpr uint32_t INSTANCE_SOLID = 1u << 5;
 constexpr uint32_t INSTANCE_PERSISTENT = 1u << 6;
+constexpr uint32_t INSTANCE_DESTROYING = 1u << 7;    // its destroy event has been started
 constexpr uint32_t INSTANCE_CARRIED_PERSISTENT = 1u << 8;
+constexpr uint32_t INSTANCE_PRECISE = 1u << 9;
 constexpr uint32_t INSTANCE_ON_LAYER = 1u << 10;
 constexpr uint32_t INSTANCE_TIMELINE_RUNNING = 1u << 11;
 constexpr uint32_t INSTANCE_TIMELINE_LOOPS = 1u << 12;
 constexpr uint32_t INSTANCE_OUTSIDE_ROOM = 1u << 13;
-constexpr uint32_t INSTANCE_PLAIN_DRAW = 1u << 14;
+constexpr uint32_t INSTANCE_PLAIN_DRAW = 1u << 14;   // untransformed: the drawer may take the fast path
 constexpr uint32_t INSTANCE_IN_COLLISION_TREE = 1u << 15;
 
 constexpr int32_t INSTANCE_ALARM_COUNT = 12;
 constexpr int32_t INSTANCE_ID_BASE = 100000;
+constexpr int16_t INSTANCE_HOVER_OUTSIDE = 2;
 
 // The runner-wide event counter; each event phase takes its value as the phase stamp.
 extern int64_t g_EventStamp;
 
 // The instance slot count of the game (from the link record); new instances declare it.
 extern int32_t g_InstanceSlotCount;
+
+// The newer engine model (layers) of the game header; start-up sets it. In the legacy model an
+// object change also takes the new object's depth.
+extern bool g_InstanceNewerModel;
+
+// Set whenever an instance's deactivated flag changes (active list, deactivated list); the
+// activation built-ins rebuild their cached arrays when they see them.
+extern bool g_ActiveListChanged;
+extern bool g_DeactivatedListChanged;
 
 // A doubly linked list of instances through their own previous and next links.
 struct InstanceList {
@@ -61,12 +74,10 @@ struct WithListNode {
 struct InstancePath {
     int32_t pathIndex = -1;
     float position = 0, positionPrevious = 0, speed = 0, scale = 0, orientation = 0;
-    float xStart = 0, yStart = 0;
     int32_t endAction = 0;
+    float xStart = 0, yStart = 0;
     int32_t timelineIndex = -1;
-    float timelinePosition = 0;
-    int32_t spare = 0;
-    float timelineSpeed = 1.0f;
+    float timelinePositionPrevious = 0, timelinePosition = 0, timelineSpeed = 1.0f;
 };
 
 class CInstance : public VLObjectBase {
@@ -75,19 +86,71 @@ public:
     ~CInstance() override;
 
     bool IsLive() const { return (instanceFlags & (INSTANCE_MARKED | INSTANCE_DEACTIVATED)) == 0; }
-    // Makes the instance one of another object; -1 becomes 0.
-    void SetObjectIndex(int32_t objectIndex, bool addToLists);
-    // Leaves the lists of the object it was listed under, joins its current object's, and takes its
-    // depth place again in the room's active list unless it is deactivated.
-    void RelinkLists();
-    void ComputeSpeedDirection();
+    // Sets the bounding box out of date and queues the instance for a collision-tree update.
+    void MarkMoved();
+
+    // Motion. A setter given the value already stored changes nothing.
+    void SetPosition(float newX, float newY);
+    void SetHspeed(float value);
+    void SetVspeed(float value);
+    void SetSpeed(float value);
+    void SetDirection(float degrees);
     void AddMotion(float direction, float speed);
+    void ComputeSpeedDirection();
+    void ComputeHVSpeed();
+
+    // Image and mask.
+    void SetImageAngle(float value);
+    void SetImageXScale(float value);
+    void SetImageYScale(float value);
+    void SetImageBlend(uint32_t value);
+    void SetImageAlpha(float value);
+    void SetSpriteIndex(int32_t index);
+    void SetMaskIndex(int32_t index);
+    float GetImageIndex();
+    float GetImageNumber();
+    void* GetSkeletonInstance();
+
+    // Alarms 0 to 11; other indices are ignored on write and read as -1.
+    int32_t SetAlarm(int32_t index, int32_t value);
+    int32_t GetAlarm(int32_t index) const;
+
+    void SetDeactivated(bool deactivated);
+    void SetDepth(float value);
+
+    // Makes the instance one of another object at once; -1 becomes 0.
+    void SetObjectIndex(int32_t objectIndex, bool addToLists);
+    // instance_change: the state changes now, the lists at the next flush of the deferred arrays.
+    void ChangeObject(int32_t objectIndex);
+    // Leaves the lists of the object it was listed under, joins its current object's, and takes its
+    // depth place again in the room's active list unless it is deactivated (the flush of a change).
+    void RelinkLists();
+    // Copies another instance (instance_copy, room copies).
+    void Assign(CInstance* source, bool addToLists);
     void RebuildPhysics(void* room);
+
+    // The path record, made on first use; the position setters clamp to 0..1.
+    InstancePath* Path();
+    void SetPathIndex(int32_t value) { Path()->pathIndex = value; }
+    void SetPathPosition(float value);
+    void SetPathPositionPrevious(float value);
+    void SetPathSpeed(float value) { Path()->speed = value; }
+    void SetPathScale(float value) { Path()->scale = value; }
+    void SetPathOrientation(float value) { Path()->orientation = value; }
+    void SetPathEndAction(int32_t value) { Path()->endAction = value; }
+    void SetPathXStart(float value) { Path()->xStart = value; }
+    void SetPathYStart(float value) { Path()->yStart = value; }
+
+    // The saved-game record (game_save / game_load).
+    void WriteState(IBuffer* buffer);
+    // Fills a freshly constructed empty instance; register: it belongs to the current room.
+    // False when the record runs short or is damaged.
+    bool ReadState(IBuffer* buffer, bool registerInstance);
 
     int32_t id = 0;
     int32_t objectIndex = 0;
     CObject* object = nullptr;
-    CObject* listedUnder = nullptr;  // the object whose lists hold it
+    CObject* listedUnder = nullptr;  // the object whose lists hold it (the old object of a change)
     int32_t spriteIndex = -1;
     int32_t maskIndex = -1;
     int32_t layerId = -1;
@@ -100,12 +163,11 @@ public:
     uint32_t imageBlend = 0xFFFFFF;
     int32_t alarms[INSTANCE_ALARM_COUNT];
     int32_t bboxLeft = 0, bboxTop = 0, bboxRight = 0, bboxBottom = 0;
-    uint32_t instanceFlags = 0;  // INSTANCE_ bits
+    uint32_t instanceFlags = INSTANCE_PLAIN_DRAW;
     int64_t creationStamp = 0;
-    int16_t hoverState = 0;
+    int16_t hoverState = INSTANCE_HOVER_OUTSIDE;
     float skeletonFrameCount = -1.0f;
-    int32_t spare1 = 2;   // start values kept for the instance subsystem
-    int32_t spare2 = -1;
+    int32_t collisionPassStamp = -1;
     float sortDepth = 0;
     void* physicsObject = nullptr;
     void* skeleton = nullptr;
@@ -115,6 +177,9 @@ public:
     CInstance* previousInRoom = nullptr;
     CInstance* nextInRoom = nullptr;
     WithListNode withNode;
+
+private:
+    void UpdatePlainDraw();
 };
 
 // Hooks into the subsystems that an instance's life touches; no-ops until they land.
@@ -124,41 +189,21 @@ struct InstanceHooks {
     void (*destroyPhysics)(CInstance* instance);
     void (*createPhysicsBody)(CInstance* instance, void* room);
     void (*freeSkeleton)(CInstance* instance);
+    // Sprites (the sprite table by default): the frame count of a sprite, -1 when it does not
+    // exist; whether it is a skeleton sprite; a new skeleton object for the instance's sprite (null
+    // when none).
+    int32_t (*spriteFrameCount)(int32_t sprite);
+    bool (*spriteIsSkeleton)(int32_t sprite);
+    void* (*createSkeleton)(CInstance* instance);
+    // The frame count of the skeleton's current animation; its last frame scaled by a factor.
+    float (*skeletonAnimationFrames)(CInstance* instance);
+    void (*scaleSkeletonFrame)(CInstance* instance, float factor);
+    void (*copySkeleton)(CInstance* to, CInstance* from);
+    // The room's physics world (null: none) for bodies made by object changes.
+    void* (*currentPhysicsRoom)();
 };
 extern InstanceHooks g_InstanceHooks;
-
-// Object records.
-struct InstanceNode {
-    InstanceNode* next;
-    CInstance* instance;
-};
-
-class CObject {
-public:
-    CObject(int32_t index, const char* name, int32_t parentIndex);
-    ~CObject();
-
-    bool HasAncestor(int32_t index) const;
-    // Appends to this object's list and to the all-instances lists of it and every ancestor.
-    void AddInstance(CInstance* instance);
-    void RemoveInstance(CInstance* instance);
-
-    int32_t index;
-    char* name;
-    int32_t parentIndex;
-    CObject* parent = nullptr;
-    uint32_t flags = 18;
-    InstanceNode* instances = nullptr;     // its own instances
-    InstanceNode* allInstances = nullptr;  // its instances and its descendants'
-};
-
-// The object table (the instance subsystem's loader fills it).
-CObject* Object_Data(int32_t index);
-// Enters a record under its index (replacing one there) and links parents.
-void Object_Insert(CObject* object);
-void Object_FreeAll();
-const char* Object_Name(int32_t index);  // "<undefined>" when unknown
-int32_t Object_Find(const char* name);
+void InstanceHooks_Reset();
 
 // The instance-id map.
 CInstance* Instance_FindById(int32_t id);
@@ -166,27 +211,38 @@ void Instance_AddToIdMap(CInstance* instance);
 void Instance_RemoveFromIdMap(CInstance* instance);
 // Shutdown: deletes every instance the id map holds and clears it.
 void Instance_DeleteAll();
+// An object record is about to be destroyed: its instances leave its lists and keep their index
+// without a record.
+void Instance_ForgetObject(CObject* object);
 
-// The current room's instance lists; rooms point this at their own lists.
+// The current room's instance lists; rooms point this at their own lists (null: no room).
 struct RoomInstanceLists {
     InstanceList active;
     InstanceList inactive;
 };
 extern RoomInstanceLists* g_CurrentRoomInstances;
 
-// Deferred arrays of the current event phase: instances whose activation changed and instances
-// whose object changed (new instances wait in the latter until the flush).
+// Deferred arrays of the current event phase: instances whose activation changed, instances
+// whose object changed (new instances wait in the latter until the flush) and instances whose
+// depth changed. The frame flushes them after each phase.
 struct InstanceArray {
     CInstance** items = nullptr;
     int32_t count = 0;
     int32_t capacity = 0;
     void Add(CInstance* instance);
+    void AddOnce(CInstance* instance);
+    bool Contains(const CInstance* instance) const;
     void Remove(CInstance* instance);  // keeps the order of the others
     void Clear();
 };
 extern InstanceArray Instance_PendingActivation;
 extern InstanceArray Instance_PendingObjectChange;
+extern InstanceArray Instance_PendingDepthChange;
+// An instance being deleted leaves every deferred array.
 void Instance_RemoveFromPendingLists(CInstance* instance);
+
+// Every instance of the current room whose sprite is the given one needs a new bounding box.
+void Instance_InvalidateBBoxForSprite(int32_t sprite);
 
 // True when the rectangle's inscribed ellipse contains the point.
 struct IntRect {

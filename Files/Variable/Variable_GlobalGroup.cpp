@@ -10,6 +10,7 @@
 
 #include "Files/Base/ErrorReport.h"
 #include "Files/Code/ScriptValue.h"
+#include "Files/Object/EventDispatch.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Files/Variable/Variable_Input.h"
@@ -113,6 +114,30 @@ bool SV_ErrorLast(VLObjectBase*, int32_t, const ScriptValue* value) {
     return true;
 }
 
+// The running event as the dispatcher keeps it.
+bool GV_EventType(VLObjectBase*, int32_t, ScriptValue* out) {
+    SetReal(out, g_CurrentEvent.type);
+    return true;
+}
+bool GV_EventNumber(VLObjectBase*, int32_t, ScriptValue* out) {
+    SetReal(out, g_CurrentEvent.subtype);
+    return true;
+}
+bool GV_EventObject(VLObjectBase*, int32_t, ScriptValue* out) {
+    SetReal(out, g_CurrentEvent.object);
+    return true;
+}
+bool GV_EventAction(VLObjectBase*, int32_t, ScriptValue* out) {
+    SetReal(out, 0);  // an event holds one action
+    return true;
+}
+bool GV_ArgumentRelative(VLObjectBase*, int32_t, ScriptValue* out) {
+    out->kind = VALUE_BOOL;
+    out->flags = 0;
+    out->real = g_ArgumentRelative ? 1.0 : 0.0;
+    return true;
+}
+
 // A variable whose owner supplies its accessors (the input layer so far), else a placeholder.
 void AddOwnedOrPlaceholder(const char* name) {
     BuiltinGetter getter = GV_Undefined;
@@ -124,7 +149,7 @@ void AddOwnedOrPlaceholder(const char* name) {
 }  // namespace
 
 void Variable_RegisterGlobalBuiltins() {
-    Variable_AddBuiltin("argument_relative", GV_Undefined, nullptr);
+    Variable_AddBuiltin("argument_relative", GV_ArgumentRelative, nullptr);
     Variable_AddBuiltin("argument", GV_Argument, SV_Argument);
     const BuiltinGetter argumentGetters[16] = {
         GV_ArgumentN<0>, GV_ArgumentN<1>, GV_ArgumentN<2>,  GV_ArgumentN<3>,  GV_ArgumentN<4>,  GV_ArgumentN<5>,
@@ -166,10 +191,14 @@ void Variable_RegisterGlobalBuiltins() {
           "mouse_lastbutton", "keyboard_key", "keyboard_lastkey", "keyboard_lastchar", "keyboard_string",
           "cursor_sprite", "show_score", "show_lives", "show_health", "caption_score", "caption_lives",
           "caption_health", "fps", "fps_real", "current_time", "current_year", "current_month", "current_day",
-          "current_weekday", "current_hour", "current_minute", "current_second", "event_type", "event_number",
-          "event_object", "event_action", "secure_mode"}) {
+          "current_weekday", "current_hour", "current_minute", "current_second"}) {
         AddOwnedOrPlaceholder(name);
     }
+    Variable_AddBuiltin("event_type", GV_EventType, nullptr);
+    Variable_AddBuiltin("event_number", GV_EventNumber, nullptr);
+    Variable_AddBuiltin("event_object", GV_EventObject, nullptr);
+    Variable_AddBuiltin("event_action", GV_EventAction, nullptr);
+    AddOwnedOrPlaceholder("secure_mode");
     Variable_AddBuiltin("error_occurred", GV_ErrorOccurred, SV_ErrorOccurred);
     Variable_AddBuiltin("error_last", GV_ErrorLast, SV_ErrorLast);
     Variable_AddBuiltin("application_surface", GV_Undefined, nullptr);

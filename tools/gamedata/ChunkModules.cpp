@@ -16,6 +16,9 @@ extern const ChunkModule kPageEntriesModule;
 extern const ChunkModule kTextureGroupsModule;
 extern const ChunkModule kEmbeddedImagesModule;
 extern const ChunkModule kSpritesModule;
+extern const ChunkModule kObjectsModule;
+extern const ChunkModule kPathModule;
+extern const ChunkModule kTimeLineModule;
 
 namespace {
 
@@ -23,7 +26,7 @@ const ChunkModule* const kModules[] = {
     &kGeneralHeaderModule, &kOptionsModule,   &kLanguageModule,  &kScriptsModule, &kCodeIndexListModule,
     &kCodeModule,          &kVariablesModule, &kFunctionsModule, &kStringsModule,
     &kTexturePagesModule,  &kPageEntriesModule, &kTextureGroupsModule, &kEmbeddedImagesModule,
-    &kSpritesModule,
+    &kSpritesModule,       &kObjectsModule,     &kPathModule,        &kTimeLineModule,
 };
 
 }  // namespace
