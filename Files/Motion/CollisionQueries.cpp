@@ -5,7 +5,6 @@
 
 #include "Files/Code/ScriptValue.h"
 #include "Files/DataStructures/DsList.h"
-#include "Files/Motion/InstanceMotion.h"
 #include "Files/Object/CollisionTree.h"
 #include "Files/Object/Instance_BBox.h"
 
@@ -19,7 +18,7 @@ void Refresh(CInstance* instance) {
 
 // The target rule of tree candidates.
 bool MatchesTarget(const CInstance* instance, int32_t target) {
-    if (target == QUERY_ALL) return true;
+    if (target == TARGET_ALL) return true;
     if (target >= INSTANCE_ID_BASE) return instance->id == target;
     if (instance->objectIndex == target) return true;
     return instance->object && instance->object->HasAncestor(target);
@@ -42,7 +41,7 @@ CInstance* Scan(int32_t target, InstanceFound* found, Test&& test) {
     auto consider = [&](CInstance* candidate) {
         return candidate->IsLive() && test(candidate) && Take(candidate, found, &first);
     };
-    if (target == QUERY_ALL) {
+    if (target == TARGET_ALL) {
         if (!g_CurrentRoomInstances) return nullptr;
         for (CInstance* at = g_CurrentRoomInstances->active.first; at; at = at->nextInRoom) {
             if (consider(at)) break;
@@ -114,11 +113,11 @@ public:
     TemporaryPlacement(CInstance* caller, float x, float y)
         : m_caller(caller), m_x(caller->x), m_y(caller->y), m_left(caller->bboxLeft), m_top(caller->bboxTop),
           m_right(caller->bboxRight), m_bottom(caller->bboxBottom) {
-        Instance_SetPosition(caller, x, y);
+        caller->SetPosition(x, y);
         Instance_ComputeBoundingBox(caller, false);
     }
     ~TemporaryPlacement() {
-        Instance_SetPosition(m_caller, m_x, m_y);
+        m_caller->SetPosition(m_x, m_y);
         m_caller->bboxLeft = m_left;
         m_caller->bboxTop = m_top;
         m_caller->bboxRight = m_right;
@@ -215,7 +214,7 @@ bool Place_Empty(CInstance* caller, float x, float y, int32_t target) {
 
 bool Place_Free(CInstance* caller, float x, float y) {
     const int32_t mode = CollisionTree_InUse() ? 1 : 2;
-    return !PlaceQuery(caller, x, y, QUERY_ALL, mode, nullptr,
+    return !PlaceQuery(caller, x, y, TARGET_ALL, mode, nullptr,
                        [&](CInstance* c) { return Solid(c) && Instance_CollisionInstance(c, caller, true); });
 }
 
@@ -226,8 +225,8 @@ bool Place_Meeting(CInstance* caller, int32_t target, float x, float y) {
 bool Position_Meeting(float x, float y, int32_t target) { return Instance_Position(x, y, target, nullptr) != nullptr; }
 
 bool Position_MeetingTarget(CInstance* self, CInstance* other, float x, float y, int32_t target) {
-    if (target == QUERY_SELF && self) target = self->id;
-    else if (target == QUERY_OTHER && other) target = other->id;
+    if (target == TARGET_SELF && self) target = self->id;
+    else if (target == TARGET_OTHER && other) target = other->id;
     const int32_t mode = CollisionTree_PrepareTarget(target, nullptr);
     if (mode == -1) return false;
     if (mode == 2) return Position_Meeting(x, y, target);

@@ -12,15 +12,12 @@
 #include <vector>
 
 #include "Files/Object/Instance.h"
+#include "Files/Object/InstanceIterator.h"
+#include "Files/Object/Object.h"
 
 class CDS_List;
 
 using InstanceFound = std::vector<CInstance*>;
-
-constexpr int32_t QUERY_SELF = -1;
-constexpr int32_t QUERY_OTHER = -2;
-constexpr int32_t QUERY_ALL = -3;
-constexpr int32_t QUERY_NOONE = -4;
 
 // Shape queries; notme skips the caller.
 CInstance* Collision_Point(CInstance* caller, float x, float y, int32_t target, bool precise, bool notme,
@@ -61,26 +58,13 @@ bool Instance_PlaceSnapped(const CInstance* caller, double hsnap, double vsnap);
 // positions' squared distance to (x, y).
 void DsList_AddInstances(const InstanceFound& found, CDS_List* list, float x, float y, bool ordered);
 
-// Calls visit for each instance the target denotes (self, other, all, an id or an object with its
-// descendants), live or not; the caller filters.
+// Calls visit for each instance the target denotes (self, other, all, an id, or an object with its
+// descendants and the instances waiting to join it), live or not; the caller filters.
 template <typename Visit>
 void Instance_ForEachTarget(int32_t target, CInstance* self, CInstance* other, Visit&& visit) {
-    if (target == QUERY_SELF) {
-        if (self) visit(self);
-    } else if (target == QUERY_OTHER) {
-        if (other) visit(other);
-    } else if (target == QUERY_ALL) {
-        if (!g_CurrentRoomInstances) return;
-        for (CInstance* at = g_CurrentRoomInstances->active.first; at;) {
-            CInstance* next = at->nextInRoom;
-            visit(at);
-            at = next;
-        }
-    } else if (target >= INSTANCE_ID_BASE) {
-        if (CInstance* instance = Instance_FindById(target)) visit(instance);
-    } else if (target >= 0) {
-        if (CObject* object = Object_Data(target)) {
-            for (InstanceNode* node = object->allInstances; node; node = node->next) visit(node->instance);
-        }
+    InstanceIterator iterator;
+    iterator.Init(target, self, other);
+    for (CInstance* instance = iterator.Current(); instance; iterator.Next(), instance = iterator.Current()) {
+        visit(instance);
     }
 }

@@ -4,7 +4,6 @@
 
 #include "Files/Graphics/Win32/WindowMapping.h"
 #include "Files/Motion/CollisionQueries.h"
-#include "Files/Motion/InstanceMotion.h"
 #include "Files/Object/Instance_BBox.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Main.h"
@@ -39,7 +38,7 @@ bool Motion_RoomSize(int32_t* width, int32_t* height) {
 }
 
 bool Motion_IsFree(CInstance* instance, float x, float y, bool all) {
-    return all ? Place_Empty(instance, x, y, QUERY_ALL) : Place_Free(instance, x, y);
+    return all ? Place_Empty(instance, x, y, TARGET_ALL) : Place_Free(instance, x, y);
 }
 
 void Motion_Contact(CInstance* instance, float direction, float maximum, bool all) {
@@ -50,7 +49,7 @@ void Motion_Contact(CInstance* instance, float direction, float maximum, bool al
     for (int32_t i = 0; i < steps; ++i) {
         const float x = instance->x + dx, y = instance->y + dy;
         if (!Motion_IsFree(instance, x, y, all)) return;
-        Instance_SetPosition(instance, x, y);
+        instance->SetPosition(x, y);
     }
 }
 
@@ -60,7 +59,7 @@ void Motion_Outside(CInstance* instance, float direction, float maximum, bool al
     UnitStep(direction, &dx, &dy);
     if (Motion_IsFree(instance, instance->x, instance->y, all)) return;
     for (int32_t i = 0; i < steps; ++i) {
-        Instance_SetPosition(instance, instance->x + dx, instance->y + dy);
+        instance->SetPosition(instance->x + dx, instance->y + dy);
         if (Motion_IsFree(instance, instance->x, instance->y, all)) return;
     }
 }
@@ -68,7 +67,7 @@ void Motion_Outside(CInstance* instance, float direction, float maximum, bool al
 void Motion_Bounce(CInstance* instance, bool advanced, bool all) {
     bool collided = false;
     if (!Motion_IsFree(instance, instance->x, instance->y, all)) {
-        Instance_SetPosition(instance, instance->xprevious, instance->yprevious);
+        instance->SetPosition(instance->xprevious, instance->yprevious);
         collided = true;
     }
     const float x0 = instance->x, y0 = instance->y;
@@ -101,7 +100,7 @@ void Motion_Bounce(CInstance* instance, bool advanced, bool all) {
             collided = true;
         }
         if (firstHighFree && !collided) return;
-        Instance_SetDirection(instance, low + high + 180.0f - base);
+        instance->SetDirection(low + high + 180.0f - base);
         return;
     }
     const float hs = instance->hspeed, vs = instance->vspeed;
@@ -109,29 +108,29 @@ void Motion_Bounce(CInstance* instance, bool advanced, bool all) {
     const bool verticalFree = Motion_IsFree(instance, x0, y0 + vs, all);
     if (horizontalFree && verticalFree) {
         if (Motion_IsFree(instance, x0 + hs, y0 + vs, all)) return;
-        Instance_SetHspeed(instance, -hs);
-        Instance_SetVspeed(instance, -vs);
+        instance->SetHspeed(-hs);
+        instance->SetVspeed(-vs);
     } else if (horizontalFree) {
-        Instance_SetVspeed(instance, -vs);
+        instance->SetVspeed(-vs);
     } else if (verticalFree) {
-        Instance_SetHspeed(instance, -hs);
+        instance->SetHspeed(-hs);
     } else {
-        Instance_SetHspeed(instance, -hs);
-        Instance_SetVspeed(instance, -vs);
+        instance->SetHspeed(-hs);
+        instance->SetVspeed(-vs);
     }
 }
 
 void Motion_TowardsPoint(CInstance* instance, float x, float y, float speed) {
-    Instance_SetHspeed(instance, x - instance->x);
-    Instance_SetVspeed(instance, y - instance->y);
-    Instance_SetSpeed(instance, speed);
+    instance->SetHspeed(x - instance->x);
+    instance->SetVspeed(y - instance->y);
+    instance->SetSpeed(speed);
 }
 
 void Motion_Snap(CInstance* instance, float hsnap, float vsnap) {
     float x = instance->x, y = instance->y;
     if (hsnap > 0) x = float(Nearest(x / hsnap)) * hsnap;
     if (vsnap > 0) y = float(Nearest(y / vsnap)) * vsnap;
-    Instance_SetPosition(instance, x, y);
+    instance->SetPosition(x, y);
 }
 
 void ZSL_move_snap(CInstance* instance, float hsnap, float vsnap) { Motion_Snap(instance, hsnap, vsnap); }
@@ -154,7 +153,7 @@ void Motion_Random(CInstance* instance, int32_t hsnap, int32_t vsnap) {
         if (hsnap > 0) x = float(hsnap) * std::floor(x / float(hsnap));
         if (vsnap > 0) y = float(vsnap) * std::floor(y / float(vsnap));
         if (Place_Free(instance, x, y)) {
-            Instance_SetPosition(instance, x, y);
+            instance->SetPosition(x, y);
             return;
         }
     }
@@ -164,15 +163,15 @@ void Motion_MoveWrap(CInstance* instance, bool horizontal, bool vertical, float 
     int32_t width, height;
     Motion_RoomSize(&width, &height);
     if (horizontal) {
-        if (instance->x < -margin) Instance_SetPosition(instance, float(width) + instance->x + 2 * margin, instance->y);
+        if (instance->x < -margin) instance->SetPosition(float(width) + instance->x + 2 * margin, instance->y);
         if (instance->x > float(width) + margin) {
-            Instance_SetPosition(instance, instance->x - float(width) - 2 * margin, instance->y);
+            instance->SetPosition(instance->x - float(width) - 2 * margin, instance->y);
         }
     }
     if (vertical) {
-        if (instance->y < -margin) Instance_SetPosition(instance, instance->x, float(height) + instance->y + 2 * margin);
+        if (instance->y < -margin) instance->SetPosition(instance->x, float(height) + instance->y + 2 * margin);
         if (instance->y > float(height) + margin) {
-            Instance_SetPosition(instance, instance->x, instance->y - float(height) - 2 * margin);
+            instance->SetPosition(instance->x, instance->y - float(height) - 2 * margin);
         }
     }
 }
@@ -186,15 +185,15 @@ void Motion_Wrap(CInstance* instance, bool horizontal, bool vertical) {
         h = float(sprite->height) * instance->imageYScale;
     }
     if (horizontal) {
-        if (instance->hspeed < 0 && instance->x < 0) Instance_SetPosition(instance, float(width) + instance->x + w, instance->y);
+        if (instance->hspeed < 0 && instance->x < 0) instance->SetPosition(float(width) + instance->x + w, instance->y);
         if (instance->hspeed > 0 && instance->x >= float(width)) {
-            Instance_SetPosition(instance, instance->x - float(width) - w, instance->y);
+            instance->SetPosition(instance->x - float(width) - w, instance->y);
         }
     }
     if (vertical) {
-        if (instance->vspeed < 0 && instance->y < 0) Instance_SetPosition(instance, instance->x, float(height) + instance->y + h);
+        if (instance->vspeed < 0 && instance->y < 0) instance->SetPosition(instance->x, float(height) + instance->y + h);
         if (instance->vspeed > 0 && instance->y >= float(height)) {
-            Instance_SetPosition(instance, instance->x, instance->y - float(height) - h);
+            instance->SetPosition(instance->x, instance->y - float(height) - h);
         }
     }
 }

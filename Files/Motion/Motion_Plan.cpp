@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "Files/Motion/CollisionQueries.h"
-#include "Files/Motion/InstanceMotion.h"
 #include "Files/Motion/PlannedPath.h"
 
 PotentialSettings g_PotentialSettings;
@@ -45,8 +44,8 @@ bool PotentialTry(CInstance* instance, float angle, float step, int32_t target, 
     if (!Motion_PlanFree(instance, x, y, target, checkAll)) return false;
     PointAlong(instance, angle, step, &x, &y);
     if (!Motion_PlanFree(instance, x, y, target, checkAll)) return false;
-    Instance_SetDirection(instance, angle);
-    Instance_SetPosition(instance, x, y);
+    instance->SetDirection(angle);
+    instance->SetPosition(x, y);
     return true;
 }
 
@@ -54,8 +53,8 @@ bool PotentialTry(CInstance* instance, float angle, float step, int32_t target, 
 struct SavedPlace {
     explicit SavedPlace(CInstance* instance) : instance(instance), x(instance->x), y(instance->y), direction(instance->direction) {}
     void Restore() const {
-        Instance_SetPosition(instance, x, y);
-        Instance_SetDirection(instance, direction);
+        instance->SetPosition(x, y);
+        instance->SetDirection(direction);
     }
     CInstance* instance;
     float x, y, direction;
@@ -71,7 +70,7 @@ void Motion_SetPotentialSettings(float maximumRotation, float rotateStep, float 
 }
 
 bool Motion_PlanFree(CInstance* instance, float x, float y, int32_t target, bool checkAll) {
-    if (target == QUERY_ALL) return checkAll ? Place_Empty(instance, x, y, QUERY_ALL) : Place_Free(instance, x, y);
+    if (target == TARGET_ALL) return checkAll ? Place_Empty(instance, x, y, TARGET_ALL) : Place_Free(instance, x, y);
     return !Place_Meeting(instance, target, x, y);
 }
 
@@ -93,8 +92,8 @@ bool Motion_LinearStep(CInstance* instance, float x, float y, float step, int32_
         reached = false;
     }
     if (Motion_PlanFree(instance, nx, ny, target, checkAll)) {
-        Instance_SetDirection(instance, Motion_PointDirection(instance->x, instance->y, nx, ny));
-        Instance_SetPosition(instance, nx, ny);
+        instance->SetDirection(Motion_PointDirection(instance->x, instance->y, nx, ny));
+        instance->SetPosition(nx, ny);
     }
     return reached;
 }
@@ -103,8 +102,8 @@ bool Motion_PotentialStep(CInstance* instance, float x, float y, float step, int
     if (instance->x == x && instance->y == y) return true;
     if (step >= Distance(instance, x, y)) {
         if (Motion_PlanFree(instance, x, y, target, checkAll)) {
-            Instance_SetDirection(instance, Motion_PointDirection(instance->x, instance->y, x, y));
-            Instance_SetPosition(instance, x, y);
+            instance->SetDirection(Motion_PointDirection(instance->x, instance->y, x, y));
+            instance->SetPosition(x, y);
         }
         return true;
     }
@@ -114,7 +113,7 @@ bool Motion_PotentialStep(CInstance* instance, float x, float y, float step, int
         if (PotentialTry(instance, goal + turn, step, target, checkAll)) return false;
     }
     if (g_PotentialSettings.onSpot) {
-        Instance_SetDirection(instance, instance->direction + g_PotentialSettings.maximumRotation);
+        instance->SetDirection(instance->direction + g_PotentialSettings.maximumRotation);
     }
     return false;
 }

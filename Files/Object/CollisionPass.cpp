@@ -1,22 +1,19 @@
 #include "Files/Object/CollisionPass.h"
 
-#include "Files/Motion/InstanceMotion.h"
+#include <vector>
+
 #include "Files/Object/CollisionTree.h"
+#include "Files/Object/EventDispatch.h"
+#include "Files/Object/Instance.h"
 #include "Files/Object/Instance_BBox.h"
+#include "Files/Object/Object.h"
+#include "Files/Path/Path_Follow.h"
 #include "Files/Sprite/Sprite_Class.h"
 
 int32_t g_CollisionPassStamp = 0;
 CollisionPassStats g_CollisionPassStats;
 
 namespace {
-
-bool NoEvent(const CObject*, int32_t) { return false; }
-void NoPerform(CInstance*, CInstance*) {}
-void NoPath(CInstance*) {}
-const std::vector<CollisionObjectPair>& NoPairs() {
-    static const std::vector<CollisionObjectPair> none;
-    return none;
-}
 
 struct CollidingPair {
     CInstance* first;
@@ -32,18 +29,18 @@ bool Solid(const CInstance* instance) { return (instance->instanceFlags & INSTAN
 bool Deactivated(const CInstance* instance) { return (instance->instanceFlags & INSTANCE_DEACTIVATED) != 0; }
 
 bool HasEventEitherWay(const CInstance* a, const CInstance* b) {
-    return (a->object && g_CollisionPassServices.hasCollisionEvent(a->object, b->objectIndex)) ||
-           (b->object && g_CollisionPassServices.hasCollisionEvent(b->object, a->objectIndex));
+    return (a->object && a->object->HasEvent(EVENT_COLLISION, b->objectIndex)) ||
+           (b->object && b->object->HasEvent(EVENT_COLLISION, a->objectIndex));
 }
 
 void PutBack(CInstance* instance) {
-    Instance_SetPosition(instance, instance->xprevious, instance->yprevious);
+    instance->SetPosition(instance->xprevious, instance->yprevious);
     if (instance->path) instance->path->position = instance->path->positionPrevious;
 }
 
 void MoveOn(CInstance* instance) {
-    g_CollisionPassServices.followPath(instance);
-    Instance_SetPosition(instance, instance->x + instance->hspeed, instance->y + instance->vspeed);
+    Instance_FollowPath(instance);
+    instance->SetPosition(instance->x + instance->hspeed, instance->y + instance->vspeed);
 }
 
 // A colliding pair: solid instances go back first, both events run, and solid ones move on again
@@ -56,8 +53,8 @@ void HandlePair(CInstance* p, CInstance* q) {
         PutBack(p);
         PutBack(q);
     }
-    g_CollisionPassServices.performCollisionEvent(p, q);
-    g_CollisionPassServices.performCollisionEvent(q, p);
+    Instance_PerformEvent(p, q, EVENT_COLLISION, q->objectIndex);
+    Instance_PerformEvent(q, p, EVENT_COLLISION, p->objectIndex);
     if (Solid(p) || Solid(q)) {
         MoveOn(p);
         MoveOn(q);
@@ -76,7 +73,7 @@ bool RecordCandidate(CInstance* candidate, void* context) {
     CInstance* self = static_cast<QueryContext*>(context)->self;
     if (candidate == self) return true;
     // A candidate that queried in this pass has found this pair already.
-    if (CollisionTree_PassStamp(candidate) == g_CollisionPassStamp) return true;
+    if (candidate->collisionPassStamp == g_CollisionPassStamp) return true;
     if (HasEventEitherWay(self, candidate)) Pairs().push_back({self, candidate});
     return true;
 }
@@ -104,7 +101,7 @@ void TreePass() {
                               &g_CollisionPassStats.candidateTests);
             }
             if (AnimatedPreciseMask(at)) keep.push_back(at);
-            CollisionTree_SetPassStamp(at, g_CollisionPassStamp);
+            at->collisionPassStamp = g_CollisionPassStamp;
         }
         CollisionTree_UnlinkUpdate(at);
         at = next;
@@ -120,9 +117,10 @@ void TreePass() {
 bool TakesPart(const CInstance* instance, int64_t stamp) { return instance->IsLive() && instance->creationStamp <= stamp; }
 
 void PairListPass() {
-    for (const CollisionObjectPair& pair : g_CollisionPassServices.objectPairs()) {
-        CObject* first = Object_Data(pair.first);
-        CObject* second = Object_Data(pair.second);
+    for (const CollisionPair& pair : Object_CollisionPairs()) {
+        if (!pair.enabled) continue;
+        CObject* first = pair.firstObject;
+        CObject* second = pair.secondObject;
         if (!first || !first->instances) continue;
         // Instances created by this pair's events wait for the next pass.
         const int64_t stamp = g_EventStamp++;
@@ -139,10 +137,6 @@ void PairListPass() {
 }
 
 }  // namespace
-
-CollisionPassServices g_CollisionPassServices = {NoEvent, NoPerform, NoPath, NoPairs};
-
-void CollisionPass_ResetServices() { g_CollisionPassServices = {NoEvent, NoPerform, NoPath, NoPairs}; }
 
 void HandleCollision() {
     g_CollisionPassStats = {};

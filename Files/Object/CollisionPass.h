@@ -7,31 +7,6 @@
 // between them is tested instance against instance.
 
 #include <cstdint>
-#include <vector>
-
-#include "Files/Object/Instance.h"
-
-// A pair of objects with a collision event between them (the legacy pass's list).
-struct CollisionObjectPair {
-    int32_t first;
-    int32_t second;
-};
-
-// What the pass needs of event dispatch and path following.
-struct CollisionPassServices {
-    // Whether the object (with its inherited and expanded events) has a collision event with the
-    // object of the given index.
-    bool (*hasCollisionEvent)(const CObject* object, int32_t otherObject);
-    // Runs the collision event of self's object with other's object, other as the other instance.
-    void (*performCollisionEvent)(CInstance* self, CInstance* other);
-    // One step along the instance's path, when it follows one.
-    void (*followPath)(CInstance* instance);
-    // The legacy pass's pairs of objects, in list order.
-    const std::vector<CollisionObjectPair>& (*objectPairs)();
-};
-extern CollisionPassServices g_CollisionPassServices;
-// Back to the built-in services: no events, no paths, no pairs.
-void CollisionPass_ResetServices();
 
 // Counted per pass, for diagnostics.
 struct CollisionPassStats {
@@ -40,7 +15,8 @@ struct CollisionPassStats {
 };
 extern CollisionPassStats g_CollisionPassStats;
 
-// Raised after every pass in tree mode; an instance that queried in this pass carries it.
+// Raised after every pass in tree mode; an instance that queried in this pass carries it in its
+// collisionPassStamp.
 extern int32_t g_CollisionPassStamp;
 
 // The collision pass; the frame calls it after the motion phase.

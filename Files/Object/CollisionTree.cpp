@@ -6,15 +6,16 @@
 #include <vector>
 
 #include "Files/Object/Instance_BBox.h"
+#include "Files/Object/Object.h"
 #include "Files/Sprite/Sprite_Main.h"
 
 bool g_CollisionAllObjectsInserted = false;
 
 namespace {
 
-// The tree's per-instance bookkeeping: its places on the moved and update lists and the stamp of
-// the last pass in which it queried. Kept beside the instance, keyed by its address; the entry
-// goes when the instance leaves the tree's care (CollisionTree_RemoveInstance, from its destructor).
+// The tree's per-instance bookkeeping: its places on the moved and update lists. Kept beside the
+// instance, keyed by its address; the entry goes when the instance leaves the tree's care
+// (CollisionTree_RemoveInstance, from its destructor).
 struct TreeLinks {
     CInstance* owner = nullptr;
     TreeLinks* movedPrevious = nullptr;
@@ -23,7 +24,6 @@ struct TreeLinks {
     TreeLinks* updateNext = nullptr;
     bool onMoved = false;
     bool onUpdate = false;
-    int32_t passStamp = -1;
 };
 
 struct TreeState {
@@ -31,7 +31,6 @@ struct TreeState {
     std::unordered_map<const CInstance*, TreeLinks> links;
     TreeLinks* movedHead = nullptr;
     TreeLinks* updateHead = nullptr;
-    std::vector<int32_t> queriedObjects;  // objects this tree marked, for clearing the marks
 };
 
 TreeState& State() {
@@ -94,16 +93,6 @@ void ClearLists() {
 
 CObject* ObjectOf(const CInstance* instance) { return instance->object; }
 
-// A query for the object or one of its ancestors keeps the object's instances in the tree.
-bool Queried(const CObject* object) {
-    int guard = 0;
-    for (const CObject* at = object; at && guard < 256; at = at->parent, ++guard) {
-        if (at->flags & COLLISION_OBJECT_QUERIED) return true;
-        if (at->parent == at) break;
-    }
-    return false;
-}
-
 bool Solid(const CInstance* instance) { return (instance->instanceFlags & INSTANCE_SOLID) != 0; }
 bool InTree(const CInstance* instance) { return (instance->instanceFlags & INSTANCE_IN_COLLISION_TREE) != 0; }
 
@@ -111,8 +100,7 @@ bool InTree(const CInstance* instance) { return (instance->instanceFlags & INSTA
 bool Followed(const CInstance* instance) {
     const CObject* object = ObjectOf(instance);
     if (!object) return false;
-    return g_CollisionAllObjectsInserted || (object->flags & COLLISION_OBJECT_HAS_EVENTS) || Queried(object) ||
-           Solid(instance);
+    return (object->flags & (OBJECT_HAS_COLLISIONS | OBJECT_QUERIED)) || Solid(instance);
 }
 
 CollisionIndex& Index() {
@@ -137,32 +125,17 @@ void InsertCurrentBox(CInstance* instance) {
     instance->instanceFlags |= INSTANCE_IN_COLLISION_TREE;
 }
 
-void MarkQueried(CObject* object) {
-    if (object->flags & COLLISION_OBJECT_QUERIED) return;
-    object->flags |= COLLISION_OBJECT_QUERIED;
-    State().queriedObjects.push_back(object->index);
-}
-
 void ClearQueriedMarks() {
-    for (int32_t index : State().queriedObjects) {
-        if (CObject* object = Object_Data(index)) object->flags &= ~COLLISION_OBJECT_QUERIED;
+    for (int32_t i = 0; i < Object_Count(); ++i) {
+        if (CObject* object = Object_Data(i)) object->flags &= ~OBJECT_QUERIED;
     }
-    State().queriedObjects.clear();
 }
 
 bool MaskExists(const CInstance* instance) {
     return Sprite_Exists(instance->maskIndex >= 0 ? instance->maskIndex : instance->spriteIndex);
 }
 
-void OnBoxUpdated(CInstance* instance, const IntRect& oldBox) { CollisionTree_UpdateInstance(instance, oldBox); }
-
 }  // namespace
-
-void CollisionTree_InstallHooks() {
-    g_InstanceHooks.collisionTreeRemove = CollisionTree_RemoveInstance;
-    g_InstanceHooks.collisionTreeMarkMoved = CollisionTree_MarkMoved;
-    g_CollisionTreeUpdate = OnBoxUpdated;
-}
 
 bool CollisionTree_InUse() { return g_CollisionTreeEnabled; }
 
@@ -174,7 +147,7 @@ TreeBox CollisionTree_BoxOf(const CInstance* instance) {
 
 bool CollisionTree_Qualifies(const CInstance* instance) {
     const CObject* object = ObjectOf(instance);
-    return object && (object->flags & COLLISION_OBJECT_ENABLED) && Followed(instance);
+    return object && (object->flags & OBJECT_COLLISIONS_ENABLED) && Followed(instance);
 }
 
 void CollisionTree_Reset() {
@@ -191,7 +164,7 @@ void CollisionTree_Rebuild(bool clearMarks) {
         at->instanceFlags |= INSTANCE_BBOX_DIRTY;
         CollisionTree_MarkMoved(at);
         const CObject* object = ObjectOf(at);
-        if (at->IsLive() && object && (object->flags & COLLISION_OBJECT_ENABLED)) {
+        if (at->IsLive() && object && (object->flags & OBJECT_COLLISIONS_ENABLED)) {
             Instance_ComputeBoundingBox(at, true);
         }
     }
@@ -216,7 +189,7 @@ void CollisionTree_MarkMoved(CInstance* instance) {
 void CollisionTree_QueueUpdate(CInstance* instance) {
     if (!CollisionTree_InUse()) return;
     const CObject* object = ObjectOf(instance);
-    if (!object || !(object->flags & COLLISION_OBJECT_HAS_EVENTS)) return;
+    if (!object || !(object->flags & OBJECT_HAS_COLLISIONS)) return;
     PushUpdate(LinksOf(instance));
 }
 
@@ -272,11 +245,8 @@ int32_t CollisionTree_PrepareTarget(int32_t target, CObject** objectOut) {
         int32_t count = 0;
         for (InstanceNode* node = object->allInstances; node && count < level; node = node->next) ++count;
         if (count < level) return 2;
-        if ((object->flags & (COLLISION_OBJECT_QUERIED | COLLISION_OBJECT_HAS_EVENTS)) || Queried(object) ||
-            g_CollisionAllObjectsInserted) {
-            return 1;
-        }
-        MarkQueried(object);
+        if ((object->flags & (OBJECT_QUERIED | OBJECT_HAS_COLLISIONS)) || g_CollisionAllObjectsInserted) return 1;
+        object->MarkQueried();
         for (InstanceNode* node = object->allInstances; node; node = node->next) {
             CInstance* instance = node->instance;
             if (instance->IsLive() && !InTree(instance)) InsertCurrentBox(instance);
@@ -285,10 +255,13 @@ int32_t CollisionTree_PrepareTarget(int32_t target, CObject** objectOut) {
     }
     if (!g_CollisionAllObjectsInserted) {
         g_CollisionAllObjectsInserted = true;
-        if (g_CurrentRoomInstances) {
-            for (CInstance* at = g_CurrentRoomInstances->active.first; at; at = at->nextInRoom) {
-                if (at->object) MarkQueried(at->object);
-                if (at->IsLive() && !InTree(at) && MaskExists(at)) InsertCurrentBox(at);
+        for (int32_t i = 0; i < Object_Count(); ++i) {
+            CObject* object = Object_Data(i);
+            if (!object || (object->flags & OBJECT_QUERIED)) continue;
+            object->flags |= OBJECT_QUERIED;
+            for (InstanceNode* node = object->instances; node; node = node->next) {
+                CInstance* instance = node->instance;
+                if (instance->IsLive() && !InTree(instance) && MaskExists(instance)) InsertCurrentBox(instance);
             }
         }
     }
@@ -311,13 +284,6 @@ void CollisionTree_ReplaceUpdateList(CInstance* const* instances, int32_t count)
     // Pushing at the head reverses, so push from the last.
     for (int32_t i = count - 1; i >= 0; --i) PushUpdate(LinksOf(instances[i]));
 }
-
-int32_t CollisionTree_PassStamp(const CInstance* instance) {
-    const TreeLinks* links = FindLinks(instance);
-    return links ? links->passStamp : -1;
-}
-
-void CollisionTree_SetPassStamp(CInstance* instance, int32_t stamp) { LinksOf(instance).passStamp = stamp; }
 
 bool CollisionTree_OnMovedList(const CInstance* instance) {
     const TreeLinks* links = FindLinks(instance);

@@ -13,18 +13,9 @@
 #include "Files/Object/CollisionTreeIndex.h"
 #include "Files/Object/Instance.h"
 
-// Object flags the tree reads.
-constexpr uint32_t COLLISION_OBJECT_HAS_EVENTS = 0x08;  // the object has collision events
-constexpr uint32_t COLLISION_OBJECT_ENABLED = 0x10;     // its instances take part in collisions
-constexpr uint32_t COLLISION_OBJECT_QUERIED = 0x20;     // a query asked for it: keep its instances in the tree
-
 // Set when a query asked for all instances: every object has been marked queried. The room set-up
 // clears it.
 extern bool g_CollisionAllObjectsInserted;
-
-// Puts the tree's functions into the instance hooks (removal, moved marks) and the bounding-box
-// update hook. Start-up calls it once.
-void CollisionTree_InstallHooks();
 
 // Destroys the index and empties both lists (room end, game end).
 void CollisionTree_Reset();
@@ -56,13 +47,11 @@ int32_t CollisionTree_PrepareTarget(int32_t target, CObject** object);
 // The instance's box with min and max ordered.
 TreeBox CollisionTree_BoxOf(const CInstance* instance);
 
-// The update list, head first, and the pass stamp of each instance; the collision pass uses them.
+// The update list, head first; the collision pass walks it.
 CInstance* CollisionTree_UpdateListHead();
 CInstance* CollisionTree_UpdateListNext(CInstance* instance);
 void CollisionTree_UnlinkUpdate(CInstance* instance);
 // Empties the update list, then queues the given instances (in order) for the next pass.
 void CollisionTree_ReplaceUpdateList(CInstance* const* instances, int32_t count);
-int32_t CollisionTree_PassStamp(const CInstance* instance);
-void CollisionTree_SetPassStamp(CInstance* instance, int32_t stamp);
 bool CollisionTree_OnMovedList(const CInstance* instance);
 bool CollisionTree_OnUpdateList(const CInstance* instance);
