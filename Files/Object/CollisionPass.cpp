@@ -117,20 +117,27 @@ void TreePass() {
 bool TakesPart(const CInstance* instance, int64_t stamp) { return instance->IsLive() && instance->creationStamp <= stamp; }
 
 void PairListPass() {
+    // Instances created by the events of this pass wait for the next one: the stamp taken for the
+    // first pair bounds every later pair too (the runner-wide stamp is still raised per pair).
+    bool stamped = false;
+    int64_t passStamp = 0;
     for (const CollisionPair& pair : Object_CollisionPairs()) {
         if (!pair.enabled) continue;
         CObject* first = pair.firstObject;
         CObject* second = pair.secondObject;
         if (!first || !first->instances) continue;
-        // Instances created by this pair's events wait for the next pass.
         const int64_t stamp = g_EventStamp++;
+        if (!stamped) {
+            passStamp = stamp;
+            stamped = true;
+        }
         for (InstanceNode* c = first->instances; c; c = c->next) {
-            if (!TakesPart(c->instance, stamp)) continue;
+            if (!TakesPart(c->instance, passStamp)) continue;
             for (InstanceNode* r = second ? second->instances : nullptr; r; r = r->next) {
-                if (!TakesPart(c->instance, stamp)) break;
-                if (!TakesPart(r->instance, stamp)) continue;
+                if (!TakesPart(c->instance, passStamp)) break;
+                if (!TakesPart(r->instance, passStamp)) continue;
                 ++g_CollisionPassStats.candidateTests;
-                if (Instance_CollisionInstance(c->instance, r->instance, true)) HandlePair(c->instance, r->instance);
+                HandlePair(c->instance, r->instance);
             }
         }
     }
