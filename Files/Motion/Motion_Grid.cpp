@@ -7,14 +7,13 @@
 #include "Files/Base/ErrorReport.h"
 #include "Files/DataStructures/DsCore.h"
 #include "Files/DataStructures/DsGrid.h"
+#include "Files/Graphics/Shapes.h"
 #include "Files/Motion/CollisionQueries.h"
 #include "Files/Motion/PlannedPath.h"
 #include "Files/Object/Instance_BBox.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Platform/MemoryManager.h"
-
-void (*g_GridDrawRectangle)(float x1, float y1, float x2, float y2, uint32_t colour) = nullptr;
 
 namespace {
 
@@ -214,12 +213,12 @@ void CGrid::BuildPath(PlannedPath* path, int32_t xStart, int32_t yStart, int32_t
 }
 
 void CGrid::Draw() const {
-    if (!g_GridDrawRectangle) return;
     for (int32_t h = 0; h < columns; ++h) {
         for (int32_t v = 0; v < rows; ++v) {
             const uint32_t colour = cells[Index(h, v)] == kForbidden ? 255u : 0x8000u;
-            g_GridDrawRectangle(float(left + h * cellWidth), float(top + v * cellHeight),
-                                float(left + (h + 1) * cellWidth), float(top + (v + 1) * cellHeight), colour);
+            Draw_RectangleColour(float(left + h * cellWidth), float(top + v * cellHeight),
+                                 float(left + (h + 1) * cellWidth), float(top + (v + 1) * cellHeight), colour, colour,
+                                 colour, colour, false);
         }
     }
 }

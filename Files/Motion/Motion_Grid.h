@@ -29,6 +29,7 @@ public:
     // A path from the start to the goal through free cells; false (the path untouched) when either
     // point lies outside the grid or on a forbidden cell, or no way exists.
     bool FindPath(PlannedPath* path, int32_t xStart, int32_t yStart, int32_t xGoal, int32_t yGoal, bool allowDiagonal);
+    // A filled rectangle per cell: red for forbidden, green for free.
     void Draw() const;
 
     int32_t left;
@@ -46,10 +47,6 @@ private:
     void BuildPath(PlannedPath* path, int32_t xStart, int32_t yStart, int32_t xGoal, int32_t yGoal, bool allowDiagonal,
                    int32_t startCell, int32_t goalCell);
 };
-
-// Where grid drawing goes: a filled rectangle of one colour (0xBBGGRR). Drawing does nothing until
-// the drawing front end points this at its rectangle routine.
-extern void (*g_GridDrawRectangle)(float x1, float y1, float x2, float y2, uint32_t colour);
 
 // The grid table. Every operation does nothing (or answers 0 or -1) for an id that names no grid.
 // Create refuses cell sizes below 1, negative cell counts and grids too large to hold (-1).
