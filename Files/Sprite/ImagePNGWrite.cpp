@@ -5,6 +5,7 @@
 #include "Files/Sprite/Image.h"
 
 #include "Files/Base/Console.h"
+#include "Files/File/LoadSave.h"
 #include "Platform/MemoryManager.h"
 
 #include <png.h>
@@ -16,7 +17,7 @@
 #include <string>
 #include <system_error>
 
-ImageSavePathResolver g_ImageResolveSavePath = nullptr;
+ImageSavePathResolver g_ImageResolveSavePath = LoadSave_ResolveSavePath;
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The global group of built-in variables (ids 86 to 205) and the platform's six. Their getters
 // ignore the self object. The ones this runner can answer already are built: the arguments of the
-// running script, the constant-like values, score, lives and health, and the error state. The rest
-// belong to the room, view, input, time and game subsystems; until those land they answer
-// undefined and refuse writes, keeping their ids in place.
+// running script, the constant-like values, score, lives and health, the error state and the input
+// variables (Variable_InputGroup.cpp). The rest belong to the room, view, time and game
+// subsystems; until those land they answer undefined and refuse writes, keeping their ids in place.
 
 #include <cmath>
 #include <cstdio>
@@ -13,6 +13,7 @@
 #include "Files/Object/EventDispatch.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Variable/Variable_BuiltIn.h"
+#include "Files/Variable/Variable_Input.h"
 
 namespace {
 
@@ -137,6 +138,14 @@ bool GV_ArgumentRelative(VLObjectBase*, int32_t, ScriptValue* out) {
     return true;
 }
 
+// A variable whose owner supplies its accessors (the input layer so far), else a placeholder.
+void AddOwnedOrPlaceholder(const char* name) {
+    BuiltinGetter getter = GV_Undefined;
+    BuiltinSetter setter = nullptr;
+    Variable_InputAccessors(name, &getter, &setter);
+    Variable_AddBuiltin(name, getter, setter);
+}
+
 }  // namespace
 
 void Variable_RegisterGlobalBuiltins() {
@@ -183,13 +192,13 @@ void Variable_RegisterGlobalBuiltins() {
           "cursor_sprite", "show_score", "show_lives", "show_health", "caption_score", "caption_lives",
           "caption_health", "fps", "fps_real", "current_time", "current_year", "current_month", "current_day",
           "current_weekday", "current_hour", "current_minute", "current_second"}) {
-        Variable_AddBuiltin(name, GV_Undefined, nullptr);
+        AddOwnedOrPlaceholder(name);
     }
     Variable_AddBuiltin("event_type", GV_EventType, nullptr);
     Variable_AddBuiltin("event_number", GV_EventNumber, nullptr);
     Variable_AddBuiltin("event_object", GV_EventObject, nullptr);
     Variable_AddBuiltin("event_action", GV_EventAction, nullptr);
-    Variable_AddBuiltin("secure_mode", GV_Undefined, nullptr);
+    AddOwnedOrPlaceholder("secure_mode");
     Variable_AddBuiltin("error_occurred", GV_ErrorOccurred, SV_ErrorOccurred);
     Variable_AddBuiltin("error_last", GV_ErrorLast, SV_ErrorLast);
     Variable_AddBuiltin("application_surface", GV_Undefined, nullptr);

@@ -28,6 +28,22 @@ int LevelSize(int size, int level) {
     return s < 1 ? 1 : s;
 }
 
+// Texture creation and uploads bind the texture on a unit of their own, past the stages, so that
+// the textures bound on the stages stay bound.
+class ScratchTextureUnit {
+public:
+    explicit ScratchTextureUnit(GLuint texture) {
+        glActiveTexture(GL_TEXTURE0 + kTextureStages);
+        glBindTexture(GL_TEXTURE_2D, texture);
+    }
+    ~ScratchTextureUnit() {
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glActiveTexture(GL_TEXTURE0);
+    }
+    ScratchTextureUnit(const ScratchTextureUnit&) = delete;
+    ScratchTextureUnit& operator=(const ScratchTextureUnit&) = delete;
+};
+
 }  // namespace
 
 int BytesPerPixel(PixelFormat format) {
@@ -52,15 +68,16 @@ Texture* CreateTexture(const TextureDesc& desc) {
     t->desc.levels = desc.levels < 1 ? 1 : desc.levels;
     FormatGL f = ToGL(desc.format);
     glGenTextures(1, &t->texture);
-    glBindTexture(GL_TEXTURE_2D, t->texture);
-    for (int level = 0; level < t->desc.levels; ++level) {
-        glTexImage2D(GL_TEXTURE_2D, level, f.internal, LevelSize(desc.width, level), LevelSize(desc.height, level), 0,
-                     f.format, f.type, nullptr);
+    {
+        ScratchTextureUnit unit(t->texture);
+        for (int level = 0; level < t->desc.levels; ++level) {
+            glTexImage2D(GL_TEXTURE_2D, level, f.internal, LevelSize(desc.width, level), LevelSize(desc.height, level),
+                         0, f.format, f.type, nullptr);
+        }
+        // Only the levels that exist are used, so a single-level texture is complete under any filter.
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, t->desc.levels - 1);
     }
-    // Only the levels that exist are used, so a single-level texture is complete under any filter.
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, t->desc.levels - 1);
-    glBindTexture(GL_TEXTURE_2D, 0);
     if (desc.renderTarget) {
         int samples = desc.samples > 1 ? desc.samples : 0;
         if (samples) {
@@ -99,13 +116,12 @@ void UploadTexture(Texture* texture, int level, int x, int y, int width, int hei
     if (!texture || !data || width < 1 || height < 1) return;
     FormatGL f = ToGL(texture->desc.format);
     int bpp = BytesPerPixel(texture->desc.format);
-    glBindTexture(GL_TEXTURE_2D, texture->texture);
+    ScratchTextureUnit unit(texture->texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, rowPitch / bpp);
     glTexSubImage2D(GL_TEXTURE_2D, level, x, y, width, height, f.format, f.type, data);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glBindTexture(GL_TEXTURE_2D, 0);
     NoteGLErrors();
 }
 

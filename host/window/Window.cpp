@@ -13,6 +13,8 @@ namespace {
 SDL_Window* g_window = nullptr;
 std::deque<HostMessage> g_queue;
 SDL_Cursor* g_cursors[15] = {};
+std::vector<HostRect> g_displayOverride;
+bool g_displayOverridden = false;
 
 bool EnvSet(const char* name) {
     const char* v = std::getenv(name);
@@ -102,7 +104,13 @@ void HostWindow_DesktopSize(int* width, int* height) {
     }
 }
 
+void HostWindow_OverrideDisplayBounds(const std::vector<HostRect>* rects) {
+    g_displayOverride = rects ? *rects : std::vector<HostRect>{};
+    g_displayOverridden = rects != nullptr;
+}
+
 std::vector<HostRect> HostWindow_DisplayBounds() {
+    if (g_displayOverridden) return g_displayOverride;
     std::vector<HostRect> rects;
     if (!SDL_WasInit(SDL_INIT_VIDEO)) return rects;
     int count = SDL_GetNumVideoDisplays();

@@ -67,6 +67,8 @@ bool HostWindow_InitVideo();
 void HostWindow_DesktopSize(int* width, int* height);
 // Bounds of every display, in order.
 std::vector<HostRect> HostWindow_DisplayBounds();
+// For tests: makes HostWindow_DisplayBounds report these displays; null restores the real ones.
+void HostWindow_OverrideDisplayBounds(const std::vector<HostRect>* rects);
 // Horizontal and vertical pixels per inch of the primary display (96 when unknown).
 void HostWindow_DisplayDpi(float* x, float* y);
 

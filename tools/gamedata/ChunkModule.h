@@ -5,6 +5,7 @@
 
 #include <cstdarg>
 #include <string>
+#include <vector>
 
 #include "Files/Run/GameFileChunks.h"
 #include "Files/Run/GameFileReader.h"
@@ -16,6 +17,10 @@ struct BuildContext {
     FormWriter* writer = nullptr;
     int bytecodeVersion = 17;  // of the description's general header; selects the older layouts
     bool newerModel = true;
+    // Page images that the TPAG writer packed its placeholder images into (PNG files); the TXTR
+    // writer puts them first in its page list.
+    std::vector<std::vector<uint8_t>> packedTexturePages;
+    bool texturePagesWritten = false;
 };
 
 // Collects the dump's text, one indented line at a time.

@@ -11,12 +11,19 @@ extern const ChunkModule kCodeModule;
 extern const ChunkModule kVariablesModule;
 extern const ChunkModule kFunctionsModule;
 extern const ChunkModule kStringsModule;
+extern const ChunkModule kTexturePagesModule;
+extern const ChunkModule kPageEntriesModule;
+extern const ChunkModule kTextureGroupsModule;
+extern const ChunkModule kEmbeddedImagesModule;
+extern const ChunkModule kSpritesModule;
 
 namespace {
 
 const ChunkModule* const kModules[] = {
     &kGeneralHeaderModule, &kOptionsModule,   &kLanguageModule,  &kScriptsModule, &kCodeIndexListModule,
     &kCodeModule,          &kVariablesModule, &kFunctionsModule, &kStringsModule,
+    &kTexturePagesModule,  &kPageEntriesModule, &kTextureGroupsModule, &kEmbeddedImagesModule,
+    &kSpritesModule,
 };
 
 }  // namespace

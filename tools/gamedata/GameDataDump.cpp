@@ -21,6 +21,11 @@ bool GameData_Dump(const GameFileBlock& file, std::string& text) {
         GameFile_ForEachChunk(file, [&](const GameChunk& chunk) {
             if (chunk.tag == ChunkTag("GEN8") || chunk.tag == ChunkTag("GEN7") || chunk.tag == ChunkTag("GENL")) {
                 if (chunk.length >= 2) scanned.bytecodeVersion = chunk.Data()[1];
+                // The model version at offset 44 selects the page-record layout of TXTR.
+                if (chunk.length >= 48) {
+                    const uint8_t* m = chunk.Data() + 44;
+                    scanned.newerModel = (m[0] | m[1] << 8 | m[2] << 16 | static_cast<uint32_t>(m[3]) << 24) >= 2;
+                }
             }
             return true;
         }, nullptr);

@@ -9,6 +9,8 @@
 #include "Files/Graphics_API/WinMetro/RenderTargetsM.h"
 #include "Files/Graphics_API/WinMetro/StateManagerM.h"
 #include "Files/Graphics_API/WinMetro/TexturesM.h"
+#include "Files/Graphics_API/WinMetro/VertexBuilderM.h"
+#include "Files/Graphics_API/WinMetro/BuiltinShadersM.h"
 #include "host/gpu/Gpu.h"
 
 D3DDisplayState g_D3DDisplay;
@@ -190,7 +192,11 @@ bool GR_D3D_InitDisplay(void* window, int width, int height, uint32_t flags) {
     GR_D3D_CreateSwapChain(window, bufferWidth, bufferHeight, flags);
     GR_D3D_ResetRenderTargets();
     GR_D3D_SetMaxTextureSize();
-    if (d.hasDevice) GR_D3D_CreateDefaultTextures();
+    if (d.hasDevice) {
+        GR_D3D_CreateDefaultTextures();
+        GR_D3D_UnbindAllTextures();  // every stage starts with the white texture
+    }
+    GR_D3D_CreateBuiltinShaders();
     GR_D3D_MarkStateGroupsDirty(kD3DAllGroups);
     d.displayReady = d.hasDevice;
 
@@ -280,6 +286,7 @@ void GR_D3D_RecoverDevice() {
     GR_D3D_ResetRenderTargets();
     GR_D3D_FreeDefaultTextures();
     GR_D3D_FreeAllGPUObjects();
+    VertexBuilder_ReleaseAll();
     g_StateManagerD3D.ReleaseAll();
     host::gpu::DestroyDevice();
     d.hasDevice = false;
@@ -288,7 +295,11 @@ void GR_D3D_RecoverDevice() {
 
     GR_D3D_CreateDevice();
     GR_D3D_CreateSwapChain(d.window, d.backBufferWidth, d.backBufferHeight, d.flags);
-    if (d.hasDevice) GR_D3D_CreateDefaultTextures();
+    if (d.hasDevice) {
+        GR_D3D_CreateDefaultTextures();
+        GR_D3D_UnbindAllTextures();  // every stage starts with the white texture
+    }
+    GR_D3D_CreateBuiltinShaders();
     GR_D3D_MarkStateGroupsDirty(kD3DAllGroups);
     d.displayReady = d.hasDevice;
 }
@@ -310,6 +321,7 @@ void GR_D3D_ReleaseAll() {
     GR_D3D_ResetRenderTargets();
     GR_D3D_FreeDefaultTextures();
     GR_D3D_FreeAllGPUObjects();
+    VertexBuilder_ReleaseAll();
     g_StateManagerD3D.ReleaseAll();
     host::gpu::DestroyDevice();
     d.hasDevice = false;

@@ -1,0 +1,193 @@
+#include "Files/DataStructures/DsList.h"
+
+#include <new>
+
+#include "Files/Base/Console.h"
+#include "Files/Base/ErrorReport.h"
+#include "Files/DataStructures/DsValues.h"
+#include "Files/Support/Support_Random.h"
+
+namespace {
+// Set refuses positions from here on: a script index near 2^31 would otherwise overflow the
+// count and ask for gigabytes.
+constexpr int64_t kMaxListSize = int64_t{1} << 27;
+
+// Stores a copy into a slot whose bytes are stale (already moved elsewhere).
+void StoreFresh(ScriptValue* slot, const ScriptValue& value) { new (slot) ScriptValue(value); }
+}  // namespace
+
+CDS_List::~CDS_List() {
+    Clear();
+    DsValues_Free(m_elements, m_capacity);
+}
+
+void CDS_List::GrowTo(int32_t capacity) {
+    DsValues_Grow(&m_elements, m_capacity, capacity);
+    m_capacity = capacity;
+}
+
+void CDS_List::Add(const ScriptValue& value) {
+    if (m_count >= m_capacity) GrowTo(m_capacity < 128 ? m_capacity + 16 : m_capacity + m_capacity / 8);
+    m_elements[m_count] = value;
+    ++m_count;
+}
+
+ScriptValue* CDS_List::Get(int32_t index) {
+    return (index >= 0 && index < m_count) ? &m_elements[index] : nullptr;
+}
+
+void CDS_List::Clear() {
+    DsMutexHold hold;
+    const bool wasBusy = busy;
+    busy = true;
+    // Nested destruction may reach this list again (a marked element naming it); the busy flag
+    // makes that a no-op, and the loop re-reads the count and array after every step.
+    for (int32_t i = 0; i < m_count; ++i) {
+        ScriptValue& element = m_elements[i];
+        if (DsValue_IsMarked(element)) {
+            ScriptValue nested = element;
+            Ds_DestroyNested(nested);
+            ScriptValue_Free(&nested);
+        }
+        element.kind &= 0xFFFF;
+        ScriptValue_Clear(&element);
+    }
+    m_count = 0;
+    busy = wasBusy;
+}
+
+void CDS_List::Assign(const CDS_List* source) {
+    if (!source) {
+        Clear();
+        return;
+    }
+    if (source == this) return;
+    // Build the copy first: copying nested structures may read this list (when the source owns
+    // it), which must still hold its old contents then.
+    const bool sourceWasBusy = source->busy;
+    const_cast<CDS_List*>(source)->busy = true;
+    const int32_t capacity = source->m_capacity;
+    ScriptValue* copy = nullptr;
+    DsValues_Grow(&copy, 0, capacity);
+    for (int32_t i = 0; i < capacity; ++i) {
+        if (i < source->m_count) {
+            Ds_CopyOwned(&copy[i], source->m_elements[i]);
+        } else {
+            copy[i] = source->m_elements[i];
+            copy[i].kind &= ~(KIND_MARK_MAP | KIND_MARK_LIST);
+        }
+    }
+    const_cast<CDS_List*>(source)->busy = sourceWasBusy;
+    // The old contents are released without destroying what they marked.
+    DsValues_Free(m_elements, m_capacity);
+    m_elements = copy;
+    m_capacity = capacity;
+    m_count = source->m_count;
+}
+
+void CDS_List::Delete(int32_t index) {
+    if (index < 0 || index >= m_count) return;
+    ScriptValue_Free(&m_elements[index]);
+    DsValues_Move(&m_elements[index], &m_elements[index + 1], m_count - index - 1);
+    ScriptValue* last = &m_elements[m_count - 1];
+    last->v64 = 0;
+    last->flags = 0;
+    last->kind = VALUE_REAL;
+    --m_count;
+}
+
+void CDS_List::Insert(int32_t index, const ScriptValue& value) {
+    if (index < 0 || index > m_count) return;
+    if (m_count >= m_capacity) GrowTo(m_count + 16);
+    ScriptValue_Free(&m_elements[m_count]);  // the slot the last element moves into
+    DsValues_Move(&m_elements[index + 1], &m_elements[index], m_count - index);
+    StoreFresh(&m_elements[index], value);
+    ++m_count;
+}
+
+void CDS_List::Replace(int32_t index, const ScriptValue& value) {
+    if (index < 0 || index >= m_count) return;
+    m_elements[index] = value;
+}
+
+ScriptValue* CDS_List::Set(int32_t index, const ScriptValue& value, ScriptValue* out) {
+    if (index < 0) {
+        Error_Fatal("DS_LIST index is negative (%d)\n", index);
+        return nullptr;
+    }
+    if (index >= kMaxListSize) {
+        OutputConsole->Output("DS_LIST index %d is too large; nothing written\n", index);
+        return nullptr;
+    }
+    if (index >= m_count) m_count = index + 1;
+    if (m_count >= m_capacity) GrowTo(m_count + 16);
+    if (out) *out = m_elements[index];
+    m_elements[index] = value;
+    return out;
+}
+
+int32_t CDS_List::FindIndex(const ScriptValue& value) const {
+    for (int32_t i = 0; i < m_count; ++i) {
+        if (Ds_Compare(m_elements[i], value) == 0) return i;
+    }
+    return -1;
+}
+
+void CDS_List::Sort(bool ascending) {
+    for (int32_t i = 1; i < m_count; ++i) {
+        for (int32_t j = i; j >= 1; --j) {
+            const int c = Ds_Compare(m_elements[j - 1], m_elements[j]);
+            if (ascending ? c <= 0 : c > 0) break;
+            DsValues_Swap(&m_elements[j - 1], &m_elements[j]);
+        }
+    }
+}
+
+void CDS_List::Shuffle() {
+    const int64_t steps = int64_t{8} * m_count;
+    for (int64_t step = 0; step < steps; ++step) {
+        const uint32_t a = Random_IRandom(m_count);
+        const uint32_t b = Random_IRandom(m_count);
+        DsValues_Swap(&m_elements[a], &m_elements[b]);
+    }
+}
+
+void CDS_List::AdoptElements(ScriptValue* elements, int32_t count) {
+    Clear();
+    DsValues_Free(m_elements, m_capacity);
+    m_elements = elements;
+    m_count = count;
+    m_capacity = count;
+}
+
+void CDS_List::VisitObjects(DsObjectVisit visit, void* context) const {
+    for (int32_t i = 0; i < m_count; ++i) {
+        const ScriptValue& v = m_elements[i];
+        if ((v.Kind() == VALUE_OBJECT || v.Kind() == VALUE_ACCESSOR) && v.obj) visit(v.obj, context);
+    }
+}
+
+// ---- helpers by index -------------------------------------------------------------------------
+
+namespace {
+CDS_List* ListOrReport(int32_t listIndex) {
+    CDS_List* list = DsList_Find(listIndex);
+    if (!list) Error_Report("Data structure with index does not exist.", false);
+    return list;
+}
+}  // namespace
+
+void DsListHelper_AddInt64(int32_t listIndex, int64_t value) {
+    if (CDS_List* list = ListOrReport(listIndex)) list->Add(ScriptValue::Int64(value));
+}
+
+void DsListHelper_AddMap(int32_t listIndex, int32_t mapIndex) {
+    CDS_List* list = ListOrReport(listIndex);
+    if (!list) return;
+    list->Add(ScriptValue::Real(mapIndex));
+    list->Get(list->Size() - 1)->kind |= KIND_MARK_MAP;
+}
+
+void DsListHelper_Clear(int32_t listIndex) {
+    if (CDS_List* list = ListOrReport(listIndex)) list->Clear();
+}

@@ -1,0 +1,258 @@
+#include "Files/DataStructures/DsMap.h"
+
+#include <cstring>
+#include <new>
+#include <utility>
+
+#include "Files/DataStructures/DsValues.h"
+#include "Files/Support/Support_Checksum.h"
+#include "Platform/MemoryManager.h"
+
+namespace {
+uint32_t HashReal(double real) { return CRC32_Calc(&real, sizeof real); }
+
+bool IsObjectValue(const ScriptValue& v) {
+    return (v.Kind() == VALUE_OBJECT || v.Kind() == VALUE_ACCESSOR) && v.obj;
+}
+
+ScriptValue StringValue(const char* text) {
+    ScriptValue v;
+    ScriptValue_InitString(&v, text);
+    return v;
+}
+}  // namespace
+
+uint32_t DsMap_HashKey(const ScriptValue& key) {
+    switch (key.Kind()) {
+        case VALUE_REAL:
+        case VALUE_BOOL:
+            return HashReal(key.real);
+        case VALUE_STRING:
+            if (!key.str || !key.str->text) return CRC32_Calc(nullptr, 0);
+            return CRC32_Calc(key.str->text, key.str->length);
+        case VALUE_ARRAY:
+        case VALUE_PTR:
+        case VALUE_VEC3:
+        case VALUE_OBJECT:
+        case VALUE_VEC4:
+        case VALUE_VEC44:
+        case VALUE_ACCESSOR:
+            return CRC32_Calc(&key.v64, sizeof key.v64);
+        case VALUE_INT32:
+        case VALUE_ITERATOR:
+            return HashReal(static_cast<double>(key.v32));
+        case VALUE_INT64:
+            return HashReal(static_cast<double>(key.v64));
+        case VALUE_NULL:
+            return HashReal(0.0);
+        default:  // undefined, unset
+            return 0;
+    }
+}
+
+CDS_Map::CDS_Map(int32_t bucketCount) {
+    if (bucketCount < 1) bucketCount = 1;
+    m_hash = static_cast<DsHash*>(Mem_Alloc(sizeof(DsHash)));
+    m_hash->buckets = static_cast<DsMapBucket*>(Mem_Alloc(static_cast<size_t>(bucketCount) * sizeof(DsMapBucket)));
+    m_hash->mask = bucketCount - 1;
+    m_hash->count = 0;
+}
+
+CDS_Map::~CDS_Map() {
+    Clear();
+    Mem_Free(m_hash->buckets);
+    Mem_Free(m_hash);
+}
+
+DsMapNode* CDS_Map::FindNode(const ScriptValue& key, uint32_t hash) const {
+    for (DsMapNode* n = m_hash->buckets[hash & static_cast<uint32_t>(m_hash->mask)].first; n; n = n->next) {
+        if (n->hash == hash && Ds_Compare(n->entry->key, key) == 0) return n;
+    }
+    return nullptr;
+}
+
+void CDS_Map::InsertHashed(uint32_t hash, const ScriptValue& key, const ScriptValue& value) {
+    auto* node = static_cast<DsMapNode*>(Mem_Alloc(sizeof(DsMapNode)));
+    new (&node->storage.key) ScriptValue(key);
+    new (&node->storage.value) ScriptValue(value);
+    node->entry = &node->storage;
+    node->hash = hash;
+    DsMapBucket& bucket = m_hash->buckets[hash & static_cast<uint32_t>(m_hash->mask)];
+    node->prev = bucket.last;
+    node->next = nullptr;
+    if (bucket.last) {
+        bucket.last->next = node;
+    } else {
+        bucket.first = node;
+    }
+    bucket.last = node;
+    ++m_hash->count;
+}
+
+void CDS_Map::Unlink(DsMapNode* node) {
+    DsMapBucket& bucket = m_hash->buckets[node->hash & static_cast<uint32_t>(m_hash->mask)];
+    if (node->prev) node->prev->next = node->next; else bucket.first = node->next;
+    if (node->next) node->next->prev = node->prev; else bucket.last = node->prev;
+    ScriptValue_Free(&node->entry->key);
+    ScriptValue_Free(&node->entry->value);
+    Mem_Free(node);
+    --m_hash->count;
+}
+
+bool CDS_Map::Add(const ScriptValue& key, const ScriptValue& value) {
+    const uint32_t hash = DsMap_HashKey(key);
+    if (FindNode(key, hash)) return false;
+    InsertHashed(hash, key, value);
+    return true;
+}
+
+DsMapEntry* CDS_Map::FindEntry(const ScriptValue& key) const {
+    DsMapNode* node = FindNode(key, DsMap_HashKey(key));
+    return node ? node->entry : nullptr;
+}
+
+bool CDS_Map::Replace(const ScriptValue& key, const ScriptValue& value) {
+    const uint32_t hash = DsMap_HashKey(key);
+    if (DsMapNode* node = FindNode(key, hash)) {
+        node->entry->value = value;
+        return true;
+    }
+    InsertHashed(hash, key, value);
+    return false;
+}
+
+ScriptValue* CDS_Map::Set(const ScriptValue& key, const ScriptValue& value, ScriptValue* out) {
+    const uint32_t hash = DsMap_HashKey(key);
+    if (DsMapNode* node = FindNode(key, hash)) {
+        if (out) *out = node->entry->value;
+        node->entry->key = key;
+        node->entry->value = value;
+        return out;
+    }
+    if (out) *out = value;
+    InsertHashed(hash, key, value);
+    return out;
+}
+
+void CDS_Map::Delete(const ScriptValue& key) {
+    if (DsMapNode* node = FindNode(key, DsMap_HashKey(key))) Unlink(node);
+}
+
+void CDS_Map::FreeNodes() {
+    for (int32_t b = 0; b <= m_hash->mask; ++b) {
+        DsMapNode* node = m_hash->buckets[b].first;
+        while (node) {
+            DsMapNode* next = node->next;
+            ScriptValue_Free(&node->entry->key);
+            ScriptValue_Free(&node->entry->value);
+            Mem_Free(node);
+            node = next;
+        }
+        m_hash->buckets[b] = {nullptr, nullptr};
+    }
+    m_hash->count = 0;
+}
+
+void CDS_Map::Clear() {
+    DsMutexHold hold;
+    const bool wasBusy = busy;
+    busy = true;
+    ForEach([](DsMapEntry& entry) {
+        if (DsValue_IsMarked(entry.value)) Ds_DestroyNested(entry.value);
+    });
+    FreeNodes();
+    busy = wasBusy;
+}
+
+void CDS_Map::Assign(const CDS_Map* source) {
+    if (!source || source == this) return;
+    // Build the copy apart first: copying nested structures may read this map (when the source
+    // owns it), which must still hold its old contents then.
+    CDS_Map copy(BucketCount());
+    const bool sourceWasBusy = source->busy;
+    const_cast<CDS_Map*>(source)->busy = true;
+    source->ForEach([&copy](const DsMapEntry& entry) {
+        ScriptValue value;
+        Ds_CopyOwned(&value, entry.value);
+        copy.InsertHashed(DsMap_HashKey(entry.key), entry.key, value);
+        ScriptValue_Free(&value);
+    });
+    const_cast<CDS_Map*>(source)->busy = sourceWasBusy;
+    // The old contents go with the temporary, released without destroying what they marked.
+    std::swap(m_hash, copy.m_hash);
+    copy.FreeNodes();
+}
+
+DsMapEntry* CDS_Map::FindFirst() const {
+    for (int32_t b = 0; b <= m_hash->mask; ++b) {
+        if (m_hash->buckets[b].first) return m_hash->buckets[b].first->entry;
+    }
+    return nullptr;
+}
+
+DsMapEntry* CDS_Map::FindLast() const {
+    for (int32_t b = m_hash->mask; b >= 0; --b) {
+        if (m_hash->buckets[b].last) return m_hash->buckets[b].last->entry;
+    }
+    return nullptr;
+}
+
+DsMapEntry* CDS_Map::FindNextAfter(const ScriptValue& key) const {
+    bool found = false;
+    for (int32_t b = 0; b <= m_hash->mask; ++b) {
+        for (DsMapNode* n = m_hash->buckets[b].first; n; n = n->next) {
+            if (found) return n->entry;
+            ScriptValue plain = n->entry->key;
+            plain.kind &= KIND_MASK;
+            found = Ds_Compare(plain, key) == 0;
+            ScriptValue_Free(&plain);
+        }
+    }
+    return nullptr;
+}
+
+DsMapEntry* CDS_Map::FindPrevious(const ScriptValue& key) const {
+    DsMapEntry* previous = nullptr;
+    for (int32_t b = 0; b <= m_hash->mask; ++b) {
+        for (DsMapNode* n = m_hash->buckets[b].first; n; n = n->next) {
+            if (Ds_Compare(n->entry->key, key) == 0) return previous;
+            previous = n->entry;
+        }
+    }
+    return nullptr;
+}
+
+bool CDS_Map::AddKeyValue(const char* key, double real, const char* text) {
+    ScriptValue k = StringValue(key);
+    ScriptValue v = text ? StringValue(text) : ScriptValue::Real(real);
+    const bool added = Add(k, v);
+    ScriptValue_Free(&k);
+    ScriptValue_Free(&v);
+    return added;
+}
+
+void CDS_Map::VisitObjects(DsObjectVisit visit, void* context) const {
+    ForEach([&](const DsMapEntry& entry) {
+        if (IsObjectValue(entry.key)) visit(entry.key.obj, context);
+        if (IsObjectValue(entry.value)) visit(entry.value.obj, context);
+    });
+}
+
+// ---- building maps from C data ----------------------------------------------------------------
+
+bool DsMap_TryAddReal(int32_t mapIndex, const char* key, double value) {
+    if (!key) return false;
+    // The lock stays held over the add, so a script destroying the map meanwhile cannot free it
+    // under a worker thread.
+    DsMutexHold hold;
+    if (mapIndex < 0 || mapIndex >= g_DsMaps.capacity) return false;
+    CDS_Map* map = g_DsMaps.slots[mapIndex];
+    if (!map) return false;
+    return map->AddKeyValue(key, value, nullptr);
+}
+
+int32_t DsMap_CreateWithPairs(int32_t count, const DsMapPair* pairs) {
+    auto* map = new CDS_Map();
+    for (int32_t i = 0; i < count; ++i) map->AddKeyValue(pairs[i].key, pairs[i].real, pairs[i].text);
+    return DsMap_Store(map);
+}

@@ -1,0 +1,114 @@
+#pragma once
+// CDS_Map: the key-value map of script values behind the ds_map_ built-ins and the carrier of
+// every asynchronous result. A chained hash table of fixed size (no rehashing): a key goes to
+// bucket (hash AND mask), where the hash is CRC-32 of the key without the final inversion. The
+// order scripts see (find first/next, the text form, JSON) is bucket 0 to the last bucket, and
+// within a bucket the order of insertion.
+
+#include <cstdint>
+
+#include "Files/Code/ScriptValue.h"
+#include "Files/DataStructures/DsCore.h"
+#include "Files/DataStructures/DsValues.h"
+
+struct DsMapEntry {
+    ScriptValue key;
+    ScriptValue value;  // nesting marks count on values only
+};
+
+struct DsMapNode {
+    DsMapNode* prev;
+    DsMapNode* next;
+    uint32_t hash;  // the key's hash when the entry was inserted
+    DsMapEntry* entry;
+    DsMapEntry storage;  // the entry lives in its node
+};
+
+struct DsMapBucket {
+    DsMapNode* first;
+    DsMapNode* last;
+};
+
+struct DsHash {
+    DsMapBucket* buckets;
+    int32_t mask;  // bucket count − 1
+    int32_t count;
+};
+
+// The key hash: reals by the 8 bytes of the double, strings by their text, arrays, pointers and
+// objects by their 8 payload bytes, undefined 0, the other numeric kinds as the equal real.
+uint32_t DsMap_HashKey(const ScriptValue& key);
+
+class CDS_Map : public DsAllocated {
+public:
+    static constexpr int32_t kDefaultBuckets = 256;
+
+    explicit CDS_Map(int32_t bucketCount = kDefaultBuckets);  // fewer than 1 means 1
+    virtual ~CDS_Map();
+    CDS_Map(const CDS_Map&) = delete;
+    CDS_Map& operator=(const CDS_Map&) = delete;
+
+    // False, changing nothing, when an equal key exists.
+    bool Add(const ScriptValue& key, const ScriptValue& value);
+    DsMapEntry* FindEntry(const ScriptValue& key) const;
+    bool Exists(const ScriptValue& key) const { return FindEntry(key) != nullptr; }
+    // True when the key existed (its value replaced); otherwise adds and returns false.
+    bool Replace(const ScriptValue& key, const ScriptValue& value);
+    // Writes the key; out (when given) receives the old value, or the new one for a new key.
+    ScriptValue* Set(const ScriptValue& key, const ScriptValue& value, ScriptValue* out);
+    void Delete(const ScriptValue& key);
+    // Destroys the structures that values own through nesting marks, then empties the map.
+    void Clear();
+    // Becomes a copy of the source in the source's order, hashed into this map's own buckets.
+    // Nested structures are copied, not shared.
+    void Assign(const CDS_Map* source);
+    int32_t Size() const { return m_hash->count; }
+    bool Empty() const { return m_hash->count == 0; }
+    int32_t BucketCount() const { return m_hash->mask + 1; }
+
+    DsMapEntry* FindFirst() const;
+    DsMapEntry* FindLast() const;
+    // The entry after / before the first entry whose key equals the key; null at either end or
+    // when no key equals it.
+    DsMapEntry* FindNextAfter(const ScriptValue& key) const;
+    DsMapEntry* FindPrevious(const ScriptValue& key) const;
+
+    // Builds from C data: a string key and a string value (text given) or a real.
+    bool AddKeyValue(const char* key, double real, const char* text);
+    // Appends an entry under a precomputed hash without looking for an equal key (old text form).
+    void InsertHashed(uint32_t hash, const ScriptValue& key, const ScriptValue& value);
+
+    // Every entry in iteration order.
+    template <typename F>
+    void ForEach(F&& f) const {
+        for (int32_t b = 0; b <= m_hash->mask; ++b) {
+            for (DsMapNode* n = m_hash->buckets[b].first; n; n = n->next) f(*n->entry);
+        }
+    }
+
+    bool ReadFromString(const char* text);
+    void WriteToString(char** outText) const;
+    void VisitObjects(DsObjectVisit visit, void* context) const;
+
+    // Set while Clear or Assign walks this map (see CDS_List::busy).
+    bool busy = false;
+
+private:
+    DsMapNode* FindNode(const ScriptValue& key, uint32_t hash) const;
+    void Unlink(DsMapNode* node);
+    // Frees every node, releasing keys and values without nested destruction.
+    void FreeNodes();
+
+    DsHash* m_hash;
+};
+
+// Map-building helpers for platform and worker-thread code.
+// False for a null key, an index outside the table or an empty slot; else Add (string key, real).
+bool DsMap_TryAddReal(int32_t mapIndex, const char* key, double value);
+struct DsMapPair {
+    const char* key;
+    double real;
+    const char* text;  // null: the value is the real
+};
+// A new 256-bucket map holding the pairs (a repeated key is skipped), stored under a new index.
+int32_t DsMap_CreateWithPairs(int32_t count, const DsMapPair* pairs);

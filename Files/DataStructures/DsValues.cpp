@@ -1,0 +1,74 @@
+#include "Files/DataStructures/DsValues.h"
+
+#include <cstring>
+
+#include "Platform/MemoryManager.h"
+
+namespace {
+// A value that moved from `from` to `to` keeps being its array's owner.
+void FollowOwner(ScriptValue* to, uintptr_t from) {
+    if (to->Kind() != VALUE_ARRAY || !to->arr) return;
+    if (reinterpret_cast<uintptr_t>(to->arr->owner) == from) to->arr->owner = to;
+}
+}  // namespace
+
+void DsValues_Grow(ScriptValue** values, int32_t oldCapacity, int32_t newCapacity) {
+    if (newCapacity <= oldCapacity && *values) return;
+    const auto oldBase = reinterpret_cast<uintptr_t>(*values);
+    auto* grown = static_cast<ScriptValue*>(
+        Mem_ReAlloc(*values, static_cast<size_t>(newCapacity) * sizeof(ScriptValue)));
+    if (!grown) return;  // the memory manager has already reported the failure
+    *values = grown;
+    if (reinterpret_cast<uintptr_t>(grown) == oldBase) return;
+    for (int32_t i = 0; i < oldCapacity; ++i) {
+        FollowOwner(&grown[i], oldBase + static_cast<uintptr_t>(i) * sizeof(ScriptValue));
+    }
+}
+
+void DsValues_Move(ScriptValue* destination, ScriptValue* source, int32_t count) {
+    if (count <= 0 || destination == source) return;
+    std::memmove(static_cast<void*>(destination), source, static_cast<size_t>(count) * sizeof(ScriptValue));
+    // Walk in the direction of the move, so that an owner link already moved to a new address is
+    // never taken for the old address of a value not yet looked at.
+    const auto from = reinterpret_cast<uintptr_t>(source);
+    auto follow = [&](int32_t i) {
+        FollowOwner(&destination[i], from + static_cast<uintptr_t>(i) * sizeof(ScriptValue));
+    };
+    if (destination < source) {
+        for (int32_t i = 0; i < count; ++i) follow(i);
+    } else {
+        for (int32_t i = count - 1; i >= 0; --i) follow(i);
+    }
+}
+
+void DsValues_Swap(ScriptValue* a, ScriptValue* b) {
+    if (a == b) return;
+    unsigned char bytes[sizeof(ScriptValue)];
+    std::memcpy(bytes, static_cast<void*>(a), sizeof(ScriptValue));
+    std::memcpy(static_cast<void*>(a), b, sizeof(ScriptValue));
+    std::memcpy(static_cast<void*>(b), bytes, sizeof(ScriptValue));
+    // Decide both links before changing either: the two values may share one array.
+    auto ownsFrom = [](const ScriptValue* v, const ScriptValue* from) {
+        return v->Kind() == VALUE_ARRAY && v->arr && v->arr->owner == from;
+    };
+    const bool aOwns = ownsFrom(a, b);
+    const bool bOwns = ownsFrom(b, a);
+    if (aOwns) a->arr->owner = a;
+    if (bOwns) b->arr->owner = b;
+}
+
+void DsValues_Free(ScriptValue* values, int32_t count) {
+    if (!values) return;
+    for (int32_t i = 0; i < count; ++i) ScriptValue_Free(&values[i]);
+    Mem_Free(values);
+}
+
+void DsValue_MakeZero(ScriptValue* value) {
+    ScriptValue_Free(value);
+    value->v64 = 0;
+    value->flags = 0;
+    value->kind = VALUE_REAL;
+}
+
+void* DsAllocated::operator new(size_t size) { return MemoryManager::Alloc(size, __FILE__, __LINE__, true); }
+void DsAllocated::operator delete(void* block) { MemoryManager::Free(block); }

@@ -1,0 +1,44 @@
+#pragma once
+// The runner's own images: a read-only table of "RAW " and PNG blocks that the runner draws when
+// the game brings nothing of its own (particle shapes, the legacy default font's page, splash
+// images). Layout, little-endian: int32 count, then per image int32 size and int32 offset from the
+// table's first byte.
+//
+//   0        RAW 64 × 64    a test card (not used by the runner)
+//   1 … 14   RAW 64 × 64    the particle shapes, in the order of the pt_shape_ constants
+//   15       RAW 256 × 128  the legacy default font's page (glyph cells below)
+//   16       PNG 1024 × 1024, 17 PNG 1920 × 1080: splash images
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+struct TextureD3D;
+
+constexpr int kBuiltinImageCount = 18;
+constexpr int kBuiltinImageFirstParticleShape = 1;
+constexpr int kBuiltinImageLegacyFont = 15;
+constexpr int kBuiltinImageSplashSquare = 16;
+constexpr int kBuiltinImageSplashWide = 17;
+
+// The legacy default font covers characters 32 to 136, one 16 × 16 cell each, 16 cells a row.
+constexpr int kLegacyFontFirst = 32;
+constexpr int kLegacyFontLast = 136;
+// The cell of a character (x, y, width, height on the page); false outside the range.
+bool BuiltinImages_LegacyFontGlyph(int character, int16_t* x, int16_t* y, int16_t* width, int16_t* height);
+
+// An 8-bit RGBA PNG file of the pixels (rows from the top, no padding); empty when encoding fails.
+std::vector<uint8_t> BuiltinImages_EncodePNG(const uint8_t* rgba, int width, int height);
+
+// Our table, drawn the first time it is asked for and kept for the run.
+const uint8_t* BuiltinImages_Default();
+
+// Records the table that the texture code reads (start-up passes BuiltinImages_Default()).
+void EmbeddedImages_SetTable(const uint8_t* table);
+int EmbeddedImages_Count();
+// True for any byte of any image of the registered table: such blocks are never freed.
+bool EmbeddedImages_Contains(const void* pointer);
+// The bytes of image n of the registered table; null outside it.
+const uint8_t* EmbeddedImages_Image(int n, size_t* size);
+// A new texture record made from image n (downscale allowed); null for an n outside the table.
+TextureD3D* GR_D3D_CreateEmbeddedTexture(int n);

@@ -1,0 +1,39 @@
+#pragma once
+// A clean camera world for tests: an empty manager, no services, no room, the stand-in view table.
+
+#include <gtest/gtest.h>
+
+#include "Files/Graphics/CameraManager.h"
+#include "Files/Graphics/CameraViews.h"
+#include "Files/Graphics/Win32/WindowMapping.h"
+
+struct TestRoom {
+    int width = 0, height = 0;
+    bool exists = false;
+};
+inline TestRoom g_testRoom;
+
+inline bool TestRoomHook(RoomMappingInfo* out) {
+    if (!g_testRoom.exists) return false;
+    out->width = g_testRoom.width;
+    out->height = g_testRoom.height;
+    return true;
+}
+
+class CameraWorld : public ::testing::Test {
+protected:
+    void SetUp() override { ResetCameraWorld(); }
+    void TearDown() override { ResetCameraWorld(); }
+
+    static void ResetCameraWorld() {
+        g_CameraManager.Clear();
+        g_CameraManager.SetSearchStart(0);
+        g_CameraServices = CameraServices{};
+        g_DefaultCameraId = -1;
+        g_testRoom = TestRoom{};
+        g_MappingRoomHook = TestRoomHook;
+        RoomViews_Reset();
+    }
+
+    static void SetRoom(int width, int height) { g_testRoom = TestRoom{width, height, true}; }
+};

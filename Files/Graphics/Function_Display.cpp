@@ -1,0 +1,118 @@
+#include "Files/Graphics/Function_Display.h"
+
+#include <cstdint>
+#include <vector>
+
+#include "Files/Code/ArgumentFetch.h"
+#include "Files/Code/ScriptValue.h"
+#include "Files/Graphics/Win32/Window.h"
+#include "Files/Graphics_API/WinMetro/Graphics_DisplayM.h"
+#include "Files/Graphics_API/WinMetro/Graphics_FunctionsM.h"
+#include "Platform/Timing.h"
+
+bool Timing_SleepBased = false;
+
+namespace {
+
+void ResetBackEndDisplay() {
+    if (!g_D3DDisplay.hasDevice) return;
+    if (GR_D3D_ResetDisplay()) GR_D3D_Clear(0, 1.0f, 0, 7);
+}
+
+void SetReal(ScriptValue& result, double value) { result = ScriptValue::Real(value); }
+
+// A mode change answers whether it succeeded; the display is reset either way.
+void ModeChangeResult(ScriptValue& result, bool changed) {
+    if (g_DisplayResetHook) g_DisplayResetHook();
+    SetReal(result, changed ? 1.0 : 0.0);
+}
+
+}  // namespace
+
+void (*g_DisplayResetHook)() = ResetBackEndDisplay;
+
+void F_DisplayGetWidth(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
+    SetReal(result, Display_GetWidth());
+}
+
+void F_DisplayGetHeight(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
+    SetReal(result, Display_GetHeight());
+}
+
+void F_DisplayGetColourDepth(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
+    SetReal(result, Display_GetColourDepth());
+}
+
+void F_DisplayGetFrequency(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
+    SetReal(result, Display_GetFrequency());
+}
+
+void F_DisplayGetOrientation(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) { SetReal(result, 0); }
+
+void F_DisplaySetSize(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
+    ModeChangeResult(result, Display_SetSize(VLGetInt32(args, 0), VLGetInt32(args, 1)));
+}
+
+void F_DisplaySetColourDepth(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
+    ModeChangeResult(result, Display_SetColourDepth(VLGetInt32(args, 0)));
+}
+
+void F_DisplaySetFrequency(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
+    ModeChangeResult(result, Display_SetFrequency(VLGetInt32(args, 0)));
+}
+
+void F_DisplaySetAll(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
+    ModeChangeResult(result, Display_ChangeSettings(VLGetInt32(args, 0), VLGetInt32(args, 1), VLGetInt32(args, 2),
+                                                    VLGetInt32(args, 3)));
+}
+
+void F_DisplayTestAll(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
+    bool ok = Display_TestSettings(VLGetInt32(args, 0), VLGetInt32(args, 1), VLGetInt32(args, 2), VLGetInt32(args, 3));
+    SetReal(result, ok ? 1.0 : 0.0);
+}
+
+// Registered with one argument but reads two; a call that passes only the first keeps vsync as it is.
+void F_DisplayReset(ScriptValue&, CInstance*, CInstance*, int argc, ScriptValue* args) {
+    GR_D3D_SetMultisample(VLGetInt32(args, 0) & 255);
+    if (argc > 1) GR_D3D_SetVSync(VLGetBool(args, 1));
+    g_Window.resizeCountdown = 1;
+}
+
+void F_DisplayMouseGetX(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
+    SetReal(result, Display_GetMouseX());
+}
+
+void F_DisplayMouseGetY(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
+    SetReal(result, Display_GetMouseY());
+}
+
+void F_DisplayMouseSet(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
+    Display_SetMousePosition(VLGetInt32(args, 0), VLGetInt32(args, 1));
+}
+
+void F_DisplaySetSleepMargin(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
+    Timing_SleepMargin = VLGetInt32(args, 0);
+}
+
+void F_DisplayGetSleepMargin(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
+    SetReal(result, double(uint32_t(Timing_SleepMargin)));
+}
+
+void F_DisplaySetTimingMethod(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
+    int method = VLGetInt32(args, 0);
+    if (method == 0) Timing_SleepBased = true;
+    else if (method == 1) Timing_SleepBased = false;
+}
+
+void F_DisplayGetTimingMethod(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
+    SetReal(result, Timing_SleepBased ? 0.0 : 1.0);
+}
+
+void F_DisplayReturnZero(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) { SetReal(result, 0); }
+
+void F_WindowGetVisibleRects(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
+    std::vector<double> records;
+    Window_GetVisibleRects(VLGetReal(args, 0), VLGetReal(args, 1), VLGetReal(args, 2), VLGetReal(args, 3), records);
+    ScriptValue_Clear(&result);
+    ScriptValue_MakeRealArray(&result, int(records.size()), records.data());
+}

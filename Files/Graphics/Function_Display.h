@@ -1,0 +1,38 @@
+#pragma once
+// The display built-ins: display size, depth and refresh rate, mode changes, the mouse on the
+// screen, the frame-timing choices and the rectangles of the desktop outputs. The bodies are
+// registered with the "Graphic.." group in its order.
+
+#include "Files/Code/Code_Function.h"
+
+// Frame timing chosen by the script: sleep-based when set, vertical-blank waits otherwise. Read by
+// the frame loop and the frame pacer. (The sleep margin is Timing_SleepMargin.)
+extern bool Timing_SleepBased;
+
+// The display reset that follows every mode change, successful or not: frees every surface, lets
+// the back end apply the display mode and, when it did, clears the render target. The graphics
+// front end installs its own; the default resets the back end only.
+extern void (*g_DisplayResetHook)();
+
+void F_DisplayGetWidth(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+void F_DisplayGetHeight(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+void F_DisplayGetColourDepth(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+void F_DisplayGetFrequency(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+void F_DisplayGetOrientation(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+void F_DisplaySetSize(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+void F_DisplaySetColourDepth(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+void F_DisplaySetFrequency(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+void F_DisplaySetAll(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+void F_DisplayTestAll(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+void F_DisplayReset(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+void F_DisplayMouseGetX(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+void F_DisplayMouseGetY(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+void F_DisplayMouseSet(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+void F_DisplaySetSleepMargin(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+void F_DisplayGetSleepMargin(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+void F_DisplaySetTimingMethod(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+void F_DisplayGetTimingMethod(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+// display_set_ui_visibility, the two vertex-buffer-method and the two alternate-sync built-ins:
+// no effect, result 0.
+void F_DisplayReturnZero(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+void F_WindowGetVisibleRects(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);

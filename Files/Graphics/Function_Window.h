@@ -1,0 +1,46 @@
+#pragma once
+// The window built-ins: caption, background colour, cursor, full screen, position and size, size
+// limits, and the mouse in window and room coordinates. They forward to the window operations of
+// Files/Graphics/Win32/Window.h. The bodies are registered with the "Graphic.." group in its order.
+
+#include "Files/Code/Code_Function.h"
+
+// The game data's display mode (default 3); window_set_caption changes the title only in modes 2
+// and 3. Set by the game loading.
+extern int g_GameDisplayMode;
+
+void F_WindowGetCaption(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+void F_WindowSetCaption(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+// window_get_color and window_get_colour; window_set_color and window_set_colour.
+void F_WindowGetColour(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+void F_WindowSetColour(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+void F_WindowGetCursor(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+void F_WindowSetCursor(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+void F_WindowGetFullscreen(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+void F_WindowSetFullscreen(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+void F_WindowGetX(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+void F_WindowGetY(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+void F_WindowGetWidth(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+void F_WindowGetHeight(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+void F_WindowSetPosition(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+void F_WindowSetSize(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+void F_WindowSetRectangle(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+void F_WindowCenter(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+void F_WindowSetMinWidth(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+void F_WindowSetMaxWidth(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+void F_WindowSetMinHeight(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+void F_WindowSetMaxHeight(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+void F_WindowMouseGetX(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+void F_WindowMouseGetY(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+void F_WindowMouseSet(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+void F_WindowViewMouseGetX(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+void F_WindowViewMouseGetY(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+void F_WindowViewsMouseGetX(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+void F_WindowViewsMouseGetY(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+// window_get_visible: always 1.
+void F_WindowGetVisible(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+// window_get_showborder, window_get_showicons, window_get_sizeable, window_get_stayontop: always 0.
+void F_WindowReturnZero(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+// The window_set_ visible/showborder/showicons/sizeable/stayontop forms, window_default,
+// window_view_mouse_set and window_views_mouse_set: no effect.
+void F_WindowNoEffect(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);

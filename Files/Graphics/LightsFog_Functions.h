@@ -1,0 +1,19 @@
+#pragma once
+// The light and fog built-ins. The 3D group registers them in its own order and only for the model
+// of the game (legacy: the d3d_ names and d3d_set_fog; newer: the draw_ names, gpu_set_fog and
+// gpu_get_fog), so they are offered as routines; each draw_light_ twin shares its d3d_ routine.
+
+struct ScriptValue;
+class CInstance;
+
+void F_D3DLightDefineAmbient(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+void F_D3DLightDefineDirection(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+void F_D3DLightDefinePoint(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+void F_D3DLightEnable(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+void F_D3DSetLighting(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+void F_DrawLightGetAmbient(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+void F_DrawLightGet(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+void F_DrawGetLighting(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+void F_D3DSetFog(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+void F_GPUSetFog(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+void F_GPUGetFog(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);

@@ -1,0 +1,76 @@
+#include "Files/IO/Function_Keyboard.h"
+
+#include "Files/Code/ArgumentFetch.h"
+#include "Files/Function/FunctionResult.h"
+#include "Files/IO/IO_Input.h"
+#include "Files/IO/IO_Services.h"
+#include "host/input/Input.h"
+
+namespace {
+
+void SetFlag(ScriptValue& result, bool on) { Result_SetReal(result, on ? 1.0 : 0.0); }
+
+void F_KeyboardVirtualNothing(ScriptValue&, CInstance*, CInstance*, int, ScriptValue*) {}
+
+}  // namespace
+
+void F_KeyboardCheck(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
+    SetFlag(result, Keyboard_Check(VLGetInt32(args, 0)));
+}
+
+void F_KeyboardCheckPressed(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
+    SetFlag(result, Keyboard_CheckPressed(VLGetInt32(args, 0)));
+}
+
+void F_KeyboardCheckReleased(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
+    SetFlag(result, Keyboard_CheckReleased(VLGetInt32(args, 0)));
+}
+
+void F_KeyboardCheckDirect(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
+    int key = VLGetInt32(args, 0);
+    SetFlag(result, key >= 0 && key < kIOKeyCount && HostInput_IsKeyDown(key));
+}
+
+void F_KeyboardClear(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
+    int key = VLGetInt32(args, 0);
+    InputServices_PumpMessages();
+    IO_ClearKey(key);
+}
+
+void F_KeyboardGetMap(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
+    Result_SetReal(result, IO_GetKeyMap(VLGetInt32(args, 0)));
+}
+
+void F_KeyboardSetMap(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
+    IO_SetKeyMap(VLGetInt32(args, 0), VLGetInt32(args, 1));
+}
+
+void F_KeyboardUnsetMap(ScriptValue&, CInstance*, CInstance*, int, ScriptValue*) { IO_ResetKeyMap(); }
+
+void F_KeyboardGetNumlock(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
+    SetFlag(result, HostInput_NumLockOn());
+}
+
+void F_KeyboardSetNumlock(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
+    bool on = VLGetBool(args, 0);
+    if (HostInput_NumLockOn() != on) HostInput_SetNumLock(on);
+}
+
+// Synthesised keys arrive as window messages, so they pass through the key map and show in the
+// next frame like a real key.
+void F_KeyboardKeyPress(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
+    HostInput_SynthesiseKey(VLGetInt32(args, 0), true);
+}
+
+void F_KeyboardKeyRelease(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
+    HostInput_SynthesiseKey(VLGetInt32(args, 0), false);
+}
+
+void F_KeyboardWait(ScriptValue&, CInstance*, CInstance*, int, ScriptValue*) { IO_KeyboardWait(); }
+
+void Function_KeyboardVirtual_Register() {
+    Function_Add("keyboard_virtual_show", F_KeyboardVirtualNothing, 4);
+    Function_Add("keyboard_virtual_hide", F_KeyboardVirtualNothing, 0);
+    Function_Add("keyboard_virtual_status", F_KeyboardVirtualNothing, 0);
+    Function_Add("keyboard_virtual_height", F_KeyboardVirtualNothing, 0);
+}

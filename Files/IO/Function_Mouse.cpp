@@ -1,0 +1,85 @@
+#include "Files/IO/Function_Mouse.h"
+
+#include "Files/Code/ArgumentFetch.h"
+#include "Files/Function/FunctionResult.h"
+#include "Files/Graphics/Win32/WindowMapping.h"
+#include "Files/IO/IO_Input.h"
+#include "Files/IO/IO_Services.h"
+
+namespace {
+
+constexpr int kMouse = 0;  // device 0 is the mouse
+
+void SetFlag(ScriptValue& result, bool on) { Result_SetReal(result, on ? 1.0 : 0.0); }
+
+}  // namespace
+
+void F_MouseCheckButton(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
+    SetFlag(result, Mouse_CheckButton(kMouse, VLGetInt32(args, 0)));
+}
+
+void F_MouseCheckButtonPressed(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
+    SetFlag(result, Mouse_CheckButtonPressed(kMouse, VLGetInt32(args, 0)));
+}
+
+void F_MouseCheckButtonReleased(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
+    SetFlag(result, Mouse_CheckButtonReleased(kMouse, VLGetInt32(args, 0)));
+}
+
+void F_MouseWheelUp(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
+    SetFlag(result, IO_WheelUp(kMouse));
+}
+
+void F_MouseWheelDown(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
+    SetFlag(result, IO_WheelDown(kMouse));
+}
+
+void F_MouseClear(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
+    int button = VLGetInt32(args, 0);
+    InputServices_PumpMessages();
+    if (button == -1) {
+        for (int b = 1; b <= kIOButtonCount; ++b) IO_ClearMouseButton(b, kMouse);
+    } else {
+        IO_ClearMouseButton(button, kMouse);
+    }
+}
+
+void F_MouseWait(ScriptValue&, CInstance*, CInstance*, int, ScriptValue*) { IO_MouseWait(); }
+
+// Registered without arguments; the flag is read only when one is given.
+void F_DeviceMouseDbclickEnable(ScriptValue&, CInstance*, CInstance*, int argc, ScriptValue* args) {
+    if (argc > 0) g_IODoubleClickEnabled = VLGetBool(args, 0);
+}
+
+void F_DeviceMouseCheckButton(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
+    SetFlag(result, Mouse_CheckButton(VLGetInt32(args, 0), VLGetInt32(args, 1)));
+}
+
+void F_DeviceMouseCheckButtonPressed(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
+    SetFlag(result, Mouse_CheckButtonPressed(VLGetInt32(args, 0), VLGetInt32(args, 1)));
+}
+
+void F_DeviceMouseCheckButtonReleased(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
+    SetFlag(result, Mouse_CheckButtonReleased(VLGetInt32(args, 0), VLGetInt32(args, 1)));
+}
+
+void F_DeviceMouseX(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
+    Result_SetReal(result, IO_MouseX(VLGetInt32(args, 0)));
+}
+
+void F_DeviceMouseY(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
+    Result_SetReal(result, IO_MouseY(VLGetInt32(args, 0)));
+}
+
+void Function_DeviceMouse_Register() {
+    Function_Add("Velunor_MouseCheckButton", F_DeviceMouseCheckButton, 2);
+    Function_Add("device_mouse_check_button", F_DeviceMouseCheckButton, 2);
+    Function_Add("Velunor_MouseCheckButtonPressed", F_DeviceMouseCheckButtonPressed, 2);
+    Function_Add("device_mouse_check_button_pressed", F_DeviceMouseCheckButtonPressed, 2);
+    Function_Add("Velunor_MouseCheckButtonReleased", F_DeviceMouseCheckButtonReleased, 2);
+    Function_Add("device_mouse_check_button_released", F_DeviceMouseCheckButtonReleased, 2);
+    Function_Add("Velunor_MouseX", F_DeviceMouseX, 1);
+    Function_Add("device_mouse_x", F_DeviceMouseX, 1);
+    Function_Add("Velunor_MouseY", F_DeviceMouseY, 1);
+    Function_Add("device_mouse_y", F_DeviceMouseY, 1);
+}

@@ -1,0 +1,28 @@
+#pragma once
+// The mouse built-ins: buttons and wheel of the frame for the mouse (device 0) and for any pointer
+// device, the device positions in room coordinates, and the clears and waits. The mouse_ names are
+// registered by Function_IO.cpp with the "Interaction.." group; the device_mouse_ names and their
+// Velunor_ aliases by Function_DeviceMouse_Register with the "Velunor.." group.
+
+#include "Files/Code/Code_Function.h"
+
+void F_MouseCheckButton(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+void F_MouseCheckButtonPressed(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+void F_MouseCheckButtonReleased(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+void F_MouseWheelUp(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+void F_MouseWheelDown(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+void F_MouseClear(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+void F_MouseWait(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+void F_DeviceMouseDbclickEnable(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+
+void F_DeviceMouseCheckButton(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+void F_DeviceMouseCheckButtonPressed(ScriptValue& result, CInstance* self, CInstance* other, int argc,
+                                     ScriptValue* args);
+void F_DeviceMouseCheckButtonReleased(ScriptValue& result, CInstance* self, CInstance* other, int argc,
+                                      ScriptValue* args);
+void F_DeviceMouseX(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+void F_DeviceMouseY(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+
+// Velunor_MouseCheckButton and device_mouse_check_button, the pressed and released pairs, then
+// Velunor_MouseX / device_mouse_x and Velunor_MouseY / device_mouse_y.
+void Function_DeviceMouse_Register();

@@ -1,0 +1,188 @@
+#pragma once
+// CSprite: an image resource with one or more frames, an origin, a collision box and collision
+// masks. Frames of sprites from the game data are texture-page entries used in place; sprites made
+// at run time keep one 32-bit bitmap per frame and make textures and whole-texture entries from
+// them. The masks (one byte per pixel, 1 solid) answer the precise collision tests.
+
+#include <cstdint>
+#include <vector>
+
+#include "Files/Graphics/TexturePages.h"
+
+class CBitmap32;
+class IBitmap;
+class IBitmapLoader;
+class TBitmap;
+
+enum SpriteKind : int32_t {
+    kSpriteBitmap = 0,
+    kSpriteVector = 1,
+    kSpriteSkeleton = 2,
+};
+
+enum SpriteBBoxMode : int32_t {
+    kBBoxAutomatic = 0,
+    kBBoxFullImage = 1,
+    kBBoxManual = 2,
+};
+
+// Kinds of mask that sprite_collision_mask builds.
+enum SpriteMaskKind : int32_t {
+    kMaskPrecise = 0,
+    kMaskRectangle = 1,
+    kMaskEllipse = 2,
+    kMaskDiamond = 3,
+};
+
+// How many times a texture page scaled an image down (stored-at-scale-1 width / stored width), at
+// least 1 so that an odd entry never divides by zero.
+inline int SpriteEntry_ScaleFactor(const TexturePageEntry& entry) {
+    if (entry.w <= 0) return 1;
+    int scale = entry.tw / entry.w;
+    return scale < 1 ? 1 : scale;
+}
+
+// The frame count of a skeleton sprite.
+constexpr int32_t kSkeletonFrameCount = 0x7FFFFFFF;
+
+// Inclusive pixel rectangle.
+struct SpriteRect {
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t right = 0;
+    int32_t bottom = 0;
+};
+
+// One collision mask: width x height bytes of the sprite's image, row by row, 1 solid, 0 empty.
+struct SpriteMask {
+    int32_t size = 0;
+    uint8_t* pixels = nullptr;  // owned (memory manager)
+};
+
+// The texture of a frame: a page entry for sprites that have frame entries, else a texture id.
+struct SpriteFrameTexture {
+    const TexturePageEntry* entry = nullptr;
+    int32_t textureId = -1;
+    bool Valid() const { return entry != nullptr || textureId >= 0; }
+};
+
+class CSprite {
+public:
+    CSprite();
+    virtual ~CSprite();
+    CSprite(const CSprite&) = delete;
+    CSprite& operator=(const CSprite&) = delete;
+
+    // Frees frames, textures, owned entries and masks and resets the settings (name, index and
+    // kind too); playback speed, radius, packed masks and the collision-kind flags stay.
+    void Clear();
+
+    // --- frames -----------------------------------------------------------------------------
+    bool HasFrameEntries() const { return !frameEntries.empty(); }
+    bool HasForeignFrameEntries() const { return HasFrameEntries() && !ownsFrameEntries; }
+    // The entry of a frame (taken modulo the frame count), null when the sprite has none.
+    const TexturePageEntry* GetFrameEntry(int frame) const;
+    SpriteFrameTexture GetFrameTexture(int frame) const;
+    // A new TBitmap copied from the frame's bitmap; null when there is none.
+    TBitmap* GetFrameBitmap(int frame) const;
+    SpriteRect GetFrameRect(int frame) const;
+    bool CreateBitmapsFromTextures();
+    void CreateTextures();
+    void BuildTexturePageEntries();
+    void FreeTextures();
+    void FreeOwnedFrameEntries();
+    // Game-data sprites: looks the frames' entries up in the texture-page table (which may be read
+    // after the sprite chunk); frames already found stay.
+    void ResolveFrameEntries();
+
+    // --- collision masks and box (Sprite_Mask.cpp) ------------------------------------------
+    void UnpackMasks();
+    void FreeMasks();
+    void CreateMasksFromBitmaps();
+    int GenerateCollisionMasks(bool separate, int boxMode, SpriteRect box, int maskKind, uint32_t tolerance);
+    void BuildMask(const SpriteMask* shared, SpriteMask& target, const CBitmap32* frame, int maskKind,
+                   uint32_t tolerance) const;
+    void ComputeRadius();
+    void ComputeBoundingBox();
+    void SetBoundingBox(SpriteRect box);
+    void SetBoundingBoxMode(int mode);
+    void SetPrecise(bool flag);
+    // The mask of a frame (modulo the mask count), null while none is held.
+    const SpriteMask* MaskForFrame(int frame) const;
+
+    // --- precise tests (positions already whole; room boxes inclusive) ----------------------
+    bool CollisionSprite(int frame1, const SpriteRect& box1, int x1, int y1, float xscale1, float yscale1,
+                         float angle1, CSprite* other, int frame2, const SpriteRect& box2, int x2, int y2,
+                         float xscale2, float yscale2, float angle2);
+    bool CollisionPoint(int frame, const SpriteRect& box, int x, int y, float xscale, float yscale, float angle,
+                        int px, int py);
+    bool CollisionRectangle(int frame, const SpriteRect& box, int x, int y, float xscale, float yscale,
+                            float angle, SpriteRect rect);
+    bool CollisionEllipse(int frame, const SpriteRect& box, int x, int y, float xscale, float yscale, float angle,
+                          SpriteRect ellipse);
+    bool CollisionLine(int frame, const SpriteRect& box, int x, int y, float xscale, float yscale, float angle,
+                       int lx1, int ly1, int lx2, int ly2);
+
+    // --- loaders (Sprite_Load.cpp) ------------------------------------------------------------
+    bool LoadFromFile(const char* fileName, int frameCount, bool precise, bool transparent, bool smooth,
+                      int xOrigin, int yOrigin, bool keepAlpha);
+    // Decodes by content (JPEG, GIF, else PNG) into the sprite; the result of the last decoder tried.
+    bool LoadFromEncoded(const uint8_t* bytes, int size, int frameCount, bool precise, bool transparent,
+                         bool smooth, int xOrigin, int yOrigin, bool keepAlpha, bool requirePngSignature);
+    bool LoadFromJPEG(const uint8_t* bytes, int size, int frameCount, bool precise, bool transparent, bool smooth,
+                      int xOrigin, int yOrigin, bool keepAlpha);
+    bool LoadFromGIF(const uint8_t* bytes, int size, int frameCount, bool precise, bool transparent, bool smooth,
+                     int xOrigin, int yOrigin, bool keepAlpha);
+    bool LoadFromPNG(const uint8_t* bytes, int size, int frameCount, bool precise, bool transparent, bool smooth,
+                     int xOrigin, int yOrigin, bool keepAlpha);
+    bool LoadFromImageLoader(IBitmapLoader* loader, int frameCount, bool precise, bool transparent, bool smooth,
+                             int xOrigin, int yOrigin, bool keepAlpha);
+    void LoadFromImage(IBitmapLoader* loader, bool transparent, bool smooth);
+    void LoadStrip(IBitmapLoader* loader, bool transparent, bool smooth, int frameCount, bool keepAlpha);
+    void CreateFromBitmap(const IBitmap* image, bool precise, bool transparent, bool smooth, bool preload,
+                          int xOrigin, int yOrigin, bool keepAlpha);
+    void AddFrameFromBitmap(const IBitmap* image, bool transparent, bool smooth, bool keepAlpha);
+    void Merge(CSprite* source);
+    void Assign(const CSprite* source);
+    void SetAlphaFromSprite(const CSprite* source);
+    // Textures, entries, box and masks made again from the bitmaps.
+    void RebuildFromBitmaps();
+
+    // --- fields -------------------------------------------------------------------------------
+    std::vector<SpriteMask> masks;              // unpacked masks (held when masksHeld)
+    std::vector<CBitmap32*> bitmaps;            // one per frame, owned
+    std::vector<int32_t> textures;              // texture ids made from the bitmaps, -1 none
+    std::vector<TexturePageEntry*> frameEntries;  // the texture-page table's, or owned (ownsFrameEntries)
+    std::vector<uint32_t> entryOffsets;         // game-data sprites: file offsets of the frames' entries
+    const uint8_t* packedMasks = nullptr;       // inside the game data
+    const char* name = nullptr;                 // owned by the sprite table
+    int32_t bboxMode = kBBoxAutomatic;
+    SpriteRect bbox;
+    int32_t frameCount = 0;
+    int32_t width = 1;
+    int32_t height = 1;
+    int32_t xOrigin = 0;
+    int32_t yOrigin = 0;
+    int32_t radius = 0;
+    int32_t runtimeEntryCount = 0;
+    int32_t index = 0;
+    int32_t packedMaskCount = 0;
+    float playbackSpeed = 30.0f;
+    int32_t playbackSpeedType = 0;  // 0 frames per second, 1 frames per game frame
+    int32_t kind = kSpriteBitmap;
+    bool fromGameData = false;
+    bool precise = true;
+    bool rotatedRectangle = false;
+    bool masksHeld = false;
+    bool transparent = true;
+    bool smooth = false;
+    bool preload = true;
+    bool separateMasks = true;
+    bool ownsFrameEntries = false;
+    // Skeleton sprites: whether skeleton data was made (no skeleton runtime is built in yet).
+    bool hasSkeleton = false;
+};
+
+// The largest distance from the origin to a corner of a width x height image, each distance
+// rounded up.
+int32_t Sprite_ComputeRadius(int width, int height, int xOrigin, int yOrigin);

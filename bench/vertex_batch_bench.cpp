@@ -1,0 +1,188 @@
+// How many textured quads a second the vertex batch submits, against a plain loop that writes the
+// same quads into one GPU buffer and draws them with one call through the same context.
+//
+// Usage: bench_vertex_batch [quads per frame] [frames]. Headless; each frame ends with a one-pixel
+// read-back so that the GPU's work is inside the time measured.
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Files/Graphics/GPUState.h"
+#include "Files/Graphics_API/WinMetro/Graphics_DisplayM.h"
+#include "Files/Graphics_API/WinMetro/Graphics_FunctionsM.h"
+#include "Files/Graphics_API/WinMetro/RenderTargetsM.h"
+#include "Files/Graphics_API/WinMetro/StateManagerM.h"
+#include "Files/Graphics_API/WinMetro/TexturesM.h"
+#include "Files/Graphics_API/WinMetro/TransformsM.h"
+#include "Files/Graphics_API/WinMetro/VertexBuilderM.h"
+#include "Platform/MemoryManager.h"
+#include "host/gpu/Gpu.h"
+
+namespace {
+
+constexpr int kWidth = 640, kHeight = 480, kQuadSide = 8;
+
+struct Vertex24 {
+    float u, v;
+    uint32_t colour;
+    float x, y, z;
+};
+
+struct QuadPlace {
+    float x, y;
+    uint32_t colour;
+};
+
+std::vector<QuadPlace> Places(int count) {
+    std::vector<QuadPlace> places(static_cast<size_t>(count));
+    uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    for (QuadPlace& p : places) {
+        p.x = static_cast<float>(next() % (kWidth - kQuadSide));
+        p.y = static_cast<float>(next() % (kHeight - kQuadSide));
+        p.colour = 0xFF000000u | (next() & 0xFFFFFF);
+    }
+    return places;
+}
+
+void WriteQuad(Vertex24* v, const QuadPlace& p) {
+    const float x0 = p.x, y0 = p.y, x1 = p.x + kQuadSide, y1 = p.y + kQuadSide;
+    v[0] = {0, 0, p.colour, x0, y0, 0.5f};
+    v[1] = {1, 0, p.colour, x1, y0, 0.5f};
+    v[2] = {1, 1, p.colour, x1, y1, 0.5f};
+    v[3] = {0, 0, p.colour, x0, y0, 0.5f};
+    v[4] = {1, 1, p.colour, x1, y1, 0.5f};
+    v[5] = {0, 1, p.colour, x0, y1, 0.5f};
+}
+
+void FinishFrame(TextureD3D* target) { Mem_Free(GR_D3D_ReadTexturePixels(target, 0, 0, 1, 1)); }
+
+const char* const kPlainVertex = R"(#version 330 core
+uniform mat4 worldviewprojmat;
+in vec3 in_Position;
+in vec4 in_Colour;
+in vec2 in_TexCoord;
+out vec4 v_Colour;
+out vec2 v_TexCoord;
+void main() {
+    gl_Position = worldviewprojmat * vec4(in_Position, 1.0);
+    v_Colour = in_Colour;
+    v_TexCoord = in_TexCoord;
+}
+)";
+
+const char* const kPlainPixel = R"(#version 330 core
+uniform sampler2D simpleTexture;
+in vec4 v_Colour;
+in vec2 v_TexCoord;
+out vec4 o_Colour;
+void main() { o_Colour = texture(simpleTexture, v_TexCoord) * v_Colour; }
+)";
+
+double Seconds(std::chrono::steady_clock::time_point since) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int quads = argc > 1 ? std::atoi(argv[1]) : 20000;
+    int frames = argc > 2 ? std::atoi(argv[2]) : 60;
+    if (quads < 1 || frames < 1) {
+        std::fprintf(stderr, "usage: bench_vertex_batch [quads per frame] [frames]\n");
+        return 2;
+    }
+    StateManager_Reset();
+    if (!GR_D3D_InitDisplay(nullptr, kWidth, kHeight, 0) || !g_D3DDisplay.hasDevice) {
+        std::fprintf(stderr, "no GPU device\n");
+        return 1;
+    }
+    std::printf("device: %s\n", host::gpu::Info().renderer.c_str());
+
+    TextureD3D* target = GR_D3D_CreateTexture(kWidth, kHeight, 0, TextureCreate_RenderTarget, 6);
+    GR_D3D_PushRenderTarget();
+    GR_D3D_SetRenderTarget(0, target);
+    GR_D3D_SetViewport(0, 0, kWidth, kHeight);
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const float projection[16] = {2.0f / kWidth, 0, 0, 0, 0, -2.0f / kHeight, 0, 0, 0, 0, 1, 0, -1, 1, 0, 1};
+    GR_D3D_SetMatrices(identity, identity, projection);
+    TextureD3D* texture = GR_D3D_CreateTexture(16, 16, 0, 0, 6);
+    std::memset(texture->pixels, 0xFF, 16 * 16 * 4);
+    std::vector<QuadPlace> places = Places(quads);
+
+    // The batch: one request of six vertices per quad, as sprite drawing makes them.
+    for (int warm = 0; warm < 2; ++warm) {
+        for (const QuadPlace& p : places) {
+            WriteQuad(static_cast<Vertex24*>(VertexBuilder_AllocVerts(PrimitiveType_TriangleList, texture, 24, 6)), p);
+        }
+        VertexBuilder_Flush();
+        VertexBuilder_EndFrame();
+        FinishFrame(target);
+    }
+    g_VertexBuilder.drawCalls = 0;
+    auto start = std::chrono::steady_clock::now();
+    for (int f = 0; f < frames; ++f) {
+        for (const QuadPlace& p : places) {
+            WriteQuad(static_cast<Vertex24*>(VertexBuilder_AllocVerts(PrimitiveType_TriangleList, texture, 24, 6)), p);
+        }
+        VertexBuilder_Flush();
+        VertexBuilder_EndFrame();
+        FinishFrame(target);
+    }
+    double batchSeconds = Seconds(start);
+    double drawCallsPerFrame = static_cast<double>(g_VertexBuilder.drawCalls) / frames;
+
+    // The plain loop: the same quads written into memory, one buffer update and one draw a frame.
+    std::string log;
+    host::gpu::Program* program =
+        host::gpu::CreateProgram(kPlainVertex, kPlainPixel, {"in_Position", "in_Colour", "in_TexCoord"}, &log);
+    if (!program) {
+        std::fprintf(stderr, "plain program: %s\n", log.c_str());
+        return 1;
+    }
+    float wvp[16];
+    GR_D3D_GetMatrix(Transform_WorldViewProjection, wvp);
+    host::gpu::SetUniformMatrices(program, host::gpu::UniformLocation(program, "worldviewprojmat"), 1, wvp);
+    host::gpu::InputLayout* layout = host::gpu::CreateInputLayout(
+        {{0, 3, host::gpu::ElementType::Float, 12},
+         {1, 4, host::gpu::ElementType::UByteNormalised, 8},
+         {2, 2, host::gpu::ElementType::Float, 0}},
+        24);
+    size_t bytes = places.size() * 6 * sizeof(Vertex24);
+    host::gpu::Buffer* buffer = host::gpu::CreateBuffer(bytes, true, nullptr);
+    std::vector<Vertex24> vertices(places.size() * 6);
+    GR_D3D_SetTexture(0, texture);
+    VertexBuilder_Flush();
+    g_StateManagerD3D.Apply(true);
+    auto plainFrame = [&] {
+        for (size_t i = 0; i < places.size(); ++i) WriteQuad(&vertices[i * 6], places[i]);
+        host::gpu::UpdateBuffer(buffer, 0, bytes, vertices.data());
+        host::gpu::Draw(program, layout, buffer, 0, host::gpu::Primitive::TriangleList, 0,
+                        static_cast<int>(vertices.size()));
+        FinishFrame(target);
+    };
+    for (int warm = 0; warm < 2; ++warm) plainFrame();
+    start = std::chrono::steady_clock::now();
+    for (int f = 0; f < frames; ++f) plainFrame();
+    double plainSeconds = Seconds(start);
+
+    double total = static_cast<double>(quads) * frames;
+    std::printf("quads per frame: %d, frames: %d, quad side: %d px\n", quads, frames, kQuadSide);
+    std::printf("vertex batch:  %12.0f quads/s  (%.1f draw calls a frame)\n", total / batchSeconds, drawCallsPerFrame);
+    std::printf("plain GL loop: %12.0f quads/s  (1 draw call a frame)\n", total / plainSeconds);
+    std::printf("batch / plain: %.2f\n", plainSeconds / batchSeconds);
+
+    host::gpu::ReleaseBuffer(buffer);
+    host::gpu::ReleaseInputLayout(layout);
+    host::gpu::ReleaseProgram(program);
+    GR_D3D_PopRenderTarget();
+    GR_D3D_ResetRenderTargets();
+    GR_D3D_FreeTexture(texture);
+    GR_D3D_FreeTexture(target);
+    GR_D3D_Shutdown();
+    return 0;
+}
