@@ -16,6 +16,7 @@ extern const ChunkModule kPageEntriesModule;
 extern const ChunkModule kTextureGroupsModule;
 extern const ChunkModule kEmbeddedImagesModule;
 extern const ChunkModule kSpritesModule;
+extern const ChunkModule kObjectsModule;
 
 namespace {
 
@@ -23,7 +24,7 @@ const ChunkModule* const kModules[] = {
     &kGeneralHeaderModule, &kOptionsModule,   &kLanguageModule,  &kScriptsModule, &kCodeIndexListModule,
     &kCodeModule,          &kVariablesModule, &kFunctionsModule, &kStringsModule,
     &kTexturePagesModule,  &kPageEntriesModule, &kTextureGroupsModule, &kEmbeddedImagesModule,
-    &kSpritesModule,
+    &kSpritesModule,       &kObjectsModule,
 };
 
 }  // namespace
