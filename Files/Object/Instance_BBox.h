@@ -10,9 +10,6 @@
 
 class CSprite;
 
-// The precise-collision flag of an instance (its mask sprite is precise).
-constexpr uint32_t INSTANCE_PRECISE = 1u << 9;
-
 // Runner-wide collision settings, set from the game's options and header: whether the collision
 // tree is in use, and whether it rounds positions. Boxes truncate positions only when the tree is
 // in use and rounding is off.
