@@ -904,3 +904,24 @@ const char* Layer_InternName(const char* text) {
     static std::unordered_set<std::string> names;
     return names.insert(text).first->c_str();
 }
+
+void Layer_MoveInstanceToLayer(CRoom* room, CInstance* instance, int32_t layerId) {
+    if (!room || !instance || !Layer_FindById(room, layerId)) return;
+    if ((instance->instanceFlags & INSTANCE_ON_LAYER) && instance->layerId == layerId) return;
+    Layer_RemoveInstance(room, instance);
+    if (CLayer* layer = Layer_FindById(room, layerId)) Layer_AddInstanceToLayer(room, layer, instance);
+}
+
+void Layer_DestroyInstances(CRoom* room, int32_t layerId) {
+    CLayer* layer = Layer_FindById(room, layerId);
+    if (!layer) return;
+    std::vector<int32_t> ids;
+    for (CLayerElement* e = layer->elements.first; e; e = e->next) {
+        if (e->kind == LAYER_ELEMENT_INSTANCE) ids.push_back(static_cast<CLayerInstanceElement*>(e)->instanceId);
+    }
+    for (int32_t id : ids) {
+        if (!Layer_FindById(room, layerId)) return;
+        CInstance* instance = Instance_FindById(id);
+        if (instance && instance->IsLive() && instance->layerId == layerId) Instance_Destroy(instance);
+    }
+}

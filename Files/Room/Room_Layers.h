@@ -256,6 +256,13 @@ void Layer_AddInstance(CRoom* room, CInstance* instance);
 void Layer_AddInstanceToLayer(CRoom* room, CLayer* layer, CInstance* instance);
 void Layer_RemoveInstance(CRoom* room, CInstance* instance);
 void Layer_RemoveInstanceElement(CRoom* room, CLayer* layer, CInstance* instance);
+// Moves an instance onto a layer (layer_add_instance). Nothing when it is already there; the
+// layer is looked up again after the instance leaves its old one, which may delete an emptied
+// automatic layer.
+void Layer_MoveInstanceToLayer(CRoom* room, CInstance* instance, int32_t layerId);
+// Destroys the live instances of a layer (layer_destroy_instances); their destroy events may change
+// the layer, so the instances are collected first and the layer is looked up again for each.
+void Layer_DestroyInstances(CRoom* room, int32_t layerId);
 void Layer_RemoveInstanceIdFromLayer(CRoom* room, CLayer* layer, int32_t instanceId);
 void Layer_RelinkInstance(CRoom* room, CInstance* instance);
 void Layer_SortDeactivated(CLayer* layer);
