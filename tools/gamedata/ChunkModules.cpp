@@ -17,6 +17,7 @@ extern const ChunkModule kTextureGroupsModule;
 extern const ChunkModule kEmbeddedImagesModule;
 extern const ChunkModule kSpritesModule;
 extern const ChunkModule kObjectsModule;
+extern const ChunkModule kRoomsModule;
 
 namespace {
 
@@ -24,7 +25,7 @@ const ChunkModule* const kModules[] = {
     &kGeneralHeaderModule, &kOptionsModule,   &kLanguageModule,  &kScriptsModule, &kCodeIndexListModule,
     &kCodeModule,          &kVariablesModule, &kFunctionsModule, &kStringsModule,
     &kTexturePagesModule,  &kPageEntriesModule, &kTextureGroupsModule, &kEmbeddedImagesModule,
-    &kSpritesModule,       &kObjectsModule,
+    &kSpritesModule,       &kObjectsModule,       &kRoomsModule,
 };
 
 }  // namespace
