@@ -8,10 +8,11 @@
 #include "Files/Object/Instance.h"
 #include "Files/Object/InstanceEventWorld.h"
 #include "Files/Object/Object.h"
-#include "Files/Script/Script_Main.h"
+#include "Files/Runner/RunState.h"
+#include "Files/timeline/TimeLine_Class.h"
+#include "Files/timeline/TimeLine_Main.h"
 
 EventState g_CurrentEvent;
-int32_t g_PendingRoom = -1;
 bool g_CurrentRoomPersistent = false;
 bool g_ArgumentRelative = false;
 
@@ -31,7 +32,7 @@ private:
 
 bool Passes(CInstance* self, int32_t type) {
     if (type == EVENT_CLEANUP) return !g_ExecutionError;
-    if (g_PendingRoom == -1) return true;
+    if (g_RunState.pendingRoom == -1) return true;
     bool persistent = (self && (self->instanceFlags & INSTANCE_PERSISTENT)) || g_CurrentRoomPersistent;
     if (!persistent) return false;
     return type == EVENT_CREATE || type == EVENT_DESTROY || type == EVENT_ALARM || type == EVENT_OTHER ||
@@ -44,9 +45,12 @@ void Event_SetCurrent(int32_t type, int32_t object, int32_t subtype) {
     g_CurrentEvent.type = type;
     g_CurrentEvent.object = object;
     g_CurrentEvent.subtype = subtype;
-    g_ErrorLocation.eventType = type;
-    g_ErrorLocation.objectIndex = object;
-    g_ErrorLocation.eventNumber = subtype;
+    // The error location has no "outside events" type (-1 there means a shader is compiling):
+    // outside events it goes back to its resting values.
+    bool none = type == EVENT_TYPE_NONE;
+    g_ErrorLocation.eventType = none ? 0 : type;
+    g_ErrorLocation.objectIndex = none ? -1 : object;
+    g_ErrorLocation.eventNumber = none ? 0 : subtype;
 }
 
 bool CEvent::Execute(CInstance* self, CInstance* other) {
@@ -91,7 +95,7 @@ bool Instance_PerformEvent(CInstance* instance, CInstance* other, int32_t type, 
 }
 
 void Instance_PerformEventAll(int32_t type, int32_t subtype) {
-    if (g_PendingRoom != -1 || !g_CurrentRoomInstances) return;
+    if (g_RunState.pendingRoom != -1 || !g_CurrentRoomInstances) return;
     CInstance* next = nullptr;
     for (CInstance* at = g_CurrentRoomInstances->active.first; at; at = next) {
         next = at->nextInRoom;
@@ -106,18 +110,15 @@ void ZSL_event_inherited(CInstance* self, CInstance* other) {
     Object_PerformEvent(self, other, running->parentIndex, g_CurrentEvent.type, g_CurrentEvent.subtype);
 }
 
-void Event_PerformMomentAction(CInstance* self, CInstance* other, int32_t timelineIndex, int32_t time,
-                               uintptr_t action) {
-    if (g_PendingRoom != -1 || action == 0) return;
+void TimeLine_PerformMoment(CInstance* self, CInstance* other, int32_t timelineIndex, int32_t momentIndex) {
+    if (g_RunState.pendingRoom != -1) return;
+    CTimeLine* timeline = TimeLine_Data(timelineIndex);
+    if (!timeline) return;
+    const TimeLineAction* action = timeline->GetEvent(momentIndex);
+    if (!action || action->Empty()) return;
     SavedEvent saved;
-    Event_SetCurrent(EVENT_TYPE_TIMELINE, timelineIndex, time);
-    if (action & 1) {
-        ScriptValue scratch;
-        Script_Run(static_cast<int32_t>(action >> 1), self, other, 0, &scratch, nullptr);
-        ScriptValue_Free(&scratch);
-    } else {
-        reinterpret_cast<CEvent*>(action)->Execute(self, other);
-    }
+    Event_SetCurrent(EVENT_TYPE_TIMELINE, timelineIndex, timeline->GetTime(momentIndex));
+    TimeLine_RunAction(self, other, *action);
 }
 
 void EventDispatch_Init() {
@@ -128,7 +129,7 @@ void EventDispatch_Init() {
 void EventDispatch_Reset() {
     g_CurrentEvent = EventState();
     Event_SetCurrent(EVENT_TYPE_NONE, -1, 0);
-    g_PendingRoom = -1;
+    g_RunState.pendingRoom = -1;
     g_CurrentRoomPersistent = false;
     g_ArgumentRelative = false;
 }

@@ -24,9 +24,8 @@ struct EventState {
 };
 extern EventState g_CurrentEvent;
 
-// Room flow state the filters read; the room subsystem keeps it current. g_PendingRoom is the room
-// the frame switches to at its end (-1: no change pending).
-extern int32_t g_PendingRoom;
+// Whether the current room is persistent; the room subsystem keeps it current. The pending room
+// change the filters read is the run state's (g_RunState.pendingRoom, -1: none).
 extern bool g_CurrentRoomPersistent;
 // argument_relative: the relative flag of the action being run; cleared while event code runs.
 extern bool g_ArgumentRelative;
@@ -46,10 +45,10 @@ void Instance_PerformEventAll(int32_t type, int32_t subtype);
 // that declares the running code.
 void ZSL_event_inherited(CInstance* self, CInstance* other);
 
-// Runs one timeline moment whose action is given (the timeline module looks it up): a script
-// index (odd action value: index × 2 + 1) or an event record. The event depth is not changed.
-void Event_PerformMomentAction(CInstance* self, CInstance* other, int32_t timelineIndex, int32_t time,
-                               uintptr_t action);
+// Runs one moment of a timeline for self, with event_type 100000, event_object the timeline and
+// event_number the moment's step; nothing while a room change is pending. The event depth is not
+// changed.
+void TimeLine_PerformMoment(CInstance* self, CInstance* other, int32_t timelineIndex, int32_t momentIndex);
 
 // Installs the object-name hook of the error reporter and the input side's instance world.
 void EventDispatch_Init();

@@ -10,6 +10,9 @@
 #include "Files/IO/IO_EventWorld.h"
 #include "Files/Object/Function_Object.h"
 #include "Files/Object/ObjectTestWorld.h"
+#include "Files/Runner/RunState.h"
+#include "Files/timeline/TimeLine_Class.h"
+#include "Files/timeline/TimeLine_Main.h"
 
 namespace {
 
@@ -51,7 +54,7 @@ TEST_F(Dispatch, PendingRoomChangeHoldsBackEventsOfNonPersistentInstances) {
     kept->instanceFlags |= INSTANCE_PERSISTENT;
     int runs = 0;
     BodyOf(0) = [&](CInstance*, CInstance*) { ++runs; };
-    g_PendingRoom = 3;
+    g_RunState.pendingRoom = 3;
     struct Case {
         int32_t kind;
         bool plainRuns, persistentRuns;
@@ -74,7 +77,7 @@ TEST_F(Dispatch, PendingRoomChangeHoldsBackEventsOfNonPersistentInstances) {
     Instance_PerformEvent(plain, plain, EVENT_ALARM, 0);
     EXPECT_EQ(runs, 1);
     // Clean-up waits while a script error is pending.
-    g_PendingRoom = -1;
+    g_RunState.pendingRoom = -1;
     g_ExecutionError = true;
     runs = 0;
     Instance_PerformEvent(plain, plain, EVENT_CLEANUP, 0);
@@ -99,6 +102,9 @@ TEST_F(Dispatch, InheritedEventsRunOneAncestorUpPerLevel) {
     };
     Instance_PerformEvent(c, c, EVENT_STEP, 0);
     EXPECT_EQ(seen, (std::vector<int32_t>{1, 0, 1}));
+    // Outside events the error location is at rest, not at the shader heading's -1.
+    EXPECT_EQ(g_ErrorLocation.eventType, 0);
+    EXPECT_EQ(g_ErrorLocation.objectIndex, -1);
     // From A there is no parent: nothing more runs.
     seen.clear();
     Event_SetCurrent(EVENT_STEP, 0, 0);
@@ -122,7 +128,7 @@ TEST_F(Dispatch, PerformEventAllWalksTheRoomAndStopsAtARoomChange) {
     BodyOf(0) = [&](CInstance* s, CInstance* o) {
         EXPECT_EQ(s, o);
         ran.push_back(s);
-        g_PendingRoom = 2;  // the first one asks for another room
+        g_RunState.pendingRoom = 2;  // the first one asks for another room
     };
     Instance_PerformEventAll(EVENT_STEP, 0);
     EXPECT_EQ(ran, (std::vector<CInstance*>{first}));
@@ -137,9 +143,11 @@ TEST_F(Dispatch, EventBuiltinsAndTimelineMoments) {
     Function_Event_Register();
     CObject* object = Declare(0, "obj");
     object->AddEvent(EVENT_OTHER, 13, 0);
-    CEvent* moment = object->AddEvent(EVENT_TRIGGER, 99, 1);
     Complete();
     CInstance* self = Place(0);
+    TimeLine_Init();
+    int32_t timeline = TimeLine_Add();
+    TimeLine_Data(timeline)->Load({{45, 1}});
     int32_t index = -1;
     ASSERT_TRUE(Function_Find("event_user", &index));
     std::vector<std::string> log;
@@ -152,10 +160,15 @@ TEST_F(Dispatch, EventBuiltinsAndTimelineMoments) {
     };
     ScriptValue result, three = ScriptValue::Real(3);
     Function_Record(index)->function(result, self, self, 1, &three);
-    Event_PerformMomentAction(self, self, 7, 45, reinterpret_cast<uintptr_t>(moment));
-    EXPECT_EQ(log, (std::vector<std::string>{"user 7/13", "moment 100000/45 of 7"}));
+    TimeLine_PerformMoment(self, self, timeline, 0);
+    TimeLine_PerformMoment(self, self, timeline, 1);  // no such moment
+    TimeLine_PerformMoment(self, self, timeline + 1, 0);  // no such timeline
+    g_RunState.pendingRoom = 1;
+    TimeLine_PerformMoment(self, self, timeline, 0);
+    EXPECT_EQ(log, (std::vector<std::string>{"user 7/13", "moment 100000/45 of " + std::to_string(timeline)}));
     EXPECT_EQ(g_CurrentEvent.type, EVENT_TYPE_NONE);
     EXPECT_EQ(result.Kind(), VALUE_UNDEFINED);
+    TimeLine_Free();
     Function_FreeAll();
 }
 

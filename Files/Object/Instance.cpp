@@ -6,6 +6,8 @@
 
 #include "Files/Code/GarbageCollector.h"
 #include "Files/Code/RuntimeHooks.h"
+#include "Files/Sprite/Sprite_Class.h"
+#include "Files/Sprite/Sprite_Main.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Platform/MemoryManager.h"
 
@@ -23,24 +25,23 @@ namespace {
 
 void NoInstance(CInstance*) {}
 void NoRoom(CInstance*, void*) {}
-int32_t NoSprite(int32_t) { return -1; }
-bool NotSkeleton(int32_t) { return false; }
+int32_t SpriteFrameCount(int32_t sprite) {
+    const CSprite* data = Sprite_Data(sprite);
+    return data ? data->frameCount : -1;
+}
+bool SpriteIsSkeleton(int32_t sprite) {
+    const CSprite* data = Sprite_Data(sprite);
+    return data && data->kind == kSpriteSkeleton;
+}
 void* NoSkeleton(CInstance*) { return nullptr; }
 float NoFrames(CInstance*) { return 0.0f; }
 void NoScale(CInstance*, float) {}
 void NoCopy(CInstance*, CInstance*) {}
 void* NoPhysicsRoom() { return nullptr; }
 
-// Without the collision module, the bounding box itself stands for the mask (right and bottom
-// inclusive).
-bool PointInBoundingBox(CInstance* instance, float px, float py) {
-    return px >= static_cast<float>(instance->bboxLeft) && px <= static_cast<float>(instance->bboxRight) &&
-           py >= static_cast<float>(instance->bboxTop) && py <= static_cast<float>(instance->bboxBottom);
-}
-
 constexpr InstanceHooks kDefaultHooks = {
-    NoInstance, NoInstance, NoInstance, NoRoom,     NoInstance, NoSprite, NotSkeleton,
-    NoSkeleton, NoFrames,   NoScale,    NoCopy,     NoInstance, PointInBoundingBox, NoPhysicsRoom,
+    NoInstance, NoInstance, NoInstance, NoRoom,  NoInstance, SpriteFrameCount,
+    SpriteIsSkeleton, NoSkeleton, NoFrames, NoScale, NoCopy,     NoPhysicsRoom,
 };
 
 std::unordered_map<int32_t, CInstance*>& InstancesById() {

@@ -189,8 +189,9 @@ struct InstanceHooks {
     void (*destroyPhysics)(CInstance* instance);
     void (*createPhysicsBody)(CInstance* instance, void* room);
     void (*freeSkeleton)(CInstance* instance);
-    // Sprites: the frame count of a sprite, -1 when it does not exist; whether it is a skeleton
-    // sprite; a new skeleton object for the instance's sprite (null when none).
+    // Sprites (the sprite table by default): the frame count of a sprite, -1 when it does not
+    // exist; whether it is a skeleton sprite; a new skeleton object for the instance's sprite (null
+    // when none).
     int32_t (*spriteFrameCount)(int32_t sprite);
     bool (*spriteIsSkeleton)(int32_t sprite);
     void* (*createSkeleton)(CInstance* instance);
@@ -198,10 +199,6 @@ struct InstanceHooks {
     float (*skeletonAnimationFrames)(CInstance* instance);
     void (*scaleSkeletonFrame)(CInstance* instance, float factor);
     void (*copySkeleton)(CInstance* to, CInstance* from);
-    // Recomputes the bounding box when it is out of date.
-    void (*computeBoundingBox)(CInstance* instance);
-    // Precise point test against the instance's mask in room coordinates.
-    bool (*collisionPoint)(CInstance* instance, float x, float y);
     // The room's physics world (null: none) for bodies made by object changes.
     void* (*currentPhysicsRoom)();
 };

@@ -3,6 +3,7 @@
 #include "Files/IO/IO_EventWorld.h"
 #include "Files/Object/EventDispatch.h"
 #include "Files/Object/Instance.h"
+#include "Files/Object/Instance_BBox.h"
 #include "Files/Object/Object.h"
 
 namespace {
@@ -40,7 +41,7 @@ public:
     int HoverState(CInstance* instance) const override { return instance->hoverState; }
     void SetHoverState(CInstance* instance, int state) override { instance->hoverState = static_cast<int16_t>(state); }
     bool CollisionPoint(CInstance* instance, int x, int y) override {
-        return g_InstanceHooks.collisionPoint(instance, static_cast<float>(x), static_cast<float>(y));
+        return Instance_CollisionPoint(instance, static_cast<float>(x), static_cast<float>(y), true);
     }
     void PerformEvent(CInstance* instance, int kind, int sub) override {
         Instance_PerformEvent(instance, instance, kind, sub);

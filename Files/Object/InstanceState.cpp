@@ -9,6 +9,7 @@
 #include "Files/Code/ScriptValue.h"
 #include "Files/Code/ValueBinary.h"
 #include "Files/Object/Instance.h"
+#include "Files/Object/Instance_BBox.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ private:
 }  // namespace
 
 void CInstance::WriteState(IBuffer* buffer) {
-    if (instanceFlags & INSTANCE_BBOX_DIRTY) g_InstanceHooks.computeBoundingBox(this);
+    if (instanceFlags & INSTANCE_BBOX_DIRTY) Instance_ComputeBoundingBox(this, true);
     BufferValueStream out(buffer);
     out.WriteS32(id);
     out.WriteU32(instanceFlags);

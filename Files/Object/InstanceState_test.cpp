@@ -212,6 +212,7 @@ TEST_F(InstanceState, SavedRecordRoundTrips) {
     saved->bboxRight = 2;
     saved->bboxTop = 3;
     saved->bboxBottom = 4;
+    saved->instanceFlags &= ~INSTANCE_BBOX_DIRTY;  // a dirty box would be recomputed before writing
     saved->layerId = 9;
     *saved->FindOrAllocSlot(0) = ScriptValue::Real(5);
     ScriptValue_SetString(saved->FindOrAllocSlot(2), "hello");

@@ -8,6 +8,7 @@
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/ScriptValue.h"
 #include "Files/Object/Instance.h"
+#include "Files/Object/Instance_BBox.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Timing.h"
 
@@ -286,7 +287,7 @@ void Object_LinkParents() {
 }
 
 bool Object_Prepare() {
-    ReleaseConsole->Output("Preparing %d objects:\n", g_objectCount);
+    DebugConsole->Output("Preparing %d objects:\n", g_objectCount);
     return true;
 }
 
@@ -328,7 +329,14 @@ void Object_Delete(int32_t index) {
     CObject* object = Object_Data(index);
     if (!object) return;
     // Nothing may keep a link to the record: instances of the object become objectless (their
-    // index stays), children lose their parent link, and the collision pairs naming it go.
+    // index stays), children lose their parent link, and the collision pairs naming it go. The
+    // ancestors' lists lose the instances listed under it too: with the parent chain cut here, a
+    // later removal of those instances would no longer reach them.
+    std::vector<CInstance*> listed;
+    for (InstanceNode* node = object->allInstances; node; node = node->next) listed.push_back(node->instance);
+    ForEachAncestor(object, [&listed](CObject* ancestor) {
+        for (CInstance* instance : listed) ObjectList_Remove(ancestor, true, instance);
+    });
     Instance_ForgetObject(object);
     for (CObject* record : Table()) {
         if (!record || record == object) continue;
@@ -385,7 +393,7 @@ void Object_RebuildEventLists() {
     g_collisionPairs.clear();
     bool anyPhysics = false;
     for (CObject* record : Table()) anyPhysics = anyPhysics || (record && record->usesPhysics);
-    bool buildPairs = g_ObjectListSettings.forcePairs || anyPhysics || !g_ObjectListSettings.collisionTreeInUse;
+    bool buildPairs = g_ObjectListSettings.forcePairs || anyPhysics || !g_CollisionTreeEnabled;
     for (int32_t i = 0; i < g_objectCount; ++i) {
         CObject* first = Object_Data(i);
         if (!first) continue;

@@ -164,11 +164,11 @@ private:
 void ObjectList_Append(CObject* object, bool all, CInstance* instance);
 void ObjectList_Remove(CObject* object, bool all, CInstance* instance);
 
-// Settings the per-event list rebuild reads: start-up sets forcePairs from bit 57 of the game
-// header's flag word; the collision tree reports whether it is in use.
+// Settings the per-event list rebuild reads: forcePairs is bit 57 of the game header's flag word
+// (all bits are set below format version 12). Whether the collision tree is in use is the
+// collision settings' g_CollisionTreeEnabled.
 struct ObjectListSettings {
     bool forcePairs = true;
-    bool collisionTreeInUse = false;
 };
 extern ObjectListSettings g_ObjectListSettings;
 

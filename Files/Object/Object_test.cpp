@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Files/Object/Instance_BBox.h"
 #include "Files/Object/ObjectChunk.h"
 #include "Files/Object/ObjectTestWorld.h"
 #include "Files/Run/GameFileChunks.h"
@@ -178,8 +179,10 @@ TEST_F(Objects, EventListsAndCollisionPairs) {
     EXPECT_TRUE(a->flags & OBJECT_HAS_COLLISIONS);
 
     // With the tree in use and nothing forcing them, no pairs are listed but the flags are set.
-    g_ObjectListSettings = {false, true};
+    g_ObjectListSettings.forcePairs = false;
+    g_CollisionTreeEnabled = true;
     Object_RebuildEventLists();
+    g_CollisionTreeEnabled = false;
     EXPECT_TRUE(Object_CollisionPairs().empty());
     EXPECT_TRUE(Object_Data(2)->flags & OBJECT_HAS_COLLISIONS);
 }

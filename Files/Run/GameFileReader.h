@@ -41,6 +41,8 @@ public:
     static GameFileBlock Adopt(uint8_t* allocated, size_t size);
 
     const uint8_t* Data() const { return m_data; }
+    // The bytes for the load passes that patch code in place; null for a view.
+    uint8_t* MutableData() { return m_owned; }
     size_t Size() const { return m_size; }
     bool Empty() const { return m_data == nullptr; }
     // True when the pointer lies inside the block (buffers free data only when it does not).

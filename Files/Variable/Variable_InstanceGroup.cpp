@@ -1,12 +1,13 @@
 // The per-instance group of built-in variables (ids 0 to 85). Their getters read and their setters
 // write the self instance. Writes of state with derived parts (position, motion, image transform,
-// sprite, mask, depth, alarms, path) go through the instance's own operations; plain fields are
-// stored as converted. The variables whose substance lives in subsystems not built yet (sprite
-// sizes, time lines, physics, asynchronous events, the display) answer undefined and refuse
-// writes until then.
+// sprite, mask, depth, alarms) go through the instance's own operations; plain fields are stored as
+// converted; the path and timeline variables are the path module's. The variables whose substance
+// lives in subsystems not built yet (sprite sizes, physics, asynchronous events, the display)
+// answer undefined and refuse writes until then.
 
 #include "Files/Code/ScriptValue.h"
 #include "Files/Object/Instance.h"
+#include "Files/Path/InstancePath_Variables.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 
 namespace {
@@ -98,23 +99,6 @@ bool GV_ImageNumber(VLObjectBase* self, int32_t, ScriptValue* out) {
     return true;
 }
 
-// The path variables: with no path record path_index reads -1 and the others 0.
-template <float InstancePath::*Field>
-bool GV_PathFloat(VLObjectBase* self, int32_t, ScriptValue* out) {
-    if (CInstance* instance = AsInstance(self)) SetReal(out, instance->path ? instance->path->*Field : 0.0f);
-    return true;
-}
-
-bool GV_PathIndex(VLObjectBase* self, int32_t, ScriptValue* out) {
-    if (CInstance* instance = AsInstance(self)) SetReal(out, instance->path ? instance->path->pathIndex : -1);
-    return true;
-}
-
-bool GV_PathEndAction(VLObjectBase* self, int32_t, ScriptValue* out) {
-    if (CInstance* instance = AsInstance(self)) SetReal(out, instance->path ? instance->path->endAction : 0);
-    return true;
-}
-
 bool GV_Alarm(VLObjectBase* self, int32_t index, ScriptValue* out) {
     if (CInstance* instance = AsInstance(self)) {
         SetReal(out, instance->GetAlarm(Variable_ClampElement(index, INSTANCE_ALARM_COUNT - 1)));
@@ -190,16 +174,8 @@ void Variable_RegisterInstanceBuiltins() {
     Variable_AddBuiltin("image_blend", GV_ImageBlend, SV_ImageBlend);
     Variable_AddBuiltin("image_speed", GV_Float<&CInstance::imageSpeed>, SV_Float<&CInstance::imageSpeed>);
     Variable_AddBuiltin("mask_index", GV_Int<&CInstance::maskIndex>, SV_ThroughInt<&CInstance::SetMaskIndex>);
-    Variable_AddBuiltin("path_index", GV_PathIndex, nullptr);
-    Variable_AddBuiltin("path_position", GV_PathFloat<&InstancePath::position>, SV_Through<&CInstance::SetPathPosition>);
-    Variable_AddBuiltin("path_positionprevious", GV_PathFloat<&InstancePath::positionPrevious>,
-                        SV_Through<&CInstance::SetPathPositionPrevious>);
-    Variable_AddBuiltin("path_speed", GV_PathFloat<&InstancePath::speed>, SV_Through<&CInstance::SetPathSpeed>);
-    Variable_AddBuiltin("path_scale", GV_PathFloat<&InstancePath::scale>, SV_Through<&CInstance::SetPathScale>);
-    Variable_AddBuiltin("path_orientation", GV_PathFloat<&InstancePath::orientation>,
-                        SV_Through<&CInstance::SetPathOrientation>);
-    Variable_AddBuiltin("path_endaction", GV_PathEndAction, SV_ThroughInt<&CInstance::SetPathEndAction>);
-    for (const char* name : {"timeline_index", "timeline_position",
+    for (const char* name : {"path_index", "path_position", "path_positionprevious", "path_speed", "path_scale",
+                             "path_orientation", "path_endaction", "timeline_index", "timeline_position",
                              "timeline_speed", "timeline_running", "timeline_loop", "async_load", "event_data",
                              "phy_rotation", "phy_position_x", "phy_position_y", "phy_angular_velocity",
                              "phy_linear_velocity_x", "phy_linear_velocity_y", "phy_speed_x", "phy_speed_y",
@@ -208,7 +184,10 @@ void Variable_RegisterInstanceBuiltins() {
                              "phy_dynamic", "phy_kinematic", "phy_sleeping", "phy_position_xprevious",
                              "phy_position_yprevious", "phy_collision_points", "phy_collision_x", "phy_collision_y",
                              "phy_col_normal_x", "phy_col_normal_y", "display_aa", "delta_time", "webgl_enabled"}) {
-        Variable_AddBuiltin(name, GV_Undefined, nullptr);
+        BuiltinGetter getter = GV_Undefined;
+        BuiltinSetter setter = nullptr;
+        InstancePath_VariableAccessors(name, &getter, &setter);
+        Variable_AddBuiltin(name, getter, setter);
     }
     Variable_AddBuiltin("layer", GV_Int<&CInstance::layerId>, SV_Int<&CInstance::layerId>);
 }

@@ -17,6 +17,9 @@ extern const ChunkModule kTextureGroupsModule;
 extern const ChunkModule kEmbeddedImagesModule;
 extern const ChunkModule kSpritesModule;
 extern const ChunkModule kObjectsModule;
+extern const ChunkModule kPathModule;
+extern const ChunkModule kTimeLineModule;
+extern const ChunkModule kFontsModule;
 extern const ChunkModule kRoomsModule;
 
 namespace {
@@ -25,7 +28,8 @@ const ChunkModule* const kModules[] = {
     &kGeneralHeaderModule, &kOptionsModule,   &kLanguageModule,  &kScriptsModule, &kCodeIndexListModule,
     &kCodeModule,          &kVariablesModule, &kFunctionsModule, &kStringsModule,
     &kTexturePagesModule,  &kPageEntriesModule, &kTextureGroupsModule, &kEmbeddedImagesModule,
-    &kSpritesModule,       &kObjectsModule,       &kRoomsModule,
+    &kSpritesModule,       &kObjectsModule,     &kPathModule,        &kTimeLineModule,
+    &kFontsModule,         &kRoomsModule,
 };
 
 }  // namespace

@@ -1,0 +1,45 @@
+#pragma once
+// The bytecode of a code unit (or its line table) and its threaded form: one handler per
+// instruction and, per 4-byte word of the code, the number of the instruction it starts. The
+// bytes normally lie inside the loaded game data file and belong to it; bytes from elsewhere (code
+// sent by the debugger) belong to the buffer.
+
+#include <cstdint>
+
+// A handler as the interpreter installs it; the threaded form stores the pointers it chose.
+using VMHandler = void (*)();
+
+// The handlers the threaded form chooses from: one per dispatch index (opcode & 0x1F) and the
+// fast forms of four common instructions. The interpreter fills them; unfilled ones stay null.
+struct VMHandlerTable {
+    VMHandler general[32];
+    VMHandler popLocalFast;     // pop.v.v into a local (instance -7) with an operand
+    VMHandler convIntToValue;   // conv.i.v in mode 0
+    VMHandler callBuiltin;      // call.i of a built-in (index below 100000)
+    VMHandler callScript;       // call.i of a script (index 100000 .. 500000)
+};
+extern VMHandlerTable g_VMHandlers;
+
+// Operand bytes of a data type in the threaded form's walk (type 7 carries 4 here).
+uint32_t VM_OperandSize(uint32_t type);
+
+class VMBuffer {
+public:
+    VMBuffer() = default;
+    ~VMBuffer();
+    VMBuffer(const VMBuffer&) = delete;
+    VMBuffer& operator=(const VMBuffer&) = delete;
+
+    int32_t size = 0;          // bytes of code (or of the line table)
+    int32_t localsWord = 0;
+    int32_t argumentsWord = 0;
+    const uint8_t* data = nullptr;
+    bool ownsData = false;     // data came from the memory manager, not from the game data file
+    VMHandler* dispatch = nullptr;     // count + 1 handlers once built
+    int32_t* wordIndex = nullptr;      // size / 4 + 1 entries once built
+    int32_t instructionCount = 0;
+};
+
+// Builds the threaded form once. An instruction whose operand would run past the end of the code
+// ends the walk there, so a damaged unit never reads outside its bytes.
+void VMBuffer_BuildDispatch(VMBuffer* buffer);

@@ -1,0 +1,41 @@
+#include "Files/Object/ObjectServices.h"
+
+#include "Files/Object/EventDispatch.h"
+#include "Files/Object/Instance.h"
+#include "Files/Object/Object.h"
+#include "Files/Object/ObjectChunk.h"
+#include "Files/Run/GameLoad.h"
+#include "Files/Runner/RunState.h"
+#include "Files/Sprite/SpriteServices.h"
+
+namespace {
+
+constexpr uint64_t kHeaderCollisionPairsBit = uint64_t{1} << 57;
+
+double ImageIndexOf(CInstance* instance) { return instance ? instance->GetImageIndex() : 0.0; }
+
+// Game start: the header's settings, then the per-event object lists the frame walks.
+bool PrepareObjects() {
+    g_ObjectListSettings.forcePairs = (g_GameData.header.optionWord & kHeaderCollisionPairsBit) != 0;
+    g_InstanceNewerModel = Game_IsNewerModel();
+    if (!Object_Prepare()) return false;
+    Object_RebuildEventLists();
+    return true;
+}
+
+void FreeObjects() {
+    Object_FreeEventLists();
+    Object_FreeAll();
+}
+
+}  // namespace
+
+void Object_InstallServices() {
+    Object_RegisterLoader();
+    EventDispatch_Init();
+    g_SpriteHost.invalidateInstancesForSprite = Instance_InvalidateBBoxForSprite;
+    g_SpriteHost.imageIndexOf = ImageIndexOf;
+    g_RunHooks.prepareObjects = PrepareObjects;
+    g_RunHooks.freeObjects = FreeObjects;
+    g_RunHooks.freeInstances = Instance_DeleteAll;
+}

@@ -1,0 +1,362 @@
+#include "Files/Run/GameLoad.h"
+
+#include <cstring>
+
+#include "Files/Base/Console.h"
+#include "Files/Base/ErrorReport.h"
+#include "Files/Code/Code_Variable.h"
+#include "Files/Code/DebugStack.h"
+#include "Files/Code/GarbageCollector.h"
+#include "Files/Code/VMBuffer.h"
+#include "Files/File/IniFile.h"
+#include "Files/File/LoadSave.h"
+#include "Files/IO/IO_VirtualKeys.h"
+#include "Files/Language/Language.h"
+#include "Files/Option/Options.h"
+#include "Files/Run/CodeReferences.h"
+#include "Files/Run/GameFileChunks.h"
+#include "Files/Run/GameFileLanguage.h"
+#include "Files/Run/GameFileOptions.h"
+#include "Files/Runner/CommandLine.h"
+#include "Files/Runner/Folders.h"
+#include "Files/Runner/Functions.h"
+#include "Files/Script/Script_Main.h"
+
+GameData g_GameData;
+
+namespace {
+
+std::string g_firstGameFile;  // the game a launched game's -exit returns to
+GameFileBlock g_debugBlock;
+
+class IniFileReader : public IniReader {
+public:
+    explicit IniFileReader(IniFile& ini) : m_ini(ini) {}
+    int ReadInt(const char* section, const char* key, int fallback) const override {
+        return m_ini.ReadInt(section, key, fallback);
+    }
+    std::string ReadString(const char* section, const char* key, const char* fallback) const override {
+        const char* text = m_ini.ReadString(section, key, fallback);
+        return text ? text : "";
+    }
+
+private:
+    IniFile& m_ini;
+};
+
+bool IsHeaderTag(uint32_t tag) {
+    return tag == ChunkTag("GEN8") || tag == ChunkTag("GEN7") || tag == ChunkTag("GENL");
+}
+
+std::string FolderOf(const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) slash = path.find_last_of('\\');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+// Reads a whole text file; false when it cannot be read.
+bool ReadText(const std::string& path, std::string& out) {
+    return File_ExistsUTF8(path.c_str()) && LoadSave_ReadWholeFile(path, out);
+}
+
+void LoadOptionsIni(const std::string& gameFile) {
+    g_GameData.ini.reset();
+    std::string folder = FolderOf(gameFile);
+    if (folder.empty() && gameFile.find_first_of("/\\") == std::string::npos) return;
+    std::string path = folder + "/options.ini";
+    DebugConsole->Output("Checking if INIFile exists at %s\n", path.c_str());
+    std::string text;
+    if (!ReadText(path, text)) return;
+    DebugConsole->Output("INIFile %s Exists, loading....\n", path.c_str());
+    g_GameData.ini = std::make_unique<IniFile>();
+    g_GameData.ini->SetText(text.c_str());
+    IO_LoadVirtualKeys(IniFileReader(*g_GameData.ini));
+    Options_ReadIni(g_GameData.ini.get());
+}
+
+// The debug file: its chunks are announced; the debugger link reads them later.
+void LoadDebugFile(const std::string& gameFile) {
+    g_debugBlock = GameFileBlock{};
+    size_t dot = gameFile.find_last_of('.');
+    size_t slash = gameFile.find_last_of('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return;
+    std::string path = gameFile.substr(0, dot) + ".vldebug";
+    if (!File_ExistsUTF8(path.c_str()) || !GameFile_Read(path.c_str(), g_debugBlock)) return;
+    if (!GameFile_CheckForm(g_debugBlock, nullptr)) return;
+    GameFile_ForEachChunk(g_debugBlock, [](const GameChunk& chunk) {
+        DebugConsole->Output("Process Chunk: %s   %d\n", ChunkTag_Text(chunk.tag).c_str(), static_cast<int>(chunk.length));
+        return true;
+    }, nullptr);
+}
+
+void ShowLoadError(const std::string& text) {
+    ReleaseConsole->Output("%s", text.c_str());
+    if (!g_Headless) Dialog_MessageBox(text.c_str());
+    g_ExitCode = 1;
+}
+
+// Load-pass receivers of the chunks the shell owns.
+
+bool ReceiveHeader(ChunkReader& chunk, const GameFileInfo&) {
+    GameHeader header;
+    if (!GameHeader_Parse(chunk, header)) return false;
+    if (g_CommandLine.inAWindow) header.flags &= ~kHeaderFullScreen;
+    g_GameData.header = std::move(header);
+    g_GameData.hasHeader = true;
+    g_GameData.formatGeneration = chunk.Chunk().tag == ChunkTag("GEN8") ? 800 : 700;
+    return true;
+}
+
+bool ReceiveOptions(ChunkReader& chunk, const GameFileInfo& info) {
+    OptionsChunk options;
+    if (!Options_Parse(chunk, info.bytecodeVersion, options)) return false;
+    if (!Options_Load(options, info.newerModel, g_CommandLine.inAWindow)) {
+        ReleaseConsole->Output("Options chunk version %u refused\n", options.version);
+    }
+    return true;
+}
+
+bool ReceiveLanguages(ChunkReader& chunk, const GameFileInfo&) {
+    LanguageTables tables;
+    if (!Language_Parse(chunk, tables)) return false;
+    Language_Load(std::move(tables));
+    return true;
+}
+
+bool ReceiveScripts(ChunkReader& chunk, const GameFileInfo&) {
+    std::vector<ScriptEntry> entries;
+    if (!Scripts_Parse(chunk, entries)) return false;
+    const GameFileBlock& block = *chunk.Chunk().file;
+    return Script_Load(block.Data(), block.Size(), chunk.Chunk().offset, chunk.Length());
+}
+
+bool ReceiveGlobalCode(ChunkReader& chunk, const GameFileInfo&) {
+    return CodeIndexList_Parse(chunk, g_GameData.globalCode);
+}
+
+bool ReceiveGameEndCode(ChunkReader& chunk, const GameFileInfo&) {
+    return CodeIndexList_Parse(chunk, g_GameData.gameEndCode);
+}
+
+bool ReceiveTexturePages(ChunkReader& chunk, const GameFileInfo&) {
+    g_GameData.texturePagesOffset = chunk.Chunk().offset;
+    return true;
+}
+
+bool ReceiveCode(ChunkReader& chunk, const GameFileInfo& info) {
+    std::vector<CodeEntry> entries;
+    if (!Code_Parse(chunk, info.bytecodeVersion, entries)) return false;
+    if (!Code_Prepare(g_GameData.block, entries, info.bytecodeVersion)) {
+        chunk.Fail("its code cannot be converted in place");
+        return false;
+    }
+    // A native game takes its code from the link record; only a game without compiled functions
+    // keeps the bytecode for the interpreter.
+    g_GameData.bytecode.clear();
+    if (!g_GameData.link.functions) {
+        for (const CodeEntry& entry : entries) {
+            std::unique_ptr<VMBuffer> buffer;
+            if (entry.present) {
+                buffer = std::make_unique<VMBuffer>();
+                buffer->data = g_GameData.block.Data() + entry.bytecodeOffset;
+                buffer->size = static_cast<int32_t>(entry.length);
+                buffer->localsWord = entry.localsCount;
+                buffer->argumentsWord = entry.argumentsCount | entry.codeFlags << 13;
+            }
+            g_GameData.bytecode.push_back(std::move(buffer));
+        }
+    }
+    g_GameData.codeEntries = std::move(entries);
+    return true;
+}
+
+bool ReceiveFunctions(ChunkReader& chunk, const GameFileInfo& info) {
+    FunctionRefs refs;
+    if (!Functions_Parse(chunk, info.bytecodeVersion, refs)) return false;
+    std::string error;
+    if (!FUNC_Load(g_GameData.block, refs, chunk.Chunk().offset, info.bytecodeVersion, &error)) {
+        ShowLoadError(error);
+        chunk.Fail("a function it names is unknown");
+        return false;
+    }
+    return true;
+}
+
+// Read by the header pass, nothing more to do in the load pass.
+bool ReceiveNothing(ChunkReader&, const GameFileInfo&) { return true; }
+
+void InstallReceivers() {
+    GameFile_SetReceiver(ChunkTag("GEN8"), ReceiveHeader);
+    GameFile_SetReceiver(ChunkTag("GEN7"), ReceiveHeader);
+    GameFile_SetReceiver(ChunkTag("GENL"), ReceiveHeader);
+    GameFile_SetReceiver(ChunkTag("OPTN"), ReceiveOptions);
+    GameFile_SetReceiver(ChunkTag("LANG"), ReceiveLanguages);
+    GameFile_SetReceiver(ChunkTag("SCPT"), ReceiveScripts);
+    GameFile_SetReceiver(ChunkTag("GLOB"), ReceiveGlobalCode);
+    GameFile_SetReceiver(ChunkTag("ZDEN"), ReceiveGameEndCode);
+    GameFile_SetReceiver(ChunkTag("TPAG"), ReceiveTexturePages);
+    GameFile_SetReceiver(ChunkTag("CODE"), ReceiveCode);
+    GameFile_SetReceiver(ChunkTag("FUNC"), ReceiveFunctions);
+    GameFile_SetReceiver(ChunkTag("STRG"), ReceiveNothing);
+    GameFile_SetReceiver(ChunkTag("VARI"), ReceiveNothing);
+}
+
+}  // namespace
+
+bool Game_IsNewerModel() { return g_GameData.hasHeader && g_GameData.header.NewerModel(); }
+int Game_BytecodeVersion() { return g_GameData.hasHeader ? g_GameData.header.bytecodeVersion : 0; }
+
+bool RunnerLoadGame(CompiledGameFiller filler) {
+    GameData& data = g_GameData;
+    std::string given = g_CommandLine.gameFile.value_or("");
+    DebugConsole->Output("RunnerLoadGame: %s\n", given.c_str());
+
+    data.link = CompiledGameLink{};
+    data.link.callStackHead = &g_DebugStackHead;
+    if (filler) filler(&data.link);
+
+    std::string file;
+    if (data.link.dataImage) {
+        file = Platform_GetExecutablePath();
+    } else if (!given.empty()) {
+        file = given;
+        // A name that is not in the game's folder may have been saved into the save area.
+        if (!File_ExistsUTF8(file.c_str())) {
+            size_t slash = given.find_last_of('/');
+            std::string name = slash == std::string::npos ? given : given.substr(slash + 1);
+            std::string saved;
+            if (LoadSave_ResolveSavePath(saved, name.c_str()) == 0 && !saved.empty() &&
+                File_ExistsUTF8(saved.c_str())) {
+                file = saved;
+            }
+        }
+    }
+    if (file.empty()) {
+        // No dialog to choose a file from: the run ends (a launched game returns to its exit game).
+        ReleaseConsole->Output("No game file was given\n");
+        g_ExitCode = 1;
+        return false;
+    }
+    DebugConsole->Output("RunnerLoadGame() - %s\n", file.c_str());
+
+    data.gameFile = file;
+    std::string folder = FolderOf(file);
+    LoadSave_SetGameDirectory(folder.empty() ? "." : folder.c_str());
+    DebugConsole->Output("VLN Game launching. Game file: %s\n", file.c_str());
+    LoadOptionsIni(file);
+    LoadDebugFile(file);
+
+    DebugConsole->Output("Reading File %s\n", file.c_str());
+    bool read;
+    if (data.link.dataImage) {
+        data.block = GameFileBlock::Copy(data.link.dataImage, static_cast<size_t>(data.link.dataImageSize));
+        read = !data.block.Empty();
+    } else {
+        read = GameFile_Read(file.c_str(), data.block);
+    }
+    if (!read) {
+        std::string text = "Unable to find game!!: " + file;
+        if (g_Headless) ReleaseConsole->Output("%s\n", text.c_str());
+        else Dialog_MessageBox(text.c_str());
+        g_ExitCode = 1;
+        return false;
+    }
+    if (g_firstGameFile.empty()) g_firstGameFile = file;
+    return true;
+}
+
+bool Code_Load() {
+    GameData& data = g_GameData;
+    // A file of the wrong length reads no chunk here; the load pass reports it.
+    if (!GameFile_CheckForm(data.block, nullptr)) return true;
+    std::string problem;
+    bool sound = GameFile_ForEachChunk(data.block, [&](const GameChunk& chunk) {
+        ChunkReader reader(chunk);
+        bool ok = true;
+        if (IsHeaderTag(chunk.tag)) {
+            DebugConsole->Output("Get Header Information\n");
+            GameHeader header;
+            ok = GameHeader_Parse(reader, header);
+            if (ok) {
+                if (g_CommandLine.inAWindow) header.flags &= ~kHeaderFullScreen;
+                data.header = std::move(header);
+                data.hasHeader = true;
+                DebugConsole->Output("InitZSLFunctions\n");
+                Variable_SetBytecodeVersion(data.header.bytecodeVersion);
+                Variable_SetObjectModel((data.header.flags & kHeaderObjectModel) != 0);
+                Function_RegisterAll();
+            }
+        } else if (chunk.tag == ChunkTag("CODE")) {
+            DebugConsole->Output("Code_Load()\n");
+        } else if (chunk.tag == ChunkTag("STRG")) {
+            DebugConsole->Output("ID_STRG\n");
+            ok = Strings_Parse(reader, data.strings);
+        } else if (chunk.tag == ChunkTag("VARI")) {
+            DebugConsole->Output("VARI_Load()\n");
+            ok = Variables_Parse(reader, Game_BytecodeVersion(), data.variables);
+            std::string error;
+            if (ok && !VARI_Load(data.block, data.variables, Game_BytecodeVersion(),
+                                 (data.header.flags & kHeaderObjectModel) != 0, &error)) {
+                ShowLoadError(error);
+                return false;
+            }
+        }
+        if (!ok || reader.Failed()) {
+            problem = "chunk " + ChunkTag_Text(chunk.tag) + ": " + reader.Problem();
+            return false;
+        }
+        return true;
+    }, &problem);
+    if (!sound) ReleaseConsole->Output("The game file is damaged: %s\n", problem.c_str());
+    return sound;
+}
+
+bool LoadGameData() {
+    GameData& data = g_GameData;
+    DebugConsole->Output("LoadGameData()\n");
+    DebugConsole->Output("initialise everything!\n");
+    Script_FreeAll(true);
+    Options_SetDefaults();
+    Language_Free();
+    data.globalCode.clear();
+    data.gameEndCode.clear();
+
+    GC_SetEnabled((data.header.flags & kHeaderObjectModel) != 0);
+    char error[512];
+    int32_t fileGlobals = data.variables.hasCounts ? data.variables.globalCount : 0;
+    int32_t fileInstances = data.variables.hasCounts ? data.variables.instanceCount : 0;
+    if (!GameLink_BindNames(&data.link, fileGlobals, fileInstances, error, sizeof error)) {
+        ShowLoadError(error);
+        return false;
+    }
+
+    InstallReceivers();
+    bool sound = GameFile_ProcessChunks(data.block, GameFile_ScanInfo(data.block));
+    if (sound && !GameLink_BindIds(&data.link, error, sizeof error)) {
+        ShowLoadError(error);
+        return false;
+    }
+    return sound;
+}
+
+VMBuffer* GameData_Bytecode(int32_t codeIndex) {
+    if (codeIndex < 0 || codeIndex >= static_cast<int32_t>(g_GameData.bytecode.size())) return nullptr;
+    return g_GameData.bytecode[codeIndex].get();
+}
+
+void Game_FreeData() {
+    GameLink_Reset();
+    GameData& data = g_GameData;
+    data.bytecode.clear();
+    data.codeEntries.clear();
+    data.strings.clear();
+    data.variables = VariableRefs{};
+    data.globalCode.clear();
+    data.gameEndCode.clear();
+    data.ini.reset();
+    data.hasHeader = false;
+    data.header = GameHeader{};
+    data.texturePagesOffset = 0;
+    data.block = GameFileBlock{};
+    g_debugBlock = GameFileBlock{};
+}

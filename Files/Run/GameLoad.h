@@ -1,0 +1,60 @@
+#pragma once
+// Finding and reading the game data file, and the two passes over its chunks: the header pass of
+// start-up (general header, built-in registration, strings, variable references) and the load
+// pass of the game's preparation (every chunk to its receiver, the link record bound around it).
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Files/Code/GameLink.h"
+#include "Files/Run/GameFileCode.h"
+#include "Files/Run/GameFileHeader.h"
+#include "Files/Run/GameFileReader.h"
+
+class IniFile;
+class VMBuffer;
+
+// What the runner keeps of the game data for the life of the game.
+struct GameData {
+    GameFileBlock block;
+    std::string gameFile;           // the path the block was read from
+    bool hasHeader = false;
+    GameHeader header;
+    int32_t formatGeneration = 800;
+    std::vector<const char*> strings;   // "STRG"
+    VariableRefs variables;             // "VARI" as the header pass read it
+    std::vector<CodeEntry> codeEntries; // "CODE" (kept only for a game that runs bytecode)
+    std::vector<std::unique_ptr<VMBuffer>> bytecode;  // per code index, bytecode games only
+    std::vector<int32_t> globalCode;    // "GLOB": code indices of the initialisation scripts
+    std::vector<int32_t> gameEndCode;   // "ZDEN": code indices of the game-end scripts
+    uint32_t texturePagesOffset = 0;    // "TPAG" data, for the texture chunk's owner
+    std::unique_ptr<IniFile> ini;       // options.ini beside the game file, when there is one
+    CompiledGameLink link{};
+};
+
+extern GameData g_GameData;
+
+// The header values readers need before the chunks are loaded.
+bool Game_IsNewerModel();
+int Game_BytecodeVersion();
+
+// Reads the game data file, options.ini and the debug file (RunnerLoadGame). `filler` is the
+// compiled game's link filler (null for the runner alone). Returns false when no game file could
+// be read; the message has then been shown and the caller ends the run with exit code 1.
+bool RunnerLoadGame(CompiledGameFiller filler);
+
+// The header pass of start-up. False when the file's framing or its general header is damaged,
+// or a variable name cannot be registered (the reason is on the release console).
+bool Code_Load();
+
+// The load pass. False when a chunk was unknown or damaged, or the link record could not be bound.
+bool LoadGameData();
+
+// The bytecode of a code index, or null (native games, or an index outside the code table).
+VMBuffer* GameData_Bytecode(int32_t codeIndex);
+
+// Frees the game data (shutdown).
+void Game_FreeData();

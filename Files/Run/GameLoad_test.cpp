@@ -1,0 +1,231 @@
+// The load pass on files the data-file tool wrote: options, languages and the code references
+// reach the runner's state as the chunks describe them.
+#include "Files/Run/GameLoad.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "Files/Base/Console.h"
+#include "Files/Code/Code_Function.h"
+#include "Files/Code/Code_Variable.h"
+#include "Files/Code/VMBuffer.h"
+#include "Files/Language/Language.h"
+#include "Files/Option/Options.h"
+#include "Files/Run/CodeReferences.h"
+#include "Files/Run/GameFileChunks.h"
+#include "Files/Runner/CommandLine.h"
+#include "Files/Script/Script_Main.h"
+#include "Files/Variable/Variable_BuiltIn.h"
+#include "tools/gamedata/GameData.h"
+
+namespace {
+
+class LoadPass : public ::testing::Test {
+protected:
+    void SetUp() override { CommandLine_ResetForTests(); }
+    void TearDown() override {
+        Game_FreeData();
+        Language_Free();
+        Options_SetDefaults();
+        Function_FreeAll();
+        GameFile_ResetReceivers();
+    }
+
+    // Builds the file and runs the header and load passes on it.
+    bool Load(const std::string& json) {
+        std::vector<uint8_t> file;
+        std::string error;
+        EXPECT_TRUE(GameData_Build(json, file, error)) << error;
+        g_GameData.block = GameFileBlock::Copy(file.data(), file.size());
+        return Code_Load() && LoadGameData();
+    }
+
+    uint32_t WordAt(uint32_t offset) const {
+        uint32_t word;
+        std::memcpy(&word, g_GameData.block.Data() + offset, 4);
+        return word;
+    }
+};
+
+TEST_F(LoadPass, OptionsConstantsSetDrawColourAndVersion) {
+    ASSERT_TRUE(Load(R"({"chunks": [{"tag": "GEN8"},
+        {"tag": "OPTN", "bit_names": ["abort_on_error", "full_screen"],
+         "constants": [{"name": "@@DrawColour", "value": "0xFF0000"}, {"name": "VersionMajor", "value": "3"},
+                       {"name": "VersionMinor", "value": "012"}]}]})"));
+    EXPECT_TRUE(g_Options.hasDrawColour);
+    EXPECT_EQ(g_Options.drawColour, 0xFF0000u);
+    EXPECT_EQ(g_Options.versionMajor, 3);
+    EXPECT_EQ(g_Options.versionMinor, 12);  // decimal, not octal
+    ASSERT_EQ(g_Options.constantNames.size(), 2u);
+    EXPECT_STREQ(g_Options.constantNames[0], "VersionMajor");
+    EXPECT_STREQ(g_Options.constantValues[0], "3");
+    EXPECT_TRUE(g_Options.startFullScreen);
+    // The newer model (the tool's default) counts the collision-tree bits as set.
+    EXPECT_TRUE(g_Options.useCollisionTree);
+    EXPECT_TRUE(g_Options.collisionTreeCompat);
+}
+
+TEST_F(LoadPass, OptionsOfAnotherVersionAreRefusedAndTheLoadGoesOn) {
+    ASSERT_TRUE(Load(R"({"chunks": [{"tag": "GEN8", "model_version": 1},
+        {"tag": "OPTN", "version": 3, "bit_names": ["full_screen"],
+         "constants": [{"name": "@@DrawColour", "value": "0xFF"}]}]})"));
+    EXPECT_FALSE(g_Options.startFullScreen);
+    EXPECT_FALSE(g_Options.hasDrawColour);
+    EXPECT_TRUE(g_Options.showCursor);  // the default
+    EXPECT_FALSE(g_Options.useCollisionTree);
+}
+
+TEST_F(LoadPass, InAWindowClearsFullScreenInHeaderAndOptions) {
+    CommandLine_Parse({"-inawindow"});
+    ASSERT_TRUE(Load(R"({"chunks": [{"tag": "GEN8", "flag_names": ["full_screen", "show_cursor"]},
+        {"tag": "OPTN", "bit_names": ["full_screen"]}]})"));
+    EXPECT_EQ(g_GameData.header.flags & 1u, 0u);
+    EXPECT_FALSE(g_Options.startFullScreen);
+}
+
+TEST_F(LoadPass, LanguagesAreReadWhole) {
+    ASSERT_TRUE(Load(R"({"chunks": [{"tag": "GEN8"},
+        {"tag": "LANG", "entries": ["greet", "bye", "ok"],
+         "languages": [{"name": "English", "region": "GB", "texts": ["Hello", "Bye", "OK"]},
+                       {"name": "Deutsch", "texts": ["Hallo", null, "Gut"]}]}]})"));
+    ASSERT_EQ(Language_Count(), 2);
+    ASSERT_EQ(Language_EntryCount(), 3);
+    EXPECT_EQ(Language_Current(), 0);
+    EXPECT_STREQ(g_Languages.languages[0].region, "GB");
+    EXPECT_STREQ(Language_Text(0, 2), "OK");
+    EXPECT_STREQ(Language_Text(1, 0), "Hallo");
+    EXPECT_EQ(Language_Text(1, 1), nullptr);
+    EXPECT_EQ(Language_Text(2, 0), nullptr);
+
+    ASSERT_TRUE(Load(R"({"chunks": [{"tag": "GEN8"}, {"tag": "LANG", "entries": [], "languages": []}]})"));
+    EXPECT_EQ(Language_Current(), -1);
+}
+
+// Three occurrences of one variable get its index in their low 28 bits; the top four bits stay.
+TEST_F(LoadPass, VariableReferencesArePatchedInPlace) {
+    ASSERT_TRUE(Load(R"({"chunks": [{"tag": "GEN8"},
+        {"tag": "CODE", "entries": [{"name": "a", "bytecode": ["0x45000000", "0xF0000000", "0x45000000", "0x30000000",
+                                                             "0x45000000", "0x00000000"]}]},
+        {"tag": "VARI", "globals": 1, "instances": 4, "variables": [
+            {"name": "hp", "kind": -1, "id": 3,
+             "occurrences": [{"code": "a", "at": 0}, {"code": "a", "at": 8}, {"code": "a", "at": 16}]}]}]})"));
+    ASSERT_EQ(g_GameData.variables.variables.size(), 1u);
+    const auto& occurrences = g_GameData.variables.variables[0].occurrences;
+    ASSERT_EQ(occurrences.size(), 3u);
+    const uint32_t tops[] = {0xF0000000u, 0x30000000u, 0};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(WordAt(occurrences[i] + 4), tops[i] | 100003u) << i;
+    }
+}
+
+TEST_F(LoadPass, FunctionReferencesBecomeRegistryIndices) {
+    Function_Add("test_builtin_a", nullptr, 0);
+    Function_Add("test_builtin_b", nullptr, 1);
+    ASSERT_TRUE(Load(R"({"chunks": [{"tag": "GEN8"},
+        {"tag": "CODE", "entries": [{"name": "a", "bytecode": ["0xD9020001", 0, "0xD9020001", 0]}]},
+        {"tag": "FUNC", "functions": [{"name": "test_builtin_b", "occurrences": [{"code": "a", "at": 0},
+                                                                                 {"code": "a", "at": 8}]}],
+         "locals": [{"code": "a", "names": ["i"]}]}]})"));
+    int32_t index = -1;
+    ASSERT_TRUE(Function_Find("test_builtin_b", &index));
+    const CodeEntry& entry = g_GameData.codeEntries.at(0);
+    EXPECT_EQ(WordAt(entry.bytecodeOffset + 4), static_cast<uint32_t>(index));
+    EXPECT_EQ(WordAt(entry.bytecodeOffset + 12), static_cast<uint32_t>(index));
+    // The runner alone has no compiled functions, so it keeps the bytecode for the interpreter.
+    ASSERT_NE(GameData_Bytecode(0), nullptr);
+    EXPECT_EQ(GameData_Bytecode(0)->size, 16);
+    EXPECT_EQ(GameData_Bytecode(1), nullptr);
+}
+
+TEST_F(LoadPass, AnUnknownFunctionFailsTheLoad) {
+    tagIConsole* release = ReleaseConsole;
+    DummyConsole quiet;
+    ReleaseConsole = &quiet;
+    EXPECT_FALSE(Load(R"({"chunks": [{"tag": "GEN8"},
+        {"tag": "CODE", "entries": [{"name": "a", "bytecode": ["0xD9020001", 0]}]},
+        {"tag": "FUNC", "functions": [{"name": "no_such_builtin", "occurrences": [{"code": "a", "at": 0}]}]}]})"));
+    ReleaseConsole = release;
+}
+
+// Older bytecode: opcodes are renumbered, compare kinds come from the old opcode, operands skipped.
+TEST(OldOpcodes, ConvertToTheCurrentEncoding) {
+    struct Case {
+        uint32_t before;
+        uint32_t after;
+    };
+    const Case cases[] = {
+        {0x13000000u, 0x15000300u},  // old compare 0x13: compare (21) with kind 3
+        {0x11000000u, 0x15000100u},
+        {0x01000000u, 0x05000000u},
+        {0x17000000u, 0x16000000u},
+        {0x1F000000u, 0x1F000000u},
+        {0xC0000000u, 0xC0000000u},
+    };
+    for (const Case& c : cases) {
+        uint8_t code[4];
+        std::memcpy(code, &c.before, 4);
+        Code_ConvertOldOpcodes(code, 4);
+        uint32_t after;
+        std::memcpy(&after, code, 4);
+        EXPECT_EQ(after, c.after) << std::hex << c.before;
+    }
+    // A push of a double (bit 6 set, type 0) carries 8 operand bytes that are not instructions.
+    uint32_t words[4] = {0xC0000000u, 0x13131313u, 0x13131313u, 0x01000000u};
+    Code_ConvertOldOpcodes(reinterpret_cast<uint8_t*>(words), sizeof words);
+    EXPECT_EQ(words[1], 0x13131313u);
+    EXPECT_EQ(words[2], 0x13131313u);
+    EXPECT_EQ(words[3], 0x05000000u);
+}
+
+}  // namespace
+
+namespace {
+
+// What the tool writes, its dump lists and the runner's load pass reads: the same chunks in order.
+TEST_F(LoadPass, BuildDumpAndLoadAgreeOnTheChunks) {
+    const char* json = R"({"chunks": [{"tag": "GEN8", "room_order": [0]}, {"tag": "OPTN"},
+        {"tag": "LANG", "entries": ["a"], "languages": [{"name": "E", "texts": ["x"]}]},
+        {"tag": "SCPT", "scripts": [{"name": "scr", "code_index": 0}]}, {"tag": "GLOB", "code_indices": [0]},
+        {"tag": "ZDEN", "code_indices": []}, {"tag": "STRG", "strings": ["s"]}]})";
+    std::vector<uint8_t> file;
+    std::string error;
+    ASSERT_TRUE(GameData_Build(json, file, error)) << error;
+    GameFileBlock block = GameFileBlock::Copy(file.data(), file.size());
+    std::string dump;
+    ASSERT_TRUE(GameData_Dump(block, dump)) << dump;
+
+    struct Capture : tagIConsole {
+        void Output(const char* format, ...) override {
+            char line[512];
+            va_list args;
+            va_start(args, format);
+            std::vsnprintf(line, sizeof line, format, args);
+            va_end(args);
+            text += line;
+        }
+        std::string text;
+    } debug;
+    tagIConsole* saved = DebugConsole;
+    DebugConsole = &debug;
+    bool loaded = Load(json);
+    DebugConsole = saved;
+    ASSERT_TRUE(loaded) << debug.text;
+
+    size_t dumpAt = 0, logAt = 0;
+    for (const char* tag : {"GEN8", "OPTN", "LANG", "SCPT", "GLOB", "ZDEN", "STRG"}) {
+        dumpAt = dump.find(std::string(tag) + " length ", dumpAt);
+        logAt = debug.text.find(std::string("Process Chunk: ") + tag, logAt);
+        EXPECT_NE(dumpAt, std::string::npos) << tag << "\n" << dump;
+        EXPECT_NE(logAt, std::string::npos) << tag << "\n" << debug.text;
+    }
+    EXPECT_EQ(g_GameData.globalCode, std::vector<int32_t>{0});
+    EXPECT_EQ(g_GameData.header.roomOrder, std::vector<int32_t>{0});
+    EXPECT_EQ(Language_Count(), 1);
+    ASSERT_EQ(Script_Count(), 1);
+    EXPECT_STREQ(Script_GetName(0), "scr");
+}
+
+}  // namespace

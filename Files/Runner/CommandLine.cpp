@@ -1,0 +1,223 @@
+#include "Files/Runner/CommandLine.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "Files/Base/Console.h"
+#include "Files/Base/ErrorReport.h"
+#include "Files/Code/Code_Main.h"
+#include "Files/File/CommandLineParameters.h"
+#include "Files/IO/IO_Input.h"
+#include "Files/IO/IO_Record.h"
+#include "Platform/Timing.h"
+
+CommandLineSettings g_CommandLine;
+
+namespace {
+
+struct PendingGameChange {
+    bool pending = false;
+    std::string gameFile;
+    std::string exitGame;
+    std::string saveDirectory;
+};
+PendingGameChange g_gameChange;
+
+// Reads the next token; an exhausted list gives an empty argument.
+class TokenCursor {
+public:
+    explicit TokenCursor(const std::vector<std::string>& tokens) : m_tokens(tokens) {}
+    bool More() const { return m_at < m_tokens.size(); }
+    const std::string& Next() {
+        static const std::string kEmpty;
+        return m_at < m_tokens.size() ? m_tokens[m_at++] : kEmpty;
+    }
+
+private:
+    const std::vector<std::string>& m_tokens;
+    size_t m_at = 0;
+};
+
+bool StartsWith(const std::string& text, const char* prefix) {
+    return text.compare(0, std::strlen(prefix), prefix) == 0;
+}
+
+// The player launch text: the token without its scheme, one trailing slash removed first.
+std::string LaunchArguments(std::string token) {
+    if (!token.empty() && token.back() == '/') token.pop_back();
+    if (StartsWith(token, "revivivu://")) return token.substr(11);
+    return token.substr(9);
+}
+
+// True when a name holds ".." as a whole path segment (either separator).
+bool HasParentSegment(const std::string& name) {
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find_first_of("/\\", start);
+        if (end == std::string::npos) end = name.size();
+        if (name.compare(start, end - start, "..") == 0 && end - start == 2) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::vector<std::string> CommandLine_Split(const std::string& text) {
+    std::vector<std::string> tokens;
+    size_t at = 0;
+    while (at < text.size()) {
+        while (at < text.size() && static_cast<signed char>(text[at]) <= 0x20) ++at;
+        if (at >= text.size()) break;
+        std::string token;
+        bool quoted = false;
+        for (; at < text.size(); ++at) {
+            char c = text[at];
+            if (c == '"') {
+                quoted = !quoted;
+                continue;
+            }
+            if (!quoted && static_cast<signed char>(c) <= 0x20) break;
+            if (token.size() < kCommandLineTokenLimit) token.push_back(c);
+        }
+        tokens.push_back(std::move(token));
+    }
+    return tokens;
+}
+
+void CommandLine_Parse(const std::vector<std::string>& tokens) {
+    CommandLineSettings& s = g_CommandLine;
+    s.extensionTrace = false;
+    s.record = false;
+    s.playback = false;
+    g_CompiledExecution = true;
+    s.noAudio = false;
+    s.inAWindow = false;
+    s.debugOverlay = 0;
+
+    std::vector<std::string>& parameters = CommandLine_Parameters();
+    parameters.clear();
+    std::vector<std::string> cut;
+    cut.reserve(tokens.size());
+    for (const std::string& token : tokens) {
+        cut.push_back(token.size() > kCommandLineTokenLimit ? token.substr(0, kCommandLineTokenLimit) : token);
+        if (parameters.size() < kCommandLineParameterLimit) parameters.push_back(cut.back());
+    }
+
+    TokenCursor cursor(cut);
+    while (cursor.More()) {
+        const std::string& token = cursor.Next();
+        if (token == "-debug") {
+            if (!s.gameFile) {
+                s.debugOverlay = 2;
+                s.physicsAssertHandler = true;
+            }
+        } else if (token == "-trace") {
+            s.trace = true;
+        } else if (token == "-vmtrace") {
+        } else if (token == "-ext") {
+            s.extensionTrace = true;
+        } else if (token == "-noerrors") {
+            g_ShowErrorDialogs = false;
+        } else if (token == "-oldexec") {
+            g_CompiledExecution = false;
+        } else if (token == "-noaudio") {
+            s.noAudio = true;
+        } else if (token == "-inawindow") {
+            s.inAWindow = true;
+        } else if (token == "-game") {
+            s.gameFile = cursor.Next();
+        } else if (token == "-exit") {
+            s.exitGame = cursor.Next();
+        } else if (token == "-dir") {
+            s.directory = cursor.Next();
+        } else if (token == "-vldebugpath") {
+            s.debugPath = cursor.Next();
+        } else if (token == "-record") {
+            s.record = true;
+            s.recordFile = cursor.Next();
+        } else if (token == "-steam") {
+            s.steam = true;
+        } else if (token == "-software" || token == "-intel" || token == "-vanillaGFX" ||
+                   token == "-compresstextures") {
+        } else if (token == "-audiodebug") {
+            s.debugOverlay |= 0x10;
+        } else if (token == "-networkdebug") {
+            s.networkDebug = true;
+        } else if (token == "-playback") {
+            s.playback = true;
+            s.recordFile = cursor.Next();
+        } else if (token == "-output") {
+            Console_SetOutputFile(cursor.Next().c_str());
+        } else if (token == "-debugoutput") {
+            Console_SetDebugOutputFile(cursor.Next().c_str());
+        } else if (token == "-headless") {
+            g_Headless = true;
+        } else if (token == "-profiledump") {
+            s.profileDumpFile = cursor.Next();
+            s.profileDumpCount = std::atoi(cursor.Next().c_str());
+        } else if (StartsWith(token, "revivivu:")) {
+            s.launchArguments = LaunchArguments(token);
+        } else if (token == "-sleepmargin") {
+            Timing_SleepMargin = std::atoi(cursor.Next().c_str());
+            s.sleepMarginGiven = true;
+        } else if (token == "-multivb") {
+            s.vertexBufferMethodGiven = true;
+            s.singleBuffer = false;
+        } else if (token == "-novb") {
+            s.vertexBufferMethodGiven = true;
+            s.noBuffer = true;
+        } else if (token == "-manualvsync") {
+            s.manualVsync = true;
+        } else if (token == "-nodirectinput") {
+            s.noDirectInput = true;
+        }
+    }
+
+    // The input layer keeps its own copy of the record settings.
+    g_Input.recording = s.record;
+    g_Input.playback = s.playback;
+    IO_SetRecordFileName((s.record || s.playback) ? s.recordFile.c_str() : nullptr);
+}
+
+bool CommandLine_RequestGameChange(const std::string& gameFile, const std::string& exitGame,
+                                   const std::string& saveDirectory) {
+    if (gameFile.empty() || HasParentSegment(gameFile) || HasParentSegment(exitGame)) {
+        ReleaseConsole->Output("Refusing to start the game %s\n", gameFile.c_str());
+        return false;
+    }
+    g_gameChange = {true, gameFile, exitGame, saveDirectory};
+    return true;
+}
+
+bool CommandLine_GameChangePending() { return g_gameChange.pending; }
+
+bool CommandLine_BuildRestart(std::vector<std::string>& nextTokens) {
+    CommandLineSettings& s = g_CommandLine;
+    nextTokens.clear();
+    if (g_gameChange.pending) {
+        nextTokens = {"-game", g_gameChange.gameFile};
+        if (!g_gameChange.exitGame.empty()) {
+            nextTokens.push_back("-exit");
+            nextTokens.push_back(g_gameChange.exitGame);
+            std::printf("-game \"%s\" -exit \"%s\"\n", g_gameChange.gameFile.c_str(), g_gameChange.exitGame.c_str());
+        }
+        s.launched = true;
+        g_gameChange = PendingGameChange{};
+        return true;
+    }
+    if (s.exitGame) {
+        nextTokens = {"-game", *s.exitGame};
+        s.launched = false;
+        g_ErrorAborting = false;
+        s.exitGame.reset();
+        return true;
+    }
+    return false;
+}
+
+void CommandLine_ResetForTests() {
+    g_CommandLine = CommandLineSettings{};
+    g_gameChange = PendingGameChange{};
+    CommandLine_Parameters().clear();
+}

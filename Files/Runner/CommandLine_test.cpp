@@ -1,0 +1,167 @@
+#include "Files/Runner/CommandLine.h"
+
+#include <gtest/gtest.h>
+
+#include "Files/Base/ErrorReport.h"
+#include "Files/File/CommandLineParameters.h"
+#include "Files/File/IniFile.h"
+#include "Files/Option/Options.h"
+#include "Files/Run/GameFileOptions.h"
+#include "Platform/Timing.h"
+
+namespace {
+
+class CommandLineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        CommandLine_ResetForTests();
+        Timing_SleepMargin = 10;
+    }
+    void TearDown() override {
+        CommandLine_ResetForTests();
+        Timing_SleepMargin = 10;
+        g_Headless = false;
+        g_ShowErrorDialogs = true;
+    }
+};
+
+TEST_F(CommandLineTest, SplitKeepsQuotedSpacesAndJoinsQuotesInsideTokens) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> tokens;
+    };
+    const Case cases[] = {
+        {"runner -game \"a b.win\"", {"runner", "-game", "a b.win"}},
+        {"-game\"a b.win\" -noaudio", {"-game" "a b.win", "-noaudio"}},
+        {"  a\tb\r\nc  ", {"a", "b", "c"}},
+        {"a\xC3\xA9z", {"a", "z"}},            // bytes above 0x7F separate outside quotes
+        {"\"a\xC3\xA9z\"", {"a\xC3\xA9z"}},    // and are kept inside them
+        {"\"\"", {""}},
+        {"", {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(CommandLine_Split(c.text), c.tokens) << c.text;
+    EXPECT_EQ(CommandLine_Split(std::string(5000, 'x'))[0].size(), kCommandLineTokenLimit);
+}
+
+TEST_F(CommandLineTest, SwitchesSetTheirSettings) {
+    CommandLine_Parse({"/bin/runner", "-game", "a b.win", "-noerrors", "-headless", "-noaudio", "-inawindow",
+                       "-record", "rec.bin", "-steam", "-game", "second.win", "-profiledump", "p.txt", "7", "-exit",
+                       "first.win", "-unknown", "-multivb", "-manualvsync"});
+    EXPECT_EQ(g_CommandLine.gameFile, "second.win");  // the second -game wins
+    EXPECT_EQ(g_CommandLine.exitGame, "first.win");
+    EXPECT_FALSE(g_ShowErrorDialogs);
+    EXPECT_TRUE(g_Headless);
+    EXPECT_TRUE(g_CommandLine.noAudio);
+    EXPECT_TRUE(g_CommandLine.inAWindow);
+    EXPECT_TRUE(g_CommandLine.record);
+    EXPECT_EQ(g_CommandLine.recordFile, "rec.bin");
+    EXPECT_TRUE(g_CommandLine.steam);
+    EXPECT_EQ(g_CommandLine.profileDumpFile, "p.txt");
+    EXPECT_EQ(g_CommandLine.profileDumpCount, 7);
+    EXPECT_TRUE(g_CommandLine.vertexBufferMethodGiven);
+    EXPECT_FALSE(g_CommandLine.singleBuffer);
+    EXPECT_TRUE(g_CommandLine.manualVsync);
+    // Every token is a parameter, the program first, unknown ones included.
+    EXPECT_EQ(CommandLine_Parameters().front(), "/bin/runner");
+    EXPECT_EQ(CommandLine_Parameters().size(), 20u);
+    EXPECT_EQ(CommandLine_Parameters()[17], "-unknown");
+
+    // The next parse resets what a game life must not inherit and keeps the rest.
+    CommandLine_Parse({"-game", "x.win"});
+    EXPECT_FALSE(g_CommandLine.noAudio);
+    EXPECT_FALSE(g_CommandLine.record);
+    EXPECT_TRUE(g_CommandLine.steam);
+    EXPECT_EQ(CommandLine_Parameters().size(), 2u);
+}
+
+TEST_F(CommandLineTest, DebugCountsOnlyBeforeAGameFileIsKnown) {
+    CommandLine_Parse({"-debug", "-game", "a.win"});
+    EXPECT_EQ(g_CommandLine.debugOverlay, 2u);
+    CommandLine_Parse({"-game", "a.win", "-debug"});
+    EXPECT_EQ(g_CommandLine.debugOverlay, 0u);
+    CommandLine_Parse({"-audiodebug"});
+    EXPECT_EQ(g_CommandLine.debugOverlay, 0x10u);
+}
+
+TEST_F(CommandLineTest, PlayerLaunchTextLosesItsSchemeAndOneTrailingSlash) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"revivivu://abc/", "abc"},
+        {"revivivu:abc", "abc"},
+        {"revivivu://a/b//", "a/b/"},
+        {"revivivu:", ""},
+    };
+    for (const auto& [token, expected] : cases) {
+        CommandLine_Parse({token});
+        ASSERT_TRUE(g_CommandLine.launchArguments) << token;
+        EXPECT_EQ(*g_CommandLine.launchArguments, expected) << token;
+    }
+}
+
+TEST_F(CommandLineTest, AMissingArgumentIsEmptyAndOverlongTokensAreCut) {
+    CommandLine_Parse({"-game"});
+    EXPECT_EQ(g_CommandLine.gameFile, "");
+    std::vector<std::string> many(150, "-noaudio");
+    many.push_back("-game");
+    many.push_back(std::string(5000, 'g'));
+    CommandLine_Parse(many);
+    EXPECT_EQ(CommandLine_Parameters().size(), kCommandLineParameterLimit);
+    EXPECT_EQ(g_CommandLine.gameFile->size(), kCommandLineTokenLimit);
+}
+
+// The sleep margin: -sleepmargin beats options.ini, and the options chunk's "@@SleepMargin" beats both.
+TEST_F(CommandLineTest, SleepMarginOrderOfSources) {
+    IniFile ini;
+    ini.SetText("[Windows]\nSleepMargin=20\n");
+    CommandLine_Parse({"-sleepmargin", "5"});
+    Options_ReadIniWindows(&ini);
+    EXPECT_EQ(Timing_SleepMargin, 5);
+
+    CommandLine_ResetForTests();
+    CommandLine_Parse({});
+    Options_ReadIniWindows(&ini);
+    EXPECT_EQ(Timing_SleepMargin, 20);
+
+    OptionsChunk chunk;
+    chunk.newLayout = true;
+    chunk.version = 2;
+    chunk.constants = {{"@@SleepMargin", "3"}};
+    ASSERT_TRUE(Options_Load(chunk, false, false));
+    EXPECT_EQ(Timing_SleepMargin, 3);
+    EXPECT_TRUE(g_Options.constantNames.empty());
+}
+
+TEST_F(CommandLineTest, GameChangeRestartsWithTheNamesAsTokens) {
+    // A name holding quotes and switches stays one name: it is never re-split.
+    const std::string tricky = "my \"game\" -output /tmp/x.win";
+    ASSERT_TRUE(CommandLine_RequestGameChange(tricky, "first.win", ""));
+    EXPECT_TRUE(CommandLine_GameChangePending());
+    std::vector<std::string> next;
+    ASSERT_TRUE(CommandLine_BuildRestart(next));
+    EXPECT_EQ(next, (std::vector<std::string>{"-game", tricky, "-exit", "first.win"}));
+    EXPECT_TRUE(g_CommandLine.launched);
+    EXPECT_FALSE(CommandLine_GameChangePending());
+
+    // The launched game ends: back to the game that started it, with the abort state cleared.
+    CommandLine_Parse(next);
+    g_ErrorAborting = true;
+    ASSERT_TRUE(CommandLine_BuildRestart(next));
+    EXPECT_EQ(next, (std::vector<std::string>{"-game", "first.win"}));
+    EXPECT_FALSE(g_CommandLine.launched);
+    EXPECT_FALSE(g_ErrorAborting);
+
+    // That game ends with nothing pending: the process ends.
+    CommandLine_Parse(next);
+    EXPECT_FALSE(CommandLine_BuildRestart(next));
+}
+
+TEST_F(CommandLineTest, GameChangeRefusesNamesThatClimbOutOfTheirFolder) {
+    for (const char* name : {"../other.win", "games/../../x.win", "a\\..\\b.win", ".."}) {
+        EXPECT_FALSE(CommandLine_RequestGameChange(name, "", "")) << name;
+    }
+    EXPECT_FALSE(CommandLine_RequestGameChange("ok.win", "../back.win", ""));
+    EXPECT_FALSE(CommandLine_RequestGameChange("", "", ""));
+    EXPECT_FALSE(CommandLine_GameChangePending());
+    EXPECT_TRUE(CommandLine_RequestGameChange("games/..hidden/x..win", "", ""));
+}
+
+}  // namespace

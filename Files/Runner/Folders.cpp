@@ -1,0 +1,106 @@
+#include "Files/Runner/Folders.h"
+
+#include <dirent.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+#include "Files/File/LoadSave.h"
+#include "Files/Runner/CommandLine.h"
+
+namespace {
+
+constexpr size_t kMarkedNameLimit = 2047;
+std::string g_gameDirectory;
+bool g_gameDirectoryKnown = false;
+
+std::vector<std::string> SplitAtMarkers(const std::string& name) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (size_t at; (at = name.find('@', start)) != std::string::npos; start = at + 1) {
+        parts.push_back(name.substr(start, at - start));
+    }
+    parts.push_back(name.substr(start));
+    return parts;
+}
+
+bool SafePart(const std::string& part) { return !part.empty() && part != "." && part != ".."; }
+
+}  // namespace
+
+const std::string& Platform_GetExecutablePath() {
+    static const std::string path = [] {
+        char buffer[PATH_MAX];
+        ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+        return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string();
+    }();
+    return path;
+}
+
+const std::string& Platform_GetGameDirectory() {
+    if (!g_gameDirectoryKnown) {
+        const std::string file = g_CommandLine.gameFile.value_or("");
+        size_t slash = file.find_last_of('/');
+        if (slash == std::string::npos) slash = file.find_last_of('\\');
+        g_gameDirectory = slash == std::string::npos ? std::string() : file.substr(0, slash + 1);
+        g_gameDirectoryKnown = true;
+    }
+    return g_gameDirectory;
+}
+
+const std::string& Platform_GetSaveDirectory() { return LoadSave_GetSaveDirectory(); }
+
+void Platform_ResetGameDirectory() {
+    g_gameDirectory.clear();
+    g_gameDirectoryKnown = false;
+}
+
+std::string Platform_FullPath(const std::string& name) {
+    if (name.empty()) return name;
+    char resolved[PATH_MAX];
+    if (realpath(name.c_str(), resolved)) return resolved;
+    if (name[0] == '/') return name;
+    char cwd[PATH_MAX];
+    if (!getcwd(cwd, sizeof cwd)) return name;
+    return std::string(cwd) + "/" + name;
+}
+
+int Platform_MoveFileToFolders(const std::string& folder, const std::string& name) {
+    if (name.find('@') == std::string::npos || name.size() > kMarkedNameLimit || name[0] == '.') return 0;
+    if (name.find('/') != std::string::npos) return 0;
+    std::vector<std::string> parts = SplitAtMarkers(name);
+    for (const std::string& part : parts) {
+        if (!SafePart(part)) return 0;
+    }
+    std::string from = folder + "/" + name;
+    struct stat info;
+    if (lstat(from.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || !(info.st_mode & S_IWUSR)) return 0;
+    std::string to = folder;
+    for (size_t i = 0; i + 1 < parts.size(); ++i) {
+        to += "/" + parts[i];
+        if (mkdir(to.c_str(), 0755) != 0 && errno != EEXIST) return 0;
+    }
+    to += "/" + parts.back();
+    // A hard link fails when the target exists, so nothing is overwritten.
+    if (link(from.c_str(), to.c_str()) != 0) return 0;
+    unlink(from.c_str());
+    return 1;
+}
+
+int Platform_MoveAtFiles(const std::string& folder) {
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return 0;
+    std::vector<std::string> names;
+    while (dirent* entry = readdir(dir)) {
+        std::string name = entry->d_name;
+        if (name.find('@') != std::string::npos) names.push_back(name);
+    }
+    closedir(dir);
+    int moved = 0;
+    for (const std::string& name : names) moved += Platform_MoveFileToFolders(folder, name);
+    return moved;
+}

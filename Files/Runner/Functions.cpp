@@ -1,0 +1,74 @@
+#include "Files/Runner/Functions.h"
+
+#include "Files/Base/Console.h"
+#include "Files/Code/Code_Function.h"
+#include "Files/Code/CompiledInterface.h"
+#include "Files/File/Function_File.h"
+#include "Files/Function/Function_Date.h"
+#include "Files/Function/Function_Digest.h"
+#include "Files/Function/Function_Math.h"
+#include "Files/Graphics/Function_Texture.h"
+#include "Files/IO/Function_Gestures.h"
+#include "Files/IO/Function_IO.h"
+#include "Files/IO/Function_Keyboard.h"
+#include "Files/IO/Function_Mouse.h"
+#include "Files/IO/Function_VirtualKeys.h"
+#include "Files/Run/GameLoad.h"
+#include "Files/Script/Script_Main.h"
+#include "Files/Sprite/SpriteFunctions.h"
+
+namespace {
+
+using Registration = void (*)();
+
+struct FunctionGroup {
+    const char* line;
+    Registration registrations[6];  // run in order; null entries end the list
+};
+
+// Built-ins that only the newer engine model has.
+void NewerModelKeyboard() {
+    if (Game_IsNewerModel()) Function_KeyboardVirtual_Register();
+}
+void NewerModelGestures() {
+    if (Game_IsNewerModel()) Function_Gestures_Register();
+}
+
+// The order fixes every built-in's index in the function table. A group whose owner has not
+// landed yet registers nothing but keeps its place.
+const FunctionGroup kGroups[] = {
+    {"HighScore..", {}},
+    {"Game..", {}},
+    {"Math..", {Function_Math_Init}},
+    {"Graphic..", {Sprite_RegisterGraphicsBuiltins, Function_Texture_Init}},
+    {"Action..", {}},
+    {"File..", {Function_File_Init}},
+    {"Resource..", {Sprite_RegisterBuiltins}},
+    {"Interaction..", {Function_IO_RegisterInput, NewerModelKeyboard, Function_IO_RegisterControl, NewerModelGestures}},
+    {"3D..", {}},
+    {"Particle..", {}},
+    {"Misc..", {Script_RegisterBuiltins, CompiledInterface_RegisterBuiltins, Function_Date_Init}},
+    {"DS..", {}},
+    {"Sound..", {}},
+    {"Physics..", {}},
+    {"Gamepad..", {}},
+    {"Buffers..", {}},
+    {"Networking..", {}},
+    {"Shaders..", {}},
+    {"Velunor..", {Function_VirtualKeys_Register, Function_DeviceMouse_Register, Function_Digest_Init}},
+};
+
+}  // namespace
+
+void Function_RegisterAll() {
+    // A second general header in the file reads the header again but must not register twice.
+    if (Function_Count() > 0) return;
+    for (const FunctionGroup& group : kGroups) {
+        DebugConsole->Output("%s\n", group.line);
+        for (Registration registration : group.registrations) {
+            if (!registration) break;
+            registration();
+        }
+    }
+    DebugConsole->Output("Fini\n");
+}

@@ -1,0 +1,61 @@
+#include "Files/Runner/RunState.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "Files/Base/ErrorReport.h"
+#include "Files/Graphics/Win32/Window.h"
+#include "Platform/Timing.h"
+#include "host/window/Window.h"
+
+RunState g_RunState;
+RunHooks g_RunHooks;
+
+namespace {
+
+void StartGameWithoutRooms() {
+    if (g_Headless) Runner_HeadlessExit();
+}
+
+void WaitOneFrame() { Timing_Sleep(1000000 / 60); }
+
+}  // namespace
+
+void RunHooks_Reset() {
+    g_RunHooks = RunHooks{};
+    g_RunHooks.startGame = StartGameWithoutRooms;
+    g_RunHooks.runFrame = WaitOneFrame;
+}
+
+namespace {
+// The defaults are in place before main runs.
+const bool g_hooksReady = (RunHooks_Reset(), true);
+}  // namespace
+
+void Run_InitState() {
+    RunState& s = g_RunState;
+    s.running = false;
+    s.waitingForDebugger = false;
+    s.quitReceived = false;
+    s.pendingRoom = -1;
+    s.roomFrameCounter = 0;
+    s.drawEventEnabled = true;
+    s.headerWindowWidth = -1;
+    s.headerWindowHeight = -1;
+}
+
+void Window_ProcessMessages() {
+    if (Window_PumpMessages()) {
+        g_RunState.running = false;
+        g_RunState.quitReceived = true;
+    }
+}
+
+void Window_PostQuit() { HostWindow_PostQuit(); }
+
+void Runner_HeadlessExit() { Runner_Exit(g_ExitCode); }
+
+void Runner_Exit(int code) {
+    std::fflush(stdout);
+    std::exit(code);
+}

@@ -1,0 +1,92 @@
+#include "Files/Runner/Runner.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Files/Base/ErrorReport.h"
+#include "Files/Code/DebugStack.h"
+#include "Files/IO/IO_Input.h"
+#include "Files/Runner/CommandLine.h"
+#include "Files/Runner/Folders.h"
+#include "Files/Runner/RunState.h"
+#include "Files/Runner/StartUp.h"
+#include "Platform/Thread.h"
+
+namespace {
+
+// The data file beside the program, when there is one.
+std::string DataFileBesideProgram() {
+    const std::string& exe = Platform_GetExecutablePath();
+    size_t slash = exe.find_last_of('/');
+    if (slash == std::string::npos) return {};
+    std::string path = exe.substr(0, slash + 1) + "data.win";
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+        std::fclose(f);
+        return path;
+    }
+    return {};
+}
+
+void HeadlessFault(int signal) {
+    std::printf("\nException detected during headless!\nZSL stack frame is!\n");
+    for (DebugStackFrame* frame = g_DebugStackHead; frame; frame = frame->previous) {
+        std::printf("%s (line %d)\n", frame->name ? frame->name : "", frame->line + 1);
+    }
+    if (g_DebugStackHead && g_DebugStackHead->name) std::printf("Failing function is\n%s\n", g_DebugStackHead->name);
+    std::printf("Exception happened code=%08x address=%p\n", static_cast<unsigned>(signal), nullptr);
+    std::fflush(stdout);
+    _exit(1);
+}
+
+}  // namespace
+
+void Runner_InstallHeadlessCrashHandlers() {
+    static char alternateStack[64 * 1024];
+    stack_t stack{};
+    stack.ss_sp = alternateStack;
+    stack.ss_size = sizeof alternateStack;
+    sigaltstack(&stack, nullptr);
+    struct sigaction action {};
+    action.sa_handler = HeadlessFault;
+    action.sa_flags = SA_ONSTACK | SA_RESETHAND;
+    for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL}) sigaction(signal, &action, nullptr);
+}
+
+int Runner_Main(int argc, char** argv, CompiledGameFiller filler) {
+    g_ExitCode = 0;
+    Thread_MarkMainThread();
+    // The operating system has split the command line already: each argument is one token.
+    std::vector<std::string> tokens(argv, argv + argc);
+    Platform_MoveAtFiles(".");
+
+    do {
+        g_RunState.restart = false;
+        std::string besideProgram = DataFileBesideProgram();
+        if (!besideProgram.empty()) g_CommandLine.gameFile = besideProgram;
+        CommandLine_Parse(tokens);
+        if (g_Headless) Runner_InstallHeadlessCrashHandlers();
+        if (g_CommandLine.gameFile && !g_CommandLine.gameFile->empty()) {
+            g_CommandLine.gameFile = Platform_FullPath(*g_CommandLine.gameFile);
+        }
+
+        Runner_PreStart();
+        Runner_StartUp(filler);
+        while (g_RunState.running) {
+            IO_CopyTouchTable();
+            g_RunHooks.runFrame();
+            Window_ProcessMessages();
+        }
+        if (g_RunHooks.endGame) g_RunHooks.endGame();
+        IO_End();
+        Window_PostQuit();
+        Runner_Shutdown();
+        g_RunState.restart = CommandLine_BuildRestart(tokens);
+        Runner_ResetGameState();
+    } while (g_RunState.restart);
+    return g_ExitCode;
+}

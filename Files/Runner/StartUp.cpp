@@ -1,0 +1,321 @@
+#include "Files/Runner/StartUp.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "Files/Base/Console.h"
+#include "Files/Base/ErrorReport.h"
+#include "Files/Code/Code_Constant.h"
+#include "Files/Code/Code_Function.h"
+#include "Files/Code/Code_Main.h"
+#include "Files/Code/Code_Variable.h"
+#include "Files/Code/GarbageCollector.h"
+#include "Files/File/BinaryFile.h"
+#include "Files/File/FileSystem.h"
+#include "Files/File/LoadSave.h"
+#include "Files/File/Process.h"
+#include "Files/File/TextFile.h"
+#include "Files/Graphics/Win32/Window.h"
+#include "Files/Graphics_API/WinMetro/Graphics_DisplayM.h"
+#include "Files/Graphics_API/WinMetro/StateManagerM.h"
+#include "Files/IO/IO_Gestures.h"
+#include "Files/IO/IO_Input.h"
+#include "Files/Language/Language.h"
+#include "Files/Option/Options.h"
+#include "Files/Path/Path_Table.h"
+#include "Files/Run/GameLoad.h"
+#include "Files/Runner/CommandLine.h"
+#include "Files/Runner/Folders.h"
+#include "Files/Runner/RunState.h"
+#include "Files/Script/Script_Main.h"
+#include "Files/Sprite/Image.h"
+#include "Files/Support/Support_Stream.h"
+#include "Files/Variable/Variable_BuiltIn.h"
+#include "Files/Variable/Variable_Globals.h"
+#include "Platform/MemoryManager.h"
+#include "Platform/Thread.h"
+#include "Platform/Timing.h"
+#include "host/dialog/MessageBox.h"
+#include "host/gpu/GpuWindow.h"
+#include "host/window/Window.h"
+
+namespace {
+
+constexpr int kDefaultWindowWidth = 640;
+constexpr int kDefaultWindowHeight = 480;
+
+void ReportAllocationFailure(const char* text, int) { Error_Fatal("%s", text); }
+
+void OutOfMemoryDialog(const char* text, const char* caption) {
+    if (!g_Headless) HostDialog_MessageBox(caption, text);
+}
+
+void DeviceMessage(const char* text) { Dialog_MessageBox(text); }
+
+// Errors that abort the game end it at the end of the frame.
+void RequestQuit() {
+    g_RunState.pendingRoom = -400;
+    Window_PostQuit();
+}
+
+bool IsLaunchedGame() { return g_CommandLine.launched; }
+
+// Under -headless no window may show: SDL's offscreen driver stands in for the display.
+void ChooseVideoDriver() {
+    if (g_Headless && !std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+}
+
+bool OffscreenVideo() {
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    return driver && std::strcmp(driver, "offscreen") == 0;
+}
+
+void Call(void (*step)()) {
+    if (step) step();
+}
+
+struct PrepareStep {
+    const char* line;
+    bool (*RunHooks::*hook)();
+    bool (*own)();
+    const char* failure;
+};
+
+bool PrepareConstants() {
+    const GameOptions& o = g_Options;
+    return Code_Constant_Prepare(o.constantNames.data(), o.constantValues.data(),
+                                 static_cast<int32_t>(o.constantNames.size()));
+}
+
+bool PrepareScripts() {
+    const auto& code = g_GameData.globalCode;
+    return Script_Prepare(code.data(), static_cast<int32_t>(code.size()));
+}
+
+}  // namespace
+
+bool Runner_PreStart() {
+    MemoryManager_SetFailureCallback(ReportAllocationFailure);
+    MemoryManager_SetOutOfMemoryDialog(OutOfMemoryDialog);
+    Timing_Init();
+    Timing_SetMessagePump(Window_ProcessMessages);
+    Process_SetWaitPump(Window_ProcessMessages);
+    CStream_SetFileReader(LoadSave_LoadFoundFile);
+    g_ImageResolveSavePath = LoadSave_ResolveSavePath;
+    g_D3DMessageBox = DeviceMessage;
+    g_ErrorHooks.requestQuit = RequestQuit;
+    g_ErrorHooks.isLaunchedGame = IsLaunchedGame;
+    File_InitTempDirectory();
+    File_InitTextTable();
+    File_InitBinaryTable();
+    // The constants of the model the previous game life used (none yet: the older one).
+    Constant_RegisterAll(Game_IsNewerModel(), g_CommandLine.steam);
+    Window_ResetState();
+    Run_InitState();
+    Variable_InitBuiltins();
+    Path_Init();
+    Window_ProcessMessages();
+    return true;
+}
+
+bool Runner_StartUp(CompiledGameFiller filler) {
+    DebugConsole->Output("Create Error Form\n");
+    g_ErrorForm = ErrorForm{};
+    DebugConsole->Output("\n***************************************\n*     Velunor Runner v%d.%d(%d)[r%d]    *\n"
+                         "***************************************\t \n", 1, 0, 999, 32908);
+    Thread_MarkMainThread();
+
+    if (!RunnerLoadGame(filler)) return false;
+    g_RunState.startWallTime = static_cast<int64_t>(std::time(nullptr));
+
+    DebugConsole->Output("Get Resolution\n");
+    if (!Code_Load()) {
+        ReleaseConsole->Output("Failed to load the game\n");
+        g_ExitCode = 1;
+        return false;
+    }
+    const GameHeader& header = g_GameData.header;
+    LoadSave_SetProjectName(header.projectName ? header.projectName : "");
+    LoadSave_SetRoamingSaveArea((header.flags & kHeaderRoamingSave) != 0);
+    if (header.flags & kHeaderSteam) g_CommandLine.steam = true;
+    if (g_CommandLine.launched) g_CommandLine.steam = true;
+    GR_D3D_SetNewerModel(header.NewerModel());
+    Dialog_SetCaption(header.displayName);
+    int width = header.windowWidth >= 1 ? header.windowWidth : kDefaultWindowWidth;
+    int height = header.windowHeight >= 1 ? header.windowHeight : kDefaultWindowHeight;
+    g_RunState.headerWindowWidth = width;
+    g_RunState.headerWindowHeight = height;
+
+    DebugConsole->Output("Create Window\n");
+    g_WindowSettings.headerFlags = header.flags;
+    g_WindowSettings.displayName = header.displayName ? header.displayName : "";
+    g_WindowSettings.showCursor = g_Options.showCursor;
+    g_WindowSettings.allowFullscreenSwitch = g_Options.altEnterSwitchesFullScreen;
+    ChooseVideoDriver();
+    HostWindow_InitVideo();
+    host::gpu::GpuWindow_PrepareAttributes();
+    Window_Create(width, height);
+
+    DebugConsole->Output("Init Graphics\n");
+    if (!Game_InitGraphics()) {
+        g_ExitCode = 1;
+        return false;
+    }
+    DebugConsole->Output("IO Init\n");
+    IO_Init();
+    DebugConsole->Output("Process Messages\n");
+    Window_ProcessMessages();
+    DebugConsole->Output("Splash!\n");
+    Splash_Show();
+    DebugConsole->Output("Start Frame\n");
+    DebugConsole->Output("Part Create Textures\n");
+    Call(g_RunHooks.createParticleTextures);
+    DebugConsole->Output("Debug Init Remote Interface\n");
+    DebugConsole->Output("VM Init\n");
+    DebugConsole->Output("Create Score Form\n");
+    DebugConsole->Output("Create Load Form\n");
+    DebugConsole->Output("Do The Work\n");
+    if (!PrepareGame()) {
+        g_ExitCode = 1;
+        return false;
+    }
+    return true;
+}
+
+bool Game_InitGraphics() {
+    const GameOptions& o = g_Options;
+    if (o.changeDisplayMode) {
+        static const int kSizes[][2] = {{320, 240}, {640, 480}, {800, 600}, {1024, 768}, {1280, 1024}, {1600, 1200}};
+        static const int kRates[] = {60, 70, 85, 100, 120};
+        int w = -1, h = -1, hz = -1, bits = -1;
+        if (o.resolution >= 1 && o.resolution <= 6) {
+            w = kSizes[o.resolution - 1][0];
+            h = kSizes[o.resolution - 1][1];
+        }
+        if (o.frequency >= 1 && o.frequency <= 5) hz = kRates[o.frequency - 1];
+        if (o.colourDepth == 1) bits = 16;
+        if (o.colourDepth == 2) bits = 32;
+        Display_ChangeSettings(w, h, hz, bits);
+    }
+    DebugConsole->Output("GR_D3D_Init()\n");
+    // Without a display the device draws off-screen on its own context.
+    void* window = (g_Headless || OffscreenVideo()) ? nullptr : HostWindow_Native();
+    uint32_t flags = g_GameData.header.flags;
+    if (o.interpolate) flags |= DisplayFlag_Interpolate;
+    if (!GR_D3D_InitDisplay(window, g_RunState.headerWindowWidth, g_RunState.headerWindowHeight, flags)) return false;
+    DebugConsole->Output("Background_InitTextures()\n");
+    Call(g_RunHooks.initBackgroundTextures);
+    DebugConsole->Output("Sprite_InitTextures()\n");
+    Call(g_RunHooks.initSpriteTextures);
+    GR_D3D_FinishInit();
+    return true;
+}
+
+bool PrepareGame() {
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    if (!LoadGameData()) {
+        ReleaseConsole->Output("Failed to load the game\n");
+        return false;
+    }
+    Variable_InitGlobalFlags();
+    DebugConsole->Output("PrepareGame()\n");
+    if (!Game_Prepare()) return false;
+    DebugConsole->Output("Run_Start\n");
+    Run_Game();
+    return true;
+}
+
+bool Game_Prepare() {
+    static const PrepareStep kSteps[] = {
+        {"Extension_Prepare() \n", &RunHooks::prepareExtensions, nullptr, "Failed to prepare extension packages."},
+        {"Code_Constant_Prepare() \n", nullptr, PrepareConstants, "Failed to define the constants."},
+        {"Script_Prepare() \n", nullptr, PrepareScripts, "Failed to compile the scripts."},
+        {"TimeLine_Prepare() \n", &RunHooks::prepareTimelines, nullptr, "Failed to compile the actions in the time lines."},
+        {"Object_Prepare() \n", &RunHooks::prepareObjects, nullptr, "Failed to compile the actions in the objects."},
+        {"Room_Prepare() \n", &RunHooks::prepareRooms, nullptr, "Failed to compile the actions in the objects."},
+        {"Sound_Prepare() \n", &RunHooks::prepareSounds, nullptr, "Failed to prepare the sounds."},
+    };
+    for (const PrepareStep& step : kSteps) {
+        DebugConsole->Output("%s", step.line);
+        bool (*run)() = step.own ? step.own : g_RunHooks.*step.hook;
+        if (run && !run()) {
+            Dialog_MessageBox(step.failure);
+            return false;
+        }
+    }
+    DebugConsole->Output("InitGraphics() \n");
+    DebugConsole->Output("Finished PrepareGame() \n");
+    return true;
+}
+
+void Run_Game() {
+    bool starting = !g_RunState.running;
+    g_RunState.running = true;
+    g_RunState.waitingForDebugger = false;
+    Window_ProcessMessages();
+    // The banner comes before the first room starts: a headless run ends right after that room's
+    // creation code, and its log must show that the main loop was reached.
+    ReleaseConsole->Output("**********************************.\n");
+    ReleaseConsole->Output("Entering main loop.\n");
+    ReleaseConsole->Output("**********************************.\n");
+    if (starting) Call(g_RunHooks.startGame);
+}
+
+bool Splash_IsAvailable() {
+    return (g_GameData.header.flags & kHeaderSplash) != 0 || LoadSave_BundleFileExists("splash.png");
+}
+
+void Splash_Show() {
+    if (g_Headless || !Splash_IsAvailable() || !g_RunHooks.drawSplash) return;
+    for (int pass = 0; pass < 5; ++pass) {
+        g_RunHooks.drawSplash(pass);
+        Window_ProcessMessages();
+        if (pass > 0) Timing_Sleep(500000);
+    }
+    g_RunHooks.drawSplash(-1);
+}
+
+void Runner_Shutdown() {
+    RunHooks& h = g_RunHooks;
+    Gestures_Shutdown();
+    GC_FreeAll();
+    Call(h.freeDataStructures);
+    GC_Reset();
+    Call(h.freeNetwork);
+    Call(h.saveHighScores);
+    Constant_FreeAll();
+    Function_FreeAll();
+    Call(h.freeMotionGrids);
+    Call(h.freeRooms);
+    Call(h.freeInstances);
+    Call(h.freeObjects);
+    Call(h.freeParticles);
+    Call(h.freeSprites);
+    Call(h.freeBackgrounds);
+    Call(h.freeTextures);
+    Script_FreeAll(true);
+    Variable_FreeBuiltins();
+    Call(h.freeFonts);
+    File_CloseAllBinary();
+    Call(h.freeTimelines);
+    Code_FreeAll();
+    Game_FreeData();
+    Language_Free();
+    Call(h.freeSounds);
+    Call(h.freeGraphics);
+    GR_D3D_Shutdown();
+    Window_Destroy();
+    Call(h.freeBuffers);
+}
+
+void Runner_ResetGameState() {
+    g_CommandLine.gameFile.reset();
+    g_CommandLine.firstRun = false;
+    Platform_ResetGameDirectory();
+    g_RunState.headerWindowWidth = -1;
+    g_RunState.headerWindowHeight = -1;
+    g_RunState.running = false;
+    g_GlobalObject = nullptr;
+    HostWindow_DiscardMessages();
+}
