@@ -11,6 +11,7 @@
 #include "Files/Object/Function_Instance.h"
 #include "Files/Object/Instance.h"
 #include "Files/Object/InstanceIterator.h"
+#include "Files/Object/Instance_BBox.h"
 #include "Files/Room/Room.h"
 #include "Files/Room/RoomFlow.h"
 
@@ -50,7 +51,7 @@ void ForEachActiveAt(float x, float y, Action action) {
     CInstance* next = nullptr;
     for (CInstance* at = g_CurrentRoomInstances->active.first; at; at = next) {
         next = at->nextInRoom;
-        if (at->IsLive() && g_InstanceHooks.collisionPoint(at, x, y)) action(at);
+        if (at->IsLive() && Instance_CollisionPoint(at, x, y, true)) action(at);
     }
 }
 

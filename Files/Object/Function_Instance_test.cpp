@@ -1,4 +1,5 @@
 // test-label: instances
+#include "Files/Runner/RunState.h"
 #include "Files/Object/Function_Instance.h"
 
 #include <gtest/gtest.h>
@@ -183,21 +184,21 @@ TEST_F(Instances, RoomRequestsAndTheirErrors) {
     Room_SetOrder({0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
     Room_Goto(99);
     EXPECT_NE(g_LastError.find("Unexisting room number: 99"), std::string::npos) << g_LastError;
-    EXPECT_EQ(g_PendingRoom, ROOM_CODE_QUIT);
+    EXPECT_EQ(g_RunState.pendingRoom, ROOM_CODE_QUIT);
 
     g_ErrorAborting = false;
     Room_Restart();
     Room_Goto(4);
-    EXPECT_EQ(g_PendingRoom, 4);  // the last request wins
+    EXPECT_EQ(g_RunState.pendingRoom, 4);  // the last request wins
     ZSL_room_goto_next();
-    EXPECT_EQ(g_PendingRoom, 1);
+    EXPECT_EQ(g_RunState.pendingRoom, 1);
 
-    g_PendingRoom = -1;
+    g_RunState.pendingRoom = -1;
     Room_Switch(9);
     g_LastError.clear();
     Room_GotoNext();
     EXPECT_NE(g_LastError.find("Moving to next room after the last room."), std::string::npos) << g_LastError;
-    EXPECT_EQ(g_PendingRoom, ROOM_CODE_QUIT);
+    EXPECT_EQ(g_RunState.pendingRoom, ROOM_CODE_QUIT);
 }
 
 TEST_F(Instances, GameEndScriptsRunOnce) {
@@ -210,7 +211,7 @@ TEST_F(Instances, GameEndScriptsRunOnce) {
     Game_RequestEnd();
     Game_RequestEnd();
     EXPECT_EQ(runs, 1);
-    EXPECT_EQ(g_PendingRoom, ROOM_CODE_END_GAME);
+    EXPECT_EQ(g_RunState.pendingRoom, ROOM_CODE_END_GAME);
 }
 
 }  // namespace

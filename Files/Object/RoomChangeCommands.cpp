@@ -1,3 +1,4 @@
+#include "Files/Runner/RunState.h"
 #include "Files/Object/RoomChangeCommands.h"
 
 #include <string>
@@ -29,13 +30,13 @@ bool g_ending = false;
 // request in the same phase replaces the code.
 void RefuseRoomChange(const std::string& message) {
     Error_Report(message.c_str(), true);
-    g_PendingRoom = ROOM_CODE_QUIT;
+    g_RunState.pendingRoom = ROOM_CODE_QUIT;
 }
 
 }  // namespace
 
 void Room_Goto(int32_t room) {
-    g_PendingRoom = room;
+    g_RunState.pendingRoom = room;
     g_TransitionKind = 0;
     if (!Room_Exists(room)) RefuseRoomChange("Unexisting room number: " + std::to_string(room));
 }
@@ -63,7 +64,7 @@ void Room_GotoPrevious() {
 void ZSL_room_goto_next() { Room_GotoNext(); }
 
 void Game_Restart() {
-    g_PendingRoom = ROOM_CODE_RESTART;
+    g_RunState.pendingRoom = ROOM_CODE_RESTART;
     if (g_GameRestartSettings.newerModel && !g_GameRestartSettings.debugBuild && g_GameRestartSettings.debugMessage) {
         g_GameRestartSettings.debugMessage(2, "Game restarted");
     }
@@ -88,7 +89,7 @@ void Game_RequestEnd() {
         g_endScriptsDone = true;
     }
     g_ending = false;
-    g_PendingRoom = ROOM_CODE_END_GAME;
+    g_RunState.pendingRoom = ROOM_CODE_END_GAME;
 }
 
 void Instance_SetSprite(CInstance* instance, int32_t sprite) {

@@ -1,6 +1,6 @@
 #pragma once
 // Room changes, restarts and the end of the game are requests: they only store the pending room
-// code (g_PendingRoom), which the frame acts on after the current event phase. Also here: setting
+// code (g_RunState.pendingRoom), which the frame acts on after the current event phase. Also here: setting
 // an instance's sprite and saving the screen to a PNG file.
 
 #include <cstdint>

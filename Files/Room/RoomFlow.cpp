@@ -1,3 +1,4 @@
+#include "Files/Runner/RunState.h"
 #include "Files/Room/RoomFlow.h"
 
 #include <memory>
@@ -165,13 +166,13 @@ CRoom* Room_Running(int32_t index) {
 
 void Room_StartFirst() {
     int32_t first = Room_First();
-    g_PendingRoom = first;
+    g_RunState.pendingRoom = first;
     Room_Start(first, true);
-    if (g_PendingRoom >= 0) Room_Switch(g_PendingRoom);
+    if (g_RunState.pendingRoom >= 0) Room_Switch(g_RunState.pendingRoom);
 }
 
 void Room_Start(int32_t index, bool gameStart) {
-    g_PendingRoom = -1;
+    g_RunState.pendingRoom = -1;
     if (gameStart && g_ErrorHooks.clearInput) g_ErrorHooks.clearInput();
     CRoom* source = Room_Data(index);
     auto& rooms = RunningRooms();
@@ -222,8 +223,8 @@ void Room_End(bool gameEnding) {
     if (g_InstanceNewerModel) g_CameraManager.ClearRoomCameras();
 
     RemoveMarked();
-    int32_t held = g_PendingRoom;
-    g_PendingRoom = -1;
+    int32_t held = g_RunState.pendingRoom;
+    g_RunState.pendingRoom = -1;
     Instance_PerformEventAll(EVENT_OTHER, 5);
     RemoveMarked();
     if (gameEnding) {
@@ -231,7 +232,7 @@ void Room_End(bool gameEnding) {
         Instance_PerformEventAll(EVENT_OTHER, 3);
         RemoveMarked();
     }
-    if (g_PendingRoom == -1) g_PendingRoom = held;
+    if (g_RunState.pendingRoom == -1) g_RunState.pendingRoom = held;
     IO_VirtualKeyClearAll();
 
     // Persistent instances travel as copies; the originals leave with the room.

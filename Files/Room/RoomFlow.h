@@ -3,7 +3,7 @@
 // index, kept while a persistent room is left), entering and leaving a room with its events,
 // persistent instances travelling to the next room, and the end of the game's rooms.
 //
-// The frame loop acts on the pending room code (g_PendingRoom) at the end of a frame by calling
+// The frame loop acts on the pending room code (g_RunState.pendingRoom) at the end of a frame by calling
 // Room_Switch; start-up enters the first room with Room_StartFirst; the game-end sequence calls
 // Room_EndGame.
 
