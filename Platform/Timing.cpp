@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <ctime>
 
+#include "host/testing/TestSeams.h"
+
 int Timing_SleepMargin = 10;
 
 namespace {
@@ -40,13 +42,22 @@ int64_t Timing_Base() {
     return g_timerBase.load(std::memory_order_acquire);
 }
 
-int64_t Timing_Time() { return MonotonicMicroseconds() - Timing_Base(); }
+int64_t Timing_Time() {
+    // Under the tests' fixed clock, time moves only by sleeping and by finished frames.
+    if (HostTestSeams_Get().fixedClock) return HostTestClock_Now();
+    return MonotonicMicroseconds() - Timing_Base();
+}
 
 void Timing_SetMessagePump(TimingMessagePump pump) { g_messagePump.store(pump); }
 
 void Timing_Sleep(int64_t microseconds) {
     if (microseconds <= 0) return;
     if (microseconds >= kLongestSleep) microseconds = kLongestSleep;
+    if (HostTestSeams_Get().fixedClock) {
+        HostTestClock_Advance(microseconds);
+        if (TimingMessagePump pump = g_messagePump.load()) pump();
+        return;
+    }
 
     const int64_t start = Timing_Time();
     const int64_t end = start + microseconds;

@@ -15,6 +15,7 @@
 #include "Files/Support/Support_Math.h"
 #include "Files/Support/Support_Random.h"
 #include "Platform/Timing.h"
+#include "host/testing/TestSeams.h"
 
 #define BUILTIN(name) void name(ScriptValue& result, CInstance*, CInstance*, [[maybe_unused]] int argc, ScriptValue* args)
 
@@ -229,6 +230,7 @@ BUILTIN(F_Randomize) {
     uint32_t lo = static_cast<uint32_t>(t);
     uint32_t hi = static_cast<uint32_t>(t >> 32);
     uint32_t seed = (lo + hi) ^ (lo >> 16) ^ (lo << 16);
+    if (HostTestSeams_Get().seedFixed) seed = HostTestSeams_Get().seed;  // reproducible test runs
     Random_SetSeed(static_cast<int32_t>(seed));
     Result_SetReal(result, seed);
 }

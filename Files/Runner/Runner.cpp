@@ -10,12 +10,14 @@
 
 #include "Files/Base/ErrorReport.h"
 #include "Files/Code/DebugStack.h"
+#include "Files/Graphics_API/WinMetro/Graphics_PresentM.h"
 #include "Files/IO/IO_Input.h"
 #include "Files/Runner/CommandLine.h"
 #include "Files/Runner/Folders.h"
 #include "Files/Runner/RunState.h"
 #include "Files/Runner/StartUp.h"
 #include "Platform/Thread.h"
+#include "host/testing/TestSeams.h"
 
 namespace {
 
@@ -79,6 +81,7 @@ int Runner_Main(int argc, char** argv, CompiledGameFiller filler) {
         while (g_RunState.running) {
             IO_CopyTouchTable();
             g_RunHooks.runFrame();
+            if (HostTestSeams_FrameDone(Timing_FrameRate)) g_RunState.running = false;
             Window_ProcessMessages();
         }
         if (g_RunHooks.endGame) g_RunHooks.endGame();

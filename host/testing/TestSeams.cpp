@@ -1,0 +1,77 @@
+#include "host/testing/TestSeams.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+
+// The fixed clock starts at one second so that 0 never stands for "no time yet".
+constexpr int64_t kClockStart = 1000000;
+std::atomic<int64_t> g_clock{kClockStart};
+int64_t g_lastFrameEnd = kClockStart;
+int64_t g_frames = 0;
+
+// A whole decimal number from the environment, or false when unset or not a number.
+bool ReadNumber(const char* name, long long* out) {
+    const char* text = std::getenv(name);
+    if (!text || !*text) return false;
+    char* end = nullptr;
+    errno = 0;
+    long long value = std::strtoll(text, &end, 10);
+    if (errno != 0 || *end != '\0') return false;
+    *out = value;
+    return true;
+}
+
+HostTestSeams FromEnvironment() {
+    HostTestSeams seams;
+    const char* clock = std::getenv("RUNNER_TEST_CLOCK");
+    seams.fixedClock = clock && std::strcmp(clock, "fixed") == 0;
+    long long number = 0;
+    if (ReadNumber("RUNNER_TEST_SEED", &number)) {
+        seams.seedFixed = true;
+        seams.seed = static_cast<uint32_t>(number);
+    }
+    if (ReadNumber("RUNNER_TEST_FRAMES", &number) && number > 0) seams.frameLimit = number;
+    return seams;
+}
+
+// Any thread may read the clock, so the first read is a thread-safe static initialisation.
+HostTestSeams& Seams() {
+    static HostTestSeams seams = FromEnvironment();
+    return seams;
+}
+
+}  // namespace
+
+const HostTestSeams& HostTestSeams_Get() { return Seams(); }
+
+void HostTestSeams_Reload() {
+    Seams() = FromEnvironment();
+    g_clock = kClockStart;
+    g_lastFrameEnd = kClockStart;
+    g_frames = 0;
+}
+
+int64_t HostTestClock_Now() { return g_clock.load(); }
+
+void HostTestClock_Advance(int64_t microseconds) {
+    if (microseconds > 0) g_clock += microseconds;
+}
+
+bool HostTestSeams_FrameDone(int32_t frameRate) {
+    const HostTestSeams& seams = HostTestSeams_Get();
+    if (seams.fixedClock) {
+        int64_t period = 1000000 / (frameRate >= 1 ? frameRate : 60);
+        int64_t now = g_clock.load();
+        if (now < g_lastFrameEnd + period) g_clock = g_lastFrameEnd + period;
+        g_lastFrameEnd = g_clock.load();
+    }
+    ++g_frames;
+    return seams.frameLimit > 0 && g_frames >= seams.frameLimit;
+}
+
+int64_t HostTestSeams_FrameCount() { return g_frames; }

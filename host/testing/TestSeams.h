@@ -1,0 +1,34 @@
+#pragma once
+// Seams for end-to-end tests and benchmarks, read once from the environment. They make a run
+// reproducible and bounded; no player ever sets them, and without them nothing changes.
+//
+//   RUNNER_TEST_CLOCK=fixed   the runner's clock stands still and moves only by the time the runner
+//                             sleeps, at least one frame period per frame: every frame lasts exactly
+//                             1/rate seconds of game time and no frame waits on the real clock.
+//   RUNNER_TEST_SEED=N        randomize() seeds the generator with N instead of the clock.
+//   RUNNER_TEST_FRAMES=N      the main loop stops after N frames, as if the window had been closed.
+
+#include <cstdint>
+
+struct HostTestSeams {
+    bool fixedClock = false;
+    bool seedFixed = false;
+    uint32_t seed = 0;
+    int64_t frameLimit = 0;  // 0: none
+};
+
+// The seams of this process (the environment is read on the first call).
+const HostTestSeams& HostTestSeams_Get();
+// Reads the environment again (tests that change it).
+void HostTestSeams_Reload();
+
+// The fixed clock: microseconds since it started, and the sleep that advances it.
+int64_t HostTestClock_Now();
+void HostTestClock_Advance(int64_t microseconds);
+
+// Called after each frame of the main loop with the frame rate it ran at. Keeps the fixed clock at
+// least one frame period ahead of the previous frame, counts frames, and returns true once the
+// frame limit is reached.
+bool HostTestSeams_FrameDone(int32_t frameRate);
+// Frames counted so far.
+int64_t HostTestSeams_FrameCount();
