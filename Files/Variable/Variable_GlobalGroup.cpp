@@ -13,6 +13,7 @@
 #include "Files/Object/EventDispatch.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Variable/Variable_BuiltIn.h"
+#include "Files/Room/RoomVariables.h"
 #include "Files/Variable/Variable_Input.h"
 
 namespace {
@@ -138,11 +139,11 @@ bool GV_ArgumentRelative(VLObjectBase*, int32_t, ScriptValue* out) {
     return true;
 }
 
-// A variable whose owner supplies its accessors (the input layer so far), else a placeholder.
+// A variable whose owner supplies its accessors (the input layer, the rooms), else a placeholder.
 void AddOwnedOrPlaceholder(const char* name) {
     BuiltinGetter getter = GV_Undefined;
     BuiltinSetter setter = nullptr;
-    Variable_InputAccessors(name, &getter, &setter);
+    if (!Variable_InputAccessors(name, &getter, &setter)) Variable_RoomAccessors(name, &getter, &setter);
     Variable_AddBuiltin(name, getter, setter);
 }
 
@@ -172,7 +173,7 @@ void Variable_RegisterGlobalBuiltins() {
     Variable_AddBuiltin("NaN", GV_NaN, nullptr);
     Variable_AddBuiltin("infinity", GV_Infinity, nullptr);
     for (const char* name : {"room", "room_first", "room_last", "transition_kind", "transition_steps"}) {
-        Variable_AddBuiltin(name, GV_Undefined, nullptr);
+        AddOwnedOrPlaceholder(name);
     }
     Variable_AddBuiltin("score", GV_Stored<&g_score>, SV_Stored<&g_score, true>);
     Variable_AddBuiltin("lives", GV_Stored<&g_lives>, SV_Stored<&g_lives, true>);
