@@ -100,7 +100,7 @@ void GR_D3D_TouchTexture(TextureD3D* texture);
 void GR_D3D_SetTexturePriority(TextureD3D* texture, int priority);
 void GR_D3D_ResetTextureHook();
 // Deletes the record and all it owns, after the batch has drawn the vertices it holds for it.
-// Refused (script error) while another level of the render-target stack draws into it.
+// Refused with a script error while any render-target level draws into it (the screen texture excepted).
 void GR_D3D_FreeTexture(TextureD3D* texture);
 // Releases the GPU objects of every record (device recovery and shutdown).
 void GR_D3D_FreeAllGPUObjects();
