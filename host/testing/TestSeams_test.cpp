@@ -1,0 +1,76 @@
+// The test seams: read from the environment, the fixed clock moves only by sleeps and frames, and
+// the frame limit stops the loop.
+#include "host/testing/TestSeams.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "Platform/Timing.h"
+
+namespace {
+
+class TestSeamsTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        for (const char* name : {"RUNNER_TEST_CLOCK", "RUNNER_TEST_SEED", "RUNNER_TEST_FRAMES"}) unsetenv(name);
+        HostTestSeams_Reload();
+    }
+};
+
+TEST_F(TestSeamsTest, EnvironmentValuesAreReadAndBadOnesIgnored) {
+    struct Case {
+        const char *clock, *seed, *frames;
+        bool fixedClock, seedFixed;
+        uint32_t seed_;
+        int64_t frameLimit;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, nullptr, false, false, 0, 0},
+        {"fixed", "42", "300", true, true, 42, 300},
+        {"real", "12x", "-5", false, false, 0, 0},
+        {"fixed", "", "0", true, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        auto set = [](const char* name, const char* value) {
+            if (value) setenv(name, value, 1); else unsetenv(name);
+        };
+        set("RUNNER_TEST_CLOCK", c.clock);
+        set("RUNNER_TEST_SEED", c.seed);
+        set("RUNNER_TEST_FRAMES", c.frames);
+        HostTestSeams_Reload();
+        const HostTestSeams& seams = HostTestSeams_Get();
+        SCOPED_TRACE(std::string(c.clock ? c.clock : "-") + " " + (c.seed ? c.seed : "-") + " " + (c.frames ? c.frames : "-"));
+        EXPECT_EQ(seams.fixedClock, c.fixedClock);
+        EXPECT_EQ(seams.seedFixed, c.seedFixed);
+        if (c.seedFixed) EXPECT_EQ(seams.seed, c.seed_);
+        EXPECT_EQ(seams.frameLimit, c.frameLimit);
+    }
+}
+
+TEST_F(TestSeamsTest, FixedClockMovesOnlyBySleepsAndAtLeastAFramePerFrame) {
+    setenv("RUNNER_TEST_CLOCK", "fixed", 1);
+    HostTestSeams_Reload();
+    int64_t start = Timing_Time();
+    EXPECT_EQ(Timing_Time(), start);
+    Timing_Sleep(1000);
+    EXPECT_EQ(Timing_Time(), start + 1000);
+    // A frame that slept less than its period still lasts one period (60 frames a second)...
+    HostTestSeams_FrameDone(60);
+    EXPECT_EQ(Timing_Time(), start + 16666);
+    // ...and one that slept longer keeps what it slept.
+    Timing_Sleep(20000);
+    HostTestSeams_FrameDone(60);
+    EXPECT_EQ(Timing_Time(), start + 36666);
+}
+
+TEST_F(TestSeamsTest, FrameLimitEndsOnTheLastFrame) {
+    setenv("RUNNER_TEST_FRAMES", "3", 1);
+    HostTestSeams_Reload();
+    EXPECT_FALSE(HostTestSeams_FrameDone(60));
+    EXPECT_FALSE(HostTestSeams_FrameDone(60));
+    EXPECT_TRUE(HostTestSeams_FrameDone(60));
+    EXPECT_EQ(HostTestSeams_FrameCount(), 3);
+}
+
+}  // namespace

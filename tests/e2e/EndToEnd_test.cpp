@@ -1,0 +1,91 @@
+// The test game played end to end: the real program on its data file with a recorded input,
+// headless and in a window, checked by what the run prints and saves.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "tests/e2e/Harness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using e2e::CheckRun;
+using e2e::Display;
+using e2e::Expectations;
+using e2e::RunOptions;
+using e2e::RunResult;
+
+const fs::path kBuild = RUNNER_BUILD_DIR;
+const fs::path kSource = RUNNER_SOURCE_DIR;
+const char* kProject = "E2ETest";
+
+fs::path WorkDir() {
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    return kBuild / "e2e" / "runs" / (std::string(test->test_suite_name()) + "." + test->name());
+}
+
+RunOptions GameRun(Display display) {
+    RunOptions options;
+    options.dataFile = kBuild / "e2e" / "testgame.win";
+    options.recording = kBuild / "e2e" / "input.rec";
+    options.display = display;
+    return options;
+}
+
+RunResult Play(const RunOptions& options) {
+    return e2e::RunGame(kBuild / "bin" / "test-game", options, WorkDir(), kProject);
+}
+
+// The recorded run: the balls bounce 'bounces' times in the 60 frames before space is pressed, the
+// results room saves and reads back the ini file, shows it, and the game ends itself.
+Expectations GoodRun() {
+    Expectations expected;
+    expected.ini = {{"run.bounces", 6}, {"run.frames", 60}};
+    expected.screenshots = {{"play.png", kSource / "tests/e2e/golden/play.png"},
+                            {"results.png", kSource / "tests/e2e/golden/results.png"}};
+    return expected;
+}
+
+bool UpdateGolden() { return std::getenv("RUNNER_E2E_UPDATE_GOLDEN") != nullptr; }
+
+TEST(EndToEnd, PlaysTheRecordedGameOnTheOffscreenDriver) {
+    RunResult run = Play(GameRun(Display::Offscreen));
+    std::vector<std::string> failures = CheckRun(run, GoodRun(), UpdateGolden());
+    EXPECT_TRUE(failures.empty()) << e2e::Join(failures) << "--- output\n" << run.output;
+}
+
+TEST(EndToEnd, PlaysTheRecordedGameInAWindow) {
+    if (!e2e::WindowAvailable()) GTEST_SKIP() << "neither DISPLAY nor xvfb-run is available";
+    RunResult run = Play(GameRun(Display::Window));
+    std::vector<std::string> failures = CheckRun(run, GoodRun());
+    EXPECT_TRUE(failures.empty()) << e2e::Join(failures) << "--- output\n" << run.output;
+    EXPECT_EQ(run.output.find("offscreen"), std::string::npos) << "the window run fell back to the offscreen driver";
+}
+
+// The harness itself: a script error in one event must fail the run, with the error's own text.
+TEST(EndToEnd, AScriptErrorFailsTheRunWithTheErrorsText) {
+    RunOptions options = GameRun(Display::Offscreen);
+    options.dataFile = kBuild / "e2e" / "testgame_fault.win";
+    RunResult run = Play(options);
+    std::string failures = e2e::Join(CheckRun(run, GoodRun()));
+    EXPECT_NE(failures.find("the game reported: ERROR!!!"), std::string::npos) << failures;
+    EXPECT_NE(failures.find("Unable to find any instance for object index '5' name 'obj_ghost'"), std::string::npos)
+        << failures;
+    EXPECT_NE(failures.find("zsl_Object_obj_ball_Collision_obj_wall_Faulty"), std::string::npos) << failures;
+    EXPECT_NE(run.exitCode, 0) << run.output;
+}
+
+// Without the recording nobody presses space: the game stays in its first room until the frame
+// limit stops it, and the harness notices that nothing was saved.
+TEST(EndToEnd, WithoutTheRecordingTheGameNeverReachesItsResults) {
+    RunOptions options = GameRun(Display::Offscreen);
+    options.recording.clear();
+    options.frameLimit = 120;
+    RunResult run = Play(options);
+    std::string failures = e2e::Join(CheckRun(run, GoodRun()));
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(failures.find("the game saved no e2e.ini"), std::string::npos) << failures;
+    EXPECT_NE(failures.find("no screenshot results.png"), std::string::npos) << failures;
+}
+
+}  // namespace

@@ -1,0 +1,290 @@
+#pragma once
+// The end-to-end harness: runs the test game as a player would start it (the game program with
+// its data file, on SDL's offscreen driver or in a real window), feeds it a recorded input, and
+// checks what the run left behind: its exit code, its console output, the ini file it saved and
+// the screenshots it took. Every check that fails adds one line saying what is wrong, so a test
+// shows all problems of a run at once, and a script error shows with its own text.
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fcntl.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Files/Sprite/Image.h"
+
+extern char** environ;
+
+namespace e2e {
+
+namespace fs = std::filesystem;
+
+// Where a run draws: SDL's offscreen driver (no display needed), or a real SDL window on the
+// display in DISPLAY, or on a virtual X server started with xvfb-run when there is none.
+enum class Display { Offscreen, Window };
+
+struct RunOptions {
+    fs::path dataFile;
+    fs::path recording;          // empty: no playback
+    Display display = Display::Offscreen;
+    int frameLimit = 600;        // the run is stopped after this many frames whatever happens
+    int seed = 7;
+    int timeoutSeconds = 120;
+};
+
+struct RunResult {
+    int exitCode = -1;           // -1 when the program did not end by itself
+    std::string failure;         // why the program did not run or end (empty when it did)
+    std::string output;          // standard output and error
+    fs::path saveArea;           // the game's save area (XDG_DATA_HOME/<project name>)
+};
+
+// What a good run leaves behind.
+struct Expectations {
+    int exitCode = 0;
+    // Values of the saved ini file: "section.key" -> number.
+    std::map<std::string, double> ini;
+    std::string iniFile = "e2e.ini";
+    // Screenshots (file names in the save area) and the golden images to compare them with.
+    std::vector<std::pair<std::string, fs::path>> screenshots;
+    // Largest difference of one colour channel that still counts as the same pixel.
+    int channelTolerance = 2;
+};
+
+inline std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+inline bool HaveXvfbRun() {
+    for (const char* dir : {"/usr/bin", "/bin", "/usr/local/bin"}) {
+        if (access((std::string(dir) + "/xvfb-run").c_str(), X_OK) == 0) return true;
+    }
+    return false;
+}
+
+// True when a windowed run is possible here.
+inline bool WindowAvailable() { return std::getenv("DISPLAY") || HaveXvfbRun(); }
+
+// Runs the program in workDir with a fresh save area there. The environment is the test's own,
+// with the test seams set and, for a window, no video driver forced.
+inline RunResult RunGame(const fs::path& program, const RunOptions& options, const fs::path& workDir,
+                         const std::string& projectName) {
+    RunResult result;
+    fs::remove_all(workDir);
+    fs::create_directories(workDir / "save");
+    result.saveArea = workDir / "save" / projectName;
+
+    std::vector<std::string> args;
+    if (options.display == Display::Window && !std::getenv("DISPLAY")) {
+        args = {"xvfb-run", "-a", "-s", "-screen 0 800x600x24"};
+    }
+    args.push_back(program.string());
+    args.push_back("-game");
+    args.push_back(options.dataFile.string());
+    if (!options.recording.empty()) {
+        args.push_back("-playback");
+        args.push_back(options.recording.string());
+    }
+
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        static const char* kReplaced[] = {"XDG_DATA_HOME=", "RUNNER_TEST_", "SDL_VIDEODRIVER="};
+        bool replaced = false;
+        for (const char* prefix : kReplaced) replaced = replaced || std::strncmp(*e, prefix, std::strlen(prefix)) == 0;
+        if (!replaced) env.push_back(*e);
+    }
+    env.push_back("XDG_DATA_HOME=" + (workDir / "save").string());
+    env.push_back("RUNNER_TEST_CLOCK=fixed");
+    env.push_back("RUNNER_TEST_SEED=" + std::to_string(options.seed));
+    env.push_back("RUNNER_TEST_FRAMES=" + std::to_string(options.frameLimit));
+    if (options.display == Display::Offscreen) env.push_back("SDL_VIDEODRIVER=offscreen");
+
+    std::vector<char*> argv, envp;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    const std::string outputPath = (workDir / "output.txt").string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, workDir.c_str());
+    posix_spawn_file_actions_addopen(&actions, 1, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);  // its own group: a time-out ends all of it
+    posix_spawnattr_setpgroup(&attributes, 0);
+    pid_t pid = 0;
+    int spawned = posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    if (spawned != 0) {
+        result.failure = std::string("cannot start ") + argv[0] + ": " + std::strerror(spawned);
+        return result;
+    }
+
+    int status = 0;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.timeoutSeconds);
+    for (;;) {
+        pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid) break;
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(-pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            result.failure = "the game did not end within " + std::to_string(options.timeoutSeconds) + " s";
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    result.output = ReadFile(outputPath);
+    if (result.failure.empty()) {
+        if (WIFEXITED(status)) {
+            result.exitCode = WEXITSTATUS(status);
+        } else {
+            result.failure = "the game was killed by signal " + std::to_string(WTERMSIG(status));
+        }
+    }
+    return result;
+}
+
+// "section.key" -> value of a plain ini file (values may be quoted).
+inline std::map<std::string, std::string> ParseIni(const std::string& text) {
+    std::map<std::string, std::string> values;
+    std::istringstream lines(text);
+    std::string line, section;
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
+            section = line.substr(1, line.size() - 2);
+            continue;
+        }
+        size_t equals = line.find('=');
+        if (equals == std::string::npos) continue;
+        std::string value = line.substr(equals + 1);
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+        values[section + "." + line.substr(0, equals)] = value;
+    }
+    return values;
+}
+
+struct Image {
+    int width = 0, height = 0;
+    std::vector<uint8_t> pixels;  // RGBA rows from the top
+};
+
+inline bool LoadPNG(const fs::path& path, Image* image) {
+    std::string bytes = ReadFile(path);
+    if (bytes.empty()) return false;
+    uint8_t* pixels = Image_DecodePNG(bytes.data(), static_cast<int>(bytes.size()), &image->width, &image->height, false);
+    if (pixels) image->pixels.assign(pixels, pixels + size_t(image->width) * size_t(image->height) * 4);
+    Image_ReleasePNG();
+    return pixels != nullptr;
+}
+
+// Empty when the images match; else what differs.
+inline std::string CompareImages(const Image& actual, const Image& golden, int tolerance) {
+    if (actual.width != golden.width || actual.height != golden.height) {
+        return "is " + std::to_string(actual.width) + "x" + std::to_string(actual.height) + ", the golden image " +
+               std::to_string(golden.width) + "x" + std::to_string(golden.height);
+    }
+    size_t differing = 0, first = 0;
+    for (size_t i = 0; i < actual.pixels.size(); i += 4) {
+        for (size_t c = 0; c < 3; ++c) {
+            if (std::abs(int(actual.pixels[i + c]) - int(golden.pixels[i + c])) > tolerance) {
+                if (differing++ == 0) first = i / 4;
+                break;
+            }
+        }
+    }
+    if (differing == 0) return {};
+    return std::to_string(differing) + " pixels differ from the golden image, the first at (" +
+           std::to_string(first % size_t(actual.width)) + ", " + std::to_string(first / size_t(actual.width)) + ")";
+}
+
+// The lines of every error report in the output ("ERROR!!! :: " and the report that follows, up
+// to the next blank line).
+inline std::vector<std::string> ErrorReports(const std::string& output) {
+    std::vector<std::string> reports;
+    size_t at = 0;
+    while ((at = output.find("ERROR!!!", at)) != std::string::npos) {
+        size_t end = std::min({output.find("\n\n", at), output.find("ERROR!!!", at + 1), output.size()});
+        reports.push_back(output.substr(at, end - at));
+        at = end;
+    }
+    return reports;
+}
+
+// Every way in which the run differs from a good one; empty when it passed. With updateGolden set,
+// screenshots replace their golden images instead of being compared (done once, by hand).
+inline std::vector<std::string> CheckRun(const RunResult& run, const Expectations& expected, bool updateGolden = false) {
+    std::vector<std::string> failures;
+    if (!run.failure.empty()) failures.push_back(run.failure);
+    if (run.failure.empty() && run.exitCode != expected.exitCode) {
+        failures.push_back("exit code " + std::to_string(run.exitCode) + ", expected " + std::to_string(expected.exitCode));
+    }
+    for (const std::string& report : ErrorReports(run.output)) failures.push_back("the game reported: " + report);
+
+    if (!expected.ini.empty()) {
+        fs::path iniPath = run.saveArea / expected.iniFile;
+        if (!fs::exists(iniPath)) {
+            failures.push_back("the game saved no " + expected.iniFile);
+        } else {
+            std::map<std::string, std::string> saved = ParseIni(ReadFile(iniPath));
+            for (const auto& [key, value] : expected.ini) {
+                auto found = saved.find(key);
+                if (found == saved.end()) {
+                    failures.push_back(expected.iniFile + " has no " + key);
+                } else if (std::fabs(std::strtod(found->second.c_str(), nullptr) - value) > 1e-6) {
+                    failures.push_back(expected.iniFile + ": " + key + " is " + found->second + ", expected " +
+                                       std::to_string(value));
+                }
+            }
+        }
+    }
+
+    for (const auto& [name, goldenPath] : expected.screenshots) {
+        Image actual, golden;
+        if (!LoadPNG(run.saveArea / name, &actual)) {
+            failures.push_back("the game saved no screenshot " + name);
+            continue;
+        }
+        if (updateGolden) {
+            fs::copy_file(run.saveArea / name, goldenPath, fs::copy_options::overwrite_existing);
+            continue;
+        }
+        if (!LoadPNG(goldenPath, &golden)) {
+            failures.push_back("no golden image " + goldenPath.string());
+            continue;
+        }
+        std::string difference = CompareImages(actual, golden, expected.channelTolerance);
+        if (!difference.empty()) failures.push_back("screenshot " + name + " " + difference);
+    }
+    return failures;
+}
+
+inline std::string Join(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    return text;
+}
+
+}  // namespace e2e
