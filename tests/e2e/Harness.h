@@ -44,7 +44,7 @@ struct RunOptions {
     Display display = Display::Offscreen;
     int frameLimit = 600;        // the run is stopped after this many frames whatever happens
     int seed = 7;
-    int timeoutSeconds = 120;
+    int timeoutSeconds = 60;
 };
 
 struct RunResult {
@@ -97,6 +97,8 @@ inline RunResult RunGame(const fs::path& program, const RunOptions& options, con
         args = {"xvfb-run", "-a", "-s", "-screen 0 800x600x24"};
     }
     args.push_back(program.string());
+    // No error form may wait for a player: errors are printed, and a fatal one ends the run.
+    args.push_back("-noerrors");
     args.push_back("-game");
     args.push_back(options.dataFile.string());
     if (!options.recording.empty()) {

@@ -1,11 +1,14 @@
 # Writes the test game's data description: the template with every "@name" replaced by the index
-# the manifest gives that name. With FAULTY set, the ball's collision event is the one with a
-# script error. Run as: cmake -DMANIFEST=... -DTEMPLATE=... -DOUTPUT=... [-DFAULTY=1] -P this file.
+# the manifest gives that name. VARIANT "fault" makes the ball's collision event the one with a
+# script error; "bench" starts the game in the sprite scene of the benchmark.
+# Run as: cmake -DMANIFEST=... -DTEMPLATE=... -DOUTPUT=... [-DVARIANT=fault|bench] -P this file.
 file(STRINGS ${MANIFEST} lines REGEX "^GAME_[A-Z_]+\\([A-Za-z0-9_]+\\)")
 file(READ ${TEMPLATE} text)
-if(FAULTY)
+if(VARIANT STREQUAL "fault")
   string(REPLACE "\"@zsl_Object_obj_ball_Collision_obj_wall\"" "\"@zsl_Object_obj_ball_Collision_obj_wall_Faulty\""
          text "${text}")
+elseif(VARIANT STREQUAL "bench")
+  string(REGEX REPLACE "\"room_order\": [[][^]]*[]]" "\"room_order\": [\"@rm_sprites\"]" text "${text}")
 endif()
 
 # Functions (scripts and code) share one numbering; each resource kind has its own.
