@@ -273,3 +273,22 @@ TEST_F(RoomBuiltins, TileLayersAreTilesOfExactlyOneDepth) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RoomBuiltins, TileRegistrationFillsNamesAlreadyInTheTableWhereTheyStand) {
+    // As when the graphics group entered the names with placeholder bodies first.
+    int32_t index = -1;
+    ASSERT_TRUE(Function_Find("tile_get_depth", &index));
+    Function_Replace("tile_get_depth", [](ScriptValue&, CInstance*, CInstance*, int, ScriptValue*) {});
+    int32_t count = Function_Count();
+    Function_Tile_Register();
+    EXPECT_EQ(Function_Count(), count);
+    int32_t again = -1;
+    ASSERT_TRUE(Function_Find("tile_get_depth", &again));
+    EXPECT_EQ(again, index);
+    std::vector<int32_t> ids = StartWithTiles({250});
+    EXPECT_EQ(Real("tile_get_depth", {N(ids[0])}), 250);
+}
+
+}  // namespace
