@@ -50,8 +50,7 @@ struct GameRunValues {
     bool showScoreSet = false;  // written by the show_score setter
     bool showLives = false;
     bool showHealth = false;
-    bool hasCaptionScore = true, hasCaptionLives = true, hasCaptionHealth = true;
-    char* captionScore = nullptr;   // owned; null with its flag clear means no caption
+    char* captionScore = nullptr;   // owned; null: no caption
     char* captionLives = nullptr;
     char* captionHealth = nullptr;
     int32_t cursorSprite = -1;

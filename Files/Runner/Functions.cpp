@@ -4,18 +4,25 @@
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/CompiledInterface.h"
 #include "Files/File/Function_File.h"
+#include "Files/Function/Function_CSV.h"
 #include "Files/Function/Function_Date.h"
 #include "Files/Function/Function_Digest.h"
 #include "Files/Function/Function_Math.h"
 #include "Files/Graphics/Function_Texture.h"
+#include "Files/Graphics/VertexFormat_Functions.h"
 #include "Files/IO/Function_Gestures.h"
 #include "Files/IO/Function_IO.h"
 #include "Files/IO/Function_Keyboard.h"
 #include "Files/IO/Function_Mouse.h"
 #include "Files/IO/Function_VirtualKeys.h"
+#include "Files/Object/Function_Object.h"
+#include "Files/Path/Function_Path.h"
 #include "Files/Run/GameLoad.h"
+#include "Files/Run/RoomFlow.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Sprite/SpriteFunctions.h"
+#include "Files/Variable/Function_VariableReflection.h"
+#include "Files/timeline/Function_TimeLine.h"
 
 namespace {
 
@@ -38,31 +45,38 @@ void NewerModelGestures() {
 // landed yet registers nothing but keeps its place.
 const FunctionGroup kGroups[] = {
     {"HighScore..", {}},
-    {"Game..", {}},
+    {"Game..", {Function_Game_Register}},
     {"Math..", {Function_Math_Init}},
     {"Graphic..", {Sprite_RegisterGraphicsBuiltins, Function_Texture_Init}},
     {"Action..", {}},
-    {"File..", {Function_File_Init}},
-    {"Resource..", {Sprite_RegisterBuiltins}},
+    {"File..", {Function_File_Init, Function_LoadCsv_Register}},
+    {"Resource..", {Sprite_RegisterBuiltins, Function_Object_Register, Function_Path_Register, Function_TimeLine_Register}},
     {"Interaction..", {Function_IO_RegisterInput, NewerModelKeyboard, Function_IO_RegisterControl, NewerModelGestures}},
     {"3D..", {}},
     {"Particle..", {}},
-    {"Misc..", {Script_RegisterBuiltins, CompiledInterface_RegisterBuiltins, Function_Date_Init}},
+    {"Misc..", {Function_Event_Register, Script_RegisterBuiltins, CompiledInterface_RegisterBuiltins,
+                Function_VariableReflection_Register, Function_Date_Init, Function_Alarm_Register}},
     {"DS..", {}},
     {"Sound..", {}},
     {"Physics..", {}},
     {"Gamepad..", {}},
     {"Buffers..", {}},
     {"Networking..", {}},
-    {"Shaders..", {}},
+    {"Shaders..", {VertexFormat_RegisterFunctions}},
     {"Velunor..", {Function_VirtualKeys_Register, Function_DeviceMouse_Register, Function_Digest_Init}},
 };
 
 }  // namespace
 
+namespace {
+int32_t g_preStartCount = 0;
+}  // namespace
+
+void Function_MarkPreStartCount() { g_preStartCount = Function_Count(); }
+
 void Function_RegisterAll() {
     // A second general header in the file reads the header again but must not register twice.
-    if (Function_Count() > 0) return;
+    if (Function_Count() > g_preStartCount) return;
     for (const FunctionGroup& group : kGroups) {
         DebugConsole->Output("%s\n", group.line);
         for (Registration registration : group.registrations) {

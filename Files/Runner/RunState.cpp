@@ -5,6 +5,7 @@
 
 #include "Files/Base/ErrorReport.h"
 #include "Files/Graphics/Win32/Window.h"
+#include "Files/Run/RoomFlow.h"
 #include "Platform/Timing.h"
 #include "host/window/Window.h"
 
@@ -42,6 +43,7 @@ void Run_InitState() {
     s.drawEventEnabled = true;
     s.headerWindowWidth = -1;
     s.headerWindowHeight = -1;
+    GameValues_Init();
 }
 
 void Window_ProcessMessages() {

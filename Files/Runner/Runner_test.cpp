@@ -20,6 +20,7 @@
 #include "Files/Code/DebugStack.h"
 #include "Files/Code/ScriptValue.h"
 #include "Files/Run/GameLoad.h"
+#include "Files/Run/RoomFlow.h"
 #include "Files/Runner/RunState.h"
 #include "tools/gamedata/GameData.h"
 
@@ -213,7 +214,7 @@ TEST_F(RunnerTest, FirstRoomCreationCodeEndsAHeadlessRun) {
     std::string game = Write("tiny.win", Build(kTinyGame));
     std::string log = (m_dir / "log.txt").string();
     auto life = [&] {
-        g_RunHooks.startGame = StartFirstRoom;
+        g_RoomFlowServices.startFirstRoom = StartFirstRoom;
         std::vector<std::string> args = {"runner", "-headless", "-debugoutput", log, "-game", game};
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());

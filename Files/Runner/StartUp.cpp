@@ -11,28 +11,43 @@
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/GarbageCollector.h"
+#include "Files/DataStructures/DsCore.h"
 #include "Files/File/BinaryFile.h"
 #include "Files/File/FileSystem.h"
 #include "Files/File/LoadSave.h"
 #include "Files/File/Process.h"
 #include "Files/File/TextFile.h"
+#include "Files/Graphics/BuiltinImages.h"
+#include "Files/Graphics/CameraManager.h"
+#include "Files/Graphics/Function_Camera.h"
+#include "Files/Graphics/TexturePages.h"
+#include "Files/Graphics/TextureTable.h"
 #include "Files/Graphics/Win32/Window.h"
 #include "Files/Graphics_API/WinMetro/Graphics_DisplayM.h"
 #include "Files/Graphics_API/WinMetro/StateManagerM.h"
 #include "Files/IO/IO_Gestures.h"
 #include "Files/IO/IO_Input.h"
+#include "Files/IO/IO_Services.h"
+#include "Files/Object/ObjectServices.h"
 #include "Files/Language/Language.h"
 #include "Files/Option/Options.h"
+#include "Files/Path/Path_Main.h"
 #include "Files/Path/Path_Table.h"
 #include "Files/Run/GameLoad.h"
+#include "Files/Run/RoomFlow.h"
+#include "Files/Run/SavedGame.h"
 #include "Files/Runner/CommandLine.h"
 #include "Files/Runner/Folders.h"
+#include "Files/Runner/Functions.h"
 #include "Files/Runner/RunState.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Sprite/Image.h"
+#include "Files/Sprite/Sprite_Main.h"
 #include "Files/Support/Support_Stream.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Files/Variable/Variable_Globals.h"
+#include "Files/Variable/Variable_Groups.h"
+#include "Files/timeline/TimeLine_Main.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Thread.h"
 #include "Platform/Timing.h"
@@ -60,6 +75,27 @@ void RequestQuit() {
 }
 
 bool IsLaunchedGame() { return g_CommandLine.launched; }
+
+// The input built-ins' pump (io_clear, keyboard_wait): a quit met there still ends the game.
+bool PumpForInput() {
+    Window_ProcessMessages();
+    return g_RunState.quitReceived;
+}
+
+void FreeTimelines() {
+    TimeLine_Shutdown();
+    Path_FreeAll();
+}
+
+// Chunk receivers and module tables that the load pass fills.
+void InstallLoaders() {
+    Object_InstallServices();
+    Path_RegisterChunk();
+    TimeLine_RegisterChunk();
+    Sprite_Init();
+    Texture_InitChunkLoaders();
+    EmbeddedImages_SetTable(BuiltinImages_Default());
+}
 
 // Under -headless no window may show: SDL's offscreen driver stands in for the display.
 void ChooseVideoDriver() {
@@ -106,6 +142,8 @@ bool Runner_PreStart() {
     g_D3DMessageBox = DeviceMessage;
     g_ErrorHooks.requestQuit = RequestQuit;
     g_ErrorHooks.isLaunchedGame = IsLaunchedGame;
+    g_ErrorHooks.timelineName = TimeLine_GetName;
+    g_InputServices.pumpMessages = PumpForInput;
     File_InitTempDirectory();
     File_InitTextTable();
     File_InitBinaryTable();
@@ -115,6 +153,16 @@ bool Runner_PreStart() {
     Run_InitState();
     Variable_InitBuiltins();
     Path_Init();
+    Ds_Init();
+    InstallLoaders();
+    RoomFlow_InstallRunHooks();
+    g_RunHooks.prepareTimelines = TimeLine_Prepare;
+    g_RunHooks.freeTimelines = FreeTimelines;
+    g_RunHooks.freeDataStructures = Ds_FreeAll;
+    g_RunHooks.freeSprites = Sprite_Free;
+    Camera_RegisterFunctions();
+    Function_MarkPreStartCount();
+    Camera_InstallMappingHook();
     Window_ProcessMessages();
     return true;
 }
@@ -127,6 +175,7 @@ bool Runner_StartUp(CompiledGameFiller filler) {
     Thread_MarkMainThread();
 
     if (!RunnerLoadGame(filler)) return false;
+    Variable_InitWorkingDirectory(g_GameData.gameFile);
     g_RunState.startWallTime = static_cast<int64_t>(std::time(nullptr));
 
     DebugConsole->Output("Get Resolution\n");
@@ -214,10 +263,16 @@ bool Game_InitGraphics() {
 
 bool PrepareGame() {
     std::srand(static_cast<unsigned>(std::time(nullptr)));
+    GR_Texture_ClearTable();
+    Path_Free();
+    TimeLine_Init();
+    g_CameraManager.Clear();
+    g_DefaultCameraId = g_CameraManager.CreateCamera()->GetID();
     if (!LoadGameData()) {
         ReleaseConsole->Output("Failed to load the game\n");
         return false;
     }
+    Sprite_InitTextures();
     Variable_InitGlobalFlags();
     DebugConsole->Output("PrepareGame()\n");
     if (!Game_Prepare()) return false;
@@ -310,6 +365,9 @@ void Runner_Shutdown() {
 }
 
 void Runner_ResetGameState() {
+    GameState_ClearQueue();
+    GameValues_Free();
+    Variable_FreeWorkingDirectory();
     g_CommandLine.gameFile.reset();
     g_CommandLine.firstRun = false;
     Platform_ResetGameDirectory();
