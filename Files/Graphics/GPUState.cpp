@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Files/Base/Console.h"
+#include "Files/Graphics/Graphics_FrontEnd.h"
 #include "Files/Graphics_API/WinMetro/StateManagerM.h"
 
 StateManager g_StateManager;
@@ -99,6 +100,7 @@ void StateManager_Reset() {
     for (bool& changed : m.samplerChanged) changed = true;
     m.anyChange = true;
     m.stackDepth = 0;
+    GR_ResetRememberedSettings();
 }
 
 void StateManager_SetRenderState(int id, uint32_t value) {

@@ -19,6 +19,7 @@ extern const ChunkModule kSpritesModule;
 extern const ChunkModule kObjectsModule;
 extern const ChunkModule kPathModule;
 extern const ChunkModule kTimeLineModule;
+extern const ChunkModule kFontsModule;
 
 namespace {
 
@@ -27,6 +28,7 @@ const ChunkModule* const kModules[] = {
     &kCodeModule,          &kVariablesModule, &kFunctionsModule, &kStringsModule,
     &kTexturePagesModule,  &kPageEntriesModule, &kTextureGroupsModule, &kEmbeddedImagesModule,
     &kSpritesModule,       &kObjectsModule,     &kPathModule,        &kTimeLineModule,
+    &kFontsModule,
 };
 
 }  // namespace

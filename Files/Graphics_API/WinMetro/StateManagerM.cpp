@@ -94,6 +94,7 @@ uint32_t D3D_MapFilter(uint32_t magFilter, uint32_t minFilter, uint32_t mipFilte
 }
 
 void GR_D3D_SetNewerModel(bool newer) { g_newerModel = newer; }
+bool GR_D3D_IsNewerModel() { return g_newerModel; }
 
 void GR_D3D_MarkStateGroupsDirty(uint32_t groups) { g_StateManagerD3D.dirty |= groups; }
 

@@ -79,6 +79,7 @@ void GR_D3D_MarkStateGroupsDirty(uint32_t groups);
 // Whether the game uses the newer data-file model; set by the game data loader. In the legacy
 // model switching the depth test also switches depth writes.
 void GR_D3D_SetNewerModel(bool newer);
+bool GR_D3D_IsNewerModel();
 
 // The value maps from the state manager's numbers to what the device's descriptions accept.
 uint32_t D3D_MapColourBlend(uint32_t factor);

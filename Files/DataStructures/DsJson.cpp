@@ -1,0 +1,400 @@
+#include "Files/DataStructures/DsJson.h"
+
+#include <json-c/json.h>
+#include <json-c/printbuf.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "Files/Base/Console.h"
+#include "Files/Code/ValueConvert.h"
+#include "Files/Code/ValueText.h"
+#include "Files/DataStructures/DsCore.h"
+#include "Files/DataStructures/DsList.h"
+#include "Files/DataStructures/DsMap.h"
+#include "Platform/MemoryManager.h"
+
+namespace {
+
+// ---- printing in the fixed layout -------------------------------------------------------------
+// json-c prints arrays, numbers given their text, booleans and null as the layout wants. Strings
+// and member names get our own escaping (json-c would print 0x0C as \f), and objects our own
+// printer so that their member names are escaped the same way.
+
+void Append(printbuf* pb, const char* text) { printbuf_memappend(pb, text, static_cast<int>(std::strlen(text))); }
+
+void AppendEscaped(printbuf* pb, const char* text, size_t length) {
+    static const char kHex[] = "0123456789abcdef";
+    printbuf_strappend(pb, "\"");
+    size_t start = 0;
+    for (size_t i = 0; i < length; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const char* escape = nullptr;
+        char unicode[7];
+        switch (c) {
+            case '"': escape = "\\\""; break;
+            case '\\': escape = "\\\\"; break;
+            case '/': escape = "\\/"; break;
+            case '\b': escape = "\\b"; break;
+            case '\t': escape = "\\t"; break;
+            case '\n': escape = "\\n"; break;
+            case '\r': escape = "\\r"; break;
+            default:
+                if (c < 0x20) {
+                    std::snprintf(unicode, sizeof unicode, "\\u00%c%c", kHex[c >> 4], kHex[c & 15]);
+                    escape = unicode;
+                }
+                break;
+        }
+        if (!escape) continue;
+        if (i > start) printbuf_memappend(pb, text + start, static_cast<int>(i - start));
+        Append(pb, escape);
+        start = i + 1;
+    }
+    if (length > start) printbuf_memappend(pb, text + start, static_cast<int>(length - start));
+    printbuf_strappend(pb, "\"");
+}
+
+int PrintString(json_object* jso, printbuf* pb, int, int) {
+    AppendEscaped(pb, json_object_get_string(jso), static_cast<size_t>(json_object_get_string_len(jso)));
+    return 0;
+}
+
+int PrintObject(json_object* jso, printbuf* pb, int, int flags) {
+    printbuf_strappend(pb, "{");
+    bool first = true;
+    json_object_object_foreach(jso, key, member) {
+        Append(pb, first ? " " : ", ");
+        first = false;
+        AppendEscaped(pb, key, std::strlen(key));
+        printbuf_strappend(pb, ": ");
+        Append(pb, member ? json_object_to_json_string_ext(member, flags) : "null");
+    }
+    printbuf_strappend(pb, " }");
+    return 0;
+}
+
+json_object* NewString(const char* text, size_t length) {
+    json_object* node = json_object_new_string_len(text ? text : "", static_cast<int>(length));
+    json_object_set_serializer(node, PrintString, nullptr, nullptr);
+    return node;
+}
+
+json_object* NewObject() {
+    json_object* node = json_object_new_object();
+    json_object_set_serializer(node, PrintObject, nullptr, nullptr);
+    return node;
+}
+
+std::string FormatReal(double value) {
+    const int length = std::snprintf(nullptr, 0, "%lf", value);
+    std::string text(static_cast<size_t>(length > 0 ? length : 0), '\0');
+    std::snprintf(text.data(), text.size() + 1, "%lf", value);
+    return text;
+}
+
+json_object* NewReal(double value) { return json_object_new_double_s(value, FormatReal(value).c_str()); }
+
+// ---- script values to JSON --------------------------------------------------------------------
+
+JsonObjectWriter s_objectWriter = nullptr;
+
+// Containers entered by the writer on this thread, across maps, lists, arrays and objects (the
+// object model's converter comes back through JsonWriter_ValueToJson). Past DS_JSON_MAX_DEPTH a
+// container writes as null, which also ends cycles of structures that hold each other.
+thread_local int t_depth = 0;
+thread_local bool t_tooDeep = false;
+
+class ContainerLevel {
+public:
+    ContainerLevel() : m_entered(t_depth < DS_JSON_MAX_DEPTH) {
+        if (!m_entered) {
+            t_tooDeep = true;
+            return;
+        }
+        if (t_depth == 0) t_tooDeep = false;
+        ++t_depth;
+    }
+    ~ContainerLevel() {
+        if (!m_entered) return;
+        if (--t_depth == 0 && t_tooDeep) {
+            OutputConsole->Output("JSON: values nested deeper than %d levels were written as null\n",
+                                  DS_JSON_MAX_DEPTH);
+        }
+    }
+    ContainerLevel(const ContainerLevel&) = delete;
+    ContainerLevel& operator=(const ContainerLevel&) = delete;
+    bool Entered() const { return m_entered; }
+
+private:
+    bool m_entered;
+};
+
+// Adds a member; a name already present gives up its place and the new value goes to the end.
+void AddMember(json_object* object, const char* name, json_object* member) {
+    if (json_object_object_get_ex(object, name, nullptr)) json_object_object_del(object, name);
+    json_object_object_add(object, name, member);
+}
+
+json_object* MapToJson(const CDS_Map& map) {
+    ContainerLevel level;
+    if (!level.Entered()) return nullptr;
+    json_object* object = NewObject();
+    map.ForEach([&](const DsMapEntry& entry) {
+        json_object* member = JsonWriter_ValueToJson(entry.value);
+        const char* keyText = entry.key.Kind() == VALUE_STRING ? ScriptValue_GetCString(&entry.key) : nullptr;
+        if (keyText) {
+            AddMember(object, keyText, member);
+        } else {
+            TextBuffer name;
+            ScriptValue_AppendText(name, entry.key);
+            AddMember(object, name.Text(), member);
+        }
+    });
+    return object;
+}
+
+json_object* ListToJson(const CDS_List& list) {
+    ContainerLevel level;
+    if (!level.Entered()) return nullptr;
+    json_object* array = json_object_new_array();
+    auto& elements = const_cast<CDS_List&>(list);
+    for (int32_t i = 0; i < list.Size(); ++i) json_object_array_add(array, JsonWriter_ValueToJson(*elements.Get(i)));
+    return array;
+}
+
+json_object* ArrayToJson(const RefArray& source) {
+    ContainerLevel level;
+    if (!level.Entered()) return nullptr;
+    json_object* array = json_object_new_array();
+    for (int32_t row = 0; row < source.rowCount; ++row) {
+        const ArrayRow& items = source.rows[row];
+        for (int32_t i = 0; i < items.length; ++i) json_object_array_add(array, JsonWriter_ValueToJson(items.items[i]));
+    }
+    return array;
+}
+
+json_object* ObjectToJson(VLObjectBase* object) {
+    ContainerLevel level;
+    if (!level.Entered()) return nullptr;
+    return s_objectWriter ? s_objectWriter(object) : NewObject();
+}
+
+// ---- JSON to script values --------------------------------------------------------------------
+
+ScriptValue Marked(int32_t index, uint32_t mark) {
+    ScriptValue value = ScriptValue::Real(index);
+    value.kind |= mark;
+    return value;
+}
+
+// A scalar's value; objects and arrays become new structures named by marked indices.
+ScriptValue ToValue(json_object* node) {
+    switch (json_object_get_type(node)) {
+        case json_type_object:
+            return Marked(JsonReader_NewMapFromObject(node), KIND_MARK_MAP);
+        case json_type_array:
+            return Marked(JsonReader_NewListFromArray(node), KIND_MARK_LIST);
+        case json_type_boolean:
+            return ScriptValue::Real(json_object_get_boolean(node) ? 1.0 : 0.0);
+        case json_type_double:
+            return ScriptValue::Real(json_object_get_double(node));
+        case json_type_int:
+            return ScriptValue::Real(json_object_get_int(node));
+        case json_type_string: {
+            ScriptValue text;
+            ScriptValue_InitString(&text, json_object_get_string(node));
+            return text;
+        }
+        default:
+            return ScriptValue();
+    }
+}
+
+void FillMap(json_object* object, CDS_Map& map) {
+    json_object_object_foreach(object, key, member) {
+        if (!member) continue;  // a null member is left out
+        ScriptValue name;
+        ScriptValue_InitString(&name, key);
+        ScriptValue value = ToValue(member);
+        map.Add(name, value);
+        ScriptValue_Free(&name);
+        ScriptValue_Free(&value);
+    }
+}
+
+void FillList(json_object* array, CDS_List& list) {
+    const size_t count = json_object_array_length(array);
+    for (size_t i = 0; i < count; ++i) {
+        json_object* element = json_object_array_get_idx(array, i);
+        ScriptValue value = element ? ToValue(element) : ScriptValue();
+        list.Add(value);
+        ScriptValue_Free(&value);
+    }
+}
+
+const char* SkipSpace(const char* text) {
+    while (*text && std::isspace(static_cast<unsigned char>(*text))) ++text;
+    return text;
+}
+
+// A new map holding one member "default".
+int32_t DefaultMap(const ScriptValue& value) {
+    DsMutexHold hold;
+    auto* map = new CDS_Map();
+    ScriptValue name;
+    ScriptValue_InitString(&name, "default");
+    map->Add(name, value);
+    ScriptValue_Free(&name);
+    return DsMap_Store(map);
+}
+
+}  // namespace
+
+// Marks are tested before the kind: a marked real is always nested JSON, never a number.
+json_object* JsonWriter_ValueToJson(const ScriptValue& value) {
+    if (value.kind & KIND_MARK_MAP) {
+        const CDS_Map* map = g_DsMaps.Find(ScriptValue_ToInt32(value));
+        return map ? MapToJson(*map) : nullptr;
+    }
+    if (value.kind & KIND_MARK_LIST) {
+        const CDS_List* list = g_DsLists.Find(ScriptValue_ToInt32(value));
+        return list ? ListToJson(*list) : nullptr;
+    }
+    switch (value.Kind()) {
+        case VALUE_REAL:
+            return NewReal(value.real);
+        case VALUE_STRING: {
+            const char* text = ScriptValue_GetCString(&value);
+            return NewString(text, text ? static_cast<size_t>(value.str->length) : 0);
+        }
+        case VALUE_ARRAY:
+            return value.arr ? ArrayToJson(*value.arr) : json_object_new_array();
+        case VALUE_PTR: {
+            char text[32];
+            std::snprintf(text, sizeof text, "%p", value.ptr);
+            return NewString(text, std::strlen(text));
+        }
+        case VALUE_OBJECT:
+            return value.obj ? ObjectToJson(value.obj) : nullptr;
+        case VALUE_INT32:
+            return json_object_new_int(value.v32);
+        case VALUE_INT64:  // the low 32 bits, as a signed integer
+            return json_object_new_int(static_cast<int32_t>(static_cast<uint32_t>(value.v64)));
+        case VALUE_BOOL:
+            return json_object_new_boolean(value.real != 0.0);
+        default:  // undefined prints as null; vectors, accessors, null and iterators have no JSON
+            return nullptr;
+    }
+}
+
+json_object* JsonWriter_MapToJson(const CDS_Map& map) { return MapToJson(map); }
+json_object* JsonWriter_ListToJson(const CDS_List& list) { return ListToJson(list); }
+json_object* JsonWriter_ArrayToJson(const RefArray& array) { return ArrayToJson(array); }
+
+void JsonWriter_SetObjectWriter(JsonObjectWriter writer) { s_objectWriter = writer; }
+
+char* Json_PrintText(json_object* tree) {
+    if (!tree) return String_Duplicate("null");
+    return String_Duplicate(json_object_to_json_string_ext(tree, JSON_C_TO_STRING_SPACED));
+}
+
+bool DsMap_ToJsonText(int32_t mapIndex, char** text) {
+    DsMutexHold hold;
+    const CDS_Map* map = g_DsMaps.Find(mapIndex);
+    if (!map) return false;
+    json_object* tree = JsonWriter_MapToJson(*map);
+    Mem_Free(*text);
+    *text = Json_PrintText(tree);
+    json_object_put(tree);
+    return true;
+}
+
+json_object* Json_Parse(const char* text, const char* caller) {
+    json_tokener* tokener = json_tokener_new_ex(DS_JSON_MAX_DEPTH);
+    if (!tokener) return nullptr;
+    json_object* tree = json_tokener_parse_ex(tokener, text, -1);
+    const json_tokener_error error = json_tokener_get_error(tokener);
+    const size_t end = json_tokener_get_parse_end(tokener);
+    json_tokener_free(tokener);
+    const char* problem = nullptr;
+    if (error == json_tokener_error_depth) {
+        problem = "nested too deeply";
+    } else if (error == json_tokener_continue) {
+        problem = "unexpected end of text";
+    } else if (error != json_tokener_success || !tree) {
+        problem = json_tokener_error_desc(error);
+    } else if (*SkipSpace(text + end) != '\0') {
+        problem = "unexpected text after the value";
+    }
+    if (!problem) return tree;
+    json_object_put(tree);
+    OutputConsole->Output("%s: unable to parse JSON (%s)\n", caller, problem);
+    return nullptr;
+}
+
+int32_t JsonReader_NewMapFromObject(json_object* object) {
+    DsMutexHold hold;
+    auto* map = new CDS_Map();
+    FillMap(object, *map);
+    return DsMap_Store(map);
+}
+
+int32_t JsonReader_NewListFromArray(json_object* array) {
+    auto* list = new CDS_List();
+    FillList(array, *list);
+    return DsList_Store(list);
+}
+
+int32_t DsMap_FromJsonText(const char* text) {
+    json_object* tree = Json_Parse(text ? text : "", "ds_map_secure_load");
+    if (!tree) return -1;
+    int32_t index = -1;
+    if (json_object_get_type(tree) == json_type_object) {
+        index = JsonReader_NewMapFromObject(tree);
+    } else {
+        OutputConsole->Output("ds_map_secure_load: the saved JSON is not an object\n");
+    }
+    json_object_put(tree);
+    return index;
+}
+
+int32_t Json_DecodeText(const char* text) {
+    if (!text) text = "";
+    if (std::strncmp(text, "\xEF\xBB\xBF", 3) == 0) text += 3;
+    const char* first = SkipSpace(text);
+    const char* last = text + std::strlen(text);
+    while (last > first && std::isspace(static_cast<unsigned char>(last[-1]))) --last;
+    const bool object = *first == '{' && last - first >= 2 && last[-1] == '}';
+    const bool array = *first == '[' && last - first >= 2 && last[-1] == ']';
+    if (!object && !array) {
+        ScriptValue value;
+        ScriptValue_InitString(&value, text);
+        const int32_t index = DefaultMap(value);
+        ScriptValue_Free(&value);
+        return index;
+    }
+    json_object* tree = Json_Parse(text, "json_decode");
+    if (!tree) return -1;
+    int32_t index = -1;
+    if (object) {
+        index = JsonReader_NewMapFromObject(tree);
+    } else {
+        const ScriptValue list = Marked(JsonReader_NewListFromArray(tree), KIND_MARK_LIST);
+        index = DefaultMap(list);
+    }
+    json_object_put(tree);
+    return index;
+}
+
+int32_t Json_DecodeNumber(double number) {
+    char text[400];  // "%.2f" of the largest double needs 313 bytes
+    std::snprintf(text, sizeof text, "%.2f", number);
+    ScriptValue value;
+    ScriptValue_InitString(&value, text);
+    const int32_t index = DefaultMap(value);
+    ScriptValue_Free(&value);
+    return index;
+}

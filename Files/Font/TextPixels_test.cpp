@@ -1,0 +1,192 @@
+// Text drawn on the GPU (headless), compared with golden images: a line in a sprite font and a line
+// in a font made from a TrueType file. Set RUNNER_UPDATE_GOLDEN=1 to write the images anew.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "Files/File/LoadSave.h"
+#include "Files/Font/FontTesting.h"
+#include "Files/Font/Font_FreeType.h"
+#include "Files/Graphics/BuiltinImages.h"
+#include "Files/Graphics/GPUState.h"
+#include "Files/Graphics/TextureTable.h"
+#include "Files/Graphics_API/WinMetro/Graphics_DisplayM.h"
+#include "Files/Graphics_API/WinMetro/Graphics_FunctionsM.h"
+#include "Files/Graphics_API/WinMetro/RenderTargetsM.h"
+#include "Files/Graphics_API/WinMetro/StateManagerM.h"
+#include "Files/Graphics_API/WinMetro/TexturesM.h"
+#include "Files/Graphics_API/WinMetro/TransformsM.h"
+#include "Files/Graphics_API/WinMetro/VertexBuilderM.h"
+#include "Files/Sprite/Image.h"
+#include "Platform/MemoryManager.h"
+
+namespace {
+
+constexpr int kWidth = 96, kHeight = 24;
+constexpr const char* kFaceFolder = "/usr/share/fonts/truetype/dejavu";
+
+// RUNNER_TEST_DATA when set, else the fixtures beside this source file.
+std::string FixtureFolder() {
+    if (const char* root = std::getenv("RUNNER_TEST_DATA")) return root;
+    return (std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "tests" / "fixtures").string();
+}
+
+class TextPixels : public ::testing::Test {
+protected:
+    void SetUp() override {
+        savedRelease_ = ReleaseConsole;
+        ReleaseConsole = &console_;
+        StateManager_Reset();
+        GR_Texture_ClearTable();
+        if (!GR_D3D_InitDisplay(nullptr, kWidth, kHeight, 0) || !g_D3DDisplay.hasDevice) {
+            GTEST_SKIP() << "no headless GPU device: " << console_.text;
+        }
+        target_ = GR_D3D_CreateTexture(kWidth, kHeight, 0, TextureCreate_RenderTarget, 6);
+        ASSERT_TRUE(GR_D3D_PushRenderTarget());
+        GR_D3D_SetRenderTarget(0, target_);
+        GR_D3D_SetViewport(0, 0, kWidth, kHeight);
+        const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        const float projection[16] = {2.0f / kWidth, 0, 0, 0, 0, -2.0f / kHeight, 0, 0, 0, 0, 1, 0, -1, 1, 0, 1};
+        GR_D3D_SetMatrices(identity, identity, projection);
+        StateManager_SetRenderState(RS_ZTestEnable, 0);
+        StateManager_SetRenderState(RS_BlendEnable, 1);
+        StateManager_SetRenderState(RS_SrcBlend, 5);   // source alpha
+        StateManager_SetRenderState(RS_DestBlend, 6);  // inverse source alpha
+        for (int s : {SS_MagFilter, SS_MinFilter, SS_MipFilter}) StateManager_SetSamplerState(0, s, 0);
+        GR_D3D_Clear(0xFF000000u, 1.0f, 0, 7);
+        Font_Init();
+        Text_Reset();
+        FontServices_SetDefaultDrawColour(0xFFFFFFFFu, 1.0f);
+    }
+
+    void TearDown() override {
+        if (target_) {
+            VertexBuilder_Flush();
+            Text_Shutdown();
+            Font_Shutdown();
+            GR_D3D_PopRenderTarget();
+            GR_D3D_ResetRenderTargets();
+            GR_D3D_FreeTexture(target_);
+            GR_Texture_Shutdown();
+            GR_D3D_Shutdown();
+        }
+        FontServices_Reset();
+        ReleaseConsole = savedRelease_;
+    }
+
+    // The target as opaque RGBA (colour only: alpha is set to 255).
+    std::vector<uint8_t> Pixels() {
+        VertexBuilder_Flush();
+        uint8_t* block = GR_D3D_ReadTexturePixels(target_, 0, 0, kWidth, kHeight);
+        std::vector<uint8_t> rgba(static_cast<size_t>(kWidth) * kHeight * 4);
+        EXPECT_NE(block, nullptr);
+        if (block) std::memcpy(rgba.data(), block, rgba.size());
+        Mem_Free(block);
+        for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+        return rgba;
+    }
+
+    void ExpectGolden(const std::string& name) {
+        std::vector<uint8_t> rgba = Pixels();
+        const std::string path = FixtureFolder() + "/fonts/" + name + ".png";
+        if (std::getenv("RUNNER_UPDATE_GOLDEN")) {
+            std::vector<uint8_t> png = BuiltinImages_EncodePNG(rgba.data(), kWidth, kHeight);
+            std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+            std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+            return;
+        }
+        std::ifstream in(path, std::ios::binary);
+        ASSERT_TRUE(in) << "missing golden image " << path << " (RUNNER_UPDATE_GOLDEN=1 writes it)";
+        std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        int w = 0, h = 0;
+        uint8_t* golden = Image_DecodePNG(bytes.data(), static_cast<int>(bytes.size()), &w, &h, false);
+        ASSERT_NE(golden, nullptr);
+        ASSERT_EQ(w, kWidth);
+        ASSERT_EQ(h, kHeight);
+        int differing = 0;
+        for (size_t i = 0; i < rgba.size(); ++i) differing += rgba[i] != golden[i];
+        Image_ReleasePNG();
+        EXPECT_EQ(differing, 0) << "bytes differ from " << path;
+        int lit = 0;
+        for (size_t i = 0; i < rgba.size(); i += 4) lit += rgba[i] > 0;
+        EXPECT_GT(lit, 20) << "nothing was drawn";
+    }
+
+    FontConsole console_;
+    tagIConsole* savedRelease_ = nullptr;
+    TextureD3D* target_ = nullptr;
+};
+
+// Ten 5 × 7 frames of blocky digits on one texture: each digit's segments lit in white.
+int MakeDigitTexture() {
+    static const char* const kDigits[10] = {"abcdef", "bc", "abdeg", "abcdg", "bcfg",
+                                            "acdfg", "acdefg", "abc", "abcdefg", "abcdfg"};
+    const int width = 64, height = 8;
+    std::vector<uint32_t> pixels(static_cast<size_t>(width) * height, 0);
+    for (int d = 0; d < 10; ++d) {
+        auto lit = [&](int x, int y) { pixels[static_cast<size_t>(y) * width + d * 6 + x] = 0xFFFFFFFFu; };
+        for (const char* s = kDigits[d]; *s; ++s) {
+            for (int i = 0; i < 5; ++i) {
+                switch (*s) {
+                    case 'a': lit(i, 0); break;
+                    case 'g': lit(i, 3); break;
+                    case 'd': lit(i, 6); break;
+                    case 'b': if (i < 4) lit(4, i); break;
+                    case 'c': if (i < 4) lit(4, 3 + i); break;
+                    case 'f': if (i < 4) lit(0, i); break;
+                    case 'e': if (i < 4) lit(0, 3 + i); break;
+                }
+            }
+        }
+    }
+    return GR_Texture_CreateFromData(width, height, reinterpret_cast<const uint8_t*>(pixels.data()), pixels.size() * 4);
+}
+
+TEST_F(TextPixels, SpriteFontLine) {
+    FakeSprites sprites;
+    // The stand-in sprites, drawn the way the runner draws sprite frames: from their page entries.
+    const auto drawFromEntry = [] {
+        FontSpriteAccess stand = g_FontSprites;
+        FontServices_Reset();
+        auto draw = g_FontSprites.drawFrame;
+        g_FontSprites = stand;
+        return draw;
+    }();
+    int texture = MakeDigitTexture();
+    ASSERT_GE(texture, 0);
+    sprites.Add(3, 10, 6, 7, {}, {}, texture);
+    g_FontSprites.drawFrame = drawFromEntry;
+    FontServices_SetDefaultDrawColour(0xFFFFFFFFu, 1.0f);
+    Text_SetFont(Font_AddSprite(3, '0', false, 1));
+    Text_Draw(4, 4, "0123 456789", -1, -1);
+    Text_DrawTransformed(4, 14, "2024", -1, -1, 2, 1, 0);
+    ExpectGolden("sprite_font_line");
+}
+
+TEST_F(TextPixels, FreeTypeFontLine) {
+    if (!std::filesystem::exists(std::string(kFaceFolder) + "/DejaVuSans.ttf")) GTEST_SKIP() << "no DejaVu fonts";
+    const std::string savedGame = LoadSave_GetGameDirectory();
+    LoadSave_SetGameDirectory(kFaceFolder);
+    Font_SetDynamicTextureSize(1024);
+    int font = Font_Add("DejaVuSans.ttf", 10, false, false, 32, 127);
+    LoadSave_SetGameDirectory(savedGame.c_str());
+    ASSERT_GT(Font_Get(font)->GlyphCount(), 0) << console_.text;
+    Text_SetFont(font);
+    Text_Draw(2, 2, "Fonts: Ag 12!", -1, -1);
+    ExpectGolden("freetype_font_line");
+}
+
+TEST_F(TextPixels, DefaultFontLine) {
+    Text_SetFont(-1);
+    Text_Draw(2, 3, "Abc {42}", -1, -1);
+    ExpectGolden("default_font_line");
+}
+
+}  // namespace

@@ -1,0 +1,101 @@
+#include "Files/Graphics/Function_DrawState.h"
+
+#include <algorithm>
+
+#include "Files/Code/ArgumentFetch.h"
+#include "Files/Graphics/DrawState.h"
+#include "Files/Graphics/Graphics_FrontEnd.h"
+
+namespace {
+
+void SetReal(ScriptValue& result, double value) { result = ScriptValue::Real(value); }
+
+}  // namespace
+
+void F_DrawSetColour(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
+    Draw_SetColour(static_cast<uint32_t>(VLGetInt32(args, 0)));
+}
+
+void F_DrawGetColour(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
+    SetReal(result, Draw_GetColour() & 0xFFFFFFu);
+}
+
+void F_DrawSetAlpha(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) { Draw_SetAlpha(VLGetFloat(args, 0)); }
+
+void F_DrawGetAlpha(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) { SetReal(result, Draw_GetAlpha()); }
+
+void F_DrawSetCirclePrecision(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
+    Draw_SetCirclePrecision(VLGetInt32(args, 0));
+}
+
+void F_DrawGetCirclePrecision(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
+    SetReal(result, Draw_GetCirclePrecision());
+}
+
+void F_DrawSetBlendMode(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
+    GR_SetBlendMode(VLGetInt32(args, 0));
+}
+
+void F_DrawSetBlendModeExt(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
+    GR_SetBlendModeExt(VLGetInt32(args, 0), VLGetInt32(args, 1));
+}
+
+void F_DrawSetAlphaTest(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
+    GR_SetAlphaTest(VLGetBool(args, 0));
+}
+
+void F_DrawSetAlphaTestRefValue(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
+    GR_SetAlphaTestRef(VLGetInt32(args, 0));
+}
+
+void F_DrawGetAlphaTest(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
+    SetReal(result, GR_GetAlphaTest() ? 1.0 : 0.0);
+}
+
+void F_DrawGetAlphaTestRefValue(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
+    SetReal(result, GR_GetAlphaTestRef());
+}
+
+void F_DrawSetColourWriteEnable(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
+    GR_SetColourWriteEnable(VLGetBool(args, 0), VLGetBool(args, 1), VLGetBool(args, 2), VLGetBool(args, 3));
+}
+
+// draw_clear always clears opaque.
+void F_DrawClear(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
+    Draw_Clear(static_cast<uint32_t>(VLGetInt32(args, 0)) | 0xFF000000u);
+}
+
+void F_DrawClearAlpha(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
+    Draw_ClearAlpha(static_cast<uint32_t>(VLGetInt32(args, 0)), VLGetFloat(args, 1));
+}
+
+void F_DrawEnableDrawEvent(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
+    Run_DrawEnabled = VLGetBool(args, 0);
+}
+
+void F_ShaderEnableCornerId(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
+    g_DrawState.cornerIdMode = VLGetBool(args, 0);
+}
+
+void F_DrawEnableSkeletonBlendModes(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
+    g_DrawState.skeletonBlendModes = VLGetBool(args, 0);
+    SetReal(result, -1.0);
+}
+
+void F_DrawGetEnableSkeletonBlendModes(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
+    SetReal(result, g_DrawState.skeletonBlendModes ? 1.0 : 0.0);
+}
+
+void F_DrawEnableSwfAA(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
+    g_DrawState.swfAntialias = VLGetBool(args, 0);
+}
+
+void F_DrawSetSwfAALevel(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
+    g_DrawState.swfAntialiasLevel = std::clamp(VLGetFloat(args, 0), 0.0f, 1.0f);
+}
+
+void F_DrawGetSwfAALevel(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
+    SetReal(result, g_DrawState.swfAntialiasLevel);
+}
+
+void F_DrawSelf(ScriptValue&, CInstance* self, CInstance*, int, ScriptValue*) { Draw_Self(self); }
