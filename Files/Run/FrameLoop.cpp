@@ -5,8 +5,12 @@
 
 #include "Files/Code/GarbageCollector.h"
 #include "Files/Code/ScratchText.h"
+#include "Files/Graphics/DrawState.h"
 #include "Files/Graphics/Function_Display.h"
+#include "Files/Graphics/Graphics_FrontEnd.h"
 #include "Files/Graphics/Win32/Window.h"
+#include "Files/Graphics_API/WinMetro/Graphics_DisplayM.h"
+#include "Files/Graphics_API/WinMetro/Graphics_PresentM.h"
 #include "Files/IO/IO_Events.h"
 #include "Files/IO/IO_Input.h"
 #include "Files/IO/IO_VirtualKeys.h"
@@ -91,8 +95,8 @@ double FrameTimer::GetFPS() const {
     return 30;
 }
 
-FramePacing FrameLoop_DecidePacing(const FramePacingInput& in) {
-    FramePacing out{0, -1};
+FramePacingDecision FrameLoop_DecidePacing(const FramePacingInput& in) {
+    FramePacingDecision out{0, -1};
     int32_t target = in.targetRate >= 1 ? in.targetRate : 1;
     float wait = 1000000.0f / static_cast<float>(target) - static_cast<float>(in.elapsed);
     if (wait < 0) wait = 0;
@@ -149,7 +153,6 @@ int32_t Run_Frame() {
     clock.wallTime = static_cast<int64_t>(std::time(nullptr));
     clock.elapsed = clock.now - clock.frameStart;
 
-    if (g_FrameServices.refreshRate) g_FrameSettings.refreshRate = g_FrameServices.refreshRate();
     FramePacingInput in{};
     in.targetRate = clock.targetRate;
     in.rateKnown = rateKnown;
@@ -157,12 +160,13 @@ int32_t Run_Frame() {
     in.newerModel = Game_IsNewerModel();
     in.timingWait = g_FrameSettings.timingWait;
     in.swapChoice = !Timing_SleepBased && !g_FrameSettings.ownPacing;
-    in.vsync = g_FrameSettings.vsync;
-    in.refreshRate = g_FrameSettings.refreshRate;
-    FramePacing pacing = FrameLoop_DecidePacing(in);
+    in.vsync = g_D3DDisplay.vsync;
+    in.refreshRate = g_FramePacing.refreshRate;
+    FramePacingDecision pacing = FrameLoop_DecidePacing(in);
     clock.wait = pacing.wait;
     if (pacing.swapInterval >= 0) clock.swapInterval = pacing.swapInterval;
-    Call(g_FrameServices.setSwapInterval, clock.swapInterval, clock.targetRate);
+    Timing_VSyncInterval = clock.swapInterval;
+    Timing_FrameRate = clock.targetRate;
     if (g_FrameSettings.timingWait && clock.wait > 0) Timing_Sleep(clock.wait);
 
     if (!g_RunState.running) return 60;
@@ -184,10 +188,10 @@ int32_t Run_Frame() {
 
     if (!g_RunState.waitingForDebugger) {
         if (Window_TickResizeCountdown()) g_windowResized = true;
-        if (g_FrameServices.startFrame) g_FrameServices.startFrame();
+        Start_Frame();
         Run_FrameBody();
         IO_DrawVirtualKeys();
-        Call(g_FrameServices.endFrame, g_RunState.pendingRoom < 0 && g_RunState.drawEventEnabled);
+        End_Frame(g_RunState.pendingRoom < 0 && Run_DrawEnabled);
     }
 
     if (CommandLine_GameChangePending()) g_RunState.pendingRoom = -400;
@@ -264,7 +268,7 @@ void Run_FrameBody() {
     Call(g_FrameServices.particlesUpdate);
 
     Run_RemoveMarkedInstances();
-    if (g_RunState.drawEventEnabled && g_FrameServices.drawRoom) {
+    if (Run_DrawEnabled && g_FrameServices.drawRoom) {
         g_FrameServices.drawRoom();
         if (FlushAndStop()) return;
     }

@@ -42,11 +42,9 @@ struct FrameClock {
 };
 extern FrameClock g_FrameClock;
 
-// What the pacing reads of the display and the settings.
+// What the pacing reads besides the display (its refresh rate and vsync come from the back end).
 struct FrameSettings {
     bool timingWait = true;    // off while a debugger asks for it
-    float refreshRate = 60.0f; // the display's refresh rate
-    bool vsync = false;
     bool ownPacing = false;    // the back end paces frames itself
 };
 extern FrameSettings g_FrameSettings;
@@ -62,18 +60,14 @@ struct FramePacingInput {
     bool vsync;
     float refreshRate;
 };
-struct FramePacing {
+struct FramePacingDecision {
     int64_t wait;              // microseconds
     int32_t swapInterval;      // -1: left as it was
 };
-FramePacing FrameLoop_DecidePacing(const FramePacingInput& in);
+FramePacingDecision FrameLoop_DecidePacing(const FramePacingInput& in);
 
 // The steps of other subsystems that the frame calls.
 struct FrameServices {
-    bool (*startFrame)();              // begins the graphics frame; false: no device
-    void (*endFrame)(bool present);    // ends it; present: the measured present path
-    void (*setSwapInterval)(int32_t interval, int32_t frameRate);
-    float (*refreshRate)();            // the display's refresh rate, when known
     void (*audioTick)();
     void (*applyRenderStates)();
     void (*pauseTick)();

@@ -10,6 +10,7 @@
 #include "Files/Code/ValueBinary.h"
 #include "Files/File/LoadSave.h"
 #include "Files/Graphics/CameraManager.h"
+#include "Files/Graphics/DrawState.h"
 #include "Files/IO/IO_VirtualKeys.h"
 #include "Files/Run/GameLoad.h"
 #include "Files/Run/RoomFlow.h"
@@ -187,7 +188,7 @@ void WriteHeader(SavedGameStream& s) {
     s.WriteText(v.captionHealth);
     s.WriteInt32(v.cursorSprite);
     s.WriteInt32(g_RunState.roomFrameCounter);
-    s.WriteInt32(g_RunState.drawEventEnabled ? 1 : 0);
+    s.WriteInt32(Run_DrawEnabled ? 1 : 0);
 }
 
 bool ReadHeader(SavedGameStream& s, SavedHeader& h) {
@@ -219,7 +220,7 @@ void ApplyHeader(const SavedHeader& h) {
     GameValues_SetCaption(&v.captionHealth, h.captionHealth.c_str());
     v.cursorSprite = h.cursorSprite;
     g_RunState.roomFrameCounter = h.frameCounter;
-    g_RunState.drawEventEnabled = h.drawEnabled != 0;
+    Run_DrawEnabled = h.drawEnabled != 0;
 }
 
 // The rooms piece without a room subsystem: no stored rooms.

@@ -3,6 +3,8 @@
 #include "Files/Base/Console.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/CompiledInterface.h"
+#include "Files/DataStructures/Function_Ds.h"
+#include "Files/Font/Function_Font.h"
 #include "Files/File/Function_File.h"
 #include "Files/Function/Function_CSV.h"
 #include "Files/Function/Function_Date.h"
@@ -30,7 +32,7 @@ using Registration = void (*)();
 
 struct FunctionGroup {
     const char* line;
-    Registration registrations[6];  // run in order; null entries end the list
+    Registration registrations[8];  // run in order; null entries end the list
 };
 
 // Built-ins that only the newer engine model has.
@@ -47,16 +49,18 @@ const FunctionGroup kGroups[] = {
     {"HighScore..", {}},
     {"Game..", {Function_Game_Register}},
     {"Math..", {Function_Math_Init}},
-    {"Graphic..", {Sprite_RegisterGraphicsBuiltins, Function_Texture_Init}},
+    {"Graphic..", {Sprite_RegisterGraphicsBuiltins, Function_Texture_Init, Function_Font_RegisterGraphic,
+                   Function_Text_RegisterGraphic}},
     {"Action..", {}},
-    {"File..", {Function_File_Init, Function_LoadCsv_Register}},
-    {"Resource..", {Sprite_RegisterBuiltins, Function_Object_Register, Function_Path_Register, Function_TimeLine_Register}},
+    {"File..", {Function_File_Init, Function_Json_Register, Function_LoadCsv_Register}},
+    {"Resource..", {Sprite_RegisterBuiltins, Function_Font_RegisterResource, Function_Object_Register,
+                    Function_Path_Register, Function_TimeLine_Register}},
     {"Interaction..", {Function_IO_RegisterInput, NewerModelKeyboard, Function_IO_RegisterControl, NewerModelGestures}},
     {"3D..", {}},
     {"Particle..", {}},
     {"Misc..", {Function_Event_Register, Script_RegisterBuiltins, CompiledInterface_RegisterBuiltins,
                 Function_VariableReflection_Register, Function_Date_Init, Function_Alarm_Register}},
-    {"DS..", {}},
+    {"DS..", {Function_Data_Structures_Register}},
     {"Sound..", {}},
     {"Physics..", {}},
     {"Gamepad..", {}},

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "Files/Base/ErrorReport.h"
+#include "Files/Graphics/DrawState.h"
 #include "Files/Graphics/Win32/Window.h"
 #include "Files/Run/RoomFlow.h"
 #include "Platform/Timing.h"
@@ -40,7 +41,7 @@ void Run_InitState() {
     s.quitReceived = false;
     s.pendingRoom = -1;
     s.roomFrameCounter = 0;
-    s.drawEventEnabled = true;
+    Run_DrawEnabled = true;
     s.headerWindowWidth = -1;
     s.headerWindowHeight = -1;
     GameValues_Init();

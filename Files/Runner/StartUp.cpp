@@ -19,6 +19,9 @@
 #include "Files/File/TextFile.h"
 #include "Files/Graphics/BuiltinImages.h"
 #include "Files/Graphics/CameraManager.h"
+#include "Files/Graphics/DrawState.h"
+#include "Files/Graphics/Graphics_FrontEnd.h"
+#include "Files/Font/Font_Main.h"
 #include "Files/Graphics/Function_Camera.h"
 #include "Files/Graphics/TexturePages.h"
 #include "Files/Graphics/TextureTable.h"
@@ -82,6 +85,9 @@ bool PumpForInput() {
     return g_RunState.quitReceived;
 }
 
+// The window applied a size or full-screen change: the back buffer follows.
+void ApplyDisplayChange(int, int, bool) { GR_ApplyWindowSize(); }
+
 void FreeTimelines() {
     TimeLine_Shutdown();
     Path_FreeAll();
@@ -93,6 +99,7 @@ void InstallLoaders() {
     Path_RegisterChunk();
     TimeLine_RegisterChunk();
     Sprite_Init();
+    Font_InitChunkLoader();
     Texture_InitChunkLoaders();
     EmbeddedImages_SetTable(BuiltinImages_Default());
 }
@@ -143,6 +150,7 @@ bool Runner_PreStart() {
     g_ErrorHooks.requestQuit = RequestQuit;
     g_ErrorHooks.isLaunchedGame = IsLaunchedGame;
     g_ErrorHooks.timelineName = TimeLine_GetName;
+    g_WindowDisplayChangeHook = ApplyDisplayChange;
     g_InputServices.pumpMessages = PumpForInput;
     File_InitTempDirectory();
     File_InitTextTable();
@@ -211,6 +219,7 @@ bool Runner_StartUp(CompiledGameFiller filler) {
         g_ExitCode = 1;
         return false;
     }
+    Draw_InitState();
     DebugConsole->Output("IO Init\n");
     IO_Init();
     DebugConsole->Output("Process Messages\n");
@@ -252,7 +261,7 @@ bool Game_InitGraphics() {
     void* window = (g_Headless || OffscreenVideo()) ? nullptr : HostWindow_Native();
     uint32_t flags = g_GameData.header.flags;
     if (o.interpolate) flags |= DisplayFlag_Interpolate;
-    if (!GR_D3D_InitDisplay(window, g_RunState.headerWindowWidth, g_RunState.headerWindowHeight, flags)) return false;
+    if (!GR_D3D_Init(window, g_RunState.headerWindowWidth, g_RunState.headerWindowHeight, flags)) return false;
     DebugConsole->Output("Background_InitTextures()\n");
     Call(g_RunHooks.initBackgroundTextures);
     DebugConsole->Output("Sprite_InitTextures()\n");
@@ -263,8 +272,8 @@ bool Game_InitGraphics() {
 
 bool PrepareGame() {
     std::srand(static_cast<unsigned>(std::time(nullptr)));
-    GR_Texture_ClearTable();
     Path_Free();
+    Font_Init();
     TimeLine_Init();
     g_CameraManager.Clear();
     g_DefaultCameraId = g_CameraManager.CreateCamera()->GetID();
@@ -351,6 +360,7 @@ void Runner_Shutdown() {
     Call(h.freeTextures);
     Script_FreeAll(true);
     Variable_FreeBuiltins();
+    Font_Shutdown();
     Call(h.freeFonts);
     File_CloseAllBinary();
     Call(h.freeTimelines);
@@ -359,7 +369,7 @@ void Runner_Shutdown() {
     Language_Free();
     Call(h.freeSounds);
     Call(h.freeGraphics);
-    GR_D3D_Shutdown();
+    GR_Shutdown();
     Window_Destroy();
     Call(h.freeBuffers);
 }

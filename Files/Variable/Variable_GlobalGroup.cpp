@@ -11,6 +11,7 @@
 
 #include "Files/Base/ErrorReport.h"
 #include "Files/Code/ScriptValue.h"
+#include "Files/Font/Function_Font.h"
 #include "Files/Object/EventDispatch.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Variable/Variable_BuiltIn.h"
@@ -193,7 +194,7 @@ void Variable_RegisterGlobalBuiltins() {
     Variable_AddBuiltin("error_occurred", GV_ErrorOccurred, SV_ErrorOccurred);
     Variable_AddBuiltin("error_last", GV_ErrorLast, SV_ErrorLast);
     Variable_AddBuiltin("application_surface", GV_Undefined, nullptr);
-    Variable_AddBuiltin("font_texture_page_size", GV_Undefined, nullptr);
+    Variable_AddBuiltin("font_texture_page_size", GV_FontTexturePageSize, SV_FontTexturePageSize);
 }
 
 // The platform's six read-only variables (its subsystem gives them their values).
