@@ -71,14 +71,6 @@ function(runner_test_label file out)
   message(FATAL_ERROR "no test label for ${rel}")
 endfunction()
 
-# The environment every test runs in: headless, with its own shader cache.
-set(RUNNER_TEST_ENV
-  "SDL_VIDEODRIVER=offscreen"
-  "SDL_AUDIODRIVER=dummy"
-  "SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS=1"
-  "MESA_SHADER_CACHE_DIR=${CMAKE_BINARY_DIR}/mesa-cache"
-  "RUNNER_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/fixtures")
-
 # Test helpers shared by the unit tests live in tests/support/.
 function(runner_add_unit_tests)
   file(GLOB_RECURSE test_sources CONFIGURE_DEPENDS
@@ -89,6 +81,9 @@ function(runner_add_unit_tests)
     ${CMAKE_SOURCE_DIR}/games/*_test.cpp
     ${CMAKE_SOURCE_DIR}/tests/*_test.cpp)
   file(GLOB support_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cpp)
+  # The headless test environment is set by a constructor compiled into every test program.
+  set(environment_source ${CMAKE_SOURCE_DIR}/tests/support/TestEnvironment.cpp)
+  list(REMOVE_ITEM support_sources ${environment_source})
   if(support_sources)
     add_library(runner_test_support STATIC ${support_sources})
     target_link_libraries(runner_test_support PUBLIC runner_lib GTest::gtest)
@@ -100,7 +95,9 @@ function(runner_add_unit_tests)
     get_filename_component(name ${src} NAME_WE)
     runner_test_label(${src} label)
     set(target "test_${name}")
-    add_executable(${target} ${src})
+    add_executable(${target} ${src} ${environment_source})
+    target_compile_definitions(${target} PRIVATE
+      RUNNER_BUILD_DIR="${CMAKE_BINARY_DIR}" RUNNER_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
     target_link_libraries(${target} PRIVATE runner_test_support GTest::gtest_main GTest::gmock)
     # Libraries that areas offer to tests (the data-file tool's library, a game's code).
     get_property(extra GLOBAL PROPERTY RUNNER_TEST_LIBS)
@@ -109,6 +106,6 @@ function(runner_add_unit_tests)
     endif()
     gtest_discover_tests(${target}
       DISCOVERY_MODE PRE_TEST
-      PROPERTIES LABELS ${label} ENVIRONMENT "${RUNNER_TEST_ENV}")
+      PROPERTIES LABELS ${label})
   endforeach()
 endfunction()

@@ -3,16 +3,23 @@
 // on the application surface, the surface it draws into and the camera it shows. The view built-ins
 // and the camera binding read and write them here.
 //
-// The room that is running owns these values; until the room records carry them, this table stands
-// for the current room's views. The room code replaces RoomViews_Current to hand out its own.
+// The room that is running owns these values: the room flow points RoomViews_Current at the current
+// room's views; without a room a stand-in table answers.
 
 #include <cstdint>
 
 constexpr int kRoomViewCount = 8;
 
+// A room's view slot: the area of the room it shows (legacy model), its port on the application
+// surface, how it follows an object, the surface it draws into and the camera it shows.
 struct RoomView {
     bool visible = false;
+    float viewX = 0, viewY = 0, viewWidth = 640, viewHeight = 480;
     int32_t portX = 0, portY = 0, portWidth = 640, portHeight = 480;
+    float angle = 0;
+    int32_t borderX = 32, borderY = 32;
+    int32_t speedX = -1, speedY = -1;  // -1: unlimited
+    int32_t followObject = -1;         // an object index or an instance id; -1 none
     int32_t surfaceId = -1;  // -1: the application surface
     int32_t cameraId = -1;
 };

@@ -1,5 +1,6 @@
 #include "Files/Object/ObjectServices.h"
 
+#include "Files/Object/CollisionTreeServices.h"
 #include "Files/Object/EventDispatch.h"
 #include "Files/Object/Instance.h"
 #include "Files/Object/Object.h"
@@ -18,6 +19,7 @@ double ImageIndexOf(CInstance* instance) { return instance ? instance->GetImageI
 bool PrepareObjects() {
     g_ObjectListSettings.forcePairs = (g_GameData.header.optionWord & kHeaderCollisionPairsBit) != 0;
     g_InstanceNewerModel = Game_IsNewerModel();
+    Collision_ApplyOptions();
     if (!Object_Prepare()) return false;
     Object_RebuildEventLists();
     return true;
@@ -33,6 +35,7 @@ void FreeObjects() {
 void Object_InstallServices() {
     Object_RegisterLoader();
     EventDispatch_Init();
+    Collision_InstallServices();
     g_SpriteHost.invalidateInstancesForSprite = Instance_InvalidateBBoxForSprite;
     g_SpriteHost.imageIndexOf = ImageIndexOf;
     g_RunHooks.prepareObjects = PrepareObjects;

@@ -15,6 +15,7 @@
 #include "Files/Object/EventDispatch.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Variable/Variable_BuiltIn.h"
+#include "Files/Room/RoomVariables.h"
 #include "Files/Variable/Variable_Groups.h"
 #include "Files/Variable/Variable_Input.h"
 
@@ -132,11 +133,14 @@ bool GV_ArgumentRelative(VLObjectBase*, int32_t, ScriptValue* out) {
     return true;
 }
 
-// A variable whose owner supplies its accessors, else a placeholder.
+// A variable whose owner supplies its accessors (the game values, the input layer, the rooms), else a
+// placeholder.
 void AddOwnedOrPlaceholder(const char* name) {
     BuiltinGetter getter = GV_Undefined;
     BuiltinSetter setter = nullptr;
-    if (!Variable_GameAccessors(name, &getter, &setter)) Variable_InputAccessors(name, &getter, &setter);
+    if (!Variable_GameAccessors(name, &getter, &setter) && !Variable_InputAccessors(name, &getter, &setter)) {
+        Variable_RoomAccessors(name, &getter, &setter);
+    }
     Variable_AddBuiltin(name, getter, setter);
 }
 

@@ -20,6 +20,7 @@ extern const ChunkModule kObjectsModule;
 extern const ChunkModule kPathModule;
 extern const ChunkModule kTimeLineModule;
 extern const ChunkModule kFontsModule;
+extern const ChunkModule kRoomsModule;
 
 namespace {
 
@@ -28,7 +29,7 @@ const ChunkModule* const kModules[] = {
     &kCodeModule,          &kVariablesModule, &kFunctionsModule, &kStringsModule,
     &kTexturePagesModule,  &kPageEntriesModule, &kTextureGroupsModule, &kEmbeddedImagesModule,
     &kSpritesModule,       &kObjectsModule,     &kPathModule,        &kTimeLineModule,
-    &kFontsModule,
+    &kFontsModule,         &kRoomsModule,
 };
 
 }  // namespace

@@ -1,0 +1,159 @@
+// The collision pass, with the collision tree and with the legacy pair list.
+
+#include "Files/Object/CollisionPass.h"
+
+#include "Files/Object/CollisionTreeTesting.h"
+
+namespace {
+
+// Every behaviour of the pass holds in both ways of finding pairs.
+class CollisionPassTest : public CollisionWorld, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        CollisionWorld::SetUp();
+        UseTree(GetParam());
+        m_box = BoxSprite(16, 16);
+    }
+    int m_box = -1;
+};
+
+TEST_P(CollisionPassTest, SolidInstancesMovingIntoEachOtherStayAtTheirPreviousPositions) {
+    BoxObject(0, m_box, true)->AddEvent(EVENT_COLLISION, 1, 0);
+    BoxObject(1, m_box, true)->AddEvent(EVENT_COLLISION, 0, 1);
+    Complete();
+    int leftHits = 0, rightHits = 0;
+    BodyOf(0) = [&](CInstance*, CInstance*) { ++leftHits; };
+    BodyOf(1) = [&](CInstance*, CInstance*) { ++rightHits; };
+    CInstance* left = PlaceAt(0, 0, 0);
+    CInstance* right = PlaceAt(1, 20, 0);
+    left->SetHspeed(4);
+    right->SetHspeed(-4);
+
+    for (int frame = 1; frame <= 3; ++frame) {
+        Frame();
+        EXPECT_EQ(left->x, 0.0f) << "frame " << frame;
+        EXPECT_EQ(right->x, 20.0f) << "frame " << frame;
+        EXPECT_EQ(leftHits, frame);
+        EXPECT_EQ(rightHits, frame);
+    }
+}
+
+TEST_P(CollisionPassTest, SolidPartnerPutsBothBackBeforeTheEventsRun) {
+    BoxObject(0, m_box)->AddEvent(EVENT_COLLISION, 1, 0);
+    BoxObject(1, m_box, true);
+    Complete();
+    CInstance* mover = PlaceAt(0, 0, 0);
+    PlaceAt(1, 30, 0);
+    mover->SetHspeed(20);
+    float seenAt = -1;
+    BodyOf(0) = [&](CInstance* self, CInstance*) { seenAt = self->x; };
+    Frame();
+    EXPECT_EQ(seenAt, 0.0f);
+    EXPECT_EQ(mover->x, 0.0f);
+}
+
+TEST_P(CollisionPassTest, OverlappingInstancesThatStandStillCollideEveryFrame) {
+    BoxObject(0, m_box)->AddEvent(EVENT_COLLISION, 1, 0);
+    BoxObject(1, m_box);
+    Complete();
+    int hits = 0;
+    BodyOf(0) = [&](CInstance*, CInstance* other) {
+        EXPECT_EQ(other->objectIndex, 1);
+        ++hits;
+    };
+    PlaceAt(0, 0, 0);
+    PlaceAt(1, 8, 8);
+    for (int frame = 1; frame <= 4; ++frame) {
+        Frame();
+        EXPECT_EQ(hits, frame);
+    }
+}
+
+TEST_P(CollisionPassTest, AnInstanceCreatedByACollisionEventWaitsForTheNextPass) {
+    BoxObject(0, m_box)->AddEvent(EVENT_COLLISION, 1, 0);
+    BoxObject(1, m_box);
+    BoxObject(2, m_box)->AddEvent(EVENT_COLLISION, 0, 1);
+    Complete();
+    CInstance* created = nullptr;
+    int newcomerHits = 0;
+    BodyOf(0) = [&](CInstance* self, CInstance*) {
+        if (!created) created = PlaceAt(2, self->x, self->y);
+    };
+    BodyOf(1) = [&](CInstance*, CInstance*) { ++newcomerHits; };
+    PlaceAt(0, 0, 0);
+    PlaceAt(1, 4, 0);
+
+    Frame();
+    ASSERT_NE(created, nullptr);
+    EXPECT_EQ(newcomerHits, 0);
+    Frame();
+    EXPECT_GE(newcomerHits, 1);
+}
+
+TEST_P(CollisionPassTest, DestroyedAndDeactivatedInstancesAreSkipped) {
+    BoxObject(0, m_box)->AddEvent(EVENT_COLLISION, 1, 0);
+    BoxObject(1, m_box);
+    Complete();
+    int hits = 0;
+    BodyOf(0) = [&](CInstance*, CInstance*) { ++hits; };
+    PlaceAt(0, 0, 0);
+    CInstance* gone = PlaceAt(1, 4, 0);
+    CInstance* asleep = PlaceAt(1, 6, 0);
+    gone->instanceFlags |= INSTANCE_MARKED;
+    asleep->SetDeactivated(true);
+    Frame();
+    EXPECT_EQ(hits, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(TreeAndPairList, CollisionPassTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Tree" : "PairList"; });
+
+class CollisionPassModes : public CollisionWorld {};
+
+// The pair list handles every unordered pair of one object's instances in both orders; the tree
+// finds each pair once, by the first of the two to query.
+TEST_F(CollisionPassModes, InstancesOfOneObjectCollideTwicePerPassOnlyWithThePairList) {
+    const int box = BoxSprite(16, 16);
+    for (bool tree : {false, true}) {
+        UseTree(tree);
+        Instance_DeleteAll();
+        m_room = RoomInstanceLists();
+        Object_FreeEventLists();
+        Object_FreeAll();
+        BoxObject(0, box)->AddEvent(EVENT_COLLISION, 0, 0);
+        Complete();
+        int hits = 0;
+        BodyOf(0) = [&](CInstance*, CInstance*) { ++hits; };
+        PlaceAt(0, 0, 0);
+        PlaceAt(0, 4, 4);
+        Frame();
+        EXPECT_EQ(hits, tree ? 2 : 4) << (tree ? "tree" : "pair list");
+    }
+}
+
+// An instance whose precise mask animates is tested every pass even when it stands still, so a
+// frame that comes into contact is seen.
+TEST_F(CollisionPassModes, AnimatedPreciseMasksQueryEveryPass) {
+    UseTree(true);
+    using namespace sprite_test;
+    const int blinking = Sprite_CreateEmpty();
+    std::vector<uint32_t> empty(16, _), full(16, O);
+    empty[0] = O;  // one pixel in the corner, away from the partner
+    MakeFrames(*Sprite_Data(blinking), 4, 4, {empty, full});
+    CObject* blinker = Declare(0, "blinker");
+    blinker->spriteIndex = blinking;
+    blinker->AddEvent(EVENT_COLLISION, 1, 0);
+    BoxObject(1, BoxSprite(2, 2));
+    Complete();
+    int hits = 0;
+    BodyOf(0) = [&](CInstance*, CInstance*) { ++hits; };
+    CInstance* animated = PlaceAt(0, 0, 0);
+    PlaceAt(1, 2, 2);
+    Frame();
+    EXPECT_EQ(hits, 0);
+    animated->imageIndex = 1;  // the frame changes; the instance does not move
+    Frame();
+    EXPECT_EQ(hits, 1);
+}
+
+}  // namespace

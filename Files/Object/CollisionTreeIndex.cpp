@@ -1,0 +1,335 @@
+#include "Files/Object/CollisionTreeIndex.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+using Node = CollisionIndex::Node;
+using Branch = CollisionIndex::Branch;
+
+// Areas are kept in single precision, as the index has always measured them.
+float Area(const TreeBox& b) {
+    return float(int64_t(b.maxX) - b.minX) * float(int64_t(b.maxY) - b.minY);
+}
+
+TreeBox Combine(const TreeBox& a, const TreeBox& b) {
+    return {std::min(a.minX, b.minX), std::min(a.minY, b.minY), std::max(a.maxX, b.maxX), std::max(a.maxY, b.maxY)};
+}
+
+bool Overlap(const TreeBox& a, const TreeBox& b) {
+    return a.maxX >= b.minX && b.maxX >= a.minX && a.maxY >= b.minY && b.maxY >= a.minY;
+}
+
+bool Contains(const TreeBox& outer, const TreeBox& inner) {
+    return outer.minX <= inner.minX && outer.minY <= inner.minY && outer.maxX >= inner.maxX &&
+           outer.maxY >= inner.maxY;
+}
+
+TreeBox NodeCover(const Node* node) {
+    TreeBox cover = node->branches[0].box;
+    for (int i = 1; i < node->count; ++i) cover = Combine(cover, node->branches[i].box);
+    return cover;
+}
+
+void Disconnect(Node* node, int i) {
+    node->branches[i] = node->branches[node->count - 1];
+    --node->count;
+}
+
+// The branch whose box grows least to take the new box; ties go to the smaller box, then the first.
+int PickBranch(const TreeBox& box, const Node* node) {
+    int best = 0;
+    float bestGrowth = 0, bestArea = 0;
+    for (int i = 0; i < node->count; ++i) {
+        const float area = Area(node->branches[i].box);
+        const float growth = Area(Combine(box, node->branches[i].box)) - area;
+        if (i == 0 || growth < bestGrowth || (growth == bestGrowth && area < bestArea)) {
+            best = i;
+            bestGrowth = growth;
+            bestArea = area;
+        }
+    }
+    return best;
+}
+
+// Whether the segment reaches the box taken one unit larger on every side (Liang-Barsky clip).
+bool SegmentReaches(const TreeBox& b, double x1, double y1, double x2, double y2) {
+    const double lo[2] = {double(b.minX) - 1.0, double(b.minY) - 1.0};
+    const double hi[2] = {double(b.maxX) + 1.0, double(b.maxY) + 1.0};
+    const double start[2] = {x1, y1};
+    const double delta[2] = {x2 - x1, y2 - y1};
+    double t0 = 0.0, t1 = 1.0;
+    for (int axis = 0; axis < 2; ++axis) {
+        if (delta[axis] == 0.0) {
+            if (start[axis] < lo[axis] || start[axis] > hi[axis]) return false;
+            continue;
+        }
+        double ta = (lo[axis] - start[axis]) / delta[axis];
+        double tb = (hi[axis] - start[axis]) / delta[axis];
+        if (ta > tb) std::swap(ta, tb);
+        t0 = std::max(t0, ta);
+        t1 = std::min(t1, tb);
+        if (t0 > t1) return false;
+    }
+    return true;
+}
+
+bool SearchNode(const Node* node, const TreeBox& box, CollisionIndex::Visitor visitor, void* context,
+                int32_t* counter) {
+    for (int i = 0; i < node->count; ++i) {
+        const Branch& branch = node->branches[i];
+        if (!Overlap(box, branch.box)) continue;
+        if (node->level > 0) {
+            if (!SearchNode(branch.child, box, visitor, context, counter)) return false;
+        } else {
+            if (counter) ++*counter;
+            if (!visitor(branch.instance, context)) return false;
+        }
+    }
+    return true;
+}
+
+bool SearchLineNode(const Node* node, double x1, double y1, double x2, double y2, CollisionIndex::Visitor visitor,
+                    void* context, int32_t* counter) {
+    for (int i = 0; i < node->count; ++i) {
+        const Branch& branch = node->branches[i];
+        if (!SegmentReaches(branch.box, x1, y1, x2, y2)) continue;
+        if (node->level > 0) {
+            if (!SearchLineNode(branch.child, x1, y1, x2, y2, visitor, context, counter)) return false;
+        } else {
+            if (counter) ++*counter;
+            if (!visitor(branch.instance, context)) return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+CollisionIndex::CollisionIndex() { m_root = NewNode(0); }
+
+CollisionIndex::~CollisionIndex() {
+    for (Node* block : m_blocks) delete[] block;
+}
+
+CollisionIndex::Node* CollisionIndex::NewNode(int32_t level) {
+    Node* node;
+    if (m_freeList) {
+        node = m_freeList;
+        m_freeList = node->branches[0].child;
+    } else {
+        if (m_blockUsed == kBlockNodes) {
+            m_blocks.push_back(new Node[kBlockNodes]);
+            m_blockUsed = 0;
+        }
+        node = &m_blocks.back()[m_blockUsed++];
+    }
+    node->count = 0;
+    node->level = level;
+    ++m_nodesInUse;
+    return node;
+}
+
+void CollisionIndex::FreeNode(Node* node) {
+    node->count = 0;
+    node->branches[0].child = m_freeList;
+    m_freeList = node;
+    --m_nodesInUse;
+}
+
+void CollisionIndex::Insert(const TreeBox& box, CInstance* instance) {
+    InsertAtLevel(Branch{box, nullptr, instance}, 0);
+    ++m_count;
+}
+
+void CollisionIndex::InsertAtLevel(const Branch& branch, int32_t level) {
+    Node* split = nullptr;
+    if (!InsertAt(branch, m_root, &split, level)) return;
+    // The root split: a new root one level up holds the two halves.
+    Node* root = NewNode(m_root->level + 1);
+    root->branches[0] = Branch{NodeCover(m_root), m_root, nullptr};
+    root->branches[1] = Branch{NodeCover(split), split, nullptr};
+    root->count = 2;
+    m_root = root;
+}
+
+// True when the node was split; *split then holds the new sibling.
+bool CollisionIndex::InsertAt(const Branch& branch, Node* node, Node** split, int32_t level) {
+    if (node->level > level) {
+        const int i = PickBranch(branch.box, node);
+        Node* other = nullptr;
+        if (!InsertAt(branch, node->branches[i].child, &other, level)) {
+            node->branches[i].box = Combine(branch.box, node->branches[i].box);
+            return false;
+        }
+        node->branches[i].box = NodeCover(node->branches[i].child);
+        return AddBranch(Branch{NodeCover(other), other, nullptr}, node, split);
+    }
+    return AddBranch(branch, node, split);
+}
+
+bool CollisionIndex::AddBranch(const Branch& branch, Node* node, Node** split) {
+    if (node->count < kMaxBranches) {
+        node->branches[node->count++] = branch;
+        return false;
+    }
+    SplitNode(node, branch, split);
+    return true;
+}
+
+// Quadratic split of the node's six branches and one more into the node and a new sibling.
+void CollisionIndex::SplitNode(Node* node, const Branch& extra, Node** split) {
+    constexpr int kTotal = kMaxBranches + 1;
+    constexpr int kMostPerGroup = kTotal - kMinBranches;
+    Branch all[kTotal];
+    std::copy(node->branches, node->branches + kMaxBranches, all);
+    all[kMaxBranches] = extra;
+
+    float areas[kTotal];
+    for (int i = 0; i < kTotal; ++i) areas[i] = Area(all[i].box);
+
+    // Seeds: the pair that would waste the most area together.
+    int seed0 = 0, seed1 = 1;
+    float worst = 0;
+    bool first = true;
+    for (int i = 0; i < kTotal - 1; ++i) {
+        for (int j = i + 1; j < kTotal; ++j) {
+            const float waste = Area(Combine(all[i].box, all[j].box)) - areas[i] - areas[j];
+            if (first || waste > worst) {
+                worst = waste;
+                seed0 = i;
+                seed1 = j;
+                first = false;
+            }
+        }
+    }
+
+    int group[kTotal];
+    std::fill(group, group + kTotal, -1);
+    TreeBox cover[2];
+    float coverArea[2];
+    int count[2] = {0, 0};
+    auto classify = [&](int i, int g) {
+        group[i] = g;
+        cover[g] = count[g] == 0 ? all[i].box : Combine(all[i].box, cover[g]);
+        coverArea[g] = Area(cover[g]);
+        ++count[g];
+    };
+    classify(seed0, 0);
+    classify(seed1, 1);
+
+    while (count[0] + count[1] < kTotal && count[0] < kMostPerGroup && count[1] < kMostPerGroup) {
+        float biggest = -1;
+        int chosen = -1, chosenGroup = 0;
+        for (int i = 0; i < kTotal; ++i) {
+            if (group[i] >= 0) continue;
+            const float growth0 = Area(Combine(all[i].box, cover[0])) - coverArea[0];
+            const float growth1 = Area(Combine(all[i].box, cover[1])) - coverArea[1];
+            float difference = growth1 - growth0;
+            int better = 0;
+            if (difference < 0) {
+                better = 1;
+                difference = -difference;
+            }
+            if (difference > biggest) {
+                biggest = difference;
+                chosen = i;
+                chosenGroup = better;
+            } else if (difference == biggest && count[better] < count[chosenGroup]) {
+                chosen = i;
+                chosenGroup = better;
+            }
+        }
+        classify(chosen, chosenGroup);
+    }
+    if (count[0] + count[1] < kTotal) {
+        const int rest = count[0] >= kMostPerGroup ? 1 : 0;
+        for (int i = 0; i < kTotal; ++i) {
+            if (group[i] < 0) classify(i, rest);
+        }
+    }
+
+    Node* sibling = NewNode(node->level);
+    node->count = 0;
+    for (int i = 0; i < kTotal; ++i) {
+        Node* target = group[i] == 0 ? node : sibling;
+        target->branches[target->count++] = all[i];
+    }
+    *split = sibling;
+}
+
+bool CollisionIndex::Remove(const TreeBox& box, CInstance* instance) {
+    std::vector<Node*> orphans;
+    if (!RemoveFrom(box, instance, m_root, orphans)) return false;
+    --m_count;
+    // Branches of nodes left too small go back in at their own levels.
+    for (Node* orphan : orphans) {
+        for (int i = 0; i < orphan->count; ++i) InsertAtLevel(orphan->branches[i], orphan->level);
+        FreeNode(orphan);
+    }
+    while (m_root->level > 0 && m_root->count == 1) {
+        Node* child = m_root->branches[0].child;
+        FreeNode(m_root);
+        m_root = child;
+    }
+    return true;
+}
+
+bool CollisionIndex::RemoveFrom(const TreeBox& box, CInstance* instance, Node* node, std::vector<Node*>& orphans) {
+    if (node->level == 0) {
+        for (int i = 0; i < node->count; ++i) {
+            if (node->branches[i].instance == instance) {
+                Disconnect(node, i);
+                return true;
+            }
+        }
+        return false;
+    }
+    for (int i = 0; i < node->count; ++i) {
+        if (!Overlap(box, node->branches[i].box)) continue;
+        Node* child = node->branches[i].child;
+        if (!RemoveFrom(box, instance, child, orphans)) continue;
+        if (child->count >= kMinBranches) {
+            node->branches[i].box = NodeCover(child);
+        } else {
+            orphans.push_back(child);
+            Disconnect(node, i);
+        }
+        return true;
+    }
+    return false;
+}
+
+TreeBox CollisionIndex::Cover() const { return m_root->count ? NodeCover(m_root) : TreeBox{0, 0, 0, 0}; }
+
+int32_t CollisionIndex::RootLevel() const { return m_root->level; }
+
+bool CollisionIndex::Search(const TreeBox& box, Visitor visitor, void* context, int32_t* counter) const {
+    return SearchNode(m_root, box, visitor, context, counter);
+}
+
+bool CollisionIndex::SearchLine(float x1, float y1, float x2, float y2, Visitor visitor, void* context,
+                                int32_t* counter) const {
+    if (x2 < x1) {
+        std::swap(x1, x2);
+        std::swap(y1, y2);
+    }
+    return SearchLineNode(m_root, x1, y1, x2, y2, visitor, context, counter);
+}
+
+bool CollisionIndex::Validate() const { return ValidateNode(m_root, true); }
+
+bool CollisionIndex::ValidateNode(const Node* node, bool isRoot) const {
+    if (node->count > kMaxBranches) return false;
+    if (!isRoot && node->count < kMinBranches) return false;
+    if (isRoot && node->level > 0 && node->count < 2) return false;
+    if (node->level == 0) return true;
+    for (int i = 0; i < node->count; ++i) {
+        const Node* child = node->branches[i].child;
+        if (!child || child->level != node->level - 1) return false;
+        if (!Contains(node->branches[i].box, NodeCover(child))) return false;
+        if (!ValidateNode(child, false)) return false;
+    }
+    return true;
+}

@@ -1,0 +1,124 @@
+// The R-tree of the collision tree against a plain list of boxes.
+
+#include "Files/Object/CollisionTreeIndex.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <set>
+
+namespace {
+
+CInstance* Tag(int i) { return reinterpret_cast<CInstance*>(static_cast<uintptr_t>(i + 1) * 16); }
+
+bool Overlaps(const TreeBox& a, const TreeBox& b) {
+    return a.maxX >= b.minX && b.maxX >= a.minX && a.maxY >= b.minY && b.maxY >= a.minY;
+}
+
+bool Collect(CInstance* instance, void* context) {
+    static_cast<std::set<CInstance*>*>(context)->insert(instance);
+    return true;
+}
+
+TreeBox RandomBox(std::mt19937& random, int extent) {
+    std::uniform_int_distribution<int> at(-extent, extent), size(0, 40);
+    const int x = at(random), y = at(random);
+    return {x, y, x + size(random), y + size(random)};
+}
+
+// Random inserts, moves and removals; every search must equal a scan of the live boxes, and the
+// nodes must keep between 2 and 6 branches.
+TEST(CollisionIndexTest, SearchesMatchAScanThroughInsertsMovesAndRemovals) {
+    std::mt19937 random(1234);
+    CollisionIndex index;
+    std::vector<TreeBox> boxes(600);
+    std::vector<bool> present(boxes.size(), false);
+    for (int round = 0; round < 6000; ++round) {
+        const int i = int(random() % boxes.size());
+        if (present[i]) {
+            ASSERT_TRUE(index.Remove(boxes[i], Tag(i)));
+            present[i] = random() % 3 != 0;  // most come back elsewhere, as moved instances do
+        } else {
+            present[i] = true;
+        }
+        if (present[i]) {
+            boxes[i] = RandomBox(random, 1000);
+            index.Insert(boxes[i], Tag(i));
+        }
+        if (round % 500 == 0) ASSERT_TRUE(index.Validate()) << "round " << round;
+    }
+    ASSERT_TRUE(index.Validate());
+    EXPECT_EQ(index.Count(), std::count(present.begin(), present.end(), true));
+    for (int query = 0; query < 200; ++query) {
+        const TreeBox box = RandomBox(random, 1000);
+        std::set<CInstance*> expected, found;
+        for (size_t i = 0; i < boxes.size(); ++i) {
+            if (present[i] && Overlaps(boxes[i], box)) expected.insert(Tag(int(i)));
+        }
+        index.Search(box, Collect, &found, nullptr);
+        EXPECT_EQ(found, expected);
+    }
+}
+
+TEST(CollisionIndexTest, RemovalTakesOnlyTheNamedEntry) {
+    CollisionIndex index;
+    const TreeBox box{0, 0, 10, 10};
+    index.Insert(box, Tag(1));
+    index.Insert(box, Tag(2));
+    EXPECT_FALSE(index.Remove(box, Tag(3)));
+    EXPECT_TRUE(index.Remove(box, Tag(1)));
+    EXPECT_FALSE(index.Remove(box, Tag(1)));
+    std::set<CInstance*> found;
+    index.Search(box, Collect, &found, nullptr);
+    EXPECT_EQ(found, std::set<CInstance*>{Tag(2)});
+}
+
+TEST(CollisionIndexTest, EdgesCountAndAVisitorCanStopTheSearch) {
+    CollisionIndex index;
+    for (int i = 0; i < 50; ++i) index.Insert({i * 10, 0, i * 10 + 9, 9}, Tag(i));
+    std::set<CInstance*> found;
+    int32_t visits = 0;
+    index.Search({19, 9, 20, 20}, Collect, &found, &visits);  // touches box 1 at its right edge, box 2 at its left
+    EXPECT_EQ(found, (std::set<CInstance*>{Tag(1), Tag(2)}));
+    EXPECT_EQ(visits, 2);
+
+    int seen = 0;
+    auto stopAtFirst = [](CInstance*, void* context) {
+        ++*static_cast<int*>(context);
+        return false;
+    };
+    EXPECT_FALSE(index.Search({0, 0, 1000, 10}, stopAtFirst, &seen, nullptr));
+    EXPECT_EQ(seen, 1);
+    EXPECT_GE(index.RootLevel(), 1);
+    EXPECT_EQ(index.Cover(), (TreeBox{0, 0, 499, 9}));
+}
+
+// The line search may return extra candidates but never misses a box the segment touches.
+TEST(CollisionIndexTest, LineSearchReachesEveryBoxTheSegmentTouches) {
+    std::mt19937 random(99);
+    CollisionIndex index;
+    std::vector<TreeBox> boxes;
+    for (int i = 0; i < 400; ++i) {
+        boxes.push_back(RandomBox(random, 500));
+        index.Insert(boxes.back(), Tag(i));
+    }
+    std::uniform_real_distribution<float> at(-500, 500);
+    for (int query = 0; query < 200; ++query) {
+        const float x1 = at(random), y1 = at(random), x2 = at(random), y2 = at(random);
+        std::set<CInstance*> found;
+        index.SearchLine(x1, y1, x2, y2, Collect, &found, nullptr);
+        for (size_t i = 0; i < boxes.size(); ++i) {
+            // Sample the segment densely; any sample inside a box must have reached it.
+            for (int step = 0; step <= 200; ++step) {
+                const float t = step / 200.0f, x = x1 + (x2 - x1) * t, y = y1 + (y2 - y1) * t;
+                if (x >= boxes[i].minX && x <= boxes[i].maxX && y >= boxes[i].minY && y <= boxes[i].maxY) {
+                    EXPECT_TRUE(found.count(Tag(int(i)))) << "box " << i;
+                    break;
+                }
+            }
+        }
+    }
+}
+
+}  // namespace

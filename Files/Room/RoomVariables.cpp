@@ -1,0 +1,188 @@
+// The room's built-in variables: the current room and the room order, instance_count and
+// instance_id, the room's settings, its legacy backgrounds and its views (indexed 0..7). Without a
+// current room the reads give 0 (views: the camera side's stand-in answers) and writes do nothing.
+
+#include "Files/Room/RoomVariables.h"
+
+#include <cstring>
+
+#include "Files/Base/Console.h"
+#include "Files/Code/ScriptValue.h"
+#include "Files/Graphics/CameraViews.h"
+#include "Files/Object/Function_Instance.h"
+#include "Files/Object/RoomChangeCommands.h"
+#include "Files/Room/Room.h"
+#include "Files/Room/RoomFlow.h"
+#include "Files/Room/RoomTable.h"
+#include "Files/Variable/Variable_BuiltIn.h"
+
+namespace {
+
+bool Real(ScriptValue* out, double value) {
+    *out = ScriptValue::Real(value);
+    return true;
+}
+
+int Slot(int32_t arrayIndex) { return Variable_ClampElement(arrayIndex, 7); }
+
+bool GetRoom(VLObjectBase*, int32_t, ScriptValue* out) { return Real(out, Room_CurrentIndex()); }
+bool SetRoom(VLObjectBase*, int32_t, const ScriptValue* value) {
+    Room_Goto(Variable_RoundedInt(value));
+    return true;
+}
+bool GetRoomFirst(VLObjectBase*, int32_t, ScriptValue* out) { return Real(out, Room_First()); }
+bool GetRoomLast(VLObjectBase*, int32_t, ScriptValue* out) { return Real(out, Room_Last()); }
+bool GetTransitionKind(VLObjectBase*, int32_t, ScriptValue* out) { return Real(out, g_TransitionKind); }
+bool SetTransitionKind(VLObjectBase*, int32_t, const ScriptValue*) {
+    ReleaseConsole->Output("transition_kind is not supported: room transitions are not drawn\n");
+    g_TransitionKind = 0;
+    return true;
+}
+bool GetInstanceCount(VLObjectBase*, int32_t, ScriptValue* out) {
+    return Real(out, g_CurrentRoomInstances ? g_CurrentRoomInstances->active.count : 0);
+}
+bool GetInstanceId(VLObjectBase*, int32_t index, ScriptValue* out) { return Real(out, Instance_IdAt(index)); }
+
+// Room settings of the current room.
+template <auto Field>
+bool GetField(VLObjectBase*, int32_t, ScriptValue* out) {
+    CRoom* room = Room_Current();
+    return Real(out, room ? static_cast<double>(room->*Field) : 0.0);
+}
+template <auto Field>
+bool SetIntField(VLObjectBase*, int32_t, const ScriptValue* value) {
+    if (CRoom* room = Room_Current()) room->*Field = Variable_RoundedInt(value);
+    return true;
+}
+template <auto Field>
+bool SetFlagField(VLObjectBase*, int32_t, const ScriptValue* value) {
+    if (CRoom* room = Room_Current()) room->*Field = Variable_Flag(value);
+    return true;
+}
+bool SetColour(VLObjectBase*, int32_t, const ScriptValue* value) {
+    if (CRoom* room = Room_Current()) room->colour = static_cast<uint32_t>(Variable_RoundedInt(value));
+    return true;
+}
+bool GetCaption(VLObjectBase*, int32_t, ScriptValue* out) {
+    CRoom* room = Room_Current();
+    *out = ScriptValue();
+    ScriptValue_SetString(out, room ? room->caption.c_str() : "");
+    return true;
+}
+bool SetCaption(VLObjectBase*, int32_t, const ScriptValue* value) {
+    const char* text = value->IsString() ? ScriptValue_GetCString(value) : nullptr;
+    if (CRoom* room = Room_Current()) room->caption = text ? text : "";
+    return true;
+}
+
+// Legacy backgrounds 0..7.
+template <auto Field>
+bool GetBackground(VLObjectBase*, int32_t index, ScriptValue* out) {
+    CRoom* room = Room_Current();
+    return Real(out, room ? static_cast<double>(room->backgrounds[Slot(index)].*Field) : 0.0);
+}
+template <auto Field>
+bool SetBackground(VLObjectBase*, int32_t index, const ScriptValue* value) {
+    CRoom* room = Room_Current();
+    if (!room) return true;
+    auto& field = room->backgrounds[Slot(index)].*Field;
+    using T = std::remove_reference_t<decltype(field)>;
+    if constexpr (std::is_same_v<T, bool>) field = Variable_Flag(value);
+    else if constexpr (std::is_same_v<T, float>) field = Variable_FloatField(value);
+    else field = static_cast<T>(Variable_RoundedInt(value));
+    return true;
+}
+
+// Views 0..7 (the camera side's fields go through its own accessors).
+template <auto Field>
+bool GetView(VLObjectBase*, int32_t index, ScriptValue* out) {
+    RoomView* view = RoomViews_Get(Slot(index));
+    return Real(out, view ? static_cast<double>(view->*Field) : 0.0);
+}
+template <auto Field>
+bool SetView(VLObjectBase*, int32_t index, const ScriptValue* value) {
+    RoomView* view = RoomViews_Get(Slot(index));
+    if (!view) return true;
+    auto& field = view->*Field;
+    using T = std::remove_reference_t<decltype(field)>;
+    if constexpr (std::is_same_v<T, float>) field = Variable_FloatField(value);
+    else field = static_cast<T>(Variable_RoundedInt(value));
+    return true;
+}
+template <ViewField Field>
+bool GetCameraView(VLObjectBase*, int32_t index, ScriptValue* out) {
+    return Real(out, ViewVariable_Get(Field, Slot(index)));
+}
+template <ViewField Field>
+bool SetCameraView(VLObjectBase*, int32_t index, const ScriptValue* value) {
+    ViewVariable_Set(Field, Slot(index), Variable_RealOf(value));
+    return true;
+}
+
+struct Accessor {
+    const char* name;
+    BuiltinGetter getter;
+    BuiltinSetter setter;
+};
+
+const Accessor kAccessors[] = {
+    {"room", GetRoom, SetRoom},
+    {"room_first", GetRoomFirst, nullptr},
+    {"room_last", GetRoomLast, nullptr},
+    {"transition_kind", GetTransitionKind, SetTransitionKind},
+    {"instance_count", GetInstanceCount, nullptr},
+    {"instance_id", GetInstanceId, nullptr},
+    {"room_width", GetField<&CRoom::width>, SetIntField<&CRoom::width>},
+    {"room_height", GetField<&CRoom::height>, SetIntField<&CRoom::height>},
+    {"room_caption", GetCaption, SetCaption},
+    {"room_speed", GetField<&CRoom::speed>, SetIntField<&CRoom::speed>},
+    {"room_persistent", GetField<&CRoom::persistent>, SetFlagField<&CRoom::persistent>},
+    {"background_color", GetField<&CRoom::colour>, SetColour},
+    {"background_colour", GetField<&CRoom::colour>, SetColour},
+    {"background_showcolor", GetField<&CRoom::showColour>, SetFlagField<&CRoom::showColour>},
+    {"background_showcolour", GetField<&CRoom::showColour>, SetFlagField<&CRoom::showColour>},
+    {"background_visible", GetBackground<&CRoomBackground::visible>, SetBackground<&CRoomBackground::visible>},
+    {"background_foreground", GetBackground<&CRoomBackground::foreground>, SetBackground<&CRoomBackground::foreground>},
+    {"background_index", GetBackground<&CRoomBackground::index>, SetBackground<&CRoomBackground::index>},
+    {"background_x", GetBackground<&CRoomBackground::x>, SetBackground<&CRoomBackground::x>},
+    {"background_y", GetBackground<&CRoomBackground::y>, SetBackground<&CRoomBackground::y>},
+    {"background_htiled", GetBackground<&CRoomBackground::htiled>, SetBackground<&CRoomBackground::htiled>},
+    {"background_vtiled", GetBackground<&CRoomBackground::vtiled>, SetBackground<&CRoomBackground::vtiled>},
+    {"background_xscale", GetBackground<&CRoomBackground::xscale>, SetBackground<&CRoomBackground::xscale>},
+    {"background_yscale", GetBackground<&CRoomBackground::yscale>, SetBackground<&CRoomBackground::yscale>},
+    {"background_hspeed", GetBackground<&CRoomBackground::hspeed>, SetBackground<&CRoomBackground::hspeed>},
+    {"background_vspeed", GetBackground<&CRoomBackground::vspeed>, SetBackground<&CRoomBackground::vspeed>},
+    {"background_blend", GetBackground<&CRoomBackground::blend>, SetBackground<&CRoomBackground::blend>},
+    {"background_alpha", GetBackground<&CRoomBackground::alpha>, SetBackground<&CRoomBackground::alpha>},
+    {"view_enabled", GetField<&CRoom::viewsEnabled>, SetFlagField<&CRoom::viewsEnabled>},
+    {"view_visible", GetCameraView<ViewField::Visible>, SetCameraView<ViewField::Visible>},
+    {"view_xview", GetView<&RoomView::viewX>, SetView<&RoomView::viewX>},
+    {"view_yview", GetView<&RoomView::viewY>, SetView<&RoomView::viewY>},
+    {"view_wview", GetView<&RoomView::viewWidth>, SetView<&RoomView::viewWidth>},
+    {"view_hview", GetView<&RoomView::viewHeight>, SetView<&RoomView::viewHeight>},
+    {"view_xport", GetCameraView<ViewField::PortX>, SetCameraView<ViewField::PortX>},
+    {"view_yport", GetCameraView<ViewField::PortY>, SetCameraView<ViewField::PortY>},
+    {"view_wport", GetCameraView<ViewField::PortWidth>, SetCameraView<ViewField::PortWidth>},
+    {"view_hport", GetCameraView<ViewField::PortHeight>, SetCameraView<ViewField::PortHeight>},
+    {"view_angle", GetView<&RoomView::angle>, SetView<&RoomView::angle>},
+    {"view_hborder", GetView<&RoomView::borderX>, SetView<&RoomView::borderX>},
+    {"view_vborder", GetView<&RoomView::borderY>, SetView<&RoomView::borderY>},
+    {"view_hspeed", GetView<&RoomView::speedX>, SetView<&RoomView::speedX>},
+    {"view_vspeed", GetView<&RoomView::speedY>, SetView<&RoomView::speedY>},
+    {"view_object", GetView<&RoomView::followObject>, SetView<&RoomView::followObject>},
+    {"view_surface_id", GetCameraView<ViewField::SurfaceId>, SetCameraView<ViewField::SurfaceId>},
+    {"view_camera", GetCameraView<ViewField::Camera>, SetCameraView<ViewField::Camera>},
+};
+
+}  // namespace
+
+bool Variable_RoomAccessors(const char* name, BuiltinGetter* getter, BuiltinSetter* setter) {
+    for (const Accessor& a : kAccessors) {
+        if (std::strcmp(a.name, name) == 0) {
+            *getter = a.getter;
+            *setter = a.setter;
+            return true;
+        }
+    }
+    return false;
+}

@@ -1,0 +1,120 @@
+// Cost of the collision pass per frame with the collision tree, for 1,000, 4,000 and 16,000
+// instances moving in a room whose area grows with their number (so each instance meets about as
+// many others at every size). A pass whose cost grows like N log N keeps the last column steady.
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <random>
+#include <vector>
+
+#include "Files/Code/GameLink.h"
+#include "Files/Object/CollisionPass.h"
+#include "Files/Object/CollisionTree.h"
+#include "Files/Object/CollisionTreeServices.h"
+#include "Files/Object/EventDispatch.h"
+#include "Files/Object/Instance.h"
+#include "Files/Object/Instance_BBox.h"
+#include "Files/Object/Object.h"
+#include "Files/Sprite/Sprite_Class.h"
+#include "Files/Sprite/Sprite_Main.h"
+
+namespace {
+
+int g_events = 0;
+void CountEvent(CInstance*, CInstance*) { ++g_events; }
+
+// A 16 × 16 sprite with a plain box mask.
+int BoxSprite() {
+    const int index = Sprite_CreateEmpty();
+    CSprite* sprite = Sprite_Data(index);
+    sprite->frameCount = 1;
+    sprite->width = sprite->height = 16;
+    sprite->bbox = {0, 0, 15, 15};
+    sprite->precise = false;
+    return index;
+}
+
+struct Result {
+    double microsecondsPerFrame;
+    double candidatesPerFrame;
+    int32_t treeNodes;
+};
+
+Result Run(int count, int frames) {
+    RoomInstanceLists room;
+    g_CurrentRoomInstances = &room;
+    CObject* object = new CObject(0, "mover", -1);
+    Object_Insert(object);
+    object->spriteIndex = BoxSprite();
+    object->AddEvent(EVENT_COLLISION, 0, 0);
+    Object_LinkParents();
+    Object_RebuildEventLists();
+    CollisionTree_Rebuild(true);
+
+    const float side = 32.0f * std::sqrt(float(count));  // about one instance per 32 × 32 pixels
+    std::mt19937 random(count);
+    std::uniform_real_distribution<float> at(0, side), speed(-3, 3);
+    std::vector<CInstance*> instances;
+    for (int i = 0; i < count; ++i) {
+        auto* instance = new CInstance(at(random), at(random), INSTANCE_ID_BASE + 1 + i, 0, true);
+        Instance_AddToIdMap(instance);
+        InstanceList_AddByDepth(&room.active, instance);
+        instance->SetHspeed(speed(random));
+        instance->SetVspeed(speed(random));
+        CollisionTree_AddInstance(instance);
+        instances.push_back(instance);
+    }
+    auto frame = [&] {
+        for (CInstance* instance : instances) {
+            instance->xprevious = instance->x;
+            instance->yprevious = instance->y;
+            float x = instance->x + instance->hspeed, y = instance->y + instance->vspeed;
+            if (x < 0 || x > side) instance->SetHspeed(-instance->hspeed);
+            if (y < 0 || y > side) instance->SetVspeed(-instance->vspeed);
+            instance->SetPosition(instance->x + instance->hspeed, instance->y + instance->vspeed);
+        }
+        const auto start = std::chrono::steady_clock::now();
+        HandleCollision();
+        return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+    };
+    for (int i = 0; i < 10; ++i) frame();
+    double total = 0, candidates = 0;
+    for (int i = 0; i < frames; ++i) {
+        total += frame();
+        candidates += g_CollisionPassStats.candidateTests;
+    }
+    Result result{total / frames, candidates / frames, CollisionTree_Index()->NodesInUse()};
+
+    Instance_DeleteAll();
+    Object_FreeEventLists();
+    Object_FreeAll();
+    CollisionTree_Reset();
+    g_CurrentRoomInstances = nullptr;
+    return result;
+}
+
+}  // namespace
+
+int main() {
+    static CompiledFunction functions[] = {CompiledFunction_Code("zsl_Bench_Collision", CountEvent)};
+    static CompiledGameLink link{};
+    link.functionCount = 1;
+    link.functions = functions;
+    g_GameLink = &link;
+    EventDispatch_Init();
+    Object_Init();
+    Collision_InstallServices();
+    g_CollisionTreeEnabled = true;
+    g_CollisionRoundPositions = true;
+
+    std::printf("%10s %16s %18s %12s %22s\n", "instances", "us per frame", "candidates/frame", "tree nodes",
+                "us / (N log2 N) x1000");
+    for (int count : {1000, 4000, 16000}) {
+        const Result r = Run(count, 100);
+        const double nlogn = count * std::log2(double(count));
+        std::printf("%10d %16.1f %18.0f %12d %22.3f\n", count, r.microsecondsPerFrame, r.candidatesPerFrame,
+                    r.treeNodes, 1000.0 * r.microsecondsPerFrame / nlogn);
+    }
+    std::printf("collision events run: %d\n", g_events);
+    return 0;
+}
