@@ -59,12 +59,10 @@ void Deliver(CInstance* instance, int32_t objectIndex, int32_t kind, int32_t sub
     Object_PerformEvent(instance, instance, objectIndex, kind, subKind);
 }
 
-// The shell's own flush of the deferred lists (a room subsystem may take over the activation part).
+// The shell's own flush of the deferred lists, for a runner without the room subsystem's.
 void FlushActivation() {
     if (Instance_PendingActivation.count == 0) return;
-    if (g_RoomFlowServices.flushActivation) {
-        g_RoomFlowServices.flushActivation();
-    } else if (g_CurrentRoomInstances) {
+    if (g_CurrentRoomInstances) {
         RoomInstanceLists& room = *g_CurrentRoomInstances;
         for (int32_t i = 0; i < Instance_PendingActivation.count; ++i) {
             CInstance* instance = Instance_PendingActivation.items[i];
@@ -191,18 +189,17 @@ ViewGeometry GeometryFromCorners(const double xs[4], const double ys[4], bool ro
     return g;
 }
 
-// The view's geometry from its camera: in the newer model the corners of the camera's inverse
-// view-projection, in the older the view rectangle and angle.
+// The view's geometry: in the newer model the corners of its camera's inverse view-projection, in
+// the older the view record's rectangle and angle.
 bool DefaultViewGeometry(int32_t view, ViewGeometry* out) {
     RoomView* record = RoomViews_Get(view);
     if (!record || !record->visible) return false;
-    CCamera* camera = g_CameraManager.GetCamera(record->cameraId);
-    if (!camera) return false;
     if (!Game_IsNewerModel()) {
-        *out = View_GeometryFromRect(camera->GetViewX(), camera->GetViewY(), camera->GetViewWidth(),
-                                     camera->GetViewHeight(), camera->GetViewAngle());
+        *out = View_GeometryFromRect(record->viewX, record->viewY, record->viewWidth, record->viewHeight, record->angle);
         return true;
     }
+    CCamera* camera = g_CameraManager.GetCamera(record->cameraId);
+    if (!camera) return false;
     if (camera->IsDirty()) camera->Rebuild();
     float m[16];
     camera->GetInvViewProjMat(m);
@@ -260,6 +257,10 @@ void StepTimeline(CInstance* instance) {
 }  // namespace
 
 void Run_FlushDeferredLists() {
+    if (g_RoomFlowServices.flushDeferred) {
+        g_RoomFlowServices.flushDeferred();
+        return;
+    }
     FlushActivation();
     FlushObjectChanges();
     FlushDepthChanges();

@@ -8,22 +8,29 @@
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/GarbageCollector.h"
 #include "Files/Code/ScriptValue.h"
+#include "Files/Graphics/DrawState.h"
 #include "Files/Graphics_API/WinMetro/StateManagerM.h"
+#include "Files/Object/CollisionTree.h"
+#include "Files/Object/CollisionTreeServices.h"
+#include "Files/Object/RoomChangeCommands.h"
+#include "Files/Room/Room.h"
+#include "Files/Room/RoomFlow.h"
+#include "Files/Room/RoomTable.h"
+#include "Files/Run/SavedGameRooms.h"
 #include "Files/Object/Instance.h"
 #include "Files/Object/Object.h"
 #include "Files/Run/FrameLoop.h"
 #include "Files/Run/GameLoad.h"
 #include "Files/Runner/RunState.h"
+#include "Files/Sprite/Sprite_Class.h"
+#include "Files/Sprite/Sprite_Main.h"
 #include "Files/Support/Support_Random.h"
 #include "Platform/MemoryManager.h"
 
 RoomFlowServices g_RoomFlowServices;
 GameRunValues g_GameValues;
-bool g_InGameEnd = false;
 
 namespace {
-
-bool g_gameEndScriptsRan = false;  // the game-end scripts run once per game
 
 char* CopyText(const char* text) {
     if (!text) return nullptr;
@@ -101,27 +108,28 @@ void Run_StartGame() {
         const GameHeader& header = g_GameData.header;
         g_GameSpeed.SetFPS(header.hasGameSpeed ? header.gameSpeed : 60.0);
     }
+    if (Game_IsNewerModel()) Draw_RestoreDefaultColour();
     Random_SetSeed(0);
+    Collision_ApplyOptions();
     Object_RebuildEventLists();
     GameRunValues& v = g_GameValues;
     v.score = 0;
-    v.transitionKind = 0;
+    g_TransitionKind = 0;
     v.lives = -1;
     v.cursorSprite = -1;
     g_RunState.roomFrameCounter = 0;
-    g_gameEndScriptsRan = false;
+    Game_SetEndScripts(g_GameData.gameEndCode);
     if (g_RunState.waitingForDebugger) return;
-    if (g_RoomFlowServices.startFirstRoom) {
-        g_RoomFlowServices.startFirstRoom();
-    } else if (g_Headless) {
-        // No room to enter: a headless run ends where it would after the first room's creation code.
-        Runner_HeadlessExit();
-    }
+    if (g_RoomFlowServices.startFirstRoom) g_RoomFlowServices.startFirstRoom();
+    // A headless run ends once the game has started: after the first room's creation code when it
+    // has one (the room flow ends it there), else here.
+    if (g_Headless) Runner_HeadlessExit();
 }
 
 void Run_EndGame() {
     if (g_RoomFlowServices.endGameRooms) g_RoomFlowServices.endGameRooms();
     GR_D3D_ResetRenderStates();
+    CollisionTree_Reset();
     GC_CollectAll(nullptr);
 }
 
@@ -133,24 +141,9 @@ void SwitchRoom(int32_t index) {
     }
 }
 
-void Game_End_RunScripts() {
-    if (!g_gameEndScriptsRan) {
-        g_InGameEnd = true;
-        g_gameEndScriptsRan = true;
-        for (int32_t codeIndex : g_GameData.gameEndCode) {
-            CCode code(codeIndex, 0);
-            ScriptValue result;
-            Code_Execute(g_GlobalObject, g_GlobalObject, &code, &result, 0);
-            ScriptValue_Free(&result);
-        }
-        g_InGameEnd = false;
-    }
-    g_RunState.pendingRoom = -100;
-}
-
 void Game_End(int32_t argc, const ScriptValue* args) {
     if (argc >= 1) g_ExitCode = VLGetInt32(args, 0);
-    if (!g_InGameEnd) Game_End_RunScripts();
+    Game_RequestEnd();
 }
 
 double Game_GetSpeed(int32_t type) {
@@ -189,4 +182,72 @@ void RoomFlow_InstallRunHooks() {
     g_RunHooks.startGame = StartGameAndEnterLoop;
     g_RunHooks.runFrame = RunOneFrame;
     g_RunHooks.endGame = Run_EndGame;
+}
+
+namespace {
+
+CRoom* Current() { return Room_Current(); }
+
+int32_t CurrentSpeed() { return Current() ? Current()->speed : 60; }
+void SetCurrentSpeed(int32_t speed) {
+    if (CRoom* room = Current()) room->speed = speed;
+}
+int32_t CurrentWidth() { return Current() ? Current()->width : 0; }
+int32_t CurrentHeight() { return Current() ? Current()->height : 0; }
+void* CurrentPhysicsWorld() { return Current() ? Current()->physicsWorld : nullptr; }
+bool CurrentViewsEnabled() { return Current() && Current()->viewsEnabled; }
+void RemoveCurrentMarked() {
+    if (CRoom* room = Current()) room->RemoveMarkedInstances();
+}
+
+// The rooms' collision-tree, sprite and speed services.
+void ClearAllObjectsInserted() { g_CollisionAllObjectsInserted = false; }
+int32_t SpriteFrames(int32_t sprite) {
+    CSprite* data = Sprite_Data(sprite);
+    return data ? data->frameCount : -1;
+}
+double FramesPerSecond() {
+    double fps = Game_IsNewerModel() ? g_GameSpeed.GetFPS() : Room_SpeedOrDefault();
+    return fps > 0 ? fps : 30.0;
+}
+float GameSpeed() { return static_cast<float>(g_GameSpeed.GetFPS()); }
+
+// Run after a fresh room's creation code: a -headless run ends there.
+void AfterCreationCode() {
+    if (g_Headless) Runner_HeadlessExit();
+}
+
+}  // namespace
+
+void RoomFlow_InstallRoomServices() {
+    RoomFlowServices& s = g_RoomFlowServices;
+    s.currentIndex = Room_CurrentIndex;
+    s.speed = CurrentSpeed;
+    s.setSpeed = SetCurrentSpeed;
+    s.width = CurrentWidth;
+    s.height = CurrentHeight;
+    s.physicsWorld = CurrentPhysicsWorld;
+    s.viewsEnabled = CurrentViewsEnabled;
+    s.removeMarked = RemoveCurrentMarked;
+    s.flushDeferred = Room_FlushDeferredLists;
+    s.startFirstRoom = Room_StartFirst;
+    s.switchRoom = Room_Switch;
+    s.endGameRooms = Room_EndGame;
+    s.roomCount = Room_Count;
+    s.roomExists = Room_Exists;
+    s.firstRoom = Room_First;
+    s.lastRoom = Room_Last;
+    s.writeRooms = SavedGame_WriteRooms;
+    s.readRooms = SavedGame_ReadRooms;
+
+    RoomServices& rooms = g_RoomServices;
+    rooms.collisionTreeAdd = CollisionTree_AddInstance;
+    rooms.collisionTreeRebuild = CollisionTree_Rebuild;
+    rooms.collisionTreeDelete = CollisionTree_Reset;
+    rooms.collisionTreeInUse = CollisionTree_InUse;
+    rooms.clearAllObjectsInserted = ClearAllObjectsInserted;
+    rooms.spriteFrameCount = SpriteFrames;
+    rooms.framesPerSecond = FramesPerSecond;
+    rooms.gameSpeed = GameSpeed;
+    g_RoomAfterCreationCode = AfterCreationCode;
 }

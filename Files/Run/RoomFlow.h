@@ -24,8 +24,8 @@ struct RoomFlowServices {
     // The view's geometry for the view events; false when the view is not visible.
     bool (*viewGeometry)(int32_t view, ViewGeometry* out);
     void (*removeMarked)();             // deletes the room's instances marked for destruction
-    // The room's part of the deferred-list flush (activation changes); null: the shell's own.
-    void (*flushActivation)();
+    // The room's flush of the deferred lists; null: the shell's own.
+    void (*flushDeferred)();
     void (*startFirstRoom)();           // enters the first room as the game start
     void (*switchRoom)(int32_t index);  // leaves the current room and enters another
     void (*endGameRooms)();             // leaves the room as the game ends, frees every stored room
@@ -40,8 +40,8 @@ struct RoomFlowServices {
 extern RoomFlowServices g_RoomFlowServices;
 void RoomFlowServices_Reset();
 
-// Run-wide values of the legacy score, lives and health, the cursor and the transition (reset at
-// every game start, written into saved games).
+// Run-wide values of the legacy score, lives and health and the cursor (reset at every game start,
+// written into saved games). The transition kind is the room requests' g_TransitionKind.
 struct GameRunValues {
     int32_t score = 0;
     int32_t lives = -1;
@@ -54,7 +54,6 @@ struct GameRunValues {
     char* captionLives = nullptr;
     char* captionHealth = nullptr;
     int32_t cursorSprite = -1;
-    int32_t transitionKind = 0;
 };
 extern GameRunValues g_GameValues;
 // The initial values and captions ("Score: '", "Lives: ", "Health: ").
@@ -62,9 +61,6 @@ void GameValues_Init();
 void GameValues_Free();
 // Replaces a caption; null leaves no caption.
 void GameValues_SetCaption(char** caption, const char* text);
-
-// Whether the game-end scripts are running now.
-extern bool g_InGameEnd;
 
 // The current room's facts through the services (defaults without a room).
 int32_t Room_CurrentIndex_Shell();
@@ -80,10 +76,9 @@ void SwitchRoom(int32_t index);
 // Removes the room's instances marked for destruction.
 void Run_RemoveMarkedInstances();
 
-// The game-end scripts: once per game, then the pending room code -100.
-void Game_End_RunScripts();
 // The entry point of compiled code and the error paths: the first argument, when given, becomes
-// the exit code, then the game-end scripts run unless they are running already.
+// the exit code, then the game-end scripts run (once per game) unless they are running already,
+// and the pending room code becomes -100.
 struct ScriptValue;
 void Game_End(int32_t argc, const ScriptValue* args);
 
@@ -93,5 +88,7 @@ bool Game_SetSpeed(double value, int32_t type);
 
 // Installs the shell's frame loop, game start and game end into the run hooks.
 void RoomFlow_InstallRunHooks();
+// Points the room-flow services at the room subsystem.
+void RoomFlow_InstallRoomServices();
 // Registers game_end, game_restart, game_get_speed, game_set_speed and the saved-game built-ins.
 void Function_Game_Register();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Files/Code/Code_Function.h"
+#include "Files/Object/RoomChangeCommands.h"
 #include "Files/Run/FrameLoopTestWorld.h"
 #include "Files/Run/GameLoad.h"
 #include "Platform/Timing.h"
@@ -40,11 +41,11 @@ TEST_F(RoomFlow, GameEndInAStepRunsTheEndScriptsOnceStopsThePhaseAndSetsTheExitC
         Log().push_back("step");
         CallBuiltin("game_end", {3});
     };
-    g_GameData.gameEndCode = {2};
+    Game_SetEndScripts({2});
     int endScripts = 0;
     BodyOf(2) = [&](CInstance*, CInstance*) {
         ++endScripts;
-        EXPECT_TRUE(g_InGameEnd);
+        Game_End(0, nullptr);  // a game-end script that ends the game again runs nothing twice
     };
 
     EXPECT_EQ(Run_Frame(), 60);
@@ -52,8 +53,7 @@ TEST_F(RoomFlow, GameEndInAStepRunsTheEndScriptsOnceStopsThePhaseAndSetsTheExitC
     EXPECT_EQ(g_ExitCode, 3);
     EXPECT_EQ(endScripts, 1) << "the second instance's game_end does not run them again";
     EXPECT_EQ(Log(), (std::vector<std::string>{"step"})) << "events of a game that is ending are held back";
-    EXPECT_FALSE(g_InGameEnd);
-    g_GameData.gameEndCode.clear();
+    Game_SetEndScripts({});
     Function_FreeAll();
 }
 
@@ -61,7 +61,7 @@ TEST_F(RoomFlow, GameStartResetsTheRunValuesAndEntersTheFirstRoom) {
     GameValues_Init();
     g_GameValues.score = 12;
     g_GameValues.lives = 3;
-    g_GameValues.transitionKind = 4;
+    g_TransitionKind = 4;
     g_RunState.roomFrameCounter = 99;
     static bool entered = false;
     entered = false;
@@ -70,7 +70,7 @@ TEST_F(RoomFlow, GameStartResetsTheRunValuesAndEntersTheFirstRoom) {
     EXPECT_TRUE(entered);
     EXPECT_EQ(g_GameValues.score, 0);
     EXPECT_EQ(g_GameValues.lives, -1);
-    EXPECT_EQ(g_GameValues.transitionKind, 0);
+    EXPECT_EQ(g_TransitionKind, 0);
     EXPECT_EQ(g_RunState.roomFrameCounter, 0);
     EXPECT_STREQ(g_GameValues.captionScore, "Score: '");
     GameValues_Free();

@@ -12,6 +12,7 @@
 #include "Files/Graphics/CameraManager.h"
 #include "Files/Graphics/DrawState.h"
 #include "Files/IO/IO_VirtualKeys.h"
+#include "Files/Object/RoomChangeCommands.h"
 #include "Files/Run/GameLoad.h"
 #include "Files/Run/RoomFlow.h"
 #include "Files/Runner/RunState.h"
@@ -175,7 +176,7 @@ void WriteHeader(SavedGameStream& s) {
     s.WriteInt32(static_cast<int32_t>(g_GameData.header.gameId));
     s.WriteInt32(Room_CurrentIndex_Shell());
     s.WriteInt32(g_RunState.pendingRoom);
-    s.WriteInt32(v.transitionKind);
+    s.WriteInt32(g_TransitionKind);
     s.WriteInt32(v.score);
     s.WriteInt32(v.showScore ? 1 : 0);
     s.WriteInt32(v.showScoreSet ? 1 : 0);
@@ -207,7 +208,7 @@ void ApplyHeader(const SavedHeader& h) {
     GameRunValues& v = g_GameValues;
     g_GameData.header.gameId = static_cast<uint32_t>(h.gameId);
     g_RunState.pendingRoom = h.pendingRoom;
-    v.transitionKind = h.transitionKind;
+    g_TransitionKind = h.transitionKind;
     v.score = h.score;
     v.showScore = h.showScore != 0;
     v.showScoreSet = h.showScoreSet != 0;

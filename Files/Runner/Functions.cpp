@@ -17,7 +17,11 @@
 #include "Files/IO/Function_Keyboard.h"
 #include "Files/IO/Function_Mouse.h"
 #include "Files/IO/Function_VirtualKeys.h"
+#include "Files/Motion/Function_Motion.h"
+#include "Files/Object/Function_Collision.h"
+#include "Files/Object/Function_Instance.h"
 #include "Files/Object/Function_Object.h"
+#include "Files/Object/InstanceActivation.h"
 #include "Files/Path/Function_Path.h"
 #include "Files/Run/GameLoad.h"
 #include "Files/Run/RoomFlow.h"
@@ -35,6 +39,8 @@ struct FunctionGroup {
     Registration registrations[8];  // run in order; null entries end the list
 };
 
+void InstanceBuiltins() { Function_Instance_Register(Game_IsNewerModel()); }
+
 // Built-ins that only the newer engine model has.
 void NewerModelKeyboard() {
     if (Game_IsNewerModel()) Function_KeyboardVirtual_Register();
@@ -47,7 +53,8 @@ void NewerModelGestures() {
 // landed yet registers nothing but keeps its place.
 const FunctionGroup kGroups[] = {
     {"HighScore..", {}},
-    {"Game..", {Function_Game_Register}},
+    {"Game..", {Function_Game_Register, InstanceBuiltins, Function_InstanceActivation_Register, Function_Motion_Register,
+                Function_MotionPlanning_Register, Function_Collision_Register, Function_Geometry_Register}},
     {"Math..", {Function_Math_Init}},
     {"Graphic..", {Sprite_RegisterGraphicsBuiltins, Function_Texture_Init, Function_Font_RegisterGraphic,
                    Function_Text_RegisterGraphic}},

@@ -59,6 +59,8 @@ void Window_PostQuit() { HostWindow_PostQuit(); }
 void Runner_HeadlessExit() { Runner_Exit(g_ExitCode); }
 
 void Runner_Exit(int code) {
-    std::fflush(stdout);
-    std::exit(code);
+    // The process ends in the middle of a game: the rooms, instances and tables still hold each
+    // other, so their static destructors must not run. Every output stream is flushed first.
+    std::fflush(nullptr);
+    std::_Exit(code);
 }

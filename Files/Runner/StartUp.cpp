@@ -31,7 +31,11 @@
 #include "Files/IO/IO_Gestures.h"
 #include "Files/IO/IO_Input.h"
 #include "Files/IO/IO_Services.h"
+#include "Files/Object/CollisionTreeServices.h"
 #include "Files/Object/ObjectServices.h"
+#include "Files/Object/RoomChangeCommands.h"
+#include "Files/Room/RoomChunk.h"
+#include "Files/Room/RoomTable.h"
 #include "Files/Language/Language.h"
 #include "Files/Option/Options.h"
 #include "Files/Path/Path_Main.h"
@@ -96,6 +100,8 @@ void FreeTimelines() {
 // Chunk receivers and module tables that the load pass fills.
 void InstallLoaders() {
     Object_InstallServices();
+    Collision_InstallServices();
+    Room_RegisterLoader();
     Path_RegisterChunk();
     TimeLine_RegisterChunk();
     Sprite_Init();
@@ -164,6 +170,9 @@ bool Runner_PreStart() {
     Ds_Init();
     InstallLoaders();
     RoomFlow_InstallRunHooks();
+    RoomFlow_InstallRoomServices();
+    g_RunHooks.prepareRooms = Room_Prepare;
+    g_RunHooks.freeRooms = Room_Free;
     g_RunHooks.prepareTimelines = TimeLine_Prepare;
     g_RunHooks.freeTimelines = FreeTimelines;
     g_RunHooks.freeDataStructures = Ds_FreeAll;
@@ -282,6 +291,9 @@ bool PrepareGame() {
         return false;
     }
     Sprite_InitTextures();
+    Room_LoadOrder(g_GameData.header);
+    g_GameRestartSettings.newerModel = Game_IsNewerModel();
+    g_GameRestartSettings.debugBuild = (g_GameData.header.debugFlag & 1) != 0;
     Variable_InitGlobalFlags();
     DebugConsole->Output("PrepareGame()\n");
     if (!Game_Prepare()) return false;
