@@ -10,6 +10,9 @@
 #include "Files/Code/ScriptValue.h"
 #include "Files/Graphics/DrawState.h"
 #include "Files/Graphics_API/WinMetro/StateManagerM.h"
+#include "Files/Graphics/Camera.h"
+#include "Files/Graphics/CameraManager.h"
+#include "Files/Object/CollisionPass.h"
 #include "Files/Object/CollisionTree.h"
 #include "Files/Object/CollisionTreeServices.h"
 #include "Files/Object/RoomChangeCommands.h"
@@ -212,6 +215,23 @@ double FramesPerSecond() {
 }
 float GameSpeed() { return static_cast<float>(g_GameSpeed.GetFPS()); }
 
+// Newer model: the room's layers advance (background scrolling, layer sprite animation).
+void AdvanceLayers() {
+    if (CRoom* room = Current()) room->AnimateLayers();
+}
+
+// The views follow their targets through their cameras; legacy backgrounds scroll.
+void UpdateViews() {
+    CRoom* room = Current();
+    if (!room) return;
+    if (!Game_IsNewerModel()) room->ScrollBackgrounds();
+    if (!room->viewsEnabled) return;
+    for (const CRoomView& view : room->views) {
+        if (!view.visible) continue;
+        if (CCamera* camera = g_CameraManager.GetCamera(view.cameraId)) camera->Update();
+    }
+}
+
 // Run after a fresh room's creation code: a -headless run ends there.
 void AfterCreationCode() {
     if (g_Headless) Runner_HeadlessExit();
@@ -250,4 +270,8 @@ void RoomFlow_InstallRoomServices() {
     rooms.framesPerSecond = FramesPerSecond;
     rooms.gameSpeed = GameSpeed;
     g_RoomAfterCreationCode = AfterCreationCode;
+
+    g_FrameServices.advanceLayers = AdvanceLayers;
+    g_FrameServices.updateViews = UpdateViews;
+    g_FrameServices.collisionEvents = HandleCollision;
 }

@@ -88,7 +88,8 @@ bool Game_SetSpeed(double value, int32_t type);
 
 // Installs the shell's frame loop, game start and game end into the run hooks.
 void RoomFlow_InstallRunHooks();
-// Points the room-flow services at the room subsystem.
+// Points the room-flow services at the room subsystem, and the frame's room steps (layers, views,
+// the collision pass) at their owners.
 void RoomFlow_InstallRoomServices();
 // Registers game_end, game_restart, game_get_speed, game_set_speed and the saved-game built-ins.
 void Function_Game_Register();
