@@ -159,7 +159,9 @@ int32_t Run_Frame() {
     in.elapsed = clock.elapsed;
     in.newerModel = Game_IsNewerModel();
     in.timingWait = g_FrameSettings.timingWait;
-    in.swapChoice = !Timing_SleepBased && !g_FrameSettings.ownPacing;
+    // Sleep-based timing, chosen by the game or fallen back to when the display's blank cannot be
+    // timed, leaves the pacing to the wait.
+    in.swapChoice = !Timing_SleepBased && !g_FramePacing.sleepFallback && !g_FrameSettings.ownPacing;
     in.vsync = g_D3DDisplay.vsync;
     in.refreshRate = g_FramePacing.refreshRate;
     FramePacingDecision pacing = FrameLoop_DecidePacing(in);
