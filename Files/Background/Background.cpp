@@ -406,7 +406,6 @@ bool Background_Load(ChunkReader& chunk, const GameFileInfo& info) {
 }
 
 void Background_InitTextures() {
-    DebugConsole->Output("Background_InitTextures\n");
     for (CBackground* background : g_Backgrounds.records) {
         if (!background) continue;
         background->CreateTexture();
