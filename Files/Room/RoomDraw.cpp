@@ -253,7 +253,9 @@ void DrawView(CRoom* room, int index) {
 
 void SizeApplicationSurfaceForFrame() {
     if (g_AppSurface.enabled) {
-        if (!g_AppSurface.inUse) GR_GetScreenSize(&g_AppSurface.width, &g_AppSurface.height);
+        if (!g_AppSurface.inUse || g_AppSurface.width <= 0 || g_AppSurface.height <= 0) {
+            GR_GetScreenSize(&g_AppSurface.width, &g_AppSurface.height);
+        }
         if (!AppSurfaceExists()) {
             const int id = Surface_Create(std::max(g_AppSurface.width, 1), std::max(g_AppSurface.height, 1), -1);
             g_Surfaces.applicationSurface = id >= 0 ? id : kNoApplicationSurface;
@@ -619,7 +621,9 @@ void GUI_ComputeTransform(float matrix[16], float inverse[16], float* xscale, fl
     if (guiHeight < 0) guiHeight = surface ? static_cast<float>(g_AppSurface.height) : windowHeight;
     int left = 0, top = 0, right = 0, bottom = 0;
     Display_GetViewportRect(&left, &top, &right, &bottom);
-    const float displayWidth = static_cast<float>(right - left), displayHeight = static_cast<float>(bottom - top);
+    float displayWidth = static_cast<float>(right - left), displayHeight = static_cast<float>(bottom - top);
+    // Before the window reports its size the surface is taken to fill the window.
+    if (displayWidth <= 0 || displayHeight <= 0) displayWidth = windowWidth, displayHeight = windowHeight;
     if (g_RoomDraw.guiMaximised) {
         *xoffset = -std::floor(windowWidth * 0.5f);
         *yoffset = -std::floor(windowHeight * 0.5f);
