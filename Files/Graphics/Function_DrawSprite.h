@@ -36,3 +36,5 @@ SPRITE_DRAW_BUILTIN(F_DrawBackgroundPartExt);
 SPRITE_DRAW_BUILTIN(F_DrawBackgroundGeneral);
 SPRITE_DRAW_BUILTIN(F_DrawBackgroundTiled);
 SPRITE_DRAW_BUILTIN(F_DrawBackgroundTiledExt);
+
+#undef SPRITE_DRAW_BUILTIN

@@ -42,3 +42,5 @@ GRAPHICS_BUILTIN(F_TexturePreload);
 GRAPHICS_BUILTIN(F_TextureSetPriority);
 GRAPHICS_BUILTIN(F_TextureGlobalScale);
 GRAPHICS_BUILTIN(F_TextureGetUVs);
+
+#undef GRAPHICS_BUILTIN

@@ -11,6 +11,7 @@
 
 class CCamera;
 class TBitmap;
+struct TextureD3D;
 
 constexpr int32_t kNoApplicationSurface = static_cast<int32_t>(0xFEEEDEADu);
 constexpr int kSurfaceStackSize = 17;
@@ -109,7 +110,3 @@ int Surface_TextureForDrawing(int textureId);
 // Frees the copy kept for drawing a surface into itself.
 void Surface_FreeDrawingCopy();
 
-// The back end's texture copy: draws the source's rectangle (sx, sy, sw, sh) at (x, y) of the
-// destination, which must be the current render target.
-struct TextureD3D;
-void GR_D3D_CopyTextureRect(TextureD3D* destination, int x, int y, TextureD3D* source, int sx, int sy, int sw, int sh);

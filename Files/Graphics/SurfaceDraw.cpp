@@ -96,33 +96,6 @@ int Surface_TextureForDrawing(int textureId) {
     return g_copy.id;
 }
 
-void GR_D3D_CopyTextureRect(TextureD3D* destination, int x, int y, TextureD3D* source, int sx, int sy, int sw,
-                            int sh) {
-    if (!destination || !source || source->width <= 0 || source->height <= 0) return;
-    VertexBuilder_Flush();
-    float saved[kD3DTransformCount][16];
-    std::memcpy(saved, g_D3DTransforms, sizeof saved);
-    const bool was2D = g_Projection.projectionIs2D;
-    int vx, vy, vw, vh;
-    GR_D3D_GetViewport(&vx, &vy, &vw, &vh);
-
-    // Pixel coordinates of the destination; a world transform would move the copy, so none is used.
-    static const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    GR_D3D_SetMatrices(kIdentity, nullptr, nullptr);
-    GR_SetProjectionOrtho(0.0f, 0.0f, static_cast<float>(destination->width), static_cast<float>(destination->height),
-                          0.0f);
-    const float fx = static_cast<float>(x), fy = static_cast<float>(y);
-    const float right = fx + sw, bottom = fy + sh;
-    const float w = static_cast<float>(source->width), h = static_cast<float>(source->height);
-    GR_Texture_DrawQuad(source, fx, fy, right, fy, right, bottom, fx, bottom, sx / w, sy / h, (sx + sw) / w,
-                        (sy + sh) / h, kWhite, kWhite, kWhite, kWhite);
-    VertexBuilder_Flush();
-
-    GR_D3D_SetMatrices(saved[Transform_World], saved[Transform_View], saved[Transform_Projection]);
-    g_Projection.projectionIs2D = was2D;
-    GR_D3D_SetViewport(vx, vy, vw, vh);
-}
-
 // ---- surface drawing ---------------------------------------------------------------------------
 
 namespace {

@@ -14,12 +14,14 @@
 #include "Files/Base/ErrorReport.h"
 #include "Files/Code/CodeSeams.h"
 #include "Files/Code/Code_Function.h"
+#include "Files/Code/ValueTesting.h"
 #include "Files/Graphics/CameraManager.h"
 #include "Files/Graphics/DrawState.h"
 #include "Files/Graphics/Graphics_FrontEnd.h"
 #include "Files/Graphics/GraphicsRegistration.h"
 #include "Files/Graphics/Projection.h"
 #include "Files/Graphics/Surface.h"
+#include "Files/Graphics/TexturePageDraw.h"
 #include "Files/Graphics/TextureTable.h"
 #include "Files/Graphics/TextureTestSupport.h"
 #include "Files/Graphics_API/WinMetro/Graphics_FunctionsM.h"
@@ -124,6 +126,7 @@ protected:
         ScriptValue result;
         Builtin_SetCurrentName(name);
         Function_Record(index)->function(result, self, nullptr, static_cast<int>(args.size()), args.data());
+        for (ScriptValue& arg : args) ScriptValue_Clear(&arg);
         return result;
     }
     double Number(const char* name, std::vector<ScriptValue> args = {}) { return Call(name, std::move(args)).real; }

@@ -354,4 +354,51 @@ TEST_F(Surfaces, TextureBuiltins) {
     EXPECT_EQ(Number("surface_get_depth_disable"), 0);
 }
 
+TEST_F(Surfaces, UnderTheNewerModelTheDefaultCameraShowsTheSurface) {
+    GR_D3D_SetNewerModel(true);
+    CCamera* fallback = g_CameraManager.CreateCamera();
+    g_DefaultCameraId = fallback->GetID();
+    CCamera* room = g_CameraManager.CreateCamera();
+    room->SetViewX(100);
+    room->SetViewY(50);
+    room->SetViewWidth(kDrawWidth);
+    room->SetViewHeight(kDrawHeight);
+    room->SetViewAngle(0);
+    room->Rebuild();
+    g_CameraManager.SetActiveCamera(room->GetID());
+    room->Apply();
+
+    const int s = Create(16, 16);
+    ASSERT_TRUE(SetTarget(s));
+    EXPECT_EQ(g_CameraManager.GetActiveCamera(), fallback);
+    EXPECT_EQ(g_GRState.viewWidth, 16.0f);
+    Call("draw_clear", {N(0)});
+    Fill(3, 4, 1, 1, kRed);
+    ASSERT_TRUE(Reset());
+    EXPECT_EQ(SurfacePixel(s, 3, 4), kRed);
+    EXPECT_EQ(SurfacePixel(s, 4, 4), kBlack);
+    // The pop shows the saved view again, with the saved matrices.
+    EXPECT_NEAR(g_GRState.viewX, 100.0f, 0.01f);
+    EXPECT_NEAR(g_GRState.viewWidth, static_cast<float>(kDrawWidth), 0.01f);
+    float saved[16], restored[16];
+    room->GetViewMat(saved);
+    g_CameraManager.GetActiveCamera()->GetViewMat(restored);
+    EXPECT_TRUE(std::equal(saved, saved + 16, restored));
+    g_DefaultCameraId = -1;
+}
+
+TEST_F(Surfaces, NegativeSizesMakeNoUsableSurface) {
+    const int s = Create(-5, 10);
+    if (s >= 0) {
+        SetTarget(s);
+        Call("draw_clear", {N(0)});
+        if (Surface_GetTarget() == s) Reset();
+        Call("draw_surface", {N(s), N(0), N(0)});
+        Number("surface_getpixel", {N(s), N(0), N(0)});
+        Call("surface_free", {N(s)});
+    }
+    VertexBuilder_Flush();
+    EXPECT_EQ(Surface_GetTarget(), -1);
+}
+
 }  // namespace
