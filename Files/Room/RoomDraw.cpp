@@ -576,7 +576,10 @@ void Room_SizeApplicationSurface() {
     GR_GetScreenSize(&screenWidth, &screenHeight);
     if (width == screenWidth && height == screenHeight) return;
     GR_SetScreenSize(width, height);
-    g_AppSurface.inUse = false;  // the next frame takes the new size
+    // The next frame resizes the application surface to the new screen size.
+    g_Surfaces.pendingWidth = width;
+    g_Surfaces.pendingHeight = height;
+    g_Surfaces.pendingResize = true;
 }
 
 void AppSurface_KeepAspect(float surfaceWidth, float surfaceHeight, float* x, float* y, float* width, float* height) {
