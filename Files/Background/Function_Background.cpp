@@ -4,6 +4,7 @@
 
 #include "Files/Background/Function_Background.h"
 
+#include <cstring>
 #include <memory>
 
 #include "Files/Background/Background.h"
@@ -320,5 +321,16 @@ constexpr Entry kBuiltins[] = {
 }  // namespace
 
 void Background_RegisterBuiltins() {
-    for (const Entry& entry : kBuiltins) Function_Add(entry.name, entry.routine, entry.argc);
+    for (const Entry& entry : kBuiltins) {
+        // The graphics group holds the two background texture queries with placeholder bodies: those
+        // are filled in place so that the names keep their places in the table.
+        const bool graphicsGroup = std::strcmp(entry.name, "background_get_uvs") == 0 ||
+                                   std::strcmp(entry.name, "background_get_texture") == 0;
+        int32_t index = -1;
+        if (graphicsGroup && Function_Find(entry.name, &index) && index < FUNCTION_SCRIPT_BASE) {
+            Function_Replace(entry.name, entry.routine);
+        } else {
+            Function_Add(entry.name, entry.routine, entry.argc);
+        }
+    }
 }
