@@ -22,6 +22,8 @@ bool SpriteExists(int sprite) {
     return g_FontSprites.info(sprite, &info);
 }
 
+}  // namespace
+
 void F_FontAdd(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
     const char* name = VLGetString(args, 0);
     float size = VLGetFloat(args, 1);
@@ -201,7 +203,6 @@ void F_StringHeightExt(ScriptValue& result, CInstance*, CInstance*, int, ScriptV
     result = ScriptValue::Real(Text_Height(text, separation, width));
 }
 
-}  // namespace
 
 void Function_Font_RegisterGraphic() {
     Function_Add("font_get_uvs", F_FontGetUVs, 2);

@@ -21,6 +21,8 @@ struct TextArgument {
 
 uint32_t Colour(const ScriptValue* args, int i) { return static_cast<uint32_t>(VLGetInt32(args, i)); }
 
+}  // namespace
+
 void F_DrawText(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
     TextArgument text(args);
     Text_Draw(VLGetFloat(args, 0), VLGetFloat(args, 1), text.text, -1, -1);
@@ -77,7 +79,6 @@ void F_DrawGetHAlign(ScriptValue& result, CInstance*, CInstance*, int, ScriptVal
 void F_DrawSetVAlign(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) { Text_SetVAlign(VLGetInt32(args, 0)); }
 void F_DrawGetVAlign(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) { result = ScriptValue::Real(Text_GetVAlign()); }
 
-}  // namespace
 
 void Function_Text_RegisterGraphic() {
     Function_Add("draw_text", F_DrawText, 3);

@@ -588,6 +588,9 @@ void Layer_DeleteElement(CRoom* room, CLayer* layer, CLayerElement* element, boo
     if (!room || !layer || !element) return;
     MapRemove(room->layers.elements, element->id);
     ForgetCached(room, element);
+    // Only an element bound to a live instance destroys it: an element of a room that is not
+    // running holds an id that may name an instance of the current room.
+    bool bound = element->kind == LAYER_ELEMENT_INSTANCE && static_cast<CLayerInstanceElement*>(element)->instance;
     Layer_DeinitElement(element);
     // The element leaves the layer before any destroy event runs, so that game code run by the
     // event never meets it half deleted.
@@ -600,7 +603,7 @@ void Layer_DeleteElement(CRoom* room, CLayer* layer, CLayerElement* element, boo
             MapRemove(room->layers.instances, instanceElement->instanceId);
         }
         UnbindInstanceElement(instanceElement);
-        if (destroyInstance && instanceElement->instanceId != LAYER_RESERVED_INSTANCE_ID) {
+        if (destroyInstance && bound && instanceElement->instanceId != LAYER_RESERVED_INSTANCE_ID) {
             destroyId = instanceElement->instanceId;
         }
         break;
@@ -915,13 +918,15 @@ void Layer_MoveInstanceToLayer(CRoom* room, CInstance* instance, int32_t layerId
 void Layer_DestroyInstances(CRoom* room, int32_t layerId) {
     CLayer* layer = Layer_FindById(room, layerId);
     if (!layer) return;
-    std::vector<int32_t> ids;
+    std::vector<int32_t> elementIds;
     for (CLayerElement* e = layer->elements.first; e; e = e->next) {
-        if (e->kind == LAYER_ELEMENT_INSTANCE) ids.push_back(static_cast<CLayerInstanceElement*>(e)->instanceId);
+        if (e->kind == LAYER_ELEMENT_INSTANCE) elementIds.push_back(e->id);
     }
-    for (int32_t id : ids) {
-        if (!Layer_FindById(room, layerId)) return;
-        CInstance* instance = Instance_FindById(id);
-        if (instance && instance->IsLive() && instance->layerId == layerId) Instance_Destroy(instance);
+    for (int32_t elementId : elementIds) {
+        layer = Layer_FindById(room, layerId);
+        if (!layer) return;
+        CLayer* holder = nullptr;
+        CLayerElement* element = Layer_FindElement(room, elementId, &holder);
+        if (element && holder == layer) Layer_DeleteElement(room, layer, element, true);
     }
 }

@@ -260,8 +260,9 @@ void Layer_RemoveInstanceElement(CRoom* room, CLayer* layer, CInstance* instance
 // layer is looked up again after the instance leaves its old one, which may delete an emptied
 // automatic layer.
 void Layer_MoveInstanceToLayer(CRoom* room, CInstance* instance, int32_t layerId);
-// Destroys the live instances of a layer (layer_destroy_instances); their destroy events may change
-// the layer, so the instances are collected first and the layer is looked up again for each.
+// Deletes every instance element of a layer and destroys their live instances (layer_destroy_instances);
+// a deactivated instance only loses its element. Destroy events may change the layer, so the element
+// ids are collected first and the layer and each element are looked up again.
 void Layer_DestroyInstances(CRoom* room, int32_t layerId);
 void Layer_RemoveInstanceIdFromLayer(CRoom* room, CLayer* layer, int32_t instanceId);
 void Layer_RelinkInstance(CRoom* room, CInstance* instance);

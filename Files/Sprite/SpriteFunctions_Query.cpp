@@ -70,6 +70,8 @@ int FrameArg(CInstance* self, ScriptValue* args, int i) {
     return frame;
 }
 
+}  // namespace
+
 void F_SpriteGetUvs(ScriptValue& result, CInstance* self, CInstance*, int, ScriptValue* args) {
     CSprite* sprite = SpriteArg(args);
     int frame = FrameArg(self, args, 1);
@@ -136,6 +138,8 @@ void F_CollisionShape(ScriptValue& result, CInstance*, CInstance*, int, ScriptVa
     // Shapes belong to vector sprites, which this runner does not load yet: no shape holds a point.
     result = ScriptValue::Bool(false);
 }
+
+namespace {
 
 // --- settings ------------------------------------------------------------------------------------
 

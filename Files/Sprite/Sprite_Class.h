@@ -10,6 +10,7 @@
 #include "Files/Graphics/TexturePages.h"
 
 class CBitmap32;
+class CInstance;
 class IBitmap;
 class IBitmapLoader;
 class TBitmap;
@@ -148,6 +149,26 @@ public:
     // Textures, entries, box and masks made again from the bitmaps.
     void RebuildFromBitmaps();
 
+    // --- drawing (Sprite_Draw.cpp): bitmap sprites through the texture-page drawing ----------
+    // Angles in degrees. A frame number is taken modulo the frame count (negatives wrapped).
+    void Draw(float imageIndex, float x, float y, float xscale, float yscale, float angle, uint32_t colour,
+              float alpha);
+    void DrawSimple(int frame, float x, float y);
+    void DrawPart(int frame, float left, float top, float width, float height, float x, float y, float xscale,
+                  float yscale, uint32_t colour, float alpha);
+    void DrawGeneral(int frame, float left, float top, float width, float height, float x, float y, float xscale,
+                     float yscale, float angle, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, float alpha);
+    void DrawStretched(int frame, float x, float y, float width, float height, uint32_t colour, float alpha);
+    void DrawTiled(int frame, float x, float y, float xscale, float yscale, bool htiled, bool vtiled, float left,
+                   float top, float width, float height, uint32_t colour, float alpha);
+    void DrawPos(int frame, float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4,
+                 uint32_t colour, float alpha);
+    // --- drawing an instance's sprite (SpriteDraw.cpp) ----------------------------------------
+    // Position, scales, angle, blend and alpha from the instance; its image index truncated.
+    void DrawInstance(CInstance* instance);
+    // At the instance's position less the origin, unscaled, in the current draw colour.
+    void DrawInstanceSimple(CInstance* instance);
+
     // --- fields -------------------------------------------------------------------------------
     std::vector<SpriteMask> masks;              // unpacked masks (held when masksHeld)
     std::vector<CBitmap32*> bitmaps;            // one per frame, owned
@@ -182,6 +203,12 @@ public:
     // Skeleton sprites: whether skeleton data was made (no skeleton runtime is built in yet).
     bool hasSkeleton = false;
 };
+
+// The instance being drawn while Draw_Self draws its sprite (skeleton sprites read it); null
+// otherwise.
+extern CInstance* Sprite_DrawInstance;
+// Points the compiled-code drawing entry points (g_DrawServices) at the sprite drawing.
+void Sprite_InstallDrawServices();
 
 // The largest distance from the origin to a corner of a width x height image, each distance
 // rounded up.

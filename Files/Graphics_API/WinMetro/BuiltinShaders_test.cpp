@@ -302,6 +302,33 @@ TEST_F(BuiltinShaders, TheTransformTableKeepsItsProducts) {
     g_D3DCurrentUserShader = nullptr;
 }
 
+// Each pair keeps its own copy of the constants: a change consumed by one pair's draw must still
+// reach a pair that drew before the change.
+TEST_F(BuiltinShaders, ConstantsChangedBetweenBatchesReachEveryPairThatDrawsLater) {
+    TextureD3D* white = MakeTexture(1, 1, {kWhite});
+    Quad16(0, 12, 2, 14, 0.5f, kWhite);   // the colour pair draws with the first settings
+    Quad24(white, 2, 12, 4, 14, kWhite);  // and so does the textured pair
+
+    StateManager_SetRenderState(RS_AlphaTestEnable, 1);
+    StateManager_SetRenderState(RS_AlphaTestRef, 128);
+    const float s = 2.0f / kTargetSize;  // the pixel projection, moved down by 8 rows
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const float lowered[16] = {s, 0, 0, 0, 0, -s, 0, 0, 0, 0, 1, 0, -1, 1 - 8 * s, 0, 1};
+    VertexBuilder_Flush();
+    GR_D3D_SetMatrices(identity, identity, lowered);
+
+    Quad24(white, 0, 0, 4, 4, kWhite);                // textured pair first: the dirty flags are spent here
+    Quad16(4, 0, 8, 4, 0.5f, 128u << 24 | 0x00FF00);  // then the colour pair: alpha 128 is discarded
+    Quad16(8, 0, 12, 4, 0.5f, 129u << 24 | 0x00FF00);
+    std::vector<uint32_t> px = Pixels();
+    auto at = [&](int x, int y) { return px[y * kTargetSize + x]; };
+    EXPECT_EQ(at(2, 10), kWhite) << "textured pair under the new projection";
+    EXPECT_EQ(at(6, 10), kOpaqueBlack) << "colour pair kept the old alpha test";
+    EXPECT_EQ(at(10, 10), 129u << 24 | 0x00FF00) << "colour pair kept the old projection";
+    EXPECT_EQ(at(2, 2), kOpaqueBlack);
+    EXPECT_EQ(at(10, 2), kOpaqueBlack);
+}
+
 TEST(InputLayouts, SemanticNamesMapToUsages) {
     struct {
         const char* name;

@@ -5,7 +5,9 @@
 #include <cstring>
 
 #include "Files/Base/Console.h"
+#include "Files/Graphics/Graphics_FrontEnd.h"
 #include "Files/Graphics_API/WinMetro/Graphics_FunctionsM.h"
+#include "Files/Graphics_API/WinMetro/Graphics_PresentM.h"
 #include "Files/Graphics_API/WinMetro/RenderTargetsM.h"
 #include "Files/Graphics_API/WinMetro/StateManagerM.h"
 #include "Files/Graphics_API/WinMetro/TexturesM.h"
@@ -213,6 +215,8 @@ bool GR_D3D_ResetDisplay() {
 
 void GR_D3D_ApplyDisplayMode() {
     D3DDisplayState& d = g_D3DDisplay;
+    // The new mode may time its vertical blank properly again.
+    GR_D3D_ResetPacing();
     bool restoreStyle = false;
     if (!d.fullscreenWanted && d.preFullscreenWidth != -1) {
         if (d.requestedWidth == -1) {
@@ -269,6 +273,7 @@ void GR_D3D_ApplyDisplayMode() {
     }
     d.sameSize = false;
     if (d.hasDevice) GR_D3D_RecreateScreenTexture();
+    GR_SetScreenSize(d.backBufferWidth, d.backBufferHeight);
     GR_D3D_Clear(0, 1.0f, 0, 7);
     d.requestedWidth = d.requestedHeight = -1;
 }
@@ -279,6 +284,7 @@ void GR_D3D_ApplyWindowSize() {
     if (d.fullscreenWanted || d.requestedWidth == -1 || !host::gpu::GetWindowPosition(&x, &y)) return;
     host::gpu::SetWindowClientSize(d.requestedWidth, d.requestedHeight);
     host::gpu::SetWindowPosition(x, y);
+    GR_SetScreenSize(d.requestedWidth, d.requestedHeight);
 }
 
 void GR_D3D_RecoverDevice() {

@@ -11,6 +11,7 @@
 #include "Files/Graphics/TextureGroups.h"
 #include "Files/Graphics_API/WinMetro/Graphics_DisplayM.h"
 #include "Files/Graphics_API/WinMetro/RenderTargetsM.h"
+#include "Files/Graphics_API/WinMetro/VertexBuilderM.h"
 #include "Files/Sprite/BitmapTexture.h"
 #include "Files/Sprite/Image.h"
 #include "Platform/MemoryManager.h"
@@ -313,6 +314,7 @@ void GR_D3D_FreeGPUObjects(TextureD3D* t) {
 // hold it go back to the white texture, as when the record is freed.
 void GR_D3D_FlushTexture(TextureD3D* t) {
     if (!t) return;
+    VertexBuilder_ForgetTexture(t);
     GR_D3D_RemoveFromRenderTargets(t);
     for (int stage = 0; stage < 8; ++stage) {
         if (GR_D3D_GetBoundTexture(stage) == t) GR_D3D_SetTexture(stage, nullptr);
@@ -442,6 +444,7 @@ void GR_D3D_FreeAllGPUObjects() {
 
 void GR_D3D_FreeTexture(TextureD3D* t) {
     if (!t) return;
+    VertexBuilder_ForgetTexture(t);
     if (t != g_ScreenTexture && GR_D3D_IsRenderTargetAnyLevel(t)) {
         Error_Report("Cannot free this surface - call surface_reset_target before calling surface_free\n", false);
         return;

@@ -90,7 +90,8 @@ void GR_D3D_PrepareTexture(TextureD3D* texture, bool resolve, int mipMode);
 void GR_D3D_FreeGPUObjects(TextureD3D* texture);
 // Makes the GPU objects now, with the mip mode that stage 0 is about to use.
 void GR_D3D_PrefetchTexture(TextureD3D* texture);
-// Releases the GPU objects; the record stays and makes them again at its next use.
+// Releases the GPU objects; the record stays and makes them again at its next use. Vertices the
+// batch holds for the texture are drawn first.
 void GR_D3D_FlushTexture(TextureD3D* texture);
 // Uploads a rectangle of the record's pixel memory (clipped to the record) to its GPU texture.
 bool GR_D3D_UpdateTextureRect(TextureD3D* texture, int x, int y, int width, int height);
@@ -98,6 +99,8 @@ bool GR_D3D_UpdateTextureRect(TextureD3D* texture, int x, int y, int width, int 
 void GR_D3D_TouchTexture(TextureD3D* texture);
 void GR_D3D_SetTexturePriority(TextureD3D* texture, int priority);
 void GR_D3D_ResetTextureHook();
+// Deletes the record and all it owns, after the batch has drawn the vertices it holds for it.
+// Refused with a script error while any render-target level draws into it (the screen texture excepted).
 void GR_D3D_FreeTexture(TextureD3D* texture);
 // Releases the GPU objects of every record (device recovery and shutdown).
 void GR_D3D_FreeAllGPUObjects();

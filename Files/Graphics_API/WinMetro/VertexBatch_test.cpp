@@ -1,5 +1,5 @@
-// The vertex batch on a headless device: what merges into one draw call, fans, storage growth and
-// the ring of GPU buffers.
+// The vertex batch on a headless device: what merges into one draw call, fans, storage growth, the
+// ring of GPU buffers, and textures freed or flushed while vertices queued with them wait.
 
 #include <gtest/gtest.h>
 
@@ -195,6 +195,41 @@ TEST_F(VertexBatch, AnUnknownVertexFormatIsReportedAndDrawsNothing) {
     EXPECT_GE(console_.Count("Invalid vertex format: 0x1000123\n"), 1);
     EXPECT_EQ(console_.Count("Draw failed due to invalid input layout\n"), 1);
     for (uint32_t p : Pixels()) ASSERT_EQ(p, kOpaqueBlack);
+}
+
+TEST_F(VertexBatch, AQueuedDrawIsDrawnBeforeItsTextureIsFreedOrFlushed) {
+    TextureD3D* bystander = MakeTexture(2, 2, {kWhite, kWhite, kWhite, kWhite});
+    struct Case {
+        const char* what;
+        bool freed;
+    } cases[] = {{"freed", true}, {"flushed", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GR_D3D_Clear(kOpaqueBlack, 1.0f, 0, 1);
+        TextureD3D* page = GR_D3D_CreateTexture(2, 2, 0, 0, 6);
+        for (int i = 0; i < 4; ++i) std::memcpy(page->pixels + 4 * i, &kRed, 4);
+        Quad24(page, 0, 0, 8, 8, kWhite);
+        g_VertexBuilder.drawCalls = 0;
+
+        // Another texture going away leaves the batch running.
+        GR_D3D_FlushTexture(bystander);
+        EXPECT_EQ(g_VertexBuilder.drawCalls, 0);
+
+        if (c.freed) {
+            GR_D3D_FreeTexture(page);
+        } else {
+            GR_D3D_FlushTexture(page);
+        }
+        EXPECT_EQ(g_VertexBuilder.drawCalls, 1) << "the queued quad is drawn while its texture exists";
+        EXPECT_EQ(g_VertexBuilder.texture, nullptr);
+        VertexBuilder_Flush();
+        EXPECT_EQ(g_VertexBuilder.drawCalls, 1);
+        EXPECT_EQ(Pixel(4, 4), kRed);
+        if (!c.freed) {
+            EXPECT_EQ(page->gpu, nullptr) << "a later flush made the flushed texture again";
+            textures_.push_back(page);
+        }
+    }
 }
 
 }  // namespace

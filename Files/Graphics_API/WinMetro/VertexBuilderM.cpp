@@ -188,6 +188,13 @@ void VertexBuilder_EndFrame() {
     b.count = 0;
 }
 
+void VertexBuilder_ForgetTexture(const TextureD3D* texture) {
+    VertexBuilder& b = g_VertexBuilder;
+    if (!texture || b.texture != texture) return;
+    if (b.type != PrimitiveType_None) VertexBuilder_Flush();
+    b.texture = nullptr;
+}
+
 void GR_D3D_DrawVertexBuffer(int type, int count, size_t byteOffset, int32_t formatKey, TextureD3D* texture,
                              CD3DVertexBuffer* vertexBuffer) {
     if (!vertexBuffer) return;

@@ -80,6 +80,9 @@ inline int VertexBuilder_GetMinBufferSize() { return kVertexBufferMinBytes; }
 void VertexBuilder_Flush();
 // Called once a frame after the final flush: later frames may reuse this frame's buffers.
 void VertexBuilder_EndFrame();
+// A texture record is about to lose its GPU objects or be deleted: when it is the batch's texture,
+// the vertices queued with it are drawn now, while it still exists, and the batch lets go of it.
+void VertexBuilder_ForgetTexture(const TextureD3D* texture);
 // Draws a range of a caller's own buffer (frozen vertex buffers).
 void GR_D3D_DrawVertexBuffer(int type, int count, size_t byteOffset, int32_t formatKey, TextureD3D* texture,
                              CD3DVertexBuffer* vertexBuffer);

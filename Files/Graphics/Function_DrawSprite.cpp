@@ -1,0 +1,227 @@
+#include "Files/Graphics/Function_DrawSprite.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "Files/Base/ErrorReport.h"
+#include "Files/Code/ArgumentFetch.h"
+#include "Files/Graphics/DrawState.h"
+#include "Files/Graphics/Win32/WindowMapping.h"
+#include "Files/Graphics_API/WinMetro/StateManagerM.h"
+#include "Files/Sprite/SpriteServices.h"
+#include "Files/Sprite/Sprite_Class.h"
+#include "Files/Sprite/Sprite_Main.h"
+
+namespace {
+
+constexpr uint32_t kWhite = 0xFFFFFFu;
+
+float F(const ScriptValue* args, int i) { return VLGetFloat(args, i); }
+uint32_t Colour(const ScriptValue* args, int i) { return static_cast<uint32_t>(VLGetInt32(args, i)); }
+
+// The current room's size: the area the tiled forms cover.
+void RoomArea(float* width, float* height) {
+    RoomMappingInfo room;
+    const bool hasRoom = g_MappingRoomHook && g_MappingRoomHook(&room);
+    *width = hasRoom ? static_cast<float>(room.width) : 0.0f;
+    *height = hasRoom ? static_cast<float>(room.height) : 0.0f;
+}
+
+// The sprite of a drawing built-in, or null after reporting why it cannot be drawn.
+CSprite* SpriteOf(CInstance* self, const ScriptValue* args, int* subimage) {
+    int sprite;
+    return Draw_GetSpriteArgs(self, args, &sprite, subimage) ? Sprite_Data(sprite) : nullptr;
+}
+
+// The part, general and four-corner forms draw bitmap sprites only.
+bool BitmapOnly(const CSprite& sprite, const char* builtin) {
+    const char* what = sprite.kind == kSpriteVector     ? "vector sprites"
+                       : sprite.kind == kSpriteSkeleton ? "skeleton based sprites"
+                                                        : nullptr;
+    if (!what) return true;
+    char message[128];
+    std::snprintf(message, sizeof message, "%s: not supported for %s", builtin, what);
+    Error_Report(message, false);
+    return false;
+}
+
+// Under the newer model a background is a sprite drawn at frame 0. The older model's background
+// resources have no table in this runner, so there they are always missing.
+CSprite* BackgroundOf(const ScriptValue* args) {
+    const int index = VLGetInt32(args, 0);
+    CSprite* sprite = GR_D3D_IsNewerModel() ? Sprite_Data(index) : nullptr;
+    if (!sprite) Error_Report("Trying to draw non-existing background.", false);
+    return sprite;
+}
+
+}  // namespace
+
+bool Draw_GetSpriteArgs(CInstance* self, const ScriptValue* args, int* sprite, int* subimage) {
+    *sprite = VLGetInt32(args, 0);
+    *subimage = VLGetInt32(args, 1);
+    if (*subimage < 0) {
+        const double image = g_SpriteHost.imageIndexOf ? g_SpriteHost.imageIndexOf(self) : 0.0;
+        *subimage = static_cast<int>(std::floor(image));
+    }
+    if (Sprite_Exists(*sprite)) return true;
+    Error_Report("Trying to draw non-existing sprite.", false);
+    return false;
+}
+
+// ---- sprites -----------------------------------------------------------------------------------
+
+void F_DrawSprite(ScriptValue&, CInstance* self, CInstance*, int, ScriptValue* args) {
+    int frame;
+    if (CSprite* s = SpriteOf(self, args, &frame)) s->DrawSimple(frame, F(args, 2), F(args, 3));
+}
+
+void F_DrawSpriteExt(ScriptValue&, CInstance* self, CInstance*, int, ScriptValue* args) {
+    int frame;
+    if (CSprite* s = SpriteOf(self, args, &frame)) {
+        s->Draw(static_cast<float>(frame), F(args, 2), F(args, 3), F(args, 4), F(args, 5), F(args, 6),
+                Colour(args, 7), F(args, 8));
+    }
+}
+
+void F_DrawSpriteStretched(ScriptValue&, CInstance* self, CInstance*, int, ScriptValue* args) {
+    int frame;
+    if (CSprite* s = SpriteOf(self, args, &frame)) {
+        s->DrawStretched(frame, F(args, 2), F(args, 3), F(args, 4), F(args, 5), kWhite, Draw_GetAlpha());
+    }
+}
+
+void F_DrawSpriteStretchedExt(ScriptValue&, CInstance* self, CInstance*, int, ScriptValue* args) {
+    int frame;
+    if (CSprite* s = SpriteOf(self, args, &frame)) {
+        s->DrawStretched(frame, F(args, 2), F(args, 3), F(args, 4), F(args, 5), Colour(args, 6), F(args, 7));
+    }
+}
+
+void F_DrawSpritePart(ScriptValue&, CInstance* self, CInstance*, int, ScriptValue* args) {
+    int frame;
+    CSprite* s = SpriteOf(self, args, &frame);
+    if (!s || !BitmapOnly(*s, "draw_sprite_part")) return;
+    s->DrawPart(frame, F(args, 2), F(args, 3), F(args, 4), F(args, 5), F(args, 6), F(args, 7), 1.0f, 1.0f, kWhite,
+                Draw_GetAlpha());
+}
+
+void F_DrawSpritePartExt(ScriptValue&, CInstance* self, CInstance*, int, ScriptValue* args) {
+    int frame;
+    CSprite* s = SpriteOf(self, args, &frame);
+    if (!s || !BitmapOnly(*s, "draw_sprite_part_ext")) return;
+    s->DrawPart(frame, F(args, 2), F(args, 3), F(args, 4), F(args, 5), F(args, 6), F(args, 7), F(args, 8), F(args, 9),
+                Colour(args, 10), F(args, 11));
+}
+
+void F_DrawSpriteGeneral(ScriptValue&, CInstance* self, CInstance*, int, ScriptValue* args) {
+    int frame;
+    CSprite* s = SpriteOf(self, args, &frame);
+    if (!s || !BitmapOnly(*s, "draw_sprite_general")) return;
+    s->DrawGeneral(frame, F(args, 2), F(args, 3), F(args, 4), F(args, 5), F(args, 6), F(args, 7), F(args, 8),
+                   F(args, 9), F(args, 10), Colour(args, 11), Colour(args, 12), Colour(args, 13), Colour(args, 14),
+                   F(args, 15));
+}
+
+void F_DrawSpriteTiled(ScriptValue&, CInstance* self, CInstance*, int, ScriptValue* args) {
+    int frame;
+    if (CSprite* s = SpriteOf(self, args, &frame)) {
+        float width, height;
+        RoomArea(&width, &height);
+        s->DrawTiled(frame, F(args, 2), F(args, 3), 1.0f, 1.0f, true, true, 0.0f, 0.0f, width, height, kWhite,
+                     Draw_GetAlpha());
+    }
+}
+
+void F_DrawSpriteTiledExt(ScriptValue&, CInstance* self, CInstance*, int, ScriptValue* args) {
+    int frame;
+    if (CSprite* s = SpriteOf(self, args, &frame)) {
+        float width, height;
+        RoomArea(&width, &height);
+        s->DrawTiled(frame, F(args, 2), F(args, 3), F(args, 4), F(args, 5), true, true, 0.0f, 0.0f, width, height,
+                     Colour(args, 6), F(args, 7));
+    }
+}
+
+void F_DrawSpritePos(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
+    CSprite* s = Sprite_Data(VLGetInt32(args, 0));
+    if (!s) {
+        Error_Report("Trying to draw non-existing sprite.", false);
+        return;
+    }
+    if (!BitmapOnly(*s, "draw_sprite_pos")) return;
+    s->DrawPos(VLGetInt32(args, 1), F(args, 2), F(args, 3), F(args, 4), F(args, 5), F(args, 6), F(args, 7), F(args, 8),
+               F(args, 9), 0xFFFFFFFFu, F(args, 10));
+}
+
+// Shapes are drawn by vector sprites, which have no renderer in this runner: only the check runs.
+void F_DrawShape(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
+    if (!Sprite_Exists(VLGetInt32(args, 0))) Error_Report("Trying to draw non-existing sprite.", false);
+}
+
+void F_DrawShapeString(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
+    if (!Sprite_Exists(VLGetInt32(args, 0))) Error_Report("Trying to draw non-existing sprite.", false);
+}
+
+// ---- backgrounds -------------------------------------------------------------------------------
+
+void F_DrawBackground(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
+    if (CSprite* s = BackgroundOf(args)) s->DrawSimple(0, F(args, 1), F(args, 2));
+}
+
+void F_DrawBackgroundExt(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
+    if (CSprite* s = BackgroundOf(args)) {
+        s->Draw(0.0f, F(args, 1), F(args, 2), F(args, 3), F(args, 4), F(args, 5), Colour(args, 6), F(args, 7));
+    }
+}
+
+void F_DrawBackgroundStretched(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
+    if (CSprite* s = BackgroundOf(args)) {
+        s->DrawStretched(0, F(args, 1), F(args, 2), F(args, 3), F(args, 4), kWhite, Draw_GetAlpha());
+    }
+}
+
+void F_DrawBackgroundStretchedExt(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
+    if (CSprite* s = BackgroundOf(args)) {
+        s->DrawStretched(0, F(args, 1), F(args, 2), F(args, 3), F(args, 4), Colour(args, 5), F(args, 6));
+    }
+}
+
+void F_DrawBackgroundPart(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
+    if (CSprite* s = BackgroundOf(args)) {
+        s->DrawPart(0, F(args, 1), F(args, 2), F(args, 3), F(args, 4), F(args, 5), F(args, 6), 1.0f, 1.0f, kWhite,
+                    Draw_GetAlpha());
+    }
+}
+
+void F_DrawBackgroundPartExt(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
+    if (CSprite* s = BackgroundOf(args)) {
+        s->DrawPart(0, F(args, 1), F(args, 2), F(args, 3), F(args, 4), F(args, 5), F(args, 6), F(args, 7), F(args, 8),
+                    Colour(args, 9), F(args, 10));
+    }
+}
+
+void F_DrawBackgroundGeneral(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
+    if (CSprite* s = BackgroundOf(args)) {
+        s->DrawGeneral(0, F(args, 1), F(args, 2), F(args, 3), F(args, 4), F(args, 5), F(args, 6), F(args, 7),
+                       F(args, 8), F(args, 9), Colour(args, 10), Colour(args, 11), Colour(args, 12), Colour(args, 13),
+                       F(args, 14));
+    }
+}
+
+void F_DrawBackgroundTiled(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
+    if (CSprite* s = BackgroundOf(args)) {
+        float width, height;
+        RoomArea(&width, &height);
+        s->DrawTiled(0, F(args, 1), F(args, 2), 1.0f, 1.0f, true, true, 0.0f, 0.0f, width, height, kWhite,
+                     Draw_GetAlpha());
+    }
+}
+
+void F_DrawBackgroundTiledExt(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
+    if (CSprite* s = BackgroundOf(args)) {
+        float width, height;
+        RoomArea(&width, &height);
+        s->DrawTiled(0, F(args, 1), F(args, 2), F(args, 3), F(args, 4), true, true, 0.0f, 0.0f, width, height,
+                     Colour(args, 5), F(args, 6));
+    }
+}
