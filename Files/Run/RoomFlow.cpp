@@ -10,13 +10,12 @@
 #include "Files/Code/ScriptValue.h"
 #include "Files/Graphics/DrawState.h"
 #include "Files/Graphics_API/WinMetro/StateManagerM.h"
-#include "Files/Graphics/Camera.h"
-#include "Files/Graphics/CameraManager.h"
 #include "Files/Object/CollisionPass.h"
 #include "Files/Object/CollisionTree.h"
 #include "Files/Object/CollisionTreeServices.h"
 #include "Files/Object/RoomChangeCommands.h"
 #include "Files/Room/Room.h"
+#include "Files/Room/RoomDraw.h"
 #include "Files/Room/RoomFlow.h"
 #include "Files/Room/RoomTable.h"
 #include "Files/Run/SavedGameRooms.h"
@@ -220,16 +219,23 @@ void AdvanceLayers() {
     if (CRoom* room = Current()) room->AnimateLayers();
 }
 
-// The views follow their targets through their cameras; legacy backgrounds scroll.
+// The "Scroll" step: legacy backgrounds scroll, the views follow their targets, the cursor sprite
+// animates.
 void UpdateViews() {
     CRoom* room = Current();
-    if (!room) return;
-    if (!Game_IsNewerModel()) room->ScrollBackgrounds();
-    if (!room->viewsEnabled) return;
-    for (const CRoomView& view : room->views) {
-        if (!view.visible) continue;
-        if (CCamera* camera = g_CameraManager.GetCamera(view.cameraId)) camera->Update();
-    }
+    if (room && !Game_IsNewerModel()) room->ScrollBackgrounds();
+    Room_UpdateViews();
+    ++g_RoomDraw.cursorFrame;
+}
+
+// Entering a room sizes the application surface for it (applied at the next frame).
+void StartFirstRoom() {
+    Room_StartFirst();
+    Room_SizeApplicationSurface();
+}
+void SwitchToRoom(int32_t index) {
+    Room_Switch(index);
+    Room_SizeApplicationSurface();
 }
 
 // Run after a fresh room's creation code: a -headless run ends there.
@@ -250,8 +256,8 @@ void RoomFlow_InstallRoomServices() {
     s.viewsEnabled = CurrentViewsEnabled;
     s.removeMarked = RemoveCurrentMarked;
     s.flushDeferred = Room_FlushDeferredLists;
-    s.startFirstRoom = Room_StartFirst;
-    s.switchRoom = Room_Switch;
+    s.startFirstRoom = StartFirstRoom;
+    s.switchRoom = SwitchToRoom;
     s.endGameRooms = Room_EndGame;
     s.roomCount = Room_Count;
     s.roomExists = Room_Exists;
@@ -274,4 +280,5 @@ void RoomFlow_InstallRoomServices() {
     g_FrameServices.advanceLayers = AdvanceLayers;
     g_FrameServices.updateViews = UpdateViews;
     g_FrameServices.collisionEvents = HandleCollision;
+    g_FrameServices.drawRoom = DrawRoom;
 }

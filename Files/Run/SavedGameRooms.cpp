@@ -5,6 +5,7 @@
 
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Room/Room.h"
+#include "Files/Room/RoomDraw.h"
 #include "Files/Room/RoomFlow.h"
 #include "Files/Room/RoomStateStream.h"
 #include "Files/Room/RoomTable.h"
@@ -42,5 +43,6 @@ bool SavedGame_ReadRooms(IBuffer* buffer, int32_t currentIndex) {
     g_InstanceIdCounter = lastInstanceId;
     g_TileIdCounter = lastTileId;
     Room_ReplaceRunning(std::move(rooms), currentIndex);
+    Room_SizeApplicationSurface();
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "Files/Base/Console.h"
 #include "Files/Code/Code_Function.h"
+#include "Files/Background/Function_Background.h"
 #include "Files/Code/CompiledInterface.h"
 #include "Files/DataStructures/Function_Ds.h"
 #include "Files/Font/Function_Font.h"
@@ -11,6 +12,7 @@
 #include "Files/Function/Function_Digest.h"
 #include "Files/Function/Function_Math.h"
 #include "Files/Graphics/Function_Texture.h"
+#include "Files/Graphics/GraphicsRegistration.h"
 #include "Files/Graphics/VertexFormat_Functions.h"
 #include "Files/IO/Function_Gestures.h"
 #include "Files/IO/Function_IO.h"
@@ -23,6 +25,10 @@
 #include "Files/Object/Function_Object.h"
 #include "Files/Object/InstanceActivation.h"
 #include "Files/Path/Function_Path.h"
+#include "Files/Room/Function_Layer.h"
+#include "Files/Room/Function_Room.h"
+#include "Files/Room/Function_Tile.h"
+#include "Files/Room/TilemapFunctions.h"
 #include "Files/Run/GameLoad.h"
 #include "Files/Run/RoomFlow.h"
 #include "Files/Script/Script_Main.h"
@@ -36,10 +42,11 @@ using Registration = void (*)();
 
 struct FunctionGroup {
     const char* line;
-    Registration registrations[8];  // run in order; null entries end the list
+    Registration registrations[10];  // run in order; null entries end the list
 };
 
 void InstanceBuiltins() { Function_Instance_Register(Game_IsNewerModel()); }
+void RoomBuiltins() { Function_Room_Register(Game_IsNewerModel()); }
 
 // Built-ins that only the newer engine model has.
 void NewerModelKeyboard() {
@@ -53,15 +60,16 @@ void NewerModelGestures() {
 // landed yet registers nothing but keeps its place.
 const FunctionGroup kGroups[] = {
     {"HighScore..", {}},
-    {"Game..", {Function_Game_Register, InstanceBuiltins, Function_InstanceActivation_Register, Function_Motion_Register,
-                Function_MotionPlanning_Register, Function_Collision_Register, Function_Geometry_Register}},
+    {"Game..", {InstanceBuiltins, Function_InstanceActivation_Register, Function_RoomFlow_Register, Function_Game_Register,
+                Function_RoomTransition_Register, Function_Motion_Register, Function_MotionPlanning_Register,
+                Function_Collision_Register, Function_Geometry_Register}},
     {"Math..", {Function_Math_Init}},
-    {"Graphic..", {Sprite_RegisterGraphicsBuiltins, Function_Texture_Init, Function_Font_RegisterGraphic,
-                   Function_Text_RegisterGraphic}},
+    {"Graphic..", {Function_Graphics_Register, Function_Tile_Register}},
     {"Action..", {}},
     {"File..", {Function_File_Init, Function_Json_Register, Function_LoadCsv_Register}},
-    {"Resource..", {Sprite_RegisterBuiltins, Function_Font_RegisterResource, Function_Object_Register,
-                    Function_Path_Register, Function_TimeLine_Register}},
+    {"Resource..", {Sprite_RegisterBuiltins, Function_Texture_Init, Function_Font_RegisterResource,
+                    Function_Object_Register, RoomBuiltins, Function_Path_Register, Function_TimeLine_Register,
+                    Background_RegisterBuiltins}},
     {"Interaction..", {Function_IO_RegisterInput, NewerModelKeyboard, Function_IO_RegisterControl, NewerModelGestures}},
     {"3D..", {}},
     {"Particle..", {}},
@@ -74,7 +82,8 @@ const FunctionGroup kGroups[] = {
     {"Buffers..", {}},
     {"Networking..", {}},
     {"Shaders..", {VertexFormat_RegisterFunctions}},
-    {"Velunor..", {Function_VirtualKeys_Register, Function_DeviceMouse_Register, Function_Digest_Init}},
+    {"Velunor..", {Function_VirtualKeys_Register, Function_DeviceMouse_Register, Function_Digest_Init,
+                   LayerFunctions_RegisterLayers, Tilemap_RegisterBuiltins, LayerFunctions_RegisterTiles}},
 };
 
 }  // namespace

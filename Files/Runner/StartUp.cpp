@@ -6,6 +6,7 @@
 
 #include "Files/Base/Console.h"
 #include "Files/Base/ErrorReport.h"
+#include "Files/Background/Background.h"
 #include "Files/Code/Code_Constant.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Main.h"
@@ -23,6 +24,7 @@
 #include "Files/Graphics/Graphics_FrontEnd.h"
 #include "Files/Font/Font_Main.h"
 #include "Files/Graphics/Function_Camera.h"
+#include "Files/Graphics/Surface.h"
 #include "Files/Graphics/TexturePages.h"
 #include "Files/Graphics/TextureTable.h"
 #include "Files/Graphics/Win32/Window.h"
@@ -35,6 +37,7 @@
 #include "Files/Object/ObjectServices.h"
 #include "Files/Object/RoomChangeCommands.h"
 #include "Files/Room/RoomChunk.h"
+#include "Files/Room/RoomDraw.h"
 #include "Files/Room/RoomTable.h"
 #include "Files/Language/Language.h"
 #include "Files/Option/Options.h"
@@ -172,6 +175,7 @@ bool Runner_PreStart() {
     RoomFlow_InstallRunHooks();
     RoomFlow_InstallRoomServices();
     g_RunHooks.prepareRooms = Room_Prepare;
+    g_RunHooks.freeBackgrounds = Background_Shutdown;
     g_RunHooks.freeRooms = Room_Free;
     g_RunHooks.prepareTimelines = TimeLine_Prepare;
     g_RunHooks.freeTimelines = FreeTimelines;
@@ -229,6 +233,8 @@ bool Runner_StartUp(CompiledGameFiller filler) {
         return false;
     }
     Draw_InitState();
+    Surface_InstallServices();
+    RoomDraw_InstallServices();
     DebugConsole->Output("IO Init\n");
     IO_Init();
     DebugConsole->Output("Process Messages\n");
@@ -283,6 +289,7 @@ bool PrepareGame() {
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     Path_Free();
     Font_Init();
+    Background_Init();
     TimeLine_Init();
     g_CameraManager.Clear();
     g_DefaultCameraId = g_CameraManager.CreateCamera()->GetID();
@@ -290,7 +297,9 @@ bool PrepareGame() {
         ReleaseConsole->Output("Failed to load the game\n");
         return false;
     }
+    // The textures of the assets the load pass read.
     Sprite_InitTextures();
+    Background_InitTextures();
     Room_LoadOrder(g_GameData.header);
     g_GameRestartSettings.newerModel = Game_IsNewerModel();
     g_GameRestartSettings.debugBuild = (g_GameData.header.debugFlag & 1) != 0;
