@@ -1,6 +1,6 @@
 // The game-wide variables of the global group: the legacy score, lives and health with their show
 // flags and captions, facts about the game and its folders, the current date and time, the frame
-// rates and the cursor sprite. They ignore the self object. Their values live in the run state of
+// rates, the cursor sprite and the application surface. They ignore the self object. Their values live in the run state of
 // the room flow (g_GameValues) and of the frame loop (g_FrameClock).
 
 #include <cstring>
@@ -9,6 +9,7 @@
 #include "Files/Base/Console.h"
 #include "Files/Code/ScriptValue.h"
 #include "Files/File/FileSystem.h"
+#include "Files/Graphics/Surface.h"
 #include "Files/Object/EventDispatch.h"
 #include "Files/Object/Object.h"
 #include "Files/Run/FrameLoop.h"
@@ -116,6 +117,9 @@ bool GV_TempDirectory(VLObjectBase*, int32_t, ScriptValue* out) {
     return SetText(out, Variable_DirectoryValue(File_GetTempDirectory()).c_str());
 }
 bool GV_Zero(VLObjectBase*, int32_t, ScriptValue* out) { return SetReal(out, 0); }
+bool GV_ApplicationSurface(VLObjectBase*, int32_t, ScriptValue* out) {
+    return SetReal(out, g_Surfaces.applicationSurface);
+}
 
 bool GV_Fps(VLObjectBase*, int32_t, ScriptValue* out) { return SetReal(out, g_FrameClock.framesPerSecond); }
 bool GV_FpsReal(VLObjectBase*, int32_t, ScriptValue* out) { return SetReal(out, g_FrameClock.measuredRate); }
@@ -168,6 +172,7 @@ const Accessor kAccessors[] = {
     {"current_minute", GV_DatePart<&tm::tm_min, 0>, nullptr},
     {"current_second", GV_DatePart<&tm::tm_sec, 0>, nullptr},
     {"secure_mode", GV_Zero, nullptr},
+    {"application_surface", GV_ApplicationSurface, nullptr},
 };
 
 }  // namespace

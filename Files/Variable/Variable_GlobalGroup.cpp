@@ -197,7 +197,7 @@ void Variable_RegisterGlobalBuiltins() {
     AddOwnedOrPlaceholder("secure_mode");
     Variable_AddBuiltin("error_occurred", GV_ErrorOccurred, SV_ErrorOccurred);
     Variable_AddBuiltin("error_last", GV_ErrorLast, SV_ErrorLast);
-    Variable_AddBuiltin("application_surface", GV_Undefined, nullptr);
+    AddOwnedOrPlaceholder("application_surface");
     Variable_AddBuiltin("font_texture_page_size", GV_FontTexturePageSize, SV_FontTexturePageSize);
 }
 
