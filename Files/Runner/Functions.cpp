@@ -7,7 +7,6 @@
 #include "Files/DataStructures/Function_Ds.h"
 #include "Files/Font/Function_Font.h"
 #include "Files/File/Function_File.h"
-#include "Files/Function/Function_CSV.h"
 #include "Files/Function/Function_Date.h"
 #include "Files/Function/Function_Digest.h"
 #include "Files/Function/Function_Math.h"
@@ -66,7 +65,7 @@ const FunctionGroup kGroups[] = {
     {"Math..", {Function_Math_Init}},
     {"Graphic..", {Function_Graphics_Register, Function_Tile_Register}},
     {"Action..", {}},
-    {"File..", {Function_File_Init, Function_Json_Register, Function_LoadCsv_Register}},
+    {"File..", {Function_File_Init}},
     {"Resource..", {Sprite_RegisterBuiltins, Function_Texture_Init, Function_Font_RegisterResource,
                     Function_Object_Register, RoomBuiltins, Function_Path_Register, Function_TimeLine_Register,
                     Background_RegisterBuiltins}},
