@@ -298,6 +298,29 @@ void Room_EndGame() {
     Room_SetCurrent(nullptr, -1);
 }
 
+int32_t Room_RunningCount() { return static_cast<int32_t>(RunningRooms().size()); }
+
+void Room_ReplaceRunning(std::vector<std::unique_ptr<CRoom>> rooms, int32_t currentIndex) {
+    Room_SetCurrent(nullptr, -1);
+    DropCarried();
+    for (auto& room : RunningRooms()) {
+        if (!room) continue;
+        // The cameras of the saved game are in place already: the old rooms must not free them.
+        if (g_InstanceNewerModel) {
+            for (CRoomView& view : room->views) view.cameraId = -1;
+        }
+        Room_SetCurrent(room.get(), -1);
+        room.reset();
+    }
+    Room_SetCurrent(nullptr, -1);
+    RunningRooms() = std::move(rooms);
+    CRoom* current = Room_Running(currentIndex);
+    if (!current) return;
+    Room_SetCurrent(current, currentIndex);
+    for (CInstance* at = current->instances.active.first; at; at = at->nextInRoom) Layer_AddInstance(current, at);
+    ResumeRoom(current);
+}
+
 void Room_FlushDeferredLists() {
     CRoom* room = g_current;
     if (Instance_PendingActivation.count > 0) {

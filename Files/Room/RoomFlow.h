@@ -8,6 +8,8 @@
 // Room_EndGame.
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 class CRoom;
 
@@ -40,6 +42,13 @@ void Room_FlushDeferredLists();
 
 // Called after a fresh room's creation code ran (start-up ends a -headless run there); null: none.
 extern void (*g_RoomAfterCreationCode)();
+
+// Saved games: the number of running-copy slots, and the replacement of every running copy by the
+// rooms a saved game holds (null slots: none). The copy at currentIndex becomes the current room,
+// taken up again as a persistent room is: its instances rejoin their objects, the id map, their
+// layers and the collision tree, without events.
+int32_t Room_RunningCount();
+void Room_ReplaceRunning(std::vector<std::unique_ptr<CRoom>> rooms, int32_t currentIndex);
 
 // The number of persistent instances waiting to enter the next room (tests).
 int32_t Room_CarriedInstanceCount();

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "Files/Base/Console.h"
+#include "Files/Base/ErrorReport.h"
 #include "Files/Code/ScriptValue.h"
 #include "Files/Graphics/CameraViews.h"
 #include "Files/Object/Function_Instance.h"
@@ -14,6 +15,8 @@
 #include "Files/Room/Room.h"
 #include "Files/Room/RoomFlow.h"
 #include "Files/Room/RoomTable.h"
+#include "Files/Run/FrameLoop.h"
+#include "Files/Run/GameLoad.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 
 namespace {
@@ -34,7 +37,8 @@ bool GetRoomFirst(VLObjectBase*, int32_t, ScriptValue* out) { return Real(out, R
 bool GetRoomLast(VLObjectBase*, int32_t, ScriptValue* out) { return Real(out, Room_Last()); }
 bool GetTransitionKind(VLObjectBase*, int32_t, ScriptValue* out) { return Real(out, g_TransitionKind); }
 bool SetTransitionKind(VLObjectBase*, int32_t, const ScriptValue*) {
-    ReleaseConsole->Output("transition_kind is not supported: room transitions are not drawn\n");
+    ReleaseConsole->Output(
+        "BUG: Room transitions don't function well - setting to 0 - look at Variable_BuiltIn SV_TransitionKind() .\n");
     g_TransitionKind = 0;
     return true;
 }
@@ -42,6 +46,27 @@ bool GetInstanceCount(VLObjectBase*, int32_t, ScriptValue* out) {
     return Real(out, g_CurrentRoomInstances ? g_CurrentRoomInstances->active.count : 0);
 }
 bool GetInstanceId(VLObjectBase*, int32_t index, ScriptValue* out) { return Real(out, Instance_IdAt(index)); }
+
+// room_speed: the game speed in the newer model, else the room's own. A value that rounds to 0 or
+// less is refused; the room stores the value truncated.
+bool GetRoomSpeed(VLObjectBase*, int32_t, ScriptValue* out) {
+    if (Game_IsNewerModel()) return Real(out, g_GameSpeed.GetFPS());
+    CRoom* room = Room_Current();
+    return Real(out, room ? room->speed : 0);
+}
+bool SetRoomSpeed(VLObjectBase*, int32_t, const ScriptValue* value) {
+    double speed = Variable_RealOf(value);
+    if (Variable_RoundedInt(value) <= 0) {
+        Error_Report("Trying to set the room speed to a value <= 0.", false);
+        return false;
+    }
+    if (Game_IsNewerModel()) {
+        g_GameSpeed.SetFPS(speed);
+    } else if (CRoom* room = Room_Current()) {
+        room->speed = static_cast<int32_t>(speed);
+    }
+    return true;
+}
 
 // Room settings of the current room.
 template <auto Field>
@@ -135,7 +160,7 @@ const Accessor kAccessors[] = {
     {"room_width", GetField<&CRoom::width>, SetIntField<&CRoom::width>},
     {"room_height", GetField<&CRoom::height>, SetIntField<&CRoom::height>},
     {"room_caption", GetCaption, SetCaption},
-    {"room_speed", GetField<&CRoom::speed>, SetIntField<&CRoom::speed>},
+    {"room_speed", GetRoomSpeed, SetRoomSpeed},
     {"room_persistent", GetField<&CRoom::persistent>, SetFlagField<&CRoom::persistent>},
     {"background_color", GetField<&CRoom::colour>, SetColour},
     {"background_colour", GetField<&CRoom::colour>, SetColour},

@@ -4,7 +4,9 @@
 #include <cstdlib>
 
 #include "Files/Base/ErrorReport.h"
+#include "Files/Graphics/DrawState.h"
 #include "Files/Graphics/Win32/Window.h"
+#include "Files/Run/RoomFlow.h"
 #include "Platform/Timing.h"
 #include "host/window/Window.h"
 
@@ -39,9 +41,10 @@ void Run_InitState() {
     s.quitReceived = false;
     s.pendingRoom = -1;
     s.roomFrameCounter = 0;
-    s.drawEventEnabled = true;
+    Run_DrawEnabled = true;
     s.headerWindowWidth = -1;
     s.headerWindowHeight = -1;
+    GameValues_Init();
 }
 
 void Window_ProcessMessages() {
@@ -56,6 +59,8 @@ void Window_PostQuit() { HostWindow_PostQuit(); }
 void Runner_HeadlessExit() { Runner_Exit(g_ExitCode); }
 
 void Runner_Exit(int code) {
-    std::fflush(stdout);
-    std::exit(code);
+    // The process ends in the middle of a game: the rooms, instances and tables still hold each
+    // other, so their static destructors must not run. Every output stream is flushed first.
+    std::fflush(nullptr);
+    std::_Exit(code);
 }

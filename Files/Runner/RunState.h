@@ -13,7 +13,6 @@ struct RunState {
     bool waitingForDebugger = false;
     int32_t pendingRoom = -1;         // -1 none, a room index, -100 end, -200 restart, -400 quit
     int32_t roomFrameCounter = 0;
-    bool drawEventEnabled = true;
     int32_t headerWindowWidth = -1, headerWindowHeight = -1;
     int64_t startWallTime = 0;        // seconds since 1970 when the game was loaded
 };

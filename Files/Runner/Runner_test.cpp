@@ -201,19 +201,13 @@ CompiledGameLink* FillTestGame(CompiledGameLink* link) {
     return link;
 }
 
-// Stands in for the rooms: the first room of the order runs the code its room record names.
-void StartFirstRoom() {
-    CCode code(g_GameData.header.roomOrder.at(0), 0);
-    ScriptValue result;
-    Code_Execute(nullptr, nullptr, &code, &result, 0);
-    if (g_creationRuns == 1 && g_callstack.index >= 0) Runner_HeadlessExit();
-}
-
 TEST_F(RunnerTest, FirstRoomCreationCodeEndsAHeadlessRun) {
-    std::string game = Write("tiny.win", Build(kTinyGame));
+    std::string json = kTinyGame;
+    json.replace(json.find(R"({"tag": "ROOM", "words": [0]})"), std::strlen(R"({"tag": "ROOM", "words": [0]})"),
+                 R"({"tag": "ROOM", "rooms": [{"name": "rm_first", "creation_code": 0}]})");
+    std::string game = Write("tiny.win", Build(json));
     std::string log = (m_dir / "log.txt").string();
     auto life = [&] {
-        g_RunHooks.startGame = StartFirstRoom;
         std::vector<std::string> args = {"runner", "-headless", "-debugoutput", log, "-game", game};
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());

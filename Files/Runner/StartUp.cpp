@@ -6,33 +6,58 @@
 
 #include "Files/Base/Console.h"
 #include "Files/Base/ErrorReport.h"
+#include "Files/Background/Background.h"
 #include "Files/Code/Code_Constant.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/GarbageCollector.h"
+#include "Files/DataStructures/DsCore.h"
 #include "Files/File/BinaryFile.h"
 #include "Files/File/FileSystem.h"
 #include "Files/File/LoadSave.h"
 #include "Files/File/Process.h"
 #include "Files/File/TextFile.h"
+#include "Files/Graphics/BuiltinImages.h"
+#include "Files/Graphics/CameraManager.h"
+#include "Files/Graphics/DrawState.h"
+#include "Files/Graphics/Graphics_FrontEnd.h"
+#include "Files/Font/Font_Main.h"
+#include "Files/Graphics/Function_Camera.h"
+#include "Files/Graphics/Surface.h"
+#include "Files/Graphics/TexturePages.h"
+#include "Files/Graphics/TextureTable.h"
 #include "Files/Graphics/Win32/Window.h"
 #include "Files/Graphics_API/WinMetro/Graphics_DisplayM.h"
 #include "Files/Graphics_API/WinMetro/StateManagerM.h"
 #include "Files/IO/IO_Gestures.h"
 #include "Files/IO/IO_Input.h"
+#include "Files/IO/IO_Services.h"
+#include "Files/Object/CollisionTreeServices.h"
+#include "Files/Object/ObjectServices.h"
+#include "Files/Object/RoomChangeCommands.h"
+#include "Files/Room/RoomChunk.h"
+#include "Files/Room/RoomDraw.h"
+#include "Files/Room/RoomTable.h"
 #include "Files/Language/Language.h"
 #include "Files/Option/Options.h"
+#include "Files/Path/Path_Main.h"
 #include "Files/Path/Path_Table.h"
 #include "Files/Run/GameLoad.h"
+#include "Files/Run/RoomFlow.h"
+#include "Files/Run/SavedGame.h"
 #include "Files/Runner/CommandLine.h"
 #include "Files/Runner/Folders.h"
+#include "Files/Runner/Functions.h"
 #include "Files/Runner/RunState.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Sprite/Image.h"
+#include "Files/Sprite/Sprite_Main.h"
 #include "Files/Support/Support_Stream.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Files/Variable/Variable_Globals.h"
+#include "Files/Variable/Variable_Groups.h"
+#include "Files/timeline/TimeLine_Main.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Thread.h"
 #include "Platform/Timing.h"
@@ -60,6 +85,33 @@ void RequestQuit() {
 }
 
 bool IsLaunchedGame() { return g_CommandLine.launched; }
+
+// The input built-ins' pump (io_clear, keyboard_wait): a quit met there still ends the game.
+bool PumpForInput() {
+    Window_ProcessMessages();
+    return g_RunState.quitReceived;
+}
+
+// The window applied a size or full-screen change: the back buffer follows.
+void ApplyDisplayChange(int, int, bool) { GR_ApplyWindowSize(); }
+
+void FreeTimelines() {
+    TimeLine_Shutdown();
+    Path_FreeAll();
+}
+
+// Chunk receivers and module tables that the load pass fills.
+void InstallLoaders() {
+    Object_InstallServices();
+    Collision_InstallServices();
+    Room_RegisterLoader();
+    Path_RegisterChunk();
+    TimeLine_RegisterChunk();
+    Sprite_Init();
+    Font_InitChunkLoader();
+    Texture_InitChunkLoaders();
+    EmbeddedImages_SetTable(BuiltinImages_Default());
+}
 
 // Under -headless no window may show: SDL's offscreen driver stands in for the display.
 void ChooseVideoDriver() {
@@ -106,6 +158,9 @@ bool Runner_PreStart() {
     g_D3DMessageBox = DeviceMessage;
     g_ErrorHooks.requestQuit = RequestQuit;
     g_ErrorHooks.isLaunchedGame = IsLaunchedGame;
+    g_ErrorHooks.timelineName = TimeLine_GetName;
+    g_WindowDisplayChangeHook = ApplyDisplayChange;
+    g_InputServices.pumpMessages = PumpForInput;
     File_InitTempDirectory();
     File_InitTextTable();
     File_InitBinaryTable();
@@ -115,6 +170,20 @@ bool Runner_PreStart() {
     Run_InitState();
     Variable_InitBuiltins();
     Path_Init();
+    Ds_Init();
+    InstallLoaders();
+    RoomFlow_InstallRunHooks();
+    RoomFlow_InstallRoomServices();
+    g_RunHooks.prepareRooms = Room_Prepare;
+    g_RunHooks.freeBackgrounds = Background_Shutdown;
+    g_RunHooks.freeRooms = Room_Free;
+    g_RunHooks.prepareTimelines = TimeLine_Prepare;
+    g_RunHooks.freeTimelines = FreeTimelines;
+    g_RunHooks.freeDataStructures = Ds_FreeAll;
+    g_RunHooks.freeSprites = Sprite_Free;
+    Camera_RegisterFunctions();
+    Function_MarkPreStartCount();
+    Camera_InstallMappingHook();
     Window_ProcessMessages();
     return true;
 }
@@ -127,6 +196,7 @@ bool Runner_StartUp(CompiledGameFiller filler) {
     Thread_MarkMainThread();
 
     if (!RunnerLoadGame(filler)) return false;
+    Variable_InitWorkingDirectory(g_GameData.gameFile);
     g_RunState.startWallTime = static_cast<int64_t>(std::time(nullptr));
 
     DebugConsole->Output("Get Resolution\n");
@@ -162,6 +232,9 @@ bool Runner_StartUp(CompiledGameFiller filler) {
         g_ExitCode = 1;
         return false;
     }
+    Draw_InitState();
+    Surface_InstallServices();
+    RoomDraw_InstallServices();
     DebugConsole->Output("IO Init\n");
     IO_Init();
     DebugConsole->Output("Process Messages\n");
@@ -203,7 +276,7 @@ bool Game_InitGraphics() {
     void* window = (g_Headless || OffscreenVideo()) ? nullptr : HostWindow_Native();
     uint32_t flags = g_GameData.header.flags;
     if (o.interpolate) flags |= DisplayFlag_Interpolate;
-    if (!GR_D3D_InitDisplay(window, g_RunState.headerWindowWidth, g_RunState.headerWindowHeight, flags)) return false;
+    if (!GR_D3D_Init(window, g_RunState.headerWindowWidth, g_RunState.headerWindowHeight, flags)) return false;
     DebugConsole->Output("Background_InitTextures()\n");
     Call(g_RunHooks.initBackgroundTextures);
     DebugConsole->Output("Sprite_InitTextures()\n");
@@ -214,10 +287,22 @@ bool Game_InitGraphics() {
 
 bool PrepareGame() {
     std::srand(static_cast<unsigned>(std::time(nullptr)));
+    Path_Free();
+    Font_Init();
+    Background_Init();
+    TimeLine_Init();
+    g_CameraManager.Clear();
+    g_DefaultCameraId = g_CameraManager.CreateCamera()->GetID();
     if (!LoadGameData()) {
         ReleaseConsole->Output("Failed to load the game\n");
         return false;
     }
+    // The textures of the assets the load pass read.
+    Sprite_InitTextures();
+    Background_InitTextures();
+    Room_LoadOrder(g_GameData.header);
+    g_GameRestartSettings.newerModel = Game_IsNewerModel();
+    g_GameRestartSettings.debugBuild = (g_GameData.header.debugFlag & 1) != 0;
     Variable_InitGlobalFlags();
     DebugConsole->Output("PrepareGame()\n");
     if (!Game_Prepare()) return false;
@@ -296,6 +381,7 @@ void Runner_Shutdown() {
     Call(h.freeTextures);
     Script_FreeAll(true);
     Variable_FreeBuiltins();
+    Font_Shutdown();
     Call(h.freeFonts);
     File_CloseAllBinary();
     Call(h.freeTimelines);
@@ -304,12 +390,15 @@ void Runner_Shutdown() {
     Language_Free();
     Call(h.freeSounds);
     Call(h.freeGraphics);
-    GR_D3D_Shutdown();
+    GR_Shutdown();
     Window_Destroy();
     Call(h.freeBuffers);
 }
 
 void Runner_ResetGameState() {
+    GameState_ClearQueue();
+    GameValues_Free();
+    Variable_FreeWorkingDirectory();
     g_CommandLine.gameFile.reset();
     g_CommandLine.firstRun = false;
     Platform_ResetGameDirectory();

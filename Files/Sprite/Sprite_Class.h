@@ -163,6 +163,11 @@ public:
                    float top, float width, float height, uint32_t colour, float alpha);
     void DrawPos(int frame, float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4,
                  uint32_t colour, float alpha);
+    // --- drawing an instance's sprite (SpriteDraw.cpp) ----------------------------------------
+    // Position, scales, angle, blend and alpha from the instance; its image index truncated.
+    void DrawInstance(CInstance* instance);
+    // At the instance's position less the origin, unscaled, in the current draw colour.
+    void DrawInstanceSimple(CInstance* instance);
 
     // --- fields -------------------------------------------------------------------------------
     std::vector<SpriteMask> masks;              // unpacked masks (held when masksHeld)

@@ -1,8 +1,9 @@
 // The global group of built-in variables (ids 86 to 205) and the platform's six. Their getters
-// ignore the self object. The ones this runner can answer already are built: the arguments of the
-// running script, the constant-like values, score, lives and health, the error state and the input
-// variables (Variable_InputGroup.cpp). The rest belong to the room, view, time and game
-// subsystems; until those land they answer undefined and refuse writes, keeping their ids in place.
+// ignore the self object. This file keeps the registration order and holds the arguments of the
+// running script, the constant-like values, the running event and the error state; the game-wide
+// values (Variable_GameGroup.cpp) and the input variables (Variable_InputGroup.cpp) come from their
+// group files. Variables whose owners have not landed answer undefined and refuse writes, keeping
+// their ids in place.
 
 #include <cmath>
 #include <cstdio>
@@ -10,10 +11,12 @@
 
 #include "Files/Base/ErrorReport.h"
 #include "Files/Code/ScriptValue.h"
+#include "Files/Font/Function_Font.h"
 #include "Files/Object/EventDispatch.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Files/Room/RoomVariables.h"
+#include "Files/Variable/Variable_Groups.h"
 #include "Files/Variable/Variable_Input.h"
 
 namespace {
@@ -31,29 +34,35 @@ bool GV_Undefined(VLObjectBase*, int32_t, ScriptValue* out) {
     return true;
 }
 
-// argument[n] and argumentN: the running script's argument, undefined past the count.
-bool ReadArgument(int32_t n, ScriptValue* out) {
-    if (n >= 0 && n < g_CurrentArgumentCount && g_CurrentArguments) {
+// argumentN: element read and write of argument N; undefined past the count.
+template <int N>
+bool GV_ArgumentN(VLObjectBase*, int32_t index, ScriptValue* out) {
+    if (N >= g_CurrentArgumentCount || !g_CurrentArguments) return GV_Undefined(nullptr, 0, out);
+    ScriptValue_GetElement(out, &g_CurrentArguments[N], index);
+    return true;
+}
+template <int N>
+bool SV_ArgumentN(VLObjectBase*, int32_t index, const ScriptValue* value) {
+    // The argument array holds exactly the supplied arguments: a write past them is ignored.
+    if (N < g_CurrentArgumentCount && g_CurrentArguments) ScriptValue_SetElement(&g_CurrentArguments[N], value, index);
+    return true;
+}
+
+// argument[i]: a copy of the whole argument; an element that was not supplied is a fatal error.
+bool GV_Argument(VLObjectBase*, int32_t index, ScriptValue* out) {
+    if (index >= 0 && index < g_CurrentArgumentCount && g_CurrentArguments) {
         out->kind = VALUE_UNDEFINED;
-        *out = g_CurrentArguments[n];
-    } else {
-        GV_Undefined(nullptr, 0, out);
+        *out = g_CurrentArguments[index];
+        return true;
     }
+    Error_Report("illegal access of argument, argument is not provided to script", true);
+    return GV_Undefined(nullptr, 0, out);
+}
+bool SV_Argument(VLObjectBase*, int32_t index, const ScriptValue* value) {
+    int32_t n = Variable_ClampElement(index, 15);
+    if (n < g_CurrentArgumentCount && g_CurrentArguments) g_CurrentArguments[n] = *value;
     return true;
 }
-
-bool WriteArgument(int32_t n, const ScriptValue* value) {
-    if (n >= 0 && n < g_CurrentArgumentCount && g_CurrentArguments) g_CurrentArguments[n] = *value;
-    return true;
-}
-
-template <int N>
-bool GV_ArgumentN(VLObjectBase*, int32_t, ScriptValue* out) { return ReadArgument(N, out); }
-template <int N>
-bool SV_ArgumentN(VLObjectBase*, int32_t, const ScriptValue* value) { return WriteArgument(N, value); }
-
-bool GV_Argument(VLObjectBase*, int32_t index, ScriptValue* out) { return ReadArgument(index, out); }
-bool SV_Argument(VLObjectBase*, int32_t index, const ScriptValue* value) { return WriteArgument(index, value); }
 bool GV_ArgumentCount(VLObjectBase*, int32_t, ScriptValue* out) {
     SetReal(out, g_CurrentArgumentCount);
     return true;
@@ -72,7 +81,10 @@ bool GV_PointerNull(VLObjectBase*, int32_t, ScriptValue* out) {
     return true;
 }
 bool GV_NaN(VLObjectBase*, int32_t, ScriptValue* out) {
-    SetReal(out, std::numeric_limits<double>::quiet_NaN());
+    // The quiet NaN with the sign bit set.
+    out->kind = VALUE_REAL;
+    out->flags = 0;
+    out->v64 = static_cast<int64_t>(0xFFF8000000000000ull);
     return true;
 }
 bool GV_Infinity(VLObjectBase*, int32_t, ScriptValue* out) {
@@ -80,28 +92,12 @@ bool GV_Infinity(VLObjectBase*, int32_t, ScriptValue* out) {
     return true;
 }
 
-// score, lives and health are plain runner-wide numbers (the no-more-lives and no-more-health
-// events join them with the event dispatcher).
-double g_score = 0, g_lives = -1, g_health = 100;
-template <double* Store>
-bool GV_Stored(VLObjectBase*, int32_t, ScriptValue* out) {
-    SetReal(out, *Store);
-    return true;
-}
-template <double* Store, bool Rounded>
-bool SV_Stored(VLObjectBase*, int32_t, const ScriptValue* value) {
-    *Store = Rounded ? Variable_RoundedInt(value) : Variable_RealOf(value);
-    return true;
-}
-
 bool GV_ErrorOccurred(VLObjectBase*, int32_t, ScriptValue* out) {
-    out->kind = VALUE_BOOL;
-    out->flags = 0;
-    out->real = g_ErrorOccurred ? 1.0 : 0.0;
+    SetReal(out, g_ErrorOccurred ? 1.0 : 0.0);
     return true;
 }
 bool SV_ErrorOccurred(VLObjectBase*, int32_t, const ScriptValue* value) {
-    g_ErrorOccurred = Variable_Flag(value);
+    g_ErrorOccurred = Variable_RealOf(value) >= 0.5;
     return true;
 }
 bool GV_ErrorLast(VLObjectBase*, int32_t, ScriptValue* out) {
@@ -110,7 +106,7 @@ bool GV_ErrorLast(VLObjectBase*, int32_t, ScriptValue* out) {
     return true;
 }
 bool SV_ErrorLast(VLObjectBase*, int32_t, const ScriptValue* value) {
-    const char* text = ScriptValue_GetCString(value);
+    const char* text = value->Kind() == VALUE_STRING ? ScriptValue_GetCString(value) : nullptr;
     g_LastError = text ? text : "";
     return true;
 }
@@ -133,17 +129,18 @@ bool GV_EventAction(VLObjectBase*, int32_t, ScriptValue* out) {
     return true;
 }
 bool GV_ArgumentRelative(VLObjectBase*, int32_t, ScriptValue* out) {
-    out->kind = VALUE_BOOL;
-    out->flags = 0;
-    out->real = g_ArgumentRelative ? 1.0 : 0.0;
+    SetReal(out, g_ArgumentRelative ? 1.0 : 0.0);
     return true;
 }
 
-// A variable whose owner supplies its accessors (the input layer, the rooms), else a placeholder.
+// A variable whose owner supplies its accessors (the game values, the input layer, the rooms), else a
+// placeholder.
 void AddOwnedOrPlaceholder(const char* name) {
     BuiltinGetter getter = GV_Undefined;
     BuiltinSetter setter = nullptr;
-    if (!Variable_InputAccessors(name, &getter, &setter)) Variable_RoomAccessors(name, &getter, &setter);
+    if (!Variable_GameAccessors(name, &getter, &setter) && !Variable_InputAccessors(name, &getter, &setter)) {
+        Variable_RoomAccessors(name, &getter, &setter);
+    }
     Variable_AddBuiltin(name, getter, setter);
 }
 
@@ -166,18 +163,16 @@ void Variable_RegisterGlobalBuiltins() {
         Variable_AddBuiltin(name, argumentGetters[i], argumentSetters[i]);
     }
     Variable_AddBuiltin("argument_count", GV_ArgumentCount, nullptr);
-    Variable_AddBuiltin("debug_mode", GV_Undefined, nullptr);
+    AddOwnedOrPlaceholder("debug_mode");
     Variable_AddBuiltin("pointer_invalid", GV_PointerInvalid, nullptr);
     Variable_AddBuiltin("pointer_null", GV_PointerNull, nullptr);
     Variable_AddBuiltin("undefined", GV_Undefined, nullptr);
     Variable_AddBuiltin("NaN", GV_NaN, nullptr);
     Variable_AddBuiltin("infinity", GV_Infinity, nullptr);
-    for (const char* name : {"room", "room_first", "room_last", "transition_kind", "transition_steps"}) {
+    for (const char* name : {"room", "room_first", "room_last", "transition_kind", "transition_steps", "score",
+                             "lives", "health"}) {
         AddOwnedOrPlaceholder(name);
     }
-    Variable_AddBuiltin("score", GV_Stored<&g_score>, SV_Stored<&g_score, true>);
-    Variable_AddBuiltin("lives", GV_Stored<&g_lives>, SV_Stored<&g_lives, true>);
-    Variable_AddBuiltin("health", GV_Stored<&g_health>, SV_Stored<&g_health, false>);
     for (const char* name :
          {"game_id", "game_guid", "game_display_name", "game_project_name", "game_save_id", "working_directory",
           "temp_directory", "program_directory", "instance_count", "instance_id", "room_width", "room_height",
@@ -202,8 +197,8 @@ void Variable_RegisterGlobalBuiltins() {
     AddOwnedOrPlaceholder("secure_mode");
     Variable_AddBuiltin("error_occurred", GV_ErrorOccurred, SV_ErrorOccurred);
     Variable_AddBuiltin("error_last", GV_ErrorLast, SV_ErrorLast);
-    Variable_AddBuiltin("application_surface", GV_Undefined, nullptr);
-    Variable_AddBuiltin("font_texture_page_size", GV_Undefined, nullptr);
+    AddOwnedOrPlaceholder("application_surface");
+    Variable_AddBuiltin("font_texture_page_size", GV_FontTexturePageSize, SV_FontTexturePageSize);
 }
 
 // The platform's six read-only variables (its subsystem gives them their values).

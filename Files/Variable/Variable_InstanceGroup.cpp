@@ -1,14 +1,24 @@
 // The per-instance group of built-in variables (ids 0 to 85). Their getters read and their setters
 // write the self instance. Writes of state with derived parts (position, motion, image transform,
 // sprite, mask, depth, alarms) go through the instance's own operations; plain fields are stored as
-// converted; the path and timeline variables are the path module's. The variables whose substance
-// lives in subsystems not built yet (sprite sizes, physics, asynchronous events, the display)
-// answer undefined and refuse writes until then.
+// converted; the path and timeline variables are the path module's and the phy_ variables the
+// physics group's (Variable_PhysicsGroup.cpp). Every getter gives a real.
 
+#include <cmath>
+#include <cstring>
+
+#include "Files/Code/ArgumentFetch.h"
 #include "Files/Code/ScriptValue.h"
+#include "Files/Code/ValueConvert.h"
+#include "Files/Graphics_API/WinMetro/Graphics_DisplayM.h"
 #include "Files/Object/Instance.h"
+#include "Files/Object/Instance_BBox.h"
 #include "Files/Path/InstancePath_Variables.h"
+#include "Files/Run/FrameLoop.h"
+#include "Files/Sprite/Sprite_Class.h"
+#include "Files/Sprite/Sprite_Main.h"
 #include "Files/Variable/Variable_BuiltIn.h"
+#include "Files/Variable/Variable_Groups.h"
 
 namespace {
 
@@ -48,19 +58,47 @@ bool SV_Int(VLObjectBase* self, int32_t, const ScriptValue* value) {
 
 template <uint32_t Bit>
 bool GV_FlagBit(VLObjectBase* self, int32_t, ScriptValue* out) {
+    if (CInstance* instance = AsInstance(self)) SetReal(out, (instance->instanceFlags & Bit) ? 1.0 : 0.0);
+    return true;
+}
+
+// visible and persistent: any rounded value other than 0 sets the bit (so -1 does too).
+template <uint32_t Bit>
+bool SV_FlagBit(VLObjectBase* self, int32_t, const ScriptValue* value) {
     if (CInstance* instance = AsInstance(self)) {
-        out->kind = VALUE_BOOL;
-        out->flags = 0;
-        out->real = (instance->instanceFlags & Bit) ? 1.0 : 0.0;
+        if (Variable_RoundedSingle(value) != 0) instance->instanceFlags |= Bit;
+        else instance->instanceFlags &= ~Bit;
     }
     return true;
 }
 
-template <uint32_t Bit>
-bool SV_FlagBit(VLObjectBase* self, int32_t, const ScriptValue* value) {
+bool SV_Solid(VLObjectBase* self, int32_t, const ScriptValue* value) {
+    CInstance* instance = AsInstance(self);
+    if (!instance) return true;
+    if (Variable_RoundedSingle(value) != 0) {
+        instance->instanceFlags |= INSTANCE_SOLID;
+        instance->MarkMoved();
+        return true;
+    }
+    instance->instanceFlags &= ~INSTANCE_SOLID;
+    // An object whose instances take part in collision queries keeps them in the tree.
+    bool kept = instance->object && (instance->object->flags & (OBJECT_HAS_COLLISIONS | OBJECT_QUERIED));
+    if (!kept) g_InstanceHooks.collisionTreeRemove(instance);
+    return true;
+}
+
+bool SV_Depth(VLObjectBase* self, int32_t, const ScriptValue* value) {
+    CInstance* instance = AsInstance(self);
+    float depth = Variable_FloatField(value);
+    if (instance && depth != instance->depth) instance->SetDepth(depth);
+    return true;
+}
+
+template <int32_t CInstance::*Field>
+bool GV_BBox(VLObjectBase* self, int32_t, ScriptValue* out) {
     if (CInstance* instance = AsInstance(self)) {
-        if (Variable_Flag(value)) instance->instanceFlags |= Bit;
-        else instance->instanceFlags &= ~Bit;
+        if (instance->instanceFlags & INSTANCE_BBOX_DIRTY) Instance_ComputeBoundingBox(instance, true);
+        SetReal(out, instance->*Field);
     }
     return true;
 }
@@ -106,9 +144,12 @@ bool GV_Alarm(VLObjectBase* self, int32_t index, ScriptValue* out) {
     return true;
 }
 
+// Alarms count whole frames: the value is floored in single precision (2.7 gives 2, -0.5 gives -1).
 bool SV_Alarm(VLObjectBase* self, int32_t index, const ScriptValue* value) {
     if (CInstance* instance = AsInstance(self)) {
-        instance->SetAlarm(Variable_ClampElement(index, INSTANCE_ALARM_COUNT - 1), Variable_RoundedInt(value));
+        float floored = std::floor(static_cast<float>(Variable_RealOf(value)));
+        int32_t count = std::isfinite(floored) && std::fabs(floored) < 2147483520.0f ? static_cast<int32_t>(floored) : 0;
+        instance->SetAlarm(Variable_ClampElement(index, INSTANCE_ALARM_COUNT - 1), count);
     }
     return true;
 }
@@ -119,9 +160,84 @@ bool GV_ImageBlend(VLObjectBase* self, int32_t, ScriptValue* out) {
 }
 
 bool SV_ImageBlend(VLObjectBase* self, int32_t, const ScriptValue* value) {
-    if (CInstance* instance = AsInstance(self)) instance->SetImageBlend(static_cast<uint32_t>(Variable_RoundedInt(value)));
+    if (CInstance* instance = AsInstance(self)) instance->SetImageBlend(VLGetUint32(value, 0));
     return true;
 }
+
+bool SV_SpriteIndex(VLObjectBase* self, int32_t, const ScriptValue* value) {
+    if (CInstance* instance = AsInstance(self)) instance->SetSpriteIndex(ScriptValue_ToInt32(*value));
+    return true;
+}
+
+bool SV_MaskIndex(VLObjectBase* self, int32_t, const ScriptValue* value) {
+    if (CInstance* instance = AsInstance(self)) instance->SetMaskIndex(Variable_RoundedSingle(value));
+    return true;
+}
+
+// image_single: -1 while the image animates, else the image index.
+bool GV_ImageSingle(VLObjectBase* self, int32_t, ScriptValue* out) {
+    if (CInstance* instance = AsInstance(self)) SetReal(out, instance->imageSpeed != 0 ? -1.0 : instance->imageIndex);
+    return true;
+}
+
+bool SV_ImageSingle(VLObjectBase* self, int32_t, const ScriptValue* value) {
+    CInstance* instance = AsInstance(self);
+    if (!instance) return true;
+    float single = Variable_FloatField(value);
+    if (single < 0) {
+        instance->imageSpeed = 1;
+    } else {
+        instance->imageSpeed = 0;
+        instance->imageIndex = single;
+    }
+    return true;
+}
+
+// The sprite's size and origin scaled by the instance's scale; 0 without a sprite.
+template <int Which>
+bool GV_SpriteMeasure(VLObjectBase* self, int32_t, ScriptValue* out) {
+    CInstance* instance = AsInstance(self);
+    if (!instance) return true;
+    CSprite* sprite = Sprite_Data(instance->spriteIndex);
+    float value = 0;
+    if (sprite) {
+        switch (Which) {
+            case 0: value = static_cast<float>(sprite->width) * instance->imageXScale; break;
+            case 1: value = static_cast<float>(sprite->height) * instance->imageYScale; break;
+            case 2: value = static_cast<float>(sprite->xOrigin) * instance->imageXScale; break;
+            default: value = static_cast<float>(sprite->yOrigin) * instance->imageYScale; break;
+        }
+    }
+    SetReal(out, value);
+    return true;
+}
+
+// Variables of the group that do not depend on the instance.
+bool GV_NoMap(VLObjectBase*, int32_t, ScriptValue* out) {
+    SetReal(out, -1);
+    return true;
+}
+bool GV_DisplayAA(VLObjectBase*, int32_t, ScriptValue* out) {
+    SetReal(out, g_D3DDisplay.multisampleMask);
+    return true;
+}
+bool GV_DeltaTime(VLObjectBase*, int32_t, ScriptValue* out) {
+    SetReal(out, static_cast<double>(g_FrameClock.bodyDelta));
+    return true;
+}
+bool GV_WebGL(VLObjectBase*, int32_t, ScriptValue* out) {
+    SetReal(out, 1);
+    return true;
+}
+
+struct Accessor {
+    const char* name;
+    BuiltinGetter getter;
+};
+const Accessor kUnboundVariables[] = {
+    {"async_load", GV_NoMap}, {"event_data", GV_NoMap}, {"display_aa", GV_DisplayAA},
+    {"delta_time", GV_DeltaTime}, {"webgl_enabled", GV_WebGL},
+};
 
 // Placeholder of the variables whose owners have not landed: reads give undefined.
 bool GV_Undefined(VLObjectBase*, int32_t, ScriptValue* out) {
@@ -151,29 +267,29 @@ void Variable_RegisterInstanceBuiltins() {
     Variable_AddBuiltin("object_index", GV_Int<&CInstance::objectIndex>, nullptr);
     Variable_AddBuiltin("id", GV_Int<&CInstance::id>, nullptr);
     Variable_AddBuiltin("alarm", GV_Alarm, SV_Alarm);
-    Variable_AddBuiltin("solid", GV_FlagBit<INSTANCE_SOLID>, SV_FlagBit<INSTANCE_SOLID>);
+    Variable_AddBuiltin("solid", GV_FlagBit<INSTANCE_SOLID>, SV_Solid);
     Variable_AddBuiltin("visible", GV_FlagBit<INSTANCE_VISIBLE>, SV_FlagBit<INSTANCE_VISIBLE>);
     Variable_AddBuiltin("persistent", GV_FlagBit<INSTANCE_PERSISTENT>, SV_FlagBit<INSTANCE_PERSISTENT>);
-    Variable_AddBuiltin("depth", GV_Float<&CInstance::depth>, SV_Through<&CInstance::SetDepth>);
-    Variable_AddBuiltin("bbox_left", GV_Int<&CInstance::bboxLeft>, nullptr);
-    Variable_AddBuiltin("bbox_right", GV_Int<&CInstance::bboxRight>, nullptr);
-    Variable_AddBuiltin("bbox_top", GV_Int<&CInstance::bboxTop>, nullptr);
-    Variable_AddBuiltin("bbox_bottom", GV_Int<&CInstance::bboxBottom>, nullptr);
-    Variable_AddBuiltin("sprite_index", GV_Int<&CInstance::spriteIndex>, SV_ThroughInt<&CInstance::SetSpriteIndex>);
+    Variable_AddBuiltin("depth", GV_Float<&CInstance::depth>, SV_Depth);
+    Variable_AddBuiltin("bbox_left", GV_BBox<&CInstance::bboxLeft>, nullptr);
+    Variable_AddBuiltin("bbox_right", GV_BBox<&CInstance::bboxRight>, nullptr);
+    Variable_AddBuiltin("bbox_top", GV_BBox<&CInstance::bboxTop>, nullptr);
+    Variable_AddBuiltin("bbox_bottom", GV_BBox<&CInstance::bboxBottom>, nullptr);
+    Variable_AddBuiltin("sprite_index", GV_Int<&CInstance::spriteIndex>, SV_SpriteIndex);
     Variable_AddBuiltin("image_index", GV_ImageIndex, SV_Float<&CInstance::imageIndex>);
-    Variable_AddBuiltin("image_single", GV_Undefined, nullptr);
+    Variable_AddBuiltin("image_single", GV_ImageSingle, SV_ImageSingle);
     Variable_AddBuiltin("image_number", GV_ImageNumber, nullptr);
-    Variable_AddBuiltin("sprite_width", GV_Undefined, nullptr);
-    Variable_AddBuiltin("sprite_height", GV_Undefined, nullptr);
-    Variable_AddBuiltin("sprite_xoffset", GV_Undefined, nullptr);
-    Variable_AddBuiltin("sprite_yoffset", GV_Undefined, nullptr);
+    Variable_AddBuiltin("sprite_width", GV_SpriteMeasure<0>, nullptr);
+    Variable_AddBuiltin("sprite_height", GV_SpriteMeasure<1>, nullptr);
+    Variable_AddBuiltin("sprite_xoffset", GV_SpriteMeasure<2>, nullptr);
+    Variable_AddBuiltin("sprite_yoffset", GV_SpriteMeasure<3>, nullptr);
     Variable_AddBuiltin("image_xscale", GV_Float<&CInstance::imageXScale>, SV_Through<&CInstance::SetImageXScale>);
     Variable_AddBuiltin("image_yscale", GV_Float<&CInstance::imageYScale>, SV_Through<&CInstance::SetImageYScale>);
     Variable_AddBuiltin("image_angle", GV_Float<&CInstance::imageAngle>, SV_Through<&CInstance::SetImageAngle>);
     Variable_AddBuiltin("image_alpha", GV_Float<&CInstance::imageAlpha>, SV_Through<&CInstance::SetImageAlpha>);
     Variable_AddBuiltin("image_blend", GV_ImageBlend, SV_ImageBlend);
     Variable_AddBuiltin("image_speed", GV_Float<&CInstance::imageSpeed>, SV_Float<&CInstance::imageSpeed>);
-    Variable_AddBuiltin("mask_index", GV_Int<&CInstance::maskIndex>, SV_ThroughInt<&CInstance::SetMaskIndex>);
+    Variable_AddBuiltin("mask_index", GV_Int<&CInstance::maskIndex>, SV_MaskIndex);
     for (const char* name : {"path_index", "path_position", "path_positionprevious", "path_speed", "path_scale",
                              "path_orientation", "path_endaction", "timeline_index", "timeline_position",
                              "timeline_speed", "timeline_running", "timeline_loop", "async_load", "event_data",
@@ -186,7 +302,11 @@ void Variable_RegisterInstanceBuiltins() {
                              "phy_col_normal_x", "phy_col_normal_y", "display_aa", "delta_time", "webgl_enabled"}) {
         BuiltinGetter getter = GV_Undefined;
         BuiltinSetter setter = nullptr;
-        InstancePath_VariableAccessors(name, &getter, &setter);
+        if (!InstancePath_VariableAccessors(name, &getter, &setter) && !Variable_PhysicsAccessors(name, &getter, &setter)) {
+            for (const Accessor& a : kUnboundVariables) {
+                if (std::strcmp(a.name, name) == 0) getter = a.getter;
+            }
+        }
         Variable_AddBuiltin(name, getter, setter);
     }
     Variable_AddBuiltin("layer", GV_Int<&CInstance::layerId>, SV_Int<&CInstance::layerId>);

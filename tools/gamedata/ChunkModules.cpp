@@ -21,6 +21,7 @@ extern const ChunkModule kPathModule;
 extern const ChunkModule kTimeLineModule;
 extern const ChunkModule kFontsModule;
 extern const ChunkModule kRoomsModule;
+extern const ChunkModule kBackgroundsModule;
 
 namespace {
 
@@ -29,7 +30,7 @@ const ChunkModule* const kModules[] = {
     &kCodeModule,          &kVariablesModule, &kFunctionsModule, &kStringsModule,
     &kTexturePagesModule,  &kPageEntriesModule, &kTextureGroupsModule, &kEmbeddedImagesModule,
     &kSpritesModule,       &kObjectsModule,     &kPathModule,        &kTimeLineModule,
-    &kFontsModule,         &kRoomsModule,
+    &kFontsModule,         &kRoomsModule,       &kBackgroundsModule,
 };
 
 }  // namespace

@@ -1,0 +1,292 @@
+// A frame of room drawing: the order of the draw events through the views, the port scale and the
+// kept aspect ratio, legacy view following, a surface target left set by a script, and a small room
+// drawn on a headless device compared with a golden image.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "Files/Graphics/BuiltinImages.h"
+#include "Files/Room/RoomDrawTesting.h"
+#include "Files/Sprite/Image.h"
+#include "Files/Sprite/Sprite_Class.h"
+
+namespace {
+
+RoomViewRecord Port(int x, int y, int width, int height) {
+    return RoomViewRecord{1, 0, 0, width, height, x, y, width, height, 32, 32, -1, -1, -1};
+}
+
+class RoomDrawing : public RoomDrawWorld {
+protected:
+    // Object 0 has every draw-kind event, object 1 only a draw event; each records itself.
+    void DeclareRecordingObjects() {
+        CObject* all = Declare(0, "obj_all");
+        const int32_t subtypes[8] = {DRAW_EVENT_PRE, DRAW_EVENT_BEGIN, DRAW_EVENT_DRAW, DRAW_EVENT_END,
+                                     DRAW_EVENT_POST, DRAW_EVENT_GUI_BEGIN, DRAW_EVENT_GUI, DRAW_EVENT_GUI_END};
+        const char* names[8] = {"pre", "begin", "draw", "end", "post", "guibegin", "gui", "guiend"};
+        for (int i = 0; i < 8; ++i) {
+            all->AddEvent(EVENT_DRAW, subtypes[i], i);
+            BodyOf(i) = [this, name = names[i]](CInstance* self, CInstance*) {
+                log.push_back(std::string(name) + std::to_string(self->id % 100));
+            };
+        }
+        Declare(1, "obj_draw")->AddEvent(EVENT_DRAW, DRAW_EVENT_DRAW, 2);
+        Complete();
+    }
+
+    // A room with a deep layer holding instance 1 (object 1) and a near one holding instance 2
+    // (object 0).
+    int32_t LayeredRoom(std::vector<RoomViewRecord> views) {
+        RoomChunkRecord record = Record("rm", {Placement(100001, 1, 8, 8), Placement(100002, 0, 24, 24)},
+                                        {InstanceLayer(1, "far", 100, {100001}), InstanceLayer(2, "near", 0, {100002})});
+        record.width = kScreenWidth;
+        record.height = kScreenHeight;
+        record.views = std::move(views);
+        record.flags = record.views.empty() ? 0 : 1;
+        return AddRoom(record);
+    }
+
+    std::vector<std::string> log;
+};
+
+TEST_F(RoomDrawing, EventsRunInTheFrameOrderThroughEveryVisibleView) {
+    DeclareRecordingObjects();
+    Room_Start(LayeredRoom({Port(0, 0, 80, 120), Port(80, 0, 80, 120)}), false);
+    log.clear();
+    DrawRoom();
+    const std::vector<std::string> view = {"begin2", "draw1", "draw2", "end2"};
+    std::vector<std::string> expected = {"pre2"};
+    for (int i = 0; i < 2; ++i) expected.insert(expected.end(), view.begin(), view.end());
+    expected.insert(expected.end(), {"post2", "guibegin2", "gui2", "guiend2"});
+    EXPECT_EQ(log, expected);
+
+    // With views enabled and none visible, nothing of the room is drawn but the window events run.
+    Room_Current()->views[0].visible = Room_Current()->views[1].visible = false;
+    log.clear();
+    DrawRoom();
+    EXPECT_EQ(log, (std::vector<std::string>{"pre2", "post2", "guibegin2", "gui2", "guiend2"}));
+}
+
+TEST_F(RoomDrawing, PortsSideBySideOnAWideSurfaceScaleByTwo) {
+    Declare(0, "obj");
+    Complete();
+    Room_Start(LayeredRoom({Port(0, 0, 320, 240), Port(320, 0, 320, 240)}), false);
+    g_AppSurface.width = 1280;
+    g_AppSurface.height = 480;
+    Room_UpdateViews();
+    EXPECT_FLOAT_EQ(g_RoomDraw.portScaleX, 2.0f);
+    EXPECT_FLOAT_EQ(g_RoomDraw.portScaleY, 2.0f);
+}
+
+TEST(AppSurfaceAspect, KeepingTheAspectCentresTheSurface) {
+    struct Case {
+        float surfaceWidth, surfaceHeight, windowWidth, windowHeight;
+        float x, y, width, height;
+    };
+    const Case cases[] = {
+        {640, 480, 1920, 1080, 240, 0, 1440, 1080},  // wider window: bars left and right
+        {640, 480, 640, 960, 0, 240, 640, 480},      // taller window: bars above and below
+        {640, 480, 1280, 960, 0, 0, 1280, 960},      // same shape: the whole window
+    };
+    for (const Case& c : cases) {
+        float x = 0, y = 0, w = c.windowWidth, h = c.windowHeight;
+        AppSurface_KeepAspect(c.surfaceWidth, c.surfaceHeight, &x, &y, &w, &h);
+        EXPECT_FLOAT_EQ(x, c.x) << c.windowWidth << "x" << c.windowHeight;
+        EXPECT_FLOAT_EQ(y, c.y);
+        EXPECT_FLOAT_EQ(w, c.width);
+        EXPECT_FLOAT_EQ(h, c.height);
+    }
+}
+
+TEST_F(RoomDrawing, LegacyViewsFollowTheirObjectWithinBordersAndSpeed) {
+    Declare(0, "obj");
+    Complete();
+    RoomChunkRecord record = Record("rm", {Placement(100001, 0, 500, 100)});
+    record.width = 2000;
+    record.height = 480;
+    record.flags = 1;
+    record.views.push_back(Port(0, 0, 300, 240));
+    Room_Start(AddRoom(record), false);
+    GR_D3D_SetNewerModel(false);
+    RoomView& view = Room_Current()->views[0];
+    view.followObject = 0;
+    struct Case {
+        int32_t border, speed;
+        float viewX, expectedX;
+    };
+    const Case cases[] = {
+        {200, -1, 0, 350},    // border wider than half the view: centred on the object
+        {100, -1, 0, 300},    // object past the right border: the view moves to keep 100 pixels
+        {100, -1, 300, 300},  // already inside the borders: unchanged
+        {100, 4, 0, 4},       // at most 4 pixels a frame
+        {100, -1, 1900, 400}, // moving left to keep the object 100 pixels from the left edge
+    };
+    for (const Case& c : cases) {
+        view.borderX = c.border;
+        view.speedX = c.speed;
+        view.viewX = c.viewX;
+        Room_UpdateViews();
+        EXPECT_FLOAT_EQ(view.viewX, c.expectedX) << "border " << c.border << " speed " << c.speed;
+    }
+    // A view wider than the room ends at a negative x.
+    view.viewWidth = 2500;
+    view.borderX = 0;
+    Room_UpdateViews();
+    EXPECT_FLOAT_EQ(view.viewX, -500);
+}
+
+TEST_F(RoomDrawing, ASurfaceTargetLeftSetSkipsTheWindowPassesOfThatFrame) {
+    CObject* object = Declare(0, "obj");
+    object->AddEvent(EVENT_DRAW, DRAW_EVENT_DRAW, 0);
+    object->AddEvent(EVENT_DRAW, DRAW_EVENT_GUI, 1);
+    Complete();
+    RoomChunkRecord record = Record("rm", {Placement(100001, 0)}, {InstanceLayer(1, "inst", 0, {100001})});
+    record.width = kScreenWidth;
+    record.height = kScreenHeight;
+    record.colour = 0x0000FF;  // red
+    record.showColour = true;
+    Room_Start(AddRoom(record), false);
+    const int marker = MakeSprite(20, 20, Solid(20, 20, kBluePixel));
+    g_RoomDraw.cursorSprite = MakeSprite(4, 4, Solid(4, 4, kGreenPixel));
+    g_RoomDrawServices.cursorPosition = [](int32_t* x, int32_t* y) { *x = *y = 10; };
+    const int surface = Surface_Create(16, 16, -1);
+    bool leaveTargetSet = true;
+    int guiRuns = 0;
+    BodyOf(0) = [&](CInstance*, CInstance*) {
+        if (leaveTargetSet) Surface_SetTargetExt(0, surface);
+    };
+    BodyOf(1) = [&](CInstance*, CInstance*) {
+        ++guiRuns;
+        Sprite_Data(marker)->Draw(0, 10, 10, 1, 1, 0, 0xFFFFFF, 1);
+    };
+
+    DrawRoom();
+    EXPECT_NE(g_LastError.find("Unbalanced surface stack. You MUST use surface_reset_target() for each set."),
+              std::string::npos);
+    EXPECT_EQ(guiRuns, 0);
+    while (g_Surfaces.stackCount > 0) Surface_ResetTarget();
+    std::vector<uint32_t> screen = Screen();
+    EXPECT_EQ(At(screen, 100, 100), kBlackPixel) << "the application surface was drawn";
+    EXPECT_EQ(At(screen, 11, 11), kBlackPixel) << "the cursor was drawn";
+
+    // Balanced: the surface, then the GUI over it, then the cursor over the GUI.
+    leaveTargetSet = false;
+    g_LastError.clear();
+    Draw_Clear(kBlackPixel);
+    DrawRoom();
+    EXPECT_EQ(g_LastError, "");
+    EXPECT_EQ(guiRuns, 1);
+    screen = Screen();
+    EXPECT_EQ(At(screen, 100, 100), kRedPixel);
+    EXPECT_EQ(At(screen, 25, 25), kBluePixel);
+    EXPECT_EQ(At(screen, 11, 11), kGreenPixel);
+    g_RoomDrawServices = RoomDrawServices{};
+}
+
+// RUNNER_TEST_DATA when set, else the fixtures beside this source file.
+std::string FixtureFolder() {
+    if (const char* root = std::getenv("RUNNER_TEST_DATA")) return root;
+    return (std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "tests" / "fixtures").string();
+}
+
+// A background, a tile layer and two sprites at different depths, compared with a golden image
+// (RUNNER_UPDATE_GOLDEN=1 writes it anew).
+TEST_F(RoomDrawing, ASmallRoomMatchesItsGoldenImage) {
+    Declare(0, "obj_near");
+    Declare(1, "obj_far");
+    Complete();
+    // Background: a 16 × 16 checker of dark grey and dark blue, tiled over the room.
+    std::vector<uint32_t> checker(16 * 16);
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x) checker[y * 16 + x] = ((x / 8 + y / 8) % 2) ? 0xFF404040u : 0xFF400000u;
+    }
+    const int backgroundSprite = MakeSprite(16, 16, checker);
+    // Tileset: cell 1 a yellow frame, cell 2 a white disc-like plus, each 8 × 8.
+    std::vector<uint32_t> tiles(24 * 8, 0);
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            if (x == 0 || y == 0 || x == 7 || y == 7) tiles[y * 24 + 8 + x] = 0xFF00FFFFu;
+            if (x == 3 || x == 4 || y == 3 || y == 4) tiles[y * 24 + 16 + x] = kWhitePixel;
+        }
+    }
+    const int tileset = Background_NewSlot();
+    auto tileImage = Image(24, 8, tiles);
+    CBackground* ts = Background_Data(tileset);
+    ts->CreateFromImage(tileImage.get(), false, false, true, true);
+    ts->tileWidth = ts->tileHeight = 8;
+    ts->tileColumns = 3;
+    ts->framesPerTile = 1;
+    ts->tileCount = 3;
+    ts->tileIds = {0, 1, 2};
+
+    RoomLayerRecord background;
+    background.name = "bg";
+    background.id = 1;
+    background.kind = ROOM_LAYER_BACKGROUND;
+    background.depth = 300;
+    background.backgroundVisible = true;
+    background.spriteIndex = backgroundSprite;
+    background.htiled = background.vtiled = true;
+    RoomLayerRecord tilemap;
+    tilemap.name = "tiles";
+    tilemap.id = 2;
+    tilemap.kind = ROOM_LAYER_TILEMAP;
+    tilemap.depth = 200;
+    tilemap.x = 4;
+    tilemap.tileset = tileset;
+    tilemap.tilemapWidth = 8;
+    tilemap.tilemapHeight = 2;
+    tilemap.cells = {1, 2, 1, 2, 0, 0x10000002u, 1, 1, 2, 2, 0, 1, 0x40000001u, 0x20000002u, 2, 1};
+    RoomChunkRecord record = Record("rm", {Placement(100001, 1, 20, 20), Placement(100002, 0, 30, 26)},
+                                    {InstanceLayer(3, "far", 100, {100001}), InstanceLayer(4, "near", 0, {100002})});
+    record.width = kScreenWidth;
+    record.height = kScreenHeight;
+    record.layers.insert(record.layers.begin(), {background, tilemap});
+    Room_Start(AddRoom(record), false);
+    Instance_FindById(100001)->spriteIndex = MakeSprite(16, 16, Solid(16, 16, kRedPixel));
+    Instance_FindById(100002)->spriteIndex = MakeSprite(12, 12, Solid(12, 12, kGreenPixel), 6, 6);
+    g_AppSurface.enabled = false;
+
+    DrawRoom();
+    const std::vector<uint32_t> screen = Screen();
+    // The golden image is the corner that holds everything.
+    constexpr int kWidth = 64, kHeight = 48;
+    std::vector<uint8_t> rgba(static_cast<size_t>(kWidth) * kHeight * 4);
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const uint32_t pixel = At(screen, x, y) | 0xFF000000u;
+            std::memcpy(&rgba[(static_cast<size_t>(y) * kWidth + x) * 4], &pixel, 4);
+        }
+    }
+    const std::string path = FixtureFolder() + "/rooms/small_room.png";
+    if (std::getenv("RUNNER_UPDATE_GOLDEN")) {
+        std::vector<uint8_t> png = BuiltinImages_EncodePNG(rgba.data(), kWidth, kHeight);
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+        return;
+    }
+    std::ifstream in(path, std::ios::binary);
+    ASSERT_TRUE(in) << "missing golden image " << path << " (RUNNER_UPDATE_GOLDEN=1 writes it)";
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    int w = 0, h = 0;
+    uint8_t* golden = Image_DecodePNG(bytes.data(), static_cast<int>(bytes.size()), &w, &h, false);
+    ASSERT_NE(golden, nullptr);
+    ASSERT_EQ(w, kWidth);
+    ASSERT_EQ(h, kHeight);
+    int differing = 0;
+    for (size_t i = 0; i < rgba.size(); ++i) differing += rgba[i] != golden[i];
+    Image_ReleasePNG();
+    EXPECT_EQ(differing, 0) << "bytes differ from " << path;
+    // The near sprite covers the far one where they overlap.
+    EXPECT_EQ(At(screen, 30, 26), kGreenPixel);
+    EXPECT_EQ(At(screen, 22, 22), kRedPixel);
+}
+
+}  // namespace

@@ -1,0 +1,281 @@
+#include "Files/Run/FrameLoop.h"
+
+#include <cmath>
+#include <ctime>
+
+#include "Files/Code/GarbageCollector.h"
+#include "Files/Code/ScratchText.h"
+#include "Files/Graphics/DrawState.h"
+#include "Files/Graphics/Function_Display.h"
+#include "Files/Graphics/Graphics_FrontEnd.h"
+#include "Files/Graphics/Win32/Window.h"
+#include "Files/Graphics_API/WinMetro/Graphics_DisplayM.h"
+#include "Files/Graphics_API/WinMetro/Graphics_PresentM.h"
+#include "Files/IO/IO_Events.h"
+#include "Files/IO/IO_Input.h"
+#include "Files/IO/IO_VirtualKeys.h"
+#include "Files/Object/EventDispatch.h"
+#include "Files/Object/Object.h"
+#include "Files/Run/GameLoad.h"
+#include "Files/Run/InstancePhases.h"
+#include "Files/Run/RoomFlow.h"
+#include "Files/Run/SavedGame.h"
+#include "Files/Runner/CommandLine.h"
+#include "Files/Runner/RunState.h"
+#include "Platform/MemoryManager.h"
+#include "Platform/Timing.h"
+
+FrameTimer g_GameSpeed;
+FrameClock g_FrameClock;
+FrameSettings g_FrameSettings;
+FrameServices g_FrameServices;
+
+namespace {
+
+constexpr int64_t kMicrosPerSecond = 1000000;
+constexpr int32_t kWindowResizeEvent = 65;
+
+bool g_windowResized = false;  // a resize was applied since the last frame body
+
+template <typename F, typename... A>
+void Call(F* step, A... args) {
+    if (step) step(args...);
+}
+
+bool RoomCodePending() { return g_RunState.pendingRoom != -1; }
+
+// Every phase of the body ends the same way: the deferred lists are flushed, and a pending room
+// code stops the rest of the frame.
+bool FlushAndStop() {
+    Run_FlushDeferredLists();
+    return RoomCodePending();
+}
+
+int32_t TargetRate(bool* rateKnown) {
+    if (Game_IsNewerModel()) {
+        g_GameSpeed.Tick();
+        if (g_GameSpeed.rate > 0) {
+            *rateKnown = true;
+            return static_cast<int32_t>(g_GameSpeed.GetFPS());
+        }
+        *rateKnown = false;
+        return 60;
+    }
+    *rateKnown = true;
+    return Room_SpeedOrDefault();
+}
+
+// The game has been resized: every instance hears the draw event of a resize.
+void WindowResizeEvent() {
+    Run_RemoveMarkedInstances();
+    Instance_PerformEventAll(EVENT_DRAW, kWindowResizeEvent);
+    Run_RemoveMarkedInstances();
+}
+
+}  // namespace
+
+void FrameTimer::SetFPS(double framesPerSecond) {
+    rate = framesPerSecond;
+    total = 0;
+    lastStamp = rate > 0 ? Timing_Time() : 0;
+    lastDelta = 0;
+    paused = false;
+}
+
+void FrameTimer::Tick() {
+    int64_t stamp = rate > 0 ? lastStamp + static_cast<int64_t>(kMicrosPerSecond / rate) : Timing_Time();
+    lastDelta = stamp - lastStamp;
+    if (!paused) total += lastDelta;
+    lastStamp = stamp;
+}
+
+double FrameTimer::GetFPS() const {
+    if (rate > 0) return rate;
+    if (lastDelta > 0) return static_cast<double>(kMicrosPerSecond) / static_cast<double>(lastDelta);
+    return 30;
+}
+
+FramePacingDecision FrameLoop_DecidePacing(const FramePacingInput& in) {
+    FramePacingDecision out{0, -1};
+    int32_t target = in.targetRate >= 1 ? in.targetRate : 1;
+    float wait = 1000000.0f / static_cast<float>(target) - static_cast<float>(in.elapsed);
+    if (wait < 0) wait = 0;
+    if (wait > 1000000.0f) wait = 1000000.0f;
+    out.wait = static_cast<int64_t>(wait);
+    if (in.newerModel && !in.rateKnown) out.wait = 0;
+    if (!in.timingWait) {
+        out.wait = 0;
+        return out;
+    }
+    if (!in.swapChoice) return out;
+    int32_t floor = in.vsync ? 1 : 0;
+    out.swapInterval = floor;
+    if (!in.rateKnown) return out;
+    float ratio = in.refreshRate / static_cast<float>(target);
+    // The nearest whole number, the lower one exactly halfway.
+    float n = std::ceil(ratio - 0.5f);
+    float distance = std::fabs(ratio - n);
+    if (distance < 0.1f && n < 5) {
+        out.wait = 0;
+        int32_t interval = static_cast<int32_t>(n);
+        out.swapInterval = interval > floor ? interval : floor;
+    }
+    return out;
+}
+
+void FrameServices_Reset() { g_FrameServices = FrameServices{}; }
+
+void Run_EnterMainLoop() {
+    int64_t now = Timing_Time();
+    g_FrameClock = FrameClock{};
+    g_FrameClock.frameStart = now;
+    g_FrameClock.secondStart = now;
+    g_FrameClock.bodyClock = now;
+}
+
+int32_t Run_CurrentFrameRate() {
+    if (Game_IsNewerModel()) {
+        double fps = g_GameSpeed.GetFPS();
+        return fps >= 1 ? static_cast<int32_t>(fps) : 1;
+    }
+    return Room_SpeedOrDefault();
+}
+
+int32_t Run_Frame() {
+    FrameClock& clock = g_FrameClock;
+    ScratchText_Reset();
+    MemoryManager::OnFrame();
+
+    clock.now = Timing_Time();
+    if (clock.now < clock.frameStart) clock.frameStart = clock.now;
+    bool rateKnown = true;
+    clock.targetRate = TargetRate(&rateKnown);
+    clock.wallTime = static_cast<int64_t>(std::time(nullptr));
+    clock.elapsed = clock.now - clock.frameStart;
+
+    FramePacingInput in{};
+    in.targetRate = clock.targetRate;
+    in.rateKnown = rateKnown;
+    in.elapsed = clock.elapsed;
+    in.newerModel = Game_IsNewerModel();
+    in.timingWait = g_FrameSettings.timingWait;
+    // Sleep-based timing, chosen by the game or fallen back to when the display's blank cannot be
+    // timed, leaves the pacing to the wait.
+    in.swapChoice = !Timing_SleepBased && !g_FramePacing.sleepFallback && !g_FrameSettings.ownPacing;
+    in.vsync = g_D3DDisplay.vsync;
+    in.refreshRate = g_FramePacing.refreshRate;
+    FramePacingDecision pacing = FrameLoop_DecidePacing(in);
+    clock.wait = pacing.wait;
+    if (pacing.swapInterval >= 0) clock.swapInterval = pacing.swapInterval;
+    Timing_VSyncInterval = clock.swapInterval;
+    Timing_FrameRate = clock.targetRate;
+    if (g_FrameSettings.timingWait && clock.wait > 0) Timing_Sleep(clock.wait);
+
+    if (!g_RunState.running) return 60;
+
+    int64_t previousStart = clock.frameStart;
+    clock.frameStart = Timing_Time();
+    if (clock.frameStart > previousStart) {
+        clock.measuredRate = 1000000.0f / static_cast<float>(clock.frameStart - previousStart);
+    }
+    if (clock.secondStart > clock.frameStart) clock.secondStart = clock.frameStart;
+    if (clock.frameStart / kMicrosPerSecond > clock.secondStart / kMicrosPerSecond) {
+        clock.framesPerSecond = clock.framesThisSecond;
+        clock.secondStart = clock.frameStart;
+        clock.framesThisSecond = 0;
+    }
+    ++clock.framesThisSecond;
+
+    if (!g_CommandLine.noAudio) Call(g_FrameServices.audioTick);
+
+    if (!g_RunState.waitingForDebugger) {
+        if (Window_TickResizeCountdown()) g_windowResized = true;
+        Start_Frame();
+        Run_FrameBody();
+        IO_DrawVirtualKeys();
+        End_Frame(g_RunState.pendingRoom < 0 && Run_DrawEnabled);
+    }
+
+    if (CommandLine_GameChangePending()) g_RunState.pendingRoom = -400;
+    int32_t code = g_RunState.pendingRoom;
+    if (code == -100 || code == -400) {
+        g_RunState.running = false;
+        return 60;
+    }
+    if (code == -200) {
+        Run_EndGame();
+        Run_StartGame();
+    } else if (code >= 0) {
+        SwitchRoom(code);
+    }
+
+    Call(g_FrameServices.debugTick);
+    return Run_CurrentFrameRate();
+}
+
+void Run_FrameBody() {
+    FrameClock& clock = g_FrameClock;
+    int64_t now = Timing_Time();
+    clock.bodyDelta = now - clock.bodyClock;
+    clock.bodyClock = now;
+
+    GC_Step();
+    Call(g_FrameServices.applyRenderStates);
+    GameState_ProcessQueued();
+
+    IO_Update();
+    Call(g_FrameServices.pauseTick);
+    if (g_FrameServices.windowInactiveFreeze && g_FrameServices.windowInactiveFreeze()) return;
+
+    if (g_windowResized) {
+        g_windowResized = false;
+        WindowResizeEvent();
+    }
+
+    bool anyPath = false, anyTimeline = false;
+    Run_PrepareInstances(&anyPath, &anyTimeline);
+    if (Game_IsNewerModel()) Call(g_FrameServices.advanceLayers);
+
+    Run_StepEvent(1);
+    if (FlushAndStop()) return;
+    Call(g_FrameServices.networkPoll);
+    Call(g_FrameServices.steamTick);
+    if (FlushAndStop()) return;
+    if (anyTimeline) {
+        Run_Timelines();
+        if (FlushAndStop()) return;
+    }
+    Run_Alarms();
+    if (FlushAndStop()) return;
+    IO_KeyboardEvents();
+    if (FlushAndStop()) return;
+    Call(g_FrameServices.joystickEvents);
+    if (FlushAndStop()) return;
+    IO_MouseEvents();
+    if (FlushAndStop()) return;
+    Run_StepEvent(0);
+    if (FlushAndStop()) return;
+    bool physicsMoved = Run_Motion(anyPath);
+    if (FlushAndStop()) return;
+    Run_OtherEvents();
+    if (FlushAndStop()) return;
+    Call(g_FrameServices.asyncResults);
+    if (FlushAndStop()) return;
+    if (!physicsMoved) {
+        Call(g_FrameServices.collisionEvents);
+        if (FlushAndStop()) return;
+    }
+    Run_StepEvent(2);
+    if (FlushAndStop()) return;
+    Call(g_FrameServices.particlesUpdate);
+
+    Run_RemoveMarkedInstances();
+    if (Run_DrawEnabled && g_FrameServices.drawRoom) {
+        g_FrameServices.drawRoom();
+        if (FlushAndStop()) return;
+    }
+
+    Call(g_FrameServices.updateViews);
+    if (FlushAndStop()) return;
+    ++g_RunState.roomFrameCounter;
+}

@@ -1,0 +1,451 @@
+#include "Files/Run/InstancePhases.h"
+
+#include <cmath>
+
+#include "Files/Graphics/Camera.h"
+#include "Files/Graphics/CameraManager.h"
+#include "Files/Graphics/CameraViews.h"
+#include "Files/Object/EventDispatch.h"
+#include "Files/Object/Instance.h"
+#include "Files/Object/Instance_BBox.h"
+#include "Files/Object/Object.h"
+#include "Files/Path/Path_Follow.h"
+#include "Files/Run/FrameLoop.h"
+#include "Files/Run/GameLoad.h"
+#include "Files/Run/RoomFlow.h"
+#include "Files/Runner/RunState.h"
+#include "Files/Sprite/Sprite_Class.h"
+#include "Files/Sprite/Sprite_Main.h"
+#include "Files/timeline/TimeLine_Class.h"
+#include "Files/timeline/TimeLine_Main.h"
+
+namespace {
+
+constexpr int32_t kOtherOutsideRoom = 0;
+constexpr int32_t kOtherIntersectBoundary = 1;
+constexpr int32_t kOtherAnimationEnd = 7;
+constexpr int32_t kOtherPathEnd = 8;
+constexpr int32_t kOtherOutsideView = 40;
+constexpr int32_t kOtherViewBoundary = 50;
+
+InstanceList* ActiveList() { return g_CurrentRoomInstances ? &g_CurrentRoomInstances->active : nullptr; }
+
+int64_t TakePhaseStamp() { return g_EventStamp++; }
+
+bool SkippedBy(const CInstance* instance, int64_t stamp) {
+    return !instance->IsLive() || instance->creationStamp > stamp;
+}
+
+// The common loop of an event phase: every instance of every object that has the event, in the
+// order of the per-event object list and of each object's instance list. `visit` decides per
+// instance and delivers.
+template <typename Visit>
+void ForEachListed(int32_t kind, int32_t subKind, Visit visit) {
+    int64_t stamp = TakePhaseStamp();
+    for (int32_t objectIndex : Object_EventList(kind, subKind)) {
+        CObject* object = Object_Data(objectIndex);
+        if (!object) continue;
+        InstanceNode* next = nullptr;
+        for (InstanceNode* node = object->instances; node && node->instance; node = next) {
+            next = node->next;
+            CInstance* instance = node->instance;
+            if (SkippedBy(instance, stamp)) continue;
+            visit(instance, objectIndex);
+        }
+    }
+}
+
+void Deliver(CInstance* instance, int32_t objectIndex, int32_t kind, int32_t subKind) {
+    Object_PerformEvent(instance, instance, objectIndex, kind, subKind);
+}
+
+// The shell's own flush of the deferred lists, for a runner without the room subsystem's.
+void FlushActivation() {
+    if (Instance_PendingActivation.count == 0) return;
+    if (g_CurrentRoomInstances) {
+        RoomInstanceLists& room = *g_CurrentRoomInstances;
+        for (int32_t i = 0; i < Instance_PendingActivation.count; ++i) {
+            CInstance* instance = Instance_PendingActivation.items[i];
+            bool deactivated = (instance->instanceFlags & INSTANCE_DEACTIVATED) != 0;
+            InstanceList& from = deactivated ? room.active : room.inactive;
+            InstanceList& to = deactivated ? room.inactive : room.active;
+            bool listed = false;
+            for (CInstance* at = from.first; at; at = at->nextInRoom) {
+                if (at == instance) {
+                    listed = true;
+                    break;
+                }
+            }
+            if (!listed) continue;
+            InstanceList_Remove(&from, instance);
+            InstanceList_AddByDepth(&to, instance);
+        }
+    }
+    Instance_PendingActivation.Clear();
+}
+
+void FlushObjectChanges() {
+    if (Instance_PendingObjectChange.count == 0) return;
+    for (int32_t i = 0; i < Instance_PendingObjectChange.count; ++i) Instance_PendingObjectChange.items[i]->RelinkLists();
+    Instance_PendingObjectChange.Clear();
+}
+
+void FlushDepthChanges() {
+    if (Instance_PendingDepthChange.count == 0) return;
+    InstanceList* active = ActiveList();
+    for (int32_t i = 0; i < Instance_PendingDepthChange.count; ++i) {
+        CInstance* instance = Instance_PendingDepthChange.items[i];
+        if (!active || (instance->instanceFlags & INSTANCE_DEACTIVATED)) continue;
+        InstanceList_Remove(active, instance);
+        InstanceList_AddByDepth(active, instance);
+    }
+    Instance_PendingDepthChange.Clear();
+}
+
+bool HasShape(const CInstance* instance) { return Instance_MaskSprite(instance) != nullptr; }
+
+void FreshBox(CInstance* instance) {
+    if (instance->instanceFlags & INSTANCE_BBOX_DIRTY) Instance_ComputeBoundingBox(instance, true);
+}
+
+ViewTestBox TestBoxOf(CInstance* instance) {
+    ViewTestBox box{};
+    box.hasShape = HasShape(instance);
+    box.x = instance->x;
+    box.y = instance->y;
+    if (box.hasShape) {
+        FreshBox(instance);
+        box.left = instance->bboxLeft;
+        box.top = instance->bboxTop;
+        box.right = instance->bboxRight;
+        box.bottom = instance->bboxBottom;
+    }
+    return box;
+}
+
+// Whether the point lies on the outer side of edge i of the view's corner cycle.
+bool OutsideEdge(const ViewGeometry& view, int edge, double px, double py) {
+    double area = 0;
+    for (int i = 0; i < 4; ++i) {
+        int j = (i + 1) % 4;
+        area += view.x[i] * view.y[j] - view.x[j] * view.y[i];
+    }
+    int j = (edge + 1) % 4;
+    double cross = (view.x[j] - view.x[edge]) * (py - view.y[edge]) - (view.y[j] - view.y[edge]) * (px - view.x[edge]);
+    return area >= 0 ? cross < 0 : cross > 0;
+}
+
+void CornersOf(const ViewTestBox& box, double xs[4], double ys[4]) {
+    double l = box.hasShape ? box.left : box.x, r = box.hasShape ? box.right : box.x;
+    double t = box.hasShape ? box.top : box.y, b = box.hasShape ? box.bottom : box.y;
+    xs[0] = l, ys[0] = t, xs[1] = r, ys[1] = t, xs[2] = r, ys[2] = b, xs[3] = l, ys[3] = b;
+}
+
+// True when one view edge has every corner of the box on its outer side.
+bool SeparatedByEdge(const ViewGeometry& view, const ViewTestBox& box) {
+    double xs[4], ys[4];
+    CornersOf(box, xs, ys);
+    for (int edge = 0; edge < 4; ++edge) {
+        bool all = true;
+        for (int c = 0; c < 4 && all; ++c) all = OutsideEdge(view, edge, xs[c], ys[c]);
+        if (all) return true;
+    }
+    return false;
+}
+
+bool AnyCornerOutside(const ViewGeometry& view, const ViewTestBox& box) {
+    double xs[4], ys[4];
+    CornersOf(box, xs, ys);
+    for (int edge = 0; edge < 4; ++edge) {
+        for (int c = 0; c < 4; ++c) {
+            if (OutsideEdge(view, edge, xs[c], ys[c])) return true;
+        }
+    }
+    return false;
+}
+
+bool OutsideBoundingBox(const ViewGeometry& view, const ViewTestBox& box) {
+    double l = box.hasShape ? box.left : box.x, r = box.hasShape ? box.right : box.x;
+    double t = box.hasShape ? box.top : box.y, b = box.hasShape ? box.bottom : box.y;
+    return r < view.left || l > view.right || b < view.top || t > view.bottom;
+}
+
+ViewGeometry GeometryFromCorners(const double xs[4], const double ys[4], bool rotated) {
+    ViewGeometry g{};
+    double minX = xs[0], maxX = xs[0], minY = ys[0], maxY = ys[0];
+    for (int i = 0; i < 4; ++i) {
+        g.x[i] = xs[i];
+        g.y[i] = ys[i];
+        minX = std::fmin(minX, xs[i]);
+        maxX = std::fmax(maxX, xs[i]);
+        minY = std::fmin(minY, ys[i]);
+        maxY = std::fmax(maxY, ys[i]);
+    }
+    g.left = static_cast<int32_t>(std::floor(minX));
+    g.top = static_cast<int32_t>(std::floor(minY));
+    g.right = static_cast<int32_t>(std::ceil(maxX));
+    g.bottom = static_cast<int32_t>(std::ceil(maxY));
+    g.rotated = rotated;
+    return g;
+}
+
+// The view's geometry: in the newer model the corners of its camera's inverse view-projection, in
+// the older the view record's rectangle and angle.
+bool DefaultViewGeometry(int32_t view, ViewGeometry* out) {
+    RoomView* record = RoomViews_Get(view);
+    if (!record || !record->visible) return false;
+    if (!Game_IsNewerModel()) {
+        *out = View_GeometryFromRect(record->viewX, record->viewY, record->viewWidth, record->viewHeight, record->angle);
+        return true;
+    }
+    CCamera* camera = g_CameraManager.GetCamera(record->cameraId);
+    if (!camera) return false;
+    if (camera->IsDirty()) camera->Rebuild();
+    float m[16];
+    camera->GetInvViewProjMat(m);
+    static const double kClip[4][2] = {{-1, 1}, {1, 1}, {1, -1}, {-1, -1}};
+    double xs[4], ys[4];
+    for (int i = 0; i < 4; ++i) {
+        double cx = kClip[i][0], cy = kClip[i][1];
+        double w = cx * m[3] + cy * m[7] + m[15];
+        if (w == 0) w = 1;
+        xs[i] = (cx * m[0] + cy * m[4] + m[12]) / w;
+        ys[i] = (cx * m[1] + cy * m[5] + m[13]) / w;
+    }
+    *out = GeometryFromCorners(xs, ys, true);
+    return true;
+}
+
+// The moments of one timeline step, in the order and range the speed's sign gives.
+void RunMoments(CInstance* instance, int32_t timelineIndex, int32_t from, int32_t to, bool descending) {
+    if (!descending) {
+        for (int32_t m = from; m < to; ++m) TimeLine_PerformMoment(instance, instance, timelineIndex, m);
+    } else {
+        for (int32_t m = from; m > to; --m) TimeLine_PerformMoment(instance, instance, timelineIndex, m);
+    }
+}
+
+void StepTimeline(CInstance* instance) {
+    InstancePath* record = instance->path;
+    if (!record || record->timelineIndex < 0) return;
+    int32_t index = record->timelineIndex;
+    CTimeLine* timeline = TimeLine_Data(index);
+    if (!timeline || timeline->Count() < 1) return;
+    float p = record->timelinePosition;
+    float speed = record->timelineSpeed;
+    if (speed >= 0) {
+        // Speed 0 runs what lies between the previous position and the position (a script may have
+        // moved it); otherwise [p, p + speed).
+        float start = speed == 0 ? record->timelinePositionPrevious : p;
+        RunMoments(instance, index, timeline->FindFirstAtOrAfter(start), timeline->FindFirstAtOrAfter(p + speed), false);
+    } else {
+        // Backwards the step covers (p + speed, p], latest moment first.
+        RunMoments(instance, index, timeline->FindLastAtOrBefore(p), timeline->FindLastAtOrBefore(p + speed), true);
+    }
+    // A moment may have destroyed the record's timeline or moved the position.
+    record = instance->path;
+    timeline = TimeLine_Data(index);
+    if (!record) return;
+    if (record->timelinePosition == p) record->timelinePosition = p + speed;
+    record->timelinePositionPrevious = p;
+    if (!(instance->instanceFlags & INSTANCE_TIMELINE_LOOPS) || !timeline || timeline->Count() < 1) return;
+    float last = static_cast<float>(timeline->GetTime(timeline->Count() - 1));
+    if (speed >= 0 && record->timelinePosition > last) record->timelinePosition = 0;
+    if (speed < 0 && record->timelinePosition < 0) record->timelinePosition = last;
+}
+
+}  // namespace
+
+void Run_FlushDeferredLists() {
+    if (g_RoomFlowServices.flushDeferred) {
+        g_RoomFlowServices.flushDeferred();
+        return;
+    }
+    FlushActivation();
+    FlushObjectChanges();
+    FlushDepthChanges();
+}
+
+void Instance_StepAnimation(CInstance* instance) {
+    CSprite* sprite = Sprite_Data(instance->spriteIndex);
+    if (!Game_IsNewerModel() || !sprite) {
+        instance->imageIndex += instance->imageSpeed;
+    } else if (sprite->playbackSpeedType == 1) {
+        instance->imageIndex += sprite->playbackSpeed * instance->imageSpeed;
+    } else {
+        double fps = g_GameSpeed.GetFPS();
+        if (fps != 0) instance->imageIndex += static_cast<float>(sprite->playbackSpeed / fps) * instance->imageSpeed;
+    }
+    // Without a sprite there is no animation to end.
+    float count = sprite ? instance->GetImageNumber() : 0;
+    if (count <= 0) return;
+    if (instance->imageIndex >= count) {
+        instance->imageIndex -= count;
+    } else if (instance->imageIndex < 0) {
+        instance->imageIndex += count;
+    } else {
+        return;
+    }
+    Instance_PerformEvent(instance, instance, EVENT_OTHER, kOtherAnimationEnd);
+}
+
+void Run_PrepareInstances(bool* anyPath, bool* anyTimeline) {
+    *anyPath = false;
+    *anyTimeline = false;
+    InstanceList* active = ActiveList();
+    if (!active) return;
+    CInstance* next = nullptr;
+    for (CInstance* instance = active->first; instance; instance = next) {
+        next = instance->nextInRoom;
+        instance->xprevious = instance->x;
+        instance->yprevious = instance->y;
+        if (InstancePath* record = instance->path) {
+            record->positionPrevious = record->position;
+            if (record->pathIndex >= 0) *anyPath = true;
+        }
+        if (instance->instanceFlags & INSTANCE_TIMELINE_RUNNING) *anyTimeline = true;
+        if (instance->IsLive()) Instance_StepAnimation(instance);
+    }
+}
+
+void Run_StepEvent(int32_t subKind) {
+    ForEachListed(EVENT_STEP, subKind, [&](CInstance* instance, int32_t object) {
+        Deliver(instance, object, EVENT_STEP, subKind);
+    });
+}
+
+void Run_Alarms() {
+    for (int32_t alarm = 0; alarm < INSTANCE_ALARM_COUNT; ++alarm) {
+        ForEachListed(EVENT_ALARM, alarm, [&](CInstance* instance, int32_t object) {
+            int32_t count = instance->alarms[alarm];
+            if (count < 0) return;
+            instance->alarms[alarm] = --count;
+            if (count == 0) Deliver(instance, object, EVENT_ALARM, alarm);
+        });
+    }
+}
+
+void Run_Timelines() {
+    InstanceList* active = ActiveList();
+    if (!active) return;
+    int64_t stamp = TakePhaseStamp();
+    CInstance* next = nullptr;
+    for (CInstance* instance = active->first; instance; instance = next) {
+        next = instance->nextInRoom;
+        if (SkippedBy(instance, stamp) || !(instance->instanceFlags & INSTANCE_TIMELINE_RUNNING)) continue;
+        StepTimeline(instance);
+    }
+}
+
+bool Run_Motion(bool anyPath) {
+    if (void* world = g_RoomFlowServices.physicsWorld ? g_RoomFlowServices.physicsWorld() : nullptr) {
+        int32_t rate = Game_IsNewerModel() ? static_cast<int32_t>(g_GameSpeed.GetFPS()) : Room_SpeedOrDefault();
+        if (g_FrameServices.physicsStep) g_FrameServices.physicsStep(world, rate, anyPath);
+        return true;
+    }
+    InstanceList* active = ActiveList();
+    if (!active) return false;
+    int64_t stamp = TakePhaseStamp();
+    CInstance* next = nullptr;
+    for (CInstance* instance = active->first; instance; instance = next) {
+        next = instance->nextInRoom;
+        if (!instance->IsLive()) continue;
+        Instance_ApplyFrictionGravity(instance);
+        if (Instance_FollowPath(instance) && instance->creationStamp <= stamp) {
+            Instance_PerformEvent(instance, instance, EVENT_OTHER, kOtherPathEnd);
+        }
+        instance->SetPosition(instance->x + instance->hspeed, instance->y + instance->vspeed);
+    }
+    return false;
+}
+
+void Run_OtherEvents() {
+    int32_t width = g_RoomFlowServices.width ? g_RoomFlowServices.width() : 0;
+    int32_t height = g_RoomFlowServices.height ? g_RoomFlowServices.height() : 0;
+
+    ForEachListed(EVENT_OTHER, kOtherOutsideRoom, [&](CInstance* instance, int32_t object) {
+        bool inside;
+        if (HasShape(instance)) {
+            FreshBox(instance);
+            inside = instance->bboxRight >= 0 && instance->bboxLeft <= width && instance->bboxBottom >= 0 &&
+                     instance->bboxTop <= height;
+        } else {
+            inside = instance->x >= 0 && instance->x <= width && instance->y >= 0 && instance->y <= height;
+        }
+        if (inside) {
+            instance->instanceFlags &= ~INSTANCE_OUTSIDE_ROOM;
+            return;
+        }
+        bool wasOutside = (instance->instanceFlags & INSTANCE_OUTSIDE_ROOM) != 0;
+        instance->instanceFlags |= INSTANCE_OUTSIDE_ROOM;
+        if (!wasOutside) Deliver(instance, object, EVENT_OTHER, kOtherOutsideRoom);
+    });
+
+    ForEachListed(EVENT_OTHER, kOtherIntersectBoundary, [&](CInstance* instance, int32_t object) {
+        bool crossing;
+        if (HasShape(instance)) {
+            FreshBox(instance);
+            crossing = instance->bboxLeft < 0 || instance->bboxRight > width || instance->bboxTop < 0 ||
+                       instance->bboxBottom > height;
+        } else {
+            crossing = instance->x < 0 || instance->x > width || instance->y < 0 || instance->y > height;
+        }
+        if (crossing) Deliver(instance, object, EVENT_OTHER, kOtherIntersectBoundary);
+    });
+
+    if (!g_RoomFlowServices.viewsEnabled || !g_RoomFlowServices.viewsEnabled()) return;
+    auto geometryOf = g_RoomFlowServices.viewGeometry ? g_RoomFlowServices.viewGeometry : DefaultViewGeometry;
+    ViewGeometry views[kRoomViewCount];
+    bool visible[kRoomViewCount];
+    for (int32_t n = 0; n < kRoomViewCount; ++n) visible[n] = geometryOf(n, &views[n]);
+
+    for (int32_t n = 0; n < kRoomViewCount; ++n) {
+        if (!visible[n]) continue;
+        ForEachListed(EVENT_OTHER, kOtherOutsideView + n, [&](CInstance* instance, int32_t object) {
+            if (View_IsOutside(views[n], TestBoxOf(instance))) Deliver(instance, object, EVENT_OTHER, kOtherOutsideView + n);
+        });
+    }
+    for (int32_t n = 0; n < kRoomViewCount; ++n) {
+        if (!visible[n]) continue;
+        ForEachListed(EVENT_OTHER, kOtherViewBoundary + n, [&](CInstance* instance, int32_t object) {
+            if (View_IntersectsBoundary(views[n], TestBoxOf(instance))) {
+                Deliver(instance, object, EVENT_OTHER, kOtherViewBoundary + n);
+            }
+        });
+    }
+}
+
+ViewGeometry View_GeometryFromRect(float x, float y, float width, float height, float angle) {
+    double xs[4], ys[4];
+    if (angle <= 0.0001f) {
+        double l = std::nearbyint(x), t = std::nearbyint(y);
+        double r = l + std::nearbyint(width), b = t + std::nearbyint(height);
+        xs[0] = l, ys[0] = t, xs[1] = r, ys[1] = t, xs[2] = r, ys[2] = b, xs[3] = l, ys[3] = b;
+        return GeometryFromCorners(xs, ys, false);
+    }
+    double cx = x + width / 2.0, cy = y + height / 2.0;
+    double radians = -angle * 3.14159265358979323846 / 180.0;
+    double c = std::cos(radians), s = std::sin(radians);
+    const double dx[4] = {-width / 2.0, width / 2.0, width / 2.0, -width / 2.0};
+    const double dy[4] = {-height / 2.0, -height / 2.0, height / 2.0, height / 2.0};
+    for (int i = 0; i < 4; ++i) {
+        xs[i] = cx + dx[i] * c - dy[i] * s;
+        ys[i] = cy + dx[i] * s + dy[i] * c;
+    }
+    return GeometryFromCorners(xs, ys, true);
+}
+
+bool View_IsOutside(const ViewGeometry& view, const ViewTestBox& box) {
+    if (OutsideBoundingBox(view, box)) return true;
+    return view.rotated && SeparatedByEdge(view, box);
+}
+
+bool View_IntersectsBoundary(const ViewGeometry& view, const ViewTestBox& box) {
+    if (!box.hasShape || OutsideBoundingBox(view, box)) return false;
+    if (!view.rotated) {
+        bool strictlyInside = box.right < view.right && box.left > view.left && box.bottom < view.bottom &&
+                              box.top > view.top;
+        return !strictlyInside;
+    }
+    return !SeparatedByEdge(view, box) && AnyCornerOutside(view, box);
+}

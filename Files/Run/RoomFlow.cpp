@@ -1,0 +1,284 @@
+#include "Files/Run/RoomFlow.h"
+
+#include <cstring>
+
+#include "Files/Base/ErrorReport.h"
+#include "Files/Code/ArgumentFetch.h"
+#include "Files/Code/Code_Main.h"
+#include "Files/Code/Code_Variable.h"
+#include "Files/Code/GarbageCollector.h"
+#include "Files/Code/ScriptValue.h"
+#include "Files/Graphics/DrawState.h"
+#include "Files/Graphics_API/WinMetro/StateManagerM.h"
+#include "Files/Object/CollisionPass.h"
+#include "Files/Object/CollisionTree.h"
+#include "Files/Object/CollisionTreeServices.h"
+#include "Files/Object/RoomChangeCommands.h"
+#include "Files/Room/Room.h"
+#include "Files/Room/RoomDraw.h"
+#include "Files/Room/RoomFlow.h"
+#include "Files/Room/RoomTable.h"
+#include "Files/Run/SavedGameRooms.h"
+#include "Files/Object/Instance.h"
+#include "Files/Object/Object.h"
+#include "Files/Run/FrameLoop.h"
+#include "Files/Run/GameLoad.h"
+#include "Files/Runner/RunState.h"
+#include "Files/Sprite/Sprite_Class.h"
+#include "Files/Sprite/Sprite_Main.h"
+#include "Files/Support/Support_Random.h"
+#include "Platform/MemoryManager.h"
+
+RoomFlowServices g_RoomFlowServices;
+GameRunValues g_GameValues;
+
+namespace {
+
+char* CopyText(const char* text) {
+    if (!text) return nullptr;
+    size_t length = std::strlen(text);
+    char* copy = static_cast<char*>(Mem_Alloc(length + 1));
+    std::memcpy(copy, text, length + 1);
+    return copy;
+}
+
+void DeleteMarked(InstanceList& list) {
+    CInstance* next = nullptr;
+    for (CInstance* instance = list.first; instance; instance = next) {
+        next = instance->nextInRoom;
+        if (!(instance->instanceFlags & INSTANCE_MARKED)) continue;
+        InstanceList_Remove(&list, instance);
+        delete instance;
+    }
+}
+
+}  // namespace
+
+void RoomFlowServices_Reset() { g_RoomFlowServices = RoomFlowServices{}; }
+
+void GameValues_SetCaption(char** caption, const char* text) {
+    Mem_Free(*caption);
+    *caption = CopyText(text);
+}
+
+void GameValues_Init() {
+    GameValues_Free();
+    GameRunValues& v = g_GameValues;
+    v = GameRunValues{};
+    v.captionScore = CopyText("Score: '");
+    v.captionLives = CopyText("Lives: ");
+    v.captionHealth = CopyText("Health: ");
+}
+
+void GameValues_Free() {
+    GameRunValues& v = g_GameValues;
+    Mem_Free(v.captionScore);
+    Mem_Free(v.captionLives);
+    Mem_Free(v.captionHealth);
+    v.captionScore = v.captionLives = v.captionHealth = nullptr;
+}
+
+int32_t Room_CurrentIndex_Shell() {
+    return g_RoomFlowServices.currentIndex ? g_RoomFlowServices.currentIndex() : -1;
+}
+
+int32_t Room_SpeedOrDefault() {
+    const RoomFlowServices& rooms = g_RoomFlowServices;
+    if (Room_CurrentIndex_Shell() < 0 || !rooms.speed) return 60;
+    int32_t speed = rooms.speed();
+    if (speed < 1) {
+        speed = 1;
+        if (rooms.setSpeed) rooms.setSpeed(speed);
+    }
+    return speed;
+}
+
+bool Run_HasRoomPhysics() { return g_RoomFlowServices.physicsWorld && g_RoomFlowServices.physicsWorld(); }
+
+void Run_RemoveMarkedInstances() {
+    if (g_RoomFlowServices.removeMarked) {
+        g_RoomFlowServices.removeMarked();
+        return;
+    }
+    if (!g_CurrentRoomInstances) return;
+    DeleteMarked(g_CurrentRoomInstances->active);
+    DeleteMarked(g_CurrentRoomInstances->inactive);
+}
+
+void Run_StartGame() {
+    if (Game_IsNewerModel()) {
+        const GameHeader& header = g_GameData.header;
+        g_GameSpeed.SetFPS(header.hasGameSpeed ? header.gameSpeed : 60.0);
+    }
+    if (Game_IsNewerModel()) Draw_RestoreDefaultColour();
+    Random_SetSeed(0);
+    Collision_ApplyOptions();
+    Object_RebuildEventLists();
+    GameRunValues& v = g_GameValues;
+    v.score = 0;
+    g_TransitionKind = 0;
+    v.lives = -1;
+    v.cursorSprite = -1;
+    g_RunState.roomFrameCounter = 0;
+    Game_SetEndScripts(g_GameData.gameEndCode);
+    if (g_RunState.waitingForDebugger) return;
+    if (g_RoomFlowServices.startFirstRoom) g_RoomFlowServices.startFirstRoom();
+    // A headless run ends once the game has started: after the first room's creation code when it
+    // has one (the room flow ends it there), else here.
+    if (g_Headless) Runner_HeadlessExit();
+}
+
+void Run_EndGame() {
+    if (g_RoomFlowServices.endGameRooms) g_RoomFlowServices.endGameRooms();
+    GR_D3D_ResetRenderStates();
+    CollisionTree_Reset();
+    GC_CollectAll(nullptr);
+}
+
+void SwitchRoom(int32_t index) {
+    if (g_RoomFlowServices.switchRoom) {
+        g_RoomFlowServices.switchRoom(index);
+    } else {
+        g_RunState.pendingRoom = -1;
+    }
+}
+
+void Game_End(int32_t argc, const ScriptValue* args) {
+    if (argc >= 1) g_ExitCode = VLGetInt32(args, 0);
+    Game_RequestEnd();
+}
+
+double Game_GetSpeed(int32_t type) {
+    if (g_GameSpeed.rate <= 0) return 0;
+    double fps = g_GameSpeed.GetFPS();
+    return type == 0 ? fps : 1000000.0 / fps;
+}
+
+bool Game_SetSpeed(double value, int32_t type) {
+    if (value < 0) {
+        Error_Report("game_set_speed() - game time can't run backwards", false);
+        return false;
+    }
+    if (value == 0) {
+        g_GameSpeed.SetFPS(0);
+    } else if (type == 0) {
+        g_GameSpeed.SetFPS(value);
+    } else if (type == 1) {
+        g_GameSpeed.SetFPS(1000000.0 / value);
+    }
+    return true;
+}
+
+namespace {
+
+void StartGameAndEnterLoop() {
+    Run_StartGame();
+    Run_EnterMainLoop();
+}
+
+void RunOneFrame() { Run_Frame(); }
+
+}  // namespace
+
+void RoomFlow_InstallRunHooks() {
+    g_RunHooks.startGame = StartGameAndEnterLoop;
+    g_RunHooks.runFrame = RunOneFrame;
+    g_RunHooks.endGame = Run_EndGame;
+}
+
+namespace {
+
+CRoom* Current() { return Room_Current(); }
+
+int32_t CurrentSpeed() { return Current() ? Current()->speed : 60; }
+void SetCurrentSpeed(int32_t speed) {
+    if (CRoom* room = Current()) room->speed = speed;
+}
+int32_t CurrentWidth() { return Current() ? Current()->width : 0; }
+int32_t CurrentHeight() { return Current() ? Current()->height : 0; }
+void* CurrentPhysicsWorld() { return Current() ? Current()->physicsWorld : nullptr; }
+bool CurrentViewsEnabled() { return Current() && Current()->viewsEnabled; }
+void RemoveCurrentMarked() {
+    if (CRoom* room = Current()) room->RemoveMarkedInstances();
+}
+
+// The rooms' collision-tree, sprite and speed services.
+void ClearAllObjectsInserted() { g_CollisionAllObjectsInserted = false; }
+int32_t SpriteFrames(int32_t sprite) {
+    CSprite* data = Sprite_Data(sprite);
+    return data ? data->frameCount : -1;
+}
+double FramesPerSecond() {
+    double fps = Game_IsNewerModel() ? g_GameSpeed.GetFPS() : Room_SpeedOrDefault();
+    return fps > 0 ? fps : 30.0;
+}
+float GameSpeed() { return static_cast<float>(g_GameSpeed.GetFPS()); }
+
+// Newer model: the room's layers advance (background scrolling, layer sprite animation).
+void AdvanceLayers() {
+    if (CRoom* room = Current()) room->AnimateLayers();
+}
+
+// The "Scroll" step: legacy backgrounds scroll, the views follow their targets, the cursor sprite
+// animates.
+void UpdateViews() {
+    CRoom* room = Current();
+    if (room && !Game_IsNewerModel()) room->ScrollBackgrounds();
+    Room_UpdateViews();
+    ++g_RoomDraw.cursorFrame;
+}
+
+// Entering a room sizes the application surface for it (applied at the next frame).
+void StartFirstRoom() {
+    Room_StartFirst();
+    Room_SizeApplicationSurface();
+}
+void SwitchToRoom(int32_t index) {
+    Room_Switch(index);
+    Room_SizeApplicationSurface();
+}
+
+// Run after a fresh room's creation code: a -headless run ends there.
+void AfterCreationCode() {
+    if (g_Headless) Runner_HeadlessExit();
+}
+
+}  // namespace
+
+void RoomFlow_InstallRoomServices() {
+    RoomFlowServices& s = g_RoomFlowServices;
+    s.currentIndex = Room_CurrentIndex;
+    s.speed = CurrentSpeed;
+    s.setSpeed = SetCurrentSpeed;
+    s.width = CurrentWidth;
+    s.height = CurrentHeight;
+    s.physicsWorld = CurrentPhysicsWorld;
+    s.viewsEnabled = CurrentViewsEnabled;
+    s.removeMarked = RemoveCurrentMarked;
+    s.flushDeferred = Room_FlushDeferredLists;
+    s.startFirstRoom = StartFirstRoom;
+    s.switchRoom = SwitchToRoom;
+    s.endGameRooms = Room_EndGame;
+    s.roomCount = Room_Count;
+    s.roomExists = Room_Exists;
+    s.firstRoom = Room_First;
+    s.lastRoom = Room_Last;
+    s.writeRooms = SavedGame_WriteRooms;
+    s.readRooms = SavedGame_ReadRooms;
+
+    RoomServices& rooms = g_RoomServices;
+    rooms.collisionTreeAdd = CollisionTree_AddInstance;
+    rooms.collisionTreeRebuild = CollisionTree_Rebuild;
+    rooms.collisionTreeDelete = CollisionTree_Reset;
+    rooms.collisionTreeInUse = CollisionTree_InUse;
+    rooms.clearAllObjectsInserted = ClearAllObjectsInserted;
+    rooms.spriteFrameCount = SpriteFrames;
+    rooms.framesPerSecond = FramesPerSecond;
+    rooms.gameSpeed = GameSpeed;
+    g_RoomAfterCreationCode = AfterCreationCode;
+
+    g_FrameServices.advanceLayers = AdvanceLayers;
+    g_FrameServices.updateViews = UpdateViews;
+    g_FrameServices.collisionEvents = HandleCollision;
+    g_FrameServices.drawRoom = DrawRoom;
+}

@@ -1,0 +1,95 @@
+#pragma once
+// Room flow and game end: starting the game in its first room, switching rooms at the end of a
+// frame, ending and restarting the game, the game-end scripts, and the game speed. The rooms
+// themselves (their records, entering and leaving one, persistent instances, stored room states)
+// belong to the room subsystem, which plugs its entry points in through g_RoomFlowServices; this
+// module fixes the order of the steps around them and the run-wide state a game start resets.
+
+#include <cstdint>
+
+#include "Files/Run/InstancePhases.h"
+
+class IBuffer;
+
+// What the shell uses of the current room and the room subsystem. Every entry may stay null: the
+// shell then behaves as for a game without rooms (speed 60, no instances to start).
+struct RoomFlowServices {
+    int32_t (*currentIndex)();          // -1 between rooms
+    int32_t (*speed)();
+    void (*setSpeed)(int32_t speed);
+    int32_t (*width)();
+    int32_t (*height)();
+    void* (*physicsWorld)();            // null without physics
+    bool (*viewsEnabled)();
+    // The view's geometry for the view events; false when the view is not visible.
+    bool (*viewGeometry)(int32_t view, ViewGeometry* out);
+    void (*removeMarked)();             // deletes the room's instances marked for destruction
+    // The room's flush of the deferred lists; null: the shell's own.
+    void (*flushDeferred)();
+    void (*startFirstRoom)();           // enters the first room as the game start
+    void (*switchRoom)(int32_t index);  // leaves the current room and enters another
+    void (*endGameRooms)();             // leaves the room as the game ends, frees every stored room
+    int32_t (*roomCount)();
+    bool (*roomExists)(int32_t index);
+    int32_t (*firstRoom)();
+    int32_t (*lastRoom)();
+    // Saved games: the rooms-and-instances piece (count, last ids, each stored room).
+    void (*writeRooms)(IBuffer* buffer);
+    bool (*readRooms)(IBuffer* buffer, int32_t currentIndex);
+};
+extern RoomFlowServices g_RoomFlowServices;
+void RoomFlowServices_Reset();
+
+// Run-wide values of the legacy score, lives and health and the cursor (reset at every game start,
+// written into saved games). The transition kind is the room requests' g_TransitionKind.
+struct GameRunValues {
+    int32_t score = 0;
+    int32_t lives = -1;
+    double health = 100;
+    bool showScore = true;
+    bool showScoreSet = false;  // written by the show_score setter
+    bool showLives = false;
+    bool showHealth = false;
+    char* captionScore = nullptr;   // owned; null: no caption
+    char* captionLives = nullptr;
+    char* captionHealth = nullptr;
+    int32_t cursorSprite = -1;
+};
+extern GameRunValues g_GameValues;
+// The initial values and captions ("Score: '", "Lives: ", "Health: ").
+void GameValues_Init();
+void GameValues_Free();
+// Replaces a caption; null leaves no caption.
+void GameValues_SetCaption(char** caption, const char* text);
+
+// The current room's facts through the services (defaults without a room).
+int32_t Room_CurrentIndex_Shell();
+int32_t Room_SpeedOrDefault();
+bool Run_HasRoomPhysics();
+
+// The game-start sequence (also the second half of a restart).
+void Run_StartGame();
+// The game-end sequence (after the main loop, at restart, before a game change).
+void Run_EndGame();
+// Leaves the current room and enters another at the end of a frame.
+void SwitchRoom(int32_t index);
+// Removes the room's instances marked for destruction.
+void Run_RemoveMarkedInstances();
+
+// The entry point of compiled code and the error paths: the first argument, when given, becomes
+// the exit code, then the game-end scripts run (once per game) unless they are running already,
+// and the pending room code becomes -100.
+struct ScriptValue;
+void Game_End(int32_t argc, const ScriptValue* args);
+
+// game_get_speed / game_set_speed.
+double Game_GetSpeed(int32_t type);
+bool Game_SetSpeed(double value, int32_t type);
+
+// Installs the shell's frame loop, game start and game end into the run hooks.
+void RoomFlow_InstallRunHooks();
+// Points the room-flow services at the room subsystem, and the frame's room steps (layers, views,
+// the collision pass) at their owners.
+void RoomFlow_InstallRoomServices();
+// Registers game_end, game_restart, game_get_speed, game_set_speed and the saved-game built-ins.
+void Function_Game_Register();

@@ -1,0 +1,34 @@
+// The game-state built-ins of the "Game.." group: ending and restarting the game, saving and loading
+// it, and its speed. Ending, restarting and loading are requests the frame carries out.
+
+#include "Files/Code/ArgumentFetch.h"
+#include "Files/Code/Code_Function.h"
+#include "Files/Function/FunctionResult.h"
+#include "Files/Object/RoomChangeCommands.h"
+#include "Files/Run/RoomFlow.h"
+#include "Files/Run/SavedGame.h"
+#include "Files/Runner/RunState.h"
+
+namespace {
+
+void F_GameEnd(ScriptValue&, CInstance*, CInstance*, int argc, ScriptValue* args) { Game_End(argc, args); }
+
+void F_GameRestart(ScriptValue&, CInstance*, CInstance*, int, ScriptValue*) { Game_Restart(); }
+
+void F_GameGetSpeed(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
+    Result_SetReal(result, Game_GetSpeed(VLGetInt32(args, 0)));
+}
+
+void F_GameSetSpeed(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
+    Game_SetSpeed(VLGetReal(args, 0), VLGetInt32(args, 1));
+}
+
+}  // namespace
+
+void Function_Game_Register() {
+    Function_Add("game_end", F_GameEnd, -1);
+    Function_Add("game_restart", F_GameRestart, 0);
+    Function_SavedGame_Register();
+    Function_Add("game_get_speed", F_GameGetSpeed, 1);
+    Function_Add("game_set_speed", F_GameSetSpeed, 2);
+}

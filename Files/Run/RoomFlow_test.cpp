@@ -1,0 +1,99 @@
+#include "Files/Run/RoomFlow.h"
+
+#include <gtest/gtest.h>
+
+#include "Files/Code/Code_Function.h"
+#include "Files/Object/RoomChangeCommands.h"
+#include "Files/Run/FrameLoopTestWorld.h"
+#include "Files/Run/GameLoad.h"
+#include "Platform/Timing.h"
+
+namespace {
+
+using RoomFlow = FrameWorld;
+
+// Calls a registered built-in by name, as compiled code does through its index.
+void CallBuiltin(const char* name, std::initializer_list<double> numbers) {
+    int32_t index = -1;
+    ASSERT_TRUE(Function_Find(name, &index)) << name;
+    TRoutine routine = nullptr;
+    BuiltinFunction* record = nullptr;
+    int32_t count = 0;
+    Function_GetInfo(index, &record, &routine, &count);
+    std::vector<ScriptValue> args;
+    for (double n : numbers) args.push_back(ScriptValue::Real(n));
+    ScriptValue result;
+    routine(result, nullptr, nullptr, static_cast<int>(args.size()), args.data());
+    ScriptValue_Free(&result);
+}
+
+TEST_F(RoomFlow, GameEndInAStepRunsTheEndScriptsOnceStopsThePhaseAndSetsTheExitCode) {
+    Timing_Init();
+    Run_EnterMainLoop();
+    Function_Game_Register();
+    CObject* object = Declare(0, "obj_quitter");
+    object->AddEvent(EVENT_STEP, 0, 0);
+    LogEvent(object, EVENT_STEP, 2, 1, "end step");
+    Complete();
+    Place(0);
+    Place(0);
+    BodyOf(0) = [](CInstance*, CInstance*) {
+        Log().push_back("step");
+        CallBuiltin("game_end", {3});
+    };
+    Game_SetEndScripts({2});
+    int endScripts = 0;
+    BodyOf(2) = [&](CInstance*, CInstance*) {
+        ++endScripts;
+        Game_End(0, nullptr);  // a game-end script that ends the game again runs nothing twice
+    };
+
+    EXPECT_EQ(Run_Frame(), 60);
+    EXPECT_FALSE(g_RunState.running);
+    EXPECT_EQ(g_ExitCode, 3);
+    EXPECT_EQ(endScripts, 1) << "the second instance's game_end does not run them again";
+    EXPECT_EQ(Log(), (std::vector<std::string>{"step"})) << "events of a game that is ending are held back";
+    Game_SetEndScripts({});
+    Function_FreeAll();
+}
+
+TEST_F(RoomFlow, GameStartResetsTheRunValuesAndEntersTheFirstRoom) {
+    GameValues_Init();
+    g_GameValues.score = 12;
+    g_GameValues.lives = 3;
+    g_TransitionKind = 4;
+    g_RunState.roomFrameCounter = 99;
+    static bool entered = false;
+    entered = false;
+    g_RoomFlowServices.startFirstRoom = [] { entered = true; };
+    Run_StartGame();
+    EXPECT_TRUE(entered);
+    EXPECT_EQ(g_GameValues.score, 0);
+    EXPECT_EQ(g_GameValues.lives, -1);
+    EXPECT_EQ(g_TransitionKind, 0);
+    EXPECT_EQ(g_RunState.roomFrameCounter, 0);
+    EXPECT_STREQ(g_GameValues.captionScore, "Score: '");
+    GameValues_Free();
+}
+
+TEST_F(RoomFlow, RestartEndsTheGameAndStartsItAgainAtTheEndOfTheFrame) {
+    Timing_Init();
+    Run_EnterMainLoop();
+    static std::vector<std::string> steps;
+    steps.clear();
+    g_RoomFlowServices.endGameRooms = [] { steps.push_back("end rooms"); };
+    g_RoomFlowServices.startFirstRoom = [] {
+        steps.push_back("first room");
+        g_RunState.pendingRoom = -1;
+    };
+    CObject* object = Declare(0, "obj");
+    object->AddEvent(EVENT_STEP, 0, 0);
+    Complete();
+    Place(0);
+    BodyOf(0) = [](CInstance*, CInstance*) { g_RunState.pendingRoom = -200; };
+    Run_Frame();
+    EXPECT_EQ(steps, (std::vector<std::string>{"end rooms", "first room"}));
+    EXPECT_TRUE(g_RunState.running);
+}
+
+}  // namespace

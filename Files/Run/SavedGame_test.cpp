@@ -1,0 +1,188 @@
+#include "Files/Run/SavedGame.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "Files/Buffer/IBuffer.h"
+#include "Files/Code/Code_Variable.h"
+#include "Files/Code/ObjectBase.h"
+#include "Files/Code/ScriptValue.h"
+#include "Files/File/LoadSave.h"
+#include "Files/Graphics/DrawState.h"
+#include "Files/Run/FrameLoopTestWorld.h"
+#include "Files/Variable/Variable_BuiltIn.h"
+#include "Files/Variable/Variable_Globals.h"
+
+namespace {
+
+class SavedGame : public FrameWorld {
+protected:
+    static IBuffer*& Buffer() {
+        static IBuffer* buffer = nullptr;
+        return buffer;
+    }
+
+    void SetUp() override {
+        FrameWorld::SetUp();
+        GameValues_Init();
+        Variable_InitBuiltins();
+        g_GlobalObject = VLObjectBase_Alloc(2, VALUE_UNSET, false);
+        g_GlobalCount = 2;
+        Variable_InitGlobalFlags();
+        m_buffer = std::make_unique<IBuffer>(64, eBuffer_Grow, 1);
+        Buffer() = m_buffer.get();
+        g_SavedGameBufferLookup = [](int32_t index) { return index == 4 ? Buffer() : nullptr; };
+    }
+
+    void TearDown() override {
+        GameState_ClearQueue();
+        g_SavedGameBufferLookup = nullptr;
+        VLObjectBase_Free(g_GlobalObject, false);
+        g_GlobalObject = nullptr;
+        Variable_FreeBuiltins();
+        GameValues_Free();
+        Run_DrawEnabled = true;
+        FrameWorld::TearDown();
+    }
+
+    ScriptValue* Global(int32_t slot) { return g_GlobalObject->FindOrAllocSlot(slot); }
+
+    // The state everything is compared with after a load.
+    void SetSavedState() {
+        GameRunValues& v = g_GameValues;
+        v.score = 1200;
+        v.lives = 2;
+        v.health = 42.5;
+        GameValues_SetCaption(&v.captionScore, "Points: ");
+        GameValues_SetCaption(&v.captionLives, nullptr);
+        g_RunState.pendingRoom = 2;
+        g_RunState.roomFrameCounter = 77;
+        Run_DrawEnabled = false;
+        ScriptValue hp = ScriptValue::Real(9);
+        Variable_GlobalSet(VARIABLE_SLOT_BASE + 1, ARRAY_INDEX_NONE, &hp);
+    }
+
+    void ScrambleState() {
+        GameRunValues& v = g_GameValues;
+        v.score = 0;
+        v.lives = -1;
+        v.health = 100;
+        GameValues_SetCaption(&v.captionScore, "other");
+        GameValues_SetCaption(&v.captionLives, "other");
+        g_RunState.pendingRoom = -1;
+        g_RunState.roomFrameCounter = 0;
+        Run_DrawEnabled = true;
+        ScriptValue hp = ScriptValue::Real(1);
+        Variable_GlobalSet(VARIABLE_SLOT_BASE + 1, ARRAY_INDEX_NONE, &hp);
+    }
+
+    std::unique_ptr<IBuffer> m_buffer;
+};
+
+TEST_F(SavedGame, SaveThenQueuedLoadRestoresTheStateAtTheNextFrameBody) {
+    SetSavedState();
+    EXPECT_TRUE(Game_SaveBuffer(4));
+    ScrambleState();
+    m_buffer->Seek(eBuffer_SeekStart, 0);
+    EXPECT_TRUE(Game_LoadBuffer(4));
+    EXPECT_EQ(g_GameValues.score, 0) << "a load waits for the next frame body";
+
+    GameState_ProcessQueued();
+    const GameRunValues& v = g_GameValues;
+    EXPECT_EQ(v.score, 1200);
+    EXPECT_EQ(v.lives, 2);
+    EXPECT_EQ(v.health, 42.5);
+    EXPECT_STREQ(v.captionScore, "Points: ");
+    EXPECT_STREQ(v.captionLives, "") << "no caption is saved as an empty one";
+    EXPECT_STREQ(v.captionHealth, "Health: ");
+    EXPECT_EQ(g_RunState.pendingRoom, 2) << "the room change acts at the end of the frame";
+    EXPECT_EQ(g_RunState.roomFrameCounter, 77);
+    EXPECT_FALSE(Run_DrawEnabled);
+    EXPECT_EQ(Global(1)->real, 9);
+
+    GameState_ProcessQueued();  // nothing queued any more
+    EXPECT_EQ(v.score, 1200);
+}
+
+TEST_F(SavedGame, AnotherFormatVersionIsIgnored) {
+    SetSavedState();
+    Game_SaveBuffer(4);
+    m_buffer->Poke(0, eBuffer_S32, BufferValue::Int(851));
+    ScrambleState();
+    m_buffer->Seek(eBuffer_SeekStart, 0);
+    Game_LoadBuffer(4);
+    GameState_ProcessQueued();
+    EXPECT_EQ(g_GameValues.score, 0);
+    EXPECT_EQ(g_RunState.pendingRoom, -1);
+    EXPECT_EQ(Global(1)->real, 1);
+}
+
+TEST_F(SavedGame, DamagedSavesFailAtTheirPieceAndKeepWhatCameBefore) {
+    SetSavedState();
+    Game_SaveBuffer(4);
+    int whole = m_buffer->m_Position;
+
+    // Cut inside the globals: the header is applied, the globals are not.
+    ScrambleState();
+    m_buffer->m_UsedSize = 120;
+    ASSERT_LT(m_buffer->m_UsedSize, whole);
+    m_buffer->Seek(eBuffer_SeekStart, 0);
+    EXPECT_FALSE(GameState_Load(m_buffer.get()));
+    EXPECT_EQ(g_GameValues.score, 1200);
+    EXPECT_EQ(Global(1)->real, 1);
+
+    // A pending room code that names no room refuses the header.
+    m_buffer->m_UsedSize = whole;
+    ScrambleState();
+    m_buffer->Poke(12, eBuffer_S32, BufferValue::Int(77));
+    m_buffer->Seek(eBuffer_SeekStart, 0);
+    EXPECT_FALSE(GameState_Load(m_buffer.get()));
+    EXPECT_EQ(g_GameValues.score, 0);
+    EXPECT_EQ(g_RunState.pendingRoom, -1);
+}
+
+TEST_F(SavedGame, PointersComeBackAsNull) {
+    ScriptValue pointer;
+    pointer.kind = VALUE_PTR;
+    pointer.ptr = this;
+    Variable_GlobalSet(VARIABLE_SLOT_BASE + 0, ARRAY_INDEX_NONE, &pointer);
+    Game_SaveBuffer(4);
+    m_buffer->Seek(eBuffer_SeekStart, 0);
+    ASSERT_TRUE(GameState_Load(m_buffer.get()));
+    EXPECT_EQ(Global(0)->Kind(), static_cast<uint32_t>(VALUE_PTR));
+    EXPECT_EQ(Global(0)->ptr, nullptr);
+}
+
+TEST_F(SavedGame, FilesInTheSaveAreaAndTheLoadQueueWarnings) {
+    std::filesystem::path home = std::filesystem::temp_directory_path() / "frameloop_saved_game_test";
+    std::filesystem::remove_all(home);
+    setenv("XDG_DATA_HOME", home.c_str(), 1);
+    LoadSave_SetProjectName("frametest");
+    SetSavedState();
+    ASSERT_TRUE(Game_Save("slot.sav"));
+    ScrambleState();
+
+    EXPECT_TRUE(Game_Load("slot.sav"));
+    EXPECT_FALSE(Game_Load("slot.sav"));
+    EXPECT_FALSE(Game_LoadBuffer(4));
+    EXPECT_NE(console.text.find("WARNING: Load game being ignored due to load game already queued\n"),
+              std::string::npos);
+    GameState_ProcessQueued();
+    EXPECT_EQ(g_GameValues.score, 1200);
+
+    console.text.clear();
+    EXPECT_FALSE(Game_Load("missing.sav"));
+    EXPECT_NE(console.text.find("WARNING: Game load failed, "), std::string::npos);
+    EXPECT_NE(console.text.find("missing.sav not found\n"), std::string::npos);
+    EXPECT_FALSE(Game_Load(nullptr));
+    EXPECT_NE(console.text.find("WARNING: Game load failed, null filename passed\n"), std::string::npos);
+    EXPECT_FALSE(Game_LoadBuffer(9));
+    EXPECT_NE(console.text.find("WARNING: No buffer available for 9\n"), std::string::npos);
+    EXPECT_FALSE(Game_SaveBuffer(9));
+    std::filesystem::remove_all(home);
+}
+
+}  // namespace
