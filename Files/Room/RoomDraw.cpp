@@ -601,6 +601,9 @@ void AppSurface_DrawToWindow(int32_t surface, float x, float y, float width, flo
     VertexBuilder_Flush();
     if (Surface_GetTexture(surface) < 0) return;
     if (resetStates) {
+        // The surface is copied plainly, but the game's own states (blending above all) must hold
+        // again for the GUI events and every later frame: they are saved here and restored below.
+        StateManager_PushState();
         for (int state : {RS_CullMode, RS_ZTestEnable, RS_Lighting, RS_FogEnable, RS_BlendEnable, RS_AlphaTestEnable,
                           RS_StencilEnable}) {
             StateManager_SetRenderState(state, 0);
@@ -612,7 +615,10 @@ void AppSurface_DrawToWindow(int32_t surface, float x, float y, float width, flo
     }
     Surface_DrawStretched(surface, x, y, width, height, 0xFFFFFF, 1.0f);
     VertexBuilder_Flush();
-    if (resetStates) StateManager_Flush();
+    if (resetStates) {
+        StateManager_PopState();
+        StateManager_Flush();
+    }
 }
 
 void GUI_ComputeTransform(float matrix[16], float inverse[16], float* xscale, float* yscale, float* xoffset,

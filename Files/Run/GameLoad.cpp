@@ -10,6 +10,7 @@
 #include "Files/Code/VMBuffer.h"
 #include "Files/File/IniFile.h"
 #include "Files/File/LoadSave.h"
+#include "Files/Graphics/TexturePages.h"
 #include "Files/IO/IO_VirtualKeys.h"
 #include "Files/Language/Language.h"
 #include "Files/Option/Options.h"
@@ -138,9 +139,11 @@ bool ReceiveGameEndCode(ChunkReader& chunk, const GameFileInfo&) {
     return CodeIndexList_Parse(chunk, g_GameData.gameEndCode);
 }
 
-bool ReceiveTexturePages(ChunkReader& chunk, const GameFileInfo&) {
+// The shell keeps where the entries are; the texture pages read them (sprites, fonts and
+// backgrounds find their entries there).
+bool ReceiveTexturePages(ChunkReader& chunk, const GameFileInfo& info) {
     g_GameData.texturePagesOffset = chunk.Chunk().offset;
-    return true;
+    return TexturePage_LoadChunk(chunk, info);
 }
 
 bool ReceiveCode(ChunkReader& chunk, const GameFileInfo& info) {

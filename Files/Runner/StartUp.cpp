@@ -21,7 +21,9 @@
 #include "Files/Graphics/BuiltinImages.h"
 #include "Files/Graphics/CameraManager.h"
 #include "Files/Graphics/DrawState.h"
+#include "Files/Graphics/Projection.h"
 #include "Files/Graphics/Graphics_FrontEnd.h"
+#include "Files/Font/FontServices.h"
 #include "Files/Font/Font_Main.h"
 #include "Files/Graphics/Function_Camera.h"
 #include "Files/Graphics/Surface.h"
@@ -101,6 +103,20 @@ void FreeTimelines() {
 }
 
 // Chunk receivers and module tables that the load pass fills.
+// Text takes its colour, alpha and depth from the front end's draw state, as every other draw does.
+void TextResetColourAndAlpha() {
+    Draw_SetColour(0);
+    Draw_SetAlpha(1.0);
+}
+float TextDepth() { return g_Projection.depth; }
+
+void InstallTextDrawState() {
+    g_TextDrawState.colour = Draw_GetColour;
+    g_TextDrawState.alpha = Draw_GetAlpha;
+    g_TextDrawState.resetColourAndAlpha = TextResetColourAndAlpha;
+    g_TextDrawState.depth = TextDepth;
+}
+
 void InstallLoaders() {
     Object_InstallServices();
     Collision_InstallServices();
@@ -172,6 +188,7 @@ bool Runner_PreStart() {
     Path_Init();
     Ds_Init();
     InstallLoaders();
+    InstallTextDrawState();
     RoomFlow_InstallRunHooks();
     RoomFlow_InstallRoomServices();
     g_RunHooks.prepareRooms = Room_Prepare;

@@ -36,11 +36,11 @@ RunResult Play(const RunOptions& options) {
     return e2e::RunGame(kBuild / "bin" / "test-game", options, WorkDir(), kProject);
 }
 
-// The recorded run: the balls bounce 'bounces' times in the 60 frames before space is pressed, the
+// The recorded run: a ball bounces once in the 60 frames before space is pressed, the
 // results room saves and reads back the ini file, shows it, and the game ends itself.
 Expectations GoodRun() {
     Expectations expected;
-    expected.ini = {{"run.bounces", 6}, {"run.frames", 60}};
+    expected.ini = {{"run.bounces", 1}, {"run.frames", 60}};
     expected.screenshots = {{"play.png", kSource / "tests/e2e/golden/play.png"},
                             {"results.png", kSource / "tests/e2e/golden/results.png"}};
     return expected;

@@ -222,14 +222,19 @@ inline std::string CompareImages(const Image& actual, const Image& golden, int t
            std::to_string(first % size_t(actual.width)) + ", " + std::to_string(first / size_t(actual.width)) + ")";
 }
 
-// The lines of every error report in the output ("ERROR!!! :: " and the report that follows, up
-// to the next blank line).
+// Every error report in the output: from "ERROR!!! :: " up to the next report, at most 20 lines
+// (a report holds the location, the message and the script call stack).
 inline std::vector<std::string> ErrorReports(const std::string& output) {
     std::vector<std::string> reports;
     size_t at = 0;
     while ((at = output.find("ERROR!!!", at)) != std::string::npos) {
-        size_t end = std::min({output.find("\n\n", at), output.find("ERROR!!!", at + 1), output.size()});
-        reports.push_back(output.substr(at, end - at));
+        size_t end = std::min(output.find("ERROR!!!", at + 1), output.size());
+        size_t cut = at;
+        for (int line = 0; line < 20 && cut < end; ++line) {
+            size_t next = output.find('\n', cut);
+            cut = next == std::string::npos ? end : std::min(next + 1, end);
+        }
+        reports.push_back(output.substr(at, cut - at));
         at = end;
     }
     return reports;

@@ -37,9 +37,9 @@ void zsl_Object_obj_controller_Step_0(CInstance* self, CInstance* other) {
 // draw_set_colour(c_yellow);
 // draw_rectangle(4, 4, 43, 27, false);
 // surface_reset_target();
-// draw_surface(surf, 264, 8);
+// draw_surface(surf, 248, 24);
 // draw_set_colour(c_white);
-// draw_text(8, 8, scr_bounce_text(global.bounces));
+// draw_text(24, 24, scr_bounce_text(global.bounces));
 void zsl_Object_obj_controller_Draw_0(CInstance* self, CInstance* other) {
     DebugFrameGuard frame("zsl_Object_obj_controller_Draw_0");
     Local result;
@@ -64,13 +64,13 @@ void zsl_Object_obj_controller_Draw_0(CInstance* self, CInstance* other) {
     frame.SetLine(5);
     Call(self, other, FN_surface_reset_target, &result);
     frame.SetLine(6);
-    Local sx = Real(264), sy = Real(8);
+    Local sx = Real(248), sy = Real(24);
     Call(self, other, FN_draw_surface, &result, {&Slot(self, VAR_surf), &sx, &sy});
     frame.SetLine(7);
     Local white = Real(c_white);
     Call(self, other, FN_draw_set_colour, &result, {&white});
     frame.SetLine(8);
-    Local text, tx = Real(8), ty = Real(8);
+    Local text, tx = Real(24), ty = Real(24);
     ScriptValue* argument = &Global(VAR_bounces);
     zsl_Script_scr_bounce_text(self, other, &text, 1, &argument);
     Call(self, other, FN_draw_text, &result, {&tx, &ty, &text});
