@@ -11,6 +11,7 @@
 #include "Files/Base/Console.h"
 #include "Files/Base/ErrorReport.h"
 #include "Files/Code/ArgumentFetch.h"
+#include "Files/Code/BuiltinResult.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Graphics/TexturePages.h"
 #include "Files/Sprite/Bitmap.h"
@@ -24,34 +25,33 @@ using Routine = void(ScriptValue&, CInstance*, CInstance*, int, ScriptValue*);
 
 CBackground* BackgroundArg(ScriptValue* args, int i = 0) { return Background_Data(VLGetInt32(args, i)); }
 bool PreloadArg(int argc, ScriptValue* args, int at) { return argc > at ? VLGetBool(args, at) : true; }
-void Real(ScriptValue& result, double value) { result = ScriptValue::Real(value); }
 
 void F_BackgroundAdd(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
     const char* name = VLGetString(args, 0);
-    Real(result, Background_Add(name, VLGetBool(args, 1), VLGetBool(args, 2), PreloadArg(argc, args, 3)));
+    Result_SetReal(result, Background_Add(name, VLGetBool(args, 1), VLGetBool(args, 2), PreloadArg(argc, args, 3)));
 }
 
 void F_BackgroundAddAlpha(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
-    Real(result, Background_AddAlpha(VLGetString(args, 0), VLGetBool(args, 1)));
+    Result_SetReal(result, Background_AddAlpha(VLGetString(args, 0), VLGetBool(args, 1)));
 }
 
 void F_Unsupported(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
     ReleaseConsole->Output("unsupported function");
-    Real(result, -1);
+    Result_SetReal(result, -1);
 }
 
 void F_BackgroundCreateColour(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
     const int index = Background_NewSlot();
     Background_Data(index)->CreateColour(VLGetInt32(args, 0), VLGetInt32(args, 1), VLGetUint32(args, 2),
                                          PreloadArg(argc, args, 3));
-    Real(result, index);
+    Result_SetReal(result, index);
 }
 
 void F_BackgroundCreateGradient(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
     const int index = Background_NewSlot();
     Background_Data(index)->CreateGradient(VLGetInt32(args, 0), VLGetInt32(args, 1), VLGetUint32(args, 2),
                                            VLGetUint32(args, 3), VLGetInt32(args, 4), PreloadArg(argc, args, 5));
-    Real(result, index);
+    Result_SetReal(result, index);
 }
 
 void F_BackgroundCreateFromScreen(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
@@ -62,7 +62,7 @@ void F_BackgroundCreateFromScreen(ScriptValue& result, CInstance*, CInstance*, i
     std::unique_ptr<IBitmap> grabbed(
         g_SpriteHost.grabScreen(VLGetInt32(args, 0), VLGetInt32(args, 1), VLGetInt32(args, 2), VLGetInt32(args, 3)));
     if (grabbed) Background_Data(index)->CreateFromImage(grabbed.get(), removeBackground, smooth, preload, keepAlpha);
-    Real(result, index);
+    Result_SetReal(result, index);
 }
 
 void F_BackgroundCreateFromSurface(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
@@ -77,26 +77,26 @@ void F_BackgroundCreateFromSurface(ScriptValue& result, CInstance*, CInstance*, 
         Background_Data(index)->CreateFromImage(pixels.get(), removeBackground, smooth, PreloadArg(argc, args, 7),
                                                 !removeBackground);
     }
-    Real(result, index);
+    Result_SetReal(result, index);
 }
 
 void F_BackgroundDelete(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
     if (Background_Delete(VLGetInt32(args, 0))) {
-        Real(result, 1);
+        Result_SetReal(result, 1);
         return;
     }
     Error_Report("Trying to delete non-existing background.", false);
-    Real(result, 0);
+    Result_SetReal(result, 0);
 }
 
 void F_BackgroundDuplicate(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
     const int index = VLGetInt32(args, 0);
     if (!Background_Exists(index)) {
         Error_Report("Trying to duplicate non-existing background.", false);
-        Real(result, -1);
+        Result_SetReal(result, -1);
         return;
     }
-    Real(result, Background_Duplicate(index));
+    Result_SetReal(result, Background_Duplicate(index));
 }
 
 void F_BackgroundAssign(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
@@ -106,14 +106,14 @@ void F_BackgroundAssign(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* 
 }
 
 void F_BackgroundExists(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
-    Real(result, Background_Exists(VLGetInt32(args, 0)) ? 1 : 0);
+    Result_SetReal(result, Background_Exists(VLGetInt32(args, 0)) ? 1 : 0);
 }
 
 // A getter of one field: the field as a real, -1 for a missing background.
 template <double (*Field)(const CBackground&)>
 void Getter(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
     const CBackground* background = BackgroundArg(args);
-    Real(result, background ? Field(*background) : -1.0);
+    Result_SetReal(result, background ? Field(*background) : -1.0);
 }
 double Width(const CBackground& b) { return b.width; }
 double Height(const CBackground& b) { return b.height; }
@@ -129,22 +129,22 @@ void F_BackgroundReplace(ScriptValue& result, CInstance*, CInstance*, int argc, 
     const int index = VLGetInt32(args, 0);
     if (!Background_Exists(index)) {
         Error_Report("Trying to replace non-existing background.", false);
-        Real(result, 0);
+        Result_SetReal(result, 0);
         return;
     }
     const bool replaced = Background_Replace(index, VLGetString(args, 1), VLGetBool(args, 2), VLGetBool(args, 3),
                                              PreloadArg(argc, args, 4));
-    Real(result, replaced ? 1 : 0);
+    Result_SetReal(result, replaced ? 1 : 0);
 }
 
 void F_BackgroundReplaceAlpha(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
     const int index = VLGetInt32(args, 0);
     if (!Background_Exists(index)) {
         Error_Report("Trying to replace non-existing background.", false);
-        Real(result, 0);
+        Result_SetReal(result, 0);
         return;
     }
-    Real(result, Background_ReplaceAlpha(index, VLGetString(args, 1), VLGetBool(args, 2)) ? 1 : 0);
+    Result_SetReal(result, Background_ReplaceAlpha(index, VLGetString(args, 1), VLGetBool(args, 2)) ? 1 : 0);
 }
 
 void F_BackgroundSetAlphaFromBackground(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
@@ -195,7 +195,7 @@ void F_BackgroundResidency(ScriptValue& result, CInstance*, CInstance*, int, Scr
         ReleaseConsole->Output("%s: Background id %d not found\n",
                                action == Residency::Prefetch ? "background_prefetch" : "background_flush", index);
     }
-    Real(result, 0);
+    Result_SetReal(result, 0);
 }
 
 bool IsNumberKind(const ScriptValue& value) {
@@ -207,7 +207,7 @@ template <Residency action>
 void F_BackgroundResidencyMulti(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
     const char* function = action == Residency::Prefetch ? "background_prefetch_multi" : "background_flush_multi";
     g_SpriteTextures.flushBatch();
-    Real(result, -1);
+    Result_SetReal(result, -1);
     if (!args[0].IsArray()) {
         ReleaseConsole->Output("%s: parameter should be array of sprite indices\n", function);
         return;
@@ -231,7 +231,7 @@ void F_BackgroundResidencyMulti(ScriptValue& result, CInstance*, CInstance*, int
             ReleaseConsole->Output("%s: Background id %d not found\n", function, index);
         }
     }
-    Real(result, 0);
+    Result_SetReal(result, 0);
 }
 
 void F_BackgroundGetTexture(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {

@@ -7,11 +7,14 @@
 #include <vector>
 
 #include "Files/Code/Code_Variable.h"
+#include "Files/Code/CollectorTesting.h"
 #include "Files/Code/ObjectBase.h"
 #include "Files/Code/RuntimeHooks.h"
 #include "Files/Variable/Variable_Globals.h"
 
 namespace {
+
+using namespace collector_testing;
 
 // What the data structures hold, and how often each object's dispose method ran.
 std::vector<VLObjectBase*> g_dataStructure;
@@ -30,15 +33,6 @@ bool FindDispose(VLObjectBase* object, ScriptValue* out) {
 
 void CallDispose(VLObjectBase* object, const ScriptValue*) { ++g_disposeCalls[object]; }
 
-bool Alive(VLObjectBase* object) { return object->tableIndex >= 0; }
-
-ScriptValue ObjectValue(VLObjectBase* object) {
-    ScriptValue value;
-    value.kind = VALUE_OBJECT;
-    value.obj = object;
-    return value;
-}
-
 class Collector : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -48,23 +42,9 @@ protected:
         g_RuntimeHooks.visitDataStructureObjects = VisitDataStructures;
         g_RuntimeHooks.findDispose = FindDispose;
         g_RuntimeHooks.callFunction = CallDispose;
-        GC_SetEnabled(true);
-        GC_SetThreaded(false);
-        Variable_InitNameTables(4, 4, 0);
-        g_GlobalObject = VLObjectBase_Alloc(4, VALUE_UNSET, false);
-        g_GlobalCount = 4;
-        GC_SetGlobalObject(g_GlobalObject);
+        StartCollector();
     }
-    void TearDown() override {
-        GC_FreeAll();
-        GC_Reset();
-        VLObjectBase_DeleteRecycled();
-        g_GlobalObject = nullptr;
-        GC_SetEnabled(false);
-        GC_SetThreaded(true);
-        RuntimeHooks_Reset();
-    }
-    static VLObjectBase* Make() { return VLObjectBase_Alloc(2, VALUE_UNSET, false); }
+    void TearDown() override { StopCollector(); }
 };
 
 TEST_F(Collector, KeepsWhatIsReachableAndFreesTheRestOnce) {

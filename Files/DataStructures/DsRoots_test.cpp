@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "Files/Code/Code_Variable.h"
+#include "Files/Code/CollectorTesting.h"
 #include "Files/Code/GarbageCollector.h"
 #include "Files/Code/ObjectBase.h"
 #include "Files/Code/RuntimeHooks.h"
@@ -14,38 +15,19 @@
 
 namespace {
 
-ScriptValue ObjectValue(VLObjectBase* object) {
-    ScriptValue value;
-    value.kind = VALUE_OBJECT;
-    value.obj = object;
-    return value;
-}
-
-bool Alive(VLObjectBase* object) { return object->tableIndex >= 0; }
+using namespace collector_testing;
 
 class DsRoots : public DsTest {
 protected:
     void SetUp() override {
         DsTest::SetUp();
         Ds_Init();
-        GC_SetEnabled(true);
-        GC_SetThreaded(false);
-        Variable_InitNameTables(4, 4, 0);
-        g_GlobalObject = VLObjectBase_Alloc(4, VALUE_UNSET, false);
-        g_GlobalCount = 4;
-        GC_SetGlobalObject(g_GlobalObject);
+        StartCollector();
     }
     void TearDown() override {
         Ds_FreeAll();
-        GC_FreeAll();
-        GC_Reset();
-        VLObjectBase_DeleteRecycled();
-        g_GlobalObject = nullptr;
-        GC_SetEnabled(false);
-        GC_SetThreaded(true);
-        RuntimeHooks_Reset();
+        StopCollector();
     }
-    static VLObjectBase* Make() { return VLObjectBase_Alloc(2, VALUE_UNSET, false); }
     int frame = 0;
     void Collect() { GC_Collect(0, frame++, true); }
 };

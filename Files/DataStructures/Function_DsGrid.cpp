@@ -7,7 +7,7 @@
 #include "Files/Code/Code_Function.h"
 #include "Files/DataStructures/Function_Ds.h"
 #include "Files/DataStructures/Function_DsFrame.h"
-#include "Files/Function/FunctionResult.h"
+#include "Files/Code/BuiltinResult.h"
 
 namespace {
 

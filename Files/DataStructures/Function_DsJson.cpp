@@ -3,7 +3,7 @@
 #include "Files/DataStructures/DsJson.h"
 #include "Files/DataStructures/Function_Ds.h"
 #include "Files/DataStructures/Function_DsFrame.h"
-#include "Files/Function/FunctionResult.h"
+#include "Files/Code/BuiltinResult.h"
 
 namespace {
 

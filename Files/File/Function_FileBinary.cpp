@@ -2,7 +2,7 @@
 #include "Files/Code/ArgumentFetch.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/File/BinaryFile.h"
-#include "Files/File/FileBuiltinResult.h"
+#include "Files/Code/BuiltinResult.h"
 #include "Files/File/Function_File.h"
 
 namespace {
@@ -10,7 +10,7 @@ namespace {
 void F_FileBinOpen(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
     const char* name = VLGetString(args, 0);
     int mode = VLGetInt32(args, 1);
-    FileBuiltin::SetReal(result, BinaryFile_Open(name, mode));
+    Result_SetReal(result, BinaryFile_Open(name, mode));
 }
 
 void F_FileBinRewrite(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
@@ -22,11 +22,11 @@ void F_FileBinClose(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args
 }
 
 void F_FileBinPosition(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
-    FileBuiltin::SetReal(result, BinaryFile_Position(VLGetInt32(args, 0)));
+    Result_SetReal(result, BinaryFile_Position(VLGetInt32(args, 0)));
 }
 
 void F_FileBinSize(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
-    FileBuiltin::SetReal(result, BinaryFile_Size(VLGetInt32(args, 0)));
+    Result_SetReal(result, BinaryFile_Size(VLGetInt32(args, 0)));
 }
 
 void F_FileBinSeek(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
@@ -35,7 +35,7 @@ void F_FileBinSeek(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args)
 }
 
 void F_FileBinReadByte(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
-    FileBuiltin::SetReal(result, BinaryFile_ReadByte(VLGetInt32(args, 0)));
+    Result_SetReal(result, BinaryFile_ReadByte(VLGetInt32(args, 0)));
 }
 
 void F_FileBinWriteByte(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {

@@ -2,7 +2,7 @@
 // area and sandbox as every other file.
 #include "Files/Code/ArgumentFetch.h"
 #include "Files/Code/Code_Function.h"
-#include "Files/File/FileBuiltinResult.h"
+#include "Files/Code/BuiltinResult.h"
 #include "Files/File/Function_File.h"
 #include "Files/File/LegacyFile.h"
 
@@ -23,19 +23,19 @@ void F_FileOpenAppend(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* ar
 void F_FileClose(ScriptValue&, CInstance*, CInstance*, int, ScriptValue*) { LegacyFile_Close(); }
 
 void F_FileReadString(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
-    FileBuiltin::SetString(result, LegacyFile_ReadString());
+    Result_SetString(result, LegacyFile_ReadString());
 }
 
 void F_FileReadReal(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
-    FileBuiltin::SetReal(result, LegacyFile_ReadReal());
+    Result_SetReal(result, LegacyFile_ReadReal());
 }
 
 void F_FileReadLn(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
-    FileBuiltin::SetString(result, LegacyFile_ReadLn());
+    Result_SetString(result, LegacyFile_ReadLn());
 }
 
 void F_FileEof(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
-    FileBuiltin::SetBool(result, LegacyFile_Eof());
+    Result_SetBool(result, LegacyFile_Eof());
 }
 
 void F_FileWriteString(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {

@@ -3,7 +3,7 @@
 #include "Files/Code/ArgumentFetch.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/File/CommandLineParameters.h"
-#include "Files/File/FileBuiltinResult.h"
+#include "Files/Code/BuiltinResult.h"
 #include "Files/File/FileName.h"
 #include "Files/File/FileSystem.h"
 #include "Files/File/Function_File.h"
@@ -13,31 +13,31 @@
 namespace {
 
 void F_FileExists(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
-    FileBuiltin::SetBool(result, FileSystem_Exists(VLGetString(args, 0)));
+    Result_SetBool(result, FileSystem_Exists(VLGetString(args, 0)));
 }
 
 void F_FileDelete(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
-    FileBuiltin::SetBool(result, FileSystem_Delete(VLGetString(args, 0)));
+    Result_SetBool(result, FileSystem_Delete(VLGetString(args, 0)));
 }
 
 void F_FileRename(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
     const char* oldName = VLGetString(args, 0);
     const char* newName = VLGetString(args, 1);
-    FileBuiltin::SetBool(result, FileSystem_Rename(oldName, newName));
+    Result_SetBool(result, FileSystem_Rename(oldName, newName));
 }
 
 void F_FileCopy(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
     const char* source = VLGetString(args, 0);
     const char* destination = VLGetString(args, 1);
-    FileBuiltin::SetReal(result, FileSystem_Copy(source, destination));
+    Result_SetReal(result, FileSystem_Copy(source, destination));
 }
 
 void F_DirectoryExists(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
-    FileBuiltin::SetBool(result, Directory_Exists(VLGetString(args, 0)));
+    Result_SetBool(result, Directory_Exists(VLGetString(args, 0)));
 }
 
 void F_DirectoryCreate(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
-    FileBuiltin::SetBool(result, Directory_Create(VLGetString(args, 0)));
+    Result_SetBool(result, Directory_Create(VLGetString(args, 0)));
 }
 
 void F_DirectoryDestroy(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
@@ -47,78 +47,78 @@ void F_DirectoryDestroy(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* 
 void F_FileFindFirst(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
     const char* mask = VLGetString(args, 0);
     int attributes = VLGetInt32(args, 1);
-    FileBuiltin::SetString(result, FileFind_First(mask, attributes));
+    Result_SetString(result, FileFind_First(mask, attributes));
 }
 
 void F_FileFindNext(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
-    FileBuiltin::SetString(result, FileFind_Next());
+    Result_SetString(result, FileFind_Next());
 }
 
 void F_FileFindClose(ScriptValue&, CInstance*, CInstance*, int, ScriptValue*) { FileFind_Close(); }
 
 // The second argument (the attributes to test) is ignored.
 void F_FileAttributes(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
-    FileBuiltin::SetReal(result, FileSystem_Attributes(VLGetString(args, 0)));
+    Result_SetReal(result, FileSystem_Attributes(VLGetString(args, 0)));
 }
 
 void F_FilenameName(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
-    FileBuiltin::SetString(result, Filename_Name(VLGetString(args, 0)));
+    Result_SetString(result, Filename_Name(VLGetString(args, 0)));
 }
 
 void F_FilenamePath(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
-    FileBuiltin::SetString(result, Filename_Path(VLGetString(args, 0)));
+    Result_SetString(result, Filename_Path(VLGetString(args, 0)));
 }
 
 void F_FilenameDir(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
-    FileBuiltin::SetString(result, Filename_Dir(VLGetString(args, 0)));
+    Result_SetString(result, Filename_Dir(VLGetString(args, 0)));
 }
 
 void F_FilenameDrive(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
-    FileBuiltin::SetString(result, Filename_Drive(VLGetString(args, 0)));
+    Result_SetString(result, Filename_Drive(VLGetString(args, 0)));
 }
 
 void F_FilenameExt(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
-    FileBuiltin::SetString(result, Filename_Ext(VLGetString(args, 0)));
+    Result_SetString(result, Filename_Ext(VLGetString(args, 0)));
 }
 
 void F_FilenameChangeExt(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
     const char* path = VLGetString(args, 0);
     const char* extension = VLGetString(args, 1);
-    FileBuiltin::SetString(result, Filename_ChangeExt(path, extension));
+    Result_SetString(result, Filename_ChangeExt(path, extension));
 }
 
 void F_ExecuteProgram(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
     const char* program = VLGetString(args, 0);
     const char* arguments = VLGetString(args, 1);
     bool wait = VLGetBool(args, 2);
-    FileBuiltin::SetReal(result, Process_ExecuteProgram(program, arguments, wait));
+    Result_SetReal(result, Process_ExecuteProgram(program, arguments, wait));
 }
 
 void F_ExecuteShell(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
     const char* file = VLGetString(args, 0);
     const char* arguments = VLGetString(args, 1);
-    FileBuiltin::SetReal(result, Process_ExecuteShell(file, arguments));
+    Result_SetReal(result, Process_ExecuteShell(file, arguments));
 }
 
 void F_ParameterCount(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
-    FileBuiltin::SetReal(result, static_cast<double>(CommandLine_Parameters().size()));
+    Result_SetReal(result, static_cast<double>(CommandLine_Parameters().size()));
 }
 
 void F_ParameterString(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
     int index = VLGetInt32(args, 0);
     const auto& parameters = CommandLine_Parameters();
     bool inRange = index >= 0 && static_cast<size_t>(index) < parameters.size();
-    FileBuiltin::SetString(result, inRange ? parameters[index] : std::string());
+    Result_SetString(result, inRange ? parameters[index] : std::string());
 }
 
 void F_EnvironmentGetVariable(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
-    FileBuiltin::SetString(result, Environment_GetVariable(VLGetString(args, 0)));
+    Result_SetString(result, Environment_GetVariable(VLGetString(args, 0)));
 }
 
 void F_ZipUnzip(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
     const char* archive = VLGetString(args, 0);
     const char* destination = VLGetString(args, 1);
-    FileBuiltin::SetReal(result, Zip_Unzip(archive, destination));
+    Result_SetReal(result, Zip_Unzip(archive, destination));
 }
 
 }  // namespace

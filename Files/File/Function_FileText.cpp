@@ -1,7 +1,7 @@
 // file_text_ built-ins: text files by handle.
 #include "Files/Code/ArgumentFetch.h"
 #include "Files/Code/Code_Function.h"
-#include "Files/File/FileBuiltinResult.h"
+#include "Files/Code/BuiltinResult.h"
 #include "Files/File/Function_File.h"
 #include "Files/File/TextFile.h"
 
@@ -10,19 +10,19 @@ namespace {
 void F_FileTextOpenFromString(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
     // Only a string is read; anything else is refused by the open ("wrong type for filename").
     const char* text = args[0].IsString() ? VLGetString(args, 0) : nullptr;
-    FileBuiltin::SetReal(result, TextFile_OpenFromString(text));
+    Result_SetReal(result, TextFile_OpenFromString(text));
 }
 
 void F_FileTextOpenRead(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
-    FileBuiltin::SetReal(result, TextFile_OpenRead(VLGetString(args, 0)));
+    Result_SetReal(result, TextFile_OpenRead(VLGetString(args, 0)));
 }
 
 void F_FileTextOpenWrite(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
-    FileBuiltin::SetReal(result, TextFile_OpenWrite(VLGetString(args, 0)));
+    Result_SetReal(result, TextFile_OpenWrite(VLGetString(args, 0)));
 }
 
 void F_FileTextOpenAppend(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
-    FileBuiltin::SetReal(result, TextFile_OpenAppend(VLGetString(args, 0)));
+    Result_SetReal(result, TextFile_OpenAppend(VLGetString(args, 0)));
 }
 
 void F_FileTextClose(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
@@ -30,23 +30,23 @@ void F_FileTextClose(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* arg
 }
 
 void F_FileTextReadString(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
-    FileBuiltin::SetString(result, TextFile_ReadString(VLGetInt32(args, 0)));
+    Result_SetString(result, TextFile_ReadString(VLGetInt32(args, 0)));
 }
 
 void F_FileTextReadReal(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
-    FileBuiltin::SetReal(result, TextFile_ReadReal(VLGetInt32(args, 0)));
+    Result_SetReal(result, TextFile_ReadReal(VLGetInt32(args, 0)));
 }
 
 void F_FileTextReadLn(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
-    FileBuiltin::SetString(result, TextFile_ReadLn(VLGetInt32(args, 0)));
+    Result_SetString(result, TextFile_ReadLn(VLGetInt32(args, 0)));
 }
 
 void F_FileTextEof(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
-    FileBuiltin::SetBool(result, TextFile_Eof(VLGetInt32(args, 0)));
+    Result_SetBool(result, TextFile_Eof(VLGetInt32(args, 0)));
 }
 
 void F_FileTextEoln(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
-    FileBuiltin::SetBool(result, TextFile_Eoln(VLGetInt32(args, 0)));
+    Result_SetBool(result, TextFile_Eoln(VLGetInt32(args, 0)));
 }
 
 void F_FileTextWriteString(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {

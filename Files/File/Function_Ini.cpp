@@ -2,7 +2,7 @@
 #include "Files/Code/ArgumentFetch.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/ValueText.h"
-#include "Files/File/FileBuiltinResult.h"
+#include "Files/Code/BuiltinResult.h"
 #include "Files/File/Function_File.h"
 #include "Files/File/Ini.h"
 #include "Platform/MemoryManager.h"
@@ -16,7 +16,7 @@ void F_IniOpenFromString(ScriptValue&, CInstance*, CInstance*, int, ScriptValue*
 void F_IniOpen(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) { Ini_OpenFile(VLGetString(args, 0)); }
 
 void F_IniClose(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
-    FileBuiltin::SetString(result, Ini_Close());
+    Result_SetString(result, Ini_Close());
 }
 
 // The default may be any value; it is read as its text form (an undefined default reads as
@@ -25,7 +25,7 @@ void F_IniReadString(ScriptValue& result, CInstance*, CInstance*, int, ScriptVal
     const char* section = VLGetString(args, 0);
     const char* key = VLGetString(args, 1);
     char* fallback = ScriptValue_ToNewText(args[2], 16);
-    FileBuiltin::SetString(result, Ini_ReadString(section, key, fallback));
+    Result_SetString(result, Ini_ReadString(section, key, fallback));
     Mem_Free(fallback);
 }
 
@@ -33,7 +33,7 @@ void F_IniReadReal(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue
     const char* section = VLGetString(args, 0);
     const char* key = VLGetString(args, 1);
     double fallback = VLGetReal(args, 2);
-    FileBuiltin::SetReal(result, Ini_ReadReal(section, key, fallback));
+    Result_SetReal(result, Ini_ReadReal(section, key, fallback));
 }
 
 void F_IniWriteString(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
@@ -51,11 +51,11 @@ void F_IniWriteReal(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args
 void F_IniKeyExists(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
     const char* section = VLGetString(args, 0);
     const char* key = VLGetString(args, 1);
-    FileBuiltin::SetBool(result, Ini_KeyExists(section, key));
+    Result_SetBool(result, Ini_KeyExists(section, key));
 }
 
 void F_IniSectionExists(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
-    FileBuiltin::SetBool(result, Ini_SectionExists(VLGetString(args, 0)));
+    Result_SetBool(result, Ini_SectionExists(VLGetString(args, 0)));
 }
 
 void F_IniKeyDelete(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {

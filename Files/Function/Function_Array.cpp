@@ -12,7 +12,7 @@
 #include "Files/Code/ArgumentFetch.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/ValueCompare.h"
-#include "Files/Function/FunctionResult.h"
+#include "Files/Code/BuiltinResult.h"
 #include "Files/Function/Function_Math.h"
 #include "Files/Support/Support_Math.h"
 #include "Platform/MemoryManager.h"

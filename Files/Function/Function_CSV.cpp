@@ -3,7 +3,7 @@
 #include "Files/Base/ErrorReport.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/ScriptValue.h"
-#include "Files/Function/FunctionResult.h"
+#include "Files/Code/BuiltinResult.h"
 #include "Files/Support/Support_CSV.h"
 
 // The index of a new grid holding the file's fields, or -1.

@@ -11,7 +11,7 @@
 #include "Files/Code/ArgumentFetch.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/ValueConvert.h"
-#include "Files/Function/FunctionResult.h"
+#include "Files/Code/BuiltinResult.h"
 #include "Files/Support/Support_Date.h"
 #include "Files/Support/Support_Locale.h"
 

@@ -7,7 +7,7 @@
 
 #include "Files/Code/ArgumentFetch.h"
 #include "Files/Code/Code_Function.h"
-#include "Files/Function/FunctionResult.h"
+#include "Files/Code/BuiltinResult.h"
 #include "Files/Support/Support_Base64.h"
 #include "Files/Support/Support_Digest.h"
 #include "Files/Support/Support_Stream.h"

@@ -10,7 +10,7 @@
 #include "Files/Code/ArgumentFetch.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/ValueText.h"
-#include "Files/Function/FunctionResult.h"
+#include "Files/Code/BuiltinResult.h"
 #include "Files/Function/Function_Math.h"
 #include "Files/Support/Support_Locale.h"
 #include "Files/Support/Support_Math.h"

@@ -7,14 +7,13 @@
 
 #include "Files/Base/ErrorReport.h"
 #include "Files/Code/ArgumentFetch.h"
+#include "Files/Code/BuiltinResult.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/ScriptValue.h"
 #include "Files/Graphics/CameraManager.h"
 #include "Files/Graphics/CameraViews.h"
 
 namespace {
-
-void SetReal(ScriptValue& result, double value) { result = ScriptValue::Real(value); }
 
 bool CountIs(const char* name, int argc, int expected) {
     if (argc == expected) return true;
@@ -26,7 +25,7 @@ bool CountIs(const char* name, int argc, int expected) {
 
 // The camera named by argument 0 after the count check, or null (the result stays -1).
 CCamera* CameraArgument(const char* name, ScriptValue& result, int argc, ScriptValue* args, int expected) {
-    SetReal(result, -1.0);
+    Result_SetReal(result, -1.0);
     if (!CountIs(name, argc, expected)) return nullptr;
     return g_CameraManager.GetCamera(VLGetInt32(args, 0));
 }
@@ -59,16 +58,16 @@ bool MatrixArgument(const char* name, ScriptValue* args, float out[16]) {
 }
 
 void F_CameraCreate(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue*) {
-    SetReal(result, -1.0);
+    Result_SetReal(result, -1.0);
     if (argc != 0) {
         Error_Show("camera_create() - doesn't take any arguments", false);
         return;
     }
-    SetReal(result, g_CameraManager.CreateCamera()->GetID());
+    Result_SetReal(result, g_CameraManager.CreateCamera()->GetID());
 }
 
 void F_CameraCreateView(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
-    SetReal(result, -1.0);
+    Result_SetReal(result, -1.0);
     if (argc < 4) {
         Error_Show("camera_create_view() - must have at least 4 arguments", false);
         return;
@@ -85,7 +84,7 @@ void F_CameraCreateView(ScriptValue& result, CInstance*, CInstance*, int argc, S
     camera->borderX = argc > 8 ? VLGetFloat(args, 8) : 0.0f;
     camera->borderY = argc > 9 ? VLGetFloat(args, 9) : 0.0f;
     camera->Rebuild();
-    SetReal(result, camera->GetID());
+    Result_SetReal(result, camera->GetID());
 }
 
 void F_CameraDestroy(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
@@ -99,17 +98,17 @@ void F_CameraApply(ScriptValue& result, CInstance*, CInstance*, int argc, Script
 
 void F_CameraGetActive(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
     CCamera* active = g_CameraManager.GetActiveCamera();
-    SetReal(result, active ? active->GetID() : -1);
+    Result_SetReal(result, active ? active->GetID() : -1);
 }
 
 void F_CameraGetDefault(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue*) {
-    SetReal(result, -1.0);
+    Result_SetReal(result, -1.0);
     if (!CountIs("camera_get_default", argc, 0)) return;
-    if (g_CameraManager.GetCamera(g_DefaultCameraId)) SetReal(result, g_DefaultCameraId);
+    if (g_CameraManager.GetCamera(g_DefaultCameraId)) Result_SetReal(result, g_DefaultCameraId);
 }
 
 void F_CameraSetDefault(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
-    SetReal(result, -1.0);
+    Result_SetReal(result, -1.0);
     if (argc < 1) return;
     int id = VLGetInt32(args, 0);
     if (g_CameraManager.GetCamera(id)) g_DefaultCameraId = id;
@@ -162,7 +161,7 @@ void F_CameraGetInt(ScriptValue& result, CInstance*, CInstance*, int argc, Scrip
     static constexpr const char* kNames[] = {"camera_get_view_target", "camera_get_begin_script",
                                              "camera_get_end_script", "camera_get_update_script"};
     if (CCamera* camera = CameraArgument(kNames[Field], result, argc, args, 1))
-        SetReal(result, *IntFieldOf(camera, Field));
+        Result_SetReal(result, *IntFieldOf(camera, Field));
 }
 
 // The stored view numbers, in the order of their getters' names.
@@ -177,7 +176,7 @@ void F_CameraGetFloat(ScriptValue& result, CInstance*, CInstance*, int argc, Scr
     if (!camera) return;
     const float fields[] = {camera->viewX,  camera->viewY,   camera->viewWidth, camera->viewHeight, camera->speedX,
                             camera->speedY, camera->borderX, camera->borderY,   camera->angle};
-    SetReal(result, fields[Field]);
+    Result_SetReal(result, fields[Field]);
 }
 
 void F_CameraGetViewMat(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
@@ -214,7 +213,7 @@ void F_CameraSetProjMat(ScriptValue& result, CInstance*, CInstance*, int argc, S
 template <ViewField Field>
 void F_ViewGet(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
     if (argc < 1) return;
-    SetReal(result, ViewVariable_Get(Field, VLGetInt32(args, 0)));
+    Result_SetReal(result, ViewVariable_Get(Field, VLGetInt32(args, 0)));
 }
 
 template <ViewField Field>

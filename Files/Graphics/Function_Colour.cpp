@@ -1,13 +1,13 @@
 #include "Files/Graphics/Function_Colour.h"
 
 #include "Files/Code/ArgumentFetch.h"
+#include "Files/Code/BuiltinResult.h"
 #include "Files/Code/ScriptValue.h"
 #include "Files/Graphics/ColourConvert.h"
 
 namespace {
 
 uint32_t ColourArgument(const ScriptValue* args, int i) { return static_cast<uint32_t>(VLGetInt32(args, i)); }
-void SetReal(ScriptValue& result, double value) { result = ScriptValue::Real(value); }
 
 }  // namespace
 
@@ -16,38 +16,38 @@ void F_MakeColour(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*
     int32_t blue = VLGetInt32(args, 2), green = VLGetInt32(args, 1), red = VLGetInt32(args, 0);
     int32_t colour = static_cast<int32_t>(
         ((static_cast<uint32_t>(blue) << 8) + static_cast<uint32_t>(green)) << 8) + red;
-    SetReal(result, colour);
+    Result_SetReal(result, colour);
 }
 
 void F_MakeColourHSV(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
     ColourHSV hsv = Colour_ClampHSV(VLGetFloat(args, 0), VLGetFloat(args, 1), VLGetFloat(args, 2));
-    SetReal(result, Colour_FromHSV(hsv));
+    Result_SetReal(result, Colour_FromHSV(hsv));
 }
 
 void F_MergeColour(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
-    SetReal(result, Colour_Merge(ColourArgument(args, 0), ColourArgument(args, 1), VLGetFloat(args, 2)));
+    Result_SetReal(result, Colour_Merge(ColourArgument(args, 0), ColourArgument(args, 1), VLGetFloat(args, 2)));
 }
 
 void F_ColourGetRed(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
-    SetReal(result, ColourArgument(args, 0) & 255u);
+    Result_SetReal(result, ColourArgument(args, 0) & 255u);
 }
 
 void F_ColourGetGreen(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
-    SetReal(result, (ColourArgument(args, 0) >> 8) & 255u);
+    Result_SetReal(result, (ColourArgument(args, 0) >> 8) & 255u);
 }
 
 void F_ColourGetBlue(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
-    SetReal(result, (ColourArgument(args, 0) >> 16) & 255u);
+    Result_SetReal(result, (ColourArgument(args, 0) >> 16) & 255u);
 }
 
 void F_ColourGetHue(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
-    SetReal(result, Colour_ToHSV(ColourArgument(args, 0)).hue);
+    Result_SetReal(result, Colour_ToHSV(ColourArgument(args, 0)).hue);
 }
 
 void F_ColourGetSaturation(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
-    SetReal(result, Colour_ToHSV(ColourArgument(args, 0)).saturation);
+    Result_SetReal(result, Colour_ToHSV(ColourArgument(args, 0)).saturation);
 }
 
 void F_ColourGetValue(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
-    SetReal(result, Colour_ToHSV(ColourArgument(args, 0)).value);
+    Result_SetReal(result, Colour_ToHSV(ColourArgument(args, 0)).value);
 }

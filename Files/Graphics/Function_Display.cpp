@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Files/Code/ArgumentFetch.h"
+#include "Files/Code/BuiltinResult.h"
 #include "Files/Code/ScriptValue.h"
 #include "Files/Graphics/Win32/Window.h"
 #include "Files/Graphics_API/WinMetro/Graphics_DisplayM.h"
@@ -19,12 +20,10 @@ void ResetBackEndDisplay() {
     if (GR_D3D_ResetDisplay()) GR_D3D_Clear(0, 1.0f, 0, 7);
 }
 
-void SetReal(ScriptValue& result, double value) { result = ScriptValue::Real(value); }
-
 // A mode change answers whether it succeeded; the display is reset either way.
 void ModeChangeResult(ScriptValue& result, bool changed) {
     if (g_DisplayResetHook) g_DisplayResetHook();
-    SetReal(result, changed ? 1.0 : 0.0);
+    Result_SetReal(result, changed ? 1.0 : 0.0);
 }
 
 }  // namespace
@@ -32,22 +31,24 @@ void ModeChangeResult(ScriptValue& result, bool changed) {
 void (*g_DisplayResetHook)() = ResetBackEndDisplay;
 
 void F_DisplayGetWidth(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
-    SetReal(result, Display_GetWidth());
+    Result_SetReal(result, Display_GetWidth());
 }
 
 void F_DisplayGetHeight(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
-    SetReal(result, Display_GetHeight());
+    Result_SetReal(result, Display_GetHeight());
 }
 
 void F_DisplayGetColourDepth(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
-    SetReal(result, Display_GetColourDepth());
+    Result_SetReal(result, Display_GetColourDepth());
 }
 
 void F_DisplayGetFrequency(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
-    SetReal(result, Display_GetFrequency());
+    Result_SetReal(result, Display_GetFrequency());
 }
 
-void F_DisplayGetOrientation(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) { SetReal(result, 0); }
+void F_DisplayGetOrientation(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
+    Result_SetReal(result, 0);
+}
 
 void F_DisplaySetSize(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
     ModeChangeResult(result, Display_SetSize(VLGetInt32(args, 0), VLGetInt32(args, 1)));
@@ -68,7 +69,7 @@ void F_DisplaySetAll(ScriptValue& result, CInstance*, CInstance*, int, ScriptVal
 
 void F_DisplayTestAll(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
     bool ok = Display_TestSettings(VLGetInt32(args, 0), VLGetInt32(args, 1), VLGetInt32(args, 2), VLGetInt32(args, 3));
-    SetReal(result, ok ? 1.0 : 0.0);
+    Result_SetReal(result, ok ? 1.0 : 0.0);
 }
 
 // Registered with one argument but reads two; a call that passes only the first keeps vsync as it is.
@@ -79,11 +80,11 @@ void F_DisplayReset(ScriptValue&, CInstance*, CInstance*, int argc, ScriptValue*
 }
 
 void F_DisplayMouseGetX(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
-    SetReal(result, Display_GetMouseX());
+    Result_SetReal(result, Display_GetMouseX());
 }
 
 void F_DisplayMouseGetY(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
-    SetReal(result, Display_GetMouseY());
+    Result_SetReal(result, Display_GetMouseY());
 }
 
 void F_DisplayMouseSet(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
@@ -95,7 +96,7 @@ void F_DisplaySetSleepMargin(ScriptValue&, CInstance*, CInstance*, int, ScriptVa
 }
 
 void F_DisplayGetSleepMargin(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
-    SetReal(result, double(uint32_t(Timing_SleepMargin)));
+    Result_SetReal(result, double(uint32_t(Timing_SleepMargin)));
 }
 
 void F_DisplaySetTimingMethod(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
@@ -105,10 +106,10 @@ void F_DisplaySetTimingMethod(ScriptValue&, CInstance*, CInstance*, int, ScriptV
 }
 
 void F_DisplayGetTimingMethod(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
-    SetReal(result, Timing_SleepBased ? 0.0 : 1.0);
+    Result_SetReal(result, Timing_SleepBased ? 0.0 : 1.0);
 }
 
-void F_DisplayReturnZero(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) { SetReal(result, 0); }
+void F_DisplayReturnZero(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) { Result_SetReal(result, 0); }
 
 void F_WindowGetVisibleRects(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
     std::vector<double> records;

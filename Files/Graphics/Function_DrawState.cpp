@@ -3,33 +3,30 @@
 #include <algorithm>
 
 #include "Files/Code/ArgumentFetch.h"
+#include "Files/Code/BuiltinResult.h"
 #include "Files/Graphics/DrawState.h"
 #include "Files/Graphics/Graphics_FrontEnd.h"
-
-namespace {
-
-void SetReal(ScriptValue& result, double value) { result = ScriptValue::Real(value); }
-
-}  // namespace
 
 void F_DrawSetColour(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
     Draw_SetColour(static_cast<uint32_t>(VLGetInt32(args, 0)));
 }
 
 void F_DrawGetColour(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
-    SetReal(result, Draw_GetColour() & 0xFFFFFFu);
+    Result_SetReal(result, Draw_GetColour() & 0xFFFFFFu);
 }
 
 void F_DrawSetAlpha(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) { Draw_SetAlpha(VLGetFloat(args, 0)); }
 
-void F_DrawGetAlpha(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) { SetReal(result, Draw_GetAlpha()); }
+void F_DrawGetAlpha(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
+    Result_SetReal(result, Draw_GetAlpha());
+}
 
 void F_DrawSetCirclePrecision(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
     Draw_SetCirclePrecision(VLGetInt32(args, 0));
 }
 
 void F_DrawGetCirclePrecision(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
-    SetReal(result, Draw_GetCirclePrecision());
+    Result_SetReal(result, Draw_GetCirclePrecision());
 }
 
 void F_DrawSetBlendMode(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
@@ -49,11 +46,11 @@ void F_DrawSetAlphaTestRefValue(ScriptValue&, CInstance*, CInstance*, int, Scrip
 }
 
 void F_DrawGetAlphaTest(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
-    SetReal(result, GR_GetAlphaTest() ? 1.0 : 0.0);
+    Result_SetReal(result, GR_GetAlphaTest() ? 1.0 : 0.0);
 }
 
 void F_DrawGetAlphaTestRefValue(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
-    SetReal(result, GR_GetAlphaTestRef());
+    Result_SetReal(result, GR_GetAlphaTestRef());
 }
 
 void F_DrawSetColourWriteEnable(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
@@ -79,11 +76,11 @@ void F_ShaderEnableCornerId(ScriptValue&, CInstance*, CInstance*, int, ScriptVal
 
 void F_DrawEnableSkeletonBlendModes(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
     g_DrawState.skeletonBlendModes = VLGetBool(args, 0);
-    SetReal(result, -1.0);
+    Result_SetReal(result, -1.0);
 }
 
 void F_DrawGetEnableSkeletonBlendModes(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
-    SetReal(result, g_DrawState.skeletonBlendModes ? 1.0 : 0.0);
+    Result_SetReal(result, g_DrawState.skeletonBlendModes ? 1.0 : 0.0);
 }
 
 void F_DrawEnableSwfAA(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
@@ -95,7 +92,7 @@ void F_DrawSetSwfAALevel(ScriptValue&, CInstance*, CInstance*, int, ScriptValue*
 }
 
 void F_DrawGetSwfAALevel(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
-    SetReal(result, g_DrawState.swfAntialiasLevel);
+    Result_SetReal(result, g_DrawState.swfAntialiasLevel);
 }
 
 void F_DrawSelf(ScriptValue&, CInstance* self, CInstance*, int, ScriptValue*) { Draw_Self(self); }

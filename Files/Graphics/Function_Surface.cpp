@@ -4,6 +4,7 @@
 
 #include "Files/Base/ErrorReport.h"
 #include "Files/Code/ArgumentFetch.h"
+#include "Files/Code/BuiltinResult.h"
 #include "Files/Graphics/Surface.h"
 #include "Files/Graphics/TextureTable.h"
 #include "Files/Graphics_API/WinMetro/Graphics_FunctionsM.h"
@@ -14,8 +15,6 @@ namespace {
 
 constexpr int kMaxSurfaceSize = 8192;
 constexpr const char* kMissingSurface = "Trying to use non-existing surface.";
-
-void SetReal(ScriptValue& result, double value) { result = ScriptValue::Real(value); }
 
 // True when the surface exists; otherwise reports it (not fatal).
 bool Existing(int id) {
@@ -51,16 +50,16 @@ void SaveRect(int id, const char* name, int x, int y, int width, int height) {
 // ---- surfaces ----------------------------------------------------------------------------------
 
 void F_SurfaceCreate(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
-    SetReal(result, CreateChecked(VLGetInt32(args, 0), VLGetInt32(args, 1), 0, false));
+    Result_SetReal(result, CreateChecked(VLGetInt32(args, 0), VLGetInt32(args, 1), 0, false));
 }
 
 void F_SurfaceCreateSpecial(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
-    SetReal(result, CreateChecked(VLGetInt32(args, 0), VLGetInt32(args, 1), VLGetInt32(args, 2), true));
+    Result_SetReal(result, CreateChecked(VLGetInt32(args, 0), VLGetInt32(args, 1), VLGetInt32(args, 2), true));
 }
 
 void F_SurfaceCreateExt(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
     Error_Report("surface_create_ext() not supported", false);
-    SetReal(result, -1);
+    Result_SetReal(result, -1);
 }
 
 void F_SurfaceFree(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
@@ -76,15 +75,15 @@ void F_SurfaceFree(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args)
 }
 
 void F_SurfaceExists(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
-    SetReal(result, Surface_Exists(VLGetInt32(args, 0)) ? 1 : 0);
+    Result_SetReal(result, Surface_Exists(VLGetInt32(args, 0)) ? 1 : 0);
 }
 
 void F_SurfaceGetWidth(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
-    SetReal(result, Surface_GetWidth(VLGetInt32(args, 0)));
+    Result_SetReal(result, Surface_GetWidth(VLGetInt32(args, 0)));
 }
 
 void F_SurfaceGetHeight(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
-    SetReal(result, Surface_GetHeight(VLGetInt32(args, 0)));
+    Result_SetReal(result, Surface_GetHeight(VLGetInt32(args, 0)));
 }
 
 void F_SurfaceGetTexture(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
@@ -93,23 +92,23 @@ void F_SurfaceGetTexture(ScriptValue& result, CInstance*, CInstance*, int, Scrip
 }
 
 void F_SurfaceSetTarget(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
-    SetReal(result, Surface_SetTargetExt(0, VLGetInt32(args, 0)) ? 1 : 0);
+    Result_SetReal(result, Surface_SetTargetExt(0, VLGetInt32(args, 0)) ? 1 : 0);
 }
 
 void F_SurfaceSetTargetExt(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
-    SetReal(result, Surface_SetTargetExt(VLGetInt32(args, 0), VLGetInt32(args, 1)) ? 1 : 0);
+    Result_SetReal(result, Surface_SetTargetExt(VLGetInt32(args, 0), VLGetInt32(args, 1)) ? 1 : 0);
 }
 
 void F_SurfaceResetTarget(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
-    SetReal(result, Surface_ResetTarget() ? 1 : 0);
+    Result_SetReal(result, Surface_ResetTarget() ? 1 : 0);
 }
 
 void F_SurfaceGetTarget(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
-    SetReal(result, Surface_GetTarget());
+    Result_SetReal(result, Surface_GetTarget());
 }
 
 void F_SurfaceGetTargetExt(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
-    SetReal(result, Surface_GetTargetExt(VLGetInt32(args, 0)));
+    Result_SetReal(result, Surface_GetTargetExt(VLGetInt32(args, 0)));
 }
 
 void F_SurfaceResize(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
@@ -122,14 +121,14 @@ void F_SurfaceResize(ScriptValue& result, CInstance*, CInstance*, int, ScriptVal
         g_Surfaces.pendingWidth = width;
         g_Surfaces.pendingHeight = height;
         g_Surfaces.pendingResize = true;
-        SetReal(result, 1);
+        Result_SetReal(result, 1);
         return;
     }
     if (!Surface_Exists(id)) {
         Error_Report("Surface does not exist", false);
         return;
     }
-    if (Surface_Resize(id, width, height)) SetReal(result, 1);
+    if (Surface_Resize(id, width, height)) Result_SetReal(result, 1);
 }
 
 void F_SurfaceDepthDisable(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
@@ -137,17 +136,17 @@ void F_SurfaceDepthDisable(ScriptValue&, CInstance*, CInstance*, int, ScriptValu
 }
 
 void F_SurfaceGetDepthDisable(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
-    SetReal(result, g_SurfaceDepthEnabled ? 0 : 1);
+    Result_SetReal(result, g_SurfaceDepthEnabled ? 0 : 1);
 }
 
 void F_SurfaceGetPixelExt(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
     const int id = VLGetInt32(args, 0);
-    SetReal(result, Existing(id) ? ReadPixel(id, VLGetInt32(args, 1), VLGetInt32(args, 2)) : 0);
+    Result_SetReal(result, Existing(id) ? ReadPixel(id, VLGetInt32(args, 1), VLGetInt32(args, 2)) : 0);
 }
 
 void F_SurfaceGetPixel(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
     const int id = VLGetInt32(args, 0);
-    SetReal(result, Existing(id) ? ReadPixel(id, VLGetInt32(args, 1), VLGetInt32(args, 2)) & 0xFFFFFFu : 0);
+    Result_SetReal(result, Existing(id) ? ReadPixel(id, VLGetInt32(args, 1), VLGetInt32(args, 2)) & 0xFFFFFFu : 0);
 }
 
 void F_SurfaceSave(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {

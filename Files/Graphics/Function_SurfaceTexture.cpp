@@ -4,6 +4,7 @@
 
 #include "Files/Base/ErrorReport.h"
 #include "Files/Code/ArgumentFetch.h"
+#include "Files/Code/BuiltinResult.h"
 #include "Files/Graphics/Function_Surface.h"
 #include "Files/Graphics/Graphics_FrontEnd.h"
 #include "Files/Graphics/TexturePages.h"
@@ -12,8 +13,6 @@
 #include "Files/Sprite/Image.h"
 
 namespace {
-
-void SetReal(ScriptValue& result, double value) { result = ScriptValue::Real(value); }
 
 // The texture id argument i names, -1 for anything else.
 int TextureIdArgument(const ScriptValue* args, int i) {
@@ -24,15 +23,15 @@ int TextureIdArgument(const ScriptValue* args, int i) {
 }  // namespace
 
 void F_TextureExists(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
-    SetReal(result, GR_Texture_Exists(TextureIdArgument(args, 0)) ? 1 : 0);
+    Result_SetReal(result, GR_Texture_Exists(TextureIdArgument(args, 0)) ? 1 : 0);
 }
 
 void F_TextureGetWidth(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
-    SetReal(result, GR_Texture_GetWidthFraction(TextureIdArgument(args, 0)));
+    Result_SetReal(result, GR_Texture_GetWidthFraction(TextureIdArgument(args, 0)));
 }
 
 void F_TextureGetHeight(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
-    SetReal(result, GR_Texture_GetHeightFraction(TextureIdArgument(args, 0)));
+    Result_SetReal(result, GR_Texture_GetHeightFraction(TextureIdArgument(args, 0)));
 }
 
 void F_TextureGetUVs(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {

@@ -1,17 +1,12 @@
 #include "Files/Graphics/Function_Window.h"
 
 #include "Files/Code/ArgumentFetch.h"
+#include "Files/Code/BuiltinResult.h"
 #include "Files/Code/ScriptValue.h"
 #include "Files/Graphics/Win32/Window.h"
 #include "Files/Graphics/Win32/WindowMapping.h"
 
 int g_GameDisplayMode = 3;
-
-namespace {
-
-void SetReal(ScriptValue& result, double value) { result = ScriptValue::Real(value); }
-
-}  // namespace
 
 void F_WindowGetCaption(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
     ScriptValue_SetString(&result, Window_GetCaption());
@@ -23,7 +18,7 @@ void F_WindowSetCaption(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* 
 }
 
 void F_WindowGetColour(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
-    SetReal(result, Window_GetColour());
+    Result_SetReal(result, Window_GetColour());
 }
 
 void F_WindowSetColour(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
@@ -31,7 +26,7 @@ void F_WindowSetColour(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* a
 }
 
 void F_WindowGetCursor(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
-    SetReal(result, Window_GetCursor());
+    Result_SetReal(result, Window_GetCursor());
 }
 
 void F_WindowSetCursor(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
@@ -39,22 +34,26 @@ void F_WindowSetCursor(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* a
 }
 
 void F_WindowGetFullscreen(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
-    SetReal(result, Window_GetFullscreen() ? 1.0 : 0.0);
+    Result_SetReal(result, Window_GetFullscreen() ? 1.0 : 0.0);
 }
 
 void F_WindowSetFullscreen(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
     Window_SetFullscreen(VLGetBool(args, 0));
 }
 
-void F_WindowGetX(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) { SetReal(result, Window_GetClientX()); }
-void F_WindowGetY(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) { SetReal(result, Window_GetClientY()); }
+void F_WindowGetX(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
+    Result_SetReal(result, Window_GetClientX());
+}
+void F_WindowGetY(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
+    Result_SetReal(result, Window_GetClientY());
+}
 
 void F_WindowGetWidth(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
-    SetReal(result, Window_GetClientWidth());
+    Result_SetReal(result, Window_GetClientWidth());
 }
 
 void F_WindowGetHeight(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
-    SetReal(result, Window_GetClientHeight());
+    Result_SetReal(result, Window_GetClientHeight());
 }
 
 void F_WindowSetPosition(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
@@ -88,11 +87,11 @@ void F_WindowSetMaxHeight(ScriptValue&, CInstance*, CInstance*, int, ScriptValue
 }
 
 void F_WindowMouseGetX(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
-    SetReal(result, Window_GetMouseX());
+    Result_SetReal(result, Window_GetMouseX());
 }
 
 void F_WindowMouseGetY(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
-    SetReal(result, Window_GetMouseY());
+    Result_SetReal(result, Window_GetMouseY());
 }
 
 void F_WindowMouseSet(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
@@ -101,21 +100,21 @@ void F_WindowMouseSet(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* ar
 
 // A view outside 0..31, or one that is not drawn, gives 0.
 void F_WindowViewMouseGetX(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
-    SetReal(result, Window_ViewMouseX(VLGetInt32(args, 0)));
+    Result_SetReal(result, Window_ViewMouseX(VLGetInt32(args, 0)));
 }
 
 void F_WindowViewMouseGetY(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
-    SetReal(result, Window_ViewMouseY(VLGetInt32(args, 0)));
+    Result_SetReal(result, Window_ViewMouseY(VLGetInt32(args, 0)));
 }
 
 void F_WindowViewsMouseGetX(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
-    SetReal(result, IO_MouseX(0));
+    Result_SetReal(result, IO_MouseX(0));
 }
 
 void F_WindowViewsMouseGetY(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
-    SetReal(result, IO_MouseY(0));
+    Result_SetReal(result, IO_MouseY(0));
 }
 
-void F_WindowGetVisible(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) { SetReal(result, 1); }
-void F_WindowReturnZero(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) { SetReal(result, 0); }
+void F_WindowGetVisible(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) { Result_SetReal(result, 1); }
+void F_WindowReturnZero(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) { Result_SetReal(result, 0); }
 void F_WindowNoEffect(ScriptValue&, CInstance*, CInstance*, int, ScriptValue*) {}

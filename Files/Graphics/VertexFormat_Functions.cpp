@@ -2,16 +2,15 @@
 
 #include "Files/Base/ErrorReport.h"
 #include "Files/Code/ArgumentFetch.h"
+#include "Files/Code/BuiltinResult.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/ScriptValue.h"
 #include "Files/Graphics/VertexFormat.h"
 
 namespace {
 
-void SetReal(ScriptValue& result, double value) { result = ScriptValue::Real(value); }
-
 void F_VertexFormatBegin(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue*) {
-    SetReal(result, -1.0);
+    Result_SetReal(result, -1.0);
     if (argc != 0) {
         Error_Report("vertex_format_begin(): Illegal argument count", false);
         return;
@@ -25,7 +24,7 @@ void F_VertexFormatDelete(ScriptValue&, CInstance*, CInstance*, int, ScriptValue
 
 void F_VertexFormatEnd(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
     int32_t id = 0;
-    if (VertexFormat_End(&id)) SetReal(result, id);
+    if (VertexFormat_End(&id)) Result_SetReal(result, id);
 }
 
 void F_VertexFormatAddPosition(ScriptValue&, CInstance*, CInstance*, int, ScriptValue*) {

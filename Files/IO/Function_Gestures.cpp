@@ -2,7 +2,7 @@
 
 #include "Files/Code/ArgumentFetch.h"
 #include "Files/Code/Code_Function.h"
-#include "Files/Function/FunctionResult.h"
+#include "Files/Code/BuiltinResult.h"
 #include "Files/IO/IO_Gestures.h"
 
 namespace {

@@ -1,34 +1,32 @@
 #include "Files/IO/Function_Keyboard.h"
 
 #include "Files/Code/ArgumentFetch.h"
-#include "Files/Function/FunctionResult.h"
+#include "Files/Code/BuiltinResult.h"
 #include "Files/IO/IO_Input.h"
 #include "Files/IO/IO_Services.h"
 #include "host/input/Input.h"
 
 namespace {
 
-void SetFlag(ScriptValue& result, bool on) { Result_SetReal(result, on ? 1.0 : 0.0); }
-
 void F_KeyboardVirtualNothing(ScriptValue&, CInstance*, CInstance*, int, ScriptValue*) {}
 
 }  // namespace
 
 void F_KeyboardCheck(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
-    SetFlag(result, Keyboard_Check(VLGetInt32(args, 0)));
+    Result_SetBool(result, Keyboard_Check(VLGetInt32(args, 0)));
 }
 
 void F_KeyboardCheckPressed(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
-    SetFlag(result, Keyboard_CheckPressed(VLGetInt32(args, 0)));
+    Result_SetBool(result, Keyboard_CheckPressed(VLGetInt32(args, 0)));
 }
 
 void F_KeyboardCheckReleased(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
-    SetFlag(result, Keyboard_CheckReleased(VLGetInt32(args, 0)));
+    Result_SetBool(result, Keyboard_CheckReleased(VLGetInt32(args, 0)));
 }
 
 void F_KeyboardCheckDirect(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
     int key = VLGetInt32(args, 0);
-    SetFlag(result, key >= 0 && key < kIOKeyCount && HostInput_IsKeyDown(key));
+    Result_SetBool(result, key >= 0 && key < kIOKeyCount && HostInput_IsKeyDown(key));
 }
 
 void F_KeyboardClear(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
@@ -48,7 +46,7 @@ void F_KeyboardSetMap(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* ar
 void F_KeyboardUnsetMap(ScriptValue&, CInstance*, CInstance*, int, ScriptValue*) { IO_ResetKeyMap(); }
 
 void F_KeyboardGetNumlock(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
-    SetFlag(result, HostInput_NumLockOn());
+    Result_SetBool(result, HostInput_NumLockOn());
 }
 
 void F_KeyboardSetNumlock(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {

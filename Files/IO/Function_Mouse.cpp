@@ -1,7 +1,7 @@
 #include "Files/IO/Function_Mouse.h"
 
 #include "Files/Code/ArgumentFetch.h"
-#include "Files/Function/FunctionResult.h"
+#include "Files/Code/BuiltinResult.h"
 #include "Files/Graphics/Win32/WindowMapping.h"
 #include "Files/IO/IO_Input.h"
 #include "Files/IO/IO_Services.h"
@@ -10,28 +10,26 @@ namespace {
 
 constexpr int kMouse = 0;  // device 0 is the mouse
 
-void SetFlag(ScriptValue& result, bool on) { Result_SetReal(result, on ? 1.0 : 0.0); }
-
 }  // namespace
 
 void F_MouseCheckButton(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
-    SetFlag(result, Mouse_CheckButton(kMouse, VLGetInt32(args, 0)));
+    Result_SetBool(result, Mouse_CheckButton(kMouse, VLGetInt32(args, 0)));
 }
 
 void F_MouseCheckButtonPressed(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
-    SetFlag(result, Mouse_CheckButtonPressed(kMouse, VLGetInt32(args, 0)));
+    Result_SetBool(result, Mouse_CheckButtonPressed(kMouse, VLGetInt32(args, 0)));
 }
 
 void F_MouseCheckButtonReleased(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
-    SetFlag(result, Mouse_CheckButtonReleased(kMouse, VLGetInt32(args, 0)));
+    Result_SetBool(result, Mouse_CheckButtonReleased(kMouse, VLGetInt32(args, 0)));
 }
 
 void F_MouseWheelUp(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
-    SetFlag(result, IO_WheelUp(kMouse));
+    Result_SetBool(result, IO_WheelUp(kMouse));
 }
 
 void F_MouseWheelDown(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
-    SetFlag(result, IO_WheelDown(kMouse));
+    Result_SetBool(result, IO_WheelDown(kMouse));
 }
 
 void F_MouseClear(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
@@ -52,15 +50,15 @@ void F_DeviceMouseDbclickEnable(ScriptValue&, CInstance*, CInstance*, int argc, 
 }
 
 void F_DeviceMouseCheckButton(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
-    SetFlag(result, Mouse_CheckButton(VLGetInt32(args, 0), VLGetInt32(args, 1)));
+    Result_SetBool(result, Mouse_CheckButton(VLGetInt32(args, 0), VLGetInt32(args, 1)));
 }
 
 void F_DeviceMouseCheckButtonPressed(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
-    SetFlag(result, Mouse_CheckButtonPressed(VLGetInt32(args, 0), VLGetInt32(args, 1)));
+    Result_SetBool(result, Mouse_CheckButtonPressed(VLGetInt32(args, 0), VLGetInt32(args, 1)));
 }
 
 void F_DeviceMouseCheckButtonReleased(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
-    SetFlag(result, Mouse_CheckButtonReleased(VLGetInt32(args, 0), VLGetInt32(args, 1)));
+    Result_SetBool(result, Mouse_CheckButtonReleased(VLGetInt32(args, 0), VLGetInt32(args, 1)));
 }
 
 void F_DeviceMouseX(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {

@@ -2,7 +2,7 @@
 
 #include "Files/Base/ErrorReport.h"
 #include "Files/Code/ArgumentFetch.h"
-#include "Files/Function/FunctionResult.h"
+#include "Files/Code/BuiltinResult.h"
 #include "Files/IO/IO_VirtualKeys.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include "Files/Object/Function_Instance.h"
 
 #include "Files/Code/ArgumentFetch.h"
+#include "Files/Code/BuiltinResult.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/ScriptValue.h"
 #include "Files/Object/EventDispatch.h"
@@ -16,8 +17,6 @@
 
 namespace {
 
-void SetReal(ScriptValue& result, double value) { result = ScriptValue::Real(value); }
-
 void SetInstanceObject(ScriptValue& result, CInstance* instance) {
     result = ScriptValue();
     result.kind = VALUE_OBJECT;
@@ -28,7 +27,7 @@ void SetInstanceObject(ScriptValue& result, CInstance* instance) {
 // The creation and find result: the id (missing gives the fallback), or the object value.
 void SetInstanceResult(ScriptValue& result, CInstance* instance, int32_t missing) {
     if (g_InstancesAsReferences) SetInstanceObject(result, instance);
-    else SetReal(result, instance ? instance->id : missing);
+    else Result_SetReal(result, instance ? instance->id : missing);
 }
 
 void F_InstanceCreate(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
@@ -54,7 +53,7 @@ void F_InstanceCopy(ScriptValue& result, CInstance* self, CInstance*, int, Scrip
     CRoom* room = Room_Current();
     // Room creation code and layer scripts may run with no instance as self.
     if (!self || self->objectKind != OBJECT_KIND_INSTANCE || !room) {
-        SetReal(result, TARGET_NOONE);
+        Result_SetReal(result, TARGET_NOONE);
         return;
     }
     bool performEvents = VLGetBool(args, 0);
@@ -69,7 +68,7 @@ void F_InstanceCopy(ScriptValue& result, CInstance* self, CInstance*, int, Scrip
         Instance_PerformEvent(copy, copy, EVENT_CREATE, 0);
         copy->instanceFlags |= INSTANCE_CREATED;
     }
-    SetReal(result, id);
+    Result_SetReal(result, id);
 }
 
 void F_InstanceChange(ScriptValue&, CInstance* self, CInstance*, int, ScriptValue* args) {
@@ -91,17 +90,17 @@ void F_PositionDestroy(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* a
 }
 
 void F_InstanceExists(ScriptValue& result, CInstance* self, CInstance* other, int, ScriptValue* args) {
-    SetReal(result, ZSL_instance_exists(self, other, VLGetInt32(args, 0)) ? 1 : 0);
+    Result_SetReal(result, ZSL_instance_exists(self, other, VLGetInt32(args, 0)) ? 1 : 0);
 }
 
 void F_InstanceNumber(ScriptValue& result, CInstance* self, CInstance* other, int, ScriptValue* args) {
     int32_t target = VLGetInt32(args, 0);
     if (target == TARGET_SELF || target == TARGET_OTHER) {
         CInstance* instance = target == TARGET_SELF ? self : other;
-        SetReal(result, instance && instance->objectKind == OBJECT_KIND_INSTANCE && instance->IsLive() ? 1 : 0);
+        Result_SetReal(result, instance && instance->objectKind == OBJECT_KIND_INSTANCE && instance->IsLive() ? 1 : 0);
         return;
     }
-    SetReal(result, Instance_Number(target));
+    Result_SetReal(result, Instance_Number(target));
 }
 
 void F_InstanceFind(ScriptValue& result, CInstance* self, CInstance* other, int, ScriptValue* args) {
@@ -125,16 +124,16 @@ void F_InstanceFind(ScriptValue& result, CInstance* self, CInstance* other, int,
 
 void F_InstanceNearest(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
     CInstance* found = Instance_Nearest(VLGetFloat(args, 0), VLGetFloat(args, 1), VLGetInt32(args, 2));
-    SetReal(result, found ? found->id : TARGET_NOONE);
+    Result_SetReal(result, found ? found->id : TARGET_NOONE);
 }
 
 void F_InstanceFurthest(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
     CInstance* found = Instance_Furthest(VLGetFloat(args, 0), VLGetFloat(args, 1), VLGetInt32(args, 2));
-    SetReal(result, found ? found->id : TARGET_NOONE);
+    Result_SetReal(result, found ? found->id : TARGET_NOONE);
 }
 
 void F_InstanceIdGet(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
-    SetReal(result, Instance_IdAt(VLGetInt32(args, 0)));
+    Result_SetReal(result, Instance_IdAt(VLGetInt32(args, 0)));
 }
 
 }  // namespace

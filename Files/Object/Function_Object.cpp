@@ -6,6 +6,7 @@
 #include "Files/Base/Console.h"
 #include "Files/Base/ErrorReport.h"
 #include "Files/Code/ArgumentFetch.h"
+#include "Files/Code/BuiltinResult.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/ScriptValue.h"
 #include "Files/Object/Function_Object.h"
@@ -14,25 +15,25 @@
 
 namespace {
 
-void SetReal(ScriptValue& result, double value) { result = ScriptValue::Real(value); }
-
 CObject* ObjectArgument(ScriptValue* args, int i) { return Object_Data(VLGetInt32(args, i)); }
 
-void F_ObjectAdd(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) { SetReal(result, Object_Add()); }
+void F_ObjectAdd(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
+    Result_SetReal(result, Object_Add());
+}
 
 void F_ObjectDelete(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
     int32_t index = VLGetInt32(args, 0);
     if (!Object_Exists(index)) {
         Error_Report("Trying to delete non-existing object.", false);
-        SetReal(result, 0);
+        Result_SetReal(result, 0);
         return;
     }
     Object_Delete(index);
-    SetReal(result, 1);
+    Result_SetReal(result, 1);
 }
 
 void F_ObjectExists(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
-    SetReal(result, Object_Exists(VLGetInt32(args, 0)) ? 1 : 0);
+    Result_SetReal(result, Object_Exists(VLGetInt32(args, 0)) ? 1 : 0);
 }
 
 void F_ObjectName(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
@@ -43,23 +44,23 @@ void F_ObjectName(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*
 template <int32_t CObject::*Field>
 void F_GetField(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
     CObject* object = ObjectArgument(args, 0);
-    SetReal(result, object ? object->*Field : -1);
+    Result_SetReal(result, object ? object->*Field : -1);
 }
 
 template <uint32_t Flag>
 void F_GetFlag(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
     CObject* object = ObjectArgument(args, 0);
-    SetReal(result, object && (object->flags & Flag) ? 1 : 0);
+    Result_SetReal(result, object && (object->flags & Flag) ? 1 : 0);
 }
 
 void F_ObjectGetPhysics(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
     CObject* object = ObjectArgument(args, 0);
-    SetReal(result, object && object->usesPhysics ? 1 : 0);
+    Result_SetReal(result, object && object->usesPhysics ? 1 : 0);
 }
 
 void F_ObjectIsAncestor(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
     CObject* object = ObjectArgument(args, 0);
-    SetReal(result, object && object->HasAncestor(VLGetInt32(args, 1)) ? 1 : 0);
+    Result_SetReal(result, object && object->HasAncestor(VLGetInt32(args, 1)) ? 1 : 0);
 }
 
 template <int32_t CObject::*Field>

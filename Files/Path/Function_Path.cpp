@@ -5,26 +5,25 @@
 
 #include "Files/Base/ErrorReport.h"
 #include "Files/Code/ArgumentFetch.h"
+#include "Files/Code/BuiltinResult.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/ScriptValue.h"
 #include "Files/Path/Path_Main.h"
 
 namespace {
 
-void SetReal(ScriptValue& result, double value) { result = ScriptValue::Real(value); }
-
 CPath* PathArgument(ScriptValue* args) { return Path_Data(VLGetInt32(args, 0)); }
 
-void F_PathAdd(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) { SetReal(result, Path_Add()); }
+void F_PathAdd(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) { Result_SetReal(result, Path_Add()); }
 
 void F_PathDuplicate(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
     const int32_t index = Path_Duplicate(VLGetInt32(args, 0));
     if (index < 0) {
         Error_Report("Trying to duplicate non-existing path.", false);
-        SetReal(result, 0);
+        Result_SetReal(result, 0);
         return;
     }
-    SetReal(result, index);
+    Result_SetReal(result, index);
 }
 
 void F_PathAssign(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
@@ -48,14 +47,14 @@ void F_PathAppend(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) 
 void F_PathDelete(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
     if (!Path_Delete(VLGetInt32(args, 0))) {
         Error_Report("Trying to delete non-existing path.", false);
-        SetReal(result, 0);
+        Result_SetReal(result, 0);
         return;
     }
-    SetReal(result, 1);
+    Result_SetReal(result, 1);
 }
 
 void F_PathExists(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
-    SetReal(result, Path_Exists(VLGetInt32(args, 0)) ? 1 : 0);
+    Result_SetReal(result, Path_Exists(VLGetInt32(args, 0)) ? 1 : 0);
 }
 
 void F_PathName(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
@@ -66,7 +65,7 @@ void F_PathName(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* a
 template <double (*Read)(const CPath&, ScriptValue*), int Missing>
 void F_PathGet(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
     const CPath* path = PathArgument(args);
-    SetReal(result, path ? Read(*path, args) : Missing);
+    Result_SetReal(result, path ? Read(*path, args) : Missing);
 }
 
 double Length(const CPath& p, ScriptValue*) { return p.GetLength(); }

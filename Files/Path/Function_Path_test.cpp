@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Files/Base/ErrorReport.h"
+#include "Files/Code/BuiltinCallTesting.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/ScriptValue.h"
 #include "Files/Path/Path_Main.h"
@@ -16,7 +17,7 @@ namespace {
 
 using ::testing::HasSubstr;
 
-class PathBuiltins : public ::testing::Test {
+class PathBuiltins : public RealArgumentBuiltinTest {
 protected:
     static void SetUpTestSuite() {
         if (Function_Count() == 0) Function_Path_Register();
@@ -29,26 +30,6 @@ protected:
     }
     void TearDown() override { Path_FreeAll(); }
 
-    static ScriptValue Call(const char* name, std::initializer_list<double> values = {}) {
-        std::vector<ScriptValue> args;
-        for (double v : values) args.push_back(ScriptValue::Real(v));
-        int32_t index = -1;
-        EXPECT_TRUE(Function_Find(name, &index)) << name;
-        ScriptValue result;
-        if (index >= 0) Function_Record(index)->function(result, nullptr, nullptr, int(args.size()), args.data());
-        return result;
-    }
-    static double Number(const char* name, std::initializer_list<double> values = {}) {
-        ScriptValue result = Call(name, values);
-        EXPECT_TRUE(result.kind == VALUE_REAL) << name;
-        return result.real;
-    }
-    static std::string Text(const char* name, std::initializer_list<double> values) {
-        ScriptValue result = Call(name, values);
-        std::string text = result.IsString() && result.str && result.str->text ? result.str->text : "(not a string)";
-        ScriptValue_Clear(&result);
-        return text;
-    }
 };
 
 TEST_F(PathBuiltins, BuildAndReadAPath) {

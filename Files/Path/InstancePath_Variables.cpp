@@ -5,38 +5,29 @@
 #include "Files/Code/ScriptValue.h"
 #include "Files/Object/Instance.h"
 #include "Files/Path/Path_Follow.h"
+#include "Files/Variable/Variable_Accessors.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 
 namespace {
 
-CInstance* AsInstance(VLObjectBase* self) {
-    return self && self->objectKind == OBJECT_KIND_INSTANCE ? static_cast<CInstance*>(self) : nullptr;
-}
-
-void SetReal(ScriptValue* out, double value) {
-    out->kind = VALUE_REAL;
-    out->flags = 0;
-    out->real = value;
-}
-
 // A field of the record read as a real, with the value an instance without a record reads.
 template <typename T, T InstancePath::*Field, int Missing>
 bool GV_Record(VLObjectBase* self, int32_t, ScriptValue* out) {
-    if (CInstance* instance = AsInstance(self)) {
-        SetReal(out, instance->path ? static_cast<double>(instance->path->*Field) : Missing);
+    if (CInstance* instance = Variable_AsInstance(self)) {
+        VariableOut_Real(out, instance->path ? static_cast<double>(instance->path->*Field) : Missing);
     }
     return true;
 }
 
 template <void (*Store)(CInstance*, float)>
 bool SV_Float(VLObjectBase* self, int32_t, const ScriptValue* value) {
-    if (CInstance* instance = AsInstance(self)) Store(instance, Variable_FloatField(value));
+    if (CInstance* instance = Variable_AsInstance(self)) Store(instance, Variable_FloatField(value));
     return true;
 }
 
 template <void (*Store)(CInstance*, int32_t)>
 bool SV_Int(VLObjectBase* self, int32_t, const ScriptValue* value) {
-    if (CInstance* instance = AsInstance(self)) Store(instance, Variable_RoundedSingle(value));
+    if (CInstance* instance = Variable_AsInstance(self)) Store(instance, Variable_RoundedSingle(value));
     return true;
 }
 
@@ -47,7 +38,7 @@ void StoreField(CInstance* instance, float value) {
 
 template <uint32_t Bit>
 bool GV_Flag(VLObjectBase* self, int32_t, ScriptValue* out) {
-    if (CInstance* instance = AsInstance(self)) {
+    if (CInstance* instance = Variable_AsInstance(self)) {
         out->kind = VALUE_BOOL;
         out->flags = 0;
         out->real = (instance->instanceFlags & Bit) ? 1.0 : 0.0;
@@ -57,7 +48,7 @@ bool GV_Flag(VLObjectBase* self, int32_t, ScriptValue* out) {
 
 template <uint32_t Bit>
 bool SV_Flag(VLObjectBase* self, int32_t, const ScriptValue* value) {
-    if (CInstance* instance = AsInstance(self)) {
+    if (CInstance* instance = Variable_AsInstance(self)) {
         if (Variable_Flag(value)) instance->instanceFlags |= Bit;
         else instance->instanceFlags &= ~Bit;
     }

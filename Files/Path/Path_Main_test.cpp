@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Files/Base/ErrorReport.h"
-#include "tools/gamedata/GameData.h"
+#include "Files/Run/ChunkFileTesting.h"
 
 namespace {
 
@@ -27,19 +27,9 @@ protected:
     }
 
     // Builds a data file from chunk descriptions and runs the chunk pass over it.
-    bool LoadFile(const std::string& chunks) {
-        std::string error;
-        if (!GameData_Build(R"({"chunks": [)" + chunks + "]}", m_file, error)) {
-            ADD_FAILURE() << error;
-            return false;
-        }
-        m_block = GameFileBlock::View(m_file.data(), m_file.size());
-        Path_RegisterChunk();
-        return GameFile_ProcessChunks(m_block, GameFile_ScanInfo(m_block));
-    }
+    bool LoadFile(const std::string& chunks) { return m_chunks.Load(chunks, Path_RegisterChunk); }
 
-    std::vector<uint8_t> m_file;
-    GameFileBlock m_block;
+    ChunkFileLoader m_chunks;
 };
 
 TEST_F(PathTableTest, AddedPathsAreAppendedAndDeletedSlotsNeverReused) {

@@ -12,6 +12,7 @@
 #include "Files/Base/Console.h"
 #include "Files/Base/ErrorReport.h"
 #include "Files/Code/ArgumentFetch.h"
+#include "Files/Code/BuiltinResult.h"
 #include "Files/Code/ScriptValue.h"
 #include "Files/Object/Instance.h"
 #include "Files/Room/Function_LayerCommon.h"
@@ -19,15 +20,13 @@
 
 namespace {
 
-void SetReal(ScriptValue& result, double value) { LayerCall_SetReal(result, value); }
-
 void MakeIdArray(ScriptValue& result, const std::vector<double>& ids) {
     ScriptValue_Clear(&result);
     ScriptValue_MakeRealArray(&result, static_cast<int>(ids.size()), ids.data());
 }
 
 void F_LayerCreate(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
-    SetReal(result, -1);
+    Result_SetReal(result, -1);
     if (argc < 1) {
         Error_Show("layer_create() - must have at least 1 argument", false);
         return;
@@ -44,7 +43,7 @@ void F_LayerCreate(ScriptValue& result, CInstance*, CInstance*, int argc, Script
         std::snprintf(generated, sizeof generated, "%s_%x", "_layer", static_cast<unsigned>(layer->id));
         layer->SetName(generated);
     }
-    SetReal(result, layer->id);
+    Result_SetReal(result, layer->id);
 }
 
 void F_LayerDestroy(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
@@ -56,13 +55,17 @@ void F_LayerDestroy(ScriptValue& result, CInstance*, CInstance*, int argc, Scrip
 }
 
 void F_LayerExists(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
-    if (LayerCall_Layer(result, argc, args, 1, "layer_exists() - wrong number of arguments", 0, 0)) SetReal(result, 1);
+    if (LayerCall_Layer(result, argc, args, 1, "layer_exists() - wrong number of arguments", 0, 0)) {
+        Result_SetReal(result, 1);
+    }
 }
 
 void F_LayerGetId(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
     if (!LayerCall_Begin(result, -1, argc, 1, "layer_get_id() - wrong number of arguments")) return;
     // Always a name: a number is looked up by its text.
-    if (CLayer* layer = Layer_FindByName(Layer_GetTargetRoom(), VLGetString(args, 0))) SetReal(result, layer->id);
+    if (CLayer* layer = Layer_FindByName(Layer_GetTargetRoom(), VLGetString(args, 0))) {
+        Result_SetReal(result, layer->id);
+    }
 }
 
 void F_LayerGetIdAtDepth(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
@@ -111,7 +114,7 @@ void F_LayerGetDepth(ScriptValue& result, CInstance*, CInstance*, int argc, Scri
     CRoom* room = nullptr;
     CLayer* layer =
         LayerCall_Layer(result, argc, args, 1, "layer_get_depth() - wrong number of arguments", -1, -1, &room);
-    if (layer) SetReal(result, layer->depth);
+    if (layer) Result_SetReal(result, layer->depth);
     else if (room) ReleaseConsole->Output("layer_get_depth() - layer not found in current room\n");
 }
 
@@ -129,13 +132,13 @@ void F_LayerY(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue
 
 void F_LayerGetX(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
     if (CLayer* layer = LayerCall_Layer(result, argc, args, 1, "layer_get_x() - wrong number of arguments", 0, 0)) {
-        SetReal(result, layer->x);
+        Result_SetReal(result, layer->x);
     }
 }
 
 void F_LayerGetY(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
     if (CLayer* layer = LayerCall_Layer(result, argc, args, 1, "layer_get_y() - wrong number of arguments", 0, 0)) {
-        SetReal(result, layer->y);
+        Result_SetReal(result, layer->y);
     }
 }
 
@@ -154,14 +157,14 @@ void F_LayerVspeed(ScriptValue& result, CInstance*, CInstance*, int argc, Script
 void F_LayerGetHspeed(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
     if (CLayer* layer =
             LayerCall_Layer(result, argc, args, 1, "layer_get_hspeed() - wrong number of arguments", 0, 0)) {
-        SetReal(result, layer->hspeed);
+        Result_SetReal(result, layer->hspeed);
     }
 }
 
 void F_LayerGetVspeed(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
     if (CLayer* layer =
             LayerCall_Layer(result, argc, args, 1, "layer_get_vspeed() - wrong number of arguments", 0, 0)) {
-        SetReal(result, layer->vspeed);
+        Result_SetReal(result, layer->vspeed);
     }
 }
 
@@ -179,7 +182,7 @@ void F_LayerGetVisible(ScriptValue& result, CInstance*, CInstance*, int argc, Sc
     CRoom* room = nullptr;
     CLayer* layer =
         LayerCall_Layer(result, argc, args, 1, "layer_get_visible() - wrong number of arguments", 0, 0, &room);
-    if (layer) SetReal(result, layer->visible ? 1 : 0);
+    if (layer) Result_SetReal(result, layer->visible ? 1 : 0);
     else if (room) {
         ReleaseConsole->Output("layer_get_visible() - could not find specified layer in current room\n");
     }
@@ -210,21 +213,21 @@ void F_LayerShader(ScriptValue& result, CInstance*, CInstance*, int argc, Script
 void F_LayerGetScriptBegin(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
     if (CLayer* layer =
             LayerCall_Layer(result, argc, args, 1, "layer_get_script_begin() - wrong number of arguments", -1, -1)) {
-        SetReal(result, layer->beginScript);
+        Result_SetReal(result, layer->beginScript);
     }
 }
 
 void F_LayerGetScriptEnd(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
     if (CLayer* layer =
             LayerCall_Layer(result, argc, args, 1, "layer_get_script_end() - wrong number of arguments", -1, -1)) {
-        SetReal(result, layer->endScript);
+        Result_SetReal(result, layer->endScript);
     }
 }
 
 void F_LayerGetShader(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
     if (CLayer* layer =
             LayerCall_Layer(result, argc, args, 1, "layer_get_shader() - wrong number of arguments", -1, -1)) {
-        SetReal(result, layer->shader);
+        Result_SetReal(result, layer->shader);
     }
 }
 
@@ -234,7 +237,7 @@ void F_LayerSetTargetRoom(ScriptValue&, CInstance*, CInstance*, int, ScriptValue
 }
 
 void F_LayerGetTargetRoom(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
-    SetReal(result, g_Layers.targetRoom);
+    Result_SetReal(result, g_Layers.targetRoom);
 }
 
 void F_LayerResetTargetRoom(ScriptValue&, CInstance*, CInstance*, int, ScriptValue*) { g_Layers.targetRoom = -1; }
@@ -250,11 +253,11 @@ void F_LayerForceDrawDepth(ScriptValue&, CInstance*, CInstance*, int argc, Scrip
 }
 
 void F_LayerIsDrawDepthForced(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
-    SetReal(result, g_Layers.drawDepthForced ? 1 : 0);
+    Result_SetReal(result, g_Layers.drawDepthForced ? 1 : 0);
 }
 
 void F_LayerGetForcedDepth(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
-    SetReal(result, g_Layers.forcedDrawDepth);
+    Result_SetReal(result, g_Layers.forcedDrawDepth);
 }
 
 void F_LayerGetAll(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue*) {
@@ -298,7 +301,7 @@ CLayerElement* ReadElement(const char* name, ScriptValue& result, int argc, Scri
 void F_LayerGetElementType(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
     if (CLayerElement* element = ReadElement("layer_get_element_type", result, argc, args,
                                              "layer_get_element_type() - takes a single parameter")) {
-        SetReal(result, element->kind);
+        Result_SetReal(result, element->kind);
     }
 }
 
@@ -306,7 +309,7 @@ void F_LayerGetElementLayer(ScriptValue& result, CInstance*, CInstance*, int arg
     CLayerElement* element = ReadElement("layer_get_element_layer", result, argc, args,
                                          "layer_get_element_layer() - takes a single parameter");
     if (!element) return;
-    if (element->layer) SetReal(result, element->layer->id);
+    if (element->layer) Result_SetReal(result, element->layer->id);
     else ReleaseConsole->Output("layer_get_element_layer() - element is not on a valid layer\n");
 }
 

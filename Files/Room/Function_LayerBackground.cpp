@@ -2,14 +2,13 @@
 // CLayerBackgroundData record each one owns. Every built-in starts from -1.
 #include "Files/Base/Console.h"
 #include "Files/Code/ArgumentFetch.h"
+#include "Files/Code/BuiltinResult.h"
 #include "Files/Code/ScriptValue.h"
 #include "Files/Room/Function_LayerCommon.h"
 #include "Files/Room/Room.h"
 #include "Files/Room/RoomFlow.h"
 
 namespace {
-
-void SetReal(ScriptValue& result, double value) { LayerCall_SetReal(result, value); }
 
 // The settings of the background element of argument 0, or null.
 CLayerBackgroundData* Background(ScriptValue& result, int argc, ScriptValue* args, int expected, const char* message,
@@ -37,7 +36,7 @@ void F_BackgroundCreate(ScriptValue& result, CInstance*, CInstance*, int argc, S
     data->imageIndex = 0.0f;
     data->imageSpeed = 1.0f;
     element->data = data;
-    SetReal(result, Layer_AddElement(room, layer, element, room == Room_Current()));
+    Result_SetReal(result, Layer_AddElement(room, layer, element, room == Room_Current()));
 }
 
 void F_BackgroundDestroy(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
@@ -50,7 +49,7 @@ void F_BackgroundExists(ScriptValue& result, CInstance*, CInstance*, int argc, S
         LayerCall_Layer(result, argc, args, 2, "layer_background_exists() - wrong number of arguments", -1, 0);
     if (!layer) return;
     CLayerElement* element = Layer_FindElementInLayer(layer, VLGetInt32(args, 1));
-    if (element && element->kind == LAYER_ELEMENT_BACKGROUND) SetReal(result, 1);
+    if (element && element->kind == LAYER_ELEMENT_BACKGROUND) Result_SetReal(result, 1);
 }
 
 void F_BackgroundGetId(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
@@ -59,7 +58,7 @@ void F_BackgroundGetId(ScriptValue& result, CInstance*, CInstance*, int argc, Sc
     if (!layer || !layer->name) return;
     // Backgrounds built from the room data carry their layer's name; created ones have none.
     CLayerElement* element = Layer_FindElementByName(layer, layer->name);
-    if (element && element->kind == LAYER_ELEMENT_BACKGROUND) SetReal(result, element->id);
+    if (element && element->kind == LAYER_ELEMENT_BACKGROUND) Result_SetReal(result, element->id);
 }
 
 void F_BackgroundVisible(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
@@ -132,49 +131,49 @@ void F_BackgroundSpeed(ScriptValue& result, CInstance*, CInstance*, int argc, Sc
 void F_BackgroundGetVisible(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
     if (auto* data =
             Background(result, argc, args, 1, "layer_background_get_visible() - wrong number of arguments", 1)) {
-        SetReal(result, data->visible ? 1 : 0);
+        Result_SetReal(result, data->visible ? 1 : 0);
     }
 }
 
 void F_BackgroundGetSprite(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
     if (auto* data =
             Background(result, argc, args, 1, "layer_background_get_sprite() - wrong number of arguments", -1)) {
-        SetReal(result, data->spriteIndex);
+        Result_SetReal(result, data->spriteIndex);
     }
 }
 
 void F_BackgroundGetHtiled(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
     if (auto* data =
             Background(result, argc, args, 1, "layer_background_get_htiled() - wrong number of arguments", 0)) {
-        SetReal(result, data->htiled ? 1 : 0);
+        Result_SetReal(result, data->htiled ? 1 : 0);
     }
 }
 
 void F_BackgroundGetVtiled(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
     if (auto* data =
             Background(result, argc, args, 1, "layer_background_get_vtiled() - wrong number of arguments", 0)) {
-        SetReal(result, data->vtiled ? 1 : 0);
+        Result_SetReal(result, data->vtiled ? 1 : 0);
     }
 }
 
 void F_BackgroundGetXscale(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
     if (auto* data =
             Background(result, argc, args, 1, "layer_background_get_xscale() - wrong number of arguments", 1)) {
-        SetReal(result, data->xscale);
+        Result_SetReal(result, data->xscale);
     }
 }
 
 void F_BackgroundGetYscale(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
     if (auto* data =
             Background(result, argc, args, 1, "layer_background_get_yscale() - wrong number of arguments", 1)) {
-        SetReal(result, data->yscale);
+        Result_SetReal(result, data->yscale);
     }
 }
 
 void F_BackgroundGetStretch(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
     if (auto* data =
             Background(result, argc, args, 1, "layer_background_get_stretch() - wrong number of arguments", 0)) {
-        SetReal(result, data->stretch ? 1 : 0);
+        Result_SetReal(result, data->stretch ? 1 : 0);
     }
 }
 
@@ -182,28 +181,28 @@ void F_BackgroundGetBlend(ScriptValue& result, CInstance*, CInstance*, int argc,
     // Signed: the white default reads -1.
     if (auto* data =
             Background(result, argc, args, 1, "layer_background_get_blend() - wrong number of arguments", 0)) {
-        SetReal(result, data->blend);
+        Result_SetReal(result, data->blend);
     }
 }
 
 void F_BackgroundGetAlpha(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
     if (auto* data =
             Background(result, argc, args, 1, "layer_background_get_alpha() - wrong number of arguments", 0)) {
-        SetReal(result, data->alpha);
+        Result_SetReal(result, data->alpha);
     }
 }
 
 void F_BackgroundGetIndex(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
     if (auto* data =
             Background(result, argc, args, 1, "layer_background_get_index() - wrong number of arguments", -1)) {
-        SetReal(result, data->imageIndex);
+        Result_SetReal(result, data->imageIndex);
     }
 }
 
 void F_BackgroundGetSpeed(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
     if (auto* data =
             Background(result, argc, args, 1, "layer_background_get_speed() - wrong number of arguments", 0)) {
-        SetReal(result, data->imageSpeed);
+        Result_SetReal(result, data->imageSpeed);
     }
 }
 

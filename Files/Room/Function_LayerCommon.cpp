@@ -2,12 +2,11 @@
 
 #include "Files/Base/ErrorReport.h"
 #include "Files/Code/ArgumentFetch.h"
+#include "Files/Code/BuiltinResult.h"
 #include "Files/Code/ScriptValue.h"
 
-void LayerCall_SetReal(ScriptValue& result, double value) { result = ScriptValue::Real(value); }
-
 bool LayerCall_Begin(ScriptValue& result, double start, int argc, int expected, const char* countMessage) {
-    LayerCall_SetReal(result, start);
+    Result_SetReal(result, start);
     if (argc == expected) return true;
     Error_Show(countMessage, false);
     return false;
@@ -21,7 +20,7 @@ CLayer* LayerCall_FindLayer(CRoom* room, const ScriptValue* args, int i) {
 CLayer* LayerCall_Layer(ScriptValue& result, int argc, const ScriptValue* args, int expected,
                         const char* countMessage, double start, double missing, CRoom** outRoom) {
     if (!LayerCall_Begin(result, start, argc, expected, countMessage)) return nullptr;
-    if (missing != start) LayerCall_SetReal(result, missing);
+    if (missing != start) Result_SetReal(result, missing);
     CRoom* room = Layer_GetTargetRoom();
     if (outRoom) *outRoom = room;
     if (!room) return nullptr;
@@ -31,7 +30,7 @@ CLayer* LayerCall_Layer(ScriptValue& result, int argc, const ScriptValue* args, 
 CLayerElement* LayerCall_Element(ScriptValue& result, int argc, const ScriptValue* args, int expected,
                                  const char* countMessage, double start, double missing, uint32_t kind) {
     if (!LayerCall_Begin(result, start, argc, expected, countMessage)) return nullptr;
-    if (missing != start) LayerCall_SetReal(result, missing);
+    if (missing != start) Result_SetReal(result, missing);
     CRoom* room = Layer_GetTargetRoom();
     if (!room) return nullptr;
     CLayerElement* element = Layer_FindElement(room, VLGetInt32(args, 0));

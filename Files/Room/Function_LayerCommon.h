@@ -13,8 +13,6 @@
 
 struct ScriptValue;
 
-void LayerCall_SetReal(ScriptValue& result, double value);
-
 // Sets the result to start; on a count other than expected shows the message and returns false.
 bool LayerCall_Begin(ScriptValue& result, double start, int argc, int expected, const char* countMessage);
 

@@ -4,6 +4,7 @@
 #include "Files/Base/Console.h"
 #include "Files/Base/ErrorReport.h"
 #include "Files/Code/ArgumentFetch.h"
+#include "Files/Code/BuiltinResult.h"
 #include "Files/Code/ScriptValue.h"
 #include "Files/Object/Instance.h"
 #include "Files/Object/InstanceActivation.h"
@@ -14,8 +15,6 @@
 #include "Files/Room/RoomFlow.h"
 
 namespace {
-
-void SetReal(ScriptValue& result, double value) { LayerCall_SetReal(result, value); }
 
 CInstance* BoundInstance(CLayerElement* element) {
     if (element->kind != LAYER_ELEMENT_INSTANCE) return nullptr;
@@ -76,14 +75,14 @@ void F_LayerHasInstance(ScriptValue& result, CInstance*, CInstance*, int argc, S
             ReleaseConsole->Output("layer_has_instance() - could not find specified instance\n");
             return;
         }
-        if ((instance->instanceFlags & INSTANCE_ON_LAYER) && instance->layerId == layer->id) SetReal(result, 1);
+        if ((instance->instanceFlags & INSTANCE_ON_LAYER) && instance->layerId == layer->id) Result_SetReal(result, 1);
         return;
     }
     // An object index: deactivated instances count too.
     for (CLayerElement* at = layer->elements.first; at; at = at->next) {
         CInstance* instance = BoundInstance(at);
         if (instance && IsOfObject(instance, value)) {
-            SetReal(result, 1);
+            Result_SetReal(result, 1);
             return;
         }
     }
@@ -94,7 +93,7 @@ void F_LayerInstanceGetInstance(ScriptValue& result, CInstance*, CInstance*, int
                                                "layer_instance_get_instance() - wrong number of arguments",
                                                TARGET_NOONE, TARGET_NOONE, LAYER_ELEMENT_INSTANCE);
     // An element not yet bound still knows its id.
-    if (element) SetReal(result, static_cast<CLayerInstanceElement*>(element)->instanceId);
+    if (element) Result_SetReal(result, static_cast<CLayerInstanceElement*>(element)->instanceId);
 }
 
 void F_LayerDestroyInstances(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {

@@ -4,14 +4,13 @@
 
 #include "Files/Base/Console.h"
 #include "Files/Code/ArgumentFetch.h"
+#include "Files/Code/BuiltinResult.h"
 #include "Files/Code/ScriptValue.h"
 #include "Files/Room/Function_LayerCommon.h"
 #include "Files/Room/Room.h"
 #include "Files/Room/RoomFlow.h"
 
 namespace {
-
-void SetReal(ScriptValue& result, double value) { LayerCall_SetReal(result, value); }
 
 CLayerSpriteElement* Sprite(ScriptValue& result, int argc, ScriptValue* args, int expected, const char* message,
                             double missing) {
@@ -31,7 +30,7 @@ void F_SpriteCreate(ScriptValue& result, CInstance*, CInstance*, int argc, Scrip
     element->spriteIndex = VLGetInt32(args, 3);
     element->x = VLGetFloat(args, 1);
     element->y = VLGetFloat(args, 2);
-    SetReal(result, Layer_AddElement(room, layer, element, room == Room_Current()));
+    Result_SetReal(result, Layer_AddElement(room, layer, element, room == Room_Current()));
 }
 
 void F_SpriteDestroy(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
@@ -43,14 +42,14 @@ void F_SpriteExists(ScriptValue& result, CInstance*, CInstance*, int argc, Scrip
     CLayer* layer = LayerCall_Layer(result, argc, args, 2, "layer_sprite_exists() - wrong number of arguments", -1, 0);
     if (!layer) return;
     CLayerElement* element = Layer_FindElementInLayer(layer, VLGetInt32(args, 1));
-    if (element && element->kind == LAYER_ELEMENT_SPRITE) SetReal(result, 1);
+    if (element && element->kind == LAYER_ELEMENT_SPRITE) Result_SetReal(result, 1);
 }
 
 void F_SpriteGetId(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
     CLayer* layer = LayerCall_Layer(result, argc, args, 2, "layer_sprite_get_id() - wrong number of arguments", -1, -1);
     if (!layer) return;
     CLayerElement* element = Layer_FindElementByName(layer, VLGetString(args, 1));
-    if (element && element->kind == LAYER_ELEMENT_SPRITE) SetReal(result, element->id);
+    if (element && element->kind == LAYER_ELEMENT_SPRITE) Result_SetReal(result, element->id);
 }
 
 void F_SpriteChange(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
@@ -115,62 +114,62 @@ void F_SpriteY(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValu
 
 void F_SpriteGetSprite(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
     if (auto* e = Sprite(result, argc, args, 1, "layer_sprite_get_sprite() - wrong number of arguments", -1)) {
-        SetReal(result, e->spriteIndex);
+        Result_SetReal(result, e->spriteIndex);
     }
 }
 
 void F_SpriteGetIndex(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
     if (auto* e = Sprite(result, argc, args, 1, "layer_sprite_get_index() - wrong number of arguments", -1)) {
-        SetReal(result, e->imageIndex);
+        Result_SetReal(result, e->imageIndex);
     }
 }
 
 void F_SpriteGetSpeed(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
     if (auto* e = Sprite(result, argc, args, 1, "layer_sprite_get_speed() - wrong number of arguments", 0)) {
-        SetReal(result, e->imageSpeed);
+        Result_SetReal(result, e->imageSpeed);
     }
 }
 
 void F_SpriteGetXscale(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
     if (auto* e = Sprite(result, argc, args, 1, "layer_sprite_get_xscale() - wrong number of arguments", 1)) {
-        SetReal(result, e->xscale);
+        Result_SetReal(result, e->xscale);
     }
 }
 
 void F_SpriteGetYscale(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
     if (auto* e = Sprite(result, argc, args, 1, "layer_sprite_get_yscale() - wrong number of arguments", 1)) {
-        SetReal(result, e->yscale);
+        Result_SetReal(result, e->yscale);
     }
 }
 
 void F_SpriteGetAngle(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
     if (auto* e = Sprite(result, argc, args, 1, "layer_sprite_get_angle() - wrong number of arguments", 0)) {
-        SetReal(result, e->angle);
+        Result_SetReal(result, e->angle);
     }
 }
 
 void F_SpriteGetBlend(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
     // Unsigned: the white default reads 4294967295.
     if (auto* e = Sprite(result, argc, args, 1, "layer_sprite_get_blend() - wrong number of arguments", 0)) {
-        SetReal(result, static_cast<uint32_t>(e->blend));
+        Result_SetReal(result, static_cast<uint32_t>(e->blend));
     }
 }
 
 void F_SpriteGetAlpha(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
     if (auto* e = Sprite(result, argc, args, 1, "layer_sprite_get_alpha() - wrong number of arguments", 0)) {
-        SetReal(result, e->alpha);
+        Result_SetReal(result, e->alpha);
     }
 }
 
 void F_SpriteGetX(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
     if (auto* e = Sprite(result, argc, args, 1, "layer_sprite_get_x() - wrong number of arguments", 0)) {
-        SetReal(result, e->x);
+        Result_SetReal(result, e->x);
     }
 }
 
 void F_SpriteGetY(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
     if (auto* e = Sprite(result, argc, args, 1, "layer_sprite_get_y() - wrong number of arguments", 0)) {
-        SetReal(result, e->y);
+        Result_SetReal(result, e->y);
     }
 }
 

@@ -7,14 +7,13 @@
 #include "Files/Base/Console.h"
 #include "Files/Base/ErrorReport.h"
 #include "Files/Code/ArgumentFetch.h"
+#include "Files/Code/BuiltinResult.h"
 #include "Files/Code/ScriptValue.h"
 #include "Files/Room/Function_LayerCommon.h"
 #include "Files/Room/Room.h"
 #include "Files/Room/RoomFlow.h"
 
 namespace {
-
-void SetReal(ScriptValue& result, double value) { LayerCall_SetReal(result, value); }
 
 CLayerTileElement* Tile(ScriptValue& result, int argc, ScriptValue* args, int expected, const char* message,
                         double missing) {
@@ -47,7 +46,7 @@ void F_TileCreate(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptV
     element->width = VLGetInt32(args, 6);
     element->height = VLGetInt32(args, 7);
     element->visible = true;
-    SetReal(result, Layer_AddElement(room, layer, element, room == Room_Current()));
+    Result_SetReal(result, Layer_AddElement(room, layer, element, room == Room_Current()));
 }
 
 void F_TileDestroy(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
@@ -56,7 +55,7 @@ void F_TileDestroy(ScriptValue& result, CInstance*, CInstance*, int argc, Script
 }
 
 void F_TileExists(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
-    SetReal(result, 0);
+    Result_SetReal(result, 0);
     if (argc != 1 && argc != 2) {
         Error_Show("layer_tile_exists() - takes one or two parameters", false);
         return;
@@ -65,13 +64,13 @@ void F_TileExists(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptV
     if (!room) return;
     if (argc == 1) {
         // Any element of the id counts, whatever its kind.
-        if (Layer_FindElement(room, VLGetInt32(args, 0))) SetReal(result, 1);
+        if (Layer_FindElement(room, VLGetInt32(args, 0))) Result_SetReal(result, 1);
         return;
     }
     CLayer* layer = LayerCall_FindLayer(room, args, 0);
     if (!layer) return;
     CLayerElement* element = Layer_FindElementInLayer(layer, VLGetInt32(args, 1));
-    if (element && element->kind == LAYER_ELEMENT_TILE) SetReal(result, 1);
+    if (element && element->kind == LAYER_ELEMENT_TILE) Result_SetReal(result, 1);
 }
 
 void F_TileChange(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
@@ -141,50 +140,50 @@ void F_TileAlpha(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptVa
 
 void F_TileGetSprite(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
     if (auto* e = Tile(result, argc, args, 1, "\"layer_tile_get_sprite\"() - wrong number of arguments", -1)) {
-        SetReal(result, e->spriteIndex);
+        Result_SetReal(result, e->spriteIndex);
     }
 }
 
 void F_TileGetVisible(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
     if (auto* e = Tile(result, argc, args, 1, "\"layer_tile_get_visible\"() - wrong number of arguments", 0)) {
-        SetReal(result, e->visible ? 1 : 0);
+        Result_SetReal(result, e->visible ? 1 : 0);
     }
 }
 
 void F_TileGetX(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
     if (auto* e = Tile(result, argc, args, 1, "\"layer_tile_get_x\"() - wrong number of arguments", 0)) {
-        SetReal(result, e->x);
+        Result_SetReal(result, e->x);
     }
 }
 
 void F_TileGetY(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
     if (auto* e = Tile(result, argc, args, 1, "\"layer_tile_get_y\"() - wrong number of arguments", 0)) {
-        SetReal(result, e->y);
+        Result_SetReal(result, e->y);
     }
 }
 
 void F_TileGetXscale(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
     if (auto* e = Tile(result, argc, args, 1, "\"layer_tile_get_xscale\"() - wrong number of arguments", 1)) {
-        SetReal(result, e->xscale);
+        Result_SetReal(result, e->xscale);
     }
 }
 
 void F_TileGetYscale(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
     if (auto* e = Tile(result, argc, args, 1, "\"layer_tile_get_yscale\"() - wrong number of arguments", 1)) {
-        SetReal(result, e->yscale);
+        Result_SetReal(result, e->yscale);
     }
 }
 
 void F_TileGetBlend(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
     // Unsigned: the white default reads 4294967295.
     if (auto* e = Tile(result, argc, args, 1, "\"layer_tile_get_blend\"() - wrong number of arguments", 0)) {
-        SetReal(result, static_cast<uint32_t>(e->blend));
+        Result_SetReal(result, static_cast<uint32_t>(e->blend));
     }
 }
 
 void F_TileGetAlpha(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
     if (auto* e = Tile(result, argc, args, 1, "\"layer_tile_get_alpha\"() - wrong number of arguments", 0)) {
-        SetReal(result, e->alpha);
+        Result_SetReal(result, e->alpha);
     }
 }
 

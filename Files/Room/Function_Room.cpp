@@ -8,6 +8,7 @@
 
 #include "Files/Base/ErrorReport.h"
 #include "Files/Code/ArgumentFetch.h"
+#include "Files/Code/BuiltinResult.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/ScriptValue.h"
 #include "Files/Graphics/CameraManager.h"
@@ -19,8 +20,6 @@
 void (*g_SleepWait)(int64_t microseconds) = Timing_Sleep;
 
 namespace {
-
-void SetReal(ScriptValue& result, double value) { result = ScriptValue::Real(value); }
 
 CRoom* RoomArgument(const ScriptValue* args) { return Room_Data(VLGetInt32(args, 0)); }
 
@@ -37,16 +36,16 @@ void F_RoomRestart(ScriptValue&, CInstance*, CInstance*, int, ScriptValue*) { Ro
 
 void F_RoomNext(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
     int32_t room = VLGetInt32(args, 0);
-    SetReal(result, Room_Exists(room) && room != Room_Last() ? Room_Next(room) : -1);
+    Result_SetReal(result, Room_Exists(room) && room != Room_Last() ? Room_Next(room) : -1);
 }
 
 void F_RoomPrevious(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
     int32_t room = VLGetInt32(args, 0);
-    SetReal(result, Room_Exists(room) && room != Room_First() ? Room_Previous(room) : -1);
+    Result_SetReal(result, Room_Exists(room) && room != Room_First() ? Room_Previous(room) : -1);
 }
 
 void F_RoomExists(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
-    SetReal(result, Room_Exists(VLGetInt32(args, 0)) ? 1 : 0);
+    Result_SetReal(result, Room_Exists(VLGetInt32(args, 0)) ? 1 : 0);
 }
 
 // Also registered as room_get_name.
@@ -54,12 +53,12 @@ void F_RoomName(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* a
     ScriptValue_SetString(&result, Room_GetName(VLGetInt32(args, 0)));
 }
 
-void F_RoomAdd(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) { SetReal(result, Room_Add()); }
+void F_RoomAdd(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) { Result_SetReal(result, Room_Add()); }
 
 void F_RoomDuplicate(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
     int32_t source = VLGetInt32(args, 0);
     if (!Room_Exists(source)) {
-        SetReal(result, -1);
+        Result_SetReal(result, -1);
         return;
     }
     int32_t added = Room_Duplicate(source);
@@ -70,7 +69,7 @@ void F_RoomDuplicate(ScriptValue& result, CInstance*, CInstance*, int, ScriptVal
             if (CCamera* camera = g_CameraManager.GetCamera(view.cameraId)) camera->roomCopy = 0;
         }
     }
-    SetReal(result, added);
+    Result_SetReal(result, added);
 }
 
 void F_RoomAssign(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
@@ -79,7 +78,8 @@ void F_RoomAssign(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) 
 
 void F_RoomInstanceAdd(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
     CRoom* room = RoomArgument(args);
-    SetReal(result, room ? room->AddInstanceRecord(VLGetFloat(args, 1), VLGetFloat(args, 2), VLGetInt32(args, 3)) : -1);
+    Result_SetReal(result,
+                   room ? room->AddInstanceRecord(VLGetFloat(args, 1), VLGetFloat(args, 2), VLGetInt32(args, 3)) : -1);
 }
 
 // Placements stay: nothing in the template is removed.
@@ -87,7 +87,7 @@ void F_RoomInstanceClear(ScriptValue&, CInstance*, CInstance*, int, ScriptValue*
 
 // Shared by the two tile adders: background, then room; -1 when either is missing.
 void AddTileRecord(ScriptValue& result, const ScriptValue* args, float xscale, float yscale, uint32_t colour) {
-    SetReal(result, -1);
+    Result_SetReal(result, -1);
     int32_t background = VLGetInt32(args, 1);
     int32_t width = 0, height = 0;
     if (!g_RoomServices.backgroundSize(background, &width, &height)) {
@@ -99,7 +99,7 @@ void AddTileRecord(ScriptValue& result, const ScriptValue* args, float xscale, f
     int32_t id = room->AddTileRecord(VLGetInt32(args, 6), VLGetInt32(args, 7), background, VLGetInt32(args, 2),
                                      VLGetInt32(args, 3), VLGetInt32(args, 4), VLGetInt32(args, 5),
                                      VLGetInt32(args, 8), xscale, yscale, colour);
-    SetReal(result, id);
+    Result_SetReal(result, id);
 }
 
 void F_RoomTileAdd(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
@@ -224,7 +224,7 @@ void F_RoomSetCamera(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* arg
 void F_RoomGetCamera(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
     CRoom* room = RoomArgument(args);
     int32_t slot = 0;
-    SetReal(result, room && SlotArgument(args, 1, &slot) ? room->views[slot].cameraId : -1);
+    Result_SetReal(result, room && SlotArgument(args, 1, &slot) ? room->views[slot].cameraId : -1);
 }
 
 void F_Sleep(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
@@ -234,8 +234,8 @@ void F_Sleep(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
     g_SleepWait(static_cast<int64_t>(static_cast<int32_t>(wrapped)));
 }
 
-void F_TransitionDefine(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) { SetReal(result, -1); }
-void F_TransitionExists(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) { SetReal(result, -1); }
+void F_TransitionDefine(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) { Result_SetReal(result, -1); }
+void F_TransitionExists(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) { Result_SetReal(result, -1); }
 
 }  // namespace
 

@@ -7,14 +7,13 @@
 
 #include "Files/Base/ErrorReport.h"
 #include "Files/Code/ArgumentFetch.h"
+#include "Files/Code/BuiltinResult.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/ScriptValue.h"
 #include "Files/Room/Room.h"
 #include "Files/Room/RoomFlow.h"
 
 namespace {
-
-void SetReal(ScriptValue& result, double value) { result = ScriptValue::Real(value); }
 
 // The tile of argument 0 in the current room, or null after reporting that it does not exist.
 CRoomTile* FindTile(const ScriptValue* args) {
@@ -30,8 +29,8 @@ CRoomTile* FindTile(const ScriptValue* args) {
 // Getters: the field as a real, 0 for a missing tile.
 template <typename Read>
 void GetField(ScriptValue& result, const ScriptValue* args, Read read) {
-    SetReal(result, 0);
-    if (const CRoomTile* tile = FindTile(args)) SetReal(result, read(*tile));
+    Result_SetReal(result, 0);
+    if (const CRoomTile* tile = FindTile(args)) Result_SetReal(result, read(*tile));
 }
 
 void F_TileGetX(ScriptValue& r, CInstance*, CInstance*, int, ScriptValue* a) {
@@ -118,7 +117,7 @@ bool BackgroundExists(int32_t index) {
 }
 
 void F_TileAdd(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
-    SetReal(result, -1);
+    Result_SetReal(result, -1);
     int32_t background = VLGetInt32(args, 0);
     if (!BackgroundExists(background)) {
         Error_Report("Background does not exist.", false);
@@ -140,7 +139,7 @@ void F_TileAdd(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* ar
     tile.alpha = 1.0f;
     tile.visible = true;
     int32_t index = room->AddTile(tile);
-    SetReal(result, room->tiles[index].id);
+    Result_SetReal(result, room->tiles[index].id);
 }
 
 void F_TileDelete(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
@@ -152,19 +151,19 @@ void F_TileDelete(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) 
 
 void F_TileExists(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
     CRoom* room = Room_Current();
-    SetReal(result, room && room->FindTile(VLGetInt32(args, 0)) >= 0 ? 1 : 0);
+    Result_SetReal(result, room && room->FindTile(VLGetInt32(args, 0)) >= 0 ? 1 : 0);
 }
 
 void F_TileGetCount(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
     CRoom* room = Room_Current();
-    SetReal(result, room ? static_cast<double>(room->tiles.size()) : 0);
+    Result_SetReal(result, room ? static_cast<double>(room->tiles.size()) : 0);
 }
 
 void F_TileGetId(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
     CRoom* room = Room_Current();
     int32_t index = VLGetInt32(args, 0);
     bool inside = room && index >= 0 && index < static_cast<int32_t>(room->tiles.size());
-    SetReal(result, inside ? room->tiles[index].id : -1);
+    Result_SetReal(result, inside ? room->tiles[index].id : -1);
 }
 
 void F_TileGetIds(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue*) {
@@ -216,11 +215,11 @@ void F_TileLayerDepth(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* ar
 }
 
 void F_TileLayerFind(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
-    SetReal(result, -1);
+    Result_SetReal(result, -1);
     CRoom* room = Room_Current();
     if (!room) return;
     int32_t index = room->FindTileAt(VLGetFloat(args, 0), VLGetFloat(args, 1), VLGetFloat(args, 2));
-    if (index >= 0) SetReal(result, room->tiles[index].id);
+    if (index >= 0) Result_SetReal(result, room->tiles[index].id);
 }
 
 void F_TileLayerDeleteAt(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {

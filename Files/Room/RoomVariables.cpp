@@ -17,25 +17,21 @@
 #include "Files/Room/RoomTable.h"
 #include "Files/Run/FrameLoop.h"
 #include "Files/Run/GameLoad.h"
+#include "Files/Variable/Variable_Accessors.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 
 namespace {
 
-bool Real(ScriptValue* out, double value) {
-    *out = ScriptValue::Real(value);
-    return true;
-}
-
 int Slot(int32_t arrayIndex) { return Variable_ClampElement(arrayIndex, 7); }
 
-bool GetRoom(VLObjectBase*, int32_t, ScriptValue* out) { return Real(out, Room_CurrentIndex()); }
+bool GetRoom(VLObjectBase*, int32_t, ScriptValue* out) { return VariableOut_Real(out, Room_CurrentIndex()); }
 bool SetRoom(VLObjectBase*, int32_t, const ScriptValue* value) {
     Room_Goto(Variable_RoundedInt(value));
     return true;
 }
-bool GetRoomFirst(VLObjectBase*, int32_t, ScriptValue* out) { return Real(out, Room_First()); }
-bool GetRoomLast(VLObjectBase*, int32_t, ScriptValue* out) { return Real(out, Room_Last()); }
-bool GetTransitionKind(VLObjectBase*, int32_t, ScriptValue* out) { return Real(out, g_TransitionKind); }
+bool GetRoomFirst(VLObjectBase*, int32_t, ScriptValue* out) { return VariableOut_Real(out, Room_First()); }
+bool GetRoomLast(VLObjectBase*, int32_t, ScriptValue* out) { return VariableOut_Real(out, Room_Last()); }
+bool GetTransitionKind(VLObjectBase*, int32_t, ScriptValue* out) { return VariableOut_Real(out, g_TransitionKind); }
 bool SetTransitionKind(VLObjectBase*, int32_t, const ScriptValue*) {
     ReleaseConsole->Output(
         "BUG: Room transitions don't function well - setting to 0 - look at Variable_BuiltIn SV_TransitionKind() .\n");
@@ -43,16 +39,18 @@ bool SetTransitionKind(VLObjectBase*, int32_t, const ScriptValue*) {
     return true;
 }
 bool GetInstanceCount(VLObjectBase*, int32_t, ScriptValue* out) {
-    return Real(out, g_CurrentRoomInstances ? g_CurrentRoomInstances->active.count : 0);
+    return VariableOut_Real(out, g_CurrentRoomInstances ? g_CurrentRoomInstances->active.count : 0);
 }
-bool GetInstanceId(VLObjectBase*, int32_t index, ScriptValue* out) { return Real(out, Instance_IdAt(index)); }
+bool GetInstanceId(VLObjectBase*, int32_t index, ScriptValue* out) {
+    return VariableOut_Real(out, Instance_IdAt(index));
+}
 
 // room_speed: the game speed in the newer model, else the room's own. A value that rounds to 0 or
 // less is refused; the room stores the value truncated.
 bool GetRoomSpeed(VLObjectBase*, int32_t, ScriptValue* out) {
-    if (Game_IsNewerModel()) return Real(out, g_GameSpeed.GetFPS());
+    if (Game_IsNewerModel()) return VariableOut_Real(out, g_GameSpeed.GetFPS());
     CRoom* room = Room_Current();
-    return Real(out, room ? room->speed : 0);
+    return VariableOut_Real(out, room ? room->speed : 0);
 }
 bool SetRoomSpeed(VLObjectBase*, int32_t, const ScriptValue* value) {
     double speed = Variable_RealOf(value);
@@ -72,7 +70,7 @@ bool SetRoomSpeed(VLObjectBase*, int32_t, const ScriptValue* value) {
 template <auto Field>
 bool GetField(VLObjectBase*, int32_t, ScriptValue* out) {
     CRoom* room = Room_Current();
-    return Real(out, room ? static_cast<double>(room->*Field) : 0.0);
+    return VariableOut_Real(out, room ? static_cast<double>(room->*Field) : 0.0);
 }
 template <auto Field>
 bool SetIntField(VLObjectBase*, int32_t, const ScriptValue* value) {
@@ -104,7 +102,7 @@ bool SetCaption(VLObjectBase*, int32_t, const ScriptValue* value) {
 template <auto Field>
 bool GetBackground(VLObjectBase*, int32_t index, ScriptValue* out) {
     CRoom* room = Room_Current();
-    return Real(out, room ? static_cast<double>(room->backgrounds[Slot(index)].*Field) : 0.0);
+    return VariableOut_Real(out, room ? static_cast<double>(room->backgrounds[Slot(index)].*Field) : 0.0);
 }
 template <auto Field>
 bool SetBackground(VLObjectBase*, int32_t index, const ScriptValue* value) {
@@ -122,7 +120,7 @@ bool SetBackground(VLObjectBase*, int32_t index, const ScriptValue* value) {
 template <auto Field>
 bool GetView(VLObjectBase*, int32_t index, ScriptValue* out) {
     RoomView* view = RoomViews_Get(Slot(index));
-    return Real(out, view ? static_cast<double>(view->*Field) : 0.0);
+    return VariableOut_Real(out, view ? static_cast<double>(view->*Field) : 0.0);
 }
 template <auto Field>
 bool SetView(VLObjectBase*, int32_t index, const ScriptValue* value) {
@@ -136,7 +134,7 @@ bool SetView(VLObjectBase*, int32_t index, const ScriptValue* value) {
 }
 template <ViewField Field>
 bool GetCameraView(VLObjectBase*, int32_t index, ScriptValue* out) {
-    return Real(out, ViewVariable_Get(Field, Slot(index)));
+    return VariableOut_Real(out, ViewVariable_Get(Field, Slot(index)));
 }
 template <ViewField Field>
 bool SetCameraView(VLObjectBase*, int32_t index, const ScriptValue* value) {

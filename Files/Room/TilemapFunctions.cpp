@@ -12,6 +12,7 @@
 #include "Files/Base/Console.h"
 #include "Files/Base/ErrorReport.h"
 #include "Files/Code/ArgumentFetch.h"
+#include "Files/Code/BuiltinResult.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Object/Instance.h"
 #include "Files/Room/LayerDraw.h"
@@ -26,7 +27,6 @@ namespace {
 // A tilemap larger than this many cells is refused (a script size that would overflow).
 constexpr int64_t kLargestTilemapCells = int64_t{1} << 26;
 
-void Real(ScriptValue& result, double value) { result = ScriptValue::Real(value); }
 void Unsigned(ScriptValue& result, uint32_t value) { result = ScriptValue::Real(static_cast<double>(value)); }
 
 // The argument count check: false (after reporting) on a mismatch.
@@ -57,7 +57,7 @@ uint32_t& Cell(CLayerTilemapElement& map, int32_t x, int32_t y) {
 // --- layers ---------------------------------------------------------------------------------
 
 void F_LayerTilemapCreate(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
-    Real(result, -1);
+    Result_SetReal(result, -1);
     if (!CountIs(argc, 6, "layer_tilemap_create() - wrong number of arguments")) return;
     CRoom* room = Layer_GetTargetRoom();
     CLayer* layer = LayerArg(room, args, 0);
@@ -78,17 +78,17 @@ void F_LayerTilemapCreate(ScriptValue& result, CInstance*, CInstance*, int argc,
     map->width = width;
     map->height = height;
     map->cells = width > 0 && height > 0 ? new uint32_t[static_cast<size_t>(width) * height]() : nullptr;
-    Real(result, Layer_AddElement(room, layer, map, room == Room_Current()));
+    Result_SetReal(result, Layer_AddElement(room, layer, map, room == Room_Current()));
 }
 
 void F_LayerTilemapDestroy(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
-    Real(result, -1);
+    Result_SetReal(result, -1);
     if (!CountIs(argc, 1, "layer_tilemap_destroy() - wrong number of arguments")) return;
     Layer_RemoveElement(Layer_GetTargetRoom(), VLGetInt32(args, 0), true, false);
 }
 
 void F_LayerTilemapExists(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
-    Real(result, 0);
+    Result_SetReal(result, 0);
     if (!CountIs(argc, 2, "layer_tilemap_exists() - wrong number of arguments")) return;
     CLayer* layer = LayerArg(Layer_GetTargetRoom(), args, 0);
     if (!layer) {
@@ -96,11 +96,11 @@ void F_LayerTilemapExists(ScriptValue& result, CInstance*, CInstance*, int argc,
         return;
     }
     const CLayerElement* element = Layer_FindElementInLayer(layer, VLGetInt32(args, 1));
-    Real(result, element && element->kind == LAYER_ELEMENT_TILEMAP ? 1 : 0);
+    Result_SetReal(result, element && element->kind == LAYER_ELEMENT_TILEMAP ? 1 : 0);
 }
 
 void F_LayerTilemapGetId(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
-    Real(result, -1);
+    Result_SetReal(result, -1);
     if (!CountIs(argc, 1, "layer_tilemap_get_id() - wrong number of arguments")) return;
     CLayer* layer = LayerArg(Layer_GetTargetRoom(), args, 0);
     if (!layer) {
@@ -110,7 +110,7 @@ void F_LayerTilemapGetId(ScriptValue& result, CInstance*, CInstance*, int argc, 
     if (!layer->Name()) return;
     for (const CLayerElement* element = layer->elements.first; element; element = element->next) {
         if (element->name && strcasecmp(element->name, layer->Name()) == 0) {
-            if (element->kind == LAYER_ELEMENT_TILEMAP) Real(result, element->id);
+            if (element->kind == LAYER_ELEMENT_TILEMAP) Result_SetReal(result, element->id);
             return;
         }
     }
@@ -119,7 +119,7 @@ void F_LayerTilemapGetId(ScriptValue& result, CInstance*, CInstance*, int argc, 
 // --- cells ------------------------------------------------------------------------------------
 
 void F_TilemapGet(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
-    Real(result, -1);
+    Result_SetReal(result, -1);
     if (!CountIs(argc, 3, "tilemap_get() - wrong number of arguments")) return;
     CLayerTilemapElement* map = TilemapArg(args, 0);
     if (!map) return Console("tilemap_get() - couldn't find specified tilemap\n");
@@ -183,14 +183,14 @@ void F_TilemapPixelQuery(ScriptValue& result, CInstance*, CInstance*, int argc, 
     const char* name = query == PixelQuery::Word     ? "tilemap_get_at_pixel"
                        : query == PixelQuery::Column ? "tilemap_get_cell_x_at_pixel"
                                                      : "tilemap_get_cell_y_at_pixel";
-    Real(result, -1);
+    Result_SetReal(result, -1);
     if (!CountIs(argc, 3, (std::string(name) + "() - wrong number of arguments").c_str())) return;
     PixelLookup lookup;
     int32_t x = 0, y = 0;
     if (!FindForPixel(args, name, false, &lookup) || !CellAt(lookup, VLGetFloat(args, 1), VLGetFloat(args, 2), &x, &y)) return;
     if (query == PixelQuery::Word) Unsigned(result, Cell(*lookup.map, x, y));
-    if (query == PixelQuery::Column) Real(result, x);
-    if (query == PixelQuery::Row) Real(result, y);
+    if (query == PixelQuery::Column) Result_SetReal(result, x);
+    if (query == PixelQuery::Row) Result_SetReal(result, y);
 }
 
 void F_TilemapSetAtPixel(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
@@ -209,7 +209,7 @@ void F_TilemapSetAtPixel(ScriptValue& result, CInstance*, CInstance*, int argc, 
 }
 
 void F_TilemapClear(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
-    Real(result, -1);
+    Result_SetReal(result, -1);
     if (!CountIs(argc, 2, "tilemap_clear() - wrong number of arguments")) return;
     CLayerTilemapElement* map = TilemapArg(args, 0);
     if (!map) return;
@@ -222,7 +222,7 @@ void F_TilemapClear(ScriptValue& result, CInstance*, CInstance*, int argc, Scrip
 
 template <void (*Set)(CLayerTilemapElement&, ScriptValue*)>
 void Setter(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args, const char* text) {
-    Real(result, -1);
+    Result_SetReal(result, -1);
     if (!CountIs(argc, 2, text)) return;
     if (CLayerTilemapElement* map = TilemapArg(args, 0)) Set(*map, args);
 }
@@ -258,9 +258,9 @@ double Mask(const CLayerTilemapElement& m) { return m.mask; }
 
 template <double (*Field)(const CLayerTilemapElement&), const char* Name>
 void Getter(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
-    Real(result, -1);
+    Result_SetReal(result, -1);
     if (!CountIs(argc, 1, (std::string(Name) + "() - wrong number of arguments").c_str())) return;
-    if (const CLayerTilemapElement* map = TilemapArg(args, 0)) Real(result, Field(*map));
+    if (const CLayerTilemapElement* map = TilemapArg(args, 0)) Result_SetReal(result, Field(*map));
 }
 
 constexpr char kGetTileset[] = "tilemap_get_tileset";
@@ -273,25 +273,25 @@ constexpr char kGetMask[] = "tilemap_get_mask";
 template <bool width>
 void F_TilemapGetTileSize(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
     const std::string name = width ? "tilemap_get_tile_width" : "tilemap_get_tile_height";
-    Real(result, -1);
+    Result_SetReal(result, -1);
     if (!CountIs(argc, 1, (name + "() - wrong number of arguments").c_str())) return;
     const CLayerTilemapElement* map = TilemapArg(args, 0);
     if (!map) return;
     const CBackground* tileset = Background_Data(map->tileset);
     if (!tileset) return Error_Show((name + "() - could not find tileset for this map").c_str(), false);
-    Real(result, width ? tileset->tileWidth : tileset->tileHeight);
+    Result_SetReal(result, width ? tileset->tileWidth : tileset->tileHeight);
 }
 
 void F_TilemapGetFrame(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
-    Real(result, -1);
+    Result_SetReal(result, -1);
     if (!CountIs(argc, 1, "tilemap_get_frame() - wrong number of arguments")) return;
     const CLayerTilemapElement* map = TilemapArg(args, 0);
     if (!map) return Console("tilemap_get_frame() - couldn't find specified tilemap\n");
-    Real(result, map->frame);
+    Result_SetReal(result, map->frame);
 }
 
 void F_TilemapSetMask(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
-    Real(result, -1);
+    Result_SetReal(result, -1);
     if (!CountIs(argc, 2, "tilemap_set_mask() - wrong number of arguments")) return;
     CLayerTilemapElement* map = TilemapArg(args, 0);
     if (!map) return Console("tilemap_set_mask() - couldn't find specified tilemap\n");
@@ -299,7 +299,7 @@ void F_TilemapSetMask(ScriptValue& result, CInstance*, CInstance*, int argc, Scr
 }
 
 void F_TilemapSetGlobalMask(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
-    Real(result, -1);
+    Result_SetReal(result, -1);
     if (!CountIs(argc, 1, "tilemap_set_global_mask() - wrong number of arguments")) return;
     g_Layers.tilemapGlobalMask = VLGetUint32(args, 0);
 }
@@ -311,7 +311,7 @@ void F_TilemapGetGlobalMask(ScriptValue& result, CInstance*, CInstance*, int, Sc
 // --- drawing ----------------------------------------------------------------------------------
 
 void F_DrawTilemap(ScriptValue& result, CInstance* self, CInstance*, int argc, ScriptValue* args) {
-    Real(result, -1);
+    Result_SetReal(result, -1);
     if (!CountIs(argc, 3, "draw_tilemap() - wrong number of arguments")) return;
     CLayerTilemapElement* map = TilemapArg(args, 0);
     if (!map) return Console("draw_tilemap() - couldn't find specified tilemap\n");
@@ -321,7 +321,7 @@ void F_DrawTilemap(ScriptValue& result, CInstance* self, CInstance*, int argc, S
 }
 
 void F_DrawTile(ScriptValue& result, CInstance* self, CInstance*, int argc, ScriptValue* args) {
-    Real(result, -1);
+    Result_SetReal(result, -1);
     if (!CountIs(argc, 5, "draw_tile() - wrong number of arguments")) return;
     CBackground* tileset = Background_Data(VLGetInt32(args, 0));
     if (!tileset) return Console("draw_tile() - couldn't find specified tilemap\n");
@@ -337,18 +337,18 @@ void F_DrawTile(ScriptValue& result, CInstance* self, CInstance*, int argc, Scri
 
 uint32_t WordArg(ScriptValue* args) { return static_cast<uint32_t>(VLGetInt32(args, 0)); }
 bool FlagArg(ScriptValue* args) { return VLGetReal(args, 1) > 0.5; }
-void Word(ScriptValue& result, uint32_t word) { Real(result, static_cast<int32_t>(word)); }
+void Word(ScriptValue& result, uint32_t word) { Result_SetReal(result, static_cast<int32_t>(word)); }
 
 template <uint32_t Flag, const char* Text>
 void F_TileSetFlag(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
-    Real(result, -1);
+    Result_SetReal(result, -1);
     if (CountIs(argc, 2, Text)) Word(result, TileWord_SetFlag(WordArg(args), Flag, FlagArg(args)));
 }
 
 template <uint32_t Flag, const char* Text>
 void F_TileGetFlag(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
-    Real(result, -1);
-    if (CountIs(argc, 1, Text)) Real(result, (WordArg(args) & Flag) ? 1 : 0);
+    Result_SetReal(result, -1);
+    if (CountIs(argc, 1, Text)) Result_SetReal(result, (WordArg(args) & Flag) ? 1 : 0);
 }
 
 constexpr char kSetMirrorText[] = "tile_set_mirror() - wrong number of arguments";
@@ -359,27 +359,27 @@ constexpr char kGetFlipText[] = "tilemap_tile_get_flip() - wrong number of argum
 constexpr char kGetRotateText[] = "tilemap_tile_get_rotate() - wrong number of arguments";
 
 void F_TileSetEmpty(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
-    Real(result, -1);
+    Result_SetReal(result, -1);
     if (CountIs(argc, 1, "tile_set_empty() - wrong number of arguments")) Word(result, WordArg(args) & kTileKeepMask);
 }
 
 void F_TileSetIndex(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
-    Real(result, -1);
+    Result_SetReal(result, -1);
     if (!CountIs(argc, 2, "tile_set_index() - wrong number of arguments")) return;
     Word(result, TileWord_SetIndex(WordArg(args), static_cast<uint32_t>(VLGetInt32(args, 1))));
 }
 
 void F_TileGetEmpty(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
-    Real(result, -1);
+    Result_SetReal(result, -1);
     if (CountIs(argc, 1, "tilemap_tile_get_empty() - wrong number of arguments")) {
-        Real(result, TileWord_Index(WordArg(args)) == 0 ? 1 : 0);
+        Result_SetReal(result, TileWord_Index(WordArg(args)) == 0 ? 1 : 0);
     }
 }
 
 void F_TileGetIndex(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
-    Real(result, -1);
+    Result_SetReal(result, -1);
     if (CountIs(argc, 1, "tilemap_tile_get_index() - wrong number of arguments")) {
-        Real(result, TileWord_Index(WordArg(args)));
+        Result_SetReal(result, TileWord_Index(WordArg(args)));
     }
 }
 

@@ -3,7 +3,7 @@
 
 #include "Files/Code/ArgumentFetch.h"
 #include "Files/Code/Code_Function.h"
-#include "Files/Function/FunctionResult.h"
+#include "Files/Code/BuiltinResult.h"
 #include "Files/Object/RoomChangeCommands.h"
 #include "Files/Run/RoomFlow.h"
 #include "Files/Run/SavedGame.h"

@@ -17,6 +17,7 @@
 #include "Files/Run/RoomFlow.h"
 #include "Files/Runner/Folders.h"
 #include "Files/Support/Support_Date.h"
+#include "Files/Variable/Variable_Accessors.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Files/Variable/Variable_Groups.h"
 #include "Platform/Timing.h"
@@ -29,28 +30,15 @@ constexpr int32_t kOtherNoMoreHealth = 9;
 std::string g_workingDirectory;
 bool g_workingDirectoryKnown = false;
 
-bool SetReal(ScriptValue* out, double value) {
-    out->kind = VALUE_REAL;
-    out->flags = 0;
-    out->real = value;
-    return true;
-}
-
-bool SetText(ScriptValue* out, const char* text) {
-    out->kind = VALUE_UNDEFINED;
-    ScriptValue_SetString(out, text ? text : "");
-    return true;
-}
-
 GameRunValues& V() { return g_GameValues; }
 
-bool GV_Score(VLObjectBase*, int32_t, ScriptValue* out) { return SetReal(out, V().score); }
+bool GV_Score(VLObjectBase*, int32_t, ScriptValue* out) { return VariableOut_Real(out, V().score); }
 bool SV_Score(VLObjectBase*, int32_t, const ScriptValue* value) {
     V().score = Variable_RoundedInt(value);
     return true;
 }
 
-bool GV_Lives(VLObjectBase*, int32_t, ScriptValue* out) { return SetReal(out, V().lives); }
+bool GV_Lives(VLObjectBase*, int32_t, ScriptValue* out) { return VariableOut_Real(out, V().lives); }
 bool SV_Lives(VLObjectBase*, int32_t, const ScriptValue* value) {
     int32_t previous = V().lives;
     V().lives = Variable_RoundedInt(value);
@@ -58,7 +46,7 @@ bool SV_Lives(VLObjectBase*, int32_t, const ScriptValue* value) {
     return true;
 }
 
-bool GV_Health(VLObjectBase*, int32_t, ScriptValue* out) { return SetReal(out, V().health); }
+bool GV_Health(VLObjectBase*, int32_t, ScriptValue* out) { return VariableOut_Real(out, V().health); }
 bool SV_Health(VLObjectBase*, int32_t, const ScriptValue* value) {
     double previous = V().health;
     V().health = Variable_RealOf(value);
@@ -67,7 +55,7 @@ bool SV_Health(VLObjectBase*, int32_t, const ScriptValue* value) {
 }
 
 template <bool GameRunValues::*Field>
-bool GV_Show(VLObjectBase*, int32_t, ScriptValue* out) { return SetReal(out, V().*Field ? 1 : 0); }
+bool GV_Show(VLObjectBase*, int32_t, ScriptValue* out) { return VariableOut_Real(out, V().*Field ? 1 : 0); }
 template <bool GameRunValues::*Field>
 bool SV_Show(VLObjectBase*, int32_t, const ScriptValue* value) {
     V().*Field = Variable_Flag(value);
@@ -76,7 +64,7 @@ bool SV_Show(VLObjectBase*, int32_t, const ScriptValue* value) {
 }
 
 template <char* GameRunValues::*Field>
-bool GV_Caption(VLObjectBase*, int32_t, ScriptValue* out) { return SetText(out, V().*Field); }
+bool GV_Caption(VLObjectBase*, int32_t, ScriptValue* out) { return VariableOut_Text(out, V().*Field); }
 template <char* GameRunValues::*Field>
 bool SV_Caption(VLObjectBase*, int32_t, const ScriptValue* value) {
     // A string gives the caption its text; any other kind leaves no caption.
@@ -84,55 +72,55 @@ bool SV_Caption(VLObjectBase*, int32_t, const ScriptValue* value) {
     return true;
 }
 
-bool GV_CursorSprite(VLObjectBase*, int32_t, ScriptValue* out) { return SetReal(out, V().cursorSprite); }
+bool GV_CursorSprite(VLObjectBase*, int32_t, ScriptValue* out) { return VariableOut_Real(out, V().cursorSprite); }
 bool SV_CursorSprite(VLObjectBase*, int32_t, const ScriptValue* value) {
     V().cursorSprite = Variable_RoundedInt(value);
     return true;
 }
 
 bool GV_DebugMode(VLObjectBase*, int32_t, ScriptValue* out) {
-    return SetReal(out, (g_GameData.header.debugFlag & 1) ? 0 : 1);
+    return VariableOut_Real(out, (g_GameData.header.debugFlag & 1) ? 0 : 1);
 }
-bool GV_GameId(VLObjectBase*, int32_t, ScriptValue* out) { return SetReal(out, g_GameData.header.gameId); }
-bool GV_GameGuid(VLObjectBase*, int32_t, ScriptValue* out) { return SetText(out, ""); }
+bool GV_GameId(VLObjectBase*, int32_t, ScriptValue* out) { return VariableOut_Real(out, g_GameData.header.gameId); }
+bool GV_GameGuid(VLObjectBase*, int32_t, ScriptValue* out) { return VariableOut_Text(out, ""); }
 bool GV_DisplayName(VLObjectBase*, int32_t, ScriptValue* out) {
     const char* name = g_GameData.hasHeader ? g_GameData.header.displayName : nullptr;
-    return SetText(out, name ? name : kDefaultDisplayName);
+    return VariableOut_Text(out, name ? name : kDefaultDisplayName);
 }
 bool GV_ProjectName(VLObjectBase*, int32_t, ScriptValue* out) {
-    return SetText(out, g_GameData.hasHeader ? g_GameData.header.projectName : "");
+    return VariableOut_Text(out, g_GameData.hasHeader ? g_GameData.header.projectName : "");
 }
 bool GV_SaveId(VLObjectBase*, int32_t, ScriptValue* out) {
-    return SetText(out, Variable_DirectoryValue(Platform_GetSaveDirectory()).c_str());
+    return VariableOut_Text(out, Variable_DirectoryValue(Platform_GetSaveDirectory()));
 }
 bool GV_WorkingDirectory(VLObjectBase*, int32_t, ScriptValue* out) {
-    return SetText(out, Variable_DirectoryValue(g_workingDirectory).c_str());
+    return VariableOut_Text(out, Variable_DirectoryValue(g_workingDirectory));
 }
 bool GV_ProgramDirectory(VLObjectBase*, int32_t, ScriptValue* out) {
     const std::string& exe = Platform_GetExecutablePath();
     size_t slash = exe.find_last_of('/');
-    return SetText(out, Variable_DirectoryValue(slash == std::string::npos ? "" : exe.substr(0, slash)).c_str());
+    return VariableOut_Text(out, Variable_DirectoryValue(slash == std::string::npos ? "" : exe.substr(0, slash)));
 }
 bool GV_TempDirectory(VLObjectBase*, int32_t, ScriptValue* out) {
-    return SetText(out, Variable_DirectoryValue(File_GetTempDirectory()).c_str());
+    return VariableOut_Text(out, Variable_DirectoryValue(File_GetTempDirectory()));
 }
-bool GV_Zero(VLObjectBase*, int32_t, ScriptValue* out) { return SetReal(out, 0); }
+bool GV_Zero(VLObjectBase*, int32_t, ScriptValue* out) { return VariableOut_Real(out, 0); }
 bool GV_ApplicationSurface(VLObjectBase*, int32_t, ScriptValue* out) {
-    return SetReal(out, g_Surfaces.applicationSurface);
+    return VariableOut_Real(out, g_Surfaces.applicationSurface);
 }
 
-bool GV_Fps(VLObjectBase*, int32_t, ScriptValue* out) { return SetReal(out, g_FrameClock.framesPerSecond); }
-bool GV_FpsReal(VLObjectBase*, int32_t, ScriptValue* out) { return SetReal(out, g_FrameClock.measuredRate); }
+bool GV_Fps(VLObjectBase*, int32_t, ScriptValue* out) { return VariableOut_Real(out, g_FrameClock.framesPerSecond); }
+bool GV_FpsReal(VLObjectBase*, int32_t, ScriptValue* out) { return VariableOut_Real(out, g_FrameClock.measuredRate); }
 
 bool GV_CurrentTime(VLObjectBase*, int32_t, ScriptValue* out) {
-    return SetReal(out, static_cast<double>(Timing_Time() / 1000));
+    return VariableOut_Real(out, static_cast<double>(Timing_Time() / 1000));
 }
 
 template <int tm::*Field, int Offset>
 bool GV_DatePart(VLObjectBase*, int32_t, ScriptValue* out) {
     struct tm now {};
     Date_CurrentTm(&now);
-    return SetReal(out, now.*Field + Offset);
+    return VariableOut_Real(out, now.*Field + Offset);
 }
 
 struct Accessor {

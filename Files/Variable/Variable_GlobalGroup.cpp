@@ -14,18 +14,13 @@
 #include "Files/Font/Function_Font.h"
 #include "Files/Object/EventDispatch.h"
 #include "Files/Script/Script_Main.h"
+#include "Files/Variable/Variable_Accessors.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Files/Room/RoomVariables.h"
 #include "Files/Variable/Variable_Groups.h"
 #include "Files/Variable/Variable_Input.h"
 
 namespace {
-
-void SetReal(ScriptValue* out, double value) {
-    out->kind = VALUE_REAL;
-    out->flags = 0;
-    out->real = value;
-}
 
 bool GV_Undefined(VLObjectBase*, int32_t, ScriptValue* out) {
     out->kind = VALUE_UNDEFINED;
@@ -64,7 +59,7 @@ bool SV_Argument(VLObjectBase*, int32_t index, const ScriptValue* value) {
     return true;
 }
 bool GV_ArgumentCount(VLObjectBase*, int32_t, ScriptValue* out) {
-    SetReal(out, g_CurrentArgumentCount);
+    VariableOut_Real(out, g_CurrentArgumentCount);
     return true;
 }
 
@@ -88,12 +83,12 @@ bool GV_NaN(VLObjectBase*, int32_t, ScriptValue* out) {
     return true;
 }
 bool GV_Infinity(VLObjectBase*, int32_t, ScriptValue* out) {
-    SetReal(out, std::numeric_limits<double>::infinity());
+    VariableOut_Real(out, std::numeric_limits<double>::infinity());
     return true;
 }
 
 bool GV_ErrorOccurred(VLObjectBase*, int32_t, ScriptValue* out) {
-    SetReal(out, g_ErrorOccurred ? 1.0 : 0.0);
+    VariableOut_Real(out, g_ErrorOccurred ? 1.0 : 0.0);
     return true;
 }
 bool SV_ErrorOccurred(VLObjectBase*, int32_t, const ScriptValue* value) {
@@ -113,23 +108,23 @@ bool SV_ErrorLast(VLObjectBase*, int32_t, const ScriptValue* value) {
 
 // The running event as the dispatcher keeps it.
 bool GV_EventType(VLObjectBase*, int32_t, ScriptValue* out) {
-    SetReal(out, g_CurrentEvent.type);
+    VariableOut_Real(out, g_CurrentEvent.type);
     return true;
 }
 bool GV_EventNumber(VLObjectBase*, int32_t, ScriptValue* out) {
-    SetReal(out, g_CurrentEvent.subtype);
+    VariableOut_Real(out, g_CurrentEvent.subtype);
     return true;
 }
 bool GV_EventObject(VLObjectBase*, int32_t, ScriptValue* out) {
-    SetReal(out, g_CurrentEvent.object);
+    VariableOut_Real(out, g_CurrentEvent.object);
     return true;
 }
 bool GV_EventAction(VLObjectBase*, int32_t, ScriptValue* out) {
-    SetReal(out, 0);  // an event holds one action
+    VariableOut_Real(out, 0);  // an event holds one action
     return true;
 }
 bool GV_ArgumentRelative(VLObjectBase*, int32_t, ScriptValue* out) {
-    SetReal(out, g_ArgumentRelative ? 1.0 : 0.0);
+    VariableOut_Real(out, g_ArgumentRelative ? 1.0 : 0.0);
     return true;
 }
 

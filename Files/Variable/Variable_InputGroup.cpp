@@ -7,6 +7,7 @@
 #include "Files/Code/ScriptValue.h"
 #include "Files/Graphics/Win32/WindowMapping.h"
 #include "Files/IO/IO_Input.h"
+#include "Files/Variable/Variable_Accessors.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Files/Variable/Variable_Input.h"
 
@@ -14,26 +15,13 @@ namespace {
 
 constexpr int kMouse = 0;
 
-bool SetReal(ScriptValue* out, double value) {
-    out->kind = VALUE_REAL;
-    out->flags = 0;
-    out->real = value;
-    return true;
-}
-
-bool SetText(ScriptValue* out, const std::string& text) {
-    out->kind = VALUE_UNDEFINED;
-    ScriptValue_SetString(out, text.c_str());
-    return true;
-}
-
-bool GV_KeyboardKey(VLObjectBase*, int32_t, ScriptValue* out) { return SetReal(out, IO_CurrentKey()); }
+bool GV_KeyboardKey(VLObjectBase*, int32_t, ScriptValue* out) { return VariableOut_Real(out, IO_CurrentKey()); }
 bool SV_KeyboardKey(VLObjectBase*, int32_t, const ScriptValue* value) {
     IO_SetCurrentKey(Variable_RoundedInt(value));
     return true;
 }
 
-bool GV_KeyboardLastKey(VLObjectBase*, int32_t, ScriptValue* out) { return SetReal(out, IO_LastKey()); }
+bool GV_KeyboardLastKey(VLObjectBase*, int32_t, ScriptValue* out) { return VariableOut_Real(out, IO_LastKey()); }
 bool SV_KeyboardLastKey(VLObjectBase*, int32_t, const ScriptValue* value) {
     IO_SetLastKey(Variable_RoundedInt(value));
     return true;
@@ -41,7 +29,9 @@ bool SV_KeyboardLastKey(VLObjectBase*, int32_t, const ScriptValue* value) {
 
 // The last character as a one-character string; assigning a string keeps its first byte, and any
 // other value changes nothing.
-bool GV_KeyboardLastChar(VLObjectBase*, int32_t, ScriptValue* out) { return SetText(out, IO_LastCharString()); }
+bool GV_KeyboardLastChar(VLObjectBase*, int32_t, ScriptValue* out) {
+    return VariableOut_Text(out, IO_LastCharString());
+}
 bool SV_KeyboardLastChar(VLObjectBase*, int32_t, const ScriptValue* value) {
     const char* text = ScriptValue_GetCString(value);
     if (text) IO_SetLastChar(static_cast<unsigned char>(text[0]));
@@ -49,27 +39,33 @@ bool SV_KeyboardLastChar(VLObjectBase*, int32_t, const ScriptValue* value) {
 }
 
 // Assigning anything but a string empties it.
-bool GV_KeyboardString(VLObjectBase*, int32_t, ScriptValue* out) { return SetText(out, IO_GetKeyboardString()); }
+bool GV_KeyboardString(VLObjectBase*, int32_t, ScriptValue* out) {
+    return VariableOut_Text(out, IO_GetKeyboardString());
+}
 bool SV_KeyboardString(VLObjectBase*, int32_t, const ScriptValue* value) {
     IO_SetKeyboardString(ScriptValue_GetCString(value));
     return true;
 }
 
-bool GV_MouseButton(VLObjectBase*, int32_t, ScriptValue* out) { return SetReal(out, IO_MouseButtonCurrent(kMouse)); }
+bool GV_MouseButton(VLObjectBase*, int32_t, ScriptValue* out) {
+    return VariableOut_Real(out, IO_MouseButtonCurrent(kMouse));
+}
 bool SV_MouseButton(VLObjectBase*, int32_t, const ScriptValue* value) {
     IO_SetMouseButtonCurrent(Variable_RoundedInt(value), kMouse);
     return true;
 }
 
-bool GV_MouseLastButton(VLObjectBase*, int32_t, ScriptValue* out) { return SetReal(out, IO_MouseLastButton(kMouse)); }
+bool GV_MouseLastButton(VLObjectBase*, int32_t, ScriptValue* out) {
+    return VariableOut_Real(out, IO_MouseLastButton(kMouse));
+}
 bool SV_MouseLastButton(VLObjectBase*, int32_t, const ScriptValue* value) {
     IO_SetMouseLastButton(Variable_RoundedInt(value), kMouse);
     return true;
 }
 
 // The mouse in room coordinates (through the view under it while a room exists).
-bool GV_MouseX(VLObjectBase*, int32_t, ScriptValue* out) { return SetReal(out, IO_MouseX(kMouse)); }
-bool GV_MouseY(VLObjectBase*, int32_t, ScriptValue* out) { return SetReal(out, IO_MouseY(kMouse)); }
+bool GV_MouseX(VLObjectBase*, int32_t, ScriptValue* out) { return VariableOut_Real(out, IO_MouseX(kMouse)); }
+bool GV_MouseY(VLObjectBase*, int32_t, ScriptValue* out) { return VariableOut_Real(out, IO_MouseY(kMouse)); }
 
 struct InputVariable {
     const char* name;

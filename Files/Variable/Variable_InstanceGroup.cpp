@@ -17,55 +17,48 @@
 #include "Files/Run/FrameLoop.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Main.h"
+#include "Files/Variable/Variable_Accessors.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Files/Variable/Variable_Groups.h"
 
 namespace {
 
-CInstance* AsInstance(VLObjectBase* self) {
-    return self && self->objectKind == OBJECT_KIND_INSTANCE ? static_cast<CInstance*>(self) : nullptr;
-}
-
-void SetReal(ScriptValue* out, double value) {
-    out->kind = VALUE_REAL;
-    out->flags = 0;
-    out->real = value;
-}
-
 template <float CInstance::*Field>
 bool GV_Float(VLObjectBase* self, int32_t, ScriptValue* out) {
-    if (CInstance* instance = AsInstance(self)) SetReal(out, instance->*Field);
+    if (CInstance* instance = Variable_AsInstance(self)) VariableOut_Real(out, instance->*Field);
     return true;
 }
 
 template <float CInstance::*Field>
 bool SV_Float(VLObjectBase* self, int32_t, const ScriptValue* value) {
-    if (CInstance* instance = AsInstance(self)) instance->*Field = Variable_FloatField(value);
+    if (CInstance* instance = Variable_AsInstance(self)) instance->*Field = Variable_FloatField(value);
     return true;
 }
 
 template <int32_t CInstance::*Field>
 bool GV_Int(VLObjectBase* self, int32_t, ScriptValue* out) {
-    if (CInstance* instance = AsInstance(self)) SetReal(out, instance->*Field);
+    if (CInstance* instance = Variable_AsInstance(self)) VariableOut_Real(out, instance->*Field);
     return true;
 }
 
 template <int32_t CInstance::*Field>
 bool SV_Int(VLObjectBase* self, int32_t, const ScriptValue* value) {
-    if (CInstance* instance = AsInstance(self)) instance->*Field = Variable_RoundedInt(value);
+    if (CInstance* instance = Variable_AsInstance(self)) instance->*Field = Variable_RoundedInt(value);
     return true;
 }
 
 template <uint32_t Bit>
 bool GV_FlagBit(VLObjectBase* self, int32_t, ScriptValue* out) {
-    if (CInstance* instance = AsInstance(self)) SetReal(out, (instance->instanceFlags & Bit) ? 1.0 : 0.0);
+    if (CInstance* instance = Variable_AsInstance(self)) {
+        VariableOut_Real(out, (instance->instanceFlags & Bit) ? 1.0 : 0.0);
+    }
     return true;
 }
 
 // visible and persistent: any rounded value other than 0 sets the bit (so -1 does too).
 template <uint32_t Bit>
 bool SV_FlagBit(VLObjectBase* self, int32_t, const ScriptValue* value) {
-    if (CInstance* instance = AsInstance(self)) {
+    if (CInstance* instance = Variable_AsInstance(self)) {
         if (Variable_RoundedSingle(value) != 0) instance->instanceFlags |= Bit;
         else instance->instanceFlags &= ~Bit;
     }
@@ -73,7 +66,7 @@ bool SV_FlagBit(VLObjectBase* self, int32_t, const ScriptValue* value) {
 }
 
 bool SV_Solid(VLObjectBase* self, int32_t, const ScriptValue* value) {
-    CInstance* instance = AsInstance(self);
+    CInstance* instance = Variable_AsInstance(self);
     if (!instance) return true;
     if (Variable_RoundedSingle(value) != 0) {
         instance->instanceFlags |= INSTANCE_SOLID;
@@ -88,7 +81,7 @@ bool SV_Solid(VLObjectBase* self, int32_t, const ScriptValue* value) {
 }
 
 bool SV_Depth(VLObjectBase* self, int32_t, const ScriptValue* value) {
-    CInstance* instance = AsInstance(self);
+    CInstance* instance = Variable_AsInstance(self);
     float depth = Variable_FloatField(value);
     if (instance && depth != instance->depth) instance->SetDepth(depth);
     return true;
@@ -96,9 +89,9 @@ bool SV_Depth(VLObjectBase* self, int32_t, const ScriptValue* value) {
 
 template <int32_t CInstance::*Field>
 bool GV_BBox(VLObjectBase* self, int32_t, ScriptValue* out) {
-    if (CInstance* instance = AsInstance(self)) {
+    if (CInstance* instance = Variable_AsInstance(self)) {
         if (instance->instanceFlags & INSTANCE_BBOX_DIRTY) Instance_ComputeBoundingBox(instance, true);
-        SetReal(out, instance->*Field);
+        VariableOut_Real(out, instance->*Field);
     }
     return true;
 }
@@ -107,46 +100,46 @@ bool GV_BBox(VLObjectBase* self, int32_t, ScriptValue* out) {
 // direction, the plain-draw flag, the bounding box) consistent.
 template <void (CInstance::*Operation)(float)>
 bool SV_Through(VLObjectBase* self, int32_t, const ScriptValue* value) {
-    if (CInstance* instance = AsInstance(self)) (instance->*Operation)(Variable_FloatField(value));
+    if (CInstance* instance = Variable_AsInstance(self)) (instance->*Operation)(Variable_FloatField(value));
     return true;
 }
 
 template <void (CInstance::*Operation)(int32_t)>
 bool SV_ThroughInt(VLObjectBase* self, int32_t, const ScriptValue* value) {
-    if (CInstance* instance = AsInstance(self)) (instance->*Operation)(Variable_RoundedInt(value));
+    if (CInstance* instance = Variable_AsInstance(self)) (instance->*Operation)(Variable_RoundedInt(value));
     return true;
 }
 
 bool SV_X(VLObjectBase* self, int32_t, const ScriptValue* value) {
-    if (CInstance* instance = AsInstance(self)) instance->SetPosition(Variable_FloatField(value), instance->y);
+    if (CInstance* instance = Variable_AsInstance(self)) instance->SetPosition(Variable_FloatField(value), instance->y);
     return true;
 }
 
 bool SV_Y(VLObjectBase* self, int32_t, const ScriptValue* value) {
-    if (CInstance* instance = AsInstance(self)) instance->SetPosition(instance->x, Variable_FloatField(value));
+    if (CInstance* instance = Variable_AsInstance(self)) instance->SetPosition(instance->x, Variable_FloatField(value));
     return true;
 }
 
 bool GV_ImageIndex(VLObjectBase* self, int32_t, ScriptValue* out) {
-    if (CInstance* instance = AsInstance(self)) SetReal(out, instance->GetImageIndex());
+    if (CInstance* instance = Variable_AsInstance(self)) VariableOut_Real(out, instance->GetImageIndex());
     return true;
 }
 
 bool GV_ImageNumber(VLObjectBase* self, int32_t, ScriptValue* out) {
-    if (CInstance* instance = AsInstance(self)) SetReal(out, instance->GetImageNumber());
+    if (CInstance* instance = Variable_AsInstance(self)) VariableOut_Real(out, instance->GetImageNumber());
     return true;
 }
 
 bool GV_Alarm(VLObjectBase* self, int32_t index, ScriptValue* out) {
-    if (CInstance* instance = AsInstance(self)) {
-        SetReal(out, instance->GetAlarm(Variable_ClampElement(index, INSTANCE_ALARM_COUNT - 1)));
+    if (CInstance* instance = Variable_AsInstance(self)) {
+        VariableOut_Real(out, instance->GetAlarm(Variable_ClampElement(index, INSTANCE_ALARM_COUNT - 1)));
     }
     return true;
 }
 
 // Alarms count whole frames: the value is floored in single precision (2.7 gives 2, -0.5 gives -1).
 bool SV_Alarm(VLObjectBase* self, int32_t index, const ScriptValue* value) {
-    if (CInstance* instance = AsInstance(self)) {
+    if (CInstance* instance = Variable_AsInstance(self)) {
         float floored = std::floor(static_cast<float>(Variable_RealOf(value)));
         int32_t count = std::isfinite(floored) && std::fabs(floored) < 2147483520.0f ? static_cast<int32_t>(floored) : 0;
         instance->SetAlarm(Variable_ClampElement(index, INSTANCE_ALARM_COUNT - 1), count);
@@ -155,33 +148,35 @@ bool SV_Alarm(VLObjectBase* self, int32_t index, const ScriptValue* value) {
 }
 
 bool GV_ImageBlend(VLObjectBase* self, int32_t, ScriptValue* out) {
-    if (CInstance* instance = AsInstance(self)) SetReal(out, instance->imageBlend);
+    if (CInstance* instance = Variable_AsInstance(self)) VariableOut_Real(out, instance->imageBlend);
     return true;
 }
 
 bool SV_ImageBlend(VLObjectBase* self, int32_t, const ScriptValue* value) {
-    if (CInstance* instance = AsInstance(self)) instance->SetImageBlend(VLGetUint32(value, 0));
+    if (CInstance* instance = Variable_AsInstance(self)) instance->SetImageBlend(VLGetUint32(value, 0));
     return true;
 }
 
 bool SV_SpriteIndex(VLObjectBase* self, int32_t, const ScriptValue* value) {
-    if (CInstance* instance = AsInstance(self)) instance->SetSpriteIndex(ScriptValue_ToInt32(*value));
+    if (CInstance* instance = Variable_AsInstance(self)) instance->SetSpriteIndex(ScriptValue_ToInt32(*value));
     return true;
 }
 
 bool SV_MaskIndex(VLObjectBase* self, int32_t, const ScriptValue* value) {
-    if (CInstance* instance = AsInstance(self)) instance->SetMaskIndex(Variable_RoundedSingle(value));
+    if (CInstance* instance = Variable_AsInstance(self)) instance->SetMaskIndex(Variable_RoundedSingle(value));
     return true;
 }
 
 // image_single: -1 while the image animates, else the image index.
 bool GV_ImageSingle(VLObjectBase* self, int32_t, ScriptValue* out) {
-    if (CInstance* instance = AsInstance(self)) SetReal(out, instance->imageSpeed != 0 ? -1.0 : instance->imageIndex);
+    if (CInstance* instance = Variable_AsInstance(self)) {
+        VariableOut_Real(out, instance->imageSpeed != 0 ? -1.0 : instance->imageIndex);
+    }
     return true;
 }
 
 bool SV_ImageSingle(VLObjectBase* self, int32_t, const ScriptValue* value) {
-    CInstance* instance = AsInstance(self);
+    CInstance* instance = Variable_AsInstance(self);
     if (!instance) return true;
     float single = Variable_FloatField(value);
     if (single < 0) {
@@ -196,7 +191,7 @@ bool SV_ImageSingle(VLObjectBase* self, int32_t, const ScriptValue* value) {
 // The sprite's size and origin scaled by the instance's scale; 0 without a sprite.
 template <int Which>
 bool GV_SpriteMeasure(VLObjectBase* self, int32_t, ScriptValue* out) {
-    CInstance* instance = AsInstance(self);
+    CInstance* instance = Variable_AsInstance(self);
     if (!instance) return true;
     CSprite* sprite = Sprite_Data(instance->spriteIndex);
     float value = 0;
@@ -208,25 +203,25 @@ bool GV_SpriteMeasure(VLObjectBase* self, int32_t, ScriptValue* out) {
             default: value = static_cast<float>(sprite->yOrigin) * instance->imageYScale; break;
         }
     }
-    SetReal(out, value);
+    VariableOut_Real(out, value);
     return true;
 }
 
 // Variables of the group that do not depend on the instance.
 bool GV_NoMap(VLObjectBase*, int32_t, ScriptValue* out) {
-    SetReal(out, -1);
+    VariableOut_Real(out, -1);
     return true;
 }
 bool GV_DisplayAA(VLObjectBase*, int32_t, ScriptValue* out) {
-    SetReal(out, g_D3DDisplay.multisampleMask);
+    VariableOut_Real(out, g_D3DDisplay.multisampleMask);
     return true;
 }
 bool GV_DeltaTime(VLObjectBase*, int32_t, ScriptValue* out) {
-    SetReal(out, static_cast<double>(g_FrameClock.bodyDelta));
+    VariableOut_Real(out, static_cast<double>(g_FrameClock.bodyDelta));
     return true;
 }
 bool GV_WebGL(VLObjectBase*, int32_t, ScriptValue* out) {
-    SetReal(out, 1);
+    VariableOut_Real(out, 1);
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include "Files/Object/Instance.h"
 #include "Files/Object/Object.h"
 #include "Files/Run/RoomFlow.h"
+#include "Files/Variable/Variable_Accessors.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Files/Variable/Variable_Groups.h"
 
@@ -20,13 +21,9 @@ namespace {
 
 using PV = PhysicsVariable;
 
-CInstance* AsInstance(VLObjectBase* self) {
-    return self && self->objectKind == OBJECT_KIND_INSTANCE ? static_cast<CInstance*>(self) : nullptr;
-}
-
 template <PV Variable>
 bool GV_Physics(VLObjectBase* self, int32_t element, ScriptValue* out) {
-    CInstance* instance = AsInstance(self);
+    CInstance* instance = Variable_AsInstance(self);
     bool contact = Variable == PV::CollisionX || Variable == PV::CollisionY || Variable == PV::ColNormalX ||
                    Variable == PV::ColNormalY;
     // Undefined unless the body (and the world, where needed) answers.
@@ -41,17 +38,13 @@ bool GV_Physics(VLObjectBase* self, int32_t element, ScriptValue* out) {
         return true;
     }
     double value = 0;
-    if (g_PhysicsVariableHost.get(instance, Variable, element, &value)) {
-        out->kind = VALUE_REAL;
-        out->flags = 0;
-        out->real = value;
-    }
+    if (g_PhysicsVariableHost.get(instance, Variable, element, &value)) VariableOut_Real(out, value);
     return true;
 }
 
 template <PV Variable>
 bool SV_Physics(VLObjectBase* self, int32_t, const ScriptValue* value) {
-    CInstance* instance = AsInstance(self);
+    CInstance* instance = Variable_AsInstance(self);
     if (PhysicsVariable_NeedsWorld(Variable, true) && !Run_HasRoomPhysics()) {
         Error_Fatal("Can not set any physics properties as physics has not been in this room.");
         return false;

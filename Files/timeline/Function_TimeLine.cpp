@@ -5,27 +5,26 @@
 #include "Files/Base/Console.h"
 #include "Files/Base/ErrorReport.h"
 #include "Files/Code/ArgumentFetch.h"
+#include "Files/Code/BuiltinResult.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/ScriptValue.h"
 #include "Files/timeline/TimeLine_Main.h"
 
 namespace {
 
-void SetReal(ScriptValue& result, double value) { result = ScriptValue::Real(value); }
-
 CTimeLine* TimeLineArgument(ScriptValue* args) { return TimeLine_Data(VLGetInt32(args, 0)); }
 
 void F_TimeLineAdd(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
-    SetReal(result, TimeLine_Add());
+    Result_SetReal(result, TimeLine_Add());
 }
 
 void F_TimeLineDelete(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
     if (!TimeLine_Delete(VLGetInt32(args, 0))) {
         Error_Report("Trying to delete non-existing timeline.", false);
-        SetReal(result, 0);
+        Result_SetReal(result, 0);
         return;
     }
-    SetReal(result, 1);
+    Result_SetReal(result, 1);
 }
 
 void F_TimeLineClear(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
@@ -33,7 +32,7 @@ void F_TimeLineClear(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* arg
 }
 
 void F_TimeLineExists(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
-    SetReal(result, TimeLine_Exists(VLGetInt32(args, 0)) ? 1 : 0);
+    Result_SetReal(result, TimeLine_Exists(VLGetInt32(args, 0)) ? 1 : 0);
 }
 
 void F_TimeLineName(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
@@ -43,15 +42,15 @@ void F_TimeLineName(ScriptValue& result, CInstance*, CInstance*, int, ScriptValu
 void F_TimeLineMaxMoment(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
     const CTimeLine* timeline = TimeLineArgument(args);
     if (!timeline) {
-        SetReal(result, -1);
+        Result_SetReal(result, -1);
         return;
     }
-    SetReal(result, timeline->Count() > 0 ? timeline->GetTime(timeline->Count() - 1) : 0);
+    Result_SetReal(result, timeline->Count() > 0 ? timeline->GetTime(timeline->Count() - 1) : 0);
 }
 
 void F_TimeLineSize(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
     const CTimeLine* timeline = TimeLineArgument(args);
-    SetReal(result, timeline ? timeline->Count() : -1);
+    Result_SetReal(result, timeline ? timeline->Count() : -1);
 }
 
 void F_TimeLineMomentAdd(ScriptValue&, CInstance*, CInstance*, int, ScriptValue*) {

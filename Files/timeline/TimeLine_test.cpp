@@ -7,11 +7,12 @@
 #include <vector>
 
 #include "Files/Base/ErrorReport.h"
+#include "Files/Code/BuiltinCallTesting.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/ScriptValue.h"
+#include "Files/Run/ChunkFileTesting.h"
 #include "Files/timeline/Function_TimeLine.h"
-#include "tools/gamedata/GameData.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ TEST(TimeLine, LoadedMomentsOwnTheirCodeAndClearDropsThem) {
     EXPECT_EQ(timeline.Count(), 0);
 }
 
-class TimeLineTable : public ::testing::Test {
+class TimeLineTable : public RealArgumentBuiltinTest {
 protected:
     static void SetUpTestSuite() {
         if (Function_Count() == 0) Function_TimeLine_Register();
@@ -95,40 +96,11 @@ protected:
         GameFile_ResetReceivers();
     }
 
-    bool LoadFile(const std::string& chunks) {
-        std::string error;
-        if (!GameData_Build(R"({"chunks": [)" + chunks + "]}", m_file, error)) {
-            ADD_FAILURE() << error;
-            return false;
-        }
-        m_block = GameFileBlock::View(m_file.data(), m_file.size());
-        TimeLine_RegisterChunk();
-        return GameFile_ProcessChunks(m_block, GameFile_ScanInfo(m_block));
-    }
+    bool LoadFile(const std::string& chunks) { return m_chunks.Load(chunks, TimeLine_RegisterChunk); }
 
-    static ScriptValue Call(const char* name, std::initializer_list<double> values = {}) {
-        std::vector<ScriptValue> args;
-        for (double v : values) args.push_back(ScriptValue::Real(v));
-        int32_t index = -1;
-        EXPECT_TRUE(Function_Find(name, &index)) << name;
-        ScriptValue result;
-        if (index >= 0) Function_Record(index)->function(result, nullptr, nullptr, int(args.size()), args.data());
-        return result;
-    }
-    static double Number(const char* name, std::initializer_list<double> values = {}) {
-        ScriptValue result = Call(name, values);
-        EXPECT_TRUE(result.kind == VALUE_REAL) << name;
-        return result.real;
-    }
-    static std::string Name(double index) {
-        ScriptValue result = Call("timeline_get_name", {index});
-        std::string text = result.IsString() && result.str && result.str->text ? result.str->text : "(not a string)";
-        ScriptValue_Clear(&result);
-        return text;
-    }
+    static std::string Name(double index) { return Text("timeline_get_name", {index}); }
 
-    std::vector<uint8_t> m_file;
-    GameFileBlock m_block;
+    ChunkFileLoader m_chunks;
 };
 
 TEST_F(TimeLineTable, LoadsTheChunkThenAddsAfterIt) {
