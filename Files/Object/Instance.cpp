@@ -66,6 +66,9 @@ InstanceHooks g_InstanceHooks = kDefaultHooks;
 void InstanceHooks_Reset() { g_InstanceHooks = kDefaultHooks; }
 
 bool InstanceList_Remove(InstanceList* list, CInstance* instance) {
+    // An instance with no neighbour that is not the list's head is in no list: nothing to unlink,
+    // and the count must stay as it is.
+    if (!instance->previousInRoom && !instance->nextInRoom && list->first != instance) return false;
     if (instance->previousInRoom) instance->previousInRoom->nextInRoom = instance->nextInRoom;
     else if (list->first == instance) list->first = instance->nextInRoom;
     if (instance->nextInRoom) instance->nextInRoom->previousInRoom = instance->previousInRoom;
@@ -389,8 +392,8 @@ void CInstance::RelinkLists() {
     }
     if ((instanceFlags & INSTANCE_DEACTIVATED) == 0 && g_CurrentRoomInstances) {
         InstanceList* active = &g_CurrentRoomInstances->active;
-        InstanceList_Remove(active, this);
-        InstanceList_AddByDepth(active, this);
+        // Only a listed instance takes its depth place again; one not listed yet is listed by the room.
+        if (InstanceList_Remove(active, this)) InstanceList_AddByDepth(active, this);
     }
 }
 

@@ -57,7 +57,7 @@ struct InstanceList {
     int32_t count = 0;
 };
 
-// Unlinks the instance; returns true.
+// Unlinks the instance; returns false, changing nothing, when it is in no list.
 bool InstanceList_Remove(InstanceList* list, CInstance* instance);
 // Inserts ascending by depth, after every instance of equal depth.
 void InstanceList_AddByDepth(InstanceList* list, CInstance* instance);

@@ -122,6 +122,28 @@ TEST_F(Instances, RoomListIsAscendingByDepthAfterEquals) {
     EXPECT_EQ(list.last, nullptr);
 }
 
+TEST_F(Instances, UnlistedInstanceLeavesTheRoomCountAlone) {
+    CInstance* listed = Create(2, 100001);
+    CInstance* unlisted = Create(2, 100002, false);
+    ASSERT_EQ(m_room.active.count, 1);
+
+    EXPECT_FALSE(InstanceList_Remove(&m_room.active, unlisted));
+    unlisted->objectIndex = 1;
+    unlisted->RelinkLists();
+    EXPECT_EQ(m_room.active.count, 1);
+    EXPECT_EQ(m_room.active.first, listed);
+    EXPECT_EQ(m_room.active.last, listed);
+    EXPECT_EQ(unlisted->nextInRoom, nullptr);
+    EXPECT_EQ(Object_Data(1)->allInstances->instance, unlisted);
+
+    // The only member of a list is its head: removing it empties the list.
+    EXPECT_TRUE(InstanceList_Remove(&m_room.active, listed));
+    EXPECT_EQ(m_room.active.count, 0);
+    EXPECT_EQ(m_room.active.first, nullptr);
+    EXPECT_FALSE(InstanceList_Remove(&m_room.active, listed));
+    EXPECT_EQ(m_room.active.count, 0);
+}
+
 TEST_F(Instances, TargetReadsAndWrites) {
     CInstance* only = Create(1, 100001);
     ScriptValue out;
