@@ -253,7 +253,11 @@ void DrawView(CRoom* room, int index) {
 
 void SizeApplicationSurfaceForFrame() {
     if (g_AppSurface.enabled) {
-        if (!g_AppSurface.inUse || g_AppSurface.width <= 0 || g_AppSurface.height <= 0) {
+        if (!g_AppSurface.inUse && g_AppSurface.restoreWidth > 0 && g_AppSurface.restoreHeight > 0) {
+            g_AppSurface.width = g_AppSurface.restoreWidth;
+            g_AppSurface.height = g_AppSurface.restoreHeight;
+            g_AppSurface.restoreWidth = g_AppSurface.restoreHeight = 0;
+        } else if (!g_AppSurface.inUse || g_AppSurface.width <= 0 || g_AppSurface.height <= 0) {
             GR_GetScreenSize(&g_AppSurface.width, &g_AppSurface.height);
         }
         if (!AppSurfaceExists()) {

@@ -24,6 +24,7 @@
 #include "Files/Object/Function_Object.h"
 #include "Files/Object/InstanceActivation.h"
 #include "Files/Path/Function_Path.h"
+#include "Files/Room/Function_ApplicationSurface.h"
 #include "Files/Room/Function_Layer.h"
 #include "Files/Room/Function_Room.h"
 #include "Files/Room/Function_Tile.h"
@@ -82,7 +83,8 @@ const FunctionGroup kGroups[] = {
     {"Networking..", {}},
     {"Shaders..", {VertexFormat_RegisterFunctions}},
     {"Velunor..", {Function_VirtualKeys_Register, Function_DeviceMouse_Register, Function_Digest_Init,
-                   LayerFunctions_RegisterLayers, Tilemap_RegisterBuiltins, LayerFunctions_RegisterTiles}},
+                   LayerFunctions_RegisterLayers, Tilemap_RegisterBuiltins, LayerFunctions_RegisterTiles,
+                   Function_ApplicationSurface_Register}},
 };
 
 }  // namespace

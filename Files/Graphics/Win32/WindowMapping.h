@@ -16,6 +16,9 @@ struct AppSurfaceInfo {
     bool inUse = true;
     bool keepAspect = false;
     float scaleX = 1.0f, scaleY = 1.0f;
+    // The size the surface had when a script turned it off (application_surface_enable); the
+    // next enabled frame creates it at that size again. 0 when none is saved.
+    int32_t restoreWidth = 0, restoreHeight = 0;
 };
 extern DisplayInfo g_DisplayInfo;
 extern AppSurfaceInfo g_AppSurface;
