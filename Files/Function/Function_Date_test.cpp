@@ -77,7 +77,7 @@ TEST_F(DateBuiltins, DatesThatCannotBeBrokenDownGiveDefaults) {
     EXPECT_EQ(Get("date_get_day_of_year", before1970), 0);
     EXPECT_EQ(Get("date_days_in_month", before1970), 0);
     EXPECT_EQ(Get("date_days_in_year", before1970), 365);
-    EXPECT_EQ(Get("date_inc_day", before1970), -1);
+    EXPECT_EQ(CallReal("date_inc_day", {R(before1970), R(1)}), -1);
     EXPECT_EQ(CallText("date_datetime_string", {R(before1970)}), "invalid time");
     EXPECT_EQ(Get("date_get_year", 1e12), -1);  // far beyond the year 3000
     EXPECT_EQ(Get("date_get_year", std::nan("")), -1);
