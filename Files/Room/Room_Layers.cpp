@@ -125,72 +125,56 @@ bool IsBoundDeactivatedInstance(const CLayerElement* element) {
     return instance && (instance->instanceFlags & INSTANCE_DEACTIVATED) != 0;
 }
 
-void PushFront(LayerElementList& list, CLayerElement* element) {
-    element->previous = nullptr;
-    element->next = list.first;
-    if (list.first) list.first->previous = element;
-    else list.last = element;
-    list.first = element;
+// Layers and elements sit on intrusive doubly linked lists of one shape ({first, last, count} over nodes
+// with previous and next): one set of operations serves both.
+template <typename List>
+using NodeOf = decltype(List::first);
+
+template <typename List>
+void LinkBefore(List& list, NodeOf<List> at, NodeOf<List> node) {
+    node->next = at;
+    node->previous = at->previous;
+    if (at->previous) at->previous->next = node;
+    else list.first = node;
+    at->previous = node;
     ++list.count;
 }
 
-void PushBack(LayerElementList& list, CLayerElement* element) {
-    element->next = nullptr;
-    element->previous = list.last;
-    if (list.last) list.last->next = element;
-    else list.first = element;
-    list.last = element;
+template <typename List>
+void LinkAfter(List& list, NodeOf<List> at, NodeOf<List> node) {
+    node->previous = at;
+    node->next = at->next;
+    if (at->next) at->next->previous = node;
+    else list.last = node;
+    at->next = node;
     ++list.count;
 }
 
-void InsertAfter(LayerElementList& list, CLayerElement* at, CLayerElement* element) {
-    element->previous = at;
-    element->next = at->next;
-    if (at->next) at->next->previous = element;
-    else list.last = element;
-    at->next = element;
+template <typename List>
+void PushBack(List& list, NodeOf<List> node) {
+    if (list.last) {
+        LinkAfter(list, list.last, node);
+        return;
+    }
+    node->next = node->previous = nullptr;
+    list.first = list.last = node;
     ++list.count;
 }
 
-void UnlinkLayer(LayerList& list, CLayer* layer) {
-    if (layer->previous) layer->previous->next = layer->next;
-    else if (list.first == layer) list.first = layer->next;
-    if (layer->next) layer->next->previous = layer->previous;
-    else if (list.last == layer) list.last = layer->previous;
-    layer->next = layer->previous = nullptr;
+template <typename List>
+void PushFront(List& list, NodeOf<List> node) {
+    if (list.first) LinkBefore(list, list.first, node);
+    else PushBack(list, node);
+}
+
+template <typename List>
+void Unlink(List& list, NodeOf<List> node) {
+    if (node->previous) node->previous->next = node->next;
+    else if (list.first == node) list.first = node->next;
+    if (node->next) node->next->previous = node->previous;
+    else if (list.last == node) list.last = node->previous;
+    node->next = node->previous = nullptr;
     --list.count;
-}
-
-void LinkLayerBefore(LayerList& list, CLayer* at, CLayer* layer) {
-    layer->next = at;
-    layer->previous = at->previous;
-    if (at->previous) at->previous->next = layer;
-    else list.first = layer;
-    at->previous = layer;
-    ++list.count;
-}
-
-void LinkLayerAfter(LayerList& list, CLayer* at, CLayer* layer) {
-    layer->previous = at;
-    layer->next = at->next;
-    if (at->next) at->next->previous = layer;
-    else list.last = layer;
-    at->next = layer;
-    ++list.count;
-}
-
-void AppendLayer(LayerList& list, CLayer* layer) {
-    layer->next = nullptr;
-    layer->previous = list.last;
-    if (list.last) list.last->next = layer;
-    else list.first = layer;
-    list.last = layer;
-    ++list.count;
-}
-
-void PrependLayer(LayerList& list, CLayer* layer) {
-    if (list.first) LinkLayerBefore(list, list.first, layer);
-    else AppendLayer(list, layer);
 }
 
 void ForgetCached(CRoom* room, const CLayerElement* element) {
@@ -399,8 +383,8 @@ void Layer_InsertInRoom(CRoom* room, CLayer* layer) {
     LayerList& list = room->layers.list;
     CLayer* at = list.first;
     while (at && at->depth <= layer->depth) at = at->next;
-    if (at) LinkLayerBefore(list, at, layer);
-    else AppendLayer(list, layer);
+    if (at) LinkBefore(list, at, layer);
+    else PushBack(list, layer);
     room->layers.layers.Insert(layer->id, layer);
 }
 
@@ -441,11 +425,11 @@ void Layer_SetDepth(CRoom* room, CLayer* layer, int32_t depth, bool merge) {
         while (at && at->depth >= depth) at = at->previous;
         if (at) {
             if (at == layer->previous) return;
-            UnlinkLayer(list, layer);
-            LinkLayerAfter(list, at, layer);
+            Unlink(list, layer);
+            LinkAfter(list, at, layer);
         } else if (list.first != layer) {
-            UnlinkLayer(list, layer);
-            PrependLayer(list, layer);
+            Unlink(list, layer);
+            PushFront(list, layer);
         }
         return;
     }
@@ -454,8 +438,8 @@ void Layer_SetDepth(CRoom* room, CLayer* layer, int32_t depth, bool merge) {
     for (CLayer* at = layer->next; at; at = at->next) {
         if (at->depth > depth) {
             if (at == layer->next) return;
-            UnlinkLayer(list, layer);
-            LinkLayerBefore(list, at, layer);
+            Unlink(list, layer);
+            LinkBefore(list, at, layer);
             return;
         }
         if (at->depth == depth && merge && at->automatic && layer->automatic) {
@@ -474,27 +458,21 @@ void Layer_SetDepth(CRoom* room, CLayer* layer, int32_t depth, bool merge) {
             }
             layer->elements = LayerElementList();
             Layer_SortDeactivated(at);
-            UnlinkLayer(list, layer);
+            Unlink(list, layer);
             MapRemove(room->layers.layers, layer->id);
             Layer_GiveBack(layer);
             return;
         }
     }
     if (list.last != layer) {
-        UnlinkLayer(list, layer);
-        AppendLayer(list, layer);
+        Unlink(list, layer);
+        PushBack(list, layer);
     }
 }
 
 void Layer_UnlinkElement(CLayer* layer, CLayerElement* element) {
     if (!layer || !element) return;
-    LayerElementList& list = layer->elements;
-    if (element->previous) element->previous->next = element->next;
-    else if (list.first == element) list.first = element->next;
-    if (element->next) element->next->previous = element->previous;
-    else if (list.last == element) list.last = element->previous;
-    element->next = element->previous = nullptr;
-    --list.count;
+    Unlink(layer->elements, element);
 }
 
 void Layer_LinkElement(CRoom* room, CLayer* layer, CLayerElement* element, bool atEnd) {
@@ -507,7 +485,7 @@ void Layer_LinkElement(CRoom* room, CLayer* layer, CLayerElement* element, bool 
     } else {
         CLayerElement* at = list.first;
         while (at->next && IsBoundActiveInstance(at->next)) at = at->next;
-        InsertAfter(list, at, element);
+        LinkAfter(list, at, element);
     }
     element->layer = layer;
     room->layers.elements.Insert(element->id, element);
@@ -630,7 +608,7 @@ void Layer_Delete(CRoom* room, int32_t layerId) {
     if (!layer || layer->deleting) return;
     layer->deleting = true;
     while (layer->elements.first) Layer_DeleteElement(room, layer, layer->elements.first, true);
-    UnlinkLayer(room->layers.list, layer);
+    Unlink(room->layers.list, layer);
     MapRemove(room->layers.layers, layer->id);
     Layer_GiveBack(layer);
 }
@@ -645,7 +623,7 @@ void Layer_FreeRoomLayers(CRoom* room) {
             }
             LayerElement_GiveBack(element);
         }
-        UnlinkLayer(room->layers.list, layer);
+        Unlink(room->layers.list, layer);
         Layer_GiveBack(layer);
     }
     room->layers.layers.Init(room->layers.layers.capacity > 0 ? room->layers.layers.capacity : 128);
