@@ -303,15 +303,7 @@ TBitmap* GR_GrabScreenRect(int x, int y, int width, int height) {
     int readWidth = width, readHeight = height;
     uint8_t* pixels = GR_D3D_ReadScreenPixels(s.screenWidth, s.screenHeight, x, y, &readWidth, &readHeight);
     if (!pixels) return nullptr;
-    TBitmap* bitmap = TBitmap_Create();
-    bitmap->SetPixelFormat(kPixelFormat32Bit);
-    bitmap->SetWidth(width);
-    bitmap->SetHeight(height);
-    for (int row = 0; row < height; ++row) {
-        uint8_t* line = nullptr;
-        bitmap->GetScanLine(row, &line, nullptr);
-        if (line) std::memcpy(line, pixels + static_cast<size_t>(row) * width * 4, static_cast<size_t>(width) * 4);
-    }
+    TBitmap* bitmap = TBitmap_FromPixels(width, height, pixels);
     Mem_Free(pixels);
     return bitmap;
 }

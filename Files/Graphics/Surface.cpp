@@ -261,15 +261,7 @@ TBitmap* Surface_GetPixels(int id, int x, int y, int width, int height) {
         pixels = static_cast<uint8_t*>(Mem_Alloc(bytes));
         std::memset(pixels, 0, bytes);
     }
-    TBitmap* bitmap = TBitmap_Create();
-    bitmap->SetPixelFormat(kPixelFormat32Bit);
-    bitmap->SetWidth(width);
-    bitmap->SetHeight(height);
-    for (int row = 0; row < height; ++row) {
-        uint8_t* line = nullptr;
-        bitmap->GetScanLine(row, &line, nullptr);
-        if (line) std::memcpy(line, pixels + static_cast<size_t>(row) * width * 4, static_cast<size_t>(width) * 4);
-    }
+    TBitmap* bitmap = TBitmap_FromPixels(width, height, pixels);
     Mem_Free(pixels);
     return bitmap;
 }

@@ -1,8 +1,8 @@
 #include "Files/Sprite/Bitmap.h"
 
-#include "Platform/MemoryManager.h"
-
 #include <cstring>
+
+#include "Platform/MemoryManager.h"
 
 namespace {
 
@@ -66,6 +66,20 @@ void Bitmap_WriteBlockHeader(uint8_t* block, uint32_t blockSize, int width, int 
 // ---- TBitmap ----
 
 TBitmap* TBitmap_Create() { return new TBitmap(); }
+
+TBitmap* TBitmap_FromPixels(int width, int height, const uint8_t* pixels) {
+    TBitmap* bitmap = TBitmap_Create();
+    bitmap->SetPixelFormat(kPixelFormat32Bit);
+    bitmap->SetWidth(width);
+    bitmap->SetHeight(height);
+    const size_t rowBytes = static_cast<size_t>(width) * 4;
+    for (int row = 0; row < height; ++row) {
+        uint8_t* line = nullptr;
+        bitmap->GetScanLine(row, &line, nullptr);
+        if (line) std::memcpy(line, pixels + static_cast<size_t>(row) * rowBytes, rowBytes);
+    }
+    return bitmap;
+}
 
 TBitmap::~TBitmap() { ReleaseBlock(); }
 

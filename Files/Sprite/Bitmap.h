@@ -100,6 +100,8 @@ private:
 
 // An empty TBitmap: no block, 32-bit, 0 x 0.
 TBitmap* TBitmap_Create();
+// A 32-bit TBitmap holding a copy of tightly packed 4-byte pixels, width x height, rows top first.
+TBitmap* TBitmap_FromPixels(int width, int height, const uint8_t* pixels);
 
 class IBitmapLoader {
 public:
