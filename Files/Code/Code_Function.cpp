@@ -38,6 +38,10 @@ void Function_Add(const char* name, TRoutine function, int32_t argumentCount) {
     record.reserved = -1;
 }
 
+void Function_AddTable(BuiltinTable table) {
+    for (const BuiltinRow& row : table) Function_Add(row.name, row.function, row.argumentCount);
+}
+
 bool Function_Find(const char* name, int32_t* index) {
     *index = -1;
     if (name == nullptr || *name == '\0') return false;

@@ -3,6 +3,7 @@
 // by its position in the table.
 
 #include <cstdint>
+#include <span>
 
 struct ScriptValue;
 class CInstance;
@@ -21,6 +22,18 @@ constexpr int32_t FUNCTION_SCRIPT_BASE = 100000;
 constexpr int32_t FUNCTION_EXTENSION_BASE = 500000;
 
 void Function_Add(const char* name, TRoutine function, int32_t argumentCount);
+
+// One row of a binding file's table of built-ins. Each binding file exports its table as
+//     extern const BuiltinTable <Area>_Builtins;
+// (rows in registration order) and the registration groups list those tables.
+struct BuiltinRow {
+    const char* name;
+    TRoutine function;
+    int32_t argumentCount;  // -1: any number
+};
+using BuiltinTable = std::span<const BuiltinRow>;
+// Enters every row of the table, in order.
+void Function_AddTable(BuiltinTable table);
 // Resolves a name over scripts (100000 + n), extension functions (500000 + n) and built-ins, in that order.
 bool Function_Find(const char* name, int32_t* index);
 void Function_GetInfo(int32_t index, BuiltinFunction** record, TRoutine* function, int32_t* argumentCount);
