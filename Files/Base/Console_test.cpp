@@ -1,18 +1,19 @@
 #include "Files/Base/Console.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "host/os/Os.h"
+
 namespace {
 
 // A file of its own for each test process: tests run in parallel.
 std::string TempPath(const char* name) {
-    return ::testing::TempDir() + name + "_" + std::to_string(getpid()) + ".txt";
+    return ::testing::TempDir() + name + "_" + std::to_string(HostOs_ProcessId()) + ".txt";
 }
 
 std::string ReadFile(const std::string& path) {

@@ -1,0 +1,96 @@
+# The platform stays behind host/: no file outside host/ includes an SDL, GL, EGL or POSIX system
+# header, and the host headers that code outside host/ includes (and the host headers those
+# include) neither include one nor name a platform type.
+#
+#   cmake -DROOT=<source tree> -P CheckPlatformWall.cmake
+#
+# Prints one line per offence and fails when there is any.
+
+cmake_minimum_required(VERSION 3.25)
+
+if(NOT ROOT)
+  message(FATAL_ERROR "ROOT is not set")
+endif()
+
+set(kPlatformHeader "^[ \t]*#[ \t]*include[ \t]*<(SDL[^>]*|GL/[^>]*|GLES[^>]*|EGL/[^>]*|KHR/[^>]*|unistd\\.h|sys/[^>]*|dirent\\.h|fcntl\\.h|pthread\\.h|dlfcn\\.h)>")
+set(kNotName "[^A-Za-z0-9_]")
+set(kPlatformType "(^|${kNotName})(SDL_[A-Za-z]+|GL(uint|int|enum|sizei|float|boolean|char|bitfield)|EGL[A-Z][A-Za-z]+|pthread_[a-z_]+|pid_t)(${kNotName}|$)")
+
+# TEMPORARY: Files/File still makes its system calls itself until they move into host/. Remove this
+# list (and its use below) when that move lands.
+set(kTemporarilyAllowed
+  Files/File/FilePath.cpp
+  Files/File/FileSystem.cpp
+  Files/File/LoadSave.cpp
+  Files/File/LoadSave_test.cpp
+  Files/File/Process.cpp
+  Files/File/Function_File_test.cpp
+  Files/File/testing/SandboxFixture.h)
+
+# Every source file of the tree outside host/, build folders and version control.
+file(GLOB top RELATIVE ${ROOT} ${ROOT}/*)
+set(outside)
+foreach(entry ${top})
+  if(entry MATCHES "^(host|build.*|\\..*)$")
+    continue()
+  endif()
+  if(IS_DIRECTORY ${ROOT}/${entry})
+    file(GLOB_RECURSE found RELATIVE ${ROOT}
+      ${ROOT}/${entry}/*.c ${ROOT}/${entry}/*.cc ${ROOT}/${entry}/*.cpp
+      ${ROOT}/${entry}/*.h ${ROOT}/${entry}/*.hpp ${ROOT}/${entry}/*.inc)
+    list(APPEND outside ${found})
+  elseif(entry MATCHES "\\.(c|cc|cpp|h|hpp|inc)$")
+    list(APPEND outside ${entry})
+  endif()
+endforeach()
+
+set(offences)
+set(hostHeaders)
+foreach(rel ${outside})
+  file(STRINGS ${ROOT}/${rel} lines REGEX "^[ \t]*#[ \t]*include")
+  foreach(line ${lines})
+    if(line MATCHES "${kPlatformHeader}")
+      if(NOT rel IN_LIST kTemporarilyAllowed)
+        list(APPEND offences "${rel} includes <${CMAKE_MATCH_1}>")
+      endif()
+    elseif(line MATCHES "^[ \t]*#[ \t]*include[ \t]*\"(host/[^\"]+)\"")
+      list(APPEND hostHeaders ${CMAKE_MATCH_1})
+    endif()
+  endforeach()
+endforeach()
+
+# The host headers reachable from outside, and what each of them includes or names.
+list(REMOVE_DUPLICATES hostHeaders)
+set(seen)
+while(hostHeaders)
+  list(POP_FRONT hostHeaders header)
+  if(header IN_LIST seen)
+    continue()
+  endif()
+  list(APPEND seen ${header})
+  if(NOT EXISTS ${ROOT}/${header})
+    continue()
+  endif()
+  file(STRINGS ${ROOT}/${header} lines REGEX "^[ \t]*#[ \t]*include")
+  foreach(line ${lines})
+    if(line MATCHES "${kPlatformHeader}")
+      list(APPEND offences "${header} (used outside host/) includes <${CMAKE_MATCH_1}>")
+    elseif(line MATCHES "^[ \t]*#[ \t]*include[ \t]*\"(host/[^\"]+)\"")
+      list(APPEND hostHeaders ${CMAKE_MATCH_1})
+    endif()
+  endforeach()
+  file(READ ${ROOT}/${header} text)
+  string(REGEX REPLACE "//[^\n]*" "" code "${text}")
+  if(code MATCHES "${kPlatformType}")
+    list(APPEND offences "${header} (used outside host/) names ${CMAKE_MATCH_2}")
+  endif()
+endwhile()
+
+if(offences)
+  list(LENGTH offences count)
+  foreach(offence ${offences})
+    message("platform wall: ${offence}")
+  endforeach()
+  message(FATAL_ERROR "${count} breaches of the platform wall: move the platform calls behind a host/ interface")
+endif()
+message("platform wall: holds")
