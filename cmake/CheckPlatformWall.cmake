@@ -1,6 +1,7 @@
 # The platform stays behind host/: no file outside host/ includes an SDL, GL, EGL or POSIX system
 # header, and the host headers that code outside host/ includes (and the host headers those
-# include) neither include one nor name a platform type.
+# include) neither include one nor name a platform type. The wall has one direction: the host
+# layer is a library of its own, so its sources (tests aside) include nothing of the runner's.
 #
 #   cmake -DROOT=<source tree> -P CheckPlatformWall.cmake
 #
@@ -56,6 +57,17 @@ foreach(rel ${outside})
     elseif(line MATCHES "^[ \t]*#[ \t]*include[ \t]*\"(host/[^\"]+)\"")
       list(APPEND hostHeaders ${CMAKE_MATCH_1})
     endif()
+  endforeach()
+endforeach()
+
+# The host layer's own sources depend on nothing above it.
+file(GLOB_RECURSE hostSources RELATIVE ${ROOT} ${ROOT}/host/*.cpp ${ROOT}/host/*.h)
+list(FILTER hostSources EXCLUDE REGEX "_test\\.cpp$")
+foreach(rel ${hostSources})
+  file(STRINGS ${ROOT}/${rel} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"(Files|Platform|tools|games)/")
+  foreach(line ${lines})
+    string(REGEX REPLACE "^[^\"]*\"([^\"]+)\".*$" "\\1" included "${line}")
+    list(APPEND offences "${rel} (host layer) includes \"${included}\"")
   endforeach()
 endforeach()
 

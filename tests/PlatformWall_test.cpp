@@ -1,6 +1,7 @@
 // The build's platform-wall check (cmake/CheckPlatformWall.cmake), run on small source trees: it
-// names every file outside host/ that includes a platform header, and every host header used from
-// outside that includes one or names a platform type, and nothing else.
+// names every file outside host/ that includes a platform header, every host header used from
+// outside that includes one or names a platform type, and every host source (tests aside) that
+// includes the runner's own headers, and nothing else.
 
 #include <gtest/gtest.h>
 
@@ -68,6 +69,7 @@ const std::initializer_list<SourceFile> kClean = {
     {"host/a/Inner.h", "#pragma once\nstruct Inner { int handle; };\n"},
     {"Files/Fine.cpp", "#include <cstdlib>\n#include <strings.h>\n#include <zlib.h>\n#include \"host/a/Public.h\"\n"},
     {"build/Generated.cpp", "#include <unistd.h>\n"},
+    {"host/a/Impl_test.cpp", "#include \"Files/Base/Console.h\"\n"},
 };
 
 TEST_F(PlatformWall, ACleanTreePasses) {
@@ -93,6 +95,9 @@ TEST_F(PlatformWall, EveryLeakIsNamedAndFailsTheCheck) {
         {"host/b/Inner.h", "#pragma once\nSDL_Window* B_Window();\n"},
         {"host/c/Public.h", "#pragma once\n#include <sys/types.h>\n"},
         {"Files/C/User.cpp", "#include \"host/b/Public.h\"\n#include \"host/c/Public.h\"\n"},
+        // The host layer reaching up into the runner.
+        {"host/d/Impl.cpp", "#include <SDL2/SDL.h>\n#include \"Files/Base/Console.h\"\n"},
+        {"host/d/Impl.h", "#include \"Platform/Thread.h\"\n"},
     });
     CheckRun run = Check();
     EXPECT_NE(run.status, 0);
@@ -109,6 +114,8 @@ TEST_F(PlatformWall, EveryLeakIsNamedAndFailsTheCheck) {
         "Top.cpp includes <sys/wait.h>",
         "host/b/Inner.h (used outside host/) names SDL_Window",
         "host/c/Public.h (used outside host/) includes <sys/types.h>",
+        "host/d/Impl.cpp (host layer) includes \"Files/Base/Console.h\"",
+        "host/d/Impl.h (host layer) includes \"Platform/Thread.h\"",
     };
     EXPECT_EQ(run.offences, expected);
 }
