@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Files/IO/InputTestSupport.h"
+#include "host/testing/TestProcess.h"
 
 namespace {
 
@@ -16,8 +17,7 @@ namespace fs = std::filesystem;
 class InputRecording : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/input-record-XXXXXX";
-        dir_ = mkdtemp(pattern);
+        dir_ = HostTest_MakeTempFolder("input-record-");
         path_ = dir_ + "/input.rec";
         ResetInput();
     }

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 extern char** environ;
@@ -81,6 +82,11 @@ HostChildResult HostTest_RunChild(const HostChildRun& run) {
     }
     Fill(&result, status);
     return result;
+}
+
+std::string HostTest_MakeTempFolder(const char* prefix) {
+    std::string pattern = std::string("/tmp/") + prefix + "XXXXXX";
+    return mkdtemp(pattern.data()) ? pattern : std::string();
 }
 
 std::vector<std::string> HostTest_Environment() {

@@ -27,6 +27,10 @@ struct HostChildResult {
 // Starts the child and waits until it ends (or its time is up).
 HostChildResult HostTest_RunChild(const HostChildRun& run);
 
+// Makes a new, empty folder whose name starts with `prefix` in the system's temporary folder and
+// returns its path (empty when none can be made).
+std::string HostTest_MakeTempFolder(const char* prefix);
+
 // This process's environment, "NAME=value" entries.
 std::vector<std::string> HostTest_Environment();
 // True when the file exists and this process may run it.
