@@ -17,6 +17,7 @@
 #include "Files/File/TextFile.h"
 #include "Files/File/Zip.h"
 #include "Files/File/testing/SandboxFixture.h"
+#include "Files/Sprite/Image.h"
 #include "Platform/MemoryManager.h"
 
 namespace {
@@ -95,6 +96,7 @@ TEST_F(SaveAreaSafety, LinksInTheSaveAreaNeverLeadOut) {
         {"secure map", [] { DsSecure_SaveFile(DsMap_CreateWithPairs(0, nullptr), "backdoor/map.dat"); }},
         {"unzip destination", [] { Zip_Unzip("pack.zip", "door"); }},
         {"unzip entry", [] { Zip_Unzip("pack.zip", "unpacked"); }},
+        {"image", [] { const uint8_t pixel[4] = {1, 2, 3, 4}; write_png_file("door/shot.png", pixel, 1, 1); }},
         {"delete", [] { FileSystem_Delete("door/secret.txt"); FileSystem_Delete("relative.txt"); }},
         {"destroy", [] { Directory_Destroy("door"); Directory_Destroy("backdoor/"); }},
     };
