@@ -202,11 +202,11 @@ TEST(CollectorPacing, DeadlineFollowsTheTimeBetweenPassesUpToTheLimit) {
 
     GCPacer_BeginPass(pacer, 21000);  // 20 ms after the previous start
     EXPECT_EQ(pacer.deadline, 41000);
-    EXPECT_EQ(GCPacer_EndPass(pacer, 21500), 790);  // 0 + 2% of 39500
+    EXPECT_EQ(GCPacer_EndPass(pacer, 21500), 390);  // 0 + 2% of 19500
 
     GCPacer_BeginPass(pacer, 121000);  // 100 ms later: the interval is capped
     EXPECT_EQ(pacer.deadline, 121000 + kGCPassIntervalLimit);
-    EXPECT_EQ(GCPacer_EndPass(pacer, 122000), 1554);  // 790 + 2% of (39000 - 790)
+    EXPECT_EQ(GCPacer_EndPass(pacer, 122000), 1162);  // 390 + 2% of (39000 - 390)
 
     GCPacer_BeginPass(pacer, 100000);  // the clock went back: the negative interval is kept
     EXPECT_EQ(pacer.deadline, 79000);

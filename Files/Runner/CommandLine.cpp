@@ -1,5 +1,6 @@
 #include "Files/Runner/CommandLine.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 
@@ -94,6 +95,7 @@ void CommandLine_Parse(const std::vector<std::string>& tokens) {
     s.noAudio = false;
     s.inAWindow = false;
     s.debugOverlay = 0;
+    s.unknownSwitches.clear();
 
     std::vector<std::string>& parameters = CommandLine_Parameters();
     parameters.clear();
@@ -171,6 +173,8 @@ void CommandLine_Parse(const std::vector<std::string>& tokens) {
             s.manualVsync = true;
         } else if (token == "-nodirectinput") {
             s.noDirectInput = true;
+        } else if (token.size() > 1 && token[0] == '-' && std::isalpha(static_cast<unsigned char>(token[1]))) {
+            s.unknownSwitches.push_back(token);
         }
     }
 
@@ -178,6 +182,15 @@ void CommandLine_Parse(const std::vector<std::string>& tokens) {
     g_Input.recording = s.record;
     g_Input.playback = s.playback;
     IO_SetRecordFileName((s.record || s.playback) ? s.recordFile.c_str() : nullptr);
+}
+
+std::string CommandLine_Usage(const std::string& programPath) {
+    size_t slash = programPath.find_last_of('/');
+    std::string program = slash == std::string::npos ? programPath : programPath.substr(slash + 1);
+    if (program.empty() || program[0] == '-') program = "runner";
+    return "usage: " + program +
+           " -game FILE [-headless] [-noaudio] [-inawindow] [-noerrors] [-output FILE] [-debugoutput FILE]"
+           " [-sleepmargin MS] [-record FILE | -playback FILE]\n";
 }
 
 bool CommandLine_RequestGameChange(const std::string& gameFile, const std::string& exitGame,

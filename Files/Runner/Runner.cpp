@@ -71,6 +71,11 @@ int Runner_Main(int argc, char** argv, CompiledGameFiller filler) {
         std::string besideProgram = DataFileBesideProgram();
         if (!besideProgram.empty()) g_CommandLine.gameFile = besideProgram;
         CommandLine_Parse(tokens);
+        if (!g_CommandLine.unknownSwitches.empty()) {
+            std::fprintf(stderr, "Unknown switch: %s\n%s", g_CommandLine.unknownSwitches.front().c_str(),
+                         CommandLine_Usage(argc > 0 ? argv[0] : "").c_str());
+            return kCommandLineUsageExitCode;
+        }
         if (g_Headless) Runner_InstallHeadlessCrashHandlers();
         if (g_CommandLine.gameFile && !g_CommandLine.gameFile->empty()) {
             g_CommandLine.gameFile = Platform_FullPath(*g_CommandLine.gameFile);
