@@ -168,7 +168,7 @@ TEST_F(RunnerTest, BrokenFilesFailToLoadWithExitCodeOne) {
     }
 }
 
-TEST_F(RunnerTest, NoGameFileOrAnUnknownSwitchShowsTheUsageAndExitsTwo) {
+TEST_F(RunnerTest, NoGameFileOrASwitchWithoutItsArgumentShowsTheUsageAndExitsTwo) {
     Write("tiny.win", Build(kTinyGame));
     struct Case {
         std::vector<std::string> args;
@@ -176,9 +176,9 @@ TEST_F(RunnerTest, NoGameFileOrAnUnknownSwitchShowsTheUsageAndExitsTwo) {
     };
     const Case cases[] = {
         {{"-headless"}, "No game file was given\n"},
-        {{"-headless", "-game"}, "No game file was given\n"},
-        {{"-headless", "-game", "tiny.win", "-fullscreen"}, "Unknown switch: -fullscreen\n"},
-        {{"-gmae", "tiny.win", "-headless"}, "Unknown switch: -gmae\n"},
+        {{"-headless", "-game"}, "Missing argument for -game\n"},
+        {{"-headless", "-game", "tiny.win", "-output"}, "Missing argument for -output\n"},
+        {{"-gmae", "tiny.win", "-headless"}, "No game file was given\n"},
     };
     for (const Case& c : cases) {
         std::string out;
@@ -187,6 +187,14 @@ TEST_F(RunnerTest, NoGameFileOrAnUnknownSwitchShowsTheUsageAndExitsTwo) {
         EXPECT_NE(out.find("usage: runner -game FILE [-headless]"), std::string::npos) << out;
         EXPECT_EQ(out.find("Entering main loop."), std::string::npos) << out;
     }
+}
+
+TEST_F(RunnerTest, AnUnknownSwitchIsLeftToTheGame) {
+    Write("tiny.win", Build(kTinyGame));
+    std::string out;
+    EXPECT_EQ(Run({"-headless", "-game", "tiny.win", "-fullscreen"}, &out), 0) << out;
+    EXPECT_NE(out.find("Ignoring unknown switch -fullscreen"), std::string::npos) << out;
+    EXPECT_NE(out.find("Entering main loop."), std::string::npos) << out;
 }
 
 TEST_F(RunnerTest, MissingGameFileEndsWithExitCodeOne) {
