@@ -9,6 +9,7 @@ static_assert(std::is_same_v<HostThreadHandle, unsigned long>, "the thread handl
 namespace {
 
 thread_local int t_mainThreadMark = 0;
+thread_local bool t_workerThread = false;
 
 }  // namespace
 
@@ -22,13 +23,14 @@ Thread::~Thread() {
 void* Thread::StartRoutine(void* parameter) {
     auto* thread = static_cast<Thread*>(parameter);
     t_mainThreadMark = 0;
+    t_workerThread = true;
     if (thread->m_lowerPriority) HostThread_LowerOwnPriority();
     thread->exitCode = thread->function(thread);
     thread->running = 0;
     return nullptr;
 }
 
-bool Thread::Start(ThreadFunction body, int32_t arg, const char*, int priorityKind) {
+bool Thread::Start(ThreadFunction body, int32_t arg, const char* name, int priorityKind) {
     argument = arg;
     function = body;
     running = 1;
@@ -42,6 +44,7 @@ bool Thread::Start(ThreadFunction body, int32_t arg, const char*, int priorityKi
     }
     m_thread = id;
     m_joinable = true;
+    HostThread_SetName(id, name);
     return true;
 }
 
@@ -61,3 +64,4 @@ void Thread_Sleep(int milliseconds) {
 
 void Thread_MarkMainThread() { t_mainThreadMark = 1; }
 bool Thread_IsMainThread() { return t_mainThreadMark == 1; }
+bool Thread_IsWorkerThread() { return t_workerThread; }

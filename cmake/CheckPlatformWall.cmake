@@ -17,17 +17,6 @@ set(kPlatformHeader "^[ \t]*#[ \t]*include[ \t]*<(SDL[^>]*|GL/[^>]*|GLES[^>]*|EG
 set(kNotName "[^A-Za-z0-9_]")
 set(kPlatformType "(^|${kNotName})(SDL_[A-Za-z]+|GL(uint|int|enum|sizei|float|boolean|char|bitfield)|EGL[A-Z][A-Za-z]+|pthread_[a-z_]+|pid_t)(${kNotName}|$)")
 
-# TEMPORARY: Files/File still makes its system calls itself until they move into host/. Remove this
-# list (and its use below) when that move lands.
-set(kTemporarilyAllowed
-  Files/File/FilePath.cpp
-  Files/File/FileSystem.cpp
-  Files/File/LoadSave.cpp
-  Files/File/LoadSave_test.cpp
-  Files/File/Process.cpp
-  Files/File/Function_File_test.cpp
-  Files/File/testing/SandboxFixture.h)
-
 # Every source file of the tree outside host/, build folders and version control.
 file(GLOB top RELATIVE ${ROOT} ${ROOT}/*)
 set(outside)
@@ -51,9 +40,7 @@ foreach(rel ${outside})
   file(STRINGS ${ROOT}/${rel} lines REGEX "^[ \t]*#[ \t]*include")
   foreach(line ${lines})
     if(line MATCHES "${kPlatformHeader}")
-      if(NOT rel IN_LIST kTemporarilyAllowed)
-        list(APPEND offences "${rel} includes <${CMAKE_MATCH_1}>")
-      endif()
+      list(APPEND offences "${rel} includes <${CMAKE_MATCH_1}>")
     elseif(line MATCHES "^[ \t]*#[ \t]*include[ \t]*\"(host/[^\"]+)\"")
       list(APPEND hostHeaders ${CMAKE_MATCH_1})
     endif()

@@ -11,7 +11,7 @@
 #include "Files/Graphics/Win32/Window.h"
 #include "Files/Graphics/Win32/WindowMapping.h"
 #include "Files/Sprite/Image.h"
-#include "host/testing/TestProcess.h"
+#include "host/fs/HostFiles.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ class ScreenSaving : public GraphicsDrawTest {
 protected:
     void SetUp() override {
         GraphicsDrawTest::SetUp();
-        g_saveFolder = HostTest_MakeTempFolder("screen-save-");
+        g_saveFolder = HostFs_MakeUniqueFolder("/tmp/screen-save-");
         savedResolver_ = g_ImageResolveSavePath;
         g_ImageResolveSavePath = SaveInFolder;
         g_Window.clientWidth = kDrawWidth;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Files/IO/InputTestSupport.h"
-#include "host/testing/TestProcess.h"
+#include "host/fs/HostFiles.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 class InputRecording : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = HostTest_MakeTempFolder("input-record-");
+        dir_ = HostFs_MakeUniqueFolder("/tmp/input-record-");
         path_ = dir_ + "/input.rec";
         ResetInput();
     }

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <type_traits>
 
@@ -20,6 +21,13 @@ int HostThread_Start(HostThreadRoutine routine, void* argument, HostThreadHandle
 }
 
 void HostThread_Join(HostThreadHandle handle) { pthread_join(handle, nullptr); }
+
+void HostThread_SetName(HostThreadHandle handle, const char* name) {
+    if (!name || !*name) return;
+    char shortName[16] = {};
+    std::strncpy(shortName, name, sizeof shortName - 1);
+    pthread_setname_np(handle, shortName);
+}
 
 // Threads on Linux carry their own nice value; raising it lowers only the calling thread.
 void HostThread_LowerOwnPriority() {

@@ -11,6 +11,9 @@ using HostThreadRoutine = void* (*)(void* argument);
 int HostThread_Start(HostThreadRoutine routine, void* argument, HostThreadHandle* handle);
 // Waits until the thread has ended.
 void HostThread_Join(HostThreadHandle handle);
+// Names the thread for debuggers, profilers and the process's task list. The system keeps at most
+// 15 bytes of it; a null or empty name leaves the thread as it is.
+void HostThread_SetName(HostThreadHandle handle, const char* name);
 // Lowers the priority of the calling thread only, one step.
 void HostThread_LowerOwnPriority();
 

@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <thread>
 
 extern char** environ;
@@ -84,18 +83,11 @@ HostChildResult HostTest_RunChild(const HostChildRun& run) {
     return result;
 }
 
-std::string HostTest_MakeTempFolder(const char* prefix) {
-    std::string pattern = std::string("/tmp/") + prefix + "XXXXXX";
-    return mkdtemp(pattern.data()) ? pattern : std::string();
-}
-
 std::vector<std::string> HostTest_Environment() {
     std::vector<std::string> entries;
     for (char** e = environ; *e; ++e) entries.push_back(*e);
     return entries;
 }
-
-bool HostTest_IsExecutable(const std::string& path) { return access(path.c_str(), X_OK) == 0; }
 
 void HostTest_SendOutputToErrors() { dup2(STDERR_FILENO, STDOUT_FILENO); }
 

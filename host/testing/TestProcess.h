@@ -27,14 +27,8 @@ struct HostChildResult {
 // Starts the child and waits until it ends (or its time is up).
 HostChildResult HostTest_RunChild(const HostChildRun& run);
 
-// Makes a new, empty folder whose name starts with `prefix` in the system's temporary folder and
-// returns its path (empty when none can be made).
-std::string HostTest_MakeTempFolder(const char* prefix);
-
 // This process's environment, "NAME=value" entries.
 std::vector<std::string> HostTest_Environment();
-// True when the file exists and this process may run it.
-bool HostTest_IsExecutable(const std::string& path);
 
 // Standard output goes where standard error goes from now on (death tests match on standard error).
 void HostTest_SendOutputToErrors();

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "Files/Sprite/Image.h"
+#include "host/process/HostProcess.h"
 #include "host/testing/TestProcess.h"
 
 namespace e2e {
@@ -64,7 +65,7 @@ inline std::string ReadFile(const fs::path& path) {
 
 inline bool HaveXvfbRun() {
     for (const char* dir : {"/usr/bin", "/bin", "/usr/local/bin"}) {
-        if (HostTest_IsExecutable(std::string(dir) + "/xvfb-run")) return true;
+        if (HostProcess_IsExecutableFile(std::string(dir) + "/xvfb-run")) return true;
     }
     return false;
 }
