@@ -23,7 +23,7 @@ int32_t g_count = 0;
 
 CCode::CCode(int32_t codeIndex, int32_t kindFlag) : index(codeIndex) {
     (void)kindFlag;
-    compiled = GameLink_Function(codeIndex);
+    compiled = GameLink_FunctionOfKind(codeIndex, CompiledKind::Code);
     if (compiled) name = compiled->name;
 }
 

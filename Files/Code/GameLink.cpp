@@ -73,4 +73,16 @@ const CompiledFunction* GameLink_Function(int32_t codeIndex) {
     return &g_GameLink->functions[codeIndex];
 }
 
+const CompiledFunction* GameLink_FunctionOfKind(int32_t codeIndex, CompiledKind kind) {
+    const CompiledFunction* function = GameLink_Function(codeIndex);
+    return function && function->kind == kind ? function : nullptr;
+}
+
+bool GameLink_CodeIndexFits(int32_t codeIndex, CompiledKind kind) {
+    const CompiledFunction* function = GameLink_Function(codeIndex);
+    return !function || function->kind == kind;
+}
+
+const char* CompiledKind_Name(CompiledKind kind) { return kind == CompiledKind::Script ? "a script" : "code"; }
+
 void GameLink_Reset() { g_GameLink = nullptr; }

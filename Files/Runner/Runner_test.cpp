@@ -218,4 +218,91 @@ TEST_F(RunnerTest, FirstRoomCreationCodeEndsAHeadlessRun) {
     ExpectInOrder(Read("log.txt"), {"PrepareGame()\n", "Run_Start\n", "Entering main loop.\n", "room creation code ran\n"});
 }
 
+// A game whose function table holds code (record 0) and a script (record 1). A data file that
+// puts the script where code belongs, or the code where a script belongs, is refused at load:
+// called through the other shape, either would write through a garbage pointer.
+ScriptValue* zsl_Script_answer(CInstance*, CInstance*, ScriptValue* result, int, ScriptValue**) {
+    *result = ScriptValue::Real(42);
+    return result;
+}
+
+CompiledFunction g_mixedFunctions[] = {CompiledFunction_Code("zsl_Room_rm_first_Create", zsl_Room_rm_first_Create),
+                                       CompiledFunction_Script("zsl_Script_answer", zsl_Script_answer)};
+
+CompiledGameLink* FillMixedGame(CompiledGameLink* link) {
+    FillTestGame(link);
+    link->functionCount = 2;
+    link->functions = g_mixedFunctions;
+    return link;
+}
+
+TEST_F(RunnerTest, ACodeIndexNamingTheWrongKindOfFunctionIsRefusedAtLoad) {
+    const std::string room = R"({"tag": "ROOM", "words": [0]})";
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> replaced;  // chunk text of the tiny game → this
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"global code", {{R"({"tag": "GLOB", "code_indices": []})", R"({"tag": "GLOB", "code_indices": [0, 1]})"}},
+         "Damaged Chunk GLOB: code index 1 of global initialisation 1 names a script, not code"},
+        {"object event",
+         {{room, R"({"tag": "OBJT", "objects": [{"name": "obj", "events": [{"type": 0, "code_index": 1}]}]},
+                    {"tag": "ROOM", "words": [0]})"}},
+         "Damaged Chunk OBJT: code index 1 of event 0:0 of object 0 names a script, not code"},
+        {"room creation code",
+         {{room, R"({"tag": "ROOM", "rooms": [{"name": "rm_first", "creation_code": 1}]})"}},
+         "Damaged Chunk ROOM: code index 1 of the creation code of room 0 names a script"},
+        {"instance creation code",
+         {{room, R"({"tag": "OBJT", "objects": [{"name": "obj"}]},
+                    {"tag": "ROOM", "rooms": [{"name": "rm_first",
+                     "instances": [{"object": 0, "creation_code": 1}]}]})"}},
+         "Damaged Chunk ROOM: code index 1 of the creation code of instance 100001 in room 0 names a script"},
+        {"timeline moment",
+         {{room, R"({"tag": "TMLN", "timelines": [{"name": "tl", "moments": [{"step": 3, "code_index": 1}]}]},
+                    {"tag": "ROOM", "words": [0]})"}},
+         "Damaged Chunk TMLN: code index 1 of step 3 of timeline 0 names a script, not code"},
+        {"script", {{R"({"tag": "SCPT", "scripts": []})", R"({"tag": "SCPT", "scripts": [{"name": "scr", "code_index": 0}]})"}},
+         "Damaged Chunk SCPT: code index 0 of script 0 names code, not a script"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string json = kTinyGame;
+        for (const auto& [from, to] : c.replaced) {
+            ASSERT_NE(json.find(from), std::string::npos) << from;
+            json.replace(json.find(from), from.size(), to);
+        }
+        std::string game = Write("kinds.win", Build(json));
+        std::string out = (m_dir / "out.txt").string();
+        auto life = [&] {
+            std::freopen(out.c_str(), "w", stdout);
+            std::vector<std::string> args = {"runner", "-headless", "-game", game};
+            std::vector<char*> argv;
+            for (std::string& a : args) argv.push_back(a.data());
+            std::exit(Runner_Main(static_cast<int>(argv.size()), argv.data(), FillMixedGame));
+        };
+        EXPECT_EXIT(life(), ::testing::ExitedWithCode(1), "");
+        const std::string text = Read("out.txt");
+        EXPECT_NE(text.find(c.reason), std::string::npos) << text;
+        EXPECT_NE(text.find("Failed to load the game\n"), std::string::npos) << text;
+    }
+
+    // The same records in their right places load and run.
+    std::string json = kTinyGame;
+    json.replace(json.find(R"({"tag": "SCPT", "scripts": []})"), std::strlen(R"({"tag": "SCPT", "scripts": []})"),
+                 R"({"tag": "SCPT", "scripts": [{"name": "scr", "code_index": 1}]})");
+    json.replace(json.find(room), room.size(), R"({"tag": "ROOM", "rooms": [{"name": "rm_first", "creation_code": 0}]})");
+    std::string game = Write("kinds.win", Build(json));
+    std::string log = (m_dir / "log.txt").string();
+    auto life = [&] {
+        std::vector<std::string> args = {"runner", "-headless", "-debugoutput", log, "-game", game};
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        Runner_Main(static_cast<int>(argv.size()), argv.data(), FillMixedGame);
+        std::exit(99);  // not reached: the room's start ends the run
+    };
+    EXPECT_EXIT(life(), ::testing::ExitedWithCode(0), "");
+    EXPECT_NE(Read("log.txt").find("room creation code ran\n"), std::string::npos);
+}
+
 }  // namespace
