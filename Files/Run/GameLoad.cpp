@@ -292,6 +292,7 @@ bool Code_Load() {
     // A file of the wrong length reads no chunk here; the load pass reports it.
     if (!GameFile_CheckForm(data.block, nullptr)) return true;
     std::string problem;
+    bool reported = false;  // the failing chunk has said why
     bool sound = GameFile_ForEachChunk(data.block, [&](const GameChunk& chunk) {
         ChunkReader reader(chunk);
         bool ok = true;
@@ -320,16 +321,19 @@ bool Code_Load() {
             if (ok && !VARI_Load(data.block, data.variables, Game_BytecodeVersion(),
                                  (data.header.flags & kHeaderObjectModel) != 0, &error)) {
                 ShowLoadError(error);
+                reported = true;
                 return false;
             }
         }
         if (!ok || reader.Failed()) {
-            problem = "chunk " + ChunkTag_Text(chunk.tag) + ": " + reader.Problem();
+            ReleaseConsole->Output("Damaged Chunk %s: %s\n", ChunkTag_Text(chunk.tag).c_str(),
+                                   reader.Problem().empty() ? "its loader refused it" : reader.Problem().c_str());
+            reported = true;
             return false;
         }
         return true;
     }, &problem);
-    if (!sound) ReleaseConsole->Output("The game file is damaged: %s\n", problem.c_str());
+    if (!sound && !reported) ReleaseConsole->Output("The game file is damaged: %s\n", problem.c_str());
     return sound;
 }
 

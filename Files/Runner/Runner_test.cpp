@@ -155,7 +155,14 @@ TEST_F(RunnerTest, BrokenFilesFailToLoadWithExitCodeOne) {
         {"truncated.win", truncated, "does not match"},
         {"offset.win", Build(TinyWith(R"({"tag": "LANG", "words": [0, 1, 1, 99999, 0, 0, 0]})")), "Damaged Chunk LANG"},
         {"count.win", Build(TinyWith(R"({"tag": "ZDEN", "words": [100000]})")), "Damaged Chunk ZDEN"},
-        {"header.win", Build(R"({"chunks": [{"tag": "GEN8", "words": [4352]}]})"), "damaged"},
+        {"header.win", Build(R"({"chunks": [{"tag": "GEN8", "words": [4352]}]})"), "Damaged Chunk GEN8"},
+        // One word of the variable chunk would make tables of gigabytes.
+        {"globals.win", Build(TinyWith(R"({"tag": "VARI", "globals": 268435456, "instances": 1, "variables": [{"name": "v"}]})")),
+         "Damaged Chunk VARI: global variable count 268435456 is outside 0 to 65536"},
+        {"instances.win", Build(TinyWith(R"({"tag": "VARI", "globals": 1, "instances": 2147483647, "variables": [{"name": "v"}]})")),
+         "Damaged Chunk VARI: instance variable count 2147483647 is outside 0 to 65536"},
+        {"locals.win", Build(TinyWith(R"({"tag": "VARI", "globals": 1, "instances": 1, "locals": -1, "variables": [{"name": "v"}]})")),
+         "Damaged Chunk VARI: local variable count -1 is outside 0 to 65536"},
     };
     for (const Case& c : cases) {
         Write(c.name, c.bytes);
