@@ -34,15 +34,16 @@ std::string DataFileBesideProgram() {
     return {};
 }
 
-void HeadlessFault(int signal) {
+void HeadlessFault(int signal, siginfo_t* info, void*) {
     std::printf("\nException detected during headless!\nZSL stack frame is!\n");
     for (DebugStackFrame* frame = g_DebugStackHead; frame; frame = frame->previous) {
         std::printf("%s (line %d)\n", frame->name ? frame->name : "", frame->line + 1);
     }
     if (g_DebugStackHead && g_DebugStackHead->name) std::printf("Failing function is\n%s\n", g_DebugStackHead->name);
-    std::printf("Exception happened code=%08x address=%p\n", static_cast<unsigned>(signal), nullptr);
+    std::printf("Exception happened code=%08x address=%p\n", static_cast<unsigned>(signal),
+                info ? info->si_addr : nullptr);
     std::fflush(stdout);
-    _exit(1);
+    _exit(kHeadlessCrashExitCode);
 }
 
 }  // namespace
@@ -54,8 +55,8 @@ void Runner_InstallHeadlessCrashHandlers() {
     stack.ss_size = sizeof alternateStack;
     sigaltstack(&stack, nullptr);
     struct sigaction action {};
-    action.sa_handler = HeadlessFault;
-    action.sa_flags = SA_ONSTACK | SA_RESETHAND;
+    action.sa_sigaction = HeadlessFault;
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESETHAND;
     for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL}) sigaction(signal, &action, nullptr);
 }
 

@@ -312,4 +312,43 @@ TEST_F(RunnerTest, ACodeIndexNamingTheWrongKindOfFunctionIsRefusedAtLoad) {
     EXPECT_NE(Read("log.txt").find("room creation code ran\n"), std::string::npos);
 }
 
+// A compiled function that faults under -headless: the run ends with the crash's own exit code
+// (not 1, which a refused file gives), naming the function and the address that faulted.
+void zsl_Room_rm_first_Create_Faulting(CInstance*, CInstance*) {
+    DebugFrameGuard frame("zsl_Room_rm_first_Create");
+    ReleaseConsole->Output("about to fault\n");  // a call, so the frame is really linked first
+    *reinterpret_cast<volatile int*>(uintptr_t{0x40}) = 1;
+}
+
+CompiledFunction g_faultingFunctions[] = {
+    CompiledFunction_Code("zsl_Room_rm_first_Create", zsl_Room_rm_first_Create_Faulting)};
+
+CompiledGameLink* FillFaultingGame(CompiledGameLink* link) {
+    FillTestGame(link);
+    link->functions = g_faultingFunctions;
+    return link;
+}
+
+TEST_F(RunnerTest, AHeadlessCrashEndsWithItsOwnExitCodeAndTheFaultAddress) {
+    std::string json = kTinyGame;
+    json.replace(json.find(R"({"tag": "ROOM", "words": [0]})"), std::strlen(R"({"tag": "ROOM", "words": [0]})"),
+                 R"({"tag": "ROOM", "rooms": [{"name": "rm_first", "creation_code": 0}]})");
+    std::string game = Write("crash.win", Build(json));
+    std::string out = (m_dir / "out.txt").string();
+    auto life = [&] {
+        std::freopen(out.c_str(), "w", stdout);
+        std::vector<std::string> args = {"runner", "-headless", "-game", game};
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        Runner_Main(static_cast<int>(argv.size()), argv.data(), FillFaultingGame);
+        std::exit(99);  // not reached
+    };
+    static_assert(kHeadlessCrashExitCode != 0 && kHeadlessCrashExitCode != 1);
+    EXPECT_EXIT(life(), ::testing::ExitedWithCode(kHeadlessCrashExitCode), "");
+    const std::string text = Read("out.txt");
+    EXPECT_NE(text.find("Exception detected during headless!\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Failing function is\nzsl_Room_rm_first_Create\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Exception happened code=0000000b address=0x40\n"), std::string::npos) << text;
+}
+
 }  // namespace
