@@ -48,7 +48,7 @@ bool GameLink_BindNames(CompiledGameLink* link, int32_t fileGlobalCount, int32_t
     }
     g_InstanceSlotCount = instances;
     g_GlobalCount = globals;
-    g_GlobalObject = VLObjectBase_Alloc(std::max(globals, instances), VALUE_UNSET, false);
+    g_GlobalObject = Instance_CreateGlobalObject(std::max(globals, instances));
     GC_SetGlobalObject(g_GlobalObject);
     if (GC_IsEnabled()) GC_StartThread();
     return true;
