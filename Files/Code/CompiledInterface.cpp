@@ -60,7 +60,8 @@ ScriptValue* Script_CallByIndex(CInstance* self, CInstance* other, ScriptValue* 
     result->real = 0;
     CScript* script = Script_GetByIndex(index);
     if (!script || script->codeIndex < 0) return result;
-    const CompiledFunction* function = script->compiled ? script->compiled : GameLink_Function(script->codeIndex);
+    const CompiledFunction* function =
+        script->compiled ? script->compiled : GameLink_FunctionOfKind(script->codeIndex, CompiledKind::Script);
     if (function) CompiledFunction_AsScript(function)(self, other, result, argc, args);
     return result;
 }
