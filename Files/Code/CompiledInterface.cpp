@@ -127,4 +127,7 @@ void F_DebugGetCallstack(ScriptValue& result, CInstance*, CInstance*, int, Scrip
 
 }  // namespace
 
-void CompiledInterface_RegisterBuiltins() { Function_Add("debug_get_callstack", F_DebugGetCallstack, 0); }
+constexpr BuiltinRow kCompiledInterfaceBuiltins[] = {
+    {"debug_get_callstack", F_DebugGetCallstack, 0},
+};
+const BuiltinTable CompiledInterface_Builtins = kCompiledInterfaceBuiltins;

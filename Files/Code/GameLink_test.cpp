@@ -85,8 +85,8 @@ protected:
         g_Headless = true;
         Variable_InitBuiltins();
         Function_Add("abs", nullptr, 1);
-        Script_RegisterBuiltins();
-        CompiledInterface_RegisterBuiltins();
+        Function_AddTable(Script_Builtins);
+        Function_AddTable(CompiledInterface_Builtins);
         for (const char* name : {"outer", "mid", "inner", "twice"}) Script_Add(name, Script_Count());
         for (CompiledVariableEntry* entry : {&g_builtinX, &g_builtinMouse, &g_plainName}) entry->slot = -1;
         FillLink(&m_link);

@@ -19,9 +19,9 @@ protected:
     void SetUp() override {
         CollisionWorld::SetUp();
         Ds_FreeAll();
-        Function_Collision_Register();
-        Function_InstancePlacement_Register();
-        Function_Motion_Register();
+        Function_AddTable(Collision_Builtins);
+        Function_AddTable(InstancePlacement_Builtins);
+        Function_AddTable(Motion_Builtins);
     }
     void TearDown() override {
         Function_FreeAll();

@@ -26,6 +26,7 @@
 #include "Files/Font/FontServices.h"
 #include "Files/Font/Font_Main.h"
 #include "Files/Graphics/Function_Camera.h"
+#include "Files/Graphics/GraphicsRegistration.h"
 #include "Files/Graphics/Surface.h"
 #include "Files/Graphics/TexturePages.h"
 #include "Files/Graphics/TextureTable.h"
@@ -179,6 +180,7 @@ bool Runner_PreStart() {
     Ds_Init();
     InstallLoaders();
     InstallTextDrawState();
+    GraphicsDraw_InstallServices();
     RoomFlow_InstallRunHooks();
     RoomFlow_InstallRoomServices();
     g_RunHooks.prepareRooms = Room_Prepare;
@@ -188,7 +190,7 @@ bool Runner_PreStart() {
     g_RunHooks.freeTimelines = FreeTimelines;
     g_RunHooks.freeDataStructures = Ds_FreeAll;
     g_RunHooks.freeSprites = Sprite_Free;
-    Camera_RegisterFunctions();
+    Function_AddTable(Camera_Builtins);
     Function_MarkPreStartCount();
     Camera_InstallMappingHook();
     Window_ProcessMessages();
