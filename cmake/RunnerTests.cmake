@@ -104,8 +104,15 @@ function(runner_add_unit_tests)
     if(extra)
       target_link_libraries(${target} PRIVATE ${extra})
     endif()
+    # Every run goes through run-gtest, which fails a program that ends before printing its result.
+    set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/cmake/run-gtest)
     gtest_discover_tests(${target}
       DISCOVERY_MODE PRE_TEST
       PROPERTIES LABELS ${label})
+    # Besides one process per case, each program runs whole once with its cases shuffled, so that
+    # a case that leaves state behind for the next one shows up.
+    add_test(NAME ${target}.whole
+      COMMAND ${CMAKE_SOURCE_DIR}/cmake/run-gtest $<TARGET_FILE:${target}> --gtest_shuffle)
+    set_tests_properties(${target}.whole PROPERTIES LABELS "${label};whole")
   endforeach()
 endfunction()
