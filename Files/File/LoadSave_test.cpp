@@ -3,8 +3,8 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
-#include <chrono>
 #include <thread>
 
 #include "Files/File/FileWhitelist.h"
@@ -188,33 +188,47 @@ TEST_F(SandboxTest, KilledWriterLeavesOldOrNewFile) {
     for (const Writer& writer : writers) {
         const std::string target = SaveDir() + writer.name;
         const std::string old = "old contents";
-        WriteFile(target, old);
-        File_InitTextTable();
-
-        pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            writer.write(bigValue);
-            _exit(0);
-        }
-        // Kill the writer as soon as its temporary file appears.
+        // Kill the writer as soon as its temporary file appears. Every wait follows the writer's
+        // own progress (its start signal, its temporary file, its end), never the clock; a writer
+        // that finished before its temporary file was seen is tried again.
         bool sawTemporary = false;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!sawTemporary && std::chrono::steady_clock::now() < deadline) {
-            for (const auto& entry : std::filesystem::directory_iterator(SaveDir()))
-                if (entry.path().filename().string().rfind(std::string(writer.name) + ".tmp", 0) == 0)
-                    sawTemporary = true;
-            if (waitpid(child, nullptr, WNOHANG) == child) {
-                child = -1;
-                break;
+        for (int attempt = 0; attempt < 20 && !sawTemporary; ++attempt) {
+            WriteFile(target, old);
+            File_InitTextTable();
+            int started[2];
+            ASSERT_EQ(pipe(started), 0);
+            pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                close(started[0]);
+                const char go = 1;
+                if (write(started[1], &go, 1) != 1) _exit(1);
+                writer.write(bigValue);
+                _exit(0);
             }
-        }
-        if (child > 0) {
-            kill(child, SIGKILL);
-            waitpid(child, nullptr, 0);
+            close(started[1]);
+            char go = 0;
+            ASSERT_EQ(read(started[0], &go, 1), 1) << writer.name << ": the writer never started";
+            close(started[0]);
+            while (!sawTemporary) {
+                for (const auto& entry : std::filesystem::directory_iterator(SaveDir()))
+                    if (entry.path().filename().string().rfind(std::string(writer.name) + ".tmp", 0) == 0)
+                        sawTemporary = true;
+                if (sawTemporary) break;
+                if (waitpid(child, nullptr, WNOHANG) == child) {
+                    child = -1;
+                    break;
+                }
+                std::this_thread::yield();
+            }
+            if (child > 0) {
+                kill(child, SIGKILL);
+                waitpid(child, nullptr, 0);
+            }
+            const std::string after = ReadFile(target);
+            EXPECT_TRUE(after == old || after == writer.expectedNew)
+                << writer.name << ": " << after.size() << " bytes";
         }
         EXPECT_TRUE(sawTemporary) << writer.name;
-        const std::string after = ReadFile(target);
-        EXPECT_TRUE(after == old || after == writer.expectedNew) << writer.name << ": " << after.size() << " bytes";
     }
 }
