@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <sched.h>
 #include <type_traits>
@@ -15,6 +16,16 @@ static_assert(std::is_same_v<pthread_t, unsigned long>, "pthread_t is kept as an
 namespace {
 
 thread_local int t_mainThreadMark = 0;
+thread_local bool t_workerThread = false;
+
+// The name shows in debuggers, profilers and the process's task list. The system keeps at most
+// 15 bytes of it.
+void NameThread(pthread_t id, const char* name) {
+    if (!name || !*name) return;
+    char shortName[16] = {};
+    std::strncpy(shortName, name, sizeof shortName - 1);
+    pthread_setname_np(id, shortName);
+}
 
 // Threads on Linux carry their own nice value; raising it lowers only the calling thread.
 void LowerOwnPriority() {
@@ -35,13 +46,14 @@ Thread::~Thread() {
 void* Thread::StartRoutine(void* parameter) {
     auto* thread = static_cast<Thread*>(parameter);
     t_mainThreadMark = 0;
+    t_workerThread = true;
     if (thread->m_lowerPriority) LowerOwnPriority();
     thread->exitCode = thread->function(thread);
     thread->running = 0;
     return nullptr;
 }
 
-bool Thread::Start(ThreadFunction body, int32_t arg, const char*, int priorityKind) {
+bool Thread::Start(ThreadFunction body, int32_t arg, const char* name, int priorityKind) {
     argument = arg;
     function = body;
     running = 1;
@@ -55,6 +67,7 @@ bool Thread::Start(ThreadFunction body, int32_t arg, const char*, int priorityKi
     }
     m_thread = id;
     m_joinable = true;
+    NameThread(id, name);
     return true;
 }
 
@@ -76,3 +89,4 @@ void Thread_Sleep(int milliseconds) {
 
 void Thread_MarkMainThread() { t_mainThreadMark = 1; }
 bool Thread_IsMainThread() { return t_mainThreadMark == 1; }
+bool Thread_IsWorkerThread() { return t_workerThread; }

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <ctime>
 
+#include "Platform/Thread.h"
 #include "host/testing/TestSeams.h"
 
 int Timing_SleepMargin = 10;
@@ -54,6 +55,11 @@ void Timing_Sleep(int64_t microseconds) {
     if (microseconds <= 0) return;
     if (microseconds >= kLongestSleep) microseconds = kLongestSleep;
     if (HostTestSeams_Get().fixedClock) {
+        // Game time is the main loop's: a worker's wait takes real time and leaves the clock alone.
+        if (Thread_IsWorkerThread()) {
+            SleepCoarse((microseconds + 999) / 1000);
+            return;
+        }
         HostTestClock_Advance(microseconds);
         if (TimingMessagePump pump = g_messagePump.load()) pump();
         return;

@@ -71,6 +71,15 @@ int Runner_Main(int argc, char** argv, CompiledGameFiller filler) {
         std::string besideProgram = DataFileBesideProgram();
         if (!besideProgram.empty()) g_CommandLine.gameFile = besideProgram;
         CommandLine_Parse(tokens);
+        if (!g_CommandLine.switchWithoutArgument.empty()) {
+            std::fprintf(stderr, "Missing argument for %s\n%s", g_CommandLine.switchWithoutArgument.c_str(),
+                         CommandLine_Usage(argc > 0 ? argv[0] : "").c_str());
+            return kCommandLineUsageExitCode;
+        }
+        // A switch the runner does not know may be the game's own: it stays a parameter.
+        for (const std::string& unknown : g_CommandLine.unknownSwitches) {
+            std::fprintf(stderr, "Ignoring unknown switch %s (the game sees it as a parameter)\n", unknown.c_str());
+        }
         if (g_Headless) Runner_InstallHeadlessCrashHandlers();
         if (g_CommandLine.gameFile && !g_CommandLine.gameFile->empty()) {
             g_CommandLine.gameFile = Platform_FullPath(*g_CommandLine.gameFile);

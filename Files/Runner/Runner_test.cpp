@@ -168,9 +168,37 @@ TEST_F(RunnerTest, BrokenFilesFailToLoadWithExitCodeOne) {
     }
 }
 
+TEST_F(RunnerTest, NoGameFileOrASwitchWithoutItsArgumentShowsTheUsageAndExitsTwo) {
+    Write("tiny.win", Build(kTinyGame));
+    struct Case {
+        std::vector<std::string> args;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {{"-headless"}, "No game file was given\n"},
+        {{"-headless", "-game"}, "Missing argument for -game\n"},
+        {{"-headless", "-game", "tiny.win", "-output"}, "Missing argument for -output\n"},
+        {{"-gmae", "tiny.win", "-headless"}, "No game file was given\n"},
+    };
+    for (const Case& c : cases) {
+        std::string out;
+        EXPECT_EQ(Run(c.args, &out), 2) << out;
+        EXPECT_NE(out.find(c.reason), std::string::npos) << out;
+        EXPECT_NE(out.find("usage: runner -game FILE [-headless]"), std::string::npos) << out;
+        EXPECT_EQ(out.find("Entering main loop."), std::string::npos) << out;
+    }
+}
+
+TEST_F(RunnerTest, AnUnknownSwitchIsLeftToTheGame) {
+    Write("tiny.win", Build(kTinyGame));
+    std::string out;
+    EXPECT_EQ(Run({"-headless", "-game", "tiny.win", "-fullscreen"}, &out), 0) << out;
+    EXPECT_NE(out.find("Ignoring unknown switch -fullscreen"), std::string::npos) << out;
+    EXPECT_NE(out.find("Entering main loop."), std::string::npos) << out;
+}
+
 TEST_F(RunnerTest, MissingGameFileEndsWithExitCodeOne) {
     std::string out;
-    EXPECT_EQ(Run({"-headless"}, &out), 1) << out;
     EXPECT_EQ(Run({"-headless", "-game", "nowhere.win"}, &out), 1);
     EXPECT_NE(out.find("Unable to find game!!: " + (m_dir / "nowhere.win").string()), std::string::npos) << out;
 }
