@@ -111,13 +111,19 @@ function(runner_add_unit_tests)
     endif()
     # Every run goes through run-gtest, which fails a program that ends before printing its result.
     set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/cmake/run-gtest)
+    # The end-to-end cases write their runs into folders named after each case, so a case and the
+    # whole program's run of it must not overlap.
+    set(lock "")
+    if(label STREQUAL "e2e")
+      set(lock RESOURCE_LOCK ${target})
+    endif()
     gtest_discover_tests(${target}
       DISCOVERY_MODE PRE_TEST
-      PROPERTIES LABELS ${label})
+      PROPERTIES LABELS ${label} ${lock})
     # Besides one process per case, each program runs whole once with its cases shuffled, so that
     # a case that leaves state behind for the next one shows up.
     add_test(NAME ${target}.whole
       COMMAND ${CMAKE_SOURCE_DIR}/cmake/run-gtest $<TARGET_FILE:${target}> --gtest_shuffle)
-    set_tests_properties(${target}.whole PROPERTIES LABELS "${label};whole")
+    set_tests_properties(${target}.whole PROPERTIES LABELS "${label};whole" ${lock})
   endforeach()
 endfunction()
