@@ -9,6 +9,7 @@
 #include "Files/Code/RuntimeHooks.h"
 #include "Files/Object/Instance.h"
 #include "Platform/MemoryManager.h"
+#include "Platform/ProcessExit.h"
 
 bool g_CompiledExecution = true;
 bool g_ExecutionError = false;
@@ -107,6 +108,5 @@ void VM_Error(VMErrorMark* frame, const char* format, ...) {
         g_ErrorHooks.endGame();
         return;
     }
-    std::fflush(nullptr);
-    std::_Exit(-1);
+    Process_Exit(-1);
 }
