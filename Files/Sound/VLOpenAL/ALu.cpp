@@ -349,6 +349,8 @@ void ALu_MixData(ALCdevice_struct* device, void* output, int32_t frames) {
     int32_t widest = 1;
     for (MixSource* source = context->sourceHead; source; source = source->next) {
         if (source->state != AL_PLAYING || !source->currentBuffer || !(source->listenerMask & device->listenerMask)) continue;
+        // An empty buffer has nothing to mix; the position step moves the source past it.
+        if (source->currentBuffer->frameCount == 0) continue;
         state.playing.push_back(source);
         int32_t channels = Format_ChannelCount(source->currentBuffer->format);
         if (channels > widest) widest = channels;
