@@ -24,7 +24,7 @@ public:
 
 protected:
     // Called on the device thread with every block mixed.
-    virtual void BlockMixed(const void* block, size_t bytes) {}
+    virtual void BlockMixed(const void* /*block*/, size_t /*bytes*/) {}
     // Asks the thread to stop and waits for it.
     void JoinThread();
 };

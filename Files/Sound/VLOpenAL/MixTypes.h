@@ -150,16 +150,16 @@ public:
     ALCdevice_struct(const ALCdevice_struct&) = delete;
     ALCdevice_struct& operator=(const ALCdevice_struct&) = delete;
 
-    virtual void OpenPlayback(const char* name) {}
+    virtual void OpenPlayback(const char* /*name*/) {}
     virtual void PausePlayback() {}
     virtual void ResumePlayback() {}
     virtual void StartPlayback() {}
     virtual void StopPlayback() {}
-    virtual void OpenCapture(int32_t frequency, int32_t bufferSamples) {}
+    virtual void OpenCapture(int32_t /*frequency*/, int32_t /*bufferSamples*/) {}
     virtual void CloseCapture() {}
     virtual void StartCapture() {}
     virtual void StopCapture() {}
-    virtual void CaptureSamples(void* destination, int32_t samples) {}
+    virtual void CaptureSamples(void* /*destination*/, int32_t /*samples*/) {}
     virtual int32_t AvailableSamples() { return 0; }
 
     int32_t format = AL_FORMAT_STEREO16;
