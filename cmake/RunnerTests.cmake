@@ -103,6 +103,10 @@ function(runner_add_unit_tests)
     target_compile_definitions(${target} PRIVATE
       RUNNER_BUILD_DIR="${CMAKE_BINARY_DIR}" RUNNER_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
     target_link_libraries(${target} PRIVATE runner_test_support GTest::gtest_main GTest::gmock)
+    # The host layer's own tests drive the platform directly.
+    if(src MATCHES "^${CMAKE_SOURCE_DIR}/host/")
+      target_link_libraries(${target} PRIVATE runner_platform)
+    endif()
     # Libraries that areas offer to tests (the data-file tool's library, a game's code).
     get_property(extra GLOBAL PROPERTY RUNNER_TEST_LIBS)
     if(extra)

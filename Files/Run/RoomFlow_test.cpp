@@ -6,6 +6,7 @@
 #include "Files/Object/RoomChangeCommands.h"
 #include "Files/Run/FrameLoopTestWorld.h"
 #include "Files/Run/GameLoad.h"
+#include "Files/Run/SavedGame.h"
 #include "Platform/Timing.h"
 
 namespace {
@@ -30,7 +31,7 @@ void CallBuiltin(const char* name, std::initializer_list<double> numbers) {
 TEST_F(RoomFlow, GameEndInAStepRunsTheEndScriptsOnceStopsThePhaseAndSetsTheExitCode) {
     Timing_Init();
     Run_EnterMainLoop();
-    Function_Game_Register();
+    for (BuiltinTable table : {Game_Builtins, SavedGame_Builtins, Game_SpeedBuiltins}) Function_AddTable(table);
     CObject* object = Declare(0, "obj_quitter");
     object->AddEvent(EVENT_STEP, 0, 0);
     LogEvent(object, EVENT_STEP, 2, 1, "end step");
