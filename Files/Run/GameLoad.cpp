@@ -273,6 +273,7 @@ bool Code_Load() {
     // A file of the wrong length reads no chunk here; the load pass reports it.
     if (!GameFile_CheckForm(data.block, nullptr)) return true;
     std::string problem;
+    bool damagedChunk = false;
     bool sound = GameFile_ForEachChunk(data.block, [&](const GameChunk& chunk) {
         ChunkReader reader(chunk);
         bool ok = true;
@@ -305,12 +306,15 @@ bool Code_Load() {
             }
         }
         if (!ok || reader.Failed()) {
-            problem = "chunk " + ChunkTag_Text(chunk.tag) + ": " + reader.Problem();
+            // The same line as the load pass gives a damaged chunk.
+            ReleaseConsole->Output("Damaged Chunk %s: %s\n", ChunkTag_Text(chunk.tag).c_str(),
+                                   reader.Problem().empty() ? "its loader refused it" : reader.Problem().c_str());
+            damagedChunk = true;
             return false;
         }
         return true;
     }, &problem);
-    if (!sound) ReleaseConsole->Output("The game file is damaged: %s\n", problem.c_str());
+    if (!sound && !damagedChunk) ReleaseConsole->Output("The game file is damaged: %s\n", problem.c_str());
     return sound;
 }
 
