@@ -155,7 +155,7 @@ TEST_F(RunnerTest, BrokenFilesFailToLoadWithExitCodeOne) {
         {"truncated.win", truncated, "does not match"},
         {"offset.win", Build(TinyWith(R"({"tag": "LANG", "words": [0, 1, 1, 99999, 0, 0, 0]})")), "Damaged Chunk LANG"},
         {"count.win", Build(TinyWith(R"({"tag": "ZDEN", "words": [100000]})")), "Damaged Chunk ZDEN"},
-        {"header.win", Build(R"({"chunks": [{"tag": "GEN8", "words": [4352]}]})"), "damaged"},
+        {"header.win", Build(R"({"chunks": [{"tag": "GEN8", "words": [4352]}]})"), "Damaged Chunk GEN8"},
     };
     for (const Case& c : cases) {
         Write(c.name, c.bytes);
