@@ -1,7 +1,5 @@
 #include "Platform/MemoryManager.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cstdio>

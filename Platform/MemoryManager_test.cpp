@@ -1,7 +1,6 @@
 #include "Platform/MemoryManager.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <atomic>
 #include <cstdint>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "Platform/Bucket.h"
+#include "host/testing/TestProcess.h"
 
 namespace {
 
@@ -158,8 +158,7 @@ TEST(MemoryManager, ImpossibleRequestFailsThroughTheCallback) {
 }
 
 void AllocateBeyondTheAddressSpaceLimit() {
-    rlimit limit{size_t{256} << 20, size_t{256} << 20};
-    setrlimit(RLIMIT_AS, &limit);
+    HostTest_LimitAddressSpace(size_t{256} << 20);
     MemoryManager::Alloc(size_t{1} << 30, __FILE__, __LINE__, false);
 }
 

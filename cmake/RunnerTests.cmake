@@ -81,9 +81,13 @@ function(runner_add_unit_tests)
     ${CMAKE_SOURCE_DIR}/games/*_test.cpp
     ${CMAKE_SOURCE_DIR}/tests/*_test.cpp)
   file(GLOB support_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cpp)
-  # The headless test environment is set by a constructor compiled into every test program.
+  # The headless test environment is set by a constructor linked into every test program. It is
+  # compiled once; an object library's objects are linked whole, so the constructor always stays.
   set(environment_source ${CMAKE_SOURCE_DIR}/tests/support/TestEnvironment.cpp)
   list(REMOVE_ITEM support_sources ${environment_source})
+  add_library(runner_test_environment OBJECT ${environment_source})
+  target_compile_definitions(runner_test_environment PRIVATE
+    RUNNER_BUILD_DIR="${CMAKE_BINARY_DIR}" RUNNER_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   if(support_sources)
     add_library(runner_test_support STATIC ${support_sources})
     target_link_libraries(runner_test_support PUBLIC runner_lib GTest::gtest)
@@ -95,10 +99,14 @@ function(runner_add_unit_tests)
     get_filename_component(name ${src} NAME_WE)
     runner_test_label(${src} label)
     set(target "test_${name}")
-    add_executable(${target} ${src} ${environment_source})
+    add_executable(${target} ${src} $<TARGET_OBJECTS:runner_test_environment>)
     target_compile_definitions(${target} PRIVATE
       RUNNER_BUILD_DIR="${CMAKE_BINARY_DIR}" RUNNER_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
     target_link_libraries(${target} PRIVATE runner_test_support GTest::gtest_main GTest::gmock)
+    # The host layer's own tests drive the platform directly.
+    if(src MATCHES "^${CMAKE_SOURCE_DIR}/host/")
+      target_link_libraries(${target} PRIVATE runner_platform)
+    endif()
     # Libraries that areas offer to tests (the data-file tool's library, a game's code).
     get_property(extra GLOBAL PROPERTY RUNNER_TEST_LIBS)
     if(extra)

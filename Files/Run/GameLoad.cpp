@@ -1,5 +1,6 @@
 #include "Files/Run/GameLoad.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "Files/Base/Console.h"
@@ -237,7 +238,8 @@ bool RunnerLoadGame(CompiledGameFiller filler) {
     if (file.empty()) {
         // No dialog to choose a file from: the run ends (a launched game returns to its exit game).
         ReleaseConsole->Output("No game file was given\n");
-        g_ExitCode = 1;
+        std::fputs(CommandLine_Usage(Platform_GetExecutablePath()).c_str(), stderr);
+        g_ExitCode = kCommandLineUsageExitCode;
         return false;
     }
     DebugConsole->Output("RunnerLoadGame() - %s\n", file.c_str());

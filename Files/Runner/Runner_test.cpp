@@ -3,11 +3,6 @@
 #include "Files/Runner/Runner.h"
 
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <fcntl.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -21,9 +16,9 @@
 #include "Files/Code/ScriptValue.h"
 #include "Files/Run/GameLoad.h"
 #include "Files/Runner/RunState.h"
+#include "host/os/Os.h"
+#include "host/testing/TestProcess.h"
 #include "tools/gamedata/GameData.h"
-
-extern char** environ;
 
 namespace {
 
@@ -53,7 +48,7 @@ std::string TinyWith(const std::string& extraChunk) {
 class RunnerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_dir = fs::temp_directory_path() / ("runner_test_" + std::to_string(getpid()) + "_" +
+        m_dir = fs::temp_directory_path() / ("runner_test_" + std::to_string(HostOs_ProcessId()) + "_" +
                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(m_dir);
         fs::create_directories(m_dir / "save");
@@ -67,43 +62,26 @@ protected:
     }
 
     static std::string RunnerProgram() {
-        char self[4096];
-        ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-        self[n > 0 ? n : 0] = 0;
-        return (fs::path(self).parent_path() / "runner").string();
+        return (fs::path(HostOs_ExecutablePath()).parent_path() / "runner").string();
     }
 
     // Runs the runner program in the test folder; returns its exit code, its output in `out`.
     int Run(std::vector<std::string> args, std::string* out) {
         std::string program = RunnerProgram();
-        std::string output = (m_dir / "stdout.txt").string();
-        args.insert(args.begin(), program);
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        std::string home = "XDG_DATA_HOME=" + (m_dir / "save").string();
-        std::vector<char*> env;
-        for (char** e = environ; *e; ++e) {
-            if (std::strncmp(*e, "XDG_DATA_HOME=", 14) != 0) env.push_back(*e);
+        HostChildRun run;
+        run.arguments = std::move(args);
+        run.arguments.insert(run.arguments.begin(), program);
+        run.outputFile = (m_dir / "stdout.txt").string();
+        run.folder = m_dir.string();
+        for (const std::string& e : HostTest_Environment()) {
+            if (e.rfind("XDG_DATA_HOME=", 0) != 0) run.environment.push_back(e);
         }
-        env.push_back(home.data());
-        env.push_back(nullptr);
-        pid_t pid = 0;
-        fs::path cwd = fs::current_path();
-        fs::current_path(m_dir);
-        int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), env.data());
-        fs::current_path(cwd);
-        posix_spawn_file_actions_destroy(&actions);
-        EXPECT_EQ(spawned, 0) << program;
-        int status = 0;
-        waitpid(pid, &status, 0);
+        run.environment.push_back("XDG_DATA_HOME=" + (m_dir / "save").string());
+        HostChildResult child = HostTest_RunChild(run);
+        EXPECT_EQ(child.startError, 0) << program;
         if (out) *out = Read("stdout.txt");
-        EXPECT_TRUE(WIFEXITED(status)) << "the runner crashed";
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        EXPECT_TRUE(child.exited) << "the runner crashed";
+        return child.exited ? child.exitCode : -1;
     }
 
     std::string Read(const std::string& name) const {
@@ -168,9 +146,37 @@ TEST_F(RunnerTest, BrokenFilesFailToLoadWithExitCodeOne) {
     }
 }
 
+TEST_F(RunnerTest, NoGameFileOrASwitchWithoutItsArgumentShowsTheUsageAndExitsTwo) {
+    Write("tiny.win", Build(kTinyGame));
+    struct Case {
+        std::vector<std::string> args;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {{"-headless"}, "No game file was given\n"},
+        {{"-headless", "-game"}, "Missing argument for -game\n"},
+        {{"-headless", "-game", "tiny.win", "-output"}, "Missing argument for -output\n"},
+        {{"-gmae", "tiny.win", "-headless"}, "No game file was given\n"},
+    };
+    for (const Case& c : cases) {
+        std::string out;
+        EXPECT_EQ(Run(c.args, &out), 2) << out;
+        EXPECT_NE(out.find(c.reason), std::string::npos) << out;
+        EXPECT_NE(out.find("usage: runner -game FILE [-headless]"), std::string::npos) << out;
+        EXPECT_EQ(out.find("Entering main loop."), std::string::npos) << out;
+    }
+}
+
+TEST_F(RunnerTest, AnUnknownSwitchIsLeftToTheGame) {
+    Write("tiny.win", Build(kTinyGame));
+    std::string out;
+    EXPECT_EQ(Run({"-headless", "-game", "tiny.win", "-fullscreen"}, &out), 0) << out;
+    EXPECT_NE(out.find("Ignoring unknown switch -fullscreen"), std::string::npos) << out;
+    EXPECT_NE(out.find("Entering main loop."), std::string::npos) << out;
+}
+
 TEST_F(RunnerTest, MissingGameFileEndsWithExitCodeOne) {
     std::string out;
-    EXPECT_EQ(Run({"-headless"}, &out), 1) << out;
     EXPECT_EQ(Run({"-headless", "-game", "nowhere.win"}, &out), 1);
     EXPECT_NE(out.find("Unable to find game!!: " + (m_dir / "nowhere.win").string()), std::string::npos) << out;
 }

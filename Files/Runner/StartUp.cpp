@@ -129,16 +129,6 @@ void InstallLoaders() {
     EmbeddedImages_SetTable(BuiltinImages_Default());
 }
 
-// Under -headless no window may show: SDL's offscreen driver stands in for the display.
-void ChooseVideoDriver() {
-    if (g_Headless && !std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
-}
-
-bool OffscreenVideo() {
-    const char* driver = std::getenv("SDL_VIDEODRIVER");
-    return driver && std::strcmp(driver, "offscreen") == 0;
-}
-
 void Call(void (*step)()) {
     if (step) step();
 }
@@ -239,7 +229,7 @@ bool Runner_StartUp(CompiledGameFiller filler) {
     g_WindowSettings.displayName = header.displayName ? header.displayName : "";
     g_WindowSettings.showCursor = g_Options.showCursor;
     g_WindowSettings.allowFullscreenSwitch = g_Options.altEnterSwitchesFullScreen;
-    ChooseVideoDriver();
+    HostWindow_ChooseDriver(g_Headless);
     HostWindow_InitVideo();
     host::gpu::GpuWindow_PrepareAttributes();
     Window_Create(width, height);
@@ -290,7 +280,7 @@ bool Game_InitGraphics() {
     }
     DebugConsole->Output("GR_D3D_Init()\n");
     // Without a display the device draws off-screen on its own context.
-    void* window = (g_Headless || OffscreenVideo()) ? nullptr : HostWindow_Native();
+    void* window = (g_Headless || HostWindow_OffscreenChosen()) ? nullptr : HostWindow_Native();
     uint32_t flags = g_GameData.header.flags;
     if (o.interpolate) flags |= DisplayFlag_Interpolate;
     if (!GR_D3D_Init(window, g_RunState.headerWindowWidth, g_RunState.headerWindowHeight, flags)) return false;

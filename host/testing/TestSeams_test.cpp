@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include "Platform/Thread.h"
 #include "Platform/Timing.h"
 
 namespace {
@@ -62,6 +63,24 @@ TEST_F(TestSeamsTest, FixedClockMovesOnlyBySleepsAndAtLeastAFramePerFrame) {
     Timing_Sleep(20000);
     HostTestSeams_FrameDone(60);
     EXPECT_EQ(Timing_Time(), start + 36666);
+}
+
+int32_t SleepOnWorker(Thread* thread) {
+    Timing_Sleep(thread->argument);
+    return 0;
+}
+
+TEST_F(TestSeamsTest, FixedClockIgnoresTheSleepsOfWorkerThreads) {
+    // Game time is the main loop's; a worker (the collector's pacing) must not move it.
+    setenv("RUNNER_TEST_CLOCK", "fixed", 1);
+    HostTestSeams_Reload();
+    int64_t start = Timing_Time();
+    Thread worker;
+    ASSERT_TRUE(worker.Start(SleepOnWorker, 2000, "Sleeper", THREAD_PRIORITY_NORMAL_KIND));
+    worker.WaitForExit();
+    EXPECT_EQ(Timing_Time(), start);
+    Timing_Sleep(500);
+    EXPECT_EQ(Timing_Time(), start + 500);
 }
 
 TEST_F(TestSeamsTest, FrameLimitEndsOnTheLastFrame) {

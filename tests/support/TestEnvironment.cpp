@@ -1,6 +1,6 @@
 // Every test program starts in the headless set-up the tests expect: SDL's offscreen video and dummy audio,
-// a shader cache inside the build tree, and the fixtures folder. Compiled into each test program (not a
-// library) so that it always runs before main.
+// a shader cache inside the build tree, and the fixtures folder. Compiled once and linked into each test
+// program as an object (not from an archive, which would drop it), so that it always runs before main.
 #include <cstdlib>
 
 namespace {
