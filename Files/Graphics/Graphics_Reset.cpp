@@ -11,6 +11,7 @@
 #include "Files/Graphics/Matrix.h"
 #include "Files/Graphics/Projection.h"
 #include "Files/Graphics/ScreenSave.h"
+#include "Files/Graphics/Shader.h"
 #include "Files/Graphics/Surface.h"
 #include "Files/Graphics/TextureGroups.h"
 #include "Files/Graphics/TextureTable.h"
@@ -24,6 +25,7 @@
 #include "Platform/StartUpValue.h"
 
 void Graphics_Reset() {
+    Shader_FreeAll();
     RESTORE_START_UP(g_DrawState);
     RESTORE_START_UP(Run_DrawEnabled);
     RESTORE_START_UP(g_DrawServices);

@@ -13,6 +13,7 @@
 #include "Files/Function/Function_Date.h"
 #include "Files/Function/Function_Digest.h"
 #include "Files/Function/Function_Math.h"
+#include "Files/Graphics/Function_Shader.h"
 #include "Files/Graphics/Function_Texture.h"
 #include "Files/Graphics/GraphicsRegistration.h"
 #include "Files/Graphics/VertexFormat_Functions.h"
@@ -117,6 +118,7 @@ constexpr BuiltinGroupEntry kDs[] = {
 };
 
 constexpr BuiltinGroupEntry kShaders[] = {
+    {&Shader_Builtins},
     {&VertexFormat_Builtins},
 };
 

@@ -22,6 +22,7 @@
 #include "Files/Graphics/CameraManager.h"
 #include "Files/Graphics/DrawState.h"
 #include "Files/Graphics/Projection.h"
+#include "Files/Graphics/Shader.h"
 #include "Files/Graphics/Graphics_FrontEnd.h"
 #include "Files/Font/FontServices.h"
 #include "Files/Font/Font_Main.h"
@@ -127,6 +128,7 @@ void InstallLoaders() {
     Sprite_Init();
     Font_InitChunkLoader();
     Texture_InitChunkLoaders();
+    Shader_InstallServices();
     EmbeddedImages_SetTable(BuiltinImages_Default());
 }
 
