@@ -22,6 +22,7 @@ extern const ChunkModule kTimeLineModule;
 extern const ChunkModule kFontsModule;
 extern const ChunkModule kRoomsModule;
 extern const ChunkModule kBackgroundsModule;
+extern const ChunkModule kShadersModule;
 
 namespace {
 
@@ -30,7 +31,7 @@ const ChunkModule* const kModules[] = {
     &kCodeModule,          &kVariablesModule, &kFunctionsModule, &kStringsModule,
     &kTexturePagesModule,  &kPageEntriesModule, &kTextureGroupsModule, &kEmbeddedImagesModule,
     &kSpritesModule,       &kObjectsModule,     &kPathModule,        &kTimeLineModule,
-    &kFontsModule,         &kRoomsModule,       &kBackgroundsModule,
+    &kFontsModule,         &kRoomsModule,       &kBackgroundsModule, &kShadersModule,
 };
 
 }  // namespace
