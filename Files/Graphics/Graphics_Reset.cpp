@@ -15,6 +15,7 @@
 #include "Files/Graphics/Surface.h"
 #include "Files/Graphics/TextureGroups.h"
 #include "Files/Graphics/TextureTable.h"
+#include "Files/Graphics/VertexBuffer.h"
 #include "Files/Graphics/Win32/Window.h"
 #include "Files/Graphics/Win32/WindowMapping.h"
 #include "Files/Graphics_API/WinMetro/BuiltinShadersM.h"
@@ -26,6 +27,8 @@
 
 void Graphics_Reset() {
     Shader_FreeAll();
+    VertexBuffer_FreeAll();
+    RESTORE_START_UP(g_ByteBufferLookup);
     RESTORE_START_UP(g_DrawState);
     RESTORE_START_UP(Run_DrawEnabled);
     RESTORE_START_UP(g_DrawServices);

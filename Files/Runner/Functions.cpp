@@ -16,6 +16,7 @@
 #include "Files/Graphics/Function_Shader.h"
 #include "Files/Graphics/Function_Texture.h"
 #include "Files/Graphics/GraphicsRegistration.h"
+#include "Files/Graphics/VertexBuffer_Functions.h"
 #include "Files/Graphics/VertexFormat_Functions.h"
 #include "Files/IO/Function_Gestures.h"
 #include "Files/IO/Function_IO.h"
@@ -117,6 +118,11 @@ constexpr BuiltinGroupEntry kDs[] = {
     {&DsMap_Builtins},  {&DsSecure_Builtins}, {&DsPriority_Builtins}, {&DsGrid_Builtins},
 };
 
+// The byte-buffer built-ins come first once they land.
+constexpr BuiltinGroupEntry kBuffers[] = {
+    {&VertexBuffer_Builtins},
+};
+
 constexpr BuiltinGroupEntry kShaders[] = {
     {&Shader_Builtins},
     {&VertexFormat_Builtins},
@@ -154,7 +160,7 @@ constexpr BuiltinGroup kGroups[] = {
     {"Sound..", {}},
     {"Physics..", {}},
     {"Gamepad..", {}},
-    {"Buffers..", {}},
+    {"Buffers..", kBuffers, &VertexBuffer_UncheckedBuiltins},
     {"Networking..", {}},
     {"Shaders..", kShaders},
     {"Velunor..", kPlatform},

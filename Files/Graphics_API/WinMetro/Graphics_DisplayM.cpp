@@ -6,6 +6,7 @@
 
 #include "Files/Base/Console.h"
 #include "Files/Graphics/Graphics_FrontEnd.h"
+#include "Files/Graphics/VertexBuffer.h"
 #include "Files/Graphics_API/WinMetro/Graphics_FunctionsM.h"
 #include "Files/Graphics_API/WinMetro/Graphics_PresentM.h"
 #include "Files/Graphics_API/WinMetro/RenderTargetsM.h"
@@ -296,6 +297,7 @@ void GR_D3D_RecoverDevice() {
     GR_D3D_FreeAllGPUObjects();
     VertexBuilder_ReleaseAll();
     ShaderD3D_ReleaseAll();
+    VertexBuffer_ReleaseGPU();
     g_StateManagerD3D.ReleaseAll();
     host::gpu::DestroyDevice();
     d.hasDevice = false;
@@ -333,6 +335,7 @@ void GR_D3D_ReleaseAll() {
     GR_D3D_FreeAllGPUObjects();
     VertexBuilder_ReleaseAll();
     ShaderD3D_ReleaseAll();
+    VertexBuffer_ReleaseGPU();
     g_StateManagerD3D.ReleaseAll();
     host::gpu::DestroyDevice();
     d.hasDevice = false;
