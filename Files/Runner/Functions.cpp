@@ -13,6 +13,7 @@
 #include "Files/Function/Function_Date.h"
 #include "Files/Function/Function_Digest.h"
 #include "Files/Function/Function_Math.h"
+#include "Files/Graphics/Function_GPUState.h"
 #include "Files/Graphics/Function_Shader.h"
 #include "Files/Graphics/Function_Texture.h"
 #include "Files/Graphics/GraphicsRegistration.h"
@@ -104,6 +105,14 @@ constexpr BuiltinGroupEntry kInteraction[] = {
     {&Gestures_Builtins, Newer},
 };
 
+// The 3D group's three runs: legacy model, every model, newer model. The d3d_, model, matrix and
+// light built-ins take their places around these tables as they land.
+constexpr BuiltinGroupEntry kThreeD[] = {
+    {&GPUState_LegacyBuiltins, Legacy},
+    {&GPUState_FlushBuiltins},
+    {&GPUState_Builtins, Newer},
+};
+
 constexpr BuiltinGroupEntry kMisc[] = {
     {&Event_Builtins},
     {&Script_Builtins},
@@ -153,7 +162,7 @@ constexpr BuiltinGroup kGroups[] = {
     {"File..", kFile},
     {"Resource..", kResource},
     {"Interaction..", kInteraction},
-    {"3D..", {}},
+    {"3D..", kThreeD},
     {"Particle..", {}},
     {"Misc..", kMisc},
     {"DS..", kDs, &DsGrid_UncheckedBuiltins},
