@@ -36,5 +36,6 @@ bool ZSL_instance_exists(CInstance* self, CInstance* other, int32_t target);
 // The id of the n-th entry of the current room's active list, -4 when out of range.
 int32_t Instance_IdAt(int32_t n);
 
-// Registers instance_create ... instance_id_get; instance_create only in the legacy model.
+// Registers the instance stretch of the game group, instance_find ... instance_id_get, with the
+// position and place queries in their places; instance_create only in the legacy model.
 void Function_Instance_Register(bool newerModel);

@@ -139,14 +139,14 @@ void F_ObjectEventAdd(ScriptValue&, CInstance*, CInstance*, int, ScriptValue*) {
 
 }  // namespace
 
-void Function_Object_Register() {
+void Function_Object_Register(bool newerModel) {
     Function_Add("object_add", F_ObjectAdd, 0);
     Function_Add("object_delete", F_ObjectDelete, 1);
     Function_Add("object_exists", F_ObjectExists, 1);
     Function_Add("object_name", F_ObjectName, 1);
     Function_Add("object_get_name", F_ObjectName, 1);
     Function_Add("object_get_sprite", F_GetField<&CObject::spriteIndex>, 1);
-    Function_Add("object_get_depth", F_GetField<&CObject::depth>, 1);
+    if (!newerModel) Function_Add("object_get_depth", F_GetField<&CObject::depth>, 1);
     Function_Add("object_get_mask", F_GetField<&CObject::maskIndex>, 1);
     Function_Add("object_get_parent", F_GetField<&CObject::parentIndex>, 1);
     Function_Add("object_get_solid", F_GetFlag<OBJECT_SOLID>, 1);
@@ -155,7 +155,7 @@ void Function_Object_Register() {
     Function_Add("object_get_physics", F_ObjectGetPhysics, 1);
     Function_Add("object_is_ancestor", F_ObjectIsAncestor, 2);
     Function_Add("object_set_sprite", F_SetField<&CObject::spriteIndex>, 2);
-    Function_Add("object_set_depth", F_SetField<&CObject::depth>, 2);
+    if (!newerModel) Function_Add("object_set_depth", F_SetField<&CObject::depth>, 2);
     Function_Add("object_set_mask", F_SetField<&CObject::maskIndex>, 2);
     Function_Add("object_set_solid", F_SetFlag<OBJECT_SOLID>, 2);
     Function_Add("object_set_visible", F_SetFlag<OBJECT_VISIBLE>, 2);

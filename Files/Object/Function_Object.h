@@ -4,6 +4,7 @@
 // their places: the object built-ins within "Resource..", the event and alarm built-ins within
 // "Misc..".
 
-void Function_Object_Register();  // object_add ... object_event_add
+// object_add ... object_event_add; object_get_depth and object_set_depth only in the older model.
+void Function_Object_Register(bool newerModel);
 void Function_Event_Register();   // event_inherited, event_perform, event_user, event_perform_object
 void Function_Alarm_Register();   // alarm_set, alarm_get

@@ -15,7 +15,7 @@ class ObjectBuiltins : public ObjectWorld {
 protected:
     void SetUp() override {
         ObjectWorld::SetUp();
-        Function_Object_Register();
+        Function_Object_Register(false);
         Function_Event_Register();
         Function_Alarm_Register();
     }

@@ -47,6 +47,7 @@ struct FunctionGroup {
 
 void InstanceBuiltins() { Function_Instance_Register(Game_IsNewerModel()); }
 void RoomBuiltins() { Function_Room_Register(Game_IsNewerModel()); }
+void ObjectBuiltins() { Function_Object_Register(Game_IsNewerModel()); }
 
 // Built-ins that only the newer engine model has.
 void NewerModelKeyboard() {
@@ -68,7 +69,7 @@ const FunctionGroup kGroups[] = {
     {"Action..", {}},
     {"File..", {Function_File_Init}},
     {"Resource..", {Sprite_RegisterBuiltins, Function_Texture_Init, Function_Font_RegisterResource,
-                    Function_Object_Register, RoomBuiltins, Function_Path_Register, Function_TimeLine_Register,
+                    ObjectBuiltins, RoomBuiltins, Function_Path_Register, Function_TimeLine_Register,
                     Background_RegisterBuiltins}},
     {"Interaction..", {Function_IO_RegisterInput, NewerModelKeyboard, Function_IO_RegisterControl, NewerModelGestures}},
     {"3D..", {}},
