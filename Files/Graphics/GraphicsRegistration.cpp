@@ -1,6 +1,7 @@
 #include "Files/Graphics/GraphicsRegistration.h"
 
 #include "Files/Font/Function_Font.h"
+#include "Files/Graphics/DrawState.h"
 #include "Files/Graphics/Function_Colour.h"
 #include "Files/Graphics/Function_Display.h"
 #include "Files/Graphics/Function_DrawSprite.h"
@@ -11,6 +12,7 @@
 #include "Files/Graphics/Function_Surface.h"
 #include "Files/Graphics/Function_Window.h"
 #include "Files/Graphics/ScreenSave.h"
+#include "Files/Graphics/Shapes.h"
 #include "Files/Graphics/Surface.h"
 #include "Files/Sprite/SpriteFunctions.h"
 #include "Files/Sprite/Sprite_Class.h"
@@ -388,6 +390,7 @@ void F_GraphicsNotAvailable(ScriptValue&, CInstance*, CInstance*, int, ScriptVal
 void GraphicsDraw_InstallServices() {
     Sprite_InstallDrawServices();
     Surface_InstallServices();
+    g_DrawServices.drawPath = Draw_Path;
 }
 
 void Function_Graphics_Register() {
