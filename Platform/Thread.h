@@ -25,8 +25,8 @@ public:
     Thread(const Thread&) = delete;
     Thread& operator=(const Thread&) = delete;
 
-    // Starts the body at once with this object as its argument. The name documents the thread
-    // at the call site. Priority kind 0 asks for a lower priority; other kinds keep the default
+    // Starts the body at once with this object as its argument. The name is given to the system
+    // thread (its first 15 bytes), where debuggers and the process's task list show it. Priority kind 0 asks for a lower priority; other kinds keep the default
     // (a time-critical priority cannot be had without privileges). False when the thread could
     // not be made: running is then 0 and lastError holds the system error code.
     bool Start(ThreadFunction function, int32_t argument, const char* name, int priorityKind);
@@ -47,7 +47,7 @@ public:
 private:
     static void* StartRoutine(void* parameter);
 
-    unsigned long m_thread = 0;  // pthread_t
+    unsigned long m_thread = 0;  // the host's thread handle
     bool m_joinable = false;
     bool m_lowerPriority = false;
 };
@@ -59,3 +59,5 @@ void Thread_Sleep(int milliseconds);
 void Thread_MarkMainThread();
 // True on the thread that start-up marked; false on every thread that Thread starts.
 bool Thread_IsMainThread();
+// True on every thread that Thread starts.
+bool Thread_IsWorkerThread();

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -124,6 +128,35 @@ TEST(Thread, StopsAtTheOwnersRequest) {
     EXPECT_EQ(thread->running, 0);
     EXPECT_GE(thread->exitCode, 1);
     delete thread;
+}
+
+// The names the system shows for this process's threads.
+std::vector<std::string> ThreadNames() {
+    std::vector<std::string> names;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::string name;
+        std::getline(std::ifstream(task.path() / "comm"), name);
+        names.push_back(name);
+    }
+    return names;
+}
+
+TEST(Thread, CarriesItsNameCutToWhatTheSystemKeeps) {
+    struct Case {
+        const char* given;
+        const char* shown;
+    };
+    const Case cases[] = {{"GC Thread", "GC Thread"}, {"Ogg Sync Thread Extra", "Ogg Sync Thread"}};
+    for (const Case& c : cases) {
+        Thread thread;
+        ASSERT_TRUE(thread.Start(LoopUntilStopped, 0, c.given, 1));
+        std::vector<std::string> names = ThreadNames();
+        EXPECT_NE(std::find(names.begin(), names.end(), c.shown), names.end()) << c.given;
+        thread.terminateMutex->Lock();
+        thread.stopRequested = 1;
+        thread.terminateMutex->Unlock();
+        thread.WaitForExit();
+    }
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
-#include <thread>
 #include <unordered_set>
 #include <vector>
 
@@ -13,6 +12,8 @@
 #include "Files/Code/ObjectBase.h"
 #include "Files/Code/RuntimeHooks.h"
 #include "Files/Object/Instance.h"
+#include "Platform/Thread.h"
+#include "Platform/Timing.h"
 
 namespace {
 
@@ -77,40 +78,74 @@ struct CollectorThread {
     ScriptValue* cellTail = nullptr;
     int32_t requested = 0;
     int32_t done = 0;
-    bool stop = false;
-    std::thread thread;
+    Thread* thread = nullptr;  // the "GC Thread"; none when it could not be started
+    GCPacer pacer;             // the thread's own
 
-    ~CollectorThread() {
-        if (!thread.joinable()) return;
+    ~CollectorThread() { Stop(); }
+
+    void Start();
+    void Stop() {
+        if (!thread) return;
+        thread->terminateMutex->Lock();
+        thread->stopRequested = 1;
+        thread->terminateMutex->Unlock();
         {
+            // Taken so that the thread is either waiting (and woken) or sees the flag.
             std::lock_guard<std::mutex> lock(mutex);
-            stop = true;
         }
         wake.notify_all();
-        thread.join();
+        thread->WaitForExit();
+        delete thread;
+        thread = nullptr;
     }
 
-    void Run() {
-        std::unique_lock<std::mutex> lock(mutex);
-        for (;;) {
-            wake.wait(lock, [&] { return stop || requested > done; });
-            if (stop) return;
-            for (VLObjectBase* object : handOff) {
-                object->FreeVariables(false, &cellHead, &cellTail);
-                object->next = freedHead;
-                if (!freedHead) freedTail = object;
-                freedHead = object;
-                object->backLink = nullptr;
-            }
-            ++done;
-            passDone.notify_all();
+    // Frees the variables of the handed-off objects onto the thread's chains. Under `mutex`.
+    void FreeHandOff() {
+        for (VLObjectBase* object : handOff) {
+            object->FreeVariables(false, &cellHead, &cellTail);
+            object->next = freedHead;
+            if (!freedHead) freedTail = object;
+            freedHead = object;
+            object->backLink = nullptr;
         }
+        ++done;
     }
 };
 
 CollectorThread& Collector() {
     static CollectorThread collector;
     return collector;
+}
+
+bool StopRequested(Thread* self) {
+    self->terminateMutex->Lock();
+    bool stop = self->stopRequested != 0;
+    self->terminateMutex->Unlock();
+    return stop;
+}
+
+int32_t CollectorMain(Thread* self) {
+    CollectorThread& collector = Collector();
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> lock(collector.mutex);
+            collector.wake.wait(lock, [&] { return StopRequested(self) || collector.requested > collector.done; });
+            if (StopRequested(self)) return 0;
+            GCPacer_BeginPass(collector.pacer, Timing_Time());
+            collector.FreeHandOff();
+        }
+        collector.passDone.notify_all();
+        Timing_Sleep(GCPacer_EndPass(collector.pacer, Timing_Time()));
+    }
+}
+
+void CollectorThread::Start() {
+    if (thread) return;
+    thread = new Thread();
+    if (!thread->Start(CollectorMain, 0, "GC Thread", THREAD_PRIORITY_NORMAL_KIND)) {
+        delete thread;
+        thread = nullptr;
+    }
 }
 
 int64_t NowMicroseconds() {
@@ -399,12 +434,14 @@ void GC_Collect(int g, int32_t frameNumber, bool gatherRoots) {
             collector.handOff.insert(collector.handOff.end(), handOff.begin(), handOff.end());
             ++collector.requested;
         }
-        if (!collector.thread.joinable()) {
+        collector.Start();
+        if (collector.thread) {
+            collector.wake.notify_all();
+        } else {
             // Without a thread the pass runs here.
-            collector.stop = false;
-            collector.thread = std::thread([&collector] { collector.Run(); });
+            std::lock_guard<std::mutex> lock(collector.mutex);
+            collector.FreeHandOff();
         }
-        collector.wake.notify_all();
     }
     g_previousThreaded = g_threadedNow;
     if (g >= 2) Promote(g);
@@ -489,11 +526,30 @@ void GC_RecycleFreed() {
     collector.handOff.clear();
 }
 
-void GC_StartThread() {
-    CollectorThread& collector = Collector();
-    if (collector.thread.joinable()) return;
-    collector.stop = false;
-    collector.thread = std::thread([&collector] { collector.Run(); });
+void GC_StartThread() { Collector().Start(); }
+
+int64_t GC_PassPause(int64_t remaining, int64_t previousPause) {
+    const double limit = 0.9 * static_cast<double>(remaining);
+    double pause = static_cast<double>(previousPause) > limit
+                       ? limit
+                       : static_cast<double>(previousPause) + 0.02 * static_cast<double>(remaining - previousPause);
+    return pause > 0 ? static_cast<int64_t>(pause) : 0;
+}
+
+void GCPacer_BeginPass(GCPacer& pacer, int64_t now) {
+    pacer.hasDeadline = pacer.hasPreviousStart;
+    // A clock that went back gives a negative interval, used as it is.
+    if (pacer.hasDeadline) pacer.deadline = now + std::min(now - pacer.previousStart, kGCPassIntervalLimit);
+    pacer.previousStart = now;  // becomes the previous start once the pass has ended
+}
+
+int64_t GCPacer_EndPass(GCPacer& pacer, int64_t now) {
+    int64_t pause = 0;
+    if (pacer.hasPreviousPause && pacer.hasDeadline) pause = GC_PassPause(pacer.deadline - now, pacer.previousPause);
+    pacer.previousPause = pause;
+    pacer.hasPreviousPause = true;
+    pacer.hasPreviousStart = true;
+    return pause;
 }
 
 void GC_Reset() {

@@ -57,6 +57,7 @@ bool GC_IsRoot(int generation, VLObjectBase* object);
 // A new object entered at this table index (widens generation 0's index range).
 void GC_NoteNewObject(VLObjectBase* object);
 
+// Starts the collector thread ("GC Thread") once; called at load when the collector is on.
 void GC_StartThread();
 void GC_RunPendingDisposes();
 void GC_RecycleFreed();
@@ -66,6 +67,29 @@ void GC_Reset();
 void GC_FreeAll();
 // Waits until the collector thread has finished the passes requested so far.
 void GC_WaitForThread();
+
+// Pacing of the collector thread. Freeing is the costly part of a collection, so after each pass
+// the thread waits, using at most 90% of the time until the next pass is expected. The time
+// between two passes is taken as the expected interval, capped so a slow frame cannot stall it.
+constexpr int64_t kGCPassIntervalLimit = 40000;  // microseconds
+
+struct GCPacer {
+    bool hasPreviousStart = false;
+    int64_t previousStart = 0;
+    bool hasDeadline = false;
+    int64_t deadline = 0;
+    bool hasPreviousPause = false;
+    int64_t previousPause = 0;
+};
+
+// The pause after a pass, given the time left until the deadline and the previous pause: it
+// creeps up by 2% of the gap toward the time left, never above 90% of it, never negative.
+int64_t GC_PassPause(int64_t remaining, int64_t previousPause);
+// A pass starts at `now` (microseconds): sets the deadline when a previous pass start is known.
+void GCPacer_BeginPass(GCPacer& pacer, int64_t now);
+// The pass has ended at `now`: returns the pause to wait, keeps it and makes this pass's start
+// the previous one. The first pass waits nothing; its pause of 0 is where the creep starts.
+int64_t GCPacer_EndPass(GCPacer& pacer, int64_t now);
 
 // The self chain of running code; its top is the container that object stores name.
 VLObjectBase* ContextStack_Push(VLObjectBase* object);

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <map>
 #include <vector>
 
@@ -170,6 +173,64 @@ TEST_F(Collector, SmallLiveSetsStayYoung) {
     GC_Step();
     GC_Step();
     EXPECT_EQ(GC_TargetGeneration(), 0);
+}
+
+TEST(CollectorPacing, PauseCreepsTowardNinetyPercentOfWhatRemains) {
+    struct Case {
+        int64_t remaining, previousPause, pause;
+    };
+    const Case cases[] = {
+        {10000, 0, 200},      // 2% of the gap
+        {10000, 5000, 5100},
+        {10000, 9000, 9020},  // at exactly 90% it still creeps
+        {10000, 9500, 9000},  // above 90%: cut to 90%
+        {40000, 100000, 36000},
+        {0, 100, 0},          // the deadline has come: no pause
+        {-500, 0, 0},         // past the deadline: never negative
+        {-500, -1000, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(GC_PassPause(c.remaining, c.previousPause), c.pause) << c.remaining << " " << c.previousPause;
+    }
+}
+
+TEST(CollectorPacing, DeadlineFollowsTheTimeBetweenPassesUpToTheLimit) {
+    GCPacer pacer;
+    GCPacer_BeginPass(pacer, 1000);
+    EXPECT_FALSE(pacer.hasDeadline);
+    EXPECT_EQ(GCPacer_EndPass(pacer, 1500), 0);  // the first pass waits nothing
+
+    GCPacer_BeginPass(pacer, 21000);  // 20 ms after the previous start
+    EXPECT_EQ(pacer.deadline, 41000);
+    EXPECT_EQ(GCPacer_EndPass(pacer, 21500), 390);  // 0 + 2% of 19500
+
+    GCPacer_BeginPass(pacer, 121000);  // 100 ms later: the interval is capped
+    EXPECT_EQ(pacer.deadline, 121000 + kGCPassIntervalLimit);
+    EXPECT_EQ(GCPacer_EndPass(pacer, 122000), 1162);  // 390 + 2% of (39000 - 390)
+
+    GCPacer_BeginPass(pacer, 100000);  // the clock went back: the negative interval is kept
+    EXPECT_EQ(pacer.deadline, 79000);
+    EXPECT_EQ(GCPacer_EndPass(pacer, 100100), 0);
+    EXPECT_EQ(pacer.previousPause, 0);
+}
+
+TEST(CollectorThread, RunsAsTheNamedGcThread) {
+    auto threadNames = [] {
+        std::vector<std::string> names;
+        for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+            std::string name;
+            std::getline(std::ifstream(task.path() / "comm"), name);
+            names.push_back(name);
+        }
+        return names;
+    };
+    auto gcThreads = [&] {
+        auto names = threadNames();
+        return std::count(names.begin(), names.end(), "GC Thread");
+    };
+    GC_StartThread();
+    GC_StartThread();  // started once, whatever ran before in this process
+    EXPECT_EQ(gcThreads(), 1);
 }
 
 TEST(CollectorOff, EntriesDoNothing) {

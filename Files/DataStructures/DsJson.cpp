@@ -317,7 +317,10 @@ json_object* Json_Parse(const char* text, const char* caller) {
     if (!tokener) return nullptr;
     json_object* tree = json_tokener_parse_ex(tokener, text, -1);
     const json_tokener_error error = json_tokener_get_error(tokener);
+    // A text that ends inside a comment leaves the parse end past the terminator; nothing beyond
+    // the terminator belongs to the text.
     const size_t end = json_tokener_get_parse_end(tokener);
+    const size_t length = std::strlen(text);
     json_tokener_free(tokener);
     const char* problem = nullptr;
     if (error == json_tokener_error_depth) {
@@ -326,6 +329,8 @@ json_object* Json_Parse(const char* text, const char* caller) {
         problem = "unexpected end of text";
     } else if (error != json_tokener_success || !tree) {
         problem = json_tokener_error_desc(error);
+    } else if (end > length) {
+        problem = "unexpected end of text";
     } else if (*SkipSpace(text + end) != '\0') {
         problem = "unexpected text after the value";
     }

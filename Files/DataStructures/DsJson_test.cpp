@@ -2,6 +2,8 @@
 // a JSON object, nesting marks to nested JSON and back, and the refusals of bad or hostile text.
 #include "Files/DataStructures/DsJson.h"
 
+#include <json-c/json.h>
+
 #include <string>
 
 #include "Files/DataStructures/DsBuiltinTesting.h"
@@ -165,6 +167,26 @@ TEST_F(JsonTest, MalformedOrTooDeepJsonIsRefusedWithALine) {
     EXPECT_EQ(Printed("nested too deeply"), 1u);
     const std::string fits = std::string(DS_JSON_MAX_DEPTH - 1, '[') + std::string(DS_JSON_MAX_DEPTH - 1, ']');
     EXPECT_GE(Decode(S(fits.c_str())), 0);
+}
+
+// A text that ends inside an unclosed comment is cut short, and nothing after its terminator is
+// read: the bytes there (blanks here, so that a reader that ran on would accept the text) are not
+// part of it.
+TEST_F(JsonTest, TextEndingInsideACommentIsRefusedWithoutReadingPastIt) {
+    for (const char* bad : {"{\"a\":1}/*", "{\"a\":1} /* open", "[1]/"}) {
+        std::string buffer = bad;
+        buffer += '\0';
+        buffer += "        ";
+        console.text.clear();
+        json_object* tree = Json_Parse(buffer.c_str(), "ds_map_secure_load");
+        EXPECT_EQ(tree, nullptr) << bad;
+        if (tree) json_object_put(tree);
+        EXPECT_EQ(Printed("ds_map_secure_load: unable to parse JSON"), 1u) << bad;
+        EXPECT_EQ(DsMap_FromJsonText(buffer.c_str()), -1) << bad;
+    }
+    json_object* closed = Json_Parse("{\"a\":1} /* closed */ ", "json_decode");
+    EXPECT_NE(closed, nullptr);
+    json_object_put(closed);
 }
 
 TEST_F(JsonTest, EncodeThenDecodeGivesNewStructures) {

@@ -464,7 +464,11 @@ bool CDS_Grid::ReadFromString(const char* text, bool legacy) {
     if (in.header != GRID_NOW && in.header != GRID_OLD) return false;
     const int32_t width = in.reader.ReadInt32();
     const int32_t height = in.reader.ReadInt32();
-    if (width < 0 || height < 0 || !in.reader.CanHold(int64_t{width} * height, kMinValueBytes)) return RefuseCount();
+    // Each side as well as the cell count: a grid with an empty side holds no cells, yet writing it
+    // out again visits every column.
+    if (!in.reader.CanHold(width, kMinValueBytes) || !in.reader.CanHold(height, kMinValueBytes) ||
+        !in.reader.CanHold(int64_t{width} * height, kMinValueBytes))
+        return RefuseCount();
     const int32_t cells = width * height;
     // The text holds the cells column by column; the grid keeps them row by row.
     ScriptValue* columns = ReadValues(in.reader, cells, ModeFor(in.header, GRID_OLD, legacy));

@@ -265,6 +265,8 @@ TEST_F(DsTextTest, DamagedTextsAreRefusedInsteadOfReadPastTheirEnd) {
     } containers[] = {
         {"grid", Hex([](CStream& s) { s.WriteInteger(602); s.WriteInteger(100000); s.WriteInteger(100000); })},
         {"grid", Hex([](CStream& s) { s.WriteInteger(602); s.WriteInteger(-2); s.WriteInteger(-2); })},
+        {"grid", Hex([](CStream& s) { s.WriteInteger(602); s.WriteInteger(1 << 29); s.WriteInteger(0); })},
+        {"grid", Hex([](CStream& s) { s.WriteInteger(602); s.WriteInteger(0); s.WriteInteger(0x7FFFFFFF); })},
         {"queue", Hex([](CStream& s) { s.WriteInteger(202); s.WriteInteger(9); s.WriteInteger(0); s.WriteInteger(1);
                                        s.WriteInteger(VALUE_UNDEFINED); })},
         {"queue", Hex([](CStream& s) { s.WriteInteger(202); s.WriteInteger(0); s.WriteInteger(1); s.WriteInteger(1);

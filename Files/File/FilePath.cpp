@@ -1,8 +1,8 @@
 #include "Files/File/FilePath.h"
 
-#include <unistd.h>
-
 #include <vector>
+
+#include "host/fs/HostFiles.h"
 
 namespace FilePath {
 
@@ -38,14 +38,7 @@ std::string Normalise(std::string_view path, std::string_view base) {
     return out.empty() ? "/" : out;
 }
 
-std::string CurrentDirectory() {
-    std::vector<char> buffer(4096);
-    while (!getcwd(buffer.data(), buffer.size())) {
-        if (buffer.size() > (1u << 20)) return "/";
-        buffer.resize(buffer.size() * 2);
-    }
-    return buffer.data();
-}
+std::string CurrentDirectory() { return HostFs_CurrentFolder(); }
 
 std::string WithTrailingSlash(std::string_view folder) {
     std::string out(folder);

@@ -1,11 +1,5 @@
 #include "Files/File/FileSystem.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <fnmatch.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
@@ -13,6 +7,7 @@
 #include "Files/Base/Console.h"
 #include "Files/File/FilePath.h"
 #include "Files/File/LoadSave.h"
+#include "host/fs/HostFiles.h"
 
 namespace {
 
@@ -31,12 +26,12 @@ bool InSaveArea(const std::string& path) {
 }
 
 int AttributesOf(const std::string& path, const char* name) {
-    struct stat info {};
-    if (stat(path.c_str(), &info) != 0) return 0;
+    const HostFsInfo info = HostFs_Stat(LoadSave_PlaceOf(path));
+    if (info.kind == HostFsKind::Missing) return 0;
     int bits = 0;
-    if (S_ISDIR(info.st_mode)) bits |= eFileAttr_Directory;
-    if (S_ISREG(info.st_mode)) bits |= eFileAttr_Archive;
-    if (access(path.c_str(), W_OK) != 0) bits |= eFileAttr_ReadOnly;
+    if (info.kind == HostFsKind::Folder) bits |= eFileAttr_Directory;
+    if (info.kind == HostFsKind::File) bits |= eFileAttr_Archive;
+    if (!info.writable) bits |= eFileAttr_ReadOnly;
     if (name && name[0] == '.') bits |= eFileAttr_Hidden;
     return bits;
 }
@@ -45,12 +40,10 @@ void CollectMatches(const std::string& pattern, int wanted) {
     if (pattern.empty()) return;
     const std::string folder(FilePath::ParentOf(pattern));
     const std::string mask = pattern.substr(folder.size() + 1);
-    DIR* dir = opendir(folder.empty() ? "/" : folder.c_str());
-    if (!dir) return;
-    while (dirent* entry = readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name == "." || name == "..") continue;
-        if (fnmatch(mask.c_str(), name.c_str(), FNM_CASEFOLD) != 0) continue;
+    std::vector<std::string> names;
+    if (!HostFs_ListFolder(LoadSave_PlaceOf(folder.empty() ? "/" : folder), names)) return;
+    for (const std::string& name : names) {
+        if (!HostFs_MatchesMask(mask, name)) continue;
         const int bits = AttributesOf(folder + "/" + name, name.c_str());
         const bool taken = (bits & eFileAttr_Directory) ? (wanted & eFileAttr_Directory) != 0
                                                         : (wanted & ~eFileAttr_Directory) == 0 || (wanted & bits) != 0;
@@ -58,33 +51,6 @@ void CollectMatches(const std::string& pattern, int wanted) {
         if (std::find(g_Find.names.begin(), g_Find.names.end(), name) == g_Find.names.end())
             g_Find.names.push_back(name);
     }
-    closedir(dir);
-}
-
-// Deletes everything inside an open folder, never following links; false at the first failure.
-bool DeleteContents(int folder) {
-    DIR* dir = fdopendir(dup(folder));
-    if (!dir) return false;
-    bool ok = true;
-    while (ok) {
-        dirent* entry = readdir(dir);
-        if (!entry) break;
-        const char* name = entry->d_name;
-        if (std::string_view(name) == "." || std::string_view(name) == "..") continue;
-        struct stat info {};
-        if (fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
-            ok = false;
-        } else if (S_ISDIR(info.st_mode)) {
-            int child = openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            ok = child >= 0 && DeleteContents(child);
-            if (child >= 0) close(child);
-            ok = ok && unlinkat(folder, name, AT_REMOVEDIR) == 0;
-        } else {
-            ok = unlinkat(folder, name, 0) == 0;
-        }
-    }
-    closedir(dir);
-    return ok;
 }
 
 }  // namespace
@@ -104,7 +70,7 @@ std::optional<bool> FileSystem_Rename(const char* oldName, const char* newName) 
     if (!InSaveArea(from) || !File_ExistsUTF8(from.c_str())) return std::nullopt;
     LoadSave_ResolveSavePath(to, newName);
     if (!InSaveArea(to)) return false;
-    return std::rename(from.c_str(), to.c_str()) == 0;
+    return HostFs_Rename(LoadSave_PlaceOf(from), LoadSave_PlaceOf(to));
 }
 
 int FileSystem_Copy(const char* source, const char* destination) {
@@ -147,32 +113,14 @@ bool Directory_Create(const char* name) {
 void Directory_Destroy(const char* name) {
     std::string path;
     LoadSave_ResolveSavePath(path, name);
-    if (InSaveArea(path)) File_DeleteDirectory(path);
+    // The save area itself ("", ".", "sub/..") holds every save: never removed as a whole.
+    const std::string& save = LoadSave_GetSaveDirectory();
+    if (InSaveArea(path) && FilePath::WithTrailingSlash(path) != save) File_DeleteDirectory(path);
 }
 
 bool File_DeleteDirectory(const std::string& path) {
-    // Walk down from the root one component at a time without following links, so that neither
-    // the folder nor any folder above it can lead out through a symbolic link.
     const std::string full = FilePath::Normalise(path, FilePath::CurrentDirectory());
-    if (full == "/") return false;
-    int folder = open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    std::string_view rest = std::string_view(full).substr(1);
-    std::string parentName;
-    int parent = -1;
-    while (folder >= 0 && !rest.empty()) {
-        size_t slash = rest.find('/');
-        std::string part(rest.substr(0, slash));
-        rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
-        int next = openat(folder, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (parent >= 0) close(parent);
-        parent = folder;
-        parentName = part;
-        folder = next;
-    }
-    bool ok = folder >= 0 && DeleteContents(folder) && unlinkat(parent, parentName.c_str(), AT_REMOVEDIR) == 0;
-    if (folder >= 0) close(folder);
-    if (parent >= 0) close(parent);
-    return ok;
+    return full != "/" && HostFs_RemoveTree(LoadSave_PlaceOf(full));
 }
 
 std::string FileFind_First(const char* mask, int attributes) {

@@ -2,9 +2,6 @@
 // called with script values, as the interpreter and compiled code call it.
 #include "Files/File/Function_File.h"
 
-#include <signal.h>
-#include <sys/resource.h>
-
 #include <cstring>
 #include <initializer_list>
 #include <iterator>
@@ -20,6 +17,8 @@
 #include "Files/File/LegacyFile.h"
 #include "Files/File/TextFile.h"
 #include "Files/File/testing/SandboxFixture.h"
+#include "Files/Runner/Functions.h"
+#include "host/testing/ProcessTesting.h"
 
 namespace {
 
@@ -63,7 +62,7 @@ protected:
     void SetUp() override {
         SandboxTest::SetUp();
         Function_FreeAll();
-        Function_File_Init();
+        Function_RegisterGroup("File..", false);
         File_InitTextTable();
         File_InitBinaryTable();
     }
@@ -356,15 +355,10 @@ TEST_F(FileBuiltinsTest, FailedWriteIsReportedAndTheOldFileKept) {
     const double file = Real("file_text_open_write", {S("slot.txt")});
     Call("file_text_write_string", {N(file), S(std::string(4096, 'n').c_str())});
 
-    // A file-size limit makes the write fail even for root.
-    signal(SIGXFSZ, SIG_IGN);
-    rlimit previous{};
-    getrlimit(RLIMIT_FSIZE, &previous);
-    rlimit small = previous;
-    small.rlim_cur = 1024;
-    setrlimit(RLIMIT_FSIZE, &small);
-    Call("file_text_close", {N(file)});
-    setrlimit(RLIMIT_FSIZE, &previous);
+    {
+        const HostTestFileSizeLimit limit(1024);  // makes the write fail even for root
+        Call("file_text_close", {N(file)});
+    }
 
     EXPECT_EQ(ReadFile(SaveDir() + "slot.txt"), "old");
     EXPECT_EQ(Count("Error! failed to write file '" + SaveDir() + "slot.txt'"), 1u);

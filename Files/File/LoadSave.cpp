@@ -1,10 +1,5 @@
 #include "Files/File/LoadSave.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -12,6 +7,7 @@
 #include "Files/File/FilePath.h"
 #include "Files/File/FileWhitelist.h"
 #include "Platform/MemoryManager.h"
+#include "host/fs/HostFiles.h"
 
 namespace {
 
@@ -24,6 +20,7 @@ struct SandboxConfig {
     bool sandboxDisabled = false;
 
     bool saveDirectoryKnown = false;
+    bool saveDirectoryOpened = false;  // announced and swept
     std::string saveDirectory;
     std::string gameDirectoryCache;
 };
@@ -50,15 +47,6 @@ std::string XdgBase(const char* variable, const char* homeRelative) {
     return std::string(home && *home ? home : "/tmp") + "/" + homeRelative;
 }
 
-mode_t NewFileMode() {
-    static const mode_t mode = [] {
-        mode_t mask = umask(0);
-        umask(mask);
-        return static_cast<mode_t>(0666 & ~mask);
-    }();
-    return mode;
-}
-
 int CopyOut(char* out, size_t capacity, const std::string& path, int result) {
     if (!out || capacity == 0) return result;
     if (path.size() >= capacity) {
@@ -79,25 +67,12 @@ uint8_t* ToBlock(const std::string& bytes, int* outSize) {
     return block;
 }
 
-bool WriteAll(int fd, const void* data, size_t size) {
-    const auto* bytes = static_cast<const uint8_t*>(data);
-    while (size > 0) {
-        ssize_t written = write(fd, bytes, size);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        bytes += written;
-        size -= static_cast<size_t>(written);
-    }
-    return true;
-}
-
 }  // namespace
 
 void LoadSave_SetProjectName(const char* name) {
     Config().projectName = name ? name : "";
     Config().saveDirectoryKnown = false;
+    Config().saveDirectoryOpened = false;
 }
 
 const std::string& LoadSave_GetProjectName() { return Config().projectName; }
@@ -105,6 +80,7 @@ const std::string& LoadSave_GetProjectName() { return Config().projectName; }
 void LoadSave_SetRoamingSaveArea(bool roaming) {
     Config().roaming = roaming;
     Config().saveDirectoryKnown = false;
+    Config().saveDirectoryOpened = false;
 }
 
 void LoadSave_SetGameDirectory(const char* folder) {
@@ -118,7 +94,11 @@ void LoadSave_SetWorkingDirectory(const char* folder) { Config().workingDirector
 void LoadSave_SetParentSaveDirectory(const char* folder) { Config().parentSaveDirectory = NormalisedFolder(folder); }
 void LoadSave_SetSandboxDisabled(bool disabled) { Config().sandboxDisabled = disabled; }
 
-const std::string& LoadSave_GetSaveDirectory() {
+namespace {
+
+// The save area without announcing it: the confinement of paths needs it before any script name
+// has been resolved (the loader checks the game file first).
+const std::string& KnownSaveDirectory() {
     SandboxConfig& config = Config();
     if (!config.saveDirectoryKnown) {
         config.saveDirectoryKnown = true;
@@ -132,11 +112,39 @@ const std::string& LoadSave_GetSaveDirectory() {
                 if (c == '/' || c == '\\') c = '_';
             if (folder == "." || folder == "..") folder = "_";
             config.saveDirectory = FilePath::WithTrailingSlash(FilePath::Normalise(base, "/") + "/" + folder);
-            ReleaseConsole->Output("SavePrePend = %s\n", config.saveDirectory.c_str());
         }
     }
     return config.saveDirectory;
 }
+
+// The folder that a path in a save area must not leave, or empty.
+std::string ConfiningFolder(const std::string& path) {
+    const std::string* folders[] = {&KnownSaveDirectory(), &Config().parentSaveDirectory};
+    for (const std::string* folder : folders) {
+        if (folder->empty()) continue;
+        const std::string bare = folder->substr(0, folder->size() - 1);
+        if (path.size() > bare.size() && FilePath::IsWithin(path, bare)) return bare;
+    }
+    return std::string();
+}
+
+}  // namespace
+
+const std::string& LoadSave_GetSaveDirectory() {
+    SandboxConfig& config = Config();
+    const std::string& save = KnownSaveDirectory();
+    if (!config.saveDirectoryOpened) {
+        config.saveDirectoryOpened = true;
+        if (!save.empty()) {
+            ReleaseConsole->Output("SavePrePend = %s\n", save.c_str());
+            // Temporary files of saves that were killed before they could be renamed into place.
+            HostFs_RemoveStaleTemporaries(save);
+        }
+    }
+    return save;
+}
+
+HostFsPlace LoadSave_PlaceOf(const std::string& path) { return HostFsPlace{path, ConfiningFolder(path)}; }
 
 const std::string& LoadSave_GetGameDirectory() {
     SandboxConfig& config = Config();
@@ -242,18 +250,7 @@ bool LoadSave_FindFile(const char* name, std::string& out) {
 }
 
 bool LoadSave_ReadWholeFile(const std::string& path, std::string& out) {
-    if (path.empty() || File_IsDirectory(path.c_str())) return false;
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return false;
-    std::string bytes;
-    char chunk[32768];
-    size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.append(chunk, got);
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (failed) return false;
-    out = std::move(bytes);
-    return true;
+    return !path.empty() && HostFs_ReadFile(LoadSave_PlaceOf(path), out);
 }
 
 uint8_t* LoadSave_ReadWholeFile(const char* path, int* outSize) {
@@ -295,26 +292,9 @@ uint8_t* LoadSave_LoadFoundFile(const char* name, int64_t* outSize) {
 
 bool LoadSave_ReplaceFile(const std::string& path, const void* data, size_t size) {
     if (path.empty() || path.back() == '/') return false;
-    std::string temp = path + ".tmpXXXXXX";
-    int fd = mkstemp(temp.data());
-    bool ok = fd >= 0;
-    int error = ok ? 0 : errno;
-    if (ok) {
-        struct stat old {};
-        mode_t mode = stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : NewFileMode();
-        ok = fchmod(fd, mode) == 0 && WriteAll(fd, data, size) && fsync(fd) == 0;
-        if (!ok) error = errno;
-        if (close(fd) != 0 && ok) {
-            ok = false;
-            error = errno;
-        }
-        if (ok && rename(temp.c_str(), path.c_str()) != 0) {
-            ok = false;
-            error = errno;
-        }
-        if (!ok) unlink(temp.c_str());
-    }
-    if (!ok) ReleaseConsole->Output("Error! failed to write file '%s': %s\n", path.c_str(), std::strerror(error));
+    HostFsReplacement replacement;
+    const bool ok = replacement.Begin(LoadSave_PlaceOf(path)) && replacement.Write(data, size) && replacement.Commit();
+    if (!ok) ReleaseConsole->Output("Error! failed to write file '%s': %s\n", path.c_str(), replacement.Error().c_str());
     return ok;
 }
 
@@ -329,7 +309,7 @@ bool LoadSave_WriteSaveFile(const char* name, const void* data, size_t size) {
 bool LoadSave_DeleteSaveFile(const char* name) {
     std::string path;
     LoadSave_ResolveSavePath(path, name);
-    return !path.empty() && File_Exists(path.c_str()) && unlink(path.c_str()) == 0;
+    return !path.empty() && File_Exists(path.c_str()) && HostFs_RemoveFile(LoadSave_PlaceOf(path));
 }
 
 FILE* LoadSave_fopen(const char* path, const char* mode) {
@@ -337,22 +317,14 @@ FILE* LoadSave_fopen(const char* path, const char* mode) {
     return std::fopen(path, mode);
 }
 
-bool File_ExistsUTF8(const char* path) {
-    if (!path || !*path || File_IsDirectory(path)) return false;
-    FILE* file = std::fopen(path, "rb");
-    if (!file) return false;
-    std::fclose(file);
-    return true;
-}
+bool File_ExistsUTF8(const char* path) { return path && *path && HostFs_CanRead(LoadSave_PlaceOf(path)); }
 
 bool File_Exists(const char* path) {
-    struct stat info {};
-    return path && *path && stat(path, &info) == 0 && S_ISREG(info.st_mode);
+    return path && *path && HostFs_Stat(LoadSave_PlaceOf(path)).kind == HostFsKind::File;
 }
 
 bool File_IsDirectory(const char* path) {
-    struct stat info {};
-    return path && *path && stat(path, &info) == 0 && S_ISDIR(info.st_mode);
+    return path && *path && HostFs_Stat(LoadSave_PlaceOf(path)).kind == HostFsKind::Folder;
 }
 
 bool File_CreateDirectoryTree(const std::string& path) {
@@ -362,7 +334,7 @@ bool File_CreateDirectoryTree(const std::string& path) {
     if (folder == "/" || File_IsDirectory(folder.c_str())) return true;
     std::string_view parent = FilePath::ParentOf(folder);
     if (!parent.empty() && !File_CreateDirectoryTree(std::string(parent))) return false;
-    return mkdir(folder.c_str(), 0777) == 0 || (errno == EEXIST && File_IsDirectory(folder.c_str()));
+    return HostFs_MakeFolder(LoadSave_PlaceOf(folder));
 }
 
 bool File_CreateDirectoriesForPath(const std::string& filePath) {

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <string>
 
+#include "host/fs/HostFiles.h"
+
 // Configuration, set by the loader once the game data file is known. Each setter drops what was
 // computed from the old value.
 void LoadSave_SetProjectName(const char* name);  // default "runner"
@@ -26,6 +28,10 @@ void LoadSave_SetSandboxDisabled(bool disabled);          // the "open file acce
 const std::string& LoadSave_GetSaveDirectory();
 // The bundle folder with a trailing slash.
 const std::string& LoadSave_GetGameDirectory();
+
+// A resolved path as the host resolves it: a path below the save area (or the save area of the
+// game that started us) is confined to it, so that no symbolic link inside can lead out.
+HostFsPlace LoadSave_PlaceOf(const std::string& path);
 
 // Resolutions: 0 when done (out empty means refused), -1 for a null name. The buffer forms
 // refuse (empty result) a path that does not fit the caller's capacity.

@@ -1,10 +1,5 @@
 #include "Files/File/LoadSave.h"
 
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-
-#include <chrono>
 #include <thread>
 
 #include "Files/File/FileWhitelist.h"
@@ -13,6 +8,8 @@
 #include "Files/File/TextFile.h"
 #include "Files/File/testing/SandboxFixture.h"
 #include "Platform/MemoryManager.h"
+#include "host/process/HostProcess.h"
+#include "host/testing/ProcessTesting.h"
 
 TEST_F(SandboxTest, WritesLandInSaveAreaAndHideBundleFiles) {
     WriteFile(game + "/save0.ini", "from bundle");
@@ -122,17 +119,13 @@ TEST_F(SandboxTest, FailedWriteKeepsTheOldFile) {
     Ini_OpenFile("slot.ini");
     Ini_WriteString("s", "k", std::string(8192, 'v').c_str());
 
-    // A file-size limit makes the write fail even for root.
-    signal(SIGXFSZ, SIG_IGN);
-    rlimit previous{};
-    getrlimit(RLIMIT_FSIZE, &previous);
-    rlimit small = previous;
-    small.rlim_cur = 1024;
-    setrlimit(RLIMIT_FSIZE, &small);
     const std::string big(4096, 'n');
-    const bool written = LoadSave_WriteSaveFile("slot.ini", big.data(), big.size());
-    Ini_Close();
-    setrlimit(RLIMIT_FSIZE, &previous);
+    bool written = true;
+    {
+        const HostTestFileSizeLimit limit(1024);  // makes the write fail even for root
+        written = LoadSave_WriteSaveFile("slot.ini", big.data(), big.size());
+        Ini_Close();
+    }
 
     EXPECT_FALSE(written);
     EXPECT_EQ(ReadFile(SaveDir() + "slot.ini"), "old");
@@ -145,14 +138,10 @@ TEST_F(SandboxTest, FailedIniFlushStaysChangedAndRetries) {
     const std::string value(4096, 'v');
     IniFile ini("retry.ini");
     ini.WriteString("s", "k", value.c_str());
-    signal(SIGXFSZ, SIG_IGN);
-    rlimit previous{};
-    getrlimit(RLIMIT_FSIZE, &previous);
-    rlimit small = previous;
-    small.rlim_cur = 100;
-    setrlimit(RLIMIT_FSIZE, &small);
-    ini.Flush();
-    setrlimit(RLIMIT_FSIZE, &previous);
+    {
+        const HostTestFileSizeLimit limit(100);
+        ini.Flush();
+    }
     EXPECT_TRUE(ini.Changed());
     EXPECT_FALSE(Exists(SaveDir() + "retry.ini"));
     ini.Flush();
@@ -188,33 +177,31 @@ TEST_F(SandboxTest, KilledWriterLeavesOldOrNewFile) {
     for (const Writer& writer : writers) {
         const std::string target = SaveDir() + writer.name;
         const std::string old = "old contents";
-        WriteFile(target, old);
-        File_InitTextTable();
-
-        pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            writer.write(bigValue);
-            _exit(0);
-        }
-        // Kill the writer as soon as its temporary file appears.
+        // Kill the writer as soon as its temporary file appears. Every wait follows the writer's
+        // own progress (its temporary file, its end), never the clock; a writer that finished
+        // before its temporary file was seen is tried again.
         bool sawTemporary = false;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!sawTemporary && std::chrono::steady_clock::now() < deadline) {
-            for (const auto& entry : std::filesystem::directory_iterator(SaveDir()))
-                if (entry.path().filename().string().rfind(std::string(writer.name) + ".tmp", 0) == 0)
-                    sawTemporary = true;
-            if (waitpid(child, nullptr, WNOHANG) == child) {
-                child = -1;
-                break;
+        for (int attempt = 0; attempt < 20 && !sawTemporary; ++attempt) {
+            WriteFile(target, old);
+            File_InitTextTable();
+            int64_t child = HostTest_StartChild([&] { writer.write(bigValue); });
+            ASSERT_GE(child, 0);
+            while (!sawTemporary) {
+                for (const auto& entry : std::filesystem::directory_iterator(SaveDir()))
+                    if (entry.path().filename().string().rfind(std::string(writer.name) + ".tmp", 0) == 0)
+                        sawTemporary = true;
+                if (sawTemporary) break;
+                if (HostProcess_HasEnded(child)) {
+                    child = -1;
+                    break;
+                }
+                std::this_thread::yield();
             }
-        }
-        if (child > 0) {
-            kill(child, SIGKILL);
-            waitpid(child, nullptr, 0);
+            if (child > 0) HostTest_KillChild(child);
+            const std::string after = ReadFile(target);
+            EXPECT_TRUE(after == old || after == writer.expectedNew)
+                << writer.name << ": " << after.size() << " bytes";
         }
         EXPECT_TRUE(sawTemporary) << writer.name;
-        const std::string after = ReadFile(target);
-        EXPECT_TRUE(after == old || after == writer.expectedNew) << writer.name << ": " << after.size() << " bytes";
     }
 }

@@ -1,25 +1,19 @@
 #include "Files/File/Process.h"
 
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <time.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include <chrono>
+#include <thread>
 
 #include "Files/Base/Console.h"
-
-extern char** environ;
+#include "host/process/HostProcess.h"
 
 namespace {
 
 void (*g_WaitPump)() = nullptr;
-std::vector<pid_t> g_Unwaited;  // started without waiting; reaped on later calls
+std::vector<int64_t> g_Unwaited;  // started without waiting; reaped on later calls
 
 void ReapFinished() {
     for (size_t i = 0; i < g_Unwaited.size();) {
-        if (waitpid(g_Unwaited[i], nullptr, WNOHANG) != 0) {
+        if (HostProcess_HasEnded(g_Unwaited[i])) {
             g_Unwaited.erase(g_Unwaited.begin() + static_cast<long>(i));
         } else {
             ++i;
@@ -29,36 +23,17 @@ void ReapFinished() {
 
 bool Spawn(const std::string& program, const std::vector<std::string>& arguments, bool wait) {
     ReapFinished();
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-    pid_t pid = 0;
-    int error = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (error != 0) return false;
-
+    const int64_t process = HostProcess_Start(program, arguments);
+    if (process < 0) return false;
     if (!wait) {
-        g_Unwaited.push_back(pid);
+        g_Unwaited.push_back(process);
         return true;
     }
-    while (true) {
-        pid_t done = waitpid(pid, nullptr, WNOHANG);
-        if (done == pid || (done < 0 && errno != EINTR)) break;
+    while (!HostProcess_HasEnded(process)) {
         if (g_WaitPump) g_WaitPump();
-        timespec pause{0, 50 * 1000 * 1000};
-        nanosleep(&pause, nullptr);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return true;
-}
-
-bool IsExecutableFile(const char* path) {
-    struct stat info {};
-    return stat(path, &info) == 0 && S_ISREG(info.st_mode) && access(path, X_OK) == 0;
 }
 
 }  // namespace
@@ -115,7 +90,7 @@ bool File_Execute(const char* program, const char* arguments, bool wait) {
 
 bool File_ShellExecute(const char* file, const char* arguments) {
     if (!file || !*file) return false;
-    if (IsExecutableFile(file)) {
+    if (HostProcess_IsExecutableFile(file)) {
         // A bare name means the file here, not a program found on the search path.
         std::string path = std::string(file).find('/') == std::string::npos ? std::string("./") + file : file;
         return Spawn(path, Process_SplitArguments(arguments), false);

@@ -26,11 +26,10 @@ static_assert(sizeof(SplashVertex) == 24);
 struct SplashImage {
     int texture = -1;
     int width = 0, height = 0;
-    bool own = false;  // the runner's image, kept for the run
 };
 
+// The image of the splash being shown; its texture lives until the last pass.
 SplashImage g_loaded;
-int g_ownTexture[2] = {-1, -1};  // square, wide
 
 // "splash.png" from the bundle, else the runner's image that suits the window's shape.
 SplashImage Load(int windowWidth, int windowHeight) {
@@ -43,15 +42,10 @@ SplashImage Load(int windowWidth, int windowHeight) {
         if (image.texture >= 0) return image;
     }
     const bool wide = windowWidth > windowHeight;
-    int& texture = g_ownTexture[wide ? 1 : 0];
     image.width = wide ? 1920 : 1024;
     image.height = wide ? 1080 : 1024;
-    if (!GR_Texture_Exists(texture)) {
-        TextureD3D* made = GR_D3D_CreateEmbeddedTexture(wide ? kBuiltinImageSplashWide : kBuiltinImageSplashSquare);
-        texture = made ? GR_Texture_AddExisting(made, image.width, image.height) : -1;
-    }
-    image.texture = texture;
-    image.own = true;
+    TextureD3D* made = GR_D3D_CreateEmbeddedTexture(wide ? kBuiltinImageSplashWide : kBuiltinImageSplashSquare);
+    image.texture = made ? GR_Texture_AddExisting(made, image.width, image.height) : -1;
     return image;
 }
 
@@ -59,7 +53,7 @@ SplashImage Load(int windowWidth, int windowHeight) {
 
 void Splash_Draw(int pass) {
     if (pass < 0) {
-        if (g_loaded.texture >= 0 && !g_loaded.own) GR_Texture_Free(g_loaded.texture);
+        if (g_loaded.texture >= 0) GR_Texture_Free(g_loaded.texture);
         g_loaded = SplashImage{};
         return;
     }

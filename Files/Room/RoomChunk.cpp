@@ -305,6 +305,22 @@ void Room_LoadFromRecord(CRoom* room, const RoomChunkRecord& record, int formatV
 bool Room_Load(ChunkReader& chunk, const GameFileInfo& info) {
     std::vector<RoomChunkRecord> records;
     if (!RoomChunk_Parse(chunk, info.bytecodeVersion, records)) return false;
+    for (size_t i = 0; i < records.size(); ++i) {
+        const std::string room = "room " + std::to_string(i);
+        if (!GameFile_CheckCodeIndex(chunk, records[i].creationCodeId, CompiledKind::Code,
+                                     ("the creation code of " + room).c_str())) {
+            return false;
+        }
+        for (const RoomInstanceRecord& p : records[i].instances) {
+            const std::string instance = "instance " + std::to_string(p.id) + " in " + room;
+            if (!GameFile_CheckCodeIndex(chunk, p.creationCode, CompiledKind::Code,
+                                         ("the creation code of " + instance).c_str()) ||
+                !GameFile_CheckCodeIndex(chunk, p.preCreateCode, CompiledKind::Code,
+                                         ("the pre-creation code of " + instance).c_str())) {
+                return false;
+            }
+        }
+    }
     g_RoomHeaderVersion = info.bytecodeVersion;
     g_InstanceNewerModel = info.newerModel;
     g_lastLoadedCamera = -1;

@@ -1,5 +1,7 @@
 #include "Files/Run/GameFileCode.h"
 
+#include <utility>
+
 namespace {
 
 // Reads "u32 count, then count u32 words" and checks the count against the chunk.
@@ -122,6 +124,14 @@ bool Variables_Parse(ChunkReader& chunk, int version, VariableRefs& out) {
         out.globalCount = chunk.I32(0);
         out.instanceCount = chunk.I32(4);
         out.localCount = chunk.I32(8);
+        const std::pair<const char*, int32_t> counts[] = {
+            {"global", out.globalCount}, {"instance", out.instanceCount}, {"local", out.localCount}};
+        for (const auto& [kind, count] : counts) {
+            if (count < 0 || count > kVariableCountLimit) {
+                chunk.Fail("%s variable count %d is outside 0 to %d", kind, count, kVariableCountLimit);
+                return false;
+            }
+        }
         for (uint32_t at = 12; chunk.Length() - at >= 20; at += 20) {
             uint32_t nameOffset = chunk.U32(at);
             if (nameOffset == 0) break;

@@ -16,12 +16,26 @@
 #include "Files/Option/Options.h"
 #include "Files/Run/CodeReferences.h"
 #include "Files/Run/GameFileChunks.h"
+#include "Files/Run/GameFileCode.h"
 #include "Files/Runner/CommandLine.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "tools/gamedata/GameData.h"
 
 namespace {
+
+class CaptureConsole : public tagIConsole {
+public:
+    void Output(const char* format, ...) override {
+        char line[1024];
+        va_list args;
+        va_start(args, format);
+        std::vsnprintf(line, sizeof line, format, args);
+        va_end(args);
+        text += line;
+    }
+    std::string text;
+};
 
 class LoadPass : public ::testing::Test {
 protected:
@@ -119,6 +133,26 @@ TEST_F(LoadPass, VariableReferencesArePatchedInPlace) {
     for (size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(WordAt(occurrences[i] + 4), tops[i] | 100003u) << i;
     }
+}
+
+// The variable counts make the name tables; a count up to the stated limit loads, one past it is
+// a damaged chunk.
+TEST_F(LoadPass, VariableCountsAreBoundedByTheStatedLimit) {
+    CaptureConsole release;
+    tagIConsole* saved = ReleaseConsole;
+    ReleaseConsole = &release;
+    auto file = [](int64_t globals, int64_t instances) {
+        return R"({"chunks": [{"tag": "GEN8"}, {"tag": "VARI", "globals": )" + std::to_string(globals) +
+               R"(, "instances": )" + std::to_string(instances) + R"(, "variables": [{"name": "v"}]}]})";
+    };
+    EXPECT_TRUE(Load(file(kVariableCountLimit, kVariableCountLimit)));
+    EXPECT_EQ(g_GameData.variables.globalCount, kVariableCountLimit);
+    EXPECT_EQ(release.text, "");
+    EXPECT_FALSE(Load(file(kVariableCountLimit + 1, 1)));
+    EXPECT_NE(release.text.find("Damaged Chunk VARI: global variable count 65537 is outside 0 to 65536\n"),
+              std::string::npos)
+        << release.text;
+    ReleaseConsole = saved;
 }
 
 TEST_F(LoadPass, FunctionReferencesBecomeRegistryIndices) {

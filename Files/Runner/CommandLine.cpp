@@ -1,5 +1,6 @@
 #include "Files/Runner/CommandLine.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 
@@ -31,6 +32,11 @@ public:
     const std::string& Next() {
         static const std::string kEmpty;
         return m_at < m_tokens.size() ? m_tokens[m_at++] : kEmpty;
+    }
+    // The argument of the switch just read; a missing one reads empty and is noted once.
+    const std::string& ArgumentOf(const std::string& name, std::string* missing) {
+        if (!More() && missing->empty()) *missing = name;
+        return Next();
     }
 
 private:
@@ -94,6 +100,8 @@ void CommandLine_Parse(const std::vector<std::string>& tokens) {
     s.noAudio = false;
     s.inAWindow = false;
     s.debugOverlay = 0;
+    s.unknownSwitches.clear();
+    s.switchWithoutArgument.clear();
 
     std::vector<std::string>& parameters = CommandLine_Parameters();
     parameters.clear();
@@ -107,6 +115,7 @@ void CommandLine_Parse(const std::vector<std::string>& tokens) {
     TokenCursor cursor(cut);
     while (cursor.More()) {
         const std::string& token = cursor.Next();
+        std::string* missing = &s.switchWithoutArgument;
         if (token == "-debug") {
             if (!s.gameFile) {
                 s.debugOverlay = 2;
@@ -126,16 +135,16 @@ void CommandLine_Parse(const std::vector<std::string>& tokens) {
         } else if (token == "-inawindow") {
             s.inAWindow = true;
         } else if (token == "-game") {
-            s.gameFile = cursor.Next();
+            s.gameFile = cursor.ArgumentOf(token, missing);
         } else if (token == "-exit") {
-            s.exitGame = cursor.Next();
+            s.exitGame = cursor.ArgumentOf(token, missing);
         } else if (token == "-dir") {
-            s.directory = cursor.Next();
+            s.directory = cursor.ArgumentOf(token, missing);
         } else if (token == "-vldebugpath") {
-            s.debugPath = cursor.Next();
+            s.debugPath = cursor.ArgumentOf(token, missing);
         } else if (token == "-record") {
             s.record = true;
-            s.recordFile = cursor.Next();
+            s.recordFile = cursor.ArgumentOf(token, missing);
         } else if (token == "-steam") {
             s.steam = true;
         } else if (token == "-software" || token == "-intel" || token == "-vanillaGFX" ||
@@ -146,20 +155,20 @@ void CommandLine_Parse(const std::vector<std::string>& tokens) {
             s.networkDebug = true;
         } else if (token == "-playback") {
             s.playback = true;
-            s.recordFile = cursor.Next();
+            s.recordFile = cursor.ArgumentOf(token, missing);
         } else if (token == "-output") {
-            Console_SetOutputFile(cursor.Next().c_str());
+            Console_SetOutputFile(cursor.ArgumentOf(token, missing).c_str());
         } else if (token == "-debugoutput") {
-            Console_SetDebugOutputFile(cursor.Next().c_str());
+            Console_SetDebugOutputFile(cursor.ArgumentOf(token, missing).c_str());
         } else if (token == "-headless") {
             g_Headless = true;
         } else if (token == "-profiledump") {
-            s.profileDumpFile = cursor.Next();
-            s.profileDumpCount = std::atoi(cursor.Next().c_str());
+            s.profileDumpFile = cursor.ArgumentOf(token, missing);
+            s.profileDumpCount = std::atoi(cursor.ArgumentOf(token, missing).c_str());
         } else if (StartsWith(token, "revivivu:")) {
             s.launchArguments = LaunchArguments(token);
         } else if (token == "-sleepmargin") {
-            Timing_SleepMargin = std::atoi(cursor.Next().c_str());
+            Timing_SleepMargin = std::atoi(cursor.ArgumentOf(token, missing).c_str());
             s.sleepMarginGiven = true;
         } else if (token == "-multivb") {
             s.vertexBufferMethodGiven = true;
@@ -171,6 +180,8 @@ void CommandLine_Parse(const std::vector<std::string>& tokens) {
             s.manualVsync = true;
         } else if (token == "-nodirectinput") {
             s.noDirectInput = true;
+        } else if (token.size() > 1 && token[0] == '-' && std::isalpha(static_cast<unsigned char>(token[1]))) {
+            s.unknownSwitches.push_back(token);
         }
     }
 
@@ -178,6 +189,15 @@ void CommandLine_Parse(const std::vector<std::string>& tokens) {
     g_Input.recording = s.record;
     g_Input.playback = s.playback;
     IO_SetRecordFileName((s.record || s.playback) ? s.recordFile.c_str() : nullptr);
+}
+
+std::string CommandLine_Usage(const std::string& programPath) {
+    size_t slash = programPath.find_last_of('/');
+    std::string program = slash == std::string::npos ? programPath : programPath.substr(slash + 1);
+    if (program.empty() || program[0] == '-') program = "runner";
+    return "usage: " + program +
+           " -game FILE [-headless] [-noaudio] [-inawindow] [-noerrors] [-output FILE] [-debugoutput FILE]"
+           " [-sleepmargin MS] [-record FILE | -playback FILE]\n";
 }
 
 bool CommandLine_RequestGameChange(const std::string& gameFile, const std::string& exitGame,

@@ -40,6 +40,8 @@ struct CommandLineSettings {
     bool noDirectInput = false;           // -nodirectinput (kept)
     bool launched = false;                // this game was started by another game
     bool firstRun = true;                 // cleared at the end of every game life
+    std::vector<std::string> unknownSwitches;  // "-word" tokens no switch knows (this parse); left to the game
+    std::string switchWithoutArgument;         // the first switch whose argument was missing (this parse)
 };
 
 extern CommandLineSettings g_CommandLine;
@@ -51,8 +53,17 @@ std::vector<std::string> CommandLine_Split(const std::string& text);
 
 // Applies every switch of the tokens in order (the first token is the program's path, or "-game"
 // after a restart). Every token goes into the parameter list (at most 100). A switch whose
-// argument is missing takes an empty one; unknown tokens are ignored.
+// argument is missing takes an empty one and is noted in switchWithoutArgument; tokens that look
+// like switches ("-" and a letter) but name none are collected in unknownSwitches and, like every
+// other token, left to the game.
 void CommandLine_Parse(const std::vector<std::string>& tokens);
+
+// The usage line for a command line the runner cannot run with (no game file, a switch without its
+// argument):
+// the program's name, -game FILE and the common switches.
+std::string CommandLine_Usage(const std::string& programPath);
+// The exit code of a run refused for its command line.
+constexpr int kCommandLineUsageExitCode = 2;
 
 // A game change asked for by a running game: the next game life runs `gameFile`, returning to
 // `exitGame` (may be empty) when it ends. Names with a ".." path segment are refused (false), so

@@ -65,6 +65,7 @@ TEST_F(CommandLineTest, SwitchesSetTheirSettings) {
     EXPECT_EQ(CommandLine_Parameters().front(), "/bin/runner");
     EXPECT_EQ(CommandLine_Parameters().size(), 20u);
     EXPECT_EQ(CommandLine_Parameters()[17], "-unknown");
+    EXPECT_EQ(g_CommandLine.unknownSwitches, std::vector<std::string>{"-unknown"});
 
     // The next parse resets what a game life must not inherit and keeps the rest.
     CommandLine_Parse({"-game", "x.win"});
@@ -72,6 +73,32 @@ TEST_F(CommandLineTest, SwitchesSetTheirSettings) {
     EXPECT_FALSE(g_CommandLine.record);
     EXPECT_TRUE(g_CommandLine.steam);
     EXPECT_EQ(CommandLine_Parameters().size(), 2u);
+    EXPECT_TRUE(g_CommandLine.unknownSwitches.empty());
+}
+
+TEST_F(CommandLineTest, OnlyWordsAfterADashCountAsUnknownSwitches) {
+    // Arguments of known switches, the launch text, plain words and numbers are left alone.
+    CommandLine_Parse({"/bin/runner", "-game", "-odd name.win", "-sleepmargin", "-5", "revivivu://x", "plain", "-7",
+                       "-", "-fullscreen", "-Game"});
+    EXPECT_EQ(g_CommandLine.gameFile, "-odd name.win");
+    EXPECT_EQ(g_CommandLine.unknownSwitches, (std::vector<std::string>{"-fullscreen", "-Game"}));
+}
+
+TEST_F(CommandLineTest, UsageNamesTheProgramTheGameFileAndTheCommonSwitches) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"/opt/game/bin/test-game", "usage: test-game -game FILE "},
+        {"runner", "usage: runner -game FILE "},
+        {"-game", "usage: runner -game FILE "},  // a restart's tokens name no program
+        {"", "usage: runner -game FILE "},
+    };
+    for (const auto& [program, start] : cases) {
+        std::string usage = CommandLine_Usage(program);
+        EXPECT_EQ(usage.rfind(start, 0), 0u) << usage;
+        for (const char* common : {"-headless", "-noaudio", "-inawindow", "-debugoutput FILE"}) {
+            EXPECT_NE(usage.find(common), std::string::npos) << common;
+        }
+        EXPECT_EQ(usage.back(), '\n');
+    }
 }
 
 TEST_F(CommandLineTest, DebugCountsOnlyBeforeAGameFileIsKnown) {

@@ -1,8 +1,5 @@
 #include "Files/Runner/Runner.h"
 
-#include <signal.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -17,6 +14,7 @@
 #include "Files/Runner/RunState.h"
 #include "Files/Runner/StartUp.h"
 #include "Platform/Thread.h"
+#include "host/os/Os.h"
 #include "host/testing/TestSeams.h"
 
 namespace {
@@ -34,29 +32,22 @@ std::string DataFileBesideProgram() {
     return {};
 }
 
-void HeadlessFault(int signal) {
+void HeadlessFault(int signal, void* address) {
     std::printf("\nException detected during headless!\nZSL stack frame is!\n");
     for (DebugStackFrame* frame = g_DebugStackHead; frame; frame = frame->previous) {
         std::printf("%s (line %d)\n", frame->name ? frame->name : "", frame->line + 1);
     }
     if (g_DebugStackHead && g_DebugStackHead->name) std::printf("Failing function is\n%s\n", g_DebugStackHead->name);
-    std::printf("Exception happened code=%08x address=%p\n", static_cast<unsigned>(signal), nullptr);
+    std::printf("Exception happened code=%08x address=%p\n", static_cast<unsigned>(signal),
+                address);
     std::fflush(stdout);
-    _exit(1);
+    HostOs_ExitNow(kHeadlessCrashExitCode);
 }
 
 }  // namespace
 
 void Runner_InstallHeadlessCrashHandlers() {
-    static char alternateStack[64 * 1024];
-    stack_t stack{};
-    stack.ss_sp = alternateStack;
-    stack.ss_size = sizeof alternateStack;
-    sigaltstack(&stack, nullptr);
-    struct sigaction action {};
-    action.sa_handler = HeadlessFault;
-    action.sa_flags = SA_ONSTACK | SA_RESETHAND;
-    for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL}) sigaction(signal, &action, nullptr);
+    HostOs_InstallFaultHandler(HeadlessFault);
 }
 
 int Runner_Main(int argc, char** argv, CompiledGameFiller filler) {
@@ -71,6 +62,15 @@ int Runner_Main(int argc, char** argv, CompiledGameFiller filler) {
         std::string besideProgram = DataFileBesideProgram();
         if (!besideProgram.empty()) g_CommandLine.gameFile = besideProgram;
         CommandLine_Parse(tokens);
+        if (!g_CommandLine.switchWithoutArgument.empty()) {
+            std::fprintf(stderr, "Missing argument for %s\n%s", g_CommandLine.switchWithoutArgument.c_str(),
+                         CommandLine_Usage(argc > 0 ? argv[0] : "").c_str());
+            return kCommandLineUsageExitCode;
+        }
+        // A switch the runner does not know may be the game's own: it stays a parameter.
+        for (const std::string& unknown : g_CommandLine.unknownSwitches) {
+            std::fprintf(stderr, "Ignoring unknown switch %s (the game sees it as a parameter)\n", unknown.c_str());
+        }
         if (g_Headless) Runner_InstallHeadlessCrashHandlers();
         if (g_CommandLine.gameFile && !g_CommandLine.gameFile->empty()) {
             g_CommandLine.gameFile = Platform_FullPath(*g_CommandLine.gameFile);

@@ -5,7 +5,6 @@
 #include "Files/Runner/StartUp.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -63,6 +62,8 @@
 #include "Files/Sprite/Image.h"
 #include "Files/Sprite/SpriteServices.h"
 #include "Files/Variable/Variable_PhysicsGroup.h"
+#include "host/os/Os.h"
+#include "tests/support/RunnerTest.h"
 #include "tools/gamedata/GameData.h"
 
 namespace {
@@ -92,10 +93,11 @@ std::string GameWith(const std::string& options) {
     return "{\"chunks\": [" + chunks + "]}";
 }
 
-class StartedGame : public ::testing::Test {
+class StartedGame : public RunnerTest {
 protected:
     void SetUp() override {
-        m_dir = fs::temp_directory_path() / ("startup_test_" + std::to_string(getpid()) + "_" +
+        RunnerTest::SetUp();
+        m_dir = fs::temp_directory_path() / ("startup_test_" + std::to_string(HostOs_ProcessId()) + "_" +
                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(m_dir);
         fs::create_directories(m_dir / "save");
@@ -150,6 +152,28 @@ protected:
     fs::path m_dir;
     bool m_started = false;
 };
+
+// What a game draws through is installed by pre-start, before the game file's header registers
+// the built-in groups; the camera built-ins are entered there too.
+TEST(PreStart, InstallsTheDrawingServicesAndEntersTheCameraBuiltins) {
+    const DrawServices savedDraw = g_DrawServices;
+    const GRServices savedGR = g_GRServices;
+    g_DrawServices.spriteDraw = nullptr;
+    g_DrawServices.setSurfaceTarget = nullptr;
+    g_GRServices.freeAllSurfaces = nullptr;
+    Function_FreeAll();
+
+    ASSERT_TRUE(Runner_PreStart());
+    EXPECT_NE(g_DrawServices.spriteDraw, nullptr);
+    EXPECT_EQ(g_DrawServices.setSurfaceTarget, &Surface_SetTargetExt);
+    EXPECT_EQ(g_GRServices.freeAllSurfaces, &Surface_FreeAll);
+    int32_t index = -1;
+    EXPECT_TRUE(Function_Find("camera_create", &index));
+
+    Function_FreeAll();
+    g_DrawServices = savedDraw;
+    g_GRServices = savedGR;
+}
 
 // ---- the built-in names ------------------------------------------------------------------------
 

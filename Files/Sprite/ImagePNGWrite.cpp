@@ -1,6 +1,6 @@
-// Writing 32-bit images as 8-bit RGBA PNG files for the save built-ins. The file is written beside
-// its target and renamed into place only when complete, so a failed save never destroys an older file
-// of the same name.
+// Writing 32-bit images as 8-bit RGBA PNG files for the save built-ins. The image is encoded in
+// memory and replaces its target as a whole (written beside it and renamed into place), so a failed
+// save never destroys an older file of the same name; a target in the save area is confined to it.
 
 #include "Files/Sprite/Image.h"
 
@@ -10,12 +10,8 @@
 
 #include <png.h>
 
-#include <cerrno>
 #include <csetjmp>
-#include <cstdio>
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 ImageSavePathResolver g_ImageResolveSavePath = LoadSave_ResolveSavePath;
 
@@ -26,8 +22,7 @@ constexpr int kSavePathCapacity = 2048;
 
 // Everything the error path must release, kept outside the frame that longjmp restores.
 struct WriteJob {
-    FILE* file = nullptr;
-    bool writeFailed = false;
+    std::string bytes;
     png_structp png = nullptr;
     png_infop info = nullptr;
     png_bytep* rows = nullptr;
@@ -35,10 +30,7 @@ struct WriteJob {
 
 void WriteToFile(png_structp png, png_bytep data, png_size_t length) {
     auto* job = static_cast<WriteJob*>(png_get_io_ptr(png));
-    if (std::fwrite(data, 1, length, job->file) != length) {
-        job->writeFailed = true;
-        png_error(png, "write failed");
-    }
+    job->bytes.append(reinterpret_cast<const char*>(data), length);
 }
 
 void FlushNothing(png_structp) {}
@@ -91,26 +83,19 @@ bool EncodeTo(WriteJob* job, const uint8_t* pixels, int width, int height) {
 
 bool Image_WritePNGToPath(const char* path, const uint8_t* pixels, int width, int height) {
     if (!path || !*path) return false;
-    std::error_code ignored;
-    std::filesystem::path target(path);
-    if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), ignored);
-
-    std::string temporary = std::string(path) + ".part";
+    const std::string target(path);
+    File_CreateDirectoriesForPath(target);
     auto* job = new WriteJob();
-    job->file = std::fopen(temporary.c_str(), "wb");
-    if (!job->file) {
-        delete job;
-        return false;
-    }
     bool written = pixels && width > 0 && height > 0 && EncodeTo(job, pixels, width, height);
     if (job->png) png_destroy_write_struct(&job->png, job->info ? &job->info : nullptr);
     MemoryManager::Free(job->rows);
-    if (std::fclose(job->file) != 0) written = false;
+    if (written) {
+        HostFsReplacement replacement;
+        written = replacement.Begin(LoadSave_PlaceOf(target)) && replacement.Write(job->bytes.data(), job->bytes.size()) &&
+                  replacement.Commit();
+    }
     delete job;
-
-    if (written && std::rename(temporary.c_str(), path) == 0) return true;
-    std::remove(temporary.c_str());
-    return false;
+    return written;
 }
 
 bool write_png_file(const char* fileName, const uint8_t* pixels, int width, int height) {

@@ -81,6 +81,12 @@ bool TimeLine_Load(ChunkReader& chunk, const GameFileInfo&) {
     TimeLine_Free();
     std::vector<TimeLineChunkEntry> entries;
     if (!TimeLine_ParseChunk(chunk, entries)) return false;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        for (const TimeLineMomentRecord& moment : entries[i].moments) {
+            const std::string place = "step " + std::to_string(moment.step) + " of timeline " + std::to_string(i);
+            if (!GameFile_CheckCodeIndex(chunk, moment.codeIndex, CompiledKind::Code, place.c_str())) return false;
+        }
+    }
     std::vector<TimeLineSlot>& table = Table();
     table.resize(entries.size());
     for (size_t i = 0; i < entries.size(); ++i) {

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include "Platform/Thread.h"
 #include "Platform/Timing.h"
 
 namespace {
@@ -13,7 +14,7 @@ namespace {
 class TestSeamsTest : public ::testing::Test {
 protected:
     void TearDown() override {
-        for (const char* name : {"RUNNER_TEST_CLOCK", "RUNNER_TEST_SEED", "RUNNER_TEST_FRAMES"}) unsetenv(name);
+        for (const char* name : {"RUNNER_TEST_CLOCK", "RUNNER_TEST_SEED", "RUNNER_TEST_FRAMES", "RUNNER_TEST_AUDIO"}) unsetenv(name);
         HostTestSeams_Reload();
     }
 };
@@ -64,6 +65,24 @@ TEST_F(TestSeamsTest, FixedClockMovesOnlyBySleepsAndAtLeastAFramePerFrame) {
     EXPECT_EQ(Timing_Time(), start + 36666);
 }
 
+int32_t SleepOnWorker(Thread* thread) {
+    Timing_Sleep(thread->argument);
+    return 0;
+}
+
+TEST_F(TestSeamsTest, FixedClockIgnoresTheSleepsOfWorkerThreads) {
+    // Game time is the main loop's; a worker (the collector's pacing) must not move it.
+    setenv("RUNNER_TEST_CLOCK", "fixed", 1);
+    HostTestSeams_Reload();
+    int64_t start = Timing_Time();
+    Thread worker;
+    ASSERT_TRUE(worker.Start(SleepOnWorker, 2000, "Sleeper", THREAD_PRIORITY_NORMAL_KIND));
+    worker.WaitForExit();
+    EXPECT_EQ(Timing_Time(), start);
+    Timing_Sleep(500);
+    EXPECT_EQ(Timing_Time(), start + 500);
+}
+
 TEST_F(TestSeamsTest, FrameLimitEndsOnTheLastFrame) {
     setenv("RUNNER_TEST_FRAMES", "3", 1);
     HostTestSeams_Reload();
@@ -71,6 +90,27 @@ TEST_F(TestSeamsTest, FrameLimitEndsOnTheLastFrame) {
     EXPECT_FALSE(HostTestSeams_FrameDone(60));
     EXPECT_TRUE(HostTestSeams_FrameDone(60));
     EXPECT_EQ(HostTestSeams_FrameCount(), 3);
+}
+
+TEST_F(TestSeamsTest, AudioSeamNamesTheNullOrAWavFileDevice) {
+    struct Case {
+        const char* value;
+        HostAudioSeam audio;
+        const char* file;
+    };
+    const Case cases[] = {
+        {nullptr, HostAudioSeam::Device, ""},
+        {"null", HostAudioSeam::Null, ""},
+        {"wav:/tmp/out.wav", HostAudioSeam::WavFile, "/tmp/out.wav"},
+        {"wav:", HostAudioSeam::Device, ""},
+        {"speakers", HostAudioSeam::Device, ""},
+    };
+    for (const Case& c : cases) {
+        if (c.value) setenv("RUNNER_TEST_AUDIO", c.value, 1); else unsetenv("RUNNER_TEST_AUDIO");
+        HostTestSeams_Reload();
+        EXPECT_EQ(HostTestSeams_Get().audio, c.audio) << (c.value ? c.value : "unset");
+        EXPECT_EQ(HostTestSeams_Get().audioFile, c.file);
+    }
 }
 
 }  // namespace

@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdarg>
 #include <cstdio>
@@ -16,6 +14,7 @@
 
 #include "Files/Base/Console.h"
 #include "Files/File/LoadSave.h"
+#include "host/fs/HostFiles.h"
 
 class CapturingConsole : public tagIConsole {
 public:
@@ -33,8 +32,8 @@ public:
 class SandboxTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/storage-test-XXXXXX";
-        root = mkdtemp(pattern);
+        root = HostFs_MakeUniqueFolder("/tmp/storage-test-");
+        ASSERT_FALSE(root.empty());
         game = root + "/game";
         dataHome = root + "/data";
         std::filesystem::create_directories(game);

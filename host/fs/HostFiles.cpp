@@ -1,0 +1,417 @@
+#include "host/fs/HostFiles.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <fnmatch.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <random>
+
+namespace {
+
+constexpr int kMaxLinks = 40;       // as the system allows on one path
+constexpr int kMaxSweepDepth = 64;  // folders below the save area that the sweep visits
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd = -1) : m_fd(fd) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    Descriptor(Descriptor&& other) noexcept : m_fd(other.Release()) {}
+    Descriptor& operator=(Descriptor&& other) noexcept {
+        if (this != &other) {
+            Reset();
+            m_fd = other.Release();
+        }
+        return *this;
+    }
+    ~Descriptor() { Reset(); }
+    int Get() const { return m_fd; }
+    int Release() {
+        int fd = m_fd;
+        m_fd = -1;
+        return fd;
+    }
+    void Reset() {
+        if (m_fd >= 0) close(m_fd);
+        m_fd = -1;
+    }
+
+private:
+    int m_fd;
+};
+
+// A place resolved down to the folder that holds its last component. Unconfined places keep
+// their whole path as the name, relative to the current folder's descriptor.
+struct Resolved {
+    bool ok = false;
+    int error = 0;
+    bool confined = false;
+    Descriptor folder;
+    std::string name;
+
+    int At() const { return confined ? folder.Get() : AT_FDCWD; }
+    int OpenFlags() const { return confined ? O_NOFOLLOW : 0; }
+    int StatFlags() const { return confined ? AT_SYMLINK_NOFOLLOW : 0; }
+};
+
+void AppendParts(std::deque<std::string>& parts, const std::string& path, bool front) {
+    std::vector<std::string> found;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t slash = path.find('/', start);
+        if (slash == std::string::npos) slash = path.size();
+        std::string part = path.substr(start, slash - start);
+        if (!part.empty() && part != ".") found.push_back(std::move(part));
+        start = slash + 1;
+    }
+    if (front) {
+        parts.insert(parts.begin(), found.begin(), found.end());
+    } else {
+        parts.insert(parts.end(), found.begin(), found.end());
+    }
+}
+
+Resolved Failed(int error) {
+    Resolved r;
+    r.error = error;
+    return r;
+}
+
+// Walks the place one component at a time from its root. followLast: a link in the last
+// component is followed (still inside the root); linksAllowed: any link at all refuses the place.
+Resolved Resolve(const HostFsPlace& place, bool followLast, bool linksAllowed = true) {
+    if (place.root.empty()) {
+        Resolved r;
+        r.ok = !place.path.empty();
+        r.error = r.ok ? 0 : ENOENT;
+        r.name = place.path;
+        return r;
+    }
+    std::string root = place.root;
+    while (root.size() > 1 && root.back() == '/') root.pop_back();
+    const bool below = place.path.size() > root.size() && place.path.compare(0, root.size(), root) == 0 &&
+                       (root == "/" || place.path[root.size()] == '/');
+    if (!below) return Failed(EINVAL);
+
+    std::deque<std::string> parts;
+    AppendParts(parts, place.path.substr(root.size()), false);
+    if (parts.empty()) return Failed(EINVAL);
+
+    std::vector<Descriptor> folders;
+    folders.emplace_back(open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (folders.back().Get() < 0) return Failed(errno);
+
+    Resolved r;
+    int links = 0;
+    while (!parts.empty()) {
+        std::string part = std::move(parts.front());
+        parts.pop_front();
+        if (part == "..") {
+            if (folders.size() == 1) return Failed(EXDEV);
+            folders.pop_back();
+            continue;
+        }
+        const bool last = parts.empty();
+        const int top = folders.back().Get();
+        if (last && !followLast) {
+            r.name = part;
+            break;
+        }
+        struct stat info {};
+        if (fstatat(top, part.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno == ENOENT && last) {
+                r.name = part;
+                break;
+            }
+            return Failed(errno);
+        }
+        if (S_ISLNK(info.st_mode)) {
+            if (!linksAllowed || ++links > kMaxLinks) return Failed(ELOOP);
+            std::vector<char> target(static_cast<size_t>(info.st_size > 0 ? info.st_size : 255) + 2);
+            const ssize_t length = readlinkat(top, part.c_str(), target.data(), target.size() - 1);
+            if (length <= 0 || static_cast<size_t>(length) >= target.size() - 1) return Failed(ELOOP);
+            const std::string text(target.data(), static_cast<size_t>(length));
+            if (text[0] == '/') return Failed(EXDEV);
+            AppendParts(parts, text, true);
+            continue;
+        }
+        if (last) {
+            r.name = part;
+            break;
+        }
+        if (!S_ISDIR(info.st_mode)) return Failed(ENOTDIR);
+        Descriptor next(openat(top, part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (next.Get() < 0) return Failed(errno);
+        folders.push_back(std::move(next));
+    }
+    // A path that ends in ".." or in a link to a folder names the folder reached.
+    if (r.name.empty()) r.name = ".";
+    r.ok = true;
+    r.confined = true;
+    r.folder = std::move(folders.back());
+    return r;
+}
+
+bool StatResolved(const Resolved& r, struct stat& info) {
+    return r.ok && fstatat(r.At(), r.name.c_str(), &info, r.StatFlags()) == 0;
+}
+
+mode_t NewFileMode() {
+    static const mode_t mode = [] {
+        mode_t mask = umask(0);
+        umask(mask);
+        return static_cast<mode_t>(0666 & ~mask);
+    }();
+    return mode;
+}
+
+std::string TemporarySuffix() {
+    static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937 generator{std::random_device{}()};
+    std::uniform_int_distribution<int> pick(0, static_cast<int>(sizeof kLetters) - 2);
+    std::string suffix = ".tmp";
+    for (int i = 0; i < 6; ++i) suffix += kLetters[pick(generator)];
+    return suffix;
+}
+
+// Deletes everything inside an open folder, never following links; false at the first failure.
+bool DeleteContents(int folder) {
+    DIR* dir = fdopendir(dup(folder));
+    if (!dir) return false;
+    bool ok = true;
+    while (ok) {
+        dirent* entry = readdir(dir);
+        if (!entry) break;
+        const char* name = entry->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+        struct stat info {};
+        if (fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+            ok = false;
+        } else if (S_ISDIR(info.st_mode)) {
+            Descriptor child(openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            ok = child.Get() >= 0 && DeleteContents(child.Get()) && unlinkat(folder, name, AT_REMOVEDIR) == 0;
+        } else {
+            ok = unlinkat(folder, name, 0) == 0;
+        }
+    }
+    closedir(dir);
+    return ok;
+}
+
+int SweepTemporaries(int folder, int depth) {
+    DIR* dir = fdopendir(dup(folder));
+    if (!dir) return 0;
+    int removed = 0;
+    while (dirent* entry = readdir(dir)) {
+        const char* name = entry->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+        struct stat info {};
+        if (fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (S_ISDIR(info.st_mode) && depth < kMaxSweepDepth) {
+            Descriptor child(openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (child.Get() >= 0) removed += SweepTemporaries(child.Get(), depth + 1);
+        } else if (S_ISREG(info.st_mode) && HostFs_IsTemporaryName(name) && unlinkat(folder, name, 0) == 0) {
+            ++removed;
+        }
+    }
+    closedir(dir);
+    return removed;
+}
+
+}  // namespace
+
+HostFsInfo HostFs_Stat(const HostFsPlace& place) {
+    HostFsInfo result;
+    const Resolved r = Resolve(place, true);
+    struct stat info {};
+    if (!StatResolved(r, info)) return result;
+    result.kind = S_ISREG(info.st_mode)   ? HostFsKind::File
+                  : S_ISDIR(info.st_mode) ? HostFsKind::Folder
+                                          : HostFsKind::Other;
+    result.size = static_cast<uint64_t>(info.st_size);
+    result.writable = faccessat(r.At(), r.name.c_str(), W_OK, r.StatFlags()) == 0;
+    return result;
+}
+
+bool HostFs_CanRead(const HostFsPlace& place) {
+    const Resolved r = Resolve(place, true);
+    if (!r.ok) return false;
+    // Non-blocking, so that asking about a pipe does not wait for a writer.
+    Descriptor file(openat(r.At(), r.name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | r.OpenFlags()));
+    struct stat info {};
+    return file.Get() >= 0 && fstat(file.Get(), &info) == 0 && !S_ISDIR(info.st_mode);
+}
+
+bool HostFs_ReadFile(const HostFsPlace& place, std::string& out) {
+    const Resolved r = Resolve(place, true);
+    if (!r.ok) return false;
+    Descriptor file(openat(r.At(), r.name.c_str(), O_RDONLY | O_CLOEXEC | r.OpenFlags()));
+    struct stat info {};
+    if (file.Get() < 0 || fstat(file.Get(), &info) != 0 || S_ISDIR(info.st_mode)) return false;
+    std::string bytes;
+    if (S_ISREG(info.st_mode) && info.st_size > 0) bytes.reserve(static_cast<size_t>(info.st_size));
+    char chunk[65536];
+    while (true) {
+        const ssize_t got = read(file.Get(), chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return false;
+        if (got == 0) break;
+        bytes.append(chunk, static_cast<size_t>(got));
+    }
+    out = std::move(bytes);
+    return true;
+}
+
+HostFsReplacement::~HostFsReplacement() { Abort(); }
+
+bool HostFsReplacement::Fail(int error) {
+    m_error = std::strerror(error);
+    Abort();
+    return false;
+}
+
+bool HostFsReplacement::Begin(const HostFsPlace& place) {
+    Abort();
+    m_error.clear();
+    Resolved r = Resolve(place, true);
+    if (!r.ok) return Fail(r.error);
+    if (r.name == "." || (!r.confined && r.name.back() == '/')) return Fail(EISDIR);
+    m_folder = r.confined ? r.folder.Release() : AT_FDCWD;
+    m_name = r.name;
+    struct stat old {};
+    const mode_t mode =
+        fstatat(m_folder, m_name.c_str(), &old, r.StatFlags()) == 0 ? (old.st_mode & 07777) : NewFileMode();
+    for (int attempt = 0; attempt < 100 && m_file < 0; ++attempt) {
+        m_temporary = m_name + TemporarySuffix();
+        m_file = openat(m_folder, m_temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (m_file < 0 && errno != EEXIST) break;
+    }
+    if (m_file < 0) {
+        const int error = errno;
+        m_temporary.clear();
+        return Fail(error);
+    }
+    if (fchmod(m_file, mode) != 0) return Fail(errno);
+    return true;
+}
+
+bool HostFsReplacement::Write(const void* data, size_t size) {
+    if (m_file < 0) return false;
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    while (size > 0) {
+        const ssize_t written = write(m_file, bytes, size);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return Fail(errno);
+        }
+        bytes += written;
+        size -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
+bool HostFsReplacement::Commit() {
+    if (m_file < 0) return false;
+    if (fsync(m_file) != 0) return Fail(errno);
+    const int file = m_file;
+    m_file = -1;
+    if (close(file) != 0) return Fail(errno);
+    if (renameat(m_folder, m_temporary.c_str(), m_folder, m_name.c_str()) != 0) return Fail(errno);
+    m_temporary.clear();
+    Abort();
+    return true;
+}
+
+void HostFsReplacement::Abort() {
+    if (m_file >= 0) close(m_file);
+    m_file = -1;
+    if (!m_temporary.empty()) unlinkat(m_folder, m_temporary.c_str(), 0);
+    m_temporary.clear();
+    if (m_folder >= 0) close(m_folder);
+    m_folder = -1;
+}
+
+bool HostFs_MakeFolder(const HostFsPlace& place) {
+    const Resolved r = Resolve(place, true);
+    if (!r.ok) return false;
+    if (mkdirat(r.At(), r.name.c_str(), 0777) == 0) return true;
+    struct stat info {};
+    return errno == EEXIST && StatResolved(r, info) && S_ISDIR(info.st_mode);
+}
+
+bool HostFs_RemoveFile(const HostFsPlace& place) {
+    const Resolved r = Resolve(place, false);
+    return r.ok && r.name != "." && unlinkat(r.At(), r.name.c_str(), 0) == 0;
+}
+
+bool HostFs_Rename(const HostFsPlace& from, const HostFsPlace& to) {
+    const Resolved source = Resolve(from, false);
+    const Resolved target = Resolve(to, false);
+    return source.ok && target.ok && source.name != "." && target.name != "." &&
+           renameat(source.At(), source.name.c_str(), target.At(), target.name.c_str()) == 0;
+}
+
+bool HostFs_RemoveTree(const HostFsPlace& place) {
+    const Resolved r = Resolve(place.root.empty() ? HostFsPlace{place.path, "/"} : place, false, false);
+    if (!r.ok || r.name == ".") return false;
+    Descriptor folder(openat(r.At(), r.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    return folder.Get() >= 0 && DeleteContents(folder.Get()) && unlinkat(r.At(), r.name.c_str(), AT_REMOVEDIR) == 0;
+}
+
+bool HostFs_ListFolder(const HostFsPlace& place, std::vector<std::string>& names) {
+    const Resolved r = Resolve(place, true);
+    if (!r.ok) return false;
+    DIR* dir = nullptr;
+    const int fd = openat(r.At(), r.name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | r.OpenFlags());
+    if (fd < 0 || !(dir = fdopendir(fd))) {
+        if (fd >= 0) close(fd);
+        return false;
+    }
+    while (dirent* entry = readdir(dir)) {
+        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+        names.emplace_back(entry->d_name);
+    }
+    closedir(dir);
+    return true;
+}
+
+bool HostFs_MatchesMask(const std::string& mask, const std::string& name) {
+    return fnmatch(mask.c_str(), name.c_str(), FNM_CASEFOLD) == 0;
+}
+
+bool HostFs_IsTemporaryName(const std::string& name) {
+    constexpr size_t kSuffix = 10;  // ".tmp" and six letters or digits
+    if (name.size() <= kSuffix) return false;
+    const size_t at = name.size() - kSuffix;
+    if (name.compare(at, 4, ".tmp") != 0) return false;
+    for (size_t i = at + 4; i < name.size(); ++i) {
+        const char c = name[i];
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return false;
+    }
+    return true;
+}
+
+int HostFs_RemoveStaleTemporaries(const std::string& folder) {
+    Descriptor dir(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return dir.Get() >= 0 ? SweepTemporaries(dir.Get(), 0) : 0;
+}
+
+std::string HostFs_CurrentFolder() {
+    std::vector<char> buffer(4096);
+    while (!getcwd(buffer.data(), buffer.size())) {
+        if (errno != ERANGE || buffer.size() > (1u << 20)) return "/";
+        buffer.resize(buffer.size() * 2);
+    }
+    return buffer.data();
+}
+
+std::string HostFs_MakeUniqueFolder(const std::string& prefix) {
+    std::string pattern = prefix + "XXXXXX";
+    return mkdtemp(pattern.data()) ? pattern : std::string();
+}

@@ -1,0 +1,175 @@
+// test-label: storage
+#include "host/fs/HostFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class HostFilesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        top = HostFs_MakeUniqueFolder("/tmp/host-files-test-");
+        ASSERT_FALSE(top.empty());
+        area = top + "/area";
+        outside = top + "/outside";
+        Write(outside + "/secret.txt", "secret");
+        Write(area + "/a.txt", "a");
+        fs::create_directories(area + "/sub/deeper");
+        // Links that stay inside.
+        fs::create_symlink("a.txt", area + "/same");
+        fs::create_symlink("../a.txt", area + "/sub/up");
+        fs::create_directory_symlink(".", area + "/self");
+        fs::create_directory_symlink("sub", area + "/subalias");
+        // Links that lead out.
+        fs::create_symlink(outside + "/secret.txt", area + "/absolute");
+        fs::create_symlink("../outside/secret.txt", area + "/climb");
+        fs::create_symlink("../../outside/secret.txt", area + "/sub/climb");
+        fs::create_directory_symlink(outside, area + "/door");
+        fs::create_directory_symlink("sub/../../outside", area + "/winding");
+        fs::create_symlink("loop", area + "/loop");
+    }
+    void TearDown() override { fs::remove_all(top); }
+
+    static void Write(const std::string& path, const std::string& bytes) {
+        fs::create_directories(fs::path(path).parent_path());
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
+    static std::string Read(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream all;
+        all << in.rdbuf();
+        return all.str();
+    }
+    HostFsPlace In(const std::string& relative) const { return {area + "/" + relative, area}; }
+
+    std::string top, area, outside;
+};
+
+TEST_F(HostFilesTest, ConfinedPlacesFollowOnlyLinksThatStayInside) {
+    const struct {
+        const char* relative;
+        const char* expected;  // nullptr: refused
+    } cases[] = {
+        {"a.txt", "a"},
+        {"same", "a"},
+        {"sub/up", "a"},
+        {"self/self/a.txt", "a"},
+        {"subalias/../a.txt", "a"},
+        {"sub/deeper/../../a.txt", "a"},
+        {"absolute", nullptr},
+        {"climb", nullptr},
+        {"sub/climb", nullptr},
+        {"door/secret.txt", nullptr},
+        {"winding/secret.txt", nullptr},
+        {"sub/../../outside/secret.txt", nullptr},
+        {"loop", nullptr},
+        {"missing.txt", nullptr},
+        {"a.txt/x", nullptr},
+    };
+    for (const auto& c : cases) {
+        std::string bytes = "unchanged";
+        const bool read = HostFs_ReadFile(In(c.relative), bytes);
+        EXPECT_EQ(read, c.expected != nullptr) << c.relative;
+        EXPECT_EQ(bytes, c.expected ? c.expected : "unchanged") << c.relative;
+        EXPECT_EQ(HostFs_CanRead(In(c.relative)), c.expected != nullptr) << c.relative;
+        EXPECT_EQ(HostFs_Stat(In(c.relative)).kind, c.expected ? HostFsKind::File : HostFsKind::Missing)
+            << c.relative;
+    }
+    // Without a root the same paths are the system's: the links are followed (this is the bundle).
+    std::string bytes;
+    EXPECT_TRUE(HostFs_ReadFile({area + "/door/secret.txt", ""}, bytes));
+    EXPECT_EQ(bytes, "secret");
+    // The root itself is not a confined place; a place outside its root is refused.
+    EXPECT_FALSE(HostFs_ReadFile({area, area}, bytes));
+    EXPECT_FALSE(HostFs_ReadFile({outside + "/secret.txt", area}, bytes));
+}
+
+TEST_F(HostFilesTest, ChangesThroughLinksOutAreRefusedAndLeaveNoTrace) {
+    const std::string tooFar = outside + "/made";
+    HostFsReplacement replacement;
+    EXPECT_FALSE(replacement.Begin(In("door/new.txt")));
+    EXPECT_FALSE(replacement.Begin(In("absolute")));
+    EXPECT_FALSE(replacement.Error().empty());
+    EXPECT_FALSE(HostFs_MakeFolder(In("door/made")));
+    EXPECT_FALSE(HostFs_MakeFolder(In("winding/made")));
+    EXPECT_FALSE(HostFs_Rename(In("a.txt"), In("door/a.txt")));
+    EXPECT_FALSE(HostFs_Rename(In("door/secret.txt"), In("stolen.txt")));
+    EXPECT_FALSE(HostFs_RemoveFile(In("door/secret.txt")));
+    EXPECT_FALSE(HostFs_RemoveTree(In("door")));
+    EXPECT_FALSE(HostFs_RemoveTree(In("self")));
+    std::vector<std::string> names;
+    EXPECT_FALSE(HostFs_ListFolder(In("door"), names));
+    EXPECT_TRUE(names.empty());
+
+    std::vector<std::string> left;
+    for (const auto& entry : fs::recursive_directory_iterator(outside)) left.push_back(entry.path().string());
+    EXPECT_EQ(left, std::vector<std::string>{outside + "/secret.txt"});
+    EXPECT_EQ(Read(outside + "/secret.txt"), "secret");
+    EXPECT_EQ(Read(area + "/a.txt"), "a");
+
+    // Removing a link removes the link, never its target.
+    EXPECT_TRUE(HostFs_RemoveFile(In("absolute")));
+    EXPECT_FALSE(fs::is_symlink(area + "/absolute"));
+    EXPECT_EQ(Read(outside + "/secret.txt"), "secret");
+}
+
+TEST_F(HostFilesTest, ReplacementKeepsTheOldFileUntilCommitAndItsPermissions) {
+    fs::permissions(area + "/a.txt", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    {
+        HostFsReplacement replacement;
+        ASSERT_TRUE(replacement.Begin(In("sub/up")));  // through a link that stays inside
+        ASSERT_TRUE(replacement.Write("new", 3));
+        EXPECT_EQ(Read(area + "/a.txt"), "a");
+        // Dropped without a commit: the old file stays and no temporary is left.
+    }
+    EXPECT_EQ(Read(area + "/a.txt"), "a");
+    size_t entries = 0;
+    for (const auto& entry : fs::directory_iterator(area)) entries += HostFs_IsTemporaryName(entry.path().filename());
+    EXPECT_EQ(entries, 0u);
+
+    HostFsReplacement replacement;
+    ASSERT_TRUE(replacement.Begin(In("sub/up")));
+    ASSERT_TRUE(replacement.Write("new", 3));
+    ASSERT_TRUE(replacement.Commit());
+    EXPECT_EQ(Read(area + "/a.txt"), "new");
+    EXPECT_TRUE(fs::is_symlink(area + "/sub/up"));
+    EXPECT_EQ(fs::status(area + "/a.txt").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+TEST_F(HostFilesTest, RemoveTreeTakesNoLinkAndNeverTheRoot) {
+    Write(area + "/tree/x/y.txt", "y");
+    fs::create_directory_symlink(outside, area + "/tree/x/out");
+    fs::create_directory_symlink("tree", area + "/treealias");
+    EXPECT_FALSE(HostFs_RemoveTree({area, area}));
+    EXPECT_FALSE(HostFs_RemoveTree(In("tree/..")));
+    EXPECT_FALSE(HostFs_RemoveTree(In("treealias")));  // reached through a link
+    EXPECT_TRUE(fs::exists(area + "/tree/x/y.txt"));
+    EXPECT_TRUE(HostFs_RemoveTree(In("tree")));
+    EXPECT_FALSE(fs::exists(area + "/tree"));
+    EXPECT_EQ(Read(outside + "/secret.txt"), "secret");
+    EXPECT_EQ(Read(area + "/a.txt"), "a");
+}
+
+TEST(HostFiles, TemporaryNamesAndMasks) {
+    const struct {
+        const char* name;
+        bool temporary;
+    } names[] = {
+        {"save.ini.tmpAb12Cd", true}, {"x.tmpzzzzzz", true},   {"x.tmpzzzzz", false},  {".tmpABCDEF", false},
+        {"x.tmpABCDEFG", false},      {"x.tmpAB_DEF", false},  {"x.TMPABCDEF", false}, {"x.tmp", false},
+    };
+    for (const auto& c : names) EXPECT_EQ(HostFs_IsTemporaryName(c.name), c.temporary) << c.name;
+
+    EXPECT_TRUE(HostFs_MatchesMask("*.ini", "Save.INI"));
+    EXPECT_TRUE(HostFs_MatchesMask("slot?.sav", "slot3.sav"));
+    EXPECT_FALSE(HostFs_MatchesMask("*.ini", "save.ini.bak"));
+}
+
+}  // namespace
