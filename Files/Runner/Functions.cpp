@@ -135,6 +135,8 @@ constexpr BuiltinGroupEntry kPlatform[] = {
     {&LayerSprite_Builtins},
     {&LayerInstance_ActivationBuiltins},
     {&Tilemap_Builtins},
+    {&Background_TilesetBuiltins},
+    {&Tilemap_CellBuiltins},
     {&LayerTile_Builtins},
     {&LayerInstance_QueryBuiltins},
     {&ApplicationSurface_Builtins},

@@ -206,8 +206,6 @@ const ExpectedGroup kExpectedGroups[] = {
 // "Physics.." (Physics on Box2D 2.4), "Buffers.." (Buffers and the sounds made from them),
 // "Networking.." (Networking: sockets and the runner's packet framing), and in "Velunor.." the
 // maker's platform names (Platform built-ins: the maker's registration group and unsupported names).
-const char* const kHouseIssue =
-    "The house before it doubles: a host library that owns the platform, built-ins declared in tables, module state that resets, and a first run that a newcomer can follow";
 const char* const kShadersIssue =
     "Game shaders on OpenGL, vertex buffers and the GPU-state built-ins";
 const char* const kShellServicesIssue =
@@ -282,7 +280,7 @@ const std::map<std::string, std::string> kLaterIssues = {
 // them in order. A group that comes in order must leave this list.
 const std::map<std::string, std::string> kOrderLaterIssues = {
     {"Game..", kGroupsIssue}, {"Misc..", kGroupsIssue},
-    {"Resource..", kShellServicesIssue}, {"Velunor..", kHouseIssue},
+    {"Resource..", kShellServicesIssue},
 };
 
 std::string PlainName(const char* entry, bool* wanted, bool newerModel) {
