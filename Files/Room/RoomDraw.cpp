@@ -19,6 +19,7 @@
 #include "Files/Graphics/Surface.h"
 #include "Files/Graphics/Win32/Window.h"
 #include "Files/Graphics/Win32/WindowMapping.h"
+#include "Files/Support/Support_Math.h"
 #include "Files/Graphics_API/WinMetro/Graphics_DisplayM.h"
 #include "Files/Graphics_API/WinMetro/Graphics_FunctionsM.h"
 #include "Files/Graphics_API/WinMetro/StateManagerM.h"
@@ -245,8 +246,9 @@ void DrawView(CRoom* room, int index) {
     if (toSurface) {
         GR_SetViewport(0, 0, Surface_GetWidth(view.surfaceId), Surface_GetHeight(view.surfaceId));
     } else {
-        GR_SetViewport(static_cast<int>(view.portX * portScaleX), static_cast<int>(view.portY * portScaleY),
-                       static_cast<int>(view.portWidth * portScaleX), static_cast<int>(view.portHeight * portScaleY));
+        GR_SetViewport(Math_CoordinateTrunc(view.portX * portScaleX), Math_CoordinateTrunc(view.portY * portScaleY),
+                       Math_CoordinateTrunc(view.portWidth * portScaleX),
+                       Math_CoordinateTrunc(view.portHeight * portScaleY));
     }
     if (newer) {
         g_CameraManager.SetActiveCamera(view.cameraId);
