@@ -30,22 +30,32 @@ CAudioGroup* GroupAt(int32_t index) {
 
 }  // namespace
 
-bool AudioGroup_Load(ChunkReader& chunk) {
-    const bool keep = Audio_IsNewSystem();
-    if (keep) ReleaseConsole->Output("AudioGroup_Load()\n");
+bool AudioGroup_ParseChunk(ChunkReader& chunk, std::vector<const char*>& names) {
     const uint32_t count = chunk.U32(0);
     if (!chunk.CheckCount(4, count, 4, "audio group offsets")) return false;
-    std::vector<CAudioGroup> groups(count);
+    names.assign(count, nullptr);
     for (uint32_t i = 0; i < count; ++i) {
         const uint32_t at = chunk.U32(4 + 4 * i);
         if (at == 0) continue;
         if (!chunk.CheckFileRange(at, 4, "an audio group entry")) return false;
-        const char* name = chunk.Text(chunk.FileU32(at));
+        names[i] = chunk.Text(chunk.FileU32(at));
         if (chunk.Failed()) return false;
-        groups[i].named = name != nullptr;
-        groups[i].name = name ? name : "";
     }
-    if (keep && count > 0) Groups() = std::move(groups);
+    return true;
+}
+
+bool AudioGroup_Load(ChunkReader& chunk) {
+    std::vector<const char*> names;
+    if (!AudioGroup_ParseChunk(chunk, names)) return false;
+    if (!Audio_IsNewSystem()) return true;
+    ReleaseConsole->Output("AudioGroup_Load()\n");
+    if (names.empty()) return true;
+    std::vector<CAudioGroup> groups(names.size());
+    for (size_t i = 0; i < names.size(); ++i) {
+        groups[i].named = names[i] != nullptr;
+        groups[i].name = names[i] ? names[i] : "";
+    }
+    Groups() = std::move(groups);
     return true;
 }
 

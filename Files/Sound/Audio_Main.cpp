@@ -97,68 +97,87 @@ bool Audio_On() { return !Audio_NoAudio() && Audio_IsNewSystem(); }
 
 // ---- game data ----------------------------------------------------------------------------------
 
-bool Audio_Load(ChunkReader& chunk) {
-    // The chunk is checked whichever sound system the game uses; only the audio system keeps it.
-    const bool keep = Audio_IsNewSystem();
-    if (keep) ReleaseConsole->Output("Audio_Load()\n");
+bool Audio_ParseSounds(ChunkReader& chunk, std::vector<SoundChunkEntry>& out) {
     const uint32_t count = chunk.U32(0);
     if (!chunk.CheckCount(4, count, 4, "sound offsets")) return false;
-    if (keep) {
-        for (auto& asset : g_Audio.assets) asset.reset();
-        FreeNames();
-        g_Audio.assets.resize(count);
-        g_Audio.names.assign(count, nullptr);
-    }
+    out.assign(count, SoundChunkEntry{});
     for (uint32_t i = 0; i < count; ++i) {
         const uint32_t at = chunk.U32(4 + 4 * i);
         if (at == 0) continue;
         if (!chunk.CheckFileRange(at, kSoundEntrySize, "a sound entry")) return false;
-        const char* name = chunk.Name(chunk.FileU32(at), "sound name");
-        const int32_t kind = chunk.FileI32(at + 4);
-        const char* fileName = chunk.Text(chunk.FileU32(at + 12));
+        SoundChunkEntry& entry = out[i];
+        entry.present = true;
+        entry.name = chunk.Name(chunk.FileU32(at), "sound name");
+        entry.kind = chunk.FileI32(at + 4);
+        entry.fileName = chunk.Text(chunk.FileU32(at + 12));
         const uint32_t gainBits = chunk.FileU32(at + 20);
-        const int32_t group = chunk.FileI32(at + 28);
-        const int32_t dataIndex = chunk.FileI32(at + 32);
+        std::memcpy(&entry.gain, &gainBits, sizeof(float));
+        entry.group = chunk.FileI32(at + 28);
+        entry.dataIndex = chunk.FileI32(at + 32);
         if (chunk.Failed()) return false;
-        if (!keep) continue;
-        auto asset = std::make_unique<CAudioAsset>();
-        asset->fileName = CopyText(fileName);
-        std::memcpy(&asset->gain, &gainBits, sizeof(float));
-        asset->pitch = 1.0f;
-        asset->group = group;
-        asset->audioDataIndex = dataIndex;
-        ApplyStorageKind(*asset, kind);
-        asset->mixerBuffer = 0;
-        asset->length = -1.0f;
-        g_Audio.assets[i] = std::move(asset);
-        g_Audio.names[i] = CopyText(name);
     }
     return true;
 }
 
-bool Audio_WAVs(ChunkReader& chunk, int32_t group) {
-    const bool keep = Audio_IsNewSystem();
-    if (keep) ReleaseConsole->Output("Audio_WAVs()\n");
+bool Audio_ParseWaves(ChunkReader& chunk, std::vector<WaveChunkEntry>& out) {
     const uint32_t count = chunk.U32(0);
     if (!chunk.CheckCount(4, count, 4, "sound data offsets")) return false;
+    out.assign(count, WaveChunkEntry{});
     // Every entry must lie inside its file, whether or not a sound uses it.
     for (uint32_t k = 0; k < count; ++k) {
         const uint32_t at = chunk.U32(4 + 4 * k);
         if (at == 0) continue;
         if (!chunk.CheckFileRange(at, 4, "a sound data entry")) return false;
-        if (!chunk.CheckFileRange(at + 4, chunk.FileU32(at), "the bytes of a sound data entry")) return false;
+        const uint32_t length = chunk.FileU32(at);
+        if (!chunk.CheckFileRange(at + 4, length, "the bytes of a sound data entry")) return false;
+        out[k] = WaveChunkEntry{at, length};
     }
-    if (!keep) return true;
+    return true;
+}
+
+bool Audio_Load(ChunkReader& chunk) {
+    std::vector<SoundChunkEntry> entries;
+    if (!Audio_ParseSounds(chunk, entries)) return false;
+    // The chunk is checked whichever sound system the game uses; only the audio system keeps it.
+    if (!Audio_IsNewSystem()) return true;
+    ReleaseConsole->Output("Audio_Load()\n");
+    g_Audio.assets.clear();
+    FreeNames();
+    g_Audio.assets.resize(entries.size());
+    g_Audio.names.assign(entries.size(), nullptr);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const SoundChunkEntry& entry = entries[i];
+        if (!entry.present) continue;
+        auto asset = std::make_unique<CAudioAsset>();
+        asset->fileName = CopyText(entry.fileName);
+        asset->gain = entry.gain;
+        asset->pitch = 1.0f;
+        asset->group = entry.group;
+        asset->audioDataIndex = entry.dataIndex;
+        ApplyStorageKind(*asset, entry.kind);
+        asset->mixerBuffer = 0;
+        asset->length = -1.0f;
+        g_Audio.assets[i] = std::move(asset);
+        g_Audio.names[i] = CopyText(entry.name);
+    }
+    return true;
+}
+
+bool Audio_WAVs(ChunkReader& chunk, int32_t group) {
+    std::vector<WaveChunkEntry> waves;
+    if (!Audio_ParseWaves(chunk, waves)) return false;
+    if (!Audio_IsNewSystem()) return true;
+    ReleaseConsole->Output("Audio_WAVs()\n");
     const uint8_t* file = chunk.Chunk().file->Data();
     for (auto& asset : g_Audio.assets) {
         if (!asset) continue;
         if (!AudioGroup_HasGroups()) asset->group = 0;
         if (asset->group != group) continue;
         const int32_t index = asset->audioDataIndex;
-        if (index < 0 || static_cast<uint32_t>(index) >= count) continue;
-        const uint32_t at = chunk.U32(4 + 4 * static_cast<uint32_t>(index));
-        asset->data = at == 0 ? nullptr : file + at;
-        asset->dataLength = at == 0 ? 0 : chunk.FileU32(at);
+        if (index < 0 || static_cast<size_t>(index) >= waves.size()) continue;
+        const WaveChunkEntry& wave = waves[static_cast<size_t>(index)];
+        asset->data = wave.offset == 0 ? nullptr : file + wave.offset;
+        asset->dataLength = wave.length;
     }
     return true;
 }

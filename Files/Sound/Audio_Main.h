@@ -145,11 +145,30 @@ bool Audio_NoAudio();
 bool Audio_IsNewSystem();
 
 // ---- game data ----------------------------------------------------------------------------------
+// One SOND entry as the file holds it (texts point into the file).
+struct SoundChunkEntry {
+    bool present = false;
+    const char* name = nullptr;
+    int32_t kind = 0;  // storage: 0 or below plain, 1 to 100 streamed, 101 compressed, 103 decoded at load
+    const char* fileName = nullptr;
+    float gain = 1.0f;
+    int32_t group = 0;
+    int32_t dataIndex = 0;
+};
+// One AUDO entry: where its u32 length lies in the file (0: none) and that length.
+struct WaveChunkEntry {
+    uint32_t offset = 0;
+    uint32_t length = 0;
+};
+bool Audio_ParseSounds(ChunkReader& chunk, std::vector<SoundChunkEntry>& out);
+bool Audio_ParseWaves(ChunkReader& chunk, std::vector<WaveChunkEntry>& out);
 // The SOND, AUDO and AGRP chunks. Every offset, length and text is checked against the file;
 // a damaged chunk fails the load.
 bool Audio_Load(ChunkReader& chunk);
 bool Audio_WAVs(ChunkReader& chunk, int32_t group);
 bool AudioGroup_Load(ChunkReader& chunk);
+// The AGRP names; a group without a name entry gives null.
+bool AudioGroup_ParseChunk(ChunkReader& chunk, std::vector<const char*>& names);
 // Registers the three chunk receivers.
 void Audio_RegisterChunks();
 
