@@ -15,9 +15,12 @@ class ObjectBuiltins : public ObjectWorld {
 protected:
     void SetUp() override {
         ObjectWorld::SetUp();
-        Function_Object_Register();
-        Function_Event_Register();
-        Function_Alarm_Register();
+        for (BuiltinTable table : {Object_Builtins, Object_LegacyDepthGetter, Object_PropertyBuiltins,
+                                   Object_LegacyDepthSetter, Object_EditBuiltins}) {
+            Function_AddTable(table);
+        }
+        Function_AddTable(Event_Builtins);
+        Function_AddTable(Alarm_Builtins);
     }
     void TearDown() override {
         Function_FreeAll();

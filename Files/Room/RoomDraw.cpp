@@ -11,6 +11,7 @@
 #include "Files/Background/Background.h"
 #include "Files/Base/ErrorReport.h"
 #include "Files/Code/ScriptValue.h"
+#include "Files/Graphics/Camera.h"
 #include "Files/Graphics/CameraManager.h"
 #include "Files/Graphics/GPUState.h"
 #include "Files/Graphics/Graphics_FrontEnd.h"
@@ -18,14 +19,18 @@
 #include "Files/Graphics/Surface.h"
 #include "Files/Graphics/Win32/Window.h"
 #include "Files/Graphics/Win32/WindowMapping.h"
+#include "Files/Support/Support_Math.h"
 #include "Files/Graphics_API/WinMetro/Graphics_DisplayM.h"
 #include "Files/Graphics_API/WinMetro/Graphics_FunctionsM.h"
 #include "Files/Graphics_API/WinMetro/StateManagerM.h"
 #include "Files/Graphics_API/WinMetro/TransformsM.h"
 #include "Files/Graphics_API/WinMetro/VertexBuilderM.h"
 #include "Files/IO/IO_Input.h"
+#include "Files/IO/IO_Services.h"
+#include "Files/IO/IO_VirtualKeys.h"
 #include "Files/Object/EventDispatch.h"
 #include "Files/Object/Instance.h"
+#include "Files/Object/InstanceIterator.h"
 #include "Files/Object/Instance_BBox.h"
 #include "Files/Object/Object.h"
 #include "Files/Room/Room.h"
@@ -213,6 +218,16 @@ void FollowObject(CRoom* room, RoomView& view) {
         FollowAxis(view.viewY, view.viewHeight, y, view.borderY, view.speedY, static_cast<float>(room->height));
 }
 
+// Makes the surface render target 0. A switch that fails (no device, a lost texture) may still
+// have pushed a stack entry; that entry is popped again here, so the caller resets the target
+// exactly when the switch succeeded.
+bool SwitchTarget(int surface) {
+    const int depth = g_Surfaces.stackCount;
+    if (Surface_SetTargetExt(0, surface)) return true;
+    while (g_Surfaces.stackCount > depth) Surface_ResetTarget();
+    return false;
+}
+
 // The camera a view shows, or null.
 CCamera* ViewCamera(const RoomView& view) { return g_CameraManager.GetCamera(view.cameraId); }
 
@@ -221,16 +236,19 @@ void DrawView(CRoom* room, int index) {
     RoomView& view = room->views[index];
     g_RoomDraw.viewCurrent = index;
     const bool newer = NewerModel();
-    const bool toSurface = view.surfaceId != -1 && Surface_Exists(view.surfaceId);
+    bool toSurface = view.surfaceId != -1 && Surface_Exists(view.surfaceId);
     const float portScaleX = g_RoomDraw.portScaleX, portScaleY = g_RoomDraw.portScaleY;
     if (toSurface) {
         VertexBuilder_Flush();
         if (newer) g_CameraManager.SetActiveCamera(view.cameraId);
-        Surface_SetTargetExt(0, view.surfaceId);
+        toSurface = SwitchTarget(view.surfaceId);
+    }
+    if (toSurface) {
         GR_SetViewport(0, 0, Surface_GetWidth(view.surfaceId), Surface_GetHeight(view.surfaceId));
     } else {
-        GR_SetViewport(static_cast<int>(view.portX * portScaleX), static_cast<int>(view.portY * portScaleY),
-                       static_cast<int>(view.portWidth * portScaleX), static_cast<int>(view.portHeight * portScaleY));
+        GR_SetViewport(Math_CoordinateTrunc(view.portX * portScaleX), Math_CoordinateTrunc(view.portY * portScaleY),
+                       Math_CoordinateTrunc(view.portWidth * portScaleX),
+                       Math_CoordinateTrunc(view.portHeight * portScaleY));
     }
     if (newer) {
         g_CameraManager.SetActiveCamera(view.cameraId);
@@ -318,7 +336,7 @@ void DrawRoom() {
 
     // 1-2. The application surface, then the whole window as the target area.
     SizeApplicationSurfaceForFrame();
-    const bool appSurface = g_AppSurface.inUse;
+    const bool appSurfaceInUse = g_AppSurface.inUse;
     GR_SetViewport(0, 0, windowWidth, windowHeight);
     if (newer) {
         DefaultCamera_SetView(0, 0, static_cast<float>(windowWidth), static_cast<float>(windowHeight), 0);
@@ -328,14 +346,15 @@ void DrawRoom() {
     g_RoomDraw.portScaleX = g_RoomDraw.portScaleY = 1.0f;
 
     // 3. Pre-draw; a clear that no event took stays pending until the window pass.
-    const bool clearWanted = room->clearDisplayBuffer && appSurface;
+    const bool clearWanted = room->clearDisplayBuffer && appSurfaceInUse;
     const bool saved3DFlag = g_GRState.mode3D;
     if (newer) g_GRState.mode3D = false;
     bool clearPending = clearWanted && !DrawEvent_PerformPreDraw(WindowArea(), EVENT_DRAW, DRAW_EVENT_PRE, clearWanted);
     if (newer) g_GRState.mode3D = saved3DFlag;
 
-    // 4-6.
-    if (appSurface) Surface_SetTargetExt(0, g_Surfaces.applicationSurface);
+    // 4-6. When the switch fails the frame is drawn straight into the window, as without a surface.
+    const bool appSurface = appSurfaceInUse && SwitchTarget(g_Surfaces.applicationSurface);
+    if (!appSurface) clearPending = false;
     Room_UpdateViews();
     if (!room->layers.list.first) room->SortTiles();
 
@@ -750,6 +769,96 @@ void RoomDraw_InstallServices() {
     g_SurfaceRoomServices.setupCameraView = Camera_SetView;
     g_SurfaceRoomServices.setupDefaultCameraView = DefaultCamera_SetView;
     g_SurfaceRoomServices.restoreGUIProjection = GUI_SetupView;
+}
+
+namespace {
+
+// What the window mapping, the motion built-ins and the cameras read of the current room.
+bool MappingRoom(RoomMappingInfo* out) {
+    CRoom* room = Room_Current();
+    if (!room) return false;
+    out->width = room->width;
+    out->height = room->height;
+    for (int i = 0; i < kRoomViewCount && i < 8; ++i) {
+        out->viewVisible[i] = room->views[i].visible;
+        out->viewSurface[i] = room->views[i].surfaceId;
+    }
+    return true;
+}
+
+// The size set for the GUI layer; -1 where unset, which the virtual keys take as the window's.
+void GuiSize(int* width, int* height) {
+    *width = g_RoomDraw.guiWidth;
+    *height = g_RoomDraw.guiHeight;
+}
+
+// The transform from window positions to GUI positions: the inverse of the GUI layer's.
+void WindowToGui(float matrix[16]) {
+    float forward[16], xscale, yscale, xoffset, yoffset;
+    GUI_ComputeTransform(forward, matrix, &xscale, &yscale, &xoffset, &yoffset);
+}
+
+// A camera follows an instance (an id of 100000 and more) or the first live instance of an object,
+// with its box brought up to date.
+bool FollowTargetPosition(int target, float* x, float* y) {
+    CInstance* found = nullptr;
+    if (target >= 100000) {
+        found = Instance_FindById(target);
+        if (found && !found->IsLive()) found = nullptr;
+    } else {
+        InstanceIterator it;
+        for (it.Init(target, nullptr, nullptr); CInstance* candidate = it.Current(); it.Next()) {
+            if (candidate->IsLive()) {
+                found = candidate;
+                break;
+            }
+        }
+    }
+    if (!found) return false;
+    if (found->instanceFlags & INSTANCE_BBOX_DIRTY) Instance_ComputeBoundingBox(found, true);
+    *x = found->x;
+    *y = found->y;
+    return true;
+}
+
+// Camera scripts run as a plain instance of no object.
+CInstance* CreateCameraScriptInstance() {
+    auto* instance = new CInstance(0, 0, -1, -1, false);
+    instance->objectIndex = -1;
+    instance->object = nullptr;
+    return instance;
+}
+void DestroyCameraScriptInstance(CInstance* instance) { delete instance; }
+
+void RunCameraScript(int script, CInstance* self, CInstance* other) {
+    ScriptValue result;
+    Script_Run(script, self, other, 0, &result, nullptr);
+    ScriptValue_Free(&result);
+}
+
+// The cursor sprite is drawn where the window's mouse is.
+void CursorPosition(int32_t* x, int32_t* y) {
+    *x = Window_GetMouseX();
+    *y = Window_GetMouseY();
+}
+
+int CurrentEventObject() { return g_CurrentEvent.object; }
+void SetCurrentEventObject(int objectIndex) { g_CurrentEvent.object = objectIndex; }
+
+}  // namespace
+
+void RoomDraw_InstallRoomQueries() {
+    g_MappingRoomHook = MappingRoom;
+    g_VirtualKeyGuiSizeHook = GuiSize;
+    g_InputServices.windowToGui = WindowToGui;
+    g_RoomDrawServices.cursorPosition = CursorPosition;
+    CameraServices& cameras = g_CameraServices;
+    cameras.followTargetPosition = FollowTargetPosition;
+    cameras.createScriptInstance = CreateCameraScriptInstance;
+    cameras.destroyScriptInstance = DestroyCameraScriptInstance;
+    cameras.runScript = RunCameraScript;
+    cameras.getEventObject = CurrentEventObject;
+    cameras.setEventObject = SetCurrentEventObject;
 }
 
 void RoomDraw_Reset() {

@@ -32,15 +32,16 @@ std::string DataFileBesideProgram() {
     return {};
 }
 
-void HeadlessFault(int signal) {
+void HeadlessFault(int signal, void* address) {
     std::printf("\nException detected during headless!\nZSL stack frame is!\n");
     for (DebugStackFrame* frame = g_DebugStackHead; frame; frame = frame->previous) {
         std::printf("%s (line %d)\n", frame->name ? frame->name : "", frame->line + 1);
     }
     if (g_DebugStackHead && g_DebugStackHead->name) std::printf("Failing function is\n%s\n", g_DebugStackHead->name);
-    std::printf("Exception happened code=%08x address=%p\n", static_cast<unsigned>(signal), nullptr);
+    std::printf("Exception happened code=%08x address=%p\n", static_cast<unsigned>(signal),
+                address);
     std::fflush(stdout);
-    HostOs_ExitNow(1);
+    HostOs_ExitNow(kHeadlessCrashExitCode);
 }
 
 }  // namespace

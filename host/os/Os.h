@@ -11,7 +11,8 @@ std::string HostOs_ExecutablePath();
 // inside a fault handler.
 [[noreturn]] void HostOs_ExitNow(int code);
 
-// Calls handler(number) on a hardware fault, on a stack of its own so that a stack overflow is
-// caught too. The handler runs once: a fault inside it ends the process the default way.
-using HostFaultHandler = void (*)(int faultNumber);
+// Calls handler(number, address) on a hardware fault, on a stack of its own so that a stack overflow
+// is caught too; address is the faulting memory address (or instruction) the system reports. The
+// handler runs once: a fault inside it ends the process the default way.
+using HostFaultHandler = void (*)(int faultNumber, void* faultAddress);
 void HostOs_InstallFaultHandler(HostFaultHandler handler);

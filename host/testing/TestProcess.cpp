@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -94,4 +95,22 @@ void HostTest_SendOutputToErrors() { dup2(STDERR_FILENO, STDOUT_FILENO); }
 void HostTest_LimitAddressSpace(size_t bytes) {
     rlimit limit{bytes, bytes};
     setrlimit(RLIMIT_AS, &limit);
+}
+
+void* HostTest_AllocAfterGuardPage(size_t* usableBytes) {
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    void* pages = mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (pages == MAP_FAILED) return nullptr;
+    if (mprotect(pages, page, PROT_NONE) != 0) {
+        munmap(pages, 2 * page);
+        return nullptr;
+    }
+    if (usableBytes) *usableBytes = page;
+    return static_cast<char*>(pages) + page;
+}
+
+void HostTest_FreeAfterGuardPage(void* block) {
+    if (!block) return;
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    munmap(static_cast<char*>(block) - page, 2 * page);
 }

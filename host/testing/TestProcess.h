@@ -34,3 +34,8 @@ std::vector<std::string> HostTest_Environment();
 void HostTest_SendOutputToErrors();
 // Caps the address space of this process, so that a large allocation fails.
 void HostTest_LimitAddressSpace(size_t bytes);
+
+// Memory that starts right after a page that cannot be read: reading one byte before the returned
+// address faults. Returns null when the system refuses; release with HostTest_FreeAfterGuardPage.
+void* HostTest_AllocAfterGuardPage(size_t* usableBytes);
+void HostTest_FreeAfterGuardPage(void* block);
