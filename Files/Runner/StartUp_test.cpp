@@ -202,9 +202,11 @@ const ExpectedGroup kExpectedGroups[] = {
 // names above: "HighScore.." and "Gamepad.." (Gamepads and joysticks on SDL2, dialogs, OS information
 // and URLs, the high-score table), "Action.." (The game and misc built-in groups in their order, the
 // action library), "3D.." (3D: immediate primitives and solid shapes, models and the graphics
-// recorder), "Particle.." (Particle types, systems and emitters), "Physics.." (Physics on Box2D 2.4), "Buffers.." (Buffers and the sounds made from them),
-// "Networking.." (Networking: sockets and the runner's packet framing), and in "Velunor.." the
-// maker's platform names (Platform built-ins: the maker's registration group and unsupported names).
+// recorder), "Particle.." (Particle types, systems and emitters), "Physics.." (Physics on Box2D
+// 2.4), "Buffers.." (Buffers and the sounds made from them), "Networking.." (Networking: sockets
+// and the runner's packet framing), and in "Velunor.." the maker's platform names (Platform
+// built-ins: the maker's registration group and unsupported names). "Sound.." is pinned by the
+// ordered name lists of tests/fixtures/builtins/.
 const char* const kShadersIssue =
     "Game shaders on OpenGL, vertex buffers and the GPU-state built-ins";
 const char* const kShellServicesIssue =
