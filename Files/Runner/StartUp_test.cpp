@@ -6,6 +6,13 @@
 #include "Files/Graphics/DrawState.h"
 #include "Files/Graphics/Graphics_FrontEnd.h"
 #include "Files/Graphics/Surface.h"
+#include "Files/Particle/ParticleDraw.h"
+#include "Files/Particle/ParticleServices.h"
+#include "Files/Particle/ParticleSystem.h"
+#include "Files/Room/LayerDraw.h"
+#include "Files/Room/RoomFlow.h"
+#include "Files/Run/FrameLoop.h"
+#include "Files/Runner/RunState.h"
 
 namespace {
 
@@ -25,6 +32,15 @@ TEST(PreStart, InstallsTheDrawingServicesAndEntersTheCameraBuiltins) {
     EXPECT_EQ(g_GRServices.freeAllSurfaces, &Surface_FreeAll);
     int32_t index = -1;
     EXPECT_TRUE(Function_Find("camera_create", &index));
+    // Particle systems are updated by the frame, drawn by the room, made and freed with the game.
+    EXPECT_EQ(g_FrameServices.particlesUpdate, &ParticleSystem_UpdateAll);
+    EXPECT_EQ(g_RunHooks.createParticleTextures, &Particle_CreateShapeTextures);
+    EXPECT_EQ(g_RunHooks.freeParticles, &Particle_Shutdown);
+    EXPECT_NE(g_ParticleDraw.drawSystem, nullptr);
+    EXPECT_NE(g_ParticleDraw.drawAtDepth, nullptr);
+    EXPECT_NE(g_RoomParticleHooks.roomStart, nullptr);
+    EXPECT_NE(g_RoomParticleHooks.roomEnd, nullptr);
+    EXPECT_NE(g_RoomParticleHooks.flushDepths, nullptr);
 
     Function_FreeAll();
     g_DrawServices = savedDraw;
