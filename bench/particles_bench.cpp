@@ -51,7 +51,9 @@ double LowerQuartile(std::vector<double> values) {
 int32_t MakeSprite() {
     const int32_t sprite = Sprite_CreateEmpty();
     std::vector<std::vector<uint32_t>> frames;
-    for (uint32_t colour : {0xFF4080FFu, 0xFF40FF80u, 0xFFFF8040u, 0xFFFFFFFFu}) frames.emplace_back(64, colour);
+    // One frame: a run-time sprite keeps each frame on a texture of its own, which would break the
+    // batch wherever neighbouring particles show different frames (game sprites share pages).
+    frames.emplace_back(64, 0xFF4080FFu);
     sprite_test::MakeFrames(*Sprite_Data(sprite), 8, 8, frames, 4, 4);
     return sprite;
 }
@@ -59,6 +61,7 @@ int32_t MakeSprite() {
 struct Figures {
     int32_t live;
     double updateMs, drawMs;
+    int batches;  // draw calls of the last frame
 };
 
 Figures Run(int32_t population, int32_t sprite) {
@@ -101,21 +104,24 @@ Figures Run(int32_t population, int32_t sprite) {
     }
 
     std::vector<double> update, draw;
+    int batches = 0;
     for (int frame = 0; frame < kFillFrames + kMeasuredFrames; ++frame) {
         Start_Frame();
         const double t0 = ThreadCpuMs();
         ParticleSystem_UpdateAll();
         const double t1 = ThreadCpuMs();
+        const int callsBefore = g_VertexBuilder.drawCalls;
         ParticleSystem_Draw(system);
         VertexBuilder_Flush();
         const double t2 = ThreadCpuMs();
+        batches = g_VertexBuilder.drawCalls - callsBefore;
         End_Frame(false);
         if (frame >= kFillFrames) {
             update.push_back(t1 - t0);
             draw.push_back(t2 - t1);
         }
     }
-    return {ParticleSystem_CountParticles(system), LowerQuartile(update), LowerQuartile(draw)};
+    return {ParticleSystem_CountParticles(system), LowerQuartile(update), LowerQuartile(draw), batches};
 }
 
 }  // namespace
@@ -131,14 +137,14 @@ int main() {
     StateManager_SetRenderState(RS_BlendEnable, 1);
     const int32_t sprite = MakeSprite();
 
-    std::printf("%10s %10s %12s %12s %12s %16s\n", "asked", "live", "update ms", "draw ms", "total ms",
-                "particles / ms");
+    std::printf("%10s %10s %12s %12s %12s %16s %10s\n", "asked", "live", "update ms", "draw ms", "total ms",
+                "particles / ms", "batches");
     bool met = false;
     for (int32_t population : {1000, 10000, 40000}) {
         const Figures f = Run(population, sprite);
         const double total = f.updateMs + f.drawMs;
-        std::printf("%10d %10d %12.3f %12.3f %12.3f %16.0f\n", population, f.live, f.updateMs, f.drawMs, total,
-                    total > 0 ? f.live / total : 0.0);
+        std::printf("%10d %10d %12.3f %12.3f %12.3f %16.0f %10d\n", population, f.live, f.updateMs, f.drawMs, total,
+                    total > 0 ? f.live / total : 0.0, f.batches);
         if (population == 10000) met = total < kTargetMs;
     }
     std::printf("10,000 particles within %.0f ms a frame (a quarter of a 60 Hz frame): %s\n", kTargetMs,
