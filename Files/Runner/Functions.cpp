@@ -26,6 +26,7 @@
 #include "Files/Object/Function_Instance.h"
 #include "Files/Object/Function_Object.h"
 #include "Files/Object/InstanceActivation.h"
+#include "Files/Particle/Function_Particle.h"
 #include "Files/Path/Function_Path.h"
 #include "Files/Room/Function_ApplicationSurface.h"
 #include "Files/Room/Function_Layer.h"
@@ -107,6 +108,12 @@ constexpr BuiltinGroupEntry kInteraction[] = {
     {&Gestures_Builtins, Newer},
 };
 
+constexpr BuiltinGroupEntry kParticle[] = {
+    {&Particle_Builtins},
+    {&Particle_LayerBuiltins, Newer},
+    {&Particle_EmitterBuiltins},
+};
+
 constexpr BuiltinGroupEntry kMisc[] = {
     {&Event_Builtins},
     {&Script_Builtins},
@@ -159,7 +166,7 @@ constexpr BuiltinGroup kGroups[] = {
     {"Resource..", kResource},
     {"Interaction..", kInteraction},
     {"3D..", {}},
-    {"Particle..", {}},
+    {"Particle..", kParticle},
     {"Misc..", kMisc},
     {"DS..", kDs, &DsGrid_UncheckedBuiltins},
     {"Sound..", kSound},

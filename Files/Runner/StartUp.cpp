@@ -49,6 +49,7 @@
 #include "Files/Room/RoomTable.h"
 #include "Files/Language/Language.h"
 #include "Files/Option/Options.h"
+#include "Files/Particle/ParticleServices.h"
 #include "Files/Path/Path_Main.h"
 #include "Files/Path/Path_Table.h"
 #include "Files/Run/FrameLoop.h"
@@ -209,6 +210,8 @@ bool Runner_PreStart() {
     GraphicsDraw_InstallServices();
     RoomFlow_InstallRunHooks();
     RoomFlow_InstallRoomServices();
+    Particle_InstallServices();
+    Particle_ClearAll();
     g_RunHooks.prepareRooms = Room_Prepare;
     g_RunHooks.freeBackgrounds = Background_Shutdown;
     g_RunHooks.freeRooms = Room_Free;
