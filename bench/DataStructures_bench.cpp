@@ -1,13 +1,17 @@
 // Rates of the data structures' hot paths next to the standard containers doing the same work:
-// map insert and lookup by real and by string keys, list append and indexed read.
+// map insert and lookup by real and by string keys, list append and indexed read; then json_decode
+// and json_encode of ever larger objects, whose time per member should not grow with the size.
 #include <chrono>
 #include <cstdio>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "Files/DataStructures/DsCore.h"
+#include "Files/DataStructures/DsJson.h"
 #include "Files/DataStructures/DsList.h"
 #include "Files/DataStructures/DsMap.h"
+#include "Platform/MemoryManager.h"
 
 namespace {
 
@@ -101,6 +105,44 @@ void Lists(int count) {
     Report("list index", count, indexOurs, indexStd);
 }
 
+// An object of `members` members, alternately numbers and strings, as json_decode receives it.
+std::string JsonObjectText(int members) {
+    std::string text = "{";
+    for (int i = 0; i < members; ++i) {
+        text += i ? ", \"member" : " \"member";
+        text += std::to_string(i);
+        text += (i % 2) ? "\": \"text " + std::to_string(i) + "\"" : "\": " + std::to_string(i) + ".5";
+    }
+    text += " }";
+    return text;
+}
+
+// Returns the nanoseconds per member of decoding and of encoding.
+void Json(int members, double* decodePerMember, double* encodePerMember) {
+    const std::string text = JsonObjectText(members);
+    int32_t index = -1;
+    const double decode = Seconds([&] { index = Json_DecodeText(text.c_str()); });
+    char* encoded = nullptr;
+    const double encode = Seconds([&] { DsMap_ToJsonText(index, &encoded); });
+    g_sink = encoded ? static_cast<double>(std::char_traits<char>::length(encoded)) : 0;
+    Mem_Free(encoded);
+    DsMap_Destroy(index);
+    *decodePerMember = decode * 1e9 / members;
+    *encodePerMember = encode * 1e9 / members;
+    std::printf("json_decode / json_encode (%d members)  decode %9.1f ms  %7.1f ns/member   encode %9.1f ms  %7.1f "
+                "ns/member\n",
+                members, decode * 1e3, *decodePerMember, encode * 1e3, *encodePerMember);
+}
+
+void JsonGrowth() {
+    double decodeSmall = 0, encodeSmall = 0, decode = 0, encode = 0;
+    Json(10000, &decodeSmall, &encodeSmall);
+    Json(100000, &decode, &encode);
+    Json(200000, &decode, &encode);
+    std::printf("json time per member at 200000 / at 10000: decode %.2fx  encode %.2fx\n", decode / decodeSmall,
+                encode / encodeSmall);
+}
+
 }  // namespace
 
 int main() {
@@ -108,5 +150,6 @@ int main() {
     for (int count : {1000, 10000, 100000}) MapsByRealKey(count);
     for (int count : {1000, 10000, 100000}) MapsByStringKey(count);
     Lists(1000000);
+    JsonGrowth();
     return 0;
 }

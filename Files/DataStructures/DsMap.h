@@ -4,6 +4,12 @@
 // bucket (hash AND mask), where the hash is CRC-32 of the key without the final inversion. The
 // order scripts see (find first/next, the text form, JSON) is bucket 0 to the last bucket, and
 // within a bucket the order of insertion.
+//
+// The fixed buckets decide that order, but with 256 of them a large map's chains grow long. Beside
+// them every map keeps an index from the full hash to its nodes that doubles as the map grows, so
+// lookup and insert cost the same at any size. Nodes of one hash keep their insertion order in the
+// index too, so both find the same first match. Every change of the nodes goes through the few
+// private functions below, which keep the two in step.
 
 #include <cstdint>
 
@@ -17,11 +23,11 @@ struct DsMapEntry {
 };
 
 struct DsMapNode {
-    DsMapNode* prev;
+    DsMapNode* prev;      // in the bucket's chain
     DsMapNode* next;
-    uint32_t hash;  // the key's hash when the entry was inserted
-    DsMapEntry* entry;
-    DsMapEntry storage;  // the entry lives in its node
+    DsMapNode* sameSlot;  // the next node of the same index slot
+    uint32_t hash;        // the key's hash when the entry was inserted
+    DsMapEntry entry;     // the entry lives in its node
 };
 
 struct DsMapBucket {
@@ -33,6 +39,13 @@ struct DsHash {
     DsMapBucket* buckets;
     int32_t mask;  // bucket count − 1
     int32_t count;
+    // The index: slotCount chains (a power of two, at least count; none while the map is empty).
+    DsMapNode** slots;
+    uint32_t slotCount;
+    uint32_t slotShift;  // 32 − log2(slotCount): the slot is taken from the top bits of a mixed hash
+    // Keys that may compare equal to a key of another hash (numbers, texts holding a NUL byte).
+    // While there are none, a text key's hash decides where it is, without walking the order.
+    int32_t looseKeys;
 };
 
 // The key hash: reals by the 8 bytes of the double, strings by their text, arrays, pointers and
@@ -82,7 +95,7 @@ public:
     template <typename F>
     void ForEach(F&& f) const {
         for (int32_t b = 0; b <= m_hash->mask; ++b) {
-            for (DsMapNode* n = m_hash->buckets[b].first; n; n = n->next) f(*n->entry);
+            for (DsMapNode* n = m_hash->buckets[b].first; n; n = n->next) f(n->entry);
         }
     }
 
@@ -98,6 +111,14 @@ private:
     void Unlink(DsMapNode* node);
     // Frees every node, releasing keys and values without nested destruction.
     void FreeNodes();
+    DsMapNode** SlotOf(uint32_t hash) const;
+    void GrowIndex();
+    // The neighbours of a node in iteration order, across buckets.
+    DsMapNode* NextInOrder(const DsMapNode* node) const;
+    DsMapNode* PreviousInOrder(const DsMapNode* node) const;
+    // The node FindNextAfter / FindPrevious start from: the first in iteration order whose key
+    // compares equal to the key, looked up by hash when that gives the same answer.
+    DsMapNode* FirstEqualInOrder(const ScriptValue& key) const;
 
     DsHash* m_hash;
 };
