@@ -120,10 +120,24 @@ void CDS_Map::GrowIndex() {
     }
 }
 
+namespace {
+// Keys of one kind with the same contents are equal whatever the precision, without the general
+// comparison: the same real (NaN excepted, which equals nothing), the same text.
+bool SameKey(const ScriptValue& stored, const ScriptValue& key) {
+    if (stored.Kind() != key.Kind()) return false;
+    if (stored.Kind() == VALUE_REAL) return stored.real == key.real;
+    if (stored.Kind() != VALUE_STRING) return false;
+    if (stored.str == key.str) return true;
+    if (!stored.str || !key.str || !stored.str->text || !key.str->text) return false;
+    return stored.str->length == key.str->length &&
+           std::memcmp(stored.str->text, key.str->text, static_cast<size_t>(key.str->length)) == 0;
+}
+}  // namespace
+
 DsMapNode* CDS_Map::FindNode(const ScriptValue& key, uint32_t hash) const {
     if (!m_hash->slots) return nullptr;
     for (DsMapNode* n = *SlotOf(hash); n; n = n->sameSlot) {
-        if (n->hash == hash && Ds_Compare(n->entry.key, key) == 0) return n;
+        if (n->hash == hash && (SameKey(n->entry.key, key) || Ds_Compare(n->entry.key, key) == 0)) return n;
     }
     return nullptr;
 }
