@@ -1,13 +1,13 @@
 #include "Platform/MemoryManager.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "Files/Base/Console.h"
 #include "Platform/Bucket.h"
@@ -60,6 +60,22 @@ std::atomic<MemoryFailureCallback> g_failureCallback{nullptr};
 std::atomic<MemoryDialogCallback> g_outOfMemoryDialog{nullptr};
 thread_local size_t t_pendingRequest = 0;  // the size being asked of the heap, for the new handler
 
+// Every guarded block handed out, by the address its caller holds, and every aligned block whose
+// address differs from that of the guarded block under it, with that block. Whether a block is
+// the manager's own is decided here, never by reading the words before an address: for a block of
+// the C library those words are memory the manager does not own. Made on first use and never
+// destroyed, so blocks may still be freed while the program exits.
+struct BlockRegistry {
+    std::unordered_set<const void*> guarded;
+    std::unordered_map<const void*, uint8_t*> aligned;
+};
+
+BlockRegistry& Registry() {
+    alignas(BlockRegistry) static unsigned char storage[sizeof(BlockRegistry)];
+    static BlockRegistry* registry = new (storage) BlockRegistry();
+    return *registry;
+}
+
 uint32_t ReadWord(const void* at) {
     uint32_t word;
     std::memcpy(&word, at, sizeof word);
@@ -68,21 +84,15 @@ uint32_t ReadWord(const void* at) {
 
 void WriteWord(void* at, uint32_t word) { std::memcpy(at, &word, sizeof word); }
 
-bool HasGuardHeader(const void* block) {
-    auto* at = static_cast<const uint8_t*>(block);
-    return ReadWord(at - 24) == kGuardWordA && ReadWord(at - 20) == kGuardWordB;
-}
+bool HasGuardHeader(const void* block) { return Registry().guarded.count(block) != 0; }
 
 uint32_t GuardedSize(const void* block) { return ReadWord(static_cast<const uint8_t*>(block) - 28); }
 
-// The guarded block under an aligned block, or null when the block carries no aligned marker
-// over a guarded one.
+// The guarded block under an aligned block, or null when the block is no aligned block of ours.
 uint8_t* AlignedBase(const void* block) {
-    auto* at = static_cast<const uint8_t*>(block);
-    uint32_t distance = ReadWord(at - 4);
-    if (!(distance & kAlignedDistanceFlag) || ReadWord(at - 8) != kAlignedMarker) return nullptr;
-    auto* base = const_cast<uint8_t*>(at - (distance & ~kAlignedDistanceFlag));
-    return HasGuardHeader(base) ? base : nullptr;
+    const auto& aligned = Registry().aligned;
+    auto found = aligned.find(block);
+    return found == aligned.end() ? nullptr : found->second;
 }
 
 CBucketBase* FindPool(const void* block) {
@@ -139,6 +149,7 @@ void* AllocBlock(size_t size, bool clear) {
     WriteWord(base + 8, kGuardWordA);
     WriteWord(base + 12, kGuardWordB);
     g_guardedBytes += static_cast<uint32_t>(size);
+    Registry().guarded.insert(base + kGuardBytes);
     return base + kGuardBytes;
 }
 
@@ -153,6 +164,7 @@ void ReportFailure(size_t size) {
 
 void FreeGuarded(uint8_t* block) {
     g_guardedBytes -= GuardedSize(block);
+    Registry().guarded.erase(block);
     std::free(block - kGuardBytes);
 }
 
@@ -227,6 +239,7 @@ void* MemoryManager::AllocAligned(size_t size, size_t alignment, const char*, in
     if (aligned != address) {
         WriteWord(result - 8, kAlignedMarker);
         WriteWord(result - 4, static_cast<uint32_t>(aligned - address) | kAlignedDistanceFlag);
+        Registry().aligned.emplace(result, static_cast<uint8_t*>(block));
     }
     if (clear) std::memset(result, 0, size);
     return result;
@@ -264,6 +277,7 @@ void MemoryManager::Free(void* block) {
     if (HasGuardHeader(at)) {
         FreeGuarded(at);
     } else if (uint8_t* base = AlignedBase(at)) {
+        Registry().aligned.erase(at);
         FreeGuarded(base);
     } else {
         std::free(block);

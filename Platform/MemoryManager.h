@@ -4,6 +4,8 @@
 // Requests of up to 512 bytes and of exactly 16384 bytes come from size-class pools (items
 // aligned to their own size); all others from the C heap behind a 32-byte guarded header:
 //   [0] 0, [4] requested size (uint32), [8] 0xDEADC0DE, [12] 0xBAADB00B, [16..31] unused.
+// Which blocks are its own the manager knows from its pool page table and a registry of the
+// guarded and aligned blocks it handed out; it never reads before an address it did not hand out.
 // One re-entrant lock serialises the whole allocator, so every thread may use it.
 
 #include <cstddef>

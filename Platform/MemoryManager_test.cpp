@@ -1,7 +1,6 @@
 #include "Platform/MemoryManager.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <atomic>
 #include <cstdint>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "Platform/Bucket.h"
+#include "host/testing/TestProcess.h"
 
 namespace {
 
@@ -136,6 +136,35 @@ TEST(MemoryManager, ForeignMemoryIsNotOwned) {
     MemoryManager::Free(heap);  // a block without a header goes back to the C heap
 }
 
+// Ownership is never guessed from the bytes before an address: a foreign block whose preceding
+// bytes look like a guard header is still foreign, and asking about a block that starts right
+// after memory that cannot be read reads nothing before it.
+TEST(MemoryManager, OwnershipIsDecidedWithoutReadingBeforeTheBlock) {
+    auto* outer = static_cast<uint8_t*>(std::malloc(256));
+    const uint32_t header[4] = {0, 64, 0xDEADC0DE, 0xBAADB00B};
+    std::memcpy(outer, header, sizeof header);
+    const uint32_t alignedMarker[2] = {0x1234ABCD, 0x80000000u | 32};
+    std::memcpy(outer + 64 - 8, alignedMarker, sizeof alignedMarker);  // "aligned" 32 past outer + 32
+    const long before = GuardedTotal();
+    EXPECT_FALSE(MemoryManager::IsOwnBlock(outer + 32));
+    EXPECT_FALSE(MemoryManager::IsOwnBlock(outer + 64));
+    EXPECT_EQ(GuardedTotal(), before);
+    std::free(outer);
+
+    void* afterGuard = HostTest_AllocAfterGuardPage(nullptr);
+    ASSERT_NE(afterGuard, nullptr);
+    EXPECT_FALSE(MemoryManager::IsOwnBlock(afterGuard));  // would fault on reading the page before
+    HostTest_FreeAfterGuardPage(afterGuard);
+
+    // The manager's own blocks keep their answers.
+    void* guarded = Alloc(1000);
+    void* aligned = MemoryManager::AllocAligned(1000, 256, __FILE__, __LINE__, false);
+    void* pooled = Alloc(100);
+    for (void* own : {guarded, aligned, pooled}) EXPECT_TRUE(MemoryManager::IsOwnBlock(own));
+    for (void* own : {guarded, aligned, pooled}) MemoryManager::Free(own);
+    EXPECT_EQ(GuardedTotal(), before);
+}
+
 std::string g_failureText;
 int g_failureFlag = 0;
 
@@ -158,8 +187,7 @@ TEST(MemoryManager, ImpossibleRequestFailsThroughTheCallback) {
 }
 
 void AllocateBeyondTheAddressSpaceLimit() {
-    rlimit limit{size_t{256} << 20, size_t{256} << 20};
-    setrlimit(RLIMIT_AS, &limit);
+    HostTest_LimitAddressSpace(size_t{256} << 20);
     MemoryManager::Alloc(size_t{1} << 30, __FILE__, __LINE__, false);
 }
 

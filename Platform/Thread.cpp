@@ -1,38 +1,15 @@
 #include "Platform/Thread.h"
 
-#include <pthread.h>
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-#include <ctime>
-#include <sched.h>
 #include <type_traits>
 
-static_assert(std::is_same_v<pthread_t, unsigned long>, "pthread_t is kept as an unsigned long");
+#include "host/os/Thread.h"
+
+static_assert(std::is_same_v<HostThreadHandle, unsigned long>, "the thread handle is kept as an unsigned long");
 
 namespace {
 
 thread_local int t_mainThreadMark = 0;
 thread_local bool t_workerThread = false;
-
-// The name shows in debuggers, profilers and the process's task list. The system keeps at most
-// 15 bytes of it.
-void NameThread(pthread_t id, const char* name) {
-    if (!name || !*name) return;
-    char shortName[16] = {};
-    std::strncpy(shortName, name, sizeof shortName - 1);
-    pthread_setname_np(id, shortName);
-}
-
-// Threads on Linux carry their own nice value; raising it lowers only the calling thread.
-void LowerOwnPriority() {
-    auto tid = static_cast<id_t>(syscall(SYS_gettid));
-    int current = getpriority(PRIO_PROCESS, tid);
-    setpriority(PRIO_PROCESS, tid, current + 1);
-}
 
 }  // namespace
 
@@ -47,7 +24,7 @@ void* Thread::StartRoutine(void* parameter) {
     auto* thread = static_cast<Thread*>(parameter);
     t_mainThreadMark = 0;
     t_workerThread = true;
-    if (thread->m_lowerPriority) LowerOwnPriority();
+    if (thread->m_lowerPriority) HostThread_LowerOwnPriority();
     thread->exitCode = thread->function(thread);
     thread->running = 0;
     return nullptr;
@@ -58,8 +35,8 @@ bool Thread::Start(ThreadFunction body, int32_t arg, const char* name, int prior
     function = body;
     running = 1;
     m_lowerPriority = priorityKind == THREAD_PRIORITY_BELOW_NORMAL_KIND;
-    pthread_t id;
-    int error = pthread_create(&id, nullptr, &Thread::StartRoutine, this);
+    HostThreadHandle id = 0;
+    int error = HostThread_Start(&Thread::StartRoutine, this, &id);
     if (error != 0) {
         lastError = error;
         running = 0;
@@ -67,24 +44,22 @@ bool Thread::Start(ThreadFunction body, int32_t arg, const char* name, int prior
     }
     m_thread = id;
     m_joinable = true;
-    NameThread(id, name);
+    HostThread_SetName(id, name);
     return true;
 }
 
 void Thread::WaitForExit() {
     if (!m_joinable) return;
-    pthread_join(m_thread, nullptr);
+    HostThread_Join(m_thread);
     m_joinable = false;
 }
 
 void Thread_Sleep(int milliseconds) {
     if (milliseconds <= 0) {
-        sched_yield();
+        HostClock_Yield();
         return;
     }
-    timespec duration{milliseconds / 1000, (milliseconds % 1000) * 1000000L};
-    while (clock_nanosleep(CLOCK_MONOTONIC, 0, &duration, &duration) == EINTR) {
-    }
+    HostClock_SleepMilliseconds(milliseconds);
 }
 
 void Thread_MarkMainThread() { t_mainThreadMark = 1; }

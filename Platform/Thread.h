@@ -47,7 +47,7 @@ public:
 private:
     static void* StartRoutine(void* parameter);
 
-    unsigned long m_thread = 0;  // pthread_t
+    unsigned long m_thread = 0;  // the host's thread handle
     bool m_joinable = false;
     bool m_lowerPriority = false;
 };

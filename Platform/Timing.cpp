@@ -1,12 +1,9 @@
 #include "Platform/Timing.h"
 
-#include <sched.h>
-
 #include <atomic>
-#include <cerrno>
-#include <ctime>
 
 #include "Platform/Thread.h"
+#include "host/os/Thread.h"
 #include "host/testing/TestSeams.h"
 
 int Timing_SleepMargin = 10;
@@ -19,17 +16,7 @@ std::atomic<int64_t> g_timerBase{0};
 std::atomic<TimingMessagePump> g_messagePump{nullptr};
 
 // Microseconds of the monotonic clock; never 0, so that 0 can mean "no base yet".
-int64_t MonotonicMicroseconds() {
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<int64_t>(now.tv_sec) * 1000000 + now.tv_nsec / 1000 + 1;
-}
-
-void SleepCoarse(int64_t milliseconds) {
-    timespec duration{static_cast<time_t>(milliseconds / 1000), static_cast<long>(milliseconds % 1000) * 1000000L};
-    while (clock_nanosleep(CLOCK_MONOTONIC, 0, &duration, &duration) == EINTR) {
-    }
-}
+int64_t MonotonicMicroseconds() { return HostClock_Microseconds() + 1; }
 
 }  // namespace
 
@@ -57,7 +44,7 @@ void Timing_Sleep(int64_t microseconds) {
     if (HostTestSeams_Get().fixedClock) {
         // Game time is the main loop's: a worker's wait takes real time and leaves the clock alone.
         if (Thread_IsWorkerThread()) {
-            SleepCoarse((microseconds + 999) / 1000);
+            HostClock_SleepMilliseconds((microseconds + 999) / 1000);
             return;
         }
         HostTestClock_Advance(microseconds);
@@ -70,13 +57,13 @@ void Timing_Sleep(int64_t microseconds) {
 
     int64_t milliseconds = (microseconds - static_cast<int64_t>(Timing_SleepMargin) * 1000) / 1000;
     if (milliseconds < 0) milliseconds = 0;
-    if (milliseconds != 0) SleepCoarse(milliseconds);
+    if (milliseconds != 0) HostClock_SleepMilliseconds(milliseconds);
 
     // The pump runs at least once, so a sleep always lets the window answer its messages.
     for (;;) {
         if (TimingMessagePump pump = g_messagePump.load()) pump();
         int64_t now = Timing_Time();
         if (now < start || now >= end) break;
-        sched_yield();
+        HostClock_Yield();
     }
 }

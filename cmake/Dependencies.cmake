@@ -16,8 +16,14 @@ pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 pkg_check_modules(TREMOR REQUIRED IMPORTED_TARGET vorbisidec ogg)
 find_package(box2d REQUIRED)
 
+# The platform (window, input, GL and its contexts, dynamic loading). Only the host layer compiles
+# against it and links it, privately: everything else reaches the platform through host/.
+add_library(runner_platform INTERFACE)
+target_link_libraries(runner_platform INTERFACE
+  Threads::Threads OpenGL::OpenGL OpenGL::EGL PkgConfig::SDL2 ${CMAKE_DL_LIBS})
+
+# The libraries the runner's areas call themselves.
 add_library(runner_deps INTERFACE)
 target_link_libraries(runner_deps INTERFACE
   Threads::Threads ZLIB::ZLIB PNG::PNG JPEG::JPEG GIF::GIF Freetype::Freetype CURL::libcurl
-  OpenGL::OpenGL OpenGL::EGL PkgConfig::SDL2 PkgConfig::JSONC PkgConfig::PCRE PkgConfig::LIBZIP
-  PkgConfig::TREMOR box2d::box2d ${CMAKE_DL_LIBS})
+  PkgConfig::JSONC PkgConfig::PCRE PkgConfig::LIBZIP PkgConfig::TREMOR box2d::box2d)

@@ -88,6 +88,7 @@ function(runner_add_unit_tests)
   add_library(runner_test_environment OBJECT ${environment_source})
   target_compile_definitions(runner_test_environment PRIVATE
     RUNNER_BUILD_DIR="${CMAKE_BINARY_DIR}" RUNNER_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  target_link_libraries(runner_test_environment PRIVATE runner_lib GTest::gtest)
   if(support_sources)
     add_library(runner_test_support STATIC ${support_sources})
     target_link_libraries(runner_test_support PUBLIC runner_lib GTest::gtest)
@@ -103,13 +104,30 @@ function(runner_add_unit_tests)
     target_compile_definitions(${target} PRIVATE
       RUNNER_BUILD_DIR="${CMAKE_BINARY_DIR}" RUNNER_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
     target_link_libraries(${target} PRIVATE runner_test_support GTest::gtest_main GTest::gmock)
+    # The host layer's own tests drive the platform directly.
+    if(src MATCHES "^${CMAKE_SOURCE_DIR}/host/")
+      target_link_libraries(${target} PRIVATE runner_platform)
+    endif()
     # Libraries that areas offer to tests (the data-file tool's library, a game's code).
     get_property(extra GLOBAL PROPERTY RUNNER_TEST_LIBS)
     if(extra)
       target_link_libraries(${target} PRIVATE ${extra})
     endif()
+    # Every run goes through run-gtest, which fails a program that ends before printing its result.
+    set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/cmake/run-gtest)
+    # The end-to-end cases write their runs into folders named after each case, so a case and the
+    # whole program's run of it must not overlap.
+    set(lock "")
+    if(label STREQUAL "e2e")
+      set(lock RESOURCE_LOCK ${target})
+    endif()
     gtest_discover_tests(${target}
       DISCOVERY_MODE PRE_TEST
-      PROPERTIES LABELS ${label})
+      PROPERTIES LABELS ${label} ${lock})
+    # Besides one process per case, each program runs whole once with its cases shuffled, so that
+    # a case that leaves state behind for the next one shows up.
+    add_test(NAME ${target}.whole
+      COMMAND ${CMAKE_SOURCE_DIR}/cmake/run-gtest $<TARGET_FILE:${target}> --gtest_shuffle)
+    set_tests_properties(${target}.whole PROPERTIES LABELS "${label};whole" ${lock})
   endforeach()
 endfunction()

@@ -234,6 +234,9 @@ void F_BackgroundResidencyMulti(ScriptValue& result, CInstance*, CInstance*, int
     Result_SetReal(result, 0);
 }
 
+}  // namespace
+
+// The two texture queries are rows of the graphics group; the tileset spellings are rows here.
 void F_BackgroundGetTexture(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
     const CBackground* background = BackgroundArg(args);
     if (!background) {
@@ -269,13 +272,7 @@ void F_BackgroundGetUvs(ScriptValue& result, CInstance*, CInstance*, int, Script
                                         entry->w / fullWidth, entry->h / fullHeight});
 }
 
-struct Entry {
-    const char* name;
-    Routine* routine;
-    int argc;
-};
-
-constexpr Entry kBuiltins[] = {
+constexpr BuiltinRow kBackgroundBuiltins[] = {
     {"background_add", F_BackgroundAdd, 3},
     {"background_add", F_BackgroundAdd, 4},
     {"background_add_alpha", F_BackgroundAddAlpha, 2},
@@ -312,25 +309,8 @@ constexpr Entry kBuiltins[] = {
     {"background_flush", F_BackgroundResidency<Residency::Flush>, 1},
     {"background_prefetch_multi", F_BackgroundResidencyMulti<Residency::Prefetch>, 1},
     {"background_flush_multi", F_BackgroundResidencyMulti<Residency::Flush>, 1},
-    {"background_get_texture", F_BackgroundGetTexture, 1},
     {"tileset_get_texture", F_BackgroundGetTexture, 1},
-    {"background_get_uvs", F_BackgroundGetUvs, 2},
     {"tileset_get_uvs", F_BackgroundGetUvs, 1},
 };
 
-}  // namespace
-
-void Background_RegisterBuiltins() {
-    for (const Entry& entry : kBuiltins) {
-        // The graphics group holds the two background texture queries with placeholder bodies: those
-        // are filled in place so that the names keep their places in the table.
-        const bool graphicsGroup = std::strcmp(entry.name, "background_get_uvs") == 0 ||
-                                   std::strcmp(entry.name, "background_get_texture") == 0;
-        int32_t index = -1;
-        if (graphicsGroup && Function_Find(entry.name, &index) && index < FUNCTION_SCRIPT_BASE) {
-            Function_Replace(entry.name, entry.routine);
-        } else {
-            Function_Add(entry.name, entry.routine, entry.argc);
-        }
-    }
-}
+const BuiltinTable Background_Builtins = kBackgroundBuiltins;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Platform/MemoryManager.h"
+#include "host/os/Log.h"
 
 bool g_ConsoleNewerEngine = true;
 bool g_OutputDebugString = false;
@@ -56,6 +57,16 @@ std::string FoldLineEnds(const char* text) {
 tagIConsole* ReleaseConsole = &g_releaseConsole;
 tagIConsole* OutputConsole = &g_outputConsole;
 tagIConsole* DebugConsole = &g_dummyConsole;
+
+namespace {
+
+// The host layer's own lines (a video driver that failed, a window that could not be made) are
+// runtime warnings: they go wherever the release console goes now. Installed with the consoles, so
+// every program that has them has it.
+void HostLineToReleaseConsole(const char* text) { ReleaseConsole->Output("%s", text); }
+const bool kHostLogRouted = (HostLog_SetSink(HostLineToReleaseConsole), true);
+
+}  // namespace
 
 void Console_SetOutputFile(const char* utf8Path) {
     g_hasOutputFile = utf8Path != nullptr;

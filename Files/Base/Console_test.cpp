@@ -1,18 +1,20 @@
 #include "Files/Base/Console.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "host/os/Log.h"
+#include "host/os/Os.h"
+
 namespace {
 
 // A file of its own for each test process: tests run in parallel.
 std::string TempPath(const char* name) {
-    return ::testing::TempDir() + name + "_" + std::to_string(getpid()) + ".txt";
+    return ::testing::TempDir() + name + "_" + std::to_string(HostOs_ProcessId()) + ".txt";
 }
 
 std::string ReadFile(const std::string& path) {
@@ -64,6 +66,27 @@ TEST(Console, LineEndsFoldOnStandardOutputButNotInTheOutputFile) {
     EXPECT_EQ(ReadFile(path), "a\r\nb\n\rc\r7\n");
     EXPECT_EQ(debugString, "a\r\nb\n\rc\r7\n");
     std::remove(path.c_str());
+}
+
+// The host layer's warnings (a video driver that failed, a window that could not be made) go
+// wherever the release console goes at the time, without any start-up step of a test's own.
+TEST(Console, HostLinesGoToTheReleaseConsoleOfTheMoment) {
+    struct Collecting : tagIConsole {
+        std::string text;
+        void Output(const char* format, ...) override {
+            char line[256];
+            va_list args;
+            va_start(args, format);
+            std::vsnprintf(line, sizeof line, format, args);
+            va_end(args);
+            text += line;
+        }
+    } collecting;
+    tagIConsole* saved = ReleaseConsole;
+    ReleaseConsole = &collecting;
+    HostLog_Write("Video start failed (%s), using the offscreen driver\n", "no display");
+    ReleaseConsole = saved;
+    EXPECT_EQ(collecting.text, "Video start failed (no display), using the offscreen driver\n");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "Files/Base/Console.h"
 #include "Files/Code/DebugStack.h"
+#include "Platform/ProcessExit.h"
 
 ErrorForm g_ErrorForm;
 
@@ -218,6 +219,5 @@ void Error_Fatal(const char* format, ...) {
         g_ErrorHooks.endGame();
         return;
     }
-    std::fflush(nullptr);
-    std::_Exit(1);
+    Process_Exit(1);
 }

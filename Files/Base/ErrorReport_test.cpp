@@ -1,7 +1,6 @@
 #include "Files/Base/ErrorReport.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -11,6 +10,7 @@
 
 #include "Files/Base/Console.h"
 #include "Files/Code/DebugStack.h"
+#include "host/os/Os.h"
 
 namespace {
 
@@ -86,7 +86,7 @@ protected:
         // One file per test and process: tests run in parallel.
         m_outputPath = ::testing::TempDir() + "error_report_" +
                        ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
-                       std::to_string(getpid()) + ".txt";
+                       std::to_string(HostOs_ProcessId()) + ".txt";
         std::remove(m_outputPath.c_str());
         Console_SetOutputFile(m_outputPath.c_str());
     }

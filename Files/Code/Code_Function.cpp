@@ -125,6 +125,10 @@ void Function_SetUncheckedVariant(const char* name, TRoutine unchecked) {
     g_variants[slot] = {g_functions[index].function, unchecked};
 }
 
+void Function_SetUncheckedVariants(BuiltinTable unchecked) {
+    for (const BuiltinRow& row : unchecked) Function_SetUncheckedVariant(row.name, row.function);
+}
+
 void Code_SetReleaseMode(bool checksOn) {
     g_RuntimeChecks = checksOn;
     for (size_t i = 0; i < sizeof kReleaseModeNames / sizeof kReleaseModeNames[0]; ++i) {

@@ -52,6 +52,8 @@ void Function_SetExtensionLookup(NameLookup lookup);
 // registered one while checks are off.
 extern bool g_RuntimeChecks;
 void Code_SetReleaseMode(bool checksOn);
-// Called by the owner of one of those names after registering it: the registered function is the
-// checked one, this is the unchecked one.
+// Called after registering one of those names: the registered function is the checked one, this is
+// the unchecked one.
 void Function_SetUncheckedVariant(const char* name, TRoutine unchecked);
+// The same for every row of a table of unchecked bodies (the row's count is not used).
+void Function_SetUncheckedVariants(BuiltinTable unchecked);

@@ -9,6 +9,7 @@
 #include "Files/Code/RuntimeHooks.h"
 #include "Files/Object/Instance.h"
 #include "Platform/MemoryManager.h"
+#include "Platform/ProcessExit.h"
 
 bool g_CompiledExecution = true;
 bool g_ExecutionError = false;
@@ -23,7 +24,7 @@ int32_t g_count = 0;
 
 CCode::CCode(int32_t codeIndex, int32_t kindFlag) : index(codeIndex) {
     (void)kindFlag;
-    compiled = GameLink_Function(codeIndex);
+    compiled = GameLink_FunctionOfKind(codeIndex, CompiledKind::Code);
     if (compiled) name = compiled->name;
 }
 
@@ -60,6 +61,8 @@ bool Code_Execute(VLObjectBase* self, VLObjectBase* other, CCode* code, ScriptVa
     g_ExecutionError = false;
     if (code->kind == 1 || code->kind == 2) {
         if (code->compiled) {
+            // Self and other are instances, or the global object, whose record is an instance's
+            // (Instance_CreateGlobalObject); compiled holds code records only, never a script's.
             CompiledFunction_AsCode(code->compiled)(static_cast<CInstance*>(self), static_cast<CInstance*>(other));
             return true;
         }
@@ -105,6 +108,5 @@ void VM_Error(VMErrorMark* frame, const char* format, ...) {
         g_ErrorHooks.endGame();
         return;
     }
-    std::fflush(nullptr);
-    std::_Exit(-1);
+    Process_Exit(-1);
 }

@@ -60,7 +60,8 @@ ScriptValue* Script_CallByIndex(CInstance* self, CInstance* other, ScriptValue* 
     result->real = 0;
     CScript* script = Script_GetByIndex(index);
     if (!script || script->codeIndex < 0) return result;
-    const CompiledFunction* function = script->compiled ? script->compiled : GameLink_Function(script->codeIndex);
+    const CompiledFunction* function =
+        script->compiled ? script->compiled : GameLink_FunctionOfKind(script->codeIndex, CompiledKind::Script);
     if (function) CompiledFunction_AsScript(function)(self, other, result, argc, args);
     return result;
 }
@@ -126,4 +127,7 @@ void F_DebugGetCallstack(ScriptValue& result, CInstance*, CInstance*, int, Scrip
 
 }  // namespace
 
-void CompiledInterface_RegisterBuiltins() { Function_Add("debug_get_callstack", F_DebugGetCallstack, 0); }
+constexpr BuiltinRow kCompiledInterfaceBuiltins[] = {
+    {"debug_get_callstack", F_DebugGetCallstack, 0},
+};
+const BuiltinTable CompiledInterface_Builtins = kCompiledInterfaceBuiltins;

@@ -35,5 +35,5 @@ CScriptRef* ScriptValue_NewScriptRef(ScriptValue* value);
 // The default slot count of plain objects.
 constexpr int32_t OBJECT_DEFAULT_SLOTS = 8;
 
-// Registers debug_get_callstack.
-void CompiledInterface_RegisterBuiltins();
+// debug_get_callstack.
+extern const BuiltinTable CompiledInterface_Builtins;

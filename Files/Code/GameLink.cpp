@@ -48,7 +48,7 @@ bool GameLink_BindNames(CompiledGameLink* link, int32_t fileGlobalCount, int32_t
     }
     g_InstanceSlotCount = instances;
     g_GlobalCount = globals;
-    g_GlobalObject = VLObjectBase_Alloc(std::max(globals, instances), VALUE_UNSET, false);
+    g_GlobalObject = Instance_CreateGlobalObject(std::max(globals, instances));
     GC_SetGlobalObject(g_GlobalObject);
     if (GC_IsEnabled()) GC_StartThread();
     return true;
@@ -72,5 +72,17 @@ const CompiledFunction* GameLink_Function(int32_t codeIndex) {
     if (!g_GameLink || !g_GameLink->functions || codeIndex < 0 || codeIndex >= g_GameLink->functionCount) return nullptr;
     return &g_GameLink->functions[codeIndex];
 }
+
+const CompiledFunction* GameLink_FunctionOfKind(int32_t codeIndex, CompiledKind kind) {
+    const CompiledFunction* function = GameLink_Function(codeIndex);
+    return function && function->kind == kind ? function : nullptr;
+}
+
+bool GameLink_CodeIndexFits(int32_t codeIndex, CompiledKind kind) {
+    const CompiledFunction* function = GameLink_Function(codeIndex);
+    return !function || function->kind == kind;
+}
+
+const char* CompiledKind_Name(CompiledKind kind) { return kind == CompiledKind::Script ? "a script" : "code"; }
 
 void GameLink_Reset() { g_GameLink = nullptr; }

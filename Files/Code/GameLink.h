@@ -15,17 +15,23 @@ struct DebugStackFrame;
 using CompiledScript = ScriptValue* (*)(CInstance* self, CInstance* other, ScriptValue* result, int argc, ScriptValue** args);
 using CompiledCode = void (*)(CInstance* self, CInstance* other);
 
+// What a function record holds: the code of an event, a timeline moment, a room's or an
+// instance's creation or the global initialisation (called with self and other), or a script
+// (called with arguments, giving a result).
+enum class CompiledKind : intptr_t { Code = 0, Script = 1 };
+
 // One record of the function table; entry has the shape its kind calls for.
 struct CompiledFunction {
     const char* name;
     void (*entry)();
+    CompiledKind kind;
 };
 
 inline CompiledFunction CompiledFunction_Script(const char* name, CompiledScript function) {
-    return {name, reinterpret_cast<void (*)()>(function)};
+    return {name, reinterpret_cast<void (*)()>(function), CompiledKind::Script};
 }
 inline CompiledFunction CompiledFunction_Code(const char* name, CompiledCode function) {
-    return {name, reinterpret_cast<void (*)()>(function)};
+    return {name, reinterpret_cast<void (*)()>(function), CompiledKind::Code};
 }
 inline CompiledScript CompiledFunction_AsScript(const CompiledFunction* f) { return reinterpret_cast<CompiledScript>(f->entry); }
 inline CompiledCode CompiledFunction_AsCode(const CompiledFunction* f) { return reinterpret_cast<CompiledCode>(f->entry); }
@@ -72,5 +78,13 @@ bool GameLink_BindNames(CompiledGameLink* link, int32_t fileGlobalCount, int32_t
 bool GameLink_BindIds(CompiledGameLink* link, char* error, size_t errorSize);
 // The function table record of a code index, or null.
 const CompiledFunction* GameLink_Function(int32_t codeIndex);
+// The record of a code index when it is of that kind, else null: a record is only ever called
+// through the shape of its own kind.
+const CompiledFunction* GameLink_FunctionOfKind(int32_t codeIndex, CompiledKind kind);
+// False when the code index names a record of another kind than its place in the data file needs
+// (a script where code belongs, or code where a script belongs). An index that names no record,
+// or a game without compiled functions, passes.
+bool GameLink_CodeIndexFits(int32_t codeIndex, CompiledKind kind);
+const char* CompiledKind_Name(CompiledKind kind);
 // Forgets the record (shutdown or a new game life).
 void GameLink_Reset();

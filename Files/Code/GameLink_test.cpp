@@ -14,6 +14,7 @@
 #include "Files/Code/ScriptValue.h"
 #include "Files/Code/ValueText.h"
 #include "Platform/MemoryManager.h"
+#include "Files/Object/Instance.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 
@@ -84,8 +85,8 @@ protected:
         g_Headless = true;
         Variable_InitBuiltins();
         Function_Add("abs", nullptr, 1);
-        Script_RegisterBuiltins();
-        CompiledInterface_RegisterBuiltins();
+        Function_AddTable(Script_Builtins);
+        Function_AddTable(CompiledInterface_Builtins);
         for (const char* name : {"outer", "mid", "inner", "twice"}) Script_Add(name, Script_Count());
         for (CompiledVariableEntry* entry : {&g_builtinX, &g_builtinMouse, &g_plainName}) entry->slot = -1;
         FillLink(&m_link);
@@ -186,6 +187,60 @@ TEST_F(CompiledGame, AnotherGameLoadedInTheSameProcessGetsItsOwnIds) {
     EXPECT_EQ(lives.slot, 100000);
     EXPECT_EQ(target.slot, 100001);
     EXPECT_EQ(Variable_FindInstanceName("hp"), -1);
+}
+
+// Global initialisation is compiled code, called with the global object as self and other through
+// the instance signature. The global object is therefore a real instance record (a global script
+// may read instance fields through self), yet stays the global object for variables: a game
+// variable written through self is a global, and no instance built-in reaches it.
+struct GlobalRun {
+    bool ran = false, selfIsInstanceRecord = false;
+    VLObjectBase *self = nullptr, *other = nullptr;
+    float x = -1;
+    int32_t alarm = 0;
+    uint32_t xKind = VALUE_REAL;
+};
+GlobalRun g_globalRun;
+
+void ReadingGlobalScript(CInstance* self, CInstance* other) {
+    DebugFrameGuard frame("zsl_GlobalScript_0");
+    VLObjectBase* base = self;
+    g_globalRun.ran = true;
+    g_globalRun.self = base;
+    g_globalRun.other = other;
+    g_globalRun.selfIsInstanceRecord = dynamic_cast<CInstance*>(base) == self;
+    if (!g_globalRun.selfIsInstanceRecord) return;  // reading its fields would read past the object
+    g_globalRun.x = self->x;
+    g_globalRun.alarm = self->GetAlarm(0);
+    const ScriptValue hp = ScriptValue::Real(25);
+    Variable_SetValue(self, g_hp.slot, ARRAY_INDEX_NONE, &hp);
+    ScriptValue x;
+    Variable_GetValue(self, g_builtinX.slot, ARRAY_INDEX_NONE, &x);
+    g_globalRun.xKind = x.Kind();
+}
+
+TEST_F(CompiledGame, GlobalCodeRunsWithTheGlobalObjectAsAnInstanceRecord) {
+    CompiledFunction functions[] = {g_functions[0], g_functions[1], g_functions[2], g_functions[3],
+                                    CompiledFunction_Code("zsl_GlobalScript_0", ReadingGlobalScript)};
+    m_link.functions = functions;
+    char error[256] = "";
+    ASSERT_TRUE(GameLink_BindNames(&m_link, 0, 0, error, sizeof error)) << error;
+    ASSERT_TRUE(GameLink_BindIds(&m_link, error, sizeof error)) << error;
+    EXPECT_EQ(g_GlobalObject->objectKind, OBJECT_KIND_PLAIN);
+    g_globalRun = GlobalRun{};
+    const int32_t globalCode[] = {4};
+    ASSERT_TRUE(Script_Prepare(globalCode, 1));
+    ASSERT_TRUE(g_globalRun.ran);
+    EXPECT_EQ(g_globalRun.self, g_GlobalObject);
+    EXPECT_EQ(g_globalRun.other, g_GlobalObject);
+    ASSERT_TRUE(g_globalRun.selfIsInstanceRecord);
+    EXPECT_EQ(g_globalRun.x, 0.0f);
+    EXPECT_EQ(g_globalRun.alarm, -1);
+    EXPECT_EQ(g_globalRun.xKind, uint32_t(VALUE_UNSET));  // x is an instance built-in: nothing read
+    ScriptValue hp;
+    ASSERT_TRUE(Variable_GetValue(g_GlobalObject, g_hp.slot, ARRAY_INDEX_NONE, &hp));
+    EXPECT_EQ(hp.real, 25);
+    EXPECT_EQ(Variable_FindGlobalName("hp"), 0);
 }
 
 TEST_F(CompiledGame, SlotCountsFromTheDataFileWhenTheRecordHasNone) {

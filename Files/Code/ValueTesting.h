@@ -4,15 +4,15 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "Files/Base/ErrorReport.h"
 #include "Files/Code/ScriptValue.h"
+#include "host/testing/TestProcess.h"
 
 #define EXPECT_FATAL(statement, message)                                   \
     EXPECT_EXIT(                                                           \
         {                                                                  \
-            dup2(STDERR_FILENO, STDOUT_FILENO);                            \
+            HostTest_SendOutputToErrors();                                 \
             statement;                                                     \
         },                                                                 \
         ::testing::ExitedWithCode(1), ::testing::HasSubstr(message))

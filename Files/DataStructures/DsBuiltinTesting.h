@@ -10,6 +10,7 @@
 #include "Files/Code/Code_Function.h"
 #include "Files/DataStructures/DsTesting.h"
 #include "Files/DataStructures/Function_Ds.h"
+#include "Files/Runner/Functions.h"
 
 class DsBuiltinTest : public DsTest {
 protected:
@@ -17,8 +18,8 @@ protected:
         DsTest::SetUp();
         g_Headless = true;  // reports print; no dialog waits for an answer
         Function_FreeAll();
-        Function_Data_Structures_Register();
-        Function_Json_Register();
+        Function_RegisterGroup("DS..", false);
+        Function_AddTable(Json_Builtins);
     }
     void TearDown() override {
         DsGrid_SelectAccessors(true);

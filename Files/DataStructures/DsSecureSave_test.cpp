@@ -12,6 +12,7 @@
 #include "Files/DataStructures/DsList.h"
 #include "Files/DataStructures/DsMap.h"
 #include "Files/File/testing/SandboxFixture.h"
+#include "Files/Runner/Functions.h"
 #include "Files/Support/Support_Base64.h"
 #include "Platform/MemoryManager.h"
 
@@ -29,7 +30,7 @@ protected:
         g_Headless = true;
         Ds_FreeAll();
         Function_FreeAll();
-        Function_Data_Structures_Register();
+        Function_RegisterGroup("DS..", false);
         DsSecure_SetMachineIdOverride("machine-A-0123456789");
         DsSecure_SetBufferLookup(LookupTestBuffer);
     }

@@ -1,5 +1,5 @@
-// The built-ins that belong to no single kind of data structure (ds_exists, ds_set_precision), the
-// registration of the "DS.." group and the release-mode switch of the grid cell accessors.
+// The built-ins that belong to no single kind of data structure (ds_exists, ds_set_precision) and
+// the release-mode switch of the grid cell accessors.
 #include "Files/DataStructures/Function_Ds.h"
 
 #include "Files/Code/Code_Function.h"
@@ -49,16 +49,15 @@ void DsGrid_SelectAccessors(bool checked) {
     Function_Replace("ds_grid_get", checked ? F_DsGridGet : DsGrid_GetUnchecked);
 }
 
-void Function_Data_Structures_Register() {
-    Function_Add("ds_set_precision", F_DsSetPrecision, 1);
-    Function_Add("ds_exists", F_DsExists, 2);
-    Function_DsStack_Register();
-    Function_DsQueue_Register();
-    Function_DsList_Register();
-    Function_DsMap_Register();
-    Function_DsPriority_Register();
-    Function_DsGrid_Register();
-    // The runtime-wide release-mode switch swaps the same two bodies.
-    Function_SetUncheckedVariant("ds_grid_set", DsGrid_SetUnchecked);
-    Function_SetUncheckedVariant("ds_grid_get", DsGrid_GetUnchecked);
-}
+constexpr BuiltinRow kDsBuiltins[] = {
+    {"ds_set_precision", F_DsSetPrecision, 1},
+    {"ds_exists", F_DsExists, 2},
+};
+const BuiltinTable Ds_Builtins = kDsBuiltins;
+
+// The runtime-wide release-mode switch swaps the same two bodies.
+constexpr BuiltinRow kDsGridUncheckedBuiltins[] = {
+    {"ds_grid_set", DsGrid_SetUnchecked, 4},
+    {"ds_grid_get", DsGrid_GetUnchecked, 3},
+};
+const BuiltinTable DsGrid_UncheckedBuiltins = kDsGridUncheckedBuiltins;

@@ -4,12 +4,25 @@
 
 #include <cstdint>
 
+#include "Files/Code/Code_Function.h"
+
 struct ScriptValue;
 class CInstance;
 
-// Registers the "DS.." group (130 built-ins) in its fixed order; the registrar of built-in groups
-// prints the group's label first. Binds the checked grid cell accessors.
-void Function_Data_Structures_Register();
+// The "DS.." group (130 built-ins) is these tables in this order: Ds_Builtins (ds_set_precision,
+// ds_exists), DsStack_Builtins, DsQueue_Builtins, DsList_Builtins, DsMap_Builtins,
+// DsSecure_Builtins (the four ds_map_secure_ built-ins), DsPriority_Builtins, DsGrid_Builtins.
+extern const BuiltinTable Ds_Builtins;
+extern const BuiltinTable DsStack_Builtins;
+extern const BuiltinTable DsQueue_Builtins;
+extern const BuiltinTable DsList_Builtins;
+extern const BuiltinTable DsMap_Builtins;
+extern const BuiltinTable DsSecure_Builtins;
+extern const BuiltinTable DsPriority_Builtins;
+extern const BuiltinTable DsGrid_Builtins;
+// The unchecked bodies of ds_grid_set and ds_grid_get, which the runtime-wide release-mode switch
+// puts in place of the checked ones (Function_SetUncheckedVariants).
+extern const BuiltinTable DsGrid_UncheckedBuiltins;
 
 // The release-mode switch: true binds the checked bodies of "ds_grid_set" and then "ds_grid_get",
 // false the unchecked ones, and sets the checks switch the compiled grid accessors read.
@@ -34,15 +47,6 @@ bool DsMap_AddReal(int32_t mapIndex, const char* key, double value);
 // ("Data structure with index %d, does not exist").
 bool DsMap_Add(int32_t mapIndex, const ScriptValue& key, const ScriptValue& value);
 
-// The parts of the group, in the order Function_Data_Structures_Register runs them.
-void Function_DsStack_Register();
-void Function_DsQueue_Register();
-void Function_DsList_Register();
-void Function_DsMap_Register();  // ends with the four ds_map_secure_ built-ins
-void Function_DsSecure_Register();
-void Function_DsPriority_Register();
-void Function_DsGrid_Register();
-
 // json_encode and json_decode; they belong to the "File.." group, between the ini built-ins and
 // zip_unzip.
-void Function_Json_Register();
+extern const BuiltinTable Json_Builtins;

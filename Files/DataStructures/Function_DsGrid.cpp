@@ -245,45 +245,46 @@ DS_BUILTIN(DsGrid_SetUnchecked) {
     if (ScriptValue* cell = UncheckedCell(FetchCell(args))) *cell = args[3];
 }
 
-void Function_DsGrid_Register() {
-    Function_Add("ds_grid_create", F_DsGridCreate, 2);
-    Function_Add("ds_grid_destroy", F_DsGridDestroy, 1);
-    Function_Add("ds_grid_copy", F_DsGridCopy, 2);
-    Function_Add("ds_grid_resize", F_DsGridResize, 3);
-    Function_Add("ds_grid_width", F_DsGridWidth, 1);
-    Function_Add("ds_grid_height", F_DsGridHeight, 1);
-    Function_Add("ds_grid_clear", F_DsGridClear, 2);
-    Function_Add("ds_grid_set", F_DsGridSet, 4);
-    Function_Add("ds_grid_set_pre", F_DsGridSetPre, 4);
-    Function_Add("ds_grid_set_post", F_DsGridSetPost, 4);
-    Function_Add("ds_grid_add", F_DsGridApplyCell<DS_GRID_OP_ADD>, 4);
-    Function_Add("ds_grid_multiply", F_DsGridApplyCell<DS_GRID_OP_MULTIPLY>, 4);
-    Function_Add("ds_grid_set_region", F_DsGridApplyRegion<DS_GRID_OP_SET>, 6);
-    Function_Add("ds_grid_add_region", F_DsGridApplyRegion<DS_GRID_OP_ADD>, 6);
-    Function_Add("ds_grid_multiply_region", F_DsGridApplyRegion<DS_GRID_OP_MULTIPLY>, 6);
-    Function_Add("ds_grid_set_disk", F_DsGridApplyDisk<DS_GRID_OP_SET>, 5);
-    Function_Add("ds_grid_add_disk", F_DsGridApplyDisk<DS_GRID_OP_ADD>, 5);
-    Function_Add("ds_grid_multiply_disk", F_DsGridApplyDisk<DS_GRID_OP_MULTIPLY>, 5);
-    Function_Add("ds_grid_set_grid_region", F_DsGridApplyGridRegion<DS_GRID_OP_SET>, 8);
-    Function_Add("ds_grid_add_grid_region", F_DsGridApplyGridRegion<DS_GRID_OP_ADD>, 8);
-    Function_Add("ds_grid_multiply_grid_region", F_DsGridApplyGridRegion<DS_GRID_OP_MULTIPLY>, 8);
-    Function_Add("ds_grid_get", F_DsGridGet, 3);
-    Function_Add("ds_grid_get_sum", F_DsGridRectStat<&CDS_Grid::GetSum>, 5);
-    Function_Add("ds_grid_get_max", F_DsGridRectStat<&CDS_Grid::GetMax>, 5);
-    Function_Add("ds_grid_get_min", F_DsGridRectStat<&CDS_Grid::GetMin>, 5);
-    Function_Add("ds_grid_get_mean", F_DsGridRectStat<&CDS_Grid::GetMean>, 5);
-    Function_Add("ds_grid_get_disk_sum", F_DsGridDiskStat<&CDS_Grid::GetDiskSum>, 4);
-    Function_Add("ds_grid_get_disk_max", F_DsGridDiskStat<&CDS_Grid::GetDiskMax>, 4);
-    Function_Add("ds_grid_get_disk_min", F_DsGridDiskStat<&CDS_Grid::GetDiskMin>, 4);
-    Function_Add("ds_grid_get_disk_mean", F_DsGridDiskStat<&CDS_Grid::GetDiskMean>, 4);
-    Function_Add("ds_grid_value_exists", F_DsGridRectSearch<&CDS_Grid::ValueExists>, 6);
-    Function_Add("ds_grid_value_x", F_DsGridRectSearch<&CDS_Grid::ValueX>, 6);
-    Function_Add("ds_grid_value_y", F_DsGridRectSearch<&CDS_Grid::ValueY>, 6);
-    Function_Add("ds_grid_value_disk_exists", F_DsGridDiskSearch<&CDS_Grid::ValueDiskExists>, 5);
-    Function_Add("ds_grid_value_disk_x", F_DsGridDiskSearch<&CDS_Grid::ValueDiskX>, 5);
-    Function_Add("ds_grid_value_disk_y", F_DsGridDiskSearch<&CDS_Grid::ValueDiskY>, 5);
-    Function_Add("ds_grid_shuffle", F_DsGridShuffle, 1);
-    Function_Add("ds_grid_write", F_DsGridWrite, 1);
-    Function_Add("ds_grid_read", F_DsGridRead, 2);
-    Function_Add("ds_grid_sort", F_DsGridSort, 3);
-}
+constexpr BuiltinRow kDsGridBuiltins[] = {
+    {"ds_grid_create", F_DsGridCreate, 2},
+    {"ds_grid_destroy", F_DsGridDestroy, 1},
+    {"ds_grid_copy", F_DsGridCopy, 2},
+    {"ds_grid_resize", F_DsGridResize, 3},
+    {"ds_grid_width", F_DsGridWidth, 1},
+    {"ds_grid_height", F_DsGridHeight, 1},
+    {"ds_grid_clear", F_DsGridClear, 2},
+    {"ds_grid_set", F_DsGridSet, 4},
+    {"ds_grid_set_pre", F_DsGridSetPre, 4},
+    {"ds_grid_set_post", F_DsGridSetPost, 4},
+    {"ds_grid_add", F_DsGridApplyCell<DS_GRID_OP_ADD>, 4},
+    {"ds_grid_multiply", F_DsGridApplyCell<DS_GRID_OP_MULTIPLY>, 4},
+    {"ds_grid_set_region", F_DsGridApplyRegion<DS_GRID_OP_SET>, 6},
+    {"ds_grid_add_region", F_DsGridApplyRegion<DS_GRID_OP_ADD>, 6},
+    {"ds_grid_multiply_region", F_DsGridApplyRegion<DS_GRID_OP_MULTIPLY>, 6},
+    {"ds_grid_set_disk", F_DsGridApplyDisk<DS_GRID_OP_SET>, 5},
+    {"ds_grid_add_disk", F_DsGridApplyDisk<DS_GRID_OP_ADD>, 5},
+    {"ds_grid_multiply_disk", F_DsGridApplyDisk<DS_GRID_OP_MULTIPLY>, 5},
+    {"ds_grid_set_grid_region", F_DsGridApplyGridRegion<DS_GRID_OP_SET>, 8},
+    {"ds_grid_add_grid_region", F_DsGridApplyGridRegion<DS_GRID_OP_ADD>, 8},
+    {"ds_grid_multiply_grid_region", F_DsGridApplyGridRegion<DS_GRID_OP_MULTIPLY>, 8},
+    {"ds_grid_get", F_DsGridGet, 3},
+    {"ds_grid_get_sum", F_DsGridRectStat<&CDS_Grid::GetSum>, 5},
+    {"ds_grid_get_max", F_DsGridRectStat<&CDS_Grid::GetMax>, 5},
+    {"ds_grid_get_min", F_DsGridRectStat<&CDS_Grid::GetMin>, 5},
+    {"ds_grid_get_mean", F_DsGridRectStat<&CDS_Grid::GetMean>, 5},
+    {"ds_grid_get_disk_sum", F_DsGridDiskStat<&CDS_Grid::GetDiskSum>, 4},
+    {"ds_grid_get_disk_max", F_DsGridDiskStat<&CDS_Grid::GetDiskMax>, 4},
+    {"ds_grid_get_disk_min", F_DsGridDiskStat<&CDS_Grid::GetDiskMin>, 4},
+    {"ds_grid_get_disk_mean", F_DsGridDiskStat<&CDS_Grid::GetDiskMean>, 4},
+    {"ds_grid_value_exists", F_DsGridRectSearch<&CDS_Grid::ValueExists>, 6},
+    {"ds_grid_value_x", F_DsGridRectSearch<&CDS_Grid::ValueX>, 6},
+    {"ds_grid_value_y", F_DsGridRectSearch<&CDS_Grid::ValueY>, 6},
+    {"ds_grid_value_disk_exists", F_DsGridDiskSearch<&CDS_Grid::ValueDiskExists>, 5},
+    {"ds_grid_value_disk_x", F_DsGridDiskSearch<&CDS_Grid::ValueDiskX>, 5},
+    {"ds_grid_value_disk_y", F_DsGridDiskSearch<&CDS_Grid::ValueDiskY>, 5},
+    {"ds_grid_shuffle", F_DsGridShuffle, 1},
+    {"ds_grid_write", F_DsGridWrite, 1},
+    {"ds_grid_read", F_DsGridRead, 2},
+    {"ds_grid_sort", F_DsGridSort, 3},
+};
+const BuiltinTable DsGrid_Builtins = kDsGridBuiltins;

@@ -28,7 +28,8 @@ DS_BUILTIN(F_JsonDecode) {
 
 }  // namespace
 
-void Function_Json_Register() {
-    Function_Add("json_encode", F_JsonEncode, 1);
-    Function_Add("json_decode", F_JsonDecode, 1);
-}
+constexpr BuiltinRow kJsonBuiltins[] = {
+    {"json_encode", F_JsonEncode, 1},
+    {"json_decode", F_JsonDecode, 1},
+};
+const BuiltinTable Json_Builtins = kJsonBuiltins;

@@ -238,30 +238,30 @@ bool DsMap_Add(int32_t mapIndex, const ScriptValue& key, const ScriptValue& valu
     return false;
 }
 
-void Function_DsMap_Register() {
-    Function_Add("ds_map_create", F_DsMapCreate, 0);
-    Function_Add("ds_map_destroy", F_DsMapDestroy, 1);
-    Function_Add("ds_map_clear", F_DsMapClear, 1);
-    Function_Add("ds_map_copy", F_DsMapCopy, 2);
-    Function_Add("ds_map_size", F_DsMapSize, 1);
-    Function_Add("ds_map_empty", F_DsMapEmpty, 1);
-    Function_Add("ds_map_add", F_DsMapAdd, 3);
-    Function_Add("ds_map_set", F_DsMapSet, 3);
-    Function_Add("ds_map_set_pre", F_DsMapSetPre, 3);
-    Function_Add("ds_map_set_post", F_DsMapSetPost, 3);
-    Function_Add("ds_map_add_list", F_DsMapAddList, 3);
-    Function_Add("ds_map_add_map", F_DsMapAddMap, 3);
-    Function_Add("ds_map_replace", F_DsMapReplace, 3);
-    Function_Add("ds_map_replace_list", F_DsMapReplaceList, 3);
-    Function_Add("ds_map_replace_map", F_DsMapReplaceMap, 3);
-    Function_Add("ds_map_delete", F_DsMapDelete, 2);
-    Function_Add("ds_map_exists", F_DsMapExists, 2);
-    Function_Add("ds_map_find_value", F_DsMapFindValue, 2);
-    Function_Add("ds_map_find_previous", F_DsMapFindPrevious, 2);
-    Function_Add("ds_map_find_next", F_DsMapFindNext, 2);
-    Function_Add("ds_map_find_first", F_DsMapFindFirst, 1);
-    Function_Add("ds_map_find_last", F_DsMapFindLast, 1);
-    Function_Add("ds_map_write", F_DsMapWrite, 1);
-    Function_Add("ds_map_read", F_DsMapRead, 2);
-    Function_DsSecure_Register();
-}
+constexpr BuiltinRow kDsMapBuiltins[] = {
+    {"ds_map_create", F_DsMapCreate, 0},
+    {"ds_map_destroy", F_DsMapDestroy, 1},
+    {"ds_map_clear", F_DsMapClear, 1},
+    {"ds_map_copy", F_DsMapCopy, 2},
+    {"ds_map_size", F_DsMapSize, 1},
+    {"ds_map_empty", F_DsMapEmpty, 1},
+    {"ds_map_add", F_DsMapAdd, 3},
+    {"ds_map_set", F_DsMapSet, 3},
+    {"ds_map_set_pre", F_DsMapSetPre, 3},
+    {"ds_map_set_post", F_DsMapSetPost, 3},
+    {"ds_map_add_list", F_DsMapAddList, 3},
+    {"ds_map_add_map", F_DsMapAddMap, 3},
+    {"ds_map_replace", F_DsMapReplace, 3},
+    {"ds_map_replace_list", F_DsMapReplaceList, 3},
+    {"ds_map_replace_map", F_DsMapReplaceMap, 3},
+    {"ds_map_delete", F_DsMapDelete, 2},
+    {"ds_map_exists", F_DsMapExists, 2},
+    {"ds_map_find_value", F_DsMapFindValue, 2},
+    {"ds_map_find_previous", F_DsMapFindPrevious, 2},
+    {"ds_map_find_next", F_DsMapFindNext, 2},
+    {"ds_map_find_first", F_DsMapFindFirst, 1},
+    {"ds_map_find_last", F_DsMapFindLast, 1},
+    {"ds_map_write", F_DsMapWrite, 1},
+    {"ds_map_read", F_DsMapRead, 2},
+};
+const BuiltinTable DsMap_Builtins = kDsMapBuiltins;

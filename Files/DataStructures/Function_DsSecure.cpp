@@ -28,9 +28,10 @@ DS_BUILTIN(F_DsMapSecureSaveBuffer) {
 
 }  // namespace
 
-void Function_DsSecure_Register() {
-    Function_Add("ds_map_secure_save", F_DsMapSecureSave, 2);
-    Function_Add("ds_map_secure_load", F_DsMapSecureLoad, 1);
-    Function_Add("ds_map_secure_load_buffer", F_DsMapSecureLoadBuffer, 1);
-    Function_Add("ds_map_secure_save_buffer", F_DsMapSecureSaveBuffer, 2);
-}
+constexpr BuiltinRow kDsSecureBuiltins[] = {
+    {"ds_map_secure_save", F_DsMapSecureSave, 2},
+    {"ds_map_secure_load", F_DsMapSecureLoad, 1},
+    {"ds_map_secure_load_buffer", F_DsMapSecureLoadBuffer, 1},
+    {"ds_map_secure_save_buffer", F_DsMapSecureSaveBuffer, 2},
+};
+const BuiltinTable DsSecure_Builtins = kDsSecureBuiltins;

@@ -160,50 +160,53 @@ DS_BUILTIN(F_DsPriorityRead) {
 
 }  // namespace
 
-void Function_DsStack_Register() {
-    Function_Add("ds_stack_create", F_DsStackCreate, 0);
-    Function_Add("ds_stack_destroy", Stacks::Destroy, 1);
-    Function_Add("ds_stack_clear", Stacks::Clear, 1);
-    Function_Add("ds_stack_copy", Stacks::Copy, 2);
-    Function_Add("ds_stack_size", Stacks::Size, 1);
-    Function_Add("ds_stack_empty", Stacks::Empty, 1);
-    Function_Add("ds_stack_push", F_DsStackPush, -1);
-    Function_Add("ds_stack_pop", F_DsStackPop, 1);
-    Function_Add("ds_stack_top", F_DsStackTop, 1);
-    Function_Add("ds_stack_write", Stacks::Write, 1);
-    Function_Add("ds_stack_read", Stacks::Read, 2);
-}
+constexpr BuiltinRow kDsStackBuiltins[] = {
+    {"ds_stack_create", F_DsStackCreate, 0},
+    {"ds_stack_destroy", Stacks::Destroy, 1},
+    {"ds_stack_clear", Stacks::Clear, 1},
+    {"ds_stack_copy", Stacks::Copy, 2},
+    {"ds_stack_size", Stacks::Size, 1},
+    {"ds_stack_empty", Stacks::Empty, 1},
+    {"ds_stack_push", F_DsStackPush, -1},
+    {"ds_stack_pop", F_DsStackPop, 1},
+    {"ds_stack_top", F_DsStackTop, 1},
+    {"ds_stack_write", Stacks::Write, 1},
+    {"ds_stack_read", Stacks::Read, 2},
+};
+const BuiltinTable DsStack_Builtins = kDsStackBuiltins;
 
-void Function_DsQueue_Register() {
-    Function_Add("ds_queue_create", F_DsQueueCreate, 0);
-    Function_Add("ds_queue_destroy", Queues::Destroy, 1);
-    Function_Add("ds_queue_clear", Queues::Clear, 1);
-    Function_Add("ds_queue_copy", Queues::Copy, 2);
-    Function_Add("ds_queue_size", Queues::Size, 1);
-    Function_Add("ds_queue_empty", Queues::Empty, 1);
-    Function_Add("ds_queue_enqueue", F_DsQueueEnqueue, -1);
-    Function_Add("ds_queue_dequeue", F_DsQueueDequeue, 1);
-    Function_Add("ds_queue_head", F_DsQueueHead, 1);
-    Function_Add("ds_queue_tail", F_DsQueueTail, 1);
-    Function_Add("ds_queue_write", Queues::Write, 1);
-    Function_Add("ds_queue_read", Queues::Read, 2);
-}
+constexpr BuiltinRow kDsQueueBuiltins[] = {
+    {"ds_queue_create", F_DsQueueCreate, 0},
+    {"ds_queue_destroy", Queues::Destroy, 1},
+    {"ds_queue_clear", Queues::Clear, 1},
+    {"ds_queue_copy", Queues::Copy, 2},
+    {"ds_queue_size", Queues::Size, 1},
+    {"ds_queue_empty", Queues::Empty, 1},
+    {"ds_queue_enqueue", F_DsQueueEnqueue, -1},
+    {"ds_queue_dequeue", F_DsQueueDequeue, 1},
+    {"ds_queue_head", F_DsQueueHead, 1},
+    {"ds_queue_tail", F_DsQueueTail, 1},
+    {"ds_queue_write", Queues::Write, 1},
+    {"ds_queue_read", Queues::Read, 2},
+};
+const BuiltinTable DsQueue_Builtins = kDsQueueBuiltins;
 
-void Function_DsPriority_Register() {
-    Function_Add("ds_priority_create", F_DsPriorityCreate, 0);
-    Function_Add("ds_priority_destroy", Priorities::Destroy, 1);
-    Function_Add("ds_priority_clear", Priorities::Clear, 1);
-    Function_Add("ds_priority_copy", Priorities::Copy, 2);
-    Function_Add("ds_priority_size", Priorities::Size, 1);
-    Function_Add("ds_priority_empty", Priorities::Empty, 1);
-    Function_Add("ds_priority_add", F_DsPriorityAdd, 3);
-    Function_Add("ds_priority_change_priority", F_DsPriorityChangePriority, 3);
-    Function_Add("ds_priority_find_priority", F_DsPriorityFindPriority, 2);
-    Function_Add("ds_priority_delete_value", F_DsPriorityDeleteValue, 2);
-    Function_Add("ds_priority_delete_min", F_DsPriorityDeleteMin, 1);
-    Function_Add("ds_priority_find_min", F_DsPriorityFindMin, 1);
-    Function_Add("ds_priority_delete_max", F_DsPriorityDeleteMax, 1);
-    Function_Add("ds_priority_find_max", F_DsPriorityFindMax, 1);
-    Function_Add("ds_priority_write", Priorities::Write, 1);
-    Function_Add("ds_priority_read", F_DsPriorityRead, 2);
-}
+constexpr BuiltinRow kDsPriorityBuiltins[] = {
+    {"ds_priority_create", F_DsPriorityCreate, 0},
+    {"ds_priority_destroy", Priorities::Destroy, 1},
+    {"ds_priority_clear", Priorities::Clear, 1},
+    {"ds_priority_copy", Priorities::Copy, 2},
+    {"ds_priority_size", Priorities::Size, 1},
+    {"ds_priority_empty", Priorities::Empty, 1},
+    {"ds_priority_add", F_DsPriorityAdd, 3},
+    {"ds_priority_change_priority", F_DsPriorityChangePriority, 3},
+    {"ds_priority_find_priority", F_DsPriorityFindPriority, 2},
+    {"ds_priority_delete_value", F_DsPriorityDeleteValue, 2},
+    {"ds_priority_delete_min", F_DsPriorityDeleteMin, 1},
+    {"ds_priority_find_min", F_DsPriorityFindMin, 1},
+    {"ds_priority_delete_max", F_DsPriorityDeleteMax, 1},
+    {"ds_priority_find_max", F_DsPriorityFindMax, 1},
+    {"ds_priority_write", Priorities::Write, 1},
+    {"ds_priority_read", F_DsPriorityRead, 2},
+};
+const BuiltinTable DsPriority_Builtins = kDsPriorityBuiltins;

@@ -8,6 +8,7 @@
 
 #include "Files/DataStructures/DsBuiltinTesting.h"
 #include "Files/DataStructures/DsGrid.h"
+#include "Files/Runner/Functions.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ class DsGroupTest : public DsBuiltinTest {};
 TEST_F(DsGroupTest, RegistersTheGroupInItsOrderWithItsArgumentCounts) {
     ASSERT_EQ(std::size(kDsGroup), 130u);
     Function_FreeAll();
-    Function_Data_Structures_Register();
+    Function_RegisterGroup("DS..", false);
     ASSERT_EQ(Function_Count(), static_cast<int32_t>(std::size(kDsGroup)));
     for (int32_t i = 0; i < Function_Count(); ++i) {
         EXPECT_STREQ(Function_Record(i)->name, kDsGroup[i].name) << i;

@@ -50,16 +50,17 @@ void F_FileWriteLn(ScriptValue&, CInstance*, CInstance*, int, ScriptValue*) { Le
 
 }  // namespace
 
-void Function_FileLegacy_Register() {
-    Function_Add("file_open_read", F_FileOpenRead, 1);
-    Function_Add("file_open_write", F_FileOpenWrite, 1);
-    Function_Add("file_open_append", F_FileOpenAppend, 1);
-    Function_Add("file_close", F_FileClose, 0);
-    Function_Add("file_read_string", F_FileReadString, 0);
-    Function_Add("file_read_real", F_FileReadReal, 0);
-    Function_Add("file_readln", F_FileReadLn, 0);
-    Function_Add("file_eof", F_FileEof, 0);
-    Function_Add("file_write_string", F_FileWriteString, 1);
-    Function_Add("file_write_real", F_FileWriteReal, 1);
-    Function_Add("file_writeln", F_FileWriteLn, 0);
-}
+constexpr BuiltinRow kFileLegacyBuiltins[] = {
+    {"file_open_read", F_FileOpenRead, 1},
+    {"file_open_write", F_FileOpenWrite, 1},
+    {"file_open_append", F_FileOpenAppend, 1},
+    {"file_close", F_FileClose, 0},
+    {"file_read_string", F_FileReadString, 0},
+    {"file_read_real", F_FileReadReal, 0},
+    {"file_readln", F_FileReadLn, 0},
+    {"file_eof", F_FileEof, 0},
+    {"file_write_string", F_FileWriteString, 1},
+    {"file_write_real", F_FileWriteReal, 1},
+    {"file_writeln", F_FileWriteLn, 0},
+};
+const BuiltinTable FileLegacy_Builtins = kFileLegacyBuiltins;

@@ -123,29 +123,33 @@ void F_ZipUnzip(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* a
 
 }  // namespace
 
-void Function_FileSystem_Register() {
-    Function_Add("file_exists", F_FileExists, 1);
-    Function_Add("file_delete", F_FileDelete, 1);
-    Function_Add("file_rename", F_FileRename, 2);
-    Function_Add("file_copy", F_FileCopy, 2);
-    Function_Add("directory_exists", F_DirectoryExists, 1);
-    Function_Add("directory_create", F_DirectoryCreate, 1);
-    Function_Add("directory_destroy", F_DirectoryDestroy, 1);
-    Function_Add("file_find_first", F_FileFindFirst, 2);
-    Function_Add("file_find_next", F_FileFindNext, 0);
-    Function_Add("file_find_close", F_FileFindClose, 0);
-    Function_Add("file_attributes", F_FileAttributes, 2);
-    Function_Add("filename_name", F_FilenameName, 1);
-    Function_Add("filename_path", F_FilenamePath, 1);
-    Function_Add("filename_dir", F_FilenameDir, 1);
-    Function_Add("filename_drive", F_FilenameDrive, 1);
-    Function_Add("filename_ext", F_FilenameExt, 1);
-    Function_Add("filename_change_ext", F_FilenameChangeExt, 2);
-    Function_Add("execute_program", F_ExecuteProgram, 3);
-    Function_Add("execute_shell", F_ExecuteShell, 2);
-    Function_Add("parameter_count", F_ParameterCount, 0);
-    Function_Add("parameter_string", F_ParameterString, 1);
-    Function_Add("environment_get_variable", F_EnvironmentGetVariable, 1);
-}
+constexpr BuiltinRow kFileSystemBuiltins[] = {
+    {"file_exists", F_FileExists, 1},
+    {"file_delete", F_FileDelete, 1},
+    {"file_rename", F_FileRename, 2},
+    {"file_copy", F_FileCopy, 2},
+    {"directory_exists", F_DirectoryExists, 1},
+    {"directory_create", F_DirectoryCreate, 1},
+    {"directory_destroy", F_DirectoryDestroy, 1},
+    {"file_find_first", F_FileFindFirst, 2},
+    {"file_find_next", F_FileFindNext, 0},
+    {"file_find_close", F_FileFindClose, 0},
+    {"file_attributes", F_FileAttributes, 2},
+    {"filename_name", F_FilenameName, 1},
+    {"filename_path", F_FilenamePath, 1},
+    {"filename_dir", F_FilenameDir, 1},
+    {"filename_drive", F_FilenameDrive, 1},
+    {"filename_ext", F_FilenameExt, 1},
+    {"filename_change_ext", F_FilenameChangeExt, 2},
+    {"execute_program", F_ExecuteProgram, 3},
+    {"execute_shell", F_ExecuteShell, 2},
+    {"parameter_count", F_ParameterCount, 0},
+    {"parameter_string", F_ParameterString, 1},
+    {"environment_get_variable", F_EnvironmentGetVariable, 1},
+};
+const BuiltinTable FileSystem_Builtins = kFileSystemBuiltins;
 
-void Function_FileArchive_Register() { Function_Add("zip_unzip", F_ZipUnzip, 2); }
+constexpr BuiltinRow kFileArchiveBuiltins[] = {
+    {"zip_unzip", F_ZipUnzip, 2},
+};
+const BuiltinTable FileArchive_Builtins = kFileArchiveBuiltins;

@@ -65,18 +65,19 @@ void F_FileTextWriteLn(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* a
 
 }  // namespace
 
-void Function_FileText_Register() {
-    Function_Add("file_text_open_from_string", F_FileTextOpenFromString, 1);
-    Function_Add("file_text_open_read", F_FileTextOpenRead, 1);
-    Function_Add("file_text_open_write", F_FileTextOpenWrite, 1);
-    Function_Add("file_text_open_append", F_FileTextOpenAppend, 1);
-    Function_Add("file_text_close", F_FileTextClose, 1);
-    Function_Add("file_text_read_string", F_FileTextReadString, 1);
-    Function_Add("file_text_read_real", F_FileTextReadReal, 1);
-    Function_Add("file_text_readln", F_FileTextReadLn, 1);
-    Function_Add("file_text_eof", F_FileTextEof, 1);
-    Function_Add("file_text_eoln", F_FileTextEoln, 1);
-    Function_Add("file_text_write_string", F_FileTextWriteString, 2);
-    Function_Add("file_text_write_real", F_FileTextWriteReal, 2);
-    Function_Add("file_text_writeln", F_FileTextWriteLn, 1);
-}
+constexpr BuiltinRow kFileTextBuiltins[] = {
+    {"file_text_open_from_string", F_FileTextOpenFromString, 1},
+    {"file_text_open_read", F_FileTextOpenRead, 1},
+    {"file_text_open_write", F_FileTextOpenWrite, 1},
+    {"file_text_open_append", F_FileTextOpenAppend, 1},
+    {"file_text_close", F_FileTextClose, 1},
+    {"file_text_read_string", F_FileTextReadString, 1},
+    {"file_text_read_real", F_FileTextReadReal, 1},
+    {"file_text_readln", F_FileTextReadLn, 1},
+    {"file_text_eof", F_FileTextEof, 1},
+    {"file_text_eoln", F_FileTextEoln, 1},
+    {"file_text_write_string", F_FileTextWriteString, 2},
+    {"file_text_write_real", F_FileTextWriteReal, 2},
+    {"file_text_writeln", F_FileTextWriteLn, 1},
+};
+const BuiltinTable FileText_Builtins = kFileTextBuiltins;

@@ -17,6 +17,7 @@
 #include "Files/File/LegacyFile.h"
 #include "Files/File/TextFile.h"
 #include "Files/File/testing/SandboxFixture.h"
+#include "Files/Runner/Functions.h"
 #include "host/testing/ProcessTesting.h"
 
 namespace {
@@ -61,7 +62,7 @@ protected:
     void SetUp() override {
         SandboxTest::SetUp();
         Function_FreeAll();
-        Function_File_Init();
+        Function_RegisterGroup("File..", false);
         File_InitTextTable();
         File_InitBinaryTable();
     }

@@ -70,16 +70,17 @@ void F_IniSectionDelete(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* 
 
 }  // namespace
 
-void Function_Ini_Register() {
-    Function_Add("ini_open_from_string", F_IniOpenFromString, 1);
-    Function_Add("ini_open", F_IniOpen, 1);
-    Function_Add("ini_close", F_IniClose, 0);
-    Function_Add("ini_read_string", F_IniReadString, 3);
-    Function_Add("ini_read_real", F_IniReadReal, 3);
-    Function_Add("ini_write_string", F_IniWriteString, 3);
-    Function_Add("ini_write_real", F_IniWriteReal, 3);
-    Function_Add("ini_key_exists", F_IniKeyExists, 2);
-    Function_Add("ini_section_exists", F_IniSectionExists, 1);
-    Function_Add("ini_key_delete", F_IniKeyDelete, 2);
-    Function_Add("ini_section_delete", F_IniSectionDelete, 1);
-}
+constexpr BuiltinRow kIniBuiltins[] = {
+    {"ini_open_from_string", F_IniOpenFromString, 1},
+    {"ini_open", F_IniOpen, 1},
+    {"ini_close", F_IniClose, 0},
+    {"ini_read_string", F_IniReadString, 3},
+    {"ini_read_real", F_IniReadReal, 3},
+    {"ini_write_string", F_IniWriteString, 3},
+    {"ini_write_real", F_IniWriteReal, 3},
+    {"ini_key_exists", F_IniKeyExists, 2},
+    {"ini_section_exists", F_IniSectionExists, 1},
+    {"ini_key_delete", F_IniKeyDelete, 2},
+    {"ini_section_delete", F_IniSectionDelete, 1},
+};
+const BuiltinTable Ini_Builtins = kIniBuiltins;

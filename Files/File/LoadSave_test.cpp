@@ -1,6 +1,5 @@
 #include "Files/File/LoadSave.h"
 
-#include <chrono>
 #include <thread>
 
 #include "Files/File/FileWhitelist.h"
@@ -178,26 +177,31 @@ TEST_F(SandboxTest, KilledWriterLeavesOldOrNewFile) {
     for (const Writer& writer : writers) {
         const std::string target = SaveDir() + writer.name;
         const std::string old = "old contents";
-        WriteFile(target, old);
-        File_InitTextTable();
-
-        int64_t child = HostTest_StartChild([&] { writer.write(bigValue); });
-        ASSERT_GE(child, 0);
-        // Kill the writer as soon as its temporary file appears.
+        // Kill the writer as soon as its temporary file appears. Every wait follows the writer's
+        // own progress (its temporary file, its end), never the clock; a writer that finished
+        // before its temporary file was seen is tried again.
         bool sawTemporary = false;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!sawTemporary && std::chrono::steady_clock::now() < deadline) {
-            for (const auto& entry : std::filesystem::directory_iterator(SaveDir()))
-                if (entry.path().filename().string().rfind(std::string(writer.name) + ".tmp", 0) == 0)
-                    sawTemporary = true;
-            if (HostProcess_HasEnded(child)) {
-                child = -1;
-                break;
+        for (int attempt = 0; attempt < 20 && !sawTemporary; ++attempt) {
+            WriteFile(target, old);
+            File_InitTextTable();
+            int64_t child = HostTest_StartChild([&] { writer.write(bigValue); });
+            ASSERT_GE(child, 0);
+            while (!sawTemporary) {
+                for (const auto& entry : std::filesystem::directory_iterator(SaveDir()))
+                    if (entry.path().filename().string().rfind(std::string(writer.name) + ".tmp", 0) == 0)
+                        sawTemporary = true;
+                if (sawTemporary) break;
+                if (HostProcess_HasEnded(child)) {
+                    child = -1;
+                    break;
+                }
+                std::this_thread::yield();
             }
+            if (child > 0) HostTest_KillChild(child);
+            const std::string after = ReadFile(target);
+            EXPECT_TRUE(after == old || after == writer.expectedNew)
+                << writer.name << ": " << after.size() << " bytes";
         }
-        if (child > 0) HostTest_KillChild(child);
         EXPECT_TRUE(sawTemporary) << writer.name;
-        const std::string after = ReadFile(target);
-        EXPECT_TRUE(after == old || after == writer.expectedNew) << writer.name << ": " << after.size() << " bytes";
     }
 }

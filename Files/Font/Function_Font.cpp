@@ -203,38 +203,29 @@ void F_StringHeightExt(ScriptValue& result, CInstance*, CInstance*, int, ScriptV
     result = ScriptValue::Real(Text_Height(text, separation, width));
 }
 
-
-void Function_Font_RegisterGraphic() {
-    Function_Add("font_get_uvs", F_FontGetUVs, 2);
-    Function_Add("font_get_texture", F_FontGetTexture, 1);
-    Function_Add("string_width", F_StringWidth, 1);
-    Function_Add("string_height", F_StringHeight, 1);
-    Function_Add("string_width_ext", F_StringWidthExt, 3);
-    Function_Add("string_height_ext", F_StringHeightExt, 3);
-}
-
-void Function_Font_RegisterResource() {
-    Function_Add("font_set_cache_size", F_FontSetCacheSize, 2);
-    Function_Add("font_name", F_FontGetName, 1);
-    Function_Add("font_exists", F_FontExists, 1);
-    Function_Add("font_get_name", F_FontGetName, 1);
-    Function_Add("font_get_fontname", F_FontGetFontName, 1);
-    Function_Add("font_get_size", F_FontGetSize, 1);
-    Function_Add("font_get_bold", F_FontGetBold, 1);
-    Function_Add("font_get_italic", F_FontGetItalic, 1);
-    Function_Add("font_get_first", F_FontGetFirst, 1);
-    Function_Add("font_get_last", F_FontGetLast, 1);
-    Function_Add("font_add_enable_aa", F_FontAddEnableAA, 1);
-    Function_Add("font_add_get_enable_aa", F_FontAddGetEnableAA, 0);
-    Function_Add("font_add", F_FontAdd, 6);
-    Function_Add("font_add_sprite", F_FontAddSprite, 4);
-    Function_Add("font_add_sprite_ext", F_FontAddSpriteExt, 4);
-    Function_Add("font_replace_sprite", F_FontReplaceSprite, 5);
-    Function_Add("font_replace_sprite_ext", F_FontReplaceSpriteExt, 5);
-    Function_Add("font_delete", F_FontDelete, 1);
-    Function_Add("font_set_dynamic_texture_size", F_FontSetDynamicTextureSize, 1);
-    Function_Add("font_get_dynamic_texture_size", F_FontGetDynamicTextureSize, 0);
-}
+constexpr BuiltinRow kFontBuiltins[] = {
+    {"font_set_cache_size", F_FontSetCacheSize, 2},
+    {"font_name", F_FontGetName, 1},
+    {"font_exists", F_FontExists, 1},
+    {"font_get_name", F_FontGetName, 1},
+    {"font_get_fontname", F_FontGetFontName, 1},
+    {"font_get_size", F_FontGetSize, 1},
+    {"font_get_bold", F_FontGetBold, 1},
+    {"font_get_italic", F_FontGetItalic, 1},
+    {"font_get_first", F_FontGetFirst, 1},
+    {"font_get_last", F_FontGetLast, 1},
+    {"font_add_enable_aa", F_FontAddEnableAA, 1},
+    {"font_add_get_enable_aa", F_FontAddGetEnableAA, 0},
+    {"font_add", F_FontAdd, 6},
+    {"font_add_sprite", F_FontAddSprite, 4},
+    {"font_add_sprite_ext", F_FontAddSpriteExt, 4},
+    {"font_replace_sprite", F_FontReplaceSprite, 5},
+    {"font_replace_sprite_ext", F_FontReplaceSpriteExt, 5},
+    {"font_delete", F_FontDelete, 1},
+    {"font_set_dynamic_texture_size", F_FontSetDynamicTextureSize, 1},
+    {"font_get_dynamic_texture_size", F_FontGetDynamicTextureSize, 0},
+};
+const BuiltinTable Font_Builtins = kFontBuiltins;
 
 bool GV_FontTexturePageSize(VLObjectBase*, int32_t, ScriptValue* out) {
     *out = ScriptValue::Int64(Font_GetDynamicTextureSize());

@@ -7,15 +7,10 @@
 
 class VLObjectBase;
 
-// font_get_uvs, font_get_texture, string_width, string_height, string_width_ext and
-// string_height_ext, in that order: members of the "Graphic.." group.
-void Function_Font_RegisterGraphic();
 // font_set_cache_size … font_get_dynamic_texture_size in the resource group's order: members of the
-// "Resource.." group.
-void Function_Font_RegisterResource();
-// draw_text and its family, draw_set_font / draw_get_font and the alignment setters and getters,
-// in table order: members of the "Graphic.." group.
-void Function_Text_RegisterGraphic();
+// "Resource.." group. The font, measuring and text-drawing names of the "Graphic.." group are rows
+// of Graphics_Builtins (bodies below).
+extern const BuiltinTable Font_Builtins;
 
 // The built-in variable font_texture_page_size: reads the dynamic texture size as a 64-bit
 // integer; writing sets it.

@@ -8,6 +8,7 @@
 #include "Files/Font/Font_FreeType.h"
 #include "Files/Font/Function_Font.h"
 #include "Files/Function/FunctionTesting.h"
+#include "Files/Runner/Functions.h"
 
 namespace {
 
@@ -17,9 +18,8 @@ protected:
         SandboxTest::SetUp();
         static const bool registered = [] {
             RegisterTestedGroups();
-            Function_Font_RegisterGraphic();
-            Function_Font_RegisterResource();
-            Function_Text_RegisterGraphic();
+            Function_RegisterGroup("Graphic..", false);
+            Function_AddTable(Font_Builtins);
             return true;
         }();
         (void)registered;

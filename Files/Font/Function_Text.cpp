@@ -78,25 +78,3 @@ void F_DrawSetHAlign(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* arg
 void F_DrawGetHAlign(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) { result = ScriptValue::Real(Text_GetHAlign()); }
 void F_DrawSetVAlign(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) { Text_SetVAlign(VLGetInt32(args, 0)); }
 void F_DrawGetVAlign(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) { result = ScriptValue::Real(Text_GetVAlign()); }
-
-
-void Function_Text_RegisterGraphic() {
-    Function_Add("draw_text", F_DrawText, 3);
-    Function_Add("draw_text_ext", F_DrawTextExt, 5);
-    Function_Add("draw_text_color", F_DrawTextColour, 8);
-    Function_Add("draw_text_colour", F_DrawTextColour, 8);
-    Function_Add("draw_text_ext_color", F_DrawTextExtColour, 10);
-    Function_Add("draw_text_ext_colour", F_DrawTextExtColour, 10);
-    Function_Add("draw_text_transformed", F_DrawTextTransformed, 6);
-    Function_Add("draw_text_ext_transformed", F_DrawTextExtTransformed, 8);
-    Function_Add("draw_text_transformed_color", F_DrawTextTransformedColour, 11);
-    Function_Add("draw_text_transformed_colour", F_DrawTextTransformedColour, 11);
-    Function_Add("draw_text_ext_transformed_color", F_DrawTextExtTransformedColour, 13);
-    Function_Add("draw_text_ext_transformed_colour", F_DrawTextExtTransformedColour, 13);
-    Function_Add("draw_set_font", F_DrawSetFont, 1);
-    Function_Add("draw_get_font", F_DrawGetFont, 0);
-    Function_Add("draw_set_halign", F_DrawSetHAlign, 1);
-    Function_Add("draw_get_halign", F_DrawGetHAlign, 0);
-    Function_Add("draw_set_valign", F_DrawSetVAlign, 1);
-    Function_Add("draw_get_valign", F_DrawGetVAlign, 0);
-}

@@ -18,9 +18,9 @@
 inline void RegisterTestedGroups() {
     static const bool registered = [] {
         g_Headless = true;  // non-fatal reports print, no dialog waits for an answer
-        Function_Math_Init();
-        Function_Date_Init();
-        Function_Digest_Init();
+        for (BuiltinTable table : {Math_NumberBuiltins, String_Builtins, Array_Builtins, Date_Builtins, Digest_Builtins}) {
+            Function_AddTable(table);
+        }
         return true;
     }();
     (void)registered;

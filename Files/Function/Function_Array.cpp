@@ -295,19 +295,20 @@ BUILTIN(F_ArrayCopy) {
 
 }  // namespace
 
-void Function_Array_Register() {
-    Function_Add("array_create", F_ArrayCreate, -1);
-    Function_Add("array_length_1d", F_ArrayLength1D, 1);
-    Function_Add("array_height_2d", F_ArrayHeight2D, 1);
-    Function_Add("array_length_2d", F_ArrayLength2D, 2);
-    Function_Add("array_equals", F_ArrayEquals, 2);
-    Function_Add("array_get", F_ArrayGet, 2);
-    Function_Add("array_get_2D", F_ArrayGet2D, 3);
-    Function_Add("array_set", F_ArraySet, 3);
-    Function_Add("array_set_pre", F_ArraySetPre, 3);
-    Function_Add("array_set_post", F_ArraySetPost, 3);
-    Function_Add("array_set_2D", F_ArraySet2D, 4);
-    Function_Add("array_set_2D_pre", F_ArraySet2DPre, 4);
-    Function_Add("array_set_2D_post", F_ArraySet2DPost, 4);
-    Function_Add("array_copy", F_ArrayCopy, 5);
-}
+constexpr BuiltinRow kArrayBuiltins[] = {
+    {"array_create", F_ArrayCreate, -1},
+    {"array_length_1d", F_ArrayLength1D, 1},
+    {"array_height_2d", F_ArrayHeight2D, 1},
+    {"array_length_2d", F_ArrayLength2D, 2},
+    {"array_equals", F_ArrayEquals, 2},
+    {"array_get", F_ArrayGet, 2},
+    {"array_get_2D", F_ArrayGet2D, 3},
+    {"array_set", F_ArraySet, 3},
+    {"array_set_pre", F_ArraySetPre, 3},
+    {"array_set_post", F_ArraySetPost, 3},
+    {"array_set_2D", F_ArraySet2D, 4},
+    {"array_set_2D_pre", F_ArraySet2DPre, 4},
+    {"array_set_2D_post", F_ArraySet2DPost, 4},
+    {"array_copy", F_ArrayCopy, 5},
+};
+const BuiltinTable Array_Builtins = kArrayBuiltins;

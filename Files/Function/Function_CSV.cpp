@@ -17,4 +17,7 @@ void F_LoadCsv(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* ar
     Result_SetReal(result, name ? CSV_Load(name) : -1.0);
 }
 
-void Function_LoadCsv_Register() { Function_Add("load_csv", F_LoadCsv, 1); }
+constexpr BuiltinRow kCsvBuiltins[] = {
+    {"load_csv", F_LoadCsv, 1},
+};
+const BuiltinTable Csv_Builtins = kCsvBuiltins;

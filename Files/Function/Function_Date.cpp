@@ -253,54 +253,55 @@ BUILTIN(F_DateGetTimezone) { Result_SetReal(result, Date_IsLocal() ? 0.0 : 1.0);
 
 }  // namespace
 
-void Function_Date_Init() {
-    Function_Add("date_current_datetime", F_DateCurrent, 0);
-    Function_Add("date_current_date", F_DateCurrent, 0);
-    Function_Add("date_current_time", F_DateCurrent, 0);
-    Function_Add("date_create_datetime", F_DateCreateDatetime, 6);
-    Function_Add("date_create_date", F_DateCreateDate, 3);
-    Function_Add("date_create_time", F_DateCreateTime, 3);
-    Function_Add("date_valid_datetime", F_DateValidDatetime, 6);
-    Function_Add("date_valid_date", F_DateValidDate, 3);
-    Function_Add("date_valid_time", F_DateValidTime, 3);
-    Function_Add("date_inc_year", F_DateInc<Unit::Year>, 2);
-    Function_Add("date_inc_month", F_DateInc<Unit::Month>, 2);
-    Function_Add("date_inc_week", F_DateInc<Unit::Week>, 2);
-    Function_Add("date_inc_day", F_DateInc<Unit::Day>, 2);
-    Function_Add("date_inc_hour", F_DateInc<Unit::Hour>, 2);
-    Function_Add("date_inc_minute", F_DateInc<Unit::Minute>, 2);
-    Function_Add("date_inc_second", F_DateInc<Unit::Second>, 2);
-    Function_Add("date_get_year", F_DateGet<Field::Year>, 1);
-    Function_Add("date_get_month", F_DateGet<Field::Month>, 1);
-    Function_Add("date_get_week", F_DateGetWeek, 1);
-    Function_Add("date_get_day", F_DateGet<Field::Day>, 1);
-    Function_Add("date_get_hour", F_DateGet<Field::Hour>, 1);
-    Function_Add("date_get_minute", F_DateGet<Field::Minute>, 1);
-    Function_Add("date_get_second", F_DateGet<Field::Second>, 1);
-    Function_Add("date_get_weekday", F_DateGet<Field::Weekday>, 1);
-    Function_Add("date_get_day_of_year", F_DateGetDayOfYear, 1);
-    Function_Add("date_get_hour_of_year", F_DateGetUnitsOfYear<3600>, 1);
-    Function_Add("date_get_minute_of_year", F_DateGetUnitsOfYear<60>, 1);
-    Function_Add("date_get_second_of_year", F_DateGetUnitsOfYear<1>, 1);
-    Function_Add("date_year_span", F_DateSpan<1, 36525>, 2);
-    Function_Add("date_month_span", F_DateSpan<12, 36525>, 2);
-    Function_Add("date_week_span", F_DateSpan<1, 700>, 2);
-    Function_Add("date_day_span", F_DateSpan<1, 100>, 2);
-    Function_Add("date_hour_span", F_DateSpan<24, 100>, 2);
-    Function_Add("date_minute_span", F_DateSpan<1440, 100>, 2);
-    Function_Add("date_second_span", F_DateSpan<86400, 100>, 2);
-    Function_Add("date_compare_datetime", F_DateCompareDatetime, 2);
-    Function_Add("date_compare_date", F_DateCompareDate, 2);
-    Function_Add("date_compare_time", F_DateCompareTime, 2);
-    Function_Add("date_date_of", F_DateDateOf, 1);
-    Function_Add("date_time_of", F_DateTimeOf, 1);
-    Function_Add("date_datetime_string", F_DateDatetimeString, 1);
-    Function_Add("date_date_string", F_DateDateString, 1);
-    Function_Add("date_time_string", F_DateTimeString, 1);
-    Function_Add("date_days_in_month", F_DateDaysInMonth, 1);
-    Function_Add("date_days_in_year", F_DateDaysInYear, 1);
-    Function_Add("date_leap_year", F_DateLeapYear, 1);
-    Function_Add("date_is_today", F_DateIsToday, 1);
-    Function_Add("date_set_timezone", F_DateSetTimezone, 1);
-    Function_Add("date_get_timezone", F_DateGetTimezone, 0);
-}
+constexpr BuiltinRow kDateBuiltins[] = {
+    {"date_current_datetime", F_DateCurrent, 0},
+    {"date_current_date", F_DateCurrent, 0},
+    {"date_current_time", F_DateCurrent, 0},
+    {"date_create_datetime", F_DateCreateDatetime, 6},
+    {"date_create_date", F_DateCreateDate, 3},
+    {"date_create_time", F_DateCreateTime, 3},
+    {"date_valid_datetime", F_DateValidDatetime, 6},
+    {"date_valid_date", F_DateValidDate, 3},
+    {"date_valid_time", F_DateValidTime, 3},
+    {"date_inc_year", F_DateInc<Unit::Year>, 2},
+    {"date_inc_month", F_DateInc<Unit::Month>, 2},
+    {"date_inc_week", F_DateInc<Unit::Week>, 2},
+    {"date_inc_day", F_DateInc<Unit::Day>, 2},
+    {"date_inc_hour", F_DateInc<Unit::Hour>, 2},
+    {"date_inc_minute", F_DateInc<Unit::Minute>, 2},
+    {"date_inc_second", F_DateInc<Unit::Second>, 2},
+    {"date_get_year", F_DateGet<Field::Year>, 1},
+    {"date_get_month", F_DateGet<Field::Month>, 1},
+    {"date_get_week", F_DateGetWeek, 1},
+    {"date_get_day", F_DateGet<Field::Day>, 1},
+    {"date_get_hour", F_DateGet<Field::Hour>, 1},
+    {"date_get_minute", F_DateGet<Field::Minute>, 1},
+    {"date_get_second", F_DateGet<Field::Second>, 1},
+    {"date_get_weekday", F_DateGet<Field::Weekday>, 1},
+    {"date_get_day_of_year", F_DateGetDayOfYear, 1},
+    {"date_get_hour_of_year", F_DateGetUnitsOfYear<3600>, 1},
+    {"date_get_minute_of_year", F_DateGetUnitsOfYear<60>, 1},
+    {"date_get_second_of_year", F_DateGetUnitsOfYear<1>, 1},
+    {"date_year_span", F_DateSpan<1, 36525>, 2},
+    {"date_month_span", F_DateSpan<12, 36525>, 2},
+    {"date_week_span", F_DateSpan<1, 700>, 2},
+    {"date_day_span", F_DateSpan<1, 100>, 2},
+    {"date_hour_span", F_DateSpan<24, 100>, 2},
+    {"date_minute_span", F_DateSpan<1440, 100>, 2},
+    {"date_second_span", F_DateSpan<86400, 100>, 2},
+    {"date_compare_datetime", F_DateCompareDatetime, 2},
+    {"date_compare_date", F_DateCompareDate, 2},
+    {"date_compare_time", F_DateCompareTime, 2},
+    {"date_date_of", F_DateDateOf, 1},
+    {"date_time_of", F_DateTimeOf, 1},
+    {"date_datetime_string", F_DateDatetimeString, 1},
+    {"date_date_string", F_DateDateString, 1},
+    {"date_time_string", F_DateTimeString, 1},
+    {"date_days_in_month", F_DateDaysInMonth, 1},
+    {"date_days_in_year", F_DateDaysInYear, 1},
+    {"date_leap_year", F_DateLeapYear, 1},
+    {"date_is_today", F_DateIsToday, 1},
+    {"date_set_timezone", F_DateSetTimezone, 1},
+    {"date_get_timezone", F_DateGetTimezone, 0},
+};
+const BuiltinTable Date_Builtins = kDateBuiltins;

@@ -1,4 +1,7 @@
 #pragma once
-// Registration of the date built-ins (49 names). They belong to the "Misc.." group, between the
-// clipboard and the game-speed built-ins; that group calls this at that point.
-void Function_Date_Init();
+// The date built-ins (49 names). They belong to the "Misc.." group, between the clipboard and the
+// game-speed built-ins.
+
+#include "Files/Code/Code_Function.h"
+
+extern const BuiltinTable Date_Builtins;

@@ -106,13 +106,14 @@ BUILTIN(F_Base64Decode) {
 
 }  // namespace
 
-void Function_Digest_Init() {
-    Function_Add("base64_encode", F_Base64Encode, 1);
-    Function_Add("base64_decode", F_Base64Decode, 1);
-    Function_Add("md5_string_unicode", F_MD5StringUnicode, 1);
-    Function_Add("md5_string_utf8", F_MD5StringUTF8, 1);
-    Function_Add("md5_file", F_FileDigest<SetMD5>, 1);
-    Function_Add("sha1_string_unicode", F_SHA1StringUnicode, 1);
-    Function_Add("sha1_string_utf8", F_SHA1StringUTF8, 1);
-    Function_Add("sha1_file", F_FileDigest<SetSHA1>, 1);
-}
+constexpr BuiltinRow kDigestBuiltins[] = {
+    {"base64_encode", F_Base64Encode, 1},
+    {"base64_decode", F_Base64Decode, 1},
+    {"md5_string_unicode", F_MD5StringUnicode, 1},
+    {"md5_string_utf8", F_MD5StringUTF8, 1},
+    {"md5_file", F_FileDigest<SetMD5>, 1},
+    {"sha1_string_unicode", F_SHA1StringUnicode, 1},
+    {"sha1_string_utf8", F_SHA1StringUTF8, 1},
+    {"sha1_file", F_FileDigest<SetSHA1>, 1},
+};
+const BuiltinTable Digest_Builtins = kDigestBuiltins;

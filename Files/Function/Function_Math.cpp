@@ -276,94 +276,89 @@ BUILTIN(F_TypeOf) { Result_SetString(result, ScriptValue_KindName(args[0])); }
 
 }  // namespace
 
-void Function_Math_RegisterNumbers() {
-    Function_Add("sin", F_TrigRadians<Sin>, 1);
-    Function_Add("cos", F_TrigRadians<Cos>, 1);
-    Function_Add("tan", F_TrigRadians<Tan>, 1);
-    Function_Add("dsin", F_TrigDegrees<Sin>, 1);
-    Function_Add("dcos", F_TrigDegrees<Cos>, 1);
-    Function_Add("dtan", F_TrigDegrees<Tan>, 1);
-    Function_Add("arcsin", F_Arcsin, 1);
-    Function_Add("arccos", F_Arccos, 1);
-    Function_Add("darcsin", F_DArcsin, 1);
-    Function_Add("darccos", F_DArccos, 1);
-    Function_Add("arctan", F_Arctan, 1);
-    Function_Add("darctan", F_DArctan, 1);
-    Function_Add("arctan2", F_Arctan2, 2);
-    Function_Add("darctan2", F_DArctan2, 2);
+constexpr BuiltinRow kMathNumberBuiltins[] = {
+    {"sin", F_TrigRadians<Sin>, 1},
+    {"cos", F_TrigRadians<Cos>, 1},
+    {"tan", F_TrigRadians<Tan>, 1},
+    {"dsin", F_TrigDegrees<Sin>, 1},
+    {"dcos", F_TrigDegrees<Cos>, 1},
+    {"dtan", F_TrigDegrees<Tan>, 1},
+    {"arcsin", F_Arcsin, 1},
+    {"arccos", F_Arccos, 1},
+    {"darcsin", F_DArcsin, 1},
+    {"darccos", F_DArccos, 1},
+    {"arctan", F_Arctan, 1},
+    {"darctan", F_DArctan, 1},
+    {"arctan2", F_Arctan2, 2},
+    {"darctan2", F_DArctan2, 2},
 
-    Function_Add("abs", F_Abs, 1);
-    Function_Add("sign", F_Sign, 1);
-    Function_Add("round", F_Round, 1);
-    Function_Add("floor", F_Floor, 1);
-    Function_Add("ceil", F_Ceil, 1);
-    Function_Add("frac", F_Frac, 1);
-    Function_Add("sqr", F_Sqr, 1);
-    Function_Add("sqrt", F_Sqrt, 1);
-    Function_Add("power", F_Power, 2);
-    Function_Add("exp", F_Exp, 1);
-    Function_Add("ln", F_Ln, 1);
-    Function_Add("log10", F_Log10, 1);
-    Function_Add("log2", F_Log2, 1);
-    Function_Add("logn", F_LogN, 2);
-    Function_Add("degtorad", F_DegToRad, 1);
-    Function_Add("radtodeg", F_RadToDeg, 1);
-    Function_Add("clamp", F_Clamp, 3);
-    Function_Add("lerp", F_Lerp, 3);
-    Function_Add("dot_product", F_DotProduct, 4);
-    Function_Add("dot_product_3d", F_DotProduct3D, 6);
-    Function_Add("dot_product_normalised", F_DotProductNormalised, 4);
-    Function_Add("dot_product_normalized", F_DotProductNormalised, 4);
-    Function_Add("dot_product_3d_normalised", F_DotProduct3DNormalised, 6);
-    Function_Add("dot_product_3d_normalized", F_DotProduct3DNormalised, 6);
-    Function_Add("point_distance", F_PointDistance, 4);
-    Function_Add("point_distance_3d", F_PointDistance3D, 6);
-    Function_Add("point_direction", F_PointDirection, 4);
-    Function_Add("lengthdir_x", F_LengthDirX, 2);
-    Function_Add("lengthdir_y", F_LengthDirY, 2);
-    Function_Add("angle_difference", F_AngleDifference, 2);
-    Function_Add("max", F_Max, -1);
-    Function_Add("min", F_Min, -1);
-    Function_Add("max3", F_Max, 3);
-    Function_Add("min3", F_Min, 3);
-    Function_Add("mean", F_Mean, -1);
-    Function_Add("median", F_Median, -1);
-    Function_Add("math_get_epsilon", F_MathGetEpsilon, 0);
-    Function_Add("math_set_epsilon", F_MathSetEpsilon, 1);
+    {"abs", F_Abs, 1},
+    {"sign", F_Sign, 1},
+    {"round", F_Round, 1},
+    {"floor", F_Floor, 1},
+    {"ceil", F_Ceil, 1},
+    {"frac", F_Frac, 1},
+    {"sqr", F_Sqr, 1},
+    {"sqrt", F_Sqrt, 1},
+    {"power", F_Power, 2},
+    {"exp", F_Exp, 1},
+    {"ln", F_Ln, 1},
+    {"log10", F_Log10, 1},
+    {"log2", F_Log2, 1},
+    {"logn", F_LogN, 2},
+    {"degtorad", F_DegToRad, 1},
+    {"radtodeg", F_RadToDeg, 1},
+    {"clamp", F_Clamp, 3},
+    {"lerp", F_Lerp, 3},
+    {"dot_product", F_DotProduct, 4},
+    {"dot_product_3d", F_DotProduct3D, 6},
+    {"dot_product_normalised", F_DotProductNormalised, 4},
+    {"dot_product_normalized", F_DotProductNormalised, 4},
+    {"dot_product_3d_normalised", F_DotProduct3DNormalised, 6},
+    {"dot_product_3d_normalized", F_DotProduct3DNormalised, 6},
+    {"point_distance", F_PointDistance, 4},
+    {"point_distance_3d", F_PointDistance3D, 6},
+    {"point_direction", F_PointDirection, 4},
+    {"lengthdir_x", F_LengthDirX, 2},
+    {"lengthdir_y", F_LengthDirY, 2},
+    {"angle_difference", F_AngleDifference, 2},
+    {"max", F_Max, -1},
+    {"min", F_Min, -1},
+    {"max3", F_Max, 3},
+    {"min3", F_Min, 3},
+    {"mean", F_Mean, -1},
+    {"median", F_Median, -1},
+    {"math_get_epsilon", F_MathGetEpsilon, 0},
+    {"math_set_epsilon", F_MathSetEpsilon, 1},
 
-    Function_Add("random", F_Random, 1);
-    Function_Add("random_range", F_RandomRange, 2);
-    Function_Add("irandom", F_IRandom, 1);
-    Function_Add("irandom_range", F_IRandomRange, 2);
-    Function_Add("choose", F_Choose, -1);
-    Function_Add("random_set_seed", F_RandomSetSeed, 1);
-    Function_Add("random_get_seed", F_RandomGetSeed, 0);
-    Function_Add("randomize", F_Randomize, 0);
-    Function_Add("randomise", F_Randomize, 0);
-    Function_Add("random_use_old_version", F_RandomUseOldVersion, 1);
+    {"random", F_Random, 1},
+    {"random_range", F_RandomRange, 2},
+    {"irandom", F_IRandom, 1},
+    {"irandom_range", F_IRandomRange, 2},
+    {"choose", F_Choose, -1},
+    {"random_set_seed", F_RandomSetSeed, 1},
+    {"random_get_seed", F_RandomGetSeed, 0},
+    {"randomize", F_Randomize, 0},
+    {"randomise", F_Randomize, 0},
+    {"random_use_old_version", F_RandomUseOldVersion, 1},
 
-    Function_Add("is_real", F_IsKind<VALUE_REAL>, 1);
-    Function_Add("is_string", F_IsKind<VALUE_STRING>, 1);
-    Function_Add("is_array", F_IsKind<VALUE_ARRAY>, 1);
-    Function_Add("is_ptr", F_IsKind<VALUE_PTR>, 1);
-    Function_Add("is_vec3", F_IsKind<VALUE_VEC3>, 1);
-    Function_Add("is_undefined", F_IsKind<VALUE_UNDEFINED>, 1);
-    Function_Add("is_int32", F_IsKind<VALUE_INT32>, 1);
-    Function_Add("is_vec4", F_IsKind<VALUE_VEC4>, 1);
-    Function_Add("is_matrix", F_IsKind<VALUE_VEC44>, 1);
-    Function_Add("is_int64", F_IsKind<VALUE_INT64>, 1);
-    Function_Add("is_bool", F_IsKind<VALUE_BOOL>, 1);
-    Function_Add("is_nan", F_IsNaN, 1);
-    Function_Add("is_infinity", F_IsInfinity, 1);
-    Function_Add("real", F_Real, 1);
-    Function_Add("bool", F_Bool, 1);
-    Function_Add("int64", F_Int64, 1);
-    Function_Add("ptr", F_Ptr, 1);
-    Function_Add("typeof", F_TypeOf, 1);
-}
-
-void Function_Math_Init() {
-    Function_Math_RegisterNumbers();
-    Function_String_Register();
-    Function_Array_Register();
-}
+    {"is_real", F_IsKind<VALUE_REAL>, 1},
+    {"is_string", F_IsKind<VALUE_STRING>, 1},
+    {"is_array", F_IsKind<VALUE_ARRAY>, 1},
+    {"is_ptr", F_IsKind<VALUE_PTR>, 1},
+    {"is_vec3", F_IsKind<VALUE_VEC3>, 1},
+    {"is_undefined", F_IsKind<VALUE_UNDEFINED>, 1},
+    {"is_int32", F_IsKind<VALUE_INT32>, 1},
+    {"is_vec4", F_IsKind<VALUE_VEC4>, 1},
+    {"is_matrix", F_IsKind<VALUE_VEC44>, 1},
+    {"is_int64", F_IsKind<VALUE_INT64>, 1},
+    {"is_bool", F_IsKind<VALUE_BOOL>, 1},
+    {"is_nan", F_IsNaN, 1},
+    {"is_infinity", F_IsInfinity, 1},
+    {"real", F_Real, 1},
+    {"bool", F_Bool, 1},
+    {"int64", F_Int64, 1},
+    {"ptr", F_Ptr, 1},
+    {"typeof", F_TypeOf, 1},
+};
+const BuiltinTable Math_NumberBuiltins = kMathNumberBuiltins;

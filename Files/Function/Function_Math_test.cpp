@@ -247,11 +247,11 @@ TEST(MathBuiltins, EveryNameOfTheGroupIsRegisteredWithItsArgumentCount) {
 TEST(MathBuiltins, TheGroupsRegisterTheirWholeLists) {
     RegisterTestedGroups();
     Function_FreeAll();
-    Function_Math_Init();
+    for (BuiltinTable table : {Math_NumberBuiltins, String_Builtins, Array_Builtins}) Function_AddTable(table);
     EXPECT_EQ(Function_Count(), 119);
-    Function_Date_Init();
+    Function_AddTable(Date_Builtins);
     EXPECT_EQ(Function_Count(), 119 + 49);
-    Function_Digest_Init();
+    Function_AddTable(Digest_Builtins);
     EXPECT_EQ(Function_Count(), 119 + 49 + 8);
     EXPECT_STREQ(Function_Record(0)->name, "sin");
     EXPECT_STREQ(Function_Record(119)->name, "date_current_datetime");

@@ -274,30 +274,31 @@ BUILTIN(F_StringHashToNewline) {
 
 }  // namespace
 
-void Function_String_Register() {
-    Function_Add("string_length", F_StringLength, 1);
-    Function_Add("string_byte_length", F_StringByteLength, 1);
-    Function_Add("string_char_at", F_StringCharAt, 2);
-    Function_Add("string_ord_at", F_StringOrdAt, 2);
-    Function_Add("string_byte_at", F_StringByteAt, 2);
-    Function_Add("string_set_byte_at", F_StringSetByteAt, 3);
-    Function_Add("string_copy", F_StringCopy, 3);
-    Function_Add("string_delete", F_StringDelete, 3);
-    Function_Add("string_insert", F_StringInsert, 3);
-    Function_Add("string_pos", F_StringPos, 2);
-    Function_Add("string_count", F_StringCount, 2);
-    Function_Add("string_replace", F_StringReplace, 3);
-    Function_Add("string_replace_all", F_StringReplaceAll, 3);
-    Function_Add("string_repeat", F_StringRepeat, 2);
-    Function_Add("string_lower", F_StringLower, 1);
-    Function_Add("string_upper", F_StringUpper, 1);
-    Function_Add("string_letters", F_StringKeep<true, false>, 1);
-    Function_Add("string_digits", F_StringKeep<false, true>, 1);
-    Function_Add("string_lettersdigits", F_StringKeep<true, true>, 1);
-    Function_Add("string_format", F_StringFormat, 3);
-    Function_Add("string_hash_to_newline", F_StringHashToNewline, 1);
-    Function_Add("string", F_String, 1);
-    Function_Add("chr", F_Chr, 1);
-    Function_Add("ansi_char", F_AnsiChar, 1);
-    Function_Add("ord", F_Ord, 1);
-}
+constexpr BuiltinRow kStringBuiltins[] = {
+    {"string_length", F_StringLength, 1},
+    {"string_byte_length", F_StringByteLength, 1},
+    {"string_char_at", F_StringCharAt, 2},
+    {"string_ord_at", F_StringOrdAt, 2},
+    {"string_byte_at", F_StringByteAt, 2},
+    {"string_set_byte_at", F_StringSetByteAt, 3},
+    {"string_copy", F_StringCopy, 3},
+    {"string_delete", F_StringDelete, 3},
+    {"string_insert", F_StringInsert, 3},
+    {"string_pos", F_StringPos, 2},
+    {"string_count", F_StringCount, 2},
+    {"string_replace", F_StringReplace, 3},
+    {"string_replace_all", F_StringReplaceAll, 3},
+    {"string_repeat", F_StringRepeat, 2},
+    {"string_lower", F_StringLower, 1},
+    {"string_upper", F_StringUpper, 1},
+    {"string_letters", F_StringKeep<true, false>, 1},
+    {"string_digits", F_StringKeep<false, true>, 1},
+    {"string_lettersdigits", F_StringKeep<true, true>, 1},
+    {"string_format", F_StringFormat, 3},
+    {"string_hash_to_newline", F_StringHashToNewline, 1},
+    {"string", F_String, 1},
+    {"chr", F_Chr, 1},
+    {"ansi_char", F_AnsiChar, 1},
+    {"ord", F_Ord, 1},
+};
+const BuiltinTable String_Builtins = kStringBuiltins;

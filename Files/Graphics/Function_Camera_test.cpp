@@ -20,7 +20,7 @@ using ::testing::HasSubstr;
 class CameraBuiltins : public CameraWorld {
 protected:
     static void SetUpTestSuite() {
-        if (Function_Count() == 0) Camera_RegisterFunctions();
+        if (Function_Count() == 0) Function_AddTable(Camera_Builtins);
     }
 
     void SetUp() override {

@@ -115,13 +115,14 @@ void F_TextureGroupGetTilesets(ScriptValue& result, CInstance*, CInstance*, int 
 
 }  // namespace
 
-void Function_Texture_Init() {
-    Function_Add("texture_flush", F_TextureFlush, 1);
-    Function_Add("texture_prefetch", F_TexturePrefetch, 1);
-    Function_Add("texture_is_ready", F_TextureIsReady, 1);
-    Function_Add("texture_debug_messages", F_TextureDebugMessages, 1);
-    Function_Add("texturegroup_get_textures", F_TextureGroupGetTextures, 1);
-    Function_Add("texturegroup_get_sprites", F_TextureGroupGetSprites, 1);
-    Function_Add("texturegroup_get_fonts", F_TextureGroupGetFonts, 1);
-    Function_Add("texturegroup_get_tilesets", F_TextureGroupGetTilesets, 1);
-}
+constexpr BuiltinRow kTextureBuiltins[] = {
+    {"texture_flush", F_TextureFlush, 1},
+    {"texture_prefetch", F_TexturePrefetch, 1},
+    {"texture_is_ready", F_TextureIsReady, 1},
+    {"texture_debug_messages", F_TextureDebugMessages, 1},
+    {"texturegroup_get_textures", F_TextureGroupGetTextures, 1},
+    {"texturegroup_get_sprites", F_TextureGroupGetSprites, 1},
+    {"texturegroup_get_fonts", F_TextureGroupGetFonts, 1},
+    {"texturegroup_get_tilesets", F_TextureGroupGetTilesets, 1},
+};
+const BuiltinTable Texture_Builtins = kTextureBuiltins;

@@ -21,7 +21,7 @@ protected:
     void SetUp() override {
         HeadlessDeviceTest::SetUp();
         Function_FreeAll();
-        Function_Texture_Init();
+        Function_AddTable(Texture_Builtins);
         GR_Texture_ClearTable();
         TexturePages_Reset();
         Texture_InitChunkLoaders();

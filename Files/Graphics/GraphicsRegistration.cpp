@@ -1,5 +1,6 @@
 #include "Files/Graphics/GraphicsRegistration.h"
 
+#include "Files/Background/Function_Background.h"
 #include "Files/Font/Function_Font.h"
 #include "Files/Graphics/Function_Colour.h"
 #include "Files/Graphics/Function_Display.h"
@@ -17,15 +18,12 @@
 
 namespace {
 
-struct Registration {
-    const char* name;
-    TRoutine body;
-    int argumentCount;
-};
-
+// The body of the names whose owner has not landed yet (skeletal animation).
 constexpr TRoutine kPending = F_GraphicsNotAvailable;
 
-const Registration kGraphicsGroup[] = {
+}  // namespace
+
+constexpr BuiltinRow kGraphicsBuiltins[] = {
     // display
     {"display_get_width", F_DisplayGetWidth, 0},
     {"display_get_height", F_DisplayGetHeight, 0},
@@ -190,10 +188,10 @@ const Registration kGraphicsGroup[] = {
     {"draw_vertex_texture_colour", F_DrawVertexTextureColour, 6},
     // texture-page queries of sprites, backgrounds and fonts
     {"sprite_get_uvs", F_SpriteGetUvs, 2},
-    {"background_get_uvs", kPending, 2},
+    {"background_get_uvs", F_BackgroundGetUvs, 2},
     {"font_get_uvs", F_FontGetUVs, 2},
     {"sprite_get_texture", F_SpriteGetTexture, 2},
-    {"background_get_texture", kPending, 1},
+    {"background_get_texture", F_BackgroundGetTexture, 1},
     {"font_get_texture", F_FontGetTexture, 1},
     // textures
     {"texture_exists", F_TextureExists, 1},
@@ -259,42 +257,12 @@ const Registration kGraphicsGroup[] = {
     {"draw_background_tiled_ext", F_DrawBackgroundTiledExt, 7},
     // draw state
     {"shader_enable_corner_id", F_ShaderEnableCornerId, 1},
-    // legacy tiles
-    {"tile_get_x", kPending, 1},
-    {"tile_get_y", kPending, 1},
-    {"tile_get_left", kPending, 1},
-    {"tile_get_top", kPending, 1},
-    {"tile_get_width", kPending, 1},
-    {"tile_get_height", kPending, 1},
-    {"tile_get_depth", kPending, 1},
-    {"tile_get_visible", kPending, 1},
-    {"tile_get_xscale", kPending, 1},
-    {"tile_get_yscale", kPending, 1},
-    {"tile_get_blend", kPending, 1},
-    {"tile_get_alpha", kPending, 1},
-    {"tile_get_background", kPending, 1},
-    {"tile_set_visible", kPending, 2},
-    {"tile_set_background", kPending, 2},
-    {"tile_set_region", kPending, 5},
-    {"tile_set_position", kPending, 3},
-    {"tile_set_depth", kPending, 2},
-    {"tile_set_scale", kPending, 3},
-    {"tile_set_blend", kPending, 2},
-    {"tile_set_alpha", kPending, 2},
-    {"tile_get_count", kPending, 0},
-    {"tile_get_id", kPending, 1},
-    {"tile_get_ids", kPending, 0},
-    {"tile_get_ids_at_depth", kPending, 1},
-    {"tile_add", kPending, 8},
-    {"tile_exists", kPending, 1},
-    {"tile_delete", kPending, 1},
-    {"tile_layer_hide", kPending, 1},
-    {"tile_layer_show", kPending, 1},
-    {"tile_layer_delete", kPending, 1},
-    {"tile_layer_shift", kPending, 3},
-    {"tile_layer_find", kPending, 3},
-    {"tile_layer_delete_at", kPending, 3},
-    {"tile_layer_depth", kPending, 2},
+};
+const BuiltinTable Graphics_Builtins = kGraphicsBuiltins;
+
+// The legacy tile built-ins (Tile_Builtins) take their places here.
+
+constexpr BuiltinRow kGraphicsSurfaceBuiltins[] = {
     // surfaces
     {"surface_create", F_SurfaceCreate, 2},
     {"surface_create_ext", F_SurfaceCreateExt, 3},
@@ -380,17 +348,11 @@ const Registration kGraphicsGroup[] = {
     {"draw_set_swf_aa_level", F_DrawSetSwfAALevel, 1},
     {"draw_get_swf_aa_level", F_DrawGetSwfAALevel, 0},
 };
-
-}  // namespace
+const BuiltinTable Graphics_SurfaceBuiltins = kGraphicsSurfaceBuiltins;
 
 void F_GraphicsNotAvailable(ScriptValue&, CInstance*, CInstance*, int, ScriptValue*) {}
 
 void GraphicsDraw_InstallServices() {
     Sprite_InstallDrawServices();
     Surface_InstallServices();
-}
-
-void Function_Graphics_Register() {
-    GraphicsDraw_InstallServices();
-    for (const Registration& r : kGraphicsGroup) Function_Add(r.name, r.body, r.argumentCount);
 }

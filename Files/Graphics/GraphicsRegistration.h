@@ -4,15 +4,15 @@
 
 #include "Files/Code/Code_Function.h"
 
-// Registers the group; called once at start-up after "Math.." and before "Action..". Also installs
-// the sprite and surface drawing services (GraphicsDraw_InstallServices).
-void Function_Graphics_Register();
+// display_get_width … shader_enable_corner_id; the legacy tile built-ins (Tile_Builtins) follow.
+extern const BuiltinTable Graphics_Builtins;
+// surface_create … draw_get_swf_aa_level, after the legacy tile built-ins.
+extern const BuiltinTable Graphics_SurfaceBuiltins;
 
 // Points the front end, the compiled-code entry points, the texture table and the sprite code at
-// the sprite drawing and the surfaces. Safe to call more than once.
+// the sprite drawing and the surfaces. Start-up calls it; safe to call more than once.
 void GraphicsDraw_InstallServices();
 
-// The body of the group's names whose owners have not landed yet (background and tile resources,
-// skeletal animation): it does nothing and leaves the result undefined. Each owner replaces its
-// names with Function_Replace.
+// The body of the group's names whose owner has not landed yet (skeletal animation): it does
+// nothing and leaves the result undefined. The owner puts its bodies in those rows.
 void F_GraphicsNotAvailable(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);

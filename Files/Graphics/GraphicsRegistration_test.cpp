@@ -12,6 +12,7 @@
 #include "Files/Graphics/DrawState.h"
 #include "Files/Graphics/Graphics_FrontEnd.h"
 #include "Files/Graphics/Surface.h"
+#include "Files/Runner/Functions.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ class GraphicGroup : public ::testing::Test {
 protected:
     void SetUp() override {
         Function_FreeAll();
-        Function_Graphics_Register();
+        Function_RegisterGroup("Graphic..", false);
     }
     void TearDown() override { Function_FreeAll(); }
 
@@ -78,14 +79,8 @@ TEST_F(GraphicGroup, RegisteredArgumentCounts) {
         EXPECT_EQ(f->argumentCount, c.count) << c.name;
     }
     // Names whose owners have not landed keep their places with a body that does nothing.
-    EXPECT_EQ(Find("tile_get_x")->function, &F_GraphicsNotAvailable);
+    EXPECT_EQ(Find("skeleton_animation_set")->function, &F_GraphicsNotAvailable);
     EXPECT_NE(Find("draw_sprite")->function, &F_GraphicsNotAvailable);
-}
-
-TEST_F(GraphicGroup, RegistrationInstallsTheDrawingServices) {
-    EXPECT_NE(g_DrawServices.spriteDraw, nullptr);
-    EXPECT_EQ(g_DrawServices.setSurfaceTarget, &Surface_SetTargetExt);
-    EXPECT_EQ(g_GRServices.freeAllSurfaces, &Surface_FreeAll);
 }
 
 }  // namespace

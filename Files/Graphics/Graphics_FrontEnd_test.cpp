@@ -14,7 +14,7 @@
 #include "Files/Graphics/TextureTable.h"
 #include "Files/Sprite/Bitmap.h"
 #include "host/gpu/Gpu.h"
-#include "host/gpu/GpuTestWindow.h"
+#include "tests/support/GpuTestWindow.h"
 
 namespace {
 
@@ -185,7 +185,7 @@ class FramePresentation : public FrontEndTest, public ::testing::WithParamInterf
 protected:
     void SetUp() override {
         if (GetParam() == Path::Window) {
-            window_ = host::gpu::GpuTest_OpenWindow(kScreenSize, kScreenSize);
+            window_ = GpuTestWindow_Open(kScreenSize, kScreenSize);
             if (!window_) GTEST_SKIP() << "no display for a window";
         }
         savedRelease_ = ReleaseConsole;
@@ -201,7 +201,7 @@ protected:
         GR_Shutdown();
         GR_D3D_ResetRenderTargets();
         ReleaseConsole = savedRelease_;
-        host::gpu::GpuTest_CloseWindow(window_);
+        GpuTestWindow_Close(window_);
     }
     void* window_ = nullptr;
     tagIConsole* savedRelease_ = nullptr;

@@ -2,8 +2,6 @@
 
 #include "Files/Graphics/ScreenSave.h"
 
-#include <stdlib.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +11,7 @@
 #include "Files/Graphics/Win32/Window.h"
 #include "Files/Graphics/Win32/WindowMapping.h"
 #include "Files/Sprite/Image.h"
+#include "host/fs/HostFiles.h"
 
 namespace {
 
@@ -27,8 +26,7 @@ class ScreenSaving : public GraphicsDrawTest {
 protected:
     void SetUp() override {
         GraphicsDrawTest::SetUp();
-        char pattern[] = "/tmp/screen-save-XXXXXX";
-        g_saveFolder = mkdtemp(pattern);
+        g_saveFolder = HostFs_MakeUniqueFolder("/tmp/screen-save-");
         savedResolver_ = g_ImageResolveSavePath;
         g_ImageResolveSavePath = SaveInFolder;
         g_Window.clientWidth = kDrawWidth;

@@ -29,6 +29,7 @@
 #include "Files/Graphics_API/WinMetro/StateManagerM.h"
 #include "Files/Graphics_API/WinMetro/TexturesM.h"
 #include "Files/Graphics_API/WinMetro/VertexBuilderM.h"
+#include "Files/Runner/Functions.h"
 #include "Platform/MemoryManager.h"
 
 constexpr int kDrawWidth = 160;
@@ -48,7 +49,7 @@ protected:
         OutputConsole = &console;
         g_Headless = true;
         g_FramePacing = FramePacing{};
-        static const bool registered = (Function_Graphics_Register(), true);
+        static const bool registered = Function_RegisterGroup("Graphic..", false);
         (void)registered;
         GraphicsDraw_InstallServices();
         g_ErrorHooks.isLaunchedGame = [] { return true; };

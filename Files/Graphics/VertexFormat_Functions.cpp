@@ -53,16 +53,17 @@ void F_VertexFormatAddCustom(ScriptValue&, CInstance*, CInstance*, int, ScriptVa
 
 }  // namespace
 
-void VertexFormat_RegisterFunctions() {
-    Function_Add("vertex_format_begin", F_VertexFormatBegin, 0);
-    Function_Add("vertex_format_delete", F_VertexFormatDelete, 1);
-    Function_Add("vertex_format_end", F_VertexFormatEnd, 0);
-    Function_Add("vertex_format_add_position", F_VertexFormatAddPosition, 0);
-    Function_Add("vertex_format_add_position_3d", F_VertexFormatAddPosition3D, 0);
-    Function_Add("vertex_format_add_colour", F_VertexFormatAddColour, 0);
-    Function_Add("vertex_format_add_color", F_VertexFormatAddColour, 0);
-    Function_Add("vertex_format_add_normal", F_VertexFormatAddNormal, 0);
-    Function_Add("vertex_format_add_textcoord", F_VertexFormatAddTexcoord, 0);
-    Function_Add("vertex_format_add_texcoord", F_VertexFormatAddTexcoord, 0);
-    Function_Add("vertex_format_add_custom", F_VertexFormatAddCustom, 2);
-}
+constexpr BuiltinRow kVertexFormatBuiltins[] = {
+    {"vertex_format_begin", F_VertexFormatBegin, 0},
+    {"vertex_format_delete", F_VertexFormatDelete, 1},
+    {"vertex_format_end", F_VertexFormatEnd, 0},
+    {"vertex_format_add_position", F_VertexFormatAddPosition, 0},
+    {"vertex_format_add_position_3d", F_VertexFormatAddPosition3D, 0},
+    {"vertex_format_add_colour", F_VertexFormatAddColour, 0},
+    {"vertex_format_add_color", F_VertexFormatAddColour, 0},
+    {"vertex_format_add_normal", F_VertexFormatAddNormal, 0},
+    {"vertex_format_add_textcoord", F_VertexFormatAddTexcoord, 0},
+    {"vertex_format_add_texcoord", F_VertexFormatAddTexcoord, 0},
+    {"vertex_format_add_custom", F_VertexFormatAddCustom, 2},
+};
+const BuiltinTable VertexFormat_Builtins = kVertexFormatBuiltins;

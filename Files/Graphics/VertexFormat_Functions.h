@@ -1,4 +1,6 @@
 #pragma once
 // The vertex_format_ built-ins.
 
-void VertexFormat_RegisterFunctions();
+#include "Files/Code/Code_Function.h"
+
+extern const BuiltinTable VertexFormat_Builtins;

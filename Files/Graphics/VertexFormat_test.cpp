@@ -18,7 +18,7 @@ class VertexFormats : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         Function_FreeAll();
-        VertexFormat_RegisterFunctions();
+        Function_AddTable(VertexFormat_Builtins);
     }
     void SetUp() override {
         g_Headless = true;

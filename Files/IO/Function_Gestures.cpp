@@ -34,37 +34,33 @@ void F_GetTapCount(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue
     Result_SetReal(result, g_GestureSettings.tapCount ? 1.0 : 0.0);
 }
 
-struct GestureBuiltin {
-    const char* setterName;
-    TRoutine setter;
-    const char* getterName;
-    TRoutine getter;
-};
-
 using S = GestureSettings;
-const GestureBuiltin kGestureBuiltins[] = {
-    {"gesture_drag_time", F_SetTime<&S::dragTime>, "gesture_get_drag_time", F_GetTime<&S::dragTime>},
-    {"gesture_drag_distance", F_SetFloat<&S::dragDistance>, "gesture_get_drag_distance",
-     F_GetFloat<&S::dragDistance>},
-    {"gesture_flick_speed", F_SetFloat<&S::flickSpeed>, "gesture_get_flick_speed", F_GetFloat<&S::flickSpeed>},
-    {"gesture_double_tap_time", F_SetTime<&S::doubleTapTime>, "gesture_get_double_tap_time",
-     F_GetTime<&S::doubleTapTime>},
-    {"gesture_double_tap_distance", F_SetFloat<&S::doubleTapDistance>, "gesture_get_double_tap_distance",
-     F_GetFloat<&S::doubleTapDistance>},
-    {"gesture_pinch_distance", F_SetFloat<&S::pinchDistance>, "gesture_get_pinch_distance",
-     F_GetFloat<&S::pinchDistance>},
-    {"gesture_pinch_angle_towards", F_SetFloat<&S::pinchAngleTowards>, "gesture_get_pinch_angle_towards",
-     F_GetFloat<&S::pinchAngleTowards>},
-    {"gesture_pinch_angle_away", F_SetFloat<&S::pinchAngleAway>, "gesture_get_pinch_angle_away",
-     F_GetFloat<&S::pinchAngleAway>},
-    {"gesture_rotate_time", F_SetTime<&S::rotateTime>, "gesture_get_rotate_time", F_GetTime<&S::rotateTime>},
-    {"gesture_rotate_angle", F_SetFloat<&S::rotateAngle>, "gesture_get_rotate_angle", F_GetFloat<&S::rotateAngle>},
-    {"gesture_tap_count", F_SetTapCount, "gesture_get_tap_count", F_GetTapCount},
-};
 
 }  // namespace
 
-void Function_Gestures_Register() {
-    for (const GestureBuiltin& g : kGestureBuiltins) Function_Add(g.setterName, g.setter, 1);
-    for (const GestureBuiltin& g : kGestureBuiltins) Function_Add(g.getterName, g.getter, 0);
-}
+// A setter for each setting (one argument), then the matching getters (none).
+constexpr BuiltinRow kGesturesBuiltins[] = {
+    {"gesture_drag_time", F_SetTime<&S::dragTime>, 1},
+    {"gesture_drag_distance", F_SetFloat<&S::dragDistance>, 1},
+    {"gesture_flick_speed", F_SetFloat<&S::flickSpeed>, 1},
+    {"gesture_double_tap_time", F_SetTime<&S::doubleTapTime>, 1},
+    {"gesture_double_tap_distance", F_SetFloat<&S::doubleTapDistance>, 1},
+    {"gesture_pinch_distance", F_SetFloat<&S::pinchDistance>, 1},
+    {"gesture_pinch_angle_towards", F_SetFloat<&S::pinchAngleTowards>, 1},
+    {"gesture_pinch_angle_away", F_SetFloat<&S::pinchAngleAway>, 1},
+    {"gesture_rotate_time", F_SetTime<&S::rotateTime>, 1},
+    {"gesture_rotate_angle", F_SetFloat<&S::rotateAngle>, 1},
+    {"gesture_tap_count", F_SetTapCount, 1},
+    {"gesture_get_drag_time", F_GetTime<&S::dragTime>, 0},
+    {"gesture_get_drag_distance", F_GetFloat<&S::dragDistance>, 0},
+    {"gesture_get_flick_speed", F_GetFloat<&S::flickSpeed>, 0},
+    {"gesture_get_double_tap_time", F_GetTime<&S::doubleTapTime>, 0},
+    {"gesture_get_double_tap_distance", F_GetFloat<&S::doubleTapDistance>, 0},
+    {"gesture_get_pinch_distance", F_GetFloat<&S::pinchDistance>, 0},
+    {"gesture_get_pinch_angle_towards", F_GetFloat<&S::pinchAngleTowards>, 0},
+    {"gesture_get_pinch_angle_away", F_GetFloat<&S::pinchAngleAway>, 0},
+    {"gesture_get_rotate_time", F_GetTime<&S::rotateTime>, 0},
+    {"gesture_get_rotate_angle", F_GetFloat<&S::rotateAngle>, 0},
+    {"gesture_get_tap_count", F_GetTapCount, 0},
+};
+const BuiltinTable Gestures_Builtins = kGesturesBuiltins;

@@ -4,4 +4,6 @@
 
 // gesture_drag_time ... gesture_tap_count (one argument each), then the matching gesture_get_
 // names (none). Ends the "Interaction.." group.
-void Function_Gestures_Register();
+#include "Files/Code/Code_Function.h"
+
+extern const BuiltinTable Gestures_Builtins;

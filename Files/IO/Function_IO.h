@@ -1,17 +1,17 @@
 #pragma once
-// Registration of the input built-ins. They fall into blocks of two registration groups; start-up
-// calls each block at its place in the group's order:
+// The tables of the input built-ins. They fall into blocks of two registration groups, each table
+// listed at its place in the group's order:
 //
 // "Interaction.." group, after the input dialogs:
-//   1. Function_IO_RegisterInput          keyboard_get_numlock ... mouse_wheel_down
-//   2. newer engine model: Function_KeyboardVirtual_Register (Function_Keyboard.h);
+//   1. IO_InputBuiltins                   keyboard_get_numlock ... mouse_wheel_down
+//   2. newer engine model: KeyboardVirtual_Builtins (Function_Keyboard.h);
 //      older model: the joystick built-ins instead
-//   3. Function_IO_RegisterControl        keyboard_clear ... browser_input_capture
+//   3. IO_ControlBuiltins                 keyboard_clear ... browser_input_capture
 //      (the GPIO stubs follow)
-//   4. newer engine model: Function_Gestures_Register (Function_Gestures.h), last in the group
+//   4. newer engine model: Gestures_Builtins (Function_Gestures.h), last in the group
 // "Velunor.." group:
-//   Function_VirtualKeys_Register (Function_VirtualKeys.h) among the display built-ins, and
-//   Function_DeviceMouse_Register (Function_Mouse.h) with the names implemented elsewhere.
+//   VirtualKeys_Builtins (Function_VirtualKeys.h) among the display built-ins, and
+//   DeviceMouse_Builtins (Function_Mouse.h) with the names implemented elsewhere.
 
 #include "Files/Code/Code_Function.h"
 
@@ -22,5 +22,7 @@ void F_IOHandle(ScriptValue& result, CInstance* self, CInstance* other, int argc
 // browser_input_capture: nothing to capture outside a browser.
 void F_BrowserInputCapture(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
 
-void Function_IO_RegisterInput();
-void Function_IO_RegisterControl();
+// The two stretches of the "Interaction.." group: keyboard_get_numlock … mouse_wheel_down, then
+// (after the virtual keyboard built-ins) keyboard_clear … browser_input_capture.
+extern const BuiltinTable IO_InputBuiltins;
+extern const BuiltinTable IO_ControlBuiltins;

@@ -27,12 +27,10 @@ constexpr int kLeftButton = 1, kRightButton = 2;
 // Every block of the input built-ins, registered once in their group order.
 void RegisterInputBuiltins() {
     static const bool registered = [] {
-        Function_IO_RegisterInput();
-        Function_KeyboardVirtual_Register();
-        Function_IO_RegisterControl();
-        Function_Gestures_Register();
-        Function_VirtualKeys_Register();
-        Function_DeviceMouse_Register();
+        for (BuiltinTable table : {IO_InputBuiltins, KeyboardVirtual_Builtins, IO_ControlBuiltins, Gestures_Builtins,
+                                   VirtualKeys_Builtins, DeviceMouse_Builtins}) {
+            Function_AddTable(table);
+        }
         return true;
     }();
     (void)registered;

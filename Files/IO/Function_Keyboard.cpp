@@ -66,9 +66,10 @@ void F_KeyboardKeyRelease(ScriptValue&, CInstance*, CInstance*, int, ScriptValue
 
 void F_KeyboardWait(ScriptValue&, CInstance*, CInstance*, int, ScriptValue*) { IO_KeyboardWait(); }
 
-void Function_KeyboardVirtual_Register() {
-    Function_Add("keyboard_virtual_show", F_KeyboardVirtualNothing, 4);
-    Function_Add("keyboard_virtual_hide", F_KeyboardVirtualNothing, 0);
-    Function_Add("keyboard_virtual_status", F_KeyboardVirtualNothing, 0);
-    Function_Add("keyboard_virtual_height", F_KeyboardVirtualNothing, 0);
-}
+constexpr BuiltinRow kKeyboardVirtualBuiltins[] = {
+    {"keyboard_virtual_show", F_KeyboardVirtualNothing, 4},
+    {"keyboard_virtual_hide", F_KeyboardVirtualNothing, 0},
+    {"keyboard_virtual_status", F_KeyboardVirtualNothing, 0},
+    {"keyboard_virtual_height", F_KeyboardVirtualNothing, 0},
+};
+const BuiltinTable KeyboardVirtual_Builtins = kKeyboardVirtualBuiltins;

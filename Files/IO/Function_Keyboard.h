@@ -22,4 +22,4 @@ void F_KeyboardWait(ScriptValue& result, CInstance* self, CInstance* other, int 
 
 // keyboard_virtual_show, keyboard_virtual_hide, keyboard_virtual_status, keyboard_virtual_height
 // (newer engine model only): there is no on-screen keyboard here.
-void Function_KeyboardVirtual_Register();
+extern const BuiltinTable KeyboardVirtual_Builtins;

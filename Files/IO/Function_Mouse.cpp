@@ -69,15 +69,16 @@ void F_DeviceMouseY(ScriptValue& result, CInstance*, CInstance*, int, ScriptValu
     Result_SetReal(result, IO_MouseY(VLGetInt32(args, 0)));
 }
 
-void Function_DeviceMouse_Register() {
-    Function_Add("Velunor_MouseCheckButton", F_DeviceMouseCheckButton, 2);
-    Function_Add("device_mouse_check_button", F_DeviceMouseCheckButton, 2);
-    Function_Add("Velunor_MouseCheckButtonPressed", F_DeviceMouseCheckButtonPressed, 2);
-    Function_Add("device_mouse_check_button_pressed", F_DeviceMouseCheckButtonPressed, 2);
-    Function_Add("Velunor_MouseCheckButtonReleased", F_DeviceMouseCheckButtonReleased, 2);
-    Function_Add("device_mouse_check_button_released", F_DeviceMouseCheckButtonReleased, 2);
-    Function_Add("Velunor_MouseX", F_DeviceMouseX, 1);
-    Function_Add("device_mouse_x", F_DeviceMouseX, 1);
-    Function_Add("Velunor_MouseY", F_DeviceMouseY, 1);
-    Function_Add("device_mouse_y", F_DeviceMouseY, 1);
-}
+constexpr BuiltinRow kDeviceMouseBuiltins[] = {
+    {"Velunor_MouseCheckButton", F_DeviceMouseCheckButton, 2},
+    {"device_mouse_check_button", F_DeviceMouseCheckButton, 2},
+    {"Velunor_MouseCheckButtonPressed", F_DeviceMouseCheckButtonPressed, 2},
+    {"device_mouse_check_button_pressed", F_DeviceMouseCheckButtonPressed, 2},
+    {"Velunor_MouseCheckButtonReleased", F_DeviceMouseCheckButtonReleased, 2},
+    {"device_mouse_check_button_released", F_DeviceMouseCheckButtonReleased, 2},
+    {"Velunor_MouseX", F_DeviceMouseX, 1},
+    {"device_mouse_x", F_DeviceMouseX, 1},
+    {"Velunor_MouseY", F_DeviceMouseY, 1},
+    {"device_mouse_y", F_DeviceMouseY, 1},
+};
+const BuiltinTable DeviceMouse_Builtins = kDeviceMouseBuiltins;

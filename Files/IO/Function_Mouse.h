@@ -1,8 +1,8 @@
 #pragma once
 // The mouse built-ins: buttons and wheel of the frame for the mouse (device 0) and for any pointer
 // device, the device positions in room coordinates, and the clears and waits. The mouse_ names are
-// registered by Function_IO.cpp with the "Interaction.." group; the device_mouse_ names and their
-// Velunor_ aliases by Function_DeviceMouse_Register with the "Velunor.." group.
+// rows of Function_IO.cpp's tables in the "Interaction.." group; the device_mouse_ names and their
+// Velunor_ aliases rows of DeviceMouse_Builtins in the "Velunor.." group.
 
 #include "Files/Code/Code_Function.h"
 
@@ -25,4 +25,4 @@ void F_DeviceMouseY(ScriptValue& result, CInstance* self, CInstance* other, int 
 
 // Velunor_MouseCheckButton and device_mouse_check_button, the pressed and released pairs, then
 // Velunor_MouseX / device_mouse_x and Velunor_MouseY / device_mouse_y.
-void Function_DeviceMouse_Register();
+extern const BuiltinTable DeviceMouse_Builtins;

@@ -37,13 +37,14 @@ void F_VirtualKeyHide(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* ar
     if (ValidHandle(handle)) IO_VirtualKeyHide(handle);
 }
 
-void Function_VirtualKeys_Register() {
-    Function_Add("Velunor_AddVirtualKey", F_VirtualKeyAdd, 5);
-    Function_Add("virtual_key_add", F_VirtualKeyAdd, 5);
-    Function_Add("Velunor_DeleteVirtualKey", F_VirtualKeyDelete, 1);
-    Function_Add("virtual_key_delete", F_VirtualKeyDelete, 1);
-    Function_Add("Velunor_ShowVirtualKey", F_VirtualKeyShow, 1);
-    Function_Add("virtual_key_show", F_VirtualKeyShow, 1);
-    Function_Add("Velunor_HideVirtualKey", F_VirtualKeyHide, 1);
-    Function_Add("virtual_key_hide", F_VirtualKeyHide, 1);
-}
+constexpr BuiltinRow kVirtualKeysBuiltins[] = {
+    {"Velunor_AddVirtualKey", F_VirtualKeyAdd, 5},
+    {"virtual_key_add", F_VirtualKeyAdd, 5},
+    {"Velunor_DeleteVirtualKey", F_VirtualKeyDelete, 1},
+    {"virtual_key_delete", F_VirtualKeyDelete, 1},
+    {"Velunor_ShowVirtualKey", F_VirtualKeyShow, 1},
+    {"virtual_key_show", F_VirtualKeyShow, 1},
+    {"Velunor_HideVirtualKey", F_VirtualKeyHide, 1},
+    {"virtual_key_hide", F_VirtualKeyHide, 1},
+};
+const BuiltinTable VirtualKeys_Builtins = kVirtualKeysBuiltins;

@@ -10,5 +10,5 @@ void F_VirtualKeyShow(ScriptValue& result, CInstance* self, CInstance* other, in
 void F_VirtualKeyHide(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
 
 // Velunor_AddVirtualKey / virtual_key_add, then the delete, show and hide pairs. The "Velunor.."
-// group runs it among its display built-ins, after display_get_dpi_y.
-void Function_VirtualKeys_Register();
+// group lists it among its display built-ins, after display_get_dpi_y.
+extern const BuiltinTable VirtualKeys_Builtins;

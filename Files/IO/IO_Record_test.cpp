@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Files/IO/InputTestSupport.h"
+#include "host/fs/HostFiles.h"
 
 namespace {
 
@@ -16,8 +17,7 @@ namespace fs = std::filesystem;
 class InputRecording : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/input-record-XXXXXX";
-        dir_ = mkdtemp(pattern);
+        dir_ = HostFs_MakeUniqueFolder("/tmp/input-record-");
         path_ = dir_ + "/input.rec";
         ResetInput();
     }

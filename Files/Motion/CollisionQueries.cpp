@@ -106,17 +106,19 @@ bool ExcludesEverything(const CInstance* caller, int32_t target, bool notme) {
     return notme && caller && target == caller->id;
 }
 
-// The caller moved to (x, y) for the length of one placement query, and put back afterwards with
-// its old bounding box.
+// The caller moved to (x, y) for the length of one placement query. When the query moved it, it
+// goes back afterwards with the box it had; when the query asked about the place where it already
+// stands, the box refreshed for the query is its current box and stays.
 class TemporaryPlacement {
 public:
     TemporaryPlacement(CInstance* caller, float x, float y)
         : m_caller(caller), m_x(caller->x), m_y(caller->y), m_left(caller->bboxLeft), m_top(caller->bboxTop),
-          m_right(caller->bboxRight), m_bottom(caller->bboxBottom) {
+          m_right(caller->bboxRight), m_bottom(caller->bboxBottom), m_moved(x != caller->x || y != caller->y) {
         caller->SetPosition(x, y);
         Instance_ComputeBoundingBox(caller, false);
     }
     ~TemporaryPlacement() {
+        if (!m_moved) return;
         m_caller->SetPosition(m_x, m_y);
         m_caller->bboxLeft = m_left;
         m_caller->bboxTop = m_top;
@@ -130,6 +132,7 @@ private:
     CInstance* m_caller;
     float m_x, m_y;
     int32_t m_left, m_top, m_right, m_bottom;
+    bool m_moved;
 };
 
 // Every placement query: the caller at (x, y) against the target's candidates, tree or scan.

@@ -19,9 +19,9 @@ protected:
     void SetUp() override {
         CollisionWorld::SetUp();
         Ds_FreeAll();
-        Function_Collision_Register();
-        Function_InstancePlacement_Register();
-        Function_Motion_Register();
+        Function_AddTable(Collision_Builtins);
+        Function_AddTable(InstancePlacement_Builtins);
+        Function_AddTable(Motion_Builtins);
     }
     void TearDown() override {
         Function_FreeAll();
@@ -187,6 +187,36 @@ TEST_P(PlacementTest, PlacementLeavesTheCallerExactlyWhereItWas) {
     CInstance* probe = PlaceAt(1, 200, 200);
     EXPECT_EQ(Real("instance_place", {10, 3, 0}, probe), caller->id);
     EXPECT_EQ(Real("instance_place", {39, 0, 0}, probe), -4);
+}
+
+// A caller moved by a script (box out of date) and then asked about a place: afterwards its box is
+// the box of where it now stands, whether the query looked there or elsewhere.
+TEST_P(PlacementTest, AQueryAfterAMoveLeavesTheBoxOfTheNewPosition) {
+    struct Case {
+        const char* name;
+        std::initializer_list<double> arguments;
+    };
+    const Case cases[] = {
+        {"place_meeting", {50, 0, 1}}, {"place_meeting", {120, 0, 1}}, {"instance_place", {50, 0, -3}},
+        {"place_free", {50, 0}},       {"place_empty", {120, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.name << " at " << *c.arguments.begin());
+        CInstance* caller = PlaceAt(0, 0, 0);
+        Instance_ComputeBoundingBox(caller, true);  // the box of x = 0, current
+        caller->SetPosition(50, 0);                 // as a script's x = 50
+        Call(c.name, c.arguments, caller);
+        EXPECT_EQ(caller->x, 50.0f);
+        EXPECT_EQ(Real("collision_point", {55, 5, 0, 1, 0}), caller->id);
+        EXPECT_EQ(Real("collision_point", {5, 5, 0, 1, 0}), -4);
+        CInstance* probe = PlaceAt(1, 85, 0);  // 20 to the right of the caller's box 50..65
+        EXPECT_FLOAT_EQ(Real("distance_to_object", {0}, probe), 20);
+        EXPECT_EQ(Real("instance_place", {60, 0, 0}, probe), caller->id);
+        EXPECT_EQ(Real("instance_place", {10, 0, 0}, probe), -4);
+        // Out of the way of the next case.
+        caller->SetPosition(-1000, -1000);
+        probe->SetPosition(-1000, -1000);
+    }
 }
 
 TEST_P(PlacementTest, Distances) {

@@ -42,11 +42,12 @@ void F_RectangleInCircle(ScriptValue& result, CInstance*, CInstance*, int, Scrip
 
 }  // namespace
 
-void Function_Geometry_Register() {
-    Function_Add("point_in_rectangle", F_PointInRectangle, 6);
-    Function_Add("point_in_triangle", F_PointInTriangle, 8);
-    Function_Add("point_in_circle", F_PointInCircle, 5);
-    Function_Add("rectangle_in_rectangle", F_RectangleInRectangle, 8);
-    Function_Add("rectangle_in_triangle", F_RectangleInTriangle, 10);
-    Function_Add("rectangle_in_circle", F_RectangleInCircle, 7);
-}
+constexpr BuiltinRow kGeometryBuiltins[] = {
+    {"point_in_rectangle", F_PointInRectangle, 6},
+    {"point_in_triangle", F_PointInTriangle, 8},
+    {"point_in_circle", F_PointInCircle, 5},
+    {"rectangle_in_rectangle", F_RectangleInRectangle, 8},
+    {"rectangle_in_triangle", F_RectangleInTriangle, 10},
+    {"rectangle_in_circle", F_RectangleInCircle, 7},
+};
+const BuiltinTable Geometry_Builtins = kGeometryBuiltins;

@@ -71,27 +71,28 @@ void F_PathEnd(ScriptValue&, CInstance* self, CInstance*, int, ScriptValue*) {
 
 }  // namespace
 
-void Function_Motion_Register() {
-    Function_Add("move_random", F_MoveRandom, 2);
-    Function_Add("place_free", F_PlaceFree, 2);
-    Function_Add("place_empty", F_PlaceEmpty, 2);
-    Function_Add("place_meeting", F_PlaceMeeting, 3);
-    Function_Add("place_snapped", F_PlaceSnapped, 2);
-    Function_Add("move_snap", F_MoveSnap, 2);
-    Function_Add("move_towards_point", F_MoveTowardsPoint, 3);
-    Function_Add("move_contact", F_MoveContact, 1);
-    Function_Add("move_contact_solid", F_MoveContactWith<false>, 2);
-    Function_Add("move_contact_all", F_MoveContactWith<true>, 2);
-    Function_Add("move_outside_solid", F_MoveOutsideOf<false>, 2);
-    Function_Add("move_outside_all", F_MoveOutsideOf<true>, 2);
-    Function_Add("move_bounce", F_MoveBounce<false>, 1);
-    Function_Add("move_bounce_solid", F_MoveBounce<false>, 1);
-    Function_Add("move_bounce_all", F_MoveBounce<true>, 1);
-    Function_Add("move_wrap", F_MoveWrap, 3);
-    Function_Add("motion_set", F_MotionSet, 2);
-    Function_Add("motion_add", F_MotionAdd, 2);
-    Function_Add("distance_to_point", F_DistanceToPoint, 2);
-    Function_Add("distance_to_object", F_DistanceToObject, 1);
-    Function_Add("path_start", F_PathStart, 4);
-    Function_Add("path_end", F_PathEnd, 0);
-}
+constexpr BuiltinRow kMotionBuiltins[] = {
+    {"move_random", F_MoveRandom, 2},
+    {"place_free", F_PlaceFree, 2},
+    {"place_empty", F_PlaceEmpty, 2},
+    {"place_meeting", F_PlaceMeeting, 3},
+    {"place_snapped", F_PlaceSnapped, 2},
+    {"move_snap", F_MoveSnap, 2},
+    {"move_towards_point", F_MoveTowardsPoint, 3},
+    {"move_contact", F_MoveContact, 1},
+    {"move_contact_solid", F_MoveContactWith<false>, 2},
+    {"move_contact_all", F_MoveContactWith<true>, 2},
+    {"move_outside_solid", F_MoveOutsideOf<false>, 2},
+    {"move_outside_all", F_MoveOutsideOf<true>, 2},
+    {"move_bounce", F_MoveBounce<false>, 1},
+    {"move_bounce_solid", F_MoveBounce<false>, 1},
+    {"move_bounce_all", F_MoveBounce<true>, 1},
+    {"move_wrap", F_MoveWrap, 3},
+    {"motion_set", F_MotionSet, 2},
+    {"motion_add", F_MotionAdd, 2},
+    {"distance_to_point", F_DistanceToPoint, 2},
+    {"distance_to_object", F_DistanceToObject, 1},
+    {"path_start", F_PathStart, 4},
+    {"path_end", F_PathEnd, 0},
+};
+const BuiltinTable Motion_Builtins = kMotionBuiltins;

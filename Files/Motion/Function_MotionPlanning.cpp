@@ -154,26 +154,27 @@ void F_GridToDsGrid(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args
 
 }  // namespace
 
-void Function_MotionPlanning_Register() {
-    Function_Add("mp_linear_step", F_LinearStep, 4);
-    Function_Add("mp_linear_path", F_LinearPath, 5);
-    Function_Add("mp_linear_step_object", F_LinearStepObject, 4);
-    Function_Add("mp_linear_path_object", F_LinearPathObject, 5);
-    Function_Add("mp_potential_settings", F_PotentialSettings, 4);
-    Function_Add("mp_potential_step", F_PotentialStep, 4);
-    Function_Add("mp_potential_path", F_PotentialPath, 6);
-    Function_Add("mp_potential_step_object", F_PotentialStepObject, 4);
-    Function_Add("mp_potential_path_object", F_PotentialPathObject, 6);
-    Function_Add("mp_grid_create", F_GridCreate, 6);
-    Function_Add("mp_grid_destroy", F_GridDestroy, 1);
-    Function_Add("mp_grid_clear_all", F_GridClearAll, 1);
-    Function_Add("mp_grid_clear_cell", F_GridClearCell, 3);
-    Function_Add("mp_grid_clear_rectangle", F_GridClearRectangle, 5);
-    Function_Add("mp_grid_add_cell", F_GridAddCell, 3);
-    Function_Add("mp_grid_get_cell", F_GridGetCell, 3);
-    Function_Add("mp_grid_add_rectangle", F_GridAddRectangle, 5);
-    Function_Add("mp_grid_add_instances", F_GridAddInstances, 3);
-    Function_Add("mp_grid_path", F_GridPath, 7);
-    Function_Add("mp_grid_draw", F_GridDraw, 1);
-    Function_Add("mp_grid_to_ds_grid", F_GridToDsGrid, 1);
-}
+constexpr BuiltinRow kMotionPlanningBuiltins[] = {
+    {"mp_linear_step", F_LinearStep, 4},
+    {"mp_linear_path", F_LinearPath, 5},
+    {"mp_linear_step_object", F_LinearStepObject, 4},
+    {"mp_linear_path_object", F_LinearPathObject, 5},
+    {"mp_potential_settings", F_PotentialSettings, 4},
+    {"mp_potential_step", F_PotentialStep, 4},
+    {"mp_potential_path", F_PotentialPath, 6},
+    {"mp_potential_step_object", F_PotentialStepObject, 4},
+    {"mp_potential_path_object", F_PotentialPathObject, 6},
+    {"mp_grid_create", F_GridCreate, 6},
+    {"mp_grid_destroy", F_GridDestroy, 1},
+    {"mp_grid_clear_all", F_GridClearAll, 1},
+    {"mp_grid_clear_cell", F_GridClearCell, 3},
+    {"mp_grid_clear_rectangle", F_GridClearRectangle, 5},
+    {"mp_grid_add_cell", F_GridAddCell, 3},
+    {"mp_grid_get_cell", F_GridGetCell, 3},
+    {"mp_grid_add_rectangle", F_GridAddRectangle, 5},
+    {"mp_grid_add_instances", F_GridAddInstances, 3},
+    {"mp_grid_path", F_GridPath, 7},
+    {"mp_grid_draw", F_GridDraw, 1},
+    {"mp_grid_to_ds_grid", F_GridToDsGrid, 1},
+};
+const BuiltinTable MotionPlanning_Builtins = kMotionPlanningBuiltins;

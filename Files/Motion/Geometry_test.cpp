@@ -12,7 +12,7 @@ namespace {
 
 class GeometryTest : public ::testing::Test {
 protected:
-    void SetUp() override { Function_Geometry_Register(); }
+    void SetUp() override { Function_AddTable(Geometry_Builtins); }
     void TearDown() override { Function_FreeAll(); }
     double Call(const char* name, const std::vector<double>& arguments) {
         int32_t index = -1;

@@ -24,7 +24,7 @@ protected:
         UseTree(GetParam());
         m_savedRoom = g_MappingRoomHook;
         g_MappingRoomHook = TestRoom;
-        Function_Motion_Register();
+        Function_AddTable(Motion_Builtins);
         m_box = BoxSprite(16, 16);
         BoxObject(0, m_box);           // movers
         BoxObject(1, m_box, true);     // walls

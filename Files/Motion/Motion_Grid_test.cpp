@@ -39,7 +39,7 @@ protected:
         MotionGrid_FreeAll();
         Ds_FreeAll();
         Path_Free();
-        Function_MotionPlanning_Register();
+        Function_AddTable(MotionPlanning_Builtins);
     }
     void TearDown() override {
         Function_FreeAll();

@@ -140,7 +140,7 @@ TEST_F(Dispatch, PerformEventAllWalksTheRoomAndStopsAtARoomChange) {
 }
 
 TEST_F(Dispatch, EventBuiltinsAndTimelineMoments) {
-    Function_Event_Register();
+    Function_AddTable(Event_Builtins);
     CObject* object = Declare(0, "obj");
     object->AddEvent(EVENT_OTHER, 13, 0);
     Complete();

@@ -202,24 +202,26 @@ void F_PositionMeeting(ScriptValue& result, CInstance* self, CInstance* other, i
         Position_MeetingTarget(self, other, VLGetFloat(args, 0), VLGetFloat(args, 1), VLGetInt32(args, 2)));
 }
 
-void Function_Collision_Register() {
-    Function_Add("collision_point", F_CollisionPoint, 5);
-    Function_Add("collision_point_list", F_CollisionPointList, 7);
-    Function_Add("collision_rectangle", F_CollisionRectangle, 7);
-    Function_Add("collision_rectangle_list", F_CollisionRectangleList, 9);
-    Function_Add("collision_circle", F_CollisionCircle, 6);
-    Function_Add("collision_circle_list", F_CollisionCircleList, 8);
-    Function_Add("collision_ellipse", F_CollisionEllipse, 7);
-    Function_Add("collision_ellipse_list", F_CollisionEllipseList, 9);
-    Function_Add("collision_line", F_CollisionLine, 7);
-    Function_Add("collision_line_list", F_CollisionLineList, 9);
-}
+constexpr BuiltinRow kCollisionBuiltins[] = {
+    {"collision_point", F_CollisionPoint, 5},
+    {"collision_point_list", F_CollisionPointList, 7},
+    {"collision_rectangle", F_CollisionRectangle, 7},
+    {"collision_rectangle_list", F_CollisionRectangleList, 9},
+    {"collision_circle", F_CollisionCircle, 6},
+    {"collision_circle_list", F_CollisionCircleList, 8},
+    {"collision_ellipse", F_CollisionEllipse, 7},
+    {"collision_ellipse_list", F_CollisionEllipseList, 9},
+    {"collision_line", F_CollisionLine, 7},
+    {"collision_line_list", F_CollisionLineList, 9},
+};
+const BuiltinTable Collision_Builtins = kCollisionBuiltins;
 
-void Function_InstancePlacement_Register() {
-    Function_Add("instance_position", F_InstancePosition, 3);
-    Function_Add("instance_position_list", F_InstancePositionList, 4);
-    Function_Add("instance_place", F_InstancePlace, 3);
-    Function_Add("instance_place_list", F_InstancePlaceList, 5);
-    Function_Add("position_empty", F_PositionEmpty, 2);
-    Function_Add("position_meeting", F_PositionMeeting, 3);
-}
+constexpr BuiltinRow kInstancePlacementBuiltins[] = {
+    {"instance_position", F_InstancePosition, 3},
+    {"instance_position_list", F_InstancePositionList, 4},
+    {"instance_place", F_InstancePlace, 3},
+    {"instance_place_list", F_InstancePlaceList, 5},
+    {"position_empty", F_PositionEmpty, 2},
+    {"position_meeting", F_PositionMeeting, 3},
+};
+const BuiltinTable InstancePlacement_Builtins = kInstancePlacementBuiltins;

@@ -1,15 +1,14 @@
 #pragma once
 // The script-visible collision, placement, position and distance built-ins. They belong to the
 // "Game.." group, whose order interleaves them with the motion and instance built-ins, so each
-// stretch of the group has its own registration and the instance stretch takes single routines.
+// stretch of the group has its own table and the motion table lists single routines.
 
 #include "Files/Code/Code_Function.h"
 
 // collision_point ... collision_line_list, in the group's order.
-void Function_Collision_Register();
+extern const BuiltinTable Collision_Builtins;
 
-// Placement and distance built-ins; the motion stretch of the group registers them in its order
-// (Function_Motion_Register).
+// Placement and distance built-ins; rows of the motion stretch of the group (Motion_Builtins).
 void F_PlaceFree(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
 void F_PlaceEmpty(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
 void F_PlaceMeeting(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
@@ -26,6 +25,5 @@ void F_InstancePlace(ScriptValue& result, CInstance* self, CInstance* other, int
 void F_InstancePlaceList(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
 void F_PositionEmpty(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
 void F_PositionMeeting(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
-// Registers the six above in their relative order, for callers that need them without the rest
-// of the instance stretch (tests, tools).
-void Function_InstancePlacement_Register();
+// The six above in their relative order.
+extern const BuiltinTable InstancePlacement_Builtins;

@@ -42,14 +42,16 @@ void F_AlarmGet(ScriptValue& result, CInstance* self, CInstance*, int, ScriptVal
 
 }  // namespace
 
-void Function_Event_Register() {
-    Function_Add("event_inherited", F_EventInherited, 0);
-    Function_Add("event_perform", F_EventPerform, 2);
-    Function_Add("event_user", F_EventUser, 1);
-    Function_Add("event_perform_object", F_EventPerformObject, 3);
-}
+constexpr BuiltinRow kEventBuiltins[] = {
+    {"event_inherited", F_EventInherited, 0},
+    {"event_perform", F_EventPerform, 2},
+    {"event_user", F_EventUser, 1},
+    {"event_perform_object", F_EventPerformObject, 3},
+};
+const BuiltinTable Event_Builtins = kEventBuiltins;
 
-void Function_Alarm_Register() {
-    Function_Add("alarm_set", F_AlarmSet, 2);
-    Function_Add("alarm_get", F_AlarmGet, 1);
-}
+constexpr BuiltinRow kAlarmBuiltins[] = {
+    {"alarm_set", F_AlarmSet, 2},
+    {"alarm_get", F_AlarmGet, 1},
+};
+const BuiltinTable Alarm_Builtins = kAlarmBuiltins;

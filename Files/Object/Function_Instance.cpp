@@ -138,19 +138,28 @@ void F_InstanceIdGet(ScriptValue& result, CInstance*, CInstance*, int, ScriptVal
 
 }  // namespace
 
-void Function_Instance_Register(bool newerModel) {
-    Function_Add("instance_find", F_InstanceFind, 2);
-    Function_Add("instance_exists", F_InstanceExists, 1);
-    Function_Add("instance_number", F_InstanceNumber, 1);
-    Function_Add("instance_nearest", F_InstanceNearest, 3);
-    Function_Add("instance_furthest", F_InstanceFurthest, 3);
-    if (!newerModel) Function_Add("instance_create", F_InstanceCreate, 3);
-    Function_Add("instance_create_depth", F_InstanceCreateDepth, 4);
-    Function_Add("instance_create_layer", F_InstanceCreateLayer, 4);
-    Function_Add("instance_copy", F_InstanceCopy, 1);
-    Function_Add("instance_change", F_InstanceChange, 2);
-    Function_Add("instance_destroy", F_InstanceDestroy, -1);
-    Function_Add("position_destroy", F_PositionDestroy, 2);
-    Function_Add("position_change", F_PositionChange, 4);
-    Function_Add("instance_id_get", F_InstanceIdGet, 1);
-}
+constexpr BuiltinRow kInstanceBuiltins[] = {
+    {"instance_find", F_InstanceFind, 2},
+    {"instance_exists", F_InstanceExists, 1},
+    {"instance_number", F_InstanceNumber, 1},
+    {"instance_nearest", F_InstanceNearest, 3},
+    {"instance_furthest", F_InstanceFurthest, 3},
+};
+const BuiltinTable Instance_Builtins = kInstanceBuiltins;
+
+constexpr BuiltinRow kInstanceLegacyCreateBuiltins[] = {
+    {"instance_create", F_InstanceCreate, 3},
+};
+const BuiltinTable Instance_LegacyCreateBuiltins = kInstanceLegacyCreateBuiltins;
+
+constexpr BuiltinRow kInstanceLifecycleBuiltins[] = {
+    {"instance_create_depth", F_InstanceCreateDepth, 4},
+    {"instance_create_layer", F_InstanceCreateLayer, 4},
+    {"instance_copy", F_InstanceCopy, 1},
+    {"instance_change", F_InstanceChange, 2},
+    {"instance_destroy", F_InstanceDestroy, -1},
+    {"position_destroy", F_PositionDestroy, 2},
+    {"position_change", F_PositionChange, 4},
+    {"instance_id_get", F_InstanceIdGet, 1},
+};
+const BuiltinTable Instance_LifecycleBuiltins = kInstanceLifecycleBuiltins;

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "Files/Code/Code_Function.h"
+
 class CInstance;
 struct ScriptValue;
 
@@ -36,5 +38,8 @@ bool ZSL_instance_exists(CInstance* self, CInstance* other, int32_t target);
 // The id of the n-th entry of the current room's active list, -4 when out of range.
 int32_t Instance_IdAt(int32_t n);
 
-// Registers instance_create ... instance_id_get; instance_create only in the legacy model.
-void Function_Instance_Register(bool newerModel);
+// instance_find … instance_furthest; instance_create (legacy model only); instance_create_depth …
+// instance_id_get.
+extern const BuiltinTable Instance_Builtins;
+extern const BuiltinTable Instance_LegacyCreateBuiltins;
+extern const BuiltinTable Instance_LifecycleBuiltins;

@@ -40,8 +40,9 @@ protected:
         return result;
     }
     static void SetUpTestSuite() {
-        Function_Instance_Register(true);
-        Function_InstanceActivation_Register();
+        Function_AddTable(Instance_Builtins);
+        Function_AddTable(Instance_LifecycleBuiltins);
+        Function_AddTable(InstanceActivation_Builtins);
     }
     static ScriptValue N(double value) { return ScriptValue::Real(value); }
 };

@@ -139,29 +139,30 @@ void F_ObjectEventAdd(ScriptValue&, CInstance*, CInstance*, int, ScriptValue*) {
 
 }  // namespace
 
-void Function_Object_Register() {
-    Function_Add("object_add", F_ObjectAdd, 0);
-    Function_Add("object_delete", F_ObjectDelete, 1);
-    Function_Add("object_exists", F_ObjectExists, 1);
-    Function_Add("object_name", F_ObjectName, 1);
-    Function_Add("object_get_name", F_ObjectName, 1);
-    Function_Add("object_get_sprite", F_GetField<&CObject::spriteIndex>, 1);
-    Function_Add("object_get_depth", F_GetField<&CObject::depth>, 1);
-    Function_Add("object_get_mask", F_GetField<&CObject::maskIndex>, 1);
-    Function_Add("object_get_parent", F_GetField<&CObject::parentIndex>, 1);
-    Function_Add("object_get_solid", F_GetFlag<OBJECT_SOLID>, 1);
-    Function_Add("object_get_visible", F_GetFlag<OBJECT_VISIBLE>, 1);
-    Function_Add("object_get_persistent", F_GetFlag<OBJECT_PERSISTENT>, 1);
-    Function_Add("object_get_physics", F_ObjectGetPhysics, 1);
-    Function_Add("object_is_ancestor", F_ObjectIsAncestor, 2);
-    Function_Add("object_set_sprite", F_SetField<&CObject::spriteIndex>, 2);
-    Function_Add("object_set_depth", F_SetField<&CObject::depth>, 2);
-    Function_Add("object_set_mask", F_SetField<&CObject::maskIndex>, 2);
-    Function_Add("object_set_solid", F_SetFlag<OBJECT_SOLID>, 2);
-    Function_Add("object_set_visible", F_SetFlag<OBJECT_VISIBLE>, 2);
-    Function_Add("object_set_persistent", F_SetFlag<OBJECT_PERSISTENT>, 2);
-    Function_Add("object_set_collisions", F_SetFlag<OBJECT_COLLISIONS_ENABLED>, 2);
-    Function_Add("object_set_parent", F_ObjectSetParent, 2);
-    Function_Add("object_event_clear", F_ObjectEventClear, 3);
-    Function_Add("object_event_add", F_ObjectEventAdd, 4);
-}
+constexpr BuiltinRow kObjectBuiltins[] = {
+    {"object_add", F_ObjectAdd, 0},
+    {"object_delete", F_ObjectDelete, 1},
+    {"object_exists", F_ObjectExists, 1},
+    {"object_name", F_ObjectName, 1},
+    {"object_get_name", F_ObjectName, 1},
+    {"object_get_sprite", F_GetField<&CObject::spriteIndex>, 1},
+    {"object_get_depth", F_GetField<&CObject::depth>, 1},
+    {"object_get_mask", F_GetField<&CObject::maskIndex>, 1},
+    {"object_get_parent", F_GetField<&CObject::parentIndex>, 1},
+    {"object_get_solid", F_GetFlag<OBJECT_SOLID>, 1},
+    {"object_get_visible", F_GetFlag<OBJECT_VISIBLE>, 1},
+    {"object_get_persistent", F_GetFlag<OBJECT_PERSISTENT>, 1},
+    {"object_get_physics", F_ObjectGetPhysics, 1},
+    {"object_is_ancestor", F_ObjectIsAncestor, 2},
+    {"object_set_sprite", F_SetField<&CObject::spriteIndex>, 2},
+    {"object_set_depth", F_SetField<&CObject::depth>, 2},
+    {"object_set_mask", F_SetField<&CObject::maskIndex>, 2},
+    {"object_set_solid", F_SetFlag<OBJECT_SOLID>, 2},
+    {"object_set_visible", F_SetFlag<OBJECT_VISIBLE>, 2},
+    {"object_set_persistent", F_SetFlag<OBJECT_PERSISTENT>, 2},
+    {"object_set_collisions", F_SetFlag<OBJECT_COLLISIONS_ENABLED>, 2},
+    {"object_set_parent", F_ObjectSetParent, 2},
+    {"object_event_clear", F_ObjectEventClear, 3},
+    {"object_event_add", F_ObjectEventAdd, 4},
+};
+const BuiltinTable Object_Builtins = kObjectBuiltins;

@@ -15,9 +15,9 @@ class ObjectBuiltins : public ObjectWorld {
 protected:
     void SetUp() override {
         ObjectWorld::SetUp();
-        Function_Object_Register();
-        Function_Event_Register();
-        Function_Alarm_Register();
+        Function_AddTable(Object_Builtins);
+        Function_AddTable(Event_Builtins);
+        Function_AddTable(Alarm_Builtins);
     }
     void TearDown() override {
         Function_FreeAll();

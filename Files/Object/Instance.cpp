@@ -133,6 +133,20 @@ CInstance::CInstance(float x, float y, int32_t id, int32_t objectIndex, bool add
     objectKind = OBJECT_KIND_INSTANCE;
 }
 
+CInstance::CInstance(GlobalObjectTag, int32_t slotCount) : VLObjectBase(slotCount, VALUE_UNSET), objectIndex(-1) {
+    for (int32_t& alarm : alarms) alarm = -1;
+    withNode = {&withNode, &withNode, nullptr, this};
+    // Entered as every plain object is (VLObjectBase_Alloc); the kind stays plain.
+    ObjectTable_Add(this);
+    generation = 0;
+    touched = GC_CollectionNumber();
+    GC_NoteNewObject(this);
+}
+
+CInstance* Instance_CreateGlobalObject(int32_t slotCount) {
+    return new CInstance(CInstance::GlobalObjectTag{}, slotCount);
+}
+
 CInstance::~CInstance() {
     Instance_RemoveFromPendingLists(this);
     Instance_RemoveFromIdMap(this);

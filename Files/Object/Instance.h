@@ -84,6 +84,9 @@ class CInstance : public VLObjectBase {
 public:
     CInstance(float x, float y, int32_t id, int32_t objectIndex, bool addToLists);
     ~CInstance() override;
+    // The global object's record (Instance_CreateGlobalObject).
+    struct GlobalObjectTag {};
+    CInstance(GlobalObjectTag, int32_t slotCount);
 
     bool IsLive() const { return (instanceFlags & (INSTANCE_MARKED | INSTANCE_DEACTIVATED)) == 0; }
     // Sets the bounding box out of date and queues the instance for a collision-tree update.
@@ -204,6 +207,13 @@ struct InstanceHooks {
 };
 extern InstanceHooks g_InstanceHooks;
 void InstanceHooks_Reset();
+
+// The global object. Code run with the global object as self and other (global initialisation,
+// game end, room creation) is called through the instance signature, so the global object is an
+// instance record: one of no object, in no room and not in the id map. It stays a plain object
+// (object kind 0), so variables and built-ins read through it reach the global variables and the
+// global built-ins, as for any plain global object, and no instance built-in.
+CInstance* Instance_CreateGlobalObject(int32_t slotCount);
 
 // The instance-id map.
 CInstance* Instance_FindById(int32_t id);

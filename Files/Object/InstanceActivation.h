@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "Files/Code/Code_Function.h"
+
 class CInstance;
 
 void Instance_Deactivate(CInstance* instance);
@@ -32,5 +34,5 @@ void Instance_DeactivateRegion(CInstance* self, float left, float top, float wid
 void Instance_DeactivateRegionSpecial(CInstance* self, float left, float top, float width, float height, bool inside,
                                       bool notMe, const std::vector<double>& keep, const std::vector<double>& remove);
 
-// Registers the activation built-ins in their table order.
-void Function_InstanceActivation_Register();
+// The activation built-ins in their table order.
+extern const BuiltinTable InstanceActivation_Builtins;

@@ -53,12 +53,13 @@ void F_ActivateRegion(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* ar
 
 }  // namespace
 
-void Function_InstanceActivation_Register() {
-    Function_Add("instance_deactivate_all", F_DeactivateAll, 1);
-    Function_Add("instance_deactivate_object", F_DeactivateObject, 1);
-    Function_Add("instance_deactivate_region", F_DeactivateRegion, 6);
-    Function_Add("instance_activate_all", F_ActivateAll, 0);
-    Function_Add("instance_activate_object", F_ActivateObject, 1);
-    Function_Add("instance_activate_region", F_ActivateRegion, 5);
-    Function_Add("instance_deactivate_region_special", F_DeactivateRegionSpecial, 5);
-}
+constexpr BuiltinRow kInstanceActivationBuiltins[] = {
+    {"instance_deactivate_all", F_DeactivateAll, 1},
+    {"instance_deactivate_object", F_DeactivateObject, 1},
+    {"instance_deactivate_region", F_DeactivateRegion, 6},
+    {"instance_activate_all", F_ActivateAll, 0},
+    {"instance_activate_object", F_ActivateObject, 1},
+    {"instance_activate_region", F_ActivateRegion, 5},
+    {"instance_deactivate_region_special", F_DeactivateRegionSpecial, 5},
+};
+const BuiltinTable InstanceActivation_Builtins = kInstanceActivationBuiltins;

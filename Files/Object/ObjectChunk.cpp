@@ -39,7 +39,7 @@ bool ReadEvents(ChunkReader& chunk, uint32_t at, ObjectChunkRecord& record) {
 bool ReadRecord(ChunkReader& chunk, uint32_t at, int formatVersion, ObjectChunkRecord& record) {
     if (!chunk.CheckFileRange(at, 32, "object record")) return false;
     record.present = true;
-    record.name = chunk.Text(chunk.FileU32(at));
+    record.name = chunk.Name(chunk.FileU32(at), "an object");
     uint32_t sprite = chunk.FileU32(at + 4);
     if ((sprite & 0x70000000u) == 0) {
         record.marker = sprite & 0x80000000u;
@@ -112,6 +112,13 @@ bool ObjectChunk_Parse(ChunkReader& chunk, int formatVersion, std::vector<Object
 bool Object_Load(ChunkReader& chunk, const GameFileInfo& info) {
     std::vector<ObjectChunkRecord> records;
     if (!ObjectChunk_Parse(chunk, info.bytecodeVersion, records)) return false;
+    for (size_t i = 0; i < records.size(); ++i) {
+        for (const ObjectChunkEvent& e : records[i].events) {
+            const std::string place = "event " + std::to_string(e.kind) + ":" + std::to_string(e.subtype) +
+                                      " of object " + std::to_string(i);
+            if (!GameFile_CheckCodeIndex(chunk, e.codeIndex, CompiledKind::Code, place.c_str())) return false;
+        }
+    }
     Object_Init();
     for (size_t i = 0; i < records.size(); ++i) {
         const ObjectChunkRecord& r = records[i];

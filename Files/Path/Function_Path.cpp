@@ -108,39 +108,40 @@ void Shift(CPath& p, ScriptValue* a) { p.Shift(VLGetFloat(a, 1), VLGetFloat(a, 2
 
 }  // namespace
 
-void Function_Path_Register() {
-    Function_Add("path_add", F_PathAdd, 0);
-    Function_Add("path_duplicate", F_PathDuplicate, 1);
-    Function_Add("path_assign", F_PathAssign, 2);
-    Function_Add("path_append", F_PathAppend, 2);
-    Function_Add("path_delete", F_PathDelete, 1);
-    Function_Add("path_exists", F_PathExists, 1);
-    Function_Add("path_name", F_PathName, 1);
-    Function_Add("path_get_name", F_PathName, 1);
-    Function_Add("path_get_length", F_PathGet<Length, -1>, 1);
-    Function_Add("path_get_time", F_PathGet<Time, -1>, 2);
-    Function_Add("path_get_kind", F_PathGet<Kind, -1>, 1);
-    Function_Add("path_get_closed", F_PathGet<Closed, 0>, 1);
-    Function_Add("path_get_precision", F_PathGet<Precision, -1>, 1);
-    Function_Add("path_get_number", F_PathGet<Number, -1>, 1);
-    Function_Add("path_get_point_x", F_PathGet<PointX, -1>, 2);
-    Function_Add("path_get_point_y", F_PathGet<PointY, -1>, 2);
-    Function_Add("path_get_point_speed", F_PathGet<PointSpeed, -1>, 2);
-    Function_Add("path_get_x", F_PathGet<X, -1>, 2);
-    Function_Add("path_get_y", F_PathGet<Y, -1>, 2);
-    Function_Add("path_get_speed", F_PathGet<Speed, -1>, 2);
-    Function_Add("path_set_kind", F_PathEdit<SetKind>, 2);
-    Function_Add("path_set_closed", F_PathEdit<SetClosed>, 2);
-    Function_Add("path_set_precision", F_PathEdit<SetPrecision>, 2);
-    Function_Add("path_add_point", F_PathEdit<AddPoint>, 4);
-    Function_Add("path_insert_point", F_PathEdit<InsertPoint>, 5);
-    Function_Add("path_change_point", F_PathEdit<ChangePoint>, 5);
-    Function_Add("path_delete_point", F_PathEdit<DeletePoint>, 2);
-    Function_Add("path_clear_points", F_PathEdit<ClearPoints>, 1);
-    Function_Add("path_reverse", F_PathEdit<Reverse>, 1);
-    Function_Add("path_mirror", F_PathEdit<Mirror>, 1);
-    Function_Add("path_flip", F_PathEdit<Flip>, 1);
-    Function_Add("path_rotate", F_PathEdit<Rotate>, 2);
-    Function_Add("path_rescale", F_PathEdit<Rescale>, 3);
-    Function_Add("path_shift", F_PathEdit<Shift>, 3);
-}
+constexpr BuiltinRow kPathBuiltins[] = {
+    {"path_add", F_PathAdd, 0},
+    {"path_duplicate", F_PathDuplicate, 1},
+    {"path_assign", F_PathAssign, 2},
+    {"path_append", F_PathAppend, 2},
+    {"path_delete", F_PathDelete, 1},
+    {"path_exists", F_PathExists, 1},
+    {"path_name", F_PathName, 1},
+    {"path_get_name", F_PathName, 1},
+    {"path_get_length", F_PathGet<Length, -1>, 1},
+    {"path_get_time", F_PathGet<Time, -1>, 2},
+    {"path_get_kind", F_PathGet<Kind, -1>, 1},
+    {"path_get_closed", F_PathGet<Closed, 0>, 1},
+    {"path_get_precision", F_PathGet<Precision, -1>, 1},
+    {"path_get_number", F_PathGet<Number, -1>, 1},
+    {"path_get_point_x", F_PathGet<PointX, -1>, 2},
+    {"path_get_point_y", F_PathGet<PointY, -1>, 2},
+    {"path_get_point_speed", F_PathGet<PointSpeed, -1>, 2},
+    {"path_get_x", F_PathGet<X, -1>, 2},
+    {"path_get_y", F_PathGet<Y, -1>, 2},
+    {"path_get_speed", F_PathGet<Speed, -1>, 2},
+    {"path_set_kind", F_PathEdit<SetKind>, 2},
+    {"path_set_closed", F_PathEdit<SetClosed>, 2},
+    {"path_set_precision", F_PathEdit<SetPrecision>, 2},
+    {"path_add_point", F_PathEdit<AddPoint>, 4},
+    {"path_insert_point", F_PathEdit<InsertPoint>, 5},
+    {"path_change_point", F_PathEdit<ChangePoint>, 5},
+    {"path_delete_point", F_PathEdit<DeletePoint>, 2},
+    {"path_clear_points", F_PathEdit<ClearPoints>, 1},
+    {"path_reverse", F_PathEdit<Reverse>, 1},
+    {"path_mirror", F_PathEdit<Mirror>, 1},
+    {"path_flip", F_PathEdit<Flip>, 1},
+    {"path_rotate", F_PathEdit<Rotate>, 2},
+    {"path_rescale", F_PathEdit<Rescale>, 3},
+    {"path_shift", F_PathEdit<Shift>, 3},
+};
+const BuiltinTable Path_Builtins = kPathBuiltins;

@@ -1,5 +1,7 @@
 #pragma once
 // The path built-ins of the "Resource.." group: creating, inspecting and editing paths.
 
-// Registers path_add ... path_shift.
-void Function_Path_Register();
+#include "Files/Code/Code_Function.h"
+
+// path_add ... path_shift.
+extern const BuiltinTable Path_Builtins;

@@ -20,7 +20,7 @@ using ::testing::HasSubstr;
 class PathBuiltins : public RealArgumentBuiltinTest {
 protected:
     static void SetUpTestSuite() {
-        if (Function_Count() == 0) Function_Path_Register();
+        if (Function_Count() == 0) Function_AddTable(Path_Builtins);
     }
     void SetUp() override {
         Path_FreeAll();

@@ -60,12 +60,13 @@ void F_DisplaySetGUIMaximise(ScriptValue&, CInstance*, CInstance*, int argc, Scr
     RecomputeGUIIfDrawing();
 }
 
-void Function_ApplicationSurface_Register() {
-    Function_Add("application_surface_enable", F_ApplicationSurfaceEnable, 1);
-    Function_Add("application_surface_is_enabled", F_ApplicationSurfaceIsEnabled, 0);
-    Function_Add("application_surface_draw_enable", F_ApplicationSurfaceDrawEnable, 1);
-    Function_Add("application_get_position", F_ApplicationGetPosition, 0);
-    Function_Add("display_set_gui_size", F_DisplaySetGUISize, 2);
-    Function_Add("display_set_gui_maximise", F_DisplaySetGUIMaximise, 2);
-    Function_Add("display_set_gui_maximize", F_DisplaySetGUIMaximise, 2);
-}
+constexpr BuiltinRow kApplicationSurfaceBuiltins[] = {
+    {"application_surface_enable", F_ApplicationSurfaceEnable, 1},
+    {"application_surface_is_enabled", F_ApplicationSurfaceIsEnabled, 0},
+    {"application_surface_draw_enable", F_ApplicationSurfaceDrawEnable, 1},
+    {"application_get_position", F_ApplicationGetPosition, 0},
+    {"display_set_gui_size", F_DisplaySetGUISize, 2},
+    {"display_set_gui_maximise", F_DisplaySetGUIMaximise, 2},
+    {"display_set_gui_maximize", F_DisplaySetGUIMaximise, 2},
+};
+const BuiltinTable ApplicationSurface_Builtins = kApplicationSurfaceBuiltins;

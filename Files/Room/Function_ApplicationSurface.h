@@ -15,4 +15,4 @@ void F_ApplicationGetPosition(ScriptValue& result, CInstance* self, CInstance* o
 void F_DisplaySetGUISize(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
 void F_DisplaySetGUIMaximise(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
 
-void Function_ApplicationSurface_Register();
+extern const BuiltinTable ApplicationSurface_Builtins;

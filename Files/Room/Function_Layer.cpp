@@ -1,12 +1,10 @@
 // The layer built-ins: create, destroy and find layers, read and change a layer's depth, offsets,
 // speeds, visibility, scripts and shader, list a room's layers and a layer's elements, an element's
-// kind and layer, moving an element, the layer target room and the forced draw depth. Also the
-// registration of the whole layer group in its table order.
+// kind and layer, moving an element, the layer target room and the forced draw depth.
 #include "Files/Room/Function_Layer.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <string_view>
 #include <vector>
 
 #include "Files/Base/Console.h"
@@ -334,12 +332,16 @@ void F_LayerElementMove(ScriptValue& result, CInstance*, CInstance*, int argc, S
     Layer_MoveElement(room, element, target);
 }
 
-const LayerBuiltin kLayerBuiltins[] = {
+constexpr BuiltinRow kLayerBuiltins[] = {
     {"layer_get_id", F_LayerGetId, 1},
     {"layer_get_id_at_depth", F_LayerGetIdAtDepth, 1},
     {"layer_get_depth", F_LayerGetDepth, 1},
     {"layer_create", F_LayerCreate, 2},
     {"layer_destroy", F_LayerDestroy, 1},
+};
+
+// After the instance-layer built-ins layer_destroy_instances … layer_has_instance.
+constexpr BuiltinRow kLayerPropertyBuiltins[] = {
     {"layer_set_visible", F_LayerSetVisible, 2},
     {"layer_get_visible", F_LayerGetVisible, 1},
     {"layer_exists", F_LayerExists, 1},
@@ -372,63 +374,7 @@ const LayerBuiltin kLayerBuiltins[] = {
     {"layer_get_forced_depth", F_LayerGetForcedDepth, 0},
 };
 
-// The group's table order. The tilemap built-ins come between the two halves.
-const char* const kOrderBeforeTilemaps[] = {
-    "layer_get_id", "layer_get_id_at_depth", "layer_get_depth", "layer_create", "layer_destroy",
-    "layer_destroy_instances", "layer_add_instance", "layer_has_instance", "layer_set_visible", "layer_get_visible",
-    "layer_exists", "layer_x", "layer_y", "layer_get_x", "layer_get_y", "layer_hspeed", "layer_vspeed",
-    "layer_get_hspeed", "layer_get_vspeed", "layer_script_begin", "layer_script_end", "layer_shader",
-    "layer_get_script_begin", "layer_get_script_end", "layer_get_shader", "layer_set_target_room",
-    "layer_get_target_room", "layer_reset_target_room", "layer_get_all", "layer_get_all_elements", "layer_get_name",
-    "layer_depth", "layer_get_element_layer", "layer_get_element_type", "layer_element_move",
-    "layer_force_draw_depth", "layer_is_draw_depth_forced", "layer_get_forced_depth", "layer_background_get_id",
-    "layer_background_exists", "layer_background_create", "layer_background_destroy", "layer_background_visible",
-    "layer_background_htiled", "layer_background_vtiled", "layer_background_xscale", "layer_background_yscale",
-    "layer_background_stretch", "layer_background_blend", "layer_background_alpha", "layer_background_index",
-    "layer_background_speed", "layer_background_sprite", "layer_background_change", "layer_background_get_visible",
-    "layer_background_get_sprite", "layer_background_get_htiled", "layer_background_get_vtiled",
-    "layer_background_get_xscale", "layer_background_get_yscale", "layer_background_get_stretch",
-    "layer_background_get_blend", "layer_background_get_alpha", "layer_background_get_index",
-    "layer_background_get_speed", "layer_sprite_get_id", "layer_sprite_exists", "layer_sprite_create",
-    "layer_sprite_destroy", "layer_sprite_change", "layer_sprite_index", "layer_sprite_speed", "layer_sprite_xscale",
-    "layer_sprite_yscale", "layer_sprite_angle", "layer_sprite_blend", "layer_sprite_alpha", "layer_sprite_x",
-    "layer_sprite_y", "layer_sprite_get_sprite", "layer_sprite_get_index", "layer_sprite_get_speed",
-    "layer_sprite_get_xscale", "layer_sprite_get_yscale", "layer_sprite_get_angle", "layer_sprite_get_blend",
-    "layer_sprite_get_alpha", "layer_sprite_get_x", "layer_sprite_get_y", "instance_activate_layer",
-    "instance_deactivate_layer",
-};
-
-const char* const kOrderAfterTilemaps[] = {
-    "layer_tile_exists", "layer_tile_create", "layer_tile_destroy", "layer_tile_change", "layer_tile_xscale",
-    "layer_tile_yscale", "layer_tile_blend", "layer_tile_alpha", "layer_tile_x", "layer_tile_y", "layer_tile_region",
-    "layer_tile_visible", "layer_tile_get_sprite", "layer_tile_get_xscale", "layer_tile_get_yscale",
-    "layer_tile_get_blend", "layer_tile_get_alpha", "layer_tile_get_x", "layer_tile_get_y", "layer_tile_get_region",
-    "layer_tile_get_visible", "layer_instance_get_instance",
-};
-
-const LayerBuiltin* FindBuiltin(const char* name) {
-    for (auto builtins : {LayerBuiltins_Layers(), LayerBuiltins_Backgrounds(), LayerBuiltins_Sprites(),
-                          LayerBuiltins_Tiles(), LayerBuiltins_Instances()}) {
-        for (const LayerBuiltin& builtin : builtins) {
-            if (std::string_view(builtin.name) == name) return &builtin;
-        }
-    }
-    return nullptr;
-}
-
-template <size_t N>
-void RegisterInOrder(const char* const (&names)[N]) {
-    for (const char* name : names) {
-        const LayerBuiltin* builtin = FindBuiltin(name);
-        if (builtin) Function_Add(builtin->name, builtin->routine, builtin->count);
-        else ReleaseConsole->Output("Layer built-in %s has no implementation\n", name);
-    }
-}
-
 }  // namespace
 
-std::span<const LayerBuiltin> LayerBuiltins_Layers() { return kLayerBuiltins; }
-
-void LayerFunctions_RegisterLayers() { RegisterInOrder(kOrderBeforeTilemaps); }
-
-void LayerFunctions_RegisterTiles() { RegisterInOrder(kOrderAfterTilemaps); }
+const BuiltinTable Layer_Builtins = kLayerBuiltins;
+const BuiltinTable Layer_PropertyBuiltins = kLayerPropertyBuiltins;

@@ -4,6 +4,7 @@
 #include "Files/Code/ArgumentFetch.h"
 #include "Files/Code/BuiltinResult.h"
 #include "Files/Code/ScriptValue.h"
+#include "Files/Room/Function_Layer.h"
 #include "Files/Room/Function_LayerCommon.h"
 #include "Files/Room/Room.h"
 #include "Files/Room/RoomFlow.h"
@@ -206,7 +207,7 @@ void F_BackgroundGetSpeed(ScriptValue& result, CInstance*, CInstance*, int argc,
     }
 }
 
-const LayerBuiltin kBackgroundBuiltins[] = {
+constexpr BuiltinRow kLayerBackgroundBuiltins[] = {
     {"layer_background_get_id", F_BackgroundGetId, 1},
     {"layer_background_exists", F_BackgroundExists, 2},
     {"layer_background_create", F_BackgroundCreate, 2},
@@ -238,4 +239,4 @@ const LayerBuiltin kBackgroundBuiltins[] = {
 
 }  // namespace
 
-std::span<const LayerBuiltin> LayerBuiltins_Backgrounds() { return kBackgroundBuiltins; }
+const BuiltinTable LayerBackground_Builtins = kLayerBackgroundBuiltins;

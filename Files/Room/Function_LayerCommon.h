@@ -6,7 +6,6 @@
 // are read only once the layer or element was found, so a missing one raises no type error.
 
 #include <cstdint>
-#include <span>
 
 #include "Files/Code/Code_Function.h"
 #include "Files/Room/Room_Layers.h"
@@ -32,15 +31,3 @@ CLayerElement* LayerCall_Element(ScriptValue& result, int argc, const ScriptValu
 // Removes an element of any kind without destroying an instance; an automatic layer left empty
 // goes too (layer_background_destroy, layer_sprite_destroy and layer_tile_destroy).
 void LayerCall_DestroyElement(CRoom* room, int32_t elementId);
-
-// A built-in of the layer group: the group registers them by name in its fixed table order.
-struct LayerBuiltin {
-    const char* name;
-    TRoutine routine;
-    int32_t count;
-};
-std::span<const LayerBuiltin> LayerBuiltins_Layers();
-std::span<const LayerBuiltin> LayerBuiltins_Backgrounds();
-std::span<const LayerBuiltin> LayerBuiltins_Sprites();
-std::span<const LayerBuiltin> LayerBuiltins_Tiles();
-std::span<const LayerBuiltin> LayerBuiltins_Instances();

@@ -10,6 +10,7 @@
 #include "Files/Object/InstanceActivation.h"
 #include "Files/Object/InstanceIterator.h"
 #include "Files/Object/Object.h"
+#include "Files/Room/Function_Layer.h"
 #include "Files/Room/Function_LayerCommon.h"
 #include "Files/Room/Room.h"
 #include "Files/Room/RoomFlow.h"
@@ -130,15 +131,23 @@ void F_InstanceDeactivateLayer(ScriptValue& result, CInstance*, CInstance*, int 
     }
 }
 
-const LayerBuiltin kInstanceBuiltins[] = {
+constexpr BuiltinRow kLayerInstanceBuiltins[] = {
     {"layer_destroy_instances", F_LayerDestroyInstances, 1},
     {"layer_add_instance", F_LayerAddInstance, 2},
     {"layer_has_instance", F_LayerHasInstance, 2},
+};
+
+constexpr BuiltinRow kLayerInstanceActivationBuiltins[] = {
     {"instance_activate_layer", F_InstanceActivateLayer, 1},
     {"instance_deactivate_layer", F_InstanceDeactivateLayer, 1},
+};
+
+constexpr BuiltinRow kLayerInstanceQueryBuiltins[] = {
     {"layer_instance_get_instance", F_LayerInstanceGetInstance, 1},
 };
 
 }  // namespace
 
-std::span<const LayerBuiltin> LayerBuiltins_Instances() { return kInstanceBuiltins; }
+const BuiltinTable LayerInstance_Builtins = kLayerInstanceBuiltins;
+const BuiltinTable LayerInstance_ActivationBuiltins = kLayerInstanceActivationBuiltins;
+const BuiltinTable LayerInstance_QueryBuiltins = kLayerInstanceQueryBuiltins;

@@ -6,6 +6,7 @@
 #include "Files/Code/ArgumentFetch.h"
 #include "Files/Code/BuiltinResult.h"
 #include "Files/Code/ScriptValue.h"
+#include "Files/Room/Function_Layer.h"
 #include "Files/Room/Function_LayerCommon.h"
 #include "Files/Room/Room.h"
 #include "Files/Room/RoomFlow.h"
@@ -173,7 +174,7 @@ void F_SpriteGetY(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptV
     }
 }
 
-const LayerBuiltin kSpriteBuiltins[] = {
+constexpr BuiltinRow kLayerSpriteBuiltins[] = {
     {"layer_sprite_get_id", F_SpriteGetId, 2},
     {"layer_sprite_exists", F_SpriteExists, 2},
     {"layer_sprite_create", F_SpriteCreate, 4},
@@ -202,4 +203,4 @@ const LayerBuiltin kSpriteBuiltins[] = {
 
 }  // namespace
 
-std::span<const LayerBuiltin> LayerBuiltins_Sprites() { return kSpriteBuiltins; }
+const BuiltinTable LayerSprite_Builtins = kLayerSpriteBuiltins;

@@ -9,6 +9,7 @@
 #include "Files/Code/ArgumentFetch.h"
 #include "Files/Code/BuiltinResult.h"
 #include "Files/Code/ScriptValue.h"
+#include "Files/Room/Function_Layer.h"
 #include "Files/Room/Function_LayerCommon.h"
 #include "Files/Room/Room.h"
 #include "Files/Room/RoomFlow.h"
@@ -187,7 +188,7 @@ void F_TileGetAlpha(ScriptValue& result, CInstance*, CInstance*, int argc, Scrip
     }
 }
 
-const LayerBuiltin kTileBuiltins[] = {
+constexpr BuiltinRow kLayerTileBuiltins[] = {
     {"layer_tile_exists", F_TileExists, 2},
     {"layer_tile_create", F_TileCreate, 8},
     {"layer_tile_destroy", F_TileDestroy, 1},
@@ -213,4 +214,4 @@ const LayerBuiltin kTileBuiltins[] = {
 
 }  // namespace
 
-std::span<const LayerBuiltin> LayerBuiltins_Tiles() { return kTileBuiltins; }
+const BuiltinTable LayerTile_Builtins = kLayerTileBuiltins;

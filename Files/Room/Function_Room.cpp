@@ -239,49 +239,64 @@ void F_TransitionExists(ScriptValue& result, CInstance*, CInstance*, int, Script
 
 }  // namespace
 
-void Function_RoomFlow_Register() {
-    Function_Add("room_goto", F_RoomGoto, 1);
-    Function_Add("room_goto_previous", F_RoomGotoPrevious, 0);
-    Function_Add("room_goto_next", F_RoomGotoNext, 0);
-    Function_Add("room_previous", F_RoomPrevious, 1);
-    Function_Add("room_next", F_RoomNext, 1);
-    Function_Add("room_restart", F_RoomRestart, 0);
-}
+constexpr BuiltinRow kRoomFlowBuiltins[] = {
+    {"room_goto", F_RoomGoto, 1},
+    {"room_goto_previous", F_RoomGotoPrevious, 0},
+    {"room_goto_next", F_RoomGotoNext, 0},
+    {"room_previous", F_RoomPrevious, 1},
+    {"room_next", F_RoomNext, 1},
+    {"room_restart", F_RoomRestart, 0},
+};
+const BuiltinTable RoomFlow_Builtins = kRoomFlowBuiltins;
 
-void Function_RoomTransition_Register() {
-    Function_Add("transition_define", F_TransitionDefine, 2);
-    Function_Add("transition_exists", F_TransitionExists, 1);
-    Function_Add("sleep", F_Sleep, 1);
-}
+constexpr BuiltinRow kRoomTransitionBuiltins[] = {
+    {"transition_define", F_TransitionDefine, 2},
+    {"transition_exists", F_TransitionExists, 1},
+    {"sleep", F_Sleep, 1},
+};
+const BuiltinTable RoomTransition_Builtins = kRoomTransitionBuiltins;
 
-void Function_Room_Register(bool newerModel) {
-    Function_Add("room_name", F_RoomName, 1);
-    Function_Add("room_exists", F_RoomExists, 1);
-    Function_Add("room_get_name", F_RoomName, 1);
-    Function_Add("room_set_width", F_RoomSetWidth, 2);
-    Function_Add("room_set_height", F_RoomSetHeight, 2);
-    Function_Add("room_set_caption", F_RoomSetCaption, 2);
-    Function_Add("room_set_persistent", F_RoomSetPersistent, 2);
-    Function_Add("room_set_code", F_RoomSetCode, 2);
-    Function_Add("room_set_background_color", F_RoomSetBackgroundColor, 3);
-    Function_Add("room_set_background_colour", F_RoomSetBackgroundColor, 3);
-    Function_Add("room_set_background", F_RoomSetBackground, 12);
-    if (!newerModel) Function_Add("room_set_view", F_RoomSetView, 16);
-    if (newerModel) {
-        Function_Add("room_set_viewport", F_RoomSetViewport, 7);
-        Function_Add("room_get_viewport", F_RoomGetViewport, 2);
-    }
-    Function_Add("room_set_view_enabled", F_RoomSetViewEnabled, 2);
-    Function_Add("room_add", F_RoomAdd, 0);
-    Function_Add("room_duplicate", F_RoomDuplicate, 1);
-    Function_Add("room_assign", F_RoomAssign, 2);
-    Function_Add("room_instance_add", F_RoomInstanceAdd, 4);
-    Function_Add("room_instance_clear", F_RoomInstanceClear, 1);
-    Function_Add("room_tile_add", F_RoomTileAdd, 9);
-    Function_Add("room_tile_add_ext", F_RoomTileAddExt, 12);
-    Function_Add("room_tile_clear", F_RoomTileClear, 1);
-    if (newerModel) {
-        Function_Add("room_get_camera", F_RoomGetCamera, 2);
-        Function_Add("room_set_camera", F_RoomSetCamera, 3);
-    }
-}
+constexpr BuiltinRow kRoomBuiltins[] = {
+    {"room_name", F_RoomName, 1},
+    {"room_exists", F_RoomExists, 1},
+    {"room_get_name", F_RoomName, 1},
+    {"room_set_width", F_RoomSetWidth, 2},
+    {"room_set_height", F_RoomSetHeight, 2},
+    {"room_set_caption", F_RoomSetCaption, 2},
+    {"room_set_persistent", F_RoomSetPersistent, 2},
+    {"room_set_code", F_RoomSetCode, 2},
+    {"room_set_background_color", F_RoomSetBackgroundColor, 3},
+    {"room_set_background_colour", F_RoomSetBackgroundColor, 3},
+    {"room_set_background", F_RoomSetBackground, 12},
+};
+const BuiltinTable Room_Builtins = kRoomBuiltins;
+
+constexpr BuiltinRow kRoomLegacyViewBuiltins[] = {
+    {"room_set_view", F_RoomSetView, 16},
+};
+const BuiltinTable Room_LegacyViewBuiltins = kRoomLegacyViewBuiltins;
+
+constexpr BuiltinRow kRoomViewportBuiltins[] = {
+    {"room_set_viewport", F_RoomSetViewport, 7},
+    {"room_get_viewport", F_RoomGetViewport, 2},
+};
+const BuiltinTable Room_ViewportBuiltins = kRoomViewportBuiltins;
+
+constexpr BuiltinRow kRoomEditBuiltins[] = {
+    {"room_set_view_enabled", F_RoomSetViewEnabled, 2},
+    {"room_add", F_RoomAdd, 0},
+    {"room_duplicate", F_RoomDuplicate, 1},
+    {"room_assign", F_RoomAssign, 2},
+    {"room_instance_add", F_RoomInstanceAdd, 4},
+    {"room_instance_clear", F_RoomInstanceClear, 1},
+    {"room_tile_add", F_RoomTileAdd, 9},
+    {"room_tile_add_ext", F_RoomTileAddExt, 12},
+    {"room_tile_clear", F_RoomTileClear, 1},
+};
+const BuiltinTable Room_EditBuiltins = kRoomEditBuiltins;
+
+constexpr BuiltinRow kRoomCameraBuiltins[] = {
+    {"room_get_camera", F_RoomGetCamera, 2},
+    {"room_set_camera", F_RoomSetCamera, 3},
+};
+const BuiltinTable Room_CameraBuiltins = kRoomCameraBuiltins;

@@ -3,14 +3,21 @@
 
 #include <cstdint>
 
+#include "Files/Code/Code_Function.h"
+
 // "Game.." group, after the activation built-ins: room_goto, room_goto_previous, room_goto_next,
 // room_previous, room_next, room_restart.
-void Function_RoomFlow_Register();
+extern const BuiltinTable RoomFlow_Builtins;
 // "Game.." group, after the game-state built-ins: transition_define, transition_exists, sleep.
-void Function_RoomTransition_Register();
-// "Resource.." group, after the object built-ins: room_name … room_set_camera; room_set_view only
-// in the legacy model, the viewport and camera built-ins only in the newer one.
-void Function_Room_Register(bool newerModel);
+extern const BuiltinTable RoomTransition_Builtins;
+// "Resource.." group, after the object built-ins, in this order: room_name … room_set_background;
+// room_set_view (legacy model only); room_set_viewport and room_get_viewport (newer model only);
+// room_set_view_enabled … room_tile_clear; room_get_camera and room_set_camera (newer model only).
+extern const BuiltinTable Room_Builtins;
+extern const BuiltinTable Room_LegacyViewBuiltins;
+extern const BuiltinTable Room_ViewportBuiltins;
+extern const BuiltinTable Room_EditBuiltins;
+extern const BuiltinTable Room_CameraBuiltins;
 
 // The wait behind sleep (Timing_Sleep).
 extern void (*g_SleepWait)(int64_t microseconds);

@@ -4,9 +4,11 @@
 
 #include <cmath>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Files/Base/ErrorReport.h"
+#include "Files/Graphics/GraphicsRegistration.h"
 #include "Files/Graphics/CameraManager.h"
 #include "Files/Object/RoomChangeCommands.h"
 #include "Files/Room/RoomBuiltinTestWorld.h"
@@ -276,19 +278,21 @@ TEST_F(RoomBuiltins, TileLayersAreTilesOfExactlyOneDepth) {
 
 namespace {
 
-TEST_F(RoomBuiltins, TileRegistrationFillsNamesAlreadyInTheTableWhereTheyStand) {
-    // As when the graphics group entered the names with placeholder bodies first.
-    int32_t index = -1;
-    ASSERT_TRUE(Function_Find("tile_get_depth", &index));
-    Function_Replace("tile_get_depth", [](ScriptValue&, CInstance*, CInstance*, int, ScriptValue*) {});
-    int32_t count = Function_Count();
-    Function_Tile_Register();
-    EXPECT_EQ(Function_Count(), count);
-    int32_t again = -1;
-    ASSERT_TRUE(Function_Find("tile_get_depth", &again));
-    EXPECT_EQ(again, index);
+TEST_F(RoomBuiltins, TheGraphicGroupEntersTheTileNamesWithTheirBodies) {
+    // The tile table takes its place inside the graphic group: no placeholder stands in for it.
+    std::vector<const BuiltinRow*> rows;
+    for (BuiltinTable table : {Graphics_Builtins, Tile_Builtins, Graphics_SurfaceBuiltins}) {
+        for (const BuiltinRow& row : table) {
+            if (std::string_view(row.name) == "tile_get_depth") rows.push_back(&row);
+        }
+    }
+    ASSERT_EQ(rows.size(), 1u);
     std::vector<int32_t> ids = StartWithTiles({250});
-    EXPECT_EQ(Real("tile_get_depth", {N(ids[0])}), 250);
+    ScriptValue args[] = {N(ids[0])};
+    ScriptValue result;
+    rows[0]->function(result, nullptr, nullptr, 1, args);
+    EXPECT_TRUE(result.IsNumber());
+    EXPECT_EQ(result.real, 250);
 }
 
 }  // namespace

@@ -226,50 +226,43 @@ void F_TileLayerDeleteAt(ScriptValue&, CInstance*, CInstance*, int, ScriptValue*
     if (CRoom* room = Room_Current()) room->DeleteTilesAt(VLGetFloat(args, 0), VLGetFloat(args, 1), VLGetFloat(args, 2));
 }
 
-// The graphics group may already hold the name with a placeholder body: the body is replaced so
-// that the name keeps its place in the table. Otherwise the name is added here.
-void AddOrFill(const char* name, TRoutine routine, int32_t count) {
-    int32_t index = -1;
-    if (Function_Find(name, &index) && index < FUNCTION_SCRIPT_BASE) Function_Replace(name, routine);
-    else Function_Add(name, routine, count);
-}
-
 }  // namespace
 
-void Function_Tile_Register() {
-    AddOrFill("tile_get_x", F_TileGetX, 1);
-    AddOrFill("tile_get_y", F_TileGetY, 1);
-    AddOrFill("tile_get_left", F_TileGetLeft, 1);
-    AddOrFill("tile_get_top", F_TileGetTop, 1);
-    AddOrFill("tile_get_width", F_TileGetWidth, 1);
-    AddOrFill("tile_get_height", F_TileGetHeight, 1);
-    AddOrFill("tile_get_depth", F_TileGetDepth, 1);
-    AddOrFill("tile_get_visible", F_TileGetVisible, 1);
-    AddOrFill("tile_get_xscale", F_TileGetXscale, 1);
-    AddOrFill("tile_get_yscale", F_TileGetYscale, 1);
-    AddOrFill("tile_get_blend", F_TileGetBlend, 1);
-    AddOrFill("tile_get_alpha", F_TileGetAlpha, 1);
-    AddOrFill("tile_get_background", F_TileGetBackground, 1);
-    AddOrFill("tile_set_visible", F_TileSetVisible, 2);
-    AddOrFill("tile_set_background", F_TileSetBackground, 2);
-    AddOrFill("tile_set_region", F_TileSetRegion, 5);
-    AddOrFill("tile_set_position", F_TileSetPosition, 3);
-    AddOrFill("tile_set_depth", F_TileSetDepth, 2);
-    AddOrFill("tile_set_scale", F_TileSetScale, 3);
-    AddOrFill("tile_set_blend", F_TileSetBlend, 2);
-    AddOrFill("tile_set_alpha", F_TileSetAlpha, 2);
-    AddOrFill("tile_get_count", F_TileGetCount, 0);
-    AddOrFill("tile_get_id", F_TileGetId, 1);
-    AddOrFill("tile_get_ids", F_TileGetIds, 0);
-    AddOrFill("tile_get_ids_at_depth", F_TileGetIdsAtDepth, 1);
-    AddOrFill("tile_add", F_TileAdd, 8);
-    AddOrFill("tile_exists", F_TileExists, 1);
-    AddOrFill("tile_delete", F_TileDelete, 1);
-    AddOrFill("tile_layer_hide", F_TileLayerHide, 1);
-    AddOrFill("tile_layer_show", F_TileLayerShow, 1);
-    AddOrFill("tile_layer_delete", F_TileLayerDelete, 1);
-    AddOrFill("tile_layer_shift", F_TileLayerShift, 3);
-    AddOrFill("tile_layer_find", F_TileLayerFind, 3);
-    AddOrFill("tile_layer_delete_at", F_TileLayerDeleteAt, 3);
-    AddOrFill("tile_layer_depth", F_TileLayerDepth, 2);
-}
+constexpr BuiltinRow kTileBuiltins[] = {
+    {"tile_get_x", F_TileGetX, 1},
+    {"tile_get_y", F_TileGetY, 1},
+    {"tile_get_left", F_TileGetLeft, 1},
+    {"tile_get_top", F_TileGetTop, 1},
+    {"tile_get_width", F_TileGetWidth, 1},
+    {"tile_get_height", F_TileGetHeight, 1},
+    {"tile_get_depth", F_TileGetDepth, 1},
+    {"tile_get_visible", F_TileGetVisible, 1},
+    {"tile_get_xscale", F_TileGetXscale, 1},
+    {"tile_get_yscale", F_TileGetYscale, 1},
+    {"tile_get_blend", F_TileGetBlend, 1},
+    {"tile_get_alpha", F_TileGetAlpha, 1},
+    {"tile_get_background", F_TileGetBackground, 1},
+    {"tile_set_visible", F_TileSetVisible, 2},
+    {"tile_set_background", F_TileSetBackground, 2},
+    {"tile_set_region", F_TileSetRegion, 5},
+    {"tile_set_position", F_TileSetPosition, 3},
+    {"tile_set_depth", F_TileSetDepth, 2},
+    {"tile_set_scale", F_TileSetScale, 3},
+    {"tile_set_blend", F_TileSetBlend, 2},
+    {"tile_set_alpha", F_TileSetAlpha, 2},
+    {"tile_get_count", F_TileGetCount, 0},
+    {"tile_get_id", F_TileGetId, 1},
+    {"tile_get_ids", F_TileGetIds, 0},
+    {"tile_get_ids_at_depth", F_TileGetIdsAtDepth, 1},
+    {"tile_add", F_TileAdd, 8},
+    {"tile_exists", F_TileExists, 1},
+    {"tile_delete", F_TileDelete, 1},
+    {"tile_layer_hide", F_TileLayerHide, 1},
+    {"tile_layer_show", F_TileLayerShow, 1},
+    {"tile_layer_delete", F_TileLayerDelete, 1},
+    {"tile_layer_shift", F_TileLayerShift, 3},
+    {"tile_layer_find", F_TileLayerFind, 3},
+    {"tile_layer_delete_at", F_TileLayerDeleteAt, 3},
+    {"tile_layer_depth", F_TileLayerDepth, 2},
+};
+const BuiltinTable Tile_Builtins = kTileBuiltins;

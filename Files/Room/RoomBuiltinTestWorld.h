@@ -23,13 +23,13 @@ protected:
         static bool registered = false;
         if (registered) return;
         registered = true;
-        Function_Instance_Register(true);
-        LayerFunctions_RegisterLayers();
-        LayerFunctions_RegisterTiles();
-        Function_Tile_Register();
-        Function_RoomFlow_Register();
-        Function_RoomTransition_Register();
-        Function_Room_Register(true);
+        for (BuiltinTable table : {Instance_Builtins, Instance_LifecycleBuiltins, Layer_Builtins, LayerInstance_Builtins,
+                                   Layer_PropertyBuiltins, LayerBackground_Builtins, LayerSprite_Builtins,
+                                   LayerInstance_ActivationBuiltins, LayerTile_Builtins, LayerInstance_QueryBuiltins,
+                                   Tile_Builtins, RoomFlow_Builtins, RoomTransition_Builtins, Room_Builtins,
+                                   Room_ViewportBuiltins, Room_EditBuiltins, Room_CameraBuiltins}) {
+            Function_AddTable(table);
+        }
     }
 
     void TearDown() override {

@@ -127,7 +127,7 @@ bool ReadLayer(ChunkReader& chunk, uint32_t at, RoomLayerRecord& layer) {
 bool ReadRecord(ChunkReader& chunk, uint32_t at, int formatVersion, RoomChunkRecord& record) {
     if (!chunk.CheckFileRange(at, kRoomRecordSize, "room record")) return false;
     record.present = true;
-    record.name = chunk.Text(chunk.FileU32(at));
+    record.name = chunk.Name(chunk.FileU32(at), "a room");
     record.caption = chunk.Text(chunk.FileU32(at + 4));
     record.width = chunk.FileI32(at + 8);
     record.height = chunk.FileI32(at + 12);
@@ -305,6 +305,22 @@ void Room_LoadFromRecord(CRoom* room, const RoomChunkRecord& record, int formatV
 bool Room_Load(ChunkReader& chunk, const GameFileInfo& info) {
     std::vector<RoomChunkRecord> records;
     if (!RoomChunk_Parse(chunk, info.bytecodeVersion, records)) return false;
+    for (size_t i = 0; i < records.size(); ++i) {
+        const std::string room = "room " + std::to_string(i);
+        if (!GameFile_CheckCodeIndex(chunk, records[i].creationCodeId, CompiledKind::Code,
+                                     ("the creation code of " + room).c_str())) {
+            return false;
+        }
+        for (const RoomInstanceRecord& p : records[i].instances) {
+            const std::string instance = "instance " + std::to_string(p.id) + " in " + room;
+            if (!GameFile_CheckCodeIndex(chunk, p.creationCode, CompiledKind::Code,
+                                         ("the creation code of " + instance).c_str()) ||
+                !GameFile_CheckCodeIndex(chunk, p.preCreateCode, CompiledKind::Code,
+                                         ("the pre-creation code of " + instance).c_str())) {
+                return false;
+            }
+        }
+    }
     g_RoomHeaderVersion = info.bytecodeVersion;
     g_InstanceNewerModel = info.newerModel;
     g_lastLoadedCamera = -1;

@@ -18,6 +18,7 @@
 #include "Files/Graphics/Surface.h"
 #include "Files/Graphics/Win32/Window.h"
 #include "Files/Graphics/Win32/WindowMapping.h"
+#include "Files/Support/Support_Math.h"
 #include "Files/Graphics_API/WinMetro/Graphics_DisplayM.h"
 #include "Files/Graphics_API/WinMetro/Graphics_FunctionsM.h"
 #include "Files/Graphics_API/WinMetro/StateManagerM.h"
@@ -213,6 +214,16 @@ void FollowObject(CRoom* room, RoomView& view) {
         FollowAxis(view.viewY, view.viewHeight, y, view.borderY, view.speedY, static_cast<float>(room->height));
 }
 
+// Makes the surface render target 0. A switch that fails (no device, a lost texture) may still
+// have pushed a stack entry; that entry is popped again here, so the caller resets the target
+// exactly when the switch succeeded.
+bool SwitchTarget(int surface) {
+    const int depth = g_Surfaces.stackCount;
+    if (Surface_SetTargetExt(0, surface)) return true;
+    while (g_Surfaces.stackCount > depth) Surface_ResetTarget();
+    return false;
+}
+
 // The camera a view shows, or null.
 CCamera* ViewCamera(const RoomView& view) { return g_CameraManager.GetCamera(view.cameraId); }
 
@@ -221,16 +232,19 @@ void DrawView(CRoom* room, int index) {
     RoomView& view = room->views[index];
     g_RoomDraw.viewCurrent = index;
     const bool newer = NewerModel();
-    const bool toSurface = view.surfaceId != -1 && Surface_Exists(view.surfaceId);
+    bool toSurface = view.surfaceId != -1 && Surface_Exists(view.surfaceId);
     const float portScaleX = g_RoomDraw.portScaleX, portScaleY = g_RoomDraw.portScaleY;
     if (toSurface) {
         VertexBuilder_Flush();
         if (newer) g_CameraManager.SetActiveCamera(view.cameraId);
-        Surface_SetTargetExt(0, view.surfaceId);
+        toSurface = SwitchTarget(view.surfaceId);
+    }
+    if (toSurface) {
         GR_SetViewport(0, 0, Surface_GetWidth(view.surfaceId), Surface_GetHeight(view.surfaceId));
     } else {
-        GR_SetViewport(static_cast<int>(view.portX * portScaleX), static_cast<int>(view.portY * portScaleY),
-                       static_cast<int>(view.portWidth * portScaleX), static_cast<int>(view.portHeight * portScaleY));
+        GR_SetViewport(Math_CoordinateTrunc(view.portX * portScaleX), Math_CoordinateTrunc(view.portY * portScaleY),
+                       Math_CoordinateTrunc(view.portWidth * portScaleX),
+                       Math_CoordinateTrunc(view.portHeight * portScaleY));
     }
     if (newer) {
         g_CameraManager.SetActiveCamera(view.cameraId);
@@ -318,7 +332,7 @@ void DrawRoom() {
 
     // 1-2. The application surface, then the whole window as the target area.
     SizeApplicationSurfaceForFrame();
-    const bool appSurface = g_AppSurface.inUse;
+    const bool appSurfaceInUse = g_AppSurface.inUse;
     GR_SetViewport(0, 0, windowWidth, windowHeight);
     if (newer) {
         DefaultCamera_SetView(0, 0, static_cast<float>(windowWidth), static_cast<float>(windowHeight), 0);
@@ -328,14 +342,15 @@ void DrawRoom() {
     g_RoomDraw.portScaleX = g_RoomDraw.portScaleY = 1.0f;
 
     // 3. Pre-draw; a clear that no event took stays pending until the window pass.
-    const bool clearWanted = room->clearDisplayBuffer && appSurface;
+    const bool clearWanted = room->clearDisplayBuffer && appSurfaceInUse;
     const bool saved3DFlag = g_GRState.mode3D;
     if (newer) g_GRState.mode3D = false;
     bool clearPending = clearWanted && !DrawEvent_PerformPreDraw(WindowArea(), EVENT_DRAW, DRAW_EVENT_PRE, clearWanted);
     if (newer) g_GRState.mode3D = saved3DFlag;
 
-    // 4-6.
-    if (appSurface) Surface_SetTargetExt(0, g_Surfaces.applicationSurface);
+    // 4-6. When the switch fails the frame is drawn straight into the window, as without a surface.
+    const bool appSurface = appSurfaceInUse && SwitchTarget(g_Surfaces.applicationSurface);
+    if (!appSurface) clearPending = false;
     Room_UpdateViews();
     if (!room->layers.list.first) room->SortTiles();
 

@@ -25,6 +25,7 @@
 #include "Files/Graphics_API/WinMetro/VertexBuilderM.h"
 #include "Files/Room/RoomDraw.h"
 #include "Files/Room/RoomTestWorld.h"
+#include "Files/Runner/Functions.h"
 #include "Files/Sprite/Bitmap.h"
 #include "Files/Sprite/SpriteServices.h"
 #include "Files/Sprite/Sprite_Main.h"
@@ -42,7 +43,7 @@ class RoomDrawWorld : public RoomWorld {
 protected:
     void SetUp() override {
         RoomWorld::SetUp();
-        static const bool registered = (Function_Graphics_Register(), true);
+        static const bool registered = Function_RegisterGroup("Graphic..", false);
         (void)registered;
         GraphicsDraw_InstallServices();
         Surface_InstallServices();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Files/Graphics/BuiltinImages.h"
+#include "Files/Graphics_API/WinMetro/Graphics_DisplayM.h"
 #include "Files/Room/RoomDrawTesting.h"
 #include "Files/Sprite/Image.h"
 #include "Files/Sprite/Sprite_Class.h"
@@ -187,6 +188,46 @@ TEST_F(RoomDrawing, ASurfaceTargetLeftSetSkipsTheWindowPassesOfThatFrame) {
     EXPECT_EQ(At(screen, 25, 25), kBluePixel);
     EXPECT_EQ(At(screen, 11, 11), kGreenPixel);
     g_RoomDrawServices = RoomDrawServices{};
+}
+
+// The device goes in the pre-draw event and comes back in the post-draw event: the switches to the
+// application surface and to a view's surface fail, and the frame resets no target it never set.
+TEST_F(RoomDrawing, AFailedSwitchToASurfaceIsNotResetAfterwards) {
+    CObject* object = Declare(0, "obj");
+    object->AddEvent(EVENT_DRAW, DRAW_EVENT_PRE, 0);
+    object->AddEvent(EVENT_DRAW, DRAW_EVENT_POST, 1);
+    object->AddEvent(EVENT_DRAW, DRAW_EVENT_GUI, 2);
+    Complete();
+    int guiRuns = 0;
+    BodyOf(0) = [](CInstance*, CInstance*) { g_D3DDisplay.hasDevice = false; };
+    BodyOf(1) = [](CInstance*, CInstance*) { g_D3DDisplay.hasDevice = true; };
+    BodyOf(2) = [&](CInstance*, CInstance*) { ++guiRuns; };
+    for (const bool viewSurface : {false, true}) {
+        SCOPED_TRACE(viewSurface ? "a view drawn to a surface" : "the whole room");
+        RoomChunkRecord record = Record("rm", {Placement(100001, 0)}, {InstanceLayer(1, "inst", 0, {100001})});
+        record.width = kScreenWidth;
+        record.height = kScreenHeight;
+        if (viewSurface) {
+            record.views = {Port(0, 0, kScreenWidth, kScreenHeight)};
+            record.flags = 1;
+        }
+        Room_Start(AddRoom(record), false);
+        if (viewSurface) Room_Current()->views[0].surfaceId = Surface_Create(16, 16, -1);
+        ASSERT_TRUE(g_AppSurface.enabled);
+        g_LastError.clear();
+        guiRuns = 0;
+        DrawRoom();
+        EXPECT_EQ(g_LastError, "");
+        EXPECT_EQ(g_Surfaces.stackCount, 0);
+        EXPECT_EQ(guiRuns, 1);
+        // The next frame with the device draws through the application surface again.
+        BodyOf(0) = nullptr;
+        DrawRoom();
+        EXPECT_EQ(g_LastError, "");
+        EXPECT_TRUE(g_AppSurface.inUse);
+        EXPECT_EQ(guiRuns, 2);
+        BodyOf(0) = [](CInstance*, CInstance*) { g_D3DDisplay.hasDevice = false; };
+    }
 }
 
 // RUNNER_TEST_DATA when set, else the fixtures beside this source file.

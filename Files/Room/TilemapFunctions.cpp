@@ -383,13 +383,9 @@ void F_TileGetIndex(ScriptValue& result, CInstance*, CInstance*, int argc, Scrip
     }
 }
 
-struct Entry {
-    const char* name;
-    TRoutine routine;
-    int argc;
-};
+}  // namespace
 
-const Entry kBuiltins[] = {
+constexpr BuiltinRow kTilemapBuiltins[] = {
     {"layer_tilemap_create", F_LayerTilemapCreate, 6},
     {"layer_tilemap_destroy", F_LayerTilemapDestroy, 1},
     {"layer_tilemap_exists", F_LayerTilemapExists, 2},
@@ -432,9 +428,4 @@ const Entry kBuiltins[] = {
     {"tile_get_flip", F_TileGetFlag<kTileFlip, kGetFlipText>, 1},
     {"tile_get_rotate", F_TileGetFlag<kTileRotate, kGetRotateText>, 1},
 };
-
-}  // namespace
-
-void Tilemap_RegisterBuiltins() {
-    for (const Entry& entry : kBuiltins) Function_Add(entry.name, entry.routine, entry.argc);
-}
+const BuiltinTable Tilemap_Builtins = kTilemapBuiltins;

@@ -1,5 +1,8 @@
 #pragma once
 // The tilemap, tile word and tile drawing built-ins.
 
-// Registers them (layer_tilemap_*, tilemap_*, tile_*, draw_tilemap, draw_tile).
-void Tilemap_RegisterBuiltins();
+#include "Files/Code/Code_Function.h"
+
+// layer_tilemap_*, tilemap_*, tile_*, draw_tilemap, draw_tile: in the "Velunor.." group, between
+// the two halves of the layer group.
+extern const BuiltinTable Tilemap_Builtins;

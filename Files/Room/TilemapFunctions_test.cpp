@@ -18,7 +18,7 @@ class TilemapBuiltins : public RoomWorld {
 protected:
     void SetUp() override {
         RoomWorld::SetUp();
-        static const bool registered = (Tilemap_RegisterBuiltins(), true);
+        static const bool registered = (Function_AddTable(Tilemap_Builtins), true);
         (void)registered;
         Background_Free();
         tileset_ = Background_NewSlot();

@@ -141,6 +141,14 @@ bool GameFile_ForEachChunk(const GameFileBlock& block, const std::function<bool(
     return true;
 }
 
+bool GameFile_CheckCodeIndex(ChunkReader& chunk, int32_t codeIndex, CompiledKind kind, const char* place) {
+    if (GameLink_CodeIndexFits(codeIndex, kind)) return true;
+    const CompiledKind other = kind == CompiledKind::Code ? CompiledKind::Script : CompiledKind::Code;
+    chunk.Fail("code index %d of %s names %s, not %s", codeIndex, place, CompiledKind_Name(other),
+               CompiledKind_Name(kind));
+    return false;
+}
+
 GameFileInfo GameFile_ScanInfo(const GameFileBlock& block) {
     GameFileInfo info;
     if (!GameFile_CheckForm(block, nullptr)) return info;

@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 
+#include "Files/Code/GameLink.h"
 #include "Files/Run/GameFileReader.h"
 
 // What receivers need from the general header before the load pass reaches their chunk.
@@ -22,6 +23,11 @@ struct GameFileInfo {
 // marks the chunk as damaged, which fails the load. A chunk that is sound but refused (an options
 // chunk of another version) is not damaged: its receiver returns true.
 using ChunkReceiver = bool (*)(ChunkReader& chunk, const GameFileInfo& info);
+
+// Checks a code index that the chunk gives against the kind of function record its place calls
+// for (`place` names the place, for example "the creation code of room 3"). A mismatch fails the
+// chunk: running a script as code, or code as a script, would call it through the wrong shape.
+bool GameFile_CheckCodeIndex(ChunkReader& chunk, int32_t codeIndex, CompiledKind kind, const char* place);
 
 // The FORM length must equal the file size less the 8 header bytes. A file too short to hold the
 // header, or with another length, returns false with the reason in `problem`.

@@ -38,6 +38,11 @@ struct VariableRef {
     std::vector<uint32_t> occurrences;  // file offsets of the instructions, in chain order
 };
 
+// The most variables of one kind (global, instance, local) that a variable chunk may declare.
+// The name tables are made at these sizes and every instance has room for each instance
+// variable, so a larger count would only cost memory and time; no real game comes near it.
+constexpr int32_t kVariableCountLimit = 65536;
+
 struct VariableRefs {
     bool ignored = false;          // shorter than 32 bytes: no counts, no records
     bool hasCounts = false;        // current layout

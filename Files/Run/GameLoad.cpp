@@ -128,16 +128,35 @@ bool ReceiveLanguages(ChunkReader& chunk, const GameFileInfo&) {
 bool ReceiveScripts(ChunkReader& chunk, const GameFileInfo&) {
     std::vector<ScriptEntry> entries;
     if (!Scripts_Parse(chunk, entries)) return false;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const std::string place = "script " + std::to_string(i);
+        if (entries[i].present && !GameFile_CheckCodeIndex(chunk, entries[i].codeIndex, CompiledKind::Script, place.c_str())) {
+            return false;
+        }
+    }
     const GameFileBlock& block = *chunk.Chunk().file;
     return Script_Load(block.Data(), block.Size(), chunk.Chunk().offset, chunk.Length());
 }
 
+// A list of code indices, each of which must name code.
+bool ReceiveCodeList(ChunkReader& chunk, const char* what, std::vector<int32_t>& out) {
+    if (!CodeIndexList_Parse(chunk, out)) return false;
+    for (size_t i = 0; i < out.size(); ++i) {
+        const std::string place = std::string(what) + " " + std::to_string(i);
+        if (!GameFile_CheckCodeIndex(chunk, out[i], CompiledKind::Code, place.c_str())) {
+            out.clear();
+            return false;
+        }
+    }
+    return true;
+}
+
 bool ReceiveGlobalCode(ChunkReader& chunk, const GameFileInfo&) {
-    return CodeIndexList_Parse(chunk, g_GameData.globalCode);
+    return ReceiveCodeList(chunk, "global initialisation", g_GameData.globalCode);
 }
 
 bool ReceiveGameEndCode(ChunkReader& chunk, const GameFileInfo&) {
-    return CodeIndexList_Parse(chunk, g_GameData.gameEndCode);
+    return ReceiveCodeList(chunk, "game end code", g_GameData.gameEndCode);
 }
 
 // The shell keeps where the entries are; the texture pages read them (sprites, fonts and
@@ -275,6 +294,7 @@ bool Code_Load() {
     // A file of the wrong length reads no chunk here; the load pass reports it.
     if (!GameFile_CheckForm(data.block, nullptr)) return true;
     std::string problem;
+    bool reported = false;  // the failing chunk has said why
     bool sound = GameFile_ForEachChunk(data.block, [&](const GameChunk& chunk) {
         ChunkReader reader(chunk);
         bool ok = true;
@@ -303,16 +323,19 @@ bool Code_Load() {
             if (ok && !VARI_Load(data.block, data.variables, Game_BytecodeVersion(),
                                  (data.header.flags & kHeaderObjectModel) != 0, &error)) {
                 ShowLoadError(error);
+                reported = true;
                 return false;
             }
         }
         if (!ok || reader.Failed()) {
-            problem = "chunk " + ChunkTag_Text(chunk.tag) + ": " + reader.Problem();
+            ReleaseConsole->Output("Damaged Chunk %s: %s\n", ChunkTag_Text(chunk.tag).c_str(),
+                                   reader.Problem().empty() ? "its loader refused it" : reader.Problem().c_str());
+            reported = true;
             return false;
         }
         return true;
     }, &problem);
-    if (!sound) ReleaseConsole->Output("The game file is damaged: %s\n", problem.c_str());
+    if (!sound && !reported) ReleaseConsole->Output("The game file is damaged: %s\n", problem.c_str());
     return sound;
 }
 

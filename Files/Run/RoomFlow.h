@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "Files/Code/Code_Function.h"
 #include "Files/Run/InstancePhases.h"
 
 class IBuffer;
@@ -91,5 +92,7 @@ void RoomFlow_InstallRunHooks();
 // Points the room-flow services at the room subsystem, and the frame's room steps (layers, views,
 // the collision pass) at their owners.
 void RoomFlow_InstallRoomServices();
-// Registers game_end, game_restart, game_get_speed, game_set_speed and the saved-game built-ins.
-void Function_Game_Register();
+// game_end and game_restart; the saved-game built-ins (SavedGame_Builtins) follow, then
+// Game_SpeedBuiltins: game_get_speed and game_set_speed.
+extern const BuiltinTable Game_Builtins;
+extern const BuiltinTable Game_SpeedBuiltins;

@@ -18,6 +18,7 @@
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Files/Variable/Variable_Globals.h"
 #include "Platform/Timing.h"
+#include "tests/support/ExitCatcher.h"
 
 namespace {
 
@@ -25,6 +26,10 @@ class FlowWithRooms : public RoomWorld {
 protected:
     void SetUp() override {
         RoomWorld::SetUp();
+        // A game in a window (without error dialogs): a headless run would end once the first
+        // room's creation code has run.
+        g_Headless = false;
+        g_ShowErrorDialogs = false;
         Timing_Init();
         Variable_InitBuiltins();
         GameValues_Init();
@@ -42,8 +47,11 @@ protected:
         RoomFlowServices_Reset();
         FrameServices_Reset();
         g_RunState.running = false;
+        g_ShowErrorDialogs = true;
         RoomWorld::TearDown();
     }
+
+    ExitCatcher m_exits;  // an end of the process fails the test instead of ending its program
 
     ScriptValue Get(const char* name, int32_t element = ARRAY_INDEX_NONE) {
         ScriptValue out;

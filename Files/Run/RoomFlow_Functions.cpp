@@ -25,10 +25,14 @@ void F_GameSetSpeed(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args
 
 }  // namespace
 
-void Function_Game_Register() {
-    Function_Add("game_end", F_GameEnd, -1);
-    Function_Add("game_restart", F_GameRestart, 0);
-    Function_SavedGame_Register();
-    Function_Add("game_get_speed", F_GameGetSpeed, 1);
-    Function_Add("game_set_speed", F_GameSetSpeed, 2);
-}
+constexpr BuiltinRow kGameBuiltins[] = {
+    {"game_end", F_GameEnd, -1},
+    {"game_restart", F_GameRestart, 0},
+};
+const BuiltinTable Game_Builtins = kGameBuiltins;
+
+constexpr BuiltinRow kGameSpeedBuiltins[] = {
+    {"game_get_speed", F_GameGetSpeed, 1},
+    {"game_set_speed", F_GameSetSpeed, 2},
+};
+const BuiltinTable Game_SpeedBuiltins = kGameSpeedBuiltins;

@@ -6,7 +6,9 @@
 #include "Files/Object/RoomChangeCommands.h"
 #include "Files/Run/FrameLoopTestWorld.h"
 #include "Files/Run/GameLoad.h"
+#include "Files/Run/SavedGame.h"
 #include "Platform/Timing.h"
+#include "tests/support/ExitCatcher.h"
 
 namespace {
 
@@ -30,7 +32,7 @@ void CallBuiltin(const char* name, std::initializer_list<double> numbers) {
 TEST_F(RoomFlow, GameEndInAStepRunsTheEndScriptsOnceStopsThePhaseAndSetsTheExitCode) {
     Timing_Init();
     Run_EnterMainLoop();
-    Function_Game_Register();
+    for (BuiltinTable table : {Game_Builtins, SavedGame_Builtins, Game_SpeedBuiltins}) Function_AddTable(table);
     CObject* object = Declare(0, "obj_quitter");
     object->AddEvent(EVENT_STEP, 0, 0);
     LogEvent(object, EVENT_STEP, 2, 1, "end step");
@@ -66,7 +68,9 @@ TEST_F(RoomFlow, GameStartResetsTheRunValuesAndEntersTheFirstRoom) {
     static bool entered = false;
     entered = false;
     g_RoomFlowServices.startFirstRoom = [] { entered = true; };
-    Run_StartGame();
+    g_ExitCode = 0;
+    ExitCatcher exits;
+    EXPECT_EQ(ExitCatcher::Run(Run_StartGame), 0) << "a headless run ends once its game has started";
     EXPECT_TRUE(entered);
     EXPECT_EQ(g_GameValues.score, 0);
     EXPECT_EQ(g_GameValues.lives, -1);
@@ -91,7 +95,12 @@ TEST_F(RoomFlow, RestartEndsTheGameAndStartsItAgainAtTheEndOfTheFrame) {
     Complete();
     Place(0);
     BodyOf(0) = [](CInstance*, CInstance*) { g_RunState.pendingRoom = -200; };
-    Run_Frame();
+    // A game in a window: a headless run would have ended at its first start.
+    g_Headless = false;
+    g_ShowErrorDialogs = false;
+    ExitCatcher exits;
+    EXPECT_EQ(ExitCatcher::Run([] { Run_Frame(); }), std::nullopt);
+    g_ShowErrorDialogs = true;
     EXPECT_EQ(steps, (std::vector<std::string>{"end rooms", "first room"}));
     EXPECT_TRUE(g_RunState.running);
 }

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "Files/Code/Code_Function.h"
+
 class IBuffer;
 
 constexpr int32_t SAVED_GAME_VERSION = 852;
@@ -35,4 +37,5 @@ void GameState_ProcessQueued();
 // Drops a queued load (game end, tests).
 void GameState_ClearQueue();
 
-void Function_SavedGame_Register();
+// game_save, game_save_buffer, game_load, game_load_buffer.
+extern const BuiltinTable SavedGame_Builtins;

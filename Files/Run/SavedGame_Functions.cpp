@@ -25,9 +25,10 @@ void F_GameLoadBuffer(ScriptValue& result, CInstance*, CInstance*, int, ScriptVa
 
 }  // namespace
 
-void Function_SavedGame_Register() {
-    Function_Add("game_save", F_GameSave, 1);
-    Function_Add("game_save_buffer", F_GameSaveBuffer, 1);
-    Function_Add("game_load", F_GameLoad, 1);
-    Function_Add("game_load_buffer", F_GameLoadBuffer, 1);
-}
+constexpr BuiltinRow kSavedGameBuiltins[] = {
+    {"game_save", F_GameSave, 1},
+    {"game_save_buffer", F_GameSaveBuffer, 1},
+    {"game_load", F_GameLoad, 1},
+    {"game_load_buffer", F_GameLoadBuffer, 1},
+};
+const BuiltinTable SavedGame_Builtins = kSavedGameBuiltins;

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <random>
+#include <string>
 
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Code/Code_Variable.h"
@@ -157,7 +159,10 @@ TEST_F(SavedGame, PointersComeBackAsNull) {
 }
 
 TEST_F(SavedGame, FilesInTheSaveAreaAndTheLoadQueueWarnings) {
-    std::filesystem::path home = std::filesystem::temp_directory_path() / "frameloop_saved_game_test";
+    // A folder of this run's own: the case may run in two processes at once (alone and in its program's
+    // whole run).
+    std::filesystem::path home = std::filesystem::temp_directory_path() /
+                                 ("frameloop_saved_game_test." + std::to_string(std::random_device{}()));
     std::filesystem::remove_all(home);
     setenv("XDG_DATA_HOME", home.c_str(), 1);
     LoadSave_SetProjectName("frametest");

@@ -1,16 +1,11 @@
 #include "Files/Runner/Folders.h"
 
-#include <dirent.h>
-#include <limits.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <vector>
 
 #include "Files/File/LoadSave.h"
 #include "Files/Runner/CommandLine.h"
+#include "host/os/Folders.h"
+#include "host/os/Os.h"
 
 namespace {
 
@@ -33,11 +28,7 @@ bool SafePart(const std::string& part) { return !part.empty() && part != "." && 
 }  // namespace
 
 const std::string& Platform_GetExecutablePath() {
-    static const std::string path = [] {
-        char buffer[PATH_MAX];
-        ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-        return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string();
-    }();
+    static const std::string path = HostOs_ExecutablePath();
     return path;
 }
 
@@ -61,12 +52,12 @@ void Platform_ResetGameDirectory() {
 
 std::string Platform_FullPath(const std::string& name) {
     if (name.empty()) return name;
-    char resolved[PATH_MAX];
-    if (realpath(name.c_str(), resolved)) return resolved;
+    std::string resolved;
+    if (HostOs_RealPath(name, &resolved)) return resolved;
     if (name[0] == '/') return name;
-    char cwd[PATH_MAX];
-    if (!getcwd(cwd, sizeof cwd)) return name;
-    return std::string(cwd) + "/" + name;
+    std::string cwd;
+    if (!HostOs_CurrentFolder(&cwd)) return name;
+    return cwd + "/" + name;
 }
 
 int Platform_MoveFileToFolders(const std::string& folder, const std::string& name) {
@@ -77,30 +68,25 @@ int Platform_MoveFileToFolders(const std::string& folder, const std::string& nam
         if (!SafePart(part)) return 0;
     }
     std::string from = folder + "/" + name;
-    struct stat info;
-    if (lstat(from.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || !(info.st_mode & S_IWUSR)) return 0;
+    if (!HostOs_IsWritablePlainFile(from)) return 0;
     std::string to = folder;
     for (size_t i = 0; i + 1 < parts.size(); ++i) {
         to += "/" + parts[i];
-        if (mkdir(to.c_str(), 0755) != 0 && errno != EEXIST) return 0;
+        if (!HostOs_MakeFolder(to)) return 0;
     }
     to += "/" + parts.back();
     // A hard link fails when the target exists, so nothing is overwritten.
-    if (link(from.c_str(), to.c_str()) != 0) return 0;
-    unlink(from.c_str());
+    if (!HostOs_LinkNew(from, to)) return 0;
+    HostOs_RemoveName(from);
     return 1;
 }
 
 int Platform_MoveAtFiles(const std::string& folder) {
-    DIR* dir = opendir(folder.c_str());
-    if (!dir) return 0;
     std::vector<std::string> names;
-    while (dirent* entry = readdir(dir)) {
-        std::string name = entry->d_name;
-        if (name.find('@') != std::string::npos) names.push_back(name);
-    }
-    closedir(dir);
+    if (!HostOs_ListFolder(folder, &names)) return 0;
     int moved = 0;
-    for (const std::string& name : names) moved += Platform_MoveFileToFolders(folder, name);
+    for (const std::string& name : names) {
+        if (name.find('@') != std::string::npos) moved += Platform_MoveFileToFolders(folder, name);
+    }
     return moved;
 }

@@ -1,11 +1,11 @@
 #include "Files/Runner/Folders.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+
+#include "host/os/Os.h"
 
 namespace {
 
@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 class MarkedFiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_dir = fs::temp_directory_path() / ("marked_files_" + std::to_string(getpid()));
+        m_dir = fs::temp_directory_path() / ("marked_files_" + std::to_string(HostOs_ProcessId()));
         fs::remove_all(m_dir);
         fs::create_directories(m_dir);
     }

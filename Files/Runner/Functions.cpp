@@ -1,12 +1,15 @@
 #include "Files/Runner/Functions.h"
 
+#include <cstring>
+
+#include "Files/Background/Function_Background.h"
 #include "Files/Base/Console.h"
 #include "Files/Code/Code_Function.h"
-#include "Files/Background/Function_Background.h"
 #include "Files/Code/CompiledInterface.h"
 #include "Files/DataStructures/Function_Ds.h"
-#include "Files/Font/Function_Font.h"
 #include "Files/File/Function_File.h"
+#include "Files/Font/Function_Font.h"
+#include "Files/Function/Function_CSV.h"
 #include "Files/Function/Function_Date.h"
 #include "Files/Function/Function_Digest.h"
 #include "Files/Function/Function_Math.h"
@@ -31,6 +34,7 @@
 #include "Files/Room/TilemapFunctions.h"
 #include "Files/Run/GameLoad.h"
 #include "Files/Run/RoomFlow.h"
+#include "Files/Run/SavedGame.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Sprite/SpriteFunctions.h"
 #include "Files/Variable/Function_VariableReflection.h"
@@ -38,72 +42,162 @@
 
 namespace {
 
-using Registration = void (*)();
-
-struct FunctionGroup {
-    const char* line;
-    Registration registrations[10];  // run in order; null entries end the list
-};
-
-void InstanceBuiltins() { Function_Instance_Register(Game_IsNewerModel()); }
-void RoomBuiltins() { Function_Room_Register(Game_IsNewerModel()); }
-
-// Built-ins that only the newer engine model has.
-void NewerModelKeyboard() {
-    if (Game_IsNewerModel()) Function_KeyboardVirtual_Register();
-}
-void NewerModelGestures() {
-    if (Game_IsNewerModel()) Function_Gestures_Register();
-}
+using enum BuiltinModel;
 
 // The order fixes every built-in's index in the function table. A group whose owner has not
 // landed yet registers nothing but keeps its place.
-const FunctionGroup kGroups[] = {
+constexpr BuiltinGroupEntry kGame[] = {
+    {&Instance_Builtins},
+    {&Instance_LegacyCreateBuiltins, Legacy},
+    {&Instance_LifecycleBuiltins},
+    {&InstanceActivation_Builtins},
+    {&RoomFlow_Builtins},
+    {&Game_Builtins},
+    {&SavedGame_Builtins},
+    {&Game_SpeedBuiltins},
+    {&RoomTransition_Builtins},
+    {&Motion_Builtins},
+    {&MotionPlanning_Builtins},
+    {&Collision_Builtins},
+    {&Geometry_Builtins},
+};
+
+constexpr BuiltinGroupEntry kMath[] = {
+    {&Math_NumberBuiltins},
+    {&String_Builtins},
+    {&Array_Builtins},
+};
+
+constexpr BuiltinGroupEntry kGraphic[] = {
+    {&Graphics_Builtins},
+    {&Tile_Builtins},
+    {&Graphics_SurfaceBuiltins},
+};
+
+constexpr BuiltinGroupEntry kFile[] = {
+    {&FileBinary_Builtins}, {&FileText_Builtins},    {&FileLegacy_Builtins}, {&FileSystem_Builtins},
+    {&Ini_Builtins},        {&Json_Builtins},        {&FileArchive_Builtins}, {&Csv_Builtins},
+};
+
+constexpr BuiltinGroupEntry kResource[] = {
+    {&Sprite_QueryBuiltins},
+    {&Sprite_CreationBuiltins},
+    {&Texture_Builtins},
+    {&Font_Builtins},
+    {&Object_Builtins},
+    {&Room_Builtins},
+    {&Room_LegacyViewBuiltins, Legacy},
+    {&Room_ViewportBuiltins, Newer},
+    {&Room_EditBuiltins},
+    {&Room_CameraBuiltins, Newer},
+    {&Path_Builtins},
+    {&TimeLine_Builtins},
+    {&Background_Builtins},
+};
+
+constexpr BuiltinGroupEntry kInteraction[] = {
+    {&IO_InputBuiltins},
+    {&KeyboardVirtual_Builtins, Newer},
+    {&IO_ControlBuiltins},
+    {&Gestures_Builtins, Newer},
+};
+
+constexpr BuiltinGroupEntry kMisc[] = {
+    {&Event_Builtins},
+    {&Script_Builtins},
+    {&CompiledInterface_Builtins},
+    {&VariableReflection_Builtins},
+    {&Date_Builtins},
+    {&Alarm_Builtins},
+};
+
+constexpr BuiltinGroupEntry kDs[] = {
+    {&Ds_Builtins},     {&DsStack_Builtins},  {&DsQueue_Builtins},    {&DsList_Builtins},
+    {&DsMap_Builtins},  {&DsSecure_Builtins}, {&DsPriority_Builtins}, {&DsGrid_Builtins},
+};
+
+constexpr BuiltinGroupEntry kShaders[] = {
+    {&VertexFormat_Builtins},
+};
+
+constexpr BuiltinGroupEntry kPlatform[] = {
+    {&VirtualKeys_Builtins},
+    {&DeviceMouse_Builtins},
+    {&Digest_Builtins},
+    {&Layer_Builtins},
+    {&LayerInstance_Builtins},
+    {&Layer_PropertyBuiltins},
+    {&LayerBackground_Builtins},
+    {&LayerSprite_Builtins},
+    {&LayerInstance_ActivationBuiltins},
+    {&Tilemap_Builtins},
+    {&LayerTile_Builtins},
+    {&LayerInstance_QueryBuiltins},
+    {&ApplicationSurface_Builtins},
+};
+
+constexpr BuiltinGroup kGroups[] = {
     {"HighScore..", {}},
-    {"Game..", {InstanceBuiltins, Function_InstanceActivation_Register, Function_RoomFlow_Register, Function_Game_Register,
-                Function_RoomTransition_Register, Function_Motion_Register, Function_MotionPlanning_Register,
-                Function_Collision_Register, Function_Geometry_Register}},
-    {"Math..", {Function_Math_Init}},
-    {"Graphic..", {Function_Graphics_Register, Function_Tile_Register}},
+    {"Game..", kGame},
+    {"Math..", kMath},
+    {"Graphic..", kGraphic},
     {"Action..", {}},
-    {"File..", {Function_File_Init}},
-    {"Resource..", {Sprite_RegisterBuiltins, Function_Texture_Init, Function_Font_RegisterResource,
-                    Function_Object_Register, RoomBuiltins, Function_Path_Register, Function_TimeLine_Register,
-                    Background_RegisterBuiltins}},
-    {"Interaction..", {Function_IO_RegisterInput, NewerModelKeyboard, Function_IO_RegisterControl, NewerModelGestures}},
+    {"File..", kFile},
+    {"Resource..", kResource},
+    {"Interaction..", kInteraction},
     {"3D..", {}},
     {"Particle..", {}},
-    {"Misc..", {Function_Event_Register, Script_RegisterBuiltins, CompiledInterface_RegisterBuiltins,
-                Function_VariableReflection_Register, Function_Date_Init, Function_Alarm_Register}},
-    {"DS..", {Function_Data_Structures_Register}},
+    {"Misc..", kMisc},
+    {"DS..", kDs, &DsGrid_UncheckedBuiltins},
     {"Sound..", {}},
     {"Physics..", {}},
     {"Gamepad..", {}},
     {"Buffers..", {}},
     {"Networking..", {}},
-    {"Shaders..", {VertexFormat_RegisterFunctions}},
-    {"Velunor..", {Function_VirtualKeys_Register, Function_DeviceMouse_Register, Function_Digest_Init,
-                   LayerFunctions_RegisterLayers, Tilemap_RegisterBuiltins, LayerFunctions_RegisterTiles,
-                   Function_ApplicationSurface_Register}},
+    {"Shaders..", kShaders},
+    {"Velunor..", kPlatform},
 };
 
+int32_t g_preStartCount = 0;
+
+void RegisterGroup(const BuiltinGroup& group, bool newerModel) {
+    for (const BuiltinGroupEntry& entry : group.tables) {
+        if (Function_EntryApplies(entry, newerModel)) Function_AddTable(*entry.table);
+    }
+    if (group.uncheckedVariants) Function_SetUncheckedVariants(*group.uncheckedVariants);
+}
+
 }  // namespace
 
-namespace {
-int32_t g_preStartCount = 0;
-}  // namespace
+std::span<const BuiltinGroup> Function_Groups() { return kGroups; }
+
+bool Function_EntryApplies(const BuiltinGroupEntry& entry, bool newerModel) {
+    switch (entry.model) {
+        case Any: return true;
+        case Legacy: return !newerModel;
+        case Newer: return newerModel;
+    }
+    return true;
+}
+
+bool Function_RegisterGroup(const char* line, bool newerModel) {
+    for (const BuiltinGroup& group : kGroups) {
+        if (std::strcmp(group.line, line) != 0) continue;
+        RegisterGroup(group, newerModel);
+        return true;
+    }
+    return false;
+}
 
 void Function_MarkPreStartCount() { g_preStartCount = Function_Count(); }
 
 void Function_RegisterAll() {
     // A second general header in the file reads the header again but must not register twice.
     if (Function_Count() > g_preStartCount) return;
-    for (const FunctionGroup& group : kGroups) {
+    const bool newerModel = Game_IsNewerModel();
+    for (const BuiltinGroup& group : kGroups) {
         DebugConsole->Output("%s\n", group.line);
-        for (Registration registration : group.registrations) {
-            if (!registration) break;
-            registration();
-        }
+        RegisterGroup(group, newerModel);
     }
     DebugConsole->Output("Fini\n");
 }

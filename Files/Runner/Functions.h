@@ -1,6 +1,33 @@
 #pragma once
 // The built-in function groups, registered in a fixed order that fixes the function table's
-// numbering. Each subsystem adds its registration to its group in Functions.cpp.
+// numbering. Each group is a list of the binding files' tables (Functions.cpp).
+
+#include <span>
+
+#include "Files/Code/Code_Function.h"
+
+// Which engine model a table of a group belongs to.
+enum class BuiltinModel { Any, Legacy, Newer };
+
+struct BuiltinGroupEntry {
+    const BuiltinTable* table;
+    BuiltinModel model = BuiltinModel::Any;
+};
+
+struct BuiltinGroup {
+    const char* line;  // announced on the debug console before the group registers
+    std::span<const BuiltinGroupEntry> tables;
+    // Unchecked bodies of some of the group's names, for release mode (Function_SetUncheckedVariants).
+    const BuiltinTable* uncheckedVariants = nullptr;
+};
+
+// Every group, in registration order.
+std::span<const BuiltinGroup> Function_Groups();
+bool Function_EntryApplies(const BuiltinGroupEntry& entry, bool newerModel);
+
+// Registers the tables of one group (by its console line) that belong to the model, then its
+// unchecked variants; prints nothing. False when no group has that line.
+bool Function_RegisterGroup(const char* line, bool newerModel);
 
 // Registers every group once per game life, each announced on the debug console, then "Fini".
 void Function_RegisterAll();

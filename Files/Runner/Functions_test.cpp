@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "Files/Code/Code_Function.h"
+#include "Files/Run/GameLoad.h"
 
 namespace {
 
@@ -32,5 +36,77 @@ TEST(BuiltinGroups, EveryNameIsRegisteredOnceExceptTheTwoCountBackgroundBuiltins
     EXPECT_GT(counts.size(), 1000u);
     Function_FreeAll();
 }
+
+// The rows the groups' tables hold for one engine model, in registration order.
+std::vector<BuiltinRow> RowsOfGroups(bool newerModel) {
+    std::vector<BuiltinRow> rows;
+    for (const BuiltinGroup& group : Function_Groups()) {
+        for (const BuiltinGroupEntry& entry : group.tables) {
+            if (Function_EntryApplies(entry, newerModel)) rows.insert(rows.end(), entry.table->begin(), entry.table->end());
+        }
+    }
+    return rows;
+}
+
+class BuiltinOrder : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        savedHasHeader_ = g_GameData.hasHeader;
+        savedModel_ = g_GameData.header.modelVersion;
+        g_GameData.hasHeader = GetParam();
+        g_GameData.header.modelVersion = GetParam() ? 2 : 0;
+        Function_FreeAll();
+        Function_MarkPreStartCount();
+    }
+    void TearDown() override {
+        Function_FreeAll();
+        Function_MarkPreStartCount();
+        g_GameData.hasHeader = savedHasHeader_;
+        g_GameData.header.modelVersion = savedModel_;
+    }
+
+private:
+    bool savedHasHeader_ = false;
+    int32_t savedModel_ = 0;
+};
+
+// Compiled games call built-ins by index: registering every group gives exactly the groups' rows,
+// one record each, at the index of the row; a second header registers nothing more.
+TEST_P(BuiltinOrder, RegisteringTheGroupsEntersEveryRowAtItsIndex) {
+    const std::vector<BuiltinRow> rows = RowsOfGroups(GetParam());
+    Function_RegisterAll();
+    ASSERT_EQ(Function_Count(), static_cast<int32_t>(rows.size()));
+    for (int32_t i = 0; i < Function_Count(); ++i) {
+        const BuiltinFunction* record = Function_Record(i);
+        EXPECT_STREQ(record->name, rows[i].name) << i;
+        EXPECT_EQ(record->argumentCount, rows[i].argumentCount) << rows[i].name;
+        EXPECT_EQ(record->function, rows[i].function) << rows[i].name;
+    }
+    Function_RegisterAll();
+    EXPECT_EQ(Function_Count(), static_cast<int32_t>(rows.size()));
+}
+
+// The full ordered list of names and argument counts of each model is fixed: an added, dropped or
+// moved row shifts the index of every built-in after it.
+TEST_P(BuiltinOrder, TheGroupsListTheFixedNamesInTheFixedOrder) {
+    const char* data = std::getenv("RUNNER_TEST_DATA");
+    ASSERT_NE(data, nullptr);
+    const std::string path = std::string(data) + (GetParam() ? "/builtins/newer-model.txt" : "/builtins/legacy-model.txt");
+    std::ifstream file(path);
+    ASSERT_TRUE(file) << path;
+    std::vector<std::string> expected;
+    for (std::string line; std::getline(file, line);) {
+        if (!line.empty()) expected.push_back(line);
+    }
+    std::vector<std::string> listed;
+    for (const BuiltinRow& row : RowsOfGroups(GetParam())) {
+        listed.push_back(std::string(row.name) + " " + std::to_string(row.argumentCount));
+    }
+    ASSERT_EQ(listed.size(), expected.size());
+    for (size_t i = 0; i < listed.size(); ++i) ASSERT_EQ(listed[i], expected[i]) << "index " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, BuiltinOrder, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Newer" : "Legacy"; });
 
 }  // namespace

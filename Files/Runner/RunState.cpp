@@ -1,12 +1,10 @@
 #include "Files/Runner/RunState.h"
 
-#include <cstdio>
-#include <cstdlib>
-
 #include "Files/Base/ErrorReport.h"
 #include "Files/Graphics/DrawState.h"
 #include "Files/Graphics/Win32/Window.h"
 #include "Files/Run/RoomFlow.h"
+#include "Platform/ProcessExit.h"
 #include "Platform/Timing.h"
 #include "host/window/Window.h"
 
@@ -58,9 +56,4 @@ void Window_PostQuit() { HostWindow_PostQuit(); }
 
 void Runner_HeadlessExit() { Runner_Exit(g_ExitCode); }
 
-void Runner_Exit(int code) {
-    // The process ends in the middle of a game: the rooms, instances and tables still hold each
-    // other, so their static destructors must not run. Every output stream is flushed first.
-    std::fflush(nullptr);
-    std::_Exit(code);
-}
+void Runner_Exit(int code) { Process_Exit(code); }

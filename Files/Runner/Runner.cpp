@@ -1,8 +1,5 @@
 #include "Files/Runner/Runner.h"
 
-#include <signal.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -17,6 +14,7 @@
 #include "Files/Runner/RunState.h"
 #include "Files/Runner/StartUp.h"
 #include "Platform/Thread.h"
+#include "host/os/Os.h"
 #include "host/testing/TestSeams.h"
 
 namespace {
@@ -34,29 +32,22 @@ std::string DataFileBesideProgram() {
     return {};
 }
 
-void HeadlessFault(int signal) {
+void HeadlessFault(int signal, void* address) {
     std::printf("\nException detected during headless!\nZSL stack frame is!\n");
     for (DebugStackFrame* frame = g_DebugStackHead; frame; frame = frame->previous) {
         std::printf("%s (line %d)\n", frame->name ? frame->name : "", frame->line + 1);
     }
     if (g_DebugStackHead && g_DebugStackHead->name) std::printf("Failing function is\n%s\n", g_DebugStackHead->name);
-    std::printf("Exception happened code=%08x address=%p\n", static_cast<unsigned>(signal), nullptr);
+    std::printf("Exception happened code=%08x address=%p\n", static_cast<unsigned>(signal),
+                address);
     std::fflush(stdout);
-    _exit(1);
+    HostOs_ExitNow(kHeadlessCrashExitCode);
 }
 
 }  // namespace
 
 void Runner_InstallHeadlessCrashHandlers() {
-    static char alternateStack[64 * 1024];
-    stack_t stack{};
-    stack.ss_sp = alternateStack;
-    stack.ss_size = sizeof alternateStack;
-    sigaltstack(&stack, nullptr);
-    struct sigaction action {};
-    action.sa_handler = HeadlessFault;
-    action.sa_flags = SA_ONSTACK | SA_RESETHAND;
-    for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL}) sigaction(signal, &action, nullptr);
+    HostOs_InstallFaultHandler(HeadlessFault);
 }
 
 int Runner_Main(int argc, char** argv, CompiledGameFiller filler) {

@@ -9,6 +9,10 @@
 // alone, which runs a data file without compiled code).
 int Runner_Main(int argc, char** argv, CompiledGameFiller filler);
 
-// The crash handlers of -headless: a fault prints the script call stack, is reported as a fatal
-// error and ends the process with exit code 1.
+// The exit code of a run that crashed under -headless, apart from 1 (a game file refused or a load
+// error), so that scripts and CI can tell the two apart.
+constexpr int kHeadlessCrashExitCode = 70;
+
+// The crash handlers of -headless: a fault prints the script call stack and the faulting address,
+// and ends the process with kHeadlessCrashExitCode.
 void Runner_InstallHeadlessCrashHandlers();

@@ -3,11 +3,6 @@
 #include "Files/Runner/Runner.h"
 
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <fcntl.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -21,9 +16,9 @@
 #include "Files/Code/ScriptValue.h"
 #include "Files/Run/GameLoad.h"
 #include "Files/Runner/RunState.h"
+#include "host/os/Os.h"
+#include "host/testing/TestProcess.h"
 #include "tools/gamedata/GameData.h"
-
-extern char** environ;
 
 namespace {
 
@@ -53,7 +48,7 @@ std::string TinyWith(const std::string& extraChunk) {
 class RunnerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_dir = fs::temp_directory_path() / ("runner_test_" + std::to_string(getpid()) + "_" +
+        m_dir = fs::temp_directory_path() / ("runner_test_" + std::to_string(HostOs_ProcessId()) + "_" +
                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(m_dir);
         fs::create_directories(m_dir / "save");
@@ -67,43 +62,26 @@ protected:
     }
 
     static std::string RunnerProgram() {
-        char self[4096];
-        ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-        self[n > 0 ? n : 0] = 0;
-        return (fs::path(self).parent_path() / "runner").string();
+        return (fs::path(HostOs_ExecutablePath()).parent_path() / "runner").string();
     }
 
     // Runs the runner program in the test folder; returns its exit code, its output in `out`.
     int Run(std::vector<std::string> args, std::string* out) {
         std::string program = RunnerProgram();
-        std::string output = (m_dir / "stdout.txt").string();
-        args.insert(args.begin(), program);
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        std::string home = "XDG_DATA_HOME=" + (m_dir / "save").string();
-        std::vector<char*> env;
-        for (char** e = environ; *e; ++e) {
-            if (std::strncmp(*e, "XDG_DATA_HOME=", 14) != 0) env.push_back(*e);
+        HostChildRun run;
+        run.arguments = std::move(args);
+        run.arguments.insert(run.arguments.begin(), program);
+        run.outputFile = (m_dir / "stdout.txt").string();
+        run.folder = m_dir.string();
+        for (const std::string& e : HostTest_Environment()) {
+            if (e.rfind("XDG_DATA_HOME=", 0) != 0) run.environment.push_back(e);
         }
-        env.push_back(home.data());
-        env.push_back(nullptr);
-        pid_t pid = 0;
-        fs::path cwd = fs::current_path();
-        fs::current_path(m_dir);
-        int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), env.data());
-        fs::current_path(cwd);
-        posix_spawn_file_actions_destroy(&actions);
-        EXPECT_EQ(spawned, 0) << program;
-        int status = 0;
-        waitpid(pid, &status, 0);
+        run.environment.push_back("XDG_DATA_HOME=" + (m_dir / "save").string());
+        HostChildResult child = HostTest_RunChild(run);
+        EXPECT_EQ(child.startError, 0) << program;
         if (out) *out = Read("stdout.txt");
-        EXPECT_TRUE(WIFEXITED(status)) << "the runner crashed";
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        EXPECT_TRUE(child.exited) << "the runner crashed";
+        return child.exited ? child.exitCode : -1;
     }
 
     std::string Read(const std::string& name) const {
@@ -155,7 +133,14 @@ TEST_F(RunnerTest, BrokenFilesFailToLoadWithExitCodeOne) {
         {"truncated.win", truncated, "does not match"},
         {"offset.win", Build(TinyWith(R"({"tag": "LANG", "words": [0, 1, 1, 99999, 0, 0, 0]})")), "Damaged Chunk LANG"},
         {"count.win", Build(TinyWith(R"({"tag": "ZDEN", "words": [100000]})")), "Damaged Chunk ZDEN"},
-        {"header.win", Build(R"({"chunks": [{"tag": "GEN8", "words": [4352]}]})"), "damaged"},
+        {"header.win", Build(R"({"chunks": [{"tag": "GEN8", "words": [4352]}]})"), "Damaged Chunk GEN8"},
+        // One word of the variable chunk would make tables of gigabytes.
+        {"globals.win", Build(TinyWith(R"({"tag": "VARI", "globals": 268435456, "instances": 1, "variables": [{"name": "v"}]})")),
+         "Damaged Chunk VARI: global variable count 268435456 is outside 0 to 65536"},
+        {"instances.win", Build(TinyWith(R"({"tag": "VARI", "globals": 1, "instances": 2147483647, "variables": [{"name": "v"}]})")),
+         "Damaged Chunk VARI: instance variable count 2147483647 is outside 0 to 65536"},
+        {"locals.win", Build(TinyWith(R"({"tag": "VARI", "globals": 1, "instances": 1, "locals": -1, "variables": [{"name": "v"}]})")),
+         "Damaged Chunk VARI: local variable count -1 is outside 0 to 65536"},
     };
     for (const Case& c : cases) {
         Write(c.name, c.bytes);
@@ -244,6 +229,132 @@ TEST_F(RunnerTest, FirstRoomCreationCodeEndsAHeadlessRun) {
     };
     EXPECT_EXIT(life(), ::testing::ExitedWithCode(0), "");
     ExpectInOrder(Read("log.txt"), {"PrepareGame()\n", "Run_Start\n", "Entering main loop.\n", "room creation code ran\n"});
+}
+
+// A game whose function table holds code (record 0) and a script (record 1). A data file that
+// puts the script where code belongs, or the code where a script belongs, is refused at load:
+// called through the other shape, either would write through a garbage pointer.
+ScriptValue* zsl_Script_answer(CInstance*, CInstance*, ScriptValue* result, int, ScriptValue**) {
+    *result = ScriptValue::Real(42);
+    return result;
+}
+
+CompiledFunction g_mixedFunctions[] = {CompiledFunction_Code("zsl_Room_rm_first_Create", zsl_Room_rm_first_Create),
+                                       CompiledFunction_Script("zsl_Script_answer", zsl_Script_answer)};
+
+CompiledGameLink* FillMixedGame(CompiledGameLink* link) {
+    FillTestGame(link);
+    link->functionCount = 2;
+    link->functions = g_mixedFunctions;
+    return link;
+}
+
+TEST_F(RunnerTest, ACodeIndexNamingTheWrongKindOfFunctionIsRefusedAtLoad) {
+    const std::string room = R"({"tag": "ROOM", "words": [0]})";
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> replaced;  // chunk text of the tiny game → this
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"global code", {{R"({"tag": "GLOB", "code_indices": []})", R"({"tag": "GLOB", "code_indices": [0, 1]})"}},
+         "Damaged Chunk GLOB: code index 1 of global initialisation 1 names a script, not code"},
+        {"object event",
+         {{room, R"({"tag": "OBJT", "objects": [{"name": "obj", "events": [{"type": 0, "code_index": 1}]}]},
+                    {"tag": "ROOM", "words": [0]})"}},
+         "Damaged Chunk OBJT: code index 1 of event 0:0 of object 0 names a script, not code"},
+        {"room creation code",
+         {{room, R"({"tag": "ROOM", "rooms": [{"name": "rm_first", "creation_code": 1}]})"}},
+         "Damaged Chunk ROOM: code index 1 of the creation code of room 0 names a script"},
+        {"instance creation code",
+         {{room, R"({"tag": "OBJT", "objects": [{"name": "obj"}]},
+                    {"tag": "ROOM", "rooms": [{"name": "rm_first",
+                     "instances": [{"object": 0, "creation_code": 1}]}]})"}},
+         "Damaged Chunk ROOM: code index 1 of the creation code of instance 100001 in room 0 names a script"},
+        {"timeline moment",
+         {{room, R"({"tag": "TMLN", "timelines": [{"name": "tl", "moments": [{"step": 3, "code_index": 1}]}]},
+                    {"tag": "ROOM", "words": [0]})"}},
+         "Damaged Chunk TMLN: code index 1 of step 3 of timeline 0 names a script, not code"},
+        {"script", {{R"({"tag": "SCPT", "scripts": []})", R"({"tag": "SCPT", "scripts": [{"name": "scr", "code_index": 0}]})"}},
+         "Damaged Chunk SCPT: code index 0 of script 0 names code, not a script"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string json = kTinyGame;
+        for (const auto& [from, to] : c.replaced) {
+            ASSERT_NE(json.find(from), std::string::npos) << from;
+            json.replace(json.find(from), from.size(), to);
+        }
+        std::string game = Write("kinds.win", Build(json));
+        std::string out = (m_dir / "out.txt").string();
+        auto life = [&] {
+            std::freopen(out.c_str(), "w", stdout);
+            std::vector<std::string> args = {"runner", "-headless", "-game", game};
+            std::vector<char*> argv;
+            for (std::string& a : args) argv.push_back(a.data());
+            std::exit(Runner_Main(static_cast<int>(argv.size()), argv.data(), FillMixedGame));
+        };
+        EXPECT_EXIT(life(), ::testing::ExitedWithCode(1), "");
+        const std::string text = Read("out.txt");
+        EXPECT_NE(text.find(c.reason), std::string::npos) << text;
+        EXPECT_NE(text.find("Failed to load the game\n"), std::string::npos) << text;
+    }
+
+    // The same records in their right places load and run.
+    std::string json = kTinyGame;
+    json.replace(json.find(R"({"tag": "SCPT", "scripts": []})"), std::strlen(R"({"tag": "SCPT", "scripts": []})"),
+                 R"({"tag": "SCPT", "scripts": [{"name": "scr", "code_index": 1}]})");
+    json.replace(json.find(room), room.size(), R"({"tag": "ROOM", "rooms": [{"name": "rm_first", "creation_code": 0}]})");
+    std::string game = Write("kinds.win", Build(json));
+    std::string log = (m_dir / "log.txt").string();
+    auto life = [&] {
+        std::vector<std::string> args = {"runner", "-headless", "-debugoutput", log, "-game", game};
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        Runner_Main(static_cast<int>(argv.size()), argv.data(), FillMixedGame);
+        std::exit(99);  // not reached: the room's start ends the run
+    };
+    EXPECT_EXIT(life(), ::testing::ExitedWithCode(0), "");
+    EXPECT_NE(Read("log.txt").find("room creation code ran\n"), std::string::npos);
+}
+
+// A compiled function that faults under -headless: the run ends with the crash's own exit code
+// (not 1, which a refused file gives), naming the function and the address that faulted.
+void zsl_Room_rm_first_Create_Faulting(CInstance*, CInstance*) {
+    DebugFrameGuard frame("zsl_Room_rm_first_Create");
+    ReleaseConsole->Output("about to fault\n");  // a call, so the frame is really linked first
+    *reinterpret_cast<volatile int*>(uintptr_t{0x40}) = 1;
+}
+
+CompiledFunction g_faultingFunctions[] = {
+    CompiledFunction_Code("zsl_Room_rm_first_Create", zsl_Room_rm_first_Create_Faulting)};
+
+CompiledGameLink* FillFaultingGame(CompiledGameLink* link) {
+    FillTestGame(link);
+    link->functions = g_faultingFunctions;
+    return link;
+}
+
+TEST_F(RunnerTest, AHeadlessCrashEndsWithItsOwnExitCodeAndTheFaultAddress) {
+    std::string json = kTinyGame;
+    json.replace(json.find(R"({"tag": "ROOM", "words": [0]})"), std::strlen(R"({"tag": "ROOM", "words": [0]})"),
+                 R"({"tag": "ROOM", "rooms": [{"name": "rm_first", "creation_code": 0}]})");
+    std::string game = Write("crash.win", Build(json));
+    std::string out = (m_dir / "out.txt").string();
+    auto life = [&] {
+        std::freopen(out.c_str(), "w", stdout);
+        std::vector<std::string> args = {"runner", "-headless", "-game", game};
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        Runner_Main(static_cast<int>(argv.size()), argv.data(), FillFaultingGame);
+        std::exit(99);  // not reached
+    };
+    static_assert(kHeadlessCrashExitCode != 0 && kHeadlessCrashExitCode != 1);
+    EXPECT_EXIT(life(), ::testing::ExitedWithCode(kHeadlessCrashExitCode), "");
+    const std::string text = Read("out.txt");
+    EXPECT_NE(text.find("Exception detected during headless!\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Failing function is\nzsl_Room_rm_first_Create\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Exception happened code=0000000b address=0x40\n"), std::string::npos) << text;
 }
 
 }  // namespace

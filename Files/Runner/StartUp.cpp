@@ -26,6 +26,7 @@
 #include "Files/Font/FontServices.h"
 #include "Files/Font/Font_Main.h"
 #include "Files/Graphics/Function_Camera.h"
+#include "Files/Graphics/GraphicsRegistration.h"
 #include "Files/Graphics/Surface.h"
 #include "Files/Graphics/TexturePages.h"
 #include "Files/Graphics/TextureTable.h"
@@ -129,16 +130,6 @@ void InstallLoaders() {
     EmbeddedImages_SetTable(BuiltinImages_Default());
 }
 
-// Under -headless no window may show: SDL's offscreen driver stands in for the display.
-void ChooseVideoDriver() {
-    if (g_Headless && !std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
-}
-
-bool OffscreenVideo() {
-    const char* driver = std::getenv("SDL_VIDEODRIVER");
-    return driver && std::strcmp(driver, "offscreen") == 0;
-}
-
 void Call(void (*step)()) {
     if (step) step();
 }
@@ -189,6 +180,7 @@ bool Runner_PreStart() {
     Ds_Init();
     InstallLoaders();
     InstallTextDrawState();
+    GraphicsDraw_InstallServices();
     RoomFlow_InstallRunHooks();
     RoomFlow_InstallRoomServices();
     g_RunHooks.prepareRooms = Room_Prepare;
@@ -198,7 +190,7 @@ bool Runner_PreStart() {
     g_RunHooks.freeTimelines = FreeTimelines;
     g_RunHooks.freeDataStructures = Ds_FreeAll;
     g_RunHooks.freeSprites = Sprite_Free;
-    Camera_RegisterFunctions();
+    Function_AddTable(Camera_Builtins);
     Function_MarkPreStartCount();
     Camera_InstallMappingHook();
     Window_ProcessMessages();
@@ -239,7 +231,7 @@ bool Runner_StartUp(CompiledGameFiller filler) {
     g_WindowSettings.displayName = header.displayName ? header.displayName : "";
     g_WindowSettings.showCursor = g_Options.showCursor;
     g_WindowSettings.allowFullscreenSwitch = g_Options.altEnterSwitchesFullScreen;
-    ChooseVideoDriver();
+    HostWindow_ChooseDriver(g_Headless);
     HostWindow_InitVideo();
     host::gpu::GpuWindow_PrepareAttributes();
     Window_Create(width, height);
@@ -290,7 +282,7 @@ bool Game_InitGraphics() {
     }
     DebugConsole->Output("GR_D3D_Init()\n");
     // Without a display the device draws off-screen on its own context.
-    void* window = (g_Headless || OffscreenVideo()) ? nullptr : HostWindow_Native();
+    void* window = (g_Headless || HostWindow_OffscreenChosen()) ? nullptr : HostWindow_Native();
     uint32_t flags = g_GameData.header.flags;
     if (o.interpolate) flags |= DisplayFlag_Interpolate;
     if (!GR_D3D_Init(window, g_RunState.headerWindowWidth, g_RunState.headerWindowHeight, flags)) return false;

@@ -66,9 +66,10 @@ void F_ScriptGetText(ScriptValue& result, CInstance*, CInstance*, int argc, Scri
 
 }  // namespace
 
-void Script_RegisterBuiltins() {
-    Function_Add("script_execute", F_ScriptExecute, -1);
-    Function_Add("script_exists", F_ScriptExists, 1);
-    Function_Add("script_get_name", F_ScriptGetName, 1);
-    Function_Add("script_get_text", F_ScriptGetText, 1);
-}
+constexpr BuiltinRow kScriptBuiltins[] = {
+    {"script_execute", F_ScriptExecute, -1},
+    {"script_exists", F_ScriptExists, 1},
+    {"script_get_name", F_ScriptGetName, 1},
+    {"script_get_text", F_ScriptGetText, 1},
+};
+const BuiltinTable Script_Builtins = kScriptBuiltins;

@@ -49,7 +49,7 @@ void CScript::Load(const char* scriptName, int32_t index) {
 }
 
 bool CScript::LinkCode() {
-    compiled = GameLink_Function(codeIndex);
+    compiled = GameLink_FunctionOfKind(codeIndex, CompiledKind::Script);
     return true;
 }
 

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Files/Code/Code_Function.h"
+
 class CInstance;
 class VLObjectBase;
 struct CCode;
@@ -58,4 +60,4 @@ void Script_FreeAll(bool freeNames);
 int32_t Script_Add(const char* name, int32_t codeIndex);
 
 // The script built-ins.
-void Script_RegisterBuiltins();
+extern const BuiltinTable Script_Builtins;

@@ -60,7 +60,7 @@ protected:
     void SetUp() override {
         g_Headless = true;
         Variable_InitBuiltins();
-        Script_RegisterBuiltins();
+        Function_AddTable(Script_Builtins);
         m_link = {nullptr, 0, 1, 1, 1, nullptr, nullptr, g_functions, nullptr};
         g_GameLink = &m_link;
     }

@@ -10,6 +10,8 @@
 #include <iterator>
 #include <string>
 
+#include "host/os/Os.h"
+
 namespace {
 
 using namespace image_test;
@@ -59,7 +61,7 @@ bool ReadBack(const Bytes& file, PngHeader& out) {
 class PngWrite : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_saveArea = fs::path(::testing::TempDir()) / ("png_write_" + std::to_string(::getpid()));
+        m_saveArea = fs::path(::testing::TempDir()) / ("png_write_" + std::to_string(HostOs_ProcessId()));
         fs::remove_all(m_saveArea);
         fs::create_directories(m_saveArea);
         s_saveArea = m_saveArea.string();

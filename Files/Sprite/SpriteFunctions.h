@@ -1,17 +1,14 @@
 #pragma once
-// Registration of the script-visible sprite built-ins.
+// The script-visible sprite built-ins.
 
-// The resource group: every built-in whose name begins with "sprite_".
-void Sprite_RegisterBuiltins();
-// The graphics group's sprite built-ins: sprite_get_uvs, sprite_get_texture, collision_shape.
-void Sprite_RegisterGraphicsBuiltins();
-
-// The graphics group's sprite bodies, for a group that registers them at its own places.
 #include "Files/Code/Code_Function.h"
+
+// The resource group's sprite_ built-ins: the queries, then creation and editing.
+extern const BuiltinTable Sprite_QueryBuiltins;
+extern const BuiltinTable Sprite_CreationBuiltins;
+
+// The graphics group's sprite bodies (sprite_get_uvs, sprite_get_texture, collision_shape): rows of
+// Graphics_Builtins.
 void F_SpriteGetUvs(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
 void F_SpriteGetTexture(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
 void F_CollisionShape(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
-
-// Registration helpers of the two built-in files.
-void SpriteFunctions_RegisterQueries();
-void SpriteFunctions_RegisterCreation();

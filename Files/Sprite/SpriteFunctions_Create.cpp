@@ -356,25 +356,26 @@ void F_Unsupported(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue
 
 }  // namespace
 
-void SpriteFunctions_RegisterCreation() {
-    Function_Add("sprite_add", F_SpriteAdd, -1);
-    Function_Add("sprite_add_alpha", F_SpriteAddAlpha, 6);
-    Function_Add("sprite_replace", F_SpriteReplace, -1);
-    Function_Add("sprite_replace_alpha", F_SpriteReplaceAlpha, 7);
-    Function_Add("sprite_create_from_screen", F_SpriteCreateFromScreen, -1);
-    Function_Add("sprite_create_from_surface", F_SpriteCreateFromSurface, -1);
-    Function_Add("sprite_add_from_screen", F_SpriteAddFromScreen, -1);
-    Function_Add("sprite_add_from_surface", F_SpriteAddFromSurface, -1);
-    Function_Add("sprite_duplicate", F_SpriteDuplicate, 1);
-    Function_Add("sprite_assign", F_SpriteAssign, 2);
-    Function_Add("sprite_merge", F_SpriteMerge, 2);
-    Function_Add("sprite_delete", F_SpriteDelete, 1);
-    Function_Add("sprite_save", F_SpriteSave, 3);
-    Function_Add("sprite_save_strip", F_SpriteSaveStrip, 2);
-    Function_Add("sprite_prefetch", F_SpriteResidency<Residency::Prefetch>, 1);
-    Function_Add("sprite_flush", F_SpriteResidency<Residency::Flush>, 1);
-    Function_Add("sprite_prefetch_multi", F_SpriteResidencyMulti<Residency::Prefetch>, 1);
-    Function_Add("sprite_flush_multi", F_SpriteResidencyMulti<Residency::Flush>, 1);
-    Function_Add("sprite_add_sprite", F_Unsupported, 1);
-    Function_Add("sprite_replace_sprite", F_Unsupported, 2);
-}
+constexpr BuiltinRow kSpriteCreationBuiltins[] = {
+    {"sprite_add", F_SpriteAdd, -1},
+    {"sprite_add_alpha", F_SpriteAddAlpha, 6},
+    {"sprite_replace", F_SpriteReplace, -1},
+    {"sprite_replace_alpha", F_SpriteReplaceAlpha, 7},
+    {"sprite_create_from_screen", F_SpriteCreateFromScreen, -1},
+    {"sprite_create_from_surface", F_SpriteCreateFromSurface, -1},
+    {"sprite_add_from_screen", F_SpriteAddFromScreen, -1},
+    {"sprite_add_from_surface", F_SpriteAddFromSurface, -1},
+    {"sprite_duplicate", F_SpriteDuplicate, 1},
+    {"sprite_assign", F_SpriteAssign, 2},
+    {"sprite_merge", F_SpriteMerge, 2},
+    {"sprite_delete", F_SpriteDelete, 1},
+    {"sprite_save", F_SpriteSave, 3},
+    {"sprite_save_strip", F_SpriteSaveStrip, 2},
+    {"sprite_prefetch", F_SpriteResidency<Residency::Prefetch>, 1},
+    {"sprite_flush", F_SpriteResidency<Residency::Flush>, 1},
+    {"sprite_prefetch_multi", F_SpriteResidencyMulti<Residency::Prefetch>, 1},
+    {"sprite_flush_multi", F_SpriteResidencyMulti<Residency::Flush>, 1},
+    {"sprite_add_sprite", F_Unsupported, 1},
+    {"sprite_replace_sprite", F_Unsupported, 2},
+};
+const BuiltinTable Sprite_CreationBuiltins = kSpriteCreationBuiltins;

@@ -234,45 +234,35 @@ void F_SpriteSetCacheSize(ScriptValue& result, CInstance*, CInstance*, int, Scri
 
 }  // namespace
 
-void SpriteFunctions_RegisterQueries() {
-    Function_Add("sprite_exists", F_SpriteExists, 1);
-    Function_Add("sprite_name", F_SpriteName, 1);
-    Function_Add("sprite_get_name", F_SpriteName, 1);
-    Function_Add("sprite_get_number", Getter<FrameCount>, 1);
-    Function_Add("sprite_get_width", Getter<Width>, 1);
-    Function_Add("sprite_get_height", Getter<Height>, 1);
-    Function_Add("sprite_get_xoffset", Getter<XOrigin>, 1);
-    Function_Add("sprite_get_yoffset", Getter<YOrigin>, 1);
-    Function_Add("sprite_get_transparent", Getter<Transparent>, 1);
-    Function_Add("sprite_get_smooth", Getter<Smooth>, 1);
-    Function_Add("sprite_get_preload", Getter<Preload>, 1);
-    Function_Add("sprite_get_precise", Getter<Precise>, 1);
-    Function_Add("sprite_get_bbox_mode", Getter<BBoxMode>, 1);
-    Function_Add("sprite_get_bbox_left", Getter<BBoxLeft>, 1);
-    Function_Add("sprite_get_bbox_top", Getter<BBoxTop>, 1);
-    Function_Add("sprite_get_bbox_right", Getter<BBoxRight>, 1);
-    Function_Add("sprite_get_bbox_bottom", Getter<BBoxBottom>, 1);
-    Function_Add("sprite_get_speed", F_SpriteGetSpeed, 1);
-    Function_Add("sprite_get_speed_type", F_SpriteGetSpeedType, 1);
-    Function_Add("sprite_get_tpe", F_SpriteGetTpe, 2);
-    Function_Add("sprite_set_offset", F_SpriteSetOffset, 3);
-    Function_Add("sprite_set_bbox_mode", F_SpriteSetBBoxMode, 2);
-    Function_Add("sprite_set_bbox", F_SpriteSetBBox, 5);
-    Function_Add("sprite_set_precise", F_SpriteSetPrecise, 2);
-    Function_Add("sprite_set_speed", F_SpriteSetSpeed, 3);
-    Function_Add("sprite_set_alpha_from_sprite", F_SpriteSetAlphaFromSprite, 2);
-    Function_Add("sprite_collision_mask", F_SpriteCollisionMask, 9);
-    Function_Add("sprite_set_cache_size", F_SpriteSetCacheSize, 2);
-    Function_Add("sprite_set_cache_size_ext", F_SpriteSetCacheSize, 3);
-}
-
-void Sprite_RegisterGraphicsBuiltins() {
-    Function_Add("sprite_get_uvs", F_SpriteGetUvs, 2);
-    Function_Add("sprite_get_texture", F_SpriteGetTexture, 2);
-    Function_Add("collision_shape", F_CollisionShape, 9);
-}
-
-void Sprite_RegisterBuiltins() {
-    SpriteFunctions_RegisterQueries();
-    SpriteFunctions_RegisterCreation();
-}
+constexpr BuiltinRow kSpriteQueryBuiltins[] = {
+    {"sprite_exists", F_SpriteExists, 1},
+    {"sprite_name", F_SpriteName, 1},
+    {"sprite_get_name", F_SpriteName, 1},
+    {"sprite_get_number", Getter<FrameCount>, 1},
+    {"sprite_get_width", Getter<Width>, 1},
+    {"sprite_get_height", Getter<Height>, 1},
+    {"sprite_get_xoffset", Getter<XOrigin>, 1},
+    {"sprite_get_yoffset", Getter<YOrigin>, 1},
+    {"sprite_get_transparent", Getter<Transparent>, 1},
+    {"sprite_get_smooth", Getter<Smooth>, 1},
+    {"sprite_get_preload", Getter<Preload>, 1},
+    {"sprite_get_precise", Getter<Precise>, 1},
+    {"sprite_get_bbox_mode", Getter<BBoxMode>, 1},
+    {"sprite_get_bbox_left", Getter<BBoxLeft>, 1},
+    {"sprite_get_bbox_top", Getter<BBoxTop>, 1},
+    {"sprite_get_bbox_right", Getter<BBoxRight>, 1},
+    {"sprite_get_bbox_bottom", Getter<BBoxBottom>, 1},
+    {"sprite_get_speed", F_SpriteGetSpeed, 1},
+    {"sprite_get_speed_type", F_SpriteGetSpeedType, 1},
+    {"sprite_get_tpe", F_SpriteGetTpe, 2},
+    {"sprite_set_offset", F_SpriteSetOffset, 3},
+    {"sprite_set_bbox_mode", F_SpriteSetBBoxMode, 2},
+    {"sprite_set_bbox", F_SpriteSetBBox, 5},
+    {"sprite_set_precise", F_SpriteSetPrecise, 2},
+    {"sprite_set_speed", F_SpriteSetSpeed, 3},
+    {"sprite_set_alpha_from_sprite", F_SpriteSetAlphaFromSprite, 2},
+    {"sprite_collision_mask", F_SpriteCollisionMask, 9},
+    {"sprite_set_cache_size", F_SpriteSetCacheSize, 2},
+    {"sprite_set_cache_size_ext", F_SpriteSetCacheSize, 3},
+};
+const BuiltinTable Sprite_QueryBuiltins = kSpriteQueryBuiltins;

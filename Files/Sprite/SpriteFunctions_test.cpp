@@ -5,6 +5,7 @@
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/ValueTesting.h"
 #include "Files/File/testing/SandboxFixture.h"
+#include "Files/Runner/Functions.h"
 #include "Files/Sprite/Bitmap32.h"
 #include "Files/Sprite/Image.h"
 #include "Files/Sprite/ImageTestFixtures.h"
@@ -19,7 +20,8 @@ class SpriteFunctionsTest : public SandboxTest {
 protected:
     void SetUp() override {
         SandboxTest::SetUp();
-        static const bool registered = (Sprite_RegisterBuiltins(), Sprite_RegisterGraphicsBuiltins(), true);
+        static const bool registered = (Function_AddTable(Sprite_QueryBuiltins), Function_AddTable(Sprite_CreationBuiltins),
+                                              Function_RegisterGroup("Graphic..", false));
         (void)registered;
         Sprite_Free();
         SpriteServices_Reset();

@@ -173,7 +173,7 @@ TEST_F(CSVLoad, TheBuiltinWantsAFileName) {
     ScriptValue_Free(&name);
 
     Function_FreeAll();
-    Function_LoadCsv_Register();
+    Function_AddTable(Csv_Builtins);
     int32_t index;
     ASSERT_TRUE(Function_Find("load_csv", &index));
     EXPECT_EQ(Function_Record(index)->argumentCount, 1);

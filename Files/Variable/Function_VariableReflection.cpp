@@ -139,13 +139,14 @@ void F_VariableInstanceNamesCount(ScriptValue& result, CInstance*, CInstance*, i
 
 }  // namespace
 
-void Function_VariableReflection_Register() {
-    Function_Add("variable_global_exists", F_VariableGlobalExists, 1);
-    Function_Add("variable_global_get", F_VariableGlobalGet, 1);
-    Function_Add("variable_global_set", F_VariableGlobalSet, 2);
-    Function_Add("variable_instance_exists", F_VariableInstanceExists, 2);
-    Function_Add("variable_instance_get", F_VariableInstanceGet, 2);
-    Function_Add("variable_instance_set", F_VariableInstanceSet, 3);
-    Function_Add("variable_instance_get_names", F_VariableInstanceGetNames, 1);
-    Function_Add("variable_instance_names_count", F_VariableInstanceNamesCount, 1);
-}
+constexpr BuiltinRow kVariableReflectionBuiltins[] = {
+    {"variable_global_exists", F_VariableGlobalExists, 1},
+    {"variable_global_get", F_VariableGlobalGet, 1},
+    {"variable_global_set", F_VariableGlobalSet, 2},
+    {"variable_instance_exists", F_VariableInstanceExists, 2},
+    {"variable_instance_get", F_VariableInstanceGet, 2},
+    {"variable_instance_set", F_VariableInstanceSet, 3},
+    {"variable_instance_get_names", F_VariableInstanceGetNames, 1},
+    {"variable_instance_names_count", F_VariableInstanceNamesCount, 1},
+};
+const BuiltinTable VariableReflection_Builtins = kVariableReflectionBuiltins;

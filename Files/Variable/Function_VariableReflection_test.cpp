@@ -25,7 +25,7 @@ protected:
         g_GlobalObject = VLObjectBase_Alloc(1, VALUE_UNSET, false);
         g_GlobalCount = 1;
         Variable_InitGlobalFlags();
-        Function_VariableReflection_Register();
+        Function_AddTable(VariableReflection_Builtins);
         Declare(0, "obj");
         Complete();
         g_InstanceSlotCount = 4;  // instances declare the game's instance slots

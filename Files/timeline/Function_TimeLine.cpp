@@ -72,16 +72,17 @@ void F_TimeLineMomentClear(ScriptValue&, CInstance*, CInstance*, int, ScriptValu
 
 }  // namespace
 
-void Function_TimeLine_Register() {
-    Function_Add("timeline_add", F_TimeLineAdd, 0);
-    Function_Add("timeline_delete", F_TimeLineDelete, 1);
-    Function_Add("timeline_clear", F_TimeLineClear, 1);
-    Function_Add("timeline_exists", F_TimeLineExists, 1);
-    Function_Add("timeline_name", F_TimeLineName, 1);
-    Function_Add("timeline_get_name", F_TimeLineName, 1);
-    Function_Add("timeline_max_moment", F_TimeLineMaxMoment, 1);
-    Function_Add("timeline_size", F_TimeLineSize, 1);
-    Function_Add("timeline_moment_add", F_TimeLineMomentAdd, 3);
-    Function_Add("timeline_moment_add_script", F_TimeLineMomentAddScript, 3);
-    Function_Add("timeline_moment_clear", F_TimeLineMomentClear, 2);
-}
+constexpr BuiltinRow kTimeLineBuiltins[] = {
+    {"timeline_add", F_TimeLineAdd, 0},
+    {"timeline_delete", F_TimeLineDelete, 1},
+    {"timeline_clear", F_TimeLineClear, 1},
+    {"timeline_exists", F_TimeLineExists, 1},
+    {"timeline_name", F_TimeLineName, 1},
+    {"timeline_get_name", F_TimeLineName, 1},
+    {"timeline_max_moment", F_TimeLineMaxMoment, 1},
+    {"timeline_size", F_TimeLineSize, 1},
+    {"timeline_moment_add", F_TimeLineMomentAdd, 3},
+    {"timeline_moment_add_script", F_TimeLineMomentAddScript, 3},
+    {"timeline_moment_clear", F_TimeLineMomentClear, 2},
+};
+const BuiltinTable TimeLine_Builtins = kTimeLineBuiltins;

@@ -1,5 +1,7 @@
 #pragma once
 // The timeline built-ins of the "Resource.." group.
 
-// Registers timeline_add ... timeline_moment_clear.
-void Function_TimeLine_Register();
+#include "Files/Code/Code_Function.h"
+
+// timeline_add ... timeline_moment_clear.
+extern const BuiltinTable TimeLine_Builtins;

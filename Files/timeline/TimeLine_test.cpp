@@ -83,7 +83,7 @@ TEST(TimeLine, LoadedMomentsOwnTheirCodeAndClearDropsThem) {
 class TimeLineTable : public RealArgumentBuiltinTest {
 protected:
     static void SetUpTestSuite() {
-        if (Function_Count() == 0) Function_TimeLine_Register();
+        if (Function_Count() == 0) Function_AddTable(TimeLine_Builtins);
     }
     void SetUp() override {
         TimeLine_Init();

@@ -32,12 +32,12 @@ struct InputLayout {
     int stride = 0;
 };
 
+struct ContextDriver;
+
 struct DeviceState {
     bool ready = false;
-    void* window = nullptr;       // SDL_Window*
-    void* sdlContext = nullptr;   // SDL_GLContext
-    void* eglDisplay = nullptr;
-    void* eglContext = nullptr;
+    const ContextDriver* context = nullptr;  // the back end the context came from
+    void* window = nullptr;                  // the native window, null when headless
     DeviceInfo info;
     GLenum firstError = GL_NO_ERROR;
 
@@ -66,7 +66,7 @@ DeviceState& Device();
 // Records the first GL error so that TakeError can report it.
 void NoteGLErrors();
 // Context creation and release (GLContext.cpp).
-bool CreateContext(void* sdlWindow, bool softwareOnly, std::string* failure);
+bool CreateContext(void* nativeWindow, bool softwareOnly, std::string* failure);
 void DestroyContext();
 void WindowDrawableSize(int* width, int* height);
 void SwapWindow(int syncInterval);

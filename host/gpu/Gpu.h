@@ -28,10 +28,10 @@ struct InputLayout;
 
 // ---- device ----------------------------------------------------------------------------------
 
-// Creates the GL context: on the SDL window when one is given (an SDL_Window* passed opaquely,
-// created with the flags and attributes of GpuWindow.h), else headless through EGL on Mesa's
-// surfaceless platform. With softwareOnly the software rasteriser is asked for.
-bool CreateDevice(void* sdlWindow, bool softwareOnly);
+// Creates the GL context: on the window when one is given (host/window's native handle, or a
+// window of GpuWindow.h, passed opaquely), else headless on Mesa's surfaceless platform. With
+// softwareOnly the software rasteriser is asked for.
+bool CreateDevice(void* nativeWindow, bool softwareOnly);
 void DestroyDevice();
 bool HasDevice();
 bool HasWindow();

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "host/gpu/GpuTestWindow.h"
+#include "tests/support/GpuTestWindow.h"
 
 namespace {
 
@@ -55,7 +55,7 @@ class GpuPixels : public ::testing::TestWithParam<Path> {
 protected:
     void SetUp() override {
         if (GetParam() == Path::Window) {
-            window_ = GpuTest_OpenWindow(kSize, kSize);
+            window_ = GpuTestWindow_Open(kSize, kSize);
             if (!window_) GTEST_SKIP() << "no window with a GL context can be opened here";
         }
         ASSERT_TRUE(CreateDevice(window_, false));
@@ -81,7 +81,7 @@ protected:
         ReleaseProgram(textured_);
         for (Texture* t : textures_) ReleaseTexture(t);
         DestroyDevice();
-        GpuTest_CloseWindow(window_);
+        GpuTestWindow_Close(window_);
     }
 
     Texture* Target(bool depth) {

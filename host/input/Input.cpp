@@ -1,4 +1,5 @@
 #include "host/input/Input.h"
+#include "host/input/InputEvents.h"
 
 #include <SDL2/SDL.h>
 

@@ -1,21 +1,15 @@
 #pragma once
-// Keyboard and mouse on the host: the fixed table from SDL scancodes to the Windows virtual-key
-// numbers that scripts see, the translation of SDL input events into window messages, and the
-// direct key and cursor queries of the input layer.
+// Keyboard and mouse on the host: the fixed table from the keyboard's scancodes to the Windows
+// virtual-key numbers that scripts see, and the direct key and cursor queries of the input layer.
+// The window's message pump turns input events into window messages (InputEvents.h).
 
 #include <vector>
 
 #include "host/window/Window.h"
 
-union SDL_Event;
-
-// Virtual key of an SDL scancode, 0 when the key has none. extended is set for the right-hand
+// Virtual key of a scancode (SDL's numbering), 0 when the key has none. extended is set for the right-hand
 // Control and Alt keys and keypad Enter, as the keyboard's extended-key bit is.
 int HostInput_VirtualKey(int scancode, bool* extended = nullptr);
-
-// Appends the window messages of one SDL input event (keys, text, mouse, device changes).
-// Returns false when the event is not an input event.
-bool HostInput_Translate(const SDL_Event& event, std::vector<HostMessage>& out);
 
 // True when the operating system reports the virtual key down now (no key map). The left and right
 // forms 160..165 name one key each; 16, 17 and 18 are either side.

@@ -25,7 +25,7 @@ protected:
     static void PushKey(SDL_Scancode sc, bool down, Uint16 mod = KMOD_NONE) {
         SDL_Event e{};
         e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-        e.key.windowID = SDL_GetWindowID(HostWindow_Native());
+        e.key.windowID = SDL_GetWindowID(static_cast<SDL_Window*>(HostWindow_Native()));
         e.key.keysym.scancode = sc;
         e.key.keysym.mod = mod;
         SDL_PushEvent(&e);

@@ -3,10 +3,12 @@
 #include <SDL2/SDL.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 
-#include "Files/Base/Console.h"
 #include "host/input/Input.h"
+#include "host/input/InputEvents.h"
+#include "host/os/Log.h"
 
 namespace {
 
@@ -84,12 +86,21 @@ SDL_SystemCursor SystemCursor(int slot) {
 
 }  // namespace
 
+void HostWindow_ChooseDriver(bool headless) {
+    if (headless && !std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+}
+
+bool HostWindow_OffscreenChosen() {
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    return driver && std::strcmp(driver, "offscreen") == 0;
+}
+
 bool HostWindow_InitVideo() {
     if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
     if (!EnvSet("SDL_VIDEODRIVER") && !EnvSet("DISPLAY") && !EnvSet("WAYLAND_DISPLAY"))
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
-    ReleaseConsole->Output("Video start failed (%s), using the offscreen driver\n", SDL_GetError());
+    HostLog_Write("Video start failed (%s), using the offscreen driver\n", SDL_GetError());
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
 }
@@ -144,7 +155,7 @@ bool HostWindow_Create(const HostWindowDesc& desc) {
     if (desc.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     g_window = SDL_CreateWindow(desc.title ? desc.title : "", desc.x, desc.y, desc.width, desc.height, flags);
     if (!g_window) {
-        ReleaseConsole->Output("SDL_CreateWindow failed: %s\n", SDL_GetError());
+        HostLog_Write("SDL_CreateWindow failed: %s\n", SDL_GetError());
         return false;
     }
     HostInput_StartText();
@@ -162,7 +173,7 @@ void HostWindow_Destroy() {
 }
 
 bool HostWindow_Exists() { return g_window != nullptr; }
-SDL_Window* HostWindow_Native() { return g_window; }
+void* HostWindow_Native() { return g_window; }
 
 void HostWindow_SetTitle(const char* utf8) {
     if (g_window) SDL_SetWindowTitle(g_window, utf8 ? utf8 : "");

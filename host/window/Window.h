@@ -1,7 +1,7 @@
 #pragma once
 // The host window: one SDL window created with SDL_WINDOW_OPENGL, and a message pump that turns SDL
-// events into the runner's window messages. Nothing here exposes SDL: the native handle is only
-// forward-declared for host/gpu, which creates its GL context on it.
+// events into the runner's window messages. Nothing here exposes SDL: the native handle is an
+// opaque pointer that only host/gpu looks into, to create its GL context on it.
 //
 // GL attributes: before creating the window this layer asks for an OpenGL 3.3 core context with
 // double buffering, 24-bit depth and 8-bit stencil, so that host/gpu can create its context on it.
@@ -10,8 +10,6 @@
 
 #include <cstdint>
 #include <vector>
-
-struct SDL_Window;
 
 // What the window procedure receives. Key codes are Windows virtual-key numbers; mouse buttons are
 // 1 left, 2 right, 3 middle; positions are client coordinates.
@@ -61,6 +59,12 @@ struct HostRect {
     int x = 0, y = 0, width = 0, height = 0;
 };
 
+// Under -headless no window may show: unless the environment names a video driver, the offscreen
+// driver stands in for the display. Call before HostWindow_InitVideo.
+void HostWindow_ChooseDriver(bool headless);
+// True when the environment asks for the offscreen video driver: the device then draws off-screen on
+// a context of its own rather than on the window.
+bool HostWindow_OffscreenChosen();
 // Starts SDL's video subsystem (once). False when no video driver, not even the offscreen one, starts.
 bool HostWindow_InitVideo();
 // Size of the primary display's desktop; 1024 x 768 when video is unavailable.
@@ -76,7 +80,7 @@ void HostWindow_DisplayDpi(float* x, float* y);
 bool HostWindow_Create(const HostWindowDesc& desc);
 void HostWindow_Destroy();
 bool HostWindow_Exists();
-SDL_Window* HostWindow_Native();  // for host/gpu; null without a window
+void* HostWindow_Native();  // opaque, for host/gpu; null without a window
 
 void HostWindow_SetTitle(const char* utf8);
 const char* HostWindow_Title();  // "" without a window

@@ -5,17 +5,8 @@
 // the screenshots it took. Every check that fails adds one line saying what is wrong, so a test
 // shows all problems of a run at once, and a script error shows with its own text.
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <fcntl.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <chrono>
 #include <cmath>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -23,12 +14,11 @@
 #include <map>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "Files/Sprite/Image.h"
-
-extern char** environ;
+#include "host/process/HostProcess.h"
+#include "host/testing/TestProcess.h"
 
 namespace e2e {
 
@@ -75,7 +65,7 @@ inline std::string ReadFile(const fs::path& path) {
 
 inline bool HaveXvfbRun() {
     for (const char* dir : {"/usr/bin", "/bin", "/usr/local/bin"}) {
-        if (access((std::string(dir) + "/xvfb-run").c_str(), X_OK) == 0) return true;
+        if (HostProcess_IsExecutableFile(std::string(dir) + "/xvfb-run")) return true;
     }
     return false;
 }
@@ -107,11 +97,11 @@ inline RunResult RunGame(const fs::path& program, const RunOptions& options, con
     }
 
     std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
+    for (const std::string& e : HostTest_Environment()) {
         static const char* kReplaced[] = {"XDG_DATA_HOME=", "RUNNER_TEST_", "SDL_VIDEODRIVER="};
         bool replaced = false;
-        for (const char* prefix : kReplaced) replaced = replaced || std::strncmp(*e, prefix, std::strlen(prefix)) == 0;
-        if (!replaced) env.push_back(*e);
+        for (const char* prefix : kReplaced) replaced = replaced || e.rfind(prefix, 0) == 0;
+        if (!replaced) env.push_back(e);
     }
     env.push_back("XDG_DATA_HOME=" + (workDir / "save").string());
     env.push_back("RUNNER_TEST_CLOCK=fixed");
@@ -119,50 +109,29 @@ inline RunResult RunGame(const fs::path& program, const RunOptions& options, con
     env.push_back("RUNNER_TEST_FRAMES=" + std::to_string(options.frameLimit));
     if (options.display == Display::Offscreen) env.push_back("SDL_VIDEODRIVER=offscreen");
 
-    std::vector<char*> argv, envp;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-
     const std::string outputPath = (workDir / "output.txt").string();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, workDir.c_str());
-    posix_spawn_file_actions_addopen(&actions, 1, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);  // its own group: a time-out ends all of it
-    posix_spawnattr_setpgroup(&attributes, 0);
-    pid_t pid = 0;
-    int spawned = posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    if (spawned != 0) {
-        result.failure = std::string("cannot start ") + argv[0] + ": " + std::strerror(spawned);
+    HostChildRun run;
+    run.arguments = args;
+    run.environment = env;
+    run.folder = workDir.string();
+    run.outputFile = outputPath;
+    run.searchPath = true;
+    run.ownGroup = true;  // its own group: a time-out ends all of it
+    run.timeoutSeconds = options.timeoutSeconds;
+    HostChildResult child = HostTest_RunChild(run);
+    if (child.startError != 0) {
+        result.failure = "cannot start " + args[0] + ": " + std::strerror(child.startError);
         return result;
     }
-
-    int status = 0;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.timeoutSeconds);
-    for (;;) {
-        pid_t done = waitpid(pid, &status, WNOHANG);
-        if (done == pid) break;
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(-pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            result.failure = "the game did not end within " + std::to_string(options.timeoutSeconds) + " s";
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (child.timedOut) {
+        result.failure = "the game did not end within " + std::to_string(options.timeoutSeconds) + " s";
     }
     result.output = ReadFile(outputPath);
     if (result.failure.empty()) {
-        if (WIFEXITED(status)) {
-            result.exitCode = WEXITSTATUS(status);
+        if (child.exited) {
+            result.exitCode = child.exitCode;
         } else {
-            result.failure = "the game was killed by signal " + std::to_string(WTERMSIG(status));
+            result.failure = "the game was killed by signal " + std::to_string(child.signal);
         }
     }
     return result;

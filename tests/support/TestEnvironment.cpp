@@ -1,9 +1,20 @@
 // Every test program starts in the headless set-up the tests expect: SDL's offscreen video and dummy audio,
 // a shader cache inside the build tree, and the fixtures folder. Compiled once and linked into each test
 // program as an object (not from an archive, which would drop it), so that it always runs before main.
+//
+// Every case starts from the module state of a fresh program: each area's reset runs before it (see
+// RunnerTest.h), so no case depends on what the one before it left behind.
 #include <cstdlib>
 
+#include "tests/support/RunnerTest.h"
+
 namespace {
+
+class ResetBeforeEveryCase : public ::testing::EmptyTestEventListener {
+    // The first reset takes the start-up values, before any case has run.
+    void OnTestProgramStart(const ::testing::UnitTest&) override { Runner_ResetAll(); }
+    void OnTestStart(const ::testing::TestInfo&) override { Runner_ResetAll(); }
+};
 
 __attribute__((constructor)) void SetTestEnvironment() {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
@@ -11,6 +22,7 @@ __attribute__((constructor)) void SetTestEnvironment() {
     setenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1", 1);
     setenv("MESA_SHADER_CACHE_DIR", RUNNER_BUILD_DIR "/mesa-cache", 1);
     setenv("RUNNER_TEST_DATA", RUNNER_SOURCE_DIR "/tests/fixtures", 1);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new ResetBeforeEveryCase);
 }
 
 }  // namespace

@@ -7,8 +7,9 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
+
+#include "host/os/Os.h"
 
 namespace {
 
@@ -136,9 +137,7 @@ std::string ReadFile(const std::string& path) {
 
 // The program sits beside the test programs in the build's bin folder.
 std::string ProgramPath() {
-    char self[4096];
-    ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-    std::string path = length > 0 ? std::string(self, static_cast<size_t>(length)) : std::string();
+    std::string path = HostOs_ExecutablePath();
     return path.substr(0, path.rfind('/') + 1) + "gamedata";
 }
 

@@ -19,7 +19,7 @@
 #include "Files/Graphics_API/WinMetro/VertexBuilderM.h"
 #include "Platform/MemoryManager.h"
 #include "host/gpu/Gpu.h"
-#include "host/gpu/GpuTestWindow.h"
+#include "tests/support/GpuTestWindow.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ protected:
         saved_ = ReleaseConsole;
         ReleaseConsole = &console_;
         if (GetParam() == Path::Window) {
-            window_ = host::gpu::GpuTest_OpenWindow(64, 64);
+            window_ = GpuTestWindow_Open(64, 64);
             if (!window_) GTEST_SKIP() << "no display";
         }
         StateManager_Reset();
@@ -57,7 +57,7 @@ protected:
         GR_D3D_ResetRenderTargets();
         for (TextureD3D* t : textures_) GR_D3D_FreeTexture(t);
         GR_D3D_Shutdown();
-        host::gpu::GpuTest_CloseWindow(window_);
+        GpuTestWindow_Close(window_);
         ReleaseConsole = saved_;
     }
 

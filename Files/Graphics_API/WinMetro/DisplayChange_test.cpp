@@ -11,7 +11,7 @@
 #include "Files/Graphics_API/WinMetro/Graphics_PresentM.h"
 #include "Files/Graphics_API/WinMetro/RenderTargetsM.h"
 #include "Files/Graphics_API/WinMetro/TexturesM.h"
-#include "host/gpu/GpuTestWindow.h"
+#include "tests/support/GpuTestWindow.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ protected:
             GR_D3D_ResetRenderTargets();
             GR_D3D_Shutdown();
         }
-        host::gpu::GpuTest_CloseWindow(window_);
+        GpuTestWindow_Close(window_);
         g_FramePacing = FramePacing{};
         ReleaseConsole = saved_;
     }
@@ -84,7 +84,7 @@ TEST_F(DisplayChange, TheNewSizeReachesTheScreenTextureTheDrawnScreenAndThePacer
 }
 
 TEST_F(DisplayChange, AWindowSizeRequestSetsTheDrawnScreenSize) {
-    void* window = host::gpu::GpuTest_OpenWindow(64, 64);
+    void* window = GpuTestWindow_Open(64, 64);
     if (!window) GTEST_SKIP() << "no display";
     Start(window);
     GR_SetScreenSize(64, 64);

@@ -1,0 +1,28 @@
+// The compiled-code link, runtime hooks and execution flags of a fresh program.
+#include "Files/Code/Code_Function.h"
+#include "Files/Code/Code_Main.h"
+#include "Files/Code/CompiledInterface.h"
+#include "Files/Code/DebugStack.h"
+#include "Files/Code/GameLink.h"
+#include "Files/Code/GarbageCollector.h"
+#include "Files/Code/ObjectBase.h"
+#include "Files/Code/RuntimeHooks.h"
+#include "Files/Code/ScratchText.h"
+#include "Files/Code/ScriptValue.h"
+#include "Files/Code/VMBuffer.h"
+#include "Files/Runner/ModuleReset.h"
+#include "Platform/StartUpValue.h"
+
+void Code_Reset() {
+    GameLink_Reset();
+    RuntimeHooks_Reset();
+    ScratchText_Reset();
+    RESTORE_START_UP(g_RuntimeChecks);
+    RESTORE_START_UP(g_CompiledExecution);
+    RESTORE_START_UP(g_ExecutionError);
+    RESTORE_START_UP(g_CurrentBuiltin);
+    RESTORE_START_UP(g_DebugStackHead);
+    RESTORE_START_UP(g_ArrayIndexError);
+    RESTORE_START_UP(g_VMHandlers);
+    RESTORE_START_UP(g_DisposeCallsEnabled);
+}

@@ -1,0 +1,8 @@
+// The file whitelists of a fresh program.
+#include "Files/File/FileWhitelist.h"
+#include "Files/Runner/ModuleReset.h"
+
+void File_Reset() {
+    g_FileReadWhitelist = FileWhitelist{};
+    g_FileWriteWhitelist = FileWhitelist{};
+}

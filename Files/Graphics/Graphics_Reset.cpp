@@ -1,0 +1,64 @@
+// The draw, camera, window-mapping and presentation settings of a fresh program. The device, its
+// textures and surfaces belong to whoever started the device and are left to its shutdown.
+#include "Files/Graphics/Camera.h"
+#include "Files/Graphics/CameraManager.h"
+#include "Files/Graphics/CameraViews.h"
+#include "Files/Graphics/DrawState.h"
+#include "Files/Graphics/Function_Display.h"
+#include "Files/Graphics/Function_Window.h"
+#include "Files/Graphics/Graphics_FrontEnd.h"
+#include "Files/Graphics/LightsFog.h"
+#include "Files/Graphics/Matrix.h"
+#include "Files/Graphics/Projection.h"
+#include "Files/Graphics/ScreenSave.h"
+#include "Files/Graphics/Surface.h"
+#include "Files/Graphics/TextureGroups.h"
+#include "Files/Graphics/TextureTable.h"
+#include "Files/Graphics/Win32/Window.h"
+#include "Files/Graphics/Win32/WindowMapping.h"
+#include "Files/Graphics_API/WinMetro/BuiltinShadersM.h"
+#include "Files/Graphics_API/WinMetro/Graphics_DisplayM.h"
+#include "Files/Graphics_API/WinMetro/Graphics_PresentM.h"
+#include "Files/Graphics_API/WinMetro/TexturesM.h"
+#include "Files/Runner/ModuleReset.h"
+#include "Platform/StartUpValue.h"
+
+void Graphics_Reset() {
+    RESTORE_START_UP(g_DrawState);
+    RESTORE_START_UP(Run_DrawEnabled);
+    RESTORE_START_UP(g_DrawServices);
+    RESTORE_START_UP(g_CameraServices);
+    RESTORE_START_UP(g_DefaultCameraId);
+    RoomViews_Reset();
+    RESTORE_START_UP(g_GameDisplayMode);
+    RESTORE_START_UP(Timing_SleepBased);
+    RESTORE_START_UP(g_DisplayResetHook);
+    RESTORE_START_UP(g_GRServices);
+    RESTORE_START_UP(g_FogSettings);
+    Light_Reset();
+    RESTORE_START_UP(g_Projection);
+    RESTORE_START_UP(g_FrustumPlanes);
+    RESTORE_START_UP(g_SurfaceRoomServices);
+    RESTORE_START_UP(g_TextureGroupSkeletonAtlas);
+    RESTORE_START_UP(g_SurfaceDepthEnabled);
+    RESTORE_START_UP(g_TextureShutdownHook);
+    RESTORE_START_UP(g_CurrentViewHook);
+    RESTORE_START_UP(g_WindowSettings);
+    RESTORE_START_UP(g_WindowPauseRequestHook);
+    RESTORE_START_UP(g_WindowLaunchedGameCloseHook);
+    RESTORE_START_UP(g_WindowDeviceChangeHook);
+    RESTORE_START_UP(g_WindowDisplayChangeHook);
+    RESTORE_START_UP(g_AppSurface);
+    RESTORE_START_UP(g_DisplayInfo);
+    RESTORE_START_UP(g_MappingCameraHook);
+    RESTORE_START_UP(g_MappingRoomHook);
+    RESTORE_START_UP(g_ViewPortVisibleCount);
+    RESTORE_START_UP(g_ViewPorts);
+    RESTORE_START_UP(g_D3DLastDrawPair);
+    RESTORE_START_UP(Timing_FrameRate);
+    RESTORE_START_UP(Timing_VSyncInterval);
+    RESTORE_START_UP(g_FramePacing);
+    RESTORE_START_UP(g_D3DWaitForVBlank);
+    RESTORE_START_UP(g_D3DMessageBox);
+    RESTORE_START_UP(g_TextureDebugLevel);
+}

@@ -1,0 +1,9 @@
+// The game options and ini defaults of a fresh program.
+#include "Files/Option/Options.h"
+#include "Files/Runner/ModuleReset.h"
+#include "Platform/StartUpValue.h"
+
+void Option_Reset() {
+    RESTORE_START_UP(g_Options);
+    RESTORE_START_UP(g_IniDefaults);
+}

@@ -1,0 +1,22 @@
+// The room services, draw state, views and id counters of a fresh program. Rooms and layers belong
+// to the room table and are freed by its owner.
+#include "Files/Room/Function_Room.h"
+#include "Files/Room/LayerDraw.h"
+#include "Files/Room/Room.h"
+#include "Files/Room/RoomDraw.h"
+#include "Files/Room/RoomFlow.h"
+#include "Files/Room/RoomTable.h"
+#include "Files/Runner/ModuleReset.h"
+#include "Platform/StartUpValue.h"
+
+void Room_Reset() {
+    RoomServices_Reset();
+    RoomDraw_Reset();
+    RESTORE_START_UP(g_RoomDrawServices);
+    RESTORE_START_UP(g_ParticleDraw);
+    RESTORE_START_UP(g_RoomAfterCreationCode);
+    RESTORE_START_UP(g_RoomHeaderVersion);
+    RESTORE_START_UP(g_InstanceIdCounter);
+    RESTORE_START_UP(g_TileIdCounter);
+    RESTORE_START_UP(g_SleepWait);
+}

@@ -1,0 +1,17 @@
+// The frame loop's clock, settings and services and the run values of a fresh program.
+#include "Files/Run/FrameLoop.h"
+#include "Files/Run/RoomFlow.h"
+#include "Files/Run/SavedGame.h"
+#include "Files/Runner/ModuleReset.h"
+#include "Platform/StartUpValue.h"
+
+void Run_Reset() {
+    FrameServices_Reset();
+    RoomFlowServices_Reset();
+    RESTORE_START_UP(g_FrameClock);
+    RESTORE_START_UP(g_FrameSettings);
+    RESTORE_START_UP(g_GameSpeed);
+    GameValues_Free();
+    RESTORE_START_UP(g_GameValues);
+    RESTORE_START_UP(g_SavedGameBufferLookup);
+}

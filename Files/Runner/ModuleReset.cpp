@@ -1,0 +1,34 @@
+// The run state, run hooks and command line of a fresh program.
+#include "Files/Runner/CommandLine.h"
+#include "Files/Runner/ModuleReset.h"
+#include "Files/Runner/RunState.h"
+#include "Platform/StartUpValue.h"
+
+void Runner_Reset() {
+    RunHooks_Reset();
+    RESTORE_START_UP(g_RunState);
+    CommandLine_ResetForTests();
+}
+
+void Runner_ResetAll() {
+    // Owners of game state first: freeing a table may still call into the services reset after it.
+    DataStructures_Reset();
+    Path_Reset();
+    Run_Reset();
+    Runner_Reset();
+    Room_Reset();
+    Object_Reset();
+    Code_Reset();
+    Script_Reset();
+    Variable_Reset();
+    Sprite_Reset();
+    Font_Reset();
+    Graphics_Reset();
+    IO_Reset();
+    Motion_Reset();
+    Option_Reset();
+    File_Reset();
+    Support_Reset();
+    Base_Reset();
+    Platform_Reset();
+}

@@ -1,0 +1,9 @@
+// The argument frame of a fresh program.
+#include "Files/Script/Script_Main.h"
+#include "Files/Runner/ModuleReset.h"
+#include "Platform/StartUpValue.h"
+
+void Script_Reset() {
+    RESTORE_START_UP(g_CurrentArgumentCount);
+    RESTORE_START_UP(g_CurrentArguments);
+}

@@ -1,0 +1,16 @@
+// The sprite services and image settings of a fresh program. Sprites belong to the sprite table and
+// are freed by its owner.
+#include "Files/Sprite/BitmapTexture.h"
+#include "Files/Sprite/Image.h"
+#include "Files/Sprite/SpriteServices.h"
+#include "Files/Sprite/Sprite_Class.h"
+#include "Files/Runner/ModuleReset.h"
+#include "Platform/StartUpValue.h"
+
+void Sprite_Reset() {
+    SpriteServices_Reset();
+    RESTORE_START_UP(g_TextureDeviceUpload);
+    RESTORE_START_UP(g_TextureGlobalScale);
+    RESTORE_START_UP(g_ImageResolveSavePath);
+    RESTORE_START_UP(Sprite_DrawInstance);
+}

@@ -1,0 +1,10 @@
+// The variable lookups' state of a fresh program.
+#include "Files/Variable/Variable_BuiltIn.h"
+#include "Files/Variable/Variable_PhysicsGroup.h"
+#include "Files/Runner/ModuleReset.h"
+#include "Platform/StartUpValue.h"
+
+void Variable_Reset() {
+    RESTORE_START_UP(Variable_TargetNotFound);
+    RESTORE_START_UP(g_PhysicsVariableHost);
+}

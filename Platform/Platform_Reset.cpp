@@ -1,0 +1,10 @@
+// The sleep margin and the process-exit handler of a fresh program.
+#include "Platform/ProcessExit.h"
+#include "Platform/StartUpValue.h"
+#include "Platform/Timing.h"
+#include "Files/Runner/ModuleReset.h"
+
+void Platform_Reset() {
+    RESTORE_START_UP(Timing_SleepMargin);
+    Process_SetExitHandler(nullptr);
+}

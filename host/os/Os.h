@@ -1,0 +1,18 @@
+#pragma once
+// The running process as the operating system sees it: its id, its program file, ending it at once,
+// and the handler for hardware faults (bad memory access, bad arithmetic, bad instruction).
+
+#include <string>
+
+int HostOs_ProcessId();
+// The absolute path of the running program (empty when the system does not say).
+std::string HostOs_ExecutablePath();
+// Ends the process at once with the exit code: no exit handlers, no flushing of C streams. Safe
+// inside a fault handler.
+[[noreturn]] void HostOs_ExitNow(int code);
+
+// Calls handler(number, address) on a hardware fault, on a stack of its own so that a stack overflow
+// is caught too; address is the faulting memory address (or instruction) the system reports. The
+// handler runs once: a fault inside it ends the process the default way.
+using HostFaultHandler = void (*)(int faultNumber, void* faultAddress);
+void HostOs_InstallFaultHandler(HostFaultHandler handler);

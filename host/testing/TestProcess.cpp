@@ -1,0 +1,116 @@
+#include "host/testing/TestProcess.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+extern char** environ;
+
+namespace {
+
+std::vector<char*> Pointers(std::vector<std::string>& texts) {
+    std::vector<char*> pointers;
+    for (std::string& t : texts) pointers.push_back(t.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+void Fill(HostChildResult* result, int status) {
+    if (WIFEXITED(status)) {
+        result->exited = true;
+        result->exitCode = WEXITSTATUS(status);
+    } else if (WIFSIGNALED(status)) {
+        result->signal = WTERMSIG(status);
+    }
+}
+
+}  // namespace
+
+HostChildResult HostTest_RunChild(const HostChildRun& run) {
+    HostChildResult result;
+    std::vector<std::string> arguments = run.arguments;
+    std::vector<std::string> environment = run.environment;
+    std::vector<char*> argv = Pointers(arguments);
+    std::vector<char*> envp = Pointers(environment);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!run.folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, run.folder.c_str());
+    if (!run.outputFile.empty()) {
+        posix_spawn_file_actions_addopen(&actions, 1, run.outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    }
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    if (run.ownGroup) {
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setpgroup(&attributes, 0);
+    }
+    pid_t pid = 0;
+    int spawned = run.searchPath ? posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), envp.data())
+                                 : posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    if (spawned != 0) {
+        result.startError = spawned;
+        return result;
+    }
+
+    int status = 0;
+    if (run.timeoutSeconds <= 0) {
+        waitpid(pid, &status, 0);
+        Fill(&result, status);
+        return result;
+    }
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(run.timeoutSeconds);
+    for (;;) {
+        if (waitpid(pid, &status, WNOHANG) == pid) break;
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(run.ownGroup ? -pid : pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            result.timedOut = true;
+            return result;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    Fill(&result, status);
+    return result;
+}
+
+std::vector<std::string> HostTest_Environment() {
+    std::vector<std::string> entries;
+    for (char** e = environ; *e; ++e) entries.push_back(*e);
+    return entries;
+}
+
+void HostTest_SendOutputToErrors() { dup2(STDERR_FILENO, STDOUT_FILENO); }
+
+void HostTest_LimitAddressSpace(size_t bytes) {
+    rlimit limit{bytes, bytes};
+    setrlimit(RLIMIT_AS, &limit);
+}
+
+void* HostTest_AllocAfterGuardPage(size_t* usableBytes) {
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    void* pages = mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (pages == MAP_FAILED) return nullptr;
+    if (mprotect(pages, page, PROT_NONE) != 0) {
+        munmap(pages, 2 * page);
+        return nullptr;
+    }
+    if (usableBytes) *usableBytes = page;
+    return static_cast<char*>(pages) + page;
+}
+
+void HostTest_FreeAfterGuardPage(void* block) {
+    if (!block) return;
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    munmap(static_cast<char*>(block) - page, 2 * page);
+}

@@ -1,0 +1,41 @@
+#pragma once
+// Process helpers for tests: running a program as a child and waiting for it, this process's
+// environment, and the few process settings that death tests change in their child.
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+struct HostChildRun {
+    std::vector<std::string> arguments;    // [0] is the program
+    std::vector<std::string> environment;  // "NAME=value" entries, the child's whole environment
+    std::string folder;                    // the child's working folder; empty: this process's
+    std::string outputFile;                // standard output and error both go here (truncated first)
+    bool searchPath = false;               // look the program up on PATH
+    bool ownGroup = false;                 // the child leads a process group of its own
+    int timeoutSeconds = 0;                // 0: wait for the end; else the child (its group) is killed
+};
+
+struct HostChildResult {
+    int startError = 0;     // the system error code when the program could not be started
+    bool exited = false;    // the child ended by itself, with exitCode
+    int exitCode = -1;
+    int signal = 0;         // the signal that ended it, when it did not exit
+    bool timedOut = false;  // killed after timeoutSeconds
+};
+
+// Starts the child and waits until it ends (or its time is up).
+HostChildResult HostTest_RunChild(const HostChildRun& run);
+
+// This process's environment, "NAME=value" entries.
+std::vector<std::string> HostTest_Environment();
+
+// Standard output goes where standard error goes from now on (death tests match on standard error).
+void HostTest_SendOutputToErrors();
+// Caps the address space of this process, so that a large allocation fails.
+void HostTest_LimitAddressSpace(size_t bytes);
+
+// Memory that starts right after a page that cannot be read: reading one byte before the returned
+// address faults. Returns null when the system refuses; release with HostTest_FreeAfterGuardPage.
+void* HostTest_AllocAfterGuardPage(size_t* usableBytes);
+void HostTest_FreeAfterGuardPage(void* block);
