@@ -3,6 +3,7 @@
 // and json_encode of ever larger objects, whose time per member should not grow with the size.
 #include <algorithm>
 #include <chrono>
+#include <malloc.h>
 #include <cstdio>
 #include <string>
 #include <unordered_map>
@@ -39,6 +40,9 @@ struct Best {
 };
 
 void Keep(double* best, double seconds) { *best = std::min(*best, seconds); }
+
+// Read loops sum into a local: summing into a captured variable would make the compiler keep it
+// in memory wherever a loop may leave early, and time that rather than the container.
 
 // Runs a round of each container in turn, each in its own scope so that one never runs while the
 // other holds its memory, and alternates which goes first: the heap one finds is then the same.
@@ -79,7 +83,9 @@ void MapsByRealKey(int count) {
                      for (int i = 0; i < count; ++i) map.Add(ScriptValue::Real(i), ScriptValue::Real(i));
                  }));
             Keep(&best->read, Seconds([&] {
-                     for (int i = 0; i < count; ++i) sum += map.FindEntry(ScriptValue::Real(i))->value.real;
+                     double local = 0;
+                     for (int i = 0; i < count; ++i) local += map.FindEntry(ScriptValue::Real(i))->value.real;
+                     sum += local;
                  }));
         },
         [&](Best* best) {
@@ -88,7 +94,9 @@ void MapsByRealKey(int count) {
                      for (int i = 0; i < count; ++i) map.emplace(i, i);
                  }));
             Keep(&best->read, Seconds([&] {
-                     for (int i = 0; i < count; ++i) sum += map.find(i)->second;
+                     double local = 0;
+                     for (int i = 0; i < count; ++i) local += map.find(i)->second;
+                     sum += local;
                  }));
         });
     g_sink = sum;
@@ -112,7 +120,9 @@ void MapsByStringKey(int count) {
                      for (int i = 0; i < count; ++i) map.Add(keys[i], ScriptValue::Real(i));
                  }));
             Keep(&best->read, Seconds([&] {
-                     for (int i = 0; i < count; ++i) sum += map.FindEntry(keys[i])->value.real;
+                     double local = 0;
+                     for (int i = 0; i < count; ++i) local += map.FindEntry(keys[i])->value.real;
+                     sum += local;
                  }));
         },
         [&](Best* best) {
@@ -121,7 +131,9 @@ void MapsByStringKey(int count) {
                      for (int i = 0; i < count; ++i) map.emplace(names[i], i);
                  }));
             Keep(&best->read, Seconds([&] {
-                     for (int i = 0; i < count; ++i) sum += map.find(names[i])->second;
+                     double local = 0;
+                     for (int i = 0; i < count; ++i) local += map.find(names[i])->second;
+                     sum += local;
                  }));
         });
     g_sink = sum;
@@ -140,7 +152,9 @@ void Lists(int count) {
                      for (int i = 0; i < count; ++i) list.Add(ScriptValue::Real(i));
                  }));
             Keep(&best->read, Seconds([&] {
-                     for (int i = 0; i < count; ++i) sum += list.Get(i)->real;
+                     double local = 0;
+                     for (int i = 0; i < count; ++i) local += list.Get(i)->real;
+                     sum += local;
                  }));
         },
         [&](Best* best) {
@@ -149,7 +163,9 @@ void Lists(int count) {
                      for (int i = 0; i < count; ++i) list.push_back(ScriptValue::Real(i));
                  }));
             Keep(&best->read, Seconds([&] {
-                     for (int i = 0; i < count; ++i) sum += list[i].real;
+                     double local = 0;
+                     for (int i = 0; i < count; ++i) local += list[i].real;
+                     sum += local;
                  }));
         });
     g_sink = sum;
@@ -201,6 +217,12 @@ void JsonGrowth() {
 }  // namespace
 
 int main() {
+    // The C library serves a large block from fresh pages when its size passes a threshold that it
+    // moves to the size of the last such block freed, so of two containers whose blocks differ by a
+    // few bytes one always gets reused memory and the other pays page faults on every round. A
+    // fixed threshold gives both the same heap.
+    mallopt(M_MMAP_THRESHOLD, 256 << 20);
+    mallopt(M_TRIM_THRESHOLD, 512 << 20);
     std::printf("Data structures against the standard containers, best of several rounds (maps keep 256 buckets "
                 "for their order and an index that grows for lookup)\n");
     for (int count : {1000, 10000, 100000}) MapsByRealKey(count);
