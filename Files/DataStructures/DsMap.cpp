@@ -101,25 +101,6 @@ bool IsLooseKey(const ScriptValue& key) {
 bool IsExactTextKey(const ScriptValue& key) { return key.Kind() == VALUE_STRING && !IsLooseKey(key); }
 }  // namespace
 
-DsMapNode** CDS_Map::SlotOf(uint32_t hash) const { return &m_hash->slots[SlotNumber(hash, m_hash->slotShift)]; }
-
-void CDS_Map::GrowIndex() {
-    const uint32_t slotCount = m_hash->slotCount ? m_hash->slotCount * 2 : kFirstSlotCount;
-    Mem_Free(m_hash->slots);
-    m_hash->slots = static_cast<DsMapNode**>(Mem_Alloc(slotCount * sizeof(DsMapNode*)));  // zero-filled
-    m_hash->slotCount = slotCount;
-    m_hash->slotShift = 32 - static_cast<uint32_t>(__builtin_ctz(slotCount));
-    // Pushing each node onto the front of its slot, walking the map backwards, leaves every slot's
-    // chain in iteration order, so nodes of one hash keep their order.
-    for (int32_t b = m_hash->mask; b >= 0; --b) {
-        for (DsMapNode* n = m_hash->buckets[b].last; n; n = n->prev) {
-            DsMapNode** slot = SlotOf(n->hash);
-            n->sameSlot = *slot;
-            *slot = n;
-        }
-    }
-}
-
 namespace {
 // Keys of one kind with the same contents are equal whatever the precision, without the general
 // comparison: the same real (NaN excepted, which equals nothing), the same text.
@@ -134,10 +115,60 @@ bool SameKey(const ScriptValue& stored, const ScriptValue& key) {
 }
 }  // namespace
 
+uint32_t CDS_Map::HomeSlot(uint32_t hash) const { return SlotNumber(hash, m_hash->slotShift); }
+
+// Takes the first free slot from the home slot on: after every node of the same hash.
+void CDS_Map::IndexInsert(uint32_t hash, DsMapNode* node) {
+    const uint32_t last = m_hash->slotCount - 1;
+    uint32_t i = HomeSlot(hash);
+    while (m_hash->slots[i].node) i = (i + 1) & last;
+    m_hash->slots[i] = {hash, node};
+}
+
+// Empties the node's slot, then moves back every following slot of the probe run that may move
+// (whose home does not lie between the hole and it), so no lookup meets a hole before its node
+// and nodes of one hash keep their order.
+void CDS_Map::IndexRemove(const DsMapNode* node) {
+    const uint32_t last = m_hash->slotCount - 1;
+    uint32_t hole = HomeSlot(node->hash);
+    while (m_hash->slots[hole].node != node) hole = (hole + 1) & last;
+    for (uint32_t j = (hole + 1) & last; m_hash->slots[j].node; j = (j + 1) & last) {
+        const uint32_t home = HomeSlot(m_hash->slots[j].hash);
+        const bool homeAfterHole = ((j - home) & last) < ((j - hole) & last);  // home in (hole, j]
+        if (homeAfterHole) continue;
+        m_hash->slots[hole] = m_hash->slots[j];
+        hole = j;
+    }
+    m_hash->slots[hole] = {0, nullptr};
+}
+
+void CDS_Map::GrowIndex() {
+    DsMapSlot* old = m_hash->slots;
+    const uint32_t oldCount = m_hash->slotCount;
+    const uint32_t slotCount = oldCount ? oldCount * 2 : kFirstSlotCount;
+    m_hash->slots = static_cast<DsMapSlot*>(Mem_Alloc(slotCount * sizeof(DsMapSlot)));  // zero-filled
+    m_hash->slotCount = slotCount;
+    m_hash->slotShift = 32 - static_cast<uint32_t>(__builtin_ctz(slotCount));
+    if (!old) return;
+    // Re-inserting from just after a free slot meets the nodes of every probe run in probe order,
+    // so nodes of one hash keep their order. Only the index is read, never the nodes.
+    uint32_t start = 0;
+    while (old[start].node) ++start;  // the table is never more than half full
+    for (uint32_t k = 1; k <= oldCount; ++k) {
+        const DsMapSlot& slot = old[(start + k) & (oldCount - 1)];
+        if (slot.node) IndexInsert(slot.hash, slot.node);
+    }
+    Mem_Free(old);
+}
+
 DsMapNode* CDS_Map::FindNode(const ScriptValue& key, uint32_t hash) const {
     if (!m_hash->slots) return nullptr;
-    for (DsMapNode* n = *SlotOf(hash); n; n = n->sameSlot) {
-        if (n->hash == hash && (SameKey(n->entry.key, key) || Ds_Compare(n->entry.key, key) == 0)) return n;
+    const uint32_t last = m_hash->slotCount - 1;
+    for (uint32_t i = HomeSlot(hash); m_hash->slots[i].node; i = (i + 1) & last) {
+        const DsMapSlot& slot = m_hash->slots[i];
+        if (slot.hash != hash) continue;
+        const ScriptValue& stored = slot.node->entry.key;
+        if (SameKey(stored, key) || Ds_Compare(stored, key) == 0) return slot.node;
     }
     return nullptr;
 }
@@ -158,24 +189,15 @@ void CDS_Map::InsertHashed(uint32_t hash, const ScriptValue& key, const ScriptVa
     bucket.last = node;
     ++m_hash->count;
     if (IsLooseKey(key)) ++m_hash->looseKeys;
-    node->sameSlot = nullptr;
-    if (static_cast<uint32_t>(m_hash->count) > m_hash->slotCount) {
-        GrowIndex();  // links the new node too
-        return;
-    }
-    // At the end of its slot: after every earlier node of the same hash.
-    DsMapNode** link = SlotOf(hash);
-    while (*link) link = &(*link)->sameSlot;
-    *link = node;
+    if (static_cast<uint32_t>(m_hash->count) * 2 > m_hash->slotCount) GrowIndex();
+    IndexInsert(hash, node);
 }
 
 void CDS_Map::Unlink(DsMapNode* node) {
     DsMapBucket& bucket = m_hash->buckets[node->hash & static_cast<uint32_t>(m_hash->mask)];
     if (node->prev) node->prev->next = node->next; else bucket.first = node->next;
     if (node->next) node->next->prev = node->prev; else bucket.last = node->prev;
-    DsMapNode** link = SlotOf(node->hash);
-    while (*link != node) link = &(*link)->sameSlot;
-    *link = node->sameSlot;
+    IndexRemove(node);
     if (IsLooseKey(node->entry.key)) --m_hash->looseKeys;
     ScriptValue_Free(&node->entry.key);
     ScriptValue_Free(&node->entry.value);

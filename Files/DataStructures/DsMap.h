@@ -7,9 +7,12 @@
 //
 // The fixed buckets decide that order, but with 256 of them a large map's chains grow long. Beside
 // them every map keeps an index from the full hash to its nodes that doubles as the map grows, so
-// lookup and insert cost the same at any size. Nodes of one hash keep their insertion order in the
-// index too, so both find the same first match. Every change of the nodes goes through the few
-// private functions below, which keep the two in step.
+// lookup and insert cost the same at any size: an open-addressed table of (hash, node) pairs with
+// linear probing, so that a probe reads the node only when the hash matches. Nodes of one hash
+// keep their insertion order along a probe sequence (insertion takes the first free slot, removal
+// shifts the following slots back, growth re-inserts in probe order), so index and buckets find
+// the same first match. Every change of the nodes goes through the few private functions below,
+// which keep the two in step.
 
 #include <cstdint>
 
@@ -23,11 +26,15 @@ struct DsMapEntry {
 };
 
 struct DsMapNode {
-    DsMapNode* prev;      // in the bucket's chain
+    DsMapNode* prev;   // in the bucket's chain
     DsMapNode* next;
-    DsMapNode* sameSlot;  // the next node of the same index slot
-    uint32_t hash;        // the key's hash when the entry was inserted
-    DsMapEntry entry;     // the entry lives in its node
+    uint32_t hash;     // the key's hash when the entry was inserted
+    DsMapEntry entry;  // the entry lives in its node
+};
+
+struct DsMapSlot {
+    uint32_t hash;
+    DsMapNode* node;  // null: a free slot
 };
 
 struct DsMapBucket {
@@ -39,8 +46,8 @@ struct DsHash {
     DsMapBucket* buckets;
     int32_t mask;  // bucket count − 1
     int32_t count;
-    // The index: slotCount chains (a power of two, at least count; none while the map is empty).
-    DsMapNode** slots;
+    // The index: slotCount slots (a power of two, at least twice count; none while the map is empty).
+    DsMapSlot* slots;
     uint32_t slotCount;
     uint32_t slotShift;  // 32 − log2(slotCount): the slot is taken from the top bits of a mixed hash
     // Keys that may compare equal to a key of another hash (numbers, texts holding a NUL byte).
@@ -111,7 +118,9 @@ private:
     void Unlink(DsMapNode* node);
     // Frees every node, releasing keys and values without nested destruction.
     void FreeNodes();
-    DsMapNode** SlotOf(uint32_t hash) const;
+    uint32_t HomeSlot(uint32_t hash) const;
+    void IndexInsert(uint32_t hash, DsMapNode* node);
+    void IndexRemove(const DsMapNode* node);
     void GrowIndex();
     // The neighbours of a node in iteration order, across buckets.
     DsMapNode* NextInOrder(const DsMapNode* node) const;
