@@ -142,10 +142,9 @@ void CDS_Map::IndexRemove(const DsMapNode* node) {
     m_hash->slots[hole] = {0, nullptr};
 }
 
-void CDS_Map::GrowIndex() {
+void CDS_Map::GrowIndex(uint32_t slotCount) {
     DsMapSlot* old = m_hash->slots;
     const uint32_t oldCount = m_hash->slotCount;
-    const uint32_t slotCount = oldCount ? oldCount * 2 : kFirstSlotCount;
     m_hash->slots = static_cast<DsMapSlot*>(Mem_Alloc(slotCount * sizeof(DsMapSlot)));  // zero-filled
     m_hash->slotCount = slotCount;
     m_hash->slotShift = 32 - static_cast<uint32_t>(__builtin_ctz(slotCount));
@@ -159,6 +158,14 @@ void CDS_Map::GrowIndex() {
         if (slot.node) IndexInsert(slot.hash, slot.node);
     }
     Mem_Free(old);
+}
+
+void CDS_Map::Reserve(int32_t entries) {
+    constexpr int32_t kLargestReserve = 1 << 29;  // a larger count names no real source
+    if (entries <= 0 || entries > kLargestReserve) return;
+    uint32_t slotCount = m_hash->slotCount ? m_hash->slotCount : kFirstSlotCount;
+    while (slotCount < 2 * static_cast<uint32_t>(entries)) slotCount *= 2;
+    if (slotCount > m_hash->slotCount) GrowIndex(slotCount);
 }
 
 DsMapNode* CDS_Map::FindNode(const ScriptValue& key, uint32_t hash) const {
@@ -189,7 +196,9 @@ void CDS_Map::InsertHashed(uint32_t hash, const ScriptValue& key, const ScriptVa
     bucket.last = node;
     ++m_hash->count;
     if (IsLooseKey(key)) ++m_hash->looseKeys;
-    if (static_cast<uint32_t>(m_hash->count) * 2 > m_hash->slotCount) GrowIndex();
+    if (static_cast<uint32_t>(m_hash->count) * 2 > m_hash->slotCount) {
+        GrowIndex(m_hash->slotCount ? m_hash->slotCount * 2 : kFirstSlotCount);
+    }
     IndexInsert(hash, node);
 }
 
@@ -384,6 +393,7 @@ bool DsMap_TryAddReal(int32_t mapIndex, const char* key, double value) {
 
 int32_t DsMap_CreateWithPairs(int32_t count, const DsMapPair* pairs) {
     auto* map = new CDS_Map();
+    map->Reserve(count);
     for (int32_t i = 0; i < count; ++i) map->AddKeyValue(pairs[i].key, pairs[i].real, pairs[i].text);
     return DsMap_Store(map);
 }

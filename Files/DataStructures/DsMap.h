@@ -82,6 +82,9 @@ public:
     // Becomes a copy of the source in the source's order, hashed into this map's own buckets.
     // Nested structures are copied, not shared.
     void Assign(const CDS_Map* source);
+    // Sizes the index for this many entries at once, so that filling the map from a source of known
+    // size (a decoded object, a read text) does not grow it step by step. Changes nothing visible.
+    void Reserve(int32_t entries);
     int32_t Size() const { return m_hash->count; }
     bool Empty() const { return m_hash->count == 0; }
     int32_t BucketCount() const { return m_hash->mask + 1; }
@@ -121,7 +124,7 @@ private:
     uint32_t HomeSlot(uint32_t hash) const;
     void IndexInsert(uint32_t hash, DsMapNode* node);
     void IndexRemove(const DsMapNode* node);
-    void GrowIndex();
+    void GrowIndex(uint32_t slotCount);
     // The neighbours of a node in iteration order, across buckets.
     DsMapNode* NextInOrder(const DsMapNode* node) const;
     DsMapNode* PreviousInOrder(const DsMapNode* node) const;
