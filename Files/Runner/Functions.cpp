@@ -36,6 +36,7 @@
 #include "Files/Run/RoomFlow.h"
 #include "Files/Run/SavedGame.h"
 #include "Files/Script/Script_Main.h"
+#include "Files/Sound/Function_Sound.h"
 #include "Files/Sprite/SpriteFunctions.h"
 #include "Files/Variable/Function_VariableReflection.h"
 #include "Files/timeline/Function_TimeLine.h"
@@ -120,6 +121,12 @@ constexpr BuiltinGroupEntry kDs[] = {
     {&DsMap_Builtins},  {&DsSecure_Builtins}, {&DsPriority_Builtins}, {&DsGrid_Builtins},
 };
 
+constexpr BuiltinGroupEntry kSound[] = {
+    {&SoundLegacy_Builtins},
+    {&Cd_Builtins},
+    {&Audio_Builtins},
+};
+
 constexpr BuiltinGroupEntry kShaders[] = {
     {&VertexFormat_Builtins},
 };
@@ -155,7 +162,7 @@ constexpr BuiltinGroup kGroups[] = {
     {"Particle..", {}},
     {"Misc..", kMisc},
     {"DS..", kDs, &DsGrid_UncheckedBuiltins},
-    {"Sound..", {}},
+    {"Sound..", kSound},
     {"Physics..", {}},
     {"Gamepad..", {}},
     {"Buffers..", {}},

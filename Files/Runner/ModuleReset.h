@@ -19,6 +19,7 @@ void Room_Reset();
 void Run_Reset();
 void Runner_Reset();
 void Script_Reset();
+void Sound_Reset();
 void Sprite_Reset();
 void Support_Reset();
 void Variable_Reset();

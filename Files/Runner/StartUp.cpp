@@ -60,6 +60,8 @@
 #include "Files/Runner/Functions.h"
 #include "Files/Runner/RunState.h"
 #include "Files/Script/Script_Main.h"
+#include "Files/Sound/Audio_Main.h"
+#include "Files/Sound/SoundHardware.h"
 #include "Files/Sprite/Image.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/Support/Support_Stream.h"
@@ -202,6 +204,7 @@ bool Runner_PreStart() {
     Path_Init();
     Ds_Init();
     InstallLoaders();
+    Sound_Install();
     InstallTextDrawState();
     GraphicsDraw_InstallServices();
     RoomFlow_InstallRunHooks();
@@ -351,6 +354,7 @@ bool PrepareGame() {
     if (!Game_Prepare()) return false;
     DebugConsole->Output("Run_Start\n");
     Run_Game();
+    Audio_PostSystemStatus();
     return true;
 }
 

@@ -202,10 +202,11 @@ const ExpectedGroup kExpectedGroups[] = {
 // names above: "HighScore.." and "Gamepad.." (Gamepads and joysticks on SDL2, dialogs, OS information
 // and URLs, the high-score table), "Action.." (The game and misc built-in groups in their order, the
 // action library), "3D.." (3D: immediate primitives and solid shapes, models and the graphics
-// recorder), "Particle.." (Particle types, systems and emitters), "Sound.." (The audio core),
-// "Physics.." (Physics on Box2D 2.4), "Buffers.." (Buffers and the sounds made from them),
-// "Networking.." (Networking: sockets and the runner's packet framing), and in "Velunor.." the
-// maker's platform names (Platform built-ins: the maker's registration group and unsupported names).
+// recorder), "Particle.." (Particle types, systems and emitters), "Physics.." (Physics on Box2D
+// 2.4), "Buffers.." (Buffers and the sounds made from them), "Networking.." (Networking: sockets
+// and the runner's packet framing), and in "Velunor.." the maker's platform names (Platform
+// built-ins: the maker's registration group and unsupported names). "Sound.." is pinned by the
+// ordered name lists of tests/fixtures/builtins/.
 const char* const kShadersIssue =
     "Game shaders on OpenGL, vertex buffers and the GPU-state built-ins";
 const char* const kShellServicesIssue =
@@ -217,8 +218,6 @@ const char* const kPlatformIssue =
 const char* const kNetworkingIssue =
     "Networking: sockets and the runner's packet framing, servers, network built-ins and events, reliable UDP, the runner handshake and WebSocket, HTTP requests on libcurl";
 
-const char* const kAudioIssue =
-    "The audio core: sound assets and start-up, voices and playback, emitters and the listener, gain, pitch and length, the audio built-ins and the \"Sound..\" group";
 const char* const kBuffersIssue =
     "Buffers and the sounds made from them: the buffer table and built-ins, asynchronous buffer save and load, buffer sounds and play queues, recording, the capture device and ring buffer";
 const char* const kParticlesIssue =
@@ -508,19 +507,15 @@ struct Hook {
 // installed with this platform's answer (no output to time).
 const std::map<std::string, std::string> kHooksOfLaterIssues = {
     {"g_RunHooks.prepareExtensions", kPlatformIssue},
-    {"g_RunHooks.prepareSounds", kAudioIssue},
     {"g_RunHooks.createParticleTextures", kParticlesIssue},
     {"g_RunHooks.freeNetwork", kNetworkingIssue},
     {"g_RunHooks.saveHighScores", kShellServicesIssue},
     {"g_RunHooks.freeParticles", kParticlesIssue},
-    {"g_RunHooks.freeSounds", kAudioIssue},
     {"g_RunHooks.freeBuffers", kBuffersIssue},
-    {"g_FrameServices.audioTick", kAudioIssue},
     {"g_FrameServices.pauseTick", kPlatformIssue},
     {"g_FrameServices.networkPoll", kNetworkingIssue},
     {"g_FrameServices.steamTick", kSteamIssue},
     {"g_FrameServices.joystickEvents", kShellServicesIssue},
-    {"g_FrameServices.asyncResults", kFrameServicesIssue},
     {"g_FrameServices.particlesUpdate", kParticlesIssue},
     {"g_FrameServices.physicsStep", kPhysicsIssue},
     {"g_FrameServices.debugTick", kDebuggerIssue},
