@@ -22,6 +22,9 @@ extern const ChunkModule kTimeLineModule;
 extern const ChunkModule kFontsModule;
 extern const ChunkModule kRoomsModule;
 extern const ChunkModule kBackgroundsModule;
+extern const ChunkModule kSoundsModule;
+extern const ChunkModule kWavesModule;
+extern const ChunkModule kAudioGroupsModule;
 extern const ChunkModule kShadersModule;
 
 namespace {
@@ -31,7 +34,8 @@ const ChunkModule* const kModules[] = {
     &kCodeModule,          &kVariablesModule, &kFunctionsModule, &kStringsModule,
     &kTexturePagesModule,  &kPageEntriesModule, &kTextureGroupsModule, &kEmbeddedImagesModule,
     &kSpritesModule,       &kObjectsModule,     &kPathModule,        &kTimeLineModule,
-    &kFontsModule,         &kRoomsModule,       &kBackgroundsModule, &kShadersModule,
+    &kFontsModule,         &kRoomsModule,       &kBackgroundsModule,
+    &kSoundsModule,        &kWavesModule,       &kAudioGroupsModule, &kShadersModule,
 };
 
 }  // namespace
