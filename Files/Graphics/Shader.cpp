@@ -4,7 +4,9 @@
 
 #include "Files/Base/Console.h"
 #include "Files/Base/ErrorReport.h"
+#include "Files/Graphics/Graphics_FrontEnd.h"
 #include "Files/Graphics/LightsFog.h"
+#include "Files/Graphics/VertexBuffer.h"
 #include "Files/Graphics_API/WinMetro/RenderTargetsM.h"
 #include "Files/Graphics_API/WinMetro/ShaderM.h"
 #include "Files/Graphics_API/WinMetro/TransformsM.h"
@@ -206,6 +208,7 @@ void Shader_InstallServices() {
     GameFile_SetReceiver(ChunkTag("SHDR"), Shader_Load);
     g_RoomDrawServices.setShader = SetIfAny;
     g_RoomDrawServices.resetShader = Shader_Reset;
+    g_GRServices.releaseVertexBuffersGPU = VertexBuffer_ReleaseGPU;
 }
 
 void Shader_FreeAll() {

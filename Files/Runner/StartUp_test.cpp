@@ -217,13 +217,12 @@ const ExpectedGroup kExpectedGroups[] = {
 // that becomes registered must leave this list. Groups that register nothing yet, and so have no
 // names above: "HighScore.." and "Gamepad.." (Gamepads and joysticks on SDL2, dialogs, OS information
 // and URLs, the high-score table), "Action.." (The game and misc built-in groups in their order, the
-// action library), "3D.." (3D: immediate primitives and solid shapes, models and the graphics
-// recorder), "Physics.." (Physics on Box2D 2.4), "Buffers.." (Buffers and the sounds made from
-// them), "Networking.." (Networking: sockets and the runner's packet framing), and in "Velunor.."
-// the maker's platform names (Platform built-ins: the maker's registration group and unsupported
-// names). "Sound.." and "Particle.." are pinned by the ordered name lists of tests/fixtures/builtins/.
-const char* const kShadersIssue =
-    "Game shaders on OpenGL, vertex buffers and the GPU-state built-ins";
+// action library), "Physics.." (Physics on Box2D 2.4), "Networking.." (Networking: sockets and the
+// runner's packet framing), and in "Velunor.." the maker's platform names (Platform built-ins: the
+// maker's registration group and unsupported names). "Sound..", "Particle..", and the GPU-state and
+// vertex-buffer names that "3D.." and "Buffers.." hold so far, are pinned by the ordered name lists of
+// tests/fixtures/builtins/; the rest of those two groups come with "3D: immediate primitives and solid
+// shapes, models and the graphics recorder" and "Buffers and the sounds made from them".
 const char* const kShellServicesIssue =
     "Gamepads and joysticks on SDL2, dialogs, OS information and URLs, the high-score table, the resource group and asset lookup";
 const char* const kGroupsIssue =
@@ -278,14 +277,6 @@ const std::map<std::string, std::string> kLaterIssues = {
     {"show_debug_message", kGroupsIssue}, {"show_debug_overlay", kGroupsIssue}, {"debug_event", kGroupsIssue},
     {"gif_add_surface", kGroupsIssue}, {"gif_save", kGroupsIssue}, {"gif_save_buffer", kGroupsIssue},
     {"gif_open", kGroupsIssue},
-    {"shader_set", kShadersIssue}, {"shader_get_name", kShadersIssue}, {"shader_reset", kShadersIssue},
-    {"shader_current", kShadersIssue}, {"shader_get_uniform", kShadersIssue},
-    {"shader_get_sampler_index", kShadersIssue}, {"shader_set_uniform_i", kShadersIssue},
-    {"shader_set_uniform_i_array", kShadersIssue}, {"shader_set_uniform_f", kShadersIssue},
-    {"shader_set_uniform_f_array", kShadersIssue}, {"shader_set_uniform_matrix", kShadersIssue},
-    {"shader_set_uniform_matrix_array", kShadersIssue}, {"shader_is_compiled", kShadersIssue},
-    {"shaders_are_supported", kShadersIssue}, {"texture_set_stage", kShadersIssue},
-    {"texture_get_texel_width", kShadersIssue}, {"texture_get_texel_height", kShadersIssue},
 };
 
 // Groups that register all their names but not yet in the listed order, with the issue that puts
@@ -531,10 +522,7 @@ const std::map<std::string, std::string> kHooksOfLaterIssues = {
     {"g_FrameServices.physicsStep", kPhysicsIssue},
     {"g_FrameServices.debugTick", kDebuggerIssue},
     {"g_CameraServices.globalObject", kObjectModelIssue},
-    {"g_GRServices.releaseVertexBuffersGPU", kShadersIssue},
     {"g_InputServices.pollGamepads", kShellServicesIssue},
-    {"g_RoomDrawServices.setShader", kShadersIssue},
-    {"g_RoomDrawServices.resetShader", kShadersIssue},
     {"g_PhysicsVariableHost.get", kPhysicsIssue},
     {"g_PhysicsVariableHost.set", kPhysicsIssue},
     {"g_WindowPauseRequestHook", kPlatformIssue},
