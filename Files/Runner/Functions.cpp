@@ -27,6 +27,7 @@
 #include "Files/Object/Function_Object.h"
 #include "Files/Object/InstanceActivation.h"
 #include "Files/Path/Function_Path.h"
+#include "Files/Physics/Function_Physics.h"
 #include "Files/Room/Function_ApplicationSurface.h"
 #include "Files/Room/Function_Layer.h"
 #include "Files/Room/Function_Room.h"
@@ -142,6 +143,12 @@ constexpr BuiltinGroupEntry kPlatform[] = {
     {&ApplicationSurface_Builtins},
 };
 
+constexpr BuiltinGroupEntry kPhysics[] = {
+    {&Physics_Builtins},
+    {&PhysicsJoint_Builtins},
+    {&PhysicsParticle_Builtins},
+};
+
 constexpr BuiltinGroup kGroups[] = {
     {"HighScore..", {}},
     {"Game..", kGame},
@@ -156,7 +163,7 @@ constexpr BuiltinGroup kGroups[] = {
     {"Misc..", kMisc},
     {"DS..", kDs, &DsGrid_UncheckedBuiltins},
     {"Sound..", {}},
-    {"Physics..", {}},
+    {"Physics..", kPhysics},
     {"Gamepad..", {}},
     {"Buffers..", {}},
     {"Networking..", {}},

@@ -15,6 +15,7 @@ void Motion_Reset();
 void Object_Reset();
 void Option_Reset();
 void Path_Reset();
+void Physics_Reset();
 void Room_Reset();
 void Run_Reset();
 void Runner_Reset();

@@ -51,6 +51,7 @@
 #include "Files/Option/Options.h"
 #include "Files/Path/Path_Main.h"
 #include "Files/Path/Path_Table.h"
+#include "Files/Physics/PhysicsServices.h"
 #include "Files/Run/FrameLoop.h"
 #include "Files/Run/GameLoad.h"
 #include "Files/Run/RoomFlow.h"
@@ -206,6 +207,7 @@ bool Runner_PreStart() {
     GraphicsDraw_InstallServices();
     RoomFlow_InstallRunHooks();
     RoomFlow_InstallRoomServices();
+    Physics_InstallServices();
     g_RunHooks.prepareRooms = Room_Prepare;
     g_RunHooks.freeBackgrounds = Background_Shutdown;
     g_RunHooks.freeRooms = Room_Free;
@@ -238,6 +240,7 @@ bool Runner_StartUp(CompiledGameFiller filler) {
     Thread_MarkMainThread();
 
     if (!RunnerLoadGame(filler)) return false;
+    if (g_CommandLine.physicsAssertHandler) Physics_InstallAssertHandler();
     Variable_InitWorkingDirectory(g_GameData.gameFile);
     g_RunState.startWallTime = static_cast<int64_t>(std::time(nullptr));
 

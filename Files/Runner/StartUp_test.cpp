@@ -193,6 +193,7 @@ const ExpectedGroup kExpectedGroups[] = {
     {"Interaction..", kInteractionNames, false},
     {"Misc..", kMiscNames, true},
     {"DS..", kDSNames, true},
+    {"Physics..", kPhysicsNames, true},
     {"Shaders..", kShadersNames, true},
     {"Velunor..", kVelunorNames, true},
 };
@@ -203,7 +204,7 @@ const ExpectedGroup kExpectedGroups[] = {
 // and URLs, the high-score table), "Action.." (The game and misc built-in groups in their order, the
 // action library), "3D.." (3D: immediate primitives and solid shapes, models and the graphics
 // recorder), "Particle.." (Particle types, systems and emitters), "Sound.." (The audio core),
-// "Physics.." (Physics on Box2D 2.4), "Buffers.." (Buffers and the sounds made from them),
+// "Buffers.." (Buffers and the sounds made from them),
 // "Networking.." (Networking: sockets and the runner's packet framing), and in "Velunor.." the
 // maker's platform names (Platform built-ins: the maker's registration group and unsupported names).
 const char* const kShadersIssue =
@@ -231,8 +232,6 @@ const char* const kFrameServicesIssue =
     "Frame services: the asynchronous request queue and dispatch, the error dialog and event names, the debug built-ins, the profiler, the debug overlay";
 const char* const kSteamIssue =
     "The Steam layer: library binding and lifecycle, callbacks and Steam events, statistics, achievements and leaderboards, cloud files and the Workshop, overlay and user, on a loader that finds no library here and a test double behind the same interface";
-const char* const kPhysicsIssue =
-    "Physics on Box2D 2.4: the room's world and its stepping, bodies of instances, fixtures, joints, contacts, collision categories and collision events";
 const char* const kObjectModelIssue =
     "The script object model's core: objects, properties and prototypes, value conversions, calls and construction, exceptions, UTF-16 text, number-text conversion, helpers and error objects";
 const char* const kDebuggerIssue =
@@ -522,7 +521,6 @@ const std::map<std::string, std::string> kHooksOfLaterIssues = {
     {"g_FrameServices.joystickEvents", kShellServicesIssue},
     {"g_FrameServices.asyncResults", kFrameServicesIssue},
     {"g_FrameServices.particlesUpdate", kParticlesIssue},
-    {"g_FrameServices.physicsStep", kPhysicsIssue},
     {"g_FrameServices.debugTick", kDebuggerIssue},
     {"g_CameraServices.globalObject", kObjectModelIssue},
     {"g_GRServices.releaseVertexBuffersGPU", kShadersIssue},
@@ -534,8 +532,6 @@ const std::map<std::string, std::string> kHooksOfLaterIssues = {
     {"g_ParticleDraw.nextDepth", kParticlesIssue},
     {"g_ParticleDraw.drawAtDepth", kParticlesIssue},
     {"g_ParticleDraw.systemCount", kParticlesIssue},
-    {"g_PhysicsVariableHost.get", kPhysicsIssue},
-    {"g_PhysicsVariableHost.set", kPhysicsIssue},
     {"g_WindowPauseRequestHook", kPlatformIssue},
     {"g_WindowDeviceChangeHook", kShellServicesIssue},
     {"g_VirtualKeyDrawHook", kFrameServicesIssue},
