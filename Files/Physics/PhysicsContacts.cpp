@@ -90,10 +90,11 @@ void CPhysicsWorld::RecordContact(b2Contact* contact) {
                      fb->GetBody()->GetTransform(), fb->GetShape()->m_radius);
     const PhysicsWorldManifold points = {world.normal.x, world.normal.y, world.points[0].x,
                                          world.points[0].y, world.points[1].x, world.points[1].y};
-    for (PhysicsContactRecord& record : m_contacts) {
-        if (!((record.fixtureA == fa && record.fixtureB == fb) || (record.fixtureA == fb && record.fixtureB == fa))) {
-            continue;
-        }
+    const auto key = fa < fb ? std::pair<const b2Fixture*, const b2Fixture*>(fa, fb)
+                             : std::pair<const b2Fixture*, const b2Fixture*>(fb, fa);
+    auto found = m_recordOf.find(key);
+    if (found != m_recordOf.end()) {
+        PhysicsContactRecord& record = m_contacts[found->second];
         if (record.manifoldCount >= kPhysicsMaxManifolds) {
             DebugConsole->Output("WARNING: Too many manifolds in collision\n");
             return;
@@ -110,6 +111,7 @@ void CPhysicsWorld::RecordContact(b2Contact* contact) {
     record.manifolds[0] = *contact->GetManifold();
     record.worldManifolds[0] = points;
     if (m_contacts.size() == m_contacts.capacity()) m_contacts.reserve(m_contacts.size() + 10);
+    m_recordOf.emplace(key, m_contacts.size());
     m_contacts.push_back(record);
 }
 
@@ -121,6 +123,7 @@ void CPhysicsWorld::ForgetFixture(const b2Fixture* fixture) {
 }
 
 void CPhysicsWorld::RaiseCollisionEvents() {
+    m_recordOf.clear();
     while (!m_contacts.empty()) {
         const PhysicsContactRecord record = m_contacts.back();
         m_contacts.pop_back();

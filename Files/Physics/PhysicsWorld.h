@@ -11,6 +11,8 @@
 #include <box2d/box2d.h>
 
 #include <cstdint>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 class CInstance;
@@ -128,7 +130,14 @@ private:
     void PreStep();
     void CopyBack();
 
+    struct PairHash {
+        size_t operator()(const std::pair<const b2Fixture*, const b2Fixture*>& p) const {
+            return std::hash<const void*>()(p.first) * 31 ^ std::hash<const void*>()(p.second);
+        }
+    };
     std::vector<PhysicsContactRecord> m_contacts;
+    // Where each fixture pair's record is (the lower address first), for merging during the steps.
+    std::unordered_map<std::pair<const b2Fixture*, const b2Fixture*>, size_t, PairHash> m_recordOf;
     const PhysicsContactRecord* m_currentContact = nullptr;
     b2World* m_world = nullptr;
     CRunnerContactListener m_contactListener{this};
