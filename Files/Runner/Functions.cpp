@@ -26,6 +26,7 @@
 #include "Files/Object/Function_Instance.h"
 #include "Files/Object/Function_Object.h"
 #include "Files/Object/InstanceActivation.h"
+#include "Files/Particle/Function_Particle.h"
 #include "Files/Path/Function_Path.h"
 #include "Files/Physics/Function_Physics.h"
 #include "Files/Room/Function_ApplicationSurface.h"
@@ -37,6 +38,7 @@
 #include "Files/Run/RoomFlow.h"
 #include "Files/Run/SavedGame.h"
 #include "Files/Script/Script_Main.h"
+#include "Files/Sound/Function_Sound.h"
 #include "Files/Sprite/SpriteFunctions.h"
 #include "Files/Variable/Function_VariableReflection.h"
 #include "Files/timeline/Function_TimeLine.h"
@@ -107,6 +109,12 @@ constexpr BuiltinGroupEntry kInteraction[] = {
     {&Gestures_Builtins, Newer},
 };
 
+constexpr BuiltinGroupEntry kParticle[] = {
+    {&Particle_Builtins},
+    {&Particle_LayerBuiltins, Newer},
+    {&Particle_EmitterBuiltins},
+};
+
 constexpr BuiltinGroupEntry kMisc[] = {
     {&Event_Builtins},
     {&Script_Builtins},
@@ -119,6 +127,12 @@ constexpr BuiltinGroupEntry kMisc[] = {
 constexpr BuiltinGroupEntry kDs[] = {
     {&Ds_Builtins},     {&DsStack_Builtins},  {&DsQueue_Builtins},    {&DsList_Builtins},
     {&DsMap_Builtins},  {&DsSecure_Builtins}, {&DsPriority_Builtins}, {&DsGrid_Builtins},
+};
+
+constexpr BuiltinGroupEntry kSound[] = {
+    {&SoundLegacy_Builtins},
+    {&Cd_Builtins},
+    {&Audio_Builtins},
 };
 
 constexpr BuiltinGroupEntry kShaders[] = {
@@ -159,10 +173,10 @@ constexpr BuiltinGroup kGroups[] = {
     {"Resource..", kResource},
     {"Interaction..", kInteraction},
     {"3D..", {}},
-    {"Particle..", {}},
+    {"Particle..", kParticle},
     {"Misc..", kMisc},
     {"DS..", kDs, &DsGrid_UncheckedBuiltins},
-    {"Sound..", {}},
+    {"Sound..", kSound},
     {"Physics..", kPhysics},
     {"Gamepad..", {}},
     {"Buffers..", {}},

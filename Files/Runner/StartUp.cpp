@@ -49,6 +49,7 @@
 #include "Files/Room/RoomTable.h"
 #include "Files/Language/Language.h"
 #include "Files/Option/Options.h"
+#include "Files/Particle/ParticleServices.h"
 #include "Files/Path/Path_Main.h"
 #include "Files/Path/Path_Table.h"
 #include "Files/Physics/PhysicsServices.h"
@@ -61,6 +62,8 @@
 #include "Files/Runner/Functions.h"
 #include "Files/Runner/RunState.h"
 #include "Files/Script/Script_Main.h"
+#include "Files/Sound/Audio_Main.h"
+#include "Files/Sound/SoundHardware.h"
 #include "Files/Sprite/Image.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/Support/Support_Stream.h"
@@ -203,11 +206,14 @@ bool Runner_PreStart() {
     Path_Init();
     Ds_Init();
     InstallLoaders();
+    Sound_Install();
     InstallTextDrawState();
     GraphicsDraw_InstallServices();
     RoomFlow_InstallRunHooks();
     RoomFlow_InstallRoomServices();
     Physics_InstallServices();
+    Particle_InstallServices();
+    Particle_ClearAll();
     g_RunHooks.prepareRooms = Room_Prepare;
     g_RunHooks.freeBackgrounds = Background_Shutdown;
     g_RunHooks.freeRooms = Room_Free;
@@ -354,6 +360,7 @@ bool PrepareGame() {
     if (!Game_Prepare()) return false;
     DebugConsole->Output("Run_Start\n");
     Run_Game();
+    Audio_PostSystemStatus();
     return true;
 }
 
