@@ -31,6 +31,7 @@
 #include "Files/Object/InstanceActivation.h"
 #include "Files/Particle/Function_Particle.h"
 #include "Files/Path/Function_Path.h"
+#include "Files/Physics/Function_Physics.h"
 #include "Files/Room/Function_ApplicationSurface.h"
 #include "Files/Room/Function_Layer.h"
 #include "Files/Room/Function_Room.h"
@@ -173,6 +174,12 @@ constexpr BuiltinGroupEntry kPlatform[] = {
     {&ApplicationSurface_Builtins},
 };
 
+constexpr BuiltinGroupEntry kPhysics[] = {
+    {&Physics_Builtins},
+    {&PhysicsJoint_Builtins},
+    {&PhysicsParticle_Builtins},
+};
+
 constexpr BuiltinGroup kGroups[] = {
     {"HighScore..", {}},
     {"Game..", kGame},
@@ -187,7 +194,7 @@ constexpr BuiltinGroup kGroups[] = {
     {"Misc..", kMisc},
     {"DS..", kDs, &DsGrid_UncheckedBuiltins},
     {"Sound..", kSound},
-    {"Physics..", {}},
+    {"Physics..", kPhysics},
     {"Gamepad..", {}},
     {"Buffers..", kBuffers, &VertexBuffer_UncheckedBuiltins},
     {"Networking..", {}},

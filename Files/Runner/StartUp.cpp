@@ -53,6 +53,7 @@
 #include "Files/Particle/ParticleServices.h"
 #include "Files/Path/Path_Main.h"
 #include "Files/Path/Path_Table.h"
+#include "Files/Physics/PhysicsServices.h"
 #include "Files/Run/FrameLoop.h"
 #include "Files/Run/GameLoad.h"
 #include "Files/Run/RoomFlow.h"
@@ -212,6 +213,7 @@ bool Runner_PreStart() {
     GraphicsDraw_InstallServices();
     RoomFlow_InstallRunHooks();
     RoomFlow_InstallRoomServices();
+    Physics_InstallServices();
     Particle_InstallServices();
     Particle_ClearAll();
     g_RunHooks.prepareRooms = Room_Prepare;
@@ -246,6 +248,7 @@ bool Runner_StartUp(CompiledGameFiller filler) {
     Thread_MarkMainThread();
 
     if (!RunnerLoadGame(filler)) return false;
+    if (g_CommandLine.physicsAssertHandler) Physics_InstallAssertHandler();
     Variable_InitWorkingDirectory(g_GameData.gameFile);
     g_RunState.startWallTime = static_cast<int64_t>(std::time(nullptr));
 

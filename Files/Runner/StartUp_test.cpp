@@ -209,6 +209,7 @@ const ExpectedGroup kExpectedGroups[] = {
     {"Interaction..", kInteractionNames, false},
     {"Misc..", kMiscNames, true},
     {"DS..", kDSNames, true},
+    {"Physics..", kPhysicsNames, true},
     {"Shaders..", kShadersNames, true},
     {"Velunor..", kVelunorNames, true},
 };
@@ -217,10 +218,10 @@ const ExpectedGroup kExpectedGroups[] = {
 // that becomes registered must leave this list. Groups that register nothing yet, and so have no
 // names above: "HighScore.." and "Gamepad.." (Gamepads and joysticks on SDL2, dialogs, OS information
 // and URLs, the high-score table), "Action.." (The game and misc built-in groups in their order, the
-// action library), "Physics.." (Physics on Box2D 2.4), "Networking.." (Networking: sockets and the
-// runner's packet framing), and in "Velunor.." the maker's platform names (Platform built-ins: the
-// maker's registration group and unsupported names). "Sound..", "Particle..", and the GPU-state and
-// vertex-buffer names that "3D.." and "Buffers.." hold so far, are pinned by the ordered name lists of
+// action library), "Networking.." (Networking: sockets and the runner's packet framing), and in
+// "Velunor.." the maker's platform names (Platform built-ins: the maker's registration group and
+// unsupported names). "Sound..", "Particle..", "Physics..", and the GPU-state and vertex-buffer names
+// that "3D.." and "Buffers.." hold so far, are pinned by the ordered name lists of
 // tests/fixtures/builtins/; the rest of those two groups come with "3D: immediate primitives and solid
 // shapes, models and the graphics recorder" and "Buffers and the sounds made from them".
 const char* const kShellServicesIssue =
@@ -242,8 +243,6 @@ const char* const kFrameServicesIssue =
     "Frame services: the asynchronous request queue and dispatch, the error dialog and event names, the debug built-ins, the profiler, the debug overlay";
 const char* const kSteamIssue =
     "The Steam layer: library binding and lifecycle, callbacks and Steam events, statistics, achievements and leaderboards, cloud files and the Workshop, overlay and user, on a loader that finds no library here and a test double behind the same interface";
-const char* const kPhysicsIssue =
-    "Physics on Box2D 2.4: the room's world and its stepping, bodies of instances, fixtures, joints, contacts, collision categories and collision events";
 const char* const kObjectModelIssue =
     "The script object model's core: objects, properties and prototypes, value conversions, calls and construction, exceptions, UTF-16 text, number-text conversion, helpers and error objects";
 const char* const kDebuggerIssue =
@@ -519,12 +518,9 @@ const std::map<std::string, std::string> kHooksOfLaterIssues = {
     {"g_FrameServices.networkPoll", kNetworkingIssue},
     {"g_FrameServices.steamTick", kSteamIssue},
     {"g_FrameServices.joystickEvents", kShellServicesIssue},
-    {"g_FrameServices.physicsStep", kPhysicsIssue},
     {"g_FrameServices.debugTick", kDebuggerIssue},
     {"g_CameraServices.globalObject", kObjectModelIssue},
     {"g_InputServices.pollGamepads", kShellServicesIssue},
-    {"g_PhysicsVariableHost.get", kPhysicsIssue},
-    {"g_PhysicsVariableHost.set", kPhysicsIssue},
     {"g_WindowPauseRequestHook", kPlatformIssue},
     {"g_WindowDeviceChangeHook", kShellServicesIssue},
     {"g_VirtualKeyDrawHook", kFrameServicesIssue},
