@@ -12,6 +12,7 @@
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/GarbageCollector.h"
+#include "Files/Code/VM_Exec.h"
 #include "Files/DataStructures/DsCore.h"
 #include "Files/File/BinaryFile.h"
 #include "Files/File/FileSystem.h"
@@ -193,6 +194,9 @@ bool Runner_PreStart() {
     Function_AddTable(Camera_Builtins);
     Function_MarkPreStartCount();
     Camera_InstallMappingHook();
+    // The interpreter runs code units that carry bytecode; breakpoints start cleared.
+    VM_Install();
+    VM_SetMessagePump(Window_ProcessMessages);
     Window_ProcessMessages();
     return true;
 }
