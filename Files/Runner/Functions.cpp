@@ -26,6 +26,7 @@
 #include "Files/Object/Function_Instance.h"
 #include "Files/Object/Function_Object.h"
 #include "Files/Object/InstanceActivation.h"
+#include "Files/Particle/Function_Particle.h"
 #include "Files/Path/Function_Path.h"
 #include "Files/Room/Function_ApplicationSurface.h"
 #include "Files/Room/Function_Layer.h"
@@ -36,6 +37,7 @@
 #include "Files/Run/RoomFlow.h"
 #include "Files/Run/SavedGame.h"
 #include "Files/Script/Script_Main.h"
+#include "Files/Sound/Function_Sound.h"
 #include "Files/Sprite/SpriteFunctions.h"
 #include "Files/Variable/Function_VariableReflection.h"
 #include "Files/timeline/Function_TimeLine.h"
@@ -85,6 +87,10 @@ constexpr BuiltinGroupEntry kResource[] = {
     {&Texture_Builtins},
     {&Font_Builtins},
     {&Object_Builtins},
+    {&Object_LegacyDepthGetter, Legacy},
+    {&Object_PropertyBuiltins},
+    {&Object_LegacyDepthSetter, Legacy},
+    {&Object_EditBuiltins},
     {&Room_Builtins},
     {&Room_LegacyViewBuiltins, Legacy},
     {&Room_ViewportBuiltins, Newer},
@@ -102,6 +108,12 @@ constexpr BuiltinGroupEntry kInteraction[] = {
     {&Gestures_Builtins, Newer},
 };
 
+constexpr BuiltinGroupEntry kParticle[] = {
+    {&Particle_Builtins},
+    {&Particle_LayerBuiltins, Newer},
+    {&Particle_EmitterBuiltins},
+};
+
 constexpr BuiltinGroupEntry kMisc[] = {
     {&Event_Builtins},
     {&Script_Builtins},
@@ -114,6 +126,12 @@ constexpr BuiltinGroupEntry kMisc[] = {
 constexpr BuiltinGroupEntry kDs[] = {
     {&Ds_Builtins},     {&DsStack_Builtins},  {&DsQueue_Builtins},    {&DsList_Builtins},
     {&DsMap_Builtins},  {&DsSecure_Builtins}, {&DsPriority_Builtins}, {&DsGrid_Builtins},
+};
+
+constexpr BuiltinGroupEntry kSound[] = {
+    {&SoundLegacy_Builtins},
+    {&Cd_Builtins},
+    {&Audio_Builtins},
 };
 
 constexpr BuiltinGroupEntry kShaders[] = {
@@ -131,6 +149,8 @@ constexpr BuiltinGroupEntry kPlatform[] = {
     {&LayerSprite_Builtins},
     {&LayerInstance_ActivationBuiltins},
     {&Tilemap_Builtins},
+    {&Background_TilesetBuiltins},
+    {&Tilemap_CellBuiltins},
     {&LayerTile_Builtins},
     {&LayerInstance_QueryBuiltins},
     {&ApplicationSurface_Builtins},
@@ -146,10 +166,10 @@ constexpr BuiltinGroup kGroups[] = {
     {"Resource..", kResource},
     {"Interaction..", kInteraction},
     {"3D..", {}},
-    {"Particle..", {}},
+    {"Particle..", kParticle},
     {"Misc..", kMisc},
     {"DS..", kDs, &DsGrid_UncheckedBuiltins},
-    {"Sound..", {}},
+    {"Sound..", kSound},
     {"Physics..", {}},
     {"Gamepad..", {}},
     {"Buffers..", {}},
