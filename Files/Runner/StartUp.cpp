@@ -13,6 +13,7 @@
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/GarbageCollector.h"
+#include "Files/Code/VM_Exec.h"
 #include "Files/DataStructures/DsCore.h"
 #include "Files/File/BinaryFile.h"
 #include "Files/File/FileSystem.h"
@@ -236,6 +237,9 @@ bool Runner_PreStart() {
     g_RunHooks.freeFonts = Text_Shutdown;
     g_RunHooks.freeGraphics = GR_FreeResources;
     g_RunHooks.drawSplash = Splash_Draw;
+    // The interpreter runs code units that carry bytecode; breakpoints start cleared.
+    VM_Install();
+    VM_SetMessagePump(Window_ProcessMessages);
     Window_ProcessMessages();
     return true;
 }

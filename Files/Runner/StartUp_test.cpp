@@ -526,10 +526,6 @@ const std::map<std::string, std::string> kHooksOfLaterIssues = {
     {"g_VirtualKeyDrawHook", kFrameServicesIssue},
     {"g_SavedGameBufferLookup", kBuffersIssue},
     {"g_TextureGroupSkeletonAtlas", kSkeletonIssue},
-    {"g_VMHandlers.callBuiltin", kInterpreterIssue},
-    {"g_VMHandlers.callScript", kInterpreterIssue},
-    {"g_VMHandlers.popLocalFast", kInterpreterIssue},
-    {"g_VMHandlers.convIntToValue", kInterpreterIssue},
 };
 
 TEST_F(StartedGame, EveryHookAndServiceIsInstalledExceptThoseOfLaterIssues) {
