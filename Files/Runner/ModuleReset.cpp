@@ -33,6 +33,7 @@ void Runner_ResetAll() {
     Option_Reset();
     File_Reset();
     Support_Reset();
+    Debug_Reset();
     Base_Reset();
     Platform_Reset();
 }

@@ -1,0 +1,9 @@
+// The debugging aids of a fresh program: the error box, the profiler and the overlay.
+#include "Files/Debug/ErrorDialog.h"
+#include "Files/Runner/ModuleReset.h"
+#include "host/dialog/ErrorDialog.h"
+
+void Debug_Reset() {
+    ErrorDialog_Reset();
+    HostErrorDialog_SetTestAnswer(nullptr);
+}
