@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Files/Background/Function_Background.h"
+#include "Files/Buffer/Function_Buffer.h"
 #include "Files/Base/Console.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/CompiledInterface.h"
@@ -134,6 +135,10 @@ constexpr BuiltinGroupEntry kSound[] = {
     {&Audio_Builtins},
 };
 
+constexpr BuiltinGroupEntry kBuffers[] = {
+    {&Buffer_Builtins},
+};
+
 constexpr BuiltinGroupEntry kShaders[] = {
     {&VertexFormat_Builtins},
 };
@@ -172,7 +177,7 @@ constexpr BuiltinGroup kGroups[] = {
     {"Sound..", kSound},
     {"Physics..", {}},
     {"Gamepad..", {}},
-    {"Buffers..", {}},
+    {"Buffers..", kBuffers},
     {"Networking..", {}},
     {"Shaders..", kShaders},
     {"Velunor..", kPlatform},

@@ -14,6 +14,7 @@ void Runner_ResetAll() {
     // Owners of game state first: freeing a table may still call into the services reset after it.
     Particle_Reset();
     Sound_Reset();
+    Buffer_Reset();
     DataStructures_Reset();
     Path_Reset();
     Run_Reset();

@@ -218,10 +218,10 @@ const ExpectedGroup kExpectedGroups[] = {
 // names above: "HighScore.." and "Gamepad.." (Gamepads and joysticks on SDL2, dialogs, OS information
 // and URLs, the high-score table), "Action.." (The game and misc built-in groups in their order, the
 // action library), "3D.." (3D: immediate primitives and solid shapes, models and the graphics
-// recorder), "Physics.." (Physics on Box2D 2.4), "Buffers.." (Buffers and the sounds made from
-// them), "Networking.." (Networking: sockets and the runner's packet framing), and in "Velunor.."
-// the maker's platform names (Platform built-ins: the maker's registration group and unsupported
-// names). "Sound.." and "Particle.." are pinned by the ordered name lists of tests/fixtures/builtins/.
+// recorder), "Physics.." (Physics on Box2D 2.4), "Networking.." (Networking: sockets and the
+// runner's packet framing), and in "Velunor.." the maker's platform names (Platform built-ins: the
+// maker's registration group and unsupported names). "Sound..", "Particle.." and "Buffers.." are
+// pinned by the ordered name lists of tests/fixtures/builtins/.
 const char* const kShadersIssue =
     "Game shaders on OpenGL, vertex buffers and the GPU-state built-ins";
 const char* const kShellServicesIssue =
@@ -233,8 +233,6 @@ const char* const kPlatformIssue =
 const char* const kNetworkingIssue =
     "Networking: sockets and the runner's packet framing, servers, network built-ins and events, reliable UDP, the runner handshake and WebSocket, HTTP requests on libcurl";
 
-const char* const kBuffersIssue =
-    "Buffers and the sounds made from them: the buffer table and built-ins, asynchronous buffer save and load, buffer sounds and play queues, recording, the capture device and ring buffer";
 const char* const kSkeletonIssue =
     "Vector sprites, skeletal animation on our own runtime, the skeleton built-ins, skeleton drawing and hit tests";
 const char* const kInterpreterIssue =
@@ -523,7 +521,6 @@ const std::map<std::string, std::string> kHooksOfLaterIssues = {
     {"g_RunHooks.prepareExtensions", kPlatformIssue},
     {"g_RunHooks.freeNetwork", kNetworkingIssue},
     {"g_RunHooks.saveHighScores", kShellServicesIssue},
-    {"g_RunHooks.freeBuffers", kBuffersIssue},
     {"g_FrameServices.pauseTick", kPlatformIssue},
     {"g_FrameServices.networkPoll", kNetworkingIssue},
     {"g_FrameServices.steamTick", kSteamIssue},
@@ -540,7 +537,6 @@ const std::map<std::string, std::string> kHooksOfLaterIssues = {
     {"g_WindowPauseRequestHook", kPlatformIssue},
     {"g_WindowDeviceChangeHook", kShellServicesIssue},
     {"g_VirtualKeyDrawHook", kFrameServicesIssue},
-    {"g_SavedGameBufferLookup", kBuffersIssue},
     {"g_TextureGroupSkeletonAtlas", kSkeletonIssue},
     {"g_VMHandlers.callBuiltin", kInterpreterIssue},
     {"g_VMHandlers.callScript", kInterpreterIssue},
