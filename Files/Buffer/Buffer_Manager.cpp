@@ -9,6 +9,8 @@
 #include "Files/Base/ErrorReport.h"
 #include "Files/Buffer/Buffer_Async.h"
 #include "Files/DataStructures/DsSecureSave.h"
+#include "Files/Graphics/VertexBuffer.h"
+#include "Files/Graphics/VertexFormat.h"
 #include "Files/IO/AsyncEvents.h"
 #include "Files/Run/SavedGame.h"
 #include "Files/Runner/ModuleReset.h"
@@ -30,7 +32,25 @@ IBuffer* const kReserved = reinterpret_cast<IBuffer*>(alignof(IBuffer));
 Mutex g_allocMutex("Buffer_Alloc");
 std::atomic<Slot*> g_chunks[kMaxChunks] = {};
 std::atomic<int32_t> g_capacity{0};
-BufferVertexLookup g_vertexLookup = nullptr;
+
+// A script vertex buffer as the vertex-buffer built-ins of this group read it.
+bool LookUpVertexBuffer(int32_t index, BufferVertexSource& out) {
+    Buffer_Vertex* vertices = VertexBuffer_Get(index);
+    if (!vertices) return false;
+    const CVertexFormat* format = VertexFormat_Find(vertices->finishedFormatId);
+    out.frozen = vertices->frozen;
+    out.vertexCount = static_cast<int32_t>(vertices->vertexCount);
+    out.hasFormat = format != nullptr;
+    out.stride = format ? format->stride : 0;
+    out.bytes = vertices->data.empty() ? nullptr : vertices->data.data();
+    // The vertices must lie inside the bytes the buffer holds.
+    if (static_cast<int64_t>(out.stride) * out.vertexCount > static_cast<int64_t>(vertices->data.size())) {
+        out.bytes = nullptr;
+    }
+    return true;
+}
+
+BufferVertexLookup g_vertexLookup = LookUpVertexBuffer;
 
 Slot* SlotAt(int32_t index) {
     if (index < 0 || index >= g_capacity.load(std::memory_order_acquire)) return nullptr;
@@ -193,6 +213,7 @@ bool Buffer_FindVertexBuffer(int32_t vertexBuffer, BufferVertexSource& out) {
 
 void Buffer_InstallServices() {
     g_SavedGameBufferLookup = Buffer_Get;
+    g_ByteBufferLookup = Buffer_Get;
     DsSecure_SetBufferLookup(Buffer_Get);
     Async_SetBufferFree(Buffer_Free);
     g_RunHooks.freeBuffers = Buffer_FreeAll;
@@ -209,5 +230,5 @@ void Buffer_Reset() {
         for (int32_t i = 0; i < kChunkSlots; ++i) chunk[i].store(nullptr, std::memory_order_relaxed);
     }
     g_capacity.store(0, std::memory_order_release);
-    g_vertexLookup = nullptr;
+    g_vertexLookup = LookUpVertexBuffer;
 }

@@ -54,8 +54,8 @@ void Buffer_ReleaseRefByIndex(int32_t index);
 inline void Buffer_AddAudioRef(IBuffer* buffer) { Buffer_AddRef(buffer); }
 inline void Buffer_ReleaseAudioRef(IBuffer* buffer) { Buffer_ReleaseRef(buffer); }
 
-// What the three vertex-buffer built-ins read of a vertex buffer. The vertex buffers' owner
-// installs the lookup; without it no vertex buffer exists.
+// What the three vertex-buffer built-ins read of a vertex buffer: the script vertex buffers unless a
+// test sets a lookup of its own.
 struct BufferVertexSource {
     const uint8_t* bytes = nullptr;
     int32_t vertexCount = 0;
@@ -69,5 +69,6 @@ void Buffer_SetVertexLookup(BufferVertexLookup lookup);
 bool Buffer_FindVertexBuffer(int32_t vertexBuffer, BufferVertexSource& out);
 
 // Start-up: installs the table into the modules that look buffers up by index (saved games, secure
-// map saves, the asynchronous queue's buffer freeing) and the shutdown hook.
+// map saves, vertex buffers made from buffers, the asynchronous queue's buffer freeing) and the
+// shutdown hook.
 void Buffer_InstallServices();

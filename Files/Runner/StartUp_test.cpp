@@ -209,6 +209,7 @@ const ExpectedGroup kExpectedGroups[] = {
     {"Interaction..", kInteractionNames, false},
     {"Misc..", kMiscNames, true},
     {"DS..", kDSNames, true},
+    {"Physics..", kPhysicsNames, true},
     {"Shaders..", kShadersNames, true},
     {"Velunor..", kVelunorNames, true},
 };
@@ -217,13 +218,11 @@ const ExpectedGroup kExpectedGroups[] = {
 // that becomes registered must leave this list. Groups that register nothing yet, and so have no
 // names above: "HighScore.." and "Gamepad.." (Gamepads and joysticks on SDL2, dialogs, OS information
 // and URLs, the high-score table), "Action.." (The game and misc built-in groups in their order, the
-// action library), "3D.." (3D: immediate primitives and solid shapes, models and the graphics
-// recorder), "Physics.." (Physics on Box2D 2.4), "Networking.." (Networking: sockets and the
-// runner's packet framing), and in "Velunor.." the maker's platform names (Platform built-ins: the
-// maker's registration group and unsupported names). "Sound..", "Particle.." and "Buffers.." are
-// pinned by the ordered name lists of tests/fixtures/builtins/.
-const char* const kShadersIssue =
-    "Game shaders on OpenGL, vertex buffers and the GPU-state built-ins";
+// action library), "Networking.." (Networking: sockets and the runner's packet framing), and in
+// "Velunor.." the maker's platform names (Platform built-ins: the maker's registration group and
+// unsupported names). "Sound..", "Particle..", "Physics..", "Buffers.." and the GPU-state names that
+// "3D.." holds so far are pinned by the ordered name lists of tests/fixtures/builtins/; the rest of
+// "3D.." comes with "3D: immediate primitives and solid shapes, models and the graphics recorder".
 const char* const kShellServicesIssue =
     "Gamepads and joysticks on SDL2, dialogs, OS information and URLs, the high-score table, the resource group and asset lookup";
 const char* const kGroupsIssue =
@@ -241,8 +240,6 @@ const char* const kFrameServicesIssue =
     "Frame services: the asynchronous request queue and dispatch, the error dialog and event names, the debug built-ins, the profiler, the debug overlay";
 const char* const kSteamIssue =
     "The Steam layer: library binding and lifecycle, callbacks and Steam events, statistics, achievements and leaderboards, cloud files and the Workshop, overlay and user, on a loader that finds no library here and a test double behind the same interface";
-const char* const kPhysicsIssue =
-    "Physics on Box2D 2.4: the room's world and its stepping, bodies of instances, fixtures, joints, contacts, collision categories and collision events";
 const char* const kObjectModelIssue =
     "The script object model's core: objects, properties and prototypes, value conversions, calls and construction, exceptions, UTF-16 text, number-text conversion, helpers and error objects";
 const char* const kDebuggerIssue =
@@ -276,14 +273,6 @@ const std::map<std::string, std::string> kLaterIssues = {
     {"show_debug_message", kGroupsIssue}, {"show_debug_overlay", kGroupsIssue}, {"debug_event", kGroupsIssue},
     {"gif_add_surface", kGroupsIssue}, {"gif_save", kGroupsIssue}, {"gif_save_buffer", kGroupsIssue},
     {"gif_open", kGroupsIssue},
-    {"shader_set", kShadersIssue}, {"shader_get_name", kShadersIssue}, {"shader_reset", kShadersIssue},
-    {"shader_current", kShadersIssue}, {"shader_get_uniform", kShadersIssue},
-    {"shader_get_sampler_index", kShadersIssue}, {"shader_set_uniform_i", kShadersIssue},
-    {"shader_set_uniform_i_array", kShadersIssue}, {"shader_set_uniform_f", kShadersIssue},
-    {"shader_set_uniform_f_array", kShadersIssue}, {"shader_set_uniform_matrix", kShadersIssue},
-    {"shader_set_uniform_matrix_array", kShadersIssue}, {"shader_is_compiled", kShadersIssue},
-    {"shaders_are_supported", kShadersIssue}, {"texture_set_stage", kShadersIssue},
-    {"texture_get_texel_width", kShadersIssue}, {"texture_get_texel_height", kShadersIssue},
 };
 
 // Groups that register all their names but not yet in the listed order, with the issue that puts
@@ -525,23 +514,13 @@ const std::map<std::string, std::string> kHooksOfLaterIssues = {
     {"g_FrameServices.networkPoll", kNetworkingIssue},
     {"g_FrameServices.steamTick", kSteamIssue},
     {"g_FrameServices.joystickEvents", kShellServicesIssue},
-    {"g_FrameServices.physicsStep", kPhysicsIssue},
     {"g_FrameServices.debugTick", kDebuggerIssue},
     {"g_CameraServices.globalObject", kObjectModelIssue},
-    {"g_GRServices.releaseVertexBuffersGPU", kShadersIssue},
     {"g_InputServices.pollGamepads", kShellServicesIssue},
-    {"g_RoomDrawServices.setShader", kShadersIssue},
-    {"g_RoomDrawServices.resetShader", kShadersIssue},
-    {"g_PhysicsVariableHost.get", kPhysicsIssue},
-    {"g_PhysicsVariableHost.set", kPhysicsIssue},
     {"g_WindowPauseRequestHook", kPlatformIssue},
     {"g_WindowDeviceChangeHook", kShellServicesIssue},
     {"g_VirtualKeyDrawHook", kFrameServicesIssue},
     {"g_TextureGroupSkeletonAtlas", kSkeletonIssue},
-    {"g_VMHandlers.callBuiltin", kInterpreterIssue},
-    {"g_VMHandlers.callScript", kInterpreterIssue},
-    {"g_VMHandlers.popLocalFast", kInterpreterIssue},
-    {"g_VMHandlers.convIntToValue", kInterpreterIssue},
 };
 
 TEST_F(StartedGame, EveryHookAndServiceIsInstalledExceptThoseOfLaterIssues) {
