@@ -329,3 +329,35 @@ TEST_F(BufferBuiltins, WorkerThreadsCreateBuffersWhileTheMainThreadLooksUp) {
 }
 
 }  // namespace
+
+namespace {
+
+// Three vertices of 4 bytes; the lookup stands in for the script vertex buffers.
+const uint8_t kVertexBytes[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+bool ThreeVertices(int32_t index, BufferVertexSource& out) {
+    if (index != 7) return false;
+    out = BufferVertexSource{kVertexBytes, 3, 4, false, true};
+    return true;
+}
+
+TEST_F(BufferBuiltins, VertexBuffersAreCopiedByVertexAndMissingOnesReported) {
+    EXPECT_EQ(Real("buffer_create_from_vertex_buffer", {N(7), N(eBuffer_Fixed), N(1)}), -1);
+    EXPECT_THAT(console.text, HasSubstr("buffer_create_from_vertex_buffer: Specified vertex buffer doesn't exist."));
+    Buffer_SetVertexLookup(ThreeVertices);
+    const double whole = Real("buffer_create_from_vertex_buffer", {N(7), N(eBuffer_Fixed), N(1)});
+    ASSERT_GE(whole, 0);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(Buffer_Get(static_cast<int32_t>(whole))->m_pData), 12),
+              std::string(reinterpret_cast<const char*>(kVertexBytes), 12));
+    const double tail = Real("buffer_create_from_vertex_buffer_ext", {N(7), N(eBuffer_Grow), N(1), N(2), N(5)});
+    ASSERT_GE(tail, 0);
+    EXPECT_EQ(Buffer_Get(static_cast<int32_t>(tail))->m_Size, 4) << "the count is cut at the last vertex";
+    EXPECT_EQ(Buffer_Get(static_cast<int32_t>(tail))->m_pData[0], 9);
+    EXPECT_EQ(Real("buffer_create_from_vertex_buffer_ext", {N(7), N(eBuffer_Grow), N(1), N(3), N(1)}), -1);
+    EXPECT_THAT(console.text, HasSubstr("buffer_create_from_vertex_buffer_ext: Specified start vertex out of range."));
+    const int32_t destination = Filled("........");
+    Call("buffer_copy_from_vertex_buffer", {N(7), N(1), N(1), N(destination), N(2)});
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(Buffer_Get(destination)->m_pData), 8),
+              std::string("..\x05\x06\x07\x08..", 8));
+}
+
+}  // namespace
