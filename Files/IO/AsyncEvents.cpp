@@ -123,6 +123,10 @@ AsyncRequest::~AsyncRequest() {
     DestroyOwnMap(headerMap, headerMapSerial);
 }
 
+AsyncRequest* Async_CreateRequest(AsyncCompletion completion, AsyncCleanup cleanup, void* user, bool append) {
+    return new AsyncRequest(nullptr, 0, completion, cleanup, user, append);
+}
+
 AsyncRequest* Async_PostEvent(int32_t map, int32_t eventNumber) { return Post(map, -1, eventNumber); }
 
 void Async_PostEventEx(int32_t map, int32_t buffer, int32_t eventNumber) { Post(map, buffer, eventNumber); }

@@ -72,6 +72,9 @@ struct AsyncRequest {
     std::atomic<int32_t> contentLength{-1};  // -1: unknown
 };
 
+// A plain record without url or data, linked as above: the form polled records take.
+AsyncRequest* Async_CreateRequest(AsyncCompletion completion, AsyncCleanup cleanup, void* user, bool append);
+
 // Queues an event whose result map is complete; the map belongs to the queue from now on. Any
 // thread. The Ex form also frees the buffer at that index after the event.
 AsyncRequest* Async_PostEvent(int32_t map, int32_t eventNumber);
