@@ -16,7 +16,9 @@
 #include "Files/Graphics/Function_Texture.h"
 #include "Files/Graphics/GraphicsRegistration.h"
 #include "Files/Graphics/VertexFormat_Functions.h"
+#include "Files/IO/Function_Gamepad.h"
 #include "Files/IO/Function_Gestures.h"
+#include "Files/IO/Gamepad.h"
 #include "Files/IO/Function_IO.h"
 #include "Files/IO/Function_Keyboard.h"
 #include "Files/IO/Function_Mouse.h"
@@ -134,6 +136,10 @@ constexpr BuiltinGroupEntry kSound[] = {
     {&Audio_Builtins},
 };
 
+constexpr BuiltinGroupEntry kGamepad[] = {
+    {&Gamepad_Builtins},
+};
+
 constexpr BuiltinGroupEntry kShaders[] = {
     {&VertexFormat_Builtins},
 };
@@ -171,7 +177,7 @@ constexpr BuiltinGroup kGroups[] = {
     {"DS..", kDs, &DsGrid_UncheckedBuiltins},
     {"Sound..", kSound},
     {"Physics..", {}},
-    {"Gamepad..", {}},
+    {"Gamepad..", kGamepad, nullptr, Gamepad_RegistrationStep},
     {"Buffers..", {}},
     {"Networking..", {}},
     {"Shaders..", kShaders},
@@ -185,6 +191,7 @@ void RegisterGroup(const BuiltinGroup& group, bool newerModel) {
         if (Function_EntryApplies(entry, newerModel)) Function_AddTable(*entry.table);
     }
     if (group.uncheckedVariants) Function_SetUncheckedVariants(*group.uncheckedVariants);
+    if (group.step) group.step();
 }
 
 }  // namespace

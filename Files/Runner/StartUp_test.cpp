@@ -69,6 +69,7 @@
 #include "Files/Sprite/Image.h"
 #include "Files/Sprite/SpriteServices.h"
 #include "Files/Variable/Variable_PhysicsGroup.h"
+#include "host/input/Gamepads.h"
 #include "host/os/Os.h"
 #include "tests/support/RunnerTest.h"
 #include "tools/gamedata/GameData.h"
@@ -485,6 +486,22 @@ TEST_F(StartedGame, TheSplashBesideTheGameIsDrawnLetterboxed) {
 }
 
 
+// A controller plugged in while the game runs reaches slot 0 through the window's device-change
+// message, and the frame's input update reads it.
+TEST_F(StartedGame, APluggedControllerIsFoundThroughTheWindowAndRead) {
+    Start(GameWith(kOptions));
+    const int64_t pad = HostPads_AttachVirtual(true, 0, 0, 0);
+    ASSERT_GE(pad, 0);
+    HostPads_SetVirtualButton(pad, 0, true);
+    Window_ProcessMessages();
+    IO_Update();
+    EXPECT_EQ(Call("gamepad_is_connected", nullptr, {ScriptValue::Real(0)}).real, 1);
+    EXPECT_EQ(Call("gamepad_button_check", nullptr, {ScriptValue::Real(0), ScriptValue::Real(32769)}).real, 1);
+    HostPads_DetachVirtual(pad);
+    Window_ProcessMessages();
+    EXPECT_EQ(Call("gamepad_is_connected", nullptr, {ScriptValue::Real(0)}).real, 0);
+}
+
 // ---- hooks and service tables ------------------------------------------------------------------
 
 // Every table's size is pinned, so that a new entry cannot escape the list below.
@@ -527,18 +544,15 @@ const std::map<std::string, std::string> kHooksOfLaterIssues = {
     {"g_FrameServices.pauseTick", kPlatformIssue},
     {"g_FrameServices.networkPoll", kNetworkingIssue},
     {"g_FrameServices.steamTick", kSteamIssue},
-    {"g_FrameServices.joystickEvents", kShellServicesIssue},
     {"g_FrameServices.physicsStep", kPhysicsIssue},
     {"g_FrameServices.debugTick", kDebuggerIssue},
     {"g_CameraServices.globalObject", kObjectModelIssue},
     {"g_GRServices.releaseVertexBuffersGPU", kShadersIssue},
-    {"g_InputServices.pollGamepads", kShellServicesIssue},
     {"g_RoomDrawServices.setShader", kShadersIssue},
     {"g_RoomDrawServices.resetShader", kShadersIssue},
     {"g_PhysicsVariableHost.get", kPhysicsIssue},
     {"g_PhysicsVariableHost.set", kPhysicsIssue},
     {"g_WindowPauseRequestHook", kPlatformIssue},
-    {"g_WindowDeviceChangeHook", kShellServicesIssue},
     {"g_VirtualKeyDrawHook", kFrameServicesIssue},
     {"g_SavedGameBufferLookup", kBuffersIssue},
     {"g_TextureGroupSkeletonAtlas", kSkeletonIssue},
