@@ -312,6 +312,9 @@ bool Code_Load() {
                 DebugConsole->Output("InitZSLFunctions\n");
                 Variable_SetBytecodeVersion(data.header.bytecodeVersion);
                 Variable_SetObjectModel((data.header.flags & kHeaderObjectModel) != 0);
+                // The registration's high-score step reads the game's own save area.
+                LoadSave_SetProjectName(data.header.projectName ? data.header.projectName : "");
+                LoadSave_SetRoamingSaveArea((data.header.flags & kHeaderRoamingSave) != 0);
                 Function_RegisterAll();
             }
         } else if (chunk.tag == ChunkTag("CODE")) {

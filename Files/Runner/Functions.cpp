@@ -36,6 +36,7 @@
 #include "Files/Room/Function_Tile.h"
 #include "Files/Room/TilemapFunctions.h"
 #include "Files/Run/GameLoad.h"
+#include "Files/Run/HighScore.h"
 #include "Files/Run/RoomFlow.h"
 #include "Files/Run/SavedGame.h"
 #include "Files/Script/Script_Main.h"
@@ -163,7 +164,7 @@ constexpr BuiltinGroupEntry kPlatform[] = {
 };
 
 constexpr BuiltinGroup kGroups[] = {
-    {"HighScore..", {}},
+    {"HighScore..", {}, nullptr, HighScore_Load},
     {"Game..", kGame},
     {"Math..", kMath},
     {"Graphic..", kGraphic},

@@ -29,6 +29,7 @@ void Runner_ResetAll() {
     IO_Reset();
     Motion_Reset();
     Option_Reset();
+    OS_Reset();
     File_Reset();
     Support_Reset();
     Base_Reset();

@@ -14,6 +14,7 @@ void IO_Reset();
 void Motion_Reset();
 void Object_Reset();
 void Option_Reset();
+void OS_Reset();
 void Particle_Reset();
 void Path_Reset();
 void Room_Reset();

@@ -56,6 +56,7 @@
 #include "Files/Path/Path_Table.h"
 #include "Files/Run/FrameLoop.h"
 #include "Files/Run/GameLoad.h"
+#include "Files/Run/HighScore.h"
 #include "Files/Run/RoomFlow.h"
 #include "Files/Run/SavedGame.h"
 #include "Files/Runner/CommandLine.h"
@@ -240,6 +241,8 @@ bool Runner_PreStart() {
     g_RunHooks.freeTimelines = FreeTimelines;
     g_RunHooks.freeDataStructures = Ds_FreeAll;
     g_RunHooks.freeSprites = Sprite_Free;
+    HighScore_Reset();
+    g_RunHooks.saveHighScores = HighScore_Save;
     Function_AddTable(Camera_Builtins);
     Function_MarkPreStartCount();
     Camera_InstallMappingHook();

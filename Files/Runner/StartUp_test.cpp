@@ -60,6 +60,7 @@
 #include "Files/Run/FrameLoop.h"
 #include "Files/Run/GameFileOptions.h"
 #include "Files/Run/GameLoad.h"
+#include "Files/Run/HighScore.h"
 #include "Files/Run/RoomFlow.h"
 #include "Files/Run/SavedGame.h"
 #include "Files/Runner/BuiltinNamesTesting.h"
@@ -502,6 +503,31 @@ TEST_F(StartedGame, APluggedControllerIsFoundThroughTheWindowAndRead) {
     EXPECT_EQ(Call("gamepad_is_connected", nullptr, {ScriptValue::Real(0)}).real, 0);
 }
 
+// The registration loads the high scores from the save area; shutdown writes them back once
+// an insertion changed them.
+TEST_F(StartedGame, HighScoresComeFromTheSaveAreaAndGoBackAtShutdown) {
+    const fs::path file = m_dir / "save" / "StartUpTest" / "hiscore.dat";
+    fs::create_directories(file.parent_path());
+    // "ab" with 42, then nine entries without a name.
+    std::vector<uint8_t> bytes = {'H', 'I', 'S', 'C', 92, 0, 0, 0, 2, 0, 0, 0, 'a', 'b', 0xF0, 0xF0, 42, 0, 0, 0};
+    bytes.resize(92, 0);
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    Start(GameWith(kOptions));
+    ASSERT_NE(HighScore_GetName(1), nullptr);
+    EXPECT_STREQ(HighScore_GetName(1), "ab");
+    EXPECT_EQ(HighScore_GetValue(1), 42);
+    EXPECT_EQ(HighScore_GetName(2), nullptr);
+
+    HighScore_Add("cd", 50);
+    ASSERT_NE(g_RunHooks.saveHighScores, nullptr);
+    g_RunHooks.saveHighScores();
+    std::ifstream written(file, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(written)), {});
+    EXPECT_EQ(text.substr(0, 4), "HISC");
+    EXPECT_NE(text.find("cd"), std::string::npos);
+    EXPECT_NE(text.find("ab"), std::string::npos);
+}
+
 // ---- hooks and service tables ------------------------------------------------------------------
 
 // Every table's size is pinned, so that a new entry cannot escape the list below.
@@ -539,7 +565,6 @@ struct Hook {
 const std::map<std::string, std::string> kHooksOfLaterIssues = {
     {"g_RunHooks.prepareExtensions", kPlatformIssue},
     {"g_RunHooks.freeNetwork", kNetworkingIssue},
-    {"g_RunHooks.saveHighScores", kShellServicesIssue},
     {"g_RunHooks.freeBuffers", kBuffersIssue},
     {"g_FrameServices.pauseTick", kPlatformIssue},
     {"g_FrameServices.networkPoll", kNetworkingIssue},
