@@ -17,6 +17,7 @@ void Option_Reset();
 void OS_Reset();
 void Particle_Reset();
 void Path_Reset();
+void Physics_Reset();
 void Room_Reset();
 void Run_Reset();
 void Runner_Reset();

@@ -211,6 +211,7 @@ const ExpectedGroup kExpectedGroups[] = {
     {"Interaction..", kInteractionNames, false},
     {"Misc..", kMiscNames, true},
     {"DS..", kDSNames, true},
+    {"Physics..", kPhysicsNames, true},
     {"Shaders..", kShadersNames, true},
     {"Velunor..", kVelunorNames, true},
 };
@@ -219,13 +220,12 @@ const ExpectedGroup kExpectedGroups[] = {
 // that becomes registered must leave this list. Groups that register nothing yet, and so have no
 // names above: "HighScore.." and "Gamepad.." (Gamepads and joysticks on SDL2, dialogs, OS information
 // and URLs, the high-score table), "Action.." (The game and misc built-in groups in their order, the
-// action library), "3D.." (3D: immediate primitives and solid shapes, models and the graphics
-// recorder), "Physics.." (Physics on Box2D 2.4), "Buffers.." (Buffers and the sounds made from
-// them), "Networking.." (Networking: sockets and the runner's packet framing), and in "Velunor.."
-// the maker's platform names (Platform built-ins: the maker's registration group and unsupported
-// names). "Sound.." and "Particle.." are pinned by the ordered name lists of tests/fixtures/builtins/.
-const char* const kShadersIssue =
-    "Game shaders on OpenGL, vertex buffers and the GPU-state built-ins";
+// action library), "Networking.." (Networking: sockets and the runner's packet framing), and in
+// "Velunor.." the maker's platform names (Platform built-ins: the maker's registration group and
+// unsupported names). "Sound..", "Particle..", "Physics..", and the GPU-state and vertex-buffer names
+// that "3D.." and "Buffers.." hold so far, are pinned by the ordered name lists of
+// tests/fixtures/builtins/; the rest of those two groups come with "3D: immediate primitives and solid
+// shapes, models and the graphics recorder" and "Buffers and the sounds made from them".
 const char* const kShellServicesIssue =
     "Gamepads and joysticks on SDL2, dialogs, OS information and URLs, the high-score table, the resource group and asset lookup";
 const char* const kGroupsIssue =
@@ -245,8 +245,6 @@ const char* const kFrameServicesIssue =
     "Frame services: the asynchronous request queue and dispatch, the error dialog and event names, the debug built-ins, the profiler, the debug overlay";
 const char* const kSteamIssue =
     "The Steam layer: library binding and lifecycle, callbacks and Steam events, statistics, achievements and leaderboards, cloud files and the Workshop, overlay and user, on a loader that finds no library here and a test double behind the same interface";
-const char* const kPhysicsIssue =
-    "Physics on Box2D 2.4: the room's world and its stepping, bodies of instances, fixtures, joints, contacts, collision categories and collision events";
 const char* const kObjectModelIssue =
     "The script object model's core: objects, properties and prototypes, value conversions, calls and construction, exceptions, UTF-16 text, number-text conversion, helpers and error objects";
 const char* const kDebuggerIssue =
@@ -280,14 +278,6 @@ const std::map<std::string, std::string> kLaterIssues = {
     {"show_debug_message", kGroupsIssue}, {"show_debug_overlay", kGroupsIssue}, {"debug_event", kGroupsIssue},
     {"gif_add_surface", kGroupsIssue}, {"gif_save", kGroupsIssue}, {"gif_save_buffer", kGroupsIssue},
     {"gif_open", kGroupsIssue},
-    {"shader_set", kShadersIssue}, {"shader_get_name", kShadersIssue}, {"shader_reset", kShadersIssue},
-    {"shader_current", kShadersIssue}, {"shader_get_uniform", kShadersIssue},
-    {"shader_get_sampler_index", kShadersIssue}, {"shader_set_uniform_i", kShadersIssue},
-    {"shader_set_uniform_i_array", kShadersIssue}, {"shader_set_uniform_f", kShadersIssue},
-    {"shader_set_uniform_f_array", kShadersIssue}, {"shader_set_uniform_matrix", kShadersIssue},
-    {"shader_set_uniform_matrix_array", kShadersIssue}, {"shader_is_compiled", kShadersIssue},
-    {"shaders_are_supported", kShadersIssue}, {"texture_set_stage", kShadersIssue},
-    {"texture_get_texel_width", kShadersIssue}, {"texture_get_texel_height", kShadersIssue},
 };
 
 // Groups that register all their names but not yet in the listed order, with the issue that puts
@@ -569,22 +559,12 @@ const std::map<std::string, std::string> kHooksOfLaterIssues = {
     {"g_FrameServices.pauseTick", kPlatformIssue},
     {"g_FrameServices.networkPoll", kNetworkingIssue},
     {"g_FrameServices.steamTick", kSteamIssue},
-    {"g_FrameServices.physicsStep", kPhysicsIssue},
     {"g_FrameServices.debugTick", kDebuggerIssue},
     {"g_CameraServices.globalObject", kObjectModelIssue},
-    {"g_GRServices.releaseVertexBuffersGPU", kShadersIssue},
-    {"g_RoomDrawServices.setShader", kShadersIssue},
-    {"g_RoomDrawServices.resetShader", kShadersIssue},
-    {"g_PhysicsVariableHost.get", kPhysicsIssue},
-    {"g_PhysicsVariableHost.set", kPhysicsIssue},
     {"g_WindowPauseRequestHook", kPlatformIssue},
     {"g_VirtualKeyDrawHook", kFrameServicesIssue},
     {"g_SavedGameBufferLookup", kBuffersIssue},
     {"g_TextureGroupSkeletonAtlas", kSkeletonIssue},
-    {"g_VMHandlers.callBuiltin", kInterpreterIssue},
-    {"g_VMHandlers.callScript", kInterpreterIssue},
-    {"g_VMHandlers.popLocalFast", kInterpreterIssue},
-    {"g_VMHandlers.convIntToValue", kInterpreterIssue},
 };
 
 TEST_F(StartedGame, EveryHookAndServiceIsInstalledExceptThoseOfLaterIssues) {

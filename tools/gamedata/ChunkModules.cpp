@@ -25,6 +25,7 @@ extern const ChunkModule kBackgroundsModule;
 extern const ChunkModule kSoundsModule;
 extern const ChunkModule kWavesModule;
 extern const ChunkModule kAudioGroupsModule;
+extern const ChunkModule kShadersModule;
 
 namespace {
 
@@ -34,7 +35,7 @@ const ChunkModule* const kModules[] = {
     &kTexturePagesModule,  &kPageEntriesModule, &kTextureGroupsModule, &kEmbeddedImagesModule,
     &kSpritesModule,       &kObjectsModule,     &kPathModule,        &kTimeLineModule,
     &kFontsModule,         &kRoomsModule,       &kBackgroundsModule,
-    &kSoundsModule,        &kWavesModule,       &kAudioGroupsModule,
+    &kSoundsModule,        &kWavesModule,       &kAudioGroupsModule, &kShadersModule,
 };
 
 }  // namespace
