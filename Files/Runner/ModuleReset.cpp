@@ -29,6 +29,7 @@ void Runner_ResetAll() {
     Font_Reset();
     Graphics_Reset();
     IO_Reset();
+    Dialog_Reset();
     Motion_Reset();
     Option_Reset();
     OS_Reset();

@@ -7,6 +7,7 @@
 void Base_Reset();
 void Code_Reset();
 void DataStructures_Reset();
+void Dialog_Reset();
 void File_Reset();
 void Font_Reset();
 void Graphics_Reset();

@@ -19,6 +19,7 @@
 
 #include "Files/Background/Background.h"
 #include "Files/Base/ErrorHooks.h"
+#include "Files/Base/ErrorReport.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/RuntimeHooks.h"
@@ -70,6 +71,7 @@
 #include "Files/Sprite/Image.h"
 #include "Files/Sprite/SpriteServices.h"
 #include "Files/Variable/Variable_PhysicsGroup.h"
+#include "host/dialog/Dialogs.h"
 #include "host/input/Gamepads.h"
 #include "host/os/Os.h"
 #include "tests/support/RunnerTest.h"
@@ -516,6 +518,42 @@ TEST_F(StartedGame, HighScoresComeFromTheSaveAreaAndGoBackAtShutdown) {
     EXPECT_EQ(text.substr(0, 4), "HISC");
     EXPECT_NE(text.find("cd"), std::string::npos);
     EXPECT_NE(text.find("ab"), std::string::npos);
+}
+
+// Without a game file the player chooses one in the open dialog; cancelling it ends the run with
+// exit code 1.
+TEST_F(StartedGame, WithoutAGameFileTheOpenDialogChoosesIt) {
+    std::vector<uint8_t> bytes;
+    std::string error;
+    ASSERT_TRUE(GameData_Build(GameWith(kOptions), bytes, error)) << error;
+    const fs::path file = m_dir / "chosen.win";
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    std::vector<std::string> filters;
+    HostDialog_SetTestHook([&](const HostDialogRequest& request, HostDialogAnswer& answer) {
+        filters.push_back(request.filter);
+        answer.ok = true;
+        answer.text = file.string();
+    });
+    CommandLine_Parse({"runner"});
+    m_started = true;
+    Runner_PreStart();
+    ASSERT_TRUE(Runner_StartUp(nullptr));
+    EXPECT_EQ(g_GameData.gameFile, file.string());
+    ASSERT_EQ(filters.size(), 1u);
+    EXPECT_NE(filters[0].find("*.win"), std::string::npos);
+    HostDialog_SetTestHook(nullptr);
+}
+
+TEST_F(StartedGame, CancellingTheOpenDialogEndsWithExitCodeOne) {
+    HostDialog_SetTestHook([](const HostDialogRequest&, HostDialogAnswer& answer) { answer.ok = false; });
+    CommandLine_Parse({"runner"});
+    Runner_PreStart();
+    g_ExitCode = 0;
+    EXPECT_FALSE(Runner_StartUp(nullptr));
+    EXPECT_EQ(g_ExitCode, 1);
+    g_ExitCode = 0;
+    HostDialog_SetTestHook(nullptr);
 }
 
 // ---- hooks and service tables ------------------------------------------------------------------
