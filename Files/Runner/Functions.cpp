@@ -43,6 +43,7 @@
 #include "Files/Run/HighScore.h"
 #include "Files/Run/RoomFlow.h"
 #include "Files/Run/SavedGame.h"
+#include "Files/Runner/ResourceGroup.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Sound/Function_Sound.h"
 #include "Files/Sprite/SpriteFunctions.h"
@@ -89,23 +90,18 @@ constexpr BuiltinGroupEntry kFile[] = {
 };
 
 constexpr BuiltinGroupEntry kResource[] = {
-    {&Sprite_QueryBuiltins},
-    {&Sprite_CreationBuiltins},
-    {&Texture_Builtins},
-    {&Font_Builtins},
-    {&Object_Builtins},
-    {&Object_LegacyDepthGetter, Legacy},
-    {&Object_PropertyBuiltins},
-    {&Object_LegacyDepthSetter, Legacy},
-    {&Object_EditBuiltins},
-    {&Room_Builtins},
-    {&Room_LegacyViewBuiltins, Legacy},
-    {&Room_ViewportBuiltins, Newer},
-    {&Room_EditBuiltins},
-    {&Room_CameraBuiltins, Newer},
-    {&Path_Builtins},
-    {&TimeLine_Builtins},
-    {&Background_Builtins},
+    {&ResourceSprites_Builtins},
+    {&ResourceSpriteSpeeds_Builtins, Newer},
+    {&ResourceBackgrounds_Builtins},
+    {&ResourceTextures_Builtins, Newer},
+    {&ResourceUpToObjects_Builtins},
+    {&ResourceObjectDepths_Builtins, Legacy},
+    {&ResourceUpToRooms_Builtins},
+    {&ResourceRoomView_Builtins, Legacy},
+    {&ResourceRoomViewports_Builtins, Newer},
+    {&ResourceRoomEdits_Builtins},
+    {&ResourceRoomCameras_Builtins, Newer},
+    {&ResourceAssets_Builtins},
 };
 
 constexpr BuiltinGroupEntry kInteraction[] = {
@@ -131,7 +127,6 @@ constexpr BuiltinGroupEntry kParticle[] = {
 
 constexpr BuiltinGroupEntry kMisc[] = {
     {&Event_Builtins},
-    {&Script_Builtins},
     {&CompiledInterface_Builtins},
     {&VariableReflection_Builtins},
     {&Date_Builtins},

@@ -219,17 +219,14 @@ const ExpectedGroup kExpectedGroups[] = {
 };
 
 // Names of the lists above whose built-ins a later issue brings, with that issue's title. A name
-// that becomes registered must leave this list. Groups that register nothing yet, and so have no
-// names above: "HighScore.." and "Gamepad.." (Gamepads and joysticks on SDL2, dialogs, OS information
-// and URLs, the high-score table), "Action.." (The game and misc built-in groups in their order, the
-// action library), "Networking.." (Networking: sockets and the runner's packet framing), and in
+// that becomes registered must leave this list. Groups that register nothing, and so have no names
+// above: "HighScore.." (it loads the high-score table; its built-ins are the interaction group's),
+// "Action.." (The game and misc built-in groups in their order, the action library), "Networking.." (Networking: sockets and the runner's packet framing), and in
 // "Velunor.." the maker's platform names (Platform built-ins: the maker's registration group and
-// unsupported names). "Sound..", "Particle..", "Physics..", and the GPU-state and vertex-buffer names
+// unsupported names). "Sound..", "Particle..", "Physics..", "Gamepad..", and the GPU-state and vertex-buffer names
 // that "3D.." and "Buffers.." hold so far, are pinned by the ordered name lists of
 // tests/fixtures/builtins/; the rest of those two groups come with "3D: immediate primitives and solid
 // shapes, models and the graphics recorder" and "Buffers and the sounds made from them".
-const char* const kShellServicesIssue =
-    "Gamepads and joysticks on SDL2, dialogs, OS information and URLs, the high-score table, the resource group and asset lookup";
 const char* const kGroupsIssue =
     "The game and misc built-in groups in their order, the action library, the interaction built-ins, the animated GIF writer";
 const char* const kPlatformIssue =
@@ -256,13 +253,6 @@ const std::map<std::string, std::string> kLaterIssues = {
     {"http_post_string", kNetworkingIssue}, {"http_get", kNetworkingIssue}, {"http_get_file", kNetworkingIssue},
     {"http_request", kNetworkingIssue}, {"http_get_request_crossorigin", kNetworkingIssue},
     {"http_set_request_crossorigin", kNetworkingIssue},
-    {"sound_name", kShellServicesIssue}, {"sound_exists", kShellServicesIssue},
-    {"sound_get_name", kShellServicesIssue}, {"sound_get_kind", kShellServicesIssue},
-    {"sound_get_preload", kShellServicesIssue}, {"sound_discard", kShellServicesIssue},
-    {"sound_restore", kShellServicesIssue}, {"sound_add", kShellServicesIssue},
-    {"sound_replace", kShellServicesIssue}, {"sound_delete", kShellServicesIssue},
-    {"audio_delete", kShellServicesIssue}, {"asset_get_index", kShellServicesIssue},
-    {"asset_get_type", kShellServicesIssue},
     {"external_define", kPlatformIssue}, {"external_call", kPlatformIssue}, {"external_free", kPlatformIssue},
     {"external_define0", kPlatformIssue}, {"external_call0", kPlatformIssue},
     {"external_define1", kPlatformIssue}, {"external_call1", kPlatformIssue},
@@ -286,7 +276,6 @@ const std::map<std::string, std::string> kLaterIssues = {
 // them in order. A group that comes in order must leave this list.
 const std::map<std::string, std::string> kOrderLaterIssues = {
     {"Game..", kGroupsIssue}, {"Misc..", kGroupsIssue},
-    {"Resource..", kShellServicesIssue},
 };
 
 std::string PlainName(const char* entry, bool* wanted, bool newerModel) {
@@ -554,6 +543,40 @@ TEST_F(StartedGame, CancellingTheOpenDialogEndsWithExitCodeOne) {
     EXPECT_EQ(g_ExitCode, 1);
     g_ExitCode = 0;
     HostDialog_SetTestHook(nullptr);
+}
+
+// Assets are found by name: the kinds in the lookup's order, then the constants, exactly as
+// spelt; the type lookup tries objects first.
+TEST_F(StartedGame, AssetsAreFoundByNameAndConstantsByTheirExactName) {
+    std::string game = GameWith(kOptions);
+    game.replace(game.find(R"({"name": "spr_box")"), 0,
+                 R"({"name": "both", "width": 8, "height": 8, "frames": [{"page_entry": "TPAG#0"}]}, )");
+    const std::string box = R"({"name": "obj_box", "sprite": 0})";
+    game.replace(game.find(box), box.size(), box + R"(, {"name": "both", "sprite": 0})");
+    Start(game);
+    auto index = [this](const char* name) {
+        ScriptValue name_;
+        ScriptValue_SetString(&name_, name);
+        ScriptValue result = Call("asset_get_index", nullptr, {name_});
+        return result;
+    };
+    auto type = [this](const char* name) {
+        ScriptValue name_;
+        ScriptValue_SetString(&name_, name);
+        return Call("asset_get_type", nullptr, {name_}).real;
+    };
+    EXPECT_EQ(index("both").real, 0) << "the sprite (0) comes before the object (1)";
+    EXPECT_EQ(type("both"), 0) << "asset_object";
+    EXPECT_EQ(index("spr_box").real, 1);
+    EXPECT_EQ(type("spr_box"), 1);
+    EXPECT_EQ(index("obj_box").real, 0);
+    EXPECT_EQ(index("rm_test").real, 0);
+    EXPECT_EQ(type("rm_test"), 3);
+    EXPECT_EQ(index("c_red").real, 255);
+    EXPECT_EQ(type("c_red"), -1);
+    EXPECT_EQ(index("C_RED").real, -1);
+    EXPECT_EQ(index("nothing").real, -1);
+    EXPECT_EQ(type("nothing"), -1);
 }
 
 // ---- hooks and service tables ------------------------------------------------------------------
