@@ -221,12 +221,12 @@ const ExpectedGroup kExpectedGroups[] = {
 // Names of the lists above whose built-ins a later issue brings, with that issue's title. A name
 // that becomes registered must leave this list. Groups that register nothing, and so have no names
 // above: "HighScore.." (it loads the high-score table; its built-ins are the interaction group's),
-// "Action.." (The game and misc built-in groups in their order, the action library), "Networking.." (Networking: sockets and the runner's packet framing), and in
+// "Action.." (The game and misc built-in groups in their order, the action library), "Networking.."
+// (Networking: sockets and the runner's packet framing), and in
 // "Velunor.." the maker's platform names (Platform built-ins: the maker's registration group and
-// unsupported names). "Sound..", "Particle..", "Physics..", "Gamepad..", and the GPU-state and vertex-buffer names
-// that "3D.." and "Buffers.." hold so far, are pinned by the ordered name lists of
-// tests/fixtures/builtins/; the rest of those two groups come with "3D: immediate primitives and solid
-// shapes, models and the graphics recorder" and "Buffers and the sounds made from them".
+// unsupported names). "Sound..", "Particle..", "Physics..", "Gamepad..", "Buffers.." and the GPU-state
+// names that "3D.." holds so far are pinned by the ordered name lists of tests/fixtures/builtins/; the
+// rest of "3D.." comes with "3D: immediate primitives and solid shapes, models and the graphics recorder".
 const char* const kGroupsIssue =
     "The game and misc built-in groups in their order, the action library, the interaction built-ins, the animated GIF writer";
 const char* const kPlatformIssue =
@@ -234,8 +234,6 @@ const char* const kPlatformIssue =
 const char* const kNetworkingIssue =
     "Networking: sockets and the runner's packet framing, servers, network built-ins and events, reliable UDP, the runner handshake and WebSocket, HTTP requests on libcurl";
 
-const char* const kBuffersIssue =
-    "Buffers and the sounds made from them: the buffer table and built-ins, asynchronous buffer save and load, buffer sounds and play queues, recording, the capture device and ring buffer";
 const char* const kSkeletonIssue =
     "Vector sprites, skeletal animation on our own runtime, the skeleton built-ins, skeleton drawing and hit tests";
 const char* const kInterpreterIssue =
@@ -616,7 +614,6 @@ struct Hook {
 const std::map<std::string, std::string> kHooksOfLaterIssues = {
     {"g_RunHooks.prepareExtensions", kPlatformIssue},
     {"g_RunHooks.freeNetwork", kNetworkingIssue},
-    {"g_RunHooks.freeBuffers", kBuffersIssue},
     {"g_FrameServices.pauseTick", kPlatformIssue},
     {"g_FrameServices.networkPoll", kNetworkingIssue},
     {"g_FrameServices.steamTick", kSteamIssue},
@@ -624,7 +621,6 @@ const std::map<std::string, std::string> kHooksOfLaterIssues = {
     {"g_CameraServices.globalObject", kObjectModelIssue},
     {"g_WindowPauseRequestHook", kPlatformIssue},
     {"g_VirtualKeyDrawHook", kFrameServicesIssue},
-    {"g_SavedGameBufferLookup", kBuffersIssue},
     {"g_TextureGroupSkeletonAtlas", kSkeletonIssue},
 };
 
