@@ -150,6 +150,16 @@ TEST_F(Pads, AJoystickUnpluggedAndPluggedAgainGetsItsSlotBack) {
     EXPECT_EQ(Delivered(), std::vector<std::string>{"gamepad lost 5"});
 }
 
+// A restarted game hears of every pad that is still connected.
+TEST_F(Pads, ARestartAnnouncesTheConnectedPadsAgain) {
+    Gamepad_Init(true);
+    Attach(true);
+    Attach(false);
+    Delivered();
+    Gamepad_AnnounceConnected();
+    EXPECT_EQ(Delivered(), (std::vector<std::string>{"gamepad discovered 0", "gamepad discovered 4"}));
+}
+
 TEST_F(Pads, WithoutTheJoystickSlotsAJoystickGetsNoPad) {
     Gamepad_Init(false);
     Attach(false);
