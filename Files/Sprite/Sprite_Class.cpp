@@ -55,7 +55,7 @@ void CSprite::ResolveFrameEntries() {
 }
 
 void CSprite::Clear() {
-    // Vector data (not built in) would be freed here; skeleton data is only a flag for now.
+    FreeVectorData();
     hasSkeleton = false;
     FreeOwnedFrameEntries();
     entryOffsets.clear();

@@ -1,7 +1,6 @@
 // The draw workers of CSprite: each picks the frame, culls against the world cull rectangle where
 // it should, and hands a bitmap sprite's frame to the texture-page drawing (its page entry, or the
-// whole texture made at run time). Vector and skeleton sprites have no renderer in this runner yet
-// and draw nothing.
+// whole texture made at run time). Vector sprites go to the vector renderer (VectorDraw.cpp).
 
 #include <algorithm>
 #include <cmath>
@@ -63,11 +62,16 @@ void ReportFailure(const CSprite& sprite, bool drawn) {
 
 void CSprite::Draw(float imageIndex, float x, float y, float xscale, float yscale, float angle, uint32_t colour,
                    float alpha) {
-    if (frameCount <= 0 || kind != kSpriteBitmap) return;
+    if (frameCount <= 0 || kind == kSpriteSkeleton) return;
     const int frame = WrapFrame(static_cast<int>(std::floor(imageIndex)), frameCount);
     if (!g_GRState.mode3D && !WorldTransformSet()) {
         const float r = std::max(std::fabs(radius * xscale), std::fabs(radius * yscale));
         if (!Visible(x, y, r)) return;
+    }
+    if (kind == kSpriteVector) {
+        DrawVector(frame, static_cast<float>(xOrigin), static_cast<float>(yOrigin), x, y, xscale, yscale, angle,
+                   colour, alpha);
+        return;
     }
     const float radians = angle * kDegreesToRadians;
     bool drawn;
@@ -81,9 +85,14 @@ void CSprite::Draw(float imageIndex, float x, float y, float xscale, float yscal
 }
 
 void CSprite::DrawSimple(int frame, float x, float y) {
-    if (frameCount <= 0 || kind != kSpriteBitmap) return;
+    if (frameCount <= 0 || kind == kSpriteSkeleton) return;
     frame = WrapFrame(frame, frameCount);
     if (!WorldTransformSet() && !Visible(x, y, static_cast<float>(radius))) return;
+    if (kind == kSpriteVector) {
+        DrawVector(frame, static_cast<float>(xOrigin), static_cast<float>(yOrigin), x, y, 1.0f, 1.0f, 0.0f,
+                   0xFFFFFFFFu, 1.0f);
+        return;
+    }
     bool drawn;
     if (TexturePageEntry* entry = FrameEntry(*this, frame)) {
         drawn = GR_TPE_DrawSimple(entry, x - xOrigin, y - yOrigin);
@@ -134,9 +143,13 @@ void CSprite::DrawGeneral(int frame, float left, float top, float width, float h
 }
 
 void CSprite::DrawStretched(int frame, float x, float y, float w, float h, uint32_t colour, float alpha) {
-    if (frameCount <= 0 || !(w > 0.0f) || !(h > 0.0f) || width < 1 || height < 1 || kind != kSpriteBitmap) return;
+    if (frameCount <= 0 || !(w > 0.0f) || !(h > 0.0f) || width < 1 || height < 1 || kind == kSpriteSkeleton) return;
     frame = WrapFrame(frame, frameCount);
     const float xscale = w / width, yscale = h / height;
+    if (kind == kSpriteVector) {
+        DrawVector(frame, 0.0f, 0.0f, x, y, xscale, yscale, 0.0f, colour, alpha);
+        return;
+    }
     bool drawn;
     if (TexturePageEntry* entry = FrameEntry(*this, frame)) {
         drawn = GR_TPE_Draw(entry, 0.0f, 0.0f, x, y, xscale, yscale, 0.0f, colour, alpha);
@@ -148,8 +161,12 @@ void CSprite::DrawStretched(int frame, float x, float y, float w, float h, uint3
 
 void CSprite::DrawTiled(int frame, float x, float y, float xscale, float yscale, bool htiled, bool vtiled, float left,
                         float top, float w, float h, uint32_t colour, float alpha) {
-    if (frameCount <= 0 || kind != kSpriteBitmap) return;
+    if (frameCount <= 0 || kind == kSpriteSkeleton) return;
     frame = WrapFrame(frame, frameCount);
+    if (kind == kSpriteVector) {
+        DrawVectorTiled(frame, x, y, xscale, yscale, htiled, vtiled, left, top, w, h, colour, alpha);
+        return;
+    }
     bool drawn;
     if (TexturePageEntry* entry = FrameEntry(*this, frame)) {
         drawn = GR_TPE_DrawTiled(entry, xOrigin, yOrigin, x, y, xscale, yscale, htiled, vtiled, left, top, w, h,

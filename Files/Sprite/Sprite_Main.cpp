@@ -58,8 +58,13 @@ void FillFromRecord(CSprite& sprite, const SpriteChunkRecord& record, const Game
             sprite.ComputeRadius();
             break;
         case kSpriteVector:
-            // The vector data itself is read by the vector sprite code, which is not built in yet.
+            // Damaged vector data leaves the sprite without frames: it draws and hits nothing.
             sprite.fromGameData = true;
+            if (record.vectorDataAt > file.Size() ||
+                !sprite.LoadVectorData(file.Data() + record.vectorDataAt, file.Size() - record.vectorDataAt,
+                                       record.xOrigin, record.yOrigin)) {
+                sprite.frameCount = 0;
+            }
             break;
         case kSpriteSkeleton:
             sprite.frameCount = kSkeletonFrameCount;
