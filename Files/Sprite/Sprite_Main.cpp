@@ -60,6 +60,7 @@ void FillFromRecord(CSprite& sprite, const SpriteChunkRecord& record, const Game
         case kSpriteVector:
             // Damaged vector data leaves the sprite without frames: it draws and hits nothing.
             sprite.fromGameData = true;
+            sprite.name = record.name;  // for the report; the table binds its own copy
             if (record.vectorDataAt > file.Size() ||
                 !sprite.LoadVectorData(file.Data() + record.vectorDataAt, file.Size() - record.vectorDataAt,
                                        record.xOrigin, record.yOrigin)) {
