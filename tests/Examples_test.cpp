@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/e2e/Harness.h"
+#include "host/fs/HostFiles.h"
 #include "tools/gamedata/GameData.h"
 
 namespace {
@@ -25,7 +26,9 @@ std::vector<fs::path> ExampleDescriptions() {
 TEST(Examples, BuildAndPlayWithoutCompiledCode) {
     const std::vector<fs::path> descriptions = ExampleDescriptions();
     ASSERT_FALSE(descriptions.empty()) << "no example in examples/";
-    const fs::path work = fs::path(RUNNER_BUILD_DIR) / "examples-test";
+    // A folder of this run's own: the case and the whole program's run of it may overlap.
+    const fs::path work = HostFs_MakeUniqueFolder((fs::path(RUNNER_BUILD_DIR) / "examples-test-").string());
+    ASSERT_FALSE(work.empty());
     for (const fs::path& description : descriptions) {
         SCOPED_TRACE(description.filename().string());
         std::vector<uint8_t> file;
@@ -44,6 +47,10 @@ TEST(Examples, BuildAndPlayWithoutCompiledCode) {
             e2e::RunGame(fs::path(RUNNER_BUILD_DIR) / "bin" / "runner", options, runDir, description.stem().string());
         for (const std::string& failure : e2e::CheckRun(run, e2e::Expectations{})) ADD_FAILURE() << failure;
         EXPECT_NE(run.output.find("Entering main loop."), std::string::npos) << run.output;
+    }
+    if (!HasFailure()) {
+        std::error_code ignored;
+        fs::remove_all(work, ignored);
     }
 }
 

@@ -349,7 +349,7 @@ bool BackgroundChunk_Parse(ChunkReader& chunk, const GameFileInfo& info, std::ve
         if (at == 0) continue;
         if (!chunk.CheckFileRange(at, 24, "a background record")) return false;
         record.present = true;
-        record.name = chunk.Text(chunk.FileU32(at));
+        record.name = chunk.Name(chunk.FileU32(at), "a background");
         record.transparent = chunk.FileU32(at + 4) != 0;
         record.smooth = chunk.FileU32(at + 8) != 0;
         record.preload = chunk.FileU32(at + 12) != 0;

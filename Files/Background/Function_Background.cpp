@@ -299,7 +299,6 @@ constexpr BuiltinRow kBackgroundBuiltins[] = {
     {"background_get_preload", Getter<Preload>, 1},
     {"background_name", F_BackgroundName, 1},
     {"background_get_name", F_BackgroundName, 1},
-    {"tileset_get_name", F_BackgroundName, 1},
     {"background_replace", F_BackgroundReplace, 4},
     {"background_replace", F_BackgroundReplace, 5},
     {"background_replace_alpha", F_BackgroundReplaceAlpha, 3},
@@ -309,8 +308,14 @@ constexpr BuiltinRow kBackgroundBuiltins[] = {
     {"background_flush", F_BackgroundResidency<Residency::Flush>, 1},
     {"background_prefetch_multi", F_BackgroundResidencyMulti<Residency::Prefetch>, 1},
     {"background_flush_multi", F_BackgroundResidencyMulti<Residency::Flush>, 1},
-    {"tileset_get_texture", F_BackgroundGetTexture, 1},
-    {"tileset_get_uvs", F_BackgroundGetUvs, 1},
 };
 
 const BuiltinTable Background_Builtins = kBackgroundBuiltins;
+
+// The tileset queries share the background code; they are registered among the layer built-ins.
+constexpr BuiltinRow kBackgroundTilesetBuiltins[] = {
+    {"tileset_get_texture", F_BackgroundGetTexture, 1},
+    {"tileset_get_uvs", F_BackgroundGetUvs, 1},
+    {"tileset_get_name", F_BackgroundName, 1},
+};
+const BuiltinTable Background_TilesetBuiltins = kBackgroundTilesetBuiltins;

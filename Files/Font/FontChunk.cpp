@@ -17,7 +17,7 @@ bool ParseRecord(ChunkReader& chunk, int version, uint32_t at, FontChunkRecord& 
     const uint32_t countAt = FontRecord_GlyphCountAt(version);
     if (!chunk.CheckFileRange(at, countAt + 4, "font record")) return false;
     r.fileOffset = at;
-    r.assetName = chunk.Text(chunk.FileU32(at));
+    r.assetName = chunk.Name(chunk.FileU32(at), "a font");
     r.typeface = chunk.Text(chunk.FileU32(at + 4));
     r.size = FontRecord_DecodeSize(chunk.FileI32(at + 8), version);
     r.bold = chunk.FileU32(at + 12) != 0;

@@ -115,8 +115,10 @@ void Draw_InitState() { Draw_SetCirclePrecision(24); }
 void Draw_RestoreDefaultColour() { g_DrawState.colour = g_DrawState.defaultColour; }
 
 void Draw_SetDefaultColour(uint32_t colour) {
-    g_DrawState.colour = colour;
-    g_DrawState.defaultColour = colour;
+    // The top byte of the draw colour word is always the draw alpha.
+    const uint32_t word = Colour_WithAlpha(colour, static_cast<uint32_t>(g_DrawState.alpha));
+    g_DrawState.colour = word;
+    g_DrawState.defaultColour = word;
 }
 
 void Draw_ResetColour() {

@@ -2,6 +2,7 @@
 
 #include "Files/Background/Function_Background.h"
 #include "Files/Font/Function_Font.h"
+#include "Files/Graphics/DrawState.h"
 #include "Files/Graphics/Function_Colour.h"
 #include "Files/Graphics/Function_Display.h"
 #include "Files/Graphics/Function_DrawSprite.h"
@@ -12,6 +13,7 @@
 #include "Files/Graphics/Function_Surface.h"
 #include "Files/Graphics/Function_Window.h"
 #include "Files/Graphics/ScreenSave.h"
+#include "Files/Graphics/Shapes.h"
 #include "Files/Graphics/Surface.h"
 #include "Files/Sprite/SpriteFunctions.h"
 #include "Files/Sprite/Sprite_Class.h"
@@ -355,4 +357,5 @@ void F_GraphicsNotAvailable(ScriptValue&, CInstance*, CInstance*, int, ScriptVal
 void GraphicsDraw_InstallServices() {
     Sprite_InstallDrawServices();
     Surface_InstallServices();
+    g_DrawServices.drawPath = Draw_Path;
 }

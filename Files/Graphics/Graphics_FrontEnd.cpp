@@ -131,6 +131,11 @@ void GR_Shutdown() {
     GR_D3D_Shutdown();
 }
 
+void GR_FreeResources() {
+    if (g_GRServices.freeAllSurfaces) g_GRServices.freeAllSurfaces();
+    GR_Texture_Shutdown();
+}
+
 void GR_ApplyWindowSize() { GR_D3D_ApplyWindowSize(); }
 
 void GR_ResetDisplay() {

@@ -51,6 +51,9 @@ bool GR_D3D_Init(void* window, int width, int height, uint32_t flags);
 bool Start_Frame();
 bool End_Frame(bool present);
 void GR_Shutdown();
+// The graphics step of shutdown before the device goes: every surface, then every texture the
+// texture table still holds.
+void GR_FreeResources();
 void GR_ApplyWindowSize();
 void GR_ResetDisplay();
 void GR_WaitMicroseconds(int64_t microseconds);

@@ -9,6 +9,8 @@
 #include "Files/Graphics/Graphics_FrontEnd.h"
 #include "Files/Graphics/Projection.h"
 #include "Files/Graphics_API/WinMetro/VertexBuilderM.h"
+#include "Files/Path/Path_Class.h"
+#include "Files/Path/Path_Main.h"
 
 namespace {
 
@@ -262,4 +264,30 @@ void Draw_Healthbar(float x1, float y1, float x2, float y2, float amount, uint32
                                            : Colour_Merge(minColour, midColour, amount / 50.0f);
     Draw_RectangleColour(x1, y1, x2, y2, colour, colour, colour, colour, false);
     if (showBorder) Draw_RectangleColour(x1, y1, x2, y2, 0, 0, 0, 0, true);
+}
+
+bool Draw_Path(int index, float x, float y, bool absolute) {
+    const CPath* path = Path_Data(index);
+    if (!path) return false;
+    // A relative path is moved so that its start lands on (x, y).
+    float dx = 0, dy = 0;
+    if (!absolute) {
+        float startX = 0, startY = 0, speed = 0;
+        path->GetPosition(0.0f, &startX, &startY, &speed);
+        dx = x - startX;
+        dy = y - startY;
+    }
+    const int segments = static_cast<int>(std::nearbyint(path->GetLength() * 0.25f));
+    if (segments <= 0) return true;
+    const int count = path->GetClosed() ? segments + 1 : segments;
+    VertexPC* v = AllocPC(PrimitiveType_LineStrip, count);
+    const uint32_t colour = DrawColour();
+    const float step = 1.0f / static_cast<float>(count);
+    float fraction = 0;
+    for (int k = 0; k < count; ++k, fraction += step) {
+        float px = 0, py = 0, speed = 0;
+        path->GetPosition(fraction, &px, &py, &speed);
+        v[k] = PC(px + dx, py + dy, colour);
+    }
+    return true;
 }

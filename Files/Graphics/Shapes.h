@@ -10,6 +10,9 @@
 
 #include <cstdint>
 
+// One line strip along a path in the draw colour: where it lies (absolute), else moved so that its
+// start is at (x, y); about one vertex per 4 pixels of length. False when no such path exists.
+bool Draw_Path(int path, float x, float y, bool absolute);
 void Draw_Point(float x, float y);
 void Draw_PointColour(float x, float y, uint32_t colour);
 void Draw_Line(float x1, float y1, float x2, float y2);

@@ -243,6 +243,11 @@ void Texture_InitChunkLoaders() {
     GameFile_SetReceiver(ChunkTag("EMBI"), ReceiveEmbeddedImages);
 }
 
+void TexturePages_Free() {
+    for (int id : State().pageTextures) GR_Texture_Free(id);
+    TexturePages_Reset();
+}
+
 void TexturePages_Reset() {
     PageState& s = State();
     int generation = s.generation;

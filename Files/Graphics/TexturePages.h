@@ -91,3 +91,5 @@ void Texture_InitChunkLoaders();
 // Forgets the pages, entries, groups and embedded images of the last file (their textures are the
 // texture table's to free).
 void TexturePages_Reset();
+// Shutdown: frees the page textures, then forgets the pages as TexturePages_Reset does.
+void TexturePages_Free();

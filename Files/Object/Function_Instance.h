@@ -38,8 +38,8 @@ bool ZSL_instance_exists(CInstance* self, CInstance* other, int32_t target);
 // The id of the n-th entry of the current room's active list, -4 when out of range.
 int32_t Instance_IdAt(int32_t n);
 
-// instance_find … instance_furthest; instance_create (legacy model only); instance_create_depth …
-// instance_id_get.
+// instance_find … instance_place_list; instance_create (legacy model only); instance_create_depth …
+// instance_id_get; the position and place queries in their places.
 extern const BuiltinTable Instance_Builtins;
 extern const BuiltinTable Instance_LegacyCreateBuiltins;
 extern const BuiltinTable Instance_LifecycleBuiltins;

@@ -146,7 +146,15 @@ constexpr BuiltinRow kObjectBuiltins[] = {
     {"object_name", F_ObjectName, 1},
     {"object_get_name", F_ObjectName, 1},
     {"object_get_sprite", F_GetField<&CObject::spriteIndex>, 1},
+};
+const BuiltinTable Object_Builtins = kObjectBuiltins;
+
+constexpr BuiltinRow kObjectLegacyDepthGetter[] = {
     {"object_get_depth", F_GetField<&CObject::depth>, 1},
+};
+const BuiltinTable Object_LegacyDepthGetter = kObjectLegacyDepthGetter;
+
+constexpr BuiltinRow kObjectPropertyBuiltins[] = {
     {"object_get_mask", F_GetField<&CObject::maskIndex>, 1},
     {"object_get_parent", F_GetField<&CObject::parentIndex>, 1},
     {"object_get_solid", F_GetFlag<OBJECT_SOLID>, 1},
@@ -155,7 +163,15 @@ constexpr BuiltinRow kObjectBuiltins[] = {
     {"object_get_physics", F_ObjectGetPhysics, 1},
     {"object_is_ancestor", F_ObjectIsAncestor, 2},
     {"object_set_sprite", F_SetField<&CObject::spriteIndex>, 2},
+};
+const BuiltinTable Object_PropertyBuiltins = kObjectPropertyBuiltins;
+
+constexpr BuiltinRow kObjectLegacyDepthSetter[] = {
     {"object_set_depth", F_SetField<&CObject::depth>, 2},
+};
+const BuiltinTable Object_LegacyDepthSetter = kObjectLegacyDepthSetter;
+
+constexpr BuiltinRow kObjectEditBuiltins[] = {
     {"object_set_mask", F_SetField<&CObject::maskIndex>, 2},
     {"object_set_solid", F_SetFlag<OBJECT_SOLID>, 2},
     {"object_set_visible", F_SetFlag<OBJECT_VISIBLE>, 2},
@@ -165,4 +181,4 @@ constexpr BuiltinRow kObjectBuiltins[] = {
     {"object_event_clear", F_ObjectEventClear, 3},
     {"object_event_add", F_ObjectEventAdd, 4},
 };
-const BuiltinTable Object_Builtins = kObjectBuiltins;
+const BuiltinTable Object_EditBuiltins = kObjectEditBuiltins;

@@ -15,7 +15,10 @@ class ObjectBuiltins : public ObjectWorld {
 protected:
     void SetUp() override {
         ObjectWorld::SetUp();
-        Function_AddTable(Object_Builtins);
+        for (BuiltinTable table : {Object_Builtins, Object_LegacyDepthGetter, Object_PropertyBuiltins,
+                                   Object_LegacyDepthSetter, Object_EditBuiltins}) {
+            Function_AddTable(table);
+        }
         Function_AddTable(Event_Builtins);
         Function_AddTable(Alarm_Builtins);
     }

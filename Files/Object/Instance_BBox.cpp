@@ -6,6 +6,7 @@
 
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Main.h"
+#include "Files/Support/Support_Math.h"
 
 bool g_CollisionTreeEnabled = false;
 bool g_CollisionRoundPositions = false;
@@ -16,11 +17,11 @@ namespace {
 constexpr float kPi = 3.1415927f;
 
 // Nearest integer, ties to even (the default rounding mode).
-int32_t Nearest(float value) { return static_cast<int32_t>(std::nearbyint(value)); }
+int32_t Nearest(float value) { return Math_CoordinateRound(value); }
 
 // Coordinate rounding of boxes and of the sprite-against-sprite test.
 int32_t R(float value) {
-    if (g_CollisionTreeEnabled && !g_CollisionRoundPositions) return static_cast<int32_t>(value);
+    if (g_CollisionTreeEnabled && !g_CollisionRoundPositions) return Math_CoordinateTrunc(value);
     return Nearest(value);
 }
 
@@ -75,8 +76,8 @@ void Instance_ComputeBoundingBox(CInstance* instance, bool updateTree) {
     const CSprite* sprite = Instance_MaskSprite(instance);
     instance->instanceFlags &= ~INSTANCE_BBOX_DIRTY;
     if (!sprite) {
-        instance->bboxLeft = instance->bboxRight = static_cast<int32_t>(instance->x);
-        instance->bboxTop = instance->bboxBottom = static_cast<int32_t>(instance->y);
+        instance->bboxLeft = instance->bboxRight = Math_CoordinateTrunc(instance->x);
+        instance->bboxTop = instance->bboxBottom = Math_CoordinateTrunc(instance->y);
         instance->instanceFlags &= ~INSTANCE_PRECISE;
         return;
     }

@@ -4,6 +4,9 @@
 
 #include "Files/Object/InstanceFixture.h"
 #include "Files/Sprite/SpriteTesting.h"
+#include "Files/Support/Support_Math.h"
+
+#include <limits>
 
 using namespace sprite_test;
 
@@ -68,6 +71,31 @@ TEST_F(InstanceBBoxTest, BoxRoundsOrTruncatesThePosition) {
         EXPECT_EQ(instance->bboxBottom, c.right);
         EXPECT_FALSE(instance->instanceFlags & INSTANCE_BBOX_DIRTY);
         EXPECT_TRUE(instance->instanceFlags & INSTANCE_PRECISE);
+    }
+}
+
+// An instance far away (or at NaN, from a damaged save) gets a box at the coordinate limit (or
+// at 0), not the result of an overflowing conversion.
+TEST_F(InstanceBBoxTest, FarAwayAndNaNPositionsSaturate) {
+    const int square = AddSprite(16, 16, std::vector<uint32_t>(256, O));
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        float x;
+        bool tree, withSprite;
+        int left;
+    };
+    const Case cases[] = {
+        {3.9e21f, false, true, kMathCoordinateLimit},  {-3.9e21f, false, true, -kMathCoordinateLimit},
+        {3.9e21f, true, true, kMathCoordinateLimit},   {nan, false, true, 0},
+        {nan, true, false, 0},                         {-3.9e21f, true, false, -kMathCoordinateLimit},
+    };
+    for (const Case& c : cases) {
+        g_CollisionTreeEnabled = c.tree;
+        CInstance* instance = Place(c.withSprite ? square : -1, c.x, c.x);
+        Instance_ComputeBoundingBox(instance, false);
+        EXPECT_EQ(instance->bboxLeft, c.left) << c.x << " tree " << c.tree << " sprite " << c.withSprite;
+        EXPECT_EQ(instance->bboxTop, c.left) << c.x;
+        EXPECT_LE(instance->bboxLeft - 1, instance->bboxRight) << c.x;
     }
 }
 

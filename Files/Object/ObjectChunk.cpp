@@ -39,7 +39,7 @@ bool ReadEvents(ChunkReader& chunk, uint32_t at, ObjectChunkRecord& record) {
 bool ReadRecord(ChunkReader& chunk, uint32_t at, int formatVersion, ObjectChunkRecord& record) {
     if (!chunk.CheckFileRange(at, 32, "object record")) return false;
     record.present = true;
-    record.name = chunk.Text(chunk.FileU32(at));
+    record.name = chunk.Name(chunk.FileU32(at), "an object");
     uint32_t sprite = chunk.FileU32(at + 4);
     if ((sprite & 0x70000000u) == 0) {
         record.marker = sprite & 0x80000000u;

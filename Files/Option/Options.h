@@ -8,6 +8,10 @@
 struct OptionsChunk;
 class IniFile;
 
+// The option bits a game has without an options chunk: show the cursor (4), Alt+Enter switches full
+// screen (9) and the kept bits 10 to 14, 16 and 18.
+constexpr uint32_t kDefaultOptionBits = 1u << 4 | 1u << 9 | 0x1Fu << 10 | 1u << 16 | 1u << 18;
+
 struct GameOptions {
     bool startFullScreen = false;
     bool interpolate = false;
@@ -23,7 +27,7 @@ struct GameOptions {
     bool collisionTreeCompat = false;
     bool openFileAccess = false;
     uint32_t windowColour = 0xFFFFFFFF;  // the stored RGB with alpha 0xFF
-    uint32_t bits = 0;                   // every option bit as read, for the settings only kept
+    uint32_t bits = kDefaultOptionBits;  // every option bit as read, for the settings only kept
     int32_t value16 = 100;
     int32_t value36 = 0;
     int32_t value40 = 0;

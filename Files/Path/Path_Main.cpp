@@ -52,7 +52,7 @@ bool Path_ParseChunk(ChunkReader& chunk, std::vector<PathChunkEntry>& out) {
         if (!chunk.CheckFileRange(offset, kRecordHeaderSize, "a path record")) return false;
         PathChunkEntry& entry = out[i];
         entry.present = true;
-        entry.name = chunk.Text(chunk.FileU32(offset));
+        entry.name = chunk.Name(chunk.FileU32(offset), "a path");
         entry.kind = chunk.FileI32(offset + 4);
         entry.closed = chunk.FileI32(offset + 8);
         entry.precision = chunk.FileI32(offset + 12);

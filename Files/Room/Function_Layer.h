@@ -4,7 +4,8 @@
 // built-ins, in this order:
 //   Layer_Builtins, LayerInstance_Builtins, Layer_PropertyBuiltins, LayerBackground_Builtins,
 //   LayerSprite_Builtins, LayerInstance_ActivationBuiltins, then the tilemap built-ins
-//   (Tilemap_Builtins), then LayerTile_Builtins and LayerInstance_QueryBuiltins.
+//   (Tilemap_Builtins, the tileset queries Background_TilesetBuiltins, Tilemap_CellBuiltins), then
+//   LayerTile_Builtins and LayerInstance_QueryBuiltins.
 
 #include "Files/Code/Code_Function.h"
 

@@ -127,7 +127,7 @@ bool ReadLayer(ChunkReader& chunk, uint32_t at, RoomLayerRecord& layer) {
 bool ReadRecord(ChunkReader& chunk, uint32_t at, int formatVersion, RoomChunkRecord& record) {
     if (!chunk.CheckFileRange(at, kRoomRecordSize, "room record")) return false;
     record.present = true;
-    record.name = chunk.Text(chunk.FileU32(at));
+    record.name = chunk.Name(chunk.FileU32(at), "a room");
     record.caption = chunk.Text(chunk.FileU32(at + 4));
     record.width = chunk.FileI32(at + 8);
     record.height = chunk.FileI32(at + 12);

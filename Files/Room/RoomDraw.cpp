@@ -11,6 +11,7 @@
 #include "Files/Background/Background.h"
 #include "Files/Base/ErrorReport.h"
 #include "Files/Code/ScriptValue.h"
+#include "Files/Graphics/Camera.h"
 #include "Files/Graphics/CameraManager.h"
 #include "Files/Graphics/GPUState.h"
 #include "Files/Graphics/Graphics_FrontEnd.h"
@@ -18,14 +19,18 @@
 #include "Files/Graphics/Surface.h"
 #include "Files/Graphics/Win32/Window.h"
 #include "Files/Graphics/Win32/WindowMapping.h"
+#include "Files/Support/Support_Math.h"
 #include "Files/Graphics_API/WinMetro/Graphics_DisplayM.h"
 #include "Files/Graphics_API/WinMetro/Graphics_FunctionsM.h"
 #include "Files/Graphics_API/WinMetro/StateManagerM.h"
 #include "Files/Graphics_API/WinMetro/TransformsM.h"
 #include "Files/Graphics_API/WinMetro/VertexBuilderM.h"
 #include "Files/IO/IO_Input.h"
+#include "Files/IO/IO_Services.h"
+#include "Files/IO/IO_VirtualKeys.h"
 #include "Files/Object/EventDispatch.h"
 #include "Files/Object/Instance.h"
+#include "Files/Object/InstanceIterator.h"
 #include "Files/Object/Instance_BBox.h"
 #include "Files/Object/Object.h"
 #include "Files/Room/Room.h"
@@ -241,8 +246,9 @@ void DrawView(CRoom* room, int index) {
     if (toSurface) {
         GR_SetViewport(0, 0, Surface_GetWidth(view.surfaceId), Surface_GetHeight(view.surfaceId));
     } else {
-        GR_SetViewport(static_cast<int>(view.portX * portScaleX), static_cast<int>(view.portY * portScaleY),
-                       static_cast<int>(view.portWidth * portScaleX), static_cast<int>(view.portHeight * portScaleY));
+        GR_SetViewport(Math_CoordinateTrunc(view.portX * portScaleX), Math_CoordinateTrunc(view.portY * portScaleY),
+                       Math_CoordinateTrunc(view.portWidth * portScaleX),
+                       Math_CoordinateTrunc(view.portHeight * portScaleY));
     }
     if (newer) {
         g_CameraManager.SetActiveCamera(view.cameraId);
@@ -763,6 +769,96 @@ void RoomDraw_InstallServices() {
     g_SurfaceRoomServices.setupCameraView = Camera_SetView;
     g_SurfaceRoomServices.setupDefaultCameraView = DefaultCamera_SetView;
     g_SurfaceRoomServices.restoreGUIProjection = GUI_SetupView;
+}
+
+namespace {
+
+// What the window mapping, the motion built-ins and the cameras read of the current room.
+bool MappingRoom(RoomMappingInfo* out) {
+    CRoom* room = Room_Current();
+    if (!room) return false;
+    out->width = room->width;
+    out->height = room->height;
+    for (int i = 0; i < kRoomViewCount && i < 8; ++i) {
+        out->viewVisible[i] = room->views[i].visible;
+        out->viewSurface[i] = room->views[i].surfaceId;
+    }
+    return true;
+}
+
+// The size set for the GUI layer; -1 where unset, which the virtual keys take as the window's.
+void GuiSize(int* width, int* height) {
+    *width = g_RoomDraw.guiWidth;
+    *height = g_RoomDraw.guiHeight;
+}
+
+// The transform from window positions to GUI positions: the inverse of the GUI layer's.
+void WindowToGui(float matrix[16]) {
+    float forward[16], xscale, yscale, xoffset, yoffset;
+    GUI_ComputeTransform(forward, matrix, &xscale, &yscale, &xoffset, &yoffset);
+}
+
+// A camera follows an instance (an id of 100000 and more) or the first live instance of an object,
+// with its box brought up to date.
+bool FollowTargetPosition(int target, float* x, float* y) {
+    CInstance* found = nullptr;
+    if (target >= 100000) {
+        found = Instance_FindById(target);
+        if (found && !found->IsLive()) found = nullptr;
+    } else {
+        InstanceIterator it;
+        for (it.Init(target, nullptr, nullptr); CInstance* candidate = it.Current(); it.Next()) {
+            if (candidate->IsLive()) {
+                found = candidate;
+                break;
+            }
+        }
+    }
+    if (!found) return false;
+    if (found->instanceFlags & INSTANCE_BBOX_DIRTY) Instance_ComputeBoundingBox(found, true);
+    *x = found->x;
+    *y = found->y;
+    return true;
+}
+
+// Camera scripts run as a plain instance of no object.
+CInstance* CreateCameraScriptInstance() {
+    auto* instance = new CInstance(0, 0, -1, -1, false);
+    instance->objectIndex = -1;
+    instance->object = nullptr;
+    return instance;
+}
+void DestroyCameraScriptInstance(CInstance* instance) { delete instance; }
+
+void RunCameraScript(int script, CInstance* self, CInstance* other) {
+    ScriptValue result;
+    Script_Run(script, self, other, 0, &result, nullptr);
+    ScriptValue_Free(&result);
+}
+
+// The cursor sprite is drawn where the window's mouse is.
+void CursorPosition(int32_t* x, int32_t* y) {
+    *x = Window_GetMouseX();
+    *y = Window_GetMouseY();
+}
+
+int CurrentEventObject() { return g_CurrentEvent.object; }
+void SetCurrentEventObject(int objectIndex) { g_CurrentEvent.object = objectIndex; }
+
+}  // namespace
+
+void RoomDraw_InstallRoomQueries() {
+    g_MappingRoomHook = MappingRoom;
+    g_VirtualKeyGuiSizeHook = GuiSize;
+    g_InputServices.windowToGui = WindowToGui;
+    g_RoomDrawServices.cursorPosition = CursorPosition;
+    CameraServices& cameras = g_CameraServices;
+    cameras.followTargetPosition = FollowTargetPosition;
+    cameras.createScriptInstance = CreateCameraScriptInstance;
+    cameras.destroyScriptInstance = DestroyCameraScriptInstance;
+    cameras.runScript = RunCameraScript;
+    cameras.getEventObject = CurrentEventObject;
+    cameras.setEventObject = SetCurrentEventObject;
 }
 
 void RoomDraw_Reset() {

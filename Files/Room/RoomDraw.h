@@ -56,6 +56,10 @@ extern RoomDrawServices g_RoomDrawServices;
 
 // Installs the room's camera set-up and GUI projection in the surface stack.
 void RoomDraw_InstallServices();
+// Installs what other areas ask of the current room: its size and views for the window mapping, the
+// motion built-ins and the cameras; the GUI layer's size and transform for the virtual keys and the
+// input layer; the instance a camera follows, and the instance and event state its scripts run with.
+void RoomDraw_InstallRoomQueries();
 // Back to the start-up state (game restart, Room_Init, tests).
 void RoomDraw_Reset();
 

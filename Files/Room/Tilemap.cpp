@@ -11,6 +11,7 @@
 #include "Files/Graphics/TextureTable.h"
 #include "Files/Graphics_API/WinMetro/TexturesM.h"
 #include "Files/Room/Room_Layers.h"
+#include "Files/Support/Support_Math.h"
 
 void Tilemap_Resize(CLayerTilemapElement* tilemap, int32_t width, int32_t height) {
     if (!tilemap || (width == tilemap->width && height == tilemap->height)) return;
@@ -76,8 +77,8 @@ bool Tilemap_CellAtPixel(const CLayerTilemapElement& tilemap, const CBackground&
         return false;
     }
     const float reciprocalX = 1.0f / tileset.tileWidth, reciprocalY = 1.0f / tileset.tileHeight;
-    const auto column = static_cast<int32_t>(std::floor(static_cast<double>(px) * reciprocalX));
-    const auto row = static_cast<int32_t>(std::floor(static_cast<double>(py) * reciprocalY));
+    const int32_t column = Math_CoordinateFloor(static_cast<double>(px) * reciprocalX);
+    const int32_t row = Math_CoordinateFloor(static_cast<double>(py) * reciprocalY);
     *cellX = std::clamp(column, 0, std::max(tilemap.width - 1, 0));
     *cellY = std::clamp(row, 0, std::max(tilemap.height - 1, 0));
     return true;

@@ -385,47 +385,53 @@ void F_TileGetIndex(ScriptValue& result, CInstance*, CInstance*, int argc, Scrip
 
 }  // namespace
 
+// The tilemap stretch of the layer built-ins, in two parts around the tileset queries
+// (Background_TilesetBuiltins).
 constexpr BuiltinRow kTilemapBuiltins[] = {
+    {"layer_tilemap_get_id", F_LayerTilemapGetId, 1},
+    {"layer_tilemap_exists", F_LayerTilemapExists, 2},
     {"layer_tilemap_create", F_LayerTilemapCreate, 6},
     {"layer_tilemap_destroy", F_LayerTilemapDestroy, 1},
-    {"layer_tilemap_exists", F_LayerTilemapExists, 2},
-    {"layer_tilemap_get_id", F_LayerTilemapGetId, 1},
-    {"tilemap_get", F_TilemapGet, 3},
-    {"tilemap_set", F_TilemapSet, 4},
-    {"tilemap_get_at_pixel", F_TilemapPixelQuery<PixelQuery::Word>, 3},
-    {"tilemap_set_at_pixel", F_TilemapSetAtPixel, 4},
-    {"tilemap_get_cell_x_at_pixel", F_TilemapPixelQuery<PixelQuery::Column>, 3},
-    {"tilemap_get_cell_y_at_pixel", F_TilemapPixelQuery<PixelQuery::Row>, 3},
-    {"tilemap_clear", F_TilemapClear, 2},
     {"tilemap_tileset", F_TilemapTileset, 2},
     {"tilemap_x", F_TilemapX, 2},
     {"tilemap_y", F_TilemapY, 2},
+    {"tilemap_set", F_TilemapSet, 4},
+    {"tilemap_set_at_pixel", F_TilemapSetAtPixel, 4},
+};
+const BuiltinTable Tilemap_Builtins = kTilemapBuiltins;
+
+constexpr BuiltinRow kTilemapCellBuiltins[] = {
     {"tilemap_get_tileset", Getter<Tileset, kGetTileset>, 1},
-    {"tilemap_get_width", Getter<Width, kGetWidth>, 1},
-    {"tilemap_get_height", Getter<Height, kGetHeight>, 1},
-    {"tilemap_get_x", Getter<X, kGetX>, 1},
-    {"tilemap_get_y", Getter<Y, kGetY>, 1},
     {"tilemap_get_tile_width", F_TilemapGetTileSize<true>, 1},
     {"tilemap_get_tile_height", F_TilemapGetTileSize<false>, 1},
-    {"tilemap_get_frame", F_TilemapGetFrame, 1},
+    {"tilemap_get_width", Getter<Width, kGetWidth>, 1},
+    {"tilemap_get_height", Getter<Height, kGetHeight>, 1},
     // Registered with one argument; the built-in itself wants two.
     {"tilemap_set_width", F_TilemapSetWidth, 1},
     {"tilemap_set_height", F_TilemapSetHeight, 1},
-    {"tilemap_set_mask", F_TilemapSetMask, 2},
-    {"tilemap_get_mask", Getter<Mask, kGetMask>, 1},
-    {"tilemap_set_global_mask", F_TilemapSetGlobalMask, 1},
-    {"tilemap_get_global_mask", F_TilemapGetGlobalMask, 0},
+    {"tilemap_get_x", Getter<X, kGetX>, 1},
+    {"tilemap_get_y", Getter<Y, kGetY>, 1},
+    {"tilemap_get", F_TilemapGet, 3},
+    {"tilemap_get_at_pixel", F_TilemapPixelQuery<PixelQuery::Word>, 3},
+    {"tilemap_get_cell_x_at_pixel", F_TilemapPixelQuery<PixelQuery::Column>, 3},
+    {"tilemap_get_cell_y_at_pixel", F_TilemapPixelQuery<PixelQuery::Row>, 3},
+    {"tilemap_clear", F_TilemapClear, 2},
     {"draw_tilemap", F_DrawTilemap, 3},
     {"draw_tile", F_DrawTile, 5},
+    {"tilemap_set_global_mask", F_TilemapSetGlobalMask, 1},
+    {"tilemap_get_global_mask", F_TilemapGetGlobalMask, 0},
+    {"tilemap_set_mask", F_TilemapSetMask, 2},
+    {"tilemap_get_mask", Getter<Mask, kGetMask>, 1},
+    {"tilemap_get_frame", F_TilemapGetFrame, 1},
     {"tile_set_empty", F_TileSetEmpty, 1},
     {"tile_set_index", F_TileSetIndex, 2},
-    {"tile_set_mirror", F_TileSetFlag<kTileMirror, kSetMirrorText>, 2},
     {"tile_set_flip", F_TileSetFlag<kTileFlip, kSetFlipText>, 2},
+    {"tile_set_mirror", F_TileSetFlag<kTileMirror, kSetMirrorText>, 2},
     {"tile_set_rotate", F_TileSetFlag<kTileRotate, kSetRotateText>, 2},
     {"tile_get_empty", F_TileGetEmpty, 1},
     {"tile_get_index", F_TileGetIndex, 1},
-    {"tile_get_mirror", F_TileGetFlag<kTileMirror, kGetMirrorText>, 1},
     {"tile_get_flip", F_TileGetFlag<kTileFlip, kGetFlipText>, 1},
+    {"tile_get_mirror", F_TileGetFlag<kTileMirror, kGetMirrorText>, 1},
     {"tile_get_rotate", F_TileGetFlag<kTileRotate, kGetRotateText>, 1},
 };
-const BuiltinTable Tilemap_Builtins = kTilemapBuiltins;
+const BuiltinTable Tilemap_CellBuiltins = kTilemapCellBuiltins;

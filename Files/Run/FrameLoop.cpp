@@ -16,6 +16,7 @@
 #include "Files/IO/IO_VirtualKeys.h"
 #include "Files/Object/EventDispatch.h"
 #include "Files/Object/Object.h"
+#include "Files/Option/Options.h"
 #include "Files/Run/GameLoad.h"
 #include "Files/Run/InstancePhases.h"
 #include "Files/Run/RoomFlow.h"
@@ -124,6 +125,8 @@ FramePacingDecision FrameLoop_DecidePacing(const FramePacingInput& in) {
 }
 
 void FrameServices_Reset() { g_FrameServices = FrameServices{}; }
+
+bool Run_FreezeWhileInactive() { return g_Options.freezeWhenInactive && !g_Window.focus; }
 
 void Run_EnterMainLoop() {
     int64_t now = Timing_Time();

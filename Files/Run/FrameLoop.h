@@ -87,6 +87,8 @@ struct FrameServices {
 };
 extern FrameServices g_FrameServices;
 void FrameServices_Reset();
+// The game stands still while its window is not active, when the options ask for it.
+bool Run_FreezeWhileInactive();
 
 // The main loop's frame: returns the target rate of the next frame (60 when the loop is to stop).
 int32_t Run_Frame();

@@ -49,7 +49,7 @@ bool Scripts_Parse(ChunkReader& chunk, std::vector<ScriptEntry>& out) {
         ScriptEntry entry;
         if (offset != 0) {
             entry.present = true;
-            entry.name = chunk.Text(chunk.FileU32(offset));
+            entry.name = chunk.Name(chunk.FileU32(offset), "a script");
             entry.codeIndex = chunk.FileI32(offset + 4);
         }
         out.push_back(entry);
@@ -84,7 +84,7 @@ bool Code_Parse(ChunkReader& chunk, int version, std::vector<CodeEntry>& out) {
             entry.present = true;
             entry.entryOffset = offset;
             if (!chunk.CheckFileRange(offset, current ? 20 : 8, "a code entry")) return false;
-            entry.name = chunk.Text(chunk.FileU32(offset));
+            entry.name = chunk.Name(chunk.FileU32(offset), "a code entry");
             entry.length = chunk.FileU32(offset + 4);
             if (current) {
                 entry.localsCount = chunk.FileU16(offset + 8);
@@ -136,7 +136,7 @@ bool Variables_Parse(ChunkReader& chunk, int version, VariableRefs& out) {
             uint32_t nameOffset = chunk.U32(at);
             if (nameOffset == 0) break;
             VariableRef ref;
-            ref.name = chunk.Text(nameOffset);
+            ref.name = chunk.Name(nameOffset, "a variable reference");
             ref.kind = chunk.I32(at + 4);
             ref.id = chunk.I32(at + 8);
             if (!FollowChain(chunk, ref.name, chunk.U32(at + 12), chunk.U32(at + 16), VariableChain_Distance, version,
@@ -149,7 +149,7 @@ bool Variables_Parse(ChunkReader& chunk, int version, VariableRefs& out) {
     }
     for (uint32_t at = 0; chunk.Length() - at >= 12; at += 12) {
         VariableRef ref;
-        ref.name = chunk.Text(chunk.U32(at));
+        ref.name = chunk.Name(chunk.U32(at), "a variable reference");
         if (!FollowChain(chunk, ref.name, chunk.U32(at + 4), chunk.U32(at + 8), VariableChain_Distance, version,
                          ref.occurrences)) {
             return false;
@@ -164,7 +164,7 @@ bool Functions_Parse(ChunkReader& chunk, int version, FunctionRefs& out) {
     if (version < kCurrentCodeLayoutVersion) {
         for (uint32_t at = 0; chunk.Length() - at >= 12; at += 12) {
             FunctionRef ref;
-            ref.name = chunk.Text(chunk.U32(at));
+            ref.name = chunk.Name(chunk.U32(at), "a function reference");
             if (!FollowChain(chunk, ref.name, chunk.U32(at + 4), chunk.U32(at + 8), FunctionChainDistance, version,
                              ref.occurrences)) {
                 return false;
@@ -179,7 +179,7 @@ bool Functions_Parse(ChunkReader& chunk, int version, FunctionRefs& out) {
     for (uint32_t i = 0; i < count; ++i) {
         uint32_t at = 4 + 12 * i;
         FunctionRef ref;
-        ref.name = chunk.Text(chunk.U32(at));
+        ref.name = chunk.Name(chunk.U32(at), "a function reference");
         if (!FollowChain(chunk, ref.name, chunk.U32(at + 4), chunk.U32(at + 8), FunctionChainDistance, version,
                          ref.occurrences)) {
             return false;
@@ -196,10 +196,10 @@ bool Functions_Parse(ChunkReader& chunk, int version, FunctionRefs& out) {
     for (uint32_t c = 0; c < codeCount; ++c) {
         uint32_t localCount = chunk.U32(at);
         CodeLocals locals;
-        locals.codeName = chunk.Text(chunk.U32(at + 4));
+        locals.codeName = chunk.Name(chunk.U32(at + 4), "a local-name block");
         at += 8;
         if (chunk.Failed() || !chunk.CheckCount(at, localCount, 8, "local names")) return false;
-        for (uint32_t l = 0; l < localCount; ++l, at += 8) locals.localNames.push_back(chunk.Text(chunk.U32(at + 4)));
+        for (uint32_t l = 0; l < localCount; ++l, at += 8) locals.localNames.push_back(chunk.Name(chunk.U32(at + 4), "a local variable"));
         out.locals.push_back(std::move(locals));
     }
     return !chunk.Failed();

@@ -169,6 +169,14 @@ const char* ChunkReader::Text(uint32_t fileOffset) {
     return reinterpret_cast<const char*>(start);
 }
 
+const char* ChunkReader::Name(uint32_t fileOffset, const char* what) {
+    if (fileOffset == 0) {
+        Fail("%s has no name", what);
+        return "";
+    }
+    return Text(fileOffset);
+}
+
 const char* ChunkReader::LengthText(uint32_t fileOffset, uint32_t* length) {
     if (length) *length = 0;
     uint32_t size = FileU32(fileOffset);

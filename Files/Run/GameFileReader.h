@@ -97,6 +97,9 @@ public:
     // A NUL-terminated UTF-8 text at a file offset; null for offset 0. A text that runs past the
     // end of the file, or an offset outside it, fails and gives "".
     const char* Text(uint32_t fileOffset);
+    // A name the loader looks things up by: as Text, but offset 0 fails too ("" then), so no
+    // null name reaches the tables.
+    const char* Name(uint32_t fileOffset, const char* what);
     // A text stored as a u32 length followed by the bytes and a NUL (the string table's form).
     const char* LengthText(uint32_t fileOffset, uint32_t* length = nullptr);
 

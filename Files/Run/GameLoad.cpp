@@ -11,6 +11,7 @@
 #include "Files/Code/VMBuffer.h"
 #include "Files/File/IniFile.h"
 #include "Files/File/LoadSave.h"
+#include "Files/Graphics/DrawState.h"
 #include "Files/Graphics/TexturePages.h"
 #include "Files/IO/IO_VirtualKeys.h"
 #include "Files/Language/Language.h"
@@ -115,6 +116,8 @@ bool ReceiveOptions(ChunkReader& chunk, const GameFileInfo& info) {
     if (!Options_Load(options, info.newerModel, g_CommandLine.inAWindow)) {
         ReleaseConsole->Output("Options chunk version %u refused\n", options.version);
     }
+    // "@@DrawColour" sets the draw colour and the colour a game starts with.
+    if (g_Options.hasDrawColour) Draw_SetDefaultColour(g_Options.drawColour);
     return true;
 }
 

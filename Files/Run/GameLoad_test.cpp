@@ -24,16 +24,19 @@
 
 namespace {
 
-class CaptureConsole : public tagIConsole {
-public:
+// Collects what the release console prints while it lives.
+struct ReleaseCapture : tagIConsole {
+    ReleaseCapture() : saved(ReleaseConsole) { ReleaseConsole = this; }
+    ~ReleaseCapture() { ReleaseConsole = saved; }
     void Output(const char* format, ...) override {
-        char line[1024];
+        char line[512];
         va_list args;
         va_start(args, format);
         std::vsnprintf(line, sizeof line, format, args);
         va_end(args);
         text += line;
     }
+    tagIConsole* saved;
     std::string text;
 };
 
@@ -138,9 +141,7 @@ TEST_F(LoadPass, VariableReferencesArePatchedInPlace) {
 // The variable counts make the name tables; a count up to the stated limit loads, one past it is
 // a damaged chunk.
 TEST_F(LoadPass, VariableCountsAreBoundedByTheStatedLimit) {
-    CaptureConsole release;
-    tagIConsole* saved = ReleaseConsole;
-    ReleaseConsole = &release;
+    ReleaseCapture release;
     auto file = [](int64_t globals, int64_t instances) {
         return R"({"chunks": [{"tag": "GEN8"}, {"tag": "VARI", "globals": )" + std::to_string(globals) +
                R"(, "instances": )" + std::to_string(instances) + R"(, "variables": [{"name": "v"}]}]})";
@@ -152,7 +153,6 @@ TEST_F(LoadPass, VariableCountsAreBoundedByTheStatedLimit) {
     EXPECT_NE(release.text.find("Damaged Chunk VARI: global variable count 65537 is outside 0 to 65536\n"),
               std::string::npos)
         << release.text;
-    ReleaseConsole = saved;
 }
 
 TEST_F(LoadPass, FunctionReferencesBecomeRegistryIndices) {
@@ -182,6 +182,60 @@ TEST_F(LoadPass, AnUnknownFunctionFailsTheLoad) {
         {"tag": "CODE", "entries": [{"name": "a", "bytecode": ["0xD9020001", 0]}]},
         {"tag": "FUNC", "functions": [{"name": "no_such_builtin", "occurrences": [{"code": "a", "at": 0}]}]}]})"));
     ReleaseConsole = release;
+}
+
+// A damaged reference whose name offset is 0 refuses the load with a "Damaged Chunk" line; no null
+// name reaches the variable and function tables.
+TEST_F(LoadPass, ANameOffsetOfZeroIsADamagedChunk) {
+    struct Case {
+        const char* json;
+        const char* tag;
+        uint32_t word;  // chunk-relative offset of the name offset to clear
+        const char* line;
+    };
+    const Case cases[] = {
+        {R"({"chunks": [{"tag": "GEN8", "bytecode_version": 14},
+            {"tag": "CODE", "entries": [{"name": "a", "bytecode": ["0x45000000", 0, "0x45000000", 0, "0x45000000", 0]}]},
+            {"tag": "VARI", "variables": [{"name": "hp", "occurrences": [{"code": "a", "at": 0}]},
+                {"name": "mp", "occurrences": [{"code": "a", "at": 8}]},
+                {"name": "xp", "occurrences": [{"code": "a", "at": 16}]}]}]})",
+         "VARI", 12, "Damaged Chunk VARI: a variable reference has no name\n"},
+        {R"({"chunks": [{"tag": "GEN8"},
+            {"tag": "CODE", "entries": [{"name": "a", "bytecode": ["0xD9020001", 0]}]},
+            {"tag": "FUNC", "functions": [{"name": "abs", "occurrences": [{"code": "a", "at": 0}]}]}]})",
+         "FUNC", 4, "Damaged Chunk FUNC: a function reference has no name\n"},
+        {R"({"chunks": [{"tag": "GEN8"},
+            {"tag": "SCPT", "scripts": [{"name": "scr", "code_index": 0}]}]})",
+         "SCPT", 4, "Damaged Chunk SCPT: a script has no name\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> file;
+        std::string error;
+        ASSERT_TRUE(GameData_Build(c.json, file, error)) << error;
+        // Walk the chunks to the one to damage.
+        uint32_t at = 8;
+        for (;;) {
+            ASSERT_LE(at + 8, file.size()) << c.tag;
+            uint32_t length;
+            std::memcpy(&length, file.data() + at + 4, 4);
+            if (std::memcmp(file.data() + at, c.tag, 4) == 0) break;
+            at += 8 + length;
+        }
+        uint32_t target = at + 8 + c.word;
+        if (std::strcmp(c.tag, "SCPT") == 0) {
+            // The script table holds record offsets; the name offset is the record's first word.
+            std::memcpy(&target, file.data() + target, 4);
+        }
+        std::memset(file.data() + target, 0, 4);
+
+        ReleaseCapture release;
+        g_GameData.block = GameFileBlock::Copy(file.data(), file.size());
+        EXPECT_FALSE(Code_Load() && LoadGameData()) << c.tag;
+        EXPECT_NE(release.text.find(c.line), std::string::npos) << c.tag << ": " << release.text;
+        Game_FreeData();
+        Function_FreeAll();
+        GameFile_ResetReceivers();
+    }
 }
 
 // Older bytecode: opcodes are renumbered, compare kinds come from the old opcode, operands skipped.

@@ -449,3 +449,5 @@ bool View_IntersectsBoundary(const ViewGeometry& view, const ViewTestBox& box) {
     }
     return !SeparatedByEdge(view, box) && AnyCornerOutside(view, box);
 }
+
+bool Run_ViewGeometry(int32_t view, ViewGeometry* out) { return DefaultViewGeometry(view, out); }

@@ -9,6 +9,7 @@
 #include "Files/Code/GarbageCollector.h"
 #include "Files/Code/ScriptValue.h"
 #include "Files/Graphics/DrawState.h"
+#include "Files/Graphics/Win32/Window.h"
 #include "Files/Graphics_API/WinMetro/StateManagerM.h"
 #include "Files/Object/CollisionPass.h"
 #include "Files/Object/CollisionTree.h"
@@ -23,6 +24,8 @@
 #include "Files/Object/Object.h"
 #include "Files/Run/FrameLoop.h"
 #include "Files/Run/GameLoad.h"
+#include "Files/Run/InstancePhases.h"
+#include "Files/Runner/CommandLine.h"
 #include "Files/Runner/RunState.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Main.h"
@@ -180,10 +183,23 @@ void RunOneFrame() { Run_Frame(); }
 
 }  // namespace
 
+namespace {
+
+// Closing the window of a game that another game started ends that game (back to the one that
+// started it) instead of quitting.
+bool EndLaunchedGameOnClose() {
+    if (!g_CommandLine.launched) return false;
+    Game_RequestEnd();
+    return true;
+}
+
+}  // namespace
+
 void RoomFlow_InstallRunHooks() {
     g_RunHooks.startGame = StartGameAndEnterLoop;
     g_RunHooks.runFrame = RunOneFrame;
     g_RunHooks.endGame = Run_EndGame;
+    g_WindowLaunchedGameCloseHook = EndLaunchedGameOnClose;
 }
 
 namespace {
@@ -252,6 +268,7 @@ void RoomFlow_InstallRoomServices() {
     s.setSpeed = SetCurrentSpeed;
     s.width = CurrentWidth;
     s.height = CurrentHeight;
+    s.viewGeometry = Run_ViewGeometry;
     s.physicsWorld = CurrentPhysicsWorld;
     s.viewsEnabled = CurrentViewsEnabled;
     s.removeMarked = RemoveCurrentMarked;

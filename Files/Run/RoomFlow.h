@@ -87,7 +87,8 @@ void Game_End(int32_t argc, const ScriptValue* args);
 double Game_GetSpeed(int32_t type);
 bool Game_SetSpeed(double value, int32_t type);
 
-// Installs the shell's frame loop, game start and game end into the run hooks.
+// Installs the shell's frame loop, game start and game end into the run hooks, and the end of a
+// launched game when its window closes.
 void RoomFlow_InstallRunHooks();
 // Points the room-flow services at the room subsystem, and the frame's room steps (layers, views,
 // the collision pass) at their owners.

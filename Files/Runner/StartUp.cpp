@@ -7,6 +7,7 @@
 #include "Files/Base/Console.h"
 #include "Files/Base/ErrorReport.h"
 #include "Files/Background/Background.h"
+#include "Files/Code/ArgumentFetch.h"
 #include "Files/Code/Code_Constant.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Main.h"
@@ -25,13 +26,17 @@
 #include "Files/Graphics/Graphics_FrontEnd.h"
 #include "Files/Font/FontServices.h"
 #include "Files/Font/Font_Main.h"
+#include "Files/Font/Text_Layout.h"
 #include "Files/Graphics/Function_Camera.h"
+#include "Files/Graphics/GPUState.h"
 #include "Files/Graphics/GraphicsRegistration.h"
+#include "Files/Graphics/Splash.h"
 #include "Files/Graphics/Surface.h"
 #include "Files/Graphics/TexturePages.h"
 #include "Files/Graphics/TextureTable.h"
 #include "Files/Graphics/Win32/Window.h"
 #include "Files/Graphics_API/WinMetro/Graphics_DisplayM.h"
+#include "Files/Graphics_API/WinMetro/Graphics_PresentM.h"
 #include "Files/Graphics_API/WinMetro/StateManagerM.h"
 #include "Files/IO/IO_Gestures.h"
 #include "Files/IO/IO_Input.h"
@@ -46,6 +51,7 @@
 #include "Files/Option/Options.h"
 #include "Files/Path/Path_Main.h"
 #include "Files/Path/Path_Table.h"
+#include "Files/Run/FrameLoop.h"
 #include "Files/Run/GameLoad.h"
 #include "Files/Run/RoomFlow.h"
 #include "Files/Run/SavedGame.h"
@@ -116,6 +122,23 @@ void InstallTextDrawState() {
     g_TextDrawState.alpha = Draw_GetAlpha;
     g_TextDrawState.resetColourAndAlpha = TextResetColourAndAlpha;
     g_TextDrawState.depth = TextDepth;
+    g_DrawServices.setFont = Text_SetFont;
+    g_DrawServices.setHAlign = Text_SetHAlign;
+}
+
+// The input layer's named keys and buttons come from the runner's constant table.
+bool LookupInputConstant(const char* name, int* value) {
+    const ScriptValue* constant = Constant_Find(name);
+    if (!constant) return false;
+    *value = static_cast<int>(VLGetReal(constant, 0));
+    return true;
+}
+
+void InstallInputServices() {
+    g_InputServices.pumpMessages = PumpForInput;
+    g_InputServices.clock = Timing_Time;
+    g_InputServices.dpi = HostWindow_DisplayDpi;
+    g_InputServices.lookupConstant = LookupInputConstant;
 }
 
 void InstallLoaders() {
@@ -167,7 +190,7 @@ bool Runner_PreStart() {
     g_ErrorHooks.isLaunchedGame = IsLaunchedGame;
     g_ErrorHooks.timelineName = TimeLine_GetName;
     g_WindowDisplayChangeHook = ApplyDisplayChange;
-    g_InputServices.pumpMessages = PumpForInput;
+    InstallInputServices();
     File_InitTempDirectory();
     File_InitTextTable();
     File_InitBinaryTable();
@@ -193,6 +216,16 @@ bool Runner_PreStart() {
     Function_AddTable(Camera_Builtins);
     Function_MarkPreStartCount();
     Camera_InstallMappingHook();
+    RoomDraw_InstallRoomQueries();
+    g_D3DWaitForVBlank = GR_D3D_WaitForOutputBlank;
+    g_FrameServices.windowInactiveFreeze = Run_FreezeWhileInactive;
+    g_FrameServices.applyRenderStates = StateManager_ApplyChanges;
+    g_RunHooks.initBackgroundTextures = Background_InitTextures;
+    g_RunHooks.initSpriteTextures = Sprite_InitTextures;
+    g_RunHooks.freeTextures = TexturePages_Free;
+    g_RunHooks.freeFonts = Text_Shutdown;
+    g_RunHooks.freeGraphics = GR_FreeResources;
+    g_RunHooks.drawSplash = Splash_Draw;
     Window_ProcessMessages();
     return true;
 }
@@ -220,6 +253,7 @@ bool Runner_StartUp(CompiledGameFiller filler) {
     if (header.flags & kHeaderSteam) g_CommandLine.steam = true;
     if (g_CommandLine.launched) g_CommandLine.steam = true;
     GR_D3D_SetNewerModel(header.NewerModel());
+    g_InputServices.newerModel = header.NewerModel();
     Dialog_SetCaption(header.displayName);
     int width = header.windowWidth >= 1 ? header.windowWidth : kDefaultWindowWidth;
     int height = header.windowHeight >= 1 ? header.windowHeight : kDefaultWindowHeight;
@@ -362,11 +396,18 @@ bool Splash_IsAvailable() {
 
 void Splash_Show() {
     if (g_Headless || !Splash_IsAvailable() || !g_RunHooks.drawSplash) return;
+    const bool interpolation = GR_GetTextureInterpolation();
+    GR_SetTextureInterpolation(true);
+    // Five frames; from the second on each stays half a second, about two seconds in all.
     for (int pass = 0; pass < 5; ++pass) {
+        Start_Frame();
+        Draw_Clear(0xFF000000u);
         g_RunHooks.drawSplash(pass);
-        Window_ProcessMessages();
         if (pass > 0) Timing_Sleep(500000);
+        End_Frame(true);
+        Window_ProcessMessages();
     }
+    GR_SetTextureInterpolation(interpolation);
     g_RunHooks.drawSplash(-1);
 }
 

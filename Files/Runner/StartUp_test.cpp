@@ -1,13 +1,157 @@
+// Starts the runner in this process on data files that the data-file tool writes, as a game starts
+// it, and checks what start-up leaves behind: every built-in name a game calls is registered in its
+// group's order, every hook and service entry whose owner exists is installed, and the options of
+// the data file are acted on.
 #include "Files/Runner/StartUp.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "Files/Background/Background.h"
+#include "Files/Base/ErrorHooks.h"
 #include "Files/Code/Code_Function.h"
+#include "Files/Code/Code_Variable.h"
+#include "Files/Code/RuntimeHooks.h"
+#include "Files/Code/ScriptValue.h"
+#include "Files/Code/VMBuffer.h"
+#include "Files/Font/FontServices.h"
+#include "Files/Graphics/BuiltinImages.h"
+#include "Files/Graphics/Camera.h"
+#include "Files/Graphics/CameraViews.h"
 #include "Files/Graphics/DrawState.h"
+#include "Files/Graphics/Function_Display.h"
 #include "Files/Graphics/Graphics_FrontEnd.h"
+#include "Files/Graphics/ScreenSave.h"
 #include "Files/Graphics/Surface.h"
+#include "Files/Graphics/TextureGroups.h"
+#include "Files/Graphics/TextureTable.h"
+#include "Files/Graphics/Win32/Window.h"
+#include "Files/Graphics/Win32/WindowMapping.h"
+#include "Files/Graphics_API/WinMetro/Graphics_DisplayM.h"
+#include "Files/Graphics_API/WinMetro/Graphics_PresentM.h"
+#include "Files/IO/IO_Input.h"
+#include "Files/IO/IO_Services.h"
+#include "Files/IO/IO_VirtualKeys.h"
+#include "Files/Object/Instance.h"
+#include "Files/Object/Instance_BBox.h"
+#include "Files/Option/Options.h"
+#include "Files/Room/Function_Room.h"
+#include "Files/Room/LayerDraw.h"
+#include "Files/Room/Room.h"
+#include "Files/Room/RoomDraw.h"
+#include "Files/Room/RoomFlow.h"
+#include "Files/Run/FrameLoop.h"
+#include "Files/Run/GameFileOptions.h"
+#include "Files/Run/GameLoad.h"
+#include "Files/Run/RoomFlow.h"
+#include "Files/Run/SavedGame.h"
+#include "Files/Runner/BuiltinNamesTesting.h"
+#include "Files/Runner/CommandLine.h"
+#include "Files/Runner/RunState.h"
+#include "Files/Sprite/BitmapTexture.h"
+#include "Files/Sprite/Image.h"
+#include "Files/Sprite/SpriteServices.h"
+#include "Files/Variable/Variable_PhysicsGroup.h"
+#include "host/os/Os.h"
+#include "tests/support/RunnerTest.h"
+#include "tools/gamedata/GameData.h"
 
 namespace {
+
+namespace fs = std::filesystem;
+
+// One object with a 16 × 16 sprite and one instance of it in a 640 × 480 room of the newer model.
+const char* kGameChunks = R"(
+    {"tag": "GEN8", "project_name": "StartUpTest", "display_name": "Start-up", "room_order": [0]},
+    OPTIONS
+    {"tag": "SCPT", "scripts": []},
+    {"tag": "GLOB", "code_indices": []},
+    {"tag": "TPAG", "entries": [{"image": {"width": 16, "height": 16}}]},
+    {"tag": "TXTR", "pages": []},
+    {"tag": "SPRT", "sprites": [{"name": "spr_box", "width": 16, "height": 16,
+                                 "frames": [{"page_entry": "TPAG#0"}]}]},
+    {"tag": "OBJT", "objects": [{"name": "obj_box", "sprite": 0}]},
+    {"tag": "ROOM", "rooms": [{"name": "rm_test", "width": 640, "height": 480,
+                               "instances": [{"x": 100, "y": 100, "object": 0}]}]}
+)";
+
+const char* kOptions = R"({"tag": "OPTN", "bit_names": ["show_cursor"]},)";
+
+std::string GameWith(const std::string& options) {
+    std::string chunks = kGameChunks;
+    chunks.replace(chunks.find("OPTIONS"), std::strlen("OPTIONS"), options);
+    return "{\"chunks\": [" + chunks + "]}";
+}
+
+class StartedGame : public RunnerTest {
+protected:
+    void SetUp() override {
+        RunnerTest::SetUp();
+        m_dir = fs::temp_directory_path() / ("startup_test_" + std::to_string(HostOs_ProcessId()) + "_" +
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir / "save");
+        setenv("XDG_DATA_HOME", (m_dir / "save").c_str(), 1);
+    }
+
+    void TearDown() override {
+        if (m_started) {
+            if (g_RunHooks.endGame) g_RunHooks.endGame();
+            IO_End();
+            Window_PostQuit();
+            Runner_Shutdown();
+            Runner_ResetGameState();
+        }
+        CommandLine_ResetForTests();
+        fs::remove_all(m_dir);
+    }
+
+    // Starts a game life on the description, as the program does before its main loop.
+    void Start(const std::string& description) {
+        std::vector<uint8_t> bytes;
+        std::string error;
+        ASSERT_TRUE(GameData_Build(description, bytes, error)) << error;
+        const fs::path file = m_dir / "game.win";
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        CommandLine_Parse({"runner", "-game", file.string()});
+        m_started = true;
+        Runner_PreStart();
+        ASSERT_TRUE(Runner_StartUp(nullptr));
+        ASSERT_TRUE(g_RunState.running);
+        ASSERT_NE(Room_Current(), nullptr);
+    }
+
+    static CInstance* TheInstance() {
+        CInstance* found = Instance_FindById(100001);
+        EXPECT_NE(found, nullptr);
+        return found;
+    }
+
+    // Calls a built-in by name as compiled code does, through the table.
+    static ScriptValue Call(const char* name, CInstance* self, std::vector<ScriptValue> args) {
+        int32_t index = -1;
+        EXPECT_TRUE(Function_Find(name, &index)) << name;
+        ScriptValue result;
+        if (const BuiltinFunction* record = Function_Record(index)) {
+            record->function(result, self, self, static_cast<int>(args.size()), args.data());
+        }
+        return result;
+    }
+
+    fs::path m_dir;
+    bool m_started = false;
+};
 
 // What a game draws through is installed by pre-start, before the game file's header registers
 // the built-in groups; the camera built-ins are entered there too.
@@ -29,6 +173,607 @@ TEST(PreStart, InstallsTheDrawingServicesAndEntersTheCameraBuiltins) {
     Function_FreeAll();
     g_DrawServices = savedDraw;
     g_GRServices = savedGR;
+}
+
+// ---- the built-in names ------------------------------------------------------------------------
+
+struct ExpectedGroup {
+    const char* line;
+    std::span<const char* const> names;
+    bool ordered;  // false: the group's names are specified without a registration order
+};
+
+const ExpectedGroup kExpectedGroups[] = {
+    {"pre-start cameras", kCameraNames, true},
+    {"Game..", kGameNames, true},
+    {"Math..", kMathNames, false},
+    {"Graphic..", kGraphicNames, true},
+    {"File..", kFileNames, true},
+    {"Resource..", kResourceNames, true},
+    {"Interaction..", kInteractionNames, false},
+    {"Misc..", kMiscNames, true},
+    {"DS..", kDSNames, true},
+    {"Shaders..", kShadersNames, true},
+    {"Velunor..", kVelunorNames, true},
+};
+
+// Names of the lists above whose built-ins a later issue brings, with that issue's title. A name
+// that becomes registered must leave this list. Groups that register nothing yet, and so have no
+// names above: "HighScore.." and "Gamepad.." (Gamepads and joysticks on SDL2, dialogs, OS information
+// and URLs, the high-score table), "Action.." (The game and misc built-in groups in their order, the
+// action library), "3D.." (3D: immediate primitives and solid shapes, models and the graphics
+// recorder), "Particle.." (Particle types, systems and emitters), "Sound.." (The audio core),
+// "Physics.." (Physics on Box2D 2.4), "Buffers.." (Buffers and the sounds made from them),
+// "Networking.." (Networking: sockets and the runner's packet framing), and in "Velunor.." the
+// maker's platform names (Platform built-ins: the maker's registration group and unsupported names).
+const char* const kShadersIssue =
+    "Game shaders on OpenGL, vertex buffers and the GPU-state built-ins";
+const char* const kShellServicesIssue =
+    "Gamepads and joysticks on SDL2, dialogs, OS information and URLs, the high-score table, the resource group and asset lookup";
+const char* const kGroupsIssue =
+    "The game and misc built-in groups in their order, the action library, the interaction built-ins, the animated GIF writer";
+const char* const kPlatformIssue =
+    "Platform built-ins: the maker's registration group and unsupported names, extensions and DLL calls on shared objects, OS, URL, clipboard and window built-ins, achievements, cloud, analytics, push and the pause event";
+const char* const kNetworkingIssue =
+    "Networking: sockets and the runner's packet framing, servers, network built-ins and events, reliable UDP, the runner handshake and WebSocket, HTTP requests on libcurl";
+
+const char* const kAudioIssue =
+    "The audio core: sound assets and start-up, voices and playback, emitters and the listener, gain, pitch and length, the audio built-ins and the \"Sound..\" group";
+const char* const kBuffersIssue =
+    "Buffers and the sounds made from them: the buffer table and built-ins, asynchronous buffer save and load, buffer sounds and play queues, recording, the capture device and ring buffer";
+const char* const kParticlesIssue =
+    "Particle types, systems and emitters, particle creation, update and drawing, the particle built-ins, legacy effects";
+const char* const kSkeletonIssue =
+    "Vector sprites, skeletal animation on our own runtime, the skeleton built-ins, skeleton drawing and hit tests";
+const char* const kInterpreterIssue =
+    "The bytecode interpreter: execution and call stack, instruction format and dispatch, the instruction families, code listing and source lines, the debugger hooks";
+const char* const kFrameServicesIssue =
+    "Frame services: the asynchronous request queue and dispatch, the error dialog and event names, the debug built-ins, the profiler, the debug overlay";
+const char* const kSteamIssue =
+    "The Steam layer: library binding and lifecycle, callbacks and Steam events, statistics, achievements and leaderboards, cloud files and the Workshop, overlay and user, on a loader that finds no library here and a test double behind the same interface";
+const char* const kPhysicsIssue =
+    "Physics on Box2D 2.4: the room's world and its stepping, bodies of instances, fixtures, joints, contacts, collision categories and collision events";
+const char* const kObjectModelIssue =
+    "The script object model's core: objects, properties and prototypes, value conversions, calls and construction, exceptions, UTF-16 text, number-text conversion, helpers and error objects";
+const char* const kDebuggerIssue =
+    "The debugger link, on loopback only: server and protocol, serialisation of values and state, read commands, the game-structure reply";
+
+const std::map<std::string, std::string> kLaterIssues = {
+    {"http_post_string", kNetworkingIssue}, {"http_get", kNetworkingIssue}, {"http_get_file", kNetworkingIssue},
+    {"http_request", kNetworkingIssue}, {"http_get_request_crossorigin", kNetworkingIssue},
+    {"http_set_request_crossorigin", kNetworkingIssue},
+    {"sound_name", kShellServicesIssue}, {"sound_exists", kShellServicesIssue},
+    {"sound_get_name", kShellServicesIssue}, {"sound_get_kind", kShellServicesIssue},
+    {"sound_get_preload", kShellServicesIssue}, {"sound_discard", kShellServicesIssue},
+    {"sound_restore", kShellServicesIssue}, {"sound_add", kShellServicesIssue},
+    {"sound_replace", kShellServicesIssue}, {"sound_delete", kShellServicesIssue},
+    {"audio_delete", kShellServicesIssue}, {"asset_get_index", kShellServicesIssue},
+    {"asset_get_type", kShellServicesIssue},
+    {"external_define", kPlatformIssue}, {"external_call", kPlatformIssue}, {"external_free", kPlatformIssue},
+    {"external_define0", kPlatformIssue}, {"external_call0", kPlatformIssue},
+    {"external_define1", kPlatformIssue}, {"external_call1", kPlatformIssue},
+    {"external_define2", kPlatformIssue}, {"external_call2", kPlatformIssue},
+    {"external_define3", kPlatformIssue}, {"external_call3", kPlatformIssue},
+    {"external_define4", kPlatformIssue}, {"external_call4", kPlatformIssue},
+    {"external_define5", kPlatformIssue}, {"external_call5", kPlatformIssue},
+    {"external_define6", kPlatformIssue}, {"external_call6", kPlatformIssue},
+    {"external_define7", kPlatformIssue}, {"external_call7", kPlatformIssue},
+    {"external_define8", kPlatformIssue}, {"external_call8", kPlatformIssue}, {"window_handle", kPlatformIssue},
+    {"window_device", kPlatformIssue}, {"set_program_priority", kPlatformIssue},
+    {"set_application_title", kPlatformIssue}, {"clipboard_has_text", kPlatformIssue},
+    {"clipboard_set_text", kPlatformIssue}, {"clipboard_get_text", kPlatformIssue},
+    {"extension_get_string", kPlatformIssue},
+    {"show_debug_message", kGroupsIssue}, {"show_debug_overlay", kGroupsIssue}, {"debug_event", kGroupsIssue},
+    {"gif_add_surface", kGroupsIssue}, {"gif_save", kGroupsIssue}, {"gif_save_buffer", kGroupsIssue},
+    {"gif_open", kGroupsIssue},
+    {"shader_set", kShadersIssue}, {"shader_get_name", kShadersIssue}, {"shader_reset", kShadersIssue},
+    {"shader_current", kShadersIssue}, {"shader_get_uniform", kShadersIssue},
+    {"shader_get_sampler_index", kShadersIssue}, {"shader_set_uniform_i", kShadersIssue},
+    {"shader_set_uniform_i_array", kShadersIssue}, {"shader_set_uniform_f", kShadersIssue},
+    {"shader_set_uniform_f_array", kShadersIssue}, {"shader_set_uniform_matrix", kShadersIssue},
+    {"shader_set_uniform_matrix_array", kShadersIssue}, {"shader_is_compiled", kShadersIssue},
+    {"shaders_are_supported", kShadersIssue}, {"texture_set_stage", kShadersIssue},
+    {"texture_get_texel_width", kShadersIssue}, {"texture_get_texel_height", kShadersIssue},
+};
+
+// Groups that register all their names but not yet in the listed order, with the issue that puts
+// them in order. A group that comes in order must leave this list.
+const std::map<std::string, std::string> kOrderLaterIssues = {
+    {"Game..", kGroupsIssue}, {"Misc..", kGroupsIssue},
+    {"Resource..", kShellServicesIssue},
+};
+
+std::string PlainName(const char* entry, bool* wanted, bool newerModel) {
+    std::string name = entry;
+    *wanted = true;
+    if (name.rfind("newer:", 0) == 0) {
+        *wanted = newerModel;
+        name.erase(0, 6);
+    } else if (name.rfind("older:", 0) == 0) {
+        *wanted = !newerModel;
+        name.erase(0, 6);
+    }
+    return name;
+}
+
+int32_t IndexOf(const std::string& name) {
+    int32_t index = -1;
+    if (!Function_Find(name.c_str(), &index)) return -1;
+    const BuiltinFunction* record = Function_Record(index);
+    return record && name == record->name ? index : -1;
+}
+
+TEST_F(StartedGame, EveryListedBuiltinIsRegisteredInItsGroupsOrder) {
+    Start(GameWith(kOptions));
+    const bool newerModel = Game_IsNewerModel();
+    ASSERT_TRUE(newerModel);
+    std::vector<std::string> missing;
+    int32_t previousGroupEnd = -1;
+    std::string previousGroup;
+    bool previousInOrder = true;
+    for (const ExpectedGroup& group : kExpectedGroups) {
+        const auto orderLater = kOrderLaterIssues.find(group.line);
+        const bool orderPending = orderLater != kOrderLaterIssues.end();
+        int32_t previous = -1, lowest = INT32_MAX, highest = -1;
+        std::string previousName;
+        std::vector<std::string> outOfOrder;
+        for (const char* entry : group.names) {
+            bool wanted = true;
+            const std::string name = PlainName(entry, &wanted, newerModel);
+            const int32_t index = IndexOf(name);
+            auto later = kLaterIssues.find(name);
+            if (later != kLaterIssues.end()) {
+                EXPECT_EQ(index, -1) << name << " is registered now: take it off the list of \"" << later->second << "\"";
+                continue;
+            }
+            if (!wanted) {
+                EXPECT_EQ(index, -1) << name << " belongs to the other engine model";
+                continue;
+            }
+            if (index < 0) {
+                missing.push_back(name);
+                continue;
+            }
+            if (group.ordered && index <= previous) outOfOrder.push_back(previousName + " before " + name);
+            previous = index;
+            previousName = name;
+            lowest = std::min(lowest, index);
+            highest = std::max(highest, index);
+        }
+        if (orderPending) {
+            EXPECT_FALSE(outOfOrder.empty()) << group.line << " is in order now: take it off the list of \""
+                                             << orderLater->second << "\"";
+        } else {
+            for (const std::string& pair : outOfOrder) ADD_FAILURE() << group.line << " registers " << pair;
+        }
+        if (highest >= 0) {
+            if (!orderPending && previousInOrder) {
+                EXPECT_GT(lowest, previousGroupEnd) << group.line << " starts before " << previousGroup << " ends";
+            }
+            previousGroupEnd = highest;
+            previousGroup = group.line;
+            previousInOrder = !orderPending;
+        }
+    }
+    std::string text;
+    for (const std::string& name : missing) text += "    {\"" + name + "\", \"\"},\n";
+    EXPECT_TRUE(missing.empty()) << missing.size() << " names a game cannot reach:\n" << text;
+}
+
+// ---- what the installed services do in a game ---------------------------------------------------
+
+// The motion built-ins see the room the game runs in.
+TEST_F(StartedGame, MotionBuiltinsWrapAndScatterOverTheWholeRoom) {
+    Start(GameWith(kOptions));
+    CInstance* box = TheInstance();
+    ASSERT_NE(box, nullptr);
+
+    box->SetPosition(-1, 100);
+    Call("move_wrap", box, {ScriptValue::Real(1), ScriptValue::Real(0), ScriptValue::Real(0)});
+    EXPECT_EQ(box->x, 639);
+    EXPECT_EQ(box->y, 100);
+
+    float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
+    for (int i = 0; i < 400; ++i) {
+        Call("move_random", box, {ScriptValue::Real(1), ScriptValue::Real(1)});
+        minX = std::min(minX, box->x), maxX = std::max(maxX, box->x);
+        minY = std::min(minY, box->y), maxY = std::max(maxY, box->y);
+    }
+    EXPECT_LT(minX, 64);
+    EXPECT_GT(maxX, 560);
+    EXPECT_LT(minY, 48);
+    EXPECT_GT(maxY, 420);
+    EXPECT_LE(maxX, 640);
+    EXPECT_LE(maxY, 480);
+}
+
+// A view that follows the instance moves with it, within the room.
+TEST_F(StartedGame, AViewFollowsItsInstanceInsideTheRoom) {
+    Start(GameWith(kOptions));
+    CInstance* box = TheInstance();
+    ASSERT_NE(box, nullptr);
+    CCamera camera;
+    camera.viewWidth = 320, camera.viewHeight = 240, camera.viewX = 0, camera.viewY = 0;
+    camera.borderX = 32, camera.borderY = 32;
+    camera.speedX = camera.speedY = -1;
+    camera.target = box->id;
+    box->SetPosition(300, 250);
+    camera.Update();
+    EXPECT_EQ(camera.GetViewX(), 12);  // 300 + border 32 − width 320
+    EXPECT_EQ(camera.GetViewY(), 42);
+    box->SetPosition(630, 470);
+    camera.Update();
+    EXPECT_EQ(camera.GetViewX(), 320);  // stopped by the room's edges
+    EXPECT_EQ(camera.GetViewY(), 240);
+}
+
+TEST_F(StartedGame, TheDrawColourOptionIsTheColourTheGameStartsWith) {
+    Start(GameWith(R"({"tag": "OPTN", "bit_names": ["show_cursor"],
+                       "constants": [{"name": "@@DrawColour", "value": "0xFF0000"}]},)"));
+    EXPECT_EQ(Draw_GetColour(), 0xFFFF0000u);  // the colour with the opaque draw alpha on top
+    int32_t index = -1;
+    ASSERT_TRUE(Function_Find("draw_get_colour", &index));
+    ScriptValue result = Call("draw_get_colour", nullptr, {});
+    EXPECT_EQ(result.real, double(0xFF0000));
+}
+
+TEST_F(StartedGame, WithoutAnOptionsChunkTheKeptOptionBitsAreSet) {
+    Start(GameWith(""));
+    for (int bit : {4, 9, 10, 11, 12, 13, 14, 16, 18}) EXPECT_TRUE(g_Options.bits & (1u << bit)) << "bit " << bit;
+    for (int bit : {0, 1, 2, 3, 5, 6, 7, 8, 15, 17, 20, 21, 22, 23}) EXPECT_FALSE(g_Options.bits & (1u << bit)) << bit;
+    EXPECT_TRUE(g_Options.showCursor);
+    EXPECT_TRUE(g_Options.altEnterSwitchesFullScreen);
+}
+
+// With the freeze option the frame body stops before the instances move while the window is
+// inactive; without it, or with the window active, they move.
+TEST_F(StartedGame, TheFreezeOptionStopsTheGameWhileTheWindowIsInactive) {
+    Start(GameWith(R"({"tag": "OPTN", "bit_names": ["show_cursor", "freeze_inactive"]},)"));
+    ASSERT_TRUE(g_Options.freezeWhenInactive);
+    CInstance* box = TheInstance();
+    ASSERT_NE(box, nullptr);
+    box->SetHspeed(4);
+    const float start = box->x;
+
+    g_Window.focus = false;
+    Run_FrameBody();
+    EXPECT_EQ(box->x, start);
+
+    g_Window.focus = true;
+    Run_FrameBody();
+    EXPECT_EQ(box->x, start + 4);
+
+    g_Options.freezeWhenInactive = false;
+    g_Window.focus = false;
+    Run_FrameBody();
+    EXPECT_EQ(box->x, start + 8);
+    g_Window.focus = true;
+}
+
+// "splash.png" beside the game is drawn over the window, letterboxed to its shape: a 64 × 32 image
+// in a 640 × 480 window leaves 80 rows black above and below it.
+TEST_F(StartedGame, TheSplashBesideTheGameIsDrawnLetterboxed) {
+    std::vector<uint8_t> red(64 * 32 * 4);
+    for (size_t i = 0; i < red.size(); i += 4) red[i] = 255, red[i + 3] = 255;
+    const std::vector<uint8_t> png = BuiltinImages_EncodePNG(red.data(), 64, 32);
+    std::ofstream(m_dir / "splash.png", std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    Start(GameWith(kOptions));
+    ASSERT_NE(g_RunHooks.drawSplash, nullptr);
+
+    ASSERT_TRUE(Start_Frame());
+    Draw_Clear(0xFF000000u);
+    g_RunHooks.drawSplash(0);
+    EXPECT_EQ(GR_GetPixel(320, 240) & 0xFFFFFFu, 0x0000FFu);
+    EXPECT_EQ(GR_GetPixel(320, 60) & 0xFFFFFFu, 0u);
+    EXPECT_EQ(GR_GetPixel(320, 420) & 0xFFFFFFu, 0u);
+    EXPECT_EQ(GR_GetPixel(5, 100) & 0xFFFFFFu, 0x0000FFu);
+    End_Frame(false);
+    g_RunHooks.drawSplash(-1);
+}
+
+
+// ---- hooks and service tables ------------------------------------------------------------------
+
+// Every table's size is pinned, so that a new entry cannot escape the list below.
+static_assert(sizeof(RunHooks) == 28 * sizeof(void*), "a new entry of RunHooks: add it below");
+static_assert(sizeof(FrameServices) == 15 * sizeof(void*), "a new entry of FrameServices: add it below");
+static_assert(sizeof(ErrorHooks) == 12 * sizeof(void*), "a new entry of ErrorHooks: add it below");
+static_assert(sizeof(CameraServices) == 10 * sizeof(void*), "a new entry of CameraServices: add it below");
+static_assert(sizeof(DrawServices) == 9 * sizeof(void*), "a new entry of DrawServices: add it below");
+static_assert(sizeof(GRServices) == 2 * sizeof(void*), "a new entry of GRServices: add it below");
+static_assert(sizeof(InputServices) == 7 * sizeof(void*), "a new entry of InputServices: add it below");
+static_assert(sizeof(InstanceHooks) == 12 * sizeof(void*), "a new entry of InstanceHooks: add it below");
+static_assert(sizeof(RoomDrawServices) == 3 * sizeof(void*), "a new entry of RoomDrawServices: add it below");
+static_assert(sizeof(RoomFlowServices) == 19 * sizeof(void*), "a new entry of RoomFlowServices: add it below");
+static_assert(sizeof(RoomServices) == 13 * sizeof(void*), "a new entry of RoomServices: add it below");
+static_assert(sizeof(RuntimeHooks) == 11 * sizeof(void*), "a new entry of RuntimeHooks: add it below");
+static_assert(sizeof(SpriteTextureServices) == 7 * sizeof(void*), "a new entry of SpriteTextureServices: add it below");
+static_assert(sizeof(SpriteFileServices) == 6 * sizeof(void*), "a new entry of SpriteFileServices: add it below");
+static_assert(sizeof(SpriteHostServices) == 8 * sizeof(void*), "a new entry of SpriteHostServices: add it below");
+static_assert(sizeof(TextDrawState) == 8 * sizeof(void*), "a new entry of TextDrawState: add it below");
+static_assert(sizeof(FontSpriteAccess) == 4 * sizeof(void*), "a new entry of FontSpriteAccess: add it below");
+static_assert(sizeof(SurfaceRoomServices) == 3 * sizeof(void*), "a new entry of SurfaceRoomServices: add it below");
+static_assert(sizeof(ParticleDrawServices) == 5 * sizeof(void*), "a new entry of ParticleDrawServices: add it below");
+static_assert(sizeof(PhysicsVariableHost) == 2 * sizeof(void*), "a new entry of PhysicsVariableHost: add it below");
+
+struct Hook {
+    const char* name;
+    bool installed;
+};
+#define HOOK(entry) Hook{#entry, (entry) != nullptr}
+
+// Entries that stay empty until a later issue brings their owner, with its title. The virtual keys
+// draw through the window-space overlay of the debug overlay; the pacer's vertical-blank wait is
+// installed with this platform's answer (no output to time).
+const std::map<std::string, std::string> kHooksOfLaterIssues = {
+    {"g_RunHooks.prepareExtensions", kPlatformIssue},
+    {"g_RunHooks.prepareSounds", kAudioIssue},
+    {"g_RunHooks.createParticleTextures", kParticlesIssue},
+    {"g_RunHooks.freeNetwork", kNetworkingIssue},
+    {"g_RunHooks.saveHighScores", kShellServicesIssue},
+    {"g_RunHooks.freeParticles", kParticlesIssue},
+    {"g_RunHooks.freeSounds", kAudioIssue},
+    {"g_RunHooks.freeBuffers", kBuffersIssue},
+    {"g_FrameServices.audioTick", kAudioIssue},
+    {"g_FrameServices.pauseTick", kPlatformIssue},
+    {"g_FrameServices.networkPoll", kNetworkingIssue},
+    {"g_FrameServices.steamTick", kSteamIssue},
+    {"g_FrameServices.joystickEvents", kShellServicesIssue},
+    {"g_FrameServices.asyncResults", kFrameServicesIssue},
+    {"g_FrameServices.particlesUpdate", kParticlesIssue},
+    {"g_FrameServices.physicsStep", kPhysicsIssue},
+    {"g_FrameServices.debugTick", kDebuggerIssue},
+    {"g_CameraServices.globalObject", kObjectModelIssue},
+    {"g_GRServices.releaseVertexBuffersGPU", kShadersIssue},
+    {"g_InputServices.pollGamepads", kShellServicesIssue},
+    {"g_RoomDrawServices.setShader", kShadersIssue},
+    {"g_RoomDrawServices.resetShader", kShadersIssue},
+    {"g_ParticleDraw.drawSystem", kParticlesIssue},
+    {"g_ParticleDraw.maxDepth", kParticlesIssue},
+    {"g_ParticleDraw.nextDepth", kParticlesIssue},
+    {"g_ParticleDraw.drawAtDepth", kParticlesIssue},
+    {"g_ParticleDraw.systemCount", kParticlesIssue},
+    {"g_PhysicsVariableHost.get", kPhysicsIssue},
+    {"g_PhysicsVariableHost.set", kPhysicsIssue},
+    {"g_WindowPauseRequestHook", kPlatformIssue},
+    {"g_WindowDeviceChangeHook", kShellServicesIssue},
+    {"g_VirtualKeyDrawHook", kFrameServicesIssue},
+    {"g_SavedGameBufferLookup", kBuffersIssue},
+    {"g_TextureGroupSkeletonAtlas", kSkeletonIssue},
+    {"g_VMHandlers.callBuiltin", kInterpreterIssue},
+    {"g_VMHandlers.callScript", kInterpreterIssue},
+    {"g_VMHandlers.popLocalFast", kInterpreterIssue},
+    {"g_VMHandlers.convIntToValue", kInterpreterIssue},
+};
+
+TEST_F(StartedGame, EveryHookAndServiceIsInstalledExceptThoseOfLaterIssues) {
+    Start(GameWith(kOptions));
+    const Hook hooks[] = {
+    HOOK(g_RunHooks.startGame),
+    HOOK(g_RunHooks.runFrame),
+    HOOK(g_RunHooks.endGame),
+    HOOK(g_RunHooks.prepareExtensions),
+    HOOK(g_RunHooks.prepareTimelines),
+    HOOK(g_RunHooks.prepareObjects),
+    HOOK(g_RunHooks.prepareRooms),
+    HOOK(g_RunHooks.prepareSounds),
+    HOOK(g_RunHooks.initBackgroundTextures),
+    HOOK(g_RunHooks.initSpriteTextures),
+    HOOK(g_RunHooks.createParticleTextures),
+    HOOK(g_RunHooks.drawSplash),
+    HOOK(g_RunHooks.freeDataStructures),
+    HOOK(g_RunHooks.freeNetwork),
+    HOOK(g_RunHooks.saveHighScores),
+    HOOK(g_RunHooks.freeMotionGrids),
+    HOOK(g_RunHooks.freeRooms),
+    HOOK(g_RunHooks.freeInstances),
+    HOOK(g_RunHooks.freeObjects),
+    HOOK(g_RunHooks.freeParticles),
+    HOOK(g_RunHooks.freeSprites),
+    HOOK(g_RunHooks.freeBackgrounds),
+    HOOK(g_RunHooks.freeTextures),
+    HOOK(g_RunHooks.freeFonts),
+    HOOK(g_RunHooks.freeTimelines),
+    HOOK(g_RunHooks.freeSounds),
+    HOOK(g_RunHooks.freeGraphics),
+    HOOK(g_RunHooks.freeBuffers),
+    HOOK(g_FrameServices.audioTick),
+    HOOK(g_FrameServices.applyRenderStates),
+    HOOK(g_FrameServices.pauseTick),
+    HOOK(g_FrameServices.windowInactiveFreeze),
+    HOOK(g_FrameServices.networkPoll),
+    HOOK(g_FrameServices.steamTick),
+    HOOK(g_FrameServices.joystickEvents),
+    HOOK(g_FrameServices.asyncResults),
+    HOOK(g_FrameServices.collisionEvents),
+    HOOK(g_FrameServices.particlesUpdate),
+    HOOK(g_FrameServices.drawRoom),
+    HOOK(g_FrameServices.updateViews),
+    HOOK(g_FrameServices.advanceLayers),
+    HOOK(g_FrameServices.physicsStep),
+    HOOK(g_FrameServices.debugTick),
+    HOOK(g_ErrorHooks.objectName),
+    HOOK(g_ErrorHooks.roomName),
+    HOOK(g_ErrorHooks.timelineName),
+    HOOK(g_ErrorHooks.eventDisplayName),
+    HOOK(g_ErrorHooks.interpreterFrame),
+    HOOK(g_ErrorHooks.clearInput),
+    HOOK(g_ErrorHooks.requestQuit),
+    HOOK(g_ErrorHooks.showErrorForm),
+    HOOK(g_ErrorHooks.debuggerConnected),
+    HOOK(g_ErrorHooks.debuggerWaitWhilePaused),
+    HOOK(g_ErrorHooks.isLaunchedGame),
+    HOOK(g_ErrorHooks.endGame),
+    HOOK(g_CameraServices.setFrontEndView),
+    HOOK(g_CameraServices.setDeviceMatrices),
+    HOOK(g_CameraServices.followTargetPosition),
+    HOOK(g_CameraServices.createScriptInstance),
+    HOOK(g_CameraServices.destroyScriptInstance),
+    HOOK(g_CameraServices.globalObject),
+    HOOK(g_CameraServices.runScript),
+    HOOK(g_CameraServices.getEventObject),
+    HOOK(g_CameraServices.setEventObject),
+    HOOK(g_DrawServices.spriteExists),
+    HOOK(g_DrawServices.spriteDraw),
+    HOOK(g_DrawServices.spriteDrawSimple),
+    HOOK(g_DrawServices.spriteDrawPart),
+    HOOK(g_DrawServices.setDrawInstance),
+    HOOK(g_DrawServices.setSurfaceTarget),
+    HOOK(g_DrawServices.setFont),
+    HOOK(g_DrawServices.setHAlign),
+    HOOK(g_DrawServices.drawPath),
+    HOOK(g_GRServices.freeAllSurfaces),
+    HOOK(g_GRServices.releaseVertexBuffersGPU),
+    HOOK(g_InputServices.clock),
+    HOOK(g_InputServices.dpi),
+    HOOK(g_InputServices.windowToGui),
+    HOOK(g_InputServices.lookupConstant),
+    HOOK(g_InputServices.pumpMessages),
+    HOOK(g_InputServices.pollGamepads),
+    HOOK(g_InstanceHooks.collisionTreeRemove),
+    HOOK(g_InstanceHooks.collisionTreeMarkMoved),
+    HOOK(g_InstanceHooks.destroyPhysics),
+    HOOK(g_InstanceHooks.createPhysicsBody),
+    HOOK(g_InstanceHooks.freeSkeleton),
+    HOOK(g_InstanceHooks.spriteFrameCount),
+    HOOK(g_InstanceHooks.spriteIsSkeleton),
+    HOOK(g_InstanceHooks.createSkeleton),
+    HOOK(g_InstanceHooks.skeletonAnimationFrames),
+    HOOK(g_InstanceHooks.scaleSkeletonFrame),
+    HOOK(g_InstanceHooks.copySkeleton),
+    HOOK(g_InstanceHooks.currentPhysicsRoom),
+    HOOK(g_RoomDrawServices.setShader),
+    HOOK(g_RoomDrawServices.resetShader),
+    HOOK(g_RoomDrawServices.cursorPosition),
+    HOOK(g_RoomFlowServices.currentIndex),
+    HOOK(g_RoomFlowServices.speed),
+    HOOK(g_RoomFlowServices.setSpeed),
+    HOOK(g_RoomFlowServices.width),
+    HOOK(g_RoomFlowServices.height),
+    HOOK(g_RoomFlowServices.physicsWorld),
+    HOOK(g_RoomFlowServices.viewsEnabled),
+    HOOK(g_RoomFlowServices.viewGeometry),
+    HOOK(g_RoomFlowServices.removeMarked),
+    HOOK(g_RoomFlowServices.flushDeferred),
+    HOOK(g_RoomFlowServices.startFirstRoom),
+    HOOK(g_RoomFlowServices.switchRoom),
+    HOOK(g_RoomFlowServices.endGameRooms),
+    HOOK(g_RoomFlowServices.roomCount),
+    HOOK(g_RoomFlowServices.roomExists),
+    HOOK(g_RoomFlowServices.firstRoom),
+    HOOK(g_RoomFlowServices.lastRoom),
+    HOOK(g_RoomFlowServices.writeRooms),
+    HOOK(g_RoomFlowServices.readRooms),
+    HOOK(g_RoomServices.collisionTreeAdd),
+    HOOK(g_RoomServices.collisionTreeRebuild),
+    HOOK(g_RoomServices.collisionTreeDelete),
+    HOOK(g_RoomServices.collisionTreeInUse),
+    HOOK(g_RoomServices.clearAllObjectsInserted),
+    HOOK(g_RoomServices.createPhysicsWorld),
+    HOOK(g_RoomServices.copyPhysicsWorld),
+    HOOK(g_RoomServices.destroyPhysicsWorld),
+    HOOK(g_RoomServices.backgroundSize),
+    HOOK(g_RoomServices.spriteFrameCount),
+    HOOK(g_RoomServices.tilesetTiming),
+    HOOK(g_RoomServices.framesPerSecond),
+    HOOK(g_RoomServices.gameSpeed),
+    HOOK(g_RuntimeHooks.findDispose),
+    HOOK(g_RuntimeHooks.callFunction),
+    HOOK(g_RuntimeHooks.createAccessor),
+    HOOK(g_RuntimeHooks.isGlobalBuiltIn),
+    HOOK(g_RuntimeHooks.callGetter),
+    HOOK(g_RuntimeHooks.callSetter),
+    HOOK(g_RuntimeHooks.callMethod),
+    HOOK(g_RuntimeHooks.visitDataStructureObjects),
+    HOOK(g_RuntimeHooks.visitRoomHelperInstances),
+    HOOK(g_RuntimeHooks.messageBox),
+    HOOK(g_RuntimeHooks.executeBytecode),
+    HOOK(g_SpriteTextures.createFromBitmap),
+    HOOK(g_SpriteTextures.free),
+    HOOK(g_SpriteTextures.size),
+    HOOK(g_SpriteTextures.readPixels),
+    HOOK(g_SpriteTextures.prefetch),
+    HOOK(g_SpriteTextures.flush),
+    HOOK(g_SpriteTextures.flushBatch),
+    HOOK(g_SpriteFiles.saveFileExists),
+    HOOK(g_SpriteFiles.bundleFileExists),
+    HOOK(g_SpriteFiles.resolveSavePath),
+    HOOK(g_SpriteFiles.resolveBundlePath),
+    HOOK(g_SpriteFiles.loadSaveFile),
+    HOOK(g_SpriteFiles.loadBundleFile),
+    HOOK(g_SpriteHost.invalidateInstancesForSprite),
+    HOOK(g_SpriteHost.imageIndexOf),
+    HOOK(g_SpriteHost.grabScreen),
+    HOOK(g_SpriteHost.surfaceExists),
+    HOOK(g_SpriteHost.grabSurface),
+    HOOK(g_SpriteHost.httpGet),
+    HOOK(g_SpriteHost.httpReportErrors),
+    HOOK(g_SpriteHost.makeLoadResultMap),
+    HOOK(g_TextDrawState.colour),
+    HOOK(g_TextDrawState.alpha),
+    HOOK(g_TextDrawState.resetColourAndAlpha),
+    HOOK(g_TextDrawState.depth),
+    HOOK(g_TextDrawState.cornerIds),
+    HOOK(g_TextDrawState.frame),
+    HOOK(g_TextDrawState.pushTiming),
+    HOOK(g_TextDrawState.popTiming),
+    HOOK(g_FontSprites.info),
+    HOOK(g_FontSprites.frameEntry),
+    HOOK(g_FontSprites.frameBox),
+    HOOK(g_FontSprites.drawFrame),
+    HOOK(g_SurfaceRoomServices.setupCameraView),
+    HOOK(g_SurfaceRoomServices.setupDefaultCameraView),
+    HOOK(g_SurfaceRoomServices.restoreGUIProjection),
+    HOOK(g_ParticleDraw.drawSystem),
+    HOOK(g_ParticleDraw.maxDepth),
+    HOOK(g_ParticleDraw.nextDepth),
+    HOOK(g_ParticleDraw.drawAtDepth),
+    HOOK(g_ParticleDraw.systemCount),
+    HOOK(g_PhysicsVariableHost.get),
+    HOOK(g_PhysicsVariableHost.set),
+    HOOK(g_MappingRoomHook),
+    HOOK(g_MappingCameraHook),
+    HOOK(g_WindowPauseRequestHook),
+    HOOK(g_WindowLaunchedGameCloseHook),
+    HOOK(g_WindowDeviceChangeHook),
+    HOOK(g_WindowDisplayChangeHook),
+    HOOK(g_DisplayResetHook),
+    HOOK(g_TextureShutdownHook),
+    HOOK(g_CurrentViewHook),
+    HOOK(g_D3DMessageBox),
+    HOOK(g_D3DWaitForVBlank),
+    HOOK(g_SleepWait),
+    HOOK(g_RoomAfterCreationCode),
+    HOOK(g_BackgroundMaxTextureSize),
+    HOOK(g_RunningCodeName),
+    HOOK(g_VirtualKeyDrawHook),
+    HOOK(g_VirtualKeyGuiSizeHook),
+    HOOK(g_SavedGameBufferLookup),
+    HOOK(g_ImageResolveSavePath),
+    HOOK(g_TextureDeviceUpload),
+    HOOK(g_CollisionTreeUpdate),
+    HOOK(g_TextureGroupSkeletonAtlas),
+    HOOK(RoomViews_Current),
+    HOOK(g_VMHandlers.callBuiltin),
+    HOOK(g_VMHandlers.callScript),
+    HOOK(g_VMHandlers.popLocalFast),
+    HOOK(g_VMHandlers.convIntToValue),
+    };
+    std::string empty;
+    std::set<std::string> seen;
+    for (const Hook& hook : hooks) {
+        seen.insert(hook.name);
+        auto later = kHooksOfLaterIssues.find(hook.name);
+        if (later == kHooksOfLaterIssues.end()) {
+            if (!hook.installed) empty += std::string("    {\"") + hook.name + "\", \"\"},\n";
+        } else {
+            EXPECT_FALSE(hook.installed) << hook.name << " is installed now: take it off the list of \""
+                                         << later->second << "\"";
+        }
+    }
+    for (const auto& [name, issue] : kHooksOfLaterIssues) EXPECT_TRUE(seen.count(name)) << "no such hook: " << name;
+    EXPECT_TRUE(empty.empty()) << "empty after start-up:\n" << empty;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "Files/Sprite/Image.h"
 
+#include "Files/Sprite/ImageLimits.h"
 #include "Files/Sprite/ImageTestFixtures.h"
 #include "Platform/MemoryManager.h"
 
@@ -113,6 +114,31 @@ TEST(GifDecode, TruncatedOrBrokenDataReturnsNull) {
     int w = 0, h = 0;
     EXPECT_EQ(Image_DecodeGIF(notGif.data(), int(notGif.size()), &w, &h), nullptr);
     EXPECT_EQ(Image_DecodeGIF(nullptr, 0, &w, &h), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A few dozen bytes may claim a screen or a frame of gigabytes: refused before anything of that
+// size is allocated, as broken data is.
+TEST(GifDecode, ImagesBeyondTheImageLimitAreRefused) {
+    for (const char* name : {"gif/huge-screen.gif", "gif/huge-frame.gif"}) {
+        Bytes gif = image_test::RegressionInput(name);
+        ASSERT_FALSE(gif.empty()) << name;
+        Decoded decoded;
+        Decode(gif, decoded);
+        EXPECT_EQ(decoded.pixels, nullptr) << name;
+    }
+    // The largest side the limit allows still decodes.
+    GifSpec spec;
+    spec.screenWidth = spec.width = kImageMaxSide;
+    spec.raster.assign(kImageMaxSide, 1);
+    spec.globalColours = kColours;
+    Decoded wide;
+    Decode(EncodeGif(spec), wide);
+    ASSERT_NE(wide.pixels, nullptr);
+    EXPECT_EQ(wide.width, kImageMaxSide);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // errors jump back here instead and the decode returns null. Data that ends early is such an error.
 
 #include "Files/Sprite/Image.h"
+#include "Files/Sprite/ImageLimits.h"
 
 #include "Platform/MemoryManager.h"
 
@@ -105,6 +106,7 @@ uint8_t* Image_DecodeJPEG(const void* data, int size, int* width, int* height) {
     int header = jpeg_read_header(&job->info, FALSE);
     while (header == JPEG_HEADER_TABLES_ONLY) header = jpeg_read_header(&job->info, FALSE);
     if (header != JPEG_HEADER_OK) longjmp(job->errors.returnPoint, 1);
+    if (!Image_SizeAllowed(job->info.image_width, job->info.image_height)) longjmp(job->errors.returnPoint, 1);
 
     jpeg_start_decompress(&job->info);
     const int w = static_cast<int>(job->info.output_width);

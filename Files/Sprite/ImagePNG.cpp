@@ -3,6 +3,7 @@
 // low-bit grey is widened, and a 0xFF alpha is added where the image has none.
 
 #include "Files/Sprite/Image.h"
+#include "Files/Sprite/ImageLimits.h"
 
 #include "Files/Base/Console.h"
 #include "Platform/MemoryManager.h"
@@ -73,6 +74,11 @@ bool ReadPNG(PNGReadState* state, bool decodePixels) {
     state->position = kSignatureSize;
     png_set_read_fn(png, state, ReadFromMemory);
     png_set_sig_bytes(png, kSignatureSize);
+    // libpng's own limits: a header past the image limit and oversized ancillary chunks fail in
+    // the library, before it allocates for them.
+    png_set_user_limits(png, png_uint_32(Image_MaxSide()), png_uint_32(Image_MaxSide()));
+    png_set_chunk_malloc_max(png, kImageMaxChunkBytes);
+    png_set_chunk_cache_max(png, 1000);
     png_read_info(png, info);
 
     int bitDepth = png_get_bit_depth(png, info);
@@ -94,7 +100,7 @@ bool ReadPNG(PNGReadState* state, bool decodePixels) {
     png_uint_32 height = png_get_image_height(png, info);
     size_t rowBytes = png_get_rowbytes(png, info);
     if (rowBytes != size_t(width) * 4) png_error(png, "PNG rows are not 8-bit RGBA");
-    if (width > 0x7FFFFFFFu || height > 0x7FFFFFFFu) png_error(png, "PNG too large");
+    if (!Image_SizeAllowed(width, height)) png_error(png, "PNG larger than the image limit");
     state->width = static_cast<int>(width);
     state->height = static_cast<int>(height);
     if (!decodePixels) return true;

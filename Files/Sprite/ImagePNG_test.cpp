@@ -1,5 +1,6 @@
 #include "Files/Sprite/Image.h"
 
+#include "Files/Sprite/ImageLimits.h"
 #include "Files/Sprite/ImageTestFixtures.h"
 
 #include <gtest/gtest.h>
@@ -180,6 +181,29 @@ TEST_F(PngDecode, SizeComesFromTheHeaderOrFromTheHeldImage) {
     EXPECT_EQ(h, 2);
     Decoded fresh = DecodeAndRelease(png);
     EXPECT_EQ(fresh.width, 10) << "the held image was released";
+}
+
+}  // namespace
+
+namespace {
+
+// A PNG of a few dozen bytes may claim a size or a chunk of gigabytes: refused with the decoder's
+// error, by the size query too, before anything of that size is allocated.
+TEST_F(PngDecode, ImagesBeyondTheImageLimitAreRefused) {
+    for (const char* name : {"png/huge-header.png", "png/huge-chunk.png"}) {
+        Bytes png = RegressionInput(name);
+        ASSERT_FALSE(png.empty()) << name;
+        CapturedConsole console;
+        int w = 0, h = 0;
+        EXPECT_FALSE(Image_GetPNGSize(png.data(), int(png.size()), &w, &h)) << name;
+        EXPECT_EQ(w, -1) << name;
+        EXPECT_EQ(DecodeAndRelease(png).ok, false) << name;
+        EXPECT_NE(console.text.find("ReadPNG :: a PNG error occured"), std::string::npos) << name;
+    }
+    // Within the limit: the longest side still decodes.
+    Decoded wide = DecodeAndRelease(EncodeRgbaPng(kImageMaxSide, 1, Gradient(kImageMaxSide, 1)));
+    EXPECT_TRUE(wide.ok);
+    EXPECT_EQ(wide.width, kImageMaxSide);
 }
 
 }  // namespace

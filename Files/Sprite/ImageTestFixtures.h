@@ -12,6 +12,9 @@
 #include <cstring>
 #include <jpeglib.h>
 #include <string>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 namespace image_test {
@@ -166,6 +169,16 @@ inline uint32_t Word(const uint8_t* pixels, int index) {
     uint32_t word;
     std::memcpy(&word, pixels + index * 4, 4);
     return word;
+}
+
+}  // namespace image_test
+
+namespace image_test {
+
+// An input that once made a decoder fail, kept in tests/fuzz/regressions/.
+inline Bytes RegressionInput(const std::string& name) {
+    std::ifstream in(std::string(RUNNER_SOURCE_DIR) + "/tests/fuzz/regressions/" + name, std::ios::binary);
+    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 }  // namespace image_test

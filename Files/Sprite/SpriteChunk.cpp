@@ -1,5 +1,7 @@
 #include "Files/Sprite/SpriteChunk.h"
 
+#include "Files/Sprite/ImageLimits.h"
+
 namespace {
 
 // Reads `count` u32 offsets of texture-page entries from a file offset; each non-zero one must be a
@@ -106,7 +108,7 @@ bool SpriteChunk_Parse(ChunkReader& chunk, const GameFileInfo& info, std::vector
         if (!chunk.CheckFileRange(at, 60, "a sprite record")) return false;
         record.present = true;
         record.at = at;
-        record.name = chunk.Text(chunk.FileU32(at));
+        record.name = chunk.Name(chunk.FileU32(at), "a sprite");
         record.width = chunk.FileI32(at + 4);
         record.height = chunk.FileI32(at + 8);
         record.bbox.left = chunk.FileI32(at + 12);
@@ -121,6 +123,12 @@ bool SpriteChunk_Parse(ChunkReader& chunk, const GameFileInfo& info, std::vector
         record.xOrigin = chunk.FileI32(at + 48);
         record.yOrigin = chunk.FileI32(at + 52);
         record.frameCount = chunk.FileI32(at + 56);
+        // A sprite and its masks are never larger than a texture can hold.
+        if (record.width < 0 || record.height < 0 || record.width > kImageMaxSide || record.height > kImageMaxSide) {
+            chunk.Fail("sprite %s has a size of %d x %d, more than a texture can hold", record.name, record.width,
+                       record.height);
+            return false;
+        }
         uint32_t body = at + 60;
         if (record.frameCount == -1) {
             record.extended = true;

@@ -6,6 +6,7 @@
 #include "Files/Sprite/Bitmap.h"
 #include "Files/Sprite/Bitmap32.h"
 #include "Files/Sprite/SpriteServices.h"
+#include "Files/Support/Support_Math.h"
 #include "Platform/MemoryManager.h"
 
 namespace {
@@ -28,7 +29,7 @@ int32_t Sprite_ComputeRadius(int width, int height, int xOrigin, int yOrigin) {
     };
     int32_t radius = 0;
     for (double distance : corners) {
-        auto rounded = static_cast<int32_t>(std::ceil(distance));
+        int32_t rounded = Math_CoordinateCeil(distance);
         if (rounded > radius) radius = rounded;
     }
     return radius;

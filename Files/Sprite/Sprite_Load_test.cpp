@@ -4,6 +4,7 @@
 #include "Files/Sprite/ImageTestFixtures.h"
 #include "Files/Sprite/VectorData.h"
 #include "Files/Sprite/VectorTesting.h"
+#include "Files/Support/Support_Math.h"
 
 using namespace sprite_test;
 
@@ -84,6 +85,24 @@ TEST(SpriteRadius, IsTheLargestCornerDistanceRoundedUp) {
         EXPECT_EQ(Sprite_ComputeRadius(c.width, c.height, c.xOrigin, c.yOrigin), c.radius)
             << c.width << "x" << c.height << " origin " << c.xOrigin << "," << c.yOrigin;
     }
+}
+
+// Sizes and origins near the integer range saturate instead of overflowing the conversion.
+TEST(SpriteRadius, SaturatesForHugeSizesAndOrigins) {
+    EXPECT_EQ(Sprite_ComputeRadius(INT32_MAX - 15, INT32_MAX - 15, INT32_MAX - 15, INT32_MAX - 15),
+              kMathCoordinateLimit);
+    EXPECT_EQ(Sprite_ComputeRadius(16, 16, INT32_MIN, INT32_MIN), kMathCoordinateLimit);
+}
+
+// A sprite larger than a texture can hold is refused at load, before its masks are sized.
+TEST_F(SpriteLoadTest, SizesBeyondATextureAreRefused) {
+    for (const char* json : {R"([{"name": "wide", "width": 16385, "height": 1}])",
+                             R"([{"name": "tall", "width": 1, "height": 65535}])"}) {
+        LoadedFile file(json);
+        EXPECT_FALSE(file.loaded) << json;
+    }
+    LoadedFile largest(R"([{"name": "largest", "width": 16384, "height": 2}])");
+    EXPECT_TRUE(largest.loaded);
 }
 
 TEST_F(SpriteLoadTest, LoaderComputesTheRadius) {

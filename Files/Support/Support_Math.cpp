@@ -17,6 +17,23 @@ void Math_SetEpsilon(double x) {
 
 namespace {
 
+// x already whole (or NaN, or infinite).
+int32_t CoordinateOfWhole(double x) {
+    if (std::isnan(x)) return 0;
+    if (x >= kMathCoordinateLimit) return kMathCoordinateLimit;
+    if (x <= -kMathCoordinateLimit) return -kMathCoordinateLimit;
+    return static_cast<int32_t>(x);
+}
+
+}  // namespace
+
+int32_t Math_CoordinateTrunc(double x) { return CoordinateOfWhole(std::trunc(x)); }
+int32_t Math_CoordinateRound(double x) { return CoordinateOfWhole(std::nearbyint(x)); }
+int32_t Math_CoordinateCeil(double x) { return CoordinateOfWhole(std::ceil(x)); }
+int32_t Math_CoordinateFloor(double x) { return CoordinateOfWhole(std::floor(x)); }
+
+namespace {
+
 // 0.00001 as a float (9.99999974738e-06): the threshold below which a float result snaps to 0.
 constexpr float kTinyFloat = 0.00001f;
 

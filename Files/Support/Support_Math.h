@@ -25,6 +25,14 @@ float Math_RadiansToDegreesF(double radians);
 
 // Round half to even; NaN, infinities and values outside the 64-bit range give 0.
 double Math_Round(double x);
+// A float that becomes an integer coordinate or size (boxes, masks, radii, tiles, views): NaN gives
+// 0 and values beyond +-kMathCoordinateLimit give the limit, where a plain cast would be undefined.
+// The limit leaves room for the box arithmetic (+1, -1, a width) that follows in int32_t.
+constexpr int32_t kMathCoordinateLimit = 1 << 30;
+int32_t Math_CoordinateTrunc(double x);   // toward zero
+int32_t Math_CoordinateRound(double x);   // to nearest, ties to even
+int32_t Math_CoordinateCeil(double x);
+int32_t Math_CoordinateFloor(double x);
 // The fractional part with the sign of x.
 double Math_Frac(double x);
 // -1 for a negative x or NaN, 0 for 0, 1 for a positive x.

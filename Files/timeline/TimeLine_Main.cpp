@@ -53,7 +53,7 @@ bool TimeLine_ParseChunk(ChunkReader& chunk, std::vector<TimeLineChunkEntry>& ou
         if (!chunk.CheckFileRange(offset, 8, "a timeline record")) return false;
         TimeLineChunkEntry& entry = out[i];
         entry.present = true;
-        entry.name = chunk.Text(chunk.FileU32(offset));
+        entry.name = chunk.Name(chunk.FileU32(offset), "a timeline");
         const int32_t moments = chunk.FileI32(offset + 4);
         if (moments < 0 || !chunk.CheckFileRange(offset + 8, static_cast<uint64_t>(moments) * 8, "timeline moments")) {
             chunk.Fail("timeline %u has a bad moment count %d", i, moments);

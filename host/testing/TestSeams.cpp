@@ -36,6 +36,13 @@ HostTestSeams FromEnvironment() {
         seams.seed = static_cast<uint32_t>(number);
     }
     if (ReadNumber("RUNNER_TEST_FRAMES", &number) && number > 0) seams.frameLimit = number;
+    const char* audio = std::getenv("RUNNER_TEST_AUDIO");
+    if (audio && std::strcmp(audio, "null") == 0) {
+        seams.audio = HostAudioSeam::Null;
+    } else if (audio && std::strncmp(audio, "wav:", 4) == 0 && audio[4] != '\0') {
+        seams.audio = HostAudioSeam::WavFile;
+        seams.audioFile = audio + 4;
+    }
     return seams;
 }
 

@@ -7,14 +7,21 @@
 //                             1/rate seconds of game time and no frame waits on the real clock.
 //   RUNNER_TEST_SEED=N        randomize() seeds the generator with N instead of the clock.
 //   RUNNER_TEST_FRAMES=N      the main loop stops after N frames, as if the window had been closed.
+//   RUNNER_TEST_AUDIO=null    sound plays on the null device (mixed in real time, heard nowhere);
+//   RUNNER_TEST_AUDIO=wav:PATH  sound is mixed into the WAV file PATH instead of the sound card.
 
 #include <cstdint>
+#include <string>
+
+enum class HostAudioSeam { Device, Null, WavFile };
 
 struct HostTestSeams {
     bool fixedClock = false;
     bool seedFixed = false;
     uint32_t seed = 0;
     int64_t frameLimit = 0;  // 0: none
+    HostAudioSeam audio = HostAudioSeam::Device;
+    std::string audioFile;  // the WAV file's path with HostAudioSeam::WavFile
 };
 
 // The seams of this process (the environment is read on the first call).

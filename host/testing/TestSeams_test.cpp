@@ -14,7 +14,7 @@ namespace {
 class TestSeamsTest : public ::testing::Test {
 protected:
     void TearDown() override {
-        for (const char* name : {"RUNNER_TEST_CLOCK", "RUNNER_TEST_SEED", "RUNNER_TEST_FRAMES"}) unsetenv(name);
+        for (const char* name : {"RUNNER_TEST_CLOCK", "RUNNER_TEST_SEED", "RUNNER_TEST_FRAMES", "RUNNER_TEST_AUDIO"}) unsetenv(name);
         HostTestSeams_Reload();
     }
 };
@@ -90,6 +90,27 @@ TEST_F(TestSeamsTest, FrameLimitEndsOnTheLastFrame) {
     EXPECT_FALSE(HostTestSeams_FrameDone(60));
     EXPECT_TRUE(HostTestSeams_FrameDone(60));
     EXPECT_EQ(HostTestSeams_FrameCount(), 3);
+}
+
+TEST_F(TestSeamsTest, AudioSeamNamesTheNullOrAWavFileDevice) {
+    struct Case {
+        const char* value;
+        HostAudioSeam audio;
+        const char* file;
+    };
+    const Case cases[] = {
+        {nullptr, HostAudioSeam::Device, ""},
+        {"null", HostAudioSeam::Null, ""},
+        {"wav:/tmp/out.wav", HostAudioSeam::WavFile, "/tmp/out.wav"},
+        {"wav:", HostAudioSeam::Device, ""},
+        {"speakers", HostAudioSeam::Device, ""},
+    };
+    for (const Case& c : cases) {
+        if (c.value) setenv("RUNNER_TEST_AUDIO", c.value, 1); else unsetenv("RUNNER_TEST_AUDIO");
+        HostTestSeams_Reload();
+        EXPECT_EQ(HostTestSeams_Get().audio, c.audio) << (c.value ? c.value : "unset");
+        EXPECT_EQ(HostTestSeams_Get().audioFile, c.file);
+    }
 }
 
 }  // namespace

@@ -21,6 +21,8 @@ int Timing_FrameRate = 60;
 FramePacing g_FramePacing;
 bool (*g_D3DWaitForVBlank)() = nullptr;
 
+bool GR_D3D_WaitForOutputBlank() { return false; }
+
 namespace {
 
 constexpr float kSleepBeforeBlank = 0.9f;  // sleep until this many refresh periods before the deadline

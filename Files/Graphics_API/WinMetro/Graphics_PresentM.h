@@ -29,9 +29,12 @@ struct FramePacing {
 extern FramePacing g_FramePacing;
 
 // The wait for the vertical blank of the output that holds the window: blocks until the next blank
-// and returns true, or returns false at once when the window's output cannot be timed. This
-// platform offers no such wait, so it stays null (no containing output) unless a test installs one.
+// and returns true, or returns false at once when the window's output cannot be timed. Start-up
+// installs GR_D3D_WaitForOutputBlank; tests install their own.
 extern bool (*g_D3DWaitForVBlank)();
+// This platform's answer: the host offers no output whose vertical blank can be waited on, so the
+// pacer reports it once and paces by sleeping (the swap interval still syncs real displays).
+bool GR_D3D_WaitForOutputBlank();
 
 void GR_D3D_BeginScene();
 void GR_D3D_EndScene();

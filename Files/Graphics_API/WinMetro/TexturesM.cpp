@@ -14,6 +14,7 @@
 #include "Files/Graphics_API/WinMetro/VertexBuilderM.h"
 #include "Files/Sprite/BitmapTexture.h"
 #include "Files/Sprite/Image.h"
+#include "Files/Sprite/ImageLimits.h"
 #include "Platform/MemoryManager.h"
 #include "host/gpu/Gpu.h"
 
@@ -188,6 +189,7 @@ int GR_D3D_GetMaxTextureSize() { return g_maxTextureSide; }
 void GR_D3D_SetMaxTextureSize() {
     int side = host::gpu::HasDevice() ? host::gpu::Info().maxTextureSize : 2048;
     g_maxTextureSide = side > kLargestAllowedSide ? kLargestAllowedSide : (side < 1 ? 2048 : side);
+    Image_SetDeviceMaxSide(host::gpu::HasDevice() ? g_maxTextureSide : 0);
 }
 
 int GR_D3D_RoundTextureSize(int size) {

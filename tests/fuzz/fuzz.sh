@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Builds the fuzz harnesses with clang, libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer
+# into build-fuzz/ and runs each for the given time.
+#
+#   tests/fuzz/fuzz.sh SECONDS [HARNESS...]     (all harnesses when none is named)
+#
+# Each campaign keeps its corpus in build-fuzz/corpus/<harness>/ (started from the seed corpus)
+# and writes inputs that failed as build-fuzz/findings/<harness>/crash-* (or leak-, timeout-,
+# oom-). Copy a finding into tests/fuzz/regressions/<harness>/ once it is fixed, so that the
+# normal test suite replays it. Other options for libFuzzer go in FUZZ_OPTIONS.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+seconds="${1:?give the seconds each harness runs}"
+shift
+harnesses=("$@")
+[ ${#harnesses[@]} -eq 0 ] && harnesses=(datafile savedgame playback png gif jpeg json dstext ini csv)
+
+# clang and its sanitizer runtimes, besides what the normal build needs.
+source scripts/setup.sh
+RUNNER_PACKAGES+=(clang libclang-rt-dev)
+runner_install_packages
+
+flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer -g -O1"
+flags+=" -fsanitize=fuzzer-no-link"
+cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Release -DRUNNER_FUZZ=ON \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
+  -DCMAKE_C_FLAGS_RELEASE="" -DCMAKE_CXX_FLAGS_RELEASE="" >/dev/null
+jobs="${FUZZ_JOBS:-$(( $(nproc) > 6 ? 6 : $(nproc) ))}"
+targets=()
+for h in "${harnesses[@]}"; do targets+=("fuzz-$h" "fuzz-seeds-$h"); done
+cmake --build build-fuzz -j "$jobs" --target "${targets[@]}"
+
+export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0:allocator_may_return_null=1}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+status=0
+for h in "${harnesses[@]}"; do
+  corpus=build-fuzz/corpus/$h
+  findings=build-fuzz/findings/$h
+  mkdir -p "$corpus" "$findings"
+  inputs=("$corpus" "build-fuzz/fuzz/seeds/$h")
+  [ -d "tests/fuzz/regressions/$h" ] && inputs+=("tests/fuzz/regressions/$h")
+  echo "== $h: ${seconds}s"
+  # The heap limit stands for the image cap: no input may make a loader ask for more.
+  if ! build-fuzz/bin/fuzz-$h -max_total_time="$seconds" -rss_limit_mb=2048 -malloc_limit_mb=1024 \
+      -timeout=10 -close_fd_mask=1 -print_final_stats=1 -artifact_prefix="$findings/" ${FUZZ_OPTIONS:-} \
+      "${inputs[@]}" 2> "$findings/log.txt"; then
+    echo "   FOUND: see $findings/ ($(ls "$findings" | grep -v log.txt | tr '\n' ' '))"
+    status=1
+  fi
+  { grep -E "^stat::number_of_executed_units|^Done" "$findings/log.txt" || true; } | tr "\n" " "; echo
+done
+exit $status
