@@ -223,8 +223,6 @@ const char* const kBuffersIssue =
     "Buffers and the sounds made from them: the buffer table and built-ins, asynchronous buffer save and load, buffer sounds and play queues, recording, the capture device and ring buffer";
 const char* const kParticlesIssue =
     "Particle types, systems and emitters, particle creation, update and drawing, the particle built-ins, legacy effects";
-const char* const kSkeletonIssue =
-    "Vector sprites, skeletal animation on our own runtime, the skeleton built-ins, skeleton drawing and hit tests";
 const char* const kInterpreterIssue =
     "The bytecode interpreter: execution and call stack, instruction format and dispatch, the instruction families, code listing and source lines, the debugger hooks";
 const char* const kFrameServicesIssue =
@@ -540,7 +538,6 @@ const std::map<std::string, std::string> kHooksOfLaterIssues = {
     {"g_WindowDeviceChangeHook", kShellServicesIssue},
     {"g_VirtualKeyDrawHook", kFrameServicesIssue},
     {"g_SavedGameBufferLookup", kBuffersIssue},
-    {"g_TextureGroupSkeletonAtlas", kSkeletonIssue},
     {"g_VMHandlers.callBuiltin", kInterpreterIssue},
     {"g_VMHandlers.callScript", kInterpreterIssue},
     {"g_VMHandlers.popLocalFast", kInterpreterIssue},

@@ -5,6 +5,7 @@
 
 #include "Files/Sprite/Bitmap.h"
 #include "Files/Sprite/Bitmap32.h"
+#include "Files/Sprite/SkeletonSprite.h"
 #include "Files/Sprite/SpriteServices.h"
 #include "Files/Support/Support_Math.h"
 #include "Platform/MemoryManager.h"
@@ -57,7 +58,8 @@ void CSprite::ResolveFrameEntries() {
 
 void CSprite::Clear() {
     FreeVectorData();
-    hasSkeleton = false;
+    delete skeleton;
+    skeleton = nullptr;
     FreeOwnedFrameEntries();
     entryOffsets.clear();
     for (CBitmap32* bitmap : bitmaps) delete bitmap;

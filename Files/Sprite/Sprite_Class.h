@@ -16,6 +16,7 @@ class IBitmap;
 class IBitmapLoader;
 class TBitmap;
 struct VectorData;
+class CSkeletonSprite;
 struct VectorItem;
 struct VectorDisplayObject;
 
@@ -220,9 +221,8 @@ public:
     bool preload = true;
     bool separateMasks = true;
     bool ownsFrameEntries = false;
-    // Skeleton sprites: whether skeleton data was made (no skeleton runtime is built in yet).
-    bool hasSkeleton = false;
-    VectorData* vectorData = nullptr;  // vector sprites, owned
+    CSkeletonSprite* skeleton = nullptr;  // skeleton sprites, owned
+    VectorData* vectorData = nullptr;     // vector sprites, owned
 };
 
 // The instance being drawn while Draw_Self draws its sprite (skeleton sprites read it); null

@@ -9,9 +9,12 @@
 #include "Files/Graphics/CameraManager.h"
 #include "Files/Graphics/DrawState.h"
 #include "Files/Graphics/Graphics_FrontEnd.h"
+#include "Files/Graphics/TextureGroups.h"
 #include "Files/Graphics/TexturePageDraw.h"
 #include "Files/Graphics_API/WinMetro/StateManagerM.h"
 #include "Files/Graphics_API/WinMetro/TransformsM.h"
+#include "Files/Object/Instance.h"
+#include "Files/Sprite/SkeletonSprite.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Main.h"
 
@@ -60,9 +63,25 @@ void ReportFailure(const CSprite& sprite, bool drawn) {
 
 }  // namespace
 
+// The frame position a skeleton draws at: within the current owner's animation when it has a
+// skeleton, else the image index itself.
+static float SkeletonPosition(float imageIndex, CInstance* owner) {
+    CSkeletonInstance* skeleton = owner ? Skeleton_OfInstance(owner) : nullptr;
+    const float frames = skeleton ? skeleton->GetFrameCount(Sprite_Data(owner->spriteIndex), 0) : 0.0f;
+    if (frames > 0) return imageIndex - frames * std::floor(imageIndex / frames);
+    return imageIndex;
+}
+
 void CSprite::Draw(float imageIndex, float x, float y, float xscale, float yscale, float angle, uint32_t colour,
                    float alpha) {
-    if (frameCount <= 0 || kind == kSpriteSkeleton) return;
+    if (kind == kSpriteSkeleton) {
+        if (skeleton && skeleton->IsValid()) {
+            skeleton->Draw(SkeletonPosition(imageIndex, Skeleton_CurrentOwner()), x, y, xscale, yscale, angle, colour,
+                           alpha);
+        }
+        return;
+    }
+    if (frameCount <= 0) return;
     const int frame = WrapFrame(static_cast<int>(std::floor(imageIndex)), frameCount);
     if (!g_GRState.mode3D && !WorldTransformSet()) {
         const float r = std::max(std::fabs(radius * xscale), std::fabs(radius * yscale));
@@ -85,7 +104,11 @@ void CSprite::Draw(float imageIndex, float x, float y, float xscale, float yscal
 }
 
 void CSprite::DrawSimple(int frame, float x, float y) {
-    if (frameCount <= 0 || kind == kSpriteSkeleton) return;
+    if (kind == kSpriteSkeleton) {
+        if (skeleton && skeleton->IsValid()) skeleton->Draw(float(frame), x, y, 1.0f, 1.0f, 0.0f, 0xFFFFFFFFu, 1.0f);
+        return;
+    }
+    if (frameCount <= 0) return;
     frame = WrapFrame(frame, frameCount);
     if (!WorldTransformSet() && !Visible(x, y, static_cast<float>(radius))) return;
     if (kind == kSpriteVector) {
@@ -204,6 +227,14 @@ void DrawPartService(int sprite, int image, float left, float top, float width, 
 
 void SetDrawInstance(CInstance* instance) { Sprite_DrawInstance = instance; }
 
+// Texture groups: the atlas textures of a skeleton sprite.
+bool SkeletonAtlasTextures(int spriteIndex, std::vector<int32_t>* textureIds) {
+    const CSkeletonSprite* skeleton = Skeleton_SpriteData(Sprite_Data(spriteIndex));
+    if (!skeleton || !skeleton->IsValid()) return false;
+    for (int i = 0; i < skeleton->GetPageCount(); ++i) textureIds->push_back(skeleton->GetPageTexture(i));
+    return true;
+}
+
 }  // namespace
 
 void Sprite_InstallDrawServices() {
@@ -211,4 +242,5 @@ void Sprite_InstallDrawServices() {
     g_DrawServices.spriteDrawSimple = DrawSimpleService;
     g_DrawServices.spriteDrawPart = DrawPartService;
     g_DrawServices.setDrawInstance = SetDrawInstance;
+    g_TextureGroupSkeletonAtlas = SkeletonAtlasTextures;
 }
