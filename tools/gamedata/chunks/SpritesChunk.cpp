@@ -6,6 +6,8 @@
 #include <climits>
 #include <cstring>
 
+#include "Files/Graphics/BuiltinImages.h"
+#include "Files/Sprite/SkeletonScramble.h"
 #include "Files/Sprite/SpriteChunk.h"
 #include "tools/gamedata/ChunkModule.h"
 #include "tools/gamedata/Placeholder.h"
@@ -51,7 +53,67 @@ struct SpriteDesc {
     std::vector<FrameDesc> frames;
     std::string masks;  // "separate", "shared" or "none"
     std::vector<uint32_t> bodyWords;  // vector and skeleton sprites: the body as given
+    std::vector<uint8_t> skeletonBody;  // skeleton sprites made from "skeleton"
 };
+
+// A skeleton body: version, description and atlas lengths, the page count (version 2) or the one
+// page's size (versions 0 and 1), the scrambled texts, then the pages as PNG images drawn from
+// placeholder shapes.
+std::vector<uint8_t> ReadSkeletonBody(DescObject& skeleton) {
+    const int32_t version = static_cast<int32_t>(skeleton.Int("version", 2));
+    if (version < 0 || version > 2) skeleton.Fail("\"version\" is 0, 1 or 2");
+    std::string description = skeleton.RequiredString("description");
+    std::string atlas = skeleton.RequiredString("atlas");
+    struct Page {
+        int width, height;
+        std::vector<uint8_t> png;
+    };
+    std::vector<Page> pages;
+    for (auto& page : skeleton.Objects("pages")) {
+        if (!page) skeleton.Fail("a page is {\"width\", \"height\", \"shapes\"}");
+        const int w = static_cast<int>(page->RequiredInt("width")), h = static_cast<int>(page->RequiredInt("height"));
+        if (w < 1 || h < 1 || w > 4096 || h > 4096) page->Fail("a page is 1 to 4096 pixels each way");
+        std::vector<uint32_t> pixels(size_t(w) * h, 0);
+        for (auto& shapeObject : page->Objects("shapes")) {
+            if (!shapeObject) continue;
+            const std::vector<uint32_t> drawn = Placeholder_Draw(ReadShape(*shapeObject), w, h);
+            for (size_t i = 0; i < pixels.size(); ++i) {
+                if (drawn[i] >> 24) pixels[i] = drawn[i];
+            }
+        }
+        page->Finish();
+        pages.push_back({w, h, BuiltinImages_EncodePNG(reinterpret_cast<const uint8_t*>(pixels.data()), w, h)});
+    }
+    skeleton.Finish();
+    if (version < 2 && pages.size() != 1) skeleton.Fail("versions 0 and 1 hold exactly one page");
+    Skeleton_Scramble(reinterpret_cast<uint8_t*>(description.data()), description.size());
+    Skeleton_Scramble(reinterpret_cast<uint8_t*>(atlas.data()), atlas.size());
+    std::vector<uint8_t> body;
+    auto word = [&](uint32_t w) {
+        for (int i = 0; i < 4; ++i) body.push_back(static_cast<uint8_t>(w >> (8 * i)));
+    };
+    word(uint32_t(version));
+    word(uint32_t(description.size()));
+    word(uint32_t(atlas.size()));
+    if (version == 2) {
+        word(uint32_t(pages.size()));
+    } else {
+        word(uint32_t(pages[0].png.size()));
+        word(uint32_t(pages[0].width));
+        word(uint32_t(pages[0].height));
+    }
+    body.insert(body.end(), description.begin(), description.end());
+    body.insert(body.end(), atlas.begin(), atlas.end());
+    for (const Page& page : pages) {
+        if (version == 2) {
+            word(uint32_t(page.width));
+            word(uint32_t(page.height));
+            word(uint32_t(page.png.size()));
+        }
+        body.insert(body.end(), page.png.begin(), page.png.end());
+    }
+    return body;
+}
 
 int32_t CollisionKind(DescObject& object) {
     const std::string kind = object.String("collision", "rectangle");
@@ -92,6 +154,10 @@ SpriteDesc ReadSprite(DescObject& object) {
     s.speedType = static_cast<int32_t>(object.Int("speed_type", 0));
     s.bodyWords = object.Words("body_words");
     if (s.kind == kSpriteBitmap && !s.bodyWords.empty()) object.Fail("\"body_words\" is for vector and skeleton sprites");
+    if (auto skeleton = object.Object("skeleton")) {
+        if (s.kind != kSpriteSkeleton || !s.bodyWords.empty()) object.Fail("\"skeleton\" is for skeleton sprites without \"body_words\"");
+        s.skeletonBody = ReadSkeletonBody(*skeleton);
+    }
 
     std::optional<PlaceholderShape> spriteShape;
     if (auto shape = object.Object("shape")) spriteShape = ReadShape(*shape);
@@ -173,6 +239,7 @@ void WriteSprite(ChunkBlob& blob, const SpriteDesc& s, const std::string& label,
         }
         if (s.kind != kSpriteBitmap) {
             for (uint32_t word : s.bodyWords) blob.U32(word);
+            if (!s.skeletonBody.empty()) blob.Bytes(s.skeletonBody.data(), s.skeletonBody.size());
             return;
         }
         // The loader reads the frame count after the extended header only in the newer model.
