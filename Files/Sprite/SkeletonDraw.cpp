@@ -144,13 +144,16 @@ void CSkeletonInstance::DrawPosed(uint32_t colour, float alpha) {
         const sk::AtlasPage* page = attachment->Page();
         TextureD3D* texture = page ? GR_Texture_Get(page->textureId) : nullptr;
         if (vertices && indexCount > 0 && texture) {
+            // A page whose texture was padded to a larger size uses only part of it.
+            const float uScale = GR_Texture_GetWidthFraction(page->textureId);
+            const float vScale = GR_Texture_GetHeightFraction(page->textureId);
             for (int done = 0; done < indexCount;) {
                 const int piece = std::min(indexCount - done, VertexBuilder_GetMaxVerts() / 3 * 3);
                 auto* out = static_cast<Vertex24*>(
                     VertexBuilder_AllocVerts(PrimitiveType_TriangleList, texture, 24, piece));
                 for (int i = 0; i < piece; ++i) {
                     const int v = indices[done + i];
-                    out[i] = {uvs[2 * v], uvs[2 * v + 1], word, vertices[2 * v], vertices[2 * v + 1], depth};
+                    out[i] = {uvs[2 * v] * uScale, uvs[2 * v + 1] * vScale, word, vertices[2 * v], vertices[2 * v + 1], depth};
                 }
                 done += piece;
             }

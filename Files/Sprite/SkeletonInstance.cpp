@@ -32,14 +32,17 @@ constexpr int kEventAnimationEvent = 59;
 // a − ⌊a ÷ b⌋ × b for b > 0, else a.
 float Wrap(float a, float b) { return b > 0 ? a - std::floor(a / b) * b : a; }
 
+// The old model's rate: the room's speed, 30 without a room.
+float RoomRate() { return Room_CurrentIndex_Shell() < 0 ? 30.0f : static_cast<float>(Room_SpeedOrDefault()); }
+
 // Frames per second of animation time for frame positions.
 float FrameRate(const CSprite* sprite) {
-    if (!Game_IsNewerModel()) return static_cast<float>(Room_SpeedOrDefault());
+    if (!Game_IsNewerModel()) return RoomRate();
     if (sprite && sprite->playbackSpeedType != 1) return sprite->playbackSpeed;
     return static_cast<float>(g_GameSpeed.GetFPS());
 }
 float WholeFrameRate() {
-    if (!Game_IsNewerModel()) return static_cast<float>(Room_SpeedOrDefault());
+    if (!Game_IsNewerModel()) return RoomRate();
     return std::trunc(static_cast<float>(g_GameSpeed.GetFPS()));
 }
 

@@ -42,7 +42,7 @@ void CreatePageTexture(sk::AtlasPage& page, const std::string& path, void*) {
         if (g_pageQueue.next + 1 < g_pageQueue.pages.size()) ++g_pageQueue.next;
         page.width = queued.width;
         page.height = queued.height;
-        page.textureId = GR_Texture_CreateFromData(0, 0, queued.bytes, queued.size);
+        page.textureId = GR_Texture_CreateFromImage(queued.bytes, queued.size);
         return;
     }
     std::string bytes;
