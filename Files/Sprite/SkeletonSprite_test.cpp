@@ -244,6 +244,34 @@ TEST_F(SkeletonSprites, AnEventThatChangesTheSpriteEndsThePoseSafely) {
     EXPECT_EQ(updates, 0);
 }
 
+// Slots under a point: strictly inside (an edge is outside), bounding boxes found though never
+// drawn, the topmost slot first.
+TEST_F(SkeletonSprites, SlotsUnderAPointTopmostFirst) {
+    CInstance* instance = Showing(hero);
+    instance->x = 100;
+    instance->y = 50;
+    const int list = DsList_Create();
+    struct Case {
+        float x, y;
+        std::vector<std::string> slots;
+    } cases[] = {
+        {100, 42, {"hitbox", "body"}},  // inside both
+        {100, 30, {"hitbox", "head"}},
+        {108, 42, {}},                  // on the body's and the hit box's right edges
+        {100, 50, {}},                  // on their bottom edges
+        {100, 60, {}},
+    };
+    for (const Case& c : cases) {
+        Sprite_Data(hero)->skeleton->FindSlots(instance, nullptr, nullptr, 0, 100, 50, 1, 1, 0, c.x, c.y,
+                                               DsList_Find(list));
+        std::vector<std::string> found;
+        CDS_List* l = DsList_Find(list);
+        for (int i = 0; i < l->Size(); ++i) found.push_back(ScriptValue_GetCString(l->Get(i)));
+        EXPECT_EQ(found, c.slots) << c.x << "," << c.y;
+    }
+    DsList_Destroy(list);
+}
+
 // ---- built-ins ---------------------------------------------------------------------------------
 
 ScriptValue Call(void (*body)(ScriptValue&, CInstance*, CInstance*, int, ScriptValue*), CInstance* self,
