@@ -141,7 +141,7 @@ TEST_F(SpriteLoadTest, EmptySlotsAndLookupsOfMissingSprites) {
     EXPECT_STREQ(Sprite_Data(2)->name, "c");
 }
 
-TEST_F(SpriteLoadTest, SkeletonSpriteWithoutARuntimeIsReportedAndKept) {
+TEST_F(SpriteLoadTest, SkeletonSpriteTheRuntimeRefusesIsReportedAndKept) {
     image_test::CapturedConsole console;
     // Body: version 2, description length 0, atlas length 0, page count 0.
     LoadedFile file(R"([{"name": "sprHero", "kind": 2, "body_words": [2, 0, 0, 0]}])");
