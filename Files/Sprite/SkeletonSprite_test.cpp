@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "Files/Code/ArgumentFetch.h"
+#include "Files/Code/Code_Function.h"
 #include "Files/DataStructures/DsCore.h"
 #include "Files/DataStructures/DsList.h"
 #include "Files/DataStructures/DsMap.h"
@@ -14,6 +15,7 @@
 #include "Files/Sprite/SkeletonFunctions.h"
 #include "Files/Sprite/SkeletonScramble.h"
 #include "Files/Sprite/SkeletonTesting.h"
+#include "Files/Sprite/SpriteFunctions.h"
 #include "Files/Sprite/SpriteServices.h"
 #include "Files/Sprite/SpriteTesting.h"
 #include "tools/gamedata/GameData.h"
@@ -418,6 +420,36 @@ TEST_F(SkeletonSprites, DrawingAnotherSpriteLeavesSelfsAnimation) {
     EXPECT_EQ(skeleton->GetAnimationName(0), "walk");
     // A sprite that is not a skeleton draws nothing and leaves -1.
     EXPECT_EQ(Call(F_DrawSkeleton, self, {Num(Sprite_CreateEmpty())}).real, -1);
+}
+
+// Residency of a skeleton sprite goes to its atlas pages; the result stays -1.
+TEST_F(SkeletonSprites, PrefetchAndFlushReachTheAtlasPages) {
+    static std::vector<int> prefetched, flushed;
+    prefetched.clear();
+    flushed.clear();
+    g_SpriteTextures.prefetch = [](int id) { prefetched.push_back(id); };
+    g_SpriteTextures.flush = [](int id) { flushed.push_back(id); };
+    g_SpriteTextures.flushBatch = [] {};
+    Function_AddTable(Sprite_CreationBuiltins);
+    int32_t prefetch = -1, flush = -1;
+    ASSERT_TRUE(Function_Find("sprite_prefetch", &prefetch));
+    ASSERT_TRUE(Function_Find("sprite_flush", &flush));
+    ScriptValue args[1] = {ScriptValue::Real(hero)};
+    ScriptValue result;
+    Function_Record(prefetch)->function(result, nullptr, nullptr, 1, args);
+    EXPECT_EQ(result.real, -1);
+    Function_Record(flush)->function(result, nullptr, nullptr, 1, args);
+    const int page = Sprite_Data(hero)->skeleton->GetPageTexture(0);
+    EXPECT_EQ(prefetched, std::vector<int>{page});
+    EXPECT_EQ(flushed, std::vector<int>{page});
+    // A skeleton sprite without skeleton data says so.
+    const int bad = Sprite_CreateEmpty();
+    Sprite_Data(bad)->kind = kSpriteSkeleton;
+    args[0] = ScriptValue::Real(bad);
+    console.text.clear();
+    Function_Record(prefetch)->function(result, nullptr, nullptr, 1, args);
+    EXPECT_NE(console.text.find("sprite_prefetch: spine sprite does not have skeleton (sprite id"), std::string::npos);
+    Function_FreeAll();
 }
 
 }  // namespace
