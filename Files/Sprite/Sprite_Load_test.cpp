@@ -193,6 +193,28 @@ TEST_F(SpriteLoadTest, VectorRecordsOfVersionsFourAndEightLoadTheirTimeline) {
     }
 }
 
+// The data-file tool writes vector records in each layout; version 8 names its frame entries.
+TEST_F(SpriteLoadTest, VectorRecordsWrittenByTheToolLoadInEachLayout) {
+    for (int version : {4, 6, 8}) {
+        const std::string entries = version == 8 ? R"("entries": ["TPAG#0"], )" : "";
+        LoadedFile file(R"([{"name": "sprFlag", "kind": 1, "width": 20, "height": 10, "vector": {"version": )" +
+                            std::to_string(version) + ", " + entries + R"("shapes": [
+                            {"id": 3, "colour": "0xFF0000FF", "points": [0, 0, 10, 0, 10, 10, 0, 10]}],
+                            "frames": [{"objects": [{"item": 0, "depth": 1}]},
+                                       {"objects": [{"item": 0, "depth": 1, "x": 10}]}]}}])",
+                        R"([{"x": 0, "y": 0, "w": 4, "h": 4}])");
+        ASSERT_TRUE(file.loaded) << version;
+        CSprite* sprite = Sprite_Data(0);
+        ASSERT_NE(sprite->vectorData, nullptr) << version;
+        EXPECT_EQ(sprite->vectorData->version, version);
+        EXPECT_EQ(sprite->frameCount, 2);
+        EXPECT_EQ(sprite->width, 20);
+        EXPECT_EQ(sprite->vectorData->timeline.frames[1].objects[0].matrix[12], 200.0f);
+        EXPECT_TRUE(sprite->ShapeContainsPoint(3, 0, 0, 0, 1, 1, 5, 5));
+        EXPECT_EQ(sprite->GetFrameEntry(0) != nullptr, version == 8);
+    }
+}
+
 TEST_F(SpriteLoadTest, DamagedVectorDataLeavesTheSpriteWithoutFrames) {
     image_test::CapturedConsole console;
     std::string body = VectorBody(4);

@@ -54,7 +54,86 @@ struct SpriteDesc {
     std::string masks;  // "separate", "shared" or "none"
     std::vector<uint32_t> bodyWords;  // vector and skeleton sprites: the body as given
     std::vector<uint8_t> skeletonBody;  // skeleton sprites made from "skeleton"
+    // Vector sprites made from "vector": the body version, its frame entries (labels) and the
+    // vector data's words.
+    bool hasVector = false;
+    int32_t vectorVersion = 8;
+    std::vector<std::string> vectorEntries;
+    std::vector<uint32_t> vectorWords;
 };
+
+// Vector data of solid-filled shapes (each a fan of points in pixels) placed by frames of display
+// objects, written in the layout of the body version (4: short header and eight-word mesh
+// headers; 5 and 6: fringe counts; 8: frame entries).
+void ReadVector(DescObject& vector, SpriteDesc& s) {
+    s.hasVector = true;
+    s.vectorVersion = static_cast<int32_t>(vector.Int("version", 8));
+    const int32_t v = s.vectorVersion;
+    if (v < 4 || v > 8) vector.Fail("\"version\" is 4 to 8");
+    s.vectorEntries = vector.Strings("entries");
+    if (v < 8 && !s.vectorEntries.empty()) vector.Fail("\"entries\" need version 8");
+    const int64_t width = vector.Int("width", s.width), height = vector.Int("height", s.height);
+    std::vector<uint32_t>& w = s.vectorWords;
+    auto f32 = [&](double value) {
+        const float f = static_cast<float>(value);
+        uint32_t bits;
+        std::memcpy(&bits, &f, 4);
+        w.push_back(bits);
+    };
+    auto i32 = [&](int64_t value) { w.push_back(static_cast<uint32_t>(value)); };
+    if (v == 4) {
+        i32(0);
+    } else {
+        w.push_back(0x80000000u);
+        i32(v);
+    }
+    auto shapes = vector.Objects("shapes");
+    i32(static_cast<int64_t>(shapes.size()));
+    for (auto& shape : shapes) {
+        if (!shape) vector.Fail("a shape is {\"id\", \"colour\", \"points\"}");
+        const std::vector<int64_t> points = shape->Ints("points");
+        if (points.size() < 6 || points.size() % 2 != 0) shape->Fail("\"points\" holds three or more x, y pairs");
+        const int64_t n = static_cast<int64_t>(points.size() / 2);
+        i32(1);
+        i32(shape->Int("id", 0));
+        for (int k = 0; k < 4; ++k) i32(0);
+        i32(1);           // one subshape
+        i32(1), i32(0), i32(1);  // one fill, no lines, one mesh
+        i32(1);
+        w.push_back(shape->Word("colour", 0xFFFFFFFFu));
+        i32(0), i32(0), i32(-1), i32(n), i32(0), i32(n - 2), i32(0), i32(0);
+        if (v >= 5) i32(0), i32(0);
+        if (v >= 6) i32(0), i32(0);
+        for (int64_t p : points) f32(double(p) * 20);
+        for (int64_t k = 1; k + 1 < n; ++k) i32(0), i32(k), i32(k + 1);
+        shape->Finish();
+    }
+    auto frames = vector.Objects("frames");
+    i32(0);
+    i32(static_cast<int64_t>(frames.size()));
+    f32(0), f32(double(width) * 20), f32(0), f32(double(height) * 20);
+    i32(0), i32(0), i32(0);  // no masks
+    for (auto& frame : frames) {
+        if (!frame) vector.Fail("a frame is {\"objects\"}");
+        auto objects = frame->Objects("objects");
+        i32(static_cast<int64_t>(objects.size()));
+        f32(0), f32(double(width) * 20), f32(0), f32(double(height) * 20);
+        for (auto& object : objects) {
+            if (!object) frame->Fail("an object is {\"item\", \"depth\", \"clip_depth\", \"x\", \"y\"}");
+            const int64_t item = object->RequiredInt("item");
+            if (item < 0 || item >= int64_t(shapes.size())) object->Fail("\"item\" names no shape");
+            i32(1), i32(item), i32(object->Int("depth", 0)), i32(object->Int("clip_depth", 0));
+            for (int k = 0; k < 4; ++k) i32(256);
+            for (int k = 0; k < 4; ++k) i32(0);
+            for (int k = 0; k < 4; ++k) f32(0);
+            f32(1), f32(0), f32(double(object->Int("x", 0)) * 20), f32(0), f32(1), f32(double(object->Int("y", 0)) * 20);
+            f32(0), f32(0), f32(1);
+            object->Finish();
+        }
+        frame->Finish();
+    }
+    vector.Finish();
+}
 
 // A skeleton body: version, description and atlas lengths, the page count (version 2) or the one
 // page's size (versions 0 and 1), the scrambled texts, then the pages as PNG images drawn from
@@ -154,6 +233,10 @@ SpriteDesc ReadSprite(DescObject& object) {
     s.speedType = static_cast<int32_t>(object.Int("speed_type", 0));
     s.bodyWords = object.Words("body_words");
     if (s.kind == kSpriteBitmap && !s.bodyWords.empty()) object.Fail("\"body_words\" is for vector and skeleton sprites");
+    if (auto vector = object.Object("vector")) {
+        if (s.kind != kSpriteVector || !s.bodyWords.empty()) object.Fail("\"vector\" is for vector sprites without \"body_words\"");
+        ReadVector(*vector, s);
+    }
     if (auto skeleton = object.Object("skeleton")) {
         if (s.kind != kSpriteSkeleton || !s.bodyWords.empty()) object.Fail("\"skeleton\" is for skeleton sprites without \"body_words\"");
         s.skeletonBody = ReadSkeletonBody(*skeleton);
@@ -240,6 +323,14 @@ void WriteSprite(ChunkBlob& blob, const SpriteDesc& s, const std::string& label,
         if (s.kind != kSpriteBitmap) {
             for (uint32_t word : s.bodyWords) blob.U32(word);
             if (!s.skeletonBody.empty()) blob.Bytes(s.skeletonBody.data(), s.skeletonBody.size());
+            if (s.hasVector) {
+                blob.I32(s.vectorVersion);
+                if (s.vectorVersion >= 8) {
+                    blob.I32(static_cast<int32_t>(s.vectorEntries.size()));
+                    for (const std::string& entry : s.vectorEntries) blob.Ref(AtLabel(entry));
+                }
+                for (uint32_t word : s.vectorWords) blob.U32(word);
+            }
             return;
         }
         // The loader reads the frame count after the extended header only in the newer model.
