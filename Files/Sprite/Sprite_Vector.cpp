@@ -30,7 +30,8 @@ void MakeTextures(VectorData& data) {
             for (VectorFillStyle& fill : sub.fills) {
                 if (fill.kind != kVectorFillGradient) continue;
                 int w = 0, h = 0;
-                fill.textureId = MakeTexture(VectorGradient_Texels(fill, &w, &h), w, h);
+                const std::vector<uint32_t> texels = VectorGradient_Texels(fill, &w, &h);
+                fill.textureId = MakeTexture(texels, w, h);
             }
         }
         if (item.kind == kVectorItemBitmap && !item.pixels.empty()) {

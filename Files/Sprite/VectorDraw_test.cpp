@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "Files/Graphics/BuiltinImages.h"
+#include "Files/Graphics/DrawState.h"
 #include "Files/Graphics_API/WinMetro/DrawTestSupport.h"
 #include "Files/Sprite/Image.h"
 #include "Files/Sprite/Sprite_Class.h"
@@ -114,6 +115,57 @@ TEST_F(VectorDrawing, AMeshWithTooManyPointsIsSkipped) {
     EXPECT_EQ(console_.Count("SWF subshape has too many verts!!"), 1);
     EXPECT_EQ(Pixel(2, 2), kOpaqueBlack);
     EXPECT_EQ(Pixel(12, 12), kDrawnGreen);
+}
+
+// A linear gradient across a 16-pixel square: its matrix maps the square's width onto the
+// gradient's -16384..16384, so red turns to blue from left to right.
+TEST_F(VectorDrawing, GradientFillsSpanTheirMatrixSquare) {
+    VectorWords w;
+    w.Header(8).I(1);
+    w.I(1).I(1).I(0).I(0).I(0).I(0).I(1).I(1).I(0).I(1);
+    w.I(2).I(0).I(-1).F(102.4f).F(0).F(-16384).F(0).F(1).F(0).F(0).F(0).F(1);
+    w.I(2).I(0).W(kRed).I(255).W(kBlue);
+    w.MeshHeader(8, 0, 4, 2);
+    for (float v : {0.0f, 0.0f, 320.0f, 0.0f, 320.0f, 320.0f, 0.0f, 320.0f}) w.F(v);
+    w.I(0).I(1).I(2).I(0).I(2).I(3);
+    w.Timeline(1, 16, 16).Frame(1).Object(0, 1);
+    Load(w);
+    const VectorFillStyle& fill = sprite_.vectorData->items[0].subshapes[0].fills[0];
+    ASSERT_EQ(fill.kind, kVectorFillGradient);
+    ASSERT_EQ(fill.stops.size(), 2u);
+    ASSERT_GE(fill.textureId, 0);
+    DrawFrame(0);
+    const uint32_t left = Pixel(0, 8), right = Pixel(15, 8);
+    EXPECT_GT(left & 0xFF, (left >> 16) & 0xFF) << std::hex << left;
+    EXPECT_GT((right >> 16) & 0xFF, right & 0xFF) << std::hex << right;
+}
+
+// With anti-aliasing on, a mesh's fringe edges add a band outside its triangles.
+TEST_F(VectorDrawing, TheFringeDrawsOnlyWithAntiAliasingOn) {
+    VectorWords w;
+    w.Header(6).I(1);
+    w.I(1).I(1).I(0).I(0).I(0).I(0).I(1).I(1).I(0).I(1).I(1).W(kRed);
+    // A square 4..12 with one fringe edge along its top, pushed up by the offsets.
+    w.I(0).I(0).I(-1).I(4).I(0).I(2).I(0).I(0).I(1).I(4).I(0).I(0);
+    for (float v : {80.0f, 80.0f, 240.0f, 80.0f, 240.0f, 240.0f, 80.0f, 240.0f}) w.F(v);
+    w.I(0).I(1).I(2).I(0).I(2).I(3);
+    w.I(0).I(1);
+    for (float v : {0.0f, -1.0f, 0.0f, -1.0f, 0.0f, 0.0f, 0.0f, 0.0f}) w.F(v);
+    w.Timeline(1, 16, 16).Frame(1).Object(0, 1);
+    Load(w);
+    struct Case {
+        bool antialias;
+        bool above;
+    } cases[] = {{false, false}, {true, true}};
+    for (const Case& c : cases) {
+        GR_D3D_Clear(kOpaqueBlack, 1.0f, 0, 7);
+        g_DrawState.swfAntialias = c.antialias;
+        g_DrawState.swfAntialiasLevel = 1.0f;
+        DrawFrame(0);
+        EXPECT_EQ(Pixel(8, 3) != kOpaqueBlack, c.above) << "anti-aliasing " << c.antialias;
+        EXPECT_EQ(Pixel(8, 8), kDrawnRed);
+    }
+    g_DrawState.swfAntialias = false;
 }
 
 // draw_shape's clip shapes stay pending between calls until a shape deeper than them or -2.
