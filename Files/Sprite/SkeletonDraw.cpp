@@ -15,6 +15,7 @@
 #include "Files/Sprite/SkeletonSprite.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Main.h"
+#include "Files/Support/Support_Math.h"
 
 namespace sk = host::skeleton;
 
@@ -346,12 +347,13 @@ bool CSkeletonInstance::CollisionEllipse(float frame, float x, float y, float xs
     if (!skeleton) return false;
     Pose(frame, x, y, xscale, yscale, angle, nullptr, nullptr);
     if (bounds->polygons.empty()) return false;
-    const int l = static_cast<int>(std::max(left, std::floor(bounds->minX)));
-    const int r = static_cast<int>(std::min(right, std::ceil(bounds->maxX)));
-    const int t = static_cast<int>(std::max(top, std::floor(bounds->minY)));
-    const int b = static_cast<int>(std::min(bottom, std::ceil(bounds->maxY)));
-    const float cx = float(int(left + right) / 2), cy = float(int(top + bottom) / 2);
-    const float rx = std::max(1.0f, float(int(right - left) / 2)), ry = std::max(1.0f, float(int(bottom - top) / 2));
+    const int l = Math_CoordinateTrunc(std::max(left, std::floor(bounds->minX)));
+    const int r = Math_CoordinateTrunc(std::min(right, std::ceil(bounds->maxX)));
+    const int t = Math_CoordinateTrunc(std::max(top, std::floor(bounds->minY)));
+    const int b = Math_CoordinateTrunc(std::min(bottom, std::ceil(bounds->maxY)));
+    const float cx = float(Math_CoordinateTrunc(left + right) / 2), cy = float(Math_CoordinateTrunc(top + bottom) / 2);
+    const float rx = std::max(1.0f, float(Math_CoordinateTrunc(right - left) / 2));
+    const float ry = std::max(1.0f, float(Math_CoordinateTrunc(bottom - top) / 2));
     for (int i = l; i <= r; ++i) {
         for (int j = t; j <= b; ++j) {
             const float dx = (i - cx) / rx, dy = (j - cy) / ry;
@@ -393,17 +395,17 @@ bool CSkeletonInstance::CollisionSprite(float frame, float x, float y, float xsc
     if (!skeleton || !sprite || sprite->frameCount <= 0) return false;
     Pose(frame, x, y, xscale, yscale, angle, nullptr, nullptr);
     if (bounds->polygons.empty()) return false;
-    const int l = std::max(int(std::floor(bounds->minX)), otherBox[0]);
-    const int t = std::max(int(std::floor(bounds->minY)), otherBox[1]);
-    const int r = std::min(int(std::ceil(bounds->maxX)), otherBox[2]);
-    const int b = std::min(int(std::ceil(bounds->maxY)), otherBox[3]);
-    int whole = static_cast<int>(std::floor(otherFrame)) % sprite->frameCount;
+    const int l = std::max(Math_CoordinateFloor(bounds->minX), otherBox[0]);
+    const int t = std::max(Math_CoordinateFloor(bounds->minY), otherBox[1]);
+    const int r = std::min(Math_CoordinateCeil(bounds->maxX), otherBox[2]);
+    const int b = std::min(Math_CoordinateCeil(bounds->maxY), otherBox[3]);
+    int whole = Math_CoordinateFloor(otherFrame) % sprite->frameCount;
     if (whole < 0) whole += sprite->frameCount;
     const SpriteRect box{otherBox[0], otherBox[1], otherBox[2], otherBox[3]};
     for (int i = l; i <= r; ++i) {
         for (int j = t; j <= b; ++j) {
             if (!sk::SkeletonBounds_ContainsPoint(*bounds, float(i), float(j))) continue;
-            if (sprite->CollisionPoint(whole, box, int(std::lround(ox)), int(std::lround(oy)), oxscale, oyscale, oangle,
+            if (sprite->CollisionPoint(whole, box, Math_CoordinateRound(ox), Math_CoordinateRound(oy), oxscale, oyscale, oangle,
                                        i, j)) {
                 return true;
             }

@@ -21,6 +21,7 @@
 #include "Files/Sprite/SkeletonSprite.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Main.h"
+#include "Files/Support/Support_Math.h"
 
 namespace sk = host::skeleton;
 
@@ -207,7 +208,7 @@ bool CSkeletonInstance::SetAnimationOnTrack(const char* name, int track) {
     const sk::Animation* animation =
         name ? data->FindAnimation(name) : (data->animations.empty() ? nullptr : data->animations.front().get());
     if (!animation) return false;
-    sk::AnimationState_SetAnimation(*state, track, animation, true);
+    if (!sk::AnimationState_SetAnimation(*state, track, animation, true)) return false;
     if (track == 0) {
         lastFrame = 0;
         currentAnimation = animation;
@@ -239,7 +240,7 @@ int CSkeletonInstance::GetAnimationFrames(const char* name) const {
         if (data) ReleaseConsole->Output("WARNING: Could not find animation \"%s\"\n", name ? name : "");
         return 0;
     }
-    return static_cast<int>(WholeFrameRate() * animation->duration + 0.5f);
+    return Math_CoordinateTrunc(WholeFrameRate() * animation->duration + 0.5);
 }
 
 void CSkeletonInstance::SetSkin(const char* name) {
@@ -474,10 +475,10 @@ bool CSkeletonInstance::GetBoundingBox(int32_t* box, float frame, float x, float
     if (!skeleton || !bounds) return false;
     Pose(frame, x, y, xscale, yscale, angle, Skeleton_CurrentOwner(), nullptr);
     if (bounds->polygons.empty()) return false;
-    box[0] = static_cast<int32_t>(bounds->minX + 0.5f);
-    box[1] = static_cast<int32_t>(bounds->minY + 0.5f);
-    box[2] = static_cast<int32_t>(bounds->maxX + 0.5f);
-    box[3] = static_cast<int32_t>(bounds->maxY + 0.5f);
+    box[0] = Math_CoordinateTrunc(bounds->minX + 0.5);
+    box[1] = Math_CoordinateTrunc(bounds->minY + 0.5);
+    box[2] = Math_CoordinateTrunc(bounds->maxX + 0.5);
+    box[3] = Math_CoordinateTrunc(bounds->maxY + 0.5);
     return true;
 }
 

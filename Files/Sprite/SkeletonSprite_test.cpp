@@ -314,6 +314,8 @@ TEST_F(SkeletonSprites, AnimationBuiltinsOnSelf) {
     EXPECT_EQ(TextOf(Call(F_SkeletonAnimationGet, self, {Num(1)})), "");
     EXPECT_EQ(Call(F_SkeletonAnimationSetExt, self, {Str("idle"), Num(1)}).real, 1);
     EXPECT_EQ(TextOf(Call(F_SkeletonAnimationGet, self, {Num(1)})), "idle");
+    EXPECT_EQ(Call(F_SkeletonAnimationSetExt, self, {Str("idle"), Num(1e9)}).real, 1);  // refused, no growth
+    EXPECT_LT(Skeleton_OfInstance(self)->state->tracks.size(), 3u);
     EXPECT_EQ(Call(F_SkeletonAnimationClear, self, {Num(1)}).real, 0);
     EXPECT_EQ(TextOf(Call(F_SkeletonAnimationGet, self, {Num(1)})), "");
     EXPECT_EQ(Call(F_SkeletonAnimationGetDuration, self, {Str("walk")}).real, 2);

@@ -11,6 +11,7 @@
 #include "Files/Sprite/SpriteServices.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/VectorData.h"
+#include "Files/Support/Support_Math.h"
 #include "Platform/MemoryManager.h"
 
 namespace {
@@ -109,8 +110,8 @@ bool CSprite::LoadVectorData(const uint8_t* data, size_t size, int xo, int yo) {
             separateMasks = masks.size() > 1;
         }
     } else {
-        width = static_cast<int32_t>(timeline.right);
-        height = static_cast<int32_t>(timeline.bottom);
+        width = Math_CoordinateTrunc(timeline.right);
+        height = Math_CoordinateTrunc(timeline.bottom);
         if (!fromGameData) precise = false;
     }
     if (!fromGameData || precise) {
@@ -118,8 +119,8 @@ bool CSprite::LoadVectorData(const uint8_t* data, size_t size, int xo, int yo) {
             bboxMode = kBBoxAutomatic;
             preload = true;
         }
-        bbox = {static_cast<int32_t>(timeline.left), static_cast<int32_t>(timeline.top),
-                static_cast<int32_t>(timeline.right), static_cast<int32_t>(timeline.bottom)};
+        bbox = {Math_CoordinateTrunc(timeline.left), Math_CoordinateTrunc(timeline.top),
+                Math_CoordinateTrunc(timeline.right), Math_CoordinateTrunc(timeline.bottom)};
         xOrigin = xo;
         yOrigin = yo;
     }
@@ -133,7 +134,7 @@ bool CSprite::LoadVectorData(const uint8_t* data, size_t size, int xo, int yo) {
     for (const auto& corner : corners) {
         largest = std::max(largest, std::hypot(corner[0] - xOrigin, corner[1] - yOrigin));
     }
-    radius = static_cast<int32_t>(largest);
+    radius = Math_CoordinateTrunc(largest);
     return true;
 }
 

@@ -19,6 +19,7 @@
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/Sprite/VectorDraw.h"
+#include "Files/Support/Support_Math.h"
 
 namespace {
 
@@ -480,8 +481,8 @@ void CSprite::DrawVectorTiled(int frame, float x, float y, float xscale, float y
     if (!vtiled) top = 0.0f;
     auto floatMod = [](float a, float m) { return a - m * std::floor(a / m); };
     const float cx = floatMod(x - left - ox, w), cy = floatMod(y - top - oy, h);
-    const int columns = htiled ? static_cast<int>(std::ceil(regionWidth / w)) + 1 : 1;
-    const int rows = vtiled ? static_cast<int>(std::ceil(regionHeight / h)) + 1 : 1;
+    const int columns = htiled ? Math_CoordinateCeil(regionWidth / w) + 1 : 1;
+    const int rows = vtiled ? Math_CoordinateCeil(regionHeight / h) + 1 : 1;
     const float startX = ox + left + (cx > 0.0f ? cx - w : cx);
     const float startY = oy + top + (cy > 0.0f ? cy - h : cy);
     for (int row = 0; row < rows; ++row) {

@@ -272,8 +272,11 @@ struct AnimationState {
     AnimationListener listener = nullptr;
 };
 
+// Tracks a state can hold: a track number from a script beyond this is refused rather than
+// growing the track list to it.
+constexpr int kMaxTracks = 1024;
 // A new entry on the track (tracks grow as needed), track time 0; the entry it replaces is mixed
-// out over the state data's mix for the pair.
+// out over the state data's mix for the pair. Null for a track outside 0..kMaxTracks-1.
 TrackEntry* AnimationState_SetAnimation(AnimationState& state, int track, const Animation* animation, bool loop);
 void AnimationState_ClearTrack(AnimationState& state, int track);
 // Advances every track; keyed events passed on the way reach the listener.

@@ -10,6 +10,8 @@ namespace host::skeleton {
 
 namespace {
 
+constexpr int kMaxLoopsPerUpdate = 100;
+
 // The key at or before `time` and the fraction towards the next one.
 int KeyBefore(const std::vector<float>& times, float time, float* fraction) {
     *fraction = 0;
@@ -103,7 +105,9 @@ void CollectEvents(const TrackEntry& entry, float before, float after, std::vect
         return;
     }
     fireRange(start, duration);
-    for (double loop = loopsBefore + 1; loop < loopsAfter; ++loop) fireRange(0, duration);
+    // Whole loops in between fire their events, up to a bound that keeps one update short.
+    const double whole = std::min(loopsAfter - loopsBefore - 1, double(kMaxLoopsPerUpdate));
+    for (double loop = 0; loop < whole; ++loop) fireRange(0, duration);
     fireRange(0, end);
 }
 
@@ -132,7 +136,7 @@ float TrackEntry_AnimationTime(const TrackEntry& entry) {
 }
 
 TrackEntry* AnimationState_SetAnimation(AnimationState& state, int track, const Animation* animation, bool loop) {
-    if (track < 0 || !animation) return nullptr;
+    if (track < 0 || track >= kMaxTracks || !animation) return nullptr;
     if (track >= static_cast<int>(state.tracks.size())) state.tracks.resize(track + 1);
     auto entry = std::make_unique<TrackEntry>();
     entry->animation = animation;

@@ -4,7 +4,9 @@
 
 #include <json-c/json.h>
 
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "host/skeleton/Skeleton.h"
@@ -36,6 +38,14 @@ float Number(json_object* object, const char* key, float fallback) {
     const double d = json_object_get_double(value);
     if (!std::isfinite(d)) Refuse(std::string("\"") + key + "\" is not a finite number");
     return static_cast<float>(d);
+}
+
+// A whole number from the data, saturated to the int range (a plain cast of a large float is
+// undefined).
+int WholeNumber(float value) {
+    if (!(value > -2147483648.0f)) return value != value ? 0 : INT32_MIN;
+    if (value >= 2147483648.0f) return INT32_MAX;
+    return static_cast<int>(value);
 }
 
 std::string Text(json_object* object, const char* key, const char* fallback) {
@@ -232,7 +242,7 @@ void ReadEvents(json_object* root, SkeletonData& data) {
         json_object* e = json_object_array_get_idx(events, i);
         auto event = std::make_unique<EventData>();
         event->name = RequiredText(e, "name", "an event");
-        event->intValue = static_cast<int>(Number(e, "int", 0));
+        event->intValue = WholeNumber(Number(e, "int", 0));
         event->floatValue = Number(e, "float", 0);
         event->stringValue = Text(e, "string", "");
         data.events.push_back(std::move(event));
@@ -324,7 +334,7 @@ void ReadAnimations(json_object* root, SkeletonData& data) {
             Event event;
             event.data = eventData;
             event.time = Number(k, "time", 0);
-            event.intValue = static_cast<int>(Number(k, "int", float(eventData->intValue)));
+            event.intValue = WholeNumber(Number(k, "int", float(eventData->intValue)));
             event.floatValue = Number(k, "float", eventData->floatValue);
             event.hasString = Member(k, "string") != nullptr;
             event.stringValue = Text(k, "string", "");
@@ -370,8 +380,12 @@ SkeletonData* SkeletonJson_Read(const char* text, const Atlas& atlas, std::strin
         if (error) *error = "no description";
         return nullptr;
     }
-    json_tokener* tokener = json_tokener_new_ex(kMaxDepth);
     const size_t length = std::strlen(text);
+    if (length >= size_t(INT_MAX)) {
+        if (error) *error = "the description is too long";
+        return nullptr;
+    }
+    json_tokener* tokener = json_tokener_new_ex(kMaxDepth);
     json_object* root = json_tokener_parse_ex(tokener, text, static_cast<int>(length + 1));
     const json_tokener_error status = json_tokener_get_error(tokener);
     const size_t end = json_tokener_get_parse_end(tokener);

@@ -230,6 +230,15 @@ TEST_F(HeroSkeleton, TracksAdvanceApplyAndRaiseKeyedEvents) {
     sk::AnimationState_ClearTrack(state, 0);
     EXPECT_EQ(state.tracks[0], nullptr);
     sk::AnimationState_ClearTrack(state, 9);  // outside the tracks: nothing
+    // A track number far out is refused instead of growing the list to it.
+    EXPECT_EQ(sk::AnimationState_SetAnimation(state, 1 << 30, data->FindAnimation("walk"), true), nullptr);
+    EXPECT_EQ(sk::AnimationState_SetAnimation(state, -1, data->FindAnimation("walk"), true), nullptr);
+    EXPECT_LT(state.tracks.size(), 3u);
+    // A jump of very many loops fires each event a bounded number of times.
+    sk::AnimationState_SetAnimation(state, 0, data->FindAnimation("walk"), true);
+    heard.names.clear();
+    sk::AnimationState_Update(state, 2.0f * 1e6f);
+    EXPECT_LE(heard.names.size(), 2u * 102u);
 }
 
 TEST_F(HeroSkeleton, MixingBlendsOutTheReplacedAnimation) {
