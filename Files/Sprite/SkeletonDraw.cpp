@@ -81,8 +81,8 @@ void CSkeletonInstance::DrawPosed(uint32_t colour, float alpha) {
         for (int i = 0; i < 4; ++i) saved[i] = StateManager_GetRenderState(blendStates[i]);
     }
     const float tint[3] = {(colour & 0xFF) / 255.0f, ((colour >> 8) & 0xFF) / 255.0f, ((colour >> 16) & 0xFF) / 255.0f};
-    auto* sprite = const_cast<CSkeletonSprite*>(owner);
-    sk::SkeletonClipping* clipper = sprite ? sprite->clipper : nullptr;
+    SkeletonResources* shared = resources.get();
+    sk::SkeletonClipping* clipper = shared ? shared->clipper : nullptr;
     static const uint16_t kQuad[6] = {0, 1, 2, 2, 3, 0};
     const float depth = GR_GetDepth();
     for (sk::Slot* slot : skeleton->drawOrder) {
@@ -90,7 +90,7 @@ void CSkeletonInstance::DrawPosed(uint32_t colour, float alpha) {
         if (!attachment) continue;
         if (blendModes) {
             uint32_t source = 0, destination = 0;
-            BlendFactors(slot->data->blendMode, sprite && sprite->premultipliedAlpha, &source, &destination);
+            BlendFactors(slot->data->blendMode, shared && shared->premultipliedAlpha, &source, &destination);
             StateManager_SetRenderState(RS_SrcBlend, source);
             StateManager_SetRenderState(RS_DestBlend, destination);
             StateManager_SetRenderState(RS_SrcBlendAlpha, source);
@@ -128,8 +128,8 @@ void CSkeletonInstance::DrawPosed(uint32_t colour, float alpha) {
                 break;
             }
             case sk::AttachmentType::Clipping:
-                if (sprite && !sprite->clipper) sprite->clipper = new sk::SkeletonClipping();
-                clipper = sprite ? sprite->clipper : nullptr;
+                if (shared && !shared->clipper) shared->clipper = new sk::SkeletonClipping();
+                clipper = shared ? shared->clipper : nullptr;
                 if (clipper) sk::SkeletonClipping_ClipStart(*clipper, *slot, *attachment);
                 continue;
             default:

@@ -90,8 +90,11 @@ bool MapNumber(CDS_Map* map, const char* key, float* out) {
 
 CInstance* Skeleton_CurrentOwner() { return Sprite_DrawInstance; }
 
-CSkeletonInstance::CSkeletonInstance(const CSkeletonSprite* sprite) : owner(sprite) {
-    Setup(sprite && sprite->IsValid() ? sprite->data : nullptr);
+CSkeletonInstance::CSkeletonInstance(const CSkeletonSprite* sprite) {
+    if (sprite && sprite->IsValid()) {
+        resources = sprite->resources;
+        Setup(sprite->data);
+    }
 }
 
 void CSkeletonInstance::Setup(const sk::SkeletonData* skeletonData) {
@@ -132,7 +135,7 @@ void CSkeletonInstance::Free() {
 
 void CSkeletonInstance::CopyFrom(CSkeletonInstance* other) {
     Free();
-    owner = other->owner;
+    resources = other->resources;
     Setup(other->data);
     if (!skeleton || !other->skeleton) return;
     const std::string animation = other->GetAnimationName(0);
@@ -604,7 +607,7 @@ void Skeleton_ScaleFrameHook(CInstance* instance, float factor) {
 void Skeleton_CopyHook(CInstance* to, CInstance* from) {
     auto* source = static_cast<CSkeletonInstance*>(from->skeleton);
     if (!source) return;
-    auto* copy = new CSkeletonInstance(source->owner);
+    auto* copy = new CSkeletonInstance(nullptr);
     copy->CopyFrom(source);
     to->skeleton = copy;
 }

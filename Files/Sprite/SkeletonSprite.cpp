@@ -93,17 +93,47 @@ void Skeleton_ResetPageQueue() {
     g_disposing = false;
 }
 
-void CSkeletonSprite::Free() {
+SkeletonResources::~SkeletonResources() {
     sk::SkeletonData_Dispose(data);
-    data = nullptr;
-    reader = false;
     delete clipper;
-    clipper = nullptr;
+    const bool saved = g_disposing;
     g_disposing = true;
     sk::Atlas_Dispose(atlas);
-    g_disposing = false;
-    atlas = nullptr;
+    g_disposing = saved;
 }
+
+void CSkeletonSprite::Free() {
+    resources.reset();
+    data = nullptr;
+    atlas = nullptr;
+    reader = false;
+}
+
+namespace {
+
+// Makes the sprite's resources from the atlas text and the description, keeping the runtime's
+// error text on failure.
+bool BuildResources(CSkeletonSprite& sprite, const std::string& atlasText, const std::string& description,
+                    const std::string& folder, bool printFirst) {
+    sprite.resources = std::make_shared<SkeletonResources>();
+    sprite.resources->atlas = sk::Atlas_Create(atlasText.data(), atlasText.size(), folder, PageCallbacks(), &sprite.error);
+    sprite.atlas = sprite.resources->atlas;
+    if (!sprite.atlas) return false;
+    if (printFirst && !sprite.atlas->regions.empty()) {
+        const sk::AtlasRegion& first = sprite.atlas->regions.front();
+        ReleaseConsole->Output("First region name: %s, x: %d, y: %d\n", first.name.c_str(), first.x, first.y);
+    }
+    if (printFirst && !sprite.atlas->pages.empty()) {
+        const sk::AtlasPage& page = sprite.atlas->pages.front();
+        ReleaseConsole->Output("First page name: %s, size: %d, %d\n", page.name.c_str(), page.width, page.height);
+    }
+    sprite.resources->data = sk::SkeletonJson_Read(description.c_str(), *sprite.atlas, &sprite.error);
+    sprite.data = sprite.resources->data;
+    sprite.reader = sprite.data != nullptr;
+    return sprite.reader;
+}
+
+}  // namespace
 
 bool CSkeletonSprite::LoadFromFile(const char* jsonPath) {
     Free();
@@ -121,19 +151,8 @@ bool CSkeletonSprite::LoadFromFile(const char* jsonPath) {
         error = "missing skeleton files";
         return false;
     }
-    atlas = sk::Atlas_Create(atlasText.data(), atlasText.size(), folder, PageCallbacks(), &error);
-    if (!atlas) return false;
-    if (!atlas->regions.empty()) {
-        const sk::AtlasRegion& first = atlas->regions.front();
-        ReleaseConsole->Output("First region name: %s, x: %d, y: %d\n", first.name.c_str(), first.x, first.y);
-    }
-    if (!atlas->pages.empty()) {
-        const sk::AtlasPage& page = atlas->pages.front();
-        ReleaseConsole->Output("First page name: %s, size: %d, %d\n", page.name.c_str(), page.width, page.height);
-    }
-    data = sk::SkeletonJson_Read(jsonText.c_str(), *atlas, &error);
+    if (!BuildResources(*this, atlasText, jsonText, folder, true) && !atlas) return false;
     if (data) {
-        reader = true;
         const sk::Skin* skin = data->defaultSkin;
         ReleaseConsole->Output("Default skin name: %s\n", skin ? skin->name.c_str() : "");
     } else {
@@ -165,12 +184,9 @@ bool CSkeletonSprite::LoadFromData(const uint8_t* texts, const uint8_t* end, uin
     g_pageQueue.pages.push_back({texts + jsonLength + atlasLength, pageBytes, pageWidth, pageHeight});
     const std::string description = Unscrambled(texts, jsonLength);
     const std::string atlasText = Unscrambled(texts + jsonLength, atlasLength);
-    atlas = sk::Atlas_Create(atlasText.data(), atlasText.size(), "", PageCallbacks(), &error);
+    const bool built = BuildResources(*this, atlasText, description, "", false);
     g_pageQueue = PageQueue{};
-    if (!atlas) return false;
-    data = sk::SkeletonJson_Read(description.c_str(), *atlas, &error);
-    reader = data != nullptr;
-    return reader;
+    return built;
 }
 
 bool CSkeletonSprite::LoadFromDataPages(const uint8_t* texts, const uint8_t* end, uint32_t jsonLength,
@@ -200,12 +216,9 @@ bool CSkeletonSprite::LoadFromDataPages(const uint8_t* texts, const uint8_t* end
     }
     const std::string description = Unscrambled(texts, jsonLength);
     const std::string atlasText = Unscrambled(texts + jsonLength, atlasLength);
-    atlas = sk::Atlas_Create(atlasText.data(), atlasText.size(), "", PageCallbacks(), &error);
+    const bool built = BuildResources(*this, atlasText, description, "", false);
     g_pageQueue = PageQueue{};
-    if (!atlas) return false;
-    data = sk::SkeletonJson_Read(description.c_str(), *atlas, &error);
-    reader = data != nullptr;
-    return reader;
+    return built;
 }
 
 void CSkeletonSprite::ListAnimations(CDS_List* list) const {

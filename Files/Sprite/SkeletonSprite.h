@@ -18,6 +18,21 @@ class CSprite;
 // The instance whose skeleton a sprite draw or a collision test uses (Sprite_DrawInstance).
 CInstance* Skeleton_CurrentOwner();
 
+// What a sprite's skeleton data owns, shared with every skeleton made from it, so that deleting
+// or replacing the sprite leaves those skeletons their bones, attachments and page textures until
+// they go too. The last owner frees the data, the clipper, then the atlas with its page textures.
+struct SkeletonResources {
+    SkeletonResources() = default;
+    ~SkeletonResources();
+    SkeletonResources(const SkeletonResources&) = delete;
+    SkeletonResources& operator=(const SkeletonResources&) = delete;
+
+    host::skeleton::Atlas* atlas = nullptr;
+    host::skeleton::SkeletonData* data = nullptr;
+    host::skeleton::SkeletonClipping* clipper = nullptr;  // made on the first clipping attachment drawn
+    bool premultipliedAlpha = false;
+};
+
 class CSkeletonSprite {
 public:
     CSkeletonSprite() = default;
@@ -61,12 +76,11 @@ public:
     void FindSlots(CInstance* instance, const char* animation, const char* skin, float frame, float x, float y,
                    float xscale, float yscale, float angle, float px, float py, CDS_List* list);
 
-    // Runtime objects (valid together).
+    // Runtime objects (valid together); data and atlas are the resources' own.
     bool reader = false;  // the description reader ran and succeeded
+    std::shared_ptr<SkeletonResources> resources;
     host::skeleton::SkeletonData* data = nullptr;
     host::skeleton::Atlas* atlas = nullptr;
-    host::skeleton::SkeletonClipping* clipper = nullptr;  // made on the first clipping attachment drawn
-    bool premultipliedAlpha = false;
     std::string error;
 };
 
@@ -145,7 +159,7 @@ public:
     host::skeleton::AnimationState* state = nullptr;
     host::skeleton::AnimationStateData* stateData = nullptr;
     const host::skeleton::SkeletonData* data = nullptr;
-    const CSkeletonSprite* owner = nullptr;
+    std::shared_ptr<SkeletonResources> resources;  // keeps data alive past the sprite
     bool busy = false;    // posing: event code runs
     bool doomed = false;  // freed while posing; deleted when the pose ends
 

@@ -274,6 +274,24 @@ TEST_F(SkeletonSprites, SlotsUnderAPointTopmostFirst) {
     DsList_Destroy(list);
 }
 
+// A skeleton keeps what it was made from when its sprite is deleted or replaced under it.
+TEST_F(SkeletonSprites, ASkeletonOutlivesItsSpritesData) {
+    CInstance* instance = Showing(hero);
+    CSkeletonInstance* skeleton = Skeleton_OfInstance(instance);
+    ASSERT_NE(skeleton, nullptr);
+    ASSERT_TRUE(Sprite_Replace(hero, "hero.json", 1, true, true, false, false, 0, 0));
+    skeleton->Pose(3, 10, 10, 1, 1, 0, nullptr, nullptr);
+    EXPECT_EQ(skeleton->GetAnimationName(0), "idle");
+    EXPECT_TRUE(Sprite_Delete(hero));
+    skeleton->SetAnimation("walk");
+    skeleton->Pose(9, 10, 10, 1, 1, 0, nullptr, nullptr);
+    EXPECT_EQ(skeleton->GetNumBounds(), 1);
+    CInstance* copy = Place(0);
+    copy->Assign(instance, false);
+    ASSERT_NE(copy->skeleton, nullptr);
+    EXPECT_EQ(static_cast<CSkeletonInstance*>(copy->skeleton)->GetAnimationName(0), "walk");
+}
+
 // ---- built-ins ---------------------------------------------------------------------------------
 
 ScriptValue Call(void (*body)(ScriptValue&, CInstance*, CInstance*, int, ScriptValue*), CInstance* self,

@@ -3,6 +3,7 @@
 #include "Files/Sprite/BitmapTexture.h"
 #include "Files/Sprite/Image.h"
 #include "Files/Sprite/SpriteServices.h"
+#include "Files/Sprite/SkeletonSprite.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/VectorDraw.h"
 #include "Files/Runner/ModuleReset.h"
@@ -15,4 +16,5 @@ void Sprite_Reset() {
     RESTORE_START_UP(g_ImageResolveSavePath);
     RESTORE_START_UP(Sprite_DrawInstance);
     VectorDraw_ResetShapes();
+    Skeleton_ResetPageQueue();
 }
