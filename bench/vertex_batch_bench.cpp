@@ -4,6 +4,7 @@
 // Usage: bench_vertex_batch [quads per frame] [frames]. Headless; each frame ends with a one-pixel
 // read-back so that the GPU's work is inside the time measured.
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -87,6 +88,11 @@ double Seconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -114,28 +120,6 @@ int main(int argc, char** argv) {
     std::memset(texture->pixels, 0xFF, 16 * 16 * 4);
     std::vector<QuadPlace> places = Places(quads);
 
-    // The batch: one request of six vertices per quad, as sprite drawing makes them.
-    for (int warm = 0; warm < 2; ++warm) {
-        for (const QuadPlace& p : places) {
-            WriteQuad(static_cast<Vertex24*>(VertexBuilder_AllocVerts(PrimitiveType_TriangleList, texture, 24, 6)), p);
-        }
-        VertexBuilder_Flush();
-        VertexBuilder_EndFrame();
-        FinishFrame(target);
-    }
-    g_VertexBuilder.drawCalls = 0;
-    auto start = std::chrono::steady_clock::now();
-    for (int f = 0; f < frames; ++f) {
-        for (const QuadPlace& p : places) {
-            WriteQuad(static_cast<Vertex24*>(VertexBuilder_AllocVerts(PrimitiveType_TriangleList, texture, 24, 6)), p);
-        }
-        VertexBuilder_Flush();
-        VertexBuilder_EndFrame();
-        FinishFrame(target);
-    }
-    double batchSeconds = Seconds(start);
-    double drawCallsPerFrame = static_cast<double>(g_VertexBuilder.drawCalls) / frames;
-
     // The plain loop: the same quads written into memory, one buffer update and one draw a frame.
     std::string log;
     host::gpu::Program* program =
@@ -157,23 +141,48 @@ int main(int argc, char** argv) {
     std::vector<Vertex24> vertices(places.size() * 6);
     GR_D3D_SetTexture(0, texture);
     VertexBuilder_Flush();
-    g_StateManagerD3D.Apply(true);
+
+    // The batch: one request of six vertices per quad, as sprite drawing makes them.
+    auto batchFrame = [&] {
+        for (const QuadPlace& p : places) {
+            WriteQuad(static_cast<Vertex24*>(VertexBuilder_AllocVerts(PrimitiveType_TriangleList, texture, 24, 6)), p);
+        }
+        VertexBuilder_Flush();
+        VertexBuilder_EndFrame();
+        FinishFrame(target);
+    };
     auto plainFrame = [&] {
+        g_StateManagerD3D.Apply(true);
         for (size_t i = 0; i < places.size(); ++i) WriteQuad(&vertices[i * 6], places[i]);
         host::gpu::UpdateBuffer(buffer, 0, bytes, vertices.data());
         host::gpu::Draw(program, layout, buffer, 0, host::gpu::Primitive::TriangleList, 0,
                         static_cast<int>(vertices.size()));
         FinishFrame(target);
     };
-    for (int warm = 0; warm < 2; ++warm) plainFrame();
-    start = std::chrono::steady_clock::now();
-    for (int f = 0; f < frames; ++f) plainFrame();
-    double plainSeconds = Seconds(start);
 
-    double total = static_cast<double>(quads) * frames;
-    std::printf("quads per frame: %d, frames: %d, quad side: %d px\n", quads, frames, kQuadSide);
-    std::printf("vertex batch:  %12.0f quads/s  (%.1f draw calls a frame)\n", total / batchSeconds, drawCallsPerFrame);
-    std::printf("plain GL loop: %12.0f quads/s  (1 draw call a frame)\n", total / plainSeconds);
+    // The two take turns frame by frame, so that whatever else the machine does falls on both; each
+    // path's figure is its median frame.
+    for (int warm = 0; warm < 3; ++warm) {
+        batchFrame();
+        plainFrame();
+    }
+    g_VertexBuilder.drawCalls = 0;
+    std::vector<double> batchTimes, plainTimes;
+    for (int f = 0; f < frames; ++f) {
+        auto start = std::chrono::steady_clock::now();
+        batchFrame();
+        batchTimes.push_back(Seconds(start));
+        start = std::chrono::steady_clock::now();
+        plainFrame();
+        plainTimes.push_back(Seconds(start));
+    }
+    double drawCallsPerFrame = static_cast<double>(g_VertexBuilder.drawCalls) / frames;
+    double batchSeconds = Median(batchTimes), plainSeconds = Median(plainTimes);
+
+    std::printf("quads per frame: %d, frames: %d, quad side: %d px (median frames, the two paths taking turns)\n",
+                quads, frames, kQuadSide);
+    std::printf("vertex batch:  %12.0f quads/s  (%.1f draw calls a frame)\n", quads / batchSeconds, drawCallsPerFrame);
+    std::printf("plain GL loop: %12.0f quads/s  (1 draw call a frame)\n", quads / plainSeconds);
     std::printf("batch / plain: %.2f\n", plainSeconds / batchSeconds);
 
     host::gpu::ReleaseBuffer(buffer);

@@ -1,29 +1,52 @@
-// The test game's sprite scene with N moving, animated sprites, run headless by the real runner:
-// prints the main thread's CPU time per frame in the step phase (everything of the frame but the
-// room's drawing) and in the draw phase, then searches for the largest N whose whole frame still
-// fits in a sixtieth of a second on this machine.
+// The test game's sprite scene with N moving, animated sprites, run headless by the real runner,
+// against a plain GL loop of this program that draws the same frame (the room's tiled background,
+// the same sprites where the runner has them, the surface copied to the back buffer). The two
+// take turns frame by frame. Prints both whole-frame times and their ratio, the runner's CPU time
+// a sprite in its step phase (step events, motion, animation, collisions) and its draw phase, and
+// the plain loop's CPU time; then searches for the largest N whose runner frame fits in a
+// sixtieth of a second.
 //
-//   bench-sprites [N] [--game FILE]     (N 1000 by default; FILE: build/e2e/testgame_bench.win)
+//   bench-sprites [N] [--room WxH] [--sprite SIDE] [--description FILE] [--no-search]
+//
+// N is 10,000, the room 1280x720 and the sprite 16 pixels square by default. FILE is the test
+// game's benchmark description (build/e2e/testgame_bench.json): the room, window and sprite are
+// resized in it and the game file built from it at start.
 //
 // The runner runs on its fixed test clock, so frames never wait for their time slot: each one is
-// measured flat out. The population changes between frames, inside one game life.
+// measured flat out. Every frame of both ends with a one-pixel read-back, so that the GPU's work
+// (a software rasteriser's threads, here) is inside the whole-frame time.
 #include <time.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "Files/Graphics/TexturePages.h"
+#include "Files/Graphics/TextureTable.h"
+#include "Files/Graphics_API/WinMetro/Graphics_FunctionsM.h"
+#include "Files/Graphics_API/WinMetro/RenderTargetsM.h"
+#include "Files/Graphics_API/WinMetro/StateManagerM.h"
+#include "Files/Graphics_API/WinMetro/TexturesM.h"
 #include "Files/Object/Function_Instance.h"
 #include "Files/Object/Instance.h"
+#include "Files/Room/Room.h"
+#include "Files/Room/RoomFlow.h"
 #include "Files/Run/FrameLoop.h"
 #include "Files/Runner/Folders.h"
 #include "Files/Runner/RunState.h"
 #include "Files/Runner/Runner.h"
+#include "Files/Sprite/Sprite_Class.h"
+#include "Files/Sprite/Sprite_Main.h"
 #include "Files/Support/Support_Random.h"
+#include "bench/sprites/PlainLoop.h"
+#include "bench/sprites/SceneFile.h"
+#include "host/gpu/Gpu.h"
+#include "host/os/Os.h"
 #include "tests/e2e/game/GameCode.h"
 
 namespace {
@@ -52,49 +75,173 @@ double LowerQuartile(std::vector<double> values) {
     return values[values.size() / 4];
 }
 
-struct Figures {
-    int count = 0;
-    double stepMs = 0, drawMs = 0, frameMs = 0;  // lower quartiles; frame is wall-clock time
+// Waits for the GPU to finish the frame.
+void FinishGpu() {
+    uint8_t pixel[4];
+    host::gpu::ReadBackBuffer(0, 0, 1, 1, pixel);
+}
+
+struct Samples {
+    std::vector<double> step, draw, rest, whole, plainCpu, plainWhole;
+    void Clear() { *this = Samples{}; }
 };
 
-// One measurement: a population, frames to warm up, then frames measured.
+struct Figures {
+    int count = 0;
+    double stepMs = 0, drawMs = 0, restMs = 0, frameMs = 0;  // the runner; frame is wall-clock time
+    double plainCpuMs = 0, plainFrameMs = 0;                  // the plain loop, when it ran
+};
+
 struct Bench {
-    int requested = 1000;
+    int requested = 10000;
+    SceneSize size;
+    bool search = true;
+
     std::vector<CInstance*> sprites;
     void (*runFrame)() = nullptr;
     void (*drawRoom)() = nullptr;
-    double drawCpu = 0;  // CPU time of the draw phase in the current frame
+    void (*applyRenderStates)() = nullptr;
+    bool wrapped = false;
+    double stepStart = 0, drawStart = 0, drawEnd = 0;  // CPU times within the current frame
+
+    std::string device;
+    PlainScene plain;
+    bool plainReady = false;
+    bool comparing = true;  // the first population runs against the plain loop
+    std::string plainError;
+    std::vector<PlainSprite> plainSprites;
+    long differingPixels = -1, comparedPixels = 0;
 
     int target = 0;
     int frame = 0;
-    std::vector<double> step, draw, whole;
+    Samples samples;
     std::vector<Figures> results;
     int low = 0, high = 0;  // search bounds: low fits the budget, high (when set) does not
     bool done = false;
 };
 Bench g_bench;
 
+// The frame body begins with the render states; the step phase runs from there to the drawing.
+void TimedApplyRenderStates() {
+    g_bench.stepStart = ThreadCpuMs();
+    if (g_bench.applyRenderStates) g_bench.applyRenderStates();
+}
+
 void TimedDrawRoom() {
-    double start = ThreadCpuMs();
+    g_bench.drawStart = ThreadCpuMs();
     g_bench.drawRoom();
-    g_bench.drawCpu += ThreadCpuMs() - start;
+    g_bench.drawEnd = ThreadCpuMs();
+}
+
+void WrapFrameServices() {
+    Bench& b = g_bench;
+    if (b.wrapped || !g_FrameServices.drawRoom) return;
+    b.drawRoom = g_FrameServices.drawRoom;
+    g_FrameServices.drawRoom = TimedDrawRoom;
+    b.applyRenderStates = g_FrameServices.applyRenderStates;
+    g_FrameServices.applyRenderStates = TimedApplyRenderStates;
+    b.wrapped = true;
 }
 
 // Creates or destroys sprites until the room holds the target number.
 void SetPopulation(int count) {
-    while (static_cast<int>(g_bench.sprites.size()) < count) {
-        float x = static_cast<float>(Random_Random(320)), y = static_cast<float>(Random_Random(240));
-        g_bench.sprites.push_back(Instance_CreateDepth(testgame::obj_sprite, x, y, 0));
+    Bench& b = g_bench;
+    while (static_cast<int>(b.sprites.size()) < count) {
+        float x = static_cast<float>(Random_Random(b.size.roomWidth));
+        float y = static_cast<float>(Random_Random(b.size.roomHeight));
+        b.sprites.push_back(Instance_CreateDepth(testgame::obj_sprite, x, y, 0));
     }
-    while (static_cast<int>(g_bench.sprites.size()) > count) {
-        Instance_Destroy(g_bench.sprites.back());
-        g_bench.sprites.pop_back();
+    while (static_cast<int>(b.sprites.size()) > count) {
+        Instance_Destroy(b.sprites.back());
+        b.sprites.pop_back();
+    }
+}
+
+PlainImage ImageOf(const TexturePageEntry* entry) {
+    return entry ? PlainImage{entry->x, entry->y, entry->w, entry->h} : PlainImage{};
+}
+
+// The plain loop draws with the runner's texture page, once the runner has made it.
+bool CreatePlainScene() {
+    Bench& b = g_bench;
+    CSprite* ball = Sprite_Data(testgame::spr_ball);
+    CSprite* back = Sprite_Data(testgame::spr_back);
+    CRoom* room = Room_Current();
+    if (!ball || !back || !room || ball->frameEntries.empty() || back->frameEntries.empty()) {
+        b.plainError = "the scene's sprites or room are missing";
+        return false;
+    }
+    const TexturePageEntry* first = ball->frameEntries[0];
+    TextureEntry* page = GR_Texture_GetLoaded(first->texture);
+    if (!page || !page->texture || !page->texture->gpu || !page->texture->gpu->texture) {
+        b.plainError = "the texture page has no GPU texture";
+        return false;
+    }
+    b.device = host::gpu::Info().renderer;
+    PlainSceneSetup setup;
+    setup.roomWidth = room->width;
+    setup.roomHeight = room->height;
+    setup.roomColour = room->colour;
+    setup.page = page->texture->gpu->texture;
+    setup.pageWidth = page->texture->width;
+    setup.pageHeight = page->texture->height;
+    setup.background = ImageOf(back->frameEntries[0]);
+    for (const TexturePageEntry* entry : ball->frameEntries) setup.spriteFrames.push_back(ImageOf(entry));
+    setup.originX = static_cast<float>(ball->xOrigin);
+    setup.originY = static_cast<float>(ball->yOrigin);
+    return b.plain.Create(setup, &b.plainError);
+}
+
+// The sprites as the runner has just drawn them, in its drawing order (the newest first).
+void CopySprites() {
+    Bench& b = g_bench;
+    const int frames = std::max(1, Sprite_Data(testgame::spr_ball)->frameCount);
+    b.plainSprites.clear();
+    for (auto it = b.sprites.rbegin(); it != b.sprites.rend(); ++it) {
+        CInstance* s = *it;
+        int frame = static_cast<int>(s->GetImageIndex()) % frames;
+        b.plainSprites.push_back({s->x, s->y, frame < 0 ? frame + frames : frame});
+    }
+}
+
+// The plain loop draws with the device directly: the runner's next frame must find the device as
+// its own bookkeeping says it left it.
+void GiveTheDeviceBack() {
+    GR_D3D_MarkStateGroupsDirty(kD3DAllGroups);
+    for (int stage = 0; stage < 8; ++stage) GR_D3D_SetTextureStage(stage, GR_D3D_GetBoundTexture(stage), true);
+    GR_D3D_ApplyRenderTargets();
+    int x, y, w, h;
+    GR_D3D_GetViewport(&x, &y, &w, &h);
+    GR_D3D_SetViewport(x, y, w, h);
+}
+
+std::vector<uint8_t> ReadWholeBackBuffer() {
+    int w = 0, h = 0;
+    host::gpu::GetBackBufferSize(&w, &h);
+    std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * 4);
+    if (!host::gpu::ReadBackBuffer(0, 0, w, h, pixels.data())) pixels.clear();
+    return pixels;
+}
+
+void ComparePixels(const std::vector<uint8_t>& runner, const std::vector<uint8_t>& plain) {
+    Bench& b = g_bench;
+    b.comparedPixels = static_cast<long>(runner.size() / 4);
+    b.differingPixels = 0;
+    if (runner.size() != plain.size() || runner.empty()) {
+        b.differingPixels = b.comparedPixels;
+        return;
+    }
+    for (size_t i = 0; i < runner.size(); i += 4) {
+        if (runner[i] != plain[i] || runner[i + 1] != plain[i + 1] || runner[i + 2] != plain[i + 2]) {
+            ++b.differingPixels;
+        }
     }
 }
 
 // The next population to measure, or 0 when the search is over.
 int NextTarget(const Figures& last) {
     Bench& b = g_bench;
+    if (!b.search) return 0;
     if (last.frameMs <= kFrameBudgetMs) {
         b.low = std::max(b.low, last.count);
     } else if (b.high == 0 || last.count < b.high) {
@@ -112,31 +259,53 @@ int NextTarget(const Figures& last) {
 
 void BenchFrame() {
     Bench& b = g_bench;
-    if (!b.drawRoom && g_FrameServices.drawRoom && g_FrameServices.drawRoom != TimedDrawRoom) {
-        b.drawRoom = g_FrameServices.drawRoom;
-        g_FrameServices.drawRoom = TimedDrawRoom;
-    }
+    WrapFrameServices();
     if (b.frame == 0) SetPopulation(b.target);
 
-    b.drawCpu = 0;
+    b.stepStart = b.drawStart = b.drawEnd = 0;
     double cpu = ThreadCpuMs(), wall = WallMs();
     b.runFrame();
     cpu = ThreadCpuMs() - cpu;
+    FinishGpu();
     wall = WallMs() - wall;
+    const bool drew = b.drawStart > 0 && b.stepStart > 0;
+    const double step = drew ? b.drawStart - b.stepStart : cpu, draw = drew ? b.drawEnd - b.drawStart : 0;
 
-    if (++b.frame > kWarmUpFrames) {
-        b.step.push_back(cpu - b.drawCpu);
-        b.draw.push_back(b.drawCpu);
-        b.whole.push_back(wall);
+    const bool measured = ++b.frame > kWarmUpFrames;
+    if (b.comparing && !b.plainReady && b.plainError.empty()) b.plainReady = CreatePlainScene();
+    if (b.comparing && b.plainReady) {
+        CopySprites();
+        std::vector<uint8_t> runnerPixels;
+        if (b.frame == kWarmUpFrames) runnerPixels = ReadWholeBackBuffer();
+        double plainCpu = ThreadCpuMs(), plainWall = WallMs();
+        b.plain.DrawFrame(b.plainSprites);
+        plainCpu = ThreadCpuMs() - plainCpu;
+        FinishGpu();
+        plainWall = WallMs() - plainWall;
+        if (b.frame == kWarmUpFrames) ComparePixels(runnerPixels, ReadWholeBackBuffer());
+        GiveTheDeviceBack();
+        if (measured) {
+            b.samples.plainCpu.push_back(plainCpu);
+            b.samples.plainWhole.push_back(plainWall);
+        }
+    }
+    if (measured) {
+        b.samples.step.push_back(step);
+        b.samples.draw.push_back(draw);
+        b.samples.rest.push_back(cpu - step - draw);
+        b.samples.whole.push_back(wall);
     }
     if (b.frame < kWarmUpFrames + kMeasuredFrames) return;
 
-    Figures figures{b.target, LowerQuartile(b.step), LowerQuartile(b.draw), LowerQuartile(b.whole)};
+    const Samples& s = b.samples;
+    Figures figures{b.target,           LowerQuartile(s.step),     LowerQuartile(s.draw),
+                    LowerQuartile(s.rest), LowerQuartile(s.whole), LowerQuartile(s.plainCpu),
+                    LowerQuartile(s.plainWhole)};
     b.results.push_back(figures);
-    b.step.clear();
-    b.draw.clear();
-    b.whole.clear();
+    b.samples.Clear();
     b.frame = 0;
+    if (b.comparing && b.plainReady) b.plain.Release();
+    b.comparing = false;
     b.target = NextTarget(figures);
     if (b.target == 0) {
         b.done = true;
@@ -153,28 +322,106 @@ CompiledGameLink* FillAndInstrument(CompiledGameLink* link) {
     return link;
 }
 
-// build/bin/bench-sprites reads build/e2e/testgame_bench.win.
-std::string DefaultGameFile() {
+// build/bin/bench-sprites reads build/e2e/testgame_bench.json.
+std::string DefaultDescription() {
     std::filesystem::path program = Platform_GetExecutablePath();
-    return (program.parent_path().parent_path() / "e2e" / "testgame_bench.win").string();
+    return (program.parent_path().parent_path() / "e2e" / "testgame_bench.json").string();
+}
+
+bool ParseSize(const std::string& text, int* width, int* height) {
+    size_t x = text.find('x');
+    if (x == std::string::npos || x == 0 || x + 1 >= text.size()) return false;
+    if (text.find_first_not_of("0123456789x") != std::string::npos) return false;
+    *width = std::atoi(text.substr(0, x).c_str());
+    *height = std::atoi(text.substr(x + 1).c_str());
+    return *width >= 16 && *height >= 16 && *width <= 8192 && *height <= 8192;
+}
+
+bool IsNumber(const std::string& text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+int Usage() {
+    std::fprintf(stderr,
+                 "usage: bench-sprites [N] [--room WxH] [--sprite SIDE] [--description FILE] [--no-search]\n");
+    return 2;
+}
+
+double PerSpriteUs(double ms, int count) { return count > 0 ? ms * 1000.0 / count : 0; }
+
+void Report() {
+    const Bench& b = g_bench;
+    const Figures& f = b.results.front();
+    std::printf("bench-sprites: %d moving, animated %dx%d sprites in a %dx%d room, headless; lower quartiles of %d "
+                "frames, the runner and the plain GL loop taking turns\n",
+                f.count, b.size.spriteSide, b.size.spriteSide, b.size.roomWidth, b.size.roomHeight, kMeasuredFrames);
+    if (!b.device.empty()) std::printf("device: %s\n", b.device.c_str());
+    if (f.plainFrameMs > 0) {
+        std::printf("whole frame (wall clock, GPU work included):\n");
+        std::printf("  runner          %8.3f ms\n", f.frameMs);
+        std::printf("  plain GL loop   %8.3f ms\n", f.plainFrameMs);
+        std::printf("  runner / plain  %8.2f\n", f.frameMs / f.plainFrameMs);
+    } else {
+        std::printf("whole frame of the runner: %.3f ms (the plain GL loop did not run: %s)\n", f.frameMs,
+                    b.plainError.c_str());
+    }
+    std::printf("CPU time of the main thread:\n");
+    std::printf("  runner step     %8.3f ms  %7.3f us a sprite  (step events, motion, animation, collisions)\n",
+                f.stepMs, PerSpriteUs(f.stepMs, f.count));
+    std::printf("  runner draw     %8.3f ms  %7.3f us a sprite  (the room into the application surface, then "
+                "the window)\n",
+                f.drawMs, PerSpriteUs(f.drawMs, f.count));
+    std::printf("  runner rest     %8.3f ms                      (frame start, presenting)\n", f.restMs);
+    if (f.plainFrameMs > 0) {
+        std::printf("  plain GL loop   %8.3f ms  %7.3f us a sprite\n", f.plainCpuMs, PerSpriteUs(f.plainCpuMs, f.count));
+        std::printf("  runner draw / plain  %5.2f\n", f.plainCpuMs > 0 ? f.drawMs / f.plainCpuMs : 0.0);
+    }
+    if (b.differingPixels >= 0) {
+        std::printf("pixels: %ld of %ld differ between the runner's frame and the plain loop's\n", b.differingPixels,
+                    b.comparedPixels);
+    }
+    if (!b.search) return;
+    std::printf("search for 60 frames a second of the runner (%.2f ms a frame):\n", kFrameBudgetMs);
+    for (size_t i = 1; i < b.results.size(); ++i) {
+        const Figures& r = b.results[i];
+        std::printf("  N %7d: frame %8.3f ms  step %8.3f ms  draw %8.3f ms  %s\n", r.count, r.frameMs, r.stepMs,
+                    r.drawMs, r.frameMs <= kFrameBudgetMs ? "fits" : "too slow");
+    }
+    std::printf("largest N at 60 frames a second: %d\n", b.low);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string game;
+    Bench& b = g_bench;
+    std::string description;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
-        if (arg == "--game" && i + 1 < argc) {
-            game = argv[++i];
-        } else if (arg.find_first_not_of("0123456789") == std::string::npos && !arg.empty()) {
-            g_bench.requested = std::max(1, std::min(std::atoi(arg.c_str()), kLargestCount));
+        bool hasValue = i + 1 < argc;
+        if (arg == "--description" && hasValue) {
+            description = argv[++i];
+        } else if (arg == "--room" && hasValue) {
+            if (!ParseSize(argv[++i], &b.size.roomWidth, &b.size.roomHeight)) return Usage();
+        } else if (arg == "--sprite" && hasValue && IsNumber(argv[i + 1])) {
+            b.size.spriteSide = std::atoi(argv[++i]);
+            if (b.size.spriteSide < 2 || b.size.spriteSide > 256) return Usage();
+        } else if (arg == "--no-search") {
+            b.search = false;
+        } else if (IsNumber(arg)) {
+            b.requested = std::max(1, std::min(std::atoi(arg.c_str()), kLargestCount));
         } else {
-            std::fprintf(stderr, "usage: bench-sprites [N] [--game FILE]\n");
-            return 2;
+            return Usage();
         }
     }
-    if (game.empty()) game = DefaultGameFile();
+    if (description.empty()) description = DefaultDescription();
+    std::string game =
+        (std::filesystem::temp_directory_path() / ("bench-sprites-" + std::to_string(HostOs_ProcessId()) + ".win"))
+            .string();
+    std::string error;
+    if (!SceneFile_Write(description, b.size, game, error)) {
+        std::fprintf(stderr, "bench-sprites: %s\n", error.c_str());
+        return 1;
+    }
     setenv("RUNNER_TEST_CLOCK", "fixed", 1);
     setenv("RUNNER_TEST_SEED", "1", 1);
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
@@ -185,24 +432,12 @@ int main(int argc, char** argv) {
     for (std::string& a : args) runnerArgv.push_back(a.data());
     runnerArgv.push_back(nullptr);
     int code = Runner_Main(static_cast<int>(args.size()), runnerArgv.data(), FillAndInstrument);
-    if (!g_bench.done || g_bench.results.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove(game, ignored);
+    if (!b.done || b.results.empty()) {
         std::fprintf(stderr, "bench-sprites: the sprite scene did not run (exit code %d)\n", code);
         return code ? code : 1;
     }
-
-    const Figures& first = g_bench.results.front();
-    std::printf("bench-sprites: moving, animated sprites in a 320 x 240 room, headless; lower quartiles of %d frames\n",
-                kMeasuredFrames);
-    std::printf("CPU time per frame of the main thread at N = %d:\n", first.count);
-    std::printf("  step  %8.3f ms   (events, motion, collisions, presenting: all but the room's drawing)\n",
-                first.stepMs);
-    std::printf("  draw  %8.3f ms   (the room's drawing)\n", first.drawMs);
-    std::printf("  frame %8.3f ms   wall-clock time of the whole frame\n", first.frameMs);
-    std::printf("search for 60 frames a second (%.2f ms a frame):\n", kFrameBudgetMs);
-    for (const Figures& f : g_bench.results) {
-        std::printf("  N %7d: frame %8.3f ms  step %8.3f ms  draw %8.3f ms  %s\n", f.count, f.frameMs, f.stepMs,
-                    f.drawMs, f.frameMs <= kFrameBudgetMs ? "fits" : "too slow");
-    }
-    std::printf("largest N at 60 frames a second: %d\n", g_bench.low);
+    Report();
     return 0;
 }

@@ -137,6 +137,17 @@ vec4 Finish(vec4 c) {
 }
 )";
 
+// The same pixel shaders for draws with fog and the alpha test both off, which is nearly every 2D
+// draw: without the per-pixel tests and the possible discard a software rasteriser shades
+// noticeably faster, and what they would compute is the colour unchanged.
+const char* const kPixelCommonPlain = R"(#version 330 core
+in vec4 v_Colour;
+in vec2 v_TexCoord;
+out vec4 o_Colour;
+
+vec4 Finish(vec4 c) { return c; }
+)";
+
 const char* const kPixelTextured = R"(
 uniform sampler2D simpleTexture;
 void main() { o_Colour = Finish(texture(simpleTexture, v_TexCoord) * v_Colour); }
@@ -228,10 +239,16 @@ VertexElement ElementOfType(int32_t type, int32_t offset) {
 
 enum ConstantGroup { Group_Matrices, Group_VertexMaterial, Group_Lighting, Group_PixelMaterial, kConstantGroups };
 
-struct Pair {
+// One compiled program of a pair and the version of each constant group it holds.
+struct PairProgram {
     host::gpu::Program* program = nullptr;
+    uint64_t uploaded[kConstantGroups] = {};
+};
+
+struct Pair {
+    PairProgram full;   // fog and alpha test as the constants say
+    PairProgram plain;  // for draws with both off; null when it failed to build
     InputLayoutCache cache;
-    uint64_t uploaded[kConstantGroups] = {};  // version of each group the program holds
 };
 
 struct BuiltinState {
@@ -356,12 +373,25 @@ void UploadGroup(host::gpu::Program* p, int group) {
     }
 }
 
-void UploadStaleConstants(Pair& pair) {
+void UploadStaleConstants(PairProgram& pair) {
     for (int group = 0; group < kConstantGroups; ++group) {
         if (pair.uploaded[group] == g_builtin.version[group]) continue;
         UploadGroup(pair.program, group);
         pair.uploaded[group] = g_builtin.version[group];
     }
+}
+
+// The program of a pair that suits the current constants.
+PairProgram& ChooseProgram(Pair& pair) {
+    const PixelMaterialConstants& pixel = g_BuiltinConstants.pixelMaterial;
+    bool plain = pixel.fogenable == 0 && pixel.alphatestenable == 0;
+    return plain && pair.plain.program ? pair.plain : pair.full;
+}
+
+void ReleasePairProgram(PairProgram& p) {
+    host::gpu::ReleaseProgram(p.program);
+    p.program = nullptr;
+    for (uint64_t& v : p.uploaded) v = 0;
 }
 
 host::gpu::Primitive Topology(int type) {
@@ -470,13 +500,18 @@ void GR_D3D_CreateBuiltinShaders() {
         std::string vertex = std::string(kVertexCommon) + kPairs[i].vertex;
         std::string pixel = std::string(kPixelCommon) + kPairs[i].pixel;
         std::string log;
-        g_builtin.pairs[i].program = host::gpu::CreateProgram(vertex.c_str(), pixel.c_str(), kAttributes, &log);
-        if (!g_builtin.pairs[i].program) {
+        Pair& pair = g_builtin.pairs[i];
+        pair.full.program = host::gpu::CreateProgram(vertex.c_str(), pixel.c_str(), kAttributes, &log);
+        if (!pair.full.program) {
             allMade = false;
             ReleaseConsole->Output("Built-in shader %d failed to build: %s\n", i, log.c_str());
         }
-        GR_D3D_CheckResult(g_builtin.pairs[i].program ? 0 : kResultFail, "GR_D3D_Device->CreateVertexShader",
-                           __FILE__, __LINE__);
+        GR_D3D_CheckResult(pair.full.program ? 0 : kResultFail, "GR_D3D_Device->CreateVertexShader", __FILE__,
+                           __LINE__);
+        if (pair.full.program) {
+            std::string plainPixel = std::string(kPixelCommonPlain) + kPairs[i].pixel;
+            pair.plain.program = host::gpu::CreateProgram(vertex.c_str(), plainPixel.c_str(), kAttributes, &log);
+        }
     }
     g_builtin.layout36 = MakeBuiltinLayout(kLayout3D);
     g_builtin.layout16 = MakeBuiltinLayout(kLayoutColour);
@@ -488,10 +523,9 @@ void GR_D3D_CreateBuiltinShaders() {
 
 void GR_D3D_ReleaseBuiltinShaders() {
     for (Pair& pair : g_builtin.pairs) {
-        host::gpu::ReleaseProgram(pair.program);
-        pair.program = nullptr;
+        ReleasePairProgram(pair.full);
+        ReleasePairProgram(pair.plain);
         InputLayoutCache_Release(&pair.cache);
-        for (uint64_t& v : pair.uploaded) v = 0;
     }
     for (host::gpu::InputLayout** layout : {&g_builtin.layout16, &g_builtin.layout24, &g_builtin.layout36}) {
         host::gpu::ReleaseInputLayout(*layout);
@@ -518,13 +552,22 @@ void GR_D3D_DrawPrimitives(int type, int count, size_t byteOffset, int32_t forma
     host::gpu::Program* program = nullptr;
     bool updateConstants = false;
 
-    if (g_D3DCurrentUserShader) {
+    if (g_D3DCurrentUserShader && g_D3DCurrentUserShader->GPUProgram()) {
         program = g_D3DCurrentUserShader->GPUProgram();
-        if (program) {
-            g_D3DCurrentUserShader->UploadConstants();
-            layout = g_D3DCurrentUserShader->GetInputLayout(formatKey);
-            GR_D3D_MarkStateGroupsDirty(kD3DConstantGroups);
-            pairIndex = -1;
+        g_D3DCurrentUserShader->UploadConstants();
+        layout = g_D3DCurrentUserShader->GetInputLayout(formatKey);
+        GR_D3D_MarkStateGroupsDirty(kD3DConstantGroups);
+        pairIndex = -1;
+    } else if (g_D3DCurrentUserShader) {
+        // A game shader that could not be built draws with the colour-only pair, reading the
+        // position and colour of whatever layout the vertices have.
+        updateConstants = true;
+        if (formatKey & kVertexFormatUserBit) {
+            layout = GR_D3D_GetInputLayout(formatKey, &g_builtin.pairs[ShaderPair_Colour].cache, kInputsColour);
+        } else if (formatKey == kLayoutColour) {
+            layout = g_builtin.layout16;
+        } else if (formatKey == kLayoutTextured) {
+            layout = g_builtin.layout24;
         }
     } else {
         updateConstants = true;
@@ -553,15 +596,16 @@ void GR_D3D_DrawPrimitives(int type, int count, size_t byteOffset, int32_t forma
             layout = g_builtin.layout36;
         }
     }
-    if (pairIndex >= 0) program = g_builtin.pairs[pairIndex].program;
 
     if (!layout) {
         ReleaseConsole->Output("Draw failed due to invalid input layout\n");
         return;
     }
-    if (updateConstants) {
-        FillDirtyConstants();
-        if (pairIndex >= 0 && program) UploadStaleConstants(g_builtin.pairs[pairIndex]);
+    if (updateConstants) FillDirtyConstants();
+    if (pairIndex >= 0) {
+        PairProgram& chosen = ChooseProgram(g_builtin.pairs[pairIndex]);
+        program = chosen.program;
+        if (program) UploadStaleConstants(chosen);
     }
     g_StateManagerD3D.Apply(updateConstants);
     g_D3DLastDrawPair = pairIndex;

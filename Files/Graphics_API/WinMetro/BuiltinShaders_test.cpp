@@ -329,6 +329,40 @@ TEST_F(BuiltinShaders, ConstantsChangedBetweenBatchesReachEveryPairThatDrawsLate
     EXPECT_EQ(at(10, 2), kOpaqueBlack);
 }
 
+// Draws with fog and the alpha test both off take a leaner program of the same pair: switching
+// between the two in either direction keeps every constant changed meanwhile.
+TEST_F(BuiltinShaders, ConstantsChangedWhileTheAlphaTestIsOnReachDrawsWithItOff) {
+    TextureD3D* white = MakeTexture(1, 1, {kWhite});
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const float s = 2.0f / kTargetSize;
+    auto moveDown = [&](int rows) {
+        const float moved[16] = {s, 0, 0, 0, 0, -s, 0, 0, 0, 0, 1, 0, -1, 1 - rows * s, 0, 1};
+        VertexBuilder_Flush();
+        GR_D3D_SetMatrices(identity, identity, moved);
+    };
+    Quad24(white, 0, 0, 2, 2, kWhite);  // the lean program holds the first projection
+    StateManager_SetRenderState(RS_AlphaTestEnable, 1);
+    StateManager_SetRenderState(RS_AlphaTestRef, 128);
+    Quad24(white, 2, 0, 4, 2, kWhite);  // the full program too
+    moveDown(4);
+    Quad24(white, 4, 0, 6, 2, kWhite);  // the full program takes the new projection
+    StateManager_SetRenderState(RS_AlphaTestEnable, 0);
+    Quad24(white, 6, 0, 8, 2, kWhite);  // so must the lean one
+    moveDown(8);
+    Quad24(white, 8, 0, 10, 2, kWhite);  // the lean program takes this one first
+    StateManager_SetRenderState(RS_AlphaTestEnable, 1);
+    Quad24(white, 10, 0, 12, 2, 128u << 24 | 0xFFFFFF);  // the full one gets it and the test: discarded
+    Quad24(white, 12, 0, 14, 2, kWhite);
+    std::vector<uint32_t> px = Pixels();
+    auto at = [&](int x, int y) { return px[y * kTargetSize + x]; };
+    struct {
+        int x, y;
+        uint32_t colour;
+    } expected[] = {{1, 1, kWhite},  {3, 1, kWhite},        {5, 5, kWhite},        {7, 5, kWhite}, {9, 9, kWhite},
+                    {11, 9, kOpaqueBlack}, {13, 9, kWhite}, {7, 1, kOpaqueBlack}, {13, 5, kOpaqueBlack}};
+    for (const auto& e : expected) EXPECT_EQ(at(e.x, e.y), e.colour) << "pixel " << e.x << ", " << e.y;
+}
+
 TEST(InputLayouts, SemanticNamesMapToUsages) {
     struct {
         const char* name;

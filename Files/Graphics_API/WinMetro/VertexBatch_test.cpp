@@ -132,16 +132,32 @@ TEST_F(VertexBatch, StorageGrowsToHoldThePreviousBatchAndTheRequest) {
     EXPECT_EQ(g_VertexBuilder.drawCalls, 1);
     EXPECT_EQ(g_VertexBuilder.count, 198);
 
-    // Past 16384 vertices together only the request itself is provided for.
+    // Runs of the largest requests grow the storage until one batch holds the most vertices a
+    // batch may; past that only the request itself is provided for.
     ForgetStorage();
-    VertexBuilder_AllocVerts(PrimitiveType_TriangleList, nullptr, 24, 9999);
-    size_t size = g_VertexBuilder.storageSize;
-    VertexBuilder_AllocVerts(PrimitiveType_TriangleList, nullptr, 24, 9999);
-    EXPECT_EQ(g_VertexBuilder.storageSize, size);
-    EXPECT_EQ(g_VertexBuilder.count, 9999);
+    const size_t most = static_cast<size_t>(kVertexBuilderMaxBatchVerts) * 16;
+    for (int i = 0; i < 3 * kVertexBuilderMaxBatchVerts / kVertexBuilderMaxVerts; ++i) {
+        void* v = VertexBuilder_AllocVerts(PrimitiveType_TriangleList, nullptr, 16, kVertexBuilderMaxVerts);
+        std::memset(v, 0, static_cast<size_t>(kVertexBuilderMaxVerts) * 16);
+        ASSERT_LE(g_VertexBuilder.count, kVertexBuilderMaxBatchVerts);
+        ASSERT_LE(g_VertexBuilder.storageSize, most);
+    }
+    EXPECT_EQ(g_VertexBuilder.storageSize, most);
+    VertexBuilder_Flush();
+    g_VertexBuilder.drawCalls = 0;
+    for (int i = 0; i < kVertexBuilderMaxBatchVerts / kVertexBuilderMaxVerts; ++i) {
+        void* v = VertexBuilder_AllocVerts(PrimitiveType_TriangleList, nullptr, 16, kVertexBuilderMaxVerts);
+        std::memset(v, 0, static_cast<size_t>(kVertexBuilderMaxVerts) * 16);
+    }
+    EXPECT_EQ(g_VertexBuilder.drawCalls, 0);
+    EXPECT_EQ(g_VertexBuilder.count, kVertexBuilderMaxBatchVerts);
+    VertexBuilder_AllocVerts(PrimitiveType_TriangleList, nullptr, 16, 3);
+    EXPECT_EQ(g_VertexBuilder.drawCalls, 1);
+    EXPECT_EQ(g_VertexBuilder.storageSize, most);
+    VertexBuilder_UnallocVerts(3);
 }
 
-TEST_F(VertexBatch, ABatchLargerThanTheSmallestBufferGetsABufferOfItsOwnSize) {
+TEST_F(VertexBatch, ABatchLargerThanTheSmallestBufferGetsABufferOfItsSizeRoundedUp) {
     VertexBuilder_Flush();
     ASSERT_EQ(g_VertexBuilder.ringHead, nullptr);
     SubmitBatch(6);
@@ -156,8 +172,22 @@ TEST_F(VertexBatch, ABatchLargerThanTheSmallestBufferGetsABufferOfItsOwnSize) {
     std::memset(v, 0, 3 * 36);
     VertexBuilder_Flush();
     ASSERT_EQ(g_VertexBuilder.bufferCount, 2);
-    EXPECT_EQ(g_VertexBuilder.current->size, 16386 * 36);
-    EXPECT_EQ(g_VertexBuilder.current->bytesUsed, 16386 * 36);
+    CD3DVertexBuffer* big = g_VertexBuilder.current;
+    EXPECT_EQ(big->size, (1 << 20) / 36 * 36);  // 16386 × 36 bytes rounded up to a power of two
+    EXPECT_EQ(big->bytesUsed, 16386 * 36);
+
+    // A later frame's batch a little larger again reuses it rather than making another buffer.
+    VertexBuilder_EndFrame();
+    g_VertexBuilder.ringHead->bytesUsed = g_VertexBuilder.ringHead->size;
+    g_VertexBuilder.ringHead->lastUse = g_VertexBuilder.batchFrame;
+    for (int n : {16383, 6}) {
+        v = VertexBuilder_AllocVerts(PrimitiveType_TriangleList, nullptr, 36, n);
+        std::memset(v, 0, static_cast<size_t>(n) * 36);
+    }
+    VertexBuilder_Flush();
+    EXPECT_EQ(g_VertexBuilder.bufferCount, 2);
+    EXPECT_EQ(g_VertexBuilder.current, big);
+    EXPECT_EQ(big->bytesUsed, 16389 * 36);
 }
 
 TEST_F(VertexBatch, FullBuffersAreReusedOnlyInALaterFrame) {

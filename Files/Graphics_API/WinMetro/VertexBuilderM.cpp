@@ -56,7 +56,10 @@ CD3DVertexBuffer* ChooseBuffer(int bytes) {
     }
     auto* made = static_cast<CD3DVertexBuffer*>(Mem_Alloc(sizeof(CD3DVertexBuffer)));
     made->Init();
-    int vertices = (bytes > kVertexBufferMinBytes ? bytes : kVertexBufferMinBytes) / b.stride;
+    // Rounded up, so that frames whose batch creeps up by a few vertices at a time reuse one buffer
+    // rather than each making a new one a little larger.
+    size_t size = bytes > kVertexBufferMinBytes ? NextPowerOfTwo(static_cast<size_t>(bytes)) : kVertexBufferMinBytes;
+    int vertices = static_cast<int>(size / static_cast<size_t>(b.stride));
     made->Create(b.formatKey, vertices, VertexBufferFlag_Dynamic);
     if (!b.ringHead) {
         b.ringHead = made;
@@ -156,7 +159,7 @@ void* VertexBuilder_AllocVerts(int type, TextureD3D* texture, int32_t formatKey,
         // Size the storage for the previous batch plus this request, so that a run of small
         // requests that overflowed once fits next time.
         grow = old + n > b.capacity ? old : 0;
-        if (grow + n > kVertexBuilderMaxVerts) grow = 0;
+        if (grow + n > kVertexBuilderMaxBatchVerts) grow = 0;
     }
     size_t needed = static_cast<size_t>(grow + n) * static_cast<size_t>(b.stride);
     if (needed > b.storageSize) GrowStorage(needed);
