@@ -7,6 +7,7 @@
 #include "Files/Base/Console.h"
 #include "Files/Base/ErrorReport.h"
 #include "Files/Background/Background.h"
+#include "Files/Buffer/Buffer_Manager.h"
 #include "Files/Code/ArgumentFetch.h"
 #include "Files/Code/Code_Constant.h"
 #include "Files/Code/Code_Function.h"
@@ -210,6 +211,7 @@ bool Runner_PreStart() {
     Ds_Init();
     InstallLoaders();
     Sound_Install();
+    Buffer_InstallServices();
     InstallTextDrawState();
     GraphicsDraw_InstallServices();
     RoomFlow_InstallRunHooks();
