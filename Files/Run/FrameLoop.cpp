@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "Files/Code/GarbageCollector.h"
+#include "Files/IO/Gamepad.h"
 #include "Files/Code/ScratchText.h"
 #include "Files/Debug/DebugOverlay.h"
 #include "Files/Debug/Profiler.h"
@@ -232,6 +233,8 @@ int32_t Run_Frame() {
     if (code == -200) {
         Run_EndGame();
         Run_StartGame();
+        // The restarted game hears of the pads that are still there.
+        Gamepad_AnnounceConnected();
     } else if (code >= 0) {
         SwitchRoom(code);
     }
