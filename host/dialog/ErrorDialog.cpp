@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "host/dialog/DialogVisibility.h"
+#include "host/dialog/Dialogs.h"
 
 namespace {
 
