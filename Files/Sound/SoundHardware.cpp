@@ -49,6 +49,7 @@ bool SoundHardware_Create() {
 void SoundTick() {
     if (Audio_NoAudio()) return;
     // The profiler marker "SoundTick" goes here once the profiler exists.
+    if (g_hardwareStarted) VLOpenAL_Update();
     Audio_Tick();
 }
 
