@@ -247,11 +247,22 @@ TEST_F(OggTest, DamagedOggDataLeavesTheSoundSilentWithOneLine) {
     std::vector<uint8_t> truncated = Fixture("tone_mono_441.ogg");
     truncated.resize(200);
     std::vector<uint8_t> garbage(600, 0x5a);
+    // The pages up to the third "OggS": the headers and no sound, so no length to read.
+    std::vector<uint8_t> headersOnly = Fixture("tone_mono_441.ogg");
+    int pages = 0;
+    for (size_t i = 0; i + 4 <= headersOnly.size(); ++i) {
+        if (std::memcmp(headersOnly.data() + i, "OggS", 4) == 0 && ++pages == 3) {
+            headersOnly.resize(i);
+            break;
+        }
+    }
     struct Case {
         const char* what;
         std::vector<uint8_t> bytes;
+        bool opens;  // streamed, it opens and its first fill is empty (which is no error)
     };
-    for (const Case& c : {Case{"truncated", truncated}, Case{"not ogg", garbage}}) {
+    for (const Case& c : {Case{"truncated", truncated, false}, Case{"not ogg", garbage, false},
+                          Case{"headers only", headersOnly, true}}) {
         RecordedConsole output(OutputConsole);
         const int32_t decoded = AddOgg(c.bytes, 103, "snd_bad");
         EXPECT_LE(g_Audio.assets[static_cast<size_t>(decoded)]->mixerBuffer, 0) << c.what;
@@ -264,7 +275,8 @@ TEST_F(OggTest, DamagedOggDataLeavesTheSoundSilentWithOneLine) {
         const int32_t voice = Audio_PlaySound(streamed, 1, 0);
         COggAudio_RunTestTurns();
         Tick(1000);
-        EXPECT_NE(output.text.find("): ov_open_callbacks error "), std::string::npos) << c.what << ": " << output.text;
+        EXPECT_EQ(output.text.find("): ov_open_callbacks error ") != std::string::npos, !c.opens) << c.what << ": "
+                                                                                                  << output.text;
         EXPECT_FALSE(Audio_IsPlaying(voice)) << c.what;
         EXPECT_EQ(Peak(Mix(4096)), 0.0f) << c.what;
     }

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <random>
+#include <string>
 
 #include "Files/Sound/VLOpenAL/ALCdevices.h"
 #include "Files/Sound/VLOpenAL/MixTesting.h"
@@ -13,6 +15,11 @@
 #include "host/testing/TestSeams.h"
 
 namespace {
+
+// A file of this run's own: ctest runs each case alone and the whole program at the same time.
+std::string UniqueWavPath(const char* name) {
+    return ::testing::TempDir() + name + "-" + std::to_string(std::random_device{}()) + ".wav";
+}
 
 class Devices : public ::testing::Test {
 protected:
@@ -111,7 +118,7 @@ TEST_F(Devices, SeamChoosesTheNullDeviceWithoutAWarning) {
 }
 
 TEST_F(Devices, WavDeviceFileHoldsWhatDirectMixingGives) {
-    std::string path = ::testing::TempDir() + "mixer_device_test.wav";
+    std::string path = UniqueWavPath("mixer_device_test");
     std::remove(path.c_str());
     UseSeam("wav:" + path);
 
@@ -190,7 +197,7 @@ TEST_F(Devices, WavDeviceFileHoldsWhatDirectMixingGives) {
 // more, so a sound lands in the file exactly where the game's clock stood when it was played, however
 // late the step runs in real time.
 TEST_F(Devices, WavDeviceUnderTheFixedClockMixesOnTheFramesExactly) {
-    std::string path = ::testing::TempDir() + "mixer_frames_test.wav";
+    std::string path = UniqueWavPath("mixer_frames_test");
     std::remove(path.c_str());
     setenv("RUNNER_TEST_CLOCK", "fixed", 1);
     UseSeam("wav:" + path);
