@@ -16,6 +16,7 @@
 #include "Platform/Thread.h"
 #include "Platform/Timing.h"
 #include "host/fs/HostFiles.h"
+#include "tools/gamedata/GameData.h"
 
 namespace {
 
@@ -104,7 +105,17 @@ protected:
 };
 
 TEST_F(AudioGroups, LoadingReportsProgressThenLoadedAndTheEventAndUnloadingWaitsForTheVoices) {
-    WriteGroup(GroupFile({wav, wav}));
+    // The group file as the data-file tool writes it beside the data file.
+    std::vector<uint8_t> unused;
+    std::vector<GameDataSideFile> sideFiles;
+    std::string error;
+    ASSERT_TRUE(GameData_Build(R"({"chunks": [], "audio_group_files": [{"group": 2, "entries": [
+        {"tone": {"frequency": 441, "seconds": 2, "rate": 44100}}, {"tone": {"frequency": 441, "seconds": 2, "rate": 44100}}]}]})",
+                               unused, sideFiles, error))
+        << error;
+    ASSERT_EQ(sideFiles.size(), 1u);
+    EXPECT_EQ(sideFiles[0].name, "audiogroup2.dat");
+    WriteGroup(sideFiles[0].bytes);
     RecordedConsole output(OutputConsole);
     EXPECT_EQ(Audio_PlaySound(1, 1, 0), -1);
     EXPECT_EQ(output.text, "snd_music: Audio Group 2 is not loaded\n");
