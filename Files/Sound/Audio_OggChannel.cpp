@@ -50,8 +50,6 @@ int MemoryClose(void*) { return 0; }
 
 long MemoryTell(void* source) { return static_cast<long>(static_cast<SOggChannel*>(source)->readPos); }
 
-const ov_callbacks kMemoryCallbacks = {MemoryRead, MemorySeek, MemoryClose, MemoryTell};
-
 struct OggWorkerThread : Thread {
     OggOwner* owner = nullptr;
 };
@@ -71,6 +69,8 @@ int32_t OggWorkerMain(Thread* thread) {
 }
 
 }  // namespace
+
+const ov_callbacks kOggMemoryCallbacks = {MemoryRead, MemorySeek, MemoryClose, MemoryTell};
 
 // ---- owners --------------------------------------------------------------------------------------
 
@@ -176,7 +176,7 @@ int32_t SOggChannel::Open(CAudioAsset* what, OggOwner* sink) {
             if (sink) sink->ReportError("ov_open_callbacks error %d\n", OV_EREAD);
             return OV_EREAD;
         }
-        result = ov_open_callbacks(this, &file, nullptr, 0, kMemoryCallbacks);
+        result = ov_open_callbacks(this, &file, nullptr, 0, kOggMemoryCallbacks);
         if (result != 0) {
             if (sink) sink->ReportError("ov_open_callbacks error %d\n", result);
             return result;
@@ -186,7 +186,10 @@ int32_t SOggChannel::Open(CAudioAsset* what, OggOwner* sink) {
     // Only mono and stereo reach the mixer.
     const int32_t channels = Channels();
     if (channels < 1 || channels > 2) {
-        const char* name = what->streamPath ? what->streamPath : (what->fileName ? what->fileName : "");
+        // Workers name the file; the main thread may look the sound's name up.
+        const char* name = what->streamPath ? what->streamPath
+                           : sink           ? (what->fileName ? what->fileName : "")
+                                            : Ogg_AssetName(what);
         if (sink) {
             sink->ReportError("Ogg stream %s has %d channels; only mono and stereo can play\n", name, channels);
         } else {

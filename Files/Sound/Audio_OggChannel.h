@@ -59,6 +59,10 @@ struct OggOwner {
 // True when workers are not started and the tests run their turns (COggAudio_RunTestTurns).
 bool OggWorkers_InTurnMode();
 
+// The decoder's reads of a sound kept in memory: the data source is the channel, which reads its
+// openAsset's Ogg bytes at readPos.
+extern const ov_callbacks kOggMemoryCallbacks;
+
 // One decoding slot: an Ogg stream being decoded into two 16 KB staging halves.
 struct SOggChannel {
     SOggChannel() = default;

@@ -12,6 +12,7 @@
 #include "Files/Base/Console.h"
 #include "Files/File/LoadSave.h"
 #include "Files/Sound/AudioTesting.h"
+#include "Files/Sound/Audio_OggChannel.h"
 #include "Files/Sound/Audio_Ogg.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Thread.h"
@@ -280,6 +281,45 @@ TEST_F(OggTest, DamagedOggDataLeavesTheSoundSilentWithOneLine) {
         EXPECT_FALSE(Audio_IsPlaying(voice)) << c.what;
         EXPECT_EQ(Peak(Mix(4096)), 0.0f) << c.what;
     }
+}
+
+TEST_F(OggTest, MoreThanTwoChannelsAreRefusedWithALineNamingTheSound) {
+    RecordedConsole output(OutputConsole);
+    const int32_t sound = AddOgg(Fixture("tone_three_channels.ogg"), 103, "snd_surround");
+    EXPECT_LE(g_Audio.assets[static_cast<size_t>(sound)]->mixerBuffer, 0);
+    EXPECT_NE(output.text.find("Ogg stream snd_surround has 3 channels; only mono and stereo can play\n"), std::string::npos)
+        << output.text;
+}
+
+// The in-memory reader never moves outside the data: such a seek fails and changes nothing.
+TEST_F(OggTest, TheMemoryReaderRefusesSeeksOutsideItsData) {
+    CAudioAsset asset;
+    const uint8_t bytes[10] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    asset.compressedData = bytes;
+    asset.compressedLength = 10;
+    SOggChannel channel;
+    channel.openAsset = &asset;
+    struct Case {
+        int64_t offset;
+        int whence;
+        int result;
+        int64_t position;  // after the seek, from position 4
+    };
+    const Case cases[] = {{-5, SEEK_CUR, -1, 4}, {-4, SEEK_CUR, 0, 0}, {7, SEEK_CUR, -1, 4}, {6, SEEK_CUR, 0, 10},
+                          {-11, SEEK_END, -1, 4}, {-3, SEEK_END, 0, 7}, {1, SEEK_END, -1, 4}, {-1, SEEK_SET, -1, 4},
+                          {10, SEEK_SET, 0, 10}, {2, 99, -1, 4}};
+    for (const Case& c : cases) {
+        channel.readPos = 4;
+        EXPECT_EQ(kOggMemoryCallbacks.seek_func(&channel, c.offset, c.whence), c.result) << c.offset << " " << c.whence;
+        EXPECT_EQ(channel.readPos, c.position) << c.offset << " " << c.whence;
+    }
+    uint8_t into[8] = {};
+    channel.readPos = 7;
+    EXPECT_EQ(kOggMemoryCallbacks.read_func(into, 1, 8, &channel), 3u);
+    EXPECT_EQ(into[0], 7);
+    EXPECT_EQ(kOggMemoryCallbacks.read_func(into, 1, 8, &channel), 0u);
+    EXPECT_EQ(kOggMemoryCallbacks.tell_func(&channel), 10);
+    channel.openAsset = nullptr;
 }
 
 // ---- streams -----------------------------------------------------------------------------------------
