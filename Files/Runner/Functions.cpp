@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Files/Background/Function_Background.h"
+#include "Files/Buffer/Function_Buffer.h"
 #include "Files/Base/Console.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/CompiledInterface.h"
@@ -142,6 +143,7 @@ constexpr BuiltinGroupEntry kDs[] = {
 
 // The byte-buffer built-ins come first once they land.
 constexpr BuiltinGroupEntry kBuffers[] = {
+    {&Buffer_Builtins},
     {&VertexBuffer_Builtins},
 };
 

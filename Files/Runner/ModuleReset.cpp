@@ -16,6 +16,7 @@ void Runner_ResetAll() {
     Physics_Reset();
     Particle_Reset();
     Sound_Reset();
+    Buffer_Reset();
     DataStructures_Reset();
     Path_Reset();
     Run_Reset();

@@ -5,6 +5,7 @@
 // that no case depends on the one before it.
 
 void Base_Reset();
+void Buffer_Reset();
 void Code_Reset();
 void DataStructures_Reset();
 void File_Reset();

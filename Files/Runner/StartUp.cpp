@@ -7,12 +7,14 @@
 #include "Files/Base/Console.h"
 #include "Files/Base/ErrorReport.h"
 #include "Files/Background/Background.h"
+#include "Files/Buffer/Buffer_Manager.h"
 #include "Files/Code/ArgumentFetch.h"
 #include "Files/Code/Code_Constant.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/GarbageCollector.h"
+#include "Files/Code/VM_Exec.h"
 #include "Files/DataStructures/DsCore.h"
 #include "Files/File/BinaryFile.h"
 #include "Files/File/FileSystem.h"
@@ -209,6 +211,7 @@ bool Runner_PreStart() {
     Ds_Init();
     InstallLoaders();
     Sound_Install();
+    Buffer_InstallServices();
     InstallTextDrawState();
     GraphicsDraw_InstallServices();
     RoomFlow_InstallRunHooks();
@@ -236,6 +239,9 @@ bool Runner_PreStart() {
     g_RunHooks.freeFonts = Text_Shutdown;
     g_RunHooks.freeGraphics = GR_FreeResources;
     g_RunHooks.drawSplash = Splash_Draw;
+    // The interpreter runs code units that carry bytecode; breakpoints start cleared.
+    VM_Install();
+    VM_SetMessagePump(Window_ProcessMessages);
     Window_ProcessMessages();
     return true;
 }

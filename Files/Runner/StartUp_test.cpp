@@ -220,10 +220,9 @@ const ExpectedGroup kExpectedGroups[] = {
 // and URLs, the high-score table), "Action.." (The game and misc built-in groups in their order, the
 // action library), "Networking.." (Networking: sockets and the runner's packet framing), and in
 // "Velunor.." the maker's platform names (Platform built-ins: the maker's registration group and
-// unsupported names). "Sound..", "Particle..", "Physics..", and the GPU-state and vertex-buffer names
-// that "3D.." and "Buffers.." hold so far, are pinned by the ordered name lists of
-// tests/fixtures/builtins/; the rest of those two groups come with "3D: immediate primitives and solid
-// shapes, models and the graphics recorder" and "Buffers and the sounds made from them".
+// unsupported names). "Sound..", "Particle..", "Physics..", "Buffers.." and the GPU-state names that
+// "3D.." holds so far are pinned by the ordered name lists of tests/fixtures/builtins/; the rest of
+// "3D.." comes with "3D: immediate primitives and solid shapes, models and the graphics recorder".
 const char* const kShellServicesIssue =
     "Gamepads and joysticks on SDL2, dialogs, OS information and URLs, the high-score table, the resource group and asset lookup";
 const char* const kGroupsIssue =
@@ -233,10 +232,6 @@ const char* const kPlatformIssue =
 const char* const kNetworkingIssue =
     "Networking: sockets and the runner's packet framing, servers, network built-ins and events, reliable UDP, the runner handshake and WebSocket, HTTP requests on libcurl";
 
-const char* const kBuffersIssue =
-    "Buffers and the sounds made from them: the buffer table and built-ins, asynchronous buffer save and load, buffer sounds and play queues, recording, the capture device and ring buffer";
-const char* const kSkeletonIssue =
-    "Vector sprites, skeletal animation on our own runtime, the skeleton built-ins, skeleton drawing and hit tests";
 const char* const kInterpreterIssue =
     "The bytecode interpreter: execution and call stack, instruction format and dispatch, the instruction families, code listing and source lines, the debugger hooks";
 const char* const kFrameServicesIssue =
@@ -513,7 +508,6 @@ const std::map<std::string, std::string> kHooksOfLaterIssues = {
     {"g_RunHooks.prepareExtensions", kPlatformIssue},
     {"g_RunHooks.freeNetwork", kNetworkingIssue},
     {"g_RunHooks.saveHighScores", kShellServicesIssue},
-    {"g_RunHooks.freeBuffers", kBuffersIssue},
     {"g_FrameServices.pauseTick", kPlatformIssue},
     {"g_FrameServices.networkPoll", kNetworkingIssue},
     {"g_FrameServices.steamTick", kSteamIssue},
@@ -524,12 +518,6 @@ const std::map<std::string, std::string> kHooksOfLaterIssues = {
     {"g_WindowPauseRequestHook", kPlatformIssue},
     {"g_WindowDeviceChangeHook", kShellServicesIssue},
     {"g_VirtualKeyDrawHook", kFrameServicesIssue},
-    {"g_SavedGameBufferLookup", kBuffersIssue},
-    {"g_TextureGroupSkeletonAtlas", kSkeletonIssue},
-    {"g_VMHandlers.callBuiltin", kInterpreterIssue},
-    {"g_VMHandlers.callScript", kInterpreterIssue},
-    {"g_VMHandlers.popLocalFast", kInterpreterIssue},
-    {"g_VMHandlers.convIntToValue", kInterpreterIssue},
 };
 
 TEST_F(StartedGame, EveryHookAndServiceIsInstalledExceptThoseOfLaterIssues) {

@@ -56,10 +56,10 @@ protected:
 
     // A sound of the game data holding Ogg bytes (kind 101 compressed, 103 decoded at load).
     int32_t AddOgg(const std::vector<uint8_t>& ogg, int32_t kind, const char* name = "snd_ogg") {
-        auto image = std::make_unique<std::vector<uint8_t>>(4);
         const uint32_t length = static_cast<uint32_t>(ogg.size());
-        std::memcpy(image->data(), &length, 4);
-        image->insert(image->end(), ogg.begin(), ogg.end());
+        auto image = std::make_unique<std::vector<uint8_t>>(4 + ogg.size());
+        for (int i = 0; i < 4; ++i) (*image)[static_cast<size_t>(i)] = static_cast<uint8_t>(length >> (8 * i));
+        std::copy(ogg.begin(), ogg.end(), image->begin() + 4);
         auto asset = std::make_unique<CAudioAsset>();
         asset->data = image->data();
         asset->dataLength = length;
