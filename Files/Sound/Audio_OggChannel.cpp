@@ -255,7 +255,8 @@ int32_t SOggChannel::Fill(OggOwner* owner, int32_t buffer, bool loop) {
 
 void SOggChannel::MarkInactive(OggOwner* owner) {
     MutexLock hold(owner->lock);
-    active = 0;
+    // A play asked for since this turn's requests were taken keeps the channel active for it.
+    if (!(command & kOggPlay)) active = 0;
 }
 
 void SOggChannel::Start(OggOwner* owner, bool loop, int32_t ms, bool startPaused) {

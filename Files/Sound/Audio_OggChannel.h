@@ -90,6 +90,7 @@ struct SOggChannel {
     void Seek(OggOwner* owner, int32_t ms);
     void Close();
     void UnqueueAll();
+    // Clears `active` (under the owner's lock) unless a new play request waits.
     void MarkInactive(OggOwner* owner);
 
     OggVorbis_File file{};
