@@ -19,6 +19,8 @@ struct BuiltinGroup {
     std::span<const BuiltinGroupEntry> tables;
     // Unchecked bodies of some of the group's names, for release mode (Function_SetUncheckedVariants).
     const BuiltinTable* uncheckedVariants = nullptr;
+    // Runs once the group's tables are in, with the game's model.
+    void (*registered)(bool newerModel) = nullptr;
 };
 
 // Every group, in registration order.
