@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "Files/Code/GarbageCollector.h"
+#include "Files/IO/Gamepad.h"
 #include "Files/Code/ScratchText.h"
 #include "Files/Graphics/DrawState.h"
 #include "Files/Graphics/Function_Display.h"
@@ -208,6 +209,8 @@ int32_t Run_Frame() {
     if (code == -200) {
         Run_EndGame();
         Run_StartGame();
+        // The restarted game hears of the pads that are still there.
+        Gamepad_AnnounceConnected();
     } else if (code >= 0) {
         SwitchRoom(code);
     }

@@ -30,8 +30,10 @@ void Runner_ResetAll() {
     Font_Reset();
     Graphics_Reset();
     IO_Reset();
+    Dialog_Reset();
     Motion_Reset();
     Option_Reset();
+    OS_Reset();
     File_Reset();
     Support_Reset();
     Base_Reset();

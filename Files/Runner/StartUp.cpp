@@ -41,9 +41,11 @@
 #include "Files/Graphics_API/WinMetro/Graphics_DisplayM.h"
 #include "Files/Graphics_API/WinMetro/Graphics_PresentM.h"
 #include "Files/Graphics_API/WinMetro/StateManagerM.h"
+#include "Files/IO/Gamepad.h"
 #include "Files/IO/IO_Gestures.h"
 #include "Files/IO/IO_Input.h"
 #include "Files/IO/IO_Services.h"
+#include "Files/IO/Joystick.h"
 #include "Files/Object/CollisionTreeServices.h"
 #include "Files/Object/ObjectServices.h"
 #include "Files/Object/RoomChangeCommands.h"
@@ -58,6 +60,7 @@
 #include "Files/Physics/PhysicsServices.h"
 #include "Files/Run/FrameLoop.h"
 #include "Files/Run/GameLoad.h"
+#include "Files/Run/HighScore.h"
 #include "Files/Run/RoomFlow.h"
 #include "Files/Run/SavedGame.h"
 #include "Files/Runner/CommandLine.h"
@@ -141,7 +144,26 @@ bool LookupInputConstant(const char* name, int* value) {
     return true;
 }
 
+bool GameWindowActive() { return g_Window.focus; }
+
+// Gamepads and joysticks arrived or left.
+void DeviceChanged() {
+    Gamepad_Rescan();
+    Joystick_CheckPresence();
+}
+
+// The pads are polled by the input update and read by the joystick events of the frame; the
+// window's device-change message rescans them.
+void InstallDeviceHooks() {
+    g_InputServices.pollGamepads = Gamepad_Poll;
+    g_FrameServices.joystickEvents = Joystick_Events;
+    g_WindowDeviceChangeHook = DeviceChanged;
+    g_GamepadServices.windowActive = GameWindowActive;
+    g_JoystickServices.eventsEnabled = !g_CommandLine.noDirectInput;
+}
+
 void InstallInputServices() {
+    InstallDeviceHooks();
     g_InputServices.pumpMessages = PumpForInput;
     g_InputServices.clock = Timing_Time;
     g_InputServices.dpi = HostWindow_DisplayDpi;
@@ -226,6 +248,8 @@ bool Runner_PreStart() {
     g_RunHooks.freeTimelines = FreeTimelines;
     g_RunHooks.freeDataStructures = Ds_FreeAll;
     g_RunHooks.freeSprites = Sprite_Free;
+    HighScore_Reset();
+    g_RunHooks.saveHighScores = HighScore_Save;
     Function_AddTable(Camera_Builtins);
     Function_MarkPreStartCount();
     Camera_InstallMappingHook();
@@ -286,6 +310,9 @@ bool Runner_StartUp(CompiledGameFiller filler) {
     HostWindow_InitVideo();
     host::gpu::GpuWindow_PrepareAttributes();
     Window_Create(width, height);
+    // The game's gamepad option (bit 2 of the header's option word) lets controllers be read.
+    g_GamepadServices.gamepadOption = (header.optionWord & 4) != 0;
+    Gamepad_Init(!g_CommandLine.noDirectInput);
 
     DebugConsole->Output("Init Graphics\n");
     if (!Game_InitGraphics()) {
