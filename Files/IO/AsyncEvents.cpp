@@ -96,6 +96,11 @@ void Async_PostEventEx(int32_t map, int32_t buffer, int32_t eventNumber) {
     request->status = kAsyncStatusComplete;
 }
 
+int32_t Async_TakeRequestId() {
+    MutexLock hold(g_requestsMutex);
+    return g_nextId++;
+}
+
 void Async_ProcessRequests() {
     MutexLock hold(g_requestsMutex);
     DsMutexHold dsHold;

@@ -42,6 +42,10 @@ AsyncRequest* Async_CreateRequest(AsyncCompletion completion, AsyncCleanup clean
 AsyncRequest* Async_PostEvent(int32_t map, int32_t eventNumber);
 void Async_PostEventEx(int32_t map, int32_t buffer, int32_t eventNumber);
 
+// The next request id; every record takes one, and requests made elsewhere (Steam calls) share
+// the counter so that no two ids a script sees are equal. Any thread.
+int32_t Async_TakeRequestId();
+
 // The drain of the frame's asynchronous phase (main thread).
 void Async_ProcessRequests();
 // Runs the other event of that number on every live instance that handles it and existed before.

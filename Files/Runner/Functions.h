@@ -19,6 +19,10 @@ struct BuiltinGroup {
     std::span<const BuiltinGroupEntry> tables;
     // Unchecked bodies of some of the group's names, for release mode (Function_SetUncheckedVariants).
     const BuiltinTable* uncheckedVariants = nullptr;
+    // Runs before the group registers (Steam starts before its built-ins are entered).
+    void (*start)() = nullptr;
+    // False for a group that registers without a console line of its own.
+    bool announced = true;
 };
 
 // Every group, in registration order.
