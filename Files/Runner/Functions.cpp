@@ -53,6 +53,8 @@
 #include "Files/Script/Script_Main.h"
 #include "Files/Sound/Function_Sound.h"
 #include "Files/Sprite/SpriteFunctions.h"
+#include "Files/Steam/Function_Steam.h"
+#include "Files/Steam/SteamCore.h"
 #include "Files/Variable/Function_VariableReflection.h"
 #include "Files/timeline/Function_TimeLine.h"
 
@@ -162,6 +164,14 @@ constexpr BuiltinGroupEntry kSound[] = {
     {&Audio_Builtins},
 };
 
+// Statistics and leaderboards, cloud files, overlay and user, Workshop items.
+constexpr BuiltinGroupEntry kSteam[] = {
+    {&SteamStats_Builtins},
+    {&SteamCloud_Builtins},
+    {&SteamUser_Builtins},
+    {&SteamUGC_Builtins},
+};
+
 constexpr BuiltinGroupEntry kGamepad[] = {
     {&Gamepad_Builtins},
 };
@@ -213,6 +223,7 @@ constexpr BuiltinGroup kGroups[] = {
     {"Gamepad..", kGamepad, nullptr, Gamepad_RegistrationStep},
     {"Buffers..", kBuffers, &VertexBuffer_UncheckedBuiltins},
     {"Networking..", {}},
+    {.line = "InitSteamFunctions", .tables = kSteam, .start = Steam_Init, .announced = false},
     {"Shaders..", kShaders},
     {"Velunor..", kPlatform},
 };
@@ -220,6 +231,7 @@ constexpr BuiltinGroup kGroups[] = {
 int32_t g_preStartCount = 0;
 
 void RegisterGroup(const BuiltinGroup& group, bool newerModel) {
+    if (group.start) group.start();
     for (const BuiltinGroupEntry& entry : group.tables) {
         if (Function_EntryApplies(entry, newerModel)) Function_AddTable(*entry.table);
     }
@@ -257,7 +269,7 @@ void Function_RegisterAll() {
     if (Function_Count() > g_preStartCount) return;
     const bool newerModel = Game_IsNewerModel();
     for (const BuiltinGroup& group : kGroups) {
-        DebugConsole->Output("%s\n", group.line);
+        if (group.announced) DebugConsole->Output("%s\n", group.line);
         RegisterGroup(group, newerModel);
     }
     DebugConsole->Output("Fini\n");

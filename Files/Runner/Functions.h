@@ -23,6 +23,10 @@ struct BuiltinGroup {
     void (*step)() = nullptr;
     // Runs once the group's tables are in, with the model they were registered for.
     void (*registered)(bool newerModel) = nullptr;
+    // Runs before the group registers (Steam starts before its built-ins are entered).
+    void (*start)() = nullptr;
+    // False for a group that registers without a console line of its own.
+    bool announced = true;
 };
 
 // Every group, in registration order.
