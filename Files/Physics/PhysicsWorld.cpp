@@ -66,6 +66,7 @@ void CPhysicsWorld::Create(b2Vec2 gravity) {
     m_world->SetContactListener(&m_contactListener);
     m_world->SetContactFilter(&m_contactFilter);
     m_world->SetDestructionListener(&m_destructionListener);
+    m_particles = std::make_unique<ParticleWorld>(m_world);
     for (PhysicsCategory& entry : m_categories) entry = PhysicsCategory();
     LiveWorlds().push_back(this);
 }
@@ -86,6 +87,9 @@ CPhysicsWorld::~CPhysicsWorld() {
         FreeFilters(body);
     }
     PhysicsJoint_ForgetWorld(this);
+    // The particles and their groups go before the world they collide with.
+    m_particleGroups.slots.clear();
+    m_particles.reset();
     delete m_world;
 }
 
@@ -106,7 +110,9 @@ void CPhysicsWorld::Update(int32_t frameRate, bool paths) {
     const float dt = 1.0f / static_cast<float>(m_updateSpeed);
     for (float remaining = static_cast<float>(m_updateSpeed) / static_cast<float>(frameRate); remaining > 0.0f;
          remaining -= 1.0f) {
-        g_PhysicsStep(m_world, remaining > 1.0f ? dt : remaining * dt, m_iterations);
+        const float step = remaining > 1.0f ? dt : remaining * dt;
+        g_PhysicsStep(m_world, step, m_iterations);
+        m_particles->Step(step);
     }
     m_world->ClearForces();
     CopyBack();

@@ -10,7 +10,10 @@
 
 #include <box2d/box2d.h>
 
+#include "Files/Physics/ParticleWorld.h"
+
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -112,6 +115,10 @@ public:
     void RefreshFilters();
     const PhysicsContactRecord* CurrentContact() const { return m_currentContact; }
 
+    // The particles beside the bodies, stepped right after each library step, and their numbered groups.
+    ParticleWorld& Particles() { return *m_particles; }
+    ParticleGroupTable& ParticleGroups() { return m_particleGroups; }
+
     b2World* World() { return m_world; }
     float Scale() const { return m_scale; }
     void SetScale(float scale) { m_scale = scale; }
@@ -148,6 +155,8 @@ private:
     float m_scale = 0;
     bool m_paused = false;
     PhysicsCategory m_categories[kPhysicsCategoryCount];
+    std::unique_ptr<ParticleWorld> m_particles;
+    ParticleGroupTable m_particleGroups;
 };
 
 // Worlds alive now: handles that rooms hold are checked against this before use.
