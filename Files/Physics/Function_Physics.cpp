@@ -8,6 +8,7 @@
 #include "Files/Code/BuiltinResult.h"
 #include "Files/Object/Instance.h"
 #include "Files/Object/InstanceIterator.h"
+#include "Files/Physics/PhysicsDebugRender.h"
 #include "Files/Physics/PhysicsFixture.h"
 #include "Files/Physics/PhysicsObject.h"
 #include "Files/Physics/PhysicsServices.h"
@@ -100,8 +101,13 @@ void F_PauseEnable(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args)
     world->SetPaused(VLGetBool(args, 0));
 }
 
-// Debug drawing lands with the physics debug renderer.
-void F_DrawDebugLater(ScriptValue&, CInstance*, CInstance*, int, ScriptValue*) {}
+void F_WorldDrawDebug(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
+    if (CPhysicsWorld* world = WorldOrReport(false)) PhysicsDebug_DrawWorld(*world, VLGetUint32(args, 0));
+}
+
+void F_DrawDebug(ScriptValue&, CInstance* self, CInstance*, int, ScriptValue*) {
+    if (CPhysicsWorld* world = WorldOrReport(false)) PhysicsDebug_DrawInstance(*world, self);
+}
 
 // ---- fixtures ----
 
@@ -301,7 +307,7 @@ const BuiltinRow kRows[] = {
     {"physics_world_gravity", F_WorldGravity, 2},
     {"physics_world_update_speed", F_WorldUpdateSpeed, 1},
     {"physics_world_update_iterations", F_WorldUpdateIterations, 1},
-    {"physics_world_draw_debug", F_DrawDebugLater, 1},
+    {"physics_world_draw_debug", F_WorldDrawDebug, 1},
     {"physics_pause_enable", F_PauseEnable, 1},
     {"physics_fixture_create", F_FixtureCreate, 0},
     {"physics_fixture_set_kinematic", F_FixtureSetKinematic, 1},
@@ -329,7 +335,7 @@ const BuiltinRow kRows[] = {
     {"physics_apply_local_impulse", F_ApplyAtPoint<&CPhysicsObject::ApplyLocalImpulse>, 4},
     {"physics_apply_torque", F_ApplyTorque, 1},
     {"physics_mass_properties", F_MassProperties, 4},
-    {"physics_draw_debug", F_DrawDebugLater, 0},
+    {"physics_draw_debug", F_DrawDebug, 0},
     {"physics_test_overlap", F_TestOverlap, 4},
     {"physics_remove_fixture", F_RemoveFixture, 2},
     {"physics_get_friction", F_GetMaterial<&CPhysicsObject::GetFriction>, 1},

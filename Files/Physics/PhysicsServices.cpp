@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Files/Object/Instance.h"
+#include "Files/Physics/PhysicsDebugRender.h"
 #include "Files/Physics/PhysicsFixture.h"
 #include "Files/Physics/PhysicsJoint.h"
 #include "Files/Physics/PhysicsObject.h"
@@ -150,5 +151,6 @@ void Physics_Reset() {
     PhysicsJoint_DeleteAll(true);
     PhysicsFixture_DeleteAll(true);
     g_PhysicsStep = PhysicsWorld_LibraryStep;
+    PhysicsDebug_Reset();
     g_assertHandler = false;
 }

@@ -10,6 +10,7 @@
 #include "Files/Object/EventDispatch.h"
 #include "Files/Object/Instance.h"
 #include "Files/Path/Path_Follow.h"
+#include "Files/Physics/PhysicsDebugRender.h"
 #include "Files/Physics/PhysicsJoint.h"
 #include "Files/Physics/PhysicsObject.h"
 
@@ -67,6 +68,8 @@ void CPhysicsWorld::Create(b2Vec2 gravity) {
     m_world->SetContactFilter(&m_contactFilter);
     m_world->SetDestructionListener(&m_destructionListener);
     m_particles = std::make_unique<ParticleWorld>(m_world);
+    m_debugRender = std::make_unique<CPhysicsDebugRender>(this);
+    m_world->SetDebugDraw(m_debugRender.get());
     for (PhysicsCategory& entry : m_categories) entry = PhysicsCategory();
     LiveWorlds().push_back(this);
 }
@@ -92,6 +95,8 @@ CPhysicsWorld::~CPhysicsWorld() {
     m_particles.reset();
     delete m_world;
 }
+
+b2Draw* CPhysicsWorld::DebugRenderer() { return m_debugRender.get(); }
 
 void CPhysicsWorld::SetGravity(float gx, float gy) {
     m_world->SetGravity(b2Vec2(gx, gy));

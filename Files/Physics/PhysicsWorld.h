@@ -22,6 +22,7 @@ class CInstance;
 class CPhysicsObject;
 class CPhysicsFixture;
 class CPhysicsWorld;
+class CPhysicsDebugRender;
 
 constexpr float kPhysicsPi = 3.1415927f;
 constexpr int32_t kPhysicsCategoryCount = 32;
@@ -118,6 +119,8 @@ public:
     // The particles beside the bodies, stepped right after each library step, and their numbered groups.
     ParticleWorld& Particles() { return *m_particles; }
     ParticleGroupTable& ParticleGroups() { return m_particleGroups; }
+    // The world's debug renderer, registered with the library; its flags are 0 between draws.
+    b2Draw* DebugRenderer();
 
     b2World* World() { return m_world; }
     float Scale() const { return m_scale; }
@@ -157,6 +160,7 @@ private:
     PhysicsCategory m_categories[kPhysicsCategoryCount];
     std::unique_ptr<ParticleWorld> m_particles;
     ParticleGroupTable m_particleGroups;
+    std::unique_ptr<CPhysicsDebugRender> m_debugRender;
 };
 
 // Worlds alive now: handles that rooms hold are checked against this before use.
