@@ -4,9 +4,15 @@
 // Beside it a plain library loop steps an identical world and reads every body's position and
 // angle into an array. Prints the CPU milliseconds a frame of both (lower quartiles of 300 frames
 // after 60 to settle) and their ratio; the target is 1.3 or less.
+//
+// `bench_physics particles`: 2,000 and 10,000 water particles in a static box with one dynamic body
+// dropped in, 600 steps at 60 a second; prints the CPU milliseconds of the particle pass alone per
+// step (lower quartile). The target is under 8 ms for 10,000, half a 60 Hz frame.
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <random>
 #include <vector>
@@ -169,7 +175,53 @@ double RunPlain(const Scene& scene) {
 
 }  // namespace
 
-int main() {
+double RunParticles(int count) {
+    b2World world(b2Vec2(0, 10));
+    // A box 60 m wide and 40 m high of static walls 1 m thick.
+    b2BodyDef groundDef;
+    b2Body* ground = world.CreateBody(&groundDef);
+    const float walls[][4] = {{30, 40.5f, 31, 0.5f}, {-0.5f, 20, 0.5f, 21}, {60.5f, 20, 0.5f, 21}};
+    for (const auto& w : walls) {
+        b2PolygonShape box;
+        box.SetAsBox(w[2], w[3], b2Vec2(w[0], w[1]), 0);
+        ground->CreateFixture(&box, 0);
+    }
+    ParticleWorld particles(&world);
+    particles.SetRadius(0.15f);
+    const int columns = static_cast<int>(std::sqrt(count * 3.0));
+    for (int i = 0; i < count; ++i) {
+        ParticleDef def;
+        def.position.Set(1 + 0.225f * static_cast<float>(i % columns), 39.5f - 0.225f * static_cast<float>(i / columns));
+        particles.CreateParticle(def);
+    }
+    b2BodyDef ballDef;
+    ballDef.type = b2_dynamicBody;
+    ballDef.position.Set(30, 5);
+    b2CircleShape circle;
+    circle.m_radius = 2;
+    world.CreateBody(&ballDef)->CreateFixture(&circle, 1);
+    std::vector<double> samples;
+    const float dt = 1.0f / 60.0f;
+    for (int step = 0; step < 600; ++step) {
+        world.Step(dt, 8, 3);
+        const std::clock_t from = std::clock();
+        particles.Step(dt);
+        samples.push_back(Millis(from, std::clock()));
+    }
+    return LowerQuartile(samples);
+}
+
+int RunParticleBench() {
+    std::printf("%10s %14s %8s\n", "particles", "ms/step", "target");
+    for (int count : {2000, 10000}) {
+        const double ms = RunParticles(count);
+        std::printf("%10d %14.3f %8s\n", count, ms, count < 10000 ? "-" : (ms < 8.0 ? "met" : "missed"));
+    }
+    return 0;
+}
+
+int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "particles") == 0) return RunParticleBench();
     static CompiledFunction functions[] = {CompiledFunction_Code("zsl_Bench_Physics", CountEvent)};
     static CompiledGameLink link{};
     link.functionCount = 1;
