@@ -23,6 +23,15 @@ constexpr float kSurfaceGap = 0.005f;  // how far a stopped particle stays off a
 
 b2Vec2 Cross(float w, b2Vec2 r) { return b2Vec2(-w * r.y, w * r.x); }
 
+// Lattice points one group may try; a larger shape is refused rather than exhausting memory.
+constexpr double kMaxLatticePoints = 4.0e6;
+
+// The hash cell of a coordinate; coordinates that are not finite share cell 0.
+int32_t CellOf(float value, float inverseCell) {
+    const float cell = std::floor(value * inverseCell);
+    return std::isfinite(cell) ? static_cast<int32_t>(std::clamp(cell, -1.0e9f, 1.0e9f)) : 0;
+}
+
 int64_t CellKey(int32_t x, int32_t y) { return (static_cast<int64_t>(y) << 32) | static_cast<uint32_t>(x); }
 
 template <typename T>
@@ -72,6 +81,16 @@ int32_t ParticleWorld::DestroyParticlesInShape(const b2Shape& shape, const b2Tra
 
 ParticleGroup* ParticleWorld::CreateGroup(const ParticleGroupDef& def) {
     if (!def.shape || m_stepping) return nullptr;
+    const float stride = 0.75f * 2 * m_radius;
+    const b2Transform xf(def.position, b2Rot(def.angle));
+    double points = 0;
+    for (int32_t child = 0; child < def.shape->GetChildCount(); ++child) {
+        b2AABB box;
+        def.shape->ComputeAABB(&box, xf, child);
+        if (!box.IsValid() || !std::isfinite(box.upperBound.x) || !std::isfinite(box.upperBound.y)) return nullptr;
+        points += (double(box.upperBound.x - box.lowerBound.x) / stride + 2) * (double(box.upperBound.y - box.lowerBound.y) / stride + 2);
+    }
+    if (points > kMaxLatticePoints) return nullptr;
     auto owned = std::make_unique<ParticleGroup>();
     ParticleGroup* group = owned.get();
     group->groupFlags = def.groupFlags;
@@ -79,8 +98,6 @@ ParticleGroup* ParticleWorld::CreateGroup(const ParticleGroupDef& def) {
     group->position = def.position;
     group->angle = def.angle;
     group->first = group->last = Count();
-    const b2Transform xf(def.position, b2Rot(def.angle));
-    const float stride = 0.75f * 2 * m_radius;
     for (int32_t child = 0; child < def.shape->GetChildCount(); ++child) {
         b2AABB box;
         def.shape->ComputeAABB(&box, xf, child);
@@ -228,8 +245,8 @@ void ParticleWorld::ApplyPressure(float dt) {
     const float inverseCell = 1.0f / diameter;
     std::vector<std::pair<int64_t, int32_t>> cells(n);
     for (int32_t i = 0; i < n; ++i) {
-        const int32_t cx = static_cast<int32_t>(std::floor(positions[i].x * inverseCell));
-        const int32_t cy = static_cast<int32_t>(std::floor(positions[i].y * inverseCell));
+        const int32_t cx = CellOf(positions[i].x, inverseCell);
+        const int32_t cy = CellOf(positions[i].y, inverseCell);
         cells[i] = {CellKey(cx, cy), i};
     }
     std::sort(cells.begin(), cells.end());
@@ -243,8 +260,8 @@ void ParticleWorld::ApplyPressure(float dt) {
     pairs.reserve(static_cast<size_t>(n) * 4);
     std::vector<float> weights(n, 0.0f);
     for (int32_t i = 0; i < n; ++i) {
-        const int32_t cx = static_cast<int32_t>(std::floor(positions[i].x * inverseCell));
-        const int32_t cy = static_cast<int32_t>(std::floor(positions[i].y * inverseCell));
+        const int32_t cx = CellOf(positions[i].x, inverseCell);
+        const int32_t cy = CellOf(positions[i].y, inverseCell);
         for (int32_t dy = -1; dy <= 1; ++dy) {
             for (int32_t dx = -1; dx <= 1; ++dx) {
                 const int64_t key = CellKey(cx + dx, cy + dy);

@@ -141,6 +141,22 @@ TEST_F(PhysicsParticleTest, GroupsReuseTheKeptShapeAndATwoPointPolygonFillsTheFa
     }
 }
 
+TEST_F(PhysicsParticleTest, AShapeTooLargeOrNotFiniteMakesNoParticles) {
+    MakeWorld(0.1f, 60, 0, 0);
+    Begin(0, 0, 0, 0);
+    for (double radius : {1e7, 1e39, std::nan("")}) {
+        Call("physics_particle_group_circle", {radius, 0});
+        const double group = Call("physics_particle_group_end", {});
+        EXPECT_GE(group, 0) << radius;
+        EXPECT_EQ(Call("physics_particle_group_count", {group}), 0) << radius;
+    }
+    EXPECT_EQ(Call("physics_particle_count", {}), 0);
+    Call("physics_particle_create", {0, std::nan(""), 1e30, 0, 0, 0, 1, 0});
+    Call("physics_particle_create", {0, 0, 0, 0, 0, 0, 1, 0});
+    Frames(2);
+    EXPECT_EQ(Call("physics_particle_count", {}), 2);
+}
+
 TEST_F(PhysicsParticleTest, JoiningAndDeletingKeepEveryGroupsRangeExact) {
     MakeWorld(0.1f, 60, 0, 0);
     Begin(0, 0, 100, 100);
