@@ -2,7 +2,10 @@
 
 #include "Files/Base/Console.h"
 #include "Files/DataStructures/DsMap.h"
+#include "Files/Debug/DebugOverlayDrawing.h"
 #include "Files/IO/AsyncEvents.h"
+#include "Files/Room/RoomDraw.h"
+#include "Files/Runner/CommandLine.h"
 #include "Files/Run/FrameLoop.h"
 #include "Files/Runner/ModuleReset.h"
 #include "Files/Runner/RunState.h"
@@ -56,6 +59,9 @@ void Sound_Install() {
     g_RunHooks.freeSounds = FreeSounds;
     g_FrameServices.audioTick = SoundTick;
     g_FrameServices.asyncResults = Async_ProcessRequests;
+    g_RoomDrawServices.debugOverlay = DebugOverlay_DrawViews;
+    // -audiodebug turns the audio view on from the start.
+    if (g_CommandLine.debugOverlay & 0x10) g_DebugOverlayFlags |= 0x10;
 }
 
 bool SoundHardware_Create() {
