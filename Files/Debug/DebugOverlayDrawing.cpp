@@ -4,17 +4,16 @@
 #include <cstdio>
 #include <vector>
 
+#include "Files/Debug/DebugOverlay.h"
 #include "Files/Font/Font_Class.h"
 #include "Files/Font/Text_Layout.h"
 #include "Files/Graphics/GPUState.h"
 #include "Files/Graphics/Primitives.h"
-#include "Files/Sound/Audio_Main.h"
 #include "Files/Sound/Audio_DebugOverlay.h"
 
 namespace {
 
 constexpr int kTriangleStrip = 5;
-constexpr int kAudioView = 16;
 
 // The draw calls take 0xBBGGRR with a separate alpha.
 uint32_t Rgb(uint32_t colour) { return (colour & 0xFF) << 16 | (colour & 0xFF00) | (colour >> 16 & 0xFF); }
@@ -77,7 +76,7 @@ int DebugOverlay_PrintOutlined(int x, int y, uint32_t outline, uint32_t colour, 
 }
 
 void DebugOverlay_DrawViews() {
-    if (!(g_DebugOverlayFlags & kAudioView)) return;
+    if (!(g_DebugOverlayFlags & kOverlayAudio)) return;
     // The overlay blends whatever the game's own state; the game's state comes back afterwards.
     const uint32_t blending = StateManager_GetRenderState(RS_BlendEnable);
     StateManager_SetRenderState(RS_BlendEnable, 1);

@@ -8,6 +8,7 @@
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/CompiledInterface.h"
 #include "Files/DataStructures/Function_Ds.h"
+#include "Files/Debug/Function_Debug.h"
 #include "Files/File/Function_File.h"
 #include "Files/Font/Function_Font.h"
 #include "Files/Function/Function_CSV.h"
@@ -128,6 +129,7 @@ constexpr BuiltinGroupEntry kParticle[] = {
 
 constexpr BuiltinGroupEntry kMisc[] = {
     {&Event_Builtins},
+    {&Debug_Builtins},
     {&CompiledInterface_Builtins},
     {&VariableReflection_Builtins},
     {&Date_Builtins},

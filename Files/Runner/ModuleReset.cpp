@@ -36,6 +36,7 @@ void Runner_ResetAll() {
     OS_Reset();
     File_Reset();
     Support_Reset();
+    Debug_Reset();
     Base_Reset();
     Platform_Reset();
 }

@@ -16,6 +16,8 @@
 #include "Files/Code/GarbageCollector.h"
 #include "Files/Code/VM_Exec.h"
 #include "Files/DataStructures/DsCore.h"
+#include "Files/Debug/DebugOverlay.h"
+#include "Files/Debug/Profiler.h"
 #include "Files/File/BinaryFile.h"
 #include "Files/File/FileSystem.h"
 #include "Files/File/LoadSave.h"
@@ -393,6 +395,12 @@ bool PrepareGame() {
     Variable_InitGlobalFlags();
     DebugConsole->Output("PrepareGame()\n");
     if (!Game_Prepare()) return false;
+    // The overlay's views as the command line and the options asked; the profiler of builds that
+    // allow it, writing reports when -profiledump names a file.
+    g_DebugOverlayFlags = static_cast<int32_t>(g_CommandLine.debugOverlay);
+    if (g_GameData.header.debugFlag == 0) {
+        g_Profiler.Init(g_CommandLine.profileDumpFile.c_str(), g_CommandLine.profileDumpCount);
+    }
     DebugConsole->Output("Run_Start\n");
     Run_Game();
     Audio_PostSystemStatus();
@@ -458,6 +466,8 @@ void Splash_Show() {
 
 void Runner_Shutdown() {
     RunHooks& h = g_RunHooks;
+    g_Profiler.DumpAtExit();
+    g_Profiler.Shutdown();
     Gestures_Shutdown();
     GC_FreeAll();
     Call(h.freeDataStructures);

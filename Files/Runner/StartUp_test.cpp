@@ -263,7 +263,6 @@ const std::map<std::string, std::string> kLaterIssues = {
     {"set_application_title", kPlatformIssue}, {"clipboard_has_text", kPlatformIssue},
     {"clipboard_set_text", kPlatformIssue}, {"clipboard_get_text", kPlatformIssue},
     {"extension_get_string", kPlatformIssue},
-    {"show_debug_message", kGroupsIssue}, {"show_debug_overlay", kGroupsIssue}, {"debug_event", kGroupsIssue},
     {"gif_add_surface", kGroupsIssue}, {"gif_save", kGroupsIssue}, {"gif_save_buffer", kGroupsIssue},
     {"gif_open", kGroupsIssue},
 };

@@ -3,9 +3,9 @@
 #include "Files/Base/Console.h"
 #include "Files/DataStructures/DsMap.h"
 #include "Files/Debug/DebugOverlayDrawing.h"
+#include "Files/Debug/Profiler.h"
 #include "Files/IO/AsyncEvents.h"
 #include "Files/Room/RoomDraw.h"
-#include "Files/Runner/CommandLine.h"
 #include "Files/Run/FrameLoop.h"
 #include "Files/Runner/ModuleReset.h"
 #include "Files/Runner/RunState.h"
@@ -60,8 +60,6 @@ void Sound_Install() {
     g_FrameServices.audioTick = SoundTick;
     g_FrameServices.asyncResults = Async_ProcessRequests;
     g_RoomDrawServices.debugOverlay = DebugOverlay_DrawViews;
-    // -audiodebug turns the audio view on from the start.
-    if (g_CommandLine.debugOverlay & 0x10) g_DebugOverlayFlags |= 0x10;
 }
 
 bool SoundHardware_Create() {
@@ -79,7 +77,7 @@ bool SoundHardware_Create() {
 
 void SoundTick() {
     if (Audio_NoAudio()) return;
-    // The profiler marker "SoundTick" goes here once the profiler exists.
+    ProfileScope section(kProfileSection, kSectionSoundTick);
     SoundHardware_Tick();
     Audio_Tick();
 }
