@@ -15,10 +15,14 @@
 #include "Files/Function/Function_Date.h"
 #include "Files/Function/Function_Digest.h"
 #include "Files/Function/Function_Math.h"
+#include "Files/Graphics/Function_D3D.h"
 #include "Files/Graphics/Function_GPUState.h"
+#include "Files/Graphics/Function_Matrix.h"
+#include "Files/Graphics/Function_Model3D.h"
 #include "Files/Graphics/Function_Shader.h"
 #include "Files/Graphics/Function_Texture.h"
 #include "Files/Graphics/GraphicsRegistration.h"
+#include "Files/Graphics/LightsFog_Functions.h"
 #include "Files/Graphics/VertexBuffer_Functions.h"
 #include "Files/Graphics/VertexFormat_Functions.h"
 #include "Files/IO/Function_Gamepad.h"
@@ -113,12 +117,17 @@ constexpr BuiltinGroupEntry kInteraction[] = {
     {&Gestures_Builtins, Newer},
 };
 
-// The 3D group's three runs: legacy model, every model, newer model. The d3d_, model, matrix and
-// light built-ins take their places around these tables as they land.
+// The 3D group's three runs: legacy model, every model, newer model.
 constexpr BuiltinGroupEntry kThreeD[] = {
+    {&D3D_Builtins, Legacy},
+    {&Model3D_Builtins, Legacy},
+    {&LightsFog_LegacyBuiltins, Legacy},
     {&GPUState_LegacyBuiltins, Legacy},
+    {&Matrix_Builtins},
     {&GPUState_FlushBuiltins},
+    {&MatrixStack_Builtins, Newer},
     {&GPUState_Builtins, Newer},
+    {&LightsFog_Builtins, Newer},
 };
 
 constexpr BuiltinGroupEntry kParticle[] = {
@@ -195,7 +204,7 @@ constexpr BuiltinGroup kGroups[] = {
     {"File..", kFile},
     {"Resource..", kResource},
     {"Interaction..", kInteraction},
-    {"3D..", kThreeD},
+    {"3D..", kThreeD, nullptr, nullptr, D3D_GroupRegistered},
     {"Particle..", kParticle},
     {"Misc..", kMisc},
     {"DS..", kDs, &DsGrid_UncheckedBuiltins},
@@ -216,6 +225,7 @@ void RegisterGroup(const BuiltinGroup& group, bool newerModel) {
     }
     if (group.uncheckedVariants) Function_SetUncheckedVariants(*group.uncheckedVariants);
     if (group.step) group.step();
+    if (group.registered) group.registered(newerModel);
 }
 
 }  // namespace

@@ -21,6 +21,8 @@ struct BuiltinGroup {
     const BuiltinTable* uncheckedVariants = nullptr;
     // Work the group does after registering its tables (loading what its built-ins read).
     void (*step)() = nullptr;
+    // Runs once the group's tables are in, with the model they were registered for.
+    void (*registered)(bool newerModel) = nullptr;
 };
 
 // Every group, in registration order.

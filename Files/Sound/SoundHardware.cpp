@@ -78,6 +78,7 @@ bool SoundHardware_Create() {
 void SoundTick() {
     if (Audio_NoAudio()) return;
     ProfileScope section(kProfileSection, kSectionSoundTick);
+    // The legacy system's step also runs the mixer's frame step.
     SoundHardware_Tick();
     Audio_Tick();
 }
