@@ -583,7 +583,7 @@ static_assert(sizeof(DrawServices) == 9 * sizeof(void*), "a new entry of DrawSer
 static_assert(sizeof(GRServices) == 2 * sizeof(void*), "a new entry of GRServices: add it below");
 static_assert(sizeof(InputServices) == 7 * sizeof(void*), "a new entry of InputServices: add it below");
 static_assert(sizeof(InstanceHooks) == 12 * sizeof(void*), "a new entry of InstanceHooks: add it below");
-static_assert(sizeof(RoomDrawServices) == 3 * sizeof(void*), "a new entry of RoomDrawServices: add it below");
+static_assert(sizeof(RoomDrawServices) == 4 * sizeof(void*), "a new entry of RoomDrawServices: add it below");
 static_assert(sizeof(RoomFlowServices) == 19 * sizeof(void*), "a new entry of RoomFlowServices: add it below");
 static_assert(sizeof(RoomServices) == 13 * sizeof(void*), "a new entry of RoomServices: add it below");
 static_assert(sizeof(RuntimeHooks) == 11 * sizeof(void*), "a new entry of RuntimeHooks: add it below");
@@ -716,6 +716,7 @@ TEST_F(StartedGame, EveryHookAndServiceIsInstalledExceptThoseOfLaterIssues) {
     HOOK(g_RoomDrawServices.setShader),
     HOOK(g_RoomDrawServices.resetShader),
     HOOK(g_RoomDrawServices.cursorPosition),
+    HOOK(g_RoomDrawServices.debugOverlay),
     HOOK(g_RoomFlowServices.currentIndex),
     HOOK(g_RoomFlowServices.speed),
     HOOK(g_RoomFlowServices.setSpeed),
