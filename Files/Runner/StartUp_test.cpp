@@ -236,8 +236,6 @@ const char* const kNetworkingIssue =
 
 const char* const kInterpreterIssue =
     "The bytecode interpreter: execution and call stack, instruction format and dispatch, the instruction families, code listing and source lines, the debugger hooks";
-const char* const kFrameServicesIssue =
-    "Frame services: the asynchronous request queue and dispatch, the error dialog and event names, the debug built-ins, the profiler, the debug overlay";
 const char* const kSteamIssue =
     "The Steam layer: library binding and lifecycle, callbacks and Steam events, statistics, achievements and leaderboards, cloud files and the Workshop, overlay and user, on a loader that finds no library here and a test double behind the same interface";
 const char* const kObjectModelIssue =
@@ -605,8 +603,7 @@ struct Hook {
 };
 #define HOOK(entry) Hook{#entry, (entry) != nullptr}
 
-// Entries that stay empty until a later issue brings their owner, with its title. The virtual keys
-// draw through the window-space overlay of the debug overlay; the pacer's vertical-blank wait is
+// Entries that stay empty until a later issue brings their owner, with its title. The pacer's vertical-blank wait is
 // installed with this platform's answer (no output to time).
 const std::map<std::string, std::string> kHooksOfLaterIssues = {
     {"g_RunHooks.prepareExtensions", kPlatformIssue},
@@ -617,7 +614,6 @@ const std::map<std::string, std::string> kHooksOfLaterIssues = {
     {"g_FrameServices.debugTick", kDebuggerIssue},
     {"g_CameraServices.globalObject", kObjectModelIssue},
     {"g_WindowPauseRequestHook", kPlatformIssue},
-    {"g_VirtualKeyDrawHook", kFrameServicesIssue},
 };
 
 TEST_F(StartedGame, EveryHookAndServiceIsInstalledExceptThoseOfLaterIssues) {
