@@ -236,8 +236,6 @@ const char* const kNetworkingIssue =
 
 const char* const kInterpreterIssue =
     "The bytecode interpreter: execution and call stack, instruction format and dispatch, the instruction families, code listing and source lines, the debugger hooks";
-const char* const kSteamIssue =
-    "The Steam layer: library binding and lifecycle, callbacks and Steam events, statistics, achievements and leaderboards, cloud files and the Workshop, overlay and user, on a loader that finds no library here and a test double behind the same interface";
 const char* const kObjectModelIssue =
     "The script object model's core: objects, properties and prototypes, value conversions, calls and construction, exceptions, UTF-16 text, number-text conversion, helpers and error objects";
 const char* const kDebuggerIssue =
@@ -610,7 +608,6 @@ const std::map<std::string, std::string> kHooksOfLaterIssues = {
     {"g_RunHooks.freeNetwork", kNetworkingIssue},
     {"g_FrameServices.pauseTick", kPlatformIssue},
     {"g_FrameServices.networkPoll", kNetworkingIssue},
-    {"g_FrameServices.steamTick", kSteamIssue},
     {"g_FrameServices.debugTick", kDebuggerIssue},
     {"g_CameraServices.globalObject", kObjectModelIssue},
     {"g_WindowPauseRequestHook", kPlatformIssue},
