@@ -194,6 +194,8 @@ void OverlayDraw_Frame(const OverlayBar* bars, int32_t count, int64_t frameStart
                                    draws);
     }
     if (flags & kOverlayHeader) DrawHeader();
+    // The audio debug view (kOverlayAudio) and the sync-group view (kOverlayAudioSync) draw here,
+    // after the header, with the text and rectangle operations below.
     DebugOverlay_EndRender();
 }
 
