@@ -236,8 +236,6 @@ const char* const kNetworkingIssue =
 
 const char* const kInterpreterIssue =
     "The bytecode interpreter: execution and call stack, instruction format and dispatch, the instruction families, code listing and source lines, the debugger hooks";
-const char* const kFrameServicesIssue =
-    "Frame services: the asynchronous request queue and dispatch, the error dialog and event names, the debug built-ins, the profiler, the debug overlay";
 const char* const kObjectModelIssue =
     "The script object model's core: objects, properties and prototypes, value conversions, calls and construction, exceptions, UTF-16 text, number-text conversion, helpers and error objects";
 const char* const kDebuggerIssue =
@@ -603,8 +601,7 @@ struct Hook {
 };
 #define HOOK(entry) Hook{#entry, (entry) != nullptr}
 
-// Entries that stay empty until a later issue brings their owner, with its title. The virtual keys
-// draw through the window-space overlay of the debug overlay; the pacer's vertical-blank wait is
+// Entries that stay empty until a later issue brings their owner, with its title. The pacer's vertical-blank wait is
 // installed with this platform's answer (no output to time).
 const std::map<std::string, std::string> kHooksOfLaterIssues = {
     {"g_RunHooks.prepareExtensions", kPlatformIssue},
@@ -614,7 +611,6 @@ const std::map<std::string, std::string> kHooksOfLaterIssues = {
     {"g_FrameServices.debugTick", kDebuggerIssue},
     {"g_CameraServices.globalObject", kObjectModelIssue},
     {"g_WindowPauseRequestHook", kPlatformIssue},
-    {"g_VirtualKeyDrawHook", kFrameServicesIssue},
 };
 
 TEST_F(StartedGame, EveryHookAndServiceIsInstalledExceptThoseOfLaterIssues) {
