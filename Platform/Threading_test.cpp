@@ -104,22 +104,26 @@ TEST(Thread, RunsItsBodyOffTheMainThreadWithAnyPriorityKind) {
     }
 }
 
+std::atomic<int32_t> g_loopRounds{0};  // rounds done by the latest looping body
+
 int32_t LoopUntilStopped(Thread* thread) {
     int32_t rounds = 0;
+    g_loopRounds = 0;
     for (;;) {
         thread->terminateMutex->Lock();
         bool stop = thread->stopRequested != 0;
         thread->terminateMutex->Unlock();
         if (stop) return rounds;
-        ++rounds;
+        g_loopRounds = ++rounds;
         Thread_Sleep(1);
     }
 }
 
 TEST(Thread, StopsAtTheOwnersRequest) {
     auto* thread = new Thread();
+    g_loopRounds = 0;
     ASSERT_TRUE(thread->Start(LoopUntilStopped, 0, "Looping Thread", 1));
-    Thread_Sleep(20);
+    while (g_loopRounds == 0) Thread_Sleep(1);  // the body has started looping
     EXPECT_EQ(thread->running, 1);
     thread->terminateMutex->Lock();
     thread->stopRequested = 1;

@@ -1,17 +1,31 @@
 // Rates of the data structures' hot paths next to the standard containers doing the same work:
-// map insert and lookup by real and by string keys, list append and indexed read.
+// map insert and lookup by real and by string keys, list append and indexed read; then json_decode
+// and json_encode of ever larger objects, whose time per member should not grow with the size.
+#include <algorithm>
 #include <chrono>
+#include <malloc.h>
 #include <cstdio>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "Files/DataStructures/DsCore.h"
+#include "Files/DataStructures/DsJson.h"
 #include "Files/DataStructures/DsList.h"
 #include "Files/DataStructures/DsMap.h"
+#include "Platform/MemoryManager.h"
 
 namespace {
 
 volatile double g_sink;
+
+// Every figure is the best of several rounds: other programs share the machine, and the best round
+// is the one they disturbed least. Small sizes get more rounds so that each figure covers about
+// the same amount of work.
+constexpr int kWorkPerFigure = 2000000;
+constexpr int kMinRounds = 5;
+
+int RoundsFor(int count) { return std::max(kMinRounds, kWorkPerFigure / count); }
 
 template <typename F>
 double Seconds(F&& work) {
@@ -20,33 +34,73 @@ double Seconds(F&& work) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// Best times of one round of each phase, of one container.
+struct Best {
+    double fill = 1e30, read = 1e30;
+};
+
+void Keep(double* best, double seconds) { *best = std::min(*best, seconds); }
+
+// Read loops sum into a local: summing into a captured variable would make the compiler keep it
+// in memory wherever a loop may leave early, and time that rather than the container.
+
+// Runs a round of each container in turn, each in its own scope so that one never runs while the
+// other holds its memory, and alternates which goes first: the heap one finds is then the same.
+template <typename Ours, typename Standard>
+void Rounds(int rounds, Best* ours, Best* standard, Ours&& roundOfOurs, Standard&& roundOfStandard) {
+    for (int round = 0; round < rounds; ++round) {
+        if (round % 2 == 0) {
+            roundOfOurs(ours);
+            roundOfStandard(standard);
+        } else {
+            roundOfStandard(standard);
+            roundOfOurs(ours);
+        }
+    }
+}
+
 void Report(const char* what, int count, double ours, double standard) {
-    std::printf("%-34s %9d ops  ds %12.0f ops/s  std %12.0f ops/s  (std is %.1fx)\n", what, count, count / ours,
-                count / standard, ours / standard);
+    std::printf("%-34s %9d ops  ds %12.0f ops/s  std %12.0f ops/s  (ds takes %.2fx std's time)\n", what, count,
+                count / ours, count / standard, ours / standard);
+}
+
+void ReportMap(const char* keys, int count, const Best& ours, const Best& standard) {
+    char label[64];
+    std::snprintf(label, sizeof label, "map insert, %s keys (%d)", keys, count);
+    Report(label, count, ours.fill, standard.fill);
+    std::snprintf(label, sizeof label, "map lookup, %s keys (%d)", keys, count);
+    Report(label, count, ours.read, standard.read);
 }
 
 void MapsByRealKey(int count) {
-    CDS_Map map;
-    std::unordered_map<double, double> standard;
-    const double insertOurs = Seconds([&] {
-        for (int i = 0; i < count; ++i) map.Add(ScriptValue::Real(i), ScriptValue::Real(i));
-    });
-    const double insertStd = Seconds([&] {
-        for (int i = 0; i < count; ++i) standard.emplace(i, i);
-    });
+    Best ours, standard;
     double sum = 0;
-    const double findOurs = Seconds([&] {
-        for (int i = 0; i < count; ++i) sum += map.FindEntry(ScriptValue::Real(i))->value.real;
-    });
-    const double findStd = Seconds([&] {
-        for (int i = 0; i < count; ++i) sum += standard.find(i)->second;
-    });
+    Rounds(
+        RoundsFor(count), &ours, &standard,
+        [&](Best* best) {
+            CDS_Map map;
+            Keep(&best->fill, Seconds([&] {
+                     for (int i = 0; i < count; ++i) map.Add(ScriptValue::Real(i), ScriptValue::Real(i));
+                 }));
+            Keep(&best->read, Seconds([&] {
+                     double local = 0;
+                     for (int i = 0; i < count; ++i) local += map.FindEntry(ScriptValue::Real(i))->value.real;
+                     sum += local;
+                 }));
+        },
+        [&](Best* best) {
+            std::unordered_map<double, double> map;
+            Keep(&best->fill, Seconds([&] {
+                     for (int i = 0; i < count; ++i) map.emplace(i, i);
+                 }));
+            Keep(&best->read, Seconds([&] {
+                     double local = 0;
+                     for (int i = 0; i < count; ++i) local += map.find(i)->second;
+                     sum += local;
+                 }));
+        });
     g_sink = sum;
-    char label[64];
-    std::snprintf(label, sizeof label, "map insert, real keys (%d)", count);
-    Report(label, count, insertOurs, insertStd);
-    std::snprintf(label, sizeof label, "map lookup, real keys (%d)", count);
-    Report(label, count, findOurs, findStd);
+    ReportMap("real", count, ours, standard);
 }
 
 void MapsByStringKey(int count) {
@@ -56,57 +110,124 @@ void MapsByStringKey(int count) {
         names[i] = "key" + std::to_string(i);
         ScriptValue_InitString(&keys[i], names[i].c_str());
     }
-    CDS_Map map;
-    std::unordered_map<std::string, double> standard;
-    const double insertOurs = Seconds([&] {
-        for (int i = 0; i < count; ++i) map.Add(keys[i], ScriptValue::Real(i));
-    });
-    const double insertStd = Seconds([&] {
-        for (int i = 0; i < count; ++i) standard.emplace(names[i], i);
-    });
+    Best ours, standard;
     double sum = 0;
-    const double findOurs = Seconds([&] {
-        for (int i = 0; i < count; ++i) sum += map.FindEntry(keys[i])->value.real;
-    });
-    const double findStd = Seconds([&] {
-        for (int i = 0; i < count; ++i) sum += standard.find(names[i])->second;
-    });
+    Rounds(
+        RoundsFor(count), &ours, &standard,
+        [&](Best* best) {
+            CDS_Map map;
+            Keep(&best->fill, Seconds([&] {
+                     for (int i = 0; i < count; ++i) map.Add(keys[i], ScriptValue::Real(i));
+                 }));
+            Keep(&best->read, Seconds([&] {
+                     double local = 0;
+                     for (int i = 0; i < count; ++i) local += map.FindEntry(keys[i])->value.real;
+                     sum += local;
+                 }));
+        },
+        [&](Best* best) {
+            std::unordered_map<std::string, double> map;
+            Keep(&best->fill, Seconds([&] {
+                     for (int i = 0; i < count; ++i) map.emplace(names[i], i);
+                 }));
+            Keep(&best->read, Seconds([&] {
+                     double local = 0;
+                     for (int i = 0; i < count; ++i) local += map.find(names[i])->second;
+                     sum += local;
+                 }));
+        });
     g_sink = sum;
-    char label[64];
-    std::snprintf(label, sizeof label, "map insert, string keys (%d)", count);
-    Report(label, count, insertOurs, insertStd);
-    std::snprintf(label, sizeof label, "map lookup, string keys (%d)", count);
-    Report(label, count, findOurs, findStd);
+    ReportMap("string", count, ours, standard);
     for (ScriptValue& key : keys) ScriptValue_Free(&key);
 }
 
 void Lists(int count) {
-    CDS_List list;
-    std::vector<ScriptValue> standard;
-    const double appendOurs = Seconds([&] {
-        for (int i = 0; i < count; ++i) list.Add(ScriptValue::Real(i));
-    });
-    const double appendStd = Seconds([&] {
-        for (int i = 0; i < count; ++i) standard.push_back(ScriptValue::Real(i));
-    });
+    Best ours, standard;
     double sum = 0;
-    const double indexOurs = Seconds([&] {
-        for (int i = 0; i < count; ++i) sum += list.Get(i)->real;
-    });
-    const double indexStd = Seconds([&] {
-        for (int i = 0; i < count; ++i) sum += standard[i].real;
-    });
+    Rounds(
+        2 * kMinRounds, &ours, &standard,
+        [&](Best* best) {
+            CDS_List list;
+            Keep(&best->fill, Seconds([&] {
+                     for (int i = 0; i < count; ++i) list.Add(ScriptValue::Real(i));
+                 }));
+            Keep(&best->read, Seconds([&] {
+                     double local = 0;
+                     for (int i = 0; i < count; ++i) local += list.Get(i)->real;
+                     sum += local;
+                 }));
+        },
+        [&](Best* best) {
+            std::vector<ScriptValue> list;
+            Keep(&best->fill, Seconds([&] {
+                     for (int i = 0; i < count; ++i) list.push_back(ScriptValue::Real(i));
+                 }));
+            Keep(&best->read, Seconds([&] {
+                     double local = 0;
+                     for (int i = 0; i < count; ++i) local += list[i].real;
+                     sum += local;
+                 }));
+        });
     g_sink = sum;
-    Report("list append", count, appendOurs, appendStd);
-    Report("list index", count, indexOurs, indexStd);
+    Report("list append", count, ours.fill, standard.fill);
+    Report("list index", count, ours.read, standard.read);
+}
+
+// An object of `members` members, alternately numbers and strings, as json_decode receives it.
+std::string JsonObjectText(int members) {
+    std::string text = "{";
+    for (int i = 0; i < members; ++i) {
+        text += i ? ", \"member" : " \"member";
+        text += std::to_string(i);
+        text += (i % 2) ? "\": \"text " + std::to_string(i) + "\"" : "\": " + std::to_string(i) + ".5";
+    }
+    text += " }";
+    return text;
+}
+
+// Returns the nanoseconds per member of decoding and of encoding.
+void Json(int members, double* decodePerMember, double* encodePerMember) {
+    const std::string text = JsonObjectText(members);
+    double decode = 1e30, encode = 1e30;
+    for (int round = 0; round < kMinRounds; ++round) {
+        int32_t index = -1;
+        Keep(&decode, Seconds([&] { index = Json_DecodeText(text.c_str()); }));
+        char* encoded = nullptr;
+        Keep(&encode, Seconds([&] { DsMap_ToJsonText(index, &encoded); }));
+        g_sink = encoded ? static_cast<double>(std::char_traits<char>::length(encoded)) : 0;
+        Mem_Free(encoded);
+        DsMap_Destroy(index);
+    }
+    *decodePerMember = decode * 1e9 / members;
+    *encodePerMember = encode * 1e9 / members;
+    std::printf("json_decode / json_encode (%d members)  decode %9.1f ms  %7.1f ns/member   encode %9.1f ms  %7.1f "
+                "ns/member\n",
+                members, decode * 1e3, *decodePerMember, encode * 1e3, *encodePerMember);
+}
+
+void JsonGrowth() {
+    double decodeSmall = 0, encodeSmall = 0, decode = 0, encode = 0;
+    Json(10000, &decodeSmall, &encodeSmall);
+    Json(100000, &decode, &encode);
+    Json(200000, &decode, &encode);
+    std::printf("json time per member at 200000 / at 10000: decode %.2fx  encode %.2fx\n", decode / decodeSmall,
+                encode / encodeSmall);
 }
 
 }  // namespace
 
 int main() {
-    std::printf("Data structures against the standard containers (maps keep 256 buckets and never rehash)\n");
+    // The C library serves a large block from fresh pages when its size passes a threshold that it
+    // moves to the size of the last such block freed, so of two containers whose blocks differ by a
+    // few bytes one always gets reused memory and the other pays page faults on every round. A
+    // fixed threshold gives both the same heap.
+    mallopt(M_MMAP_THRESHOLD, 256 << 20);
+    mallopt(M_TRIM_THRESHOLD, 512 << 20);
+    std::printf("Data structures against the standard containers, best of several rounds (maps keep 256 buckets "
+                "for their order and an index that grows for lookup)\n");
     for (int count : {1000, 10000, 100000}) MapsByRealKey(count);
     for (int count : {1000, 10000, 100000}) MapsByStringKey(count);
     Lists(1000000);
+    JsonGrowth();
     return 0;
 }

@@ -7,6 +7,7 @@
 #include "Files/Base/ErrorReport.h"
 #include "Files/Code/GameLink.h"
 #include "Files/Code/RuntimeHooks.h"
+#include "Files/Code/VMBuffer.h"
 #include "Files/Object/Instance.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/ProcessExit.h"
@@ -22,13 +23,32 @@ int32_t g_count = 0;
 
 }  // namespace
 
+void (*g_CodeBytecodeSource)(CCode* code) = nullptr;
+
 CCode::CCode(int32_t codeIndex, int32_t kindFlag) : index(codeIndex) {
     (void)kindFlag;
     compiled = GameLink_FunctionOfKind(codeIndex, CompiledKind::Code);
     if (compiled) name = compiled->name;
 }
 
-CCode::~CCode() { ScriptValue_Free(&constant); }
+CCode::~CCode() {
+    ScriptValue_Free(&constant);
+    if (ownsBuffer) delete vmBuffer;
+}
+
+void Code_SetBytecode(CCode* code, const uint8_t* bytes, int32_t size, int32_t localsCount) {
+    if (code->ownsBuffer) delete code->vmBuffer;
+    auto* buffer = new VMBuffer();
+    buffer->data = bytes;
+    buffer->size = size;
+    buffer->localsWord = localsCount;
+    code->vmBuffer = buffer;
+    code->ownsBuffer = true;
+    code->bytecode = bytes;
+    code->bytecodeSize = size;
+    code->localsCount = localsCount;
+    code->startOffset = 0;
+}
 
 int32_t Code_Add(int32_t codeIndex, int32_t kindFlag) {
     if (g_count >= g_capacity) {
@@ -66,6 +86,8 @@ bool Code_Execute(VLObjectBase* self, VLObjectBase* other, CCode* code, ScriptVa
             CompiledFunction_AsCode(code->compiled)(static_cast<CInstance*>(self), static_cast<CInstance*>(other));
             return true;
         }
+        // The code chunk is read after the chunks that make code units: bytecode is found on first use.
+        if (!code->vmBuffer && g_CodeBytecodeSource) g_CodeBytecodeSource(code);
         if (code->bytecode && code->bytecodeSize > 0) {
             g_RuntimeHooks.executeBytecode(code, self, other, result, callFlags);
         }

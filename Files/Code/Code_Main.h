@@ -10,8 +10,11 @@
 class CInstance;
 class VLObjectBase;
 struct CompiledFunction;
+class VMBuffer;
 
 constexpr int32_t CODE_KIND_CONSTANT = 3;
+// Call flag of Code_Execute: the running script's arguments (g_CurrentArguments) are the code's.
+constexpr int32_t CODE_CALL_WITH_ARGUMENTS = 0x100;
 
 // A piece of game code.
 struct CCode {
@@ -23,6 +26,16 @@ struct CCode {
     const CompiledFunction* compiled = nullptr;  // the compiled entry; null for bytecode
     const uint8_t* bytecode = nullptr;
     int32_t bytecodeSize = 0;
+    // The interpreter's view of the bytecode: its threaded form, where it starts, its locals and
+    // arguments, and its debug information (line table and source text; null when none).
+    VMBuffer* vmBuffer = nullptr;
+    bool ownsBuffer = false;            // a buffer made for this unit alone (debugger code, tests)
+    int32_t startOffset = 0;
+    int32_t localsCount = 0;
+    int32_t argumentsCount = 0;
+    int32_t codeFlags = 0;              // bit 2 set: needs no locals object
+    VMBuffer* lineTable = nullptr;
+    const char* source = nullptr;
     int32_t profilerId = -1;
     ScriptValue constant;               // kind 3
     const char* name = nullptr;
@@ -42,6 +55,12 @@ bool Code_Execute(VLObjectBase* self, VLObjectBase* other, CCode* code, ScriptVa
 bool Code_ExecuteChecked(VLObjectBase* self, VLObjectBase* other, CCode* code, ScriptValue* result, int32_t callFlags);
 bool Code_ExecuteOrError(VLObjectBase* self, VLObjectBase* other, CCode* code, ScriptValue* result, int32_t callFlags);
 void Code_NoOp();
+// Gives a code unit bytecode of its own (the buffer's bytes stay the caller's); for code the
+// debugger sends and for tests.
+void Code_SetBytecode(CCode* code, const uint8_t* bytes, int32_t size, int32_t localsCount);
+// Where a code unit without a compiled entry finds its bytecode in the loaded game data; installed
+// by the data loader, none until then.
+extern void (*g_CodeBytecodeSource)(CCode* code);
 
 // What an execution error marks in the interpreter frame that raised it.
 struct VMErrorMark {

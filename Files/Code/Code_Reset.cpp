@@ -10,6 +10,8 @@
 #include "Files/Code/ScratchText.h"
 #include "Files/Code/ScriptValue.h"
 #include "Files/Code/VMBuffer.h"
+#include "Files/Code/VM_Exec.h"
+#include "Files/Code/VM_Strings.h"
 #include "Files/Runner/ModuleReset.h"
 #include "Platform/StartUpValue.h"
 
@@ -25,4 +27,7 @@ void Code_Reset() {
     RESTORE_START_UP(g_ArrayIndexError);
     RESTORE_START_UP(g_VMHandlers);
     RESTORE_START_UP(g_DisposeCallsEnabled);
+    RESTORE_START_UP(g_CodeBytecodeSource);
+    VM_Reset();
+    VM_ResetStrings();
 }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -26,23 +27,29 @@ constexpr int kStackArguments = 32;
 
 ScriptValue* Function_CallByIndex(CInstance* self, CInstance* other, ScriptValue* result, int argc, int32_t index,
                                   ScriptValue** args) {
-    // Shallow copies: the caller keeps owning the argument values and frees them.
+    // Shallow copies: the caller keeps owning the argument values and frees them. Built-ins read
+    // their arguments by position up to their registered count; bytecode may pass fewer, so the
+    // positions past argc read as undefined (a type error in the fetchers, never memory past the
+    // arguments).
+    const BuiltinFunction* record = Function_Record(index);
+    int filled = argc;
+    if (record && record->argumentCount > argc) filled = record->argumentCount;
     alignas(ScriptValue) unsigned char local[sizeof(ScriptValue) * kStackArguments];
     std::vector<unsigned char> spill;
     unsigned char* storage = local;
-    if (argc > kStackArguments) {
-        spill.resize(sizeof(ScriptValue) * static_cast<size_t>(argc));
+    if (filled > kStackArguments) {
+        spill.resize(sizeof(ScriptValue) * static_cast<size_t>(filled));
         storage = spill.data();
     }
     auto* values = reinterpret_cast<ScriptValue*>(storage);
     for (int i = 0; i < argc; ++i) std::memcpy(static_cast<void*>(&values[i]), args[i], sizeof(ScriptValue));
+    for (int i = argc; i < filled; ++i) new (&values[i]) ScriptValue();
 
     ScriptValue_Free(result);
     result->kind = VALUE_UNDEFINED;
     result->flags = 0;
     result->v64 = 0;
 
-    const BuiltinFunction* record = Function_Record(index);
     const BuiltinFunction* saved = g_CurrentBuiltin;
     const char* savedName = Builtin_CurrentName();
     g_CurrentBuiltin = record;

@@ -214,6 +214,7 @@ ScriptValue ToValue(json_object* node) {
 }
 
 void FillMap(json_object* object, CDS_Map& map) {
+    map.Reserve(json_object_object_length(object));
     json_object_object_foreach(object, key, member) {
         if (!member) continue;  // a null member is left out
         ScriptValue name;

@@ -1,5 +1,8 @@
 #include "Files/DataStructures/DsList.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <new>
 
 #include "Files/Base/Console.h"
@@ -22,18 +25,24 @@ CDS_List::~CDS_List() {
 }
 
 void CDS_List::GrowTo(int32_t capacity) {
-    DsValues_Grow(&m_elements, m_capacity, capacity);
+    if (capacity > m_allocated) {
+        const int64_t grown = std::max<int64_t>(capacity, int64_t{m_allocated} * 2);
+        const auto allocated = static_cast<int32_t>(std::min<int64_t>(grown, INT32_MAX));
+        ScriptValue* before = m_elements;
+        DsValues_Reallocate(&m_elements, m_capacity, allocated);
+        if (m_elements == before) return;  // the memory manager has reported the failure
+        m_allocated = allocated;
+    }
+    // Slots join the capacity as never used: the real 0.
+    std::memset(static_cast<void*>(m_elements + m_capacity), 0,
+                static_cast<size_t>(capacity - m_capacity) * sizeof(ScriptValue));
     m_capacity = capacity;
 }
 
-void CDS_List::Add(const ScriptValue& value) {
+void CDS_List::AddSlow(const ScriptValue& value) {
     if (m_count >= m_capacity) GrowTo(m_capacity < 128 ? m_capacity + 16 : m_capacity + m_capacity / 8);
     m_elements[m_count] = value;
     ++m_count;
-}
-
-ScriptValue* CDS_List::Get(int32_t index) {
-    return (index >= 0 && index < m_count) ? &m_elements[index] : nullptr;
 }
 
 void CDS_List::Clear() {
@@ -82,6 +91,7 @@ void CDS_List::Assign(const CDS_List* source) {
     DsValues_Free(m_elements, m_capacity);
     m_elements = copy;
     m_capacity = capacity;
+    m_allocated = capacity;
     m_count = source->m_count;
 }
 
@@ -158,6 +168,7 @@ void CDS_List::AdoptElements(ScriptValue* elements, int32_t count) {
     m_elements = elements;
     m_count = count;
     m_capacity = count;
+    m_allocated = count;
 }
 
 void CDS_List::VisitObjects(DsObjectVisit visit, void* context) const {

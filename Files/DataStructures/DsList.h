@@ -4,8 +4,14 @@
 // Slots from count up to capacity are not part of the list but keep a content that Set past the
 // end exposes: a never-used slot holds the real 0, a slot emptied by Clear holds undefined, the
 // slot given back by Delete holds the real 0.
+//
+// The capacity follows the list's own growth rule (16 slots at a time, then an eighth), which
+// decides what those slots hold. The array behind it doubles, and its slots are zero-filled as the
+// capacity reaches them, so appending costs amortised constant time without a copy every eighth of
+// the way.
 
 #include <cstdint>
+#include <new>
 
 #include "Files/Code/ScriptValue.h"
 #include "Files/DataStructures/DsCore.h"
@@ -18,9 +24,20 @@ public:
     CDS_List(const CDS_List&) = delete;
     CDS_List& operator=(const CDS_List&) = delete;
 
-    void Add(const ScriptValue& value);
+    void Add(const ScriptValue& value) {
+        // The common case inline: room left, and a slot that holds nothing to release.
+        if (m_count < m_capacity) {
+            ScriptValue* slot = &m_elements[m_count];
+            if (slot->kind == VALUE_REAL || slot->kind == VALUE_UNDEFINED) {
+                new (slot) ScriptValue(value);
+                ++m_count;
+                return;
+            }
+        }
+        AddSlow(value);
+    }
     // The element, or null outside 0..count-1.
-    ScriptValue* Get(int32_t index);
+    ScriptValue* Get(int32_t index) { return (index >= 0 && index < m_count) ? &m_elements[index] : nullptr; }
     int32_t Size() const { return m_count; }
     bool Empty() const { return m_count == 0; }
     int32_t Capacity() const { return m_capacity; }
@@ -58,10 +75,12 @@ public:
     bool busy = false;
 
 private:
+    void AddSlow(const ScriptValue& value);
     void GrowTo(int32_t capacity);
 
     int32_t m_count = 0;
     int32_t m_capacity = 0;
+    int32_t m_allocated = 0;  // slots in the array, at least the capacity; those past it unwritten
     ScriptValue* m_elements = nullptr;
 };
 

@@ -56,6 +56,10 @@ CDS_Map::CDS_Map(int32_t bucketCount) {
     m_hash->buckets = static_cast<DsMapBucket*>(Mem_Alloc(static_cast<size_t>(bucketCount) * sizeof(DsMapBucket)));
     m_hash->mask = bucketCount - 1;
     m_hash->count = 0;
+    m_hash->slots = nullptr;
+    m_hash->slotCount = 0;
+    m_hash->slotShift = 32;
+    m_hash->looseKeys = 0;
 }
 
 CDS_Map::~CDS_Map() {
@@ -64,18 +68,122 @@ CDS_Map::~CDS_Map() {
     Mem_Free(m_hash);
 }
 
+// ---- the index --------------------------------------------------------------------------------
+
+namespace {
+constexpr uint32_t kFirstSlotCount = 16;
+
+// CRC-32 of neighbouring reals differs mostly in its high bits; a multiply spreads every bit of
+// the hash into the top bits that pick the slot.
+uint32_t SlotNumber(uint32_t hash, uint32_t shift) {
+    return shift >= 32 ? 0 : (hash * 0x9E3779B1u) >> shift;
+}
+
+// Keys that Ds_Compare may find equal to a key with another hash: numbers (the ds precision, and
+// texts read as numbers) and texts cut short by a NUL byte.
+bool IsLooseKey(const ScriptValue& key) {
+    switch (key.Kind()) {
+        case VALUE_REAL:
+        case VALUE_INT32:
+        case VALUE_INT64:
+        case VALUE_BOOL:
+            return true;
+        case VALUE_STRING:
+            return key.str && key.str->text && key.str->length > 0 &&
+                   std::memchr(key.str->text, 0, static_cast<size_t>(key.str->length)) != nullptr;
+        default:
+            return false;
+    }
+}
+
+// A text key equal only to texts of the same hash: while the map holds no loose key, the first
+// node the index finds for it is the first one in iteration order.
+bool IsExactTextKey(const ScriptValue& key) { return key.Kind() == VALUE_STRING && !IsLooseKey(key); }
+}  // namespace
+
+namespace {
+// Keys of one kind with the same contents are equal whatever the precision, without the general
+// comparison: the same real (NaN excepted, which equals nothing), the same text.
+bool SameKey(const ScriptValue& stored, const ScriptValue& key) {
+    if (stored.Kind() != key.Kind()) return false;
+    if (stored.Kind() == VALUE_REAL) return stored.real == key.real;
+    if (stored.Kind() != VALUE_STRING) return false;
+    if (stored.str == key.str) return true;
+    if (!stored.str || !key.str || !stored.str->text || !key.str->text) return false;
+    return stored.str->length == key.str->length &&
+           std::memcmp(stored.str->text, key.str->text, static_cast<size_t>(key.str->length)) == 0;
+}
+}  // namespace
+
+uint32_t CDS_Map::HomeSlot(uint32_t hash) const { return SlotNumber(hash, m_hash->slotShift); }
+
+// Takes the first free slot from the home slot on: after every node of the same hash.
+void CDS_Map::IndexInsert(uint32_t hash, DsMapNode* node) {
+    const uint32_t last = m_hash->slotCount - 1;
+    uint32_t i = HomeSlot(hash);
+    while (m_hash->slots[i].node) i = (i + 1) & last;
+    m_hash->slots[i] = {hash, node};
+}
+
+// Empties the node's slot, then moves back every following slot of the probe run that may move
+// (whose home does not lie between the hole and it), so no lookup meets a hole before its node
+// and nodes of one hash keep their order.
+void CDS_Map::IndexRemove(const DsMapNode* node) {
+    const uint32_t last = m_hash->slotCount - 1;
+    uint32_t hole = HomeSlot(node->hash);
+    while (m_hash->slots[hole].node != node) hole = (hole + 1) & last;
+    for (uint32_t j = (hole + 1) & last; m_hash->slots[j].node; j = (j + 1) & last) {
+        const uint32_t home = HomeSlot(m_hash->slots[j].hash);
+        const bool homeAfterHole = ((j - home) & last) < ((j - hole) & last);  // home in (hole, j]
+        if (homeAfterHole) continue;
+        m_hash->slots[hole] = m_hash->slots[j];
+        hole = j;
+    }
+    m_hash->slots[hole] = {0, nullptr};
+}
+
+void CDS_Map::GrowIndex(uint32_t slotCount) {
+    DsMapSlot* old = m_hash->slots;
+    const uint32_t oldCount = m_hash->slotCount;
+    m_hash->slots = static_cast<DsMapSlot*>(Mem_Alloc(slotCount * sizeof(DsMapSlot)));  // zero-filled
+    m_hash->slotCount = slotCount;
+    m_hash->slotShift = 32 - static_cast<uint32_t>(__builtin_ctz(slotCount));
+    if (!old) return;
+    // Re-inserting from just after a free slot meets the nodes of every probe run in probe order,
+    // so nodes of one hash keep their order. Only the index is read, never the nodes.
+    uint32_t start = 0;
+    while (old[start].node) ++start;  // the table is never more than half full
+    for (uint32_t k = 1; k <= oldCount; ++k) {
+        const DsMapSlot& slot = old[(start + k) & (oldCount - 1)];
+        if (slot.node) IndexInsert(slot.hash, slot.node);
+    }
+    Mem_Free(old);
+}
+
+void CDS_Map::Reserve(int32_t entries) {
+    constexpr int32_t kLargestReserve = 1 << 29;  // a larger count names no real source
+    if (entries <= 0 || entries > kLargestReserve) return;
+    uint32_t slotCount = m_hash->slotCount ? m_hash->slotCount : kFirstSlotCount;
+    while (slotCount < 2 * static_cast<uint32_t>(entries)) slotCount *= 2;
+    if (slotCount > m_hash->slotCount) GrowIndex(slotCount);
+}
+
 DsMapNode* CDS_Map::FindNode(const ScriptValue& key, uint32_t hash) const {
-    for (DsMapNode* n = m_hash->buckets[hash & static_cast<uint32_t>(m_hash->mask)].first; n; n = n->next) {
-        if (n->hash == hash && Ds_Compare(n->entry->key, key) == 0) return n;
+    if (!m_hash->slots) return nullptr;
+    const uint32_t last = m_hash->slotCount - 1;
+    for (uint32_t i = HomeSlot(hash); m_hash->slots[i].node; i = (i + 1) & last) {
+        const DsMapSlot& slot = m_hash->slots[i];
+        if (slot.hash != hash) continue;
+        const ScriptValue& stored = slot.node->entry.key;
+        if (SameKey(stored, key) || Ds_Compare(stored, key) == 0) return slot.node;
     }
     return nullptr;
 }
 
 void CDS_Map::InsertHashed(uint32_t hash, const ScriptValue& key, const ScriptValue& value) {
     auto* node = static_cast<DsMapNode*>(Mem_Alloc(sizeof(DsMapNode)));
-    new (&node->storage.key) ScriptValue(key);
-    new (&node->storage.value) ScriptValue(value);
-    node->entry = &node->storage;
+    new (&node->entry.key) ScriptValue(key);
+    new (&node->entry.value) ScriptValue(value);
     node->hash = hash;
     DsMapBucket& bucket = m_hash->buckets[hash & static_cast<uint32_t>(m_hash->mask)];
     node->prev = bucket.last;
@@ -87,17 +195,26 @@ void CDS_Map::InsertHashed(uint32_t hash, const ScriptValue& key, const ScriptVa
     }
     bucket.last = node;
     ++m_hash->count;
+    if (IsLooseKey(key)) ++m_hash->looseKeys;
+    if (static_cast<uint32_t>(m_hash->count) * 2 > m_hash->slotCount) {
+        GrowIndex(m_hash->slotCount ? m_hash->slotCount * 2 : kFirstSlotCount);
+    }
+    IndexInsert(hash, node);
 }
 
 void CDS_Map::Unlink(DsMapNode* node) {
     DsMapBucket& bucket = m_hash->buckets[node->hash & static_cast<uint32_t>(m_hash->mask)];
     if (node->prev) node->prev->next = node->next; else bucket.first = node->next;
     if (node->next) node->next->prev = node->prev; else bucket.last = node->prev;
-    ScriptValue_Free(&node->entry->key);
-    ScriptValue_Free(&node->entry->value);
+    IndexRemove(node);
+    if (IsLooseKey(node->entry.key)) --m_hash->looseKeys;
+    ScriptValue_Free(&node->entry.key);
+    ScriptValue_Free(&node->entry.value);
     Mem_Free(node);
     --m_hash->count;
 }
+
+// ---- operations -------------------------------------------------------------------------------
 
 bool CDS_Map::Add(const ScriptValue& key, const ScriptValue& value) {
     const uint32_t hash = DsMap_HashKey(key);
@@ -108,13 +225,13 @@ bool CDS_Map::Add(const ScriptValue& key, const ScriptValue& value) {
 
 DsMapEntry* CDS_Map::FindEntry(const ScriptValue& key) const {
     DsMapNode* node = FindNode(key, DsMap_HashKey(key));
-    return node ? node->entry : nullptr;
+    return node ? &node->entry : nullptr;
 }
 
 bool CDS_Map::Replace(const ScriptValue& key, const ScriptValue& value) {
     const uint32_t hash = DsMap_HashKey(key);
     if (DsMapNode* node = FindNode(key, hash)) {
-        node->entry->value = value;
+        node->entry.value = value;
         return true;
     }
     InsertHashed(hash, key, value);
@@ -124,9 +241,10 @@ bool CDS_Map::Replace(const ScriptValue& key, const ScriptValue& value) {
 ScriptValue* CDS_Map::Set(const ScriptValue& key, const ScriptValue& value, ScriptValue* out) {
     const uint32_t hash = DsMap_HashKey(key);
     if (DsMapNode* node = FindNode(key, hash)) {
-        if (out) *out = node->entry->value;
-        node->entry->key = key;
-        node->entry->value = value;
+        if (out) *out = node->entry.value;
+        m_hash->looseKeys += static_cast<int32_t>(IsLooseKey(key)) - static_cast<int32_t>(IsLooseKey(node->entry.key));
+        node->entry.key = key;  // same hash: the node stays where it is in both bucket and index
+        node->entry.value = value;
         return out;
     }
     if (out) *out = value;
@@ -143,14 +261,19 @@ void CDS_Map::FreeNodes() {
         DsMapNode* node = m_hash->buckets[b].first;
         while (node) {
             DsMapNode* next = node->next;
-            ScriptValue_Free(&node->entry->key);
-            ScriptValue_Free(&node->entry->value);
+            ScriptValue_Free(&node->entry.key);
+            ScriptValue_Free(&node->entry.value);
             Mem_Free(node);
             node = next;
         }
         m_hash->buckets[b] = {nullptr, nullptr};
     }
     m_hash->count = 0;
+    m_hash->looseKeys = 0;
+    Mem_Free(m_hash->slots);
+    m_hash->slots = nullptr;
+    m_hash->slotCount = 0;
+    m_hash->slotShift = 32;
 }
 
 void CDS_Map::Clear() {
@@ -183,43 +306,60 @@ void CDS_Map::Assign(const CDS_Map* source) {
     copy.FreeNodes();
 }
 
+// ---- iteration order --------------------------------------------------------------------------
+
+DsMapNode* CDS_Map::NextInOrder(const DsMapNode* node) const {
+    if (node->next) return node->next;
+    for (int32_t b = static_cast<int32_t>(node->hash & static_cast<uint32_t>(m_hash->mask)) + 1; b <= m_hash->mask; ++b) {
+        if (m_hash->buckets[b].first) return m_hash->buckets[b].first;
+    }
+    return nullptr;
+}
+
+DsMapNode* CDS_Map::PreviousInOrder(const DsMapNode* node) const {
+    if (node->prev) return node->prev;
+    for (int32_t b = static_cast<int32_t>(node->hash & static_cast<uint32_t>(m_hash->mask)) - 1; b >= 0; --b) {
+        if (m_hash->buckets[b].last) return m_hash->buckets[b].last;
+    }
+    return nullptr;
+}
+
+DsMapNode* CDS_Map::FirstEqualInOrder(const ScriptValue& key) const {
+    if (m_hash->looseKeys == 0 && IsExactTextKey(key)) return FindNode(key, DsMap_HashKey(key));
+    // Numbers may equal keys of other hashes (0 and -0, reals within the precision, texts read as
+    // numbers): only the walk in order finds the first of them.
+    for (int32_t b = 0; b <= m_hash->mask; ++b) {
+        for (DsMapNode* n = m_hash->buckets[b].first; n; n = n->next) {
+            if (Ds_Compare(n->entry.key, key) == 0) return n;  // the comparison ignores marks
+        }
+    }
+    return nullptr;
+}
+
 DsMapEntry* CDS_Map::FindFirst() const {
     for (int32_t b = 0; b <= m_hash->mask; ++b) {
-        if (m_hash->buckets[b].first) return m_hash->buckets[b].first->entry;
+        if (m_hash->buckets[b].first) return &m_hash->buckets[b].first->entry;
     }
     return nullptr;
 }
 
 DsMapEntry* CDS_Map::FindLast() const {
     for (int32_t b = m_hash->mask; b >= 0; --b) {
-        if (m_hash->buckets[b].last) return m_hash->buckets[b].last->entry;
+        if (m_hash->buckets[b].last) return &m_hash->buckets[b].last->entry;
     }
     return nullptr;
 }
 
 DsMapEntry* CDS_Map::FindNextAfter(const ScriptValue& key) const {
-    bool found = false;
-    for (int32_t b = 0; b <= m_hash->mask; ++b) {
-        for (DsMapNode* n = m_hash->buckets[b].first; n; n = n->next) {
-            if (found) return n->entry;
-            ScriptValue plain = n->entry->key;
-            plain.kind &= KIND_MASK;
-            found = Ds_Compare(plain, key) == 0;
-            ScriptValue_Free(&plain);
-        }
-    }
-    return nullptr;
+    const DsMapNode* found = FirstEqualInOrder(key);
+    DsMapNode* next = found ? NextInOrder(found) : nullptr;
+    return next ? &next->entry : nullptr;
 }
 
 DsMapEntry* CDS_Map::FindPrevious(const ScriptValue& key) const {
-    DsMapEntry* previous = nullptr;
-    for (int32_t b = 0; b <= m_hash->mask; ++b) {
-        for (DsMapNode* n = m_hash->buckets[b].first; n; n = n->next) {
-            if (Ds_Compare(n->entry->key, key) == 0) return previous;
-            previous = n->entry;
-        }
-    }
-    return nullptr;
+    const DsMapNode* found = FirstEqualInOrder(key);
+    DsMapNode* previous = found ? PreviousInOrder(found) : nullptr;
+    return previous ? &previous->entry : nullptr;
 }
 
 bool CDS_Map::AddKeyValue(const char* key, double real, const char* text) {
@@ -253,6 +393,7 @@ bool DsMap_TryAddReal(int32_t mapIndex, const char* key, double value) {
 
 int32_t DsMap_CreateWithPairs(int32_t count, const DsMapPair* pairs) {
     auto* map = new CDS_Map();
+    map->Reserve(count);
     for (int32_t i = 0; i < count; ++i) map->AddKeyValue(pairs[i].key, pairs[i].real, pairs[i].text);
     return DsMap_Store(map);
 }

@@ -4,6 +4,15 @@
 // bucket (hash AND mask), where the hash is CRC-32 of the key without the final inversion. The
 // order scripts see (find first/next, the text form, JSON) is bucket 0 to the last bucket, and
 // within a bucket the order of insertion.
+//
+// The fixed buckets decide that order, but with 256 of them a large map's chains grow long. Beside
+// them every map keeps an index from the full hash to its nodes that doubles as the map grows, so
+// lookup and insert cost the same at any size: an open-addressed table of (hash, node) pairs with
+// linear probing, so that a probe reads the node only when the hash matches. Nodes of one hash
+// keep their insertion order along a probe sequence (insertion takes the first free slot, removal
+// shifts the following slots back, growth re-inserts in probe order), so index and buckets find
+// the same first match. Every change of the nodes goes through the few private functions below,
+// which keep the two in step.
 
 #include <cstdint>
 
@@ -17,11 +26,15 @@ struct DsMapEntry {
 };
 
 struct DsMapNode {
-    DsMapNode* prev;
+    DsMapNode* prev;   // in the bucket's chain
     DsMapNode* next;
-    uint32_t hash;  // the key's hash when the entry was inserted
-    DsMapEntry* entry;
-    DsMapEntry storage;  // the entry lives in its node
+    uint32_t hash;     // the key's hash when the entry was inserted
+    DsMapEntry entry;  // the entry lives in its node
+};
+
+struct DsMapSlot {
+    uint32_t hash;
+    DsMapNode* node;  // null: a free slot
 };
 
 struct DsMapBucket {
@@ -33,6 +46,13 @@ struct DsHash {
     DsMapBucket* buckets;
     int32_t mask;  // bucket count − 1
     int32_t count;
+    // The index: slotCount slots (a power of two, at least twice count; none while the map is empty).
+    DsMapSlot* slots;
+    uint32_t slotCount;
+    uint32_t slotShift;  // 32 − log2(slotCount): the slot is taken from the top bits of a mixed hash
+    // Keys that may compare equal to a key of another hash (numbers, texts holding a NUL byte).
+    // While there are none, a text key's hash decides where it is, without walking the order.
+    int32_t looseKeys;
 };
 
 // The key hash: reals by the 8 bytes of the double, strings by their text, arrays, pointers and
@@ -62,6 +82,9 @@ public:
     // Becomes a copy of the source in the source's order, hashed into this map's own buckets.
     // Nested structures are copied, not shared.
     void Assign(const CDS_Map* source);
+    // Sizes the index for this many entries at once, so that filling the map from a source of known
+    // size (a decoded object, a read text) does not grow it step by step. Changes nothing visible.
+    void Reserve(int32_t entries);
     int32_t Size() const { return m_hash->count; }
     bool Empty() const { return m_hash->count == 0; }
     int32_t BucketCount() const { return m_hash->mask + 1; }
@@ -82,7 +105,7 @@ public:
     template <typename F>
     void ForEach(F&& f) const {
         for (int32_t b = 0; b <= m_hash->mask; ++b) {
-            for (DsMapNode* n = m_hash->buckets[b].first; n; n = n->next) f(*n->entry);
+            for (DsMapNode* n = m_hash->buckets[b].first; n; n = n->next) f(n->entry);
         }
     }
 
@@ -98,6 +121,16 @@ private:
     void Unlink(DsMapNode* node);
     // Frees every node, releasing keys and values without nested destruction.
     void FreeNodes();
+    uint32_t HomeSlot(uint32_t hash) const;
+    void IndexInsert(uint32_t hash, DsMapNode* node);
+    void IndexRemove(const DsMapNode* node);
+    void GrowIndex(uint32_t slotCount);
+    // The neighbours of a node in iteration order, across buckets.
+    DsMapNode* NextInOrder(const DsMapNode* node) const;
+    DsMapNode* PreviousInOrder(const DsMapNode* node) const;
+    // The node FindNextAfter / FindPrevious start from: the first in iteration order whose key
+    // compares equal to the key, looked up by hash when that gives the same answer.
+    DsMapNode* FirstEqualInOrder(const ScriptValue& key) const;
 
     DsHash* m_hash;
 };

@@ -1,10 +1,15 @@
 #include "Files/DataStructures/DsMap.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <random>
+#include <string>
 
+#include "Files/DataStructures/DsJson.h"
 #include "Files/DataStructures/DsList.h"
 #include "Files/DataStructures/DsTesting.h"
+#include "Platform/MemoryManager.h"
 
 namespace {
 
@@ -158,6 +163,265 @@ TEST_F(DsMapTest, BuildingFromCData) {
     EXPECT_FALSE(DsMap_TryAddReal(index, "x", 1));
     ScriptValue_Free(&id);
     ScriptValue_Free(&status);
+}
+
+// ---- the lookup index against the buckets ------------------------------------------------------
+// A map looks keys up through an index beside its buckets. The model below is the table alone: it
+// finds a key by walking its bucket, and the order by walking every bucket. After every step of a
+// long mixed run the map must agree with it on the order, on every lookup and on find next/previous.
+
+struct ModelEntry {
+    uint32_t hash;
+    ScriptValue key;
+    double value;
+};
+
+class BucketModel {
+public:
+    explicit BucketModel(int32_t bucketCount) : m_buckets(static_cast<size_t>(bucketCount)) {}
+    ~BucketModel() { Clear(); }
+
+    ModelEntry* Find(const ScriptValue& key) {
+        const uint32_t hash = DsMap_HashKey(key);
+        for (ModelEntry& e : Bucket(hash)) {
+            if (e.hash == hash && Ds_Compare(e.key, key) == 0) return &e;
+        }
+        return nullptr;
+    }
+    void Append(const ScriptValue& key, double value) {
+        ScriptValue copy(key);
+        const uint32_t hash = DsMap_HashKey(key);
+        Bucket(hash).push_back({hash, copy, value});
+    }
+    bool Add(const ScriptValue& key, double value) {
+        if (Find(key)) return false;
+        Append(key, value);
+        return true;
+    }
+    void Set(const ScriptValue& key, double value) {
+        if (ModelEntry* e = Find(key)) {
+            e->key = key;
+            e->value = value;
+        } else {
+            Append(key, value);
+        }
+    }
+    void Delete(const ScriptValue& key) {
+        ModelEntry* e = Find(key);
+        if (!e) return;
+        auto& bucket = Bucket(e->hash);
+        ScriptValue_Free(&e->key);
+        bucket.erase(bucket.begin() + (e - bucket.data()));
+    }
+    void Clear() {
+        for (auto& bucket : m_buckets) {
+            for (ModelEntry& e : bucket) ScriptValue_Free(&e.key);
+            bucket.clear();
+        }
+    }
+    // Becomes a copy of another model's order, appended without looking for equal keys.
+    void AssignFrom(const BucketModel& source) {
+        Clear();
+        for (const ModelEntry* e : source.Order()) Append(e->key, e->value);
+    }
+    std::vector<const ModelEntry*> Order() const {
+        std::vector<const ModelEntry*> order;
+        for (const auto& bucket : m_buckets) {
+            for (const ModelEntry& e : bucket) order.push_back(&e);
+        }
+        return order;
+    }
+    // The walks of find next / previous: from the first entry in order whose key compares equal.
+    const ModelEntry* Neighbour(const ScriptValue& key, int step) const {
+        const auto order = Order();
+        for (size_t i = 0; i < order.size(); ++i) {
+            if (Ds_Compare(order[i]->key, key) != 0) continue;
+            const size_t at = i + static_cast<size_t>(step);
+            return at < order.size() ? order[at] : nullptr;
+        }
+        return nullptr;
+    }
+
+private:
+    // A key goes to bucket (hash AND (count − 1)), whatever the count.
+    std::vector<ModelEntry>& Bucket(uint32_t hash) { return m_buckets[hash & static_cast<uint32_t>(m_buckets.size() - 1)]; }
+    std::vector<std::vector<ModelEntry>> m_buckets;
+};
+
+std::string Describe(const ScriptValue& v) {
+    char text[64];
+    switch (v.Kind()) {
+        case VALUE_STRING:
+            return "\"" + (v.str && v.str->text ? std::string(v.str->text, static_cast<size_t>(v.str->length)) : "") +
+                   "\" (" + std::to_string(v.str ? v.str->length : 0) + " bytes)";
+        case VALUE_INT32:
+            return "int32 " + std::to_string(v.v32);
+        default:
+            std::snprintf(text, sizeof text, "%.17g", v.real);
+            return text;
+    }
+}
+
+// Order, values, every lookup and both neighbours of every key of the pool.
+void ExpectAgrees(const CDS_Map& map, const BucketModel& model, const std::vector<ScriptValue>& pool,
+                  const std::string& when) {
+    const auto order = model.Order();
+    ASSERT_EQ(map.Size(), static_cast<int32_t>(order.size())) << when;
+    size_t at = 0;
+    map.ForEach([&](const DsMapEntry& e) {
+        ASSERT_LT(at, order.size());
+        EXPECT_EQ(e.key.Kind(), order[at]->key.Kind()) << when << ", position " << at;
+        EXPECT_EQ(Describe(e.key), Describe(order[at]->key)) << when << ", position " << at;
+        EXPECT_EQ(e.value.real, order[at]->value) << when << ", position " << at;
+        ++at;
+    });
+    auto& model_ = const_cast<BucketModel&>(model);
+    for (const ScriptValue& key : pool) {
+        const ModelEntry* expected = model_.Find(key);
+        const DsMapEntry* found = map.FindEntry(key);
+        ASSERT_EQ(found != nullptr, expected != nullptr) << when << ", key " << Describe(key);
+        if (found) EXPECT_EQ(found->value.real, expected->value) << when << ", key " << Describe(key);
+        for (int step : {1, -1}) {
+            const ModelEntry* neighbour = model.Neighbour(key, step);
+            const DsMapEntry* got = step > 0 ? map.FindNextAfter(key) : map.FindPrevious(key);
+            ASSERT_EQ(got != nullptr, neighbour != nullptr)
+                << when << ", " << (step > 0 ? "next after " : "previous of ") << Describe(key);
+            if (got) EXPECT_EQ(got->value.real, neighbour->value) << when << ", neighbour of " << Describe(key);
+        }
+    }
+}
+
+// Keys that meet in the same buckets and hashes and that compare equal across hashes.
+std::vector<ScriptValue> KeyPool(bool textsOnly, int count) {
+    std::vector<ScriptValue> pool;
+    for (int i = 0; i < count; ++i) pool.push_back(TestString(("k" + std::to_string(i)).c_str()));
+    pool.push_back(TestString(""));
+    if (textsOnly) return pool;
+    for (int i = 0; i < count; ++i) pool.push_back(Real(i));
+    pool.push_back(Real(-0.0));                           // equal to 0, another hash
+    pool.push_back(Real(1 + 1e-10));                      // equal to 1 within the precision
+    pool.push_back(ScriptValue::Int32(2));                // the same key as the real 2
+    pool.push_back(Real(std::numeric_limits<double>::quiet_NaN()));  // never found
+    pool.push_back(TestString("3"));                      // equal to the real 3, another hash
+    char* cut = static_cast<char*>(Mem_Alloc(4));
+    std::memcpy(cut, "k1\0x", 4);
+    ScriptValue withNul;
+    withNul.kind = VALUE_STRING;
+    withNul.flags = 0;
+    withNul.str = RefString_Adopt(cut, 4);                // equal to "k1" as text, another hash
+    pool.push_back(withNul);
+    return pool;
+}
+
+struct IndexRun {
+    const char* name;
+    int32_t buckets;
+    bool textsOnly;
+    int keys;
+    int steps;
+};
+
+TEST_F(DsMapTest, IndexAgreesWithTheBucketsThroughMixedChanges) {
+    const IndexRun runs[] = {
+        {"texts, 256 buckets", 256, true, 300, 3000},   // the fast path of find next while no number is held
+        {"mixed keys, 256 buckets", 256, false, 300, 3000},
+        {"mixed keys, one bucket", 1, false, 40, 1500},  // one chain holds everything
+        {"mixed keys, 7 buckets", 7, false, 80, 1500},
+    };
+    for (const IndexRun& run : runs) {
+        SCOPED_TRACE(run.name);
+        std::vector<ScriptValue> pool = KeyPool(run.textsOnly, run.keys);
+        std::mt19937 random(12345);
+        auto pick = [&] { return pool[random() % pool.size()]; };
+        CDS_Map map(run.buckets);
+        BucketModel model(run.buckets);
+        for (int step = 0; step < run.steps; ++step) {
+            const int action = static_cast<int>(random() % 100);
+            const double value = step;
+            std::string when = "step " + std::to_string(step);
+            if (action < 40) {
+                const ScriptValue key = pick();
+                EXPECT_EQ(map.Add(key, Real(value)), model.Add(key, value)) << when;
+            } else if (action < 50) {
+                const ScriptValue key = pick();
+                map.Set(key, Real(value), nullptr);
+                model.Set(key, value);
+            } else if (action < 52) {
+                // An entry appended without a check: the text form's old layout does this.
+                const ScriptValue key = pick();
+                map.InsertHashed(DsMap_HashKey(key), key, Real(value));
+                model.Append(key, value);
+            } else if (action < 85) {
+                const ScriptValue key = pick();
+                map.Delete(key);
+                model.Delete(key);
+            } else if (action < 86) {
+                map.Clear();
+                model.Clear();
+                when += " (clear)";
+            } else if (action < 88) {
+                // Copied into a map of another bucket count and back: both rehash in order.
+                CDS_Map other(run.buckets == 1 ? 3 : 1);
+                BucketModel otherModel(run.buckets == 1 ? 3 : 1);
+                other.Assign(&map);
+                otherModel.AssignFrom(model);
+                ExpectAgrees(other, otherModel, pool, when + " (copy)");
+                map.Assign(&other);
+                model.AssignFrom(otherModel);
+                when += " (copied back)";
+            } else if (action < 89) {
+                // Written and read back: reading adds in the written order.
+                char* text = nullptr;
+                map.WriteToString(&text);
+                ASSERT_TRUE(map.ReadFromString(text)) << when;
+                Mem_Free(text);
+                // Texts are written up to their first NUL byte.
+                BucketModel read(run.buckets);
+                for (const ModelEntry* e : model.Order()) {
+                    if (e->key.Kind() != VALUE_STRING) {
+                        read.Add(e->key, e->value);
+                        continue;
+                    }
+                    ScriptValue written = TestString(TextOf(&e->key).c_str());
+                    read.Add(written, e->value);
+                    ScriptValue_Free(&written);
+                }
+                model.AssignFrom(read);
+                when += " (read)";
+            } else {
+                continue;  // lookups only, below
+            }
+            if (step % 50 == 0 || action >= 85) ExpectAgrees(map, model, pool, when);
+            if (HasFatalFailure()) break;
+        }
+        ExpectAgrees(map, model, pool, "the end");
+        for (ScriptValue& key : pool) ScriptValue_Free(&key);
+    }
+}
+
+// A decoded object large enough to grow the index many times: every member is found and the
+// order is the buckets' order of the members as they stand in the text.
+TEST_F(DsMapTest, DecodedJsonIsIndexedInTheTextsOrder) {
+    std::string text = "{";
+    const int members = 5000;
+    for (int i = 0; i < members; ++i) text += (i ? ", \"m" : " \"m") + std::to_string(i) + "\": " + std::to_string(i);
+    text += " }";
+    const int32_t index = Json_DecodeText(text.c_str());
+    CDS_Map* map = DsMap_Find(index);
+    ASSERT_NE(map, nullptr);
+    BucketModel model(CDS_Map::kDefaultBuckets);
+    std::vector<ScriptValue> pool;
+    for (int i = 0; i < members; ++i) {
+        pool.push_back(TestString(("m" + std::to_string(i)).c_str()));
+        model.Add(pool.back(), i);
+    }
+    ExpectAgrees(*map, model, {pool.begin(), pool.begin() + 200}, "decoded");
+    for (int i = 0; i < members; ++i) {
+        const DsMapEntry* e = map->FindEntry(pool[i]);
+        ASSERT_NE(e, nullptr) << i;
+        EXPECT_EQ(e->value.real, i);
+    }
+    for (ScriptValue& key : pool) ScriptValue_Free(&key);
 }
 
 }  // namespace

@@ -417,6 +417,7 @@ bool CDS_Map::ReadFromString(const char* text) {
     if (!in.reader.CanHold(count, 2 * kMinValueBytes)) return RefuseCount();
     ScriptValue* values = ReadValues(in.reader, 2 * count, DS_READ_CURRENT);
     if (!values && count > 0) return false;
+    Reserve(count);
     for (int32_t i = 0; i < count; ++i) Add(values[2 * i], values[2 * i + 1]);
     DsValues_Free(values, 2 * count);
     return true;

@@ -1,5 +1,6 @@
 #include "Files/DataStructures/DsValues.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "Platform/MemoryManager.h"
@@ -12,17 +13,31 @@ void FollowOwner(ScriptValue* to, uintptr_t from) {
 }
 }  // namespace
 
+void DsValues_Reallocate(ScriptValue** values, int32_t keepCount, int32_t newCapacity) {
+    if (newCapacity <= 0) return;
+    auto* moved = static_cast<ScriptValue*>(
+        MemoryManager::Alloc(static_cast<size_t>(newCapacity) * sizeof(ScriptValue), __FILE__, __LINE__, false));
+    if (!moved) return;  // the memory manager has already reported the failure
+    const auto oldBase = reinterpret_cast<uintptr_t>(*values);
+    if (oldBase && keepCount > 0) {
+        std::memcpy(static_cast<void*>(moved), *values, static_cast<size_t>(keepCount) * sizeof(ScriptValue));
+    }
+    Mem_Free(*values);
+    *values = moved;
+    if (!oldBase) return;
+    for (int32_t i = 0; i < keepCount; ++i) {
+        FollowOwner(&moved[i], oldBase + static_cast<uintptr_t>(i) * sizeof(ScriptValue));
+    }
+}
+
 void DsValues_Grow(ScriptValue** values, int32_t oldCapacity, int32_t newCapacity) {
     if (newCapacity <= oldCapacity && *values) return;
-    const auto oldBase = reinterpret_cast<uintptr_t>(*values);
-    auto* grown = static_cast<ScriptValue*>(
-        Mem_ReAlloc(*values, static_cast<size_t>(newCapacity) * sizeof(ScriptValue)));
-    if (!grown) return;  // the memory manager has already reported the failure
-    *values = grown;
-    if (reinterpret_cast<uintptr_t>(grown) == oldBase) return;
-    for (int32_t i = 0; i < oldCapacity; ++i) {
-        FollowOwner(&grown[i], oldBase + static_cast<uintptr_t>(i) * sizeof(ScriptValue));
-    }
+    if (newCapacity <= 0) return;
+    const int32_t keep = *values ? std::max(oldCapacity, 0) : 0;
+    ScriptValue* before = *values;
+    DsValues_Reallocate(values, keep, newCapacity);
+    if (*values == before) return;  // not moved: allocation failed
+    std::memset(static_cast<void*>(*values + keep), 0, static_cast<size_t>(newCapacity - keep) * sizeof(ScriptValue));
 }
 
 void DsValues_Move(ScriptValue* destination, ScriptValue* source, int32_t count) {

@@ -12,6 +12,9 @@
 
 // Grows *values from oldCapacity to newCapacity slots (never shrinks); new slots are the real 0.
 void DsValues_Grow(ScriptValue** values, int32_t oldCapacity, int32_t newCapacity);
+// Moves *values to a new array of newCapacity slots of which only the first keepCount are copied;
+// the rest are left unwritten, for a caller that zero-fills them as they come into use.
+void DsValues_Reallocate(ScriptValue** values, int32_t keepCount, int32_t newCapacity);
 // Moves count values from source to destination as raw bytes; the ranges may overlap.
 void DsValues_Move(ScriptValue* destination, ScriptValue* source, int32_t count);
 // Exchanges two values as raw bytes.

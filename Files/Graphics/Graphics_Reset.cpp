@@ -11,9 +11,11 @@
 #include "Files/Graphics/Matrix.h"
 #include "Files/Graphics/Projection.h"
 #include "Files/Graphics/ScreenSave.h"
+#include "Files/Graphics/Shader.h"
 #include "Files/Graphics/Surface.h"
 #include "Files/Graphics/TextureGroups.h"
 #include "Files/Graphics/TextureTable.h"
+#include "Files/Graphics/VertexBuffer.h"
 #include "Files/Graphics/Win32/Window.h"
 #include "Files/Graphics/Win32/WindowMapping.h"
 #include "Files/Graphics_API/WinMetro/BuiltinShadersM.h"
@@ -24,6 +26,9 @@
 #include "Platform/StartUpValue.h"
 
 void Graphics_Reset() {
+    Shader_FreeAll();
+    VertexBuffer_FreeAll();
+    RESTORE_START_UP(g_ByteBufferLookup);
     RESTORE_START_UP(g_DrawState);
     RESTORE_START_UP(Run_DrawEnabled);
     RESTORE_START_UP(g_DrawServices);

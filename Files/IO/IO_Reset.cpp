@@ -1,4 +1,5 @@
 // The input state and input services of a fresh program.
+#include "Files/IO/AsyncEvents.h"
 #include "Files/IO/IO_Gestures.h"
 #include "Files/IO/IO_Input.h"
 #include "Files/IO/IO_Record.h"
@@ -19,4 +20,5 @@ void IO_Reset() {
     RESTORE_START_UP(g_VirtualKeyDrawHook);
     RESTORE_START_UP(g_VirtualKeyGuiSizeHook);
     IO_ResetKeyMap();
+    Async_Reset();
 }

@@ -18,6 +18,7 @@
 #include "Platform/MemoryManager.h"
 
 void (*g_RoomAfterCreationCode)() = nullptr;
+RoomParticleHooks g_RoomParticleHooks;
 
 namespace {
 
@@ -193,6 +194,7 @@ void Room_Start(int32_t index, bool gameStart) {
 
     if (g_InstanceNewerModel) g_CameraManager.PrepareForRoom();
     Layer_PrepareRoom(room);
+    if (g_RoomParticleHooks.roomStart) g_RoomParticleHooks.roomStart();
 
     for (CarriedInstance& carried : Carried()) BringIn(room, carried);
     DropCarried();
@@ -233,6 +235,7 @@ void Room_End(bool gameEnding) {
         RemoveMarked();
     }
     if (g_RunState.pendingRoom == -1) g_RunState.pendingRoom = held;
+    if (g_RoomParticleHooks.roomEnd) g_RoomParticleHooks.roomEnd();
     IO_VirtualKeyClearAll();
 
     // Persistent instances travel as copies; the originals leave with the room.
@@ -348,6 +351,7 @@ void Room_FlushDeferredLists() {
         }
     }
     Instance_PendingDepthChange.Clear();
+    if (g_RoomParticleHooks.flushDepths) g_RoomParticleHooks.flushDepths();
     RemoveMarked();
 }
 

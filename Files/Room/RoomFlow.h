@@ -40,6 +40,14 @@ void Room_EndGame();
 // and depth changes (newer model: instances move to the layer of their new depth).
 void Room_FlushDeferredLists();
 
+// Particle systems follow room changes through these (the particle area installs them); null: none.
+struct RoomParticleHooks {
+    void (*roomStart)() = nullptr;    // once the room's layers are set up
+    void (*roomEnd)() = nullptr;      // before persistent instances leave and the layers are torn down
+    void (*flushDepths)() = nullptr;  // with the deferred lists: systems whose depth changed
+};
+extern RoomParticleHooks g_RoomParticleHooks;
+
 // Called after a fresh room's creation code ran (start-up ends a -headless run there); null: none.
 extern void (*g_RoomAfterCreationCode)();
 

@@ -15,6 +15,7 @@ void Room_Reset() {
     RESTORE_START_UP(g_RoomDrawServices);
     RESTORE_START_UP(g_ParticleDraw);
     RESTORE_START_UP(g_RoomAfterCreationCode);
+    RESTORE_START_UP(g_RoomParticleHooks);
     RESTORE_START_UP(g_RoomHeaderVersion);
     RESTORE_START_UP(g_InstanceIdCounter);
     RESTORE_START_UP(g_TileIdCounter);

@@ -5,6 +5,7 @@
 
 #include "Files/Base/Console.h"
 #include "Files/Base/ErrorReport.h"
+#include "Files/Code/Code_Main.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/DebugStack.h"
 #include "Files/Code/GarbageCollector.h"
@@ -362,12 +363,28 @@ bool LoadGameData() {
     }
 
     InstallReceivers();
+    g_CodeBytecodeSource = GameData_AttachBytecode;
     bool sound = GameFile_ProcessChunks(data.block, GameFile_ScanInfo(data.block));
     if (sound && !GameLink_BindIds(&data.link, error, sizeof error)) {
         ShowLoadError(error);
         return false;
     }
     return sound;
+}
+
+void GameData_AttachBytecode(CCode* code) {
+    VMBuffer* buffer = GameData_Bytecode(code->index);
+    if (!buffer || code->index >= static_cast<int32_t>(g_GameData.codeEntries.size())) return;
+    const CodeEntry& entry = g_GameData.codeEntries[code->index];
+    code->vmBuffer = buffer;
+    code->ownsBuffer = false;
+    code->bytecode = buffer->data;
+    code->bytecodeSize = buffer->size;
+    code->startOffset = static_cast<int32_t>(entry.startOffset);
+    code->localsCount = entry.localsCount;
+    code->argumentsCount = entry.argumentsCount;
+    code->codeFlags = entry.codeFlags;
+    if (!code->name) code->name = entry.name;
 }
 
 VMBuffer* GameData_Bytecode(int32_t codeIndex) {

@@ -16,6 +16,7 @@
 
 class IniFile;
 class VMBuffer;
+struct CCode;
 
 // What the runner keeps of the game data for the life of the game.
 struct GameData {
@@ -55,6 +56,8 @@ bool LoadGameData();
 
 // The bytecode of a code index, or null (native games, or an index outside the code table).
 VMBuffer* GameData_Bytecode(int32_t codeIndex);
+// Gives a code unit without a compiled entry the bytecode, start and locals of its code entry.
+void GameData_AttachBytecode(CCode* code);
 
 // Frees the game data (shutdown).
 void Game_FreeData();

@@ -27,6 +27,7 @@
 #include "Files/Run/InstancePhases.h"
 #include "Files/Runner/CommandLine.h"
 #include "Files/Runner/RunState.h"
+#include "Files/Sound/Audio_Main.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/Support/Support_Random.h"
@@ -132,6 +133,7 @@ void Run_StartGame() {
 }
 
 void Run_EndGame() {
+    Audio_StopAll(true);
     if (g_RoomFlowServices.endGameRooms) g_RoomFlowServices.endGameRooms();
     GR_D3D_ResetRenderStates();
     CollisionTree_Reset();

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Files/Background/Function_Background.h"
+#include "Files/Buffer/Function_Buffer.h"
 #include "Files/Base/Console.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/CompiledInterface.h"
@@ -13,8 +14,11 @@
 #include "Files/Function/Function_Date.h"
 #include "Files/Function/Function_Digest.h"
 #include "Files/Function/Function_Math.h"
+#include "Files/Graphics/Function_GPUState.h"
+#include "Files/Graphics/Function_Shader.h"
 #include "Files/Graphics/Function_Texture.h"
 #include "Files/Graphics/GraphicsRegistration.h"
+#include "Files/Graphics/VertexBuffer_Functions.h"
 #include "Files/Graphics/VertexFormat_Functions.h"
 #include "Files/IO/Function_Gestures.h"
 #include "Files/IO/Function_IO.h"
@@ -26,7 +30,9 @@
 #include "Files/Object/Function_Instance.h"
 #include "Files/Object/Function_Object.h"
 #include "Files/Object/InstanceActivation.h"
+#include "Files/Particle/Function_Particle.h"
 #include "Files/Path/Function_Path.h"
+#include "Files/Physics/Function_Physics.h"
 #include "Files/Room/Function_ApplicationSurface.h"
 #include "Files/Room/Function_Layer.h"
 #include "Files/Room/Function_Room.h"
@@ -36,6 +42,7 @@
 #include "Files/Run/RoomFlow.h"
 #include "Files/Run/SavedGame.h"
 #include "Files/Script/Script_Main.h"
+#include "Files/Sound/Function_Sound.h"
 #include "Files/Sprite/SpriteFunctions.h"
 #include "Files/Variable/Function_VariableReflection.h"
 #include "Files/timeline/Function_TimeLine.h"
@@ -106,6 +113,20 @@ constexpr BuiltinGroupEntry kInteraction[] = {
     {&Gestures_Builtins, Newer},
 };
 
+// The 3D group's three runs: legacy model, every model, newer model. The d3d_, model, matrix and
+// light built-ins take their places around these tables as they land.
+constexpr BuiltinGroupEntry kThreeD[] = {
+    {&GPUState_LegacyBuiltins, Legacy},
+    {&GPUState_FlushBuiltins},
+    {&GPUState_Builtins, Newer},
+};
+
+constexpr BuiltinGroupEntry kParticle[] = {
+    {&Particle_Builtins},
+    {&Particle_LayerBuiltins, Newer},
+    {&Particle_EmitterBuiltins},
+};
+
 constexpr BuiltinGroupEntry kMisc[] = {
     {&Event_Builtins},
     {&Script_Builtins},
@@ -120,7 +141,20 @@ constexpr BuiltinGroupEntry kDs[] = {
     {&DsMap_Builtins},  {&DsSecure_Builtins}, {&DsPriority_Builtins}, {&DsGrid_Builtins},
 };
 
+// The byte-buffer built-ins come first once they land.
+constexpr BuiltinGroupEntry kBuffers[] = {
+    {&Buffer_Builtins},
+    {&VertexBuffer_Builtins},
+};
+
+constexpr BuiltinGroupEntry kSound[] = {
+    {&SoundLegacy_Builtins},
+    {&Cd_Builtins},
+    {&Audio_Builtins},
+};
+
 constexpr BuiltinGroupEntry kShaders[] = {
+    {&Shader_Builtins},
     {&VertexFormat_Builtins},
 };
 
@@ -142,6 +176,12 @@ constexpr BuiltinGroupEntry kPlatform[] = {
     {&ApplicationSurface_Builtins},
 };
 
+constexpr BuiltinGroupEntry kPhysics[] = {
+    {&Physics_Builtins},
+    {&PhysicsJoint_Builtins},
+    {&PhysicsParticle_Builtins},
+};
+
 constexpr BuiltinGroup kGroups[] = {
     {"HighScore..", {}},
     {"Game..", kGame},
@@ -151,14 +191,14 @@ constexpr BuiltinGroup kGroups[] = {
     {"File..", kFile},
     {"Resource..", kResource},
     {"Interaction..", kInteraction},
-    {"3D..", {}},
-    {"Particle..", {}},
+    {"3D..", kThreeD},
+    {"Particle..", kParticle},
     {"Misc..", kMisc},
     {"DS..", kDs, &DsGrid_UncheckedBuiltins},
-    {"Sound..", {}},
-    {"Physics..", {}},
+    {"Sound..", kSound},
+    {"Physics..", kPhysics},
     {"Gamepad..", {}},
-    {"Buffers..", {}},
+    {"Buffers..", kBuffers, &VertexBuffer_UncheckedBuiltins},
     {"Networking..", {}},
     {"Shaders..", kShaders},
     {"Velunor..", kPlatform},

@@ -12,6 +12,11 @@ void Runner_Reset() {
 
 void Runner_ResetAll() {
     // Owners of game state first: freeing a table may still call into the services reset after it.
+    // Worlds go before the rooms and instances whose bodies they clear.
+    Physics_Reset();
+    Particle_Reset();
+    Sound_Reset();
+    Buffer_Reset();
     DataStructures_Reset();
     Path_Reset();
     Run_Reset();

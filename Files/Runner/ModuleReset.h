@@ -5,6 +5,7 @@
 // that no case depends on the one before it.
 
 void Base_Reset();
+void Buffer_Reset();
 void Code_Reset();
 void DataStructures_Reset();
 void File_Reset();
@@ -14,11 +15,14 @@ void IO_Reset();
 void Motion_Reset();
 void Object_Reset();
 void Option_Reset();
+void Particle_Reset();
 void Path_Reset();
+void Physics_Reset();
 void Room_Reset();
 void Run_Reset();
 void Runner_Reset();
 void Script_Reset();
+void Sound_Reset();
 void Sprite_Reset();
 void Support_Reset();
 void Variable_Reset();

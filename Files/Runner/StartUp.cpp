@@ -7,12 +7,14 @@
 #include "Files/Base/Console.h"
 #include "Files/Base/ErrorReport.h"
 #include "Files/Background/Background.h"
+#include "Files/Buffer/Buffer_Manager.h"
 #include "Files/Code/ArgumentFetch.h"
 #include "Files/Code/Code_Constant.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/GarbageCollector.h"
+#include "Files/Code/VM_Exec.h"
 #include "Files/DataStructures/DsCore.h"
 #include "Files/File/BinaryFile.h"
 #include "Files/File/FileSystem.h"
@@ -23,6 +25,7 @@
 #include "Files/Graphics/CameraManager.h"
 #include "Files/Graphics/DrawState.h"
 #include "Files/Graphics/Projection.h"
+#include "Files/Graphics/Shader.h"
 #include "Files/Graphics/Graphics_FrontEnd.h"
 #include "Files/Font/FontServices.h"
 #include "Files/Font/Font_Main.h"
@@ -49,8 +52,10 @@
 #include "Files/Room/RoomTable.h"
 #include "Files/Language/Language.h"
 #include "Files/Option/Options.h"
+#include "Files/Particle/ParticleServices.h"
 #include "Files/Path/Path_Main.h"
 #include "Files/Path/Path_Table.h"
+#include "Files/Physics/PhysicsServices.h"
 #include "Files/Run/FrameLoop.h"
 #include "Files/Run/GameLoad.h"
 #include "Files/Run/RoomFlow.h"
@@ -60,6 +65,8 @@
 #include "Files/Runner/Functions.h"
 #include "Files/Runner/RunState.h"
 #include "Files/Script/Script_Main.h"
+#include "Files/Sound/Audio_Main.h"
+#include "Files/Sound/SoundHardware.h"
 #include "Files/Sprite/Image.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/Support/Support_Stream.h"
@@ -150,6 +157,7 @@ void InstallLoaders() {
     Sprite_Init();
     Font_InitChunkLoader();
     Texture_InitChunkLoaders();
+    Shader_InstallServices();
     EmbeddedImages_SetTable(BuiltinImages_Default());
 }
 
@@ -202,10 +210,15 @@ bool Runner_PreStart() {
     Path_Init();
     Ds_Init();
     InstallLoaders();
+    Sound_Install();
+    Buffer_InstallServices();
     InstallTextDrawState();
     GraphicsDraw_InstallServices();
     RoomFlow_InstallRunHooks();
     RoomFlow_InstallRoomServices();
+    Physics_InstallServices();
+    Particle_InstallServices();
+    Particle_ClearAll();
     g_RunHooks.prepareRooms = Room_Prepare;
     g_RunHooks.freeBackgrounds = Background_Shutdown;
     g_RunHooks.freeRooms = Room_Free;
@@ -226,6 +239,9 @@ bool Runner_PreStart() {
     g_RunHooks.freeFonts = Text_Shutdown;
     g_RunHooks.freeGraphics = GR_FreeResources;
     g_RunHooks.drawSplash = Splash_Draw;
+    // The interpreter runs code units that carry bytecode; breakpoints start cleared.
+    VM_Install();
+    VM_SetMessagePump(Window_ProcessMessages);
     Window_ProcessMessages();
     return true;
 }
@@ -238,6 +254,7 @@ bool Runner_StartUp(CompiledGameFiller filler) {
     Thread_MarkMainThread();
 
     if (!RunnerLoadGame(filler)) return false;
+    if (g_CommandLine.physicsAssertHandler) Physics_InstallAssertHandler();
     Variable_InitWorkingDirectory(g_GameData.gameFile);
     g_RunState.startWallTime = static_cast<int64_t>(std::time(nullptr));
 
@@ -351,6 +368,7 @@ bool PrepareGame() {
     if (!Game_Prepare()) return false;
     DebugConsole->Output("Run_Start\n");
     Run_Game();
+    Audio_PostSystemStatus();
     return true;
 }
 

@@ -33,6 +33,13 @@
 #include "Files/Graphics/Graphics_FrontEnd.h"
 #include "Files/Graphics/ScreenSave.h"
 #include "Files/Graphics/Surface.h"
+#include "Files/Particle/ParticleDraw.h"
+#include "Files/Particle/ParticleServices.h"
+#include "Files/Particle/ParticleSystem.h"
+#include "Files/Room/LayerDraw.h"
+#include "Files/Room/RoomFlow.h"
+#include "Files/Run/FrameLoop.h"
+#include "Files/Runner/RunState.h"
 #include "Files/Graphics/TextureGroups.h"
 #include "Files/Graphics/TextureTable.h"
 #include "Files/Graphics/Win32/Window.h"
@@ -169,6 +176,15 @@ TEST(PreStart, InstallsTheDrawingServicesAndEntersTheCameraBuiltins) {
     EXPECT_EQ(g_GRServices.freeAllSurfaces, &Surface_FreeAll);
     int32_t index = -1;
     EXPECT_TRUE(Function_Find("camera_create", &index));
+    // Particle systems are updated by the frame, drawn by the room, made and freed with the game.
+    EXPECT_EQ(g_FrameServices.particlesUpdate, &ParticleSystem_UpdateAll);
+    EXPECT_EQ(g_RunHooks.createParticleTextures, &Particle_CreateShapeTextures);
+    EXPECT_EQ(g_RunHooks.freeParticles, &Particle_Shutdown);
+    EXPECT_NE(g_ParticleDraw.drawSystem, nullptr);
+    EXPECT_NE(g_ParticleDraw.drawAtDepth, nullptr);
+    EXPECT_NE(g_RoomParticleHooks.roomStart, nullptr);
+    EXPECT_NE(g_RoomParticleHooks.roomEnd, nullptr);
+    EXPECT_NE(g_RoomParticleHooks.flushDepths, nullptr);
 
     Function_FreeAll();
     g_DrawServices = savedDraw;
@@ -193,6 +209,7 @@ const ExpectedGroup kExpectedGroups[] = {
     {"Interaction..", kInteractionNames, false},
     {"Misc..", kMiscNames, true},
     {"DS..", kDSNames, true},
+    {"Physics..", kPhysicsNames, true},
     {"Shaders..", kShadersNames, true},
     {"Velunor..", kVelunorNames, true},
 };
@@ -201,13 +218,11 @@ const ExpectedGroup kExpectedGroups[] = {
 // that becomes registered must leave this list. Groups that register nothing yet, and so have no
 // names above: "HighScore.." and "Gamepad.." (Gamepads and joysticks on SDL2, dialogs, OS information
 // and URLs, the high-score table), "Action.." (The game and misc built-in groups in their order, the
-// action library), "3D.." (3D: immediate primitives and solid shapes, models and the graphics
-// recorder), "Particle.." (Particle types, systems and emitters), "Sound.." (The audio core),
-// "Physics.." (Physics on Box2D 2.4), "Buffers.." (Buffers and the sounds made from them),
-// "Networking.." (Networking: sockets and the runner's packet framing), and in "Velunor.." the
-// maker's platform names (Platform built-ins: the maker's registration group and unsupported names).
-const char* const kShadersIssue =
-    "Game shaders on OpenGL, vertex buffers and the GPU-state built-ins";
+// action library), "Networking.." (Networking: sockets and the runner's packet framing), and in
+// "Velunor.." the maker's platform names (Platform built-ins: the maker's registration group and
+// unsupported names). "Sound..", "Particle..", "Physics..", "Buffers.." and the GPU-state names that
+// "3D.." holds so far are pinned by the ordered name lists of tests/fixtures/builtins/; the rest of
+// "3D.." comes with "3D: immediate primitives and solid shapes, models and the graphics recorder".
 const char* const kShellServicesIssue =
     "Gamepads and joysticks on SDL2, dialogs, OS information and URLs, the high-score table, the resource group and asset lookup";
 const char* const kGroupsIssue =
@@ -217,12 +232,6 @@ const char* const kPlatformIssue =
 const char* const kNetworkingIssue =
     "Networking: sockets and the runner's packet framing, servers, network built-ins and events, reliable UDP, the runner handshake and WebSocket, HTTP requests on libcurl";
 
-const char* const kAudioIssue =
-    "The audio core: sound assets and start-up, voices and playback, emitters and the listener, gain, pitch and length, the audio built-ins and the \"Sound..\" group";
-const char* const kBuffersIssue =
-    "Buffers and the sounds made from them: the buffer table and built-ins, asynchronous buffer save and load, buffer sounds and play queues, recording, the capture device and ring buffer";
-const char* const kParticlesIssue =
-    "Particle types, systems and emitters, particle creation, update and drawing, the particle built-ins, legacy effects";
 const char* const kSkeletonIssue =
     "Vector sprites, skeletal animation on our own runtime, the skeleton built-ins, skeleton drawing and hit tests";
 const char* const kInterpreterIssue =
@@ -231,8 +240,6 @@ const char* const kFrameServicesIssue =
     "Frame services: the asynchronous request queue and dispatch, the error dialog and event names, the debug built-ins, the profiler, the debug overlay";
 const char* const kSteamIssue =
     "The Steam layer: library binding and lifecycle, callbacks and Steam events, statistics, achievements and leaderboards, cloud files and the Workshop, overlay and user, on a loader that finds no library here and a test double behind the same interface";
-const char* const kPhysicsIssue =
-    "Physics on Box2D 2.4: the room's world and its stepping, bodies of instances, fixtures, joints, contacts, collision categories and collision events";
 const char* const kObjectModelIssue =
     "The script object model's core: objects, properties and prototypes, value conversions, calls and construction, exceptions, UTF-16 text, number-text conversion, helpers and error objects";
 const char* const kDebuggerIssue =
@@ -266,14 +273,6 @@ const std::map<std::string, std::string> kLaterIssues = {
     {"show_debug_message", kGroupsIssue}, {"show_debug_overlay", kGroupsIssue}, {"debug_event", kGroupsIssue},
     {"gif_add_surface", kGroupsIssue}, {"gif_save", kGroupsIssue}, {"gif_save_buffer", kGroupsIssue},
     {"gif_open", kGroupsIssue},
-    {"shader_set", kShadersIssue}, {"shader_get_name", kShadersIssue}, {"shader_reset", kShadersIssue},
-    {"shader_current", kShadersIssue}, {"shader_get_uniform", kShadersIssue},
-    {"shader_get_sampler_index", kShadersIssue}, {"shader_set_uniform_i", kShadersIssue},
-    {"shader_set_uniform_i_array", kShadersIssue}, {"shader_set_uniform_f", kShadersIssue},
-    {"shader_set_uniform_f_array", kShadersIssue}, {"shader_set_uniform_matrix", kShadersIssue},
-    {"shader_set_uniform_matrix_array", kShadersIssue}, {"shader_is_compiled", kShadersIssue},
-    {"shaders_are_supported", kShadersIssue}, {"texture_set_stage", kShadersIssue},
-    {"texture_get_texel_width", kShadersIssue}, {"texture_get_texel_height", kShadersIssue},
 };
 
 // Groups that register all their names but not yet in the listed order, with the issue that puts
@@ -495,6 +494,7 @@ static_assert(sizeof(TextDrawState) == 8 * sizeof(void*), "a new entry of TextDr
 static_assert(sizeof(FontSpriteAccess) == 4 * sizeof(void*), "a new entry of FontSpriteAccess: add it below");
 static_assert(sizeof(SurfaceRoomServices) == 3 * sizeof(void*), "a new entry of SurfaceRoomServices: add it below");
 static_assert(sizeof(ParticleDrawServices) == 5 * sizeof(void*), "a new entry of ParticleDrawServices: add it below");
+static_assert(sizeof(RoomParticleHooks) == 3 * sizeof(void*), "a new entry of RoomParticleHooks: add it below");
 static_assert(sizeof(PhysicsVariableHost) == 2 * sizeof(void*), "a new entry of PhysicsVariableHost: add it below");
 
 struct Hook {
@@ -508,43 +508,19 @@ struct Hook {
 // installed with this platform's answer (no output to time).
 const std::map<std::string, std::string> kHooksOfLaterIssues = {
     {"g_RunHooks.prepareExtensions", kPlatformIssue},
-    {"g_RunHooks.prepareSounds", kAudioIssue},
-    {"g_RunHooks.createParticleTextures", kParticlesIssue},
     {"g_RunHooks.freeNetwork", kNetworkingIssue},
     {"g_RunHooks.saveHighScores", kShellServicesIssue},
-    {"g_RunHooks.freeParticles", kParticlesIssue},
-    {"g_RunHooks.freeSounds", kAudioIssue},
-    {"g_RunHooks.freeBuffers", kBuffersIssue},
-    {"g_FrameServices.audioTick", kAudioIssue},
     {"g_FrameServices.pauseTick", kPlatformIssue},
     {"g_FrameServices.networkPoll", kNetworkingIssue},
     {"g_FrameServices.steamTick", kSteamIssue},
     {"g_FrameServices.joystickEvents", kShellServicesIssue},
-    {"g_FrameServices.asyncResults", kFrameServicesIssue},
-    {"g_FrameServices.particlesUpdate", kParticlesIssue},
-    {"g_FrameServices.physicsStep", kPhysicsIssue},
     {"g_FrameServices.debugTick", kDebuggerIssue},
     {"g_CameraServices.globalObject", kObjectModelIssue},
-    {"g_GRServices.releaseVertexBuffersGPU", kShadersIssue},
     {"g_InputServices.pollGamepads", kShellServicesIssue},
-    {"g_RoomDrawServices.setShader", kShadersIssue},
-    {"g_RoomDrawServices.resetShader", kShadersIssue},
-    {"g_ParticleDraw.drawSystem", kParticlesIssue},
-    {"g_ParticleDraw.maxDepth", kParticlesIssue},
-    {"g_ParticleDraw.nextDepth", kParticlesIssue},
-    {"g_ParticleDraw.drawAtDepth", kParticlesIssue},
-    {"g_ParticleDraw.systemCount", kParticlesIssue},
-    {"g_PhysicsVariableHost.get", kPhysicsIssue},
-    {"g_PhysicsVariableHost.set", kPhysicsIssue},
     {"g_WindowPauseRequestHook", kPlatformIssue},
     {"g_WindowDeviceChangeHook", kShellServicesIssue},
     {"g_VirtualKeyDrawHook", kFrameServicesIssue},
-    {"g_SavedGameBufferLookup", kBuffersIssue},
     {"g_TextureGroupSkeletonAtlas", kSkeletonIssue},
-    {"g_VMHandlers.callBuiltin", kInterpreterIssue},
-    {"g_VMHandlers.callScript", kInterpreterIssue},
-    {"g_VMHandlers.popLocalFast", kInterpreterIssue},
-    {"g_VMHandlers.convIntToValue", kInterpreterIssue},
 };
 
 TEST_F(StartedGame, EveryHookAndServiceIsInstalledExceptThoseOfLaterIssues) {
@@ -730,6 +706,9 @@ TEST_F(StartedGame, EveryHookAndServiceIsInstalledExceptThoseOfLaterIssues) {
     HOOK(g_ParticleDraw.nextDepth),
     HOOK(g_ParticleDraw.drawAtDepth),
     HOOK(g_ParticleDraw.systemCount),
+    HOOK(g_RoomParticleHooks.roomStart),
+    HOOK(g_RoomParticleHooks.roomEnd),
+    HOOK(g_RoomParticleHooks.flushDepths),
     HOOK(g_PhysicsVariableHost.get),
     HOOK(g_PhysicsVariableHost.set),
     HOOK(g_MappingRoomHook),

@@ -50,6 +50,17 @@ void CScript::Load(const char* scriptName, int32_t index) {
 
 bool CScript::LinkCode() {
     compiled = GameLink_FunctionOfKind(codeIndex, CompiledKind::Script);
+    // A script without a compiled entry runs its bytecode, from its code entry's start.
+    if (!compiled && !code && g_CodeBytecodeSource && codeIndex >= 0) {
+        auto* unit = new CCode(codeIndex, 0);
+        g_CodeBytecodeSource(unit);
+        if (unit->vmBuffer) {
+            if (!unit->name) unit->name = name;
+            code = unit;
+        } else {
+            delete unit;
+        }
+    }
     return true;
 }
 
@@ -154,6 +165,10 @@ bool Script_Run(int32_t index, CInstance* self, CInstance* other, int32_t argc, 
     if (!script) return false;
     // A code unit that is compiled, or bytecode that is empty, counts as done.
     if (script->code && (script->code->compiled || script->code->bytecodeSize <= 0)) return true;
+    if (result) {
+        ScriptValue_Free(result);
+        *result = ScriptValue::Real(0);
+    }
     ScriptValue* values = arguments ? arguments->values : nullptr;
     g_CurrentArguments = values;
     g_CurrentArgumentCount = argc;
@@ -165,7 +180,7 @@ bool Script_Run(int32_t index, CInstance* self, CInstance* other, int32_t argc, 
             CompiledFunction_AsScript(script->compiled)(self, other, result, argc, pointers.data());
         }
     } else {
-        ok = Code_Execute(self, other, script->code, result, 0) && !g_ExecutionError;
+        ok = Code_Execute(self, other, script->code, result, CODE_CALL_WITH_ARGUMENTS) && !g_ExecutionError;
         if (!ok) {
             char text[1024];
             std::snprintf(text, sizeof text, "In script %s:\n%s", Script_GetName(index), g_LastError.c_str());

@@ -21,6 +21,27 @@ TEST(Checksum, CrcIsTheComplementOfTheStandardCrc32) {
     EXPECT_EQ(CRC32_CalcString("The quick brown fox jumps over the lazy dog"), ~0x414FA339u);
 }
 
+// Eight bytes at a time must give what one byte at a time gives, for every length and for texts
+// that do not start on an aligned address.
+TEST(Checksum, CrcOfEveryLengthAndOffsetMatchesTheBytewiseRule) {
+    auto bytewise = [](const uint8_t* bytes, int32_t length) {
+        uint32_t crc = 0xFFFFFFFFu;
+        for (int32_t i = 0; i < length; ++i) {
+            crc ^= bytes[i];
+            for (int round = 0; round < 8; ++round) crc = (crc & 1) ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
+        }
+        return crc;
+    };
+    std::vector<uint8_t> bytes(64);
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 37 + 11);
+    for (int32_t offset = 0; offset < 8; ++offset) {
+        for (int32_t length = 1; length <= 40; ++length) {
+            EXPECT_EQ(CRC32_Calc(bytes.data() + offset, length), bytewise(bytes.data() + offset, length))
+                << "offset " << offset << ", length " << length;
+        }
+    }
+}
+
 TEST(Checksum, MurmurHashMatchesThePublishedVectors) {
     struct Case {
         const char* text;

@@ -11,6 +11,7 @@
 #include "Files/Code/ScriptValue.h"
 #include "Files/Code/ValueConvert.h"
 #include "Files/Graphics_API/WinMetro/Graphics_DisplayM.h"
+#include "Files/IO/AsyncEvents.h"
 #include "Files/Object/Instance.h"
 #include "Files/Object/Instance_BBox.h"
 #include "Files/Path/InstancePath_Variables.h"
@@ -212,6 +213,11 @@ bool GV_NoMap(VLObjectBase*, int32_t, ScriptValue* out) {
     VariableOut_Real(out, -1);
     return true;
 }
+// The result map of the asynchronous event that runs, -1 outside one.
+bool GV_AsyncLoad(VLObjectBase*, int32_t, ScriptValue* out) {
+    VariableOut_Real(out, Async_CurrentMap());
+    return true;
+}
 bool GV_DisplayAA(VLObjectBase*, int32_t, ScriptValue* out) {
     VariableOut_Real(out, g_D3DDisplay.multisampleMask);
     return true;
@@ -230,7 +236,7 @@ struct Accessor {
     BuiltinGetter getter;
 };
 const Accessor kUnboundVariables[] = {
-    {"async_load", GV_NoMap}, {"event_data", GV_NoMap}, {"display_aa", GV_DisplayAA},
+    {"async_load", GV_AsyncLoad}, {"event_data", GV_NoMap}, {"display_aa", GV_DisplayAA},
     {"delta_time", GV_DeltaTime}, {"webgl_enabled", GV_WebGL},
 };
 

@@ -245,6 +245,24 @@ GLuint Compile(GLenum stage, const std::string& source, std::string* log) {
     return shader;
 }
 
+// Components, matrix side and integer kind of a uniform's GL type.
+void DescribeType(GLenum type, UniformInfo* info) {
+    switch (type) {
+        case GL_FLOAT: info->components = 1; break;
+        case GL_FLOAT_VEC2: info->components = 2; break;
+        case GL_FLOAT_VEC3: info->components = 3; break;
+        case GL_FLOAT_VEC4: info->components = 4; break;
+        case GL_INT: case GL_BOOL: case GL_UNSIGNED_INT: info->components = 1; info->integer = true; break;
+        case GL_INT_VEC2: case GL_BOOL_VEC2: case GL_UNSIGNED_INT_VEC2: info->components = 2; info->integer = true; break;
+        case GL_INT_VEC3: case GL_BOOL_VEC3: case GL_UNSIGNED_INT_VEC3: info->components = 3; info->integer = true; break;
+        case GL_INT_VEC4: case GL_BOOL_VEC4: case GL_UNSIGNED_INT_VEC4: info->components = 4; info->integer = true; break;
+        case GL_FLOAT_MAT2: info->components = info->matrixSide = 2; break;
+        case GL_FLOAT_MAT3: info->components = info->matrixSide = 3; break;
+        case GL_FLOAT_MAT4: info->components = info->matrixSide = 4; break;
+        default: info->components = 1; info->integer = true; break;
+    }
+}
+
 bool IsSamplerType(GLenum type) {
     switch (type) {
         case GL_SAMPLER_2D:
@@ -262,10 +280,15 @@ bool IsSamplerType(GLenum type) {
 }  // namespace
 
 Program* CreateProgram(const char* vertexSource, const char* pixelSource, const std::vector<std::string>& attributes,
-                       std::string* log) {
+                       std::string* log, int* failedStage) {
+    int stage = 0;
+    if (!failedStage) failedStage = &stage;
+    *failedStage = !vertexSource ? 0 : 1;
     if (!Device().ready || !vertexSource || !pixelSource) return nullptr;
     GLuint vs = Compile(GL_VERTEX_SHADER, WithEpilogue(vertexSource), log);
+    *failedStage = 0;
     GLuint ps = vs ? Compile(GL_FRAGMENT_SHADER, pixelSource, log) : 0;
+    if (vs) *failedStage = 1;
     if (!vs || !ps) {
         if (vs) glDeleteShader(vs);
         return nullptr;
@@ -279,6 +302,7 @@ Program* CreateProgram(const char* vertexSource, const char* pixelSource, const 
     glDeleteShader(ps);
     GLint ok = 0;
     glGetProgramiv(name, GL_LINK_STATUS, &ok);
+    *failedStage = 2;
     if (!ok) {
         GLint length = 0;
         glGetProgramiv(name, GL_INFO_LOG_LENGTH, &length);
@@ -303,15 +327,17 @@ Program* CreateProgram(const char* vertexSource, const char* pixelSource, const 
         glGetActiveUniform(name, static_cast<GLuint>(i), sizeof buffer, &length, &size, &type, buffer);
         std::string uniformName(buffer, length);
         if (uniformName == "hg_FlipY") continue;
+        UniformInfo info;
         if (uniformName.size() > 3 && uniformName.compare(uniformName.size() - 3, 3, "[0]") == 0) {
             uniformName.resize(uniformName.size() - 3);
+            info.array = true;
         }
-        UniformInfo info;
         info.name = uniformName;
         info.location = glGetUniformLocation(name, buffer);
         info.type = type;
         info.arraySize = size;
         info.sampler = IsSamplerType(type);
+        DescribeType(type, &info);
         // Samplers take texture stages in the order they are listed.
         if (info.sampler && info.location >= 0) glUniform1i(info.location, nextUnit++);
         p->uniforms.push_back(info);
@@ -365,10 +391,14 @@ void SetUniformInts(Program* program, int location, int components, int count, c
 
 // Matrices are row-major with points as row vectors (p' = p × M). GL reads the array column-major,
 // which transposes it, so GLSL's M * v computes the same product.
-void SetUniformMatrices(Program* program, int location, int count, const float* rowMajor) {
+void SetUniformMatrices(Program* program, int location, int count, const float* rowMajor, int side) {
     if (!program || location < 0 || count < 1 || !rowMajor) return;
     glUseProgram(program->name);
-    glUniformMatrix4fv(location, count, GL_FALSE, rowMajor);
+    switch (side) {
+        case 2: glUniformMatrix2fv(location, count, GL_FALSE, rowMajor); break;
+        case 3: glUniformMatrix3fv(location, count, GL_FALSE, rowMajor); break;
+        default: glUniformMatrix4fv(location, count, GL_FALSE, rowMajor); break;
+    }
     NoteGLErrors();
 }
 

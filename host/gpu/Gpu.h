@@ -121,23 +121,31 @@ void ReleaseBuffer(Buffer* buffer);
 size_t BufferSize(const Buffer* buffer);
 
 // Compiles and links a program from GLSL text (version line included). Attribute i of the list is
-// bound to location i. On failure returns null and fills log.
+// bound to location i. On failure returns null and fills log; failedStage (when given) becomes 0 when
+// the vertex text did not compile, 1 when the pixel text did not, 2 when the two did not link.
 Program* CreateProgram(const char* vertexSource, const char* pixelSource, const std::vector<std::string>& attributes,
-                       std::string* log);
+                       std::string* log, int* failedStage = nullptr);
 void ReleaseProgram(Program* program);
 struct UniformInfo {
     std::string name;  // without a trailing "[0]"
     int location = -1;
     unsigned type = 0;  // the GL type, for callers that check sampler and matrix kinds
     int arraySize = 1;
+    bool array = false;  // declared as an array (GL names it with a trailing "[0]")
     bool sampler = false;
+    // The value's shape: components of a vector (1..4), or the side of a square matrix (2..4, and
+    // components equal to it); integer covers int, unsigned and bool kinds.
+    int components = 1;
+    int matrixSide = 0;
+    bool integer = false;
 };
 const std::vector<UniformInfo>& Uniforms(const Program* program);
 int UniformLocation(const Program* program, const char* name);
 // Uniform writes go to the program's own storage and stay with it.
 void SetUniformFloats(Program* program, int location, int components, int count, const float* values);
 void SetUniformInts(Program* program, int location, int components, int count, const int32_t* values);
-void SetUniformMatrices(Program* program, int location, int count, const float* rowMajor);
+// side × side matrices (4 unless given).
+void SetUniformMatrices(Program* program, int location, int count, const float* rowMajor, int side = 4);
 
 enum class ElementType { Float, UByteNormalised, UByte };
 struct VertexElement {

@@ -49,3 +49,36 @@ void HostClock_SleepMilliseconds(int64_t milliseconds) {
 }
 
 void HostClock_Yield() { sched_yield(); }
+
+namespace {
+
+// The lowest address of the calling thread's stack, found once per thread.
+uintptr_t StackLowEnd() {
+    thread_local uintptr_t low = 0;
+    thread_local bool known = false;
+    if (known) return low;
+    known = true;
+    pthread_attr_t attributes;
+    if (pthread_getattr_np(pthread_self(), &attributes) != 0) return 0;
+    void* address = nullptr;
+    size_t size = 0;
+    if (pthread_attr_getstack(&attributes, &address, &size) == 0) {
+        low = reinterpret_cast<uintptr_t>(address);
+        // The main thread's reported size follows the current rlimit, which the kernel may grow
+        // into later; trust the bound only as far as the limit reaches.
+        size_t guard = 0;
+        if (pthread_attr_getguardsize(&attributes, &guard) == 0) low += guard;
+    }
+    pthread_attr_destroy(&attributes);
+    return low;
+}
+
+}  // namespace
+
+int64_t HostThread_StackRemaining() {
+    uintptr_t low = StackLowEnd();
+    if (low == 0) return INT64_MAX;
+    volatile char marker = 0;
+    uintptr_t here = reinterpret_cast<uintptr_t>(&marker);
+    return here > low ? static_cast<int64_t>(here - low) : 0;
+}

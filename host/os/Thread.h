@@ -23,3 +23,7 @@ int64_t HostClock_Microseconds();
 void HostClock_SleepMilliseconds(int64_t milliseconds);
 // Gives the rest of the calling thread's time slice away.
 void HostClock_Yield();
+
+// Bytes of the calling thread's native stack still free below the caller's frame (the stack grows
+// downwards); a very large number when the system does not tell the bounds.
+int64_t HostThread_StackRemaining();

@@ -2,7 +2,11 @@
 // headless and in a window, checked by what the run prints and saves.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <vector>
 
 #include "tests/e2e/Harness.h"
 
@@ -59,6 +63,48 @@ TEST(EndToEnd, PlaysTheRecordedGameInAWindow) {
     RunResult run = Play(GameRun(Display::Window));
     std::vector<std::string> failures = CheckRun(run, GoodRun());
     EXPECT_TRUE(failures.empty()) << e2e::Join(failures) << "--- output\n" << run.output;
+}
+
+// The 16-bit stereo samples of a WAV file that the WAV device wrote, as floats (both channels).
+std::vector<float> ReadWavSamples(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<float> samples;
+    for (size_t at = 44; at + 1 < bytes.size(); at += 2) {
+        samples.push_back(static_cast<int16_t>(bytes[at] | bytes[at + 1] << 8) / 32768.0f);
+    }
+    return samples;
+}
+
+// The tone that the game plays when space takes it to the results room: it starts within one
+// frame of the room change (frame 60 at 60 frames a second) and is the 0.25 s sine at 480 Hz of
+// the data file, at the sound's gain 0.8 times the voice gain 0.5 the game set (a centred mono
+// sound reaches each of the two channels at 1/sqrt(2)).
+TEST(EndToEnd, TheRoomChangeSoundsItsToneIntoTheRecording) {
+    RunOptions options = GameRun(Display::Offscreen);
+    options.soundFile = WorkDir() / "sound.wav";
+    RunResult run = Play(options);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const std::vector<float> samples = ReadWavSamples(options.soundFile);
+    constexpr int kRate = 48000;
+    size_t first = 0;
+    while (first < samples.size() && std::fabs(samples[first]) < 1e-3f) ++first;
+    ASSERT_LT(first, samples.size()) << "the recording is silent (" << samples.size() << " samples)";
+    const double start = static_cast<double>(first / 2) / kRate;
+    // Frame 60 begins 59 frame periods after the first; a frame is 1/60 s (and one sample more).
+    const double roomChange = 59.0 / 60.0;
+    EXPECT_NEAR(start, roomChange, 1.0 / 60.0 + 1.0 / kRate);
+    // The left channel over the tone's quarter second (the game ends soon after).
+    std::vector<float> left;
+    float peak = 0;
+    for (size_t i = first - first % 2; i < samples.size() && left.size() < kRate / 4; i += 2) {
+        left.push_back(samples[i]);
+        peak = std::max(peak, std::fabs(samples[i]));
+    }
+    int changes = 0;
+    for (size_t i = 1; i < left.size(); ++i) changes += (left[i] < 0) != (left[i - 1] < 0);
+    EXPECT_NEAR(changes, 240, 2);
+    EXPECT_NEAR(peak, 0.8 * 0.5 / std::sqrt(2.0), 0.01);
 }
 
 // The harness itself: a script error in one event must fail the run, with the error's own text.

@@ -35,6 +35,7 @@ struct RunOptions {
     int frameLimit = 600;        // the run is stopped after this many frames whatever happens
     int seed = 7;
     int timeoutSeconds = 60;
+    fs::path soundFile;          // the sound is mixed into this WAV file; empty: the null device
 };
 
 struct RunResult {
@@ -108,6 +109,7 @@ inline RunResult RunGame(const fs::path& program, const RunOptions& options, con
     env.push_back("RUNNER_TEST_SEED=" + std::to_string(options.seed));
     env.push_back("RUNNER_TEST_FRAMES=" + std::to_string(options.frameLimit));
     if (options.display == Display::Offscreen) env.push_back("SDL_VIDEODRIVER=offscreen");
+    env.push_back("RUNNER_TEST_AUDIO=" + (options.soundFile.empty() ? std::string("null") : "wav:" + options.soundFile.string()));
 
     const std::string outputPath = (workDir / "output.txt").string();
     HostChildRun run;

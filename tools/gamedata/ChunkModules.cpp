@@ -22,6 +22,10 @@ extern const ChunkModule kTimeLineModule;
 extern const ChunkModule kFontsModule;
 extern const ChunkModule kRoomsModule;
 extern const ChunkModule kBackgroundsModule;
+extern const ChunkModule kSoundsModule;
+extern const ChunkModule kWavesModule;
+extern const ChunkModule kAudioGroupsModule;
+extern const ChunkModule kShadersModule;
 
 namespace {
 
@@ -31,6 +35,7 @@ const ChunkModule* const kModules[] = {
     &kTexturePagesModule,  &kPageEntriesModule, &kTextureGroupsModule, &kEmbeddedImagesModule,
     &kSpritesModule,       &kObjectsModule,     &kPathModule,        &kTimeLineModule,
     &kFontsModule,         &kRoomsModule,       &kBackgroundsModule,
+    &kSoundsModule,        &kWavesModule,       &kAudioGroupsModule, &kShadersModule,
 };
 
 }  // namespace

@@ -552,13 +552,22 @@ void GR_D3D_DrawPrimitives(int type, int count, size_t byteOffset, int32_t forma
     host::gpu::Program* program = nullptr;
     bool updateConstants = false;
 
-    if (g_D3DCurrentUserShader) {
+    if (g_D3DCurrentUserShader && g_D3DCurrentUserShader->GPUProgram()) {
         program = g_D3DCurrentUserShader->GPUProgram();
-        if (program) {
-            g_D3DCurrentUserShader->UploadConstants();
-            layout = g_D3DCurrentUserShader->GetInputLayout(formatKey);
-            GR_D3D_MarkStateGroupsDirty(kD3DConstantGroups);
-            pairIndex = -1;
+        g_D3DCurrentUserShader->UploadConstants();
+        layout = g_D3DCurrentUserShader->GetInputLayout(formatKey);
+        GR_D3D_MarkStateGroupsDirty(kD3DConstantGroups);
+        pairIndex = -1;
+    } else if (g_D3DCurrentUserShader) {
+        // A game shader that could not be built draws with the colour-only pair, reading the
+        // position and colour of whatever layout the vertices have.
+        updateConstants = true;
+        if (formatKey & kVertexFormatUserBit) {
+            layout = GR_D3D_GetInputLayout(formatKey, &g_builtin.pairs[ShaderPair_Colour].cache, kInputsColour);
+        } else if (formatKey == kLayoutColour) {
+            layout = g_builtin.layout16;
+        } else if (formatKey == kLayoutTextured) {
+            layout = g_builtin.layout24;
         }
     } else {
         updateConstants = true;

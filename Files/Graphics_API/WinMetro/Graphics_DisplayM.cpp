@@ -6,9 +6,11 @@
 
 #include "Files/Base/Console.h"
 #include "Files/Graphics/Graphics_FrontEnd.h"
+#include "Files/Graphics/VertexBuffer.h"
 #include "Files/Graphics_API/WinMetro/Graphics_FunctionsM.h"
 #include "Files/Graphics_API/WinMetro/Graphics_PresentM.h"
 #include "Files/Graphics_API/WinMetro/RenderTargetsM.h"
+#include "Files/Graphics_API/WinMetro/ShaderM.h"
 #include "Files/Graphics_API/WinMetro/StateManagerM.h"
 #include "Files/Graphics_API/WinMetro/TexturesM.h"
 #include "Files/Graphics_API/WinMetro/VertexBuilderM.h"
@@ -199,6 +201,7 @@ bool GR_D3D_InitDisplay(void* window, int width, int height, uint32_t flags) {
         GR_D3D_UnbindAllTextures();  // every stage starts with the white texture
     }
     GR_D3D_CreateBuiltinShaders();
+    if (d.hasDevice) ShaderD3D_RecreateAll();
     GR_D3D_MarkStateGroupsDirty(kD3DAllGroups);
     d.displayReady = d.hasDevice;
 
@@ -293,6 +296,8 @@ void GR_D3D_RecoverDevice() {
     GR_D3D_FreeDefaultTextures();
     GR_D3D_FreeAllGPUObjects();
     VertexBuilder_ReleaseAll();
+    ShaderD3D_ReleaseAll();
+    VertexBuffer_ReleaseGPU();
     g_StateManagerD3D.ReleaseAll();
     host::gpu::DestroyDevice();
     d.hasDevice = false;
@@ -306,6 +311,7 @@ void GR_D3D_RecoverDevice() {
         GR_D3D_UnbindAllTextures();  // every stage starts with the white texture
     }
     GR_D3D_CreateBuiltinShaders();
+    if (d.hasDevice) ShaderD3D_RecreateAll();
     GR_D3D_MarkStateGroupsDirty(kD3DAllGroups);
     d.displayReady = d.hasDevice;
 }
@@ -328,6 +334,8 @@ void GR_D3D_ReleaseAll() {
     GR_D3D_FreeDefaultTextures();
     GR_D3D_FreeAllGPUObjects();
     VertexBuilder_ReleaseAll();
+    ShaderD3D_ReleaseAll();
+    VertexBuffer_ReleaseGPU();
     g_StateManagerD3D.ReleaseAll();
     host::gpu::DestroyDevice();
     d.hasDevice = false;

@@ -1,4 +1,4 @@
-// obj_controller: counts frames, leaves the room when space is pressed, draws a surface and the
+// obj_controller: counts frames, leaves the room with a tone when space is pressed, draws a surface and the
 // bounce count, and saves a screenshot at a fixed frame.
 #include "Files/Object/RoomChangeCommands.h"
 #include "tests/e2e/game/GameCode.h"
@@ -20,7 +20,11 @@ void zsl_Object_obj_controller_Create_0(CInstance* self, CInstance* other) {
 }
 
 // global.frames += 1;
-// if (keyboard_check_pressed(vk_space)) room_goto_next();
+// if (keyboard_check_pressed(vk_space)) {
+//     var voice = audio_play_sound(snd_room, 10, false);
+//     audio_sound_gain(voice, 0.5, 0);
+//     room_goto_next();
+// }
 void zsl_Object_obj_controller_Step_0(CInstance* self, CInstance* other) {
     DebugFrameGuard frame("zsl_Object_obj_controller_Step_0");
     frame.SetLine(0);
@@ -28,7 +32,16 @@ void zsl_Object_obj_controller_Step_0(CInstance* self, CInstance* other) {
     frame.SetLine(1);
     Local key = Real(vk_space), pressed;
     Call(self, other, FN_keyboard_check_pressed, &pressed, {&key});
-    if (Truth(pressed)) ZSL_room_goto_next();
+    if (Truth(pressed)) {
+        frame.SetLine(2);
+        Local sound = Real(snd_room), priority = Real(10), loop = Real(0), voice;
+        Call(self, other, FN_audio_play_sound, &voice, {&sound, &priority, &loop});
+        frame.SetLine(3);
+        Local gain = Real(0.5), time = Real(0), result;
+        Call(self, other, FN_audio_sound_gain, &result, {&voice, &gain, &time});
+        frame.SetLine(4);
+        ZSL_room_goto_next();
+    }
 }
 
 // if (!surface_exists(surf)) surf = surface_create(48, 32);

@@ -43,6 +43,8 @@ enum Builtin : int32_t {
     kBuiltinCount
 };
 
+// Sounds, by their index in the data file's sound chunk.
+constexpr double snd_room = 0;
 // Key codes the game reads (virtual-key numbers).
 constexpr double vk_space = 32, vk_left = 37, vk_right = 39;
 // Colours as 0xBBGGRR.

@@ -1,0 +1,273 @@
+// The instructions that change the flow of a code unit: branches, calls of built-ins and scripts,
+// with blocks (pushenv / popenv), returns and exits. A with block keeps its frame on the value
+// stack in pointer-sized cells: from the top, the pending instances, a null cell, the saved other
+// and the saved self; or, for three instances and more, the marker -1, the end of the unvisited
+// part of an instance list, the list itself, the saved other and the saved self.
+
+#include <cstring>
+#include <vector>
+
+#include "Files/Code/CodeSeams.h"
+#include "Files/Code/CompiledInterface.h"
+#include "Files/Code/DebugStack.h"
+#include "Files/Code/GarbageCollector.h"
+#include "Files/Code/ObjectBase.h"
+#include "Files/Code/ScratchText.h"
+#include "Files/Code/VM_Cells.h"
+#include "Files/Code/VM_Exec.h"
+#include "Files/Code/WithIterator.h"
+#include "Files/Object/Instance.h"
+#include "Platform/MemoryManager.h"
+
+using namespace vm;
+
+namespace {
+
+constexpr uintptr_t kListMarker = ~uintptr_t{0};
+constexpr int32_t kCell = sizeof(uintptr_t);
+
+uint8_t* PushCell(uint8_t* sp, uintptr_t value) {
+    sp -= kCell;
+    Store(sp, value);
+    return sp;
+}
+uintptr_t CellAt(const uint8_t* sp, int32_t index) { return Load<uintptr_t>(sp + kCell * index); }
+
+void CountBranch() {
+    if ((++g_VMBranchCount & 0xFFF) == 0) VM_PumpMessages();
+}
+
+uint8_t* DoBranch(uint32_t word, uint8_t* sp, const uint8_t*, VMCallFrame* frame) {
+    CountBranch();
+    VM_Jump(frame, static_cast<int64_t>(frame->lastPc) + 4 * static_cast<int64_t>(Branch23(word)));
+    return sp;
+}
+
+uint8_t* ConditionalBranch(uint32_t word, uint8_t* sp, VMCallFrame* frame, bool onTrue) {
+    CountBranch();
+    int32_t flag = Load<int32_t>(sp);
+    sp += 4;
+    if ((flag != 0) == onTrue) VM_Jump(frame, static_cast<int64_t>(frame->lastPc) + 4 * static_cast<int64_t>(Branch23(word)));
+    return sp;
+}
+
+uint8_t* DoBranchTrue(uint32_t word, uint8_t* sp, const uint8_t*, VMCallFrame* frame) { return ConditionalBranch(word, sp, frame, true); }
+uint8_t* DoBranchFalse(uint32_t word, uint8_t* sp, const uint8_t*, VMCallFrame* frame) { return ConditionalBranch(word, sp, frame, false); }
+
+// Calls a built-in with the argc values on top of the stack; the result replaces them.
+uint8_t* CallBuiltin(int32_t index, int32_t argc, uint8_t* sp, VMCallFrame* frame) {
+    const BuiltinFunction* record = Function_Record(index);
+    if (!record || !record->function) {
+        VM_Fail(frame, "call to non-existent function %d", index);
+        return sp;
+    }
+    std::vector<ScriptValue*> arguments(static_cast<size_t>(argc));
+    for (int32_t i = 0; i < argc; ++i) arguments[static_cast<size_t>(i)] = reinterpret_cast<ScriptValue*>(sp + 16 * i);
+    DebugStackFrame debugFrame{g_DebugStackHead, record->name, -1};
+    g_DebugStackHead = &debugFrame;
+    bool collector = GC_IsEnabled();
+    if (collector) ContextStack_Push(nullptr);
+    ScriptValue result = ScriptValue::Real(0);
+    Function_CallByIndex(static_cast<CInstance*>(frame->self), static_cast<CInstance*>(frame->other), &result, argc, index,
+                         arguments.data());
+    if (collector && ContextStack_Count() > 0) ContextStack_Drop();
+    g_VMCurrentFrame = frame;
+    g_DebugStackHead = debugFrame.previous;
+    ScratchText_Reset();
+    for (int32_t i = 0; i < argc; ++i) FreeCell(sp + 16 * i);
+    sp += 16 * static_cast<int64_t>(argc);
+    return PushValue(sp, result);
+}
+
+uint8_t* CallValue(int32_t argc, uint8_t* sp, VMCallFrame* frame) {
+    ScriptValue callee = LoadValue(sp);
+    uint8_t* below = sp + 32;  // the callee and the self value
+    if (callee.Kind() == VALUE_UNSET) {
+        VM_Fail(frame, "Invalid callv target");
+        return sp + 16;
+    }
+    auto* reference = callee.Kind() == VALUE_OBJECT && callee.obj && callee.obj->objectKind == OBJECT_KIND_SCRIPTREF
+                          ? static_cast<CScriptRef*>(callee.obj)
+                          : nullptr;
+    if (!reference || !reference->nativeFunction) {
+        VM_Fail(frame, "Invalid callv target #2");
+        return sp + 16;
+    }
+    std::vector<ScriptValue*> arguments(static_cast<size_t>(argc));
+    for (int32_t i = 0; i < argc; ++i) arguments[static_cast<size_t>(i)] = reinterpret_cast<ScriptValue*>(below + 16 * i);
+    std::vector<ScriptValue> copies(static_cast<size_t>(argc));
+    for (int32_t i = 0; i < argc; ++i) std::memcpy(static_cast<void*>(&copies[static_cast<size_t>(i)]), arguments[static_cast<size_t>(i)], sizeof(ScriptValue));
+    ScriptValue result;
+    if (GC_IsEnabled()) ContextStack_Push(nullptr);
+    reference->nativeFunction(result, static_cast<CInstance*>(frame->self), static_cast<CInstance*>(frame->other), argc, copies.data());
+    if (GC_IsEnabled() && ContextStack_Count() > 0) ContextStack_Drop();
+    g_VMCurrentFrame = frame;
+    for (auto& copy : copies) ScriptValue_InitUnset(&copy);
+    FreeCell(sp);
+    FreeCell(sp + 16);
+    for (int32_t i = 0; i < argc; ++i) FreeCell(below + 16 * i);
+    return PushValue(below + 16 * static_cast<int64_t>(argc), result);
+}
+
+uint8_t* DoCall(uint32_t word, uint8_t* sp, const uint8_t* operand, VMCallFrame* frame) {
+    int32_t argc = static_cast<int32_t>(word & 0xFFFF);
+    if (T1(word) == kInt32 && (word & kOperandFollows)) {
+        int32_t f = Load<int32_t>(operand);
+        if (f >= 0 && f < FUNCTION_SCRIPT_BASE) return CallBuiltin(f, argc, sp, frame);
+        if (f >= FUNCTION_SCRIPT_BASE && f <= FUNCTION_EXTENSION_BASE) return VM_CallScript(f - FUNCTION_SCRIPT_BASE, argc, sp, frame);
+        VM_Fail(frame, "call to non-existent function %d", f);
+        return sp;
+    }
+    if (T1(word) == kVariable) return CallValue(argc, sp, frame);
+    VM_Fail(frame, "DoCall :: Execution Engine type error");
+    return sp;
+}
+
+void SkipBlock(uint32_t word, VMCallFrame* frame) {
+    VM_Jump(frame, static_cast<int64_t>(frame->lastPc) + 4 * static_cast<int64_t>(Branch23(word)));
+}
+
+uint8_t* ShortFrame(uint8_t* sp, VLObjectBase* savedSelf, VLObjectBase* savedOther) {
+    sp = PushCell(sp, reinterpret_cast<uintptr_t>(savedSelf));
+    sp = PushCell(sp, reinterpret_cast<uintptr_t>(savedOther));
+    return PushCell(sp, 0);
+}
+
+uint8_t* DoPushEnv(uint32_t word, uint8_t* sp, const uint8_t*, VMCallFrame* frame) {
+    VLObjectBase* savedSelf = frame->self;
+    VLObjectBase* savedOther = frame->other;
+    if (word & (1u << 23)) {
+        ScriptValue value = LoadValue(sp);
+        sp += 16;
+        if (value.Kind() != VALUE_OBJECT || !value.obj) {
+            VM_Fail(frame, "FOo");
+            ScriptValue_Free(&value);
+            return sp;
+        }
+        sp = ShortFrame(sp, savedSelf, savedOther);
+        frame->other = savedSelf;
+        frame->self = value.obj;
+        return sp;
+    }
+    int32_t target = Load<int32_t>(sp);
+    sp += 4;
+    if (target == -5 || target == -7) {
+        VM_Fail(frame, target == -5 ? "Cannot use global in with statement" : "Cannot use local in with statement");
+        return sp;
+    }
+    WithIterator iterator{};
+    auto* self = static_cast<CInstance*>(frame->self);
+    auto* other = static_cast<CInstance*>(frame->other);
+    int32_t count = WithIterator_Begin(&iterator, &self, &other, target);
+    if (count <= 0) {
+        if (iterator.instances) Mem_Free(iterator.instances);
+        sp = ShortFrame(sp, savedSelf, savedOther);
+        SkipBlock(word, frame);
+        return sp;
+    }
+    frame->self = self;
+    frame->other = other;
+    if (count == 1) {
+        Mem_Free(iterator.instances);
+        return ShortFrame(sp, savedSelf, savedOther);
+    }
+    if (count == 2) {
+        // Two instances run in list order: the first now, the second from the frame.
+        CInstance* first = iterator.instances[1];
+        CInstance* second = self;
+        Mem_Free(iterator.instances);
+        sp = ShortFrame(sp, savedSelf, savedOther);
+        sp = PushCell(sp, reinterpret_cast<uintptr_t>(second));
+        frame->self = first;
+        return sp;
+    }
+    sp = PushCell(sp, reinterpret_cast<uintptr_t>(savedSelf));
+    sp = PushCell(sp, reinterpret_cast<uintptr_t>(savedOther));
+    sp = PushCell(sp, reinterpret_cast<uintptr_t>(iterator.instances));
+    sp = PushCell(sp, reinterpret_cast<uintptr_t>(iterator.cursor));
+    return PushCell(sp, kListMarker);
+}
+
+uint8_t* EndListFrame(uint8_t* sp, VMCallFrame* frame) {
+    Mem_Free(reinterpret_cast<void*>(CellAt(sp, 2)));
+    frame->other = reinterpret_cast<VLObjectBase*>(CellAt(sp, 3));
+    frame->self = reinterpret_cast<VLObjectBase*>(CellAt(sp, 4));
+    return sp + 5 * kCell;
+}
+
+uint8_t* EndShortFrame(uint8_t* sp, VMCallFrame* frame) {
+    frame->other = reinterpret_cast<VLObjectBase*>(CellAt(sp, 0));
+    frame->self = reinterpret_cast<VLObjectBase*>(CellAt(sp, 1));
+    return sp + 2 * kCell;
+}
+
+uint8_t* DoPopEnv(uint32_t word, uint8_t* sp, const uint8_t*, VMCallFrame* frame) {
+    const bool listForm = CellAt(sp, 0) == kListMarker;
+    if (((word >> 16) & 0xFF) == 0xF0) {
+        if (listForm) return EndListFrame(sp, frame);
+        while (CellAt(sp, 0) != 0) sp += kCell;
+        return EndShortFrame(sp + kCell, frame);
+    }
+    if (listForm) {
+        auto** end = reinterpret_cast<CInstance**>(CellAt(sp, 1));
+        --end;
+        if (*end) {
+            frame->self = *end;
+            Store(sp + kCell, reinterpret_cast<uintptr_t>(end));
+            SkipBlock(word, frame);
+            return sp;
+        }
+        return EndListFrame(sp, frame);
+    }
+    uintptr_t next = CellAt(sp, 0);
+    sp += kCell;
+    if (next) {
+        frame->self = reinterpret_cast<VLObjectBase*>(next);
+        SkipBlock(word, frame);
+        return sp;
+    }
+    return EndShortFrame(sp, frame);
+}
+
+uint8_t* DoRet(uint32_t word, uint8_t* sp, const uint8_t*, VMCallFrame* frame) {
+    int32_t size;
+    switch (T1(word)) {
+        case kDouble: case kInt64: case kString: size = 8; break;
+        case kVariable: size = 16; break;
+        case kFloat: case kInt32: case kBool: size = 4; break;
+        case kImmediate: sp = PushValue(sp, ScriptValue::Undefined()); size = 16; break;
+        default: size = 0; break;
+    }
+    if (frame->callDepth <= 0) {
+        frame->pc = frame->codeLength;
+        return sp;
+    }
+    uint8_t value[16];
+    std::memcpy(value, sp, static_cast<size_t>(size));
+    sp = VM_Return(sp, frame);
+    sp -= size;
+    std::memcpy(sp, value, static_cast<size_t>(size));
+    return sp;
+}
+
+uint8_t* DoExit(uint32_t, uint8_t* sp, const uint8_t*, VMCallFrame* frame) {
+    if (frame->callDepth <= 0) {
+        frame->pc = frame->codeLength;
+        return sp;
+    }
+    sp = VM_Return(sp, frame);
+    return PushReal(sp, 0.0);
+}
+
+}  // namespace
+
+void VM_InstallControl(VMInstructionHandler* table) {
+    table[22] = DoBranch;
+    table[23] = DoBranchTrue;
+    table[24] = DoBranchFalse;
+    table[25] = DoCall;
+    table[26] = DoPushEnv;
+    table[27] = DoPopEnv;
+    table[28] = DoRet;
+    table[29] = DoExit;
+}

@@ -1,0 +1,447 @@
+#include "Files/Code/VM_Exec.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "Files/Base/Console.h"
+#include "Files/Base/ErrorReport.h"
+#include "Files/Code/CompiledInterface.h"
+#include "Files/Code/Code_Variable.h"
+#include "Files/Code/GarbageCollector.h"
+#include "Files/Code/ObjectBase.h"
+#include "Files/Code/RuntimeHooks.h"
+#include "Files/Code/ScratchText.h"
+#include "Files/Code/VMBuffer.h"
+#include "Files/Code/VM_Cells.h"
+#include "Files/Code/VM_Debug.h"
+#include "Files/Code/VM_Listing.h"
+#include "Files/Runner/CommandLine.h"
+#include "Files/Script/Script_Main.h"
+#include "Platform/MemoryManager.h"
+#include "Platform/ProcessExit.h"
+#include "host/dialog/MessageBox.h"
+#include "host/os/Thread.h"
+
+using namespace vm;
+
+VMCallFrame* g_VMCurrentFrame = nullptr;
+VMInstructionHandler g_VMGeneral[32] = {};
+int64_t g_VMExecutions = 0;
+int64_t g_VMReturns = 0;
+uint32_t g_VMBranchCount = 0;
+bool g_VMListCode = false;
+
+namespace {
+
+constexpr int32_t kBlockSize = 32768;
+constexpr int32_t kGrowStep = 16384;
+constexpr int32_t kLowWater = 1024;
+
+// The caller's state, kept on the interpreter stack just below a nested call's arguments. Offsets
+// count from the top of the stack block, so they survive the block being moved.
+struct CallRecord {
+    int32_t pc;
+    int32_t argumentCount;
+    int64_t baseOffset;        // -1: the caller had none
+    VLObjectBase* self;
+    VLObjectBase* other;
+    CCode* code;               // null in the outermost record
+    void* tryRecord;           // the object model's try support attaches here; none yet
+    int32_t localsOwnedByCaller;
+    int32_t spare;
+    VLObjectBase* locals;
+    int64_t argumentsOffset;   // -1: the caller's arguments lie outside this block
+};
+
+// Free 32 KiB blocks, reused by later executions.
+std::vector<uint8_t*> g_freeBlocks;
+
+void (*g_messagePump)() = nullptr;
+
+uint8_t* TakeBlock() {
+    if (!g_freeBlocks.empty()) {
+        uint8_t* block = g_freeBlocks.back();
+        g_freeBlocks.pop_back();
+        return block;
+    }
+    auto* block = static_cast<uint8_t*>(Mem_Alloc(kBlockSize));
+    std::memset(block, 0x78, kBlockSize);
+    return block;
+}
+
+void GiveBlock(uint8_t* block, int32_t size) {
+    if (size == kBlockSize) g_freeBlocks.push_back(block);
+    else Mem_Free(block);
+}
+
+uint8_t* Top(const VMCallFrame* frame) { return frame->stackBlock + frame->stackSize; }
+
+CallRecord LoadRecord(const uint8_t* at) { return Load<CallRecord>(at); }
+
+void FreeLocals(VLObjectBase* locals) {
+    if (!locals) return;
+    if (GC_IsEnabled()) GC_RemoveFromRootSets(locals);
+    VLObjectBase_Free(locals, false);
+}
+
+[[noreturn]] void StackOverflow(const char* name) {
+    if (!name) name = "<unknown>";
+    if (g_Headless) {
+        Error_Fatal("Stack overflow detected - %s", name);
+    } else {
+        HostDialog_MessageBox("Stack overflow...", name);
+    }
+    Process_Exit(1);
+}
+
+bool FrameInfo(InterpreterFrameInfo* out) {
+    VMCallFrame* frame = g_VMCurrentFrame;
+    if (!frame) return false;
+    out->codeName = frame->name;
+    out->hasLineTable = frame->lineTable != nullptr;
+    if (out->hasLineTable) {
+        const LineTableEntry* entry = LineTable_Find(frame->lineTable, frame->lastPc);
+        out->line = Source_LineAt(entry, frame->source, nullptr);
+        out->functionName = frame->name;
+        out->sourceLine = SourceLine_Text(entry, frame->source);
+    }
+    return true;
+}
+
+void RunExecutionHook(CCode* code, VLObjectBase* self, VLObjectBase* other, ScriptValue* result, int flags) {
+    if (flags & CODE_CALL_WITH_ARGUMENTS) {
+        VM_ExecuteCode(code, self, other, result, nullptr, g_CurrentArgumentCount, g_CurrentArguments);
+    } else {
+        VM_ExecuteCode(code, self, other, result, nullptr, 0, nullptr);
+    }
+}
+
+// The handler of an instruction in the fast loop: the threaded form's choice.
+VMInstructionHandler ThreadedHandler(VMCallFrame* frame, uint32_t word) {
+    if (frame->dispatch && frame->handlerCursor >= 0) {
+        auto handler = reinterpret_cast<VMInstructionHandler>(frame->dispatch[frame->handlerCursor]);
+        ++frame->handlerCursor;
+        if (handler) return handler;
+    }
+    return g_VMGeneral[(word >> 24) & 0x1F];
+}
+
+// Ends every nested call of a damaged execution.
+uint8_t* Unwind(uint8_t* sp, VMCallFrame* frame) {
+    while (frame->callDepth > 0) sp = VM_Return(sp, frame);
+    frame->pc = frame->codeLength;
+    return sp;
+}
+
+uint8_t* RunLoop(VMCallFrame* frame, bool debug) {
+    ++g_VMExecutions;
+    uint8_t* sp = frame->base;
+    for (;;) {
+        while (frame->pc < frame->codeLength && !frame->aborted) {
+            uint32_t word;
+            if (debug && VMDebug_BeforeInstruction(frame, &word)) {
+                // The debugger replaced the word about to run by a pause.
+            } else {
+                word = Load<uint32_t>(frame->bytecode + frame->pc);
+            }
+            frame->lastPc = frame->pc;
+            int32_t length = 4;
+            if (word & kOperandFollows) length += static_cast<int32_t>(VM_OperandSize(T1(word)));
+            if (frame->pc + length > frame->codeLength) {
+                VM_Fail(frame, "Instruction at %d runs past the end of %s", frame->pc, frame->name ? frame->name : "");
+                frame->aborted = true;
+                break;
+            }
+            frame->pc += length;
+            VMInstructionHandler handler =
+                debug ? g_VMGeneral[(word >> 24) & 0x1F] : ThreadedHandler(frame, word);
+            if (!handler) {
+                VM_Fail(frame, "Unknown instruction 0x%08x", word);
+                frame->aborted = true;
+                break;
+            }
+            sp = handler(word, sp, frame->bytecode + frame->lastPc + 4, frame);
+        }
+        if (frame->aborted) return Unwind(sp, frame);
+        if (frame->callDepth <= 0) return sp;
+        // A called script ran off its end: it gives the real 0.
+        sp = VM_Return(sp, frame);
+        sp = PushReal(sp, 0.0);
+    }
+}
+
+}  // namespace
+
+int32_t VM_TypeCellSize(uint32_t type) { return type <= 6 ? CellSize(type) : 0; }
+
+void VM_Fail(VMCallFrame* frame, const char* format, ...) {
+    char text[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    VMErrorMark mark{nullptr, 0, nullptr};
+    if (frame) mark = {&frame->errorPosition, frame->lastPc, &frame->errorWord};
+    VM_Error(frame ? &mark : nullptr, "%s", text);
+}
+
+void VM_EnterCode(VMCallFrame* frame, CCode* code, int32_t pc) {
+    frame->code = code;
+    VMBuffer* buffer = code->vmBuffer;
+    VMBuffer_BuildDispatch(buffer);
+    frame->bytecode = buffer->data;
+    frame->codeLength = buffer->size;
+    frame->name = code->name;
+    frame->lineTable = code->lineTable;
+    frame->source = code->source;
+    frame->dispatch = buffer->dispatch;
+    frame->wordIndex = buffer->wordIndex;
+    frame->pc = pc;
+    frame->handlerCursor = (pc >= 0 && pc < buffer->size) ? buffer->wordIndex[pc / 4] : 0;
+}
+
+void VM_Jump(VMCallFrame* frame, int64_t target) {
+    bool inside = target >= 0 && target <= frame->codeLength && target % 4 == 0;
+    if (inside && target < frame->codeLength) {
+        int32_t index = frame->wordIndex[target / 4];
+        // Only an instruction's own first word carries its number (operand words read 0).
+        inside = index != 0 || target == 0;
+    }
+    if (!inside) {
+        VM_Fail(frame, "Branch target %lld lies outside %s", static_cast<long long>(target),
+                frame->name ? frame->name : "");
+        frame->aborted = true;
+        return;
+    }
+    frame->pc = static_cast<int32_t>(target);
+    frame->handlerCursor = target < frame->codeLength ? frame->wordIndex[target / 4] : 0;
+}
+
+uint8_t* VM_ExecuteOne(uint8_t* sp, VMCallFrame* frame) {
+    if (frame->pc + 4 > frame->codeLength) return sp;
+    uint32_t word = Load<uint32_t>(frame->bytecode + frame->pc);
+    frame->lastPc = frame->pc;
+    int32_t length = 4;
+    if (word & kOperandFollows) length += static_cast<int32_t>(VM_OperandSize(T1(word)));
+    if (frame->pc + length > frame->codeLength) return sp;
+    frame->pc += length;
+    if (frame->wordIndex && frame->pc < frame->codeLength) frame->handlerCursor = frame->wordIndex[frame->pc / 4];
+    VMInstructionHandler handler = g_VMGeneral[(word >> 24) & 0x1F];
+    return handler ? handler(word, sp, frame->bytecode + frame->lastPc + 4, frame) : sp;
+}
+
+void VM_ExecuteCode(CCode* code, VLObjectBase* self, VLObjectBase* other, ScriptValue* result,
+                    VLObjectBase* locals, int32_t argc, const ScriptValue* args) {
+    if (!code || !code->vmBuffer || code->vmBuffer->size <= 0) return;
+    // A nested execution needs native stack: code that recurses through built-ins ends here with
+    // the overflow report instead of running off the end of the thread's stack.
+    if (HostThread_StackRemaining() < kVMNativeStackReserve) StackOverflow(code->name);
+    if (g_CommandLine.trace) DebugConsole->Output("script = %s\n", code->name ? code->name : "");
+    if (g_VMListCode) VM_DumpCode(code->name, code->vmBuffer, DebugConsole);
+    if (argc < 0 || !args) argc = 0;
+
+    VMCallFrame frame;
+    frame.stackBlock = TakeBlock();
+    frame.stackSize = kBlockSize;
+    uint8_t* top = Top(&frame);
+    // The arguments may outgrow one block; the block is grown before they are copied.
+    uint8_t* argumentsAt = top - 16 - 16 * static_cast<int64_t>(argc);
+    while (argumentsAt - static_cast<int64_t>(sizeof(CallRecord)) - kLowWater < frame.stackBlock) {
+        int32_t size = frame.stackSize + kGrowStep;
+        if (size > kVMStackLimit) StackOverflow(code->name);
+        auto* bigger = static_cast<uint8_t*>(Mem_Alloc(size));
+        std::memset(bigger, 0, size);
+        GiveBlock(frame.stackBlock, frame.stackSize);
+        frame.stackBlock = bigger;
+        frame.stackSize = size;
+        top = Top(&frame);
+        argumentsAt = top - 16 - 16 * static_cast<int64_t>(argc);
+    }
+    if (argc > 0) std::memcpy(argumentsAt, args, sizeof(ScriptValue) * static_cast<size_t>(argc));
+    uint8_t* recordAt = argumentsAt - sizeof(CallRecord);
+    CallRecord outer{};
+    outer.baseOffset = -1;
+    outer.argumentsOffset = -1;
+    Store(recordAt, outer);
+    frame.base = recordAt;
+
+    ScriptValue* savedArguments = g_CurrentArguments;
+    int32_t savedCount = g_CurrentArgumentCount;
+    g_CurrentArguments = reinterpret_cast<ScriptValue*>(argumentsAt);
+    g_CurrentArgumentCount = argc;
+    frame.arguments = g_CurrentArguments;
+    frame.argumentCount = argc;
+    frame.self = self;
+    frame.other = other;
+    frame.previous = g_VMCurrentFrame;
+    if (frame.previous) frame.previous->next = &frame;
+    g_VMCurrentFrame = &frame;
+    VM_EnterCode(&frame, code, code->startOffset);
+
+    if (locals) {
+        frame.locals = locals;
+        frame.localsOwnedByCaller = true;
+    } else {
+        frame.locals = VM_CreateLocals(code->localsCount);
+        frame.localsOwnedByCaller = false;
+    }
+
+    uint8_t* sp = RunLoop(&frame, VMDebug_Connected());
+
+    if (result && sp + sizeof(ScriptValue) <= frame.base) {
+        ScriptValue_Free(result);
+        std::memcpy(static_cast<void*>(result), sp, sizeof(ScriptValue));
+    }
+    g_VMCurrentFrame = frame.previous;
+    if (frame.previous) frame.previous->next = nullptr;
+    g_CurrentArguments = savedArguments;
+    g_CurrentArgumentCount = savedCount;
+    ScratchText_Reset();
+    GiveBlock(frame.stackBlock, frame.stackSize);
+    if (!frame.localsOwnedByCaller) FreeLocals(frame.locals);
+    // A nested execution that ended (a script run from a built-in) leaves the caller's frame current.
+}
+
+uint8_t* VM_EnsureStack(uint8_t* sp, VMCallFrame* frame) {
+    if (sp - frame->stackBlock >= kLowWater) return sp;
+    int32_t size = frame->stackSize + kGrowStep;
+    // The interpreter stack grows only so far: a script that calls itself without end stops here.
+    if (size > kVMStackLimit) StackOverflow(frame->name);
+    auto* bigger = static_cast<uint8_t*>(Mem_Alloc(size));
+    std::memset(bigger, 0, kGrowStep);
+    std::memcpy(bigger + kGrowStep, frame->stackBlock, frame->stackSize);
+    ptrdiff_t delta = (bigger + kGrowStep) - frame->stackBlock;
+    auto moved = [&](void* pointer) {
+        auto* p = static_cast<uint8_t*>(pointer);
+        return p >= frame->stackBlock && p <= Top(frame);
+    };
+    if (moved(g_CurrentArguments)) g_CurrentArguments = reinterpret_cast<ScriptValue*>(reinterpret_cast<uint8_t*>(g_CurrentArguments) + delta);
+    if (moved(frame->arguments)) frame->arguments = reinterpret_cast<ScriptValue*>(reinterpret_cast<uint8_t*>(frame->arguments) + delta);
+    frame->base += delta;
+    sp += delta;
+    GiveBlock(frame->stackBlock, frame->stackSize);
+    frame->stackBlock = bigger;
+    frame->stackSize = size;
+    return sp;
+}
+
+uint8_t* VM_CallScript(int32_t scriptIndex, int32_t argc, uint8_t* sp, VMCallFrame* frame) {
+    CScript* script = Script_GetByIndex(scriptIndex);
+    CCode* code = script ? script->code : nullptr;
+    if (code && !code->vmBuffer && g_CodeBytecodeSource) g_CodeBytecodeSource(code);
+    if (!script || !code || !code->vmBuffer || code->vmBuffer->size <= 0) {
+        if (!script) VM_Fail(frame, "call to non-existent script\n");
+        // Nothing runs: the arguments go and the real 0 stands for the result.
+        for (int32_t i = 0; i < argc; ++i) FreeCell(sp + 16 * i);
+        return PushReal(sp + 16 * static_cast<int64_t>(argc), 0.0);
+    }
+    if (g_CommandLine.trace) DebugConsole->Output("script call = %s\n", code->name ? code->name : "");
+    sp = VM_EnsureStack(sp, frame);
+    uint8_t* top = Top(frame);
+    CallRecord record{};
+    record.pc = frame->pc;
+    record.argumentCount = g_CurrentArgumentCount;
+    record.baseOffset = frame->base ? top - frame->base : -1;
+    record.self = frame->self;
+    record.other = frame->other;
+    record.code = frame->code;
+    record.localsOwnedByCaller = frame->localsOwnedByCaller;
+    record.spare = frame->spare;
+    record.locals = frame->locals;
+    auto* arguments = reinterpret_cast<uint8_t*>(g_CurrentArguments);
+    record.argumentsOffset = (arguments >= frame->stackBlock && arguments <= top) ? top - arguments : -1;
+    if (record.argumentsOffset < 0) record.tryRecord = g_CurrentArguments;  // outside the block: kept as is
+    uint8_t* recordAt = sp - sizeof(CallRecord);
+    Store(recordAt, record);
+    g_CurrentArguments = reinterpret_cast<ScriptValue*>(sp);
+    g_CurrentArgumentCount = argc;
+    frame->arguments = g_CurrentArguments;
+    frame->argumentCount = argc;
+    frame->base = recordAt;
+    frame->spare = 0;
+    VM_EnterCode(frame, code, code->startOffset);
+    if (code->codeFlags & 4) {
+        frame->locals = nullptr;
+        frame->localsOwnedByCaller = true;
+    } else {
+        frame->locals = VM_CreateLocals(code->localsCount);
+        frame->localsOwnedByCaller = false;
+    }
+    ++frame->callDepth;
+    return recordAt;
+}
+
+uint8_t* VM_Return(uint8_t* sp, VMCallFrame* frame) {
+    ++g_VMReturns;
+    --frame->callDepth;
+    uint8_t* recordAt = frame->base;
+    CallRecord record = LoadRecord(recordAt);
+    if (!record.code) return recordAt + sizeof(CallRecord);
+    uint8_t* top = Top(frame);
+    frame->self = record.self;
+    frame->other = record.other;
+    frame->spare = record.spare;
+    frame->base = record.baseOffset >= 0 ? top - record.baseOffset : nullptr;
+    if (!frame->localsOwnedByCaller) FreeLocals(frame->locals);
+    frame->locals = record.locals;
+    frame->localsOwnedByCaller = record.localsOwnedByCaller != 0;
+    VM_EnterCode(frame, record.code, record.pc);
+    // The finished call's arguments lie just above its record.
+    uint8_t* arguments = recordAt + sizeof(CallRecord);
+    int32_t count = g_CurrentArgumentCount;
+    for (int32_t i = 0; i < count; ++i) FreeCell(arguments + 16 * i);
+    g_CurrentArguments = record.argumentsOffset >= 0 ? reinterpret_cast<ScriptValue*>(top - record.argumentsOffset)
+                                                     : static_cast<ScriptValue*>(record.tryRecord);
+    g_CurrentArgumentCount = record.argumentCount;
+    frame->arguments = g_CurrentArguments;
+    frame->argumentCount = g_CurrentArgumentCount;
+    (void)sp;
+    return arguments + 16 * static_cast<int64_t>(count);
+}
+
+void VM_SetMessagePump(void (*pump)()) { g_messagePump = pump; }
+
+void VM_PumpMessages() {
+    if (g_messagePump) g_messagePump();
+}
+
+namespace {
+
+uint8_t* ConvIntToValue(uint32_t, uint8_t* sp, const uint8_t*, VMCallFrame*) {
+    int32_t value = Load<int32_t>(sp);
+    return PushReal(sp + 4, value);
+}
+
+}  // namespace
+
+void VM_Install() {
+    VM_InstallArithmetic(g_VMGeneral);
+    VM_InstallStack(g_VMGeneral);
+    VM_InstallConversion(g_VMGeneral);
+    VM_InstallControl(g_VMGeneral);
+    for (int i = 0; i < 32; ++i) g_VMHandlers.general[i] = reinterpret_cast<VMHandler>(g_VMGeneral[i]);
+    // The fast forms behave as the general handler of the same instruction.
+    g_VMHandlers.popLocalFast = g_VMHandlers.general[5];
+    g_VMHandlers.convIntToValue = reinterpret_cast<VMHandler>(&ConvIntToValue);
+    g_VMHandlers.callBuiltin = g_VMHandlers.general[25];
+    g_VMHandlers.callScript = g_VMHandlers.general[25];
+    g_RuntimeHooks.executeBytecode = RunExecutionHook;
+    g_ErrorHooks.interpreterFrame = FrameInfo;
+    g_RunningCodeName = [] { return g_VMCurrentFrame ? g_VMCurrentFrame->name : static_cast<const char*>(nullptr); };
+    Breakpoint_ResetAll();
+}
+
+void VM_Reset() {
+    for (uint8_t* block : g_freeBlocks) Mem_Free(block);
+    g_freeBlocks.clear();
+    g_VMCurrentFrame = nullptr;
+    g_VMExecutions = 0;
+    g_VMReturns = 0;
+    g_VMBranchCount = 0;
+    g_VMListCode = false;
+    g_messagePump = nullptr;
+    for (auto& handler : g_VMGeneral) handler = nullptr;
+    VMDebug_Reset();
+}

@@ -1,0 +1,106 @@
+#pragma once
+// The bytecode interpreter: runs code units that carry bytecode (data files without compiled code,
+// code the debugger sends, breakpoint conditions). One frame per VM_ExecuteCode lives on the native
+// stack; the values live on an interpreter stack of their own that grows downwards, in cells whose
+// size follows the data type (8 bytes for a double, int64 or string record pointer, 4 for a float,
+// int32 or bool, 16 for a whole value). Nested script calls stay in the same loop: each pushes a
+// call record on the interpreter stack and returns through it.
+
+#include <cstdint>
+
+#include "Files/Code/Code_Main.h"
+#include "Files/Code/VMBuffer.h"
+
+class VLObjectBase;
+class CInstance;
+struct ScriptValue;
+
+struct VMCallFrame {
+    VMCallFrame* next = nullptr;
+    VMCallFrame* previous = nullptr;
+    uint8_t* stackBlock = nullptr;
+    int32_t stackSize = 0;
+    bool localsOwnedByCaller = true;
+    VLObjectBase* locals = nullptr;
+    VLObjectBase* self = nullptr;
+    VLObjectBase* other = nullptr;
+    ScriptValue* arguments = nullptr;
+    int32_t argumentCount = 0;
+    const uint8_t* bytecode = nullptr;
+    uint8_t* base = nullptr;             // the innermost call's record; the stack starts below it
+    CCode* code = nullptr;
+    int32_t spare = 0;
+    const char* name = nullptr;
+    VMBuffer* lineTable = nullptr;
+    const char* source = nullptr;
+    int32_t pc = 0;                      // byte offset of the next instruction
+    int32_t handlerCursor = 0;           // threaded form: index of the next instruction's handler
+    int32_t callDepth = 0;               // nested script calls running inside this execution
+    int32_t codeLength = 0;
+    int32_t lastPc = 0;                  // offset of the instruction being executed
+    VMHandler* dispatch = nullptr;
+    int32_t* wordIndex = nullptr;
+    int32_t errorPosition = -1;          // where a quietly probed execution error happened
+    int32_t errorWord = 0;
+    bool aborted = false;                // a damaged unit: every call of this execution ends
+};
+
+// A handler: (instruction word, top of stack, the operand after the word, frame) -> new top.
+using VMInstructionHandler = uint8_t* (*)(uint32_t word, uint8_t* sp, const uint8_t* operand, VMCallFrame* frame);
+
+// The newest frame (null when no bytecode runs).
+extern VMCallFrame* g_VMCurrentFrame;
+
+// Runs the code unit to its end; the value it leaves on the stack goes to result (when given).
+// locals null: the frame makes and frees its own.
+void VM_ExecuteCode(CCode* code, VLObjectBase* self, VLObjectBase* other, ScriptValue* result,
+                    VLObjectBase* locals, int32_t argc, const ScriptValue* args);
+
+// Installs the handlers and the code-execution hook (start-up).
+void VM_Install();
+// The window's message pump, run every 4096 branches (start-up installs the real one).
+void VM_SetMessagePump(void (*pump)());
+void VM_PumpMessages();
+// Interpreter state back to start-up values (no execution running).
+void VM_Reset();
+
+// Cell size of a data type on the interpreter stack.
+int32_t VM_TypeCellSize(uint32_t type);
+
+// An execution error against the frame's code unit (formats, then reports through VM_Error).
+void VM_Fail(VMCallFrame* frame, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// The nested-call entry: runs a script inside the frame's execution; returns the new top.
+uint8_t* VM_CallScript(int32_t scriptIndex, int32_t argc, uint8_t* sp, VMCallFrame* frame);
+// Ends the innermost nested call; returns the top just above its arguments.
+uint8_t* VM_Return(uint8_t* sp, VMCallFrame* frame);
+// Makes room before a call (the block grows by 16384 bytes when less than 1024 remain).
+uint8_t* VM_EnsureStack(uint8_t* sp, VMCallFrame* frame);
+// Switches the frame to a code unit (its bytes, dispatch tables and debug information).
+void VM_EnterCode(VMCallFrame* frame, CCode* code, int32_t pc);
+// Sets the program counter and the threaded cursor to a byte offset of the running code. A target
+// outside the code unit is an execution error and ends the unit.
+void VM_Jump(VMCallFrame* frame, int64_t target);
+
+// The handlers' dispatch for one instruction read at the frame's program counter (used by the
+// break handler to run the replaced instruction once).
+uint8_t* VM_ExecuteOne(uint8_t* sp, VMCallFrame* frame);
+
+// The handler families (one file each) fill their entries of the general table.
+void VM_InstallArithmetic(VMInstructionHandler* table);
+void VM_InstallStack(VMInstructionHandler* table);
+void VM_InstallConversion(VMInstructionHandler* table);
+void VM_InstallControl(VMInstructionHandler* table);
+// The general table by dispatch index.
+extern VMInstructionHandler g_VMGeneral[32];
+
+// Counters.
+extern int64_t g_VMExecutions;
+extern int64_t g_VMReturns;
+extern uint32_t g_VMBranchCount;
+// The listing switch: each code unit is listed to the debug console before it runs.
+extern bool g_VMListCode;
+// The native stack a nested execution needs left before it starts.
+constexpr int64_t kVMNativeStackReserve = 256 * 1024;
+// The interpreter stack never grows past this (a script recursing without end).
+constexpr int32_t kVMStackLimit = 64 * 1024 * 1024;

@@ -1,0 +1,528 @@
+#include "Files/Code/VM_Exec.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Files/Base/ErrorReport.h"
+#include "Files/Code/Code_Function.h"
+#include "Files/Code/GarbageCollector.h"
+#include "Files/Code/VM_Cells.h"
+#include "Files/Code/VM_Debug.h"
+#include "Files/Code/VM_Listing.h"
+#include "Files/Code/VM_Strings.h"
+#include "Files/Buffer/IBuffer.h"
+#include "Files/Run/GameLoad.h"
+#include "Files/Script/Script_Main.h"
+#include "Files/Support/Support_Math.h"
+#include "tests/support/ExitCatcher.h"
+#include "tests/support/RunnerTest.h"
+
+namespace {
+
+using namespace vm;
+
+// Instruction words.
+uint32_t Word(uint32_t opcode, uint32_t t1 = 0, uint32_t t2 = 0, uint32_t low16 = 0, uint32_t mode = 0) {
+    return opcode << 24 | t2 << 20 | t1 << 16 | mode << 8 | (low16 & 0xFFFF);
+}
+uint32_t Branch(uint32_t opcode, int32_t count) { return opcode << 24 | (static_cast<uint32_t>(count) & 0x7FFFFF); }
+uint32_t Bits(double d) {
+    uint64_t b;
+    std::memcpy(&b, &d, 8);
+    return static_cast<uint32_t>(b);
+}
+uint32_t High(double d) {
+    uint64_t b;
+    std::memcpy(&b, &d, 8);
+    return static_cast<uint32_t>(b >> 32);
+}
+
+struct Code {
+    std::vector<uint32_t> words;
+    Code& I(int16_t value) { words.push_back(Word(0x84, kInt32, 0, static_cast<uint16_t>(value))); return *this; }
+    Code& D(double value) { words.insert(words.end(), {Word(0xC0, kDouble), Bits(value), High(value)}); return *this; }
+    Code& S(int32_t index) { words.insert(words.end(), {Word(0xC0, kString), static_cast<uint32_t>(index)}); return *this; }
+    Code& Op(uint32_t opcode, uint32_t t1, uint32_t t2, uint32_t mode = 0) { words.push_back(Word(opcode, t1, t2, 0, mode)); return *this; }
+    Code& Raw(uint32_t word) { words.push_back(word); return *this; }
+    // Pushes a local variable (instance -7, no index) / pops into one.
+    Code& PushLocal(int32_t slot) { words.insert(words.end(), {Word(0xC0, kVariable, 0, 0xFFF9), 0xA0000000u | (100000u + slot)}); return *this; }
+    Code& PopLocal(int32_t slot, uint32_t from = kVariable) { words.insert(words.end(), {Word(0x45, kVariable, from, 0xFFF9), 0xA0000000u | (100000u + slot)}); return *this; }
+    Code& Call(int32_t function, int32_t argc) { words.insert(words.end(), {Word(0xD9, kInt32, 0, argc), static_cast<uint32_t>(function)}); return *this; }
+    Code& Ret() { words.push_back(Word(0x9C, kVariable)); return *this; }
+};
+
+std::vector<std::string> g_errors;
+
+class Interpreter : public RunnerTest {
+protected:
+    void SetUp() override {
+        RunnerTest::SetUp();
+        VM_Install();
+        g_errors.clear();
+        g_Headless = true;
+        g_ErrorHooks.isLaunchedGame = [] { return true; };
+        g_ErrorHooks.endGame = [] {
+            g_errors.push_back(g_LastError);
+            g_ErrorAborting = false;
+        };
+        VM_SetGameStrings({"3", "2.7", "ab", "10", "xyz", ""});
+    }
+    void TearDown() override {
+        for (CCode* code : m_codes) delete code;
+        Script_FreeAll(true);
+        Runner_ResetAll();
+    }
+
+    CCode* Unit(const Code& code, int32_t locals = 4, const char* name = "gml_test") {
+        auto* unit = new CCode(-1, 0);
+        unit->name = name;
+        m_bytes.push_back(code.words);
+        const auto& bytes = m_bytes.back();
+        Code_SetBytecode(unit, reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int32_t>(bytes.size() * 4), locals);
+        m_codes.push_back(unit);
+        return unit;
+    }
+    ScriptValue Run(const Code& code) {
+        ScriptValue result;
+        VM_ExecuteCode(Unit(code), nullptr, nullptr, &result, nullptr, 0, nullptr);
+        return result;
+    }
+    bool Reported(const std::string& text) const {
+        for (const auto& error : g_errors) {
+            if (error.find(text) != std::string::npos) return true;
+        }
+        return false;
+    }
+    // Makes a script whose bytecode is the code given.
+    int32_t Script(const char* name, const Code& code) {
+        int32_t index = Script_Add(name, -1);
+        Script_GetByIndex(index)->code = Unit(code, 4, name);
+        m_codes.pop_back();  // the script owns it now
+        return index;
+    }
+
+    std::vector<CCode*> m_codes;
+    std::vector<std::vector<uint32_t>> m_bytes{};
+};
+
+// ---- format and dispatch ----
+
+TEST_F(Interpreter, OpcodeAliasesShareTheirHandler) {
+    // 0x80 and 0xC0 push, 0x05 and 0x45 pop, 0x99 and 0xD9 call: the low five bits dispatch.
+    Code simple;
+    simple.Raw(Word(0x80, kInt32) | kOperandFollows).Raw(7).Op(0x07, kInt32, kVariable).Ret();
+    EXPECT_EQ(Run(simple).real, 7);
+    Code viaPopv;
+    viaPopv.I(9).Op(0x07, kInt32, kVariable).Raw(Word(0x05, kVariable, kVariable, 0xFFF9) | kOperandFollows);
+    viaPopv.Raw(0xA0000000u | 100000u).PushLocal(0).Ret();
+    EXPECT_EQ(Run(viaPopv).real, 9);
+    int32_t script = Script("five", Code().D(5).Op(0x07, kDouble, kVariable).Ret());
+    Code via99;
+    via99.Raw(Word(0x99, kInt32, 0, 0) | kOperandFollows).Raw(100000u + script).Ret();
+    EXPECT_EQ(Run(via99).real, 5);
+    EXPECT_TRUE(g_errors.empty()) << g_errors.front();
+}
+
+TEST_F(Interpreter, OperandSizesAndBranchTargets) {
+    // T1 = 7 carries a 4-byte operand, T1 = 8..15 none: the next instruction is found either way.
+    Code code;
+    code.Raw(Word(0xC0, kDebugString)).Raw(0);        // pushes a null string (no debugger table)
+    code.Raw(Word(0x9E, kString));                     // popz.s
+    code.Raw(Word(0xC0, 9));                           // push.u: operand flag with no operand bytes
+    code.I(4).Op(0x07, kInt32, kVariable).Ret();
+    EXPECT_EQ(Run(code).real, 4);
+
+    // A branch with count -1 goes to the instruction before it: here a loop counting local 0 up.
+    Code loop;
+    loop.I(0).Op(0x07, kInt32, kVariable).PopLocal(0);              // words 0..3
+    loop.PushLocal(0).I(1).Op(0x0C, kInt32, kVariable).PopLocal(0); // words 4..9: local0 += 1
+    loop.PushLocal(0).I(3).Op(0x15, kInt32, kVariable, 1);           // words 10..13: local0 < 3
+    loop.Raw(Branch(0xB8, 2));                                        // word 14: bf +2 -> 16
+    loop.Raw(Branch(0xB6, -11));                                      // word 15: b -> 4
+    loop.PushLocal(0).Ret();
+    EXPECT_EQ(Run(loop).real, 3);
+    EXPECT_TRUE(g_errors.empty()) << g_errors.front();
+}
+
+TEST_F(Interpreter, DamagedCodeIsAnExecutionErrorNamingTheUnit) {
+    struct Case {
+        const char* what;
+        Code code;
+        const char* message;
+    };
+    std::vector<Case> cases = {
+        {"branch outside", Code().Raw(Branch(0xB6, 100)), "Branch target 400 lies outside gml_test"},
+        {"branch into an operand", Code().D(1).Raw(Branch(0xB6, -2)), "lies outside gml_test"},
+        {"operand past the end", Code().Raw(Word(0xC0, kDouble)).Raw(0), "runs past the end of gml_test"},
+        {"missing built-in", Code().Call(99999, 0), "call to non-existent function 99999"},
+        {"missing script", Code().Call(100000 + 77, 0), "call to non-existent script"},
+    };
+    for (auto& c : cases) {
+        g_errors.clear();
+        Run(c.code);
+        EXPECT_TRUE(Reported(c.message)) << c.what << ": " << (g_errors.empty() ? "" : g_errors.front());
+    }
+}
+
+// ---- arithmetic ----
+
+TEST_F(Interpreter, ArithmeticTable) {
+    struct Case {
+        const char* what;
+        Code code;
+        uint32_t kind;
+        double value;
+        const char* text;   // string results
+        const char* error;  // an execution error expected (first one)
+    };
+    std::vector<Case> cases = {
+        {"i + s", Code().I(5).S(0).Op(0x0C, kString, kInt32).Op(0x07, kInt32, kVariable), VALUE_REAL, 8, nullptr, nullptr},
+        {"s + i has no rule", Code().S(0).I(5).Op(0x0C, kInt32, kString).Raw(Word(0x9C, kDouble)), 0, 0, nullptr, "DoAdd :: Execution Error"},
+        {"d + s truncates the text", Code().D(1.5).S(1).Op(0x0C, kString, kDouble).Op(0x07, kDouble, kVariable), VALUE_REAL, 3.5, nullptr, nullptr},
+        {"3 * ab", Code().I(3).S(2).Op(0x08, kString, kInt32).Op(0x07, kString, kVariable), VALUE_STRING, 0, "ababab", nullptr},
+        {"0 * ab", Code().I(0).S(2).Op(0x08, kString, kInt32).Op(0x07, kString, kVariable), VALUE_STRING, 0, "", nullptr},
+        {"int 1 / 0", Code().I(1).I(0).Op(0x09, kInt32, kInt32).Op(0x07, kInt32, kVariable), VALUE_REAL, 0, nullptr, "DoDiv :: Divide by zero"},
+        {"1.0 / 0.0", Code().D(1).D(0).Op(0x09, kDouble, kDouble).Op(0x07, kDouble, kVariable), VALUE_REAL, INFINITY, nullptr, nullptr},
+        {"7.0 rem 0.5", Code().D(7).D(0.5).Op(0x0A, kDouble, kDouble).Op(0x07, kDouble, kVariable), VALUE_REAL, 0, nullptr, "DoRem :: Divide by zero"},
+        {"-7 rem 2", Code().I(-7).I(2).Op(0x0A, kInt32, kInt32).Op(0x07, kInt32, kVariable), VALUE_REAL, -3, nullptr, nullptr},
+        {"5.0 mod 1e-11", Code().D(5).D(1e-11).Op(0x0B, kDouble, kDouble).Op(0x07, kDouble, kVariable), VALUE_REAL, 0, nullptr, "DoMod :: Divide by zero"},
+        {"-7 mod 2", Code().I(-7).I(2).Op(0x0B, kInt32, kInt32).Op(0x07, kInt32, kVariable), VALUE_REAL, -1, nullptr, nullptr},
+        {"-8 shr 1", Code().I(-8).I(1).Op(0x14, kInt32, kInt32).Op(0x07, kInt32, kVariable), VALUE_REAL, -4, nullptr, nullptr},
+        {"-8 shr 1 clearing the sign", Code().I(-8).I(1).Raw(Word(0x14, kInt32, kInt32, 0x8000)).Op(0x07, kInt32, kVariable), VALUE_REAL, 0x7FFFFFFC, nullptr, nullptr},
+        {"-8 shr 1.0", Code().I(-8).D(1).Op(0x14, kDouble, kInt32).Op(0x07, kDouble, kVariable), VALUE_REAL, 4294967292.0, nullptr, nullptr},
+        {"1 shl 33", Code().I(1).I(33).Op(0x13, kInt32, kInt32).Op(0x07, kInt32, kVariable), VALUE_REAL, 2, nullptr, nullptr},
+        {"10 - 4 from a string", Code().S(3).I(4).Op(0x0D, kInt32, kString).Op(0x07, kDouble, kVariable), VALUE_REAL, 6, nullptr, nullptr},
+        {"bool 0 or bool 2", Code().I(0).Op(0x07, kInt32, kBool).I(2).Op(0x07, kInt32, kBool).Op(0x0F, kBool, kBool).Op(0x07, kBool, kVariable), VALUE_BOOL, 1, nullptr, nullptr},
+        {"smallest int / -1 does not trap", Code().I(-32768).I(-32768).Op(0x08, kInt32, kInt32).I(2).Op(0x08, kInt32, kInt32).I(-1).Op(0x09, kInt32, kInt32).Op(0x07, kInt32, kVariable), VALUE_REAL, -2147483648.0, nullptr, nullptr},
+        {"neg of a string cell", Code().S(0).Op(0x11, kString, 0), VALUE_REAL, -3, nullptr, nullptr},
+    };
+    for (auto& c : cases) {
+        g_errors.clear();
+        c.code.Ret();
+        ScriptValue result = Run(c.code);
+        if (c.error) {
+            EXPECT_TRUE(Reported(c.error)) << c.what;
+            continue;
+        }
+        EXPECT_TRUE(g_errors.empty()) << c.what << ": " << g_errors.front();
+        EXPECT_EQ(result.Kind(), c.kind) << c.what;
+        if (c.text) EXPECT_STREQ(ScriptValue_GetCString(&result) ? ScriptValue_GetCString(&result) : "", c.text) << c.what;
+        else EXPECT_EQ(result.real, c.value) << c.what;
+        ScriptValue_Free(&result);
+    }
+}
+
+TEST_F(Interpreter, ArrayOperandReportsBothErrorsAndLeavesAReal) {
+    // local 0 becomes an array through an element store; then 1 + local0.
+    Code code;
+    code.I(1).Op(0x07, kInt32, kVariable);
+    code.I(0).Raw(Word(0x45, kVariable, kVariable, 0xFFF9)).Raw(0x20000000u | 100000u);  // local0[0] = 1
+    code.D(1).PushLocal(0).Op(0x0C, kVariable, kDouble).Ret();
+    ScriptValue result = Run(code);
+    ASSERT_GE(g_errors.size(), 2u);
+    EXPECT_NE(g_errors[0].find("DoAdd :1: illegal array use"), std::string::npos);
+    EXPECT_NE(g_errors[1].find("DoAdd :: Execution Error"), std::string::npos);
+    EXPECT_EQ(result.Kind(), VALUE_REAL);
+}
+
+// ---- stack and variables ----
+
+TEST_F(Interpreter, PushImmediateAndUnsetReads) {
+    ScriptValue minusOne = Run(Code().I(-1).Op(0x07, kInt32, kVariable).Ret());
+    EXPECT_EQ(minusOne.real, -1);
+
+    GC_SetEnabled(false);
+    Run(Code().PushLocal(3).Ret());
+    EXPECT_TRUE(Reported("not set before reading it.")) << (g_errors.empty() ? "" : g_errors.front());
+
+    g_errors.clear();
+    // popz.v of an unset value still pops its 16 bytes: the 5 below it is what returns.
+    ScriptValue five = Run(Code().I(5).Op(0x07, kInt32, kVariable).PushLocal(2).Raw(Word(0x9E, kVariable)).Ret());
+    EXPECT_TRUE(Reported("DoPopNull : Could not find variable"));
+    EXPECT_EQ(five.real, 5);
+}
+
+TEST_F(Interpreter, DupCopiesAndSwapModeOfOtherTypesIsFatal) {
+    // dup.v 0 copies one value, 1 two values, 0x8001 the value one below the top.
+    auto three = [](uint32_t dupField) {
+        Code c;
+        c.I(1).Op(0x07, kInt32, kVariable).I(2).Op(0x07, kInt32, kVariable);  // stack: 1, 2 (top)
+        c.Raw(Word(0x86, kVariable, 0, dupField));
+        return c;
+    };
+    // After dup 0: 1 2 2 -> sub gives 0 then 1 - 0 = 1.
+    EXPECT_EQ(Run(three(0).Op(0x0D, kVariable, kVariable).Op(0x0D, kVariable, kVariable).Ret()).real, 1);
+    // After dup 1: 1 2 1 2 -> top two subtract: 1 - 2 = -1.
+    EXPECT_EQ(Run(three(1).Op(0x0D, kVariable, kVariable).Ret()).real, -1);
+    // After dup 0x8001: 1 2 1 -> 2 - 1 = 1.
+    EXPECT_EQ(Run(three(0x8001).Op(0x0D, kVariable, kVariable).Ret()).real, 1);
+
+    ExitCatcher catcher;
+    g_ErrorHooks.isLaunchedGame = [] { return false; };
+    auto code = ExitCatcher::Run([&] { Run(Code().I(1).Raw(Word(0x86, kInt32, 0, 0x0101))); });
+    ASSERT_TRUE(code.has_value());
+    EXPECT_NE(g_LastError.find("Argument type 2 currently unhandled by DoDup swap mode"), std::string::npos);
+}
+
+// ---- conversion and comparison ----
+
+TEST_F(Interpreter, ConversionsAndComparisons) {
+    auto truth = [&](Code c) { return Run(c.Op(0x07, kBool, kVariable).Ret()).real; };
+    EXPECT_EQ(truth(Code().D(0.1).D(0.2).Op(0x0C, kDouble, kDouble).D(0.3).Op(0x15, kDouble, kDouble, 3)), 1);
+    Math_SetEpsilon(0);
+    g_MathEpsilon = 0;
+    EXPECT_EQ(truth(Code().D(0.1).D(0.2).Op(0x0C, kDouble, kDouble).D(0.3).Op(0x15, kDouble, kDouble, 3)), 0);
+    g_MathEpsilon = kMathDefaultEpsilon;
+    EXPECT_EQ(truth(Code().S(3).D(10).Op(0x15, kDouble, kString, 3)), 1);
+    EXPECT_EQ(truth(Code().S(4).D(10).Op(0x15, kDouble, kString, 3)), 0);
+    EXPECT_EQ(truth(Code().S(4).D(10).Op(0x15, kDouble, kString, 4)), 1);
+    EXPECT_EQ(truth(Code().I(2).I(3).Op(0x15, kInt32, kInt32, 1)), 1);
+    EXPECT_EQ(truth(Code().S(5).S(5).Op(0x15, kString, kString, 3)), 1);
+
+    EXPECT_EQ(Run(Code().D(-2.7).Op(0x07, kDouble, kInt32).Op(0x07, kInt32, kVariable).Ret()).real, -2);
+    auto text = [&](Code c) {
+        ScriptValue v = Run(c.Op(0x07, kString, kVariable).Ret());
+        std::string s = ScriptValue_GetCString(&v) ? ScriptValue_GetCString(&v) : "";
+        ScriptValue_Free(&v);
+        return s;
+    };
+    EXPECT_EQ(text(Code().D(1e20).Op(0x07, kDouble, kString)), "1e+20");
+    EXPECT_EQ(text(Code().D(0.1).Op(0x07, kDouble, kString)), "0.1");
+    EXPECT_EQ(text(Code().I(1).Op(0x07, kInt32, kBool).Op(0x07, kBool, kString)), "true");
+    EXPECT_EQ(text(Code().I(0).Op(0x07, kInt32, kBool).Op(0x07, kBool, kString)), "false");
+    EXPECT_TRUE(g_errors.empty()) << g_errors.front();
+
+    Run(Code().S(4).Op(0x07, kString, kBool).Ret());
+    EXPECT_TRUE(Reported("unable to convert string \"xyz\" to bool"));
+}
+
+// ---- control flow ----
+
+TEST_F(Interpreter, BreakChecksArrayIndexes) {
+    struct Case {
+        int16_t index;
+        const char* error;
+    };
+    for (const Case& c : {Case{0, nullptr}, Case{31999, nullptr}, Case{-1, "Array index must be positive"}}) {
+        g_errors.clear();
+        Code code;
+        code.I(c.index).Raw(0xFFFFFFFFu).Op(0x07, kInt32, kVariable).Ret();
+        EXPECT_EQ(Run(code).real, c.index);
+        if (c.error) EXPECT_TRUE(Reported(c.error));
+        else EXPECT_TRUE(g_errors.empty()) << c.index;
+    }
+    g_errors.clear();
+    Code big;
+    big.D(32000).Op(0x07, kDouble, kInt32).Raw(0xFFFFFFFFu).Ret();
+    Run(big);
+    EXPECT_TRUE(Reported("Array index must be < 32000"));
+}
+
+TEST_F(Interpreter, ScriptCallsReturnsAndExits) {
+    // argument0 + argument1 through the argument instance (-13), returned with ret.v.
+    Code add;
+    add.Raw(Word(0xC0, kVariable, 0, 0xFFF3)).Raw(0xA0000000u | 0);
+    add.Raw(Word(0xC0, kVariable, 0, 0xFFF3)).Raw(0xA0000000u | 1);
+    add.Op(0x0C, kVariable, kVariable).Ret();
+    int32_t adder = Script("adder", add);
+    Code caller;
+    caller.I(40).Op(0x07, kInt32, kVariable).I(2).Op(0x07, kInt32, kVariable).Call(100000 + adder, 2).Ret();
+    EXPECT_EQ(Run(caller).real, 42);
+
+    // exit inside a nested call gives the caller 0.
+    int32_t exits = Script("exits", Code().I(9).Op(0x07, kInt32, kVariable).Raw(Word(0x9D, 0)));
+    EXPECT_EQ(Run(Code().Call(100000 + exits, 0).Ret()).real, 0);
+
+    // A script with a compiled entry only gives 0 to bytecode.
+    int32_t compiledOnly = Script_Add("compiled_only", 3);
+    EXPECT_EQ(Run(Code().D(7).Op(0x07, kDouble, kVariable).Call(100000 + compiledOnly, 1).Ret()).real, 0);
+    EXPECT_TRUE(g_errors.empty()) << g_errors.front();
+}
+
+TEST_F(Interpreter, DeepNestingGrowsTheStackAndKeepsValues) {
+    // depth(n): n <= 0 ? 0 : n + depth(n - 1), with a string local kept across the call.
+    Code body;
+    body.Raw(Word(0xC0, kVariable, 0, 0xFFF3)).Raw(0xA0000000u);   // argument0
+    body.I(0).Op(0x07, kInt32, kVariable).Op(0x15, kVariable, kVariable, 2);  // n <= 0
+    body.Raw(Branch(0xB8, 4));
+    body.I(0).Op(0x07, kInt32, kVariable).Ret();
+    body.Raw(Word(0xC0, kVariable, 0, 0xFFF3)).Raw(0xA0000000u);   // n
+    body.Raw(Word(0xC0, kVariable, 0, 0xFFF3)).Raw(0xA0000000u);   // n - 1
+    body.I(1).Op(0x07, kInt32, kVariable).Op(0x0D, kVariable, kVariable);
+    int32_t self = Script_Add("depth", -1);
+    body.Call(100000 + self, 1).Op(0x0C, kVariable, kVariable).Ret();
+    Script_GetByIndex(self)->code = Unit(body, 4, "depth");
+    m_codes.pop_back();
+    ScriptValue result = Run(Code().I(200).Op(0x07, kInt32, kVariable).Call(100000 + self, 1).Ret());
+    EXPECT_EQ(result.real, 200 * 201 / 2);
+    EXPECT_TRUE(g_errors.empty()) << g_errors.front();
+}
+
+TEST_F(Interpreter, EndlessRecursionIsAStackOverflowNotACrash) {
+    int32_t self = Script_Add("forever", -1);
+    Script_GetByIndex(self)->code = Unit(Code().Call(100000 + self, 0).Ret(), 0, "forever");
+    m_codes.pop_back();
+    ExitCatcher catcher;
+    g_ErrorHooks.isLaunchedGame = [] { return false; };
+    auto code = ExitCatcher::Run([&] { Run(Code().Call(100000 + self, 0)); });
+    ASSERT_TRUE(code.has_value());
+    EXPECT_EQ(*code, 1);
+    EXPECT_NE(g_LastError.find("Stack overflow detected - forever"), std::string::npos);
+}
+
+TEST_F(Interpreter, BuiltinCallsPadMissingArgumentsWithUndefined) {
+    static int seen = -1;
+    static uint32_t secondKind = 0;
+    seen = -1;
+    Function_Add("vm_test_two", [](ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
+        seen = argc;
+        secondKind = args[1].Kind();
+        result = ScriptValue::Real(args[0].real * 2);
+    }, 2);
+    int32_t index = -1;
+    ASSERT_TRUE(Function_Find("vm_test_two", &index));
+    EXPECT_EQ(Run(Code().I(21).Op(0x07, kInt32, kVariable).Call(index, 1).Ret()).real, 42);
+    EXPECT_EQ(seen, 1);
+    EXPECT_EQ(secondKind, VALUE_UNDEFINED);
+}
+
+// ---- listing and lines ----
+
+TEST_F(Interpreter, ListingLineLayout) {
+    uint32_t words[] = {Word(0x84, kInt32, 0, 5), Branch(0xB6, -2)};
+    VMBuffer buffer;
+    buffer.data = reinterpret_cast<const uint8_t*>(words);
+    buffer.size = sizeof words;
+    int32_t length = 0;
+    std::string line = VM_ListingLine(&buffer, 0, &length);
+    EXPECT_EQ(length, 4);
+    // "[address] 00000000 : 05000284" then padding to 25 characters, "push.i.i" padded to 10, "\n".
+    std::string tail = line.substr(line.find(']'));
+    EXPECT_EQ(tail, "] 00000000 : 05000284                 push.i.i  \n");
+    std::string branch = VM_ListingLine(&buffer, 4, &length);
+    EXPECT_NE(branch.find("b         0xfffffffc"), std::string::npos) << branch;
+    EXPECT_STREQ(VM_OpcodeName(0x99), "call");
+    EXPECT_STREQ(VM_OpcodeName(0x42), "unknown");
+}
+
+TEST_F(Interpreter, LineTableAndSourceLines) {
+    LineTableEntry entries[] = {{0, 5}, {16, 40}};
+    VMBuffer table;
+    table.data = reinterpret_cast<const uint8_t*>(entries);
+    table.size = sizeof entries;
+    EXPECT_EQ(LineTable_Find(&table, 12), &entries[0]);
+    EXPECT_EQ(LineTable_Find(&table, 16), &entries[1]);
+    EXPECT_EQ(LineTable_Find(&table, 400), &entries[1]);
+    EXPECT_EQ(LineTable_Find(nullptr, 0), nullptr);
+
+    const char* source = "a = 1;\nb = 2;\nc = 3";
+    LineTableEntry start{0, 0}, third{0, 16};
+    EXPECT_EQ(Source_LineAt(&start, source, nullptr), 1);
+    EXPECT_EQ(Source_LineAt(&third, source, nullptr), 3);
+    EXPECT_STREQ(SourceLine_Text(&third, source), "c = 3");
+    EXPECT_STREQ(SourceLine_Text(nullptr, source), "<unknown source line>");
+    std::string longLine(300, 'x');
+    EXPECT_EQ(std::strlen(SourceLine_Text(&start, longLine.c_str())), 255u);
+}
+
+// ---- debugger hooks ----
+
+TEST_F(Interpreter, BreakpointTableHoldsTwoHundredFiftyFive) {
+    std::vector<uint32_t> words(300, Word(0x9E, 15));
+    auto* base = reinterpret_cast<uint8_t*>(words.data());
+    for (int i = 0; i < 256; ++i) Breakpoint_Add(base + 4 * i, nullptr, 0);
+    EXPECT_NE(Breakpoint_Find(base + 4 * 254), nullptr);
+    EXPECT_EQ(Breakpoint_Find(base + 4 * 255), nullptr);
+    Debug_MarkBreakpoints();
+    EXPECT_EQ(words[0], kBreakWord);
+    Breakpoint_RestoreAll();
+    EXPECT_EQ(words[0], Word(0x9E, 15));
+}
+
+TEST_F(Interpreter, ConditionsDecideWhetherABreakpointPauses) {
+    g_GameData.hasHeader = true;
+    g_GameData.header.modelVersion = 2;
+    static int stops = 0;
+    stops = 0;
+    g_VMDebugHooks.stopped = [] { ++stops; };
+    struct Case {
+        Code condition;
+        int stops;
+    };
+    std::vector<Case> cases = {
+        {Code().D(0.4).Op(0x07, kDouble, kVariable).Ret(), 0},
+        {Code().D(0.6).Op(0x07, kDouble, kVariable).Ret(), 1},
+        {Code().Raw(Branch(0xB6, 99)), 1},  // an error in the condition pauses
+    };
+    for (auto& c : cases) {
+        stops = 0;
+        Code code;
+        code.I(3).Op(0x07, kInt32, kVariable).Ret();
+        CCode* unit = Unit(code);
+        auto* first = const_cast<uint8_t*>(unit->vmBuffer->data);
+        Breakpoint_Add(first, reinterpret_cast<const uint8_t*>(c.condition.words.data()),
+                       static_cast<int32_t>(c.condition.words.size() * 4));
+        Debug_MarkBreakpoints();
+        ScriptValue result;
+        VM_ExecuteCode(unit, nullptr, nullptr, &result, nullptr, 0, nullptr);
+        Breakpoint_RestoreAll();
+        Breakpoint_ResetAll();
+        EXPECT_EQ(stops, c.stops);
+        EXPECT_EQ(result.real, 3);  // the replaced instruction still ran
+    }
+    g_GameData.hasHeader = false;
+}
+
+TEST_F(Interpreter, StepOverDoesNotStopInsideACalledScript) {
+    static bool connected = true;
+    connected = true;
+    g_VMDebugHooks.connected = [] { return connected; };
+    static std::vector<std::string> stoppedIn;
+    g_VMDebugHooks.stopped = [] { stoppedIn.push_back(g_VMCurrentFrame ? g_VMCurrentFrame->name : ""); };
+    static const char* kSource = "line one\nline two\nline three\nline four";
+    static LineTableEntry kLines[] = {{0, 0}, {12, 9}, {24, 18}};
+    Code callee;
+    callee.I(1).Op(0x07, kInt32, kVariable).Raw(Word(0x9E, kVariable)).I(2).Op(0x07, kInt32, kVariable).Ret();
+    int32_t script = Script("callee", callee);
+    CCode* calleeCode = Script_GetByIndex(script)->code;
+    static VMBuffer calleeLines;
+    calleeLines.data = reinterpret_cast<const uint8_t*>(kLines);
+    calleeLines.size = sizeof kLines;
+    calleeCode->lineTable = &calleeLines;
+    static const char* kCalleeSource = "x\ny\nz";
+    calleeCode->source = kCalleeSource;
+
+    for (int mode : {1, 0}) {
+        stoppedIn.clear();
+        Code caller;
+        caller.Call(100000 + script, 0).Raw(Word(0x9E, kVariable)).I(5).Op(0x07, kInt32, kVariable).Ret();
+        CCode* unit = Unit(caller);
+        unit->lineTable = &calleeLines;
+        unit->source = kSource;
+        g_VMStep.mode = mode;
+        g_VMStep.source = kSource;
+        g_VMStep.line = 1;
+        g_VMStep.depth = 1;
+        ScriptValue result;
+        VM_ExecuteCode(unit, nullptr, nullptr, &result, nullptr, 0, nullptr);
+        EXPECT_EQ(result.real, 5);
+        ASSERT_EQ(stoppedIn.size(), 1u) << "mode " << mode;
+        EXPECT_EQ(stoppedIn[0], mode == 1 ? "gml_test" : "callee") << "mode " << mode;
+    }
+    connected = false;
+}
+
+TEST_F(Interpreter, InstanceListWithoutInstancesIsOneCount) {
+    IBuffer buffer(64, 1, 1);
+    Debug_WriteInstanceList(&buffer, false);
+    EXPECT_EQ(buffer.m_Position, 4);
+    uint32_t count = 99;
+    std::memcpy(&count, buffer.m_pData, 4);
+    EXPECT_EQ(count, 0u);
+}
+
+}  // namespace

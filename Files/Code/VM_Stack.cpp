@@ -1,0 +1,391 @@
+// The stack and variable instructions: constants, variables of instances, globals, locals and
+// arguments onto the stack and back, discarding and duplicating cells.
+
+#include <cstring>
+#include <vector>
+
+#include "Files/Code/CodeSeams.h"
+#include "Files/Code/Code_Variable.h"
+#include "Files/Code/GarbageCollector.h"
+#include "Files/Code/ObjectBase.h"
+#include "Files/Code/VM_Cells.h"
+#include "Files/Code/VM_Debug.h"
+#include "Files/Code/VM_Exec.h"
+#include "Files/Code/VM_Strings.h"
+#include "Files/Base/ErrorReport.h"
+#include "Files/Object/Instance.h"
+#include "Files/Script/Script_Main.h"
+#include "Files/Variable/Variable_BuiltIn.h"
+#include "Files/Variable/Variable_Globals.h"
+
+using namespace vm;
+
+namespace {
+
+struct Reference {
+    int32_t id;
+    int32_t instance;
+    int32_t arrayIndex;
+    bool clearFlag;
+};
+
+// Decodes a variable reference, popping the array index and the instance as the operand says.
+Reference DecodeReference(uint32_t word, uint32_t operand, uint8_t*& sp) {
+    Reference r{static_cast<int32_t>(operand & 0x0FFFFFFF), 0, ARRAY_INDEX_NONE, (operand & (1u << 28)) != 0};
+    if (!(operand & (1u << 31))) {
+        r.arrayIndex = Load<int32_t>(sp);
+        sp += 4;
+    }
+    if (operand & (1u << 29)) {
+        r.instance = Field16(word);
+    } else {
+        r.instance = Load<int32_t>(sp);
+        sp += 4;
+    }
+    if (operand & (1u << 30)) r.instance += 100000;
+    return r;
+}
+
+const char* NameOf(VMCallFrame* frame, int32_t kind, int32_t id) {
+    const char* name = Variable_GetName(frame->name, kind, id);
+    return name ? name : "<unknown>";
+}
+
+bool LocalGet(VMCallFrame* frame, int32_t id, int32_t arrayIndex, ScriptValue* out) {
+    VLObjectBase* locals = frame->locals;
+    if (!locals || id < VARIABLE_SLOT_BASE) return false;
+    ScriptValue* slot = locals->FindSlot(id - VARIABLE_SLOT_BASE);
+    if (!slot) return false;
+    return ScriptValue_GetElement(out, slot, arrayIndex);
+}
+
+bool LocalSet(VMCallFrame* frame, int32_t id, int32_t arrayIndex, const ScriptValue* value) {
+    VLObjectBase* locals = frame->locals;
+    if (!locals || id < VARIABLE_SLOT_BASE) return false;
+    ScriptValue_SetElement(locals->FindOrAllocSlot(id - VARIABLE_SLOT_BASE), value, arrayIndex);
+    return true;
+}
+
+bool UsesGlobal(int32_t id) { return id >= VARIABLE_SLOT_BASE && Variable_GlobalFlag(id - VARIABLE_SLOT_BASE) != 0; }
+
+bool ArgumentGet(int32_t id, int32_t arrayIndex, ScriptValue* out) {
+    int32_t number = id & 0xFF;
+    (void)arrayIndex;
+    if (((id >> 8) & 0xFF) != 0 || number >= g_CurrentArgumentCount || !g_CurrentArguments) return false;
+    *out = g_CurrentArguments[number];
+    return true;
+}
+
+// Reads by the instance table of push.
+bool ReadVariable(VMCallFrame* frame, const Reference& r, ScriptValue* out) {
+    switch (r.instance) {
+        case -1: return Variable_GetValue(frame->self, r.id, r.arrayIndex, out);
+        case -2: return Variable_GetValue(frame->other, r.id, r.arrayIndex, out);
+        case -4: Variable_TargetNotFound = 1; return false;
+        case -5: return Variable_GlobalGet(r.id, r.arrayIndex, out);
+        case -6:
+            if (UsesGlobal(r.id)) return Variable_GlobalGet(r.id, r.arrayIndex, out);
+            return Variable_GetValue(frame->self, r.id, r.arrayIndex, out);
+        case -7: return LocalGet(frame, r.id, r.arrayIndex, out);
+        case -8:
+            if (LocalGet(frame, r.id, r.arrayIndex, out) && out->Kind() != VALUE_UNSET) return true;
+            return Variable_GetValue(frame->self, r.id, r.arrayIndex, out);
+        case -11: return Variable_ScopeGet(r.id, r.arrayIndex, out);
+        case -12: return LocalGet(frame, r.id, r.arrayIndex, out);
+        case -13: return ArgumentGet(r.id, r.arrayIndex, out);
+        default:
+            if (r.instance == -3 || r.instance >= 0) return Variable_TryGetFromTarget(r.instance, r.id, r.arrayIndex, out);
+            return false;  // unresolved: the value stays unset
+    }
+}
+
+bool WriteVariable(VMCallFrame* frame, const Reference& r, const ScriptValue* value) {
+    switch (r.instance) {
+        case -1: return Variable_SetValue(frame->self, r.id, r.arrayIndex, value);
+        case -2: return Variable_SetValue(frame->other, r.id, r.arrayIndex, value);
+        case -5: Variable_GlobalSet(r.id, r.arrayIndex, value); return true;
+        case -6: case -8:
+            if (UsesGlobal(r.id)) {
+                Variable_GlobalSet(r.id, r.arrayIndex, value);
+                return true;
+            }
+            return Variable_SetValue(frame->self, r.id, r.arrayIndex, value);
+        case -7: case -12: return LocalSet(frame, r.id, r.arrayIndex, value);
+        case -11: Variable_ScopeSet(r.id, r.arrayIndex, value); return true;
+        case -13: {
+            int32_t number = r.id & 0xFF;
+            if (((r.id >> 8) & 0xFF) != 0 || number >= g_CurrentArgumentCount || !g_CurrentArguments) {
+                VM_Fail(frame, "Unable to find any instance for argument scope '%d / %d'", number, (r.id >> 8) & 0xFF);
+                return true;
+            }
+            g_CurrentArguments[number] = *value;
+            return true;
+        }
+        default:
+            if (r.instance >= 0) return Variable_SetOnTarget(r.instance, r.id, r.arrayIndex, value);
+            VM_Fail(frame, "Pop :: Execution Error - Variable references invalid object (%d).%s", r.instance,
+                    NameOf(frame, r.instance, r.id));
+            return true;
+    }
+}
+
+int32_t KindOfInstance(int32_t instance) {
+    return instance == -5 ? VARIABLE_KIND_GLOBAL : instance == -7 ? VARIABLE_KIND_LOCAL : VARIABLE_KIND_INSTANCE;
+}
+
+uint8_t* PushVariable(uint32_t word, uint8_t* sp, uint32_t operand, VMCallFrame* frame) {
+    Reference r = DecodeReference(word, operand, sp);
+    ScriptValue out = ScriptValue::Unset();
+    g_ArrayIndexError.set = false;
+    Variable_TargetNotFound = 0;
+    bool ok = ReadVariable(frame, r, &out);
+    const char* name = NameOf(frame, KindOfInstance(r.instance), r.id);
+    if (out.Kind() == VALUE_UNSET && !GC_IsEnabled()) {
+        VM_Fail(frame, "Variable %s.%s(%d, %d) not set before reading it.", Variable_TargetObjectName(r.instance), name,
+                r.id, r.arrayIndex);
+    } else if (!ok && out.Kind() == VALUE_UNSET) {
+        if (g_ArrayIndexError.set) {
+            const ArrayIndexError& e = g_ArrayIndexError;
+            VM_Fail(frame, "Push :: Execution Error - Variable Index [%d,%d] out of range [%d,%d] - %d.%s(%d,%d)", e.row,
+                    e.column, e.rowCount, e.rowLength, r.instance, name, r.id, r.arrayIndex);
+        } else if (Variable_TargetNotFound) {
+            VM_Fail(frame, "Unable to find any instance for object index '%d' name '%s'", r.instance,
+                    Variable_TargetObjectName(r.instance));
+        } else {
+            VM_Fail(frame, "Push :: Execution Error - Variable Get %d.%s(%d, %d)", r.instance, name, r.id, r.arrayIndex);
+        }
+    }
+    return PushValue(sp, out);
+}
+
+uint8_t* DoPush(uint32_t word, uint8_t* sp, const uint8_t* operand, VMCallFrame* frame) {
+    switch (T1(word)) {
+        case kDouble: case kInt64: sp -= 8; std::memcpy(sp, operand, 8); return sp;
+        case kFloat: case kInt32: case kBool: sp -= 4; std::memcpy(sp, operand, 4); return sp;
+        case kString: case kDebugString: {
+            int32_t index = Load<int32_t>(operand);
+            const char* text = T1(word) == kString ? VM_GameString(index) : VM_DebugString(index);
+            if (T1(word) == kString && !text && (index < 0 || VM_GameString(index) == nullptr)) {
+                // An index outside the table names nothing: an execution error, not a read of other memory.
+                if (index != 0) VM_Fail(frame, "String index %d outside the string table", index);
+            }
+            return PushString(sp, text ? RefString_FromText(text) : nullptr);
+        }
+        case kImmediate: return PushInt32(sp, Field16(word));
+        case kVariable: return PushVariable(word, sp, Load<uint32_t>(operand), frame);
+        default: return sp;
+    }
+}
+
+uint8_t* PushSlot(VLObjectBase* object, int32_t id, uint8_t* sp, ScriptValue* out) {
+    ScriptValue* slot = object && object->DeclaresSlots() ? object->FindSlot(id - VARIABLE_SLOT_BASE) : nullptr;
+    *out = slot ? *slot : ScriptValue::Unset();
+    return PushValue(sp, *out);
+}
+
+uint8_t* DoPushLocal(uint32_t, uint8_t* sp, const uint8_t* operand, VMCallFrame* frame) {
+    int32_t id = static_cast<int32_t>(Load<uint32_t>(operand) & 0x0FFFFFFF);
+    ScriptValue copy;
+    ScriptValue* slot = frame->locals && id >= VARIABLE_SLOT_BASE ? frame->locals->FindSlot(id - VARIABLE_SLOT_BASE) : nullptr;
+    if (slot) copy = *slot;
+    else copy = ScriptValue::Unset();
+    if (copy.Kind() == VALUE_UNSET) {
+        VM_Fail(frame, "local variable %s(%d, %d) not set before reading it.", NameOf(frame, VARIABLE_KIND_LOCAL, id), id,
+                ARRAY_INDEX_NONE);
+    }
+    ScriptValue pushed = std::move(copy);
+    return PushValue(sp, pushed);
+}
+
+uint8_t* DoPushGlobal(uint32_t, uint8_t* sp, const uint8_t* operand, VMCallFrame* frame) {
+    int32_t id = static_cast<int32_t>(Load<uint32_t>(operand) & 0x0FFFFFFF);
+    ScriptValue value;
+    sp = PushSlot(g_GlobalObject, id, sp, &value);
+    if (value.Kind() == VALUE_UNSET) {
+        VM_Fail(frame, "global variable name '%s' index (%d) not set before reading it.",
+                NameOf(frame, VARIABLE_KIND_GLOBAL, id), id);
+    }
+    ScriptValue_InitUnset(&value);  // the cell owns the references now
+    return sp;
+}
+
+uint8_t* DoPushBuiltin(uint32_t, uint8_t* sp, const uint8_t* operand, VMCallFrame* frame) {
+    int32_t id = static_cast<int32_t>(Load<uint32_t>(operand) & 0x0FFFFFFF);
+    ScriptValue value = ScriptValue::Real(0);
+    if (id < Variable_BuiltinCount()) {
+        // No instance: a per-instance getter reads nothing through it.
+        Variable_BuiltinEntry(id).getter(nullptr, ARRAY_INDEX_NONE, &value);
+    } else {
+        VM_Fail(frame, "DoPushBuiltin :: variable index is out of range %d max is %d", id, Variable_BuiltinCount());
+    }
+    return PushValue(sp, value);
+}
+
+uint8_t* DoPushImmediate(uint32_t word, uint8_t* sp, const uint8_t*, VMCallFrame*) { return PushInt32(sp, Field16(word)); }
+
+// The value a store takes from a typed cell; its size in *size.
+bool ValueOfCell(uint32_t type, const uint8_t* at, ScriptValue* value, int32_t* size) {
+    switch (type) {
+        case kDouble: *value = ScriptValue::Real(Load<double>(at)); *size = 8; return true;
+        case kInt32: *value = ScriptValue::Real(Load<int32_t>(at)); *size = 4; return true;
+        case kInt64: *value = ScriptValue::Real(static_cast<double>(Load<int64_t>(at))); *size = 8; return true;
+        case kBool: *value = ScriptValue::Bool(Load<int32_t>(at) != 0); *size = 4; return true;
+        case kVariable: *value = LoadValue(at); *size = 16; return true;
+        case kString: value->kind = VALUE_STRING; value->flags = 0; value->str = Load<RefString*>(at); *size = 8; return true;
+        default: *size = 0; return false;
+    }
+}
+
+uint8_t* Rotate(uint32_t word, uint8_t* sp) {
+    int32_t s = CellSize(T2(word));
+    int32_t d = 4 * static_cast<int8_t>(word & 0xFF);
+    int32_t k = 4 * static_cast<int8_t>((word >> 8) & 0xFF);
+    uint8_t saved[16];
+    std::memcpy(saved, sp, static_cast<size_t>(s));
+    if (d > 0) std::memmove(sp + d - s, sp + d, static_cast<size_t>(d));
+    std::memcpy(sp + d, saved, static_cast<size_t>(s));
+    return sp + k;
+}
+
+uint8_t* DoPop(uint32_t word, uint8_t* sp, const uint8_t* operand, VMCallFrame* frame) {
+    const uint32_t t1 = T1(word), t2 = T2(word);
+    if (t1 == kImmediate) return Rotate(word, sp);
+    if (t1 != kInt32 && t1 != kVariable) {
+        VM_Fail(frame, "Pop :: Execution Error - Instruction malformed");
+        return sp;
+    }
+    ScriptValue value;
+    int32_t size = 0;
+    bool deleting = false;
+    if (t1 == kInt32) {
+        if (!ValueOfCell(t2, sp, &value, &size)) {
+            VM_Fail(frame, "Pop :: Execution Engine");
+            return sp;
+        }
+        sp += size;
+    }
+    uint32_t reference = (word & kOperandFollows) ? Load<uint32_t>(operand) : 0x80000000u | (1u << 29);
+    Reference r = DecodeReference(word, reference, sp);
+    if (t1 == kVariable) {
+        if (t2 == kDelete) {
+            deleting = true;
+        } else if (t2 == kUndefined) {
+            value = ScriptValue::Undefined();
+        } else if (!ValueOfCell(t2, sp, &value, &size)) {
+            VM_Fail(frame, "Pop :: Execution Engine");
+            return sp;
+        }
+        sp += size;
+    }
+    if (deleting) {
+        bool result = false;
+        if (r.instance == -7 && frame->locals) {
+            ScriptValue* slot = frame->locals->FindSlot(r.id - VARIABLE_SLOT_BASE);
+            result = slot && slot->Kind() == VALUE_UNDEFINED;
+        }
+        return PushValue(sp, ScriptValue::Bool(result));
+    }
+    if (r.clearFlag) value.flags &= ~2u;
+    if (value.Kind() == VALUE_UNSET && GC_IsEnabled()) {
+        VM_Fail(frame, "Attempting to set variable %s to an invalid value", NameOf(frame, KindOfInstance(r.instance), r.id));
+        ScriptValue_Free(&value);
+        return sp;
+    }
+    g_ArrayIndexError.set = false;
+    bool stored = WriteVariable(frame, r, &value);
+    if (g_ArrayIndexError.set) {
+        const ArrayIndexError& e = g_ArrayIndexError;
+        VM_Fail(frame, "Pop :: Execution Error - Variable Index [%d,%d] out of range [%d,%d] - %d.%s(%d,%d)", e.row, e.column,
+                e.rowCount, e.rowLength, r.instance, NameOf(frame, KindOfInstance(r.instance), r.id), r.id, r.arrayIndex);
+    } else if (!stored) {
+        VM_Fail(frame, "Pop :: Execution Error - Variable set failed %s - read only variable?",
+                NameOf(frame, KindOfInstance(r.instance), r.id));
+    }
+    ScriptValue_Free(&value);
+    return sp;
+}
+
+uint8_t* DoPopNull(uint32_t word, uint8_t* sp, const uint8_t*, VMCallFrame* frame) {
+    if (word >= 0xFF000000u) return VM_BreakHandler(word, sp, frame, true);
+    switch (T1(word)) {
+        case kDouble: case kInt64: return sp + 8;
+        case kFloat: case kInt32: case kBool: return sp + 4;
+        case kString: RefString_Release(Load<RefString*>(sp)); return sp + 8;
+        case kVariable: {
+            ScriptValue value = LoadValue(sp);
+            if (value.Kind() == VALUE_UNSET) VM_Fail(frame, "DoPopNull : Could not find variable");
+            ScriptValue_Free(&value);
+            return sp + 16;
+        }
+        default: return sp;
+    }
+}
+
+// A copy of a cell that owns its own references.
+void CopyCell(uint32_t type, const uint8_t* from, uint8_t* to) {
+    switch (type) {
+        case kString: {
+            RefString* record = Load<RefString*>(from);
+            Store(to, record ? RefString_FromText(record->text) : static_cast<RefString*>(nullptr));
+            return;
+        }
+        case kVariable: {
+            ScriptValue source = LoadValue(from);
+            ScriptValue copy = source;
+            StoreValue(to, copy);
+            ScriptValue_InitUnset(&copy);
+            return;
+        }
+        default:
+            std::memcpy(to, from, static_cast<size_t>(CellSize(type)));
+    }
+}
+
+uint8_t* DoDup(uint32_t word, uint8_t* sp, const uint8_t*, VMCallFrame* frame) {
+    uint32_t type = (word >> 16) & 0xFF;
+    // Bit 15 selects the copy of one deeper cell; the swap form is marked by bits 8..14.
+    if ((word >> 8) & 0x7F) {
+        if (type != kVariable) {
+            Error_Fatal("Argument type %d currently unhandled by DoDup swap mode", static_cast<int>(type));
+            return sp;
+        }
+        int32_t a = static_cast<int32_t>(word & 0xF), b = static_cast<int32_t>((word >> 4) & 0xF);
+        // The top b values move below the next a values.
+        size_t topBytes = 16 * static_cast<size_t>(b), nextBytes = 16 * static_cast<size_t>(a);
+        std::vector<uint8_t> saved(sp, sp + topBytes);
+        std::memmove(sp, sp + topBytes, nextBytes);
+        std::memcpy(sp + nextBytes, saved.data(), topBytes);
+        return sp;
+    }
+    if (type > kString) return sp;
+    int32_t cell = CellSize(type);
+    int32_t n = static_cast<int32_t>(word & 0x7FFF);
+    if (word & 0x8000) {
+        const uint8_t* source = sp + cell * n;
+        sp = VM_EnsureStack(sp, frame);
+        source = sp + cell * n;
+        sp -= cell;
+        CopyCell(type, source, sp);
+        return sp;
+    }
+    int32_t count = n + 1;
+    sp = VM_EnsureStack(sp, frame);
+    uint8_t* from = sp;
+    sp -= cell * count;
+    for (int32_t i = 0; i < count; ++i) CopyCell(type, from + cell * i, sp + cell * i);
+    return sp;
+}
+
+}  // namespace
+
+void VM_InstallStack(VMInstructionHandler* table) {
+    table[0] = DoPush;
+    table[1] = DoPushLocal;
+    table[2] = DoPushGlobal;
+    table[3] = DoPushBuiltin;
+    table[4] = DoPushImmediate;
+    table[5] = DoPop;
+    table[6] = DoDup;
+    table[30] = DoPopNull;
+    table[31] = DoPopNull;
+}

@@ -1,0 +1,14 @@
+#pragma once
+// The string tables that string operands index: the game data file's, and the one of the code
+// block the debugger sent (set while that block runs).
+
+#include <cstdint>
+#include <vector>
+
+// The text of entry index, or null for an index outside the table or an empty entry.
+const char* VM_GameString(int32_t index);
+const char* VM_DebugString(int32_t index);
+// The table a test or the debugger's code block brings; an empty table ends the override.
+void VM_SetGameStrings(std::vector<const char*> texts);
+void VM_SetDebugStrings(std::vector<const char*> texts);
+void VM_ResetStrings();

@@ -1,0 +1,61 @@
+#include "Files/Particle/ParticleServices.h"
+
+#include "Files/Particle/Effects.h"
+#include "Files/Particle/ParticleDraw.h"
+#include "Files/Particle/ParticleTables.h"
+#include "Files/Room/LayerDraw.h"
+#include "Files/Room/RoomFlow.h"
+#include "Files/Run/FrameLoop.h"
+#include "Files/Runner/ModuleReset.h"
+#include "Files/Runner/RunState.h"
+
+namespace {
+
+// Drops every table without leaving layers.
+void ForgetAll() {
+    ParticleTables() = ParticleTableState{};
+    Effect_Reset();
+    Particle_ForgetShapes();
+}
+
+}  // namespace
+
+void Particle_InstallServices() {
+    g_FrameServices.particlesUpdate = ParticleSystem_UpdateAll;
+    g_RunHooks.createParticleTextures = Particle_CreateShapeTextures;
+    g_RunHooks.freeParticles = Particle_Shutdown;
+    g_ParticleDraw = ParticleDrawServices{
+        .drawSystem = ParticleSystem_DrawElement,
+        .maxDepth = ParticleSystem_GetMaxDepth,
+        .nextDepth = ParticleSystem_GetNextDepth,
+        .drawAtDepth = ParticleSystem_DrawAtDepth,
+        .systemCount = ParticleSystem_Count,
+    };
+    g_RoomParticleHooks = RoomParticleHooks{
+        .roomStart = Particle_RoomStart,
+        .roomEnd = ParticleSystem_RoomEnd,
+        .flushDepths = ParticleSystem_ApplyQueuedDepths,
+    };
+}
+
+void Particle_ClearAll() {
+    ParticleSystem_DestroyAll();
+    ParticleType_DestroyAll();
+    Effect_Reset();
+    Particle_ForgetShapes();
+}
+
+void Particle_Shutdown() {
+    ForgetAll();
+    Particle_FreeShapeTextures();
+}
+
+void Particle_RoomStart() {
+    Effect_Clear();
+    ParticleSystem_RoomStart();
+}
+
+void Particle_Reset() {
+    ForgetAll();
+    Particle_ForgetShapeTextures();
+}

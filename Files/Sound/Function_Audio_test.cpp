@@ -1,0 +1,97 @@
+// The audio built-ins as scripts call them: registration, results and their kinds, -noaudio.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "Files/Base/Console.h"
+#include "Files/Code/ScriptValue.h"
+#include "Files/Sound/AudioTesting.h"
+#include "Files/Sound/Function_Sound.h"
+
+namespace {
+
+TRoutine Builtin(const char* name, int32_t* count = nullptr) {
+    for (BuiltinTable table : {SoundLegacy_Builtins, Cd_Builtins, Audio_Builtins}) {
+        for (const BuiltinRow& row : table) {
+            if (std::strcmp(row.name, name) != 0) continue;
+            if (count) *count = row.argumentCount;
+            return row.function;
+        }
+    }
+    ADD_FAILURE() << name << " is not in the group";
+    return nullptr;
+}
+
+class AudioBuiltins : public AudioCoreTest {
+protected:
+    ScriptValue Call(const char* name, std::vector<ScriptValue> args = {}) {
+        ScriptValue result;  // undefined, as the registry's call path leaves it
+        args.resize(9);
+        Builtin(name)(result, nullptr, nullptr, static_cast<int>(args.size()), args.data());
+        return result;
+    }
+    static ScriptValue R(double value) { return ScriptValue::Real(value); }
+};
+
+TEST_F(AudioBuiltins, TheGroupHoldsItsNamesWithTheirCounts) {
+    EXPECT_EQ(SoundLegacy_Builtins.size() + Cd_Builtins.size() + Audio_Builtins.size(), 137u);
+    const struct {
+        const char* name;
+        int32_t count;
+    } rows[] = {{"audio_play_sound", 3}, {"audio_play_in_sync_group", 4}, {"audio_sync_group_get_track_pos", 1},
+                {"audio_play_sound_at", 9}, {"MCI_command", 1}, {"sound_effect_chorus", 8}};
+    for (const auto& row : rows) {
+        int32_t count = -2;
+        Builtin(row.name, &count);
+        EXPECT_EQ(count, row.count) << row.name;
+    }
+    EXPECT_NE(Builtin("sound_play"), Builtin("sound_loop")) << "every name has a function of its own";
+}
+
+TEST_F(AudioBuiltins, ResultsCarryTheirKinds) {
+    const int32_t s = AddSine();
+    ScriptValue voice = Call("audio_play_sound", {R(s), R(10), R(0.5)});
+    EXPECT_EQ(voice.kind, VALUE_REAL);
+    EXPECT_EQ(voice.real, 400001);
+    EXPECT_FALSE(g_Audio.voices[0]->loop) << "0.5 truncates to 0";
+    Call("audio_set_listener_mask", {R(static_cast<double>(0x80000001u) - 4294967296.0)});
+    EXPECT_EQ(Call("audio_get_listener_mask").real, 2147483649.0);
+    const int32_t emitter = static_cast<int32_t>(Call("audio_emitter_create").real);
+    Call("audio_emitter_position", {R(emitter), R(0), R(0), R(0.1)});
+    EXPECT_EQ(Call("audio_emitter_get_z", {R(emitter)}).real, static_cast<double>(0.1f));
+    ScriptValue name = Call("audio_get_name", {R(-1)});
+    EXPECT_STREQ(ScriptValue_GetCString(&name), "<undefined>");
+    ScriptValue_Free(&name);
+    ScriptValue marked = Call("audio_debug", {R(0.9)});
+    EXPECT_EQ(marked.kind, VALUE_REAL);
+    EXPECT_EQ(marked.real, 0.0);
+    EXPECT_EQ(g_DebugOverlayFlags, 0);
+    EXPECT_EQ(Call("audio_stop_sound", {voice}).kind, VALUE_UNDEFINED);
+}
+
+TEST_F(AudioBuiltins, DeprecatedMusicBuiltinsOnlySaySo) {
+    RecordedConsole output(OutputConsole);
+    ScriptValue playing = Call("audio_music_is_playing");
+    EXPECT_EQ(output.text, "audio_music_is_playing :: deprecated function\n");
+    EXPECT_EQ(playing.kind, VALUE_REAL);
+    EXPECT_EQ(playing.real, 0.0);
+    output.text.clear();
+    EXPECT_EQ(Call("audio_stop_music").kind, VALUE_UNDEFINED);
+    EXPECT_EQ(output.text, "audio_stop_music :: deprecated function\n");
+}
+
+TEST_F(AudioBuiltins, UnderNoAudioResultsStayUndefinedButAvailabilityIsOne) {
+    const int32_t s = AddSine();
+    g_CommandLine.noAudio = true;
+    RecordedConsole output(OutputConsole);
+    EXPECT_EQ(Call("audio_play_sound", {R(s), R(1), R(0)}).kind, VALUE_UNDEFINED);
+    EXPECT_EQ(Call("audio_stop_music").kind, VALUE_UNDEFINED);
+    EXPECT_EQ(output.text, "");
+    EXPECT_EQ(Call("audio_system_is_available").real, 1.0);
+    ScriptValue playable = Call("audio_sound_is_playable", {R(s)});
+    EXPECT_EQ(playable.kind, VALUE_REAL);
+    EXPECT_EQ(playable.real, 0.0);
+}
+
+}  // namespace

@@ -1,0 +1,18 @@
+#pragma once
+// The sound system's start-up, frame and shutdown steps, the audio status event and the area's
+// reset. Start-up installs them into the run hooks and the frame services.
+
+// Installs the chunk receivers of SOND, AUDO and AGRP, the preparation and shutdown hooks and the
+// frame's audio and asynchronous steps.
+void Sound_Install();
+
+// Game preparation: opens the mixer device (unless -noaudio), starts the audio core and makes the
+// sounds of group 0 ready. Always succeeds.
+bool SoundHardware_Create();
+// The frame's sound step (nothing under -noaudio).
+void SoundTick();
+// Shutdown: the audio core, then the mixer device.
+void SoundHardware_Quit();
+
+// Tells the game once, through the asynchronous system event, that audio is available.
+void Audio_PostSystemStatus();

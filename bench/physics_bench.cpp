@@ -1,0 +1,191 @@
+// Cost of a physics room's frame: 1,000 and 10,000 dynamic boxes and circles falling into a static
+// bowl, every object a collision pair of the bowl, stepped through the world's update at 60 frames
+// a second with 8 iterations (pre-step, step, copy-back, contact recording and collision events).
+// Beside it a plain library loop steps an identical world and reads every body's position and
+// angle into an array. Prints the CPU milliseconds a frame of both (lower quartiles of 300 frames
+// after 60 to settle) and their ratio; the target is 1.3 or less.
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <ctime>
+#include <random>
+#include <vector>
+
+#include "Files/Code/GameLink.h"
+#include "Files/Object/EventDispatch.h"
+#include "Files/Object/Instance.h"
+#include "Files/Object/Object.h"
+#include "Files/Physics/PhysicsFixture.h"
+#include "Files/Physics/PhysicsObject.h"
+#include "Files/Physics/PhysicsServices.h"
+#include "Files/Physics/PhysicsWorld.h"
+
+namespace {
+
+constexpr float kScale = 0.1f;
+constexpr int kIterations = 8;
+constexpr int kSettle = 60;
+constexpr int kMeasured = 300;
+
+long g_events = 0;
+void CountEvent(CInstance*, CInstance*) { ++g_events; }
+
+// The scene in pixels: a bowl of three walls and the falling shapes above it.
+struct Shape {
+    float x, y;
+    bool circle;
+};
+struct Scene {
+    float width, bottom;
+    std::vector<Shape> shapes;
+};
+
+Scene MakeScene(int count) {
+    Scene scene;
+    const int columns = count >= 10000 ? 200 : 60;
+    scene.width = columns * 24.0f + 40;
+    scene.bottom = 400;
+    std::mt19937 random(count);
+    std::uniform_real_distribution<float> jitter(-2, 2);
+    for (int i = 0; i < count; ++i) {
+        const int row = i / columns, column = i % columns;
+        scene.shapes.push_back({30 + column * 24.0f + jitter(random), scene.bottom - 40 - row * 24.0f, i % 2 == 1});
+    }
+    return scene;
+}
+
+double Millis(std::clock_t from, std::clock_t to) { return 1000.0 * double(to - from) / CLOCKS_PER_SEC; }
+
+double LowerQuartile(std::vector<double> samples) {
+    std::sort(samples.begin(), samples.end());
+    return samples[samples.size() / 4];
+}
+
+// The bowl's walls as boxes: (centre x, centre y, half width, half height), pixels.
+std::vector<std::array<float, 4>> Walls(const Scene& s) {
+    return {{s.width / 2, s.bottom + 10, s.width / 2, 10}, {-10, s.bottom - 2000, 10, 2000},
+            {s.width + 10, s.bottom - 2000, 10, 2000}};
+}
+
+double RunRunner(const Scene& scene) {
+    RoomInstanceLists room;
+    g_CurrentRoomInstances = &room;
+    CObject* bowl = new CObject(0, "bowl", -1);
+    Object_Insert(bowl);
+    CObject* box = new CObject(1, "box", -1);
+    Object_Insert(box);
+    CObject* ball = new CObject(2, "ball", -1);
+    Object_Insert(ball);
+    // Every object a collision pair of the bowl, and the shapes of each other, so that the same
+    // contacts are solved as in the plain loop.
+    for (int32_t other : {0, 1, 2}) box->AddEvent(EVENT_COLLISION, other, 0);
+    for (int32_t other : {0, 2}) ball->AddEvent(EVENT_COLLISION, other, 0);
+    Object_LinkParents();
+    Object_RebuildEventLists();
+
+    auto* world = new CPhysicsWorld(kScale, 60);
+    world->SetIterations(kIterations);
+    int32_t id = 100001;
+    auto place = [&](int32_t object, float x, float y) {
+        auto* instance = new CInstance(x, y, id++, object, true);
+        Instance_AddToIdMap(instance);
+        InstanceList_AddByDepth(&room.active, instance);
+        return instance;
+    };
+    for (const auto& w : Walls(scene)) {
+        CPhysicsFixture* f = PhysicsFixture_Create();
+        f->SetBoxShape(w[2] * kScale, w[3] * kScale);
+        world->CreateBody(f, place(0, w[0], w[1]), 0, 0);
+        PhysicsFixture_Delete(f->id);
+    }
+    CPhysicsFixture* boxFixture = PhysicsFixture_Create();
+    boxFixture->SetBoxShape(10 * kScale, 10 * kScale);
+    boxFixture->density = 1;
+    CPhysicsFixture* ballFixture = PhysicsFixture_Create();
+    ballFixture->SetCircleShape(10 * kScale);
+    ballFixture->density = 1;
+    for (const Shape& s : scene.shapes) {
+        world->CreateBody(s.circle ? ballFixture : boxFixture, place(s.circle ? 2 : 1, s.x, s.y), 0, 0);
+    }
+
+    std::vector<double> samples;
+    for (int frame = 0; frame < kSettle + kMeasured; ++frame) {
+        const std::clock_t start = std::clock();
+        world->Update(60, false);
+        const std::clock_t end = std::clock();
+        if (frame >= kSettle) samples.push_back(Millis(start, end));
+    }
+    delete world;
+    Instance_DeleteAll();
+    Object_FreeEventLists();
+    Object_FreeAll();
+    PhysicsFixture_DeleteAll(false);
+    g_CurrentRoomInstances = nullptr;
+    return LowerQuartile(samples);
+}
+
+double RunPlain(const Scene& scene) {
+    b2World world(b2Vec2(0, 10));
+    for (const auto& w : Walls(scene)) {
+        b2BodyDef def;
+        def.position.Set(w[0] * kScale, w[1] * kScale);
+        b2PolygonShape shape;
+        shape.SetAsBox(w[2] * kScale, w[3] * kScale);
+        world.CreateBody(&def)->CreateFixture(&shape, 0);
+    }
+    b2PolygonShape box;
+    box.SetAsBox(10 * kScale, 10 * kScale);
+    b2CircleShape ball;
+    ball.m_radius = 10 * kScale;
+    std::vector<b2Body*> bodies;
+    for (const Shape& s : scene.shapes) {
+        b2BodyDef def;
+        def.type = b2_dynamicBody;
+        def.position.Set(s.x * kScale, s.y * kScale);
+        def.linearDamping = 0;
+        b2Body* body = world.CreateBody(&def);
+        b2FixtureDef fixture;
+        fixture.shape = s.circle ? static_cast<b2Shape*>(&ball) : &box;
+        fixture.density = 1;
+        body->CreateFixture(&fixture);
+        bodies.push_back(body);
+    }
+    std::vector<float> state(bodies.size() * 3);
+    std::vector<double> samples;
+    for (int frame = 0; frame < kSettle + kMeasured; ++frame) {
+        const std::clock_t start = std::clock();
+        world.Step(1.0f / 60, kIterations, kIterations);
+        world.ClearForces();
+        for (size_t i = 0; i < bodies.size(); ++i) {
+            state[i * 3] = bodies[i]->GetPosition().x;
+            state[i * 3 + 1] = bodies[i]->GetPosition().y;
+            state[i * 3 + 2] = bodies[i]->GetAngle();
+        }
+        const std::clock_t end = std::clock();
+        if (frame >= kSettle) samples.push_back(Millis(start, end));
+    }
+    return LowerQuartile(samples);
+}
+
+}  // namespace
+
+int main() {
+    static CompiledFunction functions[] = {CompiledFunction_Code("zsl_Bench_Physics", CountEvent)};
+    static CompiledGameLink link{};
+    link.functionCount = 1;
+    link.functions = functions;
+    g_GameLink = &link;
+    EventDispatch_Init();
+    Object_Init();
+    Physics_InstallServices();
+    std::printf("%8s %18s %18s %8s %8s\n", "bodies", "runner ms/frame", "plain ms/frame", "ratio", "target");
+    for (int count : {1000, 10000}) {
+        const Scene scene = MakeScene(count);
+        const double runner = RunRunner(scene);
+        const double plain = RunPlain(scene);
+        const double ratio = runner / plain;
+        std::printf("%8d %18.3f %18.3f %8.2f %8s\n", count, runner, plain, ratio, ratio <= 1.3 ? "met" : "missed");
+    }
+    std::printf("collision events run: %ld\n", g_events);
+    return 0;
+}
