@@ -32,6 +32,16 @@ InstanceList* ActiveList() { return g_CurrentRoomInstances ? &g_CurrentRoomInsta
 
 int64_t TakePhaseStamp() { return g_EventStamp++; }
 
+// The passes walk linked instances that lie far apart in memory: the next one's fields are asked
+// for while the current one is worked on.
+void PrefetchInstance(const CInstance* instance) {
+    if (!instance) return;
+    __builtin_prefetch(&instance->x);
+    __builtin_prefetch(&instance->imageIndex);
+    __builtin_prefetch(&instance->instanceFlags);
+    __builtin_prefetch(&instance->nextInRoom);
+}
+
 bool SkippedBy(const CInstance* instance, int64_t stamp) {
     return !instance->IsLive() || instance->creationStamp > stamp;
 }
@@ -82,6 +92,10 @@ void ForEachListed(int32_t kind, int32_t subKind, Visit visit) {
         InstanceNode* next = nullptr;
         for (InstanceNode* node = object->instances; node && node->instance; node = next) {
             next = node->next;
+            if (next) {
+                __builtin_prefetch(next->next);
+                PrefetchInstance(next->instance);
+            }
             CInstance* instance = node->instance;
             if (SkippedBy(instance, stamp)) continue;
             visit(instance, listed);
@@ -339,6 +353,7 @@ void Run_PrepareInstances(bool* anyPath, bool* anyTimeline) {
     CInstance* next = nullptr;
     for (CInstance* instance = active->first; instance; instance = next) {
         next = instance->nextInRoom;
+        PrefetchInstance(next);
         instance->xprevious = instance->x;
         instance->yprevious = instance->y;
         if (InstancePath* record = instance->path) {
@@ -391,6 +406,7 @@ bool Run_Motion(bool anyPath) {
     CInstance* next = nullptr;
     for (CInstance* instance = active->first; instance; instance = next) {
         next = instance->nextInRoom;
+        PrefetchInstance(next);
         if (!instance->IsLive()) continue;
         // Most instances have no friction, gravity or path: their motion is the speed alone.
         if (instance->friction != 0 || instance->gravity != 0) Instance_ApplyFrictionGravity(instance);
