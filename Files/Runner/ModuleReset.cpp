@@ -30,10 +30,13 @@ void Runner_ResetAll() {
     Font_Reset();
     Graphics_Reset();
     IO_Reset();
+    Dialog_Reset();
     Motion_Reset();
     Option_Reset();
+    OS_Reset();
     File_Reset();
     Support_Reset();
+    Debug_Reset();
     Base_Reset();
     Platform_Reset();
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "Files/Base/Console.h"
+#include "Files/Debug/DebugOverlay.h"
 #include "Files/Option/Options.h"
 #include "Files/Run/GameFileChunks.h"
 #include "Files/Runner/CommandLine.h"
@@ -17,7 +18,6 @@
 #include "Platform/Timing.h"
 
 AudioState g_Audio;
-int32_t g_DebugOverlayFlags = 2;
 
 namespace {
 
@@ -317,7 +317,6 @@ void Audio_ResetState(bool everything) {
     if (!everything) g_Audio.nextVoiceId = nextVoiceId;
     AudioGroup_Destroy();
     g_clock = Timing_Time;
-    g_DebugOverlayFlags = 2;
 }
 
 // ---- queries ------------------------------------------------------------------------------------

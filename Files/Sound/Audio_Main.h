@@ -208,9 +208,7 @@ int32_t Audio_GetCount();
 const char* Audio_GetNameAt(int32_t index);
 int32_t Audio_GetType(int32_t id);
 int32_t Audio_CheckError(const char* tag);
-// The debug overlay's flag word (2 at start); audio_debug writes 16 or 0 into it. Kept here until
-// the debug overlay lands.
-extern int32_t g_DebugOverlayFlags;
+// audio_debug: the debug overlay's flag word (Files/Debug/DebugOverlay.h) becomes 16 or 0 as a whole.
 void Audio_SetDebug(bool on);
 
 // ---- voices and playback ------------------------------------------------------------------------
