@@ -14,6 +14,7 @@ void Runner_ResetAll() {
     // Owners of game state first: freeing a table may still call into the services reset after it.
     // Worlds go before the rooms and instances whose bodies they clear.
     Physics_Reset();
+    Steam_Reset();
     Particle_Reset();
     Sound_Reset();
     Buffer_Reset();

@@ -238,8 +238,6 @@ const char* const kInterpreterIssue =
     "The bytecode interpreter: execution and call stack, instruction format and dispatch, the instruction families, code listing and source lines, the debugger hooks";
 const char* const kFrameServicesIssue =
     "Frame services: the asynchronous request queue and dispatch, the error dialog and event names, the debug built-ins, the profiler, the debug overlay";
-const char* const kSteamIssue =
-    "The Steam layer: library binding and lifecycle, callbacks and Steam events, statistics, achievements and leaderboards, cloud files and the Workshop, overlay and user, on a loader that finds no library here and a test double behind the same interface";
 const char* const kObjectModelIssue =
     "The script object model's core: objects, properties and prototypes, value conversions, calls and construction, exceptions, UTF-16 text, number-text conversion, helpers and error objects";
 const char* const kDebuggerIssue =
@@ -585,7 +583,7 @@ static_assert(sizeof(DrawServices) == 9 * sizeof(void*), "a new entry of DrawSer
 static_assert(sizeof(GRServices) == 2 * sizeof(void*), "a new entry of GRServices: add it below");
 static_assert(sizeof(InputServices) == 7 * sizeof(void*), "a new entry of InputServices: add it below");
 static_assert(sizeof(InstanceHooks) == 12 * sizeof(void*), "a new entry of InstanceHooks: add it below");
-static_assert(sizeof(RoomDrawServices) == 3 * sizeof(void*), "a new entry of RoomDrawServices: add it below");
+static_assert(sizeof(RoomDrawServices) == 4 * sizeof(void*), "a new entry of RoomDrawServices: add it below");
 static_assert(sizeof(RoomFlowServices) == 19 * sizeof(void*), "a new entry of RoomFlowServices: add it below");
 static_assert(sizeof(RoomServices) == 13 * sizeof(void*), "a new entry of RoomServices: add it below");
 static_assert(sizeof(RuntimeHooks) == 11 * sizeof(void*), "a new entry of RuntimeHooks: add it below");
@@ -613,7 +611,6 @@ const std::map<std::string, std::string> kHooksOfLaterIssues = {
     {"g_RunHooks.freeNetwork", kNetworkingIssue},
     {"g_FrameServices.pauseTick", kPlatformIssue},
     {"g_FrameServices.networkPoll", kNetworkingIssue},
-    {"g_FrameServices.steamTick", kSteamIssue},
     {"g_FrameServices.debugTick", kDebuggerIssue},
     {"g_CameraServices.globalObject", kObjectModelIssue},
     {"g_WindowPauseRequestHook", kPlatformIssue},
@@ -719,6 +716,7 @@ TEST_F(StartedGame, EveryHookAndServiceIsInstalledExceptThoseOfLaterIssues) {
     HOOK(g_RoomDrawServices.setShader),
     HOOK(g_RoomDrawServices.resetShader),
     HOOK(g_RoomDrawServices.cursorPosition),
+    HOOK(g_RoomDrawServices.debugOverlay),
     HOOK(g_RoomFlowServices.currentIndex),
     HOOK(g_RoomFlowServices.speed),
     HOOK(g_RoomFlowServices.setSpeed),
