@@ -40,6 +40,9 @@ void Event_SetCurrent(int32_t type, int32_t object, int32_t subtype);
 bool PerformEvent(CInstance* self, CInstance* other, int32_t objectIndex, int32_t type, int32_t subtype);
 // The room-change and clean-up filters, then PerformEvent.
 bool Object_PerformEvent(CInstance* self, CInstance* other, int32_t objectIndex, int32_t type, int32_t subtype);
+// Object_PerformEvent with the event already found (null: nothing runs), for the phases that look
+// an object's event up once for all its instances.
+bool Object_PerformFoundEvent(CInstance* self, CInstance* other, CEvent* event, int32_t type, int32_t subtype);
 // The event as the instance's own object sees it; nothing for a null instance.
 bool Instance_PerformEvent(CInstance* instance, CInstance* other, int32_t type, int32_t subtype);
 // The event for every live instance of the current room, each as its own self and other.
