@@ -139,6 +139,8 @@ void Async_DispatchEvent(int32_t eventNumber) {
 
 int32_t Async_CurrentMap() { return g_asyncMap; }
 
+void Async_SetCurrentMap(int32_t map) { g_asyncMap = map; }
+
 void Async_SetBufferFree(void (*freeBuffer)(int32_t index)) { g_freeBuffer = freeBuffer; }
 
 void Async_Reset() {

@@ -49,6 +49,8 @@ void Async_DispatchEvent(int32_t eventNumber);
 
 // The map that async_load reads: -1 outside asynchronous events.
 int32_t Async_CurrentMap();
+// Network events run outside the drain and publish their own map.
+void Async_SetCurrentMap(int32_t map);
 
 // Frees a script buffer by index after an Ex event; the buffers' owner installs it.
 void Async_SetBufferFree(void (*freeBuffer)(int32_t index));

@@ -28,6 +28,7 @@
 #include "Files/Object/Function_Collision.h"
 #include "Files/Object/Function_Instance.h"
 #include "Files/Object/Function_Object.h"
+#include "Files/Networking/Function_Network.h"
 #include "Files/Object/InstanceActivation.h"
 #include "Files/Particle/Function_Particle.h"
 #include "Files/Path/Function_Path.h"
@@ -151,6 +152,10 @@ constexpr BuiltinGroupEntry kSound[] = {
     {&Audio_Builtins},
 };
 
+constexpr BuiltinGroupEntry kNetworking[] = {
+    {&Network_Builtins},
+};
+
 constexpr BuiltinGroupEntry kShaders[] = {
     {&Shader_Builtins},
     {&VertexFormat_Builtins},
@@ -197,7 +202,7 @@ constexpr BuiltinGroup kGroups[] = {
     {"Physics..", kPhysics},
     {"Gamepad..", {}},
     {"Buffers..", kBuffers, &VertexBuffer_UncheckedBuiltins},
-    {"Networking..", {}},
+    {"Networking..", kNetworking},
     {"Shaders..", kShaders},
     {"Velunor..", kPlatform},
 };

@@ -511,11 +511,9 @@ struct Hook {
 // installed with this platform's answer (no output to time).
 const std::map<std::string, std::string> kHooksOfLaterIssues = {
     {"g_RunHooks.prepareExtensions", kPlatformIssue},
-    {"g_RunHooks.freeNetwork", kNetworkingIssue},
     {"g_RunHooks.saveHighScores", kShellServicesIssue},
     {"g_RunHooks.freeBuffers", kBuffersIssue},
     {"g_FrameServices.pauseTick", kPlatformIssue},
-    {"g_FrameServices.networkPoll", kNetworkingIssue},
     {"g_FrameServices.steamTick", kSteamIssue},
     {"g_FrameServices.joystickEvents", kShellServicesIssue},
     {"g_FrameServices.debugTick", kDebuggerIssue},
