@@ -20,6 +20,7 @@ AsyncRequest* g_head = nullptr;
 int32_t g_nextId = 0;
 int32_t g_asyncMap = -1;
 void (*g_freeBuffer)(int32_t) = nullptr;
+void (*g_httpReaper)() = nullptr;
 
 bool Accepted(int32_t eventNumber) {
     return (eventNumber >= 60 && eventNumber <= 64) || eventNumber == 67 || (eventNumber >= 69 && eventNumber <= 75);
@@ -96,7 +97,15 @@ void Async_PostEventEx(int32_t map, int32_t buffer, int32_t eventNumber) {
     request->status = kAsyncStatusComplete;
 }
 
+void Async_SetHttpReaper(void (*reap)()) { g_httpReaper = reap; }
+
+int32_t Async_PeekNextId() {
+    MutexLock hold(g_requestsMutex);
+    return g_nextId;
+}
+
 void Async_ProcessRequests() {
+    if (g_httpReaper) g_httpReaper();
     MutexLock hold(g_requestsMutex);
     DsMutexHold dsHold;
     AsyncRequest* previous = nullptr;
@@ -108,6 +117,14 @@ void Async_ProcessRequests() {
             continue;
         }
         if (request->poll) request->poll(request);
+        if (request->status == kAsyncStatusProgress && request->progress) {
+            int32_t map = -1;
+            const int32_t eventNumber = request->progress(request, &map);
+            g_asyncMap = map;
+            Async_DispatchEvent(eventNumber);
+            if (g_asyncMap >= 0) DsMap_Destroy(g_asyncMap);
+            g_asyncMap = -1;
+        }
         if (request->status == kAsyncStatusComplete) {
             Unlink(request, previous);
             FinishRequest(request);

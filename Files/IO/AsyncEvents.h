@@ -22,6 +22,8 @@ struct AsyncRequest;
 using AsyncCompletion = int32_t (*)(AsyncRequest* request, void* user, int32_t* map);
 using AsyncCleanup = void (*)(AsyncRequest* request);
 using AsyncPoll = void (*)(AsyncRequest* request);
+// Builds the progress map of a record in status 3 (stored into *map) and returns the event number.
+using AsyncProgress = int32_t (*)(AsyncRequest* request, int32_t* map);
 
 struct AsyncRequest {
     AsyncRequest* next = nullptr;
@@ -30,6 +32,7 @@ struct AsyncRequest {
     AsyncCompletion completion = nullptr;
     AsyncCleanup cleanup = nullptr;
     AsyncPoll poll = nullptr;
+    AsyncProgress progress = nullptr;  // status 3: reported every frame while it lasts
     void* user = nullptr;
     int32_t id = 0;
 };
@@ -42,8 +45,12 @@ AsyncRequest* Async_CreateRequest(AsyncCompletion completion, AsyncCleanup clean
 AsyncRequest* Async_PostEvent(int32_t map, int32_t eventNumber);
 void Async_PostEventEx(int32_t map, int32_t buffer, int32_t eventNumber);
 
-// The drain of the frame's asynchronous phase (main thread).
+// The drain of the frame's asynchronous phase (main thread). It first lets the HTTP worker pool
+// collect its finished workers.
 void Async_ProcessRequests();
+void Async_SetHttpReaper(void (*reap)());
+// The id the next record will get.
+int32_t Async_PeekNextId();
 // Runs the other event of that number on every live instance that handles it and existed before.
 void Async_DispatchEvent(int32_t eventNumber);
 

@@ -7,6 +7,7 @@
 #include "Files/DataStructures/DsCore.h"
 #include "Files/DataStructures/DsMap.h"
 #include "Files/IO/AsyncEvents.h"
+#include "Files/Networking/Http.h"
 #include "Files/Networking/Rely.h"
 #include "Files/Networking/vlServer.h"
 #include "Files/Networking/vlSocket.h"
@@ -246,6 +247,7 @@ void Network_Tick() {
 }
 
 void Network_Shutdown() {
+    Http_Shutdown();
     for (int32_t i = 0; i < kNetTableSize; ++i) Network_Destroy(i);
     FreeDead();
 }
@@ -289,9 +291,11 @@ void Network_InstallServices(bool debugDump) {
     g_NetworkOptions.debugDump = debugDump;
     g_FrameServices.networkPoll = Network_Tick;
     g_RunHooks.freeNetwork = Network_Shutdown;
+    Http_InstallServices();
 }
 
 void Networking_Reset() {
+    Http_Reset();
     Network_Shutdown();
     NetTable_Clear();
     Rely_Reset();

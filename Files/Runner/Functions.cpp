@@ -28,6 +28,7 @@
 #include "Files/Object/Function_Collision.h"
 #include "Files/Object/Function_Instance.h"
 #include "Files/Object/Function_Object.h"
+#include "Files/Networking/Function_Http.h"
 #include "Files/Networking/Function_Network.h"
 #include "Files/Object/InstanceActivation.h"
 #include "Files/Particle/Function_Particle.h"
@@ -83,7 +84,7 @@ constexpr BuiltinGroupEntry kGraphic[] = {
 
 constexpr BuiltinGroupEntry kFile[] = {
     {&FileBinary_Builtins}, {&FileText_Builtins},    {&FileLegacy_Builtins}, {&FileSystem_Builtins},
-    {&Ini_Builtins},        {&Json_Builtins},        {&FileArchive_Builtins}, {&Csv_Builtins},
+    {&Ini_Builtins},        {&Http_Builtins},        {&Json_Builtins},        {&FileArchive_Builtins}, {&Csv_Builtins},
 };
 
 constexpr BuiltinGroupEntry kResource[] = {

@@ -218,9 +218,8 @@ const ExpectedGroup kExpectedGroups[] = {
 // that becomes registered must leave this list. Groups that register nothing yet, and so have no
 // names above: "HighScore.." and "Gamepad.." (Gamepads and joysticks on SDL2, dialogs, OS information
 // and URLs, the high-score table), "Action.." (The game and misc built-in groups in their order, the
-// action library), "Networking.." (Networking: sockets and the runner's packet framing), and in
-// "Velunor.." the maker's platform names (Platform built-ins: the maker's registration group and
-// unsupported names). "Sound..", "Particle..", "Physics..", and the GPU-state and vertex-buffer names
+// action library), and in "Velunor.." the maker's platform names (Platform built-ins: the maker's registration group and
+// unsupported names). "Sound..", "Particle..", "Physics..", "Networking..", and the GPU-state and vertex-buffer names
 // that "3D.." and "Buffers.." hold so far, are pinned by the ordered name lists of
 // tests/fixtures/builtins/; the rest of those two groups come with "3D: immediate primitives and solid
 // shapes, models and the graphics recorder" and "Buffers and the sounds made from them".
@@ -230,8 +229,6 @@ const char* const kGroupsIssue =
     "The game and misc built-in groups in their order, the action library, the interaction built-ins, the animated GIF writer";
 const char* const kPlatformIssue =
     "Platform built-ins: the maker's registration group and unsupported names, extensions and DLL calls on shared objects, OS, URL, clipboard and window built-ins, achievements, cloud, analytics, push and the pause event";
-const char* const kNetworkingIssue =
-    "Networking: sockets and the runner's packet framing, servers, network built-ins and events, reliable UDP, the runner handshake and WebSocket, HTTP requests on libcurl";
 
 const char* const kBuffersIssue =
     "Buffers and the sounds made from them: the buffer table and built-ins, asynchronous buffer save and load, buffer sounds and play queues, recording, the capture device and ring buffer";
@@ -249,9 +246,6 @@ const char* const kDebuggerIssue =
     "The debugger link, on loopback only: server and protocol, serialisation of values and state, read commands, the game-structure reply";
 
 const std::map<std::string, std::string> kLaterIssues = {
-    {"http_post_string", kNetworkingIssue}, {"http_get", kNetworkingIssue}, {"http_get_file", kNetworkingIssue},
-    {"http_request", kNetworkingIssue}, {"http_get_request_crossorigin", kNetworkingIssue},
-    {"http_set_request_crossorigin", kNetworkingIssue},
     {"sound_name", kShellServicesIssue}, {"sound_exists", kShellServicesIssue},
     {"sound_get_name", kShellServicesIssue}, {"sound_get_kind", kShellServicesIssue},
     {"sound_get_preload", kShellServicesIssue}, {"sound_discard", kShellServicesIssue},
