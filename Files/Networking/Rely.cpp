@@ -176,7 +176,11 @@ void Rely_Tick() {
     }
 }
 
-int Rely_PendingCount() { return int(g_pending.size()); }
+int Rely_PendingCount(int type) {
+    int count = 0;
+    for (const RelyPending& pending : g_pending) count += type < 0 || pending.packet[4] == uint8_t(type);
+    return count;
+}
 
 void Rely_Reset() {
     g_sequence = 1;

@@ -21,6 +21,8 @@ bool Rely_Receive(int32_t socket, const uint8_t* datagram, size_t length, const 
                   const uint8_t** payload, size_t* size);
 // The acknowledgement pass and the resend pass (end of every network tick).
 void Rely_Tick();
-// Packets still waiting for their acknowledgement.
-int Rely_PendingCount();
+// Packets still waiting for their acknowledgement (of one type, or all for -1). Two sockets that
+// exchanged packets keep acknowledging each other's acknowledgements, so acknowledgements pend
+// for ever; data packets do not.
+int Rely_PendingCount(int type = -1);
 void Rely_Reset();
