@@ -109,8 +109,9 @@ WebSocketUpgrade WebSocket_ParseUpgrade(const uint8_t* bytes, size_t count) {
             }
             connection = true;
         } else if (name == "Sec-WebSocket-Key") {
+            // An empty key is no key.
             out.key = value;
-            key = true;
+            key = !value.empty();
         }
     }
     if (!key) {

@@ -1,6 +1,7 @@
 #include "tests/net/NetPeers.h"
 
 #include <chrono>
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -40,6 +41,23 @@ bool TestTcpClient::Connect(int port) {
 
 bool TestTcpClient::Send(const void* bytes, size_t count) {
     return HostNet_Send(handle, bytes, int(count)) == int(count);
+}
+
+bool TestTcpClient::SendLarge(const std::string& bytes, const std::function<void()>& step) {
+    HostNet_SetNonBlocking(handle, true);
+    size_t at = 0;
+    const bool done = WaitUntil(
+        [&] {
+            while (at < bytes.size()) {
+                const int sent = HostNet_Send(handle, bytes.data() + at, int(std::min<size_t>(bytes.size() - at, 65536)));
+                if (sent <= 0) return HostNet_LastError() != kNetErrorWouldBlock;  // a closed peer ends it too
+                at += size_t(sent);
+            }
+            return true;
+        },
+        step);
+    HostNet_SetNonBlocking(handle, false);
+    return done;
 }
 
 std::string TestTcpClient::Drain() {

@@ -24,6 +24,8 @@ public:
     bool Connect(int port);
     bool Send(const void* bytes, size_t count);
     bool Send(const std::string& text) { return Send(text.data(), text.size()); }
+    // Sends more than the system's buffers hold, running step while the other side catches up.
+    bool SendLarge(const std::string& bytes, const std::function<void()>& step);
     // Reads whatever is there now (no wait).
     std::string Drain();
     // Reads until `count` bytes are in `received`, or the bound passes, running step meanwhile.
