@@ -18,50 +18,47 @@
 
 namespace {
 
-constexpr int kStatusRunning = 5;
-constexpr int kStatusRunningPost = 6;
-constexpr int kStatusWaitPost = 8;
-constexpr int kStatusWaitGet = 9;
-constexpr int kStatusWaitFull = 10;
+constexpr int kStatusRunning = kAsyncStatusRunning;
+constexpr int kStatusRunningPost = kAsyncStatusRunningAlso;
+constexpr int kStatusWaitPost = kAsyncStatusWaitPost;
+constexpr int kStatusWaitGet = kAsyncStatusWaitGet;
+constexpr int kStatusWaitFull = kAsyncStatusWaitFull;
 constexpr int64_t kReserveCap = 64ll * 1024 * 1024;
 constexpr size_t kErrorTextSize = 512;
 
-struct HttpRecord : HostHttpSink {
+int32_t Complete(AsyncRequest* request, void* user, int32_t* map);
+
+// The request record: the worker writes the status (3 once the headers are read), the received
+// count, the content length and the data; the main thread reads only the first three while it runs.
+struct HttpRecord : AsyncRequest, HostHttpSink {
+    explicit HttpRecord(HttpStart begin)
+        : AsyncRequest(begin.url.c_str(), 0, Complete, nullptr, nullptr, false), start(std::move(begin)) {}
+    ~HttpRecord() override;
+
     HttpStart start;
-    AsyncRequest* request = nullptr;
     int waitStatus = kStatusWaitGet;
     Thread* thread = nullptr;
     int slot = -1;
-
-    // Written by the worker; the main thread reads the atomics while it runs and the rest after.
-    std::atomic<int> stage{kAsyncStatusCreated};
     std::atomic<bool> finished{false};
-    std::atomic<int64_t> received{0};
-    std::atomic<int64_t> contentLength{-1};
-    std::mutex dataMutex;
-    std::vector<uint8_t> data;
-    int httpStatus = 200;
     std::string headerLines;
     std::string error;
     bool failed = false;
-    int32_t headerMap = -1;
+    bool headersRead = false;
 
-    void Headers(int status, const std::string& lines, int64_t length) override {
-        httpStatus = status;
+    void Headers(int statusCode, const std::string& lines, int64_t length) override {
+        httpStatus = statusCode;
         headerLines = lines;
+        headersRead = true;
         // A length that does not fit counts as unknown, and nothing is reserved for a huge one.
         const int64_t known = length > INT32_MAX || length < 0 ? -1 : length;
-        contentLength = known;
-        if (known > 0 && known <= kReserveCap) {
-            std::lock_guard<std::mutex> hold(dataMutex);
-            data.reserve(size_t(known));
-        }
-        stage = kAsyncStatusProgress;
+        contentLength = int32_t(known);
+        if (known > 0 && known <= kReserveCap) data.reserve(size_t(known));
+        status = kAsyncStatusProgress;
     }
     bool Body(const uint8_t* bytes, size_t count) override {
-        std::lock_guard<std::mutex> hold(dataMutex);
+        if (data.size() + count > size_t(INT32_MAX)) return false;
         data.insert(data.end(), bytes, bytes + count);
-        received = int64_t(data.size());
+        received = int32_t(data.size());
         return true;
     }
 };
@@ -92,7 +89,7 @@ int32_t Worker(Thread* thread) {
     if (request.method != "GET") request.headers.push_back("Accept: */*");
     const HostHttpOutcome outcome = HostHttp_Perform(request, *record);
     if (!outcome.ok) SetError(record, outcome.operation, outcome.message);
-    if (record->stage == kAsyncStatusCreated) {
+    if (!record->headersRead) {
         // No response was read at all.
         record->httpStatus = outcome.status ? outcome.status : 200;
     }
@@ -105,7 +102,7 @@ void StartWorker(HttpRecord* record) {
     while (slot < kHttpMaxWorkers && g_slots[slot]) ++slot;
     record->slot = slot;
     g_slots[slot] = record;
-    record->request->status = record->start.method == "POST" ? kStatusRunningPost : kStatusRunning;
+    record->status = record->start.method == "POST" ? kStatusRunningPost : kStatusRunning;
     record->thread = new Thread();
     if (!record->thread->Start(Worker, slot, "HttpWorker", THREAD_PRIORITY_NORMAL_KIND)) {
         // It completes all the same, as a failure, in the next asynchronous phase.
@@ -115,7 +112,7 @@ void StartWorker(HttpRecord* record) {
         record->thread = nullptr;
         g_slots[slot] = nullptr;
         record->httpStatus = 0;
-        record->request->status = kAsyncStatusComplete;
+        record->status = kAsyncStatusComplete;
         return;
     }
     g_running.push_back(record);
@@ -125,35 +122,15 @@ void StartQueued() {
     while (!g_waiting.empty() && int(g_running.size()) < kHttpMaxWorkers) {
         HttpRecord* record = g_waiting.front();
         g_waiting.pop_front();
-        record->request->status = kAsyncStatusCreated;
+        record->status = kAsyncStatusCreated;
         StartWorker(record);
     }
 }
 
-void Poll(AsyncRequest* request) {
-    auto* record = static_cast<HttpRecord*>(request->user);
-    if (record->stage == kAsyncStatusProgress &&
-        (request->status == kStatusRunning || request->status == kStatusRunningPost)) {
-        request->status = kAsyncStatusProgress;
-    }
-}
-
-int32_t Progress(AsyncRequest* request, int32_t* map) {
-    auto* record = static_cast<HttpRecord*>(request->user);
-    *map = static_cast<int32_t>(DsMap_Create());
-    CDS_Map* progress = DsMap_Find(*map);
-    progress->AddKeyValue("id", request->id, nullptr);
-    progress->AddKeyValue("status", 1, nullptr);
-    progress->AddKeyValue("url", 0, record->start.url.c_str());
-    progress->AddKeyValue("contentLength", double(record->contentLength.load()), nullptr);
-    progress->AddKeyValue("sizeDownloaded", double(record->received.load()), nullptr);
-    return kHttpEvent;
-}
-
-// The response headers as a map of strings; a name seen twice keeps its first value.
-int32_t HeaderMap(const std::string& text) {
-    const int32_t index = static_cast<int32_t>(DsMap_Create());
+// The response headers into the record's map; a name seen twice keeps its first value.
+void FillHeaderMap(int32_t index, const std::string& text) {
     CDS_Map* map = DsMap_Find(index);
+    if (!map) return;
     size_t at = 0;
     while (at < text.size()) {
         size_t end = text.find_first_of("\r\n", at);
@@ -164,22 +141,22 @@ int32_t HeaderMap(const std::string& text) {
         if (line.empty() || separator == std::string::npos) continue;
         map->AddKeyValue(line.substr(0, separator).c_str(), 0, line.substr(separator + 2).c_str());
     }
-    return index;
 }
 
-int32_t Complete(AsyncRequest* request, void* user, int32_t* map) {
-    auto* record = static_cast<HttpRecord*>(user);
+int32_t Complete(AsyncRequest* request, void*, int32_t* map) {
+    auto* record = static_cast<HttpRecord*>(request);
     const HttpStart& start = record->start;
     const bool gotBytes = !record->data.empty() && !record->failed;
+    (void)request;
     if (start.finish == HttpFinish::Image) {
         SpriteDownloadResult result;
         result.url = start.url;
-        result.httpStatus = record->failed ? 0 : record->httpStatus;
+        result.httpStatus = record->failed ? 0 : record->httpStatus.load();
         result.bytes = record->data.data();
         result.size = record->failed ? 0 : int(record->data.size());
         return start.imageDone ? start.imageDone(result, start.imageContext, map) : 0;
     }
-    record->headerMap = HeaderMap(record->headerLines);
+    FillHeaderMap(record->headerMap, record->headerLines);
     *map = static_cast<int32_t>(DsMap_Create());
     CDS_Map* out = DsMap_Find(*map);
     out->AddKeyValue("id", request->id, nullptr);
@@ -215,25 +192,22 @@ int32_t Complete(AsyncRequest* request, void* user, int32_t* map) {
         }
         case HttpFinish::Image: break;
     }
-    out->AddKeyValue("http_status", record->httpStatus, nullptr);
+    out->AddKeyValue("http_status", record->httpStatus.load(), nullptr);
     out->AddKeyValue("response_headers", record->headerMap, nullptr);
     out->AddKeyValue("status", status, nullptr);
     return kHttpEvent;
 }
 
-void Cleanup(AsyncRequest* request) {
-    auto* record = static_cast<HttpRecord*>(request->user);
-    if (record->thread) {
+HttpRecord::~HttpRecord() {
+    if (thread) {
         // Only at a reset: a record is otherwise freed after its worker was reaped.
-        record->thread->WaitForExit();
-        delete record->thread;
-        g_slots[record->slot] = nullptr;
-        g_running.erase(std::remove(g_running.begin(), g_running.end(), record), g_running.end());
+        thread->WaitForExit();
+        delete thread;
+        g_slots[slot] = nullptr;
+        g_running.erase(std::remove(g_running.begin(), g_running.end(), this), g_running.end());
     }
-    g_waiting.erase(std::remove(g_waiting.begin(), g_waiting.end(), record), g_waiting.end());
-    if (record->headerMap >= 0) DsMap_Destroy(record->headerMap);
-    if (record->start.imageFree) record->start.imageFree(record->start.imageContext);
-    delete record;
+    g_waiting.erase(std::remove(g_waiting.begin(), g_waiting.end(), this), g_waiting.end());
+    if (start.imageFree) start.imageFree(start.imageContext);
 }
 
 bool ImageGet(const char* url, int, SpriteDownloadCompletion completion, SpriteDownloadFree free, void* context) {
@@ -257,22 +231,19 @@ void Http_MarkUsed() { g_used = true; }
 
 int32_t Http_Start(HttpStart start) {
     if (!g_initialised) g_initialised = HostHttp_Init();
-    auto* record = new HttpRecord();
-    record->waitStatus = start.finish == HttpFinish::ToString && start.method == "POST" && start.headers.empty()
-                             ? kStatusWaitPost
-                             : (start.method == "GET" && start.headers.empty() ? kStatusWaitGet : kStatusWaitFull);
-    record->start = std::move(start);
-    AsyncRequest* request = Async_CreateRequest(Complete, Cleanup, record, false);
-    record->request = request;
-    request->poll = Poll;
-    request->progress = Progress;
+    const int waitStatus = start.finish == HttpFinish::ToString && start.method == "POST" && start.headers.empty()
+                               ? kStatusWaitPost
+                               : (start.method == "GET" && start.headers.empty() ? kStatusWaitGet : kStatusWaitFull);
+    auto* record = new HttpRecord(std::move(start));
+    record->waitStatus = waitStatus;
+    const int32_t id = record->id;
     if (int(g_running.size()) < kHttpMaxWorkers) {
         StartWorker(record);
     } else {
-        request->status = record->waitStatus;
+        record->status = waitStatus;
         g_waiting.push_back(record);
     }
-    return request->id;
+    return id;
 }
 
 std::vector<std::string> Http_BuildHeaders(int32_t mapIndex, int64_t* bodySize) {
@@ -312,7 +283,7 @@ void Http_ReapWorkers() {
         record->thread = nullptr;
         g_slots[record->slot] = nullptr;
         if (record->failed && g_used) ReleaseConsole->Output("HttpError:%s\n", record->error.c_str());
-        record->request->status = kAsyncStatusComplete;
+        record->status = kAsyncStatusComplete;
         g_running.erase(g_running.begin() + std::ptrdiff_t(i));
     }
     StartQueued();

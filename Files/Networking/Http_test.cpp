@@ -74,7 +74,7 @@ TEST_F(Http, AnAddressWithoutTheWebPrefixMakesNoRequest) {
     EXPECT_EQ(HttpCall("http_get", {std::string("HTTP://127.0.0.1/")}), -1);
     EXPECT_EQ(HttpCall("http_post_string", {std::string("file:///etc/passwd"), std::string("a")}), -1);
     EXPECT_EQ(Http_RunningWorkers(), 0);
-    EXPECT_EQ(Async_PeekNextId(), 0);
+    EXPECT_EQ(Async_PendingCount(), 0);
 }
 
 TEST_F(Http, ABodyArrivesOnceWithItsStatusAndTheFirstOfARepeatedHeader) {

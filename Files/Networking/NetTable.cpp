@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "Files/Buffer/Buffer_Manager.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/DataStructures/DsCore.h"
 #include "Files/DataStructures/DsMap.h"
@@ -34,32 +35,12 @@ std::vector<vlServer*> g_deadServers;
 int32_t g_eventMap = -1;
 CDS_Map* g_eventMapObject = nullptr;
 
-// Buffers of the network's own, used until start-up installs the buffer table.
-std::vector<std::unique_ptr<IBuffer>> g_ownBuffers;
-
-int32_t OwnCreate(int size, int kind, int alignment) {
-    for (size_t i = 0; i < g_ownBuffers.size(); ++i) {
-        if (!g_ownBuffers[i]) {
-            g_ownBuffers[i] = std::make_unique<Buffer_Standard>(size, kind, alignment);
-            return int32_t(i);
-        }
-    }
-    g_ownBuffers.push_back(std::make_unique<Buffer_Standard>(size, kind, alignment));
-    return int32_t(g_ownBuffers.size() - 1);
-}
-IBuffer* OwnFind(int32_t index) {
-    return index >= 0 && size_t(index) < g_ownBuffers.size() ? g_ownBuffers[size_t(index)].get() : nullptr;
-}
-void OwnFree(int32_t index) {
-    if (index >= 0 && size_t(index) < g_ownBuffers.size()) g_ownBuffers[size_t(index)].reset();
-}
-
 int64_t DefaultClock() { return Timing_Time(); }
 
 constexpr NetworkServices kDefaultServices{
-    .createBuffer = OwnCreate,
-    .findBuffer = OwnFind,
-    .freeBuffer = OwnFree,
+    .createBuffer = Buffer_Create,
+    .findBuffer = Buffer_Get,
+    .freeBuffer = Buffer_Free,
     .clock = DefaultClock,
 };
 
@@ -301,7 +282,6 @@ void Networking_Reset() {
     Rely_Reset();
     g_NetworkOptions = NetworkOptions{};
     g_NetworkServices = kDefaultServices;
-    g_ownBuffers.clear();
     g_eventMap = -1;
     g_eventMapObject = nullptr;
     Net_SetLastError(0);

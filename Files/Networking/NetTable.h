@@ -36,8 +36,8 @@ struct NetworkOptions {
 };
 extern NetworkOptions g_NetworkOptions;
 
-// What the network needs of the rest of the runner: the script buffers and the clock. Start-up
-// installs the buffer table; until then the network keeps buffers of its own.
+// What the network needs of the rest of the runner: the script buffer table and the clock (tests
+// put a clock of their own in).
 struct NetworkServices {
     int32_t (*createBuffer)(int size, int kind, int alignment);
     IBuffer* (*findBuffer)(int32_t index);

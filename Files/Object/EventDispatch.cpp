@@ -15,6 +15,7 @@
 EventState g_CurrentEvent;
 bool g_CurrentRoomPersistent = false;
 bool g_ArgumentRelative = false;
+int32_t g_EventDataMap = -1;
 
 namespace {
 

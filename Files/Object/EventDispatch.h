@@ -29,6 +29,9 @@ extern EventState g_CurrentEvent;
 extern bool g_CurrentRoomPersistent;
 // argument_relative: the relative flag of the action being run; cleared while event code runs.
 extern bool g_ArgumentRelative;
+// event_data: the index of the map an event hands its code (the skeleton animation event), -1
+// outside such events.
+extern int32_t g_EventDataMap;
 
 // Sets the three current-event fields (and the error location).
 void Event_SetCurrent(int32_t type, int32_t object, int32_t subtype);

@@ -3,10 +3,12 @@
 #include <cstring>
 
 #include "Files/Background/Function_Background.h"
+#include "Files/Buffer/Function_Buffer.h"
 #include "Files/Base/Console.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/CompiledInterface.h"
 #include "Files/DataStructures/Function_Ds.h"
+#include "Files/Debug/Function_Debug.h"
 #include "Files/File/Function_File.h"
 #include "Files/Font/Function_Font.h"
 #include "Files/Function/Function_CSV.h"
@@ -19,7 +21,9 @@
 #include "Files/Graphics/GraphicsRegistration.h"
 #include "Files/Graphics/VertexBuffer_Functions.h"
 #include "Files/Graphics/VertexFormat_Functions.h"
+#include "Files/IO/Function_Gamepad.h"
 #include "Files/IO/Function_Gestures.h"
+#include "Files/IO/Gamepad.h"
 #include "Files/IO/Function_IO.h"
 #include "Files/IO/Function_Keyboard.h"
 #include "Files/IO/Function_Mouse.h"
@@ -40,8 +44,10 @@
 #include "Files/Room/Function_Tile.h"
 #include "Files/Room/TilemapFunctions.h"
 #include "Files/Run/GameLoad.h"
+#include "Files/Run/HighScore.h"
 #include "Files/Run/RoomFlow.h"
 #include "Files/Run/SavedGame.h"
+#include "Files/Runner/ResourceGroup.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Sound/Function_Sound.h"
 #include "Files/Sprite/SpriteFunctions.h"
@@ -88,23 +94,18 @@ constexpr BuiltinGroupEntry kFile[] = {
 };
 
 constexpr BuiltinGroupEntry kResource[] = {
-    {&Sprite_QueryBuiltins},
-    {&Sprite_CreationBuiltins},
-    {&Texture_Builtins},
-    {&Font_Builtins},
-    {&Object_Builtins},
-    {&Object_LegacyDepthGetter, Legacy},
-    {&Object_PropertyBuiltins},
-    {&Object_LegacyDepthSetter, Legacy},
-    {&Object_EditBuiltins},
-    {&Room_Builtins},
-    {&Room_LegacyViewBuiltins, Legacy},
-    {&Room_ViewportBuiltins, Newer},
-    {&Room_EditBuiltins},
-    {&Room_CameraBuiltins, Newer},
-    {&Path_Builtins},
-    {&TimeLine_Builtins},
-    {&Background_Builtins},
+    {&ResourceSprites_Builtins},
+    {&ResourceSpriteSpeeds_Builtins, Newer},
+    {&ResourceBackgrounds_Builtins},
+    {&ResourceTextures_Builtins, Newer},
+    {&ResourceUpToObjects_Builtins},
+    {&ResourceObjectDepths_Builtins, Legacy},
+    {&ResourceUpToRooms_Builtins},
+    {&ResourceRoomView_Builtins, Legacy},
+    {&ResourceRoomViewports_Builtins, Newer},
+    {&ResourceRoomEdits_Builtins},
+    {&ResourceRoomCameras_Builtins, Newer},
+    {&ResourceAssets_Builtins},
 };
 
 constexpr BuiltinGroupEntry kInteraction[] = {
@@ -130,7 +131,7 @@ constexpr BuiltinGroupEntry kParticle[] = {
 
 constexpr BuiltinGroupEntry kMisc[] = {
     {&Event_Builtins},
-    {&Script_Builtins},
+    {&Debug_Builtins},
     {&CompiledInterface_Builtins},
     {&VariableReflection_Builtins},
     {&Date_Builtins},
@@ -144,6 +145,7 @@ constexpr BuiltinGroupEntry kDs[] = {
 
 // The byte-buffer built-ins come first once they land.
 constexpr BuiltinGroupEntry kBuffers[] = {
+    {&Buffer_Builtins},
     {&VertexBuffer_Builtins},
 };
 
@@ -155,6 +157,10 @@ constexpr BuiltinGroupEntry kSound[] = {
 
 constexpr BuiltinGroupEntry kNetworking[] = {
     {&Network_Builtins},
+};
+
+constexpr BuiltinGroupEntry kGamepad[] = {
+    {&Gamepad_Builtins},
 };
 
 constexpr BuiltinGroupEntry kShaders[] = {
@@ -187,7 +193,7 @@ constexpr BuiltinGroupEntry kPhysics[] = {
 };
 
 constexpr BuiltinGroup kGroups[] = {
-    {"HighScore..", {}},
+    {"HighScore..", {}, nullptr, HighScore_Load},
     {"Game..", kGame},
     {"Math..", kMath},
     {"Graphic..", kGraphic},
@@ -201,7 +207,7 @@ constexpr BuiltinGroup kGroups[] = {
     {"DS..", kDs, &DsGrid_UncheckedBuiltins},
     {"Sound..", kSound},
     {"Physics..", kPhysics},
-    {"Gamepad..", {}},
+    {"Gamepad..", kGamepad, nullptr, Gamepad_RegistrationStep},
     {"Buffers..", kBuffers, &VertexBuffer_UncheckedBuiltins},
     {"Networking..", kNetworking},
     {"Shaders..", kShaders},
@@ -215,6 +221,7 @@ void RegisterGroup(const BuiltinGroup& group, bool newerModel) {
         if (Function_EntryApplies(entry, newerModel)) Function_AddTable(*entry.table);
     }
     if (group.uncheckedVariants) Function_SetUncheckedVariants(*group.uncheckedVariants);
+    if (group.step) group.step();
 }
 
 }  // namespace

@@ -19,6 +19,8 @@ struct BuiltinGroup {
     std::span<const BuiltinGroupEntry> tables;
     // Unchecked bodies of some of the group's names, for release mode (Function_SetUncheckedVariants).
     const BuiltinTable* uncheckedVariants = nullptr;
+    // Work the group does after registering its tables (loading what its built-ins read).
+    void (*step)() = nullptr;
 };
 
 // Every group, in registration order.
@@ -26,7 +28,7 @@ std::span<const BuiltinGroup> Function_Groups();
 bool Function_EntryApplies(const BuiltinGroupEntry& entry, bool newerModel);
 
 // Registers the tables of one group (by its console line) that belong to the model, then its
-// unchecked variants; prints nothing. False when no group has that line.
+// unchecked variants, then runs its step; prints nothing. False when no group has that line.
 bool Function_RegisterGroup(const char* line, bool newerModel);
 
 // Registers every group once per game life, each announced on the debug console, then "Fini".

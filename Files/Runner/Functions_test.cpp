@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -11,6 +12,7 @@
 
 #include "Files/Code/Code_Function.h"
 #include "Files/Run/GameLoad.h"
+#include "Files/Runner/ResourceGroup.h"
 
 namespace {
 
@@ -104,6 +106,40 @@ TEST_P(BuiltinOrder, TheGroupsListTheFixedNamesInTheFixedOrder) {
     }
     ASSERT_EQ(listed.size(), expected.size());
     for (size_t i = 0; i < listed.size(); ++i) ASSERT_EQ(listed[i], expected[i]) << "index " << i;
+}
+
+// The resource group lists its names and takes each body from its family's table: every row of
+// those tables has its place in the group (a row the list forgot would be a built-in no game
+// reaches), and every listed name found its body.
+TEST(ResourceGroup, EveryFamilyRowHasItsPlaceAndEveryNameItsBody) {
+    EXPECT_TRUE(ResourceGroup_Missing().empty()) << ResourceGroup_Missing().front();
+    std::vector<BuiltinRow> group;
+    for (const BuiltinGroup& g : Function_Groups()) {
+        if (std::string(g.line) != "Resource..") continue;
+        for (const BuiltinGroupEntry& entry : g.tables) group.insert(group.end(), entry.table->begin(), entry.table->end());
+    }
+    size_t sourceRows = 0;
+    for (const BuiltinTable* table : ResourceGroup_Sources()) {
+        for (const BuiltinRow& row : *table) {
+            ++sourceRows;
+            const bool placed = std::any_of(group.begin(), group.end(), [&](const BuiltinRow& r) {
+                return std::string(r.name) == row.name && r.function == row.function;
+            });
+            EXPECT_TRUE(placed) << row.name << " " << row.argumentCount;
+        }
+    }
+    EXPECT_EQ(group.size(), sourceRows);
+}
+
+// Model-specific names are registered only in their model.
+TEST_P(BuiltinOrder, ViewAndViewportNamesBelongToTheirModels) {
+    Function_RegisterAll();
+    int32_t index = -1;
+    EXPECT_EQ(Function_Find("room_set_view", &index), !GetParam());
+    EXPECT_EQ(Function_Find("object_get_depth", &index), !GetParam());
+    EXPECT_EQ(Function_Find("room_set_viewport", &index), GetParam());
+    EXPECT_EQ(Function_Find("texturegroup_get_textures", &index), GetParam());
+    EXPECT_TRUE(Function_Find("asset_get_index", &index));
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, BuiltinOrder, ::testing::Values(false, true),

@@ -18,6 +18,7 @@ void Runner_ResetAll() {
     Physics_Reset();
     Particle_Reset();
     Sound_Reset();
+    Buffer_Reset();
     DataStructures_Reset();
     Path_Reset();
     Run_Reset();
@@ -31,10 +32,13 @@ void Runner_ResetAll() {
     Font_Reset();
     Graphics_Reset();
     IO_Reset();
+    Dialog_Reset();
     Motion_Reset();
     Option_Reset();
+    OS_Reset();
     File_Reset();
     Support_Reset();
+    Debug_Reset();
     Base_Reset();
     Platform_Reset();
 }

@@ -5,8 +5,11 @@
 // that no case depends on the one before it.
 
 void Base_Reset();
+void Buffer_Reset();
 void Code_Reset();
 void DataStructures_Reset();
+void Debug_Reset();
+void Dialog_Reset();
 void File_Reset();
 void Font_Reset();
 void Graphics_Reset();
@@ -15,6 +18,7 @@ void Motion_Reset();
 void Networking_Reset();
 void Object_Reset();
 void Option_Reset();
+void OS_Reset();
 void Particle_Reset();
 void Path_Reset();
 void Physics_Reset();

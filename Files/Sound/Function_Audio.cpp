@@ -25,8 +25,8 @@ void SetMask(ScriptValue& result, uint32_t mask) { Result_SetReal(result, static
 // A result the operation leaves without a value.
 void SetMarked(ScriptValue& result) { Result_SetReal(result, 0.0); }
 
-// Bodies of the names whose engine a later part of the audio system brings (buffer sounds and
-// queues, streams, sync groups, loading audio groups, recording): the result stays undefined.
+// Bodies of the names whose engine a later part of the audio system brings (streams, sync groups,
+// loading audio groups): the result stays undefined.
 template <int>
 void Unbuilt(ScriptValue&, CInstance*, CInstance*, int, ScriptValue*) {}
 
@@ -306,6 +306,43 @@ BUILTIN(F_AudioGroupSetGain) {
     Audio_GroupSetGain(Int(args, 0), Float(args, 1), Int(args, 2));
 }
 
+// ---- buffer sounds, play queues, recording ---------------------------------------------------------
+
+BUILTIN(F_AudioCreateBufferSound) {
+    AUDIO_ON_OR_RETURN;
+    Result_SetReal(result, Audio_CreateBufferSound(Int(args, 0), Int(args, 1), Int(args, 2), Int(args, 3),
+                                                   Int(args, 4), Int(args, 5)));
+}
+BUILTIN(F_AudioFreeBufferSound) {
+    AUDIO_ON_OR_RETURN;
+    Result_SetReal(result, Audio_FreeBufferSound(Int(args, 0)));
+}
+BUILTIN(F_AudioCreatePlayQueue) {
+    AUDIO_ON_OR_RETURN;
+    Result_SetReal(result, Audio_CreatePlayQueue(Int(args, 0), Int(args, 1), Int(args, 2)));
+}
+BUILTIN(F_AudioFreePlayQueue) {
+    AUDIO_ON_OR_RETURN;
+    Result_SetReal(result, Audio_FreePlayQueue(Int(args, 0)));
+}
+BUILTIN(F_AudioQueueSound) {
+    AUDIO_ON_OR_RETURN;
+    Result_SetReal(result, Audio_QueueSound(Int(args, 0), Int(args, 1), Int(args, 2), Int(args, 3)));
+}
+BUILTIN(F_AudioStartRecording) {
+    AUDIO_ON_OR_RETURN;
+    Result_SetReal(result, Audio_StartRecording(Int(args, 0)));
+}
+BUILTIN(F_AudioStopRecording) { Result_SetReal(result, Audio_StopRecording(Int(args, 0))); }
+BUILTIN(F_AudioGetRecorderCount) {
+    AUDIO_ON_OR_RETURN;
+    Result_SetReal(result, Audio_GetRecorderCount());
+}
+BUILTIN(F_AudioGetRecorderInfo) {
+    AUDIO_ON_OR_RETURN;
+    Result_SetReal(result, Audio_GetRecorderInfo(Int(args, 0)));
+}
+
 // ---- system, debug, deprecated music ----------------------------------------------------------------
 
 BUILTIN(F_AudioSystem) {
@@ -404,15 +441,15 @@ const BuiltinRow kRows[] = {
     {"audio_group_name", F_AudioGroupName, 1},
     {"audio_group_stop_all", F_AudioGroupStopAll, 1},
     {"audio_group_set_gain", F_AudioGroupSetGain, 3},
-    LATER("audio_create_buffer_sound", 6),
-    LATER("audio_free_buffer_sound", 1),
-    LATER("audio_create_play_queue", 3),
-    LATER("audio_free_play_queue", 1),
-    LATER("audio_queue_sound", 4),
-    LATER("audio_start_recording", 1),
-    LATER("audio_stop_recording", 1),
-    LATER("audio_get_recorder_count", 0),
-    LATER("audio_get_recorder_info", 1),
+    {"audio_create_buffer_sound", F_AudioCreateBufferSound, 6},
+    {"audio_free_buffer_sound", F_AudioFreeBufferSound, 1},
+    {"audio_create_play_queue", F_AudioCreatePlayQueue, 3},
+    {"audio_free_play_queue", F_AudioFreePlayQueue, 1},
+    {"audio_queue_sound", F_AudioQueueSound, 4},
+    {"audio_start_recording", F_AudioStartRecording, 1},
+    {"audio_stop_recording", F_AudioStopRecording, 1},
+    {"audio_get_recorder_count", F_AudioGetRecorderCount, 0},
+    {"audio_get_recorder_info", F_AudioGetRecorderInfo, 1},
     {"audio_sound_get_listener_mask", F_AudioSoundGetListenerMask, 1},
     {"audio_sound_set_listener_mask", F_AudioSoundSetListenerMask, 2},
     {"audio_emitter_get_listener_mask", F_AudioEmitterGetListenerMask, 1},

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "Files/Debug/DebugOverlay.h"
 #include "Files/Base/Console.h"
 #include "Files/Code/ScriptValue.h"
 #include "Files/Sound/AudioTesting.h"

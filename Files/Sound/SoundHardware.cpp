@@ -2,6 +2,7 @@
 
 #include "Files/Base/Console.h"
 #include "Files/DataStructures/DsMap.h"
+#include "Files/Debug/Profiler.h"
 #include "Files/IO/AsyncEvents.h"
 #include "Files/Run/FrameLoop.h"
 #include "Files/Runner/ModuleReset.h"
@@ -48,7 +49,7 @@ bool SoundHardware_Create() {
 
 void SoundTick() {
     if (Audio_NoAudio()) return;
-    // The profiler marker "SoundTick" goes here once the profiler exists.
+    ProfileScope section(kProfileSection, kSectionSoundTick);
     Audio_Tick();
 }
 

@@ -116,6 +116,8 @@ bool alcCaptureCloseDevice(ALCdevice_struct* device) {
     if (!device) return true;
     device->StopCapture();
     device->CloseCapture();
+    // Closed, the device receives nothing more; keeping the record would only leak it.
+    delete device;
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include "Files/Sound/VLOpenAL/ALCdevices.h"
 #include "Files/Sound/VLOpenAL/MixTesting.h"
 #include "Platform/Thread.h"
+#include "host/audio/AudioCapture.h"
 #include "Platform/Timing.h"
 #include "host/testing/TestSeams.h"
 
@@ -196,6 +197,7 @@ TEST_F(Devices, UnwritableWavFileFallsBackToTheNullDevice) {
 }
 
 TEST_F(Devices, QueriesAndStartArguments) {
+    HostAudioCapture_UseTestDevices({});  // a machine without a microphone
     RecordedConsole output(OutputConsole);
     EXPECT_EQ(alcGetString(nullptr, ALC_DEVICE_SPECIFIER), nullptr);
     ALCdevice_struct device;
