@@ -198,4 +198,30 @@ TEST_F(Http, MalformedAnswersCompleteAsFailures) {
     EXPECT_EQ(headerMaps[int(id)].count("NoColonHere"), 0u);
 }
 
+struct ImageSeen {
+    int calls = 0;
+    int freed = 0;
+    int status = 0;
+    std::string bytes;
+};
+
+TEST_F(Http, ImagesFromAnAddressArriveThroughTheSameRequests) {
+    server.Answer("/image.png", {TestHttpServer::Response(200, {}, "png bytes")});
+    static ImageSeen seen;
+    seen = ImageSeen{};
+    auto done = [](const SpriteDownloadResult& result, void*, int* map) {
+        ++seen.calls;
+        seen.status = result.httpStatus;
+        seen.bytes.assign(reinterpret_cast<const char*>(result.bytes), size_t(result.size));
+        *map = -1;
+        return 60;
+    };
+    auto freed = [](void*) { ++seen.freed; };
+    ASSERT_TRUE(g_SpriteHost.httpGet(Url("/image.png").c_str(), 0, done, freed, nullptr));
+    ASSERT_TRUE(WaitUntil([] { return seen.calls == 1; }, [] { Async_ProcessRequests(); }));
+    EXPECT_EQ(seen.status, 200);
+    EXPECT_EQ(seen.bytes, "png bytes");
+    EXPECT_EQ(seen.freed, 1);
+}
+
 }  // namespace

@@ -33,7 +33,7 @@ std::vector<vlServer*> g_deadServers;
 
 // The one network map: kept between events and made again when a script destroyed it.
 int32_t g_eventMap = -1;
-CDS_Map* g_eventMapObject = nullptr;
+uint64_t g_eventMapSerial = 0;  // a map made in the same slot (even at the same address) differs
 
 int64_t DefaultClock() { return Timing_Time(); }
 
@@ -85,10 +85,10 @@ void Bury(vlServer* server) {
 
 CDS_Map* ResetEventMap() {
     CDS_Map* map = g_eventMap >= 0 ? DsMap_Find(g_eventMap) : nullptr;
-    if (!map || map != g_eventMapObject) {
+    if (!map || map->serial != g_eventMapSerial) {
         g_eventMap = static_cast<int32_t>(DsMap_Create());
         map = DsMap_Find(g_eventMap);
-        g_eventMapObject = map;
+        g_eventMapSerial = map->serial;
     } else {
         map->Clear();
     }
@@ -283,6 +283,6 @@ void Networking_Reset() {
     g_NetworkOptions = NetworkOptions{};
     g_NetworkServices = kDefaultServices;
     g_eventMap = -1;
-    g_eventMapObject = nullptr;
+    g_eventMapSerial = 0;
     Net_SetLastError(0);
 }

@@ -282,6 +282,27 @@ TEST_F(Network, TheNetworkDebugSwitchDumpsEveryDeliveredPacket) {
         << console.text;
 }
 
+TEST_F(Network, AMapTheScriptMadeInPlaceOfTheDestroyedNetworkMapIsLeftAlone) {
+    TestTcpClient client;
+    RawServerWithClient(client);
+    int32_t scriptMap = -1;
+    onEvent = [&](const SeenNetEvent& e) {
+        if (scriptMap >= 0) return;
+        // The script destroys async_load and makes a map of its own, which takes the same slot.
+        DsMap_Destroy(e.map);
+        scriptMap = static_cast<int32_t>(DsMap_Create());
+        DsMap_Find(scriptMap)->AddKeyValue("mine", 1, nullptr);
+    };
+    ASSERT_TRUE(client.Send(Bytes(FramedPacket("first"))));
+    ASSERT_TRUE(TickUntil([&] { return CountOf(kNetEventData) == 1; }));
+    ASSERT_TRUE(client.Send(Bytes(FramedPacket("second"))));
+    ASSERT_TRUE(TickUntil([&] { return CountOf(kNetEventData) == 2; }));
+    EXPECT_EQ(events.back().payload, "second");
+    ASSERT_NE(DsMap_Find(scriptMap), nullptr);
+    EXPECT_EQ(DsMap_Find(scriptMap)->Size(), 1);
+    EXPECT_NE(events.back().map, scriptMap);
+}
+
 TEST_F(Network, ResolvingAndPrintingErrors) {
     ScriptValue text = CallBuiltin("network_resolve", {std::string("localhost")});
     EXPECT_STREQ(ScriptValue_GetCString(&text), "127.0.0.1");

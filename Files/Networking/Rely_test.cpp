@@ -2,11 +2,20 @@
 // test clock, acknowledgements (only from where a packet went), bursts and short datagrams.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "Files/Networking/NetworkTesting.h"
 #include "Files/Networking/Rely.h"
 #include "Files/Support/Support_Checksum.h"
 
 namespace {
+
+// Keeps the console short while thousands of lines would be printed.
+struct ConsoleMute {
+    explicit ConsoleMute(CapturedConsole& console) : console(console) {}
+    ~ConsoleMute() { console.text.clear(); }
+    CapturedConsole& console;
+};
 
 int64_t g_clock = 0;
 int64_t Clock() { return g_clock; }
@@ -123,6 +132,25 @@ TEST_F(Reliable, ABurstOfThreeHundredPacketsArrivesOnceAndIsAllAcknowledged) {
     std::sort(got.begin(), got.end());
     EXPECT_EQ(std::unique(got.begin(), got.end()), got.end());
     EXPECT_EQ(got.size(), 300u);
+}
+
+TEST_F(Reliable, RandomDamageToReliablePacketsIsDroppedOrDeliveredWithinTheDatagram) {
+    std::mt19937 random(99);
+    const std::vector<uint8_t> valid[] = {Packet(1, 5, "some payload"), Packet(2, 6, std::string(8, '\x01')),
+                                          Packet(0, 0, "plain")};
+    ConsoleMute quiet(console);
+    for (int round = 0; round < 3000; ++round) {
+        std::vector<uint8_t> bytes = valid[round % 3];
+        const int changes = int(random() % 3);
+        for (int c = 0; c < changes; ++c) bytes[random() % bytes.size()] = uint8_t(random());
+        bytes.resize(random() % (bytes.size() + 1));
+        const uint8_t* payload = nullptr;
+        size_t size = 0;
+        if (Rely_Receive(0, bytes.data(), bytes.size(), "127.0.0.1", 1000 + round, &payload, &size)) {
+            ASSERT_GE(payload, bytes.data());
+            ASSERT_LE(payload + size, bytes.data() + bytes.size());
+        }
+    }
 }
 
 }  // namespace
