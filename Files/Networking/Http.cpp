@@ -63,6 +63,10 @@ struct HttpRecord : AsyncRequest, HostHttpSink {
     }
 };
 
+int32_t Worker(Thread* thread);
+bool StartThread(Thread* thread, int32_t slot) { return thread->Start(Worker, slot, "HttpWorker", THREAD_PRIORITY_NORMAL_KIND); }
+HttpThreadStarter g_startThread = StartThread;
+
 bool g_used = false;
 bool g_initialised = false;
 std::vector<HttpRecord*> g_running;
@@ -104,7 +108,7 @@ void StartWorker(HttpRecord* record) {
     g_slots[slot] = record;
     record->status = record->start.method == "POST" ? kStatusRunningPost : kStatusRunning;
     record->thread = new Thread();
-    if (!record->thread->Start(Worker, slot, "HttpWorker", THREAD_PRIORITY_NORMAL_KIND)) {
+    if (!g_startThread(record->thread, slot)) {
         // It completes all the same, as a failure, in the next asynchronous phase.
         ReleaseConsole->Output("Create Http Thread: %s\n", std::strerror(record->thread->lastError));
         SetError(record, "Create Http Thread", std::strerror(record->thread->lastError));
@@ -303,7 +307,10 @@ void Http_InstallServices() {
     g_SpriteHost.httpReportErrors = Http_MarkUsed;
 }
 
+void Http_SetThreadStarter(HttpThreadStarter starter) { g_startThread = starter ? starter : StartThread; }
+
 void Http_Reset() {
+    g_startThread = StartThread;
     // The records themselves go with the asynchronous list, which waits for their workers.
     Async_Reset();
     g_running.clear();

@@ -43,6 +43,10 @@ void Http_MarkUsed();
 // Collects finished workers (start of the asynchronous phase).
 void Http_ReapWorkers();
 int Http_RunningWorkers();
+// How workers start: a thread each. Tests put in a starter that fails.
+class Thread;
+using HttpThreadStarter = bool (*)(Thread* thread, int32_t slot);
+void Http_SetThreadStarter(HttpThreadStarter starter);
 // Waits for every worker and drops every request (end of the program).
 void Http_Shutdown();
 void Http_InstallServices();

@@ -8,6 +8,7 @@
 #include "Files/Networking/Function_Http.h"
 #include "Files/Networking/Http.h"
 #include "Files/Networking/NetworkTesting.h"
+#include "Platform/Thread.h"
 #include "tests/net/HttpTestServer.h"
 
 namespace {
@@ -32,6 +33,11 @@ protected:
             }
         };
         Http_InstallServices();
+    }
+    void TearDown() override {
+        // Answers held back go out, so that no worker waits on them while the requests are dropped.
+        server.Release();
+        NetworkWorld::TearDown();
     }
     static double HttpCall(const char* name, std::initializer_list<Arg> values) {
         std::vector<ScriptValue> args;
@@ -196,6 +202,20 @@ TEST_F(Http, MalformedAnswersCompleteAsFailures) {
     const double id = HttpCall("http_get", {Url("/odd-header")});
     ASSERT_TRUE(Finish(id));
     EXPECT_EQ(headerMaps[int(id)].count("NoColonHere"), 0u);
+}
+
+TEST_F(Http, ARequestWhoseWorkerCannotStartStillCompletesAsAFailure) {
+    Http_SetThreadStarter([](Thread* thread, int32_t) {
+        thread->lastError = 11;
+        return false;
+    });
+    const double id = HttpCall("http_get", {Url("/never")});
+    EXPECT_GE(id, 0);
+    Async_ProcessRequests();
+    ASSERT_NE(Final(id), nullptr);
+    EXPECT_EQ(Final(id)->Number("status"), -1);
+    EXPECT_EQ(Final(id)->Number("http_status"), 0);
+    EXPECT_TRUE(server.Requests().empty());
 }
 
 struct ImageSeen {

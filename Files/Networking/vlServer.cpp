@@ -220,7 +220,8 @@ bool vlServer::RemoveClient(vlSocket* connection) {
 }
 
 void vlServer::DatagramPass() {
-    while (mainSocket && !closing && mainSocket->handle != kNetNoHandle) {
+    // A bounded number a pass, so that a flood cannot hold the frame.
+    for (int taken = 0; taken < 4096 && mainSocket && !closing && mainSocket->handle != kNetNoHandle; ++taken) {
         NetPollEntry entry;
         entry.handle = mainSocket->handle;
         if (HostNet_Poll(&entry, 1, 0) <= 0 || !entry.readable) return;

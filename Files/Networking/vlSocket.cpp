@@ -17,6 +17,8 @@ int g_lastError = 0;
 constexpr int kScriptReceiveArea = 65536;
 constexpr int kAcceptedReceiveArea = 4096;
 constexpr int kWebSocketUpgradeNeed = 13;
+constexpr int kReadPassCap = 4 * 1024 * 1024;
+constexpr int kDatagramsPerPass = 4096;
 
 struct ErrorText {
     int code;
@@ -590,8 +592,11 @@ int vlSocket::ReadAvailable(int wanted) {
 
 bool vlSocket::ReadPackets(vlServer* owner) {
     if (handle == kNetNoHandle || refused) return false;
-    if (BytesAvailable() <= 0) return false;
-    const int got = ReadAvailable(1 << 30);
+    const int available = BytesAvailable();
+    if (available <= 0) return false;
+    // What is there now, at most a few megabytes a pass: a peer that never stops sending cannot
+    // keep the frame here or grow the area without end.
+    const int got = ReadAvailable(std::min(available, kReadPassCap));
     if (got <= 0) return false;
     HandleChunk(receive.data(), size_t(got), owner);
     return !refused;
@@ -654,7 +659,8 @@ void vlSocket::HandleMessage(const uint8_t* bytes, size_t count, vlServer* owner
 
 void vlSocket::ReadDatagrams() {
     if (receive.size() < 65536) receive.resize(65536);
-    while (handle != kNetNoHandle && !closing && WaitFor(handle, false, 0)) {
+    for (int taken = 0; taken < kDatagramsPerPass && handle != kNetNoHandle && !closing && WaitFor(handle, false, 0);
+         ++taken) {
         const int available = HostNet_Available(handle);
         if (available > int(receive.size())) receive.resize(receive.size() + 32768);
         NetAddress from;
