@@ -15,10 +15,14 @@
 #include "Files/Function/Function_Date.h"
 #include "Files/Function/Function_Digest.h"
 #include "Files/Function/Function_Math.h"
+#include "Files/Graphics/Function_D3D.h"
 #include "Files/Graphics/Function_GPUState.h"
+#include "Files/Graphics/Function_Matrix.h"
+#include "Files/Graphics/Function_Model3D.h"
 #include "Files/Graphics/Function_Shader.h"
 #include "Files/Graphics/Function_Texture.h"
 #include "Files/Graphics/GraphicsRegistration.h"
+#include "Files/Graphics/LightsFog_Functions.h"
 #include "Files/Graphics/VertexBuffer_Functions.h"
 #include "Files/Graphics/VertexFormat_Functions.h"
 #include "Files/IO/Function_Gamepad.h"
@@ -51,6 +55,8 @@
 #include "Files/Script/Script_Main.h"
 #include "Files/Sound/Function_Sound.h"
 #include "Files/Sprite/SpriteFunctions.h"
+#include "Files/Steam/Function_Steam.h"
+#include "Files/Steam/SteamCore.h"
 #include "Files/Variable/Function_VariableReflection.h"
 #include "Files/timeline/Function_TimeLine.h"
 
@@ -115,12 +121,17 @@ constexpr BuiltinGroupEntry kInteraction[] = {
     {&Gestures_Builtins, Newer},
 };
 
-// The 3D group's three runs: legacy model, every model, newer model. The d3d_, model, matrix and
-// light built-ins take their places around these tables as they land.
+// The 3D group's three runs: legacy model, every model, newer model.
 constexpr BuiltinGroupEntry kThreeD[] = {
+    {&D3D_Builtins, Legacy},
+    {&Model3D_Builtins, Legacy},
+    {&LightsFog_LegacyBuiltins, Legacy},
     {&GPUState_LegacyBuiltins, Legacy},
+    {&Matrix_Builtins},
     {&GPUState_FlushBuiltins},
+    {&MatrixStack_Builtins, Newer},
     {&GPUState_Builtins, Newer},
+    {&LightsFog_Builtins, Newer},
 };
 
 constexpr BuiltinGroupEntry kParticle[] = {
@@ -157,6 +168,14 @@ constexpr BuiltinGroupEntry kSound[] = {
 
 constexpr BuiltinGroupEntry kNetworking[] = {
     {&Network_Builtins},
+};
+
+// Statistics and leaderboards, cloud files, overlay and user, Workshop items.
+constexpr BuiltinGroupEntry kSteam[] = {
+    {&SteamStats_Builtins},
+    {&SteamCloud_Builtins},
+    {&SteamUser_Builtins},
+    {&SteamUGC_Builtins},
 };
 
 constexpr BuiltinGroupEntry kGamepad[] = {
@@ -201,7 +220,7 @@ constexpr BuiltinGroup kGroups[] = {
     {"File..", kFile},
     {"Resource..", kResource},
     {"Interaction..", kInteraction},
-    {"3D..", kThreeD},
+    {"3D..", kThreeD, nullptr, nullptr, D3D_GroupRegistered},
     {"Particle..", kParticle},
     {"Misc..", kMisc},
     {"DS..", kDs, &DsGrid_UncheckedBuiltins},
@@ -210,6 +229,7 @@ constexpr BuiltinGroup kGroups[] = {
     {"Gamepad..", kGamepad, nullptr, Gamepad_RegistrationStep},
     {"Buffers..", kBuffers, &VertexBuffer_UncheckedBuiltins},
     {"Networking..", kNetworking},
+    {.line = "InitSteamFunctions", .tables = kSteam, .start = Steam_Init, .announced = false},
     {"Shaders..", kShaders},
     {"Velunor..", kPlatform},
 };
@@ -217,11 +237,13 @@ constexpr BuiltinGroup kGroups[] = {
 int32_t g_preStartCount = 0;
 
 void RegisterGroup(const BuiltinGroup& group, bool newerModel) {
+    if (group.start) group.start();
     for (const BuiltinGroupEntry& entry : group.tables) {
         if (Function_EntryApplies(entry, newerModel)) Function_AddTable(*entry.table);
     }
     if (group.uncheckedVariants) Function_SetUncheckedVariants(*group.uncheckedVariants);
     if (group.step) group.step();
+    if (group.registered) group.registered(newerModel);
 }
 
 }  // namespace
@@ -253,7 +275,7 @@ void Function_RegisterAll() {
     if (Function_Count() > g_preStartCount) return;
     const bool newerModel = Game_IsNewerModel();
     for (const BuiltinGroup& group : kGroups) {
-        DebugConsole->Output("%s\n", group.line);
+        if (group.announced) DebugConsole->Output("%s\n", group.line);
         RegisterGroup(group, newerModel);
     }
     DebugConsole->Output("Fini\n");

@@ -21,6 +21,12 @@ struct BuiltinGroup {
     const BuiltinTable* uncheckedVariants = nullptr;
     // Work the group does after registering its tables (loading what its built-ins read).
     void (*step)() = nullptr;
+    // Runs once the group's tables are in, with the model they were registered for.
+    void (*registered)(bool newerModel) = nullptr;
+    // Runs before the group registers (Steam starts before its built-ins are entered).
+    void (*start)() = nullptr;
+    // False for a group that registers without a console line of its own.
+    bool announced = true;
 };
 
 // Every group, in registration order.

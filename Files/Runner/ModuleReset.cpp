@@ -16,6 +16,7 @@ void Runner_ResetAll() {
     // Sockets first: their events reach into the maps and instances reset below.
     Networking_Reset();
     Physics_Reset();
+    Steam_Reset();
     Particle_Reset();
     Sound_Reset();
     Buffer_Reset();

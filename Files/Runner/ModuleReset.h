@@ -28,6 +28,7 @@ void Runner_Reset();
 void Script_Reset();
 void Sound_Reset();
 void Sprite_Reset();
+void Steam_Reset();
 void Support_Reset();
 void Variable_Reset();
 void Platform_Reset();

@@ -75,6 +75,7 @@
 #include "Files/Sound/SoundHardware.h"
 #include "Files/Sprite/Image.h"
 #include "Files/Sprite/Sprite_Main.h"
+#include "Files/Steam/SteamCore.h"
 #include "Files/Support/Support_Stream.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Files/Variable/Variable_Globals.h"
@@ -261,6 +262,7 @@ bool Runner_PreStart() {
     g_D3DWaitForVBlank = GR_D3D_WaitForOutputBlank;
     g_FrameServices.windowInactiveFreeze = Run_FreezeWhileInactive;
     g_FrameServices.applyRenderStates = StateManager_ApplyChanges;
+    g_FrameServices.steamTick = Steam_Tick;
     g_RunHooks.initBackgroundTextures = Background_InitTextures;
     g_RunHooks.initSpriteTextures = Sprite_InitTextures;
     g_RunHooks.freeTextures = TexturePages_Free;
@@ -475,6 +477,7 @@ void Runner_Shutdown() {
     Call(h.freeDataStructures);
     GC_Reset();
     Call(h.freeNetwork);
+    Steam_Shutdown();
     Call(h.saveHighScores);
     Constant_FreeAll();
     Function_FreeAll();

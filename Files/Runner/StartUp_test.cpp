@@ -235,8 +235,6 @@ const char* const kInterpreterIssue =
     "The bytecode interpreter: execution and call stack, instruction format and dispatch, the instruction families, code listing and source lines, the debugger hooks";
 const char* const kFrameServicesIssue =
     "Frame services: the asynchronous request queue and dispatch, the error dialog and event names, the debug built-ins, the profiler, the debug overlay";
-const char* const kSteamIssue =
-    "The Steam layer: library binding and lifecycle, callbacks and Steam events, statistics, achievements and leaderboards, cloud files and the Workshop, overlay and user, on a loader that finds no library here and a test double behind the same interface";
 const char* const kObjectModelIssue =
     "The script object model's core: objects, properties and prototypes, value conversions, calls and construction, exceptions, UTF-16 text, number-text conversion, helpers and error objects";
 const char* const kDebuggerIssue =
@@ -605,7 +603,6 @@ struct Hook {
 const std::map<std::string, std::string> kHooksOfLaterIssues = {
     {"g_RunHooks.prepareExtensions", kPlatformIssue},
     {"g_FrameServices.pauseTick", kPlatformIssue},
-    {"g_FrameServices.steamTick", kSteamIssue},
     {"g_FrameServices.debugTick", kDebuggerIssue},
     {"g_CameraServices.globalObject", kObjectModelIssue},
     {"g_WindowPauseRequestHook", kPlatformIssue},

@@ -303,6 +303,9 @@ void Audio_Quit() {
 }
 
 void Audio_ResetState(bool everything) {
+    // Workers use the records: they stop first.
+    COggAudio::Reset();
+    AudioGroup_Destroy();
     for (auto& emitter : g_Audio.emitters) {
         if (emitter) emitter->voices.clear();
     }

@@ -321,6 +321,35 @@ bool AudioGroup_IsLoaded(int32_t group);
 const char* AudioGroup_GetName(int32_t group);
 double AudioGroup_GetLoadProgress(int32_t group);
 void AudioGroup_AssignSounds();
+// Reads "audiogroup%d.dat" from the bundle and prepares the group's sounds on a load thread; false
+// for group 0, an unknown group, one without sounds or not unloaded, or a bad file.
+bool AudioGroup_LoadGroup(int32_t group);
+// Starts unloading a loaded group: its voices fade out and the tick frees its data once none plays.
+bool AudioGroup_UnloadGroup(int32_t group);
+// The tick's step: finished loads become loaded (with their asynchronous event), silent unloading
+// groups are freed.
 void AudioGroup_Tick();
+// Waits for every load thread, then frees the groups.
 void AudioGroup_Destroy();
 void Audio_GroupStopAll(int32_t group);
+bool Audio_GroupIsSilent(int32_t group);
+// The load thread's body: prepares every sound of the group, counting progress.
+void Audio_PrepareGroup(int32_t group);
+// For tests in the Ogg manager's turn mode (COggAudio_SetTestTurnMode): loads start no thread, and
+// each call prepares the next sound of every loading group.
+void AudioGroup_RunTestTurns();
+
+// ---- streams and sync groups (the Ogg manager plays them) ---------------------------------------
+int32_t Audio_CreateStream(const char* name);
+int32_t Audio_DestroyStream(int32_t id);
+int32_t Audio_CreateSyncGroup(bool loop);
+void Audio_DestroySyncGroup(int32_t group);
+int32_t Audio_PlayInSyncGroup(int32_t group, int32_t soundId);
+void Audio_StartSyncGroup(int32_t group);
+void Audio_StopSyncGroup(int32_t group);
+void Audio_PauseSyncGroup(int32_t group);
+void Audio_ResumeSyncGroup(int32_t group);
+bool Audio_SyncGroupIsPlaying(int32_t group);
+float Audio_SyncGroupGetTrackPos(int32_t group);
+// Shows the group in the debug overlay's sync-group view (-1: the overlay off).
+void Audio_SyncGroupDebug(int32_t group);

@@ -50,6 +50,7 @@ bool SoundHardware_Create() {
 void SoundTick() {
     if (Audio_NoAudio()) return;
     ProfileScope section(kProfileSection, kSectionSoundTick);
+    if (g_hardwareStarted) VLOpenAL_Update();
     Audio_Tick();
 }
 

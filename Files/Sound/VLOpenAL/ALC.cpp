@@ -160,4 +160,7 @@ bool VLOpenAL_Exit() {
     return true;
 }
 
-void VLOpenAL_Update() {}
+void VLOpenAL_Update() {
+    if (!g_started.load()) return;
+    if (ALCdevice_struct* device = alcGetContextsDevice(g_startedContext.load())) device->Update();
+}
