@@ -267,16 +267,8 @@ void vlServer::HandlePacket(vlSocket* connection, const uint8_t* bytes, size_t c
         return;
     }
     if (connection->state == kSocketConnected || datagrams) {
-        if (Net_IsDebugPacket(bytes, count) && !connection->debug) {
-            // The debugger's packets have no meaning on a script connection.
-            ReleaseConsole->Output("Socket(%d): debugger packet on a script connection, closing it.\n",
-                                   connection->id);
-            if (connection != mainSocket) {
-                connection->refused = true;
-                connection->Close();
-            }
-            return;
-        }
+        // The debugger's own packets go to the debugger link, which is dormant in this runner; on
+        // a script connection they are data like any other.
         connection->DispatchPacket(bytes, count);
     }
 }
