@@ -221,18 +221,15 @@ const ExpectedGroup kExpectedGroups[] = {
 // Names of the lists above whose built-ins a later issue brings, with that issue's title. A name
 // that becomes registered must leave this list. Groups that register nothing, and so have no names
 // above: "HighScore.." (it loads the high-score table; its built-ins are the interaction group's),
-// "Action.." (The game and misc built-in groups in their order, the action library), "Networking.."
-// (Networking: sockets and the runner's packet framing), and in
+// "Action.." (The game and misc built-in groups in their order, the action library), and in
 // "Velunor.." the maker's platform names (Platform built-ins: the maker's registration group and
-// unsupported names). "Sound..", "Particle..", "Physics..", "Gamepad..", "Buffers.." and the GPU-state
-// names that "3D.." holds so far are pinned by the ordered name lists of tests/fixtures/builtins/; the
-// rest of "3D.." comes with "3D: immediate primitives and solid shapes, models and the graphics recorder".
+// unsupported names). "Sound..", "Particle..", "Physics..", "Gamepad..", "Buffers..", "Networking.."
+// and the GPU-state names that "3D.." holds so far are pinned by the ordered name lists of
+// tests/fixtures/builtins/; the rest of "3D.." comes with "3D: immediate primitives and solid shapes, models and the graphics recorder".
 const char* const kGroupsIssue =
     "The game and misc built-in groups in their order, the action library, the interaction built-ins, the animated GIF writer";
 const char* const kPlatformIssue =
     "Platform built-ins: the maker's registration group and unsupported names, extensions and DLL calls on shared objects, OS, URL, clipboard and window built-ins, achievements, cloud, analytics, push and the pause event";
-const char* const kNetworkingIssue =
-    "Networking: sockets and the runner's packet framing, servers, network built-ins and events, reliable UDP, the runner handshake and WebSocket, HTTP requests on libcurl";
 
 const char* const kInterpreterIssue =
     "The bytecode interpreter: execution and call stack, instruction format and dispatch, the instruction families, code listing and source lines, the debugger hooks";
@@ -242,9 +239,6 @@ const char* const kDebuggerIssue =
     "The debugger link, on loopback only: server and protocol, serialisation of values and state, read commands, the game-structure reply";
 
 const std::map<std::string, std::string> kLaterIssues = {
-    {"http_post_string", kNetworkingIssue}, {"http_get", kNetworkingIssue}, {"http_get_file", kNetworkingIssue},
-    {"http_request", kNetworkingIssue}, {"http_get_request_crossorigin", kNetworkingIssue},
-    {"http_set_request_crossorigin", kNetworkingIssue},
     {"external_define", kPlatformIssue}, {"external_call", kPlatformIssue}, {"external_free", kPlatformIssue},
     {"external_define0", kPlatformIssue}, {"external_call0", kPlatformIssue},
     {"external_define1", kPlatformIssue}, {"external_call1", kPlatformIssue},
@@ -605,9 +599,7 @@ struct Hook {
 // installed with this platform's answer (no output to time).
 const std::map<std::string, std::string> kHooksOfLaterIssues = {
     {"g_RunHooks.prepareExtensions", kPlatformIssue},
-    {"g_RunHooks.freeNetwork", kNetworkingIssue},
     {"g_FrameServices.pauseTick", kPlatformIssue},
-    {"g_FrameServices.networkPoll", kNetworkingIssue},
     {"g_FrameServices.debugTick", kDebuggerIssue},
     {"g_CameraServices.globalObject", kObjectModelIssue},
     {"g_WindowPauseRequestHook", kPlatformIssue},
