@@ -30,18 +30,18 @@ std::vector<uint32_t> Characters(const char* text, int maxCharacters) {
 
 }  // namespace
 
-int DebugOverlay_LineHeight() {
+int DebugViews_LineHeight() {
     CFontZD* font = Text_EnsureDefaultFont();
     return (font ? font->GetLineHeight() : 0) + 2;
 }
 
-int DebugOverlay_TextWidth(const char* text, int maxCharacters) {
+int DebugViews_TextWidth(const char* text, int maxCharacters) {
     CFontZD* font = Text_EnsureDefaultFont();
     if (!font || !text) return 0;
     return font->TextWidth(Characters(text, maxCharacters).data());
 }
 
-void DebugOverlay_DrawRect(float x, float y, float width, float height, uint32_t colour) {
+void DebugViews_DrawRect(float x, float y, float width, float height, uint32_t colour) {
     const uint32_t rgb = Rgb(colour);
     const float alpha = Alpha(colour);
     Draw_PrimitiveBegin(kTriangleStrip, -1);
@@ -52,7 +52,7 @@ void DebugOverlay_DrawRect(float x, float y, float width, float height, uint32_t
     Draw_PrimitiveEnd();
 }
 
-float DebugOverlay_DrawText(float x, float y, uint32_t colour, const char* text, int maxCharacters) {
+float DebugViews_DrawText(float x, float y, uint32_t colour, const char* text, int maxCharacters) {
     CFontZD* font = Text_EnsureDefaultFont();
     if (!font || !text) return 0;
     const std::vector<uint32_t> characters = Characters(text, maxCharacters);
@@ -61,18 +61,18 @@ float DebugOverlay_DrawText(float x, float y, uint32_t colour, const char* text,
     return static_cast<float>(font->TextWidth(characters.data()));
 }
 
-int DebugOverlay_PrintOutlined(int x, int y, uint32_t outline, uint32_t colour, const char* format, ...) {
+int DebugViews_PrintOutlined(int x, int y, uint32_t outline, uint32_t colour, const char* format, ...) {
     char text[2048];
     va_list args;
     va_start(args, format);
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
     const float fx = static_cast<float>(x), fy = static_cast<float>(y);
-    DebugOverlay_DrawText(fx - 1, fy - 1, outline, text, -1);
-    DebugOverlay_DrawText(fx + 1, fy - 1, outline, text, -1);
-    DebugOverlay_DrawText(fx - 1, fy + 1, outline, text, -1);
-    DebugOverlay_DrawText(fx + 1, fy + 1, outline, text, -1);
-    return x + static_cast<int>(DebugOverlay_DrawText(fx, fy, colour, text, -1)) + 2;
+    DebugViews_DrawText(fx - 1, fy - 1, outline, text, -1);
+    DebugViews_DrawText(fx + 1, fy - 1, outline, text, -1);
+    DebugViews_DrawText(fx - 1, fy + 1, outline, text, -1);
+    DebugViews_DrawText(fx + 1, fy + 1, outline, text, -1);
+    return x + static_cast<int>(DebugViews_DrawText(fx, fy, colour, text, -1)) + 2;
 }
 
 void DebugOverlay_DrawViews() {

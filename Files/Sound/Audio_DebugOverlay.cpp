@@ -34,42 +34,42 @@ bool VoiceActive(int32_t sourceName) {
 }  // namespace
 
 void Audio_DrawDebugOverlay() {
-    const int w3 = DebugOverlay_TextWidth("MMM", 3);
-    const int w5 = DebugOverlay_TextWidth("MMMMM", 5);
-    const int w8 = DebugOverlay_TextWidth("MMMMMMMM", 8);
-    const int h = DebugOverlay_LineHeight();
+    const int w3 = DebugViews_TextWidth("MMM", 3);
+    const int w5 = DebugViews_TextWidth("MMMMM", 5);
+    const int w8 = DebugViews_TextWidth("MMMMMMMM", 8);
+    const int h = DebugViews_LineHeight();
     MixContextLock lock;
     if (!lock.context) return;
-    DebugOverlay_PrintOutlined(10, kTop, kOutline, kWhite, "Audio Debug!");
-    DebugOverlay_PrintOutlined(10, kTop + h, kOutline, kWhite, "Active Sources");
+    DebugViews_PrintOutlined(10, kTop, kOutline, kWhite, "Audio Debug!");
+    DebugViews_PrintOutlined(10, kTop + h, kOutline, kWhite, "Active Sources");
     int y = kTop + 2 * h;
     for (const MixSource* source = lock.context->sourceHead; source; source = source->next) {
         if (source->state != AL_PLAYING && source->state != AL_PAUSED && source->state != AL_STOPPED) continue;
         const uint32_t colour = StateColour(source->state);
         const MixBuffer* current = VoiceActive(source->name) ? source->currentBuffer : nullptr;
         int x = 10;
-        DebugOverlay_PrintOutlined(x, y, kOutline, colour, "%d", source->name);
+        DebugViews_PrintOutlined(x, y, kOutline, colour, "%d", source->name);
         x += w3;
-        DebugOverlay_PrintOutlined(x, y, kOutline, colour, "%d", current ? current->name : -1);
+        DebugViews_PrintOutlined(x, y, kOutline, colour, "%d", current ? current->name : -1);
         x += w3;
-        DebugOverlay_PrintOutlined(x, y, kOutline, colour, "%d", source->buffersProcessed);
+        DebugViews_PrintOutlined(x, y, kOutline, colour, "%d", source->buffersProcessed);
         x += w3;
-        DebugOverlay_PrintOutlined(x, y, kOutline, colour, "%d", source->buffersQueued);
+        DebugViews_PrintOutlined(x, y, kOutline, colour, "%d", source->buffersQueued);
         x += w3;
-        DebugOverlay_PrintOutlined(x, y, kOutline, colour, "%d", static_cast<int>(source->appliedGain * 65536.0f));
+        DebugViews_PrintOutlined(x, y, kOutline, colour, "%d", static_cast<int>(source->appliedGain * 65536.0f));
         x += w5;
-        DebugOverlay_PrintOutlined(x, y, kOutline, colour, "%-10s", current ? current->Label() : "none");
+        DebugViews_PrintOutlined(x, y, kOutline, colour, "%-10s", current ? current->Label() : "none");
         x += 2 * w8;
-        DebugOverlay_PrintOutlined(x, y, kOutline, colour, "%08x", source->offset);
+        DebugViews_PrintOutlined(x, y, kOutline, colour, "%08x", source->offset);
         x += w8;
         for (const MixBuffer* buffer = source->queueHead; buffer; buffer = buffer->queueNext) {
-            DebugOverlay_DrawRect(static_cast<float>(x), static_cast<float>(y), kBoxWidth, static_cast<float>(h), colour);
-            DebugOverlay_PrintOutlined(x + 40, y, 0, kQueueColour, "%d", buffer->name);
+            DebugViews_DrawRect(static_cast<float>(x), static_cast<float>(y), kBoxWidth, static_cast<float>(h), colour);
+            DebugViews_PrintOutlined(x + 40, y, 0, kQueueColour, "%d", buffer->name);
             // A buffer without frames has no play position to show.
             if (buffer == source->currentBuffer && buffer->frameCount > 0) {
                 const float head = static_cast<float>(x) + static_cast<float>(source->offset) * kBoxWidth /
                                                                static_cast<float>(buffer->frameCount);
-                DebugOverlay_DrawRect(head, static_cast<float>(y), 1, static_cast<float>(h), kQueueColour);
+                DebugViews_DrawRect(head, static_cast<float>(y), 1, static_cast<float>(h), kQueueColour);
             }
             x += kBoxStep;
         }

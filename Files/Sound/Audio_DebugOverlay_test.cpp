@@ -85,7 +85,7 @@ protected:
 };
 
 TEST_F(AudioOverlay, WithoutPlayedSourcesOnlyTheTitlesShow) {
-    const int h = DebugOverlay_LineHeight();
+    const int h = DebugViews_LineHeight();
     Switch(1);
     DrawFrame();
     EXPECT_GT(LitRows(100, 100 + h), 0) << "\"Audio Debug!\"";
@@ -99,9 +99,9 @@ TEST_F(AudioOverlay, WithoutPlayedSourcesOnlyTheTitlesShow) {
 }
 
 TEST_F(AudioOverlay, AQueuedSourceShowsItsPlayHeadHalfWayThroughItsBox) {
-    const int h = DebugOverlay_LineHeight();
-    const int w3 = DebugOverlay_TextWidth("MMM", 3), w5 = DebugOverlay_TextWidth("MMMMM", 5);
-    const int w8 = DebugOverlay_TextWidth("MMMMMMMM", 8);
+    const int h = DebugViews_LineHeight();
+    const int w3 = DebugViews_TextWidth("MMM", 3), w5 = DebugViews_TextWidth("MMMMM", 5);
+    const int w8 = DebugViews_TextWidth("MMMMMMMM", 8);
     // A source of its own with two queued buffers of 1000 frames, paused half-way through the first.
     std::vector<int16_t> silence(1000, 0);
     int32_t buffers[2];
