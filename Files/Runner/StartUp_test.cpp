@@ -73,9 +73,7 @@
 #include "Files/Variable/Variable_PhysicsGroup.h"
 #include "host/dialog/Dialogs.h"
 #include "host/input/Gamepads.h"
-#include "host/os/Os.h"
-#include "tests/support/RunnerTest.h"
-#include "tools/gamedata/GameData.h"
+#include "tests/support/InProcessGame.h"
 
 namespace {
 
@@ -104,41 +102,11 @@ std::string GameWith(const std::string& options) {
     return "{\"chunks\": [" + chunks + "]}";
 }
 
-class StartedGame : public RunnerTest {
+class StartedGame : public InProcessGameTest {
 protected:
-    void SetUp() override {
-        RunnerTest::SetUp();
-        m_dir = fs::temp_directory_path() / ("startup_test_" + std::to_string(HostOs_ProcessId()) + "_" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir / "save");
-        setenv("XDG_DATA_HOME", (m_dir / "save").c_str(), 1);
-    }
-
-    void TearDown() override {
-        if (m_started) {
-            if (g_RunHooks.endGame) g_RunHooks.endGame();
-            IO_End();
-            Window_PostQuit();
-            Runner_Shutdown();
-            Runner_ResetGameState();
-        }
-        CommandLine_ResetForTests();
-        fs::remove_all(m_dir);
-    }
-
     // Starts a game life on the description, as the program does before its main loop.
     void Start(const std::string& description) {
-        std::vector<uint8_t> bytes;
-        std::string error;
-        ASSERT_TRUE(GameData_Build(description, bytes, error)) << error;
-        const fs::path file = m_dir / "game.win";
-        std::ofstream(file, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        CommandLine_Parse({"runner", "-game", file.string()});
-        m_started = true;
-        Runner_PreStart();
-        ASSERT_TRUE(Runner_StartUp(nullptr));
+        ASSERT_NO_FATAL_FAILURE(StartGame(description, "game.win", nullptr));
         ASSERT_TRUE(g_RunState.running);
         ASSERT_NE(Room_Current(), nullptr);
     }
@@ -160,8 +128,6 @@ protected:
         return result;
     }
 
-    fs::path m_dir;
-    bool m_started = false;
 };
 
 // What a game draws through is installed by pre-start, before the game file's header registers
@@ -497,12 +463,8 @@ TEST_F(StartedGame, HighScoresComeFromTheSaveAreaAndGoBackAtShutdown) {
 // Without a game file the player chooses one in the open dialog; cancelling it ends the run with
 // exit code 1.
 TEST_F(StartedGame, WithoutAGameFileTheOpenDialogChoosesIt) {
-    std::vector<uint8_t> bytes;
-    std::string error;
-    ASSERT_TRUE(GameData_Build(GameWith(kOptions), bytes, error)) << error;
     const fs::path file = m_dir / "chosen.win";
-    std::ofstream(file, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    ASSERT_NO_FATAL_FAILURE(WriteGameFile(GameWith(kOptions), file));
     std::vector<std::string> filters;
     HostDialog_SetTestHook([&](const HostDialogRequest& request, HostDialogAnswer& answer) {
         filters.push_back(request.filter);
