@@ -13,7 +13,7 @@ if(NOT ROOT)
   message(FATAL_ERROR "ROOT is not set")
 endif()
 
-set(kPlatformHeader "^[ \t]*#[ \t]*include[ \t]*<(SDL[^>]*|GL/[^>]*|GLES[^>]*|EGL/[^>]*|KHR/[^>]*|unistd\\.h|sys/[^>]*|dirent\\.h|fcntl\\.h|pthread\\.h|dlfcn\\.h)>")
+set(kPlatformHeader "^[ \t]*#[ \t]*include[ \t]*<(SDL[^>]*|GL/[^>]*|GLES[^>]*|EGL/[^>]*|KHR/[^>]*|unistd\\.h|sys/[^>]*|dirent\\.h|fcntl\\.h|pthread\\.h|dlfcn\\.h|netinet/[^>]*|arpa/[^>]*|netdb\\.h|poll\\.h|curl/[^>]*)>")
 set(kNotName "[^A-Za-z0-9_]")
 set(kPlatformType "(^|${kNotName})(SDL_[A-Za-z]+|GL(uint|int|enum|sizei|float|boolean|char|bitfield)|EGL[A-Z][A-Za-z]+|pthread_[a-z_]+|pid_t)(${kNotName}|$)")
 

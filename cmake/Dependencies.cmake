@@ -20,7 +20,7 @@ find_package(box2d REQUIRED)
 # against it and links it, privately: everything else reaches the platform through host/.
 add_library(runner_platform INTERFACE)
 target_link_libraries(runner_platform INTERFACE
-  Threads::Threads OpenGL::OpenGL OpenGL::EGL PkgConfig::SDL2 ${CMAKE_DL_LIBS})
+  Threads::Threads OpenGL::OpenGL OpenGL::EGL PkgConfig::SDL2 CURL::libcurl ${CMAKE_DL_LIBS})
 
 # The libraries the runner's areas call themselves.
 add_library(runner_deps INTERFACE)

@@ -73,7 +73,7 @@ function(runner_test_label file out)
   message(FATAL_ERROR "no test label for ${rel}")
 endfunction()
 
-# Test helpers shared by the unit tests live in tests/support/.
+# Test helpers shared by the unit tests live in tests/support/ and tests/net/.
 function(runner_add_unit_tests)
   file(GLOB_RECURSE test_sources CONFIGURE_DEPENDS
     ${CMAKE_SOURCE_DIR}/Platform/*_test.cpp
@@ -82,7 +82,8 @@ function(runner_add_unit_tests)
     ${CMAKE_SOURCE_DIR}/tools/*_test.cpp
     ${CMAKE_SOURCE_DIR}/games/*_test.cpp
     ${CMAKE_SOURCE_DIR}/tests/*_test.cpp)
-  file(GLOB support_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cpp)
+  # Test peers (servers and clients on loopback) live in tests/net/.
+  file(GLOB support_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cpp ${CMAKE_SOURCE_DIR}/tests/net/*.cpp)
   # The headless test environment is set by a constructor linked into every test program. It is
   # compiled once; an object library's objects are linked whole, so the constructor always stays.
   set(environment_source ${CMAKE_SOURCE_DIR}/tests/support/TestEnvironment.cpp)

@@ -183,16 +183,25 @@ int32_t BufferAsync_GroupEnd() {
     return id;
 }
 
-int32_t BufferAsync_Save(int32_t bufferIndex, const char* fileName, int32_t offset, int32_t size) {
-    if (!g_group.loads.empty()) {
+namespace {
+
+// The buffer of a save or load joining the group; null after a fatal error when the group already
+// holds the other kind or there is no such buffer.
+IBuffer* BufferJoiningGroup(int32_t bufferIndex, bool otherKindQueued) {
+    if (otherKindQueued) {
         Error_Fatal("mixing async save and loads in the same group");
-        return -1;
+        return nullptr;
     }
     IBuffer* buffer = Buffer_Get(bufferIndex);
-    if (!buffer) {
-        Error_Fatal("Illegal Buffer Index %d", bufferIndex);
-        return -1;
-    }
+    if (!buffer) Error_Fatal("Illegal Buffer Index %d", bufferIndex);
+    return buffer;
+}
+
+}  // namespace
+
+int32_t BufferAsync_Save(int32_t bufferIndex, const char* fileName, int32_t offset, int32_t size) {
+    IBuffer* buffer = BufferJoiningGroup(bufferIndex, !g_group.loads.empty());
+    if (!buffer) return -1;
     // The range is kept inside the buffer, so that no byte beyond it reaches the file.
     const int64_t bufferSize = std::max(buffer->m_Size, 0);
     const int64_t from = std::clamp<int64_t>(offset, 0, bufferSize);
@@ -208,15 +217,8 @@ int32_t BufferAsync_Save(int32_t bufferIndex, const char* fileName, int32_t offs
 }
 
 int32_t BufferAsync_Load(int32_t bufferIndex, const char* fileName, int32_t offset, int32_t size) {
-    if (!g_group.saves.empty()) {
-        Error_Fatal("mixing async save and loads in the same group");
-        return -1;
-    }
-    IBuffer* buffer = Buffer_Get(bufferIndex);
-    if (!buffer) {
-        Error_Fatal("Illegal Buffer Index %d", bufferIndex);
-        return -1;
-    }
+    IBuffer* buffer = BufferJoiningGroup(bufferIndex, !g_group.saves.empty());
+    if (!buffer) return -1;
     Buffer_AddRef(buffer);
     Entry entry;
     entry.buffer = bufferIndex;

@@ -26,6 +26,7 @@
 #include "Files/Runner/ModuleReset.h"
 #include "Platform/Thread.h"
 #include "host/fs/HostFiles.h"
+#include "tests/support/BuiltinCall.h"
 #include "tests/support/ExitCatcher.h"
 
 namespace {
@@ -59,16 +60,7 @@ protected:
     }
 
     static ScriptValue Call(const char* name, std::vector<ScriptValue> args = {}) {
-        ScriptValue result;
-        int32_t index = -1;
-        if (!Function_Find(name, &index)) {
-            ADD_FAILURE() << "no built-in named " << name;
-            return result;
-        }
-        Builtin_SetCurrentName(name);
-        Function_Record(index)->function(result, nullptr, nullptr, static_cast<int>(args.size()), args.data());
-        for (ScriptValue& v : args) ScriptValue_Free(&v);
-        return result;
+        return CallBuiltin(name, std::move(args));
     }
     static double Real(const char* name, std::vector<ScriptValue> args = {}) {
         ScriptValue result = Call(name, std::move(args));

@@ -11,6 +11,7 @@
 #include "Files/DataStructures/DsTesting.h"
 #include "Files/DataStructures/Function_Ds.h"
 #include "Files/Runner/Functions.h"
+#include "tests/support/BuiltinCall.h"
 
 class DsBuiltinTest : public DsTest {
 protected:
@@ -31,16 +32,7 @@ public:
     // Calls the built-in registered under name; the arguments are freed afterwards, the caller
     // owns the result.
     static ScriptValue Call(const char* name, std::vector<ScriptValue> args = {}) {
-        ScriptValue result;
-        int32_t index = -1;
-        if (!Function_Find(name, &index)) {
-            ADD_FAILURE() << "no built-in named " << name;
-            return result;
-        }
-        Builtin_SetCurrentName(name);
-        Function_Record(index)->function(result, nullptr, nullptr, static_cast<int>(args.size()), args.data());
-        for (ScriptValue& v : args) ScriptValue_Clear(&v);
-        return result;
+        return CallBuiltin(name, std::move(args));
     }
     // The real a built-in answers (NaN when it answers something else).
     static double CallReal(const char* name, std::vector<ScriptValue> args = {}) {

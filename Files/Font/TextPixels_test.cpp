@@ -3,18 +3,14 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "Files/File/LoadSave.h"
 #include "Files/Font/FontTesting.h"
 #include "Files/Font/Font_FreeType.h"
-#include "Files/Graphics/BuiltinImages.h"
 #include "Files/Graphics/GPUState.h"
 #include "Files/Graphics/TextureTable.h"
 #include "Files/Graphics_API/WinMetro/Graphics_DisplayM.h"
@@ -24,19 +20,14 @@
 #include "Files/Graphics_API/WinMetro/TexturesM.h"
 #include "Files/Graphics_API/WinMetro/TransformsM.h"
 #include "Files/Graphics_API/WinMetro/VertexBuilderM.h"
-#include "Files/Sprite/Image.h"
 #include "Platform/MemoryManager.h"
+#include "tests/support/Fixtures.h"
+#include "tests/support/GoldenImage.h"
 
 namespace {
 
 constexpr int kWidth = 96, kHeight = 24;
 constexpr const char* kFaceFolder = "/usr/share/fonts/truetype/dejavu";
-
-// RUNNER_TEST_DATA when set, else the fixtures beside this source file.
-std::string FixtureFolder() {
-    if (const char* root = std::getenv("RUNNER_TEST_DATA")) return root;
-    return (std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "tests" / "fixtures").string();
-}
 
 class TextPixels : public ::testing::Test {
 protected:
@@ -94,26 +85,8 @@ protected:
     }
 
     void ExpectGolden(const std::string& name) {
-        std::vector<uint8_t> rgba = Pixels();
-        const std::string path = FixtureFolder() + "/fonts/" + name + ".png";
-        if (std::getenv("RUNNER_UPDATE_GOLDEN")) {
-            std::vector<uint8_t> png = BuiltinImages_EncodePNG(rgba.data(), kWidth, kHeight);
-            std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-            std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-            return;
-        }
-        std::ifstream in(path, std::ios::binary);
-        ASSERT_TRUE(in) << "missing golden image " << path << " (RUNNER_UPDATE_GOLDEN=1 writes it)";
-        std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        int w = 0, h = 0;
-        uint8_t* golden = Image_DecodePNG(bytes.data(), static_cast<int>(bytes.size()), &w, &h, false);
-        ASSERT_NE(golden, nullptr);
-        ASSERT_EQ(w, kWidth);
-        ASSERT_EQ(h, kHeight);
-        int differing = 0;
-        for (size_t i = 0; i < rgba.size(); ++i) differing += rgba[i] != golden[i];
-        Image_ReleasePNG();
-        EXPECT_EQ(differing, 0) << "bytes differ from " << path;
+        const std::vector<uint8_t> rgba = Pixels();
+        ExpectMatchesGolden(rgba, kWidth, kHeight, Fixture_Path("fonts/" + name + ".png"));
         int lit = 0;
         for (size_t i = 0; i < rgba.size(); i += 4) lit += rgba[i] > 0;
         EXPECT_GT(lit, 20) << "nothing was drawn";

@@ -3,26 +3,17 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
-#include "Files/Graphics/BuiltinImages.h"
 #include "Files/Graphics/SurfaceTesting.h"
-#include "Files/Sprite/Image.h"
+#include "tests/support/Fixtures.h"
+#include "tests/support/GoldenImage.h"
 
 namespace {
 
 constexpr int kWidth = 64, kHeight = 48;
 constexpr uint32_t kGrey = 0xFF808080u;
-
-std::string FixtureFolder() {
-    if (const char* root = std::getenv("RUNNER_TEST_DATA")) return root;
-    return (std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "tests" / "fixtures").string();
-}
 
 class Draw3D : public GraphicsDrawTest {
 protected:
@@ -80,28 +71,7 @@ TEST_F(Draw3D, TheNearerFaceHidesTheFartherAndThePictureMatchesTheGolden) {
                          CountOf(pixels, 0xFF00FFFFu);
     EXPECT_GT(textured, 100) << "the block stays in front of the floor drawn after it";
 
-    const std::string path = FixtureFolder() + "/draw3d/block_on_floor.png";
-    std::vector<uint8_t> rgba(pixels.size() * 4);
-    std::memcpy(rgba.data(), pixels.data(), rgba.size());
-    if (std::getenv("RUNNER_UPDATE_GOLDEN")) {
-        std::vector<uint8_t> png = BuiltinImages_EncodePNG(rgba.data(), kWidth, kHeight);
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-        return;
-    }
-    std::ifstream in(path, std::ios::binary);
-    ASSERT_TRUE(in) << "missing golden image " << path << " (RUNNER_UPDATE_GOLDEN=1 writes it)";
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    int w = 0, h = 0;
-    uint8_t* golden = Image_DecodePNG(bytes.data(), static_cast<int>(bytes.size()), &w, &h, false);
-    ASSERT_NE(golden, nullptr);
-    ASSERT_EQ(w, kWidth);
-    ASSERT_EQ(h, kHeight);
-    int differing = 0;
-    for (size_t i = 0; i < rgba.size(); ++i) differing += rgba[i] != golden[i];
-    Image_ReleasePNG();
-    EXPECT_EQ(differing, 0) << "bytes differ from " << path;
+    ExpectMatchesGolden(pixels, kWidth, kHeight, Fixture_Path("draw3d/block_on_floor.png"));
 }
 
 // Without the depth test the floor drawn last covers the block where they overlap.

@@ -31,6 +31,7 @@
 #include "Files/Graphics_API/WinMetro/VertexBuilderM.h"
 #include "Files/Runner/Functions.h"
 #include "Platform/MemoryManager.h"
+#include "tests/support/BuiltinCall.h"
 
 constexpr int kDrawWidth = 160;
 constexpr int kDrawHeight = 120;
@@ -119,16 +120,7 @@ protected:
 
     // Calls a registered built-in by name.
     ScriptValue Call(const char* name, std::vector<ScriptValue> args = {}, CInstance* self = nullptr) {
-        int32_t index = -1;
-        if (!Function_Find(name, &index)) {
-            ADD_FAILURE() << "no built-in named " << name;
-            return ScriptValue();
-        }
-        ScriptValue result;
-        Builtin_SetCurrentName(name);
-        Function_Record(index)->function(result, self, nullptr, static_cast<int>(args.size()), args.data());
-        for (ScriptValue& arg : args) ScriptValue_Clear(&arg);
-        return result;
+        return CallBuiltin(name, std::move(args), self);
     }
     double Number(const char* name, std::vector<ScriptValue> args = {}) { return Call(name, std::move(args)).real; }
     static ScriptValue N(double value) { return ScriptValue::Real(value); }

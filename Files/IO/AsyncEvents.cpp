@@ -22,6 +22,7 @@ Mutex g_requestsMutex("HttpMutex");
 AsyncRequest* g_head = nullptr;
 std::atomic<int32_t> g_nextId{0};
 int32_t g_asyncMap = -1;
+void (*g_httpReaper)() = nullptr;
 void (*g_freeBuffer)(int32_t) = nullptr;
 
 bool Accepted(int32_t eventNumber) {
@@ -144,7 +145,10 @@ void Async_ReportProgress(AsyncRequest* request) {
     RunEvent(kAsyncHttp, DsMap_CreateWithPairs(5, pairs));
 }
 
+void Async_SetHttpReaper(void (*reap)()) { g_httpReaper = reap; }
+
 void Async_ProcessRequests() {
+    if (g_httpReaper) g_httpReaper();
     MutexLock hold(g_requestsMutex);
     DsMutexHold dsHold;
     AsyncRequest* previous = nullptr;
@@ -191,6 +195,8 @@ void Async_DispatchEvent(int32_t eventNumber) {
 }
 
 int32_t Async_CurrentMap() { return g_asyncMap; }
+
+void Async_SetCurrentMap(int32_t map) { g_asyncMap = map; }
 
 void Async_SetBufferFree(void (*freeBuffer)(int32_t index)) { g_freeBuffer = freeBuffer; }
 

@@ -84,8 +84,10 @@ void Async_PostEventEx(int32_t map, int32_t buffer, int32_t eventNumber);
 // the counter so that no two ids a script sees are equal. Any thread.
 int32_t Async_TakeRequestId();
 
-// The drain of the frame's asynchronous phase (main thread).
+// The drain of the frame's asynchronous phase (main thread). It first lets the HTTP worker pool
+// collect its finished workers, through the reaper the pool installs.
 void Async_ProcessRequests();
+void Async_SetHttpReaper(void (*reap)());
 // Runs the other event of that number on every live instance that handles it and existed before.
 void Async_DispatchEvent(int32_t eventNumber);
 // The progress map of a running download, published as the "HTTP" event (the drain's status 3).
@@ -93,6 +95,8 @@ void Async_ReportProgress(AsyncRequest* request);
 
 // The map that async_load reads: -1 outside asynchronous events.
 int32_t Async_CurrentMap();
+// Network events run outside the drain and publish their own map.
+void Async_SetCurrentMap(int32_t map);
 
 // Frees a script buffer by index after an Ex event; the buffers' owner installs it.
 void Async_SetBufferFree(void (*freeBuffer)(int32_t index));

@@ -4,30 +4,18 @@
 
 #include "Files/Particle/ParticleDraw.h"
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-
 #include "Files/Graphics/BuiltinImages.h"
 #include "Files/Graphics/GPUState.h"
 #include "Files/Graphics/SurfaceTesting.h"
 #include "Files/Particle/ParticleSystem.h"
 #include "Files/Particle/ParticleTypes.h"
-#include "Files/Sprite/Image.h"
 #include "Files/Sprite/SpriteServices.h"
 #include "Files/Sprite/SpriteTesting.h"
 #include "Files/Sprite/Sprite_Main.h"
+#include "tests/support/Fixtures.h"
+#include "tests/support/GoldenImage.h"
 
 namespace {
-
-std::string GoldenPath(const char* name) {
-    const char* root = std::getenv("RUNNER_TEST_DATA");
-    const std::filesystem::path base = root ? std::filesystem::path(root)
-                                            : std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() /
-                                                  "tests" / "fixtures";
-    return (base / "particles" / name).string();
-}
 
 class ParticleDrawing : public GraphicsDrawTest {
 protected:
@@ -98,24 +86,7 @@ TEST_F(ParticleDrawing, ShapesAdditiveTypesAndSpritesMatchTheGoldenImage) {
     ParticleSystem_Draw(system_);
 
     const std::vector<uint8_t> rgba = Rgba();
-    const std::string path = GoldenPath("shapes-additive-sprite.png");
-    if (std::getenv("RUNNER_UPDATE_GOLDEN")) {
-        const std::vector<uint8_t> png = BuiltinImages_EncodePNG(rgba.data(), kDrawWidth, kDrawHeight);
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
-        return;
-    }
-    std::ifstream in(path, std::ios::binary);
-    ASSERT_TRUE(in) << "missing golden image " << path << " (RUNNER_UPDATE_GOLDEN=1 writes it)";
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    int w = 0, h = 0;
-    uint8_t* golden = Image_DecodePNG(bytes.data(), static_cast<int>(bytes.size()), &w, &h, false);
-    ASSERT_NE(golden, nullptr);
-    ASSERT_EQ(w, kDrawWidth);
-    ASSERT_EQ(h, kDrawHeight);
-    int differing = 0;
-    for (size_t i = 0; i < rgba.size(); ++i) differing += rgba[i] != golden[i];
-    Image_ReleasePNG();
-    EXPECT_EQ(differing, 0) << "bytes differ from " << path;
+    ExpectMatchesGolden(rgba, kDrawWidth, kDrawHeight, Fixture_Path("particles/shapes-additive-sprite.png"));
 
     // Spot checks that need no picture: the sprite's first frame (red, 16 × 16 about its origin),
     // the disk's yellow centre, and red added onto it where the square overlaps.

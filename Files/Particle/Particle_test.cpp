@@ -3,22 +3,14 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "Files/Graphics/ColourConvert.h"
 #include "Files/Particle/ParticleTesting.h"
+#include "tests/support/Fixtures.h"
 
 namespace {
-
-std::string FixturePath(const char* name) {
-    const char* root = std::getenv("RUNNER_TEST_DATA");
-    const std::filesystem::path base = root ? std::filesystem::path(root)
-                                            : std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() /
-                                                  "tests" / "fixtures";
-    return (base / "particles" / name).string();
-}
 
 TEST_F(ParticleTest, ANewTypeIsAStillWhitePixelOfSizeOneLivingAHundredSteps) {
     const int32_t s = ParticleSystem_Create(-1, true);
@@ -115,7 +107,7 @@ TEST_F(ParticleTest, ASeededBurstReproducesTheStoredParticles) {
         const Particle& p = At(s, i);
         list << p.x << ' ' << p.y << ' ' << p.speed << ' ' << p.direction << ' ' << p.life << ' ' << p.colour << '\n';
     }
-    const std::string path = FixturePath("seeded-burst.txt");
+    const std::string path = Fixture_Path("particles/seeded-burst.txt");
     if (std::getenv("RUNNER_UPDATE_GOLDEN")) {
         std::ofstream(path) << list.str();
         return;

@@ -4,34 +4,21 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
-#include <vector>
 
 #include "Files/Code/CompiledInterface.h"
 #include "Files/Code/DebugStack.h"
 #include "Files/Code/ScriptValue.h"
-#include "Files/IO/IO_Input.h"
 #include "Files/Object/Instance.h"
 #include "Files/Physics/PhysicsObject.h"
 #include "Files/Physics/PhysicsServices.h"
 #include "Files/Physics/PhysicsWorld.h"
 #include "Files/Room/RoomFlow.h"
 #include "Files/Run/FrameLoop.h"
-#include "Files/Runner/CommandLine.h"
-#include "Files/Runner/RunState.h"
-#include "Files/Runner/StartUp.h"
 #include "Files/Variable/Variable_Groups.h"
-#include "host/os/Os.h"
-#include "host/window/Window.h"
-#include "tests/support/RunnerTest.h"
-#include "tools/gamedata/GameData.h"
+#include "tests/support/InProcessGame.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 const char* kGame = R"({"chunks": [
     {"tag": "GEN8", "project_name": "PhysicsRoom", "display_name": "Physics", "room_order": [0]},
@@ -92,44 +79,17 @@ CompiledGameLink* FillGame(CompiledGameLink* link) {
     return link;
 }
 
-class PhysicsGame : public RunnerTest {
+class PhysicsGame : public InProcessGameTest {
 protected:
     void SetUp() override {
-        RunnerTest::SetUp();
-        m_dir = fs::temp_directory_path() / ("physics_game_" + std::to_string(HostOs_ProcessId()));
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir / "save");
-        setenv("XDG_DATA_HOME", (m_dir / "save").c_str(), 1);
+        InProcessGameTest::SetUp();
         g_landings = 0;
         g_partner = -1;
     }
-    void TearDown() override {
-        if (m_started) {
-            if (g_RunHooks.endGame) g_RunHooks.endGame();
-            IO_End();
-            Window_PostQuit();
-            Runner_Shutdown();
-            Runner_ResetGameState();
-        }
-        CommandLine_ResetForTests();
-        fs::remove_all(m_dir);
-    }
     void Start() {
-        std::vector<uint8_t> bytes;
-        std::string error;
-        ASSERT_TRUE(GameData_Build(kGame, bytes, error)) << error;
-        const fs::path file = m_dir / "physics.win";
-        std::ofstream(file, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        CommandLine_Parse({"runner", "-game", file.string()});
-        m_started = true;
-        Runner_PreStart();
-        ASSERT_TRUE(Runner_StartUp(FillGame));
+        ASSERT_NO_FATAL_FAILURE(StartGame(kGame, "physics.win", FillGame));
         ASSERT_NE(Room_Current(), nullptr);
     }
-
-    fs::path m_dir;
-    bool m_started = false;
 };
 
 TEST_F(PhysicsGame, TheFallingBlockLandsOnTheStaticOneAndGetsItsCollisionEvent) {

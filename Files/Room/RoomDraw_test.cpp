@@ -4,18 +4,16 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <cstring>
 #include <string>
 #include <vector>
 
-#include "Files/Graphics/BuiltinImages.h"
 #include "Files/Graphics_API/WinMetro/Graphics_DisplayM.h"
 #include "Files/Room/RoomDrawTesting.h"
 #include "Files/Sprite/Image.h"
 #include "Files/Sprite/Sprite_Class.h"
+#include "tests/support/Fixtures.h"
+#include "tests/support/GoldenImage.h"
 
 namespace {
 
@@ -230,12 +228,6 @@ TEST_F(RoomDrawing, AFailedSwitchToASurfaceIsNotResetAfterwards) {
     }
 }
 
-// RUNNER_TEST_DATA when set, else the fixtures beside this source file.
-std::string FixtureFolder() {
-    if (const char* root = std::getenv("RUNNER_TEST_DATA")) return root;
-    return (std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "tests" / "fixtures").string();
-}
-
 // A background, a tile layer and two sprites at different depths, compared with a golden image
 // (RUNNER_UPDATE_GOLDEN=1 writes it anew).
 TEST_F(RoomDrawing, ASmallRoomMatchesItsGoldenImage) {
@@ -305,26 +297,7 @@ TEST_F(RoomDrawing, ASmallRoomMatchesItsGoldenImage) {
             std::memcpy(&rgba[(static_cast<size_t>(y) * kWidth + x) * 4], &pixel, 4);
         }
     }
-    const std::string path = FixtureFolder() + "/rooms/small_room.png";
-    if (std::getenv("RUNNER_UPDATE_GOLDEN")) {
-        std::vector<uint8_t> png = BuiltinImages_EncodePNG(rgba.data(), kWidth, kHeight);
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-        return;
-    }
-    std::ifstream in(path, std::ios::binary);
-    ASSERT_TRUE(in) << "missing golden image " << path << " (RUNNER_UPDATE_GOLDEN=1 writes it)";
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    int w = 0, h = 0;
-    uint8_t* golden = Image_DecodePNG(bytes.data(), static_cast<int>(bytes.size()), &w, &h, false);
-    ASSERT_NE(golden, nullptr);
-    ASSERT_EQ(w, kWidth);
-    ASSERT_EQ(h, kHeight);
-    int differing = 0;
-    for (size_t i = 0; i < rgba.size(); ++i) differing += rgba[i] != golden[i];
-    Image_ReleasePNG();
-    EXPECT_EQ(differing, 0) << "bytes differ from " << path;
+    ExpectMatchesGolden(rgba, kWidth, kHeight, Fixture_Path("rooms/small_room.png"));
     // The near sprite covers the far one where they overlap.
     EXPECT_EQ(At(screen, 30, 26), kGreenPixel);
     EXPECT_EQ(At(screen, 22, 22), kRedPixel);

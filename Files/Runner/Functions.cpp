@@ -36,6 +36,8 @@
 #include "Files/Object/Function_Collision.h"
 #include "Files/Object/Function_Instance.h"
 #include "Files/Object/Function_Object.h"
+#include "Files/Networking/Function_Http.h"
+#include "Files/Networking/Function_Network.h"
 #include "Files/Object/InstanceActivation.h"
 #include "Files/Particle/Function_Particle.h"
 #include "Files/Path/Function_Path.h"
@@ -94,7 +96,7 @@ constexpr BuiltinGroupEntry kGraphic[] = {
 
 constexpr BuiltinGroupEntry kFile[] = {
     {&FileBinary_Builtins}, {&FileText_Builtins},    {&FileLegacy_Builtins}, {&FileSystem_Builtins},
-    {&Ini_Builtins},        {&Json_Builtins},        {&FileArchive_Builtins}, {&Csv_Builtins},
+    {&Ini_Builtins},        {&Http_Builtins},        {&Json_Builtins},        {&FileArchive_Builtins}, {&Csv_Builtins},
 };
 
 constexpr BuiltinGroupEntry kResource[] = {
@@ -164,6 +166,10 @@ constexpr BuiltinGroupEntry kSound[] = {
     {&Audio_Builtins},
 };
 
+constexpr BuiltinGroupEntry kNetworking[] = {
+    {&Network_Builtins},
+};
+
 // Statistics and leaderboards, cloud files, overlay and user, Workshop items.
 constexpr BuiltinGroupEntry kSteam[] = {
     {&SteamStats_Builtins},
@@ -222,7 +228,7 @@ constexpr BuiltinGroup kGroups[] = {
     {"Physics..", kPhysics},
     {"Gamepad..", kGamepad, nullptr, Gamepad_RegistrationStep},
     {"Buffers..", kBuffers, &VertexBuffer_UncheckedBuiltins},
-    {"Networking..", {}},
+    {"Networking..", kNetworking},
     {.line = "InitSteamFunctions", .tables = kSteam, .start = Steam_Init, .announced = false},
     {"Shaders..", kShaders},
     {"Velunor..", kPlatform},

@@ -13,6 +13,8 @@ void Runner_Reset() {
 void Runner_ResetAll() {
     // Owners of game state first: freeing a table may still call into the services reset after it.
     // Worlds go before the rooms and instances whose bodies they clear.
+    // Sockets first: their events reach into the maps and instances reset below.
+    Networking_Reset();
     Physics_Reset();
     Steam_Reset();
     Particle_Reset();

@@ -15,6 +15,7 @@ void Font_Reset();
 void Graphics_Reset();
 void IO_Reset();
 void Motion_Reset();
+void Networking_Reset();
 void Object_Reset();
 void Option_Reset();
 void OS_Reset();

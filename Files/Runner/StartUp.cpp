@@ -49,6 +49,7 @@
 #include "Files/IO/IO_Input.h"
 #include "Files/IO/IO_Services.h"
 #include "Files/IO/Joystick.h"
+#include "Files/Networking/NetTable.h"
 #include "Files/Object/CollisionTreeServices.h"
 #include "Files/Object/ObjectServices.h"
 #include "Files/Object/RoomChangeCommands.h"
@@ -243,6 +244,7 @@ bool Runner_PreStart() {
     RoomFlow_InstallRunHooks();
     RoomFlow_InstallRoomServices();
     Physics_InstallServices();
+    Network_InstallServices(g_CommandLine.networkDebug);
     Particle_InstallServices();
     Particle_ClearAll();
     g_RunHooks.prepareRooms = Room_Prepare;

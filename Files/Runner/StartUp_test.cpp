@@ -73,9 +73,7 @@
 #include "Files/Variable/Variable_PhysicsGroup.h"
 #include "host/dialog/Dialogs.h"
 #include "host/input/Gamepads.h"
-#include "host/os/Os.h"
-#include "tests/support/RunnerTest.h"
-#include "tools/gamedata/GameData.h"
+#include "tests/support/InProcessGame.h"
 
 namespace {
 
@@ -104,41 +102,11 @@ std::string GameWith(const std::string& options) {
     return "{\"chunks\": [" + chunks + "]}";
 }
 
-class StartedGame : public RunnerTest {
+class StartedGame : public InProcessGameTest {
 protected:
-    void SetUp() override {
-        RunnerTest::SetUp();
-        m_dir = fs::temp_directory_path() / ("startup_test_" + std::to_string(HostOs_ProcessId()) + "_" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir / "save");
-        setenv("XDG_DATA_HOME", (m_dir / "save").c_str(), 1);
-    }
-
-    void TearDown() override {
-        if (m_started) {
-            if (g_RunHooks.endGame) g_RunHooks.endGame();
-            IO_End();
-            Window_PostQuit();
-            Runner_Shutdown();
-            Runner_ResetGameState();
-        }
-        CommandLine_ResetForTests();
-        fs::remove_all(m_dir);
-    }
-
     // Starts a game life on the description, as the program does before its main loop.
     void Start(const std::string& description) {
-        std::vector<uint8_t> bytes;
-        std::string error;
-        ASSERT_TRUE(GameData_Build(description, bytes, error)) << error;
-        const fs::path file = m_dir / "game.win";
-        std::ofstream(file, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        CommandLine_Parse({"runner", "-game", file.string()});
-        m_started = true;
-        Runner_PreStart();
-        ASSERT_TRUE(Runner_StartUp(nullptr));
+        ASSERT_NO_FATAL_FAILURE(StartGame(description, "game.win", nullptr));
         ASSERT_TRUE(g_RunState.running);
         ASSERT_NE(Room_Current(), nullptr);
     }
@@ -160,8 +128,6 @@ protected:
         return result;
     }
 
-    fs::path m_dir;
-    bool m_started = false;
 };
 
 // What a game draws through is installed by pre-start, before the game file's header registers
@@ -221,18 +187,15 @@ const ExpectedGroup kExpectedGroups[] = {
 // Names of the lists above whose built-ins a later issue brings, with that issue's title. A name
 // that becomes registered must leave this list. Groups that register nothing, and so have no names
 // above: "HighScore.." (it loads the high-score table; its built-ins are the interaction group's),
-// "Action.." (The game and misc built-in groups in their order, the action library), "Networking.."
-// (Networking: sockets and the runner's packet framing), and in
+// "Action.." (The game and misc built-in groups in their order, the action library), and in
 // "Velunor.." the maker's platform names (Platform built-ins: the maker's registration group and
-// unsupported names). "Sound..", "Particle..", "Physics..", "Gamepad..", "Buffers.." and the GPU-state
-// names that "3D.." holds so far are pinned by the ordered name lists of tests/fixtures/builtins/; the
-// rest of "3D.." comes with "3D: immediate primitives and solid shapes, models and the graphics recorder".
+// unsupported names). "Sound..", "Particle..", "Physics..", "Gamepad..", "Buffers..", "Networking.."
+// and the GPU-state names that "3D.." holds so far are pinned by the ordered name lists of
+// tests/fixtures/builtins/; the rest of "3D.." comes with "3D: immediate primitives and solid shapes, models and the graphics recorder".
 const char* const kGroupsIssue =
     "The game and misc built-in groups in their order, the action library, the interaction built-ins, the animated GIF writer";
 const char* const kPlatformIssue =
     "Platform built-ins: the maker's registration group and unsupported names, extensions and DLL calls on shared objects, OS, URL, clipboard and window built-ins, achievements, cloud, analytics, push and the pause event";
-const char* const kNetworkingIssue =
-    "Networking: sockets and the runner's packet framing, servers, network built-ins and events, reliable UDP, the runner handshake and WebSocket, HTTP requests on libcurl";
 
 const char* const kInterpreterIssue =
     "The bytecode interpreter: execution and call stack, instruction format and dispatch, the instruction families, code listing and source lines, the debugger hooks";
@@ -242,9 +205,6 @@ const char* const kDebuggerIssue =
     "The debugger link, on loopback only: server and protocol, serialisation of values and state, read commands, the game-structure reply";
 
 const std::map<std::string, std::string> kLaterIssues = {
-    {"http_post_string", kNetworkingIssue}, {"http_get", kNetworkingIssue}, {"http_get_file", kNetworkingIssue},
-    {"http_request", kNetworkingIssue}, {"http_get_request_crossorigin", kNetworkingIssue},
-    {"http_set_request_crossorigin", kNetworkingIssue},
     {"external_define", kPlatformIssue}, {"external_call", kPlatformIssue}, {"external_free", kPlatformIssue},
     {"external_define0", kPlatformIssue}, {"external_call0", kPlatformIssue},
     {"external_define1", kPlatformIssue}, {"external_call1", kPlatformIssue},
@@ -503,12 +463,8 @@ TEST_F(StartedGame, HighScoresComeFromTheSaveAreaAndGoBackAtShutdown) {
 // Without a game file the player chooses one in the open dialog; cancelling it ends the run with
 // exit code 1.
 TEST_F(StartedGame, WithoutAGameFileTheOpenDialogChoosesIt) {
-    std::vector<uint8_t> bytes;
-    std::string error;
-    ASSERT_TRUE(GameData_Build(GameWith(kOptions), bytes, error)) << error;
     const fs::path file = m_dir / "chosen.win";
-    std::ofstream(file, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    ASSERT_NO_FATAL_FAILURE(WriteGameFile(GameWith(kOptions), file));
     std::vector<std::string> filters;
     HostDialog_SetTestHook([&](const HostDialogRequest& request, HostDialogAnswer& answer) {
         filters.push_back(request.filter);
@@ -605,9 +561,7 @@ struct Hook {
 // installed with this platform's answer (no output to time).
 const std::map<std::string, std::string> kHooksOfLaterIssues = {
     {"g_RunHooks.prepareExtensions", kPlatformIssue},
-    {"g_RunHooks.freeNetwork", kNetworkingIssue},
     {"g_FrameServices.pauseTick", kPlatformIssue},
-    {"g_FrameServices.networkPoll", kNetworkingIssue},
     {"g_FrameServices.debugTick", kDebuggerIssue},
     {"g_CameraServices.globalObject", kObjectModelIssue},
     {"g_WindowPauseRequestHook", kPlatformIssue},

@@ -204,23 +204,11 @@ int32_t Audio_PlaySoundOn(int32_t index, int32_t soundId, int32_t loop, double p
         OutputConsole->Output("Audio_PlaySound Attempting to play sound on inactive emitter %d\n", index);
         return -1;
     }
-    CAudioAsset* asset = Audio_GetSound(soundId);
-    if (!asset) {
-        OutputConsole->Output("Error: no sound exists for soundid %d\n", soundId);
-        return 0;
-    }
-    if (!AudioGroup_IsLoaded(asset->group)) {
-        OutputConsole->Output("%s: Audio Group %d is not loaded\n", Audio_GetName(soundId), asset->group);
-        return 0;
-    }
+    CAudioAsset* asset = Audio_PlayableSound(soundId);
+    if (!asset) return 0;
     CAudioVoice* voice = Audio_AllocateVoice(soundId, static_cast<float>(priority));
     if (!voice) return -1;
-    voice->voiceId = g_Audio.nextVoiceId++;
-    voice->soundId = soundId;
-    voice->loop = loop > 0;
-    voice->priority = static_cast<float>(priority);
-    voice->gain = 1.0f;
-    voice->fade = GainFade{};
+    Audio_PrepareVoice(voice, soundId, loop, priority);
     emitter->AddVoice(voice);
     if (int32_t error = alGetError()) OutputConsole->Output("Error prior to playing sample %d\n", error);
     const int32_t source = Audio_VoiceSource(voice);
@@ -241,23 +229,11 @@ int32_t Audio_PlaySoundOn(int32_t index, int32_t soundId, int32_t loop, double p
 int32_t Audio_PlaySoundAt(int32_t soundId, double x, double y, double z, double reference, double maximum,
                           double factor, int32_t loop, double priority) {
     if (!Audio_On()) return -1;
-    CAudioAsset* asset = Audio_GetSound(soundId);
-    if (!asset) {
-        OutputConsole->Output("Error: no sound exists for soundid %d\n", soundId);
-        return 0;
-    }
-    if (!AudioGroup_IsLoaded(asset->group)) {
-        OutputConsole->Output("%s: Audio Group %d is not loaded\n", Audio_GetName(soundId), asset->group);
-        return 0;
-    }
+    CAudioAsset* asset = Audio_PlayableSound(soundId);
+    if (!asset) return 0;
     CAudioVoice* voice = Audio_AllocateVoice(soundId, static_cast<float>(priority));
     if (!voice) return -1;
-    voice->voiceId = g_Audio.nextVoiceId++;
-    voice->soundId = soundId;
-    voice->loop = loop > 0;
-    voice->priority = static_cast<float>(priority);
-    voice->gain = 1.0f;
-    voice->fade = GainFade{};
+    Audio_PrepareVoice(voice, soundId, loop, priority);
     voice->listenerMask = g_Audio.listenerMask;
     const int32_t source = Audio_VoiceSource(voice);
     if (alGetError() != AL_NO_ERROR) OutputConsole->Output("Error prior to playing sample\n");

@@ -218,6 +218,12 @@ bool Audio_VoiceIsPlaying(const CAudioVoice* voice);
 bool Audio_VoiceIsPaused(const CAudioVoice* voice);
 int32_t Audio_VoiceSource(const CAudioVoice* voice);  // the mixer source name, 0 when none
 CAudioVoice* Audio_AllocateVoice(int32_t soundId, float priority);
+// The sound's asset when it exists and its audio group is loaded; otherwise null, with the console
+// line said. groupNotLoaded tells the two failures apart for callers that answer them differently.
+CAudioAsset* Audio_PlayableSound(int32_t soundId, bool* groupNotLoaded = nullptr);
+// A voice just allocated for the sound takes a fresh voice id and the play settings, at full gain
+// with no fade.
+void Audio_PrepareVoice(CAudioVoice* voice, int32_t soundId, int32_t loop, double priority);
 int32_t Audio_PlaySound(int32_t soundId, double priority, int32_t loop);
 bool Audio_StartVoice(CAudioAsset* asset, CAudioVoice* voice);
 void Audio_StopVoice(CAudioVoice* voice, bool immediate);

@@ -122,29 +122,42 @@ CAudioVoice* Audio_AllocateVoice(int32_t soundId, float priority) {
     return best;
 }
 
-int32_t Audio_PlaySound(int32_t soundId, double priority, int32_t loop) {
-    if (!Audio_On()) return -1;
+CAudioAsset* Audio_PlayableSound(int32_t soundId, bool* groupNotLoaded) {
+    if (groupNotLoaded) *groupNotLoaded = false;
     CAudioAsset* asset = Audio_GetSound(soundId);
     if (!asset) {
         OutputConsole->Output("Error: no sound exists for soundid %d\n", soundId);
-        return 0;
+        return nullptr;
     }
     if (!AudioGroup_IsLoaded(asset->group)) {
         OutputConsole->Output("%s: Audio Group %d is not loaded\n", Audio_GetName(soundId), asset->group);
-        return -1;
+        if (groupNotLoaded) *groupNotLoaded = true;
+        return nullptr;
     }
+    return asset;
+}
+
+void Audio_PrepareVoice(CAudioVoice* voice, int32_t soundId, int32_t loop, double priority) {
+    voice->voiceId = g_Audio.nextVoiceId++;
+    voice->soundId = soundId;
+    voice->loop = loop > 0;
+    voice->priority = static_cast<float>(priority);
+    voice->gain = 1.0f;
+    voice->fade = GainFade{};
+}
+
+int32_t Audio_PlaySound(int32_t soundId, double priority, int32_t loop) {
+    if (!Audio_On()) return -1;
+    bool groupNotLoaded = false;
+    CAudioAsset* asset = Audio_PlayableSound(soundId, &groupNotLoaded);
+    if (!asset) return groupNotLoaded ? -1 : 0;
     CAudioVoice* voice = Audio_AllocateVoice(soundId, static_cast<float>(priority));
     if (!voice) return -1;
     if (IsQueueId(soundId) && SourceState(voice) == AL_PLAYING) return -1;
     int32_t error = alGetError();
     if (error != AL_NO_ERROR) OutputConsole->Output("Error before playing sample %d\n", error);
-    voice->voiceId = g_Audio.nextVoiceId++;
-    voice->soundId = soundId;
-    voice->gain = 1.0f;
-    voice->fade = GainFade{};
+    Audio_PrepareVoice(voice, soundId, loop, priority);
     voice->listenerMask = g_Audio.listenerMask;
-    voice->loop = loop > 0;
-    voice->priority = static_cast<float>(priority);
     const int32_t source = Audio_VoiceSource(voice);
     alSourcef(source, AL_MAX_DISTANCE, g_Audio.defaultMaxDistance);
     alSourcef(source, AL_GAIN, asset->gain);

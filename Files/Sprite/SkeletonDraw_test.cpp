@@ -1,14 +1,13 @@
 // Skeletons drawn on a headless device: the test skeleton at two animation times against golden
 // images, slot blend modes, and bounding boxes that are never drawn.
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
+#include <string>
 
 #include "Files/Graphics/DrawState.h"
 #include "Files/Graphics_API/WinMetro/DrawTestSupport.h"
-#include "Files/Sprite/Image.h"
 #include "Files/Sprite/SkeletonTesting.h"
+#include "tests/support/Fixtures.h"
+#include "tests/support/GoldenImage.h"
 
 using namespace skeleton_test;
 
@@ -35,30 +34,7 @@ protected:
 
     // The target compared with a golden image (RUNNER_UPDATE_GOLDEN=1 writes it).
     void MatchGolden(const char* name) {
-        const std::vector<uint32_t> pixels = Pixels();
-        const char* root = std::getenv("RUNNER_TEST_DATA");
-        const std::string path = std::string(root ? root : "tests/fixtures") + "/skeleton/" + name;
-        if (std::getenv("RUNNER_UPDATE_GOLDEN")) {
-            std::vector<uint8_t> png =
-                BuiltinImages_EncodePNG(reinterpret_cast<const uint8_t*>(pixels.data()), kTargetSize, kTargetSize);
-            std::ofstream(path, std::ios::binary)
-                .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-            return;
-        }
-        std::ifstream in(path, std::ios::binary);
-        ASSERT_TRUE(in) << "missing golden image " << path << " (RUNNER_UPDATE_GOLDEN=1 writes it)";
-        std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        int w = 0, h = 0;
-        uint8_t* golden = Image_DecodePNG(bytes.data(), static_cast<int>(bytes.size()), &w, &h, false);
-        ASSERT_NE(golden, nullptr);
-        ASSERT_EQ(w, kTargetSize);
-        ASSERT_EQ(h, kTargetSize);
-        std::vector<uint32_t> expected(pixels.size());
-        std::memcpy(expected.data(), golden, expected.size() * 4);
-        Image_ReleasePNG();
-        for (size_t i = 0; i < pixels.size(); ++i) {
-            EXPECT_EQ(pixels[i], expected[i]) << name << " pixel " << i % kTargetSize << "," << i / kTargetSize;
-        }
+        ExpectMatchesGolden(Pixels(), kTargetSize, kTargetSize, Fixture_Path(std::string("skeleton/") + name));
     }
 
     int hero = -1;

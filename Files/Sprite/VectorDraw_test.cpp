@@ -3,27 +3,18 @@
 
 #include "Files/Sprite/VectorDraw.h"
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-
-#include "Files/Graphics/BuiltinImages.h"
 #include "Files/Graphics/DrawState.h"
 #include "Files/Graphics_API/WinMetro/DrawTestSupport.h"
-#include "Files/Sprite/Image.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/VectorTesting.h"
+#include "tests/support/Fixtures.h"
+#include "tests/support/GoldenImage.h"
 
 namespace {
 
 // Full-white multipliers take each byte c to c × 255 ÷ 256.
 constexpr uint32_t kRed = 0xFF0000FFu, kGreen = 0xFF00FF00u, kBlue = 0xFFFF0000u, kWhite = 0xFFFFFFFFu;
 constexpr uint32_t kDrawnRed = 0xFE0000FEu, kDrawnGreen = 0xFE00FE00u, kDrawnBlue = 0xFEFE0000u;
-
-std::string FixtureFolder() {
-    if (const char* root = std::getenv("RUNNER_TEST_DATA")) return root;
-    return (std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "tests" / "fixtures").string();
-}
 
 class VectorDrawing : public DrawFixture {
 protected:
@@ -72,31 +63,7 @@ TEST_F(VectorDrawing, AClipLayerMasksTheDepthsItReaches) {
     EXPECT_EQ(StateManager_GetRenderState(RS_StencilEnable), 0u);
     EXPECT_EQ(StateManager_GetRenderState(RS_ColourWriteEnable), 15u);
 
-    const std::string path = FixtureFolder() + "/vector/clip_layers.png";
-    if (std::getenv("RUNNER_UPDATE_GOLDEN")) {
-        std::vector<uint8_t> png =
-            BuiltinImages_EncodePNG(reinterpret_cast<const uint8_t*>(pixels.data()), kTargetSize, kTargetSize);
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-        return;
-    }
-    std::ifstream in(path, std::ios::binary);
-    ASSERT_TRUE(in) << "missing golden image " << path << " (RUNNER_UPDATE_GOLDEN=1 writes it)";
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    int gw = 0, gh = 0;
-    uint8_t* golden = Image_DecodePNG(bytes.data(), static_cast<int>(bytes.size()), &gw, &gh, false);
-    ASSERT_NE(golden, nullptr);
-    ASSERT_EQ(gw, kTargetSize);
-    ASSERT_EQ(gh, kTargetSize);
-    std::vector<uint32_t> expected(pixels.size());
-    std::memcpy(expected.data(), golden, expected.size() * 4);
-    Image_ReleasePNG();
-    for (int y = 0; y < kTargetSize; ++y) {
-        for (int x = 0; x < kTargetSize; ++x) {
-            EXPECT_EQ(at(x, y), expected[y * kTargetSize + x]) << "pixel " << x << "," << y;
-        }
-    }
+    ExpectMatchesGolden(pixels, kTargetSize, kTargetSize, Fixture_Path("vector/clip_layers.png"));
 }
 
 // A mesh with 65,537 points cannot go through the point tables: it is skipped with a console line

@@ -139,6 +139,14 @@ void Vertex(float x, float y, float z, float nx, float ny, float nz, float u, fl
     GR_D3D_VertexNormalTexture(x, y, z, nx, ny, nz, u, v);
 }
 
+// The flat end at height z facing down: a fan about the centre, wound so its front faces down.
+void DrawBottomCap(const Ring& ring, int n, float mx, float my, float rx, float ry, float z, int64_t texture) {
+    GR_D3D_PrimitiveBegin(PrimitiveType_TriangleFan, texture);
+    Vertex(mx, my, z, 0, 0, -1, 0, 0);
+    for (int i = n; i >= 0; --i) Vertex(mx + rx * ring.c[i], my + ry * ring.s[i], z, 0, 0, -1, 0, 0);
+    GR_D3D_PrimitiveEnd();
+}
+
 }  // namespace
 
 Texture3D GR_D3D_ResolveTexture(int64_t texture) {
@@ -257,11 +265,7 @@ void GR_D3D_DrawCone(float x1, float y1, float z1, float x2, float y2, float z2,
         Vertex(mx + rx * ring.c[i], my + ry * ring.s[i], z1, ring.c[i], ring.s[i], 0, u, 0);
     }
     GR_D3D_PrimitiveEnd();
-    if (closed != 1) return;
-    GR_D3D_PrimitiveBegin(PrimitiveType_TriangleFan, texture);
-    Vertex(mx, my, z1, 0, 0, -1, 0, 0);
-    for (int i = n; i >= 0; --i) Vertex(mx + rx * ring.c[i], my + ry * ring.s[i], z1, 0, 0, -1, 0, 0);
-    GR_D3D_PrimitiveEnd();
+    if (closed == 1) DrawBottomCap(ring, n, mx, my, rx, ry, z1, texture);
 }
 
 void GR_D3D_DrawCylinder(float x1, float y1, float z1, float x2, float y2, float z2, int64_t texture, float hrepeat,
@@ -285,11 +289,7 @@ void GR_D3D_DrawCylinder(float x1, float y1, float z1, float x2, float y2, float
         Vertex(px, py, z1, ring.c[i], ring.s[i], 0, u, 0);
     }
     GR_D3D_PrimitiveEnd();
-    if (closed != 1) return;
-    GR_D3D_PrimitiveBegin(PrimitiveType_TriangleFan, texture);
-    Vertex(mx, my, z1, 0, 0, -1, 0, 0);
-    for (int i = n; i >= 0; --i) Vertex(mx + rx * ring.c[i], my + ry * ring.s[i], z1, 0, 0, -1, 0, 0);
-    GR_D3D_PrimitiveEnd();
+    if (closed == 1) DrawBottomCap(ring, n, mx, my, rx, ry, z1, texture);
 }
 
 void GR_D3D_DrawEllipsoid(float x1, float y1, float z1, float x2, float y2, float z2, int64_t texture, float hrepeat,

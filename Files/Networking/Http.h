@@ -1,0 +1,53 @@
+#pragma once
+// HTTP requests: each runs on a worker thread of its own (at most 8 at once; later ones wait in
+// order), reports progress every frame while its body arrives, and completes in the asynchronous
+// phase as other event 62 with a result map. The built-ins return the request's id at once.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Files/Sprite/SpriteServices.h"
+
+constexpr int32_t kHttpEvent = 62;
+constexpr int kHttpMaxWorkers = 8;
+constexpr const char* kHttpUserAgent = "Zandrel HTTP";
+
+// How a finished request is handed to the scripts.
+enum class HttpFinish { ToString, ToFile, ToBuffer, Image };
+
+struct HttpStart {
+    std::string url;
+    std::string method = "GET";
+    std::vector<std::string> headers;
+    std::string body;
+    bool hasBody = false;
+    HttpFinish finish = HttpFinish::ToString;
+    std::string path;     // ToFile: the full path written
+    int32_t buffer = -1;  // ToBuffer: looked up again at completion
+    // Image: the loader's completion.
+    SpriteDownloadCompletion imageDone = nullptr;
+    SpriteDownloadFree imageFree = nullptr;
+    void* imageContext = nullptr;
+};
+
+// True for "http://" and "https://" (case-sensitive).
+bool Http_IsWebAddress(const char* url);
+// Starts (or queues) a request and returns its id.
+int32_t Http_Start(HttpStart start);
+// The header block of http_request: one "key: value" line per map entry; a "Content-Length" entry
+// lowers (or sets) the body size, and its line carries the size used.
+std::vector<std::string> Http_BuildHeaders(int32_t map, int64_t* bodySize);
+// Switches on the "HttpError" console line.
+void Http_MarkUsed();
+// Collects finished workers (start of the asynchronous phase).
+void Http_ReapWorkers();
+int Http_RunningWorkers();
+// How workers start: a thread each. Tests put in a starter that fails.
+class Thread;
+using HttpThreadStarter = bool (*)(Thread* thread, int32_t slot);
+void Http_SetThreadStarter(HttpThreadStarter starter);
+// Waits for every worker and drops every request (end of the program).
+void Http_Shutdown();
+void Http_InstallServices();
+void Http_Reset();

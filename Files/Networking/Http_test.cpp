@@ -1,0 +1,247 @@
+// HTTP requests against a server of the test's own on 127.0.0.1: results, progress, the worker
+// limit, failures, request bodies and buffers, and malformed answers.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "Files/Base/ErrorReport.h"
+#include "Files/Networking/Function_Http.h"
+#include "Files/Networking/Http.h"
+#include "Files/Networking/NetworkTesting.h"
+#include "Platform/Thread.h"
+#include "tests/net/HttpTestServer.h"
+
+namespace {
+
+class Http : public NetworkWorld {
+protected:
+    void SetUp() override {
+        NetworkWorld::SetUp();
+        CObject* object = Declare(1, "obj_http");
+        object->AddEvent(EVENT_OTHER, kHttpEvent, 1);
+        Complete();
+        Place(1);
+        BodyOf(1) = [this](CInstance* self, CInstance*) {
+            Record(self);
+            SeenNetEvent& last = events.back();
+            // The header map lives only while the event runs.
+            if (CDS_Map* headers = DsMap_Find(int32_t(last.Number("response_headers")))) {
+                headers->ForEach([&](const DsMapEntry& entry) {
+                    headerMaps[int(last.Number("id"))][ScriptValue_GetCString(&entry.key)] =
+                        ScriptValue_GetCString(&entry.value);
+                });
+            }
+        };
+        Http_InstallServices();
+    }
+    void TearDown() override {
+        // Answers held back go out, so that no worker waits on them while the requests are dropped.
+        server.Release();
+        NetworkWorld::TearDown();
+    }
+    static double HttpCall(const char* name, std::initializer_list<Arg> values) {
+        std::vector<ScriptValue> args;
+        for (const Arg& value : values) {
+            ScriptValue v;
+            if (const double* number = std::get_if<double>(&value)) {
+                v = ScriptValue::Real(*number);
+            } else {
+                ScriptValue_SetString(&v, std::get<std::string>(value).c_str());
+            }
+            args.push_back(v);
+        }
+        ScriptValue result;
+        for (const BuiltinRow& row : Http_Builtins)
+            if (std::string(row.name) == name) row.function(result, nullptr, nullptr, int(args.size()), args.data());
+        for (ScriptValue& v : args) ScriptValue_Free(&v);
+        return result.real;
+    }
+    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(server.port) + path; }
+    // Runs asynchronous phases until the request's final event (bounded).
+    bool Finish(double id) {
+        return WaitUntil([&] { return Final(id) != nullptr; }, [] { Async_ProcessRequests(); }, 20000);
+    }
+    const SeenNetEvent* Final(double id) const {
+        for (const SeenNetEvent& e : events)
+            if (e.Number("id") == id && e.Number("status") != 1 && e.keys.count("http_status")) return &e;
+        return nullptr;
+    }
+    int FinalCount(double id) const {
+        int n = 0;
+        for (const SeenNetEvent& e : events) n += e.Number("id") == id && e.keys.count("http_status");
+        return n;
+    }
+    TestHttpServer server;
+    std::map<int, std::map<std::string, std::string>> headerMaps;
+};
+
+TEST_F(Http, AnAddressWithoutTheWebPrefixMakesNoRequest) {
+    EXPECT_EQ(HttpCall("http_get", {std::string("ftp://x")}), -1);
+    EXPECT_EQ(HttpCall("http_get", {std::string("HTTP://127.0.0.1/")}), -1);
+    EXPECT_EQ(HttpCall("http_post_string", {std::string("file:///etc/passwd"), std::string("a")}), -1);
+    EXPECT_EQ(Http_RunningWorkers(), 0);
+    EXPECT_EQ(Async_PendingCount(), 0);
+}
+
+TEST_F(Http, ABodyArrivesOnceWithItsStatusAndTheFirstOfARepeatedHeader) {
+    server.Answer("/hello", {TestHttpServer::Response(200, {"X-Twice: first", "X-Twice: second"}, "hello body")});
+    const double id = HttpCall("http_get", {Url("/hello")});
+    EXPECT_EQ(id, 0);
+    ASSERT_TRUE(Finish(id));
+    for (int i = 0; i < 5; ++i) Async_ProcessRequests();
+    EXPECT_EQ(FinalCount(id), 1);
+    const SeenNetEvent& done = *Final(id);
+    EXPECT_EQ(done.Number("status"), 0);
+    EXPECT_EQ(done.Text("result"), "hello body");
+    EXPECT_EQ(done.Number("http_status"), 200);
+    EXPECT_EQ(done.Text("url"), Url("/hello"));
+    EXPECT_EQ(headerMaps[0]["X-Twice"], "first");
+    ASSERT_EQ(server.Requests().size(), 1u);
+    EXPECT_NE(server.Requests()[0].headers.find("User-Agent: Zandrel HTTP"), std::string::npos);
+    EXPECT_EQ(DsMap_Find(int32_t(done.Number("response_headers"))), nullptr);
+}
+
+TEST_F(Http, ASlowLargeBodyReportsGrowingProgressEveryFrame) {
+    const std::string body(4 * 1024 * 1024, 'z');
+    server.Answer("/slow", {TestHttpServer::Response(200, {}, body), 64 * 1024});
+    const double id = HttpCall("http_get", {Url("/slow")});
+    ASSERT_TRUE(Finish(id));
+    std::vector<double> sizes;
+    for (const SeenNetEvent& e : events)
+        if (e.Number("status") == 1) {
+            sizes.push_back(e.Number("sizeDownloaded"));
+            EXPECT_EQ(e.Number("contentLength"), double(body.size()));
+        }
+    ASSERT_GE(sizes.size(), 3u);
+    EXPECT_TRUE(std::is_sorted(sizes.begin(), sizes.end()));
+    EXPECT_LT(sizes.front(), sizes.back());
+    EXPECT_EQ(Final(id)->Text("result").size(), body.size());
+}
+
+TEST_F(Http, TheNinthRequestWaitsForAFreeWorkerAndCompletes) {
+    server.Answer("/held", {TestHttpServer::Response(200, {}, "late"), 0, true});
+    std::vector<double> ids;
+    for (int i = 0; i < 9; ++i) ids.push_back(HttpCall("http_get", {Url("/held")}));
+    EXPECT_EQ(Http_RunningWorkers(), 8);
+    // The ninth record waits with status 9 until one of the eight ends.
+    ASSERT_TRUE(WaitUntil([&] { return server.Requests().size() == 8; }, [] { Async_ProcessRequests(); }));
+    EXPECT_EQ(server.Requests().size(), 8u);
+    server.Release();
+    for (double id : ids) ASSERT_TRUE(Finish(id)) << id;
+    for (double id : ids) EXPECT_EQ(Final(id)->Text("result"), "late");
+    EXPECT_EQ(server.Requests().size(), 9u);
+}
+
+TEST_F(Http, AClosedPortCompletesAsAFailureAndPrintsTheError) {
+    int closedPort = 0;
+    {
+        TestTcpListener gone;
+        closedPort = gone.port;
+    }
+    const double id = HttpCall("http_get", {"http://127.0.0.1:" + std::to_string(closedPort) + "/"});
+    ASSERT_TRUE(Finish(id));
+    EXPECT_EQ(Final(id)->Number("status"), -1);
+    EXPECT_NE(console.text.find("HttpError:InternetConnect: "), std::string::npos) << console.text;
+}
+
+TEST_F(Http, ARequestSendsTheAnnouncedPartOfABufferAndABufferWithoutBodyReceivesTheAnswer) {
+    server.Answer("/post", {TestHttpServer::Response(200, {}, "posted")});
+    const int32_t headers = static_cast<int32_t>(DsMap_Create());
+    DsMap_Find(headers)->AddKeyValue("Content-Length", 10, nullptr);
+    DsMap_Find(headers)->AddKeyValue("X-Test", 0, "yes");
+    const int32_t body = BufferWith("0123456789abcdefghij");
+    const double sent = HttpCall("http_request", {Url("/post"), std::string("POST"), double(headers), double(body)});
+    ASSERT_TRUE(Finish(sent));
+    ASSERT_EQ(server.Requests().size(), 1u);
+    EXPECT_EQ(server.Requests()[0].body, "0123456789");
+    EXPECT_NE(server.Requests()[0].headers.find("Content-Length: 10"), std::string::npos);
+    EXPECT_NE(server.Requests()[0].headers.find("X-Test: yes"), std::string::npos);
+    // An empty buffer receives the answer at its position.
+    const int32_t target = g_NetworkServices.createBuffer(16, eBuffer_Grow, 1);
+    const double received = HttpCall("http_request", {Url("/post"), std::string("GET"), -1.0, double(target)});
+    ASSERT_TRUE(Finish(received));
+    EXPECT_EQ(Final(received)->Number("result"), 6);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(g_NetworkServices.findBuffer(target)->m_pData), 6), "posted");
+}
+
+TEST_F(Http, ABufferDeletedDuringTheRequestIsNotTouched) {
+    server.Answer("/late", {TestHttpServer::Response(200, {}, "late answer"), 0, true});
+    const int32_t target = g_NetworkServices.createBuffer(4, eBuffer_Grow, 1);
+    const double id = HttpCall("http_request", {Url("/late"), std::string("GET"), -1.0, double(target)});
+    g_NetworkServices.freeBuffer(target);
+    server.Release();
+    ASSERT_TRUE(Finish(id));
+    EXPECT_EQ(Final(id)->Number("result"), -1);
+    // Not a string nor a buffer: the answer comes as a string.
+    const double asText = HttpCall("http_request", {Url("/late"), std::string("GET"), -1.0, 999.0});
+    ASSERT_TRUE(Finish(asText));
+    EXPECT_EQ(Final(asText)->Text("result"), "late answer");
+}
+
+TEST_F(Http, MalformedAnswersCompleteAsFailures) {
+    struct Case {
+        const char* path;
+        TestHttpAnswer answer;
+    };
+    const Case cases[] = {
+        {"/no-status-line", {"Content-Length: 3\r\n\r\nabc"}},
+        {"/negative-length", {"HTTP/1.1 200 OK\r\nContent-Length: -5\r\n\r\nabc"}},
+        {"/huge-length", {"HTTP/1.1 200 OK\r\nContent-Length: 1099511627776\r\n\r\nabc"}},
+        {"/broken-chunks", {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\nabc\r\n"}},
+        {"/cut-mid-body", {"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nonly a little"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        server.Answer(c.path, c.answer);
+        const double id = HttpCall("http_get", {Url(c.path)});
+        ASSERT_TRUE(Finish(id));
+        EXPECT_EQ(Final(id)->Number("status"), -1);
+    }
+    // A header line without a colon is left out of the map; the answer itself stands.
+    server.Answer("/odd-header", {"HTTP/1.1 200 OK\r\nNoColonHere\r\nX-Fine: 1\r\nContent-Length: 2\r\n\r\nok"});
+    const double id = HttpCall("http_get", {Url("/odd-header")});
+    ASSERT_TRUE(Finish(id));
+    EXPECT_EQ(headerMaps[int(id)].count("NoColonHere"), 0u);
+}
+
+TEST_F(Http, ARequestWhoseWorkerCannotStartStillCompletesAsAFailure) {
+    Http_SetThreadStarter([](Thread* thread, int32_t) {
+        thread->lastError = 11;
+        return false;
+    });
+    const double id = HttpCall("http_get", {Url("/never")});
+    EXPECT_GE(id, 0);
+    Async_ProcessRequests();
+    ASSERT_NE(Final(id), nullptr);
+    EXPECT_EQ(Final(id)->Number("status"), -1);
+    EXPECT_EQ(Final(id)->Number("http_status"), 0);
+    EXPECT_TRUE(server.Requests().empty());
+}
+
+struct ImageSeen {
+    int calls = 0;
+    int freed = 0;
+    int status = 0;
+    std::string bytes;
+};
+
+TEST_F(Http, ImagesFromAnAddressArriveThroughTheSameRequests) {
+    server.Answer("/image.png", {TestHttpServer::Response(200, {}, "png bytes")});
+    static ImageSeen seen;
+    seen = ImageSeen{};
+    auto done = [](const SpriteDownloadResult& result, void*, int* map) {
+        ++seen.calls;
+        seen.status = result.httpStatus;
+        seen.bytes.assign(reinterpret_cast<const char*>(result.bytes), size_t(result.size));
+        *map = -1;
+        return 60;
+    };
+    auto freed = [](void*) { ++seen.freed; };
+    ASSERT_TRUE(g_SpriteHost.httpGet(Url("/image.png").c_str(), 0, done, freed, nullptr));
+    ASSERT_TRUE(WaitUntil([] { return seen.calls == 1; }, [] { Async_ProcessRequests(); }));
+    EXPECT_EQ(seen.status, 200);
+    EXPECT_EQ(seen.bytes, "png bytes");
+    EXPECT_EQ(seen.freed, 1);
+}
+
+}  // namespace

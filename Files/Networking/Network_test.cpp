@@ -1,0 +1,317 @@
+// Sockets, servers and the network built-ins over loopback: framing of what arrives, the events
+// and their map, refused clients and sockets, connects that fail, and bad input from peers.
+#include <gtest/gtest.h>
+
+#include "Files/Base/ErrorReport.h"
+#include "Files/Networking/NetHandshake.h"
+#include "Files/Networking/NetworkTesting.h"
+
+namespace {
+
+class Network : public NetworkWorld {
+protected:
+    bool Reported(const std::string& text) const {
+        return console.text.find(text) != std::string::npos || g_LastError.find(text) != std::string::npos;
+    }
+    // A raw TCP server on a port the kernel picks, and a client connected to it (its connect event seen).
+    int32_t RawServerWithClient(TestTcpClient& client, int32_t maxClients = 4) {
+        const int32_t server = int32_t(Call("network_create_server_raw", {0.0, 0.0, double(maxClients)}));
+        EXPECT_GE(server, 0);
+        EXPECT_TRUE(client.Connect(ServerPort(server)));
+        EXPECT_TRUE(TickUntil([&] { return CountOf(kNetEventConnect) >= 1; }));
+        return server;
+    }
+    static std::string Bytes(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+};
+
+int64_t g_testClock = 0;
+int64_t TestClock() { return g_testClock += 250000; }  // every reading moves a quarter second on
+
+TEST_F(Network, PacketsAreCutFromTheStreamWhateverTheReadsBringTogether) {
+    TestTcpClient client;
+    RawServerWithClient(client);
+    // Two packets in one send: two events in order.
+    ASSERT_TRUE(client.Send(Bytes(FramedPacket("first")) + Bytes(FramedPacket("second"))));
+    ASSERT_TRUE(TickUntil([&] { return Payloads().size() >= 2; }));
+    // One packet in two sends: one event once the rest is there.
+    const std::string split = Bytes(FramedPacket("split-packet"));
+    ASSERT_TRUE(client.Send(split.substr(0, 15)));
+    for (int i = 0; i < 20; ++i) Network_Tick();
+    EXPECT_EQ(Payloads().size(), 2u);
+    ASSERT_TRUE(client.Send(split.substr(15)));
+    ASSERT_TRUE(TickUntil([&] { return Payloads().size() >= 3; }));
+    // Fewer than 12 bytes, and bytes without the header, arrive as they came.
+    ASSERT_TRUE(client.Send("tiny"));
+    ASSERT_TRUE(TickUntil([&] { return Payloads().size() >= 4; }));
+    ASSERT_TRUE(client.Send("no header here, just text"));
+    ASSERT_TRUE(TickUntil([&] { return Payloads().size() >= 5; }));
+    EXPECT_EQ(Payloads(), (std::vector<std::string>{"first", "second", "split-packet", "tiny", "no header here, just text"}));
+}
+
+TEST_F(Network, ARawServerReportsItsClientWithBothPortsAndEveryEventSharesOneMap) {
+    TestTcpClient client;
+    listener->instanceFlags |= INSTANCE_DEACTIVATED;  // deactivated instances hear the network too
+    const int32_t server = RawServerWithClient(client);
+    const SeenNetEvent connect = events.at(0);
+    EXPECT_EQ(connect.Number("type"), kNetEventConnect);
+    EXPECT_EQ(connect.Number("id"), server);
+    EXPECT_EQ(connect.Number("port"), ServerPort(server));
+    EXPECT_EQ(connect.Number("other_port"), client.LocalPort());
+    EXPECT_EQ(connect.Text("ip"), "127.0.0.1");
+    ASSERT_TRUE(client.Send(Bytes(FramedPacket("hello"))));
+    ASSERT_TRUE(TickUntil([&] { return CountOf(kNetEventData) == 1; }));
+    client.Close();
+    ASSERT_TRUE(TickUntil([&] { return CountOf(kNetEventDisconnect) == 1; }));
+    for (const SeenNetEvent& e : events) EXPECT_EQ(e.map, events.front().map);
+    // The map holds only the current event's keys.
+    EXPECT_EQ(events.at(1).keys.count("other_port"), 0u);
+    EXPECT_EQ(events.at(1).Number("socket"), -999);
+    EXPECT_EQ(events.at(2).Number("socket"), connect.Number("socket"));
+    EXPECT_EQ(Async_CurrentMap(), -1);
+}
+
+TEST_F(Network, ASecondClientBeyondTheLimitIsRefusedAndTheFirstKeepsWorking) {
+    TestTcpClient first, second;
+    RawServerWithClient(first, 1);
+    ASSERT_TRUE(second.Connect(events.at(0).Number("port")));
+    ASSERT_TRUE(TickUntil([&] { return second.PeerClosed(); }));
+    EXPECT_EQ(second.received, std::string(kHandshakeRefusal, kHandshakeRefusalSize));
+    EXPECT_TRUE(Reported("Client Refused: 127.0.0.1\n"));
+    ASSERT_TRUE(first.Send(Bytes(FramedPacket("still here"))));
+    ASSERT_TRUE(TickUntil([&] { return CountOf(kNetEventData) == 1; }));
+    EXPECT_EQ(Payloads().at(0), "still here");
+    EXPECT_EQ(CountOf(kNetEventConnect), 1);
+}
+
+TEST_F(Network, TheTableAndTheClientLimitRefuseWithTheirTexts) {
+    for (int i = 0; i < kNetTableSize; ++i) ASSERT_EQ(Call("network_create_socket", {0.0}), i);
+    EXPECT_EQ(Call("network_create_socket", {0.0}), -1);
+    EXPECT_TRUE(Reported("Cannot allocate any more sockets"));
+    // A destroyed entry is the next one taken.
+    Call("network_destroy", {7.0});
+    EXPECT_EQ(Call("network_create_socket", {0.0}), 7);
+    Networking_Reset();
+    EXPECT_EQ(Call("network_create_server", {0.0, 0.0, 1015.0}), -1);
+    EXPECT_TRUE(Reported("Maximum number of clients for server must be less than 1014 on this platform"));
+    EXPECT_EQ(Call("network_create_server", {0.0, 0.0, 0.0}), -1);
+    EXPECT_TRUE(Reported("Maximum number of clients for server cannot be less than 1"));
+    EXPECT_EQ(Call("network_create_socket", {2.0}), -1);
+    EXPECT_TRUE(Reported("Error: Bluetooth not yet implemented"));
+    EXPECT_EQ(Call("network_set_config", {9.0, 0.0}), -1);
+    EXPECT_TRUE(Reported("network_set_config : unknown parameter"));
+}
+
+TEST_F(Network, DestroyingAServerLeavesItsClientsConnected) {
+    TestTcpClient client;
+    const int32_t server = RawServerWithClient(client);
+    const double socket = events.at(0).Number("socket");
+    Call("network_destroy", {double(server)});
+    ASSERT_TRUE(client.Send(Bytes(FramedPacket("after"))));
+    ASSERT_TRUE(TickUntil([&] { return CountOf(kNetEventData) == 1; }));
+    EXPECT_EQ(events.back().Number("id"), socket);
+    EXPECT_EQ(events.back().payload, "after");
+}
+
+TEST_F(Network, AScriptThatDestroysTheSocketInItsOwnEventStopsItsDeliveriesSafely) {
+    TestTcpClient client;
+    const int32_t server = RawServerWithClient(client);
+    onEvent = [&](const SeenNetEvent& e) {
+        if (e.Number("type") == kNetEventData) Call("network_destroy", {e.Number("id")});
+        if (e.Number("type") == kNetEventData && e.payload == "x") Call("network_destroy", {double(server)});
+    };
+    ASSERT_TRUE(client.Send(Bytes(FramedPacket("one")) + Bytes(FramedPacket("two"))));
+    ASSERT_TRUE(TickUntil([&] { return client.PeerClosed(); }));
+    EXPECT_EQ(Payloads(), std::vector<std::string>{"one"});
+}
+
+TEST_F(Network, ARunnerClientPassesTheHandshakeOfARunnerServerAndTalksBothWays) {
+    const int32_t server = int32_t(Call("network_create_server", {0.0, 0.0, 4.0}));
+    const int32_t client = int32_t(Call("network_create_socket", {0.0}));
+    EXPECT_EQ(Call("network_connect", {double(client), std::string("127.0.0.1"), double(ServerPort(server))}), 0);
+    ASSERT_TRUE(TickUntil([&] { return CountOf(kNetEventConnect) == 1; }));
+    const int32_t buffer = BufferWith("ping-payload");
+    EXPECT_EQ(Call("network_send_packet", {double(client), double(buffer), 12.0}), 24);
+    ASSERT_TRUE(TickUntil([&] { return CountOf(kNetEventData) == 1; }));
+    const double connection = events.at(0).Number("socket");
+    EXPECT_EQ(events.back().Number("id"), connection);
+    // Sizes beyond the buffer are cut to it.
+    EXPECT_EQ(Call("network_send_packet", {connection, double(buffer), 1000.0}), 24);
+    ASSERT_TRUE(TickUntil([&] { return CountOf(kNetEventData) == 2; }));
+    EXPECT_EQ(events.back().Number("id"), client);
+    EXPECT_EQ(events.back().payload, "ping-payload");
+}
+
+TEST_F(Network, AClientThatAnswersTheGreetingWronglyIsDroppedWithoutEvents) {
+    const int32_t server = int32_t(Call("network_create_server", {0.0, 0.0, 4.0}));
+    TestTcpClient client;
+    ASSERT_TRUE(client.Connect(ServerPort(server)));
+    ASSERT_TRUE(client.ReadAtLeast(kHandshakeGreetingSize, [] { Network_Tick(); }));
+    EXPECT_EQ(client.received, std::string(kHandshakeGreeting, kHandshakeGreetingSize));
+    client.Send(std::string(16, 'x'));
+    ASSERT_TRUE(TickUntil([&] { return client.PeerClosed(); }));
+    EXPECT_TRUE(Reported("ERROR: login failed\n"));
+    EXPECT_TRUE(events.empty());
+}
+
+TEST_F(Network, ANonBlockingConnectToAClosedPortFailsOnceAndNeverSucceedsLater) {
+    int closedPort = 0;
+    {
+        TestTcpListener gone;
+        closedPort = gone.port;
+    }
+    Call("network_set_config", {1.0, 1.0});
+    const int32_t socket = int32_t(Call("network_create_socket", {0.0}));
+    EXPECT_EQ(Call("network_connect", {double(socket), std::string("127.0.0.1"), double(closedPort)}), 0);
+    ASSERT_TRUE(TickUntil([&] { return CountOf(kNetEventConnectResult) >= 1; }));
+    for (int i = 0; i < 50; ++i) Network_Tick();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].Number("succeeded"), 0);
+    EXPECT_EQ(events[0].Number("socket"), socket);
+    EXPECT_EQ(events[0].Number("port"), closedPort);
+    // The blocking form says so by its result.
+    Call("network_set_config", {1.0, 0.0});
+    EXPECT_LT(Call("network_connect_raw", {double(socket), std::string("127.0.0.1"), double(closedPort)}), 0);
+}
+
+TEST_F(Network, ABlockingConnectToASilentServerGivesUpAfterFiveSeconds) {
+    g_NetworkServices.clock = TestClock;
+    TestTcpListener silent;
+    const int32_t socket = int32_t(Call("network_create_socket", {0.0}));
+    const int64_t start = g_testClock;
+    EXPECT_EQ(Call("network_connect", {double(socket), std::string("127.0.0.1"), double(silent.port)}), -1);
+    EXPECT_GE(g_testClock - start, 5000000);
+    EXPECT_TRUE(Reported("Socket(" + std::to_string(socket) + "): synchronous handshake step 1 failed.\n"));
+}
+
+TEST_F(Network, ANonBlockingConnectWithTheHandshakeReportsOnceWhenDone) {
+    Call("network_set_config", {1.0, 1.0});
+    const int32_t server = int32_t(Call("network_create_server", {0.0, 0.0, 4.0}));
+    const int32_t socket = int32_t(Call("network_create_socket", {0.0}));
+    EXPECT_EQ(Call("network_connect", {double(socket), std::string("localhost"), double(ServerPort(server))}), 0);
+    ASSERT_TRUE(TickUntil([&] { return CountOf(kNetEventConnectResult) == 1 && CountOf(kNetEventConnect) == 1; }));
+    for (int i = 0; i < 20; ++i) Network_Tick();
+    EXPECT_EQ(CountOf(kNetEventConnectResult), 1);
+    for (const SeenNetEvent& e : events)
+        if (e.Number("type") == kNetEventConnectResult) EXPECT_EQ(e.Number("succeeded"), 1);
+}
+
+// Each malformed stream: what the runner says, and whether the connection survives it.
+struct BadStream {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    bool dropped;
+    const char* line;
+};
+
+TEST_F(Network, MalformedStreamsAreRefusedAndTheRunnerGoesOn) {
+    auto header = [](uint32_t magic, uint32_t word, uint32_t length) {
+        std::vector<uint8_t> out(12);
+        const uint32_t words[3] = {magic, word, length};
+        for (int w = 0; w < 3; ++w)
+            for (int b = 0; b < 4; ++b) out[size_t(w * 4 + b)] = uint8_t(words[w] >> (8 * b));
+        return out;
+    };
+    std::vector<uint8_t> eleven = HeaderWithLength(11);
+    eleven.insert(eleven.end(), 11, 'e');
+    const BadStream cases[] = {
+        {"length 0", HeaderWithLength(0), false, nullptr},
+        {"length 11", eleven, false, nullptr},
+        {"length that wraps", HeaderWithLength(0xFFFFFFF4u), true, "refused a packet of 4294967296 bytes"},
+        {"length 2^31", HeaderWithLength(0x80000000u), true, "refused a packet of 2147483660 bytes"},
+        {"debugger header", header(0xBE11C0DE, 44, 0), true, "refused a packet of 0 bytes"},
+    };
+    for (const BadStream& c : cases) {
+        SCOPED_TRACE(c.name);
+        Networking_Reset();
+        events.clear();
+        console.text.clear();
+        TestTcpClient client;
+        RawServerWithClient(client);
+        ASSERT_TRUE(client.Send(c.bytes.data(), c.bytes.size()));
+        if (c.dropped) {
+            ASSERT_TRUE(TickUntil([&] { return client.PeerClosed(); }));
+            EXPECT_TRUE(Reported(c.line)) << console.text;
+            EXPECT_EQ(CountOf(kNetEventData), 0);
+            EXPECT_EQ(CountOf(kNetEventDisconnect), 1);
+        } else {
+            ASSERT_TRUE(TickUntil([&] { return CountOf(kNetEventData) == 1; }));
+            EXPECT_EQ(events.back().payload.size(), c.bytes.size() - 12);
+            ASSERT_TRUE(client.Send(Bytes(FramedPacket("next"))));
+            ASSERT_TRUE(TickUntil([&] { return CountOf(kNetEventData) == 2; }));
+        }
+    }
+}
+
+TEST_F(Network, DatagramsLoseTheirHeaderWhenFramedAndDeliverOnlyWhatTheyCarry) {
+    const int32_t socket = int32_t(Call("network_create_socket_ext", {1.0, 0.0}));
+    ASSERT_GE(socket, 0);
+    NetAddress local;
+    ASSERT_TRUE(HostNet_LocalAddress(NetTable_Entry(socket)->socket->handle, &local));
+    TestUdpPeer peer;
+    peer.SendTo(local.port, FramedPacket("framed"));
+    ASSERT_TRUE(TickUntil([&] { return CountOf(kNetEventData) == 1; }));
+    const std::vector<uint8_t> raw = {'r', 'a', 'w'};
+    peer.SendTo(local.port, raw);
+    ASSERT_TRUE(TickUntil([&] { return CountOf(kNetEventData) == 2; }));
+    std::vector<uint8_t> boasting = HeaderWithLength(1000);
+    boasting.push_back('!');
+    peer.SendTo(local.port, boasting);
+    ASSERT_TRUE(TickUntil([&] { return CountOf(kNetEventData) == 3; }));
+    EXPECT_EQ(Payloads(), (std::vector<std::string>{"framed", "raw", "!"}));
+    EXPECT_EQ(events.back().Number("port"), peer.port);
+    EXPECT_EQ(events.back().Text("ip"), "127.0.0.1");
+    // Sends: framed gives size + 12 and the peer sees the header; raw gives size.
+    const int32_t buffer = BufferWith("abcd");
+    EXPECT_EQ(Call("network_send_udp", {double(socket), std::string("127.0.0.1"), double(peer.port), double(buffer), 4.0}), 16);
+    std::vector<uint8_t> got;
+    ASSERT_TRUE(peer.Receive(got, nullptr));
+    EXPECT_EQ(got, FramedPacket("abcd"));
+    EXPECT_EQ(Call("network_send_udp_raw", {double(socket), std::string("127.0.0.1"), double(peer.port), double(buffer), 9.0}), 4);
+    ASSERT_TRUE(peer.Receive(got, nullptr));
+    EXPECT_EQ(Bytes(got), "abcd");
+    EXPECT_EQ(Call("network_send_udp", {double(socket), std::string("no.such.host.invalid"), 1.0, double(buffer), 4.0}), -1);
+}
+
+TEST_F(Network, TheNetworkDebugSwitchDumpsEveryDeliveredPacket) {
+    g_NetworkOptions.debugDump = true;
+    TestTcpClient client;
+    RawServerWithClient(client);
+    ASSERT_TRUE(client.Send(Bytes(FramedPacket("AB-cd"))));
+    ASSERT_TRUE(TickUntil([&] { return CountOf(kNetEventData) == 1; }));
+    EXPECT_TRUE(Reported("RCV : 00000000 ::  de c0 ad de 0c 00 00 00 05 00 00 00 41 42 2d 63\t . . . . . . . . . . . . A B . c\n"))
+        << console.text;
+}
+
+TEST_F(Network, AMapTheScriptMadeInPlaceOfTheDestroyedNetworkMapIsLeftAlone) {
+    TestTcpClient client;
+    RawServerWithClient(client);
+    int32_t scriptMap = -1;
+    onEvent = [&](const SeenNetEvent& e) {
+        if (scriptMap >= 0) return;
+        // The script destroys async_load and makes a map of its own, which takes the same slot.
+        DsMap_Destroy(e.map);
+        scriptMap = static_cast<int32_t>(DsMap_Create());
+        DsMap_Find(scriptMap)->AddKeyValue("mine", 1, nullptr);
+    };
+    ASSERT_TRUE(client.Send(Bytes(FramedPacket("first"))));
+    ASSERT_TRUE(TickUntil([&] { return CountOf(kNetEventData) == 1; }));
+    ASSERT_TRUE(client.Send(Bytes(FramedPacket("second"))));
+    ASSERT_TRUE(TickUntil([&] { return CountOf(kNetEventData) == 2; }));
+    EXPECT_EQ(events.back().payload, "second");
+    ASSERT_NE(DsMap_Find(scriptMap), nullptr);
+    EXPECT_EQ(DsMap_Find(scriptMap)->Size(), 1);
+    EXPECT_NE(events.back().map, scriptMap);
+}
+
+TEST_F(Network, ResolvingAndPrintingErrors) {
+    ScriptValue text = CallBuiltin("network_resolve", {std::string("localhost")});
+    EXPECT_STREQ(ScriptValue_GetCString(&text), "127.0.0.1");
+    ScriptValue_Free(&text);
+    text = CallBuiltin("network_resolve", {std::string("no.such.host.invalid")});
+    EXPECT_STREQ(ScriptValue_GetCString(&text), "");
+    ScriptValue_Free(&text);
+    EXPECT_STREQ(Net_ErrorText(kNetErrorRefused), "Error (WSAECONNREFUSED): Connection refused.\n");
+    EXPECT_EQ(Net_ErrorText(12345), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,302 @@
+#include "Files/Networking/vlServer.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "Files/Base/Console.h"
+#include "Files/Networking/NetHandshake.h"
+#include "Files/Networking/NetTable.h"
+#include "Files/Networking/vlSocket.h"
+
+int SocketSet::Add(vlSocket* socket) {
+    auto free = std::find(m_slots.begin(), m_slots.end(), nullptr);
+    if (free != m_slots.end()) {
+        *free = socket;
+    } else if (int(m_slots.size()) < kCapacity) {
+        m_slots.push_back(socket);
+    } else {
+        return 0;
+    }
+    if (socket->handle != kNetNoHandle && int(m_handles.size()) < kCapacity &&
+        std::find(m_handles.begin(), m_handles.end(), socket->handle) == m_handles.end()) {
+        m_handles.push_back(socket->handle);
+    }
+    return 0;
+}
+
+bool SocketSet::Remove(vlSocket* socket) {
+    auto slot = std::find(m_slots.begin(), m_slots.end(), socket);
+    if (slot == m_slots.end()) return false;
+    *slot = nullptr;
+    auto handle = std::find(m_handles.begin(), m_handles.end(), socket->handle);
+    if (handle != m_handles.end()) m_handles.erase(handle);
+    return true;
+}
+
+bool SocketSet::Contains(const vlSocket* socket) const {
+    return std::find(m_slots.begin(), m_slots.end(), socket) != m_slots.end();
+}
+
+vlServer::vlServer(bool raw) : raw(raw) { m_receive.resize(65536); }
+
+vlServer::~vlServer() { delete mainSocket; }
+
+int vlServer::Start(int32_t startKind, int port, int32_t clients, bool debug) {
+    maxClients = clients;
+    kind = startKind;
+    if (kind != 0 && kind != 1 && !(kind >= 3 && kind <= 6)) return -1;
+    delete mainSocket;
+    mainSocket = new vlSocket(kind);
+    mainSocket->debug = debug;
+    mainSocket->CreateForServer();
+    if (mainSocket->handle == kNetNoHandle) {
+        ReleaseConsole->Output("Error: Can't open main server socket\n");
+        delete mainSocket;
+        mainSocket = nullptr;
+        return -1;
+    }
+    const int bound = mainSocket->Bind(port);
+    if (bound != 0) {
+        ReleaseConsole->Output("cannot bind port ");
+        delete mainSocket;
+        mainSocket = nullptr;
+        return bound;
+    }
+    if (kind == 0 || kind == 6) {
+        const int listening = mainSocket->Listen(5);
+        if (listening != 0) {
+            ReleaseConsole->Output("cannot listen on selected port");
+            delete mainSocket;
+            mainSocket = nullptr;
+            return listening;
+        }
+    }
+    mainSocket->port = port;
+    if (port == 0) {
+        // The kernel chose the port: tell it.
+        NetAddress local;
+        if (HostNet_LocalAddress(mainSocket->handle, &local)) mainSocket->port = local.port;
+    }
+    master.Add(mainSocket);
+    return 0;
+}
+
+void vlServer::SetId(int32_t serverId) {
+    id = serverId;
+    if (mainSocket) mainSocket->id = serverId;
+}
+
+void vlServer::Poll() {
+    if (!mainSocket || closing) return;
+    if (kind == 0 || kind == 3 || kind == 6) {
+        StreamPass();
+    } else {
+        DatagramPass();
+    }
+}
+
+void vlServer::StreamPass() {
+    // Readiness of every slot, looked at once.
+    std::vector<vlSocket*> slots = master.slots();
+    std::vector<NetPollEntry> entries;
+    std::vector<vlSocket*> polled;
+    for (vlSocket* socket : slots) {
+        if (!socket || socket->handle == kNetNoHandle) continue;
+        NetPollEntry entry;
+        entry.handle = socket->handle;
+        entries.push_back(entry);
+        polled.push_back(socket);
+    }
+    if (entries.empty()) return;
+    const int ready = HostNet_Poll(entries.data(), int(entries.size()), 0);
+    if (ready == 0) return;
+    if (ready < 0) Net_PrintLastError();
+    for (size_t i = 0; i < polled.size() && !closing; ++i) {
+        if (!entries[i].readable) continue;
+        vlSocket* socket = polled[i];
+        if (!master.Contains(socket)) continue;  // dropped by an event of this pass
+        if (socket == mainSocket) {
+            AcceptOne();
+            continue;
+        }
+        if (socket->closing) continue;
+        if (!socket->ReadPackets(this)) Disconnect(socket);
+    }
+}
+
+void vlServer::Refuse(vlSocket* connection) {
+    connection->ReadPeerName();
+    ReleaseConsole->Output("Client Refused: %s\n", connection->address.c_str());
+    if (connection->Write(kHandshakeRefusal, kHandshakeRefusalSize) < kHandshakeRefusalSize) {
+        ReleaseConsole->Output("send error");
+    }
+    delete connection;
+}
+
+void vlServer::SendGreeting(vlSocket* connection) {
+    connection->state = kSocketGreeted;
+    const int sent = kind == 6 ? connection->WriteWebSocketFrame(kHandshakeGreeting, kHandshakeGreetingSize, false)
+                               : connection->Write(kHandshakeGreeting, kHandshakeGreetingSize);
+    if (sent < kHandshakeGreetingSize) {
+        master.Remove(connection);
+        ReleaseConsole->Output("send error");
+    }
+}
+
+void vlServer::AcceptOne() {
+    NetAddress peer;
+    const NetHandle handle = mainSocket->Accept(&peer);
+    if (handle == kNetNoHandle) return;  // nothing is counted for a failed accept
+    auto* connection = new vlSocket(handle, kind, true);
+    connection->server = this;
+    HostNet_SetNonBlocking(handle, true);
+    if (clientCount >= maxClients) {
+        Refuse(connection);
+        return;
+    }
+    int32_t entry = -1;
+    if (mainSocket->debug) {
+        connection->debug = true;
+    } else {
+        entry = NetTable_Alloc();
+        if (entry < 0) {
+            Refuse(connection);
+            return;
+        }
+        NetTableEntry* slot = NetTable_Entry(entry);
+        slot->serverConnection = true;
+        slot->socket = connection;
+    }
+    ++clientCount;
+    master.Add(connection);
+    connection->ReadPeerName();
+    ReleaseConsole->Output("Client(%d) Connected: %s\n", entry, connection->address.c_str());
+    connection->port = mainSocket->port;
+    connection->id = entry;
+    if (kind == 6) {
+        connection->state = kSocketAwaitUpgrade;
+    } else if (!raw) {
+        SendGreeting(connection);
+    } else {
+        connection->state = kSocketConnected;
+        Network_DispatchConnectEvent(id, connection->id, connection->port, connection->otherPort, connection->address,
+                                     true);
+    }
+}
+
+void vlServer::Disconnect(vlSocket* connection) {
+    const int32_t noted = connection->state;
+    ReleaseConsole->Output("Client(%d) Disconnected: %s\n", connection->id, connection->address.c_str());
+    const int32_t port = connection->port;
+    const int32_t otherPort = connection->otherPort;
+    const std::string address = connection->address.substr(0, 64);
+    if (RemoveClient(connection)) {
+        // (counted down)
+    }
+    connection->Close();
+    connection->state = kSocketClosed;
+    if (connection->debug) {
+        delete connection;
+        return;
+    }
+    const int32_t former = NetTable_ReleaseSocket(connection);
+    if (noted > kSocketGreeted) Network_DispatchConnectEvent(id, former, port, otherPort, address, false);
+}
+
+void vlServer::Drop(vlSocket* connection) {
+    RemoveClient(connection);
+    if (connection->debug) {
+        delete connection;
+    } else {
+        NetTable_ReleaseSocket(connection);
+    }
+}
+
+bool vlServer::RemoveClient(vlSocket* connection) {
+    if (!master.Remove(connection)) return false;
+    --clientCount;
+    return true;
+}
+
+void vlServer::DatagramPass() {
+    // A bounded number a pass, so that a flood cannot hold the frame.
+    for (int taken = 0; taken < 4096 && mainSocket && !closing && mainSocket->handle != kNetNoHandle; ++taken) {
+        NetPollEntry entry;
+        entry.handle = mainSocket->handle;
+        if (HostNet_Poll(&entry, 1, 0) <= 0 || !entry.readable) return;
+        const int available = HostNet_Available(mainSocket->handle);
+        if (available > int(m_receive.size())) m_receive.resize(m_receive.size() + 32768);
+        NetAddress from;
+        const int got = HostNet_ReceiveFrom(mainSocket->handle, m_receive.data(), int(m_receive.size()), &from);
+        if (got < 0) return;
+        if (got == 0) continue;
+        mainSocket->address = HostNet_AddressText(from.ip);
+        mainSocket->port = from.port;
+        mainSocket->otherPort = from.port;
+        HandlePacket(mainSocket, m_receive.data(), size_t(got));
+    }
+}
+
+void vlServer::HandlePacket(vlSocket* connection, const uint8_t* bytes, size_t count) {
+    if (connection->state == kSocketAwaitUpgrade) {
+        AcceptWebSocket(connection, bytes, count);
+        return;
+    }
+    const bool datagrams = kind == 1 || kind == 4 || kind == 5;
+    if (connection->state == kSocketGreeted && !datagrams) {
+        bool matches = count >= 12;
+        for (int i = 0; matches && i < 3; ++i) matches = Net_ReadLE32(bytes + i * 4) == kHandshakeAnswer[i];
+        if (!matches) {
+            ReleaseConsole->Output("ERROR: login failed\n");
+            Drop(connection);
+            return;
+        }
+        uint8_t confirmation[kHandshakeConfirmationSize];
+        for (int i = 0; i < 3; ++i) Net_WriteLE32(confirmation + i * 4, kHandshakeConfirmation[i]);
+        if (kind == 6) {
+            connection->WriteWebSocketFrame(confirmation, kHandshakeConfirmationSize, false);
+        } else {
+            connection->Write(confirmation, kHandshakeConfirmationSize);
+        }
+        connection->state = kSocketConnected;
+        if (!connection->debug) {
+            Network_DispatchConnectEvent(id, connection->id, connection->port, connection->otherPort,
+                                         connection->address, true);
+        }
+        return;
+    }
+    if (connection->state == kSocketConnected || datagrams) {
+        // The debugger's own packets go to the debugger link, which is dormant in this runner; on
+        // a script connection they are data like any other.
+        connection->DispatchPacket(bytes, count);
+    }
+}
+
+void vlServer::AcceptWebSocket(vlSocket* connection, const uint8_t* bytes, size_t count) {
+    const WebSocketUpgrade upgrade = WebSocket_ParseUpgrade(bytes, count);
+    if (!upgrade.ok) {
+        ReleaseConsole->Output("Socket(%d): WS handshake failed (%s).\n", connection->id, upgrade.error.c_str());
+        if (upgrade.error == "first packet isn't a HTTP request") {
+            std::string dump = "Request data:";
+            char piece[8];
+            for (size_t i = 0; i < count; ++i) {
+                std::snprintf(piece, sizeof piece, bytes[i] < 0x20 ? " %02x" : " %c", bytes[i]);
+                dump += piece;
+            }
+            ReleaseConsole->Output("%s\n", dump.c_str());
+        }
+        Drop(connection);
+        return;
+    }
+    const std::string answer = WebSocket_UpgradeAnswer(WebSocket_AcceptValue(upgrade.key));
+    connection->Write(answer.data(), int(answer.size()));
+    ReleaseConsole->Output("Socket(%d): WebSocket handshake completed, switching to WS protocol.\n", connection->id);
+    if (raw) {
+        connection->state = kSocketConnected;
+        Network_DispatchConnectEvent(id, connection->id, connection->port, connection->otherPort, connection->address,
+                                     true);
+    } else {
+        SendGreeting(connection);
+    }
+}

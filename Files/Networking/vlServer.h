@@ -1,0 +1,62 @@
+#pragma once
+// A server listening on one port: a TCP server accepts clients and greets them with the runner
+// handshake (a raw one lets them straight through), a WebSocket server first upgrades each
+// client's request, a UDP server receives datagrams on its one socket. Connections and data reach
+// the scripts as network events.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class vlSocket;
+
+// The sockets a server serves, its main socket included: slots that keep their places (a new
+// socket takes the first free one) and the distinct handles in insertion order. No limit of the
+// system's select sets applies; the 1,024 slots are the runner's own limit.
+class SocketSet {
+public:
+    static constexpr int kCapacity = 1024;
+    int Add(vlSocket* socket);
+    bool Remove(vlSocket* socket);
+    bool Contains(const vlSocket* socket) const;
+    const std::vector<vlSocket*>& slots() const { return m_slots; }
+    const std::vector<int>& handles() const { return m_handles; }
+
+private:
+    std::vector<vlSocket*> m_slots;
+    std::vector<int> m_handles;
+};
+
+class vlServer {
+public:
+    explicit vlServer(bool raw);
+    ~vlServer();
+    vlServer(const vlServer&) = delete;
+    vlServer& operator=(const vlServer&) = delete;
+
+    int Start(int32_t kind, int port, int32_t maxClients, bool debug);
+    void SetId(int32_t id);
+    void Poll();
+    void HandlePacket(vlSocket* connection, const uint8_t* bytes, size_t count);
+    bool RemoveClient(vlSocket* connection);
+
+    vlSocket* mainSocket = nullptr;
+    SocketSet master;
+    int32_t id = -1;
+    bool raw = false;
+    int32_t kind = 0;
+    int32_t maxClients = 1014;
+    int32_t clientCount = 0;
+    bool closing = false;  // destroyed during an event; freed after the tick
+
+private:
+    void StreamPass();
+    void DatagramPass();
+    void AcceptOne();
+    void Disconnect(vlSocket* connection);
+    void Refuse(vlSocket* connection);
+    void Drop(vlSocket* connection);
+    void AcceptWebSocket(vlSocket* connection, const uint8_t* bytes, size_t count);
+    void SendGreeting(vlSocket* connection);
+    std::vector<uint8_t> m_receive;
+};

@@ -1,0 +1,134 @@
+#include "host/http/Http.h"
+
+#include <curl/curl.h>
+
+#include <cstring>
+
+namespace {
+
+constexpr long kMaxRedirects = 5;
+
+struct Transfer {
+    CURL* curl = nullptr;
+    HostHttpSink* sink = nullptr;
+    std::string lines;
+    bool headersDelivered = false;
+    bool stopped = false;
+};
+
+bool StartsWith(const char* text, size_t size, const char* prefix) {
+    const size_t n = std::strlen(prefix);
+    return size >= n && std::strncmp(text, prefix, n) == 0;
+}
+
+size_t OnHeader(char* text, size_t size, size_t count, void* user) {
+    auto* transfer = static_cast<Transfer*>(user);
+    const size_t total = size * count;
+    if (StartsWith(text, total, "HTTP/")) {
+        // A new response (after a redirect or an interim answer): its headers replace the others.
+        transfer->lines.clear();
+        transfer->headersDelivered = false;
+    }
+    if (total <= 2 && (total == 0 || text[0] == '\r' || text[0] == '\n')) {
+        long status = 0;
+        curl_easy_getinfo(transfer->curl, CURLINFO_RESPONSE_CODE, &status);
+        char* location = nullptr;
+        curl_easy_getinfo(transfer->curl, CURLINFO_REDIRECT_URL, &location);
+        const bool interim = status >= 100 && status < 200;
+        const bool redirected = status >= 300 && status < 400 && location;
+        if (!interim && !redirected && !transfer->headersDelivered) {
+            curl_off_t length = -1;
+            curl_easy_getinfo(transfer->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+            transfer->sink->Headers(int(status), transfer->lines, int64_t(length));
+            transfer->headersDelivered = true;
+        }
+        return total;
+    }
+    transfer->lines.append(text, total);
+    return total;
+}
+
+size_t OnBody(char* bytes, size_t size, size_t count, void* user) {
+    auto* transfer = static_cast<Transfer*>(user);
+    const size_t total = size * count;
+    if (!transfer->sink->Body(reinterpret_cast<const uint8_t*>(bytes), total)) {
+        transfer->stopped = true;
+        return 0;
+    }
+    return total;
+}
+
+const char* OperationOf(CURLcode code) {
+    switch (code) {
+        case CURLE_URL_MALFORMAT:
+        case CURLE_UNSUPPORTED_PROTOCOL: return "InternetCanonicalizeUrl";
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_RESOLVE_PROXY:
+        case CURLE_COULDNT_CONNECT:
+        case CURLE_OPERATION_TIMEDOUT: return "InternetConnect";
+        case CURLE_RECV_ERROR:
+        case CURLE_PARTIAL_FILE:
+        case CURLE_WRITE_ERROR: return "InternetReadFile";
+        default: return "HttpSendRequest";
+    }
+}
+
+}  // namespace
+
+bool HostHttp_Init() { return curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; }
+
+HostHttpOutcome HostHttp_Perform(const HostHttpRequest& request, HostHttpSink& sink) {
+    HostHttpOutcome outcome;
+    Transfer transfer;
+    transfer.sink = &sink;
+    transfer.curl = curl_easy_init();
+    if (!transfer.curl) {
+        outcome.operation = "InternetConnect";
+        outcome.message = "out of memory";
+        return outcome;
+    }
+    CURL* curl = transfer.curl;
+    curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
+    curl_easy_setopt(curl, CURLOPT_USERAGENT, request.userAgent.c_str());
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeader);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBody);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+    if (request.method == "GET") {
+        curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+    } else if (request.method == "POST") {
+        curl_easy_setopt(curl, CURLOPT_POST, 1L);
+    } else {
+        curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+    }
+    if (request.hasBody) {
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body.size()));
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.data());
+    } else if (request.method == "POST") {
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(0));
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, "");
+    }
+    curl_slist* headers = nullptr;
+    for (const std::string& line : request.headers) headers = curl_slist_append(headers, line.c_str());
+    if (headers) curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+
+    const CURLcode code = curl_easy_perform(curl);
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    outcome.status = int(status);
+    outcome.ok = code == CURLE_OK;
+    if (!outcome.ok) {
+        outcome.operation = OperationOf(code);
+        outcome.message = curl_easy_strerror(code);
+    }
+    curl_slist_free_all(headers);
+    curl_easy_cleanup(curl);
+    return outcome;
+}

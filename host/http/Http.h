@@ -1,0 +1,40 @@
+#pragma once
+// HTTP and HTTPS requests of the host, one blocking transfer per call (callers run it on a worker
+// thread). Redirects are followed a few times, certificates and host names are checked, and the
+// headers handed on are those of the last response only.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct HostHttpRequest {
+    std::string url;
+    std::string method = "GET";        // "GET", "POST" or any other verb
+    std::vector<std::string> headers;  // "Name: value" lines
+    std::string body;                  // sent when hasBody
+    bool hasBody = false;
+    std::string userAgent;
+};
+
+// Receives the response while it arrives (on the calling thread).
+class HostHttpSink {
+public:
+    virtual ~HostHttpSink() = default;
+    // The final response's status, its header lines (CR LF separated) and the announced body
+    // length (-1 unknown).
+    virtual void Headers(int status, const std::string& lines, int64_t contentLength) = 0;
+    // A piece of the body; false stops the transfer.
+    virtual bool Body(const uint8_t* bytes, size_t count) = 0;
+};
+
+struct HostHttpOutcome {
+    bool ok = false;
+    int status = 0;         // the last response's status, 0 when none was read
+    std::string operation;  // the step that failed: "InternetConnect", "HttpSendRequest", ...
+    std::string message;    // the library's text for the failure
+};
+
+// Once, on the main thread, before any request.
+bool HostHttp_Init();
+HostHttpOutcome HostHttp_Perform(const HostHttpRequest& request, HostHttpSink& sink);

@@ -1,0 +1,54 @@
+#include "tests/support/InProcessGame.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <vector>
+
+#include "Files/IO/IO_Input.h"
+#include "Files/Runner/CommandLine.h"
+#include "Files/Runner/RunState.h"
+#include "Files/Runner/StartUp.h"
+#include "host/os/Os.h"
+#include "tools/gamedata/GameData.h"
+
+namespace fs = std::filesystem;
+
+void InProcessGameTest::SetUp() {
+    RunnerTest::SetUp();
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    m_dir = fs::temp_directory_path() / (std::string(test->test_suite_name()) + "_" +
+                                         std::to_string(HostOs_ProcessId()) + "_" + test->name());
+    fs::remove_all(m_dir);
+    fs::create_directories(m_dir / "save");
+    setenv("XDG_DATA_HOME", (m_dir / "save").c_str(), 1);
+}
+
+void InProcessGameTest::TearDown() {
+    if (m_started) {
+        if (g_RunHooks.endGame) g_RunHooks.endGame();
+        IO_End();
+        Window_PostQuit();
+        Runner_Shutdown();
+        Runner_ResetGameState();
+    }
+    CommandLine_ResetForTests();
+    fs::remove_all(m_dir);
+}
+
+void InProcessGameTest::WriteGameFile(const std::string& description, const fs::path& file) {
+    std::vector<uint8_t> bytes;
+    std::string error;
+    ASSERT_TRUE(GameData_Build(description, bytes, error)) << error;
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+void InProcessGameTest::StartGame(const std::string& description, const std::string& fileName,
+                                  CompiledGameFiller filler) {
+    const fs::path file = m_dir / fileName;
+    ASSERT_NO_FATAL_FAILURE(WriteGameFile(description, file));
+    CommandLine_Parse({"runner", "-game", file.string()});
+    m_started = true;
+    Runner_PreStart();
+    ASSERT_TRUE(Runner_StartUp(filler));
+}

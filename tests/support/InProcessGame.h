@@ -1,0 +1,26 @@
+#pragma once
+// A game life run inside the test's own process: each case gets a fresh temporary folder holding the
+// save area, the data file is built by the data-file tool into it, and the runner starts on that file
+// as the program does. After the case the life is ended and the folder removed.
+
+#include <filesystem>
+#include <string>
+
+#include "Files/Code/GameLink.h"
+#include "tests/support/RunnerTest.h"
+
+class InProcessGameTest : public RunnerTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Builds the description with the data-file tool and writes it to the file.
+    void WriteGameFile(const std::string& description, const std::filesystem::path& file);
+    // Writes the game as the named file in the folder, then pre-start and start-up on
+    // "runner -game <file>", with the filler linking the compiled code (or none).
+    void StartGame(const std::string& description, const std::string& fileName, CompiledGameFiller filler);
+
+    std::filesystem::path m_dir;
+    // Set once start-up has been entered, so that the life is ended after the case.
+    bool m_started = false;
+};
