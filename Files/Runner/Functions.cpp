@@ -14,6 +14,7 @@
 #include "Files/Function/Function_CSV.h"
 #include "Files/Function/Function_Date.h"
 #include "Files/Function/Function_Digest.h"
+#include "Files/Function/Function_Interaction.h"
 #include "Files/Function/Function_Math.h"
 #include "Files/Function/Function_MiscPending.h"
 #include "Files/Graphics/Function_D3D.h"
@@ -31,6 +32,7 @@
 #include "Files/IO/Function_Gestures.h"
 #include "Files/IO/Gamepad.h"
 #include "Files/IO/Function_IO.h"
+#include "Files/IO/Function_Joystick.h"
 #include "Files/IO/Function_Keyboard.h"
 #include "Files/IO/Function_Mouse.h"
 #include "Files/IO/Function_VirtualKeys.h"
@@ -116,8 +118,10 @@ constexpr BuiltinGroupEntry kResource[] = {
 };
 
 constexpr BuiltinGroupEntry kInteraction[] = {
+    {&Interaction_Builtins},
     {&IO_InputBuiltins},
     {&KeyboardVirtual_Builtins, Newer},
+    {&Joystick_Builtins, Legacy},
     {&IO_ControlBuiltins},
     {&Gestures_Builtins, Newer},
 };
@@ -223,7 +227,7 @@ constexpr BuiltinGroup kGroups[] = {
     {"Action..", {}},
     {"File..", kFile},
     {"Resource..", kResource},
-    {"Interaction..", kInteraction},
+    {.line = "Interaction..", .tables = kInteraction, .start = Interaction_SetDialogCaption},
     {"3D..", kThreeD, nullptr, nullptr, D3D_GroupRegistered},
     {"Particle..", kParticle},
     {"Misc..", kMisc},
