@@ -63,6 +63,7 @@ void DebugOverlay_Draw(bool sceneOpen) {
     const int64_t frameTime = s.bars[0].end - s.bars[0].start;
     s.previousFps = s.fpsReal;
     if (frameTime > 0) s.fpsReal = kMicrosPerSecond / static_cast<float>(frameTime);
+    OverlayDraw_HandleInput();
     if (sceneOpen) OverlayDraw_Frame(s.bars, s.barCount, s.frameStart, s.previousFps);
     s.frameStarted = false;
 }
@@ -77,6 +78,7 @@ const OverlayBar* DebugOverlay_Bars(int32_t* count) {
 void DebugOverlay_SetClock(int64_t (*clock)()) { g_clock = clock ? clock : Timing_Time; }
 
 void DebugOverlay_Reset() {
+    OverlayDraw_Reset();
     g_overlay = OverlayState{};
     g_clock = Timing_Time;
     g_DebugOverlayFlags = kOverlayFrameRate;

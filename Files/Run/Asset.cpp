@@ -10,6 +10,7 @@
 #include "Files/Room/RoomTable.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Sound/Audio_Main.h"
+#include "Files/Sound/Sound_Main.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/timeline/TimeLine_Main.h"
 
@@ -21,8 +22,7 @@ int32_t FindSprite(const char* name) { return Sprite_Find(name); }
 int32_t FindBackground(const char* name) { return Background_Find(name); }
 int32_t FindFont(const char* name) { return Font_Find(name); }
 int32_t FindShader(const char* name) { return Shader_Find(name); }
-// The legacy sound system is not built; its sounds are the audio core's.
-int32_t FindLegacySound(const char*) { return -1; }
+int32_t FindLegacySound(const char* name) { return Sound_FindByName(name); }
 
 }  // namespace
 

@@ -23,6 +23,7 @@
 #include "Files/File/LoadSave.h"
 #include "Files/File/Process.h"
 #include "Files/File/TextFile.h"
+#include "Files/Debug/OverlayDraw.h"
 #include "Files/Graphics/BuiltinImages.h"
 #include "Files/Graphics/CameraManager.h"
 #include "Files/Graphics/DrawState.h"
@@ -326,6 +327,7 @@ bool Runner_StartUp(CompiledGameFiller filler) {
     Draw_InitState();
     Surface_InstallServices();
     RoomDraw_InstallServices();
+    OverlayDraw_InstallServices();
     DebugConsole->Output("IO Init\n");
     IO_Init();
     DebugConsole->Output("Process Messages\n");

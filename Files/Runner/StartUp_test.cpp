@@ -236,8 +236,6 @@ const char* const kNetworkingIssue =
 
 const char* const kInterpreterIssue =
     "The bytecode interpreter: execution and call stack, instruction format and dispatch, the instruction families, code listing and source lines, the debugger hooks";
-const char* const kFrameServicesIssue =
-    "Frame services: the asynchronous request queue and dispatch, the error dialog and event names, the debug built-ins, the profiler, the debug overlay";
 const char* const kObjectModelIssue =
     "The script object model's core: objects, properties and prototypes, value conversions, calls and construction, exceptions, UTF-16 text, number-text conversion, helpers and error objects";
 const char* const kDebuggerIssue =
@@ -566,7 +564,7 @@ static_assert(sizeof(DrawServices) == 9 * sizeof(void*), "a new entry of DrawSer
 static_assert(sizeof(GRServices) == 2 * sizeof(void*), "a new entry of GRServices: add it below");
 static_assert(sizeof(InputServices) == 7 * sizeof(void*), "a new entry of InputServices: add it below");
 static_assert(sizeof(InstanceHooks) == 12 * sizeof(void*), "a new entry of InstanceHooks: add it below");
-static_assert(sizeof(RoomDrawServices) == 3 * sizeof(void*), "a new entry of RoomDrawServices: add it below");
+static_assert(sizeof(RoomDrawServices) == 4 * sizeof(void*), "a new entry of RoomDrawServices: add it below");
 static_assert(sizeof(RoomFlowServices) == 19 * sizeof(void*), "a new entry of RoomFlowServices: add it below");
 static_assert(sizeof(RoomServices) == 13 * sizeof(void*), "a new entry of RoomServices: add it below");
 static_assert(sizeof(RuntimeHooks) == 11 * sizeof(void*), "a new entry of RuntimeHooks: add it below");
@@ -586,8 +584,7 @@ struct Hook {
 };
 #define HOOK(entry) Hook{#entry, (entry) != nullptr}
 
-// Entries that stay empty until a later issue brings their owner, with its title. The virtual keys
-// draw through the window-space overlay of the debug overlay; the pacer's vertical-blank wait is
+// Entries that stay empty until a later issue brings their owner, with its title. The pacer's vertical-blank wait is
 // installed with this platform's answer (no output to time).
 const std::map<std::string, std::string> kHooksOfLaterIssues = {
     {"g_RunHooks.prepareExtensions", kPlatformIssue},
@@ -597,7 +594,6 @@ const std::map<std::string, std::string> kHooksOfLaterIssues = {
     {"g_FrameServices.debugTick", kDebuggerIssue},
     {"g_CameraServices.globalObject", kObjectModelIssue},
     {"g_WindowPauseRequestHook", kPlatformIssue},
-    {"g_VirtualKeyDrawHook", kFrameServicesIssue},
 };
 
 TEST_F(StartedGame, EveryHookAndServiceIsInstalledExceptThoseOfLaterIssues) {
@@ -699,6 +695,7 @@ TEST_F(StartedGame, EveryHookAndServiceIsInstalledExceptThoseOfLaterIssues) {
     HOOK(g_RoomDrawServices.setShader),
     HOOK(g_RoomDrawServices.resetShader),
     HOOK(g_RoomDrawServices.cursorPosition),
+    HOOK(g_RoomDrawServices.debugOverlay),
     HOOK(g_RoomFlowServices.currentIndex),
     HOOK(g_RoomFlowServices.speed),
     HOOK(g_RoomFlowServices.setSpeed),

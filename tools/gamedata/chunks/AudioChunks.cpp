@@ -2,6 +2,10 @@
 //
 //     {"tag": "SOND", "sounds": [{"name": "snd_tone", "kind": 0, "file": "snd_tone.wav", "gain": 1.0,
 //                                 "group": 0, "data_index": 0}, null]}
+//     {"tag": "SOND", "legacy": true, "sounds": [{"name": "snd_tone", "kind": 0, "extension": ".wav",
+//                                 "file": "snd_tone.wav", "effects": 0, "volume": 1.0, "pan": 0.0,
+//                                 "preload": true, "wave_index": 0}]}
+//   (the legacy layout, which games with the new-audio option off read)
 //     {"tag": "AUDO", "entries": [{"tone": {"wave": "sine", "frequency": 440, "seconds": 0.5}},
 //                                 {"path": "sounds/step.wav"}, {"hex": "..."}, null]}
 //     {"tag": "AGRP", "groups": ["audiogroup_default", "music"]}
@@ -23,6 +27,7 @@
 namespace {
 
 void WriteSounds(DescObject& entry, ChunkBlob& blob, BuildContext&) {
+    const bool legacy = entry.Bool("legacy", false);
     auto sounds = entry.Objects("sounds");
     entry.Finish();
     blob.U32(static_cast<uint32_t>(sounds.size()));
@@ -40,10 +45,15 @@ void WriteSounds(DescObject& entry, ChunkBlob& blob, BuildContext&) {
         blob.TextRef(sound.String("extension", ".wav"));
         blob.TextRef(sound.String("file", name + ".wav"));
         blob.U32(static_cast<uint32_t>(sound.Int("effects", 0)));
-        blob.F32(static_cast<float>(sound.Number("gain", 1.0)));
+        blob.F32(static_cast<float>(sound.Number(legacy ? "volume" : "gain", 1.0)));
         blob.F32(static_cast<float>(sound.Number("pan", 0.0)));
-        blob.I32(static_cast<int32_t>(sound.Int("group", 0)));
-        blob.I32(static_cast<int32_t>(sound.Int("data_index", static_cast<int64_t>(i))));
+        if (legacy) {
+            blob.I32(sound.Bool("preload", true) ? 1 : 0);
+            blob.I32(static_cast<int32_t>(sound.Int("wave_index", static_cast<int64_t>(i))));
+        } else {
+            blob.I32(static_cast<int32_t>(sound.Int("group", 0)));
+            blob.I32(static_cast<int32_t>(sound.Int("data_index", static_cast<int64_t>(i))));
+        }
         sound.Finish();
     }
 }
