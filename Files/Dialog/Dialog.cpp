@@ -5,6 +5,7 @@
 
 #include "Files/Base/Console.h"
 #include "Files/DataStructures/DsMap.h"
+#include "Files/Function/Function_Interaction.h"
 #include "Files/Graphics_API/WinMetro/Graphics_DisplayM.h"
 #include "Files/IO/AsyncEvents.h"
 #include "Files/Runner/ModuleReset.h"
@@ -223,4 +224,5 @@ void Dialog_Reset() {
     // The queued records belong to the request list, whose reset frees them.
     g_queue.clear();
     HostDialog_SetTestHook(nullptr);
+    Interaction_Reset();
 }

@@ -1,5 +1,6 @@
 // The draw, camera, window-mapping and presentation settings of a fresh program. The device, its
 // textures and surfaces belong to whoever started the device and are left to its shutdown.
+#include "Files/Graphics/Function_Gif.h"
 #include "Files/Graphics/Camera.h"
 #include "Files/Graphics/CameraManager.h"
 #include "Files/Graphics/CameraViews.h"
@@ -30,6 +31,7 @@
 
 void Graphics_Reset() {
     Shader_FreeAll();
+    Gif_FreeAll();
     VertexBuffer_FreeAll();
     RESTORE_START_UP(g_ByteBufferLookup);
     RESTORE_START_UP(g_DrawState);

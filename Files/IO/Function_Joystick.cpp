@@ -63,6 +63,7 @@ void F_Direction(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* 
 
 constexpr BuiltinRow kRows[] = {
     {"joystick_exists", F_Exists, 1},
+    {"joystick_direction", F_Direction, 1},
     {"joystick_name", F_Name, 1},
     {"joystick_axes", F_Axes, 1},
     {"joystick_buttons", F_Buttons, 1},
@@ -75,7 +76,6 @@ constexpr BuiltinRow kRows[] = {
     {"joystick_upos", F_Position<4>, 1},
     {"joystick_vpos", F_Position<5>, 1},
     {"joystick_pov", F_Pov, 1},
-    {"joystick_direction", F_Direction, 1},
 };
 
 }  // namespace

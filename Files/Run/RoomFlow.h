@@ -93,7 +93,7 @@ void RoomFlow_InstallRunHooks();
 // Points the room-flow services at the room subsystem, and the frame's room steps (layers, views,
 // the collision pass) at their owners.
 void RoomFlow_InstallRoomServices();
-// game_end and game_restart; the saved-game built-ins (SavedGame_Builtins) follow, then
-// Game_SpeedBuiltins: game_get_speed and game_set_speed.
+// game_end and game_restart (the game group; the saved-game built-ins follow them). Game_SpeedBuiltins,
+// game_set_speed and game_get_speed, sit near the end of the misc group.
 extern const BuiltinTable Game_Builtins;
 extern const BuiltinTable Game_SpeedBuiltins;

@@ -32,7 +32,7 @@ constexpr BuiltinRow kGameBuiltins[] = {
 const BuiltinTable Game_Builtins = kGameBuiltins;
 
 constexpr BuiltinRow kGameSpeedBuiltins[] = {
-    {"game_get_speed", F_GameGetSpeed, 1},
     {"game_set_speed", F_GameSetSpeed, 2},
+    {"game_get_speed", F_GameGetSpeed, 2},
 };
 const BuiltinTable Game_SpeedBuiltins = kGameSpeedBuiltins;

@@ -37,5 +37,5 @@ void GameState_ProcessQueued();
 // Drops a queued load (game end, tests).
 void GameState_ClearQueue();
 
-// game_save, game_save_buffer, game_load, game_load_buffer.
+// game_load, game_save, game_save_buffer, game_load_buffer.
 extern const BuiltinTable SavedGame_Builtins;

@@ -26,9 +26,9 @@ void F_GameLoadBuffer(ScriptValue& result, CInstance*, CInstance*, int, ScriptVa
 }  // namespace
 
 constexpr BuiltinRow kSavedGameBuiltins[] = {
+    {"game_load", F_GameLoad, 1},
     {"game_save", F_GameSave, 1},
     {"game_save_buffer", F_GameSaveBuffer, 1},
-    {"game_load", F_GameLoad, 1},
     {"game_load_buffer", F_GameLoadBuffer, 1},
 };
 const BuiltinTable SavedGame_Builtins = kSavedGameBuiltins;

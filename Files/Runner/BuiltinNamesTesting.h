@@ -209,8 +209,25 @@ inline const char* const kResourceNames[] = {
     "room_tile_add_ext", "room_tile_clear", "newer:room_get_camera", "newer:room_set_camera",
     "asset_get_index", "asset_get_type",
 };
-// Interaction..: keyboard and mouse
+// Interaction..: dialogs, high scores and legacy settings, then keyboard, mouse and joysticks
 inline const char* const kInteractionNames[] = {
+    "splash_show_image", "splash_show_text", "splash_show_video", "splash_set_caption",
+    "splash_set_fullscreen", "splash_set_main", "splash_set_border", "splash_set_top", "splash_set_interrupt",
+    "splash_set_cursor", "splash_set_adapt", "splash_set_stop_key", "splash_set_stop_mouse",
+    "splash_set_scale", "splash_set_size", "splash_set_color", "show_image", "show_video", "show_text",
+    "show_message", "show_question", "show_message_async", "show_question_async", "show_error", "show_info",
+    "load_info", "highscore_add", "highscore_add_current", "highscore_clear", "highscore_name",
+    "highscore_value", "highscore_show", "highscore_show_ext", "highscore_set_background",
+    "highscore_set_border", "highscore_set_colors", "highscore_set_font", "highscore_set_strings",
+    "draw_highscore", "show_message_ext", "message_alpha", "message_background", "message_button",
+    "message_button_font", "message_caption", "message_input_color", "message_input_font",
+    "message_mouse_color", "message_position", "message_size", "message_text_font", "show_menu",
+    "show_menu_pos", "get_integer", "get_integer_async", "get_string", "get_string_async", "get_login_async",
+    "get_color", "get_open_filename", "get_open_filename_ext", "get_save_filename", "get_save_filename_ext",
+    "get_directory", "get_directory_alt", "older:joystick_exists", "older:joystick_direction",
+    "older:joystick_name", "older:joystick_axes", "older:joystick_buttons", "older:joystick_has_pov",
+    "older:joystick_check_button", "older:joystick_xpos", "older:joystick_ypos", "older:joystick_zpos",
+    "older:joystick_rpos", "older:joystick_upos", "older:joystick_vpos", "older:joystick_pov",
     "keyboard_check", "keyboard_check_pressed", "keyboard_check_released", "keyboard_check_direct",
     "keyboard_clear", "keyboard_get_map", "keyboard_set_map", "keyboard_unset_map", "keyboard_get_numlock",
     "keyboard_set_numlock", "keyboard_key_press", "keyboard_key_release", "keyboard_virtual_show",

@@ -14,9 +14,12 @@
 #include "Files/Function/Function_CSV.h"
 #include "Files/Function/Function_Date.h"
 #include "Files/Function/Function_Digest.h"
+#include "Files/Function/Function_Interaction.h"
 #include "Files/Function/Function_Math.h"
+#include "Files/Function/Function_MiscPending.h"
 #include "Files/Graphics/Function_D3D.h"
 #include "Files/Graphics/Function_GPUState.h"
+#include "Files/Graphics/Function_Gif.h"
 #include "Files/Graphics/Function_Matrix.h"
 #include "Files/Graphics/Function_Model3D.h"
 #include "Files/Graphics/Function_Shader.h"
@@ -29,6 +32,7 @@
 #include "Files/IO/Function_Gestures.h"
 #include "Files/IO/Gamepad.h"
 #include "Files/IO/Function_IO.h"
+#include "Files/IO/Function_Joystick.h"
 #include "Files/IO/Function_Keyboard.h"
 #include "Files/IO/Function_Mouse.h"
 #include "Files/IO/Function_VirtualKeys.h"
@@ -51,6 +55,8 @@
 #include "Files/Run/HighScore.h"
 #include "Files/Run/RoomFlow.h"
 #include "Files/Run/SavedGame.h"
+#include "Files/Run/GameFileHeader.h"
+#include "Files/Runner/CommandLine.h"
 #include "Files/Runner/ResourceGroup.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Sound/Function_Sound.h"
@@ -67,6 +73,9 @@ using enum BuiltinModel;
 // The order fixes every built-in's index in the function table. A group whose owner has not
 // landed yet registers nothing but keeps its place.
 constexpr BuiltinGroupEntry kGame[] = {
+    {&Motion_Builtins},
+    {&MotionPlanning_Builtins},
+    {&Collision_Builtins},
     {&Instance_Builtins},
     {&Instance_LegacyCreateBuiltins, Legacy},
     {&Instance_LifecycleBuiltins},
@@ -74,11 +83,7 @@ constexpr BuiltinGroupEntry kGame[] = {
     {&RoomFlow_Builtins},
     {&Game_Builtins},
     {&SavedGame_Builtins},
-    {&Game_SpeedBuiltins},
     {&RoomTransition_Builtins},
-    {&Motion_Builtins},
-    {&MotionPlanning_Builtins},
-    {&Collision_Builtins},
     {&Geometry_Builtins},
 };
 
@@ -115,8 +120,10 @@ constexpr BuiltinGroupEntry kResource[] = {
 };
 
 constexpr BuiltinGroupEntry kInteraction[] = {
+    {&Interaction_Builtins},
     {&IO_InputBuiltins},
     {&KeyboardVirtual_Builtins, Newer},
+    {&Joystick_Builtins, Legacy},
     {&IO_ControlBuiltins},
     {&Gestures_Builtins, Newer},
 };
@@ -142,11 +149,18 @@ constexpr BuiltinGroupEntry kParticle[] = {
 
 constexpr BuiltinGroupEntry kMisc[] = {
     {&Event_Builtins},
+    {.table = &MiscPending_ExternalBuiltins, .extensionCalls = true},
+    {&MiscPending_WindowBuiltins},
     {&Debug_Builtins},
     {&CompiledInterface_Builtins},
-    {&VariableReflection_Builtins},
-    {&Date_Builtins},
+    {&MiscPending_ProcessBuiltins},
+    {&Gif_Builtins, Newer},
     {&Alarm_Builtins},
+    {&VariableReflection_Builtins},
+    {&MiscPending_ClipboardBuiltins},
+    {&Date_Builtins},
+    {&Game_SpeedBuiltins},
+    {&MiscPending_ExtensionBuiltins},
 };
 
 constexpr BuiltinGroupEntry kDs[] = {
@@ -219,7 +233,7 @@ constexpr BuiltinGroup kGroups[] = {
     {"Action..", {}},
     {"File..", kFile},
     {"Resource..", kResource},
-    {"Interaction..", kInteraction},
+    {.line = "Interaction..", .tables = kInteraction, .start = Interaction_SetDialogCaption},
     {"3D..", kThreeD, nullptr, nullptr, D3D_GroupRegistered},
     {"Particle..", kParticle},
     {"Misc..", kMisc},
@@ -238,8 +252,9 @@ int32_t g_preStartCount = 0;
 
 void RegisterGroup(const BuiltinGroup& group, bool newerModel) {
     if (group.start) group.start();
+    const bool extensionCallsDisabled = Function_ExtensionCallsDisabled();
     for (const BuiltinGroupEntry& entry : group.tables) {
-        if (Function_EntryApplies(entry, newerModel)) Function_AddTable(*entry.table);
+        if (Function_EntryApplies(entry, newerModel, extensionCallsDisabled)) Function_AddTable(*entry.table);
     }
     if (group.uncheckedVariants) Function_SetUncheckedVariants(*group.uncheckedVariants);
     if (group.step) group.step();
@@ -250,7 +265,13 @@ void RegisterGroup(const BuiltinGroup& group, bool newerModel) {
 
 std::span<const BuiltinGroup> Function_Groups() { return kGroups; }
 
-bool Function_EntryApplies(const BuiltinGroupEntry& entry, bool newerModel) {
+bool Function_ExtensionCallsDisabled() {
+    const bool headerSteam = g_GameData.hasHeader && (g_GameData.header.flags & kHeaderSteam) != 0;
+    return g_CommandLine.steam || headerSteam || g_CommandLine.launched;
+}
+
+bool Function_EntryApplies(const BuiltinGroupEntry& entry, bool newerModel, bool extensionCallsDisabled) {
+    if (entry.extensionCalls && extensionCallsDisabled) return false;
     switch (entry.model) {
         case Any: return true;
         case Legacy: return !newerModel;

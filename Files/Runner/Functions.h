@@ -12,6 +12,8 @@ enum class BuiltinModel { Any, Legacy, Newer };
 struct BuiltinGroupEntry {
     const BuiltinTable* table;
     BuiltinModel model = BuiltinModel::Any;
+    // Registered only while extension (shared-library) calls are enabled.
+    bool extensionCalls = false;
 };
 
 struct BuiltinGroup {
@@ -31,7 +33,10 @@ struct BuiltinGroup {
 
 // Every group, in registration order.
 std::span<const BuiltinGroup> Function_Groups();
-bool Function_EntryApplies(const BuiltinGroupEntry& entry, bool newerModel);
+bool Function_EntryApplies(const BuiltinGroupEntry& entry, bool newerModel, bool extensionCallsDisabled = false);
+// Extension calls are disabled by the -steam switch, by the header's Steam option bit, and in a game
+// that another game started.
+bool Function_ExtensionCallsDisabled();
 
 // Registers the tables of one group (by its console line) that belong to the model, then its
 // unchecked variants, then runs its step; prints nothing. False when no group has that line.

@@ -13,7 +13,9 @@
 #include "Files/Code/Code_Function.h"
 #include "Files/Graphics/DrawState.h"
 #include "Files/Graphics/MatrixStack.h"
+#include "Files/Run/GameFileHeader.h"
 #include "Files/Run/GameLoad.h"
+#include "Files/Runner/CommandLine.h"
 #include "Files/Runner/ResourceGroup.h"
 
 namespace {
@@ -204,5 +206,89 @@ TEST_P(BuiltinOrder, ViewAndViewportNamesBelongToTheirModels) {
 
 INSTANTIATE_TEST_SUITE_P(Models, BuiltinOrder, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Newer" : "Legacy"; });
+
+}  // namespace
+
+namespace {
+
+// What one group registers on its own, for a model and with extension calls on or off.
+std::vector<std::string> NamesOfGroup(const char* line, bool newerModel, bool steamSwitch) {
+    const bool savedSteam = g_CommandLine.steam;
+    g_CommandLine.steam = steamSwitch;
+    Function_FreeAll();
+    Function_MarkPreStartCount();
+    EXPECT_TRUE(Function_RegisterGroup(line, newerModel));
+    std::vector<std::string> names;
+    for (int32_t i = 0; i < Function_Count(); ++i) names.push_back(Function_Record(i)->name);
+    Function_FreeAll();
+    g_CommandLine.steam = savedSteam;
+    return names;
+}
+
+bool Holds(const std::vector<std::string>& names, const char* name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// The game group: 101 names, 100 in the newer model where instance_create is gone; the misc group:
+// 102 names, its extension calls withheld when they are disabled and its GIF recorder newer-only.
+TEST(BuiltinGroups, GameAndMiscGroupsFollowModelAndExtensionSwitch) {
+    struct Case {
+        const char* line;
+        bool newer, steam;
+        size_t count;
+    };
+    const Case cases[] = {
+        {"Game..", false, false, 101}, {"Game..", true, false, 100}, {"Misc..", true, false, 102},
+        {"Misc..", true, true, 81},    {"Misc..", false, true, 77},  {"Misc..", false, false, 98},
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::string> names = NamesOfGroup(c.line, c.newer, c.steam);
+        EXPECT_EQ(names.size(), c.count) << c.line << " newer " << c.newer << " steam " << c.steam;
+        if (std::string(c.line) == "Game..") {
+            EXPECT_EQ(Holds(names, "instance_create"), !c.newer);
+            EXPECT_TRUE(Holds(names, "instance_create_depth") && Holds(names, "instance_create_layer"));
+            EXPECT_EQ(names.front(), "move_random");
+            EXPECT_EQ(names.back(), "rectangle_in_circle");
+        } else {
+            EXPECT_EQ(Holds(names, "external_call8"), !c.steam);
+            EXPECT_EQ(Holds(names, "gif_open"), c.newer);
+            EXPECT_EQ(names.front(), "event_inherited");
+            EXPECT_EQ(names.back(), "extension_get_string");
+        }
+    }
+}
+
+// The header's option bit and a launch by another game disable extension calls as -steam does.
+TEST(BuiltinGroups, ExtensionCallsAreDisabledBySwitchHeaderBitOrLaunch) {
+    const bool savedHasHeader = g_GameData.hasHeader;
+    const uint32_t savedFlags = g_GameData.header.flags;
+    const CommandLineSettings savedLine = g_CommandLine;
+    g_CommandLine.steam = false;
+    g_CommandLine.launched = false;
+    g_GameData.hasHeader = true;
+    g_GameData.header.flags = 0;
+    EXPECT_FALSE(Function_ExtensionCallsDisabled());
+    g_GameData.header.flags = kHeaderSteam;
+    EXPECT_TRUE(Function_ExtensionCallsDisabled());
+    g_GameData.header.flags = 0;
+    g_CommandLine.launched = true;
+    EXPECT_TRUE(Function_ExtensionCallsDisabled());
+    g_GameData.hasHeader = savedHasHeader;
+    g_GameData.header.flags = savedFlags;
+    g_CommandLine = savedLine;
+}
+
+// move_bounce_solid is move_bounce under a second name; instance_position_list keeps 4 arguments.
+TEST(BuiltinGroups, GameGroupTwinAndCounts) {
+    Function_FreeAll();
+    Function_MarkPreStartCount();
+    Function_RegisterGroup("Game..", true);
+    int32_t bounce = -1, solid = -1, list = -1;
+    ASSERT_TRUE(Function_Find("move_bounce", &bounce) && Function_Find("move_bounce_solid", &solid));
+    EXPECT_EQ(Function_Record(bounce)->function, Function_Record(solid)->function);
+    ASSERT_TRUE(Function_Find("instance_position_list", &list));
+    EXPECT_EQ(Function_Record(list)->argumentCount, 4);
+    Function_FreeAll();
+}
 
 }  // namespace

@@ -205,29 +205,11 @@ const char* const kDebuggerIssue =
     "The debugger link, on loopback only: server and protocol, serialisation of values and state, read commands, the game-structure reply";
 
 const std::map<std::string, std::string> kLaterIssues = {
-    {"external_define", kPlatformIssue}, {"external_call", kPlatformIssue}, {"external_free", kPlatformIssue},
-    {"external_define0", kPlatformIssue}, {"external_call0", kPlatformIssue},
-    {"external_define1", kPlatformIssue}, {"external_call1", kPlatformIssue},
-    {"external_define2", kPlatformIssue}, {"external_call2", kPlatformIssue},
-    {"external_define3", kPlatformIssue}, {"external_call3", kPlatformIssue},
-    {"external_define4", kPlatformIssue}, {"external_call4", kPlatformIssue},
-    {"external_define5", kPlatformIssue}, {"external_call5", kPlatformIssue},
-    {"external_define6", kPlatformIssue}, {"external_call6", kPlatformIssue},
-    {"external_define7", kPlatformIssue}, {"external_call7", kPlatformIssue},
-    {"external_define8", kPlatformIssue}, {"external_call8", kPlatformIssue}, {"window_handle", kPlatformIssue},
-    {"window_device", kPlatformIssue}, {"set_program_priority", kPlatformIssue},
-    {"set_application_title", kPlatformIssue}, {"clipboard_has_text", kPlatformIssue},
-    {"clipboard_set_text", kPlatformIssue}, {"clipboard_get_text", kPlatformIssue},
-    {"extension_get_string", kPlatformIssue},
-    {"gif_add_surface", kGroupsIssue}, {"gif_save", kGroupsIssue}, {"gif_save_buffer", kGroupsIssue},
-    {"gif_open", kGroupsIssue},
 };
 
 // Groups that register all their names but not yet in the listed order, with the issue that puts
 // them in order. A group that comes in order must leave this list.
-const std::map<std::string, std::string> kOrderLaterIssues = {
-    {"Game..", kGroupsIssue}, {"Misc..", kGroupsIssue},
-};
+const std::map<std::string, std::string> kOrderLaterIssues = {};
 
 std::string PlainName(const char* entry, bool* wanted, bool newerModel) {
     std::string name = entry;
@@ -298,7 +280,8 @@ TEST_F(StartedGame, EveryListedBuiltinIsRegisteredInItsGroupsOrder) {
             }
             previousGroupEnd = highest;
             previousGroup = group.line;
-            previousInOrder = !orderPending;
+            // An unordered list may hold names that other groups register later on.
+            previousInOrder = !orderPending && group.ordered;
         }
     }
     std::string text;
