@@ -37,7 +37,7 @@ ALCdevice_null::ALCdevice_null() { thread = new DeviceThread(); }
 
 ALCdevice_null::~ALCdevice_null() {
     JoinThread();
-    delete thread;
+    delete static_cast<DeviceThread*>(thread);  // Thread's destructor is not virtual
     MemoryManager::Free(mixBuffer);
 }
 
