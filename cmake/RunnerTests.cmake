@@ -15,6 +15,8 @@ set(RUNNER_TEST_LABELS
   "Files/Option=shell"
   "Files/Run=shell"
   "Files/Runner=shell"
+  "Files/OS=shell"
+  "Files/Dialog=shell"
   "Files/Language=shell"
   "Files/Object=instances"
   "Files/Path=instances"

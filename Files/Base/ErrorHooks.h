@@ -1,7 +1,8 @@
 #pragma once
 // What the error reporter needs from subsystems that are built around it: the names it prints and
 // the actions it takes. Each subsystem installs its own function when it starts; until then the
-// defaults below keep the reporter working on its own (unknown names, no dialog, no input to clear).
+// defaults keep the reporter working on its own (unknown names, no input to clear); event names
+// and the error box are the runner's own from the start.
 
 struct ErrorForm;
 
@@ -42,8 +43,3 @@ extern ErrorHooks g_ErrorHooks;
 
 // Puts every hook back to its default.
 void ErrorHooks_Reset();
-
-// The default event name: the forms that need no other table ("Create Event", " Step Event0",
-// "Alarm Event for alarm 3", ...); key, mouse and other events show their number until the event
-// name service replaces this. The text lives in one buffer that the next call overwrites.
-const char* ErrorHooks_DefaultEventName(int eventType, int eventNumber);

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "Files/Base/Console.h"
+#include "Files/Base/ErrorReport.h"
 #include "Files/Buffer/HalfFloat.h"
 #include "Files/File/LoadSave.h"
 #include "Files/Support/Support_Base64.h"
@@ -500,6 +501,12 @@ void IBuffer::Fill(int offset, int size, int type, const BufferValue& value, int
 bool IBuffer::Resize(int newSize) {
     if (newSize < 0) return false;
     if (!m_OwnsBlock && m_pBlock) return false;
+    // A buffer sound plays straight from this memory: moving it would leave the mixer reading freed
+    // memory.
+    if (m_RefCount > 0) {
+        Error_Fatal("Cannot resize buffer, it's in use by %d others", m_RefCount);
+        return false;
+    }
     const int blockSize = newSize + m_Alignment;
     auto* block = static_cast<uint8_t*>(Mem_Alloc(static_cast<size_t>(blockSize)));
     if (!block) return false;

@@ -101,6 +101,7 @@ public:
     virtual bool MD5(std::string& out, int offset, int size);   // false: out untouched
     virtual bool SHA1(std::string& out, int offset, int size);  // false: out untouched
     // False (nothing changes) for a negative size, memory the buffer does not own, or no memory.
+    // A buffer in use (m_RefCount above 0) is the fatal "Cannot resize buffer" and stays as it is.
     virtual bool Resize(int newSize);
     virtual void Copy(int sourceOffset, int size, IBuffer* destination, int destinationOffset);
     virtual void Fill(int offset, int size, int type, const BufferValue& value, int stride, bool zeroGaps);
@@ -128,7 +129,7 @@ public:
     int m_UsedSize = 0;
     int m_AlignmentPhase = 0;
     bool m_OwnsBlock = true;
-    int m_RefCount = 0;  // asynchronous loads in flight; a buffer above 0 is not deleted
+    int m_RefCount = 0;  // asynchronous loads in flight and buffer sounds; above 0: not deleted or moved
 
 protected:
     void AlignPosition();

@@ -8,6 +8,7 @@
 #include "Files/Code/GameLink.h"
 #include "Files/Code/RuntimeHooks.h"
 #include "Files/Code/VMBuffer.h"
+#include "Files/Debug/Profiler.h"
 #include "Files/Object/Instance.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/ProcessExit.h"
@@ -79,6 +80,7 @@ void Code_FreeAll() {
 bool Code_Execute(VLObjectBase* self, VLObjectBase* other, CCode* code, ScriptValue* result, int32_t callFlags) {
     if (!g_CompiledExecution || !code) return true;
     g_ExecutionError = false;
+    ProfileScope marker(kProfileCode, static_cast<uint32_t>(code->index));
     if (code->kind == 1 || code->kind == 2) {
         if (code->compiled) {
             // Self and other are instances, or the global object, whose record is an instance's

@@ -13,6 +13,7 @@
 #include "Files/Code/GarbageCollector.h"
 #include "Files/Code/ObjectBase.h"
 #include "Files/Code/ScriptValue.h"
+#include "Files/Debug/Profiler.h"
 #include "Files/Object/Instance.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Variable/Variable_BuiltIn.h"
@@ -54,7 +55,10 @@ ScriptValue* Function_CallByIndex(CInstance* self, CInstance* other, ScriptValue
     const char* savedName = Builtin_CurrentName();
     g_CurrentBuiltin = record;
     Builtin_SetCurrentName(record->name);
-    record->function(*result, self, other, argc, values);
+    {
+        ProfileScope marker(kProfileBuiltin, static_cast<uint32_t>(index));
+        record->function(*result, self, other, argc, values);
+    }
     g_CurrentBuiltin = saved;
     Builtin_SetCurrentName(savedName);
     return result;

@@ -227,8 +227,8 @@ ScriptValue& ScriptValue::operator=(const ScriptValue& source) {
     return *this;
 }
 
-ScriptValue::ScriptValue(ScriptValue&& source) noexcept : v64(0), flags(0), kind(VALUE_UNDEFINED) {
-    MoveInto(this, source);
+void ScriptValue::TakeArrayOwnership(const ScriptValue& source) {
+    if (arr && (arr->owner == &source || arr->owner == nullptr)) arr->owner = this;
 }
 
 ScriptValue& ScriptValue::operator=(ScriptValue&& source) noexcept {
@@ -242,7 +242,7 @@ ScriptValue& ScriptValue::operator=(ScriptValue&& source) noexcept {
 
 // ---- freeing --------------------------------------------------------------------------------
 
-void ScriptValue_Free(ScriptValue* value) {
+void ScriptValue_ReleasePayload(ScriptValue* value) {
     switch (value->Kind()) {
         case VALUE_STRING:
             RefString_Release(value->str);

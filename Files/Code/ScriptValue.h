@@ -66,7 +66,12 @@ struct ScriptValue {
     ScriptValue& operator=(const ScriptValue& source);
     // Moves take the payload over without touching reference counts; the source becomes undefined.
     // They let values be returned by value without leaking a reference.
-    ScriptValue(ScriptValue&& source) noexcept;
+    ScriptValue(ScriptValue&& source) noexcept : v64(source.v64), flags(source.flags), kind(source.kind) {
+        if (Kind() == VALUE_ARRAY) TakeArrayOwnership(source);
+        source.v64 = 0;
+        source.flags = 0;
+        source.kind = VALUE_UNDEFINED;
+    }
     ScriptValue& operator=(ScriptValue&& source) noexcept;
 
     static ScriptValue Real(double value) { return Make(VALUE_REAL, value); }
@@ -125,6 +130,8 @@ struct ScriptValue {
     ScriptValue* operator[](int32_t packedIndex);
 
 private:
+    // A moved array whose owner was the source (or nobody) is owned by this value now.
+    void TakeArrayOwnership(const ScriptValue& source);
     static ScriptValue Make(uint32_t kind, double value) {
         ScriptValue v;
         v.kind = kind;
@@ -189,7 +196,13 @@ inline void ArrayIndex_Split(int32_t packed, int32_t* row, int32_t* column) {
 
 // Value primitives.
 // Releases what the value holds; the kind word and flags stay (callers set what the value becomes).
-void ScriptValue_Free(ScriptValue* value);
+// Only strings, arrays and pointers hold anything, so the test is inline: compiled code frees
+// every temporary it makes.
+void ScriptValue_ReleasePayload(ScriptValue* value);
+inline void ScriptValue_Free(ScriptValue* value) {
+    const uint32_t kind = value->Kind();
+    if (kind == VALUE_STRING || kind == VALUE_ARRAY || kind == VALUE_PTR) ScriptValue_ReleasePayload(value);
+}
 // Frees the value and makes it undefined.
 void ScriptValue_Clear(ScriptValue* value);
 void ScriptValue_InitUnset(ScriptValue* value);

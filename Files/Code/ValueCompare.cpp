@@ -19,12 +19,7 @@ bool IsNumberOrBool(uint32_t kind) { return kind == VALUE_REAL || kind == VALUE_
 
 const char* TextOf(const ScriptValue& v) { return v.str ? v.str->text : nullptr; }
 
-int CompareNumbers(double a, double b, double epsilon) {
-    double d = a - b;
-    if (std::isnan(d) && std::isinf(a) && std::isinf(b)) d = 0;
-    if (epsilon >= std::fabs(d)) return 0;
-    return SignOf(d);
-}
+int CompareNumbers(double a, double b, double epsilon) { return ScriptValue_CompareNumbers(a, b, epsilon); }
 
 // Number against the number read from a text; no epsilon.
 int CompareNumberText(double number, const char* text, bool numberFirst, bool report) {
@@ -60,7 +55,7 @@ bool ReadBoolAsInt(const ScriptValue& s, bool report, int32_t* out) {
 }
 }  // namespace
 
-int ScriptValue_Compare(const ScriptValue& a, const ScriptValue& b, double epsilon, int reportErrors) {
+int ScriptValue_CompareValues(const ScriptValue& a, const ScriptValue& b, double epsilon, int reportErrors) {
     const uint32_t ka = a.Kind(), kb = b.Kind();
     const bool report = reportErrors != 0;
 

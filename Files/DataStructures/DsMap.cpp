@@ -1,5 +1,6 @@
 #include "Files/DataStructures/DsMap.h"
 
+#include <atomic>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -50,7 +51,11 @@ uint32_t DsMap_HashKey(const ScriptValue& key) {
     }
 }
 
-CDS_Map::CDS_Map(int32_t bucketCount) {
+namespace {
+std::atomic<uint64_t> g_nextMapSerial{1};
+}  // namespace
+
+CDS_Map::CDS_Map(int32_t bucketCount) : serial(g_nextMapSerial.fetch_add(1, std::memory_order_relaxed)) {
     if (bucketCount < 1) bucketCount = 1;
     m_hash = static_cast<DsHash*>(Mem_Alloc(sizeof(DsHash)));
     m_hash->buckets = static_cast<DsMapBucket*>(Mem_Alloc(static_cast<size_t>(bucketCount) * sizeof(DsMapBucket)));

@@ -115,6 +115,9 @@ public:
 
     // Set while Clear or Assign walks this map (see CDS_List::busy).
     bool busy = false;
+    // Different for every map the process makes, so that a holder of an index can tell its own map
+    // from a later one that took the same (lowest free) slot.
+    const uint64_t serial;
 
 private:
     DsMapNode* FindNode(const ScriptValue& key, uint32_t hash) const;

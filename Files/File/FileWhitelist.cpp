@@ -17,3 +17,10 @@ bool FileWhitelist_Allows(const FileWhitelist& list, const std::string& path) {
     }
     return false;
 }
+
+bool FileWhitelist_Contains(const FileWhitelist& list, const std::string& path) {
+    for (const FileWhitelistEntry& entry : list.entries) {
+        if (entry.folder && FilePath::IsWithin(path, entry.path)) return true;
+    }
+    return false;
+}

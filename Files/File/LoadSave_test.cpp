@@ -93,6 +93,11 @@ TEST(FileWhitelist, EntriesMatchWholeComponentsAndCase) {
     EXPECT_FALSE(FileWhitelist_Allows(list, "/data/item10/a"));
     EXPECT_TRUE(FileWhitelist_Allows(list, "/home/u/Save.txt"));
     EXPECT_FALSE(FileWhitelist_Allows(list, "/home/u/save.txt"));
+    // Contains looks at folder entries only.
+    EXPECT_TRUE(FileWhitelist_Contains(list, "/data/item1/a"));
+    EXPECT_TRUE(FileWhitelist_Contains(list, "/data/item1"));
+    EXPECT_FALSE(FileWhitelist_Contains(list, "/data/item10"));
+    EXPECT_FALSE(FileWhitelist_Contains(list, "/home/u/Save.txt"));
 }
 
 TEST_F(SandboxTest, WhitelistAndSandboxSwitchAllowPathsOutside) {

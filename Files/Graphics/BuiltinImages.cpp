@@ -21,6 +21,13 @@ size_t g_extent = 0;  // bytes from the table's start to the end of its last ima
 constexpr const char* kLegacyFontFace = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
 constexpr int kCell = 16;
 
+constexpr const char* kOverlayFontFace = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr int kOverlayFontPixels = 11;
+constexpr int kOverlayFontBaseline = 11;  // from the top of a cell
+constexpr int kOverlayCellWidth = 16;
+constexpr int kOverlayFallbackWidth = 7;
+OverlayGlyph g_overlayGlyphs[kOverlayFontLast - kOverlayFontFirst + 1];
+
 uint32_t LoadLE32(const uint8_t* p) {
     return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
            static_cast<uint32_t>(p[3]) << 24;
@@ -237,6 +244,62 @@ Image LegacyFontPage() {
     return page;
 }
 
+// The overlay font: glyphs in cells of 16 × 14, 16 cells a row, white on transparent, each as wide
+// as its advance in the face. Codes the face lacks (127 and up) draw nothing and advance like a
+// space. Without the face every printable cell holds a hollow box.
+Image OverlayFontPage() {
+    Image page(256, 128);
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    bool drawn = FT_Init_FreeType(&library) == 0 && FT_New_Face(library, kOverlayFontFace, 0, &face) == 0 &&
+                 FT_Set_Pixel_Sizes(face, 0, kOverlayFontPixels) == 0;
+    int spaceWidth = kOverlayFallbackWidth / 2;
+    if (drawn && FT_Load_Char(face, ' ', FT_LOAD_DEFAULT) == 0) {
+        spaceWidth = static_cast<int>((face->glyph->advance.x + 32) >> 6);
+    }
+    for (int c = kOverlayFontFirst; c <= kOverlayFontLast; ++c) {
+        const int cell = c - kOverlayFontFirst;
+        OverlayGlyph& glyph = g_overlayGlyphs[cell];
+        glyph.u = static_cast<uint8_t>(cell % 16 * kOverlayCellWidth);
+        glyph.v = static_cast<uint8_t>(cell / 16 * kOverlayFontHeight);
+        glyph.height = kOverlayFontHeight;
+        glyph.width = static_cast<uint8_t>(spaceWidth);
+        if (c == ' ') continue;
+        if (!drawn) {
+            if (c >= 127) continue;
+            glyph.width = kOverlayFallbackWidth;
+            for (int i = 1; i < 6; ++i) {
+                page.Set(glyph.u + i, glyph.v + 2, 255, 255, 255, 255);
+                page.Set(glyph.u + i, glyph.v + 11, 255, 255, 255, 255);
+            }
+            for (int j = 2; j <= 11; ++j) {
+                page.Set(glyph.u + 1, glyph.v + j, 255, 255, 255, 255);
+                page.Set(glyph.u + 5, glyph.v + j, 255, 255, 255, 255);
+            }
+            continue;
+        }
+        if (FT_Get_Char_Index(face, static_cast<FT_ULong>(c)) == 0) continue;
+        if (FT_Load_Char(face, static_cast<FT_ULong>(c), FT_LOAD_RENDER) != 0) continue;
+        glyph.width = static_cast<uint8_t>(std::clamp(static_cast<int>((face->glyph->advance.x + 32) >> 6), 1,
+                                                      kOverlayCellWidth));
+        const FT_Bitmap& bitmap = face->glyph->bitmap;
+        for (unsigned row = 0; row < bitmap.rows; ++row) {
+            for (unsigned column = 0; column < bitmap.width; ++column) {
+                int x = glyph.u + face->glyph->bitmap_left + static_cast<int>(column);
+                int y = glyph.v + kOverlayFontBaseline - face->glyph->bitmap_top + static_cast<int>(row);
+                if (x < glyph.u || x >= glyph.u + kOverlayCellWidth || y < glyph.v || y >= glyph.v + kOverlayFontHeight) {
+                    continue;  // stay inside the cell
+                }
+                uint8_t a = bitmap.buffer[row * static_cast<unsigned>(bitmap.pitch) + column];
+                page.Set(x, y, 255, 255, 255, a);
+            }
+        }
+    }
+    if (face) FT_Done_Face(face);
+    if (library) FT_Done_FreeType(library);
+    return page;
+}
+
 // A dark field with a light ring in its centre.
 Image Splash(int width, int height) {
     Image image(width, height);
@@ -262,6 +325,7 @@ std::vector<uint8_t> BuildTable() {
     images.push_back(RawBlock(LegacyFontPage()));
     images.push_back(PngBlock(Splash(1024, 1024)));
     images.push_back(PngBlock(Splash(1920, 1080)));
+    images.push_back(RawBlock(OverlayFontPage()));
     std::vector<uint8_t> table;
     PutLE32(table, static_cast<uint32_t>(images.size()));
     uint32_t offset = 4 + 8 * static_cast<uint32_t>(images.size());
@@ -289,6 +353,13 @@ bool BuiltinImages_LegacyFontGlyph(int character, int16_t* x, int16_t* y, int16_
     *y = static_cast<int16_t>(cell / 16 * kCell);
     *width = 8;
     *height = kCell;
+    return true;
+}
+
+bool BuiltinImages_OverlayFontGlyph(int character, OverlayGlyph* glyph) {
+    if (character < kOverlayFontFirst || character > kOverlayFontLast) return false;
+    BuiltinImages_Default();  // the table is measured while the page is drawn
+    *glyph = g_overlayGlyphs[character - kOverlayFontFirst];
     return true;
 }
 

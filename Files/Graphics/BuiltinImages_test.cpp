@@ -17,20 +17,20 @@ protected:
     void TearDown() override { EmbeddedImages_SetTable(nullptr); }
 };
 
-TEST_F(BuiltinImagesTest, TheTableHoldsEighteenImagesOfTheStatedKindsAndSizes) {
+TEST_F(BuiltinImagesTest, TheTableHoldsItsImagesOfTheStatedKindsAndSizes) {
     ASSERT_EQ(EmbeddedImages_Count(), kBuiltinImageCount);
     for (int n = 0; n < kBuiltinImageCount; ++n) {
         TextureD3D* t = GR_D3D_CreateEmbeddedTexture(n);
         ASSERT_NE(t, nullptr) << n;
         int wantW = 64, wantH = 64;
-        if (n == kBuiltinImageLegacyFont) wantW = 256, wantH = 128;
+        if (n == kBuiltinImageLegacyFont || n == kBuiltinImageOverlayFont) wantW = 256, wantH = 128;
         if (n == kBuiltinImageSplashSquare) wantW = wantH = 1024;
         if (n == kBuiltinImageSplashWide) wantW = 1920, wantH = 1080;
         EXPECT_EQ(t->width, wantW) << n;
         EXPECT_EQ(t->height, wantH) << n;
         size_t size = 0;
         const uint8_t* image = EmbeddedImages_Image(n, &size);
-        EXPECT_EQ(image[0] == 0x89, n >= kBuiltinImageSplashSquare) << n;  // the splash images are PNG files
+        EXPECT_EQ(image[0] == 0x89, n == kBuiltinImageSplashSquare || n == kBuiltinImageSplashWide) << n;  // the splash images are PNG files
         EXPECT_EQ(Texture_MeasureBlock(image, size), size) << n;
         GR_D3D_FreeTexture(t);  // never frees a block of the table
     }

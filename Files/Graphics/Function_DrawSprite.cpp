@@ -11,6 +11,7 @@
 #include "Files/Sprite/SpriteServices.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Main.h"
+#include "Files/Sprite/VectorDraw.h"
 
 namespace {
 
@@ -153,9 +154,17 @@ void F_DrawSpritePos(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* arg
                F(args, 9), 0xFFFFFFFFu, F(args, 10));
 }
 
-// Shapes are drawn by vector sprites, which have no renderer in this runner: only the check runs.
-void F_DrawShape(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
-    if (!Sprite_Exists(VLGetInt32(args, 0))) Error_Report("Trying to draw non-existing sprite.", false);
+// The shapes of vector sprites; reads one argument past its registered count (the alpha).
+void F_DrawShape(ScriptValue&, CInstance*, CInstance*, int argc, ScriptValue* args) {
+    CSprite* sprite = Sprite_Data(VLGetInt32(args, 0));
+    if (!sprite) {
+        Error_Report("Trying to draw non-existing sprite.", false);
+        return;
+    }
+    const float alpha = argc > 11 ? F(args, 11) : 1.0f;
+    Draw_VectorShapeItem(sprite, VLGetInt32(args, 1), VLGetInt32(args, 2), VLGetInt32(args, 3), F(args, 4), F(args, 5),
+                         F(args, 6), F(args, 7), F(args, 8), Colour(args, 9), static_cast<uint32_t>(VLGetInt32(args, 10)),
+                         alpha);
 }
 
 void F_DrawShapeString(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {

@@ -15,15 +15,9 @@
 #include "Files/Graphics/ScreenSave.h"
 #include "Files/Graphics/Shapes.h"
 #include "Files/Graphics/Surface.h"
+#include "Files/Sprite/SkeletonFunctions.h"
 #include "Files/Sprite/SpriteFunctions.h"
 #include "Files/Sprite/Sprite_Class.h"
-
-namespace {
-
-// The body of the names whose owner has not landed yet (skeletal animation).
-constexpr TRoutine kPending = F_GraphicsNotAvailable;
-
-}  // namespace
 
 constexpr BuiltinRow kGraphicsBuiltins[] = {
     // display
@@ -300,51 +294,51 @@ constexpr BuiltinRow kGraphicsSurfaceBuiltins[] = {
     {"surface_copy", F_SurfaceCopy, 4},
     {"surface_copy_part", F_SurfaceCopyPart, 8},
     // skeletal animation
-    {"skeleton_animation_set", kPending, 1},
-    {"skeleton_animation_get", kPending, 0},
-    {"skeleton_animation_mix", kPending, 3},
-    {"skeleton_animation_set_ext", kPending, 2},
-    {"skeleton_animation_get_ext", kPending, 1},
-    {"skeleton_animation_get_duration", kPending, 1},
-    {"skeleton_animation_get_frames", kPending, 1},
-    {"skeleton_animation_clear", kPending, 1},
-    {"skeleton_skin_set", kPending, 2},
-    {"skeleton_skin_get", kPending, 2},
-    {"skeleton_attachment_set", kPending, 2},
-    {"skeleton_attachment_get", kPending, 2},
-    {"skeleton_attachment_create", kPending, 8},
-    {"skeleton_attachment_create_colour", kPending, 10},
-    {"skeleton_attachment_create_color", kPending, 10},
-    {"skeleton_collision_draw_set", kPending, 1},
-    {"skeleton_bone_data_get", kPending, 2},
-    {"skeleton_bone_data_set", kPending, 2},
-    {"skeleton_bone_state_get", kPending, 2},
-    {"skeleton_bone_state_set", kPending, 2},
-    {"draw_skeleton", kPending, 11},
-    {"draw_skeleton_time", kPending, 11},
-    {"draw_skeleton_instance", kPending, 4},
-    {"draw_skeleton_collision", kPending, 9},
+    {"skeleton_animation_set", F_SkeletonAnimationSet, 1},
+    {"skeleton_animation_get", F_SkeletonAnimationGet, 0},
+    {"skeleton_animation_mix", F_SkeletonAnimationMix, 3},
+    {"skeleton_animation_set_ext", F_SkeletonAnimationSetExt, 2},
+    {"skeleton_animation_get_ext", F_SkeletonAnimationGet, 1},
+    {"skeleton_animation_get_duration", F_SkeletonAnimationGetDuration, 1},
+    {"skeleton_animation_get_frames", F_SkeletonAnimationGetFrames, 1},
+    {"skeleton_animation_clear", F_SkeletonAnimationClear, 1},
+    {"skeleton_skin_set", F_SkeletonSkinSet, 2},
+    {"skeleton_skin_get", F_SkeletonSkinGet, 2},
+    {"skeleton_attachment_set", F_SkeletonAttachmentSet, 2},
+    {"skeleton_attachment_get", F_SkeletonAttachmentGet, 2},
+    {"skeleton_attachment_create", F_SkeletonAttachmentCreate, 8},
+    {"skeleton_attachment_create_colour", F_SkeletonAttachmentCreateColour, 10},
+    {"skeleton_attachment_create_color", F_SkeletonAttachmentCreateColour, 10},
+    {"skeleton_collision_draw_set", F_SkeletonCollisionDrawSet, 1},
+    {"skeleton_bone_data_get", F_SkeletonBoneDataGet, 2},
+    {"skeleton_bone_data_set", F_SkeletonBoneDataSet, 2},
+    {"skeleton_bone_state_get", F_SkeletonBoneStateGet, 2},
+    {"skeleton_bone_state_set", F_SkeletonBoneStateSet, 2},
+    {"draw_skeleton", F_DrawSkeleton, 11},
+    {"draw_skeleton_time", F_DrawSkeletonTime, 11},
+    {"draw_skeleton_instance", F_DrawSkeletonInstance, 4},
+    {"draw_skeleton_collision", F_DrawSkeletonCollision, 9},
     // draw state
     {"draw_enable_skeleton_blendmodes", F_DrawEnableSkeletonBlendModes, 1},
     {"draw_get_enable_skeleton_blendmodes", F_DrawGetEnableSkeletonBlendModes, 0},
     // skeletal animation
-    {"skeleton_animation_list", kPending, 2},
-    {"skeleton_skin_list", kPending, 2},
-    {"skeleton_bone_list", kPending, 2},
-    {"skeleton_slot_list", kPending, 2},
-    {"skeleton_slot_data", kPending, 2},
-    {"skeleton_slot_data_instance", kPending, 1},
-    {"skeleton_slot_colour_set", kPending, 3},
-    {"skeleton_slot_color_set", kPending, 3},
-    {"skeleton_slot_colour_get", kPending, 1},
-    {"skeleton_slot_color_get", kPending, 1},
-    {"skeleton_slot_alpha_get", kPending, 1},
-    {"skeleton_animation_get_frame", kPending, 1},
-    {"skeleton_animation_set_frame", kPending, 2},
-    {"skeleton_get_minmax", kPending, 0},
-    {"skeleton_get_num_bounds", kPending, 0},
-    {"skeleton_get_bounds", kPending, 1},
-    {"skeleton_find_slot", kPending, 3},
+    {"skeleton_animation_list", F_SkeletonAnimationList, 2},
+    {"skeleton_skin_list", F_SkeletonSkinList, 2},
+    {"skeleton_bone_list", F_SkeletonBoneList, 2},
+    {"skeleton_slot_list", F_SkeletonSlotList, 2},
+    {"skeleton_slot_data", F_SkeletonSlotData, 2},
+    {"skeleton_slot_data_instance", F_SkeletonSlotDataInstance, 1},
+    {"skeleton_slot_colour_set", F_SkeletonSlotColourSet, 3},
+    {"skeleton_slot_color_set", F_SkeletonSlotColourSet, 3},
+    {"skeleton_slot_colour_get", F_SkeletonSlotColourGet, 1},
+    {"skeleton_slot_color_get", F_SkeletonSlotColourGet, 1},
+    {"skeleton_slot_alpha_get", F_SkeletonSlotAlphaGet, 1},
+    {"skeleton_animation_get_frame", F_SkeletonAnimationGetFrame, 1},
+    {"skeleton_animation_set_frame", F_SkeletonAnimationSetFrame, 2},
+    {"skeleton_get_minmax", F_SkeletonGetMinMax, 0},
+    {"skeleton_get_num_bounds", F_SkeletonGetNumBounds, 0},
+    {"skeleton_get_bounds", F_SkeletonGetBounds, 1},
+    {"skeleton_find_slot", F_SkeletonFindSlot, 3},
     // draw state
     {"draw_enable_swf_aa", F_DrawEnableSwfAA, 1},
     {"draw_set_swf_aa_level", F_DrawSetSwfAALevel, 1},

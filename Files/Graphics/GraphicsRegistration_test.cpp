@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Files/Code/Code_Function.h"
+#include "Files/Sprite/SkeletonFunctions.h"
 #include "Files/Graphics/DrawState.h"
 #include "Files/Graphics/Graphics_FrontEnd.h"
 #include "Files/Graphics/Surface.h"
@@ -78,8 +79,10 @@ TEST_F(GraphicGroup, RegisteredArgumentCounts) {
         ASSERT_NE(f, nullptr) << c.name;
         EXPECT_EQ(f->argumentCount, c.count) << c.name;
     }
-    // Names whose owners have not landed keep their places with a body that does nothing.
-    EXPECT_EQ(Find("skeleton_animation_set")->function, &F_GraphicsNotAvailable);
+    // The skeleton names have their bodies; the colour spellings share one.
+    EXPECT_EQ(Find("skeleton_animation_set")->function, &F_SkeletonAnimationSet);
+    EXPECT_EQ(Find("skeleton_slot_color_get")->function, Find("skeleton_slot_colour_get")->function);
+    EXPECT_EQ(Find("skeleton_animation_get_ext")->function, Find("skeleton_animation_get")->function);
     EXPECT_NE(Find("draw_sprite")->function, &F_GraphicsNotAvailable);
 }
 

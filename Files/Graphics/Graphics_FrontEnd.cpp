@@ -8,6 +8,7 @@
 #include "Files/Graphics/Function_Display.h"
 #include "Files/Graphics/GPUState.h"
 #include "Files/Graphics/LightsFog.h"
+#include "Files/Graphics/Model3D.h"
 #include "Files/Graphics/Matrix.h"
 #include "Files/Graphics/TextureTable.h"
 #include "Files/Graphics_API/WinMetro/Graphics_DisplayM.h"
@@ -128,6 +129,7 @@ void GR_Shutdown() {
     s.whiteTexture = nullptr;
     if (g_GRServices.freeAllSurfaces) g_GRServices.freeAllSurfaces();
     if (g_GRServices.releaseVertexBuffersGPU) g_GRServices.releaseVertexBuffersGPU();
+    Model3D_ReleaseAllGPUBuffers();
     GR_D3D_Shutdown();
 }
 

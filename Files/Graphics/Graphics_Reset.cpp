@@ -9,6 +9,8 @@
 #include "Files/Graphics/Graphics_FrontEnd.h"
 #include "Files/Graphics/LightsFog.h"
 #include "Files/Graphics/Matrix.h"
+#include "Files/Graphics/Model3D.h"
+#include "Files/Graphics/MatrixStack.h"
 #include "Files/Graphics/Projection.h"
 #include "Files/Graphics/ScreenSave.h"
 #include "Files/Graphics/Shader.h"
@@ -21,6 +23,7 @@
 #include "Files/Graphics_API/WinMetro/BuiltinShadersM.h"
 #include "Files/Graphics_API/WinMetro/Graphics_DisplayM.h"
 #include "Files/Graphics_API/WinMetro/Graphics_PresentM.h"
+#include "Files/Graphics_API/WinMetro/Primitives3DM.h"
 #include "Files/Graphics_API/WinMetro/TexturesM.h"
 #include "Files/Runner/ModuleReset.h"
 #include "Platform/StartUpValue.h"
@@ -43,6 +46,10 @@ void Graphics_Reset() {
     Light_Reset();
     RESTORE_START_UP(g_Projection);
     RESTORE_START_UP(g_FrustumPlanes);
+    RESTORE_START_UP(g_MatrixStack);
+    Model3D_FreeAll();
+    RESTORE_START_UP(g_PrimitiveRecorder);
+    g_Immediate3D = Immediate3D{};
     RESTORE_START_UP(g_SurfaceRoomServices);
     RESTORE_START_UP(g_TextureGroupSkeletonAtlas);
     RESTORE_START_UP(g_SurfaceDepthEnabled);

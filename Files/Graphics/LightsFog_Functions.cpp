@@ -105,3 +105,24 @@ void F_GPUGetFog(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*)
                                         StateManager_BitsFloat(StateManager_GetRenderState(RS_FogStart)),
                                         StateManager_BitsFloat(StateManager_GetRenderState(RS_FogEnd))});
 }
+
+constexpr BuiltinRow kLightsFogLegacyBuiltins[] = {
+    {"d3d_light_define_ambient", F_D3DLightDefineAmbient, 1},
+    {"d3d_light_define_direction", F_D3DLightDefineDirection, 5},
+    {"d3d_light_define_point", F_D3DLightDefinePoint, 6},
+    {"d3d_light_enable", F_D3DLightEnable, 2},
+    {"d3d_set_lighting", F_D3DSetLighting, 1},
+};
+const BuiltinTable LightsFog_LegacyBuiltins = kLightsFogLegacyBuiltins;
+
+constexpr BuiltinRow kLightsFogBuiltins[] = {
+    {"draw_light_define_ambient", F_D3DLightDefineAmbient, 1},
+    {"draw_light_define_direction", F_D3DLightDefineDirection, 5},
+    {"draw_light_define_point", F_D3DLightDefinePoint, 6},
+    {"draw_light_enable", F_D3DLightEnable, 2},
+    {"draw_set_lighting", F_D3DSetLighting, 1},
+    {"draw_light_get_ambient", F_DrawLightGetAmbient, 0},
+    {"draw_light_get", F_DrawLightGet, 1},
+    {"draw_get_lighting", F_DrawGetLighting, 0},
+};
+const BuiltinTable LightsFog_Builtins = kLightsFogBuiltins;

@@ -1,7 +1,13 @@
 #pragma once
 // The light and fog built-ins. The 3D group registers them in its own order and only for the model
 // of the game (legacy: the d3d_ names and d3d_set_fog; newer: the draw_ names, gpu_set_fog and
-// gpu_get_fog), so they are offered as routines; each draw_light_ twin shares its d3d_ routine.
+// gpu_get_fog). The two light tables sit at their places in that group; the fog routines are rows of
+// the d3d_ and gpu_ tables. Each draw_light_ twin shares its d3d_ routine.
+
+#include "Files/Code/Code_Function.h"
+
+extern const BuiltinTable LightsFog_LegacyBuiltins;
+extern const BuiltinTable LightsFog_Builtins;
 
 struct ScriptValue;
 class CInstance;

@@ -3,7 +3,10 @@
 #include <cmath>
 #include <cstring>
 
-float g_FrustumPlanes[6][4];
+// Until the first extraction every plane rejects any point off the origin's side.
+float g_FrustumPlanes[6][4] = {{-99999.0f, -99999.0f, -99999.0f, 0.0f}, {-99999.0f, -99999.0f, -99999.0f, 0.0f},
+                               {-99999.0f, -99999.0f, -99999.0f, 0.0f}, {-99999.0f, -99999.0f, -99999.0f, 0.0f},
+                               {-99999.0f, -99999.0f, -99999.0f, 0.0f}, {-99999.0f, -99999.0f, -99999.0f, 0.0f}};
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "Files/IO/AsyncEvents.h"
 
 #include "Files/DataStructures/DsCore.h"
+#include "Files/DataStructures/DsMap.h"
 #include "Files/Object/EventDispatch.h"
 #include "Files/Object/Instance.h"
 #include "Files/Object/Object.h"
@@ -8,21 +9,36 @@
 
 namespace {
 
+// The user record of a posted event.
 struct PostedEvent {
     int32_t map;
+    uint64_t mapSerial;  // 0: no map lived at that index when the event was posted
     int32_t eventNumber;
-    int32_t buffer;  // -1: none
+    int32_t buffer;      // -1: none
 };
 
 // Made at program load, before any thread can post.
 Mutex g_requestsMutex("HttpMutex");
 AsyncRequest* g_head = nullptr;
-int32_t g_nextId = 0;
+std::atomic<int32_t> g_nextId{0};
 int32_t g_asyncMap = -1;
 void (*g_freeBuffer)(int32_t) = nullptr;
 
 bool Accepted(int32_t eventNumber) {
     return (eventNumber >= 60 && eventNumber <= 64) || eventNumber == 67 || (eventNumber >= 69 && eventNumber <= 75);
+}
+
+// Map indices are handed out lowest first: a script that destroys async_load and makes a map of its
+// own gets the same index. The queue therefore remembers which map it owns, not just where.
+uint64_t MapSerial(int32_t index) {
+    CDS_Map* map = DsMap_Find(index);
+    return map ? map->serial : 0;
+}
+
+void DestroyOwnMap(int32_t index, uint64_t serial) {
+    if (index < 0 || serial == 0) return;
+    DsMutexHold hold;
+    if (MapSerial(index) == serial) DsMap_Destroy(index);
 }
 
 int32_t PostedComplete(AsyncRequest*, void* user, int32_t* map) {
@@ -34,9 +50,18 @@ int32_t PostedComplete(AsyncRequest*, void* user, int32_t* map) {
 void PostedCleanup(AsyncRequest* request) {
     auto* posted = static_cast<PostedEvent*>(request->user);
     // A map the event destroyed already is no error.
-    DsMap_Destroy(posted->map);
+    DestroyOwnMap(posted->map, posted->mapSerial);
     if (posted->buffer >= 0 && g_freeBuffer) g_freeBuffer(posted->buffer);
     delete posted;
+}
+
+AsyncRequest* Post(int32_t map, int32_t buffer, int32_t eventNumber) {
+    MutexLock hold(g_requestsMutex);
+    DsMutexHold dsHold;
+    auto* posted = new PostedEvent{map, MapSerial(map), eventNumber, buffer};
+    auto* request = new AsyncRequest(nullptr, 0, PostedComplete, PostedCleanup, posted, true);
+    request->status = kAsyncStatusComplete;
+    return request;
 }
 
 void Unlink(AsyncRequest* request, AsyncRequest* previous) {
@@ -47,14 +72,21 @@ void Unlink(AsyncRequest* request, AsyncRequest* previous) {
     }
 }
 
+// Publishes the map while its event runs, then frees it when it is still the one published.
+void RunEvent(int32_t eventNumber, int32_t map) {
+    g_asyncMap = map;
+    const uint64_t serial = MapSerial(map);
+    if (eventNumber >= 60) Async_DispatchEvent(eventNumber);
+    DestroyOwnMap(map, serial);
+    g_asyncMap = -1;
+}
+
 void FinishRequest(AsyncRequest* request) {
     g_asyncMap = -1;
     if (request->completion) {
         int32_t map = -1;
         const int32_t eventNumber = request->completion(request, request->user, &map);
-        g_asyncMap = map;
-        if (eventNumber >= 60) Async_DispatchEvent(eventNumber);
-        if (g_asyncMap >= 0) DsMap_Destroy(g_asyncMap);
+        RunEvent(eventNumber, map);
     }
     g_asyncMap = -1;
     if (request->cleanup) request->cleanup(request);
@@ -63,37 +95,53 @@ void FinishRequest(AsyncRequest* request) {
 
 }  // namespace
 
-AsyncRequest* Async_CreateRequest(AsyncCompletion completion, AsyncCleanup cleanup, void* user, bool append) {
+AsyncRequest::AsyncRequest(const char* url, int32_t size, AsyncCompletion completion, AsyncCleanup cleanup,
+                           void* user, bool append)
+    : completion(completion), cleanup(cleanup), user(user) {
     MutexLock hold(g_requestsMutex);
     DsMutexHold dsHold;
-    auto* request = new AsyncRequest();
+    if (size > 0) data.assign(static_cast<size_t>(size), 0xFF);
     if (append && g_head) {
         AsyncRequest* last = g_head;
         while (last->next) last = last->next;
-        last->next = request;
+        last->next = this;
     } else {
-        request->next = g_head;
-        g_head = request;
+        next = g_head;
+        g_head = this;
     }
-    request->completion = completion;
-    request->cleanup = cleanup;
-    request->user = user;
-    request->id = g_nextId++;
-    return request;
+    if (url) {
+        this->url = url;
+        hasUrl = true;
+    }
+    id = g_nextId++;
+    headerMap = DsMap_CreateWithBuckets(CDS_Map::kDefaultBuckets);
+    headerMapSerial = MapSerial(headerMap);
 }
 
-AsyncRequest* Async_PostEvent(int32_t map, int32_t eventNumber) {
+AsyncRequest::~AsyncRequest() {
     MutexLock hold(g_requestsMutex);
-    AsyncRequest* request = Async_CreateRequest(PostedComplete, PostedCleanup, new PostedEvent{map, eventNumber, -1}, true);
-    request->status = kAsyncStatusComplete;
-    return request;
+    DestroyOwnMap(headerMap, headerMapSerial);
 }
 
-void Async_PostEventEx(int32_t map, int32_t buffer, int32_t eventNumber) {
-    MutexLock hold(g_requestsMutex);
-    AsyncRequest* request =
-        Async_CreateRequest(PostedComplete, PostedCleanup, new PostedEvent{map, eventNumber, buffer}, true);
-    request->status = kAsyncStatusComplete;
+AsyncRequest* Async_CreateRequest(AsyncCompletion completion, AsyncCleanup cleanup, void* user, bool append) {
+    return new AsyncRequest(nullptr, 0, completion, cleanup, user, append);
+}
+
+AsyncRequest* Async_PostEvent(int32_t map, int32_t eventNumber) { return Post(map, -1, eventNumber); }
+
+void Async_PostEventEx(int32_t map, int32_t buffer, int32_t eventNumber) { Post(map, buffer, eventNumber); }
+
+int32_t Async_TakeRequestId() { return g_nextId++; }
+
+void Async_ReportProgress(AsyncRequest* request) {
+    const DsMapPair pairs[] = {
+        {"id", static_cast<double>(request->id), nullptr},
+        {"status", 1, nullptr},
+        {"url", 0, request->hasUrl ? request->url.c_str() : ""},
+        {"contentLength", static_cast<double>(request->contentLength.load()), nullptr},
+        {"sizeDownloaded", static_cast<double>(request->received.load()), nullptr},
+    };
+    RunEvent(kAsyncHttp, DsMap_CreateWithPairs(5, pairs));
 }
 
 void Async_ProcessRequests() {
@@ -108,7 +156,11 @@ void Async_ProcessRequests() {
             continue;
         }
         if (request->poll) request->poll(request);
-        if (request->status == kAsyncStatusComplete) {
+        const int32_t status = request->status.load();
+        if (status == kAsyncStatusProgress) {
+            g_asyncMap = -1;
+            if (request->completion) Async_ReportProgress(request);
+        } else if (status == kAsyncStatusComplete) {
             Unlink(request, previous);
             FinishRequest(request);
             // Events may have queued more: walk again from the head.
@@ -116,8 +168,9 @@ void Async_ProcessRequests() {
             request = g_head;
             continue;
         }
+        // The events above may have linked records after this one: read its link again.
         previous = request;
-        request = next;
+        request = request->next;
     }
 }
 
@@ -140,6 +193,13 @@ void Async_DispatchEvent(int32_t eventNumber) {
 int32_t Async_CurrentMap() { return g_asyncMap; }
 
 void Async_SetBufferFree(void (*freeBuffer)(int32_t index)) { g_freeBuffer = freeBuffer; }
+
+int32_t Async_PendingCount() {
+    MutexLock hold(g_requestsMutex);
+    int32_t count = 0;
+    for (AsyncRequest* request = g_head; request; request = request->next) ++count;
+    return count;
+}
 
 void Async_Reset() {
     MutexLock hold(g_requestsMutex);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <thread>
 
+#include "Files/IO/Gamepad.h"
 #include "Files/IO/IO_Record.h"
 #include "Files/IO/IO_Services.h"
 #include "Files/IO/IO_VirtualKeys.h"
@@ -195,6 +196,7 @@ void IO_Init() {
 }
 
 void IO_End() {
+    Gamepad_Shutdown();
     IO_RecordClose();
     IO_VirtualKeysFree();
 }

@@ -1,5 +1,7 @@
 // The input state and input services of a fresh program.
 #include "Files/IO/AsyncEvents.h"
+#include "Files/IO/Gamepad.h"
+#include "Files/IO/Joystick.h"
 #include "Files/IO/IO_Gestures.h"
 #include "Files/IO/IO_Input.h"
 #include "Files/IO/IO_Record.h"
@@ -20,5 +22,7 @@ void IO_Reset() {
     RESTORE_START_UP(g_VirtualKeyDrawHook);
     RESTORE_START_UP(g_VirtualKeyGuiSizeHook);
     IO_ResetKeyMap();
+    Gamepad_Reset();
+    Joystick_Reset();
     Async_Reset();
 }

@@ -15,6 +15,7 @@
 EventState g_CurrentEvent;
 bool g_CurrentRoomPersistent = false;
 bool g_ArgumentRelative = false;
+int32_t g_EventDataMap = -1;
 
 namespace {
 
@@ -63,11 +64,9 @@ bool CEvent::Execute(CInstance* self, CInstance* other) {
     return ok;
 }
 
-bool PerformEvent(CInstance* self, CInstance* other, int32_t objectIndex, int32_t type, int32_t subtype) {
-    CObject* object = Object_Data(objectIndex);
-    if (!object) return false;
-    CEvent* event = object->FindEvent(type, subtype);
-    if (!event) return false;
+namespace {
+
+bool RunEvent(CInstance* self, CInstance* other, CEvent* event, int32_t type, int32_t subtype) {
     if (++g_CurrentEvent.depth > EVENT_DEPTH_LIMIT) {
         Error_Report("PerformEvent recursion depth failure - check for infinite loops, check objects for parenting",
                      true);
@@ -84,9 +83,24 @@ bool PerformEvent(CInstance* self, CInstance* other, int32_t objectIndex, int32_
     return ok;
 }
 
+}  // namespace
+
+bool PerformEvent(CInstance* self, CInstance* other, int32_t objectIndex, int32_t type, int32_t subtype) {
+    CObject* object = Object_Data(objectIndex);
+    if (!object) return false;
+    CEvent* event = object->FindEvent(type, subtype);
+    if (!event) return false;
+    return RunEvent(self, other, event, type, subtype);
+}
+
 bool Object_PerformEvent(CInstance* self, CInstance* other, int32_t objectIndex, int32_t type, int32_t subtype) {
     if (!Passes(self, type)) return false;
     return PerformEvent(self, other, objectIndex, type, subtype);
+}
+
+bool Object_PerformFoundEvent(CInstance* self, CInstance* other, CEvent* event, int32_t type, int32_t subtype) {
+    if (!event || !Passes(self, type)) return false;
+    return RunEvent(self, other, event, type, subtype);
 }
 
 bool Instance_PerformEvent(CInstance* instance, CInstance* other, int32_t type, int32_t subtype) {

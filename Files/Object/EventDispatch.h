@@ -29,6 +29,9 @@ extern EventState g_CurrentEvent;
 extern bool g_CurrentRoomPersistent;
 // argument_relative: the relative flag of the action being run; cleared while event code runs.
 extern bool g_ArgumentRelative;
+// event_data: the index of the map an event hands its code (the skeleton animation event), -1
+// outside such events.
+extern int32_t g_EventDataMap;
 
 // Sets the three current-event fields (and the error location).
 void Event_SetCurrent(int32_t type, int32_t object, int32_t subtype);
@@ -37,6 +40,9 @@ void Event_SetCurrent(int32_t type, int32_t object, int32_t subtype);
 bool PerformEvent(CInstance* self, CInstance* other, int32_t objectIndex, int32_t type, int32_t subtype);
 // The room-change and clean-up filters, then PerformEvent.
 bool Object_PerformEvent(CInstance* self, CInstance* other, int32_t objectIndex, int32_t type, int32_t subtype);
+// Object_PerformEvent with the event already found (null: nothing runs), for the phases that look
+// an object's event up once for all its instances.
+bool Object_PerformFoundEvent(CInstance* self, CInstance* other, CEvent* event, int32_t type, int32_t subtype);
 // The event as the instance's own object sees it; nothing for a null instance.
 bool Instance_PerformEvent(CInstance* instance, CInstance* other, int32_t type, int32_t subtype);
 // The event for every live instance of the current room, each as its own self and other.

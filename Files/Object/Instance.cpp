@@ -6,6 +6,7 @@
 
 #include "Files/Code/GarbageCollector.h"
 #include "Files/Code/RuntimeHooks.h"
+#include "Files/Sprite/SkeletonSprite.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/Variable/Variable_BuiltIn.h"
@@ -33,15 +34,21 @@ bool SpriteIsSkeleton(int32_t sprite) {
     const CSprite* data = Sprite_Data(sprite);
     return data && data->kind == kSpriteSkeleton;
 }
-void* NoSkeleton(CInstance*) { return nullptr; }
-float NoFrames(CInstance*) { return 0.0f; }
-void NoScale(CInstance*, float) {}
-void NoCopy(CInstance*, CInstance*) {}
 void* NoPhysicsRoom() { return nullptr; }
 
 constexpr InstanceHooks kDefaultHooks = {
-    NoInstance, NoInstance, NoInstance, NoRoom,  NoInstance, SpriteFrameCount,
-    SpriteIsSkeleton, NoSkeleton, NoFrames, NoScale, NoCopy,     NoPhysicsRoom,
+    .collisionTreeRemove = NoInstance,
+    .collisionTreeMarkMoved = NoInstance,
+    .destroyPhysics = NoInstance,
+    .createPhysicsBody = NoRoom,
+    .freeSkeleton = Skeleton_FreeInstanceHook,
+    .spriteFrameCount = SpriteFrameCount,
+    .spriteIsSkeleton = SpriteIsSkeleton,
+    .createSkeleton = Skeleton_CreateInstanceHook,
+    .skeletonAnimationFrames = Skeleton_AnimationFramesHook,
+    .scaleSkeletonFrame = Skeleton_ScaleFrameHook,
+    .copySkeleton = Skeleton_CopyHook,
+    .currentPhysicsRoom = NoPhysicsRoom,
 };
 
 std::unordered_map<int32_t, CInstance*>& InstancesById() {

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <utility>
 
+#include "Files/Object/Instance.h"
+#include "Files/Sprite/SkeletonSprite.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/Support/Support_Math.h"
@@ -37,8 +39,25 @@ void RefreshIfDirty(CInstance* instance) {
     if (instance->instanceFlags & INSTANCE_BBOX_DIRTY) Instance_ComputeBoundingBox(instance, true);
 }
 
-// The steps every shape test starts with: a fresh box, the extent check, and a mask sprite with
-// frames. (Skeleton instances pose their skeleton first; no skeleton runtime is built in yet.)
+// The instance's skeleton (made on demand for a skeleton sprite), or null.
+CSkeletonInstance* SkeletonOf(CInstance* instance) {
+    return static_cast<CSkeletonInstance*>(instance->GetSkeletonInstance());
+}
+
+// The instance is the current skeleton owner while its skeleton is posed for a test.
+class OwnerScope {
+public:
+    explicit OwnerScope(CInstance* instance) : saved_(Sprite_DrawInstance) { Sprite_DrawInstance = instance; }
+    ~OwnerScope() { Sprite_DrawInstance = saved_; }
+    OwnerScope(const OwnerScope&) = delete;
+    OwnerScope& operator=(const OwnerScope&) = delete;
+
+private:
+    CInstance* saved_;
+};
+
+// The steps every shape test starts with: a fresh box (a skeleton's from its posed bounds), the
+// extent check, and a mask sprite with frames.
 CSprite* CommonSteps(CInstance* instance, float minX, float minY, float maxX, float maxY) {
     RefreshIfDirty(instance);
     if (minX >= float(instance->bboxRight + 1) || maxX < float(instance->bboxLeft) ||
@@ -73,6 +92,25 @@ CSprite* Instance_MaskSprite(const CInstance* instance) {
 
 void Instance_ComputeBoundingBox(CInstance* instance, bool updateTree) {
     const IntRect oldBox{instance->bboxLeft, instance->bboxTop, instance->bboxRight, instance->bboxBottom};
+    if (CSkeletonInstance* skeleton = SkeletonOf(instance)) {
+        int32_t box[4];
+        bool posed;
+        {
+            OwnerScope owner(instance);
+            posed = skeleton->GetBoundingBox(box, instance->imageIndex, instance->x, instance->y,
+                                             instance->imageXScale, instance->imageYScale, instance->imageAngle);
+        }
+        if (posed) {
+            instance->bboxLeft = box[0];
+            instance->bboxTop = box[1];
+            instance->bboxRight = box[2];
+            instance->bboxBottom = box[3];
+            instance->instanceFlags &= ~INSTANCE_BBOX_DIRTY;
+            instance->instanceFlags |= INSTANCE_PRECISE;
+            if (updateTree && g_CollisionTreeUpdate) g_CollisionTreeUpdate(instance, oldBox);
+            return;
+        }
+    }
     const CSprite* sprite = Instance_MaskSprite(instance);
     instance->instanceFlags &= ~INSTANCE_BBOX_DIRTY;
     if (!sprite) {
@@ -121,6 +159,10 @@ bool Instance_CollisionPoint(CInstance* instance, float x, float y, bool precise
     if (!sprite) return false;
     if (sprite->rotatedRectangle && !OrientedBox_ContainsPoint(Instance_GetOrientedBox(instance), x, y)) return false;
     if (!precise || !sprite->precise) return true;
+    if (CSkeletonInstance* skeleton = SkeletonOf(instance)) {
+        return skeleton->CollisionPoint(instance->imageIndex, instance->x, instance->y, instance->imageXScale,
+                                        instance->imageYScale, instance->imageAngle, x, y);
+    }
     return sprite->CollisionPoint(Frame(instance), BoxOf(instance), Nearest(instance->x), Nearest(instance->y),
                                   instance->imageXScale, instance->imageYScale, instance->imageAngle, Nearest(x),
                                   Nearest(y));
@@ -135,6 +177,10 @@ bool Instance_CollisionRectangle(CInstance* instance, float x1, float y1, float 
         return false;
     }
     if (!PreciseWanted(instance, precise)) return true;
+    if (CSkeletonInstance* skeleton = SkeletonOf(instance)) {
+        return skeleton->CollisionRectangle(instance->imageIndex, instance->x, instance->y, instance->imageXScale,
+                                            instance->imageYScale, instance->imageAngle, x1, y1, x2, y2);
+    }
     return sprite->CollisionRectangle(Frame(instance), BoxOf(instance), Nearest(instance->x), Nearest(instance->y),
                                       instance->imageXScale, instance->imageYScale, instance->imageAngle,
                                       {Nearest(minX), Nearest(minY), Nearest(maxX), Nearest(maxY)});
@@ -167,6 +213,11 @@ bool Instance_CollisionEllipse(CInstance* instance, float x1, float y1, float x2
         return false;
     }
     if (!PreciseWanted(instance, precise)) return true;
+    if (CSkeletonInstance* skeleton = SkeletonOf(instance)) {
+        return skeleton->CollisionEllipse(instance->imageIndex, float(Nearest(instance->x)), float(Nearest(instance->y)),
+                                          instance->imageXScale, instance->imageYScale, instance->imageAngle,
+                                          float(e.left), float(e.top), float(e.right), float(e.bottom));
+    }
     return sprite->CollisionEllipse(Frame(instance), BoxOf(instance), Nearest(instance->x), Nearest(instance->y),
                                     instance->imageXScale, instance->imageYScale, instance->imageAngle,
                                     {e.left, e.top, e.right, e.bottom});
@@ -196,13 +247,49 @@ bool Instance_CollisionLine(CInstance* instance, float x1, float y1, float x2, f
         return false;
     }
     if (!PreciseWanted(instance, precise)) return true;
+    if (CSkeletonInstance* skeleton = SkeletonOf(instance)) {
+        return skeleton->CollisionLine(instance->imageIndex, instance->x, instance->y, instance->imageXScale,
+                                       instance->imageYScale, instance->imageAngle, x1, y1, x2, y2);
+    }
     return sprite->CollisionLine(Frame(instance), BoxOf(instance), Nearest(instance->x), Nearest(instance->y),
                                  instance->imageXScale, instance->imageYScale, instance->imageAngle, Nearest(x1),
                                  Nearest(y1), Nearest(x2), Nearest(y2));
 }
 
+namespace {
+
+// A skeleton instance (no mask of its own) against another instance: boxes first, then the
+// skeletons' polygons, or the polygons against the other's mask.
+bool CollisionSkeleton(CInstance* instance, CInstance* other, bool precise) {
+    CSkeletonInstance* mine = SkeletonOf(instance);
+    CSkeletonInstance* theirs = other->maskIndex < 0 ? SkeletonOf(other) : nullptr;
+    RefreshIfDirty(instance);
+    RefreshIfDirty(other);
+    if (!(other->bboxLeft < instance->bboxRight + 1 && other->bboxRight >= instance->bboxLeft &&
+          other->bboxTop < instance->bboxBottom + 1 && other->bboxBottom >= instance->bboxTop)) {
+        return false;
+    }
+    CSprite* ownSprite = Sprite_Data(instance->spriteIndex);
+    CSprite* theirMask = Instance_MaskSprite(other);
+    if (!theirMask || theirMask->frameCount <= 0) return false;
+    if (!precise || !((ownSprite && ownSprite->precise) || theirMask->precise)) return true;
+    if (theirs) {
+        return mine->CollisionSkeleton(instance->imageIndex, instance->x, instance->y, instance->imageXScale,
+                                       instance->imageYScale, instance->imageAngle, theirs, other->imageIndex,
+                                       other->x, other->y, other->imageXScale, other->imageYScale, other->imageAngle);
+    }
+    const int32_t box[4] = {other->bboxLeft, other->bboxTop, other->bboxRight, other->bboxBottom};
+    return mine->CollisionSprite(instance->imageIndex, instance->x, instance->y, instance->imageXScale,
+                                 instance->imageYScale, instance->imageAngle, theirMask, box, other->imageIndex,
+                                 other->x, other->y, other->imageXScale, other->imageYScale, other->imageAngle);
+}
+
+}  // namespace
+
 bool Instance_CollisionInstance(CInstance* instance, CInstance* other, bool precise) {
     if (!other || other == instance || Destroyed(instance) || Destroyed(other)) return false;
+    if (instance->maskIndex < 0 && SkeletonOf(instance)) return CollisionSkeleton(instance, other, precise);
+    if (other->maskIndex < 0 && SkeletonOf(other)) return CollisionSkeleton(other, instance, precise);
     RefreshIfDirty(other);
     RefreshIfDirty(instance);
     if (!(other->bboxLeft < instance->bboxRight + 1 && other->bboxRight >= instance->bboxLeft &&

@@ -14,6 +14,7 @@
 
 ObjectListSettings g_ObjectListSettings;
 uint32_t Object_MarkerFlag = 0;
+uint32_t g_ObjectEventTablesVersion = 0;
 
 namespace {
 
@@ -89,6 +90,7 @@ void ExtendToDescendants(CObject* object, CObject* of, CEvent* event) {
         CObject* child = entry->value;
         if (object->events.FindIndex(EventKey(EVENT_COLLISION, childIndex)) >= 0) continue;
         object->events.Insert(EventKey(EVENT_COLLISION, childIndex), event);
+        ++g_ObjectEventTablesVersion;
         ExtendToDescendants(object, child, event);
     }
 }
@@ -147,6 +149,7 @@ CEvent* CObject::AddEvent(int32_t kind, int32_t subtype, int32_t codeIndex) {
     Events().push_back(std::make_unique<CEvent>(codeIndex, index));
     CEvent* event = Events().back().get();
     events.Insert(EventKey(kind, subtype), event);
+    ++g_ObjectEventTablesVersion;
     return event;
 }
 
@@ -165,6 +168,7 @@ void CObject::RemoveInheritedEvents() {
         const auto& entry = events.entries[i];
         if (entry.hash != 0 && entry.value->owner != index) {
             events.RemoveAt(i);  // the entry that shifts back into i is looked at next
+            ++g_ObjectEventTablesVersion;
         } else {
             ++i;
         }
@@ -176,7 +180,10 @@ void CObject::InheritEvents() {
         int cursor = 0;
         int64_t key = 0;
         while (auto* entry = ancestor->events.Next(cursor, &key)) {
-            if (events.FindIndex(key) < 0) events.Insert(key, entry->value);
+            if (events.FindIndex(key) < 0) {
+                events.Insert(key, entry->value);
+                ++g_ObjectEventTablesVersion;
+            }
         }
     });
 }
@@ -206,7 +213,10 @@ void CObject::ExpandCollisionEvents() {
         cursor = 0;
         while (auto* entry = parentRecord->events.Next(cursor, &key)) {
             if (EventKey_Kind(key) != EVENT_COLLISION || !Object_Exists(EventKey_Subtype(key))) continue;
-            if (events.FindIndex(key) < 0) events.Insert(key, entry->value);
+            if (events.FindIndex(key) < 0) {
+                events.Insert(key, entry->value);
+                ++g_ObjectEventTablesVersion;
+            }
         }
     }
 }
@@ -252,6 +262,7 @@ void Object_Init() {
 }
 
 void Object_Insert(CObject* object) {
+    ++g_ObjectEventTablesVersion;
     auto& table = Table();
     if (object->index < 0) return;
     if (static_cast<size_t>(object->index) >= table.size()) table.resize(static_cast<size_t>(object->index) + 1, nullptr);
@@ -328,6 +339,7 @@ int32_t Object_Add() {
 void Object_Delete(int32_t index) {
     CObject* object = Object_Data(index);
     if (!object) return;
+    ++g_ObjectEventTablesVersion;
     // Nothing may keep a link to the record: instances of the object become objectless (their
     // index stays), children lose their parent link, and the collision pairs naming it go. The
     // ancestors' lists lose the instances listed under it too: with the parent chain cut here, a
@@ -358,6 +370,7 @@ void Object_ClearInstanceLists() {
 }
 
 void Object_FreeAll() {
+    ++g_ObjectEventTablesVersion;
     for (CObject* record : Table()) {
         if (record) Instance_ForgetObject(record);
         delete record;

@@ -204,5 +204,8 @@ struct CollisionPair {
 };
 void Object_RebuildEventLists();
 void Object_FreeEventLists();
+// Changes whenever a record is entered or destroyed or any object's event table changes, so that
+// an event looked up once stays valid while it does not.
+extern uint32_t g_ObjectEventTablesVersion;
 const std::vector<int32_t>& Object_EventList(int32_t kind, int32_t subtype);
 const std::vector<CollisionPair>& Object_CollisionPairs();

@@ -20,6 +20,7 @@ void Object_Reset() {
     Instance_PendingDepthChange.Clear();
     RESTORE_START_UP(g_CurrentRoomInstances);
     RESTORE_START_UP(g_ArgumentRelative);
+    RESTORE_START_UP(g_EventDataMap);
     RESTORE_START_UP(g_CurrentEvent);
     RESTORE_START_UP(g_CurrentRoomPersistent);
     RESTORE_START_UP(g_InstancesAsReferences);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Files/Debug/Profiler.h"
 #include "Files/Object/EventDispatch.h"
 #include "Files/Object/Instance.h"
 #include "Files/Path/Path_Follow.h"
@@ -29,12 +30,6 @@ void FreeFilters(b2Body* body) {
         f->GetUserData().pointer = 0;
     }
 }
-
-// The profiler section of the world update. The profiler does not record sections yet: this is the
-// one place that opens and closes it.
-struct ProfilerSection {
-    explicit ProfilerSection(const char* /*name "PhysicsWorldUpdate"*/) {}
-};
 
 }  // namespace
 
@@ -103,7 +98,7 @@ void CPhysicsWorld::SetGravity(float gx, float gy) {
 }
 
 void CPhysicsWorld::Update(int32_t frameRate, bool paths) {
-    ProfilerSection section("PhysicsWorldUpdate");
+    ProfileScope section(kProfileSection, kSectionPhysicsWorldUpdate);
     if (frameRate <= 0) return;
     if (paths) StepPaths();
     if (m_paused) return;

@@ -419,6 +419,7 @@ void DrawRoom() {
     DrawEvent_PerformAll(gui, EVENT_DRAW, DRAW_EVENT_GUI_END);
     g_RoomDraw.drawingGUI = false;
     g_Surfaces.guiPass = false;
+    if (g_RoomDrawServices.debugOverlay) g_RoomDrawServices.debugOverlay();
 
     // 14-15. The cursor.
     DrawCursor();

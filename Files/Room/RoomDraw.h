@@ -51,6 +51,8 @@ struct RoomDrawServices {
     void (*resetShader)() = nullptr;                // shader_reset
     // The cursor position in window coordinates.
     void (*cursorPosition)(int32_t* x, int32_t* y) = nullptr;
+    // The debug overlay's views, drawn after the GUI layer.
+    void (*debugOverlay)() = nullptr;
 };
 extern RoomDrawServices g_RoomDrawServices;
 

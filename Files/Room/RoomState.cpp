@@ -248,6 +248,9 @@ void CRoom::AnimateLayers() {
     for (CLayer* layer = layers.list.first; layer; layer = layer->next) {
         layer->x += layer->hspeed;
         layer->y += layer->vspeed;
+        // Instance elements only stop the walk (at a deactivated one): a layer of nothing else has
+        // nothing to step.
+        if (layer->elements.instances == layer->elements.count) continue;
         for (CLayerElement* element = layer->elements.first; element; element = element->next) {
             if (element->kind == LAYER_ELEMENT_BACKGROUND) {
                 CLayerBackgroundData* data = static_cast<CLayerBackgroundElement*>(element)->data;

@@ -130,6 +130,12 @@ bool IsBoundDeactivatedInstance(const CLayerElement* element) {
 template <typename List>
 using NodeOf = decltype(List::first);
 
+// An element list also counts its instance elements.
+void CountLinked(LayerList&, CLayer*, int32_t) {}
+void CountLinked(LayerElementList& list, CLayerElement* node, int32_t change) {
+    if (node->kind == LAYER_ELEMENT_INSTANCE) list.instances += change;
+}
+
 template <typename List>
 void LinkBefore(List& list, NodeOf<List> at, NodeOf<List> node) {
     node->next = at;
@@ -138,6 +144,7 @@ void LinkBefore(List& list, NodeOf<List> at, NodeOf<List> node) {
     else list.first = node;
     at->previous = node;
     ++list.count;
+    CountLinked(list, node, 1);
 }
 
 template <typename List>
@@ -148,6 +155,7 @@ void LinkAfter(List& list, NodeOf<List> at, NodeOf<List> node) {
     else list.last = node;
     at->next = node;
     ++list.count;
+    CountLinked(list, node, 1);
 }
 
 template <typename List>
@@ -159,6 +167,7 @@ void PushBack(List& list, NodeOf<List> node) {
     node->next = node->previous = nullptr;
     list.first = list.last = node;
     ++list.count;
+    CountLinked(list, node, 1);
 }
 
 template <typename List>
@@ -175,6 +184,7 @@ void Unlink(List& list, NodeOf<List> node) {
     else if (list.last == node) list.last = node->previous;
     node->next = node->previous = nullptr;
     --list.count;
+    CountLinked(list, node, -1);
 }
 
 void ForgetCached(CRoom* room, const CLayerElement* element) {
@@ -455,6 +465,7 @@ void Layer_SetDepth(CRoom* room, CLayer* layer, int32_t depth, bool merge) {
                 else at->elements.first = layer->elements.first;
                 at->elements.last = layer->elements.last;
                 at->elements.count += layer->elements.count;
+                at->elements.instances += layer->elements.instances;
             }
             layer->elements = LayerElementList();
             Layer_SortDeactivated(at);

@@ -163,6 +163,7 @@ struct LayerElementList {
     CLayerElement* first = nullptr;
     CLayerElement* last = nullptr;
     int32_t count = 0;
+    int32_t instances = 0;  // of them instance elements, which have nothing to animate
 };
 
 class CLayer {

@@ -134,6 +134,45 @@ TEST_F(Layers, ElementsFollowTheLeadingActiveInstances) {
     EXPECT_EQ(console.text, "Attempting to add instance " + std::to_string(twice->id) + " multiple times to a layer\n");
 }
 
+// Layer animation passes over layers that hold instances alone, so each list's count of instance
+// elements must follow every link, unlink, move and merge: a layer counted wrong would leave its
+// sprites unanimated.
+TEST_F(Layers, InstanceElementsStayCountedAndSpritesAmongThemStillAnimate) {
+    Declare(0, "obj");
+    Complete();
+    Room_Start(AddRoom(Record("rm")), false);
+    CRoom* room = Room_Current();
+    CLayer* layer = Layer_Create(room, 0, "L");
+    CLayer* other = Layer_CreateAutomatic(room, 50);
+    CLayer* back = Layer_CreateAutomatic(room, 100);
+    auto expectCounted = [room](const char* when) {
+        for (CLayer* at = room->layers.list.first; at; at = at->next) {
+            int32_t instances = 0;
+            for (CLayerElement* e = at->elements.first; e; e = e->next) instances += e->kind == LAYER_ELEMENT_INSTANCE;
+            EXPECT_EQ(at->elements.instances, instances) << when << ", layer " << at->id;
+        }
+    };
+    auto elementOf = [room](CInstance* instance) { return room->layers.instances.FindEntry(instance->id)->value; };
+    CInstance* first = room->CreateInstanceOnLayer(0, 0, layer, 0);
+    room->CreateInstanceOnLayer(0, 0, layer, 0);
+    room->CreateInstanceOnLayer(0, 0, back, 0);
+    auto* sprite = static_cast<CLayerSpriteElement*>(LayerElement_Take(LAYER_ELEMENT_SPRITE));
+    sprite->speedType = 1;  // a frame a step
+    Layer_AddElement(room, other, sprite, true);
+    expectCounted("after creation");
+
+    Layer_MoveElement(room, sprite, layer);  // among the instances
+    Layer_MoveElement(room, elementOf(first), other);
+    expectCounted("after moves");
+    room->AnimateLayers();
+    EXPECT_EQ(sprite->imageIndex, 1.0f);
+
+    Layer_SetDepth(room, other, 100, true);  // merged into the automatic layer behind
+    expectCounted("after a merge");
+    Layer_DeleteElement(room, layer, sprite, false);
+    expectCounted("after a deletion");
+}
+
 TEST_F(Layers, DeletingALayerDestroysLiveInstancesAndUnbindsDeactivatedOnes) {
     CObject* object = Declare(0, "obj");
     object->AddEvent(EVENT_DESTROY, 0, 0);

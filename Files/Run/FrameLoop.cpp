@@ -2,9 +2,13 @@
 
 #include <cmath>
 #include <ctime>
+#include <optional>
 
 #include "Files/Code/GarbageCollector.h"
+#include "Files/IO/Gamepad.h"
 #include "Files/Code/ScratchText.h"
+#include "Files/Debug/DebugOverlay.h"
+#include "Files/Debug/Profiler.h"
 #include "Files/Graphics/DrawState.h"
 #include "Files/Graphics/Function_Display.h"
 #include "Files/Graphics/Graphics_FrontEnd.h"
@@ -41,6 +45,13 @@ bool g_windowResized = false;  // a resize was applied since the last frame body
 template <typename F, typename... A>
 void Call(F* step, A... args) {
     if (step) step(args...);
+}
+
+// Runs one phase of the body inside its profiler section.
+template <typename F>
+auto Section(ProfileSection id, F&& phase) {
+    ProfileScope scope(kProfileSection, id);
+    return phase();
 }
 
 bool RoomCodePending() { return g_RunState.pendingRoom != -1; }
@@ -148,6 +159,7 @@ int32_t Run_Frame() {
     FrameClock& clock = g_FrameClock;
     ScratchText_Reset();
     MemoryManager::OnFrame();
+    g_Profiler.BeginFrame();
 
     clock.now = Timing_Time();
     if (clock.now < clock.frameStart) clock.frameStart = clock.now;
@@ -174,13 +186,13 @@ int32_t Run_Frame() {
     Timing_FrameRate = clock.targetRate;
     if (g_FrameSettings.timingWait && clock.wait > 0) Timing_Sleep(clock.wait);
 
-    if (!g_RunState.running) return 60;
-
-    int64_t previousStart = clock.frameStart;
-    clock.frameStart = Timing_Time();
-    if (clock.frameStart > previousStart) {
-        clock.measuredRate = 1000000.0f / static_cast<float>(clock.frameStart - previousStart);
+    if (!g_RunState.running) {
+        g_Profiler.EndFrame();
+        return 60;
     }
+
+    clock.frameStart = Timing_Time();
+    DebugOverlay_BeginFrame();
     if (clock.secondStart > clock.frameStart) clock.secondStart = clock.frameStart;
     if (clock.frameStart / kMicrosPerSecond > clock.secondStart / kMicrosPerSecond) {
         clock.framesPerSecond = clock.framesThisSecond;
@@ -193,10 +205,23 @@ int32_t Run_Frame() {
 
     if (!g_RunState.waitingForDebugger) {
         if (Window_TickResizeCountdown()) g_windowResized = true;
-        Start_Frame();
+        bool sceneOpen = false;
+        {
+            ProfileScope section(kProfileSection, kSectionStartFrame);
+            sceneOpen = Start_Frame();
+        }
+        g_Profiler.BeginStep();
         Run_FrameBody();
+        g_Profiler.EndStep();
         IO_DrawVirtualKeys();
+        // The overlay draws over the GUI layer and measures the frame: fps_real is its figure.
+        DebugOverlay_Draw(sceneOpen);
+        clock.measuredRate = DebugOverlay_FpsReal();
+        ProfileScope section(kProfileSection, kSectionEndFrame);
         End_Frame(g_RunState.pendingRoom < 0 && Run_DrawEnabled);
+    } else {
+        DebugOverlay_Draw(false);
+        clock.measuredRate = DebugOverlay_FpsReal();
     }
 
     if (CommandLine_GameChangePending()) g_RunState.pendingRoom = -400;
@@ -208,11 +233,14 @@ int32_t Run_Frame() {
     if (code == -200) {
         Run_EndGame();
         Run_StartGame();
+        // The restarted game hears of the pads that are still there.
+        Gamepad_AnnounceConnected();
     } else if (code >= 0) {
         SwitchRoom(code);
     }
 
     Call(g_FrameServices.debugTick);
+    g_Profiler.EndFrame();
     return Run_CurrentFrameRate();
 }
 
@@ -222,13 +250,21 @@ void Run_FrameBody() {
     clock.bodyDelta = now - clock.bodyClock;
     clock.bodyClock = now;
 
-    GC_Step();
+    {
+        OverlayBarScope bar(kBarGarbageCollector, "Garbage Collector");
+        GC_Step();
+    }
     Call(g_FrameServices.applyRenderStates);
     GameState_ProcessQueued();
 
-    IO_Update();
+    {
+        OverlayBarScope bar(kBarIO, "IO&Velunor");
+        IO_Update();
+    }
     Call(g_FrameServices.pauseTick);
     if (g_FrameServices.windowInactiveFreeze && g_FrameServices.windowInactiveFreeze()) return;
+    std::optional<OverlayBarScope> update;
+    update.emplace(kBarUpdate, "Update");
 
     if (g_windowResized) {
         g_windowResized = false;
@@ -239,7 +275,7 @@ void Run_FrameBody() {
     Run_PrepareInstances(&anyPath, &anyTimeline);
     if (Game_IsNewerModel()) Call(g_FrameServices.advanceLayers);
 
-    Run_StepEvent(1);
+    Section(kSectionHandleStep, [] { Run_StepEvent(1); });
     if (FlushAndStop()) return;
     Call(g_FrameServices.networkPoll);
     Call(g_FrameServices.steamTick);
@@ -248,32 +284,35 @@ void Run_FrameBody() {
         Run_Timelines();
         if (FlushAndStop()) return;
     }
-    Run_Alarms();
+    Section(kSectionHandleAlarm, Run_Alarms);
     if (FlushAndStop()) return;
     IO_KeyboardEvents();
     if (FlushAndStop()) return;
     Call(g_FrameServices.joystickEvents);
     if (FlushAndStop()) return;
-    IO_MouseEvents();
+    Section(kSectionHandleMouse, IO_MouseEvents);
     if (FlushAndStop()) return;
-    Run_StepEvent(0);
+    Section(kSectionHandleStep, [] { Run_StepEvent(0); });
     if (FlushAndStop()) return;
-    bool physicsMoved = Run_Motion(anyPath);
+    bool physicsMoved = Section(kSectionHandleInstanceMovement, [anyPath] { return Run_Motion(anyPath); });
     if (FlushAndStop()) return;
-    Run_OtherEvents();
+    Section(kSectionHandleOther, Run_OtherEvents);
     if (FlushAndStop()) return;
     Call(g_FrameServices.asyncResults);
     if (FlushAndStop()) return;
     if (!physicsMoved) {
-        Call(g_FrameServices.collisionEvents);
+        Section(kSectionHandleCollision, [] { Call(g_FrameServices.collisionEvents); });
         if (FlushAndStop()) return;
     }
-    Run_StepEvent(2);
+    Section(kSectionHandleStep, [] { Run_StepEvent(2); });
     if (FlushAndStop()) return;
-    Call(g_FrameServices.particlesUpdate);
+    Section(kSectionParticleSystemUpdateAll, [] { Call(g_FrameServices.particlesUpdate); });
 
     Run_RemoveMarkedInstances();
+    update.reset();
     if (Run_DrawEnabled && g_FrameServices.drawRoom) {
+        OverlayBarScope bar(kBarDraw, "Draw");
+        ProfileScope section(kProfileSection, kSectionDrawRoom);
         g_FrameServices.drawRoom();
         if (FlushAndStop()) return;
     }

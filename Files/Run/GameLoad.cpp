@@ -2,10 +2,12 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "Files/Base/Console.h"
 #include "Files/Base/ErrorReport.h"
 #include "Files/Code/Code_Main.h"
+#include "Files/Dialog/Dialog.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/DebugStack.h"
 #include "Files/Code/GarbageCollector.h"
@@ -258,8 +260,20 @@ bool RunnerLoadGame(CompiledGameFiller filler) {
             }
         }
     }
+    if (file.empty() && !g_Headless) {
+        // The player chooses the game; cancelling ends the run.
+        std::optional<std::string> chosen =
+            Dialog_GetOpenFileName("Game data files|*.win|All files|*", "", "", "Open game");
+        if (!chosen) {
+            ReleaseConsole->Output("No game file was chosen\n");
+            g_ExitCode = 1;
+            return false;
+        }
+        file = *chosen;
+    }
     if (file.empty()) {
-        // No dialog to choose a file from: the run ends (a launched game returns to its exit game).
+        // Headless there is no dialog to choose a file from: the run ends (a launched game returns
+        // to its exit game).
         ReleaseConsole->Output("No game file was given\n");
         std::fputs(CommandLine_Usage(Platform_GetExecutablePath()).c_str(), stderr);
         g_ExitCode = kCommandLineUsageExitCode;
@@ -313,6 +327,9 @@ bool Code_Load() {
                 DebugConsole->Output("InitZSLFunctions\n");
                 Variable_SetBytecodeVersion(data.header.bytecodeVersion);
                 Variable_SetObjectModel((data.header.flags & kHeaderObjectModel) != 0);
+                // The registration's high-score step reads the game's own save area.
+                LoadSave_SetProjectName(data.header.projectName ? data.header.projectName : "");
+                LoadSave_SetRoamingSaveArea((data.header.flags & kHeaderRoamingSave) != 0);
                 Function_RegisterAll();
             }
         } else if (chunk.tag == ChunkTag("CODE")) {

@@ -32,31 +32,75 @@ InstanceList* ActiveList() { return g_CurrentRoomInstances ? &g_CurrentRoomInsta
 
 int64_t TakePhaseStamp() { return g_EventStamp++; }
 
+// The passes walk linked instances that lie far apart in memory: the next one's fields are asked
+// for while the current one is worked on.
+void PrefetchInstance(const CInstance* instance) {
+    if (!instance) return;
+    __builtin_prefetch(&instance->x);
+    __builtin_prefetch(&instance->imageIndex);
+    __builtin_prefetch(&instance->instanceFlags);
+    __builtin_prefetch(&instance->nextInRoom);
+}
+
 bool SkippedBy(const CInstance* instance, int64_t stamp) {
     return !instance->IsLive() || instance->creationStamp > stamp;
 }
 
+// An object of a phase's list with its handler for the phase's event, looked up once and again
+// only after some object's event table changed (a script may set a parent mid-phase).
+class ListedObject {
+public:
+    ListedObject(int32_t objectIndex, int32_t kind, int32_t subKind)
+        : m_index(objectIndex), m_kind(kind), m_subKind(subKind) {}
+
+    CObject* Object() {
+        Refresh();
+        return m_object;
+    }
+    void Deliver(CInstance* instance) {
+        Refresh();
+        Object_PerformFoundEvent(instance, instance, m_event, m_kind, m_subKind);
+    }
+
+private:
+    void Refresh() {
+        if (m_looked && m_version == g_ObjectEventTablesVersion) return;
+        m_looked = true;
+        m_version = g_ObjectEventTablesVersion;
+        m_object = Object_Data(m_index);
+        m_event = m_object ? m_object->FindEvent(m_kind, m_subKind) : nullptr;
+    }
+
+    int32_t m_index, m_kind, m_subKind;
+    bool m_looked = false;
+    uint32_t m_version = 0;
+    CObject* m_object = nullptr;
+    CEvent* m_event = nullptr;
+};
+
 // The common loop of an event phase: every instance of every object that has the event, in the
 // order of the per-event object list and of each object's instance list. `visit` decides per
-// instance and delivers.
+// instance and delivers. The list is read by position: a script may rebuild it meanwhile.
 template <typename Visit>
 void ForEachListed(int32_t kind, int32_t subKind, Visit visit) {
     int64_t stamp = TakePhaseStamp();
-    for (int32_t objectIndex : Object_EventList(kind, subKind)) {
-        CObject* object = Object_Data(objectIndex);
+    const std::vector<int32_t>& objects = Object_EventList(kind, subKind);
+    for (size_t i = 0; i < objects.size(); ++i) {
+        ListedObject listed(objects[i], kind, subKind);
+        CObject* object = listed.Object();
         if (!object) continue;
         InstanceNode* next = nullptr;
         for (InstanceNode* node = object->instances; node && node->instance; node = next) {
             next = node->next;
+            if (next) {
+                __builtin_prefetch(next->next);
+                PrefetchInstance(next->instance);
+            }
             CInstance* instance = node->instance;
             if (SkippedBy(instance, stamp)) continue;
-            visit(instance, objectIndex);
+            visit(instance, listed);
         }
     }
-}
-
-void Deliver(CInstance* instance, int32_t objectIndex, int32_t kind, int32_t subKind) {
-    Object_PerformEvent(instance, instance, objectIndex, kind, subKind);
 }
 
 // The shell's own flush of the deferred lists, for a runner without the room subsystem's.
@@ -266,27 +310,37 @@ void Run_FlushDeferredLists() {
     FlushDepthChanges();
 }
 
-void Instance_StepAnimation(CInstance* instance) {
+namespace {
+
+// One animation step; `newer` and `fps` are read once for a whole pass. True when the animation
+// ended and its event ran (which may change the game speed).
+bool StepAnimation(CInstance* instance, bool newer, double fps) {
     CSprite* sprite = Sprite_Data(instance->spriteIndex);
-    if (!Game_IsNewerModel() || !sprite) {
+    if (!newer || !sprite) {
         instance->imageIndex += instance->imageSpeed;
     } else if (sprite->playbackSpeedType == 1) {
         instance->imageIndex += sprite->playbackSpeed * instance->imageSpeed;
     } else {
-        double fps = g_GameSpeed.GetFPS();
         if (fps != 0) instance->imageIndex += static_cast<float>(sprite->playbackSpeed / fps) * instance->imageSpeed;
     }
     // Without a sprite there is no animation to end.
     float count = sprite ? instance->GetImageNumber() : 0;
-    if (count <= 0) return;
+    if (count <= 0) return false;
     if (instance->imageIndex >= count) {
         instance->imageIndex -= count;
     } else if (instance->imageIndex < 0) {
         instance->imageIndex += count;
     } else {
-        return;
+        return false;
     }
     Instance_PerformEvent(instance, instance, EVENT_OTHER, kOtherAnimationEnd);
+    return true;
+}
+
+}  // namespace
+
+void Instance_StepAnimation(CInstance* instance) {
+    StepAnimation(instance, Game_IsNewerModel(), g_GameSpeed.GetFPS());
 }
 
 void Run_PrepareInstances(bool* anyPath, bool* anyTimeline) {
@@ -294,9 +348,12 @@ void Run_PrepareInstances(bool* anyPath, bool* anyTimeline) {
     *anyTimeline = false;
     InstanceList* active = ActiveList();
     if (!active) return;
+    const bool newer = Game_IsNewerModel();
+    double fps = g_GameSpeed.GetFPS();
     CInstance* next = nullptr;
     for (CInstance* instance = active->first; instance; instance = next) {
         next = instance->nextInRoom;
+        PrefetchInstance(next);
         instance->xprevious = instance->x;
         instance->yprevious = instance->y;
         if (InstancePath* record = instance->path) {
@@ -304,23 +361,23 @@ void Run_PrepareInstances(bool* anyPath, bool* anyTimeline) {
             if (record->pathIndex >= 0) *anyPath = true;
         }
         if (instance->instanceFlags & INSTANCE_TIMELINE_RUNNING) *anyTimeline = true;
-        if (instance->IsLive()) Instance_StepAnimation(instance);
+        if (instance->IsLive() && StepAnimation(instance, newer, fps)) fps = g_GameSpeed.GetFPS();
     }
 }
 
 void Run_StepEvent(int32_t subKind) {
-    ForEachListed(EVENT_STEP, subKind, [&](CInstance* instance, int32_t object) {
-        Deliver(instance, object, EVENT_STEP, subKind);
+    ForEachListed(EVENT_STEP, subKind, [&](CInstance* instance, ListedObject& object) {
+        object.Deliver(instance);
     });
 }
 
 void Run_Alarms() {
     for (int32_t alarm = 0; alarm < INSTANCE_ALARM_COUNT; ++alarm) {
-        ForEachListed(EVENT_ALARM, alarm, [&](CInstance* instance, int32_t object) {
+        ForEachListed(EVENT_ALARM, alarm, [&](CInstance* instance, ListedObject& object) {
             int32_t count = instance->alarms[alarm];
             if (count < 0) return;
             instance->alarms[alarm] = --count;
-            if (count == 0) Deliver(instance, object, EVENT_ALARM, alarm);
+            if (count == 0) object.Deliver(instance);
         });
     }
 }
@@ -349,9 +406,11 @@ bool Run_Motion(bool anyPath) {
     CInstance* next = nullptr;
     for (CInstance* instance = active->first; instance; instance = next) {
         next = instance->nextInRoom;
+        PrefetchInstance(next);
         if (!instance->IsLive()) continue;
-        Instance_ApplyFrictionGravity(instance);
-        if (Instance_FollowPath(instance) && instance->creationStamp <= stamp) {
+        // Most instances have no friction, gravity or path: their motion is the speed alone.
+        if (instance->friction != 0 || instance->gravity != 0) Instance_ApplyFrictionGravity(instance);
+        if (instance->path && Instance_FollowPath(instance) && instance->creationStamp <= stamp) {
             Instance_PerformEvent(instance, instance, EVENT_OTHER, kOtherPathEnd);
         }
         instance->SetPosition(instance->x + instance->hspeed, instance->y + instance->vspeed);
@@ -363,7 +422,7 @@ void Run_OtherEvents() {
     int32_t width = g_RoomFlowServices.width ? g_RoomFlowServices.width() : 0;
     int32_t height = g_RoomFlowServices.height ? g_RoomFlowServices.height() : 0;
 
-    ForEachListed(EVENT_OTHER, kOtherOutsideRoom, [&](CInstance* instance, int32_t object) {
+    ForEachListed(EVENT_OTHER, kOtherOutsideRoom, [&](CInstance* instance, ListedObject& object) {
         bool inside;
         if (HasShape(instance)) {
             FreshBox(instance);
@@ -378,10 +437,10 @@ void Run_OtherEvents() {
         }
         bool wasOutside = (instance->instanceFlags & INSTANCE_OUTSIDE_ROOM) != 0;
         instance->instanceFlags |= INSTANCE_OUTSIDE_ROOM;
-        if (!wasOutside) Deliver(instance, object, EVENT_OTHER, kOtherOutsideRoom);
+        if (!wasOutside) object.Deliver(instance);
     });
 
-    ForEachListed(EVENT_OTHER, kOtherIntersectBoundary, [&](CInstance* instance, int32_t object) {
+    ForEachListed(EVENT_OTHER, kOtherIntersectBoundary, [&](CInstance* instance, ListedObject& object) {
         bool crossing;
         if (HasShape(instance)) {
             FreshBox(instance);
@@ -390,7 +449,7 @@ void Run_OtherEvents() {
         } else {
             crossing = instance->x < 0 || instance->x > width || instance->y < 0 || instance->y > height;
         }
-        if (crossing) Deliver(instance, object, EVENT_OTHER, kOtherIntersectBoundary);
+        if (crossing) object.Deliver(instance);
     });
 
     if (!g_RoomFlowServices.viewsEnabled || !g_RoomFlowServices.viewsEnabled()) return;
@@ -401,15 +460,15 @@ void Run_OtherEvents() {
 
     for (int32_t n = 0; n < kRoomViewCount; ++n) {
         if (!visible[n]) continue;
-        ForEachListed(EVENT_OTHER, kOtherOutsideView + n, [&](CInstance* instance, int32_t object) {
-            if (View_IsOutside(views[n], TestBoxOf(instance))) Deliver(instance, object, EVENT_OTHER, kOtherOutsideView + n);
+        ForEachListed(EVENT_OTHER, kOtherOutsideView + n, [&](CInstance* instance, ListedObject& object) {
+            if (View_IsOutside(views[n], TestBoxOf(instance))) object.Deliver(instance);
         });
     }
     for (int32_t n = 0; n < kRoomViewCount; ++n) {
         if (!visible[n]) continue;
-        ForEachListed(EVENT_OTHER, kOtherViewBoundary + n, [&](CInstance* instance, int32_t object) {
+        ForEachListed(EVENT_OTHER, kOtherViewBoundary + n, [&](CInstance* instance, ListedObject& object) {
             if (View_IntersectsBoundary(views[n], TestBoxOf(instance))) {
-                Deliver(instance, object, EVENT_OTHER, kOtherViewBoundary + n);
+                object.Deliver(instance);
             }
         });
     }

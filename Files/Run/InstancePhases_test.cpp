@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "Files/Code/Code_Function.h"
+#include "Files/Object/Function_Object.h"
 #include "Files/Run/FrameLoopTestWorld.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Main.h"
@@ -57,6 +59,35 @@ TEST_F(Phases, RoomChangeInBeginStepSkipsTheRestOfTheFrame) {
 
     EXPECT_EQ(Log(), (Strings{"begin step"}));
     EXPECT_EQ(g_RunState.roomFrameCounter, 0);
+}
+
+// The phases look an object's event up once for all its instances; a parent that a script sets
+// meanwhile must still decide the event of the instances after it.
+TEST_F(Phases, AParentSetDuringAPhaseGivesTheLaterInstancesTheNewParentsEvent) {
+    CObject* first = Declare(0, "obj_first_parent");
+    CObject* second = Declare(1, "obj_second_parent");
+    Declare(2, "obj_child", 0);
+    first->AddEvent(EVENT_STEP, 0, 0);
+    LogEvent(second, EVENT_STEP, 0, 1, "second parent");
+    BodyOf(0) = [](CInstance*, CInstance*) {
+        Log().push_back("first parent");
+        if (Log().size() > 1) return;
+        for (const BuiltinRow& row : Object_EditBuiltins) {
+            if (std::string(row.name) != "object_set_parent") continue;
+            ScriptValue result, args[2] = {ScriptValue::Real(2), ScriptValue::Real(1)};
+            row.function(result, nullptr, nullptr, 2, args);
+        }
+    };
+    Complete();
+    Place(2);
+    Place(2);
+    Place(2);
+
+    Run_StepEvent(0);
+    EXPECT_EQ(Log(), (Strings{"first parent", "second parent", "second parent"}));
+    Log().clear();
+    Run_StepEvent(0);
+    EXPECT_EQ(Log(), (Strings{"second parent", "second parent", "second parent"}));
 }
 
 TEST_F(Phases, AlarmSetInCreateFiresNextFrameAndAlarmZeroNever) {

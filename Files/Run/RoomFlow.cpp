@@ -224,7 +224,8 @@ void RemoveCurrentMarked() {
 void ClearAllObjectsInserted() { g_CollisionAllObjectsInserted = false; }
 int32_t SpriteFrames(int32_t sprite) {
     CSprite* data = Sprite_Data(sprite);
-    return data ? data->frameCount : -1;
+    if (!data) return -1;
+    return data->kind == kSpriteSkeleton ? 1 : data->frameCount;
 }
 double FramesPerSecond() {
     double fps = Game_IsNewerModel() ? g_GameSpeed.GetFPS() : Room_SpeedOrDefault();

@@ -1,5 +1,6 @@
 // The frame loop's clock, settings and services and the run values of a fresh program.
 #include "Files/Run/FrameLoop.h"
+#include "Files/Run/HighScore.h"
 #include "Files/Run/RoomFlow.h"
 #include "Files/Run/SavedGame.h"
 #include "Files/Runner/ModuleReset.h"
@@ -14,4 +15,5 @@ void Run_Reset() {
     GameValues_Free();
     RESTORE_START_UP(g_GameValues);
     RESTORE_START_UP(g_SavedGameBufferLookup);
+    HighScore_Reset();
 }

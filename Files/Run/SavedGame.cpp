@@ -25,6 +25,9 @@ namespace {
 constexpr int kSaveBufferSize = 0x20000;
 
 IBuffer* g_queued = nullptr;
+// A load queued from a script's buffer keeps the buffer's index, not its address: the script may
+// delete the buffer before the load runs at the end of the frame.
+int32_t g_queuedBufferIndex = -1;
 std::unique_ptr<IBuffer> g_fileBuffer;  // the buffer game_load filled, freed after the load
 
 // The typed items of the saved state over a byte buffer. A read past the end leaves the stream
@@ -314,11 +317,22 @@ bool Game_LoadBuffer(int32_t bufferIndex) {
         ReleaseConsole->Output("WARNING: No buffer available for %d\n", bufferIndex);
         return false;
     }
-    g_queued = buffer;
+    g_queuedBufferIndex = bufferIndex;
     return true;
 }
 
 void GameState_ProcessQueued() {
+    if (g_queuedBufferIndex >= 0) {
+        const int32_t index = g_queuedBufferIndex;
+        g_queuedBufferIndex = -1;
+        IBuffer* buffer = g_SavedGameBufferLookup ? g_SavedGameBufferLookup(index) : nullptr;
+        if (!buffer) {
+            ReleaseConsole->Output("WARNING: No buffer available for %d\n", index);
+            return;
+        }
+        GameState_Load(buffer);
+        return;
+    }
     if (!g_queued) return;
     IBuffer* buffer = g_queued;
     g_queued = nullptr;
@@ -328,5 +342,6 @@ void GameState_ProcessQueued() {
 
 void GameState_ClearQueue() {
     g_queued = nullptr;
+    g_queuedBufferIndex = -1;
     g_fileBuffer.reset();
 }

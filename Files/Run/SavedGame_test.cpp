@@ -109,6 +109,21 @@ TEST_F(SavedGame, SaveThenQueuedLoadRestoresTheStateAtTheNextFrameBody) {
     EXPECT_EQ(v.score, 1200);
 }
 
+// The buffer is looked up again when the queued load runs: a script that deletes it in between
+// gets a warning, and nothing reads the freed buffer.
+TEST_F(SavedGame, AQueuedLoadWhoseBufferWasDeletedIsDropped) {
+    SetSavedState();
+    EXPECT_TRUE(Game_SaveBuffer(4));
+    ScrambleState();
+    m_buffer->Seek(eBuffer_SeekStart, 0);
+    EXPECT_TRUE(Game_LoadBuffer(4));
+    m_buffer.reset();
+    Buffer() = nullptr;
+    GameState_ProcessQueued();
+    EXPECT_EQ(g_GameValues.score, 0);
+    EXPECT_EQ(g_RunState.pendingRoom, -1);
+}
+
 TEST_F(SavedGame, AnotherFormatVersionIsIgnored) {
     SetSavedState();
     Game_SaveBuffer(4);

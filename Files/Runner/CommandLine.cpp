@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Files/Base/Console.h"
+#include "Files/Debug/DebugSwitches.h"
 #include "Files/Base/ErrorReport.h"
 #include "Files/Code/Code_Main.h"
 #include "Files/File/CommandLineParameters.h"
@@ -124,6 +125,7 @@ void CommandLine_Parse(const std::vector<std::string>& tokens) {
         } else if (token == "-trace") {
             s.trace = true;
         } else if (token == "-vmtrace") {
+            g_DebugSwitches.vmTrace = true;
         } else if (token == "-ext") {
             s.extensionTrace = true;
         } else if (token == "-noerrors") {

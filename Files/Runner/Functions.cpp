@@ -3,23 +3,31 @@
 #include <cstring>
 
 #include "Files/Background/Function_Background.h"
+#include "Files/Buffer/Function_Buffer.h"
 #include "Files/Base/Console.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/CompiledInterface.h"
 #include "Files/DataStructures/Function_Ds.h"
+#include "Files/Debug/Function_Debug.h"
 #include "Files/File/Function_File.h"
 #include "Files/Font/Function_Font.h"
 #include "Files/Function/Function_CSV.h"
 #include "Files/Function/Function_Date.h"
 #include "Files/Function/Function_Digest.h"
 #include "Files/Function/Function_Math.h"
+#include "Files/Graphics/Function_D3D.h"
 #include "Files/Graphics/Function_GPUState.h"
+#include "Files/Graphics/Function_Matrix.h"
+#include "Files/Graphics/Function_Model3D.h"
 #include "Files/Graphics/Function_Shader.h"
 #include "Files/Graphics/Function_Texture.h"
 #include "Files/Graphics/GraphicsRegistration.h"
+#include "Files/Graphics/LightsFog_Functions.h"
 #include "Files/Graphics/VertexBuffer_Functions.h"
 #include "Files/Graphics/VertexFormat_Functions.h"
+#include "Files/IO/Function_Gamepad.h"
 #include "Files/IO/Function_Gestures.h"
+#include "Files/IO/Gamepad.h"
 #include "Files/IO/Function_IO.h"
 #include "Files/IO/Function_Keyboard.h"
 #include "Files/IO/Function_Mouse.h"
@@ -38,11 +46,15 @@
 #include "Files/Room/Function_Tile.h"
 #include "Files/Room/TilemapFunctions.h"
 #include "Files/Run/GameLoad.h"
+#include "Files/Run/HighScore.h"
 #include "Files/Run/RoomFlow.h"
 #include "Files/Run/SavedGame.h"
+#include "Files/Runner/ResourceGroup.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Sound/Function_Sound.h"
 #include "Files/Sprite/SpriteFunctions.h"
+#include "Files/Steam/Function_Steam.h"
+#include "Files/Steam/SteamCore.h"
 #include "Files/Variable/Function_VariableReflection.h"
 #include "Files/timeline/Function_TimeLine.h"
 
@@ -86,23 +98,18 @@ constexpr BuiltinGroupEntry kFile[] = {
 };
 
 constexpr BuiltinGroupEntry kResource[] = {
-    {&Sprite_QueryBuiltins},
-    {&Sprite_CreationBuiltins},
-    {&Texture_Builtins},
-    {&Font_Builtins},
-    {&Object_Builtins},
-    {&Object_LegacyDepthGetter, Legacy},
-    {&Object_PropertyBuiltins},
-    {&Object_LegacyDepthSetter, Legacy},
-    {&Object_EditBuiltins},
-    {&Room_Builtins},
-    {&Room_LegacyViewBuiltins, Legacy},
-    {&Room_ViewportBuiltins, Newer},
-    {&Room_EditBuiltins},
-    {&Room_CameraBuiltins, Newer},
-    {&Path_Builtins},
-    {&TimeLine_Builtins},
-    {&Background_Builtins},
+    {&ResourceSprites_Builtins},
+    {&ResourceSpriteSpeeds_Builtins, Newer},
+    {&ResourceBackgrounds_Builtins},
+    {&ResourceTextures_Builtins, Newer},
+    {&ResourceUpToObjects_Builtins},
+    {&ResourceObjectDepths_Builtins, Legacy},
+    {&ResourceUpToRooms_Builtins},
+    {&ResourceRoomView_Builtins, Legacy},
+    {&ResourceRoomViewports_Builtins, Newer},
+    {&ResourceRoomEdits_Builtins},
+    {&ResourceRoomCameras_Builtins, Newer},
+    {&ResourceAssets_Builtins},
 };
 
 constexpr BuiltinGroupEntry kInteraction[] = {
@@ -112,12 +119,17 @@ constexpr BuiltinGroupEntry kInteraction[] = {
     {&Gestures_Builtins, Newer},
 };
 
-// The 3D group's three runs: legacy model, every model, newer model. The d3d_, model, matrix and
-// light built-ins take their places around these tables as they land.
+// The 3D group's three runs: legacy model, every model, newer model.
 constexpr BuiltinGroupEntry kThreeD[] = {
+    {&D3D_Builtins, Legacy},
+    {&Model3D_Builtins, Legacy},
+    {&LightsFog_LegacyBuiltins, Legacy},
     {&GPUState_LegacyBuiltins, Legacy},
+    {&Matrix_Builtins},
     {&GPUState_FlushBuiltins},
+    {&MatrixStack_Builtins, Newer},
     {&GPUState_Builtins, Newer},
+    {&LightsFog_Builtins, Newer},
 };
 
 constexpr BuiltinGroupEntry kParticle[] = {
@@ -128,7 +140,7 @@ constexpr BuiltinGroupEntry kParticle[] = {
 
 constexpr BuiltinGroupEntry kMisc[] = {
     {&Event_Builtins},
-    {&Script_Builtins},
+    {&Debug_Builtins},
     {&CompiledInterface_Builtins},
     {&VariableReflection_Builtins},
     {&Date_Builtins},
@@ -142,6 +154,7 @@ constexpr BuiltinGroupEntry kDs[] = {
 
 // The byte-buffer built-ins come first once they land.
 constexpr BuiltinGroupEntry kBuffers[] = {
+    {&Buffer_Builtins},
     {&VertexBuffer_Builtins},
 };
 
@@ -149,6 +162,18 @@ constexpr BuiltinGroupEntry kSound[] = {
     {&SoundLegacy_Builtins},
     {&Cd_Builtins},
     {&Audio_Builtins},
+};
+
+// Statistics and leaderboards, cloud files, overlay and user, Workshop items.
+constexpr BuiltinGroupEntry kSteam[] = {
+    {&SteamStats_Builtins},
+    {&SteamCloud_Builtins},
+    {&SteamUser_Builtins},
+    {&SteamUGC_Builtins},
+};
+
+constexpr BuiltinGroupEntry kGamepad[] = {
+    {&Gamepad_Builtins},
 };
 
 constexpr BuiltinGroupEntry kShaders[] = {
@@ -181,7 +206,7 @@ constexpr BuiltinGroupEntry kPhysics[] = {
 };
 
 constexpr BuiltinGroup kGroups[] = {
-    {"HighScore..", {}},
+    {"HighScore..", {}, nullptr, HighScore_Load},
     {"Game..", kGame},
     {"Math..", kMath},
     {"Graphic..", kGraphic},
@@ -189,15 +214,16 @@ constexpr BuiltinGroup kGroups[] = {
     {"File..", kFile},
     {"Resource..", kResource},
     {"Interaction..", kInteraction},
-    {"3D..", kThreeD},
+    {"3D..", kThreeD, nullptr, nullptr, D3D_GroupRegistered},
     {"Particle..", kParticle},
     {"Misc..", kMisc},
     {"DS..", kDs, &DsGrid_UncheckedBuiltins},
     {"Sound..", kSound},
     {"Physics..", kPhysics},
-    {"Gamepad..", {}},
+    {"Gamepad..", kGamepad, nullptr, Gamepad_RegistrationStep},
     {"Buffers..", kBuffers, &VertexBuffer_UncheckedBuiltins},
     {"Networking..", {}},
+    {.line = "InitSteamFunctions", .tables = kSteam, .start = Steam_Init, .announced = false},
     {"Shaders..", kShaders},
     {"Velunor..", kPlatform},
 };
@@ -205,10 +231,13 @@ constexpr BuiltinGroup kGroups[] = {
 int32_t g_preStartCount = 0;
 
 void RegisterGroup(const BuiltinGroup& group, bool newerModel) {
+    if (group.start) group.start();
     for (const BuiltinGroupEntry& entry : group.tables) {
         if (Function_EntryApplies(entry, newerModel)) Function_AddTable(*entry.table);
     }
     if (group.uncheckedVariants) Function_SetUncheckedVariants(*group.uncheckedVariants);
+    if (group.step) group.step();
+    if (group.registered) group.registered(newerModel);
 }
 
 }  // namespace
@@ -240,7 +269,7 @@ void Function_RegisterAll() {
     if (Function_Count() > g_preStartCount) return;
     const bool newerModel = Game_IsNewerModel();
     for (const BuiltinGroup& group : kGroups) {
-        DebugConsole->Output("%s\n", group.line);
+        if (group.announced) DebugConsole->Output("%s\n", group.line);
         RegisterGroup(group, newerModel);
     }
     DebugConsole->Output("Fini\n");

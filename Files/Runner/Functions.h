@@ -19,6 +19,14 @@ struct BuiltinGroup {
     std::span<const BuiltinGroupEntry> tables;
     // Unchecked bodies of some of the group's names, for release mode (Function_SetUncheckedVariants).
     const BuiltinTable* uncheckedVariants = nullptr;
+    // Work the group does after registering its tables (loading what its built-ins read).
+    void (*step)() = nullptr;
+    // Runs once the group's tables are in, with the model they were registered for.
+    void (*registered)(bool newerModel) = nullptr;
+    // Runs before the group registers (Steam starts before its built-ins are entered).
+    void (*start)() = nullptr;
+    // False for a group that registers without a console line of its own.
+    bool announced = true;
 };
 
 // Every group, in registration order.
@@ -26,7 +34,7 @@ std::span<const BuiltinGroup> Function_Groups();
 bool Function_EntryApplies(const BuiltinGroupEntry& entry, bool newerModel);
 
 // Registers the tables of one group (by its console line) that belong to the model, then its
-// unchecked variants; prints nothing. False when no group has that line.
+// unchecked variants, then runs its step; prints nothing. False when no group has that line.
 bool Function_RegisterGroup(const char* line, bool newerModel);
 
 // Registers every group once per game life, each announced on the debug console, then "Fini".

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -10,7 +11,10 @@
 #include <vector>
 
 #include "Files/Code/Code_Function.h"
+#include "Files/Graphics/DrawState.h"
+#include "Files/Graphics/MatrixStack.h"
 #include "Files/Run/GameLoad.h"
+#include "Files/Runner/ResourceGroup.h"
 
 namespace {
 
@@ -104,6 +108,98 @@ TEST_P(BuiltinOrder, TheGroupsListTheFixedNamesInTheFixedOrder) {
     }
     ASSERT_EQ(listed.size(), expected.size());
     for (size_t i = 0; i < listed.size(); ++i) ASSERT_EQ(listed[i], expected[i]) << "index " << i;
+}
+
+// The 3D group is model-bound: the d3d_ names exist only in the legacy model, the matrix stack, gpu_
+// and light getters only in the newer one, which also starts drawing in opaque white.
+TEST_P(BuiltinOrder, TheThreeDGroupFollowsTheModel) {
+    const bool newer = GetParam();
+    Draw_SetAlpha(0.5);
+    Draw_SetColour(0x0000FF);
+    g_MatrixStack.entries[0][0] = 7.0f;
+    Function_RegisterAll();
+    int legacyOnly = 0, newerOnly = 0;
+    for (int32_t i = 0; i < Function_Count(); ++i) {
+        const std::string name = Function_Record(i)->name;
+        for (const char* prefix : {"d3d_", "Velunor_EnableAlphaBlend", "draw_enable_alphablend"}) {
+            legacyOnly += name.rfind(prefix, 0) == 0;
+        }
+        for (const char* prefix : {"matrix_stack_", "gpu_", "draw_light_", "draw_set_lighting", "draw_get_lighting"}) {
+            newerOnly += name.rfind(prefix, 0) == 0;
+        }
+    }
+    EXPECT_EQ(legacyOnly, newer ? 0 : 89);
+    EXPECT_EQ(newerOnly, newer ? 90 : 0);
+    EXPECT_EQ(g_DrawState.colour, newer ? 0xFFFFFFFFu : 0x7F0000FFu);
+    EXPECT_EQ(g_MatrixStack.entries[0][0], newer ? 1.0f : 7.0f);
+    Draw_SetAlpha(1.0);
+    Draw_SetColour(0);
+}
+
+// Twins are one built-in under two names: both rows call the same function.
+TEST_P(BuiltinOrder, TheThreeDTwinsShareOneFunction) {
+    std::map<std::string, TRoutine> functions;
+    for (const BuiltinRow& row : RowsOfGroups(GetParam())) functions[row.name] = row.function;
+    auto expectTwins = [&](const std::string& a, const std::string& b) {
+        if (!functions.count(a) && !functions.count(b)) return;
+        ASSERT_TRUE(functions.count(a) && functions.count(b)) << a << " / " << b;
+        EXPECT_EQ(functions[a], functions[b]) << a << " / " << b;
+    };
+    for (const auto& [name, function] : functions) {
+        const size_t at = name.rfind("_color");
+        if (at != std::string::npos && name.rfind("d3d_", 0) == 0) {
+            expectTwins(name, name.substr(0, at) + "_colour" + name.substr(at + 6));
+        }
+    }
+    expectTwins("Velunor_EnableAlphaBlend", "draw_enable_alphablend");
+    expectTwins("gpu_set_texfilter", "gpu_set_tex_filter");
+    expectTwins("gpu_get_texrepeat_ext", "gpu_get_tex_repeat_ext");
+    expectTwins("gpu_set_colorwriteenable", "gpu_set_colourwriteenable");
+    // Each model has one name of a light pair; the other model's twin runs the same body.
+    std::map<std::string, TRoutine> other;
+    for (const BuiltinRow& row : RowsOfGroups(!GetParam())) other[row.name] = row.function;
+    for (const char* light : {"light_define_ambient", "light_define_direction", "light_define_point", "light_enable",
+                              "set_lighting"}) {
+        const std::string legacy = std::string("d3d_") + light, newer = std::string("draw_") + light;
+        const auto& legacyRows = GetParam() ? other : functions;
+        const auto& newerRows = GetParam() ? functions : other;
+        ASSERT_TRUE(legacyRows.count(legacy) && newerRows.count(newer)) << light;
+        EXPECT_EQ(legacyRows.at(legacy), newerRows.at(newer)) << light;
+    }
+}
+
+// The resource group lists its names and takes each body from its family's table: every row of
+// those tables has its place in the group (a row the list forgot would be a built-in no game
+// reaches), and every listed name found its body.
+TEST(ResourceGroup, EveryFamilyRowHasItsPlaceAndEveryNameItsBody) {
+    EXPECT_TRUE(ResourceGroup_Missing().empty()) << ResourceGroup_Missing().front();
+    std::vector<BuiltinRow> group;
+    for (const BuiltinGroup& g : Function_Groups()) {
+        if (std::string(g.line) != "Resource..") continue;
+        for (const BuiltinGroupEntry& entry : g.tables) group.insert(group.end(), entry.table->begin(), entry.table->end());
+    }
+    size_t sourceRows = 0;
+    for (const BuiltinTable* table : ResourceGroup_Sources()) {
+        for (const BuiltinRow& row : *table) {
+            ++sourceRows;
+            const bool placed = std::any_of(group.begin(), group.end(), [&](const BuiltinRow& r) {
+                return std::string(r.name) == row.name && r.function == row.function;
+            });
+            EXPECT_TRUE(placed) << row.name << " " << row.argumentCount;
+        }
+    }
+    EXPECT_EQ(group.size(), sourceRows);
+}
+
+// Model-specific names are registered only in their model.
+TEST_P(BuiltinOrder, ViewAndViewportNamesBelongToTheirModels) {
+    Function_RegisterAll();
+    int32_t index = -1;
+    EXPECT_EQ(Function_Find("room_set_view", &index), !GetParam());
+    EXPECT_EQ(Function_Find("object_get_depth", &index), !GetParam());
+    EXPECT_EQ(Function_Find("room_set_viewport", &index), GetParam());
+    EXPECT_EQ(Function_Find("texturegroup_get_textures", &index), GetParam());
+    EXPECT_TRUE(Function_Find("asset_get_index", &index));
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, BuiltinOrder, ::testing::Values(false, true),

@@ -14,8 +14,10 @@ void Runner_ResetAll() {
     // Owners of game state first: freeing a table may still call into the services reset after it.
     // Worlds go before the rooms and instances whose bodies they clear.
     Physics_Reset();
+    Steam_Reset();
     Particle_Reset();
     Sound_Reset();
+    Buffer_Reset();
     DataStructures_Reset();
     Path_Reset();
     Run_Reset();
@@ -29,10 +31,13 @@ void Runner_ResetAll() {
     Font_Reset();
     Graphics_Reset();
     IO_Reset();
+    Dialog_Reset();
     Motion_Reset();
     Option_Reset();
+    OS_Reset();
     File_Reset();
     Support_Reset();
+    Debug_Reset();
     Base_Reset();
     Platform_Reset();
 }

@@ -5,8 +5,11 @@
 // that no case depends on the one before it.
 
 void Base_Reset();
+void Buffer_Reset();
 void Code_Reset();
 void DataStructures_Reset();
+void Debug_Reset();
+void Dialog_Reset();
 void File_Reset();
 void Font_Reset();
 void Graphics_Reset();
@@ -14,6 +17,7 @@ void IO_Reset();
 void Motion_Reset();
 void Object_Reset();
 void Option_Reset();
+void OS_Reset();
 void Particle_Reset();
 void Path_Reset();
 void Physics_Reset();
@@ -23,6 +27,7 @@ void Runner_Reset();
 void Script_Reset();
 void Sound_Reset();
 void Sprite_Reset();
+void Steam_Reset();
 void Support_Reset();
 void Variable_Reset();
 void Platform_Reset();

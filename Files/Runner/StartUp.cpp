@@ -7,6 +7,7 @@
 #include "Files/Base/Console.h"
 #include "Files/Base/ErrorReport.h"
 #include "Files/Background/Background.h"
+#include "Files/Buffer/Buffer_Manager.h"
 #include "Files/Code/ArgumentFetch.h"
 #include "Files/Code/Code_Constant.h"
 #include "Files/Code/Code_Function.h"
@@ -15,11 +16,14 @@
 #include "Files/Code/GarbageCollector.h"
 #include "Files/Code/VM_Exec.h"
 #include "Files/DataStructures/DsCore.h"
+#include "Files/Debug/DebugOverlay.h"
+#include "Files/Debug/Profiler.h"
 #include "Files/File/BinaryFile.h"
 #include "Files/File/FileSystem.h"
 #include "Files/File/LoadSave.h"
 #include "Files/File/Process.h"
 #include "Files/File/TextFile.h"
+#include "Files/Debug/OverlayDraw.h"
 #include "Files/Graphics/BuiltinImages.h"
 #include "Files/Graphics/CameraManager.h"
 #include "Files/Graphics/DrawState.h"
@@ -40,9 +44,11 @@
 #include "Files/Graphics_API/WinMetro/Graphics_DisplayM.h"
 #include "Files/Graphics_API/WinMetro/Graphics_PresentM.h"
 #include "Files/Graphics_API/WinMetro/StateManagerM.h"
+#include "Files/IO/Gamepad.h"
 #include "Files/IO/IO_Gestures.h"
 #include "Files/IO/IO_Input.h"
 #include "Files/IO/IO_Services.h"
+#include "Files/IO/Joystick.h"
 #include "Files/Object/CollisionTreeServices.h"
 #include "Files/Object/ObjectServices.h"
 #include "Files/Object/RoomChangeCommands.h"
@@ -57,6 +63,7 @@
 #include "Files/Physics/PhysicsServices.h"
 #include "Files/Run/FrameLoop.h"
 #include "Files/Run/GameLoad.h"
+#include "Files/Run/HighScore.h"
 #include "Files/Run/RoomFlow.h"
 #include "Files/Run/SavedGame.h"
 #include "Files/Runner/CommandLine.h"
@@ -68,6 +75,7 @@
 #include "Files/Sound/SoundHardware.h"
 #include "Files/Sprite/Image.h"
 #include "Files/Sprite/Sprite_Main.h"
+#include "Files/Steam/SteamCore.h"
 #include "Files/Support/Support_Stream.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Files/Variable/Variable_Globals.h"
@@ -140,7 +148,26 @@ bool LookupInputConstant(const char* name, int* value) {
     return true;
 }
 
+bool GameWindowActive() { return g_Window.focus; }
+
+// Gamepads and joysticks arrived or left.
+void DeviceChanged() {
+    Gamepad_Rescan();
+    Joystick_CheckPresence();
+}
+
+// The pads are polled by the input update and read by the joystick events of the frame; the
+// window's device-change message rescans them.
+void InstallDeviceHooks() {
+    g_InputServices.pollGamepads = Gamepad_Poll;
+    g_FrameServices.joystickEvents = Joystick_Events;
+    g_WindowDeviceChangeHook = DeviceChanged;
+    g_GamepadServices.windowActive = GameWindowActive;
+    g_JoystickServices.eventsEnabled = !g_CommandLine.noDirectInput;
+}
+
 void InstallInputServices() {
+    InstallDeviceHooks();
     g_InputServices.pumpMessages = PumpForInput;
     g_InputServices.clock = Timing_Time;
     g_InputServices.dpi = HostWindow_DisplayDpi;
@@ -210,6 +237,7 @@ bool Runner_PreStart() {
     Ds_Init();
     InstallLoaders();
     Sound_Install();
+    Buffer_InstallServices();
     InstallTextDrawState();
     GraphicsDraw_InstallServices();
     RoomFlow_InstallRunHooks();
@@ -224,6 +252,8 @@ bool Runner_PreStart() {
     g_RunHooks.freeTimelines = FreeTimelines;
     g_RunHooks.freeDataStructures = Ds_FreeAll;
     g_RunHooks.freeSprites = Sprite_Free;
+    HighScore_Reset();
+    g_RunHooks.saveHighScores = HighScore_Save;
     Function_AddTable(Camera_Builtins);
     Function_MarkPreStartCount();
     Camera_InstallMappingHook();
@@ -231,6 +261,7 @@ bool Runner_PreStart() {
     g_D3DWaitForVBlank = GR_D3D_WaitForOutputBlank;
     g_FrameServices.windowInactiveFreeze = Run_FreezeWhileInactive;
     g_FrameServices.applyRenderStates = StateManager_ApplyChanges;
+    g_FrameServices.steamTick = Steam_Tick;
     g_RunHooks.initBackgroundTextures = Background_InitTextures;
     g_RunHooks.initSpriteTextures = Sprite_InitTextures;
     g_RunHooks.freeTextures = TexturePages_Free;
@@ -284,6 +315,9 @@ bool Runner_StartUp(CompiledGameFiller filler) {
     HostWindow_InitVideo();
     host::gpu::GpuWindow_PrepareAttributes();
     Window_Create(width, height);
+    // The game's gamepad option (bit 2 of the header's option word) lets controllers be read.
+    g_GamepadServices.gamepadOption = (header.optionWord & 4) != 0;
+    Gamepad_Init(!g_CommandLine.noDirectInput);
 
     DebugConsole->Output("Init Graphics\n");
     if (!Game_InitGraphics()) {
@@ -293,6 +327,7 @@ bool Runner_StartUp(CompiledGameFiller filler) {
     Draw_InitState();
     Surface_InstallServices();
     RoomDraw_InstallServices();
+    OverlayDraw_InstallServices();
     DebugConsole->Output("IO Init\n");
     IO_Init();
     DebugConsole->Output("Process Messages\n");
@@ -364,6 +399,12 @@ bool PrepareGame() {
     Variable_InitGlobalFlags();
     DebugConsole->Output("PrepareGame()\n");
     if (!Game_Prepare()) return false;
+    // The overlay's views as the command line and the options asked; the profiler of builds that
+    // allow it, writing reports when -profiledump names a file.
+    g_DebugOverlayFlags = static_cast<int32_t>(g_CommandLine.debugOverlay);
+    if (g_GameData.header.debugFlag == 0) {
+        g_Profiler.Init(g_CommandLine.profileDumpFile.c_str(), g_CommandLine.profileDumpCount);
+    }
     DebugConsole->Output("Run_Start\n");
     Run_Game();
     Audio_PostSystemStatus();
@@ -429,11 +470,14 @@ void Splash_Show() {
 
 void Runner_Shutdown() {
     RunHooks& h = g_RunHooks;
+    g_Profiler.DumpAtExit();
+    g_Profiler.Shutdown();
     Gestures_Shutdown();
     GC_FreeAll();
     Call(h.freeDataStructures);
     GC_Reset();
     Call(h.freeNetwork);
+    Steam_Shutdown();
     Call(h.saveHighScores);
     Constant_FreeAll();
     Function_FreeAll();

@@ -19,6 +19,7 @@
 
 #include "Files/Background/Background.h"
 #include "Files/Base/ErrorHooks.h"
+#include "Files/Base/ErrorReport.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/RuntimeHooks.h"
@@ -60,6 +61,7 @@
 #include "Files/Run/FrameLoop.h"
 #include "Files/Run/GameFileOptions.h"
 #include "Files/Run/GameLoad.h"
+#include "Files/Run/HighScore.h"
 #include "Files/Run/RoomFlow.h"
 #include "Files/Run/SavedGame.h"
 #include "Files/Runner/BuiltinNamesTesting.h"
@@ -69,6 +71,8 @@
 #include "Files/Sprite/Image.h"
 #include "Files/Sprite/SpriteServices.h"
 #include "Files/Variable/Variable_PhysicsGroup.h"
+#include "host/dialog/Dialogs.h"
+#include "host/input/Gamepads.h"
 #include "host/os/Os.h"
 #include "tests/support/RunnerTest.h"
 #include "tools/gamedata/GameData.h"
@@ -215,17 +219,14 @@ const ExpectedGroup kExpectedGroups[] = {
 };
 
 // Names of the lists above whose built-ins a later issue brings, with that issue's title. A name
-// that becomes registered must leave this list. Groups that register nothing yet, and so have no
-// names above: "HighScore.." and "Gamepad.." (Gamepads and joysticks on SDL2, dialogs, OS information
-// and URLs, the high-score table), "Action.." (The game and misc built-in groups in their order, the
-// action library), "Networking.." (Networking: sockets and the runner's packet framing), and in
+// that becomes registered must leave this list. Groups that register nothing, and so have no names
+// above: "HighScore.." (it loads the high-score table; its built-ins are the interaction group's),
+// "Action.." (The game and misc built-in groups in their order, the action library), "Networking.."
+// (Networking: sockets and the runner's packet framing), and in
 // "Velunor.." the maker's platform names (Platform built-ins: the maker's registration group and
-// unsupported names). "Sound..", "Particle..", "Physics..", and the GPU-state and vertex-buffer names
-// that "3D.." and "Buffers.." hold so far, are pinned by the ordered name lists of
-// tests/fixtures/builtins/; the rest of those two groups come with "3D: immediate primitives and solid
-// shapes, models and the graphics recorder" and "Buffers and the sounds made from them".
-const char* const kShellServicesIssue =
-    "Gamepads and joysticks on SDL2, dialogs, OS information and URLs, the high-score table, the resource group and asset lookup";
+// unsupported names). "Sound..", "Particle..", "Physics..", "Gamepad..", "Buffers.." and the GPU-state
+// names that "3D.." holds so far are pinned by the ordered name lists of tests/fixtures/builtins/; the
+// rest of "3D.." comes with "3D: immediate primitives and solid shapes, models and the graphics recorder".
 const char* const kGroupsIssue =
     "The game and misc built-in groups in their order, the action library, the interaction built-ins, the animated GIF writer";
 const char* const kPlatformIssue =
@@ -233,16 +234,8 @@ const char* const kPlatformIssue =
 const char* const kNetworkingIssue =
     "Networking: sockets and the runner's packet framing, servers, network built-ins and events, reliable UDP, the runner handshake and WebSocket, HTTP requests on libcurl";
 
-const char* const kBuffersIssue =
-    "Buffers and the sounds made from them: the buffer table and built-ins, asynchronous buffer save and load, buffer sounds and play queues, recording, the capture device and ring buffer";
-const char* const kSkeletonIssue =
-    "Vector sprites, skeletal animation on our own runtime, the skeleton built-ins, skeleton drawing and hit tests";
 const char* const kInterpreterIssue =
     "The bytecode interpreter: execution and call stack, instruction format and dispatch, the instruction families, code listing and source lines, the debugger hooks";
-const char* const kFrameServicesIssue =
-    "Frame services: the asynchronous request queue and dispatch, the error dialog and event names, the debug built-ins, the profiler, the debug overlay";
-const char* const kSteamIssue =
-    "The Steam layer: library binding and lifecycle, callbacks and Steam events, statistics, achievements and leaderboards, cloud files and the Workshop, overlay and user, on a loader that finds no library here and a test double behind the same interface";
 const char* const kObjectModelIssue =
     "The script object model's core: objects, properties and prototypes, value conversions, calls and construction, exceptions, UTF-16 text, number-text conversion, helpers and error objects";
 const char* const kDebuggerIssue =
@@ -252,13 +245,6 @@ const std::map<std::string, std::string> kLaterIssues = {
     {"http_post_string", kNetworkingIssue}, {"http_get", kNetworkingIssue}, {"http_get_file", kNetworkingIssue},
     {"http_request", kNetworkingIssue}, {"http_get_request_crossorigin", kNetworkingIssue},
     {"http_set_request_crossorigin", kNetworkingIssue},
-    {"sound_name", kShellServicesIssue}, {"sound_exists", kShellServicesIssue},
-    {"sound_get_name", kShellServicesIssue}, {"sound_get_kind", kShellServicesIssue},
-    {"sound_get_preload", kShellServicesIssue}, {"sound_discard", kShellServicesIssue},
-    {"sound_restore", kShellServicesIssue}, {"sound_add", kShellServicesIssue},
-    {"sound_replace", kShellServicesIssue}, {"sound_delete", kShellServicesIssue},
-    {"audio_delete", kShellServicesIssue}, {"asset_get_index", kShellServicesIssue},
-    {"asset_get_type", kShellServicesIssue},
     {"external_define", kPlatformIssue}, {"external_call", kPlatformIssue}, {"external_free", kPlatformIssue},
     {"external_define0", kPlatformIssue}, {"external_call0", kPlatformIssue},
     {"external_define1", kPlatformIssue}, {"external_call1", kPlatformIssue},
@@ -273,7 +259,6 @@ const std::map<std::string, std::string> kLaterIssues = {
     {"set_application_title", kPlatformIssue}, {"clipboard_has_text", kPlatformIssue},
     {"clipboard_set_text", kPlatformIssue}, {"clipboard_get_text", kPlatformIssue},
     {"extension_get_string", kPlatformIssue},
-    {"show_debug_message", kGroupsIssue}, {"show_debug_overlay", kGroupsIssue}, {"debug_event", kGroupsIssue},
     {"gif_add_surface", kGroupsIssue}, {"gif_save", kGroupsIssue}, {"gif_save_buffer", kGroupsIssue},
     {"gif_open", kGroupsIssue},
 };
@@ -282,7 +267,6 @@ const std::map<std::string, std::string> kLaterIssues = {
 // them in order. A group that comes in order must leave this list.
 const std::map<std::string, std::string> kOrderLaterIssues = {
     {"Game..", kGroupsIssue}, {"Misc..", kGroupsIssue},
-    {"Resource..", kShellServicesIssue},
 };
 
 std::string PlainName(const char* entry, bool* wanted, bool newerModel) {
@@ -475,6 +459,117 @@ TEST_F(StartedGame, TheSplashBesideTheGameIsDrawnLetterboxed) {
 }
 
 
+// A controller plugged in while the game runs reaches slot 0 through the window's device-change
+// message, and the frame's input update reads it.
+TEST_F(StartedGame, APluggedControllerIsFoundThroughTheWindowAndRead) {
+    Start(GameWith(kOptions));
+    const int64_t pad = HostPads_AttachVirtual(true, 0, 0, 0);
+    ASSERT_GE(pad, 0);
+    HostPads_SetVirtualButton(pad, 0, true);
+    Window_ProcessMessages();
+    IO_Update();
+    EXPECT_EQ(Call("gamepad_is_connected", nullptr, {ScriptValue::Real(0)}).real, 1);
+    EXPECT_EQ(Call("gamepad_button_check", nullptr, {ScriptValue::Real(0), ScriptValue::Real(32769)}).real, 1);
+    HostPads_DetachVirtual(pad);
+    Window_ProcessMessages();
+    EXPECT_EQ(Call("gamepad_is_connected", nullptr, {ScriptValue::Real(0)}).real, 0);
+}
+
+// The registration loads the high scores from the save area; shutdown writes them back once
+// an insertion changed them.
+TEST_F(StartedGame, HighScoresComeFromTheSaveAreaAndGoBackAtShutdown) {
+    const fs::path file = m_dir / "save" / "StartUpTest" / "hiscore.dat";
+    fs::create_directories(file.parent_path());
+    // "ab" with 42, then nine entries without a name.
+    std::vector<uint8_t> bytes = {'H', 'I', 'S', 'C', 92, 0, 0, 0, 2, 0, 0, 0, 'a', 'b', 0xF0, 0xF0, 42, 0, 0, 0};
+    bytes.resize(92, 0);
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    Start(GameWith(kOptions));
+    ASSERT_NE(HighScore_GetName(1), nullptr);
+    EXPECT_STREQ(HighScore_GetName(1), "ab");
+    EXPECT_EQ(HighScore_GetValue(1), 42);
+    EXPECT_EQ(HighScore_GetName(2), nullptr);
+
+    HighScore_Add("cd", 50);
+    ASSERT_NE(g_RunHooks.saveHighScores, nullptr);
+    g_RunHooks.saveHighScores();
+    std::ifstream written(file, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(written)), {});
+    EXPECT_EQ(text.substr(0, 4), "HISC");
+    EXPECT_NE(text.find("cd"), std::string::npos);
+    EXPECT_NE(text.find("ab"), std::string::npos);
+}
+
+// Without a game file the player chooses one in the open dialog; cancelling it ends the run with
+// exit code 1.
+TEST_F(StartedGame, WithoutAGameFileTheOpenDialogChoosesIt) {
+    std::vector<uint8_t> bytes;
+    std::string error;
+    ASSERT_TRUE(GameData_Build(GameWith(kOptions), bytes, error)) << error;
+    const fs::path file = m_dir / "chosen.win";
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    std::vector<std::string> filters;
+    HostDialog_SetTestHook([&](const HostDialogRequest& request, HostDialogAnswer& answer) {
+        filters.push_back(request.filter);
+        answer.ok = true;
+        answer.text = file.string();
+    });
+    CommandLine_Parse({"runner"});
+    m_started = true;
+    Runner_PreStart();
+    ASSERT_TRUE(Runner_StartUp(nullptr));
+    EXPECT_EQ(g_GameData.gameFile, file.string());
+    ASSERT_EQ(filters.size(), 1u);
+    EXPECT_NE(filters[0].find("*.win"), std::string::npos);
+    HostDialog_SetTestHook(nullptr);
+}
+
+TEST_F(StartedGame, CancellingTheOpenDialogEndsWithExitCodeOne) {
+    HostDialog_SetTestHook([](const HostDialogRequest&, HostDialogAnswer& answer) { answer.ok = false; });
+    CommandLine_Parse({"runner"});
+    Runner_PreStart();
+    g_ExitCode = 0;
+    EXPECT_FALSE(Runner_StartUp(nullptr));
+    EXPECT_EQ(g_ExitCode, 1);
+    g_ExitCode = 0;
+    HostDialog_SetTestHook(nullptr);
+}
+
+// Assets are found by name: the kinds in the lookup's order, then the constants, exactly as
+// spelt; the type lookup tries objects first.
+TEST_F(StartedGame, AssetsAreFoundByNameAndConstantsByTheirExactName) {
+    std::string game = GameWith(kOptions);
+    game.replace(game.find(R"({"name": "spr_box")"), 0,
+                 R"({"name": "both", "width": 8, "height": 8, "frames": [{"page_entry": "TPAG#0"}]}, )");
+    const std::string box = R"({"name": "obj_box", "sprite": 0})";
+    game.replace(game.find(box), box.size(), box + R"(, {"name": "both", "sprite": 0})");
+    Start(game);
+    auto index = [this](const char* name) {
+        ScriptValue name_;
+        ScriptValue_SetString(&name_, name);
+        ScriptValue result = Call("asset_get_index", nullptr, {name_});
+        return result;
+    };
+    auto type = [this](const char* name) {
+        ScriptValue name_;
+        ScriptValue_SetString(&name_, name);
+        return Call("asset_get_type", nullptr, {name_}).real;
+    };
+    EXPECT_EQ(index("both").real, 0) << "the sprite (0) comes before the object (1)";
+    EXPECT_EQ(type("both"), 0) << "asset_object";
+    EXPECT_EQ(index("spr_box").real, 1);
+    EXPECT_EQ(type("spr_box"), 1);
+    EXPECT_EQ(index("obj_box").real, 0);
+    EXPECT_EQ(index("rm_test").real, 0);
+    EXPECT_EQ(type("rm_test"), 3);
+    EXPECT_EQ(index("c_red").real, 255);
+    EXPECT_EQ(type("c_red"), -1);
+    EXPECT_EQ(index("C_RED").real, -1);
+    EXPECT_EQ(index("nothing").real, -1);
+    EXPECT_EQ(type("nothing"), -1);
+}
+
 // ---- hooks and service tables ------------------------------------------------------------------
 
 // Every table's size is pinned, so that a new entry cannot escape the list below.
@@ -486,7 +581,7 @@ static_assert(sizeof(DrawServices) == 9 * sizeof(void*), "a new entry of DrawSer
 static_assert(sizeof(GRServices) == 2 * sizeof(void*), "a new entry of GRServices: add it below");
 static_assert(sizeof(InputServices) == 7 * sizeof(void*), "a new entry of InputServices: add it below");
 static_assert(sizeof(InstanceHooks) == 12 * sizeof(void*), "a new entry of InstanceHooks: add it below");
-static_assert(sizeof(RoomDrawServices) == 3 * sizeof(void*), "a new entry of RoomDrawServices: add it below");
+static_assert(sizeof(RoomDrawServices) == 4 * sizeof(void*), "a new entry of RoomDrawServices: add it below");
 static_assert(sizeof(RoomFlowServices) == 19 * sizeof(void*), "a new entry of RoomFlowServices: add it below");
 static_assert(sizeof(RoomServices) == 13 * sizeof(void*), "a new entry of RoomServices: add it below");
 static_assert(sizeof(RuntimeHooks) == 11 * sizeof(void*), "a new entry of RuntimeHooks: add it below");
@@ -506,26 +601,16 @@ struct Hook {
 };
 #define HOOK(entry) Hook{#entry, (entry) != nullptr}
 
-// Entries that stay empty until a later issue brings their owner, with its title. The virtual keys
-// draw through the window-space overlay of the debug overlay; the pacer's vertical-blank wait is
+// Entries that stay empty until a later issue brings their owner, with its title. The pacer's vertical-blank wait is
 // installed with this platform's answer (no output to time).
 const std::map<std::string, std::string> kHooksOfLaterIssues = {
     {"g_RunHooks.prepareExtensions", kPlatformIssue},
     {"g_RunHooks.freeNetwork", kNetworkingIssue},
-    {"g_RunHooks.saveHighScores", kShellServicesIssue},
-    {"g_RunHooks.freeBuffers", kBuffersIssue},
     {"g_FrameServices.pauseTick", kPlatformIssue},
     {"g_FrameServices.networkPoll", kNetworkingIssue},
-    {"g_FrameServices.steamTick", kSteamIssue},
-    {"g_FrameServices.joystickEvents", kShellServicesIssue},
     {"g_FrameServices.debugTick", kDebuggerIssue},
     {"g_CameraServices.globalObject", kObjectModelIssue},
-    {"g_InputServices.pollGamepads", kShellServicesIssue},
     {"g_WindowPauseRequestHook", kPlatformIssue},
-    {"g_WindowDeviceChangeHook", kShellServicesIssue},
-    {"g_VirtualKeyDrawHook", kFrameServicesIssue},
-    {"g_SavedGameBufferLookup", kBuffersIssue},
-    {"g_TextureGroupSkeletonAtlas", kSkeletonIssue},
 };
 
 TEST_F(StartedGame, EveryHookAndServiceIsInstalledExceptThoseOfLaterIssues) {
@@ -627,6 +712,7 @@ TEST_F(StartedGame, EveryHookAndServiceIsInstalledExceptThoseOfLaterIssues) {
     HOOK(g_RoomDrawServices.setShader),
     HOOK(g_RoomDrawServices.resetShader),
     HOOK(g_RoomDrawServices.cursorPosition),
+    HOOK(g_RoomDrawServices.debugOverlay),
     HOOK(g_RoomFlowServices.currentIndex),
     HOOK(g_RoomFlowServices.speed),
     HOOK(g_RoomFlowServices.setSpeed),

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "Files/Base/Console.h"
+#include "Files/Debug/DebugOverlay.h"
 #include "Files/Option/Options.h"
 #include "Files/Run/GameFileChunks.h"
 #include "Files/Runner/CommandLine.h"
@@ -17,7 +18,6 @@
 #include "Platform/Timing.h"
 
 AudioState g_Audio;
-int32_t g_DebugOverlayFlags = 2;
 
 namespace {
 
@@ -273,6 +273,8 @@ void Audio_Tick() {
     }
     Audio_TickVoices(now);
     Audio_TickEmitters();
+    Audio_TickRecorders();
+    Audio_TickQueues();
     const int32_t error = alGetError();
     if (error != AL_NO_ERROR) OutputConsole->Output("OpenAL error: %d (%s)\n", error, "Audio_Tick End");
 }
@@ -284,6 +286,7 @@ void Audio_StopAll(bool immediate) {
 
 void Audio_Quit() {
     if (!Audio_IsNewSystem()) return;
+    for (int32_t slot = 0; slot < static_cast<int32_t>(g_Audio.recorders.size()); ++slot) Audio_StopRecording(slot);
     Audio_StopAll(true);
     COggAudio::Shutdown();
     AudioGroup_Destroy();
@@ -300,18 +303,23 @@ void Audio_Quit() {
 }
 
 void Audio_ResetState(bool everything) {
+    // Workers use the records: they stop first.
+    COggAudio::Reset();
+    AudioGroup_Destroy();
     for (auto& emitter : g_Audio.emitters) {
         if (emitter) emitter->voices.clear();
     }
     // The mixer may already be gone: records free their buffers only when it still knows them.
     if (alcGetCurrentContext()) DeleteSources();
+    for (auto& recorder : g_Audio.recorders) {
+        if (recorder && recorder->device) alcCaptureCloseDevice(recorder->device);
+    }
     const int32_t nextVoiceId = g_Audio.nextVoiceId;
     FreeNames();
     g_Audio = AudioState{};
     if (!everything) g_Audio.nextVoiceId = nextVoiceId;
     AudioGroup_Destroy();
     g_clock = Timing_Time;
-    g_DebugOverlayFlags = 2;
 }
 
 // ---- queries ------------------------------------------------------------------------------------

@@ -11,8 +11,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
+class ALCdevice_struct;
 class ChunkReader;
 struct CAudioEmitter;
 
@@ -63,6 +65,8 @@ struct CAudioAsset {
     float startOffset = 0.0f;
     int32_t group = 0;
     bool isQueue = false;
+    int32_t queueFormat = 0;       // play queues: the buffer data type of their regions
+    int32_t queueChannelKind = 0;  // play queues: audio_mono, audio_stereo or audio_3d
 };
 
 // One playback of a sound on one mixer source; voice i always uses source i.
@@ -101,6 +105,15 @@ struct CAudioEmitter {
     std::vector<CAudioVoice*> voices;  // not owned; null slots are free
 };
 
+// One open capture device that scripts record from; a recorder is named by its table slot.
+struct CAudioRecorder {
+    int32_t sampleRate = 0;
+    int32_t format = 0;
+    std::string deviceName;
+    bool recording = false;
+    ALCdevice_struct* device = nullptr;
+};
+
 struct CAudioListener {
     float x = 0, y = 0, z = 0;
     float vx = 0, vy = 0, vz = 0;
@@ -121,6 +134,8 @@ struct AudioState {
     std::vector<std::unique_ptr<CAudioAsset>> streams;
     std::vector<std::unique_ptr<CAudioVoice>> voices;
     std::vector<std::unique_ptr<CAudioEmitter>> emitters;
+    std::vector<std::string> captureDevices;  // filled by Audio_GetRecorderCount
+    std::vector<std::unique_ptr<CAudioRecorder>> recorders;
     std::vector<int32_t> sources;  // mixer source names; empty until the sources exist
     bool sourcesCreated = false;
     int32_t sourceCount = kDefaultSourceCount;
@@ -193,9 +208,7 @@ int32_t Audio_GetCount();
 const char* Audio_GetNameAt(int32_t index);
 int32_t Audio_GetType(int32_t id);
 int32_t Audio_CheckError(const char* tag);
-// The debug overlay's flag word (2 at start); audio_debug writes 16 or 0 into it. Kept here until
-// the debug overlay lands.
-extern int32_t g_DebugOverlayFlags;
+// audio_debug: the debug overlay's flag word (Files/Debug/DebugOverlay.h) becomes 16 or 0 as a whole.
 void Audio_SetDebug(bool on);
 
 // ---- voices and playback ------------------------------------------------------------------------
@@ -278,12 +291,65 @@ float Audio_WrapTrackPosition(double position, float length, bool loop);
 void Audio_SetTrackPos(int32_t id, float seconds);
 float Audio_GetLength(int32_t id);
 
+// ---- buffer sounds and play queues (sounds made from script buffers) -------------------------------
+// Data types buffer_u8 (1) and buffer_s16 (4); channel kinds audio_mono (0), audio_stereo (1) and
+// audio_3d (2). A buffer sound plays the buffer's memory in place and holds the buffer meanwhile.
+int32_t Audio_CreateBufferSound(int32_t buffer, int32_t type, int32_t rate, int32_t offset, int32_t length,
+                                int32_t channelKind);
+int32_t Audio_FreeBufferSound(int32_t id);
+int32_t Audio_CreatePlayQueue(int32_t type, int32_t rate, int32_t channelKind);
+int32_t Audio_QueueSound(int32_t queue, int32_t buffer, int32_t offset, int32_t length);
+int32_t Audio_FreePlayQueue(int32_t queue);
+// Takes back the regions the voice's source has finished, each reported with the playback event.
+void Audio_ReleaseQueueBuffers(CAudioVoice* voice, int32_t queue, bool shutdown);
+// The tick's step for the play queues.
+void Audio_TickQueues();
+
+// ---- recording (16000 Hz mono 16-bit) -------------------------------------------------------------
+int32_t Audio_GetRecorderCount();
+int32_t Audio_GetRecorderInfo(int32_t device);
+int32_t Audio_StartRecording(int32_t device);
+int32_t Audio_StopRecording(int32_t recorder);
+CAudioRecorder* Audio_GetRecorder(int32_t recorder);
+// The tick's step for the recorders: samples waiting for more than a tenth of a second arrive in a
+// new buffer with the recording event, and the buffer is freed after the event.
+void Audio_TickRecorders();
+
 // ---- the audio group manager (groups are named by the AGRP chunk; group 0 is always loaded) ------
 bool AudioGroup_HasGroups();
 bool AudioGroup_IsLoaded(int32_t group);
 const char* AudioGroup_GetName(int32_t group);
 double AudioGroup_GetLoadProgress(int32_t group);
 void AudioGroup_AssignSounds();
+// Reads "audiogroup%d.dat" from the bundle and prepares the group's sounds on a load thread; false
+// for group 0, an unknown group, one without sounds or not unloaded, or a bad file.
+bool AudioGroup_LoadGroup(int32_t group);
+// Starts unloading a loaded group: its voices fade out and the tick frees its data once none plays.
+bool AudioGroup_UnloadGroup(int32_t group);
+// The tick's step: finished loads become loaded (with their asynchronous event), silent unloading
+// groups are freed.
 void AudioGroup_Tick();
+// Waits for every load thread, then frees the groups.
 void AudioGroup_Destroy();
 void Audio_GroupStopAll(int32_t group);
+bool Audio_GroupIsSilent(int32_t group);
+// The load thread's body: prepares every sound of the group, counting progress.
+void Audio_PrepareGroup(int32_t group);
+// For tests in the Ogg manager's turn mode (COggAudio_SetTestTurnMode): loads start no thread, and
+// each call prepares the next sound of every loading group.
+void AudioGroup_RunTestTurns();
+
+// ---- streams and sync groups (the Ogg manager plays them) ---------------------------------------
+int32_t Audio_CreateStream(const char* name);
+int32_t Audio_DestroyStream(int32_t id);
+int32_t Audio_CreateSyncGroup(bool loop);
+void Audio_DestroySyncGroup(int32_t group);
+int32_t Audio_PlayInSyncGroup(int32_t group, int32_t soundId);
+void Audio_StartSyncGroup(int32_t group);
+void Audio_StopSyncGroup(int32_t group);
+void Audio_PauseSyncGroup(int32_t group);
+void Audio_ResumeSyncGroup(int32_t group);
+bool Audio_SyncGroupIsPlaying(int32_t group);
+float Audio_SyncGroupGetTrackPos(int32_t group);
+// Shows the group in the debug overlay's sync-group view (-1: the overlay off).
+void Audio_SyncGroupDebug(int32_t group);

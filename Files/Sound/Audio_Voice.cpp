@@ -232,7 +232,8 @@ void Audio_ReleaseVoice(CAudioVoice* voice) {
     voice->stopCount = 0;
     voice->stopped = false;
     if (voice->emitter) voice->emitter->RemoveVoice(voice);
-    // Queued buffers belong to the play queues, which are not built yet.
+    // A queue's finished regions go back to their queue before the source lets go of them.
+    Audio_ReleaseQueueBuffers(voice, voice->soundId, true);
     alSourcei(Audio_VoiceSource(voice), AL_BUFFER, 0);
 }
 

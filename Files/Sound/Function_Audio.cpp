@@ -25,11 +25,6 @@ void SetMask(ScriptValue& result, uint32_t mask) { Result_SetReal(result, static
 // A result the operation leaves without a value.
 void SetMarked(ScriptValue& result) { Result_SetReal(result, 0.0); }
 
-// Bodies of the names whose engine a later part of the audio system brings (buffer sounds and
-// queues, streams, sync groups, loading audio groups, recording): the result stays undefined.
-template <int>
-void Unbuilt(ScriptValue&, CInstance*, CInstance*, int, ScriptValue*) {}
-
 // ---- sounds, voices and master gain --------------------------------------------------------------
 
 BUILTIN(F_AudioPlaySound) {
@@ -301,9 +296,98 @@ BUILTIN(F_AudioGroupStopAll) {
     AUDIO_ON_OR_RETURN;
     Audio_GroupStopAll(Int(args, 0));
 }
+BUILTIN(F_AudioGroupLoad) {
+    AUDIO_ON_OR_RETURN;
+    Result_SetBool(result, AudioGroup_LoadGroup(Int(args, 0)));
+}
+BUILTIN(F_AudioGroupUnload) {
+    AUDIO_ON_OR_RETURN;
+    Result_SetBool(result, AudioGroup_UnloadGroup(Int(args, 0)));
+}
 BUILTIN(F_AudioGroupSetGain) {
     AUDIO_ON_OR_RETURN;
     Audio_GroupSetGain(Int(args, 0), Float(args, 1), Int(args, 2));
+}
+
+// ---- buffer sounds, play queues, recording ---------------------------------------------------------
+
+BUILTIN(F_AudioCreateBufferSound) {
+    AUDIO_ON_OR_RETURN;
+    Result_SetReal(result, Audio_CreateBufferSound(Int(args, 0), Int(args, 1), Int(args, 2), Int(args, 3),
+                                                   Int(args, 4), Int(args, 5)));
+}
+BUILTIN(F_AudioFreeBufferSound) {
+    AUDIO_ON_OR_RETURN;
+    Result_SetReal(result, Audio_FreeBufferSound(Int(args, 0)));
+}
+BUILTIN(F_AudioCreatePlayQueue) {
+    AUDIO_ON_OR_RETURN;
+    Result_SetReal(result, Audio_CreatePlayQueue(Int(args, 0), Int(args, 1), Int(args, 2)));
+}
+BUILTIN(F_AudioFreePlayQueue) {
+    AUDIO_ON_OR_RETURN;
+    Result_SetReal(result, Audio_FreePlayQueue(Int(args, 0)));
+}
+BUILTIN(F_AudioQueueSound) {
+    AUDIO_ON_OR_RETURN;
+    Result_SetReal(result, Audio_QueueSound(Int(args, 0), Int(args, 1), Int(args, 2), Int(args, 3)));
+}
+BUILTIN(F_AudioStartRecording) {
+    AUDIO_ON_OR_RETURN;
+    Result_SetReal(result, Audio_StartRecording(Int(args, 0)));
+}
+BUILTIN(F_AudioStopRecording) { Result_SetReal(result, Audio_StopRecording(Int(args, 0))); }
+BUILTIN(F_AudioGetRecorderCount) {
+    AUDIO_ON_OR_RETURN;
+    Result_SetReal(result, Audio_GetRecorderCount());
+}
+BUILTIN(F_AudioGetRecorderInfo) {
+    AUDIO_ON_OR_RETURN;
+    Result_SetReal(result, Audio_GetRecorderInfo(Int(args, 0)));
+}
+
+// ---- streams and sync groups --------------------------------------------------------------------
+
+BUILTIN(F_AudioCreateStream) {
+    AUDIO_ON_OR_RETURN;
+    Result_SetReal(result, Audio_CreateStream(VLGetString(args, 0)));
+}
+BUILTIN(F_AudioDestroyStream) {
+    AUDIO_ON_OR_RETURN;
+    Result_SetReal(result, Audio_DestroyStream(Int(args, 0)));
+}
+BUILTIN(F_AudioCreateSyncGroup) {
+    AUDIO_ON_OR_RETURN;
+    Result_SetReal(result, Audio_CreateSyncGroup(Int(args, 0) > 0));
+}
+BUILTIN(F_AudioDestroySyncGroup) {
+    AUDIO_ON_OR_RETURN;
+    Audio_DestroySyncGroup(Int(args, 0));
+    SetMarked(result);
+}
+BUILTIN(F_AudioPlayInSyncGroup) {
+    AUDIO_ON_OR_RETURN;
+    Result_SetReal(result, Audio_PlayInSyncGroup(Int(args, 0), Int(args, 1)));
+}
+#define SYNC_GROUP_REQUEST(name, operation) \
+    BUILTIN(name) {                         \
+        AUDIO_ON_OR_RETURN;                 \
+        operation(Int(args, 0));            \
+        SetMarked(result);                  \
+    }
+SYNC_GROUP_REQUEST(F_AudioStartSyncGroup, Audio_StartSyncGroup)
+SYNC_GROUP_REQUEST(F_AudioPauseSyncGroup, Audio_PauseSyncGroup)
+SYNC_GROUP_REQUEST(F_AudioResumeSyncGroup, Audio_ResumeSyncGroup)
+SYNC_GROUP_REQUEST(F_AudioStopSyncGroup, Audio_StopSyncGroup)
+SYNC_GROUP_REQUEST(F_AudioSyncGroupDebug, Audio_SyncGroupDebug)
+#undef SYNC_GROUP_REQUEST
+BUILTIN(F_AudioSyncGroupGetTrackPos) {
+    AUDIO_ON_OR_RETURN;
+    Result_SetReal(result, Audio_SyncGroupGetTrackPos(Int(args, 0)));
+}
+BUILTIN(F_AudioSyncGroupIsPlaying) {
+    AUDIO_ON_OR_RETURN;
+    Result_SetBool(result, Audio_SyncGroupIsPlaying(Int(args, 0)));
 }
 
 // ---- system, debug, deprecated music ----------------------------------------------------------------
@@ -335,8 +419,6 @@ BUILTIN(F_AudioMusicIsPlaying) {
     OutputConsole->Output("audio_music_is_playing :: deprecated function\n");
     Result_SetReal(result, 0);
 }
-
-#define LATER(name, count) BuiltinRow{name, Unbuilt<__COUNTER__>, count}
 
 const BuiltinRow kRows[] = {
     {"audio_listener_position", F_AudioListenerPosition, 3},
@@ -397,22 +479,22 @@ const BuiltinRow kRows[] = {
     {"audio_get_name", F_AudioGetName, 1},
     {"audio_sound_set_track_position", F_AudioSoundSetTrackPosition, 2},
     {"audio_sound_get_track_position", F_AudioSoundGetTrackPosition, 1},
-    LATER("audio_group_load", 1),
-    LATER("audio_group_unload", 1),
+    {"audio_group_load", F_AudioGroupLoad, 1},
+    {"audio_group_unload", F_AudioGroupUnload, 1},
     {"audio_group_is_loaded", F_AudioGroupIsLoaded, 1},
     {"audio_group_load_progress", F_AudioGroupLoadProgress, 1},
     {"audio_group_name", F_AudioGroupName, 1},
     {"audio_group_stop_all", F_AudioGroupStopAll, 1},
     {"audio_group_set_gain", F_AudioGroupSetGain, 3},
-    LATER("audio_create_buffer_sound", 6),
-    LATER("audio_free_buffer_sound", 1),
-    LATER("audio_create_play_queue", 3),
-    LATER("audio_free_play_queue", 1),
-    LATER("audio_queue_sound", 4),
-    LATER("audio_start_recording", 1),
-    LATER("audio_stop_recording", 1),
-    LATER("audio_get_recorder_count", 0),
-    LATER("audio_get_recorder_info", 1),
+    {"audio_create_buffer_sound", F_AudioCreateBufferSound, 6},
+    {"audio_free_buffer_sound", F_AudioFreeBufferSound, 1},
+    {"audio_create_play_queue", F_AudioCreatePlayQueue, 3},
+    {"audio_free_play_queue", F_AudioFreePlayQueue, 1},
+    {"audio_queue_sound", F_AudioQueueSound, 4},
+    {"audio_start_recording", F_AudioStartRecording, 1},
+    {"audio_stop_recording", F_AudioStopRecording, 1},
+    {"audio_get_recorder_count", F_AudioGetRecorderCount, 0},
+    {"audio_get_recorder_info", F_AudioGetRecorderInfo, 1},
     {"audio_sound_get_listener_mask", F_AudioSoundGetListenerMask, 1},
     {"audio_sound_set_listener_mask", F_AudioSoundSetListenerMask, 2},
     {"audio_emitter_get_listener_mask", F_AudioEmitterGetListenerMask, 1},
@@ -421,22 +503,20 @@ const BuiltinRow kRows[] = {
     {"audio_set_listener_mask", F_AudioSetListenerMask, 1},
     {"audio_get_listener_info", F_AudioGetListenerInfo, 1},
     {"audio_get_listener_count", F_AudioGetListenerCount, 0},
-    LATER("audio_create_sync_group", 1),
-    LATER("audio_destroy_sync_group", 1),
-    LATER("audio_play_in_sync_group", 4),
-    LATER("audio_start_sync_group", 1),
-    LATER("audio_pause_sync_group", 1),
-    LATER("audio_resume_sync_group", 1),
-    LATER("audio_stop_sync_group", 1),
-    LATER("audio_sync_group_get_track_pos", 1),
-    LATER("audio_sync_group_debug", 1),
-    LATER("audio_sync_group_is_playing", 1),
-    LATER("audio_create_stream", 1),
-    LATER("audio_destroy_stream", 1),
+    {"audio_create_sync_group", F_AudioCreateSyncGroup, 1},
+    {"audio_destroy_sync_group", F_AudioDestroySyncGroup, 1},
+    {"audio_play_in_sync_group", F_AudioPlayInSyncGroup, 4},
+    {"audio_start_sync_group", F_AudioStartSyncGroup, 1},
+    {"audio_pause_sync_group", F_AudioPauseSyncGroup, 1},
+    {"audio_resume_sync_group", F_AudioResumeSyncGroup, 1},
+    {"audio_stop_sync_group", F_AudioStopSyncGroup, 1},
+    {"audio_sync_group_get_track_pos", F_AudioSyncGroupGetTrackPos, 1},
+    {"audio_sync_group_debug", F_AudioSyncGroupDebug, 1},
+    {"audio_sync_group_is_playing", F_AudioSyncGroupIsPlaying, 1},
+    {"audio_create_stream", F_AudioCreateStream, 1},
+    {"audio_destroy_stream", F_AudioDestroyStream, 1},
     {"audio_debug", F_AudioDebug, 1},
 };
-
-#undef LATER
 
 }  // namespace
 

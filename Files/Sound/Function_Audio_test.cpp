@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "Files/Debug/DebugOverlay.h"
 #include "Files/Base/Console.h"
 #include "Files/Code/ScriptValue.h"
 #include "Files/Sound/AudioTesting.h"
@@ -68,6 +69,36 @@ TEST_F(AudioBuiltins, ResultsCarryTheirKinds) {
     EXPECT_EQ(marked.real, 0.0);
     EXPECT_EQ(g_DebugOverlayFlags, 0);
     EXPECT_EQ(Call("audio_stop_sound", {voice}).kind, VALUE_UNDEFINED);
+}
+
+// Streams, sync groups and group loading answer through their built-ins: ids, refusals, flags.
+TEST_F(AudioBuiltins, StreamSyncGroupAndGroupLoadBuiltinsAnswerForTheirOperations) {
+    RecordedConsole output(OutputConsole);
+    ScriptValue file;
+    ScriptValue_SetString(&file, "missing.ogg");
+    EXPECT_EQ(Call("audio_create_stream", {file}).real, -1.0);
+    ScriptValue_Free(&file);
+    EXPECT_EQ(output.text, "audio_create_stream : could not file file 'missing.ogg'\n");
+    EXPECT_EQ(Call("audio_destroy_stream", {R(300000)}).real, -1.0);
+
+    const int32_t plain = AddSine();
+    const ScriptValue group = Call("audio_create_sync_group", {R(0.5)});
+    EXPECT_EQ(group.real, 0.0);
+    output.text.clear();
+    EXPECT_EQ(Call("audio_play_in_sync_group", {group, R(plain)}).real, -1.0);
+    EXPECT_EQ(output.text, "Error: cannot play uncompressed sounds in a sync group\n");
+    EXPECT_EQ(Call("audio_start_sync_group", {group}).real, 0.0) << "marked";
+    EXPECT_EQ(Call("audio_sync_group_is_playing", {group}).real, 0.0);
+    EXPECT_EQ(Call("audio_sync_group_get_track_pos", {R(9)}).real, -1.0);
+    Call("audio_sync_group_debug", {group});
+    EXPECT_EQ(g_DebugOverlayFlags, 32);
+    Call("audio_sync_group_debug", {R(-1)});
+    EXPECT_EQ(g_DebugOverlayFlags, 0);
+    Call("audio_destroy_sync_group", {group});
+    EXPECT_EQ(Call("audio_sync_group_get_track_pos", {group}).real, -1.0);
+
+    EXPECT_EQ(Call("audio_group_load", {R(0)}).real, 0.0) << "group 0 is always loaded and never loads";
+    EXPECT_EQ(Call("audio_group_unload", {R(3)}).real, 0.0);
 }
 
 TEST_F(AudioBuiltins, DeprecatedMusicBuiltinsOnlySaySo) {

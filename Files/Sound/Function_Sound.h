@@ -7,3 +7,5 @@
 extern const BuiltinTable SoundLegacy_Builtins;
 extern const BuiltinTable Cd_Builtins;
 extern const BuiltinTable Audio_Builtins;
+// The sound family of the "Resource.." group.
+extern const BuiltinTable SoundResource_Builtins;

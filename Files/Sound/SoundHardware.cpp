@@ -2,12 +2,19 @@
 
 #include "Files/Base/Console.h"
 #include "Files/DataStructures/DsMap.h"
+#include "Files/Debug/DebugOverlayDrawing.h"
+#include "Files/Debug/Profiler.h"
 #include "Files/IO/AsyncEvents.h"
+#include "Files/Room/RoomDraw.h"
 #include "Files/Run/FrameLoop.h"
 #include "Files/Runner/ModuleReset.h"
 #include "Files/Runner/RunState.h"
+#include "Files/Run/GameFileChunks.h"
 #include "Files/Sound/Audio_Main.h"
+#include "Files/Sound/LegacySound.h"
+#include "Files/Sound/Sound_Main.h"
 #include "Files/Sound/VLOpenAL/AL.h"
+#include "host/audio/DeviceCommand.h"
 
 namespace {
 
@@ -20,18 +27,39 @@ void CheckMixerError() {
 
 bool PrepareSounds() {
     SoundHardware_Create();
-    Audio_Prepare();
+    if (Audio_IsNewSystem()) {
+        Audio_Prepare();
+    } else {
+        DebugConsole->Output("Sound_Prepare() \n");
+        Sound_Prepare();
+    }
     return true;
+}
+
+void FreeSounds() {
+    SoundHardware_Quit();
+    Sound_FreeAll();
+}
+
+// The game's new-audio option chooses the layout of SOND and AUDO and the system that keeps them.
+bool ReceiveSounds(ChunkReader& chunk, const GameFileInfo&) {
+    return Audio_IsNewSystem() ? Audio_Load(chunk) : Sound_Init(chunk);
+}
+bool ReceiveWaves(ChunkReader& chunk, const GameFileInfo&) {
+    return Audio_IsNewSystem() ? Audio_WAVs(chunk, 0) : Wave_Init(chunk);
 }
 
 }  // namespace
 
 void Sound_Install() {
     Audio_RegisterChunks();
+    GameFile_SetReceiver(ChunkTag("SOND"), ReceiveSounds);
+    GameFile_SetReceiver(ChunkTag("AUDO"), ReceiveWaves);
     g_RunHooks.prepareSounds = PrepareSounds;
-    g_RunHooks.freeSounds = SoundHardware_Quit;
+    g_RunHooks.freeSounds = FreeSounds;
     g_FrameServices.audioTick = SoundTick;
     g_FrameServices.asyncResults = Async_ProcessRequests;
+    g_RoomDrawServices.debugOverlay = DebugOverlay_DrawViews;
 }
 
 bool SoundHardware_Create() {
@@ -42,20 +70,25 @@ bool SoundHardware_Create() {
         g_hardwareStarted = true;
         CheckMixerError();
     }
+    SoundHardware_FreeTable();
     Audio_Init();
     return true;
 }
 
 void SoundTick() {
     if (Audio_NoAudio()) return;
-    // The profiler marker "SoundTick" goes here once the profiler exists.
+    ProfileScope section(kProfileSection, kSectionSoundTick);
+    // The legacy system's step also runs the mixer's frame step.
+    SoundHardware_Tick();
     Audio_Tick();
 }
 
 void SoundHardware_Quit() {
     if (Audio_NoAudio() || !g_hardwareStarted) return;
+    SoundHardware_FreeTable();
     Audio_Quit();
     VLOpenAL_Exit();
+    MP3_Stop();
     g_hardwareStarted = false;
 }
 
@@ -69,6 +102,9 @@ void Audio_PostSystemStatus() {
 
 // The audio core and its mixer device back at program start.
 void Sound_Reset() {
+    LegacySound_Reset();
+    Sound_ClearAll();
+    HostDeviceCommand_SetHook({});
     Audio_ResetState(true);
     if (g_hardwareStarted) VLOpenAL_Exit();
     g_hardwareStarted = false;

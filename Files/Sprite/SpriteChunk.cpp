@@ -74,11 +74,16 @@ bool ReadSkeletonBody(ChunkReader& chunk, uint32_t at, SpriteChunkRecord& record
     if (record.bodyVersion == 0 || record.bodyVersion == 1) {
         uint32_t pageBytes = chunk.FileU32(at);
         record.skeletonTextureCount = 1;
+        record.skeletonPageBytes = pageBytes;
+        record.skeletonPageWidth = chunk.FileI32(at + 4);
+        record.skeletonPageHeight = chunk.FileI32(at + 8);
+        record.skeletonTextsAt = at + 12;
         return chunk.CheckFileRange(at + 12, texts + pageBytes, "skeleton data");
     }
     if (record.bodyVersion == 2) {
         record.skeletonTextureCount = chunk.FileI32(at);
         at += 4;
+        record.skeletonTextsAt = at;
         if (record.skeletonTextureCount < 0 || !chunk.CheckFileRange(at, texts, "skeleton texts")) {
             if (record.skeletonTextureCount < 0) chunk.Fail("skeleton page count %d", record.skeletonTextureCount);
             return false;

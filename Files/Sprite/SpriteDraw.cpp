@@ -2,7 +2,9 @@
 // draw event of their own.
 
 #include "Files/Object/Instance.h"
+#include "Files/Sprite/SkeletonSprite.h"
 #include "Files/Sprite/Sprite_Class.h"
+#include "Files/Sprite/Sprite_Main.h"
 
 namespace {
 
@@ -16,15 +18,27 @@ int InstanceFrame(CInstance* instance, int frameCount) {
 
 void CSprite::DrawInstance(CInstance* instance) {
     if (!instance || frameCount <= 0) return;
-    // The instance's skeleton is the one in use while its skeleton sprite draws.
-    CInstance* const previous = Sprite_DrawInstance;
-    if (kind == kSpriteSkeleton) Sprite_DrawInstance = instance;
+    if (kind == kSpriteSkeleton) {
+        // The instance's skeleton is the one in use while its skeleton sprite draws.
+        CInstance* const previous = Sprite_DrawInstance;
+        Sprite_DrawInstance = instance;
+        Draw(instance->GetImageIndex(), instance->x, instance->y, instance->imageXScale, instance->imageYScale,
+             instance->imageAngle, instance->imageBlend, instance->imageAlpha);
+        Sprite_DrawInstance = previous;
+        return;
+    }
     Draw(static_cast<float>(InstanceFrame(instance, frameCount)), instance->x, instance->y, instance->imageXScale,
          instance->imageYScale, instance->imageAngle, instance->imageBlend, instance->imageAlpha);
-    if (kind == kSpriteSkeleton) Sprite_DrawInstance = previous;
 }
 
 void CSprite::DrawInstanceSimple(CInstance* instance) {
     if (!instance || frameCount <= 0) return;
+    if (kind == kSpriteSkeleton) {
+        CInstance* const previous = Sprite_DrawInstance;
+        Sprite_DrawInstance = instance;
+        Draw(instance->GetImageIndex(), instance->x, instance->y, 1.0f, 1.0f, 0.0f, 0xFFFFFFFFu, 1.0f);
+        Sprite_DrawInstance = previous;
+        return;
+    }
     DrawSimple(InstanceFrame(instance, frameCount), instance->x, instance->y);
 }

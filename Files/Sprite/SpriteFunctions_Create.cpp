@@ -12,6 +12,7 @@
 #include "Files/Sprite/Bitmap.h"
 #include "Files/Sprite/Bitmap32.h"
 #include "Files/Sprite/Image.h"
+#include "Files/Sprite/SkeletonSprite.h"
 #include "Files/Sprite/SpriteFunctions.h"
 #include "Files/Sprite/Sprite_Main.h"
 
@@ -278,6 +279,28 @@ void ApplyToFrames(CSprite& sprite, Residency action) {
     }
 }
 
+// A skeleton sprite's atlas textures: made resident or released when all of them are valid.
+void ApplyToAtlas(const CSprite& sprite, Residency action, const char* function, int index) {
+    const CSkeletonSprite* skeleton = Skeleton_SpriteData(&sprite);
+    if (!skeleton || !skeleton->IsValid()) {
+        ReleaseConsole->Output("%s: spine sprite does not have skeleton (sprite id %d)\n", function, index);
+        return;
+    }
+    for (int page = 0; page < skeleton->GetPageCount(); ++page) {
+        if (skeleton->GetPageTexture(page) < 0) {
+            ReleaseConsole->Output("%s: spine sprite atlas texture not valid (sprite id %d)\n", function, index);
+            return;
+        }
+    }
+    for (int page = 0; page < skeleton->GetPageCount(); ++page) {
+        if (action == Residency::Prefetch) {
+            g_SpriteTextures.prefetch(skeleton->GetPageTexture(page));
+        } else {
+            g_SpriteTextures.flush(skeleton->GetPageTexture(page));
+        }
+    }
+}
+
 template <Residency action>
 void F_SpriteResidency(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
     const char* function = action == Residency::Prefetch ? "sprite_prefetch" : "sprite_flush";
@@ -295,8 +318,7 @@ void F_SpriteResidency(ScriptValue& result, CInstance*, CInstance*, int, ScriptV
         return;
     }
     if (sprite->kind == kSpriteSkeleton) {
-        // No skeleton runtime is built in, so no skeleton sprite has skeleton data.
-        ReleaseConsole->Output("%s: spine sprite does not have skeleton (sprite id %d)\n", function, index);
+        ApplyToAtlas(*sprite, action, function, index);
         result = ScriptValue::Real(-1);
         return;
     }
@@ -341,7 +363,7 @@ void F_SpriteResidencyMulti(ScriptValue& result, CInstance*, CInstance*, int, Sc
             return;
         }
         if (sprite->kind == kSpriteSkeleton) {
-            ReleaseConsole->Output("%s: spine sprite does not have skeleton (sprite id %d)\n", function, index);
+            ApplyToAtlas(*sprite, action, function, index);
             return;
         }
         ApplyToFrames(*sprite, action);

@@ -135,8 +135,10 @@ void F_CollisionShape(ScriptValue& result, CInstance*, CInstance*, int, ScriptVa
         result = ScriptValue::Bool(false);
         return;
     }
-    // Shapes belong to vector sprites, which this runner does not load yet: no shape holds a point.
-    result = ScriptValue::Bool(false);
+    result = ScriptValue::Bool(SpriteArg(args)->ShapeContainsPoint(VLGetInt32(args, 1), VLGetFloat(args, 2),
+                                                                    VLGetFloat(args, 3), VLGetFloat(args, 4),
+                                                                    VLGetFloat(args, 5), VLGetFloat(args, 6),
+                                                                    VLGetFloat(args, 7), VLGetFloat(args, 8)));
 }
 
 namespace {

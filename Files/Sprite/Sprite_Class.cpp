@@ -5,6 +5,7 @@
 
 #include "Files/Sprite/Bitmap.h"
 #include "Files/Sprite/Bitmap32.h"
+#include "Files/Sprite/SkeletonSprite.h"
 #include "Files/Sprite/SpriteServices.h"
 #include "Files/Support/Support_Math.h"
 #include "Platform/MemoryManager.h"
@@ -56,8 +57,9 @@ void CSprite::ResolveFrameEntries() {
 }
 
 void CSprite::Clear() {
-    // Vector data (not built in) would be freed here; skeleton data is only a flag for now.
-    hasSkeleton = false;
+    FreeVectorData();
+    delete skeleton;
+    skeleton = nullptr;
     FreeOwnedFrameEntries();
     entryOffsets.clear();
     for (CBitmap32* bitmap : bitmaps) delete bitmap;

@@ -4,6 +4,7 @@
 // at run time keep one 32-bit bitmap per frame and make textures and whole-texture entries from
 // them. The masks (one byte per pixel, 1 solid) answer the precise collision tests.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -14,6 +15,10 @@ class CInstance;
 class IBitmap;
 class IBitmapLoader;
 class TBitmap;
+struct VectorData;
+class CSkeletonSprite;
+struct VectorItem;
+struct VectorDisplayObject;
 
 enum SpriteKind : int32_t {
     kSpriteBitmap = 0,
@@ -169,6 +174,22 @@ public:
     // At the instance's position less the origin, unscaled, in the current draw colour.
     void DrawInstanceSimple(CInstance* instance);
 
+    // --- vector sprites (Sprite_Vector.cpp, VectorDraw.cpp) ----------------------------------
+    // Reads vector data (checked; see VectorData.h) and takes its frames, size, box and masks.
+    // False for null or damaged data, which leaves the sprite without vector data.
+    bool LoadVectorData(const uint8_t* data, size_t size, int xOrigin, int yOrigin);
+    // A ".vls" file from the save area, else the bundle; the sprite becomes a vector sprite.
+    bool LoadVectorFile(const char* fileName, int xOrigin, int yOrigin);
+    void FreeVectorData();
+    const VectorItem* FindVectorItem(int32_t id) const;
+    void DrawVector(int frame, float xOrigin, float yOrigin, float x, float y, float xscale, float yscale, float angle,
+                    uint32_t colour, float alpha);
+    void DrawVectorTiled(int frame, float x, float y, float xscale, float yscale, bool htiled, bool vtiled,
+                         float left, float top, float width, float height, uint32_t colour, float alpha);
+    // True when the point lies in a fill triangle of the shape with that id.
+    bool ShapeContainsPoint(int32_t shapeId, float x, float y, float angle, float xscale, float yscale, float px,
+                            float py) const;
+
     // --- fields -------------------------------------------------------------------------------
     std::vector<SpriteMask> masks;              // unpacked masks (held when masksHeld)
     std::vector<CBitmap32*> bitmaps;            // one per frame, owned
@@ -200,8 +221,8 @@ public:
     bool preload = true;
     bool separateMasks = true;
     bool ownsFrameEntries = false;
-    // Skeleton sprites: whether skeleton data was made (no skeleton runtime is built in yet).
-    bool hasSkeleton = false;
+    CSkeletonSprite* skeleton = nullptr;  // skeleton sprites, owned
+    VectorData* vectorData = nullptr;     // vector sprites, owned
 };
 
 // The instance being drawn while Draw_Self draws its sprite (skeleton sprites read it); null

@@ -1,7 +1,6 @@
 // The draw workers of CSprite: each picks the frame, culls against the world cull rectangle where
 // it should, and hands a bitmap sprite's frame to the texture-page drawing (its page entry, or the
-// whole texture made at run time). Vector and skeleton sprites have no renderer in this runner yet
-// and draw nothing.
+// whole texture made at run time). Vector sprites go to the vector renderer (VectorDraw.cpp).
 
 #include <algorithm>
 #include <cmath>
@@ -10,9 +9,12 @@
 #include "Files/Graphics/CameraManager.h"
 #include "Files/Graphics/DrawState.h"
 #include "Files/Graphics/Graphics_FrontEnd.h"
+#include "Files/Graphics/TextureGroups.h"
 #include "Files/Graphics/TexturePageDraw.h"
 #include "Files/Graphics_API/WinMetro/StateManagerM.h"
 #include "Files/Graphics_API/WinMetro/TransformsM.h"
+#include "Files/Object/Instance.h"
+#include "Files/Sprite/SkeletonSprite.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Main.h"
 
@@ -61,13 +63,34 @@ void ReportFailure(const CSprite& sprite, bool drawn) {
 
 }  // namespace
 
+// The frame position a skeleton draws at: within the current owner's animation when it has a
+// skeleton, else the image index itself.
+static float SkeletonPosition(float imageIndex, CInstance* owner) {
+    CSkeletonInstance* skeleton = owner ? Skeleton_OfInstance(owner) : nullptr;
+    const float frames = skeleton ? skeleton->GetFrameCount(Sprite_Data(owner->spriteIndex), 0) : 0.0f;
+    if (frames > 0) return imageIndex - frames * std::floor(imageIndex / frames);
+    return imageIndex;
+}
+
 void CSprite::Draw(float imageIndex, float x, float y, float xscale, float yscale, float angle, uint32_t colour,
                    float alpha) {
-    if (frameCount <= 0 || kind != kSpriteBitmap) return;
+    if (kind == kSpriteSkeleton) {
+        if (skeleton && skeleton->IsValid()) {
+            skeleton->Draw(SkeletonPosition(imageIndex, Skeleton_CurrentOwner()), x, y, xscale, yscale, angle, colour,
+                           alpha);
+        }
+        return;
+    }
+    if (frameCount <= 0) return;
     const int frame = WrapFrame(static_cast<int>(std::floor(imageIndex)), frameCount);
     if (!g_GRState.mode3D && !WorldTransformSet()) {
         const float r = std::max(std::fabs(radius * xscale), std::fabs(radius * yscale));
         if (!Visible(x, y, r)) return;
+    }
+    if (kind == kSpriteVector) {
+        DrawVector(frame, static_cast<float>(xOrigin), static_cast<float>(yOrigin), x, y, xscale, yscale, angle,
+                   colour, alpha);
+        return;
     }
     const float radians = angle * kDegreesToRadians;
     bool drawn;
@@ -81,9 +104,18 @@ void CSprite::Draw(float imageIndex, float x, float y, float xscale, float yscal
 }
 
 void CSprite::DrawSimple(int frame, float x, float y) {
-    if (frameCount <= 0 || kind != kSpriteBitmap) return;
+    if (kind == kSpriteSkeleton) {
+        if (skeleton && skeleton->IsValid()) skeleton->Draw(float(frame), x, y, 1.0f, 1.0f, 0.0f, 0xFFFFFFFFu, 1.0f);
+        return;
+    }
+    if (frameCount <= 0) return;
     frame = WrapFrame(frame, frameCount);
     if (!WorldTransformSet() && !Visible(x, y, static_cast<float>(radius))) return;
+    if (kind == kSpriteVector) {
+        DrawVector(frame, static_cast<float>(xOrigin), static_cast<float>(yOrigin), x, y, 1.0f, 1.0f, 0.0f,
+                   0xFFFFFFFFu, 1.0f);
+        return;
+    }
     bool drawn;
     if (TexturePageEntry* entry = FrameEntry(*this, frame)) {
         drawn = GR_TPE_DrawSimple(entry, x - xOrigin, y - yOrigin);
@@ -134,9 +166,13 @@ void CSprite::DrawGeneral(int frame, float left, float top, float width, float h
 }
 
 void CSprite::DrawStretched(int frame, float x, float y, float w, float h, uint32_t colour, float alpha) {
-    if (frameCount <= 0 || !(w > 0.0f) || !(h > 0.0f) || width < 1 || height < 1 || kind != kSpriteBitmap) return;
+    if (frameCount <= 0 || !(w > 0.0f) || !(h > 0.0f) || width < 1 || height < 1 || kind == kSpriteSkeleton) return;
     frame = WrapFrame(frame, frameCount);
     const float xscale = w / width, yscale = h / height;
+    if (kind == kSpriteVector) {
+        DrawVector(frame, 0.0f, 0.0f, x, y, xscale, yscale, 0.0f, colour, alpha);
+        return;
+    }
     bool drawn;
     if (TexturePageEntry* entry = FrameEntry(*this, frame)) {
         drawn = GR_TPE_Draw(entry, 0.0f, 0.0f, x, y, xscale, yscale, 0.0f, colour, alpha);
@@ -148,8 +184,12 @@ void CSprite::DrawStretched(int frame, float x, float y, float w, float h, uint3
 
 void CSprite::DrawTiled(int frame, float x, float y, float xscale, float yscale, bool htiled, bool vtiled, float left,
                         float top, float w, float h, uint32_t colour, float alpha) {
-    if (frameCount <= 0 || kind != kSpriteBitmap) return;
+    if (frameCount <= 0 || kind == kSpriteSkeleton) return;
     frame = WrapFrame(frame, frameCount);
+    if (kind == kSpriteVector) {
+        DrawVectorTiled(frame, x, y, xscale, yscale, htiled, vtiled, left, top, w, h, colour, alpha);
+        return;
+    }
     bool drawn;
     if (TexturePageEntry* entry = FrameEntry(*this, frame)) {
         drawn = GR_TPE_DrawTiled(entry, xOrigin, yOrigin, x, y, xscale, yscale, htiled, vtiled, left, top, w, h,
@@ -187,6 +227,14 @@ void DrawPartService(int sprite, int image, float left, float top, float width, 
 
 void SetDrawInstance(CInstance* instance) { Sprite_DrawInstance = instance; }
 
+// Texture groups: the atlas textures of a skeleton sprite.
+bool SkeletonAtlasTextures(int spriteIndex, std::vector<int32_t>* textureIds) {
+    const CSkeletonSprite* skeleton = Skeleton_SpriteData(Sprite_Data(spriteIndex));
+    if (!skeleton || !skeleton->IsValid()) return false;
+    for (int i = 0; i < skeleton->GetPageCount(); ++i) textureIds->push_back(skeleton->GetPageTexture(i));
+    return true;
+}
+
 }  // namespace
 
 void Sprite_InstallDrawServices() {
@@ -194,4 +242,5 @@ void Sprite_InstallDrawServices() {
     g_DrawServices.spriteDrawSimple = DrawSimpleService;
     g_DrawServices.spriteDrawPart = DrawPartService;
     g_DrawServices.setDrawInstance = SetDrawInstance;
+    g_TextureGroupSkeletonAtlas = SkeletonAtlasTextures;
 }

@@ -3,12 +3,14 @@
 
 #include <cstring>
 #include <string>
+#include <strings.h>
 
 #include "Files/Base/Console.h"
 #include "Files/Base/ErrorReport.h"
 #include "Files/Sprite/Bitmap.h"
 #include "Files/Sprite/Bitmap32.h"
 #include "Files/Sprite/Image.h"
+#include "Files/Sprite/SkeletonSprite.h"
 #include "Files/Sprite/SpriteServices.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Platform/MemoryManager.h"
@@ -25,8 +27,26 @@ bool IsPng(const uint8_t* bytes, int size) { return size >= 4 && std::memcmp(byt
 
 bool CSprite::LoadFromFile(const char* fileName, int frames, bool isPrecise, bool isTransparent, bool isSmooth,
                            int xo, int yo, bool keepAlpha) {
-    // A skeleton description (".json") would be tried first; with no skeleton runtime in this
-    // runner it is never valid, so the file is read as an image as an invalid one would be.
+    // A skeleton description (".json", with its ".atlas" beside it) makes a skeleton sprite; one
+    // that does not load is read as an image.
+    const size_t length = fileName ? std::strlen(fileName) : 0;
+    if (length > 4 && strcasecmp(fileName + length - 5, ".json") == 0) {
+        auto* loaded = new CSkeletonSprite();
+        if (loaded->LoadFromFile(fileName) && loaded->IsValid()) {
+            const char* keptName = name;
+            const int32_t keptIndex = index;
+            Clear();
+            name = keptName;
+            index = keptIndex;
+            skeleton = loaded;
+            kind = kSpriteSkeleton;
+            frameCount = kSkeletonFrameCount;
+            xOrigin = xo;
+            yOrigin = yo;
+            return true;
+        }
+        delete loaded;
+    }
     std::string bytes;
     if (g_SpriteFiles.saveFileExists(fileName)) {
         if (!g_SpriteFiles.loadSaveFile(fileName, bytes)) return false;

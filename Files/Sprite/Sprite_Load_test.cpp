@@ -2,6 +2,8 @@
 
 #include "Files/Sprite/SpriteTesting.h"
 #include "Files/Sprite/ImageTestFixtures.h"
+#include "Files/Sprite/VectorData.h"
+#include "Files/Sprite/VectorTesting.h"
 #include "Files/Support/Support_Math.h"
 
 using namespace sprite_test;
@@ -139,7 +141,7 @@ TEST_F(SpriteLoadTest, EmptySlotsAndLookupsOfMissingSprites) {
     EXPECT_STREQ(Sprite_Data(2)->name, "c");
 }
 
-TEST_F(SpriteLoadTest, SkeletonSpriteWithoutARuntimeIsReportedAndKept) {
+TEST_F(SpriteLoadTest, SkeletonSpriteTheRuntimeRefusesIsReportedAndKept) {
     image_test::CapturedConsole console;
     // Body: version 2, description length 0, atlas length 0, page count 0.
     LoadedFile file(R"([{"name": "sprHero", "kind": 2, "body_words": [2, 0, 0, 0]}])");
@@ -158,6 +160,72 @@ TEST_F(SpriteLoadTest, SkeletonPageThatRunsPastTheFileFailsTheChunk) {
     LoadedFile file(R"([{"name": "s", "kind": 2, "body_words": [2, 0, 0, 1, 4, 4, 999999]}])");
     EXPECT_FALSE(file.loaded);
     EXPECT_EQ(Sprite_Count(), 0);
+}
+
+// The body of a vector record as JSON words: the body version (with no frame entries from 8 on),
+// then the vector data.
+std::string VectorBody(int version) {
+    VectorWords w;
+    w.Header(version).I(1).RectShape(version, 1, 0xFF0000FFu, 0, 0, 12, 6);
+    w.Timeline(3, 12, 6);
+    for (int f = 0; f < 3; ++f) w.Frame(1).Object(0, 1);
+    std::string json = "[" + std::to_string(version) + (version >= 8 ? ", 0" : "");
+    for (uint32_t word : w.words) json += ", " + std::to_string(word);
+    return json + "]";
+}
+
+TEST_F(SpriteLoadTest, VectorRecordsOfVersionsFourAndEightLoadTheirTimeline) {
+    for (int version : {4, 8}) {
+        LoadedFile file(R"([{"name": "sprShape", "kind": 1, "width": 99, "height": 99, "origin": [2, 1],
+                             "bbox": [0, 0, 98, 98], "body_words": )" + VectorBody(version) + "}]");
+        ASSERT_TRUE(file.loaded) << version;
+        CSprite* sprite = Sprite_Data(0);
+        ASSERT_NE(sprite->vectorData, nullptr) << version;
+        EXPECT_EQ(sprite->vectorData->version, version);
+        EXPECT_EQ(sprite->kind, kSpriteVector);
+        EXPECT_EQ(sprite->frameCount, 3);
+        EXPECT_EQ(sprite->width, 12);
+        EXPECT_EQ(sprite->height, 6);
+        // Not precise: the record's box and origin stay.
+        EXPECT_EQ(sprite->bbox.right, 98);
+        EXPECT_EQ(sprite->xOrigin, 2);
+        EXPECT_TRUE(sprite->ShapeContainsPoint(1, 0, 0, 0, 1, 1, 11, 5));
+    }
+}
+
+// The data-file tool writes vector records in each layout; version 8 names its frame entries.
+TEST_F(SpriteLoadTest, VectorRecordsWrittenByTheToolLoadInEachLayout) {
+    for (int version : {4, 6, 8}) {
+        const std::string entries = version == 8 ? R"("entries": ["TPAG#0"], )" : "";
+        LoadedFile file(R"([{"name": "sprFlag", "kind": 1, "width": 20, "height": 10, "vector": {"version": )" +
+                            std::to_string(version) + ", " + entries + R"("shapes": [
+                            {"id": 3, "colour": "0xFF0000FF", "points": [0, 0, 10, 0, 10, 10, 0, 10]}],
+                            "frames": [{"objects": [{"item": 0, "depth": 1}]},
+                                       {"objects": [{"item": 0, "depth": 1, "x": 10}]}]}}])",
+                        R"([{"x": 0, "y": 0, "w": 4, "h": 4}])");
+        ASSERT_TRUE(file.loaded) << version;
+        CSprite* sprite = Sprite_Data(0);
+        ASSERT_NE(sprite->vectorData, nullptr) << version;
+        EXPECT_EQ(sprite->vectorData->version, version);
+        EXPECT_EQ(sprite->frameCount, 2);
+        EXPECT_EQ(sprite->width, 20);
+        EXPECT_EQ(sprite->vectorData->timeline.frames[1].objects[0].matrix[12], 200.0f);
+        EXPECT_TRUE(sprite->ShapeContainsPoint(3, 0, 0, 0, 1, 1, 5, 5));
+        EXPECT_EQ(sprite->GetFrameEntry(0) != nullptr, version == 8);
+    }
+}
+
+TEST_F(SpriteLoadTest, DamagedVectorDataLeavesTheSpriteWithoutFrames) {
+    image_test::CapturedConsole console;
+    std::string body = VectorBody(4);
+    // An item count far beyond the data.
+    body.replace(body.find("[4, 0, 1,"), 9, "[4, 0, 99999,");
+    LoadedFile file(R"([{"name": "broken", "kind": 1, "body_words": )" + body + R"(}, {"name": "next"}])");
+    ASSERT_TRUE(file.loaded);
+    EXPECT_EQ(Sprite_Data(0)->vectorData, nullptr);
+    EXPECT_EQ(Sprite_Data(0)->frameCount, 0);
+    EXPECT_TRUE(Sprite_Exists(1));
+    EXPECT_NE(console.text.find("Vector sprite broken: damaged vector data"), std::string::npos) << console.text;
 }
 
 TEST_F(SpriteLoadTest, MasksThatRunPastTheFileFailTheChunk) {

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "Files/Base/Console.h"
+#include "Files/Base/ErrorReport.h"
+#include "Files/Sprite/SkeletonSprite.h"
 #include "Files/Sprite/SpriteChunk.h"
 #include "Files/Sprite/SpriteTable.h"
 #include "Files/Sprite/Sprite_Class.h"
@@ -17,15 +19,33 @@ namespace {
 
 constexpr const char* kUndefinedName = "<undefined>";
 
-// No skeleton runtime is built into this runner yet, so skeleton data is never valid.
-void ReportInvalidSkeleton(const char* spriteName) {
+// Skeleton data the runtime refused: the message becomes the last error and is framed on the
+// console; the sprite keeps its slot without usable skeleton data.
+void ReportInvalidSkeleton(const char* spriteName, const std::string& reason) {
     const std::string bar(77, '!');
-    std::string message = "Spine Error Detected: ";
-    message += spriteName ? spriteName : "";
-    message += " - no skeleton animation runtime is available\n";
+    char message[1024];
+    std::snprintf(message, sizeof message, "Spine Error Detected: %s - %s\n", spriteName ? spriteName : "",
+                  reason.c_str());
+    g_LastError = message;
     for (int i = 0; i < 2; ++i) ReleaseConsole->Output("%s\n", bar.c_str());
-    ReleaseConsole->Output("%s", message.c_str());
+    ReleaseConsole->Output("%s", message);
     for (int i = 0; i < 2; ++i) ReleaseConsole->Output("%s\n", bar.c_str());
+}
+
+void LoadSkeleton(CSprite& sprite, const SpriteChunkRecord& record, const GameFileBlock& file) {
+    if (record.bodyVersion < 0 || record.bodyVersion > 2) return;  // no skeleton data, no report
+    auto* skeleton = new CSkeletonSprite();
+    const uint8_t* texts = file.Data() + record.skeletonTextsAt;
+    const uint8_t* end = file.Data() + file.Size();
+    if (record.bodyVersion == 2) {
+        skeleton->LoadFromDataPages(texts, end, record.skeletonJsonLength, record.skeletonAtlasLength,
+                                    record.skeletonTextureCount);
+    } else {
+        skeleton->LoadFromData(texts, end, record.skeletonJsonLength, record.skeletonAtlasLength,
+                               record.skeletonPageBytes, record.skeletonPageWidth, record.skeletonPageHeight);
+    }
+    if (!skeleton->IsValid()) ReportInvalidSkeleton(record.name, skeleton->LastError());
+    sprite.skeleton = skeleton;
 }
 
 void FillFromRecord(CSprite& sprite, const SpriteChunkRecord& record, const GameFileBlock& file) {
@@ -58,12 +78,18 @@ void FillFromRecord(CSprite& sprite, const SpriteChunkRecord& record, const Game
             sprite.ComputeRadius();
             break;
         case kSpriteVector:
-            // The vector data itself is read by the vector sprite code, which is not built in yet.
+            // Damaged vector data leaves the sprite without frames: it draws and hits nothing.
             sprite.fromGameData = true;
+            sprite.name = record.name;  // for the report; the table binds its own copy
+            if (record.vectorDataAt > file.Size() ||
+                !sprite.LoadVectorData(file.Data() + record.vectorDataAt, file.Size() - record.vectorDataAt,
+                                       record.xOrigin, record.yOrigin)) {
+                sprite.frameCount = 0;
+            }
             break;
         case kSpriteSkeleton:
             sprite.frameCount = kSkeletonFrameCount;
-            if (record.bodyVersion <= 2) ReportInvalidSkeleton(record.name);
+            LoadSkeleton(sprite, record, file);
             break;
     }
 }

@@ -3,7 +3,9 @@
 #include "Files/Sprite/BitmapTexture.h"
 #include "Files/Sprite/Image.h"
 #include "Files/Sprite/SpriteServices.h"
+#include "Files/Sprite/SkeletonSprite.h"
 #include "Files/Sprite/Sprite_Class.h"
+#include "Files/Sprite/VectorDraw.h"
 #include "Files/Runner/ModuleReset.h"
 #include "Platform/StartUpValue.h"
 
@@ -13,4 +15,6 @@ void Sprite_Reset() {
     RESTORE_START_UP(g_TextureGlobalScale);
     RESTORE_START_UP(g_ImageResolveSavePath);
     RESTORE_START_UP(Sprite_DrawInstance);
+    VectorDraw_ResetShapes();
+    Skeleton_ResetPageQueue();
 }

@@ -67,8 +67,9 @@ int Sprite_Add(const char* fileName, int frameCount, bool precise, bool transpar
         return index;
     }
     bool loaded = false;
-    if (FileFound(fileName) && !HasExtension(fileName, ".vls")) {
-        // Vector sprite files (".vls") need the vector sprite code, which is not built in yet.
+    if (FileFound(fileName) && HasExtension(fileName, ".vls")) {
+        loaded = table.sprites[index]->LoadVectorFile(fileName, xOrigin, yOrigin);
+    } else if (FileFound(fileName)) {
         loaded = table.sprites[index]->LoadFromFile(fileName, frameCount, precise, transparent, smooth, xOrigin,
                                                     yOrigin, !transparent);
     }

@@ -5,6 +5,8 @@
 #include "Files/Sprite/Bitmap32.h"
 #include "Files/Sprite/ImageTestFixtures.h"
 #include "Files/Sprite/SpriteTesting.h"
+#include "Files/Sprite/VectorData.h"
+#include "Files/Sprite/VectorTesting.h"
 
 using namespace sprite_test;
 
@@ -57,6 +59,26 @@ TEST_F(SpriteRuntimeTest, FailedAddGivesItsSlotAndNameToTheNextSprite) {
     image_test::CapturedConsole quiet;
     EXPECT_EQ(Sprite_Add("notes.png", 1, false, false, false, false, 0, 0), -1);
     EXPECT_EQ(Sprite_Count(), 2);
+}
+
+TEST_F(SpriteRuntimeTest, VectorFilesLoadAsVectorSpritesAndDamagedOnesFail) {
+    VectorWords w;
+    w.Header(6).I(1).RectShape(6, 1, 0xFFFFFFFFu, 0, 0, 8, 4).Timeline(2, 8, 4).Frame(1).Object(0, 1).Frame(0);
+    Write("shape.vls", image_test::Bytes(w.Bytes(), w.Bytes() + w.Size()));
+    const int index = Sprite_Add("shape.vls", 1, false, false, false, false, 3, 2);
+    ASSERT_GE(index, 0);
+    CSprite* sprite = Sprite_Data(index);
+    EXPECT_EQ(sprite->kind, kSpriteVector);
+    EXPECT_EQ(sprite->frameCount, 2);
+    EXPECT_EQ(sprite->xOrigin, 3);
+    EXPECT_EQ(sprite->bbox.right, 8);
+    EXPECT_EQ(sprite->bbox.bottom, 4);
+
+    w.words.resize(w.words.size() - 3);
+    Write("cut.vls", image_test::Bytes(w.Bytes(), w.Bytes() + w.Size()));
+    image_test::CapturedConsole quiet;
+    EXPECT_EQ(Sprite_Add("cut.vls", 1, false, false, false, false, 0, 0), -1);
+    EXPECT_EQ(Sprite_Count(), index + 1);
 }
 
 TEST_F(SpriteRuntimeTest, StripSplitsIntoEqualFramesAndDropsTheRest) {

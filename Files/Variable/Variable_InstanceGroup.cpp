@@ -12,6 +12,7 @@
 #include "Files/Code/ValueConvert.h"
 #include "Files/Graphics_API/WinMetro/Graphics_DisplayM.h"
 #include "Files/IO/AsyncEvents.h"
+#include "Files/Object/EventDispatch.h"
 #include "Files/Object/Instance.h"
 #include "Files/Object/Instance_BBox.h"
 #include "Files/Path/InstancePath_Variables.h"
@@ -209,13 +210,14 @@ bool GV_SpriteMeasure(VLObjectBase* self, int32_t, ScriptValue* out) {
 }
 
 // Variables of the group that do not depend on the instance.
-bool GV_NoMap(VLObjectBase*, int32_t, ScriptValue* out) {
-    VariableOut_Real(out, -1);
-    return true;
-}
 // The result map of the asynchronous event that runs, -1 outside one.
 bool GV_AsyncLoad(VLObjectBase*, int32_t, ScriptValue* out) {
     VariableOut_Real(out, Async_CurrentMap());
+    return true;
+}
+// The map of the event that runs with one (the skeleton animation event), -1 outside one.
+bool GV_EventData(VLObjectBase*, int32_t, ScriptValue* out) {
+    VariableOut_Real(out, g_EventDataMap);
     return true;
 }
 bool GV_DisplayAA(VLObjectBase*, int32_t, ScriptValue* out) {
@@ -236,7 +238,7 @@ struct Accessor {
     BuiltinGetter getter;
 };
 const Accessor kUnboundVariables[] = {
-    {"async_load", GV_AsyncLoad}, {"event_data", GV_NoMap}, {"display_aa", GV_DisplayAA},
+    {"async_load", GV_AsyncLoad}, {"event_data", GV_EventData}, {"display_aa", GV_DisplayAA},
     {"delta_time", GV_DeltaTime}, {"webgl_enabled", GV_WebGL},
 };
 

@@ -48,6 +48,7 @@ struct DeviceState {
     GLuint samplers[kTextureStages] = {};
     unsigned enabledAttributes = 0;
     Texture* offscreenBackBuffer = nullptr;  // the back buffer without a window
+    Texture* borrowedBackBuffer = nullptr;   // a caller's texture standing in for it (UseAsBackBuffer)
     int swapInterval = -1;
 
     // The bound target: the window framebuffer is the only one drawn the GL way round.
@@ -75,6 +76,8 @@ void CreatePipelineObjects();
 void ReleasePipelineObjects();
 // Re-applies viewport and scissor after the target changed.
 void ApplyViewportAndScissor();
+// The headless back buffer: the caller's stand-in when there is one, else the device's own.
+Texture* HeadlessBackBuffer();
 // Fills a read framebuffer with the texture's level 0 and binds it for reading.
 void BindForReading(Texture* texture);
 

@@ -36,8 +36,8 @@ void BindBackBuffer() {
         d.targetIsWindow = true;
         return;
     }
-    Texture* colours[kMaxColourTargets] = {d.offscreenBackBuffer, nullptr, nullptr, nullptr};
-    if (d.offscreenBackBuffer) {
+    Texture* colours[kMaxColourTargets] = {HeadlessBackBuffer(), nullptr, nullptr, nullptr};
+    if (colours[0]) {
         SetRenderTargets(colours, nullptr);
     } else {
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, d.drawFbo);
@@ -62,6 +62,11 @@ void ToGLRect(const int in[4], int out[4]) {
 }
 
 }  // namespace
+
+Texture* HeadlessBackBuffer() {
+    DeviceState& d = Device();
+    return d.borrowedBackBuffer ? d.borrowedBackBuffer : d.offscreenBackBuffer;
+}
 
 void CreatePipelineObjects() {
     DeviceState& d = Device();
@@ -88,6 +93,7 @@ void ReleasePipelineObjects() {
     DeviceState& d = Device();
     ReleaseTexture(d.offscreenBackBuffer);
     d.offscreenBackBuffer = nullptr;
+    d.borrowedBackBuffer = nullptr;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDeleteSamplers(kTextureStages, d.samplers);
     glDeleteFramebuffers(1, &d.drawFbo);
@@ -103,6 +109,9 @@ void ResizeBackBuffer(int width, int height) {
     if (!d.ready || d.window) return;
     if (width < 1) width = 1;
     if (height < 1) height = 1;
+    if (Texture* b = d.borrowedBackBuffer; b && (b->desc.width != width || b->desc.height != height)) {
+        d.borrowedBackBuffer = nullptr;
+    }
     if (d.offscreenBackBuffer && d.offscreenBackBuffer->desc.width == width &&
         d.offscreenBackBuffer->desc.height == height) {
         return;
@@ -121,10 +130,29 @@ void GetBackBufferSize(int* width, int* height) {
     if (!d.ready) return;
     if (d.window) {
         WindowDrawableSize(width, height);
-    } else if (d.offscreenBackBuffer) {
-        *width = d.offscreenBackBuffer->desc.width;
-        *height = d.offscreenBackBuffer->desc.height;
+    } else if (Texture* b = HeadlessBackBuffer()) {
+        *width = b->desc.width;
+        *height = b->desc.height;
     }
+}
+
+bool UseAsBackBuffer(Texture* texture) {
+    DeviceState& d = Device();
+    if (!d.ready || d.window || !texture) return false;
+    if (texture == d.borrowedBackBuffer) return true;
+    const TextureDesc& desc = texture->desc;
+    Texture* own = d.offscreenBackBuffer;
+    if (!own || !desc.renderTarget || texture->msaaColour || desc.format != own->desc.format || desc.levels != 1 ||
+        desc.width != own->desc.width || desc.height != own->desc.height) {
+        return false;
+    }
+    d.borrowedBackBuffer = texture;
+    return true;
+}
+
+bool IsBackBuffer(const Texture* texture) {
+    DeviceState& d = Device();
+    return texture && !d.window && texture == HeadlessBackBuffer();
 }
 
 void Present(int syncInterval) {
@@ -142,7 +170,8 @@ bool ReadBackBuffer(int x, int y, int width, int height, void* out) {
     DeviceState& d = Device();
     if (!d.ready || !out || width < 1 || height < 1) return false;
     if (!d.window) {
-        return d.offscreenBackBuffer && ReadTexture(d.offscreenBackBuffer, x, y, width, height, out, width * 4);
+        Texture* b = HeadlessBackBuffer();
+        return b && ReadTexture(b, x, y, width, height, out, width * 4);
     }
     int w = 0, h = 0;
     WindowDrawableSize(&w, &h);

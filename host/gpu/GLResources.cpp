@@ -101,6 +101,7 @@ Texture* CreateTexture(const TextureDesc& desc) {
 
 void ReleaseTexture(Texture* texture) {
     if (!texture) return;
+    if (Device().borrowedBackBuffer == texture) Device().borrowedBackBuffer = nullptr;
     if (Device().ready) {
         glDeleteTextures(1, &texture->texture);
         if (texture->msaaColour) glDeleteRenderbuffers(1, &texture->msaaColour);

@@ -60,6 +60,12 @@ void GetBackBufferSize(int* width, int* height);
 void Present(int syncInterval);
 // Reads a rectangle of the back buffer (RGBA8, rows top to bottom) before it is presented.
 bool ReadBackBuffer(int x, int y, int width, int height, void* out);
+// Headless, a single-sample render-target texture of the back buffer's size can stand in for the
+// back buffer, so that a frame drawn into it is presented without a copy. It stays the back buffer
+// until it is released or the back buffer is resized; it is drawn into, sampled and read as before.
+// False, and nothing changes, with a window or for any other texture.
+bool UseAsBackBuffer(Texture* texture);
+bool IsBackBuffer(const Texture* texture);
 
 // ---- display and window (the window itself belongs to host/window) ---------------------------
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -240,6 +241,65 @@ TEST_P(GpuPixels, UploadedRowsReadBackInPlace) {
     EXPECT_EQ(got[0], 0xFF000000u | (2 * 40 + 7));
     EXPECT_EQ(got[1], 0xFF000000u | (2 * 40 + 8));
     EXPECT_FALSE(ReadTexture(target, kSize - 1, 0, 2, 1, got, 8));  // outside the texture
+}
+
+TEST_P(GpuPixels, ATextureOfTheBackBuffersSizeCanStandInForIt) {
+    Texture* frame = Target(false);
+    SetRasterizerState(RasterizerDesc{});
+    if (GetParam() == Path::Window) {
+        EXPECT_FALSE(UseAsBackBuffer(frame));  // the window's framebuffer is presented
+        EXPECT_FALSE(IsBackBuffer(frame));
+        return;
+    }
+    TextureDesc other;
+    other.width = kSize;
+    other.height = kSize / 2;
+    other.renderTarget = true;
+    Texture* smaller = CreateTexture(other);
+    textures_.push_back(smaller);
+    EXPECT_FALSE(UseAsBackBuffer(smaller));
+    Texture* plain = nullptr;  // sampled only, not drawn into
+    other.height = kSize;
+    other.renderTarget = false;
+    plain = CreateTexture(other);
+    textures_.push_back(plain);
+    EXPECT_FALSE(UseAsBackBuffer(plain));
+
+    // Drawn into as a texture, read and drawn as the back buffer.
+    Bind(frame);
+    ClearTo(kRed, 1.0f);
+    ASSERT_TRUE(UseAsBackBuffer(frame));
+    EXPECT_TRUE(IsBackBuffer(frame));
+    EXPECT_EQ(Read(nullptr)[kSize + 1], kRed);
+    Bind(nullptr);
+    const ColourVertex topLeft[3] = {{-1, 1, 0.5f, kBlue}, {0, 1, 0.5f, kBlue}, {-1, 0, 0.5f, kBlue}};
+    DepthStencilDesc noDepth;
+    noDepth.depthEnable = false;
+    SetDepthStencilState(noDepth, 0);
+    Triangle(topLeft);
+    Present(0);
+    std::vector<uint32_t> px = Read(frame);
+    EXPECT_EQ(px[2 * kSize + 2], kBlue);
+    EXPECT_EQ(px[(kSize - 3) * kSize + 2], kRed);
+
+    // Released, or the back buffer resized: the device's own back buffer again.
+    ResizeBackBuffer(kSize, kSize);
+    EXPECT_TRUE(IsBackBuffer(frame));  // the same size keeps it
+    ResizeBackBuffer(kSize * 2, kSize);
+    EXPECT_FALSE(IsBackBuffer(frame));
+    int w = 0, h = 0;
+    GetBackBufferSize(&w, &h);
+    EXPECT_EQ(w, kSize * 2);
+    ResizeBackBuffer(kSize, kSize);
+    ASSERT_TRUE(UseAsBackBuffer(frame));
+    ReleaseTexture(frame);
+    textures_.erase(std::find(textures_.begin(), textures_.end(), frame));
+    Bind(nullptr);
+    ClearTo(kBlack, 1.0f);
+    EXPECT_EQ(Read(nullptr)[0], kBlack);
+    GetBackBufferSize(&w, &h);
+    EXPECT_EQ(w, kSize);
+    EXPECT_EQ(TakeError(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, GpuPixels, ::testing::Values(Path::Headless, Path::Window),

@@ -8,7 +8,8 @@
 //   RUNNER_TEST_SEED=N        randomize() seeds the generator with N instead of the clock.
 //   RUNNER_TEST_FRAMES=N      the main loop stops after N frames, as if the window had been closed.
 //   RUNNER_TEST_AUDIO=null    sound plays on the null device (mixed in real time, heard nowhere);
-//   RUNNER_TEST_AUDIO=wav:PATH  sound is mixed into the WAV file PATH instead of the sound card.
+//   RUNNER_TEST_AUDIO=wav:PATH  sound is mixed into the WAV file PATH instead of the sound card (under
+//                             the fixed clock, on the main thread in each frame's audio step).
 
 #include <cstdint>
 #include <string>

@@ -76,8 +76,9 @@ std::vector<float> ReadWavSamples(const fs::path& path) {
     return samples;
 }
 
-// The tone that the game plays when space takes it to the results room: it starts within one
-// frame of the room change (frame 60 at 60 frames a second) and is the 0.25 s sine at 480 Hz of
+// The tone that the game plays when space takes it to the results room: under the fixed clock the
+// recording is mixed on the frames, so the tone starts exactly where the room change's frame (frame
+// 60 at 60 frames a second) begins, and it is the 0.25 s sine at 480 Hz of
 // the data file, at the sound's gain 0.8 times the voice gain 0.5 the game set (a centred mono
 // sound reaches each of the two channels at 1/sqrt(2)).
 TEST(EndToEnd, TheRoomChangeSoundsItsToneIntoTheRecording) {
@@ -91,9 +92,10 @@ TEST(EndToEnd, TheRoomChangeSoundsItsToneIntoTheRecording) {
     while (first < samples.size() && std::fabs(samples[first]) < 1e-3f) ++first;
     ASSERT_LT(first, samples.size()) << "the recording is silent (" << samples.size() << " samples)";
     const double start = static_cast<double>(first / 2) / kRate;
-    // Frame 60 begins 59 frame periods after the first; a frame is 1/60 s (and one sample more).
+    // Frame 60 begins 59 frame periods after the first. A frame lasts a whole number of microseconds
+    // and the sine's first sample is zero: a few samples either way.
     const double roomChange = 59.0 / 60.0;
-    EXPECT_NEAR(start, roomChange, 1.0 / 60.0 + 1.0 / kRate);
+    EXPECT_NEAR(start, roomChange, 3.0 / kRate);
     // The left channel over the tone's quarter second (the game ends soon after).
     std::vector<float> left;
     float peak = 0;

@@ -66,4 +66,32 @@ TEST(SoundChunks, TheDumpShowsSoundsTheirDataAndGroups) {
     EXPECT_NE(error.find("\"wave\" must be"), std::string::npos) << error;
 }
 
+// An audio group's file holds the AUDO body with offsets from its own start; group 0 has none.
+TEST(SoundChunks, AudioGroupFilesHoldTheirEntriesWithOffsetsFromTheirOwnStart) {
+    std::vector<uint8_t> file;
+    std::vector<GameDataSideFile> sides;
+    std::string error;
+    ASSERT_TRUE(GameData_Build(R"({"chunks": [], "audio_group_files": [{"group": 3, "entries": [null, {"hex": "0a 0b 0c"}]}]})",
+                               file, sides, error))
+        << error;
+    ASSERT_EQ(sides.size(), 1u);
+    EXPECT_EQ(sides[0].name, "audiogroup3.dat");
+    const std::vector<uint8_t>& bytes = sides[0].bytes;
+    auto word = [&](size_t at) { return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | bytes[at + 3] << 24; };
+    ASSERT_EQ(bytes.size(), 35u);  // header, count, two offsets, one entry of 4 + 3 bytes
+    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "FORM");
+    EXPECT_EQ(static_cast<size_t>(word(4)), bytes.size() - 8);
+    EXPECT_EQ(std::string(bytes.begin() + 8, bytes.begin() + 12), "AUDO");
+    EXPECT_EQ(static_cast<size_t>(word(12)), bytes.size() - 16);
+    EXPECT_EQ(word(16), 2);
+    EXPECT_EQ(word(20), 0) << "a hole";
+    const size_t entry = static_cast<size_t>(word(24));
+    EXPECT_EQ(word(entry), 3);
+    EXPECT_EQ(bytes[entry + 4], 0x0a);
+    EXPECT_EQ(bytes[entry + 6], 0x0c);
+
+    ASSERT_FALSE(GameData_Build(R"({"chunks": [], "audio_group_files": [{"group": 0, "entries": []}]})", file, sides, error));
+    EXPECT_NE(error.find("audio_group_files[0]"), std::string::npos) << error;
+}
+
 }  // namespace

@@ -47,3 +47,11 @@ struct ChunkModule {
 };
 
 const ChunkModule* ChunkModule_Find(const std::string& tag);
+
+// A file written beside the data file: an audio group's "audiogroup%d.dat" from its description
+// {"group", "entries" (as AUDO's)}.
+struct AudioGroupFile {
+    std::string name;
+    std::vector<uint8_t> bytes;
+};
+AudioGroupFile AudioGroupFile_Write(DescObject& entry);

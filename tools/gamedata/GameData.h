@@ -11,6 +11,13 @@
 // Builds the file described by a JSON text. On a fault returns false with `error` naming the
 // place in the description ("chunks[1] (OPTN): unknown key \"colour\"").
 bool GameData_Build(const std::string& descriptionJson, std::vector<uint8_t>& file, std::string& error);
+// The same, with the files that go beside the data file (the audio groups' files): name and bytes.
+struct GameDataSideFile {
+    std::string name;
+    std::vector<uint8_t> bytes;
+};
+bool GameData_Build(const std::string& descriptionJson, std::vector<uint8_t>& file,
+                    std::vector<GameDataSideFile>& sideFiles, std::string& error);
 
 // Prints every chunk with its tag and length and, for the chunks it knows, their entries. Returns
 // false when the file or a chunk is damaged (the text then says where).

@@ -48,11 +48,19 @@ std::string EntryName(size_t i, const std::string& tag) { return "chunks[" + std
 
 bool IsRaw(const DescObject& entry) { return entry.Has("hex") || entry.Has("words"); }
 
-std::vector<uint8_t> Build(const std::string& text) {
+std::vector<uint8_t> Build(const std::string& text, std::vector<GameDataSideFile>& sideFiles) {
     JsonPtr root = ParseJson(text);
     DescObject description(root.get(), "description");
     auto entries = description.Objects("chunks");
+    auto groupFiles = description.Objects("audio_group_files");
     description.Finish();
+    sideFiles.clear();
+    for (size_t i = 0; i < groupFiles.size(); ++i) {
+        if (!groupFiles[i]) throw BuildError("audio_group_files[" + std::to_string(i) + "]: expected an object");
+        DescObject entry = groupFiles[i]->Renamed("audio_group_files[" + std::to_string(i) + "]");
+        AudioGroupFile written = AudioGroupFile_Write(entry);
+        sideFiles.push_back(GameDataSideFile{written.name, std::move(written.bytes)});
+    }
 
     FormWriter writer;
     BuildContext context;
@@ -102,8 +110,14 @@ std::vector<uint8_t> Build(const std::string& text) {
 }  // namespace
 
 bool GameData_Build(const std::string& descriptionJson, std::vector<uint8_t>& file, std::string& error) {
+    std::vector<GameDataSideFile> unused;
+    return GameData_Build(descriptionJson, file, unused, error);
+}
+
+bool GameData_Build(const std::string& descriptionJson, std::vector<uint8_t>& file,
+                    std::vector<GameDataSideFile>& sideFiles, std::string& error) {
     try {
-        file = Build(descriptionJson);
+        file = Build(descriptionJson, sideFiles);
         return true;
     } catch (const BuildError& fault) {
         error = fault.what();

@@ -51,14 +51,25 @@ int Build(const char* descriptionPath, const char* outputPath) {
         return 1;
     }
     std::vector<uint8_t> file;
+    std::vector<GameDataSideFile> sideFiles;
     std::string error;
-    if (!GameData_Build(description, file, error)) {
+    if (!GameData_Build(description, file, sideFiles, error)) {
         std::fprintf(stderr, "gamedata: %s: %s\n", descriptionPath, error.c_str());
         return 1;
     }
     if (!WriteFile(outputPath, file)) {
         std::fprintf(stderr, "gamedata: cannot write %s\n", outputPath);
         return 1;
+    }
+    // The audio groups' files go beside the data file.
+    const std::string output = outputPath;
+    const size_t slash = output.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "" : output.substr(0, slash + 1);
+    for (const GameDataSideFile& side : sideFiles) {
+        if (!WriteFile(folder + side.name, side.bytes)) {
+            std::fprintf(stderr, "gamedata: cannot write %s\n", (folder + side.name).c_str());
+            return 1;
+        }
     }
     return 0;
 }

@@ -70,6 +70,15 @@ void RefreshRefreshRate() {
     if (p.refreshRate > p.compositorRefreshRate) p.refreshRate = p.compositorRefreshRate;
 }
 
+// Without a window the screen texture itself can be the back buffer when their sizes agree: the
+// frame is then presented as it was drawn and the copy below has nothing to do.
+bool ScreenTextureIsBackBuffer() {
+    GR_D3D_PrepareTexture(g_ScreenTexture, false, -1);
+    const TextureGPUBlock* block = g_ScreenTexture->gpu;
+    if (!block || !block->texture || (block->flags & TextureGPU_Multisampled)) return false;
+    return host::gpu::IsBackBuffer(block->texture) || host::gpu::UseAsBackBuffer(block->texture);
+}
+
 }  // namespace
 
 void GR_D3D_ResetPacing() {
@@ -122,6 +131,10 @@ void GR_D3D_ShowWindowIfPending() {
 
 void GR_D3D_BlitScreenToBackBuffer() {
     if (!g_D3DDisplay.hasDevice || !g_ScreenTexture) return;
+    if (ScreenTextureIsBackBuffer()) {
+        GR_D3D_SetViewport(0, 0, g_D3DDisplay.backBufferWidth, g_D3DDisplay.backBufferHeight);
+        return;
+    }
     GR_D3D_PushRenderTarget();
     for (int slot = 0; slot < kColourTargetSlots; ++slot) GR_D3D_SetRenderTarget(slot, nullptr);
 

@@ -159,6 +159,7 @@ void alcCaptureSamples(ALCdevice_struct* device, void* destination, int32_t samp
 // Start and stop of the whole mixer: one device, one context, made current.
 bool VLOpenAL_Init(int* argumentCount, char** arguments);
 bool VLOpenAL_Exit();
+// The frame's mixer step: a device that mixes on the frames mixes what is due.
 void VLOpenAL_Update();
 
 // Restores the module to its start-up state (no current context, not started, no error). Records

@@ -116,6 +116,8 @@ bool alcCaptureCloseDevice(ALCdevice_struct* device) {
     if (!device) return true;
     device->StopCapture();
     device->CloseCapture();
+    // Closed, the device receives nothing more; keeping the record would only leak it.
+    delete device;
     return true;
 }
 
@@ -158,4 +160,7 @@ bool VLOpenAL_Exit() {
     return true;
 }
 
-void VLOpenAL_Update() {}
+void VLOpenAL_Update() {
+    if (!g_started.load()) return;
+    if (ALCdevice_struct* device = alcGetContextsDevice(g_startedContext.load())) device->Update();
+}

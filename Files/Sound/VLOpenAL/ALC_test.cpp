@@ -5,14 +5,22 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <random>
+#include <string>
 
 #include "Files/Sound/VLOpenAL/ALCdevices.h"
 #include "Files/Sound/VLOpenAL/MixTesting.h"
 #include "Platform/Thread.h"
+#include "host/audio/AudioCapture.h"
 #include "Platform/Timing.h"
 #include "host/testing/TestSeams.h"
 
 namespace {
+
+// A file of this run's own: ctest runs each case alone and the whole program at the same time.
+std::string UniqueWavPath(const char* name) {
+    return ::testing::TempDir() + name + "-" + std::to_string(std::random_device{}()) + ".wav";
+}
 
 class Devices : public ::testing::Test {
 protected:
@@ -21,6 +29,7 @@ protected:
         VLOpenAL_Exit();
         VLOpenAL_Reset();
         unsetenv("RUNNER_TEST_AUDIO");
+        unsetenv("RUNNER_TEST_CLOCK");
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         HostTestSeams_Reload();
     }
@@ -110,7 +119,7 @@ TEST_F(Devices, SeamChoosesTheNullDeviceWithoutAWarning) {
 }
 
 TEST_F(Devices, WavDeviceFileHoldsWhatDirectMixingGives) {
-    std::string path = ::testing::TempDir() + "mixer_device_test.wav";
+    std::string path = UniqueWavPath("mixer_device_test");
     std::remove(path.c_str());
     UseSeam("wav:" + path);
 
@@ -185,6 +194,47 @@ TEST_F(Devices, WavDeviceFileHoldsWhatDirectMixingGives) {
     std::remove(path.c_str());
 }
 
+// Under the fixed clock the WAV device mixes in the frame's step, every block due by then and no
+// more, so a sound lands in the file exactly where the game's clock stood when it was played, however
+// late the step runs in real time.
+TEST_F(Devices, WavDeviceUnderTheFixedClockMixesOnTheFramesExactly) {
+    std::string path = UniqueWavPath("mixer_frames_test");
+    std::remove(path.c_str());
+    setenv("RUNNER_TEST_CLOCK", "fixed", 1);
+    UseSeam("wav:" + path);
+
+    ASSERT_TRUE(VLOpenAL_Init(nullptr, nullptr));
+    ASSERT_NE(dynamic_cast<ALCdevice_wav*>(alcGetContextsDevice(alcGetCurrentContext())), nullptr);
+    std::vector<int16_t> level(4800, 1000);  // 0.1 s at the device rate
+    int32_t source = 0, buffer = 0;
+    alGenSources(1, &source);
+    alGenBuffers(1, &buffer);
+    alBufferData(buffer, AL_FORMAT_MONO16, level.data(), 9600, 48000);
+    alSourcei(source, AL_BUFFER, buffer);
+
+    HostTestClock_Advance(50000);  // 50 ms: one 33.3 ms block is due
+    VLOpenAL_Update();
+    Thread_Sleep(50);  // nothing mixes between the steps, however long they take
+    VLOpenAL_SetTickTime(Timing_Time());
+    alSourcePlay(source);
+    VLOpenAL_Update();  // no new block is due yet
+    EXPECT_EQ(State(source), AL_PLAYING);
+    HostTestClock_Advance(100000);  // 150 ms: four blocks in all
+    VLOpenAL_Update();
+    ASSERT_TRUE(VLOpenAL_Exit());
+
+    std::ifstream file(path, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(bytes.size(), 44u + 4 * 1600 * 4);
+    std::vector<int16_t> left;
+    for (size_t at = 44; at + 1 < bytes.size(); at += 4) left.push_back(static_cast<int16_t>(bytes[at] | bytes[at + 1] << 8));
+    size_t first = 0;
+    while (first < left.size() && left[first] == 0) ++first;
+    EXPECT_EQ(first, 2400u);  // 50 ms into the file
+    for (size_t i = first; i < left.size(); ++i) ASSERT_NE(left[i], 0) << i;  // and it plays on to the end
+    std::remove(path.c_str());
+}
+
 TEST_F(Devices, UnwritableWavFileFallsBackToTheNullDevice) {
     UseSeam("wav:" + ::testing::TempDir() + "no-such-folder/out.wav");
     RecordedConsole warnings(ReleaseConsole);
@@ -196,6 +246,7 @@ TEST_F(Devices, UnwritableWavFileFallsBackToTheNullDevice) {
 }
 
 TEST_F(Devices, QueriesAndStartArguments) {
+    HostAudioCapture_UseTestDevices({});  // a machine without a microphone
     RecordedConsole output(OutputConsole);
     EXPECT_EQ(alcGetString(nullptr, ALC_DEVICE_SPECIFIER), nullptr);
     ALCdevice_struct device;

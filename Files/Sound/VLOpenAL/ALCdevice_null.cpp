@@ -1,4 +1,5 @@
-// The null and WAV-file devices: real-time mixing on a thread of their own.
+// The null and WAV-file devices: real-time mixing on a thread of their own, or, for the WAV file
+// under the tests' fixed clock, mixing on the game's frames.
 #include <cstring>
 
 #include "Files/Sound/VLOpenAL/ALCdevices.h"
@@ -6,6 +7,7 @@
 #include "Platform/MemoryManager.h"
 #include "Platform/Thread.h"
 #include "Platform/Timing.h"
+#include "host/testing/TestSeams.h"
 
 namespace {
 
@@ -56,33 +58,48 @@ void ALCdevice_null::JoinThread() {
     thread->WaitForExit();
 }
 
-void ALCdevice_null::RunMixLoop(Thread* self) {
-    size_t bytes = static_cast<size_t>(Format_BytesPerSample(format)) * Format_ChannelCount(format) * updateSize;
+bool ALCdevice_null::PrepareMixing() {
     MemoryManager::Free(mixBuffer);
-    mixBuffer = MemoryManager::Alloc(bytes, __FILE__, __LINE__, true);
-    if (!mixBuffer) return;
-    int64_t base = Timing_Time();
-    while (!StopRequested(self)) {
-        int64_t due = (Timing_Time() - base) * frequency / 1000000;
-        if (due < updateSize) {
-            Thread_Sleep(1);
-            continue;
-        }
-        while (due >= updateSize) {
-            std::memset(mixBuffer, 0, bytes);  // no current context leaves the block as it was
-            ALu_MixData(this, mixBuffer, updateSize);
-            ALu_UpdateSources(this, updateSize);
-            BlockMixed(mixBuffer, bytes);
-            base += static_cast<int64_t>(static_cast<uint64_t>(updateSize) * 1000000u / static_cast<uint64_t>(frequency));
-            due -= updateSize;
-        }
+    mixBuffer = MemoryManager::Alloc(BlockBytes(), __FILE__, __LINE__, true);
+    m_mixedUntil = Timing_Time();
+    return mixBuffer != nullptr;
+}
+
+size_t ALCdevice_null::BlockBytes() const {
+    return static_cast<size_t>(Format_BytesPerSample(format)) * Format_ChannelCount(format) * updateSize;
+}
+
+void ALCdevice_null::MixBlocksDue(int64_t now, bool blockTimesAreExact) {
+    const size_t bytes = BlockBytes();
+    int64_t due = (now - m_mixedUntil) * frequency / 1000000;
+    while (due >= updateSize) {
+        std::memset(mixBuffer, 0, bytes);  // no current context leaves the block as it was
+        ALu_MixData(this, mixBuffer, updateSize);
+        ALu_UpdateSources(this, updateSize);
+        BlockMixed(mixBuffer, bytes);
+        m_mixedUntil += static_cast<int64_t>(static_cast<uint64_t>(updateSize) * 1000000u / static_cast<uint64_t>(frequency));
+        // A sound played later than the next block's start begins partway into it.
+        if (blockTimesAreExact) ALu_SetLastMixTime(m_mixedUntil);
+        due -= updateSize;
     }
 }
 
-ALCdevice_wav::ALCdevice_wav(std::string path) : m_path(std::move(path)), m_partPath(m_path + ".part") {}
+void ALCdevice_null::RunMixLoop(Thread* self) {
+    if (!PrepareMixing()) return;
+    while (!StopRequested(self)) {
+        if ((Timing_Time() - m_mixedUntil) * frequency / 1000000 < updateSize) {
+            Thread_Sleep(1);
+            continue;
+        }
+        MixBlocksDue(Timing_Time(), false);
+    }
+}
+
+ALCdevice_wav::ALCdevice_wav(std::string path)
+    : m_path(std::move(path)), m_partPath(m_path + ".part"), m_mixOnFrames(HostTestSeams_Get().fixedClock) {}
 
 ALCdevice_wav::~ALCdevice_wav() {
-    JoinThread();
+    if (!m_mixOnFrames) JoinThread();
     if (!m_file) return;
     // The header's sizes are known only now.
     uint8_t sizes[4];
@@ -117,6 +134,23 @@ void ALCdevice_wav::OpenPlayback(const char* name) {
         std::remove(m_partPath.c_str());
         Mix_SetError(AL_INVALID_VALUE);
     }
+}
+
+void ALCdevice_wav::StartPlayback() {
+    if (!m_mixOnFrames) {
+        ALCdevice_null::StartPlayback();
+        return;
+    }
+    m_mixing = PrepareMixing();
+}
+
+void ALCdevice_wav::StopPlayback() {
+    if (!m_mixOnFrames) ALCdevice_null::StopPlayback();
+    m_mixing = false;
+}
+
+void ALCdevice_wav::Update() {
+    if (m_mixing) MixBlocksDue(Timing_Time(), true);
 }
 
 void ALCdevice_wav::BlockMixed(const void* block, size_t bytes) {

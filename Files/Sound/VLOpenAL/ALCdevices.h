@@ -23,20 +23,36 @@ public:
     void RunMixLoop(Thread* thread);
 
 protected:
-    // Called on the device thread with every block mixed.
+    // Called with every block mixed, on the thread that mixed it.
     virtual void BlockMixed(const void* /*block*/, size_t /*bytes*/) {}
     // Asks the thread to stop and waits for it.
     void JoinThread();
+    // Allocates the block and starts the block times at now; false when out of memory.
+    bool PrepareMixing();
+    // Mixes every whole block whose time has passed by now. With exact block times, the mixer's
+    // last-mix time becomes each block's end, so a sound played between two steps starts in the
+    // next block exactly as late as it was played.
+    void MixBlocksDue(int64_t now, bool blockTimesAreExact);
+
+private:
+    size_t BlockBytes() const;
+    int64_t m_mixedUntil = 0;  // Timing_Time up to which blocks are mixed
 };
 
 // The null device's pacing, with every block appended to a WAV file. The file is written beside
-// its name and takes the name when the device closes.
+// its name and takes the name when the device closes. Under the tests' fixed clock, game time moves
+// with the main loop's frames, so a mixing thread that lags would mix blocks of past game time after
+// a later play call: there the device mixes on the main thread instead, in each frame's audio step
+// (Update), every block due by the frame's start, before the frame's events can start sounds.
 class ALCdevice_wav : public ALCdevice_null {
 public:
     explicit ALCdevice_wav(std::string path);
     ~ALCdevice_wav() override;
     // Creates the file; failing, sets AL_INVALID_VALUE.
     void OpenPlayback(const char* name) override;
+    void StartPlayback() override;
+    void StopPlayback() override;
+    void Update() override;
 
 protected:
     void BlockMixed(const void* block, size_t bytes) override;
@@ -44,6 +60,8 @@ protected:
 private:
     std::string m_path;
     std::string m_partPath;
+    bool m_mixOnFrames;     // mixing on the frames instead of a thread of its own
+    bool m_mixing = false;  // started and not stopped, when mixing on the frames
     FILE* m_file = nullptr;
     uint64_t m_dataBytes = 0;
 };

@@ -5,6 +5,7 @@
 #include "Files/Sound/VLOpenAL/ALu.h"
 #include "Files/Sound/VLOpenAL/MixTypes.h"
 #include "Platform/Thread.h"
+#include "host/audio/AudioCapture.h"
 
 namespace {
 
@@ -92,4 +93,5 @@ void VLOpenAL_Reset() {
     g_tickTime.store(0);
     VLOpenAL_ResetStart();
     ALu_Reset();
+    HostAudioCapture_UseHostDevices();
 }

@@ -155,6 +155,8 @@ public:
     virtual void ResumePlayback() {}
     virtual void StartPlayback() {}
     virtual void StopPlayback() {}
+    // The frame's step: a device that mixes on the game's frames mixes what is due here.
+    virtual void Update() {}
     virtual void OpenCapture(int32_t /*frequency*/, int32_t /*bufferSamples*/) {}
     virtual void CloseCapture() {}
     virtual void StartCapture() {}

@@ -2,14 +2,23 @@
 //
 //     {"tag": "SOND", "sounds": [{"name": "snd_tone", "kind": 0, "file": "snd_tone.wav", "gain": 1.0,
 //                                 "group": 0, "data_index": 0}, null]}
+//     {"tag": "SOND", "legacy": true, "sounds": [{"name": "snd_tone", "kind": 0, "extension": ".wav",
+//                                 "file": "snd_tone.wav", "effects": 0, "volume": 1.0, "pan": 0.0,
+//                                 "preload": true, "wave_index": 0}]}
+//   (the legacy layout, which games with the new-audio option off read)
 //     {"tag": "AUDO", "entries": [{"tone": {"wave": "sine", "frequency": 440, "seconds": 0.5}},
 //                                 {"path": "sounds/step.wav"}, {"hex": "..."}, null]}
 //     {"tag": "AGRP", "groups": ["audiogroup_default", "music"]}
+//
+// and the audio group files beside the data file, from the description's "audio_group_files":
+//
+//     {"group": 2, "entries": [{"path": "music.ogg"}, {"tone": {...}}]}
 
 #include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 #include "Files/Sound/Audio_Main.h"
 #include "tools/gamedata/ChunkModule.h"
@@ -18,6 +27,7 @@
 namespace {
 
 void WriteSounds(DescObject& entry, ChunkBlob& blob, BuildContext&) {
+    const bool legacy = entry.Bool("legacy", false);
     auto sounds = entry.Objects("sounds");
     entry.Finish();
     blob.U32(static_cast<uint32_t>(sounds.size()));
@@ -35,10 +45,15 @@ void WriteSounds(DescObject& entry, ChunkBlob& blob, BuildContext&) {
         blob.TextRef(sound.String("extension", ".wav"));
         blob.TextRef(sound.String("file", name + ".wav"));
         blob.U32(static_cast<uint32_t>(sound.Int("effects", 0)));
-        blob.F32(static_cast<float>(sound.Number("gain", 1.0)));
+        blob.F32(static_cast<float>(sound.Number(legacy ? "volume" : "gain", 1.0)));
         blob.F32(static_cast<float>(sound.Number("pan", 0.0)));
-        blob.I32(static_cast<int32_t>(sound.Int("group", 0)));
-        blob.I32(static_cast<int32_t>(sound.Int("data_index", static_cast<int64_t>(i))));
+        if (legacy) {
+            blob.I32(sound.Bool("preload", true) ? 1 : 0);
+            blob.I32(static_cast<int32_t>(sound.Int("wave_index", static_cast<int64_t>(i))));
+        } else {
+            blob.I32(static_cast<int32_t>(sound.Int("group", 0)));
+            blob.I32(static_cast<int32_t>(sound.Int("data_index", static_cast<int64_t>(i))));
+        }
         sound.Finish();
     }
 }
@@ -81,10 +96,10 @@ std::vector<uint8_t> ReadFileBytes(DescObject& item, const std::string& path) {
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-void WriteWaves(DescObject& entry, ChunkBlob& blob, BuildContext&) {
+// The entry images of an "entries" list (null for a hole).
+std::vector<std::optional<std::vector<uint8_t>>> ReadEntries(DescObject& entry) {
     auto items = entry.Objects("entries");
-    entry.Finish();
-    std::vector<std::vector<uint8_t>> images(items.size());
+    std::vector<std::optional<std::vector<uint8_t>>> images(items.size());
     for (size_t i = 0; i < items.size(); ++i) {
         if (!items[i]) continue;
         DescObject& item = *items[i];
@@ -95,18 +110,32 @@ void WriteWaves(DescObject& entry, ChunkBlob& blob, BuildContext&) {
         if (item.Has("hex")) images[i] = HexBytes(item, item.String("hex", ""));
         item.Finish();
     }
-    blob.U32(static_cast<uint32_t>(items.size()));
-    for (size_t i = 0; i < items.size(); ++i) {
-        if (items[i]) blob.Ref(AtLabel("AUDO#" + std::to_string(i)));
+    return images;
+}
+
+void WriteWaves(DescObject& entry, ChunkBlob& blob, BuildContext&) {
+    auto images = ReadEntries(entry);
+    entry.Finish();
+    blob.U32(static_cast<uint32_t>(images.size()));
+    for (size_t i = 0; i < images.size(); ++i) {
+        if (images[i]) blob.Ref(AtLabel("AUDO#" + std::to_string(i)));
         else blob.U32(0);
     }
-    for (size_t i = 0; i < items.size(); ++i) {
-        if (!items[i]) continue;
+    for (size_t i = 0; i < images.size(); ++i) {
+        if (!images[i]) continue;
         blob.Align(4);
         blob.Label("AUDO#" + std::to_string(i));
-        blob.U32(static_cast<uint32_t>(images[i].size()));
-        blob.Bytes(images[i].data(), images[i].size());
+        blob.U32(static_cast<uint32_t>(images[i]->size()));
+        blob.Bytes(images[i]->data(), images[i]->size());
     }
+}
+
+void PutWord(std::vector<uint8_t>& out, uint32_t value) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+void SetWord(std::vector<uint8_t>& out, size_t at, uint32_t value) {
+    for (int i = 0; i < 4; ++i) out[at + static_cast<size_t>(i)] = static_cast<uint8_t>(value >> (8 * i));
 }
 
 void WriteGroups(DescObject& entry, ChunkBlob& blob, BuildContext&) {
@@ -179,6 +208,29 @@ bool DumpGroups(ChunkReader& chunk, const GameFileInfo&, DumpText& out) {
 }
 
 }  // namespace
+
+AudioGroupFile AudioGroupFile_Write(DescObject& entry) {
+    const int64_t group = entry.RequiredInt("group");
+    if (group < 1 || group > 100000) entry.Fail("\"group\" must be 1 or more (group 0 lives in the data file)");
+    auto images = ReadEntries(entry);
+    entry.Finish();
+    // "FORM", its size, "AUDO", the chunk's size, then the entry table and the entries, every
+    // offset counted from the start of this file.
+    std::vector<uint8_t> file = {'F', 'O', 'R', 'M', 0, 0, 0, 0, 'A', 'U', 'D', 'O', 0, 0, 0, 0};
+    PutWord(file, static_cast<uint32_t>(images.size()));
+    const size_t table = file.size();
+    file.resize(file.size() + 4 * images.size());
+    for (size_t i = 0; i < images.size(); ++i) {
+        if (!images[i]) continue;
+        while (file.size() % 4) file.push_back(0);
+        SetWord(file, table + 4 * i, static_cast<uint32_t>(file.size()));
+        PutWord(file, static_cast<uint32_t>(images[i]->size()));
+        file.insert(file.end(), images[i]->begin(), images[i]->end());
+    }
+    SetWord(file, 4, static_cast<uint32_t>(file.size() - 8));
+    SetWord(file, 12, static_cast<uint32_t>(file.size() - 16));
+    return AudioGroupFile{"audiogroup" + std::to_string(group) + ".dat", std::move(file)};
+}
 
 extern const ChunkModule kSoundsModule = {{"SOND", nullptr}, WriteSounds, DumpSounds};
 extern const ChunkModule kWavesModule = {{"AUDO", nullptr}, WriteWaves, DumpWaves};

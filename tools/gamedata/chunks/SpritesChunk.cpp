@@ -6,6 +6,8 @@
 #include <climits>
 #include <cstring>
 
+#include "Files/Graphics/BuiltinImages.h"
+#include "Files/Sprite/SkeletonScramble.h"
 #include "Files/Sprite/SpriteChunk.h"
 #include "tools/gamedata/ChunkModule.h"
 #include "tools/gamedata/Placeholder.h"
@@ -51,7 +53,146 @@ struct SpriteDesc {
     std::vector<FrameDesc> frames;
     std::string masks;  // "separate", "shared" or "none"
     std::vector<uint32_t> bodyWords;  // vector and skeleton sprites: the body as given
+    std::vector<uint8_t> skeletonBody;  // skeleton sprites made from "skeleton"
+    // Vector sprites made from "vector": the body version, its frame entries (labels) and the
+    // vector data's words.
+    bool hasVector = false;
+    int32_t vectorVersion = 8;
+    std::vector<std::string> vectorEntries;
+    std::vector<uint32_t> vectorWords;
 };
+
+// Vector data of solid-filled shapes (each a fan of points in pixels) placed by frames of display
+// objects, written in the layout of the body version (4: short header and eight-word mesh
+// headers; 5 and 6: fringe counts; 8: frame entries).
+void ReadVector(DescObject& vector, SpriteDesc& s) {
+    s.hasVector = true;
+    s.vectorVersion = static_cast<int32_t>(vector.Int("version", 8));
+    const int32_t v = s.vectorVersion;
+    if (v < 4 || v > 8) vector.Fail("\"version\" is 4 to 8");
+    s.vectorEntries = vector.Strings("entries");
+    if (v < 8 && !s.vectorEntries.empty()) vector.Fail("\"entries\" need version 8");
+    const int64_t width = vector.Int("width", s.width), height = vector.Int("height", s.height);
+    std::vector<uint32_t>& w = s.vectorWords;
+    auto f32 = [&](double value) {
+        const float f = static_cast<float>(value);
+        uint32_t bits;
+        std::memcpy(&bits, &f, 4);
+        w.push_back(bits);
+    };
+    auto i32 = [&](int64_t value) { w.push_back(static_cast<uint32_t>(value)); };
+    if (v == 4) {
+        i32(0);
+    } else {
+        w.push_back(0x80000000u);
+        i32(v);
+    }
+    auto shapes = vector.Objects("shapes");
+    i32(static_cast<int64_t>(shapes.size()));
+    for (auto& shape : shapes) {
+        if (!shape) vector.Fail("a shape is {\"id\", \"colour\", \"points\"}");
+        const std::vector<int64_t> points = shape->Ints("points");
+        if (points.size() < 6 || points.size() % 2 != 0) shape->Fail("\"points\" holds three or more x, y pairs");
+        const int64_t n = static_cast<int64_t>(points.size() / 2);
+        i32(1);
+        i32(shape->Int("id", 0));
+        for (int k = 0; k < 4; ++k) i32(0);
+        i32(1);           // one subshape
+        i32(1), i32(0), i32(1);  // one fill, no lines, one mesh
+        i32(1);
+        w.push_back(shape->Word("colour", 0xFFFFFFFFu));
+        i32(0), i32(0), i32(-1), i32(n), i32(0), i32(n - 2), i32(0), i32(0);
+        if (v >= 5) i32(0), i32(0);
+        if (v >= 6) i32(0), i32(0);
+        for (int64_t p : points) f32(double(p) * 20);
+        for (int64_t k = 1; k + 1 < n; ++k) i32(0), i32(k), i32(k + 1);
+        shape->Finish();
+    }
+    auto frames = vector.Objects("frames");
+    i32(0);
+    i32(static_cast<int64_t>(frames.size()));
+    f32(0), f32(double(width) * 20), f32(0), f32(double(height) * 20);
+    i32(0), i32(0), i32(0);  // no masks
+    for (auto& frame : frames) {
+        if (!frame) vector.Fail("a frame is {\"objects\"}");
+        auto objects = frame->Objects("objects");
+        i32(static_cast<int64_t>(objects.size()));
+        f32(0), f32(double(width) * 20), f32(0), f32(double(height) * 20);
+        for (auto& object : objects) {
+            if (!object) frame->Fail("an object is {\"item\", \"depth\", \"clip_depth\", \"x\", \"y\"}");
+            const int64_t item = object->RequiredInt("item");
+            if (item < 0 || item >= int64_t(shapes.size())) object->Fail("\"item\" names no shape");
+            i32(1), i32(item), i32(object->Int("depth", 0)), i32(object->Int("clip_depth", 0));
+            for (int k = 0; k < 4; ++k) i32(256);
+            for (int k = 0; k < 4; ++k) i32(0);
+            for (int k = 0; k < 4; ++k) f32(0);
+            f32(1), f32(0), f32(double(object->Int("x", 0)) * 20), f32(0), f32(1), f32(double(object->Int("y", 0)) * 20);
+            f32(0), f32(0), f32(1);
+            object->Finish();
+        }
+        frame->Finish();
+    }
+    vector.Finish();
+}
+
+// A skeleton body: version, description and atlas lengths, the page count (version 2) or the one
+// page's size (versions 0 and 1), the scrambled texts, then the pages as PNG images drawn from
+// placeholder shapes.
+std::vector<uint8_t> ReadSkeletonBody(DescObject& skeleton) {
+    const int32_t version = static_cast<int32_t>(skeleton.Int("version", 2));
+    if (version < 0 || version > 2) skeleton.Fail("\"version\" is 0, 1 or 2");
+    std::string description = skeleton.RequiredString("description");
+    std::string atlas = skeleton.RequiredString("atlas");
+    struct Page {
+        int width, height;
+        std::vector<uint8_t> png;
+    };
+    std::vector<Page> pages;
+    for (auto& page : skeleton.Objects("pages")) {
+        if (!page) skeleton.Fail("a page is {\"width\", \"height\", \"shapes\"}");
+        const int w = static_cast<int>(page->RequiredInt("width")), h = static_cast<int>(page->RequiredInt("height"));
+        if (w < 1 || h < 1 || w > 4096 || h > 4096) page->Fail("a page is 1 to 4096 pixels each way");
+        std::vector<uint32_t> pixels(size_t(w) * h, 0);
+        for (auto& shapeObject : page->Objects("shapes")) {
+            if (!shapeObject) continue;
+            const std::vector<uint32_t> drawn = Placeholder_Draw(ReadShape(*shapeObject), w, h);
+            for (size_t i = 0; i < pixels.size(); ++i) {
+                if (drawn[i] >> 24) pixels[i] = drawn[i];
+            }
+        }
+        page->Finish();
+        pages.push_back({w, h, BuiltinImages_EncodePNG(reinterpret_cast<const uint8_t*>(pixels.data()), w, h)});
+    }
+    skeleton.Finish();
+    if (version < 2 && pages.size() != 1) skeleton.Fail("versions 0 and 1 hold exactly one page");
+    Skeleton_Scramble(reinterpret_cast<uint8_t*>(description.data()), description.size());
+    Skeleton_Scramble(reinterpret_cast<uint8_t*>(atlas.data()), atlas.size());
+    std::vector<uint8_t> body;
+    auto word = [&](uint32_t w) {
+        for (int i = 0; i < 4; ++i) body.push_back(static_cast<uint8_t>(w >> (8 * i)));
+    };
+    word(uint32_t(version));
+    word(uint32_t(description.size()));
+    word(uint32_t(atlas.size()));
+    if (version == 2) {
+        word(uint32_t(pages.size()));
+    } else {
+        word(uint32_t(pages[0].png.size()));
+        word(uint32_t(pages[0].width));
+        word(uint32_t(pages[0].height));
+    }
+    body.insert(body.end(), description.begin(), description.end());
+    body.insert(body.end(), atlas.begin(), atlas.end());
+    for (const Page& page : pages) {
+        if (version == 2) {
+            word(uint32_t(page.width));
+            word(uint32_t(page.height));
+            word(uint32_t(page.png.size()));
+        }
+        body.insert(body.end(), page.png.begin(), page.png.end());
+    }
+    return body;
+}
 
 int32_t CollisionKind(DescObject& object) {
     const std::string kind = object.String("collision", "rectangle");
@@ -92,6 +233,14 @@ SpriteDesc ReadSprite(DescObject& object) {
     s.speedType = static_cast<int32_t>(object.Int("speed_type", 0));
     s.bodyWords = object.Words("body_words");
     if (s.kind == kSpriteBitmap && !s.bodyWords.empty()) object.Fail("\"body_words\" is for vector and skeleton sprites");
+    if (auto vector = object.Object("vector")) {
+        if (s.kind != kSpriteVector || !s.bodyWords.empty()) object.Fail("\"vector\" is for vector sprites without \"body_words\"");
+        ReadVector(*vector, s);
+    }
+    if (auto skeleton = object.Object("skeleton")) {
+        if (s.kind != kSpriteSkeleton || !s.bodyWords.empty()) object.Fail("\"skeleton\" is for skeleton sprites without \"body_words\"");
+        s.skeletonBody = ReadSkeletonBody(*skeleton);
+    }
 
     std::optional<PlaceholderShape> spriteShape;
     if (auto shape = object.Object("shape")) spriteShape = ReadShape(*shape);
@@ -173,6 +322,15 @@ void WriteSprite(ChunkBlob& blob, const SpriteDesc& s, const std::string& label,
         }
         if (s.kind != kSpriteBitmap) {
             for (uint32_t word : s.bodyWords) blob.U32(word);
+            if (!s.skeletonBody.empty()) blob.Bytes(s.skeletonBody.data(), s.skeletonBody.size());
+            if (s.hasVector) {
+                blob.I32(s.vectorVersion);
+                if (s.vectorVersion >= 8) {
+                    blob.I32(static_cast<int32_t>(s.vectorEntries.size()));
+                    for (const std::string& entry : s.vectorEntries) blob.Ref(AtLabel(entry));
+                }
+                for (uint32_t word : s.vectorWords) blob.U32(word);
+            }
             return;
         }
         // The loader reads the frame count after the extended header only in the newer model.

@@ -1,0 +1,15 @@
+// The debugging aids of a fresh program: the error box, the profiler and the overlay.
+#include "Files/Debug/DebugOverlay.h"
+#include "Files/Debug/DebugSwitches.h"
+#include "Files/Debug/ErrorDialog.h"
+#include "Files/Debug/Profiler.h"
+#include "Files/Runner/ModuleReset.h"
+#include "host/dialog/ErrorDialog.h"
+
+void Debug_Reset() {
+    ErrorDialog_Reset();
+    HostErrorDialog_SetTestAnswer(nullptr);
+    Profiler_Reset();
+    DebugOverlay_Reset();
+    g_DebugSwitches = DebugSwitches{};
+}

@@ -1,0 +1,5 @@
+#pragma once
+// The audio debug view: every source of the mixer with its state, buffers, gain, label and play
+// position, and its buffer queue as a row of boxes with the play head. Nothing without a current
+// mixer context.
+void Audio_DrawDebugOverlay();
