@@ -39,7 +39,7 @@ ALCdevice_null::ALCdevice_null() { thread = new DeviceThread(); }
 
 ALCdevice_null::~ALCdevice_null() {
     JoinThread();
-    delete static_cast<DeviceThread*>(thread);  // Thread's destructor is not virtual
+    delete thread;
     MemoryManager::Free(mixBuffer);
 }
 
