@@ -265,6 +265,12 @@ TEST(Bucket, FreshBlocksAreFilledAndOnlyOwnItemsAreTakenBack) {
     EXPECT_EQ(pool.freeCount, 126);
     EXPECT_EQ(pool.Allocate(false), items.back());  // most recently freed first
     pool.Validate();
+    // Pools never give their blocks back; this one dies with the test, so its blocks go with it.
+    for (void* block = pool.blocks; block;) {
+        void* next = *static_cast<void**>(block);
+        ::operator delete(block);
+        block = next;
+    }
 }
 
 void ValidatePoolWithStrayItem() {

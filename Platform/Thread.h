@@ -21,7 +21,8 @@ enum ThreadPriority : int {
 class Thread {
 public:
     Thread();
-    ~Thread();
+    // Owners keep their own kind of thread (one that carries what its body needs) as a Thread*.
+    virtual ~Thread();
     Thread(const Thread&) = delete;
     Thread& operator=(const Thread&) = delete;
 

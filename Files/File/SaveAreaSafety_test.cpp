@@ -146,7 +146,8 @@ TEST_F(SaveAreaSafety, LinksThatStayInsideStillWork) {
 TEST_F(SaveAreaSafety, DestroyingTheSaveAreaItselfIsRefused) {
     WriteFile(SaveDir() + "slot.sav", "keep");
     WriteFile(SaveDir() + "sub/x.txt", "x");
-    for (const char* name : {"", ".", "./", "sub/..", "sub/../", "./sub/..", "sub\\..", SaveDir().c_str()}) {
+    const std::string saveArea = SaveDir();  // outlives the list below, which only points into it
+    for (const char* name : {"", ".", "./", "sub/..", "sub/../", "./sub/..", "sub\\..", saveArea.c_str()}) {
         Directory_Destroy(name);
         EXPECT_EQ(ReadFile(SaveDir() + "slot.sav"), "keep") << '"' << name << '"';
     }

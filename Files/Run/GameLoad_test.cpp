@@ -44,6 +44,7 @@ class LoadPass : public ::testing::Test {
 protected:
     void SetUp() override { CommandLine_ResetForTests(); }
     void TearDown() override {
+        Script_FreeAll(true);
         Game_FreeData();
         Language_Free();
         Options_SetDefaults();

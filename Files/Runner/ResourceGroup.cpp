@@ -1,6 +1,7 @@
 #include "Files/Runner/ResourceGroup.h"
 
 #include <cstring>
+#include <forward_list>
 
 #include "Files/Background/Function_Background.h"
 #include "Files/Font/Function_Font.h"
@@ -56,9 +57,12 @@ TRoutine BodyOf(const NameCount& wanted) {
 
 template <size_t N>
 BuiltinTable Ordered(const NameCount (&names)[N]) {
-    auto* rows = new std::vector<BuiltinRow>();  // lives as long as the program
-    for (const NameCount& entry : names) rows->push_back({entry.name, BodyOf(entry), entry.count});
-    return *rows;
+    // The rows live as long as the program: the list that holds them is never destroyed, since
+    // the tables are read until the very end.
+    static auto* kept = new std::forward_list<std::vector<BuiltinRow>>();
+    std::vector<BuiltinRow>& rows = kept->emplace_front();
+    for (const NameCount& entry : names) rows.push_back({entry.name, BodyOf(entry), entry.count});
+    return rows;
 }
 
 // The second argument counts of some background built-ins, and the alpha-channel forms of the

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "host/gpu/ContextDriver.h"
+#include "host/gpu/DriverModules.h"
 #include "host/gpu/GLInternal.h"
 
 namespace host::gpu {
@@ -45,6 +46,7 @@ bool CreateContext(void* nativeWindow, bool softwareOnly, std::string* failure) 
     if (softwareOnly) setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
     const ContextDriver* driver = nativeWindow ? &kWindowContextDriver : &kHeadlessContextDriver;
     if (!driver->create(nativeWindow, softwareOnly, failure)) return false;
+    KeepLoadedModulesResident();
     DeviceState& d = Device();
     d.context = driver;
     d.window = nativeWindow;

@@ -78,7 +78,8 @@ uintptr_t StackLowEnd() {
 int64_t HostThread_StackRemaining() {
     uintptr_t low = StackLowEnd();
     if (low == 0) return INT64_MAX;
-    volatile char marker = 0;
-    uintptr_t here = reinterpret_cast<uintptr_t>(&marker);
+    // The frame itself, not a local's address: a checked build may keep locals on a heap-allocated
+    // side stack, far from the thread's own.
+    uintptr_t here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
     return here > low ? static_cast<int64_t>(here - low) : 0;
 }

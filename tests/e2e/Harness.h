@@ -109,6 +109,10 @@ inline RunResult RunGame(const fs::path& program, const RunOptions& options, con
     env.push_back("RUNNER_TEST_SEED=" + std::to_string(options.seed));
     env.push_back("RUNNER_TEST_FRAMES=" + std::to_string(options.frameLimit));
     if (options.display == Display::Offscreen) env.push_back("SDL_VIDEODRIVER=offscreen");
+    // With no session bus named, the message-bus library that the window system support loads tries
+    // to launch one, and keeps a buffer of that failed try to the end; a test run has no desktop
+    // session to talk to.
+    if (!std::getenv("DBUS_SESSION_BUS_ADDRESS")) env.push_back("DBUS_SESSION_BUS_ADDRESS=disabled:");
     env.push_back("RUNNER_TEST_AUDIO=" + (options.soundFile.empty() ? std::string("null") : "wav:" + options.soundFile.string()));
 
     const std::string outputPath = (workDir / "output.txt").string();
