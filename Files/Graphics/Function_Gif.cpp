@@ -87,13 +87,40 @@ uint32_t* ReadSurface(int surface, int* width, int* height) {
     return reinterpret_cast<uint32_t*>(GR_D3D_ReadTexturePixels(texture, 0, 0, *width, *height));
 }
 
+// The library's close frees the writer and its global colour map but leaves the frames (their
+// rasters, colour maps and extensions) to the caller.
+void FreeFrames(SavedImage* frames, int count) {
+    GifFileType owner{};
+    owner.SavedImages = frames;
+    owner.ImageCount = count;
+    GifFreeSavedImages(&owner);
+}
+
+// Closes the writer without writing and frees everything it holds.
+void Discard(GifFileType* gif) {
+    SavedImage* frames = gif->SavedImages;
+    const int count = gif->ImageCount;
+    EGifCloseFile(gif, nullptr);
+    FreeFrames(frames, count);
+}
+
 // Encodes the recording into its buffer and releases the writer; the buffer index, or -1.
 int32_t Finish(int32_t handle) {
     GifFileType* gif = OpenGif(handle);
     if (!gif) return -1;
     const int32_t buffer = BufferOf(gif);
     g_gifs[handle] = nullptr;
-    if (EGifSpew(gif) == GIF_ERROR) EGifCloseFile(gif, nullptr);
+    SavedImage* frames = gif->SavedImages;
+    const int count = gif->ImageCount;
+    // Writing the screen description puts a copy of the global colour map in its place, so the
+    // original stays ours to free. A successful spew closes the writer itself.
+    ColorMapObject* screenMap = gif->SColorMap;
+    if (EGifSpew(gif) == GIF_ERROR) {
+        if (gif->SColorMap == screenMap) gif->SColorMap = nullptr;
+        EGifCloseFile(gif, nullptr);
+    }
+    GifFreeMapObject(screenMap);
+    FreeFrames(frames, count);
     return buffer;
 }
 
@@ -227,7 +254,7 @@ void Gif_FreeAll() {
     for (GifFileType*& gif : g_gifs) {
         if (!gif) continue;
         Buffer_Free(BufferOf(gif));
-        EGifCloseFile(gif, nullptr);
+        Discard(gif);
         gif = nullptr;
     }
     g_gifs.clear();
