@@ -181,9 +181,7 @@ public:
 private:
     static int GrowThreshold(int capacity) { return static_cast<int>(static_cast<float>(capacity) * 0.6f); }
 
-    int Distance(uint32_t hash, int index) const {
-        return (capacity + index - (static_cast<int>(hash) & mask)) & mask;
-    }
+    int Distance(uint32_t hash, int index) const { return (capacity + index - (static_cast<int>(hash) & mask)) & mask; }
 
     // Robin Hood placement; true when the key was present and only its value replaced.
     bool Place(Key key, V value, uint32_t hash) {
@@ -220,9 +218,9 @@ using PtrHashMap = HashMap<PtrHashKey, V>;
 // What Clear and Remove do with the values they drop.
 enum HashDeleteMode : int {
     HASH_KEEP = 0,
-    HASH_DELETE = 1,            // delete (virtual deleting destructor)
-    HASH_FREE = 2,              // Mem_Free
-    HASH_DESTRUCT_AND_FREE = 3, // destructor, then Mem_Free
+    HASH_DELETE = 1,             // delete (virtual deleting destructor)
+    HASH_FREE = 2,               // Mem_Free
+    HASH_DESTRUCT_AND_FREE = 3,  // destructor, then Mem_Free
 };
 
 template <typename V>
@@ -258,8 +256,10 @@ public:
         node->value = value;
         Bucket& bucket = buckets[key & mask];
         node->previous = bucket.last;
-        if (bucket.last) bucket.last->next = node;
-        else bucket.first = node;
+        if (bucket.last)
+            bucket.last->next = node;
+        else
+            bucket.first = node;
         bucket.last = node;
         ++count;
     }
@@ -276,10 +276,14 @@ public:
         Bucket& bucket = buckets[key & mask];
         for (Node* node = bucket.first; node; node = node->next) {
             if (node->key != key) continue;
-            if (node->previous) node->previous->next = node->next;
-            else bucket.first = node->next;
-            if (node->next) node->next->previous = node->previous;
-            else bucket.last = node->previous;
+            if (node->previous)
+                node->previous->next = node->next;
+            else
+                bucket.first = node->next;
+            if (node->next)
+                node->next->previous = node->previous;
+            else
+                bucket.last = node->previous;
             DropValue(node->value, deleteMode);
             Mem_Free(node);
             --count;
@@ -327,18 +331,13 @@ private:
 
     static void DropObject(V* value, int deleteMode) {
         switch (deleteMode) {
-            case HASH_DELETE:
-                delete value;
-                break;
-            case HASH_FREE:
-                Mem_Free(value);
-                break;
+            case HASH_DELETE: delete value; break;
+            case HASH_FREE: Mem_Free(value); break;
             case HASH_DESTRUCT_AND_FREE:
                 value->~V();
                 Mem_Free(value);
                 break;
-            default:
-                break;
+            default: break;
         }
     }
 };

@@ -199,8 +199,8 @@ void MemoryManager_AddPoolPage(void* first, void* last) {
 }
 
 void MemoryManager_PoolCorrupt(int itemSize, const void* item) {
-    ReleaseConsole->Output("Memory pool of %d-byte items is corrupt: free item %p lies outside its blocks\n",
-                           itemSize, item);
+    ReleaseConsole->Output("Memory pool of %d-byte items is corrupt: free item %p lies outside its blocks\n", itemSize,
+                           item);
     std::fflush(stdout);
     std::_Exit(1);
 }

@@ -21,9 +21,7 @@ uint32_t WordBefore(const void* block, int bytesBefore) {
     return word;
 }
 
-bool IsGuarded(const void* block) {
-    return WordBefore(block, 24) == 0xDEADC0DE && WordBefore(block, 20) == 0xBAADB00B;
-}
+bool IsGuarded(const void* block) { return WordBefore(block, 24) == 0xDEADC0DE && WordBefore(block, 20) == 0xBAADB00B; }
 
 // The guarded-byte total, read the way a user sees it: from the usage line.
 long GuardedTotal() {
@@ -46,7 +44,7 @@ TEST(MemoryManager, ServesEachSizeFromItsPoolOrAGuardedBlock) {
         size_t alignment;
     };
     const Case cases[] = {
-        {1, false, 8},   {8, false, 8},      {9, false, 16},    {200, false, 256}, {512, false, 512},
+        {1, false, 8},   {8, false, 8},     {9, false, 16},        {200, false, 256}, {512, false, 512},
         {513, true, 16}, {16383, true, 16}, {16384, false, 16384}, {16385, true, 16}, {100000, true, 16},
     };
     for (const Case& c : cases) {
@@ -229,7 +227,8 @@ TEST(MemoryManager, ManyThreadsAllocateAndFreeWithoutLosingBlocks) {
                             break;
                         }
                     }
-                    if (round % 3 == 0) old = static_cast<uint8_t*>(MemoryManager::ReAlloc(old, oldSize + 700, __FILE__, __LINE__));
+                    if (round % 3 == 0)
+                        old = static_cast<uint8_t*>(MemoryManager::ReAlloc(old, oldSize + 700, __FILE__, __LINE__));
                     MemoryManager::Free(old);
                 }
             }

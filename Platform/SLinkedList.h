@@ -24,8 +24,10 @@ public:
         auto* node = static_cast<Node*>(Mem_Alloc(sizeof(Node)));
         node->item = item;
         node->next = head;
-        if (head) head->previous = node;
-        else tail = node;
+        if (head)
+            head->previous = node;
+        else
+            tail = node;
         head = node;
         ++count;
     }
@@ -34,10 +36,14 @@ public:
     bool Remove(T* item) {
         for (Node* node = head; node; node = node->next) {
             if (node->item != item) continue;
-            if (node->previous) node->previous->next = node->next;
-            else head = node->next;
-            if (node->next) node->next->previous = node->previous;
-            else tail = node->previous;
+            if (node->previous)
+                node->previous->next = node->next;
+            else
+                head = node->next;
+            if (node->next)
+                node->next->previous = node->previous;
+            else
+                tail = node->previous;
             Mem_Free(node);
             --count;
             return true;
@@ -51,8 +57,10 @@ public:
         while (node) {
             Node* next = node->next;
             if (node->item) {
-                if (deleteMode == HASH_DELETE) delete node->item;
-                else if (deleteMode == HASH_FREE) Mem_Free(node->item);
+                if (deleteMode == HASH_DELETE)
+                    delete node->item;
+                else if (deleteMode == HASH_FREE)
+                    Mem_Free(node->item);
             }
             Mem_Free(node);
             node = next;

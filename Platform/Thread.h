@@ -27,9 +27,9 @@ public:
     Thread& operator=(const Thread&) = delete;
 
     // Starts the body at once with this object as its argument. The name is given to the system
-    // thread (its first 15 bytes), where debuggers and the process's task list show it. Priority kind 0 asks for a lower priority; other kinds keep the default
-    // (a time-critical priority cannot be had without privileges). False when the thread could
-    // not be made: running is then 0 and lastError holds the system error code.
+    // thread (its first 15 bytes), where debuggers and the process's task list show it. Priority kind 0 asks for a
+    // lower priority; other kinds keep the default (a time-critical priority cannot be had without privileges). False
+    // when the thread could not be made: running is then 0 and lastError holds the system error code.
     bool Start(ThreadFunction function, int32_t argument, const char* name, int priorityKind);
     // Waits without time-out until the thread has ended. Does nothing when none was started.
     void WaitForExit();
@@ -43,7 +43,7 @@ public:
     int32_t argument = 0;
     ThreadFunction function = nullptr;
     Mutex* terminateMutex = nullptr;  // "TermMutex"
-    int32_t exitCode = 0;  // the body's result once it has returned
+    int32_t exitCode = 0;             // the body's result once it has returned
 
 private:
     static void* StartRoutine(void* parameter);

@@ -87,9 +87,7 @@ TEST(Mutex, IsReentrantAndExcludesOtherThreads) {
     EXPECT_EQ(counter, 80000);
 }
 
-int32_t ReportArgument(Thread* thread) {
-    return thread->argument * 2 + (Thread_IsMainThread() ? 1 : 0);
-}
+int32_t ReportArgument(Thread* thread) { return thread->argument * 2 + (Thread_IsMainThread() ? 1 : 0); }
 
 TEST(Thread, RunsItsBodyOffTheMainThreadWithAnyPriorityKind) {
     Thread_MarkMainThread();

@@ -87,7 +87,9 @@ public:
 
 struct cARRAY_DeleteElements {
     template <typename T>
-    static void Drop(T* element) { delete element; }
+    static void Drop(T* element) {
+        delete element;
+    }
 };
 struct cARRAY_KeepElements {
     template <typename T>

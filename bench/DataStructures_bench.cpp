@@ -80,24 +80,24 @@ void MapsByRealKey(int count) {
         [&](Best* best) {
             CDS_Map map;
             Keep(&best->fill, Seconds([&] {
-                     for (int i = 0; i < count; ++i) map.Add(ScriptValue::Real(i), ScriptValue::Real(i));
-                 }));
+                for (int i = 0; i < count; ++i) map.Add(ScriptValue::Real(i), ScriptValue::Real(i));
+            }));
             Keep(&best->read, Seconds([&] {
-                     double local = 0;
-                     for (int i = 0; i < count; ++i) local += map.FindEntry(ScriptValue::Real(i))->value.real;
-                     sum += local;
-                 }));
+                double local = 0;
+                for (int i = 0; i < count; ++i) local += map.FindEntry(ScriptValue::Real(i))->value.real;
+                sum += local;
+            }));
         },
         [&](Best* best) {
             std::unordered_map<double, double> map;
             Keep(&best->fill, Seconds([&] {
-                     for (int i = 0; i < count; ++i) map.emplace(i, i);
-                 }));
+                for (int i = 0; i < count; ++i) map.emplace(i, i);
+            }));
             Keep(&best->read, Seconds([&] {
-                     double local = 0;
-                     for (int i = 0; i < count; ++i) local += map.find(i)->second;
-                     sum += local;
-                 }));
+                double local = 0;
+                for (int i = 0; i < count; ++i) local += map.find(i)->second;
+                sum += local;
+            }));
         });
     g_sink = sum;
     ReportMap("real", count, ours, standard);
@@ -117,24 +117,24 @@ void MapsByStringKey(int count) {
         [&](Best* best) {
             CDS_Map map;
             Keep(&best->fill, Seconds([&] {
-                     for (int i = 0; i < count; ++i) map.Add(keys[i], ScriptValue::Real(i));
-                 }));
+                for (int i = 0; i < count; ++i) map.Add(keys[i], ScriptValue::Real(i));
+            }));
             Keep(&best->read, Seconds([&] {
-                     double local = 0;
-                     for (int i = 0; i < count; ++i) local += map.FindEntry(keys[i])->value.real;
-                     sum += local;
-                 }));
+                double local = 0;
+                for (int i = 0; i < count; ++i) local += map.FindEntry(keys[i])->value.real;
+                sum += local;
+            }));
         },
         [&](Best* best) {
             std::unordered_map<std::string, double> map;
             Keep(&best->fill, Seconds([&] {
-                     for (int i = 0; i < count; ++i) map.emplace(names[i], i);
-                 }));
+                for (int i = 0; i < count; ++i) map.emplace(names[i], i);
+            }));
             Keep(&best->read, Seconds([&] {
-                     double local = 0;
-                     for (int i = 0; i < count; ++i) local += map.find(names[i])->second;
-                     sum += local;
-                 }));
+                double local = 0;
+                for (int i = 0; i < count; ++i) local += map.find(names[i])->second;
+                sum += local;
+            }));
         });
     g_sink = sum;
     ReportMap("string", count, ours, standard);
@@ -149,24 +149,24 @@ void Lists(int count) {
         [&](Best* best) {
             CDS_List list;
             Keep(&best->fill, Seconds([&] {
-                     for (int i = 0; i < count; ++i) list.Add(ScriptValue::Real(i));
-                 }));
+                for (int i = 0; i < count; ++i) list.Add(ScriptValue::Real(i));
+            }));
             Keep(&best->read, Seconds([&] {
-                     double local = 0;
-                     for (int i = 0; i < count; ++i) local += list.Get(i)->real;
-                     sum += local;
-                 }));
+                double local = 0;
+                for (int i = 0; i < count; ++i) local += list.Get(i)->real;
+                sum += local;
+            }));
         },
         [&](Best* best) {
             std::vector<ScriptValue> list;
             Keep(&best->fill, Seconds([&] {
-                     for (int i = 0; i < count; ++i) list.push_back(ScriptValue::Real(i));
-                 }));
+                for (int i = 0; i < count; ++i) list.push_back(ScriptValue::Real(i));
+            }));
             Keep(&best->read, Seconds([&] {
-                     double local = 0;
-                     for (int i = 0; i < count; ++i) local += list[i].real;
-                     sum += local;
-                 }));
+                double local = 0;
+                for (int i = 0; i < count; ++i) local += list[i].real;
+                sum += local;
+            }));
         });
     g_sink = sum;
     Report("list append", count, ours.fill, standard.fill);
@@ -200,9 +200,10 @@ void Json(int members, double* decodePerMember, double* encodePerMember) {
     }
     *decodePerMember = decode * 1e9 / members;
     *encodePerMember = encode * 1e9 / members;
-    std::printf("json_decode / json_encode (%d members)  decode %9.1f ms  %7.1f ns/member   encode %9.1f ms  %7.1f "
-                "ns/member\n",
-                members, decode * 1e3, *decodePerMember, encode * 1e3, *encodePerMember);
+    std::printf(
+        "json_decode / json_encode (%d members)  decode %9.1f ms  %7.1f ns/member   encode %9.1f ms  %7.1f "
+        "ns/member\n",
+        members, decode * 1e3, *decodePerMember, encode * 1e3, *encodePerMember);
 }
 
 void JsonGrowth() {
@@ -223,8 +224,9 @@ int main() {
     // fixed threshold gives both the same heap.
     mallopt(M_MMAP_THRESHOLD, 256 << 20);
     mallopt(M_TRIM_THRESHOLD, 512 << 20);
-    std::printf("Data structures against the standard containers, best of several rounds (maps keep 256 buckets "
-                "for their order and an index that grows for lookup)\n");
+    std::printf(
+        "Data structures against the standard containers, best of several rounds (maps keep 256 buckets "
+        "for their order and an index that grows for lookup)\n");
     for (int count : {1000, 10000, 100000}) MapsByRealKey(count);
     for (int count : {1000, 10000, 100000}) MapsByStringKey(count);
     Lists(1000000);

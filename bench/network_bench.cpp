@@ -28,9 +28,7 @@ constexpr int kBatch = 500;
 int64_t g_events = 0;
 void CountEvent(CInstance*, CInstance*) { ++g_events; }
 
-double Seconds() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+double Seconds() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
 double Call(const char* name, std::vector<ScriptValue> args) {
     ScriptValue result;

@@ -94,9 +94,7 @@ Figures Run(int32_t population, int32_t sprite) {
 
     // A stream a step of each type: three eighths shapes, three eighths sprites, a quarter additive.
     const int32_t perStep = std::max(1, population / kLife);
-    const struct {
-        int32_t type, share;
-    } streams[] = {{disk, 3}, {image, 3}, {glow, 2}};
+    const struct { int32_t type, share; } streams[] = {{disk, 3}, {image, 3}, {glow, 2}};
     for (const auto& s : streams) {
         const int32_t e = ParticleEmitter_Create(system);
         ParticleEmitter_SetRegion(system, e, 40, kWidth - 40, 40, kHeight - 40, PS_SHAPE_ELLIPSE, PS_DISTR_GAUSSIAN);

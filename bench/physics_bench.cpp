@@ -69,7 +69,8 @@ double LowerQuartile(std::vector<double> samples) {
 
 // The bowl's walls as boxes: (centre x, centre y, half width, half height), pixels.
 std::vector<std::array<float, 4>> Walls(const Scene& s) {
-    return {{s.width / 2, s.bottom + 10, s.width / 2, 10}, {-10, s.bottom - 2000, 10, 2000},
+    return {{s.width / 2, s.bottom + 10, s.width / 2, 10},
+            {-10, s.bottom - 2000, 10, 2000},
             {s.width + 10, s.bottom - 2000, 10, 2000}};
 }
 
@@ -191,7 +192,8 @@ double RunParticles(int count) {
     const int columns = static_cast<int>(std::sqrt(count * 3.0));
     for (int i = 0; i < count; ++i) {
         ParticleDef def;
-        def.position.Set(1 + 0.225f * static_cast<float>(i % columns), 39.5f - 0.225f * static_cast<float>(i / columns));
+        def.position.Set(1 + 0.225f * static_cast<float>(i % columns),
+                         39.5f - 0.225f * static_cast<float>(i / columns));
         particles.CreateParticle(def);
     }
     b2BodyDef ballDef;

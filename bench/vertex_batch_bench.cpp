@@ -131,11 +131,10 @@ int main(int argc, char** argv) {
     float wvp[16];
     GR_D3D_GetMatrix(Transform_WorldViewProjection, wvp);
     host::gpu::SetUniformMatrices(program, host::gpu::UniformLocation(program, "worldviewprojmat"), 1, wvp);
-    host::gpu::InputLayout* layout = host::gpu::CreateInputLayout(
-        {{0, 3, host::gpu::ElementType::Float, 12},
-         {1, 4, host::gpu::ElementType::UByteNormalised, 8},
-         {2, 2, host::gpu::ElementType::Float, 0}},
-        24);
+    host::gpu::InputLayout* layout = host::gpu::CreateInputLayout({{0, 3, host::gpu::ElementType::Float, 12},
+                                                                   {1, 4, host::gpu::ElementType::UByteNormalised, 8},
+                                                                   {2, 2, host::gpu::ElementType::Float, 0}},
+                                                                  24);
     size_t bytes = places.size() * 6 * sizeof(Vertex24);
     host::gpu::Buffer* buffer = host::gpu::CreateBuffer(bytes, true, nullptr);
     std::vector<Vertex24> vertices(places.size() * 6);

@@ -48,11 +48,12 @@ std::vector<Vertex> Triangles(int count) {
     uint32_t seed = 12345;
     auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
     for (int i = 0; i < count; i += 3) {
-        const float x = static_cast<float>(next() % (kWidth - kSide)), y = static_cast<float>(next() % (kHeight - kSide));
+        const float x = static_cast<float>(next() % (kWidth - kSide)),
+                    y = static_cast<float>(next() % (kHeight - kSide));
         const uint32_t colour = 0xFF000000u | (next() & 0xFFFFFF);
         for (int k = 0; k < 3 && i + k < count; ++k) {
             vertices[static_cast<size_t>(i + k)] = {x + (k == 1 ? kSide : 0), y + (k == 2 ? kSide : 0), 0.5f, colour,
-                                                    k == 1 ? 1.0f : 0.0f, k == 2 ? 1.0f : 0.0f};
+                                                    k == 1 ? 1.0f : 0.0f,     k == 2 ? 1.0f : 0.0f};
         }
     }
     return vertices;

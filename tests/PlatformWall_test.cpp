@@ -45,8 +45,8 @@ protected:
 
     CheckRun Check() {
         fs::path log = m_root / "check.log";
-        std::string command = "cmake -DROOT=" + m_root.string() + " -P " RUNNER_SOURCE_DIR
-                              "/cmake/CheckPlatformWall.cmake >" + log.string() + " 2>&1";
+        std::string command = "cmake -DROOT=" + m_root.string() +
+                              " -P " RUNNER_SOURCE_DIR "/cmake/CheckPlatformWall.cmake >" + log.string() + " 2>&1";
         CheckRun run;
         run.status = std::system(command.c_str());
         std::ifstream in(log);
@@ -65,7 +65,8 @@ protected:
 const std::initializer_list<SourceFile> kClean = {
     {"host/a/Impl.cpp", "#include <SDL2/SDL.h>\n#include <unistd.h>\n#include \"host/a/Public.h\"\n"},
     {"host/a/Private.h", "#include <EGL/egl.h>\nstruct P { SDL_Window* w; };\n"},
-    {"host/a/Public.h", "#pragma once\n// Wraps an SDL_Window and a pthread_t.\n#include \"host/a/Inner.h\"\nvoid* A_Native();\n"},
+    {"host/a/Public.h",
+     "#pragma once\n// Wraps an SDL_Window and a pthread_t.\n#include \"host/a/Inner.h\"\nvoid* A_Native();\n"},
     {"host/a/Inner.h", "#pragma once\nstruct Inner { int handle; };\n"},
     {"Files/Fine.cpp", "#include <cstdlib>\n#include <strings.h>\n#include <zlib.h>\n#include \"host/a/Public.h\"\n"},
     {"build/Generated.cpp", "#include <unistd.h>\n"},

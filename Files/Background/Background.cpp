@@ -252,11 +252,10 @@ bool CBackground::LoadFromEncoded(const uint8_t* bytes, int size, bool removeBac
 bool CBackground::LoadFromFile(const char* path, bool removeBackground, bool isSmooth, bool load, bool keepAlpha) {
     std::string bytes;
     bool read = g_SpriteFiles.saveFileExists(path) ? g_SpriteFiles.loadSaveFile(path, bytes)
-                                                    : g_SpriteFiles.loadBundleFile(path, bytes);
+                                                   : g_SpriteFiles.loadBundleFile(path, bytes);
     FreeTexture();
-    if (!read ||
-        !LoadFromEncoded(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int>(bytes.size()),
-                         removeBackground, isSmooth, load, keepAlpha)) {
+    if (!read || !LoadFromEncoded(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int>(bytes.size()),
+                                  removeBackground, isSmooth, load, keepAlpha)) {
         ReleaseConsole->Output("Failed to decode background data in %s\n", path);
     }
     return true;
@@ -420,7 +419,8 @@ bool Background_Exists(int index) { return Background_Data(index) != nullptr; }
 int Background_Find(const char* name) {
     if (!name) return -1;
     for (size_t i = 0; i < g_Backgrounds.records.size(); ++i) {
-        if (g_Backgrounds.records[i] && g_Backgrounds.names[i] && std::strcmp(g_Backgrounds.names[i].get(), name) == 0) {
+        if (g_Backgrounds.records[i] && g_Backgrounds.names[i] &&
+            std::strcmp(g_Backgrounds.names[i].get(), name) == 0) {
             return static_cast<int>(i);
         }
     }

@@ -66,16 +66,16 @@ public:
     int32_t width = 0, height = 0;
     bool transparent = false, smooth = false, preload = false;
     int32_t textureId = -1;
-    CBitmap32* bitmap = nullptr;         // owned
-    TexturePageEntry* entry = nullptr;   // the page table's, or owned (ownsEntry)
+    CBitmap32* bitmap = nullptr;        // owned
+    TexturePageEntry* entry = nullptr;  // the page table's, or owned (ownsEntry)
     bool ownsEntry = false;
     int32_t tileWidth = 0, tileHeight = 0;
     int32_t borderX = 0, borderY = 0;
     int32_t tileColumns = 0;
     int32_t framesPerTile = 0;
     int32_t tileCount = 0;
-    int64_t frameTime = 0;                // microseconds per animation frame
-    std::vector<int32_t> tileIds;         // tileCount × framesPerTile page cell ids
+    int64_t frameTime = 0;         // microseconds per animation frame
+    std::vector<int32_t> tileIds;  // tileCount × framesPerTile page cell ids
 };
 
 // One entry of the "BGND" chunk as read from the file.
@@ -85,8 +85,7 @@ struct BackgroundChunkRecord {
     bool transparent = false, smooth = false, preload = false;
     uint32_t entryOffset = 0;
     int32_t tilesetVersion = 0;
-    int32_t tileWidth = 0, tileHeight = 0, borderX = 0, borderY = 0, tileColumns = 0, framesPerTile = 0,
-            tileCount = 0;
+    int32_t tileWidth = 0, tileHeight = 0, borderX = 0, borderY = 0, tileColumns = 0, framesPerTile = 0, tileCount = 0;
     int64_t frameTime = 0;
     std::vector<int32_t> tileIds;
 };

@@ -10,8 +10,7 @@ constexpr float kDegreesToRadians = 3.1415927f / 180.0f;
 
 }  // namespace
 
-bool CBackground::Draw(float x, float y, float xscale, float yscale, float angle, uint32_t colour,
-                       float alpha) const {
+bool CBackground::Draw(float x, float y, float xscale, float yscale, float angle, uint32_t colour, float alpha) const {
     const float radians = angle * kDegreesToRadians;
     if (entry) return GR_TPE_Draw(entry, 0, 0, x, y, xscale, yscale, radians, colour, alpha);
     return GR_Texture_Draw(textureId, 0, 0, x, y, xscale, yscale, radians, colour, alpha);
@@ -42,6 +41,7 @@ bool CBackground::DrawStretched(float x, float y, float w, float h, uint32_t col
 
 bool CBackground::DrawTiled(float x, float y, float xscale, float yscale, bool htiled, bool vtiled, float left,
                             float top, float w, float h, uint32_t colour, float alpha) const {
-    if (entry) return GR_TPE_DrawTiled(entry, 0, 0, x, y, xscale, yscale, htiled, vtiled, left, top, w, h, colour, alpha);
+    if (entry)
+        return GR_TPE_DrawTiled(entry, 0, 0, x, y, xscale, yscale, htiled, vtiled, left, top, w, h, colour, alpha);
     return GR_Texture_DrawTiled(textureId, 0, 0, x, y, xscale, yscale, htiled, vtiled, left, top, w, h, colour, alpha);
 }

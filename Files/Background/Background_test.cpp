@@ -76,9 +76,9 @@ TEST_F(Backgrounds, AnImageOverTheTextureLimitIsMadeAtTheLimitInRed) {
     ASSERT_NE(background->Bitmap(), nullptr);
     EXPECT_EQ(background->Bitmap()->GetWidth(), 4096);
     EXPECT_EQ(background->Bitmap()->Pixel(4095, 99), 0xFF0000FFu);
-    EXPECT_NE(console.text.find(
-                  "Error creating background: image width or height exceeds maximum texture size of 4096\n"),
-              std::string::npos);
+    EXPECT_NE(
+        console.text.find("Error creating background: image width or height exceeds maximum texture size of 4096\n"),
+        std::string::npos);
     // Within the limit nothing is replaced.
     console.text.clear();
     background->CreateFromImage(Image(64, 32, 0xFF00FF00u).get(), false, false, false, true);
@@ -133,7 +133,9 @@ TEST_F(Backgrounds, BuiltinsGiveTheirFailureResultsAndTexts) {
     const Case cases[] = {
         {"background_flush", {N(5)}, 0, "background_flush: Background id 5 not found\n"},
         {"background_prefetch", {N(-2)}, 0, "background_prefetch: Background id -2 not found\n"},
-        {"background_prefetch_multi", {N(3)}, -1,
+        {"background_prefetch_multi",
+         {N(3)},
+         -1,
          "background_prefetch_multi: parameter should be array of sprite indices\n"},
         {"background_get_transparent", {N(4)}, -1, ""},
         {"background_get_width", {N(4)}, -1, ""},

@@ -267,9 +267,9 @@ void F_BackgroundGetUvs(ScriptValue& result, CInstance*, CInstance*, int, Script
     }
     const double w = textureWidth, h = textureHeight;
     const double fullWidth = entry->bw ? entry->bw : 1, fullHeight = entry->bh ? entry->bh : 1;
-    ScriptValue_MakeRealArray(&result, {entry->x / w, entry->y / h, (entry->x + entry->tw) / w,
-                                        (entry->y + entry->th) / h, double(entry->xoffset), double(entry->yoffset),
-                                        entry->w / fullWidth, entry->h / fullHeight});
+    ScriptValue_MakeRealArray(
+        &result, {entry->x / w, entry->y / h, (entry->x + entry->tw) / w, (entry->y + entry->th) / h,
+                  double(entry->xoffset), double(entry->yoffset), entry->w / fullWidth, entry->h / fullHeight});
 }
 
 constexpr BuiltinRow kBackgroundBuiltins[] = {

@@ -10,12 +10,12 @@ constexpr int ERROR_EVENT_SHADER = -1;         // a shader is being compiled
 constexpr int ERROR_EVENT_TIMELINE = 100000;   // a time-line moment is running
 
 struct ErrorLocation {
-    int eventType = 0;      // an event kind, or one of the ERROR_EVENT_ values above
-    int eventNumber = 0;    // the event's sub-number; while a time line runs, its step
-    int objectIndex = -1;   // the running object; while a time line runs, the time line's index
-    int actionIndex = 0;    // always 0: an event holds one action
-    int roomIndex = -1;     // the current room, -1 between rooms
-    std::string shaderName; // the shader being compiled
+    int eventType = 0;              // an event kind, or one of the ERROR_EVENT_ values above
+    int eventNumber = 0;            // the event's sub-number; while a time line runs, its step
+    int objectIndex = -1;           // the running object; while a time line runs, the time line's index
+    int actionIndex = 0;            // always 0: an event holds one action
+    int roomIndex = -1;             // the current room, -1 between rooms
+    std::string shaderName;         // the shader being compiled
     bool shaderIsFragment = false;  // which of its two stages failed
 };
 

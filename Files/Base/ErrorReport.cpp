@@ -26,10 +26,10 @@ bool g_ErrorSeen = false;
 
 namespace {
 
-constexpr size_t kReportSize = 32768;        // the location text, message included
-constexpr size_t kFatalMessageSize = 1024;   // an Error_Fatal message
-constexpr int kRuleWidth = 92;               // the '#' and '-' lines that frame a report
-constexpr int kDialogRuleWidth = 43;         // the '_' line heading the error form
+constexpr size_t kReportSize = 32768;            // the location text, message included
+constexpr size_t kFatalMessageSize = 1024;       // an Error_Fatal message
+constexpr int kRuleWidth = 92;                   // the '#' and '-' lines that frame a report
+constexpr int kDialogRuleWidth = 43;             // the '_' line heading the error form
 constexpr const char* kTabAsSpaces = "       ";  // the error form shows a TAB as seven spaces
 
 const char* OrEmpty(const char* text) { return text ? text : ""; }

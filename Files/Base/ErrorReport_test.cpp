@@ -349,8 +349,8 @@ TEST_F(ErrorReportTest, FatalErrorInALaunchedGameReturnsToTheFirstGame) {
     EXPECT_EQ(g_ExitCode, 1);
     EXPECT_EQ(g_seen.quitRequests, 1);
     // Cut below 1024 bytes without splitting a character.
-    const std::string expected = "FATAL ERROR in\naction number 1\nof  Step Event0\nfor object obj_player:\n\n\n" +
-                                 message.substr(0, 1022);
+    const std::string expected =
+        "FATAL ERROR in\naction number 1\nof  Step Event0\nfor object obj_player:\n\n\n" + message.substr(0, 1022);
     EXPECT_EQ(LocationOfLastReport(), expected);
 }
 

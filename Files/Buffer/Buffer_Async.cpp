@@ -19,9 +19,9 @@ namespace {
 struct Entry {
     int32_t buffer = -1;  // loads
     std::string fileName;
-    std::string data;     // saves: the bytes as they were when the save was asked for
-    int32_t size = -1;    // loads: bytes of the file to copy, -1 for all of it
-    int32_t offset = 0;   // loads: where in the buffer they go
+    std::string data;    // saves: the bytes as they were when the save was asked for
+    int32_t size = -1;   // loads: bytes of the file to copy, -1 for all of it
+    int32_t offset = 0;  // loads: where in the buffer they go
 };
 
 struct Request {
@@ -141,9 +141,7 @@ int32_t Start(bool save, const std::string& group, bool fromGroup) {
     return asyncRequest->id;
 }
 
-bool HoldsSeparator(const char* name) {
-    return std::strpbrk(name, " \t\r\n\\/") != nullptr;
-}
+bool HoldsSeparator(const char* name) { return std::strpbrk(name, " \t\r\n\\/") != nullptr; }
 
 }  // namespace
 

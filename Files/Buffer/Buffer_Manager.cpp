@@ -102,8 +102,9 @@ void Buffer_StoreInSlot(int32_t index, IBuffer* buffer) {
 
 int32_t Buffer_Create(int size, int kind, int alignment) {
     if (kind < 0 || kind > eBuffer_VBuffer) {
-        Error_Fatal("Unknown buffer type, should be one of buffer_fixed, buffer_grow, buffer_wrap, buffer_fast, "
-                    "buffer_vbuffer");
+        Error_Fatal(
+            "Unknown buffer type, should be one of buffer_fixed, buffer_grow, buffer_wrap, buffer_fast, "
+            "buffer_vbuffer");
         return -1;
     }
     return Buffer_Adopt(MakeBuffer(size, kind, alignment));

@@ -59,7 +59,7 @@ inline void Buffer_ReleaseAudioRef(IBuffer* buffer) { Buffer_ReleaseRef(buffer);
 struct BufferVertexSource {
     const uint8_t* bytes = nullptr;
     int32_t vertexCount = 0;
-    int32_t stride = 0;      // the bytes of one vertex; 0 when the buffer has no finished format
+    int32_t stride = 0;  // the bytes of one vertex; 0 when the buffer has no finished format
     bool frozen = false;
     bool hasFormat = false;  // its vertex format can still be found
 };

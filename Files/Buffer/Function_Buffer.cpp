@@ -39,28 +39,22 @@ BufferValue ValueArg(int type, ScriptValue* args, int i, bool forFill = false) {
         case eBuffer_U8:
         case eBuffer_S8:
         case eBuffer_S16:
-        case eBuffer_S32:
-            return BufferValue::Int(VLGetInt32(args, i));
+        case eBuffer_S32: return BufferValue::Int(VLGetInt32(args, i));
         case eBuffer_U16:
         case eBuffer_U32:
             if (forFill) return BufferValue::Int(VLGetInt32(args, i));
             return BufferValue::Long(VLGetUint32(args, i));
         case eBuffer_F16:
-        case eBuffer_F64:
-            return BufferValue::Number(VLGetReal(args, i));
-        case eBuffer_F32:
-            return BufferValue::Number(VLGetFloat(args, i));
-        case eBuffer_Bool:
-            return BufferValue::Int(VLGetBool(args, i) ? 1 : 0);
-        case eBuffer_U64:
-            return BufferValue::Long(ScriptValue_ToInt64(args[i]));
+        case eBuffer_F64: return BufferValue::Number(VLGetReal(args, i));
+        case eBuffer_F32: return BufferValue::Number(VLGetFloat(args, i));
+        case eBuffer_Bool: return BufferValue::Int(VLGetBool(args, i) ? 1 : 0);
+        case eBuffer_U64: return BufferValue::Long(ScriptValue_ToInt64(args[i]));
         case eBuffer_String:
         case eBuffer_Text: {
             const char* text = VLGetString(args, i);
             return text ? BufferValue::Text(text) : BufferValue{};
         }
-        default:
-            return BufferValue{};
+        default: return BufferValue{};
     }
 }
 
@@ -81,10 +75,8 @@ IBuffer* QueriedBuffer(ScriptValue* args) {
         case VALUE_STRING:
         case VALUE_INT32:
         case VALUE_INT64:
-        case VALUE_BOOL:
-            return Buffer_Get(Int(args, 0));
-        default:
-            return nullptr;
+        case VALUE_BOOL: return Buffer_Get(Int(args, 0));
+        default: return nullptr;
     }
 }
 
@@ -409,8 +401,8 @@ struct VertexRange {
     int32_t count = 0;
 };
 
-bool FindVertices(const char* prefix, int32_t vertexBuffer, const char* missing, const char* frozen,
-                  const char* empty, VertexRange& range) {
+bool FindVertices(const char* prefix, int32_t vertexBuffer, const char* missing, const char* frozen, const char* empty,
+                  VertexRange& range) {
     if (!Buffer_FindVertexBuffer(vertexBuffer, range.source)) {
         Error_Report((std::string(prefix) + missing).c_str(), false);
         return false;

@@ -8,18 +8,18 @@ uint16_t Half_FromFloat(float value) {
     const uint16_t sign = static_cast<uint16_t>((bits >> 16) & 0x8000u);
     const uint32_t magnitude = bits & 0x7FFFFFFFu;
 
-    if (magnitude > 0x7F800000u) return 0x7E00;                     // NaN
-    if (magnitude >= 0x477FF000u) return sign | 0x7C00;             // 65520 and above: infinity
-    if (magnitude >= 0x38800000u) {                                 // a normal half (2^-14 and up)
-        uint32_t half = (magnitude - 0x38000000u) >> 13;            // rebias 127 -> 15
-        if (magnitude & 0x1000u) ++half;                            // half up; may carry into the exponent
+    if (magnitude > 0x7F800000u) return 0x7E00;           // NaN
+    if (magnitude >= 0x477FF000u) return sign | 0x7C00;   // 65520 and above: infinity
+    if (magnitude >= 0x38800000u) {                       // a normal half (2^-14 and up)
+        uint32_t half = (magnitude - 0x38000000u) >> 13;  // rebias 127 -> 15
+        if (magnitude & 0x1000u) ++half;                  // half up; may carry into the exponent
         return static_cast<uint16_t>(sign | half);
     }
     // A subnormal half: value = m * 2^-24.
     const uint32_t exponent = magnitude >> 23;
-    if (exponent == 0) return sign;                                 // float subnormals are far below 2^-25
+    if (exponent == 0) return sign;  // float subnormals are far below 2^-25
     const uint32_t mantissa = (magnitude & 0x7FFFFFu) | 0x800000u;
-    const uint32_t shift = 126 - exponent;                          // at least 14
+    const uint32_t shift = 126 - exponent;  // at least 14
     if (shift > 24) return sign;
     uint32_t half = mantissa >> shift;
     if (mantissa & (1u << (shift - 1))) ++half;

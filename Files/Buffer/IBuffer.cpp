@@ -83,8 +83,7 @@ bool EncodeValue(int type, const BufferValue& value, std::string& bytes) {
             bytes = value.text;
             if (type == eBuffer_String) bytes.push_back('\0');
             return true;
-        default:
-            return false;
+        default: return false;
     }
 }
 
@@ -93,10 +92,8 @@ BufferValue DecodeValue(int type, const uint8_t* bytes) {
     auto load = [bytes](auto& v) { std::memcpy(&v, bytes, sizeof v); };
     switch (type) {
         case eBuffer_U8:
-        case eBuffer_Bool:
-            return BufferValue::Int(bytes[0]);
-        case eBuffer_S8:
-            return BufferValue::Int(static_cast<int8_t>(bytes[0]));
+        case eBuffer_Bool: return BufferValue::Int(bytes[0]);
+        case eBuffer_S8: return BufferValue::Int(static_cast<int8_t>(bytes[0]));
         case eBuffer_U16: {
             uint16_t v;
             load(v);
@@ -137,8 +134,7 @@ BufferValue DecodeValue(int type, const uint8_t* bytes) {
             load(v);
             return BufferValue::Long(v);
         }
-        default:
-            return BufferValue::Number(0);
+        default: return BufferValue::Number(0);
     }
 }
 
@@ -213,21 +209,16 @@ int Buffer_SizeOfType(int type) {
     switch (type) {
         case eBuffer_U8:
         case eBuffer_S8:
-        case eBuffer_Bool:
-            return 1;
+        case eBuffer_Bool: return 1;
         case eBuffer_U16:
         case eBuffer_S16:
-        case eBuffer_F16:
-            return 2;
+        case eBuffer_F16: return 2;
         case eBuffer_U32:
         case eBuffer_S32:
-        case eBuffer_F32:
-            return 4;
+        case eBuffer_F32: return 4;
         case eBuffer_F64:
-        case eBuffer_U64:
-            return 8;
-        default:
-            return 0;
+        case eBuffer_U64: return 8;
+        default: return 0;
     }
 }
 
@@ -421,8 +412,7 @@ int IBuffer::Seek(int base, int offset) {
             m_Position = m_Size - std::min(m_Size, std::max(offset, 0));
             m_AlignmentPhase = 0;
             break;
-        default:
-            break;
+        default: break;
     }
     return m_Position;
 }
@@ -578,9 +568,7 @@ std::optional<std::string> IBuffer::ReadString() {
     return std::move(value.text);
 }
 
-int IBuffer::WriteString(const char* text) {
-    return Write(eBuffer_String, BufferValue::Text(text ? text : "\x04"));
-}
+int IBuffer::WriteString(const char* text) { return Write(eBuffer_String, BufferValue::Text(text ? text : "\x04")); }
 
 int IBuffer::CopyFromMemory(const void* block, int blockSize, int sourceOffset, int count, int destinationOffset) {
     Buffer_CopyMemory(this, static_cast<const uint8_t*>(block), blockSize, sourceOffset, count, destinationOffset,

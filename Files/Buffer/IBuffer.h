@@ -69,7 +69,7 @@ int Buffer_NormaliseAlignment(int requested);
 struct BufferSurfaceHost {
     virtual ~BufferSurfaceHost() = default;
     virtual bool GetSize(int surface, int& width, int& height) = 0;
-    virtual bool ReadPixels(int surface, uint8_t* out) = 0;       // width * height * 4 bytes
+    virtual bool ReadPixels(int surface, uint8_t* out) = 0;        // width * height * 4 bytes
     virtual bool WritePixels(int surface, const uint8_t* in) = 0;  // width * height * 4 bytes
 };
 void Buffer_SetSurfaceHost(BufferSurfaceHost* host);
@@ -113,7 +113,7 @@ public:
     int ReadData(void* bytes, int size, int count);
     int WriteData(const void* bytes, int size, int count);
     std::optional<std::string> ReadString();  // a buffer_string read; nullopt when none
-    int WriteString(const char* text);         // a buffer_string write; null writes "\x04"
+    int WriteString(const char* text);        // a buffer_string write; null writes "\x04"
     int CopyFromMemory(const void* block, int blockSize, int sourceOffset, int count, int destinationOffset);
     // The written bytes of a range: the offset clamped into the used size, a negative size meaning
     // all of it. False for a buffer with nothing written (out empty).
@@ -158,9 +158,8 @@ public:
 // Copies count bytes (negative: all) of a source block into a buffer. -1 for no destination, no
 // source, a source shorter than 1 byte, or a destination offset outside a buffer that does not
 // wrap; otherwise the destination offset after the last byte written.
-int Buffer_CopyMemory(IBuffer* destination, const uint8_t* source, int sourceLength, int sourceOffset,
-                      int count, int destinationOffset, bool grow, bool destinationWraps, bool sourceWraps);
+int Buffer_CopyMemory(IBuffer* destination, const uint8_t* source, int sourceLength, int sourceOffset, int count,
+                      int destinationOffset, bool grow, bool destinationWraps, bool sourceWraps);
 // The same into a plain memory block (no growth).
 int Buffer_CopyToMemory(uint8_t* destination, int destinationLength, const uint8_t* source, int sourceLength,
-                        int sourceOffset, int count, int destinationOffset, bool destinationWraps,
-                        bool sourceWraps);
+                        int sourceOffset, int count, int destinationOffset, bool destinationWraps, bool sourceWraps);

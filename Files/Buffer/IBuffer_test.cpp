@@ -170,9 +170,17 @@ TEST(IBuffer, FillWritesAlignedElementsAndZeroesGaps) {
 
 TEST(HalfFloat, ConversionsRoundHalfUp) {
     const std::pair<float, uint16_t> cases[] = {
-        {1.0f, 0x3C00},     {65504.0f, 0x7BFF}, {65520.0f, 0x7C00}, {2049.0f, 0x6801},
-        {-2.0f, 0xC000},    {0.0f, 0x0000},     {-0.0f, 0x8000},    {std::ldexp(1.0f, -24), 0x0001},
-        {std::ldexp(1.0f, -25), 0x0001}, {std::ldexp(1.0f, -26), 0x0000}, {1e10f, 0x7C00},
+        {1.0f, 0x3C00},
+        {65504.0f, 0x7BFF},
+        {65520.0f, 0x7C00},
+        {2049.0f, 0x6801},
+        {-2.0f, 0xC000},
+        {0.0f, 0x0000},
+        {-0.0f, 0x8000},
+        {std::ldexp(1.0f, -24), 0x0001},
+        {std::ldexp(1.0f, -25), 0x0001},
+        {std::ldexp(1.0f, -26), 0x0000},
+        {1e10f, 0x7C00},
         {std::nanf(""), 0x7E00},
     };
     for (const auto& [value, half] : cases) EXPECT_EQ(Half_FromFloat(value), half) << value;
@@ -289,7 +297,9 @@ TEST_F(SandboxTest, BufferSaveAndLoadUseTheSaveArea) {
     WriteFile(game + "/bundle.bin", "0123456789");
     Buffer_Standard loaded(0, eBuffer_Grow, 1);
     ASSERT_TRUE(loaded.Load("bundle.bin", 2, 3, 1));
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(loaded.m_pData), loaded.m_Size), std::string("\0" "234", 4));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(loaded.m_pData), loaded.m_Size), std::string("\0"
+                                                                                               "234",
+                                                                                               4));
     EXPECT_FALSE(loaded.Load("missing.bin", 0, -1, 0));
     EXPECT_FALSE(loaded.Load("http://example.invalid/x", 0, -1, 0));
 }

@@ -90,7 +90,8 @@ int32_t VLGetInt32(const ScriptValue* args, int i) {
                     Error_Fatal("%s argument %d unable to convert to integer from provided string (%s), result is nan",
                                 Builtin_CurrentName(), i + 1, v.str->text);
                 } else {
-                    Error_Fatal("%s argument %d unable to convert to integer, result is nan", Builtin_CurrentName(), i + 1);
+                    Error_Fatal("%s argument %d unable to convert to integer, result is nan", Builtin_CurrentName(),
+                                i + 1);
                 }
             }
             return Real_TruncToInt32(number);
@@ -141,8 +142,7 @@ intptr_t VLGetPtr(const ScriptValue* args, int i) {
 const char* VLGetString(const ScriptValue* args, int i) {
     const ScriptValue& v = args[i];
     switch (v.Kind()) {
-        case VALUE_STRING:
-            return (v.str && v.str->text) ? v.str->text : "";
+        case VALUE_STRING: return (v.str && v.str->text) ? v.str->text : "";
         case VALUE_REAL:
         case VALUE_BOOL:
         case VALUE_INT32:
@@ -154,9 +154,7 @@ const char* VLGetString(const ScriptValue* args, int i) {
             std::memcpy(copy, text.Text(), text.length + 1);
             return copy;
         }
-        default:
-            TypeError(args, i, "a String (VLGS)");
-            return "";
+        default: TypeError(args, i, "a String (VLGS)"); return "";
     }
 }
 

@@ -10,13 +10,13 @@
 
 // A string argument counts as a number only when its first byte is a decimal digit; it and an
 // object argument then go through the object model's number conversion (F_JS_ToNumber).
-bool VLGetBool(const ScriptValue* args, int i);         // fallback false; undefined is false
-double VLGetReal(const ScriptValue* args, int i);       // fallback 0
-float VLGetFloat(const ScriptValue* args, int i);       // fallback 0
-int32_t VLGetInt32(const ScriptValue* args, int i);     // fallback 0; NaN from a text is an error
-int64_t VLGetInt64(const ScriptValue* args, int i);     // fallback 0
-uint32_t VLGetUint32(const ScriptValue* args, int i);   // fallback 0; -1 gives 0xFFFFFFFF
-intptr_t VLGetPtr(const ScriptValue* args, int i);      // fallback -1; pointer-sized
+bool VLGetBool(const ScriptValue* args, int i);        // fallback false; undefined is false
+double VLGetReal(const ScriptValue* args, int i);      // fallback 0
+float VLGetFloat(const ScriptValue* args, int i);      // fallback 0
+int32_t VLGetInt32(const ScriptValue* args, int i);    // fallback 0; NaN from a text is an error
+int64_t VLGetInt64(const ScriptValue* args, int i);    // fallback 0
+uint32_t VLGetUint32(const ScriptValue* args, int i);  // fallback 0; -1 gives 0xFFFFFFFF
+intptr_t VLGetPtr(const ScriptValue* args, int i);     // fallback -1; pointer-sized
 // A string's own text, or the text form of a number or object copied into the scratch area;
 // fallback "".
 const char* VLGetString(const ScriptValue* args, int i);

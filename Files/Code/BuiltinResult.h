@@ -15,7 +15,9 @@ inline void Result_SetReal(ScriptValue& result, double value) { result = ScriptV
 inline void Result_SetBool(ScriptValue& result, bool value) { Result_SetReal(result, value ? 1.0 : 0.0); }
 
 // A new string with a copy of the text (null gives the empty string).
-inline void Result_SetString(ScriptValue& result, const char* text) { ScriptValue_SetString(&result, text ? text : ""); }
+inline void Result_SetString(ScriptValue& result, const char* text) {
+    ScriptValue_SetString(&result, text ? text : "");
+}
 
 // A new string holding every byte of the text (file contents may hold NUL bytes).
 inline void Result_SetString(ScriptValue& result, const std::string& text) {

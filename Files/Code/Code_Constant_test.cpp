@@ -35,11 +35,25 @@ TEST_F(Constants, BuiltInValues) {
     struct {
         const char* name;
         double value;
-    } cases[] = {{"c_red", 255},        {"c_orange", 4235519},   {"c_silver", 12632256}, {"vk_lshift", 160},
-                 {"vk_rshift", 161},    {"vk_lcontrol", 162},    {"vk_lalt", 164},       {"vk_f12", 123},
-                 {"vk_numpad9", 105},   {"gp_face1", 32769},     {"gp_axisrv", 32788},   {"ev_user15", 25},
-                 {"ev_joystick2_button8", 43}, {"cr_size_all", -22}, {"os_tvos", 20}, {"os_psp", 2},
-                 {"ugc_match_ControllerBindings", 11}, {"buffer_text", 13}, {"asset_timeline", 8},
+    } cases[] = {{"c_red", 255},
+                 {"c_orange", 4235519},
+                 {"c_silver", 12632256},
+                 {"vk_lshift", 160},
+                 {"vk_rshift", 161},
+                 {"vk_lcontrol", 162},
+                 {"vk_lalt", 164},
+                 {"vk_f12", 123},
+                 {"vk_numpad9", 105},
+                 {"gp_face1", 32769},
+                 {"gp_axisrv", 32788},
+                 {"ev_user15", 25},
+                 {"ev_joystick2_button8", 43},
+                 {"cr_size_all", -22},
+                 {"os_tvos", 20},
+                 {"os_psp", 2},
+                 {"ugc_match_ControllerBindings", 11},
+                 {"buffer_text", 13},
+                 {"asset_timeline", 8},
                  {"pi", 3.1415927410125732}};
     for (const auto& c : cases) EXPECT_EQ(Value(c.name), c.value) << c.name;
     // Registered only with the newer model.

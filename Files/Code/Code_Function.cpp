@@ -97,10 +97,10 @@ bool g_RuntimeChecks = true;
 
 namespace {
 
-constexpr const char* kReleaseModeNames[] = {
-    "ds_grid_set",   "ds_grid_get",   "vertex_position", "vertex_position_3d", "vertex_colour", "vertex_color",
-    "vertex_argb",   "vertex_texcoord", "vertex_normal", "vertex_float1",      "vertex_float2", "vertex_float3",
-    "vertex_float4", "vertex_ubyte4", "vertex_submit",   "vertex_freeze"};
+constexpr const char* kReleaseModeNames[] = {"ds_grid_set",   "ds_grid_get",   "vertex_position", "vertex_position_3d",
+                                             "vertex_colour", "vertex_color",  "vertex_argb",     "vertex_texcoord",
+                                             "vertex_normal", "vertex_float1", "vertex_float2",   "vertex_float3",
+                                             "vertex_float4", "vertex_ubyte4", "vertex_submit",   "vertex_freeze"};
 
 struct ReleaseVariant {
     TRoutine checked;

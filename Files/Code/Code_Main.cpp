@@ -63,9 +63,7 @@ int32_t Code_Add(int32_t codeIndex, int32_t kindFlag) {
     return g_count++;
 }
 
-CCode* Code_GetCode(int32_t position) {
-    return (position >= 0 && position < g_count) ? g_codes[position] : nullptr;
-}
+CCode* Code_GetCode(int32_t position) { return (position >= 0 && position < g_count) ? g_codes[position] : nullptr; }
 
 int32_t Code_Count() { return g_count; }
 

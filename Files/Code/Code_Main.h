@@ -21,26 +21,25 @@ struct CCode {
     CCode(int32_t codeIndex, int32_t kindFlag);
     ~CCode();
 
-    int32_t index;                      // its code index in the game data (the function table)
-    int32_t kind = 1;                   // 1 or 2 code, 3 a constant value
+    int32_t index;                               // its code index in the game data (the function table)
+    int32_t kind = 1;                            // 1 or 2 code, 3 a constant value
     const CompiledFunction* compiled = nullptr;  // the compiled entry; null for bytecode
     const uint8_t* bytecode = nullptr;
     int32_t bytecodeSize = 0;
     // The interpreter's view of the bytecode: its threaded form, where it starts, its locals and
     // arguments, and its debug information (line table and source text; null when none).
     VMBuffer* vmBuffer = nullptr;
-    bool ownsBuffer = false;            // a buffer made for this unit alone (debugger code, tests)
+    bool ownsBuffer = false;  // a buffer made for this unit alone (debugger code, tests)
     int32_t startOffset = 0;
     int32_t localsCount = 0;
     int32_t argumentsCount = 0;
-    int32_t codeFlags = 0;              // bit 2 set: needs no locals object
+    int32_t codeFlags = 0;  // bit 2 set: needs no locals object
     VMBuffer* lineTable = nullptr;
     const char* source = nullptr;
     int32_t profilerId = -1;
-    ScriptValue constant;               // kind 3
+    ScriptValue constant;  // kind 3
     const char* name = nullptr;
 };
-
 
 // The runner's compiled-execution flag; -oldexec clears it.
 extern bool g_CompiledExecution;

@@ -75,9 +75,7 @@ void NameList::SetCapacity(int32_t n) {
     if (count > capacity) count = capacity;
 }
 
-const char* NameList::Get(int32_t index) const {
-    return (index < 0 || index >= capacity) ? nullptr : entries[index];
-}
+const char* NameList::Get(int32_t index) const { return (index < 0 || index >= capacity) ? nullptr : entries[index]; }
 
 int32_t NameList::AddInFreeSlot(char* text) {
     for (int32_t i = 0; i < count; ++i) {
@@ -139,8 +137,7 @@ int32_t Variable_RegisterName(const char* name, int32_t kind, int32_t index) {
             }
             IndexInstanceName(name, index);
             return VARIABLE_SLOT_BASE + index;
-        default:
-            return VARIABLE_SLOT_BASE + index;
+        default: return VARIABLE_SLOT_BASE + index;
     }
 }
 

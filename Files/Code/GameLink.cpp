@@ -29,7 +29,8 @@ bool GameLink_BindNames(CompiledGameLink* link, int32_t fileGlobalCount, int32_t
     // Compiled functions push their frames on the runner's head word; the error report and
     // debug_get_callstack read that word, so a record that names another one cannot be run.
     if (link->callStackHead && link->callStackHead != &g_DebugStackHead) {
-        std::snprintf(error, errorSize, "Error on load\nThe compiled code keeps its call stack apart from the runner's\n");
+        std::snprintf(error, errorSize,
+                      "Error on load\nThe compiled code keeps its call stack apart from the runner's\n");
         return false;
     }
     g_GameLink = link;
@@ -61,7 +62,8 @@ bool GameLink_BindIds(CompiledGameLink* link, char* error, size_t errorSize) {
     for (int32_t i = 0; link->builtins && link->builtins[i]; ++i) {
         CompiledBuiltinEntry* entry = link->builtins[i];
         if (!Function_Find(entry->name, &entry->index)) {
-            std::snprintf(error, errorSize, "Error on load\nUnable to find function %s\n", entry->name ? entry->name : "");
+            std::snprintf(error, errorSize, "Error on load\nUnable to find function %s\n",
+                          entry->name ? entry->name : "");
             return false;
         }
     }
@@ -69,7 +71,8 @@ bool GameLink_BindIds(CompiledGameLink* link, char* error, size_t errorSize) {
 }
 
 const CompiledFunction* GameLink_Function(int32_t codeIndex) {
-    if (!g_GameLink || !g_GameLink->functions || codeIndex < 0 || codeIndex >= g_GameLink->functionCount) return nullptr;
+    if (!g_GameLink || !g_GameLink->functions || codeIndex < 0 || codeIndex >= g_GameLink->functionCount)
+        return nullptr;
     return &g_GameLink->functions[codeIndex];
 }
 

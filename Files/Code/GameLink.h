@@ -12,7 +12,8 @@ struct ScriptValue;
 struct DebugStackFrame;
 
 // The two shapes of compiled functions.
-using CompiledScript = ScriptValue* (*)(CInstance* self, CInstance* other, ScriptValue* result, int argc, ScriptValue** args);
+using CompiledScript = ScriptValue* (*)(CInstance* self, CInstance* other, ScriptValue* result, int argc,
+                                        ScriptValue** args);
 using CompiledCode = void (*)(CInstance* self, CInstance* other);
 
 // What a function record holds: the code of an event, a timeline moment, a room's or an
@@ -33,8 +34,12 @@ inline CompiledFunction CompiledFunction_Script(const char* name, CompiledScript
 inline CompiledFunction CompiledFunction_Code(const char* name, CompiledCode function) {
     return {name, reinterpret_cast<void (*)()>(function), CompiledKind::Code};
 }
-inline CompiledScript CompiledFunction_AsScript(const CompiledFunction* f) { return reinterpret_cast<CompiledScript>(f->entry); }
-inline CompiledCode CompiledFunction_AsCode(const CompiledFunction* f) { return reinterpret_cast<CompiledCode>(f->entry); }
+inline CompiledScript CompiledFunction_AsScript(const CompiledFunction* f) {
+    return reinterpret_cast<CompiledScript>(f->entry);
+}
+inline CompiledCode CompiledFunction_AsCode(const CompiledFunction* f) {
+    return reinterpret_cast<CompiledCode>(f->entry);
+}
 
 // {name, slot}: game variables carry their slot; names reached by id carry -1, which the binder
 // replaces by the id.
@@ -51,14 +56,14 @@ struct CompiledBuiltinEntry {
 
 // Pointer-sized words in the order the game's filler writes them.
 struct CompiledGameLink {
-    const void* dataImage;                  // game data held in memory, or null
+    const void* dataImage;  // game data held in memory, or null
     intptr_t dataImageSize;
-    intptr_t globalCount;                   // below 1: from the data file's variable chunk
+    intptr_t globalCount;  // below 1: from the data file's variable chunk
     intptr_t instanceCount;
     intptr_t functionCount;
-    CompiledVariableEntry** variables;      // null-terminated
-    CompiledBuiltinEntry** builtins;        // null-terminated
-    CompiledFunction* functions;            // functionCount records
+    CompiledVariableEntry** variables;  // null-terminated
+    CompiledBuiltinEntry** builtins;    // null-terminated
+    CompiledFunction* functions;        // functionCount records
     DebugStackFrame** callStackHead;
 };
 

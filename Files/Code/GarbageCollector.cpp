@@ -251,7 +251,8 @@ void WaitForPasses() {
 }
 
 bool FindDispose(VLObjectBase* object, ScriptValue* out) {
-    if (object->objectKind != OBJECT_KIND_PLAIN || object->slots || (object->flags & OBJECT_FLAG_DISPOSED)) return false;
+    if (object->objectKind != OBJECT_KIND_PLAIN || object->slots || (object->flags & OBJECT_FLAG_DISPOSED))
+        return false;
     return g_RuntimeHooks.findDispose(object, out);
 }
 
@@ -316,8 +317,10 @@ int32_t GC_TargetGeneration() { return g_target; }
 
 GCGenerationStats GC_GetGenerationStats(int generation) {
     const GCGeneration& r = g_generations[generation];
-    return {r.lowestIndex, r.highestIndex, r.lastFrame, r.liveBaseline, r.live, r.freed, r.freedRatio,
-            r.previousAge, r.age, r.suggestedGeneration, r.duration, static_cast<int32_t>(r.rootSet.size())};
+    return {r.lowestIndex,         r.highestIndex, r.lastFrame,
+            r.liveBaseline,        r.live,         r.freed,
+            r.freedRatio,          r.previousAge,  r.age,
+            r.suggestedGeneration, r.duration,     static_cast<int32_t>(r.rootSet.size())};
 }
 
 void GC_SetGlobalObject(VLObjectBase* object) {
@@ -349,9 +352,7 @@ void GC_WriteBarrier(VLObjectBase* container, VLObjectBase* stored) {
     for (int k = stored->generation + 1; k < container->generation; ++k) g_generations[k].rootSet.insert(container);
 }
 
-void GC_MarkObject(VLObjectBase* object, uint32_t* bitmap, int32_t bitCount) {
-    Marker(bitmap, bitCount).Root(object);
-}
+void GC_MarkObject(VLObjectBase* object, uint32_t* bitmap, int32_t bitCount) { Marker(bitmap, bitCount).Root(object); }
 
 void GC_MarkValue(const ScriptValue* value, uint32_t* bitmap, int32_t bitCount) {
     Marker(bitmap, bitCount).Value(value);
@@ -462,11 +463,14 @@ void GC_Step() {
             record.freedRatio *= 1.1f;
         }
         if (!escalate && t == 1 && g_generations[0].duration > 0) {
-            escalate = static_cast<float>(g_generations[1].duration) / static_cast<float>(g_generations[0].duration) > 2.0f;
+            escalate =
+                static_cast<float>(g_generations[1].duration) / static_cast<float>(g_generations[0].duration) > 2.0f;
         }
         int h = escalate ? 1 : 0;
         if (t < 2 && record.age > 30) {
-            h = (record.suggestedGeneration > t && record.age >= record.previousAge) ? record.suggestedGeneration - t + 1 : 1;
+            h = (record.suggestedGeneration > t && record.age >= record.previousAge)
+                    ? record.suggestedGeneration - t + 1
+                    : 1;
             h = std::min(h, 2);
         }
         if (h > 0 && t + h < GC_GENERATIONS) {

@@ -180,13 +180,11 @@ TEST(CollectorPacing, PauseCreepsTowardNinetyPercentOfWhatRemains) {
         int64_t remaining, previousPause, pause;
     };
     const Case cases[] = {
-        {10000, 0, 200},      // 2% of the gap
-        {10000, 5000, 5100},
-        {10000, 9000, 9020},  // at exactly 90% it still creeps
-        {10000, 9500, 9000},  // above 90%: cut to 90%
-        {40000, 100000, 36000},
-        {0, 100, 0},          // the deadline has come: no pause
-        {-500, 0, 0},         // past the deadline: never negative
+        {10000, 0, 200},                              // 2% of the gap
+        {10000, 5000, 5100},    {10000, 9000, 9020},  // at exactly 90% it still creeps
+        {10000, 9500, 9000},                          // above 90%: cut to 90%
+        {40000, 100000, 36000}, {0, 100, 0},          // the deadline has come: no pause
+        {-500, 0, 0},                                 // past the deadline: never negative
         {-500, -1000, 0},
     };
     for (const Case& c : cases) {

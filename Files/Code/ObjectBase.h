@@ -68,13 +68,13 @@ public:
     // to the runtime-wide cell free list. keepMap keeps a small map for the object's next life.
     void FreeVariables(bool keepMap, ScriptValue** chainHead, ScriptValue** chainTail);
 
-    ScriptValue* slots = nullptr;        // direct slot array; null for every object of this runner
-    VLObjectBase* next = nullptr;        // recycled list and the collector thread's freed chain
+    ScriptValue* slots = nullptr;  // direct slot array; null for every object of this runner
+    VLObjectBase* next = nullptr;  // recycled list and the collector thread's freed chain
     void* backLink = nullptr;
     VLObjectBase* prototype = nullptr;
-    void* regexPattern = nullptr;        // owned by regular-expression objects
+    void* regexPattern = nullptr;  // owned by regular-expression objects
     void* regexExtra = nullptr;
-    const char* className = nullptr;     // not owned
+    const char* className = nullptr;  // not owned
     ObjectPropertyRoutine getOwnProperty = nullptr;
     ObjectPropertyRoutine deleteProperty = nullptr;
     ObjectPropertyRoutine defineOwnProperty = nullptr;

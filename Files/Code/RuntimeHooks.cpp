@@ -18,8 +18,8 @@ void ConsoleMessage(const char* text) { ReleaseConsole->Output("%s\n", text ? te
 void NoBytecode(CCode*, VLObjectBase*, VLObjectBase*, ScriptValue*, int) {}
 
 constexpr RuntimeHooks kDefaults = {
-    NoDispose, NoCall, NoAccessor, RegisteredAsGlobal, NoGetter, NoSetter, NoMethod,
-    NoObjects, NoObjects, ConsoleMessage, NoBytecode,
+    NoDispose, NoCall,    NoAccessor, RegisteredAsGlobal, NoGetter,   NoSetter,
+    NoMethod,  NoObjects, NoObjects,  ConsoleMessage,     NoBytecode,
 };
 
 }  // namespace

@@ -99,9 +99,7 @@ void CopyPayload(ScriptValue* destination, const ScriptValue& source) {
     switch (source.Kind()) {
         case VALUE_REAL:
         case VALUE_BOOL:
-        case VALUE_INT64:
-            destination->v64 = source.v64;
-            break;
+        case VALUE_INT64: destination->v64 = source.v64; break;
         case VALUE_STRING:
             destination->str = source.str;
             RefString_AddRef(source.str);
@@ -124,9 +122,7 @@ void CopyPayload(ScriptValue* destination, const ScriptValue& source) {
             if (source.obj) GC_WriteBarrier(ContextStack_Top(), source.obj);
             break;
         case VALUE_INT32:
-        case VALUE_ITERATOR:
-            destination->v32 = source.v32;
-            break;
+        case VALUE_ITERATOR: destination->v32 = source.v32; break;
         default:  // vec3, undefined, vec4, vec44, accessor, null, unset: no payload
             break;
     }
@@ -138,8 +134,7 @@ void MoveInto(ScriptValue* destination, ScriptValue& held) {
     destination->v64 = held.v64;
     destination->flags = held.flags;
     destination->kind = held.kind;
-    if (held.Kind() == VALUE_ARRAY && held.arr &&
-        (held.arr->owner == &held || held.arr->owner == nullptr)) {
+    if (held.Kind() == VALUE_ARRAY && held.arr && (held.arr->owner == &held || held.arr->owner == nullptr)) {
         held.arr->owner = destination;
     }
     held.v64 = 0;
@@ -169,21 +164,18 @@ void ReleaseArray(ScriptValue* value) {
 }
 
 void GrowRows(RefArray* array, int32_t rowCount) {
-    array->rows = static_cast<ArrayRow*>(
-        Mem_ReAlloc(array->rows, static_cast<size_t>(rowCount) * sizeof(ArrayRow)));
+    array->rows = static_cast<ArrayRow*>(Mem_ReAlloc(array->rows, static_cast<size_t>(rowCount) * sizeof(ArrayRow)));
     array->rowCount = rowCount;
 }
 
 void GrowRow(ArrayRow* row, int32_t length) {
     // New items are zero bytes: the number 0.
-    row->items = static_cast<ScriptValue*>(
-        Mem_ReAlloc(row->items, static_cast<size_t>(length) * sizeof(ScriptValue)));
+    row->items = static_cast<ScriptValue*>(Mem_ReAlloc(row->items, static_cast<size_t>(length) * sizeof(ScriptValue)));
     row->length = length;
 }
 
 bool InRange(const RefArray* array, int32_t row, int32_t column) {
-    return array && row >= 0 && row < array->rowCount && column >= 0 &&
-           column < array->rows[row].length;
+    return array && row >= 0 && row < array->rowCount && column >= 0 && column < array->rows[row].length;
 }
 
 void SetNumberZero(ScriptValue* value) {
@@ -200,8 +192,7 @@ void StoreElement(ScriptValue* arrayValue, ScriptValue& held, int32_t packedInde
     RefArray* array = arrayValue->arr;
     if (row >= array->rowCount) GrowRows(array, row + 1);
     if (row < 0 || column < 0) {
-        g_ArrayIndexError = {true, row, column, array->rowCount,
-                             row < 0 ? -1 : array->rows[row].length};
+        g_ArrayIndexError = {true, row, column, array->rowCount, row < 0 ? -1 : array->rows[row].length};
         ScriptValue_Free(&held);
         return;
     }
@@ -248,17 +239,14 @@ void ScriptValue_ReleasePayload(ScriptValue* value) {
             RefString_Release(value->str);
             value->str = nullptr;
             break;
-        case VALUE_ARRAY:
-            ReleaseArray(value);
-            break;
+        case VALUE_ARRAY: ReleaseArray(value); break;
         case VALUE_PTR:
             if (value->flags & VALUE_FLAG_OWNED) {
                 delete static_cast<ScriptOwnedObject*>(value->ptr);
                 value->ptr = nullptr;
             }
             break;
-        default:
-            break;
+        default: break;
     }
 }
 
@@ -351,8 +339,7 @@ bool ScriptValue_GetElement(ScriptValue* result, ScriptValue* source, int32_t pa
             return true;
         }
         bool rowExists = array && row >= 0 && row < array->rowCount;
-        g_ArrayIndexError = {true, row, column, array ? array->rowCount : 0,
-                             rowExists ? array->rows[row].length : -1};
+        g_ArrayIndexError = {true, row, column, array ? array->rowCount : 0, rowExists ? array->rows[row].length : -1};
         ScriptValue_Free(result);
         SetNumberZero(result);
         return false;
@@ -442,8 +429,7 @@ const uint8_t* VM_LoadStackValue(ScriptValue* value, int dataType, const uint8_t
             value->real = 0.0;
             value->kind = VALUE_UNDEFINED;
             return cell;
-        default:
-            return cell;
+        default: return cell;
     }
 }
 

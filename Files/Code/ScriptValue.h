@@ -34,9 +34,9 @@ enum ScriptValueKind : uint32_t {
 constexpr uint32_t KIND_MASK = 0xFFFFFF;
 constexpr uint32_t KIND_MARK_MAP = 0x80000000u;   // a number that is a nested map's index
 constexpr uint32_t KIND_MARK_LIST = 0x40000000u;  // a number that is a nested list's index
-constexpr uint32_t VALUE_FLAG_OWNED = 8;           // kind 3: the pointee is deleted with the value
-constexpr int32_t ARRAY_INDEX_NONE = INT32_MIN;    // packed index 0x80000000: the whole value
-constexpr int32_t ARRAY_ROW_STRIDE = 32000;        // a[row, column] is packed as row * 32000 + column
+constexpr uint32_t VALUE_FLAG_OWNED = 8;          // kind 3: the pointee is deleted with the value
+constexpr int32_t ARRAY_INDEX_NONE = INT32_MIN;   // packed index 0x80000000: the whole value
+constexpr int32_t ARRAY_ROW_STRIDE = 32000;       // a[row, column] is packed as row * 32000 + column
 
 // The pointee of an owned pointer value (kind 3 with VALUE_FLAG_OWNED) is deleted through this
 // virtual destructor when the owning value is freed.
@@ -169,9 +169,9 @@ struct ArrayRow {
 // A two-dimensional, reference-counted, copy-on-write script array.
 struct RefArray {
     int32_t refCount;
-    ArrayRow* rows;      // null when there are no rows
-    ScriptValue* owner;  // the one value that may write in place; null when none
-    uint32_t visitStamp; // stops the text form at arrays already printed
+    ArrayRow* rows;       // null when there are no rows
+    ScriptValue* owner;   // the one value that may write in place; null when none
+    uint32_t visitStamp;  // stops the text form at arrays already printed
     int32_t rowCount;
 };
 

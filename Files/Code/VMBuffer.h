@@ -13,10 +13,10 @@ using VMHandler = void (*)();
 // fast forms of four common instructions. The interpreter fills them; unfilled ones stay null.
 struct VMHandlerTable {
     VMHandler general[32];
-    VMHandler popLocalFast;     // pop.v.v into a local (instance -7) with an operand
-    VMHandler convIntToValue;   // conv.i.v in mode 0
-    VMHandler callBuiltin;      // call.i of a built-in (index below 100000)
-    VMHandler callScript;       // call.i of a script (index 100000 .. 500000)
+    VMHandler popLocalFast;    // pop.v.v into a local (instance -7) with an operand
+    VMHandler convIntToValue;  // conv.i.v in mode 0
+    VMHandler callBuiltin;     // call.i of a built-in (index below 100000)
+    VMHandler callScript;      // call.i of a script (index 100000 .. 500000)
 };
 extern VMHandlerTable g_VMHandlers;
 
@@ -30,13 +30,13 @@ public:
     VMBuffer(const VMBuffer&) = delete;
     VMBuffer& operator=(const VMBuffer&) = delete;
 
-    int32_t size = 0;          // bytes of code (or of the line table)
+    int32_t size = 0;  // bytes of code (or of the line table)
     int32_t localsWord = 0;
     int32_t argumentsWord = 0;
     const uint8_t* data = nullptr;
-    bool ownsData = false;     // data came from the memory manager, not from the game data file
-    VMHandler* dispatch = nullptr;     // count + 1 handlers once built
-    int32_t* wordIndex = nullptr;      // size / 4 + 1 entries once built
+    bool ownsData = false;          // data came from the memory manager, not from the game data file
+    VMHandler* dispatch = nullptr;  // count + 1 handlers once built
+    int32_t* wordIndex = nullptr;   // size / 4 + 1 entries once built
     int32_t instructionCount = 0;
 };
 

@@ -24,10 +24,10 @@ namespace {
 enum class Op { Mul, Div, Rem, Mod, Add, Sub, And, Or, Xor, Shl, Shr };
 
 struct OpTexts {
-    const char* name;        // "DoAdd"
-    const char* right;       // prefix of right-operand unboxing errors
-    const char* left;        // prefix of left-operand unboxing errors
-    const char* noRule;      // the execution error when no pair matches
+    const char* name;    // "DoAdd"
+    const char* right;   // prefix of right-operand unboxing errors
+    const char* left;    // prefix of left-operand unboxing errors
+    const char* noRule;  // the execution error when no pair matches
 };
 
 const OpTexts& TextsOf(Op op) {
@@ -51,9 +51,9 @@ const OpTexts& TextsOf(Op op) {
 struct Operand {
     uint32_t type = kUndefined;
     double d = 0;
-    int64_t l = 0;         // int32, bool and int64 payloads
+    int64_t l = 0;  // int32, bool and int64 payloads
     RefString* s = nullptr;
-    ScriptValue value;     // the popped variable, released after the operation
+    ScriptValue value;  // the popped variable, released after the operation
     bool isValue = false;
 };
 
@@ -75,10 +75,14 @@ Operand ReadCell(uint32_t type, const uint8_t* at) {
     switch (type) {
         case kDouble: o.d = Load<double>(at); break;
         case kFloat: o.d = Load<float>(at); break;
-        case kInt32: case kBool: o.l = Load<int32_t>(at); break;
+        case kInt32:
+        case kBool: o.l = Load<int32_t>(at); break;
         case kInt64: o.l = Load<int64_t>(at); break;
         case kString: o.s = Load<RefString*>(at); break;
-        case kVariable: o.value = LoadValue(at); o.isValue = true; break;
+        case kVariable:
+            o.value = LoadValue(at);
+            o.isValue = true;
+            break;
         default: break;
     }
     return o;
@@ -103,9 +107,19 @@ bool ParseString(Operand& o, VMCallFrame* frame, const char* failure) {
 void Unbox(Operand& o, Op op, const char* prefix, VMCallFrame* frame, const char* stringFailure) {
     const ScriptValue& v = o.value;
     switch (v.Kind()) {
-        case VALUE_REAL: case VALUE_BOOL: o.type = kDouble; o.d = v.real; return;
-        case VALUE_INT32: o.type = kInt32; o.l = v.v32; return;
-        case VALUE_INT64: o.type = kInt64; o.l = v.v64; return;
+        case VALUE_REAL:
+        case VALUE_BOOL:
+            o.type = kDouble;
+            o.d = v.real;
+            return;
+        case VALUE_INT32:
+            o.type = kInt32;
+            o.l = v.v32;
+            return;
+        case VALUE_INT64:
+            o.type = kInt64;
+            o.l = v.v64;
+            return;
         case VALUE_STRING:
             o.s = v.str;
             o.type = kString;
@@ -114,12 +128,12 @@ void Unbox(Operand& o, Op op, const char* prefix, VMCallFrame* frame, const char
         case VALUE_PTR: VM_Fail(frame, "%sillegal pointer use", prefix); return;
         case VALUE_UNDEFINED: VM_Fail(frame, "%sundefined value", prefix); return;
         case VALUE_ARRAY:
-            if (op == Op::Mul && prefix == TextsOf(Op::Mul).left) VM_Fail(frame, "Variable is malformed");
-            else VM_Fail(frame, "%sillegal array use", prefix);
+            if (op == Op::Mul && prefix == TextsOf(Op::Mul).left)
+                VM_Fail(frame, "Variable is malformed");
+            else
+                VM_Fail(frame, "%sillegal array use", prefix);
             return;
-        default:
-            VM_Fail(frame, "%s%s", prefix, op == Op::Mul ? "Variable is malformed" : "Malformed variable");
-            return;
+        default: VM_Fail(frame, "%s%s", prefix, op == Op::Mul ? "Variable is malformed" : "Malformed variable"); return;
     }
 }
 
@@ -170,17 +184,31 @@ bool Compute(Op op, uint32_t word, Operand& left, Operand& right, VMCallFrame* f
     const int64_t x = left.l, y = right.l;
     switch (op) {
         case Op::Add:
-            if (real) { *out = Real(a + b); return true; }
-            if (int32) { *out = Int32(static_cast<int64_t>(static_cast<uint32_t>(x) + static_cast<uint32_t>(y))); return true; }
-            if (int64) { *out = Int64(static_cast<int64_t>(static_cast<uint64_t>(x) + static_cast<uint64_t>(y))); return true; }
+            if (real) {
+                *out = Real(a + b);
+                return true;
+            }
+            if (int32) {
+                *out = Int32(static_cast<int64_t>(static_cast<uint32_t>(x) + static_cast<uint32_t>(y)));
+                return true;
+            }
+            if (int64) {
+                *out = Int64(static_cast<int64_t>(static_cast<uint64_t>(x) + static_cast<uint64_t>(y)));
+                return true;
+            }
             if ((L == kInt32 || L == kInt64) && R == kString) {
                 bool failed = false;
                 int64_t parsed = String_ToInt64Checked(TextOf(right.s), true, &failed);
-                if (L == kInt32) *out = Int32(static_cast<int32_t>(static_cast<uint32_t>(x) + static_cast<uint32_t>(parsed)));
-                else *out = Int64(static_cast<int64_t>(static_cast<uint64_t>(x) + static_cast<uint64_t>(parsed)));
+                if (L == kInt32)
+                    *out = Int32(static_cast<int32_t>(static_cast<uint32_t>(x) + static_cast<uint32_t>(parsed)));
+                else
+                    *out = Int64(static_cast<int64_t>(static_cast<uint64_t>(x) + static_cast<uint64_t>(parsed)));
                 return true;
             }
-            if (L == kString && R == kString) { *out = {Result::String, 0, 0, Concatenate(left.s, right.s)}; return true; }
+            if (L == kString && R == kString) {
+                *out = {Result::String, 0, 0, Concatenate(left.s, right.s)};
+                return true;
+            }
             if (L == kDouble && R == kString) {
                 bool failed = false;
                 double parsed = String_ToRealChecked(TextOf(right.s), true, &failed);
@@ -189,14 +217,32 @@ bool Compute(Op op, uint32_t word, Operand& left, Operand& right, VMCallFrame* f
             }
             return false;
         case Op::Sub:
-            if (real) { *out = Real(a - b); return true; }
-            if (int32) { *out = Int32(static_cast<int64_t>(static_cast<uint32_t>(x) - static_cast<uint32_t>(y))); return true; }
-            if (int64) { *out = Int64(static_cast<int64_t>(static_cast<uint64_t>(x) - static_cast<uint64_t>(y))); return true; }
+            if (real) {
+                *out = Real(a - b);
+                return true;
+            }
+            if (int32) {
+                *out = Int32(static_cast<int64_t>(static_cast<uint32_t>(x) - static_cast<uint32_t>(y)));
+                return true;
+            }
+            if (int64) {
+                *out = Int64(static_cast<int64_t>(static_cast<uint64_t>(x) - static_cast<uint64_t>(y)));
+                return true;
+            }
             return false;
         case Op::Mul:
-            if (real) { *out = Real(a * b); return true; }
-            if (int32) { *out = Int32(static_cast<int32_t>(static_cast<uint32_t>(x) * static_cast<uint32_t>(y))); return true; }
-            if (int64) { *out = Int64(static_cast<int64_t>(static_cast<uint64_t>(x) * static_cast<uint64_t>(y))); return true; }
+            if (real) {
+                *out = Real(a * b);
+                return true;
+            }
+            if (int32) {
+                *out = Int32(static_cast<int32_t>(static_cast<uint32_t>(x) * static_cast<uint32_t>(y)));
+                return true;
+            }
+            if (int64) {
+                *out = Int64(static_cast<int64_t>(static_cast<uint64_t>(x) * static_cast<uint64_t>(y)));
+                return true;
+            }
             if ((L == kDouble || L == kInt32) && R == kString) {
                 int64_t count = L == kDouble ? TruncToInt64(a) : x;
                 *out = {Result::String, 0, 0, RepeatString(right.s, count)};
@@ -204,7 +250,10 @@ bool Compute(Op op, uint32_t word, Operand& left, Operand& right, VMCallFrame* f
             }
             return false;
         case Op::Div:
-            if (real) { *out = Real(a / b); return true; }
+            if (real) {
+                *out = Real(a / b);
+                return true;
+            }
             if (int32 || int64) {
                 if (y == 0) return DivideByZero(frame, "DoDiv", out);
                 int64_t q = (y == -1) ? static_cast<int64_t>(0 - static_cast<uint64_t>(x)) : x / y;
@@ -240,13 +289,25 @@ bool Compute(Op op, uint32_t word, Operand& left, Operand& right, VMCallFrame* f
                 return true;
             }
             return false;
-        case Op::And: case Op::Or: case Op::Xor: {
+        case Op::And:
+        case Op::Or:
+        case Op::Xor: {
             auto apply = [op](int64_t p, int64_t q) {
                 return op == Op::And ? (p & q) : op == Op::Or ? (p | q) : (p ^ q);
             };
-            if (real) { *out = Real(static_cast<double>(apply(L == kDouble ? TruncToInt64(a) : x, R == kDouble ? TruncToInt64(b) : y))); return true; }
-            if (int32) { *out = Int32(apply(x, y)); return true; }
-            if (int64) { *out = Int64(apply(x, y)); return true; }
+            if (real) {
+                *out = Real(
+                    static_cast<double>(apply(L == kDouble ? TruncToInt64(a) : x, R == kDouble ? TruncToInt64(b) : y)));
+                return true;
+            }
+            if (int32) {
+                *out = Int32(apply(x, y));
+                return true;
+            }
+            if (int64) {
+                *out = Int64(apply(x, y));
+                return true;
+            }
             if (L == kBool && R == kBool) {
                 bool p = x != 0, q = y != 0;
                 bool r = op == Op::And ? (p && q) : op == Op::Or ? (p || q) : (p != q);
@@ -262,13 +323,17 @@ bool Compute(Op op, uint32_t word, Operand& left, Operand& right, VMCallFrame* f
             }
             return false;
         }
-        case Op::Shl: case Op::Shr: {
+        case Op::Shl:
+        case Op::Shr: {
             const bool right = op == Op::Shr;
             const bool clearSign = right && (word & 0x8000);
             if (L == kInt32 && R == kDouble) {
                 int32_t count = static_cast<int32_t>(TruncToInt64(b)) & 31;
                 int32_t value = static_cast<int32_t>(x);
-                if (!right) { *out = Real(static_cast<double>(static_cast<int32_t>(static_cast<uint32_t>(value) << count))); return true; }
+                if (!right) {
+                    *out = Real(static_cast<double>(static_cast<int32_t>(static_cast<uint32_t>(value) << count)));
+                    return true;
+                }
                 uint32_t shifted = static_cast<uint32_t>(value >> count);
                 if (clearSign) shifted &= 0x7FFFFFFFu;
                 *out = Real(static_cast<double>(shifted));
@@ -277,7 +342,10 @@ bool Compute(Op op, uint32_t word, Operand& left, Operand& right, VMCallFrame* f
             if (real) {
                 int64_t value = L == kDouble ? TruncToInt64(a) : x;
                 int64_t count = R == kDouble ? TruncToInt64(b) : y;
-                if (!right) { *out = Real(static_cast<double>(ShiftLeft64(value, count))); return true; }
+                if (!right) {
+                    *out = Real(static_cast<double>(ShiftLeft64(value, count)));
+                    return true;
+                }
                 uint64_t shifted = static_cast<uint64_t>(ShiftRight64(value, count));
                 if (clearSign) shifted &= 0x7FFFFFFFFFFFFFFFull;
                 *out = Real(static_cast<double>(shifted));
@@ -304,8 +372,10 @@ bool Compute(Op op, uint32_t word, Operand& left, Operand& right, VMCallFrame* f
 }
 
 void ReleaseOperand(Operand& o, bool stringCell) {
-    if (o.isValue) ScriptValue_Free(&o.value);
-    else if (stringCell) RefString_Release(o.s);
+    if (o.isValue)
+        ScriptValue_Free(&o.value);
+    else if (stringCell)
+        RefString_Release(o.s);
 }
 
 uint8_t* WriteOutcome(uint8_t* sp, const Outcome& r, bool asValue) {
@@ -313,18 +383,43 @@ uint8_t* WriteOutcome(uint8_t* sp, const Outcome& r, bool asValue) {
         ScriptValue v;
         v.flags = 0;
         switch (r.kind) {
-            case Result::Real: case Result::Error: v.kind = VALUE_REAL; v.real = r.kind == Result::Real ? r.d : 0; break;
-            case Result::Int32: v.kind = VALUE_INT32; v.v64 = 0; v.v32 = static_cast<int32_t>(r.l); break;
-            case Result::Int64: v.kind = VALUE_INT64; v.v64 = r.l; break;
-            case Result::Bool: v.kind = VALUE_BOOL; v.real = r.l ? 1.0 : 0.0; break;
-            case Result::String: v.kind = VALUE_STRING; v.str = r.s; break;
+            case Result::Real:
+            case Result::Error:
+                v.kind = VALUE_REAL;
+                v.real = r.kind == Result::Real ? r.d : 0;
+                break;
+            case Result::Int32:
+                v.kind = VALUE_INT32;
+                v.v64 = 0;
+                v.v32 = static_cast<int32_t>(r.l);
+                break;
+            case Result::Int64:
+                v.kind = VALUE_INT64;
+                v.v64 = r.l;
+                break;
+            case Result::Bool:
+                v.kind = VALUE_BOOL;
+                v.real = r.l ? 1.0 : 0.0;
+                break;
+            case Result::String:
+                v.kind = VALUE_STRING;
+                v.str = r.s;
+                break;
         }
         return PushValue(sp, v);
     }
     switch (r.kind) {
-        case Result::Real: case Result::Error: sp -= 8; Store(sp, r.kind == Result::Real ? r.d : 0.0); return sp;
-        case Result::Int64: sp -= 8; Store(sp, r.l); return sp;
-        case Result::Int32: case Result::Bool: return PushInt32(sp, static_cast<int32_t>(r.l));
+        case Result::Real:
+        case Result::Error:
+            sp -= 8;
+            Store(sp, r.kind == Result::Real ? r.d : 0.0);
+            return sp;
+        case Result::Int64:
+            sp -= 8;
+            Store(sp, r.l);
+            return sp;
+        case Result::Int32:
+        case Result::Bool: return PushInt32(sp, static_cast<int32_t>(r.l));
         case Result::String: return PushString(sp, r.s);
     }
     return sp;
@@ -395,8 +490,10 @@ uint8_t* ObjectBinary(Op op, uint32_t word, uint8_t* sp, VMCallFrame* frame) {
         case Op::Xor: r = ToInt32(a) ^ ToInt32(b); break;
         case Op::Shl: r = static_cast<int32_t>(static_cast<uint32_t>(ToInt32(a)) << (ToInt32(b) & 31)); break;
         case Op::Shr:
-            if (word & 0x8000) r = static_cast<uint32_t>(ToInt32(a)) >> (ToInt32(b) & 31);
-            else r = ToInt32(a) >> (ToInt32(b) & 31);
+            if (word & 0x8000)
+                r = static_cast<uint32_t>(ToInt32(a)) >> (ToInt32(b) & 31);
+            else
+                r = ToInt32(a) >> (ToInt32(b) & 31);
             break;
         case Op::Rem: break;
     }
@@ -407,7 +504,10 @@ bool ClaimsMode(Op op, uint32_t mode) {
     if (mode == 0 || op == Op::Rem) return false;
     switch (op) {
         case Op::Add: return mode == 1 || mode == 2;
-        case Op::Sub: case Op::Mul: case Op::Div: case Op::Mod: return mode == 1;
+        case Op::Sub:
+        case Op::Mul:
+        case Op::Div:
+        case Op::Mod: return mode == 1;
         default: return true;
     }
 }
@@ -431,8 +531,10 @@ uint8_t* Binary(Op op, uint32_t word, uint8_t* sp, VMCallFrame* frame) {
     } else if (t1 == kString && !keepsStrings) {
         parsed = ParseString(right, frame, cellFailure.c_str());
     }
-    if (left.isValue) Unbox(left, op, texts.left, frame, cellFailure.c_str());
-    else if (t2 == kString && !keepsStrings && parsed) ParseString(left, frame, cellFailure.c_str());
+    if (left.isValue)
+        Unbox(left, op, texts.left, frame, cellFailure.c_str());
+    else if (t2 == kString && !keepsStrings && parsed)
+        ParseString(left, frame, cellFailure.c_str());
 
     Outcome outcome;
     bool matched = right.type != kVariable && left.type != kVariable && Compute(op, word, left, right, frame, &outcome);
@@ -445,8 +547,10 @@ uint8_t* Binary(Op op, uint32_t word, uint8_t* sp, VMCallFrame* frame) {
     return WriteOutcome(base, outcome, asValue);
 }
 
-#define BINARY(handlerName, op) \
-    uint8_t* handlerName(uint32_t word, uint8_t* sp, const uint8_t*, VMCallFrame* frame) { return Binary(op, word, sp, frame); }
+#define BINARY(handlerName, op)                                                            \
+    uint8_t* handlerName(uint32_t word, uint8_t* sp, const uint8_t*, VMCallFrame* frame) { \
+        return Binary(op, word, sp, frame);                                                \
+    }
 BINARY(DoMul, Op::Mul)
 BINARY(DoDiv, Op::Div)
 BINARY(DoRem, Op::Rem)
@@ -479,7 +583,8 @@ uint8_t* ObjectUnary(bool negate, uint32_t word, uint8_t* sp, VMCallFrame* frame
     bool ok = ToNumber(v, &d);
     if (owned) ScriptValue_Free(&v);
     if (!ok) {
-        VM_Fail(frame, negate ? "Unary - could not convert expr to a number" : "Unary ~ could not convert expr to a number");
+        VM_Fail(frame,
+                negate ? "Unary - could not convert expr to a number" : "Unary ~ could not convert expr to a number");
         return base;
     }
     if (negate) {
@@ -538,11 +643,14 @@ uint8_t* Unary(bool negate, uint32_t word, uint8_t* sp, VMCallFrame* frame) {
             ScriptValue v = LoadValue(sp);
             const char* prefix = "DoNeg :1: ";
             switch (v.Kind()) {
-                case VALUE_REAL: case VALUE_BOOL:
-                    v.real = negate ? -v.real : static_cast<double>(~Real_TruncToInt64(v.real));
+                case VALUE_REAL:
+                case VALUE_BOOL: v.real = negate ? -v.real : static_cast<double>(~Real_TruncToInt64(v.real)); break;
+                case VALUE_INT32:
+                    v.v32 = negate ? static_cast<int32_t>(0u - static_cast<uint32_t>(v.v32)) : ~v.v32;
                     break;
-                case VALUE_INT32: v.v32 = negate ? static_cast<int32_t>(0u - static_cast<uint32_t>(v.v32)) : ~v.v32; break;
-                case VALUE_INT64: v.v64 = negate ? static_cast<int64_t>(0ull - static_cast<uint64_t>(v.v64)) : ~v.v64; break;
+                case VALUE_INT64:
+                    v.v64 = negate ? static_cast<int64_t>(0ull - static_cast<uint64_t>(v.v64)) : ~v.v64;
+                    break;
                 case VALUE_STRING: {
                     Operand o;
                     o.s = v.str;
@@ -552,16 +660,27 @@ uint8_t* Unary(bool negate, uint32_t word, uint8_t* sp, VMCallFrame* frame) {
                     v = ScriptValue::Real(negate ? -d : static_cast<double>(~Real_TruncToInt64(d)));
                     break;
                 }
-                case VALUE_PTR: if (negate) VM_Fail(frame, "%sillegal pointer use", prefix); else VM_Fail(frame, "DoNot :: Malformed variable"); break;
-                case VALUE_UNDEFINED: if (negate) VM_Fail(frame, "%sundefined value", prefix); else VM_Fail(frame, "DoNot :: Malformed variable"); break;
-                case VALUE_ARRAY: VM_Fail(frame, negate ? "DoNeg :1: illegal array use" : "DoNot :: illegal array use"); break;
+                case VALUE_PTR:
+                    if (negate)
+                        VM_Fail(frame, "%sillegal pointer use", prefix);
+                    else
+                        VM_Fail(frame, "DoNot :: Malformed variable");
+                    break;
+                case VALUE_UNDEFINED:
+                    if (negate)
+                        VM_Fail(frame, "%sundefined value", prefix);
+                    else
+                        VM_Fail(frame, "DoNot :: Malformed variable");
+                    break;
+                case VALUE_ARRAY:
+                    VM_Fail(frame, negate ? "DoNeg :1: illegal array use" : "DoNot :: illegal array use");
+                    break;
                 default: VM_Fail(frame, negate ? "DoNeg :1: Malformed variable" : "DoNot :: Malformed variable"); break;
             }
             StoreValue(sp, v);
             return sp;
         }
-        default:
-            return sp;
+        default: return sp;
     }
 }
 

@@ -48,7 +48,9 @@ inline ScriptValue LoadValue(const uint8_t* at) {
     return value;
 }
 // Writes the 16 bytes as they are (the cell takes over whatever references the value holds).
-inline void StoreValue(uint8_t* at, const ScriptValue& value) { std::memcpy(static_cast<void*>(at), &value, sizeof value); }
+inline void StoreValue(uint8_t* at, const ScriptValue& value) {
+    std::memcpy(static_cast<void*>(at), &value, sizeof value);
+}
 
 inline uint8_t* PushValue(uint8_t* sp, const ScriptValue& value) {
     sp -= sizeof(ScriptValue);
@@ -83,8 +85,12 @@ inline void FreeCell(uint8_t* at) {
 // Cell size of a data type on the stack.
 inline int32_t CellSize(uint32_t type) {
     switch (type & 0xF) {
-        case kDouble: case kInt64: case kString: return 8;
-        case kFloat: case kInt32: case kBool: return 4;
+        case kDouble:
+        case kInt64:
+        case kString: return 8;
+        case kFloat:
+        case kInt32:
+        case kBool: return 4;
         case kVariable: return 16;
         default: return 0;
     }

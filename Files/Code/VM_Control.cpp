@@ -47,12 +47,17 @@ uint8_t* ConditionalBranch(uint32_t word, uint8_t* sp, VMCallFrame* frame, bool 
     CountBranch();
     int32_t flag = Load<int32_t>(sp);
     sp += 4;
-    if ((flag != 0) == onTrue) VM_Jump(frame, static_cast<int64_t>(frame->lastPc) + 4 * static_cast<int64_t>(Branch23(word)));
+    if ((flag != 0) == onTrue)
+        VM_Jump(frame, static_cast<int64_t>(frame->lastPc) + 4 * static_cast<int64_t>(Branch23(word)));
     return sp;
 }
 
-uint8_t* DoBranchTrue(uint32_t word, uint8_t* sp, const uint8_t*, VMCallFrame* frame) { return ConditionalBranch(word, sp, frame, true); }
-uint8_t* DoBranchFalse(uint32_t word, uint8_t* sp, const uint8_t*, VMCallFrame* frame) { return ConditionalBranch(word, sp, frame, false); }
+uint8_t* DoBranchTrue(uint32_t word, uint8_t* sp, const uint8_t*, VMCallFrame* frame) {
+    return ConditionalBranch(word, sp, frame, true);
+}
+uint8_t* DoBranchFalse(uint32_t word, uint8_t* sp, const uint8_t*, VMCallFrame* frame) {
+    return ConditionalBranch(word, sp, frame, false);
+}
 
 // Calls a built-in with the argc values on top of the stack; the result replaces them.
 uint8_t* CallBuiltin(int32_t index, int32_t argc, uint8_t* sp, VMCallFrame* frame) {
@@ -68,8 +73,8 @@ uint8_t* CallBuiltin(int32_t index, int32_t argc, uint8_t* sp, VMCallFrame* fram
     bool collector = GC_IsEnabled();
     if (collector) ContextStack_Push(nullptr);
     ScriptValue result = ScriptValue::Real(0);
-    Function_CallByIndex(static_cast<CInstance*>(frame->self), static_cast<CInstance*>(frame->other), &result, argc, index,
-                         arguments.data());
+    Function_CallByIndex(static_cast<CInstance*>(frame->self), static_cast<CInstance*>(frame->other), &result, argc,
+                         index, arguments.data());
     if (collector && ContextStack_Count() > 0) ContextStack_Drop();
     g_VMCurrentFrame = frame;
     g_DebugStackHead = debugFrame.previous;
@@ -94,12 +99,16 @@ uint8_t* CallValue(int32_t argc, uint8_t* sp, VMCallFrame* frame) {
         return sp + 16;
     }
     std::vector<ScriptValue*> arguments(static_cast<size_t>(argc));
-    for (int32_t i = 0; i < argc; ++i) arguments[static_cast<size_t>(i)] = reinterpret_cast<ScriptValue*>(below + 16 * i);
+    for (int32_t i = 0; i < argc; ++i)
+        arguments[static_cast<size_t>(i)] = reinterpret_cast<ScriptValue*>(below + 16 * i);
     std::vector<ScriptValue> copies(static_cast<size_t>(argc));
-    for (int32_t i = 0; i < argc; ++i) std::memcpy(static_cast<void*>(&copies[static_cast<size_t>(i)]), arguments[static_cast<size_t>(i)], sizeof(ScriptValue));
+    for (int32_t i = 0; i < argc; ++i)
+        std::memcpy(static_cast<void*>(&copies[static_cast<size_t>(i)]), arguments[static_cast<size_t>(i)],
+                    sizeof(ScriptValue));
     ScriptValue result;
     if (GC_IsEnabled()) ContextStack_Push(nullptr);
-    reference->nativeFunction(result, static_cast<CInstance*>(frame->self), static_cast<CInstance*>(frame->other), argc, copies.data());
+    reference->nativeFunction(result, static_cast<CInstance*>(frame->self), static_cast<CInstance*>(frame->other), argc,
+                              copies.data());
     if (GC_IsEnabled() && ContextStack_Count() > 0) ContextStack_Drop();
     g_VMCurrentFrame = frame;
     for (auto& copy : copies) ScriptValue_InitUnset(&copy);
@@ -114,7 +123,8 @@ uint8_t* DoCall(uint32_t word, uint8_t* sp, const uint8_t* operand, VMCallFrame*
     if (T1(word) == kInt32 && (word & kOperandFollows)) {
         int32_t f = Load<int32_t>(operand);
         if (f >= 0 && f < FUNCTION_SCRIPT_BASE) return CallBuiltin(f, argc, sp, frame);
-        if (f >= FUNCTION_SCRIPT_BASE && f <= FUNCTION_EXTENSION_BASE) return VM_CallScript(f - FUNCTION_SCRIPT_BASE, argc, sp, frame);
+        if (f >= FUNCTION_SCRIPT_BASE && f <= FUNCTION_EXTENSION_BASE)
+            return VM_CallScript(f - FUNCTION_SCRIPT_BASE, argc, sp, frame);
         VM_Fail(frame, "call to non-existent function %d", f);
         return sp;
     }
@@ -232,10 +242,17 @@ uint8_t* DoPopEnv(uint32_t word, uint8_t* sp, const uint8_t*, VMCallFrame* frame
 uint8_t* DoRet(uint32_t word, uint8_t* sp, const uint8_t*, VMCallFrame* frame) {
     int32_t size;
     switch (T1(word)) {
-        case kDouble: case kInt64: case kString: size = 8; break;
+        case kDouble:
+        case kInt64:
+        case kString: size = 8; break;
         case kVariable: size = 16; break;
-        case kFloat: case kInt32: case kBool: size = 4; break;
-        case kImmediate: sp = PushValue(sp, ScriptValue::Undefined()); size = 16; break;
+        case kFloat:
+        case kInt32:
+        case kBool: size = 4; break;
+        case kImmediate:
+            sp = PushValue(sp, ScriptValue::Undefined());
+            size = 16;
+            break;
         default: size = 0; break;
     }
     if (frame->callDepth <= 0) {

@@ -44,10 +44,20 @@ struct Converted {
 
 uint8_t* WriteCell(uint8_t* base, uint32_t to, const Converted& c) {
     switch (to) {
-        case kDouble: base -= 8; Store(base, c.d); return base;
-        case kFloat: base -= 4; Store(base, static_cast<float>(c.d)); return base;
-        case kInt32: case kBool: return PushInt32(base, static_cast<int32_t>(c.l));
-        case kInt64: base -= 8; Store(base, c.l); return base;
+        case kDouble:
+            base -= 8;
+            Store(base, c.d);
+            return base;
+        case kFloat:
+            base -= 4;
+            Store(base, static_cast<float>(c.d));
+            return base;
+        case kInt32:
+        case kBool: return PushInt32(base, static_cast<int32_t>(c.l));
+        case kInt64:
+            base -= 8;
+            Store(base, c.l);
+            return base;
         case kString: return PushString(base, c.s);
         case kVariable: return PushValue(base, c.v);
         default: return base;
@@ -88,13 +98,17 @@ uint8_t* DoConv(uint32_t word, uint8_t* sp, const uint8_t*, VMCallFrame* frame) 
     if (from == kVariable) {
         value = LoadValue(sp);
         switch (value.Kind()) {
-            case VALUE_REAL: case VALUE_BOOL: from = kDouble; break;
+            case VALUE_REAL:
+            case VALUE_BOOL: from = kDouble; break;
             case VALUE_STRING: from = kString; break;
             case VALUE_INT32: from = kInt32; break;
             case VALUE_INT64: from = kInt64; break;
-            case VALUE_UNDEFINED: case VALUE_NULL:
-                if (to == kBool) from = kBool;
-                else VM_Fail(frame, "DoConv :1: illegal undefined/null use");
+            case VALUE_UNDEFINED:
+            case VALUE_NULL:
+                if (to == kBool)
+                    from = kBool;
+                else
+                    VM_Fail(frame, "DoConv :1: illegal undefined/null use");
                 break;
             case VALUE_PTR: VM_Fail(frame, "DoConv :1: illegal pointer use"); break;
             case VALUE_ARRAY: VM_Fail(frame, "DoConv :1: illegal array use"); break;
@@ -122,7 +136,8 @@ uint8_t* DoConv(uint32_t word, uint8_t* sp, const uint8_t*, VMCallFrame* frame) 
     bool done = true;
     bool releaseString = false;
     switch (from) {
-        case kDouble: case kFloat:
+        case kDouble:
+        case kFloat:
             switch (to) {
                 case kDouble: c.d = from == kFloat ? std::trunc(d) : d; break;
                 case kFloat: c.d = d; break;
@@ -134,21 +149,31 @@ uint8_t* DoConv(uint32_t word, uint8_t* sp, const uint8_t*, VMCallFrame* frame) 
                 default: done = false;
             }
             break;
-        case kInt32: case kInt64:
+        case kInt32:
+        case kInt64:
             switch (to) {
-                case kDouble: case kFloat: c.d = static_cast<double>(l); break;
+                case kDouble:
+                case kFloat: c.d = static_cast<double>(l); break;
                 case kInt32: c.l = static_cast<int32_t>(l); break;
                 case kInt64: c.l = l; break;
                 case kBool: c.l = l > 0; break;
-                case kString: c.s = from == kInt32 ? NewText("%d", static_cast<int32_t>(l)) : NewText("%lld", static_cast<long long>(l)); break;
-                case kVariable: c.v = from == kInt32 ? ScriptValue::Real(static_cast<double>(l)) : ScriptValue::Int64(l); break;
+                case kString:
+                    c.s = from == kInt32 ? NewText("%d", static_cast<int32_t>(l))
+                                         : NewText("%lld", static_cast<long long>(l));
+                    break;
+                case kVariable:
+                    c.v = from == kInt32 ? ScriptValue::Real(static_cast<double>(l)) : ScriptValue::Int64(l);
+                    break;
                 default: done = false;
             }
             break;
         case kBool:
             switch (to) {
-                case kDouble: case kFloat: c.d = l ? 1.0 : 0.0; break;
-                case kInt32: case kInt64: case kBool: c.l = l ? 1 : 0; break;
+                case kDouble:
+                case kFloat: c.d = l ? 1.0 : 0.0; break;
+                case kInt32:
+                case kInt64:
+                case kBool: c.l = l ? 1 : 0; break;
                 case kString: c.s = RefString_FromText(l ? "true" : "false"); break;
                 case kVariable: c.v = ScriptValue::Bool(l != 0); break;
                 default: done = false;
@@ -159,7 +184,8 @@ uint8_t* DoConv(uint32_t word, uint8_t* sp, const uint8_t*, VMCallFrame* frame) 
             bool failed = false;
             releaseString = to != kString && to != kVariable;
             switch (to) {
-                case kDouble: case kFloat: c.d = String_ToRealChecked(text, true, &failed); break;
+                case kDouble:
+                case kFloat: c.d = String_ToRealChecked(text, true, &failed); break;
                 case kInt32: c.l = static_cast<int32_t>(String_ToInt64Checked(text, true, &failed)); break;
                 case kInt64: c.l = String_ToInt64Checked(text, true, &failed); break;
                 case kBool: {
@@ -168,7 +194,11 @@ uint8_t* DoConv(uint32_t word, uint8_t* sp, const uint8_t*, VMCallFrame* frame) 
                     break;
                 }
                 case kString: c.s = s; break;
-                case kVariable: c.v.kind = VALUE_STRING; c.v.flags = 0; c.v.str = s; break;
+                case kVariable:
+                    c.v.kind = VALUE_STRING;
+                    c.v.flags = 0;
+                    c.v.str = s;
+                    break;
                 default: done = false;
             }
             break;
@@ -218,7 +248,8 @@ Side ReadSide(uint32_t type, const uint8_t* at, VMCallFrame* frame, const char* 
     switch (type) {
         case kDouble: side.d = Load<double>(at); break;
         case kFloat: side.d = Load<float>(at); break;
-        case kInt32: case kBool: side.l = Load<int32_t>(at); break;
+        case kInt32:
+        case kBool: side.l = Load<int32_t>(at); break;
         case kInt64: side.l = Load<int64_t>(at); break;
         case kString: side.s = Load<RefString*>(at); break;
         case kVariable: {
@@ -226,17 +257,32 @@ Side ReadSide(uint32_t type, const uint8_t* at, VMCallFrame* frame, const char* 
             side.value = LoadValue(at);
             const ScriptValue& v = side.value;
             switch (v.Kind()) {
-                case VALUE_REAL: case VALUE_BOOL: side.type = kDouble; side.d = v.real; break;
-                case VALUE_STRING: side.type = kString; side.s = v.str; break;
-                case VALUE_INT32: side.type = kInt32; side.l = v.v32; break;
-                case VALUE_ARRAY: case VALUE_PTR: case VALUE_OBJECT:
+                case VALUE_REAL:
+                case VALUE_BOOL:
+                    side.type = kDouble;
+                    side.d = v.real;
+                    break;
+                case VALUE_STRING:
+                    side.type = kString;
+                    side.s = v.str;
+                    break;
+                case VALUE_INT32:
+                    side.type = kInt32;
+                    side.l = v.v32;
+                    break;
+                case VALUE_ARRAY:
+                case VALUE_PTR:
+                case VALUE_OBJECT:
                     side.type = kInt32;
                     side.l = static_cast<int32_t>(reinterpret_cast<intptr_t>(v.ptr));
                     side.d = static_cast<double>(reinterpret_cast<intptr_t>(v.ptr));
                     side.type = kInt64;
                     side.l = reinterpret_cast<intptr_t>(v.ptr);
                     break;
-                case VALUE_INT64: side.type = kInt64; side.l = v.v64; break;
+                case VALUE_INT64:
+                    side.type = kInt64;
+                    side.l = v.v64;
+                    break;
                 case VALUE_UNDEFINED: side.type = kImmediate; break;
                 default: VM_Fail(frame, "%s", malformed); break;
             }
@@ -273,7 +319,8 @@ bool Compare(int kind, Side& left, Side& right) {
             difference = a - b;
             if (std::isnan(difference) && std::isinf(a) && std::isinf(b)) difference = 0;
         } else {
-            difference = static_cast<double>(static_cast<int64_t>(static_cast<uint64_t>(left.l) - static_cast<uint64_t>(right.l)));
+            difference = static_cast<double>(
+                static_cast<int64_t>(static_cast<uint64_t>(left.l) - static_cast<uint64_t>(right.l)));
         }
         return Relation(kind, difference, epsilon);
     }
@@ -291,7 +338,8 @@ bool Compare(int kind, Side& left, Side& right) {
         }
         return Relation(kind, order, 0);
     }
-    if ((L == kString && (IsNumeric(R) || R == kBool || R == kFloat)) || (R == kString && (IsNumeric(L) || L == kBool || L == kFloat))) {
+    if ((L == kString && (IsNumeric(R) || R == kBool || R == kFloat)) ||
+        (R == kString && (IsNumeric(L) || L == kBool || L == kFloat))) {
         Side& text = L == kString ? left : right;
         bool failed = false;
         double parsed = String_ToRealChecked(TextOf(text.s), false, &failed);
@@ -328,8 +376,10 @@ uint8_t* DoSet(uint32_t word, uint8_t* sp, const uint8_t*, VMCallFrame* frame) {
                 case 8: result = order > 0; break;
                 case 9: result = order <= 0; break;
                 case 10: result = order >= 0; break;
-                case 12: case 14: result = order == 0; break;
-                case 13: case 15: result = order != 0; break;
+                case 12:
+                case 14: result = order == 0; break;
+                case 13:
+                case 15: result = order != 0; break;
                 default: result = false; break;
             }
         }
@@ -341,8 +391,10 @@ uint8_t* DoSet(uint32_t word, uint8_t* sp, const uint8_t*, VMCallFrame* frame) {
     Side left = ReadSide(t2, sp + CellSize(t1), frame, "DoSet :2: Malformed variable");
     bool result = kind >= 1 && kind <= 6 && Compare(kind, left, right);
     for (Side* side : {&left, &right}) {
-        if (side->isValue) ScriptValue_Free(&side->value);
-        else if (side->type == kString) RefString_Release(side->s);
+        if (side->isValue)
+            ScriptValue_Free(&side->value);
+        else if (side->type == kString)
+            RefString_Release(side->s);
     }
     return PushInt32(base, result ? 1 : 0);
 }

@@ -135,8 +135,10 @@ uint8_t* VM_BreakHandler(uint32_t word, uint8_t* sp, VMCallFrame* frame, bool st
     int32_t code = Field16(word);
     if (code == -1) {
         int32_t index = Load<int32_t>(sp);
-        if (index < 0) VM_Fail(frame, "Array index must be positive");
-        else if (index >= 32000) VM_Fail(frame, "Array index must be < %d", 32000);
+        if (index < 0)
+            VM_Fail(frame, "Array index must be positive");
+        else if (index >= 32000)
+            VM_Fail(frame, "Array index must be < %d", 32000);
         return sp;
     }
     if (code != 0) return sp;

@@ -18,8 +18,8 @@ constexpr uint32_t kPauseWord = 0xFF0F0000u;
 
 struct Breakpoint {
     uint32_t savedWord;
-    uint8_t* address;            // the patched word; kBreakpointFree when the entry is free
-    const uint8_t* condition;    // bytecode of the condition; null for none
+    uint8_t* address;          // the patched word; kBreakpointFree when the entry is free
+    const uint8_t* condition;  // bytecode of the condition; null for none
     int32_t conditionSize;
 };
 extern uint8_t* const kBreakpointFree;
@@ -42,7 +42,7 @@ extern VMDebugHooks g_VMDebugHooks;
 
 // Stepping state that the debugger's commands set.
 struct VMStepState {
-    int32_t mode = -1;           // -1 off; 0 into; 1 over; 2 out of the source
+    int32_t mode = -1;  // -1 off; 0 into; 1 over; 2 out of the source
     const char* source = nullptr;
     int32_t line = -1;
     int32_t depth = 0;

@@ -44,15 +44,15 @@ constexpr int32_t kLowWater = 1024;
 struct CallRecord {
     int32_t pc;
     int32_t argumentCount;
-    int64_t baseOffset;        // -1: the caller had none
+    int64_t baseOffset;  // -1: the caller had none
     VLObjectBase* self;
     VLObjectBase* other;
-    CCode* code;               // null in the outermost record
-    void* tryRecord;           // the object model's try support attaches here; none yet
+    CCode* code;      // null in the outermost record
+    void* tryRecord;  // the object model's try support attaches here; none yet
     int32_t localsOwnedByCaller;
     int32_t spare;
     VLObjectBase* locals;
-    int64_t argumentsOffset;   // -1: the caller's arguments lie outside this block
+    int64_t argumentsOffset;  // -1: the caller's arguments lie outside this block
 };
 
 // Free 32 KiB blocks, reused by later executions.
@@ -72,8 +72,10 @@ uint8_t* TakeBlock() {
 }
 
 void GiveBlock(uint8_t* block, int32_t size) {
-    if (size == kBlockSize) g_freeBlocks.push_back(block);
-    else Mem_Free(block);
+    if (size == kBlockSize)
+        g_freeBlocks.push_back(block);
+    else
+        Mem_Free(block);
 }
 
 uint8_t* Top(const VMCallFrame* frame) { return frame->stackBlock + frame->stackSize; }
@@ -155,8 +157,7 @@ uint8_t* RunLoop(VMCallFrame* frame, bool debug) {
                 break;
             }
             frame->pc += length;
-            VMInstructionHandler handler =
-                debug ? g_VMGeneral[(word >> 24) & 0x1F] : ThreadedHandler(frame, word);
+            VMInstructionHandler handler = debug ? g_VMGeneral[(word >> 24) & 0x1F] : ThreadedHandler(frame, word);
             if (!handler) {
                 VM_Fail(frame, "Unknown instruction 0x%08x", word);
                 frame->aborted = true;
@@ -232,8 +233,8 @@ uint8_t* VM_ExecuteOne(uint8_t* sp, VMCallFrame* frame) {
     return handler ? handler(word, sp, frame->bytecode + frame->lastPc + 4, frame) : sp;
 }
 
-void VM_ExecuteCode(CCode* code, VLObjectBase* self, VLObjectBase* other, ScriptValue* result,
-                    VLObjectBase* locals, int32_t argc, const ScriptValue* args) {
+void VM_ExecuteCode(CCode* code, VLObjectBase* self, VLObjectBase* other, ScriptValue* result, VLObjectBase* locals,
+                    int32_t argc, const ScriptValue* args) {
     if (!code || !code->vmBuffer || code->vmBuffer->size <= 0) return;
     // A nested execution needs native stack: code that recurses through built-ins ends here with
     // the overflow report instead of running off the end of the thread's stack.
@@ -317,8 +318,10 @@ uint8_t* VM_EnsureStack(uint8_t* sp, VMCallFrame* frame) {
         auto* p = static_cast<uint8_t*>(pointer);
         return p >= frame->stackBlock && p <= Top(frame);
     };
-    if (moved(g_CurrentArguments)) g_CurrentArguments = reinterpret_cast<ScriptValue*>(reinterpret_cast<uint8_t*>(g_CurrentArguments) + delta);
-    if (moved(frame->arguments)) frame->arguments = reinterpret_cast<ScriptValue*>(reinterpret_cast<uint8_t*>(frame->arguments) + delta);
+    if (moved(g_CurrentArguments))
+        g_CurrentArguments = reinterpret_cast<ScriptValue*>(reinterpret_cast<uint8_t*>(g_CurrentArguments) + delta);
+    if (moved(frame->arguments))
+        frame->arguments = reinterpret_cast<ScriptValue*>(reinterpret_cast<uint8_t*>(frame->arguments) + delta);
     frame->base += delta;
     sp += delta;
     GiveBlock(frame->stackBlock, frame->stackSize);

@@ -27,22 +27,22 @@ struct VMCallFrame {
     ScriptValue* arguments = nullptr;
     int32_t argumentCount = 0;
     const uint8_t* bytecode = nullptr;
-    uint8_t* base = nullptr;             // the innermost call's record; the stack starts below it
+    uint8_t* base = nullptr;  // the innermost call's record; the stack starts below it
     CCode* code = nullptr;
     int32_t spare = 0;
     const char* name = nullptr;
     VMBuffer* lineTable = nullptr;
     const char* source = nullptr;
-    int32_t pc = 0;                      // byte offset of the next instruction
-    int32_t handlerCursor = 0;           // threaded form: index of the next instruction's handler
-    int32_t callDepth = 0;               // nested script calls running inside this execution
+    int32_t pc = 0;             // byte offset of the next instruction
+    int32_t handlerCursor = 0;  // threaded form: index of the next instruction's handler
+    int32_t callDepth = 0;      // nested script calls running inside this execution
     int32_t codeLength = 0;
-    int32_t lastPc = 0;                  // offset of the instruction being executed
+    int32_t lastPc = 0;  // offset of the instruction being executed
     VMHandler* dispatch = nullptr;
     int32_t* wordIndex = nullptr;
-    int32_t errorPosition = -1;          // where a quietly probed execution error happened
+    int32_t errorPosition = -1;  // where a quietly probed execution error happened
     int32_t errorWord = 0;
-    bool aborted = false;                // a damaged unit: every call of this execution ends
+    bool aborted = false;  // a damaged unit: every call of this execution ends
 };
 
 // A handler: (instruction word, top of stack, the operand after the word, frame) -> new top.
@@ -53,8 +53,8 @@ extern VMCallFrame* g_VMCurrentFrame;
 
 // Runs the code unit to its end; the value it leaves on the stack goes to result (when given).
 // locals null: the frame makes and frees its own.
-void VM_ExecuteCode(CCode* code, VLObjectBase* self, VLObjectBase* other, ScriptValue* result,
-                    VLObjectBase* locals, int32_t argc, const ScriptValue* args);
+void VM_ExecuteCode(CCode* code, VLObjectBase* self, VLObjectBase* other, ScriptValue* result, VLObjectBase* locals,
+                    int32_t argc, const ScriptValue* args);
 
 // Installs the handlers and the code-execution hook (start-up).
 void VM_Install();

@@ -43,16 +43,43 @@ uint32_t High(double d) {
 
 struct Code {
     std::vector<uint32_t> words;
-    Code& I(int16_t value) { words.push_back(Word(0x84, kInt32, 0, static_cast<uint16_t>(value))); return *this; }
-    Code& D(double value) { words.insert(words.end(), {Word(0xC0, kDouble), Bits(value), High(value)}); return *this; }
-    Code& S(int32_t index) { words.insert(words.end(), {Word(0xC0, kString), static_cast<uint32_t>(index)}); return *this; }
-    Code& Op(uint32_t opcode, uint32_t t1, uint32_t t2, uint32_t mode = 0) { words.push_back(Word(opcode, t1, t2, 0, mode)); return *this; }
-    Code& Raw(uint32_t word) { words.push_back(word); return *this; }
+    Code& I(int16_t value) {
+        words.push_back(Word(0x84, kInt32, 0, static_cast<uint16_t>(value)));
+        return *this;
+    }
+    Code& D(double value) {
+        words.insert(words.end(), {Word(0xC0, kDouble), Bits(value), High(value)});
+        return *this;
+    }
+    Code& S(int32_t index) {
+        words.insert(words.end(), {Word(0xC0, kString), static_cast<uint32_t>(index)});
+        return *this;
+    }
+    Code& Op(uint32_t opcode, uint32_t t1, uint32_t t2, uint32_t mode = 0) {
+        words.push_back(Word(opcode, t1, t2, 0, mode));
+        return *this;
+    }
+    Code& Raw(uint32_t word) {
+        words.push_back(word);
+        return *this;
+    }
     // Pushes a local variable (instance -7, no index) / pops into one.
-    Code& PushLocal(int32_t slot) { words.insert(words.end(), {Word(0xC0, kVariable, 0, 0xFFF9), 0xA0000000u | (100000u + slot)}); return *this; }
-    Code& PopLocal(int32_t slot, uint32_t from = kVariable) { words.insert(words.end(), {Word(0x45, kVariable, from, 0xFFF9), 0xA0000000u | (100000u + slot)}); return *this; }
-    Code& Call(int32_t function, int32_t argc) { words.insert(words.end(), {Word(0xD9, kInt32, 0, argc), static_cast<uint32_t>(function)}); return *this; }
-    Code& Ret() { words.push_back(Word(0x9C, kVariable)); return *this; }
+    Code& PushLocal(int32_t slot) {
+        words.insert(words.end(), {Word(0xC0, kVariable, 0, 0xFFF9), 0xA0000000u | (100000u + slot)});
+        return *this;
+    }
+    Code& PopLocal(int32_t slot, uint32_t from = kVariable) {
+        words.insert(words.end(), {Word(0x45, kVariable, from, 0xFFF9), 0xA0000000u | (100000u + slot)});
+        return *this;
+    }
+    Code& Call(int32_t function, int32_t argc) {
+        words.insert(words.end(), {Word(0xD9, kInt32, 0, argc), static_cast<uint32_t>(function)});
+        return *this;
+    }
+    Code& Ret() {
+        words.push_back(Word(0x9C, kVariable));
+        return *this;
+    }
 };
 
 std::vector<std::string> g_errors;
@@ -82,7 +109,8 @@ protected:
         unit->name = name;
         m_bytes.push_back(code.words);
         const auto& bytes = m_bytes.back();
-        Code_SetBytecode(unit, reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int32_t>(bytes.size() * 4), locals);
+        Code_SetBytecode(unit, reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int32_t>(bytes.size() * 4),
+                         locals);
         m_codes.push_back(unit);
         return unit;
     }
@@ -130,19 +158,19 @@ TEST_F(Interpreter, OpcodeAliasesShareTheirHandler) {
 TEST_F(Interpreter, OperandSizesAndBranchTargets) {
     // T1 = 7 carries a 4-byte operand, T1 = 8..15 none: the next instruction is found either way.
     Code code;
-    code.Raw(Word(0xC0, kDebugString)).Raw(0);        // pushes a null string (no debugger table)
-    code.Raw(Word(0x9E, kString));                     // popz.s
-    code.Raw(Word(0xC0, 9));                           // push.u: operand flag with no operand bytes
+    code.Raw(Word(0xC0, kDebugString)).Raw(0);  // pushes a null string (no debugger table)
+    code.Raw(Word(0x9E, kString));              // popz.s
+    code.Raw(Word(0xC0, 9));                    // push.u: operand flag with no operand bytes
     code.I(4).Op(0x07, kInt32, kVariable).Ret();
     EXPECT_EQ(Run(code).real, 4);
 
     // A branch with count -1 goes to the instruction before it: here a loop counting local 0 up.
     Code loop;
-    loop.I(0).Op(0x07, kInt32, kVariable).PopLocal(0);              // words 0..3
-    loop.PushLocal(0).I(1).Op(0x0C, kInt32, kVariable).PopLocal(0); // words 4..9: local0 += 1
+    loop.I(0).Op(0x07, kInt32, kVariable).PopLocal(0);               // words 0..3
+    loop.PushLocal(0).I(1).Op(0x0C, kInt32, kVariable).PopLocal(0);  // words 4..9: local0 += 1
     loop.PushLocal(0).I(3).Op(0x15, kInt32, kVariable, 1);           // words 10..13: local0 < 3
-    loop.Raw(Branch(0xB8, 2));                                        // word 14: bf +2 -> 16
-    loop.Raw(Branch(0xB6, -11));                                      // word 15: b -> 4
+    loop.Raw(Branch(0xB8, 2));                                       // word 14: bf +2 -> 16
+    loop.Raw(Branch(0xB6, -11));                                     // word 15: b -> 4
     loop.PushLocal(0).Ret();
     EXPECT_EQ(Run(loop).real, 3);
     EXPECT_TRUE(g_errors.empty()) << g_errors.front();
@@ -180,24 +208,59 @@ TEST_F(Interpreter, ArithmeticTable) {
         const char* error;  // an execution error expected (first one)
     };
     std::vector<Case> cases = {
-        {"i + s", Code().I(5).S(0).Op(0x0C, kString, kInt32).Op(0x07, kInt32, kVariable), VALUE_REAL, 8, nullptr, nullptr},
-        {"s + i has no rule", Code().S(0).I(5).Op(0x0C, kInt32, kString).Raw(Word(0x9C, kDouble)), 0, 0, nullptr, "DoAdd :: Execution Error"},
-        {"d + s truncates the text", Code().D(1.5).S(1).Op(0x0C, kString, kDouble).Op(0x07, kDouble, kVariable), VALUE_REAL, 3.5, nullptr, nullptr},
-        {"3 * ab", Code().I(3).S(2).Op(0x08, kString, kInt32).Op(0x07, kString, kVariable), VALUE_STRING, 0, "ababab", nullptr},
-        {"0 * ab", Code().I(0).S(2).Op(0x08, kString, kInt32).Op(0x07, kString, kVariable), VALUE_STRING, 0, "", nullptr},
-        {"int 1 / 0", Code().I(1).I(0).Op(0x09, kInt32, kInt32).Op(0x07, kInt32, kVariable), VALUE_REAL, 0, nullptr, "DoDiv :: Divide by zero"},
-        {"1.0 / 0.0", Code().D(1).D(0).Op(0x09, kDouble, kDouble).Op(0x07, kDouble, kVariable), VALUE_REAL, INFINITY, nullptr, nullptr},
-        {"7.0 rem 0.5", Code().D(7).D(0.5).Op(0x0A, kDouble, kDouble).Op(0x07, kDouble, kVariable), VALUE_REAL, 0, nullptr, "DoRem :: Divide by zero"},
-        {"-7 rem 2", Code().I(-7).I(2).Op(0x0A, kInt32, kInt32).Op(0x07, kInt32, kVariable), VALUE_REAL, -3, nullptr, nullptr},
-        {"5.0 mod 1e-11", Code().D(5).D(1e-11).Op(0x0B, kDouble, kDouble).Op(0x07, kDouble, kVariable), VALUE_REAL, 0, nullptr, "DoMod :: Divide by zero"},
-        {"-7 mod 2", Code().I(-7).I(2).Op(0x0B, kInt32, kInt32).Op(0x07, kInt32, kVariable), VALUE_REAL, -1, nullptr, nullptr},
-        {"-8 shr 1", Code().I(-8).I(1).Op(0x14, kInt32, kInt32).Op(0x07, kInt32, kVariable), VALUE_REAL, -4, nullptr, nullptr},
-        {"-8 shr 1 clearing the sign", Code().I(-8).I(1).Raw(Word(0x14, kInt32, kInt32, 0x8000)).Op(0x07, kInt32, kVariable), VALUE_REAL, 0x7FFFFFFC, nullptr, nullptr},
-        {"-8 shr 1.0", Code().I(-8).D(1).Op(0x14, kDouble, kInt32).Op(0x07, kDouble, kVariable), VALUE_REAL, 4294967292.0, nullptr, nullptr},
-        {"1 shl 33", Code().I(1).I(33).Op(0x13, kInt32, kInt32).Op(0x07, kInt32, kVariable), VALUE_REAL, 2, nullptr, nullptr},
-        {"10 - 4 from a string", Code().S(3).I(4).Op(0x0D, kInt32, kString).Op(0x07, kDouble, kVariable), VALUE_REAL, 6, nullptr, nullptr},
-        {"bool 0 or bool 2", Code().I(0).Op(0x07, kInt32, kBool).I(2).Op(0x07, kInt32, kBool).Op(0x0F, kBool, kBool).Op(0x07, kBool, kVariable), VALUE_BOOL, 1, nullptr, nullptr},
-        {"smallest int / -1 does not trap", Code().I(-32768).I(-32768).Op(0x08, kInt32, kInt32).I(2).Op(0x08, kInt32, kInt32).I(-1).Op(0x09, kInt32, kInt32).Op(0x07, kInt32, kVariable), VALUE_REAL, -2147483648.0, nullptr, nullptr},
+        {"i + s", Code().I(5).S(0).Op(0x0C, kString, kInt32).Op(0x07, kInt32, kVariable), VALUE_REAL, 8, nullptr,
+         nullptr},
+        {"s + i has no rule", Code().S(0).I(5).Op(0x0C, kInt32, kString).Raw(Word(0x9C, kDouble)), 0, 0, nullptr,
+         "DoAdd :: Execution Error"},
+        {"d + s truncates the text", Code().D(1.5).S(1).Op(0x0C, kString, kDouble).Op(0x07, kDouble, kVariable),
+         VALUE_REAL, 3.5, nullptr, nullptr},
+        {"3 * ab", Code().I(3).S(2).Op(0x08, kString, kInt32).Op(0x07, kString, kVariable), VALUE_STRING, 0, "ababab",
+         nullptr},
+        {"0 * ab", Code().I(0).S(2).Op(0x08, kString, kInt32).Op(0x07, kString, kVariable), VALUE_STRING, 0, "",
+         nullptr},
+        {"int 1 / 0", Code().I(1).I(0).Op(0x09, kInt32, kInt32).Op(0x07, kInt32, kVariable), VALUE_REAL, 0, nullptr,
+         "DoDiv :: Divide by zero"},
+        {"1.0 / 0.0", Code().D(1).D(0).Op(0x09, kDouble, kDouble).Op(0x07, kDouble, kVariable), VALUE_REAL, INFINITY,
+         nullptr, nullptr},
+        {"7.0 rem 0.5", Code().D(7).D(0.5).Op(0x0A, kDouble, kDouble).Op(0x07, kDouble, kVariable), VALUE_REAL, 0,
+         nullptr, "DoRem :: Divide by zero"},
+        {"-7 rem 2", Code().I(-7).I(2).Op(0x0A, kInt32, kInt32).Op(0x07, kInt32, kVariable), VALUE_REAL, -3, nullptr,
+         nullptr},
+        {"5.0 mod 1e-11", Code().D(5).D(1e-11).Op(0x0B, kDouble, kDouble).Op(0x07, kDouble, kVariable), VALUE_REAL, 0,
+         nullptr, "DoMod :: Divide by zero"},
+        {"-7 mod 2", Code().I(-7).I(2).Op(0x0B, kInt32, kInt32).Op(0x07, kInt32, kVariable), VALUE_REAL, -1, nullptr,
+         nullptr},
+        {"-8 shr 1", Code().I(-8).I(1).Op(0x14, kInt32, kInt32).Op(0x07, kInt32, kVariable), VALUE_REAL, -4, nullptr,
+         nullptr},
+        {"-8 shr 1 clearing the sign",
+         Code().I(-8).I(1).Raw(Word(0x14, kInt32, kInt32, 0x8000)).Op(0x07, kInt32, kVariable), VALUE_REAL, 0x7FFFFFFC,
+         nullptr, nullptr},
+        {"-8 shr 1.0", Code().I(-8).D(1).Op(0x14, kDouble, kInt32).Op(0x07, kDouble, kVariable), VALUE_REAL,
+         4294967292.0, nullptr, nullptr},
+        {"1 shl 33", Code().I(1).I(33).Op(0x13, kInt32, kInt32).Op(0x07, kInt32, kVariable), VALUE_REAL, 2, nullptr,
+         nullptr},
+        {"10 - 4 from a string", Code().S(3).I(4).Op(0x0D, kInt32, kString).Op(0x07, kDouble, kVariable), VALUE_REAL, 6,
+         nullptr, nullptr},
+        {"bool 0 or bool 2",
+         Code()
+             .I(0)
+             .Op(0x07, kInt32, kBool)
+             .I(2)
+             .Op(0x07, kInt32, kBool)
+             .Op(0x0F, kBool, kBool)
+             .Op(0x07, kBool, kVariable),
+         VALUE_BOOL, 1, nullptr, nullptr},
+        {"smallest int / -1 does not trap",
+         Code()
+             .I(-32768)
+             .I(-32768)
+             .Op(0x08, kInt32, kInt32)
+             .I(2)
+             .Op(0x08, kInt32, kInt32)
+             .I(-1)
+             .Op(0x09, kInt32, kInt32)
+             .Op(0x07, kInt32, kVariable),
+         VALUE_REAL, -2147483648.0, nullptr, nullptr},
         {"neg of a string cell", Code().S(0).Op(0x11, kString, 0), VALUE_REAL, -3, nullptr, nullptr},
     };
     for (auto& c : cases) {
@@ -210,8 +273,10 @@ TEST_F(Interpreter, ArithmeticTable) {
         }
         EXPECT_TRUE(g_errors.empty()) << c.what << ": " << g_errors.front();
         EXPECT_EQ(result.Kind(), c.kind) << c.what;
-        if (c.text) EXPECT_STREQ(ScriptValue_GetCString(&result) ? ScriptValue_GetCString(&result) : "", c.text) << c.what;
-        else EXPECT_EQ(result.real, c.value) << c.what;
+        if (c.text)
+            EXPECT_STREQ(ScriptValue_GetCString(&result) ? ScriptValue_GetCString(&result) : "", c.text) << c.what;
+        else
+            EXPECT_EQ(result.real, c.value) << c.what;
         ScriptValue_Free(&result);
     }
 }
@@ -312,8 +377,10 @@ TEST_F(Interpreter, BreakChecksArrayIndexes) {
         Code code;
         code.I(c.index).Raw(0xFFFFFFFFu).Op(0x07, kInt32, kVariable).Ret();
         EXPECT_EQ(Run(code).real, c.index);
-        if (c.error) EXPECT_TRUE(Reported(c.error));
-        else EXPECT_TRUE(g_errors.empty()) << c.index;
+        if (c.error)
+            EXPECT_TRUE(Reported(c.error));
+        else
+            EXPECT_TRUE(g_errors.empty()) << c.index;
     }
     g_errors.clear();
     Code big;
@@ -346,12 +413,12 @@ TEST_F(Interpreter, ScriptCallsReturnsAndExits) {
 TEST_F(Interpreter, DeepNestingGrowsTheStackAndKeepsValues) {
     // depth(n): n <= 0 ? 0 : n + depth(n - 1), with a string local kept across the call.
     Code body;
-    body.Raw(Word(0xC0, kVariable, 0, 0xFFF3)).Raw(0xA0000000u);   // argument0
+    body.Raw(Word(0xC0, kVariable, 0, 0xFFF3)).Raw(0xA0000000u);              // argument0
     body.I(0).Op(0x07, kInt32, kVariable).Op(0x15, kVariable, kVariable, 2);  // n <= 0
     body.Raw(Branch(0xB8, 4));
     body.I(0).Op(0x07, kInt32, kVariable).Ret();
-    body.Raw(Word(0xC0, kVariable, 0, 0xFFF3)).Raw(0xA0000000u);   // n
-    body.Raw(Word(0xC0, kVariable, 0, 0xFFF3)).Raw(0xA0000000u);   // n - 1
+    body.Raw(Word(0xC0, kVariable, 0, 0xFFF3)).Raw(0xA0000000u);  // n
+    body.Raw(Word(0xC0, kVariable, 0, 0xFFF3)).Raw(0xA0000000u);  // n - 1
     body.I(1).Op(0x07, kInt32, kVariable).Op(0x0D, kVariable, kVariable);
     int32_t self = Script_Add("depth", -1);
     body.Call(100000 + self, 1).Op(0x0C, kVariable, kVariable).Ret();
@@ -378,11 +445,14 @@ TEST_F(Interpreter, BuiltinCallsPadMissingArgumentsWithUndefined) {
     static int seen = -1;
     static uint32_t secondKind = 0;
     seen = -1;
-    Function_Add("vm_test_two", [](ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
-        seen = argc;
-        secondKind = args[1].Kind();
-        result = ScriptValue::Real(args[0].real * 2);
-    }, 2);
+    Function_Add(
+        "vm_test_two",
+        [](ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
+            seen = argc;
+            secondKind = args[1].Kind();
+            result = ScriptValue::Real(args[0].real * 2);
+        },
+        2);
     int32_t index = -1;
     ASSERT_TRUE(Function_Find("vm_test_two", &index));
     EXPECT_EQ(Run(Code().I(21).Op(0x07, kInt32, kVariable).Call(index, 1).Ret()).real, 42);

@@ -88,7 +88,8 @@ const char* VM_OpcodeName(uint32_t opcode) {
         case 0xB6: return "b";
         case 0xB7: return "bt";
         case 0xB8: return "bf";
-        case 0xD9: case 0x99: return "call";
+        case 0xD9:
+        case 0x99: return "call";
         case 0xBA: return "pushenv";
         case 0xBB: return "popenv";
         case 0x9C: return "ret";
@@ -107,8 +108,13 @@ const char* VM_TypeSuffix(uint32_t type) {
 
 int32_t VM_DataTypeSize(uint32_t type) {
     switch (type & 0xF) {
-        case 0: case 3: return 8;
-        case 1: case 2: case 4: case 5: case 6: return 4;
+        case 0:
+        case 3: return 8;
+        case 1:
+        case 2:
+        case 4:
+        case 5:
+        case 6: return 4;
         default: return 0;
     }
 }
@@ -121,7 +127,8 @@ std::string VM_ListingLine(const VMBuffer* code, int32_t offset, int32_t* length
     if (word & kOperandFollows) size += VM_DataTypeSize(T1(word));
     if (offset + size > code->size) size = code->size - offset;
     *length = size;
-    Appendf(line, "[%08x] %08x : ", static_cast<uint32_t>(reinterpret_cast<uintptr_t>(at)), static_cast<uint32_t>(offset));
+    Appendf(line, "[%08x] %08x : ", static_cast<uint32_t>(reinterpret_cast<uintptr_t>(at)),
+            static_cast<uint32_t>(offset));
     int column = 11;
     for (int32_t i = 0; i < size; ++i) {
         Appendf(line, "%02x", at[i]);
@@ -150,8 +157,10 @@ std::string VM_ListingLine(const VMBuffer* code, int32_t offset, int32_t* length
             case kInt32: {
                 int32_t value = Load<int32_t>(operand);
                 const BuiltinFunction* record = value >= 0 && value < 100000 ? Function_Record(value) : nullptr;
-                if (opcode == 0xD9 && value < 100000) Appendf(line, "%s", record ? record->name : "<unknown>");
-                else Appendf(line, "%d", value);
+                if (opcode == 0xD9 && value < 100000)
+                    Appendf(line, "%s", record ? record->name : "<unknown>");
+                else
+                    Appendf(line, "%d", value);
                 break;
             }
             case kInt64: Appendf(line, "%lld", static_cast<long long>(Load<int64_t>(operand))); break;
@@ -160,14 +169,16 @@ std::string VM_ListingLine(const VMBuffer* code, int32_t offset, int32_t* length
                 uint32_t reference = Load<uint32_t>(operand);
                 if (reference & (1u << 29)) {
                     int32_t instance = Field16(word) + ((reference & (1u << 30)) ? 100000 : 0);
-                    const char* variable = Variable_GetName(nullptr, instance, static_cast<int32_t>(reference & 0x0FFFFFFF));
+                    const char* variable =
+                        Variable_GetName(nullptr, instance, static_cast<int32_t>(reference & 0x0FFFFFFF));
                     Appendf(line, "$%s$", variable ? variable : "");
                 } else {
                     line += "$unknown$";
                 }
                 break;
             }
-            case kString: case kDebugString: {
+            case kString:
+            case kDebugString: {
                 const char* text = T1(word) == kString ? VM_GameString(Load<int32_t>(operand))
                                                        : VM_DebugString(Load<int32_t>(operand));
                 Appendf(line, "\"%s\"", text ? text : "");

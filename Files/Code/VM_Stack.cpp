@@ -94,7 +94,8 @@ bool ReadVariable(VMCallFrame* frame, const Reference& r, ScriptValue* out) {
         case -12: return LocalGet(frame, r.id, r.arrayIndex, out);
         case -13: return ArgumentGet(r.id, r.arrayIndex, out);
         default:
-            if (r.instance == -3 || r.instance >= 0) return Variable_TryGetFromTarget(r.instance, r.id, r.arrayIndex, out);
+            if (r.instance == -3 || r.instance >= 0)
+                return Variable_TryGetFromTarget(r.instance, r.id, r.arrayIndex, out);
             return false;  // unresolved: the value stays unset
     }
 }
@@ -104,13 +105,15 @@ bool WriteVariable(VMCallFrame* frame, const Reference& r, const ScriptValue* va
         case -1: return Variable_SetValue(frame->self, r.id, r.arrayIndex, value);
         case -2: return Variable_SetValue(frame->other, r.id, r.arrayIndex, value);
         case -5: Variable_GlobalSet(r.id, r.arrayIndex, value); return true;
-        case -6: case -8:
+        case -6:
+        case -8:
             if (UsesGlobal(r.id)) {
                 Variable_GlobalSet(r.id, r.arrayIndex, value);
                 return true;
             }
             return Variable_SetValue(frame->self, r.id, r.arrayIndex, value);
-        case -7: case -12: return LocalSet(frame, r.id, r.arrayIndex, value);
+        case -7:
+        case -12: return LocalSet(frame, r.id, r.arrayIndex, value);
         case -11: Variable_ScopeSet(r.id, r.arrayIndex, value); return true;
         case -13: {
             int32_t number = r.id & 0xFF;
@@ -146,13 +149,14 @@ uint8_t* PushVariable(uint32_t word, uint8_t* sp, uint32_t operand, VMCallFrame*
     } else if (!ok && out.Kind() == VALUE_UNSET) {
         if (g_ArrayIndexError.set) {
             const ArrayIndexError& e = g_ArrayIndexError;
-            VM_Fail(frame, "Push :: Execution Error - Variable Index [%d,%d] out of range [%d,%d] - %d.%s(%d,%d)", e.row,
-                    e.column, e.rowCount, e.rowLength, r.instance, name, r.id, r.arrayIndex);
+            VM_Fail(frame, "Push :: Execution Error - Variable Index [%d,%d] out of range [%d,%d] - %d.%s(%d,%d)",
+                    e.row, e.column, e.rowCount, e.rowLength, r.instance, name, r.id, r.arrayIndex);
         } else if (Variable_TargetNotFound) {
             VM_Fail(frame, "Unable to find any instance for object index '%d' name '%s'", r.instance,
                     Variable_TargetObjectName(r.instance));
         } else {
-            VM_Fail(frame, "Push :: Execution Error - Variable Get %d.%s(%d, %d)", r.instance, name, r.id, r.arrayIndex);
+            VM_Fail(frame, "Push :: Execution Error - Variable Get %d.%s(%d, %d)", r.instance, name, r.id,
+                    r.arrayIndex);
         }
     }
     return PushValue(sp, out);
@@ -160,9 +164,19 @@ uint8_t* PushVariable(uint32_t word, uint8_t* sp, uint32_t operand, VMCallFrame*
 
 uint8_t* DoPush(uint32_t word, uint8_t* sp, const uint8_t* operand, VMCallFrame* frame) {
     switch (T1(word)) {
-        case kDouble: case kInt64: sp -= 8; std::memcpy(sp, operand, 8); return sp;
-        case kFloat: case kInt32: case kBool: sp -= 4; std::memcpy(sp, operand, 4); return sp;
-        case kString: case kDebugString: {
+        case kDouble:
+        case kInt64:
+            sp -= 8;
+            std::memcpy(sp, operand, 8);
+            return sp;
+        case kFloat:
+        case kInt32:
+        case kBool:
+            sp -= 4;
+            std::memcpy(sp, operand, 4);
+            return sp;
+        case kString:
+        case kDebugString: {
             int32_t index = Load<int32_t>(operand);
             const char* text = T1(word) == kString ? VM_GameString(index) : VM_DebugString(index);
             if (T1(word) == kString && !text && (index < 0 || VM_GameString(index) == nullptr)) {
@@ -186,12 +200,15 @@ uint8_t* PushSlot(VLObjectBase* object, int32_t id, uint8_t* sp, ScriptValue* ou
 uint8_t* DoPushLocal(uint32_t, uint8_t* sp, const uint8_t* operand, VMCallFrame* frame) {
     int32_t id = static_cast<int32_t>(Load<uint32_t>(operand) & 0x0FFFFFFF);
     ScriptValue copy;
-    ScriptValue* slot = frame->locals && id >= VARIABLE_SLOT_BASE ? frame->locals->FindSlot(id - VARIABLE_SLOT_BASE) : nullptr;
-    if (slot) copy = *slot;
-    else copy = ScriptValue::Unset();
+    ScriptValue* slot =
+        frame->locals && id >= VARIABLE_SLOT_BASE ? frame->locals->FindSlot(id - VARIABLE_SLOT_BASE) : nullptr;
+    if (slot)
+        copy = *slot;
+    else
+        copy = ScriptValue::Unset();
     if (copy.Kind() == VALUE_UNSET) {
-        VM_Fail(frame, "local variable %s(%d, %d) not set before reading it.", NameOf(frame, VARIABLE_KIND_LOCAL, id), id,
-                ARRAY_INDEX_NONE);
+        VM_Fail(frame, "local variable %s(%d, %d) not set before reading it.", NameOf(frame, VARIABLE_KIND_LOCAL, id),
+                id, ARRAY_INDEX_NONE);
     }
     ScriptValue pushed = std::move(copy);
     return PushValue(sp, pushed);
@@ -221,17 +238,39 @@ uint8_t* DoPushBuiltin(uint32_t, uint8_t* sp, const uint8_t* operand, VMCallFram
     return PushValue(sp, value);
 }
 
-uint8_t* DoPushImmediate(uint32_t word, uint8_t* sp, const uint8_t*, VMCallFrame*) { return PushInt32(sp, Field16(word)); }
+uint8_t* DoPushImmediate(uint32_t word, uint8_t* sp, const uint8_t*, VMCallFrame*) {
+    return PushInt32(sp, Field16(word));
+}
 
 // The value a store takes from a typed cell; its size in *size.
 bool ValueOfCell(uint32_t type, const uint8_t* at, ScriptValue* value, int32_t* size) {
     switch (type) {
-        case kDouble: *value = ScriptValue::Real(Load<double>(at)); *size = 8; return true;
-        case kInt32: *value = ScriptValue::Real(Load<int32_t>(at)); *size = 4; return true;
-        case kInt64: *value = ScriptValue::Real(static_cast<double>(Load<int64_t>(at))); *size = 8; return true;
-        case kBool: *value = ScriptValue::Bool(Load<int32_t>(at) != 0); *size = 4; return true;
-        case kVariable: *value = LoadValue(at); *size = 16; return true;
-        case kString: value->kind = VALUE_STRING; value->flags = 0; value->str = Load<RefString*>(at); *size = 8; return true;
+        case kDouble:
+            *value = ScriptValue::Real(Load<double>(at));
+            *size = 8;
+            return true;
+        case kInt32:
+            *value = ScriptValue::Real(Load<int32_t>(at));
+            *size = 4;
+            return true;
+        case kInt64:
+            *value = ScriptValue::Real(static_cast<double>(Load<int64_t>(at)));
+            *size = 8;
+            return true;
+        case kBool:
+            *value = ScriptValue::Bool(Load<int32_t>(at) != 0);
+            *size = 4;
+            return true;
+        case kVariable:
+            *value = LoadValue(at);
+            *size = 16;
+            return true;
+        case kString:
+            value->kind = VALUE_STRING;
+            value->flags = 0;
+            value->str = Load<RefString*>(at);
+            *size = 8;
+            return true;
         default: *size = 0; return false;
     }
 }
@@ -287,7 +326,8 @@ uint8_t* DoPop(uint32_t word, uint8_t* sp, const uint8_t* operand, VMCallFrame* 
     }
     if (r.clearFlag) value.flags &= ~2u;
     if (value.Kind() == VALUE_UNSET && GC_IsEnabled()) {
-        VM_Fail(frame, "Attempting to set variable %s to an invalid value", NameOf(frame, KindOfInstance(r.instance), r.id));
+        VM_Fail(frame, "Attempting to set variable %s to an invalid value",
+                NameOf(frame, KindOfInstance(r.instance), r.id));
         ScriptValue_Free(&value);
         return sp;
     }
@@ -295,8 +335,9 @@ uint8_t* DoPop(uint32_t word, uint8_t* sp, const uint8_t* operand, VMCallFrame* 
     bool stored = WriteVariable(frame, r, &value);
     if (g_ArrayIndexError.set) {
         const ArrayIndexError& e = g_ArrayIndexError;
-        VM_Fail(frame, "Pop :: Execution Error - Variable Index [%d,%d] out of range [%d,%d] - %d.%s(%d,%d)", e.row, e.column,
-                e.rowCount, e.rowLength, r.instance, NameOf(frame, KindOfInstance(r.instance), r.id), r.id, r.arrayIndex);
+        VM_Fail(frame, "Pop :: Execution Error - Variable Index [%d,%d] out of range [%d,%d] - %d.%s(%d,%d)", e.row,
+                e.column, e.rowCount, e.rowLength, r.instance, NameOf(frame, KindOfInstance(r.instance), r.id), r.id,
+                r.arrayIndex);
     } else if (!stored) {
         VM_Fail(frame, "Pop :: Execution Error - Variable set failed %s - read only variable?",
                 NameOf(frame, KindOfInstance(r.instance), r.id));
@@ -308,8 +349,11 @@ uint8_t* DoPop(uint32_t word, uint8_t* sp, const uint8_t* operand, VMCallFrame* 
 uint8_t* DoPopNull(uint32_t word, uint8_t* sp, const uint8_t*, VMCallFrame* frame) {
     if (word >= 0xFF000000u) return VM_BreakHandler(word, sp, frame, true);
     switch (T1(word)) {
-        case kDouble: case kInt64: return sp + 8;
-        case kFloat: case kInt32: case kBool: return sp + 4;
+        case kDouble:
+        case kInt64: return sp + 8;
+        case kFloat:
+        case kInt32:
+        case kBool: return sp + 4;
         case kString: RefString_Release(Load<RefString*>(sp)); return sp + 8;
         case kVariable: {
             ScriptValue value = LoadValue(sp);
@@ -336,8 +380,7 @@ void CopyCell(uint32_t type, const uint8_t* from, uint8_t* to) {
             ScriptValue_InitUnset(&copy);
             return;
         }
-        default:
-            std::memcpy(to, from, static_cast<size_t>(CellSize(type)));
+        default: std::memcpy(to, from, static_cast<size_t>(CellSize(type)));
     }
 }
 

@@ -9,12 +9,8 @@ void ScriptValue_WriteToBuffer(const ScriptValue& value, ValueBinaryStream& stre
     stream.WriteS32(static_cast<int32_t>(value.kind));
     switch (value.kind) {  // the whole word: a marker bit means "kind word alone"
         case VALUE_REAL:
-        case VALUE_BOOL:
-            stream.WriteF64(value.real);
-            break;
-        case VALUE_STRING:
-            stream.WriteString(value.str && value.str->text ? value.str->text : "");
-            break;
+        case VALUE_BOOL: stream.WriteF64(value.real); break;
+        case VALUE_STRING: stream.WriteString(value.str && value.str->text ? value.str->text : ""); break;
         case VALUE_ARRAY: {
             // An array without a record is written as an empty array, so that the reader, which
             // always reads a row count, stays in step with what follows.
@@ -28,17 +24,10 @@ void ScriptValue_WriteToBuffer(const ScriptValue& value, ValueBinaryStream& stre
             }
             break;
         }
-        case VALUE_PTR:
-            stream.WriteU64(static_cast<uint64_t>(reinterpret_cast<intptr_t>(value.ptr)));
-            break;
-        case VALUE_INT32:
-            stream.WriteS32(value.v32);
-            break;
-        case VALUE_INT64:
-            stream.WriteU64(static_cast<uint64_t>(value.v64));
-            break;
-        default:
-            break;
+        case VALUE_PTR: stream.WriteU64(static_cast<uint64_t>(reinterpret_cast<intptr_t>(value.ptr))); break;
+        case VALUE_INT32: stream.WriteS32(value.v32); break;
+        case VALUE_INT64: stream.WriteU64(static_cast<uint64_t>(value.v64)); break;
+        default: break;
     }
 }
 
@@ -92,8 +81,7 @@ bool ScriptValue_ReadFromBuffer(ScriptValue* value, ValueBinaryStream& stream) {
             value->str = RefString_Adopt(text, text ? static_cast<int32_t>(std::strlen(text)) : 0);
             return text != nullptr;
         }
-        case VALUE_ARRAY:
-            return ReadArray(value, stream);
+        case VALUE_ARRAY: return ReadArray(value, stream);
         case VALUE_PTR:
             if (stream.Remaining() < 8) return false;
             value->ptr = reinterpret_cast<void*>(static_cast<intptr_t>(stream.ReadU64()));
@@ -106,7 +94,6 @@ bool ScriptValue_ReadFromBuffer(ScriptValue* value, ValueBinaryStream& stream) {
             if (stream.Remaining() < 8) return false;
             value->v64 = static_cast<int64_t>(stream.ReadU64());
             return true;
-        default:
-            return true;
+        default: return true;
     }
 }

@@ -13,10 +13,10 @@
 class ValueBinaryStream {
 public:
     virtual ~ValueBinaryStream() = default;
-    virtual void WriteS32(int32_t value) = 0;          // buffer_s32
-    virtual void WriteF64(double value) = 0;           // buffer_f64
-    virtual void WriteString(const char* text) = 0;    // buffer_string, NUL-terminated
-    virtual void WriteU64(uint64_t value) = 0;         // buffer_u64
+    virtual void WriteS32(int32_t value) = 0;        // buffer_s32
+    virtual void WriteF64(double value) = 0;         // buffer_f64
+    virtual void WriteString(const char* text) = 0;  // buffer_string, NUL-terminated
+    virtual void WriteU64(uint64_t value) = 0;       // buffer_u64
     virtual int32_t ReadS32() = 0;
     virtual double ReadF64() = 0;
     virtual char* ReadString() = 0;  // a new text from the memory manager; null when none is there

@@ -29,12 +29,12 @@ bool HasText(const ScriptValue& v) { return v.str && v.str->text; }
 double ScriptValue_ToReal(const ScriptValue& value) {
     switch (value.Kind()) {
         case VALUE_REAL:
-        case VALUE_BOOL:
-            return value.real;
+        case VALUE_BOOL: return value.real;
         case VALUE_STRING: {
             if (!HasText(value)) return 0.0;
             double d;
-            if (!String_ToReal(TextOf(value), &d)) Error_Fatal("unable to convert string \"%s\" to number", TextOf(value));
+            if (!String_ToReal(TextOf(value), &d))
+                Error_Fatal("unable to convert string \"%s\" to number", TextOf(value));
             return d;
         }
         case VALUE_ARRAY: Error_Fatal("REAL argument is array"); return 0.0;
@@ -50,12 +50,12 @@ double ScriptValue_ToReal(const ScriptValue& value) {
 bool ScriptValue_ToBool(const ScriptValue& value) {
     switch (value.Kind()) {
         case VALUE_REAL:
-        case VALUE_BOOL:
-            return value.real > 0.5;
+        case VALUE_BOOL: return value.real > 0.5;
         case VALUE_STRING: {
             if (!HasText(value)) return false;
             bool b;
-            if (!String_ToBool(TextOf(value), &b)) Error_Fatal("unable to convert string \"%s\" to bool", TextOf(value));
+            if (!String_ToBool(TextOf(value), &b))
+                Error_Fatal("unable to convert string \"%s\" to bool", TextOf(value));
             return b;
         }
         case VALUE_ARRAY: Error_Fatal("bool argument is array"); return false;
@@ -71,12 +71,12 @@ bool ScriptValue_ToBool(const ScriptValue& value) {
 int32_t ScriptValue_ToInt32(const ScriptValue& value) {
     switch (value.Kind()) {
         case VALUE_REAL:
-        case VALUE_BOOL:
-            return Real_TruncToInt32(value.real);
+        case VALUE_BOOL: return Real_TruncToInt32(value.real);
         case VALUE_STRING: {
             if (!HasText(value)) return 0;
             int32_t i;
-            if (!String_ToInt32(TextOf(value), &i)) Error_Fatal("unable to convert string \"%s\" to integer", TextOf(value));
+            if (!String_ToInt32(TextOf(value), &i))
+                Error_Fatal("unable to convert string \"%s\" to integer", TextOf(value));
             return i;
         }
         case VALUE_ARRAY: Error_Fatal("I32 argument is array"); return 0;
@@ -92,12 +92,12 @@ int32_t ScriptValue_ToInt32(const ScriptValue& value) {
 int64_t ScriptValue_ToInt64(const ScriptValue& value) {
     switch (value.Kind()) {
         case VALUE_REAL:
-        case VALUE_BOOL:
-            return Real_TruncToInt64(value.real);
+        case VALUE_BOOL: return Real_TruncToInt64(value.real);
         case VALUE_STRING: {
             if (!HasText(value)) return 0;
             int64_t l;
-            if (!String_ToInt64(TextOf(value), &l)) Error_Fatal("unable to convert string \"%s\" to int64", TextOf(value));
+            if (!String_ToInt64(TextOf(value), &l))
+                Error_Fatal("unable to convert string \"%s\" to int64", TextOf(value));
             return l;
         }
         case VALUE_ARRAY: Error_Fatal("INT64 argument is array"); return 0;
@@ -113,8 +113,7 @@ int64_t ScriptValue_ToInt64(const ScriptValue& value) {
 intptr_t ScriptValue_ToPtr(const ScriptValue& value) {
     switch (value.Kind()) {
         case VALUE_REAL:
-        case VALUE_BOOL:
-            return static_cast<intptr_t>(Real_TruncToInt64(value.real));
+        case VALUE_BOOL: return static_cast<intptr_t>(Real_TruncToInt64(value.real));
         case VALUE_STRING:
             if (!HasText(value)) return 0;
             return static_cast<intptr_t>(std::strtoull(TextOf(value), nullptr, 16));
@@ -130,9 +129,9 @@ intptr_t ScriptValue_ToPtr(const ScriptValue& value) {
 }
 
 const char* ScriptValue_KindName(const ScriptValue& value) {
-    static const char* const names[] = {"number", "string", "array", "ptr",   "vec3",
-                                        "undefined", "object", "int32", "vec4", "vec44",
-                                        "int64", "accessor", "null", "bool", "iterator"};
+    static const char* const names[] = {"number",    "string",   "array", "ptr",  "vec3",
+                                        "undefined", "object",   "int32", "vec4", "vec44",
+                                        "int64",     "accessor", "null",  "bool", "iterator"};
     uint32_t kind = value.Kind();
     if (kind == VALUE_OBJECT && value.obj && JS_IsScriptFunction(value.obj)) return "method";
     return kind < sizeof names / sizeof names[0] ? names[kind] : "unknown";

@@ -16,7 +16,7 @@ TEST(StringParse, ReadsLeadingNumbersAndFlags) {
         bool value;
     } bools[] = {
         {"TRUE", true, true}, {"false", true, false}, {"0.6", true, true},
-        {"0.5", true, false}, {"yes", false, false}, {"2 apples", true, true},
+        {"0.5", true, false}, {"yes", false, false},  {"2 apples", true, true},
     };
     for (const Case& c : bools) {
         bool value = !c.value;
@@ -38,8 +38,7 @@ TEST(StringParse, ReadsLeadingNumbersAndFlags) {
 }
 
 TEST(ValueConvert, ConvertsEveryConvertibleKind) {
-    ScriptValue s42 = TestString("42abc"), sTrue = TestString("True"), s07 = TestString("0.7"),
-                sHex = TestString("ff");
+    ScriptValue s42 = TestString("42abc"), sTrue = TestString("True"), s07 = TestString("0.7"), sHex = TestString("ff");
     EXPECT_FALSE(ScriptValue_ToBool(ScriptValue::Real(0.5)));
     EXPECT_TRUE(ScriptValue_ToBool(ScriptValue::Real(0.51)));
     EXPECT_TRUE(ScriptValue_ToBool(sTrue));
@@ -89,10 +88,22 @@ TEST(ValueConvert, ToNumberFollowsTheObjectModelGrammar) {
         const char* text;
         double expected;  // NaN means NaN
     } cases[] = {
-        {"  12 ", 12},       {"0x1F", 31},          {"0X10", 16},  {"-Infinity", -INFINITY},
-        {"+Infinity", INFINITY}, {"1e3", 1000},     {".5", 0.5},   {"-2.5e-1", -0.25},
-        {"", 0},             {"5x", NAN},           {"inf", NAN},  {"0x", NAN},
-        {"1e", NAN},         {"0x1G", NAN},         {"- 1", NAN},  {"nan", NAN},
+        {"  12 ", 12},
+        {"0x1F", 31},
+        {"0X10", 16},
+        {"-Infinity", -INFINITY},
+        {"+Infinity", INFINITY},
+        {"1e3", 1000},
+        {".5", 0.5},
+        {"-2.5e-1", -0.25},
+        {"", 0},
+        {"5x", NAN},
+        {"inf", NAN},
+        {"0x", NAN},
+        {"1e", NAN},
+        {"0x1G", NAN},
+        {"- 1", NAN},
+        {"nan", NAN},
     };
     for (const Case& c : cases) {
         ScriptValue text = TestString(c.text);
@@ -126,8 +137,8 @@ protected:
 };
 
 TEST_F(ArgumentFetch, NumbersFromEveryNumericKind) {
-    ScriptValue args[] = {ScriptValue::Real(-1), ScriptValue::Int32(7), ScriptValue::Int64(0x100000002LL),
-                          ScriptValue::Bool(true), TestString("5"), TestString("5x")};
+    ScriptValue args[] = {ScriptValue::Real(-1),   ScriptValue::Int32(7), ScriptValue::Int64(0x100000002LL),
+                          ScriptValue::Bool(true), TestString("5"),       TestString("5x")};
     EXPECT_EQ(VLGetReal(args, 0), -1);
     EXPECT_EQ(VLGetUint32(args, 0), 0xFFFFFFFFu);
     EXPECT_EQ(VLGetInt32(args, 1), 7);

@@ -12,12 +12,24 @@
 #include "Platform/MemoryManager.h"
 
 namespace {
-int32_t Add32(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
-int32_t Sub32(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)); }
-int32_t Mul32(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b)); }
-int64_t Add64(int64_t a, int64_t b) { return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b)); }
-int64_t Sub64(int64_t a, int64_t b) { return static_cast<int64_t>(static_cast<uint64_t>(a) - static_cast<uint64_t>(b)); }
-int64_t Mul64(int64_t a, int64_t b) { return static_cast<int64_t>(static_cast<uint64_t>(a) * static_cast<uint64_t>(b)); }
+int32_t Add32(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+int32_t Sub32(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+}
+int32_t Mul32(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
+}
+int64_t Add64(int64_t a, int64_t b) {
+    return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b));
+}
+int64_t Sub64(int64_t a, int64_t b) {
+    return static_cast<int64_t>(static_cast<uint64_t>(a) - static_cast<uint64_t>(b));
+}
+int64_t Mul64(int64_t a, int64_t b) {
+    return static_cast<int64_t>(static_cast<uint64_t>(a) * static_cast<uint64_t>(b));
+}
 
 // Quotient and remainder with a non-zero divisor; -1 is handled apart (the minimum / -1 traps).
 int64_t Div64(int64_t a, int64_t b) { return b == -1 ? Sub64(0, a) : a / b; }
@@ -98,9 +110,7 @@ ScriptValue& ScriptValue::operator+=(const ScriptValue& right) {
     const bool rightReal = right.Kind() == VALUE_REAL;
     switch (Kind()) {
         case VALUE_REAL:
-        case VALUE_BOOL:
-            real += rightReal ? right.real : ScriptValue_ToReal(right);
-            break;
+        case VALUE_BOOL: real += rightReal ? right.real : ScriptValue_ToReal(right); break;
         case VALUE_STRING: {
             if (right.Kind() != VALUE_STRING) {
                 Error_Fatal("unable to add a number to string");
@@ -111,16 +121,18 @@ ScriptValue& ScriptValue::operator+=(const ScriptValue& right) {
             break;
         }
         case VALUE_INT32:
-            if (rightReal) BecomeReal(*this, static_cast<double>(v32) + right.real);
-            else v32 = Add32(v32, ScriptValue_ToInt32(right));
+            if (rightReal)
+                BecomeReal(*this, static_cast<double>(v32) + right.real);
+            else
+                v32 = Add32(v32, ScriptValue_ToInt32(right));
             break;
         case VALUE_INT64:
-            if (rightReal) BecomeReal(*this, static_cast<double>(v64) + right.real);
-            else v64 = Add64(v64, ScriptValue_ToInt64(right));
+            if (rightReal)
+                BecomeReal(*this, static_cast<double>(v64) + right.real);
+            else
+                v64 = Add64(v64, ScriptValue_ToInt64(right));
             break;
-        default:
-            ScriptValue_OperatorTypeError("+=", *this, right);
-            break;
+        default: ScriptValue_OperatorTypeError("+=", *this, right); break;
     }
     return *this;
 }
@@ -154,25 +166,25 @@ ScriptValue& ScriptValue::operator-=(const ScriptValue& right) {
     const bool rightReal = right.Kind() == VALUE_REAL;
     switch (Kind()) {
         case VALUE_REAL:
-        case VALUE_BOOL:
-            real -= rightReal ? right.real : ScriptValue_ToReal(right);
-            break;
+        case VALUE_BOOL: real -= rightReal ? right.real : ScriptValue_ToReal(right); break;
         case VALUE_STRING: {
             double left = ScriptValue_ToReal(*this);
             BecomeReal(*this, left - AsNumber(right));
             break;
         }
         case VALUE_INT32:
-            if (rightReal) BecomeReal(*this, static_cast<double>(v32) - right.real);
-            else v32 = Sub32(v32, ScriptValue_ToInt32(right));
+            if (rightReal)
+                BecomeReal(*this, static_cast<double>(v32) - right.real);
+            else
+                v32 = Sub32(v32, ScriptValue_ToInt32(right));
             break;
         case VALUE_INT64:
-            if (rightReal) BecomeReal(*this, static_cast<double>(v64) - right.real);
-            else v64 = Sub64(v64, ScriptValue_ToInt64(right));
+            if (rightReal)
+                BecomeReal(*this, static_cast<double>(v64) - right.real);
+            else
+                v64 = Sub64(v64, ScriptValue_ToInt64(right));
             break;
-        default:
-            ScriptValue_OperatorTypeError("-=", *this, right);
-            break;
+        default: ScriptValue_OperatorTypeError("-=", *this, right); break;
     }
     return *this;
 }
@@ -186,22 +198,24 @@ ScriptValue& ScriptValue::operator*=(const ScriptValue& right) {
     }
     switch (Kind()) {
         case VALUE_REAL:
-        case VALUE_BOOL:
-            real *= AsNumber(right);
-            break;
+        case VALUE_BOOL: real *= AsNumber(right); break;
         case VALUE_INT32:
-            if (rightKind == VALUE_INT64) BecomeInt64(*this, Mul64(v32, right.v64));
-            else if (rightKind == VALUE_INT32) v32 = Mul32(v32, right.v32);
-            else BecomeReal(*this, static_cast<double>(v32) * AsNumber(right));
+            if (rightKind == VALUE_INT64)
+                BecomeInt64(*this, Mul64(v32, right.v64));
+            else if (rightKind == VALUE_INT32)
+                v32 = Mul32(v32, right.v32);
+            else
+                BecomeReal(*this, static_cast<double>(v32) * AsNumber(right));
             break;
         case VALUE_INT64:
-            if (rightKind == VALUE_INT64) v64 = Mul64(v64, right.v64);
-            else if (rightKind == VALUE_INT32) v64 = Mul64(v64, right.v32);
-            else BecomeReal(*this, static_cast<double>(v64) * AsNumber(right));
+            if (rightKind == VALUE_INT64)
+                v64 = Mul64(v64, right.v64);
+            else if (rightKind == VALUE_INT32)
+                v64 = Mul64(v64, right.v32);
+            else
+                BecomeReal(*this, static_cast<double>(v64) * AsNumber(right));
             break;
-        default:
-            ScriptValue_OperatorTypeError("*=", *this, right);
-            break;
+        default: ScriptValue_OperatorTypeError("*=", *this, right); break;
     }
     return *this;
 }
@@ -211,8 +225,10 @@ ScriptValue& ScriptValue::operator/=(const ScriptValue& right) {
     switch (Kind()) {
         case VALUE_REAL:
         case VALUE_BOOL:
-            if (rightKind == VALUE_PTR) ScriptValue_OperatorTypeError("/=", *this, right);
-            else real /= AsNumber(right);  // IEEE: x / 0 is an infinity or NaN
+            if (rightKind == VALUE_PTR)
+                ScriptValue_OperatorTypeError("/=", *this, right);
+            else
+                real /= AsNumber(right);  // IEEE: x / 0 is an infinity or NaN
             break;
         case VALUE_STRING: {
             double left = ScriptValue_ToReal(*this);
@@ -239,9 +255,7 @@ ScriptValue& ScriptValue::operator/=(const ScriptValue& right) {
                 BecomeReal(*this, static_cast<double>(v64) / AsNumber(right));
             }
             break;
-        default:
-            ScriptValue_OperatorTypeError("/=", *this, right);
-            break;
+        default: ScriptValue_OperatorTypeError("/=", *this, right); break;
     }
     return *this;
 }
@@ -273,8 +287,10 @@ ScriptValue& ScriptValue::operator%=(const ScriptValue& right) {
             } else if (rightKind == VALUE_INT64 || rightKind == VALUE_INT32) {
                 const int64_t d = rightKind == VALUE_INT64 ? right.v64 : right.v32;
                 if (!ModulusOk(static_cast<double>(d))) break;
-                if (!wide && rightKind == VALUE_INT32) v32 = Rem32(v32, right.v32);
-                else BecomeInt64(*this, Rem64(wide ? v64 : v32, d));
+                if (!wide && rightKind == VALUE_INT32)
+                    v32 = Rem32(v32, right.v32);
+                else
+                    BecomeInt64(*this, Rem64(wide ? v64 : v32, d));
             } else {
                 const double left = wide ? static_cast<double>(v64) : v32;
                 divisor = AsNumber(right);
@@ -282,9 +298,7 @@ ScriptValue& ScriptValue::operator%=(const ScriptValue& right) {
             }
             break;
         }
-        default:
-            ScriptValue_OperatorTypeError("%=", *this, right);
-            break;
+        default: ScriptValue_OperatorTypeError("%=", *this, right); break;
     }
     return *this;
 }
@@ -319,19 +333,51 @@ ScriptValue Combine(ScriptValue left, Apply apply) {
 }
 }  // namespace
 
-ScriptValue ScriptValue_Add(const ScriptValue& l, const ScriptValue& r) { return Combine(l, [&](ScriptValue& v) { v += r; }); }
-ScriptValue ScriptValue_AddInt(const ScriptValue& l, int32_t r) { return Combine(l, [&](ScriptValue& v) { v += static_cast<int>(r); }); }
-ScriptValue ScriptValue_AddReal(const ScriptValue& l, double r) { return Combine(l, [&](ScriptValue& v) { v += r; }); }
-ScriptValue ScriptValue_IntAdd(int32_t l, const ScriptValue& r) { return Combine(ScriptValue::Real(l), [&](ScriptValue& v) { v += r; }); }
-ScriptValue ScriptValue_RealAdd(double l, const ScriptValue& r) { return Combine(ScriptValue::Real(l), [&](ScriptValue& v) { v += r; }); }
-ScriptValue ScriptValue_Sub(const ScriptValue& l, const ScriptValue& r) { return Combine(l, [&](ScriptValue& v) { v -= r; }); }
-ScriptValue ScriptValue_SubInt(const ScriptValue& l, int32_t r) { return Combine(l, [&](ScriptValue& v) { v -= ScriptValue::Real(r); }); }
-ScriptValue ScriptValue_SubReal(const ScriptValue& l, double r) { return Combine(l, [&](ScriptValue& v) { v -= ScriptValue::Real(r); }); }
-ScriptValue ScriptValue_RealSub(double l, const ScriptValue& r) { return Combine(ScriptValue::Real(l), [&](ScriptValue& v) { v -= r; }); }
-ScriptValue ScriptValue_Mul(const ScriptValue& l, const ScriptValue& r) { return Combine(l, [&](ScriptValue& v) { v *= r; }); }
-ScriptValue ScriptValue_MulInt(const ScriptValue& l, int32_t r) { return Combine(l, [&](ScriptValue& v) { v *= ScriptValue::Real(r); }); }
-ScriptValue ScriptValue_MulReal(const ScriptValue& l, double r) { return Combine(l, [&](ScriptValue& v) { v *= ScriptValue::Real(r); }); }
-ScriptValue ScriptValue_IntMul(int32_t l, const ScriptValue& r) { return Combine(ScriptValue::Real(l), [&](ScriptValue& v) { v *= r; }); }
-ScriptValue ScriptValue_Div(const ScriptValue& l, const ScriptValue& r) { return Combine(l, [&](ScriptValue& v) { v /= r; }); }
-ScriptValue ScriptValue_DivReal(const ScriptValue& l, double r) { return Combine(l, [&](ScriptValue& v) { v /= ScriptValue::Real(r); }); }
-ScriptValue ScriptValue_ModInt(const ScriptValue& l, int32_t r) { return Combine(l, [&](ScriptValue& v) { v %= ScriptValue::Real(r); }); }
+ScriptValue ScriptValue_Add(const ScriptValue& l, const ScriptValue& r) {
+    return Combine(l, [&](ScriptValue& v) { v += r; });
+}
+ScriptValue ScriptValue_AddInt(const ScriptValue& l, int32_t r) {
+    return Combine(l, [&](ScriptValue& v) { v += static_cast<int>(r); });
+}
+ScriptValue ScriptValue_AddReal(const ScriptValue& l, double r) {
+    return Combine(l, [&](ScriptValue& v) { v += r; });
+}
+ScriptValue ScriptValue_IntAdd(int32_t l, const ScriptValue& r) {
+    return Combine(ScriptValue::Real(l), [&](ScriptValue& v) { v += r; });
+}
+ScriptValue ScriptValue_RealAdd(double l, const ScriptValue& r) {
+    return Combine(ScriptValue::Real(l), [&](ScriptValue& v) { v += r; });
+}
+ScriptValue ScriptValue_Sub(const ScriptValue& l, const ScriptValue& r) {
+    return Combine(l, [&](ScriptValue& v) { v -= r; });
+}
+ScriptValue ScriptValue_SubInt(const ScriptValue& l, int32_t r) {
+    return Combine(l, [&](ScriptValue& v) { v -= ScriptValue::Real(r); });
+}
+ScriptValue ScriptValue_SubReal(const ScriptValue& l, double r) {
+    return Combine(l, [&](ScriptValue& v) { v -= ScriptValue::Real(r); });
+}
+ScriptValue ScriptValue_RealSub(double l, const ScriptValue& r) {
+    return Combine(ScriptValue::Real(l), [&](ScriptValue& v) { v -= r; });
+}
+ScriptValue ScriptValue_Mul(const ScriptValue& l, const ScriptValue& r) {
+    return Combine(l, [&](ScriptValue& v) { v *= r; });
+}
+ScriptValue ScriptValue_MulInt(const ScriptValue& l, int32_t r) {
+    return Combine(l, [&](ScriptValue& v) { v *= ScriptValue::Real(r); });
+}
+ScriptValue ScriptValue_MulReal(const ScriptValue& l, double r) {
+    return Combine(l, [&](ScriptValue& v) { v *= ScriptValue::Real(r); });
+}
+ScriptValue ScriptValue_IntMul(int32_t l, const ScriptValue& r) {
+    return Combine(ScriptValue::Real(l), [&](ScriptValue& v) { v *= r; });
+}
+ScriptValue ScriptValue_Div(const ScriptValue& l, const ScriptValue& r) {
+    return Combine(l, [&](ScriptValue& v) { v /= r; });
+}
+ScriptValue ScriptValue_DivReal(const ScriptValue& l, double r) {
+    return Combine(l, [&](ScriptValue& v) { v /= ScriptValue::Real(r); });
+}
+ScriptValue ScriptValue_ModInt(const ScriptValue& l, int32_t r) {
+    return Combine(l, [&](ScriptValue& v) { v %= ScriptValue::Real(r); });
+}

@@ -38,16 +38,19 @@ TEST(ValueOperators, ArithmeticByKindPair) {
         {"true + 1", ScriptValue::Bool(true), Op::Add, ScriptValue::Real(1), VALUE_BOOL, 2},
         {"int32 5 + 2.7", ScriptValue::Int32(5), Op::Add, ScriptValue::Real(2.7), VALUE_REAL, 7.7},
         {"int32 max + 1 wraps", ScriptValue::Int32(INT32_MAX), Op::Add, ScriptValue::Int32(1), VALUE_INT32, INT32_MIN},
-        {"int32 x int64", ScriptValue::Int32(3), Op::Mul, ScriptValue::Int64(1LL << 40), VALUE_INT64, 3.0 * (1LL << 40)},
+        {"int32 x int64", ScriptValue::Int32(3), Op::Mul, ScriptValue::Int64(1LL << 40), VALUE_INT64,
+         3.0 * (1LL << 40)},
         {"int32 x int32 wraps", ScriptValue::Int32(65536), Op::Mul, ScriptValue::Int32(65536), VALUE_INT32, 0},
         {"int64 - int32", ScriptValue::Int64(10), Op::Sub, ScriptValue::Int32(4), VALUE_INT64, 6},
         {"int32 / int64", ScriptValue::Int32(9), Op::Div, ScriptValue::Int64(2), VALUE_INT64, 4},
         {"string 10 - 4", TestString("10"), Op::Sub, ScriptValue::Real(4), VALUE_REAL, 6},
         {"string 9 / 2", TestString("9"), Op::Div, ScriptValue::Real(2), VALUE_REAL, 4.5},
         {"1 / 0 is infinite", ScriptValue::Real(1), Op::Div, ScriptValue::Real(0), VALUE_REAL, INFINITY},
-        {"int32 min / -1 wraps", ScriptValue::Int32(INT32_MIN), Op::Div, ScriptValue::Int32(-1), VALUE_INT32, INT32_MIN},
+        {"int32 min / -1 wraps", ScriptValue::Int32(INT32_MIN), Op::Div, ScriptValue::Int32(-1), VALUE_INT32,
+         INT32_MIN},
         {"int32 min % -1", ScriptValue::Int32(INT32_MIN), Op::Mod, ScriptValue::Int32(-1), VALUE_INT32, 0},
-        {"int64 min / -1 wraps", ScriptValue::Int64(INT64_MIN), Op::Div, ScriptValue::Int64(-1), VALUE_INT64, -9223372036854775808.0},
+        {"int64 min / -1 wraps", ScriptValue::Int64(INT64_MIN), Op::Div, ScriptValue::Int64(-1), VALUE_INT64,
+         -9223372036854775808.0},
         {"int64 min % -1", ScriptValue::Int64(INT64_MIN), Op::Mod, ScriptValue::Int32(-1), VALUE_INT64, 0},
     };
     for (Case& c : cases) {
@@ -93,7 +96,9 @@ TEST(ValueOperators, StringsJoinAndRepeat) {
     struct Repeat {
         ScriptValue count;
         const char* expected;
-    } repeats[] = {{ScriptValue::Real(3), "ababab"}, {ScriptValue::Int32(0), ""}, {ScriptValue::Int64(-1), ""},
+    } repeats[] = {{ScriptValue::Real(3), "ababab"},
+                   {ScriptValue::Int32(0), ""},
+                   {ScriptValue::Int64(-1), ""},
                    {ScriptValue::Bool(true), "ab"}};
     for (Repeat& r : repeats) {
         r.count *= shared;
@@ -131,8 +136,10 @@ TEST(ValueOperators, ZeroDivisorsAreFatalAndLeaveTheLeftValue) {
 
 TEST(ValueOperators, RefusedKindsReportBothOperands) {
     ScriptValue array = TestArray({1});
-    EXPECT_FATAL(ScriptValue_Add(ScriptValue::Undefined(), ScriptValue::Real(1)), "unable to add undefined to a string");
-    EXPECT_FATAL(ScriptValue_Sub(array, ScriptValue::Int32(2)), "invalid type for -= lhs={ { 1 },  } (type=2), rhs=2 (type=7)");
+    EXPECT_FATAL(ScriptValue_Add(ScriptValue::Undefined(), ScriptValue::Real(1)),
+                 "unable to add undefined to a string");
+    EXPECT_FATAL(ScriptValue_Sub(array, ScriptValue::Int32(2)),
+                 "invalid type for -= lhs={ { 1 },  } (type=2), rhs=2 (type=7)");
     EXPECT_FATAL(ScriptValue_Div(ScriptValue::Real(1), ScriptValue::Ptr(nullptr)), "invalid type for /=");
     EXPECT_FATAL(ScriptValue::Int32(1) %= ScriptValue::Ptr(nullptr), "invalid type for %=");
     ScriptValue_Free(&array);

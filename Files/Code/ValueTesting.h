@@ -9,12 +9,12 @@
 #include "Files/Code/ScriptValue.h"
 #include "host/testing/TestProcess.h"
 
-#define EXPECT_FATAL(statement, message)                                   \
-    EXPECT_EXIT(                                                           \
-        {                                                                  \
-            HostTest_SendOutputToErrors();                                 \
-            statement;                                                     \
-        },                                                                 \
+#define EXPECT_FATAL(statement, message)   \
+    EXPECT_EXIT(                           \
+        {                                  \
+            HostTest_SendOutputToErrors(); \
+            statement;                     \
+        },                                 \
         ::testing::ExitedWithCode(1), ::testing::HasSubstr(message))
 
 // Errors are probed quietly while one of these lives: Error_Fatal only marks that it happened.

@@ -112,25 +112,17 @@ void ScriptValue_AppendText(TextBuffer& buffer, const ScriptValue& value) {
     PrintGuard guard;
     char text[64];
     switch (value.Kind()) {
-        case VALUE_REAL:
-            AppendNumber(buffer, value.real);
-            break;
+        case VALUE_REAL: AppendNumber(buffer, value.real); break;
         case VALUE_STRING:
             if (value.str && value.str->text) TextBuffer_Append(buffer, value.str->text);
             break;
-        case VALUE_ARRAY:
-            AppendArray(buffer, value.arr, guard.visit);
-            break;
+        case VALUE_ARRAY: AppendArray(buffer, value.arr, guard.visit); break;
         case VALUE_PTR:
             std::snprintf(text, sizeof text, "%p", value.ptr);
             TextBuffer_Append(buffer, text);
             break;
-        case VALUE_UNDEFINED:
-            TextBuffer_Append(buffer, "undefined");
-            break;
-        case VALUE_OBJECT:
-            AppendObject(buffer, value.obj, guard.visit);
-            break;
+        case VALUE_UNDEFINED: TextBuffer_Append(buffer, "undefined"); break;
+        case VALUE_OBJECT: AppendObject(buffer, value.obj, guard.visit); break;
         case VALUE_INT32:
             std::snprintf(text, sizeof text, "%d", value.v32);
             TextBuffer_Append(buffer, text);
@@ -139,14 +131,9 @@ void ScriptValue_AppendText(TextBuffer& buffer, const ScriptValue& value) {
             std::snprintf(text, sizeof text, "%lld", static_cast<long long>(value.v64));
             TextBuffer_Append(buffer, text);
             break;
-        case VALUE_BOOL:
-            TextBuffer_Append(buffer, value.real == 0.0 ? "0" : "1");
-            break;
-        case VALUE_UNSET:
-            Error_Fatal("STRING argument is unset");
-            break;
-        default:
-            break;
+        case VALUE_BOOL: TextBuffer_Append(buffer, value.real == 0.0 ? "0" : "1"); break;
+        case VALUE_UNSET: Error_Fatal("STRING argument is unset"); break;
+        default: break;
     }
 }
 

@@ -32,12 +32,10 @@ TEST(ValueText, ScalarsPrintAsScriptsSeeThem) {
         ScriptValue value;
         const char* expected;
     } cases[] = {
-        {ScriptValue::Real(3.0), "3"},         {ScriptValue::Real(2.5), "2.50"},
-        {ScriptValue::Real(-0.0), "0"},        {ScriptValue::Real(NAN), "NaN"},
-        {ScriptValue::Real(-1.005), "-1.00"},  {ScriptValue::Real(INFINITY), "inf"},
-        {ScriptValue::Bool(true), "1"},        {ScriptValue::Bool(false), "0"},
-        {ScriptValue::Int64(-5), "-5"},        {ScriptValue::Int32(-7), "-7"},
-        {ScriptValue::Undefined(), "undefined"}, {ObjectValue(nullptr), "null"},
+        {ScriptValue::Real(3.0), "3"},   {ScriptValue::Real(2.5), "2.50"},        {ScriptValue::Real(-0.0), "0"},
+        {ScriptValue::Real(NAN), "NaN"}, {ScriptValue::Real(-1.005), "-1.00"},    {ScriptValue::Real(INFINITY), "inf"},
+        {ScriptValue::Bool(true), "1"},  {ScriptValue::Bool(false), "0"},         {ScriptValue::Int64(-5), "-5"},
+        {ScriptValue::Int32(-7), "-7"},  {ScriptValue::Undefined(), "undefined"}, {ObjectValue(nullptr), "null"},
         {ScriptValue::Null(), ""},
     };
     for (const Case& c : cases) EXPECT_EQ(Text(c.value), c.expected) << c.expected;
@@ -90,9 +88,8 @@ TEST(ValueText, ObjectsAndUnsetValues) {
 
 TEST(ValueCompare, PairsOfKindsFollowTheirRules) {
     const double eps = 1e-5;
-    ScriptValue abc = TestString("abc"), abd = TestString("abd"), empty = TestString(""),
-                x = TestString("x"), twelve = TestString("12"), twoX = TestString("2x"),
-                yes = TestString("true"), arrayA = TestArray({1});
+    ScriptValue abc = TestString("abc"), abd = TestString("abd"), empty = TestString(""), x = TestString("x"),
+                twelve = TestString("12"), twoX = TestString("2x"), yes = TestString("true"), arrayA = TestArray({1});
     ScriptValue nullText;
     nullText.kind = VALUE_STRING;
     nullText.str = nullptr;
@@ -139,7 +136,8 @@ TEST(ValueCompare, PairsOfKindsFollowTheirRules) {
 
     EXPECT_FATAL(ScriptValue_Compare(ScriptValue::Real(1), abc, eps, 1), "unable to convert string \"abc\" to float");
     EXPECT_FATAL(ScriptValue_Compare(abc, ScriptValue::Int64(1), eps, 1), "unable to convert string \"abc\" to int64");
-    for (ScriptValue* v : {&abc, &abd, &empty, &x, &twelve, &twoX, &yes, &arrayA, &arrayB, &arrayC}) ScriptValue_Free(v);
+    for (ScriptValue* v : {&abc, &abd, &empty, &x, &twelve, &twoX, &yes, &arrayA, &arrayB, &arrayC})
+        ScriptValue_Free(v);
 }
 
 namespace {
@@ -193,9 +191,13 @@ TEST(ValueBinary, ValuesReadBackEqual) {
     ScriptValue marked = ScriptValue::Real(42);
     marked.kind |= KIND_MARK_MAP;
 
-    ScriptValue values[] = {array, ScriptValue::Bool(true), ScriptValue::Int32(-3),
-                                  ScriptValue::Ptr(FakeObject(0x1234)), ObjectValue(FakeObject(0x1000)),
-                                  marked, ScriptValue::Undefined()};
+    ScriptValue values[] = {array,
+                            ScriptValue::Bool(true),
+                            ScriptValue::Int32(-3),
+                            ScriptValue::Ptr(FakeObject(0x1234)),
+                            ObjectValue(FakeObject(0x1000)),
+                            marked,
+                            ScriptValue::Undefined()};
     MemoryStream stream;
     for (const ScriptValue& v : values) ScriptValue_WriteToBuffer(v, stream);
     for (const ScriptValue& v : values) {

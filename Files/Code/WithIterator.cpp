@@ -88,7 +88,8 @@ int32_t WithIterator_Begin(WithIterator* iterator, CInstance** self, CInstance**
         case -3: {
             int32_t count = 0;
             if (g_CurrentRoomInstances) {
-                for (CInstance* at = g_CurrentRoomInstances->active.first; at; at = at->nextInRoom) count += at->IsLive();
+                for (CInstance* at = g_CurrentRoomInstances->active.first; at; at = at->nextInRoom)
+                    count += at->IsLive();
             }
             if (count == 0) return 0;
             Collector collected(count);
@@ -99,10 +100,8 @@ int32_t WithIterator_Begin(WithIterator* iterator, CInstance** self, CInstance**
         }
         case -4:
         case -5:
-        case -7:
-            return -1;
-        default:
-            break;
+        case -7: return -1;
+        default: break;
     }
     if (target < 0) return 0;
     if (target >= INSTANCE_ID_BASE) {

@@ -12,7 +12,8 @@ namespace {
 class With : public RoomFixture {
 protected:
     // The selves the body sees, and the other it sees on each pass.
-    std::vector<CInstance*> Visit(int32_t target, CInstance*& self, CInstance*& other, std::vector<CInstance*>* others = nullptr) {
+    std::vector<CInstance*> Visit(int32_t target, CInstance*& self, CInstance*& other,
+                                  std::vector<CInstance*>* others = nullptr) {
         std::vector<CInstance*> seen;
         WithIterator_Run(self, other, target, [&] {
             seen.push_back(self);

@@ -29,9 +29,7 @@ struct DsTable {
     // The slot rule: the first null slot below count, else count (growing by 16 when full).
     int32_t NewSlot();
     // The live structure with that index, or null.
-    T* Find(int32_t index) const {
-        return (index >= 0 && index < count) ? slots[index] : nullptr;
-    }
+    T* Find(int32_t index) const { return (index >= 0 && index < count) ? slots[index] : nullptr; }
     // Empties a slot and hands its structure over (null when none lives there).
     T* Detach(int32_t index) {
         T* structure = Find(index);
@@ -74,7 +72,7 @@ int32_t DsMap_NewSlot();
 
 // Creation: each returns the new structure's index.
 int32_t DsList_Create();
-double DsMap_Create();                      // 256 buckets; slot and store under one lock hold
+double DsMap_Create();                       // 256 buckets; slot and store under one lock hold
 int32_t DsMap_CreateWithBuckets(int32_t n);  // fewer than one bucket means one
 int32_t DsGrid_Create(int32_t width, int32_t height);
 int32_t DsStack_Create();

@@ -102,10 +102,10 @@ TEST_F(DsTables, ComparisonAcrossKinds) {
         const ScriptValue& b;
         int sign;
     } cases[] = {
-        {five, Real(5), 0},        {Real(5), five, 0},
-        {nearFive, Real(5), 1},    // the precision does not apply to strings
-        {abc, Real(5), 1},         {Real(5), abc, 1},  // a non-numeric string is above from both sides
-        {Real(5), undefined, -1},  {undefined, Real(5), 1},
+        {five, Real(5), 0},       {Real(5), five, 0},
+        {nearFive, Real(5), 1},                       // the precision does not apply to strings
+        {abc, Real(5), 1},        {Real(5), abc, 1},  // a non-numeric string is above from both sides
+        {Real(5), undefined, -1}, {undefined, Real(5), 1},
     };
     for (const Case& c : cases) {
         const int r = Ds_Compare(c.a, c.b);

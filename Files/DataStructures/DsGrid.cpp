@@ -30,9 +30,7 @@ ScriptValue* NewCells(int64_t count) {
 
 void DsGrid_ApplyOp(int32_t op, ScriptValue* cell, const ScriptValue& value) {
     switch (op) {
-        case DS_GRID_OP_SET:
-            *cell = value;
-            break;
+        case DS_GRID_OP_SET: *cell = value; break;
         case DS_GRID_OP_ADD:
             if (IsStringWord(*cell) && IsStringWord(value)) {
                 const char* a = ScriptValue_GetCString(cell);
@@ -50,8 +48,7 @@ void DsGrid_ApplyOp(int32_t op, ScriptValue* cell, const ScriptValue& value) {
             if (IsStringWord(*cell) || IsStringWord(value)) break;
             SetReal(cell, NumberOf(*cell) * NumberOf(value));
             break;
-        default:
-            break;
+        default: break;
     }
 }
 
@@ -129,8 +126,8 @@ bool CDS_Grid::Resize(int32_t width, int32_t height) {
 // ---- areas ------------------------------------------------------------------------------------
 
 CDS_Grid::Box CDS_Grid::RectBox(int32_t x1, int32_t y1, int32_t x2, int32_t y2) const {
-    return {std::max(0, std::min(x1, x2)), std::min(m_width - 1, std::max(x1, x2)),
-            std::max(0, std::min(y1, y2)), std::min(m_height - 1, std::max(y1, y2))};
+    return {std::max(0, std::min(x1, x2)), std::min(m_width - 1, std::max(x1, x2)), std::max(0, std::min(y1, y2)),
+            std::min(m_height - 1, std::max(y1, y2))};
 }
 
 CDS_Grid::Box CDS_Grid::DiskBox(double xm, double ym, double r) const {
@@ -253,19 +250,23 @@ const char* const kDiskMinWarning =
 }  // namespace
 
 void CDS_Grid::GetMax(ScriptValue* result, int32_t x1, int32_t y1, int32_t x2, int32_t y2) const {
-    Extreme(result, [&](auto&& f) { ForEachRect(x1, y1, x2, y2, f); }, true, kMaxWarning);
+    Extreme(
+        result, [&](auto&& f) { ForEachRect(x1, y1, x2, y2, f); }, true, kMaxWarning);
 }
 
 void CDS_Grid::GetMin(ScriptValue* result, int32_t x1, int32_t y1, int32_t x2, int32_t y2) const {
-    Extreme(result, [&](auto&& f) { ForEachRect(x1, y1, x2, y2, f); }, false, kMinWarning);
+    Extreme(
+        result, [&](auto&& f) { ForEachRect(x1, y1, x2, y2, f); }, false, kMinWarning);
 }
 
 void CDS_Grid::GetDiskMax(ScriptValue* result, double xm, double ym, double r) const {
-    Extreme(result, [&](auto&& f) { ForEachDisk(xm, ym, r, f); }, true, kMaxWarning);
+    Extreme(
+        result, [&](auto&& f) { ForEachDisk(xm, ym, r, f); }, true, kMaxWarning);
 }
 
 void CDS_Grid::GetDiskMin(ScriptValue* result, double xm, double ym, double r) const {
-    Extreme(result, [&](auto&& f) { ForEachDisk(xm, ym, r, f); }, false, kDiskMinWarning);
+    Extreme(
+        result, [&](auto&& f) { ForEachDisk(xm, ym, r, f); }, false, kDiskMinWarning);
 }
 
 void CDS_Grid::GetSum(ScriptValue* result, int32_t x1, int32_t y1, int32_t x2, int32_t y2) const {
@@ -331,22 +332,30 @@ void CDS_Grid::Find(ScriptValue* result, Walk&& walk, const ScriptValue& value, 
 
 void CDS_Grid::ValueExists(ScriptValue* result, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
                            const ScriptValue& value) const {
-    Find(result, [&](auto&& f) { ForEachRect(x1, y1, x2, y2, f); }, value, 0);
+    Find(
+        result, [&](auto&& f) { ForEachRect(x1, y1, x2, y2, f); }, value, 0);
 }
-void CDS_Grid::ValueX(ScriptValue* result, int32_t x1, int32_t y1, int32_t x2, int32_t y2, const ScriptValue& value) const {
-    Find(result, [&](auto&& f) { ForEachRect(x1, y1, x2, y2, f); }, value, 1);
+void CDS_Grid::ValueX(ScriptValue* result, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                      const ScriptValue& value) const {
+    Find(
+        result, [&](auto&& f) { ForEachRect(x1, y1, x2, y2, f); }, value, 1);
 }
-void CDS_Grid::ValueY(ScriptValue* result, int32_t x1, int32_t y1, int32_t x2, int32_t y2, const ScriptValue& value) const {
-    Find(result, [&](auto&& f) { ForEachRect(x1, y1, x2, y2, f); }, value, 2);
+void CDS_Grid::ValueY(ScriptValue* result, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                      const ScriptValue& value) const {
+    Find(
+        result, [&](auto&& f) { ForEachRect(x1, y1, x2, y2, f); }, value, 2);
 }
 void CDS_Grid::ValueDiskExists(ScriptValue* result, double xm, double ym, double r, const ScriptValue& value) const {
-    Find(result, [&](auto&& f) { ForEachDisk(xm, ym, r, f); }, value, 0);
+    Find(
+        result, [&](auto&& f) { ForEachDisk(xm, ym, r, f); }, value, 0);
 }
 void CDS_Grid::ValueDiskX(ScriptValue* result, double xm, double ym, double r, const ScriptValue& value) const {
-    Find(result, [&](auto&& f) { ForEachDisk(xm, ym, r, f); }, value, 1);
+    Find(
+        result, [&](auto&& f) { ForEachDisk(xm, ym, r, f); }, value, 1);
 }
 void CDS_Grid::ValueDiskY(ScriptValue* result, double xm, double ym, double r, const ScriptValue& value) const {
-    Find(result, [&](auto&& f) { ForEachDisk(xm, ym, r, f); }, value, 2);
+    Find(
+        result, [&](auto&& f) { ForEachDisk(xm, ym, r, f); }, value, 2);
 }
 
 // ---- reordering -------------------------------------------------------------------------------
@@ -368,9 +377,7 @@ void CDS_Grid::Sort(int32_t column, int32_t direction) {
     // may not be given; a merge stays within bounds whatever it answers.
     std::vector<int32_t> rows(m_height), scratch(m_height);
     for (int32_t i = 0; i < m_height; ++i) rows[i] = i;
-    auto after = [&](int32_t a, int32_t b) {
-        return Ds_Compare(*Cell(column, a), *Cell(column, b)) * direction > 0;
-    };
+    auto after = [&](int32_t a, int32_t b) { return Ds_Compare(*Cell(column, a), *Cell(column, b)) * direction > 0; };
     for (int32_t width = 1; width < m_height; width *= 2) {
         for (int32_t lo = 0; lo < m_height; lo += 2 * width) {
             const int32_t mid = std::min(lo + width, m_height), hi = std::min(lo + 2 * width, m_height);

@@ -66,7 +66,8 @@ public:
     void GetDiskSum(ScriptValue* result, double xm, double ym, double r) const;
     void GetDiskMean(ScriptValue* result, double xm, double ym, double r) const;
     // The first cell of the area equal to the value: exists 1 or 0; its x or y, or -1.
-    void ValueExists(ScriptValue* result, int32_t x1, int32_t y1, int32_t x2, int32_t y2, const ScriptValue& value) const;
+    void ValueExists(ScriptValue* result, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                     const ScriptValue& value) const;
     void ValueX(ScriptValue* result, int32_t x1, int32_t y1, int32_t x2, int32_t y2, const ScriptValue& value) const;
     void ValueY(ScriptValue* result, int32_t x1, int32_t y1, int32_t x2, int32_t y2, const ScriptValue& value) const;
     void ValueDiskExists(ScriptValue* result, double xm, double ym, double r, const ScriptValue& value) const;

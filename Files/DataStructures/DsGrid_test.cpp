@@ -16,9 +16,12 @@ std::string Rows(const CDS_Grid& grid) {
         for (int32_t x = 0; x < grid.Width(); ++x) {
             const ScriptValue* c = grid.Cell(x, y);
             out += x ? " " : "";
-            if (c->IsString()) out += "'" + TextOf(c) + "'";
-            else if (c->IsUndefined()) out += "u";
-            else out += std::to_string(static_cast<long long>(c->real));
+            if (c->IsString())
+                out += "'" + TextOf(c) + "'";
+            else if (c->IsUndefined())
+                out += "u";
+            else
+                out += std::to_string(static_cast<long long>(c->real));
         }
         out += y + 1 < grid.Height() ? "|" : "";
     }
@@ -184,8 +187,9 @@ TEST_F(DsGridTest, RegionCopiesOntoThemselvesShiftWithoutRepeating) {
     Number(source);
     wide.ApplyGridRegion(DS_GRID_OP_SET, &source, 1, 1, 1, 1, 9, 0);
     wide.ApplyGridRegion(DS_GRID_OP_ADD, &source, 0, 0, 1, 1, -1, -1);
-    EXPECT_EQ(Rows(wide), "11 0 0 0 0 0 0 0 0 11|0 0 0 0 0 0 0 0 0 0|0 0 0 0 0 0 0 0 0 0|"
-                          "0 0 0 0 0 0 0 0 0 0|0 0 0 0 0 0 0 0 0 0");
+    EXPECT_EQ(Rows(wide),
+              "11 0 0 0 0 0 0 0 0 11|0 0 0 0 0 0 0 0 0 0|0 0 0 0 0 0 0 0 0 0|"
+              "0 0 0 0 0 0 0 0 0 0|0 0 0 0 0 0 0 0 0 0");
     wide.ApplyGridRegion(DS_GRID_OP_SET, &source, 0, 0, 1, 1, INT32_MIN, INT32_MAX);  // nothing, no overflow
 }
 
@@ -243,9 +247,10 @@ TEST_F(DsGridTest, CompiledAccessorChecksOnlyWhileChecksAreOn) {
         DsGrid_Get(&result, index, 3, 0);
         EXPECT_TRUE(result.IsUndefined());
         DsGrid_Set(index, 0, -1, Real(1));
-        EXPECT_EQ(console.text,
-                  "Grid " + std::to_string(index) + ", index out of bounds reading [3,0] - size is [3,2]\n"
-                  "Grid " + std::to_string(index) + ", index out of bounds writing [0,-1] - size is [3,2]\n");
+        EXPECT_EQ(console.text, "Grid " + std::to_string(index) +
+                                    ", index out of bounds reading [3,0] - size is [3,2]\n"
+                                    "Grid " +
+                                    std::to_string(index) + ", index out of bounds writing [0,-1] - size is [3,2]\n");
     }
     {
         CapturedConsole console;

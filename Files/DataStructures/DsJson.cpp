@@ -193,23 +193,17 @@ ScriptValue Marked(int32_t index, uint32_t mark) {
 // A scalar's value; objects and arrays become new structures named by marked indices.
 ScriptValue ToValue(json_object* node) {
     switch (json_object_get_type(node)) {
-        case json_type_object:
-            return Marked(JsonReader_NewMapFromObject(node), KIND_MARK_MAP);
-        case json_type_array:
-            return Marked(JsonReader_NewListFromArray(node), KIND_MARK_LIST);
-        case json_type_boolean:
-            return ScriptValue::Real(json_object_get_boolean(node) ? 1.0 : 0.0);
-        case json_type_double:
-            return ScriptValue::Real(json_object_get_double(node));
-        case json_type_int:
-            return ScriptValue::Real(json_object_get_int(node));
+        case json_type_object: return Marked(JsonReader_NewMapFromObject(node), KIND_MARK_MAP);
+        case json_type_array: return Marked(JsonReader_NewListFromArray(node), KIND_MARK_LIST);
+        case json_type_boolean: return ScriptValue::Real(json_object_get_boolean(node) ? 1.0 : 0.0);
+        case json_type_double: return ScriptValue::Real(json_object_get_double(node));
+        case json_type_int: return ScriptValue::Real(json_object_get_int(node));
         case json_type_string: {
             ScriptValue text;
             ScriptValue_InitString(&text, json_object_get_string(node));
             return text;
         }
-        default:
-            return ScriptValue();
+        default: return ScriptValue();
     }
 }
 
@@ -265,27 +259,22 @@ json_object* JsonWriter_ValueToJson(const ScriptValue& value) {
         return list ? ListToJson(*list) : nullptr;
     }
     switch (value.Kind()) {
-        case VALUE_REAL:
-            return NewReal(value.real);
+        case VALUE_REAL: return NewReal(value.real);
         case VALUE_STRING: {
             const char* text = ScriptValue_GetCString(&value);
             return NewString(text, text ? static_cast<size_t>(value.str->length) : 0);
         }
-        case VALUE_ARRAY:
-            return value.arr ? ArrayToJson(*value.arr) : json_object_new_array();
+        case VALUE_ARRAY: return value.arr ? ArrayToJson(*value.arr) : json_object_new_array();
         case VALUE_PTR: {
             char text[32];
             std::snprintf(text, sizeof text, "%p", value.ptr);
             return NewString(text, std::strlen(text));
         }
-        case VALUE_OBJECT:
-            return value.obj ? ObjectToJson(value.obj) : nullptr;
-        case VALUE_INT32:
-            return json_object_new_int(value.v32);
+        case VALUE_OBJECT: return value.obj ? ObjectToJson(value.obj) : nullptr;
+        case VALUE_INT32: return json_object_new_int(value.v32);
         case VALUE_INT64:  // the low 32 bits, as a signed integer
             return json_object_new_int(static_cast<int32_t>(static_cast<uint32_t>(value.v64)));
-        case VALUE_BOOL:
-            return json_object_new_boolean(value.real != 0.0);
+        case VALUE_BOOL: return json_object_new_boolean(value.real != 0.0);
         default:  // undefined prints as null; vectors, accessors, null and iterators have no JSON
             return nullptr;
     }

@@ -45,7 +45,8 @@ TEST_F(JsonTest, EncodesInTheFixedLayout) {
         {"a bool", ScriptValue::Bool(true), R"({ "a": true })"},
         {"undefined", ScriptValue(), R"({ "a": null })"},
         {"escapes", S("q\" b\\ s/ \b\t\n\r \x0c \x01 \xc3\xa9"),
-         R"({ "a": "q\" b\\ s\/ \b\t\n\r \u000c \u0001 )" "\xc3\xa9\" }"},
+         R"({ "a": "q\" b\\ s\/ \b\t\n\r \u000c \u0001 )"
+         "\xc3\xa9\" }"},
         {"an array, flattened", TestArray({1, 2}), R"({ "a": [ 1.000000, 2.000000 ] })"},
     };
     for (Case& c : cases) {
@@ -157,7 +158,8 @@ TEST_F(JsonTest, TextCannotInjectMembers) {
 }
 
 TEST_F(JsonTest, MalformedOrTooDeepJsonIsRefusedWithALine) {
-    for (const char* bad : {R"({ "a": })", R"({ "a": 1 "b": 2 })", R"({ "a": 1 } { "b": 2 })", "[1 2]", R"({"a": tru})"}) {
+    for (const char* bad :
+         {R"({ "a": })", R"({ "a": 1 "b": 2 })", R"({ "a": 1 } { "b": 2 })", "[1 2]", R"({"a": tru})"}) {
         console.text.clear();
         EXPECT_EQ(Decode(S(bad)), -1) << bad;
         EXPECT_EQ(Printed("json_decode: unable to parse JSON"), 1u) << bad;

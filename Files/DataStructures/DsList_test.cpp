@@ -168,7 +168,7 @@ TEST_F(DsListTest, AnArrayOwnedByAnElementFollowsItWhenTheListMoves) {
     list.Add(array);
     ScriptValue_Free(&array);
     ScriptValue* element = list.Get(0);
-    element->arr->owner = element;  // the element is the array's only holder and its owner
+    element->arr->owner = element;                          // the element is the array's only holder and its owner
     for (int i = 0; i < 100; ++i) list.Insert(0, Real(i));  // moves it and regrows the list
     ScriptValue* moved = list.Get(100);
     ASSERT_TRUE(moved->IsArray());

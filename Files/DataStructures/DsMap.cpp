@@ -12,9 +12,7 @@
 namespace {
 uint32_t HashReal(double real) { return CRC32_Calc(&real, sizeof real); }
 
-bool IsObjectValue(const ScriptValue& v) {
-    return (v.Kind() == VALUE_OBJECT || v.Kind() == VALUE_ACCESSOR) && v.obj;
-}
+bool IsObjectValue(const ScriptValue& v) { return (v.Kind() == VALUE_OBJECT || v.Kind() == VALUE_ACCESSOR) && v.obj; }
 
 ScriptValue StringValue(const char* text) {
     ScriptValue v;
@@ -26,8 +24,7 @@ ScriptValue StringValue(const char* text) {
 uint32_t DsMap_HashKey(const ScriptValue& key) {
     switch (key.Kind()) {
         case VALUE_REAL:
-        case VALUE_BOOL:
-            return HashReal(key.real);
+        case VALUE_BOOL: return HashReal(key.real);
         case VALUE_STRING:
             if (!key.str || !key.str->text) return CRC32_Calc(nullptr, 0);
             return CRC32_Calc(key.str->text, key.str->length);
@@ -37,15 +34,11 @@ uint32_t DsMap_HashKey(const ScriptValue& key) {
         case VALUE_OBJECT:
         case VALUE_VEC4:
         case VALUE_VEC44:
-        case VALUE_ACCESSOR:
-            return CRC32_Calc(&key.v64, sizeof key.v64);
+        case VALUE_ACCESSOR: return CRC32_Calc(&key.v64, sizeof key.v64);
         case VALUE_INT32:
-        case VALUE_ITERATOR:
-            return HashReal(static_cast<double>(key.v32));
-        case VALUE_INT64:
-            return HashReal(static_cast<double>(key.v64));
-        case VALUE_NULL:
-            return HashReal(0.0);
+        case VALUE_ITERATOR: return HashReal(static_cast<double>(key.v32));
+        case VALUE_INT64: return HashReal(static_cast<double>(key.v64));
+        case VALUE_NULL: return HashReal(0.0);
         default:  // undefined, unset
             return 0;
     }
@@ -80,9 +73,7 @@ constexpr uint32_t kFirstSlotCount = 16;
 
 // CRC-32 of neighbouring reals differs mostly in its high bits; a multiply spreads every bit of
 // the hash into the top bits that pick the slot.
-uint32_t SlotNumber(uint32_t hash, uint32_t shift) {
-    return shift >= 32 ? 0 : (hash * 0x9E3779B1u) >> shift;
-}
+uint32_t SlotNumber(uint32_t hash, uint32_t shift) { return shift >= 32 ? 0 : (hash * 0x9E3779B1u) >> shift; }
 
 // Keys that Ds_Compare may find equal to a key with another hash: numbers (the ds precision, and
 // texts read as numbers) and texts cut short by a NUL byte.
@@ -91,13 +82,11 @@ bool IsLooseKey(const ScriptValue& key) {
         case VALUE_REAL:
         case VALUE_INT32:
         case VALUE_INT64:
-        case VALUE_BOOL:
-            return true;
+        case VALUE_BOOL: return true;
         case VALUE_STRING:
             return key.str && key.str->text && key.str->length > 0 &&
                    std::memchr(key.str->text, 0, static_cast<size_t>(key.str->length)) != nullptr;
-        default:
-            return false;
+        default: return false;
     }
 }
 
@@ -209,8 +198,14 @@ void CDS_Map::InsertHashed(uint32_t hash, const ScriptValue& key, const ScriptVa
 
 void CDS_Map::Unlink(DsMapNode* node) {
     DsMapBucket& bucket = m_hash->buckets[node->hash & static_cast<uint32_t>(m_hash->mask)];
-    if (node->prev) node->prev->next = node->next; else bucket.first = node->next;
-    if (node->next) node->next->prev = node->prev; else bucket.last = node->prev;
+    if (node->prev)
+        node->prev->next = node->next;
+    else
+        bucket.first = node->next;
+    if (node->next)
+        node->next->prev = node->prev;
+    else
+        bucket.last = node->prev;
     IndexRemove(node);
     if (IsLooseKey(node->entry.key)) --m_hash->looseKeys;
     ScriptValue_Free(&node->entry.key);
@@ -315,7 +310,8 @@ void CDS_Map::Assign(const CDS_Map* source) {
 
 DsMapNode* CDS_Map::NextInOrder(const DsMapNode* node) const {
     if (node->next) return node->next;
-    for (int32_t b = static_cast<int32_t>(node->hash & static_cast<uint32_t>(m_hash->mask)) + 1; b <= m_hash->mask; ++b) {
+    for (int32_t b = static_cast<int32_t>(node->hash & static_cast<uint32_t>(m_hash->mask)) + 1; b <= m_hash->mask;
+         ++b) {
         if (m_hash->buckets[b].first) return m_hash->buckets[b].first;
     }
     return nullptr;

@@ -26,7 +26,7 @@ struct DsMapEntry {
 };
 
 struct DsMapNode {
-    DsMapNode* prev;   // in the bucket's chain
+    DsMapNode* prev;  // in the bucket's chain
     DsMapNode* next;
     uint32_t hash;     // the key's hash when the entry was inserted
     DsMapEntry entry;  // the entry lives in its node

@@ -61,8 +61,9 @@ TEST_F(DsMapTest, IterationFollowsTheBucketsThenInsertion) {
     std::vector<double> keys = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
     for (double k : keys) map.Add(Real(k), Real(0));
     std::vector<double> expected = keys;
-    std::stable_sort(expected.begin(), expected.end(),
-                     [](double a, double b) { return (DsMap_HashKey(Real(a)) & 255) < (DsMap_HashKey(Real(b)) & 255); });
+    std::stable_sort(expected.begin(), expected.end(), [](double a, double b) {
+        return (DsMap_HashKey(Real(a)) & 255) < (DsMap_HashKey(Real(b)) & 255);
+    });
     EXPECT_EQ(KeysInOrder(map), expected);
     EXPECT_EQ(map.FindFirst()->key.real, expected.front());
     EXPECT_EQ(map.FindLast()->key.real, expected.back());
@@ -108,7 +109,7 @@ TEST_F(DsMapTest, SetReplaceAndDelete) {
     map.Set(Real(1), Real(10), &out);
     EXPECT_EQ(out.real, 10.0);  // a new key gives the new value
     map.Set(ScriptValue::Int32(1), Real(11), &out);
-    EXPECT_EQ(out.real, 10.0);  // an existing key gives the old value
+    EXPECT_EQ(out.real, 10.0);                                                   // an existing key gives the old value
     EXPECT_EQ(map.FindFirst()->key.Kind(), static_cast<uint32_t>(VALUE_INT32));  // the key was rewritten
 
     EXPECT_FALSE(map.Replace(Real(2), Real(20)));  // absent: added
@@ -244,7 +245,9 @@ public:
 
 private:
     // A key goes to bucket (hash AND (count − 1)), whatever the count.
-    std::vector<ModelEntry>& Bucket(uint32_t hash) { return m_buckets[hash & static_cast<uint32_t>(m_buckets.size() - 1)]; }
+    std::vector<ModelEntry>& Bucket(uint32_t hash) {
+        return m_buckets[hash & static_cast<uint32_t>(m_buckets.size() - 1)];
+    }
     std::vector<std::vector<ModelEntry>> m_buckets;
 };
 
@@ -254,11 +257,8 @@ std::string Describe(const ScriptValue& v) {
         case VALUE_STRING:
             return "\"" + (v.str && v.str->text ? std::string(v.str->text, static_cast<size_t>(v.str->length)) : "") +
                    "\" (" + std::to_string(v.str ? v.str->length : 0) + " bytes)";
-        case VALUE_INT32:
-            return "int32 " + std::to_string(v.v32);
-        default:
-            std::snprintf(text, sizeof text, "%.17g", v.real);
-            return text;
+        case VALUE_INT32: return "int32 " + std::to_string(v.v32);
+        default: std::snprintf(text, sizeof text, "%.17g", v.real); return text;
     }
 }
 
@@ -298,17 +298,17 @@ std::vector<ScriptValue> KeyPool(bool textsOnly, int count) {
     pool.push_back(TestString(""));
     if (textsOnly) return pool;
     for (int i = 0; i < count; ++i) pool.push_back(Real(i));
-    pool.push_back(Real(-0.0));                           // equal to 0, another hash
-    pool.push_back(Real(1 + 1e-10));                      // equal to 1 within the precision
-    pool.push_back(ScriptValue::Int32(2));                // the same key as the real 2
+    pool.push_back(Real(-0.0));                                      // equal to 0, another hash
+    pool.push_back(Real(1 + 1e-10));                                 // equal to 1 within the precision
+    pool.push_back(ScriptValue::Int32(2));                           // the same key as the real 2
     pool.push_back(Real(std::numeric_limits<double>::quiet_NaN()));  // never found
-    pool.push_back(TestString("3"));                      // equal to the real 3, another hash
+    pool.push_back(TestString("3"));                                 // equal to the real 3, another hash
     char* cut = static_cast<char*>(Mem_Alloc(4));
     std::memcpy(cut, "k1\0x", 4);
     ScriptValue withNul;
     withNul.kind = VALUE_STRING;
     withNul.flags = 0;
-    withNul.str = RefString_Adopt(cut, 4);                // equal to "k1" as text, another hash
+    withNul.str = RefString_Adopt(cut, 4);  // equal to "k1" as text, another hash
     pool.push_back(withNul);
     return pool;
 }
@@ -323,7 +323,7 @@ struct IndexRun {
 
 TEST_F(DsMapTest, IndexAgreesWithTheBucketsThroughMixedChanges) {
     const IndexRun runs[] = {
-        {"texts, 256 buckets", 256, true, 300, 3000},   // the fast path of find next while no number is held
+        {"texts, 256 buckets", 256, true, 300, 3000},  // the fast path of find next while no number is held
         {"mixed keys, 256 buckets", 256, false, 300, 3000},
         {"mixed keys, one bucket", 1, false, 40, 1500},  // one chain holds everything
         {"mixed keys, 7 buckets", 7, false, 80, 1500},

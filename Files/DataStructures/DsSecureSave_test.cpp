@@ -164,7 +164,7 @@ TEST_F(SecureSaveTest, BufferFormsWriteAtThePositionAndReadFromIt) {
     EXPECT_EQ(Member(loaded, "a")->real, 1);
 
     EXPECT_EQ(B::CallReal("ds_map_secure_load_buffer", {B::N(3)}), -1);  // no such buffer
-    s_buffer->Seek(eBuffer_SeekStart, s_buffer->m_Size - 10);           // fewer bytes than a stamp
+    s_buffer->Seek(eBuffer_SeekStart, s_buffer->m_Size - 10);            // fewer bytes than a stamp
     EXPECT_EQ(B::CallReal("ds_map_secure_load_buffer", {B::N(0)}), -1);
 }
 

@@ -5,9 +5,7 @@
 #include "Platform/MemoryManager.h"
 
 namespace {
-bool IsObjectValue(const ScriptValue& v) {
-    return (v.Kind() == VALUE_OBJECT || v.Kind() == VALUE_ACCESSOR) && v.obj;
-}
+bool IsObjectValue(const ScriptValue& v) { return (v.Kind() == VALUE_OBJECT || v.Kind() == VALUE_ACCESSOR) && v.obj; }
 
 void VisitSlots(const ScriptValue* slots, int32_t count, DsObjectVisit visit, void* context) {
     for (int32_t i = 0; i < count; ++i) {

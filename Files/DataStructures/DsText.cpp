@@ -17,12 +17,18 @@ namespace {
 constexpr int64_t kMinValueBytes = 4;
 
 enum Header : int32_t {
-    STACK_OLD = 101, STACK_NOW = 102,
-    QUEUE_OLD = 201, QUEUE_NOW = 202,
-    LIST_OLD = 301, LIST_NOW = 302,
-    MAP_OLD = 401, MAP_NOW = 402,
-    PRIORITY_OLD = 501, PRIORITY_NOW = 502,
-    GRID_OLD = 601, GRID_NOW = 602,
+    STACK_OLD = 101,
+    STACK_NOW = 102,
+    QUEUE_OLD = 201,
+    QUEUE_NOW = 202,
+    LIST_OLD = 301,
+    LIST_NOW = 302,
+    MAP_OLD = 401,
+    MAP_NOW = 402,
+    PRIORITY_OLD = 501,
+    PRIORITY_NOW = 502,
+    GRID_OLD = 601,
+    GRID_NOW = 602,
 };
 
 void Refuse(const char* reason) { OutputConsole->Output("Data structure text refused: %s\n", reason); }
@@ -54,19 +60,16 @@ void WriteValueAt(CStream& stream, const ScriptValue& value, int32_t depth) {
     const uint32_t kind = value.Kind();
     if (kind == VALUE_ARRAY && depth >= DS_TEXT_MAX_NESTING) {
         // An array that holds itself would nest without end; deeper levels are written undefined.
-        OutputConsole->Output("Attempting to WriteValue for arrays nested deeper than %d levels\n", DS_TEXT_MAX_NESTING);
+        OutputConsole->Output("Attempting to WriteValue for arrays nested deeper than %d levels\n",
+                              DS_TEXT_MAX_NESTING);
         stream.WriteInteger(VALUE_UNDEFINED);
         return;
     }
     stream.WriteInteger(static_cast<int32_t>(kind));
     switch (kind) {
         case VALUE_REAL:
-        case VALUE_BOOL:
-            stream.WriteReal(value.real);
-            break;
-        case VALUE_STRING:
-            stream.WriteString(ScriptValue_GetCString(&value));
-            break;
+        case VALUE_BOOL: stream.WriteReal(value.real); break;
+        case VALUE_STRING: stream.WriteString(ScriptValue_GetCString(&value)); break;
         case VALUE_ARRAY: {
             const RefArray* array = value.arr;
             const int32_t rows = array ? array->rowCount : 0;
@@ -78,19 +81,13 @@ void WriteValueAt(CStream& stream, const ScriptValue& value, int32_t depth) {
             }
             break;
         }
-        case VALUE_PTR:
-            stream.WriteInt64(static_cast<int64_t>(reinterpret_cast<intptr_t>(value.ptr)));
-            break;
-        case VALUE_UNDEFINED:
-            break;
-        case VALUE_INT32:
-            stream.WriteInteger(value.v32);
-            break;
-        case VALUE_INT64:
-            stream.WriteInt64(value.v64);
-            break;
+        case VALUE_PTR: stream.WriteInt64(static_cast<int64_t>(reinterpret_cast<intptr_t>(value.ptr))); break;
+        case VALUE_UNDEFINED: break;
+        case VALUE_INT32: stream.WriteInteger(value.v32); break;
+        case VALUE_INT64: stream.WriteInt64(value.v64); break;
         default:
-            OutputConsole->Output("Attempting to WriteValue for unsupported type %d\n", static_cast<int32_t>(value.kind));
+            OutputConsole->Output("Attempting to WriteValue for unsupported type %d\n",
+                                  static_cast<int32_t>(value.kind));
             break;
     }
 }
@@ -311,16 +308,16 @@ void ReadOldMapForm(CDS_Map& map, const char* text) {
     const char* p = text;
     while (*p) {
         const int flags = *p - '0';
-        ++p;                // the flags digit
-        if (*p) ++p;        // the ':'
+        ++p;          // the flags digit
+        if (*p) ++p;  // the ':'
         ScriptValue key = ReadOldField(&p, flags & 1);
-        if (*p) ++p;        // the ':'
+        if (*p) ++p;  // the ':'
         ScriptValue value = ReadOldField(&p, flags & 2);
         map.InsertHashed(DsMap_HashKey(key), key, value);
         ScriptValue_Free(&key);
         ScriptValue_Free(&value);
         if (!*p || !p[1]) break;
-        ++p;                // the ','
+        ++p;  // the ','
     }
 }
 }  // namespace
@@ -479,7 +476,8 @@ bool CDS_Grid::ReadFromString(const char* text, bool legacy) {
         DsValues_Grow(&rows, 0, cells);
         for (int32_t x = 0; x < width; ++x) {
             for (int32_t y = 0; y < height; ++y) {
-                DsValues_Move(&rows[x + static_cast<int64_t>(y) * width], &columns[static_cast<int64_t>(x) * height + y], 1);
+                DsValues_Move(&rows[x + static_cast<int64_t>(y) * width],
+                              &columns[static_cast<int64_t>(x) * height + y], 1);
             }
         }
         Mem_Free(columns);

@@ -42,7 +42,12 @@ TEST_F(DsTextTest, ListsWriteTheGoldenTexts) {
     EXPECT_EQ(Written(list), "2E0100000100000000000000000000000000F03F");
     CDS_List strings;
     strings.Add(Str("abc"));
-    EXPECT_EQ(Written(strings), "2E010000" "01000000" "01000000" "03000000" "616263");
+    EXPECT_EQ(Written(strings),
+              "2E010000"
+              "01000000"
+              "01000000"
+              "03000000"
+              "616263");
     // A nesting mark is not written: the element reads back as a plain real.
     CDS_List marked;
     marked.Add(MarkedMap(4));
@@ -76,7 +81,11 @@ TEST_F(DsTextTest, GridsWriteColumnByColumnAndQueuesEverySlot) {
     queue.Dequeue();
     queue.Dequeue();
     const std::string text = Written(queue);
-    EXPECT_EQ(text.substr(0, 32), "CA000000" "05000000" "02000000" "10000000");
+    EXPECT_EQ(text.substr(0, 32),
+              "CA000000"
+              "05000000"
+              "02000000"
+              "10000000");
     EXPECT_EQ(text.size(), 32u + 16 * 24);
     CDS_Queue queueBack;
     ASSERT_TRUE(queueBack.ReadFromString(text.c_str(), false));
@@ -88,8 +97,13 @@ TEST_F(DsTextTest, EveryContainerAndValueKindRoundTrips) {
     ScriptValue array = TestArray({1, 2});
     ScriptValue nested;
     ScriptValue_SetElement(&nested, &array, PackedIndex(1, 0));  // rows 0 (empty) and 1
-    const ScriptValue values[] = {Real(-2.5), ScriptValue::Bool(true), ScriptValue::Int32(-7),
-                                  ScriptValue::Int64(int64_t{1} << 40), ScriptValue(), Str("text").value, nested};
+    const ScriptValue values[] = {Real(-2.5),
+                                  ScriptValue::Bool(true),
+                                  ScriptValue::Int32(-7),
+                                  ScriptValue::Int64(int64_t{1} << 40),
+                                  ScriptValue(),
+                                  Str("text").value,
+                                  nested};
     CDS_List list;
     for (const ScriptValue& v : values) list.Add(v);
     CDS_List listBack;
@@ -233,12 +247,12 @@ TEST_F(DsTextTest, DamagedTextsAreRefusedInsteadOfReadPastTheirEnd) {
         });
     };
     const std::string damaged[] = {
-        listText(5, 1),                                  // count larger than the values
-        listText(0x7FFFFFFF, 0),                         // a count no text can hold
-        listText(-1, 0),                                 // negative
-        listText(1, 0) + "00000000000000",               // a value cut short
-        nestedArrays(DS_TEXT_MAX_NESTING + 1),           // deeper than allowed
-        Hex([](CStream& s) {                             // a string longer than the text
+        listText(5, 1),                         // count larger than the values
+        listText(0x7FFFFFFF, 0),                // a count no text can hold
+        listText(-1, 0),                        // negative
+        listText(1, 0) + "00000000000000",      // a value cut short
+        nestedArrays(DS_TEXT_MAX_NESTING + 1),  // deeper than allowed
+        Hex([](CStream& s) {                    // a string longer than the text
             s.WriteInteger(302);
             s.WriteInteger(1);
             s.WriteInteger(VALUE_STRING);
@@ -263,17 +277,54 @@ TEST_F(DsTextTest, DamagedTextsAreRefusedInsteadOfReadPastTheirEnd) {
         const char* what;
         std::string text;
     } containers[] = {
-        {"grid", Hex([](CStream& s) { s.WriteInteger(602); s.WriteInteger(100000); s.WriteInteger(100000); })},
-        {"grid", Hex([](CStream& s) { s.WriteInteger(602); s.WriteInteger(-2); s.WriteInteger(-2); })},
-        {"grid", Hex([](CStream& s) { s.WriteInteger(602); s.WriteInteger(1 << 29); s.WriteInteger(0); })},
-        {"grid", Hex([](CStream& s) { s.WriteInteger(602); s.WriteInteger(0); s.WriteInteger(0x7FFFFFFF); })},
-        {"queue", Hex([](CStream& s) { s.WriteInteger(202); s.WriteInteger(9); s.WriteInteger(0); s.WriteInteger(1);
-                                       s.WriteInteger(VALUE_UNDEFINED); })},
-        {"queue", Hex([](CStream& s) { s.WriteInteger(202); s.WriteInteger(0); s.WriteInteger(1); s.WriteInteger(1);
-                                       s.WriteInteger(VALUE_UNDEFINED); })},
-        {"stack", Hex([](CStream& s) { s.WriteInteger(102); s.WriteInteger(3); })},
-        {"priority", Hex([](CStream& s) { s.WriteInteger(502); s.WriteInteger(1); s.WriteInteger(VALUE_UNDEFINED); })},
-        {"map", Hex([](CStream& s) { s.WriteInteger(402); s.WriteInteger(2); s.WriteInteger(VALUE_UNDEFINED); })},
+        {"grid", Hex([](CStream& s) {
+             s.WriteInteger(602);
+             s.WriteInteger(100000);
+             s.WriteInteger(100000);
+         })},
+        {"grid", Hex([](CStream& s) {
+             s.WriteInteger(602);
+             s.WriteInteger(-2);
+             s.WriteInteger(-2);
+         })},
+        {"grid", Hex([](CStream& s) {
+             s.WriteInteger(602);
+             s.WriteInteger(1 << 29);
+             s.WriteInteger(0);
+         })},
+        {"grid", Hex([](CStream& s) {
+             s.WriteInteger(602);
+             s.WriteInteger(0);
+             s.WriteInteger(0x7FFFFFFF);
+         })},
+        {"queue", Hex([](CStream& s) {
+             s.WriteInteger(202);
+             s.WriteInteger(9);
+             s.WriteInteger(0);
+             s.WriteInteger(1);
+             s.WriteInteger(VALUE_UNDEFINED);
+         })},
+        {"queue", Hex([](CStream& s) {
+             s.WriteInteger(202);
+             s.WriteInteger(0);
+             s.WriteInteger(1);
+             s.WriteInteger(1);
+             s.WriteInteger(VALUE_UNDEFINED);
+         })},
+        {"stack", Hex([](CStream& s) {
+             s.WriteInteger(102);
+             s.WriteInteger(3);
+         })},
+        {"priority", Hex([](CStream& s) {
+             s.WriteInteger(502);
+             s.WriteInteger(1);
+             s.WriteInteger(VALUE_UNDEFINED);
+         })},
+        {"map", Hex([](CStream& s) {
+             s.WriteInteger(402);
+             s.WriteInteger(2);
+             s.WriteInteger(VALUE_UNDEFINED);
+         })},
     };
     for (const auto& c : containers) {
         CapturedConsole console;

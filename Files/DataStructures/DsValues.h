@@ -24,9 +24,7 @@ void DsValues_Free(ScriptValue* values, int32_t count);
 // Releases a value and makes it the real 0 (the content of a slot given back at the end).
 void DsValue_MakeZero(ScriptValue* value);
 // The kind word without its nesting marks.
-inline uint32_t DsValue_IsMarked(const ScriptValue& value) {
-    return value.kind & (KIND_MARK_MAP | KIND_MARK_LIST);
-}
+inline uint32_t DsValue_IsMarked(const ScriptValue& value) { return value.kind & (KIND_MARK_MAP | KIND_MARK_LIST); }
 
 #include <cstddef>
 

@@ -13,8 +13,9 @@
 
 class CInstance;
 
-#define DS_BUILTIN(name) \
-    void name([[maybe_unused]] ScriptValue& result, CInstance*, CInstance*, [[maybe_unused]] int argc, [[maybe_unused]] ScriptValue* args)
+#define DS_BUILTIN(name)                                                                               \
+    void name([[maybe_unused]] ScriptValue& result, CInstance*, CInstance*, [[maybe_unused]] int argc, \
+              [[maybe_unused]] ScriptValue* args)
 
 constexpr const char* kDsMissingMessage = "Data structure with index does not exist.";
 

@@ -80,8 +80,8 @@ ScriptValue* CheckedCell(const CellAddress& at, const char* verb) {
     if (!grid) return nullptr;
     ScriptValue* cell = grid->Cell(at.x, at.y);
     if (!cell) {
-        OutputConsole->Output("Grid %d, index out of bounds %s [%d,%d] - size is [%d,%d]\n", at.index, verb, at.x,
-                              at.y, grid->Width(), grid->Height());
+        OutputConsole->Output("Grid %d, index out of bounds %s [%d,%d] - size is [%d,%d]\n", at.index, verb, at.x, at.y,
+                              grid->Width(), grid->Height());
     }
     return cell;
 }

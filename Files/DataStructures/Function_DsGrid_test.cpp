@@ -28,7 +28,7 @@ TEST_F(GridBuiltinsTest, CellsOutsideTheGridPrintTheirLineAndChangeNothing) {
     EXPECT_EQ(CallReal("ds_grid_get_sum", {N(grid), N(0), N(0), N(2), N(1)}), 15);
     EXPECT_EQ(Printed("ERROR!!!"), 0u);  // no script error for a cell out of bounds
 
-    EXPECT_EQ(CallReal("ds_grid_get", {N(grid), N(2), N(1)}), 5);      // the last cell
+    EXPECT_EQ(CallReal("ds_grid_get", {N(grid), N(2), N(1)}), 5);       // the last cell
     EXPECT_EQ(CallReal("ds_grid_get", {N(grid), N(-0.5), N(1.9)}), 3);  // coordinates truncate
 }
 

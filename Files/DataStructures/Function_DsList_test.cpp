@@ -73,8 +73,8 @@ TEST_F(ListBuiltinsTest, AMarkedElementIsOwnedAndReadsBackPlain) {
 TEST_F(ListBuiltinsTest, PositionalEditsIgnorePositionsOutsideTheList) {
     const double list = CallReal("ds_list_create");
     Call("ds_list_add", {N(list), N(1), N(2), N(3)});
-    Call("ds_list_insert", {N(list), N(3), N(4)});   // at the end
-    Call("ds_list_insert", {N(list), N(9), N(5)});   // past it: nothing
+    Call("ds_list_insert", {N(list), N(3), N(4)});  // at the end
+    Call("ds_list_insert", {N(list), N(9), N(5)});  // past it: nothing
     Call("ds_list_replace", {N(list), N(-1), N(0)});
     Call("ds_list_delete", {N(list), N(0)});
     EXPECT_EQ(CallText("ds_list_write", {N(list)}), [&] {

@@ -175,7 +175,9 @@ DS_BUILTIN(F_DsMapFindValue) {
     }
 }
 
-void ResultKey(ScriptValue& result, const DsMapEntry* entry) { Ds_ResultPlainCopy(result, entry ? &entry->key : nullptr); }
+void ResultKey(ScriptValue& result, const DsMapEntry* entry) {
+    Ds_ResultPlainCopy(result, entry ? &entry->key : nullptr);
+}
 
 DS_BUILTIN(F_DsMapFindPrevious) {
     DsMapCall call;

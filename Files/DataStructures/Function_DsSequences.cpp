@@ -161,33 +161,22 @@ DS_BUILTIN(F_DsPriorityRead) {
 }  // namespace
 
 constexpr BuiltinRow kDsStackBuiltins[] = {
-    {"ds_stack_create", F_DsStackCreate, 0},
-    {"ds_stack_destroy", Stacks::Destroy, 1},
-    {"ds_stack_clear", Stacks::Clear, 1},
-    {"ds_stack_copy", Stacks::Copy, 2},
-    {"ds_stack_size", Stacks::Size, 1},
-    {"ds_stack_empty", Stacks::Empty, 1},
-    {"ds_stack_push", F_DsStackPush, -1},
-    {"ds_stack_pop", F_DsStackPop, 1},
-    {"ds_stack_top", F_DsStackTop, 1},
-    {"ds_stack_write", Stacks::Write, 1},
+    {"ds_stack_create", F_DsStackCreate, 0}, {"ds_stack_destroy", Stacks::Destroy, 1},
+    {"ds_stack_clear", Stacks::Clear, 1},    {"ds_stack_copy", Stacks::Copy, 2},
+    {"ds_stack_size", Stacks::Size, 1},      {"ds_stack_empty", Stacks::Empty, 1},
+    {"ds_stack_push", F_DsStackPush, -1},    {"ds_stack_pop", F_DsStackPop, 1},
+    {"ds_stack_top", F_DsStackTop, 1},       {"ds_stack_write", Stacks::Write, 1},
     {"ds_stack_read", Stacks::Read, 2},
 };
 const BuiltinTable DsStack_Builtins = kDsStackBuiltins;
 
 constexpr BuiltinRow kDsQueueBuiltins[] = {
-    {"ds_queue_create", F_DsQueueCreate, 0},
-    {"ds_queue_destroy", Queues::Destroy, 1},
-    {"ds_queue_clear", Queues::Clear, 1},
-    {"ds_queue_copy", Queues::Copy, 2},
-    {"ds_queue_size", Queues::Size, 1},
-    {"ds_queue_empty", Queues::Empty, 1},
-    {"ds_queue_enqueue", F_DsQueueEnqueue, -1},
-    {"ds_queue_dequeue", F_DsQueueDequeue, 1},
-    {"ds_queue_head", F_DsQueueHead, 1},
-    {"ds_queue_tail", F_DsQueueTail, 1},
-    {"ds_queue_write", Queues::Write, 1},
-    {"ds_queue_read", Queues::Read, 2},
+    {"ds_queue_create", F_DsQueueCreate, 0},    {"ds_queue_destroy", Queues::Destroy, 1},
+    {"ds_queue_clear", Queues::Clear, 1},       {"ds_queue_copy", Queues::Copy, 2},
+    {"ds_queue_size", Queues::Size, 1},         {"ds_queue_empty", Queues::Empty, 1},
+    {"ds_queue_enqueue", F_DsQueueEnqueue, -1}, {"ds_queue_dequeue", F_DsQueueDequeue, 1},
+    {"ds_queue_head", F_DsQueueHead, 1},        {"ds_queue_tail", F_DsQueueTail, 1},
+    {"ds_queue_write", Queues::Write, 1},       {"ds_queue_read", Queues::Read, 2},
 };
 const BuiltinTable DsQueue_Builtins = kDsQueueBuiltins;
 

@@ -6,11 +6,11 @@
 #include <cstdint>
 
 // The flag word's bits.
-constexpr int32_t kOverlayHeader = 1;     // the overlay is open: header bar
-constexpr int32_t kOverlayFrameRate = 2;  // the frame-rate line and the timing bars
-constexpr int32_t kOverlayMenu = 8;       // the FPS and AUDIO toggles
-constexpr int32_t kOverlayAudio = 16;     // the audio debug view
-constexpr int32_t kOverlayAudioSync = 32; // the audio sync-group view
+constexpr int32_t kOverlayHeader = 1;      // the overlay is open: header bar
+constexpr int32_t kOverlayFrameRate = 2;   // the frame-rate line and the timing bars
+constexpr int32_t kOverlayMenu = 8;        // the FPS and AUDIO toggles
+constexpr int32_t kOverlayAudio = 16;      // the audio debug view
+constexpr int32_t kOverlayAudioSync = 32;  // the audio sync-group view
 
 // Set from the command line and the options at game start; audio_debug replaces it as a whole.
 extern int32_t g_DebugOverlayFlags;

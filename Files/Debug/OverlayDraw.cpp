@@ -87,7 +87,8 @@ void Quad(ColourVertex* v, float x0, float y0, float x1, float y1, float z, uint
 
 void DrawBars(const OverlayBar* bars, int32_t count, int64_t frameStart) {
     const float width = OverlayWidth();
-    auto* v = static_cast<ColourVertex*>(VertexBuilder_AllocVerts(PrimitiveType_TriangleList, nullptr, 16, 6 * count + 6));
+    auto* v =
+        static_cast<ColourVertex*>(VertexBuilder_AllocVerts(PrimitiveType_TriangleList, nullptr, 16, 6 * count + 6));
     if (!v) return;
     Quad(v, 0, 10, 0, 20, kBarDepth, kWhite);
     // A bar still open when the frame ends runs to the end of "Total".
@@ -204,7 +205,8 @@ void DebugOverlay_BeginRender() {
     const int before = g_StateManager.stackDepth;
     StateManager_PushState();
     d.pushed = g_StateManager.stackDepth > before;
-    for (size_t i = 0; i < std::size(kSavedStates); ++i) d.savedStates[i] = StateManager_GetRenderState(kSavedStates[i]);
+    for (size_t i = 0; i < std::size(kSavedStates); ++i)
+        d.savedStates[i] = StateManager_GetRenderState(kSavedStates[i]);
     GR_D3D_GetMatrix(Transform_World, d.savedWorld);
     GR_D3D_GetMatrix(Transform_View, d.savedView);
     GR_D3D_GetMatrix(Transform_Projection, d.savedProjection);

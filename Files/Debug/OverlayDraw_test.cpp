@@ -193,12 +193,12 @@ TEST_F(OverlayDrawing, TheHeaderShowsAndItsMenuToggles) {
     const Step menu[] = {
         {20, 15, true, open | kOverlayFrameRate},  // FPS, held: flips every frame
         {20, 15, true, open},
-        {20, 15, false, open},                     // released: nothing
-        {20, 35, true, open | kOverlayAudio},      // AUDIO
-        {10, 35, true, open | kOverlayAudio},      // the AUDIO box's edge is outside it
+        {20, 15, false, open},                 // released: nothing
+        {20, 35, true, open | kOverlayAudio},  // AUDIO
+        {10, 35, true, open | kOverlayAudio},  // the AUDIO box's edge is outside it
         {90, 88, false, open | kOverlayAudio},
-        {90, 88, true, kOverlayAudio},             // CLOSE
-        {20, 15, true, kOverlayAudio},             // closed: the toggles are gone
+        {90, 88, true, kOverlayAudio},  // CLOSE
+        {20, 15, true, kOverlayAudio},  // closed: the toggles are gone
     };
     for (const Step& s : menu) {
         HoldMouse(s.x, s.y, s.down);

@@ -10,17 +10,38 @@
 #include <vector>
 
 // Marker kinds.
-constexpr uint32_t kProfileBuiltin = 0;   // id: the built-in's index
-constexpr uint32_t kProfileCode = 1;      // id: the code unit's index
-constexpr uint32_t kProfileSection = 6;   // id: one of the runner sections below
+constexpr uint32_t kProfileBuiltin = 0;  // id: the built-in's index
+constexpr uint32_t kProfileCode = 1;     // id: the code unit's index
+constexpr uint32_t kProfileSection = 6;  // id: one of the runner sections below
 
 enum ProfileSection : uint32_t {
-    kSectionHandleCollision = 0, kSectionCollisionInstance, kSectionComputeBoundingBox, kSectionPreciseCollision,
-    kSectionHandleStep, kSectionHandleInstanceMovement, kSectionPhysicsWorldUpdate, kSectionUpdateActiveLists,
-    kSectionHandleAlarm, kSectionHandleMouse, kSectionHandleOther, kSectionParticleSystemUpdateAll,
-    kSectionDrawRoom, kSectionDrawTheRoom, kSectionGraphicsFlush, kSectionSpriteDraw, kSectionSpriteDrawSimple,
-    kSectionSoundTick, kSectionProcessMessages, kSectionMainloopProcess, kSectionRoomSpeedSync, kSectionDoAStep,
-    kSectionRoundTrip, kSectionProfileCode, kSectionTickDebugger, kSectionStartFrame, kSectionEndFrame,
+    kSectionHandleCollision = 0,
+    kSectionCollisionInstance,
+    kSectionComputeBoundingBox,
+    kSectionPreciseCollision,
+    kSectionHandleStep,
+    kSectionHandleInstanceMovement,
+    kSectionPhysicsWorldUpdate,
+    kSectionUpdateActiveLists,
+    kSectionHandleAlarm,
+    kSectionHandleMouse,
+    kSectionHandleOther,
+    kSectionParticleSystemUpdateAll,
+    kSectionDrawRoom,
+    kSectionDrawTheRoom,
+    kSectionGraphicsFlush,
+    kSectionSpriteDraw,
+    kSectionSpriteDrawSimple,
+    kSectionSoundTick,
+    kSectionProcessMessages,
+    kSectionMainloopProcess,
+    kSectionRoomSpeedSync,
+    kSectionDoAStep,
+    kSectionRoundTrip,
+    kSectionProfileCode,
+    kSectionTickDebugger,
+    kSectionStartFrame,
+    kSectionEndFrame,
 };
 
 // Set only between the begin and end of a frame while the profiler runs: marker sites test it
@@ -34,7 +55,7 @@ public:
     struct Node {
         uint32_t key;
         uint64_t calls = 0;
-        uint64_t total = 0;   // microseconds
+        uint64_t total = 0;  // microseconds
         int32_t firstChild = -1;
         int32_t nextSibling = -1;
         int32_t frameTime = 0;

@@ -39,7 +39,8 @@ HostDialogAnswer Show(const HostDialogRequest& request) {
     answer.text = Dialog_CutText(answer.text, room);
     if (request.kind == HostDialogKind::Login) {
         // The user name, '#' and the password share the buffer.
-        answer.password = Dialog_CutText(answer.password, answer.text.size() < room ? room - answer.text.size() - 1 : 0);
+        answer.password =
+            Dialog_CutText(answer.password, answer.text.size() < room ? room - answer.text.size() - 1 : 0);
     }
     if (!answer.ok) answer.text.clear(), answer.password.clear();
     return answer;
@@ -60,36 +61,36 @@ int32_t Complete(AsyncRequest* request, void* user, int32_t* map) {
     const HostDialogAnswer& a = dialog->answer;
     const double id = request->id;
     switch (dialog->kind) {
-    case AsyncKind::Input: {
-        const DsMapPair pairs[] = {{"id", id, nullptr},
-                                   {"result", 0, a.text.c_str()},
-                                   {"value", std::strtod(a.text.c_str(), nullptr), nullptr},
-                                   {"status", a.ok ? 1.0 : 0.0, nullptr}};
-        *map = DsMap_CreateWithPairs(4, pairs);
-        break;
-    }
-    case AsyncKind::Question: {
-        const DsMapPair pairs[] = {{"id", id, nullptr},
-                                   {"result", 0, a.ok ? "1" : ""},
-                                   {"value", a.ok ? 1.0 : 0.0, nullptr},
-                                   {"status", a.ok ? 1.0 : 0.0, nullptr}};
-        *map = DsMap_CreateWithPairs(4, pairs);
-        break;
-    }
-    case AsyncKind::Message: {
-        const DsMapPair pairs[] = {{"id", id, nullptr}, {"status", 1, nullptr}};
-        *map = DsMap_CreateWithPairs(2, pairs);
-        break;
-    }
-    case AsyncKind::Login: {
-        const double status = a.ok && !a.text.empty() ? static_cast<double>(a.text.size() + 1) : 0.0;
-        const DsMapPair pairs[] = {{"id", id, nullptr},
-                                   {"username", 0, a.text.c_str()},
-                                   {"password", 0, a.password.c_str()},
-                                   {"status", status, nullptr}};
-        *map = DsMap_CreateWithPairs(4, pairs);
-        break;
-    }
+        case AsyncKind::Input: {
+            const DsMapPair pairs[] = {{"id", id, nullptr},
+                                       {"result", 0, a.text.c_str()},
+                                       {"value", std::strtod(a.text.c_str(), nullptr), nullptr},
+                                       {"status", a.ok ? 1.0 : 0.0, nullptr}};
+            *map = DsMap_CreateWithPairs(4, pairs);
+            break;
+        }
+        case AsyncKind::Question: {
+            const DsMapPair pairs[] = {{"id", id, nullptr},
+                                       {"result", 0, a.ok ? "1" : ""},
+                                       {"value", a.ok ? 1.0 : 0.0, nullptr},
+                                       {"status", a.ok ? 1.0 : 0.0, nullptr}};
+            *map = DsMap_CreateWithPairs(4, pairs);
+            break;
+        }
+        case AsyncKind::Message: {
+            const DsMapPair pairs[] = {{"id", id, nullptr}, {"status", 1, nullptr}};
+            *map = DsMap_CreateWithPairs(2, pairs);
+            break;
+        }
+        case AsyncKind::Login: {
+            const double status = a.ok && !a.text.empty() ? static_cast<double>(a.text.size() + 1) : 0.0;
+            const DsMapPair pairs[] = {{"id", id, nullptr},
+                                       {"username", 0, a.text.c_str()},
+                                       {"password", 0, a.password.c_str()},
+                                       {"status", status, nullptr}};
+            *map = DsMap_CreateWithPairs(4, pairs);
+            break;
+        }
     }
     dialog->delivered = true;
     return kEventDialog;

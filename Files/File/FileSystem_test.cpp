@@ -17,8 +17,8 @@ TEST(FileName, ChangeExtAndParts) {
         const char* expected;
     };
     const Case cases[] = {
-        {"a.txt", ".ini", "a.ini"}, {"a", "ini", "a.ini"},   {"a", ".ini", "a.ini"},
-        {"a", "", "a"},             {"dir.v2\\a", ".ini", "dir.ini"}, {"a.txt", "ini", "aini"},
+        {"a.txt", ".ini", "a.ini"},       {"a", "ini", "a.ini"},    {"a", ".ini", "a.ini"}, {"a", "", "a"},
+        {"dir.v2\\a", ".ini", "dir.ini"}, {"a.txt", "ini", "aini"},
     };
     for (const Case& c : cases) EXPECT_EQ(Filename_ChangeExt(c.path, c.ext), c.expected) << c.path << " " << c.ext;
     EXPECT_EQ(Filename_ChangeExt(nullptr, ".x"), "");

@@ -46,13 +46,9 @@ void F_FileBinWriteByte(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* 
 }  // namespace
 
 constexpr BuiltinRow kFileBinaryBuiltins[] = {
-    {"file_bin_open", F_FileBinOpen, 2},
-    {"file_bin_rewrite", F_FileBinRewrite, 1},
-    {"file_bin_close", F_FileBinClose, 1},
-    {"file_bin_position", F_FileBinPosition, 1},
-    {"file_bin_size", F_FileBinSize, 1},
-    {"file_bin_seek", F_FileBinSeek, 2},
-    {"file_bin_read_byte", F_FileBinReadByte, 1},
-    {"file_bin_write_byte", F_FileBinWriteByte, 2},
+    {"file_bin_open", F_FileBinOpen, 2},          {"file_bin_rewrite", F_FileBinRewrite, 1},
+    {"file_bin_close", F_FileBinClose, 1},        {"file_bin_position", F_FileBinPosition, 1},
+    {"file_bin_size", F_FileBinSize, 1},          {"file_bin_seek", F_FileBinSeek, 2},
+    {"file_bin_read_byte", F_FileBinReadByte, 1}, {"file_bin_write_byte", F_FileBinWriteByte, 2},
 };
 const BuiltinTable FileBinary_Builtins = kFileBinaryBuiltins;

@@ -116,11 +116,8 @@ void IniFile::Parse(const std::string& text) {
     std::string key, value;
     while (!parser.AtEnd()) {
         switch (parser.ParseKey(key, value)) {
-            case IniParser::KeyResult::Key:
-                current->keys.push_front(IniKey{key, value});
-                break;
-            case IniParser::KeyResult::Dropped:
-                break;
+            case IniParser::KeyResult::Key: current->keys.push_front(IniKey{key, value}); break;
+            case IniParser::KeyResult::Dropped: break;
             case IniParser::KeyResult::None:
                 if (parser.AtEnd() || parser.Peek() != '[' || !parser.ParseSection(name)) return;
                 m_sections.push_front(IniSection{name, {}});

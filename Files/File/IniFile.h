@@ -23,9 +23,9 @@ struct IniSection {
 
 class IniFile {
 public:
-    IniFile() = default;                  // unnamed: never written to disk
-    explicit IniFile(const char* name);   // parses the file by the save-area lookup order
-    void SetText(const char* text);       // parses a copy of a text (null counts as empty)
+    IniFile() = default;                 // unnamed: never written to disk
+    explicit IniFile(const char* name);  // parses the file by the save-area lookup order
+    void SetText(const char* text);      // parses a copy of a text (null counts as empty)
 
     const std::optional<std::string>& Name() const { return m_name; }
     bool Changed() const { return m_changed; }

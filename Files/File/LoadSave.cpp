@@ -35,9 +35,7 @@ std::string NormalisedFolder(const char* folder) {
     return FilePath::WithTrailingSlash(FilePath::Normalise(folder, FilePath::CurrentDirectory()));
 }
 
-std::string FullPathOf(const char* name) {
-    return FilePath::Normalise(name, FilePath::CurrentDirectory());
-}
+std::string FullPathOf(const char* name) { return FilePath::Normalise(name, FilePath::CurrentDirectory()); }
 
 // The XDG base folder: the variable when it holds an absolute path, else HOME plus the default.
 std::string XdgBase(const char* variable, const char* homeRelative) {
@@ -104,8 +102,8 @@ const std::string& KnownSaveDirectory() {
         config.saveDirectoryKnown = true;
         config.saveDirectory.clear();
         if (!config.projectName.empty()) {
-            std::string base = config.roaming ? XdgBase("XDG_CONFIG_HOME", ".config")
-                                              : XdgBase("XDG_DATA_HOME", ".local/share");
+            std::string base =
+                config.roaming ? XdgBase("XDG_CONFIG_HOME", ".config") : XdgBase("XDG_DATA_HOME", ".local/share");
             // The project name is one folder: separators in it must not add levels.
             std::string folder = config.projectName;
             for (char& c : folder)
@@ -190,8 +188,7 @@ int LoadSave_ResolveSavePath(std::string& out, const char* name) {
         out = full;
     } else if (!save.empty() && FilePath::IsWithin(full, cwd)) {
         out = save + FilePath::RelativeTo(full, cwd);
-    } else if (!save.empty() && !config.workingDirectory.empty() &&
-               FilePath::IsWithin(full, config.workingDirectory)) {
+    } else if (!save.empty() && !config.workingDirectory.empty() && FilePath::IsWithin(full, config.workingDirectory)) {
         out = save + FilePath::RelativeTo(full, config.workingDirectory);
     } else {
         mapped = false;
@@ -294,7 +291,8 @@ bool LoadSave_ReplaceFile(const std::string& path, const void* data, size_t size
     if (path.empty() || path.back() == '/') return false;
     HostFsReplacement replacement;
     const bool ok = replacement.Begin(LoadSave_PlaceOf(path)) && replacement.Write(data, size) && replacement.Commit();
-    if (!ok) ReleaseConsole->Output("Error! failed to write file '%s': %s\n", path.c_str(), replacement.Error().c_str());
+    if (!ok)
+        ReleaseConsole->Output("Error! failed to write file '%s': %s\n", path.c_str(), replacement.Error().c_str());
     return ok;
 }
 

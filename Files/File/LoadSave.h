@@ -16,12 +16,12 @@
 // computed from the old value.
 void LoadSave_SetProjectName(const char* name);  // default "runner"
 const std::string& LoadSave_GetProjectName();
-void LoadSave_SetRoamingSaveArea(bool roaming);  // $XDG_CONFIG_HOME instead of $XDG_DATA_HOME
-void LoadSave_SetGameDirectory(const char* folder);       // default: the current folder; also
-                                                          // sets the working directory
-void LoadSave_SetWorkingDirectory(const char* folder);    // the working_directory variable
-void LoadSave_SetParentSaveDirectory(const char* folder); // save area of a game that started us
-void LoadSave_SetSandboxDisabled(bool disabled);          // the "open file access" option
+void LoadSave_SetRoamingSaveArea(bool roaming);            // $XDG_CONFIG_HOME instead of $XDG_DATA_HOME
+void LoadSave_SetGameDirectory(const char* folder);        // default: the current folder; also
+                                                           // sets the working directory
+void LoadSave_SetWorkingDirectory(const char* folder);     // the working_directory variable
+void LoadSave_SetParentSaveDirectory(const char* folder);  // save area of a game that started us
+void LoadSave_SetSandboxDisabled(bool disabled);           // the "open file access" option
 
 // The save area with a trailing slash, computed once; "SavePrePend = %s" is printed when it is.
 // Empty while the project name is empty.

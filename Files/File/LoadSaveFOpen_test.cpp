@@ -61,7 +61,7 @@ TEST(BufferedFile, ReadingHelpers) {
     EXPECT_EQ(LoadSave_fgetcBuffered(file), 'x');
     EXPECT_TRUE(LoadSave_feolnBuffered(file));  // CR
     LoadSave_fgetcBuffered(file);
-    EXPECT_TRUE(LoadSave_feolnBuffered(file));  // LF
+    EXPECT_TRUE(LoadSave_feolnBuffered(file));               // LF
     EXPECT_EQ(LoadSave_fscanRealBuffered(file, &value), 3);  // skips the LF, stops at the end
     EXPECT_EQ(value, -3);
     EXPECT_TRUE(LoadSave_feofBuffered(file));

@@ -204,8 +204,7 @@ TEST_F(SandboxTest, KilledWriterLeavesOldOrNewFile) {
             }
             if (child > 0) HostTest_KillChild(child);
             const std::string after = ReadFile(target);
-            EXPECT_TRUE(after == old || after == writer.expectedNew)
-                << writer.name << ": " << after.size() << " bytes";
+            EXPECT_TRUE(after == old || after == writer.expectedNew) << writer.name << ": " << after.size() << " bytes";
         }
         EXPECT_TRUE(sawTemporary) << writer.name;
     }

@@ -80,25 +80,81 @@ TEST_F(SaveAreaSafety, LinksInTheSaveAreaNeverLeadOut) {
         const char* what;
         std::function<void()> act;
     } attempts[] = {
-        {"text write", [] { int f = TextFile_OpenWrite("door/t.txt"); TextFile_WriteString(f, "x"); TextFile_Close(f); }},
-        {"text write relative", [] { int f = TextFile_OpenWrite("backdoor/t.txt"); TextFile_WriteString(f, "x"); TextFile_Close(f); }},
-        {"text over link", [] { int f = TextFile_OpenWrite("secret.txt"); TextFile_WriteString(f, "x"); TextFile_Close(f); }},
-        {"text append", [] { int f = TextFile_OpenAppend("relative.txt"); TextFile_WriteString(f, "x"); TextFile_Close(f); }},
-        {"binary", [] { int f = BinaryFile_Open("door/b.bin", 1); BinaryFile_WriteByte(f, 7); BinaryFile_Close(f); }},
-        {"binary over link", [] { int f = BinaryFile_Open("secret.txt", 2); BinaryFile_WriteByte(f, 7); BinaryFile_Close(f); }},
-        {"legacy", [] { LegacyFile_OpenWrite("door/l.txt"); LegacyFile_WriteString("x"); LegacyFile_Close(); }},
-        {"ini", [] { Ini_OpenFile("backdoor/i.ini"); Ini_WriteString("s", "k", "v"); Ini_Close(); }},
+        {"text write",
+         [] {
+             int f = TextFile_OpenWrite("door/t.txt");
+             TextFile_WriteString(f, "x");
+             TextFile_Close(f);
+         }},
+        {"text write relative",
+         [] {
+             int f = TextFile_OpenWrite("backdoor/t.txt");
+             TextFile_WriteString(f, "x");
+             TextFile_Close(f);
+         }},
+        {"text over link",
+         [] {
+             int f = TextFile_OpenWrite("secret.txt");
+             TextFile_WriteString(f, "x");
+             TextFile_Close(f);
+         }},
+        {"text append",
+         [] {
+             int f = TextFile_OpenAppend("relative.txt");
+             TextFile_WriteString(f, "x");
+             TextFile_Close(f);
+         }},
+        {"binary",
+         [] {
+             int f = BinaryFile_Open("door/b.bin", 1);
+             BinaryFile_WriteByte(f, 7);
+             BinaryFile_Close(f);
+         }},
+        {"binary over link",
+         [] {
+             int f = BinaryFile_Open("secret.txt", 2);
+             BinaryFile_WriteByte(f, 7);
+             BinaryFile_Close(f);
+         }},
+        {"legacy",
+         [] {
+             LegacyFile_OpenWrite("door/l.txt");
+             LegacyFile_WriteString("x");
+             LegacyFile_Close();
+         }},
+        {"ini",
+         [] {
+             Ini_OpenFile("backdoor/i.ini");
+             Ini_WriteString("s", "k", "v");
+             Ini_Close();
+         }},
         {"copy into", [] { FileSystem_Copy("bundle.txt", "door/c.txt"); }},
         {"copy over link", [] { FileSystem_Copy("bundle.txt", "secret.txt"); }},
         {"rename into", [] { FileSystem_Rename("mine.txt", "door/moved.txt"); }},
         {"folder", [] { Directory_Create("door/made/deeper"); }},
-        {"buffer", [] { Buffer_Standard buffer(4, eBuffer_Grow, 1); buffer.Save("door/buf.bin", 0, 4); }},
+        {"buffer",
+         [] {
+             Buffer_Standard buffer(4, eBuffer_Grow, 1);
+             buffer.Save("door/buf.bin", 0, 4);
+         }},
         {"secure map", [] { DsSecure_SaveFile(DsMap_CreateWithPairs(0, nullptr), "backdoor/map.dat"); }},
         {"unzip destination", [] { Zip_Unzip("pack.zip", "door"); }},
         {"unzip entry", [] { Zip_Unzip("pack.zip", "unpacked"); }},
-        {"image", [] { const uint8_t pixel[4] = {1, 2, 3, 4}; write_png_file("door/shot.png", pixel, 1, 1); }},
-        {"delete", [] { FileSystem_Delete("door/secret.txt"); FileSystem_Delete("relative.txt"); }},
-        {"destroy", [] { Directory_Destroy("door"); Directory_Destroy("backdoor/"); }},
+        {"image",
+         [] {
+             const uint8_t pixel[4] = {1, 2, 3, 4};
+             write_png_file("door/shot.png", pixel, 1, 1);
+         }},
+        {"delete",
+         [] {
+             FileSystem_Delete("door/secret.txt");
+             FileSystem_Delete("relative.txt");
+         }},
+        {"destroy",
+         [] {
+             Directory_Destroy("door");
+             Directory_Destroy("backdoor/");
+         }},
     };
     for (const auto& attempt : attempts) {
         attempt.act();
@@ -168,7 +224,8 @@ TEST_F(SaveAreaSafety, OversizedZipEntriesAreRefused) {
     ASSERT_NE(central, std::string::npos);
     size_t record = central;
     for (int i = 0; i < 3 && record != std::string::npos; ++i) {
-        const uint16_t nameLength = static_cast<uint8_t>(bytes[record + 28]) | static_cast<uint8_t>(bytes[record + 29]) << 8;
+        const uint16_t nameLength = static_cast<uint8_t>(bytes[record + 28]) | static_cast<uint8_t>(bytes[record + 29])
+                                                                                   << 8;
         if (bytes.compare(record + 46, nameLength, "huge.bin") == 0) break;
         record = bytes.find(std::string("PK\x01\x02", 4), record + 46);
     }

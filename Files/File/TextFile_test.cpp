@@ -32,7 +32,9 @@ TEST_F(TextFileTest, ReadStringLeavesTheLineEndForReadLn) {
 }
 
 TEST_F(TextFileTest, ByteOrderMarkAndNumbers) {
-    WriteFile(game + "/nums.txt", "\xEF\xBB\xBF" "1.5 -2e1\n");
+    WriteFile(game + "/nums.txt",
+              "\xEF\xBB\xBF"
+              "1.5 -2e1\n");
     int file = TextFile_OpenRead("nums.txt");
     EXPECT_EQ(TextFile_ReadReal(file), 1.5);
     EXPECT_EQ(TextFile_ReadReal(file), -20);

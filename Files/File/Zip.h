@@ -10,7 +10,8 @@ constexpr uint64_t kZipMaxEntryBytes = uint64_t{256} << 20;
 // Opens the archive at a resolved path and writes each file entry to "<destination>/<entry name>"
 // through the save area. Entry names come from outside: a name that is absolute or climbs out of
 // the destination with ".." is refused with a console line and not written. Folder entries (size
-// 0) are skipped; entries are streamed in blocks, never held whole. The number of entries in the archive; 0 when it cannot be opened.
+// 0) are skipped; entries are streamed in blocks, never held whole. The number of entries in the archive; 0 when it
+// cannot be opened.
 int Zip_ExtractAll(const char* archivePath, const char* destinationPath);
 
 // The built-in: the archive by the lookup order (else its save-area path), the destination folder

@@ -40,7 +40,8 @@ std::vector<unsigned char> EncodePng(const std::vector<unsigned char>& rgba, int
     png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
-    for (int y = 0; y < height; ++y) png_write_row(png, const_cast<png_bytep>(&rgba[static_cast<size_t>(y) * width * 4]));
+    for (int y = 0; y < height; ++y)
+        png_write_row(png, const_cast<png_bytep>(&rgba[static_cast<size_t>(y) * width * 4]));
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return out;
@@ -77,13 +78,19 @@ int main(int argc, char** argv) {
     std::vector<Glyph> glyphs;
     for (int code = kFirst; code <= kLast; ++code) {
         const int cell = code - kFirst;
-        Glyph g{code, kGap + cell % kColumns * (advance + kGap), kGap + cell / kColumns * (lineHeight + kGap), advance,
-                lineHeight, advance, 0};
+        Glyph g{code,
+                kGap + cell % kColumns * (advance + kGap),
+                kGap + cell / kColumns * (lineHeight + kGap),
+                advance,
+                lineHeight,
+                advance,
+                0};
         glyphs.push_back(g);
         if (code == 32 || code == 127) continue;
         if (!haveFace) {
             for (int i = 1; i < advance - 1; ++i) plot(g.x + i, g.y + 3, 255), plot(g.x + i, g.y + lineHeight - 3, 255);
-            for (int j = 3; j <= lineHeight - 3; ++j) plot(g.x + 1, g.y + j, 255), plot(g.x + advance - 2, g.y + j, 255);
+            for (int j = 3; j <= lineHeight - 3; ++j)
+                plot(g.x + 1, g.y + j, 255), plot(g.x + advance - 2, g.y + j, 255);
             continue;
         }
         if (FT_Load_Char(face, static_cast<FT_ULong>(code), FT_LOAD_RENDER) != 0) continue;
@@ -105,11 +112,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "default_font_gen: PNG encoding failed\n");
         return 1;
     }
-    std::string out = "// Generated at build time by default_font_gen; do not edit.\n#include \"Files/Font/DefaultFontData.h\"\n\n";
+    std::string out =
+        "// Generated at build time by default_font_gen; do not edit.\n#include \"Files/Font/DefaultFontData.h\"\n\n";
     out += "const char kDefaultFontTypeface[] = \"" + typeface + "\";\n";
     out += "const size_t kDefaultFontImageSize = " + std::to_string(png.size()) + ";\n";
     out += "const uint8_t kDefaultFontImage[] = {";
-    for (size_t i = 0; i < png.size(); ++i) out += (i % 24 ? "" : "\n   ") + std::string(" ") + std::to_string(png[i]) + ",";
+    for (size_t i = 0; i < png.size(); ++i)
+        out += (i % 24 ? "" : "\n   ") + std::string(" ") + std::to_string(png[i]) + ",";
     out += "\n};\nconst int kDefaultFontGlyphCount = " + std::to_string(glyphs.size()) + ";\n";
     out += "const DefaultFontGlyph kDefaultFontGlyphs[] = {\n";
     for (const Glyph& g : glyphs) {

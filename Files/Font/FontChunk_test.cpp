@@ -37,8 +37,8 @@ protected:
     bool Load(int version, const std::string& chunks) {
         std::vector<uint8_t> bytes;
         std::string error;
-        std::string json = "{\"chunks\": [{\"tag\": \"GEN8\", \"bytecode_version\": " + std::to_string(version) + "}, " +
-                           chunks + "]}";
+        std::string json = "{\"chunks\": [{\"tag\": \"GEN8\", \"bytecode_version\": " + std::to_string(version) +
+                           "}, " + chunks + "]}";
         EXPECT_TRUE(GameData_Build(json, bytes, error)) << error;
         // Textures of the previous file read from its block: free them before it goes.
         TexturePages_Reset();

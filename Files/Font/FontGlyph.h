@@ -6,13 +6,13 @@
 #include <cstdint>
 
 struct FontGlyph {
-    uint16_t code = 0;      // character code (16-bit: characters above 0xFFFF never match)
-    int16_t x = 0;          // cell on the page entry; dynamic fonts: in the cache texture, -1 while not cached
+    uint16_t code = 0;  // character code (16-bit: characters above 0xFFFF never match)
+    int16_t x = 0;      // cell on the page entry; dynamic fonts: in the cache texture, -1 while not cached
     int16_t y = 0;
-    int16_t width = 0;      // sprite fonts: the sprite frame drawn for the character
+    int16_t width = 0;  // sprite fonts: the sprite frame drawn for the character
     int16_t height = 0;
-    int16_t shift = 0;      // horizontal advance, unscaled pixels
-    int16_t offset = 0;     // from the pen to the cell's left edge, unscaled pixels
+    int16_t shift = 0;   // horizontal advance, unscaled pixels
+    int16_t offset = 0;  // from the pen to the cell's left edge, unscaled pixels
     uint16_t kerningCount = 0;
     // (other character, amount) pairs. Carried, never applied: advances come from shift alone.
     const int16_t* kerning = nullptr;

@@ -18,8 +18,8 @@ static_assert(sizeof(GlyphVertex) == 24, "the batch's textured layout is 24 byte
 // Corners of a quad in drawing order: top-left, top-right, bottom-right, bottom-left.
 struct GlyphQuad {
     float x[4], y[4];
-    float u0, v0, u1, v1;   // texture rectangle (texel fractions)
-    uint32_t colour[4];     // whole colour words, alpha included
+    float u0, v0, u1, v1;  // texture rectangle (texel fractions)
+    uint32_t colour[4];    // whole colour words, alpha included
 };
 
 // Where quads go: the batch, unless a test installs its own sink. False when no vertices could be

@@ -67,8 +67,9 @@ void DrawFrameFromEntry(int sprite, int frame, float x, float y, float xscale, f
 }  // namespace
 
 namespace {
-constexpr TextDrawState kDefaultDrawState = {DefaultColour, DefaultAlpha, DefaultResetColourAndAlpha, DefaultDepth,
-                                             DefaultCornerIds, DefaultFrame, DefaultPushTiming, DefaultPopTiming};
+constexpr TextDrawState kDefaultDrawState = {DefaultColour,     DefaultAlpha,     DefaultResetColourAndAlpha,
+                                             DefaultDepth,      DefaultCornerIds, DefaultFrame,
+                                             DefaultPushTiming, DefaultPopTiming};
 constexpr FontSpriteAccess kSpriteTable = {TableSpriteInfo, TableFrameEntry, TableFrameBox, DrawFrameFromEntry};
 }  // namespace
 

@@ -15,9 +15,9 @@ struct TextDrawState {
     float (*alpha)();
     // Text_Reset: colour black, fully opaque.
     void (*resetColourAndAlpha)();
-    float (*depth)();       // z of every vertex
-    bool (*cornerIds)();    // shader_enable_corner_id
-    uint64_t (*frame)();    // advanced once per frame; glyph-cache slots are stamped with it
+    float (*depth)();     // z of every vertex
+    bool (*cornerIds)();  // shader_enable_corner_id
+    uint64_t (*frame)();  // advanced once per frame; glyph-cache slots are stamped with it
     void (*pushTiming)(uint32_t colour, const char* name);  // debug-overlay timing bars
     void (*popTiming)();
 };

@@ -85,10 +85,12 @@ public:
         };
         g_FontSprites.frameEntry = [](int i, int frame) -> const TexturePageEntry* {
             auto it = s_active->sprites.find(i);
-            if (it == s_active->sprites.end() || frame < 0 || frame >= static_cast<int>(it->second.frames.size())) return nullptr;
+            if (it == s_active->sprites.end() || frame < 0 || frame >= static_cast<int>(it->second.frames.size()))
+                return nullptr;
             return &it->second.frames[static_cast<size_t>(frame)];
         };
-        g_FontSprites.drawFrame = [](int sprite, int frame, float x, float y, float, float, float, const uint32_t*, float) {
+        g_FontSprites.drawFrame = [](int sprite, int frame, float x, float y, float, float, float, const uint32_t*,
+                                     float) {
             s_active->drawn.push_back({sprite, frame, x, y});
         };
     }
@@ -109,7 +111,8 @@ public:
             TexturePageEntry e{};
             e.x = static_cast<int16_t>(i * width);
             e.xoffset = static_cast<int16_t>(i < static_cast<int>(lefts.size()) ? lefts[static_cast<size_t>(i)] : 0);
-            e.w = e.tw = static_cast<int16_t>(i < static_cast<int>(widths.size()) ? widths[static_cast<size_t>(i)] : width);
+            e.w = e.tw =
+                static_cast<int16_t>(i < static_cast<int>(widths.size()) ? widths[static_cast<size_t>(i)] : width);
             e.h = e.th = static_cast<int16_t>(height);
             e.bw = static_cast<int16_t>(width);
             e.bh = static_cast<int16_t>(height);

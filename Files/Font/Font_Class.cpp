@@ -94,7 +94,8 @@ const FontGlyph* CFontZD::FindGlyph(uint32_t code) {
             // The glyph that gives up the slot keeps a stale entry; it is uncached, so its next
             // lookup assigns it a slot again before the entry is read.
             GlyphSlot* slot = cache->Assign(glyph, frame, antialias != 0);
-            if (index >= 0 && static_cast<size_t>(index) < slotOfGlyph.size()) slotOfGlyph[static_cast<size_t>(index)] = slot;
+            if (index >= 0 && static_cast<size_t>(index) < slotOfGlyph.size())
+                slotOfGlyph[static_cast<size_t>(index)] = slot;
         }
         if (index >= 0 && static_cast<size_t>(index) < slotOfGlyph.size() && slotOfGlyph[static_cast<size_t>(index)]) {
             slotOfGlyph[static_cast<size_t>(index)]->lastUsed = frame;

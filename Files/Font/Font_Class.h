@@ -88,8 +88,8 @@ public:
     float scaleY = 1.0f;
     float texelInset = 0.0f;  // 0.5 for the legacy default font
 
-    std::vector<FontGlyph*> glyphs;        // sorted by code
-    std::vector<FontGlyph> ownedGlyphs;    // the records glyphs point at
+    std::vector<FontGlyph*> glyphs;              // sorted by code
+    std::vector<FontGlyph> ownedGlyphs;          // the records glyphs point at
     std::unique_ptr<TexturePageEntry> ownEntry;  // the default fonts' whole-image entry
     int32_t ownTextureId = -1;                   // the default fonts' page texture, freed with the font
 

@@ -70,8 +70,9 @@ bool CFontZD::LoadFreeType() {
     Mem_Free(bytes);
 
     FT_Face opened = nullptr;
-    FT_Error error = g_library ? FT_New_Memory_Face(g_library, fileData.data(), static_cast<FT_Long>(fileData.size()), 0, &opened)
-                               : FT_Err_Invalid_Library_Handle;
+    FT_Error error =
+        g_library ? FT_New_Memory_Face(g_library, fileData.data(), static_cast<FT_Long>(fileData.size()), 0, &opened)
+                  : FT_Err_Invalid_Library_Handle;
     if (error != 0) {
         ReleaseConsole->Output("FreeType :: error = %08x(%d) :: Unable to open font file %s\n", error, error, name);
         fileData.clear();
@@ -117,7 +118,8 @@ bool CFontZD::LoadFreeType() {
         }
         records.push_back(g);
     }
-    std::stable_sort(records.begin(), records.end(), [](const FontGlyph& a, const FontGlyph& b) { return a.code < b.code; });
+    std::stable_sort(records.begin(), records.end(),
+                     [](const FontGlyph& a, const FontGlyph& b) { return a.code < b.code; });
     const int count = static_cast<int>(records.size());
     SetGlyphs(std::move(records));
     lineHeight = FontCeil26_6(metrics.height);

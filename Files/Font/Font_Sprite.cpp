@@ -49,7 +49,8 @@ void CFontZD::CreateFromSprite(int spriteIndex, const char* characters, bool pro
     }
     // A space the characters did not name advances as far as the widest character.
     if (!hasSpace) records.back().shift = static_cast<int16_t>(widest);
-    std::stable_sort(records.begin(), records.end(), [](const FontGlyph& a, const FontGlyph& b) { return a.code < b.code; });
+    std::stable_sort(records.begin(), records.end(),
+                     [](const FontGlyph& a, const FontGlyph& b) { return a.code < b.code; });
     first = records.front().code;
     last = first + static_cast<int32_t>(records.size());
     SetGlyphs(std::move(records));

@@ -31,10 +31,10 @@ TEST(FontGlyphs, MissingCharactersFallBackToTheRectangleOnce) {
         {withFallback.get(), 'a', 'a'},
         {withFallback.get(), 'b', 'b'},
         {withFallback.get(), 'z', 0x25AF},
-        {withFallback.get(), 0x1F600, 0x25AF},         // above 16 bits never matches
-        {withFallback.get(), 0x10000 + 'a', 0x25AF},   // not taken modulo 16 bits
+        {withFallback.get(), 0x1F600, 0x25AF},        // above 16 bits never matches
+        {withFallback.get(), 0x10000 + 'a', 0x25AF},  // not taken modulo 16 bits
         {without.get(), 'z', -1},
-        {without.get(), 0x25AF, -1},                   // no endless fallback
+        {without.get(), 0x25AF, -1},  // no endless fallback
     };
     for (const Case& c : cases) {
         const FontGlyph* g = c.font->FindGlyph(c.code);

@@ -169,10 +169,13 @@ void F_FontGetUVs(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*
     TextureEntry* page = GR_Texture_GetLoaded(entry->texture);
     const double tx = page && page->texelWidth > 0 ? page->texelWidth : 1.0;
     const double ty = page && page->texelHeight > 0 ? page->texelHeight : 1.0;
-    ScriptValue_MakeRealArray(&result, {entry->x * tx, entry->y * ty, (entry->x + entry->tw) * tx, (entry->y + entry->th) * ty});
+    ScriptValue_MakeRealArray(&result,
+                              {entry->x * tx, entry->y * ty, (entry->x + entry->tw) * tx, (entry->y + entry->th) * ty});
 }
 
-void F_FontSetCacheSize(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) { result = ScriptValue::Real(0); }
+void F_FontSetCacheSize(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
+    result = ScriptValue::Real(0);
+}
 
 void F_FontSetDynamicTextureSize(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
     Font_SetDynamicTextureSize(VLGetInt32(args, 0));

@@ -19,7 +19,8 @@ bool SV_FontTexturePageSize(VLObjectBase* self, int32_t arrayIndex, const Script
 
 // The bodies of the "Graphic.." group's font and text names, which that group registers in its own
 // order.
-#define FONT_BUILTIN(name) void name(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args)
+#define FONT_BUILTIN(name) \
+    void name(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args)
 FONT_BUILTIN(F_FontGetUVs);
 FONT_BUILTIN(F_FontGetTexture);
 FONT_BUILTIN(F_StringWidth);

@@ -73,8 +73,18 @@ void F_DrawTextExtTransformedColour(ScriptValue&, CInstance*, CInstance*, int, S
 }
 
 void F_DrawSetFont(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) { Text_SetFont(VLGetInt32(args, 0)); }
-void F_DrawGetFont(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) { result = ScriptValue::Real(Text_GetFont()); }
-void F_DrawSetHAlign(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) { Text_SetHAlign(VLGetInt32(args, 0)); }
-void F_DrawGetHAlign(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) { result = ScriptValue::Real(Text_GetHAlign()); }
-void F_DrawSetVAlign(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) { Text_SetVAlign(VLGetInt32(args, 0)); }
-void F_DrawGetVAlign(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) { result = ScriptValue::Real(Text_GetVAlign()); }
+void F_DrawGetFont(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
+    result = ScriptValue::Real(Text_GetFont());
+}
+void F_DrawSetHAlign(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
+    Text_SetHAlign(VLGetInt32(args, 0));
+}
+void F_DrawGetHAlign(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
+    result = ScriptValue::Real(Text_GetHAlign());
+}
+void F_DrawSetVAlign(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
+    Text_SetVAlign(VLGetInt32(args, 0));
+}
+void F_DrawGetVAlign(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
+    result = ScriptValue::Real(Text_GetVAlign());
+}

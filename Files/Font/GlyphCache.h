@@ -12,11 +12,11 @@ struct FT_FaceRec_;
 struct TextureD3D;
 
 struct GlyphSlot {
-    GlyphSlot* next = nullptr;      // towards the tail (less recently assigned)
+    GlyphSlot* next = nullptr;  // towards the tail (less recently assigned)
     GlyphSlot* previous = nullptr;
-    FontGlyph* glyph = nullptr;     // null while free
+    FontGlyph* glyph = nullptr;  // null while free
     int x = 0, y = 0;
-    uint64_t lastUsed = ~0ull;      // frame of the last lookup; none yet
+    uint64_t lastUsed = ~0ull;  // frame of the last lookup; none yet
 };
 
 class CGlyphCache {

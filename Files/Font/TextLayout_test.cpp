@@ -50,10 +50,9 @@ TEST_F(TextLayoutTest, HardBreaksEndOneLineEach) {
         const char* text;
         const char* lines;
     } cases[] = {
-        {"A\r\nB", "2:A|B"},        {"A\n\rB", "2:A|B"},      {"A\rB", "2:A|B"},
-        {"A\nB", "2:A|B"},          {"A\n\nB", "3:A||B"},     {"A\r\n\r\nB", "3:A||B"},
-        {"A\r\n\nB", "2:A|B"},      {"A\n", "1:A"},           {"\nA", "2:|A"},
-        {"", "0:"},                 {"A#B", "1:A#B"},
+        {"A\r\nB", "2:A|B"},      {"A\n\rB", "2:A|B"},   {"A\rB", "2:A|B"}, {"A\nB", "2:A|B"}, {"A\n\nB", "3:A||B"},
+        {"A\r\n\r\nB", "3:A||B"}, {"A\r\n\nB", "2:A|B"}, {"A\n", "1:A"},    {"\nA", "2:|A"},   {"", "0:"},
+        {"A#B", "1:A#B"},
     };
     for (const Case& c : cases) EXPECT_EQ(LinesOf(Font(), c.text, -1), c.lines) << c.text;
 }
@@ -70,12 +69,10 @@ TEST_F(TextLayoutTest, WrappingBreaksBetweenWords) {
         int width;
         const char* lines;
     } cases[] = {
-        {"aaa bbb", 5, "2:aaa|bbb"},
-        {"aaaaaaa b", 3, "2:aaaaaaa|b"},    // a word wider than the width stays whole
-        {"aaa  bbb", 5, "2:aaa| bbb"},      // the second space leads the next line
-        {"aaa bbb", 0, "0:"},               // not even the first character fits
-        {"ab\nba", 10, "2:ab|ba"},
-        {"ab\rba", 10, "1:ab^ba"},          // a carriage return is an ordinary character here
+        {"aaa bbb", 5, "2:aaa|bbb"},   {"aaaaaaa b", 3, "2:aaaaaaa|b"},  // a word wider than the width stays whole
+        {"aaa  bbb", 5, "2:aaa| bbb"},                                   // the second space leads the next line
+        {"aaa bbb", 0, "0:"},                                            // not even the first character fits
+        {"ab\nba", 10, "2:ab|ba"},     {"ab\rba", 10, "1:ab^ba"},  // a carriage return is an ordinary character here
         {"aaa bbb", 100, "1:aaa bbb"},
     };
     for (const Case& c : cases) EXPECT_EQ(LinesOf(Font(), c.text, c.width), c.lines) << c.text << " at " << c.width;
@@ -103,7 +100,8 @@ TEST_F(TextLayoutTest, AlignmentPlacesLines) {
         std::vector<FontGlyph> glyphs;
         for (char c : std::string("ab")) {
             FontGlyph g;
-            g.code = static_cast<uint16_t>(c), g.x = static_cast<int16_t>(4 * c), g.width = 7, g.height = 10, g.shift = 7;
+            g.code = static_cast<uint16_t>(c), g.x = static_cast<int16_t>(4 * c), g.width = 7, g.height = 10,
+            g.shift = 7;
             glyphs.push_back(g);
         }
         return glyphs;
@@ -112,12 +110,9 @@ TEST_F(TextLayoutTest, AlignmentPlacesLines) {
         int halign, valign;
         float left, top;  // of the first glyph quad (the cell grown by one pixel)
     } cases[] = {
-        {kAlignLeft, kAlignTop, 99, 49},
-        {kAlignCenter, kAlignTop, 96, 49},     // width 7: −(7 / 2) = −3
-        {kAlignRight, kAlignTop, 92, 49},
-        {kAlignLeft, kAlignMiddle, 99, 39},    // two lines of 10: −10
-        {kAlignLeft, kAlignBottom, 99, 29},
-        {7, 7, 99, 49},                        // anything else is left and top
+        {kAlignLeft, kAlignTop, 99, 49},    {kAlignCenter, kAlignTop, 96, 49},   // width 7: −(7 / 2) = −3
+        {kAlignRight, kAlignTop, 92, 49},   {kAlignLeft, kAlignMiddle, 99, 39},  // two lines of 10: −10
+        {kAlignLeft, kAlignBottom, 99, 29}, {7, 7, 99, 49},                      // anything else is left and top
     };
     for (const Case& c : cases) {
         QuadRecorder recorder;

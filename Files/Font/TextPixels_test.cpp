@@ -99,8 +99,8 @@ protected:
 
 // Ten 5 × 7 frames of blocky digits on one texture: each digit's segments lit in white.
 int MakeDigitTexture() {
-    static const char* const kDigits[10] = {"abcdef", "bc", "abdeg", "abcdg", "bcfg",
-                                            "acdfg", "acdefg", "abc", "abcdefg", "abcdfg"};
+    static const char* const kDigits[10] = {"abcdef", "bc",     "abdeg", "abcdg",   "bcfg",
+                                            "acdfg",  "acdefg", "abc",   "abcdefg", "abcdfg"};
     const int width = 64, height = 8;
     std::vector<uint32_t> pixels(static_cast<size_t>(width) * height, 0);
     for (int d = 0; d < 10; ++d) {
@@ -111,10 +111,18 @@ int MakeDigitTexture() {
                     case 'a': lit(i, 0); break;
                     case 'g': lit(i, 3); break;
                     case 'd': lit(i, 6); break;
-                    case 'b': if (i < 4) lit(4, i); break;
-                    case 'c': if (i < 4) lit(4, 3 + i); break;
-                    case 'f': if (i < 4) lit(0, i); break;
-                    case 'e': if (i < 4) lit(0, 3 + i); break;
+                    case 'b':
+                        if (i < 4) lit(4, i);
+                        break;
+                    case 'c':
+                        if (i < 4) lit(4, 3 + i);
+                        break;
+                    case 'f':
+                        if (i < 4) lit(0, i);
+                        break;
+                    case 'e':
+                        if (i < 4) lit(0, 3 + i);
+                        break;
                 }
             }
         }

@@ -148,7 +148,9 @@ void CFontZD::Draw(float x, float y, const uint32_t* characters, uint32_t colour
         for (const uint32_t* ch = characters; *ch; ++ch) {
             const FontGlyph* g = FindGlyph(*ch);
             if (!g) continue;
-            if (g->code != 32) g_FontSprites.drawFrame(sprite, g->width, pen + g->offset * scaleX, y, scaleX, scaleY, 0, colours, alpha);
+            if (g->code != 32)
+                g_FontSprites.drawFrame(sprite, g->width, pen + g->offset * scaleX, y, scaleX, scaleY, 0, colours,
+                                        alpha);
             pen += g->shift * scaleX;
         }
         return;
@@ -183,12 +185,15 @@ void CFontZD::DrawColour(float x, float y, const uint32_t* characters, uint32_t 
         uint32_t colours[4];
         CornerColours(c1, c2, c3, c4, before, advance, lineWidth, colours);
         if (IsSpriteFont(*this)) {
-            if (g->code != 32) g_FontSprites.drawFrame(sprite, g->width, pen + g->offset * scaleX, y, scaleX, scaleY, 0, colours, alpha);
+            if (g->code != 32)
+                g_FontSprites.drawFrame(sprite, g->width, pen + g->offset * scaleX, y, scaleX, scaleY, 0, colours,
+                                        alpha);
         } else {
             const CellSource s = SourceOf(*this);
             const float scaleXUsed = s.fromPage ? scaleX : 1.0f, scaleYUsed = s.fromPage ? scaleY : 1.0f;
-            if (!FontRender_TexturePart(s.textureId, s.baseX + g->x - 1, s.baseY + g->y - 1, g->width + 2, g->height + 2,
-                                        pen + g->offset * scaleX - 1, y - 1, scaleXUsed, scaleYUsed, 0, colours, alpha)) {
+            if (!FontRender_TexturePart(s.textureId, s.baseX + g->x - 1, s.baseY + g->y - 1, g->width + 2,
+                                        g->height + 2, pen + g->offset * scaleX - 1, y - 1, scaleXUsed, scaleYUsed, 0,
+                                        colours, alpha)) {
                 return;
             }
         }
@@ -208,7 +213,9 @@ void CFontZD::DrawTransformed(float x, float y, const uint32_t* characters, floa
             const FontGlyph* g = FindGlyph(*ch);
             if (!g) continue;
             if (IsSpriteFont(*this)) {
-                if (g->code != 32) g_FontSprites.drawFrame(sprite, g->width, pen + g->offset * xscale, y, xscale, yscale, angle, colours, alpha);
+                if (g->code != 32)
+                    g_FontSprites.drawFrame(sprite, g->width, pen + g->offset * xscale, y, xscale, yscale, angle,
+                                            colours, alpha);
             } else {
                 const CellSource source = SourceOf(*this);
                 GlyphQuad q;
@@ -232,8 +239,8 @@ void CFontZD::DrawTransformed(float x, float y, const uint32_t* characters, floa
         if (!g) continue;
         if (IsSpriteFont(*this)) {
             if (g->code != 32) {
-                g_FontSprites.drawFrame(sprite, g->width, px + g->offset * xscale * c, py - g->offset * xscale * s, xscale,
-                                        yscale, angle, colours, alpha);
+                g_FontSprites.drawFrame(sprite, g->width, px + g->offset * xscale * c, py - g->offset * xscale * s,
+                                        xscale, yscale, angle, colours, alpha);
             }
         } else {
             const CellSource source = SourceOf(*this);
@@ -267,8 +274,8 @@ void CFontZD::DrawTransformedColour(float x, float y, const uint32_t* characters
         CornerColours(c1, c2, c3, c4, before, g->shift * scaleX, lineWidth, colours);
         if (IsSpriteFont(*this)) {
             if (g->code != 32) {
-                g_FontSprites.drawFrame(sprite, g->width, px + g->offset * xscale * c, py - g->offset * xscale * s, xscale,
-                                        yscale, angle, colours, alpha);
+                g_FontSprites.drawFrame(sprite, g->width, px + g->offset * xscale * c, py - g->offset * xscale * s,
+                                        xscale, yscale, angle, colours, alpha);
             }
         } else {
             const CellSource src = SourceOf(*this);

@@ -18,7 +18,8 @@
 inline void RegisterTestedGroups() {
     static const bool registered = [] {
         g_Headless = true;  // non-fatal reports print, no dialog waits for an answer
-        for (BuiltinTable table : {Math_NumberBuiltins, String_Builtins, Array_Builtins, Date_Builtins, Digest_Builtins}) {
+        for (BuiltinTable table :
+             {Math_NumberBuiltins, String_Builtins, Array_Builtins, Date_Builtins, Digest_Builtins}) {
             Function_AddTable(table);
         }
         return true;

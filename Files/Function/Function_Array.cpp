@@ -17,7 +17,8 @@
 #include "Files/Support/Support_Math.h"
 #include "Platform/MemoryManager.h"
 
-#define BUILTIN(name) void name(ScriptValue& result, CInstance*, CInstance*, [[maybe_unused]] int argc, ScriptValue* args)
+#define BUILTIN(name) \
+    void name(ScriptValue& result, CInstance*, CInstance*, [[maybe_unused]] int argc, ScriptValue* args)
 
 namespace {
 
@@ -231,25 +232,39 @@ void Set1D(ScriptValue& result, int argc, ScriptValue* args, SetResult what, con
             IndexError(indexError);
             return;
         }
-    } else if (!CheckSetter(argc, args, 3, "array_set :: takes 3 arguments", "array_set :: argument 0 is not an array")) {
+    } else if (!CheckSetter(argc, args, 3, "array_set :: takes 3 arguments",
+                            "array_set :: argument 0 is not an array")) {
         return;
     }
     SetElement(result, args, row, column, args[2], what, indexError);
 }
 
 void Set2D(ScriptValue& result, int argc, ScriptValue* args, SetResult what, const char* indexError) {
-    if (!CheckSetter(argc, args, 4, "array_set_2d :: takes 4 arguments", "array_set_2d :: argument 0 is not an array")) {
+    if (!CheckSetter(argc, args, 4, "array_set_2d :: takes 4 arguments",
+                     "array_set_2d :: argument 0 is not an array")) {
         return;
     }
     SetElement(result, args, VLGetInt32(args, 1), VLGetInt32(args, 2), args[3], what, indexError);
 }
 
-BUILTIN(F_ArraySet) { Set1D(result, argc, args, SetResult::None, "array_set :: variable Index [%d,%d] out of range [%d,%d]"); }
-BUILTIN(F_ArraySetPre) { Set1D(result, argc, args, SetResult::New, "array_set_pre :: variable Index [%d,%d] out of range [%d,%d]"); }
-BUILTIN(F_ArraySetPost) { Set1D(result, argc, args, SetResult::Old, "array_set_post :: variable Index [%d,%d] out of range [%d,%d]"); }
-BUILTIN(F_ArraySet2D) { Set2D(result, argc, args, SetResult::None, "array_set_2d :: variable Index [%d,%d] out of range [%d,%d]"); }
-BUILTIN(F_ArraySet2DPre) { Set2D(result, argc, args, SetResult::New, "array_set_2d_pre :: variable Index [%d,%d] out of range [%d,%d]"); }
-BUILTIN(F_ArraySet2DPost) { Set2D(result, argc, args, SetResult::Old, "array_set_2d_post :: variable Index [%d,%d] out of range [%d,%d]"); }
+BUILTIN(F_ArraySet) {
+    Set1D(result, argc, args, SetResult::None, "array_set :: variable Index [%d,%d] out of range [%d,%d]");
+}
+BUILTIN(F_ArraySetPre) {
+    Set1D(result, argc, args, SetResult::New, "array_set_pre :: variable Index [%d,%d] out of range [%d,%d]");
+}
+BUILTIN(F_ArraySetPost) {
+    Set1D(result, argc, args, SetResult::Old, "array_set_post :: variable Index [%d,%d] out of range [%d,%d]");
+}
+BUILTIN(F_ArraySet2D) {
+    Set2D(result, argc, args, SetResult::None, "array_set_2d :: variable Index [%d,%d] out of range [%d,%d]");
+}
+BUILTIN(F_ArraySet2DPre) {
+    Set2D(result, argc, args, SetResult::New, "array_set_2d_pre :: variable Index [%d,%d] out of range [%d,%d]");
+}
+BUILTIN(F_ArraySet2DPost) {
+    Set2D(result, argc, args, SetResult::Old, "array_set_2d_post :: variable Index [%d,%d] out of range [%d,%d]");
+}
 
 // ---- copying --------------------------------------------------------------------------------
 
@@ -296,19 +311,12 @@ BUILTIN(F_ArrayCopy) {
 }  // namespace
 
 constexpr BuiltinRow kArrayBuiltins[] = {
-    {"array_create", F_ArrayCreate, -1},
-    {"array_length_1d", F_ArrayLength1D, 1},
-    {"array_height_2d", F_ArrayHeight2D, 1},
-    {"array_length_2d", F_ArrayLength2D, 2},
-    {"array_equals", F_ArrayEquals, 2},
-    {"array_get", F_ArrayGet, 2},
-    {"array_get_2D", F_ArrayGet2D, 3},
-    {"array_set", F_ArraySet, 3},
-    {"array_set_pre", F_ArraySetPre, 3},
-    {"array_set_post", F_ArraySetPost, 3},
-    {"array_set_2D", F_ArraySet2D, 4},
-    {"array_set_2D_pre", F_ArraySet2DPre, 4},
-    {"array_set_2D_post", F_ArraySet2DPost, 4},
-    {"array_copy", F_ArrayCopy, 5},
+    {"array_create", F_ArrayCreate, -1},        {"array_length_1d", F_ArrayLength1D, 1},
+    {"array_height_2d", F_ArrayHeight2D, 1},    {"array_length_2d", F_ArrayLength2D, 2},
+    {"array_equals", F_ArrayEquals, 2},         {"array_get", F_ArrayGet, 2},
+    {"array_get_2D", F_ArrayGet2D, 3},          {"array_set", F_ArraySet, 3},
+    {"array_set_pre", F_ArraySetPre, 3},        {"array_set_post", F_ArraySetPost, 3},
+    {"array_set_2D", F_ArraySet2D, 4},          {"array_set_2D_pre", F_ArraySet2DPre, 4},
+    {"array_set_2D_post", F_ArraySet2DPost, 4}, {"array_copy", F_ArrayCopy, 5},
 };
 const BuiltinTable Array_Builtins = kArrayBuiltins;

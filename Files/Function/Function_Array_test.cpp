@@ -131,7 +131,8 @@ TEST(ArrayBuiltins, WritesThatCannotHappenAreFatal) {
     Call("array_set", {empty, R(0), R(1)});
     EXPECT_EQ(RowLength(empty), 1);
     EXPECT_FATAL(Call("array_set", {empty, R(-1), R(1)}), "array_set :: variable Index [0,-1] out of range");
-    EXPECT_FATAL(Call("array_set_2D", {empty, R(-1), R(0), R(1)}), "array_set_2d :: variable Index [-1,0] out of range");
+    EXPECT_FATAL(Call("array_set_2D", {empty, R(-1), R(0), R(1)}),
+                 "array_set_2d :: variable Index [-1,0] out of range");
     EXPECT_FATAL(Call("array_set_2D_post", {empty, R(4), R(0), R(1)}), "array_set_2d_post :: variable Index [4,0]");
     ScriptValue_Free(&empty);
 }

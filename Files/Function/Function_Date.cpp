@@ -15,7 +15,8 @@
 #include "Files/Support/Support_Date.h"
 #include "Files/Support/Support_Locale.h"
 
-#define BUILTIN(name) void name(ScriptValue& result, CInstance*, CInstance*, [[maybe_unused]] int argc, ScriptValue* args)
+#define BUILTIN(name) \
+    void name(ScriptValue& result, CInstance*, CInstance*, [[maybe_unused]] int argc, ScriptValue* args)
 
 namespace {
 
@@ -164,7 +165,8 @@ BUILTIN(F_DateGetDayOfYear) {
 template <int Divisor>
 BUILTIN(F_DateGetUnitsOfYear) {
     struct tm t;
-    Result_SetReal(result, BreakDown(VLGetReal(args, 0), &t) ? static_cast<double>(SecondsIntoYear(t, 0) / Divisor) : 0.0);
+    Result_SetReal(result,
+                   BreakDown(VLGetReal(args, 0), &t) ? static_cast<double>(SecondsIntoYear(t, 0) / Divisor) : 0.0);
 }
 
 // ---- spans and comparisons ------------------------------------------------------------------

@@ -13,7 +13,8 @@
 #include "Files/Support/Support_Stream.h"
 #include "Platform/MemoryManager.h"
 
-#define BUILTIN(name) void name(ScriptValue& result, CInstance*, CInstance*, [[maybe_unused]] int argc, ScriptValue* args)
+#define BUILTIN(name) \
+    void name(ScriptValue& result, CInstance*, CInstance*, [[maybe_unused]] int argc, ScriptValue* args)
 
 namespace {
 
@@ -107,13 +108,9 @@ BUILTIN(F_Base64Decode) {
 }  // namespace
 
 constexpr BuiltinRow kDigestBuiltins[] = {
-    {"base64_encode", F_Base64Encode, 1},
-    {"base64_decode", F_Base64Decode, 1},
-    {"md5_string_unicode", F_MD5StringUnicode, 1},
-    {"md5_string_utf8", F_MD5StringUTF8, 1},
-    {"md5_file", F_FileDigest<SetMD5>, 1},
-    {"sha1_string_unicode", F_SHA1StringUnicode, 1},
-    {"sha1_string_utf8", F_SHA1StringUTF8, 1},
-    {"sha1_file", F_FileDigest<SetSHA1>, 1},
+    {"base64_encode", F_Base64Encode, 1},          {"base64_decode", F_Base64Decode, 1},
+    {"md5_string_unicode", F_MD5StringUnicode, 1}, {"md5_string_utf8", F_MD5StringUTF8, 1},
+    {"md5_file", F_FileDigest<SetMD5>, 1},         {"sha1_string_unicode", F_SHA1StringUnicode, 1},
+    {"sha1_string_utf8", F_SHA1StringUTF8, 1},     {"sha1_file", F_FileDigest<SetSHA1>, 1},
 };
 const BuiltinTable Digest_Builtins = kDigestBuiltins;

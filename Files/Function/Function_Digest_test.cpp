@@ -75,10 +75,10 @@ TEST(DigestBuiltins, Base64) {
         {"base64_encode", "abc", "YWJj"},
         {"base64_encode", "ab", "YWI="},
         {"base64_encode", "", ""},
-        {"base64_decode", "YQ==YWJj", "a"},      // stops at the first '='
-        {"base64_decode", "YWJj ZGVm", "abc"},   // and at the first character outside the alphabet
-        {"base64_decode", "YWJjZA", "abcd"},     // unpadded
-        {"base64_decode", "AGJj", ""},           // a text ends at its first zero byte
+        {"base64_decode", "YQ==YWJj", "a"},     // stops at the first '='
+        {"base64_decode", "YWJj ZGVm", "abc"},  // and at the first character outside the alphabet
+        {"base64_decode", "YWJjZA", "abcd"},    // unpadded
+        {"base64_decode", "AGJj", ""},          // a text ends at its first zero byte
         {"base64_decode", "", ""},
     };
     for (const Case& c : cases) EXPECT_EQ(CallText(c.name, {S(c.in)}), c.out) << c.name << " " << c.in;

@@ -57,9 +57,15 @@ BUILTIN(F_SplashShow) {
     (void)result, (void)args, (void)argc;
     IO_Clear();
 }
-BUILTIN(F_SplashSetCaption) { (void)result; g_SplashSettings.caption = Arg(args, argc, 0); }
-#define SPLASH_FLAG(fn, field) \
-    BUILTIN(fn) { (void)result; g_SplashSettings.field = Int(args, argc, 0) != 0; }
+BUILTIN(F_SplashSetCaption) {
+    (void)result;
+    g_SplashSettings.caption = Arg(args, argc, 0);
+}
+#define SPLASH_FLAG(fn, field)                            \
+    BUILTIN(fn) {                                         \
+        (void)result;                                     \
+        g_SplashSettings.field = Int(args, argc, 0) != 0; \
+    }
 SPLASH_FLAG(F_SplashSetFullscreen, fullScreen)
 SPLASH_FLAG(F_SplashSetMain, mainWindow)
 SPLASH_FLAG(F_SplashSetBorder, border)
@@ -69,13 +75,19 @@ SPLASH_FLAG(F_SplashSetCursor, cursor)
 SPLASH_FLAG(F_SplashSetAdapt, adapt)
 SPLASH_FLAG(F_SplashSetStopKey, stopKey)
 SPLASH_FLAG(F_SplashSetStopMouse, stopMouse)
-BUILTIN(F_SplashSetScale) { (void)result; g_SplashSettings.scale = argc > 0 ? VLGetReal(args, 0) : 0; }
+BUILTIN(F_SplashSetScale) {
+    (void)result;
+    g_SplashSettings.scale = argc > 0 ? VLGetReal(args, 0) : 0;
+}
 BUILTIN(F_SplashSetSize) {
     (void)result;
     g_SplashSettings.width = Int(args, argc, 0);
     g_SplashSettings.height = Int(args, argc, 1);
 }
-BUILTIN(F_SplashSetColor) { (void)result; g_SplashSettings.colour = Int(args, argc, 0); }
+BUILTIN(F_SplashSetColor) {
+    (void)result;
+    g_SplashSettings.colour = Int(args, argc, 0);
+}
 
 BUILTIN(F_ShowMedia) {
     (void)result;
@@ -226,8 +238,14 @@ BUILTIN(F_HighscoreShowExt) {
     s.fontSize = Int(args, argc, 6);
     F_HighscoreShow(result, nullptr, nullptr, argc, args);
 }
-BUILTIN(F_HighscoreSetBackground) { (void)result; g_HighScoreSettings.background = Int(args, argc, 0); }
-BUILTIN(F_HighscoreSetBorder) { (void)result; g_HighScoreSettings.border = Int(args, argc, 0) != 0; }
+BUILTIN(F_HighscoreSetBackground) {
+    (void)result;
+    g_HighScoreSettings.background = Int(args, argc, 0);
+}
+BUILTIN(F_HighscoreSetBorder) {
+    (void)result;
+    g_HighScoreSettings.border = Int(args, argc, 0) != 0;
+}
 BUILTIN(F_HighscoreSetColors) {
     (void)result;
     for (int i = 0; i < 3; ++i) g_HighScoreSettings.colours[i] = Int(args, argc, i);

@@ -72,7 +72,9 @@ TEST_F(Interaction, InputDialogsReadTheEnteredText) {
         const char* text;
         int kind;
         double value;
-    } cases[] = {{true, "12abc", VALUE_REAL, 12}, {true, "letters", VALUE_REAL, 0}, {true, "-2.5", VALUE_REAL, -2.5},
+    } cases[] = {{true, "12abc", VALUE_REAL, 12},
+                 {true, "letters", VALUE_REAL, 0},
+                 {true, "-2.5", VALUE_REAL, -2.5},
                  {false, "99", VALUE_UNDEFINED, 0}};
     for (const auto& c : cases) {
         answers.push_back(Answer(c.ok, c.text));
@@ -110,8 +112,8 @@ TEST_F(Interaction, ChosenFilesJoinTheirWhitelistOnly) {
 
     const std::string target = "/tmp/elsewhere/out.sav";
     answers.push_back(Answer(true, target.c_str()));
-    ScriptValue saved = Call("get_save_filename_ext", {TestString("Save|*.sav"), TestString("out"),
-                                                       TestString("/tmp"), TestString("Save as")});
+    ScriptValue saved = Call("get_save_filename_ext",
+                             {TestString("Save|*.sav"), TestString("out"), TestString("/tmp"), TestString("Save as")});
     ScriptValue_Clear(&saved);
     EXPECT_TRUE(FileWhitelist_Allows(g_FileWriteWhitelist, target));
     EXPECT_EQ(shown.back().title, "Save as");
@@ -154,8 +156,9 @@ TEST_F(Interaction, LegacyStubsPrintTheirLines) {
 TEST_F(Interaction, HighscoreShowExtStoresSettings) {
     HighScore_Clear();
     HighScore_Add("ann", 50);
-    Call("highscore_show_ext", {ScriptValue::Real(10), ScriptValue::Real(3), ScriptValue::Real(0), ScriptValue::Real(0xFF),
-                                ScriptValue::Real(0x00FF00), TestString("Sans"), ScriptValue::Real(20)});
+    Call("highscore_show_ext",
+         {ScriptValue::Real(10), ScriptValue::Real(3), ScriptValue::Real(0), ScriptValue::Real(0xFF),
+          ScriptValue::Real(0x00FF00), TestString("Sans"), ScriptValue::Real(20)});
     EXPECT_EQ(g_HighScoreSettings.background, 3);
     EXPECT_FALSE(g_HighScoreSettings.border);
     EXPECT_EQ(g_HighScoreSettings.colours[2], 0x00FF00);

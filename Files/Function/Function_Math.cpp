@@ -17,7 +17,8 @@
 #include "Platform/Timing.h"
 #include "host/testing/TestSeams.h"
 
-#define BUILTIN(name) void name(ScriptValue& result, CInstance*, CInstance*, [[maybe_unused]] int argc, ScriptValue* args)
+#define BUILTIN(name) \
+    void name(ScriptValue& result, CInstance*, CInstance*, [[maybe_unused]] int argc, ScriptValue* args)
 
 namespace {
 
@@ -104,9 +105,7 @@ BUILTIN(F_LogN) { Result_SetReal(result, std::log(VLGetReal(args, 1)) / std::log
 BUILTIN(F_DegToRad) { Result_SetReal(result, Math_DegToRad(VLGetReal(args, 0))); }
 BUILTIN(F_RadToDeg) { Result_SetReal(result, VLGetReal(args, 0) * 180.0 / kMathPi); }
 
-BUILTIN(F_Clamp) {
-    Result_SetReal(result, Math_Clamp(VLGetReal(args, 0), VLGetReal(args, 1), VLGetReal(args, 2)));
-}
+BUILTIN(F_Clamp) { Result_SetReal(result, Math_Clamp(VLGetReal(args, 0), VLGetReal(args, 1), VLGetReal(args, 2))); }
 
 BUILTIN(F_Lerp) {
     double a = VLGetReal(args, 0), b = VLGetReal(args, 1), t = VLGetReal(args, 2);
@@ -135,8 +134,8 @@ BUILTIN(F_DotProduct3DNormalised) {
 }
 
 BUILTIN(F_PointDistance) {
-    Result_SetReal(result, Math_PointDistance(VLGetFloat(args, 0), VLGetFloat(args, 1), VLGetFloat(args, 2),
-                                              VLGetFloat(args, 3)));
+    Result_SetReal(
+        result, Math_PointDistance(VLGetFloat(args, 0), VLGetFloat(args, 1), VLGetFloat(args, 2), VLGetFloat(args, 3)));
 }
 
 BUILTIN(F_PointDistance3D) {
@@ -152,9 +151,7 @@ BUILTIN(F_PointDirection) {
 BUILTIN(F_LengthDirX) { Result_SetReal(result, Math_LengthDirX(VLGetFloat(args, 0), VLGetFloat(args, 1))); }
 BUILTIN(F_LengthDirY) { Result_SetReal(result, Math_LengthDirY(VLGetFloat(args, 0), VLGetFloat(args, 1))); }
 
-BUILTIN(F_AngleDifference) {
-    Result_SetReal(result, Math_AngleDifference(VLGetFloat(args, 0), VLGetFloat(args, 1)));
-}
+BUILTIN(F_AngleDifference) { Result_SetReal(result, Math_AngleDifference(VLGetFloat(args, 0), VLGetFloat(args, 1))); }
 
 // ---- statistics over any number of arguments ----------------------------------------------------
 

@@ -33,29 +33,52 @@ void ExpectRealCases(const std::vector<RealCase>& cases, double tolerance = 0.0)
 
 TEST(MathBuiltins, RoundingAndArithmetic) {
     ExpectRealCases({
-        {"round", {2.5}, 2},      {"round", {3.5}, 4},       {"round", {-2.5}, -2},
-        {"round", {kNaN}, 0},     {"round", {kInf}, 0},      {"round", {1e300}, 0},
-        {"frac", {-1.5}, -0.5},   {"sign", {kNaN}, -1},      {"sign", {-0.0}, 0},
-        {"sign", {7}, 1},         {"sqr", {-3}, 9},          {"logn", {2, 8}, 3},
-        {"log2", {1024}, 10},     {"clamp", {5, 10, 0}, 0},  {"clamp", {5, 0, 10}, 5},
-        {"clamp", {-5, 0, 10}, 0}, {"lerp", {10, 20, 0.25}, 12.5},
-        {"dot_product", {1, 2, 3, 4}, 11}, {"dot_product_3d", {1, 2, 3, 4, 5, 6}, 32},
-        {"mean", {1, 2, 3, 4}, 2.5}, {"mean", {}, 0},
-        {"median", {1, 2, 3, 4}, 3}, {"median", {4, 1, 3}, 3}, {"median", {}, 0},
+        {"round", {2.5}, 2},
+        {"round", {3.5}, 4},
+        {"round", {-2.5}, -2},
+        {"round", {kNaN}, 0},
+        {"round", {kInf}, 0},
+        {"round", {1e300}, 0},
+        {"frac", {-1.5}, -0.5},
+        {"sign", {kNaN}, -1},
+        {"sign", {-0.0}, 0},
+        {"sign", {7}, 1},
+        {"sqr", {-3}, 9},
+        {"logn", {2, 8}, 3},
+        {"log2", {1024}, 10},
+        {"clamp", {5, 10, 0}, 0},
+        {"clamp", {5, 0, 10}, 5},
+        {"clamp", {-5, 0, 10}, 0},
+        {"lerp", {10, 20, 0.25}, 12.5},
+        {"dot_product", {1, 2, 3, 4}, 11},
+        {"dot_product_3d", {1, 2, 3, 4, 5, 6}, 32},
+        {"mean", {1, 2, 3, 4}, 2.5},
+        {"mean", {}, 0},
+        {"median", {1, 2, 3, 4}, 3},
+        {"median", {4, 1, 3}, 3},
+        {"median", {}, 0},
     });
 }
 
 TEST(MathBuiltins, SinglePrecisionGeometry) {
     ExpectRealCases({
-        {"point_direction", {0, 0, 0, 10}, 270}, {"point_direction", {0, 0, 0, -10}, 90},
-        {"point_direction", {0, 0, 10, 0}, 0},   {"point_direction", {0, 0, -10, 0}, 180},
-        {"point_direction", {0, 0, 0, 0}, 0},    {"point_direction", {0, 0, 10, -10}, 45},
-        {"angle_difference", {10, 350}, 20},     {"angle_difference", {350, 10}, -20},
-        {"angle_difference", {0, 180}, -180},    {"point_distance", {0, 0, 3, 4}, 5},
+        {"point_direction", {0, 0, 0, 10}, 270},
+        {"point_direction", {0, 0, 0, -10}, 90},
+        {"point_direction", {0, 0, 10, 0}, 0},
+        {"point_direction", {0, 0, -10, 0}, 180},
+        {"point_direction", {0, 0, 0, 0}, 0},
+        {"point_direction", {0, 0, 10, -10}, 45},
+        {"angle_difference", {10, 350}, 20},
+        {"angle_difference", {350, 10}, -20},
+        {"angle_difference", {0, 180}, -180},
+        {"point_distance", {0, 0, 3, 4}, 5},
         {"point_distance_3d", {1, 1, 1, 3, 4, 7}, 7},
-        {"lengthdir_x", {10, 0}, 10},            {"lengthdir_x", {10, 90}, 0},
-        {"lengthdir_y", {10, 90}, -10},          {"lengthdir_y", {10, 270}, 10},
-        {"dot_product_normalised", {2, 0, 0, 5}, 0}, {"dot_product_normalized", {2, 0, 4, 0}, 1},
+        {"lengthdir_x", {10, 0}, 10},
+        {"lengthdir_x", {10, 90}, 0},
+        {"lengthdir_y", {10, 90}, -10},
+        {"lengthdir_y", {10, 270}, 10},
+        {"dot_product_normalised", {2, 0, 0, 5}, 0},
+        {"dot_product_normalized", {2, 0, 4, 0}, 1},
     });
     // A direction of exactly 0 is +0, not -0 (it prints as "0").
     EXPECT_FALSE(std::signbit(CallReal("point_direction", {R(0), R(0), R(10), R(0)})));
@@ -66,8 +89,12 @@ TEST(MathBuiltins, SinglePrecisionGeometry) {
 
 TEST(MathBuiltins, TrigonometryIsSinglePrecisionAndSnapsTinyResults) {
     ExpectRealCases({
-        {"sin", {kMathPi}, 0}, {"cos", {kMathPi / 2}, 0}, {"dcos", {90}, 0}, {"dsin", {180}, 0},
-        {"darctan2", {1, 1}, 45}, {"darcsin", {1}, 90},
+        {"sin", {kMathPi}, 0},
+        {"cos", {kMathPi / 2}, 0},
+        {"dcos", {90}, 0},
+        {"dsin", {180}, 0},
+        {"darctan2", {1, 1}, 45},
+        {"darcsin", {1}, 90},
     });
     // Results are floats stored as reals.
     EXPECT_EQ(CallReal("sin", {R(1)}), static_cast<double>(static_cast<float>(std::sin(1.0))));
@@ -225,12 +252,29 @@ TEST(MathBuiltins, EveryNameOfTheGroupIsRegisteredWithItsArgumentCount) {
         const char* name;
         int32_t count;
     } cases[] = {
-        {"sin", 1},          {"darctan2", 2},         {"max", -1},           {"max3", 3},
-        {"min3", 3},         {"median", -1},          {"clamp", 3},          {"dot_product_3d_normalized", 6},
-        {"randomise", 0},    {"choose", -1},          {"is_matrix", 1},      {"typeof", 1},
-        {"string_format", 3}, {"string_insert", 3},   {"ansi_char", 1},      {"array_create", -1},
-        {"array_set_2D_post", 4}, {"array_copy", 5},  {"date_create_datetime", 6}, {"date_get_timezone", 0},
-        {"date_inc_week", 2}, {"base64_decode", 1},   {"sha1_file", 1},
+        {"sin", 1},
+        {"darctan2", 2},
+        {"max", -1},
+        {"max3", 3},
+        {"min3", 3},
+        {"median", -1},
+        {"clamp", 3},
+        {"dot_product_3d_normalized", 6},
+        {"randomise", 0},
+        {"choose", -1},
+        {"is_matrix", 1},
+        {"typeof", 1},
+        {"string_format", 3},
+        {"string_insert", 3},
+        {"ansi_char", 1},
+        {"array_create", -1},
+        {"array_set_2D_post", 4},
+        {"array_copy", 5},
+        {"date_create_datetime", 6},
+        {"date_get_timezone", 0},
+        {"date_inc_week", 2},
+        {"base64_decode", 1},
+        {"sha1_file", 1},
     };
     for (const Case& c : cases) {
         int32_t index;

@@ -18,7 +18,8 @@
 #include "Files/Support/Support_UTF8.h"
 #include "Platform/MemoryManager.h"
 
-#define BUILTIN(name) void name(ScriptValue& result, CInstance*, CInstance*, [[maybe_unused]] int argc, ScriptValue* args)
+#define BUILTIN(name) \
+    void name(ScriptValue& result, CInstance*, CInstance*, [[maybe_unused]] int argc, ScriptValue* args)
 
 // The widest field and the most decimals string_format prints: its field width and precision come
 // from the script, and the text is sized from them.
@@ -145,9 +146,7 @@ BUILTIN(F_StringInsert) {
     Result_AdoptString(result, out.Release());
 }
 
-BUILTIN(F_StringPos) {
-    Result_SetReal(result, String_FindPosition(VLGetString(args, 0), VLGetString(args, 1)) + 1);
-}
+BUILTIN(F_StringPos) { Result_SetReal(result, String_FindPosition(VLGetString(args, 0), VLGetString(args, 1)) + 1); }
 
 // Overlapping occurrences count: the search resumes one character after the start of each match.
 BUILTIN(F_StringCount) {

@@ -77,10 +77,11 @@ bool EncodePNG(const uint8_t* rgba, int width, int height, std::vector<uint8_t>&
         },
         nullptr);
     png_set_compression_level(png, 1);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGBA,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
-    for (int y = 0; y < height; ++y) png_write_row(png, const_cast<png_bytep>(rgba + static_cast<size_t>(y) * width * 4));
+    for (int y = 0; y < height; ++y)
+        png_write_row(png, const_cast<png_bytep>(rgba + static_cast<size_t>(y) * width * 4));
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
     return true;
@@ -150,12 +151,16 @@ Image ParticleShape(int shape) {
         case 5: return Shape([](double dx, double dy) { return InStar(dx, dy); });
         case 6: return Shape([&](double dx, double dy) { return std::fabs(r(dx, dy) - 28) < 2; });
         case 7: return Shape([&](double dx, double dy) { return 1 - std::fabs(r(dx, dy) - 22) / 8; });
-        case 8: return Shape([&](double dx, double dy) { double q = r(dx, dy) / 30; return 1 - q * q; });
+        case 8:
+            return Shape([&](double dx, double dy) {
+                double q = r(dx, dy) / 30;
+                return 1 - q * q;
+            });
         case 9:
             return Shape([&](double dx, double dy) {
                 double fade = 1 - r(dx, dy) / 31;
-                return std::exp(-r(dx, dy) / 5) + fade * (std::max(0.0, 1 - std::fabs(dx) / 1.5) +
-                                                          std::max(0.0, 1 - std::fabs(dy) / 1.5));
+                return std::exp(-r(dx, dy) / 5) +
+                       fade * (std::max(0.0, 1 - std::fabs(dx) / 1.5) + std::max(0.0, 1 - std::fabs(dy) / 1.5));
             });
         case 10:
             return Shape([&](double dx, double dy) {
@@ -221,7 +226,8 @@ Image LegacyFontPage() {
             for (int i = 1; i < 7; ++i) {
                 page.Set(cx + i, cy + 3, 255, 255, 255, 255), page.Set(cx + i, cy + 13, 255, 255, 255, 255);
             }
-            for (int j = 3; j <= 13; ++j) page.Set(cx + 1, cy + j, 255, 255, 255, 255), page.Set(cx + 6, cy + j, 255, 255, 255, 255);
+            for (int j = 3; j <= 13; ++j)
+                page.Set(cx + 1, cy + j, 255, 255, 255, 255), page.Set(cx + 6, cy + j, 255, 255, 255, 255);
             continue;
         }
         // Characters the face lacks stay empty rather than showing its missing-glyph box.
@@ -280,14 +286,15 @@ Image OverlayFontPage() {
         }
         if (FT_Get_Char_Index(face, static_cast<FT_ULong>(c)) == 0) continue;
         if (FT_Load_Char(face, static_cast<FT_ULong>(c), FT_LOAD_RENDER) != 0) continue;
-        glyph.width = static_cast<uint8_t>(std::clamp(static_cast<int>((face->glyph->advance.x + 32) >> 6), 1,
-                                                      kOverlayCellWidth));
+        glyph.width = static_cast<uint8_t>(
+            std::clamp(static_cast<int>((face->glyph->advance.x + 32) >> 6), 1, kOverlayCellWidth));
         const FT_Bitmap& bitmap = face->glyph->bitmap;
         for (unsigned row = 0; row < bitmap.rows; ++row) {
             for (unsigned column = 0; column < bitmap.width; ++column) {
                 int x = glyph.u + face->glyph->bitmap_left + static_cast<int>(column);
                 int y = glyph.v + kOverlayFontBaseline - face->glyph->bitmap_top + static_cast<int>(row);
-                if (x < glyph.u || x >= glyph.u + kOverlayCellWidth || y < glyph.v || y >= glyph.v + kOverlayFontHeight) {
+                if (x < glyph.u || x >= glyph.u + kOverlayCellWidth || y < glyph.v ||
+                    y >= glyph.v + kOverlayFontHeight) {
                     continue;  // stay inside the cell
                 }
                 uint8_t a = bitmap.buffer[row * static_cast<unsigned>(bitmap.pitch) + column];

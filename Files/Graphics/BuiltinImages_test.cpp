@@ -30,7 +30,8 @@ TEST_F(BuiltinImagesTest, TheTableHoldsItsImagesOfTheStatedKindsAndSizes) {
         EXPECT_EQ(t->height, wantH) << n;
         size_t size = 0;
         const uint8_t* image = EmbeddedImages_Image(n, &size);
-        EXPECT_EQ(image[0] == 0x89, n == kBuiltinImageSplashSquare || n == kBuiltinImageSplashWide) << n;  // the splash images are PNG files
+        EXPECT_EQ(image[0] == 0x89, n == kBuiltinImageSplashSquare || n == kBuiltinImageSplashWide)
+            << n;  // the splash images are PNG files
         EXPECT_EQ(Texture_MeasureBlock(image, size), size) << n;
         GR_D3D_FreeTexture(t);  // never frees a block of the table
     }

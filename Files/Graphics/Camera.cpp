@@ -56,8 +56,8 @@ void LookAt(float out[16], const float eye[3], const float target[3], const floa
     Normalise(r);
     Cross(u, f, r);
     Normalise(u);
-    const float rows[16] = {r[0], u[0], f[0], 0.0f,   r[1], u[1], f[1], 0.0f,
-                            r[2], u[2], f[2], 0.0f,   -Dot(r, eye), -Dot(u, eye), -Dot(f, eye), 1.0f};
+    const float rows[16] = {r[0], u[0], f[0], 0.0f, r[1],         u[1],         f[1],         0.0f,
+                            r[2], u[2], f[2], 0.0f, -Dot(r, eye), -Dot(u, eye), -Dot(f, eye), 1.0f};
     std::memcpy(out, rows, sizeof rows);
 }
 
@@ -116,8 +116,8 @@ bool Invert(float m[16]) {
              a[8] * a[2] * a[7] - a[8] * a[3] * a[6];
     inv[11] = -a[0] * a[5] * a[11] + a[0] * a[7] * a[9] + a[4] * a[1] * a[11] - a[4] * a[3] * a[9] -
               a[8] * a[1] * a[7] + a[8] * a[3] * a[5];
-    inv[15] = a[0] * a[5] * a[10] - a[0] * a[6] * a[9] - a[4] * a[1] * a[10] + a[4] * a[2] * a[9] +
-              a[8] * a[1] * a[6] - a[8] * a[2] * a[5];
+    inv[15] = a[0] * a[5] * a[10] - a[0] * a[6] * a[9] - a[4] * a[1] * a[10] + a[4] * a[2] * a[9] + a[8] * a[1] * a[6] -
+              a[8] * a[2] * a[5];
     double det = a[0] * inv[0] + a[1] * inv[4] + a[2] * inv[8] + a[3] * inv[12];
     if (det == 0.0) return false;
     for (int i = 0; i < 16; ++i) m[i] = float(inv[i] / det);
@@ -161,10 +161,14 @@ bool RoomSize(int* width, int* height) {
 // limits how far it moves in one update. A negative speed is unlimited on both sides.
 float FollowAxis(float view, float size, float border, float speed, float target, bool hasRoom, float roomSize) {
     float next;
-    if (size <= 2.0f * border) next = target - size / 2.0f;
-    else if (target - border < view) next = target - border;
-    else if (target + border > view + size) next = target + border - size;
-    else next = view;
+    if (size <= 2.0f * border)
+        next = target - size / 2.0f;
+    else if (target - border < view)
+        next = target - border;
+    else if (target + border > view + size)
+        next = target + border - size;
+    else
+        next = view;
     next = std::max(0.0f, next);
     if (hasRoom && next + size > roomSize) next = roomSize - size;
     if (speed >= 0.0f) {
@@ -208,8 +212,8 @@ void CCamera::RecomputeDerived() {
     std::memcpy(invViewProjection, viewProjection, sizeof invViewProjection);
     Invert(invViewProjection);
     const float* p = projection;
-    is2D = (p[11] == 0 && p[4] == 0 && p[8] == 0 && p[1] == 0 && p[9] == 0 && p[2] == 0 && p[6] == 0 &&
-            view[2] == 0 && view[6] == 0)
+    is2D = (p[11] == 0 && p[4] == 0 && p[8] == 0 && p[1] == 0 && p[9] == 0 && p[2] == 0 && p[6] == 0 && view[2] == 0 &&
+            view[6] == 0)
                ? 1
                : 0;
 }
@@ -248,8 +252,10 @@ void CCamera::Build3D(float centreX, float centreY) {
 
 void CCamera::Rebuild() {
     float centreX = viewX + viewWidth / 2.0f, centreY = viewY + viewHeight / 2.0f;
-    if (IsPerspective()) Build3D(centreX, centreY);
-    else Build2D(centreX, centreY);
+    if (IsPerspective())
+        Build3D(centreX, centreY);
+    else
+        Build2D(centreX, centreY);
 }
 
 void CCamera::Apply() {
@@ -305,8 +311,7 @@ void CCamera::Update() {
         return;
     }
     float x, y;
-    if (target >= 0 && g_CameraServices.followTargetPosition &&
-        g_CameraServices.followTargetPosition(target, &x, &y)) {
+    if (target >= 0 && g_CameraServices.followTargetPosition && g_CameraServices.followTargetPosition(target, &x, &y)) {
         FollowStep(x, y);
     }
     if (dirty) Rebuild();
@@ -342,9 +347,7 @@ void CCamera::CopyFrom(const CCamera& other) {
 void CCamera::GetViewMat(float out[16]) const { std::memcpy(out, view, sizeof view); }
 void CCamera::GetProjMat(float out[16]) const { std::memcpy(out, projection, sizeof projection); }
 void CCamera::GetViewProjMat(float out[16]) const { std::memcpy(out, viewProjection, sizeof viewProjection); }
-void CCamera::GetInvViewProjMat(float out[16]) const {
-    std::memcpy(out, invViewProjection, sizeof invViewProjection);
-}
+void CCamera::GetInvViewProjMat(float out[16]) const { std::memcpy(out, invViewProjection, sizeof invViewProjection); }
 
 void CCamera::Serialise(IBuffer* buffer) const {
     WriteS32(buffer, id);

@@ -90,7 +90,7 @@ public:
     float viewX, viewY, viewWidth, viewHeight;
     float speedX, speedY;  // most a follow step moves per update; negative: unlimited
     float borderX, borderY;
-    float angle;  // degrees
+    float angle;     // degrees
     int32_t target;  // instance id (>= 100000) or object index; -1 none
     int32_t id;
     int32_t beginScript, endScript, updateScript;

@@ -70,8 +70,7 @@ void CCameraManager::AddCamera(CCamera* camera, int id) {
 
 CCamera* CCameraManager::GetCamera(int id) {
     if (id < 0) return nullptr;
-    if (m_cachedIndex >= 0 && m_cachedIndex < m_capacity && m_slots[m_cachedIndex] &&
-        m_slots[m_cachedIndex]->id == id)
+    if (m_cachedIndex >= 0 && m_cachedIndex < m_capacity && m_slots[m_cachedIndex] && m_slots[m_cachedIndex]->id == id)
         return m_slots[m_cachedIndex];
     for (CCamera* camera : m_viewCameras)
         if (camera && camera->id == id) return camera;
@@ -81,8 +80,7 @@ CCamera* CCameraManager::GetCamera(int id) {
 
 int CCameraManager::FindIndex(int id) {
     if (id < 0) return -1;
-    if (m_cachedIndex >= 0 && m_cachedIndex < m_capacity && m_slots[m_cachedIndex] &&
-        m_slots[m_cachedIndex]->id == id)
+    if (m_cachedIndex >= 0 && m_cachedIndex < m_capacity && m_slots[m_cachedIndex] && m_slots[m_cachedIndex]->id == id)
         return m_cachedIndex;
     for (int i = 0; i < m_capacity; ++i) {
         if (m_slots[i] && m_slots[i]->id == id) {

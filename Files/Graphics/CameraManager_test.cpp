@@ -235,7 +235,7 @@ TEST_F(CameraManagerTest, SerialisedCamerasFollowTheSavedGameFieldOrder) {
     buffer.Seek(eBuffer_SeekRelative, kSavedCameraBytes - 4);
     EXPECT_EQ(read.S32(), 0);  // slot 1 empty
     EXPECT_EQ(read.S32(), 1);
-    EXPECT_EQ(read.S32(), 2);  // id
+    EXPECT_EQ(read.S32(), 2);     // id
     EXPECT_EQ(read.F32(), 1.0f);  // projection (0, 0)
     EXPECT_EQ(read.F32(), 0.5f);  // projection (0, 1)
     buffer.Seek(eBuffer_SeekRelative, (6 * 16 - 3) * 4);

@@ -36,13 +36,13 @@ double ViewVariable_Get(ViewField field, int index) {
     const RoomView* v = RoomViews_Get(index);
     if (!v) return field == ViewField::Camera || field == ViewField::SurfaceId ? -1.0 : 0.0;
     switch (field) {
-    case ViewField::Camera: return v->cameraId;
-    case ViewField::Visible: return v->visible ? 1.0 : 0.0;
-    case ViewField::PortX: return v->portX;
-    case ViewField::PortY: return v->portY;
-    case ViewField::PortWidth: return v->portWidth;
-    case ViewField::PortHeight: return v->portHeight;
-    case ViewField::SurfaceId: return v->surfaceId;
+        case ViewField::Camera: return v->cameraId;
+        case ViewField::Visible: return v->visible ? 1.0 : 0.0;
+        case ViewField::PortX: return v->portX;
+        case ViewField::PortY: return v->portY;
+        case ViewField::PortWidth: return v->portWidth;
+        case ViewField::PortHeight: return v->portHeight;
+        case ViewField::SurfaceId: return v->surfaceId;
     }
     return 0.0;
 }
@@ -52,12 +52,12 @@ void ViewVariable_Set(ViewField field, int index, double value) {
     if (!v) return;
     int32_t n = RoundHalfEven(value);
     switch (field) {
-    case ViewField::Camera: v->cameraId = n; break;
-    case ViewField::Visible: v->visible = n != 0; break;
-    case ViewField::PortX: v->portX = n; break;
-    case ViewField::PortY: v->portY = n; break;
-    case ViewField::PortWidth: v->portWidth = n; break;
-    case ViewField::PortHeight: v->portHeight = n; break;
-    case ViewField::SurfaceId: v->surfaceId = n; break;
+        case ViewField::Camera: v->cameraId = n; break;
+        case ViewField::Visible: v->visible = n != 0; break;
+        case ViewField::PortX: v->portX = n; break;
+        case ViewField::PortY: v->portY = n; break;
+        case ViewField::PortWidth: v->portWidth = n; break;
+        case ViewField::PortHeight: v->portHeight = n; break;
+        case ViewField::SurfaceId: v->surfaceId = n; break;
     }
 }

@@ -20,7 +20,7 @@ struct RoomView {
     int32_t borderX = 32, borderY = 32;
     int32_t speedX = -1, speedY = -1;  // -1: unlimited
     int32_t followObject = -1;         // an object index or an instance id; -1 none
-    int32_t surfaceId = -1;  // -1: the application surface
+    int32_t surfaceId = -1;            // -1: the application surface
     int32_t cameraId = -1;
 };
 

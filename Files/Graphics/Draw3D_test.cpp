@@ -67,8 +67,8 @@ TEST_F(Draw3D, TheNearerFaceHidesTheFartherAndThePictureMatchesTheGolden) {
     DrawScene();
     std::vector<uint32_t> pixels = Picture();
     EXPECT_GT(CountOf(pixels, kGrey), 200) << "the floor is drawn";
-    const int textured = CountOf(pixels, kRed) + CountOf(pixels, kGreen) + CountOf(pixels, kBlue) +
-                         CountOf(pixels, 0xFF00FFFFu);
+    const int textured =
+        CountOf(pixels, kRed) + CountOf(pixels, kGreen) + CountOf(pixels, kBlue) + CountOf(pixels, 0xFF00FFFFu);
     EXPECT_GT(textured, 100) << "the block stays in front of the floor drawn after it";
 
     ExpectMatchesGolden(pixels, kWidth, kHeight, Fixture_Path("draw3d/block_on_floor.png"));

@@ -14,8 +14,14 @@ namespace {
 
 class DrawStateTest : public ::testing::Test {
 protected:
-    void SetUp() override { g_DrawState = DrawState{}; Draw_InitState(); }
-    void TearDown() override { g_DrawState = DrawState{}; Draw_InitState(); }
+    void SetUp() override {
+        g_DrawState = DrawState{};
+        Draw_InitState();
+    }
+    void TearDown() override {
+        g_DrawState = DrawState{};
+        Draw_InitState();
+    }
 };
 
 double Get(TRoutine routine) {
@@ -108,9 +114,7 @@ CInstance* g_drawInstance = nullptr;
 TEST_F(DrawStateTest, DrawSelfDrawsTheInstanceSpriteOrReportsItMissing) {
     g_DrawServices.spriteExists = [](int sprite) { return sprite == 3; };
     g_DrawServices.spriteDraw = [](int sprite, float image, float x, float y, float, float, float, uint32_t colour,
-                                   float) {
-        g_spriteCall = {sprite, image, x, y, colour, g_drawInstance != nullptr};
-    };
+                                   float) { g_spriteCall = {sprite, image, x, y, colour, g_drawInstance != nullptr}; };
     g_DrawServices.setDrawInstance = [](CInstance* instance) { g_drawInstance = instance; };
     auto* instance = new CInstance(5, 6, -1, -1, false);
     instance->spriteIndex = 3;

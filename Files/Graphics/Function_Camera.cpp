@@ -122,10 +122,24 @@ void F_CameraSetPair(ScriptValue& result, CInstance*, CInstance*, int argc, Scri
     if (!camera) return;
     float a = VLGetFloat(args, 1), b = VLGetFloat(args, 2);
     switch (Which) {
-    case 0: camera->viewX = a; camera->viewY = b; camera->dirty = 1; break;
-    case 1: camera->viewWidth = a; camera->viewHeight = b; camera->dirty = 1; break;
-    case 2: camera->speedX = a; camera->speedY = b; break;
-    case 3: camera->borderX = a; camera->borderY = b; break;
+        case 0:
+            camera->viewX = a;
+            camera->viewY = b;
+            camera->dirty = 1;
+            break;
+        case 1:
+            camera->viewWidth = a;
+            camera->viewHeight = b;
+            camera->dirty = 1;
+            break;
+        case 2:
+            camera->speedX = a;
+            camera->speedY = b;
+            break;
+        case 3:
+            camera->borderX = a;
+            camera->borderY = b;
+            break;
     }
 }
 
@@ -141,10 +155,10 @@ enum IntField { kTarget, kBeginScript, kEndScript, kUpdateScript };
 
 int32_t* IntFieldOf(CCamera* camera, int field) {
     switch (field) {
-    case kTarget: return &camera->target;
-    case kBeginScript: return &camera->beginScript;
-    case kEndScript: return &camera->endScript;
-    default: return &camera->updateScript;
+        case kTarget: return &camera->target;
+        case kBeginScript: return &camera->beginScript;
+        case kEndScript: return &camera->endScript;
+        default: return &camera->updateScript;
     }
 }
 
@@ -166,8 +180,8 @@ void F_CameraGetInt(ScriptValue& result, CInstance*, CInstance*, int argc, Scrip
 
 // The stored view numbers, in the order of their getters' names.
 constexpr const char* kFloatGetterNames[] = {
-    "camera_get_view_x",       "camera_get_view_y",       "camera_get_view_width",
-    "camera_get_view_height",  "camera_get_view_speed_x", "camera_get_view_speed_y",
+    "camera_get_view_x",        "camera_get_view_y",        "camera_get_view_width",
+    "camera_get_view_height",   "camera_get_view_speed_x",  "camera_get_view_speed_y",
     "camera_get_view_border_x", "camera_get_view_border_y", "camera_get_view_angle"};
 
 template <int Field>

@@ -67,8 +67,8 @@ protected:
 TEST_F(CameraBuiltins, RegistersAllFortySevenNamesWithTheirCounts) {
     EXPECT_EQ(Function_Count(), 47);
     const std::pair<const char*, int> samples[] = {
-        {"camera_create", 0},        {"camera_create_view", 4}, {"camera_set_view_mat", 2},
-        {"camera_set_view_pos", 3},  {"camera_get_view_target", 1}, {"view_get_surface_id", 1},
+        {"camera_create", 0},       {"camera_create_view", 4},     {"camera_set_view_mat", 2},
+        {"camera_set_view_pos", 3}, {"camera_get_view_target", 1}, {"view_get_surface_id", 1},
         {"view_set_surface_id", 2},
     };
     for (const auto& [name, count] : samples) {
@@ -91,9 +91,9 @@ TEST_F(CameraBuiltins, CreateViewUsesDefaultsAndLaterArguments) {
 
     int full = int(Number("camera_create_view", {1, 2, 3, 4, 5, 100001, 7, 8, 9, 10, 11}));
     const std::pair<const char*, double> expected[] = {
-        {"camera_get_view_x", 1},        {"camera_get_view_y", 2},        {"camera_get_view_width", 3},
-        {"camera_get_view_height", 4},   {"camera_get_view_angle", 5},    {"camera_get_view_target", 100001},
-        {"camera_get_view_speed_x", 7},  {"camera_get_view_speed_y", 8},  {"camera_get_view_border_x", 9},
+        {"camera_get_view_x", 1},         {"camera_get_view_y", 2},       {"camera_get_view_width", 3},
+        {"camera_get_view_height", 4},    {"camera_get_view_angle", 5},   {"camera_get_view_target", 100001},
+        {"camera_get_view_speed_x", 7},   {"camera_get_view_speed_y", 8}, {"camera_get_view_border_x", 9},
         {"camera_get_view_border_y", 10},
     };
     for (const auto& [name, value] : expected) EXPECT_EQ(Number(name, {double(full)}), value) << name;

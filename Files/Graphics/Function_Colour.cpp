@@ -14,8 +14,8 @@ uint32_t ColourArgument(const ScriptValue* args, int i) { return static_cast<uin
 // Integer arithmetic on the three arguments without masking, fetched blue first.
 void F_MakeColour(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
     int32_t blue = VLGetInt32(args, 2), green = VLGetInt32(args, 1), red = VLGetInt32(args, 0);
-    int32_t colour = static_cast<int32_t>(
-        ((static_cast<uint32_t>(blue) << 8) + static_cast<uint32_t>(green)) << 8) + red;
+    int32_t colour =
+        static_cast<int32_t>(((static_cast<uint32_t>(blue) << 8) + static_cast<uint32_t>(green)) << 8) + red;
     Result_SetReal(result, colour);
 }
 

@@ -28,7 +28,9 @@ void F_D3DEnd(ScriptValue& result, CInstance*, CInstance*, int, Args) {
     Result_SetReal(result, 1);
 }
 
-void F_D3DSetPerspective(ScriptValue&, CInstance*, CInstance*, int, Args args) { GR_SetPerspective(VLGetBool(args, 0)); }
+void F_D3DSetPerspective(ScriptValue&, CInstance*, CInstance*, int, Args args) {
+    GR_SetPerspective(VLGetBool(args, 0));
+}
 void F_D3DSetHidden(ScriptValue&, CInstance*, CInstance*, int, Args args) { GR_SetZTest(VLGetBool(args, 0)); }
 void F_D3DSetDepth(ScriptValue&, CInstance*, CInstance*, int, Args args) { GR_SetDepth(F(args, 0)); }
 void F_D3DSetShading(ScriptValue&, CInstance*, CInstance*, int, Args args) { GR_SetShading(VLGetBool(args, 0)); }

@@ -101,8 +101,10 @@ void F_DisplayGetSleepMargin(ScriptValue& result, CInstance*, CInstance*, int, S
 
 void F_DisplaySetTimingMethod(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
     int method = VLGetInt32(args, 0);
-    if (method == 0) Timing_SleepBased = true;
-    else if (method == 1) Timing_SleepBased = false;
+    if (method == 0)
+        Timing_SleepBased = true;
+    else if (method == 1)
+        Timing_SleepBased = false;
 }
 
 void F_DisplayGetTimingMethod(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {

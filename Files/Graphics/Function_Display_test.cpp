@@ -71,7 +71,12 @@ TEST_F(DisplayBuiltins, VisibleRectsListTheOverlapWithEveryDisplay) {
         {"clipped at the display's corner", {full}, 1900, 1000, 2000, 1200, {1900, 1000, 1920, 1080, 0, 0, 1920, 1080}},
         {"missing every display", {full}, 2000, 0, 2100, 10, {0, 0, 0, 0, 0, 0, 1920, 1080}},
         {"touching an edge is no overlap", {full}, 1920, 0, 1930, 10, {0, 0, 0, 0, 0, 0, 1920, 1080}},
-        {"across two displays", {full, right}, 1900, 5, 1950, 10,
+        {"across two displays",
+         {full, right},
+         1900,
+         5,
+         1950,
+         10,
          {1900, 5, 1920, 10, 0, 0, 1920, 1080, 1920, 5, 1950, 10, 1920, 0, 3200, 1024}},
         {"no displays", {}, 0, 0, 10, 10, {}},
     };

@@ -79,8 +79,8 @@ void F_DrawSprite(ScriptValue&, CInstance* self, CInstance*, int, ScriptValue* a
 void F_DrawSpriteExt(ScriptValue&, CInstance* self, CInstance*, int, ScriptValue* args) {
     int frame;
     if (CSprite* s = SpriteOf(self, args, &frame)) {
-        s->Draw(static_cast<float>(frame), F(args, 2), F(args, 3), F(args, 4), F(args, 5), F(args, 6),
-                Colour(args, 7), F(args, 8));
+        s->Draw(static_cast<float>(frame), F(args, 2), F(args, 3), F(args, 4), F(args, 5), F(args, 6), Colour(args, 7),
+                F(args, 8));
     }
 }
 
@@ -163,8 +163,8 @@ void F_DrawShape(ScriptValue&, CInstance*, CInstance*, int argc, ScriptValue* ar
     }
     const float alpha = argc > 11 ? F(args, 11) : 1.0f;
     Draw_VectorShapeItem(sprite, VLGetInt32(args, 1), VLGetInt32(args, 2), VLGetInt32(args, 3), F(args, 4), F(args, 5),
-                         F(args, 6), F(args, 7), F(args, 8), Colour(args, 9), static_cast<uint32_t>(VLGetInt32(args, 10)),
-                         alpha);
+                         F(args, 6), F(args, 7), F(args, 8), Colour(args, 9),
+                         static_cast<uint32_t>(VLGetInt32(args, 10)), alpha);
 }
 
 void F_DrawShapeString(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {

@@ -20,9 +20,9 @@ protected:
         GraphicsDraw_InstallServices();
         sprite_ = Sprite_CreateEmpty();
         // Three 4 × 4 frames: red, green, blue.
-        MakeFrames(*Sprite_Data(sprite_), 4, 4,
-                   {std::vector<uint32_t>(16, kRed), std::vector<uint32_t>(16, kGreen),
-                    std::vector<uint32_t>(16, kBlue)});
+        MakeFrames(
+            *Sprite_Data(sprite_), 4, 4,
+            {std::vector<uint32_t>(16, kRed), std::vector<uint32_t>(16, kGreen), std::vector<uint32_t>(16, kBlue)});
     }
     void TearDown() override {
         Sprite_Free();
@@ -63,8 +63,8 @@ TEST_F(SpriteDrawing, FormsPlaceTheirFrames) {
     Call("draw_sprite_ext", {N(sprite_), N(1), N(30), N(10), N(2), N(2), N(0), N(0xFFFFFF), N(1)});
     Call("draw_sprite_stretched", {N(sprite_), N(2), N(50), N(10), N(10), N(3)});
     Call("draw_sprite_part", {N(sprite_), N(0), N(1), N(1), N(2), N(2), N(70), N(10)});
-    Call("draw_sprite_general", {N(sprite_), N(1), N(0), N(0), N(4), N(4), N(90), N(10), N(1), N(1), N(0),
-                                 N(0xFFFFFF), N(0xFFFFFF), N(0xFFFFFF), N(0xFFFFFF), N(1)});
+    Call("draw_sprite_general", {N(sprite_), N(1), N(0), N(0), N(4), N(4), N(90), N(10), N(1), N(1), N(0), N(0xFFFFFF),
+                                 N(0xFFFFFF), N(0xFFFFFF), N(0xFFFFFF), N(1)});
     struct Probe {
         int x, y;
         uint32_t colour;

@@ -15,7 +15,9 @@ void F_DrawGetColour(ScriptValue& result, CInstance*, CInstance*, int, ScriptVal
     Result_SetReal(result, Draw_GetColour() & 0xFFFFFFu);
 }
 
-void F_DrawSetAlpha(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) { Draw_SetAlpha(VLGetFloat(args, 0)); }
+void F_DrawSetAlpha(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
+    Draw_SetAlpha(VLGetFloat(args, 0));
+}
 
 void F_DrawGetAlpha(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
     Result_SetReal(result, Draw_GetAlpha());

@@ -22,8 +22,10 @@ void F_DrawClear(ScriptValue& result, CInstance* self, CInstance* other, int arg
 void F_DrawClearAlpha(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
 void F_DrawEnableDrawEvent(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
 void F_ShaderEnableCornerId(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
-void F_DrawEnableSkeletonBlendModes(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
-void F_DrawGetEnableSkeletonBlendModes(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+void F_DrawEnableSkeletonBlendModes(ScriptValue& result, CInstance* self, CInstance* other, int argc,
+                                    ScriptValue* args);
+void F_DrawGetEnableSkeletonBlendModes(ScriptValue& result, CInstance* self, CInstance* other, int argc,
+                                       ScriptValue* args);
 void F_DrawEnableSwfAA(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
 void F_DrawSetSwfAALevel(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
 void F_DrawGetSwfAALevel(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);

@@ -37,7 +37,8 @@ void F_DrawSurface(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args)
 
 void F_DrawSurfaceExt(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
     const int id = ExistingSurface(args);
-    if (id >= 0) Surface_DrawExt(id, F(args, 1), F(args, 2), F(args, 3), F(args, 4), F(args, 5), Colour(args, 6), F(args, 7));
+    if (id >= 0)
+        Surface_DrawExt(id, F(args, 1), F(args, 2), F(args, 3), F(args, 4), F(args, 5), Colour(args, 6), F(args, 7));
 }
 
 void F_DrawSurfaceStretched(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {

@@ -34,15 +34,24 @@ struct StateKey {
     bool isFloat;
 };
 constexpr StateKey kRenderKeys[] = {
-    {"blendenable", RS_BlendEnable, false},     {"ztestenable", RS_ZTestEnable, false},
-    {"zfunc", RS_ZFunc, false},                 {"zwriteenable", RS_ZWriteEnable, false},
-    {"fogenable", RS_FogEnable, false},         {"fogcolor", RS_FogColour, false},
-    {"fogstart", RS_FogStart, true},            {"fogend", RS_FogEnd, true},
-    {"cullmode", RS_CullMode, false},           {"srcblend", RS_SrcBlend, false},
-    {"destblend", RS_DestBlend, false},         {"srcblendalpha", RS_SrcBlendAlpha, false},
-    {"destblendalpha", RS_DestBlendAlpha, false}, {"sepalphaenable", RS_SepAlphaEnable, false},
-    {"colorwriteenable", RS_ColourWriteEnable, false}, {"alphatestenable", RS_AlphaTestEnable, false},
-    {"alphatestref", RS_AlphaTestRef, false},   {"alphatestfunc", RS_AlphaTestFunc, false},
+    {"blendenable", RS_BlendEnable, false},
+    {"ztestenable", RS_ZTestEnable, false},
+    {"zfunc", RS_ZFunc, false},
+    {"zwriteenable", RS_ZWriteEnable, false},
+    {"fogenable", RS_FogEnable, false},
+    {"fogcolor", RS_FogColour, false},
+    {"fogstart", RS_FogStart, true},
+    {"fogend", RS_FogEnd, true},
+    {"cullmode", RS_CullMode, false},
+    {"srcblend", RS_SrcBlend, false},
+    {"destblend", RS_DestBlend, false},
+    {"srcblendalpha", RS_SrcBlendAlpha, false},
+    {"destblendalpha", RS_DestBlendAlpha, false},
+    {"sepalphaenable", RS_SepAlphaEnable, false},
+    {"colorwriteenable", RS_ColourWriteEnable, false},
+    {"alphatestenable", RS_AlphaTestEnable, false},
+    {"alphatestref", RS_AlphaTestRef, false},
+    {"alphatestfunc", RS_AlphaTestFunc, false},
 };
 constexpr StateKey kSamplerKeys[] = {
     {"magfilter", SS_MagFilter, false}, {"minfilter", SS_MinFilter, false}, {"mipfilter", SS_MipFilter, false},
@@ -71,9 +80,9 @@ void SetRender(ScriptValue& result, int argc, ScriptValue* args, const char* mes
     StateManager_SetRenderState(Slot, value);
 }
 
-#define RENDER_SETTER(Name, Slot, Bool, Message)                                       \
+#define RENDER_SETTER(Name, Slot, Bool, Message)                                     \
     void Name(ScriptValue& r, CInstance*, CInstance*, int argc, ScriptValue* args) { \
-        SetRender<Slot, Bool>(r, argc, args, Message);                                 \
+        SetRender<Slot, Bool>(r, argc, args, Message);                               \
     }
 
 RENDER_SETTER(F_SetBlendEnable, RS_BlendEnable, false,
@@ -88,7 +97,8 @@ RENDER_SETTER(F_SetAlphaTestEnable, RS_AlphaTestEnable, true,
               "gpu_set_alphatestenable() - wrong number of parameters (takes a single true\false parameter)")
 RENDER_SETTER(F_SetAlphaTestRef, RS_AlphaTestRef, false,
               "gpu_set_alphatestref() - wrong number of parameters (takes a single alpha value (0-255) parameter)")
-RENDER_SETTER(F_SetAlphaTestFunc, RS_AlphaTestFunc, false, "gpu_set_alphatestfunc() - should be passed a single parameter")
+RENDER_SETTER(F_SetAlphaTestFunc, RS_AlphaTestFunc, false,
+              "gpu_set_alphatestfunc() - should be passed a single parameter")
 
 void SetBlend(uint32_t src, uint32_t dest, uint32_t srcAlpha, uint32_t destAlpha, bool separate) {
     StateManager_SetRenderState(RS_SrcBlend, src);
@@ -108,7 +118,10 @@ void F_SetBlendMode(ScriptValue& result, CInstance*, CInstance*, int argc, Scrip
     switch (VLGetInt32(args, 0)) {
         case 1: dest = kBlendOne; break;
         case 2: dest = kBlendInvSrcColour; break;
-        case 3: src = kBlendZero; dest = kBlendInvSrcColour; break;
+        case 3:
+            src = kBlendZero;
+            dest = kBlendInvSrcColour;
+            break;
         default: break;
     }
     SetBlend(src, dest, src, dest, false);
@@ -210,12 +223,12 @@ void SetSamplerStage(ScriptValue& result, int argc, ScriptValue* args, const cha
     if (StateB >= 0) StateManager_SetSamplerState(stage, StateB, value);
 }
 
-#define SAMPLER_SETTERS(Name, StateA, StateB, Kind, Message, ExtMessage)                                   \
-    void Name(ScriptValue& r, CInstance*, CInstance*, int argc, ScriptValue* args) {                     \
-        SetSamplerAll<StateA, StateB, Kind>(r, argc, args, Message);                                       \
-    }                                                                                                      \
-    void Name##Ext(ScriptValue& r, CInstance*, CInstance*, int argc, ScriptValue* args) {                \
-        SetSamplerStage<StateA, StateB, Kind>(r, argc, args, ExtMessage);                                  \
+#define SAMPLER_SETTERS(Name, StateA, StateB, Kind, Message, ExtMessage)                  \
+    void Name(ScriptValue& r, CInstance*, CInstance*, int argc, ScriptValue* args) {      \
+        SetSamplerAll<StateA, StateB, Kind>(r, argc, args, Message);                      \
+    }                                                                                     \
+    void Name##Ext(ScriptValue& r, CInstance*, CInstance*, int argc, ScriptValue* args) { \
+        SetSamplerStage<StateA, StateB, Kind>(r, argc, args, ExtMessage);                 \
     }
 
 SAMPLER_SETTERS(F_SetTexFilter, SS_MagFilter, SS_MinFilter, SamplerValue::Linear,
@@ -270,21 +283,27 @@ void GetStage(ScriptValue& result, int argc, ScriptValue* args, double fallback,
     if (StageInRange(stage)) value(result, stage);
 }
 
-#define RENDER_GETTER(Name, Expression, Message)                                                              \
-    void Name(ScriptValue& r, CInstance*, CInstance*, int argc, ScriptValue*) {                             \
+#define RENDER_GETTER(Name, Expression, Message)                                                                  \
+    void Name(ScriptValue& r, CInstance*, CInstance*, int argc, ScriptValue*) {                                   \
         Get(r, argc, 0, Message, [](ScriptValue& out) { Result_SetReal(out, static_cast<double>(Expression)); }); \
     }
 
-RENDER_GETTER(F_GetBlendEnable, Render(RS_BlendEnable) != 0 ? 1 : 0, "gpu_get_blendenable() - shouldn't take any arguments")
-RENDER_GETTER(F_GetZTestEnable, Render(RS_ZTestEnable) != 0 ? 1 : 0, "gpu_get_ztestenable() - shouldn't take any arguments")
+RENDER_GETTER(F_GetBlendEnable, Render(RS_BlendEnable) != 0 ? 1 : 0,
+              "gpu_get_blendenable() - shouldn't take any arguments")
+RENDER_GETTER(F_GetZTestEnable, Render(RS_ZTestEnable) != 0 ? 1 : 0,
+              "gpu_get_ztestenable() - shouldn't take any arguments")
 RENDER_GETTER(F_GetZFunc, Render(RS_ZFunc), "gpu_get_zfunc() - shouldn't take any arguments")
-RENDER_GETTER(F_GetZWriteEnable, Render(RS_ZWriteEnable) != 0 ? 1 : 0, "gpu_get_zwriteenable() - shouldn't take any arguments")
+RENDER_GETTER(F_GetZWriteEnable, Render(RS_ZWriteEnable) != 0 ? 1 : 0,
+              "gpu_get_zwriteenable() - shouldn't take any arguments")
 RENDER_GETTER(F_GetCullMode, Render(RS_CullMode), "gpu_get_cullmode() - shouldn't take any arguments")
 RENDER_GETTER(F_GetBlendSrc, Render(RS_SrcBlend), "gpu_get_blendmode_src() - shouldn't take any arguments")
 RENDER_GETTER(F_GetBlendDest, Render(RS_DestBlend), "gpu_get_blendmode_dest() - shouldn't take any arguments")
-RENDER_GETTER(F_GetBlendSrcAlpha, Render(RS_SrcBlendAlpha), "gpu_get_blendmode_srcalpha() - shouldn't take any arguments")
-RENDER_GETTER(F_GetBlendDestAlpha, Render(RS_DestBlendAlpha), "gpu_get_blendmode_destalpha() - shouldn't take any arguments")
-RENDER_GETTER(F_GetAlphaTestEnable, Render(RS_AlphaTestEnable) != 0 ? 1 : 0, "gpu_get_alphatestenable() - shouldn't take any arguments")
+RENDER_GETTER(F_GetBlendSrcAlpha, Render(RS_SrcBlendAlpha),
+              "gpu_get_blendmode_srcalpha() - shouldn't take any arguments")
+RENDER_GETTER(F_GetBlendDestAlpha, Render(RS_DestBlendAlpha),
+              "gpu_get_blendmode_destalpha() - shouldn't take any arguments")
+RENDER_GETTER(F_GetAlphaTestEnable, Render(RS_AlphaTestEnable) != 0 ? 1 : 0,
+              "gpu_get_alphatestenable() - shouldn't take any arguments")
 RENDER_GETTER(F_GetAlphaTestRef, Render(RS_AlphaTestRef), "gpu_get_alphatestref() - shouldn't take any arguments")
 RENDER_GETTER(F_GetAlphaTestFunc, Render(RS_AlphaTestFunc), "gpu_get_alphatestfunc() - shouldn't take any arguments")
 
@@ -306,16 +325,17 @@ void F_GetBlendMode(ScriptValue& r, CInstance*, CInstance*, int argc, ScriptValu
 void F_GetBlendModeExt(ScriptValue& r, CInstance*, CInstance*, int argc, ScriptValue*) {
     Get(r, argc, -1, "gpu_get_blendmode_ext() - shouldn't take any arguments", [](ScriptValue& out) {
         ScriptValue_Free(&out);
-        ScriptValue_MakeRealArray(&out, {static_cast<double>(Render(RS_SrcBlend)), static_cast<double>(Render(RS_DestBlend))});
+        ScriptValue_MakeRealArray(
+            &out, {static_cast<double>(Render(RS_SrcBlend)), static_cast<double>(Render(RS_DestBlend))});
     });
 }
 
 void F_GetBlendModeExtSepAlpha(ScriptValue& r, CInstance*, CInstance*, int argc, ScriptValue*) {
     Get(r, argc, -1, "gpu_get_blendmode_ext_sepalpha() - shouldn't take any arguments", [](ScriptValue& out) {
         ScriptValue_Free(&out);
-        ScriptValue_MakeRealArray(&out, {static_cast<double>(Render(RS_SrcBlend)), static_cast<double>(Render(RS_DestBlend)),
-                                         static_cast<double>(Render(RS_SrcBlendAlpha)),
-                                         static_cast<double>(Render(RS_DestBlendAlpha))});
+        ScriptValue_MakeRealArray(
+            &out, {static_cast<double>(Render(RS_SrcBlend)), static_cast<double>(Render(RS_DestBlend)),
+                   static_cast<double>(Render(RS_SrcBlendAlpha)), static_cast<double>(Render(RS_DestBlendAlpha))});
     });
 }
 
@@ -323,8 +343,8 @@ void F_GetColourWriteEnable(ScriptValue& r, CInstance*, CInstance*, int argc, Sc
     Get(r, argc, 0, "gpu_get_colorwriteenable_r() - shouldn't take any arguments", [](ScriptValue& out) {
         const uint32_t mask = Render(RS_ColourWriteEnable);
         ScriptValue_Free(&out);
-        ScriptValue_MakeRealArray(&out, {(mask & 1) ? 1.0 : 0.0, (mask & 2) ? 1.0 : 0.0, (mask & 4) ? 1.0 : 0.0,
-                                         (mask & 8) ? 1.0 : 0.0});
+        ScriptValue_MakeRealArray(
+            &out, {(mask & 1) ? 1.0 : 0.0, (mask & 2) ? 1.0 : 0.0, (mask & 4) ? 1.0 : 0.0, (mask & 8) ? 1.0 : 0.0});
     });
 }
 
@@ -340,20 +360,21 @@ double SamplerShown(Shown shown, int stage, int state) {
     }
 }
 
-#define SAMPLER_GETTERS(Name, State, Show, Fallback, Message, ExtMessage)                                      \
-    void Name(ScriptValue& r, CInstance*, CInstance*, int argc, ScriptValue*) {                              \
+#define SAMPLER_GETTERS(Name, State, Show, Fallback, Message, ExtMessage)                                             \
+    void Name(ScriptValue& r, CInstance*, CInstance*, int argc, ScriptValue*) {                                       \
         Get(r, argc, Fallback, Message, [](ScriptValue& out) { Result_SetReal(out, SamplerShown(Show, 0, State)); }); \
-    }                                                                                                          \
-    void Name##Ext(ScriptValue& r, CInstance*, CInstance*, int argc, ScriptValue* args) {                    \
-        GetStage(r, argc, args, Fallback, ExtMessage,                                                          \
-                 [](ScriptValue& out, int stage) { Result_SetReal(out, SamplerShown(Show, stage, State)); });   \
+    }                                                                                                                 \
+    void Name##Ext(ScriptValue& r, CInstance*, CInstance*, int argc, ScriptValue* args) {                             \
+        GetStage(r, argc, args, Fallback, ExtMessage,                                                                 \
+                 [](ScriptValue& out, int stage) { Result_SetReal(out, SamplerShown(Show, stage, State)); });         \
     }
 
 SAMPLER_GETTERS(F_GetTexFilter, SS_MagFilter, Shown::Linear, 0, "gpu_get_texfilter() - shouldn't take any arguments",
                 "gpu_get_texfilter_ext() - wrong number of arguments - should take stage index")
 SAMPLER_GETTERS(F_GetTexRepeat, SS_AddressU, Shown::Repeat, 0, "gpu_get_texrepeat() - shouldn't take any arguments",
                 "gpu_get_texrepeat_ext() - wrong number of arguments - should take stage index")
-SAMPLER_GETTERS(F_GetTexMipFilter, SS_MipFilter, Shown::Raw, -1, "gpu_get_texmipfilter() - shouldn't take any arguments",
+SAMPLER_GETTERS(F_GetTexMipFilter, SS_MipFilter, Shown::Raw, -1,
+                "gpu_get_texmipfilter() - shouldn't take any arguments",
                 "gpu_get_texmipfilter_ext() - incorrect number of parameters, should take stage index")
 SAMPLER_GETTERS(F_GetTexMipBias, SS_MipBias, Shown::Float, -1, "gpu_get_texmipbias() - shouldn't take any parameters",
                 "gpu_get_texmipbias_ext() - incorrect number of parameters, should take stage index")
@@ -363,7 +384,8 @@ SAMPLER_GETTERS(F_GetTexMaxMip, SS_MaxMip, Shown::Float, -1, "gpu_get_texmaxmip(
                 "gpu_get_texmaxmip_ext() - should take stage index")
 SAMPLER_GETTERS(F_GetTexMaxAniso, SS_MaxAniso, Shown::Raw, -1, "gpu_get_texmaxaniso() - shouldn't take any parameters",
                 "gpu_get_texmaxaniso_ext() - should take stage index")
-SAMPLER_GETTERS(F_GetTexMipEnable, SS_MipEnable, Shown::Raw, -1, "gpu_get_texmipenable() - shouldn't take any parameters",
+SAMPLER_GETTERS(F_GetTexMipEnable, SS_MipEnable, Shown::Raw, -1,
+                "gpu_get_texmipenable() - shouldn't take any parameters",
                 "gpu_get_texmipenable_ext() - should take stage index")
 
 // ---- the state stack and the whole state as a map -------------------------------------------------

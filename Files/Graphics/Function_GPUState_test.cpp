@@ -63,8 +63,8 @@ TEST_F(GPUStateBuiltins, BlendModesRoundTripAndSeparateAlphaHasNoMode) {
 }
 
 TEST_F(GPUStateBuiltins, WriteMasksFiltersAndRanges) {
-    Call("gpu_set_colourwriteenable", {ScriptValue::Bool(true), ScriptValue::Bool(false), ScriptValue::Bool(true),
-                                       ScriptValue::Bool(false)});
+    Call("gpu_set_colourwriteenable",
+         {ScriptValue::Bool(true), ScriptValue::Bool(false), ScriptValue::Bool(true), ScriptValue::Bool(false)});
     EXPECT_EQ(StateManager_GetRenderState(RS_ColourWriteEnable), 5u);
     EXPECT_EQ(Row(Call("gpu_get_colourwriteenable")), (std::vector<double>{1, 0, 1, 0}));
     Call("gpu_set_colorwriteenable", {Array({0, 1, 0, 1})});
@@ -109,9 +109,11 @@ TEST_F(GPUStateBuiltins, WrongArgumentCountsReportTheirOwnText) {
     };
     const Case cases[] = {
         {"gpu_set_blendenable", 2,
-         "gpu_set_blendenable() - wrong number of parameters (takes a single true\x0C" "alse parameter)"},
+         "gpu_set_blendenable() - wrong number of parameters (takes a single true\x0C"
+         "alse parameter)"},
         {"gpu_set_zwriteenable", 0,
-         "gpu_set_zwriteenable() - wrong number of parameters (takes a single true\x0C" "alse parameter)"},
+         "gpu_set_zwriteenable() - wrong number of parameters (takes a single true\x0C"
+         "alse parameter)"},
         {"gpu_set_alphatestref", 0,
          "gpu_set_alphatestref() - wrong number of parameters (takes a single alpha value (0-255) parameter)"},
         {"gpu_set_blendmode_ext", 3, "gpu_set_blendmode_ext() - should be passed two parameters"},

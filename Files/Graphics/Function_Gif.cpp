@@ -175,7 +175,9 @@ void F_GifAddSurface(ScriptValue& result, CInstance*, CInstance*, int argc, Scri
         Error_Fatal("Gif too small");
         return;
     }
-    auto inside = [&](int i, int j) { return x + i >= 0 && x + i < surfaceWidth && y + j >= 0 && y + j < surfaceHeight; };
+    auto inside = [&](int i, int j) {
+        return x + i >= 0 && x + i < surfaceWidth && y + j >= 0 && y + j < surfaceHeight;
+    };
     auto pixelAt = [&](int i, int j) { return pixels[static_cast<size_t>(y + j) * surfaceWidth + (x + i)]; };
 
     auto* raster = static_cast<GifByteType*>(std::malloc(static_cast<size_t>(count)));

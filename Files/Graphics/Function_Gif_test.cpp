@@ -137,8 +137,11 @@ TEST_F(GifRecorder, FixedPaletteFrameFillsWhatTheSurfaceMissesWithTheBackground)
     const std::vector<uint32_t> pixels = Decoded(file, &w, &h);
     ASSERT_EQ(w, 32);
     ASSERT_EQ(h, 32);
-    for (const auto& [x, y, want] : std::vector<std::tuple<int, int, uint32_t>>{
-             {0, 0, kFixedRed}, {21, 21, kFixedRed}, {22, 0, kFixedWhite}, {0, 22, kFixedWhite}, {31, 31, kFixedWhite}}) {
+    for (const auto& [x, y, want] : std::vector<std::tuple<int, int, uint32_t>>{{0, 0, kFixedRed},
+                                                                                {21, 21, kFixedRed},
+                                                                                {22, 0, kFixedWhite},
+                                                                                {0, 22, kFixedWhite},
+                                                                                {31, 31, kFixedWhite}}) {
         EXPECT_EQ(pixels[y * 32 + x], want) << x << "," << y;
     }
 }

@@ -164,8 +164,8 @@ void F_FrustumBuild(ScriptValue& result, CInstance*, CInstance*, int, ScriptValu
 }
 
 void F_FrustumTestSphere(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
-    Result_SetBool(result,
-                   Frustum_TestSphere(VLGetFloat(args, 0), VLGetFloat(args, 1), VLGetFloat(args, 2), VLGetFloat(args, 3)));
+    Result_SetBool(
+        result, Frustum_TestSphere(VLGetFloat(args, 0), VLGetFloat(args, 1), VLGetFloat(args, 2), VLGetFloat(args, 3)));
 }
 
 // A rejected argument leaves the stack as it was.
@@ -234,11 +234,8 @@ constexpr BuiltinRow kMatrixBuiltins[] = {
 const BuiltinTable Matrix_Builtins = kMatrixBuiltins;
 
 constexpr BuiltinRow kMatrixStackBuiltins[] = {
-    {"matrix_stack_push", F_MatrixStackPush, 0},
-    {"matrix_stack_pop", F_MatrixStackPop, 0},
-    {"matrix_stack_set", F_MatrixStackSet, 1},
-    {"matrix_stack_clear", F_MatrixStackClear, 0},
-    {"matrix_stack_top", F_MatrixStackTop, 0},
-    {"matrix_stack_is_empty", F_MatrixStackIsEmpty, 0},
+    {"matrix_stack_push", F_MatrixStackPush, 0}, {"matrix_stack_pop", F_MatrixStackPop, 0},
+    {"matrix_stack_set", F_MatrixStackSet, 1},   {"matrix_stack_clear", F_MatrixStackClear, 0},
+    {"matrix_stack_top", F_MatrixStackTop, 0},   {"matrix_stack_is_empty", F_MatrixStackIsEmpty, 0},
 };
 const BuiltinTable MatrixStack_Builtins = kMatrixStackBuiltins;

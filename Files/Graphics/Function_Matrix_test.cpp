@@ -76,9 +76,11 @@ TEST_F(MatrixBuiltins, RendererMatricesRoundTripAndBadArgumentsAreReported) {
              {"matrix_multiply", {Matrix(m), N(4)}, "Illegal argument type expected array"},
              {"matrix_multiply", {Matrix(m), Matrix({1, 2})}, "Illegal matrix expected array with 16 elements"},
              {"matrix_transform_vertex", {N(1), N(0), N(0), N(0)}, "Illegal argument type"},
-             {"matrix_build_projection_perspective", {N(0), N(10), N(1), N(100)},
+             {"matrix_build_projection_perspective",
+              {N(0), N(10), N(1), N(100)},
               "matrix_build_projection_perspective() - can't have width or height of zero"},
-             {"matrix_build_projection_perspective_fov", {N(60), N(0), N(1), N(100)},
+             {"matrix_build_projection_perspective_fov",
+              {N(60), N(0), N(1), N(100)},
               "matrix_build_projection_perspective_fov() - can't have fov or aspect of zero"},
          }) {
         ClearReports();
@@ -133,10 +135,10 @@ TEST_F(MatrixBuiltins, TheFrustumTestUsesThePlanesOfTheLastBuild) {
     EXPECT_EQ(Number("frustum_test_sphere", {N(1), N(1), N(1), N(1)}), 0);
 
     // Looking from the origin along +z, 60 degrees wide, depth 1 … 100.
-    Call("matrix_set", {N(Transform_View), Call("matrix_build_lookat", {N(0), N(0), N(0), N(0), N(0), N(1), N(0),
-                                                                           N(1), N(0)})});
-    Call("matrix_set", {N(Transform_Projection),
-                        Call("matrix_build_projection_perspective_fov", {N(60), N(1), N(1), N(100)})});
+    Call("matrix_set",
+         {N(Transform_View), Call("matrix_build_lookat", {N(0), N(0), N(0), N(0), N(0), N(1), N(0), N(1), N(0)})});
+    Call("matrix_set",
+         {N(Transform_Projection), Call("matrix_build_projection_perspective_fov", {N(60), N(1), N(1), N(100)})});
     EXPECT_EQ(Number("frustum_build"), 0);
     struct Sphere {
         double x, y, z, r, inside;

@@ -60,7 +60,9 @@ void F_ModelLoad(ScriptValue& result, CInstance*, CInstance*, int, Args a) {
     Result_SetReal(result, 1);
 }
 
-void F_ModelSave(ScriptValue&, CInstance*, CInstance*, int, Args a) { Model3D_SaveFile(VLGetInt32(a, 0), VLGetString(a, 1)); }
+void F_ModelSave(ScriptValue&, CInstance*, CInstance*, int, Args a) {
+    Model3D_SaveFile(VLGetInt32(a, 0), VLGetString(a, 1));
+}
 
 void F_ModelLoadBuffer(ScriptValue&, CInstance*, CInstance*, int, Args a) {
     ReleaseConsole->Output("Calling d3d_model_load_buffer\n");

@@ -151,7 +151,9 @@ void F_ShaderIsCompiled(ScriptValue& result, CInstance*, CInstance*, int, Script
     Result_SetBool(result, !s->hasError);
 }
 
-void F_ShadersAreSupported(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) { Result_SetReal(result, 1); }
+void F_ShadersAreSupported(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
+    Result_SetReal(result, 1);
+}
 
 // The device texture a texture argument names: a loaded texture id, or a live page entry's
 // texture; null for -1, for other numbers and for a texture that is not loaded.

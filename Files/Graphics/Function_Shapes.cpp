@@ -45,8 +45,8 @@ void F_DrawRectangle(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* arg
 }
 
 void F_DrawRectangleColour(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
-    Draw_RectangleColour(F(args, 0), F(args, 1), F(args, 2), F(args, 3), C(args, 4), C(args, 5), C(args, 6),
-                         C(args, 7), B(args, 8));
+    Draw_RectangleColour(F(args, 0), F(args, 1), F(args, 2), F(args, 3), C(args, 4), C(args, 5), C(args, 6), C(args, 7),
+                         B(args, 8));
 }
 
 void F_DrawRoundRect(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
@@ -64,8 +64,8 @@ void F_DrawRoundRectColour(ScriptValue&, CInstance*, CInstance*, int, ScriptValu
 }
 
 void F_DrawRoundRectColourExt(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
-    Draw_RoundRectColour(F(args, 0), F(args, 1), F(args, 2), F(args, 3), F(args, 4), F(args, 5), C(args, 6),
-                         C(args, 7), B(args, 8));
+    Draw_RoundRectColour(F(args, 0), F(args, 1), F(args, 2), F(args, 3), F(args, 4), F(args, 5), C(args, 6), C(args, 7),
+                         B(args, 8));
 }
 
 void F_DrawTriangle(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {

@@ -66,9 +66,10 @@ void F_SurfaceFree(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args)
     const int id = VLGetInt32(args, 0);
     if (id < 0) return;
     if (Surface_IsOnStack(id)) {
-        Error_Show("Surface in use via surface_set_target(). It can not be freed until it has been removed from the "
-                   "surface stack.",
-                   false);
+        Error_Show(
+            "Surface in use via surface_set_target(). It can not be freed until it has been removed from the "
+            "surface stack.",
+            false);
         return;
     }
     Surface_Free(id, false);

@@ -5,7 +5,8 @@
 
 #include "Files/Code/Code_Function.h"
 
-#define GRAPHICS_BUILTIN(name) void name(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args)
+#define GRAPHICS_BUILTIN(name) \
+    void name(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args)
 
 GRAPHICS_BUILTIN(F_SurfaceCreate);
 GRAPHICS_BUILTIN(F_SurfaceCreateExt);

@@ -45,10 +45,10 @@ void F_TextureGetUVs(ScriptValue& result, CInstance*, CInstance*, int, ScriptVal
     // The device texture's size: what the texel sizes were taken from.
     const double tw = page->texelWidth > 0 ? 1.0 / page->texelWidth : 1.0;
     const double th = page->texelHeight > 0 ? 1.0 / page->texelHeight : 1.0;
-    ScriptValue_MakeRealArray(&result, {e->x / tw, e->y / th, (e->x + e->tw) / tw, (e->y + e->th) / th,
-                                        static_cast<double>(e->xoffset), static_cast<double>(e->yoffset),
-                                        e->bw ? static_cast<double>(e->w) / e->bw : 0.0,
-                                        e->bh ? static_cast<double>(e->h) / e->bh : 0.0});
+    ScriptValue_MakeRealArray(
+        &result, {e->x / tw, e->y / th, (e->x + e->tw) / tw, (e->y + e->th) / th, static_cast<double>(e->xoffset),
+                  static_cast<double>(e->yoffset), e->bw ? static_cast<double>(e->w) / e->bw : 0.0,
+                  e->bh ? static_cast<double>(e->h) / e->bh : 0.0});
 }
 
 void F_TextureSetInterpolation(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {

@@ -104,13 +104,13 @@ void F_TextureGroupGetSprites(ScriptValue& result, CInstance*, CInstance*, int a
 }
 
 void F_TextureGroupGetFonts(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
-    GroupListBuiltin(GroupList::Fonts, "texturegroup_get_fonts() - needs the name of the texture group", result,
-                     argc, args);
+    GroupListBuiltin(GroupList::Fonts, "texturegroup_get_fonts() - needs the name of the texture group", result, argc,
+                     args);
 }
 
 void F_TextureGroupGetTilesets(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
-    GroupListBuiltin(GroupList::Tilesets, "texturegroup_get_tilesets() - needs the name of the texture group",
-                     result, argc, args);
+    GroupListBuiltin(GroupList::Tilesets, "texturegroup_get_tilesets() - needs the name of the texture group", result,
+                     argc, args);
 }
 
 }  // namespace

@@ -137,12 +137,13 @@ TEST_F(TextureBuiltins, DebugMessagesNameTheGroupOrNoneByLevel) {
     Call("texture_flush", ScriptValue::Real(grouped));
     EXPECT_EQ(console.text, "Texture unpacked - Group: \"world\", Texture ID: " + std::to_string(grouped) +
                                 ", Width: 8, Height 8\n"
-                                "Texture flushed - Group: \"world\", Texture ID: " + std::to_string(grouped) +
-                                ", Width: 8, Height 8\n");
+                                "Texture flushed - Group: \"world\", Texture ID: " +
+                                std::to_string(grouped) + ", Width: 8, Height 8\n");
     console.text.clear();
     Call("texture_debug_messages", ScriptValue::Real(2));
     Call("texture_flush", ScriptValue::Real(loose));
-    EXPECT_EQ(console.text, "Texture flushed - Group: None, Texture ID: " + std::to_string(loose) + ", Width: 8, Height 8\n");
+    EXPECT_EQ(console.text,
+              "Texture flushed - Group: None, Texture ID: " + std::to_string(loose) + ", Width: 8, Height 8\n");
     console.text.clear();
     Call("texture_debug_messages", ScriptValue::Real(0));
     Call("texture_prefetch", ScriptValue::Real(loose));

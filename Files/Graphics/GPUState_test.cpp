@@ -38,7 +38,8 @@ protected:
 
     size_t Count(const std::string& message) const {
         size_t n = 0;
-        for (size_t at = console_.text.find(message); at != std::string::npos; at = console_.text.find(message, at + 1)) ++n;
+        for (size_t at = console_.text.find(message); at != std::string::npos; at = console_.text.find(message, at + 1))
+            ++n;
         return n;
     }
 
@@ -94,9 +95,17 @@ TEST_F(GPUState, DefaultsAndOutOfRangeGetters) {
     struct Case {
         int id;
         uint32_t value;
-    } render[] = {{RS_FillMode, 3}, {RS_SrcBlend, 5}, {RS_DestBlend, 6}, {RS_ZFunc, 4}, {RS_BlendEnable, 1},
-                  {RS_ColourWriteEnable, 15}, {RS_StencilFunc, 8}, {RS_StencilReadMask, 0xFFFFFFFFu},
-                  {RS_FogEnd, StateManager_FloatBits(1.0f)}, {RS_SrcBlendAlpha, 5}, {RS_DestBlendAlpha, 6}};
+    } render[] = {{RS_FillMode, 3},
+                  {RS_SrcBlend, 5},
+                  {RS_DestBlend, 6},
+                  {RS_ZFunc, 4},
+                  {RS_BlendEnable, 1},
+                  {RS_ColourWriteEnable, 15},
+                  {RS_StencilFunc, 8},
+                  {RS_StencilReadMask, 0xFFFFFFFFu},
+                  {RS_FogEnd, StateManager_FloatBits(1.0f)},
+                  {RS_SrcBlendAlpha, 5},
+                  {RS_DestBlendAlpha, 6}};
     for (const Case& c : render) EXPECT_EQ(StateManager_GetRenderState(c.id), c.value) << "render state " << c.id;
     EXPECT_EQ(StateManager_GetSamplerState(3, SS_MaxMip), StateManager_FloatBits(16.0f));
     EXPECT_EQ(StateManager_GetSamplerState(3, SS_MaxAniso), 16u);

@@ -49,9 +49,12 @@ public:
         int radius = RadiusOf(biasedRadius);
         const int alphaDecrease = kRadiusDecrease + (kSampleFactor - 1) / 3;
         int step = 503;
-        if (m_count % 499 != 0) step = 499;
-        else if (m_count % 491 != 0) step = 491;
-        else if (m_count % 487 != 0) step = 487;
+        if (m_count % 499 != 0)
+            step = 499;
+        else if (m_count % 491 != 0)
+            step = 491;
+        else if (m_count % 487 != 0)
+            step = 487;
         int64_t position = 0;
         for (int i = 0; i < samples; ++i) {
             const uint32_t p = m_pixels[position];
@@ -157,7 +160,8 @@ private:
         double bestDistance = FLT_MAX, bestBiased = FLT_MAX;
         int best = -1, bestBiasIndex = -1;
         for (int i = kSpecials; i < kNetSize; ++i) {
-            const double dist = std::fabs(m_net[i][0] - c[0]) + std::fabs(m_net[i][1] - c[1]) + std::fabs(m_net[i][2] - c[2]);
+            const double dist =
+                std::fabs(m_net[i][0] - c[0]) + std::fabs(m_net[i][1] - c[1]) + std::fabs(m_net[i][2] - c[2]);
             if (dist < bestDistance) {
                 bestDistance = dist;
                 best = i;

@@ -70,9 +70,9 @@ TEST_F(GraphicGroup, RegisteredArgumentCounts) {
     struct Case {
         const char* name;
         int count;
-    } cases[] = {{"display_reset", 1},      {"draw_roundrect_ext", 5}, {"draw_roundrect_colour_ext", 7},
-                 {"draw_shape", 11},        {"draw_shape_string", 10}, {"draw_sprite_general", 16},
-                 {"surface_copy_part", 8},  {"tile_add", 8},           {"draw_surface_general", 15},
+    } cases[] = {{"display_reset", 1},     {"draw_roundrect_ext", 5}, {"draw_roundrect_colour_ext", 7},
+                 {"draw_shape", 11},       {"draw_shape_string", 10}, {"draw_sprite_general", 16},
+                 {"surface_copy_part", 8}, {"tile_add", 8},           {"draw_surface_general", 15},
                  {"screen_save_part", 5}};
     for (const Case& c : cases) {
         const BuiltinFunction* f = Find(c.name);

@@ -344,8 +344,8 @@ void GR_SetBlendModeExt(int source, int destination) {
 }
 
 void GR_SetColourWriteEnable(bool red, bool green, bool blue, bool alpha) {
-    StateManager_SetRenderState(RS_ColourWriteEnable, (red ? 1u : 0u) | (green ? 2u : 0u) | (blue ? 4u : 0u) |
-                                                          (alpha ? 8u : 0u));
+    StateManager_SetRenderState(RS_ColourWriteEnable,
+                                (red ? 1u : 0u) | (green ? 2u : 0u) | (blue ? 4u : 0u) | (alpha ? 8u : 0u));
 }
 
 void GR_SetCulling(bool on) { StateManager_SetRenderState(RS_CullMode, on ? 2 : 0); }

@@ -38,7 +38,7 @@ TEST_F(FrontEnd, ViewCullRectangles) {
         float x, y, w, h, angle;
         IntRectLTRB expected;
     } cases[] = {
-        {0, 0, 640, 480, 0, {0, 0, 640, 480}},        // -0.999 and 640.999 truncate
+        {0, 0, 640, 480, 0, {0, 0, 640, 480}},  // -0.999 and 640.999 truncate
         {10, 20, 100, 50, 0, {9, 19, 110, 70}},
         // Width and height swap around the centre; cos 90° is not quite 0 in single precision, so the
         // left edge truncates from 49.99999.

@@ -65,9 +65,9 @@ void F_DrawLightGet(ScriptValue& result, CInstance*, CInstance*, int argc, Scrip
     }
     const float* slot = g_Lights.kind[index] == 0 ? g_Lights.directions[index] : g_Lights.positions[index];
     ScriptValue_Free(&result);
-    ScriptValue_MakeRealArray(&result, {g_Lights.enabled[index] != 0.0f ? 1.0 : 0.0, static_cast<double>(g_Lights.kind[index]),
-                                        slot[0], slot[1], slot[2], slot[3],
-                                        static_cast<double>(Light_ColourWord(index))});
+    ScriptValue_MakeRealArray(
+        &result, {g_Lights.enabled[index] != 0.0f ? 1.0 : 0.0, static_cast<double>(g_Lights.kind[index]), slot[0],
+                  slot[1], slot[2], slot[3], static_cast<double>(Light_ColourWord(index))});
 }
 
 void F_DrawGetLighting(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {

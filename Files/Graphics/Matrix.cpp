@@ -45,9 +45,9 @@ void Matrix_BuildLookAt(float* out, const Vector3& eye, const Vector3& target, c
     Vector3 f = Normalise(Subtract(target, eye));
     Vector3 r = Normalise(Cross(Normalise(up), f));
     Vector3 u = Normalise(Cross(f, r));
-    const float rows[16] = {r.x, u.x, f.x, 0.0f,                           //
-                            r.y, u.y, f.y, 0.0f,                           //
-                            r.z, u.z, f.z, 0.0f,                           //
+    const float rows[16] = {r.x,          u.x,          f.x,          0.0f,  //
+                            r.y,          u.y,          f.y,          0.0f,  //
+                            r.z,          u.z,          f.z,          0.0f,  //
                             -Dot(r, eye), -Dot(u, eye), -Dot(f, eye), 1.0f};
     std::memcpy(out, rows, sizeof rows);
 }
@@ -168,8 +168,8 @@ bool Matrix_Invert(float* m) {
              m[8] * m[2] * m[7] - m[8] * m[3] * m[6];
     inv[11] = -m[0] * m[5] * m[11] + m[0] * m[7] * m[9] + m[4] * m[1] * m[11] - m[4] * m[3] * m[9] -
               m[8] * m[1] * m[7] + m[8] * m[3] * m[5];
-    inv[15] = m[0] * m[5] * m[10] - m[0] * m[6] * m[9] - m[4] * m[1] * m[10] + m[4] * m[2] * m[9] +
-              m[8] * m[1] * m[6] - m[8] * m[2] * m[5];
+    inv[15] = m[0] * m[5] * m[10] - m[0] * m[6] * m[9] - m[4] * m[1] * m[10] + m[4] * m[2] * m[9] + m[8] * m[1] * m[6] -
+              m[8] * m[2] * m[5];
     float determinant = m[0] * inv[0] + m[1] * inv[4] + m[2] * inv[8] + m[3] * inv[12];
     if (determinant == 0.0f) return false;
     float scale = 1.0f / determinant;

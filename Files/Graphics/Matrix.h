@@ -26,8 +26,7 @@ void Matrix_BuildRotationAxis(float* out, Vector3& axis, float degrees);
 // General inverse by cofactors. A singular matrix is left unchanged and false is returned.
 bool Matrix_Invert(float* m);
 // Scale, then rotation (angles in radians), then translation.
-void Matrix_BuildTRS(float* out, float x, float y, float z, float ax, float ay, float az, float sx, float sy,
-                     float sz);
+void Matrix_BuildTRS(float* out, float x, float y, float z, float ax, float ay, float az, float sx, float sy, float sz);
 
 // The six clip planes (a, b, c, d) of a view × projection matrix, each scaled so that (a, b, c)
 // has unit length: left, right, top, bottom, near, far. Read by the frustum tests.

@@ -87,7 +87,8 @@ TEST(Matrix, AxisRotationWithTheNegatedAngleMatchesTheAxisBuilders) {
     struct Case {
         Vector3 axis;
         void (*build)(float*, float);
-    } cases[] = {{{3, 0, 0}, Matrix_BuildRotationX}, {{0, 0.5f, 0}, Matrix_BuildRotationY}, {{0, 0, 7}, Matrix_BuildRotationZ}};
+    } cases[] = {
+        {{3, 0, 0}, Matrix_BuildRotationX}, {{0, 0.5f, 0}, Matrix_BuildRotationY}, {{0, 0, 7}, Matrix_BuildRotationZ}};
     for (const Case& c : cases) {
         for (float angle : {30.0f, -75.0f, 200.0f}) {
             float expected[16], actual[16];
@@ -95,7 +96,8 @@ TEST(Matrix, AxisRotationWithTheNegatedAngleMatchesTheAxisBuilders) {
             Vector3 axis = c.axis;
             Matrix_BuildRotationAxis(actual, axis, -angle);
             for (int i = 0; i < 16; ++i) EXPECT_NEAR(actual[i], expected[i], 1e-5f) << angle << " element " << i;
-            EXPECT_NEAR(std::sqrt(axis.x * axis.x + axis.y * axis.y + axis.z * axis.z), 1.0f, 1e-6f);  // normalised in place
+            EXPECT_NEAR(std::sqrt(axis.x * axis.x + axis.y * axis.y + axis.z * axis.z), 1.0f,
+                        1e-6f);  // normalised in place
         }
     }
 }

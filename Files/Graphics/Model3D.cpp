@@ -224,8 +224,8 @@ void C3DModel::Draw(float x, float y, float z, int64_t texture) {
                 break;
             case Model3D_VertexNormal: GR_D3D_VertexNormal(s[0].f, s[1].f, s[2].f, s[3].f, s[4].f, s[5].f); break;
             case Model3D_VertexNormalColour:
-                GR_D3D_VertexNormalColour(s[0].f, s[1].f, s[2].f, s[3].f, s[4].f, s[5].f,
-                                          static_cast<uint32_t>(s[6].i), s[7].f);
+                GR_D3D_VertexNormalColour(s[0].f, s[1].f, s[2].f, s[3].f, s[4].f, s[5].f, static_cast<uint32_t>(s[6].i),
+                                          s[7].f);
                 break;
             case Model3D_VertexNormalTexture:
                 GR_D3D_VertexNormalTexture(s[0].f, s[1].f, s[2].f, s[3].f, s[4].f, s[5].f, s[6].f, s[7].f);
@@ -246,8 +246,7 @@ void C3DModel::Draw(float x, float y, float z, int64_t texture) {
                                 s[9].i);
                 break;
             case Model3D_Ellipsoid:
-                GR_D3D_DrawEllipsoid(s[0].f, s[1].f, s[2].f, s[3].f, s[4].f, s[5].f, texture, s[6].f, s[7].f,
-                                     s[8].i);
+                GR_D3D_DrawEllipsoid(s[0].f, s[1].f, s[2].f, s[3].f, s[4].f, s[5].f, texture, s[6].f, s[7].f, s[8].i);
                 break;
             case Model3D_Wall:
                 GR_D3D_DrawWall(s[0].f, s[1].f, s[2].f, s[3].f, s[4].f, s[5].f, texture, s[6].f, s[7].f);
@@ -307,8 +306,8 @@ bool C3DModel::LoadText(const uint8_t* data, size_t size) {
     for (long i = 0; i < count && ReadLine(data, size, at, line); ++i) {
         Model3DCommand c;
         float v[kModel3DSlots] = {};
-        std::sscanf(line.c_str(), "%d %f %f %f %f %f %f %f %f %f %f", &c.kind, &v[0], &v[1], &v[2], &v[3], &v[4],
-                    &v[5], &v[6], &v[7], &v[8], &v[9]);
+        std::sscanf(line.c_str(), "%d %f %f %f %f %f %f %f %f %f %f", &c.kind, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5],
+                    &v[6], &v[7], &v[8], &v[9]);
         for (int slot = 0; slot < kModel3DSlots; ++slot) {
             if (Model3D_IsIntegerSlot(c.kind, slot)) {
                 c.slots[slot].i = ToInt32(v[slot]);

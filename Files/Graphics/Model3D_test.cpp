@@ -155,7 +155,8 @@ TEST_F(Models, FilesRoundTripAndReplaceTheOldFileWhole) {
     Call("d3d_model_save", {N(model), S("models/tube.txt")});
     EXPECT_EQ(ReadFile(SaveDir() + "models/tube.txt"), "100\r\n0\r\n");
     int files = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(SaveDir() + "models")) files += entry.is_regular_file();
+    for (const auto& entry : std::filesystem::directory_iterator(SaveDir() + "models"))
+        files += entry.is_regular_file();
     EXPECT_EQ(files, 1);
 }
 

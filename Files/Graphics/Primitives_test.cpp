@@ -31,8 +31,11 @@ TEST_F(PrimitiveTest, ListKeepsAtMost1001Vertices) {
 TEST_F(PrimitiveTest, TooFewVerticesOrAnUnknownKindDrawNothing) {
     struct Case {
         int kind, vertices;
-    } cases[] = {{PrimitiveType_LineStrip, 1}, {PrimitiveType_TriangleFan, 2}, {PrimitiveType_TriangleList, 2},
-                 {0, 10}, {7, 10}};
+    } cases[] = {{PrimitiveType_LineStrip, 1},
+                 {PrimitiveType_TriangleFan, 2},
+                 {PrimitiveType_TriangleList, 2},
+                 {0, 10},
+                 {7, 10}};
     for (const Case& c : cases) {
         Draw_PrimitiveBegin(c.kind, -1);
         Vertices(c.vertices);

@@ -7,8 +7,8 @@ constexpr int kWorldStackSize = 51;
 constexpr float kDepthLimit = 16000.0f;
 
 struct ProjectionState {
-    float depth = 0.0f;          // z of every 2D vertex
-    bool projectionIs2D = false; // set by an orthographic projection made here
+    float depth = 0.0f;           // z of every 2D vertex
+    bool projectionIs2D = false;  // set by an orthographic projection made here
     float worldStack[kWorldStackSize][16] = {};
     int worldStackTop = -1;
 };

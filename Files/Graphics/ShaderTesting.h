@@ -73,9 +73,10 @@ inline bool LoadTestShaders(const std::vector<std::optional<TestShaderEntry>>& e
 
 // Vertex text for the 24-byte layout; zd_Matrices[4] is world-view-projection.
 inline std::string TestVertexShader(bool rowVectorsOnTheLeft = false) {
-    return std::string("#version 330 core\nuniform mat4 zd_Matrices[5];\n"
-                       "in vec3 in_Position;\nin vec4 in_Color;\nin vec2 in_TexCoord;\n"
-                       "out vec2 v_uv;\nout vec4 v_colour;\nvoid main() {\n") +
+    return std::string(
+               "#version 330 core\nuniform mat4 zd_Matrices[5];\n"
+               "in vec3 in_Position;\nin vec4 in_Color;\nin vec2 in_TexCoord;\n"
+               "out vec2 v_uv;\nout vec4 v_colour;\nvoid main() {\n") +
            (rowVectorsOnTheLeft ? "    gl_Position = vec4(in_Position, 1.0) * zd_Matrices[4];\n"
                                 : "    gl_Position = zd_Matrices[4] * vec4(in_Position, 1.0);\n") +
            "    v_uv = in_TexCoord;\n    v_colour = in_Color;\n}\n";

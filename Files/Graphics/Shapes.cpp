@@ -169,8 +169,8 @@ void Draw_RoundRectGradient(float x1, float y1, float x2, float y2, float xradiu
     const float centres[4][2] = {{cx + dx, cy + dy}, {cx - dx, cy + dy}, {cx - dx, cy - dy}, {cx + dx, cy - dy}};
     for (int quarter = 0; quarter < 4; ++quarter) {
         for (int i = quarter * p / 4; i <= (quarter + 1) * p / 4; ++i) {
-            v[n++] = PCT(centres[quarter][0] + s.cosTable[i] * RX / 2.0f, centres[quarter][1] + s.sinTable[i] * RY / 2.0f,
-                         edge);
+            v[n++] = PCT(centres[quarter][0] + s.cosTable[i] * RX / 2.0f,
+                         centres[quarter][1] + s.sinTable[i] * RY / 2.0f, edge);
         }
     }
     v[n++] = v[1];

@@ -155,7 +155,7 @@ TEST_F(ShapeTest, ArrowHeadIsLimitedToTheLineLength) {
 }
 
 TEST_F(ShapeTest, TriangleOutlineArgumentCountsAnyPositiveNumber) {
-    ScriptValue args[7] = {ScriptValue::Real(1), ScriptValue::Real(1), ScriptValue::Real(9), ScriptValue::Real(1),
+    ScriptValue args[7] = {ScriptValue::Real(1), ScriptValue::Real(1), ScriptValue::Real(9),  ScriptValue::Real(1),
                            ScriptValue::Real(1), ScriptValue::Real(9), ScriptValue::Real(0.4)};
     ScriptValue result;
     F_DrawTriangle(result, nullptr, nullptr, 7, args);
@@ -177,11 +177,10 @@ TEST_F(ShapeTest, HealthbarColourFollowsTheAmount) {
     for (const Case& c : cases) {
         VertexBuilder_Flush();
         g_VertexBuilder.drawCalls = 0;
-        ScriptValue args[11] = {ScriptValue::Real(0),         ScriptValue::Real(0),    ScriptValue::Real(40),
-                                ScriptValue::Real(8),         ScriptValue::Real(c.amount),
-                                ScriptValue::Real(back),      ScriptValue::Real(minColour),
-                                ScriptValue::Real(maxColour), ScriptValue::Real(0), ScriptValue::Bool(true),
-                                ScriptValue::Bool(false)};
+        ScriptValue args[11] = {ScriptValue::Real(0),         ScriptValue::Real(0),         ScriptValue::Real(40),
+                                ScriptValue::Real(8),         ScriptValue::Real(c.amount),  ScriptValue::Real(back),
+                                ScriptValue::Real(minColour), ScriptValue::Real(maxColour), ScriptValue::Real(0),
+                                ScriptValue::Bool(true),      ScriptValue::Bool(false)};
         ScriptValue result;
         F_DrawHealthbar(result, nullptr, nullptr, 11, args);
         // Fans never merge: the back was submitted, the bar (when any) is still queued.

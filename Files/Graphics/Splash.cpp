@@ -37,8 +37,7 @@ SplashImage Load(int windowWidth, int windowHeight) {
     std::string bytes;
     if (LoadSave_LoadBundleFile("splash.png", bytes) &&
         Image_GetPNGSize(bytes.data(), static_cast<int>(bytes.size()), &image.width, &image.height)) {
-        image.texture =
-            GR_Texture_CreateFromImage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+        image.texture = GR_Texture_CreateFromImage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
         if (image.texture >= 0) return image;
     }
     const bool wide = windowWidth > windowHeight;

@@ -236,8 +236,9 @@ bool Surface_ReleaseTexture(int id) {
 
 bool Surface_Resize(int id, int width, int height) {
     if (Surface_IsOnStack(id)) {
-        Error_Fatal("Surface in use via surface_set_target(). It can not be resized until it has been removed from "
-                    "the surface stack.");
+        Error_Fatal(
+            "Surface in use via surface_set_target(). It can not be resized until it has been removed from "
+            "the surface stack.");
         return false;
     }
     Surface_ReleaseTexture(id);
@@ -251,8 +252,8 @@ TBitmap* Surface_GetPixels(int id, int x, int y, int width, int height) {
     if (!texture) return nullptr;
     VertexBuilder_Flush();
     if (x < 0 || y < 0 || x + width > texture->width || y + height > texture->height) {
-        ReleaseConsole->Output("Trying to grab data from outside surface bounds: x = %d, y = %d, w = %d, h = %d\n", x, y,
-                               width, height);
+        ReleaseConsole->Output("Trying to grab data from outside surface bounds: x = %d, y = %d, w = %d, h = %d\n", x,
+                               y, width, height);
     }
     // The read-back leaves what lies outside the texture 0, and gives nothing when all of it does.
     const size_t bytes = static_cast<size_t>(width) * height * 4;

@@ -25,9 +25,9 @@ struct Surface {
 };
 
 struct SurfaceStackEntry {
-    int32_t viewport[4];          // x, y, width, height
-    float view[5];                // x, y, width, height, angle
-    float viewMatrix[16];         // the active camera's (newer model with an active camera)
+    int32_t viewport[4];   // x, y, width, height
+    float view[5];         // x, y, width, height, angle
+    float viewMatrix[16];  // the active camera's (newer model with an active camera)
     float projectionMatrix[16];
     bool hasCameraMatrices;
     bool projectionIs2D;
@@ -109,4 +109,3 @@ void Surface_Copy(int destination, int x, int y, int source, int sx, int sy, int
 int Surface_TextureForDrawing(int textureId);
 // Frees the copy kept for drawing a surface into itself.
 void Surface_FreeDrawingCopy();
-

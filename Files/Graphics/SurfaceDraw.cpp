@@ -111,8 +111,8 @@ bool Surface_Draw(int id, float x, float y) {
 
 bool Surface_DrawExt(int id, float x, float y, float xscale, float yscale, float angle, uint32_t colour, float alpha) {
     const Surface* s = Surface_Find(id);
-    return s && GR_Texture_Draw(DrawTexture(*s), 0.0f, 0.0f, x, y, xscale, yscale, angle * kDegreesToRadians, colour,
-                                alpha);
+    return s &&
+           GR_Texture_Draw(DrawTexture(*s), 0.0f, 0.0f, x, y, xscale, yscale, angle * kDegreesToRadians, colour, alpha);
 }
 
 bool Surface_DrawStretched(int id, float x, float y, float width, float height, uint32_t colour, float alpha) {

@@ -105,7 +105,9 @@ protected:
         Mem_Free(block);
         return pixels;
     }
-    uint32_t ScreenPixel(int x, int y) { return ReadTexture(g_ScreenTexture, kDrawWidth, kDrawHeight)[y * kDrawWidth + x]; }
+    uint32_t ScreenPixel(int x, int y) {
+        return ReadTexture(g_ScreenTexture, kDrawWidth, kDrawHeight)[y * kDrawWidth + x];
+    }
     uint32_t SurfacePixel(int id, int x, int y) {
         const int w = Surface_GetWidth(id), h = Surface_GetHeight(id);
         return ReadTexture(GR_Texture_Get(Surface_GetTexture(id)), w, h)[y * w + x];

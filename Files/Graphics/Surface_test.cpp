@@ -128,7 +128,8 @@ TEST_F(Surfaces, ResizeChecksItsDimensions) {
     struct Case {
         int width, height;
         bool accepted;
-    } cases[] = {{0, 10, false}, {8193, 10, false}, {10, 8193, false}, {-3, 5, false}, {8192, 8192, true}, {1, 1, true}};
+    } cases[] = {{0, 10, false}, {8193, 10, false},  {10, 8193, false},
+                 {-3, 5, false}, {8192, 8192, true}, {1, 1, true}};
     for (const Case& c : cases) {
         ClearReports();
         ScriptValue result = Call("surface_resize", {N(s), N(c.width), N(c.height)});
@@ -286,9 +287,9 @@ TEST_F(Surfaces, DrawingAMissingSurfaceReportsOnce) {
     struct Case {
         const char* name;
         int argc;
-    } cases[] = {{"draw_surface", 3},         {"draw_surface_ext", 8},         {"draw_surface_stretched", 5},
-                 {"draw_surface_part", 7},    {"draw_surface_part_ext", 11},   {"draw_surface_general", 15},
-                 {"draw_surface_tiled", 3},   {"draw_surface_tiled_ext", 7},   {"draw_surface_stretched_ext", 7}};
+    } cases[] = {{"draw_surface", 3},       {"draw_surface_ext", 8},       {"draw_surface_stretched", 5},
+                 {"draw_surface_part", 7},  {"draw_surface_part_ext", 11}, {"draw_surface_general", 15},
+                 {"draw_surface_tiled", 3}, {"draw_surface_tiled_ext", 7}, {"draw_surface_stretched_ext", 7}};
     for (const Case& c : cases) {
         ClearReports();
         std::vector<ScriptValue> args(c.argc, N(1));

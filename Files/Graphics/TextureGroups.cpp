@@ -71,7 +71,8 @@ bool TextureGroup_Load(ChunkReader& chunk) {
         for (TextureGroup& g : groups) {
             for (int32_t sprite : g.skeletal) {
                 std::vector<int32_t> atlas;
-                if (g_TextureGroupSkeletonAtlas(sprite, &atlas)) g.textures.insert(g.textures.end(), atlas.begin(), atlas.end());
+                if (g_TextureGroupSkeletonAtlas(sprite, &atlas))
+                    g.textures.insert(g.textures.end(), atlas.begin(), atlas.end());
             }
         }
     }

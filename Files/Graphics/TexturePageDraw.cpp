@@ -107,8 +107,8 @@ void EnsureTargetSize(TexturePageEntry* entry) {
 
 // Moves a part that begins in the cropped-away margin to the stored pixels: the shift of the
 // position follows the rotation and is truncated to whole pixels.
-void CropPart(const TexturePageEntry& e, float angle, float xscale, float yscale, float& left, float& top,
-              float& width, float& height, float& x, float& y) {
+void CropPart(const TexturePageEntry& e, float angle, float xscale, float yscale, float& left, float& top, float& width,
+              float& height, float& x, float& y) {
     const float s = std::sin(angle), c = std::cos(angle);
     if (e.xoffset > left) {
         const float d = e.xoffset - left;
@@ -278,8 +278,7 @@ bool GR_TPE_DrawTiled(TexturePageEntry* entry, float xorigin, float yorigin, flo
         int n = static_cast<int>(std::min<int64_t>(remaining, kTiledPieceVerts));
         if (n > 6) n -= n % 6;
         remaining -= n;
-        auto* v = static_cast<TexturedVertex*>(
-            VertexBuilder_AllocVerts(PrimitiveType_TriangleList, t->texture, 24, n));
+        auto* v = static_cast<TexturedVertex*>(VertexBuilder_AllocVerts(PrimitiveType_TriangleList, t->texture, 24, n));
         for (int k = 0; k < n / 6; ++k, ++quad) {
             const int i = static_cast<int>(quad % nx), j = static_cast<int>(quad / nx);
             const float left = startX + i * sx, top = startY + j * sy;
@@ -407,8 +406,8 @@ bool GR_Texture_DrawTiled(int id, float xorigin, float yorigin, float x, float y
             if (htiled && !(static_cast<float>(cx) < right)) break;
             PlaceRect(q, static_cast<float>(cx), static_cast<float>(cy), offsetLeft, offsetTop, offsetRight,
                       offsetBottom, 0.0f, kRotationThreshold);
-            auto* v = static_cast<TexturedVertex*>(
-                VertexBuilder_AllocVerts(PrimitiveType_TriangleFan, t->texture, 24, 4));
+            auto* v =
+                static_cast<TexturedVertex*>(VertexBuilder_AllocVerts(PrimitiveType_TriangleFan, t->texture, 24, 4));
             const float u[4] = {q.uMin, q.uMax, q.uMax, q.uMin};
             const float w[4] = {q.vMin, q.vMin, q.vMax, q.vMax};
             for (int k = 0; k < 4; ++k) v[k] = {u[k], w[k], q.colour[k], q.x[k], q.y[k], Depth()};

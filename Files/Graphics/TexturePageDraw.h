@@ -33,8 +33,7 @@ bool GR_Texture_DrawSimple(int id, float x, float y);
 bool GR_Texture_DrawPart(int id, float left, float top, float width, float height, float x, float y, float xscale,
                          float yscale, float angle, uint32_t colour, float alpha);
 bool GR_Texture_DrawGeneral(int id, float left, float top, float width, float height, float x, float y, float xscale,
-                            float yscale, float angle, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4,
-                            float alpha);
+                            float yscale, float angle, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, float alpha);
 // Repeats the entry across the region (left, top, width, height), one triangle fan per tile.
 bool GR_Texture_DrawTiled(int id, float xorigin, float yorigin, float x, float y, float xscale, float yscale,
                           bool htiled, bool vtiled, float left, float top, float width, float height, uint32_t colour,

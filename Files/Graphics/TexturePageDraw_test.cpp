@@ -101,13 +101,14 @@ TEST_F(TexturePageDraw, TinyAnglesRotateOnlyTheGeneralForms) {
     EXPECT_EQ(v[0].y, v[1].y);  // top-left and top-right stay level
     VertexBuilder_Flush();
 
-    ASSERT_TRUE(GR_TPE_DrawGeneral(&entry_, 3, 5, 10, 12, 100, 50, 2, 2, 0.0005f, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF,
-                                   0xFFFFFF, 1));
+    ASSERT_TRUE(
+        GR_TPE_DrawGeneral(&entry_, 3, 5, 10, 12, 100, 50, 2, 2, 0.0005f, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 1));
     v = Batch();
     EXPECT_LT(v[1].y, v[0].y);  // top-right lifted by the rotation
     VertexBuilder_Flush();
 
-    ASSERT_TRUE(GR_Texture_DrawGeneral(page_, 0, 0, 10, 10, 0, 0, 1, 1, 0.0005f, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 1));
+    ASSERT_TRUE(
+        GR_Texture_DrawGeneral(page_, 0, 0, 10, 10, 0, 0, 1, 1, 0.0005f, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 1));
     EXPECT_NE(Batch()[1].y, Batch()[0].y);
     VertexBuilder_Flush();
     ASSERT_TRUE(GR_Texture_Draw(page_, 0, 0, 0, 0, 1, 1, 0.0005f, 0xFFFFFF, 1));
@@ -115,8 +116,7 @@ TEST_F(TexturePageDraw, TinyAnglesRotateOnlyTheGeneralForms) {
 }
 
 TEST_F(TexturePageDraw, GeneralFormCarriesFourCornerColoursAndIds) {
-    ASSERT_TRUE(GR_TPE_DrawGeneral(&entry_, 3, 5, 10, 12, 0, 0, 1, 1, 0, 0x0000FF, 0x00FF00, 0xFF0000, 0xFFFFFF,
-                                   0.5f));
+    ASSERT_TRUE(GR_TPE_DrawGeneral(&entry_, 3, 5, 10, 12, 0, 0, 1, 1, 0, 0x0000FF, 0x00FF00, 0xFF0000, 0xFFFFFF, 0.5f));
     // Top-left, top-right, bottom-right, bottom-right, bottom-left, top-left; alpha 127.5 rounds to 128.
     const uint32_t expected[6] = {0x800000FF, 0x8000FF00, 0x80FF0000, 0x80FF0000, 0x80FFFFFF, 0x800000FF};
     for (int i = 0; i < 6; ++i) EXPECT_EQ(Batch()[i].colour, expected[i]) << i;

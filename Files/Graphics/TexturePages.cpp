@@ -130,9 +130,7 @@ TextureArgument Texture_DecodeArgument(const ScriptValue* args, int i) {
             }
             number = static_cast<int64_t>(v.real);
             break;
-        default:
-            a.kind = TextureArgKind::Invalid;
-            return a;
+        default: a.kind = TextureArgKind::Invalid; return a;
     }
     if (number == -1) return a;
     if (number >= 0 && number < g_TextureTable.capacity) {

@@ -75,10 +75,10 @@ bool TexturePage_ParseEntries(ChunkReader& chunk, std::vector<TexturePageEntry>&
 // One page of a TXTR chunk (u32 count, then the file offsets of the page records: flags, under the
 // newer model a second word, and the offset of the page's image block).
 struct TexturePageRecord {
-    uint32_t flags = 0;        // bit 0: the global texture scale may shrink the page
-    uint32_t extra = 0;        // non-zero: the page's texture is marked for mip maps
+    uint32_t flags = 0;  // bit 0: the global texture scale may shrink the page
+    uint32_t extra = 0;  // non-zero: the page's texture is marked for mip maps
     uint32_t imageOffset = 0;
-    size_t imageSize = 0;      // the measured PNG or "RAW " block; 0 when the bytes are neither
+    size_t imageSize = 0;  // the measured PNG or "RAW " block; 0 when the bytes are neither
 };
 bool Texture_ParsePages(ChunkReader& chunk, bool newerModel, std::vector<TexturePageRecord>& pages);
 

@@ -54,7 +54,8 @@ protected:
     GameFileBlock file_;
 };
 
-const char* kTwoPages = R"({"tag": "TXTR", "pages": [{"image": {"width": 4, "height": 4}}, {"raw": {"width": 2, "height": 2}}]})";
+const char* kTwoPages =
+    R"({"tag": "TXTR", "pages": [{"image": {"width": 4, "height": 4}}, {"raw": {"width": 2, "height": 2}}]})";
 const char* kEntries = R"({"tag": "TPAG", "entries": [{"page": 0, "w": 4, "h": 4}, {"page": 1, "w": 2, "h": 2},
                                                       {"page": 5}, {"page": -1}]})";
 
@@ -64,7 +65,8 @@ TEST_F(TexturePagesTest, EntriesNameTheirPagesTexturesWhicheverChunkComesFirst) 
         TexturePages_Reset();
         GR_Texture_Shutdown();
         console.text.clear();
-        ASSERT_TRUE(Load(entriesFirst ? std::string(kEntries) + ", " + kTwoPages : std::string(kTwoPages) + ", " + kEntries));
+        ASSERT_TRUE(
+            Load(entriesFirst ? std::string(kEntries) + ", " + kTwoPages : std::string(kTwoPages) + ", " + kEntries));
         ASSERT_EQ(TexturePages_PageCount(), 2);
         ASSERT_EQ(TexturePage_Count(), 4);
         EXPECT_EQ(TexturePage_Get(0)->texture, TexturePages_PageTexture(0));
@@ -176,7 +178,8 @@ TEST_F(TexturePagesTest, GroupsRemapExactlyTheirPagesAndKeepAtlasTextures) {
                                 {"raw": {"width": 1, "height": 1}}]})"));
     const TextureGroup* g = TextureGroup_Find("default");
     ASSERT_NE(g, nullptr);
-    EXPECT_EQ(g->textures, std::vector<int32_t>({TexturePages_PageTexture(2), TexturePages_PageTexture(0), 9, 1001, 1002}));
+    EXPECT_EQ(g->textures,
+              std::vector<int32_t>({TexturePages_PageTexture(2), TexturePages_PageTexture(0), 9, 1001, 1002}));
     EXPECT_EQ(g->sprites, std::vector<int32_t>({4, 5}));
     EXPECT_EQ(g->tilesets, std::vector<int32_t>({3}));
     EXPECT_EQ(TextureGroup_Find("Default"), nullptr);  // case counts
@@ -204,7 +207,7 @@ TEST_F(TexturePagesTest, EmbeddedImagesAreFoundByNameOrPartOfIt) {
     ASSERT_NE(part, nullptr);
     EXPECT_STREQ(exact->name, "pt_shape_disk");
     EXPECT_STREQ(part->name, "my_pt_shape_disk_big");  // the first in file order wins
-    EXPECT_EQ(EmbeddedImage_Entry(exact)->x, 1);        // resolved although TPAG came later
+    EXPECT_EQ(EmbeddedImage_Entry(exact)->x, 1);       // resolved although TPAG came later
     EXPECT_EQ(EmbeddedImage_Entry(part)->x, 2);
     EXPECT_EQ(EmbeddedImage_Find("pt_shape_star", true), nullptr);
     EXPECT_EQ(EmbeddedImage_Find(nullptr, true), nullptr);

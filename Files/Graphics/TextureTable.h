@@ -14,9 +14,9 @@ struct TextureEntry {
     TextureD3D* texture = nullptr;  // null when not loaded
     int16_t width = 0;              // of the image placed on the texture
     int16_t height = 0;
-    float texelWidth = 0.0f;        // 1 / width of the device texture as created
+    float texelWidth = 0.0f;  // 1 / width of the device texture as created
     float texelHeight = 0.0f;
-    uint8_t loaded = 0;             // 1 while the entry holds a texture
+    uint8_t loaded = 0;  // 1 while the entry holds a texture
 };
 
 struct TextureTable {

@@ -91,11 +91,9 @@ TEST_F(TextureTableTest, RenderTargetsKeepTheirSizeAndTakeDepthAndFormatFromTheS
         int wantFormat, wantWidth;
         bool wantDepth;
     } cases[] = {
-        {true, true, 0, 6, 100, true},
-        {true, false, 0, 6, 100, false},
-        {true, true, 1, 9, 100, true},
-        {true, true, 2, 10, 100, true},
-        {false, true, 0, 6, 128, false},  // the font cache: an ordinary, rounded texture
+        {true, true, 0, 6, 100, true},  {true, false, 0, 6, 100, false}, {true, true, 1, 9, 100, true},
+        {true, true, 2, 10, 100, true}, {false, true, 0, 6, 128, false},  // the font cache: an ordinary, rounded
+                                                                          // texture
     };
     for (const Case& c : cases) {
         g_SurfaceDepthEnabled = c.depth;

@@ -248,8 +248,9 @@ void VertexBuffer_Submit(Buffer_Vertex* buffer, int type, const TextureArgument&
         return;
     }
     if (!Shader_Current() && !VertexFormat_HasPositionAndColour(format->usageMask)) {
-        Fatal("vertex_submit: vertex format not supported by fixed function emulation (at a minimum you need "
-              "position and colour)");
+        Fatal(
+            "vertex_submit: vertex format not supported by fixed function emulation (at a minimum you need "
+            "position and colour)");
         return;
     }
     const int stride = format->stride;
@@ -278,8 +279,8 @@ void VertexBuffer_Submit(Buffer_Vertex* buffer, int type, const TextureArgument&
     }
 }
 
-int VertexBuffer_CreateFromBytes(const uint8_t* bytes, uint32_t count, const CVertexFormat* format,
-                                 uint32_t minimum, uint32_t vertexCount) {
+int VertexBuffer_CreateFromBytes(const uint8_t* bytes, uint32_t count, const CVertexFormat* format, uint32_t minimum,
+                                 uint32_t vertexCount) {
     if (!format) return -1;
     const uint32_t size = std::max(count, minimum);
     auto* b = new Buffer_Vertex;

@@ -65,8 +65,8 @@ void VertexBuffer_Submit(Buffer_Vertex* buffer, int type, const TextureArgument&
 
 // A new buffer holding vertices of a format copied from bytes: capacity max(count, minimum) with
 // minimum 256 for whole-buffer copies and 0 for counted ones. -1 when it cannot be made.
-int VertexBuffer_CreateFromBytes(const uint8_t* bytes, uint32_t count, const CVertexFormat* format,
-                                 uint32_t minimum, uint32_t vertexCount);
+int VertexBuffer_CreateFromBytes(const uint8_t* bytes, uint32_t count, const CVertexFormat* format, uint32_t minimum,
+                                 uint32_t vertexCount);
 
 // The byte buffer a buffer index names: the buffer table fills this lookup (Files/Buffer, buffer
 // table and buffer built-ins); until then, and for an index without a buffer, it gives null.

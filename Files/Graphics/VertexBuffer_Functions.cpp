@@ -52,7 +52,9 @@ void F_VertexBegin(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args)
     VertexBuffer_Begin(VLGetInt32(args, 0), VLGetInt32(args, 1));
 }
 
-void F_VertexEnd(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) { VertexBuffer_End(VLGetInt32(args, 0)); }
+void F_VertexEnd(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
+    VertexBuffer_End(VLGetInt32(args, 0));
+}
 
 // ---- checked writers ------------------------------------------------------------------------------
 
@@ -393,19 +395,12 @@ constexpr BuiltinRow kVertexBufferBuiltins[] = {
 const BuiltinTable VertexBuffer_Builtins = kVertexBufferBuiltins;
 
 constexpr BuiltinRow kVertexBufferUnchecked[] = {
-    {"vertex_position", U_VertexFloats2, 3},
-    {"vertex_position_3d", U_VertexFloats3, 4},
-    {"vertex_colour", U_VertexColour, 3},
-    {"vertex_color", U_VertexColour, 3},
-    {"vertex_argb", U_VertexArgb, 2},
-    {"vertex_texcoord", U_VertexFloats2, 3},
-    {"vertex_normal", U_VertexFloats3, 4},
-    {"vertex_float1", U_VertexFloats1, 2},
-    {"vertex_float2", U_VertexFloats2, 3},
-    {"vertex_float3", U_VertexFloats3, 4},
-    {"vertex_float4", U_VertexFloats4, 5},
-    {"vertex_ubyte4", U_VertexUbyte4, 5},
-    {"vertex_submit", U_VertexSubmit, 3},
-    {"vertex_freeze", U_VertexFreeze, 1},
+    {"vertex_position", U_VertexFloats2, 3}, {"vertex_position_3d", U_VertexFloats3, 4},
+    {"vertex_colour", U_VertexColour, 3},    {"vertex_color", U_VertexColour, 3},
+    {"vertex_argb", U_VertexArgb, 2},        {"vertex_texcoord", U_VertexFloats2, 3},
+    {"vertex_normal", U_VertexFloats3, 4},   {"vertex_float1", U_VertexFloats1, 2},
+    {"vertex_float2", U_VertexFloats2, 3},   {"vertex_float3", U_VertexFloats3, 4},
+    {"vertex_float4", U_VertexFloats4, 5},   {"vertex_ubyte4", U_VertexUbyte4, 5},
+    {"vertex_submit", U_VertexSubmit, 3},    {"vertex_freeze", U_VertexFreeze, 1},
 };
 const BuiltinTable VertexBuffer_UncheckedBuiltins = kVertexBufferUnchecked;

@@ -57,8 +57,9 @@ TEST_F(VertexBuffers, TheCheckedWritersKeepOneWritePerElementAndWarnAboutOrder) 
     const int b = Buffer();
     Call("vertex_begin", {N(b), N(format)});
     Call("vertex_texcoord", {N(b), N(0.5), N(0.25)});
-    const char* warning = "warning - vertex_texcoord - vertex buffer is being filled out of order, should be filled in "
-                          "same order as format declaration\n";
+    const char* warning =
+        "warning - vertex_texcoord - vertex buffer is being filled out of order, should be filled in "
+        "same order as format declaration\n";
     EXPECT_EQ(Count(warning), 2);
     Call("vertex_position", {N(b), N(3), N(4)});
     EXPECT_EQ(Number("vertex_get_number", {N(b)}), 0);
@@ -161,10 +162,11 @@ TEST_F(VertexBuffers, CopiesFromByteBuffersTakeWhatTheBufferHoldsAndRefuseOverfl
         double buffer, count;
         const char* message;
     };
-    for (const Refused& r : {Refused{7, 1 << 30, "vertex_create_buffer_from_buffer_ext: could not create vertex buffer"},
-                             Refused{7, 214748365, "vertex_create_buffer_from_buffer_ext: could not create vertex buffer"},
-                             Refused{7, -1, "vertex_create_buffer_from_buffer_ext: could not create vertex buffer"},
-                             Refused{3, 1, "vertex_create_buffer_from_buffer_ext: specified buffer doesn't exists"}}) {
+    for (const Refused& r :
+         {Refused{7, 1 << 30, "vertex_create_buffer_from_buffer_ext: could not create vertex buffer"},
+          Refused{7, 214748365, "vertex_create_buffer_from_buffer_ext: could not create vertex buffer"},
+          Refused{7, -1, "vertex_create_buffer_from_buffer_ext: could not create vertex buffer"},
+          Refused{3, 1, "vertex_create_buffer_from_buffer_ext: specified buffer doesn't exists"}}) {
         ClearReports();
         EXPECT_EQ(Number("vertex_create_buffer_from_buffer_ext", {N(r.buffer), N(format), N(0), N(r.count)}), -1);
         EXPECT_TRUE(Reported(r.message)) << r.count;
@@ -251,8 +253,9 @@ TEST_F(VertexBuffers, SplitSizesAndWhatIsNotDrawn) {
     ClearReports();
     Call("vertex_submit", {N(p), N(4), N(-1)});
     VertexBuilder_Flush();
-    EXPECT_TRUE(Reported("vertex_submit: vertex format not supported by fixed function emulation (at a minimum you "
-                         "need position and colour)"));
+    EXPECT_TRUE(
+        Reported("vertex_submit: vertex format not supported by fixed function emulation (at a minimum you "
+                 "need position and colour)"));
     EXPECT_EQ(g_VertexBuilder.drawCalls, 0);
 
     // A game shader that reads a normal the format lacks draws nothing.

@@ -12,9 +12,9 @@ namespace {
 
 constexpr int kFormatBuckets = 128;
 
-const char* const kUsageNames[] = {"INVALID",     "POSITION",     "COLOR",      "NORMAL", "TEXCOORD",
-                                   "BLENDWEIGHT", "BLENDINDICES", "PSIZE",      "TANGENT", "BINORMAL",
-                                   "TESSFACTOR",  "POSITIONT",    "FOG",        "DEPTH",  "SAMPLE"};
+const char* const kUsageNames[] = {"INVALID",     "POSITION",     "COLOR", "NORMAL",  "TEXCOORD",
+                                   "BLENDWEIGHT", "BLENDINDICES", "PSIZE", "TANGENT", "BINORMAL",
+                                   "TESSFACTOR",  "POSITIONT",    "FOG",   "DEPTH",   "SAMPLE"};
 
 // Made on first use, so that the allocator is ready whatever the order of static start-up.
 IdHashMap<CVertexFormat>& Table() {
@@ -109,14 +109,14 @@ CVertexFormat* VertexFormat_Find(int32_t id) {
 void VertexFormat_BuildInputElements(CVertexFormat* format) {
     VertexFormat_FreeElements(format);
     if (format->elementCount == 0) return;
-    auto* list = static_cast<InputElementDesc*>(
-        Mem_Alloc(sizeof(InputElementDesc) * static_cast<size_t>(format->elementCount)));
+    auto* list =
+        static_cast<InputElementDesc*>(Mem_Alloc(sizeof(InputElementDesc) * static_cast<size_t>(format->elementCount)));
     for (int32_t i = 0; i < format->elementCount; ++i) {
         const VertexElementRecord& e = format->elements[i];
         int32_t sameUsage = 0;
         for (int32_t j = 0; j < i; ++j) sameUsage += format->elements[j].usage == e.usage;
-        list[i] = {VertexFormat_UsageName(e.usage), sameUsage, VertexFormat_TypeToInputFormat(e.type), 0, e.offset,
-                   true, 0};
+        list[i] = {
+            VertexFormat_UsageName(e.usage), sameUsage, VertexFormat_TypeToInputFormat(e.type), 0, e.offset, true, 0};
     }
     format->inputElements = list;
 }

@@ -62,7 +62,7 @@ struct InputElementDesc {
     int32_t format;         // InputElementFormat
     int32_t inputSlot;      // 0
     int32_t alignedByteOffset;
-    bool perVertex;         // true
+    bool perVertex;            // true
     int32_t instanceStepRate;  // 0
 };
 
@@ -78,7 +78,7 @@ struct CVertexFormat {
     void AddElement(int32_t type, int32_t usage, uint32_t bit);
 };
 
-int VertexFormat_TypeSize(int32_t type);           // 0 for an unknown type
+int VertexFormat_TypeSize(int32_t type);            // 0 for an unknown type
 const char* VertexFormat_UsageName(int32_t usage);  // "INVALID" outside 0..14
 int32_t VertexFormat_TypeToInputFormat(int32_t type);
 

@@ -160,8 +160,7 @@ TEST_F(VertexFormats, BuilderMisuseIsReportedAndChangesNothing) {
     Call("vertex_format_add_position");
     g_LastError.clear();
     EXPECT_EQ(Call("vertex_format_begin").real, -1.0);
-    EXPECT_THAT(g_LastError,
-                HasSubstr("vertex_format_begin(): Can't start a new format, still creating another one."));
+    EXPECT_THAT(g_LastError, HasSubstr("vertex_format_begin(): Can't start a new format, still creating another one."));
     EXPECT_EQ(VertexFormat_Current()->elementCount, 1);  // the first format goes on
     g_LastError.clear();
     Call("vertex_format_begin", {1});

@@ -55,7 +55,7 @@ private:
         Received entry;
         entry.event = event;
         CDS_Map* map = DsMap_Find(Async_CurrentMap());
-        static const char* const kKeys[] = {"id",        "status",   "error",         "queue_id",
+        static const char* const kKeys[] = {"id",        "status",         "error",         "queue_id",
                                             "buffer_id", "queue_shutdown", "channel_index", "data_len"};
         for (const char* key : kKeys) {
             if (!map) break;

@@ -14,7 +14,7 @@ struct PostedEvent {
     int32_t map;
     uint64_t mapSerial;  // 0: no map lived at that index when the event was posted
     int32_t eventNumber;
-    int32_t buffer;      // -1: none
+    int32_t buffer;  // -1: none
 };
 
 // Made at program load, before any thread can post.
@@ -96,8 +96,8 @@ void FinishRequest(AsyncRequest* request) {
 
 }  // namespace
 
-AsyncRequest::AsyncRequest(const char* url, int32_t size, AsyncCompletion completion, AsyncCleanup cleanup,
-                           void* user, bool append)
+AsyncRequest::AsyncRequest(const char* url, int32_t size, AsyncCompletion completion, AsyncCleanup cleanup, void* user,
+                           bool append)
     : completion(completion), cleanup(cleanup), user(user) {
     MutexLock hold(g_requestsMutex);
     DsMutexHold dsHold;

@@ -19,20 +19,20 @@ constexpr int32_t kAsyncImageLoaded = 60;
 constexpr int32_t kAsyncHttp = 62;
 constexpr int32_t kAsyncDialog = 63;
 constexpr int32_t kAsyncCloud = 67;
-constexpr int32_t kAsyncNetworking = 68;    // dispatched by the socket layer, never by this queue
+constexpr int32_t kAsyncNetworking = 68;  // dispatched by the socket layer, never by this queue
 constexpr int32_t kAsyncSteam = 69;
-constexpr int32_t kAsyncSaveLoad = 72;      // buffer groups, audio groups
+constexpr int32_t kAsyncSaveLoad = 72;  // buffer groups, audio groups
 constexpr int32_t kAsyncAudioRecording = 73;
 constexpr int32_t kAsyncAudioPlayback = 74;
-constexpr int32_t kAsyncSystem = 75;        // gamepads, the audio system status
+constexpr int32_t kAsyncSystem = 75;  // gamepads, the audio system status
 
 // A record's status. Workers write it and the main thread reads it: it is atomic.
 constexpr int32_t kAsyncStatusCreated = 1;
-constexpr int32_t kAsyncStatusProgress = 3;   // the drain reports progress every frame it stays so
+constexpr int32_t kAsyncStatusProgress = 3;  // the drain reports progress every frame it stays so
 constexpr int32_t kAsyncStatusRunning = 5;
 constexpr int32_t kAsyncStatusRunningAlso = 6;
 constexpr int32_t kAsyncStatusComplete = 7;
-constexpr int32_t kAsyncStatusWaitPost = 8;   // waiting for an HTTP worker: post, get, full request
+constexpr int32_t kAsyncStatusWaitPost = 8;  // waiting for an HTTP worker: post, get, full request
 constexpr int32_t kAsyncStatusWaitGet = 9;
 constexpr int32_t kAsyncStatusWaitFull = 10;
 
@@ -54,20 +54,20 @@ struct AsyncRequest {
     AsyncRequest& operator=(const AsyncRequest&) = delete;
 
     AsyncRequest* next = nullptr;
-    bool active = true;                  // the drain skips a record whose active flag is clear
+    bool active = true;  // the drain skips a record whose active flag is clear
     std::atomic<int32_t> status{kAsyncStatusCreated};
     AsyncCompletion completion = nullptr;
     AsyncCleanup cleanup = nullptr;
-    AsyncPoll poll = nullptr;            // called by every drain while the record is active
+    AsyncPoll poll = nullptr;  // called by every drain while the record is active
     void* user = nullptr;
     std::string url;
     bool hasUrl = false;
-    int32_t id = 0;                      // from the request counter, which HTTP and Steam share
+    int32_t id = 0;  // from the request counter, which HTTP and Steam share
     std::atomic<int32_t> httpStatus{200};
-    int32_t headerMap = -1;              // made with the record; the HTTP layer fills it
+    int32_t headerMap = -1;  // made with the record; the HTTP layer fills it
     uint64_t headerMapSerial = 0;
     bool dialog = false;
-    std::vector<uint8_t> data;           // the result buffer, every byte 0xFF at first
+    std::vector<uint8_t> data;  // the result buffer, every byte 0xFF at first
     std::atomic<int32_t> received{0};
     std::atomic<int32_t> contentLength{-1};  // -1: unknown
 };

@@ -55,8 +55,8 @@ TEST_F(AsyncPhase, TheAudioStatusArrivesOnceWithItsMapWhileTheEventRuns) {
     sleeping->instanceFlags |= INSTANCE_DEACTIVATED;
     Place(1);
     BodyOf(0) = [&](CInstance* self, CInstance*) {
-        seen.push_back({self->id, Async_CurrentMap(), MapText(Async_CurrentMap(), "event_type") + "/" +
-                                                          MapText(Async_CurrentMap(), "status")});
+        seen.push_back({self->id, Async_CurrentMap(),
+                        MapText(Async_CurrentMap(), "event_type") + "/" + MapText(Async_CurrentMap(), "status")});
         // Made during the event: it does not receive this one.
         Place(0);
     };
@@ -156,7 +156,8 @@ TEST_F(AsyncPhase, EventsPostedWhileFramesRunArriveExactlyOnce) {
     for (int t = 0; t < kThreads; ++t) {
         producers.emplace_back([t, &finished] {
             for (int n = 0; n < kEach; ++n) {
-                const DsMapPair pairs[] = {{"t", static_cast<double>(t), nullptr}, {"n", static_cast<double>(n), nullptr}};
+                const DsMapPair pairs[] = {{"t", static_cast<double>(t), nullptr},
+                                           {"n", static_cast<double>(n), nullptr}};
                 Async_PostEvent(DsMap_CreateWithPairs(2, pairs), kAsyncSystem);
             }
             ++finished;

@@ -92,7 +92,9 @@ public:
     int64_t TakePassStamp() override { return counter++; }
     int HoverState(CInstance* i) const override { return i->hover; }
     void SetHoverState(CInstance* i, int s) override { i->hover = s; }
-    bool CollisionPoint(CInstance* i, int x, int y) override { return x >= i->x1 && x < i->x2 && y >= i->y1 && y < i->y2; }
+    bool CollisionPoint(CInstance* i, int x, int y) override {
+        return x >= i->x1 && x < i->x2 && y >= i->y1 && y < i->y2;
+    }
     void PerformEvent(CInstance* i, int kind, int sub) override {
         log.push_back({i->id, kind, sub, eventData});
         if (onPerform) onPerform(i, kind, sub);

@@ -85,9 +85,9 @@ void F_ButtonCheck(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue
     if (!pad) return;
     const int32_t button = Gamepad_TranslateButton(slot, VLGetInt32(args, 1));
     switch (kTest) {
-    case ButtonTest::Down: Result_SetBool(result, pad->ButtonDown(button)); break;
-    case ButtonTest::Pressed: Result_SetBool(result, pad->ButtonPressed(button)); break;
-    case ButtonTest::Released: Result_SetBool(result, pad->ButtonReleased(button)); break;
+        case ButtonTest::Down: Result_SetBool(result, pad->ButtonDown(button)); break;
+        case ButtonTest::Pressed: Result_SetBool(result, pad->ButtonPressed(button)); break;
+        case ButtonTest::Released: Result_SetBool(result, pad->ButtonReleased(button)); break;
     }
 }
 
@@ -132,8 +132,10 @@ void F_GetMapping(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*
 
 void F_GetGuid(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
     GamepadDevice* pad = PadArgument(args);
-    if (!pad) Result_SetString(result, "device index out of range");
-    else Result_SetString(result, pad->GetGuid().empty() ? std::string("none") : pad->GetGuid());
+    if (!pad)
+        Result_SetString(result, "device index out of range");
+    else
+        Result_SetString(result, pad->GetGuid().empty() ? std::string("none") : pad->GetGuid());
 }
 
 void F_SetVibration(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {

@@ -238,7 +238,7 @@ TEST_F(InputBuiltins, MouseButtonsPerDeviceAndTheMouseVariables) {
     EXPECT_EQ(Real("mouse_check_button_pressed", {-1}), 1);
     EXPECT_EQ(Real("device_mouse_check_button", {0, kRightButton}), 1);
     EXPECT_EQ(Real("device_mouse_check_button", {3, kRightButton}), 0);
-    EXPECT_EQ(Real("device_mouse_check_button", {3, 0}), 1);  // mb_none on an idle device
+    EXPECT_EQ(Real("device_mouse_check_button", {3, 0}), 1);   // mb_none on an idle device
     EXPECT_EQ(Real("device_mouse_check_button", {12, 0}), 0);  // no such device
     EXPECT_EQ(VariableReal("mouse_button"), kRightButton);
     EXPECT_EQ(VariableReal("mouse_lastbutton"), kRightButton);

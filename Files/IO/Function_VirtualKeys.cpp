@@ -38,13 +38,9 @@ void F_VirtualKeyHide(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* ar
 }
 
 constexpr BuiltinRow kVirtualKeysBuiltins[] = {
-    {"Velunor_AddVirtualKey", F_VirtualKeyAdd, 5},
-    {"virtual_key_add", F_VirtualKeyAdd, 5},
-    {"Velunor_DeleteVirtualKey", F_VirtualKeyDelete, 1},
-    {"virtual_key_delete", F_VirtualKeyDelete, 1},
-    {"Velunor_ShowVirtualKey", F_VirtualKeyShow, 1},
-    {"virtual_key_show", F_VirtualKeyShow, 1},
-    {"Velunor_HideVirtualKey", F_VirtualKeyHide, 1},
-    {"virtual_key_hide", F_VirtualKeyHide, 1},
+    {"Velunor_AddVirtualKey", F_VirtualKeyAdd, 5},       {"virtual_key_add", F_VirtualKeyAdd, 5},
+    {"Velunor_DeleteVirtualKey", F_VirtualKeyDelete, 1}, {"virtual_key_delete", F_VirtualKeyDelete, 1},
+    {"Velunor_ShowVirtualKey", F_VirtualKeyShow, 1},     {"virtual_key_show", F_VirtualKeyShow, 1},
+    {"Velunor_HideVirtualKey", F_VirtualKeyHide, 1},     {"virtual_key_hide", F_VirtualKeyHide, 1},
 };
 const BuiltinTable VirtualKeys_Builtins = kVirtualKeysBuiltins;

@@ -109,9 +109,12 @@ float GamepadDevice::AxisValue(int32_t index) const {
     const float d = deadZone;
     if (d > 0.0f) {
         const float sign = v < 0.0f ? -1.0f : 1.0f;
-        if (std::fabs(v) < d) v = 0.0f;
-        else if (d >= 1.0f) v = sign;
-        else v = (std::fabs(v) - d) / (1.0f - d) * sign;
+        if (std::fabs(v) < d)
+            v = 0.0f;
+        else if (d >= 1.0f)
+            v = sign;
+        else
+            v = (std::fabs(v) - d) / (1.0f - d) * sign;
     }
     return negate ? -v : v;
 }
@@ -237,7 +240,8 @@ void Gamepad_Rescan() {
         if (pad->device >= 0 && !isAttached(pad->device)) FreeRecord(*pad);
     }
     for (const HostPadInfo& info : attached) {
-        const bool shown = std::any_of(g_slots.begin(), g_slots.end(), [&](const auto& pad) { return pad->device == info.id; });
+        const bool shown =
+            std::any_of(g_slots.begin(), g_slots.end(), [&](const auto& pad) { return pad->device == info.id; });
         if (!shown) TakeIn(info);
     }
 }

@@ -53,7 +53,8 @@ public:
     std::string GetMappingString() const;
     const GamepadMapping* Mapping() const { return mapping; }
     // Stores one poll's values (the current ones become the previous ones) in new counts.
-    void Store(const std::vector<float>& newButtons, const std::vector<float>& newAxes, const std::vector<int32_t>* newHats);
+    void Store(const std::vector<float>& newButtons, const std::vector<float>& newAxes,
+               const std::vector<int32_t>* newHats);
 
     int slot = -1;
     bool connected = false;
@@ -97,7 +98,7 @@ int32_t Gamepad_TranslateAxis(int32_t slot, int32_t code);
 // Start-up installs what the pads need from the rest of the runner.
 struct GamepadServices {
     bool (*windowActive)() = nullptr;  // null: always active
-    bool gamepadOption = true;          // the game header's gamepad option bit
+    bool gamepadOption = true;         // the game header's gamepad option bit
 };
 extern GamepadServices g_GamepadServices;
 

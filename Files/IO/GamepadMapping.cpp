@@ -10,9 +10,9 @@
 namespace {
 
 constexpr const char* kEntryNames[kMappingEntryCount] = {
-    "a",       "b",        "x",      "y",       "leftshoulder", "rightshoulder", "lefttrigger",
-    "righttrigger", "guide", "start", "leftstick", "rightstick", "dpup",        "dpdown",
-    "dpleft",  "dpright",  "leftx",  "lefty",   "rightx",       "righty",        "back",
+    "a",     "b",     "x",         "y",          "leftshoulder", "rightshoulder", "lefttrigger", "righttrigger",
+    "guide", "start", "leftstick", "rightstick", "dpup",         "dpdown",        "dpleft",      "dpright",
+    "leftx", "lefty", "rightx",    "righty",     "back",
 };
 
 // Newest first.
@@ -22,7 +22,8 @@ bool SameIgnoringCase(const std::string& a, const char* b) {
     const size_t n = std::strlen(b);
     if (a.size() != n) return false;
     for (size_t i = 0; i < n; ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
     }
     return true;
 }
@@ -36,10 +37,10 @@ int32_t PlatformCode(const std::string& value) {
 
 const char* PlatformName(int32_t code) {
     switch (code) {
-    case kMappingPlatformMac: return "Mac OS X";
-    case kMappingPlatformAndroid: return "android";
-    case kMappingPlatformLinux: return "linux";
-    default: return "Windows";
+        case kMappingPlatformMac: return "Mac OS X";
+        case kMappingPlatformAndroid: return "android";
+        case kMappingPlatformLinux: return "linux";
+        default: return "Windows";
     }
 }
 
@@ -53,8 +54,10 @@ int EntryIndex(const std::string& name) {
 void ParseValue(const std::string& value, GamepadMappingEntry& entry) {
     size_t p = 0;
     int32_t flags = 0;
-    if (p < value.size() && value[p] == '+') flags |= 1, ++p;
-    else if (p < value.size() && value[p] == '-') flags |= 2, ++p;
+    if (p < value.size() && value[p] == '+')
+        flags |= 1, ++p;
+    else if (p < value.size() && value[p] == '-')
+        flags |= 2, ++p;
     const char kind = p < value.size() ? value[p] : '\0';
     const char* digits = value.c_str() + p + 1;
     if (kind == 'a') {
@@ -76,19 +79,19 @@ float SourceValue(const GamepadMappingEntry& entry, bool forButton, const std::v
                   std::vector<bool>& usedButtons, std::vector<bool>& usedAxes) {
     const int32_t i = entry.index;
     switch (entry.kind) {
-    case MappingSource::Axis:
-        if (i < 0 || i >= static_cast<int32_t>(rawAxes.size())) return 0.0f;
-        if (forButton) return (rawAxes[i] + 1.0f) / 2.0f;
-        usedAxes[i] = true;
-        return rawAxes[i];
-    case MappingSource::Button:
-        if (i < 0 || i >= static_cast<int32_t>(rawButtons.size())) return 0.0f;
-        if (forButton) usedButtons[i] = true;
-        return rawButtons[i];
-    case MappingSource::Hat:
-        if (i < 0 || i >= static_cast<int32_t>(rawHats.size())) return 0.0f;
-        return (rawHats[i] & entry.hatMask) != 0 ? 1.0f : 0.0f;
-    case MappingSource::None: break;
+        case MappingSource::Axis:
+            if (i < 0 || i >= static_cast<int32_t>(rawAxes.size())) return 0.0f;
+            if (forButton) return (rawAxes[i] + 1.0f) / 2.0f;
+            usedAxes[i] = true;
+            return rawAxes[i];
+        case MappingSource::Button:
+            if (i < 0 || i >= static_cast<int32_t>(rawButtons.size())) return 0.0f;
+            if (forButton) usedButtons[i] = true;
+            return rawButtons[i];
+        case MappingSource::Hat:
+            if (i < 0 || i >= static_cast<int32_t>(rawHats.size())) return 0.0f;
+            return (rawHats[i] & entry.hatMask) != 0 ? 1.0f : 0.0f;
+        case MappingSource::None: break;
     }
     return 0.0f;
 }
@@ -100,12 +103,12 @@ std::string GamepadMapping::ToString() const {
     for (int i = 0; i < kMappingEntryCount; ++i) {
         const GamepadMappingEntry& e = entries[i];
         switch (e.kind) {
-        case MappingSource::None: continue;
-        case MappingSource::Axis: text += std::string(kEntryNames[i]) + ":a" + std::to_string(e.index); break;
-        case MappingSource::Button: text += std::string(kEntryNames[i]) + ":b" + std::to_string(e.index); break;
-        case MappingSource::Hat:
-            text += std::string(kEntryNames[i]) + ":h" + std::to_string(e.index) + "." + std::to_string(e.hatMask);
-            break;
+            case MappingSource::None: continue;
+            case MappingSource::Axis: text += std::string(kEntryNames[i]) + ":a" + std::to_string(e.index); break;
+            case MappingSource::Button: text += std::string(kEntryNames[i]) + ":b" + std::to_string(e.index); break;
+            case MappingSource::Hat:
+                text += std::string(kEntryNames[i]) + ":h" + std::to_string(e.index) + "." + std::to_string(e.hatMask);
+                break;
         }
         text += ",";
     }

@@ -72,9 +72,10 @@ TEST_F(Mappings, TheDatabaseSkipsCommentsAndLogsLinesThatAreNotMappings) {
 }
 
 TEST_F(Mappings, AMappedPadShowsSeventeenButtonsThenTheUnusedRawOnes) {
-    auto mapping = GamepadMapping_Parse("g,n,a:b0,b:b1,x:b2,y:b3,leftshoulder:b4,rightshoulder:b5,start:b6,"
-                                        "guide:b7,leftstick:b8,rightstick:b9,lefttrigger:a2,dpup:h0.1,leftx:a0,"
-                                        "lefty:b11,back:b40");
+    auto mapping = GamepadMapping_Parse(
+        "g,n,a:b0,b:b1,x:b2,y:b3,leftshoulder:b4,rightshoulder:b5,start:b6,"
+        "guide:b7,leftstick:b8,rightstick:b9,lefttrigger:a2,dpup:h0.1,leftx:a0,"
+        "lefty:b11,back:b40");
     ASSERT_NE(mapping, nullptr);
     std::vector<float> rawButtons(12, 0.0f), rawAxes = {0.25f, -0.5f, 0.0f}, buttons, axes;
     rawButtons[10] = 1.0f;

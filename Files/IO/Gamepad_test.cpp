@@ -48,7 +48,8 @@ protected:
         Complete();
         Place(0);
         BodyOf(0) = [this](CInstance*, CInstance*) {
-            events.push_back(MapText(Async_CurrentMap(), "event_type") + " " + MapText(Async_CurrentMap(), "pad_index"));
+            events.push_back(MapText(Async_CurrentMap(), "event_type") + " " +
+                             MapText(Async_CurrentMap(), "pad_index"));
         };
     }
     void TearDown() override {

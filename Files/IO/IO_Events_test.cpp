@@ -24,7 +24,8 @@ TEST_F(InputEvents, AFrameWithoutKeysRunsTheNoKeyEventsOnce) {
     world.Add(1);
     Frame();
     IO_KeyboardEvents();
-    for (int kind : {kEventKeyboard, kEventKeyPress, kEventKeyRelease}) EXPECT_EQ(world.Subs(kind), std::vector<int>{0});
+    for (int kind : {kEventKeyboard, kEventKeyPress, kEventKeyRelease})
+        EXPECT_EQ(world.Subs(kind), std::vector<int>{0});
 }
 
 TEST_F(InputEvents, TwoHeldKeysRunEachKeyEventThenAnyKeyOnce) {
@@ -85,8 +86,8 @@ TEST_F(InputEvents, TwoButtonsPressedInOneFrameRunTheGlobalPressTwice) {
 }
 
 TEST_F(InputEvents, ButtonEventsGoOnlyToInstancesUnderTheCursor) {
-    world.Give(1, kEventMouse, 7);   // left release
-    world.Give(1, kEventMouse, 3);   // no button
+    world.Give(1, kEventMouse, 7);  // left release
+    world.Give(1, kEventMouse, 3);  // no button
     CInstance* under = world.Add(1, 0, 0, 50, 50);
     world.Add(1, 100, 100, 150, 150);
     Mouse(HostMessageKind::MouseMove, 0, 20, 20);

@@ -98,8 +98,13 @@ std::vector<std::unique_ptr<Gesture>> g_gestures;
 class Gesture {
 public:
     Gesture(int device, int64_t now, Point start, Point current, Point previous)
-        : id(g_gestureCounter++), device(device), startTime(now), lastUpdate(now), start(start),
-          current(current), previous(previous) {}
+        : id(g_gestureCounter++),
+          device(device),
+          startTime(now),
+          lastUpdate(now),
+          start(start),
+          current(current),
+          previous(previous) {}
     virtual ~Gesture() = default;
     virtual void Update(int64_t now) = 0;
     bool UsesTouch(int d) const { return device == d; }
@@ -143,12 +148,26 @@ protected:
         ToGui(p, &gx, &gy);
         ToGui(q, &gqx, &gqy);
         ToGui(start, &gsx, &gsy);
-        const std::pair<const char*, double> entries[] = {
-            {"gesture", id}, {"touch", device}, {"posX", rx}, {"posY", ry}, {"rawposX", p.x},
-            {"rawposY", p.y}, {"guiposX", gx}, {"guiposY", gy}, {"diffX", rx - qx}, {"diffY", ry - qy},
-            {"rawdiffX", p.x - q.x}, {"rawdiffY", p.y - q.y}, {"guidiffX", gx - gqx}, {"guidiffY", gy - gqy},
-            {"rawstartposX", start.x}, {"rawstartposY", start.y}, {"guistartposX", gsx},
-            {"guistartposY", gsy}, {"viewstartposX", sx}, {"viewstartposY", sy}};
+        const std::pair<const char*, double> entries[] = {{"gesture", id},
+                                                          {"touch", device},
+                                                          {"posX", rx},
+                                                          {"posY", ry},
+                                                          {"rawposX", p.x},
+                                                          {"rawposY", p.y},
+                                                          {"guiposX", gx},
+                                                          {"guiposY", gy},
+                                                          {"diffX", rx - qx},
+                                                          {"diffY", ry - qy},
+                                                          {"rawdiffX", p.x - q.x},
+                                                          {"rawdiffY", p.y - q.y},
+                                                          {"guidiffX", gx - gqx},
+                                                          {"guidiffY", gy - gqy},
+                                                          {"rawstartposX", start.x},
+                                                          {"rawstartposY", start.y},
+                                                          {"guistartposX", gsx},
+                                                          {"guistartposY", gsy},
+                                                          {"viewstartposX", sx},
+                                                          {"viewstartposY", sy}};
         for (const auto& [key, value] : entries) w->MapAddReal(map, key, value);
         if (extraKey) w->MapAddReal(map, extraKey, extraValue);
         g_events.push_back({type, map, to});
@@ -230,8 +249,10 @@ public:
     using Gesture::Gesture;
     void Update(int64_t now) override {
         UpdateMotion(now);
-        if (g_GestureSettings.tapCount) UpdateCounting(now);
-        else UpdateSingle(now);
+        if (g_GestureSettings.tapCount)
+            UpdateCounting(now);
+        else
+            UpdateSingle(now);
     }
 
 private:
@@ -244,38 +265,38 @@ private:
     void UpdateCounting(int64_t now) {
         const GestureSettings& s = g_GestureSettings;
         switch (state) {
-        case 0:
-            tapCount = 1;
-            SendTap(current, tapCount);
-            startTime = now;
-            state = 1;
-            break;
-        case 1:
-            if (Elapsed(now) > s.doubleTapTime) {
-                state = -1;
-            } else if (Down()) {
-                if (!NearStart()) {
-                    state = -1;
-                    break;
-                }
-                startTime = now;
-                state = 2;
-                if (tapCount == 1) Start<DoubleTapGesture>(current, current, current, now);
-            }
-            break;
-        case 2:
-            if (Down()) {
-                if (Elapsed(now) > s.dragTime || FrameMotion() > s.dragDistance) {
-                    Start<DragGesture>(start, start, start, now);
-                    state = -1;
-                }
-            } else {
-                ++tapCount;
+            case 0:
+                tapCount = 1;
                 SendTap(current, tapCount);
                 startTime = now;
                 state = 1;
-            }
-            break;
+                break;
+            case 1:
+                if (Elapsed(now) > s.doubleTapTime) {
+                    state = -1;
+                } else if (Down()) {
+                    if (!NearStart()) {
+                        state = -1;
+                        break;
+                    }
+                    startTime = now;
+                    state = 2;
+                    if (tapCount == 1) Start<DoubleTapGesture>(current, current, current, now);
+                }
+                break;
+            case 2:
+                if (Down()) {
+                    if (Elapsed(now) > s.dragTime || FrameMotion() > s.dragDistance) {
+                        Start<DragGesture>(start, start, start, now);
+                        state = -1;
+                    }
+                } else {
+                    ++tapCount;
+                    SendTap(current, tapCount);
+                    startTime = now;
+                    state = 1;
+                }
+                break;
         }
     }
 
@@ -327,7 +348,8 @@ void UpdateTracks(int64_t now) {
     }
     for (int d = 0; d < kIODeviceCount; ++d) {
         if (!ButtonDown(d)) continue;
-        bool tracked = std::any_of(g_tracks.begin(), g_tracks.end(), [d](const TouchTrack& t) { return t.device == d; });
+        bool tracked =
+            std::any_of(g_tracks.begin(), g_tracks.end(), [d](const TouchTrack& t) { return t.device == d; });
         if (tracked) continue;
         TouchTrack t;
         t.device = d;

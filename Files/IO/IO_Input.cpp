@@ -72,10 +72,19 @@ uint32_t DecodeUtf8(const unsigned char*& p) {
     uint32_t cp;
     int extra;
     if (*p < 0x80) return *p++;
-    if ((*p & 0xE0) == 0xC0) { cp = *p & 0x1F; extra = 1; }
-    else if ((*p & 0xF0) == 0xE0) { cp = *p & 0x0F; extra = 2; }
-    else if ((*p & 0xF8) == 0xF0) { cp = *p & 0x07; extra = 3; }
-    else { ++p; return 0xFFFD; }
+    if ((*p & 0xE0) == 0xC0) {
+        cp = *p & 0x1F;
+        extra = 1;
+    } else if ((*p & 0xF0) == 0xE0) {
+        cp = *p & 0x0F;
+        extra = 2;
+    } else if ((*p & 0xF8) == 0xF0) {
+        cp = *p & 0x07;
+        extra = 3;
+    } else {
+        ++p;
+        return 0xFFFD;
+    }
     const unsigned char* start = p++;
     for (int i = 0; i < extra; ++i, ++p) {
         if ((*p & 0xC0) != 0x80) {
@@ -286,7 +295,9 @@ int IO_LastChar() { return g_Input.lastChar; }
 
 bool IO_MouseButtonDown(int b, int d) { return ValidButton(b) && ValidDevice(d) && g_Input.buttonDown[d][b - 1]; }
 bool IO_MouseButtonPressed(int b, int d) { return ValidButton(b) && ValidDevice(d) && g_Input.buttonPressed[d][b - 1]; }
-bool IO_MouseButtonReleased(int b, int d) { return ValidButton(b) && ValidDevice(d) && g_Input.buttonReleased[d][b - 1]; }
+bool IO_MouseButtonReleased(int b, int d) {
+    return ValidButton(b) && ValidDevice(d) && g_Input.buttonReleased[d][b - 1];
+}
 int IO_MouseButtonCurrent(int d) { return ValidDevice(d) ? g_Input.button[d] : 0; }
 int IO_MouseLastButton(int d) { return ValidDevice(d) ? g_Input.lastButton[d] : 0; }
 bool IO_WheelUp(int d) { return ValidDevice(d) && g_Input.wheelUp[d]; }

@@ -61,7 +61,7 @@ struct TouchPoint {
 
 extern InputState g_Input;
 extern PendingInput g_PendingInput;
-extern int32_t g_KeyboardStringLength;  // shared by both copies of the string
+extern int32_t g_KeyboardStringLength;            // shared by both copies of the string
 extern TouchPoint g_TouchMessage[kIOTouchCount];  // fed by the window messages
 extern TouchPoint g_TouchCurrent[kIOTouchCount];  // read by the virtual keys
 

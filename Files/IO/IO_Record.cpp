@@ -112,8 +112,7 @@ bool IO_RecordDecode(const uint8_t in[kIORecordSize], InputState& s, const char*
     t.mouseY = r.Int32();
 
     bool flagsOk = FlagsValid(t.keyDown, kIOKeyCount) && FlagsValid(t.keyReleased, kIOKeyCount) &&
-                   FlagsValid(t.keyPressed, kIOKeyCount) &&
-                   FlagsValid(&t.buttonDown[0][0], sizeof t.buttonDown) &&
+                   FlagsValid(t.keyPressed, kIOKeyCount) && FlagsValid(&t.buttonDown[0][0], sizeof t.buttonDown) &&
                    FlagsValid(&t.buttonReleased[0][0], sizeof t.buttonReleased) &&
                    FlagsValid(&t.buttonPressed[0][0], sizeof t.buttonPressed) &&
                    FlagsValid(t.wheelUp, kIODeviceCount) && FlagsValid(t.wheelDown, kIODeviceCount);
@@ -122,7 +121,8 @@ bool IO_RecordDecode(const uint8_t in[kIORecordSize], InputState& s, const char*
         return false;
     }
     for (int d = 0; d < kIODeviceCount; ++d) {
-        if (t.button[d] < 0 || t.button[d] > kIOButtonCount || t.lastButton[d] < 0 || t.lastButton[d] > kIOButtonCount) {
+        if (t.button[d] < 0 || t.button[d] > kIOButtonCount || t.lastButton[d] < 0 ||
+            t.lastButton[d] > kIOButtonCount) {
             *why = "a mouse button number is out of range";
             return false;
         }
@@ -154,8 +154,8 @@ bool IO_RecordOpen() {
         uint8_t record[kIORecordSize];
         InputState probe = s;
         const char* why = "";
-        if (size > 0 && (std::fread(record, 1, kIORecordSize, g_file) != kIORecordSize ||
-                         !IO_RecordDecode(record, probe, &why))) {
+        if (size > 0 &&
+            (std::fread(record, 1, kIORecordSize, g_file) != kIORecordSize || !IO_RecordDecode(record, probe, &why))) {
             Refuse(why);
             return false;
         }

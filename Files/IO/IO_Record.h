@@ -14,7 +14,7 @@ struct InputState;
 void IO_SetRecordFileName(const char* utf8Path);
 const char* IO_RecordFileName();
 
-bool IO_RecordOpen();   // opens for the flag that is set; playback wins over recording
+bool IO_RecordOpen();  // opens for the flag that is set; playback wins over recording
 void IO_RecordClose();
 bool IO_RecordIsOpen();
 void IO_RecordWriteFrame();

@@ -66,11 +66,11 @@ TEST_F(InputRecording, WritesOneFixedSizeRecordPerFrameAtTheDocumentedOffsets) {
     ASSERT_EQ(b.size(), 3 * kIORecordSize);
     const uint8_t* first = b.data();
     const uint8_t* third = b.data() + 2 * kIORecordSize;
-    EXPECT_EQ(Int32At(b, 4104), 'D');        // lastKey
-    EXPECT_EQ(first[4112 + 'D'], 1);         // keyDown
-    EXPECT_EQ(first[4624 + 'D'], 1);         // keyPressed
-    EXPECT_EQ(third[4368 + 'D'], 1);         // keyReleased
-    EXPECT_EQ(Int32At(b, 2 * kIORecordSize + 4), 'x');    // keyboardString[0]
+    EXPECT_EQ(Int32At(b, 4104), 'D');                      // lastKey
+    EXPECT_EQ(first[4112 + 'D'], 1);                       // keyDown
+    EXPECT_EQ(first[4624 + 'D'], 1);                       // keyPressed
+    EXPECT_EQ(third[4368 + 'D'], 1);                       // keyReleased
+    EXPECT_EQ(Int32At(b, 2 * kIORecordSize + 4), 'x');     // keyboardString[0]
     EXPECT_EQ(Int32At(b, 2 * kIORecordSize + 5078), 300);  // mouseX
     EXPECT_EQ(Int32At(b, 2 * kIORecordSize + 5082), 200);  // mouseY
 }
@@ -114,7 +114,7 @@ TEST_F(InputRecording, DamagedOrForeignFilesAreRefusedWithoutReadingPastTheirEnd
     IO_RecordEncode(clean, record.data());
 
     std::vector<uint8_t> truncated = record;
-    truncated.resize(kIORecordSize + 100, 0);  // one whole record, then a piece
+    truncated.resize(kIORecordSize + 100, 0);           // one whole record, then a piece
     std::vector<uint8_t> foreign(kIORecordSize, 0x41);  // text, not flags
     std::vector<uint8_t> badFlag = record;
     badFlag[4112 + 65] = 7;

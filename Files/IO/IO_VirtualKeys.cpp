@@ -30,8 +30,7 @@ int ConstantLow8(const std::string& name) {
 
 int KeyFromText(const std::string& text) {
     if (StartsWith(text, "VK_")) return ConstantLow8(text);
-    if (StartsWith(text, "MB_") || (!text.empty() && std::isspace(static_cast<unsigned char>(text[0]))))
-        return 0;
+    if (StartsWith(text, "MB_") || (!text.empty() && std::isspace(static_cast<unsigned char>(text[0])))) return 0;
     return text.empty() ? 0 : static_cast<unsigned char>(text[0]);
 }
 
@@ -141,8 +140,7 @@ void IO_UpdateVirtualKeys() {
         // The hit mask has 32 bits: only the first 32 slots can be hit.
         for (int i = 0; i < 32; ++i) {
             const VirtualKey& k = g_keys[i];
-            if ((k.flags & kVirtualKeyActive) && k.x1 <= gx && gx < k.x2 && k.y1 <= gy && gy < k.y2)
-                hits |= 1u << i;
+            if ((k.flags & kVirtualKeyActive) && k.x1 <= gx && gx < k.x2 && k.y1 <= gy && gy < k.y2) hits |= 1u << i;
         }
         touch.active = false;
     }
@@ -155,14 +153,15 @@ void IO_UpdateVirtualKeys() {
             SetEdge(&g_Input.keyPressed[k.key], &g_Input.keyDown[k.key], &g_Input.keyReleased[k.key], hit, change);
         } else if (k.key == 0 && k.button >= 1 && k.button <= kIOButtonCount) {
             int b = k.button - 1;
-            SetEdge(&g_Input.buttonPressed[0][b], &g_Input.buttonDown[0][b], &g_Input.buttonReleased[0][b], hit, change);
+            SetEdge(&g_Input.buttonPressed[0][b], &g_Input.buttonDown[0][b], &g_Input.buttonReleased[0][b], hit,
+                    change);
         }
     }
     g_previousHits = hits;
 }
 
-std::vector<VirtualKeyVertex> IO_VirtualKeyTriangles(int guiWidth, int guiHeight, int windowWidth,
-                                                     int windowHeight, int xOffset, int yOffset) {
+std::vector<VirtualKeyVertex> IO_VirtualKeyTriangles(int guiWidth, int guiHeight, int windowWidth, int windowHeight,
+                                                     int xOffset, int yOffset) {
     std::vector<VirtualKeyVertex> out;
     if (!g_keys || guiWidth <= 0 || guiHeight <= 0) return out;
     float sx = float(windowWidth - 2 * xOffset), sy = float(windowHeight - 2 * yOffset);

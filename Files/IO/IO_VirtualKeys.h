@@ -76,8 +76,8 @@ void IO_UpdateVirtualKeys();
 
 // The triangles of the shown keys, in window coordinates; guiWidth and guiHeight are the GUI size,
 // (xOffset, yOffset) the application surface's corner in the window.
-std::vector<VirtualKeyVertex> IO_VirtualKeyTriangles(int guiWidth, int guiHeight, int windowWidth,
-                                                     int windowHeight, int xOffset, int yOffset);
+std::vector<VirtualKeyVertex> IO_VirtualKeyTriangles(int guiWidth, int guiHeight, int windowWidth, int windowHeight,
+                                                     int xOffset, int yOffset);
 // Draws the shown keys through the hook that the graphics layer sets (window-space overlay,
 // untextured triangle list). gui size: the GUI layer's size hook, else the window size.
 extern void (*g_VirtualKeyDrawHook)(const VirtualKeyVertex* vertices, int count);

@@ -12,7 +12,9 @@ namespace {
 class FakeIni : public IniReader {
 public:
     std::map<std::string, std::string> values;  // "SECTION/KEY" -> text
-    void Set(const std::string& section, const std::string& key, const std::string& v) { values[section + "/" + key] = v; }
+    void Set(const std::string& section, const std::string& key, const std::string& v) {
+        values[section + "/" + key] = v;
+    }
     int ReadInt(const char* section, const char* key, int fallback) const override {
         auto it = values.find(std::string(section) + "/" + key);
         return it == values.end() ? fallback : std::stoi(it->second);

@@ -112,8 +112,14 @@ bool ExcludesEverything(const CInstance* caller, int32_t target, bool notme) {
 class TemporaryPlacement {
 public:
     TemporaryPlacement(CInstance* caller, float x, float y)
-        : m_caller(caller), m_x(caller->x), m_y(caller->y), m_left(caller->bboxLeft), m_top(caller->bboxTop),
-          m_right(caller->bboxRight), m_bottom(caller->bboxBottom), m_moved(x != caller->x || y != caller->y) {
+        : m_caller(caller),
+          m_x(caller->x),
+          m_y(caller->y),
+          m_left(caller->bboxLeft),
+          m_top(caller->bboxTop),
+          m_right(caller->bboxRight),
+          m_bottom(caller->bboxBottom),
+          m_moved(x != caller->x || y != caller->y) {
         caller->SetPosition(x, y);
         Instance_ComputeBoundingBox(caller, false);
     }
@@ -153,9 +159,8 @@ CInstance* PlaceQuery(CInstance* caller, float x, float y, int32_t target, int32
 CInstance* Collision_Point(CInstance* caller, float x, float y, int32_t target, bool precise, bool notme,
                            InstanceFound* found) {
     if (ExcludesEverything(caller, target, notme)) return nullptr;
-    return Scan(target, found, [&](CInstance* c) {
-        return !(notme && c == caller) && Instance_CollisionPoint(c, x, y, precise);
-    });
+    return Scan(target, found,
+                [&](CInstance* c) { return !(notme && c == caller) && Instance_CollisionPoint(c, x, y, precise); });
 }
 
 CInstance* Collision_Rectangle(CInstance* caller, float x1, float y1, float x2, float y2, int32_t target, bool precise,
@@ -228,26 +233,31 @@ bool Place_Meeting(CInstance* caller, int32_t target, float x, float y) {
 bool Position_Meeting(float x, float y, int32_t target) { return Instance_Position(x, y, target, nullptr) != nullptr; }
 
 bool Position_MeetingTarget(CInstance* self, CInstance* other, float x, float y, int32_t target) {
-    if (target == TARGET_SELF && self) target = self->id;
-    else if (target == TARGET_OTHER && other) target = other->id;
+    if (target == TARGET_SELF && self)
+        target = self->id;
+    else if (target == TARGET_OTHER && other)
+        target = other->id;
     const int32_t mode = CollisionTree_PrepareTarget(target, nullptr);
     if (mode == -1) return false;
     if (mode == 2) return Position_Meeting(x, y, target);
     const int32_t px = int32_t(x), py = int32_t(y);
     CollisionTree_ProcessMoved();
-    return FromTree(TreeCandidates({px, py, px, py}), target, nullptr, [&](CInstance* c) {
-               return Instance_CollisionPoint(c, float(px), float(py), true);
-           }) != nullptr;
+    return FromTree(TreeCandidates({px, py, px, py}), target, nullptr,
+                    [&](CInstance* c) { return Instance_CollisionPoint(c, float(px), float(py), true); }) != nullptr;
 }
 
 float Instance_BoxDistance(CInstance* instance, CInstance* caller) {
     Refresh(instance);
     Refresh(caller);
     float dx = 0, dy = 0;
-    if (instance->bboxLeft > caller->bboxRight) dx = float(instance->bboxLeft - caller->bboxRight);
-    else if (instance->bboxRight < caller->bboxLeft) dx = float(instance->bboxRight - caller->bboxLeft);
-    if (instance->bboxTop > caller->bboxBottom) dy = float(instance->bboxTop - caller->bboxBottom);
-    else if (instance->bboxBottom < caller->bboxTop) dy = float(instance->bboxBottom - caller->bboxTop);
+    if (instance->bboxLeft > caller->bboxRight)
+        dx = float(instance->bboxLeft - caller->bboxRight);
+    else if (instance->bboxRight < caller->bboxLeft)
+        dx = float(instance->bboxRight - caller->bboxLeft);
+    if (instance->bboxTop > caller->bboxBottom)
+        dy = float(instance->bboxTop - caller->bboxBottom);
+    else if (instance->bboxBottom < caller->bboxTop)
+        dy = float(instance->bboxBottom - caller->bboxTop);
     return std::sqrt(dx * dx + dy * dy);
 }
 
@@ -263,10 +273,14 @@ float Instance_DistanceToObject(CInstance* caller, CInstance* other, int32_t tar
 double Instance_DistanceToPoint(CInstance* caller, double x, double y) {
     Refresh(caller);
     double dx = 0, dy = 0;
-    if (x > caller->bboxRight) dx = x - caller->bboxRight;
-    else if (x < caller->bboxLeft) dx = x - caller->bboxLeft;
-    if (y > caller->bboxBottom) dy = y - caller->bboxBottom;
-    else if (y < caller->bboxTop) dy = y - caller->bboxTop;
+    if (x > caller->bboxRight)
+        dx = x - caller->bboxRight;
+    else if (x < caller->bboxLeft)
+        dx = x - caller->bboxLeft;
+    if (y > caller->bboxBottom)
+        dy = y - caller->bboxBottom;
+    else if (y < caller->bboxTop)
+        dy = y - caller->bboxTop;
     return std::sqrt(dx * dx + dy * dy);
 }
 

@@ -158,7 +158,7 @@ TEST_P(PlacementTest, SelfIsNeverMetAndTargetsNarrowTheSearch) {
 
 TEST_P(PlacementTest, FreeAndEmptyPlaces) {
     CInstance* caller = PlaceAt(0, 0, 0);
-    PlaceAt(1, 40, 0);                  // not solid
+    PlaceAt(1, 40, 0);                    // not solid
     CInstance* wall = PlaceAt(2, 80, 0);  // solid
     EXPECT_EQ(Real("place_free", {40, 0}, caller), 1);
     EXPECT_EQ(Real("place_free", {80, 0}, caller), 0);

@@ -11,8 +11,8 @@ namespace {
 float A(ScriptValue* args, int i) { return VLGetFloat(args, i); }
 
 void F_PointInRectangle(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
-    result = ScriptValue::Real(Geometry_PointInRectangle(A(args, 0), A(args, 1), A(args, 2), A(args, 3), A(args, 4),
-                                                         A(args, 5)));
+    result = ScriptValue::Real(
+        Geometry_PointInRectangle(A(args, 0), A(args, 1), A(args, 2), A(args, 3), A(args, 4), A(args, 5)));
 }
 
 void F_PointInTriangle(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
@@ -25,19 +25,19 @@ void F_PointInCircle(ScriptValue& result, CInstance*, CInstance*, int, ScriptVal
 }
 
 void F_RectangleInRectangle(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
-    result = ScriptValue::Real(Geometry_RectangleInRectangle(A(args, 0), A(args, 1), A(args, 2), A(args, 3),
-                                                             A(args, 4), A(args, 5), A(args, 6), A(args, 7)));
+    result = ScriptValue::Real(Geometry_RectangleInRectangle(A(args, 0), A(args, 1), A(args, 2), A(args, 3), A(args, 4),
+                                                             A(args, 5), A(args, 6), A(args, 7)));
 }
 
 void F_RectangleInTriangle(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
-    result = ScriptValue::Real(Geometry_RectangleInTriangle(A(args, 0), A(args, 1), A(args, 2), A(args, 3),
-                                                            A(args, 4), A(args, 5), A(args, 6), A(args, 7),
-                                                            A(args, 8), A(args, 9)));
+    result =
+        ScriptValue::Real(Geometry_RectangleInTriangle(A(args, 0), A(args, 1), A(args, 2), A(args, 3), A(args, 4),
+                                                       A(args, 5), A(args, 6), A(args, 7), A(args, 8), A(args, 9)));
 }
 
 void F_RectangleInCircle(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
-    result = ScriptValue::Real(Geometry_RectangleInCircle(A(args, 0), A(args, 1), A(args, 2), A(args, 3), A(args, 4),
-                                                          A(args, 5), A(args, 6)));
+    result = ScriptValue::Real(
+        Geometry_RectangleInCircle(A(args, 0), A(args, 1), A(args, 2), A(args, 3), A(args, 4), A(args, 5), A(args, 6)));
 }
 
 }  // namespace

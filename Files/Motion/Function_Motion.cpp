@@ -26,8 +26,10 @@ void F_MoveTowardsPoint(ScriptValue&, CInstance* self, CInstance*, int, ScriptVa
 void F_MoveContact(ScriptValue&, CInstance* self, CInstance*, int, ScriptValue* args) {
     if (!self) return;
     const float direction = VLGetFloat(args, 0);
-    if (Motion_IsFree(self, self->x, self->y, false)) Motion_Contact(self, direction, -1, false);
-    else Motion_Outside(self, direction, -1, false);
+    if (Motion_IsFree(self, self->x, self->y, false))
+        Motion_Contact(self, direction, -1, false);
+    else
+        Motion_Outside(self, direction, -1, false);
 }
 
 template <bool All>

@@ -76,8 +76,8 @@ void F_PotentialSettings(ScriptValue&, CInstance*, CInstance*, int, ScriptValue*
 
 void F_PotentialStep(ScriptValue& result, CInstance* self, CInstance*, int, ScriptValue* args) {
     if (!self) return;
-    result = Flag(Motion_PotentialStep(self, VLGetFloat(args, 0), VLGetFloat(args, 1), VLGetFloat(args, 2),
-                                       TARGET_ALL, VLGetBool(args, 3)));
+    result = Flag(Motion_PotentialStep(self, VLGetFloat(args, 0), VLGetFloat(args, 1), VLGetFloat(args, 2), TARGET_ALL,
+                                       VLGetBool(args, 3)));
 }
 
 void F_PotentialStepObject(ScriptValue& result, CInstance* self, CInstance*, int, ScriptValue* args) {
@@ -105,7 +105,8 @@ void F_PotentialPathObject(ScriptValue& result, CInstance* self, CInstance*, int
 int32_t I(ScriptValue* args, int i) { return VLGetInt32(args, i); }
 
 void F_GridCreate(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
-    result = ScriptValue::Real(MotionGrid_Create(I(args, 0), I(args, 1), I(args, 2), I(args, 3), I(args, 4), I(args, 5)));
+    result =
+        ScriptValue::Real(MotionGrid_Create(I(args, 0), I(args, 1), I(args, 2), I(args, 3), I(args, 4), I(args, 5)));
 }
 
 void F_GridDestroy(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) { MotionGrid_Destroy(I(args, 0)); }
@@ -143,7 +144,8 @@ void F_GridPath(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* a
         return;
     }
     TablePath plan(path);
-    result = Flag(MotionGrid_Path(I(args, 0), &plan, I(args, 2), I(args, 3), I(args, 4), I(args, 5), VLGetBool(args, 6)));
+    result =
+        Flag(MotionGrid_Path(I(args, 0), &plan, I(args, 2), I(args, 3), I(args, 4), I(args, 5), VLGetBool(args, 6)));
 }
 
 void F_GridDraw(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) { MotionGrid_Draw(I(args, 0)); }

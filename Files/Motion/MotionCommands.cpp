@@ -191,7 +191,8 @@ void Motion_Wrap(CInstance* instance, bool horizontal, bool vertical) {
         }
     }
     if (vertical) {
-        if (instance->vspeed < 0 && instance->y < 0) instance->SetPosition(instance->x, float(height) + instance->y + h);
+        if (instance->vspeed < 0 && instance->y < 0)
+            instance->SetPosition(instance->x, float(height) + instance->y + h);
         if (instance->vspeed > 0 && instance->y >= float(height)) {
             instance->SetPosition(instance->x, instance->y - float(height) - h);
         }

@@ -26,10 +26,10 @@ protected:
         g_MappingRoomHook = TestRoom;
         Function_AddTable(Motion_Builtins);
         m_box = BoxSprite(16, 16);
-        BoxObject(0, m_box);           // movers
-        BoxObject(1, m_box, true);     // walls
+        BoxObject(0, m_box);                    // movers
+        BoxObject(1, m_box, true);              // walls
         BoxObject(2, BoxSprite(64, 64), true);  // a big solid block
-        BoxObject(3, m_box);           // something that is not solid
+        BoxObject(3, m_box);                    // something that is not solid
         Complete();
     }
     void TearDown() override {
@@ -53,8 +53,8 @@ TEST_P(MotionTest, SnapRoundsToTheNearestGridPointWithTiesToEven) {
     struct Case {
         float x, y, hsnap, vsnap, wantX, wantY;
     } cases[] = {
-        {24, 7, 16, 0, 32, 7},  // 1.5 rounds to 2
-        {8, 7, 16, 0, 0, 7},    // 0.5 rounds to 0
+        {24, 7, 16, 0, 32, 7},     // 1.5 rounds to 2
+        {8, 7, 16, 0, 0, 7},       // 0.5 rounds to 0
         {40, 25, 16, 10, 32, 20},  // 2.5 rounds to 2
         {13, 13, -4, 0, 13, 13},
     };
@@ -86,7 +86,7 @@ TEST_P(MotionTest, ContactStepsUpToTheWallOrTheRoundedMaximum) {
 }
 
 TEST_P(MotionTest, ContactAndOutsideOnlyMoveFromTheRightStart) {
-    PlaceAt(3, 100, 0);  // not solid
+    PlaceAt(3, 100, 0);                     // not solid
     CInstance* mover = PlaceAt(0, 104, 0);  // inside it
     Call("move_contact_all", {0, 0}, mover);
     EXPECT_EQ(mover->x, 104);

@@ -74,8 +74,14 @@ constexpr Offset kLeftDown{-1, 1}, kLeftUp{-1, -1}, kRightDown{1, 1}, kRightUp{1
 }  // namespace
 
 CGrid::CGrid(int32_t left, int32_t top, int32_t columns, int32_t rows, int32_t cellWidth, int32_t cellHeight)
-    : left(left), top(top), cellWidth(cellWidth), cellHeight(cellHeight), columns(columns), rows(rows),
-      cells(nullptr), cellCount(columns * rows) {
+    : left(left),
+      top(top),
+      cellWidth(cellWidth),
+      cellHeight(cellHeight),
+      columns(columns),
+      rows(rows),
+      cells(nullptr),
+      cellCount(columns * rows) {
     if (cellCount > 0) {
         cells = static_cast<int32_t*>(
             MemoryManager::Alloc(sizeof(int32_t) * size_t(cellCount), "Files/Motion/Motion_Grid", __LINE__, true));

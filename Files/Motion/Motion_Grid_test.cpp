@@ -102,7 +102,7 @@ TEST_F(MotionGridTest, RefusedSearchesLeaveThePathAlone) {
     MotionGrid_AddCell(id, 0, 0);
     RecordedPath path;
     path.points = {{1, 2}};
-    EXPECT_FALSE(MotionGrid_Path(id, &path, 3, 3, 20, 20, false));  // start forbidden
+    EXPECT_FALSE(MotionGrid_Path(id, &path, 3, 3, 20, 20, false));    // start forbidden
     EXPECT_FALSE(MotionGrid_Path(id, &path, 20, 20, 32, 20, false));  // goal outside (right edge excluded)
     EXPECT_FALSE(MotionGrid_Path(id, &path, 20, 20, 20, -1, false));
     EXPECT_FALSE(MotionGrid_Path(7, &path, 20, 20, 21, 21, false));  // no such grid

@@ -51,7 +51,8 @@ bool PotentialTry(CInstance* instance, float angle, float step, int32_t target, 
 
 // The instance's position and direction, put back when a simulated plan ends.
 struct SavedPlace {
-    explicit SavedPlace(CInstance* instance) : instance(instance), x(instance->x), y(instance->y), direction(instance->direction) {}
+    explicit SavedPlace(CInstance* instance)
+        : instance(instance), x(instance->x), y(instance->y), direction(instance->direction) {}
     void Restore() const {
         instance->SetPosition(x, y);
         instance->SetDirection(direction);

@@ -50,7 +50,7 @@ TEST_F(PlannerTest, LinearStepReachesOrStopsAtTheFirstBlockedStep) {
     EXPECT_TRUE(Motion_LinearStep(mover, 10, 4, 50, TARGET_ALL, false));  // a step past the goal lands on it
     EXPECT_EQ(mover->x, 10);
     EXPECT_EQ(mover->direction, 0);
-    PlaceAt(1, 40, -20);  // a wall over the goal
+    PlaceAt(1, 40, -20);                                                  // a wall over the goal
     EXPECT_TRUE(Motion_LinearStep(mover, 42, 4, 50, TARGET_ALL, false));  // blocked goal: reached, not moved
     EXPECT_EQ(mover->x, 10);
     EXPECT_FALSE(Motion_LinearStep(mover, 42, 4, 30, 1, true));  // toward the wall's object: blocked too
@@ -87,7 +87,7 @@ TEST_F(PlannerTest, PathFormsRecordTheStepsAndPutTheInstanceBack) {
     EXPECT_NEAR(mover->direction, 45, 1e-4);
 
     EXPECT_FALSE(Motion_PotentialPath(mover, &path, 20, 0, 4, 0.5f, TARGET_ALL, false));  // factor below 1
-    EXPECT_FALSE(Motion_LinearPath(mover, &path, 20, 0, 0, TARGET_ALL, false));         // no step
+    EXPECT_FALSE(Motion_LinearPath(mover, &path, 20, 0, 0, TARGET_ALL, false));           // no step
     EXPECT_TRUE(Motion_PotentialPath(mover, &path, 20, 0, 4, 2, TARGET_ALL, false));
     EXPECT_EQ(path.points.back(), (std::pair<float, float>{20, 0}));
     EXPECT_EQ(mover->x, 0);

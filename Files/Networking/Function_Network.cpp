@@ -128,8 +128,8 @@ void F_ConnectRaw(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*
     if (!socket) return;
     const char* host = VLGetString(args, 1);
     const int32_t port = VLGetInt32(args, 2);
-    Result_SetReal(result, socket->kind == kSocketWebSocket ? socket->Connect(host, port, false)
-                                                            : socket->ConnectTCP(host, port));
+    Result_SetReal(
+        result, socket->kind == kSocketWebSocket ? socket->Connect(host, port, false) : socket->ConnectTCP(host, port));
 }
 
 // The socket and the bytes of a send; false when the id or the buffer names nothing.
@@ -232,9 +232,7 @@ void F_SetConfig(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* 
             }
             return;
         }
-        default:
-            Report("network_set_config : unknown parameter");
-            Result_SetReal(result, -1);
+        default: Report("network_set_config : unknown parameter"); Result_SetReal(result, -1);
     }
 }
 

@@ -64,7 +64,9 @@ struct HttpRecord : AsyncRequest, HostHttpSink {
 };
 
 int32_t Worker(Thread* thread);
-bool StartThread(Thread* thread, int32_t slot) { return thread->Start(Worker, slot, "HttpWorker", THREAD_PRIORITY_NORMAL_KIND); }
+bool StartThread(Thread* thread, int32_t slot) {
+    return thread->Start(Worker, slot, "HttpWorker", THREAD_PRIORITY_NORMAL_KIND);
+}
 HttpThreadStarter g_startThread = StartThread;
 
 bool g_used = false;
@@ -173,7 +175,8 @@ int32_t Complete(AsyncRequest* request, void*, int32_t* map) {
             break;
         }
         case HttpFinish::ToFile: {
-            status = !record->failed && LoadSave_ReplaceFile(start.path, record->data.data(), record->data.size()) ? 0 : -1;
+            status =
+                !record->failed && LoadSave_ReplaceFile(start.path, record->data.data(), record->data.size()) ? 0 : -1;
             out->AddKeyValue("result", 0, start.path.c_str());
             break;
         }
@@ -183,9 +186,9 @@ int32_t Complete(AsyncRequest* request, void*, int32_t* map) {
             if (IBuffer* buffer = g_NetworkServices.findBuffer(start.buffer)) {
                 position = buffer->m_Position;
                 if (!record->data.empty()) {
-                    const int end = Buffer_CopyMemory(buffer, record->data.data(), int(record->data.size()), 0,
-                                                      int(record->data.size()), buffer->m_Position,
-                                                      buffer->m_Type == eBuffer_Grow, buffer->m_Type == eBuffer_Wrap, false);
+                    const int end = Buffer_CopyMemory(
+                        buffer, record->data.data(), int(record->data.size()), 0, int(record->data.size()),
+                        buffer->m_Position, buffer->m_Type == eBuffer_Grow, buffer->m_Type == eBuffer_Wrap, false);
                     if (end >= 0) position = buffer->m_Position = end;
                 }
             }

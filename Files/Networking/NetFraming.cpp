@@ -10,7 +10,8 @@ void Net_WriteHeader(uint8_t* out, uint32_t payloadLength) {
 }
 
 bool Net_IsFramed(const uint8_t* bytes, size_t count) {
-    return count >= kPacketHeaderSize && Net_ReadLE32(bytes) == kPacketMagic && Net_ReadLE32(bytes + 4) == kPacketHeaderSize;
+    return count >= kPacketHeaderSize && Net_ReadLE32(bytes) == kPacketMagic &&
+           Net_ReadLE32(bytes + 4) == kPacketHeaderSize;
 }
 
 bool Net_IsDebugPacket(const uint8_t* bytes, size_t count) {

@@ -216,7 +216,8 @@ void Network_Tick() {
             vlSocket* socket = entry.socket;
             if (!socket || socket->closing) continue;
             socket->Tick();
-            if (socket->closing || entry.serverConnection || socket->connectPending || socket->handshakeRunning) continue;
+            if (socket->closing || entry.serverConnection || socket->connectPending || socket->handshakeRunning)
+                continue;
             if (socket->kind == 1 || socket->kind == 4 || socket->kind == 5) {
                 socket->ReadDatagrams();
             } else {

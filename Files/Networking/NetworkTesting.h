@@ -21,7 +21,7 @@
 
 struct SeenNetEvent {
     std::map<std::string, std::string> keys;  // every key of the map, numbers printed as integers
-    std::string payload;                       // the bytes of the event's buffer
+    std::string payload;                      // the bytes of the event's buffer
     int32_t map = -1;
     int32_t instance = 0;
     double Number(const char* key) const {
@@ -123,7 +123,9 @@ protected:
         return out;
     }
     // Ticks until the predicate holds (bounded).
-    bool TickUntil(const std::function<bool()>& done) { return WaitUntil(done, [] { Network_Tick(); }); }
+    bool TickUntil(const std::function<bool()>& done) {
+        return WaitUntil(done, [] { Network_Tick(); });
+    }
     // The port a server of the table listens on.
     static int ServerPort(int32_t id);
 

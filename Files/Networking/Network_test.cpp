@@ -45,7 +45,8 @@ TEST_F(Network, PacketsAreCutFromTheStreamWhateverTheReadsBringTogether) {
     ASSERT_TRUE(TickUntil([&] { return Payloads().size() >= 4; }));
     ASSERT_TRUE(client.Send("no header here, just text"));
     ASSERT_TRUE(TickUntil([&] { return Payloads().size() >= 5; }));
-    EXPECT_EQ(Payloads(), (std::vector<std::string>{"first", "second", "split-packet", "tiny", "no header here, just text"}));
+    EXPECT_EQ(Payloads(),
+              (std::vector<std::string>{"first", "second", "split-packet", "tiny", "no header here, just text"}));
 }
 
 TEST_F(Network, ARawServerReportsItsClientWithBothPortsAndEveryEventSharesOneMap) {
@@ -262,14 +263,19 @@ TEST_F(Network, DatagramsLoseTheirHeaderWhenFramedAndDeliverOnlyWhatTheyCarry) {
     EXPECT_EQ(events.back().Text("ip"), "127.0.0.1");
     // Sends: framed gives size + 12 and the peer sees the header; raw gives size.
     const int32_t buffer = BufferWith("abcd");
-    EXPECT_EQ(Call("network_send_udp", {double(socket), std::string("127.0.0.1"), double(peer.port), double(buffer), 4.0}), 16);
+    EXPECT_EQ(
+        Call("network_send_udp", {double(socket), std::string("127.0.0.1"), double(peer.port), double(buffer), 4.0}),
+        16);
     std::vector<uint8_t> got;
     ASSERT_TRUE(peer.Receive(got, nullptr));
     EXPECT_EQ(got, FramedPacket("abcd"));
-    EXPECT_EQ(Call("network_send_udp_raw", {double(socket), std::string("127.0.0.1"), double(peer.port), double(buffer), 9.0}), 4);
+    EXPECT_EQ(Call("network_send_udp_raw",
+                   {double(socket), std::string("127.0.0.1"), double(peer.port), double(buffer), 9.0}),
+              4);
     ASSERT_TRUE(peer.Receive(got, nullptr));
     EXPECT_EQ(Bytes(got), "abcd");
-    EXPECT_EQ(Call("network_send_udp", {double(socket), std::string("no.such.host.invalid"), 1.0, double(buffer), 4.0}), -1);
+    EXPECT_EQ(Call("network_send_udp", {double(socket), std::string("no.such.host.invalid"), 1.0, double(buffer), 4.0}),
+              -1);
 }
 
 TEST_F(Network, TheNetworkDebugSwitchDumpsEveryDeliveredPacket) {
@@ -278,7 +284,8 @@ TEST_F(Network, TheNetworkDebugSwitchDumpsEveryDeliveredPacket) {
     RawServerWithClient(client);
     ASSERT_TRUE(client.Send(Bytes(FramedPacket("AB-cd"))));
     ASSERT_TRUE(TickUntil([&] { return CountOf(kNetEventData) == 1; }));
-    EXPECT_TRUE(Reported("RCV : 00000000 ::  de c0 ad de 0c 00 00 00 05 00 00 00 41 42 2d 63\t . . . . . . . . . . . . A B . c\n"))
+    EXPECT_TRUE(Reported(
+        "RCV : 00000000 ::  de c0 ad de 0c 00 00 00 05 00 00 00 41 42 2d 63\t . . . . . . . . . . . . A B . c\n"))
         << console.text;
 }
 

@@ -118,7 +118,8 @@ int Rely_Send(int32_t socket, const char* host, int port, int32_t buffer, int si
     if (size > 0) std::memcpy(packet.data() + kHeader, source->m_pData, size_t(size));
     Seal(packet, kRelyData, sequence);
     const int sent = SendRaw(socket, host, port, packet);
-    g_pending.push_back(RelyPending{sequence, std::move(packet), host, port, socket, Net_Clock(), Net_ResolveToText(host)});
+    g_pending.push_back(
+        RelyPending{sequence, std::move(packet), host, port, socket, Net_Clock(), Net_ResolveToText(host)});
     if (sent < 0) return sent;
     return sent <= kHeader ? -4 : sent - kHeader;
 }
@@ -139,7 +140,8 @@ bool Rely_Receive(int32_t socket, const uint8_t* datagram, size_t length, const 
         return true;
     }
     if (type != kRelyData && type != kRelyAck) {
-        ReleaseConsole->Output("RELY: malformed packet from %s:%d (unknown type).  discarding!\n", address.c_str(), port);
+        ReleaseConsole->Output("RELY: malformed packet from %s:%d (unknown type).  discarding!\n", address.c_str(),
+                               port);
         return false;
     }
     if (length < size_t(kHeader)) return false;
@@ -149,7 +151,8 @@ bool Rely_Receive(int32_t socket, const uint8_t* datagram, size_t length, const 
     RelyPeer* peer = FindPeer(address, port, socket);
     const bool early = peer && Waiting(*peer) >= kRelyRing / 2;
     if (type == kRelyAck) {
-        for (size_t at = kHeader; at + 4 <= length; at += 4) Acknowledge(Net_ReadLE32(datagram + at), socket, address, port);
+        for (size_t at = kHeader; at + 4 <= length; at += 4)
+            Acknowledge(Net_ReadLE32(datagram + at), socket, address, port);
     }
     if (early) SendAck(*peer);
     if (type == kRelyAck) return false;

@@ -69,11 +69,13 @@ TEST_F(Reliable, ADuplicatedPacketReachesTheScriptOnceAndADamagedOneNever) {
     const std::vector<uint8_t> packet = Packet(1, 77, "payload");
     peer.SendTo(port, packet);
     peer.SendTo(port, packet);
-    ASSERT_TRUE(TickUntil([&] { return console.text.find("Already received packet 77 from 127.0.0.1:") != std::string::npos; }));
+    ASSERT_TRUE(TickUntil(
+        [&] { return console.text.find("Already received packet 77 from 127.0.0.1:") != std::string::npos; }));
     std::vector<uint8_t> damaged = Packet(1, 78, "payload");
     damaged.back() ^= 1;
     peer.SendTo(port, damaged);
-    ASSERT_TRUE(TickUntil([&] { return console.text.find("RELY: crc on incoming packet from 127.0.0.1:") != std::string::npos; }));
+    ASSERT_TRUE(TickUntil(
+        [&] { return console.text.find("RELY: crc on incoming packet from 127.0.0.1:") != std::string::npos; }));
     EXPECT_EQ(Payloads(), std::vector<std::string>{"payload"});
     // Unknown types and datagrams shorter than their header are dropped; plain ones pass.
     peer.SendTo(port, Packet(7, 79, "x"));
@@ -95,7 +97,9 @@ TEST_F(Reliable, AnUnacknowledgedPacketIsResentEveryThreeSecondsUntilItsAcknowle
     const int32_t socket = ReliableSocket(&port);
     TestUdpPeer peer, stranger;
     const int32_t buffer = BufferWith("data");
-    EXPECT_EQ(Call("network_send_udp", {double(socket), std::string("127.0.0.1"), double(peer.port), double(buffer), 4.0}), 4);
+    EXPECT_EQ(
+        Call("network_send_udp", {double(socket), std::string("127.0.0.1"), double(peer.port), double(buffer), 4.0}),
+        4);
     std::vector<uint8_t> got;
     ASSERT_TRUE(peer.Receive(got, nullptr));
     const uint32_t sequence = uint32_t(got[8]) | uint32_t(got[9]) << 8;
@@ -123,7 +127,9 @@ TEST_F(Reliable, ABurstOfThreeHundredPacketsArrivesOnceAndIsAllAcknowledged) {
     ReliableSocket(&portB);
     for (int i = 0; i < 300; ++i) {
         const int32_t buffer = BufferWith("packet " + std::to_string(i));
-        ASSERT_GT(Call("network_send_udp", {double(a), std::string("127.0.0.1"), double(portB), double(buffer), 0.0 + 7 + std::to_string(i).size()}), 0);
+        ASSERT_GT(Call("network_send_udp", {double(a), std::string("127.0.0.1"), double(portB), double(buffer),
+                                            0.0 + 7 + std::to_string(i).size()}),
+                  0);
         g_NetworkServices.freeBuffer(buffer);
     }
     // The datagrams may be lost by the kernel's queues: resends fill the gaps.

@@ -83,10 +83,12 @@ TEST_F(WebSockets, BadUpgradeRequestsAreLoggedAndDropped) {
     const Case cases[] = {
         {"GET / HTTP/1.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n\r\n", "'Sec-WebSocket-Key' was not sent"},
         {"GET / HTTP/1.1\r\nUpgrade: websocket\r\nSec-WebSocket-Key: abc\r\n\r\n", "'Connection' was not sent"},
-        {"GET / HTTP/1.1\r\nUpgrade: tcp\r\nConnection: Upgrade\r\nSec-WebSocket-Key: a\r\n\r\n", "'Upgrade' is not 'websocket'"},
+        {"GET / HTTP/1.1\r\nUpgrade: tcp\r\nConnection: Upgrade\r\nSec-WebSocket-Key: a\r\n\r\n",
+         "'Upgrade' is not 'websocket'"},
         {"POST / HTTP/1.1\r\n\r\n", "first packet isn't a HTTP request"},
         // A line that ends right after its colon, as the very last bytes.
-        {"GET / HTTP/1.1\r\nConnection: Upgrade\r\nUpgrade: websocket\r\nSec-WebSocket-Key:", "'Sec-WebSocket-Key' was not sent"},
+        {"GET / HTTP/1.1\r\nConnection: Upgrade\r\nUpgrade: websocket\r\nSec-WebSocket-Key:",
+         "'Sec-WebSocket-Key' was not sent"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reason);
@@ -113,7 +115,8 @@ TEST_F(WebSockets, AMessageInThreeFramesArrivesOnceAndAPingGetsItsPong) {
     TestTcpClient client;
     UpgradedClient(client);
     const std::string packet(reinterpret_cast<const char*>(FramedPacket("three-part-message").data()), 30);
-    client.Send(Frame(kWsOpBinary, packet.substr(0, 10), false) + Frame(kWsOpContinuation, packet.substr(10, 10), false));
+    client.Send(Frame(kWsOpBinary, packet.substr(0, 10), false) +
+                Frame(kWsOpContinuation, packet.substr(10, 10), false));
     client.Send(Frame(kWsOpContinuation, packet.substr(20), true));
     ASSERT_TRUE(TickUntil([&] { return CountOf(kNetEventData) == 1; }));
     EXPECT_EQ(Payloads(), std::vector<std::string>{"three-part-message"});
@@ -134,8 +137,12 @@ TEST_F(WebSockets, AClientMasksEveryFrameWithAFreshKeyAndChecksTheServersAnswer)
     TestTcpClient side;
     side.handle = fake.Accept([] { Network_Tick(); });
     ASSERT_NE(side.handle, kNetNoHandle);
-    ASSERT_TRUE(WaitUntil([&] { side.Drain(); return side.received.find("\r\n\r\n") != std::string::npos; },
-                          [] { Network_Tick(); }));
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            side.Drain();
+            return side.received.find("\r\n\r\n") != std::string::npos;
+        },
+        [] { Network_Tick(); }));
     const size_t at = side.received.find("Sec-WebSocket-Key: ") + 19;
     const std::string key = side.received.substr(at, side.received.find("\r\n", at) - at);
     side.received.clear();
@@ -160,8 +167,12 @@ TEST_F(WebSockets, AClientMasksEveryFrameWithAFreshKeyAndChecksTheServersAnswer)
     Call("network_connect_raw", {double(other), std::string("127.0.0.1"), double(fake.port)});
     TestTcpClient second_side;
     second_side.handle = fake.Accept([] { Network_Tick(); });
-    ASSERT_TRUE(WaitUntil([&] { second_side.Drain(); return second_side.received.find("\r\n\r\n") != std::string::npos; },
-                          [] { Network_Tick(); }));
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            second_side.Drain();
+            return second_side.received.find("\r\n\r\n") != std::string::npos;
+        },
+        [] { Network_Tick(); }));
     second_side.Send(WebSocket_UpgradeAnswer("bm90IHRoZSByaWdodCBhbnN3ZXI="));
     ASSERT_TRUE(TickUntil([&] { return CountOf(kNetEventConnectResult) == 1; }));
     EXPECT_EQ(events.back().Number("succeeded"), 0);
@@ -186,7 +197,8 @@ TEST_F(WebSockets, FramesAPeerMustNotSendCloseTheConnectionOrAreSkipped) {
     const uint64_t length = uint64_t(1) << 40;
     for (int shift = 56; shift >= 0; shift -= 8) huge += char(length >> shift);
     std::string endless;
-    for (int i = 0; i < 17; ++i) endless += Frame(i == 0 ? kWsOpBinary : kWsOpContinuation, std::string(1 << 20, 'f'), false);
+    for (int i = 0; i < 17; ++i)
+        endless += Frame(i == 0 ? kWsOpBinary : kWsOpContinuation, std::string(1 << 20, 'f'), false);
     struct Case {
         const char* name;
         std::string bytes;

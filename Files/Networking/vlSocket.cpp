@@ -185,7 +185,8 @@ int vlSocket::ConnectTCP(const char* host, int targetPort) {
     if (handle == kNetNoHandle) handle = HostNet_Socket(false);
     if (handle == kNetNoHandle) return -1;
     HostNet_SetNoDelay(handle);
-    if (!HostNet_SetNonBlocking(handle, true)) ReleaseConsole->Output("ioctlsocket failed with error: %ld\n", long(HostNet_LastError()));
+    if (!HostNet_SetNonBlocking(handle, true))
+        ReleaseConsole->Output("ioctlsocket failed with error: %ld\n", long(HostNet_LastError()));
     const int result = HostNet_Connect(handle, NetAddress{ip, targetPort});
     g_lastError = result == kNetErrorWouldBlock ? 0 : result;
     if (result != 0 && result != kNetErrorWouldBlock) {
@@ -384,8 +385,7 @@ int vlSocket::ProcessHandshake() {
             }
             return 1;
         }
-        default:
-            return 0;
+        default: return 0;
     }
 }
 
@@ -520,7 +520,8 @@ int vlSocket::WriteWebSocketFrame(const void* bytes, int count, bool framed, int
     uint8_t key[4];
     const bool mask = !accepted;  // clients mask every frame, servers never
     if (mask) WebSocket_NewMask(key);
-    WebSocket_BuildFrame(m_send, opcode, static_cast<const uint8_t*>(bytes), size_t(count), mask ? key : nullptr, framed);
+    WebSocket_BuildFrame(m_send, opcode, static_cast<const uint8_t*>(bytes), size_t(count), mask ? key : nullptr,
+                         framed);
     return Write(m_send.data(), int(m_send.size()));
 }
 

@@ -21,8 +21,8 @@ constexpr int32_t kSocketWebSocket = 6;
 
 // Connection states.
 constexpr int32_t kSocketNew = 0;
-constexpr int32_t kSocketGreeted = 1;      // accepted, the greeting sent
-constexpr int32_t kSocketConnected = 2;    // data reaches scripts
+constexpr int32_t kSocketGreeted = 1;    // accepted, the greeting sent
+constexpr int32_t kSocketConnected = 2;  // data reaches scripts
 constexpr int32_t kSocketClosed = 3;
 constexpr int32_t kSocketAwaitUpgrade = 4;  // accepted on a WebSocket server
 
@@ -88,9 +88,9 @@ public:
     bool handshakeWanted = false;
     bool handshakeRunning = false;
     bool reliable = false;
-    bool accepted = false;          // accepted by a server (sends unmasked WebSocket frames)
-    bool closing = false;           // destroyed during an event; freed after the tick
-    bool refused = false;           // the peer sent a length the runner does not take
+    bool accepted = false;  // accepted by a server (sends unmasked WebSocket frames)
+    bool closing = false;   // destroyed during an event; freed after the tick
+    bool refused = false;   // the peer sent a length the runner does not take
     int32_t handshakeStep = kStepStart;
     int64_t handshakeStart = 0;
     int64_t connectStart = 0;

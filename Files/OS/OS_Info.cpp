@@ -15,14 +15,13 @@ namespace {
 
 // The language codes the runner knows, in the order of the system's language table.
 constexpr const char* kLanguageCodes[] = {
-    "af",  "sq",  "gsw", "am",  "ar",  "hy",  "as",  "az",  "ba",  "eu",  "be",  "bn",  "br",  "bg",  "ku",
-    "chr", "ca",  "zh",  "co",  "hr",  "cs",  "da",  "prs", "dv",  "nl",  "en",  "et",  "fo",  "fil", "fi",
-    "fr",  "fy",  "gl",  "ka",  "de",  "el",  "kl",  "gu",  "ha",  "haw", "he",  "hi",  "hu",  "is",  "ig",
-    "id",  "iu",  "ga",  "xh",  "zu",  "it",  "ja",  "kn",  "kk",  "kh",  "qut", "rw",  "kok", "ko",  "ky",
-    "lo",  "lv",  "lt",  "dsb", "lb",  "mk",  "ms",  "ml",  "mt",  "mi",  "arn", "mr",  "moh", "mn",  "ne",
-    "no",  "oc",  "or",  "ps",  "pl",  "pt",  "ff",  "pa",  "quz", "ro",  "rm",  "ru",  "sah", "smn", "sa",
-    "nso", "tn",  "si",  "sk",  "sl",  "es",  "sw",  "sv",  "syr", "tg",  "tzm", "ta",  "tt",  "te",  "th",
-    "bo",  "ti",  "tr",  "tk",  "uk",  "hsb", "ur",  "ug",  "uz",  "vi",  "cy",  "wo",  "ii",  "yo",
+    "af", "sq", "gsw", "am",  "ar",  "hy",  "as",  "az", "ba",  "eu", "be", "bn",  "br",  "bg",  "ku", "chr", "ca",
+    "zh", "co", "hr",  "cs",  "da",  "prs", "dv",  "nl", "en",  "et", "fo", "fil", "fi",  "fr",  "fy", "gl",  "ka",
+    "de", "el", "kl",  "gu",  "ha",  "haw", "he",  "hi", "hu",  "is", "ig", "id",  "iu",  "ga",  "xh", "zu",  "it",
+    "ja", "kn", "kk",  "kh",  "qut", "rw",  "kok", "ko", "ky",  "lo", "lv", "lt",  "dsb", "lb",  "mk", "ms",  "ml",
+    "mt", "mi", "arn", "mr",  "moh", "mn",  "ne",  "no", "oc",  "or", "ps", "pl",  "pt",  "ff",  "pa", "quz", "ro",
+    "rm", "ru", "sah", "smn", "sa",  "nso", "tn",  "si", "sk",  "sl", "es", "sw",  "sv",  "syr", "tg", "tzm", "ta",
+    "tt", "te", "th",  "bo",  "ti",  "tr",  "tk",  "uk", "hsb", "ur", "ug", "uz",  "vi",  "cy",  "wo", "ii",  "yo",
 };
 
 // The user's locale name, as the C library would choose it for messages.
@@ -48,7 +47,8 @@ void HmacSha1(const std::string& key, const std::string& message, uint8_t digest
     uint8_t block[64] = {};
     auto result = [](SHA1Context& context, uint8_t out[20]) {
         SHA1_Result(&context);
-        for (int i = 0; i < 20; ++i) out[i] = static_cast<uint8_t>(context.intermediateHash[i / 4] >> (24 - 8 * (i % 4)));
+        for (int i = 0; i < 20; ++i)
+            out[i] = static_cast<uint8_t>(context.intermediateHash[i / 4] >> (24 - 8 * (i % 4)));
     };
     SHA1Context context;
     if (key.size() > sizeof block) {
@@ -140,10 +140,10 @@ int32_t OS_GetInfo() {
     // The adapter's name from the graphics back end; the numeric details do not exist here.
     const DsMapPair description[] = {{"video_adapter_description", 0, g_D3DDisplay.adapterDescription.c_str()}};
     const int32_t map = DsMap_CreateWithPairs(1, description);
-    for (const char* key : {"video_adapter_vendorid", "video_adapter_deviceid", "video_adapter_subsysid",
-                            "video_adapter_revision", "video_adapter_dedicatedvideomemory",
-                            "video_adapter_dedicatedsystemmemory", "video_adapter_sharedsystemmemory",
-                            "video_d3d11_device", "video_d3d11_context"}) {
+    for (const char* key :
+         {"video_adapter_vendorid", "video_adapter_deviceid", "video_adapter_subsysid", "video_adapter_revision",
+          "video_adapter_dedicatedvideomemory", "video_adapter_dedicatedsystemmemory",
+          "video_adapter_sharedsystemmemory", "video_d3d11_device", "video_d3d11_context"}) {
         DsMap_TryAddReal(map, key, 0);
     }
     return map;

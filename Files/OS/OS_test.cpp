@@ -26,12 +26,16 @@ class ScopedEnvironment {
 public:
     ScopedEnvironment(const char* name, const char* value) : m_name(name) {
         if (const char* old = std::getenv(name)) m_old = old, m_had = true;
-        if (value) setenv(name, value, 1);
-        else unsetenv(name);
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
     }
     ~ScopedEnvironment() {
-        if (m_had) setenv(m_name.c_str(), m_old.c_str(), 1);
-        else unsetenv(m_name.c_str());
+        if (m_had)
+            setenv(m_name.c_str(), m_old.c_str(), 1);
+        else
+            unsetenv(m_name.c_str());
     }
 
 private:
@@ -68,8 +72,10 @@ TEST(OsMachine, TheMachineIdIsAGuidOfTheGameNotTheSystemsId) {
     EXPECT_EQ(a, OS_MachineGuid("0123456789abcdef0123456789abcdef", "game one"));
     ASSERT_EQ(a.size(), 36u);
     for (size_t i = 0; i < a.size(); ++i) {
-        if (i == 8 || i == 13 || i == 18 || i == 23) EXPECT_EQ(a[i], '-') << a;
-        else EXPECT_TRUE(std::isxdigit(static_cast<unsigned char>(a[i])) && !std::isupper(a[i])) << a;
+        if (i == 8 || i == 13 || i == 18 || i == 23)
+            EXPECT_EQ(a[i], '-') << a;
+        else
+            EXPECT_TRUE(std::isxdigit(static_cast<unsigned char>(a[i])) && !std::isupper(a[i])) << a;
     }
     std::ifstream system("/etc/machine-id");
     std::string raw;
@@ -94,16 +100,15 @@ TEST(OsUrl, SlashesAreTidiedBeforeTheUrlIsChecked) {
         const char* opened;
         bool allowed;
     };
-    for (const Case& c : {Case{"http:\\\\example.org\\\\a//b", "http://example.org/a/b", true},
-                          Case{"https:///example.org//x", "https://example.org/x", true},
-                          Case{"//example.org", "/example.org", false},
-                          Case{"HTTPS://Example.org", "HTTPS://Example.org", true},
-                          Case{"mailto:someone@example.org", "mailto:someone@example.org", true},
-                          Case{"file:///etc/passwd", "file://etc/passwd", false},
-                          Case{"javascript:alert(1)", "javascript:alert(1)", false},
-                          Case{"http://example.org/\na", "http://example.org/\na", false},
-                          Case{"http://example.org/\x7f", "http://example.org/\x7f", false},
-                          Case{"-http://x", "-http://x", false}}) {
+    for (const Case& c :
+         {Case{"http:\\\\example.org\\\\a//b", "http://example.org/a/b", true},
+          Case{"https:///example.org//x", "https://example.org/x", true}, Case{"//example.org", "/example.org", false},
+          Case{"HTTPS://Example.org", "HTTPS://Example.org", true},
+          Case{"mailto:someone@example.org", "mailto:someone@example.org", true},
+          Case{"file:///etc/passwd", "file://etc/passwd", false},
+          Case{"javascript:alert(1)", "javascript:alert(1)", false},
+          Case{"http://example.org/\na", "http://example.org/\na", false},
+          Case{"http://example.org/\x7f", "http://example.org/\x7f", false}, Case{"-http://x", "-http://x", false}}) {
         EXPECT_EQ(OS_NormaliseUrl(c.typed), c.opened) << c.typed;
         EXPECT_EQ(OS_UrlIsAllowed(OS_NormaliseUrl(c.typed)), c.allowed) << c.typed;
     }
@@ -119,8 +124,9 @@ protected:
         m_dir = fs::temp_directory_path() / ("os_url_test_" + std::to_string(HostOs_ProcessId()));
         fs::create_directories(m_dir);
         const fs::path script = m_dir / "xdg-open";
-        std::ofstream(script) << "#!/bin/sh\n{ echo \"$#\"; for a in \"$@\"; do echo \"$a\"; done; } > \"$RECORD.part\"\n"
-                                 "mv \"$RECORD.part\" \"$RECORD\"\n";
+        std::ofstream(script)
+            << "#!/bin/sh\n{ echo \"$#\"; for a in \"$@\"; do echo \"$a\"; done; } > \"$RECORD.part\"\n"
+               "mv \"$RECORD.part\" \"$RECORD\"\n";
         fs::permissions(script, fs::perms::owner_all);
         m_record = m_dir / "record.txt";
         m_path = std::make_unique<ScopedEnvironment>("PATH", (m_dir.string() + ":" + std::getenv("PATH")).c_str());

@@ -97,8 +97,7 @@ void TreePass() {
         if (at->IsLive()) {
             if (index) {
                 QueryContext context{at};
-                index->Search(CollisionTree_BoxOf(at), RecordCandidate, &context,
-                              &g_CollisionPassStats.candidateTests);
+                index->Search(CollisionTree_BoxOf(at), RecordCandidate, &context, &g_CollisionPassStats.candidateTests);
             }
             if (AnimatedPreciseMask(at)) keep.push_back(at);
             at->collisionPassStamp = g_CollisionPassStamp;
@@ -114,7 +113,9 @@ void TreePass() {
     for (size_t i = 0; i < pairs.size(); ++i) HandlePair(pairs[i].first, pairs[i].second);
 }
 
-bool TakesPart(const CInstance* instance, int64_t stamp) { return instance->IsLive() && instance->creationStamp <= stamp; }
+bool TakesPart(const CInstance* instance, int64_t stamp) {
+    return instance->IsLive() && instance->creationStamp <= stamp;
+}
 
 void PairListPass() {
     // Instances created by the events of this pass wait for the next one: the stamp taken for the
@@ -147,6 +148,8 @@ void PairListPass() {
 
 void HandleCollision() {
     g_CollisionPassStats = {};
-    if (CollisionTree_InUse()) TreePass();
-    else PairListPass();
+    if (CollisionTree_InUse())
+        TreePass();
+    else
+        PairListPass();
 }

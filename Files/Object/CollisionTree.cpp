@@ -51,8 +51,10 @@ TreeLinks* FindLinks(const CInstance* instance) {
 
 void UnlinkMoved(TreeLinks& links) {
     if (!links.onMoved) return;
-    if (links.movedPrevious) links.movedPrevious->movedNext = links.movedNext;
-    else State().movedHead = links.movedNext;
+    if (links.movedPrevious)
+        links.movedPrevious->movedNext = links.movedNext;
+    else
+        State().movedHead = links.movedNext;
     if (links.movedNext) links.movedNext->movedPrevious = links.movedPrevious;
     links.movedPrevious = links.movedNext = nullptr;
     links.onMoved = false;
@@ -60,8 +62,10 @@ void UnlinkMoved(TreeLinks& links) {
 
 void UnlinkUpdateLinks(TreeLinks& links) {
     if (!links.onUpdate) return;
-    if (links.updatePrevious) links.updatePrevious->updateNext = links.updateNext;
-    else State().updateHead = links.updateNext;
+    if (links.updatePrevious)
+        links.updatePrevious->updateNext = links.updateNext;
+    else
+        State().updateHead = links.updateNext;
     if (links.updateNext) links.updateNext->updatePrevious = links.updatePrevious;
     links.updatePrevious = links.updateNext = nullptr;
     links.onUpdate = false;

@@ -9,9 +9,7 @@ using Node = CollisionIndex::Node;
 using Branch = CollisionIndex::Branch;
 
 // Areas are kept in single precision, as the index has always measured them.
-float Area(const TreeBox& b) {
-    return float(int64_t(b.maxX) - b.minX) * float(int64_t(b.maxY) - b.minY);
-}
+float Area(const TreeBox& b) { return float(int64_t(b.maxX) - b.minX) * float(int64_t(b.maxY) - b.minY); }
 
 TreeBox Combine(const TreeBox& a, const TreeBox& b) {
     return {std::min(a.minX, b.minX), std::min(a.minY, b.minY), std::max(a.maxX, b.maxX), std::max(a.maxY, b.maxY)};
@@ -22,8 +20,7 @@ bool Overlap(const TreeBox& a, const TreeBox& b) {
 }
 
 bool Contains(const TreeBox& outer, const TreeBox& inner) {
-    return outer.minX <= inner.minX && outer.minY <= inner.minY && outer.maxX >= inner.maxX &&
-           outer.maxY >= inner.maxY;
+    return outer.minX <= inner.minX && outer.minY <= inner.minY && outer.maxX >= inner.maxX && outer.maxY >= inner.maxY;
 }
 
 TreeBox NodeCover(const Node* node) {

@@ -45,8 +45,8 @@ TEST_F(Dispatch, SelfRecursiveEventRunsThirtyTwoDeepThenFailsFatally) {
 
 TEST_F(Dispatch, PendingRoomChangeHoldsBackEventsOfNonPersistentInstances) {
     CObject* object = Declare(0, "obj");
-    const int32_t kinds[] = {EVENT_CREATE, EVENT_DESTROY, EVENT_ALARM, EVENT_STEP, EVENT_OTHER, EVENT_DRAW,
-                             EVENT_PRECREATE, EVENT_CLEANUP};
+    const int32_t kinds[] = {EVENT_CREATE, EVENT_DESTROY, EVENT_ALARM,     EVENT_STEP,
+                             EVENT_OTHER,  EVENT_DRAW,    EVENT_PRECREATE, EVENT_CLEANUP};
     for (int32_t kind : kinds) object->AddEvent(kind, 0, 0);
     Complete();
     CInstance* plain = Place(0);
@@ -59,8 +59,8 @@ TEST_F(Dispatch, PendingRoomChangeHoldsBackEventsOfNonPersistentInstances) {
         int32_t kind;
         bool plainRuns, persistentRuns;
     } cases[] = {
-        {EVENT_CREATE, false, true}, {EVENT_DESTROY, false, true}, {EVENT_ALARM, false, true},
-        {EVENT_STEP, false, false},  {EVENT_OTHER, false, true},   {EVENT_DRAW, false, false},
+        {EVENT_CREATE, false, true},    {EVENT_DESTROY, false, true}, {EVENT_ALARM, false, true},
+        {EVENT_STEP, false, false},     {EVENT_OTHER, false, true},   {EVENT_DRAW, false, false},
         {EVENT_PRECREATE, false, true}, {EVENT_CLEANUP, true, true},
     };
     for (const Case& c : cases) {
@@ -161,7 +161,7 @@ TEST_F(Dispatch, EventBuiltinsAndTimelineMoments) {
     ScriptValue result, three = ScriptValue::Real(3);
     Function_Record(index)->function(result, self, self, 1, &three);
     TimeLine_PerformMoment(self, self, timeline, 0);
-    TimeLine_PerformMoment(self, self, timeline, 1);  // no such moment
+    TimeLine_PerformMoment(self, self, timeline, 1);      // no such moment
     TimeLine_PerformMoment(self, self, timeline + 1, 0);  // no such timeline
     g_RunState.pendingRoom = 1;
     TimeLine_PerformMoment(self, self, timeline, 0);

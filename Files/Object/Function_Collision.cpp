@@ -44,7 +44,7 @@ struct Shape {
 // The common arguments of the rectangle-like shapes: x1, y1, x2, y2, target, prec, notme.
 Shape RectangleArguments(ScriptValue* args) {
     return {VLGetFloat(args, 0), VLGetFloat(args, 1), VLGetFloat(args, 2), VLGetFloat(args, 3),
-            VLGetInt32(args, 4),  VLGetBool(args, 5),  VLGetBool(args, 6)};
+            VLGetInt32(args, 4), VLGetBool(args, 5),  VLGetBool(args, 6)};
 }
 
 // collision_circle: the ellipse inscribed in the circle's box.
@@ -141,8 +141,10 @@ void F_PlaceMeeting(ScriptValue& result, CInstance* self, CInstance* other, int,
     if (!self) return;
     const float x = VLGetFloat(args, 0), y = VLGetFloat(args, 1);
     int32_t target = VLGetInt32(args, 2);
-    if (target == TARGET_SELF) target = self->id;
-    else if (target == TARGET_OTHER && other) target = other->id;
+    if (target == TARGET_SELF)
+        target = self->id;
+    else if (target == TARGET_OTHER && other)
+        target = other->id;
     if (target == TARGET_NOONE) {
         result = Flag(false);
         return;
@@ -203,25 +205,17 @@ void F_PositionMeeting(ScriptValue& result, CInstance* self, CInstance* other, i
 }
 
 constexpr BuiltinRow kCollisionBuiltins[] = {
-    {"collision_point", F_CollisionPoint, 5},
-    {"collision_point_list", F_CollisionPointList, 7},
-    {"collision_rectangle", F_CollisionRectangle, 7},
-    {"collision_rectangle_list", F_CollisionRectangleList, 9},
-    {"collision_circle", F_CollisionCircle, 6},
-    {"collision_circle_list", F_CollisionCircleList, 8},
-    {"collision_ellipse", F_CollisionEllipse, 7},
-    {"collision_ellipse_list", F_CollisionEllipseList, 9},
-    {"collision_line", F_CollisionLine, 7},
-    {"collision_line_list", F_CollisionLineList, 9},
+    {"collision_point", F_CollisionPoint, 5},         {"collision_point_list", F_CollisionPointList, 7},
+    {"collision_rectangle", F_CollisionRectangle, 7}, {"collision_rectangle_list", F_CollisionRectangleList, 9},
+    {"collision_circle", F_CollisionCircle, 6},       {"collision_circle_list", F_CollisionCircleList, 8},
+    {"collision_ellipse", F_CollisionEllipse, 7},     {"collision_ellipse_list", F_CollisionEllipseList, 9},
+    {"collision_line", F_CollisionLine, 7},           {"collision_line_list", F_CollisionLineList, 9},
 };
 const BuiltinTable Collision_Builtins = kCollisionBuiltins;
 
 constexpr BuiltinRow kInstancePlacementBuiltins[] = {
-    {"instance_position", F_InstancePosition, 3},
-    {"instance_position_list", F_InstancePositionList, 4},
-    {"instance_place", F_InstancePlace, 3},
-    {"instance_place_list", F_InstancePlaceList, 5},
-    {"position_empty", F_PositionEmpty, 2},
-    {"position_meeting", F_PositionMeeting, 3},
+    {"instance_position", F_InstancePosition, 3}, {"instance_position_list", F_InstancePositionList, 4},
+    {"instance_place", F_InstancePlace, 3},       {"instance_place_list", F_InstancePlaceList, 5},
+    {"position_empty", F_PositionEmpty, 2},       {"position_meeting", F_PositionMeeting, 3},
 };
 const BuiltinTable InstancePlacement_Builtins = kInstancePlacementBuiltins;

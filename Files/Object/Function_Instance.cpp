@@ -27,8 +27,10 @@ void SetInstanceObject(ScriptValue& result, CInstance* instance) {
 
 // The creation and find result: the id (missing gives the fallback), or the object value.
 void SetInstanceResult(ScriptValue& result, CInstance* instance, int32_t missing) {
-    if (g_InstancesAsReferences) SetInstanceObject(result, instance);
-    else Result_SetReal(result, instance ? instance->id : missing);
+    if (g_InstancesAsReferences)
+        SetInstanceObject(result, instance);
+    else
+        Result_SetReal(result, instance ? instance->id : missing);
 }
 
 void F_InstanceCreate(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {

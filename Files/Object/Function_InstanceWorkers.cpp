@@ -152,8 +152,10 @@ void Instance_Destroy(CInstance* instance) {
     Instance_PerformEvent(instance, instance, EVENT_DESTROY, 0);
     Instance_PerformEvent(instance, instance, EVENT_CLEANUP, 0);
     MarkDestroyed(instance);
-    if (instance->instanceFlags & INSTANCE_DEACTIVATED) g_DeactivatedListChanged = true;
-    else g_ActiveListChanged = true;
+    if (instance->instanceFlags & INSTANCE_DEACTIVATED)
+        g_DeactivatedListChanged = true;
+    else
+        g_ActiveListChanged = true;
 }
 
 void Instance_DestroyAtPosition(float x, float y) { ForEachActiveAt(x, y, Instance_Destroy); }

@@ -72,8 +72,10 @@ template <uint32_t Flag>
 void F_SetFlag(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
     CObject* object = ObjectArgument(args, 0);
     if (!object) return;
-    if (VLGetBool(args, 1)) object->flags |= Flag;
-    else object->flags &= ~Flag;
+    if (VLGetBool(args, 1))
+        object->flags |= Flag;
+    else
+        object->flags &= ~Flag;
 }
 
 // The instances listed under an object and its descendants leave the all-instances lists of the
@@ -84,8 +86,10 @@ void ForEachAncestorList(CObject* object, bool join, const std::vector<CInstance
     for (CObject* at = Object_Data(object->parentIndex); at && at != object; at = Object_Data(at->parentIndex)) {
         if (++steps > Object_Count()) break;
         for (CInstance* instance : moved) {
-            if (join) ObjectList_Append(at, true, instance);
-            else ObjectList_Remove(at, true, instance);
+            if (join)
+                ObjectList_Append(at, true, instance);
+            else
+                ObjectList_Remove(at, true, instance);
         }
     }
 }
@@ -140,12 +144,9 @@ void F_ObjectEventAdd(ScriptValue&, CInstance*, CInstance*, int, ScriptValue*) {
 }  // namespace
 
 constexpr BuiltinRow kObjectBuiltins[] = {
-    {"object_add", F_ObjectAdd, 0},
-    {"object_delete", F_ObjectDelete, 1},
-    {"object_exists", F_ObjectExists, 1},
-    {"object_name", F_ObjectName, 1},
-    {"object_get_name", F_ObjectName, 1},
-    {"object_get_sprite", F_GetField<&CObject::spriteIndex>, 1},
+    {"object_add", F_ObjectAdd, 0},       {"object_delete", F_ObjectDelete, 1},
+    {"object_exists", F_ObjectExists, 1}, {"object_name", F_ObjectName, 1},
+    {"object_get_name", F_ObjectName, 1}, {"object_get_sprite", F_GetField<&CObject::spriteIndex>, 1},
 };
 const BuiltinTable Object_Builtins = kObjectBuiltins;
 

@@ -39,7 +39,8 @@ protected:
     // The instances an object's all-instances list holds.
     static std::vector<CInstance*> Listed(int32_t object) {
         std::vector<CInstance*> out;
-        for (InstanceNode* node = Object_Data(object)->allInstances; node; node = node->next) out.push_back(node->instance);
+        for (InstanceNode* node = Object_Data(object)->allInstances; node; node = node->next)
+            out.push_back(node->instance);
         return out;
     }
 };
@@ -54,11 +55,12 @@ TEST_F(ObjectBuiltins, GettersOfMissingObjectsAndReportedErrors) {
         const char* name;
         double object, expected;
     } cases[] = {
-        {"object_get_depth", 0, 5},    {"object_get_depth", 9, -1},  {"object_get_solid", 0, 1},
-        {"object_get_solid", 9, 0},    {"object_get_parent", 1, 0},  {"object_get_sprite", 9, -1},
-        {"object_exists", 1, 1},       {"object_exists", -4, 0},     {"object_get_visible", 0, 1},
+        {"object_get_depth", 0, 5}, {"object_get_depth", 9, -1}, {"object_get_solid", 0, 1},
+        {"object_get_solid", 9, 0}, {"object_get_parent", 1, 0}, {"object_get_sprite", 9, -1},
+        {"object_exists", 1, 1},    {"object_exists", -4, 0},    {"object_get_visible", 0, 1},
     };
-    for (const auto& c : cases) EXPECT_EQ(Call(c.name, {c.object}).real, c.expected) << c.name << "(" << c.object << ")";
+    for (const auto& c : cases)
+        EXPECT_EQ(Call(c.name, {c.object}).real, c.expected) << c.name << "(" << c.object << ")";
     ScriptValue name = Call("object_get_name", {7});
     EXPECT_STREQ(ScriptValue_GetCString(&name), "<undefined>");
     ScriptValue_Free(&name);

@@ -76,10 +76,14 @@ bool InstanceList_Remove(InstanceList* list, CInstance* instance) {
     // An instance with no neighbour that is not the list's head is in no list: nothing to unlink,
     // and the count must stay as it is.
     if (!instance->previousInRoom && !instance->nextInRoom && list->first != instance) return false;
-    if (instance->previousInRoom) instance->previousInRoom->nextInRoom = instance->nextInRoom;
-    else if (list->first == instance) list->first = instance->nextInRoom;
-    if (instance->nextInRoom) instance->nextInRoom->previousInRoom = instance->previousInRoom;
-    else if (list->last == instance) list->last = instance->previousInRoom;
+    if (instance->previousInRoom)
+        instance->previousInRoom->nextInRoom = instance->nextInRoom;
+    else if (list->first == instance)
+        list->first = instance->nextInRoom;
+    if (instance->nextInRoom)
+        instance->nextInRoom->previousInRoom = instance->previousInRoom;
+    else if (list->last == instance)
+        list->last = instance->previousInRoom;
     instance->previousInRoom = nullptr;
     instance->nextInRoom = nullptr;
     --list->count;
@@ -105,13 +109,22 @@ void InstanceList_AddByDepth(InstanceList* list, CInstance* instance) {
     }
     instance->previousInRoom = at;
     instance->nextInRoom = at->nextInRoom;
-    if (at->nextInRoom) at->nextInRoom->previousInRoom = instance;
-    else list->last = instance;
+    if (at->nextInRoom)
+        at->nextInRoom->previousInRoom = instance;
+    else
+        list->last = instance;
     at->nextInRoom = instance;
 }
 
 CInstance::CInstance(float x, float y, int32_t id, int32_t objectIndex, bool addToLists)
-    : VLObjectBase(g_InstanceSlotCount, VALUE_UNSET), id(id), x(x), y(y), xstart(x), ystart(y), xprevious(x), yprevious(y) {
+    : VLObjectBase(g_InstanceSlotCount, VALUE_UNSET),
+      id(id),
+      x(x),
+      y(y),
+      xstart(x),
+      ystart(y),
+      xprevious(x),
+      yprevious(y) {
     for (int32_t& alarm : alarms) alarm = -1;
     creationStamp = g_EventStamp;
     withNode = {&withNode, &withNode, nullptr, this};
@@ -233,8 +246,10 @@ void CInstance::ComputeHVSpeed() {
 void CInstance::UpdatePlainDraw() {
     bool plain = imageXScale == 1.0f && imageYScale == 1.0f && imageAngle == 0.0f && imageBlend == 0xFFFFFF &&
                  imageAlpha == 1.0f;
-    if (plain) instanceFlags |= INSTANCE_PLAIN_DRAW;
-    else instanceFlags &= ~INSTANCE_PLAIN_DRAW;
+    if (plain)
+        instanceFlags |= INSTANCE_PLAIN_DRAW;
+    else
+        instanceFlags &= ~INSTANCE_PLAIN_DRAW;
 }
 
 void CInstance::SetImageAngle(float value) {
@@ -292,7 +307,8 @@ void CInstance::SetMaskIndex(int32_t index) {
 }
 
 void* CInstance::GetSkeletonInstance() {
-    if (!skeleton && g_InstanceHooks.spriteFrameCount(spriteIndex) >= 0 && g_InstanceHooks.spriteIsSkeleton(spriteIndex)) {
+    if (!skeleton && g_InstanceHooks.spriteFrameCount(spriteIndex) >= 0 &&
+        g_InstanceHooks.spriteIsSkeleton(spriteIndex)) {
         skeleton = g_InstanceHooks.createSkeleton(this);
     }
     return skeleton;
@@ -302,7 +318,7 @@ float CInstance::GetImageIndex() {
     int32_t frames = g_InstanceHooks.spriteFrameCount(spriteIndex);
     if (skeleton && frames >= 0) {
         float now = g_InstanceHooks.spriteIsSkeleton(spriteIndex) ? g_InstanceHooks.skeletonAnimationFrames(this)
-                                                                   : static_cast<float>(frames);
+                                                                  : static_cast<float>(frames);
         if (now > 0.0f && skeletonFrameCount > 0.0f && skeletonFrameCount != now) {
             float factor = now / skeletonFrameCount;
             imageIndex *= factor;
@@ -334,8 +350,10 @@ int32_t CInstance::GetAlarm(int32_t index) const {
 void CInstance::SetDeactivated(bool deactivated) {
     uint32_t before = instanceFlags;
     if (!deactivated && (instanceFlags & INSTANCE_DEACTIVATED)) MarkMoved();
-    if (deactivated) instanceFlags |= INSTANCE_DEACTIVATED;
-    else instanceFlags &= ~INSTANCE_DEACTIVATED;
+    if (deactivated)
+        instanceFlags |= INSTANCE_DEACTIVATED;
+    else
+        instanceFlags &= ~INSTANCE_DEACTIVATED;
     if ((before ^ instanceFlags) & INSTANCE_DEACTIVATED) {
         g_ActiveListChanged = true;
         g_DeactivatedListChanged = true;
@@ -356,11 +374,14 @@ void TakeObjectFlags(CInstance* instance, const CObject* object) {
         instance->MarkMoved();
     } else {
         instance->instanceFlags &= ~INSTANCE_SOLID;
-        if ((object->flags & (OBJECT_HAS_COLLISIONS | OBJECT_QUERIED)) == 0) g_InstanceHooks.collisionTreeRemove(instance);
+        if ((object->flags & (OBJECT_HAS_COLLISIONS | OBJECT_QUERIED)) == 0)
+            g_InstanceHooks.collisionTreeRemove(instance);
     }
     auto follow = [instance](bool on, uint32_t bit) {
-        if (on) instance->instanceFlags |= bit;
-        else instance->instanceFlags &= ~bit;
+        if (on)
+            instance->instanceFlags |= bit;
+        else
+            instance->instanceFlags &= ~bit;
     };
     follow(object->flags & OBJECT_VISIBLE, INSTANCE_VISIBLE);
     follow(object->flags & OBJECT_PERSISTENT, INSTANCE_PERSISTENT);
@@ -447,8 +468,10 @@ void CInstance::Assign(CInstance* source, bool addToLists) {
     gravity = source->gravity;
     hspeed = source->hspeed;
     vspeed = source->vspeed;
-    if (source->instanceFlags & INSTANCE_BBOX_DIRTY) MarkMoved();
-    else instanceFlags &= ~INSTANCE_BBOX_DIRTY;
+    if (source->instanceFlags & INSTANCE_BBOX_DIRTY)
+        MarkMoved();
+    else
+        instanceFlags &= ~INSTANCE_BBOX_DIRTY;
     bboxLeft = source->bboxLeft;
     bboxTop = source->bboxTop;
     bboxRight = source->bboxRight;

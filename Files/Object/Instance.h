@@ -14,21 +14,21 @@ class CInstance;
 class IBuffer;
 
 // Flag word bits.
-constexpr uint32_t INSTANCE_MARKED = 1u << 0;        // destroyed: removed after the current phase
+constexpr uint32_t INSTANCE_MARKED = 1u << 0;  // destroyed: removed after the current phase
 constexpr uint32_t INSTANCE_DEACTIVATED = 1u << 1;
-constexpr uint32_t INSTANCE_CREATED = 1u << 2;       // its creation events have run
+constexpr uint32_t INSTANCE_CREATED = 1u << 2;  // its creation events have run
 constexpr uint32_t INSTANCE_BBOX_DIRTY = 1u << 3;
 constexpr uint32_t INSTANCE_VISIBLE = 1u << 4;
 constexpr uint32_t INSTANCE_SOLID = 1u << 5;
 constexpr uint32_t INSTANCE_PERSISTENT = 1u << 6;
-constexpr uint32_t INSTANCE_DESTROYING = 1u << 7;    // its destroy event has been started
+constexpr uint32_t INSTANCE_DESTROYING = 1u << 7;  // its destroy event has been started
 constexpr uint32_t INSTANCE_CARRIED_PERSISTENT = 1u << 8;
 constexpr uint32_t INSTANCE_PRECISE = 1u << 9;
 constexpr uint32_t INSTANCE_ON_LAYER = 1u << 10;
 constexpr uint32_t INSTANCE_TIMELINE_RUNNING = 1u << 11;
 constexpr uint32_t INSTANCE_TIMELINE_LOOPS = 1u << 12;
 constexpr uint32_t INSTANCE_OUTSIDE_ROOM = 1u << 13;
-constexpr uint32_t INSTANCE_PLAIN_DRAW = 1u << 14;   // untransformed: the drawer may take the fast path
+constexpr uint32_t INSTANCE_PLAIN_DRAW = 1u << 14;  // untransformed: the drawer may take the fast path
 constexpr uint32_t INSTANCE_IN_COLLISION_TREE = 1u << 15;
 
 constexpr int32_t INSTANCE_ALARM_COUNT = 12;

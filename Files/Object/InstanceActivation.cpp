@@ -112,7 +112,8 @@ void Instance_ActivateAll() {
 void Instance_ActivateObject(CInstance* self, CInstance* other, int32_t target) {
     if (target == TARGET_SELF || target == TARGET_OTHER) {
         CInstance* instance = target == TARGET_SELF ? self : other;
-        if (instance && instance->objectKind == OBJECT_KIND_INSTANCE && (instance->instanceFlags & INSTANCE_MARKED) == 0) {
+        if (instance && instance->objectKind == OBJECT_KIND_INSTANCE &&
+            (instance->instanceFlags & INSTANCE_MARKED) == 0) {
             Instance_Reactivate(instance);
         }
         return;

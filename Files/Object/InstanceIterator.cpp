@@ -32,14 +32,10 @@ void InstanceIterator::Init(int32_t target, CInstance* self, CInstance* other) {
 
 CInstance* InstanceIterator::Current() {
     switch (m_stage) {
-        case STAGE_ROOM:
-            return m_roomInstance;
-        case STAGE_SINGLE:
-            return m_single;
-        case STAGE_OBJECT_LIST:
-            return m_node ? m_node->instance : nullptr;
-        default:
-            break;
+        case STAGE_ROOM: return m_roomInstance;
+        case STAGE_SINGLE: return m_single;
+        case STAGE_OBJECT_LIST: return m_node ? m_node->instance : nullptr;
+        default: break;
     }
     // The deferred arrays hold instances by their own object index only.
     while (m_stage == STAGE_OBJECT_CHANGES || m_stage == STAGE_ACTIVATIONS) {
@@ -60,9 +56,7 @@ void InstanceIterator::Next() {
         case STAGE_ROOM:
             if (m_roomInstance) m_roomInstance = m_roomInstance->nextInRoom;
             break;
-        case STAGE_SINGLE:
-            m_single = nullptr;
-            break;
+        case STAGE_SINGLE: m_single = nullptr; break;
         case STAGE_OBJECT_LIST:
             m_node = m_node ? m_node->next : nullptr;
             if (!m_node || !m_node->instance) {
@@ -71,10 +65,7 @@ void InstanceIterator::Next() {
             }
             break;
         case STAGE_OBJECT_CHANGES:
-        case STAGE_ACTIVATIONS:
-            ++m_position;
-            break;
-        default:
-            break;
+        case STAGE_ACTIVATIONS: ++m_position; break;
+        default: break;
     }
 }

@@ -73,8 +73,8 @@ void CInstance::WriteState(IBuffer* buffer) {
     out.WriteU32(imageBlend);
     out.WriteS32(maskIndex);
     out.WriteF32(depth);
-    for (float value : {x, y, xstart, ystart, xprevious, yprevious, direction, speed, friction, gravityDirection, gravity,
-                        hspeed, vspeed}) {
+    for (float value : {x, y, xstart, ystart, xprevious, yprevious, direction, speed, friction, gravityDirection,
+                        gravity, hspeed, vspeed}) {
         out.WriteF32(value);
     }
     for (int32_t value : {bboxLeft, bboxRight, bboxTop, bboxBottom}) out.WriteS32(value);
@@ -97,7 +97,8 @@ void CInstance::WriteState(IBuffer* buffer) {
     out.WriteS32(layerId);
     if (DeclaresSlots()) {
         out.WriteS32(g_InstanceSlotCount);
-        for (int32_t slot = 0; slot < g_InstanceSlotCount; ++slot) ScriptValue_WriteToBuffer(*FindOrAllocSlot(slot), out);
+        for (int32_t slot = 0; slot < g_InstanceSlotCount; ++slot)
+            ScriptValue_WriteToBuffer(*FindOrAllocSlot(slot), out);
     }
 }
 
@@ -125,8 +126,8 @@ bool CInstance::ReadState(IBuffer* buffer, bool registerInstance) {
     InstancePath recordPath;
     if (hasPath) {
         recordPath.pathIndex = in.ReadS32();
-        float* pathFloats[] = {&recordPath.position, &recordPath.positionPrevious, &recordPath.speed,
-                               &recordPath.scale, &recordPath.orientation};
+        float* pathFloats[] = {&recordPath.position, &recordPath.positionPrevious, &recordPath.speed, &recordPath.scale,
+                               &recordPath.orientation};
         for (float* value : pathFloats) *value = in.ReadF32();
         recordPath.endAction = in.ReadS32();
         recordPath.xStart = in.ReadF32();
@@ -153,15 +154,17 @@ bool CInstance::ReadState(IBuffer* buffer, bool registerInstance) {
     imageBlend = recordBlend;
     maskIndex = recordMask;
     depth = recordDepth;
-    float* motionFields[] = {&x, &y, &xstart, &ystart, &xprevious, &yprevious, &direction, &speed, &friction,
-                             &gravityDirection, &gravity, &hspeed, &vspeed};
+    float* motionFields[] = {&x,     &y,        &xstart,           &ystart,  &xprevious, &yprevious, &direction,
+                             &speed, &friction, &gravityDirection, &gravity, &hspeed,    &vspeed};
     for (int i = 0; i < 13; ++i) *motionFields[i] = motion[i];
     bboxLeft = box[0];
     bboxRight = box[1];
     bboxTop = box[2];
     bboxBottom = box[3];
-    if (recordPersistent != 0) instanceFlags |= INSTANCE_PERSISTENT;
-    else instanceFlags &= ~INSTANCE_PERSISTENT;
+    if (recordPersistent != 0)
+        instanceFlags |= INSTANCE_PERSISTENT;
+    else
+        instanceFlags &= ~INSTANCE_PERSISTENT;
     for (int i = 0; i < INSTANCE_ALARM_COUNT; ++i) alarms[i] = recordAlarms[i];
     if (hasPath) {
         *Path() = recordPath;
@@ -174,7 +177,8 @@ bool CInstance::ReadState(IBuffer* buffer, bool registerInstance) {
     int32_t count = in.ReadS32();
     // Every value takes at least its 4-byte kind word: a count beyond what is left is damage.
     if (in.Short() || count < 0 || static_cast<size_t>(count) > in.Remaining() / 4) return false;
-    if (count != g_InstanceSlotCount) ReleaseConsole->Output("WARNING! game_load variable mismatch - unpredictable results!\n");
+    if (count != g_InstanceSlotCount)
+        ReleaseConsole->Output("WARNING! game_load variable mismatch - unpredictable results!\n");
     for (int32_t slot = 0; slot < count; ++slot) {
         ScriptValue value;
         value.kind = VALUE_UNSET;

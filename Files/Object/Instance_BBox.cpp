@@ -97,8 +97,8 @@ void Instance_ComputeBoundingBox(CInstance* instance, bool updateTree) {
         bool posed;
         {
             OwnerScope owner(instance);
-            posed = skeleton->GetBoundingBox(box, instance->imageIndex, instance->x, instance->y,
-                                             instance->imageXScale, instance->imageYScale, instance->imageAngle);
+            posed = skeleton->GetBoundingBox(box, instance->imageIndex, instance->x, instance->y, instance->imageXScale,
+                                             instance->imageYScale, instance->imageAngle);
         }
         if (posed) {
             instance->bboxLeft = box[0];
@@ -214,9 +214,9 @@ bool Instance_CollisionEllipse(CInstance* instance, float x1, float y1, float x2
     }
     if (!PreciseWanted(instance, precise)) return true;
     if (CSkeletonInstance* skeleton = SkeletonOf(instance)) {
-        return skeleton->CollisionEllipse(instance->imageIndex, float(Nearest(instance->x)), float(Nearest(instance->y)),
-                                          instance->imageXScale, instance->imageYScale, instance->imageAngle,
-                                          float(e.left), float(e.top), float(e.right), float(e.bottom));
+        return skeleton->CollisionEllipse(
+            instance->imageIndex, float(Nearest(instance->x)), float(Nearest(instance->y)), instance->imageXScale,
+            instance->imageYScale, instance->imageAngle, float(e.left), float(e.top), float(e.right), float(e.bottom));
     }
     return sprite->CollisionEllipse(Frame(instance), BoxOf(instance), Nearest(instance->x), Nearest(instance->y),
                                     instance->imageXScale, instance->imageYScale, instance->imageAngle,
@@ -224,8 +224,7 @@ bool Instance_CollisionEllipse(CInstance* instance, float x1, float y1, float x2
 }
 
 bool Instance_CollisionLine(CInstance* instance, float x1, float y1, float x2, float y2, bool precise) {
-    CSprite* sprite =
-        CommonSteps(instance, std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2));
+    CSprite* sprite = CommonSteps(instance, std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2));
     if (!sprite) return false;
     if (x1 > x2) {
         std::swap(x1, x2);
@@ -275,8 +274,8 @@ bool CollisionSkeleton(CInstance* instance, CInstance* other, bool precise) {
     if (!precise || !((ownSprite && ownSprite->precise) || theirMask->precise)) return true;
     if (theirs) {
         return mine->CollisionSkeleton(instance->imageIndex, instance->x, instance->y, instance->imageXScale,
-                                       instance->imageYScale, instance->imageAngle, theirs, other->imageIndex,
-                                       other->x, other->y, other->imageXScale, other->imageYScale, other->imageAngle);
+                                       instance->imageYScale, instance->imageAngle, theirs, other->imageIndex, other->x,
+                                       other->y, other->imageXScale, other->imageYScale, other->imageAngle);
     }
     const int32_t box[4] = {other->bboxLeft, other->bboxTop, other->bboxRight, other->bboxBottom};
     return mine->CollisionSprite(instance->imageIndex, instance->x, instance->y, instance->imageXScale,

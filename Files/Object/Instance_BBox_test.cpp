@@ -55,10 +55,8 @@ TEST_F(InstanceBBoxTest, BoxRoundsOrTruncatesThePosition) {
     const Case cases[] = {
         {10.5f, false, false, 10, 25},  // ties go to even
         {10.5f, true, false, 10, 25},   // truncated
-        {10.7f, false, false, 11, 26},
-        {10.7f, true, false, 10, 25},
-        {10.7f, true, true, 11, 26},
-        {11.5f, false, false, 12, 27},
+        {10.7f, false, false, 11, 26}, {10.7f, true, false, 10, 25},
+        {10.7f, true, true, 11, 26},   {11.5f, false, false, 12, 27},
     };
     for (const Case& c : cases) {
         g_CollisionTreeEnabled = c.tree;
@@ -85,9 +83,12 @@ TEST_F(InstanceBBoxTest, FarAwayAndNaNPositionsSaturate) {
         int left;
     };
     const Case cases[] = {
-        {3.9e21f, false, true, kMathCoordinateLimit},  {-3.9e21f, false, true, -kMathCoordinateLimit},
-        {3.9e21f, true, true, kMathCoordinateLimit},   {nan, false, true, 0},
-        {nan, true, false, 0},                         {-3.9e21f, true, false, -kMathCoordinateLimit},
+        {3.9e21f, false, true, kMathCoordinateLimit},
+        {-3.9e21f, false, true, -kMathCoordinateLimit},
+        {3.9e21f, true, true, kMathCoordinateLimit},
+        {nan, false, true, 0},
+        {nan, true, false, 0},
+        {-3.9e21f, true, false, -kMathCoordinateLimit},
     };
     for (const Case& c : cases) {
         g_CollisionTreeEnabled = c.tree;

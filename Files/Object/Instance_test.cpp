@@ -44,8 +44,10 @@ TEST_F(Instances, NewInstanceStartsFromTheDefaults) {
     struct {
         const char* name;
         double value;
-    } cases[] = {{"image_xscale", 1}, {"image_blend", 0xFFFFFF}, {"gravity_direction", 270}, {"image_alpha", 1},
-                 {"image_speed", 1},  {"layer", -1},             {"object_index", 2},         {"id", 100001}};
+    } cases[] = {{"image_xscale", 1},        {"image_blend", 0xFFFFFF},
+                 {"gravity_direction", 270}, {"image_alpha", 1},
+                 {"image_speed", 1},         {"layer", -1},
+                 {"object_index", 2},        {"id", 100001}};
     for (const auto& c : cases) EXPECT_EQ(Read(instance, c.name), c.value) << c.name;
     EXPECT_EQ(Read(instance, "alarm", 0), -1);
     EXPECT_EQ(Read(instance, "alarm", 11), -1);

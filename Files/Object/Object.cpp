@@ -50,8 +50,10 @@ void ListAppend(InstanceNode*& head, InstanceNode*& tail, CInstance* instance) {
     auto* node = static_cast<InstanceNode*>(Mem_Alloc(sizeof(InstanceNode)));
     node->next = nullptr;
     node->instance = instance;
-    if (tail) tail->next = node;
-    else head = node;
+    if (tail)
+        tail->next = node;
+    else
+        head = node;
     tail = node;
 }
 
@@ -59,8 +61,10 @@ void ListRemove(InstanceNode*& head, InstanceNode*& tail, CInstance* instance) {
     InstanceNode* previous = nullptr;
     for (InstanceNode* node = head; node; previous = node, node = node->next) {
         if (node->instance != instance) continue;
-        if (previous) previous->next = node->next;
-        else head = node->next;
+        if (previous)
+            previous->next = node->next;
+        else
+            head = node->next;
         if (tail == node) tail = previous;
         Mem_Free(node);
         return;
@@ -98,13 +102,17 @@ void ExtendToDescendants(CObject* object, CObject* of, CEvent* event) {
 }  // namespace
 
 void ObjectList_Append(CObject* object, bool all, CInstance* instance) {
-    if (all) ListAppend(object->allInstances, object->m_allInstancesTail, instance);
-    else ListAppend(object->instances, object->m_instancesTail, instance);
+    if (all)
+        ListAppend(object->allInstances, object->m_allInstancesTail, instance);
+    else
+        ListAppend(object->instances, object->m_instancesTail, instance);
 }
 
 void ObjectList_Remove(CObject* object, bool all, CInstance* instance) {
-    if (all) ListRemove(object->allInstances, object->m_allInstancesTail, instance);
-    else ListRemove(object->instances, object->m_instancesTail, instance);
+    if (all)
+        ListRemove(object->allInstances, object->m_allInstancesTail, instance);
+    else
+        ListRemove(object->instances, object->m_instancesTail, instance);
 }
 
 CEvent::CEvent(int32_t codeIndex, int32_t ownerIndex) : code(new CCode(codeIndex, 0)), owner(ownerIndex) {}
@@ -131,8 +139,7 @@ void CObject::Clear() {
     maskIndex = -1;
     ClearInstanceLists();
     int cursor = 0;
-    while (events.TakeNext(cursor, nullptr)) {
-    }
+    while (events.TakeNext(cursor, nullptr)) {}
 }
 
 void CObject::SetName(const char* text) {
@@ -265,14 +272,16 @@ void Object_Insert(CObject* object) {
     ++g_ObjectEventTablesVersion;
     auto& table = Table();
     if (object->index < 0) return;
-    if (static_cast<size_t>(object->index) >= table.size()) table.resize(static_cast<size_t>(object->index) + 1, nullptr);
+    if (static_cast<size_t>(object->index) >= table.size())
+        table.resize(static_cast<size_t>(object->index) + 1, nullptr);
     CObject*& slot = table[static_cast<size_t>(object->index)];
     if (slot && slot != object) delete slot;
     slot = object;
     if (g_objectCount <= object->index) g_objectCount = object->index + 1;
     for (CObject* record : table) {
         if (!record) continue;
-        CObject* parent = record->parentIndex >= 0 && record->parentIndex <= 99999 ? Object_Data(record->parentIndex) : nullptr;
+        CObject* parent =
+            record->parentIndex >= 0 && record->parentIndex <= 99999 ? Object_Data(record->parentIndex) : nullptr;
         record->parent = parent;
         if (parent && parent != record) parent->children.Insert(record->index, record);
     }
@@ -386,8 +395,8 @@ void Object_RebuildEventLists() {
         int32_t kind, last;
     };
     static const Range kRanges[] = {
-        {EVENT_CREATE, 0},   {EVENT_DESTROY, 0},      {EVENT_ALARM, 12},      {EVENT_STEP, 16},
-        {EVENT_KEYBOARD, 128}, {EVENT_MOUSE, 128},    {EVENT_OTHER, 128},     {EVENT_DRAW, 77},
+        {EVENT_CREATE, 0},     {EVENT_DESTROY, 0},      {EVENT_ALARM, 12},    {EVENT_STEP, 16},
+        {EVENT_KEYBOARD, 128}, {EVENT_MOUSE, 128},      {EVENT_OTHER, 128},   {EVENT_DRAW, 77},
         {EVENT_KEYPRESS, 128}, {EVENT_KEYRELEASE, 128}, {EVENT_GESTURE, 128}, {EVENT_PRECREATE, 0},
     };
     for (auto& lists : g_eventLists) {

@@ -103,8 +103,8 @@ public:
     // Back to the defaults: no name, flags 18, no sprite, depth 0, no parent, no mask, no
     // instances and no events (the map keeps its capacity).
     void Clear();
-    void SetName(const char* text);   // copies; empty or null leaves no name
-    void SetNameOwned(char* text);    // takes a text from the memory manager
+    void SetName(const char* text);  // copies; empty or null leaves no name
+    void SetNameOwned(char* text);   // takes a text from the memory manager
 
     // Declares an event of this object (owner = this object), replacing one with the same key.
     CEvent* AddEvent(int32_t kind, int32_t subtype, int32_t codeIndex);

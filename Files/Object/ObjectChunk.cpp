@@ -114,8 +114,8 @@ bool Object_Load(ChunkReader& chunk, const GameFileInfo& info) {
     if (!ObjectChunk_Parse(chunk, info.bytecodeVersion, records)) return false;
     for (size_t i = 0; i < records.size(); ++i) {
         for (const ObjectChunkEvent& e : records[i].events) {
-            const std::string place = "event " + std::to_string(e.kind) + ":" + std::to_string(e.subtype) +
-                                      " of object " + std::to_string(i);
+            const std::string place =
+                "event " + std::to_string(e.kind) + ":" + std::to_string(e.subtype) + " of object " + std::to_string(i);
             if (!GameFile_CheckCodeIndex(chunk, e.codeIndex, CompiledKind::Code, place.c_str())) return false;
         }
     }

@@ -24,7 +24,7 @@ struct ObjectChunkRecord {
     bool present = false;  // an offset of 0 leaves the index empty
     const char* name = nullptr;
     int32_t spriteIndex = -1;
-    uint32_t marker = 0;   // bit 31 taken from the sprite word
+    uint32_t marker = 0;  // bit 31 taken from the sprite word
     bool visible = false, solid = false, persistent = false;
     int32_t depth = 0;
     int32_t parentIndex = -1;

@@ -40,7 +40,9 @@ protected:
         return loaded;
     }
 
-    static CEvent* Collision(int32_t object, int32_t with) { return Object_Data(object)->FindEvent(EVENT_COLLISION, with); }
+    static CEvent* Collision(int32_t object, int32_t with) {
+        return Object_Data(object)->FindEvent(EVENT_COLLISION, with);
+    }
 
     std::vector<uint8_t> m_file;
     GameFileBlock m_block;

@@ -95,9 +95,18 @@ void Options_ReadIniWindows(IniFile* ini) {
     CommandLineSettings& s = g_CommandLine;
     if (!s.vertexBufferMethodGiven && Has("Windows", *ini, "VertexBufferMethod")) {
         switch (ini->ReadInt("Windows", "VertexBufferMethod", -1)) {
-            case 0: s.singleBuffer = true; s.noBuffer = false; break;
-            case 1: s.singleBuffer = false; s.noBuffer = false; break;
-            case 2: s.singleBuffer = false; s.noBuffer = true; break;
+            case 0:
+                s.singleBuffer = true;
+                s.noBuffer = false;
+                break;
+            case 1:
+                s.singleBuffer = false;
+                s.noBuffer = false;
+                break;
+            case 2:
+                s.singleBuffer = false;
+                s.noBuffer = true;
+                break;
             default: break;
         }
     }

@@ -33,12 +33,12 @@ struct GameOptions {
     int32_t value40 = 0;
     int32_t value56 = 255;
     const char* optionText = nullptr;
-    std::vector<const char*> constantNames;   // texts inside the game data file
+    std::vector<const char*> constantNames;  // texts inside the game data file
     std::vector<const char*> constantValues;
     int32_t versionMajor = 0;
     int32_t versionMinor = 0;
     bool hasDrawColour = false;
-    uint32_t drawColour = 0;            // also the draw colour a game starts with
+    uint32_t drawColour = 0;  // also the draw colour a game starts with
 };
 
 extern GameOptions g_Options;

@@ -28,8 +28,10 @@ protected:
 
 TEST_F(OptionsIni, SleepMarginBelowOneBecomesZero) {
     const std::pair<const char*, int> cases[] = {
-        {"[Windows]\nSleepMargin=0\n", 0}, {"[Windows]\nSleepMargin=-5\n", 0},
-        {"[Windows]\nSleepMargin=25\n", 25}, {"[Windows]\nOther=1\n", 10},
+        {"[Windows]\nSleepMargin=0\n", 0},
+        {"[Windows]\nSleepMargin=-5\n", 0},
+        {"[Windows]\nSleepMargin=25\n", 25},
+        {"[Windows]\nOther=1\n", 10},
     };
     for (const auto& [text, margin] : cases) {
         Timing_SleepMargin = 10;

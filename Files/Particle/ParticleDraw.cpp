@@ -16,12 +16,12 @@ namespace {
 
 constexpr float kRadiansPerDegree = 3.14159265358979323846f / 180.0f;
 constexpr float kNoDepth = -1e9f;
-constexpr float kShapeOrigin = 32;       // shape images are 64 × 64, drawn about their centre
+constexpr float kShapeOrigin = 32;  // shape images are 64 × 64, drawn about their centre
 constexpr float kShapeHalfExtent = 32;
 constexpr const char* kShapeNames[kParticleShapeCount] = {
-    "pt_shape_pixel", "pt_shape_disk",  "pt_shape_square", "pt_shape_line",      "pt_shape_star",
-    "pt_shape_circle", "pt_shape_ring", "pt_shape_sphere", "pt_shape_flare",     "pt_shape_spark",
-    "pt_shape_explosion", "pt_shape_cloud", "pt_shape_smoke", "pt_shape_snow"};
+    "pt_shape_pixel",     "pt_shape_disk",  "pt_shape_square", "pt_shape_line",  "pt_shape_star",
+    "pt_shape_circle",    "pt_shape_ring",  "pt_shape_sphere", "pt_shape_flare", "pt_shape_spark",
+    "pt_shape_explosion", "pt_shape_cloud", "pt_shape_smoke",  "pt_shape_snow"};
 
 struct ShapeImages {
     int32_t fallback[kParticleShapeCount];

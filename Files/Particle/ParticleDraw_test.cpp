@@ -29,10 +29,10 @@ protected:
         SpriteServices_Reset();
         GraphicsDraw_InstallServices();
         sprite_ = Sprite_CreateEmpty();
-        sprite_test::MakeFrames(*Sprite_Data(sprite_), 4, 4,
-                                {std::vector<uint32_t>(16, kRed), std::vector<uint32_t>(16, kGreen),
-                                 std::vector<uint32_t>(16, kBlue)},
-                                2, 2);
+        sprite_test::MakeFrames(
+            *Sprite_Data(sprite_), 4, 4,
+            {std::vector<uint32_t>(16, kRed), std::vector<uint32_t>(16, kGreen), std::vector<uint32_t>(16, kBlue)}, 2,
+            2);
         system_ = ParticleSystem_Create(-1, true);
     }
     void TearDown() override {

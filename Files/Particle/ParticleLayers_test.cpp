@@ -17,7 +17,8 @@ protected:
         static const bool registered = Function_RegisterGroup("Particle..", true);
         (void)registered;
         Particle_InstallServices();
-        rain_ = AddRoom(Record("rm_rain", {}, {InstanceLayer(7, "Weather", 300, {}), InstanceLayer(8, "Front", -50, {})}));
+        rain_ =
+            AddRoom(Record("rm_rain", {}, {InstanceLayer(7, "Weather", 300, {}), InstanceLayer(8, "Front", -50, {})}));
         plain_ = AddRoom(Record("rm_plain", {}, {InstanceLayer(9, "Ground", 10, {})}));
         Room_Start(rain_, true);
     }
@@ -54,7 +55,8 @@ TEST_F(ParticleLayers, CreateOnALayerByNameOrId) {
     EXPECT_EQ(ParticleSystem_Get(s)->depth, 300);
     EXPECT_EQ(LayerOf(s), "Weather");
     EXPECT_TRUE(ParticleSystem_Get(s)->destroyAtRoomEnd);
-    const auto kept = static_cast<int32_t>(CallWith("part_system_create_layer", {ScriptValue::Real(8), ScriptValue::Real(1)}).real);
+    const auto kept =
+        static_cast<int32_t>(CallWith("part_system_create_layer", {ScriptValue::Real(8), ScriptValue::Real(1)}).real);
     EXPECT_EQ(LayerOf(kept), "Front");
     EXPECT_FALSE(ParticleSystem_Get(kept)->destroyAtRoomEnd);
 
@@ -94,7 +96,8 @@ TEST_F(ParticleLayers, MovingBetweenLayersAndDepths) {
 
 TEST_F(ParticleLayers, RoomEndDropsRoomSystemsAndCarriesPersistentOnesByLayerName) {
     const auto roomOnly = static_cast<int32_t>(CallWith("part_system_create_layer", {Text("Weather")}).real);
-    const auto kept = static_cast<int32_t>(CallWith("part_system_create_layer", {Text("Weather"), ScriptValue::Real(1)}).real);
+    const auto kept =
+        static_cast<int32_t>(CallWith("part_system_create_layer", {Text("Weather"), ScriptValue::Real(1)}).real);
     const int32_t automatic = ParticleSystem_Create(-1, true);
     ParticleSystem_SetDepth(automatic, 40);
     Room_FlushDeferredLists();

@@ -246,7 +246,8 @@ void ParticleSystem_RoomStart() {
         for (int32_t s = 0; s < static_cast<int32_t>(tables.systems.size()); ++s) {
             ParticleSystem* ps = ParticleSystem_Get(s);
             if (!ps || ps->layerElement != -1) continue;
-            const bool named = s < static_cast<int32_t>(tables.roomLayerNames.size()) && !tables.roomLayerNames[s].empty();
+            const bool named =
+                s < static_cast<int32_t>(tables.roomLayerNames.size()) && !tables.roomLayerNames[s].empty();
             CLayer* layer = nullptr;
             if (named) {
                 const char* name = tables.roomLayerNames[s].c_str();

@@ -12,7 +12,7 @@
 struct ParticleTableState {
     std::vector<std::unique_ptr<ParticleType>> types;
     std::vector<std::unique_ptr<ParticleSystem>> systems;
-    std::vector<int32_t> depthQueue;      // each system at most once
+    std::vector<int32_t> depthQueue;          // each system at most once
     std::vector<std::string> roomLayerNames;  // per system slot; empty: none
 };
 ParticleTableState& ParticleTables();

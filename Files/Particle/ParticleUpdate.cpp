@@ -46,15 +46,16 @@ uint32_t ColourAt(const ParticleType& type, const Particle& p) {
                 const float v = float(int32_t(RandomRange(float(c[4]), float(c[5]))));
                 return Colour_FromHSV(Colour_ClampHSV(h, s, v));
             }
-            case PT_COLOUR_MIX:
-                return Colour_Merge(uint32_t(c[0]), uint32_t(c[1]), static_cast<float>(Random1()));
+            case PT_COLOUR_MIX: return Colour_Merge(uint32_t(c[0]), uint32_t(c[1]), static_cast<float>(Random1()));
             default: return p.colour;
         }
     }
-    if (type.colourMode == PT_COLOUR_TWO) return Colour_Merge(uint32_t(c[0]), uint32_t(c[1]), std::fmin(1.0f, a / life));
+    if (type.colourMode == PT_COLOUR_TWO)
+        return Colour_Merge(uint32_t(c[0]), uint32_t(c[1]), std::fmin(1.0f, a / life));
     if (type.colourMode == PT_COLOUR_THREE) {
         const float f = std::fmin(2.0f, 2.0f * a / life);
-        return f < 1 ? Colour_Merge(uint32_t(c[0]), uint32_t(c[1]), f) : Colour_Merge(uint32_t(c[1]), uint32_t(c[2]), f - 1);
+        return f < 1 ? Colour_Merge(uint32_t(c[0]), uint32_t(c[1]), f)
+                     : Colour_Merge(uint32_t(c[1]), uint32_t(c[2]), f - 1);
     }
     return p.colour;
 }
@@ -278,7 +279,8 @@ void ParticleSystem_Update(int32_t s) {
     UpdateLook(*ps);
     for (int32_t e = 0; e < static_cast<int32_t>(ps->emitters.size()); ++e) {
         const ParticleEmitter& emitter = ps->emitters[e];
-        if (emitter.exists && emitter.streamNumber != 0) ParticleEmitter_Burst(s, e, emitter.streamType, emitter.streamNumber);
+        if (emitter.exists && emitter.streamNumber != 0)
+            ParticleEmitter_Burst(s, e, emitter.streamType, emitter.streamNumber);
     }
 }
 

@@ -250,9 +250,9 @@ TEST_F(ParticleTest, MissingTargetsPrintTheirMessageAndChangeNothing) {
     EXPECT_EQ(Count("part_emitter_stream :: particle system does not exist!\n"), 1);
 
     // Every other built-in ignores bad indices: queries give 0 or -1.
-    for (const char* name : {"part_type_destroy", "part_type_clear", "part_system_destroy", "part_system_clear",
-                             "part_particles_clear", "part_system_update", "part_system_drawit",
-                             "part_emitter_destroy_all"}) {
+    for (const char* name :
+         {"part_type_destroy", "part_type_clear", "part_system_destroy", "part_system_clear", "part_particles_clear",
+          "part_system_update", "part_system_drawit", "part_emitter_destroy_all"}) {
         Call(name, {-1, 5, 5, 5, 5, 5, 5, 5});
         Call(name, {1e6, 5, 5, 5, 5, 5, 5, 5});
     }

@@ -29,7 +29,6 @@ protected:
         g_LastError.clear();
     }
     void TearDown() override { Path_FreeAll(); }
-
 };
 
 TEST_F(PathBuiltins, BuildAndReadAPath) {
@@ -43,12 +42,12 @@ TEST_F(PathBuiltins, BuildAndReadAPath) {
         const char* name;
         std::initializer_list<double> args;
         double value;
-    } cases[] = {{"path_get_number", {p}, 3},          {"path_get_length", {p}, 70},
-                 {"path_get_point_x", {p, 2}, 30},     {"path_get_point_speed", {p, 1}, 200},
-                 {"path_get_point_x", {p, -1}, 0},     {"path_get_point_speed", {p, -1}, 1},
-                 {"path_get_x", {p, 1}, 30},           {"path_get_y", {p, 0.5}, 35},
-                 {"path_get_closed", {p}, 0},          {"path_get_kind", {p}, 0},
-                 {"path_get_precision", {p}, 4},       {"path_exists", {p}, 1}};
+    } cases[] = {{"path_get_number", {p}, 3},      {"path_get_length", {p}, 70},
+                 {"path_get_point_x", {p, 2}, 30}, {"path_get_point_speed", {p, 1}, 200},
+                 {"path_get_point_x", {p, -1}, 0}, {"path_get_point_speed", {p, -1}, 1},
+                 {"path_get_x", {p, 1}, 30},       {"path_get_y", {p, 0.5}, 35},
+                 {"path_get_closed", {p}, 0},      {"path_get_kind", {p}, 0},
+                 {"path_get_precision", {p}, 4},   {"path_exists", {p}, 1}};
     for (const auto& c : cases) EXPECT_DOUBLE_EQ(Number(c.name, c.args), c.value) << c.name;
     EXPECT_DOUBLE_EQ(Number("path_get_speed", {p, 0.5}), 187.5);
     EXPECT_EQ(Text("path_get_name", {p}), "__newpath0");
@@ -63,10 +62,10 @@ TEST_F(PathBuiltins, MissingPathsGiveTheirFixedAnswers) {
     struct {
         const char* name;
         double value;
-    } cases[] = {{"path_get_length", -1},   {"path_get_kind", -1},     {"path_get_closed", 0},
-                 {"path_get_precision", -1}, {"path_get_number", -1},  {"path_get_point_x", -1},
-                 {"path_get_point_speed", -1}, {"path_get_x", -1},     {"path_get_time", -1},
-                 {"path_exists", 0}};
+    } cases[] = {
+        {"path_get_length", -1}, {"path_get_kind", -1},    {"path_get_closed", 0},       {"path_get_precision", -1},
+        {"path_get_number", -1}, {"path_get_point_x", -1}, {"path_get_point_speed", -1}, {"path_get_x", -1},
+        {"path_get_time", -1},   {"path_exists", 0}};
     for (const auto& c : cases) EXPECT_EQ(Number(c.name, {5, 0}), c.value) << c.name;
     EXPECT_EQ(Text("path_name", {5}), "<undefined>");
     // Editors of a missing path do nothing and report nothing.

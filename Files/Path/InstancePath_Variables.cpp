@@ -49,8 +49,10 @@ bool GV_Flag(VLObjectBase* self, int32_t, ScriptValue* out) {
 template <uint32_t Bit>
 bool SV_Flag(VLObjectBase* self, int32_t, const ScriptValue* value) {
     if (CInstance* instance = Variable_AsInstance(self)) {
-        if (Variable_Flag(value)) instance->instanceFlags |= Bit;
-        else instance->instanceFlags &= ~Bit;
+        if (Variable_Flag(value))
+            instance->instanceFlags |= Bit;
+        else
+            instance->instanceFlags &= ~Bit;
     }
     return true;
 }

@@ -36,10 +36,10 @@ TEST_F(PathVariables, WithoutARecordTheDefaultsAreRead) {
     struct {
         const char* name;
         double value;
-    } cases[] = {{"path_index", -1},       {"path_position", 0},      {"path_positionprevious", 0},
-                 {"path_speed", 0},        {"path_scale", 0},         {"path_orientation", 0},
-                 {"path_endaction", 0},    {"timeline_index", -1},    {"timeline_position", -1},
-                 {"timeline_speed", -1},   {"timeline_running", 0},   {"timeline_loop", 0}};
+    } cases[] = {{"path_index", -1},     {"path_position", 0},    {"path_positionprevious", 0},
+                 {"path_speed", 0},      {"path_scale", 0},       {"path_orientation", 0},
+                 {"path_endaction", 0},  {"timeline_index", -1},  {"timeline_position", -1},
+                 {"timeline_speed", -1}, {"timeline_running", 0}, {"timeline_loop", 0}};
     for (const auto& c : cases) EXPECT_EQ(Read(c.name), c.value) << c.name;
     EXPECT_EQ(m_instance->path, nullptr);
 }
@@ -52,11 +52,9 @@ TEST_F(PathVariables, WritesMakeTheRecordAndClampPositions) {
     struct {
         const char* name;
         double written, read;
-    } cases[] = {{"path_position", 1.7, 1},          {"path_position", -2, 0},
-                 {"path_positionprevious", 1.5, 1},  {"path_endaction", 2.6, 3},
-                 {"path_orientation", 45.5, 45.5},   {"timeline_index", 2.4, 2},
-                 {"timeline_position", 12.5, 12.5},  {"timeline_running", 0.5, 0},
-                 {"timeline_loop", 1, 1}};
+    } cases[] = {{"path_position", 1.7, 1},         {"path_position", -2, 0},         {"path_positionprevious", 1.5, 1},
+                 {"path_endaction", 2.6, 3},        {"path_orientation", 45.5, 45.5}, {"timeline_index", 2.4, 2},
+                 {"timeline_position", 12.5, 12.5}, {"timeline_running", 0.5, 0},     {"timeline_loop", 1, 1}};
     for (const auto& c : cases) {
         EXPECT_TRUE(Write(c.name, c.written)) << c.name;
         EXPECT_EQ(Read(c.name), c.read) << c.name;

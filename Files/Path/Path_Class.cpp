@@ -180,9 +180,7 @@ void CPath::Reverse() {
     Recompute();
 }
 
-const PathPoint& CPath::GetPoint(int32_t n) const {
-    return (n < 0 || n >= m_pointCount) ? kDefaultPoint : m_points[n];
-}
+const PathPoint& CPath::GetPoint(int32_t n) const { return (n < 0 || n >= m_pointCount) ? kDefaultPoint : m_points[n]; }
 
 void CPath::GetPosition(float fraction, float* x, float* y, float* speed) const {
     if (m_sampleCount == 0) {
@@ -237,8 +235,10 @@ float CPath::GetSpeed(float fraction) const {
 }
 
 void CPath::Recompute() {
-    if (m_kind == PATH_KIND_SMOOTH) ComputeSmooth();
-    else ComputeStraight();
+    if (m_kind == PATH_KIND_SMOOTH)
+        ComputeSmooth();
+    else
+        ComputeStraight();
     ComputeLength();
 }
 

@@ -115,8 +115,10 @@ TEST(Path, UnclampedPrecisionFromDataNeverRecursesWithoutEnd) {
         record.points = points;
         path.LoadFromData(record);
         EXPECT_EQ(path.GetPrecision(), precision);
-        if (precision < 0) EXPECT_EQ(path.GetSampleCount(), 2);
-        else EXPECT_LE(path.GetSampleCount(), 2 + 4095);
+        if (precision < 0)
+            EXPECT_EQ(path.GetSampleCount(), 2);
+        else
+            EXPECT_LE(path.GetSampleCount(), 2 + 4095);
     }
 }
 
@@ -143,7 +145,7 @@ TEST(Path, PositionsInterpolateByFractionOfLength) {
     Fill(path, {{0, 0, 100}, {100, 0, 200}, {100, 100, 100}});
     struct {
         float fraction, x, y, speed;
-    } cases[] = {{0.25f, 50, 0, 150}, {0.5f, 100, 0, 200}, {0.75f, 100, 50, 150},
+    } cases[] = {{0.25f, 50, 0, 150},   {0.5f, 100, 0, 200},   {0.75f, 100, 50, 150},
                  {1.5f, 100, 100, 100}, {1.0f, 100, 100, 100}, {-1.0f, 0, 0, 100}};
     for (const auto& c : cases) ExpectPosition(path, c.fraction, c.x, c.y, c.speed);
 }

@@ -48,40 +48,38 @@ void ApplyEndAction(InstancePath& state, const CPath& path) {
     const bool forwardsAtEnd = state.position > 1 || (state.position == 1 && state.speed > 0);
     if (!backwardsAtStart && !forwardsAtEnd) return;
     switch (state.endAction) {
-    case PATH_ACTION_STOP:
-        state.position = backwardsAtStart ? 0.0f : 1.0f;
-        state.pathIndex = -1;
-        break;
-    case PATH_ACTION_RESTART:
-        state.position += backwardsAtStart ? 1.0f : -1.0f;
-        break;
-    case PATH_ACTION_CONTINUE: {
-        float ex, ey;
-        Transform(state, path.GetX(1) - path.GetX(0), path.GetY(1) - path.GetY(0), &ex, &ey);
-        if (backwardsAtStart) {
-            state.position += 1.0f;
-            state.xStart -= ex;
-            state.yStart -= ey;
-        } else {
-            state.position -= 1.0f;
-            state.xStart += ex;
-            state.yStart += ey;
+        case PATH_ACTION_STOP:
+            state.position = backwardsAtStart ? 0.0f : 1.0f;
+            state.pathIndex = -1;
+            break;
+        case PATH_ACTION_RESTART: state.position += backwardsAtStart ? 1.0f : -1.0f; break;
+        case PATH_ACTION_CONTINUE: {
+            float ex, ey;
+            Transform(state, path.GetX(1) - path.GetX(0), path.GetY(1) - path.GetY(0), &ex, &ey);
+            if (backwardsAtStart) {
+                state.position += 1.0f;
+                state.xStart -= ex;
+                state.yStart -= ey;
+            } else {
+                state.position -= 1.0f;
+                state.xStart += ex;
+                state.yStart += ey;
+            }
+            break;
         }
-        break;
-    }
-    case PATH_ACTION_REVERSE:
-        if (backwardsAtStart) {
-            state.position = -state.position;
-            state.speed = std::fabs(state.speed);
-        } else {
-            state.position = 2.0f - state.position;
-            state.speed = -std::fabs(state.speed);
-        }
-        break;
-    default:
-        state.position = 1.0f;
-        state.pathIndex = -1;
-        break;
+        case PATH_ACTION_REVERSE:
+            if (backwardsAtStart) {
+                state.position = -state.position;
+                state.speed = std::fabs(state.speed);
+            } else {
+                state.position = 2.0f - state.position;
+                state.speed = -std::fabs(state.speed);
+            }
+            break;
+        default:
+            state.position = 1.0f;
+            state.pathIndex = -1;
+            break;
     }
 }
 

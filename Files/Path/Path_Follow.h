@@ -43,4 +43,3 @@ void Instance_StartPath(CInstance* instance, int32_t pathIndex, float speed, flo
 bool Instance_FollowPath(CInstance* instance);
 // One step of friction and gravity.
 void Instance_ApplyFrictionGravity(CInstance* instance);
-

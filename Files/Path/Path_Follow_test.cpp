@@ -95,10 +95,10 @@ TEST_F(PathFollowing, SpeedZeroNeverEndsThePath) {
 TEST_F(PathFollowing, EndActions) {
     struct Case {
         int32_t action;
-        int ends;         // in 10 steps
-        float x;          // after 10 steps
-        int32_t index;    // after 10 steps (-2: the path)
-        float speed;      // path speed after 10 steps
+        int ends;       // in 10 steps
+        float x;        // after 10 steps
+        int32_t index;  // after 10 steps (-2: the path)
+        float speed;    // path speed after 10 steps
     } cases[] = {
         {PATH_ACTION_STOP, 1, 100, -1, 25},
         {PATH_ACTION_RESTART, 2, 50, -2, 25},

@@ -8,10 +8,10 @@
 class CPath;
 
 struct PathTable {
-    int32_t capacity = 0;    // slots allocated in each of the two arrays
-    CPath** paths = nullptr; // slot i: the path of index i, or null
-    char** names = nullptr;  // slot i: its owned name, or null
-    int32_t count = 0;       // path indices in use: 0 .. count - 1
+    int32_t capacity = 0;     // slots allocated in each of the two arrays
+    CPath** paths = nullptr;  // slot i: the path of index i, or null
+    char** names = nullptr;   // slot i: its owned name, or null
+    int32_t count = 0;        // path indices in use: 0 .. count - 1
 };
 
 extern PathTable g_PathTable;

@@ -168,9 +168,8 @@ void F_FixtureSetCircleShape(ScriptValue&, CInstance*, CInstance*, int, ScriptVa
     WithScaledFixture(args, [&](CPhysicsFixture& f, float s) { f.SetCircleShape(VLGetFloat(args, 1) * s); });
 }
 void F_FixtureSetBoxShape(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
-    WithScaledFixture(args, [&](CPhysicsFixture& f, float s) {
-        f.SetBoxShape(VLGetFloat(args, 1) * s, VLGetFloat(args, 2) * s);
-    });
+    WithScaledFixture(
+        args, [&](CPhysicsFixture& f, float s) { f.SetBoxShape(VLGetFloat(args, 1) * s, VLGetFloat(args, 2) * s); });
 }
 void F_FixtureSetEdgeShape(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
     WithScaledFixture(args, [&](CPhysicsFixture& f, float s) {

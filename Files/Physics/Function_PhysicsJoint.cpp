@@ -75,33 +75,37 @@ float Radians(ScriptValue* args, int i) { return VLGetFloat(args, i) * kPhysicsP
 void F_DistanceCreate(ScriptValue& result, CInstance* self, CInstance* other, int, ScriptValue* args) {
     Result_SetReal(result, -1);
     JointParties p;
-    if (!Resolve(args, self, other, "physics_joint_distance_create: An instance does not have an associated physics representation", &p) ||
+    if (!Resolve(args, self, other,
+                 "physics_joint_distance_create: An instance does not have an associated physics representation", &p) ||
         !WorldOf(&p)) {
         return;
     }
-    Result_SetReal(result, PhysicsJoint_CreateDistance(p.world, p.a, p.b, Point(args, 2), Point(args, 4), VLGetBool(args, 6)));
+    Result_SetReal(result,
+                   PhysicsJoint_CreateDistance(p.world, p.a, p.b, Point(args, 2), Point(args, 4), VLGetBool(args, 6)));
 }
 
 void F_RopeCreate(ScriptValue& result, CInstance* self, CInstance* other, int, ScriptValue* args) {
     Result_SetReal(result, -1);
     JointParties p;
-    if (!Resolve(args, self, other, "physics_rope_distance_create: An instance does not have an associated physics representation", &p) ||
+    if (!Resolve(args, self, other,
+                 "physics_rope_distance_create: An instance does not have an associated physics representation", &p) ||
         !WorldOf(&p)) {
         return;
     }
-    Result_SetReal(result, PhysicsJoint_CreateRope(p.world, p.a, p.b, Point(args, 2), Point(args, 4), VLGetFloat(args, 6),
-                                                   VLGetBool(args, 7)));
+    Result_SetReal(result, PhysicsJoint_CreateRope(p.world, p.a, p.b, Point(args, 2), Point(args, 4),
+                                                   VLGetFloat(args, 6), VLGetBool(args, 7)));
 }
 
 void F_RevoluteCreate(ScriptValue& result, CInstance* self, CInstance* other, int, ScriptValue* args) {
     Result_SetReal(result, -1);
     JointParties p;
-    if (!Resolve(args, self, other, "physics_joint_revolute_create: An instance does not have an associated physics representation", &p) ||
+    if (!Resolve(args, self, other,
+                 "physics_joint_revolute_create: An instance does not have an associated physics representation", &p) ||
         !WorldOf(&p)) {
         return;
     }
-    const PhysicsRevoluteSettings settings = {Radians(args, 4),         Radians(args, 5),      VLGetBool(args, 6),
-                                              VLGetFloat(args, 7),      VLGetFloat(args, 8),   VLGetBool(args, 9),
+    const PhysicsRevoluteSettings settings = {Radians(args, 4),    Radians(args, 5),    VLGetBool(args, 6),
+                                              VLGetFloat(args, 7), VLGetFloat(args, 8), VLGetBool(args, 9),
                                               VLGetBool(args, 10)};
     Result_SetReal(result, PhysicsJoint_CreateRevolute(p.world, p.a, p.b, Point(args, 2), settings));
 }
@@ -109,12 +113,14 @@ void F_RevoluteCreate(ScriptValue& result, CInstance* self, CInstance* other, in
 void F_PrismaticCreate(ScriptValue& result, CInstance* self, CInstance* other, int, ScriptValue* args) {
     Result_SetReal(result, -1);
     JointParties p;
-    if (!Resolve(args, self, other, "physics_joint_prismatic_create: An instance does not have an associated physics representation", &p) ||
+    if (!Resolve(args, self, other,
+                 "physics_joint_prismatic_create: An instance does not have an associated physics representation",
+                 &p) ||
         !WorldOf(&p)) {
         return;
     }
-    const PhysicsPrismaticSettings settings = {VLGetFloat(args, 4), VLGetFloat(args, 5),  VLGetFloat(args, 6),
-                                               VLGetFloat(args, 7), VLGetBool(args, 8),   VLGetFloat(args, 9),
+    const PhysicsPrismaticSettings settings = {VLGetFloat(args, 4),  VLGetFloat(args, 5), VLGetFloat(args, 6),
+                                               VLGetFloat(args, 7),  VLGetBool(args, 8),  VLGetFloat(args, 9),
                                                VLGetFloat(args, 10), VLGetBool(args, 11), VLGetBool(args, 12)};
     Result_SetReal(result, PhysicsJoint_CreatePrismatic(p.world, p.a, p.b, Point(args, 2), settings));
 }
@@ -122,7 +128,8 @@ void F_PrismaticCreate(ScriptValue& result, CInstance* self, CInstance* other, i
 void F_PulleyCreate(ScriptValue& result, CInstance* self, CInstance* other, int, ScriptValue* args) {
     Result_SetReal(result, -1);
     JointParties p;
-    if (!Resolve(args, self, other, "physics_joint_pulley_create: An instance does not have an associated physics representation", &p) ||
+    if (!Resolve(args, self, other,
+                 "physics_joint_pulley_create: An instance does not have an associated physics representation", &p) ||
         !WorldOf(&p)) {
         return;
     }
@@ -133,11 +140,12 @@ void F_PulleyCreate(ScriptValue& result, CInstance* self, CInstance* other, int,
 void F_WheelCreate(ScriptValue& result, CInstance* self, CInstance* other, int, ScriptValue* args) {
     Result_SetReal(result, -1);
     JointParties p;
-    if (!Resolve(args, self, other, "The instance does not have an associated physics representation", &p) || !WorldOf(&p)) {
+    if (!Resolve(args, self, other, "The instance does not have an associated physics representation", &p) ||
+        !WorldOf(&p)) {
         return;
     }
-    const PhysicsWheelSettings settings = {VLGetFloat(args, 4),  VLGetFloat(args, 5),  VLGetBool(args, 6),
-                                           VLGetFloat(args, 7),  VLGetFloat(args, 8),  VLGetFloat(args, 9),
+    const PhysicsWheelSettings settings = {VLGetFloat(args, 4),  VLGetFloat(args, 5), VLGetBool(args, 6),
+                                           VLGetFloat(args, 7),  VLGetFloat(args, 8), VLGetFloat(args, 9),
                                            VLGetFloat(args, 10), VLGetBool(args, 11)};
     Result_SetReal(result, PhysicsJoint_CreateWheel(p.world, p.a, p.b, Point(args, 2), settings));
 }
@@ -145,7 +153,8 @@ void F_WheelCreate(ScriptValue& result, CInstance* self, CInstance* other, int, 
 void F_GearCreate(ScriptValue& result, CInstance* self, CInstance* other, int, ScriptValue* args) {
     Result_SetReal(result, -1);
     JointParties p;
-    if (!Resolve(args, self, other, "physics_joint_gear_create: An instance does not have an associated physics representation", &p)) {
+    if (!Resolve(args, self, other,
+                 "physics_joint_gear_create: An instance does not have an associated physics representation", &p)) {
         return;
     }
     CPhysicsJoint* first = PhysicsJoint_Find(VLGetInt32(args, 2));
@@ -161,7 +170,8 @@ void F_GearCreate(ScriptValue& result, CInstance* self, CInstance* other, int, S
 void F_WeldCreate(ScriptValue& result, CInstance* self, CInstance* other, int, ScriptValue* args) {
     Result_SetReal(result, -1);
     JointParties p;
-    if (!Resolve(args, self, other, "The instance does not have an associated physics representation", &p) || !WorldOf(&p)) {
+    if (!Resolve(args, self, other, "The instance does not have an associated physics representation", &p) ||
+        !WorldOf(&p)) {
         return;
     }
     Result_SetReal(result, PhysicsJoint_CreateWeld(p.world, p.a, p.b, Point(args, 2), VLGetFloat(args, 4),
@@ -171,7 +181,8 @@ void F_WeldCreate(ScriptValue& result, CInstance* self, CInstance* other, int, S
 void F_FrictionCreate(ScriptValue& result, CInstance* self, CInstance* other, int, ScriptValue* args) {
     Result_SetReal(result, -1);
     JointParties p;
-    if (!Resolve(args, self, other, "The instance does not have an associated physics representation", &p) || !WorldOf(&p)) {
+    if (!Resolve(args, self, other, "The instance does not have an associated physics representation", &p) ||
+        !WorldOf(&p)) {
         return;
     }
     Result_SetReal(result, PhysicsJoint_CreateFriction(p.world, p.a, p.b, Point(args, 2), VLGetFloat(args, 4),

@@ -63,7 +63,8 @@ void F_Create(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* arg
 }
 
 void F_Delete(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
-    if (CPhysicsWorld* world = WorldOr("physics_particle_delete")) world->Particles().DestroyParticle(VLGetInt32(args, 0));
+    if (CPhysicsWorld* world = WorldOr("physics_particle_delete"))
+        world->Particles().DestroyParticle(VLGetInt32(args, 0));
 }
 
 void F_DeleteCircle(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
@@ -140,7 +141,8 @@ void F_DrawExt(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
     look.angle = VLGetFloat(args, 6) * kPhysicsPi / 180.0f;
     look.colour = VLGetUint32(args, 7);
     look.alpha = VLGetFloat(args, 8);
-    PhysicsParticle_DrawExt(*world, VLGetUint32(args, 0), VLGetInt32(args, 1), VLGetInt32(args, 2), VLGetInt32(args, 3), look);
+    PhysicsParticle_DrawExt(*world, VLGetUint32(args, 0), VLGetInt32(args, 1), VLGetInt32(args, 2), VLGetInt32(args, 3),
+                            look);
 }
 
 void F_Count(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
@@ -204,7 +206,8 @@ void F_GetMaxCount(ScriptValue& r, CInstance*, CInstance*, int, ScriptValue*) {
     Parameter(r, "physics_particle_max_count", [](CPhysicsWorld&, ParticleWorld& p) { return double(p.MaxCount()); });
 }
 void F_GetRadius(ScriptValue& r, CInstance*, CInstance*, int, ScriptValue*) {
-    Parameter(r, "physics_particle_radius", [](CPhysicsWorld& w, ParticleWorld& p) { return double(p.Radius() / w.Scale()); });
+    Parameter(r, "physics_particle_radius",
+              [](CPhysicsWorld& w, ParticleWorld& p) { return double(p.Radius() / w.Scale()); });
 }
 void F_GetDensity(ScriptValue& r, CInstance*, CInstance*, int, ScriptValue*) {
     Parameter(r, "physics_particle_density", [](CPhysicsWorld&, ParticleWorld& p) { return double(p.Density()); });
@@ -213,14 +216,16 @@ void F_GetDamping(ScriptValue& r, CInstance*, CInstance*, int, ScriptValue*) {
     Parameter(r, "physics_particle_damping", [](CPhysicsWorld&, ParticleWorld& p) { return double(p.Damping()); });
 }
 void F_GetGravityScale(ScriptValue& r, CInstance*, CInstance*, int, ScriptValue*) {
-    Parameter(r, "physics_particle_gravity_scale", [](CPhysicsWorld&, ParticleWorld& p) { return double(p.GravityScale()); });
+    Parameter(r, "physics_particle_gravity_scale",
+              [](CPhysicsWorld&, ParticleWorld& p) { return double(p.GravityScale()); });
 }
 
 void F_SetMaxCount(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
     if (CPhysicsWorld* w = WorldOr("physics_particle_set_max_count")) w->Particles().SetMaxCount(VLGetInt32(args, 0));
 }
 void F_SetRadius(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
-    if (CPhysicsWorld* w = WorldOr("physics_particle_set_radius")) w->Particles().SetRadius(VLGetFloat(args, 0) * w->Scale());
+    if (CPhysicsWorld* w = WorldOr("physics_particle_set_radius"))
+        w->Particles().SetRadius(VLGetFloat(args, 0) * w->Scale());
 }
 void F_SetDensity(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
     if (CPhysicsWorld* w = WorldOr("")) w->Particles().SetDensity(VLGetFloat(args, 0));
@@ -229,7 +234,8 @@ void F_SetDamping(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) 
     if (CPhysicsWorld* w = WorldOr("physics_particle_set_damping")) w->Particles().SetDamping(VLGetFloat(args, 0));
 }
 void F_SetGravityScale(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
-    if (CPhysicsWorld* w = WorldOr("physics_particle_set_gravity_scale")) w->Particles().SetGravityScale(VLGetFloat(args, 0));
+    if (CPhysicsWorld* w = WorldOr("physics_particle_set_gravity_scale"))
+        w->Particles().SetGravityScale(VLGetFloat(args, 0));
 }
 
 // ---- groups ----
@@ -286,7 +292,8 @@ void F_GroupAddPoint(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* arg
     if (!shape || shape->GetType() != b2Shape::e_polygon) return;
     auto* polygon = static_cast<b2PolygonShape*>(shape);
     if (polygon->m_count >= kMaxPolygonPoints) return;
-    polygon->m_vertices[polygon->m_count++].Set(VLGetFloat(args, 0) * world->Scale(), VLGetFloat(args, 1) * world->Scale());
+    polygon->m_vertices[polygon->m_count++].Set(VLGetFloat(args, 0) * world->Scale(),
+                                                VLGetFloat(args, 1) * world->Scale());
 }
 
 void F_GroupEnd(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
@@ -335,24 +342,24 @@ void GroupQuery(ScriptValue& result, ScriptValue* args, const char* prefix, Get 
     Result_SetReal(result, group ? get(*group, 1.0f / world->Scale()) : 0.0);
 }
 
-#define GROUP_QUERY(NAME, PREFIX, EXPR)                                                    \
-    void NAME(ScriptValue& r, CInstance*, CInstance*, int, ScriptValue* args) {             \
-        GroupQuery(r, args, PREFIX, [](const ParticleGroup& g, float toPixels) {           \
-            (void)toPixels;                                                                 \
-            return static_cast<double>(EXPR);                                               \
-        });                                                                                 \
+#define GROUP_QUERY(NAME, PREFIX, EXPR)                                          \
+    void NAME(ScriptValue& r, CInstance*, CInstance*, int, ScriptValue* args) {  \
+        GroupQuery(r, args, PREFIX, [](const ParticleGroup& g, float toPixels) { \
+            (void)toPixels;                                                      \
+            return static_cast<double>(EXPR);                                    \
+        });                                                                      \
     }
 
 GROUP_QUERY(F_GroupCount, "physics_particle_group_count", g.Count())
 GROUP_QUERY(F_GroupMass, "physics_particle_group_get_mass", g.mass)
 GROUP_QUERY(F_GroupInertia, "physics_particle_group_get_inertia", g.inertia)
-GROUP_QUERY(F_GroupCentreX, "physics_particle_group_get_centre_x", g.centre.x * toPixels)
-GROUP_QUERY(F_GroupCentreY, "physics_particle_group_get_centre_y", g.centre.y * toPixels)
-GROUP_QUERY(F_GroupVelX, "physics_particle_group_get_vel_x", g.linearVelocity.x * toPixels)
-GROUP_QUERY(F_GroupVelY, "physics_particle_group_get_vel_y", g.linearVelocity.y * toPixels)
+GROUP_QUERY(F_GroupCentreX, "physics_particle_group_get_centre_x", g.centre.x* toPixels)
+GROUP_QUERY(F_GroupCentreY, "physics_particle_group_get_centre_y", g.centre.y* toPixels)
+GROUP_QUERY(F_GroupVelX, "physics_particle_group_get_vel_x", g.linearVelocity.x* toPixels)
+GROUP_QUERY(F_GroupVelY, "physics_particle_group_get_vel_y", g.linearVelocity.y* toPixels)
 GROUP_QUERY(F_GroupAngVel, "", g.angularVelocity * 180.0f / kPhysicsPi)
-GROUP_QUERY(F_GroupX, "physics_particle_group_get_x", g.position.x * toPixels)
-GROUP_QUERY(F_GroupY, "physics_particle_group_get_y", g.position.y * toPixels)
+GROUP_QUERY(F_GroupX, "physics_particle_group_get_x", g.position.x* toPixels)
+GROUP_QUERY(F_GroupY, "physics_particle_group_get_y", g.position.y* toPixels)
 GROUP_QUERY(F_GroupAngle, "physics_particle_group_get_angle", g.angle * 180.0f / kPhysicsPi)
 GROUP_QUERY(F_GetGroupFlags, "", g.groupFlags)
 

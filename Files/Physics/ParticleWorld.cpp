@@ -88,7 +88,8 @@ ParticleGroup* ParticleWorld::CreateGroup(const ParticleGroupDef& def) {
         b2AABB box;
         def.shape->ComputeAABB(&box, xf, child);
         if (!box.IsValid() || !std::isfinite(box.upperBound.x) || !std::isfinite(box.upperBound.y)) return nullptr;
-        points += (double(box.upperBound.x - box.lowerBound.x) / stride + 2) * (double(box.upperBound.y - box.lowerBound.y) / stride + 2);
+        points += (double(box.upperBound.x - box.lowerBound.x) / stride + 2) *
+                  (double(box.upperBound.y - box.lowerBound.y) / stride + 2);
     }
     if (points > kMaxLatticePoints) return nullptr;
     auto owned = std::make_unique<ParticleGroup>();
@@ -140,8 +141,10 @@ void ParticleWorld::JoinGroups(ParticleGroup* a, ParticleGroup* b) {
             RotateRange(categories, first, middle, last);
             RotateRange(groupOf, first, middle, last);
         };
-        if (b->first >= a->last) rotate(a->last, b->first, b->last);
-        else rotate(b->first, b->last, a->first);
+        if (b->first >= a->last)
+            rotate(a->last, b->first, b->last);
+        else
+            rotate(b->first, b->last, a->first);
         for (int32_t i = 0; i < Count(); ++i) {
             if (groupOf[i] == b) groupOf[i] = a;
         }
@@ -303,7 +306,8 @@ void ParticleWorld::ApplyPressure(float dt) {
         }
         if (fa & fb & kParticleTensile) push -= (kTensileStrength * criticalVelocity * 0.05f * p.weight) * p.normal;
         b2Vec2 relative(0, 0);
-        if ((fa | fb) & kParticleViscous) relative += (kViscousStrength * p.weight) * (velocities[p.b] - velocities[p.a]);
+        if ((fa | fb) & kParticleViscous)
+            relative += (kViscousStrength * p.weight) * (velocities[p.b] - velocities[p.a]);
         if (ga && ga == gb && ((fa & fb) & kParticleSpring)) {
             relative += (kSpringStrength * ga->strength * p.weight) * (velocities[p.b] - velocities[p.a]);
         }
@@ -321,8 +325,10 @@ void ParticleWorld::ApplyPressure(float dt) {
             mix(ca.a, cb.a);
         }
         const b2Vec2 changeA = relative - push;
-        if (wallA) velocities[p.b] -= 2.0f * changeA;
-        else if (wallB) velocities[p.a] += 2.0f * changeA;
+        if (wallA)
+            velocities[p.b] -= 2.0f * changeA;
+        else if (wallB)
+            velocities[p.a] += 2.0f * changeA;
         else {
             velocities[p.a] += changeA;
             velocities[p.b] -= changeA;
@@ -337,8 +343,10 @@ void ParticleWorld::MoveRigidGroups(float dt) {
         const bool rigid = group->groupFlags & kParticleGroupRigid;
         Refresh(group);
         for (int32_t i = group->first; i < group->last; ++i) {
-            const b2Vec2 rigidVelocity = group->linearVelocity + Cross(group->angularVelocity, positions[i] - group->centre);
-            if (rigid) velocities[i] = rigidVelocity;
+            const b2Vec2 rigidVelocity =
+                group->linearVelocity + Cross(group->angularVelocity, positions[i] - group->centre);
+            if (rigid)
+                velocities[i] = rigidVelocity;
             else if (flags[i] & kParticleElastic) {
                 velocities[i] += (kElasticStrength * group->strength) * (rigidVelocity - velocities[i]);
             }
@@ -379,7 +387,9 @@ void ParticleWorld::CollideAndMove(float dt) {
             for (int32_t i = 0; i < n; ++i) {
                 if (flags[i] & kParticleWall) continue;
                 const b2Vec2 lo = b2Min(positions[i], targets[i]), hi = b2Max(positions[i], targets[i]);
-                if (lo.x > box.upperBound.x || hi.x < box.lowerBound.x || lo.y > box.upperBound.y || hi.y < box.lowerBound.y) continue;
+                if (lo.x > box.upperBound.x || hi.x < box.lowerBound.x || lo.y > box.upperBound.y ||
+                    hi.y < box.lowerBound.y)
+                    continue;
                 b2RayCastInput input{positions[i], targets[i], fractions[i]};
                 b2RayCastOutput output;
                 if (fixture->RayCast(&output, input, child) && output.fraction < fractions[i]) {
@@ -464,7 +474,9 @@ b2PolygonShape Particle_Polygon(const std::vector<b2Vec2>& points) {
             area = std::fabs(b2Cross(points[j] - points[0], points[k] - points[0])) > 4 * b2_linearSlop * b2_linearSlop;
         }
     }
-    if (!area) polygon.SetAsBox(1.0f, 1.0f);
-    else polygon.Set(points.data(), count);
+    if (!area)
+        polygon.SetAsBox(1.0f, 1.0f);
+    else
+        polygon.Set(points.data(), count);
     return polygon;
 }

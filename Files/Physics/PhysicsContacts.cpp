@@ -30,9 +30,12 @@ int32_t CountPartners(int32_t objectIndex, std::vector<int32_t>* partners) {
     int32_t count = 0;
     for (const CollisionPair& pair : Object_CollisionPairs()) {
         int32_t other = -1;
-        if (pair.first == objectIndex) other = pair.second;
-        else if (pair.second == objectIndex) other = pair.first;
-        else continue;
+        if (pair.first == objectIndex)
+            other = pair.second;
+        else if (pair.second == objectIndex)
+            other = pair.first;
+        else
+            continue;
         if (other == -1) continue;
         ++count;
         if (partners) partners->push_back(other);
@@ -88,7 +91,7 @@ void CPhysicsWorld::RecordContact(b2Contact* contact) {
     b2WorldManifold world;
     world.Initialize(contact->GetManifold(), fa->GetBody()->GetTransform(), fa->GetShape()->m_radius,
                      fb->GetBody()->GetTransform(), fb->GetShape()->m_radius);
-    const PhysicsWorldManifold points = {world.normal.x, world.normal.y, world.points[0].x,
+    const PhysicsWorldManifold points = {world.normal.x,    world.normal.y,    world.points[0].x,
                                          world.points[0].y, world.points[1].x, world.points[1].y};
     const auto key = fa < fb ? std::pair<const b2Fixture*, const b2Fixture*>(fa, fb)
                              : std::pair<const b2Fixture*, const b2Fixture*>(fb, fa);
@@ -221,7 +224,8 @@ bool PhysicsContact_GetPoint(const CPhysicsWorld* world, const CInstance* instan
     return true;
 }
 
-bool PhysicsContact_GetNormal(const CPhysicsWorld* world, const CInstance* instance, int32_t index, float* x, float* y) {
+bool PhysicsContact_GetNormal(const CPhysicsWorld* world, const CInstance* instance, int32_t index, float* x,
+                              float* y) {
     int32_t point = 0;
     const PhysicsWorldManifold* m = ManifoldOfPoint(world, instance, index, &point);
     if (!m) return false;

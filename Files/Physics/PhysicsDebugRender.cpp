@@ -66,13 +66,15 @@ void CPhysicsDebugRender::DrawSolidPolygon(const b2Vec2* v, int32 count, const b
 void CPhysicsDebugRender::DrawCircle(const b2Vec2& c, float radius, const b2Color& colour) {
     const float f = ToPixels();
     g_PhysicsDebugPrimitives.setColour(PhysicsDebug_Colour(colour));
-    g_PhysicsDebugPrimitives.ellipse((c.x - radius) * f, (c.y - radius) * f, (c.x + radius) * f, (c.y + radius) * f, true);
+    g_PhysicsDebugPrimitives.ellipse((c.x - radius) * f, (c.y - radius) * f, (c.x + radius) * f, (c.y + radius) * f,
+                                     true);
 }
 
 void CPhysicsDebugRender::DrawSolidCircle(const b2Vec2& c, float radius, const b2Vec2&, const b2Color& colour) {
     const float f = ToPixels();
     g_PhysicsDebugPrimitives.setColour(PhysicsDebug_Colour(colour));
-    g_PhysicsDebugPrimitives.ellipse((c.x - radius) * f, (c.y - radius) * f, (c.x + radius) * f, (c.y + radius) * f, false);
+    g_PhysicsDebugPrimitives.ellipse((c.x - radius) * f, (c.y - radius) * f, (c.x + radius) * f, (c.y + radius) * f,
+                                     false);
 }
 
 void CPhysicsDebugRender::DrawParticles(const b2Vec2* centres, float radius, const uint8_t (*colours)[4], int32 count) {
@@ -80,7 +82,8 @@ void CPhysicsDebugRender::DrawParticles(const b2Vec2* centres, float radius, con
     for (int32 i = 0; i < count; ++i) {
         if (colours) g_PhysicsDebugPrimitives.setColour(Colour_FromBytes(colours[i][0], colours[i][1], colours[i][2]));
         const b2Vec2& c = centres[i];
-        g_PhysicsDebugPrimitives.ellipse((c.x - radius) * f, (c.y - radius) * f, (c.x + radius) * f, (c.y + radius) * f, true);
+        g_PhysicsDebugPrimitives.ellipse((c.x - radius) * f, (c.y - radius) * f, (c.x + radius) * f, (c.y + radius) * f,
+                                         true);
     }
 }
 
@@ -149,12 +152,8 @@ void PhysicsDebug_DrawInstance(CPhysicsWorld& world, CInstance* instance) {
                 g_PhysicsDebugPrimitives.line(anchorA.x - kCrossHalf, anchorA.y + kCrossHalf, anchorA.x + kCrossHalf,
                                               anchorA.y - kCrossHalf);
                 break;
-            case e_prismaticJoint:
-                g_PhysicsDebugPrimitives.line(anchorA.x, anchorA.y, at.x * f, at.y * f);
-                break;
-            case e_distanceJoint:
-                g_PhysicsDebugPrimitives.line(anchorA.x, anchorA.y, anchorB.x, anchorB.y);
-                break;
+            case e_prismaticJoint: g_PhysicsDebugPrimitives.line(anchorA.x, anchorA.y, at.x * f, at.y * f); break;
+            case e_distanceJoint: g_PhysicsDebugPrimitives.line(anchorA.x, anchorA.y, anchorB.x, anchorB.y); break;
             case e_pulleyJoint: {
                 auto* pulley = static_cast<b2PulleyJoint*>(joint);
                 const bool isA = joint->GetBodyA() == body;
@@ -166,8 +165,7 @@ void PhysicsDebug_DrawInstance(CPhysicsWorld& world, CInstance* instance) {
                 g_PhysicsDebugPrimitives.line(groundA.x, groundA.y, groundB.x, groundB.y);
                 break;
             }
-            default:
-                break;
+            default: break;
         }
     }
 }

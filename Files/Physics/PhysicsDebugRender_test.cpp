@@ -25,10 +25,22 @@ std::vector<Drawn>& Log() {
 }
 
 const PhysicsDebugPrimitives kRecorder = {
-    .setColour = [](uint32_t c) { Log().push_back({'c', {float(c)}}); },
-    .line = [](float a, float b, float c, float d) { Log().push_back({'l', {a, b, c, d}}); },
-    .triangle = [](float a, float b, float c, float d, float e, float f, bool o) { Log().push_back({'t', {a, b, c, d, e, f}, o}); },
-    .ellipse = [](float a, float b, float c, float d, bool o) { Log().push_back({'e', {a, b, c, d}, o}); },
+    .setColour =
+        [](uint32_t c) {
+            Log().push_back({'c', {float(c)}});
+        },
+    .line =
+        [](float a, float b, float c, float d) {
+            Log().push_back({'l', {a, b, c, d}});
+        },
+    .triangle =
+        [](float a, float b, float c, float d, float e, float f, bool o) {
+            Log().push_back({'t', {a, b, c, d, e, f}, o});
+        },
+    .ellipse =
+        [](float a, float b, float c, float d, bool o) {
+            Log().push_back({'e', {a, b, c, d}, o});
+        },
 };
 
 int Count(char kind) {
@@ -67,8 +79,15 @@ TEST_F(PhysicsDebugRenderTest, ScriptFlagsMapToLibraryFlagsAndSomeDrawNothing) {
     struct Case {
         uint32_t script, library;
     };
-    const Case cases[] = {{0, 0}, {1, b2Draw::e_shapeBit}, {2, b2Draw::e_jointBit}, {4, b2Draw::e_centerOfMassBit},
-                          {8, b2Draw::e_aabbBit}, {16, 0}, {32, 0}, {64, b2Draw::e_pairBit}, {127, 31}};
+    const Case cases[] = {{0, 0},
+                          {1, b2Draw::e_shapeBit},
+                          {2, b2Draw::e_jointBit},
+                          {4, b2Draw::e_centerOfMassBit},
+                          {8, b2Draw::e_aabbBit},
+                          {16, 0},
+                          {32, 0},
+                          {64, b2Draw::e_pairBit},
+                          {127, 31}};
     for (const Case& c : cases) EXPECT_EQ(PhysicsDebug_LibraryFlags(c.script), c.library) << c.script;
 
     Scene();
@@ -145,7 +164,8 @@ TEST_F(PhysicsDebugRenderTest, LibraryColoursBecomeBytesWithAFullChannelWrapping
         b2Color colour;
         int r, g, b;
     };
-    const Case cases[] = {{b2Color(1, 0, 0), 0, 0, 0}, {b2Color(0.5f, 0.25f, 0.9f), 128, 64, 230}, {b2Color(0, 0, 0), 0, 0, 0}};
+    const Case cases[] = {
+        {b2Color(1, 0, 0), 0, 0, 0}, {b2Color(0.5f, 0.25f, 0.9f), 128, 64, 230}, {b2Color(0, 0, 0), 0, 0, 0}};
     for (const Case& c : cases) EXPECT_EQ(PhysicsDebug_Colour(c.colour), Colour_FromBytes(c.r, c.g, c.b));
 }
 

@@ -85,11 +85,8 @@ bool CPhysicsFixture::AddPoint(float x, float y) {
             if (points.size() >= static_cast<size_t>(kPhysicsPolygonMaxPoints)) return false;
             points.emplace_back(x, y);
             return CheckConvex();
-        case PhysicsShape::Chain:
-            points.emplace_back(x, y);
-            return true;
-        default:
-            return false;
+        case PhysicsShape::Chain: points.emplace_back(x, y); return true;
+        default: return false;
     }
 }
 
@@ -122,8 +119,10 @@ bool CPhysicsFixture::PrepareShape(CInstance* instance) {
             return false;
         }
         auto polygon = std::make_unique<b2PolygonShape>();
-        if (PolygonHasArea(points)) polygon->Set(points.data(), static_cast<int32>(points.size()));
-        else polygon->SetAsBox(1.0f, 1.0f);
+        if (PolygonHasArea(points))
+            polygon->Set(points.data(), static_cast<int32>(points.size()));
+        else
+            polygon->SetAsBox(1.0f, 1.0f);
         m_shapes.clear();
         m_shapes.push_back(std::move(polygon));
     } else if (shape == PhysicsShape::Chain) {

@@ -19,7 +19,8 @@ int32_t Create(CPhysicsWorld* world, b2JointDef& def, int32_t kind, float freque
     def.bodyB->SetAwake(true);
     // The library cannot join a body to itself (it asserts), nor bodies of another world.
     b2World* library = world->World();
-    const bool joinable = def.bodyA != def.bodyB && def.bodyA->GetWorld() == library && def.bodyB->GetWorld() == library;
+    const bool joinable =
+        def.bodyA != def.bodyB && def.bodyA->GetWorld() == library && def.bodyB->GetWorld() == library;
     b2Joint* joint = joinable ? library->CreateJoint(&def) : nullptr;
     if (!joint) return -1;
     const int32_t id = g_nextJointId++;
@@ -66,8 +67,7 @@ void ApplySpring(CPhysicsJoint& record) {
             static_cast<b2WeldJoint*>(joint)->SetStiffness(stiffness);
             static_cast<b2WeldJoint*>(joint)->SetDamping(damping);
             break;
-        default:
-            break;
+        default: break;
     }
 }
 
@@ -235,8 +235,7 @@ void CPhysicsJoint::SetValue(int32_t valueKind, float value) {
         case 24:
             if (friction) friction->SetMaxForce(value);
             break;
-        default:
-            break;
+        default: break;
     }
 }
 
@@ -339,8 +338,8 @@ int32_t PhysicsJoint_CreateFriction(CPhysicsWorld* world, b2Body* a, b2Body* b, 
     return Create(world, def, kJointFriction);
 }
 
-int32_t PhysicsJoint_CreateGear(CPhysicsWorld* world, b2Body* a, b2Body* b, CPhysicsJoint* first,
-                                CPhysicsJoint* second, float ratio) {
+int32_t PhysicsJoint_CreateGear(CPhysicsWorld* world, b2Body* a, b2Body* b, CPhysicsJoint* first, CPhysicsJoint* second,
+                                float ratio) {
     auto coupled = [world](const CPhysicsJoint* j) {
         return j && j->joint && j->world == world && (j->kind == kJointRevolute || j->kind == kJointPrismatic);
     };

@@ -83,5 +83,5 @@ int32_t PhysicsJoint_CreateWeld(CPhysicsWorld* world, b2Body* a, b2Body* b, b2Ve
                                 float frequency, float dampingRatio, bool collide);
 int32_t PhysicsJoint_CreateFriction(CPhysicsWorld* world, b2Body* a, b2Body* b, b2Vec2 anchor, float maxForce,
                                     float maxTorque, bool collide);
-int32_t PhysicsJoint_CreateGear(CPhysicsWorld* world, b2Body* a, b2Body* b, CPhysicsJoint* first,
-                                CPhysicsJoint* second, float ratio);
+int32_t PhysicsJoint_CreateGear(CPhysicsWorld* world, b2Body* a, b2Body* b, CPhysicsJoint* first, CPhysicsJoint* second,
+                                float ratio);

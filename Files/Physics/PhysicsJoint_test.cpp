@@ -100,8 +100,9 @@ TEST_F(PhysicsJointTest, CreatorsReportMissingInstancesAndBodies) {
     EXPECT_THAT(g_LastError, HasSubstr("Unable to find instance: 123456"));
     CInstance* bare = PlaceAt(1, 0, 0);
     Call("physics_joint_revolute_create", {Id(anchor), double(bare->id), 0, 0, 0, 0, 0, 0, 0, 0, 0});
-    EXPECT_THAT(g_LastError,
-                HasSubstr("physics_joint_revolute_create: An instance does not have an associated physics representation"));
+    EXPECT_THAT(
+        g_LastError,
+        HasSubstr("physics_joint_revolute_create: An instance does not have an associated physics representation"));
     // An object index stands for its first instance; a body cannot be joined to itself.
     EXPECT_EQ(Call("physics_joint_distance_create", {0, Id(anchor), 0, 0, 0, 0, 0}), -1);
     EXPECT_GT(Call("physics_joint_distance_create", {0, 1, 100, 100, 100, 150, 0}), 0);

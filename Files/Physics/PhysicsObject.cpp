@@ -26,8 +26,10 @@ std::vector<b2Fixture*> MakeFixtures(b2Body* body, const CPhysicsFixture& fixtur
         def.isSensor = fixture.sensor;
         auto* filter = new PhysicsFixtureFilter{category, mask, fixture.group};
         def.userData.pointer = reinterpret_cast<uintptr_t>(filter);
-        if (b2Fixture* f = body->CreateFixture(&def)) made.push_back(f);
-        else delete filter;
+        if (b2Fixture* f = body->CreateFixture(&def))
+            made.push_back(f);
+        else
+            delete filter;
     }
     return made;
 }
@@ -63,7 +65,9 @@ int32_t CPhysicsWorld::CreateBody(CPhysicsFixture* fixture, CInstance* instance,
     const int32_t category = AssignCategory(instance->objectIndex);
     const uint32_t categoryBits = category >= 0 ? m_categories[category].categoryBits : 0;
     const uint32_t maskBits = category >= 0 ? m_categories[category].maskBits : 0;
-    const b2BodyType kind = fixture->density > 0 ? b2_dynamicBody : fixture->kinematic ? b2_kinematicBody : b2_staticBody;
+    const b2BodyType kind = fixture->density > 0 ? b2_dynamicBody
+                            : fixture->kinematic ? b2_kinematicBody
+                                                 : b2_staticBody;
 
     if (existing) {
         if (!existing->body->GetFixtureList()) existing->body->SetType(kind);

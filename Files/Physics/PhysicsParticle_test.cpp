@@ -12,7 +12,6 @@ namespace {
 
 using ::testing::HasSubstr;
 
-
 class PhysicsParticleTest : public PhysicsRoom {
 protected:
     void TearDown() override {
@@ -87,7 +86,8 @@ TEST_F(PhysicsParticleTest, EveryBuiltinWithoutAWorldReportsItsOwnText) {
         std::vector<ScriptValue> args(12, ScriptValue::Real(1));
         ScriptValue result;
         row->function(result, nullptr, nullptr, c.arguments, args.data());
-        EXPECT_THAT(g_LastError, HasSubstr("\n" + std::string(c.text) + "The current room does not have a physics world representation\n"))
+        EXPECT_THAT(g_LastError, HasSubstr("\n" + std::string(c.text) +
+                                           "The current room does not have a physics world representation\n"))
             << c.name;
     }
     EXPECT_EQ(Call("physics_particle_create", {0, 0, 0, 0, 0, 0, 1, 0}), -1);
@@ -124,7 +124,8 @@ TEST_F(PhysicsParticleTest, GroupsReuseTheKeptShapeAndATwoPointPolygonFillsTheFa
     const double b = Call("physics_particle_group_end", {});
     EXPECT_GT(Call("physics_particle_group_count", {a}), 0);
     EXPECT_EQ(Call("physics_particle_group_count", {a}), Call("physics_particle_group_count", {b}));
-    EXPECT_NEAR(Call("physics_particle_group_get_centre_x", {b}) - Call("physics_particle_group_get_centre_x", {a}), 200, 15);
+    EXPECT_NEAR(Call("physics_particle_group_get_centre_x", {b}) - Call("physics_particle_group_get_centre_x", {a}),
+                200, 15);
 
     // Two points: the box of half size 1 m (10 px at this scale) around the origin.
     Begin(0, 0, 500, 500);
@@ -222,8 +223,16 @@ TEST_F(PhysicsParticleTest, BufferDataFollowsTheLayoutAndLeavesThePositionAlone)
     EXPECT_EQ(Call("physics_particle_get_data", {double(buffer), 31}), -1);
     EXPECT_EQ(b->m_Position, 4);
     const uint8_t* at = b->m_pData + 4;
-    auto u32 = [&](int offset) { uint32_t v; std::memcpy(&v, at + offset, 4); return v; };
-    auto f32 = [&](int offset) { float v; std::memcpy(&v, at + offset, 4); return v; };
+    auto u32 = [&](int offset) {
+        uint32_t v;
+        std::memcpy(&v, at + offset, 4);
+        return v;
+    };
+    auto f32 = [&](int offset) {
+        float v;
+        std::memcpy(&v, at + offset, 4);
+        return v;
+    };
     EXPECT_EQ(u32(0), 64u);
     EXPECT_NEAR(f32(4), 10, 1e-4);
     EXPECT_NEAR(f32(8), 20, 1e-4);
@@ -231,8 +240,8 @@ TEST_F(PhysicsParticleTest, BufferDataFollowsTheLayoutAndLeavesThePositionAlone)
     EXPECT_NEAR(f32(16), 40, 1e-4);
     EXPECT_EQ(u32(20), 0xFFFF0000u);
     EXPECT_EQ(u32(24), 7u);
-    EXPECT_EQ(u32(28), 0u);                      // the second particle's flags start at 28
-    EXPECT_EQ(u32(28 + 20), 0x7F0080FFu);         // alpha 0.5 → 127, blue 0xFF, green 0x80
+    EXPECT_EQ(u32(28), 0u);                // the second particle's flags start at 28
+    EXPECT_EQ(u32(28 + 20), 0x7F0080FFu);  // alpha 0.5 → 127, blue 0xFF, green 0x80
     EXPECT_EQ(static_cast<int32_t>(u32(28 + 24)), -3);
 
     // One particle, only colour and category; a bad index writes nothing.
@@ -252,7 +261,9 @@ TEST_F(PhysicsParticleTest, WaterSettlesInABoxWallsStayAndARigidGroupFallsInOneP
     CObject* wall = Declare(0, "wall");
     Complete();
     // A box 200 × 200 pixels inside 4-pixel walls; static bodies.
-    struct Side { float x, y, hw, hh; };
+    struct Side {
+        float x, y, hw, hh;
+    };
     const Side sides[] = {{100, 202, 104, 2}, {100, -2, 104, 2}, {-2, 100, 2, 104}, {202, 100, 2, 104}};
     for (const Side& s : sides) {
         CInstance* instance = PlaceAt(0, s.x, s.y);
@@ -271,7 +282,9 @@ TEST_F(PhysicsParticleTest, WaterSettlesInABoxWallsStayAndARigidGroupFallsInOneP
         Frames(1);
         for (int32_t i = 0; i < Particles().Count(); ++i) {
             const b2Vec2 p = Particles().positions[i];
-            ASSERT_TRUE(p.x >= 0 && p.x <= 20 && p.y >= 0 && p.y <= 20) << "particle " << i << " left at frame " << frame << " at " << p.x << "," << p.y << " v " << Particles().velocities[i].x << "," << Particles().velocities[i].y;
+            ASSERT_TRUE(p.x >= 0 && p.x <= 20 && p.y >= 0 && p.y <= 20)
+                << "particle " << i << " left at frame " << frame << " at " << p.x << "," << p.y << " v "
+                << Particles().velocities[i].x << "," << Particles().velocities[i].y;
         }
     }
     EXPECT_EQ(Particles().positions[wallIndex], wallAt);

@@ -188,8 +188,10 @@ void CPhysicsWorld::DestroyJoint(b2Joint* joint) {
         auto* gear = static_cast<b2GearJoint*>(j);
         if (gear->GetJoint1() != joint && gear->GetJoint2() != joint) continue;
         CPhysicsJoint* record = PhysicsJoint_FindByJoint(gear);
-        if (record) PhysicsJoint_Delete(record->id);
-        else m_world->DestroyJoint(gear);
+        if (record)
+            PhysicsJoint_Delete(record->id);
+        else
+            m_world->DestroyJoint(gear);
         next = m_world->GetJointList();
     }
     m_world->DestroyJoint(joint);
@@ -200,8 +202,10 @@ void CPhysicsWorld::DestroyBody(b2Body* body) {
     // through its record destroys the gear joints that use it first.
     while (b2JointEdge* edge = body->GetJointList()) {
         CPhysicsJoint* record = PhysicsJoint_FindByJoint(edge->joint);
-        if (record) PhysicsJoint_Delete(record->id);
-        else DestroyJoint(edge->joint);
+        if (record)
+            PhysicsJoint_Delete(record->id);
+        else
+            DestroyJoint(edge->joint);
     }
     for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) ForgetFixture(f);
     FreeFilters(body);

@@ -241,7 +241,8 @@ TEST_F(PhysicsWorldTest, PolygonPointsMustRunClockwiseAndConvexUpToEight) {
     MakeWorld(1.0f);
     const double id = Call("physics_fixture_create", {});
     Call("physics_fixture_set_polygon_shape", {id});
-    for (auto [x, y] : {std::pair{0, 0}, {10, 0}, {10, 10}, {0, 10}}) Call("physics_fixture_add_point", {id, double(x), double(y)});
+    for (auto [x, y] : {std::pair{0, 0}, {10, 0}, {10, 10}, {0, 10}})
+        Call("physics_fixture_add_point", {id, double(x), double(y)});
     EXPECT_TRUE(g_LastError.empty()) << g_LastError;
     EXPECT_EQ(PhysicsFixture_Find(int32_t(id))->points.size(), 4u);
 
@@ -252,7 +253,9 @@ TEST_F(PhysicsWorldTest, PolygonPointsMustRunClockwiseAndConvexUpToEight) {
         const double a = i * 2 * 3.14159265 / 8;  // clockwise on screen (y grows downwards)
         Call("physics_fixture_add_point", {octagon, 100 * std::cos(a), 100 * std::sin(a)});
     }
-    EXPECT_THAT(g_LastError, HasSubstr("The fixture must be a polygon shape, convex, ordered clockwise and have no more than 8 points"));
+    EXPECT_THAT(
+        g_LastError,
+        HasSubstr("The fixture must be a polygon shape, convex, ordered clockwise and have no more than 8 points"));
     EXPECT_EQ(PhysicsFixture_Find(int32_t(octagon))->points.size(), 8u);
 
     // (0,10) before (10,10) turns the square anti-clockwise: a fatal error naming the fixture.

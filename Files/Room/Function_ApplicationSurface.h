@@ -7,8 +7,7 @@
 #include "Files/Code/Code_Function.h"
 
 void F_ApplicationSurfaceEnable(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
-void F_ApplicationSurfaceIsEnabled(ScriptValue& result, CInstance* self, CInstance* other, int argc,
-                                   ScriptValue* args);
+void F_ApplicationSurfaceIsEnabled(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
 void F_ApplicationSurfaceDrawEnable(ScriptValue& result, CInstance* self, CInstance* other, int argc,
                                     ScriptValue* args);
 void F_ApplicationGetPosition(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);

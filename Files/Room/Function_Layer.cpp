@@ -48,8 +48,10 @@ void F_LayerDestroy(ScriptValue& result, CInstance*, CInstance*, int argc, Scrip
     CRoom* room = nullptr;
     CLayer* layer =
         LayerCall_Layer(result, argc, args, 1, "layer_destroy() - wrong number of arguments", -1, -1, &room);
-    if (layer) Layer_Delete(room, layer->id);
-    else if (room) ReleaseConsole->Output("layer_destroy() - layer not found in current room\n");
+    if (layer)
+        Layer_Delete(room, layer->id);
+    else if (room)
+        ReleaseConsole->Output("layer_destroy() - layer not found in current room\n");
 }
 
 void F_LayerExists(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
@@ -83,8 +85,7 @@ void F_LayerGetIdAtDepth(ScriptValue& result, CInstance*, CInstance*, int argc, 
 }
 
 void F_LayerGetName(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
-    if (CLayer* layer =
-            LayerCall_Layer(result, argc, args, 1, "layer_get_name() - takes a layer name or ID", -1, -1)) {
+    if (CLayer* layer = LayerCall_Layer(result, argc, args, 1, "layer_get_name() - takes a layer name or ID", -1, -1)) {
         ScriptValue_SetString(&result, layer->name ? layer->name : "");
     }
 }
@@ -112,8 +113,10 @@ void F_LayerGetDepth(ScriptValue& result, CInstance*, CInstance*, int argc, Scri
     CRoom* room = nullptr;
     CLayer* layer =
         LayerCall_Layer(result, argc, args, 1, "layer_get_depth() - wrong number of arguments", -1, -1, &room);
-    if (layer) Result_SetReal(result, layer->depth);
-    else if (room) ReleaseConsole->Output("layer_get_depth() - layer not found in current room\n");
+    if (layer)
+        Result_SetReal(result, layer->depth);
+    else if (room)
+        ReleaseConsole->Output("layer_get_depth() - layer not found in current room\n");
 }
 
 void F_LayerX(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
@@ -170,7 +173,8 @@ void F_LayerSetVisible(ScriptValue& result, CInstance*, CInstance*, int argc, Sc
     CRoom* room = nullptr;
     CLayer* layer =
         LayerCall_Layer(result, argc, args, 2, "layer_set_visible() - wrong number of arguments", -1, -1, &room);
-    if (layer) layer->visible = VLGetBool(args, 1);
+    if (layer)
+        layer->visible = VLGetBool(args, 1);
     else if (room) {
         ReleaseConsole->Output("layer_set_visible() - could not find specified layer in current room\n");
     }
@@ -180,7 +184,8 @@ void F_LayerGetVisible(ScriptValue& result, CInstance*, CInstance*, int argc, Sc
     CRoom* room = nullptr;
     CLayer* layer =
         LayerCall_Layer(result, argc, args, 1, "layer_get_visible() - wrong number of arguments", 0, 0, &room);
-    if (layer) Result_SetReal(result, layer->visible ? 1 : 0);
+    if (layer)
+        Result_SetReal(result, layer->visible ? 1 : 0);
     else if (room) {
         ReleaseConsole->Output("layer_get_visible() - could not find specified layer in current room\n");
     }
@@ -307,8 +312,10 @@ void F_LayerGetElementLayer(ScriptValue& result, CInstance*, CInstance*, int arg
     CLayerElement* element = ReadElement("layer_get_element_layer", result, argc, args,
                                          "layer_get_element_layer() - takes a single parameter");
     if (!element) return;
-    if (element->layer) Result_SetReal(result, element->layer->id);
-    else ReleaseConsole->Output("layer_get_element_layer() - element is not on a valid layer\n");
+    if (element->layer)
+        Result_SetReal(result, element->layer->id);
+    else
+        ReleaseConsole->Output("layer_get_element_layer() - element is not on a valid layer\n");
 }
 
 void F_LayerElementMove(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
@@ -333,10 +340,8 @@ void F_LayerElementMove(ScriptValue& result, CInstance*, CInstance*, int argc, S
 }
 
 constexpr BuiltinRow kLayerBuiltins[] = {
-    {"layer_get_id", F_LayerGetId, 1},
-    {"layer_get_id_at_depth", F_LayerGetIdAtDepth, 1},
-    {"layer_get_depth", F_LayerGetDepth, 1},
-    {"layer_create", F_LayerCreate, 2},
+    {"layer_get_id", F_LayerGetId, 1},       {"layer_get_id_at_depth", F_LayerGetIdAtDepth, 1},
+    {"layer_get_depth", F_LayerGetDepth, 1}, {"layer_create", F_LayerCreate, 2},
     {"layer_destroy", F_LayerDestroy, 1},
 };
 

@@ -21,8 +21,8 @@ CLayerBackgroundData* Background(ScriptValue& result, int argc, ScriptValue* arg
 
 void F_BackgroundCreate(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
     CRoom* room = nullptr;
-    CLayer* layer = LayerCall_Layer(result, argc, args, 2, "layer_background_create() - wrong number of arguments",
-                                    -1, -1, &room);
+    CLayer* layer =
+        LayerCall_Layer(result, argc, args, 2, "layer_background_create() - wrong number of arguments", -1, -1, &room);
     if (!layer) {
         if (room) ReleaseConsole->Output("layer_background_create() - could not find specified layer in current room");
         return;
@@ -180,15 +180,13 @@ void F_BackgroundGetStretch(ScriptValue& result, CInstance*, CInstance*, int arg
 
 void F_BackgroundGetBlend(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
     // Signed: the white default reads -1.
-    if (auto* data =
-            Background(result, argc, args, 1, "layer_background_get_blend() - wrong number of arguments", 0)) {
+    if (auto* data = Background(result, argc, args, 1, "layer_background_get_blend() - wrong number of arguments", 0)) {
         Result_SetReal(result, data->blend);
     }
 }
 
 void F_BackgroundGetAlpha(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
-    if (auto* data =
-            Background(result, argc, args, 1, "layer_background_get_alpha() - wrong number of arguments", 0)) {
+    if (auto* data = Background(result, argc, args, 1, "layer_background_get_alpha() - wrong number of arguments", 0)) {
         Result_SetReal(result, data->alpha);
     }
 }
@@ -201,8 +199,7 @@ void F_BackgroundGetIndex(ScriptValue& result, CInstance*, CInstance*, int argc,
 }
 
 void F_BackgroundGetSpeed(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
-    if (auto* data =
-            Background(result, argc, args, 1, "layer_background_get_speed() - wrong number of arguments", 0)) {
+    if (auto* data = Background(result, argc, args, 1, "layer_background_get_speed() - wrong number of arguments", 0)) {
         Result_SetReal(result, data->imageSpeed);
     }
 }

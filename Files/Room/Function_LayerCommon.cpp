@@ -17,8 +17,8 @@ CLayer* LayerCall_FindLayer(CRoom* room, const ScriptValue* args, int i) {
     return Layer_FindById(room, VLGetInt32(args, i));
 }
 
-CLayer* LayerCall_Layer(ScriptValue& result, int argc, const ScriptValue* args, int expected,
-                        const char* countMessage, double start, double missing, CRoom** outRoom) {
+CLayer* LayerCall_Layer(ScriptValue& result, int argc, const ScriptValue* args, int expected, const char* countMessage,
+                        double start, double missing, CRoom** outRoom) {
     if (!LayerCall_Begin(result, start, argc, expected, countMessage)) return nullptr;
     if (missing != start) Result_SetReal(result, missing);
     CRoom* room = Layer_GetTargetRoom();
@@ -37,6 +37,4 @@ CLayerElement* LayerCall_Element(ScriptValue& result, int argc, const ScriptValu
     return element && element->kind == kind ? element : nullptr;
 }
 
-void LayerCall_DestroyElement(CRoom* room, int32_t elementId) {
-    Layer_RemoveElement(room, elementId, true, false);
-}
+void LayerCall_DestroyElement(CRoom* room, int32_t elementId) { Layer_RemoveElement(room, elementId, true, false); }

@@ -20,8 +20,8 @@ CLayer* LayerCall_FindLayer(CRoom* room, const ScriptValue* args, int i);
 
 // The whole pattern for a built-in on one layer (argument 0): null when the count was wrong (the
 // result holds start) or the room or layer is missing (the result holds missing).
-CLayer* LayerCall_Layer(ScriptValue& result, int argc, const ScriptValue* args, int expected,
-                        const char* countMessage, double start, double missing, CRoom** outRoom = nullptr);
+CLayer* LayerCall_Layer(ScriptValue& result, int argc, const ScriptValue* args, int expected, const char* countMessage,
+                        double start, double missing, CRoom** outRoom = nullptr);
 
 // The whole pattern for a built-in on one element (argument 0) of the given kind: null when the
 // count was wrong, the room or element is missing, or the element is of another kind.

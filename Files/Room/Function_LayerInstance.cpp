@@ -90,9 +90,9 @@ void F_LayerHasInstance(ScriptValue& result, CInstance*, CInstance*, int argc, S
 }
 
 void F_LayerInstanceGetInstance(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
-    CLayerElement* element = LayerCall_Element(result, argc, args, 1,
-                                               "layer_instance_get_instance() - wrong number of arguments",
-                                               TARGET_NOONE, TARGET_NOONE, LAYER_ELEMENT_INSTANCE);
+    CLayerElement* element =
+        LayerCall_Element(result, argc, args, 1, "layer_instance_get_instance() - wrong number of arguments",
+                          TARGET_NOONE, TARGET_NOONE, LAYER_ELEMENT_INSTANCE);
     // An element not yet bound still knows its id.
     if (element) Result_SetReal(result, static_cast<CLayerInstanceElement*>(element)->instanceId);
 }
@@ -101,8 +101,10 @@ void F_LayerDestroyInstances(ScriptValue& result, CInstance*, CInstance*, int ar
     CRoom* room = nullptr;
     CLayer* layer =
         LayerCall_Layer(result, argc, args, 1, "layer_destroy_instances() - takes one argument", -1, -1, &room);
-    if (layer) Layer_DestroyInstances(room, layer->id);
-    else if (room) ReleaseConsole->Output("layer_destroy_instances() - can't find specified layer\n");
+    if (layer)
+        Layer_DestroyInstances(room, layer->id);
+    else if (room)
+        ReleaseConsole->Output("layer_destroy_instances() - can't find specified layer\n");
 }
 
 // Deactivated instances lie behind the active ones, so the walk from the back stops at the first

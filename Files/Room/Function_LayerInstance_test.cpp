@@ -20,8 +20,9 @@ protected:
         BodyOf(0) = [this](CInstance* self, CInstance*) { destroyed += std::to_string(self->id) + " "; };
         // Layer "Main" (id 1, depth 0) holds the placed instances 100001 and 100002 (children of
         // obj_parent); layer "Side" (id 2, depth 200) is empty.
-        m_roomIndex = AddRoom(Record("rm", {Placement(100001, 1), Placement(100002, 1)},
-                                     {InstanceLayer(1, "Main", 0, {100001, 100002}), InstanceLayer(2, "Side", 200, {})}));
+        m_roomIndex =
+            AddRoom(Record("rm", {Placement(100001, 1), Placement(100002, 1)},
+                           {InstanceLayer(1, "Main", 0, {100001, 100002}), InstanceLayer(2, "Side", 200, {})}));
         Room_Start(m_roomIndex, false);
         room = Room_Current();
     }

@@ -293,15 +293,27 @@ TEST_F(LayerBuiltins, MissingLayersAndElementsPrintTheirLinesOrStaySilent) {
         {"layer_destroy", {N(99)}, "layer_destroy() - layer not found in current room\n", -1},
         {"layer_depth", {N(99), S("x")}, "layer_depth() - can't find specified layer\n", -1},
         {"layer_get_depth", {N(99)}, "layer_get_depth() - layer not found in current room\n", -1},
-        {"layer_set_visible", {N(99), S("x")}, "layer_set_visible() - could not find specified layer in current room\n", -1},
+        {"layer_set_visible",
+         {N(99), S("x")},
+         "layer_set_visible() - could not find specified layer in current room\n",
+         -1},
         {"layer_get_visible", {N(99)}, "layer_get_visible() - could not find specified layer in current room\n", 0},
         {"layer_get_all_elements", {N(99)}, "layer_get_all_elements() - can't find specified layer\n", -1},
         {"layer_get_element_type", {N(99)}, "layer_get_element_type() - can't find specified element\n", -1},
         {"layer_get_element_layer", {N(99)}, "layer_get_element_layer() - can't find specified element\n", -1},
         {"layer_element_move", {N(99), N(7)}, "layer_element_move() - can't find specified element\n", -1},
-        {"layer_background_create", {S("none"), N(1)}, "layer_background_create() - could not find specified layer in current room", -1},
-        {"layer_sprite_create", {N(99), N(0), N(0), N(1)}, "layer_sprite_create() - could not find specified layer in current room\n", -1},
-        {"layer_tile_create", {N(99), N(0), N(0), N(1), N(0), N(0), N(8), N(8)}, "layer_tile_create() - could not find specified layer in current room\n", -1},
+        {"layer_background_create",
+         {S("none"), N(1)},
+         "layer_background_create() - could not find specified layer in current room",
+         -1},
+        {"layer_sprite_create",
+         {N(99), N(0), N(0), N(1)},
+         "layer_sprite_create() - could not find specified layer in current room\n",
+         -1},
+        {"layer_tile_create",
+         {N(99), N(0), N(0), N(1), N(0), N(0), N(8), N(8)},
+         "layer_tile_create() - could not find specified layer in current room\n",
+         -1},
         {"layer_x", {N(99), S("x")}, "", -1},
         {"layer_get_x", {N(99)}, "", 0},
         {"layer_background_alpha", {N(99), S("x")}, "", -1},
@@ -382,7 +394,7 @@ TEST_F(LayerBuiltins, NewElementsReadBackTheirDefaultsAndBlendSignsDiffer) {
     StartDataRoom();
     double background = Real("layer_background_create", {N(7), N(6)});
     const std::pair<const char*, double> backgroundDefaults[] = {
-        {"layer_background_get_visible", 1}, {"layer_background_get_sprite", 6}, {"layer_background_get_htiled", 0},
+        {"layer_background_get_visible", 1}, {"layer_background_get_sprite", 6},  {"layer_background_get_htiled", 0},
         {"layer_background_get_vtiled", 0},  {"layer_background_get_stretch", 0}, {"layer_background_get_xscale", 1},
         {"layer_background_get_yscale", 1},  {"layer_background_get_blend", -1},  {"layer_background_get_alpha", 1},
         {"layer_background_get_index", 0},   {"layer_background_get_speed", 1},
@@ -391,10 +403,11 @@ TEST_F(LayerBuiltins, NewElementsReadBackTheirDefaultsAndBlendSignsDiffer) {
 
     double sprite = Real("layer_sprite_create", {N(7), N(10.5), N(20), N(3)});
     const std::pair<const char*, double> spriteDefaults[] = {
-        {"layer_sprite_get_x", 10.5},  {"layer_sprite_get_y", 20},        {"layer_sprite_get_sprite", 3},
-        {"layer_sprite_get_index", 0}, {"layer_sprite_get_speed", 1},     {"layer_sprite_get_xscale", 1},
-        {"layer_sprite_get_yscale", 1}, {"layer_sprite_get_angle", 0},    {"layer_sprite_get_alpha", 1},
-        {"layer_sprite_get_blend", 4294967295.0},
+        {"layer_sprite_get_x", 10.5},   {"layer_sprite_get_y", 20},
+        {"layer_sprite_get_sprite", 3}, {"layer_sprite_get_index", 0},
+        {"layer_sprite_get_speed", 1},  {"layer_sprite_get_xscale", 1},
+        {"layer_sprite_get_yscale", 1}, {"layer_sprite_get_angle", 0},
+        {"layer_sprite_get_alpha", 1},  {"layer_sprite_get_blend", 4294967295.0},
     };
     for (const auto& [name, value] : spriteDefaults) EXPECT_EQ(Real(name, {N(sprite)}), value) << name;
 

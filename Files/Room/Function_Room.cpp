@@ -97,8 +97,8 @@ void AddTileRecord(ScriptValue& result, const ScriptValue* args, float xscale, f
     CRoom* room = RoomArgument(args);
     if (!room) return;
     int32_t id = room->AddTileRecord(VLGetInt32(args, 6), VLGetInt32(args, 7), background, VLGetInt32(args, 2),
-                                     VLGetInt32(args, 3), VLGetInt32(args, 4), VLGetInt32(args, 5),
-                                     VLGetInt32(args, 8), xscale, yscale, colour);
+                                     VLGetInt32(args, 3), VLGetInt32(args, 4), VLGetInt32(args, 5), VLGetInt32(args, 8),
+                                     xscale, yscale, colour);
     Result_SetReal(result, id);
 }
 
@@ -240,12 +240,9 @@ void F_TransitionExists(ScriptValue& result, CInstance*, CInstance*, int, Script
 }  // namespace
 
 constexpr BuiltinRow kRoomFlowBuiltins[] = {
-    {"room_goto", F_RoomGoto, 1},
-    {"room_goto_previous", F_RoomGotoPrevious, 0},
-    {"room_goto_next", F_RoomGotoNext, 0},
-    {"room_previous", F_RoomPrevious, 1},
-    {"room_next", F_RoomNext, 1},
-    {"room_restart", F_RoomRestart, 0},
+    {"room_goto", F_RoomGoto, 1},          {"room_goto_previous", F_RoomGotoPrevious, 0},
+    {"room_goto_next", F_RoomGotoNext, 0}, {"room_previous", F_RoomPrevious, 1},
+    {"room_next", F_RoomNext, 1},          {"room_restart", F_RoomRestart, 0},
 };
 const BuiltinTable RoomFlow_Builtins = kRoomFlowBuiltins;
 

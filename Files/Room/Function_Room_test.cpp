@@ -123,7 +123,8 @@ TEST_F(RoomBuiltins, AddedInstancesAndTilesGoIntoTheTemplateWithFreshIds) {
     EXPECT_EQ(Room_Data(second)->placements->instances[0].x, 10);
 
     // Alpha becomes the colour's high byte, clamped to 0..1 and truncated.
-    const std::pair<double, uint32_t> alphas[] = {{1.5, 0xFFFFFFFF}, {0.5, 0x7FFFFFFF}, {-2, 0x00FFFFFF}, {NAN, 0x00FFFFFF}};
+    const std::pair<double, uint32_t> alphas[] = {
+        {1.5, 0xFFFFFFFF}, {0.5, 0x7FFFFFFF}, {-2, 0x00FFFFFF}, {NAN, 0x00FFFFFF}};
     for (const auto& [alpha, colour] : alphas) {
         double id = Real("room_tile_add_ext",
                          {N(second), N(0), N(1), N(2), N(16), N(16), N(100), N(50), N(10), N(2), N(3), N(alpha)});
@@ -188,9 +189,9 @@ TEST_F(RoomBuiltins, LegacyTilesAddReadAndChange) {
     EXPECT_EQ(ids[1], ids[0] + 1);
     EXPECT_EQ(Real("tile_get_count"), 2);
     const std::pair<const char*, double> fields[] = {
-        {"tile_get_x", 16},     {"tile_get_y", 0},       {"tile_get_left", 0},    {"tile_get_top", 0},
-        {"tile_get_width", 16}, {"tile_get_height", 16}, {"tile_get_depth", 1000}, {"tile_get_visible", 1},
-        {"tile_get_xscale", 1}, {"tile_get_yscale", 1},  {"tile_get_blend", 0xFFFFFF}, {"tile_get_alpha", 1},
+        {"tile_get_x", 16},         {"tile_get_y", 0},       {"tile_get_left", 0},         {"tile_get_top", 0},
+        {"tile_get_width", 16},     {"tile_get_height", 16}, {"tile_get_depth", 1000},     {"tile_get_visible", 1},
+        {"tile_get_xscale", 1},     {"tile_get_yscale", 1},  {"tile_get_blend", 0xFFFFFF}, {"tile_get_alpha", 1},
         {"tile_get_background", 0},
     };
     for (const auto& [name, value] : fields) EXPECT_EQ(Real(name, {N(ids[1])}), value) << name;

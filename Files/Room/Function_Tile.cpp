@@ -223,7 +223,8 @@ void F_TileLayerFind(ScriptValue& result, CInstance*, CInstance*, int, ScriptVal
 }
 
 void F_TileLayerDeleteAt(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
-    if (CRoom* room = Room_Current()) room->DeleteTilesAt(VLGetFloat(args, 0), VLGetFloat(args, 1), VLGetFloat(args, 2));
+    if (CRoom* room = Room_Current())
+        room->DeleteTilesAt(VLGetFloat(args, 0), VLGetFloat(args, 1), VLGetFloat(args, 2));
 }
 
 }  // namespace

@@ -67,8 +67,8 @@ void FillTarget(uint32_t colour) {
     GR_D3D_SetMatrices(identity, identity, identity);
     StateManager_PushState();
     StateManager_SetRenderState(RS_CullMode, 0);
-    auto* v = static_cast<ColourVertex*>(
-        VertexBuilder_AllocVerts(PrimitiveType_TriangleList, g_GRState.whiteTexture, 24, 6));
+    auto* v =
+        static_cast<ColourVertex*>(VertexBuilder_AllocVerts(PrimitiveType_TriangleList, g_GRState.whiteTexture, 24, 6));
     const float px[4] = {-1, 1, 1, -1}, py[4] = {1, 1, -1, -1};
     constexpr int kOrder[6] = {0, 1, 2, 2, 3, 0};
     for (int i = 0; i < 6; ++i) v[i] = {0.5f, 0.5f, colour, px[kOrder[i]], py[kOrder[i]], 0.0f};
@@ -200,9 +200,9 @@ void Room_DrawDepthSorted(const DrawArea& area, CRoom* room) {
             GR_SetDepth(LegacyDepth(t.depth));
             const CBackground* background = Background_Data(t.backgroundIndex);
             if (background && TileTouches(area, t.x, t.y, t)) {
-                background->DrawPart(static_cast<float>(t.left), static_cast<float>(t.top),
-                                     static_cast<float>(t.width), static_cast<float>(t.height), t.x, t.y, t.xscale,
-                                     t.yscale, static_cast<uint32_t>(t.blend), t.alpha);
+                background->DrawPart(static_cast<float>(t.left), static_cast<float>(t.top), static_cast<float>(t.width),
+                                     static_cast<float>(t.height), t.x, t.y, t.xscale, t.yscale,
+                                     static_cast<uint32_t>(t.blend), t.alpha);
             }
             tile = NextVisibleTile(*room, tile + 1);
         }

@@ -28,15 +28,17 @@ double ThirtyFps() { return 30.0; }
 float SixtyFps() { return 60.0f; }
 
 constexpr RoomServices kDefaultServices = {
-    NoInstance, NoRebuild, Nothing,  NotInUse,   Nothing,  NoWorld,    NoCopy,
+    NoInstance, NoRebuild,    Nothing,  NotInUse,  Nothing,   NoWorld,  NoCopy,
     NoDestroy,  NoBackground, NoSprite, NoTileset, ThirtyFps, SixtyFps,
 };
 
 void AppendInstance(InstanceList* list, CInstance* instance) {
     instance->nextInRoom = nullptr;
     instance->previousInRoom = list->last;
-    if (list->last) list->last->nextInRoom = instance;
-    else list->first = instance;
+    if (list->last)
+        list->last->nextInRoom = instance;
+    else
+        list->first = instance;
     list->last = instance;
     ++list->count;
 }
@@ -236,7 +238,8 @@ void CRoom::Assign(CRoom* source, bool reset, bool fromPlacements) {
             createdIds.reserve(from->instances.size());
             for (const RoomInstanceRecord& p : from->instances) {
                 if (p.objectIndex < 0) continue;
-                auto* instance = new CInstance(static_cast<float>(p.x), static_cast<float>(p.y), p.id, p.objectIndex, true);
+                auto* instance =
+                    new CInstance(static_cast<float>(p.x), static_cast<float>(p.y), p.id, p.objectIndex, true);
                 instance->creationCode = p.creationCode;
                 instance->preCreateCode = p.preCreateCode;
                 instance->SetImageXScale(p.xscale);
@@ -449,8 +452,8 @@ int32_t CRoom::AddTile(const CRoomTile& tile) {
     return lastTileIndex;
 }
 
-int32_t CRoom::AddTileRecord(int32_t x, int32_t y, int32_t background, int32_t left, int32_t top, int32_t w,
-                             int32_t h, int32_t depth, float xscale, float yscale, uint32_t tileColour) {
+int32_t CRoom::AddTileRecord(int32_t x, int32_t y, int32_t background, int32_t left, int32_t top, int32_t w, int32_t h,
+                             int32_t depth, float xscale, float yscale, uint32_t tileColour) {
     if (!placements) placements = std::make_shared<RoomPlacements>();
     placements->tilesPresent = true;
     RoomTileRecord record{x, y, background, left, top, w, h, depth, ++g_TileIdCounter, xscale, yscale, tileColour};
@@ -527,7 +530,8 @@ void CRoom::ChangeTileDepth(float depth, float newDepth) {
 }
 
 void CRoom::SortTiles() {
-    std::stable_sort(tiles.begin(), tiles.end(), [](const CRoomTile& a, const CRoomTile& b) { return a.depth > b.depth; });
+    std::stable_sort(tiles.begin(), tiles.end(),
+                     [](const CRoomTile& a, const CRoomTile& b) { return a.depth > b.depth; });
 }
 
 void CRoom::ScrollBackgrounds() {

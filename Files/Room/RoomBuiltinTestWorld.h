@@ -23,11 +23,11 @@ protected:
         static bool registered = false;
         if (registered) return;
         registered = true;
-        for (BuiltinTable table : {Instance_Builtins, Instance_LifecycleBuiltins, Layer_Builtins, LayerInstance_Builtins,
-                                   Layer_PropertyBuiltins, LayerBackground_Builtins, LayerSprite_Builtins,
-                                   LayerInstance_ActivationBuiltins, LayerTile_Builtins, LayerInstance_QueryBuiltins,
-                                   Tile_Builtins, RoomFlow_Builtins, RoomTransition_Builtins, Room_Builtins,
-                                   Room_ViewportBuiltins, Room_EditBuiltins, Room_CameraBuiltins}) {
+        for (BuiltinTable table :
+             {Instance_Builtins, Instance_LifecycleBuiltins, Layer_Builtins, LayerInstance_Builtins,
+              Layer_PropertyBuiltins, LayerBackground_Builtins, LayerSprite_Builtins, LayerInstance_ActivationBuiltins,
+              LayerTile_Builtins, LayerInstance_QueryBuiltins, Tile_Builtins, RoomFlow_Builtins,
+              RoomTransition_Builtins, Room_Builtins, Room_ViewportBuiltins, Room_EditBuiltins, Room_CameraBuiltins}) {
             Function_AddTable(table);
         }
     }
@@ -47,7 +47,8 @@ protected:
         // Shallow copies, freed once after the call: values have no destructor, so this gives back
         // what the argument temporaries hold.
         std::vector<ScriptValue> args(arguments.size());
-        if (arguments.size() > 0) std::memcpy(static_cast<void*>(args.data()), arguments.begin(), sizeof(ScriptValue) * arguments.size());
+        if (arguments.size() > 0)
+            std::memcpy(static_cast<void*>(args.data()), arguments.begin(), sizeof(ScriptValue) * arguments.size());
         m_results.emplace_back();
         ScriptValue& result = m_results.back();
         if (record) record->function(result, nullptr, nullptr, static_cast<int>(args.size()), args.data());

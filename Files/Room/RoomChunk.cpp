@@ -36,8 +36,17 @@ bool ReadWords(ChunkReader& chunk, uint32_t at, uint32_t count, const char* what
 bool ReadTile(ChunkReader& chunk, uint32_t at, RoomTileRecord& tile) {
     int32_t words[12];
     if (!ReadWords(chunk, at, 12, "room tile", words)) return false;
-    tile = RoomTileRecord{words[0], words[1], words[2], words[3], words[4], words[5], words[6], words[7], words[8],
-                          std::bit_cast<float>(words[9]), std::bit_cast<float>(words[10]),
+    tile = RoomTileRecord{words[0],
+                          words[1],
+                          words[2],
+                          words[3],
+                          words[4],
+                          words[5],
+                          words[6],
+                          words[7],
+                          words[8],
+                          std::bit_cast<float>(words[9]),
+                          std::bit_cast<float>(words[10]),
                           static_cast<uint32_t>(words[11])};
     return true;
 }
@@ -56,70 +65,70 @@ bool ReadLayer(ChunkReader& chunk, uint32_t at, RoomLayerRecord& layer) {
     uint32_t data = at + kLayerHeaderSize;
     std::vector<uint32_t> list;
     switch (layer.kind) {
-    case ROOM_LAYER_BACKGROUND:
-        if (!chunk.CheckFileRange(data, 40, "background layer")) return false;
-        layer.backgroundVisible = chunk.FileU32(data) != 0;
-        layer.foreground = chunk.FileU32(data + 4) != 0;
-        layer.spriteIndex = chunk.FileI32(data + 8);
-        layer.htiled = chunk.FileU32(data + 12) != 0;
-        layer.vtiled = chunk.FileU32(data + 16) != 0;
-        layer.stretch = chunk.FileU32(data + 20) != 0;
-        layer.colour = chunk.FileU32(data + 24);
-        layer.imageIndex = FileF32(chunk, data + 28);
-        layer.imageSpeed = FileF32(chunk, data + 32);
-        layer.speedType = chunk.FileI32(data + 36);
-        break;
-    case ROOM_LAYER_INSTANCES: {
-        if (!chunk.CheckFileRange(data, 4, "instance layer")) return false;
-        uint32_t count = chunk.FileU32(data);
-        if (!chunk.CheckFileRange(data + 4, uint64_t{count} * 4, "instance layer ids")) return false;
-        for (uint32_t i = 0; i < count; ++i) layer.instanceIds.push_back(chunk.FileI32(data + 4 + i * 4));
-        break;
-    }
-    case ROOM_LAYER_ASSETS:
-        if (!chunk.CheckFileRange(data, 8, "asset layer")) return false;
-        if (!ReadList(chunk, chunk.FileU32(data), "asset tiles", list)) return false;
-        for (uint32_t offset : list) {
-            RoomTileRecord tile;
-            if (!ReadTile(chunk, offset, tile)) return false;
-            layer.assetTiles.push_back(tile);
+        case ROOM_LAYER_BACKGROUND:
+            if (!chunk.CheckFileRange(data, 40, "background layer")) return false;
+            layer.backgroundVisible = chunk.FileU32(data) != 0;
+            layer.foreground = chunk.FileU32(data + 4) != 0;
+            layer.spriteIndex = chunk.FileI32(data + 8);
+            layer.htiled = chunk.FileU32(data + 12) != 0;
+            layer.vtiled = chunk.FileU32(data + 16) != 0;
+            layer.stretch = chunk.FileU32(data + 20) != 0;
+            layer.colour = chunk.FileU32(data + 24);
+            layer.imageIndex = FileF32(chunk, data + 28);
+            layer.imageSpeed = FileF32(chunk, data + 32);
+            layer.speedType = chunk.FileI32(data + 36);
+            break;
+        case ROOM_LAYER_INSTANCES: {
+            if (!chunk.CheckFileRange(data, 4, "instance layer")) return false;
+            uint32_t count = chunk.FileU32(data);
+            if (!chunk.CheckFileRange(data + 4, uint64_t{count} * 4, "instance layer ids")) return false;
+            for (uint32_t i = 0; i < count; ++i) layer.instanceIds.push_back(chunk.FileI32(data + 4 + i * 4));
+            break;
         }
-        if (!ReadList(chunk, chunk.FileU32(data + 4), "asset sprites", list)) return false;
-        for (uint32_t offset : list) {
-            if (!chunk.CheckFileRange(offset, 44, "asset sprite")) return false;
-            RoomAssetSprite sprite;
-            sprite.name = chunk.Text(chunk.FileU32(offset));
-            sprite.spriteIndex = chunk.FileI32(offset + 4);
-            sprite.x = chunk.FileI32(offset + 8);
-            sprite.y = chunk.FileI32(offset + 12);
-            sprite.xscale = FileF32(chunk, offset + 16);
-            sprite.yscale = FileF32(chunk, offset + 20);
-            sprite.colour = chunk.FileU32(offset + 24);
-            sprite.imageSpeed = FileF32(chunk, offset + 28);
-            sprite.speedType = chunk.FileI32(offset + 32);
-            sprite.imageIndex = FileF32(chunk, offset + 36);
-            sprite.angle = FileF32(chunk, offset + 40);
-            layer.assetSprites.push_back(sprite);
+        case ROOM_LAYER_ASSETS:
+            if (!chunk.CheckFileRange(data, 8, "asset layer")) return false;
+            if (!ReadList(chunk, chunk.FileU32(data), "asset tiles", list)) return false;
+            for (uint32_t offset : list) {
+                RoomTileRecord tile;
+                if (!ReadTile(chunk, offset, tile)) return false;
+                layer.assetTiles.push_back(tile);
+            }
+            if (!ReadList(chunk, chunk.FileU32(data + 4), "asset sprites", list)) return false;
+            for (uint32_t offset : list) {
+                if (!chunk.CheckFileRange(offset, 44, "asset sprite")) return false;
+                RoomAssetSprite sprite;
+                sprite.name = chunk.Text(chunk.FileU32(offset));
+                sprite.spriteIndex = chunk.FileI32(offset + 4);
+                sprite.x = chunk.FileI32(offset + 8);
+                sprite.y = chunk.FileI32(offset + 12);
+                sprite.xscale = FileF32(chunk, offset + 16);
+                sprite.yscale = FileF32(chunk, offset + 20);
+                sprite.colour = chunk.FileU32(offset + 24);
+                sprite.imageSpeed = FileF32(chunk, offset + 28);
+                sprite.speedType = chunk.FileI32(offset + 32);
+                sprite.imageIndex = FileF32(chunk, offset + 36);
+                sprite.angle = FileF32(chunk, offset + 40);
+                layer.assetSprites.push_back(sprite);
+            }
+            break;
+        case ROOM_LAYER_TILEMAP: {
+            if (!chunk.CheckFileRange(data, 12, "tilemap layer")) return false;
+            layer.tileset = chunk.FileI32(data);
+            int32_t w = chunk.FileI32(data + 4), h = chunk.FileI32(data + 8);
+            if (w < 0 || h < 0) {
+                chunk.Fail("tilemap layer %d has a negative size", layer.id);
+                return false;
+            }
+            uint64_t cells = uint64_t(w) * uint64_t(h);
+            if (!chunk.CheckFileRange(data + 12, cells * 4, "tilemap cells")) return false;
+            layer.tilemapWidth = w;
+            layer.tilemapHeight = h;
+            layer.cells.resize(cells);
+            for (uint64_t i = 0; i < cells; ++i)
+                layer.cells[i] = chunk.FileU32(data + 12 + static_cast<uint32_t>(i * 4));
+            break;
         }
-        break;
-    case ROOM_LAYER_TILEMAP: {
-        if (!chunk.CheckFileRange(data, 12, "tilemap layer")) return false;
-        layer.tileset = chunk.FileI32(data);
-        int32_t w = chunk.FileI32(data + 4), h = chunk.FileI32(data + 8);
-        if (w < 0 || h < 0) {
-            chunk.Fail("tilemap layer %d has a negative size", layer.id);
-            return false;
-        }
-        uint64_t cells = uint64_t(w) * uint64_t(h);
-        if (!chunk.CheckFileRange(data + 12, cells * 4, "tilemap cells")) return false;
-        layer.tilemapWidth = w;
-        layer.tilemapHeight = h;
-        layer.cells.resize(cells);
-        for (uint64_t i = 0; i < cells; ++i) layer.cells[i] = chunk.FileU32(data + 12 + static_cast<uint32_t>(i * 4));
-        break;
-    }
-    default:
-        break;  // a layer without elements
+        default: break;  // a layer without elements
     }
     return !chunk.Failed();
 }
@@ -157,10 +166,10 @@ bool ReadRecord(ChunkReader& chunk, uint32_t at, int formatVersion, RoomChunkRec
     for (uint32_t offset : list) {
         int32_t words[12];
         if (!ReadWords(chunk, offset, 12, "room instance", words)) return false;
-        record.instances.push_back(RoomInstanceRecord{
-            words[0], words[1], words[2], words[3], words[4], std::bit_cast<float>(words[5]),
-            std::bit_cast<float>(words[6]), std::bit_cast<float>(words[7]), words[8], static_cast<uint32_t>(words[9]),
-            std::bit_cast<float>(words[10]), words[11]});
+        record.instances.push_back(
+            RoomInstanceRecord{words[0], words[1], words[2], words[3], words[4], std::bit_cast<float>(words[5]),
+                               std::bit_cast<float>(words[6]), std::bit_cast<float>(words[7]), words[8],
+                               static_cast<uint32_t>(words[9]), std::bit_cast<float>(words[10]), words[11]});
     }
     if (!ReadList(chunk, chunk.FileU32(at + 52), "room tiles", list)) return false;
     for (uint32_t offset : list) {

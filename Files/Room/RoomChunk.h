@@ -74,8 +74,8 @@ struct RoomChunkRecord {
     uint32_t colour = 0;
     bool showColour = false;
     int32_t creationCodeId = -1;
-    uint32_t flags = 0;            // low 16 bits of the flags word
-    int16_t formatVersion = 0;     // its high 16 bits
+    uint32_t flags = 0;         // low 16 bits of the flags word
+    int16_t formatVersion = 0;  // its high 16 bits
     std::vector<RoomBackgroundRecord> backgrounds;
     std::vector<RoomViewRecord> views;
     std::vector<RoomInstanceRecord> instances;  // code fields as the file stores them (code ids)

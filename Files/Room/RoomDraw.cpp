@@ -74,9 +74,7 @@ void SetArea(const DrawArea& area) {
     GR_InvalidateCullRect();
 }
 
-DrawArea WindowArea() {
-    return {0.0f, 0.0f, static_cast<float>(WindowWidth()), static_cast<float>(WindowHeight())};
-}
+DrawArea WindowArea() { return {0.0f, 0.0f, static_cast<float>(WindowWidth()), static_cast<float>(WindowHeight())}; }
 
 // The area the current view shows, as the front end's view cull rectangle has it.
 DrawArea ViewArea() {
@@ -444,8 +442,8 @@ void DrawTheRoom(const DrawArea& area) {
         for (bool foreground : {false, true}) {
             if (foreground) GR_SetDepth(-12000);
             for (const CRoomBackground& b : room->backgrounds) {
-                const CBackground* background = b.visible && b.foreground == foreground ? Background_Data(b.index)
-                                                                                        : nullptr;
+                const CBackground* background =
+                    b.visible && b.foreground == foreground ? Background_Data(b.index) : nullptr;
                 if (!background) continue;
                 background->DrawTiled(b.x, b.y, b.xscale, b.yscale, b.htiled, b.vtiled, area.left, area.top, width,
                                       height, b.blend, b.alpha);
@@ -564,8 +562,8 @@ void Room_UpdateViews() {
         const RoomView& view = room->views[i];
         View_ClearPort(i);
         if (!view.visible) continue;
-        View_SetPort(i, view.portX, view.portY, view.portWidth, view.portHeight, view.viewX, view.viewY,
-                     view.viewWidth, view.viewHeight, view.angle, view.surfaceId, view.cameraId);
+        View_SetPort(i, view.portX, view.portY, view.portWidth, view.portHeight, view.viewX, view.viewY, view.viewWidth,
+                     view.viewHeight, view.angle, view.surfaceId, view.cameraId);
         left = std::min(left, static_cast<float>(view.portX));
         top = std::min(top, static_cast<float>(view.portY));
         right = std::max(right, static_cast<float>(view.portX + view.portWidth));
@@ -634,8 +632,8 @@ void AppSurface_DrawToWindow(int32_t surface, float x, float y, float width, flo
         }
     }
     if (keepAspect) {
-        AppSurface_KeepAspect(static_cast<float>(Surface_GetWidth(surface)), static_cast<float>(Surface_GetHeight(surface)),
-                              &x, &y, &width, &height);
+        AppSurface_KeepAspect(static_cast<float>(Surface_GetWidth(surface)),
+                              static_cast<float>(Surface_GetHeight(surface)), &x, &y, &width, &height);
     }
     Surface_DrawStretched(surface, x, y, width, height, 0xFFFFFF, 1.0f);
     VertexBuilder_Flush();
@@ -674,9 +672,22 @@ void GUI_ComputeTransform(float matrix[16], float inverse[16], float* xscale, fl
     if (*yscale == 0) *yscale = 1;
     const float m[16] = {*xscale, 0, 0, 0, 0, *yscale, 0, 0, 0, 0, 1, 0, *xoffset, *yoffset, 16000, 1};
     std::memcpy(matrix, m, sizeof m);
-    const float inv[16] = {1 / *xscale, 0, 0, 0, 0, 1 / *yscale, 0, 0, 0, 0, 1, 0,
-                           -(windowWidth * 0.5f + *xoffset) / *xscale, -(windowHeight * 0.5f + *yoffset) / *yscale,
-                           -1, 1};
+    const float inv[16] = {1 / *xscale,
+                           0,
+                           0,
+                           0,
+                           0,
+                           1 / *yscale,
+                           0,
+                           0,
+                           0,
+                           0,
+                           1,
+                           0,
+                           -(windowWidth * 0.5f + *xoffset) / *xscale,
+                           -(windowHeight * 0.5f + *yoffset) / *yscale,
+                           -1,
+                           1};
     std::memcpy(inverse, inv, sizeof inv);
 }
 

@@ -26,8 +26,8 @@ protected:
     // Object 0 has every draw-kind event, object 1 only a draw event; each records itself.
     void DeclareRecordingObjects() {
         CObject* all = Declare(0, "obj_all");
-        const int32_t subtypes[8] = {DRAW_EVENT_PRE, DRAW_EVENT_BEGIN, DRAW_EVENT_DRAW, DRAW_EVENT_END,
-                                     DRAW_EVENT_POST, DRAW_EVENT_GUI_BEGIN, DRAW_EVENT_GUI, DRAW_EVENT_GUI_END};
+        const int32_t subtypes[8] = {DRAW_EVENT_PRE,  DRAW_EVENT_BEGIN,     DRAW_EVENT_DRAW, DRAW_EVENT_END,
+                                     DRAW_EVENT_POST, DRAW_EVENT_GUI_BEGIN, DRAW_EVENT_GUI,  DRAW_EVENT_GUI_END};
         const char* names[8] = {"pre", "begin", "draw", "end", "post", "guibegin", "gui", "guiend"};
         for (int i = 0; i < 8; ++i) {
             all->AddEvent(EVENT_DRAW, subtypes[i], i);
@@ -42,8 +42,9 @@ protected:
     // A room with a deep layer holding instance 1 (object 1) and a near one holding instance 2
     // (object 0).
     int32_t LayeredRoom(std::vector<RoomViewRecord> views) {
-        RoomChunkRecord record = Record("rm", {Placement(100001, 1, 8, 8), Placement(100002, 0, 24, 24)},
-                                        {InstanceLayer(1, "far", 100, {100001}), InstanceLayer(2, "near", 0, {100002})});
+        RoomChunkRecord record =
+            Record("rm", {Placement(100001, 1, 8, 8), Placement(100002, 0, 24, 24)},
+                   {InstanceLayer(1, "far", 100, {100001}), InstanceLayer(2, "near", 0, {100002})});
         record.width = kScreenWidth;
         record.height = kScreenHeight;
         record.views = std::move(views);
@@ -120,11 +121,11 @@ TEST_F(RoomDrawing, LegacyViewsFollowTheirObjectWithinBordersAndSpeed) {
         float viewX, expectedX;
     };
     const Case cases[] = {
-        {200, -1, 0, 350},    // border wider than half the view: centred on the object
-        {100, -1, 0, 300},    // object past the right border: the view moves to keep 100 pixels
-        {100, -1, 300, 300},  // already inside the borders: unchanged
-        {100, 4, 0, 4},       // at most 4 pixels a frame
-        {100, -1, 1900, 400}, // moving left to keep the object 100 pixels from the left edge
+        {200, -1, 0, 350},     // border wider than half the view: centred on the object
+        {100, -1, 0, 300},     // object past the right border: the view moves to keep 100 pixels
+        {100, -1, 300, 300},   // already inside the borders: unchanged
+        {100, 4, 0, 4},        // at most 4 pixels a frame
+        {100, -1, 1900, 400},  // moving left to keep the object 100 pixels from the left edge
     };
     for (const Case& c : cases) {
         view.borderX = c.border;

@@ -22,8 +22,10 @@ void AppendToRoom(CRoom* room, CLayer* layer) {
     LayerList& list = room->layers.list;
     layer->next = nullptr;
     layer->previous = list.last;
-    if (list.last) list.last->next = layer;
-    else list.first = layer;
+    if (list.last)
+        list.last->next = layer;
+    else
+        list.first = layer;
     list.last = layer;
     ++list.count;
     room->layers.layers.Insert(layer->id, layer);
@@ -41,10 +43,14 @@ void DiscardLayer(CRoom* room, CLayer* layer) {
     int index = room->layers.layers.FindIndex(layer->id);
     if (index >= 0 && room->layers.layers.entries[index].value == layer) room->layers.layers.RemoveAt(index);
     LayerList& list = room->layers.list;
-    if (layer->previous) layer->previous->next = layer->next;
-    else list.first = layer->next;
-    if (layer->next) layer->next->previous = layer->previous;
-    else list.last = layer->previous;
+    if (layer->previous)
+        layer->previous->next = layer->next;
+    else
+        list.first = layer->next;
+    if (layer->next)
+        layer->next->previous = layer->previous;
+    else
+        list.last = layer->previous;
     --list.count;
     Layer_GiveBack(layer);
 }
@@ -52,106 +58,107 @@ void DiscardLayer(CRoom* room, CLayer* layer) {
 CLayerElement* CopyElement(const CLayerElement* from, const CLayer* fromLayer, CLayer* toLayer) {
     CLayerElement* made = nullptr;
     switch (from->kind) {
-    case LAYER_ELEMENT_BACKGROUND: {
-        auto* source = static_cast<const CLayerBackgroundElement*>(from);
-        if (!source->data) return nullptr;
-        auto* copy = TakeElement<CLayerBackgroundElement>(LAYER_ELEMENT_BACKGROUND);
-        copy->data = new CLayerBackgroundData(*source->data);
-        made = copy;
-        break;
-    }
-    case LAYER_ELEMENT_INSTANCE: {
-        auto* copy = TakeElement<CLayerInstanceElement>(LAYER_ELEMENT_INSTANCE);
-        copy->instanceId = static_cast<const CLayerInstanceElement*>(from)->instanceId;
-        made = copy;
-        break;
-    }
-    case LAYER_ELEMENT_OLD_TILEMAP: {
-        auto* source = static_cast<const CLayerOldTilemapElement*>(from);
-        if (!source->tiles && !source->blocks.first) return nullptr;
-        auto* copy = TakeElement<CLayerOldTilemapElement>(LAYER_ELEMENT_OLD_TILEMAP);
-        if (source->tiles) {
-            copy->tiles = new RoomTileRecord[source->sourceCount > 0 ? source->sourceCount : 1];
-            std::copy(source->tiles, source->tiles + source->sourceCount, copy->tiles);
-            copy->ownsTiles = true;
-            copy->sourceCount = source->sourceCount;
+        case LAYER_ELEMENT_BACKGROUND: {
+            auto* source = static_cast<const CLayerBackgroundElement*>(from);
+            if (!source->data) return nullptr;
+            auto* copy = TakeElement<CLayerBackgroundElement>(LAYER_ELEMENT_BACKGROUND);
+            copy->data = new CLayerBackgroundData(*source->data);
+            made = copy;
+            break;
         }
-        for (const CLayerTileBlock* block = source->blocks.first; block; block = block->next) {
-            CLayerTileBlock* made = TileBlock_Take();
-            std::copy(std::begin(block->tiles), std::end(block->tiles), std::begin(made->tiles));
-            made->used = block->used;
-            made->previous = copy->blocks.last;
-            if (copy->blocks.last) copy->blocks.last->next = made;
-            else copy->blocks.first = made;
-            copy->blocks.last = made;
-            ++copy->blocks.count;
+        case LAYER_ELEMENT_INSTANCE: {
+            auto* copy = TakeElement<CLayerInstanceElement>(LAYER_ELEMENT_INSTANCE);
+            copy->instanceId = static_cast<const CLayerInstanceElement*>(from)->instanceId;
+            made = copy;
+            break;
         }
-        if (source->blocks.first) copy->initialised = true;
-        made = copy;
-        break;
-    }
-    case LAYER_ELEMENT_SPRITE: {
-        auto* source = static_cast<const CLayerSpriteElement*>(from);
-        auto* copy = TakeElement<CLayerSpriteElement>(LAYER_ELEMENT_SPRITE);
-        copy->spriteIndex = source->spriteIndex;
-        copy->imageIndex = source->imageIndex;
-        copy->imageSpeed = source->imageSpeed;
-        copy->speedType = source->speedType;
-        copy->xscale = source->xscale;
-        copy->yscale = source->yscale;
-        copy->angle = source->angle;
-        copy->blend = source->blend;
-        copy->alpha = source->alpha;
-        copy->x = source->x;
-        copy->y = source->y;
-        made = copy;
-        break;
-    }
-    case LAYER_ELEMENT_TILEMAP: {
-        auto* source = static_cast<const CLayerTilemapElement*>(from);
-        auto* copy = TakeElement<CLayerTilemapElement>(LAYER_ELEMENT_TILEMAP);
-        copy->tileset = source->tileset;
-        copy->x = source->x;
-        copy->y = source->y;
-        copy->width = source->width;
-        copy->height = source->height;
-        copy->frame = source->frame;
-        copy->mask = source->mask;
-        int64_t cells = int64_t{source->width} * source->height;
-        if (source->cells && cells > 0) {
-            copy->cells = new uint32_t[static_cast<size_t>(cells)];
-            std::copy(source->cells, source->cells + cells, copy->cells);
+        case LAYER_ELEMENT_OLD_TILEMAP: {
+            auto* source = static_cast<const CLayerOldTilemapElement*>(from);
+            if (!source->tiles && !source->blocks.first) return nullptr;
+            auto* copy = TakeElement<CLayerOldTilemapElement>(LAYER_ELEMENT_OLD_TILEMAP);
+            if (source->tiles) {
+                copy->tiles = new RoomTileRecord[source->sourceCount > 0 ? source->sourceCount : 1];
+                std::copy(source->tiles, source->tiles + source->sourceCount, copy->tiles);
+                copy->ownsTiles = true;
+                copy->sourceCount = source->sourceCount;
+            }
+            for (const CLayerTileBlock* block = source->blocks.first; block; block = block->next) {
+                CLayerTileBlock* made = TileBlock_Take();
+                std::copy(std::begin(block->tiles), std::end(block->tiles), std::begin(made->tiles));
+                made->used = block->used;
+                made->previous = copy->blocks.last;
+                if (copy->blocks.last)
+                    copy->blocks.last->next = made;
+                else
+                    copy->blocks.first = made;
+                copy->blocks.last = made;
+                ++copy->blocks.count;
+            }
+            if (source->blocks.first) copy->initialised = true;
+            made = copy;
+            break;
         }
-        made = copy;
-        break;
-    }
-    case LAYER_ELEMENT_PARTICLES: {
-        auto* copy = TakeElement<CLayerParticleElement>(LAYER_ELEMENT_PARTICLES);
-        copy->systemIndex = static_cast<const CLayerParticleElement*>(from)->systemIndex;
-        made = copy;
-        break;
-    }
-    case LAYER_ELEMENT_TILE: {
-        auto* source = static_cast<const CLayerTileElement*>(from);
-        auto* copy = TakeElement<CLayerTileElement>(LAYER_ELEMENT_TILE);
-        copy->visible = source->visible;
-        copy->spriteIndex = source->spriteIndex;
-        copy->x = source->x;
-        copy->y = source->y;
-        copy->width = source->width;
-        copy->height = source->height;
-        copy->left = source->left;
-        copy->top = source->top;
-        copy->xscale = source->xscale;
-        copy->yscale = source->yscale;
-        copy->reserved = source->reserved;
-        copy->blend = source->blend;
-        copy->alpha = source->alpha;
-        made = copy;
-        break;
-    }
-    default:
-        return nullptr;
+        case LAYER_ELEMENT_SPRITE: {
+            auto* source = static_cast<const CLayerSpriteElement*>(from);
+            auto* copy = TakeElement<CLayerSpriteElement>(LAYER_ELEMENT_SPRITE);
+            copy->spriteIndex = source->spriteIndex;
+            copy->imageIndex = source->imageIndex;
+            copy->imageSpeed = source->imageSpeed;
+            copy->speedType = source->speedType;
+            copy->xscale = source->xscale;
+            copy->yscale = source->yscale;
+            copy->angle = source->angle;
+            copy->blend = source->blend;
+            copy->alpha = source->alpha;
+            copy->x = source->x;
+            copy->y = source->y;
+            made = copy;
+            break;
+        }
+        case LAYER_ELEMENT_TILEMAP: {
+            auto* source = static_cast<const CLayerTilemapElement*>(from);
+            auto* copy = TakeElement<CLayerTilemapElement>(LAYER_ELEMENT_TILEMAP);
+            copy->tileset = source->tileset;
+            copy->x = source->x;
+            copy->y = source->y;
+            copy->width = source->width;
+            copy->height = source->height;
+            copy->frame = source->frame;
+            copy->mask = source->mask;
+            int64_t cells = int64_t{source->width} * source->height;
+            if (source->cells && cells > 0) {
+                copy->cells = new uint32_t[static_cast<size_t>(cells)];
+                std::copy(source->cells, source->cells + cells, copy->cells);
+            }
+            made = copy;
+            break;
+        }
+        case LAYER_ELEMENT_PARTICLES: {
+            auto* copy = TakeElement<CLayerParticleElement>(LAYER_ELEMENT_PARTICLES);
+            copy->systemIndex = static_cast<const CLayerParticleElement*>(from)->systemIndex;
+            made = copy;
+            break;
+        }
+        case LAYER_ELEMENT_TILE: {
+            auto* source = static_cast<const CLayerTileElement*>(from);
+            auto* copy = TakeElement<CLayerTileElement>(LAYER_ELEMENT_TILE);
+            copy->visible = source->visible;
+            copy->spriteIndex = source->spriteIndex;
+            copy->x = source->x;
+            copy->y = source->y;
+            copy->width = source->width;
+            copy->height = source->height;
+            copy->left = source->left;
+            copy->top = source->top;
+            copy->xscale = source->xscale;
+            copy->yscale = source->yscale;
+            copy->reserved = source->reserved;
+            copy->blend = source->blend;
+            copy->alpha = source->alpha;
+            made = copy;
+            break;
+        }
+        default: return nullptr;
     }
     made->id = from->id;
     // Elements named after their layer follow the copy's own name.
@@ -175,84 +182,83 @@ void Layer_LoadRoomLayers(CRoom* room, const std::vector<RoomLayerRecord>& recor
         layer->vspeed = record.vspeed;
         layer->visible = record.visible;
         switch (record.kind) {
-        case ROOM_LAYER_BACKGROUND: {
-            auto* element = TakeElement<CLayerBackgroundElement>(LAYER_ELEMENT_BACKGROUND);
-            auto* data = new CLayerBackgroundData();
-            data->visible = record.backgroundVisible;
-            data->foreground = record.foreground;
-            data->spriteIndex = record.spriteIndex;
-            data->htiled = record.htiled;
-            data->vtiled = record.vtiled;
-            data->stretch = record.stretch;
-            data->blend = BlendOf(record.colour);
-            data->alpha = AlphaOf(record.colour);
-            data->imageIndex = record.imageIndex;
-            data->imageSpeed = record.imageSpeed;
-            data->speedType = record.speedType;
-            element->data = data;
-            element->name = layer->name;
-            Layer_AddElement(room, layer, element, false);
-            break;
-        }
-        case ROOM_LAYER_INSTANCES:
-            for (int32_t instanceId : record.instanceIds) {
-                auto* element = TakeElement<CLayerInstanceElement>(LAYER_ELEMENT_INSTANCE);
-                element->instanceId = instanceId;
-                element->id = g_Layers.nextElementId++;
-                Layer_LinkElement(room, layer, element, false);
-            }
-            break;
-        case ROOM_LAYER_ASSETS:
-            for (const RoomTileRecord& tile : record.assetTiles) {
-                auto* element = TakeElement<CLayerTileElement>(LAYER_ELEMENT_TILE);
-                element->x = static_cast<float>(tile.x);
-                element->y = static_cast<float>(tile.y);
-                element->spriteIndex = tile.backgroundIndex;
-                element->left = tile.left;
-                element->top = tile.top;
-                element->width = tile.width;
-                element->height = tile.height;
-                element->xscale = tile.xscale;
-                element->yscale = tile.yscale;
-                element->blend = BlendOf(tile.colour);
-                element->alpha = AlphaOf(tile.colour);
-                element->reserved = 0;
-                element->visible = true;
+            case ROOM_LAYER_BACKGROUND: {
+                auto* element = TakeElement<CLayerBackgroundElement>(LAYER_ELEMENT_BACKGROUND);
+                auto* data = new CLayerBackgroundData();
+                data->visible = record.backgroundVisible;
+                data->foreground = record.foreground;
+                data->spriteIndex = record.spriteIndex;
+                data->htiled = record.htiled;
+                data->vtiled = record.vtiled;
+                data->stretch = record.stretch;
+                data->blend = BlendOf(record.colour);
+                data->alpha = AlphaOf(record.colour);
+                data->imageIndex = record.imageIndex;
+                data->imageSpeed = record.imageSpeed;
+                data->speedType = record.speedType;
+                element->data = data;
+                element->name = layer->name;
                 Layer_AddElement(room, layer, element, false);
+                break;
             }
-            for (const RoomAssetSprite& sprite : record.assetSprites) {
-                auto* element = TakeElement<CLayerSpriteElement>(LAYER_ELEMENT_SPRITE);
-                element->name = Layer_InternName(sprite.name);
-                element->spriteIndex = sprite.spriteIndex;
-                element->imageIndex = sprite.imageIndex;
-                element->imageSpeed = sprite.imageSpeed;
-                element->speedType = sprite.speedType;
-                element->xscale = sprite.xscale;
-                element->yscale = sprite.yscale;
-                element->angle = sprite.angle;
-                element->blend = BlendOf(sprite.colour);
-                element->alpha = AlphaOf(sprite.colour);
-                element->x = static_cast<float>(sprite.x);
-                element->y = static_cast<float>(sprite.y);
-                element->id = g_Layers.nextElementId++;
-                Layer_LinkElement(room, layer, element, false);
+            case ROOM_LAYER_INSTANCES:
+                for (int32_t instanceId : record.instanceIds) {
+                    auto* element = TakeElement<CLayerInstanceElement>(LAYER_ELEMENT_INSTANCE);
+                    element->instanceId = instanceId;
+                    element->id = g_Layers.nextElementId++;
+                    Layer_LinkElement(room, layer, element, false);
+                }
+                break;
+            case ROOM_LAYER_ASSETS:
+                for (const RoomTileRecord& tile : record.assetTiles) {
+                    auto* element = TakeElement<CLayerTileElement>(LAYER_ELEMENT_TILE);
+                    element->x = static_cast<float>(tile.x);
+                    element->y = static_cast<float>(tile.y);
+                    element->spriteIndex = tile.backgroundIndex;
+                    element->left = tile.left;
+                    element->top = tile.top;
+                    element->width = tile.width;
+                    element->height = tile.height;
+                    element->xscale = tile.xscale;
+                    element->yscale = tile.yscale;
+                    element->blend = BlendOf(tile.colour);
+                    element->alpha = AlphaOf(tile.colour);
+                    element->reserved = 0;
+                    element->visible = true;
+                    Layer_AddElement(room, layer, element, false);
+                }
+                for (const RoomAssetSprite& sprite : record.assetSprites) {
+                    auto* element = TakeElement<CLayerSpriteElement>(LAYER_ELEMENT_SPRITE);
+                    element->name = Layer_InternName(sprite.name);
+                    element->spriteIndex = sprite.spriteIndex;
+                    element->imageIndex = sprite.imageIndex;
+                    element->imageSpeed = sprite.imageSpeed;
+                    element->speedType = sprite.speedType;
+                    element->xscale = sprite.xscale;
+                    element->yscale = sprite.yscale;
+                    element->angle = sprite.angle;
+                    element->blend = BlendOf(sprite.colour);
+                    element->alpha = AlphaOf(sprite.colour);
+                    element->x = static_cast<float>(sprite.x);
+                    element->y = static_cast<float>(sprite.y);
+                    element->id = g_Layers.nextElementId++;
+                    Layer_LinkElement(room, layer, element, false);
+                }
+                break;
+            case ROOM_LAYER_TILEMAP: {
+                auto* element = TakeElement<CLayerTilemapElement>(LAYER_ELEMENT_TILEMAP);
+                element->tileset = record.tileset;
+                element->width = record.tilemapWidth;
+                element->height = record.tilemapHeight;
+                if (!record.cells.empty()) {
+                    element->cells = new uint32_t[record.cells.size()];
+                    std::copy(record.cells.begin(), record.cells.end(), element->cells);
+                }
+                element->name = layer->name;
+                Layer_AddElement(room, layer, element, false);
+                break;
             }
-            break;
-        case ROOM_LAYER_TILEMAP: {
-            auto* element = TakeElement<CLayerTilemapElement>(LAYER_ELEMENT_TILEMAP);
-            element->tileset = record.tileset;
-            element->width = record.tilemapWidth;
-            element->height = record.tilemapHeight;
-            if (!record.cells.empty()) {
-                element->cells = new uint32_t[record.cells.size()];
-                std::copy(record.cells.begin(), record.cells.end(), element->cells);
-            }
-            element->name = layer->name;
-            Layer_AddElement(room, layer, element, false);
-            break;
-        }
-        default:
-            break;
+            default: break;
         }
         Layer_InsertInRoom(room, layer);
         g_Layers.highestLoadedLayerId = std::max(g_Layers.highestLoadedLayerId, layer->id);
@@ -300,7 +306,8 @@ void Layer_WriteToBuffer(CLayer* layer, RoomStateStream& out) {
     auto countOf = [layer](uint32_t kind) {
         int32_t n = 0;
         for (CLayerElement* e = layer->elements.first; e; e = e->next) {
-            if (e->kind == kind && (kind != LAYER_ELEMENT_BACKGROUND || static_cast<CLayerBackgroundElement*>(e)->data)) ++n;
+            if (e->kind == kind && (kind != LAYER_ELEMENT_BACKGROUND || static_cast<CLayerBackgroundElement*>(e)->data))
+                ++n;
         }
         return n;
     };

@@ -220,8 +220,10 @@ bool CRoom::ReadState(IBuffer* buffer, bool registerInstances) {
             } else {
                 instance->nextInRoom = nullptr;
                 instance->previousInRoom = instances.inactive.last;
-                if (instances.inactive.last) instances.inactive.last->nextInRoom = instance;
-                else instances.inactive.first = instance;
+                if (instances.inactive.last)
+                    instances.inactive.last->nextInRoom = instance;
+                else
+                    instances.inactive.first = instance;
                 instances.inactive.last = instance;
                 ++instances.inactive.count;
             }
@@ -267,7 +269,8 @@ void CRoom::AnimateLayers() {
                 int32_t framesPerTile = 0;
                 if (!g_RoomServices.tilesetTiming(tilemap->tileset, &frameTime, &framesPerTile)) continue;
                 if (frameTime <= 0 || framesPerTile <= 0) continue;  // no animation to step
-                tilemap->frame = static_cast<float>(tilemap->frame + (1000000.0 / static_cast<double>(frameTime)) / fps);
+                tilemap->frame =
+                    static_cast<float>(tilemap->frame + (1000000.0 / static_cast<double>(frameTime)) / fps);
                 tilemap->frame = std::fmod(tilemap->frame, static_cast<float>(framesPerTile));
             } else if (element->kind == LAYER_ELEMENT_INSTANCE) {
                 CInstance* instance = static_cast<CLayerInstanceElement*>(element)->instance;

@@ -110,9 +110,12 @@ bool SetBackground(VLObjectBase*, int32_t index, const ScriptValue* value) {
     if (!room) return true;
     auto& field = room->backgrounds[Slot(index)].*Field;
     using T = std::remove_reference_t<decltype(field)>;
-    if constexpr (std::is_same_v<T, bool>) field = Variable_Flag(value);
-    else if constexpr (std::is_same_v<T, float>) field = Variable_FloatField(value);
-    else field = static_cast<T>(Variable_RoundedInt(value));
+    if constexpr (std::is_same_v<T, bool>)
+        field = Variable_Flag(value);
+    else if constexpr (std::is_same_v<T, float>)
+        field = Variable_FloatField(value);
+    else
+        field = static_cast<T>(Variable_RoundedInt(value));
     return true;
 }
 
@@ -128,8 +131,10 @@ bool SetView(VLObjectBase*, int32_t index, const ScriptValue* value) {
     if (!view) return true;
     auto& field = view->*Field;
     using T = std::remove_reference_t<decltype(field)>;
-    if constexpr (std::is_same_v<T, float>) field = Variable_FloatField(value);
-    else field = static_cast<T>(Variable_RoundedInt(value));
+    if constexpr (std::is_same_v<T, float>)
+        field = Variable_FloatField(value);
+    else
+        field = static_cast<T>(Variable_RoundedInt(value));
     return true;
 }
 template <ViewField Field>

@@ -140,8 +140,10 @@ template <typename List>
 void LinkBefore(List& list, NodeOf<List> at, NodeOf<List> node) {
     node->next = at;
     node->previous = at->previous;
-    if (at->previous) at->previous->next = node;
-    else list.first = node;
+    if (at->previous)
+        at->previous->next = node;
+    else
+        list.first = node;
     at->previous = node;
     ++list.count;
     CountLinked(list, node, 1);
@@ -151,8 +153,10 @@ template <typename List>
 void LinkAfter(List& list, NodeOf<List> at, NodeOf<List> node) {
     node->previous = at;
     node->next = at->next;
-    if (at->next) at->next->previous = node;
-    else list.last = node;
+    if (at->next)
+        at->next->previous = node;
+    else
+        list.last = node;
     at->next = node;
     ++list.count;
     CountLinked(list, node, 1);
@@ -172,16 +176,22 @@ void PushBack(List& list, NodeOf<List> node) {
 
 template <typename List>
 void PushFront(List& list, NodeOf<List> node) {
-    if (list.first) LinkBefore(list, list.first, node);
-    else PushBack(list, node);
+    if (list.first)
+        LinkBefore(list, list.first, node);
+    else
+        PushBack(list, node);
 }
 
 template <typename List>
 void Unlink(List& list, NodeOf<List> node) {
-    if (node->previous) node->previous->next = node->next;
-    else if (list.first == node) list.first = node->next;
-    if (node->next) node->next->previous = node->previous;
-    else if (list.last == node) list.last = node->previous;
+    if (node->previous)
+        node->previous->next = node->next;
+    else if (list.first == node)
+        list.first = node->next;
+    if (node->next)
+        node->next->previous = node->previous;
+    else if (list.last == node)
+        list.last = node->previous;
     node->next = node->previous = nullptr;
     --list.count;
     CountLinked(list, node, -1);
@@ -333,19 +343,19 @@ CLayerElement* LayerElement_Take(uint32_t kind) {
 
 void LayerElement_GiveBack(CLayerElement* element) {
     switch (element->kind) {
-    case LAYER_ELEMENT_BACKGROUND: static_cast<CLayerBackgroundElement*>(element)->Reset(); break;
-    case LAYER_ELEMENT_INSTANCE: static_cast<CLayerInstanceElement*>(element)->Reset(); break;
-    case LAYER_ELEMENT_OLD_TILEMAP: {
-        auto* old = static_cast<CLayerOldTilemapElement*>(element);
-        Layer_ReleaseOldTileBlocks(old);
-        old->Reset();
-        break;
-    }
-    case LAYER_ELEMENT_SPRITE: static_cast<CLayerSpriteElement*>(element)->Reset(); break;
-    case LAYER_ELEMENT_TILEMAP: static_cast<CLayerTilemapElement*>(element)->Reset(); break;
-    case LAYER_ELEMENT_PARTICLES: static_cast<CLayerParticleElement*>(element)->Reset(); break;
-    case LAYER_ELEMENT_TILE: static_cast<CLayerTileElement*>(element)->Reset(); break;
-    default: return;
+        case LAYER_ELEMENT_BACKGROUND: static_cast<CLayerBackgroundElement*>(element)->Reset(); break;
+        case LAYER_ELEMENT_INSTANCE: static_cast<CLayerInstanceElement*>(element)->Reset(); break;
+        case LAYER_ELEMENT_OLD_TILEMAP: {
+            auto* old = static_cast<CLayerOldTilemapElement*>(element);
+            Layer_ReleaseOldTileBlocks(old);
+            old->Reset();
+            break;
+        }
+        case LAYER_ELEMENT_SPRITE: static_cast<CLayerSpriteElement*>(element)->Reset(); break;
+        case LAYER_ELEMENT_TILEMAP: static_cast<CLayerTilemapElement*>(element)->Reset(); break;
+        case LAYER_ELEMENT_PARTICLES: static_cast<CLayerParticleElement*>(element)->Reset(); break;
+        case LAYER_ELEMENT_TILE: static_cast<CLayerTileElement*>(element)->Reset(); break;
+        default: return;
     }
     Pool(element->kind).GiveBack(element);
 }
@@ -393,8 +403,10 @@ void Layer_InsertInRoom(CRoom* room, CLayer* layer) {
     LayerList& list = room->layers.list;
     CLayer* at = list.first;
     while (at && at->depth <= layer->depth) at = at->next;
-    if (at) LinkBefore(list, at, layer);
-    else PushBack(list, layer);
+    if (at)
+        LinkBefore(list, at, layer);
+    else
+        PushBack(list, layer);
     room->layers.layers.Insert(layer->id, layer);
 }
 
@@ -456,13 +468,16 @@ void Layer_SetDepth(CRoom* room, CLayer* layer, int32_t depth, bool merge) {
             for (CLayerElement* e = layer->elements.first; e; e = e->next) {
                 e->layer = at;
                 if (e->kind == LAYER_ELEMENT_INSTANCE) {
-                    if (CInstance* instance = static_cast<CLayerInstanceElement*>(e)->instance) instance->layerId = at->id;
+                    if (CInstance* instance = static_cast<CLayerInstanceElement*>(e)->instance)
+                        instance->layerId = at->id;
                 }
             }
             if (layer->elements.first) {
                 layer->elements.first->previous = at->elements.last;
-                if (at->elements.last) at->elements.last->next = layer->elements.first;
-                else at->elements.first = layer->elements.first;
+                if (at->elements.last)
+                    at->elements.last->next = layer->elements.first;
+                else
+                    at->elements.first = layer->elements.first;
                 at->elements.last = layer->elements.last;
                 at->elements.count += layer->elements.count;
                 at->elements.instances += layer->elements.instances;
@@ -586,18 +601,18 @@ void Layer_DeleteElement(CRoom* room, CLayer* layer, CLayerElement* element, boo
     Layer_UnlinkElement(layer, element);
     int32_t destroyId = -1;
     switch (element->kind) {
-    case LAYER_ELEMENT_INSTANCE: {
-        auto* instanceElement = static_cast<CLayerInstanceElement*>(element);
-        if (MapGet(room->layers.instances, instanceElement->instanceId) == instanceElement) {
-            MapRemove(room->layers.instances, instanceElement->instanceId);
+        case LAYER_ELEMENT_INSTANCE: {
+            auto* instanceElement = static_cast<CLayerInstanceElement*>(element);
+            if (MapGet(room->layers.instances, instanceElement->instanceId) == instanceElement) {
+                MapRemove(room->layers.instances, instanceElement->instanceId);
+            }
+            UnbindInstanceElement(instanceElement);
+            if (destroyInstance && bound && instanceElement->instanceId != LAYER_RESERVED_INSTANCE_ID) {
+                destroyId = instanceElement->instanceId;
+            }
+            break;
         }
-        UnbindInstanceElement(instanceElement);
-        if (destroyInstance && bound && instanceElement->instanceId != LAYER_RESERVED_INSTANCE_ID) {
-            destroyId = instanceElement->instanceId;
-        }
-        break;
-    }
-    default: break;  // owned data goes with the record's reset
+        default: break;  // owned data goes with the record's reset
     }
     LayerElement_GiveBack(element);
     if (destroyId >= 0) Instance_DestroyTarget(nullptr, nullptr, destroyId, true);
@@ -736,8 +751,10 @@ void Layer_RelinkInstance(CRoom* room, CInstance* instance) {
     if (!element || !element->layer) return;
     LayerElementList& list = element->layer->elements;
     Layer_UnlinkElement(element->layer, element);
-    if (instance->instanceFlags & INSTANCE_DEACTIVATED) PushBack(list, element);
-    else PushFront(list, element);
+    if (instance->instanceFlags & INSTANCE_DEACTIVATED)
+        PushBack(list, element);
+    else
+        PushFront(list, element);
 }
 
 void Layer_SortDeactivated(CLayer* layer) {
@@ -756,21 +773,18 @@ void Layer_SortDeactivated(CLayer* layer) {
 void Layer_InitialiseElement(CRoom* room, CLayer* layer, CLayerElement* element) {
     if (!room || !layer || !element || element->initialised) return;
     switch (element->kind) {
-    case LAYER_ELEMENT_INSTANCE:
-        BindInstanceElement(room, layer, static_cast<CLayerInstanceElement*>(element));
-        break;
-    case LAYER_ELEMENT_OLD_TILEMAP:
-        Layer_BuildOldTiles(room, layer, static_cast<CLayerOldTilemapElement*>(element));
-        break;
-    case LAYER_ELEMENT_BACKGROUND:
-    case LAYER_ELEMENT_SPRITE:
-    case LAYER_ELEMENT_TILEMAP:
-    case LAYER_ELEMENT_PARTICLES:
-    case LAYER_ELEMENT_TILE:
-        element->initialised = true;
-        break;
-    default:
-        break;
+        case LAYER_ELEMENT_INSTANCE:
+            BindInstanceElement(room, layer, static_cast<CLayerInstanceElement*>(element));
+            break;
+        case LAYER_ELEMENT_OLD_TILEMAP:
+            Layer_BuildOldTiles(room, layer, static_cast<CLayerOldTilemapElement*>(element));
+            break;
+        case LAYER_ELEMENT_BACKGROUND:
+        case LAYER_ELEMENT_SPRITE:
+        case LAYER_ELEMENT_TILEMAP:
+        case LAYER_ELEMENT_PARTICLES:
+        case LAYER_ELEMENT_TILE: element->initialised = true; break;
+        default: break;
     }
 }
 
@@ -851,8 +865,10 @@ void Layer_BuildOldTiles(CRoom* room, CLayer* layer, CLayerOldTilemapElement* el
         CLayerTileBlock* block = TileBlock_Take();
         block->previous = element->blocks.last;
         block->next = nullptr;
-        if (element->blocks.last) element->blocks.last->next = block;
-        else element->blocks.first = block;
+        if (element->blocks.last)
+            element->blocks.last->next = block;
+        else
+            element->blocks.first = block;
         element->blocks.last = block;
         ++element->blocks.count;
     }

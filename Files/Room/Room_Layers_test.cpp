@@ -190,8 +190,9 @@ TEST_F(Layers, DeletingALayerDestroysLiveInstancesAndUnbindsDeactivatedOnes) {
     BodyOf(0) = [&](CInstance*, CInstance*) {
         ++destroys;
         Layer_Delete(room, layerId);
-        Layer_RemoveElement(room, room->layers.instances.FindEntry(b->id) ? room->layers.instances.FindEntry(b->id)->value->id : -1,
-                            false, true);
+        Layer_RemoveElement(
+            room, room->layers.instances.FindEntry(b->id) ? room->layers.instances.FindEntry(b->id)->value->id : -1,
+            false, true);
     };
     Layer_Delete(room, layerId);
     EXPECT_EQ(Layer_FindById(room, layerId), nullptr);

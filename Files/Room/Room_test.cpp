@@ -155,7 +155,7 @@ TEST_F(Rooms, StartingARoomRunsCreationInOrder) {
     record.creationCodeId = 5;
     Room_SetOrder({AddRoom(record)});
     Room_StartFirst();
-    std::vector<std::string> expected = {"precreate1", "create1", "code1", "precreate2", "create2",
+    std::vector<std::string> expected = {"precreate1", "create1",    "code1",        "precreate2", "create2",
                                          "gamestart1", "gamestart2", "room code -2", "roomstart1", "roomstart2"};
     EXPECT_EQ(log, expected);
     EXPECT_EQ(g_CurrentEvent.type, EVENT_TYPE_NONE);
@@ -189,7 +189,7 @@ TEST_F(Rooms, PersistentInstancesTravelAndPersistentRoomsKeepTheirs) {
     EXPECT_EQ(Room_Current()->instances.active.count, 2);
     CLayer* carriedTo = Layer_FindById(Room_Current(), kept->layerId);
     ASSERT_NE(carriedTo, nullptr);
-    EXPECT_STREQ(carriedTo->name, "Instances");  // a layer of the carried name is made
+    EXPECT_STREQ(carriedTo->name, "Instances");     // a layer of the carried name is made
     EXPECT_EQ(Instance_FindById(100002), nullptr);  // kept away with its persistent room
 
     Room_Switch(a);

@@ -68,8 +68,8 @@ bool Tileset_GetTileUVs(const CBackground& tileset, TilesetUVs* out) {
     return true;
 }
 
-bool Tilemap_CellAtPixel(const CLayerTilemapElement& tilemap, const CBackground& tileset, float originX,
-                         float originY, float x, float y, int32_t* cellX, int32_t* cellY) {
+bool Tilemap_CellAtPixel(const CLayerTilemapElement& tilemap, const CBackground& tileset, float originX, float originY,
+                         float x, float y, int32_t* cellX, int32_t* cellY) {
     const float px = x - originX, py = y - originY;
     // A tileset without tile sizes has no cells: every pixel lies outside (and nothing divides by 0).
     if (px < 0 || py < 0 || px >= static_cast<float>(tileset.tileWidth) * tilemap.width ||

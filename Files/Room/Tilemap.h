@@ -11,11 +11,11 @@ struct CLayerTilemapElement;
 struct TextureD3D;
 
 // The tile word.
-constexpr uint32_t kTileIndexMask = 0x7FFFF;      // bits 0-18; 0 is the empty tile
-constexpr uint32_t kTileKeepMask = 0xFFF80000u;   // everything but the index
-constexpr uint32_t kTileMirror = 0x10000000u;     // drawn with a horizontal scale of -1
-constexpr uint32_t kTileFlip = 0x20000000u;       // drawn with a vertical scale of -1
-constexpr uint32_t kTileRotate = 0x40000000u;     // drawn turned by -90 degrees
+constexpr uint32_t kTileIndexMask = 0x7FFFF;     // bits 0-18; 0 is the empty tile
+constexpr uint32_t kTileKeepMask = 0xFFF80000u;  // everything but the index
+constexpr uint32_t kTileMirror = 0x10000000u;    // drawn with a horizontal scale of -1
+constexpr uint32_t kTileFlip = 0x20000000u;      // drawn with a vertical scale of -1
+constexpr uint32_t kTileRotate = 0x40000000u;    // drawn turned by -90 degrees
 
 inline uint32_t TileWord_Index(uint32_t word) { return word & kTileIndexMask; }
 inline uint32_t TileWord_SetIndex(uint32_t word, uint32_t index) { return (word & kTileKeepMask) | index; }
@@ -43,5 +43,5 @@ bool Tileset_GetTileUVs(const CBackground& tileset, TilesetUVs* out);
 
 // The cell under a pixel of a tilemap whose pixel origin is (originX, originY): false outside
 // the map. The cell is clamped into the map.
-bool Tilemap_CellAtPixel(const CLayerTilemapElement& tilemap, const CBackground& tileset, float originX,
-                         float originY, float x, float y, int32_t* cellX, int32_t* cellY);
+bool Tilemap_CellAtPixel(const CLayerTilemapElement& tilemap, const CBackground& tileset, float originX, float originY,
+                         float x, float y, int32_t* cellX, int32_t* cellY);

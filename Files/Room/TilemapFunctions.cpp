@@ -187,7 +187,8 @@ void F_TilemapPixelQuery(ScriptValue& result, CInstance*, CInstance*, int argc, 
     if (!CountIs(argc, 3, (std::string(name) + "() - wrong number of arguments").c_str())) return;
     PixelLookup lookup;
     int32_t x = 0, y = 0;
-    if (!FindForPixel(args, name, false, &lookup) || !CellAt(lookup, VLGetFloat(args, 1), VLGetFloat(args, 2), &x, &y)) return;
+    if (!FindForPixel(args, name, false, &lookup) || !CellAt(lookup, VLGetFloat(args, 1), VLGetFloat(args, 2), &x, &y))
+        return;
     if (query == PixelQuery::Word) Unsigned(result, Cell(*lookup.map, x, y));
     if (query == PixelQuery::Column) Result_SetReal(result, x);
     if (query == PixelQuery::Row) Result_SetReal(result, y);
@@ -329,8 +330,8 @@ void F_DrawTile(ScriptValue& result, CInstance* self, CInstance*, int argc, Scri
     if (static_cast<int64_t>(word & kTileIndexMask) >= tileset->tileCount) {
         return Console("draw_tile() - tile index outside tile set count\n");
     }
-    Tilemap_DrawTile(&g_RoomDraw.visible, tileset, word, VLGetInt32(args, 2), VLGetFloat(args, 3),
-                     VLGetFloat(args, 4), self ? self->depth : 0.0f);
+    Tilemap_DrawTile(&g_RoomDraw.visible, tileset, word, VLGetInt32(args, 2), VLGetFloat(args, 3), VLGetFloat(args, 4),
+                     self ? self->depth : 0.0f);
 }
 
 // --- tile words -------------------------------------------------------------------------------

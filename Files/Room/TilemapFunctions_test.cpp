@@ -116,11 +116,9 @@ TEST_F(TilemapBuiltins, PixelsMapToCellsInsideTheMapOnly) {
         double column, row;
     };
     const Case cases[] = {
-        {104, 52, 0, 0},
-        {183.9, 75.9, 4, 2},
+        {104, 52, 0, 0},     {183.9, 75.9, 4, 2},
         {184, 60, -1, -1},  // exactly tile width × width from the origin: outside
-        {103.9, 60, -1, -1},
-        {120, 60, 1, 1},
+        {103.9, 60, -1, -1}, {120, 60, 1, 1},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Number("tilemap_get_cell_x_at_pixel", {N(map_), N(c.x), N(c.y)}), c.column) << c.x << "," << c.y;

@@ -30,9 +30,9 @@ void Asset_FindIndex(const char* name, ScriptValue* result) {
     ScriptValue_Free(result);
     *result = ScriptValue::Real(-1);
     if (!name) return;
-    static constexpr Finder kOrder[] = {FindSprite, FindLegacySound, Object_Find,      Audio_FindByName,
-                                        FindBackground, Path_Find,   FindFont,         TimeLine_Find,
-                                        Script_FindByName, Room_Find, FindShader};
+    static constexpr Finder kOrder[] = {FindSprite,        FindLegacySound, Object_Find, Audio_FindByName,
+                                        FindBackground,    Path_Find,       FindFont,    TimeLine_Find,
+                                        Script_FindByName, Room_Find,       FindShader};
     for (Finder find : kOrder) {
         const int32_t index = find(name);
         if (index >= 0) {

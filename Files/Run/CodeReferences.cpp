@@ -21,8 +21,13 @@ void Store32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
 // Operand bytes of a type as the loader's walk counts them (type 7 carries none here).
 uint32_t LoaderOperandSize(uint32_t type) {
     switch (type) {
-        case 0: case 3: return 8;
-        case 1: case 2: case 4: case 5: case 6: return 4;
+        case 0:
+        case 3: return 8;
+        case 1:
+        case 2:
+        case 4:
+        case 5:
+        case 6: return 4;
         default: return 0;
     }
 }

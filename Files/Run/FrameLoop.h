@@ -34,18 +34,18 @@ struct FrameClock {
     int32_t framesThisSecond = 0;
     int32_t framesPerSecond = 0;  // fps
     int64_t bodyClock = 0;
-    int64_t bodyDelta = 0;        // delta_time
+    int64_t bodyDelta = 0;  // delta_time
     int32_t targetRate = 60;
     int32_t swapInterval = 0;
-    int64_t wallTime = 0;         // seconds since 1970 at the frame start
-    float measuredRate = 0;       // fps_real: 1000000 / the last frame's duration
+    int64_t wallTime = 0;    // seconds since 1970 at the frame start
+    float measuredRate = 0;  // fps_real: 1000000 / the last frame's duration
 };
 extern FrameClock g_FrameClock;
 
 // What the pacing reads besides the display (its refresh rate and vsync come from the back end).
 struct FrameSettings {
-    bool timingWait = true;    // off while a debugger asks for it
-    bool ownPacing = false;    // the back end paces frames itself
+    bool timingWait = true;  // off while a debugger asks for it
+    bool ownPacing = false;  // the back end paces frames itself
 };
 extern FrameSettings g_FrameSettings;
 
@@ -53,16 +53,16 @@ extern FrameSettings g_FrameSettings;
 struct FramePacingInput {
     int32_t targetRate;
     bool rateKnown;
-    int64_t elapsed;           // since the previous frame's start
+    int64_t elapsed;  // since the previous frame's start
     bool newerModel;
     bool timingWait;
-    bool swapChoice;           // neither timing method 0 nor the back end's own pacing
+    bool swapChoice;  // neither timing method 0 nor the back end's own pacing
     bool vsync;
     float refreshRate;
 };
 struct FramePacingDecision {
-    int64_t wait;              // microseconds
-    int32_t swapInterval;      // -1: left as it was
+    int64_t wait;          // microseconds
+    int32_t swapInterval;  // -1: left as it was
 };
 FramePacingDecision FrameLoop_DecidePacing(const FramePacingInput& in);
 
@@ -71,7 +71,7 @@ struct FrameServices {
     void (*audioTick)();
     void (*applyRenderStates)();
     void (*pauseTick)();
-    bool (*windowInactiveFreeze)();    // true: the game freezes while its window is not active
+    bool (*windowInactiveFreeze)();  // true: the game freezes while its window is not active
     void (*networkPoll)();
     void (*steamTick)();
     void (*joystickEvents)();

@@ -30,16 +30,16 @@ TEST(FramePacing, SwapIntervalWhenTheRefreshRateIsAWholeMultipleElseATimerWait) 
         int64_t wait;
         int32_t swapInterval;
     } cases[] = {
-        {60, 60, true, 0, 0, 1},          // ratio 1: the blank paces the frame
-        {30, 60, true, 0, 0, 2},          // ratio 2: every second blank
-        {30, 60, false, 0, 0, 2},         // the multiple holds without vsync too
-        {50, 60, true, 0, 20000, 1},      // ratio 1.2: the timer waits a whole period
-        {50, 60, true, 5000, 15000, 1},   // less what the frame took already
-        {50, 60, false, 30000, 0, 0},     // a slow frame does not wait
-        {15, 60, true, 0, 0, 4},          // ratio 4: the largest multiple the blank paces
-        {12, 60, true, 0, 83333, 1},      // ratio 5: no multiple of 5 or more
-        {0, 60, true, 0, 1000000, 1},     // a speed of 0 counts as 1 frame a second
-        {61, 60, true, 0, 0, 1},          // within 0.1 of 1
+        {60, 60, true, 0, 0, 1},         // ratio 1: the blank paces the frame
+        {30, 60, true, 0, 0, 2},         // ratio 2: every second blank
+        {30, 60, false, 0, 0, 2},        // the multiple holds without vsync too
+        {50, 60, true, 0, 20000, 1},     // ratio 1.2: the timer waits a whole period
+        {50, 60, true, 5000, 15000, 1},  // less what the frame took already
+        {50, 60, false, 30000, 0, 0},    // a slow frame does not wait
+        {15, 60, true, 0, 0, 4},         // ratio 4: the largest multiple the blank paces
+        {12, 60, true, 0, 83333, 1},     // ratio 5: no multiple of 5 or more
+        {0, 60, true, 0, 1000000, 1},    // a speed of 0 counts as 1 frame a second
+        {61, 60, true, 0, 0, 1},         // within 0.1 of 1
     };
     for (const Case& c : cases) {
         FramePacingDecision out = FrameLoop_DecidePacing(Pacing(c.target, c.refresh, c.vsync, c.elapsed));

@@ -14,8 +14,8 @@
 namespace {
 
 uint32_t LoadU32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+           static_cast<uint32_t>(p[3]) << 24;
 }
 
 // Until a chunk's owner registers its loader, these receivers check the chunk's own structure
@@ -80,9 +80,8 @@ std::unordered_map<uint32_t, ChunkReceiver> DefaultReceivers() {
     table[ChunkTag("VARI")] = CheckVariables;
     table[ChunkTag("FUNC")] = CheckFunctions;
     // Owned by other subsystems, or read by no pass at all.
-    for (const char* tag : {"EXTN", "SOND", "AGRP", "AUDO", "SPRT", "BGND", "PATH", "SHDR", "FONT", "TMLN",
-                            "OBJT", "ROOM", "TGIN", "EMBI", "TXTR", "TPAG", "DAFL", "HELP", "RASP", "PSPS",
-                            "STAT"}) {
+    for (const char* tag : {"EXTN", "SOND", "AGRP", "AUDO", "SPRT", "BGND", "PATH", "SHDR", "FONT", "TMLN", "OBJT",
+                            "ROOM", "TGIN", "EMBI", "TXTR", "TPAG", "DAFL", "HELP", "RASP", "PSPS", "STAT"}) {
         table[LoadU32(reinterpret_cast<const uint8_t*>(tag))] = AcceptChunk;
     }
     return table;
@@ -153,13 +152,16 @@ GameFileInfo GameFile_ScanInfo(const GameFileBlock& block) {
     GameFileInfo info;
     if (!GameFile_CheckForm(block, nullptr)) return info;
     // The load pass reports framing faults itself; here the walk only stops at one.
-    GameFile_ForEachChunk(block, [&](const GameChunk& chunk) {
-        if (chunk.tag == ChunkTag("GEN8") || chunk.tag == ChunkTag("GEN7") || chunk.tag == ChunkTag("GENL")) {
-            if (chunk.length >= 2) info.bytecodeVersion = chunk.Data()[1];
-            info.newerModel = chunk.length >= 48 && LoadU32(chunk.Data() + 44) >= 2;
-        }
-        return true;
-    }, nullptr);
+    GameFile_ForEachChunk(
+        block,
+        [&](const GameChunk& chunk) {
+            if (chunk.tag == ChunkTag("GEN8") || chunk.tag == ChunkTag("GEN7") || chunk.tag == ChunkTag("GENL")) {
+                if (chunk.length >= 2) info.bytecodeVersion = chunk.Data()[1];
+                info.newerModel = chunk.length >= 48 && LoadU32(chunk.Data() + 44) >= 2;
+            }
+            return true;
+        },
+        nullptr);
     return info;
 }
 
@@ -185,27 +187,30 @@ bool GameFile_ProcessChunks(const GameFileBlock& block, const GameFileInfo& info
         return false;
     }
     bool sound = true;
-    bool framed = GameFile_ForEachChunk(block, [&](const GameChunk& chunk) {
-        std::string tag = ChunkTag_Text(chunk.tag);
-        DebugConsole->Output("Process Chunk: %s   %d\n", tag.c_str(), static_cast<int>(chunk.length));
-        ChunkReceiver receiver = GameFile_Receiver(chunk.tag);
-        if (receiver == nullptr) {
-            ReleaseConsole->Output("unknown Chunk %s:%d\n", tag.c_str(), static_cast<int>(chunk.tag));
-            sound = false;
+    bool framed = GameFile_ForEachChunk(
+        block,
+        [&](const GameChunk& chunk) {
+            std::string tag = ChunkTag_Text(chunk.tag);
+            DebugConsole->Output("Process Chunk: %s   %d\n", tag.c_str(), static_cast<int>(chunk.length));
+            ChunkReceiver receiver = GameFile_Receiver(chunk.tag);
+            if (receiver == nullptr) {
+                ReleaseConsole->Output("unknown Chunk %s:%d\n", tag.c_str(), static_cast<int>(chunk.tag));
+                sound = false;
+                return true;
+            }
+            if (chunk.length == 0) return true;
+            MemoryManager::BeginTag(tag.c_str());
+            ChunkReader reader(chunk);
+            bool accepted = receiver(reader, info) && !reader.Failed();
+            MemoryManager::EndTag();
+            if (!accepted) {
+                ReleaseConsole->Output("Damaged Chunk %s: %s\n", tag.c_str(),
+                                       reader.Problem().empty() ? "its loader refused it" : reader.Problem().c_str());
+                sound = false;
+            }
             return true;
-        }
-        if (chunk.length == 0) return true;
-        MemoryManager::BeginTag(tag.c_str());
-        ChunkReader reader(chunk);
-        bool accepted = receiver(reader, info) && !reader.Failed();
-        MemoryManager::EndTag();
-        if (!accepted) {
-            ReleaseConsole->Output("Damaged Chunk %s: %s\n", tag.c_str(),
-                                   reader.Problem().empty() ? "its loader refused it" : reader.Problem().c_str());
-            sound = false;
-        }
-        return true;
-    }, &problem);
+        },
+        &problem);
     if (!framed) ReleaseConsole->Output("The game file is damaged: %s\n", problem.c_str());
     return framed && sound;
 }

@@ -111,11 +111,15 @@ TEST_F(GameFileLoad, EveryChunkIsAnnouncedAndHandedToItsReceiverInFileOrder) {
 
     std::string expected;
     std::vector<std::string> handed;
-    GameFile_ForEachChunk(block, [&](const GameChunk& chunk) {
-        expected += "Process Chunk: " + ChunkTag_Text(chunk.tag) + "   " + std::to_string(chunk.length) + "\n";
-        if (chunk.length > 0) handed.push_back(ChunkTag_Text(chunk.tag) + ":" + std::to_string(chunk.length) + ":v17");
-        return true;
-    }, nullptr);
+    GameFile_ForEachChunk(
+        block,
+        [&](const GameChunk& chunk) {
+            expected += "Process Chunk: " + ChunkTag_Text(chunk.tag) + "   " + std::to_string(chunk.length) + "\n";
+            if (chunk.length > 0)
+                handed.push_back(ChunkTag_Text(chunk.tag) + ":" + std::to_string(chunk.length) + ":v17");
+            return true;
+        },
+        nullptr);
     EXPECT_EQ(debug.text, expected);
     // The empty TPAG chunk is announced but not handed over.
     EXPECT_NE(debug.text.find("Process Chunk: TPAG   0\n"), std::string::npos);
@@ -126,7 +130,8 @@ TEST_F(GameFileLoad, EveryChunkIsAnnouncedAndHandedToItsReceiverInFileOrder) {
 TEST_F(GameFileLoad, BuiltValuesReadBackThroughTheRunnersParsers) {
     std::vector<uint8_t> file = BuildFile(kSmallGame);
     block = GameFileBlock::Copy(file.data(), file.size());
-    GameChunk gen8{&block, ChunkTag("GEN8"), static_cast<uint32_t>(FindChunk(file, "GEN8")), GetU32(file, FindChunk(file, "GEN8") - 4)};
+    GameChunk gen8{&block, ChunkTag("GEN8"), static_cast<uint32_t>(FindChunk(file, "GEN8")),
+                   GetU32(file, FindChunk(file, "GEN8") - 4)};
     ChunkReader headerReader(gen8);
     GameHeader header;
     ASSERT_TRUE(GameHeader_Parse(headerReader, header)) << headerReader.Problem();
@@ -297,7 +302,8 @@ TEST(GameFileCode, OlderVersionsUseTheShortEntryAndThreeWordRecords) {
     ASSERT_TRUE(Variables_Parse(variReader, 14, refs)) << variReader.Problem();
     EXPECT_FALSE(refs.hasCounts);
     ASSERT_EQ(refs.variables.size(), 3u);
-    EXPECT_EQ(refs.variables[0].occurrences, (std::vector<uint32_t>{code[0].bytecodeOffset, code[0].bytecodeOffset + 8}));
+    EXPECT_EQ(refs.variables[0].occurrences,
+              (std::vector<uint32_t>{code[0].bytecodeOffset, code[0].bytecodeOffset + 8}));
 }
 
 // Damaged files: each fails the load with a message and "Failed to load the game", never a crash.
@@ -311,10 +317,8 @@ struct DamageCase {
 const char* kHeaderOnly = R"({"chunks": [{"tag": "GEN8", "project_name": "P"}]})";
 
 const DamageCase kDamageCases[] = {
-    {"truncated file", kHeaderOnly, [](std::vector<uint8_t>& f) { f.resize(f.size() - 10); },
-     "does not match the"},
-    {"wrong FORM length", kHeaderOnly, [](std::vector<uint8_t>& f) { PutU32(f, 4, GetU32(f, 4) + 4); },
-     "FORM length"},
+    {"truncated file", kHeaderOnly, [](std::vector<uint8_t>& f) { f.resize(f.size() - 10); }, "does not match the"},
+    {"wrong FORM length", kHeaderOnly, [](std::vector<uint8_t>& f) { PutU32(f, 4, GetU32(f, 4) + 4); }, "FORM length"},
     {"too short for a header", kHeaderOnly, [](std::vector<uint8_t>& f) { f.resize(6); }, "too short"},
     {"chunk length past the end", kHeaderOnly, [](std::vector<uint8_t>& f) { PutU32(f, 12, 0x7FFFFFF0); },
      "runs past the end of the file"},
@@ -357,7 +361,8 @@ const DamageCase kDamageCases[] = {
     {"reference count larger than the file",
      R"({"chunks": [{"tag": "GEN8"}, {"tag": "CODE", "entries": [{"name": "a", "bytecode": [0, 0]}]},
         {"tag": "VARI", "variables": [{"name": "x", "occurrences": [{"code": "a", "at": 0}]}]}]})",
-     [](std::vector<uint8_t>& f) { PutU32(f, FindChunk(f, "VARI") + 12 + 12, 0x40000000); }, "more than the file can hold"},
+     [](std::vector<uint8_t>& f) { PutU32(f, FindChunk(f, "VARI") + 12 + 12, 0x40000000); },
+     "more than the file can hold"},
     {"string table entry with a wrong length", R"({"chunks": [{"tag": "STRG", "strings": ["abc"]}]})",
      [](std::vector<uint8_t>& f) { PutU32(f, FindChunk(f, "STRG") + 8, 2); }, "Damaged Chunk STRG"},
 };
@@ -383,7 +388,8 @@ TEST_F(GameFileLoad, UnknownChunkDoesNotStopThePass) {
 }
 
 TEST_F(GameFileLoad, AReceiverCanTakeOverOrRemoveATag) {
-    std::vector<uint8_t> file = BuildFile(R"({"chunks": [{"tag": "ABCD", "hex": "0102"}, {"tag": "ROOM", "hex": "00"}]})");
+    std::vector<uint8_t> file =
+        BuildFile(R"({"chunks": [{"tag": "ABCD", "hex": "0102"}, {"tag": "ROOM", "hex": "00"}]})");
     g_handed.clear();
     GameFile_SetReceiver(ChunkTag("ABCD"), RecordChunk);
     GameFile_SetReceiver(ChunkTag("ROOM"), nullptr);

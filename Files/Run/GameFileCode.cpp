@@ -100,7 +100,8 @@ bool Code_Parse(ChunkReader& chunk, int version, std::vector<CodeEntry>& out) {
                 }
                 entry.bytecodeOffset = static_cast<uint32_t>(bytecode);
                 if (entry.startOffset > entry.length) {
-                    chunk.Fail("code entry at %u starts at %u, past its %u bytes", offset, entry.startOffset, entry.length);
+                    chunk.Fail("code entry at %u starts at %u, past its %u bytes", offset, entry.startOffset,
+                               entry.length);
                     return false;
                 }
             } else {
@@ -199,7 +200,8 @@ bool Functions_Parse(ChunkReader& chunk, int version, FunctionRefs& out) {
         locals.codeName = chunk.Name(chunk.U32(at + 4), "a local-name block");
         at += 8;
         if (chunk.Failed() || !chunk.CheckCount(at, localCount, 8, "local names")) return false;
-        for (uint32_t l = 0; l < localCount; ++l, at += 8) locals.localNames.push_back(chunk.Name(chunk.U32(at + 4), "a local variable"));
+        for (uint32_t l = 0; l < localCount; ++l, at += 8)
+            locals.localNames.push_back(chunk.Name(chunk.U32(at + 4), "a local variable"));
         out.locals.push_back(std::move(locals));
     }
     return !chunk.Failed();

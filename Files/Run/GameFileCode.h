@@ -19,22 +19,22 @@ struct ScriptEntry {
 };
 
 struct CodeEntry {
-    bool present = false;          // an offset of 0 means no entry
-    uint32_t entryOffset = 0;      // file offset of the entry record
+    bool present = false;      // an offset of 0 means no entry
+    uint32_t entryOffset = 0;  // file offset of the entry record
     const char* name = nullptr;
-    uint32_t length = 0;           // bytecode bytes
-    uint32_t bytecodeOffset = 0;   // file offset of the bytecode
-    uint16_t localsCount = 0;      // current layout only
-    uint16_t argumentsCount = 0;   // 13 bits
-    uint8_t codeFlags = 0;         // the 3 bits above the arguments count
-    uint32_t startOffset = 0;      // current layout only
-    bool sharesBytecode = false;   // current layout: word 4 non-zero
+    uint32_t length = 0;          // bytecode bytes
+    uint32_t bytecodeOffset = 0;  // file offset of the bytecode
+    uint16_t localsCount = 0;     // current layout only
+    uint16_t argumentsCount = 0;  // 13 bits
+    uint8_t codeFlags = 0;        // the 3 bits above the arguments count
+    uint32_t startOffset = 0;     // current layout only
+    bool sharesBytecode = false;  // current layout: word 4 non-zero
 };
 
 struct VariableRef {
     const char* name = nullptr;
-    int32_t kind = 0;              // current layout only
-    int32_t id = 0;                // current layout only
+    int32_t kind = 0;                   // current layout only
+    int32_t id = 0;                     // current layout only
     std::vector<uint32_t> occurrences;  // file offsets of the instructions, in chain order
 };
 
@@ -44,10 +44,10 @@ struct VariableRef {
 constexpr int32_t kVariableCountLimit = 65536;
 
 struct VariableRefs {
-    bool ignored = false;          // shorter than 32 bytes: no counts, no records
-    bool hasCounts = false;        // current layout
+    bool ignored = false;    // shorter than 32 bytes: no counts, no records
+    bool hasCounts = false;  // current layout
     int32_t globalCount = 0;
-    int32_t instanceCount = 0;     // as stored (the loader reads 0 as 2)
+    int32_t instanceCount = 0;  // as stored (the loader reads 0 as 2)
     int32_t localCount = 0;
     std::vector<VariableRef> variables;
 };

@@ -29,19 +29,19 @@ struct GameHeader {
     uint32_t lastInstanceId = 0;
     uint32_t lastTileId = 0;
     uint32_t gameId = 0;
-    uint8_t guid[16] = {};             // the 16 bytes copied with the game id
+    uint8_t guid[16] = {};  // the 16 bytes copied with the game id
     const char* projectName = nullptr;
     uint32_t modelVersion = 0;
-    bool hasWindow = false;            // version 8 on: window size and flag word are present
+    bool hasWindow = false;  // version 8 on: window size and flag word are present
     int32_t windowWidth = -1;
     int32_t windowHeight = -1;
     uint32_t flags = 0;
     const char* displayName = kDefaultDisplayName;
-    uint64_t value104 = 0;             // read from version 11, unused
-    uint64_t optionWord = ~0ull;       // all ones below version 12
+    uint64_t value104 = 0;        // read from version 11, unused
+    uint64_t optionWord = ~0ull;  // all ones below version 12
     uint32_t steamAppId = 0;
-    std::vector<int32_t> roomOrder;    // room indices in play order
-    bool hasGameSpeed = false;         // version 14 on with the newer model
+    std::vector<int32_t> roomOrder;  // room indices in play order
+    bool hasGameSpeed = false;       // version 14 on with the newer model
     float gameSpeed = 0.0f;
 
     bool NewerModel() const { return modelVersion >= 2; }

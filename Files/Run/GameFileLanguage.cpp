@@ -13,7 +13,8 @@ bool Language_Parse(ChunkReader& chunk, LanguageTables& out) {
     const uint32_t recordsAt = 12 + 4 * E;
     // Each language record is its name, its region and one text per entry.
     const uint64_t recordSize = (static_cast<uint64_t>(E) + 2) * 4;
-    if (recordSize > chunk.Length() || !chunk.CheckCount(recordsAt, L, static_cast<uint32_t>(recordSize), "language records")) {
+    if (recordSize > chunk.Length() ||
+        !chunk.CheckCount(recordsAt, L, static_cast<uint32_t>(recordSize), "language records")) {
         chunk.Fail("%u language records of %u entries do not fit in the chunk (%u bytes)", L, E, chunk.Length());
         return false;
     }

@@ -7,7 +7,7 @@
 
 struct LanguageTables {
     struct Language {
-        const char* name = nullptr;    // texts point into the file; null when absent
+        const char* name = nullptr;  // texts point into the file; null when absent
         const char* region = nullptr;
         std::vector<const char*> texts;  // one per entry id, in entry order
     };

@@ -22,7 +22,7 @@ enum OptionBit : uint32_t {
 };
 
 struct OptionConstant {
-    const char* name;   // texts point into the file
+    const char* name;  // texts point into the file
     const char* value;
 };
 

@@ -50,9 +50,7 @@ private:
     IniFile& m_ini;
 };
 
-bool IsHeaderTag(uint32_t tag) {
-    return tag == ChunkTag("GEN8") || tag == ChunkTag("GEN7") || tag == ChunkTag("GENL");
-}
+bool IsHeaderTag(uint32_t tag) { return tag == ChunkTag("GEN8") || tag == ChunkTag("GEN7") || tag == ChunkTag("GENL"); }
 
 std::string FolderOf(const std::string& path) {
     size_t slash = path.find_last_of('/');
@@ -89,10 +87,14 @@ void LoadDebugFile(const std::string& gameFile) {
     std::string path = gameFile.substr(0, dot) + ".vldebug";
     if (!File_ExistsUTF8(path.c_str()) || !GameFile_Read(path.c_str(), g_debugBlock)) return;
     if (!GameFile_CheckForm(g_debugBlock, nullptr)) return;
-    GameFile_ForEachChunk(g_debugBlock, [](const GameChunk& chunk) {
-        DebugConsole->Output("Process Chunk: %s   %d\n", ChunkTag_Text(chunk.tag).c_str(), static_cast<int>(chunk.length));
-        return true;
-    }, nullptr);
+    GameFile_ForEachChunk(
+        g_debugBlock,
+        [](const GameChunk& chunk) {
+            DebugConsole->Output("Process Chunk: %s   %d\n", ChunkTag_Text(chunk.tag).c_str(),
+                                 static_cast<int>(chunk.length));
+            return true;
+        },
+        nullptr);
 }
 
 void ShowLoadError(const std::string& text) {
@@ -136,7 +138,8 @@ bool ReceiveScripts(ChunkReader& chunk, const GameFileInfo&) {
     if (!Scripts_Parse(chunk, entries)) return false;
     for (size_t i = 0; i < entries.size(); ++i) {
         const std::string place = "script " + std::to_string(i);
-        if (entries[i].present && !GameFile_CheckCodeIndex(chunk, entries[i].codeIndex, CompiledKind::Script, place.c_str())) {
+        if (entries[i].present &&
+            !GameFile_CheckCodeIndex(chunk, entries[i].codeIndex, CompiledKind::Script, place.c_str())) {
             return false;
         }
     }
@@ -298,8 +301,10 @@ bool RunnerLoadGame(CompiledGameFiller filler) {
     }
     if (!read) {
         std::string text = "Unable to find game!!: " + file;
-        if (g_Headless) ReleaseConsole->Output("%s\n", text.c_str());
-        else Dialog_MessageBox(text.c_str());
+        if (g_Headless)
+            ReleaseConsole->Output("%s\n", text.c_str());
+        else
+            Dialog_MessageBox(text.c_str());
         g_ExitCode = 1;
         return false;
     }
@@ -313,49 +318,52 @@ bool Code_Load() {
     if (!GameFile_CheckForm(data.block, nullptr)) return true;
     std::string problem;
     bool reported = false;  // the failing chunk has said why
-    bool sound = GameFile_ForEachChunk(data.block, [&](const GameChunk& chunk) {
-        ChunkReader reader(chunk);
-        bool ok = true;
-        if (IsHeaderTag(chunk.tag)) {
-            DebugConsole->Output("Get Header Information\n");
-            GameHeader header;
-            ok = GameHeader_Parse(reader, header);
-            if (ok) {
-                if (g_CommandLine.inAWindow) header.flags &= ~kHeaderFullScreen;
-                data.header = std::move(header);
-                data.hasHeader = true;
-                DebugConsole->Output("InitZSLFunctions\n");
-                Variable_SetBytecodeVersion(data.header.bytecodeVersion);
-                Variable_SetObjectModel((data.header.flags & kHeaderObjectModel) != 0);
-                // The registration's high-score step reads the game's own save area.
-                LoadSave_SetProjectName(data.header.projectName ? data.header.projectName : "");
-                LoadSave_SetRoamingSaveArea((data.header.flags & kHeaderRoamingSave) != 0);
-                Function_RegisterAll();
+    bool sound = GameFile_ForEachChunk(
+        data.block,
+        [&](const GameChunk& chunk) {
+            ChunkReader reader(chunk);
+            bool ok = true;
+            if (IsHeaderTag(chunk.tag)) {
+                DebugConsole->Output("Get Header Information\n");
+                GameHeader header;
+                ok = GameHeader_Parse(reader, header);
+                if (ok) {
+                    if (g_CommandLine.inAWindow) header.flags &= ~kHeaderFullScreen;
+                    data.header = std::move(header);
+                    data.hasHeader = true;
+                    DebugConsole->Output("InitZSLFunctions\n");
+                    Variable_SetBytecodeVersion(data.header.bytecodeVersion);
+                    Variable_SetObjectModel((data.header.flags & kHeaderObjectModel) != 0);
+                    // The registration's high-score step reads the game's own save area.
+                    LoadSave_SetProjectName(data.header.projectName ? data.header.projectName : "");
+                    LoadSave_SetRoamingSaveArea((data.header.flags & kHeaderRoamingSave) != 0);
+                    Function_RegisterAll();
+                }
+            } else if (chunk.tag == ChunkTag("CODE")) {
+                DebugConsole->Output("Code_Load()\n");
+            } else if (chunk.tag == ChunkTag("STRG")) {
+                DebugConsole->Output("ID_STRG\n");
+                ok = Strings_Parse(reader, data.strings);
+            } else if (chunk.tag == ChunkTag("VARI")) {
+                DebugConsole->Output("VARI_Load()\n");
+                ok = Variables_Parse(reader, Game_BytecodeVersion(), data.variables);
+                std::string error;
+                if (ok && !VARI_Load(data.block, data.variables, Game_BytecodeVersion(),
+                                     (data.header.flags & kHeaderObjectModel) != 0, &error)) {
+                    ShowLoadError(error);
+                    reported = true;
+                    return false;
+                }
             }
-        } else if (chunk.tag == ChunkTag("CODE")) {
-            DebugConsole->Output("Code_Load()\n");
-        } else if (chunk.tag == ChunkTag("STRG")) {
-            DebugConsole->Output("ID_STRG\n");
-            ok = Strings_Parse(reader, data.strings);
-        } else if (chunk.tag == ChunkTag("VARI")) {
-            DebugConsole->Output("VARI_Load()\n");
-            ok = Variables_Parse(reader, Game_BytecodeVersion(), data.variables);
-            std::string error;
-            if (ok && !VARI_Load(data.block, data.variables, Game_BytecodeVersion(),
-                                 (data.header.flags & kHeaderObjectModel) != 0, &error)) {
-                ShowLoadError(error);
+            if (!ok || reader.Failed()) {
+                ReleaseConsole->Output("Damaged Chunk %s: %s\n", ChunkTag_Text(chunk.tag).c_str(),
+                                       reader.Problem().empty() ? "its loader refused it" : reader.Problem().c_str());
                 reported = true;
                 return false;
             }
-        }
-        if (!ok || reader.Failed()) {
-            ReleaseConsole->Output("Damaged Chunk %s: %s\n", ChunkTag_Text(chunk.tag).c_str(),
-                                   reader.Problem().empty() ? "its loader refused it" : reader.Problem().c_str());
-            reported = true;
-            return false;
-        }
-        return true;
-    }, &problem);
+            return true;
+        },
+        &problem);
     if (!sound && !reported) ReleaseConsole->Output("The game file is damaged: %s\n", problem.c_str());
     return sound;
 }

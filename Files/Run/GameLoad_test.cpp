@@ -250,11 +250,8 @@ TEST(OldOpcodes, ConvertToTheCurrentEncoding) {
     };
     const Case cases[] = {
         {0x13000000u, 0x15000300u},  // old compare 0x13: compare (21) with kind 3
-        {0x11000000u, 0x15000100u},
-        {0x01000000u, 0x05000000u},
-        {0x17000000u, 0x16000000u},
-        {0x1F000000u, 0x1F000000u},
-        {0xC0000000u, 0xC0000000u},
+        {0x11000000u, 0x15000100u}, {0x01000000u, 0x05000000u}, {0x17000000u, 0x16000000u},
+        {0x1F000000u, 0x1F000000u}, {0xC0000000u, 0xC0000000u},
     };
     for (const Case& c : cases) {
         uint8_t code[4];

@@ -38,7 +38,8 @@ protected:
         return rows;
     }
     void WriteBytes(const std::vector<uint8_t>& bytes) {
-        std::ofstream(m_path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        std::ofstream(m_path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     }
     std::vector<uint8_t> ReadBytes() {
         std::ifstream file(m_path, std::ios::binary);
@@ -81,8 +82,8 @@ TEST_F(HighScores, NamesArePaddedToWholeWords) {
     ASSERT_GE(bytes.size(), 8u);
     EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "HISC");
     EXPECT_EQ(bytes[4] | bytes[5] << 8 | bytes[6] << 16 | bytes[7] << 24, int(bytes.size()));
-    const std::vector<uint8_t> first = {5, 0, 0, 0, 'a', 'b', 'c', 'd', 'e', 0xF0, 0xF0, 0xF0, 9, 0, 0, 0,
-                                        4, 0, 0, 0, 'a', 'b', 'c', 'd', 8, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0};
+    const std::vector<uint8_t> first = {5, 0, 0,   0,   'a', 'b', 'c', 'd', 'e', 0xF0, 0xF0, 0xF0, 9, 0, 0, 0, 4, 0,
+                                        0, 0, 'a', 'b', 'c', 'd', 8,   0,   0,   0,    0,    0,    0, 0, 1, 0, 0, 0};
     EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 8, bytes.begin() + 8 + long(first.size())), first);
     EXPECT_EQ(bytes.size(), 8u + 16 + 12 + 8 * 8);
 }
@@ -141,7 +142,7 @@ TEST_F(HighScores, AnOverlongNameStopsTheReading) {
     HighScore_Add("two", 2);
     HighScore_WriteFile(m_path);
     std::vector<uint8_t> bytes = ReadBytes();
-    const size_t second = 8 + 4 + 4 + 4;  // after "two"'s entry: the second entry's length
+    const size_t second = 8 + 4 + 4 + 4;             // after "two"'s entry: the second entry's length
     bytes[second] = 0x01, bytes[second + 1] = 0x01;  // 257
     WriteBytes(bytes);
     HighScore_Reset();

@@ -130,7 +130,8 @@ void FlushActivation() {
 
 void FlushObjectChanges() {
     if (Instance_PendingObjectChange.count == 0) return;
-    for (int32_t i = 0; i < Instance_PendingObjectChange.count; ++i) Instance_PendingObjectChange.items[i]->RelinkLists();
+    for (int32_t i = 0; i < Instance_PendingObjectChange.count; ++i)
+        Instance_PendingObjectChange.items[i]->RelinkLists();
     Instance_PendingObjectChange.Clear();
 }
 
@@ -239,7 +240,8 @@ bool DefaultViewGeometry(int32_t view, ViewGeometry* out) {
     RoomView* record = RoomViews_Get(view);
     if (!record || !record->visible) return false;
     if (!Game_IsNewerModel()) {
-        *out = View_GeometryFromRect(record->viewX, record->viewY, record->viewWidth, record->viewHeight, record->angle);
+        *out =
+            View_GeometryFromRect(record->viewX, record->viewY, record->viewWidth, record->viewHeight, record->angle);
         return true;
     }
     CCamera* camera = g_CameraManager.GetCamera(record->cameraId);
@@ -281,7 +283,8 @@ void StepTimeline(CInstance* instance) {
         // Speed 0 runs what lies between the previous position and the position (a script may have
         // moved it); otherwise [p, p + speed).
         float start = speed == 0 ? record->timelinePositionPrevious : p;
-        RunMoments(instance, index, timeline->FindFirstAtOrAfter(start), timeline->FindFirstAtOrAfter(p + speed), false);
+        RunMoments(instance, index, timeline->FindFirstAtOrAfter(start), timeline->FindFirstAtOrAfter(p + speed),
+                   false);
     } else {
         // Backwards the step covers (p + speed, p], latest moment first.
         RunMoments(instance, index, timeline->FindLastAtOrBefore(p), timeline->FindLastAtOrBefore(p + speed), true);
@@ -339,9 +342,7 @@ bool StepAnimation(CInstance* instance, bool newer, double fps) {
 
 }  // namespace
 
-void Instance_StepAnimation(CInstance* instance) {
-    StepAnimation(instance, Game_IsNewerModel(), g_GameSpeed.GetFPS());
-}
+void Instance_StepAnimation(CInstance* instance) { StepAnimation(instance, Game_IsNewerModel(), g_GameSpeed.GetFPS()); }
 
 void Run_PrepareInstances(bool* anyPath, bool* anyTimeline) {
     *anyPath = false;
@@ -366,9 +367,7 @@ void Run_PrepareInstances(bool* anyPath, bool* anyTimeline) {
 }
 
 void Run_StepEvent(int32_t subKind) {
-    ForEachListed(EVENT_STEP, subKind, [&](CInstance* instance, ListedObject& object) {
-        object.Deliver(instance);
-    });
+    ForEachListed(EVENT_STEP, subKind, [&](CInstance* instance, ListedObject& object) { object.Deliver(instance); });
 }
 
 void Run_Alarms() {
@@ -502,8 +501,8 @@ bool View_IsOutside(const ViewGeometry& view, const ViewTestBox& box) {
 bool View_IntersectsBoundary(const ViewGeometry& view, const ViewTestBox& box) {
     if (!box.hasShape || OutsideBoundingBox(view, box)) return false;
     if (!view.rotated) {
-        bool strictlyInside = box.right < view.right && box.left > view.left && box.bottom < view.bottom &&
-                              box.top > view.top;
+        bool strictlyInside =
+            box.right < view.right && box.left > view.left && box.bottom < view.bottom && box.top > view.top;
         return !strictlyInside;
     }
     return !SeparatedByEdge(view, box) && AnyCornerOutside(view, box);

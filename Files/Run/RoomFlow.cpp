@@ -82,9 +82,7 @@ void GameValues_Free() {
     v.captionScore = v.captionLives = v.captionHealth = nullptr;
 }
 
-int32_t Room_CurrentIndex_Shell() {
-    return g_RoomFlowServices.currentIndex ? g_RoomFlowServices.currentIndex() : -1;
-}
+int32_t Room_CurrentIndex_Shell() { return g_RoomFlowServices.currentIndex ? g_RoomFlowServices.currentIndex() : -1; }
 
 int32_t Room_SpeedOrDefault() {
     const RoomFlowServices& rooms = g_RoomFlowServices;

@@ -15,16 +15,16 @@ class IBuffer;
 // What the shell uses of the current room and the room subsystem. Every entry may stay null: the
 // shell then behaves as for a game without rooms (speed 60, no instances to start).
 struct RoomFlowServices {
-    int32_t (*currentIndex)();          // -1 between rooms
+    int32_t (*currentIndex)();  // -1 between rooms
     int32_t (*speed)();
     void (*setSpeed)(int32_t speed);
     int32_t (*width)();
     int32_t (*height)();
-    void* (*physicsWorld)();            // null without physics
+    void* (*physicsWorld)();  // null without physics
     bool (*viewsEnabled)();
     // The view's geometry for the view events; false when the view is not visible.
     bool (*viewGeometry)(int32_t view, ViewGeometry* out);
-    void (*removeMarked)();             // deletes the room's instances marked for destruction
+    void (*removeMarked)();  // deletes the room's instances marked for destruction
     // The room's flush of the deferred lists; null: the shell's own.
     void (*flushDeferred)();
     void (*startFirstRoom)();           // enters the first room as the game start
@@ -51,7 +51,7 @@ struct GameRunValues {
     bool showScoreSet = false;  // written by the show_score setter
     bool showLives = false;
     bool showHealth = false;
-    char* captionScore = nullptr;   // owned; null: no caption
+    char* captionScore = nullptr;  // owned; null: no caption
     char* captionLives = nullptr;
     char* captionHealth = nullptr;
     int32_t cursorSprite = -1;

@@ -246,8 +246,10 @@ void GameState_Save(IBuffer* buffer) {
     WriteHeader(s);
     Variable_SaveGlobals(s);
     g_CameraManager.Serialise(buffer);
-    if (g_RoomFlowServices.writeRooms) g_RoomFlowServices.writeRooms(buffer);
-    else WriteNoRooms(s);
+    if (g_RoomFlowServices.writeRooms)
+        g_RoomFlowServices.writeRooms(buffer);
+    else
+        WriteNoRooms(s);
     IO_WriteVirtualKeys(s);
 }
 

@@ -32,14 +32,14 @@ struct CommandLineSettings {
     std::string profileDumpFile;          // -profiledump FILE COUNT (kept)
     int32_t profileDumpCount = 0;
     std::optional<std::string> launchArguments;  // the player launch text (kept)
-    bool sleepMarginGiven = false;        // -sleepmargin (kept); the margin itself is Timing_SleepMargin
-    bool vertexBufferMethodGiven = false; // -multivb, -novb (kept)
+    bool sleepMarginGiven = false;               // -sleepmargin (kept); the margin itself is Timing_SleepMargin
+    bool vertexBufferMethodGiven = false;        // -multivb, -novb (kept)
     bool singleBuffer = true;
     bool noBuffer = false;
-    bool manualVsync = false;             // -manualvsync (kept)
-    bool noDirectInput = false;           // -nodirectinput (kept)
-    bool launched = false;                // this game was started by another game
-    bool firstRun = true;                 // cleared at the end of every game life
+    bool manualVsync = false;                  // -manualvsync (kept)
+    bool noDirectInput = false;                // -nodirectinput (kept)
+    bool launched = false;                     // this game was started by another game
+    bool firstRun = true;                      // cleared at the end of every game life
     std::vector<std::string> unknownSwitches;  // "-word" tokens no switch knows (this parse); left to the game
     std::string switchWithoutArgument;         // the first switch whose argument was missing (this parse)
 };

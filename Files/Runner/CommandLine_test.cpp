@@ -32,10 +32,13 @@ TEST_F(CommandLineTest, SplitKeepsQuotedSpacesAndJoinsQuotesInsideTokens) {
     };
     const Case cases[] = {
         {"runner -game \"a b.win\"", {"runner", "-game", "a b.win"}},
-        {"-game\"a b.win\" -noaudio", {"-game" "a b.win", "-noaudio"}},
+        {"-game\"a b.win\" -noaudio",
+         {"-game"
+          "a b.win",
+          "-noaudio"}},
         {"  a\tb\r\nc  ", {"a", "b", "c"}},
-        {"a\xC3\xA9z", {"a", "z"}},            // bytes above 0x7F separate outside quotes
-        {"\"a\xC3\xA9z\"", {"a\xC3\xA9z"}},    // and are kept inside them
+        {"a\xC3\xA9z", {"a", "z"}},          // bytes above 0x7F separate outside quotes
+        {"\"a\xC3\xA9z\"", {"a\xC3\xA9z"}},  // and are kept inside them
         {"\"\"", {""}},
         {"", {}},
     };
@@ -44,9 +47,9 @@ TEST_F(CommandLineTest, SplitKeepsQuotedSpacesAndJoinsQuotesInsideTokens) {
 }
 
 TEST_F(CommandLineTest, SwitchesSetTheirSettings) {
-    CommandLine_Parse({"/bin/runner", "-game", "a b.win", "-noerrors", "-headless", "-noaudio", "-inawindow",
-                       "-record", "rec.bin", "-steam", "-game", "second.win", "-profiledump", "p.txt", "7", "-exit",
-                       "first.win", "-unknown", "-multivb", "-manualvsync"});
+    CommandLine_Parse({"/bin/runner", "-game",   "a b.win",   "-noerrors", "-headless",  "-noaudio",     "-inawindow",
+                       "-record",     "rec.bin", "-steam",    "-game",     "second.win", "-profiledump", "p.txt",
+                       "7",           "-exit",   "first.win", "-unknown",  "-multivb",   "-manualvsync"});
     EXPECT_EQ(g_CommandLine.gameFile, "second.win");  // the second -game wins
     EXPECT_EQ(g_CommandLine.exitGame, "first.win");
     EXPECT_FALSE(g_ShowErrorDialogs);

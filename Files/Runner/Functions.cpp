@@ -100,8 +100,8 @@ constexpr BuiltinGroupEntry kGraphic[] = {
 };
 
 constexpr BuiltinGroupEntry kFile[] = {
-    {&FileBinary_Builtins}, {&FileText_Builtins},    {&FileLegacy_Builtins}, {&FileSystem_Builtins},
-    {&Ini_Builtins},        {&Http_Builtins},        {&Json_Builtins},        {&FileArchive_Builtins}, {&Csv_Builtins},
+    {&FileBinary_Builtins}, {&FileText_Builtins}, {&FileLegacy_Builtins},  {&FileSystem_Builtins}, {&Ini_Builtins},
+    {&Http_Builtins},       {&Json_Builtins},     {&FileArchive_Builtins}, {&Csv_Builtins},
 };
 
 constexpr BuiltinGroupEntry kResource[] = {
@@ -120,12 +120,8 @@ constexpr BuiltinGroupEntry kResource[] = {
 };
 
 constexpr BuiltinGroupEntry kInteraction[] = {
-    {&Interaction_Builtins},
-    {&IO_InputBuiltins},
-    {&KeyboardVirtual_Builtins, Newer},
-    {&Joystick_Builtins, Legacy},
-    {&IO_ControlBuiltins},
-    {&Gestures_Builtins, Newer},
+    {&Interaction_Builtins},      {&IO_InputBuiltins},   {&KeyboardVirtual_Builtins, Newer},
+    {&Joystick_Builtins, Legacy}, {&IO_ControlBuiltins}, {&Gestures_Builtins, Newer},
 };
 
 // The 3D group's three runs: legacy model, every model, newer model.
@@ -164,8 +160,8 @@ constexpr BuiltinGroupEntry kMisc[] = {
 };
 
 constexpr BuiltinGroupEntry kDs[] = {
-    {&Ds_Builtins},     {&DsStack_Builtins},  {&DsQueue_Builtins},    {&DsList_Builtins},
-    {&DsMap_Builtins},  {&DsSecure_Builtins}, {&DsPriority_Builtins}, {&DsGrid_Builtins},
+    {&Ds_Builtins},    {&DsStack_Builtins},  {&DsQueue_Builtins},    {&DsList_Builtins},
+    {&DsMap_Builtins}, {&DsSecure_Builtins}, {&DsPriority_Builtins}, {&DsGrid_Builtins},
 };
 
 // The byte-buffer built-ins come first once they land.
@@ -202,21 +198,11 @@ constexpr BuiltinGroupEntry kShaders[] = {
 };
 
 constexpr BuiltinGroupEntry kPlatform[] = {
-    {&VirtualKeys_Builtins},
-    {&DeviceMouse_Builtins},
-    {&Digest_Builtins},
-    {&Layer_Builtins},
-    {&LayerInstance_Builtins},
-    {&Layer_PropertyBuiltins},
-    {&LayerBackground_Builtins},
-    {&LayerSprite_Builtins},
-    {&LayerInstance_ActivationBuiltins},
-    {&Tilemap_Builtins},
-    {&Background_TilesetBuiltins},
-    {&Tilemap_CellBuiltins},
-    {&LayerTile_Builtins},
-    {&LayerInstance_QueryBuiltins},
-    {&ApplicationSurface_Builtins},
+    {&VirtualKeys_Builtins},     {&DeviceMouse_Builtins},        {&Digest_Builtins},
+    {&Layer_Builtins},           {&LayerInstance_Builtins},      {&Layer_PropertyBuiltins},
+    {&LayerBackground_Builtins}, {&LayerSprite_Builtins},        {&LayerInstance_ActivationBuiltins},
+    {&Tilemap_Builtins},         {&Background_TilesetBuiltins},  {&Tilemap_CellBuiltins},
+    {&LayerTile_Builtins},       {&LayerInstance_QueryBuiltins}, {&ApplicationSurface_Builtins},
 };
 
 constexpr BuiltinGroupEntry kPhysics[] = {

@@ -48,7 +48,8 @@ std::vector<BuiltinRow> RowsOfGroups(bool newerModel) {
     std::vector<BuiltinRow> rows;
     for (const BuiltinGroup& group : Function_Groups()) {
         for (const BuiltinGroupEntry& entry : group.tables) {
-            if (Function_EntryApplies(entry, newerModel)) rows.insert(rows.end(), entry.table->begin(), entry.table->end());
+            if (Function_EntryApplies(entry, newerModel))
+                rows.insert(rows.end(), entry.table->begin(), entry.table->end());
         }
     }
     return rows;
@@ -97,7 +98,8 @@ TEST_P(BuiltinOrder, RegisteringTheGroupsEntersEveryRowAtItsIndex) {
 TEST_P(BuiltinOrder, TheGroupsListTheFixedNamesInTheFixedOrder) {
     const char* data = std::getenv("RUNNER_TEST_DATA");
     ASSERT_NE(data, nullptr);
-    const std::string path = std::string(data) + (GetParam() ? "/builtins/newer-model.txt" : "/builtins/legacy-model.txt");
+    const std::string path =
+        std::string(data) + (GetParam() ? "/builtins/newer-model.txt" : "/builtins/legacy-model.txt");
     std::ifstream file(path);
     ASSERT_TRUE(file) << path;
     std::vector<std::string> expected;
@@ -160,8 +162,8 @@ TEST_P(BuiltinOrder, TheThreeDTwinsShareOneFunction) {
     // Each model has one name of a light pair; the other model's twin runs the same body.
     std::map<std::string, TRoutine> other;
     for (const BuiltinRow& row : RowsOfGroups(!GetParam())) other[row.name] = row.function;
-    for (const char* light : {"light_define_ambient", "light_define_direction", "light_define_point", "light_enable",
-                              "set_lighting"}) {
+    for (const char* light :
+         {"light_define_ambient", "light_define_direction", "light_define_point", "light_enable", "set_lighting"}) {
         const std::string legacy = std::string("d3d_") + light, newer = std::string("draw_") + light;
         const auto& legacyRows = GetParam() ? other : functions;
         const auto& newerRows = GetParam() ? functions : other;
@@ -178,7 +180,8 @@ TEST(ResourceGroup, EveryFamilyRowHasItsPlaceAndEveryNameItsBody) {
     std::vector<BuiltinRow> group;
     for (const BuiltinGroup& g : Function_Groups()) {
         if (std::string(g.line) != "Resource..") continue;
-        for (const BuiltinGroupEntry& entry : g.tables) group.insert(group.end(), entry.table->begin(), entry.table->end());
+        for (const BuiltinGroupEntry& entry : g.tables)
+            group.insert(group.end(), entry.table->begin(), entry.table->end());
     }
     size_t sourceRows = 0;
     for (const BuiltinTable* table : ResourceGroup_Sources()) {

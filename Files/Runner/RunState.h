@@ -7,14 +7,14 @@
 #include <cstdint>
 
 struct RunState {
-    bool running = false;             // the main loop runs while this is set
-    bool restart = false;             // another game life follows this one
-    bool quitReceived = false;        // the message pump met the quit message
+    bool running = false;       // the main loop runs while this is set
+    bool restart = false;       // another game life follows this one
+    bool quitReceived = false;  // the message pump met the quit message
     bool waitingForDebugger = false;
-    int32_t pendingRoom = -1;         // -1 none, a room index, -100 end, -200 restart, -400 quit
+    int32_t pendingRoom = -1;  // -1 none, a room index, -100 end, -200 restart, -400 quit
     int32_t roomFrameCounter = 0;
     int32_t headerWindowWidth = -1, headerWindowHeight = -1;
-    int64_t startWallTime = 0;        // seconds since 1970 when the game was loaded
+    int64_t startWallTime = 0;  // seconds since 1970 when the game was loaded
 };
 
 extern RunState g_RunState;

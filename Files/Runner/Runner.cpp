@@ -38,17 +38,14 @@ void HeadlessFault(int signal, void* address) {
         std::printf("%s (line %d)\n", frame->name ? frame->name : "", frame->line + 1);
     }
     if (g_DebugStackHead && g_DebugStackHead->name) std::printf("Failing function is\n%s\n", g_DebugStackHead->name);
-    std::printf("Exception happened code=%08x address=%p\n", static_cast<unsigned>(signal),
-                address);
+    std::printf("Exception happened code=%08x address=%p\n", static_cast<unsigned>(signal), address);
     std::fflush(stdout);
     HostOs_ExitNow(kHeadlessCrashExitCode);
 }
 
 }  // namespace
 
-void Runner_InstallHeadlessCrashHandlers() {
-    HostOs_InstallFaultHandler(HeadlessFault);
-}
+void Runner_InstallHeadlessCrashHandlers() { HostOs_InstallFaultHandler(HeadlessFault); }
 
 int Runner_Main(int argc, char** argv, CompiledGameFiller filler) {
     g_ExitCode = 0;

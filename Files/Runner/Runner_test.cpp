@@ -56,14 +56,12 @@ protected:
     void TearDown() override { fs::remove_all(m_dir); }
 
     std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) {
-        std::ofstream(m_dir / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                            static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(m_dir / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         return (m_dir / name).string();
     }
 
-    static std::string RunnerProgram() {
-        return (fs::path(HostOs_ExecutablePath()).parent_path() / "runner").string();
-    }
+    static std::string RunnerProgram() { return (fs::path(HostOs_ExecutablePath()).parent_path() / "runner").string(); }
 
     // Runs the runner program in the test folder; returns its exit code, its output in `out`.
     int Run(std::vector<std::string> args, std::string* out) {
@@ -108,13 +106,28 @@ TEST_F(RunnerTest, HeadlessRunLogsStartUpInOrderAndExitsZero) {
     Write("tiny.win", Build(kTinyGame));
     std::string out;
     EXPECT_EQ(Run({"-headless", "-debugoutput", "log.txt", "-game", "tiny.win"}, &out), 0) << out;
-    ExpectInOrder(Read("log.txt"),
-                  {"Create Error Form\n", "*     Velunor Runner v1.0(999)[r32908]    *\n",
-                   "RunnerLoadGame: " + (m_dir / "tiny.win").string(), "Get Header Information\n", "HighScore..\n",
-                   "Game..\n", "File..\n", "Misc..\n", "Velunor..\n", "Fini\n", "Create Window\n", "Init Graphics\n",
-                   "LoadGameData()\n", "Process Chunk: GEN8   ", "Process Chunk: OPTN   ", "Process Chunk: SCPT   4\n",
-                   "Process Chunk: GLOB   4\n", "Process Chunk: ROOM   4\n", "Process Chunk: STRG   ", "PrepareGame()\n",
-                   "Run_Start\n", "Entering main loop.\n"});
+    ExpectInOrder(Read("log.txt"), {"Create Error Form\n",
+                                    "*     Velunor Runner v1.0(999)[r32908]    *\n",
+                                    "RunnerLoadGame: " + (m_dir / "tiny.win").string(),
+                                    "Get Header Information\n",
+                                    "HighScore..\n",
+                                    "Game..\n",
+                                    "File..\n",
+                                    "Misc..\n",
+                                    "Velunor..\n",
+                                    "Fini\n",
+                                    "Create Window\n",
+                                    "Init Graphics\n",
+                                    "LoadGameData()\n",
+                                    "Process Chunk: GEN8   ",
+                                    "Process Chunk: OPTN   ",
+                                    "Process Chunk: SCPT   4\n",
+                                    "Process Chunk: GLOB   4\n",
+                                    "Process Chunk: ROOM   4\n",
+                                    "Process Chunk: STRG   ",
+                                    "PrepareGame()\n",
+                                    "Run_Start\n",
+                                    "Entering main loop.\n"});
 }
 
 TEST_F(RunnerTest, BrokenFilesFailToLoadWithExitCodeOne) {
@@ -135,11 +148,15 @@ TEST_F(RunnerTest, BrokenFilesFailToLoadWithExitCodeOne) {
         {"count.win", Build(TinyWith(R"({"tag": "ZDEN", "words": [100000]})")), "Damaged Chunk ZDEN"},
         {"header.win", Build(R"({"chunks": [{"tag": "GEN8", "words": [4352]}]})"), "Damaged Chunk GEN8"},
         // One word of the variable chunk would make tables of gigabytes.
-        {"globals.win", Build(TinyWith(R"({"tag": "VARI", "globals": 268435456, "instances": 1, "variables": [{"name": "v"}]})")),
+        {"globals.win",
+         Build(TinyWith(R"({"tag": "VARI", "globals": 268435456, "instances": 1, "variables": [{"name": "v"}]})")),
          "Damaged Chunk VARI: global variable count 268435456 is outside 0 to 65536"},
-        {"instances.win", Build(TinyWith(R"({"tag": "VARI", "globals": 1, "instances": 2147483647, "variables": [{"name": "v"}]})")),
+        {"instances.win",
+         Build(TinyWith(R"({"tag": "VARI", "globals": 1, "instances": 2147483647, "variables": [{"name": "v"}]})")),
          "Damaged Chunk VARI: instance variable count 2147483647 is outside 0 to 65536"},
-        {"locals.win", Build(TinyWith(R"({"tag": "VARI", "globals": 1, "instances": 1, "locals": -1, "variables": [{"name": "v"}]})")),
+        {"locals.win",
+         Build(
+             TinyWith(R"({"tag": "VARI", "globals": 1, "instances": 1, "locals": -1, "variables": [{"name": "v"}]})")),
          "Damaged Chunk VARI: local variable count -1 is outside 0 to 65536"},
     };
     for (const Case& c : cases) {
@@ -228,7 +245,8 @@ TEST_F(RunnerTest, FirstRoomCreationCodeEndsAHeadlessRun) {
         std::exit(99);  // not reached: the room's start ends the run
     };
     EXPECT_EXIT(life(), ::testing::ExitedWithCode(0), "");
-    ExpectInOrder(Read("log.txt"), {"PrepareGame()\n", "Run_Start\n", "Entering main loop.\n", "room creation code ran\n"});
+    ExpectInOrder(Read("log.txt"),
+                  {"PrepareGame()\n", "Run_Start\n", "Entering main loop.\n", "room creation code ran\n"});
 }
 
 // A game whose function table holds code (record 0) and a script (record 1). A data file that
@@ -257,7 +275,8 @@ TEST_F(RunnerTest, ACodeIndexNamingTheWrongKindOfFunctionIsRefusedAtLoad) {
         const char* reason;
     };
     const Case cases[] = {
-        {"global code", {{R"({"tag": "GLOB", "code_indices": []})", R"({"tag": "GLOB", "code_indices": [0, 1]})"}},
+        {"global code",
+         {{R"({"tag": "GLOB", "code_indices": []})", R"({"tag": "GLOB", "code_indices": [0, 1]})"}},
          "Damaged Chunk GLOB: code index 1 of global initialisation 1 names a script, not code"},
         {"object event",
          {{room, R"({"tag": "OBJT", "objects": [{"name": "obj", "events": [{"type": 0, "code_index": 1}]}]},
@@ -275,7 +294,8 @@ TEST_F(RunnerTest, ACodeIndexNamingTheWrongKindOfFunctionIsRefusedAtLoad) {
          {{room, R"({"tag": "TMLN", "timelines": [{"name": "tl", "moments": [{"step": 3, "code_index": 1}]}]},
                     {"tag": "ROOM", "words": [0]})"}},
          "Damaged Chunk TMLN: code index 1 of step 3 of timeline 0 names a script, not code"},
-        {"script", {{R"({"tag": "SCPT", "scripts": []})", R"({"tag": "SCPT", "scripts": [{"name": "scr", "code_index": 0}]})"}},
+        {"script",
+         {{R"({"tag": "SCPT", "scripts": []})", R"({"tag": "SCPT", "scripts": [{"name": "scr", "code_index": 0}]})"}},
          "Damaged Chunk SCPT: code index 0 of script 0 names code, not a script"},
     };
     for (const Case& c : cases) {
@@ -304,7 +324,8 @@ TEST_F(RunnerTest, ACodeIndexNamingTheWrongKindOfFunctionIsRefusedAtLoad) {
     std::string json = kTinyGame;
     json.replace(json.find(R"({"tag": "SCPT", "scripts": []})"), std::strlen(R"({"tag": "SCPT", "scripts": []})"),
                  R"({"tag": "SCPT", "scripts": [{"name": "scr", "code_index": 1}]})");
-    json.replace(json.find(room), room.size(), R"({"tag": "ROOM", "rooms": [{"name": "rm_first", "creation_code": 0}]})");
+    json.replace(json.find(room), room.size(),
+                 R"({"tag": "ROOM", "rooms": [{"name": "rm_first", "creation_code": 0}]})");
     std::string game = Write("kinds.win", Build(json));
     std::string log = (m_dir / "log.txt").string();
     auto life = [&] {

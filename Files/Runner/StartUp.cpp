@@ -280,8 +280,10 @@ bool Runner_PreStart() {
 bool Runner_StartUp(CompiledGameFiller filler) {
     DebugConsole->Output("Create Error Form\n");
     g_ErrorForm = ErrorForm{};
-    DebugConsole->Output("\n***************************************\n*     Velunor Runner v%d.%d(%d)[r%d]    *\n"
-                         "***************************************\t \n", 1, 0, 999, 32908);
+    DebugConsole->Output(
+        "\n***************************************\n*     Velunor Runner v%d.%d(%d)[r%d]    *\n"
+        "***************************************\t \n",
+        1, 0, 999, 32908);
     Thread_MarkMainThread();
 
     if (!RunnerLoadGame(filler)) return false;
@@ -418,7 +420,8 @@ bool Game_Prepare() {
         {"Extension_Prepare() \n", &RunHooks::prepareExtensions, nullptr, "Failed to prepare extension packages."},
         {"Code_Constant_Prepare() \n", nullptr, PrepareConstants, "Failed to define the constants."},
         {"Script_Prepare() \n", nullptr, PrepareScripts, "Failed to compile the scripts."},
-        {"TimeLine_Prepare() \n", &RunHooks::prepareTimelines, nullptr, "Failed to compile the actions in the time lines."},
+        {"TimeLine_Prepare() \n", &RunHooks::prepareTimelines, nullptr,
+         "Failed to compile the actions in the time lines."},
         {"Object_Prepare() \n", &RunHooks::prepareObjects, nullptr, "Failed to compile the actions in the objects."},
         {"Room_Prepare() \n", &RunHooks::prepareRooms, nullptr, "Failed to compile the actions in the objects."},
         {"Sound_Prepare() \n", &RunHooks::prepareSounds, nullptr, "Failed to prepare the sounds."},

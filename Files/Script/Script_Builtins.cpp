@@ -15,7 +15,6 @@ namespace {
 
 constexpr int kMaxScriptArguments = 15;
 
-
 bool IsMethodValue(const ScriptValue& value) {
     return value.Kind() == VALUE_OBJECT && value.obj && value.obj->objectKind == OBJECT_KIND_SCRIPTREF;
 }

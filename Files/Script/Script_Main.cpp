@@ -158,7 +158,8 @@ CScript* Script_FindDeclaring(const char* name) {
     return nullptr;
 }
 
-bool Script_Run(int32_t index, CInstance* self, CInstance* other, int32_t argc, ScriptValue* result, ScriptArgumentRow* arguments) {
+bool Script_Run(int32_t index, CInstance* self, CInstance* other, int32_t argc, ScriptValue* result,
+                ScriptArgumentRow* arguments) {
     ScriptValue* savedArguments = g_CurrentArguments;
     int32_t savedCount = g_CurrentArgumentCount;
     CScript* script = Script_GetByIndex(index);

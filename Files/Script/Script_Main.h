@@ -54,7 +54,8 @@ int32_t Script_FindByName(const char* name);
 const char* Script_GetName(int32_t index);
 int32_t Script_Count();
 CScript* Script_FindDeclaring(const char* name);
-bool Script_Run(int32_t index, CInstance* self, CInstance* other, int32_t argc, ScriptValue* result, ScriptArgumentRow* arguments);
+bool Script_Run(int32_t index, CInstance* self, CInstance* other, int32_t argc, ScriptValue* result,
+                ScriptArgumentRow* arguments);
 void Script_FreeAll(bool freeNames);
 // Adds one script by hand (tests and the stand-in data writer).
 int32_t Script_Add(const char* name, int32_t codeIndex);

@@ -48,7 +48,8 @@ protected:
         auto asset = std::make_unique<CAudioAsset>();
         asset->gain = gain;
         asset->length = -1.0f;
-        asset->mixerBuffer = VLOpenAL_CreateBufferFromWav(images.back()->data(), static_cast<uint32_t>(images.back()->size()));
+        asset->mixerBuffer =
+            VLOpenAL_CreateBufferFromWav(images.back()->data(), static_cast<uint32_t>(images.back()->size()));
         g_Audio.assets.push_back(std::move(asset));
         g_Audio.names.push_back(nullptr);
         return static_cast<int32_t>(g_Audio.assets.size() - 1);

@@ -142,7 +142,8 @@ int32_t Audio_CreateBufferSound(int32_t bufferIndex, int32_t type, int32_t rate,
     sound->bufferIndex = bufferIndex;
     sound->channels = channels;
     sound->sampleRate = rate;
-    sound->length = static_cast<float>(static_cast<double>(bytes) / (static_cast<double>(rate) * channels * bytesPerSample));
+    sound->length =
+        static_cast<float>(static_cast<double>(bytes) / (static_cast<double>(rate) * channels * bytesPerSample));
     sound->gain = 1.0f;
     sound->pitch = 1.0f;
     sound->group = 0;
@@ -229,10 +230,12 @@ int32_t Audio_QueueSound(int32_t queueId, int32_t bufferIndex, int32_t offset, i
     const int32_t source = Audio_VoiceSource(voice);
     if (sound->mixerBuffer != 0) {
         alSourceQueueBuffers(source, 1, &sound->mixerBuffer);
-        if (alGetError() != AL_NO_ERROR) OutputConsole->Output("audio_queue_buffer_sound : OpenAL Error queueing buffer\n");
+        if (alGetError() != AL_NO_ERROR)
+            OutputConsole->Output("audio_queue_buffer_sound : OpenAL Error queueing buffer\n");
         alSourcei(source, AL_LOOPING, 0);
     }
-    if (alGetError() != AL_NO_ERROR) OutputConsole->Output("audio_queue_buffer_sound : OpenAL Error playing queued sound\n");
+    if (alGetError() != AL_NO_ERROR)
+        OutputConsole->Output("audio_queue_buffer_sound : OpenAL Error playing queued sound\n");
     return voice->voiceId;
 }
 

@@ -87,13 +87,13 @@ TEST_F(BufferSounds, LengthRangeAndRateFollowTheArguments) {
     };
     const int32_t small = Bytes(250);
     const Case cases[] = {
-        {-10, 0, 1000, 0.25f},      // a negative offset is 0, length 0 the rest
-        {100, 0, 1000, 0.15f},      // the rest after the offset
-        {100, 150, 1000, 0.15f},    // up to the end exactly
-        {100, 200, 1000, -1},       // past the end
-        {0, 250, 500, 0.25f},       // 500 Hz is raised to 1000
-        {0, 240, 96000, 0.005f},    // 96000 Hz is lowered to 48000
-        {251, 0, 1000, -1},         // an offset past the end
+        {-10, 0, 1000, 0.25f},         // a negative offset is 0, length 0 the rest
+        {100, 0, 1000, 0.15f},         // the rest after the offset
+        {100, 150, 1000, 0.15f},       // up to the end exactly
+        {100, 200, 1000, -1},          // past the end
+        {0, 250, 500, 0.25f},          // 500 Hz is raised to 1000
+        {0, 240, 96000, 0.005f},       // 96000 Hz is lowered to 48000
+        {251, 0, 1000, -1},            // an offset past the end
         {2147483000, 1000, 1000, -1},  // a sum that would wrap in 32 bits
         {10, -5, 1000, -1},
     };
@@ -106,8 +106,9 @@ TEST_F(BufferSounds, LengthRangeAndRateFollowTheArguments) {
         ASSERT_NE(Audio_GetSound(id), nullptr) << c.offset << "+" << c.length;
         EXPECT_NEAR(Audio_GetSound(id)->length, c.seconds, 1e-6) << c.offset << "+" << c.length;
     }
-    EXPECT_THAT(console.text,
-                HasSubstr("audio_create_buffer_sound: not enough data in buffer to create sound with offset 100 length 200"));
+    EXPECT_THAT(
+        console.text,
+        HasSubstr("audio_create_buffer_sound: not enough data in buffer to create sound with offset 100 length 200"));
     EXPECT_EQ(Audio_CreateBufferSound(small, eBuffer_S8, 1000, 0, 0, 0), -1);
     EXPECT_EQ(Audio_CreateBufferSound(small, eBuffer_U8, 1000, 0, 0, 3), -1);
     EXPECT_EQ(Audio_CreateBufferSound(99, eBuffer_U8, 1000, 0, 0, 0), -1);
@@ -243,9 +244,7 @@ TEST(CaptureConverter, FloatPacketsBecomeSixteenKilohertzMonoInPiecesThatFit) {
 
 class Recording : public BufferSounds {
 protected:
-    void UseMicrophone() {
-        HostAudioCapture_UseTestDevices({{"Test microphone", {16000, 1}}});
-    }
+    void UseMicrophone() { HostAudioCapture_UseTestDevices({{"Test microphone", {16000, 1}}}); }
     void Feed(int32_t frames) {
         std::vector<float> samples(static_cast<size_t>(frames), 0.25f);
         ASSERT_TRUE(HostAudioCapture_FeedTestDevice("Test microphone", samples.data(), frames));

@@ -254,8 +254,8 @@ int32_t Audio_PlaySoundAt(int32_t soundId, double x, double y, double z, double 
 }
 
 int32_t Audio_CountEmitters() {
-    return static_cast<int32_t>(std::count_if(g_Audio.emitters.begin(), g_Audio.emitters.end(),
-                                              [](const auto& e) { return e != nullptr; }));
+    return static_cast<int32_t>(
+        std::count_if(g_Audio.emitters.begin(), g_Audio.emitters.end(), [](const auto& e) { return e != nullptr; }));
 }
 
 void Audio_TickEmitters() {
@@ -303,10 +303,18 @@ int32_t Audio_GetListenerData(int32_t index) {
     CAudioListener* l = ListenerAt(index);
     if (!l) return -1;
     const DsMapPair pairs[] = {
-        {"x", l->x, nullptr},           {"y", l->y, nullptr},           {"z", l->z, nullptr},
-        {"vx", l->vx, nullptr},         {"vy", l->vy, nullptr},         {"vz", l->vz, nullptr},
-        {"lookat_x", l->lookX, nullptr}, {"lookat_y", l->lookY, nullptr}, {"lookat_z", l->lookZ, nullptr},
-        {"up_x", l->upX, nullptr},      {"up_y", l->upY, nullptr},      {"up_z", l->upZ, nullptr},
+        {"x", l->x, nullptr},
+        {"y", l->y, nullptr},
+        {"z", l->z, nullptr},
+        {"vx", l->vx, nullptr},
+        {"vy", l->vy, nullptr},
+        {"vz", l->vz, nullptr},
+        {"lookat_x", l->lookX, nullptr},
+        {"lookat_y", l->lookY, nullptr},
+        {"lookat_z", l->lookZ, nullptr},
+        {"up_x", l->upX, nullptr},
+        {"up_y", l->upY, nullptr},
+        {"up_z", l->upZ, nullptr},
     };
     return DsMap_CreateWithPairs(static_cast<int32_t>(std::size(pairs)), pairs);
 }

@@ -237,8 +237,8 @@ float Audio_GetLength(int32_t id) {
         if (alGetError() != AL_NO_ERROR) return -1.0f;
         const uint32_t bytesPerFrame = static_cast<uint32_t>(channels) * (static_cast<uint32_t>(bits) / 8);
         if (bytesPerFrame == 0 || frequency <= 0) return asset->length;
-        const uint32_t frames = static_cast<uint32_t>(size) / static_cast<uint32_t>(channels) /
-                                (static_cast<uint32_t>(bits) / 8);
+        const uint32_t frames =
+            static_cast<uint32_t>(size) / static_cast<uint32_t>(channels) / (static_cast<uint32_t>(bits) / 8);
         asset->length = static_cast<float>(frames) / static_cast<float>(frequency);
     }
     return asset->length;

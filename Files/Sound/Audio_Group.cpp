@@ -58,7 +58,8 @@ std::vector<std::unique_ptr<CAudioGroup>>& Groups() {
 
 CAudioGroup* GroupAt(int32_t index) {
     auto& groups = Groups();
-    return index >= 0 && index < static_cast<int32_t>(groups.size()) ? groups[static_cast<size_t>(index)].get() : nullptr;
+    return index >= 0 && index < static_cast<int32_t>(groups.size()) ? groups[static_cast<size_t>(index)].get()
+                                                                     : nullptr;
 }
 
 void PrintState(const CAudioGroup& group) {

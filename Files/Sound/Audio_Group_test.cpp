@@ -191,10 +191,10 @@ TEST_F(AudioGroups, DamagedGroupFilesChangeNothingElse) {
     const Case cases[] = {
         {"third word not AUDO", notAudo, false, "Format error loading audiogroup2.dat\n", false, false},
         {"chunk size 0", emptyChunk, false, "Format error loading audiogroup2.dat\n", false, false},
-        {"table past the end", longTable, true, "Audio group 2: the sound data table of audiogroup2.dat runs past its end\n",
-         false, false},
-        {"entry length past the end", longEntry, true, "Audio group 2: sound data entry 1 lies outside audiogroup2.dat\n",
-         false, true},
+        {"table past the end", longTable, true,
+         "Audio group 2: the sound data table of audiogroup2.dat runs past its end\n", false, false},
+        {"entry length past the end", longEntry, true,
+         "Audio group 2: sound data entry 1 lies outside audiogroup2.dat\n", false, true},
         {"entry offset past the end", pastEnd, true, "Audio group 2: sound data entry 0 lies outside audiogroup2.dat\n",
          true, false},
     };

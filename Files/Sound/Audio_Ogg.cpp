@@ -124,9 +124,7 @@ void StopThread(OggThread& thread) {
 
 bool OggWorkers_InTurnMode() { return g_turnMode; }
 
-int32_t OggManager_GroupCapacity() {
-    return g_ogg.numThreads > 0 ? g_ogg.numChannels / g_ogg.numThreads : 0;
-}
+int32_t OggManager_GroupCapacity() { return g_ogg.numThreads > 0 ? g_ogg.numChannels / g_ogg.numThreads : 0; }
 
 // The name a console line gives a sound: its name in the game data, else its file.
 const char* Ogg_AssetName(const CAudioAsset* asset) {
@@ -272,8 +270,8 @@ void ReadInfo(CAudioAsset* asset) {
     asset->sampleRate = scratch.Rate();
     asset->channels = scratch.Channels();
     asset->totalFrames = total;
-    asset->length = total > 0 && asset->sampleRate > 0 ? static_cast<float>(total) / static_cast<float>(asset->sampleRate)
-                                                       : 0.0f;
+    asset->length =
+        total > 0 && asset->sampleRate > 0 ? static_cast<float>(total) / static_cast<float>(asset->sampleRate) : 0.0f;
 }
 
 int32_t DecompressOgg(CAudioAsset* asset) {
@@ -298,14 +296,16 @@ int32_t DecompressOgg(CAudioAsset* asset) {
     }
     auto* data = static_cast<uint8_t*>(MemoryManager::Alloc(static_cast<size_t>(size), __FILE__, __LINE__, true));
     if (!data) {
-        OutputConsole->Output("ERROR: failed to allocate buffer of %d bytes for sound %s\n", static_cast<int>(size), name);
+        OutputConsole->Output("ERROR: failed to allocate buffer of %d bytes for sound %s\n", static_cast<int>(size),
+                              name);
         return 0;
     }
     int64_t decoded = 0;
     while (decoded < size) {
         int bitstream = 0;
         const int64_t want = size - decoded < INT32_MAX ? size - decoded : INT32_MAX;
-        const long got = ov_read(&scratch.file, reinterpret_cast<char*>(data) + decoded, static_cast<int>(want), &bitstream);
+        const long got =
+            ov_read(&scratch.file, reinterpret_cast<char*>(data) + decoded, static_cast<int>(want), &bitstream);
         if (got > 0) {
             decoded += got;
         } else {

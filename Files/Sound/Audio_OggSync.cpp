@@ -227,9 +227,11 @@ bool OggSyncThread::Turn(bool* sleep) {
             return true;
         }
         SOggChannel& first = *channels[0];
-        const int32_t layerChannels = first.Channels() > 0 ? first.Channels() : (first.asset ? first.asset->channels : 2);
+        const int32_t layerChannels =
+            first.Channels() > 0 ? first.Channels() : (first.asset ? first.asset->channels : 2);
         format = layerChannels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
-        rate = first.Rate() > 0 ? first.Rate() : (first.asset && first.asset->sampleRate > 0 ? first.asset->sampleRate : 44100);
+        rate = first.Rate() > 0 ? first.Rate()
+                                : (first.asset && first.asset->sampleRate > 0 ? first.asset->sampleRate : 44100);
         frames = kOggHalfBytes / (2 * (layerChannels == 1 ? 1 : 2));
         alBufferData(buffers[0], format, mixBuffers[0], kOggHalfBytes, rate);
         currentMix = 1;

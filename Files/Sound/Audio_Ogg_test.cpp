@@ -102,8 +102,8 @@ protected:
         return state;
     }
     void WriteGameFile(const std::string& name, const std::vector<uint8_t>& bytes) {
-        std::ofstream(game + "/" + name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                                 static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(game + "/" + name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
 
     std::string root, game;
@@ -276,8 +276,8 @@ TEST_F(OggTest, DamagedOggDataLeavesTheSoundSilentWithOneLine) {
         const int32_t voice = Audio_PlaySound(streamed, 1, 0);
         COggAudio_RunTestTurns();
         Tick(1000);
-        EXPECT_EQ(output.text.find("): ov_open_callbacks error ") != std::string::npos, !c.opens) << c.what << ": "
-                                                                                                  << output.text;
+        EXPECT_EQ(output.text.find("): ov_open_callbacks error ") != std::string::npos, !c.opens)
+            << c.what << ": " << output.text;
         EXPECT_FALSE(Audio_IsPlaying(voice)) << c.what;
         EXPECT_EQ(Peak(Mix(4096)), 0.0f) << c.what;
     }
@@ -287,7 +287,8 @@ TEST_F(OggTest, MoreThanTwoChannelsAreRefusedWithALineNamingTheSound) {
     RecordedConsole output(OutputConsole);
     const int32_t sound = AddOgg(Fixture("tone_three_channels.ogg"), 103, "snd_surround");
     EXPECT_LE(g_Audio.assets[static_cast<size_t>(sound)]->mixerBuffer, 0);
-    EXPECT_NE(output.text.find("Ogg stream snd_surround has 3 channels; only mono and stereo can play\n"), std::string::npos)
+    EXPECT_NE(output.text.find("Ogg stream snd_surround has 3 channels; only mono and stereo can play\n"),
+              std::string::npos)
         << output.text;
 }
 
@@ -305,9 +306,9 @@ TEST_F(OggTest, TheMemoryReaderRefusesSeeksOutsideItsData) {
         int result;
         int64_t position;  // after the seek, from position 4
     };
-    const Case cases[] = {{-5, SEEK_CUR, -1, 4}, {-4, SEEK_CUR, 0, 0}, {7, SEEK_CUR, -1, 4}, {6, SEEK_CUR, 0, 10},
+    const Case cases[] = {{-5, SEEK_CUR, -1, 4},  {-4, SEEK_CUR, 0, 0}, {7, SEEK_CUR, -1, 4}, {6, SEEK_CUR, 0, 10},
                           {-11, SEEK_END, -1, 4}, {-3, SEEK_END, 0, 7}, {1, SEEK_END, -1, 4}, {-1, SEEK_SET, -1, 4},
-                          {10, SEEK_SET, 0, 10}, {2, 99, -1, 4}};
+                          {10, SEEK_SET, 0, 10},  {2, 99, -1, 4}};
     for (const Case& c : cases) {
         channel.readPos = 4;
         EXPECT_EQ(kOggMemoryCallbacks.seek_func(&channel, c.offset, c.whence), c.result) << c.offset << " " << c.whence;

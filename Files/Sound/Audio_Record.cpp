@@ -105,8 +105,8 @@ int32_t Audio_StartRecording(int32_t device) {
     }
     CAudioRecorder* recorder = FindRecorderByDevice(device);
     if (!recorder) {
-        ALCdevice_struct* capture = alcCaptureOpenDevice(name->c_str(), kCaptureRate, AL_FORMAT_MONO16,
-                                                         kCaptureBufferFrames);
+        ALCdevice_struct* capture =
+            alcCaptureOpenDevice(name->c_str(), kCaptureRate, AL_FORMAT_MONO16, kCaptureBufferFrames);
         Audio_CheckError("alcCaptureOpenDevice");
         if (!capture) {
             OutputConsole->Output("audio_start_recording : Unable to open recording device '%s'\n", name->c_str());

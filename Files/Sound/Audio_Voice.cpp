@@ -66,9 +66,7 @@ bool Audio_VoiceIsPlaying(const CAudioVoice* voice) {
     return state == AL_PLAYING || state == AL_PAUSED;
 }
 
-bool Audio_VoiceIsPaused(const CAudioVoice* voice) {
-    return voice && voice->active && SourceState(voice) == AL_PAUSED;
-}
+bool Audio_VoiceIsPaused(const CAudioVoice* voice) { return voice && voice->active && SourceState(voice) == AL_PAUSED; }
 
 CAudioVoice* Audio_AllocateVoice(int32_t soundId, float priority) {
     if (Audio_NoAudio()) return nullptr;

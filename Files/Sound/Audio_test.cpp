@@ -32,7 +32,7 @@ TEST_F(AudioLoad, StorageKindsGiveTheirFlagsAndEverySoundIsInGroupZeroWithoutGro
     struct Flags {
         bool streamed, compressed, decompress;
     };
-    const Flags expected[] = {{false, false, false}, {true, true, false}, {true, true, false},
+    const Flags expected[] = {{false, false, false}, {true, true, false},   {true, true, false},
                               {false, true, false},  {false, false, false}, {false, false, true}};
     ASSERT_EQ(g_Audio.assets.size(), 8u);
     for (size_t i = 0; i < std::size(expected); ++i) {

@@ -313,8 +313,8 @@ BUILTIN(F_AudioGroupSetGain) {
 
 BUILTIN(F_AudioCreateBufferSound) {
     AUDIO_ON_OR_RETURN;
-    Result_SetReal(result, Audio_CreateBufferSound(Int(args, 0), Int(args, 1), Int(args, 2), Int(args, 3),
-                                                   Int(args, 4), Int(args, 5)));
+    Result_SetReal(result, Audio_CreateBufferSound(Int(args, 0), Int(args, 1), Int(args, 2), Int(args, 3), Int(args, 4),
+                                                   Int(args, 5)));
 }
 BUILTIN(F_AudioFreeBufferSound) {
     AUDIO_ON_OR_RETURN;

@@ -40,8 +40,12 @@ TEST_F(AudioBuiltins, TheGroupHoldsItsNamesWithTheirCounts) {
     const struct {
         const char* name;
         int32_t count;
-    } rows[] = {{"audio_play_sound", 3}, {"audio_play_in_sync_group", 4}, {"audio_sync_group_get_track_pos", 1},
-                {"audio_play_sound_at", 9}, {"MCI_command", 1}, {"sound_effect_chorus", 8}};
+    } rows[] = {{"audio_play_sound", 3},
+                {"audio_play_in_sync_group", 4},
+                {"audio_sync_group_get_track_pos", 1},
+                {"audio_play_sound_at", 9},
+                {"MCI_command", 1},
+                {"sound_effect_chorus", 8}};
     for (const auto& row : rows) {
         int32_t count = -2;
         Builtin(row.name, &count);

@@ -47,17 +47,18 @@ TEST_F(CdBuiltins, PlayChoosesItsCommandFromTheTracksOnTheDisc) {
         double first, last;
         std::vector<std::string> plays;
     } cases[] = {
-        {0, 99, {"play cdaudio from 1"}},       // start raised to 1; past the last track plays to the end
-        {3, 5, {"play cdaudio from 3 to 6"}},   // stops where track 5 ends
+        {0, 99, {"play cdaudio from 1"}},      // start raised to 1; past the last track plays to the end
+        {3, 5, {"play cdaudio from 3 to 6"}},  // stops where track 5 ends
         {2, 12, {"play cdaudio from 2"}},
-        {5, 3, {}},                             // last below first plays nothing
+        {5, 3, {}},  // last below first plays nothing
     };
     for (const auto& c : cases) {
         RecordedDevices drive;
         drive.InsertDisc(12);
         Call("cd_play", {R(c.first), R(c.last)});
         EXPECT_EQ(drive.Starting("play"), c.plays) << c.first << " to " << c.last;
-        EXPECT_EQ(drive.Starting("set cdaudio time format"), std::vector<std::string>{"set cdaudio time format tmsf wait"});
+        EXPECT_EQ(drive.Starting("set cdaudio time format"),
+                  std::vector<std::string>{"set cdaudio time format tmsf wait"});
     }
 }
 
@@ -112,8 +113,8 @@ TEST_F(CdBuiltins, WithoutADriveEverythingAnswersNoMedia) {
     ScriptValue present = Call("cd_present");
     EXPECT_EQ(present.kind, VALUE_REAL);
     EXPECT_EQ(present.real, 0);
-    for (const char* query : {"cd_number", "cd_playing", "cd_paused", "cd_track", "cd_length", "cd_position",
-                              "cd_track_position"}) {
+    for (const char* query :
+         {"cd_number", "cd_playing", "cd_paused", "cd_track", "cd_length", "cd_position", "cd_track_position"}) {
         EXPECT_EQ(Call(query).real, 0) << query;
     }
     seen.commands.clear();

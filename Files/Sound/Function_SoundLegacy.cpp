@@ -26,8 +26,10 @@ CSound* FindOrReport(int32_t index) {
 // script expects even where no hardware sits behind the call.
 void FetchRest(Args args, const char* kinds) {
     for (int i = 0; kinds[i]; ++i) {
-        if (kinds[i] == 'i') VLGetInt32(args, i + 1);
-        else VLGetReal(args, i + 1);
+        if (kinds[i] == 'i')
+            VLGetInt32(args, i + 1);
+        else
+            VLGetReal(args, i + 1);
     }
 }
 

@@ -73,12 +73,12 @@ void LegacySound_SetMasterVolume(float volume);
 
 // ---- music as device commands (LegacyMusic.cpp) ------------------------------------------------------
 struct LegacyMusic {
-    std::string name;                     // the music started last; empty when none
-    std::string startedBy;                // the file name of the sound that started it; empty: none
+    std::string name;       // the music started last; empty when none
+    std::string startedBy;  // the file name of the sound that started it; empty: none
     float volume = 1.0f;
     int32_t fadeSteps = 0;
     float fadeDelta = 0.0f;
-    int32_t alias = 0;                    // 0 while no device is open
+    int32_t alias = 0;  // 0 while no device is open
 };
 extern LegacyMusic g_LegacyMusic;
 

@@ -248,8 +248,9 @@ TEST_F(LegacySound, MusicOpensItsFileAsADeviceAndFailsWithoutAPlayer) {
     EXPECT_EQ(devices.commands[0], "open \"" + path + "\" type mpegvideo alias MediaFile1");
     EXPECT_EQ(devices.commands[1], "set MediaFile1 time format milliseconds");
     EXPECT_EQ(devices.commands[3], "play MediaFile1");
-    EXPECT_EQ(output.text.rfind("error opening mp3 file " + path + " - No music player is available on this system.\n", 0),
-              0u)
+    EXPECT_EQ(
+        output.text.rfind("error opening mp3 file " + path + " - No music player is available on this system.\n", 0),
+        0u)
         << output.text;
     EXPECT_EQ(CallBuiltin("sound_isplaying", {R(3)}).real, 0);
 
@@ -292,8 +293,8 @@ TEST_F(LegacySound, AddingReplacingAndDeletingSoundsFromFiles) {
     ToneSpec tone;
     tone.seconds = 0.1;
     const std::vector<uint8_t> wav = Tone_Wav(tone);
-    std::ofstream(root + "/beep.wav", std::ios::binary).write(reinterpret_cast<const char*>(wav.data()),
-                                                              static_cast<std::streamsize>(wav.size()));
+    std::ofstream(root + "/beep.wav", std::ios::binary)
+        .write(reinterpret_cast<const char*>(wav.data()), static_cast<std::streamsize>(wav.size()));
 
     EXPECT_EQ(CallBuiltin("sound_add", {S("missing.wav"), R(0), R(1)}).real, -1);
     EXPECT_EQ(Sound_Count(), 1) << "the slot stays";

@@ -47,8 +47,8 @@ public:
     void LoadIntoHardware();
 
     int32_t kind = -1;
-    std::string extension;  // with its dot; empty when none
-    std::string fileName;   // empty when none
+    std::string extension;          // with its dot; empty when none
+    std::string fileName;           // empty when none
     std::vector<uint8_t> fileData;  // a file loaded at run time
     bool preload = true;
     int32_t effects = 0;

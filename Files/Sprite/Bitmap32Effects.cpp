@@ -74,9 +74,7 @@ CBitmap32::CBitmap32(int width, int height, uint32_t colourA, uint32_t colourB, 
             for (int y = 0; y < h; ++y)
                 for (int x = 0; x < w; ++x) set(x, y, colourAt(std::min(y, h - 1 - y) / (h / 2.0)));
             break;
-        default:
-            std::fill(m_pixels, m_pixels + size_t(w) * h, kAlphaMask);
-            break;
+        default: std::fill(m_pixels, m_pixels + size_t(w) * h, kAlphaMask); break;
     }
 }
 

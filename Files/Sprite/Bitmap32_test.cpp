@@ -129,8 +129,8 @@ TEST(CBitmap32, RemovesTheBottomLeftColourAndBleedsNeighbourColours) {
     CBitmap32 image = FromWords(3, 3, {key, up, key, left, key, right, key, down, key});
     image.RemoveBackground();
     const uint32_t clear = 0x00FFFFFFu;
-    EXPECT_EQ(Words(image), (std::vector<uint32_t>{up & clear, up, up & clear,        //
-                                                   left, left & clear, right,         //
+    EXPECT_EQ(Words(image), (std::vector<uint32_t>{up & clear, up, up & clear,  //
+                                                   left, left & clear, right,   //
                                                    down & clear, down, down & clear}));
 
     // Asked through a conversion, smoothing runs after removal.
@@ -209,8 +209,12 @@ TEST(CBitmap32, CopiesSubRectanglesOnlyWhenWhollyInside) {
         const char* what;
         int left, top, width, height;
     } refused[] = {
-        {"past the right edge", 2, 0, 2, 1}, {"past the bottom edge", 0, 2, 1, 2}, {"negative left", -1, 0, 2, 1},
-        {"negative top", 0, -1, 1, 2},       {"empty", 0, 0, 0, 1},               {"negative width", 2, 0, -2, 1},
+        {"past the right edge", 2, 0, 2, 1},
+        {"past the bottom edge", 0, 2, 1, 2},
+        {"negative left", -1, 0, 2, 1},
+        {"negative top", 0, -1, 1, 2},
+        {"empty", 0, 0, 0, 1},
+        {"negative width", 2, 0, -2, 1},
     };
     for (const Case& c : refused) {
         CBitmap32 bad(source, c.left, c.top, c.width, c.height);

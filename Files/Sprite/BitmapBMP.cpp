@@ -54,8 +54,8 @@ void TBitmap::LoadFromMemory(const uint8_t* data, size_t size) {
 
     if (infoSize < 40 || width <= 0 || height == 0 || height == INT32_MIN) return;
     if (!IsKnownBitCount(bitCount)) return;
-    bool rawRows = compression == kCompressionNone ||
-                   (compression == kCompressionBitFields && (bitCount == 16 || bitCount == 32));
+    bool rawRows =
+        compression == kCompressionNone || (compression == kCompressionBitFields && (bitCount == 16 || bitCount == 32));
     if (!rawRows) return;
 
     bool topDown = height < 0;
@@ -77,8 +77,8 @@ void TBitmap::LoadFromMemory(const uint8_t* data, size_t size) {
     std::memcpy(block, body, dataStart);
     for (int row = 0; row < rows; ++row) {
         int fileRow = topDown ? row : rows - 1 - row;
-        std::memcpy(block + dataStart + uint64_t(row) * rowLength,
-                    body + dataStart + uint64_t(fileRow) * fileStride, rowLength);
+        std::memcpy(block + dataStart + uint64_t(row) * rowLength, body + dataStart + uint64_t(fileRow) * fileStride,
+                    rowLength);
     }
 
     m_block = block;

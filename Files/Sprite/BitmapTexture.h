@@ -11,8 +11,8 @@ constexpr int kTextureFormatNoCpuPixels = 11;
 // The fields of a texture record that the padded copy uses.
 struct TexturePixelStore {
     int format = 0;
-    int width = 0;   // texture width in pixels
-    int height = 0;  // texture height in pixels
+    int width = 0;                  // texture width in pixels
+    int height = 0;                 // texture height in pixels
     void* deviceTexture = nullptr;  // null while the texture has no device object
     uint32_t* pixels = nullptr;     // width x height words
 };

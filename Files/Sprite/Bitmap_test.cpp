@@ -44,7 +44,7 @@ Bytes Row(TBitmap& image, int y) {
 TEST(TBitmap, RowLengthFollowsFormatAndScanLineMakesAZeroedBlock) {
     struct Case {
         int format, width, rowLength;
-    } cases[] = {{kPixelFormat1Bit, 16, 2}, {kPixelFormat1Bit, 9, 2}, {kPixelFormat4Bit, 5, 3},
+    } cases[] = {{kPixelFormat1Bit, 16, 2}, {kPixelFormat1Bit, 9, 2},   {kPixelFormat4Bit, 5, 3},
                  {kPixelFormat8Bit, 5, 5},  {kPixelFormat16Bit, 5, 10}, {kPixelFormat24Bit, 5, 15},
                  {kPixelFormat32Bit, 5, 20}};
     for (const Case& c : cases) {

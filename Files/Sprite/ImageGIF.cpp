@@ -95,8 +95,8 @@ bool ReadFirstFrame(GifFileType* gif, FirstFrame& frame) {
 uint8_t* ConvertFirstFrame(const GifFileType* gif, const FirstFrame& frame, int* width, int* height) {
     const int screenWidth = gif->SWidth;
     const int screenHeight = gif->SHeight;
-    auto* pixels = static_cast<uint8_t*>(
-        MemoryManager::Alloc(size_t(screenWidth) * screenHeight * 4, kSource, __LINE__, true));
+    auto* pixels =
+        static_cast<uint8_t*>(MemoryManager::Alloc(size_t(screenWidth) * screenHeight * 4, kSource, __LINE__, true));
     if (!pixels) return nullptr;
     *width = screenWidth;
     *height = screenHeight;

@@ -58,11 +58,8 @@ void ConvertRow(const uint8_t* row, int components, int width, uint8_t* out) {
                 std::memcpy(out, row + x * 3, 3);
                 out[3] = 0xFF;
                 break;
-            case 4:
-                std::memcpy(out, row + x * 4, 4);
-                break;
-            default:
-                break;  // left 0
+            case 4: std::memcpy(out, row + x * 4, 4); break;
+            default: break;  // left 0
         }
     }
 }

@@ -30,8 +30,8 @@ struct PNGReadState {
     png_structp png = nullptr;
     png_infop info = nullptr;
     png_infop endInfo = nullptr;
-    uint8_t* rows = nullptr;              // height x row bytes, owned
-    png_bytep* rowPointers = nullptr;     // owned
+    uint8_t* rows = nullptr;           // height x row bytes, owned
+    png_bytep* rowPointers = nullptr;  // owned
 };
 
 // The image decoded last, held until Image_ReleasePNG. Main thread only.
@@ -130,7 +130,8 @@ void HalveInPlace(uint8_t* pixels, int& width, int& height) {
             size_t column = size_t((x * stepAcross) >> 16) * 4;
             uint8_t averaged[4];
             for (int byte = 0; byte < 4; ++byte) {
-                int sum = top[column + byte] + top[column + 4 + byte] + bottom[column + byte] + bottom[column + 4 + byte];
+                int sum =
+                    top[column + byte] + top[column + 4 + byte] + bottom[column + byte] + bottom[column + 4 + byte];
                 averaged[byte] = static_cast<uint8_t>(sum / 4);
             }
             std::memcpy(out + size_t(x) * 4, averaged, 4);

@@ -91,8 +91,8 @@ bool Image_WritePNGToPath(const char* path, const uint8_t* pixels, int width, in
     MemoryManager::Free(job->rows);
     if (written) {
         HostFsReplacement replacement;
-        written = replacement.Begin(LoadSave_PlaceOf(target)) && replacement.Write(job->bytes.data(), job->bytes.size()) &&
-                  replacement.Commit();
+        written = replacement.Begin(LoadSave_PlaceOf(target)) &&
+                  replacement.Write(job->bytes.data(), job->bytes.size()) && replacement.Commit();
     }
     delete job;
     return written;

@@ -79,11 +79,14 @@ TEST_F(PngDecode, EveryColourTypeAndDepthComesOutAs8BitRgba) {
         {"rgb 8", {1, 1, PNG_COLOR_TYPE_RGB, 8, false, {1, 2, 3}, {}, {}}, {1, 2, 3, 255}},
         {"rgb 16", {1, 1, PNG_COLOR_TYPE_RGB, 16, false, {1, 0, 2, 0, 3, 0}, {}, {}}, {1, 2, 3, 255}},
         {"rgba 16", {1, 1, PNG_COLOR_TYPE_RGB_ALPHA, 16, false, {1, 0, 2, 0, 3, 0, 4, 0}, {}, {}}, {1, 2, 3, 4}},
-        {"palette without tRNS", {2, 1, PNG_COLOR_TYPE_PALETTE, 8, false, {1, 0}, palette, {}},
+        {"palette without tRNS",
+         {2, 1, PNG_COLOR_TYPE_PALETTE, 8, false, {1, 0}, palette, {}},
          {40, 50, 60, 255, 10, 20, 30, 255}},
-        {"palette with tRNS", {2, 1, PNG_COLOR_TYPE_PALETTE, 8, false, {1, 0}, palette, {0x11}},
+        {"palette with tRNS",
+         {2, 1, PNG_COLOR_TYPE_PALETTE, 8, false, {1, 0}, palette, {0x11}},
          {40, 50, 60, 255, 10, 20, 30, 0x11}},
-        {"palette 2-bit", {3, 1, PNG_COLOR_TYPE_PALETTE, 2, false, {0x10}, palette, {}},
+        {"palette 2-bit",
+         {3, 1, PNG_COLOR_TYPE_PALETTE, 2, false, {0x10}, palette, {}},
          {10, 20, 30, 255, 40, 50, 60, 255, 10, 20, 30, 255}},
     };
     for (const Case& c : cases) {

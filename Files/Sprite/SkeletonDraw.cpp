@@ -46,9 +46,7 @@ void BlendFactors(sk::BlendMode mode, bool premultiplied, uint32_t* source, uint
             *source = kBlendOne;
             *destination = kBlendInvSrcColour;
             return;
-        default:
-            *source = premultiplied ? kBlendOne : kBlendSrcAlpha;
-            *destination = kBlendInvSrcAlpha;
+        default: *source = premultiplied ? kBlendOne : kBlendSrcAlpha; *destination = kBlendInvSrcAlpha;
     }
 }
 
@@ -98,12 +96,13 @@ void CSkeletonInstance::DrawPosed(uint32_t colour, float alpha) {
         }
         const sk::Color& k = skeleton->color;
         const sk::Color& s = slot->color;
-        const sk::Color a = attachment->type == sk::AttachmentType::Region || attachment->type == sk::AttachmentType::Mesh
-                                ? attachment->color
-                                : sk::Color{};
-        const uint32_t word = uint32_t(Byte(k.r * s.r * a.r * tint[0])) | uint32_t(Byte(k.g * s.g * a.g * tint[1])) << 8 |
-                              uint32_t(Byte(k.b * s.b * a.b * tint[2])) << 16 |
-                              uint32_t(Byte(k.a * s.a * a.a * alpha)) << 24;
+        const sk::Color a =
+            attachment->type == sk::AttachmentType::Region || attachment->type == sk::AttachmentType::Mesh
+                ? attachment->color
+                : sk::Color{};
+        const uint32_t word =
+            uint32_t(Byte(k.r * s.r * a.r * tint[0])) | uint32_t(Byte(k.g * s.g * a.g * tint[1])) << 8 |
+            uint32_t(Byte(k.b * s.b * a.b * tint[2])) << 16 | uint32_t(Byte(k.a * s.a * a.a * alpha)) << 24;
         const float* vertices = nullptr;
         const float* uvs = nullptr;
         const uint16_t* indices = nullptr;
@@ -132,8 +131,7 @@ void CSkeletonInstance::DrawPosed(uint32_t colour, float alpha) {
                 clipper = shared ? shared->clipper : nullptr;
                 if (clipper) sk::SkeletonClipping_ClipStart(*clipper, *slot, *attachment);
                 continue;
-            default:
-                break;
+            default: break;
         }
         if (vertices && clipper && sk::SkeletonClipping_IsClipping(*clipper)) {
             sk::SkeletonClipping_ClipTriangles(*clipper, vertices, indices, indexCount, uvs);
@@ -150,11 +148,12 @@ void CSkeletonInstance::DrawPosed(uint32_t colour, float alpha) {
             const float vScale = GR_Texture_GetHeightFraction(page->textureId);
             for (int done = 0; done < indexCount;) {
                 const int piece = std::min(indexCount - done, VertexBuilder_GetMaxVerts() / 3 * 3);
-                auto* out = static_cast<Vertex24*>(
-                    VertexBuilder_AllocVerts(PrimitiveType_TriangleList, texture, 24, piece));
+                auto* out =
+                    static_cast<Vertex24*>(VertexBuilder_AllocVerts(PrimitiveType_TriangleList, texture, 24, piece));
                 for (int i = 0; i < piece; ++i) {
                     const int v = indices[done + i];
-                    out[i] = {uvs[2 * v] * uScale, uvs[2 * v + 1] * vScale, word, vertices[2 * v], vertices[2 * v + 1], depth};
+                    out[i] = {uvs[2 * v] * uScale, uvs[2 * v + 1] * vScale, word,
+                              vertices[2 * v],     vertices[2 * v + 1],     depth};
                 }
                 done += piece;
             }
@@ -317,8 +316,8 @@ void CSkeletonSprite::FindSlots(CInstance* instance, const char* animation, cons
 
 // ---- collisions ------------------------------------------------------------------------------
 
-bool CSkeletonInstance::CollisionPoint(float frame, float x, float y, float xscale, float yscale, float angle,
-                                       float px, float py) {
+bool CSkeletonInstance::CollisionPoint(float frame, float x, float y, float xscale, float yscale, float angle, float px,
+                                       float py) {
     if (!skeleton) return false;
     Pose(frame, x, y, xscale, yscale, angle, nullptr, nullptr);
     return sk::SkeletonBounds_ContainsPoint(*bounds, px, py) != nullptr;
@@ -335,7 +334,8 @@ bool CSkeletonInstance::CollisionRectangle(float frame, float x, float y, float 
                                            float x1, float y1, float x2, float y2) {
     if (!skeleton) return false;
     Pose(frame, x, y, xscale, yscale, angle, nullptr, nullptr);
-    const float segments[5][4] = {{x1, y1, x2, y2}, {x1, y1, x2, y1}, {x2, y1, x2, y2}, {x2, y2, x1, y2}, {x1, y2, x1, y1}};
+    const float segments[5][4] = {
+        {x1, y1, x2, y2}, {x1, y1, x2, y1}, {x2, y1, x2, y2}, {x2, y2, x1, y2}, {x1, y2, x1, y1}};
     for (const auto& s : segments) {
         if (sk::SkeletonBounds_IntersectsSegment(*bounds, s[0], s[1], s[2], s[3])) return true;
     }
@@ -366,8 +366,8 @@ bool CSkeletonInstance::CollisionEllipse(float frame, float x, float y, float xs
 }
 
 bool CSkeletonInstance::CollisionSkeleton(float frame, float x, float y, float xscale, float yscale, float angle,
-                                          CSkeletonInstance* other, float otherFrame, float ox, float oy,
-                                          float oxscale, float oyscale, float oangle) {
+                                          CSkeletonInstance* other, float otherFrame, float ox, float oy, float oxscale,
+                                          float oyscale, float oangle) {
     if (!skeleton || !other || !other->skeleton) return false;
     Pose(frame, x, y, xscale, yscale, angle, nullptr, nullptr);
     other->Pose(otherFrame, ox, oy, oxscale, oyscale, oangle, nullptr, nullptr);
@@ -384,7 +384,8 @@ bool CSkeletonInstance::CollisionSkeleton(float frame, float x, float y, float x
         if (n > 0 && sk::SkeletonBounds_ContainsPoint(*bounds, polygon[0], polygon[1])) return true;
     }
     for (const std::vector<float>& polygon : bounds->polygons) {
-        if (polygon.size() >= 2 && sk::SkeletonBounds_ContainsPoint(*other->bounds, polygon[0], polygon[1])) return true;
+        if (polygon.size() >= 2 && sk::SkeletonBounds_ContainsPoint(*other->bounds, polygon[0], polygon[1]))
+            return true;
     }
     return false;
 }
@@ -405,8 +406,8 @@ bool CSkeletonInstance::CollisionSprite(float frame, float x, float y, float xsc
     for (int i = l; i <= r; ++i) {
         for (int j = t; j <= b; ++j) {
             if (!sk::SkeletonBounds_ContainsPoint(*bounds, float(i), float(j))) continue;
-            if (sprite->CollisionPoint(whole, box, Math_CoordinateRound(ox), Math_CoordinateRound(oy), oxscale, oyscale, oangle,
-                                       i, j)) {
+            if (sprite->CollisionPoint(whole, box, Math_CoordinateRound(ox), Math_CoordinateRound(oy), oxscale, oyscale,
+                                       oangle, i, j)) {
                 return true;
             }
         }

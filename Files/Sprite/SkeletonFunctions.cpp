@@ -111,24 +111,28 @@ void F_SkeletonAnimationClear(ScriptValue& result, CInstance* self, CInstance*, 
 
 void F_SkeletonAnimationGetFrame(ScriptValue& result, CInstance* self, CInstance*, int, ScriptValue* args) {
     Result_SetReal(result, -1);
-    if (CSkeletonInstance* skeleton = SelfSkeleton(self)) Result_SetReal(result, skeleton->GetTrackFrame(VLGetInt32(args, 0)));
+    if (CSkeletonInstance* skeleton = SelfSkeleton(self))
+        Result_SetReal(result, skeleton->GetTrackFrame(VLGetInt32(args, 0)));
 }
 
 void F_SkeletonAnimationSetFrame(ScriptValue& result, CInstance* self, CInstance*, int, ScriptValue* args) {
     Result_SetReal(result, 0);
-    if (CSkeletonInstance* skeleton = SelfSkeleton(self)) skeleton->SetTrackFrame(VLGetInt32(args, 0), VLGetFloat(args, 1));
+    if (CSkeletonInstance* skeleton = SelfSkeleton(self))
+        skeleton->SetTrackFrame(VLGetInt32(args, 0), VLGetFloat(args, 1));
 }
 
 void F_SkeletonAnimationGetDuration(ScriptValue& result, CInstance* self, CInstance*, int, ScriptValue* args) {
     Result_SetReal(result, 0);
     const std::string name = Text(args, 0);
-    if (CSkeletonInstance* skeleton = SelfSkeleton(self)) Result_SetReal(result, skeleton->GetAnimationDuration(name.c_str()));
+    if (CSkeletonInstance* skeleton = SelfSkeleton(self))
+        Result_SetReal(result, skeleton->GetAnimationDuration(name.c_str()));
 }
 
 void F_SkeletonAnimationGetFrames(ScriptValue& result, CInstance* self, CInstance*, int, ScriptValue* args) {
     Result_SetReal(result, 0);
     const std::string name = Text(args, 0);
-    if (CSkeletonInstance* skeleton = SelfSkeleton(self)) Result_SetReal(result, skeleton->GetAnimationFrames(name.c_str()));
+    if (CSkeletonInstance* skeleton = SelfSkeleton(self))
+        Result_SetReal(result, skeleton->GetAnimationFrames(name.c_str()));
 }
 
 void F_SkeletonAnimationList(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {

@@ -11,7 +11,8 @@ void F_SkeletonAnimationMix(ScriptValue& result, CInstance* self, CInstance* oth
 void F_SkeletonAnimationClear(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
 void F_SkeletonAnimationGetFrame(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
 void F_SkeletonAnimationSetFrame(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
-void F_SkeletonAnimationGetDuration(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+void F_SkeletonAnimationGetDuration(ScriptValue& result, CInstance* self, CInstance* other, int argc,
+                                    ScriptValue* args);
 void F_SkeletonAnimationGetFrames(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
 void F_SkeletonAnimationList(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
 void F_SkeletonSkinSet(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
@@ -24,7 +25,8 @@ void F_SkeletonSlotDataInstance(ScriptValue& result, CInstance* self, CInstance*
 void F_SkeletonAttachmentSet(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
 void F_SkeletonAttachmentGet(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
 void F_SkeletonAttachmentCreate(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
-void F_SkeletonAttachmentCreateColour(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+void F_SkeletonAttachmentCreateColour(ScriptValue& result, CInstance* self, CInstance* other, int argc,
+                                      ScriptValue* args);
 void F_SkeletonCollisionDrawSet(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
 void F_SkeletonBoneDataGet(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
 void F_SkeletonBoneDataSet(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);

@@ -220,7 +220,8 @@ bool CSkeletonInstance::SetAnimationOnTrack(const char* name, int track) {
 }
 
 void CSkeletonInstance::ClearTrack(int track) {
-    if (state && track >= 0 && track < static_cast<int>(state->tracks.size())) sk::AnimationState_ClearTrack(*state, track);
+    if (state && track >= 0 && track < static_cast<int>(state->tracks.size()))
+        sk::AnimationState_ClearTrack(*state, track);
 }
 
 bool CSkeletonInstance::SetMix(const char* from, const char* to, float duration) {
@@ -271,7 +272,8 @@ bool CSkeletonInstance::SetAttachment(const char* slotName, const char* attachme
     if (!customOnly) {
         found = sk::Skin_GetAttachment(skeleton->skin, index, attachment);
         for (size_t i = 0; !found && i < data->skins.size(); ++i) {
-            if (data->skins[i].get() != skeleton->skin) found = sk::Skin_GetAttachment(data->skins[i].get(), index, attachment);
+            if (data->skins[i].get() != skeleton->skin)
+                found = sk::Skin_GetAttachment(data->skins[i].get(), index, attachment);
         }
     }
     for (size_t i = 0; !found && i < customAttachments.size(); ++i) {
@@ -316,7 +318,8 @@ void CSkeletonInstance::AddSpriteAttachment(const char* name, const CSprite* spr
         return;
     }
     if (entry->w != entry->bw || entry->h != entry->bh) {
-        ReleaseConsole->Output("WARNING: Sprite '%s' is cropped, sprites used by Spine must be uncropped\n", spriteName);
+        ReleaseConsole->Output("WARNING: Sprite '%s' is cropped, sprites used by Spine must be uncropped\n",
+                               spriteName);
     }
     const TextureD3D* texture = GR_Texture_Get(entry->texture);
     const int textureWidth = texture && texture->width > 0 ? texture->width : 1;

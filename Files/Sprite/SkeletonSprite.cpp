@@ -116,7 +116,8 @@ namespace {
 bool BuildResources(CSkeletonSprite& sprite, const std::string& atlasText, const std::string& description,
                     const std::string& folder, bool printFirst) {
     sprite.resources = std::make_shared<SkeletonResources>();
-    sprite.resources->atlas = sk::Atlas_Create(atlasText.data(), atlasText.size(), folder, PageCallbacks(), &sprite.error);
+    sprite.resources->atlas =
+        sk::Atlas_Create(atlasText.data(), atlasText.size(), folder, PageCallbacks(), &sprite.error);
     sprite.atlas = sprite.resources->atlas;
     if (!sprite.atlas) return false;
     if (printFirst && !sprite.atlas->regions.empty()) {
@@ -172,8 +173,8 @@ std::string Unscrambled(const uint8_t* text, uint32_t length) {
 
 }  // namespace
 
-bool CSkeletonSprite::LoadFromData(const uint8_t* texts, const uint8_t* end, uint32_t jsonLength,
-                                   uint32_t atlasLength, uint32_t pageBytes, int pageWidth, int pageHeight) {
+bool CSkeletonSprite::LoadFromData(const uint8_t* texts, const uint8_t* end, uint32_t jsonLength, uint32_t atlasLength,
+                                   uint32_t pageBytes, int pageWidth, int pageHeight) {
     Free();
     const uint64_t need = uint64_t(jsonLength) + atlasLength + pageBytes;
     if (!texts || !end || uint64_t(end - texts) < need) {

@@ -67,10 +67,9 @@ public:
     void Draw(float frame, float x, float y, float xscale, float yscale, float angle, uint32_t colour, float alpha);
     void DrawAnimation(const char* animation, const char* skin, float frame, float x, float y, float xscale,
                        float yscale, float angle, uint32_t colour, float alpha, CInstance* instance);
-    void DrawAtTime(const char* animation, const char* skin, float time, float x, float y, float xscale,
-                    float yscale, float angle, uint32_t colour, float alpha);
-    void DrawCollision(const char* animation, float frame, float x, float y, float xscale, float yscale,
-                       float angle);
+    void DrawAtTime(const char* animation, const char* skin, float time, float x, float y, float xscale, float yscale,
+                    float angle, uint32_t colour, float alpha);
+    void DrawCollision(const char* animation, float frame, float x, float y, float xscale, float yscale, float angle);
     void DrawInstanceCopy(class CSkeletonInstance* source, const char* animation, const char* skin, float frame,
                           float x, float y, float xscale, float yscale, float angle, uint32_t colour, float alpha);
     void FindSlots(CInstance* instance, const char* animation, const char* skin, float frame, float x, float y,
@@ -132,13 +131,13 @@ public:
     bool CollisionPoint(float frame, float x, float y, float xscale, float yscale, float angle, float px, float py);
     bool CollisionLine(float frame, float x, float y, float xscale, float yscale, float angle, float x1, float y1,
                        float x2, float y2);
-    bool CollisionRectangle(float frame, float x, float y, float xscale, float yscale, float angle, float x1,
-                            float y1, float x2, float y2);
-    bool CollisionEllipse(float frame, float x, float y, float xscale, float yscale, float angle, float left,
-                          float top, float right, float bottom);
+    bool CollisionRectangle(float frame, float x, float y, float xscale, float yscale, float angle, float x1, float y1,
+                            float x2, float y2);
+    bool CollisionEllipse(float frame, float x, float y, float xscale, float yscale, float angle, float left, float top,
+                          float right, float bottom);
     bool CollisionSkeleton(float frame, float x, float y, float xscale, float yscale, float angle,
-                           CSkeletonInstance* other, float otherFrame, float ox, float oy, float oxscale,
-                           float oyscale, float oangle);
+                           CSkeletonInstance* other, float otherFrame, float ox, float oy, float oxscale, float oyscale,
+                           float oangle);
     bool CollisionSprite(float frame, float x, float y, float xscale, float yscale, float angle, CSprite* sprite,
                          const int32_t* otherBox, float otherFrame, float ox, float oy, float oxscale, float oyscale,
                          float oangle);
@@ -160,8 +159,8 @@ public:
     host::skeleton::AnimationStateData* stateData = nullptr;
     const host::skeleton::SkeletonData* data = nullptr;
     std::shared_ptr<SkeletonResources> resources;  // keeps data alive past the sprite
-    bool busy = false;    // posing: event code runs
-    bool doomed = false;  // freed while posing; deleted when the pose ends
+    bool busy = false;                             // posing: event code runs
+    bool doomed = false;                           // freed while posing; deleted when the pose ends
 
 private:
     void Setup(const host::skeleton::SkeletonData* skeletonData);

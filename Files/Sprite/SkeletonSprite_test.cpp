@@ -110,16 +110,16 @@ TEST_F(SkeletonSprites, DataFileRecordsLoadAndRefusalsAreReported) {
                std::to_string(version) + R"(, "description": )" + JsonText(description) + R"(, "atlas": )" +
                JsonText(Fixture("hero.atlas")) + R"(, "pages": [)" + page + "]}}";
     };
-    const std::string sprites = "[" + record("sprV2", 2, Fixture("hero.json")) + ", " +
-                                record("sprV0", 0, Fixture("hero.json")) + ", " +
-                                record("sprBadJson", 2, R"({"bones": [)") + ", " +
-                                record("sprBadSlot", 2, R"({"bones": [{"name": "root"}], "slots": [{"name": "s", "bone": "b"}]})") +
-                                ", " + record("sprBadIndex", 2,
-                                              R"({"bones": [{"name": "root"}], "slots": [{"name": "s", "bone": "root"}],
+    const std::string sprites =
+        "[" + record("sprV2", 2, Fixture("hero.json")) + ", " + record("sprV0", 0, Fixture("hero.json")) + ", " +
+        record("sprBadJson", 2, R"({"bones": [)") + ", " +
+        record("sprBadSlot", 2, R"({"bones": [{"name": "root"}], "slots": [{"name": "s", "bone": "b"}]})") + ", " +
+        record("sprBadIndex", 2,
+               R"({"bones": [{"name": "root"}], "slots": [{"name": "s", "bone": "root"}],
                                                   "skins": [{"name": "k", "attachments": [{"slot": "s", "name": "m",
                                                   "type": "mesh", "path": "body", "vertices": [0, 0, 1, 0, 0, 1],
                                                   "uvs": [0, 0, 1, 0, 0, 1], "triangles": [0, 1, 9]}]}]})") +
-                                "]";
+        "]";
     sprite_test::LoadedFile file(sprites);
     ASSERT_TRUE(file.loaded) << console.text;
     for (int i : {0, 1}) {
@@ -203,7 +203,8 @@ TEST_F(SkeletonSprites, KeyedEventsReachTheInstancesAnimationEvent) {
             const char* t = ScriptValue_GetCString(&v);
             return std::string(t ? t : "");
         };
-        heard.push_back({text("name"), text("string"), value("track").real, value("integer").real, value("float").real});
+        heard.push_back(
+            {text("name"), text("string"), value("track").real, value("integer").real, value("float").real});
     };
     CInstance* instance = Place(0);
     instance->SetSpriteIndex(hero);
@@ -259,8 +260,8 @@ TEST_F(SkeletonSprites, SlotsUnderAPointTopmostFirst) {
     } cases[] = {
         {100, 42, {"hitbox", "body"}},  // inside both
         {100, 30, {"hitbox", "head"}},
-        {108, 42, {}},                  // on the body's and the hit box's right edges
-        {100, 50, {}},                  // on their bottom edges
+        {108, 42, {}},  // on the body's and the hit box's right edges
+        {100, 50, {}},  // on their bottom edges
         {100, 60, {}},
     };
     for (const Case& c : cases) {
@@ -436,7 +437,8 @@ TEST_F(SkeletonSprites, DrawingAnotherSpriteLeavesSelfsAnimation) {
     EXPECT_EQ(skeleton->GetAnimationName(0), "idle");
     // With self's own sprite, self's skeleton is the one drawn: it takes the animation.
     Call(F_DrawSkeleton, self,
-         {Num(hero), Str("walk"), Str("default"), Num(9), Num(0), Num(0), Num(1), Num(1), Num(0), Num(0xFFFFFF), Num(1)});
+         {Num(hero), Str("walk"), Str("default"), Num(9), Num(0), Num(0), Num(1), Num(1), Num(0), Num(0xFFFFFF),
+          Num(1)});
     EXPECT_EQ(skeleton->GetAnimationName(0), "walk");
     // A sprite that is not a skeleton draws nothing and leaves -1.
     EXPECT_EQ(Call(F_DrawSkeleton, self, {Num(Sprite_CreateEmpty())}).real, -1);

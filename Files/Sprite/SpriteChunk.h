@@ -51,7 +51,7 @@ struct SpriteChunkRecord {
     uint32_t skeletonJsonLength = 0;
     uint32_t skeletonAtlasLength = 0;
     int32_t skeletonTextureCount = 0;
-    uint32_t skeletonTextsAt = 0;  // the description, then the atlas, then the pages
+    uint32_t skeletonTextsAt = 0;    // the description, then the atlas, then the pages
     uint32_t skeletonPageBytes = 0;  // versions 0 and 1: the one page's size and pixel size
     int32_t skeletonPageWidth = 0;
     int32_t skeletonPageHeight = 0;

@@ -97,9 +97,8 @@ void F_SpriteCreateFromScreen(ScriptValue& result, CInstance*, CInstance*, int a
 
 void F_SpriteCreateFromSurface(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
     const int index = Sprite_CreateEmpty();
-    std::unique_ptr<IBitmap> image(g_SpriteHost.grabSurface(VLGetInt32(args, 0), VLGetInt32(args, 1),
-                                                            VLGetInt32(args, 2), VLGetInt32(args, 3),
-                                                            VLGetInt32(args, 4)));
+    std::unique_ptr<IBitmap> image(g_SpriteHost.grabSurface(
+        VLGetInt32(args, 0), VLGetInt32(args, 1), VLGetInt32(args, 2), VLGetInt32(args, 3), VLGetInt32(args, 4)));
     if (image) {
         CSprite* sprite = Sprite_Data(index);
         if (argc >= 11) {
@@ -139,9 +138,8 @@ void F_SpriteAddFromSurface(ScriptValue&, CInstance*, CInstance*, int argc, Scri
         Error_Report("sprite_add_from_surface() requires the destination sprite to have been duplicated", false);
         return;
     }
-    std::unique_ptr<IBitmap> image(g_SpriteHost.grabSurface(VLGetInt32(args, 1), VLGetInt32(args, 2),
-                                                            VLGetInt32(args, 3), VLGetInt32(args, 4),
-                                                            VLGetInt32(args, 5)));
+    std::unique_ptr<IBitmap> image(g_SpriteHost.grabSurface(
+        VLGetInt32(args, 1), VLGetInt32(args, 2), VLGetInt32(args, 3), VLGetInt32(args, 4), VLGetInt32(args, 5)));
     if (image) {
         sprite->AddFrameFromBitmap(image.get(), Flag(argc, args, 6), Flag(argc, args, 7), FlagBelowOne(argc, args, 6));
     }

@@ -93,9 +93,9 @@ void F_SpriteGetUvs(ScriptValue& result, CInstance* self, CInstance*, int, Scrip
     const double w = textureWidth, h = textureHeight;
     const double fullWidth = entry->bw ? entry->bw : 1;
     const double fullHeight = entry->bh ? entry->bh : 1;
-    ScriptValue_MakeRealArray(&result, {entry->x / w, entry->y / h, (entry->x + entry->tw) / w,
-                                        (entry->y + entry->th) / h, double(entry->xoffset),
-                                        double(entry->yoffset), entry->w / fullWidth, entry->h / fullHeight});
+    ScriptValue_MakeRealArray(
+        &result, {entry->x / w, entry->y / h, (entry->x + entry->tw) / w, (entry->y + entry->th) / h,
+                  double(entry->xoffset), double(entry->yoffset), entry->w / fullWidth, entry->h / fullHeight});
 }
 
 void F_SpriteGetTexture(ScriptValue& result, CInstance* self, CInstance*, int, ScriptValue* args) {
@@ -135,10 +135,9 @@ void F_CollisionShape(ScriptValue& result, CInstance*, CInstance*, int, ScriptVa
         result = ScriptValue::Bool(false);
         return;
     }
-    result = ScriptValue::Bool(SpriteArg(args)->ShapeContainsPoint(VLGetInt32(args, 1), VLGetFloat(args, 2),
-                                                                    VLGetFloat(args, 3), VLGetFloat(args, 4),
-                                                                    VLGetFloat(args, 5), VLGetFloat(args, 6),
-                                                                    VLGetFloat(args, 7), VLGetFloat(args, 8)));
+    result = ScriptValue::Bool(SpriteArg(args)->ShapeContainsPoint(
+        VLGetInt32(args, 1), VLGetFloat(args, 2), VLGetFloat(args, 3), VLGetFloat(args, 4), VLGetFloat(args, 5),
+        VLGetFloat(args, 6), VLGetFloat(args, 7), VLGetFloat(args, 8)));
 }
 
 namespace {
@@ -176,8 +175,9 @@ void F_SpriteSetPrecise(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* 
     if (!sprite) return;
     const bool flag = Flag(args, 1);
     if (flag && sprite->kind != kSpriteBitmap && !sprite->masksHeld) {
-        Error_Report("sprite_set_precise: can't set precise collision on vector sprite with no collision masks generated",
-                     false);
+        Error_Report(
+            "sprite_set_precise: can't set precise collision on vector sprite with no collision masks generated",
+            false);
         return;
     }
     sprite->SetPrecise(flag);
@@ -200,8 +200,9 @@ void F_SpriteSetAlphaFromSprite(ScriptValue&, CInstance*, CInstance*, int, Scrip
     CSprite* source = SpriteArg(args, 1);
     if (!destination || !source) return;
     if (destination->kind != kSpriteBitmap) {
-        Error_Report("sprite_set_alpha_from_sprite: not supported with vector sprites - sprite to change is a vector sprite",
-                     false);
+        Error_Report(
+            "sprite_set_alpha_from_sprite: not supported with vector sprites - sprite to change is a vector sprite",
+            false);
         return;
     }
     if (source->kind != kSpriteBitmap) {

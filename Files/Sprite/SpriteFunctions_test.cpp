@@ -20,8 +20,9 @@ class SpriteFunctionsTest : public SandboxTest {
 protected:
     void SetUp() override {
         SandboxTest::SetUp();
-        static const bool registered = (Function_AddTable(Sprite_QueryBuiltins), Function_AddTable(Sprite_CreationBuiltins),
-                                              Function_RegisterGroup("Graphic..", false));
+        static const bool registered =
+            (Function_AddTable(Sprite_QueryBuiltins), Function_AddTable(Sprite_CreationBuiltins),
+             Function_RegisterGroup("Graphic..", false));
         (void)registered;
         Sprite_Free();
         SpriteServices_Reset();
@@ -155,9 +156,12 @@ TEST_F(SpriteFunctionsTest, AssignAndMergeCheckTheirSpritesInOrder) {
     };
     const Case cases[] = {
         {"sprite_assign", bitmap, 99, "Cannot assign to or from non-existing sprite"},
-        {"sprite_assign", vector, skeleton, "sprite_assign: not supported for vector sprites - destination sprite is a vector sprite"},
-        {"sprite_assign", skeleton, vector, "sprite_assign: not supported for vector sprites - source sprite is a vector sprite"},
-        {"sprite_merge", skeleton, bitmap, "sprite_merge: not supported for skeleton based sprites - destination sprite is a skeleton sprite"},
+        {"sprite_assign", vector, skeleton,
+         "sprite_assign: not supported for vector sprites - destination sprite is a vector sprite"},
+        {"sprite_assign", skeleton, vector,
+         "sprite_assign: not supported for vector sprites - source sprite is a vector sprite"},
+        {"sprite_merge", skeleton, bitmap,
+         "sprite_merge: not supported for skeleton based sprites - destination sprite is a skeleton sprite"},
         {"sprite_merge", 99, bitmap, "Cannot merge to or from non-existing sprite"},
     };
     for (const Case& c : cases) {

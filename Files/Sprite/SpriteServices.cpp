@@ -139,7 +139,8 @@ SpriteHostServices g_SpriteHost;
 
 void SpriteServices_Reset() {
     CpuTextures().clear();
-    g_SpriteTextures = {TableCreate, GR_Texture_Free, TableSize, TableRead, TablePrefetch, TableFlush, VertexBuilder_Flush};
+    g_SpriteTextures = {TableCreate,   GR_Texture_Free, TableSize,          TableRead,
+                        TablePrefetch, TableFlush,      VertexBuilder_Flush};
     g_SpriteFiles = {LoadSave_SaveFileExists, LoadSave_BundleFileExists, SavePath, BundlePath, LoadSave, LoadBundle};
     g_SpriteHost = {NoInstances, NoImageIndex, NoScreen, NoSurface, NoSurfacePixels, NoHttp, NoHttpReports, NoMap};
 }

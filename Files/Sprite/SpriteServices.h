@@ -81,6 +81,6 @@ void SpriteServices_Reset();
 // A processor-side texture store in place of the texture table, for tests that run without a
 // graphics device (read-back and residency then work on plain pixel copies).
 void SpriteTextures_UseCpuStore();
-int SpriteTextures_CpuCount();        // textures made and not freed
+int SpriteTextures_CpuCount();                   // textures made and not freed
 bool SpriteTextures_CpuResident(int textureId);  // made resident and not flushed since
 const CBitmap32* SpriteTextures_CpuPixels(int textureId);

@@ -10,9 +10,9 @@
 class CSprite;
 
 struct SpriteTable {
-    std::vector<CSprite*> sprites;                  // null: empty slot
-    std::vector<std::unique_ptr<char[]>> names;     // the table owns the names; null for an empty slot
-    std::unordered_map<std::string, int> nameMap;   // name -> slot
+    std::vector<CSprite*> sprites;                 // null: empty slot
+    std::vector<std::unique_ptr<char[]>> names;    // the table owns the names; null for an empty slot
+    std::unordered_map<std::string, int> nameMap;  // name -> slot
 
     // Appends a slot with a new empty sprite named "__newsprite<slot>"; the name is not yet in
     // the name map. Returns the slot.

@@ -117,24 +117,24 @@ public:
     const SpriteMask* MaskForFrame(int frame) const;
 
     // --- precise tests (positions already whole; room boxes inclusive) ----------------------
-    bool CollisionSprite(int frame1, const SpriteRect& box1, int x1, int y1, float xscale1, float yscale1,
-                         float angle1, CSprite* other, int frame2, const SpriteRect& box2, int x2, int y2,
-                         float xscale2, float yscale2, float angle2);
-    bool CollisionPoint(int frame, const SpriteRect& box, int x, int y, float xscale, float yscale, float angle,
-                        int px, int py);
-    bool CollisionRectangle(int frame, const SpriteRect& box, int x, int y, float xscale, float yscale,
-                            float angle, SpriteRect rect);
+    bool CollisionSprite(int frame1, const SpriteRect& box1, int x1, int y1, float xscale1, float yscale1, float angle1,
+                         CSprite* other, int frame2, const SpriteRect& box2, int x2, int y2, float xscale2,
+                         float yscale2, float angle2);
+    bool CollisionPoint(int frame, const SpriteRect& box, int x, int y, float xscale, float yscale, float angle, int px,
+                        int py);
+    bool CollisionRectangle(int frame, const SpriteRect& box, int x, int y, float xscale, float yscale, float angle,
+                            SpriteRect rect);
     bool CollisionEllipse(int frame, const SpriteRect& box, int x, int y, float xscale, float yscale, float angle,
                           SpriteRect ellipse);
-    bool CollisionLine(int frame, const SpriteRect& box, int x, int y, float xscale, float yscale, float angle,
-                       int lx1, int ly1, int lx2, int ly2);
+    bool CollisionLine(int frame, const SpriteRect& box, int x, int y, float xscale, float yscale, float angle, int lx1,
+                       int ly1, int lx2, int ly2);
 
     // --- loaders (Sprite_Load.cpp) ------------------------------------------------------------
-    bool LoadFromFile(const char* fileName, int frameCount, bool precise, bool transparent, bool smooth,
-                      int xOrigin, int yOrigin, bool keepAlpha);
+    bool LoadFromFile(const char* fileName, int frameCount, bool precise, bool transparent, bool smooth, int xOrigin,
+                      int yOrigin, bool keepAlpha);
     // Decodes by content (JPEG, GIF, else PNG) into the sprite; the result of the last decoder tried.
-    bool LoadFromEncoded(const uint8_t* bytes, int size, int frameCount, bool precise, bool transparent,
-                         bool smooth, int xOrigin, int yOrigin, bool keepAlpha, bool requirePngSignature);
+    bool LoadFromEncoded(const uint8_t* bytes, int size, int frameCount, bool precise, bool transparent, bool smooth,
+                         int xOrigin, int yOrigin, bool keepAlpha, bool requirePngSignature);
     bool LoadFromJPEG(const uint8_t* bytes, int size, int frameCount, bool precise, bool transparent, bool smooth,
                       int xOrigin, int yOrigin, bool keepAlpha);
     bool LoadFromGIF(const uint8_t* bytes, int size, int frameCount, bool precise, bool transparent, bool smooth,
@@ -145,8 +145,8 @@ public:
                              int xOrigin, int yOrigin, bool keepAlpha);
     void LoadFromImage(IBitmapLoader* loader, bool transparent, bool smooth);
     void LoadStrip(IBitmapLoader* loader, bool transparent, bool smooth, int frameCount, bool keepAlpha);
-    void CreateFromBitmap(const IBitmap* image, bool precise, bool transparent, bool smooth, bool preload,
-                          int xOrigin, int yOrigin, bool keepAlpha);
+    void CreateFromBitmap(const IBitmap* image, bool precise, bool transparent, bool smooth, bool preload, int xOrigin,
+                          int yOrigin, bool keepAlpha);
     void AddFrameFromBitmap(const IBitmap* image, bool transparent, bool smooth, bool keepAlpha);
     void Merge(CSprite* source);
     void Assign(const CSprite* source);
@@ -184,20 +184,20 @@ public:
     const VectorItem* FindVectorItem(int32_t id) const;
     void DrawVector(int frame, float xOrigin, float yOrigin, float x, float y, float xscale, float yscale, float angle,
                     uint32_t colour, float alpha);
-    void DrawVectorTiled(int frame, float x, float y, float xscale, float yscale, bool htiled, bool vtiled,
-                         float left, float top, float width, float height, uint32_t colour, float alpha);
+    void DrawVectorTiled(int frame, float x, float y, float xscale, float yscale, bool htiled, bool vtiled, float left,
+                         float top, float width, float height, uint32_t colour, float alpha);
     // True when the point lies in a fill triangle of the shape with that id.
     bool ShapeContainsPoint(int32_t shapeId, float x, float y, float angle, float xscale, float yscale, float px,
                             float py) const;
 
     // --- fields -------------------------------------------------------------------------------
-    std::vector<SpriteMask> masks;              // unpacked masks (held when masksHeld)
-    std::vector<CBitmap32*> bitmaps;            // one per frame, owned
-    std::vector<int32_t> textures;              // texture ids made from the bitmaps, -1 none
+    std::vector<SpriteMask> masks;                // unpacked masks (held when masksHeld)
+    std::vector<CBitmap32*> bitmaps;              // one per frame, owned
+    std::vector<int32_t> textures;                // texture ids made from the bitmaps, -1 none
     std::vector<TexturePageEntry*> frameEntries;  // the texture-page table's, or owned (ownsFrameEntries)
-    std::vector<uint32_t> entryOffsets;         // game-data sprites: file offsets of the frames' entries
-    const uint8_t* packedMasks = nullptr;       // inside the game data
-    const char* name = nullptr;                 // owned by the sprite table
+    std::vector<uint32_t> entryOffsets;           // game-data sprites: file offsets of the frames' entries
+    const uint8_t* packedMasks = nullptr;         // inside the game data
+    const char* name = nullptr;                   // owned by the sprite table
     int32_t bboxMode = kBBoxAutomatic;
     SpriteRect bbox;
     int32_t frameCount = 0;

@@ -88,8 +88,8 @@ void CSprite::Draw(float imageIndex, float x, float y, float xscale, float yscal
         if (!Visible(x, y, r)) return;
     }
     if (kind == kSpriteVector) {
-        DrawVector(frame, static_cast<float>(xOrigin), static_cast<float>(yOrigin), x, y, xscale, yscale, angle,
-                   colour, alpha);
+        DrawVector(frame, static_cast<float>(xOrigin), static_cast<float>(yOrigin), x, y, xscale, yscale, angle, colour,
+                   alpha);
         return;
     }
     const float radians = angle * kDegreesToRadians;
@@ -97,8 +97,8 @@ void CSprite::Draw(float imageIndex, float x, float y, float xscale, float yscal
     if (TexturePageEntry* entry = FrameEntry(*this, frame)) {
         drawn = GR_TPE_Draw(entry, xOrigin, yOrigin, x, y, xscale, yscale, radians, colour, alpha);
     } else {
-        drawn = GR_Texture_Draw(FrameTexture(*this, frame), xOrigin, yOrigin, x, y, xscale, yscale, radians, colour,
-                                alpha);
+        drawn =
+            GR_Texture_Draw(FrameTexture(*this, frame), xOrigin, yOrigin, x, y, xscale, yscale, radians, colour, alpha);
     }
     ReportFailure(*this, drawn);
 }
@@ -112,8 +112,8 @@ void CSprite::DrawSimple(int frame, float x, float y) {
     frame = WrapFrame(frame, frameCount);
     if (!WorldTransformSet() && !Visible(x, y, static_cast<float>(radius))) return;
     if (kind == kSpriteVector) {
-        DrawVector(frame, static_cast<float>(xOrigin), static_cast<float>(yOrigin), x, y, 1.0f, 1.0f, 0.0f,
-                   0xFFFFFFFFu, 1.0f);
+        DrawVector(frame, static_cast<float>(xOrigin), static_cast<float>(yOrigin), x, y, 1.0f, 1.0f, 0.0f, 0xFFFFFFFFu,
+                   1.0f);
         return;
     }
     bool drawn;
@@ -139,9 +139,8 @@ void CSprite::DrawPart(int frame, float left, float top, float width, float heig
     ReportFailure(*this, drawn);
 }
 
-void CSprite::DrawGeneral(int frame, float left, float top, float width, float height, float x, float y,
-                          float xscale, float yscale, float angle, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4,
-                          float alpha) {
+void CSprite::DrawGeneral(int frame, float left, float top, float width, float height, float x, float y, float xscale,
+                          float yscale, float angle, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, float alpha) {
     if (frameCount <= 0 || kind != kSpriteBitmap) return;
     frame = WrapFrame(frame, frameCount);
     const float radians = angle * kDegreesToRadians;
@@ -156,8 +155,8 @@ void CSprite::DrawGeneral(int frame, float left, float top, float width, float h
     }
     bool drawn;
     if (TexturePageEntry* entry = FrameEntry(*this, frame)) {
-        drawn = GR_TPE_DrawGeneral(entry, left, top, width, height, x, y, xscale, yscale, radians, c1, c2, c3, c4,
-                                   alpha);
+        drawn =
+            GR_TPE_DrawGeneral(entry, left, top, width, height, x, y, xscale, yscale, radians, c1, c2, c3, c4, alpha);
     } else {
         drawn = GR_Texture_DrawGeneral(FrameTexture(*this, frame), left, top, width, height, x, y, xscale, yscale,
                                        radians, c1, c2, c3, c4, alpha);
@@ -192,11 +191,11 @@ void CSprite::DrawTiled(int frame, float x, float y, float xscale, float yscale,
     }
     bool drawn;
     if (TexturePageEntry* entry = FrameEntry(*this, frame)) {
-        drawn = GR_TPE_DrawTiled(entry, xOrigin, yOrigin, x, y, xscale, yscale, htiled, vtiled, left, top, w, h,
-                                 colour, alpha);
+        drawn = GR_TPE_DrawTiled(entry, xOrigin, yOrigin, x, y, xscale, yscale, htiled, vtiled, left, top, w, h, colour,
+                                 alpha);
     } else {
-        drawn = GR_Texture_DrawTiled(FrameTexture(*this, frame), xOrigin, yOrigin, x, y, xscale, yscale, htiled,
-                                     vtiled, left, top, w, h, colour, alpha);
+        drawn = GR_Texture_DrawTiled(FrameTexture(*this, frame), xOrigin, yOrigin, x, y, xscale, yscale, htiled, vtiled,
+                                     left, top, w, h, colour, alpha);
     }
     ReportFailure(*this, drawn);
 }
@@ -222,7 +221,8 @@ void DrawSimpleService(int sprite, int image, float x, float y) {
 
 void DrawPartService(int sprite, int image, float left, float top, float width, float height, float x, float y,
                      float xscale, float yscale, uint32_t colour, float alpha) {
-    if (CSprite* s = Sprite_Data(sprite)) s->DrawPart(image, left, top, width, height, x, y, xscale, yscale, colour, alpha);
+    if (CSprite* s = Sprite_Data(sprite))
+        s->DrawPart(image, left, top, width, height, x, y, xscale, yscale, colour, alpha);
 }
 
 void SetDrawInstance(CInstance* instance) { Sprite_DrawInstance = instance; }

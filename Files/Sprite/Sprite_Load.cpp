@@ -25,8 +25,8 @@ bool IsPng(const uint8_t* bytes, int size) { return size >= 4 && std::memcmp(byt
 
 }  // namespace
 
-bool CSprite::LoadFromFile(const char* fileName, int frames, bool isPrecise, bool isTransparent, bool isSmooth,
-                           int xo, int yo, bool keepAlpha) {
+bool CSprite::LoadFromFile(const char* fileName, int frames, bool isPrecise, bool isTransparent, bool isSmooth, int xo,
+                           int yo, bool keepAlpha) {
     // A skeleton description (".json", with its ".atlas" beside it) makes a skeleton sprite; one
     // that does not load is read as an image.
     const size_t length = fileName ? std::strlen(fileName) : 0;
@@ -83,8 +83,8 @@ bool CSprite::LoadFromJPEG(const uint8_t* bytes, int size, int frames, bool isPr
     return loaded;
 }
 
-bool CSprite::LoadFromGIF(const uint8_t* bytes, int size, int frames, bool isPrecise, bool isTransparent,
-                          bool isSmooth, int xo, int yo, bool keepAlpha) {
+bool CSprite::LoadFromGIF(const uint8_t* bytes, int size, int frames, bool isPrecise, bool isTransparent, bool isSmooth,
+                          int xo, int yo, bool keepAlpha) {
     int w = 0, h = 0;
     uint8_t* pixels = Image_DecodeGIF(bytes, size, &w, &h);
     if (!pixels) return false;
@@ -96,8 +96,8 @@ bool CSprite::LoadFromGIF(const uint8_t* bytes, int size, int frames, bool isPre
     return loaded;
 }
 
-bool CSprite::LoadFromPNG(const uint8_t* bytes, int size, int frames, bool isPrecise, bool isTransparent,
-                          bool isSmooth, int xo, int yo, bool keepAlpha) {
+bool CSprite::LoadFromPNG(const uint8_t* bytes, int size, int frames, bool isPrecise, bool isTransparent, bool isSmooth,
+                          int xo, int yo, bool keepAlpha) {
     int w = 0, h = 0;
     uint8_t* pixels = Image_DecodePNG(bytes, size, &w, &h, false);
     BitmapLoader* loader = pixels ? BitmapLoader_Create(pixels, w, h) : nullptr;
@@ -108,8 +108,8 @@ bool CSprite::LoadFromPNG(const uint8_t* bytes, int size, int frames, bool isPre
     return loaded;
 }
 
-bool CSprite::LoadFromImageLoader(IBitmapLoader* loader, int frames, bool isPrecise, bool isTransparent,
-                                  bool isSmooth, int xo, int yo, bool keepAlpha) {
+bool CSprite::LoadFromImageLoader(IBitmapLoader* loader, int frames, bool isPrecise, bool isTransparent, bool isSmooth,
+                                  int xo, int yo, bool keepAlpha) {
     if (loader->IsAnimated()) {
         LoadFromImage(loader, isTransparent, isSmooth);
     } else {
@@ -168,8 +168,8 @@ void CSprite::RebuildFromBitmaps() {
     CreateMasksFromBitmaps();
 }
 
-void CSprite::CreateFromBitmap(const IBitmap* image, bool isPrecise, bool isTransparent, bool isSmooth,
-                               bool isPreload, int xo, int yo, bool keepAlpha) {
+void CSprite::CreateFromBitmap(const IBitmap* image, bool isPrecise, bool isTransparent, bool isSmooth, bool isPreload,
+                               int xo, int yo, bool keepAlpha) {
     const char* keptName = name;
     const int32_t keptIndex = index;
     Clear();

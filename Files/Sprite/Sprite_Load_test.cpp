@@ -96,8 +96,8 @@ TEST(SpriteRadius, SaturatesForHugeSizesAndOrigins) {
 
 // A sprite larger than a texture can hold is refused at load, before its masks are sized.
 TEST_F(SpriteLoadTest, SizesBeyondATextureAreRefused) {
-    for (const char* json : {R"([{"name": "wide", "width": 16385, "height": 1}])",
-                             R"([{"name": "tall", "width": 1, "height": 65535}])"}) {
+    for (const char* json :
+         {R"([{"name": "wide", "width": 16385, "height": 1}])", R"([{"name": "tall", "width": 1, "height": 65535}])"}) {
         LoadedFile file(json);
         EXPECT_FALSE(file.loaded) << json;
     }
@@ -177,7 +177,8 @@ std::string VectorBody(int version) {
 TEST_F(SpriteLoadTest, VectorRecordsOfVersionsFourAndEightLoadTheirTimeline) {
     for (int version : {4, 8}) {
         LoadedFile file(R"([{"name": "sprShape", "kind": 1, "width": 99, "height": 99, "origin": [2, 1],
-                             "bbox": [0, 0, 98, 98], "body_words": )" + VectorBody(version) + "}]");
+                             "bbox": [0, 0, 98, 98], "body_words": )" +
+                        VectorBody(version) + "}]");
         ASSERT_TRUE(file.loaded) << version;
         CSprite* sprite = Sprite_Data(0);
         ASSERT_NE(sprite->vectorData, nullptr) << version;

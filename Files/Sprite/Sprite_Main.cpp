@@ -142,9 +142,7 @@ void SpriteTable::Bind(int index) {
     sprites[index]->name = names[index].get();
 }
 
-void Sprite_Init() {
-    GameFile_SetReceiver(ChunkTag("SPRT"), Sprite_Load);
-}
+void Sprite_Init() { GameFile_SetReceiver(ChunkTag("SPRT"), Sprite_Load); }
 
 bool Sprite_Load(ChunkReader& chunk, const GameFileInfo& info) {
     std::vector<SpriteChunkRecord> records;

@@ -20,9 +20,9 @@ void Sprite_InitTextures();
 
 CSprite* Sprite_Data(int index);  // null outside the table or for an empty slot
 bool Sprite_Exists(int index);
-int Sprite_Find(const char* name);        // -1 when no sprite has the name
-const char* Sprite_GetName(int index);    // "<undefined>" for a missing sprite
-int Sprite_Count();                       // slots, empty ones included
+int Sprite_Find(const char* name);      // -1 when no sprite has the name
+const char* Sprite_GetName(int index);  // "<undefined>" for a missing sprite
+int Sprite_Count();                     // slots, empty ones included
 int Sprite_CountExisting();
 
 // Empties the table (before a data file is loaded).
@@ -63,4 +63,3 @@ struct SpriteDownloadContext {
 
 int Sprite_AddAsyncCompletion(const SpriteDownloadResult& result, void* context, int* mapId);
 void Sprite_AddAsyncFree(void* context);
-

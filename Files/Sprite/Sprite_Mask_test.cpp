@@ -121,8 +121,8 @@ TEST_F(SpriteMaskTest, OwnedEntriesAreTrimmedToVisiblePixelsInAutomaticMode) {
 
 TEST_F(SpriteMaskTest, BoxComputation) {
     CSprite sprite;
-    MakeFrames(sprite, 4, 4, {{_, _, _, _, _, O, _, _, _, _, _, _, _, _, _, _},
-                              {_, _, _, _, _, _, _, _, _, _, O, _, _, _, _, _}});
+    MakeFrames(sprite, 4, 4,
+               {{_, _, _, _, _, O, _, _, _, _, _, _, _, _, _, _}, {_, _, _, _, _, _, _, _, _, _, O, _, _, _, _, _}});
     EXPECT_EQ(sprite.bbox.left, 1);
     EXPECT_EQ(sprite.bbox.top, 1);
     EXPECT_EQ(sprite.bbox.right, 2);
@@ -168,12 +168,12 @@ TEST_F(SpriteMaskTest, PointTestMapsThroughOriginScaleAndAngle) {
     const Case cases[] = {
         {1, 1, 0, 12, 9, true},  // image (3, 0) = instance (10, 10) + (3 - 1, 0 - 1)
         {1, 1, 0, 11, 9, false},
-        {2, 1, 0, 14, 9, true},   // twice as wide: image column 3 covers room columns 14 and 15
+        {2, 1, 0, 14, 9, true},  // twice as wide: image column 3 covers room columns 14 and 15
         {2, 1, 0, 15, 9, true},
         {2, 1, 0, 13, 9, false},
-        {-1, 1, 0, 7, 9, true},   // mirrored: the origin column lands at room 9, column 3 at 7
+        {-1, 1, 0, 7, 9, true},  // mirrored: the origin column lands at room 9, column 3 at 7
         {-1, 1, 0, 12, 9, false},
-        {1, 1, 90, 9, 7, true},   // a quarter turn anticlockwise on screen: image +x points up
+        {1, 1, 90, 9, 7, true},  // a quarter turn anticlockwise on screen: image +x points up
         {1, 1, 0.00005f, 12, 9, true},
     };
     for (const Case& c : cases) {

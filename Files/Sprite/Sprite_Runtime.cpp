@@ -11,7 +11,9 @@
 
 namespace {
 
-bool IsAddress(const char* name) { return std::strncmp(name, "http://", 7) == 0 || std::strncmp(name, "https://", 8) == 0; }
+bool IsAddress(const char* name) {
+    return std::strncmp(name, "http://", 7) == 0 || std::strncmp(name, "https://", 8) == 0;
+}
 
 // The file exists in the save area or the bundle.
 bool FileFound(const char* name) {
@@ -118,8 +120,8 @@ bool Sprite_Replace(int index, const char* fileName, int frameCount, bool precis
     }
     if (!FileFound(fileName)) return false;
     CSprite* sprite = FillSlot(index);
-    bool loaded = sprite->LoadFromFile(fileName, frameCount, precise, transparent, smooth, xOrigin, yOrigin,
-                                       !transparent);
+    bool loaded =
+        sprite->LoadFromFile(fileName, frameCount, precise, transparent, smooth, xOrigin, yOrigin, !transparent);
     table.Bind(index);
     table.InsertName(index);
     g_SpriteHost.invalidateInstancesForSprite(index);

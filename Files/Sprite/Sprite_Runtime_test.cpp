@@ -37,7 +37,8 @@ protected:
         SandboxTest::TearDown();
     }
     void Write(const std::string& name, const image_test::Bytes& bytes) {
-        std::ofstream(game + "/" + name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        std::ofstream(game + "/" + name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     }
 };
 
@@ -144,7 +145,8 @@ TEST_F(SpriteRuntimeTest, AddressesAreDownloadedOnlyWithALowerCaseScheme) {
     // The download arrives: the sprite takes its frames.
     const image_test::Bytes png = ColumnPng(4, 2);
     int map = 0;
-    EXPECT_EQ(Sprite_AddAsyncCompletion({last.url, 200, png.data(), int(png.size())}, context, &map), kImageLoadedEvent);
+    EXPECT_EQ(Sprite_AddAsyncCompletion({last.url, 200, png.data(), int(png.size())}, context, &map),
+              kImageLoadedEvent);
     EXPECT_EQ(Sprite_Data(index)->frameCount, 2);
     EXPECT_EQ(Sprite_Data(index)->width, 2);
     EXPECT_EQ(Sprite_Data(index)->xOrigin, 3);

@@ -21,8 +21,7 @@ constexpr float kDegreesToRadians = 3.1415927f / 180.0f;
 
 int MakeTexture(const std::vector<uint32_t>& texels, int width, int height) {
     if (texels.empty()) return -1;
-    return GR_Texture_CreateFromData(width, height, reinterpret_cast<const uint8_t*>(texels.data()),
-                                     texels.size() * 4);
+    return GR_Texture_CreateFromData(width, height, reinterpret_cast<const uint8_t*>(texels.data()), texels.size() * 4);
 }
 
 void MakeTextures(VectorData& data) {

@@ -105,20 +105,17 @@ void ReadMatrix(WordReader& in, float* m) {
     m[13] = w[5];
 }
 
-bool ReadFill(WordReader& in, int version, int frameEntryCount, const std::vector<VectorItem>& items,
-              size_t earlier, VectorFillStyle& fill) {
+bool ReadFill(WordReader& in, int version, int frameEntryCount, const std::vector<VectorItem>& items, size_t earlier,
+              VectorFillStyle& fill) {
     fill.kind = in.I32();
     switch (fill.kind) {
-        case kVectorFillSolid:
-            fill.colour = in.U32();
-            break;
+        case kVectorFillSolid: fill.colour = in.U32(); break;
         case kVectorFillGradient: {
             fill.gradientKind = in.I32();
             if (version >= 8) {
                 fill.frameEntry = in.I32();
                 if (fill.frameEntry < -1 || fill.frameEntry >= frameEntryCount) {
-                    return in.Fail("gradient frame entry %d outside the sprite's %d", fill.frameEntry,
-                                   frameEntryCount);
+                    return in.Fail("gradient frame entry %d outside the sprite's %d", fill.frameEntry, frameEntryCount);
                 }
             }
             ReadMatrix(in, fill.matrix);
@@ -141,8 +138,7 @@ bool ReadFill(WordReader& in, int version, int frameEntryCount, const std::vecto
                 }
             }
             break;
-        default:
-            break;  // an empty style
+        default: break;  // an empty style
     }
     return !in.Failed();
 }
@@ -161,7 +157,8 @@ bool ReadIndices(WordReader& in, int32_t groups, int each, int64_t limit, std::v
     out.resize(size_t(groups) * each);
     for (uint16_t& index : out) {
         index = static_cast<uint16_t>(in.U32());
-        if (!in.Failed() && index >= limit) return in.Fail("%s index %u outside %lld points", what, index, (long long)limit);
+        if (!in.Failed() && index >= limit)
+            return in.Fail("%s index %u outside %lld points", what, index, (long long)limit);
     }
     return !in.Failed();
 }
@@ -207,8 +204,8 @@ bool ReadMesh(WordReader& in, int version, const VectorSubshape& sub, VectorMesh
     return !in.Failed();
 }
 
-bool ReadShape(WordReader& in, int version, int frameEntryCount, const std::vector<VectorItem>& items,
-               size_t earlier, VectorItem& item) {
+bool ReadShape(WordReader& in, int version, int frameEntryCount, const std::vector<VectorItem>& items, size_t earlier,
+               VectorItem& item) {
     for (int32_t& word : item.kept) word = in.I32();
     int32_t subshapes = in.Count("subshape", 3);
     item.subshapes.resize(subshapes);
@@ -264,8 +261,7 @@ bool DecodeBitmap(WordReader& in, VectorItem& item, const uint8_t* a, uint32_t l
                 return DecodeJpeg(joined.data(), joined.size(), item);
             }
             return DecodeJpeg(a, lengthA, item);
-        case 1:
-            return DecodeJpeg(a, lengthA, item);
+        case 1: return DecodeJpeg(a, lengthA, item);
         case 2: {
             DecodeJpeg(a, lengthA, item);
             if (item.pixels.empty()) return true;
@@ -274,7 +270,8 @@ bool DecodeBitmap(WordReader& in, VectorItem& item, const uint8_t* a, uint32_t l
             if (uncompress(alpha.data(), &out, b, lengthB) != Z_OK || out != alpha.size()) {
                 return in.Fail("bitmap %d: the alpha block does not inflate to %zu bytes", item.id, alpha.size());
             }
-            for (size_t i = 0; i < alpha.size(); ++i) item.pixels[i] = (item.pixels[i] & 0x00FFFFFFu) | uint32_t(alpha[i]) << 24;
+            for (size_t i = 0; i < alpha.size(); ++i)
+                item.pixels[i] = (item.pixels[i] & 0x00FFFFFFu) | uint32_t(alpha[i]) << 24;
             return true;
         }
         case 3: {
@@ -289,7 +286,8 @@ bool DecodeBitmap(WordReader& in, VectorItem& item, const uint8_t* a, uint32_t l
         }
         case 5:
         case 8: {
-            if (w <= 0 || h <= 0 || int64_t(w) * h > kMaxPixels) return in.Fail("bitmap %d has size %d x %d", item.id, w, h);
+            if (w <= 0 || h <= 0 || int64_t(w) * h > kMaxPixels)
+                return in.Fail("bitmap %d has size %d x %d", item.id, w, h);
             const uint64_t row = (uint64_t(w) + 3) & ~uint64_t(3);
             if (row * h > lengthA) return in.Fail("bitmap %d: %u index bytes for %d x %d", item.id, lengthA, w, h);
             const uint32_t entries = lengthB / 4;
@@ -297,7 +295,8 @@ bool DecodeBitmap(WordReader& in, VectorItem& item, const uint8_t* a, uint32_t l
             for (int y = 0; y < h; ++y) {
                 for (int x = 0; x < w; ++x) {
                     uint8_t index = a[row * y + x];
-                    if (index >= entries) return in.Fail("bitmap %d: palette index %u outside %u entries", item.id, index, entries);
+                    if (index >= entries)
+                        return in.Fail("bitmap %d: palette index %u outside %u entries", item.id, index, entries);
                     std::memcpy(&item.pixels[size_t(y) * w + x], b + 4 * index, 4);
                 }
             }
@@ -306,14 +305,15 @@ bool DecodeBitmap(WordReader& in, VectorItem& item, const uint8_t* a, uint32_t l
         case 6:
         case 7:
         case 9: {
-            if (w <= 0 || h <= 0 || int64_t(w) * h > kMaxPixels) return in.Fail("bitmap %d has size %d x %d", item.id, w, h);
-            if (uint64_t(w) * h * 4 > lengthA) return in.Fail("bitmap %d: %u pixel bytes for %d x %d", item.id, lengthA, w, h);
+            if (w <= 0 || h <= 0 || int64_t(w) * h > kMaxPixels)
+                return in.Fail("bitmap %d has size %d x %d", item.id, w, h);
+            if (uint64_t(w) * h * 4 > lengthA)
+                return in.Fail("bitmap %d: %u pixel bytes for %d x %d", item.id, lengthA, w, h);
             item.pixels.resize(size_t(w) * h);
             std::memcpy(item.pixels.data(), a, item.pixels.size() * 4);
             return true;
         }
-        default:
-            return true;  // a bitmap without texture
+        default: return true;  // a bitmap without texture
     }
 }
 
@@ -325,7 +325,8 @@ bool ReadBitmap(WordReader& in, int version, int frameEntryCount, const std::vec
     if (version >= 8) {
         item.frameEntry = in.I32();
         if (!in.Failed() && (item.frameEntry < 0 || item.frameEntry >= frameEntryCount)) {
-            return in.Fail("bitmap %d: frame entry %d outside the sprite's %d", item.id, item.frameEntry, frameEntryCount);
+            return in.Fail("bitmap %d: frame entry %d outside the sprite's %d", item.id, item.frameEntry,
+                           frameEntryCount);
         }
         return !in.Failed();
     }
@@ -386,7 +387,8 @@ bool ReadTimeline(WordReader& in, int itemCount, VectorTimeline& timeline) {
             }
         }
     }
-    if (maskCount < 0 || uint64_t(maskCount) * 4 > in.Left()) return in.Fail("mask count %d does not fit the data", maskCount);
+    if (maskCount < 0 || uint64_t(maskCount) * 4 > in.Left())
+        return in.Fail("mask count %d does not fit the data", maskCount);
     if (maskCount > 0) {
         const int64_t pixels = int64_t(timeline.maskWidth) * timeline.maskHeight;
         if (timeline.maskWidth <= 0 || timeline.maskHeight <= 0 || pixels > kMaxPixels ||

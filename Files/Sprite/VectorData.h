@@ -101,7 +101,7 @@ struct VectorDisplayObject {
     bool present = false;
     int32_t itemIndex = 0;
     int32_t depth = 0;
-    int32_t clipDepth = 0;    // > 0 for a clip layer
+    int32_t clipDepth = 0;     // > 0 for a clip layer
     int32_t multiply[4] = {};  // for colour bytes 0..3; 256 = 1.0
     int32_t add[4] = {};
     int32_t fringeAdd[4] = {};

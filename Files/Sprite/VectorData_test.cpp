@@ -41,7 +41,7 @@ TEST(VectorData, VersionEightNamesFrameEntriesForGradientsAndBitmaps) {
     w.I(1).I(6).I(0).I(0).I(0).I(0).I(1);
     w.I(2).I(0).I(1);
     w.I(2).I(1).I(1).Matrix().I(2).I(0).W(0xFF000000u).I(255).W(0xFFFFFFFFu);  // radial, frame entry 1
-    w.I(3).I(0).I(5).Matrix();                                                  // bitmap fill of item 5
+    w.I(3).I(0).I(5).Matrix();                                                 // bitmap fill of item 5
     w.MeshHeader(8, 1, 0, 0);
     w.Timeline(1, 4, 4).Frame(1).Object(1, 1);
     VectorData data;
@@ -117,8 +117,8 @@ TEST(VectorData, PaletteBitmapsAreCheckedAgainstTheirPalette) {
     auto palette = [](uint8_t index) {
         VectorWords w;
         w.Header(4).I(1);
-        w.I(2).I(9).I(5).I(2).I(1);        // palette bitmap, 2 x 1
-        w.I(4).I(8).I(0);                  // a row of 4 bytes, two palette entries
+        w.I(2).I(9).I(5).I(2).I(1);               // palette bitmap, 2 x 1
+        w.I(4).I(8).I(0);                         // a row of 4 bytes, two palette entries
         w.W(0x00000000u | uint32_t(index) << 8);  // pixels 0 and `index`
         w.W(0xFF0000FFu).W(0xFF00FF00u);
         w.Timeline(1, 2, 1).Frame(0);
@@ -209,9 +209,9 @@ TEST(VectorSprite, ShapePointTestExcludesTheEdgeOppositeTheFirstCorner) {
         float x, y, px, py, xscale, angle;
         bool inside;
     } cases[] = {
-        {0, 0, 2, 2, 1, 0, true},      {0, 0, 0, 0, 1, 0, true},      {0, 0, 5, 5, 1, 0, false},
-        {0, 0, 10, 0, 1, 0, false},    {0, 0, 6, 6, 1, 0, false},     {100, 50, 102, 52, 1, 0, true},
-        {0, 0, 15, 2, 2, 0, true},     {0, 0, 15, 2, 1, 0, false},    {0, 0, 2, -2, 1, 90, true},
+        {0, 0, 2, 2, 1, 0, true},   {0, 0, 0, 0, 1, 0, true},   {0, 0, 5, 5, 1, 0, false},
+        {0, 0, 10, 0, 1, 0, false}, {0, 0, 6, 6, 1, 0, false},  {100, 50, 102, 52, 1, 0, true},
+        {0, 0, 15, 2, 2, 0, true},  {0, 0, 15, 2, 1, 0, false}, {0, 0, 2, -2, 1, 90, true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(sprite.ShapeContainsPoint(3, c.x, c.y, c.angle, c.xscale, 1.0f, c.px, c.py), c.inside)

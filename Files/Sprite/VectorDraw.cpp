@@ -171,7 +171,8 @@ public:
 private:
     void Reserve() {
         const int piece = std::min(remaining_, VertexBuilder_GetMaxVerts() / 3);
-        cursor_ = VertexBuilder_AllocVerts(PrimitiveType_TriangleList, plan_.texture, plan_.texture ? 24 : 16, piece * 3);
+        cursor_ =
+            VertexBuilder_AllocVerts(PrimitiveType_TriangleList, plan_.texture, plan_.texture ? 24 : 16, piece * 3);
         room_ = piece * 3;
         remaining_ -= piece;
     }
@@ -295,7 +296,8 @@ int VectorDraw_Shape(const CSprite& sprite, const VectorItem& item, const float*
                 if (fill.kind == kVectorFillSolid) {
                     base = fill.colour;
                 } else if (fill.kind == kVectorFillGradient) {
-                    const TexturePageEntry* entry = fill.frameEntry >= 0 ? sprite.GetFrameEntry(fill.frameEntry) : nullptr;
+                    const TexturePageEntry* entry =
+                        fill.frameEntry >= 0 ? sprite.GetFrameEntry(fill.frameEntry) : nullptr;
                     if (fill.frameEntry >= 0 && entry) {
                         TextureD3D* page = GR_Texture_Get(entry->texture);
                         if (!page || page->width <= 0 || page->height <= 0) {
@@ -345,7 +347,8 @@ int VectorDraw_Shape(const CSprite& sprite, const VectorItem& item, const float*
                             draw = true;
                         }
                         plan.matrix = textureMatrix;
-                        SetAddress(fill.bitmapFillKind == 0 || fill.bitmapFillKind == 2 ? kAddressRepeat : kAddressClamp);
+                        SetAddress(fill.bitmapFillKind == 0 || fill.bitmapFillKind == 2 ? kAddressRepeat
+                                                                                        : kAddressClamp);
                     }
                 } else {
                     draw = false;  // an empty style

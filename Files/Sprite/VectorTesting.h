@@ -39,7 +39,7 @@ struct VectorWords {
     VectorWords& SolidShape(int version, int id, uint32_t colour, const std::vector<float>& xy) {
         const int points = static_cast<int>(xy.size() / 2);
         I(1).I(id).I(0).I(0).I(0).I(0).I(1);  // kind, id, four kept words, one subshape
-        I(1).I(0).I(1);                          // one fill, no lines, one mesh
+        I(1).I(0).I(1);                       // one fill, no lines, one mesh
         I(1).W(colour);
         MeshHeader(version, 0, points, points - 2);
         for (float v : xy) F(v);
@@ -48,7 +48,8 @@ struct VectorWords {
     }
     // An axis-aligned rectangle in pixels.
     VectorWords& RectShape(int version, int id, uint32_t colour, float x0, float y0, float x1, float y1) {
-        return SolidShape(version, id, colour, {x0 * 20, y0 * 20, x1 * 20, y0 * 20, x1 * 20, y1 * 20, x0 * 20, y1 * 20});
+        return SolidShape(version, id, colour,
+                          {x0 * 20, y0 * 20, x1 * 20, y0 * 20, x1 * 20, y1 * 20, x0 * 20, y1 * 20});
     }
     // Timeline header with no masks.
     VectorWords& Timeline(int frames, float right, float bottom) {

@@ -11,14 +11,14 @@ namespace {
 const char* Text(ScriptValue* args, int i) { return VLGetString(args, i); }
 
 // Built-ins that need the remote-storage interface give -1 without it.
-#define CLOUD_BUILTIN(name, ...)                                 \
-    STEAM_BUILTIN(name) {                                         \
-        ISteamRemoteStorage* storage = Steam_RemoteStorage();     \
-        if (!storage) {                                           \
-            Result_SetReal(result, -1);                           \
-            return;                                               \
-        }                                                         \
-        __VA_ARGS__;                                                  \
+#define CLOUD_BUILTIN(name, ...)                              \
+    STEAM_BUILTIN(name) {                                     \
+        ISteamRemoteStorage* storage = Steam_RemoteStorage(); \
+        if (!storage) {                                       \
+            Result_SetReal(result, -1);                       \
+            return;                                           \
+        }                                                     \
+        __VA_ARGS__;                                          \
     }
 
 // The size the script gives never reaches past the end of its text.
@@ -48,8 +48,8 @@ CLOUD_BUILTIN(F_SteamGetQuotaFree, {
 CLOUD_BUILTIN(F_SteamIsCloudEnabledForAccount, Result_SetBool(result, storage->IsCloudEnabledForAccount()))
 CLOUD_BUILTIN(F_SteamIsCloudEnabledForApp, Result_SetBool(result, storage->IsCloudEnabledForApp()))
 CLOUD_BUILTIN(F_SteamPublishWorkshopFile,
-              Result_SetBool(result, Steam_PublishWorkshopFile(Text(args, 0), Text(args, 1), Text(args, 2),
-                                                               Text(args, 3))))
+              Result_SetBool(result,
+                             Steam_PublishWorkshopFile(Text(args, 0), Text(args, 1), Text(args, 2), Text(args, 3))))
 
 STEAM_BUILTIN(F_SteamFileRead) {
     if (!Steam_RemoteStorage()) {

@@ -9,13 +9,13 @@ const char* Text(ScriptValue* args, int i) { return VLGetString(args, i); }
 int32_t Int(ScriptValue* args, int i) { return VLGetInt32(args, i); }
 
 // Every built-in of this file gives -1 while Steam is not initialised.
-#define STATS_BUILTIN(name, ...)                   \
-    STEAM_BUILTIN(name) {                           \
-        if (!Steam_IsInitialised()) {               \
-            Result_SetReal(result, -1);             \
-            return;                                 \
-        }                                           \
-        __VA_ARGS__;                                    \
+#define STATS_BUILTIN(name, ...)        \
+    STEAM_BUILTIN(name) {               \
+        if (!Steam_IsInitialised()) {   \
+            Result_SetReal(result, -1); \
+            return;                     \
+        }                               \
+        __VA_ARGS__;                    \
     }
 
 STATS_BUILTIN(F_SteamSetAchievement, Result_SetBool(result, Steam_SetAchievement(Text(args, 0))))
@@ -38,8 +38,7 @@ STATS_BUILTIN(F_SteamUploadScoreExt,
 STATS_BUILTIN(F_SteamUploadScoreBuffer,
               Result_SetReal(result, Steam_UploadScore(Text(args, 0), Int(args, 1), Int(args, 2), false)))
 STATS_BUILTIN(F_SteamUploadScoreBufferExt,
-              Result_SetReal(result,
-                             Steam_UploadScore(Text(args, 0), Int(args, 1), Int(args, 2), VLGetBool(args, 3))))
+              Result_SetReal(result, Steam_UploadScore(Text(args, 0), Int(args, 1), Int(args, 2), VLGetBool(args, 3))))
 STATS_BUILTIN(F_SteamDownloadScores,
               Result_SetReal(result, Steam_DownloadScores(Text(args, 0), 0, Int(args, 1), Int(args, 2))))
 STATS_BUILTIN(F_SteamDownloadScoresAroundUser,

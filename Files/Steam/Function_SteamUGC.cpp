@@ -15,13 +15,13 @@ bool Flag(ScriptValue* args, int i) { return VLGetInt32(args, i) != 0; }
 
 // Each gives `unavailable` without the UGC interface (Steam not initialised, or not provided).
 #define UGC_BUILTIN(name, unavailable, ...) \
-    STEAM_BUILTIN(name) {                    \
-        ISteamUGC* ugc = Steam_UGC();        \
-        if (!ugc) {                          \
-            unavailable;                     \
-            return;                          \
-        }                                    \
-        __VA_ARGS__;                             \
+    STEAM_BUILTIN(name) {                   \
+        ISteamUGC* ugc = Steam_UGC();       \
+        if (!ugc) {                         \
+            unavailable;                    \
+            return;                         \
+        }                                   \
+        __VA_ARGS__;                        \
     }
 #define NOT_AVAILABLE Result_SetReal(result, -1)
 #define NO_HANDLE SteamResult_Int64(result, -1)
@@ -30,7 +30,8 @@ UGC_BUILTIN(F_SteamUGCCreateItem, NOT_AVAILABLE,
             Result_SetReal(result, Steam_UGCCreateItem(VLGetUint32(args, 0), Int(args, 1))))
 UGC_BUILTIN(F_SteamUGCStartItemUpdate, NO_HANDLE,
             SteamResult_Int64(result, static_cast<int64_t>(ugc->StartItemUpdate(VLGetUint32(args, 0), Id(args, 1)))))
-UGC_BUILTIN(F_SteamUGCSetItemTitle, NOT_AVAILABLE, Result_SetBool(result, ugc->SetItemTitle(Id(args, 0), Text(args, 1))))
+UGC_BUILTIN(F_SteamUGCSetItemTitle, NOT_AVAILABLE,
+            Result_SetBool(result, ugc->SetItemTitle(Id(args, 0), Text(args, 1))))
 UGC_BUILTIN(F_SteamUGCSetItemDescription, NOT_AVAILABLE,
             Result_SetBool(result, ugc->SetItemDescription(Id(args, 0), Text(args, 1))))
 UGC_BUILTIN(F_SteamUGCSetItemVisibility, NOT_AVAILABLE,
@@ -73,21 +74,23 @@ UGC_BUILTIN(F_SteamUGCRequestItemDetails, NOT_AVAILABLE,
 UGC_BUILTIN(F_SteamUGCCreateQueryUser, NO_HANDLE, {
     ISteamUser* user = Steam_User();
     const AccountID_t account = user ? static_cast<AccountID_t>(user->GetSteamID() & 0xFFFFFFFFu) : 0;
-    SteamResult_Int64(result, static_cast<int64_t>(ugc->CreateQueryUserUGCRequest(
-                                  account, Int(args, 0), Int(args, 1), Int(args, 2), 0, Steam_AppId(),
-                                  VLGetUint32(args, 3))));
+    SteamResult_Int64(
+        result, static_cast<int64_t>(ugc->CreateQueryUserUGCRequest(account, Int(args, 0), Int(args, 1), Int(args, 2),
+                                                                    0, Steam_AppId(), VLGetUint32(args, 3))));
 })
 UGC_BUILTIN(F_SteamUGCCreateQueryUserEx, NO_HANDLE,
             SteamResult_Int64(result, static_cast<int64_t>(ugc->CreateQueryUserUGCRequest(
                                           VLGetUint32(args, 4), Int(args, 0), Int(args, 1), Int(args, 2),
                                           VLGetUint32(args, 5), VLGetUint32(args, 6), VLGetUint32(args, 3)))))
 UGC_BUILTIN(F_SteamUGCCreateQueryAll, NO_HANDLE,
-            SteamResult_Int64(result, static_cast<int64_t>(ugc->CreateQueryAllUGCRequest(
-                                          Int(args, 0), Int(args, 1), 0, Steam_AppId(), VLGetUint32(args, 2)))))
+            SteamResult_Int64(result,
+                              static_cast<int64_t>(ugc->CreateQueryAllUGCRequest(Int(args, 0), Int(args, 1), 0,
+                                                                                 Steam_AppId(), VLGetUint32(args, 2)))))
 UGC_BUILTIN(F_SteamUGCCreateQueryAllEx, NO_HANDLE,
-            SteamResult_Int64(result, static_cast<int64_t>(ugc->CreateQueryAllUGCRequest(
-                                          Int(args, 0), Int(args, 1), VLGetUint32(args, 3), VLGetUint32(args, 4),
-                                          VLGetUint32(args, 2)))))
+            SteamResult_Int64(result, static_cast<int64_t>(ugc->CreateQueryAllUGCRequest(Int(args, 0), Int(args, 1),
+                                                                                         VLGetUint32(args, 3),
+                                                                                         VLGetUint32(args, 4),
+                                                                                         VLGetUint32(args, 2)))))
 UGC_BUILTIN(F_SteamUGCQueryAddRequiredTag, NOT_AVAILABLE,
             Result_SetBool(result, ugc->AddRequiredTag(Id(args, 0), Text(args, 1))))
 UGC_BUILTIN(F_SteamUGCQueryAddExcludedTag, NOT_AVAILABLE,

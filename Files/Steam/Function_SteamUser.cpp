@@ -8,23 +8,23 @@ namespace {
 const char* Text(ScriptValue* args, int i) { return VLGetString(args, i); }
 
 // Each gives `unavailable` unless Steam is initialised and the interface exists.
-#define INTERFACE_BUILTIN(name, Interface, variable, unavailable, ...) \
-    STEAM_BUILTIN(name) {                                               \
+#define INTERFACE_BUILTIN(name, Interface, variable, unavailable, ...)               \
+    STEAM_BUILTIN(name) {                                                            \
         Interface* variable = Steam_IsInitialised() ? Steam_##Interface() : nullptr; \
-        if (!variable) {                                                \
-            unavailable;                                                \
-            return;                                                     \
-        }                                                               \
-        __VA_ARGS__;                                                        \
+        if (!variable) {                                                             \
+            unavailable;                                                             \
+            return;                                                                  \
+        }                                                                            \
+        __VA_ARGS__;                                                                 \
     }
 
 #define NOT_INITIALISED(name, unavailable, ...) \
-    STEAM_BUILTIN(name) {                        \
-        if (!Steam_IsInitialised()) {            \
-            unavailable;                         \
-            return;                              \
-        }                                        \
-        __VA_ARGS__;                                 \
+    STEAM_BUILTIN(name) {                       \
+        if (!Steam_IsInitialised()) {           \
+            unavailable;                        \
+            return;                             \
+        }                                       \
+        __VA_ARGS__;                            \
     }
 
 ISteamFriends* Steam_ISteamFriends() { return Steam_Friends(); }

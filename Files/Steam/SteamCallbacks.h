@@ -24,7 +24,9 @@ public:
     CCallback(const CCallback&) = delete;
     CCallback& operator=(const CCallback&) = delete;
 
-    void Run(void* parameter, bool, SteamAPICall_t) override { (handler_->*member_)(static_cast<Parameter*>(parameter)); }
+    void Run(void* parameter, bool, SteamAPICall_t) override {
+        (handler_->*member_)(static_cast<Parameter*>(parameter));
+    }
     void Run(void* parameter) override { (handler_->*member_)(static_cast<Parameter*>(parameter)); }
     int GetCallbackSizeBytes() override { return static_cast<int>(sizeof(Parameter)); }
 

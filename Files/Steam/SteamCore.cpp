@@ -168,7 +168,8 @@ bool SteamInterfaces::Init() {
     if (!(userStats = client->GetISteamUserStats(u, p, "STEAMUSERSTATS_INTERFACE_VERSION011"))) return false;
     if (!(apps = client->GetISteamApps(u, p, "STEAMAPPS_INTERFACE_VERSION007"))) return false;
     if (!(networking = client->GetISteamNetworking(u, p, "SteamNetworking005"))) return false;
-    if (!(remoteStorage = client->GetISteamRemoteStorage(u, p, "STEAMREMOTESTORAGE_INTERFACE_VERSION013"))) return false;
+    if (!(remoteStorage = client->GetISteamRemoteStorage(u, p, "STEAMREMOTESTORAGE_INTERFACE_VERSION013")))
+        return false;
     if (!(screenshots = client->GetISteamScreenshots(u, p, "STEAMSCREENSHOTS_INTERFACE_VERSION002"))) return false;
     if (!(http = client->GetISteamHTTP(u, p, "STEAMHTTP_INTERFACE_VERSION002"))) return false;
     if (!(unifiedMessages = client->GetISteamUnifiedMessages(u, p, "STEAMUNIFIEDMESSAGES_INTERFACE_VERSION001")))

@@ -13,7 +13,7 @@ class SteamEventMap {
 public:
     // A new map holding "event_type" (none for null: a map nested in an event's list).
     explicit SteamEventMap(const char* eventType);
-    ~SteamEventMap();                                // destroys a map that was never posted
+    ~SteamEventMap();  // destroys a map that was never posted
     SteamEventMap(const SteamEventMap&) = delete;
     SteamEventMap& operator=(const SteamEventMap&) = delete;
 

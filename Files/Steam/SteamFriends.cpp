@@ -9,8 +9,8 @@
 
 namespace {
 
-constexpr const char* kOverlayDialogs[] = {"Friends", "Community", "Players", "Settings", "OfficialGameGroup",
-                                           "Achievements"};
+constexpr const char* kOverlayDialogs[] = {"Friends",  "Community",         "Players",
+                                           "Settings", "OfficialGameGroup", "Achievements"};
 
 class ScreenshotCallbacks {
 public:
@@ -30,8 +30,8 @@ public:
     bool active = false;
 
 private:
-    CCallback<CSteamFriendsCallbacks, GameOverlayActivated_t> callback_{this,
-                                                                         &CSteamFriendsCallbacks::OnGameOverlayActivated};
+    CCallback<CSteamFriendsCallbacks, GameOverlayActivated_t> callback_{
+        this, &CSteamFriendsCallbacks::OnGameOverlayActivated};
 };
 
 ScreenshotCallbacks* g_screenshots = nullptr;

@@ -81,9 +81,8 @@ private:
             return;
         }
         PublishState& s = g_publish;
-        const SteamAPICall_t call =
-            storage->PublishWorkshopFile(s.file.c_str(), s.preview.c_str(), Steam_AppId(), s.title.c_str(),
-                                         s.description.c_str(), 0, nullptr, 0);
+        const SteamAPICall_t call = storage->PublishWorkshopFile(s.file.c_str(), s.preview.c_str(), Steam_AppId(),
+                                                                 s.title.c_str(), s.description.c_str(), 0, nullptr, 0);
         // A refused publish ends it here: no answer would ever end it.
         if (!call) s.inProgress = false;
         s.callbacks->publish.Set(call, s.callbacks, &RemoteStorageCallbacks::OnPublishFileResult);
@@ -97,8 +96,9 @@ bool ShareFile(ISteamRemoteStorage* storage, const char* name, bool forPublish) 
         delete handler;
         return false;
     }
-    handler->result.Set(call, handler,
-                        forPublish ? &CFileShareResultHandler::OnPublishFileShared : &CFileShareResultHandler::OnFileShared);
+    handler->result.Set(
+        call, handler,
+        forPublish ? &CFileShareResultHandler::OnPublishFileShared : &CFileShareResultHandler::OnFileShared);
     return true;
 }
 

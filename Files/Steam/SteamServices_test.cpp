@@ -72,7 +72,8 @@ TEST_F(SteamServices, BufferDetailsArePaddedToWholeWordsAndCutAt256Bytes) {
     ASSERT_EQ(steam.uploads.size(), 1u);
     EXPECT_EQ(steam.uploads[0].details, (std::vector<int32_t>{0x04030201, 0x00000005}));
     Real("steam_upload_score_buffer_ext", {S("b"), N(6), N(Buffer(300)), N(1)});
-    EXPECT_NE(console.text.find("requested upload of 300 bytes was truncated to max of 256 bytes\n"), std::string::npos);
+    EXPECT_NE(console.text.find("requested upload of 300 bytes was truncated to max of 256 bytes\n"),
+              std::string::npos);
     ASSERT_EQ(steam.uploads.size(), 2u);
     EXPECT_EQ(steam.uploads[1].details.size(), 64u);
     EXPECT_EQ(steam.uploads[1].method, 2);

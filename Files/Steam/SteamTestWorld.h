@@ -129,7 +129,8 @@ private:
                 CDS_List* list = DsList_Find(static_cast<int32_t>(e.value.real));
                 auto& maps = entry.lists[key];
                 for (int32_t i = 0; list && i < list->Size(); ++i) {
-                    if (CDS_Map* item = DsMap_Find(static_cast<int32_t>(list->Get(i)->real))) maps.push_back(TextsOf(item));
+                    if (CDS_Map* item = DsMap_Find(static_cast<int32_t>(list->Get(i)->real)))
+                        maps.push_back(TextsOf(item));
                 }
             } else if (e.value.Kind() == VALUE_STRING) {
                 const char* text = ScriptValue_GetCString(&e.value);

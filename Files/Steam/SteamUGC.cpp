@@ -27,7 +27,8 @@ class CUGCCallbacks {
 public:
     void OnItemSubscribed(RemoteStoragePublishedFileSubscribed_t* p) {
         if (p->appId != Steam_AppId()) return;
-        DebugConsole->Output("Steam UGC - an item was subscribed (%ld)\n", static_cast<long>(p->publishedFileId & 0xFFFFFFFFu));
+        DebugConsole->Output("Steam UGC - an item was subscribed (%ld)\n",
+                             static_cast<long>(p->publishedFileId & 0xFFFFFFFFu));
         Post("ugc_item_subscribed", p->publishedFileId);
     }
     void OnItemUnsubscribed(RemoteStoragePublishedFileUnsubscribed_t* p) {
@@ -50,9 +51,10 @@ private:
         event.Post();
     }
 
-    CCallback<CUGCCallbacks, RemoteStoragePublishedFileSubscribed_t> subscribed_{this, &CUGCCallbacks::OnItemSubscribed};
-    CCallback<CUGCCallbacks, RemoteStoragePublishedFileUnsubscribed_t> unsubscribed_{this,
-                                                                                       &CUGCCallbacks::OnItemUnsubscribed};
+    CCallback<CUGCCallbacks, RemoteStoragePublishedFileSubscribed_t> subscribed_{this,
+                                                                                 &CUGCCallbacks::OnItemSubscribed};
+    CCallback<CUGCCallbacks, RemoteStoragePublishedFileUnsubscribed_t> unsubscribed_{
+        this, &CUGCCallbacks::OnItemUnsubscribed};
     CCallback<CUGCCallbacks, ItemInstalled_t> installed_{this, &CUGCCallbacks::OnItemInstalled};
 };
 
@@ -278,9 +280,8 @@ int32_t Steam_UGCDownload(UGCHandle_t content, const char* destination) {
     std::string kept = destination ? destination : "";
     if (kept.size() > kDestinationKept) kept.resize(kDestinationKept);
     const int32_t id = Steam_TakeRequestId();
-    return StartUGCCall<RemoteStorageDownloadUGCResult_t>("ugc_download", FillDownloaded,
-                                                          storage->UGCDownloadToLocation(content, path.c_str(), 0), id,
-                                                          std::move(kept));
+    return StartUGCCall<RemoteStorageDownloadUGCResult_t>(
+        "ugc_download", FillDownloaded, storage->UGCDownloadToLocation(content, path.c_str(), 0), id, std::move(kept));
 }
 
 bool Steam_UGCItemInstallInfo(PublishedFileId_t item, int32_t mapIndex) {
@@ -324,8 +325,8 @@ bool Steam_UGCItemUpdateInfo(PublishedFileId_t item, int32_t mapIndex) {
 }
 
 void Steam_UGCItemUpdateProgress(UGCUpdateHandle_t update, int32_t mapIndex) {
-    static const char* const kStatusNames[] = {"Invalid", "PreparingConfig", "PreparingContent", "UploadingContent",
-                                               "UploadingPreviewFile", "CommittingChanges"};
+    static const char* const kStatusNames[] = {"Invalid",          "PreparingConfig",      "PreparingContent",
+                                               "UploadingContent", "UploadingPreviewFile", "CommittingChanges"};
     ISteamUGC* ugc = Steam_UGC();
     if (!ugc) return;
     uint64_t processed = 0, total = 0;

@@ -25,9 +25,7 @@ constexpr int32_t kUploadForceUpdate = 2;
 bool SameName(const std::string& a, const std::string& b) {
     return a.compare(0, kLeaderboardNameBytes, b, 0, kLeaderboardNameBytes) == 0;
 }
-int NameWidth(const std::string& name) {
-    return static_cast<int>(std::min(name.size(), kLeaderboardNameBytes));
-}
+int NameWidth(const std::string& name) { return static_cast<int>(std::min(name.size(), kLeaderboardNameBytes)); }
 
 struct LeaderboardRecord {
     SteamLeaderboard_t handle = 0;
@@ -294,9 +292,8 @@ void SendUpload(SteamLeaderboard_t handle, int32_t method, int32_t score, const 
     ISteamUserStats* stats = Steam_UserStats();
     if (!stats) return;
     auto* handler = new CLeaderboardUploadHandler(postId);
-    const SteamAPICall_t call = stats->UploadLeaderboardScore(handle, method, score,
-                                                              details.empty() ? nullptr : details.data(),
-                                                              static_cast<int32_t>(details.size()));
+    const SteamAPICall_t call = stats->UploadLeaderboardScore(
+        handle, method, score, details.empty() ? nullptr : details.data(), static_cast<int32_t>(details.size()));
     Steam_Bind(handler, handler->result, call, &CLeaderboardUploadHandler::OnScoreUploaded);
 }
 
@@ -415,7 +412,9 @@ void Steam_UserStats_Tick() {
 
 bool Steam_StatsReady() { return g_stats.ready; }
 
-bool Steam_SetAchievement(const char* name) { return Ready() && MarkDirtyWhen(Steam_UserStats()->SetAchievement(name)); }
+bool Steam_SetAchievement(const char* name) {
+    return Ready() && MarkDirtyWhen(Steam_UserStats()->SetAchievement(name));
+}
 bool Steam_ClearAchievement(const char* name) {
     return Ready() && MarkDirtyWhen(Steam_UserStats()->ClearAchievement(name));
 }
@@ -494,8 +493,12 @@ int32_t Steam_UploadScore(const char* name, int32_t score, int32_t bufferIndex, 
     if (LeaderboardLookup(board, &handle)) {
         SendUpload(handle, method, score, details, postId);
     } else {
-        QueuedRequest request{.name = board, .kind = QueuedKind::Upload, .score = score, .postId = postId,
-                              .uploadMethod = method, .details = std::move(details)};
+        QueuedRequest request{.name = board,
+                              .kind = QueuedKind::Upload,
+                              .score = score,
+                              .postId = postId,
+                              .uploadMethod = method,
+                              .details = std::move(details)};
         g_stats.queue.push_front(std::move(request));
     }
     return postId;
@@ -515,8 +518,13 @@ int32_t Steam_DownloadScores(const char* name, int32_t dataRequest, int32_t star
     if (LeaderboardLookup(board, &handle)) {
         SendDownload(handle, dataRequest, start, end, id);
     } else {
-        QueuedRequest request{.name = board, .kind = QueuedKind::Download, .dataRequest = dataRequest,
-                              .rangeStart = start, .rangeEnd = end, .requestId = id, .details = {}};
+        QueuedRequest request{.name = board,
+                              .kind = QueuedKind::Download,
+                              .dataRequest = dataRequest,
+                              .rangeStart = start,
+                              .rangeEnd = end,
+                              .requestId = id,
+                              .details = {}};
         g_stats.queue.push_front(std::move(request));
     }
     return id;

@@ -123,14 +123,14 @@ TEST_F(SteamLifecycle, StartUpAndShutdownWithTheDouble) {
 // Every registered name without Steam gives the result its family lists for "not initialised".
 TEST_F(SteamLifecycle, EveryBuiltinGivesItsNotAvailableResultWithoutSteam) {
     Start(0);
-    const std::set<std::string> emptyText = {"steam_file_read", "steam_get_persona_name",
-                                             "steam_current_game_language", "steam_available_languages"};
+    const std::set<std::string> emptyText = {"steam_file_read", "steam_get_persona_name", "steam_current_game_language",
+                                             "steam_available_languages"};
     const std::set<std::string> zero = {"steam_initialised", "steam_activate_overlay_browser",
                                         "steam_activate_overlay_store", "steam_activate_overlay_user",
                                         "steam_get_user_persona_name"};
-    const std::set<std::string> noHandle = {"steam_get_user_steam_id", "steam_ugc_create_query_user",
+    const std::set<std::string> noHandle = {"steam_get_user_steam_id",        "steam_ugc_create_query_user",
                                             "steam_ugc_create_query_user_ex", "steam_ugc_create_query_all",
-                                            "steam_ugc_create_query_all_ex", "steam_ugc_start_item_update"};
+                                            "steam_ugc_create_query_all_ex",  "steam_ugc_start_item_update"};
     const std::set<std::string> untouched = {"steam_reset_all_stats", "steam_reset_all_stats_achievements"};
     int32_t names = 0;
     for (const BuiltinTable* table :

@@ -42,8 +42,8 @@ TEST(CSV, CountsLinesByTheirBreaks) {
         const char* text;
         int32_t lines;
     } cases[] = {
-        {"", 0},       {"a", 1},       {"a\nb", 2},     {"a\r\nb", 2},   {"a\n", 2},
-        {"a\r\n", 1},  {"a\r\n\r\nb", 2}, {"a\n\nb", 3}, {"a\rb", 2},     {"\n", 2},
+        {"", 0},      {"a", 1},          {"a\nb", 2},   {"a\r\nb", 2}, {"a\n", 2},
+        {"a\r\n", 1}, {"a\r\n\r\nb", 2}, {"a\n\nb", 3}, {"a\rb", 2},   {"\n", 2},
     };
     for (const Case& c : cases) EXPECT_EQ(CSV_CountLines(c.text), c.lines) << "[" << c.text << "]";
     EXPECT_EQ(CSV_CountLines(nullptr), 0);

@@ -19,10 +19,9 @@ constexpr uint32_t kMd5Sines[64] = {
     0xf4292244, 0x432aff97, 0xab9423a7, 0xfc93a039, 0x655b59c3, 0x8f0ccc92, 0xffeff47d, 0x85845dd1,
     0x6fa87e4f, 0xfe2ce6e0, 0xa3014314, 0x4e0811a1, 0xf7537e82, 0xbd3af235, 0x2ad7d2bb, 0xeb86d391};
 
-constexpr int kMd5Shifts[64] = {7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17, 22,
-                                5, 9,  14, 20, 5, 9,  14, 20, 5, 9,  14, 20, 5, 9,  14, 20,
-                                4, 11, 16, 23, 4, 11, 16, 23, 4, 11, 16, 23, 4, 11, 16, 23,
-                                6, 10, 15, 21, 6, 10, 15, 21, 6, 10, 15, 21, 6, 10, 15, 21};
+constexpr int kMd5Shifts[64] = {7,  12, 17, 22, 7,  12, 17, 22, 7,  12, 17, 22, 7,  12, 17, 22, 5,  9,  14, 20, 5,  9,
+                                14, 20, 5,  9,  14, 20, 5,  9,  14, 20, 4,  11, 16, 23, 4,  11, 16, 23, 4,  11, 16, 23,
+                                4,  11, 16, 23, 6,  10, 15, 21, 6,  10, 15, 21, 6,  10, 15, 21, 6,  10, 15, 21};
 
 void Md5Transform(uint32_t state[4], const uint8_t block[64]) {
     uint32_t m[16];
@@ -74,10 +73,14 @@ void Sha1ProcessBlock(SHA1Context* context) {
              d = context->intermediateHash[3], e = context->intermediateHash[4];
     for (int t = 0; t < 80; ++t) {
         uint32_t f;
-        if (t < 20) f = (b & c) | (~b & d);
-        else if (t < 40) f = b ^ c ^ d;
-        else if (t < 60) f = (b & c) | (b & d) | (c & d);
-        else f = b ^ c ^ d;
+        if (t < 20)
+            f = (b & c) | (~b & d);
+        else if (t < 40)
+            f = b ^ c ^ d;
+        else if (t < 60)
+            f = (b & c) | (b & d) | (c & d);
+        else
+            f = b ^ c ^ d;
         uint32_t temp = Rotl(a, 5) + f + e + w[t] + k[t / 20];
         e = d;
         d = c;
@@ -120,7 +123,8 @@ void MD5_Init(MD5Context* context) {
 void MD5_Update(MD5Context* context, const void* bytes, size_t length) {
     const auto* input = static_cast<const uint8_t*>(bytes);
     size_t used = (context->bitCount[0] >> 3) & 63;
-    uint64_t bits = (static_cast<uint64_t>(context->bitCount[1]) << 32 | context->bitCount[0]) + (uint64_t{length} << 3);
+    uint64_t bits =
+        (static_cast<uint64_t>(context->bitCount[1]) << 32 | context->bitCount[0]) + (uint64_t{length} << 3);
     context->bitCount[0] = static_cast<uint32_t>(bits);
     context->bitCount[1] = static_cast<uint32_t>(bits >> 32);
 

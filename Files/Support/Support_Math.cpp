@@ -110,9 +110,7 @@ float Math_LengthDirY(float length, float direction) {
     return SnapNearWhole(v);
 }
 
-float Math_AngleDifference(float a, float b) {
-    return std::fmod(std::fmod(a - b, 360.0f) + 540.0f, 360.0f) - 180.0f;
-}
+float Math_AngleDifference(float a, float b) { return std::fmod(std::fmod(a - b, 360.0f) + 540.0f, 360.0f) - 180.0f; }
 
 float Math_DotProductNormalised(float x1, float y1, float x2, float y2) {
     float length1 = std::sqrt(x1 * x1 + y1 * y1);

@@ -29,8 +29,8 @@ double Math_Round(double x);
 // 0 and values beyond +-kMathCoordinateLimit give the limit, where a plain cast would be undefined.
 // The limit leaves room for the box arithmetic (+1, -1, a width) that follows in int32_t.
 constexpr int32_t kMathCoordinateLimit = 1 << 30;
-int32_t Math_CoordinateTrunc(double x);   // toward zero
-int32_t Math_CoordinateRound(double x);   // to nearest, ties to even
+int32_t Math_CoordinateTrunc(double x);  // toward zero
+int32_t Math_CoordinateRound(double x);  // to nearest, ties to even
 int32_t Math_CoordinateCeil(double x);
 int32_t Math_CoordinateFloor(double x);
 // The fractional part with the sign of x.
@@ -53,9 +53,9 @@ float Math_DotProductNormalised3D(float x1, float y1, float z1, float x2, float 
 // Direct entries for compiled code.
 double Math_Abs(double x);
 double Math_DegToRad(double x);
-double Math_Random(double x);                  // as random(x)
-double Math_RandomRange(double a, double b);   // as random_range(a, b)
-int64_t Math_IRandom(int64_t n);               // as irandom(n): 0..n inclusive (n..0 for n < 0)
+double Math_Random(double x);                     // as random(x)
+double Math_RandomRange(double a, double b);      // as random_range(a, b)
+int64_t Math_IRandom(int64_t n);                  // as irandom(n): 0..n inclusive (n..0 for n < 0)
 int64_t Math_IRandomRange(int64_t a, int64_t b);  // as irandom_range(a, b)
 // A uniformly drawn number below |n| with the sign of n (63 random bits); n is never 0.
 int64_t Random_Int64Below(int64_t n);

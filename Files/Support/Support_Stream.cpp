@@ -50,17 +50,10 @@ void CStream::Attach(void* bytes, int64_t length) {
 
 int32_t CStream::Seek(int32_t offset, int16_t origin) {
     switch (origin) {
-        case 0:
-            position = static_cast<uint32_t>(offset);
-            break;
-        case 1:
-            position += offset;
-            break;
-        case 2:
-            position = static_cast<uint32_t>(static_cast<uint32_t>(size) + static_cast<uint32_t>(offset));
-            break;
-        default:
-            break;
+        case 0: position = static_cast<uint32_t>(offset); break;
+        case 1: position += offset; break;
+        case 2: position = static_cast<uint32_t>(static_cast<uint32_t>(size) + static_cast<uint32_t>(offset)); break;
+        default: break;
     }
     return static_cast<int32_t>(position);
 }
@@ -181,7 +174,8 @@ void CStream::FromHex(const char* text) {
         borrowed = 0;
     }
     if (pairs > 0 || data) {
-        auto* block = static_cast<uint8_t*>(MemoryManager::ReAlloc(data, static_cast<size_t>(pairs), __FILE__, __LINE__));
+        auto* block =
+            static_cast<uint8_t*>(MemoryManager::ReAlloc(data, static_cast<size_t>(pairs), __FILE__, __LINE__));
         if (!block && pairs > 0) return;
         data = block;
     }

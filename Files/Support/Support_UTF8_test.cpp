@@ -68,8 +68,8 @@ TEST(UTF8, CopiesAppendsAndReplaces) {
         bool all;
         const char* expected;
     } cases[] = {
-        {"a.b.c", ".", "-", false, "a-b.c"}, {"a.b.c", ".", "", true, "abc"},  {"ñañ", "ñ", "n", true, "nan"},
-        {"abc", "", "x", true, "abc"},       {"", "a", "b", true, ""},          {"abab", "ab", "abab", true, "abababab"},
+        {"a.b.c", ".", "-", false, "a-b.c"}, {"a.b.c", ".", "", true, "abc"}, {"ñañ", "ñ", "n", true, "nan"},
+        {"abc", "", "x", true, "abc"},       {"", "a", "b", true, ""},        {"abab", "ab", "abab", true, "abababab"},
     };
     for (const Case& c : cases) {
         String_Replace(&out, c.text, c.pattern, c.replacement, c.all);

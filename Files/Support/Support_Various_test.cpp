@@ -21,7 +21,10 @@ TEST(TextHashNewlines, LegacyTextsTurnHashesIntoLineBreaks) {
         const char* expected;
         int32_t count;
     } cases[] = {
-        {"Line#Two", "Line\nTwo", 8}, {"50\\#", "50#", 3}, {"é#\\#\\#", "é\n##", 4}, {"", "", 0},
+        {"Line#Two", "Line\nTwo", 8},
+        {"50\\#", "50#", 3},
+        {"é#\\#\\#", "é\n##", 4},
+        {"", "", 0},
     };
     for (const Case& c : cases) {
         std::string buffer = c.text;
@@ -36,7 +39,8 @@ TEST(TextHashNewlines, LegacyTextsTurnHashesIntoLineBreaks) {
 TEST(TextAsciiFromWide, KeepsTheLowByteOfEachUnit) {
     const uint16_t wide[] = {'a', 0x20AC, 'b', 0};
     char* text = Text_AsciiFromWide(wide);
-    EXPECT_EQ(std::string(text), std::string("a\xAC" "b"));
+    EXPECT_EQ(std::string(text), std::string("a\xAC"
+                                             "b"));
     Mem_Free(text);
     EXPECT_EQ(Text_AsciiFromWide(nullptr), nullptr);
 }

@@ -52,8 +52,10 @@ void F_VariableGlobalExists(ScriptValue& result, CInstance*, CInstance*, int, Sc
 void F_VariableGlobalGet(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
     int32_t id = ResolveId(g_GlobalObject, VLGetString(args, 0), false);
     if (id < 0 || IsInstanceBuiltin(id)) return;
-    if (id < BUILTIN_VARIABLE_ID_END) Variable_GetValue(g_GlobalObject, id, kNoIndex, &result);
-    else Variable_GlobalGet(id, kNoIndex, &result);
+    if (id < BUILTIN_VARIABLE_ID_END)
+        Variable_GetValue(g_GlobalObject, id, kNoIndex, &result);
+    else
+        Variable_GlobalGet(id, kNoIndex, &result);
     UnsetToUndefined(result);
 }
 

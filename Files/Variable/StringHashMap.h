@@ -41,7 +41,9 @@ public:
     int32_t Count() const { return m_count; }
 
 private:
-    int32_t Distance(uint32_t hash, int32_t slot) const { return (m_capacity + slot - static_cast<int32_t>(hash & m_mask)) & m_mask; }
+    int32_t Distance(uint32_t hash, int32_t slot) const {
+        return (m_capacity + slot - static_cast<int32_t>(hash & m_mask)) & m_mask;
+    }
     bool Place(Record carried);
 
     int32_t m_capacity = 0;

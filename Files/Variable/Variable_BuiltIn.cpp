@@ -17,7 +17,6 @@
 int32_t Variable_InstanceBuiltinCount = 0;
 uint8_t Variable_TargetNotFound = 0;
 
-
 namespace {
 
 BuiltinVariable g_table[BUILTIN_VARIABLE_LIMIT];
@@ -222,7 +221,9 @@ bool Variable_GetSlotFromTarget(int32_t target, int32_t slot, int32_t arrayIndex
 }
 
 bool Variable_SetSlotOnTarget(int32_t target, int32_t slot, int32_t arrayIndex, const ScriptValue* value) {
-    auto write = [&](CInstance* instance) { ScriptValue_SetElement(instance->FindOrAllocSlot(slot), value, arrayIndex); };
+    auto write = [&](CInstance* instance) {
+        ScriptValue_SetElement(instance->FindOrAllocSlot(slot), value, arrayIndex);
+    };
     if (target == -3) {
         if (g_CurrentRoomInstances) {
             for (CInstance* at = g_CurrentRoomInstances->active.first; at; at = at->nextInRoom) {

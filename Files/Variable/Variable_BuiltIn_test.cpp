@@ -43,10 +43,18 @@ TEST_F(BuiltinVariables, IdsFollowRegistrationOrder) {
     struct {
         const char* name;
         int32_t id;
-    } cases[] = {{"x", 0},         {"alarm", 16},       {"layer", 85},
-                 {"argument_relative", 86}, {"argument0", 88}, {"argument15", 103},
-                 {"argument_count", 104}, {"score", 116}, {"error_last", 203},
-                 {"font_texture_page_size", 205}, {"os_type", 206}, {"browser_height", 211}};
+    } cases[] = {{"x", 0},
+                 {"alarm", 16},
+                 {"layer", 85},
+                 {"argument_relative", 86},
+                 {"argument0", 88},
+                 {"argument15", 103},
+                 {"argument_count", 104},
+                 {"score", 116},
+                 {"error_last", 203},
+                 {"font_texture_page_size", 205},
+                 {"os_type", 206},
+                 {"browser_height", 211}};
     for (const auto& c : cases) {
         EXPECT_EQ(Variable_FindBuiltin(c.name), c.id) << c.name;
         EXPECT_STREQ(Variable_BuiltinName(c.id), c.name);
@@ -111,8 +119,8 @@ TEST(BuiltinVariableConversions, RoundingAndFlags) {
         double value;
         int32_t rounded;
         bool flag;
-    } cases[] = {{2.5, 2, true},    {3.5, 4, true},  {-0.5, 0, false}, {0.5, 0, false}, {0.51, 1, true},
-                 {1.5, 2, true},    {-1, -1, false}, {nan, 0, false},  {3e9, 0, false}, {-2147483648.0, INT32_MIN, false}};
+    } cases[] = {{2.5, 2, true}, {3.5, 4, true},  {-0.5, 0, false}, {0.5, 0, false}, {0.51, 1, true},
+                 {1.5, 2, true}, {-1, -1, false}, {nan, 0, false},  {3e9, 0, false}, {-2147483648.0, INT32_MIN, false}};
     for (const auto& c : cases) {
         ScriptValue v = ScriptValue::Real(c.value);
         EXPECT_EQ(Variable_RoundedInt(&v), c.rounded) << c.value;

@@ -1,7 +1,7 @@
 // The game-wide variables of the global group: the legacy score, lives and health with their show
 // flags and captions, facts about the game and its folders, the current date and time, the frame
-// rates, the cursor sprite and the application surface. They ignore the self object. Their values live in the run state of
-// the room flow (g_GameValues) and of the frame loop (g_FrameClock).
+// rates, the cursor sprite and the application surface. They ignore the self object. Their values live in the run state
+// of the room flow (g_GameValues) and of the frame loop (g_FrameClock).
 
 #include <cstring>
 #include <ctime>
@@ -55,7 +55,9 @@ bool SV_Health(VLObjectBase*, int32_t, const ScriptValue* value) {
 }
 
 template <bool GameRunValues::*Field>
-bool GV_Show(VLObjectBase*, int32_t, ScriptValue* out) { return VariableOut_Real(out, V().*Field ? 1 : 0); }
+bool GV_Show(VLObjectBase*, int32_t, ScriptValue* out) {
+    return VariableOut_Real(out, V().*Field ? 1 : 0);
+}
 template <bool GameRunValues::*Field>
 bool SV_Show(VLObjectBase*, int32_t, const ScriptValue* value) {
     V().*Field = Variable_Flag(value);
@@ -64,7 +66,9 @@ bool SV_Show(VLObjectBase*, int32_t, const ScriptValue* value) {
 }
 
 template <char* GameRunValues::*Field>
-bool GV_Caption(VLObjectBase*, int32_t, ScriptValue* out) { return VariableOut_Text(out, V().*Field); }
+bool GV_Caption(VLObjectBase*, int32_t, ScriptValue* out) {
+    return VariableOut_Text(out, V().*Field);
+}
 template <char* GameRunValues::*Field>
 bool SV_Caption(VLObjectBase*, int32_t, const ScriptValue* value) {
     // A string gives the caption its text; any other kind leaves no caption.

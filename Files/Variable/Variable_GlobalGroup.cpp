@@ -144,14 +144,14 @@ void AddOwnedOrPlaceholder(const char* name) {
 void Variable_RegisterGlobalBuiltins() {
     Variable_AddBuiltin("argument_relative", GV_ArgumentRelative, nullptr);
     Variable_AddBuiltin("argument", GV_Argument, SV_Argument);
-    const BuiltinGetter argumentGetters[16] = {
-        GV_ArgumentN<0>, GV_ArgumentN<1>, GV_ArgumentN<2>,  GV_ArgumentN<3>,  GV_ArgumentN<4>,  GV_ArgumentN<5>,
-        GV_ArgumentN<6>, GV_ArgumentN<7>, GV_ArgumentN<8>,  GV_ArgumentN<9>,  GV_ArgumentN<10>, GV_ArgumentN<11>,
-        GV_ArgumentN<12>, GV_ArgumentN<13>, GV_ArgumentN<14>, GV_ArgumentN<15>};
-    const BuiltinSetter argumentSetters[16] = {
-        SV_ArgumentN<0>, SV_ArgumentN<1>, SV_ArgumentN<2>,  SV_ArgumentN<3>,  SV_ArgumentN<4>,  SV_ArgumentN<5>,
-        SV_ArgumentN<6>, SV_ArgumentN<7>, SV_ArgumentN<8>,  SV_ArgumentN<9>,  SV_ArgumentN<10>, SV_ArgumentN<11>,
-        SV_ArgumentN<12>, SV_ArgumentN<13>, SV_ArgumentN<14>, SV_ArgumentN<15>};
+    const BuiltinGetter argumentGetters[16] = {GV_ArgumentN<0>,  GV_ArgumentN<1>,  GV_ArgumentN<2>,  GV_ArgumentN<3>,
+                                               GV_ArgumentN<4>,  GV_ArgumentN<5>,  GV_ArgumentN<6>,  GV_ArgumentN<7>,
+                                               GV_ArgumentN<8>,  GV_ArgumentN<9>,  GV_ArgumentN<10>, GV_ArgumentN<11>,
+                                               GV_ArgumentN<12>, GV_ArgumentN<13>, GV_ArgumentN<14>, GV_ArgumentN<15>};
+    const BuiltinSetter argumentSetters[16] = {SV_ArgumentN<0>,  SV_ArgumentN<1>,  SV_ArgumentN<2>,  SV_ArgumentN<3>,
+                                               SV_ArgumentN<4>,  SV_ArgumentN<5>,  SV_ArgumentN<6>,  SV_ArgumentN<7>,
+                                               SV_ArgumentN<8>,  SV_ArgumentN<9>,  SV_ArgumentN<10>, SV_ArgumentN<11>,
+                                               SV_ArgumentN<12>, SV_ArgumentN<13>, SV_ArgumentN<14>, SV_ArgumentN<15>};
     for (int i = 0; i < 16; ++i) {
         char name[16];
         std::snprintf(name, sizeof name, "argument%d", i);
@@ -164,25 +164,88 @@ void Variable_RegisterGlobalBuiltins() {
     Variable_AddBuiltin("undefined", GV_Undefined, nullptr);
     Variable_AddBuiltin("NaN", GV_NaN, nullptr);
     Variable_AddBuiltin("infinity", GV_Infinity, nullptr);
-    for (const char* name : {"room", "room_first", "room_last", "transition_kind", "transition_steps", "score",
-                             "lives", "health"}) {
+    for (const char* name :
+         {"room", "room_first", "room_last", "transition_kind", "transition_steps", "score", "lives", "health"}) {
         AddOwnedOrPlaceholder(name);
     }
-    for (const char* name :
-         {"game_id", "game_guid", "game_display_name", "game_project_name", "game_save_id", "working_directory",
-          "temp_directory", "program_directory", "instance_count", "instance_id", "room_width", "room_height",
-          "room_caption", "room_speed", "room_persistent", "background_color", "background_showcolor",
-          "background_colour", "background_showcolour", "background_visible", "background_foreground",
-          "background_index", "background_x", "background_y", "background_width", "background_height",
-          "background_htiled", "background_vtiled", "background_xscale", "background_yscale", "background_hspeed",
-          "background_vspeed", "background_blend", "background_alpha", "view_enabled", "view_current",
-          "view_visible", "view_xview", "view_yview", "view_wview", "view_hview", "view_xport", "view_yport",
-          "view_wport", "view_hport", "view_angle", "view_hborder", "view_vborder", "view_hspeed", "view_vspeed",
-          "view_object", "view_surface_id", "view_camera", "mouse_x", "mouse_y", "mouse_button",
-          "mouse_lastbutton", "keyboard_key", "keyboard_lastkey", "keyboard_lastchar", "keyboard_string",
-          "cursor_sprite", "show_score", "show_lives", "show_health", "caption_score", "caption_lives",
-          "caption_health", "fps", "fps_real", "current_time", "current_year", "current_month", "current_day",
-          "current_weekday", "current_hour", "current_minute", "current_second"}) {
+    for (const char* name : {"game_id",
+                             "game_guid",
+                             "game_display_name",
+                             "game_project_name",
+                             "game_save_id",
+                             "working_directory",
+                             "temp_directory",
+                             "program_directory",
+                             "instance_count",
+                             "instance_id",
+                             "room_width",
+                             "room_height",
+                             "room_caption",
+                             "room_speed",
+                             "room_persistent",
+                             "background_color",
+                             "background_showcolor",
+                             "background_colour",
+                             "background_showcolour",
+                             "background_visible",
+                             "background_foreground",
+                             "background_index",
+                             "background_x",
+                             "background_y",
+                             "background_width",
+                             "background_height",
+                             "background_htiled",
+                             "background_vtiled",
+                             "background_xscale",
+                             "background_yscale",
+                             "background_hspeed",
+                             "background_vspeed",
+                             "background_blend",
+                             "background_alpha",
+                             "view_enabled",
+                             "view_current",
+                             "view_visible",
+                             "view_xview",
+                             "view_yview",
+                             "view_wview",
+                             "view_hview",
+                             "view_xport",
+                             "view_yport",
+                             "view_wport",
+                             "view_hport",
+                             "view_angle",
+                             "view_hborder",
+                             "view_vborder",
+                             "view_hspeed",
+                             "view_vspeed",
+                             "view_object",
+                             "view_surface_id",
+                             "view_camera",
+                             "mouse_x",
+                             "mouse_y",
+                             "mouse_button",
+                             "mouse_lastbutton",
+                             "keyboard_key",
+                             "keyboard_lastkey",
+                             "keyboard_lastchar",
+                             "keyboard_string",
+                             "cursor_sprite",
+                             "show_score",
+                             "show_lives",
+                             "show_health",
+                             "caption_score",
+                             "caption_lives",
+                             "caption_health",
+                             "fps",
+                             "fps_real",
+                             "current_time",
+                             "current_year",
+                             "current_month",
+                             "current_day",
+                             "current_weekday",
+                             "current_hour",
+                             "current_minute",
+                             "current_second"}) {
         AddOwnedOrPlaceholder(name);
     }
     Variable_AddBuiltin("event_type", GV_EventType, nullptr);

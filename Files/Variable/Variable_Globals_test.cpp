@@ -41,7 +41,8 @@ protected:
         g_Headless = true;
         Variable_InitBuiltins();
         Variable_InitNameTables(3, 3, 0);
-        for (int i = 0; i < 3; ++i) Variable_RegisterName(i == 0 ? "draw_self" : i == 1 ? "hp" : "name", VARIABLE_KIND_GLOBAL, i);
+        for (int i = 0; i < 3; ++i)
+            Variable_RegisterName(i == 0 ? "draw_self" : i == 1 ? "hp" : "name", VARIABLE_KIND_GLOBAL, i);
         Function_Add("draw_self", Noop, 0);
         g_GlobalObject = VLObjectBase_Alloc(3, VALUE_UNSET, false);
         g_GlobalCount = 3;

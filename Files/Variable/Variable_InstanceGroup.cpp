@@ -61,8 +61,10 @@ bool GV_FlagBit(VLObjectBase* self, int32_t, ScriptValue* out) {
 template <uint32_t Bit>
 bool SV_FlagBit(VLObjectBase* self, int32_t, const ScriptValue* value) {
     if (CInstance* instance = Variable_AsInstance(self)) {
-        if (Variable_RoundedSingle(value) != 0) instance->instanceFlags |= Bit;
-        else instance->instanceFlags &= ~Bit;
+        if (Variable_RoundedSingle(value) != 0)
+            instance->instanceFlags |= Bit;
+        else
+            instance->instanceFlags &= ~Bit;
     }
     return true;
 }
@@ -143,7 +145,8 @@ bool GV_Alarm(VLObjectBase* self, int32_t index, ScriptValue* out) {
 bool SV_Alarm(VLObjectBase* self, int32_t index, const ScriptValue* value) {
     if (CInstance* instance = Variable_AsInstance(self)) {
         float floored = std::floor(static_cast<float>(Variable_RealOf(value)));
-        int32_t count = std::isfinite(floored) && std::fabs(floored) < 2147483520.0f ? static_cast<int32_t>(floored) : 0;
+        int32_t count =
+            std::isfinite(floored) && std::fabs(floored) < 2147483520.0f ? static_cast<int32_t>(floored) : 0;
         instance->SetAlarm(Variable_ClampElement(index, INSTANCE_ALARM_COUNT - 1), count);
     }
     return true;
@@ -265,7 +268,8 @@ void Variable_RegisterInstanceBuiltins() {
     Variable_AddBuiltin("speed", GV_Float<&CInstance::speed>, SV_Through<&CInstance::SetSpeed>);
     Variable_AddBuiltin("friction", GV_Float<&CInstance::friction>, SV_Float<&CInstance::friction>);
     Variable_AddBuiltin("gravity", GV_Float<&CInstance::gravity>, SV_Float<&CInstance::gravity>);
-    Variable_AddBuiltin("gravity_direction", GV_Float<&CInstance::gravityDirection>, SV_Float<&CInstance::gravityDirection>);
+    Variable_AddBuiltin("gravity_direction", GV_Float<&CInstance::gravityDirection>,
+                        SV_Float<&CInstance::gravityDirection>);
     Variable_AddBuiltin("in_collision_tree", GV_FlagBit<INSTANCE_IN_COLLISION_TREE>, nullptr);
     Variable_AddBuiltin("object_index", GV_Int<&CInstance::objectIndex>, nullptr);
     Variable_AddBuiltin("id", GV_Int<&CInstance::id>, nullptr);
@@ -293,19 +297,55 @@ void Variable_RegisterInstanceBuiltins() {
     Variable_AddBuiltin("image_blend", GV_ImageBlend, SV_ImageBlend);
     Variable_AddBuiltin("image_speed", GV_Float<&CInstance::imageSpeed>, SV_Float<&CInstance::imageSpeed>);
     Variable_AddBuiltin("mask_index", GV_Int<&CInstance::maskIndex>, SV_MaskIndex);
-    for (const char* name : {"path_index", "path_position", "path_positionprevious", "path_speed", "path_scale",
-                             "path_orientation", "path_endaction", "timeline_index", "timeline_position",
-                             "timeline_speed", "timeline_running", "timeline_loop", "async_load", "event_data",
-                             "phy_rotation", "phy_position_x", "phy_position_y", "phy_angular_velocity",
-                             "phy_linear_velocity_x", "phy_linear_velocity_y", "phy_speed_x", "phy_speed_y",
-                             "phy_angular_damping", "phy_linear_damping", "phy_bullet", "phy_fixed_rotation",
-                             "phy_active", "phy_mass", "phy_inertia", "phy_com_x", "phy_com_y", "phy_speed",
-                             "phy_dynamic", "phy_kinematic", "phy_sleeping", "phy_position_xprevious",
-                             "phy_position_yprevious", "phy_collision_points", "phy_collision_x", "phy_collision_y",
-                             "phy_col_normal_x", "phy_col_normal_y", "display_aa", "delta_time", "webgl_enabled"}) {
+    for (const char* name : {"path_index",
+                             "path_position",
+                             "path_positionprevious",
+                             "path_speed",
+                             "path_scale",
+                             "path_orientation",
+                             "path_endaction",
+                             "timeline_index",
+                             "timeline_position",
+                             "timeline_speed",
+                             "timeline_running",
+                             "timeline_loop",
+                             "async_load",
+                             "event_data",
+                             "phy_rotation",
+                             "phy_position_x",
+                             "phy_position_y",
+                             "phy_angular_velocity",
+                             "phy_linear_velocity_x",
+                             "phy_linear_velocity_y",
+                             "phy_speed_x",
+                             "phy_speed_y",
+                             "phy_angular_damping",
+                             "phy_linear_damping",
+                             "phy_bullet",
+                             "phy_fixed_rotation",
+                             "phy_active",
+                             "phy_mass",
+                             "phy_inertia",
+                             "phy_com_x",
+                             "phy_com_y",
+                             "phy_speed",
+                             "phy_dynamic",
+                             "phy_kinematic",
+                             "phy_sleeping",
+                             "phy_position_xprevious",
+                             "phy_position_yprevious",
+                             "phy_collision_points",
+                             "phy_collision_x",
+                             "phy_collision_y",
+                             "phy_col_normal_x",
+                             "phy_col_normal_y",
+                             "display_aa",
+                             "delta_time",
+                             "webgl_enabled"}) {
         BuiltinGetter getter = GV_Undefined;
         BuiltinSetter setter = nullptr;
-        if (!InstancePath_VariableAccessors(name, &getter, &setter) && !Variable_PhysicsAccessors(name, &getter, &setter)) {
+        if (!InstancePath_VariableAccessors(name, &getter, &setter) &&
+            !Variable_PhysicsAccessors(name, &getter, &setter)) {
             for (const Accessor& a : kUnboundVariables) {
                 if (std::strcmp(a.name, name) == 0) getter = a.getter;
             }

@@ -81,8 +81,8 @@ TEST_F(InstanceVariables, ConversionsOfTheSetters) {
         int32_t readElement;
         double expected;
     } cases[] = {
-        {"alarm", 5, 12, "alarm", 0, 5},          // a bad element addresses alarm 0
-        {"alarm", 2.7, 3, "alarm", 3, 2},         // floored
+        {"alarm", 5, 12, "alarm", 0, 5},   // a bad element addresses alarm 0
+        {"alarm", 2.7, 3, "alarm", 3, 2},  // floored
         {"alarm", -0.5, 4, "alarm", 4, -1},
         {"visible", 0.4, ARRAY_INDEX_NONE, "visible", ARRAY_INDEX_NONE, 0},
         {"visible", -1, ARRAY_INDEX_NONE, "visible", ARRAY_INDEX_NONE, 1},  // any rounded value but 0

@@ -50,9 +50,10 @@ bool SV_Physics(VLObjectBase* self, int32_t, const ScriptValue* value) {
         return false;
     }
     if (!instance || !instance->physicsObject || !g_PhysicsVariableHost.set) {
-        Error_Fatal("Can not set the physics property for object \"%s\", as physics have not been enabled for this "
-                    "object.",
-                    instance ? Object_Name(instance->objectIndex) : "<undefined>");
+        Error_Fatal(
+            "Can not set the physics property for object \"%s\", as physics have not been enabled for this "
+            "object.",
+            instance ? Object_Name(instance->objectIndex) : "<undefined>");
         return false;
     }
     g_PhysicsVariableHost.set(instance, Variable, Variable_RealOf(value));
@@ -65,8 +66,10 @@ struct Accessor {
     BuiltinSetter setter;
 };
 
-#define READ_WRITE(name, v) {name, GV_Physics<PV::v>, SV_Physics<PV::v>}
-#define READ_ONLY(name, v) {name, GV_Physics<PV::v>, nullptr}
+#define READ_WRITE(name, v) \
+    { name, GV_Physics<PV::v>, SV_Physics<PV::v> }
+#define READ_ONLY(name, v) \
+    { name, GV_Physics<PV::v>, nullptr }
 
 const Accessor kAccessors[] = {
     READ_WRITE("phy_rotation", Rotation),
@@ -111,8 +114,7 @@ bool PhysicsVariable_NeedsWorld(PhysicsVariable v, bool forWrite) {
         case PV::LinearVelocityX:
         case PV::LinearVelocityY:
         case PV::SpeedX:
-        case PV::SpeedY:
-            return true;
+        case PV::SpeedY: return true;
         case PV::ComX:
         case PV::ComY:
         case PV::Speed:
@@ -122,10 +124,8 @@ bool PhysicsVariable_NeedsWorld(PhysicsVariable v, bool forWrite) {
         case PV::CollisionX:
         case PV::CollisionY:
         case PV::ColNormalX:
-        case PV::ColNormalY:
-            return !forWrite;
-        default:
-            return false;
+        case PV::ColNormalY: return !forWrite;
+        default: return false;
     }
 }
 

@@ -9,10 +9,34 @@
 class CInstance;
 
 enum class PhysicsVariable : int32_t {
-    Rotation, PositionX, PositionY, AngularVelocity, LinearVelocityX, LinearVelocityY, SpeedX, SpeedY,
-    AngularDamping, LinearDamping, Bullet, FixedRotation, Active, Mass, Inertia, ComX, ComY, Speed, Dynamic,
-    Kinematic, Sleeping, PositionXPrevious, PositionYPrevious, CollisionPoints, CollisionX, CollisionY,
-    ColNormalX, ColNormalY,
+    Rotation,
+    PositionX,
+    PositionY,
+    AngularVelocity,
+    LinearVelocityX,
+    LinearVelocityY,
+    SpeedX,
+    SpeedY,
+    AngularDamping,
+    LinearDamping,
+    Bullet,
+    FixedRotation,
+    Active,
+    Mass,
+    Inertia,
+    ComX,
+    ComY,
+    Speed,
+    Dynamic,
+    Kinematic,
+    Sleeping,
+    PositionXPrevious,
+    PositionYPrevious,
+    CollisionPoints,
+    CollisionX,
+    CollisionY,
+    ColNormalX,
+    ColNormalY,
 };
 
 struct PhysicsVariableHost {

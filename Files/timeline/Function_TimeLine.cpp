@@ -62,8 +62,10 @@ void F_TimeLineMomentAddScript(ScriptValue&, CInstance*, CInstance*, int, Script
     if (!timeline) return;
     const int32_t step = VLGetInt32(args, 1);
     const int32_t script = VLGetInt32(args, 2);
-    if (timeline->FindMoment(step) < 0) timeline->AddMoment(step, script);
-    else timeline->SetMomentScript(step, script);
+    if (timeline->FindMoment(step) < 0)
+        timeline->AddMoment(step, script);
+    else
+        timeline->SetMomentScript(step, script);
 }
 
 void F_TimeLineMomentClear(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {

@@ -14,9 +14,7 @@ void CTimeLine::Release(TimeLineAction& action) {
 
 int32_t CTimeLine::GetTime(int32_t i) const { return (i < 0 || i >= Count()) ? 0 : m_steps[i]; }
 
-const TimeLineAction* CTimeLine::GetEvent(int32_t i) const {
-    return (i < 0 || i >= Count()) ? nullptr : &m_actions[i];
-}
+const TimeLineAction* CTimeLine::GetEvent(int32_t i) const { return (i < 0 || i >= Count()) ? nullptr : &m_actions[i]; }
 
 int32_t CTimeLine::FindMoment(int32_t step) const {
     for (int32_t i = 0; i < Count(); ++i) {

@@ -46,7 +46,8 @@ bool PlainScene::Create(const PlainSceneSetup& setup, std::string* error) {
     desc.height = setup.roomHeight;
     desc.renderTarget = true;
     surface_ = host::gpu::CreateTexture(desc);
-    program_ = host::gpu::CreateProgram(kVertexShader, kPixelShader, {"in_Position", "in_Colour", "in_TexCoord"}, error);
+    program_ =
+        host::gpu::CreateProgram(kVertexShader, kPixelShader, {"in_Position", "in_Colour", "in_TexCoord"}, error);
     layout_ = host::gpu::CreateInputLayout({{0, 3, host::gpu::ElementType::Float, 12},
                                             {1, 4, host::gpu::ElementType::UByteNormalised, 8},
                                             {2, 2, host::gpu::ElementType::Float, 0}},

@@ -24,7 +24,7 @@ struct PlainSceneSetup {
     uint32_t roomColour = 0;  // 0xBBGGRR
     host::gpu::Texture* page = nullptr;
     int pageWidth = 0, pageHeight = 0;
-    PlainImage background;                // tiled over the whole room
+    PlainImage background;                 // tiled over the whole room
     std::vector<PlainImage> spriteFrames;  // the moving sprite's animation
     float originX = 0, originY = 0;
 };

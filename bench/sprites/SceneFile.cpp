@@ -70,11 +70,12 @@ bool Resize(json_object* root, const SceneSize& size, std::string& error) {
     json_object* entries = json_object_object_get(pages, "entries");
     json_object* frames = json_object_object_get(sprite, "frames");
     for (size_t i = 0; frames && i < json_object_array_length(frames); ++i) {
-        std::string ref = json_object_get_string(json_object_object_get(json_object_array_get_idx(frames, i), "page_entry"));
+        std::string ref =
+            json_object_get_string(json_object_object_get(json_object_array_get_idx(frames, i), "page_entry"));
         size_t at = ref.find('#');
-        json_object* entry = at == std::string::npos
-                                 ? nullptr
-                                 : json_object_array_get_idx(entries, static_cast<size_t>(std::stoi(ref.substr(at + 1))));
+        json_object* entry = at == std::string::npos ? nullptr
+                                                     : json_object_array_get_idx(
+                                                           entries, static_cast<size_t>(std::stoi(ref.substr(at + 1))));
         json_object* image = entry ? json_object_object_get(entry, "image") : nullptr;
         if (!image) {
             error = "a frame of " + std::string(kMovingSprite) + " names no page entry with an image";

@@ -89,7 +89,7 @@ struct Samples {
 struct Figures {
     int count = 0;
     double stepMs = 0, drawMs = 0, restMs = 0, frameMs = 0;  // the runner; frame is wall-clock time
-    double plainCpuMs = 0, plainFrameMs = 0;                  // the plain loop, when it ran
+    double plainCpuMs = 0, plainFrameMs = 0;                 // the plain loop, when it ran
 };
 
 struct Bench {
@@ -298,8 +298,12 @@ void BenchFrame() {
     if (b.frame < kWarmUpFrames + kMeasuredFrames) return;
 
     const Samples& s = b.samples;
-    Figures figures{b.target,           LowerQuartile(s.step),     LowerQuartile(s.draw),
-                    LowerQuartile(s.rest), LowerQuartile(s.whole), LowerQuartile(s.plainCpu),
+    Figures figures{b.target,
+                    LowerQuartile(s.step),
+                    LowerQuartile(s.draw),
+                    LowerQuartile(s.rest),
+                    LowerQuartile(s.whole),
+                    LowerQuartile(s.plainCpu),
                     LowerQuartile(s.plainWhole)};
     b.results.push_back(figures);
     b.samples.Clear();
@@ -342,8 +346,7 @@ bool IsNumber(const std::string& text) {
 }
 
 int Usage() {
-    std::fprintf(stderr,
-                 "usage: bench-sprites [N] [--room WxH] [--sprite SIDE] [--description FILE] [--no-search]\n");
+    std::fprintf(stderr, "usage: bench-sprites [N] [--room WxH] [--sprite SIDE] [--description FILE] [--no-search]\n");
     return 2;
 }
 
@@ -352,9 +355,10 @@ double PerSpriteUs(double ms, int count) { return count > 0 ? ms * 1000.0 / coun
 void Report() {
     const Bench& b = g_bench;
     const Figures& f = b.results.front();
-    std::printf("bench-sprites: %d moving, animated %dx%d sprites in a %dx%d room, headless; lower quartiles of %d "
-                "frames, the runner and the plain GL loop taking turns\n",
-                f.count, b.size.spriteSide, b.size.spriteSide, b.size.roomWidth, b.size.roomHeight, kMeasuredFrames);
+    std::printf(
+        "bench-sprites: %d moving, animated %dx%d sprites in a %dx%d room, headless; lower quartiles of %d "
+        "frames, the runner and the plain GL loop taking turns\n",
+        f.count, b.size.spriteSide, b.size.spriteSide, b.size.roomWidth, b.size.roomHeight, kMeasuredFrames);
     if (!b.device.empty()) std::printf("device: %s\n", b.device.c_str());
     if (f.plainFrameMs > 0) {
         std::printf("whole frame (wall clock, GPU work included):\n");
@@ -368,12 +372,14 @@ void Report() {
     std::printf("CPU time of the main thread:\n");
     std::printf("  runner step     %8.3f ms  %7.3f us a sprite  (step events, motion, animation, collisions)\n",
                 f.stepMs, PerSpriteUs(f.stepMs, f.count));
-    std::printf("  runner draw     %8.3f ms  %7.3f us a sprite  (the room into the application surface, then "
-                "the window)\n",
-                f.drawMs, PerSpriteUs(f.drawMs, f.count));
+    std::printf(
+        "  runner draw     %8.3f ms  %7.3f us a sprite  (the room into the application surface, then "
+        "the window)\n",
+        f.drawMs, PerSpriteUs(f.drawMs, f.count));
     std::printf("  runner rest     %8.3f ms                      (frame start, presenting)\n", f.restMs);
     if (f.plainFrameMs > 0) {
-        std::printf("  plain GL loop   %8.3f ms  %7.3f us a sprite\n", f.plainCpuMs, PerSpriteUs(f.plainCpuMs, f.count));
+        std::printf("  plain GL loop   %8.3f ms  %7.3f us a sprite\n", f.plainCpuMs,
+                    PerSpriteUs(f.plainCpuMs, f.count));
         std::printf("  runner draw / plain  %5.2f\n", f.plainCpuMs > 0 ? f.drawMs / f.plainCpuMs : 0.0);
     }
     if (b.differingPixels >= 0) {

@@ -82,8 +82,8 @@ HostAudioCapture* HostAudioCapture_Open(const char* name, HostCaptureFeed feed, 
     want.callback = Callback;
     want.userdata = capture;
     SDL_AudioSpec have;
-    capture->device = SDL_OpenAudioDevice(name, 1, &want, &have,
-                                          SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
+    capture->device =
+        SDL_OpenAudioDevice(name, 1, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
     if (capture->device != 0 && have.channels > 2) {
         // More channels than the converter reads: let the host mix them down to one.
         SDL_CloseAudioDevice(capture->device);

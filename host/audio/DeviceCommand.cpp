@@ -40,8 +40,7 @@ bool SplitWords(const char* command, std::vector<std::string>& words) {
 }
 
 bool IsVerb(const std::string& word) {
-    static const char* const kVerbs[] = {"open", "close", "status", "set",  "play",
-                                         "stop", "pause", "seek",   "setaudio"};
+    static const char* const kVerbs[] = {"open", "close", "status", "set", "play", "stop", "pause", "seek", "setaudio"};
     for (const char* verb : kVerbs) {
         if (SameWord(word, verb)) return true;
     }
@@ -100,4 +99,6 @@ const char* HostDeviceCommand_ErrorText(int32_t code) {
     }
 }
 
-void HostDeviceCommand_SetHook(const HostDeviceCommandHook& hook) { g_hook = hook.answer ? hook : HostDeviceCommandHook{}; }
+void HostDeviceCommand_SetHook(const HostDeviceCommandHook& hook) {
+    g_hook = hook.answer ? hook : HostDeviceCommandHook{};
+}

@@ -11,10 +11,10 @@
 #include <string>
 
 constexpr int32_t kDeviceCommandOk = 0;
-constexpr int32_t kDeviceCommandUnknown = 1;      // a command or device the host does not know
-constexpr int32_t kDeviceCommandNoPlayer = 2;     // opening a music file: no music player
-constexpr int32_t kDeviceCommandNotOpen = 3;      // a command to an alias that is not open
-constexpr int32_t kDeviceCommandBadQuoting = 4;   // a quoted name without its closing quote
+constexpr int32_t kDeviceCommandUnknown = 1;     // a command or device the host does not know
+constexpr int32_t kDeviceCommandNoPlayer = 2;    // opening a music file: no music player
+constexpr int32_t kDeviceCommandNotOpen = 3;     // a command to an alias that is not open
+constexpr int32_t kDeviceCommandBadQuoting = 4;  // a quoted name without its closing quote
 
 // Sends one command. The reply (at most replyLength - 1 bytes and a NUL) is emptied first, then
 // filled with the device's answer. Returns 0 or an error code.

@@ -49,23 +49,24 @@ HostDialogAnswer RunDialogProgram(const HostDialogRequest& request) {
     }
     std::vector<std::string> arguments = {"--title=" + request.title};
     switch (request.kind) {
-    case HostDialogKind::Input:
-        arguments.insert(arguments.end(), {"--entry", "--text=" + request.text, "--entry-text=" + request.defaultText});
-        break;
-    case HostDialogKind::Login:
-        arguments.insert(arguments.end(), {"--password", "--username"});
-        break;
-    case HostDialogKind::OpenFile:
-    case HostDialogKind::SaveFile: {
-        arguments.push_back("--file-selection");
-        if (request.kind == HostDialogKind::SaveFile) arguments.insert(arguments.end(), {"--save", "--confirm-overwrite"});
-        std::string start = request.directory;
-        if (!start.empty() && start.back() != '/') start += '/';
-        if (!start.empty() || !request.defaultText.empty()) arguments.push_back("--filename=" + start + request.defaultText);
-        for (std::string& filter : FilterArguments(request.filter)) arguments.push_back(std::move(filter));
-        break;
-    }
-    default: break;
+        case HostDialogKind::Input:
+            arguments.insert(arguments.end(),
+                             {"--entry", "--text=" + request.text, "--entry-text=" + request.defaultText});
+            break;
+        case HostDialogKind::Login: arguments.insert(arguments.end(), {"--password", "--username"}); break;
+        case HostDialogKind::OpenFile:
+        case HostDialogKind::SaveFile: {
+            arguments.push_back("--file-selection");
+            if (request.kind == HostDialogKind::SaveFile)
+                arguments.insert(arguments.end(), {"--save", "--confirm-overwrite"});
+            std::string start = request.directory;
+            if (!start.empty() && start.back() != '/') start += '/';
+            if (!start.empty() || !request.defaultText.empty())
+                arguments.push_back("--filename=" + start + request.defaultText);
+            for (std::string& filter : FilterArguments(request.filter)) arguments.push_back(std::move(filter));
+            break;
+        }
+        default: break;
     }
     std::string output;
     answer.ok = HostProcess_RunCapture(kDialogProgram, arguments, output, 64 * 1024) == 0;
@@ -94,25 +95,25 @@ HostDialogAnswer HostDialog_Show(const HostDialogRequest& request) {
     }
     if (!HostDialog_PlayerCanSee()) return answer;
     switch (request.kind) {
-    case HostDialogKind::Message:
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, request.title.c_str(), request.text.c_str(), nullptr);
-        answer.ok = true;
-        return answer;
-    case HostDialogKind::Question: {
-        const SDL_MessageBoxButtonData buttons[] = {
-            {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Yes"},
-            {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "No"},
-        };
-        SDL_MessageBoxData box{};
-        box.flags = SDL_MESSAGEBOX_INFORMATION;
-        box.title = request.title.c_str();
-        box.message = request.text.c_str();
-        box.numbuttons = 2;
-        box.buttons = buttons;
-        int chosen = 0;
-        answer.ok = SDL_ShowMessageBox(&box, &chosen) == 0 && chosen == 1;
-        return answer;
-    }
-    default: return RunDialogProgram(request);
+        case HostDialogKind::Message:
+            SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, request.title.c_str(), request.text.c_str(), nullptr);
+            answer.ok = true;
+            return answer;
+        case HostDialogKind::Question: {
+            const SDL_MessageBoxButtonData buttons[] = {
+                {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Yes"},
+                {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "No"},
+            };
+            SDL_MessageBoxData box{};
+            box.flags = SDL_MESSAGEBOX_INFORMATION;
+            box.title = request.title.c_str();
+            box.message = request.text.c_str();
+            box.numbuttons = 2;
+            box.buttons = buttons;
+            int chosen = 0;
+            answer.ok = SDL_ShowMessageBox(&box, &chosen) == 0 && chosen == 1;
+            return answer;
+        }
+        default: return RunDialogProgram(request);
     }
 }

@@ -22,9 +22,9 @@ struct HostDialogRequest {
 };
 
 struct HostDialogAnswer {
-    bool ok = false;       // OK or Yes; false for Cancel, No, or a dialog that could not be shown
-    std::string text;      // input: the entered text; login: the user name; files: the chosen path
-    std::string password;  // login
+    bool ok = false;           // OK or Yes; false for Cancel, No, or a dialog that could not be shown
+    std::string text;          // input: the entered text; login: the user name; files: the chosen path
+    std::string password;      // login
     bool unavailable = false;  // the dialog could not be shown at all (no dialog program)
 };
 

@@ -78,8 +78,7 @@ TEST_F(HostFilesTest, ConfinedPlacesFollowOnlyLinksThatStayInside) {
         EXPECT_EQ(read, c.expected != nullptr) << c.relative;
         EXPECT_EQ(bytes, c.expected ? c.expected : "unchanged") << c.relative;
         EXPECT_EQ(HostFs_CanRead(In(c.relative)), c.expected != nullptr) << c.relative;
-        EXPECT_EQ(HostFs_Stat(In(c.relative)).kind, c.expected ? HostFsKind::File : HostFsKind::Missing)
-            << c.relative;
+        EXPECT_EQ(HostFs_Stat(In(c.relative)).kind, c.expected ? HostFsKind::File : HostFsKind::Missing) << c.relative;
     }
     // Without a root the same paths are the system's: the links are followed (this is the bundle).
     std::string bytes;
@@ -162,8 +161,8 @@ TEST(HostFiles, TemporaryNamesAndMasks) {
         const char* name;
         bool temporary;
     } names[] = {
-        {"save.ini.tmpAb12Cd", true}, {"x.tmpzzzzzz", true},   {"x.tmpzzzzz", false},  {".tmpABCDEF", false},
-        {"x.tmpABCDEFG", false},      {"x.tmpAB_DEF", false},  {"x.TMPABCDEF", false}, {"x.tmp", false},
+        {"save.ini.tmpAb12Cd", true}, {"x.tmpzzzzzz", true},  {"x.tmpzzzzz", false},  {".tmpABCDEF", false},
+        {"x.tmpABCDEFG", false},      {"x.tmpAB_DEF", false}, {"x.TMPABCDEF", false}, {"x.tmp", false},
     };
     for (const auto& c : names) EXPECT_EQ(HostFs_IsTemporaryName(c.name), c.temporary) << c.name;
 

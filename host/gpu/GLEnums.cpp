@@ -44,8 +44,8 @@ unsigned StencilOpToGL(int operation) {
     switch (operation) {
         case 2: return GL_ZERO;
         case 3: return GL_REPLACE;
-        case 4: return GL_INCR;       // increment, saturating
-        case 5: return GL_DECR;       // decrement, saturating
+        case 4: return GL_INCR;  // increment, saturating
+        case 5: return GL_DECR;  // decrement, saturating
         case 6: return GL_INVERT;
         case 7: return GL_INCR_WRAP;
         case 8: return GL_DECR_WRAP;

@@ -44,12 +44,12 @@ TEST(GLEnums, ColourAndAlphaBlendFactorsReachGLAsTheBackEndMapsThem) {
 }
 
 TEST(GLEnums, ComparisonsStencilOperationsAndCullModes) {
-    const GLenum comparisons[] = {GL_ALWAYS, GL_NEVER,  GL_LESS,   GL_EQUAL, GL_LEQUAL,
+    const GLenum comparisons[] = {GL_ALWAYS,  GL_NEVER,    GL_LESS,   GL_EQUAL,  GL_LEQUAL,
                                   GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS, GL_ALWAYS};
     for (uint32_t v = 0; v < 10; ++v) {
         EXPECT_EQ(ComparisonToGL(static_cast<int>(D3D_MapComparison(v))), comparisons[v]) << "comparison " << v;
     }
-    const GLenum operations[] = {GL_KEEP, GL_KEEP, GL_ZERO,      GL_REPLACE,   GL_INCR,
+    const GLenum operations[] = {GL_KEEP, GL_KEEP,   GL_ZERO,      GL_REPLACE,   GL_INCR,
                                  GL_DECR, GL_INVERT, GL_INCR_WRAP, GL_DECR_WRAP, GL_KEEP};
     for (uint32_t v = 0; v < 10; ++v) {
         EXPECT_EQ(StencilOpToGL(static_cast<int>(D3D_MapStencilOp(v))), operations[v]) << "stencil op " << v;
@@ -66,10 +66,8 @@ TEST(GLEnums, SamplerFiltersAndAddressing) {
         uint32_t mag, min, mip;
         GLenum glMag, glMin;
     } cases[] = {
-        {0, 0, 0, GL_NEAREST, GL_NEAREST_MIPMAP_NEAREST},
-        {1, 1, 1, GL_LINEAR, GL_LINEAR_MIPMAP_LINEAR},
-        {1, 0, 1, GL_LINEAR, GL_NEAREST_MIPMAP_LINEAR},
-        {0, 1, 0, GL_NEAREST, GL_LINEAR_MIPMAP_NEAREST},
+        {0, 0, 0, GL_NEAREST, GL_NEAREST_MIPMAP_NEAREST}, {1, 1, 1, GL_LINEAR, GL_LINEAR_MIPMAP_LINEAR},
+        {1, 0, 1, GL_LINEAR, GL_NEAREST_MIPMAP_LINEAR},   {0, 1, 0, GL_NEAREST, GL_LINEAR_MIPMAP_NEAREST},
         {0, 0, 2, GL_LINEAR, GL_LINEAR_MIPMAP_LINEAR},  // anisotropic
     };
     for (const Case& c : cases) {

@@ -80,7 +80,8 @@ void CreatePipelineObjects() {
         glBindSampler(static_cast<GLuint>(stage), d.samplers[stage]);
         SetSamplerState(stage, SamplerDesc{});
     }
-    g_anisotropy = HasExtension("GL_EXT_texture_filter_anisotropic") || HasExtension("GL_ARB_texture_filter_anisotropic");
+    g_anisotropy =
+        HasExtension("GL_EXT_texture_filter_anisotropic") || HasExtension("GL_ARB_texture_filter_anisotropic");
     d.enabledAttributes = 0;
     SetBlendState(BlendDesc{});
     SetDepthStencilState(DepthStencilDesc{}, 0);
@@ -206,8 +207,8 @@ void SetBlendState(const BlendDesc& desc) {
     } else {
         glDisable(GL_BLEND);
     }
-    glBlendFuncSeparate(BlendFactorToGL(desc.srcColour), BlendFactorToGL(desc.dstColour), BlendFactorToGL(desc.srcAlpha),
-                        BlendFactorToGL(desc.dstAlpha));
+    glBlendFuncSeparate(BlendFactorToGL(desc.srcColour), BlendFactorToGL(desc.dstColour),
+                        BlendFactorToGL(desc.srcAlpha), BlendFactorToGL(desc.dstAlpha));
     glBlendEquation(GL_FUNC_ADD);
     glBlendColor(0, 0, 0, 0);
     glColorMask(desc.writeMask & 1, (desc.writeMask >> 1) & 1, (desc.writeMask >> 2) & 1, (desc.writeMask >> 3) & 1);
@@ -268,7 +269,8 @@ void SetSamplerState(int stage, const SamplerDesc& desc) {
     glSamplerParameterf(s, GL_TEXTURE_MIN_LOD, desc.minLod);
     glSamplerParameterf(s, GL_TEXTURE_MAX_LOD, desc.maxLod);
     if (g_anisotropy) {
-        float anisotropy = FilterIsAnisotropic(desc.filter) && desc.maxAnisotropy > 1 ? static_cast<float>(desc.maxAnisotropy) : 1.0f;
+        float anisotropy =
+            FilterIsAnisotropic(desc.filter) && desc.maxAnisotropy > 1 ? static_cast<float>(desc.maxAnisotropy) : 1.0f;
         glSamplerParameterf(s, GL_TEXTURE_MAX_ANISOTROPY, anisotropy);
     }
     NoteGLErrors();

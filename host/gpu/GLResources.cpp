@@ -112,8 +112,7 @@ void ReleaseTexture(Texture* texture) {
 
 const TextureDesc& Describe(const Texture* texture) { return texture->desc; }
 
-void UploadTexture(Texture* texture, int level, int x, int y, int width, int height, const void* data,
-                   int rowPitch) {
+void UploadTexture(Texture* texture, int level, int x, int y, int width, int height, const void* data, int rowPitch) {
     if (!texture || !data || width < 1 || height < 1) return;
     FormatGL f = ToGL(texture->desc.format);
     int bpp = BytesPerPixel(texture->desc.format);
@@ -252,14 +251,37 @@ void DescribeType(GLenum type, UniformInfo* info) {
         case GL_FLOAT_VEC2: info->components = 2; break;
         case GL_FLOAT_VEC3: info->components = 3; break;
         case GL_FLOAT_VEC4: info->components = 4; break;
-        case GL_INT: case GL_BOOL: case GL_UNSIGNED_INT: info->components = 1; info->integer = true; break;
-        case GL_INT_VEC2: case GL_BOOL_VEC2: case GL_UNSIGNED_INT_VEC2: info->components = 2; info->integer = true; break;
-        case GL_INT_VEC3: case GL_BOOL_VEC3: case GL_UNSIGNED_INT_VEC3: info->components = 3; info->integer = true; break;
-        case GL_INT_VEC4: case GL_BOOL_VEC4: case GL_UNSIGNED_INT_VEC4: info->components = 4; info->integer = true; break;
+        case GL_INT:
+        case GL_BOOL:
+        case GL_UNSIGNED_INT:
+            info->components = 1;
+            info->integer = true;
+            break;
+        case GL_INT_VEC2:
+        case GL_BOOL_VEC2:
+        case GL_UNSIGNED_INT_VEC2:
+            info->components = 2;
+            info->integer = true;
+            break;
+        case GL_INT_VEC3:
+        case GL_BOOL_VEC3:
+        case GL_UNSIGNED_INT_VEC3:
+            info->components = 3;
+            info->integer = true;
+            break;
+        case GL_INT_VEC4:
+        case GL_BOOL_VEC4:
+        case GL_UNSIGNED_INT_VEC4:
+            info->components = 4;
+            info->integer = true;
+            break;
         case GL_FLOAT_MAT2: info->components = info->matrixSide = 2; break;
         case GL_FLOAT_MAT3: info->components = info->matrixSide = 3; break;
         case GL_FLOAT_MAT4: info->components = info->matrixSide = 4; break;
-        default: info->components = 1; info->integer = true; break;
+        default:
+            info->components = 1;
+            info->integer = true;
+            break;
     }
 }
 
@@ -270,10 +292,8 @@ bool IsSamplerType(GLenum type) {
         case GL_SAMPLER_CUBE:
         case GL_SAMPLER_2D_SHADOW:
         case GL_INT_SAMPLER_2D:
-        case GL_UNSIGNED_INT_SAMPLER_2D:
-            return true;
-        default:
-            return false;
+        case GL_UNSIGNED_INT_SAMPLER_2D: return true;
+        default: return false;
     }
 }
 
@@ -296,7 +316,8 @@ Program* CreateProgram(const char* vertexSource, const char* pixelSource, const 
     GLuint name = glCreateProgram();
     glAttachShader(name, vs);
     glAttachShader(name, ps);
-    for (size_t i = 0; i < attributes.size(); ++i) glBindAttribLocation(name, static_cast<GLuint>(i), attributes[i].c_str());
+    for (size_t i = 0; i < attributes.size(); ++i)
+        glBindAttribLocation(name, static_cast<GLuint>(i), attributes[i].c_str());
     glLinkProgram(name);
     glDeleteShader(vs);
     glDeleteShader(ps);

@@ -42,7 +42,7 @@ struct DeviceInfo {
     std::string version;
     bool software = false;  // a software rasteriser (llvmpipe, softpipe, swrast)
     int maxTextureSize = 0;
-    int maxSamples = 0;     // multisampled colour and depth-stencil targets
+    int maxSamples = 0;  // multisampled colour and depth-stencil targets
 };
 const DeviceInfo& Info();
 
@@ -106,8 +106,7 @@ void ReleaseTexture(Texture* texture);
 const TextureDesc& Describe(const Texture* texture);
 int BytesPerPixel(PixelFormat format);
 // Uploads a rectangle of one level; rowPitch is in bytes.
-void UploadTexture(Texture* texture, int level, int x, int y, int width, int height, const void* data,
-                   int rowPitch);
+void UploadTexture(Texture* texture, int level, int x, int y, int width, int height, const void* data, int rowPitch);
 // Copies multisampled content into the texture.
 void ResolveTexture(Texture* texture);
 // Reads a rectangle of level 0 into out (RGBA8, rows top to bottom, outRowPitch bytes apart).
@@ -174,8 +173,8 @@ struct DepthStencilDesc {
 };
 struct RasterizerDesc {
     bool wireframe = false;
-    int cull = 3;                    // 1 none, 2 front, 3 back
-    bool frontClockwise = true;      // as seen on the top-left target
+    int cull = 3;                // 1 none, 2 front, 3 back
+    bool frontClockwise = true;  // as seen on the top-left target
     bool scissor = false;
 };
 struct SamplerDesc {

@@ -66,8 +66,8 @@ protected:
         ASSERT_TRUE(colour_ && textured_) << log_;
         colourLayout_ = CreateInputLayout({{0, 3, ElementType::Float, 0}, {1, 4, ElementType::UByteNormalised, 12}},
                                           sizeof(ColourVertex));
-        textureLayout_ = CreateInputLayout({{0, 2, ElementType::Float, 0}, {1, 2, ElementType::Float, 8}},
-                                           sizeof(TexturedVertex));
+        textureLayout_ =
+            CreateInputLayout({{0, 2, ElementType::Float, 0}, {1, 2, ElementType::Float, 8}}, sizeof(TexturedVertex));
         SetViewport(0, 0, kSize, kSize);
         SetScissor(0, 0, kSize, kSize);
         BlendDesc blend;
@@ -154,9 +154,9 @@ TEST_P(GpuPixels, TopOfClipSpaceIsRowZeroAndCullingKeepsClockwiseTriangles) {
         ClearTo(kBlack, 1.0f);
         Triangle(clockwise);
         std::vector<uint32_t> px = Read(target);
-        EXPECT_EQ(px[2 * kSize + 2], kRed);                    // near the top-left corner
-        EXPECT_EQ(px[(kSize - 3) * kSize + 2], kBlack);        // bottom-left stays clear
-        EXPECT_EQ(px[2 * kSize + kSize - 3], kBlack);          // top-right stays clear
+        EXPECT_EQ(px[2 * kSize + 2], kRed);              // near the top-left corner
+        EXPECT_EQ(px[(kSize - 3) * kSize + 2], kBlack);  // bottom-left stays clear
+        EXPECT_EQ(px[2 * kSize + kSize - 3], kBlack);    // top-right stays clear
 
         ClearTo(kBlack, 1.0f);
         Triangle(counterClockwise);

@@ -86,7 +86,8 @@ std::vector<HostPadInfo> HostPads_Attached() {
         HostPadInfo info;
         info.id = SDL_JoystickInstanceID(device->joystick);
         info.controller = device->controller != nullptr;
-        const char* name = device->controller ? SDL_GameControllerName(device->controller) : SDL_JoystickName(device->joystick);
+        const char* name =
+            device->controller ? SDL_GameControllerName(device->controller) : SDL_JoystickName(device->joystick);
         info.name = name ? name : "";
         char guid[33] = {};
         SDL_JoystickGetGUIDString(SDL_JoystickGetGUID(device->joystick), guid, sizeof guid);
@@ -104,18 +105,27 @@ bool HostPads_Read(int64_t id, HostPadReading& out) {
     if (!device || !SDL_JoystickGetAttached(device->joystick)) return false;
     if (SDL_GameController* pad = device->controller) {
         static constexpr SDL_GameControllerButton kLayout[kHostPadButtons] = {
-            SDL_CONTROLLER_BUTTON_DPAD_UP,      SDL_CONTROLLER_BUTTON_DPAD_DOWN,
-            SDL_CONTROLLER_BUTTON_DPAD_LEFT,    SDL_CONTROLLER_BUTTON_DPAD_RIGHT,
-            SDL_CONTROLLER_BUTTON_START,        SDL_CONTROLLER_BUTTON_BACK,
-            SDL_CONTROLLER_BUTTON_LEFTSTICK,    SDL_CONTROLLER_BUTTON_RIGHTSTICK,
-            SDL_CONTROLLER_BUTTON_LEFTSHOULDER, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER,
-            SDL_CONTROLLER_BUTTON_INVALID,      SDL_CONTROLLER_BUTTON_INVALID,
-            SDL_CONTROLLER_BUTTON_A,            SDL_CONTROLLER_BUTTON_B,
-            SDL_CONTROLLER_BUTTON_X,            SDL_CONTROLLER_BUTTON_Y,
+            SDL_CONTROLLER_BUTTON_DPAD_UP,
+            SDL_CONTROLLER_BUTTON_DPAD_DOWN,
+            SDL_CONTROLLER_BUTTON_DPAD_LEFT,
+            SDL_CONTROLLER_BUTTON_DPAD_RIGHT,
+            SDL_CONTROLLER_BUTTON_START,
+            SDL_CONTROLLER_BUTTON_BACK,
+            SDL_CONTROLLER_BUTTON_LEFTSTICK,
+            SDL_CONTROLLER_BUTTON_RIGHTSTICK,
+            SDL_CONTROLLER_BUTTON_LEFTSHOULDER,
+            SDL_CONTROLLER_BUTTON_RIGHTSHOULDER,
+            SDL_CONTROLLER_BUTTON_INVALID,
+            SDL_CONTROLLER_BUTTON_INVALID,
+            SDL_CONTROLLER_BUTTON_A,
+            SDL_CONTROLLER_BUTTON_B,
+            SDL_CONTROLLER_BUTTON_X,
+            SDL_CONTROLLER_BUTTON_Y,
         };
         out.buttons.assign(kHostPadButtons, 0.0f);
         for (int i = 0; i < kHostPadButtons; ++i) {
-            if (kLayout[i] != SDL_CONTROLLER_BUTTON_INVALID) out.buttons[i] = SDL_GameControllerGetButton(pad, kLayout[i]) ? 1.0f : 0.0f;
+            if (kLayout[i] != SDL_CONTROLLER_BUTTON_INVALID)
+                out.buttons[i] = SDL_GameControllerGetButton(pad, kLayout[i]) ? 1.0f : 0.0f;
         }
         out.buttons[10] = Unit(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERLEFT));
         out.buttons[11] = Unit(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERRIGHT));
@@ -164,21 +174,22 @@ bool HostJoystick_Read(int index, HostJoystickState& out) {
     out.axes = SDL_JoystickNumAxes(stick);
     out.buttons = SDL_JoystickNumButtons(stick);
     out.hats = SDL_JoystickNumHats(stick);
-    for (int a = 0; a < 6 && a < out.axes; ++a) out.position[a] = static_cast<uint32_t>(SDL_JoystickGetAxis(stick, a) + 32768);
+    for (int a = 0; a < 6 && a < out.axes; ++a)
+        out.position[a] = static_cast<uint32_t>(SDL_JoystickGetAxis(stick, a) + 32768);
     for (int b = 0; b < 32 && b < out.buttons; ++b) {
         if (SDL_JoystickGetButton(stick, b)) out.buttonMask |= 1u << b;
     }
     if (out.hats > 0) {
         switch (SDL_JoystickGetHat(stick, 0)) {
-        case SDL_HAT_UP: out.pov = 0; break;
-        case SDL_HAT_RIGHTUP: out.pov = 4500; break;
-        case SDL_HAT_RIGHT: out.pov = 9000; break;
-        case SDL_HAT_RIGHTDOWN: out.pov = 13500; break;
-        case SDL_HAT_DOWN: out.pov = 18000; break;
-        case SDL_HAT_LEFTDOWN: out.pov = 22500; break;
-        case SDL_HAT_LEFT: out.pov = 27000; break;
-        case SDL_HAT_LEFTUP: out.pov = 31500; break;
-        default: out.pov = -1; break;
+            case SDL_HAT_UP: out.pov = 0; break;
+            case SDL_HAT_RIGHTUP: out.pov = 4500; break;
+            case SDL_HAT_RIGHT: out.pov = 9000; break;
+            case SDL_HAT_RIGHTDOWN: out.pov = 13500; break;
+            case SDL_HAT_DOWN: out.pov = 18000; break;
+            case SDL_HAT_LEFTDOWN: out.pov = 22500; break;
+            case SDL_HAT_LEFT: out.pov = 27000; break;
+            case SDL_HAT_LEFTUP: out.pov = 31500; break;
+            default: out.pov = -1; break;
         }
     }
     return true;

@@ -20,7 +20,7 @@ struct HostPadInfo {
     int64_t id = -1;
     bool controller = false;  // read in the standard pad layout
     std::string name;
-    std::string guid;         // 32 lower-case hexadecimal digits of the product GUID
+    std::string guid;                     // 32 lower-case hexadecimal digits of the product GUID
     int buttons = 0, axes = 0, hats = 0;  // raw counts (the standard layout has 16, 4 and 0)
 };
 
@@ -52,8 +52,8 @@ struct HostJoystickState {
     std::string name;
     int axes = 0, buttons = 0, hats = 0;
     uint32_t position[6] = {32768, 32768, 32768, 32768, 32768, 32768};  // x, y, z, r, u, v: 0..65535
-    uint32_t buttonMask = 0;   // bit n - 1: button n down (buttons 1..32)
-    int32_t pov = -1;          // hundredths of a degree clockwise from up, -1 centred
+    uint32_t buttonMask = 0;                                            // bit n - 1: button n down (buttons 1..32)
+    int32_t pov = -1;  // hundredths of a degree clockwise from up, -1 centred
 };
 bool HostJoystick_Read(int index, HostJoystickState& out);
 

@@ -50,13 +50,13 @@ TEST(HostKeyTable, ScancodesMapToTheVirtualKeysScriptsSee) {
         int key;
         bool extended;
     } cases[] = {
-        {SDL_SCANCODE_A, 65, false},       {SDL_SCANCODE_Z, 90, false},       {SDL_SCANCODE_0, 48, false},
-        {SDL_SCANCODE_9, 57, false},       {SDL_SCANCODE_F1, 112, false},     {SDL_SCANCODE_F12, 123, false},
-        {SDL_SCANCODE_KP_0, 96, false},    {SDL_SCANCODE_KP_9, 105, false},   {SDL_SCANCODE_LEFT, 37, true},
-        {SDL_SCANCODE_DOWN, 40, true},     {SDL_SCANCODE_RETURN, 13, false},  {SDL_SCANCODE_KP_ENTER, 13, true},
-        {SDL_SCANCODE_RALT, 18, true},     {SDL_SCANCODE_LALT, 18, false},    {SDL_SCANCODE_RCTRL, 17, true},
-        {SDL_SCANCODE_LSHIFT, 16, false},  {SDL_SCANCODE_RSHIFT, 16, false},  {SDL_SCANCODE_SEMICOLON, 186, false},
-        {SDL_SCANCODE_GRAVE, 192, false},  {SDL_SCANCODE_APOSTROPHE, 222, false}, {SDL_SCANCODE_MUTE, 0, false},
+        {SDL_SCANCODE_A, 65, false},      {SDL_SCANCODE_Z, 90, false},           {SDL_SCANCODE_0, 48, false},
+        {SDL_SCANCODE_9, 57, false},      {SDL_SCANCODE_F1, 112, false},         {SDL_SCANCODE_F12, 123, false},
+        {SDL_SCANCODE_KP_0, 96, false},   {SDL_SCANCODE_KP_9, 105, false},       {SDL_SCANCODE_LEFT, 37, true},
+        {SDL_SCANCODE_DOWN, 40, true},    {SDL_SCANCODE_RETURN, 13, false},      {SDL_SCANCODE_KP_ENTER, 13, true},
+        {SDL_SCANCODE_RALT, 18, true},    {SDL_SCANCODE_LALT, 18, false},        {SDL_SCANCODE_RCTRL, 17, true},
+        {SDL_SCANCODE_LSHIFT, 16, false}, {SDL_SCANCODE_RSHIFT, 16, false},      {SDL_SCANCODE_SEMICOLON, 186, false},
+        {SDL_SCANCODE_GRAVE, 192, false}, {SDL_SCANCODE_APOSTROPHE, 222, false}, {SDL_SCANCODE_MUTE, 0, false},
     };
     for (const Case& c : cases) {
         bool extended = !c.extended;

@@ -57,9 +57,7 @@ sockaddr_in ToSockaddr(const NetAddress& address) {
     return out;
 }
 
-NetAddress FromSockaddr(const sockaddr_in& in) {
-    return NetAddress{ntohl(in.sin_addr.s_addr), ntohs(in.sin_port)};
-}
+NetAddress FromSockaddr(const sockaddr_in& in) { return NetAddress{ntohl(in.sin_addr.s_addr), ntohs(in.sin_port)}; }
 
 bool SetOption(NetHandle handle, int level, int name, const void* value, socklen_t size) {
     if (setsockopt(handle, level, name, value, size) == 0) return true;
@@ -164,8 +162,8 @@ int HostNet_Send(NetHandle handle, const void* bytes, int count) {
 
 int HostNet_SendTo(NetHandle handle, const NetAddress& to, const void* bytes, int count) {
     const sockaddr_in in = ToSockaddr(to);
-    const ssize_t sent =
-        sendto(handle, bytes, static_cast<size_t>(count), MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&in), sizeof in);
+    const ssize_t sent = sendto(handle, bytes, static_cast<size_t>(count), MSG_NOSIGNAL,
+                                reinterpret_cast<const sockaddr*>(&in), sizeof in);
     return sent < 0 ? Fail() : static_cast<int>(sent);
 }
 
@@ -243,7 +241,8 @@ int HostNet_Poll(NetPollEntry* entries, int count, int timeoutMs) {
     std::vector<pollfd> fds(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
         fds[size_t(i)].fd = entries[i].handle;
-        fds[size_t(i)].events = static_cast<short>((entries[i].wantRead ? POLLIN : 0) | (entries[i].wantWrite ? POLLOUT : 0));
+        fds[size_t(i)].events =
+            static_cast<short>((entries[i].wantRead ? POLLIN : 0) | (entries[i].wantWrite ? POLLOUT : 0));
         fds[size_t(i)].revents = 0;
     }
     const int ready = poll(fds.data(), static_cast<nfds_t>(count), timeoutMs);

@@ -44,8 +44,7 @@ int64_t HostClock_Microseconds() {
 
 void HostClock_SleepMilliseconds(int64_t milliseconds) {
     timespec duration{static_cast<time_t>(milliseconds / 1000), static_cast<long>(milliseconds % 1000) * 1000000L};
-    while (clock_nanosleep(CLOCK_MONOTONIC, 0, &duration, &duration) == EINTR) {
-    }
+    while (clock_nanosleep(CLOCK_MONOTONIC, 0, &duration, &duration) == EINTR) {}
 }
 
 void HostClock_Yield() { sched_yield(); }

@@ -41,8 +41,8 @@ bool HostProcess_IsExecutableFile(const std::string& path) {
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
-int HostProcess_RunCapture(const std::string& program, const std::vector<std::string>& arguments,
-                           std::string& output, size_t maxOutput) {
+int HostProcess_RunCapture(const std::string& program, const std::vector<std::string>& arguments, std::string& output,
+                           size_t maxOutput) {
     output.clear();
     int pipeEnds[2];
     if (pipe2(pipeEnds, O_CLOEXEC) != 0) return -1;

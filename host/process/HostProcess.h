@@ -15,5 +15,5 @@ bool HostProcess_HasEnded(int64_t process);
 bool HostProcess_IsExecutableFile(const std::string& path);
 // Runs the program to its end and collects what it writes on standard output (at most maxOutput
 // bytes are kept). The exit code, or -1 when it could not be started or did not end normally.
-int HostProcess_RunCapture(const std::string& program, const std::vector<std::string>& arguments,
-                           std::string& output, size_t maxOutput = 1 << 20);
+int HostProcess_RunCapture(const std::string& program, const std::vector<std::string>& arguments, std::string& output,
+                           size_t maxOutput = 1 << 20);

@@ -259,7 +259,14 @@ struct TrackEntry {
 // The entry's time inside its animation (wrapped when looping, held at the end otherwise).
 float TrackEntry_AnimationTime(const TrackEntry& entry);
 
-enum EventType { kEventStart = 0, kEventInterrupt = 1, kEventEnd = 2, kEventComplete = 3, kEventDispose = 4, kEventKeyed = 5 };
+enum EventType {
+    kEventStart = 0,
+    kEventInterrupt = 1,
+    kEventEnd = 2,
+    kEventComplete = 3,
+    kEventDispose = 4,
+    kEventKeyed = 5
+};
 
 struct AnimationState;
 using AnimationListener = void (*)(AnimationState* state, int type, TrackEntry* entry, const Event* event);

@@ -71,7 +71,8 @@ Atlas* Atlas_Create(const char* text, size_t length, const std::string& director
         if (!(words >> keyword) || keyword[0] == '#') continue;
         if (keyword == "page") {
             AtlasPage page;
-            if (!(words >> page.name)) return Fail(error, "atlas line " + std::to_string(number) + ": a page needs a name"), nullptr;
+            if (!(words >> page.name))
+                return Fail(error, "atlas line " + std::to_string(number) + ": a page needs a name"), nullptr;
             if (!SafePageName(page.name)) {
                 Fail(error, "atlas page name \"" + page.name + "\" leaves the atlas folder");
                 return nullptr;

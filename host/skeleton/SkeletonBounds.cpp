@@ -132,7 +132,8 @@ void SkeletonClipping_ClipStart(SkeletonClipping& clipping, const Slot& slot, co
     const size_t n = clipping.polygon.size() / 2;
     for (size_t i = 0; i < n; ++i) {
         const size_t j = (i + 1) % n;
-        area += Cross(clipping.polygon[2 * i], clipping.polygon[2 * i + 1], clipping.polygon[2 * j], clipping.polygon[2 * j + 1]);
+        area += Cross(clipping.polygon[2 * i], clipping.polygon[2 * i + 1], clipping.polygon[2 * j],
+                      clipping.polygon[2 * j + 1]);
     }
     if (area < 0) {
         for (size_t i = 0; i < n / 2; ++i) {
@@ -177,8 +178,8 @@ void SkeletonClipping_ClipTriangles(SkeletonClipping& clipping, const float* ver
             clipping.clippedUVs.insert(clipping.clippedUVs.end(), {kept[4 * i + 2], kept[4 * i + 3]});
         }
         for (size_t i = 1; i + 1 < n; ++i) {
-            clipping.clippedTriangles.insert(clipping.clippedTriangles.end(),
-                                             {base, static_cast<uint16_t>(base + i), static_cast<uint16_t>(base + i + 1)});
+            clipping.clippedTriangles.insert(clipping.clippedTriangles.end(), {base, static_cast<uint16_t>(base + i),
+                                                                               static_cast<uint16_t>(base + i + 1)});
         }
     }
 }

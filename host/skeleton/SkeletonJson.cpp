@@ -90,7 +90,8 @@ Color ParseColour(json_object* object, const char* key, Color fallback) {
     json_object* value = Member(object, key);
     if (!value) return fallback;
     std::string text = Text(object, key, "");
-    if ((text.size() != 8 && text.size() != 6) || text.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
+    if ((text.size() != 8 && text.size() != 6) ||
+        text.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
         Refuse("colour \"" + text + "\" is not rrggbbaa");
     }
     auto byte = [&](size_t at) { return std::stoi(text.substr(at, 2), nullptr, 16) / 255.0f; };
@@ -181,13 +182,15 @@ std::unique_ptr<Attachment> ReadAttachment(json_object* a, const SkeletonData& d
         RegionAttachment_UpdateOffset(*region);
         return region;
     }
-    if (type != "mesh" && type != "boundingbox" && type != "clipping") Refuse("unknown attachment type \"" + type + "\"");
-    attachment->type = type == "mesh" ? AttachmentType::Mesh
+    if (type != "mesh" && type != "boundingbox" && type != "clipping")
+        Refuse("unknown attachment type \"" + type + "\"");
+    attachment->type = type == "mesh"          ? AttachmentType::Mesh
                        : type == "boundingbox" ? AttachmentType::BoundingBox
                                                : AttachmentType::Clipping;
     attachment->vertices = Floats(a, "vertices");
     const size_t points = attachment->vertices.size() / 2;
-    if (attachment->vertices.size() % 2 != 0 || points < 3) Refuse("attachment \"" + name + "\" needs three or more x, y points");
+    if (attachment->vertices.size() % 2 != 0 || points < 3)
+        Refuse("attachment \"" + name + "\" needs three or more x, y points");
     if (points > 65535) Refuse("attachment \"" + name + "\" has more points than indices can name");
     if (attachment->type == AttachmentType::Mesh) {
         attachment->regionUVs = Floats(a, "uvs");
@@ -258,7 +261,8 @@ std::vector<float> ReadKeys(json_object* owner, const char* key, float& duration
     for (size_t i = 0; i < n; ++i) {
         json_object* k = json_object_array_get_idx(keys, i);
         const float time = Number(k, "time", 0);
-        if (time < 0 || (!times.empty() && time < times.back())) Refuse(std::string("\"") + key + "\" keys out of time order");
+        if (time < 0 || (!times.empty() && time < times.back()))
+            Refuse(std::string("\"") + key + "\" keys out of time order");
         times.push_back(time);
         if (time > duration) duration = time;
         readKey(k);

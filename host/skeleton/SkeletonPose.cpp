@@ -96,8 +96,8 @@ bool Skeleton_SetSkinByName(Skeleton& skeleton, const char* name) {
         // old skin, slots take their setup attachment from the new one.
         for (size_t i = 0; i < skeleton.slots.size(); ++i) {
             Slot& slot = skeleton.slots[i];
-            const std::string& key = skeleton.skin ? (slot.attachment ? slot.attachment->name : std::string())
-                                                   : slot.data->attachmentName;
+            const std::string& key =
+                skeleton.skin ? (slot.attachment ? slot.attachment->name : std::string()) : slot.data->attachmentName;
             if (key.empty()) continue;
             if (const Attachment* attachment = Skin_GetAttachment(skin, static_cast<int>(i), key)) {
                 slot.attachment = attachment;
@@ -119,7 +119,8 @@ void Skeleton_SetSlotsToSetupPose(Skeleton& skeleton) {
         if (!slot.data->attachmentName.empty()) {
             const int index = static_cast<int>(i);
             slot.attachment = Skin_GetAttachment(skeleton.skin, index, slot.data->attachmentName);
-            if (!slot.attachment) slot.attachment = Skin_GetAttachment(skeleton.data->defaultSkin, index, slot.data->attachmentName);
+            if (!slot.attachment)
+                slot.attachment = Skin_GetAttachment(skeleton.data->defaultSkin, index, slot.data->attachmentName);
         }
         skeleton.drawOrder.push_back(&slot);
     }

@@ -122,7 +122,8 @@ TEST_F(HeroSkeleton, RefusesBrokenDescriptionsWithAReason) {
          "no atlas region"},
         {"{" + bones + R"(, "animations": [{"name": "a", "events": [{"time": 0, "name": "ghost"}]}]})",
          "unknown event"},
-        {"{" + bones + R"(, "animations": [{"name": "a", "bones": [{"bone": "root", "rotate": [{"time": 1}, {"time": 0}]}]}]})",
+        {"{" + bones +
+             R"(, "animations": [{"name": "a", "bones": [{"bone": "root", "rotate": [{"time": 1}, {"time": 0}]}]}]})",
          "out of time order"},
         {"{" + bones + R"(, "slots": [{"name": "s", "bone": "root", "color": "12"}]})", "not rrggbbaa"},
     };
@@ -214,8 +215,8 @@ TEST_F(HeroSkeleton, TracksAdvanceApplyAndRaiseKeyedEvents) {
     struct Step {
         float seconds;
         size_t heardAfter;
-    } steps[] = {  // the last runs two whole loops: four events
-        {0.4f, 0}, {0.2f, 1}, {1.0f, 2}, {0.3f, 2}, {0.7f, 3}, {4.0f, 7}};
+    } steps[] = {// the last runs two whole loops: four events
+                 {0.4f, 0}, {0.2f, 1}, {1.0f, 2}, {0.3f, 2}, {0.7f, 3}, {4.0f, 7}};
     for (const Step& step : steps) {
         sk::AnimationState_Update(state, step.seconds);
         EXPECT_EQ(heard.names.size(), step.heardAfter) << "after " << state.tracks[0]->trackTime;

@@ -344,8 +344,8 @@ public:
     virtual bool GetItemDownloadInfo(PublishedFileId_t item, uint64_t* downloaded, uint64_t* total) = 0;
     virtual SteamAPICall_t RequestUGCDetails(PublishedFileId_t item, uint32_t maxAgeSeconds) = 0;
     virtual UGCQueryHandle_t CreateQueryUserUGCRequest(AccountID_t account, int32_t listType, int32_t matchingType,
-                                                       int32_t sortOrder, AppId_t creatorAppId,
-                                                       AppId_t consumerAppId, uint32_t page) = 0;
+                                                       int32_t sortOrder, AppId_t creatorAppId, AppId_t consumerAppId,
+                                                       uint32_t page) = 0;
     virtual UGCQueryHandle_t CreateQueryAllUGCRequest(int32_t queryType, int32_t matchingType, AppId_t creatorAppId,
                                                       AppId_t consumerAppId, uint32_t page) = 0;
     virtual bool AddRequiredTag(UGCQueryHandle_t query, const char* tag) = 0;

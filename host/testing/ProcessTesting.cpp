@@ -36,6 +36,5 @@ int64_t HostTest_StartChild(const std::function<void()>& body) {
 void HostTest_KillChild(int64_t child) {
     if (child <= 0) return;
     kill(static_cast<pid_t>(child), SIGKILL);
-    while (waitpid(static_cast<pid_t>(child), nullptr, 0) < 0 && errno == EINTR) {
-    }
+    while (waitpid(static_cast<pid_t>(child), nullptr, 0) < 0 && errno == EINTR) {}
 }

@@ -17,8 +17,8 @@ struct HostChildRun {
 };
 
 struct HostChildResult {
-    int startError = 0;     // the system error code when the program could not be started
-    bool exited = false;    // the child ended by itself, with exitCode
+    int startError = 0;   // the system error code when the program could not be started
+    bool exited = false;  // the child ended by itself, with exitCode
     int exitCode = -1;
     int signal = 0;         // the signal that ended it, when it did not exit
     bool timedOut = false;  // killed after timeoutSeconds

@@ -7,7 +7,6 @@
 
 namespace {
 
-
 // The fixed clock starts at one second so that 0 never stands for "no time yet".
 constexpr int64_t kClockStart = 1000000;
 std::atomic<int64_t> g_clock{kClockStart};

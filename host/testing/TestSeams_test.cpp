@@ -14,7 +14,8 @@ namespace {
 class TestSeamsTest : public ::testing::Test {
 protected:
     void TearDown() override {
-        for (const char* name : {"RUNNER_TEST_CLOCK", "RUNNER_TEST_SEED", "RUNNER_TEST_FRAMES", "RUNNER_TEST_AUDIO"}) unsetenv(name);
+        for (const char* name : {"RUNNER_TEST_CLOCK", "RUNNER_TEST_SEED", "RUNNER_TEST_FRAMES", "RUNNER_TEST_AUDIO"})
+            unsetenv(name);
         HostTestSeams_Reload();
     }
 };
@@ -34,14 +35,18 @@ TEST_F(TestSeamsTest, EnvironmentValuesAreReadAndBadOnesIgnored) {
     };
     for (const Case& c : cases) {
         auto set = [](const char* name, const char* value) {
-            if (value) setenv(name, value, 1); else unsetenv(name);
+            if (value)
+                setenv(name, value, 1);
+            else
+                unsetenv(name);
         };
         set("RUNNER_TEST_CLOCK", c.clock);
         set("RUNNER_TEST_SEED", c.seed);
         set("RUNNER_TEST_FRAMES", c.frames);
         HostTestSeams_Reload();
         const HostTestSeams& seams = HostTestSeams_Get();
-        SCOPED_TRACE(std::string(c.clock ? c.clock : "-") + " " + (c.seed ? c.seed : "-") + " " + (c.frames ? c.frames : "-"));
+        SCOPED_TRACE(std::string(c.clock ? c.clock : "-") + " " + (c.seed ? c.seed : "-") + " " +
+                     (c.frames ? c.frames : "-"));
         EXPECT_EQ(seams.fixedClock, c.fixedClock);
         EXPECT_EQ(seams.seedFixed, c.seedFixed);
         if (c.seedFixed) EXPECT_EQ(seams.seed, c.seed_);
@@ -106,7 +111,10 @@ TEST_F(TestSeamsTest, AudioSeamNamesTheNullOrAWavFileDevice) {
         {"speakers", HostAudioSeam::Device, ""},
     };
     for (const Case& c : cases) {
-        if (c.value) setenv("RUNNER_TEST_AUDIO", c.value, 1); else unsetenv("RUNNER_TEST_AUDIO");
+        if (c.value)
+            setenv("RUNNER_TEST_AUDIO", c.value, 1);
+        else
+            unsetenv("RUNNER_TEST_AUDIO");
         HostTestSeams_Reload();
         EXPECT_EQ(HostTestSeams_Get().audio, c.audio) << (c.value ? c.value : "unset");
         EXPECT_EQ(HostTestSeams_Get().audioFile, c.file);

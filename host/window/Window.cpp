@@ -48,37 +48,34 @@ void Translate(const SDL_Event& event, bool* closeSeen) {
         *closeSeen = true;
         return;
     }
-    if (event.type != SDL_WINDOWEVENT || !g_window || event.window.windowID != SDL_GetWindowID(g_window))
-        return;
+    if (event.type != SDL_WINDOWEVENT || !g_window || event.window.windowID != SDL_GetWindowID(g_window)) return;
     switch (event.window.event) {
-    case SDL_WINDOWEVENT_CLOSE:
-        g_queue.push_back(Message(HostMessageKind::Close));
-        *closeSeen = true;
-        break;
-    case SDL_WINDOWEVENT_SIZE_CHANGED: {
-        HostMessage m = Message(HostMessageKind::Resized);
-        m.x = event.window.data1;
-        m.y = event.window.data2;
-        g_queue.push_back(m);
-        break;
-    }
-    case SDL_WINDOWEVENT_MINIMIZED: g_queue.push_back(Message(HostMessageKind::Minimised)); break;
-    case SDL_WINDOWEVENT_MAXIMIZED: g_queue.push_back(SizeMessage(HostMessageKind::Maximised)); break;
-    case SDL_WINDOWEVENT_RESTORED: g_queue.push_back(SizeMessage(HostMessageKind::Restored)); break;
-    case SDL_WINDOWEVENT_FOCUS_GAINED: g_queue.push_back(Message(HostMessageKind::FocusGained)); break;
-    case SDL_WINDOWEVENT_FOCUS_LOST: g_queue.push_back(Message(HostMessageKind::FocusLost)); break;
-    default: break;
+        case SDL_WINDOWEVENT_CLOSE:
+            g_queue.push_back(Message(HostMessageKind::Close));
+            *closeSeen = true;
+            break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED: {
+            HostMessage m = Message(HostMessageKind::Resized);
+            m.x = event.window.data1;
+            m.y = event.window.data2;
+            g_queue.push_back(m);
+            break;
+        }
+        case SDL_WINDOWEVENT_MINIMIZED: g_queue.push_back(Message(HostMessageKind::Minimised)); break;
+        case SDL_WINDOWEVENT_MAXIMIZED: g_queue.push_back(SizeMessage(HostMessageKind::Maximised)); break;
+        case SDL_WINDOWEVENT_RESTORED: g_queue.push_back(SizeMessage(HostMessageKind::Restored)); break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED: g_queue.push_back(Message(HostMessageKind::FocusGained)); break;
+        case SDL_WINDOWEVENT_FOCUS_LOST: g_queue.push_back(Message(HostMessageKind::FocusLost)); break;
+        default: break;
     }
 }
 
 SDL_SystemCursor SystemCursor(int slot) {
     static const SDL_SystemCursor kSlots[15] = {
-        SDL_SYSTEM_CURSOR_ARROW, SDL_SYSTEM_CURSOR_ARROW, SDL_SYSTEM_CURSOR_CROSSHAIR,
-        SDL_SYSTEM_CURSOR_IBEAM, SDL_SYSTEM_CURSOR_SIZENESW, SDL_SYSTEM_CURSOR_SIZENS,
-        SDL_SYSTEM_CURSOR_SIZENWSE, SDL_SYSTEM_CURSOR_SIZEWE,
+        SDL_SYSTEM_CURSOR_ARROW,    SDL_SYSTEM_CURSOR_ARROW,  SDL_SYSTEM_CURSOR_CROSSHAIR, SDL_SYSTEM_CURSOR_IBEAM,
+        SDL_SYSTEM_CURSOR_SIZENESW, SDL_SYSTEM_CURSOR_SIZENS, SDL_SYSTEM_CURSOR_SIZENWSE,  SDL_SYSTEM_CURSOR_SIZEWE,
         SDL_SYSTEM_CURSOR_ARROW,  // no up-arrow cursor in SDL
-        SDL_SYSTEM_CURSOR_WAIT, SDL_SYSTEM_CURSOR_HAND, SDL_SYSTEM_CURSOR_NO,
-        SDL_SYSTEM_CURSOR_WAITARROW,
+        SDL_SYSTEM_CURSOR_WAIT,     SDL_SYSTEM_CURSOR_HAND,   SDL_SYSTEM_CURSOR_NO,        SDL_SYSTEM_CURSOR_WAITARROW,
         SDL_SYSTEM_CURSOR_ARROW,  // no help cursor in SDL
         SDL_SYSTEM_CURSOR_SIZEALL};
     return kSlots[slot];
@@ -228,13 +225,9 @@ void HostWindow_Raise() {
     SDL_RaiseWindow(g_window);
 }
 
-bool HostWindow_IsVisible() {
-    return g_window && (SDL_GetWindowFlags(g_window) & SDL_WINDOW_SHOWN) != 0;
-}
+bool HostWindow_IsVisible() { return g_window && (SDL_GetWindowFlags(g_window) & SDL_WINDOW_SHOWN) != 0; }
 
-bool HostWindow_HasFocus() {
-    return g_window && (SDL_GetWindowFlags(g_window) & SDL_WINDOW_INPUT_FOCUS) != 0;
-}
+bool HostWindow_HasFocus() { return g_window && (SDL_GetWindowFlags(g_window) & SDL_WINDOW_INPUT_FOCUS) != 0; }
 
 void HostWindow_CaptureMouse(bool on) {
     if (g_window) SDL_CaptureMouse(on ? SDL_TRUE : SDL_FALSE);

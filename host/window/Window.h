@@ -14,17 +14,17 @@
 // What the window procedure receives. Key codes are Windows virtual-key numbers; mouse buttons are
 // 1 left, 2 right, 3 middle; positions are client coordinates.
 enum class HostMessageKind : uint8_t {
-    Close,         // the user or the window manager asked to close the window
-    Quit,          // posted by HostWindow_PostQuit; ends the pump at once
-    Resized,       // the client size changed to (x, y)
+    Close,    // the user or the window manager asked to close the window
+    Quit,     // posted by HostWindow_PostQuit; ends the pump at once
+    Resized,  // the client size changed to (x, y)
     Minimised,
-    Maximised,     // the client size is (x, y)
-    Restored,      // the client size is (x, y)
+    Maximised,  // the client size is (x, y)
+    Restored,   // the client size is (x, y)
     FocusGained,
     FocusLost,
     KeyDown,
     KeyUp,
-    Char,          // one UTF-16 code unit of typed text (or a control character: 8, 9, 13, 27)
+    Char,  // one UTF-16 code unit of typed text (or a control character: 8, 9, 13, 27)
     MouseMove,
     MouseDown,
     MouseUp,

@@ -30,19 +30,19 @@ enum class Display { Offscreen, Window };
 
 struct RunOptions {
     fs::path dataFile;
-    fs::path recording;          // empty: no playback
+    fs::path recording;  // empty: no playback
     Display display = Display::Offscreen;
-    int frameLimit = 600;        // the run is stopped after this many frames whatever happens
+    int frameLimit = 600;  // the run is stopped after this many frames whatever happens
     int seed = 7;
     int timeoutSeconds = 60;
-    fs::path soundFile;          // the sound is mixed into this WAV file; empty: the null device
+    fs::path soundFile;  // the sound is mixed into this WAV file; empty: the null device
 };
 
 struct RunResult {
-    int exitCode = -1;           // -1 when the program did not end by itself
-    std::string failure;         // why the program did not run or end (empty when it did)
-    std::string output;          // standard output and error
-    fs::path saveArea;           // the game's save area (XDG_DATA_HOME/<project name>)
+    int exitCode = -1;    // -1 when the program did not end by itself
+    std::string failure;  // why the program did not run or end (empty when it did)
+    std::string output;   // standard output and error
+    fs::path saveArea;    // the game's save area (XDG_DATA_HOME/<project name>)
 };
 
 // What a good run leaves behind.
@@ -113,7 +113,8 @@ inline RunResult RunGame(const fs::path& program, const RunOptions& options, con
     // to launch one, and keeps a buffer of that failed try to the end; a test run has no desktop
     // session to talk to.
     if (!std::getenv("DBUS_SESSION_BUS_ADDRESS")) env.push_back("DBUS_SESSION_BUS_ADDRESS=disabled:");
-    env.push_back("RUNNER_TEST_AUDIO=" + (options.soundFile.empty() ? std::string("null") : "wav:" + options.soundFile.string()));
+    env.push_back("RUNNER_TEST_AUDIO=" +
+                  (options.soundFile.empty() ? std::string("null") : "wav:" + options.soundFile.string()));
 
     const std::string outputPath = (workDir / "output.txt").string();
     HostChildRun run;
@@ -171,7 +172,8 @@ struct Image {
 inline bool LoadPNG(const fs::path& path, Image* image) {
     std::string bytes = ReadFile(path);
     if (bytes.empty()) return false;
-    uint8_t* pixels = Image_DecodePNG(bytes.data(), static_cast<int>(bytes.size()), &image->width, &image->height, false);
+    uint8_t* pixels =
+        Image_DecodePNG(bytes.data(), static_cast<int>(bytes.size()), &image->width, &image->height, false);
     if (pixels) image->pixels.assign(pixels, pixels + size_t(image->width) * size_t(image->height) * 4);
     Image_ReleasePNG();
     return pixels != nullptr;
@@ -217,11 +219,13 @@ inline std::vector<std::string> ErrorReports(const std::string& output) {
 
 // Every way in which the run differs from a good one; empty when it passed. With updateGolden set,
 // screenshots replace their golden images instead of being compared (done once, by hand).
-inline std::vector<std::string> CheckRun(const RunResult& run, const Expectations& expected, bool updateGolden = false) {
+inline std::vector<std::string> CheckRun(const RunResult& run, const Expectations& expected,
+                                         bool updateGolden = false) {
     std::vector<std::string> failures;
     if (!run.failure.empty()) failures.push_back(run.failure);
     if (run.failure.empty() && run.exitCode != expected.exitCode) {
-        failures.push_back("exit code " + std::to_string(run.exitCode) + ", expected " + std::to_string(expected.exitCode));
+        failures.push_back("exit code " + std::to_string(run.exitCode) + ", expected " +
+                           std::to_string(expected.exitCode));
     }
     for (const std::string& report : ErrorReports(run.output)) failures.push_back("the game reported: " + report);
 

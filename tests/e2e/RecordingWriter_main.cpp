@@ -33,8 +33,8 @@ bool ReadScript(const char* path, int* frames, std::vector<HeldKey>* keys, std::
         if (word == "frames") {
             ok = static_cast<bool>(words >> *frames) && *frames > 0;
         } else if (word == "key") {
-            ok = (words >> key.code >> key.from >> key.to) && key.code > 0 && key.code < kIOKeyCount &&
-                 key.from >= 1 && key.to >= key.from;
+            ok = (words >> key.code >> key.from >> key.to) && key.code > 0 && key.code < kIOKeyCount && key.from >= 1 &&
+                 key.to >= key.from;
             if (ok) keys->push_back(key);
         }
         if (!ok) {

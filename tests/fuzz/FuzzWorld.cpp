@@ -121,6 +121,8 @@ std::string Describe(const char* bytecode, const char* variableCounts, const cha
 
 }  // namespace
 
-std::vector<uint8_t> FuzzWorld_SeedGame() { return Build(Describe("", R"(, "globals": 1, "instances": 2)", R"(, "kind": -1, "id": 3)")); }
+std::vector<uint8_t> FuzzWorld_SeedGame() {
+    return Build(Describe("", R"(, "globals": 1, "instances": 2)", R"(, "kind": -1, "id": 3)"));
+}
 
 std::vector<uint8_t> FuzzWorld_SeedOlderGame() { return Build(Describe(R"(, "bytecode_version": 14)", "", "")); }

@@ -53,7 +53,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool legacy = data[0] & 0x80;
     const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
     switch (kind) {
-        case kList: { CDS_List c; ReadAndWrite(c, text.c_str(), legacy); break; }
+        case kList: {
+            CDS_List c;
+            ReadAndWrite(c, text.c_str(), legacy);
+            break;
+        }
         case kMap: {
             CDS_Map c;
             if (c.ReadFromString(text.c_str())) {
@@ -63,10 +67,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
             break;
         }
-        case kGrid: { CDS_Grid c(1, 1); ReadAndWrite(c, text.c_str(), legacy); break; }
-        case kStack: { CDS_Stack c; ReadAndWrite(c, text.c_str(), legacy); break; }
-        case kQueue: { CDS_Queue c; ReadAndWrite(c, text.c_str(), legacy); break; }
-        case kPriority: { CDS_Priority c; ReadAndWrite(c, text.c_str(), legacy); break; }
+        case kGrid: {
+            CDS_Grid c(1, 1);
+            ReadAndWrite(c, text.c_str(), legacy);
+            break;
+        }
+        case kStack: {
+            CDS_Stack c;
+            ReadAndWrite(c, text.c_str(), legacy);
+            break;
+        }
+        case kQueue: {
+            CDS_Queue c;
+            ReadAndWrite(c, text.c_str(), legacy);
+            break;
+        }
+        case kPriority: {
+            CDS_Priority c;
+            ReadAndWrite(c, text.c_str(), legacy);
+            break;
+        }
         default: break;
     }
     Ds_FreeAll();

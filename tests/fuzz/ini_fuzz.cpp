@@ -24,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
 std::vector<FuzzSeed> Fuzz_Seeds() {
     return {
-        {"options.ini", Fuzz_Bytes("[DEFAULT]\r\nOrientation=1\r\nDebugOverlay = 0\r\n\r\n[Windows]\r\nKey=\"quoted ; value\"\r\n")},
+        {"options.ini",
+         Fuzz_Bytes("[DEFAULT]\r\nOrientation=1\r\nDebugOverlay = 0\r\n\r\n[Windows]\r\nKey=\"quoted ; value\"\r\n")},
         {"save.ini", Fuzz_Bytes("; comment\n[player]\nname=Ada\nscore=120\n[ ]\n=\n[level]\n  x  =  -3  \n")},
     };
 }

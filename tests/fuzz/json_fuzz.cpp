@@ -21,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
 std::vector<FuzzSeed> Fuzz_Seeds() {
     return {
-        {"object.json", Fuzz_Bytes(R"({ "name": "hero", "hp": 12.5, "items": [ 1, "two", { "three": null } ], "ok": true })")},
+        {"object.json",
+         Fuzz_Bytes(R"({ "name": "hero", "hp": 12.5, "items": [ 1, "two", { "three": null } ], "ok": true })")},
         {"array.json", Fuzz_Bytes(R"([ [ 1, 2 ], [ ], { }, "\u00e9\n\"x\"", -0.5e3 ])")},
         {"text.json", Fuzz_Bytes("plain text")},
     };

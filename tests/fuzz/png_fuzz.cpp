@@ -20,6 +20,4 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
 }
 
-std::vector<FuzzSeed> Fuzz_Seeds() {
-    return {{"small.png", FuzzImage_PNG(4, 3)}, {"line.png", FuzzImage_PNG(17, 1)}};
-}
+std::vector<FuzzSeed> Fuzz_Seeds() { return {{"small.png", FuzzImage_PNG(4, 3)}, {"line.png", FuzzImage_PNG(17, 1)}}; }

@@ -24,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     CSprite sprite;
     if (size > 0 && sprite.LoadVectorData(data + 1, size - 1, 0, 0)) {
-        for (const VectorItem& item : sprite.vectorData->items) sprite.ShapeContainsPoint(item.id, 0, 0, 30, 2, 1, 3, 4);
+        for (const VectorItem& item : sprite.vectorData->items)
+            sprite.ShapeContainsPoint(item.id, 0, 0, 30, 2, 1, 3, 4);
     }
     return 0;
 }

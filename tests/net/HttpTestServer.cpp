@@ -80,7 +80,8 @@ void TestHttpServer::Handle(NetHandle connection) {
         request.append(chunk, size_t(n));
         if (headerEnd == std::string::npos && (headerEnd = request.find("\r\n\r\n")) != std::string::npos) {
             const size_t at = request.find("Content-Length: ");
-            wanted = headerEnd + 4 + (at != std::string::npos && at < headerEnd ? std::stoul(request.substr(at + 16)) : 0);
+            wanted =
+                headerEnd + 4 + (at != std::string::npos && at < headerEnd ? std::stoul(request.substr(at + 16)) : 0);
         }
         if (headerEnd != std::string::npos && request.size() >= wanted) break;
     }

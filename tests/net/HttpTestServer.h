@@ -13,10 +13,10 @@
 #include "host/net/Net.h"
 
 struct TestHttpAnswer {
-    std::string raw;          // sent as it stands
-    size_t pieceSize = 0;     // > 0: sent in pieces of this size with a short pause between them
-    bool hold = false;        // sent only after Release()
-    bool closeAfter = true;   // close the connection once sent
+    std::string raw;         // sent as it stands
+    size_t pieceSize = 0;    // > 0: sent in pieces of this size with a short pause between them
+    bool hold = false;       // sent only after Release()
+    bool closeAfter = true;  // close the connection once sent
 };
 
 struct TestHttpRequestSeen {

@@ -49,7 +49,8 @@ bool TestTcpClient::SendLarge(const std::string& bytes, const std::function<void
     const bool done = WaitUntil(
         [&] {
             while (at < bytes.size()) {
-                const int sent = HostNet_Send(handle, bytes.data() + at, int(std::min<size_t>(bytes.size() - at, 65536)));
+                const int sent =
+                    HostNet_Send(handle, bytes.data() + at, int(std::min<size_t>(bytes.size() - at, 65536)));
                 if (sent <= 0) return HostNet_LastError() != kNetErrorWouldBlock;  // a closed peer ends it too
                 at += size_t(sent);
             }

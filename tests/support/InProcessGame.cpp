@@ -16,8 +16,8 @@ namespace fs = std::filesystem;
 void InProcessGameTest::SetUp() {
     RunnerTest::SetUp();
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    m_dir = fs::temp_directory_path() / (std::string(test->test_suite_name()) + "_" +
-                                         std::to_string(HostOs_ProcessId()) + "_" + test->name());
+    m_dir = fs::temp_directory_path() /
+            (std::string(test->test_suite_name()) + "_" + std::to_string(HostOs_ProcessId()) + "_" + test->name());
     fs::remove_all(m_dir);
     fs::create_directories(m_dir / "save");
     setenv("XDG_DATA_HOME", (m_dir / "save").c_str(), 1);

@@ -53,7 +53,8 @@ TEST(SoundChunks, TheDumpShowsSoundsTheirDataAndGroups) {
         {"tag": "SOND", "sounds": [{"name": "snd_a", "gain": 0.5}, null, {"name": "snd_b", "kind": 103, "data_index": 0}]},
         {"tag": "AGRP", "groups": ["audiogroup_default"]},
         {"tag": "AUDO", "entries": [{"tone": {"rate": 22050, "channels": 2, "seconds": 0.1}}, null, {"hex": "01 02 03"}]}]})",
-                               file, error)) << error;
+                               file, error))
+        << error;
     GameFileBlock block = GameFileBlock::View(file.data(), file.size());
     std::string text;
     ASSERT_TRUE(GameData_Dump(block, text)) << text;
@@ -62,7 +63,8 @@ TEST(SoundChunks, TheDumpShowsSoundsTheirDataAndGroups) {
                              "0 bytes 8864 wav tag 1 channels 2 rate 22050 bits 16", "2 bytes 3"}) {
         EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
     }
-    ASSERT_FALSE(GameData_Build(R"({"chunks": [{"tag": "AUDO", "entries": [{"tone": {"wave": "saw"}}]}]})", file, error));
+    ASSERT_FALSE(
+        GameData_Build(R"({"chunks": [{"tag": "AUDO", "entries": [{"tone": {"wave": "saw"}}]}]})", file, error));
     EXPECT_NE(error.find("\"wave\" must be"), std::string::npos) << error;
 }
 
@@ -71,8 +73,9 @@ TEST(SoundChunks, AudioGroupFilesHoldTheirEntriesWithOffsetsFromTheirOwnStart) {
     std::vector<uint8_t> file;
     std::vector<GameDataSideFile> sides;
     std::string error;
-    ASSERT_TRUE(GameData_Build(R"({"chunks": [], "audio_group_files": [{"group": 3, "entries": [null, {"hex": "0a 0b 0c"}]}]})",
-                               file, sides, error))
+    ASSERT_TRUE(
+        GameData_Build(R"({"chunks": [], "audio_group_files": [{"group": 3, "entries": [null, {"hex": "0a 0b 0c"}]}]})",
+                       file, sides, error))
         << error;
     ASSERT_EQ(sides.size(), 1u);
     EXPECT_EQ(sides[0].name, "audiogroup3.dat");
@@ -90,7 +93,8 @@ TEST(SoundChunks, AudioGroupFilesHoldTheirEntriesWithOffsetsFromTheirOwnStart) {
     EXPECT_EQ(bytes[entry + 4], 0x0a);
     EXPECT_EQ(bytes[entry + 6], 0x0c);
 
-    ASSERT_FALSE(GameData_Build(R"({"chunks": [], "audio_group_files": [{"group": 0, "entries": []}]})", file, sides, error));
+    ASSERT_FALSE(
+        GameData_Build(R"({"chunks": [], "audio_group_files": [{"group": 0, "entries": []}]})", file, sides, error));
     EXPECT_NE(error.find("audio_group_files[0]"), std::string::npos) << error;
 }
 

@@ -33,9 +33,9 @@ TEST(BackgroundChunk, WrittenTilesetsLoadAndDumpAsWritten) {
     GameFileBlock block = GameFileBlock::Copy(file.data(), file.size());
     std::string text;
     EXPECT_TRUE(GameData_Dump(block, text)) << text;
-    for (const char* line : {"  backgrounds 3\n", "  1 (none)\n",
-                             "  tileset 8x8 border 1,0 columns 4 frames 2 count 3 frame time 250000\n",
-                             "  ids [0 0 1 2 3 4]\n"}) {
+    for (const char* line :
+         {"  backgrounds 3\n", "  1 (none)\n",
+          "  tileset 8x8 border 1,0 columns 4 frames 2 count 3 frame time 250000\n", "  ids [0 0 1 2 3 4]\n"}) {
         EXPECT_NE(text.find(line), std::string::npos) << line << "\n---\n" << text;
     }
 

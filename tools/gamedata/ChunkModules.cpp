@@ -30,12 +30,11 @@ extern const ChunkModule kShadersModule;
 namespace {
 
 const ChunkModule* const kModules[] = {
-    &kGeneralHeaderModule, &kOptionsModule,   &kLanguageModule,  &kScriptsModule, &kCodeIndexListModule,
-    &kCodeModule,          &kVariablesModule, &kFunctionsModule, &kStringsModule,
-    &kTexturePagesModule,  &kPageEntriesModule, &kTextureGroupsModule, &kEmbeddedImagesModule,
-    &kSpritesModule,       &kObjectsModule,     &kPathModule,        &kTimeLineModule,
-    &kFontsModule,         &kRoomsModule,       &kBackgroundsModule,
-    &kSoundsModule,        &kWavesModule,       &kAudioGroupsModule, &kShadersModule,
+    &kGeneralHeaderModule, &kOptionsModule,       &kLanguageModule,       &kScriptsModule, &kCodeIndexListModule,
+    &kCodeModule,          &kVariablesModule,     &kFunctionsModule,      &kStringsModule, &kTexturePagesModule,
+    &kPageEntriesModule,   &kTextureGroupsModule, &kEmbeddedImagesModule, &kSpritesModule, &kObjectsModule,
+    &kPathModule,          &kTimeLineModule,      &kFontsModule,          &kRoomsModule,   &kBackgroundsModule,
+    &kSoundsModule,        &kWavesModule,         &kAudioGroupsModule,    &kShadersModule,
 };
 
 }  // namespace

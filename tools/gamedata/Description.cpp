@@ -21,7 +21,8 @@ bool IsNumber(json_object* value) {
 uint32_t Desc_Word(json_object* value, const std::string& where) {
     if (IsInteger(value)) {
         int64_t number = json_object_get_int64(value);
-        if (number < INT32_MIN || number > UINT32_MAX) throw BuildError(where + ": " + std::to_string(number) + " does not fit in 32 bits");
+        if (number < INT32_MIN || number > UINT32_MAX)
+            throw BuildError(where + ": " + std::to_string(number) + " does not fit in 32 bits");
         return static_cast<uint32_t>(number);
     }
     if (json_object_is_type(value, json_type_string)) {
@@ -126,7 +127,8 @@ std::vector<uint32_t> DescObject::Words(const char* key) {
     json_object* array = TakeArray(key);
     if (!array) return out;
     for (size_t i = 0; i < json_object_array_length(array); ++i) {
-        out.push_back(Desc_Word(json_object_array_get_idx(array, i), m_path + "." + key + "[" + std::to_string(i) + "]"));
+        out.push_back(
+            Desc_Word(json_object_array_get_idx(array, i), m_path + "." + key + "[" + std::to_string(i) + "]"));
     }
     return out;
 }
@@ -181,6 +183,7 @@ std::optional<DescObject> DescObject::Object(const char* key) {
 void DescObject::Finish() const {
     json_object_object_foreach(m_object, key, value) {
         (void)value;
-        if (std::find(m_read.begin(), m_read.end(), key) == m_read.end()) Fail(std::string("unknown key \"") + key + "\"");
+        if (std::find(m_read.begin(), m_read.end(), key) == m_read.end())
+            Fail(std::string("unknown key \"") + key + "\"");
     }
 }

@@ -32,7 +32,7 @@ inline Place AtStringEntry(std::string text) { return {Place::Kind::StringEntry,
 // A 32-bit word filled at layout: (target − base) written under `mask`, the other bits of the word
 // kept. Without a base the value is the target's file offset.
 struct Fixup {
-    Place site;              // ignored when the site is a word of the blob that holds the fixup
+    Place site;  // ignored when the site is a word of the blob that holds the fixup
     bool localSite = false;
     uint32_t sitePos = 0;
     Place target;

@@ -18,7 +18,8 @@ JsonPtr ParseJson(const std::string& text) {
     json_tokener_free(tokener);
     if (status != json_tokener_success || root == nullptr) {
         if (root) json_object_put(root);
-        throw BuildError(std::string("the description is not valid JSON (") + json_tokener_error_desc(status) + " " + where + ")");
+        throw BuildError(std::string("the description is not valid JSON (") + json_tokener_error_desc(status) + " " +
+                         where + ")");
     }
     return JsonPtr(root, json_object_put);
 }
@@ -34,7 +35,8 @@ void WriteRaw(DescObject& entry, ChunkBlob& blob) {
         }
         if (digits.size() % 2) entry.Fail("\"hex\" needs two digits per byte");
         for (size_t i = 0; i < digits.size(); i += 2) {
-            if (!std::isxdigit(static_cast<unsigned char>(digits[i])) || !std::isxdigit(static_cast<unsigned char>(digits[i + 1]))) {
+            if (!std::isxdigit(static_cast<unsigned char>(digits[i])) ||
+                !std::isxdigit(static_cast<unsigned char>(digits[i + 1]))) {
                 entry.Fail("\"hex\" holds a character that is not a hex digit");
             }
             blob.U8(static_cast<uint8_t>(std::stoi(digits.substr(i, 2), nullptr, 16)));

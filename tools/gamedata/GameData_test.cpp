@@ -80,11 +80,13 @@ TEST(GameData, TextsArePooledOnceBehindTheTablesOwnStrings) {
 }
 
 TEST(GameData, DumpNamesTheDamage) {
-    std::vector<uint8_t> file = Build(R"({"chunks": [{"tag": "GLOB", "words": [9, 1]}, {"tag": "ABCD", "hex": "00"}]})");
+    std::vector<uint8_t> file =
+        Build(R"({"chunks": [{"tag": "GLOB", "words": [9, 1]}, {"tag": "ABCD", "hex": "00"}]})");
     bool sound = true;
     std::string text = DumpOf(file, &sound);
     EXPECT_FALSE(sound);
-    EXPECT_NE(text.find("  damaged: 9 code indices at 4 do not fit in the chunk (8 bytes)\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("  damaged: 9 code indices at 4 do not fit in the chunk (8 bytes)\n"), std::string::npos)
+        << text;
     EXPECT_NE(text.find("ABCD length 1 at "), std::string::npos) << text;
     EXPECT_NE(text.find("  unknown chunk: the runner refuses the file\n"), std::string::npos) << text;
 

@@ -4,7 +4,8 @@
 
 #include "tools/gamedata/FormWriter.h"
 
-uint32_t NamedBits_Parse(const std::vector<std::string>& names, const NamedBit* table, int count, const std::string& where) {
+uint32_t NamedBits_Parse(const std::vector<std::string>& names, const NamedBit* table, int count,
+                         const std::string& where) {
     uint32_t word = 0;
     for (const std::string& name : names) {
         int i = 0;

@@ -42,8 +42,8 @@ TEST(PathTimeLineChunks, WrittenPathsAndTimelinesDumpAsTheRunnerReadsThem) {
 TEST(PathTimeLineChunks, BadDescriptionsAndBadDataAreNamed) {
     std::vector<uint8_t> file;
     std::string error;
-    EXPECT_FALSE(GameData_Build(R"({"chunks": [{"tag": "PATH", "paths": [{"name": "p", "kind": "curvy"}]}]})", file,
-                                error));
+    EXPECT_FALSE(
+        GameData_Build(R"({"chunks": [{"tag": "PATH", "paths": [{"name": "p", "kind": "curvy"}]}]})", file, error));
     EXPECT_NE(error.find("chunks[0] (PATH).paths[0]: kind must be"), std::string::npos) << error;
 
     bool sound = true;

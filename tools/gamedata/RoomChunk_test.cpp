@@ -48,7 +48,8 @@ TEST(RoomChunk, DumpShowsRoomsWithTheirPartsAndLayers) {
     std::string text;
     ASSERT_TRUE(GameData_Dump(block, text)) << text;
     for (const char* line :
-         {"rooms 2", "0 \"rm_title\" caption \"Title\" 320x240 speed 30 colour 0x102030 creation_code -1 format 2 views",
+         {"rooms 2",
+          "0 \"rm_title\" caption \"Title\" 320x240 speed 30 colour 0x102030 creation_code -1 format 2 views",
           "  instance 100001 object 0 at 16 32 creation_code -1 pre_create_code -1 colour 0x80FF0000",
           "  tile 10000001 background 3 at 1 2 depth 1000", "  layer 2 \"Decor\" assets depth 50",
           "    sprite \"flower\" 5 at 3 4", "    tilemap tileset 1 2x1", "  layer 5 \"Empty\" empty depth 10",

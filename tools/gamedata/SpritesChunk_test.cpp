@@ -11,8 +11,10 @@ namespace {
 std::string Build(const std::string& sprites, std::string* error = nullptr) {
     std::vector<uint8_t> file;
     std::string problem;
-    const std::string json = R"({"chunks": [{"tag": "GEN8"}, {"tag": "TPAG", "entries": [{"x": 0, "y": 0, "w": 2, "h": 2},
-        {"x": 4, "y": 0, "w": 10, "h": 10, "page": 2}]}, {"tag": "SPRT", "sprites": )" + sprites + "}]}";
+    const std::string json =
+        R"({"chunks": [{"tag": "GEN8"}, {"tag": "TPAG", "entries": [{"x": 0, "y": 0, "w": 2, "h": 2},
+        {"x": 4, "y": 0, "w": 10, "h": 10, "page": 2}]}, {"tag": "SPRT", "sprites": )" +
+        sprites + "}]}";
     if (!GameData_Build(json, file, problem)) {
         if (error) *error = problem;
         return {};
@@ -28,7 +30,8 @@ TEST(SpritesChunk, ShapesGiveTheBoxAndTheMasks) {
         {"name": "sprBall", "width": 10, "height": 10, "origin": [5, 5], "collision": "precise", "speed": 15,
          "shape": {"kind": "ellipse", "box": [2, 2, 7, 7]}, "frames": [{"page_entry": "TPAG#1"}, null]},
         null])");
-    EXPECT_NE(text.find("0 \"sprBall\" 10x10 origin 5,5 bbox 2,2,7,7 mode 0 collision precise kind 0"), std::string::npos)
+    EXPECT_NE(text.find("0 \"sprBall\" 10x10 origin 5,5 bbox 2,2,7,7 mode 0 collision precise kind 0"),
+              std::string::npos)
         << text;
     EXPECT_NE(text.find("speed 15 type 0"), std::string::npos);
     EXPECT_NE(text.find("frames 2 masks 2 radius 8"), std::string::npos);

@@ -10,10 +10,10 @@ struct ToneSpec {
     std::string wave = "sine";  // "sine", "square" or "silence"
     double frequency = 440;     // Hz
     double seconds = 0.25;
-    int32_t rate = 44100;       // samples a second
-    int32_t channels = 1;       // 1 or 2; both channels carry the same wave
-    int32_t bits = 16;          // 8 or 16
-    double amplitude = 0.5;     // of full scale, 0 to 1
+    int32_t rate = 44100;    // samples a second
+    int32_t channels = 1;    // 1 or 2; both channels carry the same wave
+    int32_t bits = 16;       // 8 or 16
+    double amplitude = 0.5;  // of full scale, 0 to 1
 };
 
 // True for a wave kind that Tone_Wav knows.

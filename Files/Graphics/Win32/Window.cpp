@@ -59,12 +59,16 @@ void OnFocusChange(bool gained) {
 // Alt and Control arrive as the generic key and then the left or right one; Shift as 16 only.
 void SendKey(const HostMessage& m, bool down) {
     auto send = [&](int key) {
-        if (down) Window_KeyDown(key, m.repeat);
-        else Window_KeyUp(key);
+        if (down)
+            Window_KeyDown(key, m.repeat);
+        else
+            Window_KeyUp(key);
     };
     send(m.key);
-    if (m.key == 18) send(m.extended ? 165 : 164);
-    else if (m.key == 17) send(m.extended ? 163 : 162);
+    if (m.key == 18)
+        send(m.extended ? 165 : 164);
+    else if (m.key == 17)
+        send(m.extended ? 163 : 162);
 }
 
 }  // namespace
@@ -166,58 +170,39 @@ void Window_MouseUp(int button, int x, int y) {
 }
 
 void Window_MouseWheel(int delta) {
-    if (delta > 0) IO_OnWheelUp();
-    else if (delta < 0) IO_OnWheelDown();
+    if (delta > 0)
+        IO_OnWheelUp();
+    else if (delta < 0)
+        IO_OnWheelDown();
 }
 
 void Window_Proc(const HostMessage& m) {
     switch (m.kind) {
-    case HostMessageKind::Close:
-        if (!g_WindowLaunchedGameCloseHook || !g_WindowLaunchedGameCloseHook()) HostWindow_PostQuit();
-        break;
-    case HostMessageKind::Quit:
-        HostWindow_PostQuit();
-        break;
-    case HostMessageKind::Resized:
-    case HostMessageKind::Maximised:
-    case HostMessageKind::Restored:
-        OnSize(m.x, m.y);
-        break;
-    case HostMessageKind::Minimised:
-        break;
-    case HostMessageKind::FocusGained:
-        OnFocusChange(true);
-        break;
-    case HostMessageKind::FocusLost:
-        OnFocusChange(false);
-        break;
-    case HostMessageKind::KeyDown:
-        SendKey(m, true);
-        // Alt+Enter switches full screen when the game allows it.
-        if (m.key == 13 && m.altHeld && !m.repeat && g_WindowSettings.allowFullscreenSwitch)
-            Window_SetFullscreen(!g_Window.fullscreenWanted);
-        break;
-    case HostMessageKind::KeyUp:
-        SendKey(m, false);
-        break;
-    case HostMessageKind::Char:
-        IO_OnChar(m.unit);
-        break;
-    case HostMessageKind::MouseMove:
-        IO_OnMouseMove(m.x, m.y);
-        break;
-    case HostMessageKind::MouseDown:
-        Window_MouseDown(m.button, m.x, m.y);
-        break;
-    case HostMessageKind::MouseUp:
-        Window_MouseUp(m.button, m.x, m.y);
-        break;
-    case HostMessageKind::MouseWheel:
-        Window_MouseWheel(m.wheel);
-        break;
-    case HostMessageKind::DeviceChange:
-        if (g_WindowDeviceChangeHook) g_WindowDeviceChangeHook();
-        break;
+        case HostMessageKind::Close:
+            if (!g_WindowLaunchedGameCloseHook || !g_WindowLaunchedGameCloseHook()) HostWindow_PostQuit();
+            break;
+        case HostMessageKind::Quit: HostWindow_PostQuit(); break;
+        case HostMessageKind::Resized:
+        case HostMessageKind::Maximised:
+        case HostMessageKind::Restored: OnSize(m.x, m.y); break;
+        case HostMessageKind::Minimised: break;
+        case HostMessageKind::FocusGained: OnFocusChange(true); break;
+        case HostMessageKind::FocusLost: OnFocusChange(false); break;
+        case HostMessageKind::KeyDown:
+            SendKey(m, true);
+            // Alt+Enter switches full screen when the game allows it.
+            if (m.key == 13 && m.altHeld && !m.repeat && g_WindowSettings.allowFullscreenSwitch)
+                Window_SetFullscreen(!g_Window.fullscreenWanted);
+            break;
+        case HostMessageKind::KeyUp: SendKey(m, false); break;
+        case HostMessageKind::Char: IO_OnChar(m.unit); break;
+        case HostMessageKind::MouseMove: IO_OnMouseMove(m.x, m.y); break;
+        case HostMessageKind::MouseDown: Window_MouseDown(m.button, m.x, m.y); break;
+        case HostMessageKind::MouseUp: Window_MouseUp(m.button, m.x, m.y); break;
+        case HostMessageKind::MouseWheel: Window_MouseWheel(m.wheel); break;
+        case HostMessageKind::DeviceChange:
+            if (g_WindowDeviceChangeHook) g_WindowDeviceChangeHook();
+            break;
     }
 }
 

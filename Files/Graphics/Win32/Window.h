@@ -53,9 +53,9 @@ extern WindowSettings g_WindowSettings;
 extern WindowState g_Window;
 
 // Services of other parts of the runner that the window calls; each may stay null.
-extern void (*g_WindowPauseRequestHook)();         // losing the focus requests the pause event
-extern bool (*g_WindowLaunchedGameCloseHook)();    // true when closing ended a launched game
-extern void (*g_WindowDeviceChangeHook)();         // gamepads and joysticks rescan
+extern void (*g_WindowPauseRequestHook)();       // losing the focus requests the pause event
+extern bool (*g_WindowLaunchedGameCloseHook)();  // true when closing ended a launched game
+extern void (*g_WindowDeviceChangeHook)();       // gamepads and joysticks rescan
 extern void (*g_WindowDisplayChangeHook)(int width, int height, bool fullscreen);  // back buffer follows
 
 void Window_Create(int width, int height);

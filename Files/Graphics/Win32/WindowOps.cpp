@@ -55,8 +55,7 @@ void Window_SetSize(int width, int height) {
     w.pendingWidth = width;
     w.pendingHeight = height;
     bool differs = width != Window_GetClientWidth() || height != Window_GetClientHeight();
-    if (differs && !w.fullscreenWanted && w.resizeCountdown <= 10 && w.resizeCountdown != 1)
-        w.resizeCountdown = 10;
+    if (differs && !w.fullscreenWanted && w.resizeCountdown <= 10 && w.resizeCountdown != 1) w.resizeCountdown = 10;
 }
 
 void Window_SetRectangle(int x, int y, int width, int height) {
@@ -85,10 +84,22 @@ void Window_SetFullscreen(bool on) {
     w.resizeCountdown = 1;
 }
 
-void Window_SetMinWidth(int v) { g_Window.minWidth = v; ApplySizeLimits(); }
-void Window_SetMinHeight(int v) { g_Window.minHeight = v; ApplySizeLimits(); }
-void Window_SetMaxWidth(int v) { g_Window.maxWidth = v; ApplySizeLimits(); }
-void Window_SetMaxHeight(int v) { g_Window.maxHeight = v; ApplySizeLimits(); }
+void Window_SetMinWidth(int v) {
+    g_Window.minWidth = v;
+    ApplySizeLimits();
+}
+void Window_SetMinHeight(int v) {
+    g_Window.minHeight = v;
+    ApplySizeLimits();
+}
+void Window_SetMaxWidth(int v) {
+    g_Window.maxWidth = v;
+    ApplySizeLimits();
+}
+void Window_SetMaxHeight(int v) {
+    g_Window.maxHeight = v;
+    ApplySizeLimits();
+}
 int Window_GetStoredWidth() { return g_Window.storedWidth; }
 int Window_GetStoredHeight() { return g_Window.storedHeight; }
 
@@ -106,21 +117,24 @@ int Window_GetColour() { return int(g_Window.colour & 0xFFFFFFu); }
 int Window_CursorSlot(int code) {
     if (code > 0 || code < -22) return -1;
     switch (code) {
-    case 0: case -2: return 0;
-    case -1: case -5: return 1;
-    case -3: return 2;
-    case -4: return 3;
-    case -6: return 4;
-    case -7: return 5;
-    case -8: return 6;
-    case -9: return 7;
-    case -10: return 8;
-    case -11: return 9;
-    case -12: case -21: return 10;
-    case -19: return 12;
-    case -20: return 13;
-    case -22: return 14;
-    default: return 11;  // -13 .. -18
+        case 0:
+        case -2: return 0;
+        case -1:
+        case -5: return 1;
+        case -3: return 2;
+        case -4: return 3;
+        case -6: return 4;
+        case -7: return 5;
+        case -8: return 6;
+        case -9: return 7;
+        case -10: return 8;
+        case -11: return 9;
+        case -12:
+        case -21: return 10;
+        case -19: return 12;
+        case -20: return 13;
+        case -22: return 14;
+        default: return 11;  // -13 .. -18
     }
 }
 

@@ -173,8 +173,8 @@ TEST_F(MainWindow, CaptionColourAndCursor) {
 
     struct Case {
         int code, slot;
-    } cursors[] = {{0, 0}, {-2, 0}, {-1, 1}, {-5, 1}, {-3, 2}, {-10, 8}, {-11, 9}, {-21, 10},
-                   {-13, 11}, {-18, 11}, {-19, 12}, {-20, 13}, {-22, 14}, {5, -1}, {-23, -1}};
+    } cursors[] = {{0, 0},    {-2, 0},   {-1, 1},   {-5, 1},   {-3, 2},   {-10, 8}, {-11, 9}, {-21, 10},
+                   {-13, 11}, {-18, 11}, {-19, 12}, {-20, 13}, {-22, 14}, {5, -1},  {-23, -1}};
     for (const Case& c : cursors) EXPECT_EQ(Window_CursorSlot(c.code), c.slot) << c.code;
     Window_SetCursor(-3);
     Window_SetCursor(7);  // stored only

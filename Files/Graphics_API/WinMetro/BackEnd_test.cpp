@@ -174,7 +174,8 @@ TEST_P(BackEnd, ATextureThatIsDrawnIntoCannotBeBound) {
     EXPECT_EQ(GR_D3D_GetBoundTexture(3), nullptr);  // unbound when it became a target
 
     GR_D3D_SetTexture(0, surface);
-    EXPECT_NE(console_.text.find("Trying to set texture that is also bound as surface - bailing...\n"), std::string::npos);
+    EXPECT_NE(console_.text.find("Trying to set texture that is also bound as surface - bailing...\n"),
+              std::string::npos);
     EXPECT_EQ(GR_D3D_GetBoundTexture(0), nullptr);  // the stage keeps the white texture
     GR_D3D_PopRenderTarget();
 

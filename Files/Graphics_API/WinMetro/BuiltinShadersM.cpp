@@ -187,18 +187,15 @@ struct LayoutElement {
 };
 
 const std::vector<LayoutElement>& BuiltinElements(int stride) {
-    static const std::vector<LayoutElement> colour = {
-        {VertexUsage_Position, {0, 3, ElementType::Float, 0}},
-        {VertexUsage_Colour, {0, 4, ElementType::UByteNormalised, 12}}};
-    static const std::vector<LayoutElement> textured = {
-        {VertexUsage_TexCoord, {0, 2, ElementType::Float, 0}},
-        {VertexUsage_Colour, {0, 4, ElementType::UByteNormalised, 8}},
-        {VertexUsage_Position, {0, 3, ElementType::Float, 12}}};
-    static const std::vector<LayoutElement> threeD = {
-        {VertexUsage_Position, {0, 3, ElementType::Float, 0}},
-        {VertexUsage_Normal, {0, 3, ElementType::Float, 12}},
-        {VertexUsage_Colour, {0, 4, ElementType::UByteNormalised, 24}},
-        {VertexUsage_TexCoord, {0, 2, ElementType::Float, 28}}};
+    static const std::vector<LayoutElement> colour = {{VertexUsage_Position, {0, 3, ElementType::Float, 0}},
+                                                      {VertexUsage_Colour, {0, 4, ElementType::UByteNormalised, 12}}};
+    static const std::vector<LayoutElement> textured = {{VertexUsage_TexCoord, {0, 2, ElementType::Float, 0}},
+                                                        {VertexUsage_Colour, {0, 4, ElementType::UByteNormalised, 8}},
+                                                        {VertexUsage_Position, {0, 3, ElementType::Float, 12}}};
+    static const std::vector<LayoutElement> threeD = {{VertexUsage_Position, {0, 3, ElementType::Float, 0}},
+                                                      {VertexUsage_Normal, {0, 3, ElementType::Float, 12}},
+                                                      {VertexUsage_Colour, {0, 4, ElementType::UByteNormalised, 24}},
+                                                      {VertexUsage_TexCoord, {0, 2, ElementType::Float, 28}}};
     static const std::vector<LayoutElement> none;
     switch (stride) {
         case kLayoutColour: return colour;
@@ -411,8 +408,8 @@ bool LightingOn() { return g_StateManagerD3D.shadow.lightingOn; }
 // ---- input layouts --------------------------------------------------------------------------------
 
 int32_t ShaderInput_UsageOfSemantic(const char* name) {
-    static const char* const kNames[] = {"POSITION", "COLOR",    "NORMAL",     "TEXCOORD",  "BLENDWEIGHT", "BLENDINDICES",
-                                         "PSIZE",    "TANGENT",  "BINORMAL",   "TESSFACTOR", "POSITIONT",  "FOG"};
+    static const char* const kNames[] = {"POSITION", "COLOR",   "NORMAL",   "TEXCOORD",   "BLENDWEIGHT", "BLENDINDICES",
+                                         "PSIZE",    "TANGENT", "BINORMAL", "TESSFACTOR", "POSITIONT",   "FOG"};
     for (int i = 0; i < 12; ++i) {
         if (name && std::strcmp(name, kNames[i]) == 0) return i + 1;
     }

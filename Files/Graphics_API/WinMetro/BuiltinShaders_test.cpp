@@ -116,22 +116,30 @@ TEST_F(BuiltinShaders, LightingAddsTheLightsToTheAmbientColourAndClamps) {
     } cases[] = {
         {"no light", [] {}, 0xFF336699u},
         {"a light that is defined but off", [] { Light_DefineDirection(0, 0, 0, 1, 0x0000FF); }, 0xFF336699u},
-        {"a red light shining at the quad", [] {
+        {"a red light shining at the quad",
+         [] {
              Light_DefineDirection(0, 0, 0, 1, 0x0000FF);
              Light_Enable(0, true);
-         }, 0xFF3366FFu},
-        {"a light shining from behind", [] {
+         },
+         0xFF3366FFu},
+        {"a light shining from behind",
+         [] {
              Light_DefineDirection(0, 0, 0, -1, 0x0000FF);
              Light_Enable(0, true);
-         }, 0xFF336699u},
-        {"a blue point light in range", [] {
+         },
+         0xFF336699u},
+        {"a blue point light in range",
+         [] {
              Light_DefinePoint(2, 8, 8, -100, 200, 0xFF0000);
              Light_Enable(2, true);
-         }, 0xFFFF6699u},
-        {"a point light out of range", [] {
+         },
+         0xFFFF6699u},
+        {"a point light out of range",
+         [] {
              Light_DefinePoint(2, 8, 8, -100, 50, 0xFF0000);
              Light_Enable(2, true);
-         }, 0xFF336699u},
+         },
+         0xFF336699u},
     };
     for (const Case& c : cases) {
         Light_Reset();
@@ -217,7 +225,9 @@ public:
     }
     host::gpu::Program* GPUProgram() override { return program_; }
     void UploadConstants() override { ++uploads; }
-    host::gpu::InputLayout* GetInputLayout(int32_t key) override { return GR_D3D_GetInputLayout(key, &cache_, inputs_); }
+    host::gpu::InputLayout* GetInputLayout(int32_t key) override {
+        return GR_D3D_GetInputLayout(key, &cache_, inputs_);
+    }
     void SetMatrices(const float* five) override { std::memcpy(matrices, five, sizeof matrices); }
 
     int uploads = 0;
@@ -237,7 +247,8 @@ TEST_F(BuiltinShaders, AGameShaderDrawsWithItsOwnInputLayout) {
         uint32_t colour;
     };
     auto quad = [format] {
-        auto* v = static_cast<PositionColour*>(VertexBuilder_AllocVerts(PrimitiveType_TriangleStrip, nullptr, format, 4));
+        auto* v =
+            static_cast<PositionColour*>(VertexBuilder_AllocVerts(PrimitiveType_TriangleStrip, nullptr, format, 4));
         v[0] = {0, 0, kRed};
         v[1] = {16, 0, kRed};
         v[2] = {0, 16, kRed};
@@ -258,7 +269,8 @@ TEST_F(BuiltinShaders, AGameShaderDrawsWithItsOwnInputLayout) {
     g_D3DCurrentUserShader = &mismatched;
     quad();
     quad();
-    const char* message = "Could not generate input layout (is there a mismatch between your shader and vertex format?)\n";
+    const char* message =
+        "Could not generate input layout (is there a mismatch between your shader and vertex format?)\n";
     EXPECT_EQ(console_.Count(message), 1);
     EXPECT_EQ(console_.Count("Draw failed due to invalid input layout\n"), 2);
     EXPECT_EQ(Pixel(8, 8), kOpaqueBlack);
@@ -358,7 +370,7 @@ TEST_F(BuiltinShaders, ConstantsChangedWhileTheAlphaTestIsOnReachDrawsWithItOff)
     struct {
         int x, y;
         uint32_t colour;
-    } expected[] = {{1, 1, kWhite},  {3, 1, kWhite},        {5, 5, kWhite},        {7, 5, kWhite}, {9, 9, kWhite},
+    } expected[] = {{1, 1, kWhite},        {3, 1, kWhite},  {5, 5, kWhite},       {7, 5, kWhite},       {9, 9, kWhite},
                     {11, 9, kOpaqueBlack}, {13, 9, kWhite}, {7, 1, kOpaqueBlack}, {13, 5, kOpaqueBlack}};
     for (const auto& e : expected) EXPECT_EQ(at(e.x, e.y), e.colour) << "pixel " << e.x << ", " << e.y;
 }
@@ -367,8 +379,8 @@ TEST(InputLayouts, SemanticNamesMapToUsages) {
     struct {
         const char* name;
         int32_t usage;
-    } cases[] = {{"POSITION", 1}, {"COLOR", 2}, {"NORMAL", 3}, {"TEXCOORD", 4}, {"BLENDINDICES", 6}, {"FOG", 12},
-                 {"DEPTH", 4},    {"whatever", 4}};
+    } cases[] = {{"POSITION", 1},     {"COLOR", 2}, {"NORMAL", 3}, {"TEXCOORD", 4},
+                 {"BLENDINDICES", 6}, {"FOG", 12},  {"DEPTH", 4},  {"whatever", 4}};
     for (const auto& c : cases) EXPECT_EQ(ShaderInput_UsageOfSemantic(c.name), c.usage) << c.name;
 }
 

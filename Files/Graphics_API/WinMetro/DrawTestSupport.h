@@ -66,7 +66,8 @@ protected:
         StateManager_Reset();
         ASSERT_TRUE(GR_D3D_InitDisplay(nullptr, kTargetSize, kTargetSize, 0));
         ASSERT_TRUE(g_D3DDisplay.hasDevice);
-        target_ = GR_D3D_CreateTexture(kTargetSize, kTargetSize, 0, TextureCreate_RenderTarget | TextureCreate_Depth, 6);
+        target_ =
+            GR_D3D_CreateTexture(kTargetSize, kTargetSize, 0, TextureCreate_RenderTarget | TextureCreate_Depth, 6);
         textures_.push_back(target_);
         ASSERT_TRUE(GR_D3D_PushRenderTarget());
         GR_D3D_SetRenderTarget(0, target_);

@@ -66,8 +66,8 @@ TEST_F(FramePacer, PendingDisplayChangeNeitherWaitsNorFallsBack) {
 TEST_F(FramePacer, TenLongWaitsSwitchToSleepTimingOnce) {
     g_D3DWaitForVBlank = TimedWait;
     Timing_VSyncInterval = 1;
-    Timing_FrameRate = 500;                // a 2 ms frame
-    g_FramePacing.refreshRate = 1000.0f;   // 1 ms refresh period: a wait above 1.1 ms is long
+    Timing_FrameRate = 500;               // a 2 ms frame
+    g_FramePacing.refreshRate = 1000.0f;  // 1 ms refresh period: a wait above 1.1 ms is long
     g_waitMicroseconds = 1300;
     PaceUntilWaits(9);
     EXPECT_EQ(g_FramePacing.longWaits, 9);

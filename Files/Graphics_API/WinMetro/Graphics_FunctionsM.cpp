@@ -19,7 +19,7 @@ int g_viewport[4] = {0, 0, 0, 0};
 
 // The part of a width × height rectangle at (x, y) that lies on a texture of the given size.
 struct ClippedRect {
-    int sourceX, sourceY;  // where the copy starts inside the texture
+    int sourceX, sourceY;       // where the copy starts inside the texture
     int startColumn, startRow;  // where it lands inside the caller's rectangle
     int columns, rows;
 };

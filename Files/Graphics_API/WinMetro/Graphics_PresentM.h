@@ -18,11 +18,11 @@ struct FramePacing {
     int64_t timingError = 0;      // accumulated frame period minus measured interval, ± one refresh period
     int64_t waits[kVSyncHistory] = {};
     int writeIndex = 0, oldestIndex = 0;
-    int longWaits = 0;            // waits in the ring longer than 1.1 refresh periods
-    bool sleepFallback = false;   // vertical-blank timing failed: sleep-based timing from now on
+    int longWaits = 0;           // waits in the ring longer than 1.1 refresh periods
+    bool sleepFallback = false;  // vertical-blank timing failed: sleep-based timing from now on
     float refreshRate = 60.0f;
     float compositorRefreshRate = 60.0f;
-    int64_t lastWaitTime = 0;     // microseconds spent in the pacer during the last present
+    int64_t lastWaitTime = 0;  // microseconds spent in the pacer during the last present
     int sceneOpen = 0;
     bool windowShown = false;
 };

@@ -10,7 +10,7 @@ struct D3DLight {
     float colour[4];  // r, g, b from the colour word's bytes / 255; a = 1
     float posdir[3];  // position of a point light, unit direction of a directional one
     float range;
-    int32_t kind;     // 0 directional, 1 point
+    int32_t kind;  // 0 directional, 1 point
     bool enabled;
 };
 

@@ -143,8 +143,8 @@ TEST_F(SolidShapes, EachSolidIsBuiltFromItsPrimitivesWithClampedSteps) {
     const Case cases[] = {
         {"block", [] { GR_D3D_DrawBlock(0, 0, 0, 1, 1, 1, -1, 1, 1); }, P{{PrimitiveType_TriangleList, 36}}},
         {"cone of 2 steps uses 3", [] { GR_D3D_DrawCone(0, 0, 0, 1, 1, 1, -1, 1, 1, 0, 2); }, P{{kStrip, 8}}},
-        {"closed cone of 500 steps uses 128",
-         [] { GR_D3D_DrawCone(0, 0, 0, 1, 1, 1, -1, 1, 1, 1, 500); }, P{{kStrip, 258}, {kFan, 130}}},
+        {"closed cone of 500 steps uses 128", [] { GR_D3D_DrawCone(0, 0, 0, 1, 1, 1, -1, 1, 1, 1, 500); },
+         P{{kStrip, 258}, {kFan, 130}}},
         {"closed cylinder", [] { GR_D3D_DrawCylinder(0, 0, 0, 1, 1, 1, -1, 1, 1, 1, 24); },
          P{{kFan, 26}, {kStrip, 50}, {kFan, 26}}},
         {"cylinder closed only by exactly 1", [] { GR_D3D_DrawCylinder(0, 0, 0, 1, 1, 1, -1, 1, 1, 2, 24); },

@@ -117,7 +117,8 @@ void GR_D3D_SetTextureStage(int stage, TextureD3D* texture, bool forced) {
     if (!s.bound[stage] && texture) GR_D3D_MarkStateGroupsDirty(D3DGroup_SamplerStage0 << stage);
     s.bound[stage] = texture;
     if (texture) {
-        GR_D3D_PrepareTexture(texture, true, static_cast<int>(StateManager_GetAppliedSamplerState(stage, SS_MipEnable)));
+        GR_D3D_PrepareTexture(texture, true,
+                              static_cast<int>(StateManager_GetAppliedSamplerState(stage, SS_MipEnable)));
         if (texture->gpu && texture->gpu->texture) {
             host::gpu::SetTexture(stage, texture->gpu->texture);
         } else {

@@ -26,7 +26,7 @@ struct UniformEntry {
     int components = 1;
     int matrixSide = 0;  // 0: not a matrix
     bool integer = false;
-    int elements = 0;  // 0: not an array
+    int elements = 0;   // 0: not an array
     size_t offset = 0;  // into the object's CPU copy
     size_t size = 0;
     bool dirty = true;
@@ -284,8 +284,8 @@ bool GR_D3D_CreateShader(Shader* record) {
     record->deviceShader = -1;
     if (hasVertex && hasPixel) {
         std::string log;
-        int index = ShaderD3D_Create(record->sources[kShaderVertexSlot].c_str(), record->sources[kShaderPixelSlot].c_str(),
-                                     record->attributes, record->type, &log);
+        int index = ShaderD3D_Create(record->sources[kShaderVertexSlot].c_str(),
+                                     record->sources[kShaderPixelSlot].c_str(), record->attributes, record->type, &log);
         if (index < 0) {
             if (!log.empty()) ReleaseConsole->Output("%s\n", log.c_str());
             record->hasError = true;
@@ -335,7 +335,8 @@ bool GR_D3D_SetUniformF(int handle, int count, double x, double y, double z, dou
     ShaderD3D* o = WritableCurrent(handle);
     if (!o) return false;
     count = count < 1 ? 1 : (count > 4 ? 4 : count);
-    const float values[4] = {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z), static_cast<float>(w)};
+    const float values[4] = {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z),
+                             static_cast<float>(w)};
     return o->SetData(handle, values, static_cast<size_t>(count) * 4);
 }
 
@@ -343,8 +344,7 @@ bool GR_D3D_SetUniformI(int handle, int count, double x, double y, double z, dou
     ShaderD3D* o = WritableCurrent(handle);
     if (!o) return false;
     count = count < 1 ? 1 : (count > 4 ? 4 : count);
-    const int32_t values[4] = {Real_TruncToInt32(x), Real_TruncToInt32(y), Real_TruncToInt32(z),
-                               Real_TruncToInt32(w)};
+    const int32_t values[4] = {Real_TruncToInt32(x), Real_TruncToInt32(y), Real_TruncToInt32(z), Real_TruncToInt32(w)};
     return o->SetData(handle, values, static_cast<size_t>(count) * 4);
 }
 

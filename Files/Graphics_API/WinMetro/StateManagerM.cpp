@@ -69,7 +69,14 @@ uint32_t D3D_MapAlphaBlend(uint32_t factor) {
         case 4: return 6;
         case 9: return 7;
         case 10: return 8;
-        case 2: case 5: case 6: case 7: case 8: case 11: case 14: case 15: return factor;
+        case 2:
+        case 5:
+        case 6:
+        case 7:
+        case 8:
+        case 11:
+        case 14:
+        case 15: return factor;
         default: return 1;
     }
 }
@@ -108,31 +115,106 @@ void GR_D3D_SetRenderState(int id, uint32_t value) {
             if (!g_newerModel) d.depthWritesOn = on;
             m.dirty |= D3DGroup_DepthStencil;
             break;
-        case 2: d.fillMode = value; m.dirty |= D3DGroup_Rasterizer; break;
-        case 4: d.depthWritesOn = on; m.dirty |= D3DGroup_DepthStencil; break;
-        case 5: d.alphaTestOn = on; m.dirty |= D3DGroup_PixelConstants; break;
-        case 6: d.colourSrcBlend = value; m.dirty |= D3DGroup_Blend; break;
-        case 7: d.colourDstBlend = value; m.dirty |= D3DGroup_Blend; break;
-        case 8: d.cullMode = value; m.dirty |= D3DGroup_Rasterizer; break;
-        case 9: d.depthFunc = value; m.dirty |= D3DGroup_DepthStencil; break;
-        case 10: d.alphaRef = value; m.dirty |= D3DGroup_PixelConstants; break;
-        case 12: d.blendOn = on; m.dirty |= D3DGroup_Blend; break;
-        case 13: d.fogOn = on; m.dirty |= D3DGroup_PixelConstants | D3DGroup_VertexMaterialConstants; break;
-        case 15: d.fogColour = value; m.dirty |= D3DGroup_PixelConstants; break;
-        case 17: d.fogStart = BitsToFloat(value); m.dirty |= D3DGroup_VertexMaterialConstants; break;
-        case 18: d.fogEnd = BitsToFloat(value); m.dirty |= D3DGroup_VertexMaterialConstants; break;
-        case 21: d.lightingOn = on; m.dirty |= D3DGroup_VertexMaterialConstants; break;
-        case 24: d.colourWriteMask = value; m.dirty |= D3DGroup_Blend; break;
-        case 25: d.stencilOn = on; m.dirty |= D3DGroup_DepthStencil; break;
-        case 26: d.stencilFail = value; m.dirty |= D3DGroup_DepthStencil; break;
-        case 27: d.stencilDepthFail = value; m.dirty |= D3DGroup_DepthStencil; break;
-        case 28: d.stencilPass = value; m.dirty |= D3DGroup_DepthStencil; break;
-        case 29: d.stencilFunc = value; m.dirty |= D3DGroup_DepthStencil; break;
-        case 30: d.stencilRef = value; m.dirty |= D3DGroup_DepthStencil; break;
-        case 31: d.stencilReadMask = value; m.dirty |= D3DGroup_DepthStencil; break;
-        case 32: d.stencilWriteMask = value; m.dirty |= D3DGroup_DepthStencil; break;
-        case 34: d.alphaSrcBlend = value; m.dirty |= D3DGroup_Blend; break;
-        case 35: d.alphaDstBlend = value; m.dirty |= D3DGroup_Blend; break;
+        case 2:
+            d.fillMode = value;
+            m.dirty |= D3DGroup_Rasterizer;
+            break;
+        case 4:
+            d.depthWritesOn = on;
+            m.dirty |= D3DGroup_DepthStencil;
+            break;
+        case 5:
+            d.alphaTestOn = on;
+            m.dirty |= D3DGroup_PixelConstants;
+            break;
+        case 6:
+            d.colourSrcBlend = value;
+            m.dirty |= D3DGroup_Blend;
+            break;
+        case 7:
+            d.colourDstBlend = value;
+            m.dirty |= D3DGroup_Blend;
+            break;
+        case 8:
+            d.cullMode = value;
+            m.dirty |= D3DGroup_Rasterizer;
+            break;
+        case 9:
+            d.depthFunc = value;
+            m.dirty |= D3DGroup_DepthStencil;
+            break;
+        case 10:
+            d.alphaRef = value;
+            m.dirty |= D3DGroup_PixelConstants;
+            break;
+        case 12:
+            d.blendOn = on;
+            m.dirty |= D3DGroup_Blend;
+            break;
+        case 13:
+            d.fogOn = on;
+            m.dirty |= D3DGroup_PixelConstants | D3DGroup_VertexMaterialConstants;
+            break;
+        case 15:
+            d.fogColour = value;
+            m.dirty |= D3DGroup_PixelConstants;
+            break;
+        case 17:
+            d.fogStart = BitsToFloat(value);
+            m.dirty |= D3DGroup_VertexMaterialConstants;
+            break;
+        case 18:
+            d.fogEnd = BitsToFloat(value);
+            m.dirty |= D3DGroup_VertexMaterialConstants;
+            break;
+        case 21:
+            d.lightingOn = on;
+            m.dirty |= D3DGroup_VertexMaterialConstants;
+            break;
+        case 24:
+            d.colourWriteMask = value;
+            m.dirty |= D3DGroup_Blend;
+            break;
+        case 25:
+            d.stencilOn = on;
+            m.dirty |= D3DGroup_DepthStencil;
+            break;
+        case 26:
+            d.stencilFail = value;
+            m.dirty |= D3DGroup_DepthStencil;
+            break;
+        case 27:
+            d.stencilDepthFail = value;
+            m.dirty |= D3DGroup_DepthStencil;
+            break;
+        case 28:
+            d.stencilPass = value;
+            m.dirty |= D3DGroup_DepthStencil;
+            break;
+        case 29:
+            d.stencilFunc = value;
+            m.dirty |= D3DGroup_DepthStencil;
+            break;
+        case 30:
+            d.stencilRef = value;
+            m.dirty |= D3DGroup_DepthStencil;
+            break;
+        case 31:
+            d.stencilReadMask = value;
+            m.dirty |= D3DGroup_DepthStencil;
+            break;
+        case 32:
+            d.stencilWriteMask = value;
+            m.dirty |= D3DGroup_DepthStencil;
+            break;
+        case 34:
+            d.alphaSrcBlend = value;
+            m.dirty |= D3DGroup_Blend;
+            break;
+        case 35:
+            d.alphaDstBlend = value;
+            m.dirty |= D3DGroup_Blend;
+            break;
         default: return;
     }
     UpdateShadow();

@@ -88,16 +88,18 @@ void PrintTextureLine(const TextureD3D* t, const char* what) {
         ReleaseConsole->Output("Texture %s - Group: \"%s\", Texture ID: %d, Width: %d, Height %d\n", what,
                                group->name ? group->name : "", t->textureId, t->width, t->height);
     } else if (g_TextureDebugLevel >= 2) {
-        ReleaseConsole->Output("Texture %s - Group: None, Texture ID: %d, Width: %d, Height %d\n", what,
-                               t->textureId, t->width, t->height);
+        ReleaseConsole->Output("Texture %s - Group: None, Texture ID: %d, Width: %d, Height %d\n", what, t->textureId,
+                               t->width, t->height);
     }
 }
 
 host::gpu::PixelFormat HostFormat(int format) {
     using host::gpu::PixelFormat;
     switch (format) {
-        case 1: case 2: return PixelFormat::BC1;
-        case 3: case 4: return PixelFormat::BC2;
+        case 1:
+        case 2: return PixelFormat::BC1;
+        case 3:
+        case 4: return PixelFormat::BC2;
         case 5: return PixelFormat::BC3;
         case 6: return PixelFormat::RGBA8;
         case 9: return PixelFormat::R16F;
@@ -127,7 +129,8 @@ std::vector<uint8_t> HalveLevel(const uint8_t* src, int w, int h, int* outW, int
                 auto at = [&](int px, int py) { return src[(static_cast<size_t>(py) * w + px) * 4 + c]; };
                 int sum;
                 if (w > 1 && h > 1) {
-                    sum = (at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) + at(2 * x, 2 * y + 1) + at(2 * x + 1, 2 * y + 1)) / 4;
+                    sum =
+                        (at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) + at(2 * x, 2 * y + 1) + at(2 * x + 1, 2 * y + 1)) / 4;
                 } else if (w > 1) {
                     sum = (at(2 * x, 0) + at(2 * x + 1, 0)) / 2;
                 } else {
@@ -172,7 +175,8 @@ void UploadPixelStore(void* deviceTexture, const uint32_t* pixels, int rowPitch,
     if (from != t->pixels) {
         size_t row = std::min(static_cast<size_t>(rowPitch), static_cast<size_t>(t->width) * 4);
         for (int y = 0; y < t->height; ++y) {
-            std::memcpy(t->pixels + static_cast<size_t>(y) * t->width * 4, from + static_cast<size_t>(y) * rowPitch, row);
+            std::memcpy(t->pixels + static_cast<size_t>(y) * t->width * 4, from + static_cast<size_t>(y) * rowPitch,
+                        row);
         }
     }
     GR_D3D_UpdateTextureRect(t, 0, 0, t->width, t->height);
@@ -375,7 +379,8 @@ size_t Texture_MeasureBlock(const uint8_t* block, size_t available) {
     return 0;
 }
 
-TextureD3D* GR_D3D_CreateTextureFromData(const uint8_t* block, size_t size, TextureSizeInfo* info, bool allowDownscale) {
+TextureD3D* GR_D3D_CreateTextureFromData(const uint8_t* block, size_t size, TextureSizeInfo* info,
+                                         bool allowDownscale) {
     TextureSizeInfo local;
     if (!info) info = &local;
     if (!block) return nullptr;

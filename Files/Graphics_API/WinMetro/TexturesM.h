@@ -57,9 +57,9 @@ struct TextureD3D {
     TextureD3D* next = nullptr;
 };
 
-extern TextureD3D* g_TextureList;     // every record, newest first
-extern TextureD3D* g_WhiteTexture;    // bound on stages that have no texture
-extern TextureD3D* g_ScreenTexture;   // the window-size render target every frame is drawn into
+extern TextureD3D* g_TextureList;    // every record, newest first
+extern TextureD3D* g_WhiteTexture;   // bound on stages that have no texture
+extern TextureD3D* g_ScreenTexture;  // the window-size render target every frame is drawn into
 
 // What the block constructors report about the texture they made.
 struct TextureSizeInfo {

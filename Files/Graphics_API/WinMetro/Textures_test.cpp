@@ -60,7 +60,8 @@ protected:
             float x, y, u, v;
         };
         const Vertex quad[4] = {{-1, -1, 0, 1}, {-1, 1, 0, 0}, {1, -1, 1, 1}, {1, 1, 1, 0}};
-        InputLayout* layout = CreateInputLayout({{0, 2, ElementType::Float, 0}, {1, 2, ElementType::Float, 8}}, sizeof(Vertex));
+        InputLayout* layout =
+            CreateInputLayout({{0, 2, ElementType::Float, 0}, {1, 2, ElementType::Float, 8}}, sizeof(Vertex));
         Buffer* vertices = CreateBuffer(sizeof quad, false, quad);
         TextureDesc desc;
         desc.width = desc.height = kTarget;
@@ -160,10 +161,10 @@ TEST_F(Textures, MipLevelsFollowTheModeTheMarkAndTheLimit) {
         uint32_t flags;
         int mipLimit, mode, levels;
     } cases[] = {
-        {0, 0, 1, 9},                        // 256 × 64: 1 + 8 halvings of the longer side
-        {0, 3, 1, 4},                        // capped at limit + 1
-        {0, 0, 0, 1},                        // mode 0: none
-        {0, 0, 2, 1},                        // mode 2: only for marked textures
+        {0, 0, 1, 9},  // 256 × 64: 1 + 8 halvings of the longer side
+        {0, 3, 1, 4},  // capped at limit + 1
+        {0, 0, 0, 1},  // mode 0: none
+        {0, 0, 2, 1},  // mode 2: only for marked textures
         {TextureCreate_MipMarked, 0, 2, 9},
         {TextureCreate_RenderTarget, 0, 1, 1},  // no pixels, no mip maps
     };
@@ -233,7 +234,11 @@ TEST_F(Textures, RectangleUploadsAreClippedToTheRecord) {
     EXPECT_TRUE(GR_D3D_UpdateTextureRect(t, -2, 6, 4, 10));  // becomes (0, 6) to (2, 8)
     uint8_t* back = GR_D3D_ReadTexturePixels(t, 0, 0, 8, 8);
     ASSERT_NE(back, nullptr);
-    auto at = [&](int x, int y) { uint32_t p; std::memcpy(&p, back + (y * 8 + x) * 4, 4); return p; };
+    auto at = [&](int x, int y) {
+        uint32_t p;
+        std::memcpy(&p, back + (y * 8 + x) * 4, 4);
+        return p;
+    };
     EXPECT_EQ(at(0, 6), 0xFF0000FFu);
     EXPECT_EQ(at(1, 7), 0xFF0000FFu);
     EXPECT_EQ(at(2, 6), 0u);

@@ -58,10 +58,12 @@ TEST_F(VertexBatch, QuadsMergeUntilTheStateOrTheTextureChanges) {
     } cases[] = {
         {"nothing", [] {}, page, 1},
         {"a blend change", [] { StateManager_SetRenderState(RS_SrcBlend, 2); }, page, 2},
-        {"a change undone before the next quad", [] {
+        {"a change undone before the next quad",
+         [] {
              StateManager_SetRenderState(RS_DestBlend, 2);
              StateManager_SetRenderState(RS_DestBlend, StateManager_GetRenderState(RS_DestBlend) == 2 ? 6 : 2);
-         }, page, 1},
+         },
+         page, 1},
         {"another texture", [] {}, other, 2},
     };
     for (const Case& c : cases) {
@@ -108,7 +110,8 @@ TEST_F(VertexBatch, AFanBecomesATriangleListAroundItsFirstVertex) {
     std::vector<uint32_t> px = Pixels();
     EXPECT_EQ(g_VertexBuilder.drawCalls, 1);
     for (int y = 0; y < kTargetSize; ++y) {
-        for (int x = 0; x < kTargetSize; ++x) ASSERT_EQ(px[y * kTargetSize + x], y < 8 ? kRed : kOpaqueBlack) << x << "," << y;
+        for (int x = 0; x < kTargetSize; ++x)
+            ASSERT_EQ(px[y * kTargetSize + x], y < 8 ? kRed : kOpaqueBlack) << x << "," << y;
     }
 }
 

@@ -154,8 +154,8 @@ void* VertexBuilder_AllocVerts(int type, TextureD3D* texture, int32_t formatKey,
         b.texture = texture;
         b.formatKey = formatKey;
         b.stride = GR_D3D_StrideOfFormat(formatKey);
-        b.noMerge = type == PrimitiveType_LineStrip || type == PrimitiveType_TriangleStrip ||
-                    type == PrimitiveType_TriangleFan;
+        b.noMerge =
+            type == PrimitiveType_LineStrip || type == PrimitiveType_TriangleStrip || type == PrimitiveType_TriangleFan;
         // Size the storage for the previous batch plus this request, so that a run of small
         // requests that overflowed once fits next time.
         grow = old + n > b.capacity ? old : 0;

@@ -57,7 +57,7 @@ struct CD3DVertexBuffer {
 };
 
 struct VertexBuilder {
-    int type;          // PrimitiveType; -1 when no batch is running
+    int type;  // PrimitiveType; -1 when no batch is running
     TextureD3D* texture;
     int32_t formatKey;  // 16, 24, 36 or a user vertex format id
     int stride;

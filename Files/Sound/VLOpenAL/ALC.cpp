@@ -99,8 +99,7 @@ const char* alcGetString(ALCdevice_struct* device, int32_t parameter) {
             if (!device) return CaptureDevice_Enumerate();
             OutputConsole->Output("VLOpenAl alcGetString currently does not support getting the name of a device\n");
             return nullptr;
-        case ALC_DEVICE_SPECIFIER:
-            return device ? "VLOpenAL Device" : nullptr;
+        case ALC_DEVICE_SPECIFIER: return device ? "VLOpenAL Device" : nullptr;
         default:
             OutputConsole->Output("VLOpenAl alcGetString currently does not support parameter %d\n", parameter);
             return nullptr;

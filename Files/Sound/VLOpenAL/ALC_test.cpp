@@ -160,9 +160,9 @@ TEST_F(Devices, WavDeviceFileHoldsWhatDirectMixingGives) {
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     ASSERT_GE(bytes.size(), 44u);
     EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "RIFF");
-    EXPECT_EQ(bytes[22], 2);                       // channels
+    EXPECT_EQ(bytes[22], 2);  // channels
     EXPECT_EQ(bytes[24] | bytes[25] << 8, 48000 & 0xFFFF);
-    EXPECT_EQ(bytes[34], 16);                      // bits
+    EXPECT_EQ(bytes[34], 16);  // bits
     uint32_t dataBytes = bytes[40] | bytes[41] << 8 | bytes[42] << 16 | static_cast<uint32_t>(bytes[43]) << 24;
     ASSERT_EQ(dataBytes, bytes.size() - 44);
     std::vector<int16_t> written(dataBytes / 2);
@@ -227,10 +227,11 @@ TEST_F(Devices, WavDeviceUnderTheFixedClockMixesOnTheFramesExactly) {
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     ASSERT_EQ(bytes.size(), 44u + 4 * 1600 * 4);
     std::vector<int16_t> left;
-    for (size_t at = 44; at + 1 < bytes.size(); at += 4) left.push_back(static_cast<int16_t>(bytes[at] | bytes[at + 1] << 8));
+    for (size_t at = 44; at + 1 < bytes.size(); at += 4)
+        left.push_back(static_cast<int16_t>(bytes[at] | bytes[at + 1] << 8));
     size_t first = 0;
     while (first < left.size() && left[first] == 0) ++first;
-    EXPECT_EQ(first, 2400u);  // 50 ms into the file
+    EXPECT_EQ(first, 2400u);                                                  // 50 ms into the file
     for (size_t i = first; i < left.size(); ++i) ASSERT_NE(left[i], 0) << i;  // and it plays on to the end
     std::remove(path.c_str());
 }
@@ -279,10 +280,12 @@ TEST_F(Devices, HostFormatsMapToMixerFormats) {
         int32_t bits, channels, format;
     };
     const Case cases[] = {
-        {true, 32, 2, AL_FORMAT_STEREO_FLOAT32}, {true, 32, 1, AL_FORMAT_MONO_FLOAT32}, {true, 32, 6, AL_FORMAT_51CHN32},
-        {true, 32, 7, AL_FORMAT_61CHN32},        {true, 32, 8, AL_FORMAT_71CHN32},      {false, 16, 2, AL_FORMAT_STEREO16},
-        {false, 16, 4, AL_FORMAT_QUAD16},        {false, 8, 2, AL_FORMAT_STEREO8},      {false, 8, 1, AL_FORMAT_MONO8},
-        {false, 24, 2, AL_FORMAT_STEREO_FLOAT32}, {false, 32, 2, AL_FORMAT_STEREO_FLOAT32},
+        {true, 32, 2, AL_FORMAT_STEREO_FLOAT32},  {true, 32, 1, AL_FORMAT_MONO_FLOAT32},
+        {true, 32, 6, AL_FORMAT_51CHN32},         {true, 32, 7, AL_FORMAT_61CHN32},
+        {true, 32, 8, AL_FORMAT_71CHN32},         {false, 16, 2, AL_FORMAT_STEREO16},
+        {false, 16, 4, AL_FORMAT_QUAD16},         {false, 8, 2, AL_FORMAT_STEREO8},
+        {false, 8, 1, AL_FORMAT_MONO8},           {false, 24, 2, AL_FORMAT_STEREO_FLOAT32},
+        {false, 32, 2, AL_FORMAT_STEREO_FLOAT32},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(WaveFormatToALFormat(c.isFloat, c.bits, c.channels), c.format) << c.bits << " " << c.channels;

@@ -8,12 +8,12 @@ int32_t WaveFormatToALFormat(bool isFloat, int32_t bitsPerSample, int32_t channe
     struct Row {
         int32_t stereo, quad, surround51, surround61, surround71, other;
     };
-    static const Row kFloat = {AL_FORMAT_STEREO_FLOAT32, AL_FORMAT_QUAD32, AL_FORMAT_51CHN32, AL_FORMAT_61CHN32,
-                               AL_FORMAT_71CHN32, AL_FORMAT_MONO_FLOAT32};
-    static const Row k16 = {AL_FORMAT_STEREO16, AL_FORMAT_QUAD16, AL_FORMAT_51CHN16, AL_FORMAT_61CHN16,
-                            AL_FORMAT_71CHN16, AL_FORMAT_MONO16};
-    static const Row k8 = {AL_FORMAT_STEREO8, AL_FORMAT_QUAD8, AL_FORMAT_51CHN8, AL_FORMAT_61CHN8,
-                           AL_FORMAT_71CHN8, AL_FORMAT_MONO8};
+    static const Row kFloat = {AL_FORMAT_STEREO_FLOAT32, AL_FORMAT_QUAD32,  AL_FORMAT_51CHN32,
+                               AL_FORMAT_61CHN32,        AL_FORMAT_71CHN32, AL_FORMAT_MONO_FLOAT32};
+    static const Row k16 = {AL_FORMAT_STEREO16, AL_FORMAT_QUAD16,  AL_FORMAT_51CHN16,
+                            AL_FORMAT_61CHN16,  AL_FORMAT_71CHN16, AL_FORMAT_MONO16};
+    static const Row k8 = {AL_FORMAT_STEREO8, AL_FORMAT_QUAD8,  AL_FORMAT_51CHN8,
+                           AL_FORMAT_61CHN8,  AL_FORMAT_71CHN8, AL_FORMAT_MONO8};
     const Row* row = isFloat ? &kFloat : bitsPerSample == 16 ? &k16 : bitsPerSample == 8 ? &k8 : nullptr;
     if (!row) return AL_FORMAT_STEREO_FLOAT32;
     switch (channels) {

@@ -77,7 +77,8 @@ void ALCdevice_null::MixBlocksDue(int64_t now, bool blockTimesAreExact) {
         ALu_MixData(this, mixBuffer, updateSize);
         ALu_UpdateSources(this, updateSize);
         BlockMixed(mixBuffer, bytes);
-        m_mixedUntil += static_cast<int64_t>(static_cast<uint64_t>(updateSize) * 1000000u / static_cast<uint64_t>(frequency));
+        m_mixedUntil +=
+            static_cast<int64_t>(static_cast<uint64_t>(updateSize) * 1000000u / static_cast<uint64_t>(frequency));
         // A sound played later than the next block's start begins partway into it.
         if (blockTimesAreExact) ALu_SetLastMixTime(m_mixedUntil);
         due -= updateSize;
@@ -108,7 +109,10 @@ ALCdevice_wav::~ALCdevice_wav() {
     PutWord(sizes, static_cast<uint32_t>(m_dataBytes), 4);
     written = written && std::fseek(m_file, 40, SEEK_SET) == 0 && std::fwrite(sizes, 1, 4, m_file) == 4;
     written = std::fclose(m_file) == 0 && written;
-    if (written) std::rename(m_partPath.c_str(), m_path.c_str()); else std::remove(m_partPath.c_str());
+    if (written)
+        std::rename(m_partPath.c_str(), m_path.c_str());
+    else
+        std::remove(m_partPath.c_str());
 }
 
 void ALCdevice_wav::OpenPlayback(const char* name) {

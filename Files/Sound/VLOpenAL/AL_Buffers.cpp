@@ -12,7 +12,10 @@ void alGenBuffers(int32_t count, int32_t* names) {
         auto* buffer = new MixBuffer();
         buffer->name = context->nextBufferName++;
         buffer->previous = context->bufferTail;
-        if (context->bufferTail) context->bufferTail->next = buffer; else context->bufferHead = buffer;
+        if (context->bufferTail)
+            context->bufferTail->next = buffer;
+        else
+            context->bufferHead = buffer;
         context->bufferTail = buffer;
         names[i] = buffer->name;
     }
@@ -27,10 +30,17 @@ void alDeleteBuffers(int32_t count, const int32_t* names) {
         if (!buffer) continue;
         // Deleted sources keep their buffers on the free list too.
         for (MixSource* list : {context->sourceHead, context->freeSources}) {
-            for (MixSource* source = list; source && buffer->useCount > 0; source = source->next) source->Detach(buffer);
+            for (MixSource* source = list; source && buffer->useCount > 0; source = source->next)
+                source->Detach(buffer);
         }
-        if (buffer->previous) buffer->previous->next = buffer->next; else context->bufferHead = buffer->next;
-        if (buffer->next) buffer->next->previous = buffer->previous; else context->bufferTail = buffer->previous;
+        if (buffer->previous)
+            buffer->previous->next = buffer->next;
+        else
+            context->bufferHead = buffer->next;
+        if (buffer->next)
+            buffer->next->previous = buffer->previous;
+        else
+            context->bufferTail = buffer->previous;
         delete buffer;
     }
 }

@@ -5,7 +5,9 @@ void alListener3f(int32_t parameter, float x, float y, float z) {
     MixContextLock lock;
     if (!lock.context) return;
     MixListener& listener = lock.context->listener;
-    float* vector = parameter == AL_POSITION ? listener.position : parameter == AL_VELOCITY ? listener.velocity : nullptr;
+    float* vector = parameter == AL_POSITION   ? listener.position
+                    : parameter == AL_VELOCITY ? listener.velocity
+                                               : nullptr;
     if (!vector) {
         Mix_SetError(AL_INVALID_ENUM);
         return;
@@ -34,12 +36,8 @@ void alListenerfv(int32_t parameter, const float* values) {
     if (!lock.context) return;
     switch (parameter) {
         case AL_POSITION:
-        case AL_VELOCITY:
-            alListener3f(parameter, values[0], values[1], values[2]);
-            return;
-        case AL_GAIN:
-            alListenerf(parameter, values[0]);
-            return;
+        case AL_VELOCITY: alListener3f(parameter, values[0], values[1], values[2]); return;
+        case AL_GAIN: alListenerf(parameter, values[0]); return;
         case AL_ORIENTATION: {
             MixListener& listener = lock.context->listener;
             for (int i = 0; i < 3; ++i) {
@@ -48,7 +46,6 @@ void alListenerfv(int32_t parameter, const float* values) {
             }
             return;
         }
-        default:
-            Mix_SetError(AL_INVALID_ENUM);
+        default: Mix_SetError(AL_INVALID_ENUM);
     }
 }

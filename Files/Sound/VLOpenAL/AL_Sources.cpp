@@ -18,7 +18,10 @@ MixSource* TakeSource(MixContext* context) {
     }
     source->next = nullptr;
     source->previous = context->sourceTail;
-    if (context->sourceTail) context->sourceTail->next = source; else context->sourceHead = source;
+    if (context->sourceTail)
+        context->sourceTail->next = source;
+    else
+        context->sourceHead = source;
     context->sourceTail = source;
     return source;
 }
@@ -41,8 +44,14 @@ void alDeleteSources(int32_t count, const int32_t* names) {
         bool named = false;
         for (int32_t i = 0; i < count && !named; ++i) named = names[i] == source->name;
         if (named) {
-            if (source->previous) source->previous->next = next; else context->sourceHead = next;
-            if (next) next->previous = source->previous; else context->sourceTail = source->previous;
+            if (source->previous)
+                source->previous->next = next;
+            else
+                context->sourceHead = next;
+            if (next)
+                next->previous = source->previous;
+            else
+                context->sourceTail = source->previous;
             source->previous = nullptr;
             source->next = context->freeSources;
             context->freeSources = source;
@@ -59,21 +68,54 @@ void alSourcef(int32_t name, int32_t parameter, float value) {
     float* field = nullptr;
     bool valid = false;
     switch (parameter) {
-        case AL_CONE_INNER_ANGLE: field = &source->coneInnerAngle; valid = InRange(value, 0, 360); break;
-        case AL_CONE_OUTER_ANGLE: field = &source->coneOuterAngle; valid = InRange(value, 0, 360); break;
-        case AL_PITCH: field = &source->pitch; valid = value >= 0; break;
-        case AL_GAIN: field = &source->targetGain; valid = value >= 0; break;
-        case AL_MIN_GAIN: field = &source->minGain; valid = InRange(value, 0, 1); break;
-        case AL_MAX_GAIN: field = &source->maxGain; valid = InRange(value, 0, 1); break;
-        case AL_REFERENCE_DISTANCE: field = &source->referenceDistance; valid = value >= 0; break;
-        case AL_ROLLOFF_FACTOR: field = &source->rolloffFactor; valid = value >= 0; break;
-        case AL_MAX_DISTANCE: field = &source->maxDistance; valid = value >= 0; break;
-        case AL_CONE_OUTER_GAIN: field = &source->coneOuterGain; valid = InRange(value, 0, 1); break;
-        case AL_DOPPLER_FACTOR: field = &source->dopplerFactor; valid = InRange(value, 0, 1); break;
-        case AL_SEC_OFFSET: case AL_SAMPLE_OFFSET: case AL_BYTE_OFFSET: valid = value >= 0; break;
-        default:
-            Mix_SetError(AL_INVALID_ENUM);
-            return;
+        case AL_CONE_INNER_ANGLE:
+            field = &source->coneInnerAngle;
+            valid = InRange(value, 0, 360);
+            break;
+        case AL_CONE_OUTER_ANGLE:
+            field = &source->coneOuterAngle;
+            valid = InRange(value, 0, 360);
+            break;
+        case AL_PITCH:
+            field = &source->pitch;
+            valid = value >= 0;
+            break;
+        case AL_GAIN:
+            field = &source->targetGain;
+            valid = value >= 0;
+            break;
+        case AL_MIN_GAIN:
+            field = &source->minGain;
+            valid = InRange(value, 0, 1);
+            break;
+        case AL_MAX_GAIN:
+            field = &source->maxGain;
+            valid = InRange(value, 0, 1);
+            break;
+        case AL_REFERENCE_DISTANCE:
+            field = &source->referenceDistance;
+            valid = value >= 0;
+            break;
+        case AL_ROLLOFF_FACTOR:
+            field = &source->rolloffFactor;
+            valid = value >= 0;
+            break;
+        case AL_MAX_DISTANCE:
+            field = &source->maxDistance;
+            valid = value >= 0;
+            break;
+        case AL_CONE_OUTER_GAIN:
+            field = &source->coneOuterGain;
+            valid = InRange(value, 0, 1);
+            break;
+        case AL_DOPPLER_FACTOR:
+            field = &source->dopplerFactor;
+            valid = InRange(value, 0, 1);
+            break;
+        case AL_SEC_OFFSET:
+        case AL_SAMPLE_OFFSET:
+        case AL_BYTE_OFFSET: valid = value >= 0; break;
+        default: Mix_SetError(AL_INVALID_ENUM); return;
     }
     if (!valid) {
         Mix_SetError(AL_INVALID_VALUE);
@@ -91,9 +133,10 @@ void alSource3f(int32_t name, int32_t parameter, float x, float y, float z) {
     if (!lock.context) return;
     MixSource* source = lock.context->FindSource(name);
     if (!source) return;
-    float* vector = parameter == AL_POSITION ? source->position
+    float* vector = parameter == AL_POSITION    ? source->position
                     : parameter == AL_DIRECTION ? source->direction
-                    : parameter == AL_VELOCITY ? source->velocity : nullptr;
+                    : parameter == AL_VELOCITY  ? source->velocity
+                                                : nullptr;
     if (!vector) {
         Mix_SetError(AL_INVALID_ENUM);
         return;
@@ -132,14 +175,9 @@ void alSourcei(int32_t name, int32_t parameter, int32_t value) {
             }
             return;
         }
-        case AL_DISTANCE_MODEL:
-            source->distanceModel = value;
-            return;
-        case AL_DIRECT_CHANNELS_VL:
-            source->direct = value != 0;
-            return;
-        default:
-            Mix_SetError(AL_INVALID_ENUM);
+        case AL_DISTANCE_MODEL: source->distanceModel = value; return;
+        case AL_DIRECT_CHANNELS_VL: source->direct = value != 0; return;
+        default: Mix_SetError(AL_INVALID_ENUM);
     }
 }
 
@@ -186,7 +224,9 @@ void alGetSourcei(int32_t name, int32_t parameter, int32_t* value) {
         Mix_SetError(AL_INVALID_NAME);
         return;
     }
-    auto truncated = [](float f) { return std::isfinite(f) && std::fabs(f) < 2147483520.0f ? static_cast<int32_t>(f) : INT32_MAX; };
+    auto truncated = [](float f) {
+        return std::isfinite(f) && std::fabs(f) < 2147483520.0f ? static_cast<int32_t>(f) : INT32_MAX;
+    };
     switch (parameter) {
         case AL_SOURCE_RELATIVE: *value = source->relative; return;
         case AL_CONE_INNER_ANGLE: *value = truncated(source->coneInnerAngle); return;

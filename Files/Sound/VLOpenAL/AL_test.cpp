@@ -10,9 +10,7 @@ namespace {
 class MixCalls : public MixTest {
 protected:
     int16_t samples[200] = {};
-    int32_t Filled(int32_t frames = 100) {
-        return NewBuffer(AL_FORMAT_MONO16, samples, frames * 2, 48000);
-    }
+    int32_t Filled(int32_t frames = 100) { return NewBuffer(AL_FORMAT_MONO16, samples, frames * 2, 48000); }
 };
 
 TEST_F(MixCalls, NewSourceHasItsDefaults) {
@@ -53,10 +51,14 @@ TEST_F(MixCalls, SettersCheckRangesAndReportOnce) {
         int32_t error;
     };
     const Case cases[] = {
-        {AL_CONE_INNER_ANGLE, 361, AL_INVALID_VALUE}, {AL_CONE_OUTER_GAIN, 1.5f, AL_INVALID_VALUE},
-        {AL_MAX_GAIN, NAN, AL_INVALID_VALUE},         {AL_DOPPLER_FACTOR, 1.0f, AL_NO_ERROR},
-        {AL_GAIN, -0.1f, AL_INVALID_VALUE},           {AL_SEC_OFFSET, -1, AL_INVALID_VALUE},
-        {AL_POSITION, 1, AL_INVALID_ENUM},            {AL_REFERENCE_DISTANCE, 0, AL_NO_ERROR},
+        {AL_CONE_INNER_ANGLE, 361, AL_INVALID_VALUE},
+        {AL_CONE_OUTER_GAIN, 1.5f, AL_INVALID_VALUE},
+        {AL_MAX_GAIN, NAN, AL_INVALID_VALUE},
+        {AL_DOPPLER_FACTOR, 1.0f, AL_NO_ERROR},
+        {AL_GAIN, -0.1f, AL_INVALID_VALUE},
+        {AL_SEC_OFFSET, -1, AL_INVALID_VALUE},
+        {AL_POSITION, 1, AL_INVALID_ENUM},
+        {AL_REFERENCE_DISTANCE, 0, AL_NO_ERROR},
     };
     for (const Case& c : cases) {
         alSourcef(s, c.parameter, c.value);

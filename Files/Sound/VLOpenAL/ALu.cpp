@@ -88,8 +88,7 @@ float Attenuation(const MixSource* source, float distance) {
         case AL_EXPONENT_DISTANCE:
         case AL_EXPONENT_DISTANCE_CLAMPED:
             return distance > 0 && reference > 0 ? std::pow(distance / reference, -rolloff) : 1.0f;
-        default:
-            return 1.0f;
+        default: return 1.0f;
     }
 }
 
@@ -103,7 +102,9 @@ float ClampVelocity(float v, float limit) {
 template <typename T>
 float Sample(const uint8_t* at);
 template <>
-float Sample<uint8_t>(const uint8_t* at) { return (static_cast<float>(*at) - 128.0f) * (1.0f / 128.0f); }
+float Sample<uint8_t>(const uint8_t* at) {
+    return (static_cast<float>(*at) - 128.0f) * (1.0f / 128.0f);
+}
 template <>
 float Sample<int16_t>(const uint8_t* at) {
     int16_t v;
@@ -126,7 +127,8 @@ bool SettlePosition(MixBuffer*& buffer, uint64_t& frame, bool looping) {
         if (looping) {
             int64_t span = buffer->frameCount - buffer->loopStart;
             if (span <= 0) return false;
-            frame = static_cast<uint64_t>(buffer->loopStart) + (frame - buffer->frameCount) % static_cast<uint64_t>(span);
+            frame =
+                static_cast<uint64_t>(buffer->loopStart) + (frame - buffer->frameCount) % static_cast<uint64_t>(span);
             return true;
         }
         MixBuffer* next = buffer->queueNext;
@@ -164,12 +166,24 @@ int32_t ReadFrames(float* out, int32_t count, MixBuffer* buffer, MixSource* sour
     return count;
 }
 
-int32_t ALu_MixMono8(float* s, int32_t n, MixBuffer* b, MixSource* src, ALCdevice_struct* d) { return ReadFrames<1, uint8_t>(s, n, b, src, d); }
-int32_t ALu_MixMono16(float* s, int32_t n, MixBuffer* b, MixSource* src, ALCdevice_struct* d) { return ReadFrames<1, int16_t>(s, n, b, src, d); }
-int32_t ALu_MixMonoFloat(float* s, int32_t n, MixBuffer* b, MixSource* src, ALCdevice_struct* d) { return ReadFrames<1, float>(s, n, b, src, d); }
-int32_t ALu_MixStereo8(float* s, int32_t n, MixBuffer* b, MixSource* src, ALCdevice_struct* d) { return ReadFrames<2, uint8_t>(s, n, b, src, d); }
-int32_t ALu_MixStereo16(float* s, int32_t n, MixBuffer* b, MixSource* src, ALCdevice_struct* d) { return ReadFrames<2, int16_t>(s, n, b, src, d); }
-int32_t ALu_MixStereoFloat(float* s, int32_t n, MixBuffer* b, MixSource* src, ALCdevice_struct* d) { return ReadFrames<2, float>(s, n, b, src, d); }
+int32_t ALu_MixMono8(float* s, int32_t n, MixBuffer* b, MixSource* src, ALCdevice_struct* d) {
+    return ReadFrames<1, uint8_t>(s, n, b, src, d);
+}
+int32_t ALu_MixMono16(float* s, int32_t n, MixBuffer* b, MixSource* src, ALCdevice_struct* d) {
+    return ReadFrames<1, int16_t>(s, n, b, src, d);
+}
+int32_t ALu_MixMonoFloat(float* s, int32_t n, MixBuffer* b, MixSource* src, ALCdevice_struct* d) {
+    return ReadFrames<1, float>(s, n, b, src, d);
+}
+int32_t ALu_MixStereo8(float* s, int32_t n, MixBuffer* b, MixSource* src, ALCdevice_struct* d) {
+    return ReadFrames<2, uint8_t>(s, n, b, src, d);
+}
+int32_t ALu_MixStereo16(float* s, int32_t n, MixBuffer* b, MixSource* src, ALCdevice_struct* d) {
+    return ReadFrames<2, int16_t>(s, n, b, src, d);
+}
+int32_t ALu_MixStereoFloat(float* s, int32_t n, MixBuffer* b, MixSource* src, ALCdevice_struct* d) {
+    return ReadFrames<2, float>(s, n, b, src, d);
+}
 
 void WriteOutput(const float* mixed, size_t samples, int32_t bytesPerSample, void* output) {
     if (bytesPerSample == 4) {
@@ -227,8 +241,9 @@ void ALu_AccumulateGains(int32_t sourceChannels, const float* samples, int32_t o
                          int32_t frames) {
     for (int32_t i = 0; i < sourceChannels; ++i) {
         for (int32_t j = 0; j < outputChannels; ++j) {
-            float factor = sourceChannels == 1 ? 1.0f
-                           : sourceChannels == 2 ? ALu_StereoSpread(outputChannels, i, j) : 0.0f;
+            float factor = sourceChannels == 1   ? 1.0f
+                           : sourceChannels == 2 ? ALu_StereoSpread(outputChannels, i, j)
+                                                 : 0.0f;
             float gain = previous[j] * factor;
             float step = rampLength > 0 ? (next[j] * factor - gain) / static_cast<float>(rampLength) : 0.0f;
             float* out = destination + static_cast<size_t>(firstFrame) * outputChannels + j;
@@ -248,8 +263,8 @@ void ALu_AccumulateGains(int32_t sourceChannels, const float* samples, int32_t o
     }
 }
 
-void ALu_CalcSourceGains(MixSource* source, MixContext* context, ALCdevice_struct* device, float gain0,
-                         float* gains, float* pitchFactor) {
+void ALu_CalcSourceGains(MixSource* source, MixContext* context, ALCdevice_struct* device, float gain0, float* gains,
+                         float* pitchFactor) {
     const MixListener& listener = context->listener;
     float position[3], velocity[3], direction[3], listenerVelocity[3] = {0, 0, 0};
     if (source->relative) {
@@ -348,7 +363,8 @@ void ALu_MixData(ALCdevice_struct* device, void* output, int32_t frames) {
     state.playing.clear();
     int32_t widest = 1;
     for (MixSource* source = context->sourceHead; source; source = source->next) {
-        if (source->state != AL_PLAYING || !source->currentBuffer || !(source->listenerMask & device->listenerMask)) continue;
+        if (source->state != AL_PLAYING || !source->currentBuffer || !(source->listenerMask & device->listenerMask))
+            continue;
         // An empty buffer has nothing to mix; the position step moves the source past it.
         if (source->currentBuffer->frameCount == 0) continue;
         state.playing.push_back(source);
@@ -425,7 +441,8 @@ void ALu_UpdateSources(ALCdevice_struct* device, int32_t frames) {
         while (buffer && offset >= static_cast<uint64_t>(buffer->frameCount)) {
             int64_t span = buffer->frameCount - buffer->loopStart;
             if (source->looping && span > 0) {
-                offset = static_cast<uint64_t>(buffer->loopStart) + (offset - buffer->frameCount) % static_cast<uint64_t>(span);
+                offset = static_cast<uint64_t>(buffer->loopStart) +
+                         (offset - buffer->frameCount) % static_cast<uint64_t>(span);
             } else if (!source->looping && source->queueHead) {
                 // An empty buffer counts as played through too, so a queue always moves on.
                 offset -= static_cast<uint64_t>(buffer->frameCount);

@@ -13,8 +13,8 @@ void ALu_MixData(ALCdevice_struct* device, void* output, int32_t frames);
 void ALu_UpdateSources(ALCdevice_struct* device, int32_t frames);
 
 // The block's gains (one per output channel slot) and pitch factor of a source.
-void ALu_CalcSourceGains(MixSource* source, MixContext* context, ALCdevice_struct* device, float gain,
-                         float* gains, float* pitchFactor);
+void ALu_CalcSourceGains(MixSource* source, MixContext* context, ALCdevice_struct* device, float gain, float* gains,
+                         float* pitchFactor);
 // How much of stereo source channel sourceChannel goes to output channel outputChannel.
 float ALu_StereoSpread(int32_t outputChannels, int32_t sourceChannel, int32_t outputChannel);
 // Adds the scaled source samples into destination, ramping from previous to next gains over

@@ -47,8 +47,8 @@ public:
     static constexpr int32_t kOutputSamples = 2048;
     // Converts one packet into the ring; silent packets (or capture off) give zeros of the same
     // count. False (nothing written) for a format it does not read.
-    bool Convert(const void* packet, int32_t frames, int32_t channels, int32_t bitsPerSample, int32_t rate,
-                 bool silent, RingBuffer& ring);
+    bool Convert(const void* packet, int32_t frames, int32_t channels, int32_t bitsPerSample, int32_t rate, bool silent,
+                 RingBuffer& ring);
 
 private:
     int16_t m_output[kOutputSamples] = {};

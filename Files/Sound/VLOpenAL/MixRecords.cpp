@@ -29,15 +29,11 @@ bool MixBuffer::SetData(const void* samples, int32_t bytes, int32_t sampleFormat
 namespace {
 
 // Frames from a non-negative float, saturating where a frame count cannot reach.
-uint32_t ToFrames(float value) {
-    return value >= 4294967040.0f ? UINT32_MAX : static_cast<uint32_t>(value);
-}
+uint32_t ToFrames(float value) { return value >= 4294967040.0f ? UINT32_MAX : static_cast<uint32_t>(value); }
 
 }  // namespace
 
-uint32_t MixSource::GetSampleOffset() const {
-    return state == AL_PLAYING || state == AL_PAUSED ? offset : 0;
-}
+uint32_t MixSource::GetSampleOffset() const { return state == AL_PLAYING || state == AL_PAUSED ? offset : 0; }
 
 float MixSource::GetSecOffset() const {
     if ((state != AL_PLAYING && state != AL_PAUSED) || !currentBuffer || currentBuffer->frequency == 0) return 0.0f;
@@ -62,7 +58,10 @@ void MixSource::SetCurrentBuffer(MixBuffer* buffer) {
 void MixSource::QueueAppend(MixBuffer* buffer) {
     buffer->queueNext = nullptr;
     buffer->queuePrevious = queueTail;
-    if (queueTail) queueTail->queueNext = buffer; else queueHead = buffer;
+    if (queueTail)
+        queueTail->queueNext = buffer;
+    else
+        queueHead = buffer;
     queueTail = buffer;
     ++buffer->useCount;
     ++buffersQueued;
@@ -72,7 +71,10 @@ MixBuffer* MixSource::QueuePopHead() {
     MixBuffer* head = queueHead;
     if (!head) return nullptr;
     queueHead = head->queueNext;
-    if (queueHead) queueHead->queuePrevious = nullptr; else queueTail = nullptr;
+    if (queueHead)
+        queueHead->queuePrevious = nullptr;
+    else
+        queueTail = nullptr;
     head->queueNext = head->queuePrevious = nullptr;
     --head->useCount;
     if (currentBuffer == head) SetCurrentBuffer(nullptr);
@@ -90,8 +92,14 @@ void MixSource::Detach(MixBuffer* buffer) {
     }
     if (bufferPlace >= 0) {
         MixBuffer* after = buffer->queueNext;
-        if (buffer->queuePrevious) buffer->queuePrevious->queueNext = after; else queueHead = after;
-        if (after) after->queuePrevious = buffer->queuePrevious; else queueTail = buffer->queuePrevious;
+        if (buffer->queuePrevious)
+            buffer->queuePrevious->queueNext = after;
+        else
+            queueHead = after;
+        if (after)
+            after->queuePrevious = buffer->queuePrevious;
+        else
+            queueTail = buffer->queuePrevious;
         buffer->queueNext = buffer->queuePrevious = nullptr;
         --buffer->useCount;
         --buffersQueued;

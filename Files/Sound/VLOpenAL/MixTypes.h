@@ -40,9 +40,9 @@ struct MixListener {
 struct MixBuffer {
     MixBuffer* next = nullptr;
     MixBuffer* previous = nullptr;
-    MixBuffer* queueNext = nullptr;      // the buffer played after this one on its source's queue
+    MixBuffer* queueNext = nullptr;  // the buffer played after this one on its source's queue
     MixBuffer* queuePrevious = nullptr;
-    const uint8_t* data = nullptr;       // the caller's samples, not a copy
+    const uint8_t* data = nullptr;  // the caller's samples, not a copy
     int32_t size = 0;
     int32_t format = 0;
     int32_t frequency = 0;

@@ -31,21 +31,42 @@ struct Layout {
 // centre, low frequency, then the back or side pairs).
 const Layout kMono = {1, 1, {{kSpeakerFrontCentre, 0}}, false, {}};
 const Layout kStereo = {2, 2, {{kSpeakerFrontLeft, -90}, {kSpeakerFrontRight, 90}}, false, {}};
-const Layout kQuad = {4, 4,
-                      {{kSpeakerBackLeft, -135}, {kSpeakerFrontLeft, -45}, {kSpeakerFrontRight, 45}, {kSpeakerBackRight, 135}},
-                      false, {0, 1, 4, 5}};
-const Layout k51 = {6, 5,
-                    {{kSpeakerBackLeft, -110}, {kSpeakerFrontLeft, -30}, {kSpeakerFrontCentre, 0},
-                     {kSpeakerFrontRight, 30}, {kSpeakerBackRight, 110}},
-                    true, {0, 1, 2, 3, 4, 5}};
-const Layout k61 = {7, 6,
-                    {{kSpeakerSideLeft, -90}, {kSpeakerFrontLeft, -30}, {kSpeakerFrontCentre, 0},
-                     {kSpeakerFrontRight, 30}, {kSpeakerSideRight, 90}, {kSpeakerBackCentre, 180}},
-                    true, {0, 1, 2, 3, 7, 8, 6}};
-const Layout k71 = {8, 7,
-                    {{kSpeakerBackLeft, -150}, {kSpeakerSideLeft, -90}, {kSpeakerFrontLeft, -30}, {kSpeakerFrontCentre, 0},
-                     {kSpeakerFrontRight, 30}, {kSpeakerSideRight, 90}, {kSpeakerBackRight, 150}},
-                    true, {0, 1, 2, 3, 7, 8, 4, 5}};
+const Layout kQuad = {
+    4,
+    4,
+    {{kSpeakerBackLeft, -135}, {kSpeakerFrontLeft, -45}, {kSpeakerFrontRight, 45}, {kSpeakerBackRight, 135}},
+    false,
+    {0, 1, 4, 5}};
+const Layout k51 = {6,
+                    5,
+                    {{kSpeakerBackLeft, -110},
+                     {kSpeakerFrontLeft, -30},
+                     {kSpeakerFrontCentre, 0},
+                     {kSpeakerFrontRight, 30},
+                     {kSpeakerBackRight, 110}},
+                    true,
+                    {0, 1, 2, 3, 4, 5}};
+const Layout k61 = {7,
+                    6,
+                    {{kSpeakerSideLeft, -90},
+                     {kSpeakerFrontLeft, -30},
+                     {kSpeakerFrontCentre, 0},
+                     {kSpeakerFrontRight, 30},
+                     {kSpeakerSideRight, 90},
+                     {kSpeakerBackCentre, 180}},
+                    true,
+                    {0, 1, 2, 3, 7, 8, 6}};
+const Layout k71 = {8,
+                    7,
+                    {{kSpeakerBackLeft, -150},
+                     {kSpeakerSideLeft, -90},
+                     {kSpeakerFrontLeft, -30},
+                     {kSpeakerFrontCentre, 0},
+                     {kSpeakerFrontRight, 30},
+                     {kSpeakerSideRight, 90},
+                     {kSpeakerBackRight, 150}},
+                    true,
+                    {0, 1, 2, 3, 7, 8, 4, 5}};
 
 const Layout& LayoutOf(int32_t format) {
     switch (Format_ChannelCount(format)) {
@@ -66,10 +87,10 @@ int32_t SpeakerByName(const char* name) {
         const char* longName;
         int32_t id;
     } kNames[] = {
-        {"fl", "front-left", kSpeakerFrontLeft},   {"fr", "front-right", kSpeakerFrontRight},
+        {"fl", "front-left", kSpeakerFrontLeft},     {"fr", "front-right", kSpeakerFrontRight},
         {"fc", "front-center", kSpeakerFrontCentre}, {"bl", "back-left", kSpeakerBackLeft},
-        {"br", "back-right", kSpeakerBackRight},   {"bc", "back-center", kSpeakerBackCentre},
-        {"sl", "side-left", kSpeakerSideLeft},     {"sr", "side-right", kSpeakerSideRight},
+        {"br", "back-right", kSpeakerBackRight},     {"bc", "back-center", kSpeakerBackCentre},
+        {"sl", "side-left", kSpeakerSideLeft},       {"sr", "side-right", kSpeakerSideRight},
     };
     for (const auto& entry : kNames) {
         if (std::strcmp(name, entry.shortName) == 0 || std::strcmp(name, entry.longName) == 0) return entry.id;
@@ -84,10 +105,14 @@ const char* Options_GetText(const char* block, const char* key, const char* fall
 
 float Speakers_LutPosToAngle(int32_t p) {
     double angle;
-    if (p < 128) angle = std::atan(static_cast<double>(p) / (128 - p));
-    else if (p < 256) angle = std::atan(static_cast<double>(p - 128) / (256 - p)) + kPi / 2;
-    else if (p < 384) angle = std::atan(static_cast<double>(p - 256) / (384 - p)) - kPi;
-    else angle = std::atan(static_cast<double>(p - 384) / (512 - p)) - kPi / 2;
+    if (p < 128)
+        angle = std::atan(static_cast<double>(p) / (128 - p));
+    else if (p < 256)
+        angle = std::atan(static_cast<double>(p - 128) / (256 - p)) + kPi / 2;
+    else if (p < 384)
+        angle = std::atan(static_cast<double>(p - 256) / (384 - p)) - kPi;
+    else
+        angle = std::atan(static_cast<double>(p - 384) / (512 - p)) - kPi / 2;
     return static_cast<float>(angle);
 }
 

@@ -88,11 +88,16 @@ int32_t VLOpenAL_CreateBufferFromPcm(const void* samples, int32_t size, int32_t 
     alGenBuffers(1, &name);
     if (alGetError() != AL_NO_ERROR) return 0;
     int32_t format = 0;
-    if (channels == 1 && bitsPerSample == 8) format = AL_FORMAT_MONO8;
-    else if (channels == 1 && bitsPerSample == 16) format = AL_FORMAT_MONO16;
-    else if (channels == 2 && bitsPerSample == 8) format = AL_FORMAT_STEREO8;
-    else if (channels == 2 && bitsPerSample == 16) format = AL_FORMAT_STEREO16;
-    else return 0;
+    if (channels == 1 && bitsPerSample == 8)
+        format = AL_FORMAT_MONO8;
+    else if (channels == 1 && bitsPerSample == 16)
+        format = AL_FORMAT_MONO16;
+    else if (channels == 2 && bitsPerSample == 8)
+        format = AL_FORMAT_STEREO8;
+    else if (channels == 2 && bitsPerSample == 16)
+        format = AL_FORMAT_STEREO16;
+    else
+        return 0;
     alBufferData(name, format, samples, size, static_cast<int32_t>(frequency));
     if (alGetError() != AL_NO_ERROR) return 0;
     return name;

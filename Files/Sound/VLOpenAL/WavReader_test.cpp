@@ -39,7 +39,8 @@ TEST_F(WavReading, PlainPcmBecomesABufferIntoTheImage) {
         uint16_t channels, bits;
         int32_t format;
     };
-    for (const Case& c : {Case{1, 8, AL_FORMAT_MONO8}, Case{2, 8, AL_FORMAT_STEREO8}, Case{2, 16, AL_FORMAT_STEREO16}}) {
+    for (const Case& c :
+         {Case{1, 8, AL_FORMAT_MONO8}, Case{2, 8, AL_FORMAT_STEREO8}, Case{2, 16, AL_FORMAT_STEREO16}}) {
         std::vector<uint8_t> other = WavImage(1, c.channels, 44100, c.bits, std::vector<uint8_t>(8, 0));
         int32_t n = Read(other);
         ASSERT_NE(n, 0);

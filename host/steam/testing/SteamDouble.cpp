@@ -10,9 +10,7 @@ namespace {
 
 SteamDouble* g_double = nullptr;
 
-void CopyText(char* out, size_t capacity, const std::string& text) {
-    std::snprintf(out, capacity, "%s", text.c_str());
-}
+void CopyText(char* out, size_t capacity, const std::string& text) { std::snprintf(out, capacity, "%s", text.c_str()); }
 
 }  // namespace
 
@@ -142,8 +140,7 @@ public:
     bool GetDownloadedLeaderboardEntry(SteamLeaderboardEntries_t entries, int32_t index, LeaderboardEntry_t* entry,
                                        int32_t* details, int32_t detailsMax) override {
         const size_t board = entries - 1000;
-        if (board >= d_.boards.size() || index < 0 ||
-            static_cast<size_t>(index) >= d_.boards[board].entries.size())
+        if (board >= d_.boards.size() || index < 0 || static_cast<size_t>(index) >= d_.boards[board].entries.size())
             return false;
         const SteamDouble::Entry& e = d_.boards[board].entries[index];
         *entry = LeaderboardEntry_t{e.user, e.rank, e.score, static_cast<int32_t>(e.details.size()), 0};
@@ -317,7 +314,9 @@ public:
         for (int32_t i = 0; i < tags->count; ++i) line += std::string(" [") + tags->strings[i] + "]";
         return Note(line);
     }
-    bool SetItemContent(UGCUpdateHandle_t, const char* folder) override { return Note(std::string("content ") + folder); }
+    bool SetItemContent(UGCUpdateHandle_t, const char* folder) override {
+        return Note(std::string("content ") + folder);
+    }
     bool SetItemPreview(UGCUpdateHandle_t, const char* file) override { return Note(std::string("preview ") + file); }
     SteamAPICall_t SubmitItemUpdate(UGCUpdateHandle_t, const char* note) override {
         Note(std::string("submit ") + note);
@@ -395,10 +394,18 @@ public:
              " " + std::to_string(consumer) + " " + std::to_string(page));
         return NewQuery();
     }
-    bool AddRequiredTag(UGCQueryHandle_t q, const char* tag) override { return QueryNote(q, std::string("required ") + tag); }
-    bool AddExcludedTag(UGCQueryHandle_t q, const char* tag) override { return QueryNote(q, std::string("excluded ") + tag); }
-    bool SetReturnLongDescription(UGCQueryHandle_t q, bool on) override { return QueryNote(q, "long " + std::to_string(on)); }
-    bool SetReturnTotalOnly(UGCQueryHandle_t q, bool on) override { return QueryNote(q, "total_only " + std::to_string(on)); }
+    bool AddRequiredTag(UGCQueryHandle_t q, const char* tag) override {
+        return QueryNote(q, std::string("required ") + tag);
+    }
+    bool AddExcludedTag(UGCQueryHandle_t q, const char* tag) override {
+        return QueryNote(q, std::string("excluded ") + tag);
+    }
+    bool SetReturnLongDescription(UGCQueryHandle_t q, bool on) override {
+        return QueryNote(q, "long " + std::to_string(on));
+    }
+    bool SetReturnTotalOnly(UGCQueryHandle_t q, bool on) override {
+        return QueryNote(q, "total_only " + std::to_string(on));
+    }
     bool SetAllowCachedResponse(UGCQueryHandle_t q, uint32_t age) override {
         return QueryNote(q, "cached " + std::to_string(age));
     }
@@ -406,7 +413,9 @@ public:
         return QueryNote(q, std::string("filename ") + name);
     }
     bool SetMatchAnyTag(UGCQueryHandle_t q, bool on) override { return QueryNote(q, "any_tag " + std::to_string(on)); }
-    bool SetSearchText(UGCQueryHandle_t q, const char* text) override { return QueryNote(q, std::string("search ") + text); }
+    bool SetSearchText(UGCQueryHandle_t q, const char* text) override {
+        return QueryNote(q, std::string("search ") + text);
+    }
     bool SetRankedByTrendDays(UGCQueryHandle_t q, uint32_t days) override {
         return QueryNote(q, "trend " + std::to_string(days));
     }
@@ -453,8 +462,8 @@ private:
     }
     UGCQueryHandle_t NewQuery() {
         const UGCQueryHandle_t handle = 0x300000000ULL + d_.queries.size();
-        d_.queries[handle] = SteamDouble::Query{d_.queryResults, static_cast<uint32_t>(d_.queryResults.size()) + 5, 1,
-                                                false};
+        d_.queries[handle] =
+            SteamDouble::Query{d_.queryResults, static_cast<uint32_t>(d_.queryResults.size()) + 5, 1, false};
         return handle;
     }
 
@@ -645,8 +654,8 @@ SteamAPICall_t SteamDouble::NewCall(const std::string& kind, std::function<void(
 }
 
 int32_t SteamDouble::PendingOf(const std::string& kind) const {
-    return static_cast<int32_t>(std::count_if(pending.begin(), pending.end(),
-                                              [&](const Pending& p) { return p.kind == kind; }));
+    return static_cast<int32_t>(
+        std::count_if(pending.begin(), pending.end(), [&](const Pending& p) { return p.kind == kind; }));
 }
 
 void SteamDouble::Answer(SteamAPICall_t call, bool ioFailure) {

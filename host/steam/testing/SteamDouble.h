@@ -26,9 +26,9 @@ public:
     SteamDouble& operator=(const SteamDouble&) = delete;
 
     // ---- Start-up -------------------------------------------------------------------------------
-    bool initSafe = true;                    // SteamAPI_InitSafe's answer
-    std::set<std::string> missingEntries;    // entry points the library does not export
-    std::set<std::string> missingInterfaces; // version strings the client answers with null
+    bool initSafe = true;                     // SteamAPI_InitSafe's answer
+    std::set<std::string> missingEntries;     // entry points the library does not export
+    std::set<std::string> missingInterfaces;  // version strings the client answers with null
 
     // ---- User, friends, utils, apps ---------------------------------------------------------------
     bool loggedOn = true;
@@ -36,16 +36,16 @@ public:
     AppId_t appId = 12345;
     std::string personaName = "Player One";
     std::map<uint64_t, std::string> friendNames;
-    std::set<uint64_t> unknownUsers;         // RequestUserInformation fetches these (answers true)
+    std::set<uint64_t> unknownUsers;  // RequestUserInformation fetches these (answers true)
     bool overlayEnabled = true;
-    std::vector<std::string> overlays;       // "dialog:Friends", "web:URL", "store:ID", "user:DIALOG:ID"
+    std::vector<std::string> overlays;  // "dialog:Friends", "web:URL", "store:ID", "user:DIALOG:ID"
     std::string language = "english";
     std::string languages = "english,german,french";
 
     // ---- Statistics and leaderboards ---------------------------------------------------------------
     std::map<std::string, int32_t> intStats;
     std::map<std::string, float> floatStats;
-    std::map<std::string, bool> achievements; // a name not listed is refused
+    std::map<std::string, bool> achievements;  // a name not listed is refused
     bool storeStatsAnswer = true;
     int32_t storeStatsCalls = 0;
     int32_t requestStatsCalls = 0;
@@ -61,15 +61,15 @@ public:
         std::string name;
         std::vector<Entry> entries;
     };
-    std::vector<Board> boards;               // board i has handle 1000 + i
+    std::vector<Board> boards;  // board i has handle 1000 + i
     struct Upload {
         std::string board;
         int32_t method;
         int32_t score;
         std::vector<int32_t> details;
     };
-    std::vector<Upload> uploads;             // in the order the runner sent them
-    std::vector<std::string> finds;          // "find:NAME" or "create:NAME:SORT:DISPLAY"
+    std::vector<Upload> uploads;     // in the order the runner sent them
+    std::vector<std::string> finds;  // "find:NAME" or "create:NAME:SORT:DISPLAY"
     struct Download {
         std::string board;
         int32_t request, start, end;
@@ -87,7 +87,7 @@ public:
     int32_t quotaAvailable = 250000;
     bool cloudForAccount = true;
     bool cloudForApp = false;
-    std::vector<std::string> shares;         // file names shared
+    std::vector<std::string> shares;              // file names shared
     std::map<std::string, int32_t> shareResults;  // result code per file name (default 1)
     struct Publish {
         std::string file, preview, title, description;
@@ -98,15 +98,15 @@ public:
 
     // ---- Screenshots --------------------------------------------------------------------------------
     bool screenshotsHooked = false;
-    std::vector<std::string> screenshots;    // "PATH WIDTHxHEIGHT"
+    std::vector<std::string> screenshots;  // "PATH WIDTHxHEIGHT"
 
     // ---- Workshop --------------------------------------------------------------------------------------
     struct Item {
         uint32_t state = 0;
-        bool installed = false;              // GetItemInstallInfo answers
+        bool installed = false;  // GetItemInstallInfo answers
         uint64_t sizeOnDisk = 0;
         std::string folder;
-        bool downloadInfo = false;           // GetItemDownloadInfo answers
+        bool downloadInfo = false;  // GetItemDownloadInfo answers
         uint64_t downloaded = 0, total = 0;
         SteamUGCDetails_t details{};
     };
@@ -114,7 +114,7 @@ public:
     std::vector<PublishedFileId_t> subscribed;
     int32_t updateStatus = 0;
     uint64_t updateProcessed = 0, updateTotal = 0;
-    std::vector<std::string> ugcCalls;       // every Workshop setter and call, with its arguments
+    std::vector<std::string> ugcCalls;  // every Workshop setter and call, with its arguments
     struct Query {
         std::vector<PublishedFileId_t> results;
         uint32_t totalMatching = 0;
@@ -129,7 +129,7 @@ public:
         std::string location;
     };
     std::vector<UgcDownload> ugcDownloads;
-    int32_t callResultCode = 1;              // the result code of the Workshop call results
+    int32_t callResultCode = 1;  // the result code of the Workshop call results
 
     // ---- Callbacks ---------------------------------------------------------------------------------------
     struct Pending {
@@ -137,7 +137,7 @@ public:
         std::string kind;
         std::function<void(bool ioFailure)> answer;
     };
-    std::vector<Pending> pending;            // unanswered calls, oldest first
+    std::vector<Pending> pending;  // unanswered calls, oldest first
     bool autoAnswer = true;
     std::map<std::string, int32_t> ioFailures;  // kind -> how many of the next auto answers fail
     // Answers one pending call now (inside a test, as if RunCallbacks did it).
@@ -150,7 +150,7 @@ public:
     }
     std::map<CCallbackBase*, int32_t> callbacks;  // registered broadcast listeners
     std::multimap<SteamAPICall_t, CCallbackBase*> callResults;
-    std::vector<std::string> log;            // entry points and hooks, in order
+    std::vector<std::string> log;  // entry points and hooks, in order
     SteamWarningHook warningHook = nullptr;
     int32_t runCallbacksCalls = 0;
 

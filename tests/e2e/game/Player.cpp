@@ -8,9 +8,7 @@ using namespace testgame;
 void zsl_Object_obj_player_Step_0(CInstance* self, CInstance* other) {
     DebugFrameGuard frame("zsl_Object_obj_player_Step_0");
     Local key, down;
-    const struct {
-        double key, step;
-    } moves[] = {{vk_right, 2}, {vk_left, -2}};
+    const struct { double key, step; } moves[] = {{vk_right, 2}, {vk_left, -2}};
     for (int line = 0; line < 2; ++line) {
         frame.SetLine(line);
         key = Real(moves[line].key);

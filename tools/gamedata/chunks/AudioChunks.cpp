@@ -32,8 +32,10 @@ void WriteSounds(DescObject& entry, ChunkBlob& blob, BuildContext&) {
     entry.Finish();
     blob.U32(static_cast<uint32_t>(sounds.size()));
     for (size_t i = 0; i < sounds.size(); ++i) {
-        if (sounds[i]) blob.Ref(AtLabel("SOND#" + std::to_string(i)));
-        else blob.U32(0);
+        if (sounds[i])
+            blob.Ref(AtLabel("SOND#" + std::to_string(i)));
+        else
+            blob.U32(0);
     }
     for (size_t i = 0; i < sounds.size(); ++i) {
         if (!sounds[i]) continue;
@@ -67,7 +69,8 @@ std::vector<uint8_t> HexBytes(DescObject& item, const std::string& hex) {
         digits += c;
     }
     if (digits.size() % 2) item.Fail("\"hex\" needs two hex digits per byte");
-    for (size_t i = 0; i < digits.size(); i += 2) out.push_back(static_cast<uint8_t>(std::stoi(digits.substr(i, 2), nullptr, 16)));
+    for (size_t i = 0; i < digits.size(); i += 2)
+        out.push_back(static_cast<uint8_t>(std::stoi(digits.substr(i, 2), nullptr, 16)));
     return out;
 }
 
@@ -118,8 +121,10 @@ void WriteWaves(DescObject& entry, ChunkBlob& blob, BuildContext&) {
     entry.Finish();
     blob.U32(static_cast<uint32_t>(images.size()));
     for (size_t i = 0; i < images.size(); ++i) {
-        if (images[i]) blob.Ref(AtLabel("AUDO#" + std::to_string(i)));
-        else blob.U32(0);
+        if (images[i])
+            blob.Ref(AtLabel("AUDO#" + std::to_string(i)));
+        else
+            blob.U32(0);
     }
     for (size_t i = 0; i < images.size(); ++i) {
         if (!images[i]) continue;

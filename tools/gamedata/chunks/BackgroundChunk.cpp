@@ -46,8 +46,10 @@ void WriteBackgrounds(DescObject& entry, ChunkBlob& blob, BuildContext&) {
     auto backgrounds = entry.Objects("backgrounds");
     blob.U32(static_cast<uint32_t>(backgrounds.size()));
     for (size_t i = 0; i < backgrounds.size(); ++i) {
-        if (backgrounds[i]) blob.Ref(AtLabel("BGND#" + std::to_string(i)));
-        else blob.U32(0);
+        if (backgrounds[i])
+            blob.Ref(AtLabel("BGND#" + std::to_string(i)));
+        else
+            blob.U32(0);
     }
     for (size_t i = 0; i < backgrounds.size(); ++i) {
         if (!backgrounds[i]) continue;
@@ -58,8 +60,10 @@ void WriteBackgrounds(DescObject& entry, ChunkBlob& blob, BuildContext&) {
         blob.I32(background.Bool("smooth", false) ? 1 : 0);
         blob.I32(background.Bool("preload", true) ? 1 : 0);
         const std::string page = background.String("page_entry", "");
-        if (page.empty()) blob.U32(0);
-        else blob.Ref(AtLabel(page));
+        if (page.empty())
+            blob.U32(0);
+        else
+            blob.Ref(AtLabel(page));
         std::optional<DescObject> tileset = background.Object("tileset");
         WriteTileset(tileset ? &*tileset : nullptr, blob);
         background.Finish();

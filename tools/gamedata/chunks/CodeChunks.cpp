@@ -85,7 +85,8 @@ void WriteCode(DescObject& entry, ChunkBlob& blob, BuildContext& context) {
         if (current) {
             const int64_t arguments = code.Int("arguments", 0);
             const int64_t flags = code.Int("flags", 0);
-            if (arguments < 0 || arguments > 0x1FFF || flags < 0 || flags > 7) code.Fail("arguments or flags out of range");
+            if (arguments < 0 || arguments > 0x1FFF || flags < 0 || flags > 7)
+                code.Fail("arguments or flags out of range");
             blob.U16(static_cast<uint16_t>(code.Int("locals", 0)));
             blob.U16(static_cast<uint16_t>(arguments | flags << 13));
             blob.RelRef(AtLabel(BytecodeLabel(shares ? *shares : name)));
@@ -161,7 +162,8 @@ bool DumpVariables(ChunkReader& chunk, const GameFileInfo& info, DumpText& out) 
         out.Line("ignored: shorter than 32 bytes");
         return true;
     }
-    if (refs.hasCounts) out.Line("globals %d instances %d locals %d", refs.globalCount, refs.instanceCount, refs.localCount);
+    if (refs.hasCounts)
+        out.Line("globals %d instances %d locals %d", refs.globalCount, refs.instanceCount, refs.localCount);
     out.Line("variables %zu", refs.variables.size());
     for (const VariableRef& v : refs.variables) {
         out.Line("%s kind %d id %d occurrences %zu:%s", DumpText::Quote(v.name).c_str(), v.kind, v.id,

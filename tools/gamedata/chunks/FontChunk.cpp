@@ -112,7 +112,8 @@ void WriteFonts(DescObject& entry, ChunkBlob& blob, BuildContext& context) {
             glyphs.push_back(ReadGlyph(g));
         }
         font.Finish();
-        std::stable_sort(glyphs.begin(), glyphs.end(), [](const GlyphDesc& a, const GlyphDesc& b) { return a.code < b.code; });
+        std::stable_sort(glyphs.begin(), glyphs.end(),
+                         [](const GlyphDesc& a, const GlyphDesc& b) { return a.code < b.code; });
         blob.U32(static_cast<uint32_t>(glyphs.size()));
         for (size_t j = 0; j < glyphs.size(); ++j) blob.Ref(AtLabel(label + ".glyph#" + std::to_string(j)));
         for (size_t j = 0; j < glyphs.size(); ++j) {
@@ -129,18 +130,20 @@ void WriteFonts(DescObject& entry, ChunkBlob& blob, BuildContext& context) {
 bool DumpFonts(ChunkReader& chunk, const GameFileInfo& info, DumpText& out) {
     std::vector<FontChunkRecord> fonts;
     if (!Font_ParseChunk(chunk, info, fonts)) return false;
-    out.Line("fonts %zu (glyph count at record offset %u)", fonts.size(), FontRecord_GlyphCountAt(info.bytecodeVersion));
+    out.Line("fonts %zu (glyph count at record offset %u)", fonts.size(),
+             FontRecord_GlyphCountAt(info.bytecodeVersion));
     for (size_t i = 0; i < fonts.size(); ++i) {
         const FontChunkRecord& f = fonts[i];
         if (f.fileOffset == 0) {
             out.Line("%zu empty", i);
             continue;
         }
-        out.Line("%zu at %u %s typeface %s size %g%s%s chars %d-%d charset %d antialias %d entry at %u scale %g,%g "
-                 "ascender %d glyphs %zu",
-                 i, f.fileOffset, DumpText::Quote(f.assetName).c_str(), DumpText::Quote(f.typeface).c_str(), f.size,
-                 f.bold ? " bold" : "", f.italic ? " italic" : "", f.first, f.last, f.charset, f.antialias,
-                 f.pageEntryOffset, f.scaleX, f.scaleY, f.ascenderOffset, f.glyphs.size());
+        out.Line(
+            "%zu at %u %s typeface %s size %g%s%s chars %d-%d charset %d antialias %d entry at %u scale %g,%g "
+            "ascender %d glyphs %zu",
+            i, f.fileOffset, DumpText::Quote(f.assetName).c_str(), DumpText::Quote(f.typeface).c_str(), f.size,
+            f.bold ? " bold" : "", f.italic ? " italic" : "", f.first, f.last, f.charset, f.antialias,
+            f.pageEntryOffset, f.scaleX, f.scaleY, f.ascenderOffset, f.glyphs.size());
         for (const FontGlyph& g : f.glyphs) {
             out.Line("  %u: x %d y %d w %d h %d shift %d offset %d kerning %u", g.code, g.x, g.y, g.width, g.height,
                      g.shift, g.offset, g.kerningCount);

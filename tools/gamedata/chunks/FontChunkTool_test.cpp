@@ -24,7 +24,8 @@ TEST(FontChunkTool, FontsAreWrittenWithSortedGlyphsAndDumped) {
     ASSERT_TRUE(GameData_Dump(block, dump)) << dump;
     EXPECT_NE(dump.find("fonts 2 (glyph count at record offset 40)"), std::string::npos) << dump;
     EXPECT_NE(dump.find("0 empty"), std::string::npos);
-    EXPECT_NE(dump.find("\"fnt\" typeface \"Mono\" size 9 bold chars 32-127 charset -1 antialias 0"), std::string::npos);
+    EXPECT_NE(dump.find("\"fnt\" typeface \"Mono\" size 9 bold chars 32-127 charset -1 antialias 0"),
+              std::string::npos);
     const size_t a = dump.find("65: x 6 y 0 w 4 h 8 shift 5 offset -1 kerning 1");
     const size_t z = dump.find("122: x 0 y 0 w 5 h 9 shift 5 offset 0 kerning 0");
     ASSERT_NE(a, std::string::npos);

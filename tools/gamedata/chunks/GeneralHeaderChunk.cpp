@@ -11,9 +11,15 @@
 namespace {
 
 const NamedBit kFlagNames[] = {
-    {"full_screen", kHeaderFullScreen}, {"keep_aspect", kHeaderKeepAspect}, {"show_cursor", kHeaderShowCursor},
-    {"sizeable", kHeaderSizeable},      {"steam", kHeaderSteam},            {"roaming_save", kHeaderRoamingSave},
-    {"borderless", kHeaderBorderless},  {"object_model", kHeaderObjectModel}, {"splash", kHeaderSplash},
+    {"full_screen", kHeaderFullScreen},
+    {"keep_aspect", kHeaderKeepAspect},
+    {"show_cursor", kHeaderShowCursor},
+    {"sizeable", kHeaderSizeable},
+    {"steam", kHeaderSteam},
+    {"roaming_save", kHeaderRoamingSave},
+    {"borderless", kHeaderBorderless},
+    {"object_model", kHeaderObjectModel},
+    {"splash", kHeaderSplash},
 };
 constexpr int kFlagNameCount = sizeof kFlagNames / sizeof kFlagNames[0];
 
@@ -22,7 +28,8 @@ void Write(DescObject& entry, ChunkBlob& blob, BuildContext& context) {
     if (v < 0 || v > 255) entry.Fail("\"bytecode_version\" must be 0 to 255");
     const std::vector<int64_t> rooms = entry.Ints("room_order");
     const RoomOrderPlace place = GameHeader_RoomOrderPlace(v);
-    if (v <= 7 && !rooms.empty()) entry.Fail("a header below version 8 keeps its room order where the project name stands");
+    if (v <= 7 && !rooms.empty())
+        entry.Fail("a header below version 8 keeps its room order where the project name stands");
 
     const uint32_t N = static_cast<uint32_t>(rooms.size());
     const uint32_t size = v >= 14 ? 176 + 4 * N : std::max<uint32_t>(124, place.listAt + 4 * N);
@@ -44,8 +51,8 @@ void Write(DescObject& entry, ChunkBlob& blob, BuildContext& context) {
     put(44, model);
     put(60, entry.Word("window_width", 640));
     put(64, entry.Word("window_height", 480));
-    uint32_t flags = entry.Word("flags", 0) |
-                     NamedBits_Parse(entry.Strings("flag_names"), kFlagNames, kFlagNameCount, entry.Path() + ".flag_names");
+    uint32_t flags = entry.Word("flags", 0) | NamedBits_Parse(entry.Strings("flag_names"), kFlagNames, kFlagNameCount,
+                                                              entry.Path() + ".flag_names");
     if (!entry.Has("flags") && flags == 0) flags = kHeaderShowCursor;
     put(68, flags);
     text(100, entry.OptionalString("display_name"));

@@ -29,9 +29,11 @@ bool Dump(ChunkReader& chunk, const GameFileInfo&, DumpText& out) {
     LanguageTables tables;
     if (!Language_Parse(chunk, tables)) return false;
     out.Line("languages %zu entries %zu", tables.languages.size(), tables.entryIds.size());
-    for (size_t e = 0; e < tables.entryIds.size(); ++e) out.Line("entry %zu %s", e, DumpText::Quote(tables.entryIds[e]).c_str());
+    for (size_t e = 0; e < tables.entryIds.size(); ++e)
+        out.Line("entry %zu %s", e, DumpText::Quote(tables.entryIds[e]).c_str());
     for (const auto& language : tables.languages) {
-        out.Line("language %s region %s", DumpText::Quote(language.name).c_str(), DumpText::Quote(language.region).c_str());
+        out.Line("language %s region %s", DumpText::Quote(language.name).c_str(),
+                 DumpText::Quote(language.region).c_str());
         for (const char* text : language.texts) out.Line("  %s", DumpText::Quote(text).c_str());
     }
     return true;

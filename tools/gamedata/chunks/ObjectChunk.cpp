@@ -11,7 +11,7 @@
 namespace {
 
 constexpr int32_t kCollisionKind = 4;
-constexpr int32_t kEventSlots = 15;  // create ... pre-create
+constexpr int32_t kEventSlots = 15;    // create ... pre-create
 constexpr uint32_t kActionBytes = 36;  // the code index is the word at byte 32
 
 struct EventDesc {
@@ -130,8 +130,10 @@ void WriteObjects(DescObject& entry, ChunkBlob& blob, BuildContext& context) {
     }
     blob.U32(static_cast<uint32_t>(objects.size()));
     for (size_t i = 0; i < objects.size(); ++i) {
-        if (objects[i]) blob.Ref(AtLabel(Label(i, "")));
-        else blob.U32(0);
+        if (objects[i])
+            blob.Ref(AtLabel(Label(i, "")));
+        else
+            blob.U32(0);
     }
     for (size_t i = 0; i < objects.size(); ++i) {
         if (!objects[i]) continue;

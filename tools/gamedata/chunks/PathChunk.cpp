@@ -20,8 +20,10 @@ void WritePaths(DescObject& entry, ChunkBlob& blob, BuildContext&) {
     auto paths = entry.Objects("paths");
     blob.U32(static_cast<uint32_t>(paths.size()));
     for (size_t i = 0; i < paths.size(); ++i) {
-        if (paths[i]) blob.Ref(AtLabel("PATH#" + std::to_string(i)));
-        else blob.U32(0);
+        if (paths[i])
+            blob.Ref(AtLabel("PATH#" + std::to_string(i)));
+        else
+            blob.U32(0);
     }
     for (size_t i = 0; i < paths.size(); ++i) {
         if (!paths[i]) continue;

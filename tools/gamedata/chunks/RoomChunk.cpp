@@ -60,66 +60,66 @@ void WriteLayer(DescObject& layer, const std::string& label, ChunkBlob& blob) {
     for (const char* key : {"x", "y", "hspeed", "vspeed"}) blob.F32(static_cast<float>(layer.Number(key, 0)));
     blob.U32(layer.Bool("visible", true) ? 1 : 0);
     switch (kind) {
-    case ROOM_LAYER_BACKGROUND: {
-        std::optional<DescObject> b = layer.Object("background");
-        if (!b) layer.Fail("a background layer needs \"background\"");
-        blob.U32(b->Bool("visible", true) ? 1 : 0);
-        blob.U32(b->Bool("foreground", false) ? 1 : 0);
-        blob.I32(static_cast<int32_t>(b->Int("sprite", -1)));
-        blob.U32(b->Bool("htiled", false) ? 1 : 0);
-        blob.U32(b->Bool("vtiled", false) ? 1 : 0);
-        blob.U32(b->Bool("stretch", false) ? 1 : 0);
-        blob.U32(b->Word("colour", 0xFFFFFFFF));
-        blob.F32(static_cast<float>(b->Number("image_index", 0)));
-        blob.F32(static_cast<float>(b->Number("image_speed", 1)));
-        blob.I32(static_cast<int32_t>(b->Int("speed_type", 0)));
-        b->Finish();
-        break;
-    }
-    case ROOM_LAYER_INSTANCES: {
-        std::vector<int64_t> ids = layer.Ints("instances");
-        blob.U32(static_cast<uint32_t>(ids.size()));
-        for (int64_t id : ids) blob.I32(static_cast<int32_t>(id));
-        break;
-    }
-    case ROOM_LAYER_ASSETS: {
-        std::vector<DescObject> tiles = Required(layer, "tiles");
-        std::vector<DescObject> sprites = Required(layer, "sprites");
-        blob.Ref(AtLabel(label + ".tiles"));
-        blob.Ref(AtLabel(label + ".sprites"));
-        WriteList(blob, label + ".tiles", tiles.size(), [&](size_t i) { WriteTile(tiles[i], blob); });
-        WriteList(blob, label + ".sprites", sprites.size(), [&](size_t i) {
-            DescObject& s = sprites[i];
-            std::optional<std::string> spriteName = s.OptionalString("name");
-            blob.OptionalTextRef(spriteName ? &*spriteName : nullptr);
-            blob.I32(static_cast<int32_t>(s.Int("sprite", -1)));
-            blob.I32(static_cast<int32_t>(s.Int("x", 0)));
-            blob.I32(static_cast<int32_t>(s.Int("y", 0)));
-            blob.F32(static_cast<float>(s.Number("xscale", 1)));
-            blob.F32(static_cast<float>(s.Number("yscale", 1)));
-            blob.U32(s.Word("colour", 0xFFFFFFFF));
-            blob.F32(static_cast<float>(s.Number("image_speed", 1)));
-            blob.I32(static_cast<int32_t>(s.Int("speed_type", 0)));
-            blob.F32(static_cast<float>(s.Number("image_index", 0)));
-            blob.F32(static_cast<float>(s.Number("angle", 0)));
-            s.Finish();
-        });
-        break;
-    }
-    case ROOM_LAYER_TILEMAP: {
-        int64_t width = layer.Int("width", 0), height = layer.Int("height", 0);
-        std::vector<uint32_t> cells = layer.Words("cells");
-        if (width < 0 || height < 0) layer.Fail("\"width\" and \"height\" may not be negative");
-        if (cells.empty()) cells.assign(static_cast<size_t>(width * height), 0);
-        if (static_cast<int64_t>(cells.size()) != width * height) layer.Fail("\"cells\" must hold width × height words");
-        blob.I32(static_cast<int32_t>(layer.Int("tileset", -1)));
-        blob.I32(static_cast<int32_t>(width));
-        blob.I32(static_cast<int32_t>(height));
-        for (uint32_t cell : cells) blob.U32(cell);
-        break;
-    }
-    default:
-        break;
+        case ROOM_LAYER_BACKGROUND: {
+            std::optional<DescObject> b = layer.Object("background");
+            if (!b) layer.Fail("a background layer needs \"background\"");
+            blob.U32(b->Bool("visible", true) ? 1 : 0);
+            blob.U32(b->Bool("foreground", false) ? 1 : 0);
+            blob.I32(static_cast<int32_t>(b->Int("sprite", -1)));
+            blob.U32(b->Bool("htiled", false) ? 1 : 0);
+            blob.U32(b->Bool("vtiled", false) ? 1 : 0);
+            blob.U32(b->Bool("stretch", false) ? 1 : 0);
+            blob.U32(b->Word("colour", 0xFFFFFFFF));
+            blob.F32(static_cast<float>(b->Number("image_index", 0)));
+            blob.F32(static_cast<float>(b->Number("image_speed", 1)));
+            blob.I32(static_cast<int32_t>(b->Int("speed_type", 0)));
+            b->Finish();
+            break;
+        }
+        case ROOM_LAYER_INSTANCES: {
+            std::vector<int64_t> ids = layer.Ints("instances");
+            blob.U32(static_cast<uint32_t>(ids.size()));
+            for (int64_t id : ids) blob.I32(static_cast<int32_t>(id));
+            break;
+        }
+        case ROOM_LAYER_ASSETS: {
+            std::vector<DescObject> tiles = Required(layer, "tiles");
+            std::vector<DescObject> sprites = Required(layer, "sprites");
+            blob.Ref(AtLabel(label + ".tiles"));
+            blob.Ref(AtLabel(label + ".sprites"));
+            WriteList(blob, label + ".tiles", tiles.size(), [&](size_t i) { WriteTile(tiles[i], blob); });
+            WriteList(blob, label + ".sprites", sprites.size(), [&](size_t i) {
+                DescObject& s = sprites[i];
+                std::optional<std::string> spriteName = s.OptionalString("name");
+                blob.OptionalTextRef(spriteName ? &*spriteName : nullptr);
+                blob.I32(static_cast<int32_t>(s.Int("sprite", -1)));
+                blob.I32(static_cast<int32_t>(s.Int("x", 0)));
+                blob.I32(static_cast<int32_t>(s.Int("y", 0)));
+                blob.F32(static_cast<float>(s.Number("xscale", 1)));
+                blob.F32(static_cast<float>(s.Number("yscale", 1)));
+                blob.U32(s.Word("colour", 0xFFFFFFFF));
+                blob.F32(static_cast<float>(s.Number("image_speed", 1)));
+                blob.I32(static_cast<int32_t>(s.Int("speed_type", 0)));
+                blob.F32(static_cast<float>(s.Number("image_index", 0)));
+                blob.F32(static_cast<float>(s.Number("angle", 0)));
+                s.Finish();
+            });
+            break;
+        }
+        case ROOM_LAYER_TILEMAP: {
+            int64_t width = layer.Int("width", 0), height = layer.Int("height", 0);
+            std::vector<uint32_t> cells = layer.Words("cells");
+            if (width < 0 || height < 0) layer.Fail("\"width\" and \"height\" may not be negative");
+            if (cells.empty()) cells.assign(static_cast<size_t>(width * height), 0);
+            if (static_cast<int64_t>(cells.size()) != width * height)
+                layer.Fail("\"cells\" must hold width × height words");
+            blob.I32(static_cast<int32_t>(layer.Int("tileset", -1)));
+            blob.I32(static_cast<int32_t>(width));
+            blob.I32(static_cast<int32_t>(height));
+            for (uint32_t cell : cells) blob.U32(cell);
+            break;
+        }
+        default: break;
     }
     layer.Finish();
 }
@@ -173,9 +173,10 @@ void WriteRoom(DescObject& room, size_t index, ChunkBlob& blob, int32_t& nextId)
         DescObject& v = views[i];
         blob.U32(v.Bool("visible", false) ? 1 : 0);
         const std::pair<const char*, int32_t> fields[] = {
-            {"x", 0},      {"y", 0},      {"width", 640},  {"height", 480}, {"port_x", 0},
-            {"port_y", 0}, {"port_width", 640}, {"port_height", 480}, {"border_x", 32}, {"border_y", 32},
-            {"speed_x", -1}, {"speed_y", -1}, {"object", -1}};
+            {"x", 0},         {"y", 0},         {"width", 640},      {"height", 480},
+            {"port_x", 0},    {"port_y", 0},    {"port_width", 640}, {"port_height", 480},
+            {"border_x", 32}, {"border_y", 32}, {"speed_x", -1},     {"speed_y", -1},
+            {"object", -1}};
         for (const auto& [key, fallback] : fields) blob.I32(static_cast<int32_t>(v.Int(key, fallback)));
         v.Finish();
     });
@@ -210,8 +211,10 @@ void WriteRooms(DescObject& entry, ChunkBlob& blob, BuildContext&) {
     auto rooms = entry.Objects("rooms");
     blob.U32(static_cast<uint32_t>(rooms.size()));
     for (size_t i = 0; i < rooms.size(); ++i) {
-        if (rooms[i]) blob.Ref(AtLabel(Label(i, "")));
-        else blob.U32(0);
+        if (rooms[i])
+            blob.Ref(AtLabel(Label(i, "")));
+        else
+            blob.U32(0);
     }
     int32_t nextId = 100001;
     for (size_t i = 0; i < rooms.size(); ++i) {
@@ -222,11 +225,11 @@ void WriteRooms(DescObject& entry, ChunkBlob& blob, BuildContext&) {
 
 const char* LayerKindName(int32_t kind) {
     switch (kind) {
-    case ROOM_LAYER_BACKGROUND: return "background";
-    case ROOM_LAYER_INSTANCES: return "instances";
-    case ROOM_LAYER_ASSETS: return "assets";
-    case ROOM_LAYER_TILEMAP: return "tilemap";
-    default: return "empty";
+        case ROOM_LAYER_BACKGROUND: return "background";
+        case ROOM_LAYER_INSTANCES: return "instances";
+        case ROOM_LAYER_ASSETS: return "assets";
+        case ROOM_LAYER_TILEMAP: return "tilemap";
+        default: return "empty";
     }
 }
 
@@ -260,9 +263,10 @@ bool DumpRooms(ChunkReader& chunk, const GameFileInfo& info, DumpText& out) {
             out.Line("  tile %d background %d at %d %d depth %d", t.id, t.backgroundIndex, t.x, t.y, t.depth);
         }
         for (const RoomLayerRecord& l : r.layers) {
-            out.Line("  layer %d %s %s depth %d%s", l.id, DumpText::Quote(l.name).c_str(), LayerKindName(l.kind), l.depth,
-                     l.visible ? "" : " hidden");
-            if (l.kind == ROOM_LAYER_BACKGROUND) out.Line("    background sprite %d colour 0x%08X", l.spriteIndex, l.colour);
+            out.Line("  layer %d %s %s depth %d%s", l.id, DumpText::Quote(l.name).c_str(), LayerKindName(l.kind),
+                     l.depth, l.visible ? "" : " hidden");
+            if (l.kind == ROOM_LAYER_BACKGROUND)
+                out.Line("    background sprite %d colour 0x%08X", l.spriteIndex, l.colour);
             for (int32_t id : l.instanceIds) out.Line("    instance %d", id);
             for (const RoomTileRecord& t : l.assetTiles) {
                 out.Line("    tile sprite %d at %d %d", t.backgroundIndex, t.x, t.y);

@@ -25,8 +25,10 @@ void WriteShaders(DescObject& entry, ChunkBlob& blob, BuildContext&) {
     auto shaders = entry.Objects("shaders");
     blob.U32(static_cast<uint32_t>(shaders.size()));
     for (size_t i = 0; i < shaders.size(); ++i) {
-        if (shaders[i]) blob.Ref(AtLabel("SHDR#" + std::to_string(i)));
-        else blob.U32(0);
+        if (shaders[i])
+            blob.Ref(AtLabel("SHDR#" + std::to_string(i)));
+        else
+            blob.U32(0);
     }
     for (size_t i = 0; i < shaders.size(); ++i) {
         if (!shaders[i]) continue;

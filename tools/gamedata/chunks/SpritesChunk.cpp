@@ -51,8 +51,8 @@ struct SpriteDesc {
     float speed = 30.0f;
     int32_t speedType = 0;
     std::vector<FrameDesc> frames;
-    std::string masks;  // "separate", "shared" or "none"
-    std::vector<uint32_t> bodyWords;  // vector and skeleton sprites: the body as given
+    std::string masks;                  // "separate", "shared" or "none"
+    std::vector<uint32_t> bodyWords;    // vector and skeleton sprites: the body as given
     std::vector<uint8_t> skeletonBody;  // skeleton sprites made from "skeleton"
     // Vector sprites made from "vector": the body version, its frame entries (labels) and the
     // vector data's words.
@@ -97,7 +97,7 @@ void ReadVector(DescObject& vector, SpriteDesc& s) {
         i32(1);
         i32(shape->Int("id", 0));
         for (int k = 0; k < 4; ++k) i32(0);
-        i32(1);           // one subshape
+        i32(1);                  // one subshape
         i32(1), i32(0), i32(1);  // one fill, no lines, one mesh
         i32(1);
         w.push_back(shape->Word("colour", 0xFFFFFFFFu));
@@ -126,7 +126,8 @@ void ReadVector(DescObject& vector, SpriteDesc& s) {
             for (int k = 0; k < 4; ++k) i32(256);
             for (int k = 0; k < 4; ++k) i32(0);
             for (int k = 0; k < 4; ++k) f32(0);
-            f32(1), f32(0), f32(double(object->Int("x", 0)) * 20), f32(0), f32(1), f32(double(object->Int("y", 0)) * 20);
+            f32(1), f32(0), f32(double(object->Int("x", 0)) * 20), f32(0), f32(1),
+                f32(double(object->Int("y", 0)) * 20);
             f32(0), f32(0), f32(1);
             object->Finish();
         }
@@ -232,13 +233,16 @@ SpriteDesc ReadSprite(DescObject& object) {
     s.speed = static_cast<float>(object.Number("speed", 30.0));
     s.speedType = static_cast<int32_t>(object.Int("speed_type", 0));
     s.bodyWords = object.Words("body_words");
-    if (s.kind == kSpriteBitmap && !s.bodyWords.empty()) object.Fail("\"body_words\" is for vector and skeleton sprites");
+    if (s.kind == kSpriteBitmap && !s.bodyWords.empty())
+        object.Fail("\"body_words\" is for vector and skeleton sprites");
     if (auto vector = object.Object("vector")) {
-        if (s.kind != kSpriteVector || !s.bodyWords.empty()) object.Fail("\"vector\" is for vector sprites without \"body_words\"");
+        if (s.kind != kSpriteVector || !s.bodyWords.empty())
+            object.Fail("\"vector\" is for vector sprites without \"body_words\"");
         ReadVector(*vector, s);
     }
     if (auto skeleton = object.Object("skeleton")) {
-        if (s.kind != kSpriteSkeleton || !s.bodyWords.empty()) object.Fail("\"skeleton\" is for skeleton sprites without \"body_words\"");
+        if (s.kind != kSpriteSkeleton || !s.bodyWords.empty())
+            object.Fail("\"skeleton\" is for skeleton sprites without \"body_words\"");
         s.skeletonBody = ReadSkeletonBody(*skeleton);
     }
 
@@ -302,7 +306,7 @@ void WritePackedMask(ChunkBlob& blob, const std::vector<bool>& visible, int widt
 void WriteSprite(ChunkBlob& blob, const SpriteDesc& s, const std::string& label, bool newerModel) {
     std::vector<std::vector<bool>> visible;
     for (const FrameDesc& frame : s.frames) visible.push_back(Visible(frame, s.width, s.height));
-    SpriteRect box = s.hasBBox ? s.bbox
+    SpriteRect box = s.hasBBox                           ? s.bbox
                      : s.bboxMode == 1 || !s.transparent ? SpriteRect{0, 0, s.width - 1, s.height - 1}
                                                          : AutomaticBox(s, visible);
     blob.Align(4);
@@ -386,8 +390,9 @@ void Write(DescObject& entry, ChunkBlob& blob, BuildContext& context) {
 }
 
 const char* CollisionName(int32_t kind) {
-    return kind == kSpriteCollisionPrecise ? "precise" : kind == kSpriteCollisionRotatedRectangle ? "rotated_rectangle"
-                                                                                                  : "rectangle";
+    return kind == kSpriteCollisionPrecise            ? "precise"
+           : kind == kSpriteCollisionRotatedRectangle ? "rotated_rectangle"
+                                                      : "rectangle";
 }
 
 bool Dump(ChunkReader& chunk, const GameFileInfo& info, DumpText& out) {

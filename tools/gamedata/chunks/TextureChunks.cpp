@@ -96,7 +96,8 @@ std::vector<Placement> Pack(const std::vector<Picture>& pictures, int pageSide, 
     constexpr int kGap = 2;
     std::vector<size_t> order(pictures.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return pictures[a].height > pictures[b].height; });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return pictures[a].height > pictures[b].height; });
     std::vector<Placement> placed(pictures.size());
     int page = 0, x = 0, y = 0, rowHeight = 0;
     bool used = false;
@@ -202,7 +203,8 @@ std::vector<uint8_t> HexBytes(DescObject& page, const std::string& hex) {
     if (digits.size() % 2 || digits.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
         page.Fail("\"hex\" needs two hex digits per byte");
     }
-    for (size_t i = 0; i < digits.size(); i += 2) bytes.push_back(static_cast<uint8_t>(std::stoi(digits.substr(i, 2), nullptr, 16)));
+    for (size_t i = 0; i < digits.size(); i += 2)
+        bytes.push_back(static_cast<uint8_t>(std::stoi(digits.substr(i, 2), nullptr, 16)));
     return bytes;
 }
 

@@ -53,7 +53,8 @@ TEST(TextureChunks, DescriptionFaultsNameTheirPlace) {
     } cases[] = {
         {R"({"tag": "TXTR"}, {"tag": "TPAG", "entries": [{"image": {"width": 2, "height": 2}}]})",
          "entries with images must come before the TXTR chunk"},
-        {R"({"tag": "TPAG", "entries": [{"image": {"width": 2, "height": 2, "shape": "blob"}}]})", "unknown shape \"blob\""},
+        {R"({"tag": "TPAG", "entries": [{"image": {"width": 2, "height": 2, "shape": "blob"}}]})",
+         "unknown shape \"blob\""},
         {R"({"tag": "TPAG", "page_size": 8, "entries": [{"image": {"width": 9, "height": 2}}]})",
          "the image is larger than a page"},
         {R"({"tag": "TPAG", "entries": [{"x": 40000}]})", "\"x\" does not fit 16 bits"},

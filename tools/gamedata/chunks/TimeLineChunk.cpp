@@ -17,8 +17,10 @@ void WriteTimeLines(DescObject& entry, ChunkBlob& blob, BuildContext&) {
     auto timelines = entry.Objects("timelines");
     blob.U32(static_cast<uint32_t>(timelines.size()));
     for (size_t i = 0; i < timelines.size(); ++i) {
-        if (timelines[i]) blob.Ref(AtLabel("TMLN#" + std::to_string(i)));
-        else blob.U32(0);
+        if (timelines[i])
+            blob.Ref(AtLabel("TMLN#" + std::to_string(i)));
+        else
+            blob.U32(0);
     }
     for (size_t i = 0; i < timelines.size(); ++i) {
         if (!timelines[i]) continue;
@@ -34,8 +36,10 @@ void WriteTimeLines(DescObject& entry, ChunkBlob& blob, BuildContext&) {
             blob.I32(static_cast<int32_t>(moments[m]->RequiredInt("step")));
             const bool action = moments[m]->Has("code_index");
             hasAction.push_back(action);
-            if (action) blob.Ref(AtLabel(label + "." + std::to_string(m)));
-            else blob.U32(0);
+            if (action)
+                blob.Ref(AtLabel(label + "." + std::to_string(m)));
+            else
+                blob.U32(0);
         }
         for (size_t m = 0; m < moments.size(); ++m) {
             if (!hasAction[m]) {
