@@ -138,7 +138,8 @@ BUILTIN(F_PlayerRun) {
     }
     std::string savePath;
     LoadSave_ResolveSavePath(savePath, saveFolder);
-    CommandLine_RequestGameChange(gamePath, g_CommandLine.exitGame.value_or(""), savePath);
+    const std::string parent = LoadSave_GetSaveDirectory();
+    CommandLine_RequestGameChange(gamePath, g_CommandLine.exitGame.value_or(""), savePath, parent);
     DebugConsole->Output("Launching game from vln_player_run..\n");
 }
 

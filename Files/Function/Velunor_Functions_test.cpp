@@ -30,6 +30,7 @@
 #include "Files/Runner/CommandLine.h"
 #include "Files/Runner/ModuleReset.h"
 #include "host/os/Os.h"
+#include "host/window/Window.h"
 #include "host/os/SystemInfo.h"
 
 namespace {
@@ -260,6 +261,8 @@ TEST_F(MakerBuiltins, RestartedAndLaunchArguments) {
     ASSERT_TRUE(CommandLine_BuildRestart(tokens));
     ASSERT_EQ(tokens.size(), 2u);
     EXPECT_EQ(tokens[1], game + "/other.win");
+    EXPECT_EQ(g_CommandLine.launchSaveDirectory, SaveDir() + "slot1");
+    EXPECT_EQ(g_CommandLine.launchParentSaveDirectory, SaveDir());
     g_CommandLine.firstRun = false;
     EXPECT_EQ(Call("vln_player_restarted").real, 1);
 }
@@ -301,6 +304,20 @@ TEST_F(MakerBuiltins, CloudAndPushAnswers) {
               "Push notification functionality not supported on this platform\n");
     EXPECT_EQ(Call("push_get_first_local_notification", {R(7)}).real, -1);
     EXPECT_EQ(Call("push_set_application_badge_number", {R(7)}).real, -1);
+}
+
+// The clipboard's text goes through the window system; an empty text leaves it empty, and a value
+// that is not a text answers 0 and leaves it alone.
+TEST_F(MakerBuiltins, ClipboardTextRoundTripsAndAnEmptyTextClearsIt) {
+    ASSERT_TRUE(HostWindow_InitVideo());
+    EXPECT_TRUE(Call("clipboard_set_text", {S("caf\xC3\xA9")}).IsUndefined());
+    EXPECT_EQ(Call("clipboard_has_text").real, 1);
+    EXPECT_EQ(Text("clipboard_get_text"), "caf\xC3\xA9");
+    EXPECT_EQ(Call("clipboard_set_text", {R(4)}).real, 0);
+    EXPECT_EQ(Text("clipboard_get_text"), "caf\xC3\xA9");
+    Call("clipboard_set_text", {S("")});
+    EXPECT_EQ(Call("clipboard_has_text").real, 0);
+    EXPECT_EQ(Text("clipboard_get_text"), "");
 }
 
 // ---- URLs ---------------------------------------------------------------------------------------
@@ -346,6 +363,8 @@ TEST_F(OpeningUrls, AUrlReachesTheOpenerAsOneArgumentWithoutAShell) {
     const std::string hostile =
         "https://example.org/?a='b\";c;touch " + marker + ";$(touch " + marker + ")`touch " + marker + "`";
     EXPECT_EQ(Call("url_open", {S("http://a/b//c")}).real, 0);
+    EXPECT_EQ(Recorded(1), "1\nhttp://a/b/c\n");
+    // Each start waits for the one before to be recorded, so the record keeps their order.
     EXPECT_EQ(Call("url_open_full", {S(hostile.c_str()), S("_blank"), S("")}).real, 0);
     EXPECT_EQ(Recorded(2), "1\nhttp://a/b/c\n1\n" + hostile + "\n");
     EXPECT_FALSE(Exists(marker));

@@ -304,6 +304,12 @@ bool Runner_StartUp(CompiledGameFiller filler) {
     const GameHeader& header = g_GameData.header;
     LoadSave_SetProjectName(header.projectName ? header.projectName : "");
     LoadSave_SetRoamingSaveArea((header.flags & kHeaderRoamingSave) != 0);
+    if (g_CommandLine.launched && !g_CommandLine.launchSaveDirectory.empty()) {
+        LoadSave_SetSaveDirectory(g_CommandLine.launchSaveDirectory.c_str());
+        LoadSave_SetParentSaveDirectory(g_CommandLine.launchParentSaveDirectory.c_str());
+    } else {
+        LoadSave_SetParentSaveDirectory(nullptr);
+    }
     if (header.flags & kHeaderSteam) g_CommandLine.steam = true;
     if (g_CommandLine.launched) g_CommandLine.steam = true;
     GR_D3D_SetNewerModel(header.NewerModel());
