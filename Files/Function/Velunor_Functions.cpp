@@ -1,5 +1,6 @@
 #include "Files/Function/Velunor_Functions.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -491,7 +492,9 @@ double Velunor_OpenURL(const char* text) {
         }
         if (!path.empty()) return OS_OpenFile(path);
     }
-    if (url.size() >= 6 && strncasecmp(url.c_str(), "file:/", 6) == 0) {
+    std::string scheme = url.substr(0, 6);
+    for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (scheme == "file:/") {
         Error_Report("file URI protocol not support.", false);
         return 0;
     }

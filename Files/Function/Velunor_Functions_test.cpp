@@ -1,9 +1,6 @@
 #include "Files/Function/Velunor_Functions.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -30,6 +27,8 @@
 #include "Files/Runner/CommandLine.h"
 #include "Files/Runner/ModuleReset.h"
 #include "host/os/Os.h"
+#include "host/process/HostProcess.h"
+#include "host/testing/ProcessTesting.h"
 #include "host/window/Window.h"
 #include "host/os/SystemInfo.h"
 
@@ -227,17 +226,15 @@ TEST_F(MakerBuiltins, LanguageAndRegionComeFromTheLocale) {
 TEST_F(MakerBuiltins, ProgramPriorityFollowsTheTable) {
     const int start = HostOs_ProcessNice();
     for (const auto& [priority, nice] : {std::pair{5, 0}, std::pair{-3, 19}, std::pair{-1, 5}}) {
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
+        const std::string file = root + "/nice" + std::to_string(priority);
+        const int64_t child = HostTest_StartChild([&, priority = priority] {
             HostOs_SetProcessNice(0);
             Call("set_program_priority", {R(priority)});
-            _exit(HostOs_ProcessNice() + 20);
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status) - 20, nice) << priority;
+            std::ofstream(file) << HostOs_ProcessNice();
+        });
+        ASSERT_GE(child, 0);
+        while (!HostProcess_HasEnded(child)) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        EXPECT_EQ(ReadFile(file), std::to_string(nice)) << priority;
     }
     EXPECT_EQ(HostOs_ProcessNice(), start);
     for (int p = -4; p <= 4; ++p) {
