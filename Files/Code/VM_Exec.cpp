@@ -1,5 +1,6 @@
 #include "Files/Code/VM_Exec.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -69,6 +70,14 @@ uint8_t* TakeBlock() {
     auto* block = static_cast<uint8_t*>(Mem_Alloc(kBlockSize));
     std::memset(block, 0x78, kBlockSize);
     return block;
+}
+
+// A deep recursion grows the stack many times: doubling keeps the copying linear in the final
+// size (growing by a fixed step copied a 64 MiB stack thousands of times). Never past the limit,
+// so the deepest stack a script reaches is the same.
+int32_t GrownStackSize(int32_t size) {
+    const int64_t doubled = std::max<int64_t>(int64_t(size) * 2, int64_t(size) + kGrowStep);
+    return static_cast<int32_t>(std::min<int64_t>(doubled, kVMStackLimit));
 }
 
 void GiveBlock(uint8_t* block, int32_t size) {
@@ -250,8 +259,8 @@ void VM_ExecuteCode(CCode* code, VLObjectBase* self, VLObjectBase* other, Script
     // The arguments may outgrow one block; the block is grown before they are copied.
     uint8_t* argumentsAt = top - 16 - 16 * static_cast<int64_t>(argc);
     while (argumentsAt - static_cast<int64_t>(sizeof(CallRecord)) - kLowWater < frame.stackBlock) {
-        int32_t size = frame.stackSize + kGrowStep;
-        if (size > kVMStackLimit) StackOverflow(code->name);
+        if (frame.stackSize + kGrowStep > kVMStackLimit) StackOverflow(code->name);
+        const int32_t size = GrownStackSize(frame.stackSize);
         auto* bigger = static_cast<uint8_t*>(Mem_Alloc(size));
         std::memset(bigger, 0, size);
         GiveBlock(frame.stackBlock, frame.stackSize);
@@ -307,13 +316,14 @@ void VM_ExecuteCode(CCode* code, VLObjectBase* self, VLObjectBase* other, Script
 
 uint8_t* VM_EnsureStack(uint8_t* sp, VMCallFrame* frame) {
     if (sp - frame->stackBlock >= kLowWater) return sp;
-    int32_t size = frame->stackSize + kGrowStep;
     // The interpreter stack grows only so far: a script that calls itself without end stops here.
-    if (size > kVMStackLimit) StackOverflow(frame->name);
+    if (frame->stackSize + kGrowStep > kVMStackLimit) StackOverflow(frame->name);
+    const int32_t size = GrownStackSize(frame->stackSize);
+    const int32_t added = size - frame->stackSize;
     auto* bigger = static_cast<uint8_t*>(Mem_Alloc(size));
-    std::memset(bigger, 0, kGrowStep);
-    std::memcpy(bigger + kGrowStep, frame->stackBlock, frame->stackSize);
-    ptrdiff_t delta = (bigger + kGrowStep) - frame->stackBlock;
+    std::memset(bigger, 0, added);
+    std::memcpy(bigger + added, frame->stackBlock, frame->stackSize);
+    ptrdiff_t delta = (bigger + added) - frame->stackBlock;
     auto moved = [&](void* pointer) {
         auto* p = static_cast<uint8_t*>(pointer);
         return p >= frame->stackBlock && p <= Top(frame);
