@@ -18,6 +18,7 @@
 #include "Files/DataStructures/DsCore.h"
 #include "Files/Debug/DebugOverlay.h"
 #include "Files/Debug/Profiler.h"
+#include "Files/Extension/Extension_Main.h"
 #include "Files/File/BinaryFile.h"
 #include "Files/File/FileSystem.h"
 #include "Files/File/LoadSave.h"
@@ -180,6 +181,7 @@ void InstallLoaders() {
     Collision_InstallServices();
     Room_RegisterLoader();
     Path_RegisterChunk();
+    Extension_Install();
     TimeLine_RegisterChunk();
     Sprite_Init();
     Font_InitChunkLoader();
