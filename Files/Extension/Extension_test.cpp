@@ -16,10 +16,12 @@
 
 #include "Files/Base/Console.h"
 #include "Files/Base/ErrorReport.h"
+#include "Files/Code/Code_Constant.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/ScriptValue.h"
 #include "Files/Extension/Extension_Class.h"
 #include "Files/Run/GameFileChunks.h"
+#include "Files/Runner/CommandLine.h"
 #include "Files/Runner/RunState.h"
 #include "tests/support/BuiltinCall.h"
 #include "tests/support/InProcessGame.h"
@@ -89,11 +91,11 @@ const char* kGame = R"({"chunks": [
 
 class ExtensionGame : public InProcessGameTest {
 protected:
-    void Start() {
+    void Start(const std::string& description = kGame) {
         TestExtension_Install(m_dir);
         std::ofstream(m_dir / "options.ini") << "[tests]\nkey=value\n";
         Capture release(ReleaseConsole);
-        ASSERT_NO_FATAL_FAILURE(StartGame(kGame, "extensions.win", nullptr));
+        ASSERT_NO_FATAL_FAILURE(StartGame(description, "extensions.win", nullptr));
         m_release = release.text;
     }
     static ScriptValue Call(int32_t id, std::vector<ScriptValue> args, bool* called = nullptr) {
@@ -165,6 +167,42 @@ TEST_F(ExtensionGame, ExtensionOptionsComeFromOptionsIni) {
         EXPECT_THAT(g_LastError, HasSubstr(e.message));
     }
 }
+
+// -steam, the header's option bit and a launch by another game withhold the external built-ins
+// and their constants; the extension packages are bound either way.
+struct ExternalCallsCase {
+    const char* name;
+    bool steamSwitch;
+    bool headerBit;
+    bool launched;
+};
+
+class ExternalCallsWithheld : public ExtensionGame, public ::testing::WithParamInterface<ExternalCallsCase> {};
+
+TEST_P(ExternalCallsWithheld, OnlyAnAllowedGameHasTheExternalNames) {
+    const ExternalCallsCase& c = GetParam();
+    g_CommandLine.steam = c.steamSwitch;
+    g_CommandLine.launched = c.launched;
+    std::string game = kGame;
+    if (c.headerBit) game.replace(game.find(R"("room_order")"), 0, R"("flag_names": ["steam"], )");
+    Start(game);
+    if (HasFatalFailure()) return;
+    const bool allowed = !c.steamSwitch && !c.headerBit && !c.launched;
+    int32_t index = -1;
+    EXPECT_EQ(Function_Find("external_define", &index), allowed);
+    EXPECT_EQ(Function_Find("external_call8", &index), allowed);
+    EXPECT_EQ(Constant_Find("dll_cdecl") != nullptr, allowed);
+    EXPECT_EQ(Constant_Find("dll_stdcall") != nullptr, allowed);
+    EXPECT_NE(Constant_Find("ty_string"), nullptr);
+    EXPECT_EQ(Call(3, {R(2), R(3)}).real, 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Launches, ExternalCallsWithheld,
+                         ::testing::Values(ExternalCallsCase{"allowed", false, false, false},
+                                           ExternalCallsCase{"steam_switch", true, false, false},
+                                           ExternalCallsCase{"header_bit", false, true, false},
+                                           ExternalCallsCase{"launched", false, false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The chunk alone, through the load pass.
 std::vector<uint8_t> BuildFile(const std::string& json) {

@@ -232,7 +232,7 @@ bool Runner_PreStart() {
     File_InitTextTable();
     File_InitBinaryTable();
     // The constants of the model the previous game life used (none yet: the older one).
-    Constant_RegisterAll(Game_IsNewerModel(), g_CommandLine.steam);
+    Constant_RegisterAll(Game_IsNewerModel(), g_CommandLine.steam || g_CommandLine.launched);
     Window_ResetState();
     Run_InitState();
     Variable_InitBuiltins();
@@ -304,6 +304,12 @@ bool Runner_StartUp(CompiledGameFiller filler) {
     LoadSave_SetRoamingSaveArea((header.flags & kHeaderRoamingSave) != 0);
     if (header.flags & kHeaderSteam) g_CommandLine.steam = true;
     if (g_CommandLine.launched) g_CommandLine.steam = true;
+    // The constants were registered before the header was read: external calls that the header
+    // forbids take their constants with them.
+    if (g_CommandLine.steam) {
+        Constant_Remove("dll_cdecl");
+        Constant_Remove("dll_stdcall");
+    }
     GR_D3D_SetNewerModel(header.NewerModel());
     g_InputServices.newerModel = header.NewerModel();
     Dialog_SetCaption(header.displayName);
