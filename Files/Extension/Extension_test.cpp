@@ -133,8 +133,9 @@ TEST_F(ExtensionGame, PreparationDropsTheRuntimesPackageAndBindsTheRestToTheirLi
     EXPECT_EQ(missing.real, 0);
     EXPECT_THAT(m_release, HasSubstr("LoadLibraryA failed with error code 2\n"));
     // So is one declared with 17 arguments, which the library layer refuses.
-    EXPECT_THAT(m_release,
-                HasSubstr("ERROR :: DLL_Define :: function testext_sum16 has too many parameters (limit 16) - has 17\n"));
+    EXPECT_THAT(
+        m_release,
+        HasSubstr("ERROR :: DLL_Define :: function testext_sum16 has too many parameters (limit 16) - has 17\n"));
     EXPECT_EQ(Call(6, {}).real, 0);
     // No function at the id, an id past the highest, the dropped package's id: no call.
     for (int32_t id : {4, 7, 9, -1}) {
@@ -159,7 +160,8 @@ TEST_F(ExtensionGame, ExtensionOptionsComeFromOptionsIni) {
         const char* message;
     } errors[] = {
         {{S("tests")}, "extension_get_string() - should be passed two parameters"},
-        {{S("Tests"), S("key")}, "extension_get_string() - Extension not found, extension name not listed with options"},
+        {{S("Tests"), S("key")},
+         "extension_get_string() - Extension not found, extension name not listed with options"},
     };
     for (const auto& e : errors) {
         g_LastError.clear();
@@ -282,16 +284,13 @@ TEST(ExtensionChunk, DamagedChunksFailTheLoad) {
     } cases[] = {
         {"an id above the limit", "65536", nullptr, "extension function f has id 65536 outside 0 to 65535"},
         {"a negative id", "-1", nullptr, "extension function f has id -1 outside 0 to 65535"},
-        {"a package offset past the end",
-         "1",
+        {"a package offset past the end", "1",
          [](std::vector<uint8_t>& f) { PutU32(f, FindChunk(f, "EXTN") + 4, 0x7FFFFFF0u); },
          "an extension package record at offset 2147483632 (16 bytes) lies outside the chunk"},
-        {"a file count past the chunk",
-         "1",
+        {"a file count past the chunk", "1",
          [](std::vector<uint8_t>& f) { PutU32(f, GetU32(f, FindChunk(f, "EXTN") + 4) + 12, 0x40000000u); },
          "extension file"},
-        {"an argument count past the chunk",
-         "1",
+        {"an argument count past the chunk", "1",
          [](std::vector<uint8_t>& f) {
              const uint32_t package = GetU32(f, FindChunk(f, "EXTN") + 4);
              const uint32_t file = GetU32(f, package + 16);
@@ -299,14 +298,10 @@ TEST(ExtensionChunk, DamagedChunksFailTheLoad) {
              PutU32(f, function + 20, 1000);
          },
          "argument type"},
-        {"a package count past the chunk",
-         "1",
-         [](std::vector<uint8_t>& f) { PutU32(f, FindChunk(f, "EXTN"), 5000); },
+        {"a package count past the chunk", "1", [](std::vector<uint8_t>& f) { PutU32(f, FindChunk(f, "EXTN"), 5000); },
          "5000 extension package offsets at 4 do not fit in the chunk"},
-        {"a name offset past the end",
-         "1",
-         [](std::vector<uint8_t>& f) { PutU32(f, GetU32(f, FindChunk(f, "EXTN") + 4), 0x7FFFFFF0u); },
-         ""},
+        {"a name offset past the end", "1",
+         [](std::vector<uint8_t>& f) { PutU32(f, GetU32(f, FindChunk(f, "EXTN") + 4), 0x7FFFFFF0u); }, ""},
     };
     for (const auto& c : cases) {
         std::vector<uint8_t> file = BuildFile(ExtensionChunk(c.id));

@@ -550,7 +550,8 @@ struct Hook {
 // installed with this platform's answer (no output to time).
 const std::map<std::string, std::string> kHooksOfLaterIssues = {
     {"g_FrameServices.pauseTick", kPlatformIssue},
-    {"g_FrameServices.debugTick", kDebuggerIssue},    {"g_CameraServices.globalObject", kObjectModelIssue},
+    {"g_FrameServices.debugTick", kDebuggerIssue},
+    {"g_CameraServices.globalObject", kObjectModelIssue},
     {"g_WindowPauseRequestHook", kPlatformIssue},
 };
 

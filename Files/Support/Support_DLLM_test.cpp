@@ -147,7 +147,8 @@ TEST_F(ExternalCalls, BadDefinitionsAreReportedAndGiveMinusOne) {
         const char* message;
     } cases[] = {
         {{S("testext.dll"), S("testext_add"), R(0), R(0)}, "Wrong number of arguments to external_define()"},
-        {{S("testext.dll"), S("testext_add"), R(0), R(0), R(2), R(0)}, "Wrong number of arguments to external_define()"},
+        {{S("testext.dll"), S("testext_add"), R(0), R(0), R(2), R(0)},
+         "Wrong number of arguments to external_define()"},
         {{S("testext.dll"), S("testext_add"), R(0), R(0), R(5), R(0), R(0), R(1), R(0), R(0)},
          "DLL functions with more than 4 arguments cannot have string arguments"},
         {{S("testext.dll"), S("no_such_symbol"), R(0), R(0), R(0)}, "Error defining an external function."},

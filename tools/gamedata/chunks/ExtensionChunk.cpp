@@ -115,8 +115,8 @@ bool DumpExtensions(ChunkReader& chunk, const GameFileInfo&, DumpText& out) {
                     if (!arguments.empty()) arguments += ", ";
                     arguments += TypeName(type);
                 }
-                out.Line("    function %zu %s id %d external %s %s (%s) -> %s", k, DumpText::Quote(f.name).c_str(), f.id,
-                         DumpText::Quote(f.externalName).c_str(), f.convention == 12 ? "cdecl" : "stdcall",
+                out.Line("    function %zu %s id %d external %s %s (%s) -> %s", k, DumpText::Quote(f.name).c_str(),
+                         f.id, DumpText::Quote(f.externalName).c_str(), f.convention == 12 ? "cdecl" : "stdcall",
                          arguments.c_str(), TypeName(f.resultType));
             }
         }
