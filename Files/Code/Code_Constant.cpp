@@ -168,6 +168,21 @@ void Constant_FreeAll() {
     g_count = 0;
 }
 
+void Constant_Remove(const char* name) {
+    int32_t kept = 0;
+    for (int32_t i = 0; i < g_count; ++i) {
+        if (std::strcmp(g_names[i], name) == 0) {
+            Mem_Free(g_names[i]);
+            ScriptValue_Free(&g_values[i]);
+            continue;
+        }
+        g_names[kept] = g_names[i];
+        std::memcpy(static_cast<void*>(&g_values[kept]), &g_values[i], sizeof(ScriptValue));
+        ++kept;
+    }
+    g_count = kept;
+}
+
 void Constant_RegisterAll(bool newerModel, bool steam) {
     AddAll({{"self", -1},
             {"other", -2},

@@ -23,6 +23,8 @@ bool Code_Constant_Prepare(const char* const* names, const char* const* values, 
 void Constant_RegisterAll(bool newerModel, bool steam);
 void Platform_RegisterConstants(bool newerModel);
 void Constant_FreeAll();
+// Removes every constant of exactly this name.
+void Constant_Remove(const char* name);
 int32_t Constant_Count();
 
 // Frees the text held by *out and makes it a trimmed copy of source (bytes whose signed value is

@@ -13,6 +13,7 @@ int32_t g_count = 0;
 int32_t g_capacity = 0;
 NameLookup g_scriptLookup = nullptr;
 NameLookup g_extensionLookup = nullptr;
+ExtensionCaller g_extensionCaller = nullptr;
 
 int32_t FindBuiltin(const char* name) {
     for (int32_t i = 0; i < g_count; ++i) {
@@ -92,6 +93,10 @@ const BuiltinFunction* Function_Record(int32_t index) {
 
 void Function_SetScriptLookup(NameLookup lookup) { g_scriptLookup = lookup; }
 void Function_SetExtensionLookup(NameLookup lookup) { g_extensionLookup = lookup; }
+void Function_SetExtensionCaller(ExtensionCaller caller) { g_extensionCaller = caller; }
+bool Function_CallExtension(int32_t id, int32_t argc, ScriptValue* args, ScriptValue* result) {
+    return g_extensionCaller && g_extensionCaller(id, argc, args, result);
+}
 
 bool g_RuntimeChecks = true;
 

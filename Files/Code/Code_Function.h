@@ -46,6 +46,11 @@ const BuiltinFunction* Function_Record(int32_t index);  // null outside the tabl
 using NameLookup = int32_t (*)(const char* name);  // index, or -1
 void Function_SetScriptLookup(NameLookup lookup);
 void Function_SetExtensionLookup(NameLookup lookup);
+// Calls of extension functions (registry ids from 500000 up, given here less 500000); false when
+// the id names no callable function. The extension table installs the caller.
+using ExtensionCaller = bool (*)(int32_t id, int32_t argc, ScriptValue* args, ScriptValue* result);
+void Function_SetExtensionCaller(ExtensionCaller caller);
+bool Function_CallExtension(int32_t id, int32_t argc, ScriptValue* args, ScriptValue* result);
 
 // Release mode: the runtime checks flag (true at start) and, for a fixed set of names (the grid
 // cell accessors and the vertex writers), a second, unchecked implementation that replaces the

@@ -17,6 +17,7 @@
 
 void Code_Reset() {
     GameLink_Reset();
+    Function_SetExtensionCaller(nullptr);
     RuntimeHooks_Reset();
     ScratchText_Reset();
     RESTORE_START_UP(g_RuntimeChecks);

@@ -460,6 +460,24 @@ TEST_F(Interpreter, BuiltinCallsPadMissingArgumentsWithUndefined) {
     EXPECT_EQ(secondKind, VALUE_UNDEFINED);
 }
 
+// Ids from 500000 up are extension functions: they get the arguments in order as one array.
+TEST_F(Interpreter, ExtensionIdsCallTheExtensionTable) {
+    static int32_t calledId = -1;
+    calledId = -1;
+    Function_SetExtensionCaller([](int32_t id, int32_t argc, ScriptValue* args, ScriptValue* result) {
+        calledId = id;
+        *result = ScriptValue::Real(argc == 2 ? args[0].real * 10 + args[1].real : -1);
+        return true;
+    });
+    const Code call = Code().I(7).Op(0x07, kInt32, kVariable).I(5).Op(0x07, kInt32, kVariable);
+    EXPECT_EQ(Run(Code(call).Call(FUNCTION_EXTENSION_BASE, 2).Ret()).real, 57);
+    EXPECT_EQ(calledId, 0);
+    EXPECT_EQ(Run(Code(call).Call(FUNCTION_EXTENSION_BASE + 12, 2).Ret()).real, 57);
+    EXPECT_EQ(calledId, 12);
+    Function_SetExtensionCaller(nullptr);
+    EXPECT_EQ(Run(Code(call).Call(FUNCTION_EXTENSION_BASE + 12, 2).Ret()).real, 0) << "no extension: real 0";
+}
+
 // ---- listing and lines ----
 
 TEST_F(Interpreter, ListingLineLayout) {

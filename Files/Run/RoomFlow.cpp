@@ -8,6 +8,7 @@
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/GarbageCollector.h"
 #include "Files/Code/ScriptValue.h"
+#include "Files/Extension/Extension_Main.h"
 #include "Files/Graphics/DrawState.h"
 #include "Files/Graphics/Win32/Window.h"
 #include "Files/Graphics_API/WinMetro/StateManagerM.h"
@@ -123,6 +124,7 @@ void Run_StartGame() {
     v.cursorSprite = -1;
     g_RunState.roomFrameCounter = 0;
     Game_SetEndScripts(g_GameData.gameEndCode);
+    if (!Extension_RunInitFunctions()) return;
     if (g_RunState.waitingForDebugger) return;
     if (g_RoomFlowServices.startFirstRoom) g_RoomFlowServices.startFirstRoom();
     // A headless run ends once the game has started: after the first room's creation code when it
@@ -131,6 +133,7 @@ void Run_StartGame() {
 }
 
 void Run_EndGame() {
+    if (!Extension_RunFinalFunctions()) return;
     Audio_StopAll(true);
     if (g_RoomFlowServices.endGameRooms) g_RoomFlowServices.endGameRooms();
     GR_D3D_ResetRenderStates();

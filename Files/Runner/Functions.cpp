@@ -9,14 +9,15 @@
 #include "Files/Code/CompiledInterface.h"
 #include "Files/DataStructures/Function_Ds.h"
 #include "Files/Debug/Function_Debug.h"
+#include "Files/Extension/Function_Extension.h"
 #include "Files/File/Function_File.h"
 #include "Files/Font/Function_Font.h"
 #include "Files/Function/Function_CSV.h"
 #include "Files/Function/Function_Date.h"
 #include "Files/Function/Function_Digest.h"
+#include "Files/Function/Function_External.h"
 #include "Files/Function/Function_Interaction.h"
 #include "Files/Function/Function_Math.h"
-#include "Files/Function/Function_MiscPending.h"
 #include "Files/Function/Function_PlatformStubs.h"
 #include "Files/Function/Function_System.h"
 #include "Files/Function/Velunor_Functions.h"
@@ -154,7 +155,7 @@ constexpr BuiltinGroupEntry kParticle[] = {
 
 constexpr BuiltinGroupEntry kMisc[] = {
     {&Event_Builtins},
-    {.table = &MiscPending_ExternalBuiltins, .extensionCalls = true},
+    {.table = &External_Builtins, .extensionCalls = true},
     {&System_WindowBuiltins},
     {&Debug_Builtins},
     {&CompiledInterface_Builtins},
@@ -165,7 +166,7 @@ constexpr BuiltinGroupEntry kMisc[] = {
     {&System_ClipboardBuiltins},
     {&Date_Builtins},
     {&Game_SpeedBuiltins},
-    {&MiscPending_ExtensionBuiltins},
+    {&Extension_Builtins},
 };
 
 constexpr BuiltinGroupEntry kDs[] = {

@@ -17,6 +17,7 @@ void Runner_ResetAll() {
     Networking_Reset();
     Physics_Reset();
     Steam_Reset();
+    Extension_Reset();
     Particle_Reset();
     Sound_Reset();
     Buffer_Reset();

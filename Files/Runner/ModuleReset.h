@@ -8,6 +8,7 @@ void Base_Reset();
 void Buffer_Reset();
 void Code_Reset();
 void DataStructures_Reset();
+void Extension_Reset();
 void Debug_Reset();
 void Dialog_Reset();
 void File_Reset();

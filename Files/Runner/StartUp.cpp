@@ -18,6 +18,7 @@
 #include "Files/DataStructures/DsCore.h"
 #include "Files/Debug/DebugOverlay.h"
 #include "Files/Debug/Profiler.h"
+#include "Files/Extension/Extension_Main.h"
 #include "Files/File/BinaryFile.h"
 #include "Files/File/FileSystem.h"
 #include "Files/File/LoadSave.h"
@@ -182,6 +183,7 @@ void InstallLoaders() {
     Collision_InstallServices();
     Room_RegisterLoader();
     Path_RegisterChunk();
+    Extension_Install();
     TimeLine_RegisterChunk();
     Sprite_Init();
     Font_InitChunkLoader();
@@ -232,7 +234,7 @@ bool Runner_PreStart() {
     File_InitTextTable();
     File_InitBinaryTable();
     // The constants of the model the previous game life used (none yet: the older one).
-    Constant_RegisterAll(Game_IsNewerModel(), g_CommandLine.steam);
+    Constant_RegisterAll(Game_IsNewerModel(), g_CommandLine.steam || g_CommandLine.launched);
     Window_ResetState();
     Run_InitState();
     Variable_InitBuiltins();
@@ -312,6 +314,12 @@ bool Runner_StartUp(CompiledGameFiller filler) {
     }
     if (header.flags & kHeaderSteam) g_CommandLine.steam = true;
     if (g_CommandLine.launched) g_CommandLine.steam = true;
+    // The constants were registered before the header was read: external calls that the header
+    // forbids take their constants with them.
+    if (g_CommandLine.steam) {
+        Constant_Remove("dll_cdecl");
+        Constant_Remove("dll_stdcall");
+    }
     GR_D3D_SetNewerModel(header.NewerModel());
     g_InputServices.newerModel = header.NewerModel();
     Dialog_SetCaption(header.displayName);

@@ -22,6 +22,7 @@ __attribute__((constructor)) void SetTestEnvironment() {
     setenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1", 1);
     setenv("MESA_SHADER_CACHE_DIR", RUNNER_BUILD_DIR "/mesa-cache", 1);
     setenv("RUNNER_TEST_DATA", RUNNER_SOURCE_DIR "/tests/fixtures", 1);
+    setenv("RUNNER_TEST_EXTENSION", RUNNER_BUILD_DIR "/testext/libtestext.so", 1);
     ::testing::UnitTest::GetInstance()->listeners().Append(new ResetBeforeEveryCase);
 }
 

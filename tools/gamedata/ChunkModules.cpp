@@ -26,6 +26,7 @@ extern const ChunkModule kSoundsModule;
 extern const ChunkModule kWavesModule;
 extern const ChunkModule kAudioGroupsModule;
 extern const ChunkModule kShadersModule;
+extern const ChunkModule kExtensionsModule;
 
 namespace {
 
@@ -34,7 +35,7 @@ const ChunkModule* const kModules[] = {
     &kCodeModule,          &kVariablesModule,     &kFunctionsModule,      &kStringsModule, &kTexturePagesModule,
     &kPageEntriesModule,   &kTextureGroupsModule, &kEmbeddedImagesModule, &kSpritesModule, &kObjectsModule,
     &kPathModule,          &kTimeLineModule,      &kFontsModule,          &kRoomsModule,   &kBackgroundsModule,
-    &kSoundsModule,        &kWavesModule,         &kAudioGroupsModule,    &kShadersModule,
+    &kSoundsModule,        &kWavesModule,         &kAudioGroupsModule,    &kShadersModule, &kExtensionsModule,
 };
 
 }  // namespace
