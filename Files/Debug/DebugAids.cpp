@@ -26,7 +26,6 @@
 
 DebugSwitches g_DebugSwitches;
 
-void Debug_AddMessage(int32_t, const char*) {}
 
 namespace {
 

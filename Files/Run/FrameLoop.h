@@ -46,6 +46,7 @@ extern FrameClock g_FrameClock;
 struct FrameSettings {
     bool timingWait = true;  // off while a debugger asks for it
     bool ownPacing = false;  // the back end paces frames itself
+    bool debuggerPaused = false;  // a debugger holds the game: frames run no body
 };
 extern FrameSettings g_FrameSettings;
 

@@ -205,9 +205,6 @@ const char* const kInterpreterIssue =
 const char* const kObjectModelIssue =
     "The script object model's core: objects, properties and prototypes, value conversions, calls and construction, "
     "exceptions, UTF-16 text, number-text conversion, helpers and error objects";
-const char* const kDebuggerIssue =
-    "The debugger link, on loopback only: server and protocol, serialisation of values and state, read commands, the "
-    "game-structure reply";
 
 const std::map<std::string, std::string> kLaterIssues = {};
 
@@ -550,7 +547,7 @@ struct Hook {
 // installed with this platform's answer (no output to time).
 const std::map<std::string, std::string> kHooksOfLaterIssues = {
     {"g_RunHooks.prepareExtensions", kPlatformIssue}, {"g_FrameServices.pauseTick", kPlatformIssue},
-    {"g_FrameServices.debugTick", kDebuggerIssue},    {"g_CameraServices.globalObject", kObjectModelIssue},
+    {"g_CameraServices.globalObject", kObjectModelIssue},
     {"g_WindowPauseRequestHook", kPlatformIssue},
 };
 
