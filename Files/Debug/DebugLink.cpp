@@ -612,6 +612,9 @@ int Debug_StartServer(int port) {
 }
 
 bool Debug_ServerExists() { return g_link.server != nullptr; }
+int Debug_ServerSocketHandle() {
+    return g_link.server && g_link.server->mainSocket ? g_link.server->mainSocket->handle : -1;
+}
 void Debug_StopServer() { DestroyServer(); }
 
 void Debug_InitRemoteInterface() {}

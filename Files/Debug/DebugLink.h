@@ -29,6 +29,8 @@ constexpr int32_t kDebugFpsSamples = 128;
 // Starts the debug server on 127.0.0.1 (port 0: the kernel picks). The port it listens on, or -1.
 int Debug_StartServer(int port);
 bool Debug_ServerExists();
+// The listening socket's handle (-1 without a server), for a look at where it listens.
+int Debug_ServerSocketHandle();
 // Destroys the server and forgets the connection (shutdown, tests).
 void Debug_StopServer();
 
