@@ -26,7 +26,6 @@
 
 DebugSwitches g_DebugSwitches;
 
-
 namespace {
 
 constexpr size_t kWholeLine = 1024;  // longer texts are printed in pieces

@@ -2,9 +2,9 @@
 // The project debug data file (beside the game data file, same FORM container). Each chunk starts
 // with a count word; then "DBGI" holds per code index the offset of a line table, "SCPT" per code
 // index the offset of an offset of the unit's source text, "INST" per placed instance with
-// creation code the offset of a record whose first word is the offset of the code's name. Every offset counts from the start of
-// the file. The file is outside input: each offset, count and text is checked against the file
-// before it is used, and anything out of bounds reads as absent.
+// creation code the offset of a record whose first word is the offset of the code's name. Every offset counts from the
+// start of the file. The file is outside input: each offset, count and text is checked against the file before it is
+// used, and anything out of bounds reads as absent.
 
 #include <cstddef>
 #include <cstdint>

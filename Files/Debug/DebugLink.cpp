@@ -1,5 +1,6 @@
 #include "Files/Debug/DebugLink.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -70,6 +71,8 @@ struct LinkState {
     CInstance* watchInstance = nullptr;
 };
 LinkState g_link;
+// Read by every thread that queues a message; set on the main thread.
+std::atomic<bool> g_linkExists{false};
 IBuffer* g_reply = nullptr;
 
 // Filled by any thread that prints; emptied by the update.
@@ -160,6 +163,7 @@ void DestroyServer() {
     if (g_link.connection) OnDisconnected(g_link.connection);
     vlServer* server = g_link.server;
     g_link.server = nullptr;
+    g_linkExists = false;
     std::vector<vlSocket*> sockets = server->master.slots();
     for (vlSocket* socket : sockets) {
         if (socket && socket != server->mainSocket) delete socket;
@@ -292,7 +296,17 @@ void SendDebugData(vlSocket* connection, IBuffer* out) {
 
 bool IsReadCommand(int32_t command) {
     switch (command) {
-        case 1: case 7: case 8: case 10: case 11: case 12: case 13: case 16: case 17: case 18: case 19: return true;
+        case 1:
+        case 7:
+        case 8:
+        case 10:
+        case 11:
+        case 12:
+        case 13:
+        case 16:
+        case 17:
+        case 18:
+        case 19: return true;
         default: return false;
     }
 }
@@ -444,8 +458,8 @@ CCode* Debug_CodeAtInstruction(uint64_t address, int32_t* offset) {
         const uint64_t start = reinterpret_cast<uintptr_t>(buffer->data);
         if (address < start || address >= start + uint64_t(buffer->size)) continue;
         // Only bytes the runner may write hold a breakpoint: a unit's own copy or the loaded file.
-        const bool writable = code->ownsBuffer || buffer->ownsData ||
-                              (block.MutableData() && block.Contains(buffer->data));
+        const bool writable =
+            code->ownsBuffer || buffer->ownsData || (block.MutableData() && block.Contains(buffer->data));
         const int32_t at = int32_t(address - start);
         if (!writable || !VMBuffer_IsInstructionStart(buffer, at)) return nullptr;
         *offset = at;
@@ -565,8 +579,8 @@ bool RunCondition(const uint8_t* code, int32_t size, VMCallFrame*, double* value
     ScriptValue result;
     bool errored = false;
     if (!Debug_EvaluateBlock(in, &result, &errored)) return false;
-    const bool number = result.Kind() == VALUE_REAL || result.Kind() == VALUE_INT32 ||
-                        result.Kind() == VALUE_INT64 || result.Kind() == VALUE_BOOL;
+    const bool number = result.Kind() == VALUE_REAL || result.Kind() == VALUE_INT32 || result.Kind() == VALUE_INT64 ||
+                        result.Kind() == VALUE_BOOL;
     *value = number ? ScriptValue_ToReal(result) : 0;
     ScriptValue_Free(&result);
     return !errored;
@@ -608,6 +622,7 @@ int Debug_StartServer(int port) {
         return -1;
     }
     g_link.server = server;
+    g_linkExists = true;
     return server->mainSocket->port;
 }
 
@@ -742,7 +757,7 @@ DebugDialogScope::~DebugDialogScope() {
 }
 
 void Debug_AddMessagef(int32_t type, const char* format, ...) {
-    if (!g_link.server) return;
+    if (!g_linkExists) return;
     char text[kMessageText];
     va_list args;
     va_start(args, format);
@@ -796,12 +811,8 @@ void Debug_ProcessPacket(vlSocket* connection, const uint8_t* bytes, size_t coun
     }
     switch (command) {
         case 2: SendStructure(connection, out); break;
-        case 3:
-            Debug_SetPaused(true);
-            break;
-        case 4:
-            Debug_SetPaused(false);
-            break;
+        case 3: Debug_SetPaused(true); break;
+        case 4: Debug_SetPaused(false); break;
         case 6: {
             const int32_t kind = in.S32();
             if (in.Failed() || kind < 0 || kind > 2) {

@@ -517,8 +517,10 @@ TEST_F(DebugLinkTest, SettingAQueueElementPastItsEndChangesNothing) {
 
 TEST_F(DebugLinkTest, AWatchIsEvaluatedAndAFailingOneSaysSo) {
     Connect();
-    const std::string reply = Ask(10, DebugPayload().U32(2).U32(4).Block(DebugConstantCode(2.5)).U32(5).Block(
-                                          {0xC0000000u}));  // a double whose operand is missing
+    const std::string reply = Ask(
+        10,
+        DebugPayload().U32(2).U32(4).Block(DebugConstantCode(2.5)).U32(5).Block({0xC0000000u}));  // a double whose
+                                                                                                  // operand is missing
     ReplyReader in{reply};
     in.Bytes(12);
     EXPECT_EQ(in.U32(), 2u);
@@ -535,7 +537,12 @@ TEST_F(DebugLinkTest, AWatchIsEvaluatedAndAFailingOneSaysSo) {
 DebugPayload Breakpoint(uint64_t address, bool enabled, double condition) {
     DebugPayload condBlock;
     condBlock.Block(DebugConstantCode(condition));
-    return DebugPayload().U32(1).U64(address).U32(enabled ? 1 : 0).U32(uint32_t(condBlock.bytes.size())).Raw(condBlock.bytes);
+    return DebugPayload()
+        .U32(1)
+        .U64(address)
+        .U32(enabled ? 1 : 0)
+        .U32(uint32_t(condBlock.bytes.size()))
+        .Raw(condBlock.bytes);
 }
 
 TEST_F(DebugLinkTest, ABreakpointStopsOnlyWhenItsConditionIsAboveOneHalf) {
@@ -666,8 +673,8 @@ TEST_F(DebugLinkTest, BadPacketsAreRefusedAndTheGameGoesOn) {
     std::vector<uint8_t> shortHeader = DebugPacket(15);
     shortHeader.resize(10);
     const Case cases[] = {
-        {"a breakpoint inside an operand", DebugPacket(9, DebugPayload().U32(1).U64(Debug_CodeAddress(unit) + 4).U32(1)),
-         "Debugger breakpoint refused"},
+        {"a breakpoint inside an operand",
+         DebugPacket(9, DebugPayload().U32(1).U64(Debug_CodeAddress(unit) + 4).U32(1)), "Debugger breakpoint refused"},
         {"a patch past the block", DebugPacket(10, DebugPayload().U32(1).U32(1).Raw(outside.bytes)),
          "a variable patch outside the code block"},
         {"a string patch below 4", DebugPacket(10, DebugPayload().U32(1).U32(1).Raw(lowString.bytes)),
@@ -720,7 +727,9 @@ TEST_F(DebugLinkTest, MutatedPacketsNeverCrashTheLink) {
                 case 0: packet[random() % packet.size()] = uint8_t(random()); break;
                 case 1: packet.resize(random() % (packet.size() + 1)); break;
                 case 2: packet.insert(packet.begin() + long(random() % (packet.size() + 1)), uint8_t(random())); break;
-                default: if (packet.size() > 12) packet[12 + random() % (packet.size() - 12)] ^= 0xFF; break;
+                default:
+                    if (packet.size() > 12) packet[12 + random() % (packet.size() - 12)] ^= 0xFF;
+                    break;
             }
             if (packet.empty()) packet.push_back(0);
         }

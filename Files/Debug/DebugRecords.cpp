@@ -160,8 +160,8 @@ void Debug_WriteValue(IBuffer* out, const ScriptValue& value) {
         case VALUE_STRING: Debug_WriteString(out, ScriptValue_GetCString(&value)); break;
         case VALUE_ARRAY: DW_U64(out, Debug_ArrayHandle(value.arr)); break;
         case VALUE_OBJECT: DW_U64(out, Debug_ObjectHandle(value.obj)); break;
-        // A pointer is the game's own business: the debugger sees whether there is one.
-        case VALUE_PTR: DW_U64(out, value.ptr ? 1 : 0); break;
+        // A pointer goes as the wire's 32-bit reference, sign-extended; it is never taken back.
+        case VALUE_PTR: DW_U64(out, uint64_t(int64_t(int32_t(uintptr_t(value.ptr))))); break;
         case VALUE_INT32: DW_U32(out, uint32_t(value.v32)); break;
         case VALUE_INT64: DW_U64(out, uint64_t(value.v64)); break;
         default: break;

@@ -23,12 +23,12 @@
 
 namespace {
 
-constexpr uint32_t kTagVersion = 0x5645525F;   // VER_
-constexpr uint32_t kTagCode = 0x434F4445;      // CODE
-constexpr uint32_t kTagObjects = 0x4F424A5F;   // OBJ_
-constexpr uint32_t kTagScripts = 0x53435254;   // SCRT
-constexpr uint32_t kTagNames = 0x46554E43;     // FUNC
-constexpr uint32_t kTagRooms = 0x43434F44;     // CCOD
+constexpr uint32_t kTagVersion = 0x5645525F;    // VER_
+constexpr uint32_t kTagCode = 0x434F4445;       // CODE
+constexpr uint32_t kTagObjects = 0x4F424A5F;    // OBJ_
+constexpr uint32_t kTagScripts = 0x53435254;    // SCRT
+constexpr uint32_t kTagNames = 0x46554E43;      // FUNC
+constexpr uint32_t kTagRooms = 0x43434F44;      // CCOD
 constexpr uint32_t kTagTimelines = 0x544D4C4E;  // TMLN
 constexpr int32_t kEventTypes = 15;
 

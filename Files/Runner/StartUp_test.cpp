@@ -546,7 +546,8 @@ struct Hook {
 // Entries that stay empty until a later issue brings their owner, with its title. The pacer's vertical-blank wait is
 // installed with this platform's answer (no output to time).
 const std::map<std::string, std::string> kHooksOfLaterIssues = {
-    {"g_RunHooks.prepareExtensions", kPlatformIssue}, {"g_FrameServices.pauseTick", kPlatformIssue},
+    {"g_RunHooks.prepareExtensions", kPlatformIssue},
+    {"g_FrameServices.pauseTick", kPlatformIssue},
     {"g_CameraServices.globalObject", kObjectModelIssue},
     {"g_WindowPauseRequestHook", kPlatformIssue},
 };
