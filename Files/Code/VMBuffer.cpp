@@ -68,6 +68,14 @@ VMBuffer::~VMBuffer() {
     if (ownsData) Mem_Free(const_cast<uint8_t*>(data));
 }
 
+bool VMBuffer_IsInstructionStart(const VMBuffer* buffer, int32_t offset) {
+    if (!buffer || !buffer->data || offset < 0) return false;
+    for (int32_t at = 0, step; at <= offset && (step = InstructionSize(*buffer, at)) > 0; at += step) {
+        if (at == offset) return true;
+    }
+    return false;
+}
+
 void VMBuffer_BuildDispatch(VMBuffer* buffer) {
     if (!buffer || buffer->dispatch) return;
     VMBuffer& b = *buffer;

@@ -43,3 +43,5 @@ public:
 // Builds the threaded form once. An instruction whose operand would run past the end of the code
 // ends the walk there, so a damaged unit never reads outside its bytes.
 void VMBuffer_BuildDispatch(VMBuffer* buffer);
+// True when an instruction starts at the offset (a walk from the start of the code).
+bool VMBuffer_IsInstructionStart(const VMBuffer* buffer, int32_t offset);

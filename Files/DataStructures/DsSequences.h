@@ -24,6 +24,10 @@ public:
     // The removed element's slot (the caller copies from it), or null when empty.
     ScriptValue* Pop();
     ScriptValue* Top();
+    // The element that many places below the top; null outside the stack.
+    ScriptValue* FromTop(int32_t places) {
+        return places >= 0 && places < m_count ? &m_elements[m_count - 1 - places] : nullptr;
+    }
     int32_t Size() const { return m_count; }
     bool Empty() const { return m_count == 0; }
     void Clear();
@@ -55,6 +59,10 @@ public:
     ScriptValue* Dequeue();
     ScriptValue* Head();
     ScriptValue* Tail();
+    // The element that many places after the head; null outside the queue.
+    ScriptValue* FromHead(int32_t places) {
+        return places >= 0 && places < Size() ? &m_elements[m_head + places] : nullptr;
+    }
     int32_t Size() const { return m_tail - m_head; }
     bool Empty() const { return m_head == m_tail; }
     // Empty again; the array stays until the destructor, and the capacity restarts from 0.

@@ -26,8 +26,6 @@
 
 DebugSwitches g_DebugSwitches;
 
-void Debug_AddMessage(int32_t, const char*) {}
-
 namespace {
 
 constexpr size_t kWholeLine = 1024;  // longer texts are printed in pieces

@@ -10,6 +10,6 @@ struct DebugSwitches {
 };
 extern DebugSwitches g_DebugSwitches;
 
-// Queues a text for the debugger link, as plain text (type 1: a message). Nothing is queued while
-// no debugger link exists.
+// Queues a text for the debugger link, as plain text (never a format). Nothing is queued while no
+// debugger link exists.
 void Debug_AddMessage(int32_t type, const char* text);

@@ -1,4 +1,5 @@
 // The debugging aids of a fresh program: the error box, the profiler and the overlay.
+#include "Files/Debug/DebugLink.h"
 #include "Files/Debug/DebugOverlay.h"
 #include "Files/Debug/DebugSwitches.h"
 #include "Files/Debug/ErrorDialog.h"
@@ -7,6 +8,7 @@
 #include "host/dialog/ErrorDialog.h"
 
 void Debug_Reset() {
+    DebugLink_Reset();
     ErrorDialog_Reset();
     HostErrorDialog_SetTestAnswer(nullptr);
     Profiler_Reset();

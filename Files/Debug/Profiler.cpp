@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <map>
 
 #include "Files/Base/Console.h"
+#include "Files/Buffer/IBuffer.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Main.h"
 #include "Files/File/LoadSave.h"
@@ -201,6 +203,47 @@ void CProfiler::EndFrame() {
 void CProfiler::SetEnabled(bool on) {
     m_enabled = on;
     if (!on) g_ProfilingThisFrame = false;
+}
+
+namespace {
+void Put32(IBuffer* out, uint32_t value) {
+    const uint8_t bytes[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)};
+    out->WriteRaw(eBuffer_U8, bytes, 4);
+}
+void PutF32(IBuffer* out, float value) {
+    uint32_t bits;
+    std::memcpy(&bits, &value, 4);
+    Put32(out, bits);
+}
+}  // namespace
+
+void CProfiler::SendToDebugger(IBuffer* out) {
+    if (m_frameOpen || m_frameCount == 0) {
+        Put32(out, 0);
+        return;
+    }
+    Put32(out, uint32_t(m_frameCount));
+    PutF32(out, float(m_frameTotal) / 1000.0f);
+    PutF32(out, float(m_stepTotal) / 1000.0f);
+    PutF32(out, float(m_wallTotal) / 1000.0f);
+    Put32(out, uint32_t(m_nodes.size()));
+    if (m_nodes.size() > 1) {
+        for (const Node& node : m_nodes) {
+            Put32(out, node.key);
+            Put32(out, uint32_t(node.calls));
+            Put32(out, uint32_t(node.total));
+            Put32(out, uint32_t(node.firstChild));
+            Put32(out, uint32_t(node.nextSibling));
+        }
+    }
+    if (m_sampling) {
+        Put32(out, 1);
+        for (int32_t sample : m_samples) Put32(out, uint32_t(sample));
+        m_samples.clear();
+    } else {
+        Put32(out, 0);
+    }
+    Reset();
 }
 
 void CProfiler::SetSuspended(bool on) {

@@ -50,6 +50,8 @@ extern bool g_ProfilingThisFrame;
 // The profiler's own time in the frame that ended, which the frame's timing leaves out.
 extern uint64_t g_ProfilerPreviousOverhead;
 
+class IBuffer;
+
 class CProfiler {
 public:
     struct Node {
@@ -72,6 +74,8 @@ public:
     void Pop();
     void SetEnabled(bool on);
     void SetSuspended(bool on);
+    // The profiler block of the debugger's update, then a fresh tree.
+    void SendToDebugger(IBuffer* out);
     // Writes the report when reports were asked for.
     void DumpAtExit();
     // Writes the report now; false when the file could not be written.

@@ -1,3 +1,4 @@
+#include "Files/Debug/DebugLink.h"
 #include "Files/Function/Function_Interaction.h"
 
 #include <cstdio>
@@ -105,11 +106,13 @@ BUILTIN(F_ShowText) {
 BUILTIN(F_ShowMessage) {
     (void)result;
     NoteModalDialog();
+    DebugDialogScope debuggerThread;
     Dialog_MessageBox(DialogText(args, argc, 0).c_str());
     IO_Clear();
 }
 BUILTIN(F_ShowQuestion) {
     NoteModalDialog();
+    DebugDialogScope debuggerThread;
     Result_SetBool(result, Dialog_Question(g_dialogCaption.c_str(), DialogText(args, argc, 0).c_str()));
     IO_Clear();
 }
@@ -128,6 +131,7 @@ BUILTIN(F_ShowError) {
 
 BUILTIN(F_GetString) {
     NoteModalDialog();
+    DebugDialogScope debuggerThread;
     std::string entered;
     const bool ok = Dialog_InputQuery(g_dialogCaption.c_str(), DialogText(args, argc, 0).c_str(),
                                       DialogText(args, argc, 1).c_str(), entered);
@@ -136,6 +140,7 @@ BUILTIN(F_GetString) {
 }
 BUILTIN(F_GetInteger) {
     NoteModalDialog();
+    DebugDialogScope debuggerThread;
     std::string entered;
     if (Dialog_InputQuery(g_dialogCaption.c_str(), DialogText(args, argc, 0).c_str(), DialogText(args, argc, 1).c_str(),
                           entered)) {

@@ -1,5 +1,6 @@
 // The gpu_ built-ins over the GPU state manager's render and sampler states, the whole state as a
 // ds_map, and the flush built-ins of the 3D group.
+#include "Files/Debug/DebugLink.h"
 #include "Files/Graphics/Function_GPUState.h"
 
 #include <cctype>
@@ -467,6 +468,7 @@ void F_DrawTextureFlush(ScriptValue& result, CInstance*, CInstance*, int, Script
     Result_SetReal(result, 0);
     VertexBuilder_Flush();
     GR_Texture_FlushAll(false);
+    if (Debug_GameMessagesWanted()) Debug_AddMessagef(4, "Flushed all textures");
 }
 
 void F_EnableAlphaBlend(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {

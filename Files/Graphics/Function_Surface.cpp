@@ -5,6 +5,7 @@
 #include "Files/Base/ErrorReport.h"
 #include "Files/Code/ArgumentFetch.h"
 #include "Files/Code/BuiltinResult.h"
+#include "Files/Debug/DebugLink.h"
 #include "Files/Graphics/Surface.h"
 #include "Files/Graphics/TextureTable.h"
 #include "Files/Graphics_API/WinMetro/Graphics_FunctionsM.h"
@@ -50,11 +51,17 @@ void SaveRect(int id, const char* name, int x, int y, int width, int height) {
 // ---- surfaces ----------------------------------------------------------------------------------
 
 void F_SurfaceCreate(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
-    Result_SetReal(result, CreateChecked(VLGetInt32(args, 0), VLGetInt32(args, 1), 0, false));
+    const int width = VLGetInt32(args, 0), height = VLGetInt32(args, 1);
+    const int id = CreateChecked(width, height, 0, false);
+    if (Debug_GameMessagesWanted()) Debug_AddMessagef(4, "Create %ix%i surface (id %i)", width, height, id);
+    Result_SetReal(result, id);
 }
 
 void F_SurfaceCreateSpecial(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
-    Result_SetReal(result, CreateChecked(VLGetInt32(args, 0), VLGetInt32(args, 1), VLGetInt32(args, 2), true));
+    const int width = VLGetInt32(args, 0), height = VLGetInt32(args, 1);
+    const int id = CreateChecked(width, height, VLGetInt32(args, 2), true);
+    if (Debug_GameMessagesWanted()) Debug_AddMessagef(4, "Create %ix%i surface (id %i)", width, height, id);
+    Result_SetReal(result, id);
 }
 
 void F_SurfaceCreateExt(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
@@ -73,6 +80,7 @@ void F_SurfaceFree(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args)
         return;
     }
     Surface_Free(id, false);
+    if (Debug_GameMessagesWanted()) Debug_AddMessagef(4, "Free surface (id %i)", id);
 }
 
 void F_SurfaceExists(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
@@ -129,7 +137,10 @@ void F_SurfaceResize(ScriptValue& result, CInstance*, CInstance*, int, ScriptVal
         Error_Report("Surface does not exist", false);
         return;
     }
-    if (Surface_Resize(id, width, height)) Result_SetReal(result, 1);
+    if (Surface_Resize(id, width, height)) {
+        Result_SetReal(result, 1);
+        if (Debug_GameMessagesWanted()) Debug_AddMessagef(4, "Resize surface to %ix%i (id %i)", width, height, id);
+    }
 }
 
 void F_SurfaceDepthDisable(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {

@@ -281,6 +281,7 @@ void Networking_Reset() {
     Network_Shutdown();
     NetTable_Clear();
     Rely_Reset();
+    DebugLinkHooks_Reset();
     g_NetworkOptions = NetworkOptions{};
     g_NetworkServices = kDefaultServices;
     g_eventMap = -1;

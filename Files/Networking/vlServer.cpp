@@ -9,6 +9,19 @@
 #include "Files/Networking/NetTable.h"
 #include "Files/Networking/vlSocket.h"
 
+namespace {
+void NoConnection(vlSocket*) {}
+void NoPacket(vlSocket*, const uint8_t*, size_t) {}
+constexpr DebugLinkHooks kNoDebugLink = {
+    .connected = NoConnection,
+    .packet = NoPacket,
+    .disconnected = NoConnection,
+};
+}  // namespace
+
+DebugLinkHooks g_DebugLinkHooks = kNoDebugLink;
+void DebugLinkHooks_Reset() { g_DebugLinkHooks = kNoDebugLink; }
+
 int SocketSet::Add(vlSocket* socket) {
     auto free = std::find(m_slots.begin(), m_slots.end(), nullptr);
     if (free != m_slots.end()) {
@@ -49,6 +62,8 @@ int vlServer::Start(int32_t startKind, int port, int32_t clients, bool debug) {
     delete mainSocket;
     mainSocket = new vlSocket(kind);
     mainSocket->debug = debug;
+    // The debugger protocol reads and changes the game's memory: only this machine may reach it.
+    if (debug) mainSocket->bindAddress = kNetLoopback;
     mainSocket->CreateForServer();
     if (mainSocket->handle == kNetNoHandle) {
         ReleaseConsole->Output("Error: Can't open main server socket\n");
@@ -151,7 +166,8 @@ void vlServer::AcceptOne() {
     auto* connection = new vlSocket(handle, kind, true);
     connection->server = this;
     HostNet_SetNonBlocking(handle, true);
-    if (clientCount >= maxClients) {
+    const bool outsider = (peer.ip >> 24) != (kNetLoopback >> 24);
+    if (clientCount >= maxClients || (mainSocket->debug && outsider)) {
         Refuse(connection);
         return;
     }
@@ -197,6 +213,7 @@ void vlServer::Disconnect(vlSocket* connection) {
     connection->Close();
     connection->state = kSocketClosed;
     if (connection->debug) {
+        if (noted == kSocketConnected) g_DebugLinkHooks.disconnected(connection);
         delete connection;
         return;
     }
@@ -207,6 +224,7 @@ void vlServer::Disconnect(vlSocket* connection) {
 void vlServer::Drop(vlSocket* connection) {
     RemoveClient(connection);
     if (connection->debug) {
+        if (connection->state == kSocketConnected) g_DebugLinkHooks.disconnected(connection);
         delete connection;
     } else {
         NetTable_ReleaseSocket(connection);
@@ -260,15 +278,19 @@ void vlServer::HandlePacket(vlSocket* connection, const uint8_t* bytes, size_t c
             connection->Write(confirmation, kHandshakeConfirmationSize);
         }
         connection->state = kSocketConnected;
-        if (!connection->debug) {
+        if (connection->debug) {
+            g_DebugLinkHooks.connected(connection);
+        } else {
             Network_DispatchConnectEvent(id, connection->id, connection->port, connection->otherPort,
                                          connection->address, true);
         }
         return;
     }
-    if (connection->state == kSocketConnected || datagrams) {
-        // The debugger's own packets go to the debugger link, which is dormant in this runner; on
-        // a script connection they are data like any other.
+    if (connection->debug && connection->state == kSocketConnected) {
+        // Everything a debugger sends goes to the debugger link, which checks it; on a script
+        // connection the debugger's packets are data like any other.
+        g_DebugLinkHooks.packet(connection, bytes, count);
+    } else if (connection->state == kSocketConnected || datagrams) {
         connection->DispatchPacket(bytes, count);
     }
 }

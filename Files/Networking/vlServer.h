@@ -10,6 +10,16 @@
 
 class vlSocket;
 
+// Where a server with the debug flag hands its connections: after the handshake, each complete
+// packet, and the close. The debugger link installs them; the defaults do nothing.
+struct DebugLinkHooks {
+    void (*connected)(vlSocket* connection);
+    void (*packet)(vlSocket* connection, const uint8_t* bytes, size_t count);
+    void (*disconnected)(vlSocket* connection);
+};
+extern DebugLinkHooks g_DebugLinkHooks;
+void DebugLinkHooks_Reset();
+
 // The sockets a server serves, its main socket included: slots that keep their places (a new
 // socket takes the first free one) and the distinct handles in insertion order. No limit of the
 // system's select sets applies; the 1,024 slots are the runner's own limit.

@@ -125,7 +125,7 @@ int vlSocket::CreateForServer() {
 }
 
 int vlSocket::Bind(int bindPort) {
-    const NetAddress any{kNetAnyAddress, bindPort};
+    const NetAddress any{bindAddress, bindPort};
     int result = HostNet_Bind(handle, any);
     if (result != 0) {
         ReleaseConsole->Output("Error (0x%8x): Can't bind port\n", HostNet_LastError());

@@ -98,6 +98,7 @@ public:
     std::string address;
     int32_t port = 0;
     int32_t otherPort = 0;
+    uint32_t bindAddress = kNetAnyAddress;  // a debug server listens on loopback alone
     int32_t readTimeout = 120;
     int32_t writeTimeout = 120;
     vlServer* server = nullptr;

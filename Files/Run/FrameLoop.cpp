@@ -203,7 +203,7 @@ int32_t Run_Frame() {
 
     if (!g_CommandLine.noAudio) Call(g_FrameServices.audioTick);
 
-    if (!g_RunState.waitingForDebugger) {
+    if (!g_RunState.waitingForDebugger && !g_FrameSettings.debuggerPaused) {
         if (Window_TickResizeCountdown()) g_windowResized = true;
         bool sceneOpen = false;
         {

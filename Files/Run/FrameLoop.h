@@ -44,8 +44,9 @@ extern FrameClock g_FrameClock;
 
 // What the pacing reads besides the display (its refresh rate and vsync come from the back end).
 struct FrameSettings {
-    bool timingWait = true;  // off while a debugger asks for it
-    bool ownPacing = false;  // the back end paces frames itself
+    bool timingWait = true;       // off while a debugger asks for it
+    bool ownPacing = false;       // the back end paces frames itself
+    bool debuggerPaused = false;  // a debugger holds the game: frames run no body
 };
 extern FrameSettings g_FrameSettings;
 

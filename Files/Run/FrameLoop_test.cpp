@@ -148,6 +148,29 @@ TEST_F(FrameLoop, EndCodeStopsTheLoopAfterTheFrameAndARoomIndexSwitchesRooms) {
     EXPECT_FALSE(g_RunState.running);
 }
 
+TEST_F(FrameLoop, AFrameTheDebuggerHoldsRunsNoEventsButServesTheDebugger) {
+    Timing_Init();
+    Run_EnterMainLoop();
+    CurrentRoom().speed = 1000;
+    static int ticks = 0;
+    ticks = 0;
+    g_FrameServices.debugTick = [] { ++ticks; };
+    CObject* object = Declare(0, "obj");
+    LogEvent(object, EVENT_STEP, 0, 0, "step");
+    Complete();
+    Place(0);
+
+    g_FrameSettings.debuggerPaused = true;
+    Run_Frame();
+    EXPECT_TRUE(Log().empty());
+    EXPECT_EQ(ticks, 1);
+
+    g_FrameSettings.debuggerPaused = false;
+    Run_Frame();
+    EXPECT_EQ(Log(), std::vector<std::string>{"step"});
+    EXPECT_EQ(ticks, 2);
+}
+
 TEST_F(FrameLoop, FramesPerSecondCountsTheFramesOfTheLastWholeSecond) {
     Timing_Init();
     Run_EnterMainLoop();

@@ -97,6 +97,13 @@ void LoadDebugFile(const std::string& gameFile) {
         nullptr);
 }
 
+}  // namespace
+
+const GameFileBlock& Game_DebugData() { return g_debugBlock; }
+void Game_SetDebugData(GameFileBlock block) { g_debugBlock = std::move(block); }
+
+namespace {
+
 void ShowLoadError(const std::string& text) {
     ReleaseConsole->Output("%s", text.c_str());
     if (!g_Headless) Dialog_MessageBox(text.c_str());

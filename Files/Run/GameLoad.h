@@ -38,6 +38,11 @@ struct GameData {
 
 extern GameData g_GameData;
 
+// The project debug data file read beside the game data file (empty when there was none).
+const GameFileBlock& Game_DebugData();
+// Tests put debug data of their own in place.
+void Game_SetDebugData(GameFileBlock block);
+
 // The header values readers need before the chunks are loaded.
 bool Game_IsNewerModel();
 int Game_BytecodeVersion();

@@ -16,6 +16,7 @@
 #include "Files/Code/GarbageCollector.h"
 #include "Files/Code/VM_Exec.h"
 #include "Files/DataStructures/DsCore.h"
+#include "Files/Debug/DebugLink.h"
 #include "Files/Debug/DebugOverlay.h"
 #include "Files/Debug/Profiler.h"
 #include "Files/Extension/Extension_Main.h"
@@ -249,6 +250,7 @@ bool Runner_PreStart() {
     RoomFlow_InstallRoomServices();
     Physics_InstallServices();
     Network_InstallServices(g_CommandLine.networkDebug);
+    Debug_InstallServices();
     Particle_InstallServices();
     Particle_ClearAll();
     g_RunHooks.prepareRooms = Room_Prepare;
@@ -360,6 +362,7 @@ bool Runner_StartUp(CompiledGameFiller filler) {
     DebugConsole->Output("Part Create Textures\n");
     Call(g_RunHooks.createParticleTextures);
     DebugConsole->Output("Debug Init Remote Interface\n");
+    Debug_InitRemoteInterface();
     DebugConsole->Output("VM Init\n");
     DebugConsole->Output("Create Score Form\n");
     DebugConsole->Output("Create Load Form\n");

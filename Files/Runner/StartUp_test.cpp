@@ -211,9 +211,6 @@ const char* const kInterpreterIssue =
 const char* const kObjectModelIssue =
     "The script object model's core: objects, properties and prototypes, value conversions, calls and construction, "
     "exceptions, UTF-16 text, number-text conversion, helpers and error objects";
-const char* const kDebuggerIssue =
-    "The debugger link, on loopback only: server and protocol, serialisation of values and state, read commands, the "
-    "game-structure reply";
 
 const std::map<std::string, std::string> kLaterIssues = {};
 
@@ -616,7 +613,6 @@ struct Hook {
 // Entries that stay empty until a later issue brings their owner, with its title. The pacer's vertical-blank wait is
 // installed with this platform's answer (no output to time).
 const std::map<std::string, std::string> kHooksOfLaterIssues = {
-    {"g_FrameServices.debugTick", kDebuggerIssue},
     {"g_CameraServices.globalObject", kObjectModelIssue},
 };
 

@@ -1,10 +1,13 @@
 #include "host/os/Os.h"
 
 #include <limits.h>
+#include <malloc.h>
 #include <signal.h>
 #include <unistd.h>
 
 int HostOs_ProcessId() { return static_cast<int>(getpid()); }
+
+size_t HostMemory_InUse() { return mallinfo2().uordblks; }
 
 std::string HostOs_ExecutablePath() {
     char buffer[PATH_MAX];

@@ -2,9 +2,12 @@
 // The running process as the operating system sees it: its id, its program file, ending it at once,
 // and the handler for hardware faults (bad memory access, bad arithmetic, bad instruction).
 
+#include <cstddef>
 #include <string>
 
 int HostOs_ProcessId();
+// Bytes of the process's heap in use (blocks handed out and not freed).
+size_t HostMemory_InUse();
 // The absolute path of the running program (empty when the system does not say).
 std::string HostOs_ExecutablePath();
 // Ends the process at once with the exit code: no exit handlers, no flushing of C streams. Safe
