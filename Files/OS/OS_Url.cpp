@@ -68,6 +68,15 @@ double OpenURL(const char* url) {
     return 0;
 }
 
+bool OS_StartBrowser(const std::string& url) {
+    ReapEnded();
+    if (!OS_UrlIsAllowed(url)) return false;
+    const int64_t process = HostProcess_Start("xdg-open", {url});
+    if (process < 0) return false;
+    g_started.push_back(process);
+    return true;
+}
+
 // Forgets the browsers started so far (reaping those that have ended).
 void OS_Reset() {
     ReapEnded();

@@ -12,3 +12,6 @@ std::string OS_NormaliseUrl(const std::string& url);
 bool OS_UrlIsAllowed(const std::string& url);
 // 0 when the browser was started; 1 after printing why not and reporting "Could not launch openUrl".
 double OpenURL(const char* url);
+// Starts the browser on the URL exactly as given (no tidying) when it is allowed; false when it is
+// refused or xdg-open cannot be started.
+bool OS_StartBrowser(const std::string& url);

@@ -11,6 +11,7 @@
 #include "Files/Debug/Function_Debug.h"
 #include "Files/File/Function_File.h"
 #include "Files/Font/Function_Font.h"
+#include "Files/Function/Function_Action.h"
 #include "Files/Function/Function_CSV.h"
 #include "Files/Function/Function_Date.h"
 #include "Files/Function/Function_Digest.h"
@@ -159,6 +160,10 @@ constexpr BuiltinGroupEntry kMisc[] = {
     {&MiscPending_ExtensionBuiltins},
 };
 
+constexpr BuiltinGroupEntry kAction[] = {
+    {&Action_Builtins},
+};
+
 constexpr BuiltinGroupEntry kDs[] = {
     {&Ds_Builtins},    {&DsStack_Builtins},  {&DsQueue_Builtins},    {&DsList_Builtins},
     {&DsMap_Builtins}, {&DsSecure_Builtins}, {&DsPriority_Builtins}, {&DsGrid_Builtins},
@@ -216,7 +221,7 @@ constexpr BuiltinGroup kGroups[] = {
     {"Game..", kGame},
     {"Math..", kMath},
     {"Graphic..", kGraphic},
-    {"Action..", {}},
+    {.line = "Action..", .tables = kAction, .start = Action_RegisterBuiltins},
     {"File..", kFile},
     {"Resource..", kResource},
     {.line = "Interaction..", .tables = kInteraction, .start = Interaction_SetDialogCaption},
