@@ -76,10 +76,13 @@ int DebugViews_PrintOutlined(int x, int y, uint32_t outline, uint32_t colour, co
 }
 
 void DebugOverlay_DrawViews() {
-    if (!(g_DebugOverlayFlags & kOverlayAudio)) return;
+    const bool audio = (g_DebugOverlayFlags & kOverlayAudio) != 0;
+    const bool sync = (g_DebugOverlayFlags & kOverlayAudioSync) != 0;
+    if (!audio && !sync) return;
     // The overlay blends whatever the game's own state; the game's state comes back afterwards.
     const uint32_t blending = StateManager_GetRenderState(RS_BlendEnable);
     StateManager_SetRenderState(RS_BlendEnable, 1);
-    Audio_DrawDebugOverlay();
+    if (audio) Audio_DrawDebugOverlay();
+    if (sync) Audio_DrawDebug();
     StateManager_SetRenderState(RS_BlendEnable, blending);
 }

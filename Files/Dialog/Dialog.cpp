@@ -4,6 +4,7 @@
 #include <deque>
 
 #include "Files/Base/Console.h"
+#include "Files/Dialog/DialogPanel.h"
 #include "Files/DataStructures/DsMap.h"
 #include "Files/Function/Function_Interaction.h"
 #include "Files/Graphics_API/WinMetro/Graphics_DisplayM.h"
@@ -30,7 +31,10 @@ const char* Text(const char* text) { return text ? text : ""; }
 
 HostDialogAnswer Show(const HostDialogRequest& request) {
     GR_D3D_PrepareForDialog();
-    HostDialogAnswer answer = HostDialog_Show(request);
+    // Input and login dialogs are drawn in the game's own window when it has one.
+    const bool inWindow = (request.kind == HostDialogKind::Input || request.kind == HostDialogKind::Login) &&
+                          !HostDialog_HasTestHook() && DialogPanel_Available();
+    HostDialogAnswer answer = inWindow ? DialogPanel_Run(request) : HostDialog_Show(request);
     if (answer.unavailable) {
         ReleaseConsole->Output("No dialog program (zenity) is installed: the dialog is cancelled\n");
         answer.ok = false;

@@ -268,15 +268,7 @@ BUILTIN(F_HighscoreSetStrings) {
 }
 BUILTIN(F_DrawHighscore) {
     (void)result;
-    const int32_t x1 = Int(args, argc, 0), y1 = Int(args, argc, 1), x2 = Int(args, argc, 2), y2 = Int(args, argc, 3);
-    int32_t y = y1;
-    for (int i = 1; i <= kHighScoreEntries; ++i) {
-        Text_Draw(static_cast<float>(x1), static_cast<float>(y), HighScore_GetName(i), -1, -1);
-        char score[256];
-        std::snprintf(score, sizeof score, "%d", HighScore_GetValue(i));
-        Text_Draw(static_cast<float>(x1 + (x2 - x1) - Text_Width(score, -1)), static_cast<float>(y), score, -1, -1);
-        y += (y2 - y1) / 10;
-    }
+    Interaction_DrawHighscore(Int(args, argc, 0), Int(args, argc, 1), Int(args, argc, 2), Int(args, argc, 3));
 }
 
 constexpr BuiltinRow kInteractionBuiltins[] = {
@@ -350,6 +342,17 @@ constexpr BuiltinRow kInteractionBuiltins[] = {
 }  // namespace
 
 const BuiltinTable Interaction_Builtins = kInteractionBuiltins;
+
+void Interaction_DrawHighscore(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    int32_t y = y1;
+    for (int i = 1; i <= kHighScoreEntries; ++i) {
+        Text_Draw(static_cast<float>(x1), static_cast<float>(y), HighScore_GetName(i), -1, -1);
+        char score[256];
+        std::snprintf(score, sizeof score, "%d", HighScore_GetValue(i));
+        Text_Draw(static_cast<float>(x1 + (x2 - x1) - Text_Width(score, -1)), static_cast<float>(y), score, -1, -1);
+        y += (y2 - y1) / 10;
+    }
+}
 
 void Interaction_SetDialogCaption() { g_dialogCaption = Window_GetCaption(); }
 const std::string& Interaction_DialogCaption() { return g_dialogCaption; }

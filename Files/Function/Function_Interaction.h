@@ -15,6 +15,10 @@ extern const BuiltinTable Interaction_Builtins;
 // group's registration step.
 void Interaction_SetDialogCaption();
 
+// The high-score table in the box: ten rows (y2 - y1) / 10 apart, names from the left edge, scores
+// ending at the right edge.
+void Interaction_DrawHighscore(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+
 // Splash settings kept for games that set them; nothing is shown on this platform.
 struct SplashSettings {
     std::string caption;

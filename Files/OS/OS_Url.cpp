@@ -82,6 +82,15 @@ double OS_OpenFile(const std::string& path) {
     return 0;
 }
 
+bool OS_StartBrowser(const std::string& url) {
+    ReapEnded();
+    if (!OS_UrlIsAllowed(url)) return false;
+    const int64_t process = HostProcess_Start("xdg-open", {url});
+    if (process < 0) return false;
+    g_started.push_back(process);
+    return true;
+}
+
 // Forgets the browsers started so far (reaping those that have ended), the achievement cache, the
 // pause event and the pending notifications.
 void OS_Reset() {

@@ -15,3 +15,6 @@ double OpenURL(const char* url);
 // Opens a file that the sandbox resolved (an absolute path) as a "file://" URL, likewise without a
 // shell; 0 when started, 1 otherwise.
 double OS_OpenFile(const std::string& path);
+// Starts the browser on the URL exactly as given (no tidying) when it is allowed; false when it is
+// refused or xdg-open cannot be started.
+bool OS_StartBrowser(const std::string& url);

@@ -16,32 +16,11 @@
 #include "Files/OS/OS_Url.h"
 #include "Files/Runner/ModuleReset.h"
 #include "host/os/Os.h"
+#include "tests/support/ScopedEnvironment.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// Sets an environment variable for one test and puts the old value back.
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(const char* name, const char* value) : m_name(name) {
-        if (const char* old = std::getenv(name)) m_old = old, m_had = true;
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnvironment() {
-        if (m_had)
-            setenv(m_name.c_str(), m_old.c_str(), 1);
-        else
-            unsetenv(m_name.c_str());
-    }
-
-private:
-    std::string m_name, m_old;
-    bool m_had = false;
-};
 
 TEST(OsLocale, LanguageAndRegionComeFromTheUsersLocale) {
     ScopedEnvironment all("LC_ALL", nullptr), messages("LC_MESSAGES", nullptr);

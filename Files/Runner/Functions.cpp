@@ -12,6 +12,7 @@
 #include "Files/Extension/Function_Extension.h"
 #include "Files/File/Function_File.h"
 #include "Files/Font/Function_Font.h"
+#include "Files/Function/Function_Action.h"
 #include "Files/Function/Function_CSV.h"
 #include "Files/Function/Function_Date.h"
 #include "Files/Function/Function_Digest.h"
@@ -169,6 +170,10 @@ constexpr BuiltinGroupEntry kMisc[] = {
     {&Extension_Builtins},
 };
 
+constexpr BuiltinGroupEntry kAction[] = {
+    {&Action_Builtins},
+};
+
 constexpr BuiltinGroupEntry kDs[] = {
     {&Ds_Builtins},    {&DsStack_Builtins},  {&DsQueue_Builtins},    {&DsList_Builtins},
     {&DsMap_Builtins}, {&DsSecure_Builtins}, {&DsPriority_Builtins}, {&DsGrid_Builtins},
@@ -245,7 +250,7 @@ constexpr BuiltinGroup kGroups[] = {
     {"Game..", kGame},
     {"Math..", kMath},
     {"Graphic..", kGraphic},
-    {"Action..", {}},
+    {.line = "Action..", .tables = kAction, .start = Action_RegisterBuiltins},
     {"File..", kFile},
     {"Resource..", kResource},
     {.line = "Interaction..", .tables = kInteraction, .start = Interaction_SetDialogCaption},

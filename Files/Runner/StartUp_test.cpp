@@ -190,14 +190,13 @@ const ExpectedGroup kExpectedGroups[] = {
 };
 
 // Names of the lists above whose built-ins a later issue brings, with that issue's title. A name
-// that becomes registered must leave this list. Groups that register nothing, and so have no names
-// above: "HighScore.." (it loads the high-score table; its built-ins are the interaction group's),
-// "Action.." (The game and misc built-in groups in their order, the action library), and in
-// "Velunor.." the maker's platform names, which the ordered name lists of tests/fixtures/builtins/ pin
-// with the Windows 8 names after them. "Sound..", "Particle..", "Physics..", "Gamepad..", "Buffers..", "Networking.."
-// and the GPU-state names that "3D.." holds so far are pinned by the ordered name lists of
-// tests/fixtures/builtins/; the rest of "3D.." comes with "3D: immediate primitives and solid shapes, models and the
-// graphics recorder".
+// that becomes registered must leave this list. Groups that have no names above: "HighScore.." (it
+// registers nothing but loads the high-score table; its built-ins are the interaction group's), and
+// in "Velunor.." the maker's platform names, which the ordered name lists of tests/fixtures/builtins/
+// pin with the Windows 8 names after them. "Action..", "Sound..", "Particle..", "Physics..",
+// "Gamepad..", "Buffers..", "Networking.." and the GPU-state names that "3D.." holds so far are pinned
+// by the ordered name lists of tests/fixtures/builtins/; the rest of "3D.." comes with "3D: immediate
+// primitives and solid shapes, models and the graphics recorder".
 const char* const kGroupsIssue =
     "The game and misc built-in groups in their order, the action library, the interaction built-ins, the animated GIF "
     "writer";

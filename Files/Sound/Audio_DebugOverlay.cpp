@@ -4,6 +4,7 @@
 
 #include "Files/Debug/DebugOverlayDrawing.h"
 #include "Files/Sound/Audio_Main.h"
+#include "Files/Sound/Audio_Ogg.h"
 #include "Files/Sound/VLOpenAL/MixTypes.h"
 
 namespace {
@@ -76,3 +77,5 @@ void Audio_DrawDebugOverlay() {
         y += h;
     }
 }
+
+void Audio_DrawDebug() { COggAudio::DrawDebug(); }

@@ -3,3 +3,5 @@
 // position, and its buffer queue as a row of boxes with the play head. Nothing without a current
 // mixer context.
 void Audio_DrawDebugOverlay();
+// The sync-group debug view of the group audio_sync_group_debug chose.
+void Audio_DrawDebug();

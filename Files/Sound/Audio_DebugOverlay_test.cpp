@@ -73,11 +73,11 @@ protected:
         }
         return rows;
     }
-    void Switch(double on) {
+    void Switch(double on, const char* name = "audio_debug") {
         ScriptValue result;
         ScriptValue args[1] = {ScriptValue::Real(on)};
         for (const BuiltinRow& row : Audio_Builtins) {
-            if (std::strcmp(row.name, "audio_debug") == 0) row.function(result, nullptr, nullptr, 1, args);
+            if (std::strcmp(row.name, name) == 0) row.function(result, nullptr, nullptr, 1, args);
         }
     }
 
@@ -94,6 +94,20 @@ TEST_F(AudioOverlay, WithoutPlayedSourcesOnlyTheTitlesShow) {
     EXPECT_EQ(LitRows(100 + 2 * h + 1, kHeight), 0) << "sources that never played get no row";
 
     Switch(0.9);  // truncates to 0
+    DrawFrame();
+    EXPECT_EQ(LitRows(0, kHeight), 0);
+}
+
+// The sync-group view replaces the source list: for a group that does not exist only its count line
+// shows; -1 turns it off.
+TEST_F(AudioOverlay, TheSyncGroupViewShowsItsCountLine) {
+    const int h = DebugViews_LineHeight();
+    Switch(5, "audio_sync_group_debug");
+    DrawFrame();
+    EXPECT_GT(LitRows(100, 100 + h), 0) << "\"Audio Sync Count 0\"";
+    EXPECT_EQ(LitRows(0, 98), 0);
+    EXPECT_EQ(LitRows(100 + h + 1, kHeight), 0);
+    Switch(-1, "audio_sync_group_debug");
     DrawFrame();
     EXPECT_EQ(LitRows(0, kHeight), 0);
 }

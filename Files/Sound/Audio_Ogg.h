@@ -7,6 +7,8 @@
 // never print: their lines are printed by the tick, after "(n): ".
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 struct CAudioAsset;
 struct CAudioVoice;
@@ -51,6 +53,25 @@ bool SyncGroupIsPlaying(int32_t group);
 float GetSyncGroupTrackPos(int32_t group);
 void SetDebugGroup(int32_t group);
 int32_t DebugGroup();
+
+// The sync-group debug view of the chosen group, in overlay pixels with a line height: outlined
+// texts and filled boxes (colours 0xAARRGGBB), empty while no group is chosen.
+struct OggDebugText {
+    int x, y;
+    uint32_t colour;
+    std::string text;
+};
+struct OggDebugBox {
+    float x, y, width, height;
+    uint32_t colour;
+};
+struct OggDebugView {
+    std::vector<OggDebugText> texts;
+    std::vector<OggDebugBox> boxes;
+};
+OggDebugView DebugView(int lineHeight);
+// Draws the view through the debug overlay's drawing calls.
+void DrawDebug();
 
 // Back to program start: every worker stopped, no sync groups, turn mode off.
 void Reset();

@@ -2,11 +2,15 @@
 // Thread") and mixed into one 16-bit stream on a source of its own, each layer following the group
 // clock modulo its own length.
 #include <algorithm>
+#include <cinttypes>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
 
 #include "Files/Base/Console.h"
+#include "Files/Debug/DebugOverlayDrawing.h"
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Sound/Audio_Ogg.h"
 #include "Files/Sound/Audio_OggChannel.h"
@@ -417,6 +421,100 @@ float GetSyncGroupTrackPos(int32_t id) {
     int32_t offset = 0;
     alGetSourcei(group->source, AL_SAMPLE_OFFSET, &offset);
     return static_cast<float>(static_cast<double>(offset + group->trackPos.load()) / rate);
+}
+
+}  // namespace COggAudio
+
+namespace {
+
+constexpr int kDebugLeft = 10, kDebugTop = 100;
+constexpr float kDebugBoxWidth = 100, kDebugBoxStep = 105;
+constexpr uint32_t kDebugWhite = 0xFFFFFFFFu, kDebugMarker = 0xFF0000FFu, kDebugOutline = 0xFF000000u;
+
+std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string Format(const char* format, ...) {
+    char line[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    return line;
+}
+
+const char* AssetName(const CAudioAsset* asset) {
+    if (!asset) return "NULL";
+    for (size_t i = 0; i < g_Audio.assets.size() && i < g_Audio.names.size(); ++i) {
+        if (g_Audio.assets[i].get() == asset && g_Audio.names[i]) return g_Audio.names[i];
+    }
+    return asset->fileName ? asset->fileName : "NULL";
+}
+
+}  // namespace
+
+namespace COggAudio {
+
+OggDebugView DebugView(int lineHeight) {
+    OggDebugView view;
+    const int32_t id = DebugGroup();
+    if (id == -1) return view;
+    const int32_t listed = static_cast<int32_t>(g_groups.size());
+    OggSyncThread* group = GroupAt(id);
+    if (!group || !group->created) {
+        view.texts.push_back({kDebugLeft, kDebugTop, kDebugWhite, Format("Audio Sync Count %d", listed)});
+        return view;
+    }
+    // The added sounds are the main thread's own; their rates are read before the group is locked.
+    for (int32_t i = 0; i < group->count && i < static_cast<int32_t>(group->channels.size()); ++i) {
+        CAudioAsset* asset = group->channels[static_cast<size_t>(i)]->pendingAsset;
+        if (asset && asset->sampleRate < 1) ReadInfo(asset);
+    }
+    MutexLock hold(group->lock);
+    view.texts.push_back(
+        {kDebugLeft, kDebugTop, kDebugWhite,
+         Format("Audio Sync Count %d Debug %d, %d channels, %d fails", listed, id, group->count, group->fails)});
+    const int y = kDebugTop + 2 * lineHeight;
+    int32_t queued = 0, offset = 0, state = AL_INITIAL;
+    alGetSourcei(group->source, AL_BUFFERS_QUEUED, &queued);
+    alGetSourcei(group->source, AL_SAMPLE_OFFSET, &offset);
+    alGetSourcei(group->source, AL_SOURCE_STATE, &state);
+    const CAudioAsset* first = group->channels.empty() ? nullptr : group->channels[0]->pendingAsset;
+    const int32_t firstChannels = first ? first->channels : 1;
+    for (int32_t i = 0; i < queued; ++i) {
+        const float x = kDebugLeft + kDebugBoxStep * static_cast<float>(i);
+        view.boxes.push_back({x, static_cast<float>(y), kDebugBoxWidth, static_cast<float>(lineHeight), kDebugWhite});
+        if (i == 0) {
+            const float marker = kDebugLeft + static_cast<float>(offset) * 2.0f * firstChannels * 100.0f / 16384.0f;
+            view.boxes.push_back({marker, static_cast<float>(y), 1, static_cast<float>(lineHeight), kDebugMarker});
+        }
+    }
+    view.texts.push_back({kDebugLeft, y, kDebugWhite, Format("%d buffers queued", queued)});
+    const bool sourceRan = state == AL_PLAYING || state == AL_PAUSED || state == AL_STOPPED;
+    for (int32_t i = 0; i < group->count && i < static_cast<int32_t>(group->channels.size()); ++i) {
+        const SOggChannel& channel = *group->channels[static_cast<size_t>(i)];
+        const CAudioAsset* asset = channel.pendingAsset;
+        const int32_t rate = asset && asset->sampleRate > 0 ? asset->sampleRate : 44100;
+        // The decoder's total, as the group's thread read it when it opened the layer.
+        const int64_t total = sourceRan && channel.state != 0 ? channel.syncLength : 0;
+        const int64_t syncLength = channel.syncLength;
+        const int64_t wrapped = syncLength > 0 ? group->position % syncLength : group->position;
+        uint32_t colour = asset && asset->gain > kSilentGain ? 0xFF00FF00u : 0xFF0000FFu;
+        if (state == AL_INITIAL) colour = 0xFF00FFFFu;
+        if (state == AL_PAUSED) colour = 0xFFFF0000u;
+        if (state == AL_STOPPED) colour = 0xFFFF00FFu;
+        view.texts.push_back(
+            {kDebugLeft, y + (2 + i) * lineHeight, colour,
+             Format("Channel %d : %s : %" PRId64 " bytes %d channels %d hz synclen %" PRId64 " (%" PRId64 ")", i,
+                    AssetName(asset), total, asset ? asset->channels : 1, rate, syncLength, wrapped)});
+    }
+    return view;
+}
+
+void DrawDebug() {
+    const OggDebugView view = DebugView(DebugViews_LineHeight());
+    for (const OggDebugBox& box : view.boxes) DebugViews_DrawRect(box.x, box.y, box.width, box.height, box.colour);
+    for (const OggDebugText& text : view.texts) {
+        DebugViews_PrintOutlined(text.x, text.y, kDebugOutline, text.colour, "%s", text.text.c_str());
+    }
 }
 
 }  // namespace COggAudio

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -413,6 +414,58 @@ TEST_F(OggTest, SyncGroupLayersPlayInStepOnOneSource) {
     EXPECT_FALSE(Audio_SyncGroupIsPlaying(other));
     EXPECT_EQ(Audio_SyncGroupGetTrackPos(other), -1.0f);
     EXPECT_NE(output.text.find("failed to open stream file!"), std::string::npos);
+    Audio_DestroySyncGroup(group);
+}
+
+// The sync-group debug view: nothing while no group is chosen, the count alone for an unknown one,
+// and for the chosen group its line, its source's queue and one line a layer coloured by state.
+TEST_F(OggTest, TheSyncGroupDebugViewDescribesTheChosenGroup) {
+    const int32_t sound = AddOgg(Fixture("tone_loop_2s.ogg"), 101, "snd_layer");
+    CAudioAsset& asset = *g_Audio.assets[static_cast<size_t>(sound)];
+    asset.gain = 0.5f;
+    const int32_t group = Audio_CreateSyncGroup(true);
+    ASSERT_EQ(Audio_PlayInSyncGroup(group, sound), 0);
+    COggAudio::SetDebugGroup(-1);
+    EXPECT_TRUE(COggAudio::DebugView(12).texts.empty());
+    COggAudio::SetDebugGroup(5);
+    COggAudio::OggDebugView view = COggAudio::DebugView(12);
+    ASSERT_EQ(view.texts.size(), 1u);
+    EXPECT_EQ(view.texts[0].text, "Audio Sync Count 1");
+    EXPECT_EQ(view.texts[0].y, 100);
+
+    COggAudio::SetDebugGroup(group);
+    view = COggAudio::DebugView(12);
+    ASSERT_EQ(view.texts.size(), 3u);
+    EXPECT_EQ(view.texts[0].text, "Audio Sync Count 1 Debug 0, 1 channels, 0 fails");
+    EXPECT_EQ(view.texts[1].text, "0 buffers queued");
+    EXPECT_EQ(view.texts[1].y, 124);
+    EXPECT_EQ(view.texts[2].text.rfind("Channel 0 : snd_layer : 0 bytes ", 0), 0u) << view.texts[2].text;
+    EXPECT_EQ(view.texts[2].y, 148);
+    EXPECT_EQ(view.texts[2].colour, 0xFF00FFFFu) << "the source has not started";
+    EXPECT_TRUE(view.boxes.empty());
+
+    Audio_StartSyncGroup(group);
+    Play(0.5);
+    view = COggAudio::DebugView(12);
+    ASSERT_EQ(view.texts.size(), 3u);
+    int32_t queued = 0;
+    ASSERT_EQ(std::sscanf(view.texts[1].text.c_str(), "%d buffers queued", &queued), 1);
+    EXPECT_GT(queued, 0);
+    EXPECT_EQ(view.boxes.size(), static_cast<size_t>(queued) + 1) << "a box a buffer and the play marker";
+    EXPECT_EQ(view.boxes[1].colour, 0xFF0000FFu);
+    EXPECT_EQ(view.boxes[1].width, 1);
+    char expected[256];
+    std::snprintf(expected, sizeof expected, "Channel 0 : snd_layer : %lld bytes %d channels %d hz synclen %lld",
+                  static_cast<long long>(asset.totalFrames), asset.channels, asset.sampleRate,
+                  static_cast<long long>(asset.totalFrames));
+    EXPECT_EQ(view.texts[2].text.rfind(expected, 0), 0u) << view.texts[2].text << " / " << expected;
+    EXPECT_EQ(view.texts[2].colour, 0xFF00FF00u) << "playing and audible";
+    asset.gain = 0.0f;
+    EXPECT_EQ(COggAudio::DebugView(12).texts[2].colour, 0xFF0000FFu) << "playing and silent";
+    Audio_PauseSyncGroup(group);
+    Play(0.05);
+    EXPECT_EQ(COggAudio::DebugView(12).texts[2].colour, 0xFFFF0000u) << "paused";
+    COggAudio::SetDebugGroup(-1);
     Audio_DestroySyncGroup(group);
 }
 

@@ -9,8 +9,10 @@
 #include "Files/Graphics/DrawState.h"
 #include "Files/Graphics/GPUState.h"
 #include "Files/Graphics/Projection.h"
+#include "Files/Graphics/Shader.h"
 #include "Files/Graphics/Shapes.h"
 #include "Files/Graphics/TextureTable.h"
+#include "Files/Graphics_API/WinMetro/ShaderM.h"
 #include "Files/Graphics_API/WinMetro/VertexBuilderM.h"
 #include "Files/Sprite/SkeletonSprite.h"
 #include "Files/Sprite/Sprite_Class.h"
@@ -68,7 +70,38 @@ std::unique_ptr<CSkeletonInstance> Temporary(const CSkeletonSprite* sprite, cons
     return temporary;
 }
 
+// The dark ("tint black") colour of two-colour tinting goes to the uniform of that name of the
+// shader drawing, when it has one; it is sent again only when the shader or the values change.
+struct TintBlackState {
+    const Shader* shader = nullptr;
+    int handle = -1;
+    bool send = false;
+    float sent[4] = {};
+};
+TintBlackState g_tintBlack;
+
+void TintBlack_SeeShader() {
+    const Shader* shader = Shader_Pending();
+    if (shader == g_tintBlack.shader) return;
+    g_tintBlack.shader = shader;
+    g_tintBlack.handle = shader ? GR_D3D_GetUniformHandle(shader, "zd_SpineTintBlackColour") : -1;
+    g_tintBlack.send = true;
+}
+
+void TintBlack_Send(const sk::Slot& slot, const float tint[3], float alpha) {
+    if (g_tintBlack.handle == -1) return;
+    const sk::Color dark = slot.hasDark ? slot.dark : sk::Color{0, 0, 0, 1};
+    const float values[4] = {dark.r * tint[0], dark.g * tint[1], dark.b * tint[2], alpha};
+    if (!g_tintBlack.send && std::equal(values, values + 4, g_tintBlack.sent)) return;
+    Shader_PrepareUniformWrite();
+    GR_D3D_SetUniformFArray(g_tintBlack.handle, 4, values);
+    std::copy(values, values + 4, g_tintBlack.sent);
+    g_tintBlack.send = false;
+}
+
 }  // namespace
+
+void SkeletonDraw_Reset() { g_tintBlack = TintBlackState{}; }
 
 void CSkeletonInstance::DrawPosed(uint32_t colour, float alpha) {
     if (!skeleton) return;
@@ -83,6 +116,7 @@ void CSkeletonInstance::DrawPosed(uint32_t colour, float alpha) {
     sk::SkeletonClipping* clipper = shared ? shared->clipper : nullptr;
     static const uint16_t kQuad[6] = {0, 1, 2, 2, 3, 0};
     const float depth = GR_GetDepth();
+    TintBlack_SeeShader();
     for (sk::Slot* slot : skeleton->drawOrder) {
         const sk::Attachment* attachment = slot->attachment;
         if (!attachment) continue;
@@ -103,6 +137,7 @@ void CSkeletonInstance::DrawPosed(uint32_t colour, float alpha) {
         const uint32_t word =
             uint32_t(Byte(k.r * s.r * a.r * tint[0])) | uint32_t(Byte(k.g * s.g * a.g * tint[1])) << 8 |
             uint32_t(Byte(k.b * s.b * a.b * tint[2])) << 16 | uint32_t(Byte(k.a * s.a * a.a * alpha)) << 24;
+        TintBlack_Send(*slot, tint, alpha);
         const float* vertices = nullptr;
         const float* uvs = nullptr;
         const uint16_t* indices = nullptr;

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "Files/Graphics/DrawState.h"
+#include "Files/Graphics/ShaderTesting.h"
+#include "Files/Graphics_API/WinMetro/ShaderM.h"
 #include "Files/Graphics_API/WinMetro/DrawTestSupport.h"
 #include "Files/Sprite/SkeletonTesting.h"
 #include "tests/support/Fixtures.h"
@@ -24,6 +26,8 @@ protected:
         ASSERT_GE(hero, 0) << console_.text;
     }
     void TearDown() override {
+        Shader_Set(-1);
+        Shader_FreeAll();
         g_DrawState.skeletonBlendModes = false;
         VertexBuilder_Flush();
         Sprite_Free();
@@ -54,6 +58,42 @@ TEST_F(SkeletonDrawing, TheTestSkeletonAtTwoAnimationTimesMatchesItsGoldenImages
     EXPECT_EQ(Pixel(15, 15), kOpaqueBlack);  // the arm has turned the hand up by 45 degrees
     EXPECT_EQ(Pixel(8, 10), kBodyColour);
     MatchGolden("hero_idle_half.png");
+}
+
+// A shader declaring the tint-black uniform gets each slot's dark colour (black for a slot without
+// one) times the draw tint, and the draw's alpha; the values reach the shader that draws.
+TEST_F(SkeletonDrawing, TheTintBlackUniformCarriesTheDarkColourTimesTheTint) {
+    TestShaderEntry entry;
+    entry.name = "two_colour";
+    entry.vertex = TestVertexShader();
+    entry.pixel = TestPixelShader("o_colour = v_colour + vec4(zd_SpineTintBlackColour.rgb, 0.0) * 0.001;",
+                                  "uniform vec4 zd_SpineTintBlackColour;\n");
+    ASSERT_TRUE(LoadTestShaders({entry}));
+    Shader* shader = Shader_Get(0);
+    ASSERT_NE(shader, nullptr);
+    ASSERT_FALSE(shader->hasError) << shader->error;
+    const int handle = GR_D3D_GetUniformHandle(shader, "zd_SpineTintBlackColour");
+    ASSERT_GE(handle, 0);
+    Shader_Set(0);
+    const struct {
+        bool hasDark;
+        float expected[4];
+    } cases[] = {{true, {0.5f, 0.0f, 0.25f * (128 / 255.0f), 0.75f}}, {false, {0, 0, 0, 0.75f}}};
+    for (const auto& c : cases) {
+        for (auto& slot : Hero().data->slots) {
+            slot.hasDark = c.hasDark;
+            slot.dark = {0.5f, 1.0f, 0.25f, 1.0f};
+        }
+        // Tint: red 1, green 0, blue 0.5.
+        Hero().DrawAtTime("idle", nullptr, 0.0f, 8, 14, 0.5f, 0.5f, 0, 0x8000FF, 0.75f);
+        VertexBuilder_Flush();
+        int size = 0;
+        const auto* sent = reinterpret_cast<const float*>(ShaderD3D_UniformBytes(shader->deviceShader, handle, &size));
+        ASSERT_NE(sent, nullptr);
+        ASSERT_GE(size, 16);
+        for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(sent[i], c.expected[i]) << i << (c.hasDark ? " dark" : " none");
+    }
+    EXPECT_NE(Pixel(8, 10), kOpaqueBlack) << "it still draws";
 }
 
 // The hand's slot is additive. With skeleton blend modes off it draws with the game's blend (here

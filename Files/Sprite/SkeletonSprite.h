@@ -181,3 +181,5 @@ void Skeleton_CopyHook(CInstance* to, CInstance* from);
 
 // Empties the page texture queue (between loads and in resets).
 void Skeleton_ResetPageQueue();
+// Forgets the shader and values the tint-black uniform was last sent for.
+void SkeletonDraw_Reset();

@@ -17,4 +17,5 @@ void Sprite_Reset() {
     RESTORE_START_UP(Sprite_DrawInstance);
     VectorDraw_ResetShapes();
     Skeleton_ResetPageQueue();
+    SkeletonDraw_Reset();
 }

@@ -11,6 +11,8 @@
 #include "Files/Graphics/GPUState.h"
 #include "Files/Graphics/Matrix.h"
 #include "Files/Graphics/Projection.h"
+#include "Files/Graphics/Shader.h"
+#include "Files/Graphics/TexturePages.h"
 #include "Files/Graphics/TextureTable.h"
 #include "Files/Graphics_API/WinMetro/Graphics_FunctionsM.h"
 #include "Files/Graphics_API/WinMetro/TexturesM.h"
@@ -268,9 +270,26 @@ float VectorDraw_FringeScale(const float* transform) {
     return g_DrawState.swfAntialiasLevel / (0.5f * longer);
 }
 
+// Solid fills and lines are untextured, except under a shader: then they carry the texture of the
+// sprite's first frame entry, every vertex at the texel of the entry's top-left corner, so that the
+// shader samples a texture as it does for the other fills.
+static TexturePlan SolidPlan(const CSprite& sprite) {
+    TexturePlan plan;
+    if (!Shader_Pending() || sprite.frameEntries.empty()) return plan;
+    const TexturePageEntry* entry = sprite.GetFrameEntry(0);
+    TextureD3D* page = entry ? GR_Texture_Get(entry->texture) : nullptr;
+    if (!page || page->width <= 0 || page->height <= 0) return plan;
+    plan.texture = page;
+    plan.fixed = true;
+    plan.u = entry->x / static_cast<float>(page->width);
+    plan.v = entry->y / static_cast<float>(page->height);
+    return plan;
+}
+
 int VectorDraw_Shape(const CSprite& sprite, const VectorItem& item, const float* transform, float fringeScale,
                      bool fringe, const float* textureBase, const VectorObjectColour& objectColour) {
     if (item.kind != kVectorItemShape || !sprite.vectorData) return 0;
+    const TexturePlan solidPlan = SolidPlan(sprite);
     const VectorData& data = *sprite.vectorData;
     ColourTerms terms;
     terms.fillMultiplier = objectColour.fillMultiplier;
@@ -295,6 +314,7 @@ int VectorDraw_Shape(const CSprite& sprite, const VectorItem& item, const float*
                 uint32_t base = 0xFFFFFFFFu;
                 if (fill.kind == kVectorFillSolid) {
                     base = fill.colour;
+                    plan = solidPlan;
                 } else if (fill.kind == kVectorFillGradient) {
                     const TexturePageEntry* entry =
                         fill.frameEntry >= 0 ? sprite.GetFrameEntry(fill.frameEntry) : nullptr;
@@ -367,9 +387,8 @@ int VectorDraw_Shape(const CSprite& sprite, const VectorItem& item, const float*
                     continue;
                 }
                 const uint32_t colour = sub.lineColours[mesh.lineStyle];
-                TexturePlan plan;
                 WritePart(mesh.linePoints, g_linePoints, g_lineFringePoints, mesh.lineTriangles, mesh.lineFringeEdges,
-                          mesh.lineFringeOffsets, lineFringe, terms.Inner(colour), terms.Fringe(colour), plan);
+                          mesh.lineFringeOffsets, lineFringe, terms.Inner(colour), terms.Fringe(colour), solidPlan);
                 written += static_cast<int>(mesh.lineTriangles.size() / 3);
             }
         }

@@ -4,6 +4,9 @@
 #include "Files/Sprite/VectorDraw.h"
 
 #include "Files/Graphics/DrawState.h"
+#include "Files/Graphics/ShaderTesting.h"
+#include "Files/Graphics/TexturePages.h"
+#include "Files/Graphics/TextureTable.h"
 #include "Files/Graphics_API/WinMetro/DrawTestSupport.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/VectorTesting.h"
@@ -105,6 +108,44 @@ TEST_F(VectorDrawing, GradientFillsSpanTheirMatrixSquare) {
     const uint32_t left = Pixel(0, 8), right = Pixel(15, 8);
     EXPECT_GT(left & 0xFF, (left >> 16) & 0xFF) << std::hex << left;
     EXPECT_GT((right >> 16) & 0xFF, right & 0xFF) << std::hex << right;
+}
+
+// Under a shader a solid fill carries the texture of the sprite's first frame entry at the texel of
+// the entry's top-left corner (here green, the rest of the page black); without one it is drawn in
+// its own colour, untextured.
+TEST_F(VectorDrawing, SolidFillsAreTexturedOnlyUnderAShader) {
+    VectorWords w;
+    w.Header(8).I(1).RectShape(8, 1, kRed, 0, 0, 16, 16);
+    w.Timeline(1, 16, 16).Frame(1).Object(0, 1);
+    Load(w);
+    std::vector<uint8_t> page(32 * 32 * 4, 0);
+    for (int y = 2; y <= 6; ++y) {
+        for (int x = 6; x <= 10; ++x) page[(y * 32 + x) * 4 + 1] = 255;
+    }
+    for (int i = 0; i < 32 * 32; ++i) page[i * 4 + 3] = 255;
+    const int texture = GR_Texture_CreateFromData(32, 32, page.data(), page.size());
+    ASSERT_GE(texture, 0);
+    TexturePageEntry entry{8, 4, 16, 16, 0, 0, 16, 16, 16, 16, static_cast<int16_t>(texture)};
+    sprite_.frameEntries.push_back(&entry);
+
+    DrawFrame(0);
+    EXPECT_EQ(Pixel(8, 8), kDrawnRed) << "no shader: untextured";
+
+    TestShaderEntry shader;
+    shader.name = "sampled";
+    shader.vertex = TestVertexShader();
+    shader.pixel = TestPixelShader("o_colour = texture(zd_BaseTexture, v_uv);", "uniform sampler2D zd_BaseTexture;\n");
+    ASSERT_TRUE(LoadTestShaders({shader}));
+    ASSERT_FALSE(Shader_Get(0)->hasError) << Shader_Get(0)->error;
+    Shader_Set(0);
+    DrawFrame(0);
+    const uint32_t sampled = Pixel(8, 8);
+    EXPECT_EQ(sampled & 0xFF00FFu, 0u) << std::hex << sampled;
+    EXPECT_GE((sampled >> 8) & 0xFF, 0xF0u) << "the shader sampled the entry's corner: " << std::hex << sampled;
+    VertexBuilder_Flush();
+    Shader_Set(-1);
+    Shader_FreeAll();
+    sprite_.frameEntries.clear();
 }
 
 // With anti-aliasing on, a mesh's fringe edges add a band outside its triangles.

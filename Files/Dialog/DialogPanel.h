@@ -1,0 +1,55 @@
+#pragma once
+// The input and login panel drawn inside the game's window, over the last frame the game showed:
+// a prompt, one edit line (input) or two (login: user name, then the password shown masked), and
+// OK and Cancel buttons, in the default font. Typed text comes from the window's text input; Tab
+// moves between the edit lines, Return is OK, Escape is Cancel, and a click picks a line or a
+// button. Closing the window cancels the panel and is passed on to the game.
+
+#include <string>
+
+#include "host/dialog/Dialogs.h"
+#include "host/window/Window.h"
+
+struct PanelRect {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool Contains(int px, int py) const { return px >= x && py >= y && px < x + width && py < y + height; }
+};
+
+class DialogPanel {
+public:
+    // For an input or login request on a screen of the given size.
+    DialogPanel(const HostDialogRequest& request, int screenWidth, int screenHeight);
+
+    // One window message: typed characters, clicks and closing.
+    void Take(const HostMessage& message);
+    bool Done() const { return m_done; }
+    // Whether closing the window ended the panel (the game must still hear of it).
+    bool Closed() const { return m_closed; }
+    HostDialogAnswer Answer() const;
+
+    int FieldCount() const { return m_login ? 2 : 1; }
+    int Focus() const { return m_focus; }
+    // An edit line as drawn: the password as one '*' a character.
+    std::string Shown(int field) const;
+
+    PanelRect box, prompt, fields[2], ok, cancel;
+
+    // Draws the panel over what the screen holds now (the frame is open).
+    void Draw() const;
+
+private:
+    void Type(uint32_t codePoint);
+    void Finish(bool ok);
+
+    HostDialogRequest m_request;
+    bool m_login = false;
+    std::string m_text[2];
+    int m_focus = 0;
+    bool m_done = false, m_ok = false, m_closed = false;
+    uint16_t m_highSurrogate = 0;
+};
+
+// True when the panel can be shown: the runner draws into a visible window.
+bool DialogPanel_Available();
+// Shows the panel until the player answers, presenting a frame after each batch of messages.
+HostDialogAnswer DialogPanel_Run(const HostDialogRequest& request);
