@@ -5,6 +5,8 @@
 #include <chrono>
 #include <malloc.h>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -217,13 +219,22 @@ void JsonGrowth() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
     // The C library serves a large block from fresh pages when its size passes a threshold that it
     // moves to the size of the last such block freed, so of two containers whose blocks differ by a
     // few bytes one always gets reused memory and the other pays page faults on every round. A
     // fixed threshold gives both the same heap.
     mallopt(M_MMAP_THRESHOLD, 256 << 20);
     mallopt(M_TRIM_THRESHOLD, 512 << 20);
+    // `bench_datastructures json [MEMBERS]`: the JSON figures alone, or one size of them (for a profiler).
+    if (argc > 1 && std::strcmp(argv[1], "json") == 0) {
+        double decode = 0, encode = 0;
+        if (argc > 2)
+            Json(std::max(1, std::atoi(argv[2])), &decode, &encode);
+        else
+            JsonGrowth();
+        return 0;
+    }
     std::printf(
         "Data structures against the standard containers, best of several rounds (maps keep 256 buckets "
         "for their order and an index that grows for lookup)\n");

@@ -3,11 +3,12 @@
 // life, and step spawns), kept steady by streaming emitters. Each frame is stepped and drawn
 // headless; the main thread's CPU time of the update and of the drawing are measured apart.
 //
-// Usage: bench_particles. Prints, for 1,000, 10,000 and 40,000 particles, the lower quartiles of
+// Usage: bench_particles [N]. Prints, for 1,000, 10,000 and 40,000 particles (or N alone), the lower quartiles of
 // 240 frames (after 60 to fill the system) and particles a millisecond, then whether 10,000
 // particles stay within 4 ms a frame.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <vector>
 
@@ -124,7 +125,7 @@ Figures Run(int32_t population, int32_t sprite) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
     g_Headless = true;
     if (!GR_D3D_Init(nullptr, kWidth, kHeight, 0)) {
         std::fprintf(stderr, "bench_particles: no headless graphics device\n");
@@ -138,12 +139,20 @@ int main() {
     std::printf("%10s %10s %12s %12s %12s %16s %10s\n", "asked", "live", "update ms", "draw ms", "total ms",
                 "particles / ms", "batches");
     bool met = false;
-    for (int32_t population : {1000, 10000, 40000}) {
+    // `bench_particles N` measures one population alone (for a profiler).
+    std::vector<int32_t> populations = {1000, 10000, 40000};
+    if (argc > 1) populations = {std::max(1, std::atoi(argv[1]))};
+    for (int32_t population : populations) {
         const Figures f = Run(population, sprite);
         const double total = f.updateMs + f.drawMs;
         std::printf("%10d %10d %12.3f %12.3f %12.3f %16.0f %10d\n", population, f.live, f.updateMs, f.drawMs, total,
                     total > 0 ? f.live / total : 0.0, f.batches);
         if (population == 10000) met = total < kTargetMs;
+    }
+    if (argc > 1) {
+        Particle_Shutdown();
+        Sprite_Free();
+        return 0;
     }
     std::printf("10,000 particles within %.0f ms a frame (a quarter of a 60 Hz frame): %s\n", kTargetMs,
                 met ? "yes" : "no");

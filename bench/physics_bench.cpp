@@ -12,6 +12,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <random>
@@ -31,7 +32,7 @@ namespace {
 constexpr float kScale = 0.1f;
 constexpr int kIterations = 8;
 constexpr int kSettle = 60;
-constexpr int kMeasured = 300;
+int g_measured = 300;  // frames measured after settling
 
 long g_events = 0;
 void CountEvent(CInstance*, CInstance*) { ++g_events; }
@@ -116,7 +117,7 @@ double RunRunner(const Scene& scene) {
     }
 
     std::vector<double> samples;
-    for (int frame = 0; frame < kSettle + kMeasured; ++frame) {
+    for (int frame = 0; frame < kSettle + g_measured; ++frame) {
         const std::clock_t start = std::clock();
         world->Update(60, false);
         const std::clock_t end = std::clock();
@@ -159,7 +160,7 @@ double RunPlain(const Scene& scene) {
     }
     std::vector<float> state(bodies.size() * 3);
     std::vector<double> samples;
-    for (int frame = 0; frame < kSettle + kMeasured; ++frame) {
+    for (int frame = 0; frame < kSettle + g_measured; ++frame) {
         const std::clock_t start = std::clock();
         world.Step(1.0f / 60, kIterations, kIterations);
         world.ClearForces();
@@ -232,8 +233,12 @@ int main(int argc, char** argv) {
     EventDispatch_Init();
     Object_Init();
     Physics_InstallServices();
+    // `bench_physics BODIES FRAMES` measures one size over fewer frames, short enough for a profiler.
+    std::vector<int> sizes = {1000, 10000};
+    if (argc > 1) sizes = {std::max(1, std::atoi(argv[1]))};
+    if (argc > 2) g_measured = std::max(1, std::atoi(argv[2]));
     std::printf("%8s %18s %18s %8s %8s\n", "bodies", "runner ms/frame", "plain ms/frame", "ratio", "target");
-    for (int count : {1000, 10000}) {
+    for (int count : sizes) {
         const Scene scene = MakeScene(count);
         const double runner = RunRunner(scene);
         const double plain = RunPlain(scene);

@@ -21,17 +21,12 @@
 #include "Files/Graphics_API/WinMetro/TransformsM.h"
 #include "Files/Graphics_API/WinMetro/VertexBuilderM.h"
 #include "Platform/MemoryManager.h"
+#include "bench/support/PlainGL.h"
 #include "host/gpu/Gpu.h"
 
 namespace {
 
 constexpr int kWidth = 640, kHeight = 480, kQuadSide = 8;
-
-struct Vertex24 {
-    float u, v;
-    uint32_t colour;
-    float x, y, z;
-};
 
 struct QuadPlace {
     float x, y;
@@ -50,7 +45,7 @@ std::vector<QuadPlace> Places(int count) {
     return places;
 }
 
-void WriteQuad(Vertex24* v, const QuadPlace& p) {
+void WriteQuad(PlainVertex* v, const QuadPlace& p) {
     const float x0 = p.x, y0 = p.y, x1 = p.x + kQuadSide, y1 = p.y + kQuadSide;
     v[0] = {0, 0, p.colour, x0, y0, 0.5f};
     v[1] = {1, 0, p.colour, x1, y0, 0.5f};
@@ -61,28 +56,6 @@ void WriteQuad(Vertex24* v, const QuadPlace& p) {
 }
 
 void FinishFrame(TextureD3D* target) { Mem_Free(GR_D3D_ReadTexturePixels(target, 0, 0, 1, 1)); }
-
-const char* const kPlainVertex = R"(#version 330 core
-uniform mat4 worldviewprojmat;
-in vec3 in_Position;
-in vec4 in_Colour;
-in vec2 in_TexCoord;
-out vec4 v_Colour;
-out vec2 v_TexCoord;
-void main() {
-    gl_Position = worldviewprojmat * vec4(in_Position, 1.0);
-    v_Colour = in_Colour;
-    v_TexCoord = in_TexCoord;
-}
-)";
-
-const char* const kPlainPixel = R"(#version 330 core
-uniform sampler2D simpleTexture;
-in vec4 v_Colour;
-in vec2 v_TexCoord;
-out vec4 o_Colour;
-void main() { o_Colour = texture(simpleTexture, v_TexCoord) * v_Colour; }
-)";
 
 double Seconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
@@ -122,29 +95,23 @@ int main(int argc, char** argv) {
 
     // The plain loop: the same quads written into memory, one buffer update and one draw a frame.
     std::string log;
-    host::gpu::Program* program =
-        host::gpu::CreateProgram(kPlainVertex, kPlainPixel, {"in_Position", "in_Colour", "in_TexCoord"}, &log);
-    if (!program) {
+    PlainGL plain;
+    if (!plain.Create(&log)) {
         std::fprintf(stderr, "plain program: %s\n", log.c_str());
         return 1;
     }
     float wvp[16];
     GR_D3D_GetMatrix(Transform_WorldViewProjection, wvp);
-    host::gpu::SetUniformMatrices(program, host::gpu::UniformLocation(program, "worldviewprojmat"), 1, wvp);
-    host::gpu::InputLayout* layout = host::gpu::CreateInputLayout({{0, 3, host::gpu::ElementType::Float, 12},
-                                                                   {1, 4, host::gpu::ElementType::UByteNormalised, 8},
-                                                                   {2, 2, host::gpu::ElementType::Float, 0}},
-                                                                  24);
-    size_t bytes = places.size() * 6 * sizeof(Vertex24);
-    host::gpu::Buffer* buffer = host::gpu::CreateBuffer(bytes, true, nullptr);
-    std::vector<Vertex24> vertices(places.size() * 6);
+    plain.SetMatrix(wvp);
+    std::vector<PlainVertex> vertices(places.size() * 6);
     GR_D3D_SetTexture(0, texture);
     VertexBuilder_Flush();
 
     // The batch: one request of six vertices per quad, as sprite drawing makes them.
     auto batchFrame = [&] {
         for (const QuadPlace& p : places) {
-            WriteQuad(static_cast<Vertex24*>(VertexBuilder_AllocVerts(PrimitiveType_TriangleList, texture, 24, 6)), p);
+            WriteQuad(static_cast<PlainVertex*>(VertexBuilder_AllocVerts(PrimitiveType_TriangleList, texture, 24, 6)),
+                      p);
         }
         VertexBuilder_Flush();
         VertexBuilder_EndFrame();
@@ -153,9 +120,7 @@ int main(int argc, char** argv) {
     auto plainFrame = [&] {
         g_StateManagerD3D.Apply(true);
         for (size_t i = 0; i < places.size(); ++i) WriteQuad(&vertices[i * 6], places[i]);
-        host::gpu::UpdateBuffer(buffer, 0, bytes, vertices.data());
-        host::gpu::Draw(program, layout, buffer, 0, host::gpu::Primitive::TriangleList, 0,
-                        static_cast<int>(vertices.size()));
+        plain.Draw(vertices.data(), vertices.size());
         FinishFrame(target);
     };
 
@@ -184,9 +149,7 @@ int main(int argc, char** argv) {
     std::printf("plain GL loop: %12.0f quads/s  (1 draw call a frame)\n", quads / plainSeconds);
     std::printf("batch / plain: %.2f\n", plainSeconds / batchSeconds);
 
-    host::gpu::ReleaseBuffer(buffer);
-    host::gpu::ReleaseInputLayout(layout);
-    host::gpu::ReleaseProgram(program);
+    plain.Release();
     GR_D3D_PopRenderTarget();
     GR_D3D_ResetRenderTargets();
     GR_D3D_FreeTexture(texture);

@@ -30,6 +30,7 @@
 #include "Files/Graphics_API/WinMetro/VertexBuilderM.h"
 #include "Files/Runner/Functions.h"
 #include "Platform/MemoryManager.h"
+#include "bench/support/PlainGL.h"
 #include "host/gpu/Gpu.h"
 
 namespace {
@@ -77,28 +78,6 @@ void FinishFrame(TextureD3D* target) {
 double Seconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
-
-const char* const kPlainVertex = R"(#version 330 core
-uniform mat4 worldviewprojmat;
-in vec3 in_Position;
-in vec4 in_Colour;
-in vec2 in_TexCoord;
-out vec4 v_Colour;
-out vec2 v_TexCoord;
-void main() {
-    gl_Position = worldviewprojmat * vec4(in_Position, 1.0);
-    v_Colour = in_Colour;
-    v_TexCoord = in_TexCoord;
-}
-)";
-
-const char* const kPlainPixel = R"(#version 330 core
-uniform sampler2D simpleTexture;
-in vec4 v_Colour;
-in vec2 v_TexCoord;
-out vec4 o_Colour;
-void main() { o_Colour = texture(simpleTexture, v_TexCoord) * v_Colour; }
-)";
 
 }  // namespace
 
@@ -178,26 +157,18 @@ int main(int argc, char** argv) {
 
     // The plain loop: the same vertices uploaded into one buffer and drawn with one call.
     std::string log;
-    host::gpu::Program* program =
-        host::gpu::CreateProgram(kPlainVertex, kPlainPixel, {"in_Position", "in_Colour", "in_TexCoord"}, &log);
-    if (!program) {
+    PlainGL plain;
+    if (!plain.Create(&log, true)) {
         std::fprintf(stderr, "plain program: %s\n", log.c_str());
         return 1;
     }
     float wvp[16];
     GR_D3D_GetMatrix(Transform_WorldViewProjection, wvp);
-    host::gpu::SetUniformMatrices(program, host::gpu::UniformLocation(program, "worldviewprojmat"), 1, wvp);
-    host::gpu::InputLayout* layout = host::gpu::CreateInputLayout({{0, 3, host::gpu::ElementType::Float, 0},
-                                                                   {1, 4, host::gpu::ElementType::UByteNormalised, 12},
-                                                                   {2, 2, host::gpu::ElementType::Float, 16}},
-                                                                  24);
-    const size_t bytes = vertices.size() * sizeof(Vertex);
-    host::gpu::Buffer* plain = host::gpu::CreateBuffer(bytes, true, nullptr);
+    plain.SetMatrix(wvp);
     auto plainFrame = [&] {
         VertexBuilder_Flush();
         g_StateManagerD3D.Apply(true);
-        host::gpu::UpdateBuffer(plain, 0, bytes, vertices.data());
-        host::gpu::Draw(program, layout, plain, 0, host::gpu::Primitive::TriangleList, 0, count);
+        plain.Draw(vertices.data(), vertices.size());
         FinishFrame(target);
     };
 
@@ -232,9 +203,7 @@ int main(int argc, char** argv) {
     std::printf("written / plain time: %.2f (target 3 or less)\n", median[0] / median[2]);
     std::printf("frozen / plain time:  %.2f (target 1.5 or less)\n", median[1] / median[2]);
 
-    host::gpu::ReleaseBuffer(plain);
-    host::gpu::ReleaseInputLayout(layout);
-    host::gpu::ReleaseProgram(program);
+    plain.Release();
     VertexBuffer_FreeAll();
     GR_D3D_PopRenderTarget();
     GR_D3D_ResetRenderTargets();

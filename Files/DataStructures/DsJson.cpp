@@ -6,7 +6,6 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <string>
 
 #include "Files/Base/Console.h"
 #include "Files/Code/ValueConvert.h"
@@ -88,14 +87,11 @@ json_object* NewObject() {
     return node;
 }
 
-std::string FormatReal(double value) {
-    const int length = std::snprintf(nullptr, 0, "%lf", value);
-    std::string text(static_cast<size_t>(length > 0 ? length : 0), '\0');
-    std::snprintf(text.data(), text.size() + 1, "%lf", value);
-    return text;
+json_object* NewReal(double value) {
+    char text[400];  // "%lf" of the largest double needs 317 bytes
+    std::snprintf(text, sizeof text, "%lf", value);
+    return json_object_new_double_s(value, text);
 }
-
-json_object* NewReal(double value) { return json_object_new_double_s(value, FormatReal(value).c_str()); }
 
 // ---- script values to JSON --------------------------------------------------------------------
 
@@ -135,7 +131,8 @@ private:
 // Adds a member; a name already present gives up its place and the new value goes to the end.
 void AddMember(json_object* object, const char* name, json_object* member) {
     if (json_object_object_get_ex(object, name, nullptr)) json_object_object_del(object, name);
-    json_object_object_add(object, name, member);
+    // The name is not there now: no second lookup.
+    json_object_object_add_ex(object, name, member, JSON_C_OBJECT_ADD_KEY_IS_NEW);
 }
 
 json_object* MapToJson(const CDS_Map& map) {

@@ -165,7 +165,24 @@ void UpdateLife(int32_t s, ParticleSystem& ps) {
     ps.count = live;
 }
 
+// The gravity's components of the last type asked for: neighbouring particles mostly share a type.
+struct GravityOfType {
+    const ParticleType* type = nullptr;
+    float direction = 0;
+    double cosine = 0, sine = 0;
+
+    void For(const ParticleType* of) {
+        if (of == type && of->gravityDirection == direction) return;
+        type = of;
+        direction = of->gravityDirection;
+        const double g = direction * kRadiansPerDegree;
+        cosine = std::cos(g);
+        sine = std::sin(g);
+    }
+};
+
 void UpdateMotion(ParticleSystem& ps) {
+    GravityOfType gravity;
     for (int32_t i = 0; i < ps.count; ++i) {
         Particle& p = ps.particles[i];
         const ParticleType* type = ParticleType_Get(p.type);
@@ -175,9 +192,10 @@ void UpdateMotion(ParticleSystem& ps) {
         p.direction += type->direction.increment;
         p.angle += type->angle.increment;
         if (type->gravityAmount != 0) {
-            const double d = p.direction * kRadiansPerDegree, g = type->gravityDirection * kRadiansPerDegree;
-            const double vx = std::cos(d) * p.speed + std::cos(g) * type->gravityAmount;
-            const double vy = -std::sin(d) * p.speed - std::sin(g) * type->gravityAmount;
+            gravity.For(type);
+            const double d = p.direction * kRadiansPerDegree;
+            const double vx = std::cos(d) * p.speed + gravity.cosine * type->gravityAmount;
+            const double vy = -std::sin(d) * p.speed - gravity.sine * type->gravityAmount;
             SetMotionFromVector(p, vx, vy);
         }
         const float w1 = Triangle(static_cast<float>((p.age + 3 * p.wiggleOffset) % 24) / 6.0f);

@@ -2,6 +2,7 @@
 // pairs, the 32-bit contact filter, the recording of touching contacts during the steps (merged
 // per fixture pair) and their dispatch as collision events after the copy-back.
 
+#include <algorithm>
 #include <cstdio>
 
 #include "Files/Base/Console.h"
@@ -85,6 +86,39 @@ void CRunnerContactListener::BeginContact(b2Contact* contact) {
 
 void CRunnerContactListener::PostSolve(b2Contact* contact, const b2ContactImpulse*) { m_world->RecordContact(contact); }
 
+void PhysicsContactRecord::CopyUsedFrom(const PhysicsContactRecord& other) {
+    manifoldCount = other.manifoldCount;
+    fixtureA = other.fixtureA;
+    fixtureB = other.fixtureB;
+    std::copy(other.manifolds, other.manifolds + other.manifoldCount, manifolds);
+    std::copy(other.worldManifolds, other.worldManifolds + other.manifoldCount, worldManifolds);
+}
+
+CPhysicsWorld::RecordSlot* CPhysicsWorld::FindRecordSlot(const b2Fixture* low, const b2Fixture* high) {
+    const size_t mask = m_recordSlots.size() - 1;
+    uint64_t h = reinterpret_cast<uintptr_t>(low) * 0x9E3779B97F4A7C15ull ^ reinterpret_cast<uintptr_t>(high);
+    h *= 0xC2B2AE3D27D4EB4Full;
+    for (size_t i = static_cast<size_t>(h >> 32) & mask;; i = (i + 1) & mask) {
+        RecordSlot& slot = m_recordSlots[i];
+        if (slot.stamp != m_recordStamp || (slot.low == low && slot.high == high)) return &slot;
+    }
+}
+
+void CPhysicsWorld::GrowRecordSlots() {
+    std::vector<RecordSlot> old = std::move(m_recordSlots);
+    m_recordSlots.assign(std::max<size_t>(64, old.size() * 2), RecordSlot{nullptr, nullptr, 0, 0});
+    for (const RecordSlot& slot : old) {
+        if (slot.stamp == m_recordStamp) *FindRecordSlot(slot.low, slot.high) = slot;
+    }
+}
+
+void CPhysicsWorld::ForgetRecordSlots() {
+    if (++m_recordStamp != 0) return;
+    // The stamp went round: old slots could pass for current ones.
+    for (RecordSlot& slot : m_recordSlots) slot.stamp = 0;
+    m_recordStamp = 1;
+}
+
 void CPhysicsWorld::RecordContact(b2Contact* contact) {
     b2Fixture* fa = contact->GetFixtureA();
     b2Fixture* fb = contact->GetFixtureB();
@@ -93,11 +127,12 @@ void CPhysicsWorld::RecordContact(b2Contact* contact) {
                      fb->GetBody()->GetTransform(), fb->GetShape()->m_radius);
     const PhysicsWorldManifold points = {world.normal.x,    world.normal.y,    world.points[0].x,
                                          world.points[0].y, world.points[1].x, world.points[1].y};
-    const auto key = fa < fb ? std::pair<const b2Fixture*, const b2Fixture*>(fa, fb)
-                             : std::pair<const b2Fixture*, const b2Fixture*>(fb, fa);
-    auto found = m_recordOf.find(key);
-    if (found != m_recordOf.end()) {
-        PhysicsContactRecord& record = m_contacts[found->second];
+    if ((m_contacts.size() + 1) * 2 > m_recordSlots.size()) GrowRecordSlots();
+    const b2Fixture* low = fa < fb ? fa : fb;
+    const b2Fixture* high = fa < fb ? fb : fa;
+    RecordSlot* slot = FindRecordSlot(low, high);
+    if (slot->stamp == m_recordStamp) {
+        PhysicsContactRecord& record = m_contacts[slot->record];
         if (record.manifoldCount >= kPhysicsMaxManifolds) {
             DebugConsole->Output("WARNING: Too many manifolds in collision\n");
             return;
@@ -107,15 +142,16 @@ void CPhysicsWorld::RecordContact(b2Contact* contact) {
         ++record.manifoldCount;
         return;
     }
-    PhysicsContactRecord record;
+    *slot = {low, high, m_recordStamp, static_cast<uint32_t>(m_contacts.size())};
+    // Grown by half, not by a fixed step: a frame of many contacts must not copy the records over
+    // and over.
+    if (m_contacts.size() == m_contacts.capacity()) m_contacts.reserve(m_contacts.size() + m_contacts.size() / 2 + 10);
+    PhysicsContactRecord& record = m_contacts.emplace_back();
     record.manifoldCount = 1;
     record.fixtureA = fa;
     record.fixtureB = fb;
     record.manifolds[0] = *contact->GetManifold();
     record.worldManifolds[0] = points;
-    if (m_contacts.size() == m_contacts.capacity()) m_contacts.reserve(m_contacts.size() + 10);
-    m_recordOf.emplace(key, m_contacts.size());
-    m_contacts.push_back(record);
 }
 
 void CPhysicsWorld::ForgetFixture(const b2Fixture* fixture) {
@@ -126,9 +162,10 @@ void CPhysicsWorld::ForgetFixture(const b2Fixture* fixture) {
 }
 
 void CPhysicsWorld::RaiseCollisionEvents() {
-    m_recordOf.clear();
+    ForgetRecordSlots();
     while (!m_contacts.empty()) {
-        const PhysicsContactRecord record = m_contacts.back();
+        PhysicsContactRecord record;
+        record.CopyUsedFrom(m_contacts.back());
         m_contacts.pop_back();
         CInstance* a = FixtureInstance(record.fixtureA);
         CInstance* b = FixtureInstance(record.fixtureB);

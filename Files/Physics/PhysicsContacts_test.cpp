@@ -1,5 +1,6 @@
 // Collision categories, the 32-bit filter, contact recording and the collision events.
 
+#include <map>
 #include <string>
 
 #include "Files/Physics/PhysicsTestWorld.h"
@@ -102,6 +103,34 @@ TEST_F(PhysicsContactTest, RestingBodiesRaiseOneEventOnEachInstancePerFrame) {
     Frames(10, 30);  // two steps per frame
     EXPECT_EQ(boxEvents, 10);
     EXPECT_EQ(floorEvents, 10);
+}
+
+TEST_F(PhysicsContactTest, ManyRestingBodiesEachRaiseOneEventPerFrameOverTwoSteps) {
+    MakeWorld();
+    Declare(0, "box")->AddEvent(EVENT_COLLISION, 1, 0);
+    Declare(1, "floor")->AddEvent(EVENT_COLLISION, 0, 1);
+    Complete();
+    std::map<CInstance*, int> boxEvents;
+    int floorEvents = 0;
+    BodyOf(0) = [&](CInstance* self, CInstance*) { ++boxEvents[self]; };
+    BodyOf(1) = [&](CInstance*, CInstance*) { ++floorEvents; };
+    // 150 boxes side by side on one long floor: far more fixture pairs than the first table holds.
+    constexpr int kBoxes = 150;
+    CInstance* floor = PlaceAt(1, 2250, 200);
+    BindBox(floor, 2300, 10, 0);
+    for (int i = 0; i < kBoxes; ++i) {
+        CInstance* box = PlaceAt(0, 30.0f * static_cast<float>(i), 179);
+        BindBox(box, 10, 10, 1);
+        BodyOfInstance(box)->SetSleepingAllowed(false);
+    }
+    Frames(60);
+    boxEvents.clear();
+    floorEvents = 0;
+    Frames(3, 30);  // two steps per frame: each pair's second step merges into its record
+    EXPECT_EQ(floorEvents, 3 * kBoxes);
+    ASSERT_EQ(boxEvents.size(), static_cast<size_t>(kBoxes));
+    for (const auto& [box, events] : boxEvents) EXPECT_EQ(events, 3);
+    EXPECT_EQ(Physics_CurrentWorld()->ContactCount(), 0);
 }
 
 TEST_F(PhysicsContactTest, TheCollisionVariablesGiveTheManifoldPointsInPixels) {

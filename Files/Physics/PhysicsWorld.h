@@ -14,8 +14,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
-#include <utility>
 #include <vector>
 
 class CInstance;
@@ -53,8 +51,13 @@ struct PhysicsWorldManifold {
     float point0X, point0Y, point1X, point1Y;
 };
 
-// The touching contacts of one fixture pair during one frame's steps.
+// The touching contacts of one fixture pair during one frame's steps. Only the first
+// manifoldCount entries of the arrays are ever read; the rest is left unwritten.
 struct PhysicsContactRecord {
+    PhysicsContactRecord() {}  // no zero fill of the unused manifolds
+    // Copies the header and the manifolds in use.
+    void CopyUsedFrom(const PhysicsContactRecord& other);
+
     int32_t manifoldCount = 0;
     b2Fixture* fixtureA = nullptr;  // null once the fixture was removed
     b2Fixture* fixtureB = nullptr;
@@ -140,14 +143,22 @@ private:
     void PreStep();
     void CopyBack();
 
-    struct PairHash {
-        size_t operator()(const std::pair<const b2Fixture*, const b2Fixture*>& p) const {
-            return std::hash<const void*>()(p.first) * 31 ^ std::hash<const void*>()(p.second);
-        }
+    // Where each fixture pair's record is (the lower address first), for merging during the steps:
+    // an open-addressed table whose slots count only when stamped with the current frame's stamp,
+    // so that starting a new frame clears it without touching it.
+    struct RecordSlot {
+        const b2Fixture* low;
+        const b2Fixture* high;
+        uint32_t stamp;
+        uint32_t record;
     };
+    RecordSlot* FindRecordSlot(const b2Fixture* low, const b2Fixture* high);
+    void GrowRecordSlots();
+    void ForgetRecordSlots();
+
     std::vector<PhysicsContactRecord> m_contacts;
-    // Where each fixture pair's record is (the lower address first), for merging during the steps.
-    std::unordered_map<std::pair<const b2Fixture*, const b2Fixture*>, size_t, PairHash> m_recordOf;
+    std::vector<RecordSlot> m_recordSlots;  // a power of two in size, at most half used
+    uint32_t m_recordStamp = 1;
     const PhysicsContactRecord* m_currentContact = nullptr;
     b2World* m_world = nullptr;
     CRunnerContactListener m_contactListener{this};

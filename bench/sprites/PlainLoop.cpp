@@ -6,36 +6,8 @@
 
 namespace {
 
-// Positions in pixels of the target, top-left origin; the matrix arrives as GL reads it.
-const char* const kVertexShader = R"(#version 330 core
-uniform mat4 projection;
-in vec3 in_Position;
-in vec4 in_Colour;
-in vec2 in_TexCoord;
-out vec4 v_Colour;
-out vec2 v_TexCoord;
-void main() {
-    gl_Position = projection * vec4(in_Position, 1.0);
-    v_Colour = in_Colour;
-    v_TexCoord = in_TexCoord;
-}
-)";
-
-const char* const kPixelShader = R"(#version 330 core
-uniform sampler2D page;
-in vec4 v_Colour;
-in vec2 v_TexCoord;
-out vec4 o_Colour;
-void main() { o_Colour = texture(page, v_TexCoord) * v_Colour; }
-)";
-
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
 constexpr float kDepth = 0.5f;
-
-void SetProjection(host::gpu::Program* program, int width, int height) {
-    const float m[16] = {2.0f / width, 0, 0, 0, 0, -2.0f / height, 0, 0, 0, 0, 1, 0, -1, 1, 0, 1};
-    host::gpu::SetUniformMatrices(program, host::gpu::UniformLocation(program, "projection"), 1, m);
-}
 
 }  // namespace
 
@@ -46,31 +18,27 @@ bool PlainScene::Create(const PlainSceneSetup& setup, std::string* error) {
     desc.height = setup.roomHeight;
     desc.renderTarget = true;
     surface_ = host::gpu::CreateTexture(desc);
-    program_ =
-        host::gpu::CreateProgram(kVertexShader, kPixelShader, {"in_Position", "in_Colour", "in_TexCoord"}, error);
-    layout_ = host::gpu::CreateInputLayout({{0, 3, host::gpu::ElementType::Float, 12},
-                                            {1, 4, host::gpu::ElementType::UByteNormalised, 8},
-                                            {2, 2, host::gpu::ElementType::Float, 0}},
-                                           sizeof(Vertex));
+    if (!gl_.Create(error)) return false;
     // The copy to the back buffer: the surface over the whole target.
     int backWidth = 0, backHeight = 0;
     host::gpu::GetBackBufferSize(&backWidth, &backHeight);
     const float w = static_cast<float>(backWidth), h = static_cast<float>(backHeight);
-    const Vertex copy[6] = {{0, 0, kWhite, 0, 0, kDepth}, {1, 0, kWhite, w, 0, kDepth}, {1, 1, kWhite, w, h, kDepth},
-                            {1, 1, kWhite, w, h, kDepth}, {0, 1, kWhite, 0, h, kDepth}, {0, 0, kWhite, 0, 0, kDepth}};
+    const PlainVertex copy[6] = {{0, 0, kWhite, 0, 0, kDepth}, {1, 0, kWhite, w, 0, kDepth},
+                                 {1, 1, kWhite, w, h, kDepth}, {1, 1, kWhite, w, h, kDepth},
+                                 {0, 1, kWhite, 0, h, kDepth}, {0, 0, kWhite, 0, 0, kDepth}};
     copyQuad_ = host::gpu::CreateBuffer(sizeof copy, false, copy);
     const PlainImage& b = setup.background;
     backgroundQuads_ = b.width > 0 && b.height > 0 ? ((setup.roomWidth + b.width - 1) / b.width) *
                                                          ((setup.roomHeight + b.height - 1) / b.height)
                                                    : 0;
-    if (!surface_ || !program_ || !layout_ || !copyQuad_) {
+    if (!surface_ || !copyQuad_) {
         if (error && error->empty()) *error = "the plain loop could not make its GPU objects";
         return false;
     }
     return true;
 }
 
-void PlainScene::WriteQuad(Vertex* at, float x, float y, const PlainImage& image) const {
+void PlainScene::WriteQuad(PlainVertex* at, float x, float y, const PlainImage& image) const {
     const float u0 = static_cast<float>(image.x) / setup_.pageWidth;
     const float v0 = static_cast<float>(image.y) / setup_.pageHeight;
     const float u1 = static_cast<float>(image.x + image.width) / setup_.pageWidth;
@@ -88,7 +56,7 @@ void PlainScene::DrawFrame(const std::vector<PlainSprite>& sprites) {
     // The vertices: the background's tiles, then the sprites in drawing order.
     const size_t quads = static_cast<size_t>(backgroundQuads_) + sprites.size();
     vertices_.resize(quads * 6);
-    Vertex* v = vertices_.data();
+    PlainVertex* v = vertices_.data();
     const PlainImage& b = setup_.background;
     for (int y = 0; backgroundQuads_ > 0 && y < setup_.roomHeight; y += b.height) {
         for (int x = 0; x < setup_.roomWidth; x += b.width, v += 6) {
@@ -100,13 +68,6 @@ void PlainScene::DrawFrame(const std::vector<PlainSprite>& sprites) {
         WriteQuad(v, s.x - setup_.originX, s.y - setup_.originY, setup_.spriteFrames[s.frame % frames]);
         v += 6;
     }
-    const size_t bytes = vertices_.size() * sizeof(Vertex);
-    if (bytes > bufferBytes_) {
-        host::gpu::ReleaseBuffer(buffer_);
-        buffer_ = host::gpu::CreateBuffer(bytes, true, nullptr);
-        bufferBytes_ = bytes;
-    }
-    host::gpu::UpdateBuffer(buffer_, 0, bytes, vertices_.data());
 
     // Into the surface: cleared to the room's colour, sprites blended over the background.
     host::gpu::Texture* targets[host::gpu::kMaxColourTargets] = {surface_};
@@ -135,9 +96,8 @@ void PlainScene::DrawFrame(const std::vector<PlainSprite>& sprites) {
     sampler.filter = 0;  // nearest texel, as the room draws
     host::gpu::SetSamplerState(0, sampler);
     host::gpu::SetTexture(0, setup_.page);
-    SetProjection(program_, setup_.roomWidth, setup_.roomHeight);
-    host::gpu::Draw(program_, layout_, buffer_, 0, host::gpu::Primitive::TriangleList, 0,
-                    static_cast<int>(vertices_.size()));
+    gl_.SetPixelProjection(setup_.roomWidth, setup_.roomHeight);
+    gl_.Draw(vertices_.data(), vertices_.size());
 
     // The surface to the back buffer, replacing what is there.
     host::gpu::Texture* none[host::gpu::kMaxColourTargets] = {};
@@ -147,21 +107,16 @@ void PlainScene::DrawFrame(const std::vector<PlainSprite>& sprites) {
     host::gpu::SetViewport(0, 0, backWidth, backHeight);
     host::gpu::SetBlendState(host::gpu::BlendDesc{});
     host::gpu::SetTexture(0, surface_);
-    SetProjection(program_, backWidth, backHeight);
-    host::gpu::Draw(program_, layout_, copyQuad_, 0, host::gpu::Primitive::TriangleList, 0, 6);
+    gl_.SetPixelProjection(backWidth, backHeight);
+    gl_.DrawBuffer(copyQuad_, 6);
     host::gpu::SetTexture(0, nullptr);
     host::gpu::Present(0);
 }
 
 void PlainScene::Release() {
-    host::gpu::ReleaseBuffer(buffer_);
+    gl_.Release();
     host::gpu::ReleaseBuffer(copyQuad_);
-    host::gpu::ReleaseInputLayout(layout_);
-    host::gpu::ReleaseProgram(program_);
     host::gpu::ReleaseTexture(surface_);
-    buffer_ = copyQuad_ = nullptr;
-    layout_ = nullptr;
-    program_ = nullptr;
+    copyQuad_ = nullptr;
     surface_ = nullptr;
-    bufferBytes_ = 0;
 }

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/PlainGL.h"
+
 namespace host::gpu {
 struct Texture;
 struct Buffer;
-struct Program;
-struct InputLayout;
 }  // namespace host::gpu
 
 // A region of a texture page, in pixels of the page.
@@ -43,20 +43,12 @@ public:
     void Release();
 
 private:
-    struct Vertex {
-        float u, v;
-        uint32_t colour;
-        float x, y, z;
-    };
-    void WriteQuad(Vertex* at, float x, float y, const PlainImage& image) const;
+    void WriteQuad(PlainVertex* at, float x, float y, const PlainImage& image) const;
 
     PlainSceneSetup setup_;
     host::gpu::Texture* surface_ = nullptr;
-    host::gpu::Program* program_ = nullptr;
-    host::gpu::InputLayout* layout_ = nullptr;
-    host::gpu::Buffer* buffer_ = nullptr;
-    size_t bufferBytes_ = 0;
+    PlainGL gl_;
     host::gpu::Buffer* copyQuad_ = nullptr;
-    std::vector<Vertex> vertices_;
+    std::vector<PlainVertex> vertices_;
     int backgroundQuads_ = 0;
 };
