@@ -19,3 +19,8 @@ void Image_SetDeviceMaxSide(int32_t side);
 int32_t Image_MaxSide();
 // True when an image of this size may be decoded (both sides at least 1).
 bool Image_SizeAllowed(int64_t width, int64_t height);
+
+// A decoding library's own blocks (chunk buffers, tables) never exceed the chunk cap: a request
+// for more is refused, which the library reports as a broken image. Counts the refusals so far.
+bool Image_LibraryBlockAllowed(uint64_t bytes);
+uint64_t Image_LibraryBlocksRefused();

@@ -53,6 +53,16 @@ void ReadFromMemory(png_structp png, png_bytep out, png_size_t length) {
     state->position += length;
 }
 
+// libpng's own blocks come from the memory manager and are capped: some versions size a text or
+// profile chunk's buffer from the length it claims before reading a byte of it, so a few dozen
+// bytes could claim a gigabyte. A refused block fails the decode as a broken image does.
+png_voidp AllocLibraryBlock(png_structp, png_alloc_size_t size) {
+    if (!Image_LibraryBlockAllowed(size)) return nullptr;
+    return MemoryManager::Alloc(size, kSource, __LINE__, false);
+}
+
+void FreeLibraryBlock(png_structp, png_voidp block) { MemoryManager::Free(block); }
+
 // Reads the header and sets up the transformations to 8-bit RGBA; with decodePixels also reads the
 // whole image into the state's rows.
 bool ReadPNG(PNGReadState* state, bool decodePixels) {
@@ -60,7 +70,8 @@ bool ReadPNG(PNGReadState* state, bool decodePixels) {
         ReleaseConsole->Output("Not a PNG\n");
         return false;
     }
-    state->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    state->png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr, nullptr, AllocLibraryBlock,
+                                          FreeLibraryBlock);
     if (!state->png) return false;
     state->info = png_create_info_struct(state->png);
     state->endInfo = state->info ? png_create_info_struct(state->png) : nullptr;

@@ -198,10 +198,15 @@ TEST_F(PngDecode, ImagesBeyondTheImageLimitAreRefused) {
         ASSERT_FALSE(png.empty()) << name;
         CapturedConsole console;
         int w = 0, h = 0;
+        const uint64_t refusedBefore = Image_LibraryBlocksRefused();
         EXPECT_FALSE(Image_GetPNGSize(png.data(), int(png.size()), &w, &h)) << name;
         EXPECT_EQ(w, -1) << name;
         EXPECT_EQ(DecodeAndRelease(png).ok, false) << name;
         EXPECT_NE(console.text.find("ReadPNG :: a PNG error occured"), std::string::npos) << name;
+        if (std::string(name) == "png/huge-chunk.png") {
+            // The library asked for the chunk's claimed gigabyte and got nothing.
+            EXPECT_GT(Image_LibraryBlocksRefused(), refusedBefore) << name;
+        }
     }
     // Within the limit: the longest side still decodes.
     Decoded wide = DecodeAndRelease(EncodeRgbaPng(kImageMaxSide, 1, Gradient(kImageMaxSide, 1)));

@@ -4,20 +4,36 @@
 
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Run/SavedGame.h"
+#include "Platform/ProcessExit.h"
 #include "tests/fuzz/Fuzz.h"
 #include "tests/fuzz/FuzzWorld.h"
 
 namespace {
 
+// The runner's fatal error for a saved game of another format ends the process, as it does in a
+// game. Here that end returns to the harness, which starts a fresh game for the next input: a
+// half-loaded game is not a state any player reaches.
+struct ProcessEnded {
+    int code;
+};
+
+bool g_started = false;
+
 void StartSeedGame() {
-    static bool started = false;
-    if (started) return;
-    started = true;
+    if (g_started) return;
+    g_started = true;
     static const std::vector<uint8_t> game = FuzzWorld_SeedGame();
     if (!FuzzWorld_LoadGame(game.data(), game.size())) std::abort();
     FuzzWorld_StartGame();
-    // The game is freed before the tables' own destructors run at exit.
-    std::atexit(FuzzWorld_FreeGame);
+    static bool registered = false;
+    if (!registered) {
+        registered = true;
+        Process_SetExitHandler([](int code) { throw ProcessEnded{code}; });
+        // The game is freed before the tables' own destructors run at exit.
+        std::atexit([] {
+            if (g_started) FuzzWorld_FreeGame();
+        });
+    }
 }
 
 }  // namespace
@@ -28,7 +44,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> bytes(data, data + size);
     IBuffer buffer(bytes.data(), int(bytes.size()), eBuffer_Fixed, 1, false);
     buffer.m_UsedSize = int(bytes.size());
-    GameState_Load(&buffer);
+    try {
+        GameState_Load(&buffer);
+    } catch (const ProcessEnded&) {
+        FuzzWorld_FreeGame();
+        g_started = false;
+    }
     return 0;
 }
 
