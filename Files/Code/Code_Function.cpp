@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Platform/MemoryManager.h"
+#include "Platform/StartUpValue.h"
 
 namespace {
 
@@ -13,6 +14,7 @@ int32_t g_count = 0;
 int32_t g_capacity = 0;
 NameLookup g_scriptLookup = nullptr;
 NameLookup g_extensionLookup = nullptr;
+ExtensionCall g_extensionCall = nullptr;
 
 int32_t FindBuiltin(const char* name) {
     for (int32_t i = 0; i < g_count; ++i) {
@@ -92,6 +94,16 @@ const BuiltinFunction* Function_Record(int32_t index) {
 
 void Function_SetScriptLookup(NameLookup lookup) { g_scriptLookup = lookup; }
 void Function_SetExtensionLookup(NameLookup lookup) { g_extensionLookup = lookup; }
+void Function_SetExtensionCall(ExtensionCall call) { g_extensionCall = call; }
+
+bool Function_CallExtension(int32_t function, ScriptValue* result, int32_t argc, ScriptValue* args) {
+    return function >= 0 && g_extensionCall && g_extensionCall(function, result, argc, args);
+}
+
+void Function_ResetExtensionSeams() {
+    RESTORE_START_UP(g_extensionLookup);
+    RESTORE_START_UP(g_extensionCall);
+}
 
 bool g_RuntimeChecks = true;
 

@@ -46,6 +46,14 @@ const BuiltinFunction* Function_Record(int32_t index);  // null outside the tabl
 using NameLookup = int32_t (*)(const char* name);  // index, or -1
 void Function_SetScriptLookup(NameLookup lookup);
 void Function_SetExtensionLookup(NameLookup lookup);
+// Calls extension function n (registry index FUNCTION_EXTENSION_BASE + n) with the arguments and
+// writes its result; false when there is no such function. The extension table installs it.
+using ExtensionCall = bool (*)(int32_t function, ScriptValue* result, int32_t argc, ScriptValue* args);
+void Function_SetExtensionCall(ExtensionCall call);
+// False (and nothing called) when no extension table is installed or it has no function n.
+bool Function_CallExtension(int32_t function, ScriptValue* result, int32_t argc, ScriptValue* args);
+// Both extension seams back to their start-up values.
+void Function_ResetExtensionSeams();
 
 // Release mode: the runtime checks flag (true at start) and, for a fixed set of names (the grid
 // cell accessors and the vertex writers), a second, unchecked implementation that replaces the

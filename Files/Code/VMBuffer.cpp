@@ -39,7 +39,7 @@ VMHandler ChooseHandler(const VMBuffer& b, int32_t at) {
     if (d == kCall && t1 == kTypeInt32 && (word & kOperandFollows) && at + 8 <= b.size) {
         int32_t f = static_cast<int32_t>(WordAt(b.data, at + 4));
         if (f < 100000) return g_VMHandlers.callBuiltin;
-        if (f > 500000) return g_VMHandlers.general[d];
+        if (f >= 500000) return g_VMHandlers.general[d];
         return g_VMHandlers.callScript;
     }
     return g_VMHandlers.general[d];

@@ -84,6 +84,26 @@ uint8_t* CallBuiltin(int32_t index, int32_t argc, uint8_t* sp, VMCallFrame* fram
     return PushValue(sp, result);
 }
 
+// Calls extension function n with the argc values on top of the stack; the result replaces them.
+// The registry numbers extension functions from FUNCTION_EXTENSION_BASE itself, so that index is
+// extension function 0.
+uint8_t* CallExtension(int32_t function, int32_t argc, uint8_t* sp, VMCallFrame* frame) {
+    std::vector<ScriptValue> arguments(static_cast<size_t>(argc));
+    for (int32_t i = 0; i < argc; ++i)
+        std::memcpy(static_cast<void*>(&arguments[static_cast<size_t>(i)]), sp + 16 * i, sizeof(ScriptValue));
+    ScriptValue result = ScriptValue::Real(0);
+    bool called = Function_CallExtension(function, &result, argc, arguments.data());
+    g_VMCurrentFrame = frame;
+    for (auto& argument : arguments) ScriptValue_InitUnset(&argument);  // the cells still own them
+    if (!called) {
+        VM_Fail(frame, "call to non-existent function %d", FUNCTION_EXTENSION_BASE + function);
+        return sp;
+    }
+    for (int32_t i = 0; i < argc; ++i) FreeCell(sp + 16 * i);
+    sp += 16 * static_cast<int64_t>(argc);
+    return PushValue(sp, result);
+}
+
 uint8_t* CallValue(int32_t argc, uint8_t* sp, VMCallFrame* frame) {
     ScriptValue callee = LoadValue(sp);
     uint8_t* below = sp + 32;  // the callee and the self value
@@ -123,8 +143,9 @@ uint8_t* DoCall(uint32_t word, uint8_t* sp, const uint8_t* operand, VMCallFrame*
     if (T1(word) == kInt32 && (word & kOperandFollows)) {
         int32_t f = Load<int32_t>(operand);
         if (f >= 0 && f < FUNCTION_SCRIPT_BASE) return CallBuiltin(f, argc, sp, frame);
-        if (f >= FUNCTION_SCRIPT_BASE && f <= FUNCTION_EXTENSION_BASE)
+        if (f >= FUNCTION_SCRIPT_BASE && f < FUNCTION_EXTENSION_BASE)
             return VM_CallScript(f - FUNCTION_SCRIPT_BASE, argc, sp, frame);
+        if (f >= FUNCTION_EXTENSION_BASE) return CallExtension(f - FUNCTION_EXTENSION_BASE, argc, sp, frame);
         VM_Fail(frame, "call to non-existent function %d", f);
         return sp;
     }

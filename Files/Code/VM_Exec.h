@@ -102,5 +102,7 @@ extern uint32_t g_VMBranchCount;
 extern bool g_VMListCode;
 // The native stack a nested execution needs left before it starts.
 constexpr int64_t kVMNativeStackReserve = 256 * 1024;
-// The interpreter stack never grows past this (a script recursing without end).
-constexpr int32_t kVMStackLimit = 64 * 1024 * 1024;
+// The interpreter stack never grows past this (a script recursing without end): tens of thousands
+// of nested calls. Each growth copies the whole block into one 16 KiB larger, so the cost of
+// reaching the limit grows with its square; at 8 MiB an endless recursion ends within a second.
+constexpr int32_t kVMStackLimit = 8 * 1024 * 1024;

@@ -10,6 +10,7 @@
 #include "Files/Base/ErrorReport.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/GarbageCollector.h"
+#include "Files/Code/ObjectBase.h"
 #include "Files/Code/VM_Cells.h"
 #include "Files/Code/VM_Debug.h"
 #include "Files/Code/VM_Listing.h"
@@ -458,6 +459,105 @@ TEST_F(Interpreter, BuiltinCallsPadMissingArgumentsWithUndefined) {
     EXPECT_EQ(Run(Code().I(21).Op(0x07, kInt32, kVariable).Call(index, 1).Ret()).real, 42);
     EXPECT_EQ(seen, 1);
     EXPECT_EQ(secondKind, VALUE_UNDEFINED);
+}
+
+TEST_F(Interpreter, OuterLocalsAndOuterArgumentsFollowTheLocalsChain) {
+    // The running call's locals (inner) were made by a call whose locals (outer) hold local 3 and
+    // the arguments {7, 8}.
+    VLObjectBase* outer = VLObjectBase_Alloc(0, VALUE_UNSET, false);
+    VLObjectBase* inner = VLObjectBase_Alloc(0, VALUE_UNSET, false);
+    inner->prototype = outer;
+    *outer->FindOrAllocSlot(3) = ScriptValue::Real(5);
+    ScriptValue* arguments = outer->GetOrAddSlotByName("arguments");
+    ScriptValue seven = ScriptValue::Real(7), eight = ScriptValue::Real(8);
+    ScriptValue_SetElement(arguments, &seven, 0);
+    ScriptValue_SetElement(arguments, &eight, 1);
+    ASSERT_EQ(arguments->Kind(), VALUE_ARRAY);
+
+    auto outerLocal = [](Code& c, uint32_t opcode, int32_t slot) {
+        c.Raw(Word(opcode, kVariable, opcode == 0x45 ? kVariable : 0, 0xFFF4)).Raw(0xA0000000u | (100000u + slot));
+    };
+    auto argument = [](Code& c, uint32_t opcode, int32_t number, int32_t depth) {
+        c.Raw(Word(opcode, kVariable, opcode == 0x45 ? kVariable : 0, 0xFFF3))
+            .Raw(0xA0000000u | static_cast<uint32_t>(depth << 8 | number));
+    };
+    Code code;
+    outerLocal(code, 0xC0, 3);
+    argument(code, 0xC0, 1, 1);
+    code.Op(0x0C, kVariable, kVariable);
+    outerLocal(code, 0x45, 3);  // outer's local 3 = 5 + 8
+    code.I(1).Op(0x07, kInt32, kVariable);
+    outerLocal(code, 0x45, 6);  // set nowhere: the running call's own local
+    code.I(9).Op(0x07, kInt32, kVariable);
+    argument(code, 0x45, 0, 1);  // outer's argument 0 = 9
+    outerLocal(code, 0xC0, 3);
+    code.Ret();
+    ScriptValue result;
+    VM_ExecuteCode(Unit(code), nullptr, nullptr, &result, inner, 0, nullptr);
+    EXPECT_TRUE(g_errors.empty()) << g_errors.front();
+    EXPECT_EQ(result.real, 13);
+    EXPECT_EQ(outer->FindSlot(3)->real, 13);
+    EXPECT_EQ(inner->FindSlot(3), nullptr);
+    ASSERT_NE(inner->FindSlot(6), nullptr);
+    EXPECT_EQ(inner->FindSlot(6)->real, 1);
+    ScriptValue first;
+    ASSERT_TRUE(ScriptValue_GetElement(&first, arguments, 0));
+    EXPECT_EQ(first.real, 9);
+
+    // A scope beyond the chain's end takes no store.
+    Code beyond;
+    beyond.I(1).Op(0x07, kInt32, kVariable);
+    argument(beyond, 0x45, 0, 2);
+    VM_ExecuteCode(Unit(beyond), nullptr, nullptr, nullptr, inner, 0, nullptr);
+    ASSERT_EQ(g_errors.size(), 1u);
+    EXPECT_NE(g_errors[0].find("Unable to find any instance for argument scope '0 / 2'"), std::string::npos);
+    inner->prototype = nullptr;
+    VLObjectBase_Free(inner, false);
+    VLObjectBase_Free(outer, false);
+}
+
+TEST_F(Interpreter, ExtensionFunctionsAreCalledThroughTheRegistrysSeams) {
+    // A stub extension table: "ext_sub" is function 0, "ext_echo" function 3.
+    static int32_t lastFunction = -1;
+    lastFunction = -1;
+    Function_SetExtensionLookup([](const char* name) -> int32_t {
+        return std::strcmp(name, "ext_sub") == 0 ? 0 : std::strcmp(name, "ext_echo") == 0 ? 3 : -1;
+    });
+    Function_SetExtensionCall([](int32_t function, ScriptValue* result, int32_t argc, ScriptValue* args) {
+        lastFunction = function;
+        if (function == 0 && argc == 2) {
+            *result = ScriptValue::Real(args[0].real - args[1].real);
+            return true;
+        }
+        if (function == 3 && argc == 1) {
+            *result = args[0];
+            return true;
+        }
+        return false;
+    });
+    int32_t sub = -1, echo = -1;
+    ASSERT_TRUE(Function_Find("ext_sub", &sub));
+    ASSERT_TRUE(Function_Find("ext_echo", &echo));
+    EXPECT_EQ(sub, FUNCTION_EXTENSION_BASE);
+
+    // Argument 0 is the top value: 10 - 3. The arguments' references go with the call.
+    Code subtract;
+    subtract.I(3).Op(0x07, kInt32, kVariable).I(10).Op(0x07, kInt32, kVariable).Call(sub, 2).Ret();
+    EXPECT_EQ(Run(subtract).real, 7);
+    EXPECT_EQ(lastFunction, 0);
+    ScriptValue text = Run(Code().S(4).Op(0x07, kString, kVariable).Call(echo, 1).Ret());
+    ASSERT_EQ(text.Kind(), VALUE_STRING);
+    EXPECT_STREQ(text.str->text, "xyz");
+    ScriptValue_Free(&text);
+    EXPECT_TRUE(g_errors.empty()) << g_errors.front();
+
+    // A function the table does not have, and any extension call with no table, is an error.
+    Run(Code().Call(FUNCTION_EXTENSION_BASE + 7, 0).Ret());
+    ASSERT_EQ(g_errors.size(), 1u);
+    EXPECT_NE(g_errors[0].find("call to non-existent function 500007"), std::string::npos) << g_errors[0];
+    Function_SetExtensionCall(nullptr);
+    Run(subtract);
+    EXPECT_EQ(g_errors.size(), 2u);
 }
 
 // ---- listing and lines ----
