@@ -310,7 +310,8 @@ uint8_t* VM_EnsureStack(uint8_t* sp, VMCallFrame* frame) {
     int32_t size = frame->stackSize + kGrowStep;
     // The interpreter stack grows only so far: a script that calls itself without end stops here.
     if (size > kVMStackLimit) StackOverflow(frame->name);
-    auto* bigger = static_cast<uint8_t*>(Mem_Alloc(size));
+    // Only the new room needs clearing: the old block is copied over the rest.
+    auto* bigger = static_cast<uint8_t*>(MemoryManager::Alloc(size, __FILE__, __LINE__, false));
     std::memset(bigger, 0, kGrowStep);
     std::memcpy(bigger + kGrowStep, frame->stackBlock, frame->stackSize);
     ptrdiff_t delta = (bigger + kGrowStep) - frame->stackBlock;

@@ -516,6 +516,21 @@ TEST_F(Interpreter, OuterLocalsAndOuterArgumentsFollowTheLocalsChain) {
     VLObjectBase_Free(outer, false);
 }
 
+TEST_F(Interpreter, AReferenceThroughAStackValueTakesItsValuesOffTheStack) {
+    // 42, then the container 7 (and for -10 the key 8) below a push.v: the read fails, and the
+    // value left under it is still 42.
+    for (int32_t instance : {-9, -10}) {
+        g_errors.clear();
+        Code code;
+        code.I(42).Op(0x07, kInt32, kVariable).I(7).Op(0x07, kInt32, kVariable);
+        if (instance == -10) code.I(8).Op(0x07, kInt32, kVariable);
+        code.Raw(Word(0xC0, kVariable, 0, static_cast<uint32_t>(instance) & 0xFFFF)).Raw(0xA0000000u | 100003u);
+        code.Raw(Word(0x9E, kVariable)).Ret();
+        EXPECT_EQ(Run(code).real, 42) << instance;
+        EXPECT_FALSE(g_errors.empty()) << instance;
+    }
+}
+
 TEST_F(Interpreter, ExtensionFunctionsAreCalledThroughTheRegistrysSeams) {
     // A stub extension table: "ext_sub" is function 0, "ext_echo" function 3.
     static int32_t lastFunction = -1;

@@ -43,6 +43,14 @@ Reference DecodeReference(uint32_t word, uint32_t operand, uint8_t*& sp) {
         sp += 4;
     }
     if (operand & (1u << 30)) r.instance += 100000;
+    // The value (-9) or the container and key (-10) that the reference goes through lie below.
+    // Reading and writing through them needs the object model; until then the access fails as an
+    // execution error, but the cells are taken off the stack so that it stays balanced.
+    const int32_t values = r.instance == -9 ? 1 : r.instance == -10 ? 2 : 0;
+    for (int32_t i = 0; i < values; ++i) {
+        FreeCell(sp);
+        sp += sizeof(ScriptValue);
+    }
     return r;
 }
 

@@ -102,7 +102,8 @@ TEST(DebugData, DamagedOffsetsCountsAndTextsAnswerNone) {
     } cases[] = {
         {"line table past the end", [](DebugFile& f, size_t d, size_t, size_t) { f.Set(d + 4, 0x7FFFFFF0); }, false,
          true, true, 2},
-        {"line table not on a word", [](DebugFile& f, size_t d, size_t, size_t) {
+        {"line table not on a word",
+         [](DebugFile& f, size_t d, size_t, size_t) {
              uint32_t at;
              std::memcpy(&at, f.bytes.data() + d + 4, 4);
              f.Set(d + 4, at + 2);
@@ -115,10 +116,10 @@ TEST(DebugData, DamagedOffsetsCountsAndTextsAnswerNone) {
              f.Set(at, 0x40000000);
          },
          false, true, true, 2},
-        {"count beyond the chunk", [](DebugFile& f, size_t d, size_t, size_t) { f.Set(d, 1000000); }, true, true,
-         true, 2},
-        {"source record past the end", [](DebugFile& f, size_t, size_t s, size_t) { f.Set(s + 4, 0xFFFFFFF0); },
-         true, false, true, 2},
+        {"count beyond the chunk", [](DebugFile& f, size_t d, size_t, size_t) { f.Set(d, 1000000); }, true, true, true,
+         2},
+        {"source record past the end", [](DebugFile& f, size_t, size_t s, size_t) { f.Set(s + 4, 0xFFFFFFF0); }, true,
+         false, true, 2},
         {"source text offset past the end",
          [](DebugFile& f, size_t, size_t s, size_t) {
              uint32_t at;

@@ -26,16 +26,16 @@ struct GameData {
     bool hasHeader = false;
     GameHeader header;
     int32_t formatGeneration = 800;
-    std::vector<const char*> strings;                 // "STRG"
-    VariableRefs variables;                           // "VARI" as the header pass read it
-    std::vector<CodeEntry> codeEntries;               // "CODE" (kept only for a game that runs bytecode)
-    std::vector<std::unique_ptr<VMBuffer>> bytecode;  // per code index, bytecode games only
+    std::vector<const char*> strings;                   // "STRG"
+    VariableRefs variables;                             // "VARI" as the header pass read it
+    std::vector<CodeEntry> codeEntries;                 // "CODE" (kept only for a game that runs bytecode)
+    std::vector<std::unique_ptr<VMBuffer>> bytecode;    // per code index, bytecode games only
     std::vector<std::unique_ptr<VMBuffer>> lineTables;  // per code index, from the debug data when present
     DebugData debug;                                    // the ".vldebug" file beside the game file
-    std::vector<int32_t> globalCode;                  // "GLOB": code indices of the initialisation scripts
-    std::vector<int32_t> gameEndCode;                 // "ZDEN": code indices of the game-end scripts
-    uint32_t texturePagesOffset = 0;                  // "TPAG" data, for the texture chunk's owner
-    std::unique_ptr<IniFile> ini;                     // options.ini beside the game file, when there is one
+    std::vector<int32_t> globalCode;                    // "GLOB": code indices of the initialisation scripts
+    std::vector<int32_t> gameEndCode;                   // "ZDEN": code indices of the game-end scripts
+    uint32_t texturePagesOffset = 0;                    // "TPAG" data, for the texture chunk's owner
+    std::unique_ptr<IniFile> ini;                       // options.ini beside the game file, when there is one
     CompiledGameLink link{};
 };
 

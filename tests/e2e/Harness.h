@@ -35,7 +35,7 @@ struct RunOptions {
     int frameLimit = 600;  // the run is stopped after this many frames whatever happens
     int seed = 7;
     int timeoutSeconds = 60;
-    fs::path soundFile;  // the sound is mixed into this WAV file; empty: the null device
+    fs::path soundFile;                       // the sound is mixed into this WAV file; empty: the null device
     std::vector<std::string> extraArguments;  // after the harness's own ("-headless" ...)
 };
 

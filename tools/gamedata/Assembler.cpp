@@ -18,17 +18,17 @@ struct Opcode {
 
 // Listing names, their opcode bytes and how many type suffixes the listing prints after them.
 constexpr Opcode kOpcodes[] = {
-    {"push", 0xC0, 1},  {"pushv", 0x80, 1},   {"push.l", 0xC1, 1}, {"push.g", 0xC2, 1}, {"push.b", 0xC3, 1},
-    {"push.i", 0x84, 1}, {"pop", 0x45, 2},    {"popv", 0x05, 2},   {"dup", 0x86, 1},    {"conv", 0x07, 2},
-    {"mul", 0x08, 2},   {"div", 0x09, 2},     {"rem", 0x0A, 2},    {"mod", 0x0B, 2},    {"add", 0x0C, 2},
-    {"sub", 0x0D, 2},   {"and", 0x0E, 2},     {"or", 0x0F, 2},     {"xor", 0x10, 2},    {"neg", 0x11, 2},
-    {"not", 0x12, 2},   {"shl", 0x13, 2},     {"shr", 0x14, 2},    {"set", 0x15, 2},    {"b", 0xB6, 0},
-    {"bt", 0xB7, 0},    {"bf", 0xB8, 0},      {"call", 0xD9, 1},   {"pushenv", 0xBA, 0}, {"popenv", 0xBB, 0},
-    {"ret", 0x9C, 1},   {"exit", 0x9D, 1},    {"popz", 0x9E, 1},   {"break", 0xFF, 0},
+    {"push", 0xC0, 1},   {"pushv", 0x80, 1}, {"push.l", 0xC1, 1}, {"push.g", 0xC2, 1},  {"push.b", 0xC3, 1},
+    {"push.i", 0x84, 1}, {"pop", 0x45, 2},   {"popv", 0x05, 2},   {"dup", 0x86, 1},     {"conv", 0x07, 2},
+    {"mul", 0x08, 2},    {"div", 0x09, 2},   {"rem", 0x0A, 2},    {"mod", 0x0B, 2},     {"add", 0x0C, 2},
+    {"sub", 0x0D, 2},    {"and", 0x0E, 2},   {"or", 0x0F, 2},     {"xor", 0x10, 2},     {"neg", 0x11, 2},
+    {"not", 0x12, 2},    {"shl", 0x13, 2},   {"shr", 0x14, 2},    {"set", 0x15, 2},     {"b", 0xB6, 0},
+    {"bt", 0xB7, 0},     {"bf", 0xB8, 0},    {"call", 0xD9, 1},   {"pushenv", 0xBA, 0}, {"popenv", 0xBB, 0},
+    {"ret", 0x9C, 1},    {"exit", 0x9D, 1},  {"popz", 0x9E, 1},   {"break", 0xFF, 0},
 };
 
-const char* const kSuffixes[16] = {"d", "f", "i", "l", "b", "v", "s", "ds", "~", "u", nullptr, nullptr,
-                                   nullptr, nullptr, nullptr, "e"};
+const char* const kSuffixes[16] = {"d", "f", "i",     "l",     "b",     "v",     "s",     "ds",
+                                   "~", "u", nullptr, nullptr, nullptr, nullptr, nullptr, "e"};
 
 enum : uint32_t { kDouble = 0, kFloat = 1, kInt32 = 2, kInt64 = 3, kBool = 4, kVariable = 5, kString = 6 };
 
@@ -36,9 +36,9 @@ struct Scope {
     const char* name;
     int32_t instance;
 };
-constexpr Scope kScopes[] = {{"self", -1},     {"other", -2},     {"all", -3},   {"noone", -4}, {"global", -5},
-                             {"builtin", -6},  {"local", -7},     {"localself", -8}, {"value", -9},
-                             {"keyed", -10},   {"chain", -11},    {"outer", -12}, {"arg", -13}};
+constexpr Scope kScopes[] = {{"self", -1},    {"other", -2},  {"all", -3},       {"noone", -4}, {"global", -5},
+                             {"builtin", -6}, {"local", -7},  {"localself", -8}, {"value", -9}, {"keyed", -10},
+                             {"chain", -11},  {"outer", -12}, {"arg", -13}};
 
 struct Line {
     std::string text;
@@ -361,7 +361,10 @@ private:
                     m_out.words.push_back(bits);
                     return;
                 }
-                case kInt32: Emit(word); m_out.words.push_back(static_cast<uint32_t>(Number(value))); return;
+                case kInt32:
+                    Emit(word);
+                    m_out.words.push_back(static_cast<uint32_t>(Number(value)));
+                    return;
                 case kInt64: {
                     uint64_t bits = static_cast<uint64_t>(Number(value));
                     Emit(word);
@@ -371,7 +374,9 @@ private:
                 }
                 case kBool:
                     Emit(word);
-                    m_out.words.push_back(value == "true" ? 1u : value == "false" ? 0u : static_cast<uint32_t>(Number(value)));
+                    m_out.words.push_back(value == "true"    ? 1u
+                                          : value == "false" ? 0u
+                                                             : static_cast<uint32_t>(Number(value)));
                     return;
                 case kString: {
                     if (value.size() < 2 || value.front() != '"') Fail("push.s takes a quoted text");
@@ -416,7 +421,8 @@ private:
             if (types[0] == 15) {
                 // The rotation form: D and K in words of 4 bytes.
                 Needs(t, 2, "the two word counts of the rotation");
-                Emit(word | (static_cast<uint32_t>(Number(t[1])) & 0xFF) | (static_cast<uint32_t>(Number(t[2])) & 0xFF) << 8);
+                Emit(word | (static_cast<uint32_t>(Number(t[1])) & 0xFF) |
+                     (static_cast<uint32_t>(Number(t[2])) & 0xFF) << 8);
                 return;
             }
             if (name == "popv") {

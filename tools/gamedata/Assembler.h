@@ -20,7 +20,7 @@ struct AsmVariable {
     std::string name;
     int32_t kind = -1;
     int32_t id = -1;
-    std::string code;  // locals: the code entry they belong to
+    std::string code;                                          // locals: the code entry they belong to
     std::vector<std::pair<std::string, int64_t>> occurrences;  // code entry, byte offset
 };
 

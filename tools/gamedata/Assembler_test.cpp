@@ -73,10 +73,10 @@ TEST(Assembler, EachInstructionFormGivesTheWordsTheInterpreterReads) {
 TEST(Assembler, LabelsResolveBothWaysAndReferencesAreCollected) {
     AsmReferences refs;
     refs.declared["score"] = {-5, 3};
-    std::vector<uint32_t> words = Assemble(
-        {"top: push.g.v score", "bt out", "call.i show_debug_message 1", "b top", "out:", "push.l.v i", "pop.v.v local.j",
-         "push.v global.lives", "push.v self.speed", "call.i show_debug_message 0"},
-        &refs);
+    std::vector<uint32_t> words =
+        Assemble({"top: push.g.v score", "bt out", "call.i show_debug_message 1", "b top", "out:", "push.l.v i",
+                  "pop.v.v local.j", "push.v global.lives", "push.v self.speed", "call.i show_debug_message 0"},
+                 &refs);
     // bt at word 2 forward to word 6 (past the call's two words and b); b at word 5 back to 0.
     EXPECT_EQ(words[2], 0xB7000000u | 4u) << std::hex << words[2];
     EXPECT_EQ(words[5], 0xB6000000u | (static_cast<uint32_t>(-5) & 0x7FFFFF));

@@ -88,8 +88,10 @@ std::vector<uint8_t> Build(const std::string& text, std::vector<GameDataSideFile
                 const int32_t kind = static_cast<int32_t>(variable->Int("kind", -1));
                 const int32_t id = static_cast<int32_t>(variable->Int("id", -1));
                 context.assembled.declared[variable->String("name", "")] = {kind, id};
-                if (kind == -1 && id >= 0) context.assembled.nextInstance = std::max(context.assembled.nextInstance, id + 1);
-                if (kind == -5 && id >= 0) context.assembled.nextGlobal = std::max(context.assembled.nextGlobal, id + 1);
+                if (kind == -1 && id >= 0)
+                    context.assembled.nextInstance = std::max(context.assembled.nextInstance, id + 1);
+                if (kind == -5 && id >= 0)
+                    context.assembled.nextGlobal = std::max(context.assembled.nextGlobal, id + 1);
             }
         }
     }

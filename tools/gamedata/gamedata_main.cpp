@@ -66,8 +66,8 @@ int Build(const char* descriptionPath, const char* outputPath) {
     const size_t slash = output.find_last_of('/');
     const std::string folder = slash == std::string::npos ? "" : output.substr(0, slash + 1);
     const size_t dot = output.find_last_of('.');
-    const std::string stem = dot == std::string::npos || (slash != std::string::npos && dot < slash) ? output
-                                                                                                      : output.substr(0, dot);
+    const std::string stem =
+        dot == std::string::npos || (slash != std::string::npos && dot < slash) ? output : output.substr(0, dot);
     for (const GameDataSideFile& side : sideFiles) {
         const std::string path = side.name[0] == '.' ? stem + side.name : folder + side.name;
         if (!WriteFile(path, side.bytes)) {

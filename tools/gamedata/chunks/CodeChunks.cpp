@@ -203,7 +203,8 @@ void WriteVariables(DescObject& entry, ChunkBlob& blob, BuildContext& context) {
     context.variablesWritten = true;
     AsmReferences& assembled = context.assembled;
     int32_t locals = 0;
-    for (const auto& [code, names] : assembled.localNames) locals = std::max(locals, static_cast<int32_t>(names.size()));
+    for (const auto& [code, names] : assembled.localNames)
+        locals = std::max(locals, static_cast<int32_t>(names.size()));
     if (current) {
         blob.I32(std::max(static_cast<int32_t>(entry.Int("globals", 0)), assembled.nextGlobal));
         blob.I32(std::max(static_cast<int32_t>(entry.Int("instances", 0)), assembled.nextInstance));
