@@ -20,8 +20,9 @@ e2e::RunResult Play(const e2e::RunOptions& options) {
 }
 
 // The step event counts the frames and those with the right arrow down (frames 5 to 30 of the
-// recording); at frame 60 a script saves them, their sum from a local and a script's result, and
-// the game ends itself.
+// recording); at frame 60 a script saves them, their sum from a local, a script's result and the
+// order in which a with block visits three instances (ids 100002 to 100004: the last first; a with
+// over noone runs no pass), and the game ends itself.
 TEST(BytecodeGame, TheRunnerAlonePlaysItWithItsRecordedInputAndSavesWhatItsCodeComputes) {
     e2e::RunOptions options;
     options.dataFile = kBuild / "e2e" / "bytecode.win";
@@ -30,7 +31,11 @@ TEST(BytecodeGame, TheRunnerAlonePlaysItWithItsRecordedInputAndSavesWhatItsCodeC
     e2e::RunResult run = Play(options);
     e2e::Expectations expected;
     expected.iniFile = "bytecode.ini";
-    expected.ini = {{"result.frames", 60}, {"result.pressed", 26}, {"result.total", 86}, {"result.square", 49}};
+    expected.ini = {{"result.frames", 60},
+                    {"result.pressed", 26},
+                    {"result.total", 86},
+                    {"result.square", 49},
+                    {"result.order", 432}};
     std::vector<std::string> failures = e2e::CheckRun(run, expected);
     EXPECT_TRUE(failures.empty()) << e2e::Join(failures) << "--- output\n" << run.output;
 }
