@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Platform/MemoryManager.h"
+#include "Platform/StartUpValue.h"
 
 namespace {
 
@@ -96,6 +97,11 @@ void Function_SetExtensionLookup(NameLookup lookup) { g_extensionLookup = lookup
 void Function_SetExtensionCaller(ExtensionCaller caller) { g_extensionCaller = caller; }
 bool Function_CallExtension(int32_t id, int32_t argc, ScriptValue* args, ScriptValue* result) {
     return g_extensionCaller && g_extensionCaller(id, argc, args, result);
+}
+
+void Function_ResetExtensionSeams() {
+    RESTORE_START_UP(g_extensionLookup);
+    RESTORE_START_UP(g_extensionCaller);
 }
 
 bool g_RuntimeChecks = true;

@@ -51,6 +51,8 @@ void Function_SetExtensionLookup(NameLookup lookup);
 using ExtensionCaller = bool (*)(int32_t id, int32_t argc, ScriptValue* args, ScriptValue* result);
 void Function_SetExtensionCaller(ExtensionCaller caller);
 bool Function_CallExtension(int32_t id, int32_t argc, ScriptValue* args, ScriptValue* result);
+// Both extension seams back to their start-up values.
+void Function_ResetExtensionSeams();
 
 // Release mode: the runtime checks flag (true at start) and, for a fixed set of names (the grid
 // cell accessors and the vertex writers), a second, unchecked implementation that replaces the

@@ -29,6 +29,7 @@ void Code_Reset() {
     RESTORE_START_UP(g_VMHandlers);
     RESTORE_START_UP(g_DisposeCallsEnabled);
     RESTORE_START_UP(g_CodeBytecodeSource);
+    Function_ResetExtensionSeams();
     VM_Reset();
     VM_ResetStrings();
 }

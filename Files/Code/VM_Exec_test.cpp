@@ -10,6 +10,7 @@
 #include "Files/Base/ErrorReport.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/GarbageCollector.h"
+#include "Files/Code/ObjectBase.h"
 #include "Files/Code/VM_Cells.h"
 #include "Files/Code/VM_Debug.h"
 #include "Files/Code/VM_Listing.h"
@@ -476,6 +477,77 @@ TEST_F(Interpreter, ExtensionIdsCallTheExtensionTable) {
     EXPECT_EQ(calledId, 12);
     Function_SetExtensionCaller(nullptr);
     EXPECT_EQ(Run(Code(call).Call(FUNCTION_EXTENSION_BASE + 12, 2).Ret()).real, 0) << "no extension: real 0";
+}
+
+TEST_F(Interpreter, OuterLocalsAndOuterArgumentsFollowTheLocalsChain) {
+    // The running call's locals (inner) were made by a call whose locals (outer) hold local 3 and
+    // the arguments {7, 8}.
+    VLObjectBase* outer = VLObjectBase_Alloc(0, VALUE_UNSET, false);
+    VLObjectBase* inner = VLObjectBase_Alloc(0, VALUE_UNSET, false);
+    inner->prototype = outer;
+    *outer->FindOrAllocSlot(3) = ScriptValue::Real(5);
+    ScriptValue* arguments = outer->GetOrAddSlotByName("arguments");
+    ScriptValue seven = ScriptValue::Real(7), eight = ScriptValue::Real(8);
+    ScriptValue_SetElement(arguments, &seven, 0);
+    ScriptValue_SetElement(arguments, &eight, 1);
+    ASSERT_EQ(arguments->Kind(), VALUE_ARRAY);
+
+    auto outerLocal = [](Code& c, uint32_t opcode, int32_t slot) {
+        c.Raw(Word(opcode, kVariable, opcode == 0x45 ? kVariable : 0, 0xFFF4)).Raw(0xA0000000u | (100000u + slot));
+    };
+    auto argument = [](Code& c, uint32_t opcode, int32_t number, int32_t depth) {
+        c.Raw(Word(opcode, kVariable, opcode == 0x45 ? kVariable : 0, 0xFFF3))
+            .Raw(0xA0000000u | static_cast<uint32_t>(depth << 8 | number));
+    };
+    Code code;
+    outerLocal(code, 0xC0, 3);
+    argument(code, 0xC0, 1, 1);
+    code.Op(0x0C, kVariable, kVariable);
+    outerLocal(code, 0x45, 3);  // outer's local 3 = 5 + 8
+    code.I(1).Op(0x07, kInt32, kVariable);
+    outerLocal(code, 0x45, 6);  // set nowhere: the running call's own local
+    code.I(9).Op(0x07, kInt32, kVariable);
+    argument(code, 0x45, 0, 1);  // outer's argument 0 = 9
+    outerLocal(code, 0xC0, 3);
+    code.Ret();
+    ScriptValue result;
+    VM_ExecuteCode(Unit(code), nullptr, nullptr, &result, inner, 0, nullptr);
+    EXPECT_TRUE(g_errors.empty()) << g_errors.front();
+    EXPECT_EQ(result.real, 13);
+    EXPECT_EQ(outer->FindSlot(3)->real, 13);
+    EXPECT_EQ(inner->FindSlot(3), nullptr);
+    ASSERT_NE(inner->FindSlot(6), nullptr);
+    EXPECT_EQ(inner->FindSlot(6)->real, 1);
+    ScriptValue first;
+    ASSERT_TRUE(ScriptValue_GetElement(&first, arguments, 0));
+    EXPECT_EQ(first.real, 9);
+
+    // A scope beyond the chain's end takes no store.
+    Code beyond;
+    beyond.I(1).Op(0x07, kInt32, kVariable);
+    argument(beyond, 0x45, 0, 2);
+    VM_ExecuteCode(Unit(beyond), nullptr, nullptr, nullptr, inner, 0, nullptr);
+    ASSERT_EQ(g_errors.size(), 1u);
+    EXPECT_NE(g_errors[0].find("Unable to find any instance for argument scope '0 / 2'"), std::string::npos);
+    inner->prototype = nullptr;
+    VLObjectBase_Free(inner, false);
+    VLObjectBase_Free(outer, false);
+}
+
+TEST_F(Interpreter, AReferenceThroughAStackValueTakesItsValuesOffTheStack) {
+    // 42, then the container 7 (and for -10 the key 8) below a push.v: the read fails, and the
+    // value left under it is still 42.
+    for (int32_t instance : {-9, -10}) {
+        g_errors.clear();
+        Code code;
+        code.I(42).Op(0x07, kInt32, kVariable).I(7).Op(0x07, kInt32, kVariable);
+        if (instance == -10) code.I(8).Op(0x07, kInt32, kVariable);
+        code.Raw(Word(0xC0, kVariable, 0, static_cast<uint32_t>(instance) & 0xFFFF)).Raw(0xA0000000u | 100003u);
+        code.Raw(Word(0x9E, kVariable)).Ret();
+        EXPECT_EQ(Run(code).real, 42) << instance;
+        EXPECT_FALSE(g_errors.empty()) << instance;
+    }
+}
 }
 
 // ---- listing and lines ----

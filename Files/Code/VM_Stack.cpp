@@ -43,6 +43,14 @@ Reference DecodeReference(uint32_t word, uint32_t operand, uint8_t*& sp) {
         sp += 4;
     }
     if (operand & (1u << 30)) r.instance += 100000;
+    // The value (-9) or the container and key (-10) that the reference goes through lie below.
+    // Reading and writing through them needs the object model; until then the access fails as an
+    // execution error, but the cells are taken off the stack so that it stays balanced.
+    const int32_t values = r.instance == -9 ? 1 : r.instance == -10 ? 2 : 0;
+    for (int32_t i = 0; i < values; ++i) {
+        FreeCell(sp);
+        sp += sizeof(ScriptValue);
+    }
     return r;
 }
 
@@ -68,10 +76,52 @@ bool LocalSet(VMCallFrame* frame, int32_t id, int32_t arrayIndex, const ScriptVa
 
 bool UsesGlobal(int32_t id) { return id >= VARIABLE_SLOT_BASE && Variable_GlobalFlag(id - VARIABLE_SLOT_BASE) != 0; }
 
-bool ArgumentGet(int32_t id, int32_t arrayIndex, ScriptValue* out) {
+// A locals object's outer scope (the locals of the call that made the running function) is its
+// prototype link; the object model sets it when it makes the locals of a function call.
+VLObjectBase* OuterScope(VLObjectBase* scope) { return scope ? scope->prototype : nullptr; }
+
+// Outer locals: the locals object, then its outer scopes, until one has the slot set.
+ScriptValue* OuterLocalSlot(VMCallFrame* frame, int32_t id) {
+    if (id < VARIABLE_SLOT_BASE) return nullptr;
+    for (VLObjectBase* scope = frame->locals; scope; scope = OuterScope(scope)) {
+        ScriptValue* slot = scope->FindSlot(id - VARIABLE_SLOT_BASE);
+        if (slot && slot->Kind() != VALUE_UNSET) return slot;
+    }
+    return nullptr;
+}
+
+bool OuterLocalGet(VMCallFrame* frame, int32_t id, int32_t arrayIndex, ScriptValue* out) {
+    ScriptValue* slot = OuterLocalSlot(frame, id);
+    return slot && ScriptValue_GetElement(out, slot, arrayIndex);
+}
+
+// The store goes to the scope that has the slot set, else to the running call's own locals.
+bool OuterLocalSet(VMCallFrame* frame, int32_t id, int32_t arrayIndex, const ScriptValue* value) {
+    ScriptValue* slot = OuterLocalSlot(frame, id);
+    if (!slot) return LocalSet(frame, id, arrayIndex, value);
+    ScriptValue_SetElement(slot, value, arrayIndex);
+    return true;
+}
+
+// The arguments of a scope `depth` steps out along the locals chain: the array its "arguments"
+// variable holds. Null when the chain ends first or the scope holds no argument array.
+ScriptValue* OuterArguments(VMCallFrame* frame, int32_t depth) {
+    VLObjectBase* scope = frame->locals;
+    for (int32_t step = 0; scope && step < depth; ++step) scope = OuterScope(scope);
+    if (!scope) return nullptr;
+    ScriptValue* arguments = scope->HasVariable("arguments") ? scope->GetSlotByName("arguments") : nullptr;
+    return arguments && arguments->Kind() == VALUE_ARRAY ? arguments : nullptr;
+}
+
+bool ArgumentGet(VMCallFrame* frame, int32_t id, int32_t arrayIndex, ScriptValue* out) {
     int32_t number = id & 0xFF;
+    int32_t depth = (id >> 8) & 0xFF;
+    if (depth > 0) {
+        ScriptValue* arguments = OuterArguments(frame, depth);
+        return arguments && ScriptValue_GetElement(out, arguments, number);
+    }
     (void)arrayIndex;
-    if (((id >> 8) & 0xFF) != 0 || number >= g_CurrentArgumentCount || !g_CurrentArguments) return false;
+    if (number >= g_CurrentArgumentCount || !g_CurrentArguments) return false;
     *out = g_CurrentArguments[number];
     return true;
 }
@@ -91,8 +141,8 @@ bool ReadVariable(VMCallFrame* frame, const Reference& r, ScriptValue* out) {
             if (LocalGet(frame, r.id, r.arrayIndex, out) && out->Kind() != VALUE_UNSET) return true;
             return Variable_GetValue(frame->self, r.id, r.arrayIndex, out);
         case -11: return Variable_ScopeGet(r.id, r.arrayIndex, out);
-        case -12: return LocalGet(frame, r.id, r.arrayIndex, out);
-        case -13: return ArgumentGet(r.id, r.arrayIndex, out);
+        case -12: return OuterLocalGet(frame, r.id, r.arrayIndex, out);
+        case -13: return ArgumentGet(frame, r.id, r.arrayIndex, out);
         default:
             if (r.instance == -3 || r.instance >= 0)
                 return Variable_TryGetFromTarget(r.instance, r.id, r.arrayIndex, out);
@@ -112,13 +162,19 @@ bool WriteVariable(VMCallFrame* frame, const Reference& r, const ScriptValue* va
                 return true;
             }
             return Variable_SetValue(frame->self, r.id, r.arrayIndex, value);
-        case -7:
-        case -12: return LocalSet(frame, r.id, r.arrayIndex, value);
+        case -7: return LocalSet(frame, r.id, r.arrayIndex, value);
+        case -12: return OuterLocalSet(frame, r.id, r.arrayIndex, value);
         case -11: Variable_ScopeSet(r.id, r.arrayIndex, value); return true;
         case -13: {
             int32_t number = r.id & 0xFF;
-            if (((r.id >> 8) & 0xFF) != 0 || number >= g_CurrentArgumentCount || !g_CurrentArguments) {
-                VM_Fail(frame, "Unable to find any instance for argument scope '%d / %d'", number, (r.id >> 8) & 0xFF);
+            int32_t depth = (r.id >> 8) & 0xFF;
+            ScriptValue* outer = depth > 0 ? OuterArguments(frame, depth) : nullptr;
+            if (outer) {
+                ScriptValue_SetElement(outer, value, number);
+                return true;
+            }
+            if (depth > 0 || number >= g_CurrentArgumentCount || !g_CurrentArguments) {
+                VM_Fail(frame, "Unable to find any instance for argument scope '%d / %d'", number, depth);
                 return true;
             }
             g_CurrentArguments[number] = *value;

@@ -80,6 +80,7 @@ void LoadOptionsIni(const std::string& gameFile) {
 
 // The debug file: its chunks are announced; the debugger link reads them later.
 void LoadDebugFile(const std::string& gameFile) {
+    g_GameData.debug = DebugData{};
     g_debugBlock = GameFileBlock{};
     size_t dot = gameFile.find_last_of('.');
     size_t slash = gameFile.find_last_of('/');
@@ -87,6 +88,7 @@ void LoadDebugFile(const std::string& gameFile) {
     std::string path = gameFile.substr(0, dot) + ".vldebug";
     if (!File_ExistsUTF8(path.c_str()) || !GameFile_Read(path.c_str(), g_debugBlock)) return;
     if (!GameFile_CheckForm(g_debugBlock, nullptr)) return;
+    DebugData_Open(g_debugBlock, &g_GameData.debug);
     GameFile_ForEachChunk(
         g_debugBlock,
         [](const GameChunk& chunk) {
@@ -404,6 +406,29 @@ bool LoadGameData() {
     return sound;
 }
 
+namespace {
+
+// The line table and source text of a code unit from the debug data (both stay in its block).
+void AttachDebugInformation(CCode* code) {
+    GameData& data = g_GameData;
+    if (!data.debug.block || code->index < 0) return;
+    const size_t index = static_cast<size_t>(code->index);
+    if (data.lineTables.size() <= index) data.lineTables.resize(index + 1);
+    if (!data.lineTables[index]) {
+        DebugLineTable table;
+        if (DebugData_LineTable(data.debug, code->index, &table) && table.entryCount > 0) {
+            auto buffer = std::make_unique<VMBuffer>();
+            buffer->data = table.entries;
+            buffer->size = static_cast<int32_t>(8 * table.entryCount);
+            data.lineTables[index] = std::move(buffer);
+        }
+    }
+    code->lineTable = data.lineTables[index].get();
+    code->source = DebugData_Source(data.debug, code->index);
+}
+
+}  // namespace
+
 void GameData_AttachBytecode(CCode* code) {
     VMBuffer* buffer = GameData_Bytecode(code->index);
     if (!buffer || code->index >= static_cast<int32_t>(g_GameData.codeEntries.size())) return;
@@ -417,6 +442,7 @@ void GameData_AttachBytecode(CCode* code) {
     code->argumentsCount = entry.argumentsCount;
     code->codeFlags = entry.codeFlags;
     if (!code->name) code->name = entry.name;
+    AttachDebugInformation(code);
 }
 
 VMBuffer* GameData_Bytecode(int32_t codeIndex) {
@@ -428,6 +454,8 @@ void Game_FreeData() {
     GameLink_Reset();
     GameData& data = g_GameData;
     data.bytecode.clear();
+    data.lineTables.clear();
+    data.debug = DebugData{};
     data.codeEntries.clear();
     data.strings.clear();
     data.variables = VariableRefs{};

@@ -12,6 +12,7 @@
 #include "Files/Code/GameLink.h"
 #include "Files/Run/GameFileCode.h"
 #include "Files/Run/GameFileHeader.h"
+#include "Files/Run/DebugData.h"
 #include "Files/Run/GameFileReader.h"
 
 class IniFile;
@@ -25,14 +26,16 @@ struct GameData {
     bool hasHeader = false;
     GameHeader header;
     int32_t formatGeneration = 800;
-    std::vector<const char*> strings;                 // "STRG"
-    VariableRefs variables;                           // "VARI" as the header pass read it
-    std::vector<CodeEntry> codeEntries;               // "CODE" (kept only for a game that runs bytecode)
-    std::vector<std::unique_ptr<VMBuffer>> bytecode;  // per code index, bytecode games only
-    std::vector<int32_t> globalCode;                  // "GLOB": code indices of the initialisation scripts
-    std::vector<int32_t> gameEndCode;                 // "ZDEN": code indices of the game-end scripts
-    uint32_t texturePagesOffset = 0;                  // "TPAG" data, for the texture chunk's owner
-    std::unique_ptr<IniFile> ini;                     // options.ini beside the game file, when there is one
+    std::vector<const char*> strings;                   // "STRG"
+    VariableRefs variables;                             // "VARI" as the header pass read it
+    std::vector<CodeEntry> codeEntries;                 // "CODE" (kept only for a game that runs bytecode)
+    std::vector<std::unique_ptr<VMBuffer>> bytecode;    // per code index, bytecode games only
+    std::vector<std::unique_ptr<VMBuffer>> lineTables;  // per code index, from the debug data when present
+    DebugData debug;                                    // the ".vldebug" file beside the game file
+    std::vector<int32_t> globalCode;                    // "GLOB": code indices of the initialisation scripts
+    std::vector<int32_t> gameEndCode;                   // "ZDEN": code indices of the game-end scripts
+    uint32_t texturePagesOffset = 0;                    // "TPAG" data, for the texture chunk's owner
+    std::unique_ptr<IniFile> ini;                       // options.ini beside the game file, when there is one
     CompiledGameLink link{};
 };
 
@@ -61,7 +64,8 @@ bool LoadGameData();
 
 // The bytecode of a code index, or null (native games, or an index outside the code table).
 VMBuffer* GameData_Bytecode(int32_t codeIndex);
-// Gives a code unit without a compiled entry the bytecode, start and locals of its code entry.
+// Gives a code unit without a compiled entry the bytecode, start and locals of its code entry, and
+// its line table and source text when the debug data has them.
 void GameData_AttachBytecode(CCode* code);
 
 // Frees the game data (shutdown).

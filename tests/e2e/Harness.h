@@ -35,7 +35,8 @@ struct RunOptions {
     int frameLimit = 600;  // the run is stopped after this many frames whatever happens
     int seed = 7;
     int timeoutSeconds = 60;
-    fs::path soundFile;  // the sound is mixed into this WAV file; empty: the null device
+    fs::path soundFile;                       // the sound is mixed into this WAV file; empty: the null device
+    std::vector<std::string> extraArguments;  // after the harness's own ("-headless" ...)
 };
 
 struct RunResult {
@@ -96,6 +97,7 @@ inline RunResult RunGame(const fs::path& program, const RunOptions& options, con
         args.push_back("-playback");
         args.push_back(options.recording.string());
     }
+    args.insert(args.end(), options.extraArguments.begin(), options.extraArguments.end());
 
     std::vector<std::string> env;
     for (const std::string& e : HostTest_Environment()) {

@@ -9,6 +9,7 @@
 
 #include "Files/Run/GameFileChunks.h"
 #include "Files/Run/GameFileReader.h"
+#include "tools/gamedata/Assembler.h"
 #include "tools/gamedata/Description.h"
 #include "tools/gamedata/FormWriter.h"
 
@@ -21,7 +22,18 @@ struct BuildContext {
     // writer puts them first in its page list.
     std::vector<std::vector<uint8_t>> packedTexturePages;
     bool texturePagesWritten = false;
+    // What assembled code entries refer to, for the variable and function chunks; and the debug
+    // data (source texts, line tables) of every code index, for the ".vldebug" file.
+    AsmReferences assembled;
+    std::vector<AsmDebugUnit> debugUnits;
+    bool codeWritten = false;
+    bool variablesWritten = false;
+    bool functionsWritten = false;
 };
+
+// Writes the variable and function chunks that assembled code needs when the description has
+// none (after every other chunk).
+void CodeChunks_AddMissing(BuildContext& context);
 
 // Collects the dump's text, one indented line at a time.
 class DumpText {

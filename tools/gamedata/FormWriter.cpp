@@ -107,6 +107,11 @@ void FormWriter::PoolText(const std::string& text) {
     if (m_textIndex.emplace(text, m_texts.size()).second) m_texts.push_back(text);
 }
 
+uint32_t FormWriter::TableIndex(const std::string& text) {
+    PoolText(text);
+    return static_cast<uint32_t>(m_textIndex[text]);
+}
+
 void FormWriter::CollectTexts() {
     auto pool = [this](const Place& place) {
         if (place.kind != Place::Kind::Label) PoolText(place.name);

@@ -92,6 +92,8 @@ public:
     void AddTableString(const std::string& text);
     // Pools a text without a reference (so it has a string-table index).
     void PoolText(const std::string& text);
+    // The string-table index of a text, pooling it when new (bytecode names strings by index).
+    uint32_t TableIndex(const std::string& text);
 
     std::vector<uint8_t> Build();
 

@@ -11,7 +11,9 @@
 // Builds the file described by a JSON text. On a fault returns false with `error` naming the
 // place in the description ("chunks[1] (OPTN): unknown key \"colour\"").
 bool GameData_Build(const std::string& descriptionJson, std::vector<uint8_t>& file, std::string& error);
-// The same, with the files that go beside the data file (the audio groups' files): name and bytes.
+// The same, with the files that go beside the data file: name and bytes. The audio groups' files
+// have their own names; a name that starts with "." (the debug data file, ".vldebug") replaces the
+// data file's extension.
 struct GameDataSideFile {
     std::string name;
     std::vector<uint8_t> bytes;

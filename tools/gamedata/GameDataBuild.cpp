@@ -1,5 +1,6 @@
 #include <json-c/json.h>
 
+#include <algorithm>
 #include <cctype>
 #include <memory>
 
@@ -80,6 +81,19 @@ std::vector<uint8_t> Build(const std::string& text, std::vector<GameDataSideFile
             context.bytecodeVersion = static_cast<int>(probe.Int("bytecode_version", 17));
             context.newerModel = probe.Word("model_version", 2) >= 2;
         }
+        // Variables the description declares keep their kind and id in assembled code.
+        if (tag == "VARI" && !IsRaw(probe)) {
+            for (auto& variable : probe.Objects("variables")) {
+                if (!variable) continue;
+                const int32_t kind = static_cast<int32_t>(variable->Int("kind", -1));
+                const int32_t id = static_cast<int32_t>(variable->Int("id", -1));
+                context.assembled.declared[variable->String("name", "")] = {kind, id};
+                if (kind == -1 && id >= 0)
+                    context.assembled.nextInstance = std::max(context.assembled.nextInstance, id + 1);
+                if (kind == -5 && id >= 0)
+                    context.assembled.nextGlobal = std::max(context.assembled.nextGlobal, id + 1);
+            }
+        }
     }
     // The string table's own strings first.
     for (size_t i = 0; i < entries.size(); ++i) {
@@ -106,7 +120,13 @@ std::vector<uint8_t> Build(const std::string& text, std::vector<GameDataSideFile
             entry.Fail("no writer knows the chunk " + tags[i] + "; give its bytes with \"hex\" or \"words\"");
         }
     }
-    return writer.Build();
+    CodeChunks_AddMissing(context);
+    std::vector<uint8_t> file = writer.Build();
+    // Source texts and line tables go into the debug data file beside the data file.
+    bool debugData = false;
+    for (const AsmDebugUnit& unit : context.debugUnits) debugData = debugData || unit.present;
+    if (debugData) sideFiles.push_back(GameDataSideFile{".vldebug", Asm_DebugFile(context.debugUnits)});
+    return file;
 }
 
 }  // namespace

@@ -61,13 +61,17 @@ int Build(const char* descriptionPath, const char* outputPath) {
         std::fprintf(stderr, "gamedata: cannot write %s\n", outputPath);
         return 1;
     }
-    // The audio groups' files go beside the data file.
+    // The audio groups' files and the debug data go beside the data file.
     const std::string output = outputPath;
     const size_t slash = output.find_last_of('/');
     const std::string folder = slash == std::string::npos ? "" : output.substr(0, slash + 1);
+    const size_t dot = output.find_last_of('.');
+    const std::string stem =
+        dot == std::string::npos || (slash != std::string::npos && dot < slash) ? output : output.substr(0, dot);
     for (const GameDataSideFile& side : sideFiles) {
-        if (!WriteFile(folder + side.name, side.bytes)) {
-            std::fprintf(stderr, "gamedata: cannot write %s\n", (folder + side.name).c_str());
+        const std::string path = side.name[0] == '.' ? stem + side.name : folder + side.name;
+        if (!WriteFile(path, side.bytes)) {
+            std::fprintf(stderr, "gamedata: cannot write %s\n", path.c_str());
             return 1;
         }
     }

@@ -5,9 +5,14 @@
 // The writer links each occurrence's second word to the next one, as the file stores chains
 // before the loader patches them.
 
+#include <json-c/json.h>
+
+#include <algorithm>
 #include <cinttypes>
+#include <set>
 
 #include "Files/Run/GameFileCode.h"
+#include "Files/Variable/Variable_BuiltIn.h"
 #include "tools/gamedata/ChunkModule.h"
 
 namespace {
@@ -50,9 +55,47 @@ void WriteChain(ChunkBlob& blob, const std::vector<Occurrence>& occurrences, uin
     }
 }
 
+uint32_t StringIndex(void* writer, const std::string& text) {
+    return static_cast<FormWriter*>(writer)->TableIndex(text);
+}
+
+// Names the runner reads as built-in variables are looked up by name when the file loads.
+bool IsBuiltinVariable(const std::string& name) {
+    if (Variable_BuiltinCount() == 0) Variable_InitBuiltins();
+    return Variable_FindBuiltin(name.c_str()) >= 0;
+}
+
+// The words of an entry: given as words, or assembled from instruction text.
+std::vector<uint32_t> EntryWords(DescObject& code, const std::string& name, size_t index, BuildContext& context,
+                                 bool current, int64_t* localsCount) {
+    const std::optional<std::string> source = code.OptionalString("source");
+    AsmDebugUnit& unit = context.debugUnits[index];
+    if (source) {
+        unit.present = true;
+        unit.hasSource = true;
+        unit.source = *source;
+    }
+    if (!code.Has("asm")) return code.Words("bytecode");
+    if (code.Has("bytecode")) code.Fail("give either \"bytecode\" or \"asm\"");
+    if (!current) code.Fail("assembled code needs bytecode version 15 or later");
+    if (context.variablesWritten || context.functionsWritten)
+        code.Fail("assembled code must come before the VARI and FUNC chunks that chain its references");
+    AssembledCode assembled = Asm_Assemble(code.Path(), name, code.Strings("asm"), source ? &*source : nullptr,
+                                           context.assembled, StringIndex, context.writer, IsBuiltinVariable);
+    if (!assembled.lineTable.empty()) {
+        unit.present = true;
+        unit.hasLineTable = true;
+        unit.lineTable = assembled.lineTable;
+    }
+    *localsCount = assembled.localsCount;
+    return assembled.words;
+}
+
 void WriteCode(DescObject& entry, ChunkBlob& blob, BuildContext& context) {
     const bool current = context.bytecodeVersion >= kCurrentCodeLayoutVersion;
     auto entries = entry.Objects("entries");
+    context.codeWritten = true;
+    context.debugUnits.assign(entries.size(), AsmDebugUnit{});
     blob.U32(static_cast<uint32_t>(entries.size()));
     for (size_t i = 0; i < entries.size(); ++i) {
         if (entries[i]) {
@@ -69,11 +112,27 @@ void WriteCode(DescObject& entry, ChunkBlob& blob, BuildContext& context) {
             lengths[probe.RequiredString("name")] = probe.Words("bytecode").size() * 4;
         }
     }
+    // Assembled entries first, so that entries sharing their bytecode know its length.
+    std::map<size_t, std::vector<uint32_t>> assembledWords;
+    std::map<size_t, int64_t> assembledLocals;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (!entries[i] || !entries[i]->Has("asm")) continue;
+        DescObject& code = *entries[i];
+        int64_t locals = 0;
+        const std::string name = code.RequiredString("name");
+        assembledWords[i] = EntryWords(code, name, i, context, current, &locals);
+        assembledLocals[i] = locals;
+        lengths[name] = assembledWords[i].size() * 4;
+    }
     for (size_t i = 0; i < entries.size(); ++i) {
         if (!entries[i]) continue;
         DescObject& code = *entries[i];
         const std::string name = code.RequiredString("name");
-        const std::vector<uint32_t> words = code.Words("bytecode");
+        int64_t assembledLocalCount = 0;
+        const std::vector<uint32_t> words = assembledWords.count(i)
+                                                ? assembledWords[i]
+                                                : EntryWords(code, name, i, context, current, &assembledLocalCount);
+        if (assembledLocals.count(i)) assembledLocalCount = assembledLocals[i];
         const std::optional<std::string> shares = code.OptionalString("shares");
         if (shares && !current) code.Fail("only the current layout shares bytecode");
         if (shares && !words.empty()) code.Fail("an entry that shares bytecode has none of its own");
@@ -87,7 +146,7 @@ void WriteCode(DescObject& entry, ChunkBlob& blob, BuildContext& context) {
             const int64_t flags = code.Int("flags", 0);
             if (arguments < 0 || arguments > 0x1FFF || flags < 0 || flags > 7)
                 code.Fail("arguments or flags out of range");
-            blob.U16(static_cast<uint16_t>(code.Int("locals", 0)));
+            blob.U16(static_cast<uint16_t>(code.Int("locals", assembledLocalCount)));
             blob.U16(static_cast<uint16_t>(arguments | flags << 13));
             blob.RelRef(AtLabel(BytecodeLabel(shares ? *shares : name)));
             blob.U32(static_cast<uint32_t>(code.Int("start", 0)));
@@ -129,22 +188,58 @@ bool DumpCode(ChunkReader& chunk, const GameFileInfo& info, DumpText& out) {
     return true;
 }
 
+std::vector<Occurrence> AssembledOccurrences(const std::vector<std::pair<std::string, int64_t>>& list) {
+    std::vector<Occurrence> out;
+    for (const auto& [code, at] : list) out.push_back(Occurrence{code, at});
+    return out;
+}
+
+std::string VariableKey(int32_t kind, const std::string& code, const std::string& name) {
+    return std::to_string(kind) + "/" + code + "/" + name;
+}
+
 void WriteVariables(DescObject& entry, ChunkBlob& blob, BuildContext& context) {
     const bool current = context.bytecodeVersion >= kCurrentCodeLayoutVersion;
+    context.variablesWritten = true;
+    AsmReferences& assembled = context.assembled;
+    int32_t locals = 0;
+    for (const auto& [code, names] : assembled.localNames)
+        locals = std::max(locals, static_cast<int32_t>(names.size()));
     if (current) {
-        blob.I32(static_cast<int32_t>(entry.Int("globals", 0)));
-        blob.I32(static_cast<int32_t>(entry.Int("instances", 0)));
-        blob.I32(static_cast<int32_t>(entry.Int("locals", 0)));
+        blob.I32(std::max(static_cast<int32_t>(entry.Int("globals", 0)), assembled.nextGlobal));
+        blob.I32(std::max(static_cast<int32_t>(entry.Int("instances", 0)), assembled.nextInstance));
+        blob.I32(std::max(static_cast<int32_t>(entry.Int("locals", 0)), locals));
     }
+    std::set<size_t> merged;
     for (auto& variable : entry.Objects("variables")) {
         if (!variable) entry.Fail("\"variables\" must hold objects");
-        blob.TextRef(variable->RequiredString("name"));
+        const std::string name = variable->RequiredString("name");
+        blob.TextRef(name);
+        int32_t kind = -1, id = -1;
         if (current) {
-            blob.I32(static_cast<int32_t>(variable->Int("kind", -1)));
-            blob.I32(static_cast<int32_t>(variable->Int("id", -1)));
+            kind = static_cast<int32_t>(variable->Int("kind", -1));
+            id = static_cast<int32_t>(variable->Int("id", -1));
+            blob.I32(kind);
+            blob.I32(id);
         }
-        WriteChain(blob, ReadOccurrences(*variable), current ? 0x0FFFFFFF : 0x1FFFFFFF);
+        std::vector<Occurrence> occurrences = ReadOccurrences(*variable);
+        // Assembled code that used this name adds its references to the declared record.
+        auto found = assembled.variableIndex.find(VariableKey(kind, "", name));
+        if (found != assembled.variableIndex.end() && !merged.count(found->second)) {
+            merged.insert(found->second);
+            auto more = AssembledOccurrences(assembled.variables[found->second].occurrences);
+            occurrences.insert(occurrences.end(), more.begin(), more.end());
+        }
+        WriteChain(blob, occurrences, current ? 0x0FFFFFFF : 0x1FFFFFFF);
         variable->Finish();
+    }
+    for (size_t i = 0; i < assembled.variables.size(); ++i) {
+        if (merged.count(i)) continue;
+        const AsmVariable& variable = assembled.variables[i];
+        blob.TextRef(variable.name);
+        blob.I32(variable.kind);
+        blob.I32(variable.id);
+        WriteChain(blob, AssembledOccurrences(variable.occurrences), 0x0FFFFFFF);
     }
     entry.Finish();
 }
@@ -174,13 +269,37 @@ bool DumpVariables(ChunkReader& chunk, const GameFileInfo& info, DumpText& out) 
 
 void WriteFunctions(DescObject& entry, ChunkBlob& blob, BuildContext& context) {
     const bool current = context.bytecodeVersion >= kCurrentCodeLayoutVersion;
+    context.functionsWritten = true;
+    AsmReferences& assembled = context.assembled;
     auto functions = entry.Objects("functions");
-    if (current) blob.U32(static_cast<uint32_t>(functions.size()));
+    std::set<size_t> merged;
+    std::vector<std::string> names;
     for (auto& function : functions) {
         if (!function) entry.Fail("\"functions\" must hold objects");
-        blob.TextRef(function->RequiredString("name"));
-        WriteChain(blob, ReadOccurrences(*function), 0xFFFFFFFF);
+        names.push_back(function->RequiredString("name"));
+    }
+    size_t added = 0;
+    for (size_t i = 0; i < assembled.functions.size(); ++i) {
+        if (std::find(names.begin(), names.end(), assembled.functions[i].name) == names.end()) ++added;
+    }
+    if (current) blob.U32(static_cast<uint32_t>(functions.size() + added));
+    for (auto& function : functions) {
+        const std::string name = function->RequiredString("name");
+        blob.TextRef(name);
+        std::vector<Occurrence> occurrences = ReadOccurrences(*function);
+        auto found = assembled.functionIndex.find(name);
+        if (found != assembled.functionIndex.end()) {
+            merged.insert(found->second);
+            auto more = AssembledOccurrences(assembled.functions[found->second].occurrences);
+            occurrences.insert(occurrences.end(), more.begin(), more.end());
+        }
+        WriteChain(blob, occurrences, 0xFFFFFFFF);
         function->Finish();
+    }
+    for (size_t i = 0; i < assembled.functions.size(); ++i) {
+        if (merged.count(i)) continue;
+        blob.TextRef(assembled.functions[i].name);
+        WriteChain(blob, AssembledOccurrences(assembled.functions[i].occurrences), 0xFFFFFFFF);
     }
     if (!current) {
         if (entry.Has("locals")) entry.Fail("\"locals\" belongs to the current layout");
@@ -188,17 +307,26 @@ void WriteFunctions(DescObject& entry, ChunkBlob& blob, BuildContext& context) {
         return;
     }
     auto locals = entry.Objects("locals");
-    blob.U32(static_cast<uint32_t>(locals.size()));
+    std::vector<std::pair<std::string, std::vector<std::string>>> lists;
     for (auto& code : locals) {
         if (!code) entry.Fail("\"locals\" must hold objects");
-        const std::vector<std::string> names = code->Strings("names");
+        lists.emplace_back(code->RequiredString("code"), code->Strings("names"));
+        code->Finish();
+    }
+    for (const auto& [code, names] : assembled.localNames) {
+        for (const auto& given : lists) {
+            if (given.first == code) entry.Fail("the locals of \"" + code + "\" are assembled; do not list them");
+        }
+        if (!names.empty()) lists.emplace_back(code, names);
+    }
+    blob.U32(static_cast<uint32_t>(lists.size()));
+    for (const auto& [code, names] : lists) {
         blob.U32(static_cast<uint32_t>(names.size()));
-        blob.TextRef(code->RequiredString("code"));
+        blob.TextRef(code);
         for (size_t i = 0; i < names.size(); ++i) {
             blob.U32(static_cast<uint32_t>(i));
             blob.TextRef(names[i]);
         }
-        code->Finish();
     }
     entry.Finish();
 }
@@ -221,6 +349,19 @@ bool DumpFunctions(ChunkReader& chunk, const GameFileInfo& info, DumpText& out) 
 }
 
 }  // namespace
+
+void CodeChunks_AddMissing(BuildContext& context) {
+    if (!context.assembled.any) return;
+    auto add = [&context](const char* tag, void (*write)(DescObject&, ChunkBlob&, BuildContext&)) {
+        json_object* empty = json_object_new_object();
+        DescObject entry(empty, std::string(tag) + " (added for the assembled code)");
+        write(entry, context.writer->AddChunk(tag), context);
+        json_object_put(empty);
+    };
+    if (!context.variablesWritten && !context.assembled.variables.empty()) add("VARI", WriteVariables);
+    if (!context.functionsWritten && (!context.assembled.functions.empty() || !context.assembled.localNames.empty()))
+        add("FUNC", WriteFunctions);
+}
 
 extern const ChunkModule kCodeModule = {{"CODE", nullptr}, WriteCode, DumpCode};
 extern const ChunkModule kVariablesModule = {{"VARI", nullptr}, WriteVariables, DumpVariables};

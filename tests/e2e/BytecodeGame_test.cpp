@@ -1,0 +1,58 @@
+// A game with no compiled code at all: its room creation code, an object's step event and its
+// scripts are bytecode written with the gamedata assembler, and the runner alone plays it.
+#include <gtest/gtest.h>
+
+#include "tests/e2e/Harness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kBuild = RUNNER_BUILD_DIR;
+
+fs::path WorkDir() {
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    return kBuild / "e2e" / "runs" / (std::string(test->test_suite_name()) + "." + test->name());
+}
+
+e2e::RunResult Play(const e2e::RunOptions& options) {
+    return e2e::RunGame(kBuild / "bin" / "runner", options, WorkDir(), "BytecodeTest");
+}
+
+// The step event counts the frames and those with the right arrow down (frames 5 to 30 of the
+// recording); at frame 60 a script saves them, their sum from a local, a script's result and the
+// order in which a with block visits three instances (ids 100002 to 100004: the last first; a with
+// over noone runs no pass), and the game ends itself.
+TEST(BytecodeGame, TheRunnerAlonePlaysItWithItsRecordedInputAndSavesWhatItsCodeComputes) {
+    e2e::RunOptions options;
+    options.dataFile = kBuild / "e2e" / "bytecode.win";
+    options.recording = kBuild / "e2e" / "bytecode.rec";
+    options.frameLimit = 120;
+    e2e::RunResult run = Play(options);
+    e2e::Expectations expected;
+    expected.iniFile = "bytecode.ini";
+    expected.ini = {{"result.frames", 60},
+                    {"result.pressed", 26},
+                    {"result.total", 86},
+                    {"result.square", 49},
+                    {"result.order", 432}};
+    std::vector<std::string> failures = e2e::CheckRun(run, expected);
+    EXPECT_TRUE(failures.empty()) << e2e::Join(failures) << "--- output\n" << run.output;
+}
+
+TEST(BytecodeGame, EndlessRecursionStopsWithTheOverflowReportAndExitCodeOne) {
+    // Under -headless: the fatal report on the console, then exit code 1, never a crash (70).
+    e2e::RunOptions options;
+    options.dataFile = kBuild / "e2e" / "bytecode-overflow.win";
+    options.extraArguments = {"-headless"};
+    options.frameLimit = 30;
+    e2e::RunResult run = Play(options);
+    EXPECT_EQ(run.failure, "") << run.output;
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_NE(run.output.find("Stack overflow detected - gml_Script_scr_forever"), std::string::npos) << run.output;
+    // The report finds the line in the debug data file beside the game.
+    EXPECT_NE(run.output.find("gml_Script_scr_forever (line 1) - return scr_forever() + 1;"), std::string::npos)
+        << run.output;
+}
+
+}  // namespace
