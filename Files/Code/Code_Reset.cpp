@@ -27,6 +27,7 @@ void Code_Reset() {
     RESTORE_START_UP(g_ArrayIndexError);
     RESTORE_START_UP(g_VMHandlers);
     RESTORE_START_UP(g_DisposeCallsEnabled);
+    RESTORE_START_UP(g_ObjectAllocationProbe);
     RESTORE_START_UP(g_CodeBytecodeSource);
     VM_Reset();
     VM_ResetStrings();
