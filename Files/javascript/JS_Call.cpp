@@ -65,6 +65,8 @@ void RunScript(CScriptRef* function, VLObjectBase* self, ScriptValue* result, in
         locals->AddValue("arguments", &arguments, 0);
     }
     const int64_t functionsBefore = g_JSFunctionsMade;
+    // The self on top names the container of the stores the code makes, as for a native call.
+    ContextStackScope container(self);
     const bool profiled = g_ProfilingThisFrame;
     if (profiled) g_Profiler.Push(kProfileScriptCall, static_cast<uint32_t>(code->profilerId));
     VM_ExecuteCode(code, self, self, result, locals, count, passed);

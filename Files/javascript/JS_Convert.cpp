@@ -406,6 +406,22 @@ int F_JS_ToObject(ScriptValue* result, const ScriptValue* value) {
     }
 }
 
+int JS_WrapPrimitive(ScriptValue* result, CInstance*, CInstance*, int argc, const ScriptValue* value) {
+    const uint32_t kind = value->Kind();
+    if (IsNumberKind(kind)) return Wrap(g_JSWrappers.number, result, value, argc) == CONV_DONE ? 0 : 1;
+    switch (kind) {
+        case VALUE_STRING: return Wrap(g_JSWrappers.string, result, value, argc) == CONV_DONE ? 0 : 1;
+        case VALUE_BOOL: return Wrap(g_JSWrappers.boolean, result, value, argc) == CONV_DONE ? 0 : 1;
+        case VALUE_OBJECT:
+            ScriptValue_Clear(result);
+            *result = *value;
+            return 0;
+        case VALUE_UNDEFINED:
+        case VALUE_NULL: return 1;
+        default: Error_Fatal("Calling ToObject on an unhandled type %d", static_cast<int>(kind)); return 1;
+    }
+}
+
 int F_JS_ToObjectNoWrap(ScriptValue* result, const ScriptValue* value) {
     const uint32_t kind = value->Kind();
     if (IsNumberKind(kind)) {

@@ -125,6 +125,13 @@ bool JS_ToBoolean(const ScriptValue* value) {
     }
 }
 
+int32_t JS_SplitMatchString(const char* text, int32_t q, const char* separator) {
+    if (!text || !separator || q < 0) return -1;
+    const size_t r = std::strlen(separator);
+    if (static_cast<size_t>(q) + r > std::strlen(text)) return -1;
+    return std::memcmp(text + q, separator, r) == 0 ? q + static_cast<int32_t>(r) : -1;
+}
+
 namespace {
 struct AssetKind {
     int (*count)();

@@ -142,6 +142,9 @@ int F_JS_ToUint32(ScriptValue* result, const ScriptValue* value);
 int F_JS_ToString(ScriptValue* result, const ScriptValue* value);
 int F_JS_ToObject(ScriptValue* result, const ScriptValue* value);
 int F_JS_ToObjectNoWrap(ScriptValue* result, const ScriptValue* value);
+// Object called as a function: a primitive wrapped through its constructor with the argument count
+// given, an object copied; 0 done, 1 refused (undefined and null).
+int JS_WrapPrimitive(ScriptValue* result, CInstance* self, CInstance* other, int argc, const ScriptValue* value);
 bool JS_IsPrimitive(const ScriptValue* value);
 int JS_SameKindClass(uint32_t a, uint32_t b);
 int JS_DigitValue(uint32_t character, int radix);
@@ -191,6 +194,9 @@ VLObjectBase* JS_CreateNativeAccessor(TRoutine getter, TRoutine setter);
 void JS_ConstructPlainObject(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
 bool JS_SameValue(const ScriptValue* a, const ScriptValue* b);
 bool JS_ToBoolean(const ScriptValue* value);
+// A string separator of split matched at byte position q: the end of the match, or -1 when the
+// separator's bytes do not follow there (an empty separator matches everywhere).
+int32_t JS_SplitMatchString(const char* text, int32_t q, const char* separator);
 void JS_CreateResourceObject();
 
 // An object value.

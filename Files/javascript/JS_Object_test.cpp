@@ -280,6 +280,11 @@ TEST_F(ObjectModel, Utf16UnitsOfUtf8Texts) {
     EXPECT_EQ(haystack.IndexOf(needle, 0), 1);
     EXPECT_EQ(haystack.IndexOf(needle, 2), -1);
     EXPECT_EQ(haystack.IndexOf(empty, 10), 4);
+    // The split separator matcher: at the end only the empty separator matches.
+    EXPECT_EQ(JS_SplitMatchString("a,b", 1, ","), 2);
+    EXPECT_EQ(JS_SplitMatchString("a,b", 3, ","), -1);
+    EXPECT_EQ(JS_SplitMatchString("a,b", 3, ""), 3);
+    EXPECT_EQ(JS_SplitMatchString("a,b", 0, ","), -1);
 }
 
 TEST_F(ObjectModel, ObjectsPrintThroughTheirToString) {
