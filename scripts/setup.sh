@@ -6,7 +6,7 @@ RUNNER_PACKAGES=(
   libjson-c-dev libpcre3-dev libzip-dev zipcmp zipmerge ziptool libbox2d-dev
   libvorbisidec-dev libogg-dev libcurl4-openssl-dev libsdl2-dev
   libegl-dev libgl-dev libgl1-mesa-dri libegl-mesa0
-  googletest libgtest-dev libgmock-dev xvfb xauth
+  googletest libgtest-dev libgmock-dev xvfb xauth locales
 )
 
 runner_install_packages() {
@@ -22,9 +22,21 @@ runner_install_packages() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
+# A comma-decimal locale for the tests that check number conversions ignore the user's locale:
+# made once into build/locale (no root needed) when the system has no de_DE.UTF-8 of its own.
+runner_test_locale() {
+  locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$' && return 0
+  [ -d build/locale/de_DE.UTF-8 ] && return 0
+  command -v localedef >/dev/null || return 0
+  mkdir -p build/locale
+  localedef -i de_DE -f UTF-8 build/locale/de_DE.UTF-8 >/dev/null 2>&1 || rm -rf build/locale/de_DE.UTF-8
+  return 0
+}
+
 # Builds the targets named (everything when none is named).
 runner_build() {
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-Release}" >/dev/null
+  runner_test_locale
   local targets=()
   [ $# -gt 0 ] && targets=(--target "$@")
   cmake --build build -j "$(nproc)" "${targets[@]}"

@@ -1,6 +1,5 @@
-// Stand-ins for services of the built-in registry and the script object model: the registry keeps
-// the current built-in; the object model replaces the rest. The collector's write barrier and the
-// context stack live in GarbageCollector.cpp.
+// The built-in registry's record of the current built-in. The collector's write barrier and the
+// context stack live in GarbageCollector.cpp, the object model's services in Files/javascript.
 #include "Files/Code/CodeSeams.h"
 
 #include <cstring>
@@ -14,12 +13,3 @@ const char* s_currentBuiltinName = "";
 
 const char* Builtin_CurrentName() { return s_currentBuiltinName; }
 void Builtin_SetCurrentName(const char* name) { s_currentBuiltinName = name ? name : ""; }
-
-bool JS_IsScriptFunction(VLObjectBase*) { return false; }
-
-// Without the object model every object is a plain object, whose standard "toString" gives this.
-char* JS_ObjectToStringText(VLObjectBase*) { return String_Duplicate("[object Object]"); }
-
-uint32_t* JS_ObjectVisitStamp(VLObjectBase*) { return nullptr; }
-
-int F_JS_ToPrimitive(ScriptValue*, const ScriptValue*, int) { return 1; }

@@ -1,7 +1,6 @@
 #pragma once
 // Services the value code calls that other subsystems own: the garbage collector, the context stack,
-// the built-in registry and the script object model. CodeSeams.cpp holds stand-ins that the real
-// implementations replace (the definitions move out of that file when they land).
+// the built-in registry and the script object model (defined in Files/javascript).
 
 #include <cstdint>
 
@@ -18,12 +17,12 @@ const char* Builtin_CurrentName();
 void Builtin_SetCurrentName(const char* name);
 
 // Script object model.
-// True for an object of script-function kind (its kind name is "method").
+// True for a function object (its kind name is "method").
 bool JS_IsScriptFunction(VLObjectBase* object);
-// The object's "toString" result as a new text from the memory manager, or null when the object
-// has no callable "toString" or it gave no string.
+// The object's "toString" result as a new text from the memory manager; null when its "toString"
+// gave no string; "[object <class>]" when it has no callable "toString".
 char* JS_ObjectToStringText(VLObjectBase* object);
 // The visit stamp that stops the text form at objects already printed; null when the object has none.
 uint32_t* JS_ObjectVisitStamp(VLObjectBase* object);
-// ToPrimitive for object values; returns 1 when the conversion fails.
+// ToPrimitive (0 done, 1 failed, 2 a script exception is pending).
 int F_JS_ToPrimitive(ScriptValue* out, const ScriptValue* value, int hint);

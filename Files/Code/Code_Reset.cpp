@@ -28,6 +28,7 @@ void Code_Reset() {
     RESTORE_START_UP(g_ArrayIndexError);
     RESTORE_START_UP(g_VMHandlers);
     RESTORE_START_UP(g_DisposeCallsEnabled);
+    RESTORE_START_UP(g_ObjectAllocationProbe);
     RESTORE_START_UP(g_CodeBytecodeSource);
     Function_ResetExtensionSeams();
     VM_Reset();

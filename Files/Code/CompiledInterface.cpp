@@ -106,6 +106,7 @@ VLObjectBase* ScriptValue_NewObject(ScriptValue* value) {
 }
 
 CScriptRef* ScriptValue_NewScriptRef(ScriptValue* value) {
+    if (g_ObjectAllocationProbe) g_ObjectAllocationProbe();
     auto* reference = new CScriptRef();
     ObjectTable_Add(reference);
     reference->generation = 0;

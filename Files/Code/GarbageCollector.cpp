@@ -204,8 +204,8 @@ private:
         object->flags &= static_cast<uint8_t>(~OBJECT_FLAG_DISPOSED);
         if (object->objectKind == OBJECT_KIND_SCRIPTREF) {
             auto* reference = static_cast<CScriptRef*>(object);
-            Push(&reference->first);
-            Push(&reference->second);
+            Push(&reference->scope);
+            Push(&reference->boundSelf);
         }
         int32_t index = object->tableIndex;
         if (index >= 0 && index < m_bitCount) m_bitmap[index / 32] |= 1u << (index % 32);
@@ -393,6 +393,13 @@ void GC_Collect(int g, int32_t frameNumber, bool gatherRoots) {
         g_markAll = true;
         marker.Root(root);
     }
+    // Objects that native code holds while it runs (temporaries, the self of a native call).
+    const std::vector<VLObjectBase*> held = g_contextStack;
+    for (VLObjectBase* root : held) {
+        if (!root) continue;
+        g_markAll = true;
+        marker.Root(root);
+    }
     g_highestToMark = 4;
 
     int32_t low = 0x7FFFFFFF, high = -1;
@@ -492,6 +499,9 @@ bool GC_CollectAll(VLObjectBase* testObject) {
     if (g_globalObject) roots.push_back(g_globalObject);
     GatherRoomRoots(AppendRoot, &roots);
     g_RuntimeHooks.visitDataStructureObjects(AppendRoot, &roots);
+    for (VLObjectBase* root : g_contextStack) {
+        if (root) roots.push_back(root);
+    }
     for (VLObjectBase* root : roots) {
         g_markAll = true;
         marker.Root(root);

@@ -9,6 +9,7 @@
 
 ObjectTable g_ObjectTable;
 bool g_DisposeCallsEnabled = true;
+void (*g_ObjectAllocationProbe)() = nullptr;
 
 namespace {
 
@@ -249,13 +250,13 @@ void VLObjectBase::FreeVariables(bool keepMap, ScriptValue** chainHead, ScriptVa
 
 CScriptRef::CScriptRef() : VLObjectBase(0, VALUE_UNSET) {
     objectKind = OBJECT_KIND_SCRIPTREF;
-    first.kind = VALUE_UNSET;
-    second.kind = VALUE_UNSET;
+    scope.kind = VALUE_UNSET;
+    boundSelf.kind = VALUE_UNSET;
 }
 
 CScriptRef::~CScriptRef() {
-    ScriptValue_Free(&first);
-    ScriptValue_Free(&second);
+    ScriptValue_Free(&scope);
+    ScriptValue_Free(&boundSelf);
 }
 
 void ObjectTable_Init() {
@@ -298,6 +299,7 @@ void ObjectTable_Remove(VLObjectBase* object) {
 }
 
 VLObjectBase* VLObjectBase_Alloc(int32_t slotCount, uint32_t defaultKind, bool withSlots) {
+    if (g_ObjectAllocationProbe) g_ObjectAllocationProbe();
     VLObjectBase* object = g_recycled;
     if (object) {
         g_recycled = object->next;
@@ -321,6 +323,7 @@ VLObjectBase* VLObjectBase_Alloc(int32_t slotCount, uint32_t defaultKind, bool w
     }
     if (withSlots && !object->slots && slotCount > 0) {
         object->slots = static_cast<ScriptValue*>(Mem_Alloc(sizeof(ScriptValue) * static_cast<size_t>(slotCount)));
+        object->slotCapacity = slotCount;  // a recycled object may remember a larger map-only capacity
         for (int32_t i = 0; i < slotCount; ++i) object->slots[i].kind = defaultKind;
     }
     ObjectTable_Add(object);

@@ -12,6 +12,8 @@
 #include "Files/Code/ScriptValue.h"
 
 class VLObjectBase;
+class CScript;
+struct CCode;
 
 enum ObjectKind : int32_t {
     OBJECT_KIND_PLAIN = 0,
@@ -95,17 +97,22 @@ private:
     ScriptValue* PrepareAdd(const char* name, uint32_t propertyFlags);
 };
 
-// A reference to a script or built-in as an object value (object kind 3).
+// A function object (object kind 3): a script function, a native built-in or a bound function.
 class CScriptRef : public VLObjectBase {
 public:
     CScriptRef();
     ~CScriptRef() override;
 
-    intptr_t word = 0;
+    intptr_t word = 0;                  // the built-in table index of a reference made for a built-in's name
+    CScript* script = nullptr;          // the code to run; null for native functions
     TRoutine nativeFunction = nullptr;  // the built-in the reference stands for
-    ScriptValue first;                  // both unset at construction; the collector marks objects in them
-    ScriptValue second;
-    intptr_t words[3] = {0, 0, 0};
+    ScriptValue scope;                  // the locals object of the call that made the function; unset when none
+    ScriptValue boundSelf;              // an object here replaces the caller's self; unset when none
+    CCode* code = nullptr;              // the script's code unit
+    // (function, value) -> 0 no, 1 yes, 2 the function's prototype slot holds no object.
+    int (*hasInstance)(CScriptRef* function, const ScriptValue* value) = nullptr;
+    // Called as (result, the function as self, other, argument count, arguments); null: not constructible.
+    TRoutine construct = nullptr;
 };
 
 // Object table: every object made here, every instance and every script reference.
@@ -124,6 +131,9 @@ void ObjectTable_Remove(VLObjectBase* object);
 
 // Makes or recycles a plain object and enters it in the object table.
 VLObjectBase* VLObjectBase_Alloc(int32_t slotCount, uint32_t defaultKind, bool withSlots);
+// Called before every object is made (plain objects and script references), when set. Tests of
+// native routines set it to collect at each allocation; nothing sets it in a game.
+extern void (*g_ObjectAllocationProbe)();
 // Releases an object: a script reference is deleted; any other is taken out of the table, its
 // dispose method run (plain objects, while dispose calls are enabled), its variables freed, and
 // it goes to the recycled list.

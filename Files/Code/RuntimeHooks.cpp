@@ -2,24 +2,30 @@
 
 #include "Files/Base/Console.h"
 #include "Files/Variable/Variable_BuiltIn.h"
+#include "Files/javascript/JS_Object.h"
+#include "Files/javascript/JS_Runtime.h"
 
 namespace {
 
-bool NoDispose(VLObjectBase*, ScriptValue*) { return false; }
-void NoCall(VLObjectBase*, const ScriptValue*) {}
-VLObjectBase* NoAccessor(BuiltinGetter, BuiltinSetter) { return nullptr; }
 // Until the object model brings its own table: the names registered by the global group.
 bool RegisteredAsGlobal(const char* name) { return Variable_FindBuiltin(name) >= Variable_InstanceBuiltinCount; }
-void NoGetter(VLObjectBase*, ScriptValue*, VLObjectBase*) {}
-void NoSetter(VLObjectBase*, const ScriptValue*, ScriptValue*) {}
-void NoMethod(CInstance*, ScriptValue*, const ScriptValue*, int, ScriptValue*) {}
 void NoObjects(GCVisit, void*) {}
 void ConsoleMessage(const char* text) { ReleaseConsole->Output("%s\n", text ? text : ""); }
 void NoBytecode(CCode*, VLObjectBase*, VLObjectBase*, ScriptValue*, int) {}
 
+// The object entries are the object model's own; tests may replace them.
 constexpr RuntimeHooks kDefaults = {
-    NoDispose, NoCall,    NoAccessor, RegisteredAsGlobal, NoGetter,   NoSetter,
-    NoMethod,  NoObjects, NoObjects,  ConsoleMessage,     NoBytecode,
+    .findDispose = JS_FindDispose,
+    .callFunction = JS_CallWithNoArguments,
+    .createAccessor = JS_CreateAccessor,
+    .isGlobalBuiltIn = RegisteredAsGlobal,
+    .callGetter = JS_CallGetterOf,
+    .callSetter = JS_CallSetterIn,
+    .callMethod = JS_CallMethod,
+    .visitDataStructureObjects = NoObjects,
+    .visitRoomHelperInstances = NoObjects,
+    .messageBox = ConsoleMessage,
+    .executeBytecode = NoBytecode,
 };
 
 }  // namespace

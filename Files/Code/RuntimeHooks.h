@@ -1,8 +1,8 @@
 #pragma once
 // Services that the object base, the collector, the registries and the script table call but that
-// subsystems built later own (the script object model, data structures, rooms, dialogs, the
-// interpreter). Each owner installs its functions when it starts; until then the defaults keep the
-// caller working on its own: no object model, no data structures, messages on the console.
+// subsystems built later own (data structures, rooms, dialogs, the interpreter). Each owner installs
+// its functions when it starts; until then the defaults keep the caller working on its own: no data
+// structures, messages on the console. The object entries default to the script object model's.
 
 #include <cstdint>
 

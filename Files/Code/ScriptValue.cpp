@@ -118,12 +118,13 @@ void CopyPayload(ScriptValue* destination, const ScriptValue& source) {
             destination->flags &= ~VALUE_FLAG_OWNED;
             break;
         case VALUE_OBJECT:
+        case VALUE_ACCESSOR:  // an accessor half refers to its function object
             destination->obj = source.obj;
             if (source.obj) GC_WriteBarrier(ContextStack_Top(), source.obj);
             break;
         case VALUE_INT32:
         case VALUE_ITERATOR: destination->v32 = source.v32; break;
-        default:  // vec3, undefined, vec4, vec44, accessor, null, unset: no payload
+        default:  // vec3, undefined, vec4, vec44, null, unset: no payload
             break;
     }
 }

@@ -28,6 +28,7 @@
 using namespace vm;
 
 VMCallFrame* g_VMCurrentFrame = nullptr;
+VMUnwindState g_VMUnwind;
 VMInstructionHandler g_VMGeneral[32] = {};
 int64_t g_VMExecutions = 0;
 int64_t g_VMReturns = 0;
@@ -48,10 +49,11 @@ struct CallRecord {
     int64_t baseOffset;  // -1: the caller had none
     VLObjectBase* self;
     VLObjectBase* other;
-    CCode* code;      // null in the outermost record
-    void* tryRecord;  // the object model's try support attaches here; none yet
+    CCode* code;                    // null in the outermost record
+    ScriptValue* outsideArguments;  // the caller's arguments when they lie outside this block
+    VMTryRecord* tries;             // the caller's try records
     int32_t localsOwnedByCaller;
-    int32_t spare;
+    int32_t functionsMade;
     VLObjectBase* locals;
     int64_t argumentsOffset;  // -1: the caller's arguments lie outside this block
 };
@@ -146,6 +148,19 @@ uint8_t* Unwind(uint8_t* sp, VMCallFrame* frame) {
     return sp;
 }
 
+// An exception is unwinding: the handler continues at its handler block with the exception on its
+// stack; any other frame leaves (null).
+uint8_t* ResumeAtHandler(VMCallFrame* frame) {
+    if (g_VMUnwind.handler != frame) return nullptr;
+    uint8_t* sp = g_VMUnwind.stackPosition;
+    ScriptValue copy;
+    if (g_VMUnwind.exception) copy = *g_VMUnwind.exception;
+    sp = PushValue(sp, copy);  // the stack cell holds the copy's references now
+    g_VMUnwind.unwinding = false;
+    VM_Jump(frame, g_VMUnwind.resumePosition);
+    return sp;
+}
+
 uint8_t* RunLoop(VMCallFrame* frame, bool debug) {
     ++g_VMExecutions;
     uint8_t* sp = frame->base;
@@ -173,6 +188,11 @@ uint8_t* RunLoop(VMCallFrame* frame, bool debug) {
                 break;
             }
             sp = handler(word, sp, frame->bytecode + frame->lastPc + 4, frame);
+            if (g_VMUnwind.unwinding) {
+                uint8_t* resumed = ResumeAtHandler(frame);
+                if (!resumed) return Unwind(sp, frame);
+                sp = resumed;
+            }
         }
         if (frame->aborted) return Unwind(sp, frame);
         if (frame->callDepth <= 0) return sp;
@@ -245,6 +265,7 @@ uint8_t* VM_ExecuteOne(uint8_t* sp, VMCallFrame* frame) {
 void VM_ExecuteCode(CCode* code, VLObjectBase* self, VLObjectBase* other, ScriptValue* result, VLObjectBase* locals,
                     int32_t argc, const ScriptValue* args) {
     if (!code || !code->vmBuffer || code->vmBuffer->size <= 0) return;
+    if (g_VMUnwind.unwinding) return;
     // A nested execution needs native stack: code that recurses through built-ins ends here with
     // the overflow report instead of running off the end of the thread's stack.
     if (HostThread_StackRemaining() < kVMNativeStackReserve) StackOverflow(code->name);
@@ -300,17 +321,24 @@ void VM_ExecuteCode(CCode* code, VLObjectBase* self, VLObjectBase* other, Script
 
     uint8_t* sp = RunLoop(&frame, VMDebug_Connected());
 
-    if (result && sp + sizeof(ScriptValue) <= frame.base) {
+    const bool unwinding = g_VMUnwind.unwinding;
+    if (result && !unwinding && sp + sizeof(ScriptValue) <= frame.base) {
         ScriptValue_Free(result);
         std::memcpy(static_cast<void*>(result), sp, sizeof(ScriptValue));
     }
+    VM_FreeTries(frame.tries);
     g_VMCurrentFrame = frame.previous;
     if (frame.previous) frame.previous->next = nullptr;
     g_CurrentArguments = savedArguments;
     g_CurrentArgumentCount = savedCount;
+    if (unwinding && frame.previous) {
+        // The handler search may have left calls of the frame below: its arguments are current.
+        g_CurrentArguments = frame.previous->arguments;
+        g_CurrentArgumentCount = frame.previous->argumentCount;
+    }
     ScratchText_Reset();
     GiveBlock(frame.stackBlock, frame.stackSize);
-    if (!frame.localsOwnedByCaller) FreeLocals(frame.locals);
+    if (!frame.localsOwnedByCaller && frame.functionsMade == 0) FreeLocals(frame.locals);
     // A nested execution that ended (a script run from a built-in) leaves the caller's frame current.
 }
 
@@ -355,17 +383,18 @@ uint8_t* VM_CallScript(int32_t scriptIndex, int32_t argc, uint8_t* sp, VMCallFra
     uint8_t* top = Top(frame);
     CallRecord record{};
     record.pc = frame->pc;
-    record.argumentCount = g_CurrentArgumentCount;
+    record.argumentCount = frame->argumentCount;
     record.baseOffset = frame->base ? top - frame->base : -1;
     record.self = frame->self;
     record.other = frame->other;
     record.code = frame->code;
     record.localsOwnedByCaller = frame->localsOwnedByCaller;
-    record.spare = frame->spare;
+    record.functionsMade = frame->functionsMade;
+    record.tries = frame->tries;
     record.locals = frame->locals;
-    auto* arguments = reinterpret_cast<uint8_t*>(g_CurrentArguments);
+    auto* arguments = reinterpret_cast<uint8_t*>(frame->arguments);
     record.argumentsOffset = (arguments >= frame->stackBlock && arguments <= top) ? top - arguments : -1;
-    if (record.argumentsOffset < 0) record.tryRecord = g_CurrentArguments;  // outside the block: kept as is
+    if (record.argumentsOffset < 0) record.outsideArguments = frame->arguments;  // kept as is
     uint8_t* recordAt = sp - sizeof(CallRecord);
     Store(recordAt, record);
     g_CurrentArguments = reinterpret_cast<ScriptValue*>(sp);
@@ -373,7 +402,8 @@ uint8_t* VM_CallScript(int32_t scriptIndex, int32_t argc, uint8_t* sp, VMCallFra
     frame->arguments = g_CurrentArguments;
     frame->argumentCount = argc;
     frame->base = recordAt;
-    frame->spare = 0;
+    frame->functionsMade = 0;
+    frame->tries = nullptr;
     VM_EnterCode(frame, code, code->startOffset);
     if (code->codeFlags & 4) {
         frame->locals = nullptr;
@@ -395,23 +425,37 @@ uint8_t* VM_Return(uint8_t* sp, VMCallFrame* frame) {
     uint8_t* top = Top(frame);
     frame->self = record.self;
     frame->other = record.other;
-    frame->spare = record.spare;
+    VM_FreeTries(frame->tries);
+    frame->tries = record.tries;
     frame->base = record.baseOffset >= 0 ? top - record.baseOffset : nullptr;
-    if (!frame->localsOwnedByCaller) FreeLocals(frame->locals);
+    if (!frame->localsOwnedByCaller && frame->functionsMade == 0) FreeLocals(frame->locals);
+    frame->functionsMade = record.functionsMade;
     frame->locals = record.locals;
     frame->localsOwnedByCaller = record.localsOwnedByCaller != 0;
     VM_EnterCode(frame, record.code, record.pc);
     // The finished call's arguments lie just above its record.
     uint8_t* arguments = recordAt + sizeof(CallRecord);
-    int32_t count = g_CurrentArgumentCount;
+    int32_t count = frame->argumentCount;
     for (int32_t i = 0; i < count; ++i) FreeCell(arguments + 16 * i);
-    g_CurrentArguments = record.argumentsOffset >= 0 ? reinterpret_cast<ScriptValue*>(top - record.argumentsOffset)
-                                                     : static_cast<ScriptValue*>(record.tryRecord);
-    g_CurrentArgumentCount = record.argumentCount;
-    frame->arguments = g_CurrentArguments;
-    frame->argumentCount = g_CurrentArgumentCount;
+    frame->arguments = record.argumentsOffset >= 0 ? reinterpret_cast<ScriptValue*>(top - record.argumentsOffset)
+                                                   : record.outsideArguments;
+    frame->argumentCount = record.argumentCount;
+    // The handler search also ends calls of frames below the running one, whose arguments are
+    // not the current ones.
+    if (frame == g_VMCurrentFrame) {
+        g_CurrentArguments = frame->arguments;
+        g_CurrentArgumentCount = frame->argumentCount;
+    }
     (void)sp;
     return arguments + 16 * static_cast<int64_t>(count);
+}
+
+void VM_FreeTries(VMTryRecord* newest) {
+    while (newest) {
+        VMTryRecord* previous = newest->previous;
+        delete newest;
+        newest = previous;
+    }
 }
 
 void VM_SetMessagePump(void (*pump)()) { g_messagePump = pump; }
@@ -450,6 +494,7 @@ void VM_Reset() {
     for (uint8_t* block : g_freeBlocks) Mem_Free(block);
     g_freeBlocks.clear();
     g_VMCurrentFrame = nullptr;
+    g_VMUnwind = VMUnwindState{};
     g_VMExecutions = 0;
     g_VMReturns = 0;
     g_VMBranchCount = 0;

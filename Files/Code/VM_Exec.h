@@ -15,6 +15,14 @@ class VLObjectBase;
 class CInstance;
 struct ScriptValue;
 
+// A try statement's record, kept on the script call that runs the statement: where its catch and
+// finally blocks start (byte offsets of the running code, -1 when the statement has none).
+struct VMTryRecord {
+    VMTryRecord* previous = nullptr;  // the next older record of the same call
+    int32_t catchPosition = -1;
+    int32_t finallyPosition = -1;
+};
+
 struct VMCallFrame {
     VMCallFrame* next = nullptr;
     VMCallFrame* previous = nullptr;
@@ -29,7 +37,10 @@ struct VMCallFrame {
     const uint8_t* bytecode = nullptr;
     uint8_t* base = nullptr;  // the innermost call's record; the stack starts below it
     CCode* code = nullptr;
-    int32_t spare = 0;
+    // Functions made by the innermost call: a call that made any keeps its locals object when it
+    // returns, since those functions hold it as their scope.
+    int32_t functionsMade = 0;
+    VMTryRecord* tries = nullptr;  // the innermost call's newest try record
     const char* name = nullptr;
     VMBuffer* lineTable = nullptr;
     const char* source = nullptr;
@@ -50,6 +61,20 @@ using VMInstructionHandler = uint8_t* (*)(uint32_t word, uint8_t* sp, const uint
 
 // The newest frame (null when no bytecode runs).
 extern VMCallFrame* g_VMCurrentFrame;
+
+// Exception unwinding. While `unwinding` is set, every frame but the handler leaves its execution
+// after the instruction that set it (returning to its native caller); the handler resets its stack
+// to stackPosition, pushes a copy of *exception, clears the flag and continues at resumePosition.
+struct VMUnwindState {
+    bool unwinding = false;
+    VMCallFrame* handler = nullptr;
+    uint8_t* stackPosition = nullptr;
+    int32_t resumePosition = 0;
+    const ScriptValue* exception = nullptr;
+};
+extern VMUnwindState g_VMUnwind;
+// Frees a chain of try records.
+void VM_FreeTries(VMTryRecord* newest);
 
 // Runs the code unit to its end; the value it leaves on the stack goes to result (when given).
 // locals null: the frame makes and frees its own.

@@ -137,97 +137,11 @@ const char* ScriptValue_KindName(const ScriptValue& value) {
     return kind < sizeof names / sizeof names[0] ? names[kind] : "unknown";
 }
 
-// ---- the object model's ToNumber ------------------------------------------------------------
+// ---- the NaN that the object model gives for texts that are no number ----------------------
 
 double JS_NaN() {
     const uint64_t bits = 0x7FFFFFFFFFFFFFFFull;
     double d;
     std::memcpy(&d, &bits, sizeof d);
     return d;
-}
-
-namespace {
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-int HexDigit(char c) {
-    if (IsDigit(c)) return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-// Whether [s, end) is a whole decimal literal: sign, digits with an optional point, exponent.
-bool IsDecimalLiteral(const char* s, const char* end) {
-    if (s < end && (*s == '+' || *s == '-')) ++s;
-    int digits = 0;
-    while (s < end && IsDigit(*s)) ++s, ++digits;
-    if (s < end && *s == '.') {
-        ++s;
-        while (s < end && IsDigit(*s)) ++s, ++digits;
-    }
-    if (digits == 0) return false;
-    if (s < end && (*s == 'e' || *s == 'E')) {
-        ++s;
-        if (s < end && (*s == '+' || *s == '-')) ++s;
-        int exponent = 0;
-        while (s < end && IsDigit(*s)) ++s, ++exponent;
-        if (exponent == 0) return false;
-    }
-    return s == end;
-}
-
-double TextToNumber(const char* text) {
-    const char* s = text;
-    const char* end = text + std::strlen(text);
-    while (s < end && IsSpace(*s)) ++s;
-    while (end > s && IsSpace(end[-1])) --end;
-    if (s == end) return 0.0;
-    const std::string body(s, end);
-    if (body.size() > 2 && body[0] == '0' && (body[1] == 'x' || body[1] == 'X')) {
-        double value = 0.0;
-        for (size_t i = 2; i < body.size(); ++i) {
-            int digit = HexDigit(body[i]);
-            if (digit < 0) return JS_NaN();
-            value = value * 16.0 + digit;
-        }
-        return value;
-    }
-    if (body == "Infinity" || body == "+Infinity") return INFINITY;
-    if (body == "-Infinity") return -INFINITY;
-    if (!IsDecimalLiteral(body.data(), body.data() + body.size())) return JS_NaN();
-    return std::strtod(body.c_str(), nullptr);
-}
-}  // namespace
-
-int F_JS_ToNumber(ScriptValue* out, const ScriptValue* value) {
-    double number = JS_NaN();
-    int failed = 0;
-    switch (value->Kind()) {
-        case VALUE_REAL:
-        case VALUE_BOOL: number = value->real; break;
-        case VALUE_INT32: number = value->v32; break;
-        case VALUE_INT64: number = static_cast<double>(value->v64); break;
-        case VALUE_STRING: number = HasText(*value) ? TextToNumber(TextOf(*value)) : 0.0; break;
-        case VALUE_UNDEFINED: break;
-        case VALUE_NULL: number = 0.0; break;
-        case VALUE_OBJECT: {
-            ScriptValue primitive;
-            if (F_JS_ToPrimitive(&primitive, value, 1) != 0 || primitive.Kind() == VALUE_OBJECT) {
-                failed = 1;
-            } else {
-                ScriptValue converted;
-                failed = F_JS_ToNumber(&converted, &primitive);
-                number = converted.real;
-            }
-            ScriptValue_Free(&primitive);
-            break;
-        }
-        default: failed = 1; break;
-    }
-    out->v64 = 0;
-    out->flags = 0;
-    out->kind = VALUE_REAL;
-    out->real = number;
-    return failed;
 }

@@ -18,11 +18,11 @@ intptr_t ScriptValue_ToPtr(const ScriptValue& value);
 // "unknown" for any other kind.
 const char* ScriptValue_KindName(const ScriptValue& value);
 
-// The object model's ToNumber: numbers and bools as they are; a string after skipping white space
-// reads as "0x" hexadecimal, "Infinity" with an optional sign, or a decimal number, anything else
-// NaN (the bit pattern 0x7FFFFFFFFFFFFFFF); objects through ToPrimitive. Returns 0 on success,
-// 1 when the value cannot be converted. The result is a number value (kind 0).
+// The object model's ToNumber (Files/javascript/JS_Object.h): 0 done, 1 the value cannot be
+// converted, 2 a script exception is pending. The result is a number value (kind 0); kinds the
+// object model does not convert leave it as the caller set it.
 int F_JS_ToNumber(ScriptValue* out, const ScriptValue* value);
+// The NaN of texts that are no number (the bit pattern 0x7FFFFFFFFFFFFFFF).
 double JS_NaN();
 
 // Truncation toward zero without undefined behaviour: NaN gives 0, values beyond the range

@@ -8,6 +8,7 @@
 #include "Files/Code/ValueBinary.h"
 #include "Files/Code/ValueCompare.h"
 #include "Files/Code/ValueTesting.h"
+#include "Files/javascript/JS_Object.h"
 #include "Platform/MemoryManager.h"
 
 namespace {
@@ -77,8 +78,11 @@ TEST(ValueText, AnArrayPrintsOnceInEachOutermostCall) {
 }
 
 TEST(ValueText, ObjectsAndUnsetValues) {
-    // Without the object model every object prints as a plain object.
-    EXPECT_EQ(Text(ObjectValue(FakeObject(0x1000))), "[object Object]");
+    // An object without a "toString" of its own prints as the standard one names it.
+    ScriptValue object;
+    JS_MakePlainObject(&object);
+    EXPECT_EQ(Text(object), "[object Object]");
+    EXPECT_EQ(Text(ObjectValue(nullptr)), "null");
     EXPECT_FATAL(Text(ScriptValue::Unset()), "STRING argument is unset");
 
     char* text = ScriptValue_ToNewText(ScriptValue::Real(12), 1024);

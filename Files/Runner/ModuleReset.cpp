@@ -27,6 +27,7 @@ void Runner_ResetAll() {
     Runner_Reset();
     Room_Reset();
     Object_Reset();
+    JavaScript_Reset();
     Code_Reset();
     Script_Reset();
     Variable_Reset();

@@ -15,6 +15,7 @@ void File_Reset();
 void Font_Reset();
 void Graphics_Reset();
 void IO_Reset();
+void JavaScript_Reset();
 void Motion_Reset();
 void Networking_Reset();
 void Object_Reset();

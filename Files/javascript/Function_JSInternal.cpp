@@ -1,0 +1,212 @@
+// The internal built-ins of calls, construction and exceptions.
+#include <algorithm>
+
+#include "Files/Code/ArgumentFetch.h"
+#include "Files/Code/Code_Variable.h"
+#include "Files/Code/CompiledInterface.h"
+#include "Files/Code/GarbageCollector.h"
+#include "Files/Code/VM_Exec.h"
+#include "Files/Object/Instance.h"
+#include "Files/Script/Script_Main.h"
+#include "Files/javascript/JS_Exception.h"
+#include "Files/javascript/JS_Internal.h"
+#include "Files/javascript/JS_Object.h"
+
+namespace {
+bool IsObject(const ScriptValue& value) { return value.Kind() == VALUE_OBJECT; }
+}  // namespace
+
+void F_JS_ScriptRef(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
+    if (argc < 1) return;
+    CScript* script = Script_GetByIndex(VLGetInt32(args, 0) - FUNCTION_SCRIPT_BASE);
+    if (!script) return;
+    ScriptValue_Clear(&result);
+    CScriptRef* function = ScriptValue_NewScriptRef(&result);
+    ContextStackScope keep(function);
+    function->prototype = g_JSPrototypes.function;
+    GC_WriteBarrier(function, function->prototype);
+    JS_SetOrdinary(function, "Function");
+    function->hasInstance = JS_ScriptFunction_HasInstance;
+    ++g_JSFunctionsMade;
+    if (VMCallFrame* frame = g_VMCurrentFrame) {
+        ++frame->functionsMade;
+        function->scope = JS_ObjectValue(frame->locals);
+        GC_WriteBarrier(function, frame->locals);
+    } else {
+        function->scope = JS_ObjectValue(nullptr);
+    }
+    function->code = script->GetCode();
+    function->script = script;
+    ScriptValue length = ScriptValue::Real(function->code ? function->code->argumentsCount : 0);
+    JS_DefineValue(function, "length", &length, 0);
+    function->construct = JS_ScriptFunction_Construct;
+
+    ScriptValue prototype;
+    VLObjectBase* holder = JS_MakePlainObject(&prototype);
+    holder->className = "FunctionPrototype";
+    JS_SetInternalSlot(function, JS_InternalSlot_Prototype, &prototype, PROP_CONFIGURABLE | PROP_WRITABLE);
+    JS_DefineValue(holder, "constructor", &result, PROP_CONFIGURABLE | PROP_WRITABLE);
+}
+
+void F_JS_New(ScriptValue& result, CInstance*, CInstance* other, int argc, ScriptValue* args) {
+    if (argc > 0 && IsObject(args[0]) && args[0].obj) {
+        if (!JS_IsFunctionObject(&args[0])) {
+            JS_ThrowTypeError("Trying to construct something that isn't a function");
+            return;
+        }
+        auto* function = static_cast<CScriptRef*>(args[0].obj);
+        if (!function->construct) {
+            JS_ThrowTypeError("Trying to construct something that does not have a constructor");
+            return;
+        }
+        ContextStackScope keep(function);
+        function->construct(result, static_cast<CInstance*>(static_cast<VLObjectBase*>(function)), other, argc - 1,
+                            args + 1);
+        return;
+    }
+    if (argc > 0 && args[0].Kind() == VALUE_UNSET) {
+        JS_ThrowReferenceError("Trying to find a constructor which does not exist");
+        return;
+    }
+    JS_ThrowTypeError("Trying to construct something which isn't an object");
+}
+
+void F_JS_InstanceOf(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
+    const ScriptValue unset = ScriptValue::Unset();
+    const ScriptValue& right = argc > 0 ? args[0] : unset;
+    const ScriptValue& left = argc > 1 ? args[1] : unset;
+    if (left.Kind() == VALUE_UNSET) {
+        JS_ThrowReferenceError("lhs of instanceof does not exist");
+        return;
+    }
+    if (right.Kind() == VALUE_UNSET) {
+        JS_ThrowReferenceError("rhs of instanceof does not exist");
+        return;
+    }
+    result = ScriptValue::Bool(false);
+    if (!IsObject(right)) {
+        JS_ThrowTypeError("Trying to look for instances of something which isn't an object");
+        return;
+    }
+    if (!right.obj) return;
+    if (!JS_IsFunctionObject(&right)) {
+        JS_ThrowTypeError("Trying to find instances of something which isn't a function (2)");
+        return;
+    }
+    auto* function = static_cast<CScriptRef*>(right.obj);
+    if (!function->hasInstance) {
+        JS_ThrowTypeError("Trying to find instances of something which isn't a function (1)");
+        return;
+    }
+    const int found = function->hasInstance(function, &left);
+    if (found == 2) {
+        JS_ThrowTypeError("Left-hand side of instanceof is not an object");
+        return;
+    }
+    result = ScriptValue::Bool(found == 1);
+}
+
+void F_JS_NewObject(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
+    ScriptValue_Clear(&result);
+    VLObjectBase* object = JS_MakePlainObject(&result);
+    ContextStackScope keep(object);
+    // Pairs of (name, value); a name that is not a string is named by its text, and a last name
+    // without a value is left out.
+    for (int i = 0; i + 1 < argc; i += 2) {
+        ScriptValue name;
+        if (F_JS_ToString(&name, &args[i]) != CONV_DONE) {
+            ScriptValue_Free(&name);
+            return;
+        }
+        const char* text = ScriptValue_GetCString(&name);
+        ScriptValue* cell = object->SlotByIndex(Variable_FindOrAddName(object, text ? text : ""));
+        ContextStackScope container(object);
+        *cell = args[i + 1];
+        cell->flags = PROP_ATTRIBUTES;
+        ScriptValue_Free(&name);
+    }
+}
+
+void F_JS_NewArray(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args) {
+    ScriptValue_Clear(&result);
+    JS_NewArrayObject(&result, self, other, std::max(argc, 8), args);
+    ContextStackScope keepArray(result.obj);
+    VLObjectBase* store = JS_ElementStore(result.obj);
+    ContextStackScope keep(store);
+    store->slotCount = argc;
+    for (int i = argc - 1; i >= 0; --i) {
+        ScriptValue* cell = JS_ElementAt(store, static_cast<uint32_t>(i));
+        *cell = args[i];
+        cell->flags = PROP_ATTRIBUTES;
+    }
+}
+
+void F_JS_NewProperty(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
+    const ScriptValue none = ScriptValue::Undefined();
+    const ScriptValue& setter = argc > 0 ? args[0] : none;
+    const ScriptValue& getter = argc > 1 ? args[1] : none;
+    ScriptValue_Clear(&result);
+    result = JS_ObjectValue(JS_NewAccessorPair(&getter, &setter));
+}
+
+void F_JS_NewZSLArray(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
+    // Objects among the elements stay reachable while the array is built.
+    const bool collector = GC_IsEnabled();
+    if (collector) ContextStack_Push(nullptr);
+    ScriptValue_Clear(&result);
+    result.kind = VALUE_ARRAY;
+    result.arr = RefArray_Create(&result);
+    for (int i = argc - 1; i >= 0; --i) Array_SetValue(&result, &args[i], i);  // last first: one growth
+    if (collector) ContextStack_Drop();
+}
+
+void F_JS_Throw(ScriptValue&, CInstance*, CInstance*, int argc, ScriptValue* args) {
+    const ScriptValue undefined;
+    JS_Throw(argc > 0 ? &args[0] : &undefined);
+}
+
+void F_JS_TryHook(ScriptValue&, CInstance*, CInstance*, int argc, ScriptValue* args) {
+    VMCallFrame* frame = g_VMCurrentFrame;
+    if (!frame) return;
+    auto* record = new VMTryRecord;
+    record->previous = frame->tries;
+    record->catchPosition = argc > 0 ? VLGetInt32(args, 0) : -1;
+    record->finallyPosition = argc > 1 ? VLGetInt32(args, 1) : -1;
+    frame->tries = record;
+}
+
+void F_JS_TryUnhook(ScriptValue&, CInstance*, CInstance*, int, ScriptValue*) {
+    VMCallFrame* frame = g_VMCurrentFrame;
+    if (!frame || !frame->tries) return;
+    VMTryRecord* newest = frame->tries;
+    frame->tries = newest->previous;
+    delete newest;
+}
+
+void F_JS_FinishCatch(ScriptValue&, CInstance*, CInstance*, int, ScriptValue*) { JS_FinishCatch(); }
+
+void F_JS_FinishFinally(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
+    if (!JS_ExceptionPending()) return;
+    ScriptValue pending = *JS_PendingException();
+    JS_FindExceptionHandler();
+    result = std::move(pending);
+}
+
+namespace {
+constexpr BuiltinRow kInternalBuiltins[] = {
+    {"@@new@@", F_JS_New, 1},
+    {"@@try_hook@@", F_JS_TryHook, 2},
+    {"@@try_unhook@@", F_JS_TryUnhook, 0},
+    {"@@throw@@", F_JS_Throw, 1},
+    {"@@finish_catch@@", F_JS_FinishCatch, 0},
+    {"@@finish_finally@@", F_JS_FinishFinally, 0},
+    {"@@script_ref@@", F_JS_ScriptRef, 0},
+    {"@@instanceof@@", F_JS_InstanceOf, 2},
+    {"@@NewZSLArray@@", F_JS_NewZSLArray, 0},
+    {"@@NewObject@@", F_JS_NewObject, -1},
+    {"@@NewArray@@", F_JS_NewArray, -1},
+    {"@@NewProperty@@", F_JS_NewProperty, 2},
+};
+}  // namespace
+
+const BuiltinTable JavaScript_InternalBuiltins = kInternalBuiltins;

@@ -1,0 +1,32 @@
+#pragma once
+// The object model's internal built-ins ("@@...@@"), through which compiled and interpreted code
+// creates functions, objects, arrays and accessor pairs, constructs objects, tests instances and
+// throws and catches exceptions; and the wiring of the object model into the runtime.
+
+#include <cstdint>
+
+#include "Files/Code/Code_Function.h"
+
+// Code unit flags the calls read.
+constexpr int32_t kCodeFlagArguments = 1;   // each call makes an Arguments object
+constexpr int32_t kCodeFlagKeepLocals = 2;  // the locals object outlives the call
+
+// Script functions made so far ("@@script_ref@@"); a call that made any keeps its locals.
+extern int64_t g_JSFunctionsMade;
+
+void F_JS_ScriptRef(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+void F_JS_New(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+void F_JS_InstanceOf(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+void F_JS_NewObject(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+void F_JS_NewArray(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+void F_JS_NewProperty(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+void F_JS_NewZSLArray(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+void F_JS_Throw(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+void F_JS_TryHook(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+void F_JS_TryUnhook(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+void F_JS_FinishCatch(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+void F_JS_FinishFinally(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+
+// The internal built-ins, in registration order with their registered argument counts; the
+// start-up of the standard objects registers them.
+extern const BuiltinTable JavaScript_InternalBuiltins;

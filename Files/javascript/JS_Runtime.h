@@ -1,0 +1,20 @@
+#pragma once
+// The object model's answers to the runtime hooks (RuntimeHooks.h names them as its defaults).
+
+#include "Files/Code/ScriptValue.h"
+
+class VLObjectBase;
+class CInstance;
+
+// The object's callable "dispose" property into out; false when it has none.
+bool JS_FindDispose(VLObjectBase* object, ScriptValue* out);
+// Calls a function value with self and no arguments; the result is dropped.
+void JS_CallWithNoArguments(VLObjectBase* self, const ScriptValue* function);
+// Reads through an accessor pair held by receiver, and writes through the pair a slot holds.
+void JS_CallGetterOf(VLObjectBase* receiver, ScriptValue* out, VLObjectBase* accessor);
+void JS_CallSetterIn(VLObjectBase* receiver, const ScriptValue* value, ScriptValue* accessorSlot);
+// script_execute of a method value.
+void JS_CallMethod(CInstance* self, ScriptValue* result, const ScriptValue* function, int argc, ScriptValue* args);
+
+// The object model's state back to program start: no pending exception, no standard prototypes.
+void JavaScript_Reset();
