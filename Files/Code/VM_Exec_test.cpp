@@ -548,7 +548,6 @@ TEST_F(Interpreter, AReferenceThroughAStackValueTakesItsValuesOffTheStack) {
         EXPECT_FALSE(g_errors.empty()) << instance;
     }
 }
-}
 
 // ---- listing and lines ----
 
