@@ -66,6 +66,9 @@
 #include "Files/Variable/Function_VariableReflection.h"
 #include "Files/timeline/Function_TimeLine.h"
 
+// Stand-in until the platform group registers it.
+extern const BuiltinTable TimerStandIn_Builtins;
+
 namespace {
 
 using enum BuiltinModel;
@@ -203,6 +206,7 @@ constexpr BuiltinGroupEntry kPlatform[] = {
     {&LayerBackground_Builtins}, {&LayerSprite_Builtins},        {&LayerInstance_ActivationBuiltins},
     {&Tilemap_Builtins},         {&Background_TilesetBuiltins},  {&Tilemap_CellBuiltins},
     {&LayerTile_Builtins},       {&LayerInstance_QueryBuiltins}, {&ApplicationSurface_Builtins},
+    {&TimerStandIn_Builtins},
 };
 
 constexpr BuiltinGroupEntry kPhysics[] = {
