@@ -185,3 +185,43 @@ TEST_F(FirstGameData, ADataFileWithoutTheGlyphSpriteStartsWithoutTheFont) {
 }
 
 }  // namespace
+
+namespace {
+
+// Three compiled functions that call each other; the innermost passes text where a number goes.
+void Inner(CInstance* self, CInstance* other) {
+    DebugFrameGuard frame("zsl_Test_Inner");
+    frame.SetLine(7);
+    Local text = Text("not a number"), result;
+    Call(self, other, FN_floor, &result, {&text});
+}
+void Middle(CInstance* self, CInstance* other) {
+    DebugFrameGuard frame("zsl_Test_Middle");
+    frame.SetLine(5);
+    Inner(self, other);
+}
+void Outer(CInstance* self, CInstance* other) {
+    DebugFrameGuard frame("zsl_Test_Outer");
+    frame.SetLine(3);
+    Middle(self, other);
+}
+
+TEST_F(FirstGameData, AScriptErrorThreeCallsDeepListsTheThreeFramesInnermostFirst) {
+    ASSERT_TRUE(Start()) << Console();
+    ASSERT_FALSE(Step(3)) << Console();
+    ExitCatcher catcher;
+    std::optional<int> exit = ExitCatcher::Run([] { Outer(nullptr, nullptr); });
+    EXPECT_TRUE(exit) << "a script error ends the game";
+    g_DebugStackHead = nullptr;  // the frames of the abandoned calls
+    const size_t inner = Console().find("called from - zsl_Test_Inner (line 7)");
+    const size_t middle = Console().find("called from - zsl_Test_Middle (line 5)");
+    const size_t outer = Console().find("called from - zsl_Test_Outer (line 3)");
+    ASSERT_NE(inner, std::string::npos) << Console();
+    ASSERT_NE(middle, std::string::npos) << Console();
+    ASSERT_NE(outer, std::string::npos) << Console();
+    EXPECT_LT(inner, middle);
+    EXPECT_LT(middle, outer);
+    EXPECT_EQ(ConsoleCount("called from - "), 3) << Console();
+}
+
+}  // namespace

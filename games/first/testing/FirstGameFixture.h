@@ -80,6 +80,7 @@ protected:
                 m_pressOnce.clear();
                 const int32_t rate = Run_Frame();
                 HostTestSeams_FrameDone(rate);
+                Window_ProcessMessages();
                 if (!g_RunState.running) Process_Exit(0);
                 for (int key : m_pressNext) {
                     IO_OnKeyDown(key, false);
