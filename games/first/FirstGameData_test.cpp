@@ -115,7 +115,8 @@ TEST_F(FirstGameData, LoadsEveryChunkAndBindsEveryName) {
                               "SHDR", "TMLN", "OBJT", "ROOM", "STRG"}) {
         EXPECT_EQ(ConsoleCount(std::string("Process Chunk: ") + chunk + "   "), 1) << chunk << "\n" << Console();
     }
-    EXPECT_EQ(ConsoleCount("damaged"), 0) << Console();
+    EXPECT_EQ(ConsoleCount("Damaged Chunk"), 0) << Console();
+    EXPECT_EQ(ConsoleCount("is damaged"), 0) << Console();
     for (const CompiledBuiltinEntry& entry : g_builtinEntries) EXPECT_GE(entry.index, 0) << entry.name;
     for (const CompiledVariableEntry& entry : g_builtinVariableEntries) {
         EXPECT_GE(entry.slot, 0) << entry.name;
@@ -169,6 +170,9 @@ TEST_P(FirstGameLinkFault, FailsTheLoadWithALineNamingIt) {
     std::optional<int> exit = ExitCatcher::Run([&] { started = Start(DataFile(), ChangedFiller); });
     EXPECT_FALSE(started && !exit) << Console();
     EXPECT_NE(Console().find(GetParam().message), std::string::npos) << Console();
+    if (std::strcmp(GetParam().name, "UnknownBuiltinName") != 0) {
+        EXPECT_NE(Console().find("Damaged Chunk"), std::string::npos) << Console();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, FirstGameLinkFault, ::testing::ValuesIn(kLinkFaults),
