@@ -90,6 +90,11 @@ void LoadSave_SetGameDirectory(const char* folder) {
 
 void LoadSave_SetWorkingDirectory(const char* folder) { Config().workingDirectory = NormalisedFolder(folder); }
 void LoadSave_SetParentSaveDirectory(const char* folder) { Config().parentSaveDirectory = NormalisedFolder(folder); }
+void LoadSave_SetSaveDirectory(const char* folder) {
+    Config().saveDirectory = NormalisedFolder(folder);
+    Config().saveDirectoryKnown = !Config().saveDirectory.empty();
+    Config().saveDirectoryOpened = false;
+}
 void LoadSave_SetSandboxDisabled(bool disabled) { Config().sandboxDisabled = disabled; }
 
 namespace {

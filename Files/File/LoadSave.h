@@ -21,6 +21,7 @@ void LoadSave_SetGameDirectory(const char* folder);        // default: the curre
                                                            // sets the working directory
 void LoadSave_SetWorkingDirectory(const char* folder);     // the working_directory variable
 void LoadSave_SetParentSaveDirectory(const char* folder);  // save area of a game that started us
+void LoadSave_SetSaveDirectory(const char* folder);        // the save area a starting game chose
 void LoadSave_SetSandboxDisabled(bool disabled);           // the "open file access" option
 
 // The save area with a trailing slash, computed once; "SavePrePend = %s" is printed when it is.

@@ -16,22 +16,6 @@ constexpr BuiltinRow kExternalBuiltins[] = {
     {"external_call7", F_Pending, 8},   {"external_define8", F_Pending, 3}, {"external_call8", F_Pending, 9},
 };
 
-constexpr BuiltinRow kWindowBuiltins[] = {
-    {"window_handle", F_Pending, 0},
-    {"window_device", F_Pending, 0},
-};
-
-constexpr BuiltinRow kProcessBuiltins[] = {
-    {"set_program_priority", F_Pending, 1},
-    {"set_application_title", F_Pending, 1},
-};
-
-constexpr BuiltinRow kClipboardBuiltins[] = {
-    {"clipboard_has_text", F_Pending, 0},
-    {"clipboard_set_text", F_Pending, 1},
-    {"clipboard_get_text", F_Pending, 0},
-};
-
 constexpr BuiltinRow kExtensionBuiltins[] = {
     {"extension_get_string", F_Pending, 2},
 };
@@ -39,7 +23,4 @@ constexpr BuiltinRow kExtensionBuiltins[] = {
 }  // namespace
 
 const BuiltinTable MiscPending_ExternalBuiltins = kExternalBuiltins;
-const BuiltinTable MiscPending_WindowBuiltins = kWindowBuiltins;
-const BuiltinTable MiscPending_ProcessBuiltins = kProcessBuiltins;
-const BuiltinTable MiscPending_ClipboardBuiltins = kClipboardBuiltins;
 const BuiltinTable MiscPending_ExtensionBuiltins = kExtensionBuiltins;

@@ -5,6 +5,8 @@
 #include "Files/Object/EventDispatch.h"
 #include "Files/Object/Instance.h"
 #include "Files/Object/Object.h"
+#include "Files/OS/Achievement.h"
+#include "Files/OS/Push.h"
 #include "Platform/Mutex.h"
 
 namespace {
@@ -133,6 +135,7 @@ AsyncRequest* Async_PostEvent(int32_t map, int32_t eventNumber) { return Post(ma
 void Async_PostEventEx(int32_t map, int32_t buffer, int32_t eventNumber) { Post(map, buffer, eventNumber); }
 
 int32_t Async_TakeRequestId() { return g_nextId++; }
+int32_t Async_PeekRequestId() { return g_nextId.load(); }
 
 void Async_ReportProgress(AsyncRequest* request) {
     const DsMapPair pairs[] = {
@@ -148,6 +151,8 @@ void Async_ReportProgress(AsyncRequest* request) {
 void Async_SetHttpReaper(void (*reap)()) { g_httpReaper = reap; }
 
 void Async_ProcessRequests() {
+    Push_ProcessNotifications();
+    Callbacks_RunQueued();
     if (g_httpReaper) g_httpReaper();
     MutexLock hold(g_requestsMutex);
     DsMutexHold dsHold;

@@ -83,6 +83,8 @@ void Async_PostEventEx(int32_t map, int32_t buffer, int32_t eventNumber);
 // The next request id; every record takes one, and requests made elsewhere (Steam calls) share
 // the counter so that no two ids a script sees are equal. Any thread.
 int32_t Async_TakeRequestId();
+// The id the next request will take, without taking it (the cloud built-ins answer it).
+int32_t Async_PeekRequestId();
 
 // The drain of the frame's asynchronous phase (main thread). It first lets the HTTP worker pool
 // collect its finished workers, through the reaper the pool installs.

@@ -5,6 +5,8 @@
 
 #include "Files/Base/Console.h"
 #include "Files/Base/ErrorReport.h"
+#include "Files/OS/Achievement.h"
+#include "Files/OS/Push.h"
 #include "Files/Runner/ModuleReset.h"
 #include "host/process/HostProcess.h"
 
@@ -68,8 +70,23 @@ double OpenURL(const char* url) {
     return 0;
 }
 
-// Forgets the browsers started so far (reaping those that have ended).
+double OS_OpenFile(const std::string& path) {
+    ReapEnded();
+    if (path.empty() || path[0] != '/') return Fail("OpenURL: Only files of the game and its save area are opened.");
+    for (unsigned char c : path) {
+        if (c < 0x20 || c == 0x7F) return Fail("OpenURL: Only files of the game and its save area are opened.");
+    }
+    const int64_t process = HostProcess_Start("xdg-open", {"file://" + path});
+    if (process < 0) return Fail("OpenURL: Failed to start xdg-open.");
+    g_started.push_back(process);
+    return 0;
+}
+
+// Forgets the browsers started so far (reaping those that have ended), the achievement cache, the
+// pause event and the pending notifications.
 void OS_Reset() {
     ReapEnded();
     g_started.clear();
+    Achievement_Reset();
+    Push_FreeNotifications();
 }

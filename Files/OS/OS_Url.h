@@ -12,3 +12,6 @@ std::string OS_NormaliseUrl(const std::string& url);
 bool OS_UrlIsAllowed(const std::string& url);
 // 0 when the browser was started; 1 after printing why not and reporting "Could not launch openUrl".
 double OpenURL(const char* url);
+// Opens a file that the sandbox resolved (an absolute path) as a "file://" URL, likewise without a
+// shell; 0 when started, 1 otherwise.
+double OS_OpenFile(const std::string& path);

@@ -1014,6 +1014,11 @@ inline const char* const kInteractionNames[] = {
     "device_mouse_y",
     "device_mouse_dbclick_enable",
     "browser_input_capture",
+    "gpio_set",
+    "gpio_clear",
+    "gpio_get",
+    "gpio_set_mode",
+    "F_GPIO_Set_Function",
 };
 // Misc..: the misc group
 inline const char* const kMiscNames[] = {

@@ -22,6 +22,7 @@ struct PendingGameChange {
     std::string gameFile;
     std::string exitGame;
     std::string saveDirectory;
+    std::string parentSaveDirectory;
 };
 PendingGameChange g_gameChange;
 
@@ -203,12 +204,12 @@ std::string CommandLine_Usage(const std::string& programPath) {
 }
 
 bool CommandLine_RequestGameChange(const std::string& gameFile, const std::string& exitGame,
-                                   const std::string& saveDirectory) {
+                                   const std::string& saveDirectory, const std::string& parentSaveDirectory) {
     if (gameFile.empty() || HasParentSegment(gameFile) || HasParentSegment(exitGame)) {
         ReleaseConsole->Output("Refusing to start the game %s\n", gameFile.c_str());
         return false;
     }
-    g_gameChange = {true, gameFile, exitGame, saveDirectory};
+    g_gameChange = {true, gameFile, exitGame, saveDirectory, parentSaveDirectory};
     return true;
 }
 
@@ -225,12 +226,16 @@ bool CommandLine_BuildRestart(std::vector<std::string>& nextTokens) {
             std::printf("-game \"%s\" -exit \"%s\"\n", g_gameChange.gameFile.c_str(), g_gameChange.exitGame.c_str());
         }
         s.launched = true;
+        s.launchSaveDirectory = g_gameChange.saveDirectory;
+        s.launchParentSaveDirectory = g_gameChange.parentSaveDirectory;
         g_gameChange = PendingGameChange{};
         return true;
     }
     if (s.exitGame) {
         nextTokens = {"-game", *s.exitGame};
         s.launched = false;
+        s.launchSaveDirectory.clear();
+        s.launchParentSaveDirectory.clear();
         g_ErrorAborting = false;
         s.exitGame.reset();
         return true;

@@ -36,9 +36,13 @@ struct CommandLineSettings {
     bool vertexBufferMethodGiven = false;        // -multivb, -novb (kept)
     bool singleBuffer = true;
     bool noBuffer = false;
-    bool manualVsync = false;                  // -manualvsync (kept)
-    bool noDirectInput = false;                // -nodirectinput (kept)
-    bool launched = false;                     // this game was started by another game
+    bool manualVsync = false;    // -manualvsync (kept)
+    bool noDirectInput = false;  // -nodirectinput (kept)
+    bool launched = false;       // this game was started by another game
+    // The save area the starting game chose for this one, and its own save area, which this game's
+    // sandbox also accepts; empty when the game was not started by another.
+    std::string launchSaveDirectory;
+    std::string launchParentSaveDirectory;
     bool firstRun = true;                      // cleared at the end of every game life
     std::vector<std::string> unknownSwitches;  // "-word" tokens no switch knows (this parse); left to the game
     std::string switchWithoutArgument;         // the first switch whose argument was missing (this parse)
@@ -69,7 +73,7 @@ constexpr int kCommandLineUsageExitCode = 2;
 // `exitGame` (may be empty) when it ends. Names with a ".." path segment are refused (false), so
 // a game cannot send the runner outside the folders it was given.
 bool CommandLine_RequestGameChange(const std::string& gameFile, const std::string& exitGame,
-                                   const std::string& saveDirectory);
+                                   const std::string& saveDirectory, const std::string& parentSaveDirectory = {});
 bool CommandLine_GameChangePending();
 
 // After shutdown: when a game change or a return to the exit game is pending, fills the tokens of

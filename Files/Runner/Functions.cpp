@@ -17,6 +17,9 @@
 #include "Files/Function/Function_Interaction.h"
 #include "Files/Function/Function_Math.h"
 #include "Files/Function/Function_MiscPending.h"
+#include "Files/Function/Function_PlatformStubs.h"
+#include "Files/Function/Function_System.h"
+#include "Files/Function/Velunor_Functions.h"
 #include "Files/Graphics/Function_D3D.h"
 #include "Files/Graphics/Function_GPUState.h"
 #include "Files/Graphics/Function_Gif.h"
@@ -42,6 +45,8 @@
 #include "Files/Object/Function_Object.h"
 #include "Files/Networking/Function_Http.h"
 #include "Files/Networking/Function_Network.h"
+#include "Files/OS/Achievement.h"
+#include "Files/OS/Push.h"
 #include "Files/Object/InstanceActivation.h"
 #include "Files/Particle/Function_Particle.h"
 #include "Files/Path/Function_Path.h"
@@ -66,12 +71,13 @@
 #include "Files/Variable/Function_VariableReflection.h"
 #include "Files/timeline/Function_TimeLine.h"
 
-// Stand-in until the platform group registers it.
-extern const BuiltinTable TimerStandIn_Builtins;
-
 namespace {
 
 using enum BuiltinModel;
+
+// The object model's internal built-ins end the maker's group. Empty until the object model's start-up
+// registers them here.
+void RegisterObjectModelInternalBuiltins() {}
 
 // The order fixes every built-in's index in the function table. A group whose owner has not
 // landed yet registers nothing but keeps its place.
@@ -123,8 +129,8 @@ constexpr BuiltinGroupEntry kResource[] = {
 };
 
 constexpr BuiltinGroupEntry kInteraction[] = {
-    {&Interaction_Builtins},      {&IO_InputBuiltins},   {&KeyboardVirtual_Builtins, Newer},
-    {&Joystick_Builtins, Legacy}, {&IO_ControlBuiltins}, {&Gestures_Builtins, Newer},
+    {&Interaction_Builtins}, {&IO_InputBuiltins},     {&KeyboardVirtual_Builtins, Newer}, {&Joystick_Builtins, Legacy},
+    {&IO_ControlBuiltins},   {&Velunor_GpioBuiltins}, {&Gestures_Builtins, Newer},
 };
 
 // The 3D group's three runs: legacy model, every model, newer model.
@@ -149,14 +155,14 @@ constexpr BuiltinGroupEntry kParticle[] = {
 constexpr BuiltinGroupEntry kMisc[] = {
     {&Event_Builtins},
     {.table = &MiscPending_ExternalBuiltins, .extensionCalls = true},
-    {&MiscPending_WindowBuiltins},
+    {&System_WindowBuiltins},
     {&Debug_Builtins},
     {&CompiledInterface_Builtins},
-    {&MiscPending_ProcessBuiltins},
+    {&System_ProcessBuiltins},
     {&Gif_Builtins, Newer},
     {&Alarm_Builtins},
     {&VariableReflection_Builtins},
-    {&MiscPending_ClipboardBuiltins},
+    {&System_ClipboardBuiltins},
     {&Date_Builtins},
     {&Game_SpeedBuiltins},
     {&MiscPending_ExtensionBuiltins},
@@ -200,13 +206,31 @@ constexpr BuiltinGroupEntry kShaders[] = {
     {&VertexFormat_Builtins},
 };
 
-constexpr BuiltinGroupEntry kPlatform[] = {
-    {&VirtualKeys_Builtins},     {&DeviceMouse_Builtins},        {&Digest_Builtins},
+constexpr BuiltinGroupEntry kPush[] = {
+    {&Push_Builtins},
+};
+
+// The maker's own names: the GUI layer and devices, the OS, achievements, the unsupported names with
+// answers of their own, the names implemented elsewhere, then every console name.
+constexpr BuiltinGroupEntry kMaker[] = {
+    {&ApplicationSurface_Builtins}, {&Velunor_DisplayBuiltins},
+    {&VirtualKeys_Builtins},        {&Velunor_DeviceBuiltins},
+    {&Velunor_OsBuiltins},          {&Velunor_AchievementBuiltins},
+    {&Velunor_UnsupportedBuiltins}, {&Velunor_ExtensionStubBuiltins},
+    {&DeviceMouse_Builtins},        {&Digest_Builtins},
+    {&PlatformStubs_Ps4Builtins},
+};
+
+constexpr BuiltinGroupEntry kWindows8[] = {
+    {&PlatformStubs_Win8Builtins},
+    {&PlatformStubs_UwpBuiltins},
+};
+
+constexpr BuiltinGroupEntry kLayers[] = {
     {&Layer_Builtins},           {&LayerInstance_Builtins},      {&Layer_PropertyBuiltins},
     {&LayerBackground_Builtins}, {&LayerSprite_Builtins},        {&LayerInstance_ActivationBuiltins},
     {&Tilemap_Builtins},         {&Background_TilesetBuiltins},  {&Tilemap_CellBuiltins},
-    {&LayerTile_Builtins},       {&LayerInstance_QueryBuiltins}, {&ApplicationSurface_Builtins},
-    {&TimerStandIn_Builtins},
+    {&LayerTile_Builtins},       {&LayerInstance_QueryBuiltins},
 };
 
 constexpr BuiltinGroupEntry kPhysics[] = {
@@ -234,8 +258,16 @@ constexpr BuiltinGroup kGroups[] = {
     {"Buffers..", kBuffers, &VertexBuffer_UncheckedBuiltins},
     {"Networking..", kNetworking},
     {.line = "InitSteamFunctions", .tables = kSteam, .start = Steam_Init, .announced = false},
+    {"InitPushFunctions...", kPush},
     {"Shaders..", kShaders},
-    {"Velunor..", kPlatform},
+    // The maker's group: its locks, the achievement cache and availability first, the object model's
+    // internal built-ins last.
+    {.line = "Velunor..",
+     .tables = kMaker,
+     .step = RegisterObjectModelInternalBuiltins,
+     .start = Achievement_RegistrationStart},
+    {.line = "Windows8..", .tables = kWindows8, .announced = false},
+    {.line = "Layers..", .tables = kLayers, .announced = false},
 };
 
 int32_t g_preStartCount = 0;

@@ -85,7 +85,8 @@ TEST_P(BuiltinOrder, RegisteringTheGroupsEntersEveryRowAtItsIndex) {
     ASSERT_EQ(Function_Count(), static_cast<int32_t>(rows.size()));
     for (int32_t i = 0; i < Function_Count(); ++i) {
         const BuiltinFunction* record = Function_Record(i);
-        EXPECT_STREQ(record->name, rows[i].name) << i;
+        // The record keeps 63 characters of a longer name (one console stub name has 64).
+        EXPECT_EQ(std::string(record->name), std::string(rows[i].name).substr(0, sizeof record->name - 1)) << i;
         EXPECT_EQ(record->argumentCount, rows[i].argumentCount) << rows[i].name;
         EXPECT_EQ(record->function, rows[i].function) << rows[i].name;
     }

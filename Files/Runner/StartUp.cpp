@@ -41,6 +41,8 @@
 #include "Files/Graphics/TexturePages.h"
 #include "Files/Graphics/TextureTable.h"
 #include "Files/Graphics/Win32/Window.h"
+#include "Files/OS/Achievement.h"
+#include "Files/OS/Push.h"
 #include "Files/Graphics_API/WinMetro/Graphics_DisplayM.h"
 #include "Files/Graphics_API/WinMetro/Graphics_PresentM.h"
 #include "Files/Graphics_API/WinMetro/StateManagerM.h"
@@ -264,6 +266,8 @@ bool Runner_PreStart() {
     g_FrameServices.windowInactiveFreeze = Run_FreezeWhileInactive;
     g_FrameServices.applyRenderStates = StateManager_ApplyChanges;
     g_FrameServices.steamTick = Steam_Tick;
+    g_FrameServices.pauseTick = Pause_Update;
+    g_WindowPauseRequestHook = Pause_Request;
     g_RunHooks.initBackgroundTextures = Background_InitTextures;
     g_RunHooks.initSpriteTextures = Sprite_InitTextures;
     g_RunHooks.freeTextures = TexturePages_Free;
@@ -300,6 +304,12 @@ bool Runner_StartUp(CompiledGameFiller filler) {
     const GameHeader& header = g_GameData.header;
     LoadSave_SetProjectName(header.projectName ? header.projectName : "");
     LoadSave_SetRoamingSaveArea((header.flags & kHeaderRoamingSave) != 0);
+    if (g_CommandLine.launched && !g_CommandLine.launchSaveDirectory.empty()) {
+        LoadSave_SetSaveDirectory(g_CommandLine.launchSaveDirectory.c_str());
+        LoadSave_SetParentSaveDirectory(g_CommandLine.launchParentSaveDirectory.c_str());
+    } else {
+        LoadSave_SetParentSaveDirectory(nullptr);
+    }
     if (header.flags & kHeaderSteam) g_CommandLine.steam = true;
     if (g_CommandLine.launched) g_CommandLine.steam = true;
     GR_D3D_SetNewerModel(header.NewerModel());
@@ -483,6 +493,8 @@ void Runner_Shutdown() {
     GC_Reset();
     Call(h.freeNetwork);
     Steam_Shutdown();
+    Achievement_OnShutdown();
+    Push_FreeNotifications();
     Call(h.saveHighScores);
     Constant_FreeAll();
     Function_FreeAll();

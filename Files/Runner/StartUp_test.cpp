@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -65,6 +67,10 @@
 #include "Files/Run/RoomFlow.h"
 #include "Files/Run/SavedGame.h"
 #include "Files/Runner/BuiltinNamesTesting.h"
+#include "Files/Base/Console.h"
+#include "Files/Function/Function_PlatformStubs.h"
+#include "host/window/Window.h"
+#include "Files/Function/Velunor_Functions.h"
 #include "Files/Runner/CommandLine.h"
 #include "Files/Runner/RunState.h"
 #include "Files/Sprite/BitmapTexture.h"
@@ -187,8 +193,8 @@ const ExpectedGroup kExpectedGroups[] = {
 // that becomes registered must leave this list. Groups that register nothing, and so have no names
 // above: "HighScore.." (it loads the high-score table; its built-ins are the interaction group's),
 // "Action.." (The game and misc built-in groups in their order, the action library), and in
-// "Velunor.." the maker's platform names (Platform built-ins: the maker's registration group and
-// unsupported names). "Sound..", "Particle..", "Physics..", "Gamepad..", "Buffers..", "Networking.."
+// "Velunor.." the maker's platform names, which the ordered name lists of tests/fixtures/builtins/ pin
+// with the Windows 8 names after them. "Sound..", "Particle..", "Physics..", "Gamepad..", "Buffers..", "Networking.."
 // and the GPU-state names that "3D.." holds so far are pinned by the ordered name lists of
 // tests/fixtures/builtins/; the rest of "3D.." comes with "3D: immediate primitives and solid shapes, models and the
 // graphics recorder".
@@ -292,6 +298,67 @@ TEST_F(StartedGame, EveryListedBuiltinIsRegisteredInItsGroupsOrder) {
     std::string text;
     for (const std::string& name : missing) text += "    {\"" + name + "\", \"\"},\n";
     EXPECT_TRUE(missing.empty()) << missing.size() << " names a game cannot reach:\n" << text;
+}
+
+// The console names follow the maker's own in the table's order, the one with a blank in its name
+// among them, and the Windows 8 and UWP names come right after; in a started game each answers as
+// its family does whatever it is given.
+TEST_F(StartedGame, TheUnsupportedNamesSitInOrderAndAnswerTheirFamilysResult) {
+    Start(GameWith(kOptions));
+    std::vector<const BuiltinRow*> rows;
+    for (BuiltinTable table : {PlatformStubs_Ps4Builtins, PlatformStubs_Win8Builtins, PlatformStubs_UwpBuiltins}) {
+        for (const BuiltinRow& row : table) rows.push_back(&row);
+    }
+    const int32_t first = IndexOf("sha1_file");
+    ASSERT_GE(first, 0);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const int32_t index = first + 1 + static_cast<int32_t>(i);
+        const BuiltinFunction* record = Function_Record(index);
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(std::string(record->name), std::string(rows[i]->name).substr(0, 63)) << index;
+        EXPECT_EQ(record->argumentCount, rows[i]->argumentCount) << rows[i]->name;
+        ScriptValue args[] = {ScriptValue::Real(2), ScriptValue::Real(-5)};
+        ScriptValue result;
+        record->function(result, nullptr, nullptr, 2, args);
+        EXPECT_EQ(result.real, i < PlatformStubs_Ps4Builtins.size() ? -1 : 0) << rows[i]->name;
+    }
+    EXPECT_EQ(std::string(Function_Record(first + 1 + static_cast<int32_t>(rows.size()))->name), "layer_get_id");
+}
+
+// Losing the focus to another program is the pause event of the next frame, and of that frame only.
+TEST_F(StartedGame, LosingTheFocusPausesTheNextFrameOnly) {
+    Start(GameWith(kOptions));
+    struct Lines : tagIConsole {
+        void Output(const char* format, ...) override {
+            char line[256];
+            va_list args;
+            va_start(args, format);
+            std::vsnprintf(line, sizeof line, format, args);
+            va_end(args);
+            if (std::strstr(line, "Pause")) text += line;
+        }
+        std::string text;
+    } lines;
+    tagIConsole* const saved = DebugConsole;
+    DebugConsole = &lines;
+    auto paused = [] { return Call("os_is_paused", nullptr, {}).real; };
+    Run_FrameBody();
+    EXPECT_EQ(paused(), 0);
+    HostMessage lost;
+    lost.kind = HostMessageKind::FocusLost;
+    Window_Proc(lost);
+    EXPECT_EQ(paused(), 0);
+    Run_FrameBody();
+    EXPECT_EQ(paused(), 1);
+    Run_FrameBody();
+    EXPECT_EQ(paused(), 0);
+    Run_FrameBody();
+    EXPECT_EQ(paused(), 0);
+    DebugConsole = saved;
+    g_Window.focus = true;
+    EXPECT_EQ(lines.text,
+              "Pause event has been registered for this frame\n"
+              "Pause event has been unregistered\n");
 }
 
 // ---- what the installed services do in a game ---------------------------------------------------
@@ -549,9 +616,9 @@ struct Hook {
 // Entries that stay empty until a later issue brings their owner, with its title. The pacer's vertical-blank wait is
 // installed with this platform's answer (no output to time).
 const std::map<std::string, std::string> kHooksOfLaterIssues = {
-    {"g_RunHooks.prepareExtensions", kPlatformIssue}, {"g_FrameServices.pauseTick", kPlatformIssue},
-    {"g_FrameServices.debugTick", kDebuggerIssue},    {"g_CameraServices.globalObject", kObjectModelIssue},
-    {"g_WindowPauseRequestHook", kPlatformIssue},
+    {"g_RunHooks.prepareExtensions", kPlatformIssue},
+    {"g_FrameServices.debugTick", kDebuggerIssue},
+    {"g_CameraServices.globalObject", kObjectModelIssue},
 };
 
 TEST_F(StartedGame, EveryHookAndServiceIsInstalledExceptThoseOfLaterIssues) {

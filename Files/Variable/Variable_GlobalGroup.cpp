@@ -12,6 +12,8 @@
 #include "Files/Base/ErrorReport.h"
 #include "Files/Code/ScriptValue.h"
 #include "Files/Font/Function_Font.h"
+#include "Files/Graphics/Win32/Window.h"
+#include "Files/OS/OS_Info.h"
 #include "Files/Object/EventDispatch.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Variable/Variable_Accessors.h"
@@ -259,9 +261,28 @@ void Variable_RegisterGlobalBuiltins() {
     Variable_AddBuiltin("font_texture_page_size", GV_FontTexturePageSize, SV_FontTexturePageSize);
 }
 
-// The platform's six read-only variables (its subsystem gives them their values).
+namespace {
+
+bool GV_Real(ScriptValue* out, double value) {
+    *out = ScriptValue::Real(value);
+    return true;
+}
+// Games compare os_type with os_windows: the platform answers as that system's runner did.
+bool GV_OsType(VLObjectBase*, int32_t, ScriptValue* out) { return GV_Real(out, 0); }
+bool GV_OsDevice(VLObjectBase*, int32_t, ScriptValue* out) { return GV_Real(out, OS_GetDevice()); }
+bool GV_OsVersion(VLObjectBase*, int32_t, ScriptValue* out) { return GV_Real(out, OS_GetVersion()); }
+bool GV_OsBrowser(VLObjectBase*, int32_t, ScriptValue* out) { return GV_Real(out, -1); }
+bool GV_BrowserWidth(VLObjectBase*, int32_t, ScriptValue* out) { return GV_Real(out, g_Window.clientWidth); }
+bool GV_BrowserHeight(VLObjectBase*, int32_t, ScriptValue* out) { return GV_Real(out, g_Window.clientHeight); }
+
+}  // namespace
+
+// The platform's six read-only variables.
 void Variable_RegisterPlatformBuiltins() {
-    for (const char* name : {"os_type", "os_device", "os_version", "os_browser", "browser_width", "browser_height"}) {
-        Variable_AddBuiltin(name, GV_Undefined, nullptr);
-    }
+    Variable_AddBuiltin("os_type", GV_OsType, nullptr);
+    Variable_AddBuiltin("os_device", GV_OsDevice, nullptr);
+    Variable_AddBuiltin("os_version", GV_OsVersion, nullptr);
+    Variable_AddBuiltin("os_browser", GV_OsBrowser, nullptr);
+    Variable_AddBuiltin("browser_width", GV_BrowserWidth, nullptr);
+    Variable_AddBuiltin("browser_height", GV_BrowserHeight, nullptr);
 }

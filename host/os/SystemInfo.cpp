@@ -1,10 +1,12 @@
 #include "host/os/SystemInfo.h"
 
 #include <ifaddrs.h>
+#include <sys/resource.h>
 #include <net/if.h>
 #include <sys/utsname.h>
 
 #include <cctype>
+#include <cerrno>
 #include <fstream>
 
 std::string HostOs_KernelRelease() {
@@ -34,3 +36,11 @@ std::string HostOs_MachineId() {
     }
     return {};
 }
+
+int HostOs_ProcessNice() {
+    errno = 0;
+    const int nice = getpriority(PRIO_PROCESS, 0);
+    return errno == 0 ? nice : 0;
+}
+
+bool HostOs_SetProcessNice(int nice) { return setpriority(PRIO_PROCESS, 0, nice) == 0; }

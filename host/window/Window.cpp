@@ -1,6 +1,7 @@
 #include "host/window/Window.h"
 
 #include <SDL2/SDL.h>
+#include <SDL2/SDL_syswm.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -171,6 +172,17 @@ void HostWindow_Destroy() {
 
 bool HostWindow_Exists() { return g_window != nullptr; }
 void* HostWindow_Native() { return g_window; }
+
+uint64_t HostWindow_X11Id() {
+    if (!g_window) return 0;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(g_window, &info)) return 0;
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (info.subsystem == SDL_SYSWM_X11) return static_cast<uint64_t>(info.info.x11.window);
+#endif
+    return 0;
+}
 
 void HostWindow_SetTitle(const char* utf8) {
     if (g_window) SDL_SetWindowTitle(g_window, utf8 ? utf8 : "");

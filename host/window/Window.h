@@ -81,6 +81,8 @@ bool HostWindow_Create(const HostWindowDesc& desc);
 void HostWindow_Destroy();
 bool HostWindow_Exists();
 void* HostWindow_Native();  // opaque, for host/gpu; null without a window
+// The X11 window id when the window runs on X11; 0 without a window or on another video driver.
+uint64_t HostWindow_X11Id();
 
 void HostWindow_SetTitle(const char* utf8);
 const char* HostWindow_Title();  // "" without a window
