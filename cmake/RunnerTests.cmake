@@ -111,6 +111,10 @@ function(runner_add_unit_tests)
     if(src MATCHES "^${CMAKE_SOURCE_DIR}/host/")
       target_link_libraries(${target} PRIVATE runner_platform)
     endif()
+    # A game's tests link its compiled code.
+    if(src MATCHES "^${CMAKE_SOURCE_DIR}/games/first/" AND TARGET first_game_code)
+      target_link_libraries(${target} PRIVATE first_game_code)
+    endif()
     # Libraries that areas offer to tests (the data-file tool's library, a game's code).
     get_property(extra GLOBAL PROPERTY RUNNER_TEST_LIBS)
     if(extra)

@@ -1,3 +1,4 @@
+#include "Files/Code/GameLink.h"
 #include "Files/Run/GameFileChunks.h"
 
 #include <cstdio>
@@ -141,6 +142,21 @@ bool GameFile_ForEachChunk(const GameFileBlock& block, const std::function<bool(
 }
 
 bool GameFile_CheckCodeIndex(ChunkReader& chunk, int32_t codeIndex, CompiledKind kind, const char* place) {
+    // With compiled code every reference must land on a record that holds a function: calling
+    // through a missing or empty record would jump to nowhere. -1 stays "no code".
+    if (g_GameLink && g_GameLink->functions && codeIndex != -1) {
+        if (codeIndex < 0 || codeIndex >= g_GameLink->functionCount) {
+            chunk.Fail("code index %d of %s is outside the compiled function table (0 to %ld)", codeIndex, place,
+                       static_cast<long>(g_GameLink->functionCount) - 1);
+            return false;
+        }
+        if (!g_GameLink->functions[codeIndex].entry) {
+            const char* name = g_GameLink->functions[codeIndex].name;
+            chunk.Fail("code index %d of %s names the compiled function record %s, which has no entry", codeIndex,
+                       place, name ? name : "(unnamed)");
+            return false;
+        }
+    }
     if (GameLink_CodeIndexFits(codeIndex, kind)) return true;
     const CompiledKind other = kind == CompiledKind::Code ? CompiledKind::Script : CompiledKind::Code;
     chunk.Fail("code index %d of %s names %s, not %s", codeIndex, place, CompiledKind_Name(other),

@@ -1,0 +1,231 @@
+// The first game's data file and link record: what the loader reads, how the tables bind, and the
+// faults that must stop a load before any compiled code is called through a bad record.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+
+#include "Files/Code/DebugStack.h"
+#include "games/first/testing/FirstGameFixture.h"
+#include "tools/gamedata/GameData.h"
+
+using namespace firstgame;
+
+namespace {
+
+std::string ReadText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The record the game's filler makes, handed on after a change a case makes to it.
+CompiledGameLink* (*g_change)(CompiledGameLink*) = nullptr;
+CompiledGameLink* ChangedFiller(CompiledGameLink* link) { return g_change(FirstGame_FillLinkRecord(link)); }
+
+class FirstGameData : public FirstGameTest {
+protected:
+    void TearDown() override {
+        g_change = nullptr;
+        FirstGameTest::TearDown();
+    }
+    // The generated description with the entry that starts with `entry` (one line) made a hole.
+    std::filesystem::path FileWithout(const std::string& entry) {
+        std::string description = ReadText(std::filesystem::path(RUNNER_BUILD_DIR) / "first" / "first.json");
+        const size_t at = description.find(entry);
+        EXPECT_NE(at, std::string::npos) << entry;
+        if (at != std::string::npos) description.replace(at, description.find('\n', at) - at, "null");
+        const std::filesystem::path file = m_dir / "first.win";
+        WriteGameFile(description, file);
+        return file;
+    }
+};
+
+// Every record of the function table is named by the data file exactly once, and nothing else is.
+TEST_F(FirstGameData, TheDataFileNamesEveryFunctionRecordExactlyOnce) {
+    const std::string bytes = ReadText(DataFile());
+    ASSERT_FALSE(bytes.empty());
+    GameFileBlock block = GameFileBlock::View(bytes.data(), bytes.size());
+    std::string dump;
+    ASSERT_TRUE(GameData_Dump(block, dump)) << dump;
+
+    CompiledGameLink link{};
+    FirstGame_FillLinkRecord(&link);
+    std::map<long, int> uses;
+    static const std::regex reference("(?:code_index|creation_code) (-?\\d+)");
+    for (std::sregex_iterator it(dump.begin(), dump.end(), reference), end; it != end; ++it) {
+        const long index = std::stol((*it)[1]);
+        if (index != -1) ++uses[index];
+    }
+    std::smatch glob;
+    ASSERT_TRUE(std::regex_search(dump, glob, std::regex("code_indices 1: (\\d+)")));
+    ++uses[std::stol(glob[1])];
+    EXPECT_EQ(std::stol(glob[1]), link.functionCount - 1) << "the global script is the last record";
+
+    for (long i = 0; i < link.functionCount; ++i) {
+        EXPECT_EQ(uses[i], 1) << "record " << i << " " << link.functions[i].name;
+    }
+    EXPECT_EQ(uses.size(), static_cast<size_t>(link.functionCount)) << "references outside the table";
+    EXPECT_STREQ(link.functions[0].name, "zsl_Script_script_defaultAction0");
+    EXPECT_STREQ(link.functions[link.functionCount - 1].name, "zsl_GlobalScript_0");
+    EXPECT_NE(dump.find("objects 421"), std::string::npos);
+    EXPECT_NE(dump.find("rooms 103"), std::string::npos);
+    EXPECT_NE(dump.find("scripts 37"), std::string::npos);
+    EXPECT_NE(dump.find("shaders 5"), std::string::npos);
+}
+
+// The shared bodies: an event that does nothing and pushes no frame, a script that gives real 0.
+TEST_F(FirstGameData, RecordsNotWrittenYetShareTheEmptyBodies) {
+    CompiledGameLink link{};
+    FirstGame_FillLinkRecord(&link);
+    const auto emptyCode = reinterpret_cast<void (*)()>(FirstGame_EmptyCode);
+    const auto emptyScript = reinterpret_cast<void (*)()>(FirstGame_EmptyScript);
+    int32_t shared = 0;
+    for (intptr_t i = 0; i < link.functionCount; ++i) {
+        const CompiledFunction& record = link.functions[i];
+        ASSERT_NE(record.entry, nullptr) << record.name;
+        if (record.entry == emptyCode || record.entry == emptyScript) {
+            ++shared;
+            EXPECT_EQ(record.entry, record.kind == CompiledKind::Script ? emptyScript : emptyCode) << record.name;
+        }
+    }
+    EXPECT_EQ(shared, FirstGame_CountEmptyRecords());
+    EXPECT_LT(shared, link.functionCount);
+    // The bodies written so far are bound by name: each one replaced exactly one record.
+    EXPECT_EQ(std::strcmp(link.functions[link.functionCount - 1].name, "zsl_GlobalScript_0"), 0);
+    EXPECT_NE(link.functions[link.functionCount - 1].entry, emptyCode);
+
+    DebugStackFrame* before = g_DebugStackHead;
+    FirstGame_EmptyCode(nullptr, nullptr);
+    EXPECT_EQ(g_DebugStackHead, before);
+    ScriptValue result = ScriptValue::Real(5);
+    FirstGame_EmptyScript(nullptr, nullptr, &result, 0, nullptr);
+    EXPECT_EQ(ScriptValue_ToReal(result), 0);
+}
+
+// Load: one line per chunk, no damaged chunk; every built-in name and built-in variable bound.
+TEST_F(FirstGameData, LoadsEveryChunkAndBindsEveryName) {
+    ASSERT_TRUE(Start()) << Console();
+    for (const char* chunk : {"GEN8", "OPTN", "SOND", "AUDO", "SCPT", "GLOB", "TPAG", "TXTR", "SPRT", "FONT", "PATH",
+                              "SHDR", "TMLN", "OBJT", "ROOM", "STRG"}) {
+        EXPECT_EQ(ConsoleCount(std::string("Process Chunk: ") + chunk + "   "), 1) << chunk << "\n" << Console();
+    }
+    EXPECT_EQ(ConsoleCount("Damaged Chunk"), 0) << Console();
+    EXPECT_EQ(ConsoleCount("is damaged"), 0) << Console();
+    for (const CompiledBuiltinEntry& entry : g_builtinEntries) EXPECT_GE(entry.index, 0) << entry.name;
+    for (const CompiledVariableEntry& entry : g_builtinVariableEntries) {
+        EXPECT_GE(entry.slot, 0) << entry.name;
+        EXPECT_LT(entry.slot, 100000) << entry.name;
+    }
+    EXPECT_STREQ(g_GameLink->variables[0]->name, "__res");
+    EXPECT_EQ(g_GameLink->variables[0]->slot, 100000);
+    EXPECT_STREQ(g_GameLink->variables[262]->name, "zoom_level");
+    EXPECT_EQ(g_GameLink->variables[262]->slot, 100262);
+}
+
+// Faults in the link record stop the load with a line that names them.
+struct LinkFault {
+    const char* name;
+    CompiledGameLink* (*change)(CompiledGameLink*);
+    const char* message;
+};
+
+CompiledBuiltinEntry g_unknownEntry{"no_such_builtin", 0};
+CompiledFunction g_nullTable[2000];
+
+const LinkFault kLinkFaults[] = {
+    {"UnknownBuiltinName",
+     [](CompiledGameLink* link) {
+         link->builtins[3] = &g_unknownEntry;
+         return link;
+     },
+     "Unable to find function no_such_builtin"},
+    {"CodeIndexPastTheTable",
+     [](CompiledGameLink* link) {
+         link->functionCount -= 1;  // the global script's record falls off the end
+         return link;
+     },
+     "outside the compiled function table"},
+    {"RecordWithoutEntry",
+     [](CompiledGameLink* link) {
+         std::copy(link->functions, link->functions + link->functionCount, g_nullTable);
+         g_nullTable[36].entry = nullptr;  // the player's first event
+         link->functions = g_nullTable;
+         return link;
+     },
+     "zsl_Object_velmari_Create_0, which has no entry"},
+};
+
+class FirstGameLinkFault : public FirstGameData, public ::testing::WithParamInterface<LinkFault> {};
+
+TEST_P(FirstGameLinkFault, FailsTheLoadWithALineNamingIt) {
+    g_change = GetParam().change;
+    bool started = true;
+    ExitCatcher catcher;
+    std::optional<int> exit = ExitCatcher::Run([&] { started = Start(DataFile(), ChangedFiller); });
+    EXPECT_FALSE(started && !exit) << Console();
+    EXPECT_NE(Console().find(GetParam().message), std::string::npos) << Console();
+    if (std::strcmp(GetParam().name, "UnknownBuiltinName") != 0) {
+        EXPECT_NE(Console().find("Damaged Chunk"), std::string::npos) << Console();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, FirstGameLinkFault, ::testing::ValuesIn(kLinkFaults),
+                         [](const ::testing::TestParamInfo<LinkFault>& info) { return std::string(info.param.name); });
+
+// Without sprite 58 the font cannot be made; the game says so and goes on to the title room.
+TEST_F(FirstGameData, ADataFileWithoutTheGlyphSpriteStartsWithoutTheFont) {
+    const std::filesystem::path file = FileWithout("{\"name\": \"spr_58\"");
+    ASSERT_TRUE(Start(file)) << Console();
+    ASSERT_FALSE(Step(3)) << Console();
+    EXPECT_EQ(Room(), 1);
+    EXPECT_EQ(Global(VAR_uniFont), -1);
+    EXPECT_NE(Console().find("Trying to create font from non-existing sprite."), std::string::npos) << Console();
+}
+
+}  // namespace
+
+namespace {
+
+// Three compiled functions that call each other; the innermost passes text where a number goes.
+void Inner(CInstance* self, CInstance* other) {
+    DebugFrameGuard frame("zsl_Test_Inner");
+    frame.SetLine(7);
+    Local text = Text("not a number"), result;
+    Call(self, other, FN_floor, &result, {&text});
+}
+void Middle(CInstance* self, CInstance* other) {
+    DebugFrameGuard frame("zsl_Test_Middle");
+    frame.SetLine(5);
+    Inner(self, other);
+}
+void Outer(CInstance* self, CInstance* other) {
+    DebugFrameGuard frame("zsl_Test_Outer");
+    frame.SetLine(3);
+    Middle(self, other);
+}
+
+TEST_F(FirstGameData, AScriptErrorThreeCallsDeepListsTheThreeFramesInnermostFirst) {
+    ASSERT_TRUE(Start()) << Console();
+    ASSERT_FALSE(Step(3)) << Console();
+    ExitCatcher catcher;
+    std::optional<int> exit = ExitCatcher::Run([] { Outer(nullptr, nullptr); });
+    EXPECT_TRUE(exit) << "a script error ends the game";
+    g_DebugStackHead = nullptr;  // the frames of the abandoned calls
+    const size_t inner = Console().find("called from - zsl_Test_Inner (line 7)");
+    const size_t middle = Console().find("called from - zsl_Test_Middle (line 5)");
+    const size_t outer = Console().find("called from - zsl_Test_Outer (line 3)");
+    ASSERT_NE(inner, std::string::npos) << Console();
+    ASSERT_NE(middle, std::string::npos) << Console();
+    ASSERT_NE(outer, std::string::npos) << Console();
+    EXPECT_LT(inner, middle);
+    EXPECT_LT(middle, outer);
+    EXPECT_EQ(ConsoleCount("called from - "), 3) << Console();
+}
+
+}  // namespace

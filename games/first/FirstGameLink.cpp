@@ -1,0 +1,145 @@
+// The first game's link record: its function table, variable names and built-in names, all in
+// manifest order, and the helpers its compiled functions call.
+#include <cstring>
+
+#include "Files/Support/Support_Math.h"
+#include "Files/Variable/Variable_BuiltIn.h"
+#include "games/first/GameCode.h"
+
+namespace firstgame {
+
+namespace {
+
+// The records in manifest order, each on the shared body of its shape until its own is bound.
+CompiledFunction g_functions[] = {
+#define FIRST_SCRIPT(name, slot) CompiledFunction_Script("zsl_Script_" #name, FirstGame_EmptyScript),
+#define FIRST_EVENT(object, event, number) \
+    CompiledFunction_Code("zsl_Object_" #object "_" #event "_" #number, FirstGame_EmptyCode),
+#define FIRST_COLLISION(object, key, partner) \
+    CompiledFunction_Code("zsl_Object_" #object "_Collision_" #key, FirstGame_EmptyCode),
+#define FIRST_MOMENT(timeline, number, step) \
+    CompiledFunction_Code("Timeline_" #timeline "_" #number, FirstGame_EmptyCode),
+#define FIRST_ROOM_CODE(room) CompiledFunction_Code("zsl_Room_" #room "_Create", FirstGame_EmptyCode),
+#define FIRST_INSTANCE(room, number, object, x, y) \
+    CompiledFunction_Code("zsl_RoomCC_" #room "_" #number "_Create", FirstGame_EmptyCode),
+#define FIRST_GLOBAL_SCRIPT(name) CompiledFunction_Code(#name, FirstGame_EmptyCode),
+#include "games/first/FirstGame.def"
+};
+
+// The bodies written so far, by record name.
+const CompiledFunction g_bodies[] = {
+#define FIRST_BODY_SCRIPT(name) CompiledFunction_Script(#name, name),
+#define FIRST_BODY_CODE(name) CompiledFunction_Code(#name, name),
+#include "games/first/Bodies.def"
+};
+
+// Game variables carry their slot; built-in variables -1 until the binder writes their ids.
+CompiledVariableEntry g_gameVariableEntries[] = {
+#define FIRST_VARIABLE(name) {#name, VAR_##name},
+#include "games/first/FirstGame.def"
+};
+
+CompiledVariableEntry* g_variables[int(kGameVariableCount) + int(kBuiltinVariableCount) + 1];
+CompiledBuiltinEntry* g_builtins[kBuiltinCount + 1];
+
+void BindBodies() {
+    for (const CompiledFunction& body : g_bodies) {
+        for (CompiledFunction& record : g_functions) {
+            if (std::strcmp(record.name, body.name) == 0 && record.kind == body.kind) record.entry = body.entry;
+        }
+    }
+}
+
+}  // namespace
+
+CompiledVariableEntry g_builtinVariableEntries[kBuiltinVariableCount] = {
+#define FIRST_BUILTIN_VARIABLE(name) {#name, -1},
+#include "games/first/FirstGame.def"
+};
+
+CompiledBuiltinEntry g_builtinEntries[kBuiltinCount] = {
+#define FIRST_BUILTIN(name) {#name, 0},
+#include "games/first/FirstGame.def"
+};
+
+int32_t FirstGame_CountEmptyRecords() {
+    BindBodies();
+    int32_t count = 0;
+    for (const CompiledFunction& record : g_functions) {
+        if (record.entry == reinterpret_cast<void (*)()>(FirstGame_EmptyCode) ||
+            record.entry == reinterpret_cast<void (*)()>(FirstGame_EmptyScript))
+            ++count;
+    }
+    return count;
+}
+
+ScriptValue GetBuiltin(CInstance* self, BuiltinVariable variable) {
+    ScriptValue value;
+    Variable_GetValue(self, g_builtinVariableEntries[variable].slot, ARRAY_INDEX_NONE, &value);
+    return value;
+}
+
+void SetBuiltin(CInstance* self, BuiltinVariable variable, const ScriptValue& value) {
+    Variable_SetValue(self, g_builtinVariableEntries[variable].slot, ARRAY_INDEX_NONE, &value);
+}
+
+ScriptValue GetBuiltinOf(int32_t target, BuiltinVariable variable) {
+    ScriptValue value;
+    Variable_GetFromTarget(target, g_builtinVariableEntries[variable].slot, ARRAY_INDEX_NONE, &value);
+    return value;
+}
+
+void SetBuiltinOn(int32_t target, BuiltinVariable variable, const ScriptValue& value) {
+    Variable_SetOnTarget(target, g_builtinVariableEntries[variable].slot, ARRAY_INDEX_NONE, &value);
+}
+
+ScriptValue GetSlotOf(int32_t target, GameVariable slot) {
+    ScriptValue value;
+    Variable_GetSlotFromTarget(target, slot, ARRAY_INDEX_NONE, &value);
+    return value;
+}
+
+void SetSlotOn(int32_t target, GameVariable slot, const ScriptValue& value) {
+    Variable_SetSlotOnTarget(target, slot, ARRAY_INDEX_NONE, &value);
+}
+
+ScriptValue* Call(CInstance* self, CInstance* other, Builtin function, ScriptValue* result,
+                  std::initializer_list<ScriptValue*> args) {
+    return Function_CallByIndex(self, other, result, static_cast<int>(args.size()), g_builtinEntries[function].index,
+                                const_cast<ScriptValue**>(args.begin()));
+}
+
+bool Equal(const ScriptValue& a, const ScriptValue& b) { return ScriptValue_Compare(a, b, g_MathEpsilon, 0) == 0; }
+bool Less(const ScriptValue& a, const ScriptValue& b) { return ScriptValue_Compare(a, b, g_MathEpsilon, 1) < 0; }
+
+}  // namespace firstgame
+
+void FirstGame_EmptyCode(CInstance*, CInstance*) {}
+
+ScriptValue* FirstGame_EmptyScript(CInstance*, CInstance*, ScriptValue* result, int, ScriptValue**) {
+    *result = ScriptValue::Real(0);
+    return result;
+}
+
+// Stores the record's words; the name tables point at entries that live as long as the program.
+CompiledGameLink* FirstGame_FillLinkRecord(CompiledGameLink* link) {
+    using namespace firstgame;
+    BindBodies();
+    int32_t n = 0;
+    for (CompiledVariableEntry& entry : g_gameVariableEntries) g_variables[n++] = &entry;
+    for (CompiledVariableEntry& entry : g_builtinVariableEntries) g_variables[n++] = &entry;
+    g_variables[n] = nullptr;
+    for (int32_t i = 0; i < kBuiltinCount; ++i) g_builtins[i] = &g_builtinEntries[i];
+    g_builtins[kBuiltinCount] = nullptr;
+
+    link->dataImage = nullptr;
+    link->dataImageSize = 0;
+    link->globalCount = kGameVariableCount;
+    link->instanceCount = kGameVariableCount;
+    link->functionCount = static_cast<intptr_t>(sizeof g_functions / sizeof g_functions[0]);
+    link->variables = g_variables;
+    link->builtins = g_builtins;
+    link->functions = g_functions;
+    link->callStackHead = &g_DebugStackHead;
+    return link;
+}

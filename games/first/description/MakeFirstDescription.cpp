@@ -1,0 +1,547 @@
+// Writes the first game's stand-in data description from its manifest: every object, room,
+// script, timeline moment and placed instance at the index the manifest gives it, so the code
+// indices of the data file are the records of the link table. Art is drawn shapes, sounds are
+// tones, shaders are small GLSL programs of our own.
+//   make-first-description OUTPUT.json
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tools/gamedata/describe/DescriptionText.h"
+
+namespace {
+
+constexpr int kVisible = 1, kPersistent = 2;
+
+struct Event {
+    int type, subtype, code;
+};
+struct Object {
+    const char* name;
+    int sprite, mask, parent, depth, flags;
+    std::vector<Event> events;
+};
+struct Placed {
+    const char* object;
+    int x, y, code;  // code -1: none
+};
+struct Room {
+    const char* name;
+    int width, height, code = -1;
+    std::vector<Placed> instances;
+};
+struct Moment {
+    int step, code;
+};
+
+int EventType(const char* event) {
+    static const std::map<std::string, int> types = {
+        {"Create", 0}, {"Destroy", 1}, {"Alarm", 2}, {"Step", 3},     {"Collision", 4},   {"Keyboard", 5},
+        {"Mouse", 6},  {"Other", 7},   {"Draw", 8},  {"KeyPress", 9}, {"KeyRelease", 10}, {"PreCreate", 14}};
+    return types.at(event);
+}
+
+struct Manifest {
+    std::vector<std::pair<int, int>> scripts;  // (script-table slot, code index)
+    std::vector<const char*> scriptNames;
+    std::vector<Object> objects;
+    std::vector<std::pair<const char*, std::vector<Moment>>> timelines;
+    std::vector<Room> rooms;
+    int globalScript = -1;
+    int codeCount = 0;
+
+    Manifest() {
+        std::map<std::string, size_t> objectIndex, roomIndex;
+#define FIRST_OBJECT(name, sprite, mask, parent, depth, flags) \
+    objectIndex[#name] = objects.size();                       \
+    objects.push_back({#name, sprite, mask, parent, depth, flags, {}});
+#include "games/first/FirstGame.def"
+        auto object = [&](const char* name) { return static_cast<int>(objectIndex.at(name)); };
+        const char* current = nullptr;
+        (void)current;
+#define FIRST_SCRIPT(name, slot)            \
+    scripts.push_back({slot, codeCount++}); \
+    scriptNames.push_back(#name);
+#define FIRST_EVENT(owner, event, number) \
+    objects[object(#owner)].events.push_back({EventType(#event), number, codeCount++});
+#define FIRST_COLLISION(owner, key, partner) objects[object(#owner)].events.push_back({4, partner, codeCount++});
+#define FIRST_TIMELINE(name) timelines.push_back({#name, {}});
+#define FIRST_MOMENT(timeline, number, step) timelines.back().second.push_back({step, codeCount++});
+#define FIRST_ROOM(name, width, height) \
+    roomIndex[#name] = rooms.size();    \
+    rooms.push_back({#name, width, height, -1, {}});
+#define FIRST_PLACED(room, owner, x, y) rooms[roomIndex.at(#room)].instances.push_back({#owner, x, y, -1});
+#define FIRST_ROOM_CODE(room) rooms[roomIndex.at(#room)].code = codeCount++;
+#define FIRST_INSTANCE(room, number, owner, x, y) \
+    rooms[roomIndex.at(#room)].instances.push_back({#owner, x, y, codeCount++});
+#define FIRST_GLOBAL_SCRIPT(name) globalScript = codeCount++;
+#include "games/first/FirstGame.def"
+        for (const Room& room : rooms) {
+            for (const Placed& placed : room.instances) object(placed.object);  // every placed object exists
+        }
+        this->objectIndex = std::move(objectIndex);
+    }
+    std::map<std::string, size_t> objectIndex;
+};
+
+// Sprites the code relies on: frame counts, sizes and origins; all others are one 16 x 16 frame.
+struct SpriteSpec {
+    int frames, width, height, originX, originY;
+};
+SpriteSpec SpriteFor(int index) {
+    if (index <= 3) return {2, 20, 32, 10, 8};                    // walking, normal form
+    if (index >= 8 && index <= 15) return {2, 20, 32, 10, 8};     // walking, ability forms
+    if (index >= 21 && index <= 28) return {2, 16, 32, 8, 16};    // dash poses, top-down walk
+    if (index == 36 || index == 37) return {2, 20, 32, 10, 8};    // soul form
+    if (index == 5) return {3, 20, 32, 10, 8};                    // sitting down
+    if (index == 41) return {1, 32, 32, 0, 0};                    // door mask
+    if (index == 40) return {1, 16, 16, 0, 0};                    // wall mask
+    if (index == 44) return {68, 32, 32, 0, 0};                   // departure fade
+    if (index == 45) return {36, 32, 32, 0, 0};                   // arrival fade
+    if (index == 46) return {8, 32, 32, 0, 0};                    // nexus-door transition
+    if (index == 53) return {1, 256, 192, 0, 0};                  // description panel
+    if (index == 58) return {94, 8, 12, 0, 0};                    // glyphs from '!' on
+    if (index == 106 || index == 331) return {4, 16, 16, 0, 0};   // animations that end
+    if (index == 196 || index == 197) return {23, 32, 48, 0, 0};  // ink doors
+    if (index == 209) return {3, 32, 48, 0, 0};
+    if (index == 210) return {12, 32, 48, 0, 0};
+    if (index == 211) return {13, 32, 48, 0, 0};
+    if (index == 306) return {2, 32, 32, 0, 0};
+    if (index == 353) return {13, 16, 32, 8, 16};
+    if (index == 357) return {4, 16, 16, 8, 8};
+    if (index == 375) return {37, 32, 32, 16, 16};
+    if (index == 393) return {19, 32, 32, 16, 16};
+    if (index >= 414 && index <= 418) return {4, 32, 32, 0, 0};
+    if (index == 508 || index == 509) return {1, 24, 24, 12, 12};  // examine-probe masks
+    if (index >= 515 && index <= 563) return {1, 64, 64, 32, 32};  // light shapes
+    return {1, 16, 16, 0, 0};
+}
+constexpr int kSpriteCount = 567, kSoundCount = 99, kPathCount = 19, kShaderCount = 5;
+
+// The drawn images the sprites share: a few shapes in a few colours (0xAABBGGRR).
+const char* const kShapes[] = {"rect", "frame", "disk", "checker"};
+const char* const kColours[] = {"0xFF4060C0", "0xFF40C060", "0xFFC06040", "0xFF40C0C0",
+                                "0xFFC040C0", "0xFFC0C040", "0xFFE0E0E0", "0xFF808080"};
+
+void WriteImage(DescriptionText& d, int width, int height, int variant) {
+    d.Key("image");
+    d.Open("{}");
+    d.Field("width", width);
+    d.Field("height", height);
+    d.Field("shape", kShapes[variant % 4]);
+    d.Field("colour", kColours[variant % 8]);
+    d.Field("background", "0x00000000");
+    d.Close("{}");
+}
+
+const char* const kVertex =
+    "#version 330 core\nin vec3 in_Position;\nin vec4 in_Colour;\nin vec2 in_TextureCoord;\n"
+    "uniform mat4 gm_Matrices[5];\nout vec2 v_vTexcoord;\nout vec4 v_vColour;\n"
+    "void main() {\n  gl_Position = gm_Matrices[4] * vec4(in_Position, 1.0);\n"
+    "  v_vColour = in_Colour;\n  v_vTexcoord = in_TextureCoord;\n}\n";
+const char* const kPixelPlain =
+    "#version 330 core\nin vec2 v_vTexcoord;\nin vec4 v_vColour;\nuniform sampler2D gm_BaseTexture;\n"
+    "out vec4 fragColour;\nvoid main() { fragColour = v_vColour * texture(gm_BaseTexture, v_vTexcoord); }\n";
+const char* const kPixelDither =
+    "#version 330 core\nin vec2 v_vTexcoord;\nin vec4 v_vColour;\nuniform sampler2D gm_BaseTexture;\n"
+    "out vec4 fragColour;\nvoid main() {\n  vec4 c = v_vColour * texture(gm_BaseTexture, v_vTexcoord);\n"
+    "  float d = mod(floor(gl_FragCoord.x) + floor(gl_FragCoord.y), 2.0) * 0.03;\n"
+    "  fragColour = vec4(c.rgb - d, c.a);\n}\n";
+// Blur along one axis: resolution in pixels, blur_amount in pixels.
+std::string BlurPixel(bool horizontal) {
+    return std::string(
+               "#version 330 core\nin vec2 v_vTexcoord;\nin vec4 v_vColour;\nuniform sampler2D gm_BaseTexture;\n"
+               "uniform vec2 resolution;\nuniform float blur_amount;\nout vec4 fragColour;\nvoid main() {\n"
+               "  vec2 step = vec2(") +
+           (horizontal ? "blur_amount / max(resolution.x, 1.0), 0.0" : "0.0, blur_amount / max(resolution.y, 1.0)") +
+           ");\n  vec4 sum = vec4(0.0);\n"
+           "  for (int i = -2; i <= 2; ++i) sum += texture(gm_BaseTexture, v_vTexcoord + step * float(i));\n"
+           "  fragColour = v_vColour * sum / 5.0;\n}\n";
+}
+
+void WriteDescription(const Manifest& m, DescriptionText& d) {
+    d.Open("{}");
+    d.Key("chunks");
+    d.Open("[]");
+    d.Newline();
+
+    // General header: room order 0 .. 102, 60 steps a second, 1280 x 720.
+    int lastInstance = 100000;
+    for (const Room& room : m.rooms) lastInstance += static_cast<int>(room.instances.size());
+    d.Open("{}");
+    d.Field("tag", "GEN8");
+    d.Field("project_name", "FirstGame");
+    d.Field("display_name", "First Game");
+    d.Field("window_width", 1280);
+    d.Field("window_height", 720);
+    d.Field("game_speed", 60.0);
+    d.Field("model_version", 2);
+    d.Field("last_instance_id", lastInstance);
+    d.Key("room_order");
+    d.Open("[]");
+    for (size_t i = 0; i < m.rooms.size(); ++i) d.Integer(static_cast<long long>(i));
+    d.Close("[]");
+    d.Close("{}");
+    d.Newline();
+
+    d.Open("{}");
+    d.Field("tag", "OPTN");
+    d.Key("bit_names");
+    d.Open("[]");
+    d.String("show_cursor");
+    d.String("new_audio");
+    d.Close("[]");
+    d.Close("{}");
+    d.Newline();
+
+    // Sounds: tones; music and ambience a few seconds, footsteps short, the rest a fraction.
+    d.Open("{}");
+    d.Field("tag", "SOND");
+    d.Key("sounds");
+    d.Open("[]");
+    for (int i = 0; i < kSoundCount; ++i) {
+        d.Open("{}");
+        d.Field("name", "snd_" + std::to_string(i));
+        d.Close("{}");
+    }
+    d.Close("[]");
+    d.Close("{}");
+    d.Newline();
+    d.Open("{}");
+    d.Field("tag", "AUDO");
+    d.Key("entries");
+    d.Open("[]");
+    for (int i = 0; i < kSoundCount; ++i) {
+        const bool loop = i == 41 || i == 42 || i == 49 || (i >= 14 && i <= 24) || i == 54 || i == 56;
+        const double seconds = loop ? 2.0 : (i == 55 ? 2.0 : (i == 50 || i == 51 || i == 52 ? 0.1 : 0.25));
+        d.Open("{}");
+        d.Key("tone");
+        d.Open("{}");
+        d.Field("wave", i % 2 ? "square" : "sine");
+        d.Field("frequency", 220.0 + 10.0 * i);
+        d.Field("seconds", seconds);
+        d.Field("rate", 22050);
+        d.Field("amplitude", 0.25);
+        d.Close("{}");
+        d.Close("{}");
+    }
+    d.Close("[]");
+    d.Close("{}");
+    d.Newline();
+
+    // Scripts at the numbers the code uses; a slot no script takes stays empty.
+    std::vector<int> slots(37, -1);
+    std::vector<const char*> slotNames(37, nullptr);
+    for (size_t i = 0; i < m.scripts.size(); ++i) {
+        int slot = m.scripts[i].first;
+        if (slot < 12 || slot == 36) {
+            slots[slot] = m.scripts[i].second;
+            slotNames[slot] = m.scriptNames[i];
+        }
+    }
+    int next = 12;
+    for (size_t i = 0; i < m.scripts.size(); ++i) {
+        int slot = m.scripts[i].first;
+        if (slot >= 12 && slot != 36) {
+            slots[next] = m.scripts[i].second;
+            slotNames[next++] = m.scriptNames[i];
+        }
+    }
+    d.Open("{}");
+    d.Field("tag", "SCPT");
+    d.Key("scripts");
+    d.Open("[]");
+    for (size_t i = 0; i < slots.size(); ++i) {
+        if (slots[i] < 0) {
+            d.Null();
+            continue;
+        }
+        d.Open("{}");
+        d.Field("name", slotNames[i]);
+        d.Field("code_index", slots[i]);
+        d.Close("{}");
+    }
+    d.Close("[]");
+    d.Close("{}");
+    d.Newline();
+
+    d.Open("{}");
+    d.Field("tag", "GLOB");
+    d.Key("code_indices");
+    d.Open("[]");
+    d.Integer(m.globalScript);
+    d.Close("[]");
+    d.Close("{}");
+    d.Newline();
+
+    // Texture pages: one drawn image per (size, variant) the sprites use, and the font's glyph page.
+    std::map<std::string, int> entries;
+    std::vector<std::pair<SpriteSpec, int>> images;
+    auto entryFor = [&](const SpriteSpec& s, int variant) {
+        const std::string key =
+            std::to_string(s.width) + "x" + std::to_string(s.height) + "/" + std::to_string(variant);
+        auto found = entries.find(key);
+        if (found != entries.end()) return found->second;
+        const int entry = static_cast<int>(images.size());
+        entries[key] = entry;
+        images.push_back({s, variant});
+        return entry;
+    };
+    std::vector<std::vector<int>> spriteFrames(kSpriteCount);
+    for (int i = 0; i < kSpriteCount; ++i) {
+        const SpriteSpec s = SpriteFor(i);
+        for (int f = 0; f < s.frames; ++f) spriteFrames[i].push_back(entryFor(s, (i + f) % 32));
+    }
+    const int fontEntry = entryFor({1, 8, 12, 0, 0}, 6);
+    d.Open("{}");
+    d.Field("tag", "TPAG");
+    d.Field("page_size", 1024);
+    d.Key("entries");
+    d.Open("[]");
+    for (const auto& image : images) {
+        d.Open("{}");
+        WriteImage(d, image.first.width, image.first.height, image.second);
+        d.Close("{}");
+    }
+    d.Close("[]");
+    d.Close("{}");
+    d.Newline();
+    d.Open("{}");
+    d.Field("tag", "TXTR");
+    d.Key("pages");
+    d.Open("[]");
+    d.Close("[]");
+    d.Close("{}");
+    d.Newline();
+
+    d.Open("{}");
+    d.Field("tag", "SPRT");
+    d.Key("sprites");
+    d.Open("[]");
+    for (int i = 0; i < kSpriteCount; ++i) {
+        const SpriteSpec s = SpriteFor(i);
+        d.Open("{}");
+        d.Field("name", "spr_" + std::to_string(i));
+        d.Field("width", s.width);
+        d.Field("height", s.height);
+        d.Key("origin");
+        d.Open("[]");
+        d.Integer(s.originX);
+        d.Integer(s.originY);
+        d.Close("[]");
+        d.Field("speed", 1);
+        d.Field("speed_type", 1);
+        d.Key("frames");
+        d.Open("[]");
+        for (int entry : spriteFrames[i]) {
+            d.Open("{}");
+            d.Field("page_entry", "TPAG#" + std::to_string(entry));
+            d.Close("{}");
+        }
+        d.Close("[]");
+        d.Close("{}");
+        d.Newline();
+    }
+    d.Close("[]");
+    d.Close("{}");
+    d.Newline();
+
+    // One font for text drawn before the game makes its own from sprite 58.
+    d.Open("{}");
+    d.Field("tag", "FONT");
+    d.Key("fonts");
+    d.Open("[]");
+    d.Open("{}");
+    d.Field("name", "fnt_default");
+    d.Field("size", 12);
+    d.Field("entry", fontEntry);
+    d.Key("glyphs");
+    d.Open("[]");
+    for (int c = 32; c < 127; ++c) {
+        d.Open("{}");
+        d.Field("code", c);
+        d.Field("x", 0);
+        d.Field("y", 0);
+        d.Field("w", 8);
+        d.Field("h", 12);
+        d.Close("{}");
+    }
+    d.Close("[]");
+    d.Close("{}");
+    d.Close("[]");
+    d.Close("{}");
+    d.Newline();
+
+    d.Open("{}");
+    d.Field("tag", "PATH");
+    d.Key("paths");
+    d.Open("[]");
+    for (int i = 0; i < kPathCount; ++i) {
+        d.Open("{}");
+        d.Field("name", "path_" + std::to_string(i));
+        d.Field("closed", i == 10);
+        d.Key("points");
+        d.Open("[]");
+        for (int p = 0; p < 3; ++p) {
+            d.Open("{}");
+            d.Field("x", 32 * p);
+            d.Field("y", i == 12 ? 48 * p : 16 * (p % 2));
+            d.Close("{}");
+        }
+        d.Close("[]");
+        d.Close("{}");
+    }
+    d.Close("[]");
+    d.Close("{}");
+    d.Newline();
+
+    d.Open("{}");
+    d.Field("tag", "SHDR");
+    d.Key("shaders");
+    d.Open("[]");
+    for (int i = 0; i < kShaderCount; ++i) {
+        d.Open("{}");
+        d.Field("name", "shd_" + std::to_string(i));
+        d.Field("vertex", kVertex);
+        d.Field("pixel", i == 3 || i == 4 ? BlurPixel(i == 3) : std::string(i == 2 ? kPixelDither : kPixelPlain));
+        d.Close("{}");
+    }
+    d.Close("[]");
+    d.Close("{}");
+    d.Newline();
+
+    d.Open("{}");
+    d.Field("tag", "TMLN");
+    d.Key("timelines");
+    d.Open("[]");
+    for (const auto& timeline : m.timelines) {
+        d.Open("{}");
+        d.Field("name", timeline.first);
+        d.Key("moments");
+        d.Open("[]");
+        for (const Moment& moment : timeline.second) {
+            d.Open("{}");
+            d.Field("step", moment.step);
+            d.Field("code_index", moment.code);
+            d.Close("{}");
+        }
+        d.Close("[]");
+        d.Close("{}");
+    }
+    d.Close("[]");
+    d.Close("{}");
+    d.Newline();
+
+    d.Open("{}");
+    d.Field("tag", "OBJT");
+    d.Key("objects");
+    d.Open("[]");
+    for (const Object& o : m.objects) {
+        d.Open("{}");
+        d.Field("name", o.name);
+        d.Field("sprite", o.sprite);
+        d.Field("mask", o.mask);
+        d.Field("parent", o.parent);
+        d.Field("depth", o.depth);
+        d.Field("visible", (o.flags & kVisible) != 0);
+        d.Field("persistent", (o.flags & kPersistent) != 0);
+        d.Key("events");
+        d.Open("[]");
+        for (const Event& e : o.events) {
+            d.Open("{}");
+            d.Field("type", e.type);
+            d.Field("subtype", e.subtype);
+            d.Field("code_index", e.code);
+            d.Close("{}");
+        }
+        d.Close("[]");
+        d.Close("{}");
+        d.Newline();
+    }
+    d.Close("[]");
+    d.Close("{}");
+    d.Newline();
+
+    // Rooms: views 0 and 1, an "Instances" layer holding every placed instance, and the named
+    // background layers the room code addresses.
+    d.Open("{}");
+    d.Field("tag", "ROOM");
+    d.Key("rooms");
+    d.Open("[]");
+    int id = 100001;
+    for (const Room& room : m.rooms) {
+        d.Open("{}");
+        d.Field("name", room.name);
+        d.Field("width", room.width);
+        d.Field("height", room.height);
+        d.Field("speed", 60);
+        d.Field("creation_code", room.code);
+        d.Field("views_enabled", true);
+        d.Key("views");
+        d.Open("[]");
+        for (int v = 0; v < 2; ++v) {
+            d.Open("{}");
+            d.Field("visible", v == 0);
+            d.Field("width", 1280);
+            d.Field("height", 720);
+            d.Field("port_width", 1280);
+            d.Field("port_height", 720);
+            d.Close("{}");
+        }
+        d.Close("[]");
+        const int firstId = id;
+        d.Key("instances");
+        d.Open("[]");
+        for (const Placed& placed : room.instances) {
+            d.Open("{}");
+            d.Field("id", id++);
+            d.Field("object", static_cast<int>(m.objectIndex.at(placed.object)));
+            d.Field("x", placed.x);
+            d.Field("y", placed.y);
+            d.Field("creation_code", placed.code);
+            d.Close("{}");
+        }
+        d.Close("[]");
+        d.Key("layers");
+        d.Open("[]");
+        d.Open("{}");
+        d.Field("name", "Instances");
+        d.Field("id", 1);
+        d.Field("kind", "instances");
+        d.Field("depth", 0);
+        d.Key("instances");
+        d.Open("[]");
+        for (int i = firstId; i < id; ++i) d.Integer(i);
+        d.Close("[]");
+        d.Close("{}");
+        d.Close("[]");
+        d.Close("{}");
+        d.Newline();
+    }
+    d.Close("[]");
+    d.Close("{}");
+    d.Newline();
+
+    d.Close("[]");
+    d.Close("{}");
+    d.Newline();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make-first-description OUTPUT.json\n");
+        return 2;
+    }
+    Manifest manifest;
+    DescriptionText text;
+    WriteDescription(manifest, text);
+    if (!text.WriteFile(argv[1])) {
+        std::fprintf(stderr, "make-first-description: cannot write %s\n", argv[1]);
+        return 1;
+    }
+    return 0;
+}
