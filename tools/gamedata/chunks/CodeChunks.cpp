@@ -205,10 +205,16 @@ void WriteVariables(DescObject& entry, ChunkBlob& blob, BuildContext& context) {
     int32_t locals = 0;
     for (const auto& [code, names] : assembled.localNames)
         locals = std::max(locals, static_cast<int32_t>(names.size()));
+    // A count the description gives stands as written (tests give broken ones) unless assembled
+    // code needs more.
+    auto count = [&](const char* key, int32_t needed) {
+        const int32_t given = static_cast<int32_t>(entry.Int(key, 0));
+        return needed > 0 && needed > given ? needed : given;
+    };
     if (current) {
-        blob.I32(std::max(static_cast<int32_t>(entry.Int("globals", 0)), assembled.nextGlobal));
-        blob.I32(std::max(static_cast<int32_t>(entry.Int("instances", 0)), assembled.nextInstance));
-        blob.I32(std::max(static_cast<int32_t>(entry.Int("locals", 0)), locals));
+        blob.I32(count("globals", assembled.nextGlobal));
+        blob.I32(count("instances", assembled.nextInstance));
+        blob.I32(count("locals", locals));
     }
     std::set<size_t> merged;
     for (auto& variable : entry.Objects("variables")) {
