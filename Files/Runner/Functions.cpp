@@ -40,6 +40,7 @@
 #include "Files/IO/Function_Joystick.h"
 #include "Files/IO/Function_Keyboard.h"
 #include "Files/IO/Function_Mouse.h"
+#include "Files/javascript/JS_Internal.h"
 #include "Files/IO/Function_VirtualKeys.h"
 #include "Files/Motion/Function_Motion.h"
 #include "Files/Object/Function_Collision.h"
@@ -76,10 +77,6 @@
 namespace {
 
 using enum BuiltinModel;
-
-// The object model's internal built-ins end the maker's group. Empty until the object model's start-up
-// registers them here.
-void RegisterObjectModelInternalBuiltins() {}
 
 // The order fixes every built-in's index in the function table. A group whose owner has not
 // landed yet registers nothing but keeps its place.
@@ -219,12 +216,19 @@ constexpr BuiltinGroupEntry kPush[] = {
 // The maker's own names: the GUI layer and devices, the OS, achievements, the unsupported names with
 // answers of their own, the names implemented elsewhere, then every console name.
 constexpr BuiltinGroupEntry kMaker[] = {
-    {&ApplicationSurface_Builtins}, {&Velunor_DisplayBuiltins},
-    {&VirtualKeys_Builtins},        {&Velunor_DeviceBuiltins},
-    {&Velunor_OsBuiltins},          {&Velunor_AchievementBuiltins},
-    {&Velunor_UnsupportedBuiltins}, {&Velunor_ExtensionStubBuiltins},
-    {&DeviceMouse_Builtins},        {&Digest_Builtins},
+    {&ApplicationSurface_Builtins},
+    {&Velunor_DisplayBuiltins},
+    {&VirtualKeys_Builtins},
+    {&Velunor_DeviceBuiltins},
+    {&Velunor_OsBuiltins},
+    {&Velunor_AchievementBuiltins},
+    {&Velunor_UnsupportedBuiltins},
+    {&Velunor_ExtensionStubBuiltins},
+    {&DeviceMouse_Builtins},
+    {&Digest_Builtins},
     {&PlatformStubs_Ps4Builtins},
+    // The object model's internal built-ins end the group.
+    {&JavaScript_InternalBuiltins},
 };
 
 constexpr BuiltinGroupEntry kWindows8[] = {
@@ -268,10 +272,7 @@ constexpr BuiltinGroup kGroups[] = {
     {"Shaders..", kShaders},
     // The maker's group: its locks, the achievement cache and availability first, the object model's
     // internal built-ins last.
-    {.line = "Velunor..",
-     .tables = kMaker,
-     .step = RegisterObjectModelInternalBuiltins,
-     .start = Achievement_RegistrationStart},
+    {.line = "Velunor..", .tables = kMaker, .start = Achievement_RegistrationStart},
     {.line = "Windows8..", .tables = kWindows8, .announced = false},
     {.line = "Layers..", .tables = kLayers, .announced = false},
 };

@@ -71,6 +71,7 @@
 #include "Files/Function/Function_PlatformStubs.h"
 #include "host/window/Window.h"
 #include "Files/Function/Velunor_Functions.h"
+#include "Files/javascript/JS_Internal.h"
 #include "Files/Runner/CommandLine.h"
 #include "Files/Runner/RunState.h"
 #include "Files/Sprite/BitmapTexture.h"
@@ -297,8 +298,9 @@ TEST_F(StartedGame, EveryListedBuiltinIsRegisteredInItsGroupsOrder) {
 }
 
 // The console names follow the maker's own in the table's order, the one with a blank in its name
-// among them, and the Windows 8 and UWP names come right after; in a started game each answers as
-// its family does whatever it is given.
+// among them, then the object model's internal built-ins end the maker's group, and the Windows 8 and
+// UWP names come right after; in a started game each unsupported name answers as its family does
+// whatever it is given.
 TEST_F(StartedGame, TheUnsupportedNamesSitInOrderAndAnswerTheirFamilysResult) {
     Start(GameWith(kOptions));
     std::vector<const BuiltinRow*> rows;
@@ -307,8 +309,15 @@ TEST_F(StartedGame, TheUnsupportedNamesSitInOrderAndAnswerTheirFamilysResult) {
     }
     const int32_t first = IndexOf("sha1_file");
     ASSERT_GE(first, 0);
+    const int32_t internalFirst = first + 1 + static_cast<int32_t>(PlatformStubs_Ps4Builtins.size());
+    for (size_t i = 0; i < JavaScript_InternalBuiltins.size(); ++i) {
+        EXPECT_EQ(std::string(Function_Record(internalFirst + static_cast<int32_t>(i))->name),
+                  JavaScript_InternalBuiltins[i].name);
+    }
     for (size_t i = 0; i < rows.size(); ++i) {
-        const int32_t index = first + 1 + static_cast<int32_t>(i);
+        const bool afterInternal = i >= PlatformStubs_Ps4Builtins.size();
+        const int32_t index = first + 1 + static_cast<int32_t>(i) +
+                              (afterInternal ? static_cast<int32_t>(JavaScript_InternalBuiltins.size()) : 0);
         const BuiltinFunction* record = Function_Record(index);
         ASSERT_NE(record, nullptr);
         EXPECT_EQ(std::string(record->name), std::string(rows[i]->name).substr(0, 63)) << index;
@@ -318,7 +327,8 @@ TEST_F(StartedGame, TheUnsupportedNamesSitInOrderAndAnswerTheirFamilysResult) {
         record->function(result, nullptr, nullptr, 2, args);
         EXPECT_EQ(result.real, i < PlatformStubs_Ps4Builtins.size() ? -1 : 0) << rows[i]->name;
     }
-    EXPECT_EQ(std::string(Function_Record(first + 1 + static_cast<int32_t>(rows.size()))->name), "layer_get_id");
+    const int32_t afterAll = first + 1 + static_cast<int32_t>(rows.size() + JavaScript_InternalBuiltins.size());
+    EXPECT_EQ(std::string(Function_Record(afterAll)->name), "layer_get_id");
 }
 
 // Losing the focus to another program is the pause event of the next frame, and of that frame only.

@@ -26,6 +26,10 @@ void F_JS_TryHook(ScriptValue& result, CInstance* self, CInstance* other, int ar
 void F_JS_TryUnhook(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
 void F_JS_FinishCatch(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
 void F_JS_FinishFinally(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+// for-in: an iterator over an object's enumerable names, its next name, and its release.
+void F_JS_ForInIterator(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+void F_JS_ForInIteratorGetNext(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+void F_JS_ForInIteratorDelete(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
 
 // The internal built-ins, in registration order with their registered argument counts; the
 // start-up of the standard objects registers them.

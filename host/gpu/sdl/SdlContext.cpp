@@ -24,22 +24,25 @@ void GpuWindow_PrepareAttributes() {
 
 uint32_t GpuWindow_CreateFlags() { return SDL_WINDOW_OPENGL; }
 
+// The display connection opens with the first window and stays open for the rest of the process: a
+// program that opens and closes many windows would otherwise reconnect each time, and the GL
+// library keeps per-connection state that does not always survive a reconnection.
 void* GpuWindow_OpenOnDisplay(int width, int height) {
+    static bool s_videoStarted = false;
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display) return nullptr;
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
+    if (!s_videoStarted) {
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
+        s_videoStarted = true;
+    }
     GpuWindow_PrepareAttributes();
-    SDL_Window* window = SDL_CreateWindow("gpu test", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
-                                          GpuWindow_CreateFlags() | SDL_WINDOW_SHOWN);
-    if (!window) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return window;
+    return SDL_CreateWindow("gpu test", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
+                            GpuWindow_CreateFlags() | SDL_WINDOW_SHOWN);
 }
 
 void GpuWindow_CloseOnDisplay(void* window) {
-    if (!window) return;
-    SDL_DestroyWindow(static_cast<SDL_Window*>(window));
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (window) SDL_DestroyWindow(static_cast<SDL_Window*>(window));
 }
 
 namespace {

@@ -1,0 +1,16 @@
+#include "Files/javascript/JS_Standard.h"
+
+void JS_InitStandardObjects() {
+    JS_InitFunction();
+    JS_InitGlobal();
+    JS_InitObject();
+    JS_InitArray();
+    JS_InitString();
+    JS_InitMath();
+    JS_InitBoolean();
+    JS_InitErrors();
+    JS_InitNumber();
+    JS_InitDate();
+    JS_InitRegExp();
+    JS_InitJSON();
+}
