@@ -1,6 +1,7 @@
 // Standard objects whose module has not landed yet build nothing, and the for-in built-ins iterate
 // nothing. Each module removes its own lines here when it defines them; the file goes when the last
 // one has.
+#include "Files/Code/ScriptValue.h"
 #include "Files/javascript/JS_Internal.h"
 #include "Files/javascript/JS_Standard.h"
 
