@@ -30,18 +30,18 @@ bool PrimitiveOf(VLObjectBase* object, double* number) {
 }
 
 void BooleanToString(ScriptValue& result, CInstance* self, CInstance*, int, ScriptValue*) {
-    VLObjectBase* object = JS_Receiver(self);
+    VLObjectBase* object = JS_ReceiverObject(self);
     if (!HasClass(object, "Boolean")) {
         JS_ThrowTypeError("Boolean.toString : object is not a Boolean");
         return;
     }
     double number = 0;
     const char* text = !PrimitiveOf(object, &number) ? "unknown-bool" : number != 0 ? "true" : "false";
-    JS_SetResultText(&result, text);
+    JS_ResultText(&result, text);
 }
 
 void BooleanValueOf(ScriptValue& result, CInstance* self, CInstance*, int, ScriptValue*) {
-    VLObjectBase* object = JS_Receiver(self);
+    VLObjectBase* object = JS_ReceiverObject(self);
     if (!HasClass(object, "Boolean")) {
         JS_ThrowTypeError("Boolean.valueOf : object is not a Boolean");
         return;
@@ -70,7 +70,7 @@ bool TextOf(VLObjectBase* object, const char* name, std::string* text) {
 }
 
 void ErrorToString(ScriptValue& result, CInstance* self, CInstance*, int, ScriptValue*) {
-    VLObjectBase* object = JS_Receiver(self);
+    VLObjectBase* object = JS_ReceiverObject(self);
     if (!HasClass(object, "Error")) {
         JS_ThrowTypeError("NoMessage");
         return;
@@ -84,7 +84,7 @@ void ErrorToString(ScriptValue& result, CInstance* self, CInstance*, int, Script
         text = message;
     else
         text = name + ": " + message;
-    JS_SetResultText(&result, text.c_str());
+    JS_ResultText(&result, text.c_str());
 }
 
 }  // namespace
@@ -98,11 +98,11 @@ void JS_InitBoolean() {
     JS_DefineValue(prototype, "[[PrimitiveValue]]", &primitive, 0);
     g_JSPrototypes.boolean = prototype;
 
-    JS_AddMethod(prototype, "toString", BooleanToString, 0);
-    JS_AddMethod(prototype, "valueOf", BooleanValueOf, 0);
+    JS_DefineNativeMethod(prototype, "toString", BooleanToString, 0);
+    JS_DefineNativeMethod(prototype, "valueOf", BooleanValueOf, 0);
 
-    CScriptRef* constructor = JS_NewConstructor(JS_BooleanCall, JS_BooleanConstruct, 0, prototype, 0);
-    JS_AddGlobalObject("Boolean", constructor, 0);
+    CScriptRef* constructor = JS_MakeNativeConstructor(JS_BooleanCall, JS_BooleanConstruct, 0, prototype, 0);
+    JS_DefineGlobalObject("Boolean", constructor, 0);
     g_JSWrappers.boolean = JS_BooleanConstruct;
 }
 
@@ -116,8 +116,8 @@ CScriptRef* JS_CreateErrorConstructor(const char* name, TRoutine routine, VLObje
     *keep = prototype;
     prototype->AddString("name", name, PROP_METHOD);
     prototype->AddString("message", "", PROP_METHOD);
-    JS_AddMethod(prototype, "toString", ErrorToString, 0);
-    return JS_NewConstructor(routine, routine, 0, prototype, 0);
+    JS_DefineNativeMethod(prototype, "toString", ErrorToString, 0);
+    return JS_MakeNativeConstructor(routine, routine, 0, prototype, 0);
 }
 
 void JS_InitErrors() {
@@ -137,6 +137,6 @@ void JS_InitErrors() {
     for (const auto& kind : kinds) {
         VLObjectBase* parent = kind.keep == &g_JSPrototypes.error ? g_JSPrototypes.object : g_JSPrototypes.error;
         CScriptRef* constructor = JS_CreateErrorConstructor(kind.name, kind.routine, kind.keep, parent);
-        JS_AddGlobalObject(kind.name, constructor, 0);
+        JS_DefineGlobalObject(kind.name, constructor, 0);
     }
 }

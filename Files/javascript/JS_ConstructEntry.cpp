@@ -104,7 +104,7 @@ void JS_BooleanConstruct(ScriptValue& result, CInstance*, CInstance*, int argc, 
 
 void JS_StringCall(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
     if (argc < 1 || args[0].Kind() == VALUE_UNSET) {
-        JS_SetResultText(&result, "");
+        JS_ResultText(&result, "");
         return;
     }
     ScriptValue text;

@@ -1,5 +1,7 @@
 // Property iteration, and the for-in statement's three internal built-ins over it.
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <cstring>
 
 #include "Files/Base/ErrorReport.h"
@@ -40,30 +42,34 @@ void CPropertyIterator::Init(VLObjectBase* target, int32_t attributeFilter) {
     internalNames = false;
     origin = nullptr;
     position = 0;
+    m_ids.clear();
+    m_mapSize = 0;
     const bool hasProperties = target && (target->variables || JS_ElementStore(target));
     phase = hasProperties ? kNamed : kDone;
 }
 
 bool CPropertyIterator::NextRaw(ScriptValue* result, uint32_t* attributes, uint32_t* kind) {
     if (phase == kNamed) {
-        // The lowest slot id at or above the position: names added or removed meanwhile are seen
-        // as they are, and none is listed twice.
-        const ScriptValue* found = nullptr;
-        int32_t foundId = 0;
-        if (object->variables) {
-            for (const auto& [id, cell] : *object->variables) {
-                if (id < position || !NameOfSlot(object, id)) continue;
-                if (!found || id < foundId) {
-                    found = cell;
-                    foundId = id;
-                }
-            }
+        // Slot ids in ascending order from the position on: names added meanwhile are seen, and
+        // none is listed twice.
+        VariableMap* map = object->variables;
+        if (map && m_mapSize != map->size()) {
+            m_ids.clear();
+            for (const auto& entry : *map)
+                if (entry.first >= position) m_ids.push_back(entry.first);
+            std::sort(m_ids.begin(), m_ids.end(), std::greater<int32_t>());
+            m_mapSize = map->size();
         }
-        if (found) {
-            SetName(result, NameOfSlot(object, foundId));
-            *attributes = found->flags & PROP_ATTRIBUTES;
-            *kind = found->Kind();
-            position = foundId + 1;
+        while (map && !m_ids.empty()) {
+            const int32_t id = m_ids.back();
+            m_ids.pop_back();
+            auto found = map->find(id);
+            const char* name = NameOfSlot(object, id);
+            if (found == map->end() || !name) continue;
+            SetName(result, name);
+            *attributes = found->second->flags & PROP_ATTRIBUTES;
+            *kind = found->second->Kind();
+            position = id + 1;
             return true;
         }
         phase = JS_ElementStore(object) ? kElements : kDone;

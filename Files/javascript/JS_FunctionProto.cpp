@@ -17,7 +17,7 @@ namespace {
 
 // The function a method of Function.prototype was called on, or null.
 CScriptRef* TargetFunction(CInstance* self) {
-    VLObjectBase* object = JS_Receiver(self);
+    VLObjectBase* object = JS_ReceiverObject(self);
     if (!object || object->objectKind != OBJECT_KIND_SCRIPTREF) return nullptr;
     return static_cast<CScriptRef*>(object);
 }
@@ -54,9 +54,9 @@ void Apply(ScriptValue& result, CInstance* self, CInstance*, int argc, ScriptVal
         return;
     }
     VLObjectBase* thisObject = nullptr;
-    if (!ThisObject(JS_Argument(argc, args, 0), &thisObject)) return;
+    if (!ThisObject(JS_ArgumentAt(argc, args, 0), &thisObject)) return;
     ContextStackScope keepThis(thisObject);
-    const ScriptValue* list = JS_Argument(argc, args, 1);
+    const ScriptValue* list = JS_ArgumentAt(argc, args, 1);
     const uint32_t kind = list->Kind();
     if (kind == VALUE_UNDEFINED || kind == VALUE_NULL || kind == VALUE_UNSET) {
         JS_CallFunction(thisObject, &result, function, 0, nullptr);
@@ -99,7 +99,7 @@ void Call(ScriptValue& result, CInstance* self, CInstance*, int argc, ScriptValu
         return;
     }
     VLObjectBase* thisObject = nullptr;
-    if (!ThisObject(JS_Argument(argc, args, 0), &thisObject)) return;
+    if (!ThisObject(JS_ArgumentAt(argc, args, 0), &thisObject)) return;
     ContextStackScope keepThis(thisObject);
     const int rest = argc > 1 ? argc - 1 : 0;
     JS_CallFunction(thisObject, &result, function, rest, rest > 0 ? args + 1 : nullptr);
@@ -150,7 +150,7 @@ void Bind(ScriptValue& result, CInstance* self, CInstance*, int argc, ScriptValu
         return;
     }
     VLObjectBase* thisObject = nullptr;
-    if (!ThisObject(JS_Argument(argc, args, 0), &thisObject)) return;
+    if (!ThisObject(JS_ArgumentAt(argc, args, 0), &thisObject)) return;
     ContextStackScope keepThis(thisObject);
 
     ScriptValue made;
@@ -190,7 +190,7 @@ void Bind(ScriptValue& result, CInstance* self, CInstance*, int argc, ScriptValu
 }
 
 void ToString(ScriptValue& result, CInstance* self, CInstance*, int, ScriptValue*) {
-    VLObjectBase* object = JS_Receiver(self);
+    VLObjectBase* object = JS_ReceiverObject(self);
     if (!object || !object->className || std::strcmp(object->className, "Function") != 0 ||
         object->objectKind != OBJECT_KIND_SCRIPTREF) {
         JS_ThrowTypeError("NoMessage");
@@ -203,7 +203,7 @@ void ToString(ScriptValue& result, CInstance* self, CInstance*, int, ScriptValue
     } else {
         std::snprintf(text, sizeof text, "function %p() {}", reinterpret_cast<void*>(function->nativeFunction));
     }
-    JS_SetResultText(&result, text);
+    JS_ResultText(&result, text);
 }
 
 }  // namespace
@@ -215,11 +215,11 @@ void JS_InitFunction() {
     prototype->className = "[[Function]]";
     g_JSPrototypes.function = prototype;
 
-    JS_AddMethod(prototype, "toString", ToString, 0);
-    JS_AddMethod(prototype, "apply", Apply, 1);
-    JS_AddMethod(prototype, "call", Call, 1);
-    JS_AddMethod(prototype, "bind", Bind, 1);
+    JS_DefineNativeMethod(prototype, "toString", ToString, 0);
+    JS_DefineNativeMethod(prototype, "apply", Apply, 1);
+    JS_DefineNativeMethod(prototype, "call", Call, 1);
+    JS_DefineNativeMethod(prototype, "bind", Bind, 1);
 
-    CScriptRef* constructor = JS_NewConstructor(JS_EmptyFunction, JS_EmptyFunction, 0, prototype, 0);
-    JS_AddGlobalObject("Function", constructor, 0);
+    CScriptRef* constructor = JS_MakeNativeConstructor(JS_EmptyFunction, JS_EmptyFunction, 0, prototype, 0);
+    JS_DefineGlobalObject("Function", constructor, 0);
 }

@@ -147,7 +147,7 @@ void JS_InitGlobal() {
         {"encodeURI", JS_Unimplemented},
         {"encodeURIComponent", JS_Unimplemented},
     };
-    for (const auto& function : functions) JS_AddMethod(global, function.name, function.entry, 0);
+    for (const auto& function : functions) JS_DefineNativeMethod(global, function.name, function.entry, 0);
     // Object.prototype as it stands: the next step builds it.
     global->prototype = g_JSPrototypes.object;
     GC_WriteBarrier(global, global->prototype);

@@ -26,7 +26,7 @@ void SetBool(ScriptValue& result, bool value) {
 
 // The first argument as an object; raises TypeError "NoMessage" (and gives null) otherwise.
 VLObjectBase* RequireObject(int argc, ScriptValue* args) {
-    VLObjectBase* object = JS_ArgumentObject(argc, args, 0);
+    VLObjectBase* object = JS_ArgumentAsObject(argc, args, 0);
     if (!object) JS_ThrowTypeError("NoMessage");
     return object;
 }
@@ -82,7 +82,7 @@ void GetOwnPropertyDescriptor(ScriptValue& result, CInstance*, CInstance*, int a
     VLObjectBase* object = RequireObject(argc, args);
     if (!object) return;
     std::string name;
-    if (!NameOf(JS_Argument(argc, args, 1), &name, "Could not convert property name to a string")) return;
+    if (!NameOf(JS_ArgumentAt(argc, args, 1), &name, "Could not convert property name to a string")) return;
     ScriptValue stored;
     JS_GetOwnProperty(object, &stored, name.c_str());
     JS_FromPropertyDescriptor(&result, &stored);
@@ -151,7 +151,7 @@ bool DefineAll(VLObjectBase* object, const ScriptValue* properties) {
 }
 
 void Create(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
-    const ScriptValue* prototype = JS_Argument(argc, args, 0);
+    const ScriptValue* prototype = JS_ArgumentAt(argc, args, 0);
     const bool isNull = prototype->Kind() == VALUE_NULL || (prototype->Kind() == VALUE_OBJECT && !prototype->obj);
     if (prototype->Kind() != VALUE_OBJECT && !isNull) {
         JS_ThrowTypeError("NoMessage");
@@ -162,7 +162,7 @@ void Create(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* 
     ContextStackScope keep(object);
     object->prototype = isNull ? nullptr : prototype->obj;
     GC_WriteBarrier(object, object->prototype);
-    const ScriptValue* properties = JS_Argument(argc, args, 1);
+    const ScriptValue* properties = JS_ArgumentAt(argc, args, 1);
     if (argc > 1 && properties->Kind() != VALUE_UNDEFINED && !DefineAll(object, properties)) return;
     SetObject(result, object);
 }
@@ -171,9 +171,9 @@ void DefineProperty(ScriptValue& result, CInstance*, CInstance*, int argc, Scrip
     VLObjectBase* object = RequireObject(argc, args);
     if (!object) return;
     std::string name;
-    if (!NameOf(JS_Argument(argc, args, 1), &name, "NoMessage")) return;
+    if (!NameOf(JS_ArgumentAt(argc, args, 1), &name, "NoMessage")) return;
     ScriptValue descriptor;
-    if (JS_ToPropertyDescriptor(&descriptor, JS_Argument(argc, args, 2)) != 0) {
+    if (JS_ToPropertyDescriptor(&descriptor, JS_ArgumentAt(argc, args, 2)) != 0) {
         ScriptValue_Free(&descriptor);
         JS_ThrowTypeError("NoMessage");
         return;
@@ -190,7 +190,7 @@ void DefineProperty(ScriptValue& result, CInstance*, CInstance*, int argc, Scrip
 
 void DefineProperties(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
     VLObjectBase* object = RequireObject(argc, args);
-    if (!object || !DefineAll(object, JS_Argument(argc, args, 1))) return;
+    if (!object || !DefineAll(object, JS_ArgumentAt(argc, args, 1))) return;
     SetObject(result, object);
 }
 
@@ -275,15 +275,15 @@ void IsExtensible(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptV
 // ---- Object.prototype ---------------------------------------------------------------------
 
 void ToString(ScriptValue& result, CInstance* self, CInstance*, int, ScriptValue*) {
-    VLObjectBase* object = JS_Receiver(self);
+    VLObjectBase* object = JS_ReceiverObject(self);
     const char* className = object && object->className ? object->className : "Object";
     char text[256];
     std::snprintf(text, sizeof text, "%s%s%s", "[object ", className, "]");
-    JS_SetResultText(&result, text);
+    JS_ResultText(&result, text);
 }
 
 void ToLocaleString(ScriptValue& result, CInstance* self, CInstance*, int, ScriptValue*) {
-    VLObjectBase* object = JS_Receiver(self);
+    VLObjectBase* object = JS_ReceiverObject(self);
     ScriptValue method;
     if (object) JS_GetProperty(object, &method, "toString");
     if (!object || !JS_IsCallable(&method)) {
@@ -294,31 +294,31 @@ void ToLocaleString(ScriptValue& result, CInstance* self, CInstance*, int, Scrip
 }
 
 void ValueOf(ScriptValue& result, CInstance* self, CInstance*, int, ScriptValue*) {
-    SetObject(result, JS_Receiver(self));
+    SetObject(result, JS_ReceiverObject(self));
 }
 
 void HasOwnProperty(ScriptValue& result, CInstance* self, CInstance*, int argc, ScriptValue* args) {
-    VLObjectBase* object = JS_Receiver(self);
+    VLObjectBase* object = JS_ReceiverObject(self);
     std::string name;
-    if (!NameOf(JS_Argument(argc, args, 0), &name, "NoMessage")) return;
+    if (!NameOf(JS_ArgumentAt(argc, args, 0), &name, "NoMessage")) return;
     ScriptValue stored;
     if (object) JS_GetOwnProperty(object, &stored, name.c_str());
     SetBool(result, object && stored.Kind() != VALUE_UNSET);
 }
 
 void IsPrototypeOf(ScriptValue& result, CInstance* self, CInstance*, int argc, ScriptValue* args) {
-    VLObjectBase* object = JS_Receiver(self);
+    VLObjectBase* object = JS_ReceiverObject(self);
     bool found = false;
-    if (VLObjectBase* value = JS_ArgumentObject(argc, args, 0)) {
+    if (VLObjectBase* value = JS_ArgumentAsObject(argc, args, 0)) {
         for (VLObjectBase* at = value->prototype; at && !found; at = at->prototype) found = at == object;
     }
     SetBool(result, found);
 }
 
 void PropertyIsEnumerable(ScriptValue& result, CInstance* self, CInstance*, int argc, ScriptValue* args) {
-    VLObjectBase* object = JS_Receiver(self);
+    VLObjectBase* object = JS_ReceiverObject(self);
     std::string name;
-    if (!NameOf(JS_Argument(argc, args, 0), &name, "NoMessage")) return;
+    if (!NameOf(JS_ArgumentAt(argc, args, 0), &name, "NoMessage")) return;
     ScriptValue stored;
     if (object) JS_GetOwnProperty(object, &stored, name.c_str());
     const uint32_t kind = stored.Kind();
@@ -390,12 +390,12 @@ void JS_InitObject() {
     const ScriptValue constructorValue = JS_ObjectValue(constructor);
     JS_DefineValue(prototype, "constructor", &constructorValue, PROP_METHOD);
 
-    JS_AddMethod(prototype, "toString", ToString, 0);
-    JS_AddMethod(prototype, "toLocaleString", ToLocaleString, 0);
-    JS_AddMethod(prototype, "valueOf", ValueOf, 0);
-    JS_AddMethod(prototype, "hasOwnProperty", HasOwnProperty, 0);
-    JS_AddMethod(prototype, "isPrototypeOf", IsPrototypeOf, 0);
-    JS_AddMethod(prototype, "propertyIsEnumerable", PropertyIsEnumerable, 0);
+    JS_DefineNativeMethod(prototype, "toString", ToString, 0);
+    JS_DefineNativeMethod(prototype, "toLocaleString", ToLocaleString, 0);
+    JS_DefineNativeMethod(prototype, "valueOf", ValueOf, 0);
+    JS_DefineNativeMethod(prototype, "hasOwnProperty", HasOwnProperty, 0);
+    JS_DefineNativeMethod(prototype, "isPrototypeOf", IsPrototypeOf, 0);
+    JS_DefineNativeMethod(prototype, "propertyIsEnumerable", PropertyIsEnumerable, 0);
     JS_SetOrdinary(prototype, "[[Object]]");
 
     g_JSPrototypes.object = prototype;
@@ -425,8 +425,9 @@ void JS_InitObject() {
         {"isExtensible", IsExtensible, 1},
         {"keys", Keys, 1},
     };
-    for (const auto& function : functions) JS_AddMethod(constructor, function.name, function.entry, function.length);
+    for (const auto& function : functions)
+        JS_DefineNativeMethod(constructor, function.name, function.entry, function.length);
     constructor->construct = JS_ObjectConstruct;
     JS_SetInternalSlot(constructor, JS_InternalSlot_Prototype, &prototypeValue, PROP_METHOD);
-    JS_AddGlobalObject("Object", constructor, 0);
+    JS_DefineGlobalObject("Object", constructor, 0);
 }

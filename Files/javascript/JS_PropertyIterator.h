@@ -3,7 +3,9 @@
 // indexes of its elements, optionally followed by those of its prototypes, filtered by attributes
 // and by shadowing. for-in, the Object functions and JSON use it.
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 struct ScriptValue;
 class VLObjectBase;
@@ -34,4 +36,10 @@ public:
     bool internalNames = false;
     VLObjectBase* origin = nullptr;  // where a walk along the prototypes started
     CPropertyIterator* nested = nullptr;
+
+private:
+    // The named phase's ids still to list, highest first, taken when the map last changed size
+    // (a deleted property keeps its cell, so only additions change it).
+    std::vector<int32_t> m_ids;
+    size_t m_mapSize = 0;
 };
