@@ -1,25 +1,16 @@
-// Standard objects whose module has not landed yet build nothing, and the for-in built-ins iterate
-// nothing. Each module removes its own lines here when it defines them; the file goes when the last
-// one has.
+// Standard objects whose module has not landed yet build nothing, and RegExp construction is an
+// unimplemented function. Each module removes its own lines here when it defines them; the file
+// goes when the last one has.
 #include "Files/Code/ScriptValue.h"
-#include "Files/javascript/JS_Internal.h"
+#include "Files/javascript/JS_ConstructEntry.h"
+#include "Files/javascript/JS_Exception.h"
 #include "Files/javascript/JS_Standard.h"
-
-void JS_InitFunction() {}
-
-void JS_InitGlobal() {}
-
-void JS_InitObject() {}
 
 void JS_InitArray() {}
 
 void JS_InitString() {}
 
 void JS_InitMath() {}
-
-void JS_InitBoolean() {}
-
-void JS_InitErrors() {}
 
 void JS_InitNumber() {}
 
@@ -29,12 +20,6 @@ void JS_InitRegExp() {}
 
 void JS_InitJSON() {}
 
-void F_JS_ForInIterator(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) { result = ScriptValue(); }
-
-void F_JS_ForInIteratorGetNext(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
-    result = ScriptValue();
-}
-
-void F_JS_ForInIteratorDelete(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
-    result = ScriptValue();
+void JS_RegExpConstruct(ScriptValue&, CInstance*, CInstance*, int, ScriptValue*) {
+    JS_ThrowReferenceError("unimplemented function");
 }
