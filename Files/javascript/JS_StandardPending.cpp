@@ -4,6 +4,8 @@
 #include "Files/Code/ScriptValue.h"
 #include "Files/javascript/JS_Internal.h"
 #include "Files/javascript/JS_Standard.h"
+#include "Files/javascript/JS_Array.h"
+#include "Files/javascript/JS_Object.h"
 
 void JS_InitFunction() {}
 
@@ -11,23 +13,15 @@ void JS_InitGlobal() {}
 
 void JS_InitObject() {}
 
-void JS_InitArray() {}
-
 void JS_InitString() {}
-
-void JS_InitMath() {}
 
 void JS_InitBoolean() {}
 
 void JS_InitErrors() {}
 
-void JS_InitNumber() {}
-
 void JS_InitDate() {}
 
 void JS_InitRegExp() {}
-
-void JS_InitJSON() {}
 
 void F_JS_ForInIterator(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) { result = ScriptValue(); }
 
@@ -37,4 +31,10 @@ void F_JS_ForInIteratorGetNext(ScriptValue& result, CInstance*, CInstance*, int,
 
 void F_JS_ForInIteratorDelete(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
     result = ScriptValue();
+}
+
+// Until the constructor entry points land, Array(...) makes an empty Array.
+void JS_Array_Construct(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
+    ScriptValue_Clear(&result);
+    JS_NewArrayObject(&result, nullptr, nullptr, 0, nullptr);
 }
