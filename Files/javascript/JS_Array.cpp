@@ -139,12 +139,15 @@ void Iterate(Visit visit, const char* message, ScriptValue& result, CInstance* s
                 break;
             case Visit::ForEach: break;
             case Visit::Map:
+                // Stored as an element store keeps its elements, whatever flags the answer had.
                 IndexName(name, sizeof name, i);
+                answer.flags = PROP_CONFIGURABLE | PROP_WRITABLE;
                 JS_Array_PutByName(made, &answer, name, false);
                 break;
             case Visit::Filter:
                 if (JS_ToBoolean(&answer)) {
                     IndexName(name, sizeof name, UsedLength(JS_ElementStore(made)));
+                    call[0].flags = PROP_CONFIGURABLE | PROP_WRITABLE;
                     JS_Array_PutByName(made, &call[0], name, false);
                 }
                 break;

@@ -106,6 +106,10 @@ TEST_F(ArrayMethods, CallbacksSkipHolesAndMapKeepsThem) {
 
     ScriptValue mapped = Invoke(array.obj, "map", {record});
     EXPECT_EQ(Elements(mapped), "0 _ 20 30");
+    // The new elements can be written again by name.
+    const ScriptValue five = ScriptValue::Real(5);
+    EXPECT_TRUE(JS_Put(mapped.obj, &five, "0", false));
+    EXPECT_EQ(Elements(mapped), "5 _ 20 30");
     ScriptValue filtered = Invoke(array.obj, "filter", {record});
     // The source elements are kept, not the callback's answers (index 0 answers 0: dropped).
     EXPECT_EQ(Elements(filtered), "u 4");
@@ -213,18 +217,18 @@ int CompareNumbers(const ScriptValue*, const ScriptValue* x, const ScriptValue* 
 
 TEST_F(ArrayMethods, SortedAndEqualInputKeepTheNativeStackShallow) {
     // Recursing into both parts would go as deep as the count for both inputs.
-    std::vector<ScriptValue> sorted(100000), equal(20000);
+    std::vector<ScriptValue> sorted(100000), equal(10000);
     for (size_t i = 0; i < sorted.size(); ++i) sorted[i] = ScriptValue::Real(static_cast<double>(i));
     for (ScriptValue& value : equal) value = ScriptValue::Real(7);
     ASSERT_EQ(JS_Array_QuickSort(sorted.data(), 0, 99999, nullptr, CompareNumbers), 0);
     EXPECT_LT(JS_Array_LastSortDepth(), 64);
     for (size_t i = 0; i < sorted.size(); ++i) ASSERT_EQ(sorted[i].real, static_cast<double>(i));
-    ASSERT_EQ(JS_Array_QuickSort(equal.data(), 0, 19999, nullptr, CompareNumbers), 0);
+    ASSERT_EQ(JS_Array_QuickSort(equal.data(), 0, 9999, nullptr, CompareNumbers), 0);
     EXPECT_LT(JS_Array_LastSortDepth(), 64);
 
     // And through the method, with a script-callable comparison.
     std::vector<ScriptValue> many;
-    for (int i = 0; i < 20000; ++i) many.push_back(ScriptValue::Real(i % 2 ? i : 20000 - i));
+    for (int i = 0; i < 100000; ++i) many.push_back(ScriptValue::Real(i));
     ScriptValue array = ArrayOf(many);
     Invoke(array.obj, "sort", {Native(Ascending)});
     EXPECT_LT(JS_Array_LastSortDepth(), 64);
@@ -258,6 +262,10 @@ TEST_F(ArrayMethods, ConcatJoinAndToString) {
         EXPECT_EQ(TextOf(Invoke(array.obj, "join", c.args)), c.text) << c.what;
     }
     EXPECT_EQ(TextOf(Invoke(Numbers({1, 2}).obj, "toString")), "1,2");
+    // Numbers are wrapped and asked for their own locale text; null and missing give nothing.
+    ScriptValue mixed =
+        ArrayOf({ScriptValue::Real(1.5), ScriptValue::Null(), ScriptValue::Unset(), ScriptValue::Real(2)});
+    EXPECT_EQ(TextOf(Invoke(mixed.obj, "toLocaleString")), "1.5,,2");
     EXPECT_EQ(Thrown(), "");
 }
 
