@@ -466,6 +466,7 @@ void Unshift(ScriptValue& result, CInstance* self, CInstance*, int argc, ScriptV
 }
 
 void Concat(ScriptValue& result, CInstance* self, CInstance*, int argc, ScriptValue* args) {
+    if (!StoreOfThis(self)) return;
     ScriptValue made;
     JS_NewArrayObject(&made, nullptr, nullptr, 0, nullptr);
     ContextStackScope keep(made.obj);

@@ -162,11 +162,10 @@ TEST_F(ArrayMethods, StoreBoundMethodsRefuseOtherObjectsAndMissingCallbacks) {
     ScriptValue plain;
     JS_MakePlainObject(&plain);
     Keep(plain);
-    ScriptValue forEach;
-    JS_Get(g_JSPrototypes.array, &forEach, "forEach");
-    ScriptValue result;
-    JS_CallFunction(plain.obj, &result, static_cast<CScriptRef*>(forEach.obj), 0, nullptr);
-    EXPECT_EQ(Thrown(), "TypeError: NoMessage");
+    for (const char* method : {"forEach", "concat", "sort", "unshift", "indexOf", "toString"}) {
+        Apply(plain, method, {ScriptValue::Real(1)});
+        EXPECT_EQ(Thrown(), "TypeError: NoMessage") << method;
+    }
 
     for (const char* method : {"every", "some", "forEach", "map", "filter", "reduce", "reduceRight", "sort"}) {
         ScriptValue list = Numbers({2, 1});
