@@ -6,19 +6,11 @@
 #include "Files/javascript/JS_Exception.h"
 #include "Files/javascript/JS_Standard.h"
 
-void JS_InitArray() {}
-
 void JS_InitString() {}
-
-void JS_InitMath() {}
-
-void JS_InitNumber() {}
 
 void JS_InitDate() {}
 
 void JS_InitRegExp() {}
-
-void JS_InitJSON() {}
 
 void JS_RegExpConstruct(ScriptValue&, CInstance*, CInstance*, int, ScriptValue*) {
     JS_ThrowReferenceError("unimplemented function");
