@@ -4,6 +4,7 @@
 #include "Files/Code/ScriptValue.h"
 #include "Files/javascript/JS_Internal.h"
 #include "Files/javascript/JS_Standard.h"
+#include "Files/javascript/JS_TextObjects.h"
 
 void JS_InitFunction() {}
 
@@ -13,8 +14,6 @@ void JS_InitObject() {}
 
 void JS_InitArray() {}
 
-void JS_InitString() {}
-
 void JS_InitMath() {}
 
 void JS_InitBoolean() {}
@@ -22,10 +21,6 @@ void JS_InitBoolean() {}
 void JS_InitErrors() {}
 
 void JS_InitNumber() {}
-
-void JS_InitDate() {}
-
-void JS_InitRegExp() {}
 
 void JS_InitJSON() {}
 
@@ -38,3 +33,7 @@ void F_JS_ForInIteratorGetNext(ScriptValue& result, CInstance*, CInstance*, int,
 void F_JS_ForInIteratorDelete(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
     result = ScriptValue();
 }
+
+void JS_StringCall(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) { result = ScriptValue(); }
+
+void JS_RegExpCall(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) { result = ScriptValue(); }
