@@ -87,7 +87,8 @@ TEST_F(Instances, AccessorPropertiesForInstanceBuiltinsOnly) {
     GC_SetEnabled(false);
     std::vector<std::string> perInstance;
     for (int32_t i = 0; i < Variable_BuiltinCount(); ++i) {
-        if (!Variable_IsGlobalBuiltIn(Variable_BuiltinEntry(i).name)) perInstance.push_back(Variable_BuiltinEntry(i).name);
+        if (!Variable_IsGlobalBuiltIn(Variable_BuiltinEntry(i).name))
+            perInstance.push_back(Variable_BuiltinEntry(i).name);
     }
     EXPECT_EQ(made.size(), perInstance.size());
     // Every instance built-in is one of them; a global one outside the table (such as

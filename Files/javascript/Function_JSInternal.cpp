@@ -215,9 +215,7 @@ void F_JS_DeleteValue(ScriptValue& result, CInstance*, CInstance*, int argc, Scr
     result = ScriptValue();
 }
 
-void F_JS_This(ScriptValue& result, CInstance* self, CInstance*, int, ScriptValue*) {
-    result = JS_ObjectValue(self);
-}
+void F_JS_This(ScriptValue& result, CInstance* self, CInstance*, int, ScriptValue*) { result = JS_ObjectValue(self); }
 
 void F_JS_Other(ScriptValue& result, CInstance*, CInstance* other, int, ScriptValue*) {
     result = JS_ObjectValue(other);

@@ -61,8 +61,7 @@ double DateFromTime(double t) {
 
 double MakeTime(double hour, double minute, double second, double ms) {
     if (NotFinite(hour) || NotFinite(minute) || NotFinite(second) || NotFinite(ms)) return NAN;
-    return std::floor(hour) * 3600000.0 + std::floor(minute) * 60000.0 + std::floor(second) * 1000.0 +
-           std::floor(ms);
+    return std::floor(hour) * 3600000.0 + std::floor(minute) * 60000.0 + std::floor(second) * 1000.0 + std::floor(ms);
 }
 
 double MakeDay(double year, double month, double date) {

@@ -89,15 +89,49 @@ void DateToISOString(ScriptValue& result, CInstance* self, CInstance*, int, Scri
 }
 
 constexpr const char* kPrototypeMethods[] = {
-    "toString",           "toDateString",       "toTimeString",   "toLocaleString",    "toLocaleDateString",
-    "toLocaleTimeString", "valueOf",            "getTime",        "getFullYear",       "getUTCFullYear",
-    "getMonth",           "getUTCMonth",        "getDate",        "getUTCDate",        "getDay",
-    "getUTCDay",          "getHours",           "getUTCHours",    "getMinutes",        "getUTCMinutes",
-    "getSeconds",         "getUTCSeconds",      "getMilliseconds", "getUTCMilliseconds", "getTimezoneOffset",
-    "setTime",            "setMilliseconds",    "setUTCMilliseconds", "setSeconds",    "setUTCSeconds",
-    "setMinutes",         "setUTCMinutes",      "setHours",       "setUTCHours",       "setDate",
-    "setUTCDate",         "setMonth",           "setUTCMonth",    "setFullYear",       "setUTCFullYear",
-    "toUTCString",        "toISOString",        "toJSON",
+    "toString",
+    "toDateString",
+    "toTimeString",
+    "toLocaleString",
+    "toLocaleDateString",
+    "toLocaleTimeString",
+    "valueOf",
+    "getTime",
+    "getFullYear",
+    "getUTCFullYear",
+    "getMonth",
+    "getUTCMonth",
+    "getDate",
+    "getUTCDate",
+    "getDay",
+    "getUTCDay",
+    "getHours",
+    "getUTCHours",
+    "getMinutes",
+    "getUTCMinutes",
+    "getSeconds",
+    "getUTCSeconds",
+    "getMilliseconds",
+    "getUTCMilliseconds",
+    "getTimezoneOffset",
+    "setTime",
+    "setMilliseconds",
+    "setUTCMilliseconds",
+    "setSeconds",
+    "setUTCSeconds",
+    "setMinutes",
+    "setUTCMinutes",
+    "setHours",
+    "setUTCHours",
+    "setDate",
+    "setUTCDate",
+    "setMonth",
+    "setUTCMonth",
+    "setFullYear",
+    "setUTCFullYear",
+    "toUTCString",
+    "toISOString",
+    "toJSON",
 };
 
 }  // namespace
@@ -133,8 +167,8 @@ double JS_Date_ParseText(const char* text) {
     double year = 1970, month = 1, day = 1, hours = 0, minutes = 0, seconds = 0, ms = 0;
     double zoneSign = 0, zoneHours = 0, zoneMinutes = 0;
     if (!digits(4, &year)) return 0;
-    if (sign('-') && digits(2, &month) && sign('-') && digits(2, &day) && sign('T') && digits(2, &hours) &&
-        sign(':') && digits(2, &minutes) && sign(':') && digits(2, &seconds) && sign('.') && digits(3, &ms)) {
+    if (sign('-') && digits(2, &month) && sign('-') && digits(2, &day) && sign('T') && digits(2, &hours) && sign(':') &&
+        digits(2, &minutes) && sign(':') && digits(2, &seconds) && sign('.') && digits(3, &ms)) {
         if (at < points.size() && (points[at] == '+' || points[at] == '-')) {
             zoneSign = points[at] == '+' ? 1 : -1;
             ++at;
@@ -203,7 +237,8 @@ void JS_InitDate() {
     g_JSTextPrototypes.date = prototype;
     for (const char* name : kPrototypeMethods) {
         const bool built = std::string(name) == "toISOString";
-        JS_AddMethod(prototype, name, built ? DateToISOString : JS_TextUnimplemented, 0, PROP_CONFIGURABLE | PROP_WRITABLE);
+        JS_AddMethod(prototype, name, built ? DateToISOString : JS_TextUnimplemented, 0,
+                     PROP_CONFIGURABLE | PROP_WRITABLE);
     }
     ScriptValue constructorValue;
     CScriptRef* constructor = JS_NewNativeFunction(JS_Date_Call, 7);

@@ -56,7 +56,8 @@ bool RegExpOf(int argc, ScriptValue* args, ScriptValue* holder, VLObjectBase** r
 bool GlobalOf(VLObjectBase* rx) {
     ScriptValue value;
     JS_Get(rx, &value, "global");
-    const bool on = VLGetBool(&value, 0);
+    // A missing property (RegExp.prototype has none of these) reads as undefined.
+    const bool on = value.Kind() != VALUE_UNSET && VLGetBool(&value, 0);
     ScriptValue_Free(&value);
     return on;
 }
@@ -64,7 +65,8 @@ bool GlobalOf(VLObjectBase* rx) {
 int32_t LastIndexOf(VLObjectBase* rx) {
     ScriptValue value;
     JS_Get(rx, &value, "lastIndex");
-    const int32_t n = VLGetInt32(&value, 0);
+    const uint32_t kind = value.Kind();
+    const int32_t n = kind == VALUE_UNSET || kind == VALUE_UNDEFINED ? 0 : VLGetInt32(&value, 0);
     ScriptValue_Free(&value);
     return n;
 }

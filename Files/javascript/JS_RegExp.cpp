@@ -44,7 +44,8 @@ bool ClassIs(VLObjectBase* object, const char* name) {
 bool ReadBool(VLObjectBase* object, const char* name) {
     ScriptValue value;
     JS_Get(object, &value, name);
-    const bool on = VLGetBool(&value, 0);
+    // A missing property (RegExp.prototype has none of these) reads as undefined.
+    const bool on = value.Kind() != VALUE_UNSET && VLGetBool(&value, 0);
     ScriptValue_Free(&value);
     return on;
 }
@@ -52,7 +53,8 @@ bool ReadBool(VLObjectBase* object, const char* name) {
 int32_t ReadInt(VLObjectBase* object, const char* name) {
     ScriptValue value;
     JS_Get(object, &value, name);
-    const int32_t n = VLGetInt32(&value, 0);
+    const uint32_t kind = value.Kind();
+    const int32_t n = kind == VALUE_UNSET || kind == VALUE_UNDEFINED ? 0 : VLGetInt32(&value, 0);
     ScriptValue_Free(&value);
     return n;
 }
@@ -60,7 +62,7 @@ int32_t ReadInt(VLObjectBase* object, const char* name) {
 std::string ReadText(VLObjectBase* object, const char* name) {
     ScriptValue value;
     JS_Get(object, &value, name);
-    const char* text = VLGetString(&value, 0);
+    const char* text = value.Kind() == VALUE_STRING ? VLGetString(&value, 0) : "";
     std::string copy = text ? text : "";
     ScriptValue_Free(&value);
     return copy;
@@ -98,8 +100,8 @@ int Search(VLObjectBase* rx, const std::string& subject, int32_t i, int* vector,
 int JS_RegExpSearch(VLObjectBase* rx, const char* subject, int32_t n, int32_t i, int* vector, int size,
                     bool unknownSpelledRight) {
     while (i >= 0 && i <= n) {
-        const int r = pcre_exec(static_cast<pcre*>(rx->regexPattern), static_cast<pcre_extra*>(rx->regexExtra),
-                                subject, n, i, 0, vector, size);
+        const int r = pcre_exec(static_cast<pcre*>(rx->regexPattern), static_cast<pcre_extra*>(rx->regexExtra), subject,
+                                n, i, 0, vector, size);
         if (r >= 0) return r;
         if (r != PCRE_ERROR_NOMATCH) {
             // The same start would fail again: the search ends here.
@@ -112,8 +114,8 @@ int JS_RegExpSearch(VLObjectBase* rx, const char* subject, int32_t n, int32_t i,
 }
 
 int JS_RegExpExecOnce(VLObjectBase* rx, const char* subject, int32_t n, int32_t i, int* vector, int size) {
-    return pcre_exec(static_cast<pcre*>(rx->regexPattern), static_cast<pcre_extra*>(rx->regexExtra), subject, n, i,
-                     0, vector, size);
+    return pcre_exec(static_cast<pcre*>(rx->regexPattern), static_cast<pcre_extra*>(rx->regexExtra), subject, n, i, 0,
+                     vector, size);
 }
 
 namespace {
@@ -147,9 +149,7 @@ const char* JS_RegExpErrorLine(int code, bool unknownSpelledRight) {
     }
 }
 
-bool JS_IsRegExp(const ScriptValue* value) {
-    return value->Kind() == VALUE_OBJECT && ClassIs(value->obj, "RegExp");
-}
+bool JS_IsRegExp(const ScriptValue* value) { return value->Kind() == VALUE_OBJECT && ClassIs(value->obj, "RegExp"); }
 
 void JS_RegExpConstruct(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
     const ScriptValue undefined;

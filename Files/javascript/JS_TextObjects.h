@@ -23,8 +23,7 @@ extern JSTextPrototypes g_JSTextPrototypes;
 void JS_TextObjects_Reset();
 
 // Adds a native method (a function object with its "length") to an object.
-VLObjectBase* JS_AddMethod(VLObjectBase* object, const char* name, TRoutine entry, int32_t length,
-                           uint32_t attributes);
+VLObjectBase* JS_AddMethod(VLObjectBase* object, const char* name, TRoutine entry, int32_t length, uint32_t attributes);
 // The shared body of methods that are present but not built: ReferenceError "unimplemented function".
 void JS_TextUnimplemented(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
 
