@@ -1,10 +1,8 @@
 #include "Files/Object/Instance.h"
-#include "Files/javascript/JS_Internal.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
 #include <cmath>
 #include <string>
 #include <vector>
@@ -15,6 +13,7 @@
 #include "Files/Code/RuntimeHooks.h"
 #include "Files/Object/InstanceFixture.h"
 #include "Files/Variable/Variable_BuiltIn.h"
+#include "Files/javascript/JS_Internal.h"
 
 namespace {
 
