@@ -398,6 +398,7 @@ bool LoadGameData() {
         ShowLoadError(error);
         return false;
     }
+    VARI_RegisterNames(data.variables, Game_BytecodeVersion(), (data.header.flags & kHeaderObjectModel) != 0);
 
     InstallReceivers();
     g_CodeBytecodeSource = GameData_AttachBytecode;
