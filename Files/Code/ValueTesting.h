@@ -19,12 +19,13 @@
 
 // Errors are probed quietly while one of these lives: Error_Fatal only marks that it happened.
 struct QuietErrors {
-    QuietErrors() {
+    QuietErrors() : wasQuiet(g_ErrorQuietProbe) {
         g_ErrorQuietProbe = true;
         g_ErrorSeen = false;
     }
-    ~QuietErrors() { g_ErrorQuietProbe = false; }
+    ~QuietErrors() { g_ErrorQuietProbe = wasQuiet; }
     bool Seen() const { return g_ErrorSeen; }
+    bool wasQuiet;  // nested probes leave the outer one quiet
 };
 
 inline ScriptValue TestString(const char* text) {

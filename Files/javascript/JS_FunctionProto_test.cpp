@@ -266,7 +266,7 @@ TEST_F(BooleanAndErrors, ArrayAndStringEntryPoints) {
     }
     ScriptValue three = ScriptValue::Real(3), sized;
     JS_Array_Construct(sized, nullptr, nullptr, 1, &three);
-    EXPECT_EQ(Get(sized.obj, "2").Kind(), VALUE_UNDEFINED);
+    EXPECT_EQ(Get(sized.obj, "2").Kind(), VALUE_UNSET) << "a hole: no element is there";
     ScriptValue text = TestString("3"), single;
     JS_Array_Construct(single, nullptr, nullptr, 1, &text);
     EXPECT_EQ(Text(Get(single.obj, "0")), "3");

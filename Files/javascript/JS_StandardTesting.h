@@ -7,6 +7,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,10 +26,12 @@ protected:
         RunnerTest::SetUp();
         Variable_InitNameTables(4, 4, 0);
         g_GlobalObject = VLObjectBase_Alloc(4, VALUE_UNSET, false);
+        m_quiet.emplace();  // after the reset, which ends any probe
         BeforeStartUp();
         JS_InitStandardObjects();
     }
     void TearDown() override {
+        m_quiet.reset();
         VLObjectBase_Free(g_GlobalObject, false);
         g_GlobalObject = nullptr;
         Runner_ResetAll();
@@ -173,6 +176,6 @@ protected:
         return text;
     }
 
-    QuietErrors m_quiet;  // a throw outside the interpreter finds no handler: only marked
+    std::optional<QuietErrors> m_quiet;  // a throw outside the interpreter finds no handler: only marked
     int m_kept = 0;
 };

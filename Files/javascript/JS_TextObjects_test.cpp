@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -58,16 +59,20 @@ protected:
         Variable_SetObjectModel(true);
         g_GlobalObject = VLObjectBase_Alloc(1, VALUE_UNSET, false);
         JS_SetOrdinary(g_GlobalObject, "global");
+        m_quiet.emplace();  // a throw outside the interpreter finds no handler: only marked
         JS_InitStandardObjects();
         m_savedConsole = ReleaseConsole;
         ReleaseConsole = &console;
     }
     void TearDown() override {
+        m_quiet.reset();
         ReleaseConsole = m_savedConsole;
         for (ScriptValue& value : m_kept) ScriptValue_Free(&value);
         g_GlobalObject = nullptr;
         Runner_ResetAll();
     }
+
+    std::optional<QuietErrors> m_quiet;
 
     // A value the fixture frees at the end.
     ScriptValue& Keep(ScriptValue value) {
