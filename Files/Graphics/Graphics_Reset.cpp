@@ -23,6 +23,7 @@
 #include "Files/Graphics/Win32/WindowMapping.h"
 #include "Files/Graphics_API/WinMetro/BuiltinShadersM.h"
 #include "Files/Graphics_API/WinMetro/Graphics_DisplayM.h"
+#include "Files/Graphics_API/WinMetro/Graphics_FunctionsM.h"
 #include "Files/Graphics_API/WinMetro/Graphics_PresentM.h"
 #include "Files/Graphics_API/WinMetro/Primitives3DM.h"
 #include "Files/Graphics_API/WinMetro/TexturesM.h"
@@ -68,6 +69,7 @@ void Graphics_Reset() {
     RESTORE_START_UP(g_MappingRoomHook);
     RESTORE_START_UP(g_ViewPortVisibleCount);
     RESTORE_START_UP(g_ViewPorts);
+    GR_D3D_ForgetClearDepthStencil();
     RESTORE_START_UP(g_D3DLastDrawPair);
     RESTORE_START_UP(Timing_FrameRate);
     RESTORE_START_UP(Timing_VSyncInterval);

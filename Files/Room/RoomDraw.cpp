@@ -16,6 +16,7 @@
 #include "Files/Graphics/GPUState.h"
 #include "Files/Graphics/Graphics_FrontEnd.h"
 #include "Files/Graphics/Projection.h"
+#include "Files/Graphics/Shader.h"
 #include "Files/Graphics/Surface.h"
 #include "Files/Graphics/Win32/Window.h"
 #include "Files/Graphics/Win32/WindowMapping.h"
@@ -321,6 +322,25 @@ void DrawCursor() {
     g_GRState.cullStale = stale;
 }
 
+// Whether the application surface is about to be copied over every pixel of the window with
+// nothing drawn or read in the window first: then a clear of the window shows nowhere. The copy
+// turns blending, alpha test and fog off and its viewport sets the scissor to the whole window;
+// a post-draw event, a layer script, a shader, a colour write mask or a surface left set could
+// each let the window's earlier contents count.
+bool CopyHidesWindow(bool appSurface, int windowWidth, int windowHeight) {
+    if (!appSurface || !g_RoomDraw.drawApplicationSurface || g_Surfaces.stackCount != 0) return false;
+    if (g_Layers.scriptInstance || !Object_EventList(EVENT_DRAW, DRAW_EVENT_POST).empty()) return false;
+    if (Shader_Current() || StateManager_GetRenderState(RS_ColourWriteEnable) != 15) return false;
+    const int32_t surface = g_Surfaces.applicationSurface;
+    if (Surface_GetTexture(surface) < 0) return false;
+    float x = 0, y = 0, width = static_cast<float>(windowWidth), height = static_cast<float>(windowHeight);
+    if (g_AppSurface.keepAspect) {
+        AppSurface_KeepAspect(static_cast<float>(Surface_GetWidth(surface)),
+                              static_cast<float>(Surface_GetHeight(surface)), &x, &y, &width, &height);
+    }
+    return x == 0 && y == 0 && width == static_cast<float>(windowWidth) && height == static_cast<float>(windowHeight);
+}
+
 }  // namespace
 
 // --- the frame ------------------------------------------------------------------------------------
@@ -385,7 +405,7 @@ void DrawRoom() {
     GR_SetView(0, 0, static_cast<float>(windowWidth), static_cast<float>(windowHeight), 0);
     const float portScaleX = g_RoomDraw.portScaleX, portScaleY = g_RoomDraw.portScaleY;
     g_RoomDraw.portScaleX = g_RoomDraw.portScaleY = 1.0f;
-    if (clearPending) ClearWindowColour();
+    if (clearPending && !CopyHidesWindow(appSurface, windowWidth, windowHeight)) ClearWindowColour();
     DrawEvent_PerformAll(WindowArea(), EVENT_DRAW, DRAW_EVENT_POST);
 
     // 11. A target a script set and never reset spoils the rest of the frame.
@@ -431,7 +451,9 @@ void DrawTheRoom(const DrawArea& area) {
     SetArea(area);
     uint32_t parts = 0;
     if (room->showColour) parts |= kClearColour;
-    if (g_GRState.mode3D || NewerModel()) parts |= kClearDepth | kClearStencil;
+    // A depth-stencil buffer that nothing has tested or written since its last clear is left as
+    // it is: clearing it again is work for the GPU that no draw reads.
+    if ((g_GRState.mode3D || NewerModel()) && !GR_D3D_DepthStencilIsClear()) parts |= kClearDepth | kClearStencil;
     if (parts) Clear(Opaque(room->colour), parts);
     DrawEvent_PerformAll(area, EVENT_DRAW, DRAW_EVENT_BEGIN);
     if (room->layers.list.first) {

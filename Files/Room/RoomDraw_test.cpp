@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "Files/Graphics/Shapes.h"
+#include "Files/Graphics/Win32/Window.h"
 #include "Files/Graphics_API/WinMetro/Graphics_DisplayM.h"
 #include "Files/Room/RoomDrawTesting.h"
 #include "Files/Sprite/Image.h"
@@ -231,6 +233,110 @@ TEST_F(RoomDrawing, AFailedSwitchToASurfaceIsNotResetAfterwards) {
 
 // A background, a tile layer and two sprites at different depths, compared with a golden image
 // (RUNNER_UPDATE_GOLDEN=1 writes it anew).
+// The window's colour clear is left out where the application surface's copy covers the whole
+// window: the frame's pixels are the same either way. The window starts blue each frame; the room
+// shows red, the window colour is green.
+TEST_F(RoomDrawing, TheWindowShowsTheSurfaceAndTheWindowColourOnlyBesideIt) {
+    Declare(0, "obj");
+    Complete();
+    RoomChunkRecord record = Record("rm", {Placement(100001, 0)}, {InstanceLayer(1, "inst", 0, {100001})});
+    record.width = kScreenWidth;
+    record.height = kScreenHeight;
+    record.colour = 0x0000FF;
+    record.showColour = true;
+    Room_Start(AddRoom(record), false);
+    Room_Current()->clearDisplayBuffer = true;
+    g_Window.colour = 0x00FF00;
+
+    struct Case {
+        const char* name;
+        int surfaceWidth;
+        bool keepAspect, drawSurface;
+        uint32_t centre, side;  // at the window's centre and at its left and right edges
+    };
+    const Case cases[] = {
+        {"surface over the whole window", kScreenWidth, true, true, kRedPixel, kRedPixel},
+        {"stretched over the whole window", kScreenWidth / 2, false, true, kRedPixel, kRedPixel},
+        {"narrower, aspect kept: bars", kScreenWidth / 2, true, true, kRedPixel, kGreenPixel},
+        {"the surface is not drawn", kScreenWidth, false, false, kGreenPixel, kGreenPixel},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Surface_FreeAll();
+        g_Surfaces = SurfaceState{};
+        g_AppSurface = AppSurfaceInfo{};
+        g_AppSurface.enabled = g_AppSurface.inUse = true;
+        g_AppSurface.width = c.surfaceWidth;
+        g_AppSurface.height = kScreenHeight;
+        g_AppSurface.keepAspect = c.keepAspect;
+        g_RoomDraw.drawApplicationSurface = c.drawSurface;
+        for (int frame = 0; frame < 2; ++frame) {
+            Draw_Clear(kBluePixel);
+            VertexBuilder_Flush();
+            DrawRoom();
+            const std::vector<uint32_t> screen = Screen();
+            EXPECT_EQ(At(screen, kScreenWidth / 2, kScreenHeight / 2), c.centre);
+            EXPECT_EQ(At(screen, 0, kScreenHeight / 2), c.side);
+            EXPECT_EQ(At(screen, kScreenWidth - 1, kScreenHeight - 1), c.side);
+        }
+    }
+    g_RoomDraw.drawApplicationSurface = true;
+}
+
+// The application surface's depth and stencil clear is left out while nothing has used them since
+// the last one; a frame whose draws write depth gets it again before the next frame.
+TEST_F(RoomDrawing, DepthWrittenInOneFrameIsClearedBeforeTheNext) {
+    GR_D3D_SetNewerModel(true);
+    g_SurfaceDepthEnabled = true;
+    CObject* object = Declare(0, "obj");
+    object->AddEvent(EVENT_DRAW, DRAW_EVENT_DRAW, 0);
+    Complete();
+    // Frames that test depth draw a square at the given depth with the depth test and writes on.
+    float squareDepth = 0;
+    bool testDepth = false;
+    uint32_t squareColour = 0;
+    BodyOf(0) = [&](CInstance*, CInstance*) {
+        if (!testDepth) return;
+        StateManager_SetRenderState(RS_ZTestEnable, 1);
+        StateManager_SetRenderState(RS_ZWriteEnable, 1);
+        GR_SetDepth(squareDepth);
+        Draw_SetColour(squareColour);
+        Draw_Rectangle(40, 40, 80, 80, false);
+        VertexBuilder_Flush();
+        StateManager_SetRenderState(RS_ZTestEnable, 0);
+        StateManager_SetRenderState(RS_ZWriteEnable, 0);
+    };
+    RoomChunkRecord record = Record("rm", {Placement(100001, 0)}, {InstanceLayer(1, "inst", 0, {100001})});
+    record.width = kScreenWidth;
+    record.height = kScreenHeight;
+    record.colour = 0x0000FF;
+    record.showColour = true;
+    Room_Start(AddRoom(record), false);
+    g_AppSurface.enabled = g_AppSurface.inUse = true;
+    g_RoomDraw.drawApplicationSurface = true;
+
+    struct Frame {
+        bool testDepth;
+        float depth;
+        uint32_t colour, expected;  // at the square's centre
+    };
+    // A near square, frames without depth, then a far square: it passes only against a cleared
+    // buffer.
+    const Frame frames[] = {{true, -100, 0x00FF00, kGreenPixel},
+                            {false, 0, 0, kRedPixel},
+                            {false, 0, 0, kRedPixel},
+                            {true, 100, 0xFF0000, kBluePixel},
+                            {true, 200, 0x00FF00, kGreenPixel}};
+    for (const Frame& f : frames) {
+        testDepth = f.testDepth;
+        squareDepth = f.depth;
+        squareColour = f.colour;
+        DrawRoom();
+        EXPECT_EQ(At(Screen(), 60, 60), f.expected) << "square at depth " << f.depth;
+    }
+    GR_D3D_SetNewerModel(false);
+}
+
 TEST_F(RoomDrawing, ASmallRoomMatchesItsGoldenImage) {
     Declare(0, "obj_near");
     Declare(1, "obj_far");

@@ -1,3 +1,4 @@
+#include "Files/Graphics_API/WinMetro/Graphics_FunctionsM.h"
 #include "Files/Graphics_API/WinMetro/BuiltinShadersM.h"
 
 #include <cstring>
@@ -605,6 +606,7 @@ void GR_D3D_DrawPrimitives(int type, int count, size_t byteOffset, int32_t forma
         if (program) UploadStaleConstants(chosen);
     }
     g_StateManagerD3D.Apply(updateConstants);
+    if (g_StateManagerD3D.desc.depthTestOn || g_StateManagerD3D.desc.stencilOn) GR_D3D_NoteDepthStencilDraw();
     g_D3DLastDrawPair = pairIndex;
     host::gpu::Draw(program, layout, buffer, byteOffset, Topology(type), 0, count);
 }

@@ -16,6 +16,9 @@
 namespace {
 
 int g_viewport[4] = {0, 0, 0, 0};
+// The depth texture last cleared whole while no draw has used depth or stencil since; null when
+// none is known to be.
+const TextureD3D* g_clearDepthStencil = nullptr;
 
 // The part of a width × height rectangle at (x, y) that lies on a texture of the given size.
 struct ClippedRect {
@@ -151,9 +154,21 @@ void GR_D3D_Clear(uint32_t colour, float depth, int stencil, uint32_t flags) {
         request.withinScissor = true;
     }
     (void)stencil;
+    if (request.depth) {
+        g_clearDepthStencil = fullViewport && request.depthValue == 1.0f ? level.depthSource : nullptr;
+    }
     host::gpu::Clear(request);
     GR_D3D_RestoreRenderStates();
 }
+
+bool GR_D3D_DepthStencilIsClear() {
+    const TextureD3D* depth = GR_D3D_CurrentRenderTargets().depthSource;
+    return depth && depth == g_clearDepthStencil;
+}
+
+void GR_D3D_NoteDepthStencilDraw() { g_clearDepthStencil = nullptr; }
+
+void GR_D3D_ForgetClearDepthStencil() { g_clearDepthStencil = nullptr; }
 
 uint8_t* GR_D3D_ReadTexturePixels(TextureD3D* texture, int x, int y, int width, int height) {
     VertexBuilder_Flush();

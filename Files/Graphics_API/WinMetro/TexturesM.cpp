@@ -1,3 +1,4 @@
+#include "Files/Graphics_API/WinMetro/Graphics_FunctionsM.h"
 #include "Files/Graphics_API/WinMetro/TexturesM.h"
 
 #include <algorithm>
@@ -307,6 +308,7 @@ void GR_D3D_PrepareTexture(TextureD3D* t, bool resolve, int mipMode) {
 
 void GR_D3D_FreeGPUObjects(TextureD3D* t) {
     if (!t || !t->gpu) return;
+    GR_D3D_ForgetClearDepthStencil();
     if (t->flags & TextureFlag_GPUExists) {
         t->flags &= ~TextureFlag_GPUExists;
         if (g_TextureDebugLevel != 0) GR_D3D_PrintTextureFlushed(t);
