@@ -20,17 +20,25 @@ struct Event {
 };
 struct Object {
     const char* name;
-    int sprite, mask, parent, depth, flags;
+    int sprite, mask;
+    const char* parentName;  // "-1": none
+    int depth, flags;
     std::vector<Event> events;
+    int parent = -1;
 };
 struct Placed {
     const char* object;
     int x, y, code;  // code -1: none
 };
+struct Layer {
+    const char* name;
+    bool background;  // else an instance layer
+};
 struct Room {
     const char* name;
     int width, height, code = -1;
     std::vector<Placed> instances;
+    std::vector<Layer> layers;
 };
 struct Moment {
     int step, code;
@@ -56,7 +64,7 @@ struct Manifest {
         std::map<std::string, size_t> objectIndex, roomIndex;
 #define FIRST_OBJECT(name, sprite, mask, parent, depth, flags) \
     objectIndex[#name] = objects.size();                       \
-    objects.push_back({#name, sprite, mask, parent, depth, flags, {}});
+    objects.push_back({#name, sprite, mask, #parent, depth, flags, {}});
 #include "games/first/FirstGame.def"
         auto object = [&](const char* name) { return static_cast<int>(objectIndex.at(name)); };
         const char* current = nullptr;
@@ -66,18 +74,24 @@ struct Manifest {
     scriptNames.push_back(#name);
 #define FIRST_EVENT(owner, event, number) \
     objects[object(#owner)].events.push_back({EventType(#event), number, codeCount++});
-#define FIRST_COLLISION(owner, key, partner) objects[object(#owner)].events.push_back({4, partner, codeCount++});
+#define FIRST_COLLISION(owner, key, partner) \
+    objects[object(#owner)].events.push_back({4, object(#partner), codeCount++});
 #define FIRST_TIMELINE(name) timelines.push_back({#name, {}});
 #define FIRST_MOMENT(timeline, number, step) timelines.back().second.push_back({step, codeCount++});
 #define FIRST_ROOM(name, width, height) \
     roomIndex[#name] = rooms.size();    \
-    rooms.push_back({#name, width, height, -1, {}});
+    rooms.push_back({#name, width, height, -1, {}, {}});
 #define FIRST_PLACED(room, owner, x, y) rooms[roomIndex.at(#room)].instances.push_back({#owner, x, y, -1});
 #define FIRST_ROOM_CODE(room) rooms[roomIndex.at(#room)].code = codeCount++;
 #define FIRST_INSTANCE(room, number, owner, x, y) \
     rooms[roomIndex.at(#room)].instances.push_back({#owner, x, y, codeCount++});
+#define FIRST_LAYER(room, name, kind) \
+    rooms[roomIndex.at(#room)].layers.push_back({#name, std::strcmp(#kind, "background") == 0});
 #define FIRST_GLOBAL_SCRIPT(name) globalScript = codeCount++;
 #include "games/first/FirstGame.def"
+        for (Object& o : objects) {
+            if (std::strcmp(o.parentName, "-1") != 0) o.parent = object(o.parentName);
+        }
         for (const Room& room : rooms) {
             for (const Placed& placed : room.instances) object(placed.object);  // every placed object exists
         }
@@ -516,6 +530,27 @@ void WriteDescription(const Manifest& m, DescriptionText& d) {
         for (int i = firstId; i < id; ++i) d.Integer(i);
         d.Close("[]");
         d.Close("{}");
+        // Named layers sit behind the instances, each further back than the one before.
+        int layerId = 2, depth = 100;
+        for (const Layer& layer : room.layers) {
+            d.Open("{}");
+            d.Field("name", layer.name);
+            d.Field("id", layerId++);
+            d.Field("kind", layer.background ? "background" : "instances");
+            d.Field("depth", depth);
+            depth += 100;
+            if (layer.background) {
+                d.Key("background");
+                d.Open("{}");
+                d.Field("sprite", -1);
+                d.Close("{}");
+            } else {
+                d.Key("instances");
+                d.Open("[]");
+                d.Close("[]");
+            }
+            d.Close("{}");
+        }
         d.Close("[]");
         d.Close("{}");
         d.Newline();
