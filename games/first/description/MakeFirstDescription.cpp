@@ -112,8 +112,8 @@ SpriteSpec SpriteFor(int index) {
     if (index == 5) return {3, 20, 32, 10, 8};                    // sitting down
     if (index == 41) return {1, 32, 32, 0, 0};                    // door mask
     if (index == 40) return {1, 16, 16, 0, 0};                    // wall mask
-    if (index == 44) return {68, 32, 32, 0, 0};                   // departure fade
-    if (index == 45) return {36, 32, 32, 0, 0};                   // arrival fade
+    if (index == 44) return {68, 32, 32, 0, 0};                   // departure fade: clear to black
+    if (index == 45) return {36, 32, 32, 0, 0};                   // arrival fade: black to clear
     if (index == 46) return {8, 32, 32, 0, 0};                    // nexus-door transition
     if (index == 53) return {1, 256, 192, 0, 0};                  // description panel
     if (index == 58) return {94, 8, 12, 0, 0};                    // glyphs from '!' on
@@ -139,13 +139,24 @@ const char* const kShapes[] = {"rect", "frame", "disk", "checker"};
 const char* const kColours[] = {"0xFF4060C0", "0xFF40C060", "0xFFC06040", "0xFF40C0C0",
                                 "0xFFC040C0", "0xFFC0C040", "0xFFE0E0E0", "0xFF808080"};
 
+// Variants from kFadeVariant on are black frames whose alpha is the variant's excess: the screen
+// fades are sprites whose frames carry the fade.
+constexpr int kFadeVariant = 1000;
+
 void WriteImage(DescriptionText& d, int width, int height, int variant) {
     d.Key("image");
     d.Open("{}");
     d.Field("width", width);
     d.Field("height", height);
-    d.Field("shape", kShapes[variant % 4]);
-    d.Field("colour", kColours[variant % 8]);
+    if (variant >= kFadeVariant) {
+        char colour[16];
+        std::snprintf(colour, sizeof colour, "0x%02X000000", (variant - kFadeVariant) & 0xFF);
+        d.Field("shape", "rect");
+        d.Field("colour", colour);
+    } else {
+        d.Field("shape", kShapes[variant % 4]);
+        d.Field("colour", kColours[variant % 8]);
+    }
     d.Field("background", "0x00000000");
     d.Close("{}");
 }
@@ -306,7 +317,14 @@ void WriteDescription(const Manifest& m, DescriptionText& d) {
     std::vector<std::vector<int>> spriteFrames(kSpriteCount);
     for (int i = 0; i < kSpriteCount; ++i) {
         const SpriteSpec s = SpriteFor(i);
-        for (int f = 0; f < s.frames; ++f) spriteFrames[i].push_back(entryFor(s, (i + f) % 32));
+        const bool fadeIn = i == 44 || i == 46, fadeOut = i == 45;
+        for (int f = 0; f < s.frames; ++f) {
+            const int alpha = s.frames > 1 ? 255 * f / (s.frames - 1) : 255;
+            int variant = (i + f) % 32;
+            if (fadeIn) variant = kFadeVariant + alpha;
+            if (fadeOut) variant = kFadeVariant + 255 - alpha;
+            spriteFrames[i].push_back(entryFor(s, variant));
+        }
     }
     const int fontEntry = entryFor({1, 8, 12, 0, 0}, 6);
     d.Open("{}");
