@@ -37,17 +37,28 @@ void CCameraManager::Grow(int capacity) {
     m_capacity = capacity;
 }
 
-int CCameraManager::FreeSlot() {
+int CCameraManager::FreeSlot(int from) {
     if (m_capacity == 0) Grow(1);
-    for (int i = m_searchStart; i < m_capacity; ++i)
+    for (int i = from; i < m_capacity; ++i)
         if (!m_slots[i]) return i;
-    int slot = m_capacity;
-    Grow(m_capacity * 2);
+    int slot = m_capacity > from ? m_capacity : from;
+    int capacity = m_capacity * 2;
+    while (capacity <= slot) capacity *= 2;
+    Grow(capacity);
     return slot;
 }
 
+CCamera* CCameraManager::CreateRunnerCamera() {
+    int slot = FreeSlot(kRunnerCameraBase);
+    CCamera* camera = new CCamera();
+    camera->id = slot;
+    m_slots[slot] = camera;
+    m_cachedIndex = slot;
+    return camera;
+}
+
 CCamera* CCameraManager::CreateCamera() {
-    int slot = FreeSlot();
+    int slot = FreeSlot(m_searchStart);
     CCamera* camera = new CCamera();
     camera->id = slot;
     m_slots[slot] = camera;
@@ -58,7 +69,7 @@ CCamera* CCameraManager::CreateCamera() {
 void CCameraManager::AddCamera(CCamera* camera, int id) {
     if (!camera) return;
     if (id == -1) {
-        id = FreeSlot();
+        id = FreeSlot(m_searchStart);
     } else {
         if (m_capacity == 0) Grow(1);
         if (id >= m_capacity) Grow(m_capacity * 2 > id ? m_capacity * 2 : id + 16);
@@ -111,7 +122,7 @@ void CCameraManager::DestroyCamera(int id) {
 CCamera* CCameraManager::CloneCamera(int id) {
     CCamera* source = GetCamera(id);
     if (!source) return nullptr;
-    CCamera* camera = CreateCamera();
+    CCamera* camera = CreateRunnerCamera();
     camera->viewX = source->viewX;
     camera->viewY = source->viewY;
     camera->viewWidth = source->viewWidth;
@@ -133,7 +144,7 @@ CCamera* CCameraManager::CloneCamera(int id) {
 }
 
 CCamera* CCameraManager::CreateFromRoomView(const RoomViewRecord& view) {
-    CCamera* camera = CreateCamera();
+    CCamera* camera = CreateRunnerCamera();
     camera->viewX = float(view.viewX);
     camera->viewY = float(view.viewY);
     camera->viewWidth = float(view.viewWidth);
@@ -174,7 +185,7 @@ void CCameraManager::ClearRoomCameras() {
     if (m_scriptInstance && g_CameraServices.destroyScriptInstance)
         g_CameraServices.destroyScriptInstance(m_scriptInstance);
     m_scriptInstance = nullptr;
-    for (int i = m_searchStart; i < m_capacity; ++i) {
+    for (int i = 0; i < m_capacity; ++i) {
         CCamera* camera = m_slots[i];
         if (camera && camera->roomCopy && !camera->keep) DestroyCamera(camera->id);
     }

@@ -11,10 +11,19 @@ struct RoomViewRecord;
 
 constexpr int kViewCameraSlots = 9;
 
+// The cameras the runner makes for itself (the default camera, one per room view at load, and the
+// copies a room makes of those on entry) take ids from this one on. The cameras a game makes take
+// the first free id from the search start (0), so they are numbered alike whatever the game's
+// rooms hold: a game that makes its main camera first, at game start, finds it at id 0 and can
+// name it 0 in every room whose view 0 shows it.
+constexpr int kRunnerCameraBase = 1024;
+
 class CCameraManager {
 public:
     // The manager is a process-wide global: shutdown calls Clear; the slot array lives until exit.
     CCamera* CreateCamera();
+    // A camera of the runner's own, at the first free id from kRunnerCameraBase on.
+    CCamera* CreateRunnerCamera();
     // Puts a camera at an id (-1: the next free slot), destroying a camera already there.
     void AddCamera(CCamera* camera, int id);
     CCamera* GetCamera(int id);
@@ -40,11 +49,10 @@ public:
     int Capacity() const { return m_capacity; }
     CCamera* Slot(int index) const { return index >= 0 && index < m_capacity ? m_slots[index] : nullptr; }
     int SearchStart() const { return m_searchStart; }
-    // Loading sets it to the slot of the last camera it created, so script cameras come after.
     void SetSearchStart(int slot) { m_searchStart = slot < 0 ? 0 : slot; }
 
 private:
-    int FreeSlot();
+    int FreeSlot(int from);
     void Grow(int capacity);
     void ForgetPointer(CCamera* camera);
 

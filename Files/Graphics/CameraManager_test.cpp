@@ -36,6 +36,33 @@ TEST_F(CameraManagerTest, NewCamerasTakeTheFirstFreeSlotFromTheSearchStartDoubli
     manager.Clear();
 }
 
+// The runner's own cameras (the default one, those of the room views and a room's copies) stay
+// out of the ids a game's cameras get, so a game's first camera is 0 whatever its rooms hold.
+TEST_F(CameraManagerTest, TheRunnersCamerasLeaveTheGamesIdsFromZero) {
+    CCamera* fallback = g_CameraManager.CreateRunnerCamera();
+    RoomViewRecord view{};
+    view.viewWidth = 320;
+    view.viewHeight = 240;
+    CCamera* loaded[3];
+    for (CCamera*& camera : loaded) camera = g_CameraManager.CreateFromRoomView(view);
+    CCamera* copy = g_CameraManager.CloneCamera(loaded[0]->GetID());
+    ASSERT_NE(copy, nullptr);
+    for (CCamera* camera : {fallback, loaded[0], loaded[1], loaded[2], copy})
+        EXPECT_GE(camera->GetID(), kRunnerCameraBase);
+    EXPECT_EQ(fallback->GetID(), kRunnerCameraBase);
+    const int copyId = copy->GetID();
+    EXPECT_EQ(copyId, kRunnerCameraBase + 4);
+
+    EXPECT_EQ(g_CameraManager.CreateCamera()->GetID(), 0);
+    EXPECT_EQ(g_CameraManager.CreateCamera()->GetID(), 1);
+    // Leaving the room drops its copy; the game's cameras and the loaded ones stay where they are.
+    g_CameraManager.ClearRoomCameras();
+    EXPECT_EQ(g_CameraManager.GetCamera(copyId), nullptr);
+    EXPECT_NE(g_CameraManager.GetCamera(0), nullptr);
+    EXPECT_EQ(g_CameraManager.CloneCamera(loaded[1]->GetID())->GetID(), kRunnerCameraBase + 4);
+    EXPECT_EQ(g_CameraManager.CreateCamera()->GetID(), 2);
+}
+
 TEST_F(CameraManagerTest, AddCameraGrowsToTheIdAndReplacesWhatWasThere) {
     CCameraManager manager;
     manager.CreateCamera();

@@ -202,8 +202,6 @@ int32_t Truncate(float value) {
     return static_cast<int32_t>(value);
 }
 
-int32_t g_lastLoadedCamera = -1;
-
 }  // namespace
 
 bool RoomChunk_Parse(ChunkReader& chunk, int formatVersion, std::vector<RoomChunkRecord>& out) {
@@ -292,7 +290,6 @@ void Room_LoadFromRecord(CRoom* room, const RoomChunkRecord& record, int formatV
         if (g_InstanceNewerModel) {
             CCamera* camera = g_CameraManager.CreateFromRoomView(from);
             to.cameraId = camera->GetID();
-            g_lastLoadedCamera = to.cameraId;
         }
     }
 
@@ -332,7 +329,6 @@ bool Room_Load(ChunkReader& chunk, const GameFileInfo& info) {
     }
     g_RoomHeaderVersion = info.bytecodeVersion;
     g_InstanceNewerModel = info.newerModel;
-    g_lastLoadedCamera = -1;
     for (size_t i = 0; i < records.size(); ++i) {
         CRoom* room = nullptr;
         if (records[i].present) {
@@ -341,7 +337,8 @@ bool Room_Load(ChunkReader& chunk, const GameFileInfo& info) {
         }
         Room_SetTemplate(static_cast<int32_t>(i), room, records[i].present ? records[i].name : nullptr);
     }
-    if (g_lastLoadedCamera >= 0) g_CameraManager.SetSearchStart(g_lastLoadedCamera);
+    // The game's own cameras are numbered from 0; the runner's sit from kRunnerCameraBase on.
+    g_CameraManager.SetSearchStart(0);
     return true;
 }
 

@@ -410,7 +410,7 @@ bool PrepareGame() {
     Background_Init();
     TimeLine_Init();
     g_CameraManager.Clear();
-    g_DefaultCameraId = g_CameraManager.CreateCamera()->GetID();
+    g_DefaultCameraId = g_CameraManager.CreateRunnerCamera()->GetID();
     if (!LoadGameData()) {
         ReleaseConsole->Output("Failed to load the game\n");
         return false;

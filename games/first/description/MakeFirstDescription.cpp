@@ -20,17 +20,25 @@ struct Event {
 };
 struct Object {
     const char* name;
-    int sprite, mask, parent, depth, flags;
+    int sprite, mask;
+    const char* parentName;  // "-1": none
+    int depth, flags;
     std::vector<Event> events;
+    int parent = -1;
 };
 struct Placed {
     const char* object;
     int x, y, code;  // code -1: none
 };
+struct Layer {
+    const char* name;
+    bool background;  // else an instance layer
+};
 struct Room {
     const char* name;
     int width, height, code = -1;
     std::vector<Placed> instances;
+    std::vector<Layer> layers;
 };
 struct Moment {
     int step, code;
@@ -56,7 +64,7 @@ struct Manifest {
         std::map<std::string, size_t> objectIndex, roomIndex;
 #define FIRST_OBJECT(name, sprite, mask, parent, depth, flags) \
     objectIndex[#name] = objects.size();                       \
-    objects.push_back({#name, sprite, mask, parent, depth, flags, {}});
+    objects.push_back({#name, sprite, mask, #parent, depth, flags, {}});
 #include "games/first/FirstGame.def"
         auto object = [&](const char* name) { return static_cast<int>(objectIndex.at(name)); };
         const char* current = nullptr;
@@ -66,18 +74,24 @@ struct Manifest {
     scriptNames.push_back(#name);
 #define FIRST_EVENT(owner, event, number) \
     objects[object(#owner)].events.push_back({EventType(#event), number, codeCount++});
-#define FIRST_COLLISION(owner, key, partner) objects[object(#owner)].events.push_back({4, partner, codeCount++});
+#define FIRST_COLLISION(owner, key, partner) \
+    objects[object(#owner)].events.push_back({4, object(#partner), codeCount++});
 #define FIRST_TIMELINE(name) timelines.push_back({#name, {}});
 #define FIRST_MOMENT(timeline, number, step) timelines.back().second.push_back({step, codeCount++});
 #define FIRST_ROOM(name, width, height) \
     roomIndex[#name] = rooms.size();    \
-    rooms.push_back({#name, width, height, -1, {}});
+    rooms.push_back({#name, width, height, -1, {}, {}});
 #define FIRST_PLACED(room, owner, x, y) rooms[roomIndex.at(#room)].instances.push_back({#owner, x, y, -1});
 #define FIRST_ROOM_CODE(room) rooms[roomIndex.at(#room)].code = codeCount++;
 #define FIRST_INSTANCE(room, number, owner, x, y) \
     rooms[roomIndex.at(#room)].instances.push_back({#owner, x, y, codeCount++});
+#define FIRST_LAYER(room, name, kind) \
+    rooms[roomIndex.at(#room)].layers.push_back({#name, std::strcmp(#kind, "background") == 0});
 #define FIRST_GLOBAL_SCRIPT(name) globalScript = codeCount++;
 #include "games/first/FirstGame.def"
+        for (Object& o : objects) {
+            if (std::strcmp(o.parentName, "-1") != 0) o.parent = object(o.parentName);
+        }
         for (const Room& room : rooms) {
             for (const Placed& placed : room.instances) object(placed.object);  // every placed object exists
         }
@@ -98,8 +112,8 @@ SpriteSpec SpriteFor(int index) {
     if (index == 5) return {3, 20, 32, 10, 8};                    // sitting down
     if (index == 41) return {1, 32, 32, 0, 0};                    // door mask
     if (index == 40) return {1, 16, 16, 0, 0};                    // wall mask
-    if (index == 44) return {68, 32, 32, 0, 0};                   // departure fade
-    if (index == 45) return {36, 32, 32, 0, 0};                   // arrival fade
+    if (index == 44) return {68, 32, 32, 0, 0};                   // departure fade: clear to black
+    if (index == 45) return {36, 32, 32, 0, 0};                   // arrival fade: black to clear
     if (index == 46) return {8, 32, 32, 0, 0};                    // nexus-door transition
     if (index == 53) return {1, 256, 192, 0, 0};                  // description panel
     if (index == 58) return {94, 8, 12, 0, 0};                    // glyphs from '!' on
@@ -125,13 +139,24 @@ const char* const kShapes[] = {"rect", "frame", "disk", "checker"};
 const char* const kColours[] = {"0xFF4060C0", "0xFF40C060", "0xFFC06040", "0xFF40C0C0",
                                 "0xFFC040C0", "0xFFC0C040", "0xFFE0E0E0", "0xFF808080"};
 
+// Variants from kFadeVariant on are black frames whose alpha is the variant's excess: the screen
+// fades are sprites whose frames carry the fade.
+constexpr int kFadeVariant = 1000;
+
 void WriteImage(DescriptionText& d, int width, int height, int variant) {
     d.Key("image");
     d.Open("{}");
     d.Field("width", width);
     d.Field("height", height);
-    d.Field("shape", kShapes[variant % 4]);
-    d.Field("colour", kColours[variant % 8]);
+    if (variant >= kFadeVariant) {
+        char colour[16];
+        std::snprintf(colour, sizeof colour, "0x%02X000000", (variant - kFadeVariant) & 0xFF);
+        d.Field("shape", "rect");
+        d.Field("colour", colour);
+    } else {
+        d.Field("shape", kShapes[variant % 4]);
+        d.Field("colour", kColours[variant % 8]);
+    }
     d.Field("background", "0x00000000");
     d.Close("{}");
 }
@@ -292,7 +317,14 @@ void WriteDescription(const Manifest& m, DescriptionText& d) {
     std::vector<std::vector<int>> spriteFrames(kSpriteCount);
     for (int i = 0; i < kSpriteCount; ++i) {
         const SpriteSpec s = SpriteFor(i);
-        for (int f = 0; f < s.frames; ++f) spriteFrames[i].push_back(entryFor(s, (i + f) % 32));
+        const bool fadeIn = i == 44 || i == 46, fadeOut = i == 45;
+        for (int f = 0; f < s.frames; ++f) {
+            const int alpha = s.frames > 1 ? 255 * f / (s.frames - 1) : 255;
+            int variant = (i + f) % 32;
+            if (fadeIn) variant = kFadeVariant + alpha;
+            if (fadeOut) variant = kFadeVariant + 255 - alpha;
+            spriteFrames[i].push_back(entryFor(s, variant));
+        }
     }
     const int fontEntry = entryFor({1, 8, 12, 0, 0}, 6);
     d.Open("{}");
@@ -516,6 +548,27 @@ void WriteDescription(const Manifest& m, DescriptionText& d) {
         for (int i = firstId; i < id; ++i) d.Integer(i);
         d.Close("[]");
         d.Close("{}");
+        // Named layers sit behind the instances, each further back than the one before.
+        int layerId = 2, depth = 100;
+        for (const Layer& layer : room.layers) {
+            d.Open("{}");
+            d.Field("name", layer.name);
+            d.Field("id", layerId++);
+            d.Field("kind", layer.background ? "background" : "instances");
+            d.Field("depth", depth);
+            depth += 100;
+            if (layer.background) {
+                d.Key("background");
+                d.Open("{}");
+                d.Field("sprite", -1);
+                d.Close("{}");
+            } else {
+                d.Key("instances");
+                d.Open("[]");
+                d.Close("[]");
+            }
+            d.Close("{}");
+        }
         d.Close("[]");
         d.Close("{}");
         d.Newline();
