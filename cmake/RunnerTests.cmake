@@ -115,6 +115,9 @@ function(runner_add_unit_tests)
     if(src MATCHES "^${CMAKE_SOURCE_DIR}/games/first/" AND TARGET first_game_code)
       target_link_libraries(${target} PRIVATE first_game_code)
     endif()
+    if(src MATCHES "^${CMAKE_SOURCE_DIR}/games/second/" AND TARGET second_game_code)
+      target_link_libraries(${target} PRIVATE second_game_code)
+    endif()
     # Libraries that areas offer to tests (the data-file tool's library, a game's code).
     get_property(extra GLOBAL PROPERTY RUNNER_TEST_LIBS)
     if(extra)
@@ -122,10 +125,10 @@ function(runner_add_unit_tests)
     endif()
     # Every run goes through run-gtest, which fails a program that ends before printing its result.
     set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/cmake/run-gtest)
-    # The end-to-end cases write their runs into folders named after each case, so a case and the
-    # whole program's run of it must not overlap.
+    # The end-to-end cases (and the games' program runs) write their runs into folders named after
+    # each case, so a case and the whole program's run of it must not overlap.
     set(lock "")
-    if(label STREQUAL "e2e")
+    if(label STREQUAL "e2e" OR label MATCHES "^game[0-9]$")
       set(lock RESOURCE_LOCK ${target})
     endif()
     gtest_discover_tests(${target}
