@@ -131,13 +131,20 @@ function(runner_add_unit_tests)
     if(label STREQUAL "e2e" OR label MATCHES "^game[0-9]$")
       set(lock RESOURCE_LOCK ${target})
     endif()
+    # A program whose runs take long names its own time-out: "// test-timeout: SECONDS".
+    file(STRINGS ${src} own_timeout REGEX "^// test-timeout: [0-9]+$" LIMIT_COUNT 1)
+    set(timeout "")
+    if(own_timeout)
+      string(REGEX REPLACE "^// test-timeout: " "" own_timeout "${own_timeout}")
+      set(timeout TIMEOUT ${own_timeout})
+    endif()
     gtest_discover_tests(${target}
       DISCOVERY_MODE PRE_TEST
-      PROPERTIES LABELS ${label} ${lock})
+      PROPERTIES LABELS ${label} ${lock} ${timeout})
     # Besides one process per case, each program runs whole once with its cases shuffled, so that
     # a case that leaves state behind for the next one shows up.
     add_test(NAME ${target}.whole
       COMMAND ${CMAKE_SOURCE_DIR}/cmake/run-gtest $<TARGET_FILE:${target}> --gtest_shuffle)
-    set_tests_properties(${target}.whole PROPERTIES LABELS "${label};whole" ${lock})
+    set_tests_properties(${target}.whole PROPERTIES LABELS "${label};whole" ${lock} ${timeout})
   endforeach()
 endfunction()
