@@ -53,4 +53,23 @@ TEST(SecondRun, EscapeOnTheMainMenuSavesAndEnds) {
     }
 }
 
+// The frames asked for are saved as pictures of the window in the save area; a seam value that is
+// no list of numbers is named and ignored.
+TEST(SecondRun, ShotsAreSavedAtTheFramesAskedFor) {
+    e2e::RunOptions options;
+    options.frameLimit = 40;
+    options.extraEnvironment = {"RUNNER_TEST_SHOTS=10,30", "RUNNER_TEST_GOTO=2@x"};
+    e2e::RunResult run = Play(options);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    for (const char* shot : {"shot-10.png", "shot-30.png"}) {
+        e2e::Image image;
+        ASSERT_TRUE(e2e::LoadPNG(run.saveArea / shot, &image)) << shot;
+        EXPECT_GT(image.width, 0);
+        EXPECT_GT(image.height, 0);
+    }
+    EXPECT_FALSE(fs::exists(run.saveArea / "shot-20.png"));
+    EXPECT_NE(run.output.find("Ignoring test seam RUNNER_TEST_GOTO=2@x"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("Test route: entered room"), std::string::npos) << run.output;
+}
+
 }  // namespace
