@@ -95,11 +95,21 @@ bool Greater(const ScriptValue& a, const ScriptValue& b) { return ScriptValue_Co
 // Stores the record's words; the name tables point at entries that live as long as the program.
 CompiledGameLink* SecondGame_FillLinkRecord(CompiledGameLink* link) {
     using namespace game2;
+    // Every load starts from the unbound tables: an earlier load (a restart) wrote its ids into them.
     int32_t n = 0;
-    for (CompiledVariableEntry& entry : g_gameVariableEntries) g_variables[n++] = &entry;
-    for (CompiledVariableEntry& entry : g_tableNameEntries) g_variables[n++] = &entry;
+    for (CompiledVariableEntry& entry : g_gameVariableEntries) {
+        entry.slot = n;
+        g_variables[n++] = &entry;
+    }
+    for (CompiledVariableEntry& entry : g_tableNameEntries) {
+        entry.slot = -1;
+        g_variables[n++] = &entry;
+    }
     g_variables[n] = nullptr;
-    for (int32_t i = 0; i < kBuiltinCount; ++i) g_builtins[i] = &g_builtinEntries[i];
+    for (int32_t i = 0; i < kBuiltinCount; ++i) {
+        g_builtinEntries[i].index = 0;
+        g_builtins[i] = &g_builtinEntries[i];
+    }
     g_builtins[kBuiltinCount] = nullptr;
 
     // No image in memory: the runner reads the data file from disk, so the length is not read.

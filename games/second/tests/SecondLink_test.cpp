@@ -13,7 +13,9 @@ namespace {
 
 class SecondLink : public SecondGameTest {};
 
+// Also after a load has bound the names: each load starts from the unbound tables.
 TEST_F(SecondLink, TheFillerWritesCountsTablesAndTerminators) {
+    ASSERT_TRUE(Start()) << Console();
     CompiledGameLink link{};
     ASSERT_EQ(SecondGame_FillLinkRecord(&link), &link);
     EXPECT_EQ(link.dataImage, nullptr);
@@ -35,6 +37,7 @@ TEST_F(SecondLink, TheFillerWritesCountsTablesAndTerminators) {
     while (link.builtins[builtins]) ++builtins;
     EXPECT_EQ(builtins, 171);
     EXPECT_STREQ(link.builtins[43]->name, "@@NewZSLArray@@");
+    for (int i = 0; i < builtins; ++i) EXPECT_EQ(link.builtins[i]->index, 0) << link.builtins[i]->name;
 
     EXPECT_EQ(link.functions[1361].name, nullptr);
     EXPECT_EQ(link.functions[1361].entry, nullptr);
