@@ -107,6 +107,10 @@ const ScriptValue* Constant_FindExact(const char* name) {
 
 int32_t Constant_Count() { return g_count; }
 
+const char* Constant_Name(int32_t index) { return index >= 0 && index < g_count ? g_names[index] : nullptr; }
+
+const ScriptValue* Constant_Value(int32_t index) { return index >= 0 && index < g_count ? &g_values[index] : nullptr; }
+
 bool Constant_IsValidName(const char* name) {
     if (!name || !*name) return false;
     auto letter = [](unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; };

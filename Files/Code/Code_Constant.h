@@ -26,6 +26,9 @@ void Constant_FreeAll();
 // Removes every constant of exactly this name.
 void Constant_Remove(const char* name);
 int32_t Constant_Count();
+// The name and value of entry i in registration order; null outside the table.
+const char* Constant_Name(int32_t index);
+const ScriptValue* Constant_Value(int32_t index);
 
 // Frees the text held by *out and makes it a trimmed copy of source (bytes whose signed value is
 // 32 or less are dropped at both ends); null for a null source.

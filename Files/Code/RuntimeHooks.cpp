@@ -1,14 +1,12 @@
 #include "Files/Code/RuntimeHooks.h"
 
 #include "Files/Base/Console.h"
-#include "Files/Variable/Variable_BuiltIn.h"
+#include "Files/javascript/JS_Internal.h"
 #include "Files/javascript/JS_Object.h"
 #include "Files/javascript/JS_Runtime.h"
 
 namespace {
 
-// Until the object model brings its own table: the names registered by the global group.
-bool RegisteredAsGlobal(const char* name) { return Variable_FindBuiltin(name) >= Variable_InstanceBuiltinCount; }
 void NoObjects(GCVisit, void*) {}
 void ConsoleMessage(const char* text) { ReleaseConsole->Output("%s\n", text ? text : ""); }
 void NoBytecode(CCode*, VLObjectBase*, VLObjectBase*, ScriptValue*, int) {}
@@ -18,7 +16,7 @@ constexpr RuntimeHooks kDefaults = {
     .findDispose = JS_FindDispose,
     .callFunction = JS_CallWithNoArguments,
     .createAccessor = JS_CreateAccessor,
-    .isGlobalBuiltIn = RegisteredAsGlobal,
+    .isGlobalBuiltIn = Variable_IsGlobalBuiltIn,
     .callGetter = JS_CallGetterOf,
     .callSetter = JS_CallSetterIn,
     .callMethod = JS_CallMethod,

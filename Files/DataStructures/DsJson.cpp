@@ -13,6 +13,7 @@
 #include "Files/DataStructures/DsCore.h"
 #include "Files/DataStructures/DsList.h"
 #include "Files/DataStructures/DsMap.h"
+#include "Files/javascript/JS_Json.h"
 #include "Platform/MemoryManager.h"
 
 namespace {
@@ -95,7 +96,7 @@ json_object* NewReal(double value) {
 
 // ---- script values to JSON --------------------------------------------------------------------
 
-JsonObjectWriter s_objectWriter = nullptr;
+JsonObjectWriter s_objectWriter = JS_ObjectToJson;
 
 // Containers entered by the writer on this thread, across maps, lists, arrays and objects (the
 // object model's converter comes back through JsonWriter_ValueToJson). Past DS_JSON_MAX_DEPTH a
@@ -192,15 +193,11 @@ ScriptValue ToValue(json_object* node) {
     switch (json_object_get_type(node)) {
         case json_type_object: return Marked(JsonReader_NewMapFromObject(node), KIND_MARK_MAP);
         case json_type_array: return Marked(JsonReader_NewListFromArray(node), KIND_MARK_LIST);
-        case json_type_boolean: return ScriptValue::Real(json_object_get_boolean(node) ? 1.0 : 0.0);
-        case json_type_double: return ScriptValue::Real(json_object_get_double(node));
-        case json_type_int: return ScriptValue::Real(json_object_get_int(node));
-        case json_type_string: {
-            ScriptValue text;
-            ScriptValue_InitString(&text, json_object_get_string(node));
-            return text;
+        default: {
+            ScriptValue value;
+            JsonReader_ScalarToValue(node, &value);
+            return value;
         }
-        default: return ScriptValue();
     }
 }
 
@@ -282,6 +279,28 @@ json_object* JsonWriter_ListToJson(const CDS_List& list) { return ListToJson(lis
 json_object* JsonWriter_ArrayToJson(const RefArray& array) { return ArrayToJson(array); }
 
 void JsonWriter_SetObjectWriter(JsonObjectWriter writer) { s_objectWriter = writer; }
+
+json_object* JsonWriter_NewObject() { return NewObject(); }
+
+void JsonReader_ScalarToValue(json_object* node, ScriptValue* result) {
+    switch (node ? json_object_get_type(node) : json_type_null) {
+        case json_type_null: ScriptValue_Clear(result); break;
+        case json_type_boolean:
+            ScriptValue_Clear(result);
+            *result = ScriptValue::Real(json_object_get_boolean(node) ? 1.0 : 0.0);
+            break;
+        case json_type_double:
+            ScriptValue_Clear(result);
+            *result = ScriptValue::Real(json_object_get_double(node));
+            break;
+        case json_type_int:
+            ScriptValue_Clear(result);
+            *result = ScriptValue::Real(json_object_get_int(node));
+            break;
+        case json_type_string: ScriptValue_SetString(result, json_object_get_string(node)); break;
+        default: break;
+    }
+}
 
 char* Json_PrintText(json_object* tree) {
     if (!tree) return String_Duplicate("null");

@@ -29,9 +29,12 @@ json_object* JsonWriter_ListToJson(const CDS_List& list);
 json_object* JsonWriter_ArrayToJson(const RefArray& array);
 
 // The object model converts its objects (their properties in order, each through
-// JsonWriter_ValueToJson). Until it installs its converter an object writes as an empty object.
+// JsonWriter_ValueToJson); a test may put another converter in its place.
 using JsonObjectWriter = json_object* (*)(VLObjectBase* object);
 void JsonWriter_SetObjectWriter(JsonObjectWriter writer);
+
+// A new empty JSON object that prints in the fixed layout.
+json_object* JsonWriter_NewObject();
 
 // The tree printed in the fixed layout, as a new memory-manager text.
 char* Json_PrintText(json_object* tree);
@@ -45,6 +48,11 @@ bool DsMap_ToJsonText(int32_t mapIndex, char** text);
 // Parses a whole text (trailing white space allowed). Null after a console line naming the caller
 // when the text is not JSON, nests too deeply or has more after its value.
 json_object* Json_Parse(const char* text, const char* caller);
+
+// A scalar node's value: no node or JSON null gives undefined, a boolean the real 1 or 0, a
+// number a real (an integer through json-c's 32-bit value), a string a string. Objects and arrays
+// leave the result unchanged.
+void JsonReader_ScalarToValue(json_object* node, ScriptValue* result);
 
 // New structures from parsed JSON. Each is filled before it takes its table slot, so nested
 // structures get their indices before the one that holds them. Members that are JSON null are

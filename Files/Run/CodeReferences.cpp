@@ -78,6 +78,29 @@ bool Code_Prepare(GameFileBlock& block, const std::vector<CodeEntry>& entries, i
     return true;
 }
 
+namespace {
+int32_t RegisterName(const VariableRef& variable, bool objectModel) {
+    int32_t kind = variable.kind;
+    int32_t id = variable.id;
+    if (objectModel && variable.name && std::strcmp(variable.name, "arguments") == 0) {
+        kind = VARIABLE_KIND_INSTANCE;
+        id = 10000000;
+    } else if (id == VARIABLE_KIND_LOOKUP) {
+        kind = VARIABLE_KIND_LOOKUP;
+    }
+    return Variable_RegisterName(variable.name, kind, id);
+}
+}  // namespace
+
+void VARI_RegisterNames(const VariableRefs& refs, int bytecodeVersion, bool objectModel) {
+    if (refs.ignored || bytecodeVersion < kCurrentCodeLayoutVersion) return;
+    for (const VariableRef& variable : refs.variables) {
+        if (variable.kind == VARIABLE_KIND_GLOBAL || variable.kind == VARIABLE_KIND_INSTANCE) {
+            RegisterName(variable, objectModel);
+        }
+    }
+}
+
 bool VARI_Load(GameFileBlock& block, const VariableRefs& refs, int bytecodeVersion, bool objectModel,
                std::string* error) {
     if (refs.ignored) return true;
@@ -93,15 +116,7 @@ bool VARI_Load(GameFileBlock& block, const VariableRefs& refs, int bytecodeVersi
     for (const VariableRef& variable : refs.variables) {
         int32_t index;
         if (current) {
-            int32_t kind = variable.kind;
-            int32_t id = variable.id;
-            if (objectModel && variable.name && std::strcmp(variable.name, "arguments") == 0) {
-                kind = VARIABLE_KIND_INSTANCE;
-                id = 10000000;
-            } else if (id == VARIABLE_KIND_LOOKUP) {
-                kind = VARIABLE_KIND_LOOKUP;
-            }
-            index = Variable_RegisterName(variable.name, kind, id);
+            index = RegisterName(variable, objectModel);
         } else {
             index = Variable_FindOrAddId(variable.name);
         }

@@ -25,6 +25,9 @@ bool Code_Prepare(GameFileBlock& block, const std::vector<CodeEntry>& entries, i
 
 // The variable chunk of the header pass: name tables from the counts, every name registered and
 // its occurrences patched. False with `error` set ("Error on load\nUnable to find variable %s\n").
+// Names the file's variables again under the ids VARI_Load gave them (after the name tables were
+// set up afresh for the compiled code), so that names added later cannot take those ids.
+void VARI_RegisterNames(const VariableRefs& refs, int bytecodeVersion, bool objectModel);
 bool VARI_Load(GameFileBlock& block, const VariableRefs& refs, int bytecodeVersion, bool objectModel,
                std::string* error);
 

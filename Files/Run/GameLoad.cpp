@@ -27,6 +27,7 @@
 #include "Files/Runner/Folders.h"
 #include "Files/Runner/Functions.h"
 #include "Files/Script/Script_Main.h"
+#include "Files/javascript/JS_Standard.h"
 
 GameData g_GameData;
 
@@ -121,6 +122,8 @@ bool ReceiveHeader(ChunkReader& chunk, const GameFileInfo&) {
     g_GameData.header = std::move(header);
     g_GameData.hasHeader = true;
     g_GameData.formatGeneration = chunk.Chunk().tag == ChunkTag("GEN8") ? 800 : 700;
+    // The flag that switches the collector on also asks for the script object model.
+    if (g_GameData.header.flags & kHeaderObjectModel) JS_InitStandardObjects();
     return true;
 }
 
@@ -395,6 +398,7 @@ bool LoadGameData() {
         ShowLoadError(error);
         return false;
     }
+    VARI_RegisterNames(data.variables, Game_BytecodeVersion(), (data.header.flags & kHeaderObjectModel) != 0);
 
     InstallReceivers();
     g_CodeBytecodeSource = GameData_AttachBytecode;

@@ -30,9 +30,12 @@ protected:
         device = MakeTestDevice(AL_FORMAT_STEREO_FLOAT32, kRate);
         context = alcCreateContext(device, nullptr);
         alcMakeContextCurrent(context);
+        BeforeAudioInit();
         Audio_Init();
         Audio_Tick();
     }
+    // Settings that must hold before the audio system starts its workers.
+    virtual void BeforeAudioInit() {}
     void TearDown() override {
         Audio_ResetState(true);
         alcMakeContextCurrent(nullptr);

@@ -60,9 +60,11 @@ std::string MapText(int32_t map, const char* key) {
 
 class AudioGroups : public AudioCoreTest {
 protected:
+    // The decoding workers take their turns when the test runs them, so what is mixed never depends
+    // on how fast another thread ran.
+    void BeforeAudioInit() override { COggAudio_SetTestTurnMode(true); }
     void SetUp() override {
         AudioCoreTest::SetUp();
-        COggAudio_SetTestTurnMode(true);
         root = HostFs_MakeUniqueFolder("/tmp/audio-group-test-");
         ASSERT_FALSE(root.empty());
         fs::create_directories(root + "/data");

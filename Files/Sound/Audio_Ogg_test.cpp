@@ -37,9 +37,11 @@ int SignChanges(const std::vector<float>& left) {
 
 class OggTest : public AudioCoreTest {
 protected:
+    // The decoding workers take their turns when the test runs them, so what is mixed never depends
+    // on how fast another thread ran.
+    void BeforeAudioInit() override { COggAudio_SetTestTurnMode(true); }
     void SetUp() override {
         AudioCoreTest::SetUp();
-        COggAudio_SetTestTurnMode(true);
         root = HostFs_MakeUniqueFolder("/tmp/ogg-test-");
         ASSERT_FALSE(root.empty());
         game = root + "/game";
@@ -481,8 +483,12 @@ TEST_F(OggTest, ASyncGroupTakesAsManySoundsAsAThreadHasChannels) {
 
 // The real workers: a stream thread and a sync group thread keep their sources fed while the main
 // thread mixes, a stop reaches the stream thread, and shutdown joins them.
-TEST_F(OggTest, RealWorkerThreadsFeedTheirSourcesWhileTheMixerPlays) {
-    COggAudio_SetTestTurnMode(false);
+class OggRealWorkersTest : public OggTest {
+protected:
+    void BeforeAudioInit() override {}
+};
+
+TEST_F(OggRealWorkersTest, RealWorkerThreadsFeedTheirSourcesWhileTheMixerPlays) {
     const int32_t sound = AddOgg(Fixture("tone_loop_2s.ogg"), 101);
     const int32_t voice = Audio_PlaySound(sound, 1, 1);
     const int32_t group = Audio_CreateSyncGroup(true);

@@ -1,6 +1,9 @@
-// The internal built-ins of calls, construction and exceptions.
+// The internal built-ins: calls, construction and exceptions, and the small test and scope
+// built-ins that compiled code reaches by name.
 #include <algorithm>
 
+#include "Files/Base/Console.h"
+#include "Files/Base/ErrorReport.h"
 #include "Files/Code/ArgumentFetch.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/CompiledInterface.h"
@@ -192,9 +195,50 @@ void F_JS_FinishFinally(ScriptValue& result, CInstance*, CInstance*, int, Script
     result = std::move(pending);
 }
 
+void F_JS_Print(ScriptValue&, CInstance*, CInstance*, int argc, ScriptValue* args) {
+    const char* text = argc > 0 ? VLGetString(args, 0) : "";
+    ReleaseConsole->Output("%s", text ? text : "");
+}
+
+void F_JS_Fail(ScriptValue&, CInstance*, CInstance*, int argc, ScriptValue* args) {
+    const char* text = argc > 0 ? VLGetString(args, 0) : "";
+    Error_Fatal("%s", text ? text : "");
+}
+
+void F_JS_TypeOf(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
+    const ScriptValue undefined;
+    ScriptValue_SetString(&result, JS_TypeName(argc > 0 ? &args[0] : &undefined));
+}
+
+void F_JS_DeleteValue(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
+    if (argc > 0) ScriptValue_Clear(&args[0]);
+    result = ScriptValue();
+}
+
+void F_JS_This(ScriptValue& result, CInstance* self, CInstance*, int, ScriptValue*) { result = JS_ObjectValue(self); }
+
+void F_JS_Other(ScriptValue& result, CInstance*, CInstance* other, int, ScriptValue*) {
+    result = JS_ObjectValue(other);
+}
+
+void F_JS_Null(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) { result = ScriptValue::Null(); }
+
+void F_JS_GlobalScope(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
+    result = JS_ObjectValue(g_GlobalObject);
+}
+
 namespace {
+// The registered counts only pad missing arguments with undefined (Function_CallByIndex); the
+// built-ins that take any number read their own count, so 0 and "any" behave the same for them.
 constexpr BuiltinRow kInternalBuiltins[] = {
+    {"$PRINT", F_JS_Print, 1},
+    {"$FAIL", F_JS_Fail, 1},
+    {"$ERROR", F_JS_Fail, 1},
+    {"ERROR", F_JS_Fail, 1},
+    {"testFailed", F_JS_Fail, 1},
+    {"@@typeof@@", F_JS_TypeOf, 1},
     {"@@new@@", F_JS_New, 1},
+    {"@@delete@@", F_JS_DeleteValue, 1},
     {"@@try_hook@@", F_JS_TryHook, 2},
     {"@@try_unhook@@", F_JS_TryUnhook, 0},
     {"@@throw@@", F_JS_Throw, 1},
@@ -202,10 +246,17 @@ constexpr BuiltinRow kInternalBuiltins[] = {
     {"@@finish_finally@@", F_JS_FinishFinally, 0},
     {"@@script_ref@@", F_JS_ScriptRef, 0},
     {"@@instanceof@@", F_JS_InstanceOf, 2},
+    {"@@This@@", F_JS_This, 0},
+    {"@@Null@@", F_JS_Null, 0},
+    {"@@Other@@", F_JS_Other, 0},
+    {"@@GlobalScope@@", F_JS_GlobalScope, 0},
     {"@@NewZSLArray@@", F_JS_NewZSLArray, 0},
-    {"@@NewObject@@", F_JS_NewObject, -1},
-    {"@@NewArray@@", F_JS_NewArray, -1},
-    {"@@NewProperty@@", F_JS_NewProperty, 2},
+    {"@@NewArray@@", F_JS_NewArray, 0},
+    {"@@NewObject@@", F_JS_NewObject, 0},
+    {"@@NewProperty@@", F_JS_NewProperty, 0},
+    {"@@ForInIterator@@", F_JS_ForInIterator, 0},
+    {"@@ForInIteratorGetNext@@", F_JS_ForInIteratorGetNext, 0},
+    {"@@ForInIteratorDelete@@", F_JS_ForInIteratorDelete, 0},
 };
 }  // namespace
 

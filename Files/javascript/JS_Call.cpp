@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Files/Base/ErrorReport.h"
 #include "Files/Code/CompiledInterface.h"
 #include "Files/Code/GarbageCollector.h"
 #include "Files/Code/VM_Exec.h"
@@ -103,7 +104,20 @@ bool JS_IsFunctionObject(const ScriptValue* value) {
     return value->Kind() == VALUE_OBJECT && value->obj && value->obj->objectKind == OBJECT_KIND_SCRIPTREF;
 }
 
-bool JS_IsCallable(const ScriptValue* value) { return JS_IsFunctionObject(value); }
+bool JS_IsCallable(const ScriptValue* value) {
+    switch (value->Kind()) {
+        case VALUE_REAL:
+        case VALUE_STRING:
+        case VALUE_UNDEFINED:
+        case VALUE_INT32:
+        case VALUE_INT64:
+        case VALUE_NULL:
+        case VALUE_BOOL:
+        case VALUE_UNSET: return false;
+        case VALUE_OBJECT: return JS_IsFunctionObject(value);
+        default: Error_Fatal("unhandled type for JS_IsCallable %d", static_cast<int>(value->Kind())); return false;
+    }
+}
 
 int JS_Call(VLObjectBase* self, ScriptValue* result, const ScriptValue* callee, int argc, ScriptValue* args) {
     if (!JS_IsFunctionObject(callee)) return 1;

@@ -26,6 +26,15 @@ void F_JS_TryHook(ScriptValue& result, CInstance* self, CInstance* other, int ar
 void F_JS_TryUnhook(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
 void F_JS_FinishCatch(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
 void F_JS_FinishFinally(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+// "$PRINT" writes its text to the console; "$FAIL" (and its aliases) ends the game with its text.
+void F_JS_Print(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+void F_JS_Fail(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+void F_JS_TypeOf(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+void F_JS_DeleteValue(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+void F_JS_This(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+void F_JS_Other(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+void F_JS_Null(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+void F_JS_GlobalScope(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
 // for-in: an iterator over an object's enumerable names, its next name, and its release.
 void F_JS_ForInIterator(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
 void F_JS_ForInIteratorGetNext(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
@@ -34,3 +43,7 @@ void F_JS_ForInIteratorDelete(ScriptValue& result, CInstance* self, CInstance* o
 // The internal built-ins, in registration order with their registered argument counts; the
 // start-up of the standard objects registers them.
 extern const BuiltinTable JavaScript_InternalBuiltins;
+
+// True for a built-in variable of the game as a whole (exact bytes); every other built-in
+// variable belongs to each instance.
+bool Variable_IsGlobalBuiltIn(const char* name);

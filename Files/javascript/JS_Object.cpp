@@ -537,14 +537,21 @@ bool JS_ElementStore_Reserve(VLObjectBase* store, uint32_t n) {
 }
 
 bool JS_Array_SetElement(VLObjectBase* store, uint32_t index, const ScriptValue* value) {
-    if (index >= static_cast<uint32_t>(store->slotCapacity)) {
-        // Room to grow into, as a growing store needs: twice the index, within the cap.
-        uint64_t wanted = static_cast<uint64_t>(index) + 1;
-        uint64_t room = wanted * 2 < JS_MaxElementStore ? wanted * 2 : wanted;
+    const uint32_t capacity = static_cast<uint32_t>(store->slotCapacity);
+    if (index >= capacity) {
+        // Grows by half its capacity at a time, or to just hold the index when that is further.
+        uint64_t room = static_cast<uint64_t>(capacity) * 3 / 2;
+        if (room <= index) room = static_cast<uint64_t>(index) + 1;
+        if (room > JS_MaxElementStore && index < JS_MaxElementStore) room = JS_MaxElementStore;
         if (!JS_ElementStore_Reserve(store, static_cast<uint32_t>(room))) return false;
     }
+    const uint32_t used = static_cast<uint32_t>(store->slotCount);
+    // Writing past the end leaves the gap undefined, not missing.
+    for (uint32_t i = used; i < index; ++i) {
+        if (store->slots[i].Kind() == VALUE_UNSET) store->slots[i].kind = VALUE_UNDEFINED;
+    }
     StoreCopy(store, &store->slots[index], value, PROP_CONFIGURABLE | PROP_WRITABLE);
-    if (index >= static_cast<uint32_t>(store->slotCount)) store->slotCount = static_cast<int32_t>(index + 1);
+    if (index >= used) store->slotCount = static_cast<int32_t>(index + 1);
     return true;
 }
 
@@ -615,12 +622,9 @@ void JS_Array_GetOwnProperty(VLObjectBase* object, ScriptValue* result, const ch
         MakeUnset(result);
         VLObjectBase* store = JS_ElementStore(object);
         if (store && index < static_cast<uint32_t>(store->slotCount)) {
-            const ScriptValue* cell = JS_ElementAt(store, index);
-            if (cell && cell->Kind() != VALUE_UNSET) {
+            // A hole reads as missing (unset), an element written undefined as undefined.
+            if (const ScriptValue* cell = JS_ElementAt(store, index))
                 std::memcpy(static_cast<void*>(result), cell, sizeof *cell);
-            } else {
-                *result = ScriptValue::Undefined();
-            }
         }
         return;
     }

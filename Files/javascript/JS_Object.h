@@ -52,6 +52,7 @@ struct JSPrototypes {
     VLObjectBase* function = nullptr;
     VLObjectBase* array = nullptr;
     VLObjectBase* boolean = nullptr;
+    VLObjectBase* number = nullptr;
     VLObjectBase* error = nullptr;
     VLObjectBase* evalError = nullptr;
     VLObjectBase* rangeError = nullptr;

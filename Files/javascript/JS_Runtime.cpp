@@ -12,6 +12,7 @@
 #include "Files/javascript/JS_Exception.h"
 #include "Files/javascript/JS_Internal.h"
 #include "Files/javascript/JS_Object.h"
+#include "Files/javascript/JS_TextObjects.h"
 #include "Platform/MemoryManager.h"
 
 bool JS_IsScriptFunction(VLObjectBase* object) { return object && object->objectKind == OBJECT_KIND_SCRIPTREF; }
@@ -72,4 +73,5 @@ void JavaScript_Reset() {
     g_JSPrototypes = JSPrototypes{};
     g_JSWrappers = JSWrapperConstructors{};
     g_JSFunctionsMade = 0;
+    JS_TextObjects_Reset();
 }

@@ -55,4 +55,18 @@ TEST(BytecodeGame, EndlessRecursionStopsWithTheOverflowReportAndExitCodeOne) {
         << run.output;
 }
 
+// A game whose header asks for the object model: its room creation code builds an object, fails to
+// construct with it, catches the TypeError and prints the error's name and message, then ends.
+TEST(BytecodeGame, TheObjectModelCatchesATypeErrorAndPrintsItsMessage) {
+    e2e::RunOptions options;
+    options.dataFile = kBuild / "e2e" / "object-model.win";
+    options.extraArguments = {"-headless"};
+    options.frameLimit = 30;
+    e2e::RunResult run = Play(options);
+    EXPECT_EQ(run.failure, "") << run.output;
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("TypeError: Trying to construct something that isn't a function\n"), std::string::npos)
+        << run.output;
+}
+
 }  // namespace

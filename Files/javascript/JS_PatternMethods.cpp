@@ -1,0 +1,342 @@
+// The String methods that search with a pattern: match, replace, search and split. Positions are
+// byte offsets into the UTF-8 text, as the RegExp matcher reports them.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Files/Code/ArgumentFetch.h"
+#include "Files/Code/CompiledInterface.h"
+#include "Files/Code/Code_Variable.h"
+#include "Files/Code/GarbageCollector.h"
+#include "Files/Object/Instance.h"
+#include "Files/javascript/JS_Exception.h"
+#include "Files/javascript/JS_Object.h"
+#include "Files/javascript/JS_TextObjects.h"
+#include "Files/javascript/JS_UTF16.h"
+
+namespace {
+
+constexpr int kVectorSize = 100;
+constexpr int kSearchVectorSize = 30;
+constexpr size_t kReplaceKeep = 100;  // matches replaced by one global replace
+
+struct Text {
+    ScriptValue value;
+    const char* Chars() const {
+        const char* t = ScriptValue_GetCString(&value);
+        return t ? t : "";
+    }
+    int32_t Length() const { return static_cast<int32_t>(std::strlen(Chars())); }
+    ~Text() { ScriptValue_Free(&value); }
+};
+
+bool ConvertText(const ScriptValue* value, ScriptValue* out) {
+    const int status = F_JS_ToString(out, value);
+    if (status == CONV_DONE && out->Kind() == VALUE_STRING) return true;
+    if (status != CONV_EXCEPTION) JS_ThrowTypeError("NoMessage");
+    return false;
+}
+
+CInstance* AsSelf(VLObjectBase* object) { return static_cast<CInstance*>(object); }
+
+// The argument as a RegExp, made from it when it is not one; false when construction threw.
+bool RegExpOf(int argc, ScriptValue* args, ScriptValue* holder, VLObjectBase** rx) {
+    if (argc > 0 && JS_IsRegExp(&args[0])) {
+        *rx = args[0].obj;
+        return true;
+    }
+    ScriptValue argument = argc > 0 ? args[0] : ScriptValue();
+    JS_RegExpConstruct(*holder, nullptr, nullptr, 1, &argument);
+    ScriptValue_Free(&argument);
+    if (JS_Unwinding() || holder->Kind() != VALUE_OBJECT) return false;
+    *rx = holder->obj;
+    return true;
+}
+
+bool GlobalOf(VLObjectBase* rx) {
+    ScriptValue value;
+    JS_Get(rx, &value, "global");
+    // A missing property (RegExp.prototype has none of these) reads as undefined.
+    const bool on = value.Kind() != VALUE_UNSET && VLGetBool(&value, 0);
+    ScriptValue_Free(&value);
+    return on;
+}
+
+int32_t LastIndexOf(VLObjectBase* rx) {
+    ScriptValue value;
+    JS_Get(rx, &value, "lastIndex");
+    const uint32_t kind = value.Kind();
+    const int32_t n = kind == VALUE_UNSET || kind == VALUE_UNDEFINED ? 0 : VLGetInt32(&value, 0);
+    ScriptValue_Free(&value);
+    return n;
+}
+
+void PutLastIndex(VLObjectBase* rx, double n) {
+    const ScriptValue value = ScriptValue::Real(n);
+    JS_Put(rx, &value, "lastIndex", false);
+}
+
+void Append(VLObjectBase* array, const ScriptValue* value) {
+    VLObjectBase* store = JS_ElementStore(array);
+    const auto index = static_cast<uint32_t>(store->slotCount);
+    if (JS_Array_SetElement(store, index, value)) JS_ElementAt(store, index)->flags = PROP_ATTRIBUTES;
+}
+
+void AppendText(VLObjectBase* array, const char* begin, size_t length) {
+    ScriptValue piece;
+    ScriptValue_InitString(&piece, std::string(begin, length).c_str());
+    Append(array, &piece);
+    ScriptValue_Free(&piece);
+}
+
+// The entries of a match the matcher reported with r pairs.
+JSMatch EntriesOf(const char* subject, const int* vector, int r) {
+    JSMatch match(static_cast<size_t>(r > 0 ? r : 0));
+    for (int k = 0; k < r; ++k) {
+        JSMatchEntry& entry = match[k];
+        entry.start = vector[2 * k];
+        entry.end = vector[2 * k + 1];
+        entry.hasText = entry.start >= 0;
+        if (entry.hasText) entry.text.assign(subject + entry.start, entry.end - entry.start);
+    }
+    return match;
+}
+
+// The first character boundary of s where t follows; an empty t is found at 0, nothing in an
+// empty s.
+int32_t FindText(const char* s, const char* t) {
+    if (!*s) return -1;
+    const size_t m = std::strlen(t);
+    for (const char* at = s; *at;) {
+        if (std::strncmp(at, t, m) == 0) return static_cast<int32_t>(at - s);
+        UTF8_DecodeNext(&at);
+    }
+    return -1;
+}
+
+void ReplaceWithRegExp(ScriptValue& result, VLObjectBase* rx, const Text& s, const ScriptValue* replaceValue) {
+    const bool global = GlobalOf(rx);
+    const bool isFunction = JS_IsCallable(replaceValue);
+    Text replacement;
+    if (!isFunction && !ConvertText(replaceValue, &replacement.value)) return;
+    const char* subject = s.Chars();
+    const int32_t n = s.Length();
+    std::vector<JSMatch> matches;
+    int vector[kVectorSize];
+    int32_t pairs = 0;
+    if (!global) {
+        if (JS_RegExpMatchLoop(rx, subject, n, vector, kVectorSize, &pairs, 0) >= 0) {
+            matches.push_back(EntriesOf(subject, vector, pairs));
+        }
+    } else {
+        PutLastIndex(rx, 0);
+        int32_t start = 0, previous = 0;
+        for (;;) {
+            const int32_t e = JS_RegExpMatchLoop(rx, subject, n, vector, kVectorSize, &pairs, start);
+            if (e < 0 || JS_Unwinding()) break;
+            // Later matches are found but stay as they are.
+            if (matches.size() < kReplaceKeep) matches.push_back(EntriesOf(subject, vector, pairs));
+            start = previous = e == previous ? e + 1 : e;
+        }
+    }
+    if (JS_Unwinding()) return;
+    std::string out;
+    const ScriptValue* replaceWith = isFunction ? replaceValue : &replacement.value;
+    if (JS_ExpandReplacement(&out, isFunction, replaceWith, subject, n, &s.value, 0, matches) != CONV_DONE) return;
+    ScriptValue_SetString(&result, out.c_str());
+}
+
+// The expansion of a replacement for a text search: "$$", "$&", "$`" and "$'".
+std::string ExpandForText(const std::string& r, const std::string& before, const std::string& matched,
+                          const std::string& after) {
+    std::string out;
+    for (size_t i = 0; i < r.size(); ++i) {
+        if (r[i] != '$' || i + 1 >= r.size()) {
+            out.push_back(r[i]);
+            continue;
+        }
+        const char d = r[++i];
+        if (d == '$') {
+            out.push_back('$');
+        } else if (d == '&') {
+            out += matched;
+        } else if (d == '`') {
+            out += before;
+        } else if (d == '\'') {
+            out += after;
+        } else {
+            out.push_back('$');
+            out.push_back(d);
+        }
+    }
+    return out;
+}
+
+void SplitWithRegExp(VLObjectBase* array, VLObjectBase* rx, const char* s, int32_t length, int64_t limit) {
+    int vector[kVectorSize];
+    if (length == 0) {
+        if (JS_RegExpExecOnce(rx, s, 0, 0, vector, kVectorSize) < 0) AppendText(array, s, 0);
+        return;
+    }
+    int32_t i = 0, j = 0;
+    int64_t count = 0;
+    while (i < length) {
+        const int r = JS_RegExpExecOnce(rx, s, length, i, vector, kVectorSize);
+        i = i + 1;
+        if (r > 0) {
+            const int32_t b = vector[0], c = vector[1];
+            if (c != j) {
+                AppendText(array, s + j, static_cast<size_t>(b - j));
+                if (++count == limit) return;
+                i = c;
+                for (int k = 1; k < r; ++k) {
+                    const int a = vector[2 * k], z = vector[2 * k + 1];
+                    AppendText(array, a >= 0 ? s + a : s, a >= 0 ? static_cast<size_t>(z - a) : 0);
+                    if (++count == limit) return;
+                }
+                j = i;
+            }
+        }
+    }
+    AppendText(array, s + j, static_cast<size_t>(length - j));
+}
+
+}  // namespace
+
+void JS_String_Match(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args) {
+    Text s;
+    if (!JS_ReceiverText(self, &s.value)) return;
+    ScriptValue holder;
+    VLObjectBase* rx = nullptr;
+    if (!RegExpOf(argc, args, &holder, &rx)) return;
+    ContextStackScope keepPattern(rx);
+    if (!GlobalOf(rx)) {
+        JS_RegExp_Exec(result, AsSelf(rx), other, 1, &s.value);
+        return;
+    }
+    PutLastIndex(rx, 0);
+    ScriptValue array;
+    JS_NewArrayObject(&array, nullptr, nullptr, 8, nullptr);
+    ContextStackScope keepArray(array.obj);
+    int32_t n = 0, previous = 0;
+    for (;;) {
+        ScriptValue found;
+        JS_RegExp_Exec(found, AsSelf(rx), other, 1, &s.value);
+        if (JS_Unwinding()) return;
+        if (found.Kind() != VALUE_OBJECT) break;
+        int32_t t = LastIndexOf(rx);
+        if (t == previous) {
+            PutLastIndex(rx, t + 1);
+            t = t + 1;
+        }
+        previous = t;
+        ScriptValue key = ScriptValue::Real(0), element;
+        JS_GetByKey(&found, &key, &element);
+        Append(array.obj, &element);
+        ScriptValue_Free(&element);
+        ++n;
+    }
+    ScriptValue_Clear(&result);
+    result = n == 0 ? ScriptValue::Null() : array;
+}
+
+void JS_String_Replace(ScriptValue& result, CInstance* self, CInstance*, int argc, ScriptValue* args) {
+    Text s;
+    if (!JS_ReceiverText(self, &s.value)) return;
+    const ScriptValue undefined;
+    const ScriptValue* searchValue = argc > 0 ? &args[0] : &undefined;
+    const ScriptValue* replaceValue = argc > 1 ? &args[1] : &undefined;
+    if (JS_IsRegExp(searchValue)) {
+        ContextStackScope keep(searchValue->obj);
+        ReplaceWithRegExp(result, searchValue->obj, s, replaceValue);
+        return;
+    }
+    Text search;
+    if (!ConvertText(searchValue, &search.value)) return;
+    const std::string subject = s.Chars();
+    const int32_t p = FindText(subject.c_str(), search.Chars());
+    if (p < 0) {
+        ScriptValue_SetString(&result, subject.c_str());
+        return;
+    }
+    const std::string matched = search.Chars();
+    const std::string before = subject.substr(0, p), after = subject.substr(p + matched.size());
+    std::string middle;
+    if (JS_IsCallable(replaceValue)) {
+        ScriptValue arguments[3];
+        ScriptValue_InitString(&arguments[0], matched.c_str());
+        arguments[1] = ScriptValue::Real(p);
+        arguments[2] = s.value;
+        ScriptValue called;
+        const int status = JS_Call(g_GlobalObject, &called, replaceValue, 3, arguments);
+        for (ScriptValue& argument : arguments) ScriptValue_Free(&argument);
+        Text text;
+        const bool converted = status == 0 && !JS_Unwinding() && ConvertText(&called, &text.value);
+        ScriptValue_Free(&called);
+        if (!converted) return;
+        middle = text.Chars();
+    } else {
+        Text replacement;
+        if (!ConvertText(replaceValue, &replacement.value)) return;
+        middle = ExpandForText(replacement.Chars(), before, matched, after);
+    }
+    ScriptValue_SetString(&result, (before + middle + after).c_str());
+}
+
+void JS_String_Search(ScriptValue& result, CInstance* self, CInstance*, int argc, ScriptValue* args) {
+    Text s;
+    if (!JS_ReceiverText(self, &s.value)) return;
+    ScriptValue holder;
+    VLObjectBase* rx = nullptr;
+    if (!RegExpOf(argc, args, &holder, &rx)) return;
+    int vector[kSearchVectorSize];
+    const int r = JS_RegExpSearch(rx, s.Chars(), s.Length(), 0, vector, kSearchVectorSize, true);
+    result = ScriptValue::Real(r >= 0 ? vector[0] : -1);
+}
+
+void JS_String_Split(ScriptValue& result, CInstance* self, CInstance*, int argc, ScriptValue* args) {
+    Text s;
+    if (!JS_ReceiverText(self, &s.value)) return;
+    ScriptValue array;
+    JS_NewArrayObject(&array, nullptr, nullptr, 8, nullptr);
+    ContextStackScope keepArray(array.obj);
+    int64_t limit = -1;  // none
+    if (argc >= 2 && args[1].Kind() != VALUE_UNDEFINED) {
+        ScriptValue number = ScriptValue::Real(0);
+        if (F_JS_ToUint32(&number, &args[1]) == CONV_EXCEPTION) return;
+        const auto n = static_cast<uint32_t>(number.real);
+        limit = n >= 0x80000000u ? -1 : n;
+    }
+    const char* text = s.Chars();
+    const int32_t length = s.Length();
+    if (argc == 0 || args[0].Kind() == VALUE_UNDEFINED) {
+        Append(array.obj, &s.value);
+    } else if (JS_IsRegExp(&args[0])) {
+        if (limit != 0) SplitWithRegExp(array.obj, args[0].obj, text, length, limit);
+    } else {
+        Text separator;
+        if (!ConvertText(&args[0], &separator.value)) return;
+        const char* r = separator.Chars();
+        if (limit == 0) {
+        } else if (length == 0) {
+            if (JS_SplitMatchString(text, 0, r) < 0) Append(array.obj, &s.value);
+        } else {
+            int32_t p = 0, q = 0;
+            int64_t count = 0;
+            bool done = false;
+            while (q != length && !done) {
+                const int32_t e = JS_SplitMatchString(text, q, r);
+                if (e < 0 || e == p) {
+                    ++q;
+                    continue;
+                }
+                AppendText(array.obj, text + p, static_cast<size_t>(q - p));
+                if (++count == limit) done = true;
+                p = q = e;
+            }
+            if (!done) AppendText(array.obj, text + p, static_cast<size_t>(length - p));
+        }
+    }
+    ScriptValue_Clear(&result);
+    result = array;
+}

@@ -1,0 +1,568 @@
+// String, RegExp and Date objects and the pattern methods, called as script code calls them.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "Files/Base/Console.h"
+#include "Files/Code/CompiledInterface.h"
+#include "Files/Code/Code_Variable.h"
+#include "Files/Code/ValueTesting.h"
+#include "Files/Object/Instance.h"
+#include "Files/javascript/JS_Calendar.h"
+#include "Files/javascript/JS_Exception.h"
+#include "Files/javascript/JS_Object.h"
+#include "Files/javascript/JS_Standard.h"
+#include "Files/javascript/JS_TextObjects.h"
+#include "tests/support/RunnerTest.h"
+
+namespace {
+
+struct RecordingConsole : tagIConsole {
+    void Output(const char* format, ...) override {
+        char line[4096];
+        va_list args;
+        va_start(args, format);
+        std::vsnprintf(line, sizeof line, format, args);
+        va_end(args);
+        text += line;
+    }
+    std::string text;
+};
+
+std::string TextOf(const ScriptValue& value) {
+    const char* text = ScriptValue_GetCString(&value);
+    return text ? text : "";
+}
+
+ScriptValue Text(const std::string& text) {
+    ScriptValue value;
+    ScriptValue_InitString(&value, text.c_str());
+    return value;
+}
+
+ScriptValue Number(double x) { return ScriptValue::Real(x); }
+
+const char* const kSmile = "\xF0\x9F\x98\x80";  // U+1F600
+
+class TextObjects : public RunnerTest {
+protected:
+    void SetUp() override {
+        RunnerTest::SetUp();
+        Variable_InitNameTables(4, 4, 0);
+        Variable_SetObjectModel(true);
+        g_GlobalObject = VLObjectBase_Alloc(1, VALUE_UNSET, false);
+        JS_SetOrdinary(g_GlobalObject, "global");
+        JS_InitStandardObjects();
+        m_savedConsole = ReleaseConsole;
+        ReleaseConsole = &console;
+    }
+    void TearDown() override {
+        ReleaseConsole = m_savedConsole;
+        for (ScriptValue& value : m_kept) ScriptValue_Free(&value);
+        g_GlobalObject = nullptr;
+        Runner_ResetAll();
+    }
+
+    // A value the fixture frees at the end.
+    ScriptValue& Keep(ScriptValue value) {
+        m_kept.push_back(value);
+        return m_kept.back();
+    }
+
+    VLObjectBase* StringObject(const std::string& text) {
+        ScriptValue object, argument = Text(text);
+        JS_StringConstruct(object, nullptr, nullptr, 1, &argument);
+        ScriptValue_Free(&argument);
+        return object.obj;
+    }
+
+    VLObjectBase* RegExp(const std::string& pattern, const char* flags = nullptr) {
+        ScriptValue object;
+        ScriptValue args[2] = {Text(pattern), flags ? Text(flags) : ScriptValue()};
+        JS_RegExpConstruct(object, nullptr, nullptr, flags ? 2 : 1, args);
+        for (ScriptValue& arg : args) ScriptValue_Free(&arg);
+        return object.Kind() == VALUE_OBJECT && !JS_ExceptionPending() ? object.obj : nullptr;
+    }
+
+    // Calls the receiver's method (found along its prototype chain) with the arguments.
+    ScriptValue Call(VLObjectBase* receiver, const char* name, std::vector<ScriptValue> args = {}) {
+        ScriptValue method, result;
+        EXPECT_EQ(JS_Get(receiver, &method, name), CONV_DONE);
+        EXPECT_TRUE(JS_IsFunctionObject(&method)) << name;
+        if (JS_IsFunctionObject(&method)) {
+            JS_CallFunction(receiver, &result, static_cast<CScriptRef*>(method.obj), static_cast<int>(args.size()),
+                            args.data());
+        }
+        for (ScriptValue& arg : args) ScriptValue_Free(&arg);
+        ScriptValue_Free(&method);
+        return Keep(result);
+    }
+    ScriptValue Method(const std::string& text, const char* name, std::vector<ScriptValue> args = {}) {
+        return Call(StringObject(text), name, std::move(args));
+    }
+    std::string MethodText(const std::string& text, const char* name, std::vector<ScriptValue> args = {}) {
+        return TextOf(Method(text, name, std::move(args)));
+    }
+
+    // The pending exception as "Name: message"; clears it.
+    std::string Thrown() {
+        const ScriptValue* pending = JS_PendingException();
+        std::string text = "(nothing thrown)";
+        if (pending->Kind() == VALUE_OBJECT && pending->obj) {
+            ScriptValue name, message;
+            JS_Get(pending->obj, &name, "name");
+            JS_Get(pending->obj, &message, "message");
+            text = TextOf(name) + ": " + TextOf(message);
+            ScriptValue_Free(&name);
+            ScriptValue_Free(&message);
+        }
+        JS_ResetExceptions();
+        return text;
+    }
+
+    // The texts of an Array's elements ("undefined" for undefined ones).
+    std::vector<std::string> Elements(const ScriptValue& array) {
+        std::vector<std::string> out;
+        if (array.Kind() != VALUE_OBJECT) return {"(not an array)"};
+        ScriptValue length;
+        JS_Get(array.obj, &length, "length");
+        for (int i = 0; i < static_cast<int>(length.real); ++i) {
+            ScriptValue key = Number(i), element;
+            JS_GetByKey(&array, &key, &element);
+            out.push_back(element.Kind() == VALUE_UNDEFINED ? "undefined" : TextOf(element));
+            ScriptValue_Free(&element);
+        }
+        return out;
+    }
+
+    RecordingConsole console;
+
+private:
+    tagIConsole* m_savedConsole = nullptr;
+    std::vector<ScriptValue> m_kept;
+};
+
+using Texts = std::vector<std::string>;
+
+// ---- calendar ----------------------------------------------------------------------------------
+
+TEST(Calendar, YearsDaysAndMonthsOnBothSidesOf1970) {
+    EXPECT_EQ(DayFromYear(1970), 0);
+    EXPECT_EQ(DayFromYear(2000), 10957);
+    EXPECT_EQ(DayFromYear(1969), -365);
+    struct {
+        double t, year, month, date;
+    } cases[] = {
+        {0, 1970, 0, 1},
+        {-1, 1969, 11, 31},
+        {946684799999, 1999, 11, 31},
+        {946684800000, 2000, 0, 1},
+        {MakeDate(MakeDay(2020, 1, 29), 0), 2020, 1, 29},
+        {MakeDate(MakeDay(2020, 2, 1), 0), 2020, 2, 1},
+        {MakeDate(MakeDay(1600, 11, 31), 0), 1600, 11, 31},
+        {MakeDate(MakeDay(-1, 0, 1), -1), -2, 11, 31},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(YearFromTime(c.t), c.year) << c.t;
+        EXPECT_EQ(MonthFromTime(c.t), c.month) << c.t;
+        EXPECT_EQ(DateFromTime(c.t), c.date) << c.t;
+    }
+}
+
+TEST(Calendar, CompositionCarriesMonthsAndDays) {
+    EXPECT_EQ(MakeDay(2020, -1, 1), MakeDay(2019, 11, 1));
+    EXPECT_EQ(MakeDay(2020, 12, 1), MakeDay(2021, 0, 1));
+    EXPECT_EQ(MakeDay(2020, 0, 0), MakeDay(2019, 11, 31));
+    EXPECT_EQ(MakeDay(2020, 2, 1) - MakeDay(2020, 1, 1), 29);
+    EXPECT_EQ(MakeDay(2019, 2, 1) - MakeDay(2019, 1, 1), 28);
+    EXPECT_EQ(MakeTime(1, 2, 3, 4.9), 3723004);
+    EXPECT_EQ(MakeTime(0, 0, 0, -0.5), -1);
+    EXPECT_TRUE(std::isnan(MakeDate(NAN, 0)));
+    EXPECT_TRUE(std::isnan(MakeDay(INFINITY, 0, 1)));
+}
+
+// ---- dates -------------------------------------------------------------------------------------
+
+TEST_F(TextObjects, DatesAreUtcWhateverTheTimeZone) {
+    const char* saved = std::getenv("TZ");
+    const std::string savedZone = saved ? saved : "";
+    setenv("TZ", "America/New_York", 1);
+    tzset();
+    ScriptValue date;
+    ScriptValue args[] = {Number(2020), Number(0), Number(1), Number(10)};
+    JS_Date_Construct(date, nullptr, nullptr, 4, args);
+    EXPECT_EQ(TextOf(Call(date.obj, "toISOString")), "2020-01-01T10:00:00.000Z");
+    ScriptValue year99[] = {Number(99), Number(0)};
+    JS_Date_Construct(date, nullptr, nullptr, 2, year99);
+    EXPECT_EQ(TextOf(Call(date.obj, "toISOString")), "1999-01-01T00:00:00.000Z");
+    ScriptValue huge = Number(1e16);
+    JS_Date_Construct(date, nullptr, nullptr, 1, &huge);
+    ScriptValue stored;
+    JS_Get(date.obj, &stored, "[[PrimitiveValue]]");
+    EXPECT_EQ(stored.real, 1e16) << "one number is kept unclipped";
+    if (saved) {
+        setenv("TZ", savedZone.c_str(), 1);
+    } else {
+        unsetenv("TZ");
+    }
+    tzset();
+}
+
+TEST_F(TextObjects, IsoTextsAndTheParsedSubset) {
+    struct {
+        double t;
+        const char* text;
+    } iso[] = {
+        {0, "1970-01-01T00:00:00.000Z"},
+        {-1, "1969-12-31T23:59:59.999Z"},
+        {951782400000, "2000-02-29T00:00:00.000Z"},
+    };
+    for (const auto& c : iso) {
+        ScriptValue date;
+        JS_Date_Create(&date, c.t);
+        EXPECT_EQ(TextOf(Call(date.obj, "toISOString")), c.text);
+    }
+    struct {
+        const char* text;
+        double t;
+    } parsed[] = {
+        {"2020-05-17T10:20:30.400+02:00", MakeDate(MakeDay(2020, 4, 17), MakeTime(8, 20, 30, 400))},
+        {"2020-05-17T10:20:30.400-01:30", MakeDate(MakeDay(2020, 4, 17), MakeTime(11, 50, 30, 400))},
+        {"2020-05-17T10:20:30Z", MakeDate(MakeDay(2020, 4, 17), MakeTime(10, 20, 30, 0))},
+        {"2020", MakeDate(MakeDay(2020, 0, 1), 0)},
+        {"2020-05", MakeDate(MakeDay(2020, 4, 1), 0)},
+        {"20x0-05-17", 0},
+        {"", 0},
+    };
+    for (const auto& c : parsed) EXPECT_EQ(JS_Date_ParseText(c.text), c.t) << c.text;
+    ScriptValue parse;
+    JS_Get(g_GlobalObject, &parse, "Date");
+    EXPECT_EQ(Call(parse.obj, "parse").real, 0) << "no argument reads as the empty text";
+    EXPECT_EQ(Call(parse.obj, "UTC").real, MakeDate(MakeDay(1900, 0, 1), 0));
+    EXPECT_EQ(Call(parse.obj, "UTC", {Number(2020), Number(1), Number(29), Number(1)}).real,
+              MakeDate(MakeDay(2020, 1, 29), MakeTime(1, 0, 0, 0)));
+    const double now = Call(parse.obj, "now").real;
+    EXPECT_EQ(std::fmod(now, 1000), 0) << "whole seconds";
+    EXPECT_NEAR(now, std::time(nullptr) * 1000.0, 5000);
+}
+
+TEST_F(TextObjects, OnlyToIsoStringIsBuiltAndBadTimesAreRangeErrors) {
+    ScriptValue date;
+    JS_Date_Create(&date, 0);
+    for (const char* name : {"getFullYear", "getTime", "setMonth", "toString", "toJSON"}) {
+        Call(date.obj, name);
+        EXPECT_EQ(Thrown(), "ReferenceError: unimplemented function") << name;
+    }
+    JS_Date_Create(&date, NAN);
+    Call(date.obj, "toISOString");
+    EXPECT_EQ(Thrown(), "RangeError: NoMessage");
+    Call(g_JSTextPrototypes.date, "toISOString");
+    EXPECT_EQ(Thrown(), "RangeError: NoMessage");
+    EXPECT_TRUE(std::isnan(JS_Date_TimeClip(8.64e15 + 1)));
+    EXPECT_EQ(JS_Date_TimeClip(-1.5), -2);
+}
+
+// ---- strings -----------------------------------------------------------------------------------
+
+TEST_F(TextObjects, StringObjectsIndexInUtf16Units) {
+    VLObjectBase* s = StringObject(std::string("a") + kSmile + "b");
+    ScriptValue length;
+    JS_Get(s, &length, "length");
+    EXPECT_EQ(length.real, 4);
+    EXPECT_EQ(Call(s, "charCodeAt", {Number(1)}).real, 0xD83D);
+    EXPECT_EQ(Call(s, "charCodeAt", {Number(2)}).real, 0xDE00);
+    EXPECT_EQ(TextOf(Call(s, "charAt", {Number(1)})), "\xED\xA0\xBD") << "a lone surrogate of three bytes";
+    EXPECT_EQ(TextOf(Call(s, "slice", {Number(1), Number(3)})), kSmile);
+
+    VLObjectBase* hello = StringObject("h\xC3\xA9llo");
+    ScriptValue value;
+    JS_Get(hello, &value, "1");
+    EXPECT_EQ(TextOf(value), "\xC3\xA9");
+    ScriptValue_Free(&value);
+    JS_Get(hello, &value, "1");
+    EXPECT_EQ(TextOf(value), "\xC3\xA9") << "read twice";
+    ScriptValue_Free(&value);
+    JS_GetOwnProperty(hello, &value, "1");
+    EXPECT_EQ(value.flags, PROP_ENUMERABLE);
+    JS_GetOwnProperty(hello, &value, "5");
+    EXPECT_EQ(value.Kind(), VALUE_UNDEFINED);
+    for (const char* name : {"01", "-1", "x"}) {
+        JS_GetOwnProperty(hello, &value, name);
+        EXPECT_EQ(value.Kind(), VALUE_UNSET) << name;
+    }
+}
+
+TEST_F(TextObjects, TextMethods) {
+    struct {
+        std::string text;
+        const char* method;
+        std::vector<double> numbers;
+        std::string expected;
+    } cases[] = {
+        {"abc", "charAt", {-1}, ""},
+        {"abc", "slice", {-2}, "bc"},
+        {"abc", "slice", {2, 1}, ""},
+        {"abc", "substring", {2, 0}, "ab"},
+        {"abc", "substring", {-5, 99}, "abc"},
+        {" \t\v x \xC2\xA0", "trim", {}, "\v x"},
+        {" \t\n ", "trim", {}, ""},
+        {"\xC7\x85", "toUpperCase", {}, "\xC7\x84"},
+        {"\xC7\x85", "toLowerCase", {}, "\xC7\x86"},
+        {"\xC3\x9F", "toUpperCase", {}, "\xC3\x9F"},
+        {"\xE1\xB2\x90", "toLowerCase", {}, "\xE1\xB2\x90"},  // U+1C90, assigned after 8.0
+        {"\xE1\x83\x90", "toUpperCase", {}, "\xE1\x83\x90"},  // U+10D0, its partner
+        {"H\xC3\xA9llo \xD0\x96", "toUpperCase", {}, "H\xC3\x89LLO \xD0\x96"},
+        {"H\xC3\x89LLO \xD0\x96", "toLowerCase", {}, "h\xC3\xA9llo \xD0\xB6"},
+    };
+    for (auto& c : cases) {
+        std::vector<ScriptValue> args;
+        for (double x : c.numbers) args.push_back(Number(x));
+        EXPECT_EQ(MethodText(c.text, c.method, args), c.expected) << c.method << " of " << c.text;
+    }
+    EXPECT_EQ(Method("abc", "charCodeAt", {Number(3)}).real, 0);
+    EXPECT_EQ(MethodText("x", "concat", {Number(1), ScriptValue::Bool(true), ScriptValue::Null()}), "x1truenull");
+    EXPECT_EQ(Method("b", "localeCompare", {Text("a")}).real, 1);
+    EXPECT_EQ(Method("\xC3\xA9", "localeCompare", {Text("z")}).real, 1) << "unsigned bytes";
+    Method("abc", "toLocaleUpperCase");
+    EXPECT_EQ(Thrown(), "ReferenceError: unimplemented function");
+    Call(g_JSTextPrototypes.string, "toString");
+    EXPECT_EQ(Thrown(), "TypeError: NoMessage");
+}
+
+TEST_F(TextObjects, IndexOfAndLastIndexOf) {
+    struct {
+        const char* text;
+        const char* method;
+        const char* search;
+        std::vector<double> from;
+        double expected;
+    } cases[] = {
+        {"abc", "indexOf", "", {10}, 3},         {"abc", "indexOf", "c", {3}, -1},
+        {"abcabc", "indexOf", "c", {-4}, 2},     {"abcabc", "lastIndexOf", "bc", {}, 4},
+        {"abcabc", "lastIndexOf", "bx", {}, -1}, {"abc", "lastIndexOf", "c", {-1}, -1},
+        {"abc", "lastIndexOf", "a", {NAN}, 0},   {"abcabc", "lastIndexOf", "b", {3}, 1},
+    };
+    for (auto& c : cases) {
+        std::vector<ScriptValue> args = {Text(c.search)};
+        for (double x : c.from) args.push_back(Number(x));
+        EXPECT_EQ(Method(c.text, c.method, args).real, c.expected) << c.method << "(" << c.search << ") in " << c.text;
+    }
+    const std::string smile = std::string("a") + kSmile + "b";
+    EXPECT_EQ(Method(smile, "indexOf", {Text("b")}).real, 3) << "units, not bytes";
+}
+
+TEST_F(TextObjects, FromCharCodeTakesUnitsModulo65536) {
+    ScriptValue constructor;
+    JS_Get(g_GlobalObject, &constructor, "String");
+    struct {
+        std::vector<double> units;
+        std::string expected;
+    } cases[] = {
+        {{72, 105}, "Hi"}, {{0xD83D, 0xDE00}, kSmile}, {{65, 0, 66}, "A"},     {{65601}, "A"},
+        {{127}, "\x7F"},   {{0xE000}, "\xEE\x80\x80"}, {{-1}, "\xEF\xBF\xBF"}, {{}, ""},
+    };
+    for (auto& c : cases) {
+        std::vector<ScriptValue> args;
+        for (double x : c.units) args.push_back(Number(x));
+        EXPECT_EQ(TextOf(Call(constructor.obj, "fromCharCode", args)), c.expected);
+    }
+}
+
+// ---- regular expressions -------------------------------------------------------------------------
+
+TEST_F(TextObjects, ConstructionFlagsAndText) {
+    for (const char* flags : {"gg", "x", "gig"}) {
+        EXPECT_EQ(RegExp("a", flags), nullptr);
+        EXPECT_EQ(Thrown(), "SyntaxError: malformed flags in RegExp") << flags;
+    }
+    EXPECT_EQ(TextOf(Call(RegExp("a", "mig"), "toString")), "/a/gim");
+    EXPECT_EQ(RegExp("(a"), nullptr);
+    EXPECT_EQ(Thrown().rfind("SyntaxError: missing )", 0), 0u);
+
+    ScriptValue copy, args[2] = {JS_ObjectValue(RegExp("ab", "i")), ScriptValue()};
+    JS_RegExpConstruct(copy, nullptr, nullptr, 1, args);
+    EXPECT_EQ(TextOf(Call(copy.obj, "toString")), "/ab/i");
+    args[1] = Text("g");
+    JS_RegExpConstruct(copy, nullptr, nullptr, 2, args);
+    EXPECT_EQ(Thrown(), "TypeError: flags is not undefined at RegExp construction");
+    ScriptValue_Free(&args[1]);
+
+    ScriptValue empty;
+    JS_RegExpConstruct(empty, nullptr, nullptr, 0, nullptr);
+    EXPECT_EQ(Elements(Call(empty.obj, "exec", {Text("xyz")})), Texts{""});
+    ScriptValue method;
+    JS_Get(g_JSTextPrototypes.regExp, &method, "exec");
+    ScriptValue result, subject = Text("a");
+    JS_CallFunction(StringObject("a"), &result, static_cast<CScriptRef*>(method.obj), 1, &subject);
+    EXPECT_EQ(Thrown(), "TypeError: NoMessage") << "exec on something that is no RegExp";
+    ScriptValue_Free(&subject);
+}
+
+TEST_F(TextObjects, ExecReportsGroupsByteOffsetsAndLastIndex) {
+    EXPECT_EQ(Elements(Call(RegExp("(a)(x)?"), "exec", {Text("ab")})), (Texts{"a", "a", "undefined"}));
+    EXPECT_EQ(Elements(Call(RegExp("(x)?(a)"), "exec", {Text("a")})), (Texts{"a", "", "a"}));
+
+    ScriptValue found = Call(RegExp("!"), "exec", {Text("\xC3\xA9!")});
+    ScriptValue index;
+    JS_Get(found.obj, &index, "index");
+    EXPECT_EQ(index.real, 2);
+
+    VLObjectBase* b = RegExp("b");
+    Call(b, "exec", {Text("abc")});
+    ScriptValue lastIndex;
+    JS_Get(b, &lastIndex, "lastIndex");
+    EXPECT_EQ(lastIndex.real, 2) << "set although not global";
+    EXPECT_EQ(Elements(Call(b, "exec", {Text("abc")})), Texts{"b"}) << "still starts at 0";
+
+    VLObjectBase* global = RegExp("b", "g");
+    ScriptValue far = Number(10);
+    JS_Put(global, &far, "lastIndex", false);
+    EXPECT_EQ(Call(global, "exec", {Text("abc")}).Kind(), VALUE_NULL);
+    JS_Get(global, &lastIndex, "lastIndex");
+    EXPECT_EQ(lastIndex.real, 0);
+    JS_Put(global, &Keep(Number(2)), "lastIndex", false);
+    EXPECT_FALSE(JS_ToBoolean(&Keep(Call(global, "test", {Text("abc")})))) << "test starts at lastIndex";
+    JS_Get(global, &lastIndex, "lastIndex");
+    EXPECT_EQ(lastIndex.real, 2) << "and leaves it";
+}
+
+TEST_F(TextObjects, ReplacementExpansion) {
+    struct {
+        const char* pattern;
+        const char* flags;
+        const char* subject;
+        const char* replacement;
+        const char* expected;
+    } cases[] = {
+        {"(b)", nullptr, "abc", "[$1$1]", "a[bb]c"},
+        {"(b)", nullptr, "abc", "$$", "a$c"},
+        {"(b)", nullptr, "abc", "$3", "ac"},
+        {"(b)", nullptr, "abc", "x$", "ax$c"},
+        {"(b)", nullptr, "abc", "$`", "aac"},
+        {"(b)", nullptr, "abc", "$'", "acc"},
+        {"(b)", nullptr, "abc", "$0|$&|$x", "ab|b|$xc"},
+        {"(b)(c)", nullptr, "abcd", "$12", "ab2d"},
+        {"(a)(b)(c)(d)(e)(f)(g)(h)(i)(j)(k)(l)", nullptr, "abcdefghijklm", "<$12>", "<l>m"},
+        {"-", "g", "a-b-c", "+", "a+b+c"},
+        {"x*", "g", "ab", "-", "-a-b-"},
+        {"z", "g", "abc", "-", "abc"},
+    };
+    for (const auto& c : cases) {
+        VLObjectBase* rx = RegExp(c.pattern, c.flags);
+        EXPECT_EQ(MethodText(c.subject, "replace", {JS_ObjectValue(rx), Text(c.replacement)}), c.expected)
+            << c.pattern << " in " << c.subject << " by " << c.replacement;
+    }
+}
+
+void Bracket(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
+    std::string text = "<";
+    for (int i = 0; i < argc - 1; ++i) {
+        ScriptValue piece;
+        F_JS_ToString(&piece, &args[i]);
+        text += TextOf(piece) + (i + 2 < argc ? "," : "");
+        ScriptValue_Free(&piece);
+    }
+    ScriptValue_SetString(&result, (text + ">").c_str());
+}
+
+void Seven(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) { result = ScriptValue::Real(7); }
+
+TEST_F(TextObjects, ReplaceWithFunctionsAndPlainTexts) {
+    const ScriptValue bracket = JS_ObjectValue(JS_NewNativeFunction(Bracket, 0));
+    EXPECT_EQ(MethodText("xaby", "replace", {JS_ObjectValue(RegExp("(a)(b)")), bracket}), "x<ab,a,b,1>y")
+        << "match, groups, offset, then the subject (not shown)";
+    const ScriptValue seven = JS_ObjectValue(JS_NewNativeFunction(Seven, 0));
+    EXPECT_EQ(MethodText("abc", "replace", {JS_ObjectValue(RegExp("b")), seven}), "a7c");
+    EXPECT_EQ(MethodText("abc", "replace", {Text("b"), seven}), "a7c");
+
+    struct {
+        const char* subject;
+        const char* search;
+        const char* replacement;
+        const char* expected;
+    } cases[] = {
+        {"abcabc", "b", "[$&|$`|$']", "a[b|a|cabc]cabc"},
+        {"ab", "b", "$1", "a$1"},
+        {"ab", "b", "x$", "ax$"},
+        {"", "", "x", ""},
+        {"ab", "", "x", "xab"},
+        {"h\xC3\xA9llo", "l", "L", "h\xC3\xA9Llo"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(MethodText(c.subject, "replace", {Text(c.search), Text(c.replacement)}), c.expected)
+            << c.search << " in " << c.subject;
+    }
+}
+
+TEST_F(TextObjects, LongAndManyReplacements) {
+    std::string dashes(150, '-');
+    const std::string replaced = MethodText(dashes, "replace", {JS_ObjectValue(RegExp("-", "g")), Text("+")});
+    EXPECT_EQ(replaced, std::string(100, '+') + std::string(50, '-'));
+
+    const std::string big(1 << 20, 'y');
+    EXPECT_EQ(MethodText("axb", "replace", {Text("x"), Text(big)}), "a" + big + "b");
+    EXPECT_EQ(MethodText("axb", "replace", {JS_ObjectValue(RegExp("x")), Text(big)}), "a" + big + "b");
+}
+
+TEST_F(TextObjects, MatchAndSearch) {
+    EXPECT_EQ(Method("abc", "match", {JS_ObjectValue(RegExp("z"))}).Kind(), VALUE_NULL);
+    EXPECT_EQ(Elements(Method("a1b2", "match", {JS_ObjectValue(RegExp("\\d", "g"))})), (Texts{"1", "2"}));
+    EXPECT_EQ(Elements(Method("aaa", "match", {JS_ObjectValue(RegExp("a*?", "g"))})), (Texts{"", "", "", ""}));
+    EXPECT_EQ(Elements(Method("xaby", "match", {Text("a(b)")})), (Texts{"ab", "b"})) << "a text becomes a RegExp";
+    EXPECT_EQ(Method("h\xC3\xA9llo", "search", {JS_ObjectValue(RegExp("l"))}).real, 3);
+    EXPECT_EQ(Method("hello", "search", {Text("z")}).real, -1);
+    Method("abc", "search", {Text("(")});
+    EXPECT_EQ(Thrown().rfind("SyntaxError:", 0), 0u);
+}
+
+TEST_F(TextObjects, Split) {
+    const ScriptValue none;
+    struct {
+        const char* text;
+        std::vector<ScriptValue> args;
+        Texts expected;
+    } cases[] = {
+        {"a,b,,c", {Text(",")}, {"a", "b", "", "c"}},
+        {"a,b", {Text(","), Number(1)}, {"a"}},
+        {"ab", {Text("")}, {"a", "b"}},
+        {"", {Text(",")}, {""}},
+        {"", {Text("")}, {}},
+        {"", {JS_ObjectValue(RegExp(","))}, {""}},
+        {"", {JS_ObjectValue(RegExp("(?:)"))}, {}},
+        {"A1B2", {JS_ObjectValue(RegExp("(\\d)"))}, {"A", "1", "B", "2", ""}},
+        {"A1B2", {JS_ObjectValue(RegExp("(\\d)")), Number(3)}, {"A", "1", "B"}},
+        {"ab", {JS_ObjectValue(RegExp(""))}, {"a", "b"}},
+        {"abc", {}, {"abc"}},
+        {"abc", {none, Number(0)}, {"abc"}},
+        {"abc", {Text("b"), Number(0)}, {}},
+        {"abc", {Text("b"), Number(-1)}, {"a", "c"}},
+    };
+    for (auto& c : cases) EXPECT_EQ(Elements(Method(c.text, "split", c.args)), c.expected) << c.text;
+}
+
+TEST_F(TextObjects, AMatcherErrorPrintsOnceAndEndsTheSearch) {
+    VLObjectBase* rx = RegExp("b", "g");
+    ASSERT_NE(rx, nullptr);
+    auto* magic = static_cast<uint32_t*>(rx->regexPattern);
+    const uint32_t kept = *magic;
+    *magic = ~kept;  // no longer a compiled pattern
+    EXPECT_EQ(Call(rx, "exec", {Text("abc")}).Kind(), VALUE_NULL);
+    EXPECT_EQ(console.text, "PCRE_ERROR_BADMAGIC error\n");
+    console.text.clear();
+    EXPECT_EQ(MethodText("abc", "replace", {JS_ObjectValue(rx), Text("x")}), "abc");
+    EXPECT_EQ(console.text, "PCRE_ERROR_BADMAGIC error\n");
+    *magic = kept;
+    console.text.clear();
+    Call(g_JSTextPrototypes.regExp, "test", {Text("abc")});
+    EXPECT_EQ(console.text, "PCRE_ERROR_NULL error\n") << "the prototype has no compiled pattern";
+    EXPECT_STREQ(JS_RegExpErrorLine(-99, false), "unkown error\n");
+    EXPECT_STREQ(JS_RegExpErrorLine(-99, true), "unknown error\n");
+}
+
+}  // namespace
