@@ -115,6 +115,9 @@ function(runner_add_unit_tests)
     if(src MATCHES "^${CMAKE_SOURCE_DIR}/games/first/" AND TARGET first_game_code)
       target_link_libraries(${target} PRIVATE first_game_code)
     endif()
+    if(src MATCHES "^${CMAKE_SOURCE_DIR}/games/second/" AND TARGET second_game_code)
+      target_link_libraries(${target} PRIVATE second_game_code)
+    endif()
     # Libraries that areas offer to tests (the data-file tool's library, a game's code).
     get_property(extra GLOBAL PROPERTY RUNNER_TEST_LIBS)
     if(extra)
@@ -122,19 +125,26 @@ function(runner_add_unit_tests)
     endif()
     # Every run goes through run-gtest, which fails a program that ends before printing its result.
     set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/cmake/run-gtest)
-    # The end-to-end cases write their runs into folders named after each case, so a case and the
-    # whole program's run of it must not overlap.
+    # The end-to-end cases (and the games' program runs) write their runs into folders named after
+    # each case, so a case and the whole program's run of it must not overlap.
     set(lock "")
-    if(label STREQUAL "e2e")
+    if(label STREQUAL "e2e" OR label MATCHES "^game[0-9]$")
       set(lock RESOURCE_LOCK ${target})
+    endif()
+    # A program whose runs take long names its own time-out: "// test-timeout: SECONDS".
+    file(STRINGS ${src} own_timeout REGEX "^// test-timeout: [0-9]+$" LIMIT_COUNT 1)
+    set(timeout "")
+    if(own_timeout)
+      string(REGEX REPLACE "^// test-timeout: " "" own_timeout "${own_timeout}")
+      set(timeout TIMEOUT ${own_timeout})
     endif()
     gtest_discover_tests(${target}
       DISCOVERY_MODE PRE_TEST
-      PROPERTIES LABELS ${label} ${lock})
+      PROPERTIES LABELS ${label} ${lock} ${timeout})
     # Besides one process per case, each program runs whole once with its cases shuffled, so that
     # a case that leaves state behind for the next one shows up.
     add_test(NAME ${target}.whole
       COMMAND ${CMAKE_SOURCE_DIR}/cmake/run-gtest $<TARGET_FILE:${target}> --gtest_shuffle)
-    set_tests_properties(${target}.whole PROPERTIES LABELS "${label};whole" ${lock})
+    set_tests_properties(${target}.whole PROPERTIES LABELS "${label};whole" ${lock} ${timeout})
   endforeach()
 endfunction()

@@ -126,6 +126,13 @@ struct ScriptValue {
     ScriptValue& operator*=(const ScriptValue& right);
     ScriptValue& operator/=(const ScriptValue& right);
     ScriptValue& operator%=(const ScriptValue& right);
+    // Integer forms that compiled expressions use besides (CompiledOperators.cpp). A refused kind is
+    // reported as a script error and leaves this value unchanged.
+    ScriptValue& operator|=(int64_t right);
+    ScriptValue& operator&=(int64_t right);
+    ScriptValue& operator+=(int64_t right);
+    // Postfix increment: the old value, this one incremented.
+    ScriptValue operator++(int);
     // The element at a packed index, for reading; null after an out-of-range error (probed quietly).
     ScriptValue* operator[](int32_t packedIndex);
 

@@ -2,12 +2,14 @@
 #include "Files/Runner/CommandLine.h"
 #include "Files/Runner/ModuleReset.h"
 #include "Files/Runner/RunState.h"
+#include "Files/Runner/TestRoute.h"
 #include "Platform/StartUpValue.h"
 
 void Runner_Reset() {
     RunHooks_Reset();
     RESTORE_START_UP(g_RunState);
     CommandLine_ResetForTests();
+    TestRoute_Reset();
 }
 
 void Runner_ResetAll() {

@@ -1,4 +1,5 @@
 #include "Files/Runner/Runner.h"
+#include "Files/Runner/TestRoute.h"
 
 #include <cstdio>
 #include <cstring>
@@ -77,7 +78,9 @@ int Runner_Main(int argc, char** argv, CompiledGameFiller filler) {
         Runner_StartUp(filler);
         while (g_RunState.running) {
             IO_CopyTouchTable();
+            TestRoute_BeforeFrame();
             g_RunHooks.runFrame();
+            TestRoute_AfterFrame();
             if (HostTestSeams_FrameDone(Timing_FrameRate)) g_RunState.running = false;
             Window_ProcessMessages();
         }

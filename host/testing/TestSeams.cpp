@@ -25,6 +25,33 @@ bool ReadNumber(const char* name, long long* out) {
     return true;
 }
 
+// "A@B,C@D..." (pairs) or "A,B..." (single numbers): false when any item is not of that shape.
+bool ReadList(const char* text, bool pairs, std::vector<std::pair<long long, long long>>* out) {
+    const char* p = text;
+    while (*p) {
+        char* end = nullptr;
+        errno = 0;
+        const long long first = std::strtoll(p, &end, 10);
+        if (errno != 0 || end == p) return false;
+        long long second = 0;
+        p = end;
+        if (pairs) {
+            if (*p != '@') return false;
+            errno = 0;
+            second = std::strtoll(p + 1, &end, 10);
+            if (errno != 0 || end == p + 1) return false;
+            p = end;
+        }
+        out->push_back({first, second});
+        if (*p == ',') {
+            ++p;
+        } else if (*p != '\0') {
+            return false;
+        }
+    }
+    return true;
+}
+
 HostTestSeams FromEnvironment() {
     HostTestSeams seams;
     const char* clock = std::getenv("RUNNER_TEST_CLOCK");
@@ -41,6 +68,24 @@ HostTestSeams FromEnvironment() {
     } else if (audio && std::strncmp(audio, "wav:", 4) == 0 && audio[4] != '\0') {
         seams.audio = HostAudioSeam::WavFile;
         seams.audioFile = audio + 4;
+    }
+    std::vector<std::pair<long long, long long>> items;
+    if (const char* gotos = std::getenv("RUNNER_TEST_GOTO")) {
+        if (ReadList(gotos, true, &items)) {
+            for (const auto& item : items) {
+                seams.roomChanges.push_back({static_cast<int32_t>(item.first), static_cast<int64_t>(item.second)});
+            }
+        } else {
+            seams.badSeam = std::string("RUNNER_TEST_GOTO=") + gotos;
+        }
+    }
+    items.clear();
+    if (const char* shots = std::getenv("RUNNER_TEST_SHOTS")) {
+        if (ReadList(shots, false, &items)) {
+            for (const auto& item : items) seams.shotFrames.push_back(static_cast<int64_t>(item.first));
+        } else {
+            seams.badSeam = std::string("RUNNER_TEST_SHOTS=") + shots;
+        }
     }
     return seams;
 }

@@ -10,9 +10,15 @@
 //   RUNNER_TEST_AUDIO=null    sound plays on the null device (mixed in real time, heard nowhere);
 //   RUNNER_TEST_AUDIO=wav:PATH  sound is mixed into the WAV file PATH instead of the sound card (under
 //                             the fixed clock, on the main thread in each frame's audio step).
+//   RUNNER_TEST_GOTO=ROOM@FRAME[,ROOM@FRAME...]  at the start of each given frame (counted from 1)
+//                             the runner asks for a change to room index ROOM, as room_goto does,
+//                             and prints one line naming the room once it is entered.
+//   RUNNER_TEST_SHOTS=FRAME[,FRAME...]  the frame presented at each given frame is saved as
+//                             shot-FRAME.png in the save area.
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 enum class HostAudioSeam { Device, Null, WavFile };
 
@@ -23,6 +29,13 @@ struct HostTestSeams {
     int64_t frameLimit = 0;  // 0: none
     HostAudioSeam audio = HostAudioSeam::Device;
     std::string audioFile;  // the WAV file's path with HostAudioSeam::WavFile
+    struct RoomChange {
+        int32_t room;
+        int64_t frame;
+    };
+    std::vector<RoomChange> roomChanges;  // in the order given
+    std::vector<int64_t> shotFrames;
+    std::string badSeam;  // a seam whose value could not be read (empty when all were fine)
 };
 
 // The seams of this process (the environment is read on the first call).

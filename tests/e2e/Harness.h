@@ -37,6 +37,10 @@ struct RunOptions {
     int timeoutSeconds = 60;
     fs::path soundFile;                       // the sound is mixed into this WAV file; empty: the null device
     std::vector<std::string> extraArguments;  // after the harness's own ("-headless" ...)
+    std::vector<std::string> extraEnvironment;  // NAME=VALUE, after the harness's own
+    // Files written into the fresh save area before the run: (name, content).
+    std::vector<std::pair<std::string, std::string>> saveFiles;
+    std::string virtualScreen = "800x600x24";  // the virtual X server's screen for a window
 };
 
 struct RunResult {
@@ -83,10 +87,15 @@ inline RunResult RunGame(const fs::path& program, const RunOptions& options, con
     fs::remove_all(workDir);
     fs::create_directories(workDir / "save");
     result.saveArea = workDir / "save" / projectName;
+    if (!options.saveFiles.empty()) fs::create_directories(result.saveArea);
+    for (const auto& file : options.saveFiles) {
+        std::ofstream out(result.saveArea / file.first, std::ios::binary);
+        out << file.second;
+    }
 
     std::vector<std::string> args;
     if (options.display == Display::Window && !std::getenv("DISPLAY")) {
-        args = {"xvfb-run", "-a", "-s", "-screen 0 800x600x24"};
+        args = {"xvfb-run", "-a", "-s", "-screen 0 " + options.virtualScreen};
     }
     args.push_back(program.string());
     // No error form may wait for a player: errors are printed, and a fatal one ends the run.
@@ -117,6 +126,7 @@ inline RunResult RunGame(const fs::path& program, const RunOptions& options, con
     if (!std::getenv("DBUS_SESSION_BUS_ADDRESS")) env.push_back("DBUS_SESSION_BUS_ADDRESS=disabled:");
     env.push_back("RUNNER_TEST_AUDIO=" +
                   (options.soundFile.empty() ? std::string("null") : "wav:" + options.soundFile.string()));
+    env.insert(env.end(), options.extraEnvironment.begin(), options.extraEnvironment.end());
 
     const std::string outputPath = (workDir / "output.txt").string();
     HostChildRun run;

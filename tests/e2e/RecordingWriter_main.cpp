@@ -65,10 +65,11 @@ int main(int argc, char** argv) {
         static InputState state;
         std::memset(&state, 0, sizeof state);
         for (const HeldKey& key : keys) {
+            // A key may be held more than once: each span adds to the others.
             bool down = frame >= key.from && frame <= key.to;
-            state.keyDown[key.code] = down;
-            state.keyPressed[key.code] = frame == key.from;
-            state.keyReleased[key.code] = frame == key.to + 1;
+            state.keyDown[key.code] = state.keyDown[key.code] || down;
+            state.keyPressed[key.code] = state.keyPressed[key.code] || frame == key.from;
+            state.keyReleased[key.code] = state.keyReleased[key.code] || frame == key.to + 1;
             if (down) state.currentKey = key.code;
             if (frame == key.from) lastKey = key.code;
         }

@@ -1,0 +1,132 @@
+#pragma once
+// What the second game's compiled functions share: the indices of its objects and rooms, the slot
+// constants of its variables, the entries its link record binds, and the helpers compiled code
+// uses. Every function is written in the shape the ahead-of-time compiler emits: a debug frame, one
+// line mark per statement, game variables by slot, built-ins by registry index. Everything lives
+// in namespace game2: many function names exist in the first game too.
+
+#include <cstdint>
+#include <initializer_list>
+
+#include "Files/Code/Code_Variable.h"
+#include "Files/Code/CompiledInterface.h"
+#include "Files/Code/CompiledOperators.h"
+#include "Files/Code/DebugStack.h"
+#include "Files/Code/GameLink.h"
+#include "Files/Code/ObjectBase.h"
+#include "Files/Code/ScriptValue.h"
+#include "Files/Code/ValueCompare.h"
+#include "Files/Code/ValueConvert.h"
+#include "Files/Object/Instance.h"
+
+namespace game2 {
+
+// Objects by their index in the data file (obj::mirvo is 0).
+namespace obj {
+enum Object : int32_t {
+#define SECOND_OBJECT(name) name,
+#include "games/second/SecondGame.def"
+    kCount
+};
+}  // namespace obj
+
+// Rooms by their index in the data file (room::room_init is 0).
+namespace room {
+enum Room : int32_t {
+#define SECOND_ROOM(name) name,
+#include "games/second/SecondGame.def"
+    kCount
+};
+}  // namespace room
+
+enum GameVariable : int32_t {
+#define SECOND_VARIABLE(name) VAR_##name,
+#include "games/second/SecondGame.def"
+    kGameVariableCount
+};
+// The names after the game variables in the variable-name table, in table order.
+enum TableName : int32_t {
+#define SECOND_BUILTIN_VARIABLE(name) BV_##name,
+#define SECOND_LOCAL_NAME(name) LN_##name,
+#include "games/second/SecondGame.def"
+    kTableNameCount
+};
+// The built-in variables among them.
+using BuiltinVariable = TableName;
+enum Builtin : int32_t {
+#define SECOND_BUILTIN(id, name) FN_##id,
+#include "games/second/SecondGame.def"
+    kBuiltinCount
+};
+
+// Key codes the game reads (virtual-key numbers).
+constexpr double vk_anykey = 1, vk_enter = 13, vk_escape = 27, vk_space = 32, vk_f4 = 115;
+// The array index that means "no index".
+constexpr int32_t kNoIndex = static_cast<int32_t>(0x80000000u);
+
+// The entries the binder fills (SecondGameLink.cpp).
+extern CompiledVariableEntry g_tableNameEntries[kTableNameCount];
+extern CompiledBuiltinEntry g_builtinEntries[kBuiltinCount];
+
+// A value a compiled function owns: released when the function leaves its scope.
+struct Local : ScriptValue {
+    Local() = default;
+    Local(const ScriptValue& value) : ScriptValue(value) {}
+    Local(ScriptValue&& value) : ScriptValue(static_cast<ScriptValue&&>(value)) {}
+    Local(const Local&) = delete;
+    Local& operator=(const Local&) = delete;
+    using ScriptValue::operator=;
+    ~Local() { ScriptValue_Free(this); }
+};
+
+inline ScriptValue Real(double value) { return ScriptValue::Real(value); }
+inline ScriptValue Text(const char* text) {
+    ScriptValue value;
+    ScriptValue_InitString(&value, text);
+    return value;
+}
+
+// A game variable of an instance (or of the global object) by its slot.
+inline ScriptValue& Slot(VLObjectBase* owner, GameVariable slot) { return *owner->GetVarSlot(slot); }
+inline ScriptValue& Global(GameVariable slot) { return *g_GlobalObject->GetVarSlot(slot); }
+
+// Built-in variables of self, and of the instances a target denotes (fatal when none).
+ScriptValue GetBuiltin(CInstance* self, BuiltinVariable variable);
+void SetBuiltin(CInstance* self, BuiltinVariable variable, const ScriptValue& value);
+ScriptValue GetBuiltinOf(int32_t target, BuiltinVariable variable);
+void SetBuiltinOn(int32_t target, BuiltinVariable variable, const ScriptValue& value);
+// Game variables of another target: the first instance's, or written on all.
+ScriptValue GetSlotOf(int32_t target, GameVariable slot);
+void SetSlotOn(int32_t target, GameVariable slot, const ScriptValue& value);
+
+// A built-in function through its registry index; the result is written into *result.
+ScriptValue* Call(CInstance* self, CInstance* other, Builtin function, ScriptValue* result,
+                  std::initializer_list<ScriptValue*> args = {});
+
+// The runner's comparisons: == within the math epsilon, truth as a real above 0.5.
+bool Equal(const ScriptValue& a, const ScriptValue& b);
+bool Less(const ScriptValue& a, const ScriptValue& b);
+bool Greater(const ScriptValue& a, const ScriptValue& b);
+inline bool Truth(const ScriptValue& value) { return ScriptValue_ToReal(value) > 0.5; }
+
+// The records whose body is still a placeholder, in table order.
+int32_t CountPlaceholders();
+const char* PlaceholderName(int32_t i);
+
+// Every compiled function of the table.
+#define SECOND_SCRIPT(name)                                                                          \
+    ScriptValue* zsl_Script_##name(CInstance* self, CInstance* other, ScriptValue* result, int argc, \
+                                   ScriptValue** args);
+#define SECOND_EVENT(object, event, number) void zsl_Object_##object##_##event##_##number(CInstance*, CInstance*);
+#define SECOND_COLLISION(object, key, partner) void zsl_Object_##object##_Collision_##key(CInstance*, CInstance*);
+#define SECOND_MOMENT(timeline, number) void Timeline_##timeline##_##number(CInstance*, CInstance*);
+#define SECOND_ROOM_CODE(room) void zsl_Room_##room##_Create(CInstance*, CInstance*);
+#define SECOND_INSTANCE(room, number) void zsl_RoomCC_##room##_##number##_Create(CInstance*, CInstance*);
+#define SECOND_INSTANCE_PRE(room, number) void zsl_RoomCC_##room##_##number##_PreCreate(CInstance*, CInstance*);
+#define SECOND_GLOBAL_SCRIPT(name) void name(CInstance*, CInstance*);
+#include "games/second/SecondGame.def"
+
+}  // namespace game2
+
+// The second game's link filler, which its program passes to the runner.
+CompiledGameLink* SecondGame_FillLinkRecord(CompiledGameLink* link);

@@ -1,0 +1,948 @@
+// Writes the second game's stand-in data description: the manifest gives every index (objects,
+// rooms, scripts, timeline moments, the code of each placed instance), the data folder gives what
+// stands at them (object settings, sprite sizes, sound lengths, shader programs, rooms with their
+// layers and instances). The build stops at the first entry that names something the manifest
+// lacks or breaks a rule the game's code relies on, naming the entry.
+//   make-second-description [--debug] DATA_DIR OUTPUT.json
+// --debug also places the instances marked "debug" (the developer's keys), for tests.
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include <png.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "tools/gamedata/describe/DescriptionText.h"
+
+namespace {
+
+// A broken entry: where it is and what is wrong.
+struct BuildError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// ---- The manifest --------------------------------------------------------------------------
+
+struct Event {
+    int type, subtype, code;
+};
+struct InstanceCode {
+    int code;
+    bool preCreate;
+};
+struct ManifestRoom {
+    std::string name;
+    int code = -1;
+    std::vector<InstanceCode> instances;  // by instance number
+};
+
+int EventType(const char* event) {
+    static const std::map<std::string, int> types = {{"Create", 0},    {"Destroy", 1},  {"Alarm", 2},     {"Step", 3},
+                                                     {"Collision", 4}, {"Mouse", 6},    {"Other", 7},     {"Draw", 8},
+                                                     {"KeyPress", 9},  {"CleanUp", 12}, {"PreCreate", 14}};
+    return types.at(event);
+}
+
+struct Manifest {
+    std::vector<std::string> scripts;
+    std::vector<std::string> objects;
+    std::map<std::string, int> objectIndex;
+    std::vector<std::vector<Event>> events;
+    std::vector<std::pair<std::string, std::vector<int>>> timelines;  // moment code indices
+    std::vector<ManifestRoom> rooms;
+    std::map<std::string, int> roomIndex;
+    std::vector<std::string> codeNames;
+    int globalScript = -1;
+    std::map<std::string, int> resources;
+
+    Manifest() {
+        std::vector<std::pair<std::string, std::string>> collisions;  // (owner, partner) in code order
+        std::vector<int> collisionCodes;
+#define SECOND_SCRIPT(name)   \
+    scripts.push_back(#name); \
+    codeNames.push_back("zsl_Script_" #name);
+#define SECOND_OBJECT(name)                                \
+    objectIndex[#name] = static_cast<int>(objects.size()); \
+    objects.push_back(#name);                              \
+    events.emplace_back();
+#define SECOND_EVENT(object, event, number)                                                                     \
+    events[objectIndex.at(#object)].push_back({EventType(#event), number, static_cast<int>(codeNames.size())}); \
+    codeNames.push_back("zsl_Object_" #object "_" #event "_" #number);
+#define SECOND_COLLISION(object, key, partner)                    \
+    collisions.push_back({#object, #partner});                    \
+    collisionCodes.push_back(static_cast<int>(codeNames.size())); \
+    codeNames.push_back("zsl_Object_" #object "_Collision_" #key);
+#define SECOND_TIMELINE(name) timelines.push_back({#name, {}});
+#define SECOND_MOMENT(timeline, number)                                    \
+    timelines.back().second.push_back(static_cast<int>(codeNames.size())); \
+    codeNames.push_back("Timeline_" #timeline "_" #number);
+#define SECOND_ROOM(name)                              \
+    roomIndex[#name] = static_cast<int>(rooms.size()); \
+    rooms.push_back({#name, -1, {}});
+#define SECOND_ROOM_CODE(room)                                            \
+    rooms[roomIndex.at(#room)].code = static_cast<int>(codeNames.size()); \
+    codeNames.push_back("zsl_Room_" #room "_Create");
+#define SECOND_INSTANCE(room, number)                                                            \
+    rooms[roomIndex.at(#room)].instances.push_back({static_cast<int>(codeNames.size()), false}); \
+    codeNames.push_back("zsl_RoomCC_" #room "_" #number "_Create");
+#define SECOND_INSTANCE_PRE(room, number)                                                       \
+    rooms[roomIndex.at(#room)].instances.push_back({static_cast<int>(codeNames.size()), true}); \
+    codeNames.push_back("zsl_RoomCC_" #room "_" #number "_PreCreate");
+#define SECOND_GLOBAL_SCRIPT(name)                     \
+    globalScript = static_cast<int>(codeNames.size()); \
+    codeNames.push_back(#name);
+#define SECOND_RESOURCES(kind, count) resources[#kind] = count;
+#include "games/second/SecondGame.def"
+        // Collision events sit among their object's events in table order; their subtype is the
+        // partner's index.
+        for (size_t i = 0; i < collisions.size(); ++i) {
+            std::vector<Event>& list = events[objectIndex.at(collisions[i].first)];
+            Event event{4, objectIndex.at(collisions[i].second), collisionCodes[i]};
+            auto at = std::find_if(list.begin(), list.end(), [&](const Event& e) { return e.code > event.code; });
+            list.insert(at, event);
+        }
+    }
+
+    int Object(const std::string& name, const std::string& where) const {
+        auto found = objectIndex.find(name);
+        if (found == objectIndex.end()) throw BuildError(where + ": no object \"" + name + "\" in the manifest");
+        return found->second;
+    }
+};
+
+// ---- The data folder -----------------------------------------------------------------------
+
+struct Line {
+    std::string where;
+    std::vector<std::string> words;
+};
+
+std::vector<Line> ReadLines(const std::string& path) {
+    std::ifstream in(path);
+    if (!in) throw BuildError(path + ": cannot read");
+    std::vector<Line> lines;
+    std::string text;
+    for (int number = 1; std::getline(in, text); ++number) {
+        const size_t hash = text.find('#');
+        if (hash != std::string::npos) text.resize(hash);
+        std::istringstream words(text);
+        Line line{path + ":" + std::to_string(number), {}};
+        for (std::string word; words >> word;) line.words.push_back(word);
+        if (!line.words.empty()) lines.push_back(line);
+    }
+    return lines;
+}
+
+int ToInt(const std::string& text, const std::string& where) {
+    char* end = nullptr;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0') throw BuildError(where + ": \"" + text + "\" is not a whole number");
+    return static_cast<int>(value);
+}
+
+// "N" or "N-M".
+std::pair<int, int> ToRange(const std::string& text, const std::string& where) {
+    const size_t dash = text.find('-', 1);
+    if (dash == std::string::npos) {
+        const int n = ToInt(text, where);
+        return {n, n};
+    }
+    return {ToInt(text.substr(0, dash), where), ToInt(text.substr(dash + 1), where)};
+}
+
+struct ObjectSettings {
+    int sprite = -1, mask = -1, parent = -1, depth = 0;
+    bool visible = true, solid = false, persistent = false;
+};
+
+std::vector<ObjectSettings> ReadObjects(const Manifest& m, const std::string& path) {
+    std::vector<ObjectSettings> settings(m.objects.size());
+    for (const Line& line : ReadLines(path)) {
+        ObjectSettings& s = settings[m.Object(line.words[0], line.where)];
+        for (size_t i = 1; i < line.words.size(); ++i) {
+            const std::string& w = line.words[i];
+            const size_t eq = w.find('=');
+            const std::string key = w.substr(0, eq), value = eq == std::string::npos ? "" : w.substr(eq + 1);
+            if (key == "sprite")
+                s.sprite = ToInt(value, line.where);
+            else if (key == "mask")
+                s.mask = ToInt(value, line.where);
+            else if (key == "parent")
+                s.parent = m.Object(value, line.where);
+            else if (key == "depth")
+                s.depth = ToInt(value, line.where);
+            else if (key == "invisible")
+                s.visible = false;
+            else if (key == "solid")
+                s.solid = true;
+            else if (key == "persistent")
+                s.persistent = true;
+            else
+                throw BuildError(line.where + ": unknown setting \"" + w + "\"");
+        }
+    }
+    return settings;
+}
+
+struct SpriteSpec {
+    int width = 16, height = 16, frames = 1, originX = 0, originY = 0;
+    bool lut = false, glyphs = false;
+};
+
+std::vector<SpriteSpec> ReadSprites(int count, const std::string& path) {
+    std::vector<SpriteSpec> sprites(static_cast<size_t>(count));
+    for (const Line& line : ReadLines(path)) {
+        auto range = ToRange(line.words[0], line.where);
+        if (range.first < 0 || range.second >= count || range.first > range.second) {
+            throw BuildError(line.where + ": sprite " + line.words[0] + " is outside 0 to " +
+                             std::to_string(count - 1));
+        }
+        SpriteSpec spec;
+        if (line.words.size() < 2 || std::sscanf(line.words[1].c_str(), "%dx%d", &spec.width, &spec.height) != 2) {
+            throw BuildError(line.where + ": a sprite needs its WIDTHxHEIGHT");
+        }
+        for (size_t i = 2; i < line.words.size(); ++i) {
+            const std::string& w = line.words[i];
+            if (w.rfind("frames=", 0) == 0)
+                spec.frames = ToInt(w.substr(7), line.where);
+            else if (w.rfind("origin=", 0) == 0 &&
+                     std::sscanf(w.c_str() + 7, "%d,%d", &spec.originX, &spec.originY) == 2) {
+            } else if (w == "lut")
+                spec.lut = true;
+            else if (w == "glyphs")
+                spec.glyphs = true;
+            else
+                throw BuildError(line.where + ": unknown setting \"" + w + "\"");
+        }
+        for (int i = range.first; i <= range.second; ++i) sprites[static_cast<size_t>(i)] = spec;
+    }
+    return sprites;
+}
+
+std::vector<double> ReadSounds(int count, const std::string& path) {
+    std::vector<double> seconds(static_cast<size_t>(count), 0.25);
+    for (const Line& line : ReadLines(path)) {
+        auto range = ToRange(line.words[0], line.where);
+        if (range.first < 0 || range.second >= count || line.words.size() != 2) {
+            throw BuildError(line.where + ": expected INDEX[-LAST] SECONDS within 0 to " + std::to_string(count - 1));
+        }
+        for (int i = range.first; i <= range.second; ++i)
+            seconds[static_cast<size_t>(i)] = std::atof(line.words[1].c_str());
+    }
+    return seconds;
+}
+
+struct Layer {
+    std::string name, kind;
+    int depth;
+    bool visible;
+};
+struct Placed {
+    int object, x, y;
+    int code = -1, preCreate = -1;
+    bool positioned = false;
+};
+struct DataRoom {
+    int width, height;
+    std::vector<Layer> layers;
+    std::vector<Placed> instances;
+};
+
+// What the code expects of the instance with code number n of a room: one of these objects
+// (or a child of one).
+struct Family {
+    const char* room;
+    const char* numbers;
+    std::vector<const char*> objects;
+};
+const Family kFamilies[] = {
+    {"room_mainMenu", "0-1", {"mainShader", "screenEffects"}},
+    {"room_mainMenuOptions", "0-1", {"mainShader", "screenEffects"}},
+    {"introCutScene", "0,9-15", {"localCamera"}},
+    {"introCutScene", "1,16-21", {"musicEmitter"}},
+    {"introCutScene", "2-7", {"localVars"}},
+    {"introRoom", "0-3,19-22", {"mirvoFollow"}},
+    {"introRoom", "5", {"localVars"}},
+    {"introRoom", "6", {"localCamera"}},
+    {"introRoom", "7", {"object_door"}},
+    {"introRoom", "8-15", {"musicEmitter"}},
+    {"surfaceRoom",
+     "5,151,152,166-169,179-241,246,248,249,278-286,321,326-328,330,357,373-408,427-431,433-470,472-491",
+     {"backDraw", "backDrawRaw"}},
+    {"surfaceRoom",
+     "0-4,12,13,15,16,17,18-20,82,83,85,143,159,172,178,251,274,287-291,293,412,413,415,417,419-423,493-495,497-539,"
+     "541,544",
+     {"musicEmitter"}},
+    {"surfaceRoom", "258-273,277,294-296,307-310,312-314,339-356,358-367,545-547,552-568", {"localCamera"}},
+    {"surfaceRoom", "6-11,14,21-38,86-98,275,276,301-306,331-338,414", {"localVars"}},
+    {"surfaceRoom", "139-142,540", {"oCentralGate"}},
+    {"surfaceRoom", "242-245,548-551", {"mirvoFollow"}},
+    {"surfaceRoom", "247", {"oCommentary"}},
+    {"surfaceRoom", "369-372,409,432", {"object_door"}},
+    {"surfaceRoom", "410,411", {"obj_bridgeGirlDepth"}},
+    {"surfaceRoom", "492", {"oTeleport"}},
+    {"room_endingWalk", "11", {"oTeleport"}},
+    {"room_endingWalk", "6", {"camCheck"}},
+    {"room_goodEnding", "0", {"objCam"}},
+    {"room_badEnding", "0", {"audioListener"}},
+    {"room_badEnding", "1", {"objCam"}},
+    {"room_tamsel", "0", {"audioListener"}},
+    {"room_tamsel", "1", {"objCam"}},
+    {"room_noctaTeaser", "0", {"audioListener"}},
+    {"room_noctaTeaser", "1", {"objCam"}},
+    {"room_hardBass", "0", {"audioListener"}},
+    {"room_hardBass", "1", {"objCam"}},
+};
+
+// Layers the code addresses by name, by room.
+const std::pair<const char*, std::vector<const char*>> kNamedLayers[] = {
+    {"room_mainMenu",
+     {"sky0", "sky1", "sky2", "sky3", "sky4", "detailOverlay0", "detailOverlay1", "detailOverlay2", "detail0",
+      "detail1", "detail2", "detail3", "detail4", "detail5", "detail6", "detail7", "detail8", "starSkyDarken"}},
+    {"room_mainMenuOptions",
+     {"sky0", "sky1", "sky2", "sky3", "sky4", "detailOverlay0", "detailOverlay1", "detailOverlay2", "detail0",
+      "detail1", "detail2", "detail3", "detail4", "detail5", "detail6", "detail7", "detail8", "starSkyDarken"}},
+    {"introCutScene", {"Backgrounds_1", "lightning"}},
+    {"introRoom", {"Backgrounds_1"}},
+    {"surfaceRoom", {"firstLayout", "layoutOverlay"}},
+    {"room_skyDock", {"skyBase", "cloud0", "cloud1", "cloud2"}},
+    {"morgueRoom", {"Backgrounds_1"}},
+    {"room_endingWalk", {"skyBase", "cloud0", "cloud1", "cloud2"}},
+    {"room_tamsel", {"music", "light"}},
+};
+
+bool InNumbers(const char* numbers, int n) {
+    std::stringstream list(numbers);
+    for (std::string part; std::getline(list, part, ',');) {
+        auto range = ToRange(part, "family table");
+        if (n >= range.first && n <= range.second) return true;
+    }
+    return false;
+}
+
+bool IsA(const Manifest& m, const std::vector<ObjectSettings>& objects, int object, const char* ancestor) {
+    const int wanted = m.objectIndex.at(ancestor);
+    for (int o = object, depth = 0; o >= 0 && depth < 64; o = objects[static_cast<size_t>(o)].parent, ++depth) {
+        if (o == wanted) return true;
+    }
+    return false;
+}
+
+std::vector<DataRoom> ReadRooms(const Manifest& m, const std::vector<ObjectSettings>& objects, const std::string& path,
+                                bool debug) {
+    std::vector<DataRoom> rooms;
+    std::vector<int> nextNumber;
+    std::vector<std::string> roomWhere;
+    for (const Line& line : ReadLines(path)) {
+        const std::string& verb = line.words[0];
+        if (verb == "room") {
+            if (line.words.size() != 4) throw BuildError(line.where + ": expected room NAME WIDTH HEIGHT");
+            const size_t index = rooms.size();
+            if (index >= m.rooms.size() || m.rooms[index].name != line.words[1]) {
+                throw BuildError(line.where + ": room \"" + line.words[1] + "\" is not room " + std::to_string(index) +
+                                 " of the manifest" +
+                                 (index < m.rooms.size() ? " (\"" + m.rooms[index].name + "\")" : ""));
+            }
+            rooms.push_back({ToInt(line.words[2], line.where), ToInt(line.words[3], line.where), {}, {}});
+            rooms.back().layers.push_back({"Instances", "instances", 0, true});
+            nextNumber.push_back(0);
+            roomWhere.push_back(line.where);
+            continue;
+        }
+        if (rooms.empty()) throw BuildError(line.where + ": \"" + verb + "\" before the first room");
+        DataRoom& room = rooms.back();
+        const ManifestRoom& manifestRoom = m.rooms[rooms.size() - 1];
+        if (verb == "layer") {
+            if (line.words.size() < 4) throw BuildError(line.where + ": expected layer NAME KIND DEPTH");
+            room.layers.push_back({line.words[1], line.words[2], ToInt(line.words[3], line.where),
+                                   !(line.words.size() > 4 && line.words[4] == "invisible")});
+        } else if (verb == "place" || verb == "debug") {
+            Placed placed{m.Object(line.words[1], line.where), 0, 0};
+            if (line.words.size() >= 4) {
+                placed.x = ToInt(line.words[2], line.where);
+                placed.y = ToInt(line.words[3], line.where);
+                placed.positioned = true;
+            }
+            if (verb == "place" || debug) room.instances.push_back(placed);
+        } else if (verb == "code") {
+            if (line.words.size() < 3) throw BuildError(line.where + ": expected code NUMBERS OBJECT");
+            const int object = m.Object(line.words[2], line.where);
+            std::stringstream list(line.words[1]);
+            for (std::string part; std::getline(list, part, ',');) {
+                auto range = ToRange(part, line.where);
+                for (int n = range.first; n <= range.second; ++n) {
+                    if (n != nextNumber.back()) {
+                        throw BuildError(line.where + ": instance code " + std::to_string(n) + " of " +
+                                         manifestRoom.name + " out of order (expected " +
+                                         std::to_string(nextNumber.back()) + ")");
+                    }
+                    if (n >= static_cast<int>(manifestRoom.instances.size())) {
+                        throw BuildError(line.where + ": " + manifestRoom.name + " has no instance code " +
+                                         std::to_string(n) + " in the manifest");
+                    }
+                    ++nextNumber.back();
+                    Placed placed{object, 0, 0};
+                    const InstanceCode& code = manifestRoom.instances[static_cast<size_t>(n)];
+                    (code.preCreate ? placed.preCreate : placed.code) = code.code;
+                    if (line.words.size() >= 5) {
+                        placed.x = ToInt(line.words[3], line.where);
+                        placed.y = ToInt(line.words[4], line.where);
+                        placed.positioned = true;
+                    }
+                    // The code of the instance expects its object's variables.
+                    if (code.preCreate && !IsA(m, objects, object, "obj_light")) {
+                        throw BuildError(line.where + ": " + manifestRoom.name + " instance " + std::to_string(n) +
+                                         " carries light settings but \"" + line.words[2] + "\" is no light");
+                    }
+                    for (const Family& family : kFamilies) {
+                        if (manifestRoom.name != family.room || !InNumbers(family.numbers, n)) continue;
+                        bool fits = false;
+                        for (const char* name : family.objects) fits = fits || IsA(m, objects, object, name);
+                        if (!fits) {
+                            throw BuildError(line.where + ": " + manifestRoom.name + " instance " + std::to_string(n) +
+                                             " must be a " + family.objects[0] + ", not \"" + line.words[2] + "\"");
+                        }
+                    }
+                    room.instances.push_back(placed);
+                }
+            }
+        } else {
+            throw BuildError(line.where + ": unknown line \"" + verb + "\"");
+        }
+    }
+    if (rooms.size() != m.rooms.size()) {
+        throw BuildError(path + ": " + std::to_string(rooms.size()) + " rooms, the manifest has " +
+                         std::to_string(m.rooms.size()));
+    }
+    for (size_t r = 0; r < rooms.size(); ++r) {
+        const ManifestRoom& manifestRoom = m.rooms[r];
+        if (nextNumber[r] != static_cast<int>(manifestRoom.instances.size())) {
+            throw BuildError(roomWhere[r] + ": " + manifestRoom.name + " places instance code 0 to " +
+                             std::to_string(nextNumber[r] - 1) + ", the manifest has 0 to " +
+                             std::to_string(manifestRoom.instances.size() - 1));
+        }
+        // Lights find the lighting world made by obj_lighting_init.
+        bool world = false;
+        for (const Placed& placed : rooms[r].instances) {
+            if (placed.object == m.objectIndex.at("obj_lighting_init")) world = true;
+            if (IsA(m, objects, placed.object, "obj_light") && !world) {
+                throw BuildError(roomWhere[r] + ": a light of " + manifestRoom.name +
+                                 " comes before obj_lighting_init");
+            }
+        }
+        for (const auto& named : kNamedLayers) {
+            if (manifestRoom.name != named.first) continue;
+            for (const char* layer : named.second) {
+                bool found = false;
+                for (const Layer& l : rooms[r].layers) found = found || l.name == layer;
+                if (!found)
+                    throw BuildError(roomWhere[r] + ": " + manifestRoom.name + " lacks its layer \"" + layer + "\"");
+            }
+        }
+    }
+    return rooms;
+}
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw BuildError(path + ": cannot read");
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// ---- Pictures ------------------------------------------------------------------------------
+
+std::string PngHex(int width, int height, const std::vector<uint8_t>& rgba) {
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(width);
+    image.height = static_cast<png_uint_32>(height);
+    image.format = PNG_FORMAT_RGBA;
+    png_alloc_size_t size = 0;
+    if (!png_image_write_to_memory(&image, nullptr, &size, 0, rgba.data(), 0, nullptr))
+        throw BuildError("PNG sizing failed");
+    std::vector<uint8_t> bytes(size);
+    if (!png_image_write_to_memory(&image, bytes.data(), &size, 0, rgba.data(), 0, nullptr))
+        throw BuildError("PNG failed");
+    static const char digits[] = "0123456789abcdef";
+    std::string hex;
+    hex.reserve(size * 2);
+    for (size_t i = 0; i < size; ++i) {
+        hex += digits[bytes[i] >> 4];
+        hex += digits[bytes[i] & 15];
+    }
+    return hex;
+}
+
+// The glyphs '!' to '~' in cells of width x height, sixteen to a row, white with coverage alpha.
+std::vector<uint8_t> DrawGlyphs(const std::string& face, int cellW, int cellH, int pageW, int pageH) {
+    std::vector<uint8_t> rgba(static_cast<size_t>(pageW) * pageH * 4, 0);
+    FT_Library library = nullptr;
+    FT_Face font = nullptr;
+    if (FT_Init_FreeType(&library) != 0 || FT_New_Face(library, face.c_str(), 0, &font) != 0 ||
+        FT_Set_Pixel_Sizes(font, 0, static_cast<FT_UInt>(cellH - 2)) != 0) {
+        throw BuildError(face + ": cannot load the font");
+    }
+    const int ascender = static_cast<int>(font->size->metrics.ascender >> 6);
+    for (int c = 33; c <= 126; ++c) {
+        const int cell = c - 33, cx = (cell % 16) * cellW, cy = (cell / 16) * cellH;
+        if (FT_Load_Char(font, static_cast<FT_ULong>(c), FT_LOAD_RENDER) != 0) continue;
+        const FT_Bitmap& bitmap = font->glyph->bitmap;
+        const int left = font->glyph->bitmap_left, top = ascender - font->glyph->bitmap_top;
+        for (int y = 0; y < static_cast<int>(bitmap.rows); ++y) {
+            for (int x = 0; x < static_cast<int>(bitmap.width); ++x) {
+                const int px = left + x, py = top + y;
+                if (px < 0 || py < 0 || px >= cellW || py >= cellH) continue;
+                uint8_t* p = &rgba[(static_cast<size_t>(cy + py) * pageW + cx + px) * 4];
+                p[0] = p[1] = p[2] = 255;
+                p[3] = bitmap.buffer[y * bitmap.pitch + x];
+            }
+        }
+    }
+    FT_Done_Face(font);
+    FT_Done_FreeType(library);
+    return rgba;
+}
+
+// A light's fall-off along x: full at the left edge, none at the right.
+std::vector<uint8_t> DrawFalloff(int width, int height) {
+    std::vector<uint8_t> rgba(static_cast<size_t>(width) * height * 4);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const double t = 1.0 - static_cast<double>(x) / (width - 1);
+            uint8_t* p = &rgba[(static_cast<size_t>(y) * width + x) * 4];
+            p[0] = p[1] = p[2] = static_cast<uint8_t>(255.0 * t * t);
+            p[3] = 255;
+        }
+    }
+    return rgba;
+}
+
+// ---- The description -----------------------------------------------------------------------
+
+constexpr int kColourPages = 8, kColourPageSide = 128;
+const char* const kColours[kColourPages] = {"0xFF4060C0", "0xFF40C060", "0xFFC06040", "0xFF40C0C0",
+                                            "0xFFC040C0", "0xFFC0C040", "0xFFE0E0E0", "0xFF808080"};
+const char* const kFontFace = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+
+void Write(const Manifest& m, const std::vector<ObjectSettings>& objects, const std::vector<SpriteSpec>& sprites,
+           const std::vector<double>& sounds, const std::vector<DataRoom>& rooms, const std::string& shaderDir,
+           DescriptionText& d) {
+    d.Open("{}");
+    d.Key("chunks");
+    d.Open("[]");
+    d.Newline();
+
+    int placedCount = 0;
+    for (const DataRoom& room : rooms) placedCount += static_cast<int>(room.instances.size());
+    d.Open("{}");
+    d.Field("tag", "GEN8");
+    d.Field("project_name", "NightSurface");
+    d.Field("display_name", "Night Surface");
+    d.Field("bytecode_version", 17);
+    d.Field("model_version", 2);
+    d.Field("window_width", 1920);
+    d.Field("window_height", 1080);
+    d.Field("game_speed", 60.0);
+    d.Field("last_instance_id", 100000 + placedCount);
+    d.Key("room_order");
+    d.Open("[]");
+    for (size_t i = 0; i < m.rooms.size(); ++i) d.Integer(static_cast<long long>(i));
+    d.Close("[]");
+    d.Close("{}");
+    d.Newline();
+
+    d.Open("{}");
+    d.Field("tag", "OPTN");
+    d.Key("bit_names");
+    d.Open("[]");
+    d.String("show_cursor");
+    d.String("new_audio");
+    d.Close("[]");
+    d.Close("{}");
+    d.Newline();
+
+    // Sounds: tones of the lengths the data folder gives.
+    d.Open("{}");
+    d.Field("tag", "SOND");
+    d.Key("sounds");
+    d.Open("[]");
+    for (size_t i = 0; i < sounds.size(); ++i) {
+        d.Open("{}");
+        d.Field("name", "snd_" + std::to_string(i));
+        d.Close("{}");
+    }
+    d.Close("[]");
+    d.Close("{}");
+    d.Newline();
+    d.Open("{}");
+    d.Field("tag", "AUDO");
+    d.Key("entries");
+    d.Open("[]");
+    for (size_t i = 0; i < sounds.size(); ++i) {
+        d.Open("{}");
+        d.Key("tone");
+        d.Open("{}");
+        d.Field("wave", i % 2 ? "square" : "sine");
+        d.Field("frequency", 196.0 + 12.0 * static_cast<double>(i));
+        d.Field("seconds", sounds[i]);
+        d.Field("rate", 22050);
+        d.Field("amplitude", 0.2);
+        d.Close("{}");
+        d.Close("{}");
+    }
+    d.Close("[]");
+    d.Close("{}");
+    d.Newline();
+    d.Open("{}");
+    d.Field("tag", "AGRP");
+    d.Key("groups");
+    d.Open("[]");
+    d.String("audiogroup_default");
+    d.Close("[]");
+    d.Close("{}");
+    d.Newline();
+
+    d.Open("{}");
+    d.Field("tag", "SCPT");
+    d.Key("scripts");
+    d.Open("[]");
+    for (size_t i = 0; i < m.scripts.size(); ++i) {
+        d.Open("{}");
+        d.Field("name", m.scripts[i]);
+        d.Field("code_index", static_cast<int>(i));
+        d.Close("{}");
+    }
+    d.Close("[]");
+    d.Close("{}");
+    d.Newline();
+
+    d.Open("{}");
+    d.Field("tag", "GLOB");
+    d.Key("code_indices");
+    d.Open("[]");
+    d.Integer(m.globalScript);
+    d.Close("[]");
+    d.Close("{}");
+    d.Newline();
+
+    // Code entries named as the function records; compiled code needs no bytecode.
+    d.Open("{}");
+    d.Field("tag", "CODE");
+    d.Key("entries");
+    d.Open("[]");
+    for (const std::string& name : m.codeNames) {
+        d.Open("{}");
+        d.Field("name", name);
+        d.Close("{}");
+    }
+    d.Close("[]");
+    d.Close("{}");
+    d.Newline();
+
+    // Texture pages: colour pages that plain frames are cut from, then one page per fall-off
+    // frame (whole and alone: shaders sample it from 0 to 1), then the glyph page.
+    struct Entry {
+        int x, y, w, h, page;
+    };
+    std::vector<Entry> entries;
+    std::vector<std::vector<int>> spriteFrames(sprites.size());
+    std::vector<std::string> extraPages;  // PNG pages as hex, after the colour pages
+    constexpr int kGlyphW = 12, kGlyphH = 16, kGlyphPageW = 16 * kGlyphW, kGlyphPageH = 6 * kGlyphH;
+    int glyphPage = -1;
+    for (size_t s = 0; s < sprites.size(); ++s) {
+        const SpriteSpec& spec = sprites[s];
+        for (int f = 0; f < spec.frames; ++f) {
+            if (spec.lut) {
+                extraPages.push_back(PngHex(spec.width, spec.height, DrawFalloff(spec.width, spec.height)));
+                entries.push_back(
+                    {0, 0, spec.width, spec.height, kColourPages + static_cast<int>(extraPages.size()) - 1});
+            } else if (spec.glyphs) {
+                if (glyphPage < 0) {
+                    extraPages.push_back(PngHex(kGlyphPageW, kGlyphPageH,
+                                                DrawGlyphs(kFontFace, kGlyphW, kGlyphH, kGlyphPageW, kGlyphPageH)));
+                    glyphPage = kColourPages + static_cast<int>(extraPages.size()) - 1;
+                }
+                entries.push_back({(f % 16) * kGlyphW, (f / 16) * kGlyphH, kGlyphW, kGlyphH, glyphPage});
+            } else {
+                if (spec.width > kColourPageSide || spec.height > kColourPageSide) {
+                    throw BuildError("sprite " + std::to_string(s) + " is larger than a colour page");
+                }
+                entries.push_back({0, 0, spec.width, spec.height, static_cast<int>((s + f) % kColourPages)});
+            }
+            spriteFrames[s].push_back(static_cast<int>(entries.size()) - 1);
+        }
+    }
+    d.Open("{}");
+    d.Field("tag", "TPAG");
+    d.Key("entries");
+    d.Open("[]");
+    for (const Entry& e : entries) {
+        d.Open("{}");
+        d.Field("x", e.x);
+        d.Field("y", e.y);
+        d.Field("w", e.w);
+        d.Field("h", e.h);
+        d.Field("page", e.page);
+        d.Close("{}");
+    }
+    d.Close("[]");
+    d.Close("{}");
+    d.Newline();
+    d.Open("{}");
+    d.Field("tag", "TXTR");
+    d.Key("pages");
+    d.Open("[]");
+    for (int p = 0; p < kColourPages; ++p) {
+        d.Open("{}");
+        d.Key("image");
+        d.Open("{}");
+        d.Field("width", kColourPageSide);
+        d.Field("height", kColourPageSide);
+        d.Field("shape", p % 2 ? "checker" : "rect");
+        d.Field("colour", kColours[p]);
+        d.Field("background", "0xFF202020");
+        d.Close("{}");
+        d.Close("{}");
+    }
+    for (const std::string& hex : extraPages) {
+        d.Open("{}");
+        d.Field("hex", hex);
+        d.Close("{}");
+        d.Newline();
+    }
+    d.Close("[]");
+    d.Close("{}");
+    d.Newline();
+
+    d.Open("{}");
+    d.Field("tag", "SPRT");
+    d.Key("sprites");
+    d.Open("[]");
+    for (size_t s = 0; s < sprites.size(); ++s) {
+        const SpriteSpec& spec = sprites[s];
+        d.Open("{}");
+        d.Field("name", "spr_" + std::to_string(s));
+        d.Field("width", spec.width);
+        d.Field("height", spec.height);
+        d.Key("origin");
+        d.Open("[]");
+        d.Integer(spec.originX);
+        d.Integer(spec.originY);
+        d.Close("[]");
+        d.Field("speed", 1);
+        d.Field("speed_type", 1);
+        d.Key("frames");
+        d.Open("[]");
+        for (int entry : spriteFrames[s]) {
+            d.Open("{}");
+            d.Field("page_entry", "TPAG#" + std::to_string(entry));
+            d.Close("{}");
+        }
+        d.Close("[]");
+        d.Close("{}");
+        d.Newline();
+    }
+    d.Close("[]");
+    d.Close("{}");
+    d.Newline();
+
+    // Shaders: our own GLSL 330 programs in the two texts this back end builds.
+    const std::string vertex = ReadText(shaderDir + "/vertex.vsh");
+    d.Open("{}");
+    d.Field("tag", "SHDR");
+    d.Key("shaders");
+    d.Open("[]");
+    for (int i = 0; i < m.resources.at("shaders"); ++i) {
+        d.Open("{}");
+        d.Field("name", "shd_" + std::to_string(i));
+        d.Field("vertex", vertex);
+        d.Field("pixel", ReadText(shaderDir + "/" + std::to_string(i) + ".fsh"));
+        d.Close("{}");
+        d.Newline();
+    }
+    d.Close("[]");
+    d.Close("{}");
+    d.Newline();
+
+    // Timelines: the train's moments a second apart, the lightning's quick flashes.
+    const std::vector<std::vector<int>> steps = {{60, 120, 180, 240, 300, 360, 420}, {0, 1, 30, 32, 34, 60}};
+    d.Open("{}");
+    d.Field("tag", "TMLN");
+    d.Key("timelines");
+    d.Open("[]");
+    for (size_t t = 0; t < m.timelines.size(); ++t) {
+        d.Open("{}");
+        d.Field("name", m.timelines[t].first);
+        d.Key("moments");
+        d.Open("[]");
+        for (size_t i = 0; i < m.timelines[t].second.size(); ++i) {
+            d.Open("{}");
+            d.Field("step", steps[t][i]);
+            d.Field("code_index", m.timelines[t].second[i]);
+            d.Close("{}");
+        }
+        d.Close("[]");
+        d.Close("{}");
+    }
+    d.Close("[]");
+    d.Close("{}");
+    d.Newline();
+
+    d.Open("{}");
+    d.Field("tag", "OBJT");
+    d.Key("objects");
+    d.Open("[]");
+    for (size_t o = 0; o < m.objects.size(); ++o) {
+        const ObjectSettings& s = objects[o];
+        d.Open("{}");
+        d.Field("name", m.objects[o]);
+        d.Field("sprite", s.sprite);
+        d.Field("mask", s.mask);
+        d.Field("parent", s.parent);
+        d.Field("depth", s.depth);
+        d.Field("visible", s.visible);
+        d.Field("solid", s.solid);
+        d.Field("persistent", s.persistent);
+        d.Key("events");
+        d.Open("[]");
+        for (const Event& e : m.events[o]) {
+            d.Open("{}");
+            d.Field("type", e.type);
+            d.Field("subtype", e.subtype);
+            d.Field("code_index", e.code);
+            d.Close("{}");
+        }
+        d.Close("[]");
+        d.Close("{}");
+        d.Newline();
+    }
+    d.Close("[]");
+    d.Close("{}");
+    d.Newline();
+
+    // Rooms: view 0 the size of the window, every placed instance on "Instances", and the named
+    // layers the code addresses.
+    d.Open("{}");
+    d.Field("tag", "ROOM");
+    d.Key("rooms");
+    d.Open("[]");
+    int id = 100001;
+    for (size_t r = 0; r < rooms.size(); ++r) {
+        const DataRoom& room = rooms[r];
+        d.Open("{}");
+        d.Field("name", m.rooms[r].name);
+        d.Field("width", room.width);
+        d.Field("height", room.height);
+        d.Field("speed", 60);
+        d.Field("creation_code", m.rooms[r].code);
+        d.Field("views_enabled", true);
+        d.Key("views");
+        d.Open("[]");
+        d.Open("{}");
+        d.Field("visible", true);
+        d.Field("width", 1920);
+        d.Field("height", 1080);
+        d.Field("port_width", 1920);
+        d.Field("port_height", 1080);
+        d.Close("{}");
+        d.Close("[]");
+        const int firstId = id;
+        d.Key("instances");
+        d.Open("[]");
+        int grid = 0;
+        for (const Placed& placed : room.instances) {
+            int x = placed.x, y = placed.y;
+            if (!placed.positioned) {  // a grid of 64-pixel cells from the top left
+                const int perRow = std::max(1, room.width / 64 - 1);
+                x = 32 + (grid % perRow) * 64;
+                y = 32 + (grid / perRow) * 64;
+                ++grid;
+            }
+            d.Open("{}");
+            d.Field("id", id++);
+            d.Field("object", placed.object);
+            d.Field("x", x);
+            d.Field("y", y);
+            d.Field("creation_code", placed.code);
+            d.Field("pre_create_code", placed.preCreate);
+            d.Close("{}");
+        }
+        d.Close("[]");
+        d.Key("layers");
+        d.Open("[]");
+        int layerId = 1;
+        for (const Layer& layer : room.layers) {
+            d.Open("{}");
+            d.Field("name", layer.name);
+            d.Field("id", layerId++);
+            d.Field("kind", layer.kind);
+            d.Field("depth", layer.depth);
+            d.Field("visible", layer.visible);
+            if (layer.kind == "instances") {
+                d.Key("instances");
+                d.Open("[]");
+                if (layer.name == "Instances") {
+                    for (int i = firstId; i < id; ++i) d.Integer(i);
+                }
+                d.Close("[]");
+            } else if (layer.kind == "background") {
+                d.Key("background");
+                d.Open("{}");
+                d.Field("sprite", -1);
+                d.Close("{}");
+            }
+            d.Close("{}");
+        }
+        d.Close("[]");
+        d.Close("{}");
+        d.Newline();
+    }
+    d.Close("[]");
+    d.Close("{}");
+    d.Newline();
+
+    d.Close("[]");
+    d.Close("{}");
+    d.Newline();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const bool debug = argc == 4 && std::strcmp(argv[1], "--debug") == 0;
+    if (argc != 3 && !debug) {
+        std::fprintf(stderr, "usage: make-second-description [--debug] DATA_DIR OUTPUT.json\n");
+        return 2;
+    }
+    const std::string data = argv[argc - 2];
+    const char* output = argv[argc - 1];
+    try {
+        Manifest manifest;
+        const std::vector<ObjectSettings> objects = ReadObjects(manifest, data + "/objects.txt");
+        const std::vector<SpriteSpec> sprites = ReadSprites(manifest.resources.at("sprites"), data + "/sprites.txt");
+        const std::vector<double> sounds = ReadSounds(manifest.resources.at("sounds"), data + "/sounds.txt");
+        const std::vector<DataRoom> rooms = ReadRooms(manifest, objects, data + "/rooms.txt", debug);
+        DescriptionText text;
+        Write(manifest, objects, sprites, sounds, rooms, data + "/shaders", text);
+        if (!text.WriteFile(output)) {
+            std::fprintf(stderr, "make-second-description: cannot write %s\n", output);
+            return 1;
+        }
+    } catch (const BuildError& error) {
+        std::fprintf(stderr, "make-second-description: %s\n", error.what());
+        return 1;
+    }
+    return 0;
+}

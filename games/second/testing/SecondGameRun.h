@@ -1,0 +1,34 @@
+#pragma once
+// Runs build/bin/second-game as a player starts it, for the tests that check whole runs: headless
+// on SDL's offscreen driver or in a window on a virtual screen the game's window fits, with the
+// dummy audio driver and a fresh save area in a folder named after the test case.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/e2e/Harness.h"
+
+namespace second_run {
+
+namespace fs = std::filesystem;
+
+inline const fs::path kBuild = RUNNER_BUILD_DIR;
+
+inline fs::path WorkDir(const std::string& variant) {
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(test->test_suite_name()) + "." + test->name() + variant;
+    for (char& c : name) {
+        if (c == '/') c = '.';
+    }
+    return kBuild / "second" / "runs" / name;
+}
+
+inline e2e::RunResult Play(e2e::RunOptions options, const std::string& variant = "") {
+    options.dataFile = kBuild / "second" / "second.win";
+    options.extraEnvironment.push_back("SDL_AUDIODRIVER=dummy");
+    options.virtualScreen = "1920x1080x24";
+    return e2e::RunGame(kBuild / "bin" / "second-game", options, WorkDir(variant), "NightSurface");
+}
+
+}  // namespace second_run

@@ -1,0 +1,65 @@
+// test-timeout: 1200
+// The second game's route through every room, as a player's program runs it: build/bin/second-game on its data file,
+// headless on SDL's offscreen driver (or in a window on a virtual screen) with the dummy audio driver and a fresh save
+// area, driven by a recorded input and the route seams, checked by its exit code, what it prints
+// and the save file it leaves.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "games/second/testing/SecondGameRun.h"
+
+namespace {
+
+using namespace second_run;
+constexpr int kFramesPerRoom = 120, kRooms = 18;
+
+const char* const kRoomNames[kRooms] = {
+    "room_init",   "room_mainMenu",     "room_mainMenuOptions", "introCutScene",   "introRoom",
+    "surfaceRoom", "room_dockBuilding", "room_skyDock",         "room_dolvane",    "room_bridgeStaircase",
+    "room_bridge", "morgueRoom",        "room_endingWalk",      "room_goodEnding", "room_badEnding",
+    "room_tamsel", "room_noctaTeaser",  "room_hardBass"};
+
+// Every room in turn, 120 frames each, with no key held and with the arrows held, headless and in a
+// window: each run ends by itself at its frame limit, prints no error and names every room it
+// entered.
+struct RouteRun {
+    const char* name;
+    const char* recording;
+    e2e::Display display;
+};
+
+class SecondRouteWindow : public ::testing::TestWithParam<RouteRun> {};
+
+TEST_P(SecondRouteWindow, VisitsEveryRoom) {
+    const RouteRun& variant = GetParam();
+    if (variant.display == e2e::Display::Window && !e2e::WindowAvailable()) GTEST_SKIP() << "no display";
+    std::string route;
+    for (int room = 0; room < kRooms; ++room) {
+        route += (room ? "," : "") + std::to_string(room) + "@" + std::to_string(1 + room * kFramesPerRoom);
+    }
+    e2e::RunOptions options;
+    if (*variant.recording) options.recording = kBuild / "second" / variant.recording;
+    options.display = variant.display;
+    options.frameLimit = kRooms * kFramesPerRoom;
+    options.timeoutSeconds = 400;
+    options.extraEnvironment.push_back("RUNNER_TEST_GOTO=" + route);
+    // Small settings keep software drawing quick.
+    options.saveFiles.push_back(
+        {"savedata.ini", "[settings]\r\nresWidth=\"854.000000\"\r\nresHeight=\"480.000000\"\r\n"});
+    e2e::RunResult run = Play(options);
+    EXPECT_EQ(run.failure, "") << run.output;
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output.find("ERROR!!!"), std::string::npos) << run.output;
+    for (int room = 0; room < kRooms; ++room) {
+        const std::string line = "Test route: entered room " + std::to_string(room) + " " + kRoomNames[room] + "\n";
+        EXPECT_NE(run.output.find(line), std::string::npos) << line << run.output;
+    }
+}
+
+const RouteRun kRouteRuns[] = {{"NoKey", "", e2e::Display::Window}, {"ArrowsHeld", "arrows.rec", e2e::Display::Window}};
+
+INSTANTIATE_TEST_SUITE_P(Runs, SecondRouteWindow, ::testing::ValuesIn(kRouteRuns),
+                         [](const ::testing::TestParamInfo<RouteRun>& info) { return std::string(info.param.name); });
+
+}  // namespace

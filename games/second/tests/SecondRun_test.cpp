@@ -1,0 +1,75 @@
+// test-timeout: 600
+// The second game as a player starts it: build/bin/second-game on its data file, headless on SDL's
+// offscreen driver (or in a window on a virtual screen) with the dummy audio driver and a fresh save
+// area, driven by a recorded input and the route seams, checked by its exit code, what it prints
+// and the save file it leaves.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "games/second/testing/SecondGameRun.h"
+
+namespace {
+
+using namespace second_run;
+
+// The runner's ini file keeps sections and keys newest first: one save into a fresh save area lists
+// them in the reverse of the order written; a second save reads that file back and writes them in
+// the order written.
+const char kFreshSave[] =
+    "[settings]\r\nlightDelay=\"3.000000\"\r\nresHeight=\"1080.000000\"\r\nresWidth=\"1920.000000\"\r\n"
+    "[special]\r\nquenmar=\"0.000000\"\r\n"
+    "[1]\r\nG=\"0.000000\"\r\nF=\"0.000000\"\r\nE=\"0.000000\"\r\nD=\"0.000000\"\r\nC=\"0.000000\"\r\n"
+    "B=\"0.000000\"\r\nA=\"0.000000\"\r\n[2]\r\nt=\"0.000000\"\r\nz=\"0.000000\"\r\nR=\"4.000000\"\r\n";
+const char kSavedAgain[] =
+    "[2]\r\nR=\"4.000000\"\r\nz=\"0.000000\"\r\nt=\"0.000000\"\r\n"
+    "[1]\r\nA=\"0.000000\"\r\nB=\"0.000000\"\r\nC=\"0.000000\"\r\nD=\"0.000000\"\r\nE=\"0.000000\"\r\n"
+    "F=\"0.000000\"\r\nG=\"0.000000\"\r\n[special]\r\nquenmar=\"0.000000\"\r\n"
+    "[settings]\r\nresWidth=\"1920.000000\"\r\nresHeight=\"1080.000000\"\r\nlightDelay=\"3.000000\"\r\n";
+
+// Escape on the main menu writes the whole save file and ends the game ten steps later, also when
+// pressed twice.
+TEST(SecondRun, EscapeOnTheMainMenuSavesAndEnds) {
+    const struct {
+        const char* recording;
+        const char* save;
+        int lastFrame;  // ten steps after the (last) press
+    } cases[] = {{"escape", kFreshSave, 70}, {"escape-twice", kSavedAgain, 75}};
+    for (const auto& c : cases) {
+        const std::string recording = c.recording;
+        SCOPED_TRACE(recording);
+        e2e::RunOptions options;
+        options.recording = kBuild / "second" / (recording + ".rec");
+        options.frameLimit = 150;  // well after the end
+        // A route mark after the last frame: the game ends by itself before it. (The exact step is
+        // the in-process tests'; a room change on the way would move the alarm by a step.)
+        options.extraEnvironment.push_back("RUNNER_TEST_GOTO=3@" + std::to_string(c.lastFrame + 1));
+        e2e::RunResult run = Play(options, "." + recording);
+        EXPECT_EQ(run.failure, "") << run.output;
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_EQ(e2e::ReadFile(run.saveArea / "savedata.ini"), c.save);
+        EXPECT_EQ(run.output.find("entered room 3 "), std::string::npos) << "ended late\n" << run.output;
+        EXPECT_EQ(run.output.find("ERROR!!!"), std::string::npos) << run.output;
+    }
+}
+
+// The frames asked for are saved as pictures of the window in the save area; a seam value that is
+// no list of numbers is named and ignored.
+TEST(SecondRun, ShotsAreSavedAtTheFramesAskedFor) {
+    e2e::RunOptions options;
+    options.frameLimit = 40;
+    options.extraEnvironment = {"RUNNER_TEST_SHOTS=10,30", "RUNNER_TEST_GOTO=2@x"};
+    e2e::RunResult run = Play(options);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    for (const char* shot : {"shot-10.png", "shot-30.png"}) {
+        e2e::Image image;
+        ASSERT_TRUE(e2e::LoadPNG(run.saveArea / shot, &image)) << shot;
+        EXPECT_GT(image.width, 0);
+        EXPECT_GT(image.height, 0);
+    }
+    EXPECT_FALSE(fs::exists(run.saveArea / "shot-20.png"));
+    EXPECT_NE(run.output.find("Ignoring test seam RUNNER_TEST_GOTO=2@x"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("Test route: entered room"), std::string::npos) << run.output;
+}
+
+}  // namespace
