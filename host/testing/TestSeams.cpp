@@ -42,6 +42,8 @@ HostTestSeams FromEnvironment() {
         seams.audio = HostAudioSeam::WavFile;
         seams.audioFile = audio + 4;
     }
+    const char* collect = std::getenv("RUNNER_TEST_COLLECT");
+    seams.collectEveryAllocation = collect && std::strcmp(collect, "every-allocation") == 0;
     return seams;
 }
 

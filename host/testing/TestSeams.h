@@ -10,6 +10,9 @@
 //   RUNNER_TEST_AUDIO=null    sound plays on the null device (mixed in real time, heard nowhere);
 //   RUNNER_TEST_AUDIO=wav:PATH  sound is mixed into the WAV file PATH instead of the sound card (under
 //                             the fixed clock, on the main thread in each frame's audio step).
+//   RUNNER_TEST_COLLECT=every-allocation  with the object model on, a full collection of objects
+//                             runs before every object is made, so that an object that native code
+//                             still uses but does not hold shows up at once.
 
 #include <cstdint>
 #include <string>
@@ -23,6 +26,7 @@ struct HostTestSeams {
     int64_t frameLimit = 0;  // 0: none
     HostAudioSeam audio = HostAudioSeam::Device;
     std::string audioFile;  // the WAV file's path with HostAudioSeam::WavFile
+    bool collectEveryAllocation = false;
 };
 
 // The seams of this process (the environment is read on the first call).
