@@ -117,6 +117,7 @@ protected:
     }
     void TearDown() override {
         client.Close();
+        Object_FreeAll();  // the objects a case inserted: the module reset leaves the table to its owner
         Runner_ResetAll();
         g_GameData.hasHeader = savedHeader.first;
         g_GameData.header.modelVersion = savedHeader.second;
