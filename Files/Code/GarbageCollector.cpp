@@ -518,6 +518,14 @@ bool GC_CollectAll(VLObjectBase* testObject) {
     return false;
 }
 
+void GC_CollectBeforeAllocation() {
+    static bool collecting = false;
+    if (!g_on || collecting) return;
+    collecting = true;
+    GC_CollectAll(nullptr);
+    collecting = false;
+}
+
 void GC_WaitForThread() { WaitForPasses(); }
 
 void GC_RunPendingDisposes() {

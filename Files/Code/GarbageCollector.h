@@ -45,6 +45,9 @@ void GC_Collect(int generation, int32_t frameNumber, bool gatherRoots);
 // A full collection (game end and restart). With a test object only reports whether it is
 // unreachable, freeing nothing.
 bool GC_CollectAll(VLObjectBase* testObject);
+// A full collection when the collector is on, unless one is running already (a dispose method
+// that makes an object). Start-up makes it the object allocation probe under the collection seam.
+void GC_CollectBeforeAllocation();
 
 void GC_WriteBarrier(VLObjectBase* container, VLObjectBase* stored);
 void GC_MarkObject(VLObjectBase* object, uint32_t* bitmap, int32_t bitCount);

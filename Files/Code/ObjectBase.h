@@ -132,7 +132,8 @@ void ObjectTable_Remove(VLObjectBase* object);
 // Makes or recycles a plain object and enters it in the object table.
 VLObjectBase* VLObjectBase_Alloc(int32_t slotCount, uint32_t defaultKind, bool withSlots);
 // Called before every object is made (plain objects and script references), when set. Tests of
-// native routines set it to collect at each allocation; nothing sets it in a game.
+// native routines, and start-up under the collection test seam, set it to collect at each
+// allocation; a player's game leaves it unset.
 extern void (*g_ObjectAllocationProbe)();
 // Releases an object: a script reference is deleted; any other is taken out of the table, its
 // dispose method run (plain objects, while dispose calls are enabled), its variables freed, and

@@ -282,8 +282,7 @@ void VM_ExecuteCode(CCode* code, VLObjectBase* self, VLObjectBase* other, Script
     while (argumentsAt - static_cast<int64_t>(sizeof(CallRecord)) - kLowWater < frame.stackBlock) {
         if (frame.stackSize + kGrowStep > kVMStackLimit) StackOverflow(code->name);
         const int32_t size = GrownStackSize(frame.stackSize);
-        auto* bigger = static_cast<uint8_t*>(Mem_Alloc(size));
-        std::memset(bigger, 0, size);
+        auto* bigger = static_cast<uint8_t*>(Mem_Alloc(size));  // cleared
         GiveBlock(frame.stackBlock, frame.stackSize);
         frame.stackBlock = bigger;
         frame.stackSize = size;
@@ -348,7 +347,8 @@ uint8_t* VM_EnsureStack(uint8_t* sp, VMCallFrame* frame) {
     if (frame->stackSize + kGrowStep > kVMStackLimit) StackOverflow(frame->name);
     const int32_t size = GrownStackSize(frame->stackSize);
     const int32_t added = size - frame->stackSize;
-    auto* bigger = static_cast<uint8_t*>(Mem_Alloc(size));
+    // Only the new part, below the old stack, needs clearing: the old stack is copied above it.
+    auto* bigger = static_cast<uint8_t*>(MemoryManager::Alloc(size, __FILE__, __LINE__, false));
     std::memset(bigger, 0, added);
     std::memcpy(bigger + added, frame->stackBlock, frame->stackSize);
     ptrdiff_t delta = (bigger + added) - frame->stackBlock;

@@ -33,6 +33,7 @@
 #include "Files/Networking/NetHandshake.h"
 #include "Files/Object/Instance.h"
 #include "Files/Object/Object.h"
+#include "Files/Room/Room.h"
 #include "Files/Room/RoomTable.h"
 #include "Files/Run/FrameLoop.h"
 #include "Files/Run/GameLoad.h"
@@ -116,6 +117,7 @@ protected:
     }
     void TearDown() override {
         client.Close();
+        Object_FreeAll();  // the objects a case inserted: the module reset leaves the table to its owner
         Runner_ResetAll();
         g_GameData.hasHeader = savedHeader.first;
         g_GameData.header.modelVersion = savedHeader.second;
@@ -297,6 +299,44 @@ TEST_F(DebugLinkTest, ProjectDebugDataIsSentWholeOrAsAZeroWord) {
     EXPECT_EQ(in.U32(), kDebugMagic);
     EXPECT_EQ(in.U32(), 8u + 16u);
     EXPECT_EQ(in.Bytes(16), std::string(file.bytes.begin(), file.bytes.end()));
+}
+
+// The rooms section names each placed instance's creation code from the project's debug data, in
+// placement order; a name the data lacks goes out as none.
+TEST_F(DebugLinkTest, RoomsNameInstanceCreationCodeFromTheDebugData) {
+    Unit({0x11223344u}, "gml_RoomCC_rm_0_Create");
+    auto* room = new CRoom();
+    room->name = "rm";
+    room->placements = std::make_shared<RoomPlacements>();
+    room->placements->instancesPresent = true;
+    for (int32_t id : {100001, 100002}) {
+        room->placements->instances.push_back(
+            RoomInstanceRecord{0, 0, -1, id, 0, 1.0f, 1.0f, 1.0f, 0, 0xFFFFFFFF, 0.0f, -1});
+    }
+    Room_SetTemplate(0, room, "rm");
+
+    // FORM, INST {1 entry}, the entry's record and the name it points at.
+    DebugPayload file;
+    file.Raw({'F', 'O', 'R', 'M'}).U32(28).Raw({'I', 'N', 'S', 'T'}).U32(20).U32(1).U32(24).U32(28);
+    file.Raw({'i', 'n', 's', 't', '_', 'a', 0, 0});
+    Game_SetDebugData(GameFileBlock::Copy(file.bytes.data(), file.bytes.size()));
+    Connect();
+
+    const std::string reply = Ask(2);
+    const size_t rooms = reply.find("DOCC");  // the rooms tag, as the word 0x43434F44
+    ASSERT_NE(rooms, std::string::npos);
+    ReplyReader in{reply, rooms + 4};
+    ASSERT_EQ(in.U32(), 1u);
+    EXPECT_EQ(in.Str(), "rm");
+    EXPECT_EQ(in.U32(), 0xFFFFFFFFu);  // no room creation code
+    ASSERT_EQ(in.U32(), 2u);
+    const char* names[] = {"inst_a", "<null>"};
+    for (uint32_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(in.U32(), 0u) << i;  // code index
+        in.U64();
+        EXPECT_EQ(in.Str(), names[i]) << i;
+        EXPECT_EQ(in.U32(), 100001u + i);
+    }
 }
 
 // ---- value records and pages -------------------------------------------------------------------------

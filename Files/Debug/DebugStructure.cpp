@@ -10,8 +10,8 @@
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/VMBuffer.h"
-#include "Files/Debug/DebugDataFile.h"
 #include "Files/Debug/DebugLink.h"
+#include "Files/Run/DebugData.h"
 #include "Files/Object/Object.h"
 #include "Files/Room/Room.h"
 #include "Files/Room/RoomTable.h"
@@ -175,8 +175,10 @@ void WriteNames(IBuffer* out) {
 }
 
 void WriteRooms(IBuffer* out) {
-    const DebugDataFile debugData(Game_DebugData());
-    uint32_t nextName = 0;
+    // Names of instance creation code come from the project's debug data, in placement order.
+    DebugData debugData;
+    DebugData_Open(Game_DebugData(), &debugData);
+    int32_t nextName = 0;
     DW_U32(out, uint32_t(Room_Count()));
     for (int32_t i = 0; i < Room_Count(); ++i) {
         CRoom* room = Room_Data(i);
@@ -203,7 +205,7 @@ void WriteRooms(IBuffer* out) {
                 if (!code || code->index == -1) continue;
                 DW_U32(out, uint32_t(code->index));
                 DW_U64(out, Debug_CodeAddress(code));
-                Debug_WriteString(out, debugData.InstanceName(nextName++));
+                Debug_WriteString(out, DebugData_InstanceName(debugData, nextName++));
                 DW_U32(out, uint32_t(placed.id));
                 ++written;
             }

@@ -1,7 +1,10 @@
 #pragma once
-// The project debug data file (".vldebug" beside the game data file): a FORM file whose chunks
-// hold, per code index, a line table ("DBGI") and the source text ("SCPT"), and the names of the
-// rooms' instance creation code ("INST"). Every offset in it counts from the start of the file.
+// The project debug data file (".vldebug" beside the game data file, in the same FORM container).
+// Each of its chunks starts with a count word: "DBGI" then holds per code index the offset of a
+// line table, "SCPT" per code index the offset of a word holding the offset of the unit's source
+// text, and "INST" per placed instance with creation code (in placement order) the offset of a
+// record whose first word is the offset of the code's name. Every offset counts from the start of
+// the file. The interpreter takes line tables and sources from it, the debugger link the names.
 //
 // The file is outside input: the reader keeps only the block and where the three chunks lie, and
 // every lookup checks each offset, count and text against the block before it hands anything

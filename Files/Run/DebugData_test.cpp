@@ -92,6 +92,34 @@ TEST(DebugData, AGoodFileGivesEveryTableTextAndName) {
     EXPECT_EQ(DebugData_InstanceName(data, 1), nullptr);
 }
 
+// The debugger link asks for the names of instance creation code one after another: entries in
+// order, an entry whose record is missing answers none, and so does every entry past the count.
+TEST(DebugData, InstanceNamesComeInTheirEntriesOrder) {
+    DebugFile f;
+    f.bytes = {'F', 'O', 'R', 'M', 0, 0, 0, 0};
+    const size_t inst = f.Chunk("INST", {3, 0, 0, 0});
+    f.lastLength = inst - 4;
+    const char* texts[] = {"first", nullptr, "third"};
+    for (uint32_t i = 0; i < 3; ++i) {
+        if (!texts[i]) continue;
+        const size_t name = f.bytes.size();
+        f.Text(texts[i]);
+        f.Set(inst + 4 + 4 * i, static_cast<uint32_t>(f.bytes.size()));
+        f.Word(static_cast<uint32_t>(name));
+    }
+    GameFileBlock block = f.Block();
+    DebugData data;
+    ASSERT_TRUE(DebugData_Open(block, &data));
+    ASSERT_EQ(DebugData_InstanceCount(data), 3u);
+    EXPECT_STREQ(DebugData_InstanceName(data, 0), "first");
+    EXPECT_EQ(DebugData_InstanceName(data, 1), nullptr);
+    EXPECT_STREQ(DebugData_InstanceName(data, 2), "third");
+    for (int32_t entry : {3, 4, -1}) EXPECT_EQ(DebugData_InstanceName(data, entry), nullptr) << entry;
+    EXPECT_EQ(DebugData_Source(data, 0), nullptr);
+    DebugLineTable table;
+    EXPECT_FALSE(DebugData_LineTable(data, 0, &table));
+}
+
 // Every damage answers "none" for what it touches, and never reads outside the block.
 TEST(DebugData, DamagedOffsetsCountsAndTextsAnswerNone) {
     struct Case {

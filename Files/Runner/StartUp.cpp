@@ -14,6 +14,7 @@
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/GarbageCollector.h"
+#include "Files/Code/ObjectBase.h"
 #include "Files/Code/VM_Exec.h"
 #include "Files/DataStructures/DsCore.h"
 #include "Files/Debug/DebugLink.h"
@@ -91,6 +92,7 @@
 #include "Platform/Timing.h"
 #include "host/dialog/MessageBox.h"
 #include "host/gpu/GpuWindow.h"
+#include "host/testing/TestSeams.h"
 #include "host/window/Window.h"
 
 namespace {
@@ -281,6 +283,7 @@ bool Runner_PreStart() {
     // The interpreter runs code units that carry bytecode; breakpoints start cleared.
     VM_Install();
     VM_SetMessagePump(Window_ProcessMessages);
+    if (HostTestSeams_Get().collectEveryAllocation) g_ObjectAllocationProbe = GC_CollectBeforeAllocation;
     Window_ProcessMessages();
     return true;
 }

@@ -24,6 +24,8 @@
 #include "Files/Base/ErrorReport.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Variable.h"
+#include "Files/Code/GarbageCollector.h"
+#include "Files/Code/ObjectBase.h"
 #include "Files/Code/RuntimeHooks.h"
 #include "Files/Code/ScriptValue.h"
 #include "Files/Code/VMBuffer.h"
@@ -80,6 +82,7 @@
 #include "Files/Variable/Variable_PhysicsGroup.h"
 #include "host/dialog/Dialogs.h"
 #include "host/input/Gamepads.h"
+#include "host/testing/TestSeams.h"
 #include "tests/support/InProcessGame.h"
 
 namespace {
@@ -519,6 +522,53 @@ TEST_F(StartedGame, HighScoresComeFromTheSaveAreaAndGoBackAtShutdown) {
     EXPECT_EQ(text.substr(0, 4), "HISC");
     EXPECT_NE(text.find("cd"), std::string::npos);
     EXPECT_NE(text.find("ab"), std::string::npos);
+}
+
+// A game with the object model under the collection seam (or without it): after a few frames two
+// objects are made that nothing holds.
+class CollectionSeam : public StartedGame {
+protected:
+    void TearDown() override {
+        unsetenv("RUNNER_TEST_COLLECT");
+        HostTestSeams_Reload();
+        StartedGame::TearDown();
+    }
+
+    struct Made {
+        uint32_t collections;
+        int32_t objectsAdded;
+    };
+
+    Made MakeTwoLooseObjects(const char* seam) {
+        if (seam) setenv("RUNNER_TEST_COLLECT", seam, 1);
+        HostTestSeams_Reload();
+        std::string game = GameWith(kOptions);
+        game.replace(game.find(R"("room_order")"), 0, R"("flag_names": ["show_cursor", "object_model"], )");
+        Start(game);
+        EXPECT_TRUE(GC_IsEnabled());
+        for (int frame = 0; frame < 3; ++frame) Run_FrameBody();
+        GC_WaitForThread();
+        const uint32_t collections = GC_CollectionNumber();
+        const int32_t live = g_ObjectTable.count;
+        VLObjectBase_Alloc(2, VALUE_UNSET, false);
+        VLObjectBase_Alloc(2, VALUE_UNSET, false);
+        return {GC_CollectionNumber() - collections, g_ObjectTable.count - live};
+    }
+};
+
+// Under the seam a collection runs before every object is made, so the first loose object is gone
+// by the time the second one is made.
+TEST_F(CollectionSeam, CollectsBeforeEveryObjectIsMade) {
+    const Made made = MakeTwoLooseObjects("every-allocation");
+    EXPECT_EQ(made.collections, 2u);
+    EXPECT_EQ(made.objectsAdded, 1);
+}
+
+// Without it objects wait for the collector's own steps.
+TEST_F(CollectionSeam, WithoutTheSeamObjectsWaitForTheCollectorsSteps) {
+    const Made made = MakeTwoLooseObjects(nullptr);
+    EXPECT_EQ(made.collections, 0u);
+    EXPECT_EQ(made.objectsAdded, 2);
 }
 
 // Without a game file the player chooses one in the open dialog; cancelling it ends the run with

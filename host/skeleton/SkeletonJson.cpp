@@ -399,6 +399,12 @@ SkeletonData* SkeletonJson_Read(const char* text, const Atlas& atlas, std::strin
         if (root) json_object_put(root);
         return nullptr;
     }
+    // A text that ends inside a comment leaves the parse end past the terminator.
+    if (end > length) {
+        if (error) *error = "the description is not JSON: it ends inside a comment";
+        json_object_put(root);
+        return nullptr;
+    }
     if (text[end + std::strspn(text + end, " \t\r\n")] != '\0') {
         if (error) *error = "the description has text after its JSON";
         json_object_put(root);

@@ -107,6 +107,8 @@ TEST_F(HeroSkeleton, RefusesBrokenDescriptionsWithAReason) {
         {R"({"bones": [{"name": "root"})", "not JSON"},
         {deep, "not JSON"},
         {"{" + bones + "} trailing", "after its JSON"},
+        {"{" + bones + "}/* open", "ends inside a comment"},
+        {"{" + bones + "}//", "ends inside a comment"},
         {"[1, 2]", "not a JSON object"},
         {R"({"bones": []})", "needs bones"},
         {R"({"bones": [{"name": "root"}, {"name": "arm", "parent": "leg"}]})", "unknown bone \"leg\""},

@@ -15,6 +15,9 @@
 //                             and prints one line naming the room once it is entered.
 //   RUNNER_TEST_SHOTS=FRAME[,FRAME...]  the frame presented at each given frame is saved as
 //                             shot-FRAME.png in the save area.
+//   RUNNER_TEST_COLLECT=every-allocation  with the object model on, a full collection of objects
+//                             runs before every object is made, so that an object that native code
+//                             still uses but does not hold shows up at once.
 
 #include <cstdint>
 #include <string>
@@ -36,6 +39,7 @@ struct HostTestSeams {
     std::vector<RoomChange> roomChanges;  // in the order given
     std::vector<int64_t> shotFrames;
     std::string badSeam;  // a seam whose value could not be read (empty when all were fine)
+    bool collectEveryAllocation = false;
 };
 
 // The seams of this process (the environment is read on the first call).

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <utility>
 
 #include "Platform/Thread.h"
 #include "Platform/Timing.h"
@@ -14,7 +15,8 @@ namespace {
 class TestSeamsTest : public ::testing::Test {
 protected:
     void TearDown() override {
-        for (const char* name : {"RUNNER_TEST_CLOCK", "RUNNER_TEST_SEED", "RUNNER_TEST_FRAMES", "RUNNER_TEST_AUDIO"})
+        for (const char* name : {"RUNNER_TEST_CLOCK", "RUNNER_TEST_SEED", "RUNNER_TEST_FRAMES", "RUNNER_TEST_AUDIO",
+                                 "RUNNER_TEST_COLLECT"})
             unsetenv(name);
         HostTestSeams_Reload();
     }
@@ -118,6 +120,19 @@ TEST_F(TestSeamsTest, AudioSeamNamesTheNullOrAWavFileDevice) {
         HostTestSeams_Reload();
         EXPECT_EQ(HostTestSeams_Get().audio, c.audio) << (c.value ? c.value : "unset");
         EXPECT_EQ(HostTestSeams_Get().audioFile, c.file);
+    }
+}
+
+TEST_F(TestSeamsTest, CollectSeamTakesOnlyEveryAllocation) {
+    const std::pair<const char*, bool> cases[] = {
+        {nullptr, false}, {"every-allocation", true}, {"every", false}, {"", false}, {"every-allocation ", false}};
+    for (const auto& [value, on] : cases) {
+        if (value)
+            setenv("RUNNER_TEST_COLLECT", value, 1);
+        else
+            unsetenv("RUNNER_TEST_COLLECT");
+        HostTestSeams_Reload();
+        EXPECT_EQ(HostTestSeams_Get().collectEveryAllocation, on) << (value ? value : "unset");
     }
 }
 
