@@ -286,9 +286,12 @@ void zsl_Object_objItemPickup_Collision_8140b0cd_c800_49de_8b19_b557a3599c42(CIn
     DestroySelf(self, other);
 }
 
+// A pick-up whose creation code has given it no sprite draws nothing rather than stop the game
+// on an undefined sprite.
 void zsl_Object_objItemPickup_Draw_0(CInstance* self, CInstance* other) {
     DebugFrameGuard frame("zsl_Object_objItemPickup_Draw_0");
     frame.SetLine(1);
+    if (Slot(self, VAR_overWorldSprite).IsUndefined()) return;
     SetBuiltin(self, BV_sprite_index, Slot(self, VAR_overWorldSprite));
     frame.SetLine(2);
     Draw_Self(self);
