@@ -120,7 +120,7 @@ SpriteSpec SpriteFor(int index) {
     if (index == 44) return {68, 32, 32, 0, 0};                   // departure fade: clear to black
     if (index == 45) return {36, 32, 32, 0, 0};                   // arrival fade: black to clear
     if (index == 46) return {8, 32, 32, 0, 0};                    // nexus-door transition
-    if (index == 53) return {1, 256, 192, 0, 0};                  // description panel
+    if (index == 53) return {1, 440, 192, 0, 96};                 // description panel
     if (index == 58) return {94, 8, 12, 0, 0};                    // glyphs from '!' on
     if (index == 106 || index == 331) return {4, 16, 16, 0, 0};   // animations that end
     if (index == 196 || index == 197) return {23, 32, 48, 0, 0};  // ink doors
@@ -135,9 +135,12 @@ SpriteSpec SpriteFor(int index) {
     if (index >= 414 && index <= 418) return {4, 32, 32, 0, 0};
     if (index == 508 || index == 509) return {1, 24, 24, 12, 12};  // examine-probe masks
     if (index >= 515 && index <= 563) return {1, 64, 64, 32, 32};  // light shapes
+    if (index == 567) return {1, 400, 322, 0, 161};                // inventory window: 8 list rows
+    if (index == 568) return {2, 140, 40, 70, 20};                 // inventory button: normal, chosen
+    if (index == 569) return {1, 1, 1, 0, 0};                      // inventory backdrop
     return {1, 16, 16, 0, 0};
 }
-constexpr int kSpriteCount = 567, kSoundCount = 99, kPathCount = 19, kShaderCount = 5;
+constexpr int kSpriteCount = 570, kSoundCount = 99, kPathCount = 19, kShaderCount = 5;
 
 // The drawn images the sprites share: a few shapes in a few colours (0xAABBGGRR).
 const char* const kShapes[] = {"rect", "frame", "disk", "checker"};
@@ -322,12 +325,13 @@ void WriteDescription(const Manifest& m, DescriptionText& d) {
     std::vector<std::vector<int>> spriteFrames(kSpriteCount);
     for (int i = 0; i < kSpriteCount; ++i) {
         const SpriteSpec s = SpriteFor(i);
-        const bool fadeIn = i == 44 || i == 46, fadeOut = i == 45;
+        const bool fadeIn = i == 44 || i == 46, fadeOut = i == 45, black = i == 569;
         for (int f = 0; f < s.frames; ++f) {
             const int alpha = s.frames > 1 ? 255 * f / (s.frames - 1) : 255;
             int variant = (i + f) % 32;
             if (fadeIn) variant = kFadeVariant + alpha;
             if (fadeOut) variant = kFadeVariant + 255 - alpha;
+            if (black) variant = kFadeVariant + 255;
             spriteFrames[i].push_back(entryFor(s, variant));
         }
     }
