@@ -56,9 +56,7 @@ protected:
 // unclamped exponent one, for every source.
 TEST_F(SecondAudio, FalloffComesFromTheHorizontalScale) {
     EnterQuietly(room::room_dockBuilding);
-    const struct {
-        double scale, reference, maximum;
-    } cases[] = {{1, 8, 9}, {10, 80, 90}, {0.5, 4, 4.5}};
+    const struct { double scale, reference, maximum; } cases[] = {{1, 8, 9}, {10, 80, 90}, {0.5, 4, 4.5}};
     for (const auto& c : cases) {
         CInstance* emitter = Make(obj::musicEmitter, 100, 100);
         Set(emitter, BV_image_xscale, c.scale);
@@ -89,9 +87,7 @@ TEST_F(SecondAudio, ListenerDistanceSetsTheGain) {
     ASSERT_TRUE(Audio_FindVoiceBySound(kSound)->loop);
     const float full = HeardGain(kSound);
     ASSERT_GT(full, 0);
-    const struct {
-        double distance, share;
-    } cases[] = {{8, 1}, {16, 1.0 / 64}, {32, 1.0 / 4096}};
+    const struct { double distance, share; } cases[] = {{8, 1}, {16, 1.0 / 64}, {32, 1.0 / 4096}};
     for (const auto& c : cases) {
         PutPlayer(400 - c.distance, 300);
         ASSERT_FALSE(Step(2)) << Console();

@@ -24,9 +24,7 @@ TEST_F(SecondDepth, OriginSortingAgainstThePlayer) {
     PutPlayer(500, 500);
     const double player = PlayerDepth();
     const int objects[] = {obj::depthParent, obj::relativeDepthParent, obj::oChurch, obj::oWareTile};
-    const struct {
-        double y, depth;
-    } cases[] = {{500, 123}, {499, player + 1}, {501, player - 1}};
+    const struct { double y, depth; } cases[] = {{500, 123}, {499, player + 1}, {501, player - 1}};
     for (int object : objects) {
         for (const auto& c : cases) {
             CInstance* scenery = Make(object, 600, c.y);
@@ -111,8 +109,8 @@ TEST_F(SecondDepth, TheStairCarriesThePlayerBetweenItsEdges) {
     EnterQuietly(room::room_dockBuilding);
     const struct {
         double yscale, offset, move, lerpVar;
-    } cases[] = {{2, 0, 33, 10},  {2, 32, -33, 70}, {1, 0, 17, 10},  {1, 16, -17, 70},
-                 {2, 1, 0, 60},   {2, -1, 0, 60},   {2, 31, 0, 60},  {2, 33, 0, 60}};
+    } cases[] = {{2, 0, 33, 10}, {2, 32, -33, 70}, {1, 0, 17, 10}, {1, 16, -17, 70},
+                 {2, 1, 0, 60},  {2, -1, 0, 60},   {2, 31, 0, 60}, {2, 33, 0, 60}};
     for (const auto& c : cases) {
         CInstance* stair = Make(obj::function_stair, 300, 400);
         Set(stair, BV_image_yscale, c.yscale);
@@ -134,8 +132,7 @@ TEST_F(SecondDepth, TheStairsSlowDownEasesBackInFourteenSteps) {
     PutPlayer(304, 400);
     ASSERT_FALSE(Step(1)) << Console();
     ASSERT_EQ(Builtin(obj::object_gameFunction, BV_room_speed), 10);
-    const double climb[] = {22.5,  31.87, 38.9,  44.17, 48.12, 51.09, 53.31,
-                            54.98, 56.23, 57.17, 57.87, 58.4,  58.8,  60};
+    const double climb[] = {22.5, 31.87, 38.9, 44.17, 48.12, 51.09, 53.31, 54.98, 56.23, 57.17, 57.87, 58.4, 58.8, 60};
     for (double expected : climb) {
         ASSERT_FALSE(Step(1)) << Console();
         EXPECT_NEAR(Builtin(obj::object_gameFunction, BV_room_speed), expected, 1e-9);

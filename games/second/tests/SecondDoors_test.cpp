@@ -48,6 +48,27 @@ TEST_F(SecondDoors, ADoorChangesTheRoomAndPlacesThePlayer) {
     }
 }
 
+// The level's placed door into the dock building and the dock building's door back, as the rooms
+// set them: the way there keeps the player where the dock building places it, the way back puts it
+// at (870, 3470).
+TEST_F(SecondDoors, TheLevelsDoorToTheDockBuildingAndBack) {
+    EnterQuietly(room::surfaceRoom);
+    CallBuiltin("instance_activate_object", {ScriptValue::Real(obj::object_door)});
+    PutPlayer(1090, 3470);
+    ASSERT_FALSE(Step(1)) << Console();
+    ASSERT_EQ(Room(), room::room_dockBuilding) << Console();
+    EXPECT_EQ(PlayerX(), 496);
+    EXPECT_EQ(PlayerY(), 176);
+    ASSERT_FALSE(Step(2)) << Console();
+    EXPECT_EQ(Room(), room::room_dockBuilding);
+    PutPlayer(540, 176);
+    ASSERT_FALSE(Step(1)) << Console();
+    ASSERT_EQ(Room(), room::surfaceRoom) << Console();
+    EXPECT_EQ(PlayerX(), 870);
+    EXPECT_EQ(PlayerY(), 3470);
+    EXPECT_EQ(ConsoleCount("ERROR!!!"), 0) << Console();
+}
+
 // A door fires once: a second step on it, with another target by then, changes nothing.
 TEST_F(SecondDoors, ADoorThatFiredAsksForNoSecondRoom) {
     EnterQuietly(room::room_dockBuilding);

@@ -74,9 +74,7 @@ TEST_F(SecondProps, TheDockSnailFadesWithItsDistanceFromTheViewCentre) {
     EnterQuietly(room::room_dockBuilding);
     PutPlayer(500, 500);
     PutView(760, 373, 480, 270);  // the centre is (1000, 508)
-    const struct {
-        double gap, alpha;
-    } cases[] = {{-8, 0}, {400, 0.03125}, {800, 0.0625}, {801, 0}};
+    const struct { double gap, alpha; } cases[] = {{-8, 0}, {400, 0.03125}, {800, 0.0625}, {801, 0}};
     for (const auto& c : cases) {
         CInstance* snail = Make(obj::oDockSnail, 1000 + c.gap, 500);  // its 16-pixel box starts at the gap
         ASSERT_FALSE(Step(1)) << Console();
@@ -242,8 +240,8 @@ TEST_F(SecondProps, TheCommentaryNoteDrawsOnlyInCommentaryMode) {
         int lit = 0;
         for (int y = 0; y < 32; y += 2) {
             for (int x = 0; x < 128; x += 2) {
-                lit += ScriptValue_ToReal(CallBuiltin(
-                           "surface_getpixel_ext", {surface, ScriptValue::Real(x), ScriptValue::Real(y)})) != 0;
+                lit += ScriptValue_ToReal(CallBuiltin("surface_getpixel_ext",
+                                                      {surface, ScriptValue::Real(x), ScriptValue::Real(y)})) != 0;
             }
         }
         EXPECT_EQ(lit > 0, c.drawn) << c.commentary;

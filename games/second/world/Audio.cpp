@@ -72,7 +72,8 @@ void zsl_Object_musicEmitter_Create_0(CInstance* self, CInstance* other) {
     frame.SetLine(5);
     Local scale = GetBuiltin(self, BV_image_xscale);
     Local reference = ScriptValue_IntMul(8, scale), maximum = ScriptValue_IntMul(9, scale), factor = Real(6);
-    Call(self, other, FN_audio_emitter_falloff, &ignored, {&Slot(self, VAR_soundEmitter), &reference, &maximum, &factor});
+    Call(self, other, FN_audio_emitter_falloff, &ignored,
+         {&Slot(self, VAR_soundEmitter), &reference, &maximum, &factor});
     frame.SetLine(6);
     SetAlarm(self, other, 0, Real(1));
 }

@@ -164,8 +164,7 @@ void zsl_Object_obj_nexusDoorSprite_Step_0(CInstance* self, CInstance* other) {
 }
 
 // doAnimationPlay = 1;
-void zsl_Object_obj_nexusDoorSprite_Collision_8140b0cd_c800_49de_8b19_b557a3599c42(CInstance* self,
-                                                                                   CInstance* other) {
+void zsl_Object_obj_nexusDoorSprite_Collision_8140b0cd_c800_49de_8b19_b557a3599c42(CInstance* self, CInstance* other) {
     DebugFrameGuard frame("zsl_Object_obj_nexusDoorSprite_Collision_8140b0cd_c800_49de_8b19_b557a3599c42");
     frame.SetLine(1);
     Slot(self, VAR_doAnimationPlay) = Real(1);
