@@ -108,6 +108,34 @@ TEST_F(SecondAudio, ListenerDistanceSetsTheGain) {
     EXPECT_TRUE(Playing(kSound));
 }
 
+// The teaser room's sources set their own scale, sound and falloff and play a step later through
+// the music source's events; the one that follows the teaser's character moves, its sound does not.
+TEST_F(SecondAudio, TheTeaserRoomsSourcesPlayTheirOwnSounds) {
+    EnterQuietly(room::room_tamsel);
+    CallBuiltin("instance_activate_object", {ScriptValue::Real(obj::tamsel)});
+    const struct {
+        int object;
+        double scale, sound, reference;
+    } sources[] = {{obj::tamselMus, 64, 25, 512}, {obj::tamselLightMus, 64, 26, 512}, {obj::vorskMus, 128, 27, 1024}};
+    std::vector<CInstance*> made;
+    for (const auto& s : sources) {
+        CInstance* source = Make(s.object, 100, 100);
+        made.push_back(source);
+        EXPECT_EQ(Get(source, BV_image_xscale), s.scale);
+        EXPECT_EQ(Get(source, BV_image_yscale), s.scale);
+        EXPECT_EQ(Var(source, VAR_soundId), s.sound);
+        EXPECT_FLOAT_EQ(EmitterOf(source).referenceDistance, s.reference);
+        EXPECT_FLOAT_EQ(EmitterOf(source).maxDistance, s.reference * 9 / 8);
+    }
+    ASSERT_FALSE(Step(1)) << Console();
+    for (const auto& s : sources) EXPECT_TRUE(Playing(static_cast<int>(s.sound))) << s.sound;
+    EXPECT_EQ(Get(made[0], BV_x), Builtin(obj::tamsel, BV_x));
+    EXPECT_EQ(EmitterOf(made[0]).x, 100);
+    GotoRoom(room::room_skyDock);
+    ASSERT_FALSE(Step(2)) << Console();
+    for (const auto& s : sources) EXPECT_FALSE(Playing(static_cast<int>(s.sound))) << s.sound;
+}
+
 // Stopping goes by the sound: one emitter destroyed, or the room ended, silences every source of it.
 TEST_F(SecondAudio, EndingOneSourceStopsEverySourceOfItsSound) {
     const char* const ways[] = {"destroy the first", "destroy the second", "end the room"};
