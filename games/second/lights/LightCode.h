@@ -56,7 +56,8 @@ inline ScriptValue ToValue(const char* text) { return Text(text); }
 
 inline double Num(const ScriptValue& value) { return ScriptValue_ToReal(value); }
 inline int64_t Bits(const ScriptValue& value) { return ScriptValue_ToInt64(value); }
-inline bool Defined(const ScriptValue& value) { return !value.IsUndefined(); }
+// A global the game never set reads as unset: neither counts as a value here.
+inline bool Defined(const ScriptValue& value) { return !value.IsUndefined() && value.Kind() != VALUE_UNSET; }
 
 // Built-ins and scripts called from one self and other.
 class Code {
@@ -69,8 +70,8 @@ public:
         ScriptValue* pointers[sizeof...(A) + 1];
         for (size_t i = 0; i <= sizeof...(A); ++i) pointers[i] = &values[i];
         ScriptValue result;
-        Function_CallByIndex(m_self, m_other, &result, static_cast<int>(sizeof...(A)),
-                             g_builtinEntries[function].index, pointers);
+        Function_CallByIndex(m_self, m_other, &result, static_cast<int>(sizeof...(A)), g_builtinEntries[function].index,
+                             pointers);
         return result;
     }
     double N(Builtin function, auto&&... args) {

@@ -129,8 +129,7 @@ void zsl_Object_obj_light_renderer_Draw_0(CInstance* self, CInstance* other) {
     DebugFrameGuard frame("zsl_Object_obj_light_renderer_Draw_0");
     Code code(self, other);
     frame.SetLine(1);
-    const bool due = Truth(Slot(self, VAR_dirty)) ||
-                     !Less(Slot(self, VAR_tick), Global(VAR_lightUpdateFrameDelay)) ||
+    const bool due = Truth(Slot(self, VAR_dirty)) || !Less(Slot(self, VAR_tick), Global(VAR_lightUpdateFrameDelay)) ||
                      !Defined(Global(VAR_worldShadowMap)) ||
                      code.N(FN_surface_exists, Global(VAR_worldShadowMap)) < 0.5;
     bool ready;
@@ -234,7 +233,8 @@ void zsl_Object_obj_spot_light_Create_0(CInstance* self, CInstance* other) {
     frame.SetLine(1);
     ZSL_event_inherited(self, other);
     frame.SetLine(2);
-    if (Truth(Slot(self, VAR_Rotate))) code.Set(Slot(self, VAR_light), LIGHT_DIRECTION, GetBuiltin(self, BV_image_angle));
+    if (Truth(Slot(self, VAR_Rotate)))
+        code.Set(Slot(self, VAR_light), LIGHT_DIRECTION, GetBuiltin(self, BV_image_angle));
 }
 
 void zsl_Object_obj_spot_light_Step_0(CInstance* self, CInstance* other) {
@@ -271,8 +271,8 @@ void zsl_Object_oJumpLight_Step_0(CInstance* self, CInstance* other) {
     Drop(code.Run(zsl_Script_light_destroy, Slot(self, VAR_light)));
     frame.SetLine(7);
     const double colour = code.N(FN_make_colour_rgb, 85, 0, 255);
-    Slot(self, VAR_light) = code.Run(zsl_Script_light_create_point, GetBuiltin(self, BV_x), GetBuiltin(self, BV_y), 512,
-                                     colour, 500, 0.9);
+    Slot(self, VAR_light) =
+        code.Run(zsl_Script_light_create_point, GetBuiltin(self, BV_x), GetBuiltin(self, BV_y), 512, colour, 500, 0.9);
     frame.SetLine(8);
     SetBuiltin(self, BV_sprite_index, Real(221));
 }

@@ -130,7 +130,8 @@ ScriptValue* zsl_Script_light_destroy(CInstance* self, CInstance* other, ScriptV
     Code code(self, other);
     const ScriptValue light = Arg(argc, args, 0);
     frame.SetLine(1);
-    if (Local buffer = code.Get(light, LIGHT_VERTEX_BUFFER); Defined(buffer)) Drop(code(FN_vertex_delete_buffer, buffer));
+    if (Local buffer = code.Get(light, LIGHT_VERTEX_BUFFER); Defined(buffer))
+        Drop(code(FN_vertex_delete_buffer, buffer));
     frame.SetLine(2);
     if (Local map = code.Get(light, LIGHT_SHADOW_MAP); Defined(map) && code.N(FN_surface_exists, map) > 0.5)
         Drop(code(FN_surface_free, map));

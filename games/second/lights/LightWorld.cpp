@@ -110,11 +110,16 @@ ScriptValue* zsl_Script_lighting_global(CInstance* self, CInstance* other, Scrip
     Global(VAR_u_TexelSize) = code(FN_shader_get_uniform, kLightShader, "u_TexelSize");
     Global(VAR_u_TexelSize_ShadowMap) = code(FN_shader_get_uniform, kShadowShader, "u_TexelSize");
     const std::pair<GameVariable, const char*> uniforms[] = {
-        {VAR_u_LightPosition, "u_LightPosition"},       {VAR_u_LightColor, "u_LightColor"},
-        {VAR_u_LightRange, "u_LightRange"},             {VAR_u_LightIntensity, "u_LightIntensity"},
-        {VAR_u_LightAngle, "u_LightAngle"},             {VAR_u_LightDirection, "u_LightDirection"},
-        {VAR_u_LightWidth, "u_LightWidth"},             {VAR_u_LightType, "u_LightType"},
-        {VAR_u_LineEmitterPoint1, "u_LineEmitterPoint1"}, {VAR_u_LineEmitterPoint2, "u_LineEmitterPoint2"},
+        {VAR_u_LightPosition, "u_LightPosition"},
+        {VAR_u_LightColor, "u_LightColor"},
+        {VAR_u_LightRange, "u_LightRange"},
+        {VAR_u_LightIntensity, "u_LightIntensity"},
+        {VAR_u_LightAngle, "u_LightAngle"},
+        {VAR_u_LightDirection, "u_LightDirection"},
+        {VAR_u_LightWidth, "u_LightWidth"},
+        {VAR_u_LightType, "u_LightType"},
+        {VAR_u_LineEmitterPoint1, "u_LineEmitterPoint1"},
+        {VAR_u_LineEmitterPoint2, "u_LineEmitterPoint2"},
     };
     for (const auto& [slot, name] : uniforms) Global(slot) = code(FN_shader_get_uniform, kLightShader, name);
     *result = Real(0);
@@ -187,9 +192,8 @@ namespace {
 // 1 when the caster's box misses the camera rectangle.
 double OutsideCamera(Code& code, ScriptValue& box, ScriptValue& camera) {
     const double cx = ElementN(camera, 0), cy = ElementN(camera, 1);
-    const double overlap =
-        code.N(FN_rectangle_in_rectangle, ElementN(box, 0), ElementN(box, 1), ElementN(box, 2), ElementN(box, 3), cx,
-               cy, cx + ElementN(camera, 2), cy + ElementN(camera, 3));
+    const double overlap = code.N(FN_rectangle_in_rectangle, ElementN(box, 0), ElementN(box, 1), ElementN(box, 2),
+                                  ElementN(box, 3), cx, cy, cx + ElementN(camera, 2), cy + ElementN(camera, 3));
     return overlap > 0.5 ? 0 : 1;
 }
 
@@ -233,9 +237,8 @@ ScriptValue* zsl_Script_lighting_post_composite(CInstance* self, CInstance* othe
     frame.SetLine(2);
     for (int32_t i = 0; i < n; ++i) {
         Local id = code(FN_ds_list_find_value, list, i);
-        WithIterator_Run(self, other, ScriptValue_ToInt32(id), [&] {
-            Slot(self, VAR_flags) = ScriptValue::Int64(Bits(Slot(self, VAR_flags)) & -7);
-        });
+        WithIterator_Run(self, other, ScriptValue_ToInt32(id),
+                         [&] { Slot(self, VAR_flags) = ScriptValue::Int64(Bits(Slot(self, VAR_flags)) & -7); });
     }
     frame.SetLine(3);
     Local ignored = code(FN_ds_list_clear, list);

@@ -17,9 +17,7 @@ ScriptValue Point(double x, double y) { return MakeArray({x, y}); }
 
 // Writes the value into element i of the array in place, whoever else holds it: the trace arrays
 // are shared on purpose.
-void WriteShared(ScriptValue& array, int32_t i, const ScriptValue& value) {
-    array.arr->rows[0].items[i] = value;
-}
+void WriteShared(ScriptValue& array, int32_t i, const ScriptValue& value) { array.arr->rows[0].items[i] = value; }
 
 }  // namespace
 
@@ -73,7 +71,7 @@ ScriptValue* zsl_Script_light_trace_polygon(CInstance* self, CInstance* other, S
             const double t = code.N(FN_dot_product, px - ax, py - ay, abx, aby) / ab2;
             if (Less(Real(t), Real(0)))
                 dir = code.N(FN_point_direction, ax, ay, px, py);
-            else if (!Greater(Real(t), Real(1)))
+            else if (!std::isnan(t) && !Greater(Real(t), Real(1)))  // a span of no width has no middle
                 dir = code.N(FN_point_direction, ax + abx * t, ay + aby * t, px, py);
             else
                 dir = code.N(FN_point_direction, ax + abx, ay + aby, px, py);
@@ -140,8 +138,8 @@ ScriptValue* zsl_Script_light_cull(CInstance* self, CInstance* other, ScriptValu
     const double x = code.GetN(light, LIGHT_X), y = code.GetN(light, LIGHT_Y), r = code.GetN(light, LIGHT_RANGE);
     frame.SetLine(3);
     const double vx = ElementN(view, 0), vy = ElementN(view, 1);
-    const double overlap = code.N(FN_rectangle_in_rectangle, x - r, y - r, x + r, y + r, vx, vy,
-                                  vx + ElementN(view, 2), vy + ElementN(view, 3));
+    const double overlap = code.N(FN_rectangle_in_rectangle, x - r, y - r, x + r, y + r, vx, vy, vx + ElementN(view, 2),
+                                  vy + ElementN(view, 3));
     ScriptValue_Free(&view);
     frame.SetLine(4);
     *result = Real(overlap > 0.5 ? 0 : 1);
@@ -202,13 +200,15 @@ ScriptValue* zsl_Script_light_update(CInstance* self, CInstance* other, ScriptVa
         rangeCulled = ScriptValue();
         code.Set(light, LIGHT_RANGE_CULLED, ScriptValue());
     }
-    if (Defined(viewCulled) && (wasDirty || !Defined(viewCamera) || code.N(FN_array_equals, viewCamera, camera) < 0.5)) {
+    if (Defined(viewCulled) &&
+        (wasDirty || !Defined(viewCamera) || code.N(FN_array_equals, viewCamera, camera) < 0.5)) {
         Drop(code(FN_ds_map_destroy, viewCulled));
         viewCulled = ScriptValue();
         code.Set(light, LIGHT_VIEW_CULLED, ScriptValue());
     }
     frame.SetLine(10);
-    const bool hasIgnored = Defined(ignored), hasRangeCulled = Defined(rangeCulled), hasViewCulled = Defined(viewCulled);
+    const bool hasIgnored = Defined(ignored), hasRangeCulled = Defined(rangeCulled),
+               hasViewCulled = Defined(viewCulled);
 
     // The caster steps, with the caster as self.
     auto casterSteps = [&](CInstance* caster, bool rangeTest) {
@@ -216,7 +216,8 @@ ScriptValue* zsl_Script_light_update(CInstance* self, CInstance* other, ScriptVa
         const double id = caster->id;
         if (hasIgnored && code.N(FN_ds_map_exists, ignored, id) > 0.5) return;
         const int64_t casterFlags = Bits(Slot(caster, VAR_flags));
-        const bool isStatic = (casterFlags & CASTER_FLAG_STATIC) != 0, changed = (casterFlags & CASTER_FLAG_CHANGED) != 0;
+        const bool isStatic = (casterFlags & CASTER_FLAG_STATIC) != 0,
+                   changed = (casterFlags & CASTER_FLAG_CHANGED) != 0;
         if (isStatic && !changed) {
             if (hasRangeCulled && !directional && code.N(FN_ds_map_exists, rangeCulled, id) > 0.5) return;
             if (hasViewCulled && code.N(FN_ds_map_exists, viewCulled, id) > 0.5) return;
@@ -275,7 +276,8 @@ ScriptValue* zsl_Script_light_update(CInstance* self, CInstance* other, ScriptVa
                 // The trace is the scratch array of its point count: the cache keeps a copy.
                 ScriptValue copy;
                 const int32_t length = trace.arr->rows[0].length;
-                for (int32_t i = length - 1; i >= 0; --i) ScriptValue_SetElement(&copy, &trace.arr->rows[0].items[i], i);
+                for (int32_t i = length - 1; i >= 0; --i)
+                    ScriptValue_SetElement(&copy, &trace.arr->rows[0].items[i], i);
                 Drop(at.Run(zsl_Script_light_static_set_array, light, id, copy));
                 ScriptValue_Free(&copy);
             }

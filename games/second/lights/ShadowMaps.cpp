@@ -93,8 +93,8 @@ ScriptValue* zsl_Script_light_draw_shadow_map(CInstance* self, CInstance* other,
     // An own map keeps what an earlier pass drew while nothing about the light's shadows changed.
     if ((flags & LIGHT_FLAG_UNIQUE_MAP) && !(flags & (LIGHT_FLAG_DIRTY | LIGHT_FLAG_SHADOWS))) return result;
     frame.SetLine(4);
-    Local buffer = Truth(Arg(argc, args, 2)) ? code.Run(zsl_Script_light_update, light)
-                                             : code.Get(light, LIGHT_VERTEX_BUFFER);
+    Local buffer =
+        Truth(Arg(argc, args, 2)) ? code.Run(zsl_Script_light_update, light) : code.Get(light, LIGHT_VERTEX_BUFFER);
     frame.SetLine(5);
     Drop(code(FN_surface_set_target, surface));
     Drop(code(FN_draw_clear_alpha, 0, 0));
@@ -131,8 +131,7 @@ ScriptValue* zsl_Script_composite_shadow_map(CInstance* self, CInstance* other, 
     frame.SetLine(6);
     bool sharedPending = true, clearPending = true;
     Local camera = code.Run(zsl_Script_lighting_get_active_camera);
-    const double cx = ElementN(camera, 0), cy = ElementN(camera, 1), cw = ElementN(camera, 2),
-                 ch = ElementN(camera, 3);
+    const double cx = ElementN(camera, 0), cy = ElementN(camera, 1), cw = ElementN(camera, 2), ch = ElementN(camera, 3);
     for (int32_t i = 0; i < n; ++i) {
         frame.SetLine(7);
         Local light = code(FN_ds_list_find_value, lights, i);
@@ -145,8 +144,9 @@ ScriptValue* zsl_Script_composite_shadow_map(CInstance* self, CInstance* other, 
             // A side below 2 (range 0) would ask for a surface of no pixels: such a light shares.
             const bool own = side >= 2 && side <= Num(Global(VAR_lightMaxUniqueShadowMapSize));
             Local flags = code.Get(light, LIGHT_FLAGS);
-            code.Set(light, LIGHT_FLAGS,
-                     ScriptValue::Int64(own ? Bits(flags) | LIGHT_FLAG_UNIQUE_MAP : Bits(flags) & ~LIGHT_FLAG_UNIQUE_MAP));
+            code.Set(
+                light, LIGHT_FLAGS,
+                ScriptValue::Int64(own ? Bits(flags) | LIGHT_FLAG_UNIQUE_MAP : Bits(flags) & ~LIGHT_FLAG_UNIQUE_MAP));
             const bool made = Truth(Local(code.Run(zsl_Script_light_maintain_shadow_map, light)));
             if (made && own) {
                 map = code.Get(light, LIGHT_SHADOW_MAP);
@@ -164,7 +164,8 @@ ScriptValue* zsl_Script_composite_shadow_map(CInstance* self, CInstance* other, 
             if (sharedPending) {
                 if (!Truth(Local(code.Run(zsl_Script_shadow_map_ensure_exists, 0)))) {
                     frame.SetLine(9);
-                    Drop(code(FN_show_debug_message, "composite_shadow_map(lights): failed to create light shadow map"));
+                    Drop(
+                        code(FN_show_debug_message, "composite_shadow_map(lights): failed to create light shadow map"));
                     return result;
                 }
                 sharedPending = false;
