@@ -211,6 +211,8 @@ ScriptValue* zsl_Script_lighting_pre_composite(CInstance* self, CInstance* other
     frame.SetLine(3);
     WithIterator_Run(self, other, obj::obj_shadow_caster, [&] {
         Code code(self, other);
+        // A caster whose polygon is not made yet has no box and casts nothing.
+        if (!Slot(self, VAR_polygon).IsArray()) return;
         const int64_t flags = Bits(Slot(self, VAR_flags));
         const bool changed = (flags & CASTER_FLAG_CHANGED) != 0, isStatic = (flags & CASTER_FLAG_STATIC) != 0;
         if (!changed && isStatic && Defined(Slot(self, VAR_cached_polygon_area))) {

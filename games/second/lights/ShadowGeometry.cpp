@@ -215,6 +215,7 @@ ScriptValue* zsl_Script_light_update(CInstance* self, CInstance* other, ScriptVa
         Code at(caster, self);
         const double id = caster->id;
         if (hasIgnored && code.N(FN_ds_map_exists, ignored, id) > 0.5) return;
+        if (!Slot(caster, VAR_polygon).IsArray()) return;  // no polygon yet: nothing to cast
         const int64_t casterFlags = Bits(Slot(caster, VAR_flags));
         const bool isStatic = (casterFlags & CASTER_FLAG_STATIC) != 0,
                    changed = (casterFlags & CASTER_FLAG_CHANGED) != 0;
