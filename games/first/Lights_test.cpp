@@ -3,6 +3,7 @@
 // controller's surface and list freed with it.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <iterator>
 
@@ -29,16 +30,22 @@ protected:
         StartIn(kHallway);
         controller = Instance_Find(obj::obj_light_ctrl);
         ASSERT_NE(controller, nullptr);
+        Set(Player(), "visible", 0);
+        ReadView();
+    }
+    void ReadView() {
         viewX = Call("camera_get_view_x", {Real(0)});
         viewY = Call("camera_get_view_y", {Real(0)});
+        viewWidth = Call("camera_get_view_width", {Real(0)});
+        viewHeight = Call("camera_get_view_height", {Real(0)});
     }
 
-    // A 320 x 320 rectangle of the scene colour at (100, 100) in the view.
+    // The scene colour over the whole view.
     void MakeScene() {
-        CInstance* scene = Make(obj::element_biological, viewX + 100, viewY + 100);
+        CInstance* scene = Make(obj::element_biological, viewX, viewY);
         Set(scene, "sprite_index", kSceneSprite);
-        Set(scene, "image_xscale", 20);
-        Set(scene, "image_yscale", 20);
+        Set(scene, "image_xscale", viewWidth / 16 + 1);
+        Set(scene, "image_yscale", viewHeight / 16 + 1);
     }
     CInstance* MakeLight(double viewRelativeX, double viewRelativeY, double sprite, double colour, double flick = 1) {
         CInstance* light = Make(obj::element_biological, viewX + viewRelativeX, viewY + viewRelativeY);
@@ -59,8 +66,11 @@ protected:
     }
     double ListSize() { return Call("ds_list_size", {Real(Var(controller, VAR_Light_List))}); }
 
-    // The screen as the last frame left it.
-    Rgb Pixel(int x, int y) {
+    // The screen as the last frame left it, at a view-relative room position.
+    Rgb Pixel(double viewRelativeX, double viewRelativeY) {
+        const double portWidth = Call("view_get_wport", {Real(0)}), portHeight = Call("view_get_hport", {Real(0)});
+        const int x = static_cast<int>(viewRelativeX * portWidth / viewWidth);
+        const int y = static_cast<int>(viewRelativeY * portHeight / viewHeight);
         CallBuiltin("screen_save", {Text("screen.png")});
         const std::filesystem::path saved = m_dir / "save" / "FirstGame" / "screen.png";
         std::ifstream in(saved, std::ios::binary);
@@ -76,8 +86,11 @@ protected:
     }
 
     CInstance* controller = nullptr;
-    double viewX = 0, viewY = 0;
+    double viewX = 0, viewY = 0, viewWidth = 0, viewHeight = 0;
 };
+
+// An alpha as the runner stores it: a byte, truncated.
+double AlphaByte(double alpha) { return std::floor(alpha * 255) / 255; }
 
 void ExpectNear(Rgb actual, double r, double g, double b, double tolerance, const char* what) {
     EXPECT_NEAR(actual.r, r, tolerance) << what;
@@ -86,18 +99,19 @@ void ExpectNear(Rgb actual, double r, double g, double b, double tolerance, cons
 }
 
 // The surface is cleared to black at the darkness and laid over the view at the darkness again: a
-// pixel no light touches keeps 1 - B * B of its value. Darkness 0 leaves the scene as it is.
+// pixel no light touches keeps 1 - B * B of its value (each B a byte). Darkness 0 leaves the scene
+// as it is.
 TEST_F(Lights, TheDarknessCoversTheSceneAtItsSquare) {
     MakeScene();
     SetVar(controller, VAR_Blackness_Value, 0);
     ASSERT_FALSE(Step(1)) << Console();
-    const Rgb scene = Pixel(260, 260);
+    const Rgb scene = Pixel(viewWidth / 2, viewHeight / 2);
     ExpectNear(scene, 192, 96, 64, 1, "no darkness");
     for (double darkness : {0.98, 0.5}) {
         SetVar(controller, VAR_Blackness_Value, darkness);
         ASSERT_FALSE(Step(1)) << Console();
-        const double keep = 1 - darkness * darkness;
-        ExpectNear(Pixel(260, 260), scene.r * keep, scene.g * keep, scene.b * keep, 1.01,
+        const double keep = 1 - AlphaByte(darkness) * AlphaByte(darkness);
+        ExpectNear(Pixel(viewWidth / 2, viewHeight / 2), scene.r * keep, scene.g * keep, scene.b * keep, 1.01,
                    darkness == 0.5 ? "darkness 0.5" : "darkness 0.98");
     }
 }
@@ -108,13 +122,14 @@ TEST_F(Lights, TheDarknessCoversTheSceneAtItsSquare) {
 TEST_F(Lights, ALightCutsItsShapeOutAndAddsItsColour) {
     MakeScene();
     SetVar(controller, VAR_Blackness_Value, 0.98);
-    MakeLight(260, 260, kRectLight, c_white);
+    MakeLight(viewWidth / 2, viewHeight / 2, kRectLight, c_white);
     ASSERT_FALSE(Step(2)) << Console();
-    const double coverage = 0.25 * 0.98;
-    ExpectNear(Pixel(260, 260), 0.5 * 192 * coverage + 192 * (1 - coverage), 0.5 * 64 * coverage + 96 * (1 - coverage),
-               0.5 * 192 * coverage + 64 * (1 - coverage), 2, "inside the light");
-    const double keep = 1 - 0.98 * 0.98;
-    ExpectNear(Pixel(400, 400), 192 * keep, 96 * keep, 64 * keep, 1.01, "outside the light");
+    const double coverage = 0.25 * AlphaByte(0.98);
+    ExpectNear(Pixel(viewWidth / 2 + 0.5, viewHeight / 2 + 0.5), 0.5 * 192 * coverage + 192 * (1 - coverage),
+               0.5 * 64 * coverage + 96 * (1 - coverage), 0.5 * 192 * coverage + 64 * (1 - coverage), 2,
+               "inside the light");
+    const double keep = 1 - AlphaByte(0.98) * AlphaByte(0.98);
+    ExpectNear(Pixel(viewWidth / 2 - 40, viewHeight / 2), 192 * keep, 96 * keep, 64 * keep, 1.01, "outside the light");
     EXPECT_EQ(ConsoleCount("ERROR!!!"), 0) << Console();
 }
 
@@ -171,7 +186,7 @@ TEST_F(Lights, TheListHoldsEachLightOnceInRegistrationOrder) {
 
 // A light is on view while it lies strictly inside the view widened by its margin on every side.
 TEST_F(Lights, ALightExactlyOnTheWidenedViewEdgeIsOffView) {
-    const double width = Call("camera_get_view_width", {Real(0)}), height = Call("camera_get_view_height", {Real(0)});
+    const double width = viewWidth, height = viewHeight;
     struct EdgeCase {
         double x, y;  // view-relative
         double onView;

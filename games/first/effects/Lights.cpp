@@ -8,6 +8,9 @@
 // texture limit. A surface that cannot be made skips the pass, and the controller frees its surface
 // and list whenever it goes, not only at the end of its room.
 #include "Files/Code/WithIterator.h"
+#include "Files/Graphics/DrawState.h"
+#include "Files/Graphics/Surface.h"
+#include "Files/Support/Support_Math.h"
 #include "games/first/GameCode.h"
 
 using namespace firstgame;
@@ -201,7 +204,7 @@ void zsl_Object_obj_light_ctrl_Step_0(CInstance* self, CInstance* other) {
     }
     frame.SetLine(2);
     Local ignored;
-    Call(self, other, FN_surface_set_target, &ignored, {&Slot(self, VAR_Surf_Light)});
+    Surface_SetTarget(static_cast<int>(Number(Slot(self, VAR_Surf_Light))));
     frame.SetLine(3);
     Local black = Real(c_black);
     Call(self, other, FN_draw_clear_alpha, &ignored, {&black, &Slot(self, VAR_Blackness_Value)});
@@ -223,35 +226,37 @@ void zsl_Object_obj_light_ctrl_Step_0(CInstance* self, CInstance* other) {
             zsl_Script_fake_light_is_on_view(self, other, &onView, 2, viewArgs);
             if (!Less(Real(0.5), onView)) return;
             frame.SetLine(8);
-            Local tx = Real(Number(Slot(self, VAR_Light_X)) - CameraField(self, other, FN_camera_get_view_x));
-            Local ty = Real(Number(Slot(self, VAR_Light_Y)) - CameraField(self, other, FN_camera_get_view_y));
+            const float tx =
+                static_cast<float>(Number(Slot(self, VAR_Light_X)) - CameraField(self, other, FN_camera_get_view_x));
+            const float ty =
+                static_cast<float>(Number(Slot(self, VAR_Light_Y)) - CameraField(self, other, FN_camera_get_view_y));
             frame.SetLine(9);
-            Local one = Real(1), flick;
-            Call(self, other, FN_choose, &flick, {&one, &one, &one, &one, &one, &one, &Slot(self, VAR_Light_Flick)});
-            Local xs = Real(Number(Slot(self, VAR_Light_Xscale)) * Number(flick));
-            Local ys = Real(Number(Slot(self, VAR_Light_Yscale)) * Number(flick));
-            Local frameZero = Real(0), mode, drawn;
+            ScriptValue one = Real(1);
+            ScriptValue* choices[] = {&one, &one, &one, &one, &one, &one, &Slot(self, VAR_Light_Flick)};
+            Local flick;
+            Math_Choose(&flick, 7, choices);
+            const float xs = static_cast<float>(Number(Slot(self, VAR_Light_Xscale)) * Number(flick));
+            const float ys = static_cast<float>(Number(Slot(self, VAR_Light_Yscale)) * Number(flick));
+            const int sprite = static_cast<int>(Number(Slot(self, VAR_Light_Sprite)));
+            const float angle = static_cast<float>(Number(Slot(self, VAR_Light_Rotation)));
+            const uint32_t colour =
+                static_cast<uint32_t>(static_cast<int64_t>(Number(Slot(self, VAR_Light_Color)))) & 0xFFFFFFu;
+            Local mode, drawn;
             frame.SetLine(10);
             mode = Real(kSubtract);
             Call(self, other, FN_gpu_set_blendmode, &drawn, {&mode});
-            Local blackColour = Real(c_black), opaque = Real(1);
-            Call(self, other, FN_draw_sprite_ext, &drawn,
-                 {&Slot(self, VAR_Light_Sprite), &frameZero, &tx, &ty, &xs, &ys, &Slot(self, VAR_Light_Rotation),
-                  &blackColour, &opaque});
+            Draw_SpriteExt(self, sprite, 0, tx, ty, xs, ys, angle, static_cast<uint32_t>(c_black), 1.0f);
             frame.SetLine(11);
             mode = Real(kAdd);
             Call(self, other, FN_gpu_set_blendmode, &drawn, {&mode});
-            Local half = Real(0.5);
-            Call(self, other, FN_draw_sprite_ext, &drawn,
-                 {&Slot(self, VAR_Light_Sprite), &frameZero, &tx, &ty, &xs, &ys, &Slot(self, VAR_Light_Rotation),
-                  &Slot(self, VAR_Light_Color), &half});
+            Draw_SpriteExt(self, sprite, 0, tx, ty, xs, ys, angle, colour, 0.5f);
         });
     }
     frame.SetLine(12);
     Local normal = Real(kNormal);
     Call(self, other, FN_gpu_set_blendmode, &ignored, {&normal});
     frame.SetLine(13);
-    Call(self, other, FN_surface_reset_target, &ignored);
+    Surface_ResetTarget();
 }
 
 // if (surface_exists(Surf_Light)) draw_surface_ext(Surf_Light, vx, vy, 1, 1, 0, c_white, Blackness_Value);

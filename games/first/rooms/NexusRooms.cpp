@@ -1,5 +1,6 @@
 // The dream's hub and its gate room: entering either stops the music, draws a new background size
 // and decides anew whether the lights layer shows.
+#include "Files/Support/Support_Math.h"
 #include "games/first/rooms/RoomCode.h"
 
 using namespace firstgame;
@@ -18,13 +19,12 @@ void DrawBackgroundAndLights(CInstance* self, CInstance* other, DebugFrameGuard&
     Local name = Text("Backgrounds_1"), background, ignored;
     Call(self, other, FN_layer_background_get_id, &background, {&name});
     frame.SetLine(line + 1);
-    Local low = Real(0), high = Real(100), first, second;
-    Call(self, other, FN_random_range, &first, {&low, &high});
+    const ScriptValue first = Real(Math_RandomRange(0, 100));
     Local scale = Real(Less(Real(20), first) ? 0.7 : 2.25);
     Call(self, other, FN_layer_background_xscale, &ignored, {&background, &scale});
     Call(self, other, FN_layer_background_yscale, &ignored, {&background, &scale});
     frame.SetLine(line + 2);
-    Call(self, other, FN_random_range, &second, {&low, &high});
+    const ScriptValue second = Real(Math_RandomRange(0, 100));
     Local lights = Text("lights"), shown = Real(Less(Real(lightsHiddenAbove), second) ? 0 : 1);
     Call(self, other, FN_layer_set_visible, &ignored, {&lights, &shown});
 }

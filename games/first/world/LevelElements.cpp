@@ -1,6 +1,7 @@
 // Level elements with a behaviour of their own: the elements that keep in front of or behind the
 // player by comparing their y with the player's, the portrait of the player's current form, and the
 // crying figure that sheds a tear when examined.
+#include "Files/Graphics/DrawState.h"
 #include "games/first/GameCode.h"
 
 using namespace firstgame;
@@ -36,10 +37,9 @@ void zsl_Object_elmnt_forestEntranceElevator_Step_0(CInstance* self, CInstance* 
 void zsl_Object_doorDepth_Draw_0(CInstance* self, CInstance* other) {
     DebugFrameGuard frame("zsl_Object_doorDepth_Draw_0");
     frame.SetLine(1);
-    Local ignored;
-    Call(self, other, FN_draw_self, &ignored);
+    Draw_Self(self);
     frame.SetLine(2);
-    Local colour = Real(193193204);
+    Local colour = Real(193193204), ignored;
     Call(self, other, FN_draw_set_colour, &ignored, {&colour});
 }
 
