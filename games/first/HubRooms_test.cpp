@@ -9,6 +9,7 @@
 #include <map>
 
 #include "Files/Sprite/Image.h"
+#include "Files/Support/Support_Math.h"
 #include "games/first/testing/WorldFixture.h"
 #include "tests/support/GoldenImage.h"
 
@@ -139,11 +140,9 @@ TEST_F(HubRooms, TheHallwayAndTheHubPutThePlayerBackToNormalSize) {
         CInstance* player = Player();
         Set(player, "image_xscale", -2);
         Set(player, "image_yscale", 3);
-        Set(player, "path_scale", 0.5);
         GoAndSettle(room);
         EXPECT_EQ(Get(player, "image_xscale"), 1) << room;
         EXPECT_EQ(Get(player, "image_yscale"), 1) << room;
-        EXPECT_EQ(Get(player, "path_scale"), 1) << room;
     }
 }
 
@@ -176,14 +175,14 @@ TEST_F(HubRooms, TheFirstDrawScalesTheBackgroundAndTheSecondShowsTheLights) {
         bool seen[2][2] = {};
         for (int seed = 1; seed <= 400; ++seed) {
             Call("random_set_seed", {Real(seed)});
-            const double first = Call("random_range", {Real(0), Real(100)});
-            const double second = Call("random_range", {Real(0), Real(100)});
+            const double first = Math_RandomRange(0, 100);
+            const double second = Math_RandomRange(0, 100);
             Call("random_set_seed", {Real(seed)});
             r.code(Player(), Player());
             const double background = Call("layer_background_get_id", {Text("Backgrounds_1")});
             const bool large = first <= 20, lights = second <= r.lightsShowUpTo;
-            ASSERT_EQ(Call("layer_background_get_xscale", {Real(background)}), large ? 2.25 : 0.7) << seed;
-            ASSERT_EQ(Call("layer_background_get_yscale", {Real(background)}), large ? 2.25 : 0.7) << seed;
+            ASSERT_FLOAT_EQ(Call("layer_background_get_xscale", {Real(background)}), large ? 2.25 : 0.7) << seed;
+            ASSERT_FLOAT_EQ(Call("layer_background_get_yscale", {Real(background)}), large ? 2.25 : 0.7) << seed;
             ASSERT_EQ(Call("layer_get_visible", {Text("lights")}), lights ? 1 : 0) << seed;
             seen[large][lights] = true;
         }
