@@ -107,6 +107,13 @@ void SetLights(int count) {
         ZSL_instance_destroy(nullptr, nullptr, 1, &id);
     }
     b.lights.clear();
+    // The game's camera shows 256 x 192 of the room around the player; the bench views 1280 x 720
+    // of it from the room's corner, so that every light lies on view.
+    using namespace firstgame;
+    Local camera = Real(0), none = Real(-1), zero = Real(0), width = Real(1280), height = Real(720), ignored;
+    Call(nullptr, nullptr, FN_camera_set_view_target, &ignored, {&camera, &none});
+    Call(nullptr, nullptr, FN_camera_set_view_size, &ignored, {&camera, &width, &height});
+    Call(nullptr, nullptr, FN_camera_set_view_pos, &ignored, {&camera, &zero, &zero});
     for (int i = 0; i < count; ++i) {
         const float x = 64.0f + static_cast<float>((i * 197) % 1152);
         const float y = 64.0f + static_cast<float>((i * 113) % 592);
