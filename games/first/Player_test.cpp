@@ -140,6 +140,21 @@ TEST_F(Player, TheArrivalFadeReleasesThePlayerAndGoes) {
     EXPECT_EQ(Count(obj::object_SecondFade), 0);
 }
 
+// With a one-frame fade picture there is nothing to play: the fade lets go on its first step.
+TEST_F(Player, AOneFrameFadeEndsOnTheFirstStep) {
+    StartAtHome();
+    ScriptValue assigned = CallBuiltin("sprite_assign", {Real(45), Real(40)});
+    ScriptValue_Free(&assigned);
+    ASSERT_EQ(ScriptValue_ToReal(CallBuiltin("sprite_get_number", {Real(45)})), 1);
+    firstgame::Global(VAR_still) = Real(1);
+    GotoRoom(5);
+    ASSERT_FALSE(Step(1)) << Console();
+    ASSERT_EQ(Room(), 5);
+    ASSERT_FALSE(Step(1)) << Console();
+    EXPECT_EQ(Global(VAR_still), 0);
+    EXPECT_EQ(Count(obj::object_SecondFade), 0);
+}
+
 TEST_F(Player, TheMainCameraShowsA256By192ViewThatFollowsThePlayer) {
     StartAtHome();
     Place(700, 500);

@@ -104,13 +104,18 @@ struct Manifest {
 // Sprites the code relies on: frame counts, sizes and origins; all others are one 16 x 16 frame.
 struct SpriteSpec {
     int frames, width, height, originX, originY;
+    double speed = 1;  // frames a step
 };
 SpriteSpec SpriteFor(int index) {
     if (index <= 3) return {2, 20, 32, 10, 8};                    // walking, normal form
     if (index >= 8 && index <= 15) return {2, 20, 32, 10, 8};     // walking, ability forms
     if (index >= 21 && index <= 28) return {2, 16, 32, 8, 16};    // dash poses, top-down walk
     if (index == 36 || index == 37) return {2, 20, 32, 10, 8};    // soul form
-    if (index == 5) return {3, 20, 32, 10, 8};                    // sitting down
+    if (index == 5) return {3, 20, 32, 10, 8, 0.25};              // sitting down: frame 2 seated
+    if (index == 6) return {3, 20, 32, 10, 8, 0.25};              // standing up
+    if (index == 7) return {24, 20, 32, 10, 8};                   // head shake
+    if (index == 4) return {2, 32, 16, 16, 8};                    // sit prompt
+    if (index == 20) return {1, 16, 16, 8, 8};                    // dash aim
     if (index == 41) return {1, 32, 32, 0, 0};                    // door mask
     if (index == 40) return {1, 16, 16, 0, 0};                    // wall mask
     if (index == 44) return {68, 32, 32, 0, 0};                   // departure fade: clear to black
@@ -365,7 +370,7 @@ void WriteDescription(const Manifest& m, DescriptionText& d) {
         d.Integer(s.originX);
         d.Integer(s.originY);
         d.Close("[]");
-        d.Field("speed", 1);
+        d.Field("speed", s.speed);
         d.Field("speed_type", 1);
         d.Key("frames");
         d.Open("[]");
