@@ -31,6 +31,9 @@ protected:
         controller = Instance_Find(obj::obj_light_ctrl);
         ASSERT_NE(controller, nullptr);
         Set(Player(), "visible", 0);
+        // The player's lantern is a light of its own around the player; these cases place theirs.
+        Call("instance_destroy", {Real(obj::lntrnEffectDark)});
+        ASSERT_FALSE(Step(1)) << Console();
         ReadView();
     }
     void ReadView() {
@@ -162,25 +165,26 @@ TEST_F(Lights, TheMarginIsTheFurthestScaledEdgeTimesTheFlicker) {
 // Registering again updates the light in place; removing takes it out; removing and registering
 // again puts it last.
 TEST_F(Lights, TheListHoldsEachLightOnceInRegistrationOrder) {
+    const double before = ListSize();  // the destroyed lantern's id may stay listed
     CInstance* first = MakeLight(100, 100, kCheckerLight, c_white);
     CInstance* second = MakeLight(200, 100, kCheckerLight, c_white);
-    EXPECT_EQ(ListSize(), 2);
+    EXPECT_EQ(ListSize(), before + 2);
     Set(first, "x", viewX + 300);
     RegisterLight(first, kCheckerLight, 2, 2, 255, 1);
-    EXPECT_EQ(ListSize(), 2);
+    EXPECT_EQ(ListSize(), before + 2);
     EXPECT_EQ(Var(first, VAR_Light_X), viewX + 300);
     EXPECT_EQ(Var(first, VAR_Light_Range), 64);
-    EXPECT_EQ(Call("ds_list_find_value", {Real(Var(controller, VAR_Light_List)), Real(0)}), Get(first, "id"));
+    EXPECT_EQ(Call("ds_list_find_value", {Real(Var(controller, VAR_Light_List)), Real(before)}), Get(first, "id"));
     RemoveLight(first);
     RemoveLight(first);
-    EXPECT_EQ(ListSize(), 1);
+    EXPECT_EQ(ListSize(), before + 1);
     RegisterLight(first, kCheckerLight, 1, 1, c_white, 1);
-    EXPECT_EQ(Call("ds_list_find_value", {Real(Var(controller, VAR_Light_List)), Real(0)}), Get(second, "id"));
-    EXPECT_EQ(Call("ds_list_find_value", {Real(Var(controller, VAR_Light_List)), Real(1)}), Get(first, "id"));
+    EXPECT_EQ(Call("ds_list_find_value", {Real(Var(controller, VAR_Light_List)), Real(before)}), Get(second, "id"));
+    EXPECT_EQ(Call("ds_list_find_value", {Real(Var(controller, VAR_Light_List)), Real(before + 1)}), Get(first, "id"));
     // A light destroyed without leaving the list stays listed and is skipped.
     Call("instance_destroy", {Real(Get(second, "id"))});
     ASSERT_FALSE(Step(2)) << Console();
-    EXPECT_EQ(ListSize(), 2);
+    EXPECT_EQ(ListSize(), before + 2);
     EXPECT_EQ(ConsoleCount("ERROR!!!"), 0) << Console();
 }
 
