@@ -46,8 +46,9 @@ struct Moment {
 
 int EventType(const char* event) {
     static const std::map<std::string, int> types = {
-        {"Create", 0}, {"Destroy", 1}, {"Alarm", 2}, {"Step", 3},     {"Collision", 4},   {"Keyboard", 5},
-        {"Mouse", 6},  {"Other", 7},   {"Draw", 8},  {"KeyPress", 9}, {"KeyRelease", 10}, {"PreCreate", 14}};
+        {"Create", 0},      {"Destroy", 1},  {"Alarm", 2},     {"Step", 3}, {"Collision", 4},
+        {"Keyboard", 5},    {"Mouse", 6},    {"Other", 7},     {"Draw", 8}, {"KeyPress", 9},
+        {"KeyRelease", 10}, {"CleanUp", 12}, {"PreCreate", 14}};
     return types.at(event);
 }
 
@@ -120,6 +121,7 @@ SpriteSpec SpriteFor(int index) {
     if (index == 44) return {68, 32, 32, 0, 0};                   // departure fade: clear to black
     if (index == 45) return {36, 32, 32, 0, 0};                   // arrival fade: black to clear
     if (index == 46) return {8, 32, 32, 0, 0};                    // nexus-door transition
+    if (index == 47) return {3, 32, 48, 0, 0};                    // nexus-door picture: open on the last
     if (index == 53) return {1, 440, 192, 0, 96};                 // description panel
     if (index == 58) return {94, 8, 12, 0, 0};                    // glyphs from '!' on
     if (index == 106 || index == 331) return {4, 16, 16, 0, 0};   // animations that end
@@ -532,10 +534,20 @@ void WriteDescription(const Manifest& m, DescriptionText& d) {
             d.Close("{}");
         }
         d.Close("[]");
+        // A dark room's light controller is created first, so the lights created after it find its
+        // list, and draws from a layer in front of the scene.
+        std::vector<Placed> ordered;
+        for (const Placed& placed : room.instances) {
+            if (std::strcmp(placed.object, "obj_light_ctrl") == 0) ordered.push_back(placed);
+        }
+        const int controllers = static_cast<int>(ordered.size());
+        for (const Placed& placed : room.instances) {
+            if (std::strcmp(placed.object, "obj_light_ctrl") != 0) ordered.push_back(placed);
+        }
         const int firstId = id;
         d.Key("instances");
         d.Open("[]");
-        for (const Placed& placed : room.instances) {
+        for (const Placed& placed : ordered) {
             d.Open("{}");
             d.Field("id", id++);
             d.Field("object", static_cast<int>(m.objectIndex.at(placed.object)));
@@ -554,9 +566,21 @@ void WriteDescription(const Manifest& m, DescriptionText& d) {
         d.Field("depth", 0);
         d.Key("instances");
         d.Open("[]");
-        for (int i = firstId; i < id; ++i) d.Integer(i);
+        for (int i = firstId + controllers; i < id; ++i) d.Integer(i);
         d.Close("[]");
         d.Close("{}");
+        if (controllers > 0) {
+            d.Open("{}");
+            d.Field("name", "Darkness");
+            d.Field("id", 1000);
+            d.Field("kind", "instances");
+            d.Field("depth", -10000);
+            d.Key("instances");
+            d.Open("[]");
+            for (int i = firstId; i < firstId + controllers; ++i) d.Integer(i);
+            d.Close("[]");
+            d.Close("{}");
+        }
         // Named layers sit behind the instances, each further back than the one before.
         int layerId = 2, depth = 100;
         for (const Layer& layer : room.layers) {
