@@ -75,11 +75,7 @@ inline void Door(CInstance* self, DebugFrameGuard& frame, double room, double x,
     Slot(self, VAR_targetY) = Real(y);
 }
 
-// audio_stop_sound(s);
-inline void StopSound(CInstance* self, CInstance* other, double sound) {
-    Local id = Real(sound), ignored;
-    Call(self, other, FN_audio_stop_sound, &ignored, {&id});
-}
+// audio_stop_sound(s) is firstgame::StopSound above.
 
 // audio_play_sound(s, 100, true);
 inline void PlayLooping(CInstance* self, CInstance* other, double sound) {
