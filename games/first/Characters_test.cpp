@@ -58,11 +58,14 @@ TEST_F(Characters, TheWanderingFigureTurnsEveryThirtyStepsAndBouncesAtTheRoomsEd
     EXPECT_NEAR(Get(walker, BV_direction), 315, 1e-5) << "no turn before the alarm";
     std::set<double> directions;
     for (int turn = 0; turn < 6; ++turn) {
-        ASSERT_FALSE(Step(turn == 0 ? 1 : 30)) << Console();
+        ASSERT_FALSE(Step(1)) << Console();
         const double direction = Get(walker, BV_direction);
         EXPECT_TRUE(direction == 0 || direction == 90 || direction == 180 || direction == 270) << direction;
         EXPECT_NEAR(Get(walker, BV_speed), std::sqrt(2.0), 1e-5);
         directions.insert(direction);
+        // Far from the room's edges, which would turn it back.
+        Set(walker, BV_x, 600);
+        Set(walker, BV_y, 400);
         if (turn < 5) {
             ASSERT_FALSE(Step(29)) << Console();
             EXPECT_EQ(Get(walker, BV_direction), direction) << "the direction holds between the alarms";
@@ -123,7 +126,8 @@ TEST_F(Characters, AnUndergroundWalkerWalksFromItsDrawnDelayUntilItsNextPause) {
     ASSERT_FALSE(Step(1)) << Console();
     ASSERT_EQ(Slot(walker, VAR_alarmIsPlaying), 1) << "the first alarm comes in the first step";
     for (int cycle = 0; cycle < 2; ++cycle) {
-        SetAlarm(walker, 1, 30);  // the delay the walker drew
+        // Alarm 1 counts its first step in the frame alarm 0 set it; 30 steps of pause are left.
+        SetAlarm(walker, 1, 30);
         // Keep it in the middle of the room whichever way it set off.
         Set(walker, BV_x, 600);
         Set(walker, BV_y, 360);
@@ -202,7 +206,7 @@ TEST_F(Characters, CrowsHopOnTheirPathsAndAFreshCrowFollowsTheLongAnimation) {
     StartQuiet();
     std::vector<int32_t> crows;
     for (int n = 0; n < 16; ++n) crows.push_back(Create(100 + 60 * n, 400, obj::npcCrow));
-    EXPECT_EQ(Get(crows[0], BV_image_xscale), 0.4);
+    EXPECT_NEAR(Get(crows[0], BV_image_xscale), 0.4, 1e-5);
     ASSERT_FALSE(Step(75)) << Console();
     // Each crow drew in its alarm: a hop to the right on path 16, or the long animation in place.
     int hops = 0;

@@ -29,7 +29,7 @@ double CallReal(CInstance* self, CInstance* other, Builtin function, std::initia
     Local result;
     Function_CallByIndex(self, other, &result, static_cast<int>(pointers.size()), g_builtinEntries[function].index,
                          pointers.data());
-    return ScriptValue_ToReal(result);
+    return result.IsUndefined() ? 0 : ScriptValue_ToReal(result);
 }
 
 double ChooseReal(std::initializer_list<double> values) {

@@ -19,7 +19,7 @@ inline double PlayerGet(BuiltinVariable variable) { return Num(GetBuiltinOf(obj:
 // lower, untouched when level (within the comparison epsilon).
 void DepthRule(CInstance* self);
 
-// A built-in call whose arguments are all reals; the result as a real.
+// A built-in call whose arguments are all reals; the result as a real (0 when it gives none).
 double CallReal(CInstance* self, CInstance* other, Builtin function, std::initializer_list<double> args = {});
 
 // choose(...) over reals.

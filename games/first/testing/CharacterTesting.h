@@ -6,13 +6,16 @@
 #include <vector>
 
 #include "Files/Object/Function_Instance.h"
+#include "Files/Variable/Variable_BuiltIn.h"
 #include "games/first/testing/FirstGameFixture.h"
 #include "tests/support/BuiltinCall.h"
 
 class CharacterTest : public FirstGameTest {
-protected:
+public:
     // A room with nothing in it but a door in its corner, which also stops every sound.
     static constexpr int kQuietRoom = 19;
+
+protected:
 
     // Game start, then the quiet room with the player at (400, 250), away from its door.
     void StartQuiet() {
