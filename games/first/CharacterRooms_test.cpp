@@ -228,7 +228,7 @@ TEST_F(CharacterRooms, TheStationsDogSceneFromArrivalToLeaving) {
     ASSERT_FALSE(Step(1)) << Console();
     EXPECT_EQ(Global(VAR_dogEvent), 80);
     GotoRoom(kStation);
-    ASSERT_FALSE(Step(1)) << Console();
+    ASSERT_FALSE(Step(2)) << Console();
     EXPECT_EQ(Count(obj::dogNpc), 0) << "no dog until the dream rolls again";
     EXPECT_EQ(Errors(), 0) << Console();
 }
