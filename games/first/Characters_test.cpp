@@ -239,6 +239,111 @@ TEST_F(Characters, CrowsHopOnTheirPathsAndAFreshCrowFollowsTheLongAnimation) {
     EXPECT_EQ(Errors(), 0) << Console();
 }
 
+// The examine probe over a character: the walkers and the cyber crow answer with their sounds, and
+// an underground walker darkens for good.
+TEST_F(Characters, ExaminedCharactersAnswer) {
+    StartQuiet();
+    struct ExamineCase {
+        int object;
+        double sound;
+    };
+    const ExamineCase cases[] = {{obj::underGroundNpc, 64}, {obj::clockPeople, 65}, {obj::npc_cyberCrow, 68}};
+    for (const ExamineCase& c : cases) {
+        const int32_t character = Create(800, 500, c.object);
+        Set(character, BV_image_speed, 0);
+        EXPECT_FALSE(Playing(c.sound));
+        ASSERT_FALSE(Step(1)) << Console();
+        EXPECT_FALSE(Playing(c.sound)) << "not examined yet";
+        const int32_t probe = Create(Get(character, BV_x), Get(character, BV_y), obj::object_check);
+        ASSERT_FALSE(Step(1)) << Console();
+        EXPECT_TRUE(Playing(c.sound)) << c.sound;
+        EXPECT_EQ(Get(character, BV_image_blend),
+                  c.object == obj::underGroundNpc ? 13 + 4 * 256 + 4 * 65536 : 0xFFFFFF);
+        CallBuiltin("instance_destroy", {Real(probe)});
+        CallBuiltin("instance_destroy", {Real(character)});
+        ASSERT_FALSE(Step(1)) << Console();
+    }
+    EXPECT_EQ(Errors(), 0) << Console();
+}
+
+// In the dream bedroom the swarm stays only for an insect roll of 15 or less; elsewhere it always
+// stays. It drifts toward its attractor.
+struct SwarmCase {
+    const char* name;
+    int room;
+    double insect;
+    int left;
+};
+
+class Swarm : public CharacterTest, public ::testing::WithParamInterface<SwarmCase> {};
+
+TEST_P(Swarm, StaysForASmallRollOrOutsideTheDreamBedroom) {
+    const SwarmCase& c = GetParam();
+    StartQuiet();
+    SetGlobal(VAR_komeroLastTime, 1);  // the bedroom rolls no new numbers
+    SetGlobal(VAR_insect, c.insect);
+    if (c.room != kQuietRoom) {
+        GotoRoom(c.room);
+        ASSERT_FALSE(Step(1)) << Console();
+        ASSERT_EQ(Room(), c.room);
+    } else {
+        Create(600, 300, obj::spriteNPC_attract);
+        for (double x : {560, 660, 620}) Create(x, 280, obj::spriteNpc);
+    }
+    ASSERT_EQ(Count(obj::spriteNpc), 3) << c.name;
+    const int32_t member = Instances(obj::spriteNpc)[0];
+    const int32_t attractor = Instances(obj::spriteNPC_attract)[0];
+    const double mx = Get(member, BV_x), my = Get(member, BV_y);
+    const double ax = Get(attractor, BV_x), ay = Get(attractor, BV_y);
+    ASSERT_FALSE(Step(1)) << Console();
+    EXPECT_EQ(Count(obj::spriteNpc), c.left) << c.name;
+    if (c.left > 0) {
+        // Toward where the attractor stood in the member's step, at the member's own speed.
+        const double toward = std::fmod(std::atan2(my - ay, ax - mx) * 180 / M_PI + 360, 360);
+        EXPECT_NEAR(Get(member, BV_direction), toward, 0.01) << c.name;
+        EXPECT_NEAR(Get(member, BV_speed), Slot(member, VAR_speedVar), 1e-5) << c.name;
+        EXPECT_GE(Slot(member, VAR_speedVar), 0.01);
+        EXPECT_LT(Slot(member, VAR_speedVar), 0.1);
+    }
+    EXPECT_EQ(Errors(), 0) << Console();
+}
+
+const SwarmCase kSwarms[] = {
+    {"bedroom_roll_40", 7, 40, 0},
+    {"bedroom_roll_15", 7, 15, 3},
+    {"elsewhere_roll_40", CharacterTest::kQuietRoom, 40, 3},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, Swarm, ::testing::ValuesIn(kSwarms),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A falling figure that leaves the room through the bottom starts again above its top on the
+// "angels" layer; above the room it is left to fall in.
+TEST_F(Characters, AFallingFigureComesBackAtTheTop) {
+    StartQuiet();
+    GotoRoom(97);
+    ASSERT_FALSE(Step(1)) << Console();
+    ASSERT_EQ(Count(obj::textureNpc), 1);
+    const int32_t first = Instances(obj::textureNpc)[0];
+    const double x = Get(first, BV_x);
+    ASSERT_FALSE(Step(10)) << Console();
+    EXPECT_GT(Get(first, BV_y), 200) << "it falls";
+    Set(first, BV_y, 790);
+    ASSERT_FALSE(Step(1)) << Console();
+    ASSERT_EQ(Count(obj::textureNpc), 1);
+    EXPECT_FALSE(Exists(first));
+    const int32_t second = Instances(obj::textureNpc)[0];
+    EXPECT_EQ(Get(second, BV_x), x);
+    EXPECT_NEAR(Get(second, BV_y), -21, 0.05);
+    ScriptValue angels = CallBuiltin("layer_get_id", {Text("angels")});
+    EXPECT_EQ(Get(second, BV_layer), ScriptValue_ToReal(angels));
+    ASSERT_FALSE(Step(60)) << Console();
+    EXPECT_EQ(Count(obj::textureNpc), 1);
+    EXPECT_TRUE(Exists(second)) << "above the room it is left alone";
+    EXPECT_GT(Get(second, BV_y), -21);
+    EXPECT_EQ(Errors(), 0) << Console();
+}
+
 // The dog stays for a roll of 15 or less and is gone in its first step above.
 TEST_F(Characters, TheDogComesOnlyForARollOfFifteenOrLess) {
     StartQuiet();
