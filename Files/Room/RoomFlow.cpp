@@ -114,6 +114,9 @@ void BringIn(CRoom* room, CarriedInstance& carried) {
         instance->Assign(copy, true);
     }
     instance->instanceFlags &= ~(INSTANCE_ON_LAYER | INSTANCE_MARKED | INSTANCE_DEACTIVATED);
+    // A new instance takes the copy's flags, but not its place in the old room's collision tree:
+    // marked as in the tree, an instance that does not move would never be found in this room.
+    if (!placed) instance->instanceFlags &= ~INSTANCE_IN_COLLISION_TREE;
     instance->instanceFlags |= INSTANCE_CARRIED_PERSISTENT;
     instance->layerId = layer ? layer->id : -1;
     if (placed) {

@@ -199,6 +199,25 @@ TEST_F(Rooms, PersistentInstancesTravelAndPersistentRoomsKeepTheirs) {
     EXPECT_EQ(Room_Current()->instances.active.count, 2);
 }
 
+// The carried instance joins the new room's collision tree afresh, whatever its copy's flags say.
+TEST_F(Rooms, ACarriedInstanceEntersTheNewRoomsCollisionTreeAsNew) {
+    Declare(0, "obj_keeper")->flags |= OBJECT_PERSISTENT;
+    Complete();
+    static std::vector<bool> addedAsInTree;
+    addedAsInTree.clear();
+    g_RoomServices.collisionTreeAdd = [](CInstance* instance) {
+        addedAsInTree.push_back((instance->instanceFlags & INSTANCE_IN_COLLISION_TREE) != 0);
+    };
+    int32_t a = AddRoom(Record("first", {Placement(100001, 0)}, {InstanceLayer(1, "Instances", 0, {100001})}));
+    int32_t b = AddRoom(Record("second"));
+    Room_Start(a, true);
+    Instance_FindById(100001)->instanceFlags |= INSTANCE_IN_COLLISION_TREE;
+    addedAsInTree.clear();
+    Room_Switch(b);
+    ASSERT_NE(Instance_FindById(100001), nullptr);
+    EXPECT_EQ(addedAsInTree, std::vector<bool>{false});
+}
+
 TEST_F(Rooms, RemovingMoreThan250MarkedInstancesRebuildsTheCollisionTree) {
     Declare(0, "obj");
     Complete();

@@ -93,6 +93,7 @@ TEST_F(Player, KeyNineWhileDreamingWakesAtHomeOnTheWakingTrigger) {
     StartAtHome();
     GotoRoom(8);
     ASSERT_FALSE(Step(2)) << Console();
+    firstgame::Global(VAR_IRL) = Real(1);  // entering the hub made the player dream
     Press(57);  // awake: nothing happens
     ASSERT_FALSE(Step(3)) << Console();
     EXPECT_EQ(Room(), 8);
@@ -136,6 +137,21 @@ TEST_F(Player, TheArrivalFadeReleasesThePlayerAndGoes) {
     }
     EXPECT_EQ(steps - 1, 140) << "the first step is the one in which the room changed";
     EXPECT_EQ(Global(VAR_doTransitionPlay), 0);
+    EXPECT_EQ(Count(obj::object_SecondFade), 0);
+}
+
+// With a one-frame fade picture there is nothing to play: the fade lets go on its first step.
+TEST_F(Player, AOneFrameFadeEndsOnTheFirstStep) {
+    StartAtHome();
+    ScriptValue assigned = CallBuiltin("sprite_assign", {Real(45), Real(40)});
+    ScriptValue_Free(&assigned);
+    ASSERT_EQ(ScriptValue_ToReal(CallBuiltin("sprite_get_number", {Real(45)})), 1);
+    firstgame::Global(VAR_still) = Real(1);
+    GotoRoom(5);
+    ASSERT_FALSE(Step(1)) << Console();
+    ASSERT_EQ(Room(), 5);
+    ASSERT_FALSE(Step(1)) << Console();
+    EXPECT_EQ(Global(VAR_still), 0);
     EXPECT_EQ(Count(obj::object_SecondFade), 0);
 }
 

@@ -109,6 +109,10 @@ bool Less(const ScriptValue& a, const ScriptValue& b);
 bool Greater(const ScriptValue& a, const ScriptValue& b);
 inline bool Truth(const ScriptValue& value) { return ScriptValue_ToReal(value) > 0.5; }
 
+// Argument i of a script that was given argc of them: reading one past the count is the fatal
+// script error "referencing argument index out of range %d" (an undefined value when it returns).
+ScriptValue& Argument(int argc, ScriptValue** args, int i);
+
 // The records whose body is still a placeholder, in table order.
 int32_t CountPlaceholders();
 const char* PlaceholderName(int32_t i);

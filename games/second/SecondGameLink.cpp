@@ -1,5 +1,6 @@
 // The second game's link record: its function table, variable names and built-in names, all in
 // manifest order, and the helpers its compiled functions call.
+#include "Files/Base/ErrorReport.h"
 #include "Files/Support/Support_Math.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "games/second/GameCode.h"
@@ -84,6 +85,14 @@ ScriptValue* Call(CInstance* self, CInstance* other, Builtin function, ScriptVal
                   std::initializer_list<ScriptValue*> args) {
     return Function_CallByIndex(self, other, result, static_cast<int>(args.size()), g_builtinEntries[function].index,
                                 const_cast<ScriptValue**>(args.begin()));
+}
+
+ScriptValue& Argument(int argc, ScriptValue** args, int i) {
+    if (i < argc && args) return *args[i];
+    Error_Fatal("referencing argument index out of range %d", i);
+    static ScriptValue missing;
+    ScriptValue_Clear(&missing);
+    return missing;
 }
 
 bool Equal(const ScriptValue& a, const ScriptValue& b) { return ScriptValue_Compare(a, b, g_MathEpsilon, 0) == 0; }

@@ -236,6 +236,32 @@ TEST_F(Devices, WavDeviceUnderTheFixedClockMixesOnTheFramesExactly) {
     std::remove(path.c_str());
 }
 
+// Under the fixed clock the null device mixes on the frames too: a sound lasts as many frames of the
+// game's clock as its length, however the real time runs between them.
+TEST_F(Devices, NullDeviceUnderTheFixedClockMixesOnTheFrames) {
+    setenv("RUNNER_TEST_CLOCK", "fixed", 1);
+    UseSeam("null");
+    ASSERT_TRUE(VLOpenAL_Init(nullptr, nullptr));
+    ASSERT_NE(dynamic_cast<ALCdevice_null*>(alcGetContextsDevice(alcGetCurrentContext())), nullptr);
+    std::vector<int16_t> level(4800, 1000);  // 0.1 s at the device rate
+    int32_t source = 0, buffer = 0;
+    alGenSources(1, &source);
+    alGenBuffers(1, &buffer);
+    alBufferData(buffer, AL_FORMAT_MONO16, level.data(), 9600, 48000);
+    alSourcei(source, AL_BUFFER, buffer);
+    VLOpenAL_SetTickTime(Timing_Time());
+    alSourcePlay(source);
+    int frames = 0;
+    while (State(source) == AL_PLAYING && frames < 100) {
+        Thread_Sleep(5);  // real time passing between frames mixes nothing
+        HostTestClock_Advance(16667);
+        VLOpenAL_Update();
+        ++frames;
+    }
+    // 0.1 s is six frames of 16.7 ms: three blocks of 33.3 ms, the last mixed at the sixth frame.
+    EXPECT_EQ(frames, 6);
+}
+
 TEST_F(Devices, UnwritableWavFileFallsBackToTheNullDevice) {
     UseSeam("wav:" + ::testing::TempDir() + "no-such-folder/out.wav");
     RecordedConsole warnings(ReleaseConsole);

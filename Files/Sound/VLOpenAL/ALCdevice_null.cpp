@@ -1,5 +1,5 @@
-// The null and WAV-file devices: real-time mixing on a thread of their own, or, for the WAV file
-// under the tests' fixed clock, mixing on the game's frames.
+// The null and WAV-file devices: real-time mixing on a thread of their own, or, under the tests'
+// fixed clock, mixing on the game's frames.
 #include <cstring>
 
 #include "Files/Sound/VLOpenAL/ALCdevices.h"
@@ -35,22 +35,32 @@ void PutWord(uint8_t* at, uint32_t value, int bytes) {
 ALCdevice_struct::ALCdevice_struct() = default;
 ALCdevice_struct::~ALCdevice_struct() = default;
 
-ALCdevice_null::ALCdevice_null() { thread = new DeviceThread(); }
+ALCdevice_null::ALCdevice_null() : m_mixOnFrames(HostTestSeams_Get().fixedClock) { thread = new DeviceThread(); }
 
 ALCdevice_null::~ALCdevice_null() {
-    JoinThread();
+    if (!m_mixOnFrames) JoinThread();
     delete thread;
     MemoryManager::Free(mixBuffer);
 }
 
 void ALCdevice_null::StartPlayback() {
+    if (m_mixOnFrames) {
+        m_mixing = PrepareMixing();
+        return;
+    }
     static_cast<DeviceThread*>(thread)->device = this;
     thread->Start(NullThreadProc, 0, "ALCdevice_null thread", THREAD_PRIORITY_NORMAL_KIND);
 }
 
 void ALCdevice_null::StopPlayback() {
+    m_mixing = false;
+    if (m_mixOnFrames) return;
     MutexLock lock(*thread->terminateMutex);
     thread->stopRequested = 1;
+}
+
+void ALCdevice_null::Update() {
+    if (m_mixing) MixBlocksDue(Timing_Time(), true);
 }
 
 void ALCdevice_null::JoinThread() {
@@ -96,10 +106,10 @@ void ALCdevice_null::RunMixLoop(Thread* self) {
     }
 }
 
-ALCdevice_wav::ALCdevice_wav(std::string path)
-    : m_path(std::move(path)), m_partPath(m_path + ".part"), m_mixOnFrames(HostTestSeams_Get().fixedClock) {}
+ALCdevice_wav::ALCdevice_wav(std::string path) : m_path(std::move(path)), m_partPath(m_path + ".part") {}
 
 ALCdevice_wav::~ALCdevice_wav() {
+    // The thread must stop writing before the file closes.
     if (!m_mixOnFrames) JoinThread();
     if (!m_file) return;
     // The header's sizes are known only now.
@@ -138,23 +148,6 @@ void ALCdevice_wav::OpenPlayback(const char* name) {
         std::remove(m_partPath.c_str());
         Mix_SetError(AL_INVALID_VALUE);
     }
-}
-
-void ALCdevice_wav::StartPlayback() {
-    if (!m_mixOnFrames) {
-        ALCdevice_null::StartPlayback();
-        return;
-    }
-    m_mixing = PrepareMixing();
-}
-
-void ALCdevice_wav::StopPlayback() {
-    if (!m_mixOnFrames) ALCdevice_null::StopPlayback();
-    m_mixing = false;
-}
-
-void ALCdevice_wav::Update() {
-    if (m_mixing) MixBlocksDue(Timing_Time(), true);
 }
 
 void ALCdevice_wav::BlockMixed(const void* block, size_t bytes) {

@@ -11,13 +11,16 @@
 struct HostAudioOutput;
 
 // Mixes blocks of updateSize frames on a thread of its own, one block every updateSize ÷
-// frequency seconds of Timing_Time, catching up in a burst after a stall.
+// frequency seconds of Timing_Time, catching up in a burst after a stall. Under the tests' fixed
+// clock it mixes on the game's frames instead (Update): every block due by the frame's start, so
+// that a sound lasts the same number of frames on every run.
 class ALCdevice_null : public ALCdevice_struct {
 public:
     ALCdevice_null();
     ~ALCdevice_null() override;
     void StartPlayback() override;
     void StopPlayback() override;
+    void Update() override;
 
     // The thread's body.
     void RunMixLoop(Thread* thread);
@@ -33,6 +36,9 @@ protected:
     // last-mix time becomes each block's end, so a sound played between two steps starts in the
     // next block exactly as late as it was played.
     void MixBlocksDue(int64_t now, bool blockTimesAreExact);
+
+    bool m_mixOnFrames;     // mixing on the frames instead of a thread of its own
+    bool m_mixing = false;  // started and not stopped, when mixing on the frames
 
 private:
     size_t BlockBytes() const;
@@ -50,9 +56,6 @@ public:
     ~ALCdevice_wav() override;
     // Creates the file; failing, sets AL_INVALID_VALUE.
     void OpenPlayback(const char* name) override;
-    void StartPlayback() override;
-    void StopPlayback() override;
-    void Update() override;
 
 protected:
     void BlockMixed(const void* block, size_t bytes) override;
@@ -60,8 +63,6 @@ protected:
 private:
     std::string m_path;
     std::string m_partPath;
-    bool m_mixOnFrames;     // mixing on the frames instead of a thread of its own
-    bool m_mixing = false;  // started and not stopped, when mixing on the frames
     FILE* m_file = nullptr;
     uint64_t m_dataBytes = 0;
 };

@@ -53,18 +53,6 @@ void AlarmSet(CInstance* self, CInstance* other, int alarm, double steps) {
     CallReal(self, other, FN_alarm_set, {double(alarm), steps});
 }
 
-bool SoundPlaying(CInstance* self, CInstance* other, double sound) {
-    return CallReal(self, other, FN_audio_is_playing, {sound}) > 0.5;
-}
-
-void PlaySound(CInstance* self, CInstance* other, double sound, bool loop) {
-    CallReal(self, other, FN_audio_play_sound, {sound, 100, loop ? 1.0 : 0.0});
-}
-
-void StopSound(CInstance* self, CInstance* other, double sound) { CallReal(self, other, FN_audio_stop_sound, {sound}); }
-
-void StopAllSounds(CInstance* self, CInstance* other) { CallReal(self, other, FN_audio_stop_all); }
-
 void PathStart(CInstance* self, CInstance* other, double path, double speed, double endAction, bool absolute) {
     CallReal(self, other, FN_path_start, {path, speed, endAction, absolute ? 1.0 : 0.0});
 }
@@ -79,12 +67,6 @@ void CallScript(CInstance* self, CInstance* other, int32_t script, std::initiali
     }
     Local result;
     Script_CallByIndex(self, other, &result, static_cast<int>(pointers.size()), script, pointers.data());
-}
-
-void SetDoor(CInstance* self, double room, double x, double y) {
-    Slot(self, VAR_targetroom) = Real(room);
-    Slot(self, VAR_targetX) = Real(x);
-    Slot(self, VAR_targetY) = Real(y);
 }
 
 void ScaleLayer(CInstance* self, CInstance* other, const char* layer, double factor) {

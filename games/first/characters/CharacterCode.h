@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "games/first/GameCode.h"
+#include "games/first/rooms/RoomCode.h"
 
 namespace firstgame {
 
@@ -27,18 +28,14 @@ double ChooseReal(std::initializer_list<double> values);
 
 bool Meeting(CInstance* self, CInstance* other, double x, double y, double object);
 void AlarmSet(CInstance* self, CInstance* other, int alarm, double steps);
-bool SoundPlaying(CInstance* self, CInstance* other, double sound);
+// audio_play_sound(sound, 100, loop); defined with the inventory.
 void PlaySound(CInstance* self, CInstance* other, double sound, bool loop);
-void StopSound(CInstance* self, CInstance* other, double sound);
-void StopAllSounds(CInstance* self, CInstance* other);
 void PathStart(CInstance* self, CInstance* other, double path, double speed, double endAction, bool absolute);
 
 // The compiled game's script calls by script-table slot.
 constexpr int32_t kFakeLightIni = 24, kFakeLightRemove = 25;
 void CallScript(CInstance* self, CInstance* other, int32_t script, std::initializer_list<ScriptValue> args);
 
-// Instance creation code of a door: where it leads and where it puts the player.
-void SetDoor(CInstance* self, double room, double x, double y);
 // Room creation code: a named layer's background drawn f times its size.
 void ScaleLayer(CInstance* self, CInstance* other, const char* layer, double factor);
 

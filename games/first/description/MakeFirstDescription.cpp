@@ -46,8 +46,9 @@ struct Moment {
 
 int EventType(const char* event) {
     static const std::map<std::string, int> types = {
-        {"Create", 0}, {"Destroy", 1}, {"Alarm", 2}, {"Step", 3},     {"Collision", 4},   {"Keyboard", 5},
-        {"Mouse", 6},  {"Other", 7},   {"Draw", 8},  {"KeyPress", 9}, {"KeyRelease", 10}, {"PreCreate", 14}};
+        {"Create", 0},      {"Destroy", 1},  {"Alarm", 2},     {"Step", 3}, {"Collision", 4},
+        {"Keyboard", 5},    {"Mouse", 6},    {"Other", 7},     {"Draw", 8}, {"KeyPress", 9},
+        {"KeyRelease", 10}, {"CleanUp", 12}, {"PreCreate", 14}};
     return types.at(event);
 }
 
@@ -103,19 +104,25 @@ struct Manifest {
 // Sprites the code relies on: frame counts, sizes and origins; all others are one 16 x 16 frame.
 struct SpriteSpec {
     int frames, width, height, originX, originY;
+    double speed = 1;  // frames a step
 };
 SpriteSpec SpriteFor(int index) {
     if (index <= 3) return {2, 20, 32, 10, 8};                    // walking, normal form
     if (index >= 8 && index <= 15) return {2, 20, 32, 10, 8};     // walking, ability forms
     if (index >= 21 && index <= 28) return {2, 16, 32, 8, 16};    // dash poses, top-down walk
     if (index == 36 || index == 37) return {2, 20, 32, 10, 8};    // soul form
-    if (index == 5) return {3, 20, 32, 10, 8};                    // sitting down
+    if (index == 5) return {3, 20, 32, 10, 8, 0.25};              // sitting down: frame 2 seated
+    if (index == 6) return {3, 20, 32, 10, 8, 0.25};              // standing up
+    if (index == 7) return {24, 20, 32, 10, 8};                   // head shake
+    if (index == 4) return {2, 32, 16, 16, 8};                    // sit prompt
+    if (index == 20) return {1, 16, 16, 8, 8};                    // dash aim
     if (index == 41) return {1, 32, 32, 0, 0};                    // door mask
     if (index == 40) return {1, 16, 16, 0, 0};                    // wall mask
     if (index == 44) return {68, 32, 32, 0, 0};                   // departure fade: clear to black
     if (index == 45) return {36, 32, 32, 0, 0};                   // arrival fade: black to clear
     if (index == 46) return {8, 32, 32, 0, 0};                    // nexus-door transition
-    if (index == 53) return {1, 256, 192, 0, 0};                  // description panel
+    if (index == 47) return {3, 32, 48, 0, 0};                    // nexus-door picture: open on the last
+    if (index == 53) return {1, 440, 192, 0, 96};                 // description panel
     if (index == 58) return {94, 8, 12, 0, 0};                    // glyphs from '!' on
     if (index == 106 || index == 331) return {4, 16, 16, 0, 0};   // animations that end
     if (index == 196 || index == 197) return {23, 32, 48, 0, 0};  // ink doors
@@ -133,6 +140,9 @@ SpriteSpec SpriteFor(int index) {
     if (index >= 414 && index <= 418) return {4, 32, 32, 0, 0};
     if (index == 508 || index == 509) return {1, 24, 24, 12, 12};  // examine-probe masks
     if (index >= 515 && index <= 563) return {1, 64, 64, 32, 32};  // light shapes
+    if (index == 567) return {1, 400, 322, 0, 161};                // inventory window: 8 list rows
+    if (index == 568) return {2, 140, 40, 70, 20};                 // inventory button: normal, chosen
+    if (index == 569) return {1, 1, 1, 0, 0};                      // inventory backdrop
     return {1, 16, 16, 0, 0};
 }
 // Path shapes: the station's arrival walk goes down into the platform, the attractor's loop is a
@@ -152,7 +162,7 @@ std::vector<PathPoint> PathFor(int index) {
         default: return {{0, 0}, {32, 16}, {64, 0}};
     }
 }
-constexpr int kSpriteCount = 567, kSoundCount = 99, kPathCount = 19, kShaderCount = 5;
+constexpr int kSpriteCount = 570, kSoundCount = 99, kPathCount = 19, kShaderCount = 5;
 
 // The drawn images the sprites share: a few shapes in a few colours (0xAABBGGRR).
 const char* const kShapes[] = {"rect", "frame", "disk", "checker"};
@@ -337,12 +347,13 @@ void WriteDescription(const Manifest& m, DescriptionText& d) {
     std::vector<std::vector<int>> spriteFrames(kSpriteCount);
     for (int i = 0; i < kSpriteCount; ++i) {
         const SpriteSpec s = SpriteFor(i);
-        const bool fadeIn = i == 44 || i == 46, fadeOut = i == 45;
+        const bool fadeIn = i == 44 || i == 46, fadeOut = i == 45, black = i == 569;
         for (int f = 0; f < s.frames; ++f) {
             const int alpha = s.frames > 1 ? 255 * f / (s.frames - 1) : 255;
             int variant = (i + f) % 32;
             if (fadeIn) variant = kFadeVariant + alpha;
             if (fadeOut) variant = kFadeVariant + 255 - alpha;
+            if (black) variant = kFadeVariant + 255;
             spriteFrames[i].push_back(entryFor(s, variant));
         }
     }
@@ -383,7 +394,7 @@ void WriteDescription(const Manifest& m, DescriptionText& d) {
         d.Integer(s.originX);
         d.Integer(s.originY);
         d.Close("[]");
-        d.Field("speed", 1);
+        d.Field("speed", s.speed);
         d.Field("speed_type", 1);
         d.Key("frames");
         d.Open("[]");
@@ -543,10 +554,20 @@ void WriteDescription(const Manifest& m, DescriptionText& d) {
             d.Close("{}");
         }
         d.Close("[]");
+        // A dark room's light controller is created first, so the lights created after it find its
+        // list, and draws from a layer in front of the scene.
+        std::vector<Placed> ordered;
+        for (const Placed& placed : room.instances) {
+            if (std::strcmp(placed.object, "obj_light_ctrl") == 0) ordered.push_back(placed);
+        }
+        const int controllers = static_cast<int>(ordered.size());
+        for (const Placed& placed : room.instances) {
+            if (std::strcmp(placed.object, "obj_light_ctrl") != 0) ordered.push_back(placed);
+        }
         const int firstId = id;
         d.Key("instances");
         d.Open("[]");
-        for (const Placed& placed : room.instances) {
+        for (const Placed& placed : ordered) {
             d.Open("{}");
             d.Field("id", id++);
             d.Field("object", static_cast<int>(m.objectIndex.at(placed.object)));
@@ -565,9 +586,21 @@ void WriteDescription(const Manifest& m, DescriptionText& d) {
         d.Field("depth", 0);
         d.Key("instances");
         d.Open("[]");
-        for (int i = firstId; i < id; ++i) d.Integer(i);
+        for (int i = firstId + controllers; i < id; ++i) d.Integer(i);
         d.Close("[]");
         d.Close("{}");
+        if (controllers > 0) {
+            d.Open("{}");
+            d.Field("name", "Darkness");
+            d.Field("id", 1000);
+            d.Field("kind", "instances");
+            d.Field("depth", -10000);
+            d.Key("instances");
+            d.Open("[]");
+            for (int i = firstId; i < firstId + controllers; ++i) d.Integer(i);
+            d.Close("[]");
+            d.Close("{}");
+        }
         // Named layers sit behind the instances, each further back than the one before.
         int layerId = 2, depth = 100;
         for (const Layer& layer : room.layers) {

@@ -2,6 +2,7 @@
 // the dash, the moon farm, the forest path, the electric world, the sky-city port and the sky city.
 // Far background layers are sized once at room start; the course's flames get their rhythms.
 #include "Files/Graphics/DrawState.h"
+#include "games/first/characters/CharacterCode.h"
 #include "games/first/rooms/RoomCode.h"
 
 using namespace firstgame;

@@ -4,6 +4,7 @@
 // plays the dog's sound when the dream rolled the dog.
 #include "Files/Code/WithIterator.h"
 #include "Files/Support/Support_Math.h"
+#include "games/first/characters/CharacterCode.h"
 #include "games/first/rooms/RoomCode.h"
 
 using namespace firstgame;

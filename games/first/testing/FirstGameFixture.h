@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Files/Base/Console.h"
 #include "Files/IO/IO_Input.h"
@@ -59,13 +60,16 @@ protected:
     static std::filesystem::path DataFile() { return std::filesystem::path(RUNNER_BUILD_DIR) / "first" / "first.win"; }
 
     // Starts the game on the data file (the generated one by default) with extra switches.
-    bool Start(const std::filesystem::path& file = DataFile(), CompiledGameFiller filler = FirstGame_FillLinkRecord) {
+    bool Start(const std::filesystem::path& file = DataFile(), CompiledGameFiller filler = FirstGame_FillLinkRecord,
+               const std::vector<std::string>& switches = {}) {
         // The fixed clock: frames take no real time and the game sees 60 steps a second.
         setenv("RUNNER_TEST_CLOCK", "fixed", 1);
         if (!std::getenv("RUNNER_TEST_SEED")) setenv("RUNNER_TEST_SEED", "7", 1);
         setenv("RUNNER_TEST_AUDIO", "null", 1);
         HostTestSeams_Reload();
-        CommandLine_Parse({"first-game", "-game", file.string()});
+        std::vector<std::string> tokens = {"first-game", "-game", file.string()};
+        tokens.insert(tokens.end(), switches.begin(), switches.end());
+        CommandLine_Parse(tokens);
         m_started = true;
         Runner_PreStart();
         return Runner_StartUp(filler);

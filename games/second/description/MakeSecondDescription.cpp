@@ -898,9 +898,12 @@ void Write(const Manifest& m, const std::vector<ObjectSettings>& objects, const 
                 }
                 d.Close("[]");
             } else if (layer.kind == "background") {
+                // No picture stands in the layers: an element without a sprite would fill the
+                // room with its colour and hide everything behind and under it.
                 d.Key("background");
                 d.Open("{}");
                 d.Field("sprite", -1);
+                d.Field("visible", false);
                 d.Close("{}");
             }
             d.Close("{}");

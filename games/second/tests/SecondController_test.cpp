@@ -84,7 +84,8 @@ TEST_F(SecondController, AFirstStartTakesTheDefaults) {
     EXPECT_EQ(Global(VAR_resHeight), 1080);
     EXPECT_EQ(Global(VAR_lightUpdateFrameDelay), 3);
     EXPECT_EQ(Global(VAR_gameStarted), 0);
-    EXPECT_NEAR(Global(VAR_glitchLevel), 0.03, 1e-12);
+    // The menu's mainShader has drifted it a ten-thousandth of the way toward 0.04 a step since.
+    EXPECT_NEAR(Global(VAR_glitchLevel), 0.03, 1e-5);
     EXPECT_EQ(Global(VAR_lerpVar), 60);
     EXPECT_EQ(Window_GetStoredWidth(), 1920);
     EXPECT_EQ(Window_GetStoredHeight(), 1080);

@@ -1,4 +1,4 @@
-// test-timeout: 1200
+// test-timeout: 2400
 // The second game's route through every room, as a player's program runs it: build/bin/second-game on its data file,
 // headless on SDL's offscreen driver (or in a window on a virtual screen) with the dummy audio driver and a fresh save
 // area, driven by a recorded input and the route seams, checked by its exit code, what it prints
@@ -42,7 +42,7 @@ TEST_P(SecondRouteWindow, VisitsEveryRoom) {
     if (*variant.recording) options.recording = kBuild / "second" / variant.recording;
     options.display = variant.display;
     options.frameLimit = kRooms * kFramesPerRoom;
-    options.timeoutSeconds = 400;
+    options.timeoutSeconds = 900;  // every frame goes through the glow shader in software
     options.extraEnvironment.push_back("RUNNER_TEST_GOTO=" + route);
     // Small settings keep software drawing quick.
     options.saveFiles.push_back(

@@ -1,0 +1,54 @@
+// A walk played from a recording as a player gives it: a new game from the title menu, then a
+// walk around the home room. The picture halfway and where the walk ends are pinned.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "Files/Sprite/Image.h"
+#include "games/first/testing/FirstGameFixture.h"
+#include "tests/support/BuiltinCall.h"
+#include "tests/support/GoldenImage.h"
+
+using namespace firstgame;
+
+namespace {
+
+class HomeWalk : public FirstGameTest {
+protected:
+    void ExpectScreenMatches(const char* golden) {
+        CallBuiltin("screen_save", {Text("walk.png")});
+        const std::filesystem::path saved = m_dir / "save" / "FirstGame" / "walk.png";
+        std::ifstream in(saved, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(bytes.empty()) << saved;
+        int width = 0, height = 0;
+        uint8_t* pixels = Image_DecodePNG(bytes.data(), static_cast<int>(bytes.size()), &width, &height, false);
+        ASSERT_NE(pixels, nullptr);
+        std::vector<uint8_t> rgba(pixels, pixels + size_t(width) * size_t(height) * 4);
+        Image_ReleasePNG();
+        ExpectMatchesGolden(rgba, width, height, std::string(RUNNER_SOURCE_DIR) + "/games/first/golden/" + golden);
+    }
+};
+
+// The recording (games/first/data/walk.txt): New Game at frame 30, then left 60, up 40, right 80,
+// down 30 steps, and 20 steps up and left together, one pixel a step.
+TEST_F(HomeWalk, ANewGameThenAWalkAroundTheHomeRoom) {
+    const std::filesystem::path recording = std::filesystem::path(RUNNER_BUILD_DIR) / "first" / "walk.rec";
+    ASSERT_TRUE(Start(DataFile(), FirstGame_FillLinkRecord, {"-playback", recording.string()})) << Console();
+    ASSERT_FALSE(Step(199)) << Console();
+    ASSERT_EQ(Room(), 4);
+    EXPECT_EQ(Builtin(obj::velmari, BV_x), 934) << "the new-game arrival";
+    EXPECT_EQ(Builtin(obj::velmari, BV_y), 625);
+    EXPECT_EQ(Global(VAR_still), 0) << "the arrival fade is over";
+    ASSERT_FALSE(Step(101)) << Console();
+    ExpectScreenMatches("home_walk_300.png");
+    ASSERT_FALSE(Step(300)) << Console();
+    EXPECT_EQ(Room(), 4);
+    EXPECT_EQ(Builtin(obj::velmari, BV_x), 934 - 60 + 80 - 20);
+    EXPECT_EQ(Builtin(obj::velmari, BV_y), 625 - 40 + 30 - 20);
+    EXPECT_EQ(Builtin(obj::velmari, BV_sprite_index), Global(VAR_Up)) << "up and left: up is tested last";
+    EXPECT_EQ(ConsoleCount("ERROR!!!"), 0) << Console();
+}
+
+}  // namespace
