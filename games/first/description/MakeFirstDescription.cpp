@@ -130,9 +130,12 @@ SpriteSpec SpriteFor(int index) {
     if (index == 210) return {12, 32, 48, 0, 0};
     if (index == 211) return {13, 32, 48, 0, 0};
     if (index == 306) return {2, 32, 32, 0, 0};
+    if (index == 307 || index == 308) return {1, 48, 16, 0, 8};  // flames: long, turning about the base
     if (index == 353) return {13, 16, 32, 8, 16};
     if (index == 357) return {4, 16, 16, 8, 8};
+    if (index == 374) return {1, 32, 32, 16, 16};  // the dog standing and walking
     if (index == 375) return {37, 32, 32, 16, 16};
+    if (index == 379) return {8, 32, 16, 16, 8};  // the eel's strokes
     if (index == 393) return {19, 32, 32, 16, 16};
     if (index >= 414 && index <= 418) return {4, 32, 32, 0, 0};
     if (index == 508 || index == 509) return {1, 24, 24, 12, 12};  // examine-probe masks
@@ -141,6 +144,23 @@ SpriteSpec SpriteFor(int index) {
     if (index == 568) return {2, 140, 40, 70, 20};                 // inventory button: normal, chosen
     if (index == 569) return {1, 1, 1, 0, 0};                      // inventory backdrop
     return {1, 16, 16, 0, 0};
+}
+// Path shapes: the station's arrival walk goes down into the platform, the attractor's loop is a
+// closed square, the crows hop in small arcs one way and back, and the dog walks straight right into
+// its trigger; the rest keep a small zigzag.
+struct PathPoint {
+    int x, y;
+};
+std::vector<PathPoint> PathFor(int index) {
+    switch (index) {
+        case 7: return {{0, 0}, {0, 48}, {-32, 96}};
+        case 10: return {{0, 0}, {48, 0}, {48, 48}, {0, 48}};
+        case 12: return {{0, 0}, {32, 48}, {64, 96}};
+        case 16: return {{0, 0}, {6, -8}, {12, 0}};
+        case 17: return {{0, 0}, {-6, -8}, {-12, 0}};
+        case 18: return {{0, 0}, {48, 0}, {96, 0}};
+        default: return {{0, 0}, {32, 16}, {64, 0}};
+    }
 }
 constexpr int kSpriteCount = 570, kSoundCount = 99, kPathCount = 19, kShaderCount = 5;
 
@@ -427,10 +447,10 @@ void WriteDescription(const Manifest& m, DescriptionText& d) {
         d.Field("closed", i == 10);
         d.Key("points");
         d.Open("[]");
-        for (int p = 0; p < 3; ++p) {
+        for (const PathPoint& point : PathFor(i)) {
             d.Open("{}");
-            d.Field("x", 32 * p);
-            d.Field("y", i == 12 ? 48 * p : 16 * (p % 2));
+            d.Field("x", point.x);
+            d.Field("y", point.y);
             d.Close("{}");
         }
         d.Close("[]");

@@ -129,3 +129,14 @@ inline void PlayerToNormalSize(CInstance* self, CInstance* other) {
         frame.SetLine(1);                                                                 \
         firstgame::SetBuiltin(self, firstgame::BV_sprite_index, firstgame::Real(sprite)); \
     }
+
+// One game variable of the instance set to a real.
+#define FIRST_ROOM_SLOT(roomName, n, slot, value)                            \
+    void zsl_RoomCC_##roomName##_##n##_Create(CInstance* self, CInstance*) { \
+        DebugFrameGuard frame("zsl_RoomCC_" #roomName "_" #n "_Create");     \
+        frame.SetLine(1);                                                    \
+        firstgame::Slot(self, firstgame::slot) = firstgame::Real(value);     \
+    }
+
+// Blackness_Value = value;
+#define FIRST_ROOM_LIGHT(roomName, n, value) FIRST_ROOM_SLOT(roomName, n, VAR_Blackness_Value, value)
