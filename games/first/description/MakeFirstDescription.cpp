@@ -125,6 +125,11 @@ SpriteSpec SpriteFor(int index) {
     if (index == 53) return {1, 440, 192, 0, 96};                 // description panel
     if (index == 58) return {94, 8, 12, 0, 0};                    // glyphs from '!' on
     if (index == 106 || index == 331) return {4, 16, 16, 0, 0};   // animations that end
+    if (index == 460) return {1, 16, 16, 0, 0};                   // the waking zone
+    if (index == 461) return {1, 64, 300, 0, 0};                  // the sea creature's zone
+    if (index == 462) return {1, 48, 24, 0, 12};                  // the reaching tentacle
+    if (index == 463) return {1, 128, 128, 64, 64};               // the sea creature
+    if (index == 464) return {1, 24, 48, 12, 24};                 // a tentacle of the scenery
     if (index == 196 || index == 197) return {23, 32, 48, 0, 0};  // ink doors
     if (index == 209) return {3, 32, 48, 0, 0};
     if (index == 210) return {12, 32, 48, 0, 0};
@@ -145,20 +150,26 @@ SpriteSpec SpriteFor(int index) {
     if (index == 569) return {1, 1, 1, 0, 0};                      // inventory backdrop
     return {1, 16, 16, 0, 0};
 }
-// Path shapes: the station's arrival walk goes down into the platform, the attractor's loop is a
-// closed square, the crows hop in small arcs one way and back, and the dog walks straight right into
-// its trigger; the rest keep a small zigzag.
+// Path shapes: the player gets into the bed leftward and out of it rightward, the station's arrival
+// walk goes down into the platform, the attractor's loop is a closed square, the crows hop in small
+// arcs one way and back, the dog walks straight right into its trigger, the sea creature's tentacle
+// reaches right onto its zone and the creature leaves to the left; the rest keep a small zigzag.
 struct PathPoint {
     int x, y;
 };
 std::vector<PathPoint> PathFor(int index) {
     switch (index) {
+        case 0: return {{0, 0}, {-20, 0}};  // from beside the bed into it
+        case 1: return {{0, 0}, {20, 0}};   // and back out
         case 7: return {{0, 0}, {0, 48}, {-32, 96}};
         case 10: return {{0, 0}, {48, 0}, {48, 48}, {0, 48}};
         case 12: return {{0, 0}, {32, 48}, {64, 96}};
         case 16: return {{0, 0}, {6, -8}, {12, 0}};
         case 17: return {{0, 0}, {-6, -8}, {-12, 0}};
         case 18: return {{0, 0}, {48, 0}, {96, 0}};
+        case 13: return {{288, 567}, {400, 567}};  // the tentacle's reach onto the creature's zone
+        case 14: return {{0, 0}, {-64, 16}};        // the tentacles' withdrawal
+        case 15: return {{200, 420}, {-300, 420}};  // the creature swims out of view
         default: return {{0, 0}, {32, 16}, {64, 0}};
     }
 }
