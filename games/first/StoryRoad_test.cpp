@@ -23,7 +23,7 @@ protected:
     void BesideTheBed() {
         StartGame();
         Enter(kHome);
-        PlacePlayer(954, 623);
+        PlacePlayer(920, 623);
         ASSERT_EQ(Slot(obj::object_bed, VAR_asleepCount), 0);
     }
     // Enter beside the bed, then the steps until the player lies asleep; the step in which the
@@ -54,7 +54,7 @@ TEST_F(Sleep, EnterBesideTheBedSetsOffAlongPathZeroAtThirtyAndSleepsAtForty) {
     EXPECT_EQ(soundAtPath, 1) << "sound 2 with the path";
     EXPECT_EQ(asleepStep - pathStep, 10);
     EXPECT_EQ(Global(VAR_still), 1);
-    EXPECT_EQ(Player(BV_x), 934) << "path 0 carried the player into the bed";
+    EXPECT_EQ(Player(BV_x), 900) << "path 0 carried the player into the bed";
     EXPECT_EQ(Get(obj::object_bed, BV_sprite_index), 37);
     EXPECT_EQ(Errors(), 0) << Console();
 }
@@ -114,7 +114,7 @@ TEST_F(Sleep, SeveralPressesWhileAsleepGiveOneGetOut) {
     EXPECT_EQ(Slot(obj::object_bed, VAR_asleepCount), 0);
     EXPECT_EQ(Slot(obj::object_bed, VAR_leaveCount), 0);
     EXPECT_EQ(Count(obj::trigger_bedLeave), 0) << "the markers are gone";
-    EXPECT_EQ(Player(BV_x), 954) << "path 1 brought the player back out";
+    EXPECT_EQ(Player(BV_x), 920) << "path 1 brought the player back out";
     EXPECT_EQ(Room(), kHome);
     EXPECT_EQ(Errors(), 0) << Console();
 }

@@ -1,0 +1,120 @@
+// A night played from a recording as a player gives it: a new game, into bed beside it, the
+// count-down, the dream's balcony, and key 9 back to the home room, where the player gets up.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <iterator>
+
+#include "Files/Sprite/Image.h"
+#include "games/first/testing/FirstGameFixture.h"
+#include "tests/support/BuiltinCall.h"
+#include "tests/support/GoldenImage.h"
+
+using namespace firstgame;
+
+namespace {
+
+struct Screen {
+    std::vector<uint8_t> rgba;
+    int width = 0, height = 0;
+    // The top-left corner where the count-down is drawn.
+    std::vector<uint8_t> Corner() const {
+        std::vector<uint8_t> corner;
+        for (int y = 0; y < 64; ++y)
+            corner.insert(corner.end(), rgba.begin() + (size_t(y) * width) * 4, rgba.begin() + (size_t(y) * width + 64) * 4);
+        return corner;
+    }
+};
+
+class DreamRoute : public FirstGameTest {
+protected:
+    Screen Shot() {
+        CallBuiltin("screen_save", {Text("night.png")});
+        const std::filesystem::path saved = m_dir / "save" / "FirstGame" / "night.png";
+        std::ifstream in(saved, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        Screen screen;
+        EXPECT_FALSE(bytes.empty()) << saved;
+        uint8_t* pixels =
+            Image_DecodePNG(bytes.data(), static_cast<int>(bytes.size()), &screen.width, &screen.height, false);
+        if (!pixels) return screen;
+        screen.rgba.assign(pixels, pixels + size_t(screen.width) * size_t(screen.height) * 4);
+        Image_ReleasePNG();
+        return screen;
+    }
+    void ExpectMatches(const Screen& screen, const char* golden) {
+        ExpectMatchesGolden(screen.rgba, screen.width, screen.height,
+                            std::string(RUNNER_SOURCE_DIR) + "/games/first/golden/" + golden);
+    }
+    double Bed(GameVariable slot) { return ScriptValue_ToReal(GetSlotOf(obj::object_bed, slot)); }
+    double PlayerAt(BuiltinVariable variable) { return Builtin(obj::velmari, variable); }
+    // Steps until the condition holds, at most limit; the frame count so far.
+    template <typename Condition>
+    bool StepUntil(int limit, Condition condition) {
+        for (int n = 0; n < limit; ++n) {
+            if (Step(1)) return false;
+            ++frame;
+            if (condition()) return true;
+        }
+        return false;
+    }
+    void StepTo(int target) {
+        ASSERT_LE(frame, target);
+        ASSERT_FALSE(Step(target - frame)) << Console();
+        frame = target;
+    }
+    int frame = 0;
+};
+
+// The recording (games/first/data/dream.txt).
+TEST_F(DreamRoute, IntoBedThroughTheDreamAndAwakeAgain) {
+    const std::filesystem::path recording = std::filesystem::path(RUNNER_BUILD_DIR) / "first" / "dream.rec";
+    ASSERT_TRUE(Start(DataFile(), FirstGame_FillLinkRecord, {"-playback", recording.string()})) << Console();
+    StepTo(224);
+    ASSERT_EQ(Room(), 4);
+    EXPECT_EQ(PlayerAt(BV_x), 920) << "fourteen steps left of the new-game arrival";
+    EXPECT_EQ(Global(VAR_still), 0);
+
+    // Into bed, then the count-down "3", "2", "1": the corner is the same within each number's
+    // range and changes at 60 and 121.
+    ASSERT_TRUE(StepUntil(60, [&] { return Bed(VAR_asleepCount) == 1; })) << Console();
+    EXPECT_EQ(PlayerAt(BV_x), 900) << "in bed";
+    std::map<int, std::vector<uint8_t>> corners;
+    for (int counter : {0, 59, 60, 90, 120, 121, 179}) {
+        if (counter > 0) ASSERT_TRUE(StepUntil(200, [&] { return Bed(VAR_asleepCounter) == counter; }));
+        const Screen screen = Shot();
+        corners[counter] = screen.Corner();
+        if (counter == 90) ExpectMatches(screen, "night_countdown_2.png");
+    }
+    EXPECT_EQ(corners[0], corners[59]);
+    EXPECT_EQ(corners[60], corners[120]);
+    EXPECT_EQ(corners[121], corners[179]);
+    EXPECT_NE(corners[0], corners[60]);
+    EXPECT_NE(corners[60], corners[121]);
+    EXPECT_NE(corners[0], corners[121]);
+
+    ASSERT_TRUE(StepUntil(5, [&] { return Room() != 4; }));
+    EXPECT_EQ(Room(), 6);
+    EXPECT_EQ(PlayerAt(BV_x), 481);
+    EXPECT_EQ(PlayerAt(BV_y), 353);
+    EXPECT_EQ(Global(VAR_IRL), 0);
+
+    StepTo(610);
+    EXPECT_EQ(Global(VAR_still), 0) << "the balcony's arrival fade is over";
+    ExpectMatches(Shot(), "night_dream_balcony.png");
+
+    StepTo(622);
+    ASSERT_EQ(Room(), 4) << "key 9 woke the player";
+    EXPECT_EQ(PlayerAt(BV_x), 935);
+    EXPECT_EQ(PlayerAt(BV_y), 623);
+    EXPECT_EQ(Count(obj::trigger_wake), 1);
+    StepTo(760);
+    EXPECT_EQ(Count(obj::trigger_wake), 0);
+    EXPECT_EQ(PlayerAt(BV_x), 955) << "path 1 walked the player out of bed";
+    EXPECT_EQ(PlayerAt(BV_y), 623);
+    EXPECT_EQ(Room(), 4);
+    EXPECT_EQ(ConsoleCount("ERROR!!!"), 0) << Console();
+}
+
+}  // namespace
