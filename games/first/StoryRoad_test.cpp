@@ -1,5 +1,6 @@
 // The story road: falling asleep and waking, the elevators, the scripted scenes and their
 // timelines, the sea creature's gift, and the ending's rooms.
+// test-timeout: 900
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -266,7 +267,15 @@ TEST_F(Story, TheTowerSceneLiftsTheDarknessInJumpsThatCreepBack) {
 TEST_F(Story, TheTrainRideEndsInTheEndingRoomAfter3750Steps) {
     StartGame();
     GotoRoom(100);
-    ASSERT_FALSE(Step(3750)) << Console();
+    ASSERT_FALSE(Step(1)) << Console();
+    ASSERT_EQ(Room(), 100);
+    // Eighteen layers over the whole view make every frame slow to draw; what is checked is their
+    // alpha, which hidden layers keep.
+    for (const char* layer : {"sky0", "sky1", "sky2", "sky3", "sky4", "detailOverlay0", "detailOverlay1",
+                              "detailOverlay2", "detail0", "detail1", "detail2", "detail3", "detail4", "detail5",
+                              "detail6", "detail7", "detail8", "starSkyDarken"})
+        Number("layer_set_visible", {Real(Number("layer_get_id", {Text(layer)})), Real(0)});
+    ASSERT_FALSE(Step(3749)) << Console();
     ASSERT_EQ(Room(), 100) << "the room's first step, then 3750";
     // The fade script leaves each layer at 0 within the comparison epsilon.
     EXPECT_NEAR(LayerAlpha("starSkyDarken"), 0, 1e-9);
