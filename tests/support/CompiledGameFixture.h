@@ -62,7 +62,8 @@ protected:
         // The fixed clock: frames take no real time and the game sees 60 steps a second.
         setenv("RUNNER_TEST_CLOCK", "fixed", 1);
         if (!std::getenv("RUNNER_TEST_SEED")) setenv("RUNNER_TEST_SEED", "7", 1);
-        setenv("RUNNER_TEST_AUDIO", "null", 1);
+        // A test may ask for the WAV device instead, to hear what was played.
+        if (!std::getenv("RUNNER_TEST_AUDIO")) setenv("RUNNER_TEST_AUDIO", "null", 1);
         HostTestSeams_Reload();
         CommandLine_Parse({program, "-game", file.string()});
         m_started = true;
