@@ -47,6 +47,11 @@ struct DeviceState {
     GLuint resolveFbo = 0;
     GLuint samplers[kTextureStages] = {};
     unsigned enabledAttributes = 0;
+    // What the vertex array's attribute pointers were last set to: a draw from the same buffer and
+    // layout at another offset starts further into the buffer instead of setting them again.
+    const InputLayout* boundLayout = nullptr;
+    GLuint boundBuffer = 0;
+    size_t boundBase = 0;
     Texture* offscreenBackBuffer = nullptr;  // the back buffer without a window
     Texture* borrowedBackBuffer = nullptr;   // a caller's texture standing in for it (UseAsBackBuffer)
     int swapInterval = -1;

@@ -83,6 +83,8 @@ void CreatePipelineObjects() {
     g_anisotropy =
         HasExtension("GL_EXT_texture_filter_anisotropic") || HasExtension("GL_ARB_texture_filter_anisotropic");
     d.enabledAttributes = 0;
+    d.boundLayout = nullptr;
+    d.boundBuffer = 0;
     SetBlendState(BlendDesc{});
     SetDepthStencilState(DepthStencilDesc{}, 0);
     SetRasterizerState(RasterizerDesc{});
@@ -405,7 +407,10 @@ void Clear(const ClearRequest& request) {
 
 namespace {
 
-bool PrepareDraw(Program* program, InputLayout* layout, Buffer* vertices, size_t byteOffset) {
+// Binds the program and the vertices. *firstVertex moves on by the whole vertices in byteOffset,
+// so that draws from one buffer and layout at different offsets (the vertex batch's ring) keep
+// the same attribute pointers: setting them again costs the driver a vertex-state revalidation.
+bool PrepareDraw(Program* program, InputLayout* layout, Buffer* vertices, size_t byteOffset, int* firstVertex) {
     DeviceState& d = Device();
     if (!d.ready || !program || !layout || !vertices) return false;
     glUseProgram(program->name);
@@ -414,12 +419,19 @@ bool PrepareDraw(Program* program, InputLayout* layout, Buffer* vertices, size_t
         glUniform1f(program->flipLocation, flip);
         program->flipValue = flip;
     }
+    size_t base = byteOffset;
+    if (layout->stride > 0) {
+        const size_t stride = static_cast<size_t>(layout->stride);
+        base = byteOffset % stride;
+        *firstVertex += static_cast<int>(byteOffset / stride);
+    }
+    if (d.boundLayout == layout && d.boundBuffer == vertices->name && d.boundBase == base) return true;
     glBindVertexArray(d.vao);
     glBindBuffer(GL_ARRAY_BUFFER, vertices->name);
     unsigned wanted = 0;
     for (const VertexElement& e : layout->elements) {
         GLuint location = static_cast<GLuint>(e.location);
-        const void* pointer = reinterpret_cast<const void*>(byteOffset + static_cast<size_t>(e.offset));
+        const void* pointer = reinterpret_cast<const void*>(base + static_cast<size_t>(e.offset));
         switch (e.type) {
             case ElementType::Float:
                 glVertexAttribPointer(location, e.components, GL_FLOAT, GL_FALSE, layout->stride, pointer);
@@ -439,6 +451,9 @@ bool PrepareDraw(Program* program, InputLayout* layout, Buffer* vertices, size_t
         if (!want && has) glDisableVertexAttribArray(i);
     }
     d.enabledAttributes = wanted;
+    d.boundLayout = layout;
+    d.boundBuffer = vertices->name;
+    d.boundBase = base;
     return true;
 }
 
@@ -446,18 +461,19 @@ bool PrepareDraw(Program* program, InputLayout* layout, Buffer* vertices, size_t
 
 void Draw(Program* program, InputLayout* layout, Buffer* vertices, size_t byteOffset, Primitive primitive,
           int firstVertex, int vertexCount) {
-    if (vertexCount < 1 || !PrepareDraw(program, layout, vertices, byteOffset)) return;
+    if (vertexCount < 1 || !PrepareDraw(program, layout, vertices, byteOffset, &firstVertex)) return;
     glDrawArrays(PrimitiveToGL(primitive), firstVertex, vertexCount);
     NoteGLErrors();
 }
 
 void DrawIndexed(Program* program, InputLayout* layout, Buffer* vertices, size_t byteOffset, Buffer* indices,
                  bool indices32, Primitive primitive, int firstIndex, int indexCount) {
-    if (indexCount < 1 || !indices || !PrepareDraw(program, layout, vertices, byteOffset)) return;
+    int baseVertex = 0;
+    if (indexCount < 1 || !indices || !PrepareDraw(program, layout, vertices, byteOffset, &baseVertex)) return;
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices->name);
     size_t indexSize = indices32 ? 4 : 2;
-    glDrawElements(PrimitiveToGL(primitive), indexCount, indices32 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
-                   reinterpret_cast<const void*>(static_cast<size_t>(firstIndex) * indexSize));
+    glDrawElementsBaseVertex(PrimitiveToGL(primitive), indexCount, indices32 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
+                             reinterpret_cast<const void*>(static_cast<size_t>(firstIndex) * indexSize), baseVertex);
     NoteGLErrors();
 }
 

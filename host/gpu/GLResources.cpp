@@ -190,7 +190,13 @@ void UpdateBuffer(Buffer* buffer, size_t offset, size_t bytes, const void* data)
 
 void ReleaseBuffer(Buffer* buffer) {
     if (!buffer) return;
-    if (Device().ready) glDeleteBuffers(1, &buffer->name);
+    DeviceState& d = Device();
+    // A later buffer may get the same name: its attribute pointers must be set anew.
+    if (d.boundBuffer == buffer->name) {
+        d.boundBuffer = 0;
+        d.boundLayout = nullptr;
+    }
+    if (d.ready) glDeleteBuffers(1, &buffer->name);
     delete buffer;
 }
 
@@ -433,6 +439,10 @@ InputLayout* CreateInputLayout(const std::vector<VertexElement>& elements, int s
     return layout;
 }
 
-void ReleaseInputLayout(InputLayout* layout) { delete layout; }
+void ReleaseInputLayout(InputLayout* layout) {
+    DeviceState& d = Device();
+    if (d.boundLayout == layout) d.boundLayout = nullptr;
+    delete layout;
+}
 
 }  // namespace host::gpu
