@@ -7,13 +7,14 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
-
-#include <unistd.h>
+#include <optional>
+#include <random>
 
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Sound/VLOpenAL/AL.h"
 #include "Files/Sound/VLOpenAL/ALu.h"
 #include "games/second/testing/SecondWorldFixture.h"
+#include "tests/support/ScopedEnvironment.h"
 
 using namespace game2;
 
@@ -192,8 +193,8 @@ TEST_F(SecondAudio, ListeningZoneHoldsTheListenerAtTheViewCentre) {
 TEST_F(SecondAudio, RenderFallsOffWithDistance) {
     // Outside the test's folder, which the teardown that closes the device removes.
     const std::filesystem::path wav =
-        std::filesystem::temp_directory_path() / ("second-heard-" + std::to_string(getpid()) + ".wav");
-    setenv("RUNNER_TEST_AUDIO", ("wav:" + wav.string()).c_str(), 1);
+        std::filesystem::temp_directory_path() / ("second-heard-" + std::to_string(std::random_device{}()) + ".wav");
+    std::optional<ScopedEnvironment> device(std::in_place, "RUNNER_TEST_AUDIO", ("wav:" + wav.string()).c_str());
     EnterQuietly(room::room_dockBuilding);
     Make(obj::audioListener, 0, 0);
     MakeEmitter(400, 300, kSound);
@@ -203,6 +204,7 @@ TEST_F(SecondAudio, RenderFallsOffWithDistance) {
         ASSERT_FALSE(Step(30)) << Console();
     }
     TearDown();  // closes the device, which completes the file
+    device.reset();
     std::ifstream in(wav, std::ios::binary);
     ASSERT_TRUE(in) << wav;
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
