@@ -70,7 +70,14 @@ ScriptValue* Script_CallByIndex(CInstance* self, CInstance* other, ScriptValue* 
     result->flags = 0;
     result->real = 0;
     CScript* script = Script_GetByIndex(index);
-    if (!script || script->codeIndex < 0) return result;
+    // The index may come from data or a save: one that names no script is the script's error, not
+    // a call through whatever lies outside the table.
+    if (!script || script->codeIndex < 0) {
+        char message[64];
+        std::snprintf(message, sizeof message, "script_execute: no such script %d", index);
+        Error_Report(message, false);
+        return result;
+    }
     const CompiledFunction* function =
         script->compiled ? script->compiled : GameLink_FunctionOfKind(script->codeIndex, CompiledKind::Script);
     if (function) CompiledFunction_AsScript(function)(self, other, result, argc, args);

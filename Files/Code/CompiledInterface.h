@@ -20,7 +20,8 @@ extern const BuiltinFunction* g_CurrentBuiltin;
 // made undefined first, and belongs to the caller afterwards.
 ScriptValue* Function_CallByIndex(CInstance* self, CInstance* other, ScriptValue* result, int argc, int32_t index,
                                   ScriptValue** args);
-// Calls script number index; the result starts as the real 0.
+// Calls script number index; the result starts as the real 0. An index that names no script with
+// code is a non-fatal script error and leaves the result 0.
 ScriptValue* Script_CallByIndex(CInstance* self, CInstance* other, ScriptValue* result, int argc, int32_t index,
                                 ScriptValue** args);
 // Reads a variable of the first instance a target denotes; a fatal script error when none.

@@ -135,6 +135,22 @@ TEST_F(CompiledGame, ScriptExecuteRunsTheNamedScript) {
     EXPECT_EQ(result.real, 42);
 }
 
+// Compiled code runs scripts by an index it may have read from data: one outside the table is
+// reported and gives 0.
+TEST_F(CompiledGame, AScriptIndexOutsideTheTableIsAnErrorAndGivesZero) {
+    Bind();
+    for (int32_t index : {-1, 4, 999}) {
+        g_LastError.clear();
+        ScriptValue result = ScriptValue::Real(7);
+        Script_CallByIndex(nullptr, nullptr, &result, 0, index, nullptr);
+        EXPECT_EQ(result.Kind(), VALUE_REAL);
+        EXPECT_EQ(result.real, 0);
+        EXPECT_NE(g_LastError.find("script_execute: no such script " + std::to_string(index)), std::string::npos)
+            << g_LastError;
+        EXPECT_EQ(g_LastError.find("FATAL"), std::string::npos) << g_LastError;
+    }
+}
+
 TEST_F(CompiledGame, ErrorsAndCallStackListInnermostFirst) {
     Bind();
     ScriptValue result;

@@ -64,7 +64,10 @@ int CreateTexture(int width, int height, int id, bool special, int format) {
     } else if (!g_Surfaces.map.count(id)) {
         return -1;
     }
-    const int texture = GR_Texture_CreateRenderTarget(width, height, true, special, format);
+    // A side the device cannot hold makes no texture: the render target would fail at its first use.
+    const int largest = GR_D3D_GetMaxTextureSize();
+    const int texture =
+        width > largest || height > largest ? -1 : GR_Texture_CreateRenderTarget(width, height, true, special, format);
     const bool application = id == g_Surfaces.applicationSurface;
     if (texture < 0) {
         if (application) g_AppSurface.width = g_AppSurface.height = 1;

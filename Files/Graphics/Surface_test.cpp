@@ -9,6 +9,7 @@
 #include "Files/Graphics/TexturePageDraw.h"
 #include "Files/Graphics/Win32/WindowMapping.h"
 #include "Files/Graphics_API/WinMetro/RenderTargetsM.h"
+#include "Files/Graphics_API/WinMetro/TexturesM.h"
 #include "Files/Sprite/Bitmap.h"
 
 namespace {
@@ -235,6 +236,17 @@ TEST_F(Surfaces, CreationReportsZeroSizesAndTheUnsupportedForm) {
     EXPECT_TRUE(Reported("surface_create_ext() not supported"));
     const int special = static_cast<int>(Number("surface_create_special", {N(8), N(4), N(0)}));
     EXPECT_EQ(Number("surface_get_height", {N(special)}), 4);
+}
+
+TEST_F(Surfaces, ASideLargerThanTheDeviceHoldsMakesNoSurface) {
+    const int largest = GR_D3D_GetMaxTextureSize();
+    for (auto [width, height] : {std::pair{largest + 1, 8}, std::pair{8, largest + 1}, std::pair{1 << 20, 1 << 20}}) {
+        EXPECT_EQ(Create(width, height), -1) << width << " x " << height;
+    }
+    const int fits = Create(largest, 8);
+    EXPECT_GE(fits, 0);
+    EXPECT_EQ(Number("surface_exists", {N(fits)}), 1);
+    EXPECT_EQ(Number("surface_get_width", {N(fits)}), largest);
 }
 
 TEST_F(Surfaces, ASurfaceDrawnIntoItselfReadsACopy) {

@@ -46,8 +46,9 @@ struct Moment {
 
 int EventType(const char* event) {
     static const std::map<std::string, int> types = {
-        {"Create", 0}, {"Destroy", 1}, {"Alarm", 2}, {"Step", 3},     {"Collision", 4},   {"Keyboard", 5},
-        {"Mouse", 6},  {"Other", 7},   {"Draw", 8},  {"KeyPress", 9}, {"KeyRelease", 10}, {"PreCreate", 14}};
+        {"Create", 0},      {"Destroy", 1},  {"Alarm", 2},     {"Step", 3}, {"Collision", 4},
+        {"Keyboard", 5},    {"Mouse", 6},    {"Other", 7},     {"Draw", 8}, {"KeyPress", 9},
+        {"KeyRelease", 10}, {"CleanUp", 12}, {"PreCreate", 14}};
     return types.at(event);
 }
 
@@ -120,7 +121,8 @@ SpriteSpec SpriteFor(int index) {
     if (index == 44) return {68, 32, 32, 0, 0};                   // departure fade: clear to black
     if (index == 45) return {36, 32, 32, 0, 0};                   // arrival fade: black to clear
     if (index == 46) return {8, 32, 32, 0, 0};                    // nexus-door transition
-    if (index == 53) return {1, 256, 192, 0, 0};                  // description panel
+    if (index == 47) return {3, 32, 48, 0, 0};                    // nexus-door picture: open on the last
+    if (index == 53) return {1, 440, 192, 0, 96};                 // description panel
     if (index == 58) return {94, 8, 12, 0, 0};                    // glyphs from '!' on
     if (index == 106 || index == 331) return {4, 16, 16, 0, 0};   // animations that end
     if (index == 196 || index == 197) return {23, 32, 48, 0, 0};  // ink doors
@@ -128,16 +130,39 @@ SpriteSpec SpriteFor(int index) {
     if (index == 210) return {12, 32, 48, 0, 0};
     if (index == 211) return {13, 32, 48, 0, 0};
     if (index == 306) return {2, 32, 32, 0, 0};
+    if (index == 307 || index == 308) return {1, 48, 16, 0, 8};  // flames: long, turning about the base
     if (index == 353) return {13, 16, 32, 8, 16};
     if (index == 357) return {4, 16, 16, 8, 8};
+    if (index == 374) return {1, 32, 32, 16, 16};  // the dog standing and walking
     if (index == 375) return {37, 32, 32, 16, 16};
+    if (index == 379) return {8, 32, 16, 16, 8};  // the eel's strokes
     if (index == 393) return {19, 32, 32, 16, 16};
     if (index >= 414 && index <= 418) return {4, 32, 32, 0, 0};
     if (index == 508 || index == 509) return {1, 24, 24, 12, 12};  // examine-probe masks
     if (index >= 515 && index <= 563) return {1, 64, 64, 32, 32};  // light shapes
+    if (index == 567) return {1, 400, 322, 0, 161};                // inventory window: 8 list rows
+    if (index == 568) return {2, 140, 40, 70, 20};                 // inventory button: normal, chosen
+    if (index == 569) return {1, 1, 1, 0, 0};                      // inventory backdrop
     return {1, 16, 16, 0, 0};
 }
-constexpr int kSpriteCount = 567, kSoundCount = 99, kPathCount = 19, kShaderCount = 5;
+// Path shapes: the station's arrival walk goes down into the platform, the attractor's loop is a
+// closed square, the crows hop in small arcs one way and back, and the dog walks straight right into
+// its trigger; the rest keep a small zigzag.
+struct PathPoint {
+    int x, y;
+};
+std::vector<PathPoint> PathFor(int index) {
+    switch (index) {
+        case 7: return {{0, 0}, {0, 48}, {-32, 96}};
+        case 10: return {{0, 0}, {48, 0}, {48, 48}, {0, 48}};
+        case 12: return {{0, 0}, {32, 48}, {64, 96}};
+        case 16: return {{0, 0}, {6, -8}, {12, 0}};
+        case 17: return {{0, 0}, {-6, -8}, {-12, 0}};
+        case 18: return {{0, 0}, {48, 0}, {96, 0}};
+        default: return {{0, 0}, {32, 16}, {64, 0}};
+    }
+}
+constexpr int kSpriteCount = 570, kSoundCount = 99, kPathCount = 19, kShaderCount = 5;
 
 // The drawn images the sprites share: a few shapes in a few colours (0xAABBGGRR).
 const char* const kShapes[] = {"rect", "frame", "disk", "checker"};
@@ -322,12 +347,13 @@ void WriteDescription(const Manifest& m, DescriptionText& d) {
     std::vector<std::vector<int>> spriteFrames(kSpriteCount);
     for (int i = 0; i < kSpriteCount; ++i) {
         const SpriteSpec s = SpriteFor(i);
-        const bool fadeIn = i == 44 || i == 46, fadeOut = i == 45;
+        const bool fadeIn = i == 44 || i == 46, fadeOut = i == 45, black = i == 569;
         for (int f = 0; f < s.frames; ++f) {
             const int alpha = s.frames > 1 ? 255 * f / (s.frames - 1) : 255;
             int variant = (i + f) % 32;
             if (fadeIn) variant = kFadeVariant + alpha;
             if (fadeOut) variant = kFadeVariant + 255 - alpha;
+            if (black) variant = kFadeVariant + 255;
             spriteFrames[i].push_back(entryFor(s, variant));
         }
     }
@@ -421,10 +447,10 @@ void WriteDescription(const Manifest& m, DescriptionText& d) {
         d.Field("closed", i == 10);
         d.Key("points");
         d.Open("[]");
-        for (int p = 0; p < 3; ++p) {
+        for (const PathPoint& point : PathFor(i)) {
             d.Open("{}");
-            d.Field("x", 32 * p);
-            d.Field("y", i == 12 ? 48 * p : 16 * (p % 2));
+            d.Field("x", point.x);
+            d.Field("y", point.y);
             d.Close("{}");
         }
         d.Close("[]");
@@ -528,10 +554,20 @@ void WriteDescription(const Manifest& m, DescriptionText& d) {
             d.Close("{}");
         }
         d.Close("[]");
+        // A dark room's light controller is created first, so the lights created after it find its
+        // list, and draws from a layer in front of the scene.
+        std::vector<Placed> ordered;
+        for (const Placed& placed : room.instances) {
+            if (std::strcmp(placed.object, "obj_light_ctrl") == 0) ordered.push_back(placed);
+        }
+        const int controllers = static_cast<int>(ordered.size());
+        for (const Placed& placed : room.instances) {
+            if (std::strcmp(placed.object, "obj_light_ctrl") != 0) ordered.push_back(placed);
+        }
         const int firstId = id;
         d.Key("instances");
         d.Open("[]");
-        for (const Placed& placed : room.instances) {
+        for (const Placed& placed : ordered) {
             d.Open("{}");
             d.Field("id", id++);
             d.Field("object", static_cast<int>(m.objectIndex.at(placed.object)));
@@ -550,9 +586,21 @@ void WriteDescription(const Manifest& m, DescriptionText& d) {
         d.Field("depth", 0);
         d.Key("instances");
         d.Open("[]");
-        for (int i = firstId; i < id; ++i) d.Integer(i);
+        for (int i = firstId + controllers; i < id; ++i) d.Integer(i);
         d.Close("[]");
         d.Close("{}");
+        if (controllers > 0) {
+            d.Open("{}");
+            d.Field("name", "Darkness");
+            d.Field("id", 1000);
+            d.Field("kind", "instances");
+            d.Field("depth", -10000);
+            d.Key("instances");
+            d.Open("[]");
+            for (int i = firstId; i < firstId + controllers; ++i) d.Integer(i);
+            d.Close("[]");
+            d.Close("{}");
+        }
         // Named layers sit behind the instances, each further back than the one before.
         int layerId = 2, depth = 100;
         for (const Layer& layer : room.layers) {

@@ -3,7 +3,7 @@
 #include "Files/Graphics/DrawState.h"
 #include "Files/Object/Function_Instance.h"
 #include "Files/Run/RoomFlow.h"
-#include "games/first/GameCode.h"
+#include "games/first/player/MenuList.h"
 
 using namespace firstgame;
 
@@ -11,6 +11,10 @@ namespace {
 
 constexpr double kCursorSound = 52;
 constexpr int kAlignCentre = 1;
+
+}  // namespace
+
+namespace firstgame {
 
 // menuX = x; menuY = y; buttonHeight = 32; button[i] = entries[i]; buttons = array_length_1d(button);
 // menu_index = 0; last_selected = 0; soundCounter = 0;
@@ -96,7 +100,7 @@ void MenuListDraw(CInstance* self, CInstance* other, DebugFrameGuard& frame, dou
     }
 }
 
-}  // namespace
+}  // namespace firstgame
 
 void zsl_Object_object_menu_Create_0(CInstance* self, CInstance* other) {
     DebugFrameGuard frame("zsl_Object_object_menu_Create_0");

@@ -35,7 +35,7 @@ TEST_F(SecondLink, TheFillerWritesCountsTablesAndTerminators) {
 
     int builtins = 0;
     while (link.builtins[builtins]) ++builtins;
-    EXPECT_EQ(builtins, 171);
+    EXPECT_EQ(builtins, kBuiltinCount);  // every built-in the manifest names, then the terminator
     EXPECT_STREQ(link.builtins[43]->name, "@@NewZSLArray@@");
     for (int i = 0; i < builtins; ++i) EXPECT_EQ(link.builtins[i]->index, 0) << link.builtins[i]->name;
 

@@ -45,7 +45,9 @@ void main() {
     }
     float falloff = texture(u_LutIntensity, vec2(clamp(d / max(u_LightRange, 1.0), 0.0, 1.0), 0.5)).r;
     float attenuation = 1.0;
-    if (u_AttenuationEnabled != 0) attenuation = 1.0 / (1.0 + u_AttenuationAlpha * d + u_AttenuationBeta * d * d);
+    // The coefficients apply to the distance in ranges, so that they mean the same for every light.
+    float dn = d / max(u_LightRange, 1.0);
+    if (u_AttenuationEnabled != 0) attenuation = 1.0 / (1.0 + u_AttenuationAlpha * dn + u_AttenuationBeta * dn * dn);
     float shadow = texture(zd_BaseTexture, v_vTexcoord).a;
     fragColour = vec4(u_LightColor.rgb * u_LightIntensity * falloff * attenuation * shape * (1.0 - shadow), 1.0);
 }
