@@ -130,6 +130,7 @@ SpriteSpec SpriteFor(int index) {
     if (index == 210) return {12, 32, 48, 0, 0};
     if (index == 211) return {13, 32, 48, 0, 0};
     if (index == 306) return {2, 32, 32, 0, 0};
+    if (index == 436 || index == 437) return {20, 32, 48, 0, 0, 0.5};  // forest doors: open on 18
     if (index == 307 || index == 308) return {1, 48, 16, 0, 8};  // flames: long, turning about the base
     if (index == 353) return {13, 16, 32, 8, 16};
     if (index == 357) return {4, 16, 16, 8, 8};
