@@ -130,6 +130,7 @@ SpriteSpec SpriteFor(int index) {
     if (index == 210) return {12, 32, 48, 0, 0};
     if (index == 211) return {13, 32, 48, 0, 0};
     if (index == 306) return {2, 32, 32, 0, 0};
+    if (index == 429) return {1, 16, 4, 8, 2};                         // a rain streak along its motion
     if (index == 436 || index == 437) return {20, 32, 48, 0, 0, 0.5};  // forest doors: open on 18
     if (index == 307 || index == 308) return {1, 48, 16, 0, 8};        // flames: long, turning about the base
     if (index == 353) return {13, 16, 32, 8, 16};
@@ -617,6 +618,8 @@ void WriteDescription(const Manifest& m, DescriptionText& d) {
                 d.Key("background");
                 d.Open("{}");
                 d.Field("sprite", -1);
+                // The rain world's sky is a dark rain-blue, so that its rain shows against it.
+                if (std::strcmp(layer.name, "vesiLintu") == 0) d.Field("colour", "0xFF503018");
                 d.Close("{}");
             } else {
                 d.Key("instances");
