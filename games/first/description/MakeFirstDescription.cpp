@@ -135,7 +135,9 @@ SpriteSpec SpriteFor(int index) {
     if (index == 210) return {12, 32, 48, 0, 0};
     if (index == 211) return {13, 32, 48, 0, 0};
     if (index == 306) return {2, 32, 32, 0, 0};
-    if (index == 307 || index == 308) return {1, 48, 16, 0, 8};  // flames: long, turning about the base
+    if (index == 429) return {1, 16, 4, 8, 2};                         // a rain streak along its motion
+    if (index == 436 || index == 437) return {20, 32, 48, 0, 0, 0.5};  // forest doors: open on 18
+    if (index == 307 || index == 308) return {1, 48, 16, 0, 8};        // flames: long, turning about the base
     if (index == 353) return {13, 16, 32, 8, 16};
     if (index == 357) return {4, 16, 16, 8, 8};
     if (index == 374) return {1, 32, 32, 16, 16};  // the dog standing and walking
@@ -281,7 +283,9 @@ void WriteDescription(const Manifest& m, DescriptionText& d) {
     d.Open("[]");
     for (int i = 0; i < kSoundCount; ++i) {
         const bool loop = i == 41 || i == 42 || i == 49 || (i >= 14 && i <= 24) || i == 54 || i == 56;
-        const double seconds = loop ? 2.0 : (i == 55 ? 2.0 : (i == 50 || i == 51 || i == 52 ? 0.1 : 0.25));
+        // The dark world's sound plays once, long enough for the lantern to bend its pitch.
+        const double seconds =
+            loop ? 2.0 : (i == 35 ? 8.0 : (i == 55 ? 2.0 : (i == 50 || i == 51 || i == 52 ? 0.1 : 0.25)));
         d.Open("{}");
         d.Key("tone");
         d.Open("{}");
@@ -625,6 +629,8 @@ void WriteDescription(const Manifest& m, DescriptionText& d) {
                 d.Key("background");
                 d.Open("{}");
                 d.Field("sprite", -1);
+                // The rain world's sky is a dark rain-blue, so that its rain shows against it.
+                if (std::strcmp(layer.name, "vesiLintu") == 0) d.Field("colour", "0xFF503018");
                 d.Close("{}");
             } else {
                 d.Key("instances");
