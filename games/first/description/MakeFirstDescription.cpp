@@ -33,6 +33,7 @@ struct Placed {
 struct Layer {
     const char* name;
     bool background;  // else an instance layer
+    int sprite = -1;  // a background's picture, repeated over the whole room
 };
 struct Room {
     const char* name;
@@ -88,6 +89,10 @@ struct Manifest {
     rooms[roomIndex.at(#room)].instances.push_back({#owner, x, y, codeCount++});
 #define FIRST_LAYER(room, name, kind) \
     rooms[roomIndex.at(#room)].layers.push_back({#name, std::strcmp(#kind, "background") == 0});
+#define FIRST_LAYER_PICTURE(room, layerName, picture)                         \
+    for (Layer & layer : rooms[roomIndex.at(#room)].layers) {                 \
+        if (std::strcmp(layer.name, #layerName) == 0) layer.sprite = picture; \
+    }
 #define FIRST_GLOBAL_SCRIPT(name) globalScript = codeCount++;
 #include "games/first/FirstGame.def"
         for (Object& o : objects) {
@@ -613,7 +618,11 @@ void WriteDescription(const Manifest& m, DescriptionText& d) {
             if (layer.background) {
                 d.Key("background");
                 d.Open("{}");
-                d.Field("sprite", -1);
+                d.Field("sprite", layer.sprite);
+                if (layer.sprite >= 0) {
+                    d.Field("htiled", true);
+                    d.Field("vtiled", true);
+                }
                 d.Close("{}");
             } else {
                 d.Key("instances");
