@@ -327,20 +327,25 @@ TEST_F(Parallax, TheClockSkyReflectionSettlesOnThePlayerAndMovesAgainBeyond5Px) 
 TEST_F(Parallax, ALeaderOutOfTheViewRacesAt50) {
     StartIn(kClosedRoom, 640, 360);
     SetView(512, 264);
+    // The player held still, and one frame for the arrow to count as held.
+    firstgame::Global(VAR_still) = Real(1);
+    KeyDown(kRight);
+    ASSERT_FALSE(Step(1)) << Console();
     for (int leader : {obj::effect_rainSky, obj::effect_clockSkyReflection}) {
         CInstance* sky = Make(leader, 0, 0);
         Set(sky, "x", 300);
         Set(sky, "y", 360);
-        KeyDown(kRight);
         RunStep(sky);
         EXPECT_EQ(Var(sky, VAR_mySpeed), 50) << leader;
         RunStep(sky);
         EXPECT_EQ(Get(sky, "speed"), 50) << leader;
-        KeyUp(kRight);
     }
+    KeyUp(kRight);
     CInstance* rain = Instance_Find(obj::effect_rainSky);
-    RunStep(rain);
-    EXPECT_EQ(Get(rain, "speed"), 0) << "no arrow held";
+    Set(rain, "x", 600);
+    ASSERT_FALSE(Step(1)) << Console();
+    EXPECT_EQ(Get(rain, "speed"), 0) << "no arrow held: it stops";
+    EXPECT_EQ(Get(rain, "x"), 600);
     EXPECT_EQ(Var(rain, VAR_moveToPoint), 0);
 }
 

@@ -257,13 +257,17 @@ class CastleDrift : public Scenery, public ::testing::WithParamInterface<DriftCa
 TEST_P(CastleDrift, APieceDriftsByItsAmountWhileOnlyTheMatchingArrowIsHeld) {
     const DriftCase& c = GetParam();
     StartIn(kClosedRoom, 640, 360);
-    CInstance* piece = Make(c.object, 640 + c.fromPlayer, 200);
+    // The player held still, and one frame for the arrows to count as held.
+    firstgame::Global(VAR_still) = Real(1);
     if (c.left) KeyDown(kLeft);
     if (c.right) KeyDown(kRight);
+    ASSERT_FALSE(Step(1)) << Console();
+    ASSERT_EQ(Get(Player(), "x"), 640);
+    CInstance* piece = Make(c.object, 640 + c.fromPlayer, 200);
     for (int i = 0; i < c.steps; ++i) Instance_PerformEvent(piece, piece, EVENT_STEP, 0);
     KeyUp(kLeft);
     KeyUp(kRight);
-    EXPECT_NEAR(Get(piece, "x"), 640 + c.fromPlayer + c.moved, 1e-9);
+    EXPECT_NEAR(Get(piece, "x"), 640 + c.fromPlayer + c.moved, 1e-3) << "x is kept in single precision";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -299,21 +303,24 @@ TEST_F(Scenery, TheFortressSlidesBetween880And930) {
     for (Bound b : {Bound{935, 929.9}, Bound{930, 929.9}, Bound{880, 879.9}, Bound{870, 879.9}}) {
         Set(fortress, "x", b.x);
         Instance_PerformEvent(fortress, fortress, EVENT_STEP, 1);
-        EXPECT_NEAR(Get(fortress, "x"), b.held, 1e-9) << "from " << b.x;
+        EXPECT_NEAR(Get(fortress, "x"), b.held, 1e-4) << "from " << b.x << " (x is kept in single precision)";
     }
 }
 
 // The wall tiles its texture a quarter of the camera's x along: with the camera at 400 the strip is
-// the one at 0 moved right by 100. The strip is read back from the wall's surface.
+// the one at 0 moved right by 100. The strip is read back from a fresh wall's surface after one
+// frame (the surface is never cleared, so a later frame draws over the earlier ones).
 TEST_F(Scenery, TheInteriorWallScrollsItsTextureAtAQuarterOfTheCamera) {
     StartIn(kClosedRoom, 128, 300);
-    CInstance* wall = Make(obj::interiorWallDraw, 0, 0);
     auto strip = [&](double cameraX) {
         PlacePlayer(cameraX + 128, 300);
         SetView(cameraX, 204);
+        CInstance* wall = Make(obj::interiorWallDraw, 0, 0);
         EXPECT_FALSE(Step(1)) << Console();
         EXPECT_EQ(Var(wall, VAR_cam_x), cameraX);
-        return SurfacePixels(static_cast<int>(Var(wall, VAR_wallSurf)), 594, 174);
+        std::vector<uint32_t> pixels = SurfacePixels(static_cast<int>(Var(wall, VAR_wallSurf)), 594, 174);
+        Call("instance_destroy", {Real(Get(wall, "id"))});
+        return pixels;
     };
     const std::vector<uint32_t> at0 = strip(0);
     const std::vector<uint32_t> at400 = strip(400);
@@ -417,7 +424,7 @@ TEST_F(Scenery, BirdPolesCreepOnlyWhileOutOfView) {
                    Pole{obj::elmnt_birdPoleUpper, 400, 0}}) {
         CInstance* pole = Make(p.object, p.x, 350);
         for (int i = 0; i < 200; ++i) Instance_PerformEvent(pole, pole, EVENT_STEP, 0);
-        EXPECT_NEAR(Get(pole, "x"), p.x + p.moved, 1e-9) << p.x;
+        EXPECT_NEAR(Get(pole, "x"), p.x + p.moved, 2e-3) << p.x << " (single precision)";
     }
 }
 

@@ -71,12 +71,12 @@ void WrapRoom(CInstance* self, CInstance* other, DebugFrameGuard& frame) {
     frame.SetLine(2);
     if (const int push = PushAlong(width, view.left, view.right, kMarginX)) {
         PushInstances(self, other, BV_x, push, kMarginX, width);
-        MoveView(self, other, 0, -push * kMarginX);
+        MoveView(self, other, 0, push * kMarginX);
     }
     frame.SetLine(3);
     if (const int push = PushAlong(height, view.top, view.bottom, kMarginY)) {
         PushInstances(self, other, BV_y, push, kMarginY, height);
-        MoveView(self, other, 1, -push * kMarginY);
+        MoveView(self, other, 1, push * kMarginY);
     }
 }
 
@@ -110,12 +110,12 @@ void WrapLayer(CInstance* self, CInstance* other, DebugFrameGuard& frame, const 
     frame.SetLine(2);
     if (const int push = PushAlong(width, view.left, view.right, kMarginX)) {
         PushLayer(self, other, layer, FN_layer_get_x, FN_layer_x, push, kMarginX, width);
-        MoveView(self, other, 0, -push * kMarginX);
+        MoveView(self, other, 0, push * kMarginX);
     }
     frame.SetLine(3);
     if (const int push = PushAlong(height, view.top, view.bottom, kMarginY)) {
         PushLayer(self, other, layer, FN_layer_get_y, FN_layer_y, push, kMarginY, height);
-        MoveView(self, other, 1, -push * kMarginY);
+        MoveView(self, other, 1, push * kMarginY);
     }
 }
 
