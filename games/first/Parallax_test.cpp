@@ -399,6 +399,29 @@ TEST_F(Parallax, TheLoopMistStartsOverFromTheFurthestPuddle) {
     EXPECT_EQ(Get(mist, "x"), Get(puddle, "id") - 2012);
 }
 
+// The underground clouds drift 1.7 a step while camera 0 stands right of x 1.5; the sky trails the
+// walking player by 0.75.
+TEST_F(Parallax, TheUndergroundSkyAndCloudsDrift) {
+    StartIn(kClosedRoom, 640, 360);
+    CInstance* clouds = Make(obj::underGroundSkyClouds, 500, 50);
+    struct At {
+        double cameraX, moved;
+    };
+    for (At at : {At{1.5, 0}, At{1.6, -1.7}, At{200, -1.7}}) {
+        Set(clouds, "x", 500);
+        SetView(at.cameraX, 0);
+        RunStep(clouds);
+        EXPECT_NEAR(Get(clouds, "x"), 500 + at.moved, 1e-3) << "camera at " << at.cameraX;
+    }
+    firstgame::Global(VAR_still) = Real(1);
+    KeyDown(kRight);
+    ASSERT_FALSE(Step(1)) << Console();
+    CInstance* sky = Make(obj::underGroundSky, 600, 50);
+    RunStep(sky, 4);
+    EXPECT_EQ(Get(sky, "x"), 603) << "behind the player, walking right";
+    KeyUp(kRight);
+}
+
 // The ripple fades frame by frame by its table, and hides while the drip sound plays.
 TEST_F(Parallax, TheApartmentRippleFollowsItsAlphaTable) {
     StartIn(kClosedRoom, 640, 360);

@@ -19,7 +19,7 @@ using namespace firstgame;
 namespace {
 
 constexpr int kClosedRoom = 29, kCastleHallway = 35, kStaircaseHallway = 36, kCastleGarden = 38, kCastleField = 41;
-constexpr int kEastWater = 82;
+constexpr int kEastWater = 82, kDarkWorldBus = 17;
 constexpr int kLeft = 37, kRight = 39;
 
 using ScriptBody = ScriptValue* (*)(CInstance*, CInstance*, ScriptValue*, int, ScriptValue**);
@@ -426,6 +426,43 @@ TEST_F(Scenery, BirdPolesCreepOnlyWhileOutOfView) {
         for (int i = 0; i < 200; ++i) Instance_PerformEvent(pole, pole, EVENT_STEP, 0);
         EXPECT_NEAR(Get(pole, "x"), p.x + p.moved, 2e-3) << p.x << " (single precision)";
     }
+}
+
+// The swarm turns to 225 degrees 360 steps after its creation and back every 180 steps after.
+TEST_F(Scenery, TheClockSwarmZigzagsDownTheRoom) {
+    StartIn(kClosedRoom, 640, 360);
+    CInstance* swarm = Make(obj::clockSwarm, 300, 100);
+    EXPECT_EQ(Get(swarm, "direction"), 315);
+    EXPECT_EQ(Get(swarm, "speed"), 1);
+    ASSERT_FALSE(Step(359)) << Console();
+    EXPECT_EQ(Get(swarm, "direction"), 315);
+    ASSERT_FALSE(Step(1)) << Console();
+    EXPECT_EQ(Get(swarm, "direction"), 225) << "step 360";
+    ASSERT_FALSE(Step(179)) << Console();
+    EXPECT_EQ(Get(swarm, "direction"), 225);
+    ASSERT_FALSE(Step(1)) << Console();
+    EXPECT_EQ(Get(swarm, "direction"), 315) << "step 540";
+}
+
+// Each dark pole puts a light 3 right and 4 below it on "lights" and scales every such light.
+TEST_F(Scenery, DarkPolesScaleEveryFlickeringLight) {
+    StartIn(kDarkWorldBus, 640, 360);
+    const int before = Count(obj::darkLightFlicking);
+    Make(obj::elmnt_darkPole, 100, 200);
+    Make(obj::elmnt_darkPole, 300, 200);
+    ASSERT_EQ(Count(obj::darkLightFlicking), before + 2);
+    for (int i = 0; i < Count(obj::darkLightFlicking); ++i) {
+        CInstance* light =
+            Instance_FindById(static_cast<int32_t>(Call("instance_find", {Real(obj::darkLightFlicking), Real(i)})));
+        ASSERT_NE(light, nullptr);
+        EXPECT_NEAR(Get(light, "image_xscale"), 0.1416667, 1e-6);
+        EXPECT_NEAR(Get(light, "image_yscale"), 0.2349624, 1e-6);
+        EXPECT_EQ(Get(light, "layer"), Call("layer_get_id", {Text("lights")}));
+    }
+    CInstance* last = Instance_FindById(static_cast<int32_t>(
+        Call("instance_find", {Real(obj::darkLightFlicking), Real(Count(obj::darkLightFlicking) - 1)})));
+    EXPECT_EQ(Get(last, "x"), 303);
+    EXPECT_EQ(Get(last, "y"), 204);
 }
 
 // Steps 1 to 14 of the cycle show the first picture, 15 to 30 the second, then it starts over.
