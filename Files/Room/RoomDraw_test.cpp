@@ -8,12 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "Files/Code/ValueConvert.h"
 #include "Files/Graphics/Shapes.h"
 #include "Files/Graphics/Win32/Window.h"
 #include "Files/Graphics_API/WinMetro/Graphics_DisplayM.h"
 #include "Files/Room/RoomDrawTesting.h"
 #include "Files/Sprite/Image.h"
 #include "Files/Sprite/Sprite_Class.h"
+#include "Files/Variable/Variable_BuiltIn.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/GoldenImage.h"
 
@@ -73,6 +75,26 @@ TEST_F(RoomDrawing, EventsRunInTheFrameOrderThroughEveryVisibleView) {
     log.clear();
     DrawRoom();
     EXPECT_EQ(log, (std::vector<std::string>{"pre2", "post2", "guibegin2", "gui2", "guiend2"}));
+}
+
+// Scripts read view_current as the view being drawn, and 0 outside the drawing of views.
+TEST_F(RoomDrawing, ViewCurrentIsTheViewBeingDrawnAndZeroOutside) {
+    Variable_InitBuiltins();
+    auto viewCurrent = [](CInstance* self) {
+        ScriptValue value;
+        Variable_GetValue(self, Variable_FindBuiltin("view_current"), ARRAY_INDEX_NONE, &value);
+        return value.IsUndefined() ? -1.0 : ScriptValue_ToReal(value);
+    };
+    std::vector<double> seen;
+    for (int object = 0; object < 2; ++object) {
+        Declare(object, object == 0 ? "obj_near" : "obj_far")->AddEvent(EVENT_DRAW, DRAW_EVENT_DRAW, 0);
+    }
+    BodyOf(0) = [&](CInstance* self, CInstance*) { seen.push_back(viewCurrent(self)); };
+    Complete();
+    Room_Start(LayeredRoom({Port(0, 0, 80, 120), Port(80, 0, 80, 120)}), false);
+    DrawRoom();
+    EXPECT_EQ(seen, (std::vector<double>{0, 0, 1, 1}));
+    EXPECT_EQ(viewCurrent(nullptr), 0);
 }
 
 TEST_F(RoomDrawing, PortsSideBySideOnAWideSurfaceScaleByTwo) {

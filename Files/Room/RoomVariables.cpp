@@ -13,6 +13,7 @@
 #include "Files/Object/Function_Instance.h"
 #include "Files/Object/RoomChangeCommands.h"
 #include "Files/Room/Room.h"
+#include "Files/Room/RoomDraw.h"
 #include "Files/Room/RoomFlow.h"
 #include "Files/Room/RoomTable.h"
 #include "Files/Run/FrameLoop.h"
@@ -29,6 +30,8 @@ bool SetRoom(VLObjectBase*, int32_t, const ScriptValue* value) {
     Room_Goto(Variable_RoundedInt(value));
     return true;
 }
+// The view being drawn; 0 outside the drawing of views.
+bool GetViewCurrent(VLObjectBase*, int32_t, ScriptValue* out) { return VariableOut_Real(out, g_RoomDraw.viewCurrent); }
 bool GetRoomFirst(VLObjectBase*, int32_t, ScriptValue* out) { return VariableOut_Real(out, Room_First()); }
 bool GetRoomLast(VLObjectBase*, int32_t, ScriptValue* out) { return VariableOut_Real(out, Room_Last()); }
 bool GetTransitionKind(VLObjectBase*, int32_t, ScriptValue* out) { return VariableOut_Real(out, g_TransitionKind); }
@@ -183,6 +186,7 @@ const Accessor kAccessors[] = {
     {"background_blend", GetBackground<&CRoomBackground::blend>, SetBackground<&CRoomBackground::blend>},
     {"background_alpha", GetBackground<&CRoomBackground::alpha>, SetBackground<&CRoomBackground::alpha>},
     {"view_enabled", GetField<&CRoom::viewsEnabled>, SetFlagField<&CRoom::viewsEnabled>},
+    {"view_current", GetViewCurrent, nullptr},
     {"view_visible", GetCameraView<ViewField::Visible>, SetCameraView<ViewField::Visible>},
     {"view_xview", GetView<&RoomView::viewX>, SetView<&RoomView::viewX>},
     {"view_yview", GetView<&RoomView::viewY>, SetView<&RoomView::viewY>},

@@ -33,6 +33,7 @@ struct Placed {
 struct Layer {
     const char* name;
     bool background;  // else an instance layer
+    int sprite = -1;  // a background's picture, repeated over the whole room
 };
 struct Room {
     const char* name;
@@ -88,6 +89,10 @@ struct Manifest {
     rooms[roomIndex.at(#room)].instances.push_back({#owner, x, y, codeCount++});
 #define FIRST_LAYER(room, name, kind) \
     rooms[roomIndex.at(#room)].layers.push_back({#name, std::strcmp(#kind, "background") == 0});
+#define FIRST_LAYER_PICTURE(room, layerName, picture)                         \
+    for (Layer & layer : rooms[roomIndex.at(#room)].layers) {                 \
+        if (std::strcmp(layer.name, #layerName) == 0) layer.sprite = picture; \
+    }
 #define FIRST_GLOBAL_SCRIPT(name) globalScript = codeCount++;
 #include "games/first/FirstGame.def"
         for (Object& o : objects) {
@@ -628,7 +633,11 @@ void WriteDescription(const Manifest& m, DescriptionText& d) {
             if (layer.background) {
                 d.Key("background");
                 d.Open("{}");
-                d.Field("sprite", -1);
+                d.Field("sprite", layer.sprite);
+                if (layer.sprite >= 0) {
+                    d.Field("htiled", true);
+                    d.Field("vtiled", true);
+                }
                 // The rain world's sky is a dark rain-blue, so that its rain shows against it.
                 if (std::strcmp(layer.name, "vesiLintu") == 0) d.Field("colour", "0xFF503018");
                 d.Close("{}");

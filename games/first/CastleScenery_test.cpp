@@ -1,0 +1,219 @@
+// The castle pieces that drift with the arrow keys, the fortress between its bounds, and the
+// interior wall's strip read back from its surface, made again when lost and freed when it goes.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+#include "Files/Graphics/Surface.h"
+#include "Files/Sprite/Bitmap.h"
+#include "Files/Sprite/Image.h"
+#include "games/first/testing/WorldFixture.h"
+
+using namespace firstgame;
+
+namespace {
+
+constexpr int kClosedRoom = 29, kCastleHallway = 35, kStaircaseHallway = 36, kCastleGarden = 38, kCastleField = 41;
+constexpr int kEastWater = 82, kDarkWorldBus = 17;
+constexpr int kLeft = 37, kRight = 39;
+
+using ScriptBody = ScriptValue* (*)(CInstance*, CInstance*, ScriptValue*, int, ScriptValue**);
+
+class Scenery : public FirstWorldTest {
+protected:
+    double Camera() { return Global(VAR_cam); }
+    void SetView(double x, double y) { Call("camera_set_view_pos", {Real(Camera()), Real(x), Real(y)}); }
+    void SetViewSize(double w, double h) { Call("camera_set_view_size", {Real(Camera()), Real(w), Real(h)}); }
+    double ViewX() { return Call("camera_get_view_x", {Real(Camera())}); }
+    double ViewY() { return Call("camera_get_view_y", {Real(Camera())}); }
+    static double LayerX(const char* layer) { return Call("layer_get_x", {Text(layer)}); }
+    static double LayerY(const char* layer) { return Call("layer_get_y", {Text(layer)}); }
+    static void SetLayer(const char* layer, double x, double y) {
+        Call("layer_x", {Text(layer), Real(x)});
+        Call("layer_y", {Text(layer), Real(y)});
+    }
+    static void RunScript(ScriptBody script, CInstance* self) {
+        Local ignored;
+        script(self, self, &ignored, 0, nullptr);
+    }
+
+    // A surface's pixels, rows top first; empty when it cannot be read.
+    static std::vector<uint32_t> SurfacePixels(int surface, int width, int height) {
+        std::unique_ptr<TBitmap> bitmap(Surface_GetPixels(surface, 0, 0, width, height));
+        std::vector<uint32_t> pixels;
+        if (!bitmap) return pixels;
+        for (int y = 0; y < height; ++y) {
+            uint8_t* row = nullptr;
+            bitmap->GetScanLine(y, &row, nullptr);
+            const uint32_t* words = reinterpret_cast<const uint32_t*>(row);
+            pixels.insert(pixels.end(), words, words + width);
+        }
+        return pixels;
+    }
+    static int Opaque(const std::vector<uint32_t>& pixels) {
+        int n = 0;
+        for (uint32_t p : pixels) n += (p >> 24) != 0;
+        return n;
+    }
+
+    // The screen of the last frame as RGBA rows.
+    std::vector<uint8_t> Screen(int& width, int& height) {
+        CallBuiltin("screen_save", {Text("scenery.png")});
+        const std::filesystem::path saved = m_dir / "save" / "FirstGame" / "scenery.png";
+        std::ifstream in(saved, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        uint8_t* pixels = Image_DecodePNG(bytes.data(), static_cast<int>(bytes.size()), &width, &height, false);
+        if (!pixels) return {};
+        std::vector<uint8_t> rgba(pixels, pixels + size_t(width) * size_t(height) * 4);
+        Image_ReleasePNG();
+        return rgba;
+    }
+    // Pixels of one colour in a screen rectangle.
+    static int CountColour(const std::vector<uint8_t>& rgba, int width, int x0, int y0, int w, int h, int r, int g,
+                           int b) {
+        int n = 0;
+        for (int y = y0; y < y0 + h; ++y) {
+            for (int x = x0; x < x0 + w; ++x) {
+                const uint8_t* p = &rgba[(size_t(y) * width + x) * 4];
+                if (std::abs(p[0] - r) <= 2 && std::abs(p[1] - g) <= 2 && std::abs(p[2] - b) <= 2) ++n;
+            }
+        }
+        return n;
+    }
+};
+
+// ---- the castle's scenery ---------------------------------------------------------------------
+
+struct DriftCase {
+    const char* name;
+    int object;
+    double fromPlayer;  // the piece's x less the player's
+    bool left, right;   // arrows held
+    int steps;
+    double moved;
+};
+
+class CastleDrift : public Scenery, public ::testing::WithParamInterface<DriftCase> {};
+
+TEST_P(CastleDrift, APieceDriftsByItsAmountWhileOnlyTheMatchingArrowIsHeld) {
+    const DriftCase& c = GetParam();
+    StartIn(kClosedRoom, 640, 360);
+    // The player held still, and one frame for the arrows to count as held.
+    firstgame::Global(VAR_still) = Real(1);
+    if (c.left) KeyDown(kLeft);
+    if (c.right) KeyDown(kRight);
+    ASSERT_FALSE(Step(1)) << Console();
+    ASSERT_EQ(Get(Player(), "x"), 640);
+    CInstance* piece = Make(c.object, 640 + c.fromPlayer, 200);
+    for (int i = 0; i < c.steps; ++i) Instance_PerformEvent(piece, piece, EVENT_STEP, 0);
+    KeyUp(kLeft);
+    KeyUp(kRight);
+    EXPECT_NEAR(Get(piece, "x"), 640 + c.fromPlayer + c.moved, 1e-3) << "x is kept in single precision";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CastleDrift,
+    ::testing::Values(DriftCase{"TowerBehindWithTheWalk", obj::castleTower, -10, false, true, 4, 3},
+                      DriftCase{"FarTowerBehindAgainstTheWalk", obj::castleTowerFar, -10, false, true, 4, -1},
+                      DriftCase{"NearTowerAheadAgainstTheWalk", obj::castleTowerNear, 10, true, false, 10, 1},
+                      DriftCase{"SmallFortressAheadWithTheWalk", obj::castleFortressSmall, 10, true, false, 4, -3},
+                      DriftCase{"TowerBehindWrongArrow", obj::castleTower, -10, true, false, 4, 0},
+                      DriftCase{"BothArrowsHeld", obj::castleTower, -10, true, true, 4, 0},
+                      DriftCase{"NoArrowHeld", obj::castleTowerFar, 10, false, false, 4, 0},
+                      DriftCase{"AtThePlayersX", obj::castleTower, 0, false, true, 4, 0}),
+    [](const ::testing::TestParamInfo<DriftCase>& info) { return std::string(info.param.name); });
+
+// The fortress slides at 0.05 a step toward 880 or 930 and is held inside them; a key released stops it.
+TEST_F(Scenery, TheFortressSlidesBetween880And930) {
+    StartIn(kClosedRoom, 1000, 360);
+    CInstance* fortress = Make(obj::castleFortress, 900, 200);
+    KeyDown(kRight);
+    ASSERT_FALSE(Step(20)) << Console();
+    KeyUp(kRight);
+    EXPECT_NEAR(Get(fortress, "x"), 900 - 20 * 0.05, 0.06) << "about a pixel left";
+    EXPECT_LT(Get(fortress, "x"), 900);
+    ASSERT_FALSE(Step(2)) << Console();
+    EXPECT_EQ(Get(fortress, "speed"), 0) << "the released arrow stopped it";
+    const double resting = Get(fortress, "x");
+    ASSERT_FALSE(Step(5)) << Console();
+    EXPECT_EQ(Get(fortress, "x"), resting);
+
+    struct Bound {
+        double x, held;
+    };
+    for (Bound b : {Bound{935, 929.9}, Bound{930, 929.9}, Bound{880, 879.9}, Bound{870, 879.9}}) {
+        Set(fortress, "x", b.x);
+        Instance_PerformEvent(fortress, fortress, EVENT_STEP, 1);
+        EXPECT_NEAR(Get(fortress, "x"), b.held, 1e-4) << "from " << b.x << " (x is kept in single precision)";
+    }
+}
+
+// The wall tiles its texture a quarter of the camera's x along: with the camera at 400 the strip is
+// the one at 0 moved right by 100. The strip is read back from a fresh wall's surface after one
+// frame (the surface is never cleared, so a later frame draws over the earlier ones).
+TEST_F(Scenery, TheInteriorWallScrollsItsTextureAtAQuarterOfTheCamera) {
+    StartIn(kClosedRoom, 128, 300);
+    auto strip = [&](double cameraX) {
+        PlacePlayer(cameraX + 128, 300);
+        SetView(cameraX, 204);
+        CInstance* wall = Make(obj::interiorWallDraw, 0, 0);
+        EXPECT_FALSE(Step(1)) << Console();
+        EXPECT_EQ(Var(wall, VAR_cam_x), cameraX);
+        std::vector<uint32_t> pixels = SurfacePixels(static_cast<int>(Var(wall, VAR_wallSurf)), 594, 174);
+        Call("instance_destroy", {Real(Get(wall, "id"))});
+        return pixels;
+    };
+    const std::vector<uint32_t> at0 = strip(0);
+    const std::vector<uint32_t> at400 = strip(400);
+    ASSERT_EQ(at0.size(), 594u * 174u);
+    ASSERT_EQ(at400.size(), 594u * 174u);
+    int differing = 0, mismatched = 0;
+    for (int y = 0; y < 174; ++y) {
+        for (int x = 0; x < 594; ++x) {
+            if (at0[y * 594 + x] != at400[y * 594 + x]) ++differing;
+            if (x >= 100 && at400[y * 594 + x] != at0[y * 594 + x - 100]) ++mismatched;
+        }
+    }
+    EXPECT_GT(differing, 0) << "the texture moved";
+    EXPECT_EQ(mismatched, 0) << "by 100 pixels";
+}
+
+// A surface lost under the wall is made again at the next Draw, which draws nothing into it.
+TEST_F(Scenery, ALostWallSurfaceIsMadeAgainAndLeftEmptyForAFrame) {
+    StartIn(kClosedRoom, 128, 300);
+    CInstance* wall = Make(obj::interiorWallDraw, 0, 0);
+    ASSERT_FALSE(Step(1)) << Console();
+    Call("surface_free", {Real(Var(wall, VAR_wallSurf))});
+    ASSERT_FALSE(Step(1)) << Console();
+    const int surface = static_cast<int>(Var(wall, VAR_wallSurf));
+    ASSERT_TRUE(Surface_Exists(surface));
+    const std::vector<uint32_t> remade = SurfacePixels(surface, 594, 174);
+    ASSERT_EQ(remade.size(), 594u * 174u);
+    EXPECT_EQ(Opaque(remade), 0);
+    ASSERT_FALSE(Step(1)) << Console();
+    EXPECT_GT(Opaque(SurfacePixels(surface, 594, 174)), 0) << "the frame after draws again";
+}
+
+// Visits of the hallway that holds the wall leave no surface behind, nor does destroying a wall.
+TEST_F(Scenery, TheWallFreesItsSurfaceWhenItGoes) {
+    StartIn(kClosedRoom, 640, 360);
+    const size_t before = g_Surfaces.map.size();
+    for (int visit = 0; visit < 10; ++visit) {
+        GotoRoom(kCastleHallway);
+        ASSERT_FALSE(Step(2)) << Console();
+        ASSERT_EQ(Room(), kCastleHallway);
+        ASSERT_EQ(Count(obj::interiorWallDraw), 1);
+        GotoRoom(kClosedRoom);
+        ASSERT_FALSE(Step(2)) << Console();
+    }
+    EXPECT_EQ(g_Surfaces.map.size(), before);
+    CInstance* wall = Make(obj::interiorWallDraw, 0, 0);
+    EXPECT_EQ(g_Surfaces.map.size(), before + 1);
+    Call("instance_destroy", {Real(Get(wall, "id"))});
+    EXPECT_EQ(g_Surfaces.map.size(), before);
+}
+
+}  // namespace

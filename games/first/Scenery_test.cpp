@@ -1,0 +1,225 @@
+// Scenery that builds itself or moves on its own: the spawners and the creeping bird poles, the clock
+// swarm, the dark poles' lights, the water stream's cycle and the pictures drawn in the GUI layer.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+#include "Files/Graphics/Surface.h"
+#include "Files/Sprite/Bitmap.h"
+#include "Files/Sprite/Image.h"
+#include "games/first/testing/WorldFixture.h"
+
+using namespace firstgame;
+
+namespace {
+
+constexpr int kClosedRoom = 29, kCastleHallway = 35, kStaircaseHallway = 36, kCastleGarden = 38, kCastleField = 41;
+constexpr int kEastWater = 82, kDarkWorldBus = 17;
+constexpr int kLeft = 37, kRight = 39;
+
+using ScriptBody = ScriptValue* (*)(CInstance*, CInstance*, ScriptValue*, int, ScriptValue**);
+
+class Scenery : public FirstWorldTest {
+protected:
+    double Camera() { return Global(VAR_cam); }
+    void SetView(double x, double y) { Call("camera_set_view_pos", {Real(Camera()), Real(x), Real(y)}); }
+    void SetViewSize(double w, double h) { Call("camera_set_view_size", {Real(Camera()), Real(w), Real(h)}); }
+    double ViewX() { return Call("camera_get_view_x", {Real(Camera())}); }
+    double ViewY() { return Call("camera_get_view_y", {Real(Camera())}); }
+    static double LayerX(const char* layer) { return Call("layer_get_x", {Text(layer)}); }
+    static double LayerY(const char* layer) { return Call("layer_get_y", {Text(layer)}); }
+    static void SetLayer(const char* layer, double x, double y) {
+        Call("layer_x", {Text(layer), Real(x)});
+        Call("layer_y", {Text(layer), Real(y)});
+    }
+    static void RunScript(ScriptBody script, CInstance* self) {
+        Local ignored;
+        script(self, self, &ignored, 0, nullptr);
+    }
+
+    // A surface's pixels, rows top first; empty when it cannot be read.
+    static std::vector<uint32_t> SurfacePixels(int surface, int width, int height) {
+        std::unique_ptr<TBitmap> bitmap(Surface_GetPixels(surface, 0, 0, width, height));
+        std::vector<uint32_t> pixels;
+        if (!bitmap) return pixels;
+        for (int y = 0; y < height; ++y) {
+            uint8_t* row = nullptr;
+            bitmap->GetScanLine(y, &row, nullptr);
+            const uint32_t* words = reinterpret_cast<const uint32_t*>(row);
+            pixels.insert(pixels.end(), words, words + width);
+        }
+        return pixels;
+    }
+    static int Opaque(const std::vector<uint32_t>& pixels) {
+        int n = 0;
+        for (uint32_t p : pixels) n += (p >> 24) != 0;
+        return n;
+    }
+
+    // The screen of the last frame as RGBA rows.
+    std::vector<uint8_t> Screen(int& width, int& height) {
+        CallBuiltin("screen_save", {Text("scenery.png")});
+        const std::filesystem::path saved = m_dir / "save" / "FirstGame" / "scenery.png";
+        std::ifstream in(saved, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        uint8_t* pixels = Image_DecodePNG(bytes.data(), static_cast<int>(bytes.size()), &width, &height, false);
+        if (!pixels) return {};
+        std::vector<uint8_t> rgba(pixels, pixels + size_t(width) * size_t(height) * 4);
+        Image_ReleasePNG();
+        return rgba;
+    }
+    // Pixels of one colour in a screen rectangle.
+    static int CountColour(const std::vector<uint8_t>& rgba, int width, int x0, int y0, int w, int h, int r, int g,
+                           int b) {
+        int n = 0;
+        for (int y = y0; y < y0 + h; ++y) {
+            for (int x = x0; x < x0 + w; ++x) {
+                const uint8_t* p = &rgba[(size_t(y) * width + x) * 4];
+                if (std::abs(p[0] - r) <= 2 && std::abs(p[1] - g) <= 2 && std::abs(p[2] - b) <= 2) ++n;
+            }
+        }
+        return n;
+    }
+};
+
+// ---- spawners and scenery ---------------------------------------------------------------------
+
+struct SpawnCase {
+    const char* name;
+    int room, spawner, first, second;
+    const char *firstLayer, *secondLayer;
+};
+
+class Spawner : public Scenery, public ::testing::WithParamInterface<SpawnCase> {};
+
+TEST_P(Spawner, CreatesItsPairAtItsPositionOnTheNamedLayers) {
+    const SpawnCase& c = GetParam();
+    StartIn(c.room, 640, 360);
+    const int firstBefore = Count(c.first), secondBefore = Count(c.second);
+    Make(c.spawner, 333, 222);
+    ASSERT_EQ(Count(c.first), firstBefore + 1);
+    ASSERT_EQ(Count(c.second), secondBefore + 1);
+    struct Made {
+        int object;
+        const char* layer;
+    };
+    for (Made m : {Made{c.first, c.firstLayer}, Made{c.second, c.secondLayer}}) {
+        CInstance* made =
+            Instance_FindById(static_cast<int32_t>(Call("instance_find", {Real(m.object), Real(Count(m.object) - 1)})));
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(Get(made, "x"), 333);
+        EXPECT_EQ(Get(made, "y"), 222);
+        EXPECT_EQ(Get(made, "layer"), Call("layer_get_id", {Text(m.layer)})) << m.layer;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Spawner,
+                         ::testing::Values(SpawnCase{"Totem", kCastleGarden, obj::totemSpawner, obj::gardenTotem,
+                                                     obj::gardenTotemOverlay, "decorations1", "overlay1"},
+                                           SpawnCase{"BirdPole", kEastWater, obj::birdPoleSpawner,
+                                                     obj::elmnt_birdPoleUpper, obj::elmnt_birdPoleLower,
+                                                     "birdPoleUppers", "birdPoleLowers"}),
+                         [](const ::testing::TestParamInfo<SpawnCase>& info) { return std::string(info.param.name); });
+
+// A pole creeps 0.005 a step while its position is out of view; the view's edges count as inside.
+TEST_F(Scenery, BirdPolesCreepOnlyWhileOutOfView) {
+    StartIn(kClosedRoom, 640, 360);
+    SetView(400, 300);
+    struct Pole {
+        int object;
+        double x;
+        double moved;
+    };
+    for (Pole p : {Pole{obj::elmnt_birdPoleUpper, 656, 0}, Pole{obj::elmnt_birdPoleLower, 657, 1},
+                   Pole{obj::elmnt_birdPoleUpper, 400, 0}}) {
+        CInstance* pole = Make(p.object, p.x, 350);
+        for (int i = 0; i < 200; ++i) Instance_PerformEvent(pole, pole, EVENT_STEP, 0);
+        EXPECT_NEAR(Get(pole, "x"), p.x + p.moved, 2e-3) << p.x << " (single precision)";
+    }
+}
+
+// The swarm turns to 225 degrees 360 steps after its creation and back every 180 steps after.
+TEST_F(Scenery, TheClockSwarmZigzagsDownTheRoom) {
+    StartIn(kClosedRoom, 640, 360);
+    CInstance* swarm = Make(obj::clockSwarm, 300, 100);
+    EXPECT_EQ(Get(swarm, "direction"), 315);
+    EXPECT_EQ(Get(swarm, "speed"), 1);
+    // A frame's alarm pass counts down an alarm set earlier in the same pass, so each turn may come
+    // one frame early: the window is two frames wide.
+    ASSERT_FALSE(Step(358)) << Console();
+    EXPECT_EQ(Get(swarm, "direction"), 315);
+    ASSERT_FALSE(Step(2)) << Console();
+    EXPECT_EQ(Get(swarm, "direction"), 225) << "about step 360";
+    ASSERT_FALSE(Step(177)) << Console();
+    EXPECT_EQ(Get(swarm, "direction"), 225);
+    ASSERT_FALSE(Step(3)) << Console();
+    EXPECT_EQ(Get(swarm, "direction"), 315) << "about 180 steps later";
+}
+
+// Each dark pole puts a light 3 right and 4 below it on "lights" and scales every such light.
+TEST_F(Scenery, DarkPolesScaleEveryFlickeringLight) {
+    StartIn(kDarkWorldBus, 640, 360);
+    const int before = Count(obj::darkLightFlicking);
+    Make(obj::elmnt_darkPole, 100, 200);
+    Make(obj::elmnt_darkPole, 300, 200);
+    ASSERT_EQ(Count(obj::darkLightFlicking), before + 2);
+    for (int i = 0; i < Count(obj::darkLightFlicking); ++i) {
+        CInstance* light =
+            Instance_FindById(static_cast<int32_t>(Call("instance_find", {Real(obj::darkLightFlicking), Real(i)})));
+        ASSERT_NE(light, nullptr);
+        EXPECT_NEAR(Get(light, "image_xscale"), 0.1416667, 1e-6);
+        EXPECT_NEAR(Get(light, "image_yscale"), 0.2349624, 1e-6);
+        EXPECT_EQ(Get(light, "layer"), Call("layer_get_id", {Text("lights")}));
+    }
+    CInstance* last = Instance_FindById(static_cast<int32_t>(
+        Call("instance_find", {Real(obj::darkLightFlicking), Real(Count(obj::darkLightFlicking) - 1)})));
+    EXPECT_EQ(Get(last, "x"), 303);
+    EXPECT_EQ(Get(last, "y"), 204);
+}
+
+// Steps 1 to 14 of the cycle show the first picture, 15 to 30 the second, then it starts over.
+TEST_F(Scenery, TheWaterStreamShowsItsPicturesFor14And16Steps) {
+    StartIn(kClosedRoom, 640, 360);
+    CInstance* stream = Make(obj::rainMoonWaterStream, 300, 300);
+    for (int step = 1; step <= 61; ++step) {
+        Instance_PerformEvent(stream, stream, EVENT_STEP, 0);
+        const int inCycle = (step - 1) % 30 + 1;
+        ASSERT_EQ(Get(stream, "sprite_index"), inCycle < 15 ? 291 : 292) << "step " << step;
+        if (inCycle == 30) ASSERT_EQ(Var(stream, VAR_spriteCounter), 0);
+    }
+}
+
+// The castle's two pictures lie at fixed GUI rectangles, the sea cliff at the product of its
+// position and the view's.
+TEST_F(Scenery, TheGuiPicturesStandWhereTheirRectanglesSay) {
+    StartIn(kStaircaseHallway, 640, 360);
+    ASSERT_EQ(Count(obj::castleDraw), 1);
+    CInstance* cliff = Make(obj::seaCliff, 2, 3);
+    ASSERT_FALSE(Step(1)) << Console();
+    const double vx = ViewX(), vy = ViewY();
+    int width = 0, height = 0;
+    const std::vector<uint8_t> screen = Screen(width, height);
+    ASSERT_FALSE(screen.empty());
+    const double gx = width / Call("display_get_gui_width", {}), gy = height / Call("display_get_gui_height", {});
+    // Sprite 66 is a disk of red 64, green 96, blue 192 stretched over (0, 200) 2048 x 100.
+    EXPECT_GT(CountColour(screen, width, int(600 * gx), int(240 * gy), 4, 4, 64, 96, 192), 8) << "the stretched disk";
+    EXPECT_EQ(CountColour(screen, width, int(600 * gx), int(320 * gy), 4, 4, 64, 96, 192), 0) << "below it";
+    // Sprite 197 is a frame of red 64, green 192, blue 192 over (1023, -100) 285 x 260.
+    EXPECT_GT(CountColour(screen, width, int(1023 * gx), int(60 * gy), 2, 4, 64, 192, 192), 0) << "its left side";
+    // Sprite 195 is a checker of red 192, green 192, blue 64, drawn 16 x 16 at (2 vx, 3 vy).
+    const int cx = int(2 * vx * gx), cy = int(3 * vy * gy);
+    if (cx + 16 < width && cy + 16 < height) {
+        EXPECT_GT(CountColour(screen, width, cx, cy, int(16 * gx), int(16 * gy), 192, 192, 64), 0) << "the cliff";
+    }
+    Set(cliff, "x", 0);
+    Set(cliff, "y", 0);
+    ASSERT_FALSE(Step(1)) << Console();
+    const std::vector<uint8_t> again = Screen(width, height);
+    EXPECT_GT(CountColour(again, width, 0, 0, int(16 * gx), int(16 * gy), 192, 192, 64), 0) << "at the GUI origin";
+    EXPECT_EQ(ConsoleCount("ERROR!!!"), 0) << Console();
+}
+
+}  // namespace
