@@ -8,12 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Files/Code/Code_Main.h"
-#include "Files/Code/GameLink.h"
-#include "Files/Object/Instance.h"
-#include "Files/Room/Room.h"
-#include "Files/Room/RoomFlow.h"
-#include "games/second/testing/SecondGameFixture.h"
+#include "games/second/testing/SecondRoomsFixture.h"
 
 using namespace game2;
 
@@ -71,44 +66,13 @@ Rows Sources(int first, int last, double sound) {
     return rows;
 }
 
-class SecondRoomsTable : public SecondGameTest {
+class SecondRoomsTable : public SecondRoomsTest {
 protected:
-    // Starts the game, leaves the start room and enters the room; its set-up has run and no step
-    // of it yet.
-    void Enter(int room) {
-        ASSERT_TRUE(Start()) << Console();
-        ASSERT_FALSE(Step(2)) << Console();
-        GotoRoom(room);
-        ASSERT_FALSE(Step(1)) << Console();
-        ASSERT_EQ(Room(), room) << Console();
-    }
-
-    // The n-th placed instance of the current room that carries code, after checking that its code
-    // is the room's function numbered n.
-    CInstance* CodeInstance(const char* roomName, int n) {
-        int k = 0;
-        for (const RoomInstanceRecord& record : Room_Current()->placements->instances) {
-            // Placements keep code units; one without code has the unit of no function.
-            const CCode* unit = nullptr;
-            for (int32_t position : {record.creationCode, record.preCreateCode}) {
-                const CCode* candidate = position >= 0 ? Code_GetCode(position) : nullptr;
-                if (candidate && candidate->compiled) unit = candidate;
-            }
-            if (!unit || k++ != n) continue;
-            const std::string name = unit->compiled->name;
-            const std::string stem = std::string("zsl_RoomCC_") + roomName + "_" + std::to_string(n) + "_";
-            EXPECT_TRUE(name == stem + "Create" || name == stem + "PreCreate") << name;
-            return Instance_FindById(record.id);
-        }
-        ADD_FAILURE() << roomName << " has no instance code " << n;
-        return nullptr;
-    }
-
     void Check(int room, const char* roomName, const Rows& rows) {
         Enter(room);
         for (const Row& row : rows) {
             SCOPED_TRACE(std::string(roomName) + " n=" + std::to_string(row.n) + " slot " + std::to_string(row.slot));
-            CInstance* instance = CodeInstance(roomName, row.n);
+            CInstance* instance = CodeInstance(row.n);
             ASSERT_NE(instance, nullptr);
             const ScriptValue& value = row.kind == Row::Global ? game2::Global(row.slot) : Slot(instance, row.slot);
             switch (row.kind) {
