@@ -281,7 +281,7 @@ TEST_F(SecondRooms, TheSkyDockAgainAndTheBridgeStopsTheSceneSound) {
 
 // The staircase's instance 7 before and once the bridge scene has begun: a flag within 0.00001 of
 // 0 counts as 0 and the instance loops sound 6; a set flag plays sound 8 once and the instance
-// removes itself.
+// removes itself, stopping every voice of sound 1 as it goes.
 TEST_F(SecondRooms, TheStaircaseSourceFollowsTheBridgeScene) {
     const struct {
         double flag;
@@ -292,6 +292,9 @@ TEST_F(SecondRooms, TheStaircaseSourceFollowsTheBridgeScene) {
         ASSERT_TRUE(Start()) << Console();
         ASSERT_FALSE(Step(2)) << Console();
         SetGlobal(VAR_suicideStart, c.flag);
+        // Sound 1 playing on: the source that removes itself stops it on its way out, since its
+        // destroy event sees the object's default sound.
+        CallBuiltin("audio_play_sound", {ScriptValue::Real(1), ScriptValue::Real(1), ScriptValue::Real(1)});
         GotoRoom(room::room_bridgeStaircase);
         ASSERT_FALSE(Step(1)) << Console();
         CInstance* source = nullptr;
@@ -303,6 +306,7 @@ TEST_F(SecondRooms, TheStaircaseSourceFollowsTheBridgeScene) {
         ASSERT_FALSE(Step(2)) << Console();
         EXPECT_EQ(Playing(6), c.stays);
         EXPECT_EQ(Playing(8), !c.stays);
+        EXPECT_EQ(Playing(1), c.stays);
         if (!c.stays) EXPECT_EQ(Voices(8, false), 1);
         EXPECT_EQ(ConsoleCount("ERROR!!!"), 0) << Console();
         TearDown();
