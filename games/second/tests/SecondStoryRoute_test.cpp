@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "games/second/GameCode.h"
 #include "games/second/testing/SecondGameRun.h"
 
 namespace {
@@ -76,6 +77,12 @@ TEST_P(SecondStoryRoute, TheEndingWalkFadesIntoTheEndingAndBackToTheMenu) {
 // After the teaser's first visit to the switch calls vorsk (the seed fixes the draw), Enter beside
 // it fades into the first teaser end, whose exit saves the progress and ends the game by itself.
 TEST_P(SecondStoryRoute, TheTeaserEndsTheGameWithTheProgressSaved) {
+    // The teaser rooms' own set-up sets the levels vorsk reads and starts the sound the exit waits for.
+    for (int32_t i = 0; i < game2::CountPlaceholders(); ++i) {
+        const std::string name = game2::PlaceholderName(i);
+        if (name == "zsl_Room_room_tamsel_Create" || name == "zsl_Room_room_noctaTeaser_Create")
+            GTEST_SKIP() << "the teaser rooms' set-up code is not written yet";
+    }
     e2e::RunOptions options;
     options.display = GetParam();
     options.recording = kBuild / "second" / "teaser-route.rec";

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <utility>
 #include <vector>
 
+#include "Files/Motion/CollisionQueries.h"
 #include "games/second/testing/SecondStoryFixture.h"
 
 using namespace game2;
@@ -228,6 +230,31 @@ TEST_F(SecondTeaser, VorskShakesTheStillCamera) {
         xs.insert(Get(camera, BV_x));
     }
     EXPECT_GE(xs.size(), 4u) << "a new place each time";
+}
+
+// The room as placed: the room light on its own layer, the switch one cell right of nelda, and
+// walls on the grid around them, so that nelda walks onto the switch and no farther than the wall.
+TEST_F(SecondTeaser, TheRoomPlacesItsCastOnTheGrid) {
+    ASSERT_TRUE(Start()) << Console();
+    ASSERT_FALSE(Step(2)) << Console();
+    GotoRoom(room::room_tamsel);
+    ASSERT_FALSE(Step(2)) << Console();
+    ASSERT_EQ(Room(), room::room_tamsel);
+    ScriptValue layer = CallBuiltin("layer_get_name", {ScriptValue::Real(Builtin(obj::oRoomLight, BV_layer))});
+    EXPECT_STREQ(ScriptValue_GetCString(&layer), "light");
+    ScriptValue_Free(&layer);
+    CInstance* nelda = First(obj::nelda);
+    CInstance* light = First(obj::oLightSwitch);
+    EXPECT_EQ(Get(light, BV_x) - Get(nelda, BV_x), 32);
+    EXPECT_EQ(Get(light, BV_y), Get(nelda, BV_y));
+    for (const auto& [dx, dy] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}}) {
+        int cells = 0;
+        while (cells < 20 && Place_Free(nelda, static_cast<float>(Get(nelda, BV_x) + 32 * dx * (cells + 1)),
+                                        static_cast<float>(Get(nelda, BV_y) + 32 * dy * (cells + 1))))
+            ++cells;
+        EXPECT_LT(cells, 20) << dx << "," << dy << ": walled in";
+        EXPECT_GT(cells, 1) << dx << "," << dy;
+    }
 }
 
 class SecondTeaserSwitch : public SecondTeaser {
