@@ -250,6 +250,7 @@ struct Placed {
     int object, x, y;
     int code = -1, preCreate = -1;
     bool positioned = false;
+    std::string layer = "Instances";  // the instance layer that holds it
 };
 struct DataRoom {
     int width, height;
@@ -407,6 +408,13 @@ std::vector<DataRoom> ReadRooms(const Manifest& m, const std::vector<ObjectSetti
                 placed.x = ToInt(line.words[2], line.where);
                 placed.y = ToInt(line.words[3], line.where);
                 placed.positioned = true;
+            }
+            if (line.words.size() >= 5) {
+                if (line.words[4].rfind("layer=", 0) != 0) throw BuildError(line.where + ": expected layer=NAME");
+                placed.layer = line.words[4].substr(6);
+                bool found = false;
+                for (const Layer& l : room.layers) found = found || (l.name == placed.layer && l.kind == "instances");
+                if (!found) throw BuildError(line.where + ": no instance layer \"" + placed.layer + "\" above");
             }
             if (verb == "place" || debug) room.instances.push_back(placed);
         } else if (verb == "code") {
@@ -868,8 +876,8 @@ void Write(const Manifest& m, const std::vector<ObjectSettings>& objects, const 
     d.Close("{}");
     d.Newline();
 
-    // Rooms: view 0 the size of the window, every placed instance on "Instances", and the named
-    // layers the code addresses.
+    // Rooms: view 0 the size of the window, every placed instance on "Instances" (or the instance
+    // layer its line names), and the named layers the code addresses.
     d.Open("{}");
     d.Field("tag", "ROOM");
     d.Key("rooms");
@@ -929,8 +937,8 @@ void Write(const Manifest& m, const std::vector<ObjectSettings>& objects, const 
             if (layer.kind == "instances") {
                 d.Key("instances");
                 d.Open("[]");
-                if (layer.name == "Instances") {
-                    for (int i = firstId; i < id; ++i) d.Integer(i);
+                for (size_t i = 0; i < room.instances.size(); ++i) {
+                    if (room.instances[i].layer == layer.name) d.Integer(firstId + static_cast<int>(i));
                 }
                 d.Close("[]");
             } else if (layer.kind == "background") {

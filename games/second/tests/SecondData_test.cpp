@@ -152,6 +152,8 @@ TEST_F(SecondData, TheGeneratorRefusesWhatTheManifestLacks) {
          "a light of introRoom comes before obj_lighting_init"},
         {"rooms.txt", "layer lightning background 400 invisible\n", "", "introCutScene lacks its layer \"lightning\""},
         {"rooms.txt", "code 5 camLimit\ncode 6 camCheck", "code 6 camCheck", "out of order (expected 5)"},
+        {"rooms.txt", "place oRoomLight 320 352 layer=light", "place oRoomLight 320 352 layer=lights",
+         "no instance layer \"lights\" above"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.to);
