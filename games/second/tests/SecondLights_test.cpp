@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "Files/Code/Code_Function.h"
+#include "Files/Graphics/VertexBuffer.h"
+#include "Files/Graphics/VertexFormat.h"
 #include "Files/Object/Function_Instance.h"
 #include "games/second/lights/LightCode.h"
 #include "games/second/testing/SecondGameFixture.h"
@@ -145,6 +147,17 @@ protected:
                 kind == 0 ? CallBuiltin("surface_exists", {R(i)}) : CallBuiltin("ds_exists", {R(i), R(kind)});
             if (Num(answer) > 0.5) ++n;
         }
+        return n;
+    }
+    // Live vertex buffers and vertex formats.
+    static int LiveBuffers() {
+        int n = 0;
+        for (int i = 0; i < VertexBuffer_SlotCount(); ++i) n += VertexBuffer_Get(i) != nullptr;
+        return n;
+    }
+    static int LiveFormats() {
+        int n = 0;
+        for (int i = 0; i < 3000; ++i) n += VertexFormat_Find(i) != nullptr;
         return n;
     }
     // The values given to one uniform handle, call after call.
@@ -645,11 +658,13 @@ TEST_F(SecondLights, RemakingTheWorldFreesTheOldOne) {
                                 : CallBuiltin(exists, {game2::Global(handle), R(type)});
         return Num(answer);
     };
-    const int surfaces = Live(0), lists = Live(2), maps = Live(1);
+    const int surfaces = Live(0), lists = Live(2), maps = Live(1), buffers = LiveBuffers(), formats = LiveFormats();
     for (int i = 0; i < 9; ++i) visit();
     EXPECT_EQ(Live(0), surfaces);
     EXPECT_EQ(Live(2), lists);
     EXPECT_EQ(Live(1), maps);
+    EXPECT_EQ(LiveBuffers(), buffers);
+    EXPECT_EQ(LiveFormats(), formats);
     EXPECT_EQ(live(VAR_worldLights, "ds_exists", 2), 1);
     Drop(Run(zsl_Script_lighting_free, {}));
     EXPECT_EQ(live(VAR_worldLights, "ds_exists", 2), 0);
