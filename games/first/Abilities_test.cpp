@@ -247,6 +247,7 @@ TEST_F(Abilities, ADashStopsShortOfAWall) {
 // Examining a marker records its ability and removes it.
 TEST_F(Abilities, ExaminedMarkersRecordTheirAbility) {
     StartAtHome();
+    ASSERT_FALSE(Step(1)) << Console();  // the probe follows the player to where it was placed
     const double x = Builtin(obj::object_check, BV_x), y = Builtin(obj::object_check, BV_y);
     const std::pair<obj::Object, GameVariable> markers[] = {{obj::tearSaver, VAR_gotTear},
                                                             {obj::inkSaver, VAR_gotInk},
@@ -255,12 +256,14 @@ TEST_F(Abilities, ExaminedMarkersRecordTheirAbility) {
     for (const auto& [marker, flag] : markers) {
         firstgame::Global(flag) = Real(1);
         Create(x, y, marker);
-        ASSERT_FALSE(Step(1)) << Console();
+        Press(kEnter);  // the probe has a shape only in the step of the press, the second one here
+        ASSERT_FALSE(Step(2)) << Console();
         EXPECT_EQ(Global(flag), 1) << marker;
         EXPECT_EQ(Count(marker), 0) << marker;
         firstgame::Global(flag) = Real(0);
         Create(x, y, marker);
-        ASSERT_FALSE(Step(1)) << Console();
+        Press(kEnter);
+        ASSERT_FALSE(Step(2)) << Console();
         EXPECT_EQ(Global(flag), 1) << marker;
     }
 }

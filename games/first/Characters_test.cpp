@@ -254,12 +254,13 @@ TEST_F(Characters, ExaminedCharactersAnswer) {
         EXPECT_FALSE(Playing(c.sound));
         ASSERT_FALSE(Step(1)) << Console();
         EXPECT_FALSE(Playing(c.sound)) << "not examined yet";
-        const int32_t probe = Create(Get(character, BV_x), Get(character, BV_y), obj::object_check);
+        // The player over the character and the probe's pulse as Enter starts it.
+        PlacePlayer(Get(character, BV_x), Get(character, BV_y));
+        SetSlotOn(obj::object_check, VAR_checkCount, Real(1));
         ASSERT_FALSE(Step(1)) << Console();
         EXPECT_TRUE(Playing(c.sound)) << c.sound;
         EXPECT_EQ(Get(character, BV_image_blend),
                   c.object == obj::underGroundNpc ? 13 + 4 * 256 + 4 * 65536 : 0xFFFFFF);
-        CallBuiltin("instance_destroy", {Real(probe)});
         CallBuiltin("instance_destroy", {Real(character)});
         ASSERT_FALSE(Step(1)) << Console();
     }

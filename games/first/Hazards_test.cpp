@@ -207,8 +207,9 @@ TEST_P(FlameThrow, OnlyADashingPlayerTouchedByAFlareWithoutAltIsThrownBack) {
     EXPECT_EQ(Get(obj::velmari, BV_x), c.thrown ? 32 : 400) << c.name;
     EXPECT_EQ(Get(obj::velmari, BV_y), c.thrown ? 704 : 400) << c.name;
     if (c.dash) {
-        EXPECT_EQ(Get(dash, BV_x), c.thrown ? 32 : 420) << c.name;
-        EXPECT_EQ(Get(dash, BV_y), c.thrown ? 704 : 410) << c.name;
+        // Thrown with the player, or else back on the player as an idle dash always is.
+        EXPECT_EQ(Get(dash, BV_x), c.thrown ? 32 : 400) << c.name;
+        EXPECT_EQ(Get(dash, BV_y), c.thrown ? 704 : 400) << c.name;
     }
     EXPECT_EQ(Get(flame, BV_visible), c.dash ? 1 : 0) << "a flame shows only during a dash";
     EXPECT_EQ(Errors(), 0) << Console();

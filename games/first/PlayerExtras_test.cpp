@@ -14,10 +14,14 @@ constexpr int32_t kBackgroundFade = 36;
 
 class Extras : public PlayerTest {
 protected:
-    // A trigger where the examine probe is, with a picture the probe can meet.
-    void TriggerAtProbe(int trigger) {
+    // A trigger where the examine probe is, with a picture the probe can meet, and Enter pressed to
+    // examine it: the probe has a shape only in the step that follows the press.
+    void ExamineTrigger(int trigger) {
+        ASSERT_FALSE(Step(1)) << Console();  // the probe follows the player to where it was placed
         Create(Builtin(obj::object_check, BV_x), Builtin(obj::object_check, BV_y), trigger);
         SetBuiltinOn(trigger, BV_sprite_index, Real(40));
+        Press(kEnter);
+        ASSERT_FALSE(Step(1)) << Console();
     }
     bool Playing(int sound) { return ScriptValue_ToReal(CallBuiltin("audio_is_playing", {Real(sound)})) > 0.5; }
 };
@@ -40,7 +44,7 @@ TEST_F(Extras, TheSitSceneHoldsTheSeatedFrameUntilEnter) {
     Create(0, 0, obj::obj_sit);
     ASSERT_FALSE(Step(1)) << Console();
     EXPECT_EQ(Builtin(obj::obj_sit, BV_visible), 0);
-    TriggerAtProbe(obj::trigger_chair);
+    ExamineTrigger(obj::trigger_chair);
     ASSERT_FALSE(Step(1)) << Console();
     EXPECT_EQ(Builtin(obj::obj_sit, BV_visible), 1);
     EXPECT_EQ(Builtin(obj::velmari, BV_visible), 0);
@@ -81,7 +85,7 @@ TEST_F(Extras, TheSitSceneHoldsTheSeatedFrameUntilEnter) {
 TEST_F(Extras, AltDuringTheSitSceneShowsSpriteZeroAndTheSceneDoesNotEndByItself) {
     StartAtHome();
     Create(0, 0, obj::obj_sit);
-    TriggerAtProbe(obj::trigger_chair);
+    ExamineTrigger(obj::trigger_chair);
     ASSERT_FALSE(Step(2)) << Console();
     PressAndRun(18);
     EXPECT_EQ(Builtin(obj::obj_sit, BV_sprite_index), 0);
@@ -95,7 +99,7 @@ TEST_F(Extras, TheHeadShakePlaysItsSoundThenWalksThePlayerAlongPathTwo) {
     StartAtHome();
     RunScript(7);  // the tear form: its down sprite is 15
     Create(0, 0, obj::obj_headShake);
-    TriggerAtProbe(obj::trigger_headShake);
+    ExamineTrigger(obj::trigger_headShake);
     ASSERT_FALSE(Step(1)) << Console();
     EXPECT_EQ(Builtin(obj::obj_headShake, BV_visible), 1);
     Destroy(obj::trigger_headShake);  // once is enough

@@ -55,6 +55,10 @@ TEST_F(SaveRoute, PickUpSaveQuitAndLoad) {
     GotoRoom(81);
     ASSERT_FALSE(Step(150)) << Console();
     ASSERT_EQ(Global(VAR_still), 0);
+    // The stand-in level lines the room's placed instances up side by side: the pick-up is taken
+    // off the door beside it, which the player would otherwise touch and leave by.
+    SetBuiltinOn(obj::objItemPickup, BV_x, Real(400));
+    SetBuiltinOn(obj::objItemPickup, BV_y, Real(400));
     SetBuiltinOn(obj::velmari, BV_x, Real(Builtin(obj::objItemPickup, BV_x) + 4));
     SetBuiltinOn(obj::velmari, BV_y, Real(Builtin(obj::objItemPickup, BV_y) + 4));
     ASSERT_FALSE(Step(2)) << Console();
