@@ -195,7 +195,7 @@ std::vector<ObjectSettings> ReadObjects(const Manifest& m, const std::string& pa
 
 struct SpriteSpec {
     int width = 16, height = 16, frames = 1, originX = 0, originY = 0;
-    bool lut = false, glyphs = false;
+    bool lut = false, glyphs = false, coords = false;
 };
 
 std::vector<SpriteSpec> ReadSprites(int count, const std::string& path) {
@@ -220,6 +220,8 @@ std::vector<SpriteSpec> ReadSprites(int count, const std::string& path) {
                 spec.lut = true;
             else if (w == "glyphs")
                 spec.glyphs = true;
+            else if (w == "coords")
+                spec.coords = true;
             else
                 throw BuildError(line.where + ": unknown setting \"" + w + "\"");
         }
@@ -245,11 +247,14 @@ struct Layer {
     std::string name, kind;
     int depth;
     bool visible;
+    int sprite = -1;  // a background's picture, tiled both ways
 };
 struct Placed {
     int object, x, y;
     int code = -1, preCreate = -1;
     bool positioned = false;
+    std::string layer = "Instances";  // the instance layer that holds it
+    double xscale = 1, yscale = 1;
 };
 struct DataRoom {
     int width, height;
@@ -275,6 +280,42 @@ const Family kFamilies[] = {
     {"introRoom", "6", {"localCamera"}},
     {"introRoom", "7", {"object_door"}},
     {"introRoom", "8-15", {"musicEmitter"}},
+    {"room_dockBuilding", "0", {"localVars"}},
+    {"room_dockBuilding", "1-4,11-14", {"mirvoFollow"}},
+    {"room_dockBuilding", "6", {"camCheck"}},
+    {"room_dockBuilding", "7", {"musicEmitter"}},
+    {"room_dockBuilding", "8-9", {"object_door"}},
+    {"room_skyDock", "0", {"localVars"}},
+    {"room_skyDock", "1-4,15-18", {"mirvoFollow"}},
+    {"room_skyDock", "6", {"camCheck"}},
+    {"room_skyDock", "11,14", {"musicEmitter"}},
+    {"room_skyDock", "12-13", {"object_door"}},
+    {"room_dolvane", "0", {"localVars"}},
+    {"room_dolvane", "1-4,15-18", {"mirvoFollow"}},
+    {"room_dolvane", "7,10-12", {"musicEmitter"}},
+    {"room_dolvane", "8-9", {"backDraw", "backDrawRaw"}},
+    {"room_dolvane", "14", {"object_door"}},
+    {"room_bridgeStaircase", "0", {"localVars"}},
+    {"room_bridgeStaircase", "1-4,13-16", {"mirvoFollow"}},
+    {"room_bridgeStaircase", "7", {"musicEmitter"}},
+    {"room_bridgeStaircase", "10-11", {"object_door"}},
+    {"room_bridge", "0", {"localVars"}},
+    {"room_bridge", "1-4", {"mirvoFollow"}},
+    {"room_bridge", "40,42,43", {"musicEmitter"}},
+    {"room_bridge", "44,46", {"localCamera"}},
+    {"room_bridge", "45", {"object_door"}},
+    {"morgueRoom", "0-3,16-19", {"mirvoFollow"}},
+    {"morgueRoom", "4", {"localVars"}},
+    {"morgueRoom", "5", {"localCamera"}},
+    {"morgueRoom", "6-11", {"musicEmitter"}},
+    {"morgueRoom", "15", {"object_door"}},
+    {"room_endingWalk", "0", {"localVars"}},
+    {"room_endingWalk", "1-4,14-17", {"mirvoFollow"}},
+    {"room_endingWalk", "12", {"object_door"}},
+    {"room_endingWalk", "13", {"musicEmitter"}},
+    {"room_goodEnding", "4-5", {"musicEmitter"}},
+    {"room_badEnding", "5-6", {"musicEmitter"}},
+    {"room_tamsel", "7", {"musicEmitter"}},
     {"surfaceRoom",
      "5,151,152,166-169,179-241,246,248,249,278-286,321,326-328,330,357,373-408,427-431,433-470,472-491",
      {"backDraw", "backDrawRaw"}},
@@ -363,14 +404,38 @@ std::vector<DataRoom> ReadRooms(const Manifest& m, const std::vector<ObjectSetti
         const ManifestRoom& manifestRoom = m.rooms[rooms.size() - 1];
         if (verb == "layer") {
             if (line.words.size() < 4) throw BuildError(line.where + ": expected layer NAME KIND DEPTH");
-            room.layers.push_back({line.words[1], line.words[2], ToInt(line.words[3], line.where),
-                                   !(line.words.size() > 4 && line.words[4] == "invisible")});
+            Layer layer{line.words[1], line.words[2], ToInt(line.words[3], line.where), true};
+            for (size_t i = 4; i < line.words.size(); ++i) {
+                const std::string& w = line.words[i];
+                if (w == "invisible")
+                    layer.visible = false;
+                else if (w.rfind("sprite=", 0) == 0 && layer.kind == "background")
+                    layer.sprite = ToInt(w.substr(7), line.where);
+                else
+                    throw BuildError(line.where + ": unknown layer setting \"" + w + "\"");
+            }
+            room.layers.push_back(layer);
         } else if (verb == "place" || verb == "debug") {
             Placed placed{m.Object(line.words[1], line.where), 0, 0};
-            if (line.words.size() >= 4) {
+            size_t next = 2;
+            if (line.words.size() >= 4 && line.words[2].find('=') == std::string::npos) {
                 placed.x = ToInt(line.words[2], line.where);
                 placed.y = ToInt(line.words[3], line.where);
                 placed.positioned = true;
+                next = 4;
+            }
+            for (; next < line.words.size(); ++next) {
+                const std::string& w = line.words[next];
+                if (w.rfind("layer=", 0) == 0) {
+                    placed.layer = w.substr(6);
+                    bool found = false;
+                    for (const Layer& l : room.layers)
+                        found = found || (l.name == placed.layer && l.kind == "instances");
+                    if (!found) throw BuildError(line.where + ": no instance layer \"" + placed.layer + "\" above");
+                } else if (w.rfind("scale=", 0) != 0 ||
+                           std::sscanf(w.c_str() + 6, "%lf,%lf", &placed.xscale, &placed.yscale) != 2) {
+                    throw BuildError(line.where + ": unknown instance setting \"" + w + "\"");
+                }
             }
             if (verb == "place" || debug) room.instances.push_back(placed);
         } else if (verb == "code") {
@@ -512,6 +577,22 @@ std::vector<uint8_t> DrawGlyphs(const std::string& face, int cellW, int cellH, i
     }
     FT_Done_Face(font);
     FT_Done_FreeType(library);
+    return rgba;
+}
+
+// A picture that tells where in it a pixel lies: red grows by 4 a column, green by 4 a row (over
+// 64 pixels), blue is constant, and it is opaque.
+std::vector<uint8_t> DrawCoordinates(int width, int height) {
+    std::vector<uint8_t> rgba(static_cast<size_t>(width) * height * 4);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            uint8_t* p = &rgba[(static_cast<size_t>(y) * width + x) * 4];
+            p[0] = static_cast<uint8_t>((x * 4) & 255);
+            p[1] = static_cast<uint8_t>((y * 4) & 255);
+            p[2] = 96;
+            p[3] = 255;
+        }
+    }
     return rgba;
 }
 
@@ -664,7 +745,11 @@ void Write(const Manifest& m, const std::vector<ObjectSettings>& objects, const 
     for (size_t s = 0; s < sprites.size(); ++s) {
         const SpriteSpec& spec = sprites[s];
         for (int f = 0; f < spec.frames; ++f) {
-            if (spec.lut) {
+            if (spec.coords) {
+                extraPages.push_back(PngHex(spec.width, spec.height, DrawCoordinates(spec.width, spec.height)));
+                entries.push_back(
+                    {0, 0, spec.width, spec.height, kColourPages + static_cast<int>(extraPages.size()) - 1});
+            } else if (spec.lut) {
                 extraPages.push_back(PngHex(spec.width, spec.height, DrawFalloff(spec.width, spec.height)));
                 entries.push_back(
                     {0, 0, spec.width, spec.height, kColourPages + static_cast<int>(extraPages.size()) - 1});
@@ -832,8 +917,8 @@ void Write(const Manifest& m, const std::vector<ObjectSettings>& objects, const 
     d.Close("{}");
     d.Newline();
 
-    // Rooms: view 0 the size of the window, every placed instance on "Instances", and the named
-    // layers the code addresses.
+    // Rooms: view 0 the size of the window, every placed instance on "Instances" (or the instance
+    // layer its line names), and the named layers the code addresses.
     d.Open("{}");
     d.Field("tag", "ROOM");
     d.Key("rooms");
@@ -875,6 +960,10 @@ void Write(const Manifest& m, const std::vector<ObjectSettings>& objects, const 
             d.Field("object", placed.object);
             d.Field("x", x);
             d.Field("y", y);
+            if (placed.xscale != 1 || placed.yscale != 1) {
+                d.Field("xscale", placed.xscale);
+                d.Field("yscale", placed.yscale);
+            }
             d.Field("creation_code", placed.code);
             d.Field("pre_create_code", placed.preCreate);
             d.Close("{}");
@@ -893,17 +982,21 @@ void Write(const Manifest& m, const std::vector<ObjectSettings>& objects, const 
             if (layer.kind == "instances") {
                 d.Key("instances");
                 d.Open("[]");
-                if (layer.name == "Instances") {
-                    for (int i = firstId; i < id; ++i) d.Integer(i);
+                for (size_t i = 0; i < room.instances.size(); ++i) {
+                    if (room.instances[i].layer == layer.name) d.Integer(firstId + static_cast<int>(i));
                 }
                 d.Close("[]");
             } else if (layer.kind == "background") {
-                // No picture stands in the layers: an element without a sprite would fill the
-                // room with its colour and hide everything behind and under it.
+                // A layer without a picture is not shown: an element without a sprite would fill
+                // the room with its colour and hide everything behind and under it.
                 d.Key("background");
                 d.Open("{}");
-                d.Field("sprite", -1);
-                d.Field("visible", false);
+                d.Field("sprite", layer.sprite);
+                d.Field("visible", layer.sprite >= 0);
+                if (layer.sprite >= 0) {
+                    d.Field("htiled", true);
+                    d.Field("vtiled", true);
+                }
                 d.Close("{}");
             }
             d.Close("{}");

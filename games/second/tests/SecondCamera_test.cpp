@@ -32,7 +32,7 @@ TEST_F(SecondCamera, TheFirstViewIsTheClosestZoom) {
     Enter();
     EXPECT_NEAR(Global(VAR_view_width), 76.8, 1e-9);
     EXPECT_NEAR(Global(VAR_view_height), 43.2, 1e-9);
-    EXPECT_EQ(Global(VAR_viewOffsetHor), 0.5);
+    EXPECT_EQ(Global(VAR_viewOffsetHor), 0.4);  // as the room's start sets it
     ASSERT_FALSE(Step(1)) << Console();
     EXPECT_NEAR(ViewNumber("camera_get_view_width"), 76.8, 1e-4);
     EXPECT_NEAR(ViewNumber("camera_get_view_height"), 43.2, 1e-4);
@@ -42,6 +42,9 @@ TEST_F(SecondCamera, TheFirstViewIsTheClosestZoom) {
 // placed so that the focus sits at the offsets' fractions of it.
 TEST_F(SecondCamera, EasingTowardTheTarget) {
     Enter();
+    // From the centred view, not the room's start.
+    SetGlobal(VAR_viewOffsetHor, 0.5);
+    SetGlobal(VAR_viewOffsetVer, 0.5);
     const struct { double speed, after; } cases[] = {{25, 96}, {1, 0}, {4, 75}};
     for (const auto& c : cases) {
         SetOwn(camera, VAR_follow, -4);
@@ -100,6 +103,7 @@ TEST_F(SecondCamera, ZonesSizeTheView) {
 // to the centre.
 TEST_F(SecondCamera, CameraZonesMoveTheOffsets) {
     Enter();
+    SetGlobal(VAR_viewOffsetHor, 0.5);  // from the centred view, not the room's start
     CInstance* zone = Place(obj::localCamera, Get(player, BV_x) - 32, Get(player, BV_y) - 32);
     Set(zone, BV_image_xscale, 4);
     Set(zone, BV_image_yscale, 4);

@@ -145,11 +145,15 @@ TEST_F(SecondData, TheGeneratorRefusesWhatTheManifestLacks) {
         {"rooms.txt", "place oMenu 860 540", "place oMenuu 860 540", "no object \"oMenuu\" in the manifest"},
         {"rooms.txt", "code 7 object_door 3600 1400", "code 7 oSave 3600 1400",
          "introRoom instance 7 must be a object_door, not \"oSave\""},
+        {"rooms.txt", "code 45 object_door 3600 540", "code 45 musicEmitter 3600 540",
+         "room_bridge instance 45 must be a object_door, not \"musicEmitter\""},
         {"rooms.txt", "code 16-18 obj_light", "code 16-18 oSave", "carries light settings but \"oSave\" is no light"},
         {"rooms.txt", "place obj_lighting_init\nplace mirvo 600 1400", "place mirvo 600 1400",
          "a light of introRoom comes before obj_lighting_init"},
         {"rooms.txt", "layer lightning background 400 invisible\n", "", "introCutScene lacks its layer \"lightning\""},
         {"rooms.txt", "code 5 camLimit\ncode 6 camCheck", "code 6 camCheck", "out of order (expected 5)"},
+        {"rooms.txt", "place oRoomLight 320 352 layer=light", "place oRoomLight 320 352 layer=lights",
+         "no instance layer \"lights\" above"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.to);

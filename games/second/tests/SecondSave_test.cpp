@@ -97,6 +97,9 @@ TEST_F(SecondSave, FirstVisitAndReturnToSurfaceRoom) {
 // The save point sits a tenth of the view's width from its left and four fifths down.
 TEST_F(SecondSave, TheSavePointFollowsTheView) {
     StartIn(room::introRoom, {obj::localVars, obj::localCamera});
+    // From the centred view, not the room's start.
+    SetGlobal(VAR_viewOffsetHor, 0.5);
+    SetGlobal(VAR_viewOffsetVer, 0.5);
     CInstance* camera = First(obj::objCam);
     CInstance* point = First(obj::oSave);
     ASSERT_NE(camera, nullptr);

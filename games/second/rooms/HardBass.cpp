@@ -1,0 +1,14 @@
+// The third teaser scene: a small view and its music once.
+#include "games/second/rooms/Teasers.h"
+
+namespace game2 {
+
+void zsl_Room_room_hardBass_Create(CInstance* self, CInstance* other) {
+    rooms::RoomCode code(self, other, "zsl_Room_room_hardBass_Create");
+    rooms::TeaserView(code);
+    code.PlayOnce(28);
+}
+
+GAME2_TEASER_INSTANCES(room_hardBass)
+
+}  // namespace game2
