@@ -329,7 +329,7 @@ TEST_F(Characters, AFallingFigureComesBackAtTheTop) {
     const double x = Get(first, BV_x);
     ASSERT_FALSE(Step(10)) << Console();
     EXPECT_GT(Get(first, BV_y), 200) << "it falls";
-    Set(first, BV_y, 790);
+    Set(first, BV_y, ScriptValue_ToReal(GetBuiltin(nullptr, BV_room_height)) + 70);  // below the bottom
     ASSERT_FALSE(Step(1)) << Console();
     ASSERT_EQ(Count(obj::textureNpc), 1);
     EXPECT_FALSE(Exists(first));

@@ -88,7 +88,7 @@ protected:
 
 // ---- wrapping ---------------------------------------------------------------------------------
 
-// The closed room is 1280 x 720 and its view 256 x 192.
+// The closed room is 1280 x 800 and its view 256 x 192.
 struct WrapCase {
     const char* name;
     double viewX, viewY, viewWidth;
@@ -104,7 +104,7 @@ TEST_P(Wrap, EveryInstanceAndTheViewMoveTogetherAwayFromANearEdge) {
     SetView(c.viewX, c.viewY);
     CInstance* at50 = Make(obj::element_biological, 50, 400);
     CInstance* at80 = Make(obj::element_biological, 80, 60);
-    CInstance* at1200 = Make(obj::element_biological, 1200, 700);
+    CInstance* at1200 = Make(obj::element_biological, 1200, 780);
     CInstance* at1250 = Make(obj::element_biological, 1250, 650);
     CInstance* caller = Make(obj::InfiniteRoom, 640, 360);
     const double playerX = Get(Player(), "x"), playerY = Get(Player(), "y");
@@ -127,9 +127,9 @@ TEST_P(Wrap, EveryInstanceAndTheViewMoveTogetherAwayFromANearEdge) {
         EXPECT_EQ(Get(at1250, "x"), 1250);
     }
     if (c.shiftY < 0) {
-        EXPECT_EQ(Get(at80, "y"), 720 - 20) << "60 - 80, in again from the bottom";
+        EXPECT_EQ(Get(at80, "y"), 800 - 20) << "60 - 80, in again from the bottom";
     } else if (c.shiftY > 0) {
-        EXPECT_EQ(Get(at1200, "y"), 60) << "700 + 80 - 720";
+        EXPECT_EQ(Get(at1200, "y"), 60) << "780 + 80 - 800";
     }
 }
 
@@ -139,9 +139,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, Wrap,
                                            WrapCase{"RightEdge40BeyondTheRoom", 1064, 300, 256, -80, 0},
                                            WrapCase{"LeftEdge79In", 79, 300, 256, 80, 0},
                                            WrapCase{"LeftEdgeExactly80In", 80, 300, 256, 0, 0},
-                                           WrapCase{"BottomEdge79Inside", 500, 449, 256, 0, -80},
+                                           WrapCase{"BottomEdge79Inside", 500, 529, 256, 0, -80},
                                            WrapCase{"TopEdge50In", 500, 50, 256, 0, 80},
-                                           WrapCase{"BothAxesInOneCall", 945, 449, 256, -80, -80},
+                                           WrapCase{"BothAxesInOneCall", 945, 529, 256, -80, -80},
                                            WrapCase{"NearBothSidesOnlyTheRightEdgeCounts", 40, 300, 1200, -80, 0}),
                          [](const ::testing::TestParamInfo<WrapCase>& info) { return std::string(info.param.name); });
 
