@@ -90,6 +90,7 @@ TEST_F(DreamWorlds, EveryDoorsArrivalPointLiesInsideItsRoom) {
         if (!Slot(probe, VAR_targetroom).IsNumber()) continue;  // a door picture, not a way
         const int target = static_cast<int>(Var(probe, VAR_targetroom));
         const double x = Var(probe, VAR_targetX), y = Var(probe, VAR_targetY);
+        ASSERT_GE(target, 0) << name;
         ASSERT_LT(target, static_cast<int>(byIndex.size())) << name;
         const RoomSize size = byIndex[target];
         ++checked;

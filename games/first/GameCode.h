@@ -45,7 +45,7 @@ enum Builtin : int32_t {
 };
 
 // Object flags the manifest gives.
-constexpr int kVisible = 1, kPersistent = 2;
+constexpr int kVisible = 1, kPersistent = 2, kPhysics = 4;
 
 // Key codes the game reads (virtual-key numbers).
 constexpr double vk_enter = 13, vk_escape = 27, vk_up = 38, vk_down = 40;

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int kVisible = 1, kPersistent = 2;
+constexpr int kVisible = 1, kPersistent = 2, kPhysics = 4;
 
 struct Event {
     int type, subtype, code;
@@ -174,7 +174,7 @@ std::vector<PathPoint> PathFor(int index) {
         case 16: return {{0, 0}, {6, -8}, {12, 0}};
         case 17: return {{0, 0}, {-6, -8}, {-12, 0}};
         case 18: return {{0, 0}, {48, 0}, {96, 0}};
-        case 13: return {{288, 567}, {400, 567}};  // the tentacle's reach onto the creature's zone
+        case 13: return {{288, 567}, {400, 567}};   // the tentacle's reach onto the creature's zone
         case 14: return {{0, 0}, {-64, 16}};        // the tentacles' withdrawal
         case 15: return {{200, 420}, {-300, 420}};  // the creature swims out of view
         default: return {{0, 0}, {32, 16}, {64, 0}};
@@ -530,6 +530,26 @@ void WriteDescription(const Manifest& m, DescriptionText& d) {
         d.Field("depth", o.depth);
         d.Field("visible", (o.flags & kVisible) != 0);
         d.Field("persistent", (o.flags & kPersistent) != 0);
+        // A physics object: a box body of its sprite's size, static when it has no density.
+        if (o.flags & kPhysics) {
+            const bool still = std::strncmp(o.name, "elmnt_", 6) == 0;
+            d.Key("physics");
+            d.Open("{}");
+            d.Field("uses_physics", true);
+            d.Field("shape", 1);
+            d.Field("density", still ? 0.0 : 0.5);
+            d.Key("points");
+            d.Open("[]");
+            const int w = still ? 1280 : 2, h = still ? 64 : 8;
+            for (const std::pair<int, int>& corner : {std::pair<int, int>{0, 0}, {w, 0}, {w, h}, {0, h}}) {
+                d.Open("{}");
+                d.Field("x", corner.first);
+                d.Field("y", corner.second);
+                d.Close("{}");
+            }
+            d.Close("[]");
+            d.Close("{}");
+        }
         d.Key("events");
         d.Open("[]");
         for (const Event& e : o.events) {
@@ -562,6 +582,16 @@ void WriteDescription(const Manifest& m, DescriptionText& d) {
         d.Field("speed", 60);
         d.Field("creation_code", room.code);
         d.Field("views_enabled", true);
+        // A room that places a physics object has a physics world.
+        for (const Placed& placed : room.instances) {
+            if (m.objects[m.objectIndex.at(placed.object)].flags & kPhysics) {
+                d.Key("physics");
+                d.Open("{}");
+                d.Field("enabled", true);
+                d.Close("{}");
+                break;
+            }
+        }
         d.Key("views");
         d.Open("[]");
         for (int v = 0; v < 2; ++v) {
