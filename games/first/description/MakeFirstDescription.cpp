@@ -209,28 +209,30 @@ void WriteImage(DescriptionText& d, int width, int height, int variant) {
     d.Close("{}");
 }
 
+// The runner's names: zd_Matrices[4] is world-view-projection, zd_BaseTexture the drawn texture, and
+// the inputs are bound by their semantic names.
 const char* const kVertex =
-    "#version 330 core\nin vec3 in_Position;\nin vec4 in_Colour;\nin vec2 in_TextureCoord;\n"
-    "uniform mat4 gm_Matrices[5];\nout vec2 v_vTexcoord;\nout vec4 v_vColour;\n"
-    "void main() {\n  gl_Position = gm_Matrices[4] * vec4(in_Position, 1.0);\n"
-    "  v_vColour = in_Colour;\n  v_vTexcoord = in_TextureCoord;\n}\n";
+    "#version 330 core\nin vec3 in_Position;\nin vec4 in_Color;\nin vec2 in_TexCoord;\n"
+    "uniform mat4 zd_Matrices[5];\nout vec2 v_vTexcoord;\nout vec4 v_vColour;\n"
+    "void main() {\n  gl_Position = zd_Matrices[4] * vec4(in_Position, 1.0);\n"
+    "  v_vColour = in_Color;\n  v_vTexcoord = in_TexCoord;\n}\n";
 const char* const kPixelPlain =
-    "#version 330 core\nin vec2 v_vTexcoord;\nin vec4 v_vColour;\nuniform sampler2D gm_BaseTexture;\n"
-    "out vec4 fragColour;\nvoid main() { fragColour = v_vColour * texture(gm_BaseTexture, v_vTexcoord); }\n";
-const char* const kPixelDither =
-    "#version 330 core\nin vec2 v_vTexcoord;\nin vec4 v_vColour;\nuniform sampler2D gm_BaseTexture;\n"
-    "out vec4 fragColour;\nvoid main() {\n  vec4 c = v_vColour * texture(gm_BaseTexture, v_vTexcoord);\n"
-    "  float d = mod(floor(gl_FragCoord.x) + floor(gl_FragCoord.y), 2.0) * 0.03;\n"
-    "  fragColour = vec4(c.rgb - d, c.a);\n}\n";
+    "#version 330 core\nin vec2 v_vTexcoord;\nin vec4 v_vColour;\nuniform sampler2D zd_BaseTexture;\n"
+    "out vec4 fragColour;\nvoid main() { fragColour = v_vColour * texture(zd_BaseTexture, v_vTexcoord); }\n";
+// A cold tint: red and green dimmed, blue kept.
+const char* const kPixelTint =
+    "#version 330 core\nin vec2 v_vTexcoord;\nin vec4 v_vColour;\nuniform sampler2D zd_BaseTexture;\n"
+    "out vec4 fragColour;\nvoid main() {\n  vec4 c = v_vColour * texture(zd_BaseTexture, v_vTexcoord);\n"
+    "  fragColour = vec4(c.rgb * vec3(0.8, 0.9, 1.0), c.a);\n}\n";
 // Blur along one axis: resolution in pixels, blur_amount in pixels.
 std::string BlurPixel(bool horizontal) {
     return std::string(
-               "#version 330 core\nin vec2 v_vTexcoord;\nin vec4 v_vColour;\nuniform sampler2D gm_BaseTexture;\n"
+               "#version 330 core\nin vec2 v_vTexcoord;\nin vec4 v_vColour;\nuniform sampler2D zd_BaseTexture;\n"
                "uniform vec2 resolution;\nuniform float blur_amount;\nout vec4 fragColour;\nvoid main() {\n"
-               "  vec2 step = vec2(") +
+               "  vec2 offset = vec2(") +
            (horizontal ? "blur_amount / max(resolution.x, 1.0), 0.0" : "0.0, blur_amount / max(resolution.y, 1.0)") +
            ");\n  vec4 sum = vec4(0.0);\n"
-           "  for (int i = -2; i <= 2; ++i) sum += texture(gm_BaseTexture, v_vTexcoord + step * float(i));\n"
+           "  for (int i = -2; i <= 2; ++i) sum += texture(zd_BaseTexture, v_vTexcoord + offset * float(i));\n"
            "  fragColour = v_vColour * sum / 5.0;\n}\n";
 }
 
@@ -488,7 +490,7 @@ void WriteDescription(const Manifest& m, DescriptionText& d) {
         d.Open("{}");
         d.Field("name", "shd_" + std::to_string(i));
         d.Field("vertex", kVertex);
-        d.Field("pixel", i == 3 || i == 4 ? BlurPixel(i == 3) : std::string(i == 2 ? kPixelDither : kPixelPlain));
+        d.Field("pixel", i == 3 || i == 4 ? BlurPixel(i == 3) : std::string(i == 2 ? kPixelTint : kPixelPlain));
         d.Close("{}");
     }
     d.Close("[]");
