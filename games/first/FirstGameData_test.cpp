@@ -109,6 +109,27 @@ TEST_F(FirstGameData, RecordsNotWrittenYetShareTheEmptyBodies) {
 }
 
 // Load: one line per chunk, no damaged chunk; every built-in name and built-in variable bound.
+// Every record has a body of its own: none is left on the shared empty bodies. The records still
+// on them are listed by name. Disabled while records remain there: the pre-create events of most
+// objects (they only perform their parent's), the top-down player, doors, powers, ghosts and rooms,
+// the triggers and walk-through scenery, and the creation code of the city's apartment, maze and
+// moon-entrance instances and rooms.
+TEST_F(FirstGameData, DISABLED_NoRecordIsLeftOnTheSharedEmptyBodies) {
+    CompiledGameLink link{};
+    FirstGame_FillLinkRecord(&link);
+    const auto emptyCode = reinterpret_cast<void (*)()>(FirstGame_EmptyCode);
+    const auto emptyScript = reinterpret_cast<void (*)()>(FirstGame_EmptyScript);
+    std::string shared;
+    int count = 0;
+    for (intptr_t i = 0; i < link.functionCount; ++i) {
+        const CompiledFunction& record = link.functions[i];
+        if (record.entry != emptyCode && record.entry != emptyScript) continue;
+        ++count;
+        shared += std::string(record.name) + "\n";
+    }
+    EXPECT_EQ(count, 0) << shared;
+}
+
 TEST_F(FirstGameData, LoadsEveryChunkAndBindsEveryName) {
     ASSERT_TRUE(Start()) << Console();
     for (const char* chunk : {"GEN8", "OPTN", "SOND", "AUDO", "SCPT", "GLOB", "TPAG", "TXTR", "SPRT", "FONT", "PATH",
