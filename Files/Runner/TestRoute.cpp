@@ -11,6 +11,7 @@
 
 namespace {
 int32_t g_awaitedRoom = -1;  // a room the route asked for and that has not been entered yet
+int32_t g_tracedRoom = -1;   // the room the last traced frame ended in
 bool g_badSeamTold = false;
 }  // namespace
 
@@ -29,6 +30,11 @@ void TestRoute_BeforeFrame() {
 }
 
 void TestRoute_AfterFrame() {
+    if (HostTestSeams_Get().traceRooms && Room_CurrentIndex() != g_tracedRoom) {
+        g_tracedRoom = Room_CurrentIndex();
+        ReleaseConsole->Output("Test route: in room %d %s at frame %lld\n", g_tracedRoom, Room_GetName(g_tracedRoom),
+                               static_cast<long long>(HostTestSeams_FrameCount() + 1));
+    }
     if (g_awaitedRoom >= 0 && Room_CurrentIndex() == g_awaitedRoom) {
         ReleaseConsole->Output("Test route: entered room %d %s\n", g_awaitedRoom, Room_GetName(g_awaitedRoom));
         g_awaitedRoom = -1;
@@ -44,5 +50,6 @@ void TestRoute_AfterFrame() {
 
 void TestRoute_Reset() {
     g_awaitedRoom = -1;
+    g_tracedRoom = -1;
     g_badSeamTold = false;
 }

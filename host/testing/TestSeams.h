@@ -15,6 +15,8 @@
 //                             and prints one line naming the room once it is entered.
 //   RUNNER_TEST_SHOTS=FRAME[,FRAME...]  the frame presented at each given frame is saved as
 //                             shot-FRAME.png in the save area.
+//   RUNNER_TEST_ROOMS=trace   after each frame that ends in another room than the frame before, the
+//                             runner prints one line naming the room it is in now and the frame.
 //   RUNNER_TEST_COLLECT=every-allocation  with the object model on, a full collection of objects
 //                             runs before every object is made, so that an object that native code
 //                             still uses but does not hold shows up at once.
@@ -40,6 +42,7 @@ struct HostTestSeams {
     std::vector<int64_t> shotFrames;
     std::string badSeam;  // a seam whose value could not be read (empty when all were fine)
     bool collectEveryAllocation = false;
+    bool traceRooms = false;
 };
 
 // The seams of this process (the environment is read on the first call).

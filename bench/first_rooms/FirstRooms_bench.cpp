@@ -1,0 +1,219 @@
+// Every room of the first game entered in turn, headless by the real runner on the game's data
+// file, with the player parked at the room's arrival point (where the first door into it puts the
+// player; the room's centre when no door leads there), and run for 600 frames. For each room it
+// prints the median main-thread CPU time a frame of the steps (all of the frame but the room's
+// drawing) and of the drawing, then the ten heaviest rooms.
+//
+//   bench-first-rooms [FILE.win]
+//
+// FILE is the first game's data file (build/first/first.win by default). The runner runs on its
+// fixed test clock, so frames never wait for their time slot. A room that leaves by itself (a
+// title, a scene that ends) is measured as it runs, into the rooms it goes to.
+#include <time.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Files/Object/Function_Instance.h"
+#include "Files/Object/Instance.h"
+#include "Files/Object/RoomChangeCommands.h"
+#include "Files/Room/RoomFlow.h"
+#include "Files/Run/FrameLoop.h"
+#include "Files/Runner/Folders.h"
+#include "Files/Runner/RunState.h"
+#include "Files/Runner/Runner.h"
+#include "games/first/GameCode.h"
+#include "host/os/Os.h"
+
+namespace {
+
+constexpr int kStartFrames = 3;
+constexpr int kFramesPerRoom = 600;
+constexpr double kTargetMs = 8.0;
+
+struct RoomInfo {
+    const char* name;
+    int width, height;
+    double arrivalX = -1, arrivalY = -1;
+};
+
+struct Figures {
+    int room;
+    double stepMs, drawMs;
+};
+
+struct Bench {
+    void (*runFrame)() = nullptr;
+    void (*drawRoom)() = nullptr;
+    CompiledGameLink* link = nullptr;
+    std::vector<RoomInfo> rooms;
+    double drawMs = 0;
+    int frame = 0, room = -1;
+    std::vector<double> steps, draws;
+    std::vector<Figures> results;
+    bool done = false;
+};
+Bench g_bench;
+
+double ThreadCpuMs() {
+    timespec now;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+double Median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+void TimedDrawRoom() {
+    const double start = ThreadCpuMs();
+    g_bench.drawRoom();
+    g_bench.drawMs += ThreadCpuMs() - start;
+}
+
+// The rooms of the manifest and, for each, the point where the first door leading into it puts the
+// player: each door's creation code run on a stand-in instance.
+void ReadRooms(CompiledGameLink* link) {
+    std::map<std::string, CompiledCode> code;
+    for (intptr_t i = 0; i < link->functionCount; ++i) {
+        if (link->functions[i].kind == CompiledKind::Code)
+            code[link->functions[i].name] = CompiledFunction_AsCode(&link->functions[i]);
+    }
+    std::vector<std::string> doors;
+#define FIRST_ROOM(name, width, height) g_bench.rooms.push_back({#name, width, height});
+#define FIRST_INSTANCE(room, n, object, x, y) \
+    if (std::string(#object).find("oor") != std::string::npos) doors.push_back("zsl_RoomCC_" #room "_" #n "_Create");
+#include "games/first/FirstGame.def"
+    CInstance* probe = Instance_CreateLayerByName(firstgame::obj::element_biological, 0, 0, "Instances");
+    if (!probe) return;
+    for (const std::string& door : doors) {
+        auto found = code.find(door);
+        if (found == code.end()) continue;
+        firstgame::Slot(probe, firstgame::VAR_targetroom) = ScriptValue();
+        found->second(probe, probe);
+        if (!firstgame::Slot(probe, firstgame::VAR_targetroom).IsNumber()) continue;
+        const int target = static_cast<int>(ScriptValue_ToReal(firstgame::Slot(probe, firstgame::VAR_targetroom)));
+        if (target < 0 || target >= static_cast<int>(g_bench.rooms.size())) continue;
+        RoomInfo& room = g_bench.rooms[target];
+        if (room.arrivalX >= 0) continue;
+        room.arrivalX = ScriptValue_ToReal(firstgame::Slot(probe, firstgame::VAR_targetX));
+        room.arrivalY = ScriptValue_ToReal(firstgame::Slot(probe, firstgame::VAR_targetY));
+    }
+    ScriptValue id = ScriptValue::Real(probe->id);
+    ZSL_instance_destroy(nullptr, nullptr, 1, &id);
+}
+
+void EnterRoom(int index) {
+    const RoomInfo& room = g_bench.rooms[index];
+    const double x = room.arrivalX >= 0 ? room.arrivalX : room.width / 2.0;
+    const double y = room.arrivalX >= 0 ? room.arrivalY : room.height / 2.0;
+    if (ZSL_instance_exists(nullptr, nullptr, firstgame::obj::velmari)) {
+        firstgame::SetBuiltinOn(firstgame::obj::velmari, firstgame::BV_x, firstgame::Real(x));
+        firstgame::SetBuiltinOn(firstgame::obj::velmari, firstgame::BV_y, firstgame::Real(y));
+    }
+    Room_Goto(index);
+}
+
+void BenchFrame() {
+    Bench& b = g_bench;
+    if (!b.drawRoom && g_FrameServices.drawRoom) {
+        b.drawRoom = g_FrameServices.drawRoom;
+        g_FrameServices.drawRoom = TimedDrawRoom;
+    }
+    if (b.room < 0 && b.frame == kStartFrames) {
+        ReadRooms(b.link);
+        b.room = 0;
+        b.frame = 0;
+        EnterRoom(0);
+    }
+    b.drawMs = 0;
+    const double start = ThreadCpuMs();
+    b.runFrame();
+    const double whole = ThreadCpuMs() - start;
+    ++b.frame;
+    if (b.room < 0) return;
+    b.steps.push_back(whole - b.drawMs);
+    b.draws.push_back(b.drawMs);
+    if (b.frame < kFramesPerRoom) return;
+    b.results.push_back({b.room, Median(b.steps), Median(b.draws)});
+    std::printf("%4d %-32s %9.3f %9.3f\n", b.room, b.rooms[b.room].name, b.results.back().stepMs,
+                b.results.back().drawMs);
+    std::fflush(stdout);
+    b.steps.clear();
+    b.draws.clear();
+    b.frame = 0;
+    if (++b.room == static_cast<int>(b.rooms.size())) {
+        b.done = true;
+        g_RunState.running = false;
+        return;
+    }
+    EnterRoom(b.room);
+}
+
+CompiledGameLink* FillAndInstrument(CompiledGameLink* link) {
+    FirstGame_FillLinkRecord(link);
+    g_bench.runFrame = g_RunHooks.runFrame;
+    g_RunHooks.runFrame = BenchFrame;
+    g_bench.link = link;
+    return link;
+}
+
+void Report() {
+    std::vector<Figures> heaviest = g_bench.results;
+    std::sort(heaviest.begin(), heaviest.end(),
+              [](const Figures& a, const Figures& b) { return a.stepMs + a.drawMs > b.stepMs + b.drawMs; });
+    std::printf("\nThe ten heaviest rooms (median step + draw ms a frame):\n");
+    for (size_t i = 0; i < heaviest.size() && i < 10; ++i) {
+        const Figures& f = heaviest[i];
+        std::printf("%4d %-32s %9.3f\n", f.room, g_bench.rooms[f.room].name, f.stepMs + f.drawMs);
+    }
+    const bool met = heaviest.empty() || heaviest.front().stepMs + heaviest.front().drawMs < kTargetMs;
+    std::printf("Every room's median step + draw under %.0f ms: %s\n", kTargetMs, met ? "met" : "NOT met");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string game = argc > 1 ? argv[1] : "";
+    if (game.empty()) {
+        game = (std::filesystem::path(Platform_GetExecutablePath()).parent_path().parent_path() / "first" / "first.win")
+                   .string();
+    }
+    if (argc > 2 || !std::filesystem::exists(game)) {
+        std::fprintf(stderr, "usage: bench-first-rooms [FILE.win]  (no data file at %s)\n", game.c_str());
+        return 2;
+    }
+    const std::filesystem::path save =
+        std::filesystem::temp_directory_path() / ("bench-first-rooms-" + std::to_string(HostOs_ProcessId()));
+    std::filesystem::create_directories(save);
+    setenv("XDG_DATA_HOME", save.c_str(), 1);
+    setenv("RUNNER_TEST_CLOCK", "fixed", 1);
+    setenv("RUNNER_TEST_SEED", "1", 1);
+    setenv("RUNNER_TEST_AUDIO", "null", 1);
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+
+    std::printf("First game rooms: %d frames each, medians (ms a frame, main-thread CPU)\n", kFramesPerRoom);
+    std::printf("%4s %-32s %9s %9s\n", "room", "name", "step", "draw");
+    std::vector<std::string> args = {argv[0], "-noerrors", "-game", game};
+    std::vector<char*> runnerArgv;
+    for (std::string& a : args) runnerArgv.push_back(a.data());
+    runnerArgv.push_back(nullptr);
+    const int code = Runner_Main(static_cast<int>(args.size()), runnerArgv.data(), FillAndInstrument);
+    std::error_code ignored;
+    std::filesystem::remove_all(save, ignored);
+    if (g_bench.results.empty()) {
+        std::fprintf(stderr, "bench-first-rooms: no room ran (exit code %d)\n", code);
+        return code ? code : 1;
+    }
+    if (!g_bench.done) std::printf("The game ended in room %d (exit code %d)\n", g_bench.room, code);
+    Report();
+    return 0;
+}

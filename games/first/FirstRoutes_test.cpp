@@ -1,0 +1,177 @@
+// test-label: e2e
+// test-timeout: 1200
+// The first game's main routes as a player plays them: build/bin/first-game on its data file, as
+// `./play first` starts it, fed a recorded input, on SDL's offscreen driver and in a real window
+// (under xvfb-run when no display is named). Each run is checked by its exit code, the rooms it
+// passes (the runner's room trace), that it printed no error, the save file it leaves and pictures
+// at chosen frames. A data variant whose home room runs faulty creation code shows that a script
+// error fails a route with the error's own text.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "games/first/GameCode.h"
+#include "tests/e2e/Harness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kBuild = RUNNER_BUILD_DIR;
+const fs::path kSource = RUNNER_SOURCE_DIR;
+
+struct Route {
+    const char* name;
+    int frames;
+    const char* gotos;                    // RUNNER_TEST_GOTO: rooms the stand-in rooms do not let the player walk to
+    std::vector<int> rooms;               // rooms entered, in order (others may come between)
+    std::vector<int> shots;               // frames whose pictures are compared with golden images
+    std::map<std::string, double> saved;  // save0.ini's values
+};
+
+const Route kRoutes[] = {
+    {"save_load",
+     1280,
+     "2@200",
+     {1, 4, 2, 4, 1, 3, 4},
+     {1260},
+     {{"item.gotTear", 0},
+      {"item.gotInk", 0},
+      {"item.gotLantern", 0},
+      {"item.gotDash", 0},
+      {"progress.gotEndingKey", 0}}},
+};
+
+fs::path WorkDir(const std::string& variant) {
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(test->test_suite_name()) + "." + test->name() + variant;
+    for (char& c : name) {
+        if (c == '/') c = '.';
+    }
+    return kBuild / "first" / "runs" / name;
+}
+
+e2e::RunResult PlayRoute(const Route& route, e2e::Display display, const fs::path& dataFile,
+                         const std::string& variant) {
+    e2e::RunOptions options;
+    options.dataFile = dataFile;
+    options.recording = kBuild / "first" / "routes" / (std::string(route.name) + ".rec");
+    options.display = display;
+    options.frameLimit = route.frames;
+    options.timeoutSeconds = 900;
+    options.virtualScreen = "1920x1080x24";
+    options.extraEnvironment.push_back("SDL_AUDIODRIVER=dummy");
+    options.extraEnvironment.push_back("RUNNER_TEST_ROOMS=trace");
+    if (*route.gotos) options.extraEnvironment.push_back(std::string("RUNNER_TEST_GOTO=") + route.gotos);
+    std::string shots;
+    for (int shot : route.shots) shots += (shots.empty() ? "" : ",") + std::to_string(shot);
+    if (!shots.empty()) options.extraEnvironment.push_back("RUNNER_TEST_SHOTS=" + shots);
+    return e2e::RunGame(kBuild / "bin" / "first-game", options, WorkDir(variant), "FirstGame");
+}
+
+// The rooms the trace names, in order.
+std::vector<int> TracedRooms(const std::string& output) {
+    std::vector<int> rooms;
+    const std::string mark = "Test route: in room ";
+    for (size_t at = output.find(mark); at != std::string::npos; at = output.find(mark, at + 1)) {
+        rooms.push_back(std::atoi(output.c_str() + at + mark.size()));
+    }
+    return rooms;
+}
+
+// Whether `wanted` appears in `seen` in order, other rooms allowed between.
+bool InOrder(const std::vector<int>& seen, const std::vector<int>& wanted) {
+    size_t next = 0;
+    for (int room : seen) {
+        if (next < wanted.size() && room == wanted[next]) ++next;
+    }
+    return next == wanted.size();
+}
+
+std::string Text(const std::vector<int>& rooms) {
+    std::string text;
+    for (int room : rooms) text += std::to_string(room) + " ";
+    return text;
+}
+
+struct RouteRun {
+    const char* name;
+    size_t route;
+    e2e::Display display;
+};
+
+class FirstRoutes : public ::testing::TestWithParam<RouteRun> {};
+
+TEST_P(FirstRoutes, PlaysThroughItsRooms) {
+    const RouteRun& run = GetParam();
+    if (run.display == e2e::Display::Window && !e2e::WindowAvailable()) GTEST_SKIP() << "no display";
+    const Route& route = kRoutes[run.route];
+    const e2e::RunResult result = PlayRoute(route, run.display, kBuild / "first" / "first.win", "");
+    e2e::Expectations expected;
+    expected.iniFile = "save0.ini";
+    expected.ini = route.saved;
+    for (int shot : route.shots) {
+        expected.screenshots.push_back(
+            {"shot-" + std::to_string(shot) + ".png",
+             kSource / "games" / "first" / "golden" /
+                 ("route_" + std::string(route.name) + "_" + std::to_string(shot) + ".png")});
+    }
+    const std::vector<std::string> failures =
+        e2e::CheckRun(result, expected, run.display == e2e::Display::Offscreen && std::getenv("RUNNER_UPDATE_GOLDEN"));
+    EXPECT_TRUE(failures.empty()) << e2e::Join(failures) << "--- output\n" << result.output;
+    const std::vector<int> rooms = TracedRooms(result.output);
+    EXPECT_TRUE(InOrder(rooms, route.rooms))
+        << "rooms entered: " << Text(rooms) << "\nwanted in order: " << Text(route.rooms);
+}
+
+const RouteRun kRuns[] = {
+    {"SaveLoadOffscreen", 0, e2e::Display::Offscreen},
+    {"SaveLoadWindow", 0, e2e::Display::Window},
+};
+
+INSTANTIATE_TEST_SUITE_P(Routes, FirstRoutes, ::testing::ValuesIn(kRuns),
+                         [](const ::testing::TestParamInfo<RouteRun>& info) { return std::string(info.param.name); });
+
+// The home room's creation code replaced by an event that gives its instance a physics rotation:
+// the route stops there, and the harness's failures carry the runner's own message.
+TEST(FirstRouteFaults, AScriptErrorInARoomsCodeFailsTheRouteWithTheErrorsText) {
+    CompiledGameLink link{};
+    FirstGame_FillLinkRecord(&link);
+    long faulty = -1;
+    for (intptr_t i = 0; i < link.functionCount; ++i) {
+        if (std::string(link.functions[i].name) == "zsl_Object_waterSpeedLine_Create_0") faulty = i;
+    }
+    ASSERT_GE(faulty, 0);
+    std::string description = e2e::ReadFile(kBuild / "first" / "first.json");
+    const size_t room = description.find("\"name\": \"hikikomero\"");
+    ASSERT_NE(room, std::string::npos);
+    const std::string field = "\"creation_code\": ";
+    const size_t at = description.find(field, room) + field.size();
+    const size_t end = description.find_first_of(",}", at);
+    description.replace(at, end - at, std::to_string(faulty));
+
+    const fs::path dir = WorkDir(".data");
+    fs::create_directories(dir);
+    const fs::path json = dir / "faulty.json", data = dir / "faulty.win";
+    {
+        std::ofstream out(json, std::ios::binary);
+        out << description;
+    }
+    const std::string build = (kBuild / "bin" / "gamedata").string() + " build " + json.string() + " -o " +
+                              data.string() + " > " + (dir / "gamedata.txt").string() + " 2>&1";
+    ASSERT_EQ(std::system(build.c_str()), 0) << e2e::ReadFile(dir / "gamedata.txt");
+
+    const e2e::RunResult result = PlayRoute(kRoutes[0], e2e::Display::Offscreen, data, "");
+    const std::vector<std::string> failures = e2e::CheckRun(result, e2e::Expectations{});
+    ASSERT_FALSE(failures.empty()) << result.output;
+    bool named = false;
+    for (const std::string& failure : failures) {
+        named = named || (failure.find("the game reported:") != std::string::npos &&
+                          failure.find("Can not set the physics property") != std::string::npos);
+    }
+    EXPECT_TRUE(named) << e2e::Join(failures);
+}
+
+}  // namespace
