@@ -18,8 +18,11 @@
 #include "Files/Object/Instance.h"
 #include "Files/Run/FrameLoop.h"
 #include "Files/Runner/CommandLine.h"
+#include "Files/IO/IO_Input.h"
+#include "Files/Runner/RunState.h"
 #include "Files/Runner/StartUp.h"
 #include "games/second/lights/LightCode.h"
+#include "host/os/Os.h"
 
 using namespace game2;
 using namespace game2::lights;
@@ -198,5 +201,11 @@ int main(int argc, char** argv) {
             for (int casters : {50, 200, 400}) Measure(lights, casters);
     }
     std::printf("target: with 138 lights and 200 casters a composite's CPU time under 16.7 ms\n");
+    // The runner is taken down as a game's end does, before the program's own statics go.
+    if (g_RunHooks.endGame) g_RunHooks.endGame();
+    IO_End();
+    Window_PostQuit();
+    Runner_Shutdown();
+    Runner_ResetGameState();
     return 0;
 }

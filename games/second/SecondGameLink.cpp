@@ -4,6 +4,7 @@
 #include "Files/Support/Support_Math.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "games/second/GameCode.h"
+#include "games/second/player/PlayerCalls.h"
 
 namespace game2 {
 
@@ -120,6 +121,7 @@ CompiledGameLink* SecondGame_FillLinkRecord(CompiledGameLink* link) {
         g_builtins[i] = &g_builtinEntries[i];
     }
     g_builtins[kBuiltinCount] = nullptr;
+    ForgetGlowSurfaces();
 
     // No image in memory: the runner reads the data file from disk, so the length is not read.
     link->dataImage = nullptr;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Files/Code/WithIterator.h"
+#include "Files/Graphics/VertexBuffer.h"
 #include "Files/Object/Instance.h"
 #include "games/second/lights/LightCode.h"
 
@@ -176,6 +177,7 @@ ScriptValue* zsl_Script_light_update(CInstance* self, CInstance* other, ScriptVa
         code.Set(light, LIGHT_VERTEX_BUFFER, buffer);
     }
     Drop(code(FN_vertex_begin, buffer, Global(VAR_lightVertexFormat)));
+    const int64_t bufferIndex = ScriptValue_ToInt64(buffer);
     frame.SetLine(6);
     Local camera = code.Run(zsl_Script_lighting_get_active_camera);
     frame.SetLine(7);
@@ -283,11 +285,14 @@ ScriptValue* zsl_Script_light_update(CInstance* self, CInstance* other, ScriptVa
                 ScriptValue_Free(&copy);
             }
         }
+        // Thousands of vertices a composite: written as compiled code writes them, position then
+        // colour, in the format's order.
         const int32_t length = trace.arr && trace.arr->rowCount > 0 ? trace.arr->rows[0].length : 0;
         for (int32_t i = 0; i < length; ++i) {
             ScriptValue& point = trace.arr->rows[0].items[i];
-            Drop(code(FN_vertex_position, buffer, ElementN(point, 0) - ox, ElementN(point, 1) - oy));
-            Drop(code(FN_vertex_argb, buffer, kShadowColour));
+            VertexBuffer_WriteFloat2(bufferIndex, static_cast<float>(ElementN(point, 0) - ox),
+                                     static_cast<float>(ElementN(point, 1) - oy));
+            VertexBuffer_WriteUInt32(bufferIndex, static_cast<uint32_t>(kShadowColour));
         }
     };
 

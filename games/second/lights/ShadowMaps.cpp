@@ -129,7 +129,9 @@ ScriptValue* zsl_Script_composite_shadow_map(CInstance* self, CInstance* other, 
         return result;
     }
     frame.SetLine(6);
-    bool sharedPending = true, clearPending = true;
+    // The world map stays the target from the first light drawn to the end of the loop; each
+    // light's own map is drawn on top of it in the target stack, which returns to the world map.
+    bool sharedPending = true, worldTarget = false;
     Local camera = code.Run(zsl_Script_lighting_get_active_camera);
     const double cx = ElementN(camera, 0), cy = ElementN(camera, 1), cw = ElementN(camera, 2), ch = ElementN(camera, 3);
     for (int32_t i = 0; i < n; ++i) {
@@ -164,6 +166,7 @@ ScriptValue* zsl_Script_composite_shadow_map(CInstance* self, CInstance* other, 
             if (sharedPending) {
                 if (!Truth(Local(code.Run(zsl_Script_shadow_map_ensure_exists, 0)))) {
                     frame.SetLine(9);
+                    if (worldTarget) Drop(code(FN_surface_reset_target));
                     Drop(
                         code(FN_show_debug_message, "composite_shadow_map(lights): failed to create light shadow map"));
                     return result;
@@ -188,10 +191,10 @@ ScriptValue* zsl_Script_composite_shadow_map(CInstance* self, CInstance* other, 
             const ScriptValue part = Real(static_cast<double>((word >> (8 * b)) & 0xFF) / 255);
             ScriptValue_SetElement(&colours, &part, b);
         }
-        Drop(code(FN_surface_set_target, Global(VAR_worldShadowMap)));
-        if (clearPending) {
+        if (!worldTarget) {
+            Drop(code(FN_surface_set_target, Global(VAR_worldShadowMap)));
             Drop(code(FN_draw_clear_alpha, 0, 0));
-            clearPending = false;
+            worldTarget = true;
         }
         Drop(code(FN_gpu_set_blendmode, bm_add));
         Drop(code(FN_shader_set, kLightShader));
@@ -226,8 +229,8 @@ ScriptValue* zsl_Script_composite_shadow_map(CInstance* self, CInstance* other, 
         Drop(code.Run(zsl_Script_light_enumerate_extensions, light, 1));
         Drop(code(FN_shader_reset));
         Drop(code(FN_gpu_set_blendmode, bm_normal));
-        Drop(code(FN_surface_reset_target));
     }
+    if (worldTarget) Drop(code(FN_surface_reset_target));
     frame.SetLine(8);
     Drop(code.Run(zsl_Script_lighting_post_composite));
     *result = Real(1);

@@ -76,4 +76,8 @@ inline void Save(CInstance* self, CInstance* other) {
 }
 
 }  // namespace calls
+
+// Drops the post-process objects' record of the surfaces they made: every load starts without one.
+void ForgetGlowSurfaces();
+
 }  // namespace game2

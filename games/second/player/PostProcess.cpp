@@ -2,12 +2,15 @@
 // draw the application surface through the glow shader (3) and the colour-aberration shader (0).
 // mainShader also drifts the glitch level and runs the 30-frames-a-second mode; oStatic tiles the
 // VHS noise over the screen while the player stands in its zone.
+#include <vector>
+
 #include "Files/Code/ValueOperators.h"
 #include "Files/Code/WithIterator.h"
 #include "Files/Graphics/DrawState.h"
 #include "Files/Graphics/Shader.h"
 #include "Files/Graphics/Surface.h"
 #include "Files/Object/EventDispatch.h"
+#include "Files/Object/Instance.h"
 #include "games/second/GameCode.h"
 #include "games/second/player/PlayerCalls.h"
 
@@ -40,11 +43,41 @@ void DrawSurface(CInstance* self, CInstance* other, const ScriptValue& surface) 
 
 ScriptValue ApplicationSurface(CInstance* self) { return GetBuiltin(self, BV_application_surface); }
 
+// The frame-sized surfaces of the glow objects and who made them. These objects have no clean-up
+// event, so one that leaves with its room would keep its surface (up to 1920 x 1080) for good and
+// every visit to a room would leak one: the next surface made frees those whose maker is gone or holds another.
+struct GlowSurface {
+    int32_t maker;
+    int32_t surface;
+};
+std::vector<GlowSurface> g_glowSurfaces;
+
+bool SurfaceExists(CInstance* self, CInstance* other, int32_t surface) {
+    Local id = Real(surface), exists;
+    Call(self, other, FN_surface_exists, &exists, {&id});
+    return Truth(exists);
+}
+
+void FreeOrphanedSurfaces(CInstance* self, CInstance* other) {
+    std::erase_if(g_glowSurfaces, [&](const GlowSurface& entry) {
+        if (!SurfaceExists(self, other, entry.surface)) return true;
+        // A room placed again gives its instances the ids they had: the maker is the instance
+        // of that id only while its surf is still this surface.
+        CInstance* maker = Instance_FindById(entry.maker);
+        if (maker && Slot(maker, VAR_surf).IsNumber() && Num(Slot(maker, VAR_surf)) == entry.surface) return false;
+        Local id = Real(entry.surface), ignored;
+        Call(self, other, FN_surface_free, &ignored, {&id});
+        return true;
+    });
+}
+
 // surf = surface_create(resWidth, resHeight);
 void MakeSurface(CInstance* self, CInstance* other) {
+    FreeOrphanedSurfaces(self, other);
     Local w = Slot(self, VAR_resWidth), h = Slot(self, VAR_resHeight), surface;
     Call(self, other, FN_surface_create, &surface, {&w, &h});
     Slot(self, VAR_surf) = surface;
+    if (Num(surface) >= 0) g_glowSurfaces.push_back({self->id, ScriptValue_ToInt32(surface)});
 }
 
 // surface_copy(surf, 0, 0, application_surface);
@@ -119,6 +152,8 @@ void GlowPass(CInstance* self, CInstance* other, const ScriptValue& intensity, d
 }
 
 }  // namespace
+
+void ForgetGlowSurfaces() { g_glowSurfaces.clear(); }
 
 void zsl_Object_mainShader_Create_0(CInstance* self, CInstance* other) {
     DebugFrameGuard frame("zsl_Object_mainShader_Create_0");

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "Files/Graphics/VertexBuffer.h"
+#include "Files/Graphics/VertexFormat.h"
 #include "Files/Object/Function_Instance.h"
 #include "games/second/lights/LightCode.h"
 #include "games/second/testing/SecondGameFixture.h"
@@ -40,6 +42,17 @@ protected:
                 kind == 0 ? CallBuiltin("surface_exists", {R(i)}) : CallBuiltin("ds_exists", {R(i), R(kind)});
             if (Num(answer) > 0.5) ++n;
         }
+        return n;
+    }
+    // Live vertex buffers and vertex formats.
+    static int LiveBuffers() {
+        int n = 0;
+        for (int i = 0; i < VertexBuffer_SlotCount(); ++i) n += VertexBuffer_Get(i) != nullptr;
+        return n;
+    }
+    static int LiveFormats() {
+        int n = 0;
+        for (int i = 0; i < 3000; ++i) n += VertexFormat_Find(i) != nullptr;
         return n;
     }
 };
@@ -192,11 +205,13 @@ TEST_F(SecondLightObjects, VisitsToALitRoomKeepMemoryLevel) {
         ASSERT_FALSE(Step(2)) << Console();
     };
     visit();
-    const int surfaces = Live(0), lists = Live(2), maps = Live(1);
+    const int surfaces = Live(0), lists = Live(2), maps = Live(1), buffers = LiveBuffers(), formats = LiveFormats();
     for (int i = 0; i < 9; ++i) visit();
     EXPECT_EQ(Live(0), surfaces);
     EXPECT_EQ(Live(2), lists);
     EXPECT_EQ(Live(1), maps);
+    EXPECT_EQ(LiveBuffers(), buffers);
+    EXPECT_EQ(LiveFormats(), formats);
 }
 
 // The same with a room whose lighting objects are placed by the test: each restart of the room
@@ -230,10 +245,12 @@ TEST_F(SecondLightObjects, RestartsOfALitRoomKeepMemoryLevel) {
         ASSERT_TRUE(Defined(game2::Global(VAR_worldShadowMap)));
     };
     visit();
-    const int surfaces = Live(0), lists = Live(2), maps = Live(1);
+    const int surfaces = Live(0), lists = Live(2), maps = Live(1), buffers = LiveBuffers(), formats = LiveFormats();
     for (int i = 0; i < 9; ++i) visit();
     EXPECT_EQ(Live(0), surfaces);
     EXPECT_EQ(Live(2), lists);
     EXPECT_EQ(Live(1), maps);
+    EXPECT_EQ(LiveBuffers(), buffers);
+    EXPECT_EQ(LiveFormats(), formats);
     EXPECT_EQ(ConsoleCount("ERROR"), 0) << Console();
 }

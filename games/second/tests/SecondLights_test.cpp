@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "Files/Code/Code_Function.h"
+#include "Files/Graphics/VertexBuffer.h"
+#include "Files/Graphics/VertexFormat.h"
 #include "Files/Object/Function_Instance.h"
 #include "games/second/lights/LightCode.h"
 #include "games/second/testing/SecondGameFixture.h"
@@ -147,6 +150,17 @@ protected:
         }
         return n;
     }
+    // Live vertex buffers and vertex formats.
+    static int LiveBuffers() {
+        int n = 0;
+        for (int i = 0; i < VertexBuffer_SlotCount(); ++i) n += VertexBuffer_Get(i) != nullptr;
+        return n;
+    }
+    static int LiveFormats() {
+        int n = 0;
+        for (int i = 0; i < 3000; ++i) n += VertexFormat_Find(i) != nullptr;
+        return n;
+    }
     // The values given to one uniform handle, call after call.
     std::vector<std::vector<double>> Uniform(GameVariable handle) {
         std::vector<std::vector<double>> values;
@@ -156,10 +170,16 @@ protected:
                 values.emplace_back(call.args.begin() + 1, call.args.end());
         return values;
     }
-    std::vector<std::pair<double, double>> Vertices() {
+    // The positions held by a vertex buffer of the lights' format (two floats and a colour word).
+    static std::vector<std::pair<double, double>> Vertices(const ScriptValue& buffer) {
         std::vector<std::pair<double, double>> points;
-        for (const Recorded& call : g_calls)
-            if (call.name == "vertex_position") points.emplace_back(call.args[1], call.args[2]);
+        const Buffer_Vertex* b = VertexBuffer_Get(ScriptValue_ToInt64(buffer));
+        if (!b) return points;
+        for (uint32_t i = 0; i < b->vertexCount; ++i) {
+            float xy[2];
+            std::memcpy(xy, b->data.data() + 12 * i, sizeof xy);
+            points.emplace_back(xy[0], xy[1]);
+        }
         return points;
     }
 
@@ -375,7 +395,7 @@ TEST_F(SecondLights, ProjectShadowAndCulling) {
     Drop(CallBuiltin("vertex_end", {buffer}));
     const std::vector<std::pair<double, double>> expected = {{10, 0}, {0, 10},    {20010, 0},
                                                              {0, 10}, {20010, 0}, {0, 20010}};
-    const auto written = Vertices();
+    const auto written = Vertices(buffer);
     ASSERT_EQ(written.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
         EXPECT_NEAR(written[i].first, expected[i].first, 1e-6) << i;
@@ -421,13 +441,13 @@ TEST_F(SecondLights, UpdateCachesStaticCastersAndQueuesChangedOnes) {
     EXPECT_EQ(Num(game2::Global(VAR_worldActiveShadowCasters)), 2);
     EXPECT_EQ(FieldN(light, LIGHT_FLAGS), 2);
     EXPECT_EQ(Size("ds_map_size", Local(Field(light, LIGHT_RANGE_CULLED))), 1);
-    const auto firstVertices = Vertices();
+    const auto firstVertices = Vertices(Local(Field(light, LIGHT_VERTEX_BUFFER)));
     EXPECT_EQ(firstVertices.size(), 48u);
     // Clean, same camera, static casters: no trace, the cached shadows drawn again.
     g_calls.clear();
     Drop(Run(zsl_Script_light_update, {light}));
     EXPECT_EQ(Num(game2::Global(VAR_worldActiveShadowCasters)), 2);
-    EXPECT_EQ(Vertices(), firstVertices);
+    EXPECT_EQ(Vertices(Local(Field(light, LIGHT_VERTEX_BUFFER))), firstVertices);
 
     // A changed static caster reached by three lights: queued once, traced three times.
     CInstance* changed = Box(100, 140, 120, 160, CASTER_FLAG_STATIC | CASTER_FLAG_CHANGED);
@@ -452,13 +472,13 @@ TEST_F(SecondLights, UpdateCachesStaticCastersAndQueuesChangedOnes) {
     Caster({{300, 300}, {330, 290}, {330, 310}});
     g_calls.clear();
     Drop(Run(zsl_Script_light_update, {own}));
-    const auto mapped = Vertices();
+    const auto mapped = Vertices(Local(Field(own, LIGHT_VERTEX_BUFFER)));
     EXPECT_NE(std::find(mapped.begin(), mapped.end(), std::make_pair(256.0, 256.0)), mapped.end());
     Drop(Run(zsl_Script_lighting_update_camera, {R(300), R(300), R(640), R(360)}));
     SetField(own, LIGHT_FLAGS, ScriptValue::Int64(LIGHT_FLAG_DIRTY | LIGHT_FLAG_SHADOWS));
     g_calls.clear();
     Drop(Run(zsl_Script_light_update, {own}));
-    const auto shared = Vertices();
+    const auto shared = Vertices(Local(Field(own, LIGHT_VERTEX_BUFFER)));
     EXPECT_NE(std::find(shared.begin(), shared.end(), std::make_pair(0.0, 0.0)), shared.end());
 }
 
@@ -594,7 +614,7 @@ TEST_F(SecondLights, RefusedOwnMapFallsBackToTheSharedMap) {
     SetField(light, LIGHT_FLAGS, ScriptValue::Int64(3));
     EXPECT_EQ(RunN(zsl_Script_composite_shadow_map, {game2::Global(VAR_worldLights)}), 1) << Console();
     EXPECT_EQ(FieldN(light, LIGHT_FLAGS), 2);
-    const auto vertices = Vertices();
+    const auto vertices = Vertices(Local(Field(light, LIGHT_VERTEX_BUFFER)));
     ASSERT_FALSE(vertices.empty());
     EXPECT_EQ(vertices[0], std::make_pair(330.0, 170.0)) << "relative to the view's corner at (0, 0)";
     EXPECT_EQ(Uniform(VAR_u_LightPosition), (std::vector<std::vector<double>>{{0.5, 0.5}}));
@@ -645,11 +665,13 @@ TEST_F(SecondLights, RemakingTheWorldFreesTheOldOne) {
                                 : CallBuiltin(exists, {game2::Global(handle), R(type)});
         return Num(answer);
     };
-    const int surfaces = Live(0), lists = Live(2), maps = Live(1);
+    const int surfaces = Live(0), lists = Live(2), maps = Live(1), buffers = LiveBuffers(), formats = LiveFormats();
     for (int i = 0; i < 9; ++i) visit();
     EXPECT_EQ(Live(0), surfaces);
     EXPECT_EQ(Live(2), lists);
     EXPECT_EQ(Live(1), maps);
+    EXPECT_EQ(LiveBuffers(), buffers);
+    EXPECT_EQ(LiveFormats(), formats);
     EXPECT_EQ(live(VAR_worldLights, "ds_exists", 2), 1);
     Drop(Run(zsl_Script_lighting_free, {}));
     EXPECT_EQ(live(VAR_worldLights, "ds_exists", 2), 0);
