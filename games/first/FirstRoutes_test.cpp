@@ -42,6 +42,7 @@ const Route kRoutes[] = {
       {"item.gotLantern", 0},
       {"item.gotDash", 0},
       {"progress.gotEndingKey", 0}}},
+    {"castle", 1900, "42@200", {1, 4, 42, 43, 44}, {1000, 1890}, {}},
 };
 
 fs::path WorkDir(const std::string& variant) {
@@ -110,8 +111,10 @@ TEST_P(FirstRoutes, PlaysThroughItsRooms) {
     const Route& route = kRoutes[run.route];
     const e2e::RunResult result = PlayRoute(route, run.display, kBuild / "first" / "first.win", "");
     e2e::Expectations expected;
-    expected.iniFile = "save0.ini";
-    expected.ini = route.saved;
+    if (!route.saved.empty()) {
+        expected.iniFile = "save0.ini";
+        expected.ini = route.saved;
+    }
     for (int shot : route.shots) {
         expected.screenshots.push_back(
             {"shot-" + std::to_string(shot) + ".png",
@@ -129,6 +132,8 @@ TEST_P(FirstRoutes, PlaysThroughItsRooms) {
 const RouteRun kRuns[] = {
     {"SaveLoadOffscreen", 0, e2e::Display::Offscreen},
     {"SaveLoadWindow", 0, e2e::Display::Window},
+    {"CastleOffscreen", 1, e2e::Display::Offscreen},
+    {"CastleWindow", 1, e2e::Display::Window},
 };
 
 INSTANTIATE_TEST_SUITE_P(Routes, FirstRoutes, ::testing::ValuesIn(kRuns),
