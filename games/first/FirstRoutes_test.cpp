@@ -43,6 +43,7 @@ const Route kRoutes[] = {
       {"item.gotDash", 0},
       {"progress.gotEndingKey", 0}}},
     {"castle", 1900, "42@200", {1, 4, 42, 43, 44}, {1000, 1890}, {}},
+    {"night", 1700, "8@700,13@950,20@1200,23@1400", {1, 4, 6, 8, 13, 20, 23}, {690, 940, 1190, 1690}, {}},
 };
 
 fs::path WorkDir(const std::string& variant) {
@@ -134,6 +135,8 @@ const RouteRun kRuns[] = {
     {"SaveLoadWindow", 0, e2e::Display::Window},
     {"CastleOffscreen", 1, e2e::Display::Offscreen},
     {"CastleWindow", 1, e2e::Display::Window},
+    {"NightOffscreen", 2, e2e::Display::Offscreen},
+    {"NightWindow", 2, e2e::Display::Window},
 };
 
 INSTANTIATE_TEST_SUITE_P(Routes, FirstRoutes, ::testing::ValuesIn(kRuns),
