@@ -12,6 +12,7 @@
 namespace {
 int32_t g_awaitedRoom = -1;  // a room the route asked for and that has not been entered yet
 bool g_badSeamTold = false;
+int32_t g_roomShown = -1;  // the room last named by RUNNER_TEST_ROOMS
 }  // namespace
 
 void TestRoute_BeforeFrame() {
@@ -34,6 +35,11 @@ void TestRoute_AfterFrame() {
         g_awaitedRoom = -1;
     }
     const int64_t frame = HostTestSeams_FrameCount() + 1;  // counted once the loop finishes the frame
+    if (HostTestSeams_Get().printRooms && Room_CurrentIndex() != g_roomShown) {
+        g_roomShown = Room_CurrentIndex();
+        ReleaseConsole->Output("Test route: in room %d %s at frame %lld\n", g_roomShown, Room_GetName(g_roomShown),
+                               static_cast<long long>(frame));
+    }
     for (int64_t shot : HostTestSeams_Get().shotFrames) {
         if (shot != frame) continue;
         std::string path;
@@ -45,4 +51,5 @@ void TestRoute_AfterFrame() {
 void TestRoute_Reset() {
     g_awaitedRoom = -1;
     g_badSeamTold = false;
+    g_roomShown = -1;
 }

@@ -87,6 +87,8 @@ HostTestSeams FromEnvironment() {
             seams.badSeam = std::string("RUNNER_TEST_SHOTS=") + shots;
         }
     }
+    const char* rooms = std::getenv("RUNNER_TEST_ROOMS");
+    seams.printRooms = rooms && std::strcmp(rooms, "1") == 0;
     const char* collect = std::getenv("RUNNER_TEST_COLLECT");
     seams.collectEveryAllocation = collect && std::strcmp(collect, "every-allocation") == 0;
     return seams;

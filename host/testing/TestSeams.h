@@ -13,6 +13,8 @@
 //   RUNNER_TEST_GOTO=ROOM@FRAME[,ROOM@FRAME...]  at the start of each given frame (counted from 1)
 //                             the runner asks for a change to room index ROOM, as room_goto does,
 //                             and prints one line naming the room once it is entered.
+//   RUNNER_TEST_ROOMS=1       the runner prints one line for every room the game is in, with the
+//                             frame it was first seen at the end of.
 //   RUNNER_TEST_SHOTS=FRAME[,FRAME...]  the frame presented at each given frame is saved as
 //                             shot-FRAME.png in the save area.
 //   RUNNER_TEST_COLLECT=every-allocation  with the object model on, a full collection of objects
@@ -38,6 +40,7 @@ struct HostTestSeams {
     };
     std::vector<RoomChange> roomChanges;  // in the order given
     std::vector<int64_t> shotFrames;
+    bool printRooms = false;
     std::string badSeam;  // a seam whose value could not be read (empty when all were fine)
     bool collectEveryAllocation = false;
 };
