@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,8 @@ struct Route {
     // savedata.ini after the run: "section.key" -> value, and, when set, the whole file's bytes.
     std::map<std::string, double> saved;
     std::string savedBytes;
+    // The rooms the game must be in, in this order (others may come between).
+    std::vector<std::string> rooms;
 };
 
 inline const char* ModeName(Mode mode) {
@@ -84,16 +87,50 @@ inline std::vector<std::string> ValuesWritten(const Route& route, const fs::path
     return written;
 }
 
+// "Test route: in room N NAME at frame F" lines: the room names in order, and the last frame.
+inline std::vector<std::string> RoomsEntered(const std::string& output) {
+    std::vector<std::string> rooms;
+    const std::string mark = "Test route: in room ";
+    for (size_t at = output.find(mark); at != std::string::npos; at = output.find(mark, at + 1)) {
+        std::istringstream line(output.substr(at + mark.size(), output.find('\n', at) - at - mark.size()));
+        std::string index, name;
+        line >> index >> name;
+        rooms.push_back(name);
+    }
+    return rooms;
+}
+
+inline std::string LastFrame(const std::string& output) {
+    const size_t at = output.rfind("Test route: in room ");
+    if (at == std::string::npos) return "no room named";
+    return "last room from " +
+           output.substr(output.find(" at ", at) + 4, output.find('\n', at) - output.find(" at ", at) - 4);
+}
+
+// Empty when `expected` appears in `entered` in order; else what is missing.
+inline std::string MissingRooms(const std::vector<std::string>& entered, const std::vector<std::string>& expected) {
+    size_t next = 0;
+    for (const std::string& room : entered) {
+        if (next < expected.size() && room == expected[next]) ++next;
+    }
+    if (next == expected.size()) return {};
+    std::string seen;
+    for (const std::string& room : entered) seen += " " + room;
+    return "the game was never in " + expected[next] + (next ? " after " + expected[next - 1] : "") + "; rooms:" + seen;
+}
+
 // Plays the route in the given mode and returns every way in which it differs from a good run
 // (empty when it passed), with each error report the game printed shown whole.
 inline std::vector<std::string> PlayRoute(const Route& route, Mode mode, std::string* output) {
     e2e::RunOptions options;
     options.display = mode == Mode::Window ? e2e::Display::Window : e2e::Display::Offscreen;
-    if (mode != Mode::Unrecorded) options.recording = kBuild / "second" / "routes" / (std::string(route.recording) + ".rec");
+    if (mode != Mode::Unrecorded)
+        options.recording = kBuild / "second" / "routes" / (std::string(route.recording) + ".rec");
     options.seed = route.seed;
     options.frameLimit = route.frames;
     options.timeoutSeconds = route.timeoutSeconds;
     if (!route.save.empty()) options.saveFiles.push_back({"savedata.ini", route.save});
+    options.extraEnvironment.push_back("RUNNER_TEST_ROOMS=1");
     std::string shots;
     for (const Shot& shot : route.shots) shots += (shots.empty() ? "" : ",") + std::to_string(shot.frame);
     if (!shots.empty() && mode != Mode::Unrecorded) options.extraEnvironment.push_back("RUNNER_TEST_SHOTS=" + shots);
@@ -103,9 +140,10 @@ inline std::vector<std::string> PlayRoute(const Route& route, Mode mode, std::st
     }
 
     const auto start = std::chrono::steady_clock::now();
-    e2e::RunResult run = second_run::Play(options, std::string(".") + ModeName(mode));
+    e2e::RunResult run = second_run::Play(options, std::string(".") + route.name + "." + ModeName(mode));
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("Route %s (%s): frame limit %d, %.1f s\n", route.name, ModeName(mode), route.frames, seconds);
+    std::printf("Route %s (%s): %d frames at most, %s, %.1f s\n", route.name, ModeName(mode), route.frames,
+                LastFrame(run.output).c_str(), seconds);
     *output = run.output;
 
     e2e::Expectations expected;
@@ -130,8 +168,11 @@ inline std::vector<std::string> PlayRoute(const Route& route, Mode mode, std::st
     std::vector<std::string> failures = e2e::CheckRun(run, expected, UpdateGolden() && mode == Mode::Offscreen);
     if (!route.savedBytes.empty()) {
         const std::string bytes = e2e::ReadFile(savePath);
-        if (bytes != route.savedBytes) failures.push_back("savedata.ini holds\n" + bytes + "\nexpected\n" + route.savedBytes);
+        if (bytes != route.savedBytes)
+            failures.push_back("savedata.ini holds\n" + bytes + "\nexpected\n" + route.savedBytes);
     }
+    const std::string missing = MissingRooms(RoomsEntered(run.output), route.rooms);
+    if (!missing.empty()) failures.push_back(missing);
     if (route.endsBefore > 0 && run.output.find("Test route: entered room") != std::string::npos) {
         failures.push_back("the game was still running at frame " + std::to_string(route.endsBefore));
     }
@@ -172,8 +213,8 @@ inline std::string ModeParamName(const ::testing::TestParamInfo<Mode>& info) {
 
 }  // namespace second_routes
 
-#define SECOND_ROUTE_MODES(Suite)                                                                               \
-    INSTANTIATE_TEST_SUITE_P(Modes, Suite,                                                                      \
-                             ::testing::Values(second_routes::Mode::Offscreen, second_routes::Mode::Window,    \
-                                               second_routes::Mode::Unrecorded),                               \
+#define SECOND_ROUTE_MODES(Suite)                                                                           \
+    INSTANTIATE_TEST_SUITE_P(Modes, Suite,                                                                  \
+                             ::testing::Values(second_routes::Mode::Offscreen, second_routes::Mode::Window, \
+                                               second_routes::Mode::Unrecorded),                            \
                              second_routes::ModeParamName)
