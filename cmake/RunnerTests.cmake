@@ -48,6 +48,7 @@ set(RUNNER_TEST_LABELS
   "host=platform"
   "tools=tools"
   "games/first=game1"
+  "games/second/tests/routes=e2e"
   "games/second=game2"
   "tests/e2e=e2e"
   "tests=core")

@@ -35,12 +35,15 @@ struct RunOptions {
     int frameLimit = 600;  // the run is stopped after this many frames whatever happens
     int seed = 7;
     int timeoutSeconds = 60;
-    fs::path soundFile;                       // the sound is mixed into this WAV file; empty: the null device
-    std::vector<std::string> extraArguments;  // after the harness's own ("-headless" ...)
+    fs::path soundFile;                         // the sound is mixed into this WAV file; empty: the null device
+    std::vector<std::string> extraArguments;    // after the harness's own ("-headless" ...)
     std::vector<std::string> extraEnvironment;  // NAME=VALUE, after the harness's own
     // Files written into the fresh save area before the run: (name, content).
     std::vector<std::pair<std::string, std::string>> saveFiles;
     std::string virtualScreen = "800x600x24";  // the virtual X server's screen for a window
+    // A command that starts the game in place of program and data file (such as a script that
+    // builds and starts it); the harness's switches follow it.
+    std::vector<std::string> launcher;
 };
 
 struct RunResult {
@@ -97,11 +100,17 @@ inline RunResult RunGame(const fs::path& program, const RunOptions& options, con
     if (options.display == Display::Window && !std::getenv("DISPLAY")) {
         args = {"xvfb-run", "-a", "-s", "-screen 0 " + options.virtualScreen};
     }
-    args.push_back(program.string());
+    if (options.launcher.empty()) {
+        args.push_back(program.string());
+    } else {
+        args.insert(args.end(), options.launcher.begin(), options.launcher.end());
+    }
     // No error form may wait for a player: errors are printed, and a fatal one ends the run.
     args.push_back("-noerrors");
-    args.push_back("-game");
-    args.push_back(options.dataFile.string());
+    if (options.launcher.empty()) {
+        args.push_back("-game");
+        args.push_back(options.dataFile.string());
+    }
     if (!options.recording.empty()) {
         args.push_back("-playback");
         args.push_back(options.recording.string());

@@ -70,6 +70,26 @@ TEST(SecondRun, ShotsAreSavedAtTheFramesAskedFor) {
     EXPECT_FALSE(fs::exists(run.saveArea / "shot-20.png"));
     EXPECT_NE(run.output.find("Ignoring test seam RUNNER_TEST_GOTO=2@x"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("Test route: entered room"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("Test route: in room"), std::string::npos) << "rooms are named only when asked";
+}
+
+// Asked to, the runner names each room the game is in once, with the frame it got there: the menu
+// that the start room leads to within the first frame, then the room a route mark asks for.
+TEST(SecondRun, RoomsAreNamedAsTheGameGetsThere) {
+    e2e::RunOptions options;
+    options.frameLimit = 40;
+    options.extraEnvironment = {"RUNNER_TEST_ROOMS=trace", "RUNNER_TEST_GOTO=2@20"};
+    e2e::RunResult run = Play(options);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    std::string named;
+    for (size_t at = run.output.find("Test route: in room"); at != std::string::npos;
+         at = run.output.find("Test route: in room", at + 1)) {
+        named += run.output.substr(at, run.output.find('\n', at) + 1 - at);
+    }
+    EXPECT_EQ(named,
+              "Test route: in room 1 room_mainMenu at frame 1\n"
+              "Test route: in room 2 room_mainMenuOptions at frame 20\n")
+        << run.output;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 
 #include "games/second/testing/SecondGameRun.h"
 
@@ -26,28 +27,28 @@ const char* const kRoomNames[kRooms] = {
 struct RouteRun {
     const char* name;
     const char* recording;
-    e2e::Display display;
 };
 
-class SecondRouteHeadless : public ::testing::TestWithParam<RouteRun> {};
+class SecondRoomSweep : public ::testing::TestWithParam<std::tuple<RouteRun, e2e::Display>> {};
 
-TEST_P(SecondRouteHeadless, VisitsEveryRoom) {
-    const RouteRun& variant = GetParam();
-    if (variant.display == e2e::Display::Window && !e2e::WindowAvailable()) GTEST_SKIP() << "no display";
+TEST_P(SecondRoomSweep, VisitsEveryRoom) {
+    const RouteRun& variant = std::get<0>(GetParam());
+    const e2e::Display display = std::get<1>(GetParam());
+    if (display == e2e::Display::Window && !e2e::WindowAvailable()) GTEST_SKIP() << "no display";
     std::string route;
     for (int room = 0; room < kRooms; ++room) {
         route += (room ? "," : "") + std::to_string(room) + "@" + std::to_string(1 + room * kFramesPerRoom);
     }
     e2e::RunOptions options;
     if (*variant.recording) options.recording = kBuild / "second" / variant.recording;
-    options.display = variant.display;
+    options.display = display;
     options.frameLimit = kRooms * kFramesPerRoom;
     options.timeoutSeconds = 900;  // every frame goes through the glow shader in software
     options.extraEnvironment.push_back("RUNNER_TEST_GOTO=" + route);
     // Small settings keep software drawing quick.
     options.saveFiles.push_back(
         {"savedata.ini", "[settings]\r\nresWidth=\"854.000000\"\r\nresHeight=\"480.000000\"\r\n"});
-    e2e::RunResult run = Play(options);
+    e2e::RunResult run = Play(options, display == e2e::Display::Window ? ".window" : "");
     EXPECT_EQ(run.failure, "") << run.output;
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.output.find("ERROR!!!"), std::string::npos) << run.output;
@@ -57,10 +58,14 @@ TEST_P(SecondRouteHeadless, VisitsEveryRoom) {
     }
 }
 
-const RouteRun kRouteRuns[] = {{"NoKey", "", e2e::Display::Offscreen},
-                               {"ArrowsHeld", "arrows.rec", e2e::Display::Offscreen}};
+const RouteRun kRouteRuns[] = {{"NoKey", ""}, {"ArrowsHeld", "arrows.rec"}};
 
-INSTANTIATE_TEST_SUITE_P(Runs, SecondRouteHeadless, ::testing::ValuesIn(kRouteRuns),
-                         [](const ::testing::TestParamInfo<RouteRun>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Runs, SecondRoomSweep,
+                         ::testing::Combine(::testing::ValuesIn(kRouteRuns),
+                                            ::testing::Values(e2e::Display::Offscreen, e2e::Display::Window)),
+                         [](const ::testing::TestParamInfo<std::tuple<RouteRun, e2e::Display>>& info) {
+                             return std::string(std::get<0>(info.param).name) +
+                                    (std::get<1>(info.param) == e2e::Display::Window ? "Window" : "Offscreen");
+                         });
 
 }  // namespace
