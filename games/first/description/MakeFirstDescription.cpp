@@ -156,8 +156,8 @@ SpriteSpec SpriteFor(int index) {
     if (index == 357) return {4, 16, 16, 8, 8};
     if (index == 374) return {1, 32, 32, 16, 16};  // the dog standing and walking
     if (index == 375) return {37, 32, 32, 16, 16};
-    if (index == 379) return {8, 32, 16, 16, 8};  // the eel's strokes
-    if (index == 393) return {19, 32, 32, 16, 16};
+    if (index == 379) return {8, 32, 16, 16, 8};    // the eel's strokes
+    if (index == 393) return {20, 32, 32, 16, 16};  // the bulldog waking: held on 18, so 19 never wraps
     if (index >= 414 && index <= 418) return {4, 32, 32, 0, 0};
     if (index == 508 || index == 509) return {1, 24, 24, 12, 12};  // examine-probe masks
     if (index >= 515 && index <= 563) return {1, 64, 64, 32, 32};  // light shapes
