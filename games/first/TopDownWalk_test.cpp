@@ -167,9 +167,12 @@ TEST_F(TopDownWalk, TheDoorMovesOnlyTheTopDownPlayerAndTheFadeReplacesTheOrdinar
     ASSERT_FALSE(Step(150)) << Console();  // the arrival fade is over
     EXPECT_EQ(Count(obj::object_rpgSecondFade), 0);
     EXPECT_EQ(Global(VAR_still), 0);
-    // A small port: an ordinary door's departure would cover only this corner.
-    CallBuiltin("view_set_wport", {Real(0), Real(320)});
-    CallBuiltin("view_set_hport", {Real(0), Real(180)});
+    // A GUI layer larger than view 0's port: a door drawn at the port's size would leave its right
+    // and bottom edges clear.
+    CallBuiltin("display_set_gui_size", {Real(1600), Real(900)});
+    int beforeWidth = 0, beforeHeight = 0;
+    const std::vector<uint8_t> before = Screen(&beforeWidth, &beforeHeight);
+    ASSERT_FALSE(before.empty());
     PlaceTopDown(160, 64);  // on the door to the hub
     ASSERT_FALSE(Step(1)) << Console();
     EXPECT_EQ(Global(VAR_still), 1);
@@ -179,9 +182,12 @@ TEST_F(TopDownWalk, TheDoorMovesOnlyTheTopDownPlayerAndTheFadeReplacesTheOrdinar
     int width = 0, height = 0;
     const std::vector<uint8_t> screen = Screen(&width, &height);
     ASSERT_FALSE(screen.empty());
+    ASSERT_EQ(width, beforeWidth);
+    ASSERT_EQ(height, beforeHeight);
     for (const auto& [px, py] : {std::pair{10, 10}, {width - 10, height - 10}, {width / 2, height - 5}}) {
         const uint8_t* pixel = &screen[(size_t(py) * width + px) * 4];
         EXPECT_LT(pixel[0] + pixel[1] + pixel[2], 90) << "(" << px << ", " << py << ") is dark";
+        EXPECT_GT(before[(size_t(py) * width + px) * 4 + 1], 100) << "(" << px << ", " << py << ") was the field";
     }
     const int steps = StepUntilRoomChanges(40);
     ASSERT_GT(steps, 0) << Console();
