@@ -639,11 +639,13 @@ void WriteDescription(const Manifest& m, DescriptionText& d) {
         // Named layers sit behind the instances, each further back than the one before.
         int layerId = 2, depth = 100;
         for (const Layer& layer : room.layers) {
+            // A darkness made on the light layer covers the scene, as the placed controllers' does.
+            const bool lightLayer = std::strcmp(layer.name, "lightLayer") == 0;
             d.Open("{}");
             d.Field("name", layer.name);
             d.Field("id", layerId++);
             d.Field("kind", layer.background ? "background" : "instances");
-            d.Field("depth", depth);
+            d.Field("depth", lightLayer ? -10000 : depth);
             depth += 100;
             if (layer.background) {
                 d.Key("background");
