@@ -178,9 +178,9 @@ TEST_F(DebugKeys, XRemovesTheWallsOfTheRoom) {
 TEST_F(DebugKeys, TheNumberKeysAndFThreeJumpToFixedPlaces) {
     struct Jump {
         int key, room;
-        double x, y;  // < 0: unchanged
+        double x, y;  // the entrance field's code parks the player outside the room
     } jumps[] = {{114, 8, 486, 120}, {49, 23, 1087, 60}, {50, 38, 1234, 199}, {51, 27, 10, 93}, {52, 51, 178, 156},
-                 {53, 81, 260, 966}, {54, 93, 490, 10},  {55, 85, -1, -1},    {56, 92, 32, 704}};
+                 {53, 81, 260, 966}, {54, 93, 490, 10},  {55, 85, -62, 429},  {56, 92, 32, 704}};
     StartAtHome();
     for (const Jump& jump : jumps) {
         Create(0, 0, obj::object_debug);
@@ -188,8 +188,8 @@ TEST_F(DebugKeys, TheNumberKeysAndFThreeJumpToFixedPlaces) {
         Press(jump.key);
         ASSERT_FALSE(Step(3)) << Console();
         EXPECT_EQ(Room(), jump.room) << jump.key;
-        EXPECT_EQ(X(), jump.x < 0 ? 300 : jump.x) << jump.key;
-        EXPECT_EQ(Y(), jump.y < 0 ? 300 : jump.y) << jump.key;
+        EXPECT_EQ(X(), jump.x) << jump.key;
+        EXPECT_EQ(Y(), jump.y) << jump.key;
     }
 }
 

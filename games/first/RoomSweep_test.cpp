@@ -26,6 +26,12 @@ protected:
             if (arrowsHeld) {
                 for (int key : arrows) KeyDown(key);
             }
+            // The top-down rooms expect the player carried in from the entrance field; a walk that
+            // took it out of the sequence brings it back through the field.
+            if (room > 85 && room <= 89 && Count(obj::rpgVelmari) == 0) {
+                GotoRoom(85);
+                ASSERT_FALSE(Step(1)) << Console();
+            }
             GotoRoom(room);
             std::optional<int> exit = Step(1);
             // Camera 0 is the game's main camera; every room but the first, the menus and the

@@ -35,11 +35,16 @@ struct Layer {
     bool background;  // else an instance layer
     int sprite = -1;  // a background's picture, repeated over the whole room
 };
+struct View {
+    const char* object = nullptr;  // the object view 0 follows, centred; none: a fixed view
+    int width = 1280, height = 720;
+};
 struct Room {
     const char* name;
     int width, height, code = -1;
     std::vector<Placed> instances;
     std::vector<Layer> layers;
+    View view;
 };
 struct Moment {
     int step, code;
@@ -82,7 +87,7 @@ struct Manifest {
 #define FIRST_MOMENT(timeline, number, step) timelines.back().second.push_back({step, codeCount++});
 #define FIRST_ROOM(name, width, height) \
     roomIndex[#name] = rooms.size();    \
-    rooms.push_back({#name, width, height, -1, {}, {}});
+    rooms.push_back({#name, width, height, -1, {}, {}, {}});
 #define FIRST_PLACED(room, owner, x, y) rooms[roomIndex.at(#room)].instances.push_back({#owner, x, y, -1});
 #define FIRST_ROOM_CODE(room) rooms[roomIndex.at(#room)].code = codeCount++;
 #define FIRST_INSTANCE(room, number, owner, x, y) \
@@ -93,6 +98,7 @@ struct Manifest {
     for (Layer & layer : rooms[roomIndex.at(#room)].layers) {                 \
         if (std::strcmp(layer.name, #layerName) == 0) layer.sprite = picture; \
     }
+#define FIRST_ROOM_VIEW(room, owner, width, height) rooms[roomIndex.at(#room)].view = {#owner, width, height};
 #define FIRST_GLOBAL_SCRIPT(name) globalScript = codeCount++;
 #include "games/first/FirstGame.def"
         for (Object& o : objects) {
@@ -139,6 +145,9 @@ SpriteSpec SpriteFor(int index) {
     if (index == 209) return {3, 32, 48, 0, 0};
     if (index == 210) return {12, 32, 48, 0, 0};
     if (index == 211) return {13, 32, 48, 0, 0};
+    if (index == 31 || index == 32) return {2, 16, 16, 0, 0, 0};  // the powers and their indicators: lit on 1
+    if (index == 33) return {4, 32, 32, 0, 0, 0};                 // the hub's port: a frame for each power held
+    if (index == 35) return {1, 32, 32, 16, 16};                  // the bulldog asleep
     if (index == 306) return {2, 32, 32, 0, 0};
     if (index == 429) return {1, 16, 4, 8, 2};                         // a rain streak along its motion
     if (index == 436 || index == 437) return {20, 32, 48, 0, 0, 0.5};  // forest doors: open on 18
@@ -147,8 +156,8 @@ SpriteSpec SpriteFor(int index) {
     if (index == 357) return {4, 16, 16, 8, 8};
     if (index == 374) return {1, 32, 32, 16, 16};  // the dog standing and walking
     if (index == 375) return {37, 32, 32, 16, 16};
-    if (index == 379) return {8, 32, 16, 16, 8};  // the eel's strokes
-    if (index == 393) return {19, 32, 32, 16, 16};
+    if (index == 379) return {8, 32, 16, 16, 8};    // the eel's strokes
+    if (index == 393) return {20, 32, 32, 16, 16};  // the bulldog waking: held on 18, so 19 never wraps
     if (index >= 414 && index <= 418) return {4, 32, 32, 0, 0};
     if (index == 508 || index == 509) return {1, 24, 24, 12, 12};  // examine-probe masks
     if (index >= 515 && index <= 563) return {1, 64, 64, 32, 32};  // light shapes
@@ -597,12 +606,18 @@ void WriteDescription(const Manifest& m, DescriptionText& d) {
         d.Key("views");
         d.Open("[]");
         for (int v = 0; v < 2; ++v) {
+            const bool follows = v == 0 && room.view.object != nullptr;
             d.Open("{}");
             d.Field("visible", v == 0);
-            d.Field("width", 1280);
-            d.Field("height", 720);
+            d.Field("width", follows ? room.view.width : 1280);
+            d.Field("height", follows ? room.view.height : 720);
             d.Field("port_width", 1280);
             d.Field("port_height", 720);
+            if (follows) {
+                d.Field("object", static_cast<int>(m.objectIndex.at(room.view.object)));
+                d.Field("border_x", room.view.width / 2);
+                d.Field("border_y", room.view.height / 2);
+            }
             d.Close("{}");
         }
         d.Close("[]");
@@ -656,11 +671,13 @@ void WriteDescription(const Manifest& m, DescriptionText& d) {
         // Named layers sit behind the instances, each further back than the one before.
         int layerId = 2, depth = 100;
         for (const Layer& layer : room.layers) {
+            // A darkness made on the light layer covers the scene, as the placed controllers' does.
+            const bool lightLayer = std::strcmp(layer.name, "lightLayer") == 0;
             d.Open("{}");
             d.Field("name", layer.name);
             d.Field("id", layerId++);
             d.Field("kind", layer.background ? "background" : "instances");
-            d.Field("depth", depth);
+            d.Field("depth", lightLayer ? -10000 : depth);
             depth += 100;
             if (layer.background) {
                 d.Key("background");
