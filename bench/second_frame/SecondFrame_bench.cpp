@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "Files/DataStructures/DsCore.h"
+#include "Files/DataStructures/DsList.h"
 #include "Files/Particle/ParticleSystem.h"
 #include "Files/Room/RoomFlow.h"
 #include "Files/Run/FrameLoop.h"
@@ -82,17 +84,19 @@ void TimedDrawRoom() {
     g_bench.drawMs += ThreadCpuMs() - start;
 }
 
-// Lights in the world that the last composite did not leave out for lying outside the view.
+// Lights in the world that the light library's own view test keeps for the composite.
 int LightsInView() {
-    Local list = static_cast<const ScriptValue&>(Global(VAR_worldLights));
-    Local size;
-    Call(nullptr, nullptr, FN_ds_list_size, &size, {&list});
+    const ScriptValue& world = Global(VAR_worldLights);
+    CDS_List* list = world.kind == VALUE_REAL ? DsList_Find(static_cast<int32_t>(ScriptValue_ToReal(world))) : nullptr;
+    if (!list) return 0;
+    Local camera;
+    zsl_Script_lighting_get_active_camera(nullptr, nullptr, &camera, 0, nullptr);
     int n = 0;
-    for (int i = 0; i < static_cast<int>(ScriptValue_ToReal(size)); ++i) {
-        Local index = Real(i), light, field = Real(LIGHT_VIEW_CULLED), culled;
-        Call(nullptr, nullptr, FN_ds_list_find_value, &light, {&list, &index});
-        Call(nullptr, nullptr, FN_ds_list_find_value, &culled, {&light, &field});
-        if (ScriptValue_ToReal(culled) < 0.5) ++n;
+    for (int32_t i = 0; i < list->Size(); ++i) {
+        Local light = *list->Get(i), culled;
+        ScriptValue* args[] = {&light, &camera};
+        zsl_Script_light_cull(nullptr, nullptr, &culled, 2, args);
+        n += !Truth(culled);
     }
     return n;
 }
@@ -132,7 +136,7 @@ void BenchFrame() {
     b.composite.push_back(b.compositeMs);
     b.whole.push_back(whole);
     b.particles.push_back(LiveParticles());
-    if (b.compositeMs > 0) b.composedPerComposite.push_back(LightsInView());
+    if (b.frame % 3 == 0) b.composedPerComposite.push_back(LightsInView());
     if (static_cast<int>(b.whole.size()) < kMeasuredFrames) return;
     b.done = true;
     g_RunState.running = false;
@@ -164,7 +168,7 @@ void Report() {
     row("drawing, CPU", b.draw);
     row("  of it light composites, CPU", b.composite);
     row("whole frame, wall, GPU done", b.whole);
-    std::printf("lights composed: %.1f on average (%zu composites, of 138 lights in the level)\n",
+    std::printf("lights composed: %.1f on average (of 138 lights in the level; counted every third frame, %zu times)\n",
                 Mean(b.composedPerComposite), b.composedPerComposite.size());
     std::printf("particles alive: %.0f on average, %.0f at the end\n", Mean(b.particles),
                 b.particles.empty() ? 0.0 : b.particles.back());
