@@ -809,7 +809,7 @@ TEST_F(SecondSurface, VisitsToTheLevelKeepMemoryLevel) {
     };
     auto surfaces = [] {
         int n = 0;
-        for (int i = 0; i < 4000; ++i) n += ScriptValue_ToReal(CallBuiltin("surface_exists", {R(i)})) > 0.5;
+        for (int i = 0; i < 30000; ++i) n += ScriptValue_ToReal(CallBuiltin("surface_exists", {R(i)})) > 0.5;
         return n;
     };
     auto buffers = [] {
