@@ -122,6 +122,7 @@ CompiledGameLink* SecondGame_FillLinkRecord(CompiledGameLink* link) {
     }
     g_builtins[kBuiltinCount] = nullptr;
     ForgetGlowSurfaces();
+    ForgetBackdropSurfaces();
 
     // No image in memory: the runner reads the data file from disk, so the length is not read.
     link->dataImage = nullptr;

@@ -5,6 +5,10 @@
 #include "games/second/ambience/AmbienceCode.h"
 #include "games/second/player/PlayerCalls.h"
 
+#include <vector>
+
+#include "Files/Object/Instance.h"
+
 namespace game2 {
 
 using ambience::BuiltinN;
@@ -16,11 +20,36 @@ namespace {
 
 constexpr double kWhite = 16777215;
 
+// The surfaces the backdrops made and who made them. The backdrops have no clean-up event, so one
+// that leaves with its room would keep its surface for good, and every visit to the level would
+// leak a surface a backdrop: the next surface made frees those whose maker is gone or holds another.
+struct BackdropSurface {
+    int32_t maker;
+    int32_t surface;
+};
+std::vector<BackdropSurface> g_backdropSurfaces;
+
+void FreeOrphanedSurfaces(Code& code) {
+    std::erase_if(g_backdropSurfaces, [&](const BackdropSurface& entry) {
+        if (!Truth(Local(code(FN_surface_exists, entry.surface)))) return true;
+        // A room placed again gives its instances the ids they had: the maker is the instance of
+        // that id only while its surface is still this one.
+        CInstance* maker = Instance_FindById(entry.maker);
+        if (maker && Slot(maker, VAR_backSurf).IsNumber() && Num(Slot(maker, VAR_backSurf)) == entry.surface)
+            return false;
+        Drop(code(FN_surface_free, entry.surface));
+        return true;
+    });
+}
+
 // surface = surface_create(16 * image_xscale, 16 * image_yscale);
 void MakeSurface(CInstance* self, CInstance* other, GameVariable slot) {
     Code code(self, other);
+    FreeOrphanedSurfaces(code);
     Slot(self, slot) =
         code(FN_surface_create, 16 * BuiltinN(self, BV_image_xscale), 16 * BuiltinN(self, BV_image_yscale));
+    if (Slot(self, slot).IsNumber() && Num(Slot(self, slot)) >= 0)
+        g_backdropSurfaces.push_back({self->id, static_cast<int32_t>(Num(Slot(self, slot)))});
 }
 
 // if (!surface_exists(surface)) surface = surface_create(...);
@@ -177,5 +206,7 @@ void zsl_Object_overLayDraw_Draw_0(CInstance* self, CInstance* other) {
     frame.SetLine(2);
     ShowSurface(code, VAR_surf, 1, 255);
 }
+
+void ForgetBackdropSurfaces() { g_backdropSurfaces.clear(); }
 
 }  // namespace game2

@@ -361,6 +361,41 @@ const std::pair<const char*, std::vector<const char*>> kNamedLayers[] = {
     {"room_tamsel", {"music", "light"}},
 };
 
+// The level's instances with code, from the same tables its compiled code is made from: code
+// number, object, position and the room pixels the instance covers (0: its own size).
+struct TableRow {
+    int n;
+    const char* object;
+    int x, y;
+    double xscale, yscale;
+};
+// Scenery draws its surface at a quarter of its size: a room pixel is four tile pixels of 1/16.
+constexpr double kSceneryUnit = 4, kZoneUnit = 16;
+const TableRow kLevelRows[] = {
+#define SURFACE_LIGHT(n, object, x, y, ...) {n, #object, x, y, 1, 1},
+#define SURFACE_SCENERY(n, object, x, y, w, h, ...) {n, #object, x, y, (w) / kSceneryUnit, (h) / kSceneryUnit},
+#define SURFACE_SCENERY_UNSCALED SURFACE_SCENERY
+#define SURFACE_SCENERY_ALPHA SURFACE_SCENERY
+#define SURFACE_SOURCE(n, object, x, y, ...) {n, #object, x, y, 1, 1},
+#define SURFACE_CAMERA_ZONE(n, object, x, y, w, h, ...) {n, #object, x, y, (w) / kZoneUnit, (h) / kZoneUnit},
+#define SURFACE_SCREEN_ZONE SURFACE_CAMERA_ZONE
+#define SURFACE_SPECIAL(n, object, x, y, ...) {n, #object, x, y, 1, 1},
+#include "games/second/data/surface/CameraZones.def"
+#include "games/second/data/surface/Lights.def"
+#include "games/second/data/surface/Scenery.def"
+#include "games/second/data/surface/ScreenZones.def"
+#include "games/second/data/surface/Sources.def"
+#include "games/second/data/surface/Specials.def"
+#undef SURFACE_LIGHT
+#undef SURFACE_SCENERY
+#undef SURFACE_SCENERY_UNSCALED
+#undef SURFACE_SCENERY_ALPHA
+#undef SURFACE_SOURCE
+#undef SURFACE_CAMERA_ZONE
+#undef SURFACE_SCREEN_ZONE
+#undef SURFACE_SPECIAL
+};
+
 bool InNumbers(const char* numbers, int n) {
     std::stringstream list(numbers);
     for (std::string part; std::getline(list, part, ',');) {
@@ -438,47 +473,62 @@ std::vector<DataRoom> ReadRooms(const Manifest& m, const std::vector<ObjectSetti
                 }
             }
             if (verb == "place" || debug) room.instances.push_back(placed);
-        } else if (verb == "code") {
+        } else if (verb == "code" || verb == "tables") {
+            // One instance with code: number n of the room, of the object, placed when positioned.
+            auto placeCode = [&](int n, const std::string& objectName, bool positioned, int x, int y, double xscale,
+                                 double yscale) {
+                const int object = m.Object(objectName, line.where);
+                if (n != nextNumber.back()) {
+                    throw BuildError(line.where + ": instance code " + std::to_string(n) + " of " + manifestRoom.name +
+                                     " out of order (expected " + std::to_string(nextNumber.back()) + ")");
+                }
+                if (n >= static_cast<int>(manifestRoom.instances.size())) {
+                    throw BuildError(line.where + ": " + manifestRoom.name + " has no instance code " +
+                                     std::to_string(n) + " in the manifest");
+                }
+                ++nextNumber.back();
+                Placed placed{object, 0, 0};
+                const InstanceCode& code = manifestRoom.instances[static_cast<size_t>(n)];
+                (code.preCreate ? placed.preCreate : placed.code) = code.code;
+                placed.x = x;
+                placed.y = y;
+                placed.positioned = positioned;
+                placed.xscale = xscale;
+                placed.yscale = yscale;
+                // The code of the instance expects its object's variables.
+                if (code.preCreate && !IsA(m, objects, object, "obj_light")) {
+                    throw BuildError(line.where + ": " + manifestRoom.name + " instance " + std::to_string(n) +
+                                     " carries light settings but \"" + objectName + "\" is no light");
+                }
+                for (const Family& family : kFamilies) {
+                    if (manifestRoom.name != family.room || !InNumbers(family.numbers, n)) continue;
+                    bool fits = false;
+                    for (const char* name : family.objects) fits = fits || IsA(m, objects, object, name);
+                    if (!fits) {
+                        throw BuildError(line.where + ": " + manifestRoom.name + " instance " + std::to_string(n) +
+                                         " must be a " + family.objects[0] + ", not \"" + objectName + "\"");
+                    }
+                }
+                room.instances.push_back(placed);
+            };
+            if (verb == "tables") {
+                if (manifestRoom.name != "surfaceRoom") throw BuildError(line.where + ": only the level has tables");
+                // The level's tables, in code order; every row's number once.
+                std::vector<const TableRow*> rows;
+                for (const TableRow& row : kLevelRows) rows.push_back(&row);
+                std::sort(rows.begin(), rows.end(), [](const TableRow* a, const TableRow* b) { return a->n < b->n; });
+                for (const TableRow* row : rows)
+                    placeCode(row->n, row->object, true, row->x, row->y, row->xscale, row->yscale);
+                continue;
+            }
             if (line.words.size() < 3) throw BuildError(line.where + ": expected code NUMBERS OBJECT");
-            const int object = m.Object(line.words[2], line.where);
+            const bool positioned = line.words.size() >= 5;
+            const int x = positioned ? ToInt(line.words[3], line.where) : 0;
+            const int y = positioned ? ToInt(line.words[4], line.where) : 0;
             std::stringstream list(line.words[1]);
             for (std::string part; std::getline(list, part, ',');) {
                 auto range = ToRange(part, line.where);
-                for (int n = range.first; n <= range.second; ++n) {
-                    if (n != nextNumber.back()) {
-                        throw BuildError(line.where + ": instance code " + std::to_string(n) + " of " +
-                                         manifestRoom.name + " out of order (expected " +
-                                         std::to_string(nextNumber.back()) + ")");
-                    }
-                    if (n >= static_cast<int>(manifestRoom.instances.size())) {
-                        throw BuildError(line.where + ": " + manifestRoom.name + " has no instance code " +
-                                         std::to_string(n) + " in the manifest");
-                    }
-                    ++nextNumber.back();
-                    Placed placed{object, 0, 0};
-                    const InstanceCode& code = manifestRoom.instances[static_cast<size_t>(n)];
-                    (code.preCreate ? placed.preCreate : placed.code) = code.code;
-                    if (line.words.size() >= 5) {
-                        placed.x = ToInt(line.words[3], line.where);
-                        placed.y = ToInt(line.words[4], line.where);
-                        placed.positioned = true;
-                    }
-                    // The code of the instance expects its object's variables.
-                    if (code.preCreate && !IsA(m, objects, object, "obj_light")) {
-                        throw BuildError(line.where + ": " + manifestRoom.name + " instance " + std::to_string(n) +
-                                         " carries light settings but \"" + line.words[2] + "\" is no light");
-                    }
-                    for (const Family& family : kFamilies) {
-                        if (manifestRoom.name != family.room || !InNumbers(family.numbers, n)) continue;
-                        bool fits = false;
-                        for (const char* name : family.objects) fits = fits || IsA(m, objects, object, name);
-                        if (!fits) {
-                            throw BuildError(line.where + ": " + manifestRoom.name + " instance " + std::to_string(n) +
-                                             " must be a " + family.objects[0] + ", not \"" + line.words[2] + "\"");
-                        }
-                    }
-                    room.instances.push_back(placed);
-                }
+                for (int n = range.first; n <= range.second; ++n) placeCode(n, line.words[2], positioned, x, y, 1, 1);
             }
         } else {
             throw BuildError(line.where + ": unknown line \"" + verb + "\"");

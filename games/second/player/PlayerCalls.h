@@ -79,5 +79,7 @@ inline void Save(CInstance* self, CInstance* other) {
 
 // Drops the post-process objects' record of the surfaces they made: every load starts without one.
 void ForgetGlowSurfaces();
+// The same for the backdrops' surfaces.
+void ForgetBackdropSurfaces();
 
 }  // namespace game2

@@ -1,0 +1,58 @@
+// test-timeout: 1200
+// The way into the main level as a player's program runs it: from a fresh start, "New game" plays
+// the intro into the intro room, the developer's key makes the player walk fast to the room's door,
+// and the level saves its room, the player's place and its first visit on arrival. Offscreen and in
+// a window; nothing reports an error and the pictures match their golden images.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "games/second/testing/SecondGameRun.h"
+
+namespace {
+
+using namespace second_run;
+
+const fs::path kGolden = fs::path(RUNNER_SOURCE_DIR) / "games" / "second" / "tests" / "golden";
+
+class SecondLevelRoute : public ::testing::TestWithParam<e2e::Display> {};
+
+TEST_P(SecondLevelRoute, NewGameThroughTheIntroIntoTheLevel) {
+    if (GetParam() == e2e::Display::Window && !e2e::WindowAvailable()) GTEST_SKIP() << "no display";
+    e2e::RunOptions options;
+    options.recording = kBuild / "second" / "level-route.rec";
+    options.display = GetParam();
+    options.frameLimit = 1000;
+    options.timeoutSeconds = 900;
+    // The fast walk in the intro room, and the level just after arrival.
+    options.extraEnvironment = {"RUNNER_TEST_SHOTS=600,990", "SDL_AUDIODRIVER=dummy"};
+    options.saveFiles.push_back(
+        {"savedata.ini", "[settings]\r\nresWidth=\"854.000000\"\r\nresHeight=\"480.000000\"\r\n"});
+    // The test data file: the intro room holds the developer's keys.
+    options.dataFile = kBuild / "second" / "second_debug.win";
+    options.virtualScreen = "1920x1080x24";
+    e2e::RunResult run =
+        e2e::RunGame(kBuild / "bin" / "second-game", options,
+                     WorkDir(GetParam() == e2e::Display::Window ? ".window" : ".offscreen"), "NightSurface");
+    e2e::Expectations expected;
+    expected.iniFile = "savedata.ini";
+    expected.ini = {{"2.R", 5}, {"1.A", 1}, {"1.D", 1}};
+    expected.screenshots = {{"shot-600.png", kGolden / "level_route_intro_walk.png"},
+                            {"shot-990.png", kGolden / "level_route_arrival.png"}};
+    const bool update = std::getenv("RUNNER_UPDATE_GOLDEN") != nullptr && GetParam() == e2e::Display::Offscreen;
+    EXPECT_EQ(e2e::Join(e2e::CheckRun(run, expected, update)), "") << run.output;
+    // Where the intro room's door leaves the player.
+    const std::string saved = e2e::ReadFile(run.saveArea / "savedata.ini");
+    EXPECT_NE(saved.find("R=\"5.000000\""), std::string::npos) << saved;
+    EXPECT_NE(saved.find("z=\"870."), std::string::npos) << saved;
+    EXPECT_NE(saved.find("t=\"3470.000000\""), std::string::npos) << saved;
+    EXPECT_NE(saved.find("D=\"1.000000\""), std::string::npos) << saved;
+    EXPECT_EQ(run.output.find("ERROR!!!"), std::string::npos) << run.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Displays, SecondLevelRoute, ::testing::Values(e2e::Display::Offscreen, e2e::Display::Window),
+                         [](const ::testing::TestParamInfo<e2e::Display>& info) {
+                             return std::string(info.param == e2e::Display::Window ? "Window" : "Offscreen");
+                         });
+
+}  // namespace
