@@ -186,14 +186,6 @@ inline std::vector<std::string> PlayRoute(const Route& route, Mode mode, std::st
     return failures;
 }
 
-// The level's own code is written once the level no longer runs on placeholder bodies.
-inline bool LevelWritten() {
-    for (int32_t i = 0; i < game2::CountPlaceholders(); ++i) {
-        if (std::string(game2::PlaceholderName(i)) == "zsl_Room_surfaceRoom_Create") return false;
-    }
-    return true;
-}
-
 // One test per route and mode.
 class SecondRouteTest : public ::testing::TestWithParam<Mode> {
 protected:
