@@ -150,6 +150,14 @@ SpriteSpec SpriteFor(int index) {
     if (index == 379) return {8, 32, 16, 16, 8};  // the eel's strokes
     if (index == 393) return {19, 32, 32, 16, 16};
     if (index >= 414 && index <= 418) return {4, 32, 32, 0, 0};
+    if (index == 280 || index == 281) return {1, 32, 32, 0, 0};    // the apartment stair's two looks
+    if (index == 282 || index == 283) return {1, 64, 16, 0, 0};    // the apartment platform's two looks
+    if (index == 470) return {1, 16, 32, 8, 16};                   // the fountain's figure
+    if (index == 471) return {1, 96, 64, 0, 0};                    // the fountain
+    if (index == 474) return {1, 48, 16, 0, 0};                    // a puddle on the floor
+    if (index == 475) return {1, 96, 80, 0, 0};                    // tall grass: the entry zone
+    if (index == 476) return {1, 16, 80, 0, 0};                    // tall grass: an exit strip beside it
+    if (index == 477) return {1, 20, 4, 10, 0};                    // the shade under the player in the grass
     if (index == 508 || index == 509) return {1, 24, 24, 12, 12};  // examine-probe masks
     if (index >= 515 && index <= 563) return {1, 64, 64, 32, 32};  // light shapes
     if (index == 567) return {1, 400, 322, 0, 161};                // inventory window: 8 list rows
@@ -174,7 +182,7 @@ std::vector<PathPoint> PathFor(int index) {
         case 16: return {{0, 0}, {6, -8}, {12, 0}};
         case 17: return {{0, 0}, {-6, -8}, {-12, 0}};
         case 18: return {{0, 0}, {48, 0}, {96, 0}};
-        case 13: return {{288, 567}, {400, 567}};  // the tentacle's reach onto the creature's zone
+        case 13: return {{288, 567}, {400, 567}};   // the tentacle's reach onto the creature's zone
         case 14: return {{0, 0}, {-64, 16}};        // the tentacles' withdrawal
         case 15: return {{200, 420}, {-300, 420}};  // the creature swims out of view
         default: return {{0, 0}, {32, 16}, {64, 0}};
@@ -606,9 +614,29 @@ void WriteDescription(const Manifest& m, DescriptionText& d) {
         d.Field("depth", 0);
         d.Key("instances");
         d.Open("[]");
-        for (int i = firstId + controllers; i < id; ++i) d.Integer(i);
+        // An object with a depth of its own gets a layer at that depth; the rest share "Instances".
+        std::map<int, std::vector<int>> byDepth;
+        for (int i = firstId + controllers; i < id; ++i) {
+            const Object& object = m.objects[m.objectIndex.at(ordered[i - firstId].object)];
+            byDepth[object.depth].push_back(i);
+        }
+        for (int i : byDepth[0]) d.Integer(i);
         d.Close("[]");
         d.Close("{}");
+        int depthLayerId = 2000;
+        for (const auto& [layerDepth, ids] : byDepth) {
+            if (layerDepth == 0) continue;
+            d.Open("{}");
+            d.Field("name", "Depth" + std::to_string(layerDepth));
+            d.Field("id", depthLayerId++);
+            d.Field("kind", "instances");
+            d.Field("depth", layerDepth);
+            d.Key("instances");
+            d.Open("[]");
+            for (int i : ids) d.Integer(i);
+            d.Close("[]");
+            d.Close("{}");
+        }
         if (controllers > 0) {
             d.Open("{}");
             d.Field("name", "Darkness");
