@@ -112,7 +112,7 @@ struct SpriteSpec {
     double speed = 1;  // frames a step
 };
 SpriteSpec SpriteFor(int index) {
-    if (index <= 3) return {2, 20, 32, 10, 8};                    // walking, normal form
+    if (index <= 3) return {3, 20, 32, 10, 8};                    // walking, normal form: frames alike
     if (index >= 8 && index <= 15) return {2, 20, 32, 10, 8};     // walking, ability forms
     if (index >= 21 && index <= 28) return {2, 16, 32, 8, 16};    // dash poses, top-down walk
     if (index == 36 || index == 37) return {2, 20, 32, 10, 8};    // soul form
@@ -378,7 +378,9 @@ void WriteDescription(const Manifest& m, DescriptionText& d) {
         const bool fadeIn = i == 44 || i == 46, fadeOut = i == 45, black = i == 569;
         for (int f = 0; f < s.frames; ++f) {
             const int alpha = s.frames > 1 ? 255 * f / (s.frames - 1) : 255;
-            int variant = (i + f) % 32;
+            // The normal form's walking frames look alike: at the walking image speed of 2 the
+            // index passes frames 1 and 2, which start the footsteps, without changing the picture.
+            int variant = (i + (i <= 3 ? 0 : f)) % 32;
             if (fadeIn) variant = kFadeVariant + alpha;
             if (fadeOut) variant = kFadeVariant + 255 - alpha;
             if (black) variant = kFadeVariant + 255;
