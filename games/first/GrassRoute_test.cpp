@@ -46,9 +46,9 @@ protected:
     // Whether the player's bounding box meets an instance of the object.
     bool Over(int object) {
         CInstance* player = Player();
-        return Call("collision_rectangle", {Real(Get(player, "bbox_left")), Real(Get(player, "bbox_top")),
-                                            Real(Get(player, "bbox_right")), Real(Get(player, "bbox_bottom")),
-                                            Real(object), Real(0), Real(0)}) >= 0;
+        return Call("collision_rectangle",
+                    {Real(Get(player, "bbox_left")), Real(Get(player, "bbox_top")), Real(Get(player, "bbox_right")),
+                     Real(Get(player, "bbox_bottom")), Real(object), Real(0), Real(0)}) >= 0;
     }
 };
 

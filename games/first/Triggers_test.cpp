@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
+#include <set>
+#include <string>
 
 #include "Files/Room/Room.h"
 #include "Files/Room/RoomFlow.h"
@@ -364,6 +367,59 @@ TEST_F(Triggers, TheEffectRemoverUndoesFormsAndDashes) {
     firstgame::Global(VAR_action) = Real(4);
     ASSERT_FALSE(Step(1)) << Console();
     EXPECT_EQ(Global(VAR_action), 0);
+}
+
+// ---- placement ----------------------------------------------------------------------------------
+
+// Every trigger and walk-through object stands in some room of the game, and a room that holds one
+// of the tall grass's four objects holds all four.
+TEST(TriggerPlacement, EveryTriggerStandsSomewhereAndTheGrassComesWhole) {
+    std::map<std::string, std::set<std::string>> rooms;  // object -> rooms
+#define FIRST_PLACED(room, object, x, y) rooms[#object].insert(#room);
+#define FIRST_INSTANCE(room, n, object, x, y) rooms[#object].insert(#room);
+#include "games/first/FirstGame.def"
+    for (const char* object : {"testTrigger",
+                               "trigger_stair",
+                               "trigger_waterwave",
+                               "trigger_headShake",
+                               "trigger_chair",
+                               "underGroundHole",
+                               "trigger_clockMus",
+                               "effectRemover",
+                               "trigger_catPurr",
+                               "fountainTrigger",
+                               "fountainObject",
+                               "fountainBackgroundObject",
+                               "trigger_tear",
+                               "trigger_tearNormal",
+                               "moonDropTrigger",
+                               "hallway2antibug",
+                               "restaurantWatch",
+                               "booleanTest",
+                               "randomGen",
+                               "apartPlatform",
+                               "trigger_aPlatform",
+                               "trigger_aStair",
+                               "trigger_aSolids",
+                               "apartStair",
+                               "apartDoor",
+                               "cubePuddle",
+                               "posterPuddle",
+                               "posterPuddle1",
+                               "posterPuddle2",
+                               "betonPuddle1",
+                               "betonPuddle2",
+                               "grassWalk",
+                               "grassController",
+                               "grassControllerCollision",
+                               "grassControllerOther",
+                               "grassShade"}) {
+        EXPECT_FALSE(rooms[object].empty()) << object << " stands in no room";
+    }
+    const std::set<std::string>& grassRooms = rooms["grassControllerCollision"];
+    for (const char* part : {"grassController", "grassControllerOther", "grassShade"}) {
+        EXPECT_EQ(rooms[part], grassRooms) << part;
+    }
 }
 
 }  // namespace
