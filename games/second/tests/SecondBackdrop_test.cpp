@@ -242,7 +242,7 @@ TEST_F(SecondParallax, TheTrainTimelineClearsTheDetailsAndTheDarkening) {
     ASSERT_TRUE(Start()) << Console();
     ASSERT_FALSE(Step(2)) << Console();
     ASSERT_EQ(Room(), room::room_mainMenu);
-    EXPECT_EQ(Alpha("starSkyDarken"), 1);
+    EXPECT_NEAR(Alpha("starSkyDarken"), 0.8, 1e-6) << "the menu room's creation code sets the darkening";
     const struct {
         const char* cleared;
         double darkening;
