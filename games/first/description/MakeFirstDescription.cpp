@@ -118,7 +118,7 @@ struct SpriteSpec {
     double speed = 1;  // frames a step
 };
 SpriteSpec SpriteFor(int index) {
-    if (index <= 3) return {2, 20, 32, 10, 8};                    // walking, normal form
+    if (index <= 3) return {3, 20, 32, 10, 8};                    // walking, normal form: frames alike
     if (index >= 8 && index <= 15) return {2, 20, 32, 10, 8};     // walking, ability forms
     if (index >= 21 && index <= 28) return {2, 16, 32, 8, 16};    // dash poses, top-down walk
     if (index == 36 || index == 37) return {2, 20, 32, 10, 8};    // soul form
@@ -159,6 +159,14 @@ SpriteSpec SpriteFor(int index) {
     if (index == 379) return {8, 32, 16, 16, 8};    // the eel's strokes
     if (index == 393) return {20, 32, 32, 16, 16};  // the bulldog waking: held on 18, so 19 never wraps
     if (index >= 414 && index <= 418) return {4, 32, 32, 0, 0};
+    if (index == 280 || index == 281) return {1, 32, 32, 0, 0};    // the apartment stair's two looks
+    if (index == 282 || index == 283) return {1, 64, 16, 0, 0};    // the apartment platform's two looks
+    if (index == 470) return {1, 16, 32, 8, 16};                   // the fountain's figure
+    if (index == 471) return {1, 96, 64, 0, 0};                    // the fountain
+    if (index == 474) return {1, 48, 16, 0, 0};                    // a puddle on the floor
+    if (index == 475) return {1, 96, 80, 0, 0};                    // tall grass: the entry zone
+    if (index == 476) return {1, 16, 80, 0, 0};                    // tall grass: an exit strip beside it
+    if (index == 477) return {1, 20, 4, 10, 0};                    // the shade under the player in the grass
     if (index == 508 || index == 509) return {1, 24, 24, 12, 12};  // examine-probe masks
     if (index >= 515 && index <= 563) return {1, 64, 64, 32, 32};  // light shapes
     if (index == 567) return {1, 400, 322, 0, 161};                // inventory window: 8 list rows
@@ -381,7 +389,9 @@ void WriteDescription(const Manifest& m, DescriptionText& d) {
         const bool fadeIn = i == 44 || i == 46, fadeOut = i == 45, black = i == 569;
         for (int f = 0; f < s.frames; ++f) {
             const int alpha = s.frames > 1 ? 255 * f / (s.frames - 1) : 255;
-            int variant = (i + f) % 32;
+            // The normal form's walking frames look alike: at the walking image speed of 2 the
+            // index passes frames 1 and 2, which start the footsteps, without changing the picture.
+            int variant = (i + (i <= 3 ? 0 : f)) % 32;
             if (fadeIn) variant = kFadeVariant + alpha;
             if (fadeOut) variant = kFadeVariant + 255 - alpha;
             if (black) variant = kFadeVariant + 255;
@@ -653,9 +663,29 @@ void WriteDescription(const Manifest& m, DescriptionText& d) {
         d.Field("depth", 0);
         d.Key("instances");
         d.Open("[]");
-        for (int i = firstId + controllers; i < id; ++i) d.Integer(i);
+        // An object with a depth of its own gets a layer at that depth; the rest share "Instances".
+        std::map<int, std::vector<int>> byDepth;
+        for (int i = firstId + controllers; i < id; ++i) {
+            const Object& object = m.objects[m.objectIndex.at(ordered[i - firstId].object)];
+            byDepth[object.depth].push_back(i);
+        }
+        for (int i : byDepth[0]) d.Integer(i);
         d.Close("[]");
         d.Close("{}");
+        int depthLayerId = 2000;
+        for (const auto& [layerDepth, ids] : byDepth) {
+            if (layerDepth == 0) continue;
+            d.Open("{}");
+            d.Field("name", "Depth" + std::to_string(layerDepth));
+            d.Field("id", depthLayerId++);
+            d.Field("kind", "instances");
+            d.Field("depth", layerDepth);
+            d.Key("instances");
+            d.Open("[]");
+            for (int i : ids) d.Integer(i);
+            d.Close("[]");
+            d.Close("{}");
+        }
         if (controllers > 0) {
             d.Open("{}");
             d.Field("name", "Darkness");
