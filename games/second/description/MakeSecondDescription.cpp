@@ -463,6 +463,13 @@ std::vector<DataRoom> ReadRooms(const Manifest& m, const std::vector<ObjectSetti
                         placed.y = ToInt(line.words[4], line.where);
                         placed.positioned = true;
                     }
+                    for (size_t next = 5; next < line.words.size(); ++next) {
+                        const std::string& w = line.words[next];
+                        if (w.rfind("scale=", 0) != 0 ||
+                            std::sscanf(w.c_str() + 6, "%lf,%lf", &placed.xscale, &placed.yscale) != 2) {
+                            throw BuildError(line.where + ": unknown instance setting \"" + w + "\"");
+                        }
+                    }
                     // The code of the instance expects its object's variables.
                     if (code.preCreate && !IsA(m, objects, object, "obj_light")) {
                         throw BuildError(line.where + ": " + manifestRoom.name + " instance " + std::to_string(n) +
