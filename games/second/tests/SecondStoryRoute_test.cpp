@@ -68,6 +68,9 @@ TEST_P(SecondStoryRoute, TheEndingWalkFadesIntoTheEndingAndBackToTheMenu) {
         {"savedata.ini", "[2]\r\nR=\"12.000000\"\r\n[1]\r\nA=\"1.000000\"\r\nG=\"1.000000\"\r\n" + kSmallWindow});
     e2e::RunResult run = Play(options, Variant(GetParam()));
     e2e::Expectations expected;
+    // The bad ending's room saves that an ending was seen.
+    expected.iniFile = "savedata.ini";
+    expected.ini = {{"1.B", 1}, {"1.G", 1}};
     expected.screenshots = {{"shot-520.png", kGolden / "ending-walk-fade.png"},
                             {"shot-1050.png", kGolden / "ending-back-at-menu.png"}};
     EXPECT_EQ(e2e::Join(e2e::CheckRun(run, expected, Update())), "") << run.output;
