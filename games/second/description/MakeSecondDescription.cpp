@@ -525,10 +525,18 @@ std::vector<DataRoom> ReadRooms(const Manifest& m, const std::vector<ObjectSetti
             const bool positioned = line.words.size() >= 5;
             const int x = positioned ? ToInt(line.words[3], line.where) : 0;
             const int y = positioned ? ToInt(line.words[4], line.where) : 0;
+            double xscale = 1, yscale = 1;
+            for (size_t next = 5; next < line.words.size(); ++next) {
+                const std::string& w = line.words[next];
+                if (w.rfind("scale=", 0) != 0 || std::sscanf(w.c_str() + 6, "%lf,%lf", &xscale, &yscale) != 2) {
+                    throw BuildError(line.where + ": unknown instance setting \"" + w + "\"");
+                }
+            }
             std::stringstream list(line.words[1]);
             for (std::string part; std::getline(list, part, ',');) {
                 auto range = ToRange(part, line.where);
-                for (int n = range.first; n <= range.second; ++n) placeCode(n, line.words[2], positioned, x, y, 1, 1);
+                for (int n = range.first; n <= range.second; ++n)
+                    placeCode(n, line.words[2], positioned, x, y, xscale, yscale);
             }
         } else {
             throw BuildError(line.where + ": unknown line \"" + verb + "\"");

@@ -34,8 +34,11 @@ ScriptValue* zsl_Script_shadow_map_ensure_exists(CInstance* self, CInstance* oth
     frame.SetLine(1);
     const GameVariable slot = Num(Arg(argc, args, 0)) == 0 ? VAR_lightShadowMap : VAR_worldShadowMap;
     frame.SetLine(2);
+    // A view of fractional size (the zones ease it) needs its partial last column and row: a map
+    // of the whole pixels alone would leave a strip at the right and bottom unshaded, and never
+    // matching the view's size it would be made again on every pass.
     Local camera = code.Run(zsl_Script_lighting_get_active_camera);
-    const double width = ElementN(camera, 2), height = ElementN(camera, 3);
+    const double width = code.N(FN_ceil, ElementN(camera, 2)), height = code.N(FN_ceil, ElementN(camera, 3));
     frame.SetLine(3);
     if (Stale(code, Global(slot), width, height)) {
         frame.SetLine(4);
@@ -133,7 +136,7 @@ ScriptValue* zsl_Script_composite_shadow_map(CInstance* self, CInstance* other, 
     // light's own map is drawn on top of it in the target stack, which returns to the world map.
     bool sharedPending = true, worldTarget = false;
     Local camera = code.Run(zsl_Script_lighting_get_active_camera);
-    const double cx = ElementN(camera, 0), cy = ElementN(camera, 1), cw = ElementN(camera, 2), ch = ElementN(camera, 3);
+    const double cx = ElementN(camera, 0), cy = ElementN(camera, 1);
     for (int32_t i = 0; i < n; ++i) {
         frame.SetLine(7);
         Local light = code(FN_ds_list_find_value, lights, i);
@@ -174,10 +177,12 @@ ScriptValue* zsl_Script_composite_shadow_map(CInstance* self, CInstance* other, 
                 sharedPending = false;
             }
             map = static_cast<const ScriptValue&>(Global(VAR_lightShadowMap));
-            px = (code.GetN(light, LIGHT_X) - cx) / cw;
-            py = (code.GetN(light, LIGHT_Y) - cy) / ch;
-            tx = 1 / cw;
-            ty = 1 / ch;
+            // In the map's own texels, which the shader scales back by the map's size.
+            const double mw = code.N(FN_surface_get_width, map), mh = code.N(FN_surface_get_height, map);
+            px = (code.GetN(light, LIGHT_X) - cx) / mw;
+            py = (code.GetN(light, LIGHT_Y) - cy) / mh;
+            tx = 1 / mw;
+            ty = 1 / mh;
         }
         Local colour = code.Get(light, LIGHT_COLOR), intensity = code.Get(light, LIGHT_INTENSITY);
         const double type = code.GetN(light, LIGHT_TYPE);
@@ -252,7 +257,13 @@ ScriptValue* zsl_Script_draw_shadow_map(CInstance* self, CInstance* other, Scrip
     Local texel = MakeArray({1 / code.N(FN_surface_get_width, map), 1 / code.N(FN_surface_get_height, map)});
     Drop(code(FN_shader_set_uniform_f_array, Global(VAR_u_TexelSize_ShadowMap), texel));
     frame.SetLine(6);
-    Drop(code(FN_draw_surface, map, Arg(argc, args, 0), Arg(argc, args, 1)));
+    // Over the whole view: the map is made again only when lights are composed, every few frames,
+    // while the zones ease the view's size every frame; drawn at its own size it would leave the
+    // view's right and bottom edges unshaded until the next pass.
+    Local camera = code.Run(zsl_Script_lighting_get_active_camera);
+    const double xscale = ElementN(camera, 2) / code.N(FN_surface_get_width, map);
+    const double yscale = ElementN(camera, 3) / code.N(FN_surface_get_height, map);
+    Drop(code(FN_draw_surface_ext, map, Arg(argc, args, 0), Arg(argc, args, 1), xscale, yscale, 0, 16777215, 1));
     frame.SetLine(7);
     Drop(code(FN_shader_reset));
     Drop(code(FN_gpu_set_blendmode, bm_normal));

@@ -15,8 +15,9 @@ using namespace second_run;
 
 const fs::path kGolden = fs::path(RUNNER_SOURCE_DIR) / "games" / "second" / "tests" / "golden";
 
-// The dock building still shows as a dark frame with its lamp unseen: until its picture shows the
-// lamp, there are no golden images to compare with.
+// The scene under the dock building's lamp is still darkened whole in the running game (the same
+// composite lights a picture in-process): until its picture shows the lamp's light, there are no
+// golden images to compare with.
 bool GoldenPicturesMade() { return fs::exists(kGolden / "light_route_start.png"); }
 
 class SecondLightRoute : public ::testing::TestWithParam<e2e::Display> {};

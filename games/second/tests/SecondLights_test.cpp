@@ -647,6 +647,46 @@ TEST_F(SecondLights, ViewSizedMapsFollowTheView) {
     EXPECT_EQ(g_surfacesMade, 2) << "made once";
 }
 
+// A view of fractional size, as the zones ease it, and one that grew since the last pass: the map
+// covers the whole view, partial edge pixels included, and is not made again while the size holds.
+TEST_F(SecondLights, ShadowCoversAViewOfFractionalSize) {
+    StartWorld();
+    game2::Global(VAR_shadowCastersCullByCollisionMask) = R(0);
+    Box(2000, 2000, 2010, 2010);
+    Local light = Point(-400, -400, 10);  // far away: the whole view is in darkness
+    Drop(Run(zsl_Script_light_add_to_world, {light}));
+    Drop(Run(zsl_Script_lighting_update_camera, {R(0), R(0), R(100.4), R(60.6)}));
+    ASSERT_EQ(RunN(zsl_Script_composite_shadow_map, {game2::Global(VAR_worldLights)}), 1) << Console();
+    EXPECT_EQ(Size("surface_get_width", game2::Global(VAR_worldShadowMap)), 101);
+    EXPECT_EQ(Size("surface_get_height", game2::Global(VAR_worldShadowMap)), 61);
+    const int made = g_surfacesMade;
+    ASSERT_EQ(RunN(zsl_Script_composite_shadow_map, {game2::Global(VAR_worldLights)}), 1);
+    EXPECT_EQ(g_surfacesMade, made) << "kept while the view keeps its size";
+    struct Case {
+        double width, height;
+        const char* what;
+    } cases[] = {{100.4, 60.6, "as composed"}, {119.5, 69.5, "grown since the last pass"}};
+    for (const Case& c : cases) {
+        Drop(Run(zsl_Script_lighting_update_camera, {R(0), R(0), R(c.width), R(c.height)}));
+        Local picture = CallBuiltin("surface_create", {R(140), R(80)});
+        Drop(CallBuiltin("surface_set_target", {picture}));
+        Drop(CallBuiltin("draw_clear_alpha", {R(0xFFFFFF), R(1)}));
+        Drop(Run(zsl_Script_draw_shadow_map, {R(0), R(0)}));
+        Drop(CallBuiltin("surface_reset_target", {}));
+        auto red = [&](double x, double y) {
+            const auto pixel =
+                static_cast<uint32_t>(Num(Local(CallBuiltin("surface_getpixel_ext", {picture, R(x), R(y)}))));
+            return static_cast<int>(pixel & 0xFF);
+        };
+        const int lastX = static_cast<int>(c.width) - 1, lastY = static_cast<int>(c.height) - 1;
+        EXPECT_NEAR(red(lastX, 10), 38, 2) << c.what << ": the view's last column";
+        EXPECT_NEAR(red(10, lastY), 38, 2) << c.what << ": the view's last row";
+        EXPECT_NEAR(red(lastX, lastY), 38, 2) << c.what << ": the view's corner";
+        EXPECT_EQ(red(lastX + 9, 10), 255) << c.what << ": beyond the view";
+        Drop(CallBuiltin("surface_free", {picture}));
+    }
+}
+
 // Making the world again frees the one before: surfaces, the format, lists and maps stay level.
 TEST_F(SecondLights, RemakingTheWorldFreesTheOldOne) {
     StartWorld();
