@@ -58,31 +58,6 @@ protected:
         for (uint32_t p : pixels) n += (p >> 24) != 0;
         return n;
     }
-
-    // The screen of the last frame as RGBA rows.
-    std::vector<uint8_t> Screen(int& width, int& height) {
-        CallBuiltin("screen_save", {Text("scenery.png")});
-        const std::filesystem::path saved = m_dir / "save" / "FirstGame" / "scenery.png";
-        std::ifstream in(saved, std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        uint8_t* pixels = Image_DecodePNG(bytes.data(), static_cast<int>(bytes.size()), &width, &height, false);
-        if (!pixels) return {};
-        std::vector<uint8_t> rgba(pixels, pixels + size_t(width) * size_t(height) * 4);
-        Image_ReleasePNG();
-        return rgba;
-    }
-    // Pixels of one colour in a screen rectangle.
-    static int CountColour(const std::vector<uint8_t>& rgba, int width, int x0, int y0, int w, int h, int r, int g,
-                           int b) {
-        int n = 0;
-        for (int y = y0; y < y0 + h; ++y) {
-            for (int x = x0; x < x0 + w; ++x) {
-                const uint8_t* p = &rgba[(size_t(y) * width + x) * 4];
-                if (std::abs(p[0] - r) <= 2 && std::abs(p[1] - g) <= 2 && std::abs(p[2] - b) <= 2) ++n;
-            }
-        }
-        return n;
-    }
 };
 
 // ---- the castle's scenery ---------------------------------------------------------------------

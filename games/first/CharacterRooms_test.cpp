@@ -212,17 +212,7 @@ TEST_F(CharacterRooms, TheStationsDogSceneFromArrivalToLeaving) {
     EXPECT_EQ(Global(VAR_dogEventSeen), 1);
     EXPECT_EQ(Errors(), 0) << Console();
 
-    CallBuiltin("screen_save", {Text("dog.png")});
-    const std::filesystem::path saved = m_dir / "save" / "FirstGame" / "dog.png";
-    std::ifstream in(saved, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    ASSERT_FALSE(bytes.empty()) << saved;
-    int width = 0, height = 0;
-    uint8_t* pixels = Image_DecodePNG(bytes.data(), static_cast<int>(bytes.size()), &width, &height, false);
-    ASSERT_NE(pixels, nullptr);
-    std::vector<uint8_t> rgba(pixels, pixels + size_t(width) * size_t(height) * 4);
-    Image_ReleasePNG();
-    ExpectMatchesGolden(rgba, width, height, std::string(RUNNER_SOURCE_DIR) + "/games/first/golden/station_dog.png");
+    ExpectScreenMatches("station_dog.png");
 
     GotoRoom(kHallway2);
     ASSERT_FALSE(Step(1)) << Console();

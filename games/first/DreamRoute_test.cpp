@@ -15,38 +15,17 @@ using namespace firstgame;
 
 namespace {
 
-struct Screen {
-    std::vector<uint8_t> rgba;
-    int width = 0, height = 0;
-    // The top-left corner where the count-down is drawn.
-    std::vector<uint8_t> Corner() const {
-        std::vector<uint8_t> corner;
-        for (int y = 0; y < 64; ++y)
-            corner.insert(corner.end(), rgba.begin() + (size_t(y) * width) * 4, rgba.begin() + (size_t(y) * width + 64) * 4);
-        return corner;
-    }
-};
+// The top-left corner where the count-down is drawn.
+std::vector<uint8_t> Corner(const ScreenPicture& screen) {
+    std::vector<uint8_t> corner;
+    for (int y = 0; y < 64; ++y)
+        corner.insert(corner.end(), screen.rgba.begin() + (size_t(y) * screen.width) * 4,
+                      screen.rgba.begin() + (size_t(y) * screen.width + 64) * 4);
+    return corner;
+}
 
 class DreamRoute : public FirstGameTest {
 protected:
-    Screen Shot() {
-        CallBuiltin("screen_save", {Text("night.png")});
-        const std::filesystem::path saved = m_dir / "save" / "FirstGame" / "night.png";
-        std::ifstream in(saved, std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        Screen screen;
-        EXPECT_FALSE(bytes.empty()) << saved;
-        uint8_t* pixels =
-            Image_DecodePNG(bytes.data(), static_cast<int>(bytes.size()), &screen.width, &screen.height, false);
-        if (!pixels) return screen;
-        screen.rgba.assign(pixels, pixels + size_t(screen.width) * size_t(screen.height) * 4);
-        Image_ReleasePNG();
-        return screen;
-    }
-    void ExpectMatches(const Screen& screen, const char* golden) {
-        ExpectMatchesGolden(screen.rgba, screen.width, screen.height,
-                            std::string(RUNNER_SOURCE_DIR) + "/games/first/golden/" + golden);
-    }
     double Bed(GameVariable slot) { return ScriptValue_ToReal(GetSlotOf(obj::object_bed, slot)); }
     double PlayerAt(BuiltinVariable variable) { return Builtin(obj::velmari, variable); }
     // Steps until the condition holds, at most limit; the frame count so far.
@@ -83,9 +62,8 @@ TEST_F(DreamRoute, IntoBedThroughTheDreamAndAwakeAgain) {
     std::map<int, std::vector<uint8_t>> corners;
     for (int counter : {0, 59, 60, 90, 120, 121, 179}) {
         if (counter > 0) ASSERT_TRUE(StepUntil(200, [&] { return Bed(VAR_asleepCounter) == counter; }));
-        const Screen screen = Shot();
-        corners[counter] = screen.Corner();
-        if (counter == 90) ExpectMatches(screen, "night_countdown_2.png");
+        corners[counter] = Corner(SaveScreen());
+        if (counter == 90) ExpectScreenMatches("night_countdown_2.png");
     }
     EXPECT_EQ(corners[0], corners[59]);
     EXPECT_EQ(corners[60], corners[120]);
@@ -102,7 +80,7 @@ TEST_F(DreamRoute, IntoBedThroughTheDreamAndAwakeAgain) {
 
     StepTo(610);
     EXPECT_EQ(Global(VAR_still), 0) << "the balcony's arrival fade is over";
-    ExpectMatches(Shot(), "night_dream_balcony.png");
+    ExpectScreenMatches("night_dream_balcony.png");
 
     StepTo(622);
     ASSERT_EQ(Room(), 4) << "key 9 woke the player";

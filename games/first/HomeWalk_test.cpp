@@ -16,19 +16,6 @@ namespace {
 
 class HomeWalk : public FirstGameTest {
 protected:
-    void ExpectScreenMatches(const char* golden) {
-        CallBuiltin("screen_save", {Text("walk.png")});
-        const std::filesystem::path saved = m_dir / "save" / "FirstGame" / "walk.png";
-        std::ifstream in(saved, std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        ASSERT_FALSE(bytes.empty()) << saved;
-        int width = 0, height = 0;
-        uint8_t* pixels = Image_DecodePNG(bytes.data(), static_cast<int>(bytes.size()), &width, &height, false);
-        ASSERT_NE(pixels, nullptr);
-        std::vector<uint8_t> rgba(pixels, pixels + size_t(width) * size_t(height) * 4);
-        Image_ReleasePNG();
-        ExpectMatchesGolden(rgba, width, height, std::string(RUNNER_SOURCE_DIR) + "/games/first/golden/" + golden);
-    }
 };
 
 // The recording (games/first/data/walk.txt): New Game at frame 30, then left 60, up 40, right 80,

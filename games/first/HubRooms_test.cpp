@@ -212,16 +212,7 @@ TEST_F(HubRooms, ARouteFromTheDreamHomeIntoTheHubAndBack) {
     ASSERT_FALSE(Step(150)) << Console();
     EXPECT_EQ(Global(VAR_still), 0);
 
-    CallBuiltin("screen_save", {Text("nexus.png")});
-    const std::filesystem::path saved = m_dir / "save" / "FirstGame" / "nexus.png";
-    std::ifstream in(saved, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    int width = 0, height = 0;
-    uint8_t* pixels = Image_DecodePNG(bytes.data(), static_cast<int>(bytes.size()), &width, &height, false);
-    ASSERT_NE(pixels, nullptr) << saved;
-    std::vector<uint8_t> rgba(pixels, pixels + size_t(width) * size_t(height) * 4);
-    Image_ReleasePNG();
-    ExpectMatchesGolden(rgba, width, height, std::string(RUNNER_SOURCE_DIR) + "/games/first/golden/nexus_lights.png");
+    ExpectScreenMatches("nexus_lights.png");
 
     // Right to the hub's door back to the dream home, then up into it.
     KeyDown(39);

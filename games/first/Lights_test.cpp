@@ -74,18 +74,11 @@ protected:
         const double portWidth = Call("view_get_wport", {Real(0)}), portHeight = Call("view_get_hport", {Real(0)});
         const int x = static_cast<int>(viewRelativeX * portWidth / viewWidth);
         const int y = static_cast<int>(viewRelativeY * portHeight / viewHeight);
-        CallBuiltin("screen_save", {Text("screen.png")});
-        const std::filesystem::path saved = m_dir / "save" / "FirstGame" / "screen.png";
-        std::ifstream in(saved, std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        int width = 0, height = 0;
-        uint8_t* pixels = Image_DecodePNG(bytes.data(), static_cast<int>(bytes.size()), &width, &height, false);
-        EXPECT_NE(pixels, nullptr) << saved;
-        if (!pixels || x >= width || y >= height) return {-1, -1, -1};
-        const uint8_t* p = pixels + (size_t(y) * width + x) * 4;
-        Rgb rgb{p[0], p[1], p[2]};
-        Image_ReleasePNG();
-        return rgb;
+        const ScreenPicture screen = SaveScreen();
+        EXPECT_FALSE(screen.Empty());
+        if (x >= screen.width || y >= screen.height) return {-1, -1, -1};
+        const uint8_t* p = &screen.rgba[(size_t(y) * screen.width + x) * 4];
+        return {p[0], p[1], p[2]};
     }
 
     CInstance* controller = nullptr;

@@ -121,17 +121,7 @@ namespace {
 // The title menu as the screen shows it two seconds after start.
 TEST_F(Menus, TheTitleMenuLooksAsItsGoldenImage) {
     ASSERT_FALSE(Step(120 - 3)) << Console();
-    CallBuiltin("screen_save", {Text("title.png")});
-    const std::filesystem::path saved = m_dir / "save" / "FirstGame" / "title.png";
-    std::ifstream in(saved, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    ASSERT_FALSE(bytes.empty()) << saved;
-    int width = 0, height = 0;
-    uint8_t* pixels = Image_DecodePNG(bytes.data(), static_cast<int>(bytes.size()), &width, &height, false);
-    ASSERT_NE(pixels, nullptr);
-    std::vector<uint8_t> rgba(pixels, pixels + size_t(width) * size_t(height) * 4);
-    Image_ReleasePNG();
-    ExpectMatchesGolden(rgba, width, height, std::string(RUNNER_SOURCE_DIR) + "/games/first/golden/title_menu.png");
+    ExpectScreenMatches("title_menu.png");
 }
 
 }  // namespace

@@ -94,7 +94,7 @@ TEST_F(Player, KeyNineWhileDreamingWakesAtHomeOnTheWakingTrigger) {
     GotoRoom(8);
     ASSERT_FALSE(Step(2)) << Console();
     firstgame::Global(VAR_IRL) = Real(1);  // entering the hub made the player dream
-    Press(57);  // awake: nothing happens
+    Press(57);                             // awake: nothing happens
     ASSERT_FALSE(Step(3)) << Console();
     EXPECT_EQ(Room(), 8);
 

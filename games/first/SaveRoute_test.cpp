@@ -33,16 +33,6 @@ protected:
         }
         return names;
     }
-    std::vector<uint8_t> Screen(int* width, int* height) {
-        CallBuiltin("screen_save", {Text("shot.png")});
-        std::ifstream in(m_dir / "save" / "FirstGame" / "shot.png", std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        uint8_t* pixels = Image_DecodePNG(bytes.data(), static_cast<int>(bytes.size()), width, height, false);
-        if (!pixels) return {};
-        std::vector<uint8_t> rgba(pixels, pixels + size_t(*width) * size_t(*height) * 4);
-        Image_ReleasePNG();
-        return rgba;
-    }
 };
 
 TEST_F(SaveRoute, PickUpSaveQuitAndLoad) {
@@ -106,11 +96,7 @@ TEST_F(SaveRoute, PickUpSaveQuitAndLoad) {
     ASSERT_FALSE(Step(150)) << Console();
     Key(kCtrl, 3);
     ASSERT_EQ(Count(obj::objInventoryGUI), 1);
-    int width = 0, height = 0;
-    const std::vector<uint8_t> rgba = Screen(&width, &height);
-    ASSERT_FALSE(rgba.empty());
-    ExpectMatchesGolden(rgba, width, height,
-                        std::string(RUNNER_SOURCE_DIR) + "/games/first/golden/inventory_window.png");
+    ExpectScreenMatches("inventory_window.png");
     EXPECT_EQ(ConsoleCount("ERROR"), 0) << Console();
 }
 

@@ -58,31 +58,6 @@ protected:
         for (uint32_t p : pixels) n += (p >> 24) != 0;
         return n;
     }
-
-    // The screen of the last frame as RGBA rows.
-    std::vector<uint8_t> Screen(int& width, int& height) {
-        CallBuiltin("screen_save", {Text("scenery.png")});
-        const std::filesystem::path saved = m_dir / "save" / "FirstGame" / "scenery.png";
-        std::ifstream in(saved, std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        uint8_t* pixels = Image_DecodePNG(bytes.data(), static_cast<int>(bytes.size()), &width, &height, false);
-        if (!pixels) return {};
-        std::vector<uint8_t> rgba(pixels, pixels + size_t(width) * size_t(height) * 4);
-        Image_ReleasePNG();
-        return rgba;
-    }
-    // Pixels of one colour in a screen rectangle.
-    static int CountColour(const std::vector<uint8_t>& rgba, int width, int x0, int y0, int w, int h, int r, int g,
-                           int b) {
-        int n = 0;
-        for (int y = y0; y < y0 + h; ++y) {
-            for (int x = x0; x < x0 + w; ++x) {
-                const uint8_t* p = &rgba[(size_t(y) * width + x) * 4];
-                if (std::abs(p[0] - r) <= 2 && std::abs(p[1] - g) <= 2 && std::abs(p[2] - b) <= 2) ++n;
-            }
-        }
-        return n;
-    }
 };
 
 // ---- spawners and scenery ---------------------------------------------------------------------
@@ -200,25 +175,25 @@ TEST_F(Scenery, TheGuiPicturesStandWhereTheirRectanglesSay) {
     CInstance* cliff = Make(obj::seaCliff, 2, 3);
     ASSERT_FALSE(Step(1)) << Console();
     const double vx = ViewX(), vy = ViewY();
-    int width = 0, height = 0;
-    const std::vector<uint8_t> screen = Screen(width, height);
-    ASSERT_FALSE(screen.empty());
+    const ScreenPicture screen = SaveScreen();
+    const int width = screen.width, height = screen.height;
+    ASSERT_FALSE(screen.Empty());
     const double gx = width / Call("display_get_gui_width", {}), gy = height / Call("display_get_gui_height", {});
     // Sprite 66 is a disk of red 64, green 96, blue 192 stretched over (0, 200) 2048 x 100.
-    EXPECT_GT(CountColour(screen, width, int(600 * gx), int(240 * gy), 4, 4, 64, 96, 192), 8) << "the stretched disk";
-    EXPECT_EQ(CountColour(screen, width, int(600 * gx), int(320 * gy), 4, 4, 64, 96, 192), 0) << "below it";
+    EXPECT_GT(screen.CountColour(int(600 * gx), int(240 * gy), 4, 4, 64, 96, 192), 8) << "the stretched disk";
+    EXPECT_EQ(screen.CountColour(int(600 * gx), int(320 * gy), 4, 4, 64, 96, 192), 0) << "below it";
     // Sprite 197 is a frame of red 64, green 192, blue 192 over (1023, -100) 285 x 260.
-    EXPECT_GT(CountColour(screen, width, int(1023 * gx), int(60 * gy), 2, 4, 64, 192, 192), 0) << "its left side";
+    EXPECT_GT(screen.CountColour(int(1023 * gx), int(60 * gy), 2, 4, 64, 192, 192), 0) << "its left side";
     // Sprite 195 is a checker of red 192, green 192, blue 64, drawn 16 x 16 at (2 vx, 3 vy).
     const int cx = int(2 * vx * gx), cy = int(3 * vy * gy);
     if (cx + 16 < width && cy + 16 < height) {
-        EXPECT_GT(CountColour(screen, width, cx, cy, int(16 * gx), int(16 * gy), 192, 192, 64), 0) << "the cliff";
+        EXPECT_GT(screen.CountColour(cx, cy, int(16 * gx), int(16 * gy), 192, 192, 64), 0) << "the cliff";
     }
     Set(cliff, "x", 0);
     Set(cliff, "y", 0);
     ASSERT_FALSE(Step(1)) << Console();
-    const std::vector<uint8_t> again = Screen(width, height);
-    EXPECT_GT(CountColour(again, width, 0, 0, int(16 * gx), int(16 * gy), 192, 192, 64), 0) << "at the GUI origin";
+    const ScreenPicture again = SaveScreen();
+    EXPECT_GT(again.CountColour(0, 0, int(16 * gx), int(16 * gy), 192, 192, 64), 0) << "at the GUI origin";
     EXPECT_EQ(ConsoleCount("ERROR!!!"), 0) << Console();
 }
 

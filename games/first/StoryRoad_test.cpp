@@ -206,9 +206,7 @@ TEST_F(Story, ThePanelRidesUpAndTheCarArrivesNineHundredFramesLater) {
 // stops the ride's loops and chimes once.
 TEST_F(Story, TheOtherRidesTakeThreeHundredFrames) {
     StartGame();
-    const struct {
-        int ride, floor;
-    } rides[] = {{63, 62}, {64, 61}, {67, 65}, {68, 66}};
+    const struct { int ride, floor; } rides[] = {{63, 62}, {64, 61}, {67, 65}, {68, 66}};
     for (const auto& r : rides) {
         SCOPED_TRACE(r.ride);
         GotoRoom(r.ride);
@@ -271,9 +269,9 @@ TEST_F(Story, TheTrainRideEndsInTheEndingRoomAfter3750Steps) {
     ASSERT_EQ(Room(), 100);
     // Eighteen layers over the whole view make every frame slow to draw; what is checked is their
     // alpha, which hidden layers keep.
-    for (const char* layer : {"sky0", "sky1", "sky2", "sky3", "sky4", "detailOverlay0", "detailOverlay1",
-                              "detailOverlay2", "detail0", "detail1", "detail2", "detail3", "detail4", "detail5",
-                              "detail6", "detail7", "detail8", "starSkyDarken"})
+    for (const char* layer :
+         {"sky0", "sky1", "sky2", "sky3", "sky4", "detailOverlay0", "detailOverlay1", "detailOverlay2", "detail0",
+          "detail1", "detail2", "detail3", "detail4", "detail5", "detail6", "detail7", "detail8", "starSkyDarken"})
         Number("layer_set_visible", {Real(Number("layer_get_id", {Text(layer)})), Real(0)});
     ASSERT_FALSE(Step(3749)) << Console();
     ASSERT_EQ(Room(), 100) << "the room's first step, then 3750";
@@ -340,8 +338,9 @@ protected:
             std::vector<std::string> fields;
             for (int column = 0; column < 5; ++column) {
                 Local value = GridCell(grid, column, row);
-                fields.push_back(value.IsString() && value.str ? value.str->text
-                                                              : std::to_string(static_cast<int>(ScriptValue_ToReal(value))));
+                fields.push_back(value.IsString() && value.str
+                                     ? value.str->text
+                                     : std::to_string(static_cast<int>(ScriptValue_ToReal(value))));
             }
             return fields;
         }

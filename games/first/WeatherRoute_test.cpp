@@ -20,19 +20,6 @@ constexpr double kRainLoop = 49, kLanternOn = 522;
 
 class WeatherRoute : public FirstWorldTest {
 protected:
-    void ExpectScreenMatches(const char* golden) {
-        CallBuiltin("screen_save", {Text("route.png")});
-        const std::filesystem::path saved = m_dir / "save" / "FirstGame" / "route.png";
-        std::ifstream in(saved, std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        ASSERT_FALSE(bytes.empty()) << saved;
-        int width = 0, height = 0;
-        uint8_t* pixels = Image_DecodePNG(bytes.data(), static_cast<int>(bytes.size()), &width, &height, false);
-        ASSERT_NE(pixels, nullptr);
-        std::vector<uint8_t> rgba(pixels, pixels + size_t(width) * size_t(height) * 4);
-        Image_ReleasePNG();
-        ExpectMatchesGolden(rgba, width, height, std::string(RUNNER_SOURCE_DIR) + "/games/first/golden/" + golden);
-    }
     // Voices of a sound that play and are not fading out after a stop.
     static int Sounding(int sound) {
         int n = 0;

@@ -5,7 +5,10 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,8 +24,11 @@
 #include "Platform/ProcessExit.h"
 #include "host/testing/TestSeams.h"
 #include "Files/Runner/StartUp.h"
+#include "Files/Sprite/Image.h"
 #include "games/first/GameCode.h"
+#include "tests/support/BuiltinCall.h"
 #include "tests/support/ExitCatcher.h"
+#include "tests/support/GoldenImage.h"
 #include "tests/support/InProcessGame.h"
 
 // Keeps every line written to a console, and passes nothing on.
@@ -37,6 +43,26 @@ public:
         text += line;
     }
     std::string text;
+};
+
+// A frame as the game's screen_save writes it, decoded to RGBA rows.
+struct ScreenPicture {
+    std::vector<uint8_t> rgba;
+    int width = 0, height = 0;
+
+    bool Empty() const { return rgba.empty(); }
+    // Pixels of one colour in a rectangle of the picture.
+    int CountColour(int x0, int y0, int w, int h, int r, int g, int b) const {
+        int n = 0;
+        for (int y = y0; y < y0 + h; ++y) {
+            for (int x = x0; x < x0 + w; ++x) {
+                if (x < 0 || y < 0 || x >= width || y >= height) continue;
+                const uint8_t* p = &rgba[(size_t(y) * width + x) * 4];
+                if (std::abs(p[0] - r) <= 2 && std::abs(p[1] - g) <= 2 && std::abs(p[2] - b) <= 2) ++n;
+            }
+        }
+        return n;
+    }
 };
 
 class FirstGameTest : public InProcessGameTest {
@@ -111,6 +137,29 @@ protected:
         return ScriptValue_ToReal(firstgame::GetBuiltinOf(object, variable));
     }
     int Count(int object) { return Instance_Number(object); }
+
+    // The last frame, saved through the game's own screen_save into its save area; empty when
+    // nothing was saved or the file does not decode.
+    ScreenPicture SaveScreen() {
+        CallBuiltin("screen_save", {firstgame::Text("screen.png")});
+        const std::filesystem::path saved = m_dir / "save" / "FirstGame" / "screen.png";
+        std::ifstream in(saved, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ScreenPicture picture;
+        uint8_t* pixels =
+            Image_DecodePNG(bytes.data(), static_cast<int>(bytes.size()), &picture.width, &picture.height, false);
+        if (!pixels) return picture;
+        picture.rgba.assign(pixels, pixels + size_t(picture.width) * size_t(picture.height) * 4);
+        Image_ReleasePNG();
+        return picture;
+    }
+    // The last frame against games/first/golden/<golden> (RUNNER_UPDATE_GOLDEN=1 rewrites it).
+    void ExpectScreenMatches(const char* golden) {
+        const ScreenPicture screen = SaveScreen();
+        ASSERT_FALSE(screen.Empty()) << "no screen saved";
+        ExpectMatchesGolden(screen.rgba, screen.width, screen.height,
+                            std::string(RUNNER_SOURCE_DIR) + "/games/first/golden/" + golden);
+    }
 
     const std::string& Console() const { return m_console.text; }
     int ConsoleCount(const std::string& what) const {
