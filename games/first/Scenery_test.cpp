@@ -10,7 +10,7 @@
 #include "Files/Graphics/Surface.h"
 #include "Files/Sprite/Bitmap.h"
 #include "Files/Sprite/Image.h"
-#include "games/first/testing/WorldFixture.h"
+#include "games/first/testing/SceneryFixture.h"
 
 using namespace firstgame;
 
@@ -19,46 +19,6 @@ namespace {
 constexpr int kClosedRoom = 29, kCastleHallway = 35, kStaircaseHallway = 36, kCastleGarden = 38, kCastleField = 41;
 constexpr int kEastWater = 82, kDarkWorldBus = 17;
 constexpr int kLeft = 37, kRight = 39;
-
-using ScriptBody = ScriptValue* (*)(CInstance*, CInstance*, ScriptValue*, int, ScriptValue**);
-
-class Scenery : public FirstWorldTest {
-protected:
-    double Camera() { return Global(VAR_cam); }
-    void SetView(double x, double y) { Call("camera_set_view_pos", {Real(Camera()), Real(x), Real(y)}); }
-    void SetViewSize(double w, double h) { Call("camera_set_view_size", {Real(Camera()), Real(w), Real(h)}); }
-    double ViewX() { return Call("camera_get_view_x", {Real(Camera())}); }
-    double ViewY() { return Call("camera_get_view_y", {Real(Camera())}); }
-    static double LayerX(const char* layer) { return Call("layer_get_x", {Text(layer)}); }
-    static double LayerY(const char* layer) { return Call("layer_get_y", {Text(layer)}); }
-    static void SetLayer(const char* layer, double x, double y) {
-        Call("layer_x", {Text(layer), Real(x)});
-        Call("layer_y", {Text(layer), Real(y)});
-    }
-    static void RunScript(ScriptBody script, CInstance* self) {
-        Local ignored;
-        script(self, self, &ignored, 0, nullptr);
-    }
-
-    // A surface's pixels, rows top first; empty when it cannot be read.
-    static std::vector<uint32_t> SurfacePixels(int surface, int width, int height) {
-        std::unique_ptr<TBitmap> bitmap(Surface_GetPixels(surface, 0, 0, width, height));
-        std::vector<uint32_t> pixels;
-        if (!bitmap) return pixels;
-        for (int y = 0; y < height; ++y) {
-            uint8_t* row = nullptr;
-            bitmap->GetScanLine(y, &row, nullptr);
-            const uint32_t* words = reinterpret_cast<const uint32_t*>(row);
-            pixels.insert(pixels.end(), words, words + width);
-        }
-        return pixels;
-    }
-    static int Opaque(const std::vector<uint32_t>& pixels) {
-        int n = 0;
-        for (uint32_t p : pixels) n += (p >> 24) != 0;
-        return n;
-    }
-};
 
 // ---- spawners and scenery ---------------------------------------------------------------------
 
