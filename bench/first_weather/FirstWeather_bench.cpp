@@ -33,6 +33,7 @@
 #include "games/first/GameCode.h"
 #include "host/gpu/Gpu.h"
 #include "host/os/Os.h"
+#include "bench/support/HeadlessGame.h"
 
 namespace {
 
@@ -178,32 +179,10 @@ void Report() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string game = argc > 1 ? argv[1] : "";
-    if (game.empty()) {
-        game = (std::filesystem::path(Platform_GetExecutablePath()).parent_path().parent_path() / "first" / "first.win")
-                   .string();
-    }
-    if (argc > 2 || !std::filesystem::exists(game)) {
-        std::fprintf(stderr, "usage: bench-first-weather [FILE.win]  (no data file at %s)\n", game.c_str());
-        return 2;
-    }
-    const std::filesystem::path save =
-        std::filesystem::temp_directory_path() / ("bench-first-weather-" + std::to_string(HostOs_ProcessId()));
-    std::filesystem::create_directories(save);
-    setenv("XDG_DATA_HOME", save.c_str(), 1);
-    setenv("RUNNER_TEST_CLOCK", "fixed", 1);
-    setenv("RUNNER_TEST_SEED", "1", 1);
-    setenv("RUNNER_TEST_AUDIO", "null", 1);
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const std::string game = bench::GameFile(argc, argv, "bench-first-weather", "first", "first.win");
+    if (game.empty()) return 2;
 
-    std::vector<std::string> args = {argv[0], "-noerrors", "-game", game};
-    std::vector<char*> runnerArgv;
-    for (std::string& a : args) runnerArgv.push_back(a.data());
-    runnerArgv.push_back(nullptr);
-    const int code = Runner_Main(static_cast<int>(args.size()), runnerArgv.data(), FillAndInstrument);
-    std::error_code ignored;
-    std::filesystem::remove_all(save, ignored);
+    const int code = bench::RunHeadless("bench-first-weather", argv[0], game, FillAndInstrument);
     if (!g_bench.done) {
         std::fprintf(stderr, "bench-first-weather: the rain world did not run (exit code %d)\n", code);
         return code ? code : 1;
