@@ -1,5 +1,5 @@
 // test-label: e2e
-// test-timeout: 1200
+// test-timeout: 2400
 // The first game's main routes as a player plays them: build/bin/first-game on its data file, as
 // `./play first` starts it, fed a recorded input, on SDL's offscreen driver and in a real window
 // (under xvfb-run when no display is named). Each run is checked by its exit code, the rooms it
@@ -8,6 +8,8 @@
 // error fails a route with the error's own text.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -25,25 +27,32 @@ const fs::path kSource = RUNNER_SOURCE_DIR;
 struct Route {
     const char* name;
     int frames;
-    const char* gotos;                    // RUNNER_TEST_GOTO: rooms the stand-in rooms do not let the player walk to
+    int seed;
+    const char* gotos;                    // RUNNER_TEST_GOTO: rooms no walked way of the stand-in game leads to
     std::vector<int> rooms;               // rooms entered, in order (others may come between)
     std::vector<int> shots;               // frames whose pictures are compared with golden images
     std::map<std::string, double> saved;  // save0.ini's values
 };
 
+// Every other room is walked into through its door. The castle's staircase lies many rooms deep in
+// the dream and the sea creature's room at its far end, past the whole night's route and the home
+// station: the castle and ending routes enter them through the seam to keep their run time. Seed 3
+// rolls the dog's event for the night (its chance is 15 in 100).
 const Route kRoutes[] = {
     {"save_load",
-     1280,
-     "2@200",
-     {1, 4, 2, 4, 1, 3, 4},
-     {1260},
-     {{"item.gotTear", 0},
+     4798,
+     7,
+     "",
+     {1, 4, 6, 7, 8, 13, 20, 2, 20, 1, 3, 4},
+     {4790},
+     {{"item.gotTear", 1},
       {"item.gotInk", 0},
       {"item.gotLantern", 0},
       {"item.gotDash", 0},
       {"progress.gotEndingKey", 0}}},
-    {"castle", 1900, "42@200", {1, 4, 42, 43, 44}, {1000, 1890}, {}},
-    {"night", 1700, "8@700,13@950,20@1200,23@1400", {1, 4, 6, 8, 13, 20, 23}, {690, 940, 1190, 1690}, {}},
+    {"castle", 3402, 7, "37@142", {1, 4, 37, 42, 43, 44, 60}, {2000, 3390}, {}},
+    {"night", 6960, 3, "", {1, 4, 6, 7, 8, 13, 20, 21, 22, 23}, {3290, 6870}, {}},
+    {"ending", 8269, 7, "99@586", {1, 4, 6, 99, 4, 100, 101, 102, 1}, {900, 4500, 7500, 8260}, {}},
 };
 
 fs::path WorkDir(const std::string& variant) {
@@ -62,7 +71,8 @@ e2e::RunResult PlayRoute(const Route& route, e2e::Display display, const fs::pat
     options.recording = kBuild / "first" / "routes" / (std::string(route.name) + ".rec");
     options.display = display;
     options.frameLimit = route.frames;
-    options.timeoutSeconds = 900;
+    options.seed = route.seed;
+    options.timeoutSeconds = 1200;
     options.virtualScreen = "1920x1080x24";
     options.extraEnvironment.push_back("SDL_AUDIODRIVER=dummy");
     options.extraEnvironment.push_back("RUNNER_TEST_ROOMS=trace");
@@ -70,7 +80,12 @@ e2e::RunResult PlayRoute(const Route& route, e2e::Display display, const fs::pat
     std::string shots;
     for (int shot : route.shots) shots += (shots.empty() ? "" : ",") + std::to_string(shot);
     if (!shots.empty()) options.extraEnvironment.push_back("RUNNER_TEST_SHOTS=" + shots);
-    return e2e::RunGame(kBuild / "bin" / "first-game", options, WorkDir(variant), "FirstGame");
+    const auto started = std::chrono::steady_clock::now();
+    e2e::RunResult result = e2e::RunGame(kBuild / "bin" / "first-game", options, WorkDir(variant), "FirstGame");
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
+    std::printf("route %s%s (%s): %d frames in %.1f s\n", route.name, variant.c_str(),
+                display == e2e::Display::Offscreen ? "offscreen" : "window", route.frames, took.count());
+    return result;
 }
 
 // The rooms the trace names, in order.
@@ -131,12 +146,10 @@ TEST_P(FirstRoutes, PlaysThroughItsRooms) {
 }
 
 const RouteRun kRuns[] = {
-    {"SaveLoadOffscreen", 0, e2e::Display::Offscreen},
-    {"SaveLoadWindow", 0, e2e::Display::Window},
-    {"CastleOffscreen", 1, e2e::Display::Offscreen},
-    {"CastleWindow", 1, e2e::Display::Window},
-    {"NightOffscreen", 2, e2e::Display::Offscreen},
-    {"NightWindow", 2, e2e::Display::Window},
+    {"SaveLoadOffscreen", 0, e2e::Display::Offscreen}, {"SaveLoadWindow", 0, e2e::Display::Window},
+    {"CastleOffscreen", 1, e2e::Display::Offscreen},   {"CastleWindow", 1, e2e::Display::Window},
+    {"NightOffscreen", 2, e2e::Display::Offscreen},    {"NightWindow", 2, e2e::Display::Window},
+    {"EndingOffscreen", 3, e2e::Display::Offscreen},   {"EndingWindow", 3, e2e::Display::Window},
 };
 
 INSTANTIATE_TEST_SUITE_P(Routes, FirstRoutes, ::testing::ValuesIn(kRuns),

@@ -32,8 +32,10 @@ struct Placed {
 };
 struct Layer {
     const char* name;
-    bool background;  // else an instance layer
-    int sprite = -1;  // a background's picture, repeated over the whole room
+    bool background;               // else an instance layer
+    int sprite = -1;               // a background's picture, repeated over the whole room
+    const char* colour = nullptr;  // a background's colour (0xAABBGGRR); none: white
+    bool hidden = false;           // a background that is not drawn
 };
 struct View {
     const char* object = nullptr;  // the object view 0 follows, centred; none: a fixed view
@@ -97,6 +99,14 @@ struct Manifest {
 #define FIRST_LAYER_PICTURE(room, layerName, picture)                         \
     for (Layer & layer : rooms[roomIndex.at(#room)].layers) {                 \
         if (std::strcmp(layer.name, #layerName) == 0) layer.sprite = picture; \
+    }
+#define FIRST_LAYER_COLOUR(room, layerName, fill)                           \
+    for (Layer & layer : rooms[roomIndex.at(#room)].layers) {               \
+        if (std::strcmp(layer.name, #layerName) == 0) layer.colour = #fill; \
+    }
+#define FIRST_LAYER_HIDDEN(room, layerName)                                \
+    for (Layer & layer : rooms[roomIndex.at(#room)].layers) {              \
+        if (std::strcmp(layer.name, #layerName) == 0) layer.hidden = true; \
     }
 #define FIRST_ROOM_VIEW(room, owner, width, height) rooms[roomIndex.at(#room)].view = {#owner, width, height};
 #define FIRST_GLOBAL_SCRIPT(name) globalScript = codeCount++;
@@ -713,6 +723,8 @@ void WriteDescription(const Manifest& m, DescriptionText& d) {
                 d.Key("background");
                 d.Open("{}");
                 d.Field("sprite", layer.sprite);
+                if (layer.hidden) d.Field("visible", false);
+                if (layer.colour) d.Field("colour", layer.colour);
                 if (layer.sprite >= 0) {
                     d.Field("htiled", true);
                     d.Field("vtiled", true);
