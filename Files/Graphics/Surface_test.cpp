@@ -390,7 +390,11 @@ TEST_F(Surfaces, UnderTheNewerModelTheDefaultCameraShowsTheSurface) {
     ASSERT_TRUE(Reset());
     EXPECT_EQ(SurfacePixel(s, 3, 4), kRed);
     EXPECT_EQ(SurfacePixel(s, 4, 4), kBlack);
-    // The pop shows the saved view again, with the saved matrices.
+    // The pop shows the saved view again, with the saved matrices, through the camera that is
+    // active: the default one stays active and is what a script asking for it reads.
+    EXPECT_EQ(g_CameraManager.GetActiveCamera(), fallback);
+    EXPECT_NEAR(fallback->GetViewX(), 100.0f, 0.01f);
+    EXPECT_NEAR(fallback->GetViewY(), 50.0f, 0.01f);
     EXPECT_NEAR(g_GRState.viewX, 100.0f, 0.01f);
     EXPECT_NEAR(g_GRState.viewWidth, static_cast<float>(kDrawWidth), 0.01f);
     float saved[16], restored[16];

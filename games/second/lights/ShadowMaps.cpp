@@ -132,9 +132,10 @@ ScriptValue* zsl_Script_composite_shadow_map(CInstance* self, CInstance* other, 
         return result;
     }
     frame.SetLine(6);
-    // The world map stays the target from the first light drawn to the end of the loop; each
-    // light's own map is drawn on top of it in the target stack, which returns to the world map.
-    bool sharedPending = true, worldTarget = false;
+    // The world map is the target only while each light is added to it: a light's shadows are
+    // built with no target set, from the camera the room is drawn with (a surface target makes
+    // the default camera show that surface instead).
+    bool sharedPending = true, clearPending = true;
     Local camera = code.Run(zsl_Script_lighting_get_active_camera);
     const double cx = ElementN(camera, 0), cy = ElementN(camera, 1);
     for (int32_t i = 0; i < n; ++i) {
@@ -169,7 +170,6 @@ ScriptValue* zsl_Script_composite_shadow_map(CInstance* self, CInstance* other, 
             if (sharedPending) {
                 if (!Truth(Local(code.Run(zsl_Script_shadow_map_ensure_exists, 0)))) {
                     frame.SetLine(9);
-                    if (worldTarget) Drop(code(FN_surface_reset_target));
                     Drop(
                         code(FN_show_debug_message, "composite_shadow_map(lights): failed to create light shadow map"));
                     return result;
@@ -196,10 +196,10 @@ ScriptValue* zsl_Script_composite_shadow_map(CInstance* self, CInstance* other, 
             const ScriptValue part = Real(static_cast<double>((word >> (8 * b)) & 0xFF) / 255);
             ScriptValue_SetElement(&colours, &part, b);
         }
-        if (!worldTarget) {
-            Drop(code(FN_surface_set_target, Global(VAR_worldShadowMap)));
+        Drop(code(FN_surface_set_target, Global(VAR_worldShadowMap)));
+        if (clearPending) {
             Drop(code(FN_draw_clear_alpha, 0, 0));
-            worldTarget = true;
+            clearPending = false;
         }
         Drop(code(FN_gpu_set_blendmode, bm_add));
         Drop(code(FN_shader_set, kLightShader));
@@ -234,8 +234,8 @@ ScriptValue* zsl_Script_composite_shadow_map(CInstance* self, CInstance* other, 
         Drop(code.Run(zsl_Script_light_enumerate_extensions, light, 1));
         Drop(code(FN_shader_reset));
         Drop(code(FN_gpu_set_blendmode, bm_normal));
+        Drop(code(FN_surface_reset_target));
     }
-    if (worldTarget) Drop(code(FN_surface_reset_target));
     frame.SetLine(8);
     Drop(code.Run(zsl_Script_lighting_post_composite));
     *result = Real(1);

@@ -15,11 +15,6 @@ using namespace second_run;
 
 const fs::path kGolden = fs::path(RUNNER_SOURCE_DIR) / "games" / "second" / "tests" / "golden";
 
-// The scene under the dock building's lamp is still darkened whole in the running game (the same
-// composite lights a picture in-process): until its picture shows the lamp's light, there are no
-// golden images to compare with.
-bool GoldenPicturesMade() { return fs::exists(kGolden / "light_route_start.png"); }
-
 class SecondLightRoute : public ::testing::TestWithParam<e2e::Display> {};
 
 TEST_P(SecondLightRoute, WalksAroundTheDockBuildingLamp) {
@@ -40,7 +35,6 @@ TEST_P(SecondLightRoute, WalksAroundTheDockBuildingLamp) {
     EXPECT_EQ(e2e::Join(e2e::CheckRun(run, e2e::Expectations{}, false)), "") << run.output;
     EXPECT_EQ(run.output.find("ERROR!!!"), std::string::npos) << run.output;
     const bool update = std::getenv("RUNNER_UPDATE_GOLDEN") != nullptr;
-    if (!GoldenPicturesMade() && !update) GTEST_SKIP() << "no golden pictures of the lit dock building yet";
     e2e::Expectations expected;
     expected.screenshots = {{"shot-110.png", kGolden / "light_route_start.png"},
                             {"shot-190.png", kGolden / "light_route_turn.png"},

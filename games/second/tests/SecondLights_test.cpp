@@ -4,6 +4,7 @@
 // composed picture read back from a surface.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "Files/Code/Code_Function.h"
+#include "Files/Graphics/CameraManager.h"
 #include "Files/Graphics/VertexBuffer.h"
 #include "Files/Graphics/VertexFormat.h"
 #include "Files/Object/Function_Instance.h"
@@ -619,6 +621,41 @@ TEST_F(SecondLights, RefusedOwnMapFallsBackToTheSharedMap) {
     EXPECT_EQ(vertices[0], std::make_pair(330.0, 170.0)) << "relative to the view's corner at (0, 0)";
     EXPECT_EQ(Uniform(VAR_u_LightPosition), (std::vector<std::vector<double>>{{0.5, 0.5}}));
     EXPECT_EQ(Uniform(VAR_u_TexelSize), (std::vector<std::vector<double>>{{1 / 640.0, 1 / 360.0}}));
+}
+
+// In the running game the camera rectangle is the active camera's, and drawing into a surface makes
+// the default camera show that surface: every light of one pass, not only the first, must still
+// build its shadows from the view the room is drawn with.
+TEST_F(SecondLights, EveryLightOfAPassBuildsFromTheViewsCamera) {
+    StartWorld();
+    game2::Global(VAR_shadowCastersCullByCollisionMask) = R(0);
+    game2::Global(VAR_worldCustomCamera) = ScriptValue();
+    Local view = CallBuiltin("camera_create_view", {R(300), R(200), R(640), R(360)});
+    g_CameraManager.SetActiveCamera(static_cast<int>(Num(view)));
+    Box(600, 380, 620, 400);
+    // Ranges beyond the own-map limit: both are drawn through the shared, view-sized map.
+    Local first = Point(500, 380, 1500), second = Point(700, 380, 1500);
+    for (ScriptValue* light : {&first, &second}) Drop(Run(zsl_Script_light_add_to_world, {*light}));
+    ASSERT_EQ(RunN(zsl_Script_composite_shadow_map, {game2::Global(VAR_worldLights)}), 1) << Console();
+    const struct {
+        const char* what;
+        ScriptValue* light;
+        std::pair<double, double> corner;  // the box's corner nearest the light, in the map's pixels
+    } cases[] = {{"the first light", &first, {300, 180}}, {"the second light", &second, {320, 180}}};
+    for (const auto& c : cases) {
+        Local camera = Field(*c.light, LIGHT_VIEW_CULLED_CAMERA);
+        ASSERT_TRUE(camera.IsArray()) << c.what;
+        EXPECT_EQ(
+            (std::vector<double>{ElementN(camera, 0), ElementN(camera, 1), ElementN(camera, 2), ElementN(camera, 3)}),
+            (std::vector<double>{300, 200, 640, 360}))
+            << c.what;
+        const auto vertices = Vertices(Local(Field(*c.light, LIGHT_VERTEX_BUFFER)));
+        EXPECT_NE(std::find(vertices.begin(), vertices.end(), c.corner), vertices.end()) << c.what;
+    }
+    // Whatever the pass drew into, the camera rectangle afterwards is the view's again.
+    Local after = Run(zsl_Script_lighting_get_active_camera, {});
+    EXPECT_EQ(ElementN(after, 0), 300);
+    EXPECT_EQ(ElementN(after, 1), 200);
 }
 
 TEST_F(SecondLights, ViewSizedMapsFollowTheView) {
