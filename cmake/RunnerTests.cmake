@@ -74,6 +74,9 @@ function(runner_test_label file out)
   message(FATAL_ERROR "no test label for ${rel}")
 endfunction()
 
+# A slower build (the sanitizers') multiplies the time-outs that programs name for themselves.
+set(RUNNER_TEST_TIMEOUT_SCALE 1 CACHE STRING "Factor applied to each test program's own time-out")
+
 # Test helpers shared by the unit tests live in tests/support/ and tests/net/.
 function(runner_add_unit_tests)
   file(GLOB_RECURSE test_sources CONFIGURE_DEPENDS
@@ -137,6 +140,7 @@ function(runner_add_unit_tests)
     set(timeout "")
     if(own_timeout)
       string(REGEX REPLACE "^// test-timeout: " "" own_timeout "${own_timeout}")
+      math(EXPR own_timeout "${own_timeout} * ${RUNNER_TEST_TIMEOUT_SCALE}")
       set(timeout TIMEOUT ${own_timeout})
     endif()
     gtest_discover_tests(${target}
