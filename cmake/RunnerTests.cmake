@@ -108,6 +108,11 @@ function(runner_add_unit_tests)
     runner_test_label(${src} label)
     set(target "test_${name}")
     add_executable(${target} ${src} $<TARGET_OBJECTS:runner_test_environment>)
+    # Under the sanitizers a test's own code compiles several times faster unoptimised, and the
+    # checks are the same; the code under test keeps the build's optimisation.
+    if(CMAKE_BUILD_TYPE STREQUAL "Sanitize")
+      target_compile_options(${target} PRIVATE -O0)
+    endif()
     target_compile_definitions(${target} PRIVATE
       RUNNER_BUILD_DIR="${CMAKE_BINARY_DIR}" RUNNER_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
     target_link_libraries(${target} PRIVATE runner_test_support GTest::gtest_main GTest::gmock)
