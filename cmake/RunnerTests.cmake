@@ -74,6 +74,9 @@ function(runner_test_label file out)
   message(FATAL_ERROR "no test label for ${rel}")
 endfunction()
 
+# A slower build (the sanitizers') multiplies the time-outs that programs name for themselves.
+set(RUNNER_TEST_TIMEOUT_SCALE 1 CACHE STRING "Factor applied to each test program's own time-out")
+
 # Test helpers shared by the unit tests live in tests/support/ and tests/net/.
 function(runner_add_unit_tests)
   file(GLOB_RECURSE test_sources CONFIGURE_DEPENDS
@@ -105,6 +108,11 @@ function(runner_add_unit_tests)
     runner_test_label(${src} label)
     set(target "test_${name}")
     add_executable(${target} ${src} $<TARGET_OBJECTS:runner_test_environment>)
+    # Under the sanitizers a test's own code compiles several times faster unoptimised, and the
+    # checks are the same; the code under test keeps the build's optimisation.
+    if(CMAKE_BUILD_TYPE STREQUAL "Sanitize")
+      target_compile_options(${target} PRIVATE -O0)
+    endif()
     target_compile_definitions(${target} PRIVATE
       RUNNER_BUILD_DIR="${CMAKE_BINARY_DIR}" RUNNER_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
     target_link_libraries(${target} PRIVATE runner_test_support GTest::gtest_main GTest::gmock)
@@ -137,6 +145,7 @@ function(runner_add_unit_tests)
     set(timeout "")
     if(own_timeout)
       string(REGEX REPLACE "^// test-timeout: " "" own_timeout "${own_timeout}")
+      math(EXPR own_timeout "${own_timeout} * ${RUNNER_TEST_TIMEOUT_SCALE}")
       set(timeout TIMEOUT ${own_timeout})
     endif()
     gtest_discover_tests(${target}

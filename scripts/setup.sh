@@ -23,13 +23,15 @@ runner_install_packages() {
 }
 
 # A comma-decimal locale for the tests that check number conversions ignore the user's locale:
-# made once into build/locale (no root needed) when the system has no de_DE.UTF-8 of its own.
+# made once into <build folder>/locale (no root needed; build/ unless another folder is named)
+# when the system has no de_DE.UTF-8 of its own.
 runner_test_locale() {
+  local dir="${1:-build}/locale"
   locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$' && return 0
-  [ -d build/locale/de_DE.UTF-8 ] && return 0
+  [ -d "$dir/de_DE.UTF-8" ] && return 0
   command -v localedef >/dev/null || return 0
-  mkdir -p build/locale
-  localedef -i de_DE -f UTF-8 build/locale/de_DE.UTF-8 >/dev/null 2>&1 || rm -rf build/locale/de_DE.UTF-8
+  mkdir -p "$dir"
+  localedef -i de_DE -f UTF-8 "$dir/de_DE.UTF-8" >/dev/null 2>&1 || rm -rf "$dir/de_DE.UTF-8"
   return 0
 }
 
