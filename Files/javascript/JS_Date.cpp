@@ -233,6 +233,7 @@ void JS_Date_Call(ScriptValue& result, CInstance* self, CInstance* other, int ar
 void JS_InitDate() {
     ScriptValue prototypeValue;
     VLObjectBase* prototype = JS_MakePlainObject(&prototypeValue);
+    ContextStackScope keepPrototype(prototype);  // not reachable from the global object until the end
     prototype->className = "Date";
     g_JSTextPrototypes.date = prototype;
     for (const char* name : kPrototypeMethods) {
@@ -242,6 +243,7 @@ void JS_InitDate() {
     }
     ScriptValue constructorValue;
     CScriptRef* constructor = JS_NewNativeFunction(JS_Date_Call, 7);
+    ContextStackScope keepConstructor(constructor);
     constructorValue = JS_ObjectValue(constructor);
     constructor->construct = JS_Date_Construct;
     JS_AddMethod(constructor, "now", DateNow, 0, 0);

@@ -385,6 +385,7 @@ int JS_ExpandReplacement(std::string* out, bool isFunction, const ScriptValue* r
 void JS_InitRegExp() {
     ScriptValue prototypeValue;
     VLObjectBase* prototype = JS_MakePlainObject(&prototypeValue);
+    ContextStackScope keepPrototype(prototype);  // not reachable from the global object until the end
     prototype->className = "RegExp";
     g_JSTextPrototypes.regExp = prototype;
     constexpr uint32_t kMethod = PROP_CONFIGURABLE | PROP_WRITABLE;
@@ -392,6 +393,7 @@ void JS_InitRegExp() {
     JS_AddMethod(prototype, "exec", JS_RegExp_Exec, 1, kMethod);
     JS_AddMethod(prototype, "test", JS_RegExp_Test, 1, kMethod);
     CScriptRef* constructor = JS_NewNativeFunction(JS_RegExpCall, 2);
+    ContextStackScope keepConstructor(constructor);
     constructor->construct = JS_RegExpConstruct;
     const ScriptValue constructorValue = JS_ObjectValue(constructor);
     JS_DefineValue(prototype, "constructor", &constructorValue, 0);

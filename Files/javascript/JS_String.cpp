@@ -402,6 +402,7 @@ void JS_StringConstruct(ScriptValue& result, CInstance*, CInstance*, int argc, S
 void JS_InitString() {
     ScriptValue prototypeValue;
     VLObjectBase* prototype = JS_MakePlainObject(&prototypeValue);
+    ContextStackScope keepPrototype(prototype);  // not reachable from the global object until the end
     prototype->className = "[[String]]";
     g_JSTextPrototypes.string = prototype;
     g_JSWrappers.string = JS_StringConstruct;
@@ -409,6 +410,7 @@ void JS_InitString() {
     prototype->AddReal("length", 0, 0);
 
     CScriptRef* constructor = JS_NewNativeFunction(JS_StringCall, 1);
+    ContextStackScope keepConstructor(constructor);
     const ScriptValue constructorValue = JS_ObjectValue(constructor);
     constructor->construct = JS_StringConstruct;
     JS_DefineValue(prototype, "constructor", &constructorValue, 0);
