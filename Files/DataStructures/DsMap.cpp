@@ -178,6 +178,10 @@ void CDS_Map::InsertHashed(uint32_t hash, const ScriptValue& key, const ScriptVa
     auto* node = static_cast<DsMapNode*>(Mem_Alloc(sizeof(DsMapNode)));
     new (&node->entry.key) ScriptValue(key);
     new (&node->entry.value) ScriptValue(value);
+    Link(hash, node);
+}
+
+void CDS_Map::Link(uint32_t hash, DsMapNode* node) {
     node->hash = hash;
     DsMapBucket& bucket = m_hash->buckets[hash & static_cast<uint32_t>(m_hash->mask)];
     node->prev = bucket.last;
@@ -189,7 +193,7 @@ void CDS_Map::InsertHashed(uint32_t hash, const ScriptValue& key, const ScriptVa
     }
     bucket.last = node;
     ++m_hash->count;
-    if (IsLooseKey(key)) ++m_hash->looseKeys;
+    if (IsLooseKey(node->entry.key)) ++m_hash->looseKeys;
     if (static_cast<uint32_t>(m_hash->count) * 2 > m_hash->slotCount) {
         GrowIndex(m_hash->slotCount ? m_hash->slotCount * 2 : kFirstSlotCount);
     }
@@ -220,6 +224,16 @@ bool CDS_Map::Add(const ScriptValue& key, const ScriptValue& value) {
     const uint32_t hash = DsMap_HashKey(key);
     if (FindNode(key, hash)) return false;
     InsertHashed(hash, key, value);
+    return true;
+}
+
+bool CDS_Map::AddTaking(ScriptValue& key, ScriptValue& value) {
+    const uint32_t hash = DsMap_HashKey(key);
+    if (FindNode(key, hash)) return false;
+    auto* node = static_cast<DsMapNode*>(Mem_Alloc(sizeof(DsMapNode)));
+    new (&node->entry.key) ScriptValue(std::move(key));
+    new (&node->entry.value) ScriptValue(std::move(value));
+    Link(hash, node);
     return true;
 }
 

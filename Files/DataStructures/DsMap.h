@@ -70,6 +70,9 @@ public:
 
     // False, changing nothing, when an equal key exists.
     bool Add(const ScriptValue& key, const ScriptValue& value);
+    // The same, taking both values over when it adds them (they are left undefined): no reference
+    // is taken and given back for a value made only to be stored.
+    bool AddTaking(ScriptValue& key, ScriptValue& value);
     DsMapEntry* FindEntry(const ScriptValue& key) const;
     bool Exists(const ScriptValue& key) const { return FindEntry(key) != nullptr; }
     // True when the key existed (its value replaced); otherwise adds and returns false.
@@ -121,6 +124,8 @@ public:
 
 private:
     DsMapNode* FindNode(const ScriptValue& key, uint32_t hash) const;
+    // Puts a node whose entry is set at the end of its bucket and into the index.
+    void Link(uint32_t hash, DsMapNode* node);
     void Unlink(DsMapNode* node);
     // Frees every node, releasing keys and values without nested destruction.
     void FreeNodes();
