@@ -158,6 +158,34 @@ json_object* MapToJson(const CDS_Map& map) {
     return object;
 }
 
+// The map's text printed member by member, each value through its own JSON node made, printed and
+// freed in turn, without a json-c object for the map: json-c would put every member into a table
+// that for a large map fits no cache, walked at random to print and again to free. Null, printing
+// nothing, when two keys may print as one member name (the tree resolves those) or the writer is
+// already too deep for the map.
+char* PrintMapText(const CDS_Map& map) {
+    if (!map.KeysAreDistinctTexts()) return nullptr;
+    ContainerLevel level;
+    if (!level.Entered()) return nullptr;
+    printbuf* pb = printbuf_new();
+    if (!pb) return nullptr;
+    printbuf_strappend(pb, "{");
+    bool first = true;
+    map.ForEach([&](const DsMapEntry& entry) {
+        Append(pb, first ? " " : ", ");
+        first = false;
+        AppendEscaped(pb, entry.key.str->text, static_cast<size_t>(entry.key.str->length));
+        printbuf_strappend(pb, ": ");
+        json_object* member = JsonWriter_ValueToJson(entry.value);
+        Append(pb, member ? json_object_to_json_string_ext(member, JSON_C_TO_STRING_SPACED) : "null");
+        json_object_put(member);
+    });
+    printbuf_strappend(pb, " }");
+    char* text = String_Duplicate(pb->buf);
+    printbuf_free(pb);
+    return text;
+}
+
 json_object* ListToJson(const CDS_List& list) {
     ContainerLevel level;
     if (!level.Entered()) return nullptr;
@@ -280,7 +308,7 @@ bool SplitIntoRuns(const char* body, const char* end, std::vector<const char*>* 
         switch (*p) {
             case '"':
                 for (++p; p < end && *p != '"'; ++p) {
-                    if (*p == '\\') ++p;
+                    if (*p == '\\' && p + 1 < end) ++p;  // the escaped byte cannot end the string
                 }
                 if (p >= end) return false;
                 blank = false;
@@ -334,9 +362,9 @@ json_object* ParseRun(json_tokener* tokener, const char* run, const char* end) {
     return nullptr;
 }
 
-// The map of the object text between open and close (its braces), or -1 when the text is to be
-// parsed whole; nothing made is left then.
-int32_t DecodeInRuns(const char* open, const char* close) {
+}  // namespace
+
+int32_t JsonReader_NewMapFromObjectInRuns(const char* open, const char* close) {
     std::vector<const char*> runEnds;
     int32_t members = 0;
     if (!SplitIntoRuns(open + 1, close, &runEnds, &members)) return -1;
@@ -362,6 +390,18 @@ int32_t DecodeInRuns(const char* open, const char* close) {
         return -1;
     }
     return DsMap_Store(map);
+}
+
+namespace {
+
+// A text that is large and plainly one object is read in runs; otherwise, or when that declines,
+// -1.
+int32_t NewMapInRuns(const char* text) {
+    const char* first = SkipSpace(text);
+    const char* last = first + std::strlen(first);
+    while (last > first && std::isspace(static_cast<unsigned char>(last[-1]))) --last;
+    if (static_cast<size_t>(last - first) < kRunsFromBytes || *first != '{' || last[-1] != '}') return -1;
+    return JsonReader_NewMapFromObjectInRuns(first, last - 1);
 }
 
 // A new map holding one member "default".
@@ -446,10 +486,14 @@ bool DsMap_ToJsonText(int32_t mapIndex, char** text) {
     DsMutexHold hold;
     const CDS_Map* map = g_DsMaps.Find(mapIndex);
     if (!map) return false;
-    json_object* tree = JsonWriter_MapToJson(*map);
+    char* printed = PrintMapText(*map);
+    if (!printed) {
+        json_object* tree = JsonWriter_MapToJson(*map);
+        printed = Json_PrintText(tree);
+        json_object_put(tree);
+    }
     Mem_Free(*text);
-    *text = Json_PrintText(tree);
-    json_object_put(tree);
+    *text = printed;
     return true;
 }
 
@@ -496,6 +540,10 @@ int32_t JsonReader_NewListFromArray(json_object* array) {
 }
 
 int32_t DsMap_FromJsonText(const char* text) {
+    if (text) {
+        const int32_t index = NewMapInRuns(text);
+        if (index >= 0) return index;
+    }
     json_object* tree = Json_Parse(text ? text : "", "ds_map_secure_load");
     if (!tree) return -1;
     int32_t index = -1;
@@ -523,8 +571,8 @@ int32_t Json_DecodeText(const char* text) {
         ScriptValue_Free(&value);
         return index;
     }
-    if (object && static_cast<size_t>(last - first) >= kRunsFromBytes) {
-        const int32_t index = DecodeInRuns(first, last - 1);
+    if (object) {
+        const int32_t index = NewMapInRuns(first);
         if (index >= 0) return index;
     }
     json_object* tree = Json_Parse(text, "json_decode");

@@ -53,6 +53,8 @@ struct DsHash {
     // Keys that may compare equal to a key of another hash (numbers, texts holding a NUL byte).
     // While there are none, a text key's hash decides where it is, without walking the order.
     int32_t looseKeys;
+    // Keys that are texts holding no NUL byte: while every key is one, no two keys have one text.
+    int32_t textKeys;
 };
 
 // The key hash: reals by the 8 bytes of the double, strings by their text, arrays, pointers and
@@ -91,6 +93,8 @@ public:
     int32_t Size() const { return m_hash->count; }
     bool Empty() const { return m_hash->count == 0; }
     int32_t BucketCount() const { return m_hash->mask + 1; }
+    // True when every key is a text holding no NUL byte, so that no two keys have the same text.
+    bool KeysAreDistinctTexts() const { return m_hash->textKeys == m_hash->count; }
 
     DsMapEntry* FindFirst() const;
     DsMapEntry* FindLast() const;
