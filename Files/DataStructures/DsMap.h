@@ -108,11 +108,17 @@ public:
     // Appends an entry under a precomputed hash without looking for an equal key (old text form).
     void InsertHashed(uint32_t hash, const ScriptValue& key, const ScriptValue& value);
 
-    // Every entry in iteration order.
+    // Every entry in iteration order. The next node is asked for before the entry's work, so that
+    // in a large map it comes from memory meanwhile instead of after.
     template <typename F>
     void ForEach(F&& f) const {
         for (int32_t b = 0; b <= m_hash->mask; ++b) {
-            for (DsMapNode* n = m_hash->buckets[b].first; n; n = n->next) f(n->entry);
+            for (DsMapNode* n = m_hash->buckets[b].first; n;) {
+                DsMapNode* next = n->next;
+                __builtin_prefetch(next);
+                f(n->entry);
+                n = next;
+            }
         }
     }
 
