@@ -242,7 +242,7 @@ void Discard(ScriptValue& value) {
 // Adds the object's members to the map. Members that are JSON null are left out, their names
 // collected in nullNames when it is given. False when a member's name is already in the map or in
 // nullNames: an object's own names are all different, so that only happens when the map holds
-// the members of another object (see DecodeInRuns).
+// the members of another object (see JsonReader_NewMapFromObjectInRuns).
 bool FillMap(json_object* object, CDS_Map& map, std::unordered_set<std::string>* nullNames) {
     json_object_object_foreach(object, key, member) {
         ScriptValue name;
