@@ -4,8 +4,12 @@
 #include <json-c/printbuf.h>
 
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <unordered_set>
+#include <vector>
 
 #include "Files/Base/Console.h"
 #include "Files/Code/ValueConvert.h"
@@ -154,6 +158,34 @@ json_object* MapToJson(const CDS_Map& map) {
     return object;
 }
 
+// The map's text printed member by member, each value through its own JSON node made, printed and
+// freed in turn, without a json-c object for the map: json-c would put every member into a table
+// that for a large map fits no cache, walked at random to print and again to free. Null, printing
+// nothing, when two keys may print as one member name (the tree resolves those) or the writer is
+// already too deep for the map.
+char* PrintMapText(const CDS_Map& map) {
+    if (!map.KeysAreDistinctTexts()) return nullptr;
+    ContainerLevel level;
+    if (!level.Entered()) return nullptr;
+    printbuf* pb = printbuf_new();
+    if (!pb) return nullptr;
+    printbuf_strappend(pb, "{");
+    bool first = true;
+    map.ForEach([&](const DsMapEntry& entry) {
+        Append(pb, first ? " " : ", ");
+        first = false;
+        AppendEscaped(pb, entry.key.str->text, static_cast<size_t>(entry.key.str->length));
+        printbuf_strappend(pb, ": ");
+        json_object* member = JsonWriter_ValueToJson(entry.value);
+        Append(pb, member ? json_object_to_json_string_ext(member, JSON_C_TO_STRING_SPACED) : "null");
+        json_object_put(member);
+    });
+    printbuf_strappend(pb, " }");
+    char* text = String_Duplicate(pb->buf);
+    printbuf_free(pb);
+    return text;
+}
+
 json_object* ListToJson(const CDS_List& list) {
     ContainerLevel level;
     if (!level.Entered()) return nullptr;
@@ -201,17 +233,40 @@ ScriptValue ToValue(json_object* node) {
     }
 }
 
-void FillMap(json_object* object, CDS_Map& map) {
-    map.Reserve(json_object_object_length(object));
+// A value made for a map that did not take it, with what it nests.
+void Discard(ScriptValue& value) {
+    if (DsValue_IsMarked(value)) Ds_DestroyNested(value);
+    ScriptValue_Free(&value);
+}
+
+// Adds the object's members to the map. Members that are JSON null are left out, their names
+// collected in nullNames when it is given. False when a member's name is already in the map or in
+// nullNames: an object's own names are all different, so that only happens when the map holds
+// the members of another object (see JsonReader_NewMapFromObjectInRuns).
+bool FillMap(json_object* object, CDS_Map& map, std::unordered_set<std::string>* nullNames) {
     json_object_object_foreach(object, key, member) {
-        if (!member) continue;  // a null member is left out
         ScriptValue name;
         ScriptValue_InitString(&name, key);
+        if (!member) {  // a null member is left out
+            const bool known = nullNames && map.Exists(name);
+            ScriptValue_Free(&name);
+            if (known) return false;
+            if (nullNames) nullNames->insert(key);
+            continue;
+        }
+        if (nullNames && !nullNames->empty() && nullNames->count(key)) {
+            ScriptValue_Free(&name);
+            return false;
+        }
         ScriptValue value = ToValue(member);
-        map.Add(name, value);
+        const bool added = map.AddTaking(name, value);
         ScriptValue_Free(&name);
-        ScriptValue_Free(&value);
+        if (!added) {
+            Discard(value);
+            return false;
+        }
     }
+    return true;
 }
 
 void FillList(json_object* array, CDS_List& list) {
@@ -227,6 +282,126 @@ void FillList(json_object* array, CDS_List& list) {
 const char* SkipSpace(const char* text) {
     while (*text && std::isspace(static_cast<unsigned char>(*text))) ++text;
     return text;
+}
+
+// ---- large objects, a run of members at a time --------------------------------------------------
+// json-c keeps an object's members in one hash table that it doubles as the object grows and walks
+// in member order (a random walk through the table) to read and to free it. For an object of some
+// hundred thousand members that table and its doublings fit no cache, and each member costs several
+// trips to memory. A large object text is therefore parsed a run of members at a time, each run as
+// an object of its own that is read into the map and freed while it is still in the cache. The
+// split follows only strings and brackets; text it does not follow (comments, single quotes, a
+// blank member), a run json-c refuses or a name met in two runs sends the whole text to the parser
+// as before, so the map, its order, the indices of nested structures and the messages are the same.
+
+constexpr size_t kRunsFromBytes = 64 * 1024;  // smaller texts are parsed whole
+constexpr int kMembersPerRun = 1024;
+
+// Splits the members between an object's braces into runs of kMembersPerRun: the end of each run
+// (a comma between members, or the end). False when the body is not plainly a list of members.
+bool SplitIntoRuns(const char* body, const char* end, std::vector<const char*>* runEnds, int32_t* members) {
+    int32_t depth = 0;
+    int32_t inRun = 0;
+    bool blank = true;  // nothing yet in the member
+    *members = 0;
+    for (const char* p = body; p < end; ++p) {
+        switch (*p) {
+            case '"':
+                for (++p; p < end && *p != '"'; ++p) {
+                    if (*p == '\\' && p + 1 < end) ++p;  // the escaped byte cannot end the string
+                }
+                if (p >= end) return false;
+                blank = false;
+                break;
+            case '{':
+            case '[':
+                ++depth;
+                blank = false;
+                break;
+            case '}':
+            case ']':
+                if (--depth < 0) return false;
+                break;
+            case '/':
+            case '\'': return false;
+            case ',':
+                if (depth > 0) break;
+                if (blank) return false;
+                blank = true;
+                ++*members;
+                if (++inRun == kMembersPerRun) {
+                    runEnds->push_back(p);
+                    inRun = 0;
+                }
+                break;
+            default:
+                if (!std::isspace(static_cast<unsigned char>(*p))) blank = false;
+                break;
+        }
+    }
+    if (depth != 0 || blank) return false;
+    ++*members;
+    runEnds->push_back(end);
+    return true;
+}
+
+// One run parsed as the object "{" run "}"; null when json-c does not take it.
+json_object* ParseRun(json_tokener* tokener, const char* run, const char* end) {
+    if (end - run > INT32_MAX - 2) return nullptr;
+    json_tokener_reset(tokener);
+    // Neither piece can end the object: the first two calls make nothing.
+    json_tokener_parse_ex(tokener, "{", 1);
+    json_tokener_parse_ex(tokener, run, static_cast<int>(end - run));
+    if (json_tokener_get_error(tokener) != json_tokener_continue) return nullptr;
+    json_object* object = json_tokener_parse_ex(tokener, "}", 1);
+    if (json_tokener_get_error(tokener) == json_tokener_success && json_tokener_get_parse_end(tokener) == 1 &&
+        json_object_get_type(object) == json_type_object) {
+        return object;
+    }
+    json_object_put(object);
+    return nullptr;
+}
+
+}  // namespace
+
+int32_t JsonReader_NewMapFromObjectInRuns(const char* open, const char* close) {
+    std::vector<const char*> runEnds;
+    int32_t members = 0;
+    if (!SplitIntoRuns(open + 1, close, &runEnds, &members)) return -1;
+    json_tokener* tokener = json_tokener_new_ex(DS_JSON_MAX_DEPTH);
+    if (!tokener) return -1;
+    DsMutexHold hold;
+    auto* map = new CDS_Map();
+    map->Reserve(members);
+    std::unordered_set<std::string> nullNames;
+    bool whole = true;
+    const char* run = open + 1;
+    for (const char* end : runEnds) {
+        json_object* object = ParseRun(tokener, run, end);
+        whole = object && FillMap(object, *map, &nullNames);
+        json_object_put(object);
+        if (!whole) break;
+        run = end + 1;
+    }
+    json_tokener_free(tokener);
+    if (!whole) {
+        map->Clear();
+        delete map;
+        return -1;
+    }
+    return DsMap_Store(map);
+}
+
+namespace {
+
+// A text that is large and plainly one object is read in runs; otherwise, or when that declines,
+// -1.
+int32_t NewMapInRuns(const char* text) {
+    const char* first = SkipSpace(text);
+    const char* last = first + std::strlen(first);
+    while (last > first && std::isspace(static_cast<unsigned char>(last[-1]))) --last;
+    if (static_cast<size_t>(last - first) < kRunsFromBytes || *first != '{' || last[-1] != '}') return -1;
+    return JsonReader_NewMapFromObjectInRuns(first, last - 1);
 }
 
 // A new map holding one member "default".
@@ -311,10 +486,14 @@ bool DsMap_ToJsonText(int32_t mapIndex, char** text) {
     DsMutexHold hold;
     const CDS_Map* map = g_DsMaps.Find(mapIndex);
     if (!map) return false;
-    json_object* tree = JsonWriter_MapToJson(*map);
+    char* printed = PrintMapText(*map);
+    if (!printed) {
+        json_object* tree = JsonWriter_MapToJson(*map);
+        printed = Json_PrintText(tree);
+        json_object_put(tree);
+    }
     Mem_Free(*text);
-    *text = Json_PrintText(tree);
-    json_object_put(tree);
+    *text = printed;
     return true;
 }
 
@@ -349,7 +528,8 @@ json_object* Json_Parse(const char* text, const char* caller) {
 int32_t JsonReader_NewMapFromObject(json_object* object) {
     DsMutexHold hold;
     auto* map = new CDS_Map();
-    FillMap(object, *map);
+    map->Reserve(json_object_object_length(object));
+    FillMap(object, *map, nullptr);
     return DsMap_Store(map);
 }
 
@@ -360,6 +540,10 @@ int32_t JsonReader_NewListFromArray(json_object* array) {
 }
 
 int32_t DsMap_FromJsonText(const char* text) {
+    if (text) {
+        const int32_t index = NewMapInRuns(text);
+        if (index >= 0) return index;
+    }
     json_object* tree = Json_Parse(text ? text : "", "ds_map_secure_load");
     if (!tree) return -1;
     int32_t index = -1;
@@ -386,6 +570,10 @@ int32_t Json_DecodeText(const char* text) {
         const int32_t index = DefaultMap(value);
         ScriptValue_Free(&value);
         return index;
+    }
+    if (object) {
+        const int32_t index = NewMapInRuns(first);
+        if (index >= 0) return index;
     }
     json_object* tree = Json_Parse(text, "json_decode");
     if (!tree) return -1;

@@ -59,6 +59,13 @@ void JsonReader_ScalarToValue(json_object* node, ScriptValue* result);
 // left out of maps; in lists they become undefined.
 int32_t JsonReader_NewMapFromObject(json_object* object);
 int32_t JsonReader_NewListFromArray(json_object* array);
+// The map of a large object text, from its opening brace to its closing one, read a run of
+// members at a time so that json-c never holds the whole object (each run is parsed, read and
+// freed while it is in the cache). The map, its order and the indices of nested structures are
+// those of the text parsed whole. -1, leaving nothing made, when the text is not plainly a list of
+// members (comments, single quotes), a run does not parse or a name comes back in another run:
+// the caller then parses the text whole, which also reports what is wrong with it.
+int32_t JsonReader_NewMapFromObjectInRuns(const char* open, const char* close);
 
 // A new map from a JSON text whose top level is an object, or -1 (with a console line).
 int32_t DsMap_FromJsonText(const char* text);

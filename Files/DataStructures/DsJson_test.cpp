@@ -4,11 +4,13 @@
 
 #include <json-c/json.h>
 
+#include <map>
 #include <string>
 
 #include "Files/DataStructures/DsBuiltinTesting.h"
 #include "Files/DataStructures/DsList.h"
 #include "Files/DataStructures/DsMap.h"
+#include "Platform/MemoryManager.h"
 
 namespace {
 
@@ -203,6 +205,146 @@ TEST_F(JsonTest, EncodeThenDecodeGivesNewStructures) {
     CDS_List* decoded = DsList_Find(static_cast<int32_t>(k.real));
     EXPECT_EQ(TextOf(decoded->Get(0)), "x");
     EXPECT_EQ(decoded->Get(1)->real, 0.123457);  // six decimals through the text
+}
+
+// ---- large objects read a run of members at a time ------------------------------------------------
+
+// What a map holds in its order: keys, values, and nested structures by index and contents, so
+// that two maps agree only when their orders, values and nested indices all agree.
+std::string Describe(const ScriptValue& value);
+std::string DescribeMap(int32_t index) {
+    const CDS_Map* map = DsMap_Find(index);
+    if (!map) return "no map";
+    std::string text = "map " + std::to_string(index) + " {";
+    map->ForEach([&](const DsMapEntry& e) { text += TextOf(&e.key) + "=" + Describe(e.value) + "; "; });
+    return text + "}";
+}
+std::string Describe(const ScriptValue& value) {
+    if (value.kind & KIND_MARK_MAP) return DescribeMap(static_cast<int32_t>(value.real));
+    if (value.kind & KIND_MARK_LIST) {
+        CDS_List* list = DsList_Find(static_cast<int32_t>(value.real));
+        std::string text = "list " + std::to_string(static_cast<int32_t>(value.real)) + " [";
+        for (int32_t i = 0; list && i < list->Size(); ++i) text += Describe(*list->Get(i)) + ", ";
+        return text + "]";
+    }
+    if (value.Kind() == VALUE_STRING) return "\"" + TextOf(&value) + "\"";
+    if (value.Kind() == VALUE_REAL) return std::to_string(value.real);
+    return "kind " + std::to_string(value.Kind());
+}
+
+int32_t LiveStructures() {
+    int32_t live = 0;
+    for (int32_t i = 0; i < g_DsMaps.count; ++i) live += g_DsMaps.slots[i] != nullptr;
+    for (int32_t i = 0; i < g_DsLists.count; ++i) live += g_DsLists.slots[i] != nullptr;
+    return live;
+}
+
+// An object text of 4,000 members (some 100 KB, enough to be read in runs), members of every kind
+// in turn; the members named in `replaced` are written as given instead.
+std::string LargeObject(const std::map<int, std::string>& replaced = {}) {
+    static const char* const kValues[] = {
+        R"(1.5)",
+        R"("a, \"quoted\" ] } text")",
+        R"({ "x": [1, { "y": "z,}" }], "e": {} })",
+        R"([1, 2, [3, "]"], null])",
+        R"(true)",
+        R"(false)",
+        R"(null)",
+        R"(-7)",
+        R"("\u00e9\\")",
+    };
+    std::string text = "{";
+    for (int i = 0; i < 4000; ++i) {
+        text += i ? ",\n " : " ";
+        const auto at = replaced.find(i);
+        text += at != replaced.end() ? at->second : "\"k" + std::to_string(i) + "\": " + kValues[i % 9];
+    }
+    return text + " }";
+}
+
+// A large object read in runs makes the map the whole parse makes: the same members in the same
+// order, the same values and the same indices for nested structures. Where runs cannot stand for
+// the whole (a name in two runs, text the split does not follow, a text that does not parse) the
+// reader leaves nothing behind and json_decode parses the text whole.
+TEST_F(JsonTest, LargeObjectsReadInRunsMatchTheWholeParse) {
+    struct Case {
+        const char* what;
+        std::string text;
+        bool inRuns;
+    } cases[] = {
+        {"mixed members", LargeObject(), true},
+        {"a name again far later, the later value wins in the first place",
+         LargeObject({{3000, R"("k2": { "again": [1] })"}}), false},
+        {"a null member then a value", LargeObject({{10, R"("n": null)"}, {3000, R"("n": 5)"}}), false},
+        {"a value then a null member", LargeObject({{10, R"("n": 5)"}, {3000, R"("n": null)"}}), false},
+        {"a null member twice", LargeObject({{10, R"("n": null)"}, {3000, R"("n": null)"}}), true},
+        {"a name twice in one run", LargeObject({{10, R"("n": 1)"}, {12, R"("n": 2)"}}), true},
+        {"a comment", LargeObject({{3000, R"("c": /* , "d": */ 1)"}}), false},
+        {"single quotes", LargeObject({{3000, R"('q': 'r, s')"}}), false},
+        {"a broken member in a late run", LargeObject({{3000, R"("b": tru)"}}), false},
+        {"a blank member", LargeObject({{3000, " "}}), false},
+        {"too deep in a late run",
+         LargeObject({{3000, "\"d\": " + std::string(DS_JSON_MAX_DEPTH, '[') + std::string(DS_JSON_MAX_DEPTH, ']')}}),
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        console.text.clear();
+        const int32_t before = LiveStructures();
+        const char* open = c.text.c_str();
+        const int32_t inRuns = JsonReader_NewMapFromObjectInRuns(open, open + c.text.size() - 1);
+        EXPECT_EQ(console.text, "");
+        std::string described = DescribeMap(inRuns);
+        if (c.inRuns) {
+            ASSERT_GE(inRuns, 0);
+            DsMap_Destroy(inRuns);
+        } else {
+            EXPECT_EQ(inRuns, -1);
+        }
+        EXPECT_EQ(LiveStructures(), before);
+
+        const int32_t decoded = Json_DecodeText(c.text.c_str());
+        const std::string printed = console.text;
+        std::string decodedDescribed = DescribeMap(decoded);
+        DsMap_Destroy(decoded);
+        console.text.clear();
+        json_object* tree = Json_Parse(c.text.c_str(), "json_decode");
+        const int32_t whole = tree ? JsonReader_NewMapFromObject(tree) : -1;
+        json_object_put(tree);
+        EXPECT_EQ(printed, console.text);
+        EXPECT_EQ(decoded, whole);
+        EXPECT_EQ(decodedDescribed, DescribeMap(whole));
+        if (c.inRuns) EXPECT_EQ(described, DescribeMap(whole));
+        DsMap_Destroy(whole);
+    }
+}
+
+// A map whose keys are all texts is printed member by member without a JSON object for it; it
+// prints what the JSON tree of the map prints, whatever its values.
+TEST_F(JsonTest, MapsOfTextKeysPrintAsTheirTree) {
+    const double list = CallReal("ds_list_create");
+    Call("ds_list_add", {N(list), N(1), S("x\n")});
+    const double inner = CallReal("ds_map_create");
+    Call("ds_map_add", {N(inner), N(2), S("numeric key")});
+    const double map = CallReal("ds_map_create");
+    Call("ds_map_add", {N(map), S(""), N(0.5)});
+    Call("ds_map_add", {N(map), S("q\"/\x01"), S("\t")});
+    Call("ds_map_add", {N(map), S("undefined"), ScriptValue()});
+    Call("ds_map_add", {N(map), S("int64"), ScriptValue::Int64(-3)});
+    Call("ds_map_add", {N(map), S("bool"), ScriptValue::Bool(false)});
+    Call("ds_map_add", {N(map), S("array"), TestArray({1, 2})});
+    Call("ds_map_add_list", {N(map), S("list"), N(list)});
+    Call("ds_map_add_map", {N(map), S("map"), N(inner)});
+    for (int i = 0; i < 300; ++i) Call("ds_map_add", {N(map), S(("m" + std::to_string(i)).c_str()), N(i)});
+
+    json_object* tree = JsonWriter_MapToJson(MapAt(map));
+    char* fromTree = Json_PrintText(tree);
+    json_object_put(tree);
+    const std::string printed = Encode(map);
+    EXPECT_EQ(printed, fromTree);
+    EXPECT_NE(printed.find(R"("q\"\/\u0001": "\t")"), std::string::npos);
+    EXPECT_NE(printed.find(R"("map": { "2": "numeric key" })"), std::string::npos);
+    Mem_Free(fromTree);
 }
 
 }  // namespace

@@ -58,6 +58,7 @@ CDS_Map::CDS_Map(int32_t bucketCount) : serial(g_nextMapSerial.fetch_add(1, std:
     m_hash->slotCount = 0;
     m_hash->slotShift = 32;
     m_hash->looseKeys = 0;
+    m_hash->textKeys = 0;
 }
 
 CDS_Map::~CDS_Map() {
@@ -93,6 +94,9 @@ bool IsLooseKey(const ScriptValue& key) {
 // A text key equal only to texts of the same hash: while the map holds no loose key, the first
 // node the index finds for it is the first one in iteration order.
 bool IsExactTextKey(const ScriptValue& key) { return key.Kind() == VALUE_STRING && !IsLooseKey(key); }
+
+// A key whose text is its whole contents (it has a text and no NUL byte in it).
+bool IsWholeTextKey(const ScriptValue& key) { return IsExactTextKey(key) && key.str && key.str->text; }
 }  // namespace
 
 namespace {
@@ -178,6 +182,10 @@ void CDS_Map::InsertHashed(uint32_t hash, const ScriptValue& key, const ScriptVa
     auto* node = static_cast<DsMapNode*>(Mem_Alloc(sizeof(DsMapNode)));
     new (&node->entry.key) ScriptValue(key);
     new (&node->entry.value) ScriptValue(value);
+    Link(hash, node);
+}
+
+void CDS_Map::Link(uint32_t hash, DsMapNode* node) {
     node->hash = hash;
     DsMapBucket& bucket = m_hash->buckets[hash & static_cast<uint32_t>(m_hash->mask)];
     node->prev = bucket.last;
@@ -189,7 +197,8 @@ void CDS_Map::InsertHashed(uint32_t hash, const ScriptValue& key, const ScriptVa
     }
     bucket.last = node;
     ++m_hash->count;
-    if (IsLooseKey(key)) ++m_hash->looseKeys;
+    if (IsLooseKey(node->entry.key)) ++m_hash->looseKeys;
+    if (IsWholeTextKey(node->entry.key)) ++m_hash->textKeys;
     if (static_cast<uint32_t>(m_hash->count) * 2 > m_hash->slotCount) {
         GrowIndex(m_hash->slotCount ? m_hash->slotCount * 2 : kFirstSlotCount);
     }
@@ -208,6 +217,7 @@ void CDS_Map::Unlink(DsMapNode* node) {
         bucket.last = node->prev;
     IndexRemove(node);
     if (IsLooseKey(node->entry.key)) --m_hash->looseKeys;
+    if (IsWholeTextKey(node->entry.key)) --m_hash->textKeys;
     ScriptValue_Free(&node->entry.key);
     ScriptValue_Free(&node->entry.value);
     Mem_Free(node);
@@ -220,6 +230,16 @@ bool CDS_Map::Add(const ScriptValue& key, const ScriptValue& value) {
     const uint32_t hash = DsMap_HashKey(key);
     if (FindNode(key, hash)) return false;
     InsertHashed(hash, key, value);
+    return true;
+}
+
+bool CDS_Map::AddTaking(ScriptValue& key, ScriptValue& value) {
+    const uint32_t hash = DsMap_HashKey(key);
+    if (FindNode(key, hash)) return false;
+    auto* node = static_cast<DsMapNode*>(Mem_Alloc(sizeof(DsMapNode)));
+    new (&node->entry.key) ScriptValue(std::move(key));
+    new (&node->entry.value) ScriptValue(std::move(value));
+    Link(hash, node);
     return true;
 }
 
@@ -243,6 +263,8 @@ ScriptValue* CDS_Map::Set(const ScriptValue& key, const ScriptValue& value, Scri
     if (DsMapNode* node = FindNode(key, hash)) {
         if (out) *out = node->entry.value;
         m_hash->looseKeys += static_cast<int32_t>(IsLooseKey(key)) - static_cast<int32_t>(IsLooseKey(node->entry.key));
+        m_hash->textKeys +=
+            static_cast<int32_t>(IsWholeTextKey(key)) - static_cast<int32_t>(IsWholeTextKey(node->entry.key));
         node->entry.key = key;  // same hash: the node stays where it is in both bucket and index
         node->entry.value = value;
         return out;
@@ -270,6 +292,7 @@ void CDS_Map::FreeNodes() {
     }
     m_hash->count = 0;
     m_hash->looseKeys = 0;
+    m_hash->textKeys = 0;
     Mem_Free(m_hash->slots);
     m_hash->slots = nullptr;
     m_hash->slotCount = 0;

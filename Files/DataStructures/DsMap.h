@@ -53,6 +53,8 @@ struct DsHash {
     // Keys that may compare equal to a key of another hash (numbers, texts holding a NUL byte).
     // While there are none, a text key's hash decides where it is, without walking the order.
     int32_t looseKeys;
+    // Keys that are texts holding no NUL byte: while every key is one, no two keys have one text.
+    int32_t textKeys;
 };
 
 // The key hash: reals by the 8 bytes of the double, strings by their text, arrays, pointers and
@@ -70,6 +72,9 @@ public:
 
     // False, changing nothing, when an equal key exists.
     bool Add(const ScriptValue& key, const ScriptValue& value);
+    // The same, taking both values over when it adds them (they are left undefined): no reference
+    // is taken and given back for a value made only to be stored.
+    bool AddTaking(ScriptValue& key, ScriptValue& value);
     DsMapEntry* FindEntry(const ScriptValue& key) const;
     bool Exists(const ScriptValue& key) const { return FindEntry(key) != nullptr; }
     // True when the key existed (its value replaced); otherwise adds and returns false.
@@ -88,6 +93,8 @@ public:
     int32_t Size() const { return m_hash->count; }
     bool Empty() const { return m_hash->count == 0; }
     int32_t BucketCount() const { return m_hash->mask + 1; }
+    // True when every key is a text holding no NUL byte, so that no two keys have the same text.
+    bool KeysAreDistinctTexts() const { return m_hash->textKeys == m_hash->count; }
 
     DsMapEntry* FindFirst() const;
     DsMapEntry* FindLast() const;
@@ -101,11 +108,17 @@ public:
     // Appends an entry under a precomputed hash without looking for an equal key (old text form).
     void InsertHashed(uint32_t hash, const ScriptValue& key, const ScriptValue& value);
 
-    // Every entry in iteration order.
+    // Every entry in iteration order. The next node is asked for before the entry's work, so that
+    // in a large map it comes from memory meanwhile instead of after.
     template <typename F>
     void ForEach(F&& f) const {
         for (int32_t b = 0; b <= m_hash->mask; ++b) {
-            for (DsMapNode* n = m_hash->buckets[b].first; n; n = n->next) f(n->entry);
+            for (DsMapNode* n = m_hash->buckets[b].first; n;) {
+                DsMapNode* next = n->next;
+                __builtin_prefetch(next);
+                f(n->entry);
+                n = next;
+            }
         }
     }
 
@@ -121,6 +134,8 @@ public:
 
 private:
     DsMapNode* FindNode(const ScriptValue& key, uint32_t hash) const;
+    // Puts a node whose entry is set at the end of its bucket and into the index.
+    void Link(uint32_t hash, DsMapNode* node);
     void Unlink(DsMapNode* node);
     // Frees every node, releasing keys and values without nested destruction.
     void FreeNodes();

@@ -275,6 +275,14 @@ void ExpectAgrees(const CDS_Map& map, const BucketModel& model, const std::vecto
         EXPECT_EQ(e.value.real, order[at]->value) << when << ", position " << at;
         ++at;
     });
+    // The JSON writer prints a map straight only while no two keys can print as one name.
+    bool distinctTexts = true;
+    for (const ModelEntry* e : order) {
+        const ScriptValue& k = e->key;
+        distinctTexts = distinctTexts && k.Kind() == VALUE_STRING && k.str && k.str->text &&
+                        !std::memchr(k.str->text, 0, static_cast<size_t>(k.str->length));
+    }
+    EXPECT_EQ(map.KeysAreDistinctTexts(), distinctTexts) << when;
     auto& model_ = const_cast<BucketModel&>(model);
     for (const ScriptValue& key : pool) {
         const ModelEntry* expected = model_.Find(key);
