@@ -26,25 +26,32 @@ Route EndingWalk() {
 }
 
 // From a save at the foot of the staircase: up to the bridge, (with touch) into the figure and
-// through its fall, back down and through the level to the ending walk and its end.
+// through its fall, back down the staircase, across the level (walking fast with the developer's
+// key) to the ending walk and its end, into the ending the bridge decided and back to the menu.
 Route FromTheBridge(bool touch) {
     Route route;
     route.name = touch ? "bad-ending" : "good-ending";
     route.recording = touch ? "bad-ending" : "good-ending";
     route.save =
         "[2]\r\nR=\"9.000000\"\r\n[1]\r\nA=\"1.000000\"\r\nC=\"1.000000\"\r\nD=\"1.000000\"\r\n" + kSmallWindow;
-    route.frames = 6000;
+    route.developerKeys = true;
     route.timeoutSeconds = 1800;
     if (touch) {
+        route.frames = 4000;
         route.saved = {{"1.B", 1}, {"1.F", 1}, {"1.G", 1}};
         route.rooms = {"room_bridgeStaircase", "room_bridge",    "room_bridgeStaircase", "surfaceRoom",
                        "room_endingWalk",      "room_badEnding", "room_mainMenu"};
+        // The figure falling, the bad ending's picture, and the menu 399 steps after the ending
+        // began, which offers "Leave".
+        route.shots = {{1110, "bad-ending-fall.png", true},
+                       {3700, "bad-ending-room.png", true},
+                       {3990, "bad-ending-leave.png", true}};
     } else {
+        route.frames = 2320;
         route.saved = {{"1.B", 1}, {"1.G", 0}};
         route.rooms = {"room_bridgeStaircase", "surfaceRoom", "room_endingWalk", "room_goodEnding", "room_mainMenu"};
+        route.shots = {{2000, "good-ending-room.png", true}, {2300, "good-ending-leave.png", true}};
     }
-    // 399 steps after the ending room is entered the menu offers "Leave".
-    route.shots = {{5900, touch ? "bad-ending-leave.png" : "good-ending-leave.png", true}};
     return route;
 }
 
@@ -52,15 +59,9 @@ using SecondRoutesEndings = SecondRouteTest;
 
 TEST_P(SecondRoutesEndings, TheEndingWalkLeadsIntoTheEndingAndBack) { Check(EndingWalk()); }
 
-TEST_P(SecondRoutesEndings, FromTheBridgeToEitherEnding) {
-    // The way back from the bridge to the ending walk crosses the level; its keys are recorded only
-    // as far as the bridge so far.
-    GTEST_SKIP() << "the walk back through the level is not recorded yet";
-    for (bool touch : {true, false}) {
-        SCOPED_TRACE(touch ? "bad ending" : "good ending");
-        Check(FromTheBridge(touch));
-    }
-}
+TEST_P(SecondRoutesEndings, FromTheBridgeWithTheFigureTouchedToTheBadEnding) { Check(FromTheBridge(true)); }
+
+TEST_P(SecondRoutesEndings, FromTheBridgeRoomsUntouchedToTheGoodEnding) { Check(FromTheBridge(false)); }
 
 SECOND_ROUTE_MODES(SecondRoutesEndings);
 
