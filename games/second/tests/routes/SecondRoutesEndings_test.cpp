@@ -41,9 +41,9 @@ Route FromTheBridge(bool touch) {
         route.saved = {{"1.B", 1}, {"1.F", 1}, {"1.G", 1}};
         route.rooms = {"room_bridgeStaircase", "room_bridge",    "room_bridgeStaircase", "surfaceRoom",
                        "room_endingWalk",      "room_badEnding", "room_mainMenu"};
-        // The figure falling, the bad ending's picture, and the menu 399 steps after the ending
-        // began, which offers "Leave".
-        route.shots = {{1110, "bad-ending-fall.png", true},
+        // The figure falling (the lit bridge may still draw dark), the bad ending's picture, and the
+        // menu 399 steps after the ending began, which offers "Leave".
+        route.shots = {{1110, "bad-ending-fall.png", false},
                        {3700, "bad-ending-room.png", true},
                        {3990, "bad-ending-leave.png", true}};
     } else {
