@@ -1,7 +1,8 @@
 #pragma once
 // Runs build/bin/second-game as a player starts it, for the tests that check whole runs: headless
 // on SDL's offscreen driver or in a window on a virtual screen the game's window fits, with the
-// dummy audio driver and a fresh save area in a folder named after the test case.
+// dummy audio driver and a fresh save area in a folder named after the test case; on the shipped
+// data file unless the options name another.
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,7 @@ inline fs::path WorkDir(const std::string& variant) {
 }
 
 inline e2e::RunResult Play(e2e::RunOptions options, const std::string& variant = "") {
-    options.dataFile = kBuild / "second" / "second.win";
+    if (options.dataFile.empty()) options.dataFile = kBuild / "second" / "second.win";
     options.extraEnvironment.push_back("SDL_AUDIODRIVER=dummy");
     options.virtualScreen = "1920x1080x24";
     return e2e::RunGame(kBuild / "bin" / "second-game", options, WorkDir(variant), "NightSurface");

@@ -145,7 +145,7 @@ TEST_F(SecondData, TheGeneratorRefusesWhatTheManifestLacks) {
         {"rooms.txt", "place oMenu 860 540", "place oMenuu 860 540", "no object \"oMenuu\" in the manifest"},
         {"rooms.txt", "code 7 object_door 3600 1400", "code 7 oSave 3600 1400",
          "introRoom instance 7 must be a object_door, not \"oSave\""},
-        {"rooms.txt", "code 45 object_door 3600 540", "code 45 musicEmitter 3600 540",
+        {"rooms.txt", "code 45 object_door 240 540", "code 45 musicEmitter 240 540",
          "room_bridge instance 45 must be a object_door, not \"musicEmitter\""},
         {"rooms.txt", "code 16-18 obj_light", "code 16-18 oSave", "carries light settings but \"oSave\" is no light"},
         {"rooms.txt", "place obj_lighting_init\nplace mirvo 600 1400", "place mirvo 600 1400",

@@ -52,6 +52,9 @@ struct Route {
     std::string savedBytes;
     // The rooms the game must be in, in this order (others may come between).
     std::vector<std::string> rooms;
+    // Played on the test data file, whose level holds the developer's keys (key 1 makes the player
+    // walk seven times as fast), so that a route crosses the level in fewer frames.
+    bool developerKeys = false;
 };
 
 inline const char* ModeName(Mode mode) {
@@ -126,6 +129,7 @@ inline std::vector<std::string> PlayRoute(const Route& route, Mode mode, std::st
     options.display = mode == Mode::Window ? e2e::Display::Window : e2e::Display::Offscreen;
     if (mode != Mode::Unrecorded)
         options.recording = kBuild / "second" / "routes" / (std::string(route.recording) + ".rec");
+    if (route.developerKeys) options.dataFile = kBuild / "second" / "second_debug.win";
     options.seed = route.seed;
     options.frameLimit = route.frames;
     options.timeoutSeconds = route.timeoutSeconds;

@@ -1,0 +1,40 @@
+// test-timeout: 7200
+// The bad ending as a player reaches it: from a save at the foot of the bridge staircase, up to the
+// bridge and into the figure, whose fall ends with its landing sound, back down the staircase,
+// across the level (walking fast with the developer's key) to the ending walk and its end, into
+// the bad ending and back to the menu, which then offers "Leave".
+#include <gtest/gtest.h>
+
+#include "games/second/tests/routes/SecondRoutes.h"
+
+namespace {
+
+using namespace second_routes;
+
+Route BadEnding() {
+    Route route;
+    route.name = "bad-ending";
+    route.recording = "bad-ending";
+    route.save =
+        "[2]\r\nR=\"9.000000\"\r\n[1]\r\nA=\"1.000000\"\r\nC=\"1.000000\"\r\nD=\"1.000000\"\r\n" + kSmallWindow;
+    route.developerKeys = true;
+    route.frames = 4000;
+    route.timeoutSeconds = 3000;
+    route.saved = {{"1.B", 1}, {"1.F", 1}, {"1.G", 1}};
+    route.rooms = {"room_bridgeStaircase", "room_bridge",    "room_bridgeStaircase", "surfaceRoom",
+                   "room_endingWalk",      "room_badEnding", "room_mainMenu"};
+    // The figure falling (the lit bridge may still draw dark), the bad ending's picture, and the
+    // menu 399 steps after the ending began, which offers "Leave".
+    route.shots = {{1110, "bad-ending-fall.png", false},
+                   {3700, "bad-ending-room.png", true},
+                   {3990, "bad-ending-leave.png", true}};
+    return route;
+}
+
+using SecondRoutesBadEnding = SecondRouteTest;
+
+TEST_P(SecondRoutesBadEnding, FromTheBridgeWithTheFigureTouched) { Check(BadEnding()); }
+
+SECOND_ROUTE_MODES(SecondRoutesBadEnding);
+
+}  // namespace
