@@ -4,9 +4,10 @@
 // prints the median main-thread CPU time a frame of the steps (all of the frame but the room's
 // drawing) and of the drawing, then the ten heaviest rooms.
 //
-//   bench-first-rooms [FILE.win]
+//   bench-first-rooms [FILE.win] [--room N]...
 //
-// FILE is the first game's data file (build/first/first.win by default). The runner runs on its
+// FILE is the first game's data file (build/first/first.win by default). With --room only the
+// rooms named (by index) are run, which keeps a profile of one room free of the others. The runner runs on its
 // fixed test clock, so frames never wait for their time slot. A room that leaves by itself (a
 // title, a scene that ends) is measured as it runs, into the rooms it goes to.
 #include <time.h>
@@ -57,6 +58,7 @@ struct Bench {
     int frame = 0, room = -1;
     std::vector<double> steps, draws;
     std::vector<Figures> results;
+    std::vector<int> only;  // the rooms to run; every room when empty
     bool done = false;
 };
 Bench g_bench;
@@ -122,6 +124,15 @@ void EnterRoom(int index) {
     Room_Goto(index);
 }
 
+// The first room from `from` on that the run includes; the room count when none is left.
+int NextRoom(int from) {
+    const int count = static_cast<int>(g_bench.rooms.size());
+    while (from < count && !g_bench.only.empty() &&
+           std::find(g_bench.only.begin(), g_bench.only.end(), from) == g_bench.only.end())
+        ++from;
+    return from;
+}
+
 void BenchFrame() {
     Bench& b = g_bench;
     if (!b.drawRoom && g_FrameServices.drawRoom) {
@@ -130,9 +141,14 @@ void BenchFrame() {
     }
     if (b.room < 0 && b.frame == kStartFrames) {
         ReadRooms(b.link);
-        b.room = 0;
+        b.room = NextRoom(0);
         b.frame = 0;
-        EnterRoom(0);
+        if (b.room == static_cast<int>(b.rooms.size())) {
+            b.done = true;
+            g_RunState.running = false;
+            return;
+        }
+        EnterRoom(b.room);
     }
     b.drawMs = 0;
     const double start = ThreadCpuMs();
@@ -150,7 +166,8 @@ void BenchFrame() {
     b.steps.clear();
     b.draws.clear();
     b.frame = 0;
-    if (++b.room == static_cast<int>(b.rooms.size())) {
+    b.room = NextRoom(b.room + 1);
+    if (b.room == static_cast<int>(b.rooms.size())) {
         b.done = true;
         g_RunState.running = false;
         return;
@@ -182,7 +199,23 @@ void Report() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::string game = bench::GameFile(argc, argv, "bench-first-rooms", "first", "first.win");
+    std::vector<char*> rest = {argv[0]};
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) != "--room") {
+            rest.push_back(argv[i]);
+            continue;
+        }
+        char* end = nullptr;
+        const long room = i + 1 < argc ? std::strtol(argv[i + 1], &end, 10) : -1;
+        if (room < 0 || !end || *end) {
+            std::fprintf(stderr, "usage: bench-first-rooms [FILE.win] [--room N]...\n");
+            return 2;
+        }
+        g_bench.only.push_back(static_cast<int>(room));
+        ++i;
+    }
+    const std::string game =
+        bench::GameFile(static_cast<int>(rest.size()), rest.data(), "bench-first-rooms", "first", "first.win");
     if (game.empty()) return 2;
 
     std::printf("First game rooms: %d frames each, medians (ms a frame, main-thread CPU)\n", kFramesPerRoom);

@@ -115,6 +115,32 @@ TEST_F(VertexBatch, AFanBecomesATriangleListAroundItsFirstVertex) {
     }
 }
 
+// A batch longer than one draw takes is drawn in pieces: every primitive lands where it was put,
+// and later primitives still cover earlier ones.
+TEST_F(VertexBatch, LongBatchesDrawEveryPrimitiveInOrder) {
+    const int quads = kTargetSize * kTargetSize;
+    VertexBuilder_AllocVerts(PrimitiveType_TriangleList, nullptr, 16, quads * 6);  // storage for one batch
+    VertexBuilder_UnallocVerts(quads * 6);
+    VertexBuilder_Flush();
+    g_VertexBuilder.drawCalls = 0;
+    auto colourOf = [](int i) {
+        return 0xFF000000u | static_cast<uint32_t>(i * 37 % 256) << 8 | static_cast<uint32_t>(i);
+    };
+    for (int i = 0; i < quads; ++i) {
+        const float x = static_cast<float>(i % kTargetSize), y = static_cast<float>(i / kTargetSize);
+        Quad16(x, y, x + 1, y + 1, 0.5f, colourOf(i));
+    }
+    ASSERT_GT(g_VertexBuilder.count, kDrawPieceVerts * 3);
+    std::vector<uint32_t> px = Pixels();
+    EXPECT_EQ(g_VertexBuilder.drawCalls, 1);
+    for (int i = 0; i < quads; ++i) ASSERT_EQ(px[i], colourOf(i)) << "pixel " << i;
+
+    const int covers = kDrawPieceVerts / 6 + 7;  // the last few in the second piece
+    for (int i = 0; i < covers; ++i) Quad16(0, 0, kTargetSize, kTargetSize, 0.5f, colourOf(i));
+    px = Pixels();
+    for (uint32_t p : px) ASSERT_EQ(p, colourOf(covers - 1));
+}
+
 TEST_F(VertexBatch, GivenBackVerticesAreNotDrawn) {
     Quad16(0, 0, 16, 16, 0.5f, kRed);
     VertexBuilder_UnallocVerts(3);  // the second triangle: below the diagonal

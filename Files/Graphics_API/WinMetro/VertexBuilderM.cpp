@@ -73,6 +73,16 @@ CD3DVertexBuffer* ChooseBuffer(int bytes) {
     return made;
 }
 
+// The most vertices one draw call of a list takes. The software GPU driver's work for one draw grows
+// faster than its length (about 15 ms of a frame's main thread for 160,000 vertices of small tiles
+// in two draws, 9 ms in pieces of 384), so a long batch is drawn from its one upload in pieces of
+// whole primitives, in order. Strips are never split.
+int DrawPieceVerts(int type) {
+    if (type == PrimitiveType_TriangleList || type == PrimitiveType_LineList || type == PrimitiveType_PointList)
+        return kDrawPieceVerts;
+    return 0x7FFFFFFF;
+}
+
 void Submit() {
     VertexBuilder& b = g_VertexBuilder;
     const uint8_t* vertices = b.storage;
@@ -93,9 +103,14 @@ void Submit() {
                                 vertices);
     }
     GR_D3D_SetTexture(g_RenderTargets.baseTextureStage, b.texture);
-    GR_D3D_DrawPrimitives(type, count, static_cast<size_t>(target->bytesUsed), b.formatKey, target->buffer);
+    const int piece = DrawPieceVerts(type);
+    for (int first = 0; first < count; first += piece) {
+        const int n = count - first < piece ? count - first : piece;
+        GR_D3D_DrawPrimitives(type, n, static_cast<size_t>(target->bytesUsed) + static_cast<size_t>(first) * b.stride,
+                              b.formatKey, target->buffer);
+    }
     target->bytesUsed += bytes;
-    ++b.drawCalls;
+    ++b.drawCalls;  // a batch counts once, however many pieces it is drawn in
 }
 
 }  // namespace

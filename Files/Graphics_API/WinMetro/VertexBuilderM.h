@@ -28,9 +28,12 @@ enum PrimitiveType {
 // The most vertices a caller asks for at once; larger draws are split into pieces of this many.
 constexpr int kVertexBuilderMaxVerts = 0x4000;
 // The most vertices the storage grows to hold for one running batch. Well above a single request,
-// so that a frame of many thousand sprites on one texture page is one draw call, not one for every
-// few thousand.
+// so that a frame of many thousand sprites on one texture page is one batch and one upload, not one
+// for every few thousand.
 constexpr int kVertexBuilderMaxBatchVerts = 0x40000;
+// The most vertices of one draw call of a list batch (a multiple of 6: whole points, lines and
+// triangles); see Submit.
+constexpr int kDrawPieceVerts = 384;
 // The smallest ring buffer; larger batches get a buffer of their size rounded up to a power of two.
 constexpr int kVertexBufferMinBytes = 0x90000;
 
