@@ -79,57 +79,19 @@ TEST_F(FirstGameData, TheDataFileNamesEveryFunctionRecordExactlyOnce) {
     EXPECT_NE(dump.find("shaders 5"), std::string::npos);
 }
 
-// The shared bodies: an event that does nothing and pushes no frame, a script that gives real 0.
-TEST_F(FirstGameData, RecordsNotWrittenYetShareTheEmptyBodies) {
+// Every record of the manifest is bound to a body of its own name and shape; those without one
+// are listed by name.
+TEST_F(FirstGameData, EveryRecordHasABody) {
     CompiledGameLink link{};
     FirstGame_FillLinkRecord(&link);
-    const auto emptyCode = reinterpret_cast<void (*)()>(FirstGame_EmptyCode);
-    const auto emptyScript = reinterpret_cast<void (*)()>(FirstGame_EmptyScript);
-    int32_t shared = 0;
+    std::string unbound;
     for (intptr_t i = 0; i < link.functionCount; ++i) {
-        const CompiledFunction& record = link.functions[i];
-        ASSERT_NE(record.entry, nullptr) << record.name;
-        if (record.entry == emptyCode || record.entry == emptyScript) {
-            ++shared;
-            EXPECT_EQ(record.entry, record.kind == CompiledKind::Script ? emptyScript : emptyCode) << record.name;
-        }
+        if (!link.functions[i].entry) unbound += std::string(link.functions[i].name) + "\n";
     }
-    EXPECT_EQ(shared, FirstGame_CountEmptyRecords());
-    EXPECT_LT(shared, link.functionCount);
-    // The bodies written so far are bound by name: each one replaced exactly one record.
-    EXPECT_EQ(std::strcmp(link.functions[link.functionCount - 1].name, "zsl_GlobalScript_0"), 0);
-    EXPECT_NE(link.functions[link.functionCount - 1].entry, emptyCode);
-
-    DebugStackFrame* before = g_DebugStackHead;
-    FirstGame_EmptyCode(nullptr, nullptr);
-    EXPECT_EQ(g_DebugStackHead, before);
-    ScriptValue result = ScriptValue::Real(5);
-    FirstGame_EmptyScript(nullptr, nullptr, &result, 0, nullptr);
-    EXPECT_EQ(ScriptValue_ToReal(result), 0);
+    EXPECT_EQ(unbound, "");
 }
 
 // Load: one line per chunk, no damaged chunk; every built-in name and built-in variable bound.
-// Every record has a body of its own: none is left on the shared empty bodies. The records still
-// on them are listed by name. Disabled while records remain there: the pre-create events of most
-// objects (they only perform their parent's), the top-down player, doors, powers, ghosts and rooms,
-// the triggers and walk-through scenery, and the creation code of the city's apartment, maze and
-// moon-entrance instances and rooms.
-TEST_F(FirstGameData, DISABLED_NoRecordIsLeftOnTheSharedEmptyBodies) {
-    CompiledGameLink link{};
-    FirstGame_FillLinkRecord(&link);
-    const auto emptyCode = reinterpret_cast<void (*)()>(FirstGame_EmptyCode);
-    const auto emptyScript = reinterpret_cast<void (*)()>(FirstGame_EmptyScript);
-    std::string shared;
-    int count = 0;
-    for (intptr_t i = 0; i < link.functionCount; ++i) {
-        const CompiledFunction& record = link.functions[i];
-        if (record.entry != emptyCode && record.entry != emptyScript) continue;
-        ++count;
-        shared += std::string(record.name) + "\n";
-    }
-    EXPECT_EQ(count, 0) << shared;
-}
-
 TEST_F(FirstGameData, LoadsEveryChunkAndBindsEveryName) {
     ASSERT_TRUE(Start()) << Console();
     for (const char* chunk : {"GEN8", "OPTN", "SOND", "AUDO", "SCPT", "GLOB", "TPAG", "TXTR", "SPRT", "FONT", "PATH",

@@ -10,23 +10,21 @@ namespace firstgame {
 
 namespace {
 
-// The records in manifest order, each on the shared body of its shape until its own is bound.
+// The records in manifest order, each bound below to the body of its name; a record left without
+// one keeps a null entry, which the runner's load refuses with the record's name.
 CompiledFunction g_functions[] = {
-#define FIRST_SCRIPT(name, slot) CompiledFunction_Script("zsl_Script_" #name, FirstGame_EmptyScript),
-#define FIRST_EVENT(object, event, number) \
-    CompiledFunction_Code("zsl_Object_" #object "_" #event "_" #number, FirstGame_EmptyCode),
-#define FIRST_COLLISION(object, key, partner) \
-    CompiledFunction_Code("zsl_Object_" #object "_Collision_" #key, FirstGame_EmptyCode),
-#define FIRST_MOMENT(timeline, number, step) \
-    CompiledFunction_Code("Timeline_" #timeline "_" #number, FirstGame_EmptyCode),
-#define FIRST_ROOM_CODE(room) CompiledFunction_Code("zsl_Room_" #room "_Create", FirstGame_EmptyCode),
+#define FIRST_SCRIPT(name, slot) {"zsl_Script_" #name, nullptr, CompiledKind::Script},
+#define FIRST_EVENT(object, event, number) {"zsl_Object_" #object "_" #event "_" #number, nullptr, CompiledKind::Code},
+#define FIRST_COLLISION(object, key, partner) {"zsl_Object_" #object "_Collision_" #key, nullptr, CompiledKind::Code},
+#define FIRST_MOMENT(timeline, number, step) {"Timeline_" #timeline "_" #number, nullptr, CompiledKind::Code},
+#define FIRST_ROOM_CODE(room) {"zsl_Room_" #room "_Create", nullptr, CompiledKind::Code},
 #define FIRST_INSTANCE(room, number, object, x, y) \
-    CompiledFunction_Code("zsl_RoomCC_" #room "_" #number "_Create", FirstGame_EmptyCode),
-#define FIRST_GLOBAL_SCRIPT(name) CompiledFunction_Code(#name, FirstGame_EmptyCode),
+    {"zsl_RoomCC_" #room "_" #number "_Create", nullptr, CompiledKind::Code},
+#define FIRST_GLOBAL_SCRIPT(name) {#name, nullptr, CompiledKind::Code},
 #include "games/first/FirstGame.def"
 };
 
-// The bodies written so far, by record name.
+// Every body, by record name.
 const CompiledFunction g_bodies[] = {
 #define FIRST_BODY_SCRIPT(name) CompiledFunction_Script(#name, name),
 #define FIRST_BODY_CODE(name) CompiledFunction_Code(#name, name),
@@ -61,17 +59,6 @@ CompiledBuiltinEntry g_builtinEntries[kBuiltinCount] = {
 #define FIRST_BUILTIN(name) {#name, 0},
 #include "games/first/FirstGame.def"
 };
-
-int32_t FirstGame_CountEmptyRecords() {
-    BindBodies();
-    int32_t count = 0;
-    for (const CompiledFunction& record : g_functions) {
-        if (record.entry == reinterpret_cast<void (*)()>(FirstGame_EmptyCode) ||
-            record.entry == reinterpret_cast<void (*)()>(FirstGame_EmptyScript))
-            ++count;
-    }
-    return count;
-}
 
 ScriptValue GetBuiltin(CInstance* self, BuiltinVariable variable) {
     ScriptValue value;
@@ -113,13 +100,6 @@ bool Equal(const ScriptValue& a, const ScriptValue& b) { return ScriptValue_Comp
 bool Less(const ScriptValue& a, const ScriptValue& b) { return ScriptValue_Compare(a, b, g_MathEpsilon, 1) < 0; }
 
 }  // namespace firstgame
-
-void FirstGame_EmptyCode(CInstance*, CInstance*) {}
-
-ScriptValue* FirstGame_EmptyScript(CInstance*, CInstance*, ScriptValue* result, int, ScriptValue**) {
-    *result = ScriptValue::Real(0);
-    return result;
-}
 
 // Stores the record's words; the name tables point at entries that live as long as the program.
 CompiledGameLink* FirstGame_FillLinkRecord(CompiledGameLink* link) {

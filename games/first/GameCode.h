@@ -100,22 +100,13 @@ bool Equal(const ScriptValue& a, const ScriptValue& b);
 bool Less(const ScriptValue& a, const ScriptValue& b);
 inline bool Truth(const ScriptValue& value) { return ScriptValue_ToReal(value) > 0.5; }
 
-// The records still on the shared empty bodies, in table order (what later work replaces).
-int32_t FirstGame_CountEmptyRecords();
-
 }  // namespace firstgame
 
-// The compiled functions that have bodies of their own.
+// Every record's compiled function.
 #define FIRST_BODY_SCRIPT(name) \
     ScriptValue* name(CInstance* self, CInstance* other, ScriptValue* result, int argc, ScriptValue** args);
 #define FIRST_BODY_CODE(name) void name(CInstance* self, CInstance* other);
 #include "games/first/Bodies.def"
-
-// The shared bodies of the records whose code is not written yet: an event that does nothing and
-// pushes no frame, and a script that returns real 0.
-void FirstGame_EmptyCode(CInstance* self, CInstance* other);
-ScriptValue* FirstGame_EmptyScript(CInstance* self, CInstance* other, ScriptValue* result, int argc,
-                                   ScriptValue** args);
 
 // The first game's link filler, which its program passes to the runner.
 CompiledGameLink* FirstGame_FillLinkRecord(CompiledGameLink* link);

@@ -135,19 +135,18 @@ TEST_F(HubRooms, EachRoomTreatsTheMusicItFindsAsItSays) {
     EXPECT_EQ(Playing(16), 1);
 }
 
+// The persistent player travels between rooms as a copy under the same id, so it is looked up
+// again after each move: the instance read before the move is gone.
 TEST_F(HubRooms, TheHallwayAndTheHubPutThePlayerBackToNormalSize) {
-    // On a loaded machine the global "still" sometimes reads as unset after the move into room 26,
-    // which ends the process on the fatal "REAL argument is unset" (seen since the top-down rooms
-    // joined); to be found and mended before this runs again.
-    GTEST_SKIP() << "the global \"still\" is sometimes unset after entering room 26";
     ASSERT_NO_FATAL_FAILURE(StartIn(20));
     for (int room : {26, kNexus, kNexusGate}) {
-        CInstance* player = Player();
-        const int32_t id = player->id;
-        Set(player, "image_xscale", -2);
-        Set(player, "image_yscale", 3);
+        const int32_t id = Player()->id;
+        Set(Player(), "image_xscale", -2);
+        Set(Player(), "image_yscale", 3);
         ASSERT_NO_FATAL_FAILURE(GoAndSettle(room)) << room;
-        ASSERT_EQ(Instance_FindById(id), Player()) << "the player lives on into room " << room;
+        CInstance* player = Player();
+        ASSERT_NE(player, nullptr) << room;
+        ASSERT_EQ(Instance_FindById(id), player) << "the player lives on into room " << room;
         EXPECT_EQ(Get(player, "image_xscale"), 1) << room;
         EXPECT_EQ(Get(player, "image_yscale"), 1) << room;
     }

@@ -76,6 +76,24 @@ TEST_F(TopDownPowers, AWaveControllerTakesOverTheReturn) {
     EXPECT_EQ(PlayerY(), y);
 }
 
+// A wave controller made with the touch: the power is obtained as ever, but the return to the hub
+// is the controller's, 360 steps after its creation, with the player at (128, 96).
+TEST_F(TopDownPowers, TheWaveControllerReturnsToTheHub360StepsAfterItsCreation) {
+    StartIn(kRainWorld);
+    const int32_t power = Instances(obj::rpgPower1).at(0);
+    const int32_t controller = Create(0, 0, obj::obj_controller_wave_rpgEvent);
+    EXPECT_EQ(Alarm(controller, 0), 360);
+    PlaceTopDown(Get(power, BV_x), Get(power, BV_y));
+    ASSERT_FALSE(Step(359)) << Console();
+    EXPECT_EQ(Room(), kRainWorld);
+    EXPECT_EQ(Global(VAR_rpg1power), 1) << "the power is still obtained";
+    ASSERT_FALSE(Step(1)) << Console();
+    EXPECT_EQ(Room(), kHub);
+    EXPECT_EQ(PlayerX(), 128);
+    EXPECT_EQ(PlayerY(), 96);
+    EXPECT_EQ(Errors(), 0) << Console();
+}
+
 // The second power shows both ghosts and puts the mirror double within 100 pixels of the player.
 TEST_F(TopDownPowers, TheSecondPowerShowsTheGhostsNearThePlayer) {
     StartIn(kClockWorld);

@@ -352,3 +352,7 @@ void zsl_Object_object_rpgSecondFade_Draw_64(CInstance* self, CInstance* other) 
     frame.SetLine(2);
     DrawTransition(self, other);
 }
+
+// The top-down player's room end and the top-down door's animation end are empty.
+void zsl_Object_rpgVelmari_Other_5(CInstance*, CInstance*) {}
+void zsl_Object_rpgDoor_Other_7(CInstance*, CInstance*) {}

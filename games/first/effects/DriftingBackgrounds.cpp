@@ -160,3 +160,6 @@ void zsl_Object_effect_water2_Create_0(CInstance* self, CInstance* other) {
     frame.SetLine(1);
     Set(self, BV_image_alpha, 0.5);
 }
+
+// The mist's create is empty.
+void zsl_Object_loopMist_Create_0(CInstance*, CInstance*) {}

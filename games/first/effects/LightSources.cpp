@@ -334,3 +334,9 @@ void zsl_Object_darkWorldLightController_Step_0(CInstance* self, CInstance* othe
     frame.SetLine(9);
     Slot(self, VAR_pitch) = Real(SlotReal(self, VAR_pitch) + Math_RandomRange(0.0045, 0.005));
 }
+
+// Empty events: the elevator light's and the web-ring light's create, the dark-world controller's
+// GUI drawing.
+void zsl_Object_moonElevatorLight_Create_0(CInstance*, CInstance*) {}
+void zsl_Object_obj_webRingLight_Create_0(CInstance*, CInstance*) {}
+void zsl_Object_darkWorldLightController_Draw_64(CInstance*, CInstance*) {}

@@ -70,3 +70,8 @@ void zsl_Object_pitchNormalise_Other_5(CInstance* self, CInstance* other) {
         SetPitch(self, other, sound, 1);
     }
 }
+
+// The water drip's create, step and room-end events are empty: it has no effect.
+void zsl_Object_sfx_waterDrip_Create_0(CInstance*, CInstance*) {}
+void zsl_Object_sfx_waterDrip_Step_0(CInstance*, CInstance*) {}
+void zsl_Object_sfx_waterDrip_Other_5(CInstance*, CInstance*) {}

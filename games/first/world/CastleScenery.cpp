@@ -158,3 +158,6 @@ void zsl_Object_interiorWallDraw_CleanUp_0(CInstance* self, CInstance* other) {
     DebugFrameGuard frame("zsl_Object_interiorWallDraw_CleanUp_0");
     FreeWallSurface(self, other, frame);
 }
+
+// The castle sky's step is empty: it does nothing.
+void zsl_Object_castleSky_Step_0(CInstance*, CInstance*) {}

@@ -254,3 +254,12 @@ DOOR_GUI(object_nexusDoor, kNexus)
 
 ESCALATOR(object_escalatorDoor, 3)
 ESCALATOR(object_escalatorDoor2, 8)
+
+// The doors' animation-end events, and the hub door's ordinary draw (the door itself is never
+// drawn), are empty.
+void zsl_Object_object_door_Other_7(CInstance*, CInstance*) {}
+void zsl_Object_object_CheckDoor_Other_7(CInstance*, CInstance*) {}
+void zsl_Object_object_literalDoor_Other_7(CInstance*, CInstance*) {}
+void zsl_Object_object_nexusDoor_Other_7(CInstance*, CInstance*) {}
+void zsl_Object_object_nexusDoor_Draw_0(CInstance*, CInstance*) {}
+void zsl_Object_object_inkHwDoor_Other_7(CInstance*, CInstance*) {}

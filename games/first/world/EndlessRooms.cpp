@@ -167,3 +167,9 @@ void zsl_Object_InfiniteRoomFieldBackground_Step_0(CInstance* self, CInstance* o
         script(self, other, &ignored, 0, nullptr);
     }
 }
+
+// Empty events: the wrapping controller's create, and both events of the dark world's controller,
+// which shifts nothing.
+void zsl_Object_InfiniteRoom_Create_0(CInstance*, CInstance*) {}
+void zsl_Object_InfiniteRoom_darkWorld_Create_0(CInstance*, CInstance*) {}
+void zsl_Object_InfiniteRoom_darkWorld_Step_0(CInstance*, CInstance*) {}

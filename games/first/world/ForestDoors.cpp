@@ -99,3 +99,6 @@ void zsl_Object_obj_HomeContaminationDoor_Alarm_0(CInstance* self, CInstance* ot
     frame.SetLine(1);
     Slot(self, VAR_open) = Real(1);
 }
+
+// The entrance door's GUI drawing is empty.
+void zsl_Object_obj_forestEntranceDoor_Draw_64(CInstance*, CInstance*) {}
