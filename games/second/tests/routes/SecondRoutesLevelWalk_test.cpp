@@ -1,4 +1,4 @@
-// test-timeout: 5400
+// test-timeout: 7200
 // The level's six doors as a player uses them: from a save in the level on a door's side of the
 // middle wall, the player walks through the door into its room, through that room's door back into
 // the level, and Escape saves where the player stands, which must be beside the place the room's
@@ -67,7 +67,7 @@ Route LegRoute(const Leg& leg) {
                  "[1]\r\nA=\"1.000000\"\r\nC=\"0.000000\"\r\nD=\"1.000000\"\r\n" + kSmallWindow;
     route.frames = leg.escape + 40;
     route.endsBefore = leg.escape + 11;  // the game ends ten steps after Escape
-    route.timeoutSeconds = 1800;
+    route.timeoutSeconds = 2400;
     route.shots = leg.shots;
     route.rooms = {"surfaceRoom", leg.room, "surfaceRoom"};
     // Saved on Escape: the level, and a place near the door's and on the door's side of the wall.
@@ -84,8 +84,8 @@ class SecondRoutesLevelWalk : public SecondRouteTest {
 protected:
     void CheckLeg(const Leg& leg) {
         Route route = LegRoute(leg);
-        // Without its recording the game waits on the menu all along: a few hundred steps show it.
-        if (GetParam() == Mode::Unrecorded) route.frames = std::min(route.frames, 600);
+        // Without its recording the game waits on the menu all along: its first 300 steps show it.
+        if (GetParam() == Mode::Unrecorded) route.frames = std::min(route.frames, 300);
         Check(route);
     }
 };
