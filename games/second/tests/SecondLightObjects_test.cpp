@@ -1,13 +1,18 @@
 // The objects that rooms place for lighting: light objects of each kind and their variable
 // definitions, the rotating spot light, the renderer's composing rhythm, the zone that follows the
-// camera, a light's record across destroy and room end, and memory across visits to a lit room.
+// camera, a light's record across destroy and room end, memory across visits to a lit room, and
+// a lit room's frame as it reaches the screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "Files/Graphics/VertexBuffer.h"
 #include "Files/Graphics/VertexFormat.h"
+#include "Files/Graphics_API/WinMetro/Graphics_DisplayM.h"
+#include "Files/Graphics_API/WinMetro/Graphics_FunctionsM.h"
 #include "Files/Object/Function_Instance.h"
+#include "Platform/MemoryManager.h"
 #include "games/second/lights/LightCode.h"
 #include "games/second/testing/SecondGameFixture.h"
 #include "tests/support/BuiltinCall.h"
@@ -26,6 +31,15 @@ protected:
         ScriptValue view[] = {R(0), R(0), R(640), R(360)};
         ScriptValue* args[] = {&view[0], &view[1], &view[2], &view[3]};
         zsl_Script_lighting_update_camera(nullptr, nullptr, &ignored, 4, args);
+    }
+    // A script of the game called with one argument.
+    static ScriptValue Run0(ScriptValue* (*script)(CInstance*, CInstance*, ScriptValue*, int, ScriptValue**),
+                            ScriptValue argument) {
+        ScriptValue result = R(0);
+        ScriptValue* args[] = {&argument};
+        script(nullptr, nullptr, &result, 1, args);
+        ScriptValue_Free(&argument);
+        return result;
     }
     double FieldN(const ScriptValue& light, int32_t field) {
         Local value = CallBuiltin("ds_list_find_value", {light, R(field)});
@@ -252,5 +266,76 @@ TEST_F(SecondLightObjects, RestartsOfALitRoomKeepMemoryLevel) {
     EXPECT_EQ(Live(1), maps);
     EXPECT_EQ(LiveBuffers(), buffers);
     EXPECT_EQ(LiveFormats(), formats);
+    EXPECT_EQ(ConsoleCount("ERROR"), 0) << Console();
+}
+
+// The dock building's lamp in the frame on screen, after the shadow pass and the glow pass that
+// puts the frame there: the floor beside the lamp shows at full strength, the floor in a block's
+// shadow and, once the lamp's range is cut short, beyond its reach are dark.
+TEST_F(SecondLightObjects, TheDockBuildingsLampShowsOnScreen) {
+    ASSERT_TRUE(Start()) << Console();
+    ASSERT_FALSE(Step(2)) << Console();
+    GotoRoom(room::room_dockBuilding);
+    ASSERT_FALSE(Step(1)) << Console();
+    ASSERT_EQ(Room(), room::room_dockBuilding);
+    ASSERT_EQ(Count(obj::obj_light), 1);
+    CInstance* lamp = Instance_FindById(ScriptValue_ToInt32(CallBuiltin("instance_find", {R(obj::obj_light), R(0)})));
+    ASSERT_NE(lamp, nullptr);
+    const double lampX = ScriptValue_ToReal(GetBuiltin(lamp, BV_x)), lampY = ScriptValue_ToReal(GetBuiltin(lamp, BV_y));
+    const Local camera = CallBuiltin("view_get_camera", {R(0)});
+    auto view = [&](const char* field) { return Num(Local(CallBuiltin(field, {camera}))); };
+    // The world rectangles to look at, around the lamp: beside it, behind the block up and to its
+    // left (as seen from the lamp), and further out to the lower left with nothing in between.
+    struct Area {
+        double dx, dy;
+        const char* what;
+    };
+    const Area beside{8, 6, "beside the lamp"}, shadowed{-88, -38, "in the shadow of a block"},
+        beyond{-130, 32, "beyond the shortened range"};
+    // Settles the camera, which eases toward the player and out to the room's view size, until the
+    // view holds every area.
+    auto settle = [&] {
+        for (int frame = 0; frame < 400; ++frame) {
+            ASSERT_FALSE(Step(1)) << Console();
+            const double x = view("camera_get_view_x"), y = view("camera_get_view_y");
+            const double w = view("camera_get_view_width"), h = view("camera_get_view_height");
+            if (x < lampX - 150 && x + w > lampX + 30 && y < lampY - 60 && y + h > lampY + 50) return;
+        }
+        FAIL() << "the view never held the lamp's surroundings";
+    };
+    // The brightest green of the 12 x 12 world pixels at the area (the floor is a checker of green
+    // and dark grey cells) in the presented frame.
+    auto green = [&](const Area& area) {
+        int width = g_D3DDisplay.backBufferWidth, height = g_D3DDisplay.backBufferHeight;
+        uint8_t* pixels = GR_D3D_ReadScreenPixels(width, height, 0, 0, &width, &height);
+        EXPECT_NE(pixels, nullptr);
+        if (!pixels) return -1;
+        const double x = view("camera_get_view_x"), y = view("camera_get_view_y");
+        const double sx = width / view("camera_get_view_width"), sy = height / view("camera_get_view_height");
+        int brightest = 0;
+        for (double wy = lampY + area.dy - 6; wy < lampY + area.dy + 6; wy += 0.5) {
+            for (double wx = lampX + area.dx - 6; wx < lampX + area.dx + 6; wx += 0.5) {
+                const int px = static_cast<int>((wx - x) * sx), py = static_cast<int>((wy - y) * sy);
+                if (px >= 0 && py >= 0 && px < width && py < height)
+                    brightest = std::max<int>(brightest, pixels[(static_cast<size_t>(py) * width + px) * 4 + 1]);
+            }
+        }
+        Mem_Free(pixels);
+        return brightest;
+    };
+    settle();
+    // A lit green cell is 192; the ambient shadow leaves 15 % of it where no light falls.
+    EXPECT_GT(green(beside), 150) << beside.what;
+    EXPECT_LT(green(shadowed), 70) << shadowed.what;
+    EXPECT_GT(green(beyond), 150) << "in reach of the lamp's full range";
+
+    ScriptValue& light = Slot(lamp, VAR_light);
+    Drop(CallBuiltin("ds_list_set", {light, R(LIGHT_RANGE), R(100)}));
+    Local flags = CallBuiltin("ds_list_find_value", {light, R(LIGHT_FLAGS)});
+    Drop(CallBuiltin("ds_list_set", {light, R(LIGHT_FLAGS), ScriptValue::Int64(Bits(flags) | LIGHT_FLAG_DIRTY)}));
+    Drop(Run0(zsl_Script_lighting_set_dirty, R(1)));
+    settle();
+    EXPECT_GT(green(beside), 150) << beside.what;
+    EXPECT_LT(green(beyond), 70) << beyond.what;
     EXPECT_EQ(ConsoleCount("ERROR"), 0) << Console();
 }
