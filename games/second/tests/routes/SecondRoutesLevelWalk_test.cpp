@@ -32,30 +32,23 @@ struct Leg {
 // How far from the door's place the player may stand after letting go on arrival.
 constexpr double kNear = 100;
 
+// The pictures: the level's south-west and middle on the way to a door, the sky dock, and the
+// level's north-east back from the morgue.
+// clang-format off
 const Leg kLegs[] = {
-    {"surface-walk-dock", 870, 3300, 3430, "room_dockBuilding", 870, 3470, 600, {{400, "surface-walk-dock.png", true}}},
-    {"surface-walk-dolvane",
-     3650,
-     2528,
-     2480,
-     "room_dolvane",
-     3776,
-     2528,
-     960,
+    // recording                 save         door  room behind the door     back         Escape
+    {"surface-walk-dock",        870, 3300,   3430, "room_dockBuilding",     870, 3470,   600,
+     {{400, "surface-walk-dock.png", true}}},
+    {"surface-walk-dolvane",     3650, 2528,  2480, "room_dolvane",          3776, 2528,  960,
      {{200, "surface-walk-dolvane.png", true}}},
-    {"surface-walk-staircase", 4600, 1930, 1880, "room_bridgeStaircase", 4750, 1940, 960, {}},
-    {"surface-walk-sky-dock",
-     3530,
-     1720,
-     1680,
-     "room_skyDock",
-     3670,
-     1735,
-     2030,
+    {"surface-walk-staircase",   4600, 1930,  1880, "room_bridgeStaircase",  4750, 1940,  960, {}},
+    {"surface-walk-sky-dock",    3530, 1720,  1680, "room_skyDock",          3670, 1735,  2030,
      {{1200, "surface-walk-sky-dock.png", true}}},
-    {"surface-walk-morgue", 4250, 740, 700, "morgueRoom", 4375, 750, 960, {{930, "surface-walk-morgue.png", true}}},
-    {"surface-walk-ending-walk", 3450, 3930, 3900, "room_endingWalk", 3584, 3968, 3910, {}},
+    {"surface-walk-morgue",      4250, 740,   700,  "morgueRoom",            4375, 750,   960,
+     {{930, "surface-walk-morgue.png", true}}},
+    {"surface-walk-ending-walk", 3450, 3930,  3900, "room_endingWalk",       3584, 3968,  3910, {}},
 };
+// clang-format on
 
 Route LegRoute(const Leg& leg) {
     Route route;
