@@ -9,11 +9,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "games/second/GameCode.h"
@@ -50,6 +52,8 @@ struct Route {
     // savedata.ini after the run: "section.key" -> value, and, when set, the whole file's bytes.
     std::map<std::string, double> saved;
     std::string savedBytes;
+    // savedata.ini after the run: "section.key" -> the range [low, high] its value must lie in.
+    std::map<std::string, std::pair<double, double>> savedWithin;
     // The rooms the game must be in, in this order (others may come between).
     std::vector<std::string> rooms;
     // Played on the test data file, whose level holds the developer's keys (key 1 makes the player
@@ -86,6 +90,16 @@ inline std::vector<std::string> ValuesWritten(const Route& route, const fs::path
     };
     for (const auto& [key, value] : route.saved) {
         if (same(after, key, value) && !same(before, key, value)) written.push_back(key + "=" + after.at(key));
+    }
+    auto within = [](const std::map<std::string, std::string>& values, const std::string& key,
+                     std::pair<double, double> range) {
+        auto found = values.find(key);
+        if (found == values.end()) return false;
+        const double value = std::strtod(found->second.c_str(), nullptr);
+        return value >= range.first && value <= range.second;
+    };
+    for (const auto& [key, range] : route.savedWithin) {
+        if (within(after, key, range) && !within(before, key, range)) written.push_back(key + "=" + after.at(key));
     }
     return written;
 }
@@ -174,6 +188,18 @@ inline std::vector<std::string> PlayRoute(const Route& route, Mode mode, std::st
         const std::string bytes = e2e::ReadFile(savePath);
         if (bytes != route.savedBytes)
             failures.push_back("savedata.ini holds\n" + bytes + "\nexpected\n" + route.savedBytes);
+    }
+    if (!route.savedWithin.empty()) {
+        const auto after = e2e::ParseIni(e2e::ReadFile(savePath));
+        for (const auto& [key, range] : route.savedWithin) {
+            auto found = after.find(key);
+            const double value = found == after.end() ? NAN : std::strtod(found->second.c_str(), nullptr);
+            if (!(value >= range.first && value <= range.second)) {
+                failures.push_back("savedata.ini: " + key + " is " +
+                                   (found == after.end() ? "missing" : found->second) + ", expected from " +
+                                   std::to_string(range.first) + " to " + std::to_string(range.second));
+            }
+        }
     }
     const std::string missing = MissingRooms(RoomsEntered(run.output), route.rooms);
     if (!missing.empty()) failures.push_back(missing);
