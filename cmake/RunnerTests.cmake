@@ -148,9 +148,14 @@ function(runner_add_unit_tests)
       math(EXPR own_timeout "${own_timeout} * ${RUNNER_TEST_TIMEOUT_SCALE}")
       set(timeout TIMEOUT ${own_timeout})
     endif()
-    gtest_discover_tests(${target}
-      DISCOVERY_MODE PRE_TEST
-      PROPERTIES LABELS ${label} ${lock} ${timeout})
+    # A program whose every case is a long game run of its own ("// test-runs: whole") runs only
+    # whole: its cases share no process state, so one process per case would play each run twice.
+    file(STRINGS ${src} whole_only REGEX "^// test-runs: whole$" LIMIT_COUNT 1)
+    if(NOT whole_only)
+      gtest_discover_tests(${target}
+        DISCOVERY_MODE PRE_TEST
+        PROPERTIES LABELS ${label} ${lock} ${timeout})
+    endif()
     # Besides one process per case, each program runs whole once with its cases shuffled, so that
     # a case that leaves state behind for the next one shows up.
     add_test(NAME ${target}.whole
