@@ -134,10 +134,14 @@ function(runner_add_unit_tests)
     endif()
     # Every run goes through run-gtest, which fails a program that ends before printing its result.
     set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/cmake/run-gtest)
+    # A program whose every case is a long game run of its own, in a folder of its own
+    # ("// test-runs: apart"), runs its cases side by side and is not run whole again: its cases share
+    # no process state, and a whole run would play every route a second time.
+    file(STRINGS ${src} apart REGEX "^// test-runs: apart$" LIMIT_COUNT 1)
     # The end-to-end cases (and the games' program runs) write their runs into folders named after
     # each case, so a case and the whole program's run of it must not overlap.
     set(lock "")
-    if(label STREQUAL "e2e" OR label MATCHES "^game[0-9]$")
+    if(NOT apart AND (label STREQUAL "e2e" OR label MATCHES "^game[0-9]$"))
       set(lock RESOURCE_LOCK ${target})
     endif()
     # A program whose runs take long names its own time-out: "// test-timeout: SECONDS".
@@ -148,18 +152,15 @@ function(runner_add_unit_tests)
       math(EXPR own_timeout "${own_timeout} * ${RUNNER_TEST_TIMEOUT_SCALE}")
       set(timeout TIMEOUT ${own_timeout})
     endif()
-    # A program whose every case is a long game run of its own ("// test-runs: whole") runs only
-    # whole: its cases share no process state, so one process per case would play each run twice.
-    file(STRINGS ${src} whole_only REGEX "^// test-runs: whole$" LIMIT_COUNT 1)
-    if(NOT whole_only)
-      gtest_discover_tests(${target}
-        DISCOVERY_MODE PRE_TEST
-        PROPERTIES LABELS ${label} ${lock} ${timeout})
+    gtest_discover_tests(${target}
+      DISCOVERY_MODE PRE_TEST
+      PROPERTIES LABELS ${label} ${lock} ${timeout})
+    if(NOT apart)
+      # Besides one process per case, each program runs whole once with its cases shuffled, so that
+      # a case that leaves state behind for the next one shows up.
+      add_test(NAME ${target}.whole
+        COMMAND ${CMAKE_SOURCE_DIR}/cmake/run-gtest $<TARGET_FILE:${target}> --gtest_shuffle)
+      set_tests_properties(${target}.whole PROPERTIES LABELS "${label};whole" ${lock} ${timeout})
     endif()
-    # Besides one process per case, each program runs whole once with its cases shuffled, so that
-    # a case that leaves state behind for the next one shows up.
-    add_test(NAME ${target}.whole
-      COMMAND ${CMAKE_SOURCE_DIR}/cmake/run-gtest $<TARGET_FILE:${target}> --gtest_shuffle)
-    set_tests_properties(${target}.whole PROPERTIES LABELS "${label};whole" ${lock} ${timeout})
   endforeach()
 endfunction()

@@ -1,6 +1,6 @@
 // test-label: e2e
 // test-timeout: 3600
-// test-runs: whole
+// test-runs: apart
 // The first game's main routes as a player plays them: build/bin/first-game on its data file, as
 // `./play first` starts it, fed a recorded input, on SDL's offscreen driver and in a real window
 // (under xvfb-run when no display is named). Each run is checked by its exit code, the rooms it

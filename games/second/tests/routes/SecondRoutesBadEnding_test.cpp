@@ -1,5 +1,5 @@
 // test-timeout: 7200
-// test-runs: whole
+// test-runs: apart
 // The bad ending as a player reaches it: from a save at the foot of the bridge staircase, up to the
 // bridge and into the figure, whose fall ends with its landing sound, back down the staircase,
 // across the level (walking fast with the developer's key) to the ending walk and its end, into

@@ -1,5 +1,5 @@
 // test-timeout: 4800
-// test-runs: whole
+// test-runs: apart
 // The good ending as a player reaches it: from a save at the foot of the bridge staircase that
 // never began the bridge scene, down the staircase's other door, across the level (walking fast
 // with the developer's key) to the ending walk and its end, into the good ending and back to the

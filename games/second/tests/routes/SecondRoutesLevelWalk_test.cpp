@@ -1,5 +1,5 @@
 // test-timeout: 7200
-// test-runs: whole
+// test-runs: apart
 // The level's six doors as a player uses them: from a save in the level on a door's side of the
 // middle wall, the player walks through the door into its room, through that room's door back into
 // the level, and Escape saves where the player stands, which must be beside the place the room's

@@ -1,5 +1,5 @@
 // test-timeout: 3600
-// test-runs: whole
+// test-runs: apart
 // A new game from a first start: "New game" plays the intro (the player rises while the lightning
 // timeline runs) into the first room, the player walks through its door into the level, whose save
 // point records the first visit; Escape saves the room, the place and the started game.
