@@ -12,6 +12,7 @@
 #include "Files/Code/DebugStack.h"
 #include "Files/Code/GarbageCollector.h"
 #include "Files/Code/ObjectBase.h"
+#include "Files/Code/RoutineSelf.h"
 #include "Files/Code/ScratchText.h"
 #include "Files/Code/VM_Cells.h"
 #include "Files/Code/VM_Exec.h"
@@ -73,8 +74,7 @@ uint8_t* CallBuiltin(int32_t index, int32_t argc, uint8_t* sp, VMCallFrame* fram
     bool collector = GC_IsEnabled();
     if (collector) ContextStack_Push(nullptr);
     ScriptValue result = ScriptValue::Real(0);
-    Function_CallByIndex(static_cast<CInstance*>(frame->self), static_cast<CInstance*>(frame->other), &result, argc,
-                         index, arguments.data());
+    Function_CallByIndex(Routine_Self(frame->self), Routine_Self(frame->other), &result, argc, index, arguments.data());
     if (collector && ContextStack_Count() > 0) ContextStack_Drop();
     g_VMCurrentFrame = frame;
     g_DebugStackHead = debugFrame.previous;
@@ -121,8 +121,7 @@ uint8_t* CallValue(int32_t argc, uint8_t* sp, VMCallFrame* frame) {
                     sizeof(ScriptValue));
     ScriptValue result;
     if (GC_IsEnabled()) ContextStack_Push(nullptr);
-    reference->nativeFunction(result, static_cast<CInstance*>(frame->self), static_cast<CInstance*>(frame->other), argc,
-                              copies.data());
+    reference->nativeFunction(result, Routine_Self(frame->self), Routine_Self(frame->other), argc, copies.data());
     if (GC_IsEnabled() && ContextStack_Count() > 0) ContextStack_Drop();
     g_VMCurrentFrame = frame;
     for (auto& copy : copies) ScriptValue_InitUnset(&copy);
@@ -181,8 +180,8 @@ uint8_t* DoPushEnv(uint32_t word, uint8_t* sp, const uint8_t*, VMCallFrame* fram
         return sp;
     }
     WithIterator iterator{};
-    auto* self = static_cast<CInstance*>(frame->self);
-    auto* other = static_cast<CInstance*>(frame->other);
+    auto* self = Routine_Self(frame->self);
+    auto* other = Routine_Self(frame->other);
     int32_t count = WithIterator_Begin(&iterator, &self, &other, target);
     if (count <= 0) {
         if (iterator.instances) Mem_Free(iterator.instances);

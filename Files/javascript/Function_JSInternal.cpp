@@ -8,6 +8,7 @@
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/CompiledInterface.h"
 #include "Files/Code/GarbageCollector.h"
+#include "Files/Code/RoutineSelf.h"
 #include "Files/Code/VM_Exec.h"
 #include "Files/Object/Instance.h"
 #include "Files/Script/Script_Main.h"
@@ -63,8 +64,7 @@ void F_JS_New(ScriptValue& result, CInstance*, CInstance* other, int argc, Scrip
             return;
         }
         ContextStackScope keep(function);
-        function->construct(result, static_cast<CInstance*>(static_cast<VLObjectBase*>(function)), other, argc - 1,
-                            args + 1);
+        function->construct(result, Routine_Self(function), other, argc - 1, args + 1);
         return;
     }
     if (argc > 0 && args[0].Kind() == VALUE_UNSET) {

@@ -14,6 +14,7 @@
 #include "Files/Code/ArgumentFetch.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/GarbageCollector.h"
+#include "Files/Code/RoutineSelf.h"
 #include "Files/Object/Instance.h"
 #include "Files/Support/Support_StringBuilder.h"
 #include "Files/javascript/JS_Exception.h"
@@ -25,7 +26,7 @@ namespace {
 
 const ScriptValue kUndefined = ScriptValue::Undefined();
 
-VLObjectBase* AsObject(CInstance* self) { return static_cast<VLObjectBase*>(self); }
+VLObjectBase* AsObject(CInstance* self) { return Routine_Object(self); }
 
 bool IsArrayObject(const VLObjectBase* object) {
     return object && object->className && std::strcmp(object->className, "Array") == 0;

@@ -6,6 +6,7 @@
 #include "Files/Base/ErrorReport.h"
 #include "Files/Code/CompiledInterface.h"
 #include "Files/Code/GarbageCollector.h"
+#include "Files/Code/RoutineSelf.h"
 #include "Files/Code/VM_Exec.h"
 #include "Files/Debug/Profiler.h"
 #include "Files/Object/Instance.h"
@@ -20,7 +21,7 @@ namespace {
 
 constexpr uint32_t kProfileScriptCall = 1;
 
-CInstance* AsInstance(VLObjectBase* object) { return static_cast<CInstance*>(object); }
+CInstance* AsInstance(VLObjectBase* object) { return Routine_Self(object); }
 
 int Status() { return JS_Unwinding() ? 2 : 0; }
 

@@ -13,6 +13,7 @@
 
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/GarbageCollector.h"
+#include "Files/Code/RoutineSelf.h"
 #include "Files/Object/Instance.h"
 #include "Files/javascript/JS_Exception.h"
 #include "Files/javascript/JS_Object.h"
@@ -46,7 +47,7 @@ bool IsNumberObject(const VLObjectBase* object) {
 
 // The "[[PrimitiveValue]]" of the receiver (NaN when it has none).
 double PrimitiveOf(CInstance* self) {
-    auto* object = static_cast<VLObjectBase*>(self);
+    auto* object = Routine_Object(self);
     if (!object) return kNaN;
     ScriptValue held;
     JS_GetProperty(object, &held, "[[PrimitiveValue]]");
@@ -81,7 +82,7 @@ bool IntegerArg(const ScriptValue& value, double* out) {
 }
 
 void NumberToString(ScriptValue& result, CInstance* self, CInstance*, int argc, ScriptValue* args) {
-    if (!IsNumberObject(static_cast<VLObjectBase*>(self))) {
+    if (!IsNumberObject(Routine_Object(self))) {
         JS_ThrowTypeError("Cannot use Number.prototype.toString on an object which is not of type Number.");
         return;
     }
@@ -125,7 +126,7 @@ void NumberToString(ScriptValue& result, CInstance* self, CInstance*, int argc, 
 }
 
 void NumberToLocaleString(ScriptValue& result, CInstance* self, CInstance*, int, ScriptValue*) {
-    if (!IsNumberObject(static_cast<VLObjectBase*>(self))) {
+    if (!IsNumberObject(Routine_Object(self))) {
         JS_ThrowTypeError("NoMessage");
         return;
     }
@@ -133,7 +134,7 @@ void NumberToLocaleString(ScriptValue& result, CInstance* self, CInstance*, int,
 }
 
 void NumberValueOf(ScriptValue& result, CInstance* self, CInstance*, int, ScriptValue*) {
-    if (!IsNumberObject(static_cast<VLObjectBase*>(self))) {
+    if (!IsNumberObject(Routine_Object(self))) {
         JS_ThrowTypeError("NoMessage");
         return;
     }

@@ -320,6 +320,7 @@ TEST_F(ObjectModel, ResourceNamesTheLaterKindsIndex) {
     ScriptValue other = ScriptValue::Real(99);
     EXPECT_FALSE(JS_Put(resource, &other, "first_script", false)) << "resource entries are read-only";
     Script_FreeAll(true);
+    Sprite_Free();
     VLObjectBase_Free(g_GlobalObject, false);
     g_GlobalObject = nullptr;
 }

@@ -8,6 +8,7 @@
 #include "Files/Code/CompiledInterface.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/GarbageCollector.h"
+#include "Files/Code/RoutineSelf.h"
 #include "Files/Object/Instance.h"
 #include "Files/javascript/JS_Exception.h"
 #include "Files/javascript/JS_Object.h"
@@ -37,7 +38,7 @@ bool ConvertText(const ScriptValue* value, ScriptValue* out) {
     return false;
 }
 
-CInstance* AsSelf(VLObjectBase* object) { return static_cast<CInstance*>(object); }
+CInstance* AsSelf(VLObjectBase* object) { return Routine_Self(object); }
 
 // The argument as a RegExp, made from it when it is not one; false when construction threw.
 bool RegExpOf(int argc, ScriptValue* args, ScriptValue* holder, VLObjectBase** rx) {

@@ -8,6 +8,7 @@
 
 #include "Files/Code/CodeSeams.h"
 #include "Files/Code/GarbageCollector.h"
+#include "Files/Code/RoutineSelf.h"
 #include "Files/Object/Instance.h"
 #include "Files/javascript/JS_Exception.h"
 #include "Files/javascript/JS_Internal.h"
@@ -65,7 +66,7 @@ void JS_CallSetterIn(VLObjectBase* receiver, const ScriptValue* value, ScriptVal
 }
 
 void JS_CallMethod(CInstance* self, ScriptValue* result, const ScriptValue* function, int argc, ScriptValue* args) {
-    JS_Call(static_cast<VLObjectBase*>(self), result, function, argc, args);
+    JS_Call(Routine_Object(self), result, function, argc, args);
 }
 
 void JavaScript_Reset() {
