@@ -11,6 +11,7 @@
 #include "Files/Graphics/Model3D.h"
 #include "Files/Graphics/Matrix.h"
 #include "Files/Graphics/TextureTable.h"
+#include "Files/Graphics/VertexBuffer.h"
 #include "Files/Graphics_API/WinMetro/Graphics_DisplayM.h"
 #include "Files/Graphics_API/WinMetro/Graphics_FunctionsM.h"
 #include "Files/Graphics_API/WinMetro/Graphics_PresentM.h"
@@ -135,6 +136,8 @@ void GR_Shutdown() {
 
 void GR_FreeResources() {
     if (g_GRServices.freeAllSurfaces) g_GRServices.freeAllSurfaces();
+    // The script's vertex buffers hold device buffers, so they go while the device is still there.
+    VertexBuffer_FreeAll();
     GR_Texture_Shutdown();
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "Files/Buffer/IBuffer.h"
+#include "Files/Graphics/Graphics_FrontEnd.h"
 #include "Files/Graphics/ShaderTesting.h"
 #include "Files/Graphics/SurfaceTesting.h"
 #include "Files/Graphics/VertexFormat.h"
@@ -307,3 +308,20 @@ TEST_F(VertexBuffers, ReleaseModeWritersWriteInSequenceAndIgnoreBadBuffers) {
 }
 
 }  // namespace
+
+TEST_F(VertexBuffers, TheGamesEndFreesEveryBufferFrozenOrNot) {
+    const int32_t format = Format({"position", "colour", "texcoord"});
+    const int open = Buffer();
+    const int frozen = Buffer();
+    for (int b : {open, frozen}) {
+        Call("vertex_begin", {N(b), N(format)});
+        Vertex(b, 0, 0, 0xFFFFFF);
+        Call("vertex_end", {N(b)});
+    }
+    Call("vertex_freeze", {N(frozen)});
+    ASSERT_NE(VertexBuffer_Get(open), nullptr);
+    ASSERT_NE(VertexBuffer_Get(frozen), nullptr);
+    GR_FreeResources();
+    EXPECT_EQ(VertexBuffer_Get(open), nullptr);
+    EXPECT_EQ(VertexBuffer_Get(frozen), nullptr);
+}
