@@ -149,8 +149,17 @@ public:
         const size_t count = nodes.size();
         for (size_t i = 0; i < count; ++i) {
             if (i + kNodesAhead < count) __builtin_prefetch(nodes[i + kNodesAhead]);
-            if (i + kRecordsAhead < count) PrefetchRecords(nodes[i + kRecordsAhead]->entry);
-            if (i + kTextsAhead < count) PrefetchTexts(nodes[i + kTextsAhead]->entry);
+            // Written out here: in a function of their own the compiler finds no effect and drops them.
+            if (i + kRecordsAhead < count) {
+                const DsMapEntry& ahead = nodes[i + kRecordsAhead]->entry;
+                if (ahead.key.Kind() == VALUE_STRING) __builtin_prefetch(ahead.key.str);
+                if (ahead.value.Kind() == VALUE_STRING) __builtin_prefetch(ahead.value.str);
+            }
+            if (i + kTextsAhead < count) {
+                const DsMapEntry& ahead = nodes[i + kTextsAhead]->entry;
+                if (ahead.key.Kind() == VALUE_STRING && ahead.key.str) __builtin_prefetch(ahead.key.str->text);
+                if (ahead.value.Kind() == VALUE_STRING && ahead.value.str) __builtin_prefetch(ahead.value.str->text);
+            }
             f(nodes[i]->entry);
             // A visit that reached script code which took entries out of this map ends here: the
             // gathered entries may be gone.
@@ -173,14 +182,6 @@ private:
     static constexpr size_t kNodesAhead = 16;
     static constexpr size_t kRecordsAhead = 8;
     static constexpr size_t kTextsAhead = 4;
-    static void PrefetchRecords(const DsMapEntry& entry) {
-        if (entry.key.Kind() == VALUE_STRING) __builtin_prefetch(entry.key.str);
-        if (entry.value.Kind() == VALUE_STRING) __builtin_prefetch(entry.value.str);
-    }
-    static void PrefetchTexts(const DsMapEntry& entry) {
-        if (entry.key.Kind() == VALUE_STRING && entry.key.str) __builtin_prefetch(entry.key.str->text);
-        if (entry.value.Kind() == VALUE_STRING && entry.value.str) __builtin_prefetch(entry.value.str->text);
-    }
     // Every node in iteration order (see ForEachReading).
     void GatherInOrder(std::vector<DsMapNode*>* nodes) const;
 
