@@ -289,13 +289,14 @@ void CDS_Map::Delete(const ScriptValue& key) {
     if (DsMapNode* node = FindNode(key, DsMap_HashKey(key))) Unlink(node);
 }
 
-void CDS_Map::FreeNodes() {
+void CDS_Map::FreeNodes(std::vector<DsMapNode*>* gathered) {
     if (m_hash->count >= kGatherFrom) {
         // A large map gives its memory back in address order: the allocator hands freed items out
         // again last freed first, so whatever is made next (often the next large map) then walks
         // memory in step instead of at random. A node's key and value texts were made with it.
-        std::vector<DsMapNode*> nodes;
-        GatherInOrder(&nodes);
+        std::vector<DsMapNode*> own;
+        std::vector<DsMapNode*>& nodes = gathered ? *gathered : own;
+        if (!gathered) GatherInOrder(&nodes);
         std::sort(nodes.begin(), nodes.end());
         for (DsMapNode* node : nodes) {
             ScriptValue_Free(&node->entry.key);
@@ -329,10 +330,22 @@ void CDS_Map::Clear() {
     DsMutexHold hold;
     const bool wasBusy = busy;
     busy = true;
-    ForEach([](DsMapEntry& entry) {
-        if (DsValue_IsMarked(entry.value)) Ds_DestroyNested(entry.value);
-    });
-    FreeNodes();
+    if (m_hash->count >= kGatherFrom) {
+        // Nested destruction only ends other structures (this one is busy) and takes no entry
+        // out of this map, so the nodes gathered once serve both passes.
+        std::vector<DsMapNode*> nodes;
+        GatherInOrder(&nodes);
+        for (size_t i = 0; i < nodes.size(); ++i) {
+            if (i + kNodesAhead < nodes.size()) __builtin_prefetch(nodes[i + kNodesAhead]);
+            if (DsValue_IsMarked(nodes[i]->entry.value)) Ds_DestroyNested(nodes[i]->entry.value);
+        }
+        FreeNodes(&nodes);
+    } else {
+        ForEach([](DsMapEntry& entry) {
+            if (DsValue_IsMarked(entry.value)) Ds_DestroyNested(entry.value);
+        });
+        FreeNodes();
+    }
     busy = wasBusy;
 }
 

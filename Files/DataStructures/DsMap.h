@@ -189,8 +189,9 @@ private:
     // Puts a node whose entry is set at the end of its bucket and into the index.
     void Link(uint32_t hash, DsMapNode* node);
     void Unlink(DsMapNode* node);
-    // Frees every node, releasing keys and values without nested destruction.
-    void FreeNodes();
+    // Frees every node, releasing keys and values without nested destruction. gathered: the
+    // nodes in iteration order when the caller has them (see GatherInOrder); they are reordered.
+    void FreeNodes(std::vector<DsMapNode*>* gathered = nullptr);
     uint32_t HomeSlot(uint32_t hash) const;
     void IndexInsert(uint32_t hash, DsMapNode* node);
     void IndexRemove(const DsMapNode* node);
