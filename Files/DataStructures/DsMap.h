@@ -132,10 +132,11 @@ public:
         }
     }
 
-    // Every entry in iteration order, for a visit that changes no map. A large map's nodes are
+    // Every entry in iteration order, for a visit that reads the map. A large map's nodes are
     // gathered first, walking every bucket's chain side by side so that their nodes come from
     // memory together rather than one after another; then each entry's key and value texts are
-    // asked for a few entries before their turn.
+    // asked for a few entries before their turn. Should the visit take entries out of the map
+    // (script code reached through a value), it ends there.
     template <typename F>
     void ForEachReading(F&& f) const {
         if (m_hash->count < kGatherFrom) {
