@@ -181,7 +181,10 @@ char* PrintMapText(const CDS_Map& map) {
         json_object_put(member);
     });
     printbuf_strappend(pb, " }");
-    char* text = String_Duplicate(pb->buf);
+    // The copy covers the whole block, so it is not cleared first (a large map's text is megabytes).
+    const size_t length = std::strlen(pb->buf);
+    auto* text = static_cast<char*>(MemoryManager::Alloc(length + 1, __FILE__, __LINE__, false));
+    if (text) std::memcpy(text, pb->buf, length + 1);
     printbuf_free(pb);
     return text;
 }
