@@ -14,22 +14,14 @@ uint8_t UnitToByte(float channel) {
     return static_cast<uint8_t>(scaled);
 }
 
-// nearbyint without the library call for the channels' range: adding 2^23 leaves no bits for a
-// fraction, so the sum is rounded to a whole number by the same rule (halves to even under the
-// default rounding mode). Particles merge colours for every particle every step.
-float RoundToWhole(float v) {
-    constexpr float kNoFraction = 8388608.0f;
-    if (v >= 0.0f && v < kNoFraction) return (v + kNoFraction) - kNoFraction;
-    return std::nearbyint(v);
-}
-
 }  // namespace
 
 uint32_t Colour_Merge(uint32_t a, uint32_t b, float t) {
     uint32_t result = 0;
     for (int shift = 0; shift < 24; shift += 8) {
         float from = static_cast<float>((a >> shift) & 0xFF), to = static_cast<float>((b >> shift) & 0xFF);
-        long channel = static_cast<long>(RoundToWhole(from * (1.0f - t) + to * t));
+        // nearbyint rounds halves to even under the default rounding mode.
+        long channel = static_cast<long>(std::nearbyint(from * (1.0f - t) + to * t));
         result |= (static_cast<uint32_t>(channel) & 0xFFu) << shift;
     }
     return result;
