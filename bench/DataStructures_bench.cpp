@@ -26,6 +26,7 @@ volatile double g_sink;
 // the same amount of work.
 constexpr int kWorkPerFigure = 2000000;
 constexpr int kMinRounds = 5;
+constexpr int kJsonWorkPerFigure = 1000000;  // members decoded and encoded for each JSON figure
 
 int RoundsFor(int count) { return std::max(kMinRounds, kWorkPerFigure / count); }
 
@@ -187,11 +188,14 @@ std::string JsonObjectText(int members) {
     return text;
 }
 
-// Returns the nanoseconds per member of decoding and of encoding.
+// Returns the nanoseconds per member of decoding and of encoding. Each size gets about the same
+// amount of work (a small object more rounds), so that the small figure is no less settled than the
+// large ones: with five rounds of a few milliseconds each it swung by half from run to run.
 void Json(int members, double* decodePerMember, double* encodePerMember) {
     const std::string text = JsonObjectText(members);
     double decode = 1e30, encode = 1e30;
-    for (int round = 0; round < kMinRounds; ++round) {
+    const int rounds = std::max(kMinRounds, kJsonWorkPerFigure / members);
+    for (int round = 0; round < rounds; ++round) {
         int32_t index = -1;
         Keep(&decode, Seconds([&] { index = Json_DecodeText(text.c_str()); }));
         char* encoded = nullptr;

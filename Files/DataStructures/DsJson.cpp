@@ -171,7 +171,7 @@ char* PrintMapText(const CDS_Map& map) {
     if (!pb) return nullptr;
     printbuf_strappend(pb, "{");
     bool first = true;
-    map.ForEach([&](const DsMapEntry& entry) {
+    map.ForEachReading([&](const DsMapEntry& entry) {
         Append(pb, first ? " " : ", ");
         first = false;
         AppendEscaped(pb, entry.key.str->text, static_cast<size_t>(entry.key.str->length));
@@ -181,7 +181,10 @@ char* PrintMapText(const CDS_Map& map) {
         json_object_put(member);
     });
     printbuf_strappend(pb, " }");
-    char* text = String_Duplicate(pb->buf);
+    // The copy covers the whole block, so it is not cleared first (a large map's text is megabytes).
+    const size_t length = std::strlen(pb->buf);
+    auto* text = static_cast<char*>(MemoryManager::Alloc(length + 1, __FILE__, __LINE__, false));
+    if (text) std::memcpy(text, pb->buf, length + 1);
     printbuf_free(pb);
     return text;
 }
@@ -239,32 +242,57 @@ void Discard(ScriptValue& value) {
     ScriptValue_Free(&value);
 }
 
+// Adds one member to the map (see FillMap); false when its name is already there.
+bool ReadMember(CDS_Map& map, const char* key, json_object* member, uint32_t hash,
+                std::unordered_set<std::string>* nullNames) {
+    ScriptValue name;
+    ScriptValue_InitString(&name, key);
+    if (!member) {  // a null member is left out
+        const bool known = nullNames && map.Exists(name);
+        ScriptValue_Free(&name);
+        if (known) return false;
+        if (nullNames) nullNames->insert(key);
+        return true;
+    }
+    if (nullNames && !nullNames->empty() && nullNames->count(key)) {
+        ScriptValue_Free(&name);
+        return false;
+    }
+    ScriptValue value = ToValue(member);
+    const bool added = map.AddTaking(name, value, hash);
+    ScriptValue_Free(&name);
+    if (!added) Discard(value);
+    return added;
+}
+
+uint32_t NameHash(const char* key) { return DsMap_HashText(key, static_cast<int32_t>(std::strlen(key))); }
+
 // Adds the object's members to the map. Members that are JSON null are left out, their names
 // collected in nullNames when it is given. False when a member's name is already in the map or in
 // nullNames: an object's own names are all different, so that only happens when the map holds
 // the members of another object (see JsonReader_NewMapFromObjectInRuns).
 bool FillMap(json_object* object, CDS_Map& map, std::unordered_set<std::string>* nullNames) {
-    json_object_object_foreach(object, key, member) {
-        ScriptValue name;
-        ScriptValue_InitString(&name, key);
-        if (!member) {  // a null member is left out
-            const bool known = nullNames && map.Exists(name);
-            ScriptValue_Free(&name);
-            if (known) return false;
-            if (nullNames) nullNames->insert(key);
-            continue;
+    constexpr int kLookAheadFrom = 64;  // members; a smaller object is added as it comes
+    if (json_object_object_length(object) < kLookAheadFrom) {
+        json_object_object_foreach(object, key, member) {
+            if (!ReadMember(map, key, member, NameHash(key), nullNames)) return false;
         }
-        if (nullNames && !nullNames->empty() && nullNames->count(key)) {
-            ScriptValue_Free(&name);
-            return false;
-        }
-        ScriptValue value = ToValue(member);
-        const bool added = map.AddTaking(name, value);
-        ScriptValue_Free(&name);
-        if (!added) {
-            Discard(value);
-            return false;
-        }
+        return true;
+    }
+    // Every member's hash first, so that the map's memory for a member (far from the cache in a
+    // large map) can be asked for a few members before it is added.
+    struct Member {
+        const char* key;
+        json_object* value;
+        uint32_t hash;
+    };
+    constexpr size_t kAhead = 8;
+    std::vector<Member> members;
+    members.reserve(static_cast<size_t>(json_object_object_length(object)));
+    json_object_object_foreach(object, key, member) members.push_back({key, member, NameHash(key)});
+    for (size_t i = 0; i < members.size(); ++i) {
+        if (i + kAhead < members.size()) map.PrefetchAdd(members[i + kAhead].hash);
+        if (!ReadMember(map, members[i].key, members[i].value, members[i].hash, nullNames)) return false;
     }
     return true;
 }

@@ -320,31 +320,39 @@ TEST_F(JsonTest, LargeObjectsReadInRunsMatchTheWholeParse) {
 }
 
 // A map whose keys are all texts is printed member by member without a JSON object for it; it
-// prints what the JSON tree of the map prints, whatever its values.
+// prints what the JSON tree of the map prints, whatever its values, at every size (a large map
+// gathers its entries before printing them, and some of its entries are gone).
 TEST_F(JsonTest, MapsOfTextKeysPrintAsTheirTree) {
-    const double list = CallReal("ds_list_create");
-    Call("ds_list_add", {N(list), N(1), S("x\n")});
-    const double inner = CallReal("ds_map_create");
-    Call("ds_map_add", {N(inner), N(2), S("numeric key")});
-    const double map = CallReal("ds_map_create");
-    Call("ds_map_add", {N(map), S(""), N(0.5)});
-    Call("ds_map_add", {N(map), S("q\"/\x01"), S("\t")});
-    Call("ds_map_add", {N(map), S("undefined"), ScriptValue()});
-    Call("ds_map_add", {N(map), S("int64"), ScriptValue::Int64(-3)});
-    Call("ds_map_add", {N(map), S("bool"), ScriptValue::Bool(false)});
-    Call("ds_map_add", {N(map), S("array"), TestArray({1, 2})});
-    Call("ds_map_add_list", {N(map), S("list"), N(list)});
-    Call("ds_map_add_map", {N(map), S("map"), N(inner)});
-    for (int i = 0; i < 300; ++i) Call("ds_map_add", {N(map), S(("m" + std::to_string(i)).c_str()), N(i)});
+    for (const int members : {300, 6000}) {
+        SCOPED_TRACE(members);
+        const double list = CallReal("ds_list_create");
+        Call("ds_list_add", {N(list), N(1), S("x\n")});
+        const double inner = CallReal("ds_map_create");
+        Call("ds_map_add", {N(inner), N(2), S("numeric key")});
+        const double map = CallReal("ds_map_create");
+        Call("ds_map_add", {N(map), S(""), N(0.5)});
+        Call("ds_map_add", {N(map), S("q\"/\x01"), S("\t")});
+        Call("ds_map_add", {N(map), S("undefined"), ScriptValue()});
+        Call("ds_map_add", {N(map), S("int64"), ScriptValue::Int64(-3)});
+        Call("ds_map_add", {N(map), S("bool"), ScriptValue::Bool(false)});
+        Call("ds_map_add", {N(map), S("array"), TestArray({1, 2})});
+        Call("ds_map_add_list", {N(map), S("list"), N(list)});
+        Call("ds_map_add_map", {N(map), S("map"), N(inner)});
+        for (int i = 0; i < members; ++i) {
+            const std::string name = "m" + std::to_string(i);
+            Call("ds_map_add", {N(map), S(name.c_str()), i % 2 ? S(("text " + name).c_str()) : N(i)});
+        }
+        for (int i = 0; i < members; i += 7) Call("ds_map_delete", {N(map), S(("m" + std::to_string(i)).c_str())});
 
-    json_object* tree = JsonWriter_MapToJson(MapAt(map));
-    char* fromTree = Json_PrintText(tree);
-    json_object_put(tree);
-    const std::string printed = Encode(map);
-    EXPECT_EQ(printed, fromTree);
-    EXPECT_NE(printed.find(R"("q\"\/\u0001": "\t")"), std::string::npos);
-    EXPECT_NE(printed.find(R"("map": { "2": "numeric key" })"), std::string::npos);
-    Mem_Free(fromTree);
+        json_object* tree = JsonWriter_MapToJson(MapAt(map));
+        char* fromTree = Json_PrintText(tree);
+        json_object_put(tree);
+        const std::string printed = Encode(map);
+        EXPECT_EQ(printed, fromTree);
+        EXPECT_NE(printed.find(R"("q\"\/\u0001": "\t")"), std::string::npos);
+        EXPECT_NE(printed.find(R"("map": { "2": "numeric key" })"), std::string::npos);
+        Mem_Free(fromTree);
+    }
 }
 
 }  // namespace

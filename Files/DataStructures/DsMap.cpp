@@ -1,5 +1,6 @@
 #include "Files/DataStructures/DsMap.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <new>
@@ -27,7 +28,7 @@ uint32_t DsMap_HashKey(const ScriptValue& key) {
         case VALUE_BOOL: return HashReal(key.real);
         case VALUE_STRING:
             if (!key.str || !key.str->text) return CRC32_Calc(nullptr, 0);
-            return CRC32_Calc(key.str->text, key.str->length);
+            return DsMap_HashText(key.str->text, key.str->length);
         case VALUE_ARRAY:
         case VALUE_PTR:
         case VALUE_VEC3:
@@ -44,6 +45,8 @@ uint32_t DsMap_HashKey(const ScriptValue& key) {
     }
 }
 
+uint32_t DsMap_HashText(const char* text, int32_t length) { return CRC32_Calc(text, length); }
+
 namespace {
 std::atomic<uint64_t> g_nextMapSerial{1};
 }  // namespace
@@ -59,6 +62,7 @@ CDS_Map::CDS_Map(int32_t bucketCount) : serial(g_nextMapSerial.fetch_add(1, std:
     m_hash->slotShift = 32;
     m_hash->looseKeys = 0;
     m_hash->textKeys = 0;
+    m_hash->removals = 0;
 }
 
 CDS_Map::~CDS_Map() {
@@ -222,6 +226,7 @@ void CDS_Map::Unlink(DsMapNode* node) {
     ScriptValue_Free(&node->entry.value);
     Mem_Free(node);
     --m_hash->count;
+    ++m_hash->removals;
 }
 
 // ---- operations -------------------------------------------------------------------------------
@@ -233,14 +238,20 @@ bool CDS_Map::Add(const ScriptValue& key, const ScriptValue& value) {
     return true;
 }
 
-bool CDS_Map::AddTaking(ScriptValue& key, ScriptValue& value) {
-    const uint32_t hash = DsMap_HashKey(key);
+bool CDS_Map::AddTaking(ScriptValue& key, ScriptValue& value) { return AddTaking(key, value, DsMap_HashKey(key)); }
+
+bool CDS_Map::AddTaking(ScriptValue& key, ScriptValue& value, uint32_t hash) {
     if (FindNode(key, hash)) return false;
     auto* node = static_cast<DsMapNode*>(Mem_Alloc(sizeof(DsMapNode)));
     new (&node->entry.key) ScriptValue(std::move(key));
     new (&node->entry.value) ScriptValue(std::move(value));
     Link(hash, node);
     return true;
+}
+
+void CDS_Map::PrefetchAdd(uint32_t hash) const {
+    if (m_hash->slots) __builtin_prefetch(&m_hash->slots[HomeSlot(hash)], 1);
+    __builtin_prefetch(m_hash->buckets[hash & static_cast<uint32_t>(m_hash->mask)].last, 1);
 }
 
 DsMapEntry* CDS_Map::FindEntry(const ScriptValue& key) const {
@@ -278,7 +289,22 @@ void CDS_Map::Delete(const ScriptValue& key) {
     if (DsMapNode* node = FindNode(key, DsMap_HashKey(key))) Unlink(node);
 }
 
-void CDS_Map::FreeNodes() {
+void CDS_Map::FreeNodes(std::vector<DsMapNode*>* gathered) {
+    if (m_hash->count >= kGatherFrom) {
+        // A large map gives its memory back in address order: the allocator hands freed items out
+        // again last freed first, so whatever is made next (often the next large map) then walks
+        // memory in step instead of at random. A node's key and value texts were made with it.
+        std::vector<DsMapNode*> own;
+        std::vector<DsMapNode*>& nodes = gathered ? *gathered : own;
+        if (!gathered) GatherInOrder(&nodes);
+        std::sort(nodes.begin(), nodes.end());
+        for (DsMapNode* node : nodes) {
+            ScriptValue_Free(&node->entry.key);
+            ScriptValue_Free(&node->entry.value);
+            Mem_Free(node);
+        }
+        for (int32_t b = 0; b <= m_hash->mask; ++b) m_hash->buckets[b] = {nullptr, nullptr};
+    }
     for (int32_t b = 0; b <= m_hash->mask; ++b) {
         DsMapNode* node = m_hash->buckets[b].first;
         while (node) {
@@ -290,6 +316,7 @@ void CDS_Map::FreeNodes() {
         }
         m_hash->buckets[b] = {nullptr, nullptr};
     }
+    if (m_hash->count > 0) ++m_hash->removals;
     m_hash->count = 0;
     m_hash->looseKeys = 0;
     m_hash->textKeys = 0;
@@ -303,10 +330,22 @@ void CDS_Map::Clear() {
     DsMutexHold hold;
     const bool wasBusy = busy;
     busy = true;
-    ForEach([](DsMapEntry& entry) {
-        if (DsValue_IsMarked(entry.value)) Ds_DestroyNested(entry.value);
-    });
-    FreeNodes();
+    if (m_hash->count >= kGatherFrom) {
+        // Nested destruction only ends other structures (this one is busy) and takes no entry
+        // out of this map, so the nodes gathered once serve both passes.
+        std::vector<DsMapNode*> nodes;
+        GatherInOrder(&nodes);
+        for (size_t i = 0; i < nodes.size(); ++i) {
+            if (i + kNodesAhead < nodes.size()) __builtin_prefetch(nodes[i + kNodesAhead]);
+            if (DsValue_IsMarked(nodes[i]->entry.value)) Ds_DestroyNested(nodes[i]->entry.value);
+        }
+        FreeNodes(&nodes);
+    } else {
+        ForEach([](DsMapEntry& entry) {
+            if (DsValue_IsMarked(entry.value)) Ds_DestroyNested(entry.value);
+        });
+        FreeNodes();
+    }
     busy = wasBusy;
 }
 
@@ -327,6 +366,36 @@ void CDS_Map::Assign(const CDS_Map* source) {
     // The old contents go with the temporary, released without destroying what they marked.
     std::swap(m_hash, copy.m_hash);
     copy.FreeNodes();
+}
+
+void CDS_Map::GatherInOrder(std::vector<DsMapNode*>* nodes) const {
+    struct Chain {
+        DsMapNode* node;
+        int32_t bucket;
+    };
+    std::vector<Chain> chains;
+    for (int32_t b = 0; b <= m_hash->mask; ++b) {
+        if (m_hash->buckets[b].first) chains.push_back({m_hash->buckets[b].first, b});
+    }
+    // One node of every unfinished chain a round: the loads of a round wait on none of each other.
+    std::vector<Chain> met;
+    met.reserve(static_cast<size_t>(m_hash->count));
+    while (!chains.empty()) {
+        size_t live = 0;
+        for (size_t c = 0; c < chains.size(); ++c) {
+            const Chain chain = chains[c];
+            met.push_back(chain);
+            if (chain.node->next) chains[live++] = {chain.node->next, chain.bucket};
+        }
+        chains.resize(live);
+    }
+    // Then into bucket order; a bucket's nodes were met in their chain's order.
+    std::vector<int32_t> start(static_cast<size_t>(m_hash->mask) + 2, 0);
+    for (const Chain& chain : met) ++start[static_cast<size_t>(chain.bucket) + 1];
+    for (size_t b = 1; b < start.size(); ++b) start[b] += start[b - 1];
+    nodes->resize(met.size());
+    for (const Chain& chain : met)
+        (*nodes)[static_cast<size_t>(start[static_cast<size_t>(chain.bucket)]++)] = chain.node;
 }
 
 // ---- iteration order --------------------------------------------------------------------------

@@ -15,6 +15,7 @@
 // which keep the two in step.
 
 #include <cstdint>
+#include <vector>
 
 #include "Files/Code/ScriptValue.h"
 #include "Files/DataStructures/DsCore.h"
@@ -55,11 +56,14 @@ struct DsHash {
     int32_t looseKeys;
     // Keys that are texts holding no NUL byte: while every key is one, no two keys have one text.
     int32_t textKeys;
+    uint32_t removals;  // counts every removal of entries, so that a visit can tell it happened
 };
 
 // The key hash: reals by the 8 bytes of the double, strings by their text, arrays, pointers and
 // objects by their 8 payload bytes, undefined 0, the other numeric kinds as the equal real.
 uint32_t DsMap_HashKey(const ScriptValue& key);
+// The hash of a string key of this text (length bytes), without making the key.
+uint32_t DsMap_HashText(const char* text, int32_t length);
 
 class CDS_Map : public DsAllocated {
 public:
@@ -75,6 +79,12 @@ public:
     // The same, taking both values over when it adds them (they are left undefined): no reference
     // is taken and given back for a value made only to be stored.
     bool AddTaking(ScriptValue& key, ScriptValue& value);
+    // The same for a key whose DsMap_HashKey is already known.
+    bool AddTaking(ScriptValue& key, ScriptValue& value, uint32_t hash);
+    // Asks for the memory that adding a key of this hash will touch (its place in the index, the
+    // end of its bucket), so that a caller adding many keys can have it come in while it works on
+    // the keys before. Changes nothing.
+    void PrefetchAdd(uint32_t hash) const;
     DsMapEntry* FindEntry(const ScriptValue& key) const;
     bool Exists(const ScriptValue& key) const { return FindEntry(key) != nullptr; }
     // True when the key existed (its value replaced); otherwise adds and returns false.
@@ -122,6 +132,42 @@ public:
         }
     }
 
+    // Every entry in iteration order, for a visit that reads the map. A large map's nodes are
+    // gathered first, walking every bucket's chain side by side so that their nodes come from
+    // memory together rather than one after another; then each entry's key and value texts are
+    // asked for a few entries before their turn. Should the visit take entries out of the map
+    // (script code reached through a value), it ends there.
+    template <typename F>
+    void ForEachReading(F&& f) const {
+        if (m_hash->count < kGatherFrom) {
+            ForEach(f);
+            return;
+        }
+        std::vector<DsMapNode*> nodes;
+        GatherInOrder(&nodes);
+        const DsHash* hash = m_hash;
+        const uint32_t removals = m_hash->removals;
+        const size_t count = nodes.size();
+        for (size_t i = 0; i < count; ++i) {
+            if (i + kNodesAhead < count) __builtin_prefetch(nodes[i + kNodesAhead]);
+            // Written out here: in a function of their own the compiler finds no effect and drops them.
+            if (i + kRecordsAhead < count) {
+                const DsMapEntry& ahead = nodes[i + kRecordsAhead]->entry;
+                if (ahead.key.Kind() == VALUE_STRING) __builtin_prefetch(ahead.key.str);
+                if (ahead.value.Kind() == VALUE_STRING) __builtin_prefetch(ahead.value.str);
+            }
+            if (i + kTextsAhead < count) {
+                const DsMapEntry& ahead = nodes[i + kTextsAhead]->entry;
+                if (ahead.key.Kind() == VALUE_STRING && ahead.key.str) __builtin_prefetch(ahead.key.str->text);
+                if (ahead.value.Kind() == VALUE_STRING && ahead.value.str) __builtin_prefetch(ahead.value.str->text);
+            }
+            f(nodes[i]->entry);
+            // A visit that reached script code which took entries out of this map ends here: the
+            // gathered entries may be gone.
+            if (m_hash != hash || m_hash->removals != removals) return;
+        }
+    }
+
     bool ReadFromString(const char* text);
     void WriteToString(char** outText) const;
     void VisitObjects(DsObjectVisit visit, void* context) const;
@@ -133,12 +179,20 @@ public:
     const uint64_t serial;
 
 private:
+    static constexpr int32_t kGatherFrom = 4096;
+    static constexpr size_t kNodesAhead = 16;
+    static constexpr size_t kRecordsAhead = 8;
+    static constexpr size_t kTextsAhead = 4;
+    // Every node in iteration order (see ForEachReading).
+    void GatherInOrder(std::vector<DsMapNode*>* nodes) const;
+
     DsMapNode* FindNode(const ScriptValue& key, uint32_t hash) const;
     // Puts a node whose entry is set at the end of its bucket and into the index.
     void Link(uint32_t hash, DsMapNode* node);
     void Unlink(DsMapNode* node);
-    // Frees every node, releasing keys and values without nested destruction.
-    void FreeNodes();
+    // Frees every node, releasing keys and values without nested destruction. gathered: the
+    // nodes in iteration order when the caller has them (see GatherInOrder); they are reordered.
+    void FreeNodes(std::vector<DsMapNode*>* gathered = nullptr);
     uint32_t HomeSlot(uint32_t hash) const;
     void IndexInsert(uint32_t hash, DsMapNode* node);
     void IndexRemove(const DsMapNode* node);

@@ -5,6 +5,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "Files/DataStructures/DsJson.h"
 #include "Files/DataStructures/DsList.h"
@@ -143,6 +144,48 @@ TEST_F(DsMapTest, ClearDestroysNestedAndAssignCopiesInTheSourceOrder) {
     EXPECT_EQ(text.str->refCount, 2);
     ScriptValue_Free(&text);
     ScriptValue_Free(&listKey);
+}
+
+// A large map is visited, cleared and freed through its gathered entries: the visit meets every
+// entry in the order of the buckets' chains, a visit that takes entries out ends rather than meet
+// them, and clearing destroys what values nest and releases texts that others still hold.
+TEST_F(DsMapTest, LargeMapsVisitInOrderAndClearLikeSmallOnes) {
+    CDS_Map map;
+    ScriptValue shared = TestString("shared");
+    std::vector<int32_t> lists;
+    for (int i = 0; i < 9000; ++i) {
+        ScriptValue key = TestString(("k" + std::to_string(i)).c_str());
+        if (i % 1000 == 1) {
+            lists.push_back(DsList_Create());
+            map.Add(key, MarkedList(lists.back()));
+        } else if (i % 3 == 0) {
+            map.Add(key, shared);
+        } else {
+            map.Add(key, Real(i));
+        }
+        if (i % 5 == 0) map.Delete(key);  // holes all along the chains
+        ScriptValue_Free(&key);
+    }
+    std::vector<const DsMapEntry*> walked, read;
+    map.ForEach([&](const DsMapEntry& e) { walked.push_back(&e); });
+    map.ForEachReading([&](const DsMapEntry& e) { read.push_back(&e); });
+    EXPECT_EQ(read, walked);
+
+    int visited = 0;
+    map.ForEachReading([&](const DsMapEntry&) {
+        if (++visited == 10) map.Delete(walked.back()->key);
+    });
+    EXPECT_EQ(visited, 10);
+    ASSERT_EQ(map.Size(), static_cast<int32_t>(walked.size()) - 1);
+
+    map.Clear();
+    EXPECT_EQ(map.Size(), 0);
+    for (int32_t list : lists) EXPECT_EQ(DsList_Find(list), nullptr);
+    EXPECT_EQ(shared.str->refCount, 1);
+    EXPECT_STREQ(shared.str->text, "shared");
+    EXPECT_TRUE(map.Add(shared, Real(1)));
+    EXPECT_EQ(map.FindEntry(shared)->value.real, 1.0);
+    ScriptValue_Free(&shared);
 }
 
 TEST_F(DsMapTest, BuildingFromCData) {

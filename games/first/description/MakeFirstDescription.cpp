@@ -127,7 +127,19 @@ struct SpriteSpec {
     int frames, width, height, originX, originY;
     double speed = 1;  // frames a step
 };
+// The castle field's ten backdrops (its nine parallax layers and the ground): landscape pictures,
+// which the room scales down to a tenth and more. Backgrounds 3 and the ground have pictures of
+// their own, since sprites 403 and 413 are a snow flake and a splash elsewhere.
+constexpr int kCastleFieldBackdrops[] = {401, 402, 570, 405, 406, 407, 409, 410, 411, 571};
+bool IsCastleFieldBackdrop(int index) {
+    for (int backdrop : kCastleFieldBackdrops) {
+        if (backdrop == index) return true;
+    }
+    return false;
+}
+
 SpriteSpec SpriteFor(int index) {
+    if (IsCastleFieldBackdrop(index)) return {1, 1024, 720, 0, 0};
     if (index <= 3) return {3, 20, 32, 10, 8};                    // walking, normal form: frames alike
     if (index >= 8 && index <= 15) return {2, 20, 32, 10, 8};     // walking, ability forms
     if (index >= 21 && index <= 28) return {2, 16, 32, 8, 16};    // dash poses, top-down walk
@@ -207,7 +219,7 @@ std::vector<PathPoint> PathFor(int index) {
         default: return {{0, 0}, {32, 16}, {64, 0}};
     }
 }
-constexpr int kSpriteCount = 570, kSoundCount = 99, kPathCount = 19, kShaderCount = 5;
+constexpr int kSpriteCount = 572, kSoundCount = 99, kPathCount = 19, kShaderCount = 5;
 
 // The drawn images the sprites share: a few shapes in a few colours (0xAABBGGRR).
 const char* const kShapes[] = {"rect", "frame", "disk", "checker"};
@@ -395,6 +407,7 @@ void WriteDescription(const Manifest& m, DescriptionText& d) {
     };
     std::vector<std::vector<int>> spriteFrames(kSpriteCount);
     for (int i = 0; i < kSpriteCount; ++i) {
+        if (IsCastleFieldBackdrop(i)) continue;
         const SpriteSpec s = SpriteFor(i);
         const bool fadeIn = i == 44 || i == 46, fadeOut = i == 45, black = i == 569;
         for (int f = 0; f < s.frames; ++f) {
@@ -409,6 +422,10 @@ void WriteDescription(const Manifest& m, DescriptionText& d) {
         }
     }
     const int fontEntry = entryFor({1, 8, 12, 0, 0}, 6);
+    // The backdrops' images are the tallest, so they are packed first, each filling a page's width
+    // and too much of its height to leave room beside or below it: every other image keeps its
+    // place, on a later page.
+    for (int i : kCastleFieldBackdrops) spriteFrames[i].push_back(entryFor(SpriteFor(i), i % 32));
     d.Open("{}");
     d.Field("tag", "TPAG");
     d.Field("page_size", 1024);
