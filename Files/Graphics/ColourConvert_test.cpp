@@ -69,3 +69,20 @@ TEST(ColourConversion, HsvRoundTripsThroughBytes) {
 }
 
 }  // namespace
+
+TEST(ColourConversion, MergedChannelsRoundHalvesToEvenWhateverTheWeight) {
+    // One channel (red) merged: a halfway value goes to the even neighbour; weights outside 0..1
+    // give values below 0 or far above 255, of which the low byte is kept.
+    struct Case {
+        uint32_t from, to;
+        float t;
+        uint32_t expected;
+    } cases[] = {
+        {3, 0, 0.5f, 2},      {5, 0, 0.5f, 2},      {1, 0, 0.5f, 0},       {7, 0, 0.5f, 4},
+        {0, 255, 0.25f, 64},  {1, 0, 2.0f, 0xFF},   {0, 3, -0.5f, 0xFE},   {0, 1, -0.5f, 0},
+        {0, 255, 1e6f, 0xC0}, {200, 100, 1.5f, 50}, {255, 254, 0.5f, 254}, {253, 254, 0.5f, 254},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Colour_Merge(c.from, c.to, c.t), c.expected) << c.from << " to " << c.to << " at " << c.t;
+    }
+}

@@ -63,19 +63,26 @@ void DefaultSamplerStates(uint32_t* sampler) {
     }
 }
 
-void RecomputeAnyChange() {
+void RecountChanges() {
     StateManager& m = g_StateManager;
-    m.anyChange = false;
-    for (bool changed : m.renderChanged) m.anyChange = m.anyChange || changed;
-    for (bool changed : m.samplerChanged) m.anyChange = m.anyChange || changed;
+    m.changedCount = 0;
+    for (bool changed : m.renderChanged) m.changedCount += changed;
+    for (bool changed : m.samplerChanged) m.changedCount += changed;
+    m.anyChange = m.changedCount > 0;
 }
 
-// A change made and undone between two flushes clears its flag again, so it costs nothing.
+// A change made and undone between two flushes clears its flag again, so it costs nothing. Blend
+// switches come a few hundred times a frame, so the flags are counted rather than scanned.
 void SetSlot(uint32_t* current, const uint32_t* applied, bool* changed, int i, uint32_t value) {
     if (current[i] == value) return;
-    changed[i] = value != applied[i];
+    const bool now = value != applied[i];
+    if (now != changed[i]) {
+        changed[i] = now;
+        StateManager& m = g_StateManager;
+        m.changedCount += now ? 1 : -1;
+        m.anyChange = m.changedCount > 0;
+    }
     current[i] = value;
-    RecomputeAnyChange();
 }
 
 void Restore(const GPUStateEntry& entry) {
@@ -98,7 +105,7 @@ void StateManager_Reset() {
     DefaultSamplerStates(m.samplerApplied);
     for (bool& changed : m.renderChanged) changed = true;
     for (bool& changed : m.samplerChanged) changed = true;
-    m.anyChange = true;
+    RecountChanges();
     m.stackDepth = 0;
     GR_ResetRememberedSettings();
 }
@@ -134,6 +141,7 @@ bool StateManager_HasChanges() { return g_StateManager.anyChange; }
 
 void StateManager_ApplyChanges() {
     StateManager& m = g_StateManager;
+    if (m.changedCount == 0) return;
     for (int id = 0; id < kRenderStateCount; ++id) {
         if (!m.renderChanged[id]) continue;
         GR_D3D_SetRenderState(id, m.renderCurrent[id]);
@@ -146,6 +154,7 @@ void StateManager_ApplyChanges() {
         m.samplerApplied[i] = m.samplerCurrent[i];
         m.samplerChanged[i] = false;
     }
+    m.changedCount = 0;
     m.anyChange = false;
 }
 
@@ -155,7 +164,7 @@ void StateManager_Flush() {
     StateManager& m = g_StateManager;
     for (bool& changed : m.renderChanged) changed = true;
     for (int state = 0; state < kSamplerStatesPerStage; ++state) m.samplerChanged[state] = true;
-    m.anyChange = true;
+    RecountChanges();
     StateManager_ApplyChanges();
 }
 

@@ -72,7 +72,8 @@ struct StateManager {
     uint32_t samplerApplied[kSamplerStateCount];
     bool renderChanged[kRenderStateCount];
     bool samplerChanged[kSamplerStateCount];
-    bool anyChange;
+    int changedCount;  // how many of the flags above are set
+    bool anyChange;    // changedCount > 0
     GPUStateEntry stack[kGPUStateStackSize];
     int stackDepth;
 };

@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "Files/Base/Console.h"
 #include "Files/Graphics_API/WinMetro/StateManagerM.h"
@@ -64,6 +65,54 @@ TEST_F(GPUState, AChangeUndoneBeforeTheNextDrawSendsNothing) {
     VertexBuilder_Flush();
     EXPECT_FALSE(g_StateManagerD3D.desc.blendOn);
     EXPECT_TRUE(g_StateManagerD3D.dirty & D3DGroup_Blend);
+    EXPECT_FALSE(StateManager_HasChanges());
+}
+
+TEST_F(GPUState, PendingChangesCountEverySlotUntilTheLastIsUndoneOrSent) {
+    // Each row: render and sampler settings made one after another, and whether a change is
+    // still waiting for the next flush after each.
+    struct Step {
+        bool sampler;
+        int slot;
+        uint32_t value;
+        bool pending;
+    };
+    const uint32_t blend = StateManager_GetRenderState(RS_BlendEnable);
+    const uint32_t dest = StateManager_GetRenderState(RS_DestBlend);
+    const uint32_t mag = StateManager_GetSamplerState(2, SS_MagFilter);
+    const std::vector<std::vector<Step>> rows = {
+        {{false, RS_BlendEnable, 0, true},
+         {false, RS_DestBlend, 2, true},
+         {false, RS_BlendEnable, blend, true},
+         {false, RS_DestBlend, dest, false}},
+        {{false, RS_DestBlend, 2, true}, {false, RS_DestBlend, 4, true}, {false, RS_DestBlend, dest, false}},
+        {{true, SS_MagFilter, 0, true},
+         {false, RS_DestBlend, 2, true},
+         {false, RS_DestBlend, dest, true},
+         {true, SS_MagFilter, mag, false}},
+        {{false, RS_DestBlend, dest, false}, {true, SS_MagFilter, mag, false}},
+    };
+    for (size_t r = 0; r < rows.size(); ++r) {
+        for (size_t i = 0; i < rows[r].size(); ++i) {
+            const Step& step = rows[r][i];
+            if (step.sampler) {
+                StateManager_SetSamplerState(2, step.slot, step.value);
+            } else {
+                StateManager_SetRenderState(step.slot, step.value);
+            }
+            EXPECT_EQ(StateManager_HasChanges(), step.pending) << "row " << r << " step " << i;
+        }
+    }
+    // Two changes sent by one flush leave nothing waiting, and undoing one afterwards is a change.
+    StateManager_SetRenderState(RS_DestBlend, 2);
+    StateManager_SetSamplerState(2, SS_MagFilter, 0);
+    VertexBuilder_Flush();
+    EXPECT_FALSE(StateManager_HasChanges());
+    const uint32_t sent = g_StateManagerD3D.desc.colourDstBlend;
+    StateManager_SetRenderState(RS_DestBlend, dest);
+    EXPECT_TRUE(StateManager_HasChanges());
+    VertexBuilder_Flush();
+    EXPECT_NE(g_StateManagerD3D.desc.colourDstBlend, sent);
     EXPECT_FALSE(StateManager_HasChanges());
 }
 

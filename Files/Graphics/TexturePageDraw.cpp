@@ -74,7 +74,10 @@ void PlaceRect(Quad& q, float px, float py, float left, float top, float right, 
     }
 }
 
-void WriteQuad(TexturedVertex* v, const Quad& q, const int (&order)[6]) {
+// The order is a template argument, so that the six vertices are written without looking it up:
+// sprites and particles write many thousand quads a frame.
+template <const int (&order)[6]>
+void WriteQuad(TexturedVertex* v, const Quad& q) {
     const float u[4] = {q.uMin, q.uMax, q.uMax, q.uMin};
     const float w[4] = {q.vMin, q.vMin, q.vMax, q.vMax};
     const float z = Depth();
@@ -84,9 +87,10 @@ void WriteQuad(TexturedVertex* v, const Quad& q, const int (&order)[6]) {
     }
 }
 
-void EmitQuad(TextureD3D* texture, const Quad& q, const int (&order)[6]) {
+template <const int (&order)[6]>
+void EmitQuad(TextureD3D* texture, const Quad& q) {
     auto* v = static_cast<TexturedVertex*>(VertexBuilder_AllocVerts(PrimitiveType_TriangleList, texture, 24, 6));
-    WriteQuad(v, q, order);
+    WriteQuad<order>(v, q);
 }
 
 TextureEntry* EntryTexture(const TexturePageEntry* entry) {
@@ -149,7 +153,7 @@ bool GR_TPE_Draw(TexturePageEntry* entry, float xorigin, float yorigin, float x,
     const float left = (entry->xoffset - xorigin) * xscale, top = (entry->yoffset - yorigin) * yscale;
     PlaceRect(q, x, y, left, top, left + entry->tw * xscale, top + entry->th * yscale, angle, kRotationThreshold);
     WholeEntryUVs(q, *entry, *t);
-    EmitQuad(t->texture, q, kStandardOrder);
+    EmitQuad<kStandardOrder>(t->texture, q);
     return true;
 }
 
@@ -161,7 +165,7 @@ bool GR_TPE_DrawSimple(TexturePageEntry* entry, float x, float y) {
     SetColours(q, Colour_GetCornerColours(0xFFFFFFFFu, Draw_GetAlpha()));
     PlaceRect(q, x + entry->xoffset, y + entry->yoffset, 0.0f, 0.0f, entry->tw, entry->th, 0.0f, kRotationThreshold);
     WholeEntryUVs(q, *entry, *t);
-    EmitQuad(t->texture, q, kStandardOrder);
+    EmitQuad<kStandardOrder>(t->texture, q);
     return true;
 }
 
@@ -184,7 +188,7 @@ bool GR_TPE_DrawPart(TexturePageEntry* entry, float left, float top, float width
     q.uMax = (e.x + rx * (left + width)) * t->texelWidth;
     q.vMin = (e.y + ry * top) * t->texelHeight;
     q.vMax = (e.y + ry * (top + height)) * t->texelHeight;
-    EmitQuad(t->texture, q, kPartOrder);
+    EmitQuad<kPartOrder>(t->texture, q);
     return true;
 }
 
@@ -224,7 +228,7 @@ bool GR_TPE_DrawPos(TexturePageEntry* entry, float x1, float y1, float x2, float
     Quad q = {{x1, x2, x3, x4}, {y1, y2, y3, y4}, 0, 0, 0, 0, {}};
     SetColours(q, Colour_GetCornerColours(colour, alpha));
     WholeEntryUVs(q, *entry, *t);
-    EmitQuad(t->texture, q, kStandardOrder);
+    EmitQuad<kStandardOrder>(t->texture, q);
     return true;
 }
 
@@ -283,7 +287,7 @@ bool GR_TPE_DrawTiled(TexturePageEntry* entry, float xorigin, float yorigin, flo
             const int i = static_cast<int>(quad % nx), j = static_cast<int>(quad / nx);
             const float left = startX + i * sx, top = startY + j * sy;
             PlaceRect(q, left, top, 0.0f, 0.0f, quadWidth, quadHeight, 0.0f, kRotationThreshold);
-            WriteQuad(v + k * 6, q, kTiledOrder);
+            WriteQuad<kTiledOrder>(v + k * 6, q);
         }
     }
     return true;
@@ -326,7 +330,7 @@ bool GR_Texture_Draw(int id, float xorigin, float yorigin, float x, float y, flo
     const float left = -xorigin * xscale, top = -yorigin * yscale;
     PlaceRect(q, x, y, left, top, left + t->width * xscale, top + t->height * yscale, angle, kRotationThreshold);
     WholeTextureUVs(q, *t);
-    EmitQuad(t->texture, q, kStandardOrder);
+    EmitQuad<kStandardOrder>(t->texture, q);
     return true;
 }
 
@@ -337,7 +341,7 @@ bool GR_Texture_DrawSimple(int id, float x, float y) {
     SetColours(q, Colour_GetCornerColours(0xFFFFFFFFu, Draw_GetAlpha()));
     PlaceRect(q, x, y, 0.0f, 0.0f, t->width, t->height, 0.0f, kRotationThreshold);
     WholeTextureUVs(q, *t);
-    EmitQuad(t->texture, q, kStandardOrder);
+    EmitQuad<kStandardOrder>(t->texture, q);
     return true;
 }
 
@@ -349,7 +353,7 @@ bool GR_Texture_DrawPart(int id, float left, float top, float width, float heigh
     SetColours(q, WithAlphaByte(colour, AlphaByteTruncated(alpha)));
     PlaceRect(q, x, y, 0.0f, 0.0f, width * xscale, height * yscale, angle, kRotationThreshold);
     PartUVs(q, *t, left, top, width, height);
-    EmitQuad(t->texture, q, kStandardOrder);
+    EmitQuad<kStandardOrder>(t->texture, q);
     return true;
 }
 
@@ -366,7 +370,7 @@ bool GR_Texture_DrawGeneral(int id, float left, float top, float width, float he
     q.colour[BL] = WithAlphaByte(c4, a);
     PlaceRect(q, x, y, 0.0f, 0.0f, width * xscale, height * yscale, angle, kGeneralRotationThreshold);
     PartUVs(q, *t, left, top, width, height);
-    EmitQuad(t->texture, q, kStandardOrder);
+    EmitQuad<kStandardOrder>(t->texture, q);
     return true;
 }
 
@@ -422,5 +426,5 @@ void GR_Texture_DrawQuad(TextureD3D* texture, float x1, float y1, float x2, floa
                          float y4, float uMin, float vMin, float uMax, float vMax, uint32_t c0, uint32_t c1,
                          uint32_t c2, uint32_t c3) {
     const Quad q = {{x1, x2, x3, x4}, {y1, y2, y3, y4}, uMin, vMin, uMax, vMax, {c0, c1, c2, c3}};
-    EmitQuad(texture, q, kStandardOrder);
+    EmitQuad<kStandardOrder>(texture, q);
 }

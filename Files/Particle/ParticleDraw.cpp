@@ -55,21 +55,42 @@ void DrawFallback(TextureD3D* texture, float x, float y, float halfWidth, float 
                         word);
 }
 
-void DrawParticle(const ParticleSystem& ps, const Particle& p, const ParticleType& type, bool& additiveOn) {
-    CSprite* sprite = type.sprite >= 0 ? Sprite_Data(type.sprite) : nullptr;
+// What a run of particles of one type draws with, looked up once for the run: neighbouring
+// particles mostly share a type, and nothing the drawing does makes or frees a type, sprite or
+// texture.
+struct TypeOfRun {
+    int32_t id = -1;
+    const ParticleType* type = nullptr;  // null: the run draws nothing
+    CSprite* sprite = nullptr;
     TexturePageEntry* entry = nullptr;
     TextureD3D* fallback = nullptr;
-    if (sprite) {
-        if (sprite->frameCount <= 0) return;
-    } else {
-        if (type.shape < 0 || type.shape >= kParticleShapeCount) return;
-        entry = ShapeEntry(type.shape);
-        if (!entry) {
-            fallback = g_shapes.fallback[type.shape] >= 0 ? GR_Texture_Get(g_shapes.fallback[type.shape]) : nullptr;
-            if (!fallback) return;
-        }
-    }
 
+    void For(int32_t of) {
+        id = of;
+        type = ParticleType_Get(of);
+        sprite = nullptr;
+        entry = nullptr;
+        fallback = nullptr;
+        if (!type) return;
+        if (type->sprite >= 0) sprite = Sprite_Data(type->sprite);
+        if (sprite) {
+            if (sprite->frameCount <= 0) type = nullptr;
+            return;
+        }
+        if (type->shape < 0 || type->shape >= kParticleShapeCount) {
+            type = nullptr;
+            return;
+        }
+        entry = ShapeEntry(type->shape);
+        if (entry) return;
+        const int32_t texture = g_shapes.fallback[type->shape];
+        fallback = texture >= 0 ? GR_Texture_Get(texture) : nullptr;
+        if (!fallback) type = nullptr;
+    }
+};
+
+void DrawParticle(const ParticleSystem& ps, const Particle& p, const TypeOfRun& run, bool& additiveOn) {
+    const ParticleType& type = *run.type;
     const float q1 = static_cast<float>((p.age + 2 * p.wiggleOffset) % 16) * 0.25f;
     const float q2 = static_cast<float>((p.age + p.wiggleOffset) % 16) * 0.25f;
     const float angle = p.angle + (type.angleRelative ? p.direction : 0.0f) + type.angle.wiggle * Triangle(q1);
@@ -81,17 +102,18 @@ void DrawParticle(const ParticleSystem& ps, const Particle& p, const ParticleTyp
     }
     const float x = p.x + ps.x, y = p.y + ps.y;
     const float xscale = type.xscale * size, yscale = type.yscale * size;
-    if (sprite) {
+    if (CSprite* sprite = run.sprite) {
         int32_t frame = p.spriteStart;
         if (type.animate) {
             frame = type.stretch ? p.age * sprite->frameCount / p.life + p.spriteStart : p.spriteStart + p.age;
         }
         sprite->Draw(static_cast<float>(frame), x, y, xscale, yscale, angle, p.colour, p.alpha);
-    } else if (entry) {
-        GR_TPE_Draw(entry, kShapeOrigin, kShapeOrigin, x, y, xscale, yscale, angle * kRadiansPerDegree, p.colour,
+    } else if (run.entry) {
+        GR_TPE_Draw(run.entry, kShapeOrigin, kShapeOrigin, x, y, xscale, yscale, angle * kRadiansPerDegree, p.colour,
                     p.alpha);
     } else {
-        DrawFallback(fallback, x, y, kShapeHalfExtent * xscale, kShapeHalfExtent * yscale, angle, p.colour, p.alpha);
+        DrawFallback(run.fallback, x, y, kShapeHalfExtent * xscale, kShapeHalfExtent * yscale, angle, p.colour,
+                     p.alpha);
     }
 }
 
@@ -134,12 +156,13 @@ void ParticleSystem_Draw(int32_t s) {
     const ParticleSystem* ps = ParticleSystem_Get(s);
     if (!ps || ps->count <= 0) return;
     bool additiveOn = false;
+    TypeOfRun run;
     const int32_t count = ps->count;
     for (int32_t k = 0; k < count; ++k) {
         const Particle& p = ps->particles[ps->drawOldToNew ? k : count - 1 - k];
-        const ParticleType* type = ParticleType_Get(p.type);
-        if (!type || p.life <= 0) continue;
-        DrawParticle(*ps, p, *type, additiveOn);
+        if (p.type != run.id) run.For(p.type);
+        if (!run.type || p.life <= 0) continue;
+        DrawParticle(*ps, p, run, additiveOn);
     }
     GR_SetBlendMode(0);
 }

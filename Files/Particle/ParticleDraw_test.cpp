@@ -133,4 +133,44 @@ TEST_F(ParticleDrawing, AnAdditiveTypeBetweenNormalOnesSwitchesTheBlendTwice) {
     EXPECT_EQ(StateManager_GetRenderState(RS_DestBlend), 6u) << "the frame goes on in normal blend";
 }
 
+TEST_F(ParticleDrawing, ParticlesWithNothingToDrawLeaveTheBatchAndTheBlendAlone) {
+    const int32_t normal = Shape(PT_SHAPE_DISK, 0.2f, 0xFFFFFF, 1, false);
+    const int32_t additive = Shape(PT_SHAPE_DISK, 0.2f, 0xFFFFFF, 1, true);
+    const int32_t noFrames = ParticleType_Create();  // a sprite with no frames draws nothing
+    ParticleType_SetSprite(noFrames, Sprite_CreateEmpty(), false, false, false);
+    ParticleType_SetBlend(noFrames, true);
+    const int32_t gone = Shape(PT_SHAPE_SQUARE, 0.2f, 0xFFFFFF, 1, true);  // destroyed below
+    const int32_t noSprite = ParticleType_Create();                        // a missing sprite draws the type's shape
+    ParticleType_SetSprite(noSprite, 999, false, false, false);
+    ParticleType_SetShape(noSprite, PT_SHAPE_DISK);
+    for (int i = 0; i < 100; ++i) Place(normal, 30, 30);
+    for (int pass = 0; pass < 4; ++pass) ParticleSystem_Draw(system_);
+    struct Row {
+        std::vector<int32_t> types;
+        int batches;
+    };
+    const Row rows[] = {
+        {{normal, gone, normal, noFrames, normal}, 1},
+        {{normal, gone, additive, gone, additive, noFrames, normal}, 3},
+        {{additive, noFrames, gone, gone}, 1},
+        {{normal, noSprite, gone, normal}, 1},
+    };
+    // Places every row's particles first, then destroys the type, so that its particles stay.
+    std::vector<int32_t> systems;
+    for (const Row& row : rows) {
+        const int32_t s = ParticleSystem_Create(-1, true);
+        for (int32_t t : row.types) ParticleSystem_CreateParticles(s, 30, 30, t, 1);
+        systems.push_back(s);
+    }
+    ParticleType_Destroy(gone);
+    for (size_t r = 0; r < std::size(rows); ++r) {
+        VertexBuilder_Flush();
+        const int before = g_VertexBuilder.drawCalls;
+        ParticleSystem_Draw(systems[r]);
+        VertexBuilder_Flush();
+        EXPECT_EQ(g_VertexBuilder.drawCalls - before, rows[r].batches) << "row " << r;
+        EXPECT_EQ(StateManager_GetRenderState(RS_DestBlend), 6u) << "row " << r;
+    }
+}
+
 }  // namespace

@@ -125,6 +125,9 @@ void SetMotionFromVector(Particle& p, double vx, double vy) {
 }
 
 void UpdateLife(int32_t s, ParticleSystem& ps) {
+    // Neighbouring particles mostly share a type; no type is made or destroyed during the update.
+    int32_t lastId = -1;
+    const ParticleType* last = nullptr;
     // Spawns append to the array (which may move): index afresh and re-read the count each time.
     for (int32_t i = 0; i < ps.count; ++i) {
         Particle& p = ps.particles[i];
@@ -135,7 +138,8 @@ void UpdateLife(int32_t s, ParticleSystem& ps) {
         p.age += 1;
         const int32_t own = p.type;
         const float x = p.x, y = p.y;
-        const ParticleType* type = ParticleType_Get(own);
+        if (own != lastId) lastId = own, last = ParticleType_Get(own);
+        const ParticleType* type = last;
         if (p.age >= p.life) {
             p.alive = false;
             if (!type) continue;
@@ -165,59 +169,65 @@ void UpdateLife(int32_t s, ParticleSystem& ps) {
     ps.count = live;
 }
 
-// The gravity's components of the last type asked for: neighbouring particles mostly share a type.
-struct GravityOfType {
+// What the motion and look stages need of a type, worked out once for a run of particles of one
+// type (neighbouring particles mostly share one).
+struct TypeOfRun {
+    int32_t id = -1;
     const ParticleType* type = nullptr;
-    float direction = 0;
-    double cosine = 0, sine = 0;
+    bool gravity = false;
+    double gravityX = 0, gravityY = 0;  // the gravity's components, y up
 
-    void For(const ParticleType* of) {
-        if (of == type && of->gravityDirection == direction) return;
-        type = of;
-        direction = of->gravityDirection;
-        const double g = direction * kRadiansPerDegree;
-        cosine = std::cos(g);
-        sine = std::sin(g);
+    void For(int32_t of) {
+        id = of;
+        type = ParticleType_Get(of);
+        if (!type) return;
+        gravity = type->gravityAmount != 0;
+        if (!gravity) return;
+        const double g = type->gravityDirection * kRadiansPerDegree;
+        gravityX = std::cos(g) * type->gravityAmount;
+        gravityY = std::sin(g) * type->gravityAmount;
     }
 };
 
-void UpdateMotion(ParticleSystem& ps) {
-    GravityOfType gravity;
-    for (int32_t i = 0; i < ps.count; ++i) {
-        Particle& p = ps.particles[i];
-        const ParticleType* type = ParticleType_Get(p.type);
-        if (!type) continue;
-        p.speed += type->speed.increment;
-        if (p.speed < 0) p.speed = 0;
-        p.direction += type->direction.increment;
-        p.angle += type->angle.increment;
-        if (type->gravityAmount != 0) {
-            gravity.For(type);
-            const double d = p.direction * kRadiansPerDegree;
-            const double vx = std::cos(d) * p.speed + gravity.cosine * type->gravityAmount;
-            const double vy = -std::sin(d) * p.speed - gravity.sine * type->gravityAmount;
-            SetMotionFromVector(p, vx, vy);
-        }
-        const float w1 = Triangle(static_cast<float>((p.age + 3 * p.wiggleOffset) % 24) / 6.0f);
-        const float w2 = Triangle(static_cast<float>((p.age + 4 * p.wiggleOffset) % 20) / 5.0f);
-        const double direction = (p.direction + type->direction.wiggle * w1) * kRadiansPerDegree;
-        const double speed = p.speed + type->speed.wiggle * w2;
-        p.x = static_cast<float>(p.x + std::cos(direction) * speed);
-        p.y = static_cast<float>(p.y - std::sin(direction) * speed);
+void Move(Particle& p, const ParticleType& type, const TypeOfRun& run) {
+    p.speed += type.speed.increment;
+    if (p.speed < 0) p.speed = 0;
+    p.direction += type.direction.increment;
+    p.angle += type.angle.increment;
+    if (run.gravity) {
+        const double d = p.direction * kRadiansPerDegree;
+        const double vx = std::cos(d) * p.speed + run.gravityX;
+        const double vy = -std::sin(d) * p.speed - run.gravityY;
+        SetMotionFromVector(p, vx, vy);
     }
+    const float w1 = Triangle(static_cast<float>((p.age + 3 * p.wiggleOffset) % 24) / 6.0f);
+    const float w2 = Triangle(static_cast<float>((p.age + 4 * p.wiggleOffset) % 20) / 5.0f);
+    const double direction = (p.direction + type.direction.wiggle * w1) * kRadiansPerDegree;
+    const double speed = p.speed + type.speed.wiggle * w2;
+    p.x = static_cast<float>(p.x + std::cos(direction) * speed);
+    p.y = static_cast<float>(p.y - std::sin(direction) * speed);
 }
 
-void UpdateLook(ParticleSystem& ps) {
+void Look(Particle& p, const ParticleType& type) {
+    p.size += type.size.increment;
+    if (p.size < 0) p.size = 0;
+    p.colour = ColourAt(type, p);
+    const float* a = type.alpha;
+    const float f = p.life >= 1 ? 2.0f * static_cast<float>(p.age) / static_cast<float>(p.life) : 1.0f;
+    p.alpha = f < 1 ? (1 - f) * a[0] + f * a[1] : (2 - f) * a[1] + (f - 1) * a[2];
+}
+
+// The motion and look stages in one pass: each touches only its own particle, and only the look
+// draws random numbers, so they are drawn in the same order as by two passes.
+void UpdateMotionAndLook(ParticleSystem& ps) {
+    TypeOfRun run;
+    Particle* particles = ps.particles.data();
     for (int32_t i = 0; i < ps.count; ++i) {
-        Particle& p = ps.particles[i];
-        const ParticleType* type = ParticleType_Get(p.type);
-        if (!type) continue;
-        p.size += type->size.increment;
-        if (p.size < 0) p.size = 0;
-        p.colour = ColourAt(*type, p);
-        const float* a = type->alpha;
-        const float f = p.life >= 1 ? 2.0f * static_cast<float>(p.age) / static_cast<float>(p.life) : 1.0f;
-        p.alpha = f < 1 ? (1 - f) * a[0] + f * a[1] : (2 - f) * a[1] + (f - 1) * a[2];
+        Particle& p = particles[i];
+        if (p.type != run.id) run.For(p.type);
+        if (!run.type) continue;
+        Move(p, *run.type, run);
+        Look(p, *run.type);
     }
 }
 
@@ -293,8 +303,7 @@ void ParticleSystem_Update(int32_t s) {
     ParticleSystem* ps = ParticleSystem_Get(s);
     if (!ps) return;
     UpdateLife(s, *ps);
-    UpdateMotion(*ps);
-    UpdateLook(*ps);
+    UpdateMotionAndLook(*ps);
     for (int32_t e = 0; e < static_cast<int32_t>(ps->emitters.size()); ++e) {
         const ParticleEmitter& emitter = ps->emitters[e];
         if (emitter.exists && emitter.streamNumber != 0)

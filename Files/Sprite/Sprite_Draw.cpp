@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "Files/Base/Console.h"
 #include "Files/Graphics/CameraManager.h"
@@ -30,7 +31,10 @@ int WrapFrame(int frame, int count) {
 }
 
 bool WorldTransformSet() {
+    static constexpr float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     const float* m = g_D3DTransforms[Transform_World];
+    // The usual case at once (every sprite drawn asks); the loop below also takes −0 for 0.
+    if (std::memcmp(m, kIdentity, sizeof kIdentity) == 0) return false;
     for (int i = 0; i < 16; ++i) {
         if (m[i] != ((i % 5 == 0) ? 1.0f : 0.0f)) return true;
     }
