@@ -239,6 +239,11 @@ int main(int argc, char** argv) {
             JsonGrowth();
         return 0;
     }
+    // `bench_datastructures list`: the list figures alone (for a profiler).
+    if (argc > 1 && std::strcmp(argv[1], "list") == 0) {
+        Lists(1000000);
+        return 0;
+    }
     std::printf(
         "Data structures against the standard containers, best of several rounds (maps keep 256 buckets "
         "for their order and an index that grows for lookup)\n");

@@ -205,7 +205,7 @@ void StoreElement(ScriptValue* arrayValue, ScriptValue& held, int32_t packedInde
 }
 }  // namespace
 
-ScriptValue::ScriptValue(const ScriptValue& source) : v64(0), flags(source.flags), kind(source.kind) {
+void ScriptValue::CopyReferences(const ScriptValue& source) {
     CopyPayload(this, source);
 }
 

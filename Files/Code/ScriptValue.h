@@ -61,7 +61,12 @@ struct ScriptValue {
     // A fresh value is undefined.
     ScriptValue() : v64(0), flags(0), kind(VALUE_UNDEFINED) {}
     // Copies take one more reference of a string or array; see ScriptValue.cpp for the owner rule.
-    ScriptValue(const ScriptValue& source);
+    ScriptValue(const ScriptValue& source) : v64(source.v64), flags(source.flags), kind(source.kind) {
+        // Numbers carry no reference: copied inline, which keeps appends and stores of plain
+        // numbers free of a call.
+        const uint32_t sourceKind = source.Kind();
+        if (sourceKind != VALUE_REAL && sourceKind != VALUE_INT64 && sourceKind != VALUE_BOOL) CopyReferences(source);
+    }
     // Frees the old contents (safe when the source lives inside them), then copies.
     ScriptValue& operator=(const ScriptValue& source);
     // Moves take the payload over without touching reference counts; the source becomes undefined.
@@ -139,6 +144,8 @@ struct ScriptValue {
 private:
     // A moved array whose owner was the source (or nobody) is owned by this value now.
     void TakeArrayOwnership(const ScriptValue& source);
+    // The copy constructor's path for values that hold a reference or a narrower payload.
+    void CopyReferences(const ScriptValue& source);
     static ScriptValue Make(uint32_t kind, double value) {
         ScriptValue v;
         v.kind = kind;

@@ -21,7 +21,7 @@ void StoreFresh(ScriptValue* slot, const ScriptValue& value) { new (slot) Script
 
 CDS_List::~CDS_List() {
     Clear();
-    DsValues_Free(m_elements, m_capacity);
+    DsValues_Free(m_elements, m_written);
 }
 
 void CDS_List::GrowTo(int32_t capacity) {
@@ -29,19 +29,29 @@ void CDS_List::GrowTo(int32_t capacity) {
         const int64_t grown = std::max<int64_t>(capacity, int64_t{m_allocated} * 2);
         const auto allocated = static_cast<int32_t>(std::min<int64_t>(grown, INT32_MAX));
         ScriptValue* before = m_elements;
-        DsValues_Reallocate(&m_elements, m_capacity, allocated);
+        DsValues_Reallocate(&m_elements, m_written, allocated);
         if (m_elements == before) return;  // the memory manager has reported the failure
         m_allocated = allocated;
     }
-    // Slots join the capacity as never used: the real 0.
-    std::memset(static_cast<void*>(m_elements + m_capacity), 0,
-                static_cast<size_t>(capacity - m_capacity) * sizeof(ScriptValue));
+    // Slots join the capacity as never used, the real 0, and stay unwritten until used.
     m_capacity = capacity;
+}
+
+void CDS_List::FillUnwritten() {
+    std::memset(static_cast<void*>(m_elements + m_written), 0,
+                static_cast<size_t>(m_capacity - m_written) * sizeof(ScriptValue));
+    m_written = m_capacity;
 }
 
 void CDS_List::AddSlow(const ScriptValue& value) {
     if (m_count >= m_capacity) GrowTo(m_capacity < 128 ? m_capacity + 16 : m_capacity + m_capacity / 8);
-    m_elements[m_count] = value;
+    if (m_count >= m_capacity) return;  // the memory manager has reported the failure
+    if (m_count == m_written) {
+        StoreFresh(&m_elements[m_count], value);
+        ++m_written;
+    } else {
+        m_elements[m_count] = value;
+    }
     ++m_count;
 }
 
@@ -78,7 +88,8 @@ void CDS_List::Assign(const CDS_List* source) {
     const int32_t capacity = source->m_capacity;
     ScriptValue* copy = nullptr;
     DsValues_Grow(&copy, 0, capacity);
-    for (int32_t i = 0; i < capacity; ++i) {
+    // Slots the source has not written stay as the zero fill gives them: the real 0.
+    for (int32_t i = 0; i < source->m_written; ++i) {
         if (i < source->m_count) {
             Ds_CopyOwned(&copy[i], source->m_elements[i]);
         } else {
@@ -88,8 +99,9 @@ void CDS_List::Assign(const CDS_List* source) {
     }
     const_cast<CDS_List*>(source)->busy = sourceWasBusy;
     // The old contents are released without destroying what they marked.
-    DsValues_Free(m_elements, m_capacity);
+    DsValues_Free(m_elements, m_written);
     m_elements = copy;
+    m_written = capacity;
     m_capacity = capacity;
     m_allocated = capacity;
     m_count = source->m_count;
@@ -109,6 +121,8 @@ void CDS_List::Delete(int32_t index) {
 void CDS_List::Insert(int32_t index, const ScriptValue& value) {
     if (index < 0 || index > m_count) return;
     if (m_count >= m_capacity) GrowTo(m_count + 16);
+    if (m_count >= m_capacity) return;  // the memory manager has reported the failure
+    FillUnwritten();
     ScriptValue_Free(&m_elements[m_count]);  // the slot the last element moves into
     DsValues_Move(&m_elements[index + 1], &m_elements[index], m_count - index);
     StoreFresh(&m_elements[index], value);
@@ -131,6 +145,7 @@ ScriptValue* CDS_List::Set(int32_t index, const ScriptValue& value, ScriptValue*
     }
     if (index >= m_count) m_count = index + 1;
     if (m_count >= m_capacity) GrowTo(m_count + 16);
+    FillUnwritten();
     if (out) *out = m_elements[index];
     m_elements[index] = value;
     return out;
@@ -164,9 +179,10 @@ void CDS_List::Shuffle() {
 
 void CDS_List::AdoptElements(ScriptValue* elements, int32_t count) {
     Clear();
-    DsValues_Free(m_elements, m_capacity);
+    DsValues_Free(m_elements, m_written);
     m_elements = elements;
     m_count = count;
+    m_written = count;
     m_capacity = count;
     m_allocated = count;
 }

@@ -6,9 +6,10 @@
 // slot given back by Delete holds the real 0.
 //
 // The capacity follows the list's own growth rule (16 slots at a time, then an eighth), which
-// decides what those slots hold. The array behind it doubles, and its slots are zero-filled as the
-// capacity reaches them, so appending costs amortised constant time without a copy every eighth of
-// the way.
+// decides what those slots hold. The array behind it doubles, so appending costs amortised constant
+// time without a copy every eighth of the way. Slots the capacity has reached but nothing has
+// written yet read as the real 0 without being filled: appending writes them once, and the
+// operations that expose them fill the rest first.
 
 #include <cstdint>
 #include <new>
@@ -28,6 +29,11 @@ public:
         // The common case inline: room left, and a slot that holds nothing to release.
         if (m_count < m_capacity) {
             ScriptValue* slot = &m_elements[m_count];
+            if (m_count == m_written) {
+                new (slot) ScriptValue(value);
+                m_written = ++m_count;
+                return;
+            }
             if (slot->kind == VALUE_REAL || slot->kind == VALUE_UNDEFINED) {
                 new (slot) ScriptValue(value);
                 ++m_count;
@@ -77,9 +83,15 @@ public:
 private:
     void AddSlow(const ScriptValue& value);
     void GrowTo(int32_t capacity);
+    // Writes the real 0 into every slot up to the capacity that nothing has written yet.
+    void FillUnwritten();
 
+    // The count and the written mark are kept apart: side by side, the compiler stores them as one
+    // wide word when an append raises both, and the next append's narrow read of the count must
+    // then wait for that store to reach the cache instead of taking it straight from the store.
     int32_t m_count = 0;
     int32_t m_capacity = 0;
+    int32_t m_written = 0;  // slots below hold values; from here to the capacity: the real 0, unwritten
     int32_t m_allocated = 0;  // slots in the array, at least the capacity; those past it unwritten
     ScriptValue* m_elements = nullptr;
 };

@@ -1,7 +1,12 @@
 #include "Files/DataStructures/DsList.h"
 
+#include <cstring>
+#include <string>
+#include <vector>
+
 #include "Files/DataStructures/DsTesting.h"
 #include "Files/Support/Support_Random.h"
+#include "Platform/MemoryManager.h"
 
 namespace {
 
@@ -46,6 +51,55 @@ TEST_F(DsListTest, SetPastTheEndExposesWhatTheSlotsHold) {
     // Set of an existing position returns the value it replaced.
     list.Set(2, Real(8), &old);
     EXPECT_EQ(old.real, 7.0);
+}
+
+// Gives back a block of the size the list's next array takes, filled with stale bytes, so that
+// the list most likely grows into memory that does not read as zeros.
+void LeaveStaleBlock(size_t slots) {
+    void* block = MemoryManager::Alloc(slots * sizeof(ScriptValue), __FILE__, __LINE__, false);
+    std::memset(block, 0xAB, slots * sizeof(ScriptValue));
+    MemoryManager::Free(block);
+}
+
+TEST_F(DsListTest, SlotsTheCapacityReachedButNothingWroteReadAsZero) {
+    // 129 appends grow the capacity from 128 to 144 and the array from 128 to 256 slots.
+    struct Case {
+        const char* exposedBy;
+        std::vector<double> expected;  // the list after the operation
+    } cases[] = {
+        {"set", {128, 0, 0, 7}},
+        {"insert", {128, 7}},
+        {"assign", {128, 0, 0, 7}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.exposedBy);
+        CDS_List list;
+        for (int i = 0; i < 128; ++i) list.Add(Real(i));
+        LeaveStaleBlock(256);
+        list.Add(Real(128));
+        ASSERT_EQ(list.Capacity(), 144);
+        CDS_List copy;
+        CDS_List* target = &list;
+        const std::string how = c.exposedBy;
+        if (how == "set") {
+            ScriptValue old;
+            list.Set(131, Real(7), &old);
+            EXPECT_TRUE(old.IsNumber());
+            EXPECT_EQ(old.real, 0.0);
+        } else if (how == "insert") {
+            list.Insert(129, Real(7));
+        } else {
+            copy.Assign(&list);
+            copy.Set(131, Real(7), nullptr);
+            target = &copy;
+        }
+        std::vector<double> tail;
+        for (int32_t i = 128; i < target->Size(); ++i) {
+            ASSERT_TRUE(target->Get(i)->IsNumber()) << "position " << i;
+            tail.push_back(target->Get(i)->real);
+        }
+        EXPECT_EQ(tail, c.expected);
+    }
 }
 
 TEST_F(DsListTest, DeleteInsertAndReplaceKeepTheirBounds) {

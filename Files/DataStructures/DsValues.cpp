@@ -18,16 +18,17 @@ void DsValues_Reallocate(ScriptValue** values, int32_t keepCount, int32_t newCap
     auto* moved = static_cast<ScriptValue*>(
         MemoryManager::Alloc(static_cast<size_t>(newCapacity) * sizeof(ScriptValue), __FILE__, __LINE__, false));
     if (!moved) return;  // the memory manager has already reported the failure
-    const auto oldBase = reinterpret_cast<uintptr_t>(*values);
-    if (oldBase && keepCount > 0) {
-        std::memcpy(static_cast<void*>(moved), *values, static_cast<size_t>(keepCount) * sizeof(ScriptValue));
+    ScriptValue* old = *values;
+    if (old) {
+        // One pass copies each value and moves its array's owner link with it, so that a large
+        // array is read once rather than copied and then walked again.
+        for (int32_t i = 0; i < keepCount; ++i) {
+            std::memcpy(static_cast<void*>(&moved[i]), &old[i], sizeof(ScriptValue));
+            FollowOwner(&moved[i], reinterpret_cast<uintptr_t>(&old[i]));
+        }
     }
-    Mem_Free(*values);
+    Mem_Free(old);
     *values = moved;
-    if (!oldBase) return;
-    for (int32_t i = 0; i < keepCount; ++i) {
-        FollowOwner(&moved[i], oldBase + static_cast<uintptr_t>(i) * sizeof(ScriptValue));
-    }
 }
 
 void DsValues_Grow(ScriptValue** values, int32_t oldCapacity, int32_t newCapacity) {
