@@ -122,7 +122,7 @@ void CDS_List::Insert(int32_t index, const ScriptValue& value) {
     if (index < 0 || index > m_count) return;
     if (m_count >= m_capacity) GrowTo(m_count + 16);
     if (m_count >= m_capacity) return;  // the memory manager has reported the failure
-    FillUnwritten();
+    if (m_count == m_written) FillUnwritten();
     ScriptValue_Free(&m_elements[m_count]);  // the slot the last element moves into
     DsValues_Move(&m_elements[index + 1], &m_elements[index], m_count - index);
     StoreFresh(&m_elements[index], value);
@@ -145,7 +145,7 @@ ScriptValue* CDS_List::Set(int32_t index, const ScriptValue& value, ScriptValue*
     }
     if (index >= m_count) m_count = index + 1;
     if (m_count >= m_capacity) GrowTo(m_count + 16);
-    FillUnwritten();
+    if (m_count > m_written) FillUnwritten();  // the new count exposes unwritten slots
     if (out) *out = m_elements[index];
     m_elements[index] = value;
     return out;
