@@ -161,8 +161,18 @@ TEST(HostFiles, TemporaryNamesAndMasks) {
         const char* name;
         bool temporary;
     } names[] = {
-        {"save.ini.tmpAb12Cd", true}, {"x.tmpzzzzzz", true},  {"x.tmpzzzzz", false},  {".tmpABCDEF", false},
-        {"x.tmpABCDEFG", false},      {"x.tmpAB_DEF", false}, {"x.TMPABCDEF", false}, {"x.tmp", false},
+        {".save.ini.runner-save-Ab12Cd", true},
+        {".x.runner-save-zzzzzz", true},
+        {".x.runner-save-zzzzz", false},
+        {"x.runner-save-zzzzzz", false},
+        {"..runner-save-ABCDEF", false},
+        {".runner-save-ABCDEF", false},
+        {".x.runner-save-ABCDEFG", false},
+        {".x.runner-save-AB_DEF", false},
+        // A game's own files that look temporary are never the runner's.
+        {"save.ini.tmpAb12Cd", false},
+        {"x.tmpzzzzzz", false},
+        {"x.tmp", false},
     };
     for (const auto& c : names) EXPECT_EQ(HostFs_IsTemporaryName(c.name), c.temporary) << c.name;
 
