@@ -281,7 +281,8 @@ bool RunnerLoadGame(CompiledGameFiller filler) {
             Dialog_GetOpenFileName("Game data files|*.win|All files|*", "", "", "Open game");
         if (!chosen) {
             ReleaseConsole->Output("No game file was chosen\n");
-            g_ExitCode = 1;
+            std::fputs(CommandLine_Usage(Platform_GetExecutablePath()).c_str(), stderr);
+            g_ExitCode = kCommandLineUsageExitCode;
             return false;
         }
         file = *chosen;

@@ -53,6 +53,10 @@ int Runner_Main(int argc, char** argv, CompiledGameFiller filler) {
     Thread_MarkMainThread();
     // The operating system has split the command line already: each argument is one token.
     std::vector<std::string> tokens(argv, argv + argc);
+    if (argc == 2 && tokens[1] == "--help") {
+        std::fputs(CommandLine_Usage(argv[0]).c_str(), stdout);
+        return 0;
+    }
     Platform_MoveAtFiles(".");
 
     do {

@@ -191,6 +191,13 @@ TEST_F(RunnerTest, NoGameFileOrASwitchWithoutItsArgumentShowsTheUsageAndExitsTwo
     }
 }
 
+TEST_F(RunnerTest, HelpPrintsTheUsageAndExitsZero) {
+    std::string out;
+    EXPECT_EQ(Run({"--help"}, &out), 0) << out;
+    EXPECT_EQ(out.find("usage: runner -game FILE [-headless]"), 0u) << out;
+    EXPECT_EQ(out.find("No game file"), std::string::npos) << out;
+}
+
 TEST_F(RunnerTest, AnUnknownSwitchIsLeftToTheGame) {
     Write("tiny.win", Build(kTinyGame));
     std::string out;
