@@ -231,6 +231,7 @@ bool Runner_PreStart() {
     g_ErrorHooks.requestQuit = RequestQuit;
     g_ErrorHooks.isLaunchedGame = IsLaunchedGame;
     g_ErrorHooks.timelineName = TimeLine_GetName;
+    g_ErrorHooks.roomName = Room_GetName;
     g_WindowDisplayChangeHook = ApplyDisplayChange;
     InstallInputServices();
     File_InitTempDirectory();
