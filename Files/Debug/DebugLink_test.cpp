@@ -36,9 +36,13 @@
 #include "Files/Room/Room.h"
 #include "Files/Room/RoomTable.h"
 #include "Files/Run/FrameLoop.h"
+#include "Files/Object/RoomChangeCommands.h"
 #include "Files/Run/GameLoad.h"
+#include "Files/Run/RoomFlow.h"
+#include "Files/Run/SavedGame.h"
 #include "Files/timeline/TimeLine_Main.h"
 #include "Files/Runner/ModuleReset.h"
+#include "Files/Runner/RunState.h"
 #include "host/dialog/Dialogs.h"
 #include "tests/net/NetPeers.h"
 
@@ -65,6 +69,12 @@ struct ReplyReader {
         uint32_t value = 0;
         if (at + 4 <= bytes.size()) std::memcpy(&value, bytes.data() + at, 4);
         at += 4;
+        return value;
+    }
+    uint16_t U16() {
+        uint16_t value = 0;
+        if (at + 2 <= bytes.size()) std::memcpy(&value, bytes.data() + at, 2);
+        at += 2;
         return value;
     }
     uint64_t U64() {
@@ -537,6 +547,53 @@ TEST_F(DebugLinkTest, AnUpdateCarriesOutputOnceAndAveragesTheOlderModelsFrameRat
     EXPECT_TRUE(g_FrameSettings.timingWait);
     Handle(1, DebugPayload().U32(3).U32(2));
     EXPECT_FALSE(g_FrameSettings.timingWait);  // bit 1 switches the frame-rate limit off
+}
+
+// The event messages of a newer-model update reply: type and text of each.
+std::vector<std::pair<int, std::string>> MessagesOfUpdate(const std::string& reply) {
+    ReplyReader in{reply};
+    in.Bytes(12);
+    in.U32();  // paused
+    in.U32();  // token
+    const uint32_t samples = in.U32();
+    for (uint32_t i = 0; i < samples; ++i) in.F32();
+    in.U32();  // frames per second
+    in.U32();  // memory
+    in.U64();
+    std::vector<std::pair<int, std::string>> messages(in.U16());
+    for (auto& [type, text] : messages) {
+        type = in.U16();
+        text = in.Str();
+    }
+    return messages;
+}
+
+// A restart, a room switch, a saved and a queued loaded game each tell the debugger (type 2).
+TEST_F(DebugLinkTest, GameFlowMessagesReachTheDebugger) {
+    g_GameData.hasHeader = true;
+    g_GameData.header.modelVersion = 2;
+    g_GameRestartSettings.newerModel = true;
+    g_GameRestartSettings.debugMessage = Debug_AddMessage;  // as start-up installs it
+    static IBuffer saveBuffer(64, eBuffer_Grow, 1);
+    g_SavedGameBufferLookup = [](int32_t index) { return index == 3 ? &saveBuffer : nullptr; };
+
+    Game_Restart();
+    SwitchRoom(0);
+    EXPECT_TRUE(Game_SaveBuffer(3));
+    EXPECT_FALSE(Game_SaveBuffer(4));
+    EXPECT_TRUE(Game_LoadBuffer(3));
+    const auto messages = MessagesOfUpdate(Handle(1, DebugPayload().U32(1).U32(0)));
+
+    g_RunState.pendingRoom = -1;
+    GameState_ClearQueue();
+    g_SavedGameBufferLookup = nullptr;
+    g_GameRestartSettings = GameRestartSettings{};
+    const std::vector<std::pair<int, std::string>> expected = {
+        {2, "Game restarted"},
+        {2, std::string("Room switch from <undefined> to ") + Room_GetName(0)},
+        {2, "Save game"},
+        {2, "Load game"}};
+    EXPECT_EQ(messages, expected);
 }
 
 TEST_F(DebugLinkTest, SettingAQueueElementPastItsEndChangesNothing) {
