@@ -234,6 +234,21 @@ TEST_F(DebugLinkTest, GameStructureCarriesEverySectionInOrder) {
     auto* object = new CObject(0, "obj_plain", -1);
     Object_Insert(object);
     Room_SetTemplate(0, nullptr, nullptr);  // a slot without a room
+    // The locals of one code unit: {1 table} {2 locals, "gml_five"} {_, "i"} {_, "step"}.
+    std::vector<uint8_t> names(4, 0);
+    auto text = [&](const char* s) {
+        const uint32_t at = uint32_t(names.size());
+        names.insert(names.end(), s, s + std::strlen(s) + 1);
+        return at;
+    };
+    const uint32_t unit = text("gml_five"), i = text("i"), step = text("step");
+    const size_t block = names.size();
+    for (uint32_t word : {1u, 2u, unit, 0u, i, 0u, step}) {
+        uint8_t b[4];
+        std::memcpy(b, &word, 4);
+        names.insert(names.end(), b, b + 4);
+    }
+    ASSERT_TRUE(Variable_LoadLocalNames(names.data(), names.size(), block));
     Connect();
 
     const std::string reply = Ask(2);
@@ -280,7 +295,13 @@ TEST_F(DebugLinkTest, GameStructureCarriesEverySectionInOrder) {
             in.Str();
         }
     }
-    EXPECT_EQ(in.U32(), 0u);  // local-name records
+    ASSERT_EQ(in.U32(), 1u);  // local-name records
+    EXPECT_EQ(in.Str(), "gml_five");
+    ASSERT_EQ(in.U32(), 2u);
+    EXPECT_EQ(in.U32(), 200000u);
+    EXPECT_EQ(in.Str(), "i");
+    EXPECT_EQ(in.U32(), 200001u);
+    EXPECT_EQ(in.Str(), "step");
     in.U64();
     const uint32_t strings = in.U32();
     for (uint32_t i = 0; i < strings; ++i) in.Str();
