@@ -40,6 +40,7 @@
 #include "Files/Run/GameLoad.h"
 #include "Files/Run/RoomFlow.h"
 #include "Files/Run/SavedGame.h"
+#include "Files/javascript/JS_Object.h"
 #include "Files/timeline/TimeLine_Main.h"
 #include "Files/Runner/ModuleReset.h"
 #include "Files/Runner/RunState.h"
@@ -568,6 +569,38 @@ TEST_F(DebugLinkTest, AnUpdateCarriesOutputOnceAndAveragesTheOlderModelsFrameRat
     EXPECT_TRUE(g_FrameSettings.timingWait);
     Handle(1, DebugPayload().U32(3).U32(2));
     EXPECT_FALSE(g_FrameSettings.timingWait);  // bit 1 switches the frame-rate limit off
+}
+
+// Command 8 lists an object's own enumerable properties with their values; a hidden one stays out,
+// and a zero reference is not valid.
+TEST_F(DebugLinkTest, ObjectsListTheirEnumerablePropertiesAndOwnValues) {
+    Variable_InitNameTables(4, 4, 0);
+    ScriptValue holder;
+    VLObjectBase* object = JS_MakePlainObject(&holder);
+    ScriptValue one = ScriptValue::Real(1), hidden = ScriptValue::Real(3), name;
+    ScriptValue_InitString(&name, "pip");
+    JS_DefineValue(object, "count", &one, PROP_ATTRIBUTES);
+    JS_DefineValue(object, "secret", &hidden, 0);  // not enumerable
+    JS_DefineValue(object, "name", &name, PROP_ATTRIBUTES);
+    ScriptValue_Free(&name);
+    const uint64_t handle = Debug_ObjectHandle(object);
+    const std::string reply = Handle(8, DebugPayload().U32(2).U64(handle).U64(0));
+
+    ReplyReader in{reply};
+    in.Bytes(12);
+    ASSERT_EQ(in.U32(), 2u);
+    EXPECT_EQ(in.U64(), handle);
+    ASSERT_EQ(in.U32(), 1u);
+    ASSERT_EQ(in.U32(), 2u) << "two enumerable properties";
+    EXPECT_EQ(in.Str(), "count");
+    EXPECT_EQ(in.U32(), uint32_t(VALUE_REAL));
+    EXPECT_EQ(in.F64(), 1.0);
+    EXPECT_EQ(in.Str(), "name");
+    EXPECT_EQ(in.U32(), uint32_t(VALUE_STRING));
+    EXPECT_EQ(in.Str(), "pip");
+    EXPECT_EQ(in.U64(), 0u);
+    EXPECT_EQ(in.U32(), 0u) << "a zero reference is not valid";
+    EXPECT_EQ(in.at, reply.size());
 }
 
 // The event messages of a newer-model update reply: type and text of each.

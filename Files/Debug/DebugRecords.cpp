@@ -26,6 +26,8 @@
 #include "Files/Object/Instance.h"
 #include "Files/Run/GameLoad.h"
 #include "Files/Variable/Variable_BuiltIn.h"
+#include "Files/javascript/JS_Object.h"
+#include "Files/javascript/JS_PropertyIterator.h"
 
 namespace {
 
@@ -542,11 +544,18 @@ void Debug_WriteRunningState(IBuffer* out, int32_t flags) {
 void Debug_WriteObjectProperties(IBuffer* out, VLObjectBase* object) {
     const int at = Debug_CountPlaceholder(out);
     uint32_t written = 0;
-    ForEachSetVariable(object, [&](int32_t key, const ScriptValue* cell) {
-        if (!cell || cell->kind == VALUE_UNSET) return;
-        Debug_WriteString(out, Variable_GetName(nullptr, VARIABLE_KIND_INSTANCE, key + VARIABLE_SLOT_BASE));
-        Debug_WriteValue(out, *cell);
+    CPropertyIterator properties;
+    properties.InitEnumerable(object);
+    ScriptValue name;
+    while (properties.Next(&name)) {
+        const char* text = ScriptValue_GetCString(&name);
+        ScriptValue value;
+        JS_GetOwnProperty(object, &value, text ? text : "");
+        Debug_WriteString(out, text);
+        Debug_WriteValue(out, value);
+        ScriptValue_Free(&value);
+        ScriptValue_Free(&name);
         ++written;
-    });
+    }
     Debug_PatchCount(out, at, written);
 }
