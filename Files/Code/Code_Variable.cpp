@@ -18,10 +18,7 @@ const char* NoRunningCode() { return nullptr; }
 
 constexpr const char* kUnknownVariable = "<unknown variable>";
 
-struct LocalNames {
-    std::string scriptName;
-    std::vector<std::string> names;
-};
+using LocalNames = LocalNameTable;
 
 NameList g_globalNames;
 NameList g_instanceNames;
@@ -242,6 +239,8 @@ const char* Variable_GetName(const char* scriptName, int32_t kind, int32_t id) {
     }
     return kUnknownVariable;
 }
+
+const std::vector<LocalNameTable>& Variable_LocalNameTables() { return g_localNames; }
 
 bool Variable_LoadLocalNames(const uint8_t* data, size_t dataSize, size_t blockOffset) {
     g_localNames.clear();

@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 class VLObjectBase;
 
@@ -47,6 +49,12 @@ const char* Variable_GetName(const char* scriptName, int32_t kind, int32_t id);
 // Builds the local-name tables from the block at blockOffset of the game data; text offsets count
 // from the start of the data. False (tables left empty) when the block runs outside the data.
 bool Variable_LoadLocalNames(const uint8_t* data, size_t dataSize, size_t blockOffset);
+// The local-name tables as loaded: per code unit, its locals in slot order.
+struct LocalNameTable {
+    std::string scriptName;
+    std::vector<std::string> names;
+};
+const std::vector<LocalNameTable>& Variable_LocalNameTables();
 void Variable_FreeNameTables();
 
 // The bytecode-version and object-model switches that choose the tables.

@@ -416,6 +416,31 @@ uint8_t* VM_CallScript(int32_t scriptIndex, int32_t argc, uint8_t* sp, VMCallFra
     return recordAt;
 }
 
+int32_t VM_NestedCalls(const VMCallFrame* frame, VMNestedCall* out, int32_t limit) {
+    if (!frame || !out) return 0;
+    const uint8_t* top = Top(frame);
+    const uint8_t* at = frame->base;
+    int32_t count = 0;
+    while (at && count < limit) {
+        // A record lies inside the block; anything else is not one of this frame's.
+        if (at < frame->stackBlock || at + sizeof(CallRecord) > top) break;
+        const CallRecord record = LoadRecord(at);
+        if (!record.code) break;  // the outermost record: the execution's own entry
+        VMNestedCall& call = out[count++];
+        call.code = record.code;
+        call.pc = record.pc;
+        call.self = record.self;
+        call.other = record.other;
+        call.argumentCount = record.argumentCount;
+        call.arguments = record.argumentsOffset >= 0
+                             ? reinterpret_cast<const ScriptValue*>(top - record.argumentsOffset)
+                             : record.outsideArguments;
+        call.locals = record.locals;
+        at = record.baseOffset >= 0 ? top - record.baseOffset : nullptr;
+    }
+    return count;
+}
+
 uint8_t* VM_Return(uint8_t* sp, VMCallFrame* frame) {
     ++g_VMReturns;
     --frame->callDepth;

@@ -95,6 +95,20 @@ int32_t VM_TypeCellSize(uint32_t type);
 // An execution error against the frame's code unit (formats, then reports through VM_Error).
 void VM_Fail(VMCallFrame* frame, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
+// A call suspended inside a frame's execution by a nested script call: the caller's state as its
+// call record keeps it.
+struct VMNestedCall {
+    CCode* code = nullptr;
+    int32_t pc = 0;
+    VLObjectBase* self = nullptr;
+    VLObjectBase* other = nullptr;
+    const ScriptValue* arguments = nullptr;
+    int32_t argumentCount = 0;
+    VLObjectBase* locals = nullptr;
+};
+// The frame's suspended calls, innermost first, at most `limit` of them; the count written.
+int32_t VM_NestedCalls(const VMCallFrame* frame, VMNestedCall* out, int32_t limit);
+
 // The nested-call entry: runs a script inside the frame's execution; returns the new top.
 uint8_t* VM_CallScript(int32_t scriptIndex, int32_t argc, uint8_t* sp, VMCallFrame* frame);
 // Ends the innermost nested call; returns the top just above its arguments.

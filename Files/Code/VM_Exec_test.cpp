@@ -16,6 +16,7 @@
 #include "Files/Code/VM_Listing.h"
 #include "Files/Code/VM_Strings.h"
 #include "Files/Buffer/IBuffer.h"
+#include "Files/Debug/DebugLink.h"
 #include "Files/Run/GameLoad.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Support/Support_Math.h"
@@ -409,6 +410,55 @@ TEST_F(Interpreter, ScriptCallsReturnsAndExits) {
     int32_t compiledOnly = Script_Add("compiled_only", 3);
     EXPECT_EQ(Run(Code().D(7).Op(0x07, kDouble, kVariable).Call(100000 + compiledOnly, 1).Ret()).real, 0);
     EXPECT_TRUE(g_errors.empty()) << g_errors.front();
+}
+
+// Script calls nest inside one execution: the calls they suspend are found innermost first with
+// their code, arguments and program counter, and the debugger's call stack lists them.
+TEST_F(Interpreter, NestedCallsAreFoundInnermostFirstAndListedInTheCallStack) {
+    static std::vector<VMNestedCall> seen;
+    static std::string pausedState;
+    static double firstArgument = 0;
+    seen.clear();
+    pausedState.clear();
+    Function_Add(
+        "vm_test_look",
+        [](ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
+            VMNestedCall calls[4];
+            seen.assign(calls, calls + VM_NestedCalls(g_VMCurrentFrame, calls, 4));
+            if (!seen.empty() && seen[0].arguments) firstArgument = seen[0].arguments[0].real;
+            VMNestedCall one[1];
+            EXPECT_EQ(VM_NestedCalls(g_VMCurrentFrame, one, 1), 1) << "the limit holds";
+            IBuffer out(64, eBuffer_Grow, 1);
+            Debug_WritePausedState(&out, 64);
+            pausedState.assign(reinterpret_cast<const char*>(out.m_pData), size_t(out.m_UsedSize));
+            result = ScriptValue::Real(1);
+        },
+        0);
+    int32_t look = -1;
+    ASSERT_TRUE(Function_Find("vm_test_look", &look));
+    const int32_t inner = Script("inner", Code().Call(look, 0).Ret());
+    const int32_t middle = Script("middle", Code().Call(100000 + inner, 0).Ret());
+    Code outer;
+    outer.D(5).Op(0x07, kDouble, kVariable).Call(100000 + middle, 1).Ret();
+    EXPECT_EQ(Run(outer).real, 1);
+
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_STREQ(seen[0].code->name, "middle");
+    EXPECT_EQ(seen[0].argumentCount, 1);
+    EXPECT_EQ(firstArgument, 5);
+    EXPECT_STREQ(seen[1].code->name, "gml_test");
+    EXPECT_EQ(seen[1].argumentCount, 0);
+    EXPECT_GT(seen[1].pc, 0) << "where the outer code called";
+
+    // Paused state with only the call stack asked for: where (12 bytes), self and other, an empty
+    // locals count, no instance, then the current call's arguments (none) and the entries.
+    ASSERT_GE(pausedState.size(), 44u);
+    uint32_t word = 0;
+    std::memcpy(&word, pausedState.data() + 32, 4);
+    EXPECT_EQ(word, 2u) << "the two suspended calls";
+    uint64_t address = 0;
+    std::memcpy(&address, pausedState.data() + 36, 8);
+    EXPECT_EQ(address, Debug_CodeAddress(seen[0].code));
 }
 
 TEST_F(Interpreter, DeepNestingGrowsTheStackAndKeepsValues) {

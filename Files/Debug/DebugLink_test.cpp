@@ -36,9 +36,14 @@
 #include "Files/Room/Room.h"
 #include "Files/Room/RoomTable.h"
 #include "Files/Run/FrameLoop.h"
+#include "Files/Object/RoomChangeCommands.h"
 #include "Files/Run/GameLoad.h"
+#include "Files/Run/RoomFlow.h"
+#include "Files/Run/SavedGame.h"
+#include "Files/javascript/JS_Object.h"
 #include "Files/timeline/TimeLine_Main.h"
 #include "Files/Runner/ModuleReset.h"
+#include "Files/Runner/RunState.h"
 #include "host/dialog/Dialogs.h"
 #include "tests/net/NetPeers.h"
 
@@ -65,6 +70,12 @@ struct ReplyReader {
         uint32_t value = 0;
         if (at + 4 <= bytes.size()) std::memcpy(&value, bytes.data() + at, 4);
         at += 4;
+        return value;
+    }
+    uint16_t U16() {
+        uint16_t value = 0;
+        if (at + 2 <= bytes.size()) std::memcpy(&value, bytes.data() + at, 2);
+        at += 2;
         return value;
     }
     uint64_t U64() {
@@ -224,6 +235,21 @@ TEST_F(DebugLinkTest, GameStructureCarriesEverySectionInOrder) {
     auto* object = new CObject(0, "obj_plain", -1);
     Object_Insert(object);
     Room_SetTemplate(0, nullptr, nullptr);  // a slot without a room
+    // The locals of one code unit: {1 table} {2 locals, "gml_five"} {_, "i"} {_, "step"}.
+    std::vector<uint8_t> names(4, 0);
+    auto text = [&](const char* s) {
+        const uint32_t at = uint32_t(names.size());
+        names.insert(names.end(), s, s + std::strlen(s) + 1);
+        return at;
+    };
+    const uint32_t unit = text("gml_five"), i = text("i"), step = text("step");
+    const size_t block = names.size();
+    for (uint32_t word : {1u, 2u, unit, 0u, i, 0u, step}) {
+        uint8_t b[4];
+        std::memcpy(b, &word, 4);
+        names.insert(names.end(), b, b + 4);
+    }
+    ASSERT_TRUE(Variable_LoadLocalNames(names.data(), names.size(), block));
     Connect();
 
     const std::string reply = Ask(2);
@@ -270,7 +296,13 @@ TEST_F(DebugLinkTest, GameStructureCarriesEverySectionInOrder) {
             in.Str();
         }
     }
-    EXPECT_EQ(in.U32(), 0u);  // local-name records
+    ASSERT_EQ(in.U32(), 1u);  // local-name records
+    EXPECT_EQ(in.Str(), "gml_five");
+    ASSERT_EQ(in.U32(), 2u);
+    EXPECT_EQ(in.U32(), 200000u);
+    EXPECT_EQ(in.Str(), "i");
+    EXPECT_EQ(in.U32(), 200001u);
+    EXPECT_EQ(in.Str(), "step");
     in.U64();
     const uint32_t strings = in.U32();
     for (uint32_t i = 0; i < strings; ++i) in.Str();
@@ -537,6 +569,85 @@ TEST_F(DebugLinkTest, AnUpdateCarriesOutputOnceAndAveragesTheOlderModelsFrameRat
     EXPECT_TRUE(g_FrameSettings.timingWait);
     Handle(1, DebugPayload().U32(3).U32(2));
     EXPECT_FALSE(g_FrameSettings.timingWait);  // bit 1 switches the frame-rate limit off
+}
+
+// Command 8 lists an object's own enumerable properties with their values; a hidden one stays out,
+// and a zero reference is not valid.
+TEST_F(DebugLinkTest, ObjectsListTheirEnumerablePropertiesAndOwnValues) {
+    Variable_InitNameTables(4, 4, 0);
+    ScriptValue holder;
+    VLObjectBase* object = JS_MakePlainObject(&holder);
+    ScriptValue one = ScriptValue::Real(1), hidden = ScriptValue::Real(3), name;
+    ScriptValue_InitString(&name, "pip");
+    JS_DefineValue(object, "count", &one, PROP_ATTRIBUTES);
+    JS_DefineValue(object, "secret", &hidden, 0);  // not enumerable
+    JS_DefineValue(object, "name", &name, PROP_ATTRIBUTES);
+    ScriptValue_Free(&name);
+    const uint64_t handle = Debug_ObjectHandle(object);
+    const std::string reply = Handle(8, DebugPayload().U32(2).U64(handle).U64(0));
+
+    ReplyReader in{reply};
+    in.Bytes(12);
+    ASSERT_EQ(in.U32(), 2u);
+    EXPECT_EQ(in.U64(), handle);
+    ASSERT_EQ(in.U32(), 1u);
+    ASSERT_EQ(in.U32(), 2u) << "two enumerable properties";
+    EXPECT_EQ(in.Str(), "count");
+    EXPECT_EQ(in.U32(), uint32_t(VALUE_REAL));
+    EXPECT_EQ(in.F64(), 1.0);
+    EXPECT_EQ(in.Str(), "name");
+    EXPECT_EQ(in.U32(), uint32_t(VALUE_STRING));
+    EXPECT_EQ(in.Str(), "pip");
+    EXPECT_EQ(in.U64(), 0u);
+    EXPECT_EQ(in.U32(), 0u) << "a zero reference is not valid";
+    EXPECT_EQ(in.at, reply.size());
+}
+
+// The event messages of a newer-model update reply: type and text of each.
+std::vector<std::pair<int, std::string>> MessagesOfUpdate(const std::string& reply) {
+    ReplyReader in{reply};
+    in.Bytes(12);
+    in.U32();  // paused
+    in.U32();  // token
+    const uint32_t samples = in.U32();
+    for (uint32_t i = 0; i < samples; ++i) in.F32();
+    in.U32();  // frames per second
+    in.U32();  // memory
+    in.U64();
+    std::vector<std::pair<int, std::string>> messages(in.U16());
+    for (auto& [type, text] : messages) {
+        type = in.U16();
+        text = in.Str();
+    }
+    return messages;
+}
+
+// A restart, a room switch, a saved and a queued loaded game each tell the debugger (type 2).
+TEST_F(DebugLinkTest, GameFlowMessagesReachTheDebugger) {
+    g_GameData.hasHeader = true;
+    g_GameData.header.modelVersion = 2;
+    g_GameRestartSettings.newerModel = true;
+    g_GameRestartSettings.debugMessage = Debug_AddMessage;  // as start-up installs it
+    static IBuffer saveBuffer(64, eBuffer_Grow, 1);
+    g_SavedGameBufferLookup = [](int32_t index) { return index == 3 ? &saveBuffer : nullptr; };
+
+    Game_Restart();
+    SwitchRoom(0);
+    EXPECT_TRUE(Game_SaveBuffer(3));
+    EXPECT_FALSE(Game_SaveBuffer(4));
+    EXPECT_TRUE(Game_LoadBuffer(3));
+    const auto messages = MessagesOfUpdate(Handle(1, DebugPayload().U32(1).U32(0)));
+
+    g_RunState.pendingRoom = -1;
+    GameState_ClearQueue();
+    g_SavedGameBufferLookup = nullptr;
+    g_GameRestartSettings = GameRestartSettings{};
+    const std::vector<std::pair<int, std::string>> expected = {
+        {2, "Game restarted"},
+        {2, std::string("Room switch from <undefined> to ") + Room_GetName(0)},
+        {2, "Save game"},
+        {2, "Load game"}};
+    EXPECT_EQ(messages, expected);
 }
 
 TEST_F(DebugLinkTest, SettingAQueueElementPastItsEndChangesNothing) {

@@ -15,7 +15,9 @@ struct OverlayState {
     int32_t open[kOverlayMaxBars];
     int32_t depth = 0;
     bool frameStarted = false;
-    int64_t frameStart = 0;
+    int64_t frameStart = 0;  // where the drawn bars start: the wait's start after a wait
+    bool waitMarked = false;
+    int64_t waitStart = 0;
     float fpsReal = 0;
     float previousFps = 0;
 };
@@ -40,6 +42,16 @@ void DebugOverlay_BeginFrame() {
     s.barCount = 0;
     OverlayDraw_ResetCounters();
     DebugOverlay_PushTiming(kBarTotal, "Total");
+    if (s.waitMarked) {
+        s.waitMarked = false;
+        s.bars[s.barCount++] = OverlayBar{s.waitStart, s.frameStart, kBarTimingWait, "TimingWait"};
+        s.frameStart = s.waitStart;
+    }
+}
+
+void DebugOverlay_BeginWait() {
+    g_overlay.waitMarked = true;
+    g_overlay.waitStart = g_clock();
 }
 
 void DebugOverlay_PushTiming(uint32_t colour, const char* name) {

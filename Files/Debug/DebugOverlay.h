@@ -36,8 +36,12 @@ struct OverlayBar {
 // show_debug_overlay: the frame-rate bit on or off, the other bits unchanged.
 void DebugOverlay_SetFrameRateShown(bool on);
 
-// The device's frame begin: the bars start over and "Total" opens.
+// The device's frame begin: the bars start over and "Total" opens. After a marked wait the frame
+// also shows that wait as a closed "TimingWait" bar, drawn ahead of "Total" (which, like
+// fps_real, keeps measuring the frame without its wait).
 void DebugOverlay_BeginFrame();
+// The frame's wait for its period starts now (frame-rate limiting on).
+void DebugOverlay_BeginWait();
 void DebugOverlay_PushTiming(uint32_t colour, const char* name);
 void DebugOverlay_PopTiming();
 // The device's frame end, before presenting: closes "Total", computes fps_real, handles the

@@ -59,4 +59,30 @@ TEST_F(Overlay, BarsNestInsideTotalAndStopAtTheLimit) {
     EXPECT_FLOAT_EQ(DebugOverlay_FpsReal(), 1000.0f);
 }
 
+// The wait for the frame period shows as a closed "TimingWait" bar ahead of "Total"; fps_real
+// still measures the frame without its wait. Without a wait there is no such bar.
+TEST_F(Overlay, TheFramesWaitIsATimingWaitBarBeforeTotal) {
+    DebugOverlay_BeginWait();
+    g_now += 4000;
+    DebugOverlay_BeginFrame();
+    g_now += 10000;
+    DebugOverlay_Draw(false);
+    int32_t count = 0;
+    const OverlayBar* bars = DebugOverlay_Bars(&count);
+    ASSERT_EQ(count, 2);
+    EXPECT_STREQ(bars[0].name, "Total");
+    EXPECT_EQ(bars[0].start, 9000);
+    EXPECT_STREQ(bars[1].name, "TimingWait");
+    EXPECT_EQ(bars[1].colour, kBarTimingWait);
+    EXPECT_EQ(bars[1].start, 5000);
+    EXPECT_EQ(bars[1].end, 9000);
+    EXPECT_FLOAT_EQ(DebugOverlay_FpsReal(), 100.0f);
+
+    DebugOverlay_BeginFrame();
+    g_now += 10000;
+    DebugOverlay_Draw(false);
+    DebugOverlay_Bars(&count);
+    EXPECT_EQ(count, 1) << "no wait this frame";
+}
+
 }  // namespace

@@ -26,6 +26,8 @@
 #include "Files/Object/Instance.h"
 #include "Files/Run/GameLoad.h"
 #include "Files/Variable/Variable_BuiltIn.h"
+#include "Files/javascript/JS_Object.h"
+#include "Files/javascript/JS_PropertyIterator.h"
 
 namespace {
 
@@ -445,6 +447,23 @@ void WriteSurfaces(IBuffer* out, bool asked) {
     Debug_PatchCount(out, at, written);
 }
 
+// One call-stack entry: where the call is, its self and other, its arguments and its locals.
+void WriteCallEntry(IBuffer* out, CCode* code, int32_t pc, VLObjectBase* self, VLObjectBase* other,
+                    const ScriptValue* arguments, int32_t argumentCount, VLObjectBase* locals) {
+    auto idOf = [](VLObjectBase* object) {
+        return object && object->objectKind == OBJECT_KIND_INSTANCE ? static_cast<CInstance*>(object)->id : 0;
+    };
+    DW_U64(out, Debug_CodeAddress(code));
+    DW_U32(out, uint32_t(pc));
+    DW_U32(out, uint32_t(idOf(self)));
+    DW_U32(out, uint32_t(idOf(other)));
+    DW_U32(out, uint32_t(argumentCount));
+    for (int32_t i = 0; arguments && i < argumentCount; ++i) Debug_WriteValue(out, arguments[i]);
+    Debug_WriteLocals(out, locals, true);
+}
+
+constexpr int32_t kNestedCallsPerFrame = 100;
+
 void WriteCallStack(IBuffer* out, VMCallFrame* current, bool asked) {
     if (!asked) {
         DW_U32(out, 0xFFFFFFFFu);
@@ -454,22 +473,21 @@ void WriteCallStack(IBuffer* out, VMCallFrame* current, bool asked) {
     for (int32_t i = 0; current && i < current->argumentCount; ++i) Debug_WriteValue(out, current->arguments[i]);
     const int at = Debug_CountPlaceholder(out);
     uint32_t written = 0;
+    VMNestedCall nested[kNestedCallsPerFrame];
     for (VMCallFrame* frame = current; frame; frame = frame->previous) {
-        if (frame == current) continue;
-        DW_U64(out, Debug_CodeAddress(frame->code));
-        DW_U32(out, uint32_t(frame->pc));
-        CInstance* self = frame->self && frame->self->objectKind == OBJECT_KIND_INSTANCE
-                              ? static_cast<CInstance*>(frame->self)
-                              : nullptr;
-        CInstance* other = frame->other && frame->other->objectKind == OBJECT_KIND_INSTANCE
-                               ? static_cast<CInstance*>(frame->other)
-                               : nullptr;
-        DW_U32(out, uint32_t(self ? self->id : 0));
-        DW_U32(out, uint32_t(other ? other->id : 0));
-        DW_U32(out, uint32_t(frame->argumentCount));
-        for (int32_t i = 0; i < frame->argumentCount; ++i) Debug_WriteValue(out, frame->arguments[i]);
-        Debug_WriteLocals(out, frame->locals, true);
-        ++written;
+        if (frame != current) {
+            WriteCallEntry(out, frame->code, frame->pc, frame->self, frame->other, frame->arguments,
+                           frame->argumentCount, frame->locals);
+            ++written;
+        }
+        // The calls suspended inside this execution by its nested script calls, innermost first.
+        const int32_t count = VM_NestedCalls(frame, nested, kNestedCallsPerFrame);
+        for (int32_t i = 0; i < count; ++i) {
+            const VMNestedCall& call = nested[i];
+            WriteCallEntry(out, call.code, call.pc, call.self, call.other, call.arguments, call.argumentCount,
+                           call.locals);
+            ++written;
+        }
     }
     Debug_PatchCount(out, at, written);
 }
@@ -526,11 +544,18 @@ void Debug_WriteRunningState(IBuffer* out, int32_t flags) {
 void Debug_WriteObjectProperties(IBuffer* out, VLObjectBase* object) {
     const int at = Debug_CountPlaceholder(out);
     uint32_t written = 0;
-    ForEachSetVariable(object, [&](int32_t key, const ScriptValue* cell) {
-        if (!cell || cell->kind == VALUE_UNSET) return;
-        Debug_WriteString(out, Variable_GetName(nullptr, VARIABLE_KIND_INSTANCE, key + VARIABLE_SLOT_BASE));
-        Debug_WriteValue(out, *cell);
+    CPropertyIterator properties;
+    properties.InitEnumerable(object);
+    ScriptValue name;
+    while (properties.Next(&name)) {
+        const char* text = ScriptValue_GetCString(&name);
+        ScriptValue value;
+        JS_GetOwnProperty(object, &value, text ? text : "");
+        Debug_WriteString(out, text);
+        Debug_WriteValue(out, value);
+        ScriptValue_Free(&value);
+        ScriptValue_Free(&name);
         ++written;
-    });
+    }
     Debug_PatchCount(out, at, written);
 }

@@ -165,8 +165,17 @@ void WriteNames(IBuffer* out) {
         ++written;
     }
     Debug_PatchCount(out, at, written);
-    // The runner keeps no per-unit records of local names beyond the interpreter's lookups.
-    DW_U32(out, 0);
+    // Local names per code unit, numbered from 200000 in slot order.
+    const std::vector<LocalNameTable>& locals = Variable_LocalNameTables();
+    DW_U32(out, uint32_t(locals.size()));
+    for (const LocalNameTable& table : locals) {
+        Debug_WriteString(out, table.scriptName.c_str());
+        DW_U32(out, uint32_t(table.names.size()));
+        for (size_t j = 0; j < table.names.size(); ++j) {
+            DW_U32(out, uint32_t(200000 + j));
+            Debug_WriteString(out, table.names[j].c_str());
+        }
+    }
     if (!Game_IsNewerModel()) {
         DW_U64(out, 0);  // where the string constants live is the runner's own business
         DW_U32(out, uint32_t(g_GameData.strings.size()));

@@ -148,6 +148,22 @@ TEST_F(OverlayDrawing, AFrameBodyBarSitsWhereItRan) {
     EXPECT_EQ(At(screen, 33, row), kBarTotal);
 }
 
+// The frame's wait is drawn from the left edge, the frame's bars after it.
+TEST_F(OverlayDrawing, TheWaitForTheFramePeriodIsDrawnFirst) {
+    g_DebugOverlayFlags = kOverlayFrameRate;
+    DebugOverlay_BeginWait();
+    g_now += 16667 / 2;  // an eighth of the window
+    DebugOverlay_BeginFrame();
+    g_now += 16667 / 2;
+    DebugOverlay_Draw(true);
+    const std::vector<uint32_t> screen = Screen();
+    const int row = 17, eighth = kWidth / 8;
+    EXPECT_EQ(At(screen, 2, row), kBarTimingWait);
+    EXPECT_EQ(At(screen, eighth - 3, row), kBarTimingWait);
+    EXPECT_EQ(At(screen, eighth + 3, row), kBarTotal);
+    EXPECT_EQ(At(screen, 2 * eighth - 4, row), kBarTotal);
+}
+
 // With no bit set the frame is measured and nothing is drawn; with the frame-rate bit off but the
 // header on, only the header shows.
 TEST_F(OverlayDrawing, NothingIsDrawnWithNoBitSet) {

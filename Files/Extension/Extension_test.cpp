@@ -20,6 +20,7 @@
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/ScriptValue.h"
 #include "Files/Extension/Extension_Class.h"
+#include "Files/Room/RoomFlow.h"
 #include "Files/Run/GameFileChunks.h"
 #include "Files/Runner/CommandLine.h"
 #include "Files/Runner/RunState.h"
@@ -149,6 +150,35 @@ TEST_F(ExtensionGame, InitialisationRunsAtGameStartAndFinalisationAtGameEnd) {
     EXPECT_EQ(Call(0, {}).real, 1) << "ext_tick ran once as the game started";
     g_RunHooks.endGame();
     EXPECT_EQ(Call(0, {}).real, 2) << "and once as it ended";
+}
+
+// An initialisation function is looked for among the game's scripts and then among its own
+// package's functions only. When neither has it, the error ends the game before the first room and
+// the files after it are not initialised.
+TEST_F(ExtensionGame, AnInitialisationFunctionThatCannotBeFoundEndsTheGame) {
+    const std::string game = R"({"chunks": [
+    {"tag": "GEN8", "project_name": "ExtensionGame", "display_name": "Extensions", "room_order": [0]},
+    {"tag": "OPTN", "bit_names": ["show_cursor"]},
+    {"tag": "SCPT", "scripts": []},
+    {"tag": "GLOB", "code_indices": []},
+    {"tag": "ROOM", "rooms": [{"name": "rm_only", "width": 320, "height": 240, "speed": 60}]},
+    {"tag": "EXTN", "packages": [
+      {"name": "tests", "files": [
+        {"name": "testext.dll", "init": "ext_elsewhere", "functions": [
+          {"name": "ext_ticks", "id": 0, "external": "testext_ticks"}]},
+        {"name": "testext.dll", "init": "ext_tick", "functions": [
+          {"name": "ext_tick", "id": 1, "external": "testext_tick"}]}]},
+      {"name": "others", "files": [
+        {"name": "testext.dll", "functions": [{"name": "ext_elsewhere", "id": 2, "external": "testext_tick"}]}]}]}
+]})";
+    Capture output(OutputConsole);
+    TestExtension_Install(m_dir);
+    StartGame(game, "extensions.win", nullptr);
+    EXPECT_THAT(g_LastError, HasSubstr("Could not locate initialization function ext_elsewhere"));
+    EXPECT_THAT(output.text, HasSubstr("ERROR!!! :: Could not locate initialization function ext_elsewhere\n"));
+    EXPECT_TRUE(g_ErrorAborting) << "the error ends the game";
+    EXPECT_EQ(Room_Current(), nullptr) << "no room was entered";
+    EXPECT_EQ(Call(0, {}).real, 0) << "neither the other package's function nor the next file's ran";
 }
 
 TEST_F(ExtensionGame, ExtensionOptionsComeFromOptionsIni) {

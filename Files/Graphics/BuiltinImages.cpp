@@ -23,7 +23,10 @@ constexpr int kCell = 16;
 
 constexpr const char* kOverlayFontFace = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr int kOverlayFontPixels = 11;
-constexpr int kOverlayFontBaseline = 11;  // from the top of a cell
+// From the top of a cell: the face's ink at 11 pixels spans 9 rows above the baseline and 3 below,
+// so 10 keeps an empty row above the tallest glyph and below the underscore, whose one-row stroke
+// would otherwise sit on the cell's edge and be lost when the text is drawn.
+constexpr int kOverlayFontBaseline = 10;
 constexpr int kOverlayCellWidth = 16;
 constexpr int kOverlayFallbackWidth = 7;
 OverlayGlyph g_overlayGlyphs[kOverlayFontLast - kOverlayFontFirst + 1];

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "Files/Graphics_API/WinMetro/TexturesM.h"
@@ -51,6 +53,38 @@ TEST_F(BuiltinImagesTest, EveryByteOfEveryImageBelongsToTheTable) {
     EXPECT_FALSE(EmbeddedImages_Contains(last + size));
     std::vector<uint8_t> elsewhere(16);
     EXPECT_FALSE(EmbeddedImages_Contains(elsewhere.data()));
+}
+
+// Every visible character of the overlay font keeps its ink inside its glyph's rectangle with an
+// empty row above and below, so that the low strokes of "_", "|" and "g" survive drawing; the
+// underscore and descenders sit below the letters' baseline.
+TEST_F(BuiltinImagesTest, OverlayGlyphsKeepTheirInkInsideTheirCell) {
+    const uint8_t* image = EmbeddedImages_Image(kBuiltinImageOverlayFont, nullptr);
+    ASSERT_NE(image, nullptr);
+    const uint8_t* pixels = image + 16;  // behind the raw block's header
+    auto inkRows = [&](int c) {
+        OverlayGlyph g{};
+        EXPECT_TRUE(BuiltinImages_OverlayFontGlyph(c, &g));
+        std::pair<int, int> rows{-1, -1};
+        for (int y = 0; y < g.height; ++y) {
+            for (int x = 0; x < g.width; ++x) {
+                if (pixels[((g.v + y) * 256 + g.u + x) * 4 + 3] == 0) continue;
+                if (rows.first < 0) rows.first = y;
+                rows.second = y;
+            }
+        }
+        return rows;
+    };
+    for (int c = 33; c <= 126; ++c) {
+        const auto [top, bottom] = inkRows(c);
+        SCOPED_TRACE(std::string("'") + static_cast<char>(c) + "'");
+        EXPECT_GE(top, 1);
+        EXPECT_LE(bottom, kOverlayFontHeight - 2);
+    }
+    const int baseline = inkRows('H').second;
+    EXPECT_EQ(inkRows('x').second, baseline);
+    EXPECT_GT(inkRows('_').second, baseline);
+    EXPECT_GT(inkRows('g').second, baseline);
 }
 
 // Shapes are white with their form in the alpha: the centre of a disk is solid and its corner

@@ -7,7 +7,12 @@
 #include <vector>
 
 #include "Files/Code/Code_Function.h"
+#include "Files/Code/ValueConvert.h"
+#include "Files/DataStructures/DsCore.h"
+#include "Files/DataStructures/DsMap.h"
 #include "Files/IO/IO_EventWorld.h"
+#include "Files/IO/IO_Gestures.h"
+#include "Files/IO/InputTestSupport.h"
 #include "Files/Object/Function_Object.h"
 #include "Files/Object/ObjectTestWorld.h"
 #include "Files/Runner/RunState.h"
@@ -187,6 +192,61 @@ TEST_F(Dispatch, InputEventsReachEachInstanceOnceThroughItsOwnObject) {
     for (int i = 0; i < 2; ++i) world->ObjectInstances(world->EventObject(EVENT_KEYPRESS, 65, i), reached);
     EXPECT_EQ(reached, (std::vector<CInstance*>{p, c}));
     EXPECT_STREQ(g_ErrorHooks.objectName(1), "child");
+}
+
+// A click becomes a tap whose code reads the gesture's details through event_data; the map is
+// gone once the events have run.
+TEST_F(Dispatch, GestureEventsHandTheirCodeAMapThroughEventData) {
+    CObject* watcher = Declare(0, "watcher");
+    watcher->AddEvent(EVENT_GESTURE, kGestureGlobalOffset + kGestureTap, 0);
+    Complete();
+    Place(0);
+    int32_t seenMap = -1;
+    double tapCount = -1, rawX = -1;
+    BodyOf(0) = [&](CInstance*, CInstance*) {
+        seenMap = g_EventDataMap;
+        DsMutexHold hold;
+        CDS_Map* map = DsMap_Find(g_EventDataMap);
+        if (!map) return;
+        auto number = [&](const char* key) {
+            ScriptValue k;
+            ScriptValue_InitString(&k, key);
+            DsMapEntry* entry = map->FindEntry(k);
+            ScriptValue_Free(&k);
+            return entry ? ScriptValue_ToReal(entry->value) : -1.0;
+        };
+        tapCount = number("tapcount");
+        rawX = number("rawposX");
+    };
+
+    ResetInput();
+    Gestures_Shutdown();
+    g_GestureSettings = GestureSettings{};
+    g_InputServices.newerModel = true;
+    g_InputServices.dpi = [](float* x, float* y) { *x = *y = 100.0f; };
+    int64_t now = 1000000;
+    auto step = [&](bool down, bool press) {
+        Mouse(HostMessageKind::MouseMove, 0, 70, 40);
+        if (press) Mouse(down ? HostMessageKind::MouseDown : HostMessageKind::MouseUp, 1, 70, 40);
+        Frame();
+        Gestures_UpdateAt(now);
+        now += 16000;
+    };
+    step(true, true);
+    step(true, false);
+    step(false, true);
+
+    EXPECT_GE(seenMap, 0) << "the tap ran with a map";
+    EXPECT_EQ(tapCount, 1);
+    EXPECT_EQ(rawX, 70);
+    EXPECT_EQ(g_EventDataMap, -1) << "event_data goes back to -1 after the events";
+    step(false, false);
+    {
+        DsMutexHold hold;
+        EXPECT_EQ(DsMap_Find(seenMap), nullptr) << "the map lives one frame";
+    }
+    Gestures_Shutdown();
+    ResetInput();
 }
 
 }  // namespace

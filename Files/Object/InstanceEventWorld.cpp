@@ -1,5 +1,7 @@
 #include "Files/Object/InstanceEventWorld.h"
 
+#include "Files/DataStructures/DsCore.h"
+#include "Files/DataStructures/DsMap.h"
 #include "Files/IO/IO_EventWorld.h"
 #include "Files/Object/EventDispatch.h"
 #include "Files/Object/Instance.h"
@@ -46,12 +48,14 @@ public:
     void PerformEvent(CInstance* instance, int kind, int sub) override {
         Instance_PerformEvent(instance, instance, kind, sub);
     }
-    // Gesture maps and event_data belong to the data structures; until they land, gestures carry
-    // no map.
-    int MapCreate() override { return -1; }
-    void MapAddReal(int, const char*, double) override {}
-    void MapDestroy(int) override {}
-    void SetEventData(int) override {}
+    // A gesture event's details travel in a ds map that its code reads through event_data.
+    int MapCreate() override { return DsMap_CreateWithBuckets(CDS_Map::kDefaultBuckets); }
+    void MapAddReal(int map, const char* key, double value) override { DsMap_TryAddReal(map, key, value); }
+    void MapDestroy(int map) override {
+        DsMutexHold hold;
+        DsMap_Destroy(map);
+    }
+    void SetEventData(int map) override { g_EventDataMap = map; }
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Files/Base/ErrorHooks.h"
+#include "Files/Base/ErrorLocation.h"
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Graphics/CameraManager.h"
@@ -158,6 +159,7 @@ void Room_SetCurrent(CRoom* room, int32_t index) {
     if (!g_standInViews) g_standInViews = RoomViews_Current;
     g_current = room;
     g_currentIndex = room ? index : -1;
+    g_ErrorLocation.roomIndex = g_currentIndex;  // error reports name the room
     g_CurrentRoomInstances = room ? &room->instances : nullptr;
     g_CurrentRoomPersistent = room && room->persistent;
     RoomViews_Current = room ? CurrentViews : g_standInViews;

@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "Files/Background/Background.h"
 #include "Files/Base/Console.h"
 #include "Files/Base/ErrorReport.h"
 #include "Files/Code/ScriptValue.h"
@@ -41,6 +42,9 @@ bool SetTransitionKind(VLObjectBase*, int32_t, const ScriptValue*) {
     g_TransitionKind = 0;
     return true;
 }
+// Room transitions are gone: the step count reads 0 and a write is accepted and dropped.
+bool GetTransitionSteps(VLObjectBase*, int32_t, ScriptValue* out) { return VariableOut_Real(out, 0); }
+bool SetTransitionSteps(VLObjectBase*, int32_t, const ScriptValue*) { return true; }
 bool GetInstanceCount(VLObjectBase*, int32_t, ScriptValue* out) {
     return VariableOut_Real(out, g_CurrentRoomInstances ? g_CurrentRoomInstances->active.count : 0);
 }
@@ -122,6 +126,14 @@ bool SetBackground(VLObjectBase*, int32_t index, const ScriptValue* value) {
     return true;
 }
 
+// The size of the background a record names; 0 when the index names none.
+template <auto Dimension>
+bool GetBackgroundSize(VLObjectBase*, int32_t index, ScriptValue* out) {
+    CRoom* room = Room_Current();
+    const CBackground* background = room ? Background_Data(room->backgrounds[Slot(index)].index) : nullptr;
+    return VariableOut_Real(out, background ? background->*Dimension : 0);
+}
+
 // Views 0..7 (the camera side's fields go through its own accessors).
 template <auto Field>
 bool GetView(VLObjectBase*, int32_t index, ScriptValue* out) {
@@ -161,6 +173,7 @@ const Accessor kAccessors[] = {
     {"room_first", GetRoomFirst, nullptr},
     {"room_last", GetRoomLast, nullptr},
     {"transition_kind", GetTransitionKind, SetTransitionKind},
+    {"transition_steps", GetTransitionSteps, SetTransitionSteps},
     {"instance_count", GetInstanceCount, nullptr},
     {"instance_id", GetInstanceId, nullptr},
     {"room_width", GetField<&CRoom::width>, SetIntField<&CRoom::width>},
@@ -177,6 +190,8 @@ const Accessor kAccessors[] = {
     {"background_index", GetBackground<&CRoomBackground::index>, SetBackground<&CRoomBackground::index>},
     {"background_x", GetBackground<&CRoomBackground::x>, SetBackground<&CRoomBackground::x>},
     {"background_y", GetBackground<&CRoomBackground::y>, SetBackground<&CRoomBackground::y>},
+    {"background_width", GetBackgroundSize<&CBackground::width>, nullptr},
+    {"background_height", GetBackgroundSize<&CBackground::height>, nullptr},
     {"background_htiled", GetBackground<&CRoomBackground::htiled>, SetBackground<&CRoomBackground::htiled>},
     {"background_vtiled", GetBackground<&CRoomBackground::vtiled>, SetBackground<&CRoomBackground::vtiled>},
     {"background_xscale", GetBackground<&CRoomBackground::xscale>, SetBackground<&CRoomBackground::xscale>},

@@ -184,7 +184,10 @@ int32_t Run_Frame() {
     if (pacing.swapInterval >= 0) clock.swapInterval = pacing.swapInterval;
     Timing_VSyncInterval = clock.swapInterval;
     Timing_FrameRate = clock.targetRate;
-    if (g_FrameSettings.timingWait && clock.wait > 0) Timing_Sleep(clock.wait);
+    if (g_FrameSettings.timingWait) {
+        DebugOverlay_BeginWait();
+        if (clock.wait > 0) Timing_Sleep(clock.wait);
+    }
 
     if (!g_RunState.running) {
         g_Profiler.EndFrame();

@@ -8,6 +8,7 @@
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/GarbageCollector.h"
 #include "Files/Code/ScriptValue.h"
+#include "Files/Debug/DebugLink.h"
 #include "Files/Extension/Extension_Main.h"
 #include "Files/Graphics/DrawState.h"
 #include "Files/Graphics/Win32/Window.h"
@@ -142,6 +143,9 @@ void Run_EndGame() {
 }
 
 void SwitchRoom(int32_t index) {
+    if (Debug_GameMessagesWanted()) {
+        Debug_AddMessagef(2, "Room switch from %s to %s", Room_GetName(Room_CurrentIndex_Shell()), Room_GetName(index));
+    }
     if (g_RoomFlowServices.switchRoom) {
         g_RoomFlowServices.switchRoom(index);
     } else {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Files/Background/Background.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/ObjectBase.h"
@@ -116,6 +117,32 @@ TEST_F(FlowWithRooms, RoomVariables) {
     Set("transition_kind", 5);
     EXPECT_EQ(Get("transition_kind").real, 0);
     EXPECT_NE(console.text.find("BUG: Room transitions don't function well - setting to 0"), std::string::npos);
+}
+
+TEST_F(FlowWithRooms, BackgroundSizesAndTransitionSteps) {
+    Declare(0, "obj");
+    Complete();
+    AddRoom(Record("rm_a", {}));
+    Room_SetOrder({0});
+    Run_StartGame();
+    const int sky = Background_NewSlot();
+    Background_Data(sky)->width = 320;
+    Background_Data(sky)->height = 96;
+    Room_Current()->backgrounds[3].index = sky;
+    Room_Current()->backgrounds[0].index = sky + 5;  // names no background
+
+    EXPECT_EQ(Get("background_width", 3).real, 320);
+    EXPECT_EQ(Get("background_height", 3).real, 96);
+    EXPECT_EQ(Get("background_width", 0).real, 0);
+    EXPECT_EQ(Get("background_height", 0).real, 0);
+    EXPECT_EQ(Get("background_width", 9).real, 0) << "an element past 7 addresses record 0";
+    Room_Current()->backgrounds[0].index = -1;
+    EXPECT_EQ(Get("background_width", 0).real, 0);
+    Background_Free();
+
+    EXPECT_EQ(Get("transition_steps").kind, VALUE_REAL);
+    EXPECT_TRUE(Set("transition_steps", 40));
+    EXPECT_EQ(Get("transition_steps").real, 0);
 }
 
 TEST_F(FlowWithRooms, SavedGameBringsBackTheRoomAndItsInstances) {

@@ -8,6 +8,7 @@
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Code/ScriptValue.h"
 #include "Files/Code/ValueBinary.h"
+#include "Files/Debug/DebugLink.h"
 #include "Files/File/LoadSave.h"
 #include "Files/Graphics/CameraManager.h"
 #include "Files/Graphics/DrawState.h"
@@ -281,6 +282,7 @@ bool Game_SaveBuffer(int32_t bufferIndex) {
     IBuffer* buffer = g_SavedGameBufferLookup ? g_SavedGameBufferLookup(bufferIndex) : nullptr;
     if (!buffer) return false;
     GameState_Save(buffer);
+    if (Debug_GameMessagesWanted()) Debug_AddMessagef(2, "Save game");
     return true;
 }
 
@@ -320,6 +322,7 @@ bool Game_LoadBuffer(int32_t bufferIndex) {
         return false;
     }
     g_queuedBufferIndex = bufferIndex;
+    if (Debug_GameMessagesWanted()) Debug_AddMessagef(2, "Load game");
     return true;
 }
 

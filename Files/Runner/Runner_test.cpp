@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "Files/Base/Console.h"
+#include "Files/Base/ErrorReport.h"
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/DebugStack.h"
 #include "Files/Code/ScriptValue.h"
@@ -383,6 +384,40 @@ TEST_F(RunnerTest, AHeadlessCrashEndsWithItsOwnExitCodeAndTheFaultAddress) {
     EXPECT_NE(text.find("Exception detected during headless!\n"), std::string::npos) << text;
     EXPECT_NE(text.find("Failing function is\nzsl_Room_rm_first_Create\n"), std::string::npos) << text;
     EXPECT_NE(text.find("Exception happened code=0000000b address=0x40\n"), std::string::npos) << text;
+}
+
+// An error in a room's creation code names the room in its report.
+void zsl_Room_rm_first_Create_Failing(CInstance*, CInstance*) {
+    DebugFrameGuard frame("zsl_Room_rm_first_Create");
+    Error_Report("something went wrong", false);
+}
+
+CompiledFunction g_failingFunctions[] = {
+    CompiledFunction_Code("zsl_Room_rm_first_Create", zsl_Room_rm_first_Create_Failing)};
+
+CompiledGameLink* FillFailingGame(CompiledGameLink* link) {
+    FillTestGame(link);
+    link->functions = g_failingFunctions;
+    return link;
+}
+
+TEST_F(RunnerTest, AnErrorInRoomCreationCodeNamesTheRoom) {
+    std::string json = kTinyGame;
+    json.replace(json.find(R"({"tag": "ROOM", "words": [0]})"), std::strlen(R"({"tag": "ROOM", "words": [0]})"),
+                 R"({"tag": "ROOM", "rooms": [{"name": "rm_first", "creation_code": 0}]})");
+    std::string game = Write("failing.win", Build(json));
+    std::string out = (m_dir / "out.txt").string();
+    auto life = [&] {
+        std::freopen(out.c_str(), "w", stdout);
+        std::vector<std::string> args = {"runner", "-headless", "-game", game};
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        Runner_Main(static_cast<int>(argv.size()), argv.data(), FillFailingGame);
+        std::exit(99);  // not reached: the room's start ends the run
+    };
+    EXPECT_EXIT(life(), ::testing::ExitedWithCode(1), "");
+    const std::string text = Read("out.txt");
+    EXPECT_NE(text.find("ERROR in Room Creation Code for room rm_first\n"), std::string::npos) << text;
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "Files/Code/VM_Exec.h"
 #include "Files/DataStructures/DsCore.h"
 #include "Files/Debug/DebugLink.h"
+#include "Files/Debug/DebugSwitches.h"
 #include "Files/Debug/DebugOverlay.h"
 #include "Files/Debug/Profiler.h"
 #include "Files/Extension/Extension_Main.h"
@@ -231,6 +232,7 @@ bool Runner_PreStart() {
     g_ErrorHooks.requestQuit = RequestQuit;
     g_ErrorHooks.isLaunchedGame = IsLaunchedGame;
     g_ErrorHooks.timelineName = TimeLine_GetName;
+    g_ErrorHooks.roomName = Room_GetName;
     g_WindowDisplayChangeHook = ApplyDisplayChange;
     InstallInputServices();
     File_InitTempDirectory();
@@ -424,6 +426,7 @@ bool PrepareGame() {
     Room_LoadOrder(g_GameData.header);
     g_GameRestartSettings.newerModel = Game_IsNewerModel();
     g_GameRestartSettings.debugBuild = (g_GameData.header.debugFlag & 1) != 0;
+    g_GameRestartSettings.debugMessage = Debug_AddMessage;
     Variable_InitGlobalFlags();
     DebugConsole->Output("PrepareGame()\n");
     if (!Game_Prepare()) return false;

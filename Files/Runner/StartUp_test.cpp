@@ -77,6 +77,7 @@
 #include "Files/Runner/CommandLine.h"
 #include "Files/Runner/RunState.h"
 #include "Files/Sprite/BitmapTexture.h"
+#include "Files/Object/RoomChangeCommands.h"
 #include "Files/Sprite/Image.h"
 #include "Files/Sprite/SpriteServices.h"
 #include "Files/Variable/Variable_PhysicsGroup.h"
@@ -891,6 +892,7 @@ TEST_F(StartedGame, EveryHookAndServiceIsInstalledExceptThoseOfLaterIssues) {
         HOOK(g_VMHandlers.callScript),
         HOOK(g_VMHandlers.popLocalFast),
         HOOK(g_VMHandlers.convIntToValue),
+        HOOK(g_GameRestartSettings.debugMessage),
     };
     std::string empty;
     std::set<std::string> seen;

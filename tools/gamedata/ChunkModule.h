@@ -29,7 +29,15 @@ struct BuildContext {
     bool codeWritten = false;
     bool variablesWritten = false;
     bool functionsWritten = false;
+    // The header's last instance id follows the ids the rooms numbered their instances with,
+    // unless the description gives it: the header may come before the rooms, so it is set last.
+    ChunkBlob* headerBlob = nullptr;
+    uint32_t headerLastInstanceIdAt = 0;
+    int32_t lastRoomInstanceId = 100000;
 };
+
+// Sets the header's last instance id from the rooms (after every chunk is written).
+void GeneralHeader_FinishLastInstanceId(BuildContext& context);
 
 // Writes the variable and function chunks that assembled code needs when the description has
 // none (after every other chunk).

@@ -121,6 +121,7 @@ std::vector<uint8_t> Build(const std::string& text, std::vector<GameDataSideFile
         }
     }
     CodeChunks_AddMissing(context);
+    GeneralHeader_FinishLastInstanceId(context);
     std::vector<uint8_t> file = writer.Build();
     // Source texts and line tables go into the debug data file beside the data file.
     bool debugData = false;

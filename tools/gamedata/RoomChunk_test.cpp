@@ -58,6 +58,34 @@ TEST(RoomChunk, DumpShowsRoomsWithTheirPartsAndLayers) {
     }
 }
 
+// The header's last instance id is the last id the rooms numbered, so that the first instance a
+// script creates takes a new one; a description that gives the id keeps it.
+TEST(RoomChunk, TheHeaderCarriesTheLastInstanceIdTheRoomsNumbered) {
+    const std::string room3 = R"({"tag": "ROOM", "rooms": [{"name": "rm_a", "instances": [
+        {"object": 0}, {"object": 0}, {"object": 0}]}]})";
+    const std::string numbered = R"({"tag": "ROOM", "rooms": [{"name": "rm_a", "instances": [
+        {"object": 0, "id": 100007}, {"object": 0, "id": 100002}]}, {"name": "rm_b", "instances": [{"object": 0}]}]})";
+    const struct {
+        const char* what;
+        std::string chunks;
+        const char* line;
+    } cases[] = {
+        {"header first", R"({"tag": "GEN8"}, )" + room3, "last_instance_id 100003\n"},
+        {"rooms first", room3 + R"(, {"tag": "GEN8"})", "last_instance_id 100003\n"},
+        {"ids given", R"({"tag": "GEN8"}, )" + numbered, "last_instance_id 100008\n"},
+        {"header gives it", R"({"tag": "GEN8", "last_instance_id": 100050}, )" + room3, "last_instance_id 100050\n"},
+        {"no rooms", R"({"tag": "GEN8"})", "last_instance_id 100000\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> file = BuildFile(R"({"chunks": [)" + c.chunks + "]}");
+        GameFileBlock block = GameFileBlock::Copy(file.data(), file.size());
+        std::string text;
+        ASSERT_TRUE(GameData_Dump(block, text)) << text;
+        EXPECT_NE(text.find(c.line), std::string::npos) << text;
+    }
+}
+
 TEST(RoomChunk, TheRunnerLoadsWhatTheToolWrote) {
     std::vector<uint8_t> file = BuildFile(kRooms);
     GameFileBlock block = GameFileBlock::Copy(file.data(), file.size());

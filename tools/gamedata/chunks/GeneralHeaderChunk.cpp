@@ -43,7 +43,12 @@ void Write(DescObject& entry, ChunkBlob& blob, BuildContext& context) {
 
     blob.SetU32(0, static_cast<uint32_t>(entry.Int("debug", 0) & 0xFF) | static_cast<uint32_t>(v) << 8);
     text(8, entry.Has("config") ? entry.OptionalString("config") : std::optional<std::string>("Default"));
-    put(12, entry.Word("last_instance_id", 100000));
+    if (entry.Has("last_instance_id")) {
+        put(12, entry.Word("last_instance_id", 100000));
+    } else if (12 + 4 <= size) {
+        context.headerBlob = &blob;
+        context.headerLastInstanceIdAt = 12;
+    }
     put(16, entry.Word("last_tile_id", 10000000));
     put(20, entry.Word("game_id", 0));
     text(40, entry.Has("project_name") ? entry.OptionalString("project_name") : std::optional<std::string>("Game"));
@@ -72,6 +77,16 @@ void Write(DescObject& entry, ChunkBlob& blob, BuildContext& context) {
     context.bytecodeVersion = v;
     context.newerModel = model >= 2;
 }
+
+}  // namespace
+
+void GeneralHeader_FinishLastInstanceId(BuildContext& context) {
+    if (context.headerBlob) {
+        context.headerBlob->SetU32(context.headerLastInstanceIdAt, static_cast<uint32_t>(context.lastRoomInstanceId));
+    }
+}
+
+namespace {
 
 bool Dump(ChunkReader& chunk, const GameFileInfo&, DumpText& out) {
     GameHeader h;

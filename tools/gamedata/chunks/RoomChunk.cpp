@@ -207,7 +207,7 @@ void WriteRoom(DescObject& room, size_t index, ChunkBlob& blob, int32_t& nextId)
     room.Finish();
 }
 
-void WriteRooms(DescObject& entry, ChunkBlob& blob, BuildContext&) {
+void WriteRooms(DescObject& entry, ChunkBlob& blob, BuildContext& context) {
     auto rooms = entry.Objects("rooms");
     blob.U32(static_cast<uint32_t>(rooms.size()));
     for (size_t i = 0; i < rooms.size(); ++i) {
@@ -220,6 +220,7 @@ void WriteRooms(DescObject& entry, ChunkBlob& blob, BuildContext&) {
     for (size_t i = 0; i < rooms.size(); ++i) {
         if (rooms[i]) WriteRoom(*rooms[i], i, blob, nextId);
     }
+    context.lastRoomInstanceId = std::max(context.lastRoomInstanceId, nextId - 1);
     entry.Finish();
 }
 
