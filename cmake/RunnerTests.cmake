@@ -134,10 +134,17 @@ function(runner_add_unit_tests)
     endif()
     # Every run goes through run-gtest, which fails a program that ends before printing its result.
     set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/cmake/run-gtest)
-    # A program whose every case is a long game run of its own, in a folder of its own
-    # ("// test-runs: apart"), runs its cases side by side and is not run whole again: its cases share
-    # no process state, and a whole run would play every route a second time.
+    # Every program runs whole once more with its cases shuffled (below), unless its first lines
+    # opt out. Two opt-outs, both for programs whose every case is a game run of its own, where the
+    # whole run would only play every game a second time:
+    #   "// test-runs: apart"   each case plays the game program in a folder of its own: the cases
+    #                           run side by side and are not run whole again.
+    #   "// test-runs: each"    each case is a long game run inside the test process: every case
+    #                           runs in a process of its own (as always), and not whole again.
+    # A program whose cases share module state in one process in any other way keeps its whole run:
+    # that is where a case that leaves state behind for the next one shows up.
     file(STRINGS ${src} apart REGEX "^// test-runs: apart$" LIMIT_COUNT 1)
+    file(STRINGS ${src} each REGEX "^// test-runs: each$" LIMIT_COUNT 1)
     # The end-to-end cases (and the games' program runs) write their runs into folders named after
     # each case, so a case and the whole program's run of it must not overlap.
     set(lock "")
@@ -155,7 +162,7 @@ function(runner_add_unit_tests)
     gtest_discover_tests(${target}
       DISCOVERY_MODE PRE_TEST
       PROPERTIES LABELS ${label} ${lock} ${timeout})
-    if(NOT apart)
+    if(NOT apart AND NOT each)
       # Besides one process per case, each program runs whole once with its cases shuffled, so that
       # a case that leaves state behind for the next one shows up.
       add_test(NAME ${target}.whole
