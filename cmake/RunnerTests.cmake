@@ -139,8 +139,9 @@ function(runner_add_unit_tests)
     # whole run would only play every game a second time:
     #   "// test-runs: apart"   each case plays the game program in a folder of its own: the cases
     #                           run side by side and are not run whole again.
-    #   "// test-runs: each"    each case is a long game run inside the test process: every case
-    #                           runs in a process of its own (as always), and not whole again.
+    #   "// test-runs: each"    each case starts the game inside the test process (the games'
+    #                           in-process tests): every case runs in a process of its own (as
+    #                           always), and not whole again.
     # A program whose cases share module state in one process in any other way keeps its whole run:
     # that is where a case that leaves state behind for the next one shows up.
     file(STRINGS ${src} apart REGEX "^// test-runs: apart$" LIMIT_COUNT 1)
