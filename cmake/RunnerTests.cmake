@@ -91,7 +91,8 @@ function(runner_add_unit_tests)
   # The headless test environment is set by a constructor linked into every test program. It is
   # compiled once; an object library's objects are linked whole, so the constructor always stays.
   set(environment_source ${CMAKE_SOURCE_DIR}/tests/support/TestEnvironment.cpp)
-  list(REMOVE_ITEM support_sources ${environment_source})
+  set(pch_source ${CMAKE_SOURCE_DIR}/tests/support/PrecompiledTestHeader.cpp)
+  list(REMOVE_ITEM support_sources ${environment_source} ${pch_source})
   add_library(runner_test_environment OBJECT ${environment_source})
   target_compile_definitions(runner_test_environment PRIVATE
     RUNNER_BUILD_DIR="${CMAKE_BINARY_DIR}" RUNNER_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
@@ -102,6 +103,17 @@ function(runner_add_unit_tests)
   else()
     add_library(runner_test_support INTERFACE)
     target_link_libraries(runner_test_support INTERFACE runner_lib GTest::gtest)
+  endif()
+  # Parsing the GoogleTest headers is most of a small test's compile: they are parsed once into a
+  # precompiled header that every test program reuses. The flags that decide whether a precompiled
+  # header fits (definitions, optimisation) must be the test programs' own.
+  add_library(runner_test_pch OBJECT ${pch_source})
+  target_precompile_headers(runner_test_pch PRIVATE <gtest/gtest.h>)
+  target_compile_definitions(runner_test_pch PRIVATE
+    RUNNER_BUILD_DIR="${CMAKE_BINARY_DIR}" RUNNER_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  target_link_libraries(runner_test_pch PRIVATE runner_lib GTest::gtest)
+  if(CMAKE_BUILD_TYPE STREQUAL "Sanitize")
+    target_compile_options(runner_test_pch PRIVATE -O0)
   endif()
   foreach(src ${test_sources})
     get_filename_component(name ${src} NAME_WE)
@@ -115,6 +127,7 @@ function(runner_add_unit_tests)
     endif()
     target_compile_definitions(${target} PRIVATE
       RUNNER_BUILD_DIR="${CMAKE_BINARY_DIR}" RUNNER_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+    target_precompile_headers(${target} REUSE_FROM runner_test_pch)
     target_link_libraries(${target} PRIVATE runner_test_support GTest::gtest_main GTest::gmock)
     # The host layer's own tests drive the platform directly.
     if(src MATCHES "^${CMAKE_SOURCE_DIR}/host/")
