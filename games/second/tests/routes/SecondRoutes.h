@@ -243,8 +243,8 @@ inline std::string ModeParamName(const ::testing::TestParamInfo<Mode>& info) {
 }  // namespace second_routes
 
 // A route played to its end offscreen, and without its recording.
-#define SECOND_ROUTE_MODES(Suite)                                                                            \
-    INSTANTIATE_TEST_SUITE_P(Modes, Suite,                                                                   \
+#define SECOND_ROUTE_MODES(Suite)                                                                                \
+    INSTANTIATE_TEST_SUITE_P(Modes, Suite,                                                                       \
                              ::testing::Values(second_routes::Mode::Offscreen, second_routes::Mode::Unrecorded), \
                              second_routes::ModeParamName)
 

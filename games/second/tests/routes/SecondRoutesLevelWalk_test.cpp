@@ -76,9 +76,7 @@ Route LegRoute(const Leg& leg) {
 
 class SecondRoutesLevelWalk : public SecondRouteTest {
 protected:
-    void CheckLeg(const Leg& leg) {
-        Check(LegRoute(leg));
-    }
+    void CheckLeg(const Leg& leg) { Check(LegRoute(leg)); }
 };
 
 TEST_P(SecondRoutesLevelWalk, ThroughTheDockBuildingAndBack) { CheckLeg(kLegs[0]); }
