@@ -76,12 +76,7 @@ Route LegRoute(const Leg& leg) {
 
 class SecondRoutesLevelWalk : public SecondRouteTest {
 protected:
-    void CheckLeg(const Leg& leg) {
-        Route route = LegRoute(leg);
-        // Without its recording the game waits on the menu all along: its first 300 steps show it.
-        if (GetParam() == Mode::Unrecorded) route.frames = std::min(route.frames, 300);
-        Check(route);
-    }
+    void CheckLeg(const Leg& leg) { Check(LegRoute(leg)); }
 };
 
 TEST_P(SecondRoutesLevelWalk, ThroughTheDockBuildingAndBack) { CheckLeg(kLegs[0]); }
