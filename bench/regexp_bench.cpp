@@ -124,7 +124,6 @@ int main(int argc, char** argv) {
         {"lazy dot, then x", "test", ".*?x", nullptr, 'a'},
         {"class star, then x", "test", "[a-z]*x", nullptr, 'a'},
         {"bounded repeat, then c", "test", "(?:a|b){0,200}c", nullptr, 'a'},
-        {"empty matches, global", "match", "a*?", "g", 'b'},
     };
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     std::printf("subject: %zu bytes\n", bytes);
