@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Files/Base/Console.h"
+#include "Files/Base/ErrorReport.h"
 #include "Files/Run/ChunkFileTesting.h"
 #include "Files/Sound/AudioTesting.h"
 
@@ -160,6 +161,16 @@ TEST_F(AudioVoices, ChannelCountsRoundAsTheTableSays) {
     Audio_SetChannelCount(4);
     EXPECT_EQ(output.text, "");
     EXPECT_TRUE(Audio_IsPlaying(id));
+
+    // Past the limit the call is refused whole: c + c % 4 overflowed at 2^31 - 1 and ended the process.
+    for (int32_t tooMany : {kMaxChannelCount + 1, 2147483647}) {
+        Audio_SetChannelCount(tooMany);
+        EXPECT_EQ(g_LastError, "audio_channel_num: at most 1024 channels can be asked for") << tooMany;
+        EXPECT_EQ(g_Audio.sources.size(), 4u);
+        EXPECT_TRUE(Audio_IsPlaying(id));
+    }
+    Audio_SetChannelCount(kMaxChannelCount);
+    EXPECT_EQ(g_Audio.sources.size(), static_cast<size_t>(kMaxChannelCount));
 }
 
 TEST_F(AudioVoices, FailuresPrintTheirLines) {

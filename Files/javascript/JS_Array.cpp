@@ -5,6 +5,7 @@
 // through "length" and decimal index names, so they work on any object.
 #include "Files/javascript/JS_Array.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -562,9 +563,40 @@ VLObjectBase* ThisObject(CInstance* self) {
     return object;
 }
 
+// The arrays whose join is under way, outermost first. An array met again inside its own join
+// (it holds itself, directly or further down) gives the empty text there, as JSON output does
+// for a cycle, instead of recursing until the native stack runs out.
+std::vector<const VLObjectBase*>& JoinsUnderWay() {
+    static std::vector<const VLObjectBase*> joining;
+    return joining;
+}
+
+class JoinVisit {
+public:
+    explicit JoinVisit(const VLObjectBase* object) {
+        auto& joining = JoinsUnderWay();
+        m_again = std::find(joining.begin(), joining.end(), object) != joining.end();
+        if (!m_again) joining.push_back(object);
+    }
+    ~JoinVisit() {
+        if (!m_again) JoinsUnderWay().pop_back();
+    }
+    JoinVisit(const JoinVisit&) = delete;
+    JoinVisit& operator=(const JoinVisit&) = delete;
+    bool Again() const { return m_again; }
+
+private:
+    bool m_again;
+};
+
 void JoinWith(bool locale, ScriptValue& result, CInstance* self, int argc, ScriptValue* args) {
     VLObjectBase* object = ThisObject(self);
     if (!object) return;
+    JoinVisit visit(object);
+    if (visit.Again()) {
+        ScriptValue_SetString(&result, "");
+        return;
+    }
     ContextStackScope keep(object);
     ScriptValue separator;
     if (locale || argc < 1) {

@@ -268,6 +268,31 @@ TEST_F(ArrayMethods, ConcatJoinAndToString) {
     EXPECT_EQ(Thrown(), "");
 }
 
+// a[1] = a; a.join() used to recurse until the native stack ran out.
+TEST_F(ArrayMethods, AnArrayMetAgainInsideItsOwnJoinGivesTheEmptyText) {
+    ScriptValue self = Numbers({1, 2});
+    JS_Put(self.obj, &self, "1", false);
+    EXPECT_EQ(TextOf(Invoke(self.obj, "join")), "1,");
+    EXPECT_EQ(TextOf(Invoke(self.obj, "toString")), "1,");
+    EXPECT_EQ(TextOf(Invoke(self.obj, "toLocaleString")), "1,");
+
+    // A cycle through a second array: only the array already being joined is cut short.
+    ScriptValue outer = Numbers({0, 3});
+    ScriptValue inner = Numbers({1, 0});
+    JS_Put(outer.obj, &inner, "0", false);
+    JS_Put(inner.obj, &outer, "1", false);
+    EXPECT_EQ(TextOf(Invoke(outer.obj, "join", {Text("-")})), "1,-3");
+    // The same array twice side by side is no cycle.
+    ScriptValue pair = ArrayOf({ScriptValue(), ScriptValue()});
+    ScriptValue leaf = Numbers({7, 8});
+    JS_Put(pair.obj, &leaf, "0", false);
+    JS_Put(pair.obj, &leaf, "1", false);
+    EXPECT_EQ(TextOf(Invoke(pair.obj, "join", {Text(";")})), "7,8;7,8");
+    // Nothing stays marked once the joins are over.
+    EXPECT_EQ(TextOf(Invoke(inner.obj, "join")), "1,,3");
+    EXPECT_EQ(Thrown(), "");
+}
+
 TEST_F(ArrayMethods, PushPopShiftUnshiftOnArraysAndPlainObjects) {
     ScriptValue array = Numbers({1});
     EXPECT_EQ(Num(Invoke(array.obj, "push", {ScriptValue::Real(2)})), 2);
