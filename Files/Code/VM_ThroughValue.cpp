@@ -165,6 +165,25 @@ int32_t ElementIndex(const ScriptValue* key) {
     return n >= 0 && n <= 2147483647.0 ? static_cast<int32_t>(n) : -1;
 }
 
+// A stand-in for an array value that takes no reference of its own and is, while it lives, the
+// array's owner: elements are read and written in the array itself, never in a copy of it. The
+// array's own owner comes back afterwards.
+struct ArrayAlias {
+    explicit ArrayAlias(const ScriptValue* array) : savedOwner(array->arr->owner) {
+        std::memcpy(static_cast<void*>(&value), array, sizeof value);
+        value.arr->owner = &value;
+    }
+    ~ArrayAlias() {
+        value.arr->owner = savedOwner;
+        ScriptValue_InitUnset(&value);  // the reference stays with the holder
+    }
+    ArrayAlias(const ArrayAlias&) = delete;
+    ArrayAlias& operator=(const ArrayAlias&) = delete;
+
+    ScriptValue value;
+    ScriptValue* savedOwner;
+};
+
 // An Array object's element for a number key; any other key names a property.
 bool IsElementKey(VLObjectBase* object, const ScriptValue* key) {
     return object->className && std::strcmp(object->className, "Array") == 0 && IsNumberKind(key->Kind());
@@ -222,11 +241,9 @@ bool VM_GetByKey(const ScriptValue* container, const ScriptValue* key, const Thr
     const uint32_t kind = container->Kind();
     if (kind == VALUE_ARRAY) {
         const int32_t index = ElementIndex(key);
-        if (index < 0) return false;
-        ScriptValue array = *container;
-        const bool read = ScriptValue_GetElement(out, &array, index);
-        ScriptValue_Free(&array);
-        return read;
+        if (index < 0 || !container->arr) return false;
+        ArrayAlias alias(container);
+        return ScriptValue_GetElement(out, &alias.value, index);
     }
     if (kind == VALUE_UNDEFINED) {
         Raise(JS_ThrowTypeError, kUnresolved, ref);
@@ -268,17 +285,12 @@ bool VM_SetByKey(const ScriptValue* container, const ScriptValue* key, const Thr
                  const ScriptValue* value) {
     const uint32_t kind = container->Kind();
     if (kind == VALUE_ARRAY) {
-        // The array the container shares is written in place, through the variable that owns it.
+        // The element is written into the array the container refers to, where every holder of it
+        // sees it.
         const int32_t index = ElementIndex(key);
-        RefArray* array = container->arr;
-        if (index < 0 || !array) return false;
-        if (array->owner) {
-            ScriptValue_SetElement(array->owner, value, index);
-        } else {
-            ScriptValue alias = *container;
-            ScriptValue_SetElement(&alias, value, index);
-            ScriptValue_Free(&alias);
-        }
+        if (index < 0 || !container->arr) return false;
+        ArrayAlias alias(container);
+        ScriptValue_SetElement(&alias.value, value, index);
         return true;
     }
     if (kind != VALUE_OBJECT || !container->obj) {

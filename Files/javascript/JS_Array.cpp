@@ -296,6 +296,10 @@ bool IsPlainForSort(const ScriptValue& value) {
     }
 }
 
+bool IsNumberValue(const ScriptValue& value) {
+    return value.Kind() == VALUE_REAL || value.Kind() == VALUE_INT32 || value.Kind() == VALUE_INT64;
+}
+
 // True when no value of lo..hi compares below another under the default comparison: all
 // undefined, or all plain values of the same text. Such comparisons run no script code, so
 // whether they are made cannot be seen; only the order they leave can.
@@ -306,7 +310,14 @@ bool AllTiedForDefaultSort(const ScriptValue* values, int32_t lo, int32_t hi) {
     for (int32_t i = lo + 1; i <= hi; ++i) {
         const ScriptValue& value = values[i];
         if (!IsPlainForSort(value) || (value.Kind() == VALUE_UNDEFINED) != undefinedRun) return false;
-        if (!undefinedRun && JS_Array_SortCompareDefault(nullptr, &value, &first) != 0) return false;
+        if (undefinedRun) continue;
+        // Two different numbers never write the same text: no need to write them.
+        if (IsNumberValue(value) && IsNumberValue(first)) {
+            const double a = NumberOf(value), b = NumberOf(first);
+            if (a != b && !(std::isnan(a) && std::isnan(b))) return false;
+        } else if (JS_Array_SortCompareDefault(nullptr, &value, &first) != 0) {
+            return false;
+        }
     }
     return true;
 }
