@@ -98,39 +98,6 @@ uint8_t* CallExtension(int32_t id, int32_t argc, uint8_t* sp, VMCallFrame* frame
     return PushValue(sp, result);
 }
 
-uint8_t* CallValue(int32_t argc, uint8_t* sp, VMCallFrame* frame) {
-    ScriptValue callee = LoadValue(sp);
-    uint8_t* below = sp + 32;  // the callee and the self value
-    if (callee.Kind() == VALUE_UNSET) {
-        VM_Fail(frame, "Invalid callv target");
-        return sp + 16;
-    }
-    auto* reference = callee.Kind() == VALUE_OBJECT && callee.obj && callee.obj->objectKind == OBJECT_KIND_SCRIPTREF
-                          ? static_cast<CScriptRef*>(callee.obj)
-                          : nullptr;
-    if (!reference || !reference->nativeFunction) {
-        VM_Fail(frame, "Invalid callv target #2");
-        return sp + 16;
-    }
-    std::vector<ScriptValue*> arguments(static_cast<size_t>(argc));
-    for (int32_t i = 0; i < argc; ++i)
-        arguments[static_cast<size_t>(i)] = reinterpret_cast<ScriptValue*>(below + 16 * i);
-    std::vector<ScriptValue> copies(static_cast<size_t>(argc));
-    for (int32_t i = 0; i < argc; ++i)
-        std::memcpy(static_cast<void*>(&copies[static_cast<size_t>(i)]), arguments[static_cast<size_t>(i)],
-                    sizeof(ScriptValue));
-    ScriptValue result;
-    if (GC_IsEnabled()) ContextStack_Push(nullptr);
-    reference->nativeFunction(result, Routine_Self(frame->self), Routine_Self(frame->other), argc, copies.data());
-    if (GC_IsEnabled() && ContextStack_Count() > 0) ContextStack_Drop();
-    g_VMCurrentFrame = frame;
-    for (auto& copy : copies) ScriptValue_InitUnset(&copy);
-    FreeCell(sp);
-    FreeCell(sp + 16);
-    for (int32_t i = 0; i < argc; ++i) FreeCell(below + 16 * i);
-    return PushValue(below + 16 * static_cast<int64_t>(argc), result);
-}
-
 uint8_t* DoCall(uint32_t word, uint8_t* sp, const uint8_t* operand, VMCallFrame* frame) {
     int32_t argc = static_cast<int32_t>(word & 0xFFFF);
     if (T1(word) == kInt32 && (word & kOperandFollows)) {
@@ -142,7 +109,7 @@ uint8_t* DoCall(uint32_t word, uint8_t* sp, const uint8_t* operand, VMCallFrame*
         VM_Fail(frame, "call to non-existent function %d", f);
         return sp;
     }
-    if (T1(word) == kVariable) return CallValue(argc, sp, frame);
+    if (T1(word) == kVariable) return VM_CallFunctionValue(argc, sp, frame);
     VM_Fail(frame, "DoCall :: Execution Engine type error");
     return sp;
 }

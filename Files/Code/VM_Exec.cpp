@@ -370,10 +370,13 @@ uint8_t* VM_EnsureStack(uint8_t* sp, VMCallFrame* frame) {
 
 uint8_t* VM_CallScript(int32_t scriptIndex, int32_t argc, uint8_t* sp, VMCallFrame* frame) {
     CScript* script = Script_GetByIndex(scriptIndex);
-    CCode* code = script ? script->code : nullptr;
+    if (!script) VM_Fail(frame, "call to non-existent script\n");
+    return VM_CallCode(script ? script->code : nullptr, argc, sp, frame);
+}
+
+uint8_t* VM_CallCode(CCode* code, int32_t argc, uint8_t* sp, VMCallFrame* frame) {
     if (code && !code->vmBuffer && g_CodeBytecodeSource) g_CodeBytecodeSource(code);
-    if (!script || !code || !code->vmBuffer || code->vmBuffer->size <= 0) {
-        if (!script) VM_Fail(frame, "call to non-existent script\n");
+    if (!code || !code->vmBuffer || code->vmBuffer->size <= 0) {
         // Nothing runs: the arguments go and the real 0 stands for the result.
         for (int32_t i = 0; i < argc; ++i) FreeCell(sp + 16 * i);
         return PushReal(sp + 16 * static_cast<int64_t>(argc), 0.0);

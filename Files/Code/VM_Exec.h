@@ -111,6 +111,11 @@ int32_t VM_NestedCalls(const VMCallFrame* frame, VMNestedCall* out, int32_t limi
 
 // The nested-call entry: runs a script inside the frame's execution; returns the new top.
 uint8_t* VM_CallScript(int32_t scriptIndex, int32_t argc, uint8_t* sp, VMCallFrame* frame);
+// The same for a code unit; without bytecode nothing runs and the real 0 replaces the arguments.
+uint8_t* VM_CallCode(CCode* code, int32_t argc, uint8_t* sp, VMCallFrame* frame);
+// callv: calls the function value on top of the stack with the self value below it and the argc
+// arguments below that (script functions, bound functions and built-ins); returns the new top.
+uint8_t* VM_CallFunctionValue(int32_t argc, uint8_t* sp, VMCallFrame* frame);
 // Ends the innermost nested call; returns the top just above its arguments.
 uint8_t* VM_Return(uint8_t* sp, VMCallFrame* frame);
 // Makes room before a call (the block grows by 16384 bytes when less than 1024 remain).

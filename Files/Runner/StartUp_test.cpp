@@ -672,9 +672,7 @@ struct Hook {
 
 // Entries that stay empty until a later issue brings their owner, with its title. The pacer's vertical-blank wait is
 // installed with this platform's answer (no output to time).
-const std::map<std::string, std::string> kHooksOfLaterIssues = {
-    {"g_CameraServices.globalObject", kObjectModelIssue},
-};
+const std::map<std::string, std::string> kHooksOfLaterIssues = {};
 
 TEST_F(StartedGame, EveryHookAndServiceIsInstalledExceptThoseOfLaterIssues) {
     Start(GameWith(kOptions));
