@@ -498,7 +498,7 @@ uint8_t* DoDup(uint32_t word, uint8_t* sp, const uint8_t*, VMCallFrame* frame) {
         return sp;
     }
     int32_t count = n + 1;
-    sp = VM_EnsureStack(sp, frame);
+    sp = VM_EnsureStackFor(sp, frame, static_cast<int64_t>(cell) * count);
     uint8_t* from = sp;
     sp -= cell * count;
     for (int32_t i = 0; i < count; ++i) CopyCell(type, from + cell * i, sp + cell * i);
