@@ -34,75 +34,6 @@ const std::vector<Created> kCreated = {
 #include "games/second/SecondGame.def"
 };
 
-// The objects the stand-in rooms do not reach yet; the list only shrinks.
-const std::vector<std::string> kNotYetReached = {"oCheck",
-                                                 "obj_skyDockDoor",
-                                                 "object_CheckDoor",
-                                                 "obj_nexusDoorSprite",
-                                                 "nexusDoorOverlay",
-                                                 "lightCheck",
-                                                 "localAudioListener",
-                                                 "backDrawRaw",
-                                                 "overLayDraw",
-                                                 "depthParent",
-                                                 "function_grid",
-                                                 "function_stair",
-                                                 "effect_waterwave",
-                                                 "apartWaterWave",
-                                                 "rainSplash",
-                                                 "rainSplash16",
-                                                 "rainSplash64",
-                                                 "glithchEffect",
-                                                 "ashCaller",
-                                                 "forestCaller",
-                                                 "rainCaller",
-                                                 "sparkCaller",
-                                                 "areaCaller",
-                                                 "myceliumCaller",
-                                                 "flyCaller",
-                                                 "virvatuliCallerClock",
-                                                 "virvatuliCallerClockSlowGarden",
-                                                 "virvatuliCallerClockSlow",
-                                                 "blueVirvaTuliCaller",
-                                                 "sparkNoCheck",
-                                                 "smallRainCaller",
-                                                 "farRainCaller",
-                                                 "aberrationShader",
-                                                 "oLight",
-                                                 "bloomShader",
-                                                 "obj_line_light",
-                                                 "oMirvoLight",
-                                                 "caster_bonFire",
-                                                 "caster_raven",
-                                                 "originallyLayerVisibilityButNowFixed",
-                                                 "initGo",
-                                                 "oBonFire",
-                                                 "oLeftBuilding",
-                                                 "oRightBuilding",
-                                                 "oDockWareHouse",
-                                                 "oOldPillar",
-                                                 "oWareWall1",
-                                                 "oWareWall2",
-                                                 "oWareWall3",
-                                                 "oWareWall4",
-                                                 "oWareWall5",
-                                                 "oWareWall6",
-                                                 "oWareTile",
-                                                 "oChurch",
-                                                 "oCentralBuilding",
-                                                 "oCentraSideBuilding",
-                                                 "oGraveyardWall",
-                                                 "relativeDepthParent",
-                                                 "relativeDepthOverlayParent",
-                                                 "oAbCliffWall1",
-                                                 "oAbCliffWall2",
-                                                 "oAbCliffWall3",
-                                                 "oAbCliffWall4",
-                                                 "oAbCliffWall5",
-                                                 "backgroundParallax",
-                                                 "oStatic",
-                                                 "obj_bridgeGirlSky"};
-
 std::string ReadText(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;
@@ -188,7 +119,7 @@ TEST(SecondPlacement, EveryObjectWithCodeIsPlacedCreatedOrListedWithItsReason) {
     }
     std::string list;
     for (const std::string& name : unreached) list += " " + name;
-    EXPECT_EQ(unreached, kNotYetReached) << unreached.size() << " objects with code that nothing reaches:" << list;
+    EXPECT_TRUE(unreached.empty()) << unreached.size() << " objects with code that nothing reaches:" << list;
 }
 
 }  // namespace
