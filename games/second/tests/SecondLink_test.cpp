@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "Files/Code/Code_Function.h"
 #include "games/second/testing/SecondGameFixture.h"
 
 using namespace game2;
@@ -35,8 +36,19 @@ TEST_F(SecondLink, TheFillerWritesCountsTablesAndTerminators) {
 
     int builtins = 0;
     while (link.builtins[builtins]) ++builtins;
-    EXPECT_EQ(builtins, kBuiltinCount);  // every built-in the manifest names, then the terminator
-    EXPECT_STREQ(link.builtins[43]->name, "@@NewZSLArray@@");
+    // The built-in-name table's 171 names in their fixed order, then the terminator.
+    ASSERT_EQ(builtins, 171);
+    const struct {
+        int position;
+        const char* name;
+    } names[] = {{0, "view_get_camera"},
+                 {43, "@@NewZSLArray@@"},
+                 {89, "draw_surface"},
+                 {90, "power"},
+                 {107, "window_set_size"},
+                 {108, "audio_listener_orientation"},
+                 {170, "layer_background_yscale"}};
+    for (const auto& name : names) EXPECT_STREQ(link.builtins[name.position]->name, name.name) << name.position;
     for (int i = 0; i < builtins; ++i) EXPECT_EQ(link.builtins[i]->index, 0) << link.builtins[i]->name;
 
     EXPECT_EQ(link.functions[1361].name, nullptr);
@@ -63,6 +75,22 @@ TEST_F(SecondLink, TheFillerWritesCountsTablesAndTerminators) {
         EXPECT_STREQ(link.functions[spot.record].name, spot.name) << spot.record;
         EXPECT_EQ(link.functions[spot.record].kind, spot.kind) << spot.record;
         EXPECT_NE(link.functions[spot.record].entry, nullptr) << spot.record;
+    }
+}
+
+// The built-ins the code calls outside the table are registered too: found by name on their first
+// call, and again after the next load unbinds them.
+TEST_F(SecondLink, NamesOutsideTheTableAreFoundOnTheirFirstCall) {
+    ASSERT_TRUE(Start()) << Console();
+    for (int round = 0; round < 2; ++round) {
+        for (int i = kBuiltinCount; i < kAllBuiltinCount; ++i) {
+            int32_t index = -1;
+            ASSERT_TRUE(Function_Find(g_builtinEntries[i].name, &index)) << g_builtinEntries[i].name;
+            EXPECT_EQ(BuiltinIndex(static_cast<game2::Builtin>(i)), index) << g_builtinEntries[i].name;
+        }
+        CompiledGameLink link{};
+        SecondGame_FillLinkRecord(&link);
+        EXPECT_EQ(g_builtinEntries[FN_cos].index, -1);
     }
 }
 
