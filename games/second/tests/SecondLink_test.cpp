@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "Files/Code/Code_Function.h"
 #include "games/second/testing/SecondGameFixture.h"
@@ -108,20 +109,17 @@ TEST_F(SecondLink, LoadingBindsEveryBuiltinAndVariableName) {
     EXPECT_GE(g_tableNameEntries[LN_shadow_array].slot, 100000);
 }
 
-// What later work still has to write: listed so that it is always in view, and never a record
-// that has a body of its own.
+// What later work still has to write, printed so that it is always in view: nothing is left (the
+// global script and the events without statements are empty functions, not placeholders).
 TEST_F(SecondLink, PlaceholdersLeft) {
     const int32_t count = CountPlaceholders();
     std::printf("%d compiled functions are placeholders:\n", count);
-    for (int32_t i = 0; i < count; ++i) std::printf("  %s\n", PlaceholderName(i));
+    std::vector<std::string> names;
     for (int32_t i = 0; i < count; ++i) {
-        const std::string name = PlaceholderName(i);
-        EXPECT_EQ(name.find("PreCreate_0"), std::string::npos) << name;
-        EXPECT_EQ(name.find("object_gameFunction"), std::string::npos) << name;
-        EXPECT_NE(name, "zsl_Object_nexusDoorOverlay_Step_0");
-        EXPECT_NE(name, "zsl_Script___view_get");
+        std::printf("  %s\n", PlaceholderName(i));
+        names.push_back(PlaceholderName(i));
     }
-    EXPECT_LT(count, 1361);
+    EXPECT_EQ(names, std::vector<std::string>{});
 }
 
 }  // namespace
