@@ -157,6 +157,8 @@ public:
     virtual void StopPlayback() {}
     // The frame's step: a device that mixes on the game's frames mixes what is due here.
     virtual void Update() {}
+    // True for a device that mixes in the frames' audio step (Update) instead of on a thread.
+    virtual bool MixesOnFrames() const { return false; }
     virtual void OpenCapture(int32_t /*frequency*/, int32_t /*bufferSamples*/) {}
     virtual void CloseCapture() {}
     virtual void StartCapture() {}
