@@ -57,6 +57,35 @@ int BytesPerPixel(PixelFormat format) {
     }
 }
 
+namespace {
+
+// A new depth-stencil buffer holds whatever GL gives it; it starts at the far plane with stencil 0,
+// so that a depth test before any clear passes as on a cleared buffer.
+void ClearNewDepthStencil(GLuint renderbuffer) {
+    GLint drawFramebuffer = 0, stencilMask = 0;
+    GLboolean depthMask = GL_TRUE;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawFramebuffer);
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
+    glGetIntegerv(GL_STENCIL_WRITEMASK, &stencilMask);
+    const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+    GLuint framebuffer = 0;
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
+    glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, renderbuffer);
+    glDrawBuffer(GL_NONE);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glStencilMask(0xFF);
+    glClearBufferfi(GL_DEPTH_STENCIL, 0, 1.0f, 0);
+    glDepthMask(depthMask);
+    glStencilMask(static_cast<GLuint>(stencilMask));
+    if (scissor) glEnable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(drawFramebuffer));
+    glDeleteFramebuffers(1, &framebuffer);
+}
+
+}  // namespace
+
 Texture* CreateTexture(const TextureDesc& desc) {
     DeviceState& d = Device();
     if (!d.ready || desc.width < 1 || desc.height < 1 || desc.format == PixelFormat::Unknown) {
@@ -91,6 +120,7 @@ Texture* CreateTexture(const TextureDesc& desc) {
             glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, desc.width, desc.height);
         }
         glBindRenderbuffer(GL_RENDERBUFFER, 0);
+        if (t->depthStencil) ClearNewDepthStencil(t->depthStencil);
     } else {
         t->desc.samples = 0;
         t->desc.depthStencil = false;
