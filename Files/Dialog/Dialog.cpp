@@ -108,16 +108,15 @@ void FinishLiveIfDone() {
     Answered(g_queue.front(), Tidy(g_queue.front()->show, answer));
 }
 
-// The panel takes typing, clicks on it and the window closing (which the game hears too).
+// The panel takes typing, presses on it and the window closing (which the game hears too). Key and
+// button releases still reach the game, so nothing held when the panel came stays held there.
 bool TakeMessage(const HostMessage& message) {
     if (!g_live) return false;
     bool taken = false;
     switch (message.kind) {
         case HostMessageKind::Char:
-        case HostMessageKind::KeyDown:
-        case HostMessageKind::KeyUp: taken = true; break;
-        case HostMessageKind::MouseDown:
-        case HostMessageKind::MouseUp: taken = g_live->box.Contains(message.x, message.y); break;
+        case HostMessageKind::KeyDown: taken = true; break;
+        case HostMessageKind::MouseDown: taken = g_live->box.Contains(message.x, message.y); break;
         default: break;
     }
     if (taken || message.kind == HostMessageKind::Close || message.kind == HostMessageKind::Quit) g_live->Take(message);
