@@ -80,6 +80,7 @@
 #include "Files/Runner/RunState.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Sound/Audio_Main.h"
+#include "Files/Dialog/Dialog.h"
 #include "Files/Sound/SoundHardware.h"
 #include "Files/Sprite/Image.h"
 #include "Files/Sprite/Sprite_Main.h"
@@ -248,6 +249,7 @@ bool Runner_PreStart() {
     Ds_Init();
     InstallLoaders();
     Sound_Install();
+    Dialog_Install();
     Buffer_InstallServices();
     InstallTextDrawState();
     GraphicsDraw_InstallServices();

@@ -291,6 +291,29 @@ TEST_F(AudioEmitters, LengthOfAStereoSixteenBitSecondIsOneAndKept) {
     EXPECT_FLOAT_EQ(Audio_GetTrackPos(s), 0.25f);
 }
 
+// A sound's start offset is where every later playback begins: a 441 Hz sine started a quarter
+// second in opens at its crest and lasts three quarters of its second, each time it is played.
+TEST_F(AudioEmitters, AStartOffsetIsWhereEveryLaterPlaybackBegins) {
+    const int32_t s = AddSine();
+    Audio_SetTrackPos(s, 0.25f);
+    for (int play = 0; play < 2; ++play) {
+        const int32_t voice = Audio_PlaySound(s, 1, 0);
+        std::vector<float> left;
+        for (int block = 0; block < 30 && Audio_IsPlaying(voice); ++block) {
+            const std::vector<float> out = Mix(2048);
+            for (size_t i = 0; i < out.size(); i += 2) left.push_back(out[i]);
+            Tick(2048 * 1000000LL / kRate);
+        }
+        size_t onset = 0;
+        while (onset < left.size() && left[onset] == 0) ++onset;
+        ASSERT_LT(onset, left.size()) << "play " << play;
+        EXPECT_GT(left[onset], 0.99f * Peak(left)) << "play " << play << " opens at the crest, not at the start";
+        size_t end = left.size();
+        while (end > onset && left[end - 1] == 0) --end;
+        EXPECT_NEAR(static_cast<double>(end - onset), 0.75 * kRate, 64) << "play " << play;
+    }
+}
+
 TEST_F(AudioEmitters, PositionalSoundsAreAttenuatedOnlyOnceAModelIsSet) {
     const int32_t s = AddSine();
     auto peakAt = [&](double distance) {

@@ -8,6 +8,7 @@
 namespace {
 
 HostDeviceCommandHook g_hook;
+HostMusicDevice g_music;
 
 bool SameWord(const std::string& a, const char* b) {
     if (a.size() != std::strlen(b)) return false;
@@ -61,14 +62,16 @@ int32_t Answer(const char* command, std::string& reply) {
     if (!SplitWords(command, words)) return kDeviceCommandBadQuoting;
     if (words.size() < 2 || !IsVerb(words[0])) return kDeviceCommandUnknown;
     if (SameWord(words[1], "cdaudio")) return CdAudio(words, reply);
-    // Opening an element: a file name (quoted or not) with its device type. There is no player.
+    int32_t code = kDeviceCommandOk;
+    if (g_music.answer && g_music.answer(g_music.user, words, reply, code)) return code;
+    // Opening an element: a file name (quoted or not) with its device type, and no player for it.
     if (SameWord(words[0], "open")) {
         for (size_t i = 2; i + 1 < words.size(); ++i) {
             if (SameWord(words[i], "type")) return kDeviceCommandNoPlayer;
         }
         return kDeviceCommandUnknown;
     }
-    // Anything else names an alias, and no alias is ever open.
+    // Anything else names an alias that is not open.
     return kDeviceCommandNotOpen;
 }
 
@@ -95,10 +98,15 @@ const char* HostDeviceCommand_ErrorText(int32_t code) {
         case kDeviceCommandNoPlayer: return "No music player is available on this system.";
         case kDeviceCommandNotOpen: return "The device is not open.";
         case kDeviceCommandBadQuoting: return "A quoted name has no closing quote.";
+        case kDeviceCommandBadFile: return "The file cannot be played.";
         default: return "Unknown device error.";
     }
 }
 
 void HostDeviceCommand_SetHook(const HostDeviceCommandHook& hook) {
     g_hook = hook.answer ? hook : HostDeviceCommandHook{};
+}
+
+void HostDeviceCommand_SetMusicDevice(const HostMusicDevice& device) {
+    g_music = device.answer ? device : HostMusicDevice{};
 }
