@@ -282,8 +282,7 @@ bool RunnerLoadGame(CompiledGameFiller filler) {
             Dialog_GetOpenFileName("Game data files|*.win|All files|*", "", "", "Open game");
         if (!chosen) {
             ReleaseConsole->Output("No game file was chosen\n");
-            std::fputs(CommandLine_Usage(Platform_GetExecutablePath()).c_str(), stderr);
-            g_ExitCode = kCommandLineUsageExitCode;
+            g_ExitCode = 1;
             return false;
         }
         file = *chosen;

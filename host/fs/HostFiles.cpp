@@ -209,7 +209,10 @@ std::string TemporaryNameFor(const std::string& name) {
     static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     thread_local std::mt19937 generator{std::random_device{}()};
     std::uniform_int_distribution<int> pick(0, static_cast<int>(sizeof kLetters) - 2);
-    std::string temporary = "." + name + kTemporaryMark;
+    // An unconfined place's name is its whole path: the mark goes on its last component.
+    const size_t slash = name.rfind('/');
+    const size_t base = slash == std::string::npos ? 0 : slash + 1;
+    std::string temporary = name.substr(0, base) + "." + name.substr(base) + kTemporaryMark;
     for (size_t i = 0; i < kTemporaryLetters; ++i) temporary += kLetters[pick(generator)];
     return temporary;
 }

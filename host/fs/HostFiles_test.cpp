@@ -142,6 +142,24 @@ TEST_F(HostFilesTest, ReplacementKeepsTheOldFileUntilCommitAndItsPermissions) {
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
 
+// A place outside any root names its whole path: the temporary file still stands beside the file.
+TEST_F(HostFilesTest, AnUnconfinedReplacementWritesBesideItsFile) {
+    const std::string path = area + "/free.txt";
+    {
+        HostFsReplacement open;
+        ASSERT_TRUE(open.Begin(HostFsPlace{path, ""}));
+        size_t beside = 0;
+        for (const auto& entry : fs::directory_iterator(area))
+            beside += HostFs_IsTemporaryName(entry.path().filename());
+        EXPECT_EQ(beside, 1u);
+    }
+    HostFsReplacement replacement;
+    ASSERT_TRUE(replacement.Begin(HostFsPlace{path, ""}));
+    ASSERT_TRUE(replacement.Write("free", 4));
+    ASSERT_TRUE(replacement.Commit());
+    EXPECT_EQ(Read(path), "free");
+}
+
 TEST_F(HostFilesTest, RemoveTreeTakesNoLinkAndNeverTheRoot) {
     Write(area + "/tree/x/y.txt", "y");
     fs::create_directory_symlink(outside, area + "/tree/x/out");
