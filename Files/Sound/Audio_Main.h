@@ -138,7 +138,7 @@ struct AudioState {
     std::vector<std::unique_ptr<CAudioEmitter>> emitters;
     std::vector<std::string> captureDevices;  // filled by Audio_GetRecorderCount
     std::vector<std::unique_ptr<CAudioRecorder>> recorders;
-    std::vector<int32_t> sources;  // mixer source names; empty until the sources exist
+    std::vector<int32_t> sources;  // mixer source names; empty until Audio_CreateSources makes them
     bool sourcesCreated = false;
     int32_t sourceCount = kDefaultSourceCount;
     int32_t maxVoices = kDefaultSourceCount - 1;
