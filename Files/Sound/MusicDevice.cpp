@@ -27,16 +27,6 @@ struct MusicElement {
 
 std::vector<std::unique_ptr<MusicElement>> g_elements;
 
-bool SameWord(const std::string& a, const char* b) {
-    if (a.size() != std::strlen(b)) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) {
-            return false;
-        }
-    }
-    return true;
-}
-
 std::string Unquoted(const std::string& word) {
     if (word.size() >= 2 && word.front() == '"' && word.back() == '"') return word.substr(1, word.size() - 2);
     return word;
@@ -44,7 +34,7 @@ std::string Unquoted(const std::string& word) {
 
 MusicElement* Find(const std::string& alias) {
     for (auto& element : g_elements) {
-        if (SameWord(element->alias, alias.c_str())) return element.get();
+        if (HostDeviceCommand_SameWord(element->alias, alias.c_str())) return element.get();
     }
     return nullptr;
 }
@@ -63,7 +53,7 @@ void Release(MusicElement& element) {
 int32_t Open(const std::vector<std::string>& words) {
     std::string alias = Unquoted(words[1]);
     for (size_t i = 2; i + 1 < words.size(); ++i) {
-        if (SameWord(words[i], "alias")) alias = words[i + 1];
+        if (HostDeviceCommand_SameWord(words[i], "alias")) alias = words[i + 1];
     }
     if (Find(alias) || g_elements.size() >= kMaxElements) return kDeviceCommandBadFile;
     auto element = std::make_unique<MusicElement>();
@@ -95,28 +85,29 @@ int32_t Open(const std::vector<std::string>& words) {
 
 int32_t Command(MusicElement& element, const std::vector<std::string>& words, std::string& reply) {
     const std::string& verb = words[0];
-    if (SameWord(verb, "play")) {
-        const bool repeat = words.size() > 2 && SameWord(words[2], "repeat");
+    if (HostDeviceCommand_SameWord(verb, "play")) {
+        const bool repeat = words.size() > 2 && HostDeviceCommand_SameWord(words[2], "repeat");
         alSourcei(element.source, AL_LOOPING, repeat ? 1 : 0);
         alSourcePlay(element.source);
-    } else if (SameWord(verb, "pause")) {
+    } else if (HostDeviceCommand_SameWord(verb, "pause")) {
         alSourcePause(element.source);
-    } else if (SameWord(verb, "stop")) {
+    } else if (HostDeviceCommand_SameWord(verb, "stop")) {
         alSourceStop(element.source);
-    } else if (SameWord(verb, "seek")) {
+    } else if (HostDeviceCommand_SameWord(verb, "seek")) {
         alSourceStop(element.source);
         alSourcef(element.source, AL_SEC_OFFSET, 0);
-    } else if (SameWord(verb, "status")) {
+    } else if (HostDeviceCommand_SameWord(verb, "status")) {
         int32_t state = AL_STOPPED;
         alGetSourcei(element.source, AL_SOURCE_STATE, &state);
         reply = state == AL_PLAYING ? "playing" : state == AL_PAUSED ? "paused" : "stopped";
-    } else if (SameWord(verb, "setaudio")) {
+    } else if (HostDeviceCommand_SameWord(verb, "setaudio")) {
         // "setaudio A volume to N", N from 0 to 1000.
-        if (words.size() == 5 && SameWord(words[2], "volume") && SameWord(words[3], "to")) {
+        if (words.size() == 5 && HostDeviceCommand_SameWord(words[2], "volume") &&
+            HostDeviceCommand_SameWord(words[3], "to")) {
             const double level = std::strtod(words[4].c_str(), nullptr);
             alSourcef(element.source, AL_GAIN, static_cast<float>(std::clamp(level / 1000.0, 0.0, 1.0)));
         }
-    } else if (SameWord(verb, "close")) {
+    } else if (HostDeviceCommand_SameWord(verb, "close")) {
         Release(element);
         g_elements.erase(
             std::remove_if(g_elements.begin(), g_elements.end(), [&](const auto& e) { return e.get() == &element; }),
@@ -127,9 +118,9 @@ int32_t Command(MusicElement& element, const std::vector<std::string>& words, st
 }
 
 bool Answer(void*, const std::vector<std::string>& words, std::string& reply, int32_t& code) {
-    if (SameWord(words[0], "open")) {
+    if (HostDeviceCommand_SameWord(words[0], "open")) {
         bool typed = false;
-        for (size_t i = 2; i + 1 < words.size(); ++i) typed = typed || SameWord(words[i], "type");
+        for (size_t i = 2; i + 1 < words.size(); ++i) typed = typed || HostDeviceCommand_SameWord(words[i], "type");
         if (!typed) return false;
         code = Open(words);
         return true;

@@ -10,16 +10,6 @@ namespace {
 HostDeviceCommandHook g_hook;
 HostMusicDevice g_music;
 
-bool SameWord(const std::string& a, const char* b) {
-    if (a.size() != std::strlen(b)) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // Splits a command into words; a word that starts with '"' runs to the next '"'.
 bool SplitWords(const char* command, std::vector<std::string>& words) {
     const char* at = command;
@@ -43,15 +33,15 @@ bool SplitWords(const char* command, std::vector<std::string>& words) {
 bool IsVerb(const std::string& word) {
     static const char* const kVerbs[] = {"open", "close", "status", "set", "play", "stop", "pause", "seek", "setaudio"};
     for (const char* verb : kVerbs) {
-        if (SameWord(word, verb)) return true;
+        if (HostDeviceCommand_SameWord(word, verb)) return true;
     }
     return false;
 }
 
 // The answer of a machine without a CD drive: no media, every other request accepted quietly.
 int32_t CdAudio(const std::vector<std::string>& words, std::string& reply) {
-    if (words.size() == 4 && SameWord(words[0], "status") && SameWord(words[2], "media") &&
-        SameWord(words[3], "present")) {
+    if (words.size() == 4 && HostDeviceCommand_SameWord(words[0], "status") &&
+        HostDeviceCommand_SameWord(words[2], "media") && HostDeviceCommand_SameWord(words[3], "present")) {
         reply = "false";
     }
     return kDeviceCommandOk;
@@ -61,13 +51,13 @@ int32_t Answer(const char* command, std::string& reply) {
     std::vector<std::string> words;
     if (!SplitWords(command, words)) return kDeviceCommandBadQuoting;
     if (words.size() < 2 || !IsVerb(words[0])) return kDeviceCommandUnknown;
-    if (SameWord(words[1], "cdaudio")) return CdAudio(words, reply);
+    if (HostDeviceCommand_SameWord(words[1], "cdaudio")) return CdAudio(words, reply);
     int32_t code = kDeviceCommandOk;
     if (g_music.answer && g_music.answer(g_music.user, words, reply, code)) return code;
     // Opening an element: a file name (quoted or not) with its device type, and no player for it.
-    if (SameWord(words[0], "open")) {
+    if (HostDeviceCommand_SameWord(words[0], "open")) {
         for (size_t i = 2; i + 1 < words.size(); ++i) {
-            if (SameWord(words[i], "type")) return kDeviceCommandNoPlayer;
+            if (HostDeviceCommand_SameWord(words[i], "type")) return kDeviceCommandNoPlayer;
         }
         return kDeviceCommandUnknown;
     }
@@ -109,4 +99,14 @@ void HostDeviceCommand_SetHook(const HostDeviceCommandHook& hook) {
 
 void HostDeviceCommand_SetMusicDevice(const HostMusicDevice& device) {
     g_music = device.answer ? device : HostMusicDevice{};
+}
+
+bool HostDeviceCommand_SameWord(const std::string& a, const char* b) {
+    if (a.size() != std::strlen(b)) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) {
+            return false;
+        }
+    }
+    return true;
 }

@@ -42,3 +42,5 @@ struct HostMusicDevice {
 };
 // Installs the music device (a null answer removes it).
 void HostDeviceCommand_SetMusicDevice(const HostMusicDevice& device);
+// True when a command word is the given one, ignoring case, as the command language compares words.
+bool HostDeviceCommand_SameWord(const std::string& word, const char* expected);

@@ -15,7 +15,6 @@
 #include "Platform/ProcessExit.h"
 #include "tests/fuzz/Fuzz.h"
 #include "tests/fuzz/FuzzWorld.h"
-#include "tools/gamedata/GameData.h"
 
 namespace {
 
@@ -73,16 +72,6 @@ const char* const kGame = R"({"chunks": [
   {"tag": "ROOM", "rooms": [{"name": "rm_main", "width": 64, "height": 48, "creation_code": 0,
     "instances": [{"x": 1, "y": 1, "object": 0}, {"x": 2, "y": 2, "object": 0}, {"x": 3, "y": 3, "object": 0}]}]}
 ]})";
-
-std::vector<uint8_t> SeedGame(const std::string& description) {
-    std::vector<uint8_t> file;
-    std::string error;
-    if (!GameData_Build(description, file, error)) {
-        std::fprintf(stderr, "seed game: %s\n", error.c_str());
-        std::abort();
-    }
-    return file;
-}
 
 uint32_t ReadLE32(const uint8_t* at) {
     uint32_t value;
@@ -145,4 +134,4 @@ extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t max
 }
 #endif
 
-std::vector<FuzzSeed> Fuzz_Seeds() { return {{"game.win", SeedGame(kGame)}}; }
+std::vector<FuzzSeed> Fuzz_Seeds() { return {{"game.win", FuzzWorld_BuildGame(kGame)}}; }
