@@ -5,9 +5,9 @@
 //
 // Every case starts from the module state of a fresh program: each area's reset runs before it (see
 // RunnerTest.h), so no case depends on what the one before it left behind.
-#include <csignal>
 #include <cstdlib>
 
+#include "host/os/Os.h"
 #include "tests/support/RunnerTest.h"
 
 namespace {
@@ -21,7 +21,7 @@ class ResetBeforeEveryCase : public ::testing::EmptyTestEventListener {
 __attribute__((constructor)) void SetTestEnvironment() {
     // A write to a connection the other end closed (the display server, a test peer) fails with an
     // error that the code reports, instead of ending the program without a word.
-    signal(SIGPIPE, SIG_IGN);
+    HostOs_IgnoreBrokenPipe();
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     setenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1", 1);
