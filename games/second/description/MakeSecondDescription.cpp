@@ -196,6 +196,8 @@ std::vector<ObjectSettings> ReadObjects(const Manifest& m, const std::string& pa
 struct SpriteSpec {
     int width = 16, height = 16, frames = 1, originX = 0, originY = 0;
     bool lut = false, glyphs = false, coords = false;
+    uint32_t fill = 0;  // 0xRRGGBB of a plain tile with a darker edge; 0: cut from a colour page
+    bool filled = false;
 };
 
 std::vector<SpriteSpec> ReadSprites(int count, const std::string& path) {
@@ -222,7 +224,11 @@ std::vector<SpriteSpec> ReadSprites(int count, const std::string& path) {
                 spec.glyphs = true;
             else if (w == "coords")
                 spec.coords = true;
-            else
+            else if (w.rfind("fill=", 0) == 0 && w.size() == 11 &&
+                     w.find_first_not_of("0123456789abcdefABCDEF", 5) == std::string::npos) {
+                spec.fill = static_cast<uint32_t>(std::strtoul(w.c_str() + 5, nullptr, 16));
+                spec.filled = true;
+            } else
                 throw BuildError(line.where + ": unknown setting \"" + w + "\"");
         }
         for (int i = range.first; i <= range.second; ++i) sprites[static_cast<size_t>(i)] = spec;
@@ -705,6 +711,25 @@ std::vector<uint8_t> DrawCoordinates(int width, int height) {
     return rgba;
 }
 
+// A plain tile of one colour with a thin edge of three quarters its brightness, so that a wall, a
+// door or a floor of these reads as built from pieces at any scale.
+std::vector<uint8_t> DrawTile(int width, int height, uint32_t rgb) {
+    std::vector<uint8_t> rgba(static_cast<size_t>(width) * height * 4);
+    const int edge = std::max(1, std::min(width, height) / 16);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const bool onEdge = x < edge || y < edge || x >= width - edge || y >= height - edge;
+            uint8_t* p = &rgba[(static_cast<size_t>(y) * width + x) * 4];
+            for (int c = 0; c < 3; ++c) {
+                const int value = (rgb >> (16 - 8 * c)) & 255;
+                p[c] = static_cast<uint8_t>(onEdge ? value * 3 / 4 : value);
+            }
+            p[3] = 255;
+        }
+    }
+    return rgba;
+}
+
 // A light's fall-off along x: full at the left edge, none at the right.
 std::vector<uint8_t> DrawFalloff(int width, int height) {
     std::vector<uint8_t> rgba(static_cast<size_t>(width) * height * 4);
@@ -856,6 +881,10 @@ void Write(const Manifest& m, const std::vector<ObjectSettings>& objects, const 
         for (int f = 0; f < spec.frames; ++f) {
             if (spec.coords) {
                 extraPages.push_back(PngHex(spec.width, spec.height, DrawCoordinates(spec.width, spec.height)));
+                entries.push_back(
+                    {0, 0, spec.width, spec.height, kColourPages + static_cast<int>(extraPages.size()) - 1});
+            } else if (spec.filled) {
+                extraPages.push_back(PngHex(spec.width, spec.height, DrawTile(spec.width, spec.height, spec.fill)));
                 entries.push_back(
                     {0, 0, spec.width, spec.height, kColourPages + static_cast<int>(extraPages.size()) - 1});
             } else if (spec.lut) {
