@@ -57,6 +57,8 @@ struct VMCallFrame {
     int32_t errorWord = 0;
     bool aborted = false;                  // a damaged unit: every call of this execution ends
     std::vector<VMWithRecord> withFrames;  // the open with frames, innermost last
+    // What each 4-byte slot of the stack block holds (see VM_Cells.h), counted from the top.
+    std::vector<uint8_t> cellKinds;
 };
 
 // A handler: (instruction word, top of stack, the operand after the word, frame) -> new top.
