@@ -202,6 +202,7 @@ TEST_F(Interpreter, DamagedCodeIsAnExecutionErrorNamingTheUnit) {
         {"popenv without a with", Code().Raw(Word(0xC0, kInt32) | kOperandFollows).Raw(0xFFFFFFFF).Raw(0xBB000000),
          "popenv at 8 in gml_test finds no with frame on the stack"},
         {"push without its operand", Code().I(1).Raw(Word(0x80, kDouble)), "at 4 in gml_test lacks its operand"},
+        {"pushbltn whose type has no operand", Code().Raw(Word(0xC3, 0xA)), "at 0 in gml_test lacks its operand"},
     };
     for (auto& c : cases) {
         g_errors.clear();
