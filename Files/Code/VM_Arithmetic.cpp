@@ -451,8 +451,8 @@ std::string TextForm(const ScriptValue& v) {
 
 uint8_t* ObjectBinary(Op op, uint32_t word, uint8_t* sp, VMCallFrame* frame) {
     ScriptValue right, left;
-    const uint8_t* next = VM_LoadStackValue(&right, static_cast<int>(T1(word)), sp);
-    next = VM_LoadStackValue(&left, static_cast<int>(T2(word)), next);
+    const uint8_t* next = LoadStackCell(&right, T1(word), sp);
+    next = LoadStackCell(&left, T2(word), next);
     uint8_t* base = const_cast<uint8_t*>(next);
     auto release = [&] {
         if (T1(word) == kVariable || T1(word) == kString) ScriptValue_Free(&right);
@@ -568,7 +568,7 @@ BINARY(DoShr, Op::Shr)
 
 uint8_t* ObjectUnary(bool negate, uint32_t word, uint8_t* sp, VMCallFrame* frame) {
     ScriptValue v;
-    uint8_t* base = const_cast<uint8_t*>(VM_LoadStackValue(&v, static_cast<int>(T1(word)), sp));
+    uint8_t* base = const_cast<uint8_t*>(LoadStackCell(&v, T1(word), sp));
     bool owned = T1(word) == kVariable || T1(word) == kString;
     if (v.Kind() == VALUE_UNSET) {
         VM_Fail(frame, negate ? "could not find lhs variable in unary-" : "could not find lhs variable in logical not");

@@ -185,4 +185,18 @@ inline int32_t CellSize(uint32_t type) {
     }
 }
 
+// VM_LoadStackValue for a cell of the stack: a string or whole value only from a cell written as
+// one; otherwise (after the fault) an unset value, which the callers take as a missing operand.
+inline const uint8_t* LoadStackCell(ScriptValue* value, uint32_t type, const uint8_t* cell) {
+    const bool isValue = type == kVariable, isString = type == kString;
+    if ((isValue && !IsValueCell(cell)) || (isString && !IsStringCell(cell))) {
+        CellKindFault(cell, isValue ? "a value" : "a string");
+        value->kind = VALUE_UNSET;
+        value->flags = 0;
+        value->v64 = 0;
+        return cell + CellSize(type);
+    }
+    return VM_LoadStackValue(value, static_cast<int>(type), cell);
+}
+
 }  // namespace vm
