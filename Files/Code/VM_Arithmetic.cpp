@@ -267,6 +267,7 @@ bool Compute(Op op, uint32_t word, Operand& left, Operand& right, VMCallFrame* f
             if (R == kDouble ? std::trunc(std::fabs(b)) == 0 : y == 0) return DivideByZero(frame, "DoRem", out);
             int64_t l = L == kDouble ? TruncToInt64(a) : x;
             int64_t r = R == kDouble ? TruncToInt64(b) : y;
+            if (r == 0) return DivideByZero(frame, "DoRem", out);  // a NaN divisor truncates to 0
             int64_t q = r == -1 ? static_cast<int64_t>(0 - static_cast<uint64_t>(l)) : l / r;
             if (hasDouble) {
                 if (L == kInt32 && R == kDouble) q = static_cast<int32_t>(q);

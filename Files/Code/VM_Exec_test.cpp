@@ -382,6 +382,14 @@ TEST_F(Interpreter, ArithmeticTable) {
     }
 }
 
+// The remainder truncates a real divisor to an integer: a NaN becomes 0, which must be the
+// division-by-zero error, not an integer division by zero (SIGFPE).
+TEST_F(Interpreter, RemainderByANaNIsADivisionByZero) {
+    ScriptValue result = Run(Code().D(7).D(std::nan("")).Op(0x0A, kDouble, kDouble).Op(0x07, kDouble, kVariable).Ret());
+    EXPECT_TRUE(Reported("DoRem")) << (g_errors.empty() ? "no error" : g_errors.front());
+    ScriptValue_Free(&result);
+}
+
 TEST_F(Interpreter, ArrayOperandReportsBothErrorsAndLeavesAReal) {
     // local 0 becomes an array through an element store; then 1 + local0.
     Code code;
