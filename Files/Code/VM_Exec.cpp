@@ -550,6 +550,8 @@ void VM_FreeTries(VMTryRecord* newest) {
 
 void VM_SetMessagePump(void (*pump)()) { g_messagePump = pump; }
 
+VMMessagePump VM_MessagePump() { return g_messagePump; }
+
 void VM_PumpMessages() {
     if (g_messagePump) g_messagePump();
 }

@@ -90,6 +90,9 @@ void VM_ExecuteCode(CCode* code, VLObjectBase* self, VLObjectBase* other, Script
 void VM_Install();
 // The window's message pump, run every 4096 branches (start-up installs the real one).
 void VM_SetMessagePump(void (*pump)());
+// The pump that VM_PumpMessages calls (null when none is set).
+using VMMessagePump = void (*)();
+VMMessagePump VM_MessagePump();
 void VM_PumpMessages();
 // Interpreter state back to start-up values (no execution running).
 void VM_Reset();
