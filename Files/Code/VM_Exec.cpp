@@ -184,6 +184,11 @@ uint8_t* RunLoop(VMCallFrame* frame, bool debug) {
     for (;;) {
         while (frame->pc < frame->codeLength && !frame->aborted) {
             uint32_t word;
+            if (frame->pc + 4 > frame->codeLength) {  // a code size that is no whole number of words
+                VM_Fail(frame, "Instruction at %d runs past the end of %s", frame->pc, frame->name ? frame->name : "");
+                frame->aborted = true;
+                break;
+            }
             if (debug && VMDebug_BeforeInstruction(frame, &word)) {
                 // The debugger replaced the word about to run by a pause.
             } else {
