@@ -7,6 +7,7 @@
 #include "Files/Object/RoomChangeCommands.h"
 #include "Files/Room/RoomFlow.h"
 #include "Files/Room/RoomTable.h"
+#include "host/gpu/Gpu.h"
 #include "host/testing/TestSeams.h"
 
 namespace {
@@ -18,10 +19,11 @@ bool g_badSeamTold = false;
 void TestRoute_BeforeFrame() {
     const HostTestSeams& seams = HostTestSeams_Get();
     if (!seams.badSeam.empty() && !g_badSeamTold) {
-        ReleaseConsole->Output("Ignoring test seam %s: not a list of numbers\n", seams.badSeam.c_str());
+        ReleaseConsole->Output("Ignoring test seam %s: its value cannot be read\n", seams.badSeam.c_str());
         g_badSeamTold = true;
     }
     const int64_t frame = HostTestSeams_FrameCount() + 1;
+    host::gpu::SetPixelsDrawn(HostTestSeams_PixelsDrawnIn(frame));
     for (const HostTestSeams::RoomChange& change : seams.roomChanges) {
         if (change.frame != frame) continue;
         Room_Goto(change.room);

@@ -120,6 +120,7 @@ TEST_F(Characters, TheWanderingFigureTurnsAwayFromAWall) {
 }
 
 TEST_F(Characters, AnUndergroundWalkerWalksFromItsDrawnDelayUntilItsNextPause) {
+    DrawNoPixels();
     StartQuiet();
     const int32_t walker = Create(600, 360, obj::underGroundNpc);
     SetSlot(walker, VAR_alarmLenght, 75);
@@ -204,6 +205,7 @@ TEST_F(Characters, AClockPersonStandsWhileItsAlarmRings) {
 }
 
 TEST_F(Characters, CrowsHopOnTheirPathsAndAFreshCrowFollowsTheLongAnimation) {
+    DrawNoPixels();
     StartQuiet();
     std::vector<int32_t> crows;
     for (int n = 0; n < 16; ++n) crows.push_back(Create(100 + 60 * n, 400, obj::npcCrow));
@@ -366,6 +368,7 @@ TEST_F(Characters, TheDogComesOnlyForARollOfFifteenOrLess) {
 }
 
 TEST_F(Characters, TheDogFriesForOneHundredNinetyStepsThenHoldsTheLastPictureOfItsDeath) {
+    DrawNoPixels();
     StartQuiet();
     SetGlobal(VAR_dogEvent, 3);
     // Out of the view, so that it does not set off on its path.

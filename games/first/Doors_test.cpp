@@ -159,6 +159,7 @@ TEST_F(Doors, TheNexusDoorShowsSprite46AtOneSubImageAStep) {
 
 // The elevator's door leaves the player where it stands, and free to walk while it waits.
 TEST_F(Doors, TheElevatorDoorChangesRoomWithoutMovingThePlayer) {
+    DrawNoPixels();
     StartIn(kClosedRoom, 700, 500);
     CInstance* door = Make(obj::object_elevatorCheckDoor, 600, 400);
     EXPECT_EQ(Var(door, VAR_transition_length), 1);

@@ -107,6 +107,7 @@ TEST_F(DreamWorlds, EveryDoorsArrivalPointLiesInsideItsRoom) {
 
 // The pick-ups of the ink forest, the rain world and the wisp garden.
 TEST_F(DreamWorlds, ThePickUpsCarryTheirTexts) {
+    DrawNoPixels();
     const struct {
         int room;
         const char *name, *description;
@@ -132,6 +133,7 @@ TEST_F(DreamWorlds, ThePickUpsCarryTheirTexts) {
 
 // The clock world starts exactly one of its three tunes when none plays, and none while one does.
 TEST_F(DreamWorlds, TheClockWorldStartsOneTuneOnlyWhenNonePlays) {
+    DrawNoPixels();
     StartIn(kCastleHallway);
     for (int playing : {0, 6, 7, 8}) {
         Call("audio_stop_all", {});
@@ -148,6 +150,7 @@ TEST_F(DreamWorlds, TheClockWorldStartsOneTuneOnlyWhenNonePlays) {
 // The beach lowers sound 43 for good and stops the dark world's sound; the dark world starts its
 // sound once when it is silent and stops the beach's three.
 TEST_F(DreamWorlds, TheDarkWorldAndItsBeachSwapTheirSounds) {
+    DrawNoPixels();
     StartIn(kCastleHallway);
     Enter(kDarkWorld);
     EXPECT_EQ(Playing(35), 1);
@@ -165,6 +168,7 @@ TEST_F(DreamWorlds, TheDarkWorldAndItsBeachSwapTheirSounds) {
 
 // Each castle room's music: which tune starts when silent and which ones stop.
 TEST_F(DreamWorlds, TheCastleRoomsTakeTurnsWithTheirTunes) {
+    DrawNoPixels();
     const struct {
         int room;
         std::vector<int> starts, stops;
@@ -189,6 +193,7 @@ TEST_F(DreamWorlds, TheCastleRoomsTakeTurnsWithTheirTunes) {
 // The rain world starts its music again on every entry, a second copy when it still plays, and
 // stops the underground's.
 TEST_F(DreamWorlds, TheRainWorldStacksItsMusic) {
+    DrawNoPixels();
     StartIn(kCastleHallway);
     PlayLooping(14);
     GoAndSettle(kRainWorld, 600, 300);

@@ -36,6 +36,7 @@ protected:
 
 // mist0speed runs -0.1, 0.15, 0.4, ... and passes 2012 on the 8049th step (2012.15), when it is 0.
 TEST_F(Parallax, TheMistDriftStartsOverOnItsStep8049) {
+    DrawNoPixels();
     StartIn(kCastleGate, 640, 360);
     SetView(40, 0);
     CInstance* mist = Make(obj::mistParallax, 0, 0);
@@ -54,6 +55,7 @@ TEST_F(Parallax, TheMistDriftStartsOverOnItsStep8049) {
 // back2speed goes back to 0 on the 427th step; that step still draws the drift 63.9 (twice), the
 // next none, so the sky jumps back 127.8 pixels.
 TEST_F(Parallax, TheSkyCitysSkyJumpsBackOnStep427) {
+    DrawNoPixels();
     StartIn(kSkyCity, 640, 360);
     SetView(0, 0);
     CInstance* sky = Make(obj::skyCityParallax, 0, 0);
@@ -80,6 +82,7 @@ TEST_F(Parallax, TheSkyCitysSkyJumpsBackOnStep427) {
 
 // Black at direction 0, grey at 90; scales exactly 0.1 while the pulse is 0, then shrinking.
 TEST_F(Parallax, TheElectricBackgroundsBlendWithTheSwingAndPulse) {
+    DrawNoPixels();
     StartIn(kElectricWorld, 640, 360);
     CInstance* electric = Instance_Find(obj::electricParallax);
     ASSERT_NE(electric, nullptr);

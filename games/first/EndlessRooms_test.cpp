@@ -133,6 +133,7 @@ INSTANTIATE_TEST_SUITE_P(Scripts, LayerWrap,
 // The field background's five scripts run in turn, each on the view the one before left: only the
 // first finds the view within the margin.
 TEST_F(Scenery, TheFieldBackgroundMovesOnlyTheFirstLayerWhenTheViewIs40PxFromTheRightEdge) {
+    DrawNoPixels();
     StartIn(kCastleField, 1280, 960);
     CInstance* background = Make(obj::InfiniteRoomFieldBackground, 0, 0);
     const char* const layers[] = {"Backgrounds_1", "Backgrounds_2", "Backgrounds_3", "Backgrounds_4",
@@ -150,6 +151,7 @@ TEST_F(Scenery, TheFieldBackgroundMovesOnlyTheFirstLayerWhenTheViewIs40PxFromThe
 // In the castle field the room wraps first and the parallax is set last in the step, so the four
 // layers the wrap scripts share with it show the parallax of the view after the wrap.
 TEST_F(Scenery, TheCastleFieldsParallaxIsTheLastWriterAfterAWrap) {
+    DrawNoPixels();
     StartIn(kCastleField, 2392, 896);
     SetView(2560 - 40 - 256, 800);
     const double playerX = Get(Player(), "x");

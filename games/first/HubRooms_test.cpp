@@ -58,6 +58,7 @@ struct DoorCase {
 };
 
 TEST_F(HubRooms, EveryDoorLeadsWhereItsRoomSays) {
+    DrawNoPixels();
     const DoorCase doors[] = {
         {8, 0, 7, 864, 552},     {8, 1, 14, 300, 230},   {8, 2, 13, 192, 146},  {8, 4, 10, 263, 111},
         {8, 8, 7, 864, 552},     {8, 10, 15, 675, 768},  {8, 11, 15, 675, 768}, {8, 16, 9, 505, 745},
@@ -81,6 +82,7 @@ TEST_F(HubRooms, EveryDoorLeadsWhereItsRoomSays) {
 
 // The rooms' other settings of their placed instances: darkness, sprites, visibility, alpha.
 TEST_F(HubRooms, PlacedInstancesTakeTheirRoomsSettings) {
+    DrawNoPixels();
     struct Setting {
         int room, number;
         const char* what;  // a built-in's name, or "darkness"
@@ -109,6 +111,7 @@ TEST_F(HubRooms, PlacedInstancesTakeTheirRoomsSettings) {
 // Each room's music on entry, with six tracks already looping: stop one, start one only if silent,
 // play one again, or stop them all.
 TEST_F(HubRooms, EachRoomTreatsTheMusicItFindsAsItSays) {
+    DrawNoPixels();
     const int tracks[] = {7, 14, 16, 18, 24, 46};
     struct MusicCase {
         int room;
@@ -139,6 +142,7 @@ TEST_F(HubRooms, EachRoomTreatsTheMusicItFindsAsItSays) {
 // The persistent player travels between rooms as a copy under the same id, so it is looked up
 // again after each move: the instance read before the move is gone.
 TEST_F(HubRooms, TheHallwayAndTheHubPutThePlayerBackToNormalSize) {
+    DrawNoPixels();
     ASSERT_NO_FATAL_FAILURE(StartIn(20));
     for (int room : {26, kNexus, kNexusGate}) {
         const int32_t id = Player()->id;
@@ -155,6 +159,7 @@ TEST_F(HubRooms, TheHallwayAndTheHubPutThePlayerBackToNormalSize) {
 
 // Entering the hub stops the music and makes the player dream; the gate leaves that as it is.
 TEST_F(HubRooms, EnteringTheHubStopsTheMusicAndTheGateKeepsTheDream) {
+    DrawNoPixels();
     StartIn(20);
     PlayLooping(14);
     firstgame::Global(VAR_IRL) = Real(1);
@@ -170,6 +175,7 @@ TEST_F(HubRooms, EnteringTheHubStopsTheMusicAndTheGateKeepsTheDream) {
 // The two draws of a seeded generator decide the background's scale (above 20: small) and whether
 // the lights show (the hub: at most 10; the gate: at most 90).
 TEST_F(HubRooms, TheFirstDrawScalesTheBackgroundAndTheSecondShowsTheLights) {
+    DrawNoPixels();
     StartIn(kNexus);
     struct RoomCase {
         int room;

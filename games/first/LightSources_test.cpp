@@ -154,6 +154,7 @@ TEST_F(LightSources, CandlesBecomeWispsOnTheWispLayer) {
 // and holds there, while sound 35 rises by 0.0045 to 0.005 a step; another sprite brings back the
 // room's darkness and pitch 1 in one step.
 TEST_F(LightSources, TheLanternThinsTheDarkWorldsDarknessToHalf) {
+    DrawNoPixels();
     StartInDark(kDarkWorld);
     const double original = Var(controller, VAR_originalValue);
     EXPECT_EQ(original, 0.94) << "the room's darkness";
@@ -189,6 +190,7 @@ TEST_F(LightSources, TheLanternThinsTheDarkWorldsDarknessToHalf) {
 
 // A room darkness already at or below half never fades, and the sound's pitch is left alone.
 TEST_F(LightSources, ADarknessAtHalfOrBelowNeverFades) {
+    DrawNoPixels();
     StartInDark(kDarkWorld);
     for (double darkness : {0.5, 0.3}) {
         Call("audio_sound_pitch", {Real(kDarkSound), Real(0.8)});

@@ -207,6 +207,7 @@ TEST_F(Lights, ALightExactlyOnTheWidenedViewEdgeIsOffView) {
 // The surface and the list go with the controller: at the end of its room, and when it is
 // destroyed before (a scene may do so on purpose).
 TEST_F(Lights, TheSurfaceAndListAreFreedWhenTheControllerGoes) {
+    DrawNoPixels();
     for (bool destroyed : {true, false}) {
         if (!destroyed) GoAndSettle(kHallway);
         controller = Instance_Find(obj::obj_light_ctrl);
@@ -229,6 +230,7 @@ TEST_F(Lights, TheSurfaceAndListAreFreedWhenTheControllerGoes) {
 // The surface is the view's size whatever the room's; a lost one is made again, and when none can
 // be made the darkness is left out without an error.
 TEST_F(Lights, TheSurfaceIsTheViewsSizeAndALostOneIsMadeAgain) {
+    DrawNoPixels();
     GoAndSettle(8);  // the nexus: 1280 x 1088
     controller = Instance_Find(obj::obj_light_ctrl);
     ASSERT_NE(controller, nullptr);

@@ -178,6 +178,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The two moon layers follow the view down to 630 and stay there; the other three go on.
 TEST_F(Parallax, TheBackAlleysMoonLayersStopAt630) {
+    DrawNoPixels();
     StartIn(kBackAlley, 640, 360);
     CInstance* alley = Instance_Find(obj::backAlleyParallax);
     ASSERT_NE(alley, nullptr);
@@ -202,6 +203,7 @@ TEST_F(Parallax, TheCastleBackFollowsTheViewItself) {
 
 // The maze corridor's sky is drawn at three quarters; the aurora's two lower layers start at the view.
 TEST_F(Parallax, TheCreateEventsScaleTheSkyAndPlaceTheAurora) {
+    DrawNoPixels();
     StartIn(kCityMazeCorridor, 640, 360);
     const double sky = Call("layer_background_get_id", {Text("skyBackground_1")});
     EXPECT_EQ(Call("layer_background_get_xscale", {Real(sky)}), 0.75);

@@ -124,6 +124,7 @@ TEST_F(Player, FourTwiceGivesThe1280By720WindowAgain) {
 
 // Every room change leaves one fade, which holds the player until 4 x 35 steps have passed.
 TEST_F(Player, TheArrivalFadeReleasesThePlayerAndGoes) {
+    DrawNoPixels();
     StartAtHome();
     firstgame::Global(VAR_still) = Real(1);
     firstgame::Global(VAR_doTransitionPlay) = Real(1);

@@ -79,6 +79,7 @@ TEST_F(Scenery, BirdPolesCreepOnlyWhileOutOfView) {
 
 // The swarm turns to 225 degrees 360 steps after its creation and back every 180 steps after.
 TEST_F(Scenery, TheClockSwarmZigzagsDownTheRoom) {
+    DrawNoPixels();
     StartIn(kClosedRoom, 640, 360);
     CInstance* swarm = Make(obj::clockSwarm, 300, 100);
     EXPECT_EQ(Get(swarm, "direction"), 315);

@@ -30,6 +30,7 @@ protected:
 // One light cycle after another on the same spot and layer: the fade-in lasts 90 steps, the
 // fade-out 200 to 599, and the fade-out spends the end of a long life below 0.
 TEST_F(Effects, TheBubbleLightHandsOverOnItsSpotAtTheRightIntervals) {
+    DrawNoPixels();
     StartIn(kClosedRoom, 1000, 360);
     CInstance* first = Make(obj::velmariBubbleLighting, 300, 200);
     const double layer = Get(first, "layer");
@@ -151,6 +152,7 @@ TEST_F(Effects, ThePlayersSplashTurnsWithTheWalkingSprite) {
 // The speed lines of the water room: each is a physics body given its rotation without an error,
 // fades in, and dies on the water below, so their number stays bounded.
 TEST_F(Effects, SpeedLinesFallIntoTheWaterOfAPhysicsRoom) {
+    DrawNoPixels();
     StartIn(kEastWater, 1800, 300);
     ASSERT_EQ(Count(obj::waterSpeedLineCreator), 1);
     ASSERT_EQ(Count(obj::elmnt_waterWorldWater), 1);
@@ -191,6 +193,7 @@ TEST_F(Effects, TheBirdStaysStillAndOnlyTouchesTheRunnersOwnKeys) {
 // The blur room: uniforms found, view 0 drawing into the controller's surface, Q and A adjusting,
 // Space's release switching the second pass, and Escape ending the game with code 0.
 TEST_F(Effects, TheBlurControllerRedirectsViewZeroAndAnswersItsKeys) {
+    DrawNoPixels();
     StartIn(kClosedRoomNormal, 600, 400);
     CInstance* blur = Instance_Find(obj::obj_controller_gaussian_blur);
     ASSERT_NE(blur, nullptr);
@@ -227,6 +230,7 @@ TEST_F(Effects, TheBlurControllerRedirectsViewZeroAndAnswersItsKeys) {
 // Each visit makes two surfaces and its end frees them and gives view 0 back to the screen; a lost
 // surface is made again and handed to view 0.
 TEST_F(Effects, TenBlurVisitsLeaveTheSurfaceCountUnchanged) {
+    DrawNoPixels();
     StartIn(kClosedRoom, 1000, 360);
     const int before = SurfaceCount();
     for (int visit = 0; visit < 10; ++visit) {
@@ -262,6 +266,7 @@ TEST_F(Effects, TheTopDownBlurHasAFixedSizeAndOnlyItsFirstPass) {
 // The window's scale stays within 1 and 10 whatever the arrows do, so the size asked of the window
 // runs from 128 x 64 to 1280 x 640.
 TEST_F(Effects, ThePulsingSurfaceKeepsTheWindowScaleWithinOneAndTen) {
+    DrawNoPixels();
     StartIn(kEastWaterEnd, 1000, 360);
     CInstance* blue = Instance_Find(obj::oBluestuff);
     ASSERT_NE(blue, nullptr);

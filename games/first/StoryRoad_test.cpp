@@ -62,6 +62,7 @@ TEST_F(Sleep, EnterBesideTheBedSetsOffAlongPathZeroAtThirtyAndSleepsAtForty) {
 }
 
 TEST_F(Sleep, ThreeSecondsAsleepStartTheDreamOnTheBalcony) {
+    DrawNoPixels();
     BesideTheBed();
     GetIn();
     ASSERT_GT(asleepStep, 0) << Console();
@@ -83,6 +84,7 @@ TEST_F(Sleep, ThreeSecondsAsleepStartTheDreamOnTheBalcony) {
 
 // Enter while getting in does nothing; three presses while asleep get the player out once.
 TEST_F(Sleep, SeveralPressesWhileAsleepGiveOneGetOut) {
+    DrawNoPixels();
     BesideTheBed();
     Press(kEnter);
     ASSERT_FALSE(Step(5)) << Console();
@@ -161,6 +163,7 @@ INSTANTIATE_TEST_SUITE_P(Sound3, Waking, ::testing::Bool(),
 // Examined, the shut doors call the car: sound 55 now, and 330 steps later sound 56, the doors open
 // and the examine door stands on them. A second call while 55 plays changes nothing.
 TEST_F(Story, CallingTheElevatorOpensItsDoorsAfterThreeHundredThirtySteps) {
+    DrawNoPixels();
     StartQuiet();
     const int32_t doors = Create(600, 300, obj::obj_elevatorSprite);
     const int32_t examine = Create(900, 300, obj::object_CheckDoor);
@@ -182,6 +185,7 @@ TEST_F(Story, CallingTheElevatorOpensItsDoorsAfterThreeHundredThirtySteps) {
 }
 
 TEST_F(Story, ThePanelRidesUpAndTheCarArrivesNineHundredFramesLater) {
+    DrawNoPixels();
     StartGame();
     Enter(42);
     PlacePlayer(612, 570);
@@ -206,6 +210,7 @@ TEST_F(Story, ThePanelRidesUpAndTheCarArrivesNineHundredFramesLater) {
 // The apartment and back elevators: each ride room gives its floor 300 frames later; the floor
 // stops the ride's loops and chimes once.
 TEST_F(Story, TheOtherRidesTakeThreeHundredFrames) {
+    DrawNoPixels();
     StartGame();
     const struct { int ride, floor; } rides[] = {{63, 62}, {64, 61}, {67, 65}, {68, 66}};
     for (const auto& r : rides) {
@@ -231,6 +236,7 @@ TEST_F(Story, TheOtherRidesTakeThreeHundredFrames) {
 // to 0.3 and creeps back by 0.01 a step; the timeline's moments bring 0.1 and then no darkness,
 // the light controller going with its surface.
 TEST_F(Story, TheTowerSceneLiftsTheDarknessInJumpsThatCreepBack) {
+    DrawNoPixels();
     StartGame();
     Enter(71);
     ASSERT_EQ(Count(obj::towerCutscene), 1);
@@ -264,6 +270,7 @@ TEST_F(Story, TheTowerSceneLiftsTheDarknessInJumpsThatCreepBack) {
 
 // The train: seven moments take the landscape away; at 3750 steps the ending room.
 TEST_F(Story, TheTrainRideEndsInTheEndingRoomAfter3750Steps) {
+    DrawNoPixels();
     StartGame();
     GotoRoom(100);
     ASSERT_FALSE(Step(1)) << Console();
@@ -290,6 +297,7 @@ TEST_F(Story, TheTrainRideEndsInTheEndingRoomAfter3750Steps) {
 // The decontamination: 750 steps to the steam, 1000 of fading, then steam away and the doors
 // swapped about 2050 steps after the start; the darkness stops lifting at 0.05.
 TEST_F(Story, TheDecontaminationSwapsTheDoorsAbout2050StepsAfterItStarts) {
+    DrawNoPixels();
     StartGame();
     GotoRoom(91);
     ASSERT_FALSE(Step(1)) << Console();
@@ -350,6 +358,7 @@ protected:
 };
 
 TEST_F(SeaCreature, TheTentacleReachesTheZoneAndTheSoulIsGivenOnce) {
+    DrawNoPixels();
     EnterWith(0);
     ASSERT_EQ(Count(obj::mirvo), 1);
     ASSERT_EQ(Count(obj::mirvoTentacle), 0);
@@ -392,6 +401,7 @@ TEST_F(SeaCreature, TheTentacleReachesTheZoneAndTheSoulIsGivenOnce) {
 }
 
 TEST_F(SeaCreature, WithTheSoulAlreadyHadEveryPieceIsGoneAndTheZoneIsFree) {
+    DrawNoPixels();
     EnterWith(1);
     EXPECT_EQ(Count(obj::mirvo) + Count(obj::mirvoController) + Count(obj::mirvoTentacleDecorative), 0);
     PlacePlayer(390, 475);
@@ -459,6 +469,7 @@ TEST_F(Story, TheEndingRoomUndoesStepsToTheRight) {
 // The end trigger: the player held at its x turns, sinks and darkens for 1000 steps from the
 // first touch, whatever touches follow.
 TEST_F(Story, TheEndTriggerTurnsAndSinksThePlayerForAThousandSteps) {
+    DrawNoPixels();
     StartGame();
     Enter(101);
     const double darkness = Slot(obj::obj_light_ctrl, VAR_Blackness_Value);
@@ -482,6 +493,7 @@ TEST_F(Story, TheEndTriggerTurnsAndSinksThePlayerForAThousandSteps) {
 // the controller go and the flags but the dash's are cleared. A darkness that skipped past 0 would
 // keep the game here: the test gives the fade room to show the exit.
 TEST_F(Story, TheEndingMenuReturnsToTheTitleAfterTwoHundredSteps) {
+    DrawNoPixels();
     StartGame();
     for (GameVariable flag : {VAR_gotTear, VAR_gotInk, VAR_gotLantern, VAR_gotSoul, VAR_gotDash}) SetGlobal(flag, 1);
     SetSlot(obj::velmari, VAR_myWalkSpeed, 0.421875);

@@ -17,6 +17,7 @@ constexpr int kPickupSound = 73;
 
 // Touch, 120 steps to obtain it (every rain ground hidden), 600 more to the hub at (128, 96).
 TEST_F(TopDownPowers, TheFirstPowerIsObtainedAfter120StepsAndSendsThePlayerToTheHub600Later) {
+    DrawNoPixels();
     StartIn(kRainWorld);
     const int32_t secondGround = Create(300, 300, obj::elmnt_rpgRainGround);
     const int32_t power = Instances(obj::rpgPower1).at(0);
@@ -97,6 +98,7 @@ TEST_F(TopDownPowers, TheWaveControllerReturnsToTheHub360StepsAfterItsCreation) 
 
 // The second power shows both ghosts and puts the mirror double within 100 pixels of the player.
 TEST_F(TopDownPowers, TheSecondPowerShowsTheGhostsNearThePlayer) {
+    DrawNoPixels();
     StartIn(kClockWorld);
     EXPECT_EQ(Builtin(obj::rpgGhostNpc, BV_visible), 0);
     EXPECT_EQ(Builtin(obj::rpgVelmariGhost, BV_visible), 0);
@@ -258,6 +260,7 @@ TEST_F(TopDownPowers, TheMirrorDoubleWalksAgainstTheArrowsAndStaysInTheRoom) {
 
 // The other ghost lands within 32 pixels of the player every 200 to 300 steps, seen or not.
 TEST_F(TopDownPowers, TheGhostKeepsJumpingNearThePlayer) {
+    DrawNoPixels();
     StartIn(kClockWorld);
     const int32_t ghost = Instances(obj::rpgGhostNpc).at(0);
     ASSERT_EQ(Get(ghost, BV_visible), 0);
@@ -283,6 +286,7 @@ TEST_F(TopDownPowers, TheGhostKeepsJumpingNearThePlayer) {
 // The bulldog: touching its trigger widens every wall ten times; the room darkens from 0 by 0.002 a
 // step, and on the 500th step the player wakes up at home.
 TEST_F(TopDownPowers, TheBulldogDarkensTheRoomAndWakesThePlayerAtHome) {
+    DrawNoPixels();
     StartIn(kDogRoom);
     ASSERT_GE(Count(obj::object_solid), 2);
     const int32_t trigger = Instances(obj::bullDogCollision).at(0);

@@ -100,6 +100,7 @@ TEST_F(Triggers, TheDeadEndRoomHoldsACarvedCorridor) {
 // Examining the clock stops the clock world's track, plays the clock's sound and shows the pictures
 // for 240 steps; nothing advances the picture's frame, so it stays on the first.
 TEST_F(Triggers, TheClockShowsItsPicturesFor240Steps) {
+    DrawNoPixels();
     StartIn(kClockWorld, 640, 600);
     ASSERT_EQ(Count(obj::trigger_clockMus), 1);
     GoAndSettle(kBetonHallway1, 300, 300);  // a room whose own music keeps out of the way
@@ -201,6 +202,7 @@ TEST_F(Triggers, TheStairLiftsOncePerContact) {
 // Examining the fountain places a solid under the player; a press within nine steps ends the scene
 // and takes the solid away. The figure walks its path back and forth.
 TEST_F(Triggers, TheFountainHoldsThePlayerWithASolid) {
+    DrawNoPixels();
     StartIn(kFountainRoom, 977, 575);
     CInstance* fountain = Instance_Find(obj::fountainTrigger);
     ASSERT_NE(fountain, nullptr);

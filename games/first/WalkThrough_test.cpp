@@ -272,6 +272,7 @@ TEST_F(WalkThrough, TheGrassControllerDrawsTheUpperPartOfThePlayer) {
 
 // The rain-moon, apartment and roof rooms make the rain heavy; the rooms before them keep it.
 TEST_F(WalkThrough, TheCityRoomsSetTheRain) {
+    DrawNoPixels();
     ASSERT_TRUE(Start()) << Console();
     ASSERT_FALSE(Step(3)) << Console();
     const struct {
@@ -288,6 +289,7 @@ TEST_F(WalkThrough, TheCityRoomsSetTheRain) {
 // Coming out of the apartment house with the muffled rain loop playing stops it and puts its pitch
 // back; a loop at full pitch plays on. The lights' layers are halved, the misspelt one found nowhere.
 TEST_F(WalkThrough, TheRainMoonHallwayTakesTheMuffledRainOut) {
+    DrawNoPixels();
     ASSERT_TRUE(Start()) << Console();
     ASSERT_FALSE(Step(3)) << Console();
     const struct {
@@ -316,6 +318,7 @@ TEST_F(WalkThrough, TheRainMoonHallwayTakesTheMuffledRainOut) {
 // Two apartment rooms open without the arrival fade; the two pieces' rooms give their pieces the
 // look behind the player.
 TEST_F(WalkThrough, TheApartmentRoomsFadesAndPieces) {
+    DrawNoPixels();
     StartIn(47, 400, 600);
     const struct {
         int room;

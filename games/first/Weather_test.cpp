@@ -164,6 +164,7 @@ TEST_F(Weather, SleetMakesFifteenTwoAndOneParticlesAStep) {
 
 // The steam puffs once every 15 steps, in its 15th, 30th and 45th step, where the emitter stands.
 TEST_F(Weather, SteamPuffsEveryFifteenthStepAtTheEmitter) {
+    DrawNoPixels();
     StartIn(kHallway, 600, 500);
     CInstance* steam = Make(obj::steamCaller, 300, 400);
     Clear(VAR_steamSystem);
@@ -243,6 +244,7 @@ TEST_F(Weather, TheRandomRainLeavesTheRainItsSeedNames) {
 // Heavy rain keeps exactly one looping voice of its sound, silences sound 26 every step, and a
 // new heavy rain sets the playing voice's pitch back to 1 without starting another.
 TEST_F(Weather, HeavyRainKeepsOneLoopingVoice) {
+    DrawNoPixels();
     StartIn(kHallway, 600, 500);
     firstgame::Global(VAR_rainSeed) = Real(2);
     Make(obj::rainCallerRandom, 300, 400);
@@ -264,6 +266,7 @@ TEST_F(Weather, HeavyRainKeepsOneLoopingVoice) {
 // The rain's voice carries on without a break from one heavy-rain room into the next, wherever the
 // emitters stand, and stops when the player walks into a dry room; no emitter outlives its room.
 TEST_F(Weather, TheRainLoopCarriesIntoTheNextRainyRoomAndStopsInADryOne) {
+    DrawNoPixels();
     StartIn(kHallway, 600, 500);
     firstgame::Global(VAR_rainSeed) = Real(2);
     GoAndSettle(kRainWorld, 600, 500);
@@ -332,6 +335,7 @@ TEST_F(Weather, ClockWispsRestAndBurnInTurnsWithinTheirRanges) {
 
 // A clock wisp comes alight in the frame its rest ends and emits its four kinds a step.
 TEST_F(Weather, AClockWispEmitsFromTheFrameItsRestEnds) {
+    DrawNoPixels();
     StartIn(kHallway, 600, 500);
     CInstance* wisp = Make(obj::virvatuliCallerClock, Get(Player(), "x"), Get(Player(), "y"));
     const int rest = static_cast<int>(Alarm(wisp, 0));

@@ -66,6 +66,7 @@ struct DeviceState {
     DepthStencilDesc depthStencil;
     int stencilRef = 0;
     RasterizerDesc rasterizer;
+    bool pixelsDrawn = true;  // false: primitives and clears stop before rasterisation (a test seam)
 };
 
 DeviceState& Device();

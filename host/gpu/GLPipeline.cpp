@@ -481,4 +481,18 @@ void Flush() {
     if (Device().ready) glFlush();
 }
 
+void SetPixelsDrawn(bool on) {
+    DeviceState& d = Device();
+    if (!d.ready || d.pixelsDrawn == on) return;
+    d.pixelsDrawn = on;
+    if (on) {
+        glDisable(GL_RASTERIZER_DISCARD);
+    } else {
+        glEnable(GL_RASTERIZER_DISCARD);
+    }
+    NoteGLErrors();
+}
+
+bool PixelsDrawn() { return Device().pixelsDrawn; }
+
 }  // namespace host::gpu

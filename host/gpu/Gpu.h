@@ -229,4 +229,10 @@ void DrawIndexed(Program* program, InputLayout* layout, Buffer* vertices, size_t
                  bool indices32, Primitive primitive, int firstIndex, int indexCount);
 void Flush();
 
+// For tests that check what a run does rather than what it shows: with pixels off, every draw and
+// clear still goes through the driver's pipeline but stops before rasterisation, so no fragment is
+// computed and the targets keep what they held. On by default and whenever a device is made.
+void SetPixelsDrawn(bool on);
+bool PixelsDrawn();
+
 }  // namespace host::gpu

@@ -170,6 +170,31 @@ TEST_P(GpuPixels, TopOfClipSpaceIsRowZeroAndCullingKeepsClockwiseTriangles) {
     }
 }
 
+// With pixels off, draws and clears leave every target as it was; with them on again, both work.
+TEST_P(GpuPixels, WithPixelsOffDrawsAndClearsLeaveTheTargetsAlone) {
+    const ColourVertex clockwise[3] = {{-1, 1, 0.5f, kRed}, {0, 1, 0.5f, kRed}, {-1, 0, 0.5f, kRed}};
+    for (Texture* target : Targets()) {
+        SCOPED_TRACE(target ? "off-screen target" : "back buffer");
+        Bind(target);
+        DepthStencilDesc depth;
+        depth.depthEnable = false;
+        SetDepthStencilState(depth, 0);
+        ClearTo(kBlack, 1.0f);
+
+        SetPixelsDrawn(false);
+        EXPECT_FALSE(PixelsDrawn());
+        Triangle(clockwise);
+        ClearTo(kRed, 1.0f);
+        EXPECT_EQ(Read(target), std::vector<uint32_t>(kSize * kSize, kBlack));
+
+        SetPixelsDrawn(true);
+        Triangle(clockwise);
+        EXPECT_EQ(Read(target)[2 * kSize + 2], kRed);
+        ClearTo(kRed, 1.0f);
+        EXPECT_EQ(Read(target), std::vector<uint32_t>(kSize * kSize, kRed));
+    }
+}
+
 TEST_P(GpuPixels, DepthRunsFromZeroToOne) {
     Texture* target = Target(true);
     Bind(target);

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -87,6 +88,19 @@ HostTestSeams FromEnvironment() {
             seams.badSeam = std::string("RUNNER_TEST_SHOTS=") + shots;
         }
     }
+    if (const char* pixels = std::getenv("RUNNER_TEST_PIXELS")) {
+        long long first = 0, last = 0;
+        char end = 0;
+        if (std::strcmp(pixels, "none") == 0) {
+            seams.pixelsFirst = 1;
+            seams.pixelsLast = 0;
+        } else if (std::sscanf(pixels, "%lld-%lld%c", &first, &last, &end) == 2 && first >= 1 && last >= first) {
+            seams.pixelsFirst = first;
+            seams.pixelsLast = last;
+        } else {
+            seams.badSeam = std::string("RUNNER_TEST_PIXELS=") + pixels;
+        }
+    }
     const char* rooms = std::getenv("RUNNER_TEST_ROOMS");
     seams.traceRooms = rooms && std::strcmp(rooms, "trace") == 0;
     const char* collect = std::getenv("RUNNER_TEST_COLLECT");
@@ -131,3 +145,8 @@ bool HostTestSeams_FrameDone(int32_t frameRate) {
 }
 
 int64_t HostTestSeams_FrameCount() { return g_frames; }
+
+bool HostTestSeams_PixelsDrawnIn(int64_t frame) {
+    const HostTestSeams& seams = HostTestSeams_Get();
+    return frame >= seams.pixelsFirst && frame <= seams.pixelsLast;
+}

@@ -15,6 +15,11 @@
 //                             and prints one line naming the room once it is entered.
 //   RUNNER_TEST_SHOTS=FRAME[,FRAME...]  the frame presented at each given frame is saved as
 //                             shot-FRAME.png in the save area.
+//   RUNNER_TEST_PIXELS=FIRST-LAST  only the frames FIRST to LAST (counted from 1) compute pixels;
+//                             the others draw and clear with rasterisation off (see
+//                             host::gpu::SetPixelsDrawn), so a long run whose pictures are checked
+//                             at a few frames pays the software rasteriser only around them.
+//   RUNNER_TEST_PIXELS=none   no frame computes pixels.
 //   RUNNER_TEST_ROOMS=trace   after each frame that ends in another room than the frame before, the
 //                             runner prints one line naming the room it is in now and the frame.
 //   RUNNER_TEST_COLLECT=every-allocation  with the object model on, a full collection of objects
@@ -42,6 +47,7 @@ struct HostTestSeams {
     };
     std::vector<RoomChange> roomChanges;  // in the order given
     std::vector<int64_t> shotFrames;
+    int64_t pixelsFirst = 1, pixelsLast = INT64_MAX;  // the frames that compute pixels
     std::string badSeam;  // a seam whose value could not be read (empty when all were fine)
     bool collectEveryAllocation = false;
     bool traceRooms = false;
@@ -63,3 +69,5 @@ void HostTestClock_Advance(int64_t microseconds);
 bool HostTestSeams_FrameDone(int32_t frameRate);
 // Frames counted so far.
 int64_t HostTestSeams_FrameCount();
+// Whether frame `frame` (counted from 1) computes pixels.
+bool HostTestSeams_PixelsDrawnIn(int64_t frame);

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <utility>
+#include <vector>
 
 #include "Platform/Thread.h"
 #include "Platform/Timing.h"
@@ -16,7 +17,7 @@ class TestSeamsTest : public ::testing::Test {
 protected:
     void TearDown() override {
         for (const char* name : {"RUNNER_TEST_CLOCK", "RUNNER_TEST_SEED", "RUNNER_TEST_FRAMES", "RUNNER_TEST_AUDIO",
-                                 "RUNNER_TEST_COLLECT"})
+                                 "RUNNER_TEST_COLLECT", "RUNNER_TEST_PIXELS"})
             unsetenv(name);
         HostTestSeams_Reload();
     }
@@ -133,6 +134,34 @@ TEST_F(TestSeamsTest, CollectSeamTakesOnlyEveryAllocation) {
             unsetenv("RUNNER_TEST_COLLECT");
         HostTestSeams_Reload();
         EXPECT_EQ(HostTestSeams_Get().collectEveryAllocation, on) << (value ? value : "unset");
+    }
+}
+
+TEST_F(TestSeamsTest, PixelsSeamNamesTheFramesThatComputePixels) {
+    struct Case {
+        const char* value;
+        std::vector<int64_t> drawn, notDrawn;
+        bool bad;
+    } cases[] = {
+        {nullptr, {1, 2, 1000000}, {}, false},
+        {"none", {}, {1, 2, 500}, false},
+        {"10-20", {10, 15, 20}, {1, 9, 21}, false},
+        {"1-1", {1}, {2}, false},
+        {"20-10", {1, 100}, {}, true},
+        {"0-5", {1, 6}, {}, true},
+        {"5", {1, 6}, {}, true},
+        {"5-9x", {1, 10}, {}, true},
+    };
+    for (const Case& c : cases) {
+        if (c.value)
+            setenv("RUNNER_TEST_PIXELS", c.value, 1);
+        else
+            unsetenv("RUNNER_TEST_PIXELS");
+        HostTestSeams_Reload();
+        const char* name = c.value ? c.value : "unset";
+        for (int64_t frame : c.drawn) EXPECT_TRUE(HostTestSeams_PixelsDrawnIn(frame)) << name << " frame " << frame;
+        for (int64_t frame : c.notDrawn) EXPECT_FALSE(HostTestSeams_PixelsDrawnIn(frame)) << name << " frame " << frame;
+        EXPECT_EQ(!HostTestSeams_Get().badSeam.empty(), c.bad) << name;
     }
 }
 

@@ -46,6 +46,15 @@ struct RunOptions {
     std::vector<std::string> launcher;
 };
 
+// The RUNNER_TEST_PIXELS setting for a run whose pictures are checked only at `shots`: pixels
+// are computed from `warmUp` frames before the first shot (so that surfaces a game keeps from
+// frame to frame hold what they would) to the last; without shots, never.
+inline std::string PixelsForShots(const std::vector<int>& shots, int warmUp) {
+    if (shots.empty()) return "RUNNER_TEST_PIXELS=none";
+    const auto [first, last] = std::minmax_element(shots.begin(), shots.end());
+    return "RUNNER_TEST_PIXELS=" + std::to_string(std::max(1, *first - warmUp)) + "-" + std::to_string(*last);
+}
+
 struct RunResult {
     int exitCode = -1;    // -1 when the program did not end by itself
     std::string failure;  // why the program did not run or end (empty when it did)

@@ -11,6 +11,7 @@
 
 #include "Files/Graphics/BuiltinImages.h"
 #include "Files/Sprite/Image.h"
+#include "host/gpu/Gpu.h"
 
 namespace {
 
@@ -50,6 +51,7 @@ void CompareWithGolden(const uint8_t* rgba, int width, int height, const uint8_t
 }  // namespace
 
 void ExpectMatchesGolden(const uint8_t* rgba, int width, int height, const std::string& path) {
+    ASSERT_TRUE(host::gpu::PixelsDrawn()) << "a case that draws no pixels has no picture to compare with " << path;
     if (std::getenv("RUNNER_UPDATE_GOLDEN")) {
         WriteGolden(rgba, width, height, path);
         return;

@@ -8,6 +8,7 @@
 #include "Files/Runner/CommandLine.h"
 #include "Files/Runner/RunState.h"
 #include "Files/Runner/StartUp.h"
+#include "host/gpu/Gpu.h"
 #include "host/os/Os.h"
 #include "tools/gamedata/GameData.h"
 
@@ -23,7 +24,12 @@ void InProcessGameTest::SetUp() {
     setenv("XDG_DATA_HOME", (m_dir / "save").c_str(), 1);
 }
 
+void InProcessGameTest::ApplyPixelChoice() {
+    if (m_noPixels) host::gpu::SetPixelsDrawn(false);
+}
+
 void InProcessGameTest::TearDown() {
+    host::gpu::SetPixelsDrawn(true);
     if (m_started) {
         if (g_RunHooks.endGame) g_RunHooks.endGame();
         IO_End();

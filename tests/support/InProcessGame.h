@@ -20,7 +20,14 @@ protected:
     // "runner -game <file>", with the filler linking the compiled code (or none).
     void StartGame(const std::string& description, const std::string& fileName, CompiledGameFiller filler);
 
+    // For a case that checks what the game does rather than what it shows: from the next frame on,
+    // draws compute no pixels (host::gpu::SetPixelsDrawn), which spares the software rasteriser.
+    void DrawNoPixels() { m_noPixels = true; }
+    // Called before each frame a fixture steps.
+    void ApplyPixelChoice();
+
     std::filesystem::path m_dir;
+    bool m_noPixels = false;
     // Set once start-up has been entered, so that the life is ended after the case.
     bool m_started = false;
 };

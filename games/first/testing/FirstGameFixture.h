@@ -105,6 +105,7 @@ protected:
     std::optional<int> Step(int frames = 1) {
         ExitCatcher catcher;
         return ExitCatcher::Run([&] {
+            ApplyPixelChoice();
             for (int i = 0; i < frames; ++i) {
                 for (int key : m_pressOnce) IO_OnKeyUp(key);
                 m_pressOnce.clear();

@@ -240,6 +240,7 @@ TEST_F(SecondParallax, BackgroundLayerAtNineTenthsOfTheCamera) {
 // In the main menu the train's timeline clears the detail layers in its order and takes the sky's
 // darkening down step by step to nothing at its last moment.
 TEST_F(SecondParallax, TheTrainTimelineClearsTheDetailsAndTheDarkening) {
+    DrawNoPixels();
     ASSERT_TRUE(Start()) << Console();
     ASSERT_FALSE(Step(2)) << Console();
     ASSERT_EQ(Room(), room::room_mainMenu);

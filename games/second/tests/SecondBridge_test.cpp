@@ -23,6 +23,7 @@ protected:
 // Created where and when: the girl and the jumping figure remove themselves once the jump has
 // happened; the girl arms the jump in the bridge room only.
 TEST_F(SecondBridge, TheGirlArmsTheJumpOnTheBridgeAndLeavesAfterIt) {
+    DrawNoPixels();
     const struct {
         int object, room;
         double armed, jumped;

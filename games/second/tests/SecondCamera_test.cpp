@@ -73,6 +73,7 @@ TEST_F(SecondCamera, EasingTowardTheTarget) {
 // Inside a zone asking for 480 x 270 the view widens by 1 % of the gap and stops less than a pixel
 // short, as the cut to hundredths eats the last gains; from above it reaches the size exactly.
 TEST_F(SecondCamera, ZonesSizeTheView) {
+    DrawNoPixels();
     Enter();
     CInstance* zone = Place(obj::localVars, Get(player, BV_x) - 32, Get(player, BV_y) - 32);
     Set(zone, BV_image_xscale, 4);
@@ -137,6 +138,7 @@ TEST_F(SecondCamera, TheCheckAreaCoversTheView) {
 // The counter reads 0.25 ... 14 and starts again, 56 steps a cycle; the scan-line scale follows the
 // height at creation, and an unknown height leaves it alone.
 TEST_F(SecondCamera, ScreenEffects) {
+    DrawNoPixels();
     Enter();
     CInstance* effects = Place(obj::screenEffects, 0, 0);
     for (int i = 1; i <= 56; ++i) {

@@ -145,6 +145,7 @@ TEST_F(SecondController, FullScreenKeyAndDrawReset) {
 
 // A save file that names no room or an unusable size starts the game as new on those values.
 TEST_F(SecondController, ADamagedSaveFileStartsWithTheDefaults) {
+    DrawNoPixels();
     const struct {
         const char* name;
         const char* text;

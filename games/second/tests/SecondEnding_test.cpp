@@ -18,6 +18,7 @@ class SecondEnding : public SecondStoryTest {};
 // steps back a pixel and is held there; 200 steps later the fade runs 2, 3 ... 100, one a step, and
 // goes to the bad ending after the jump, else to the good one.
 TEST_F(SecondEnding, TheWalkEndsInTheEndingTheBridgeDecided) {
+    DrawNoPixels();
     const struct {
         double jumped;
         int ending;
@@ -55,6 +56,7 @@ TEST_F(SecondEnding, TheWalkEndsInTheEndingTheBridgeDecided) {
 
 // The fade advances only in steps of contact: a player who leaves stops it where it is.
 TEST_F(SecondEnding, TheFadeWaitsForThePlayer) {
+    DrawNoPixels();
     EnterQuietly(room::room_endingWalk);
     CInstance* end = Make(obj::obj_ending, 600, 500);
     PutPlayer(610, 530);
@@ -72,6 +74,7 @@ TEST_F(SecondEnding, TheFadeWaitsForThePlayer) {
 // An ending room shows for 300 steps (its alarm fires in the 300th), fades over 99 and goes back
 // to the main menu.
 TEST_F(SecondEnding, TheEndingRoomFadesBackToTheMenu) {
+    DrawNoPixels();
     EnterQuietly(room::room_goodEnding);
     CInstance* end = Make(obj::obj_endingEnd, 0, 0);
     ASSERT_FALSE(Step(299)) << Console();

@@ -206,6 +206,7 @@ TEST_F(SecondLightObjects, LightsGiveTheirRecordsBackOnce) {
 
 // Entering and leaving a lit room again and again keeps the live surfaces, lists and maps level.
 TEST_F(SecondLightObjects, VisitsToALitRoomKeepMemoryLevel) {
+    DrawNoPixels();
     for (int32_t i = 0; i < CountPlaceholders(); ++i)
         if (std::string(PlaceholderName(i)) == "zsl_Object_mirvo_Create_0")
             GTEST_SKIP() << "the player's create, which makes it a shadow caster, is not written yet";
@@ -232,6 +233,7 @@ TEST_F(SecondLightObjects, VisitsToALitRoomKeepMemoryLevel) {
 // The same with a room whose lighting objects are placed by the test: each restart of the room
 // cleans its instances up without destroying them, and the next world replaces the last.
 TEST_F(SecondLightObjects, RestartsOfALitRoomKeepMemoryLevel) {
+    DrawNoPixels();
     ASSERT_TRUE(Start()) << Console();
     ASSERT_FALSE(Step(2)) << Console();
     auto visit = [&] {

@@ -140,6 +140,7 @@ TEST_F(SecondMenu, EnterOnEachEntry) {
 // From 1080 one Enter on "Resolution" gives 854 x 480 and saves; another within 20 steps saves
 // again without a change; after 20 steps the next gives 1280 x 720, then 1920 x 1080.
 TEST_F(SecondMenu, TheResolutionCycle) {
+    DrawNoPixels();
     StartAtMenu();
     GotoRoom(room::room_mainMenuOptions);
     ASSERT_FALSE(Step(1)) << Console();

@@ -60,6 +60,7 @@ TEST_F(SecondPlayer, WalkingAcceleratesFromRest) {
 
 // Forty steps of holding bring the speed to the top speed, where it stays.
 TEST_F(SecondPlayer, TheSpeedStopsAtTheTopSpeed) {
+    DrawNoPixels();
     CInstance* player = OnOpenGround();
     const double x0 = Get(player, BV_x);
     KeyDown(kRight);

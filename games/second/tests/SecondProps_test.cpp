@@ -133,6 +133,7 @@ TEST_F(SecondProps, AGateTouchedFromAbovePausesHalfOpen) {
 // Touched from below, the gate switches to sprite 74 and past its frame 67 removes the wall nearest
 // to it and itself; only a gate lower than y = 1800 records the opening.
 TEST_F(SecondProps, AGateTouchedFromBelowOpensAndRemovesItsWall) {
+    DrawNoPixels();
     const struct {
         double y;
         double recorded;

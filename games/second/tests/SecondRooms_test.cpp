@@ -149,6 +149,7 @@ TEST_F(SecondRooms, ZonesWithSpeedOneSnapTheView) {
 // The doors back to the level put the player where the rooms say; the bridge's door puts it on
 // the staircase; the ending walk's teleport moves it within the room.
 TEST_F(SecondRooms, DoorsAndTheTeleportPlaceThePlayer) {
+    DrawNoPixels();
     const struct {
         int room, n, target;
         double x, y;
@@ -173,6 +174,7 @@ TEST_F(SecondRooms, DoorsAndTheTeleportPlaceThePlayer) {
 // The rooms' sounds as their code tunes and starts them: the pitch each sound plays at and that it
 // plays a few steps into the room.
 TEST_F(SecondRooms, SoundsPlayAtTheirRoomsPitch) {
+    DrawNoPixels();
     const struct {
         int room, sound;
         double pitch;
@@ -199,6 +201,7 @@ TEST_F(SecondRooms, SoundsPlayAtTheirRoomsPitch) {
 // stops for all of them when one goes, and the Dolvane room's two sources of sound 35 loop it each
 // on its own emitter.
 TEST_F(SecondRooms, MusicOnceSharedSourcesAndOwnEmitters) {
+    DrawNoPixels();
     Enter(room::room_tamsel);
     EXPECT_EQ(Voices(54, false), 1);
     ASSERT_FALSE(Step(60)) << Console();
@@ -284,6 +287,7 @@ TEST_F(SecondRooms, TheSkyDockAgainAndTheBridgeStopsTheSceneSound) {
 // 0 counts as 0 and the instance loops sound 6; a set flag plays sound 8 once and the instance
 // removes itself, stopping every voice of sound 1 as it goes.
 TEST_F(SecondRooms, TheStaircaseSourceFollowsTheBridgeScene) {
+    DrawNoPixels();
     const struct {
         double flag;
         bool stays;

@@ -73,6 +73,7 @@ TEST_F(SecondSave, WhatASaveStores) {
 // The first entry saves at creation and again the next step with the visit marked; the next entry
 // puts the player where the last save found it.
 TEST_F(SecondSave, FirstVisitAndReturnToSurfaceRoom) {
+    DrawNoPixels();
     StartAtMenu();
     GotoRoom(room::surfaceRoom);
     ASSERT_FALSE(Step(1)) << Console();

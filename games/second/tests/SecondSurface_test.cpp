@@ -430,6 +430,7 @@ TEST_F(SecondSurface, SceneryLayersHoldTheirDepthLook) {
 // sounds that other rooms lowered start at pitch 1; destroying one of the 23 sources of sound 35
 // stops all of them, since a source stops its sound by index.
 TEST_F(SecondSurface, SourcesLoopTheirSoundsFromTheStepAfterTheRoomStarts) {
+    DrawNoPixels();
     ASSERT_TRUE(Start()) << Console();
     ASSERT_FALSE(Step(2)) << Console();
     for (const auto& lowered : {std::pair<double, double>{5, 0.5}, {14, 0.25}, {40, 0.1}})
@@ -629,6 +630,7 @@ TEST_F(SecondSurface, ScreenZonesHoldTheirLevelsAndViews) {
 // view grows to less than a pixel short of a wider target and stops, or shrinks to a narrower one
 // cut to two decimals.
 TEST_F(SecondSurface, ScreenZonesEaseTheViewAndTheLevels) {
+    DrawNoPixels();
     EnterLevel();
     CInstance* wide = CodeInstance(7);
     CInstance* close = CodeInstance(38);
@@ -669,6 +671,7 @@ TEST_F(SecondSurface, ScreenZonesEaseTheViewAndTheLevels) {
 
 // After the Dolvane room the lowered sounds play at pitch 1 again; the staircase's sound stops.
 TEST_F(SecondSurface, EnteringPutsBackLoweredSoundsAndStopsTheStaircase) {
+    DrawNoPixels();
     ASSERT_TRUE(Start()) << Console();
     ASSERT_FALSE(Step(2)) << Console();
     GotoRoom(room::room_dolvane);
@@ -688,6 +691,7 @@ TEST_F(SecondSurface, EnteringPutsBackLoweredSoundsAndStopsTheStaircase) {
 
 // Source 17 chooses its sound by the story flag, compared with the game's tolerance.
 TEST_F(SecondSurface, SourceSeventeenChoosesItsSoundByTheStoryFlag) {
+    DrawNoPixels();
     ASSERT_TRUE(Start()) << Console();
     ASSERT_FALSE(Step(2)) << Console();
     const struct { double suicide, sound; } cases[] = {{0, 6}, {0.000005, 6}, {0.0001, 7}, {1, 7}};
@@ -752,6 +756,7 @@ TEST_F(SecondSurface, FaintFollowersShowUntilTheirFirstSnapshot) {
 
 // Only door 369 places the player in the room behind it; the others leave that to the room.
 TEST_F(SecondSurface, OnlyTheSkyDockDoorPlacesThePlayer) {
+    DrawNoPixels();
     ASSERT_TRUE(Start()) << Console();
     ASSERT_FALSE(Step(2)) << Console();
     // Where each room puts the player when entered without a door.
@@ -799,6 +804,7 @@ TEST_F(SecondSurface, TheTeleportKeepsSendingThePlayerToTheFarCorner) {
 
 // Ten visits to the level leave as many surfaces and vertex buffers as one.
 TEST_F(SecondSurface, VisitsToTheLevelKeepMemoryLevel) {
+    DrawNoPixels();
     ASSERT_TRUE(Start()) << Console();
     ASSERT_FALSE(Step(2)) << Console();
     auto visit = [&] {

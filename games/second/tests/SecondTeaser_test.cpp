@@ -32,6 +32,7 @@ protected:
 // Of several arrows held, the last in the order left, right, up, down wins; the walk takes one
 // cell of 32 pixels and stops.
 TEST_F(SecondTeaser, NeldaWalksOneCellByTheLastArrowHeld) {
+    DrawNoPixels();
     const struct {
         std::vector<int> keys;
         double dx, dy;
@@ -172,6 +173,7 @@ TEST_F(SecondTeaser, TheCompanionsFaceSortAndFollow) {
 // vorsk: Enter within 20 pixels of nelda sets off the encounter once (the sting, its music gone,
 // the levels back to 0, the fade) and 99 steps later the room changes by quenmar.
 TEST_F(SecondTeaser, MeetingVorskLeavesByQuenmar) {
+    DrawNoPixels();
     const struct {
         double quenmar;
         int next;
@@ -328,6 +330,7 @@ TEST_F(SecondTeaserSwitch, SwitchingOnKeepsOneMusicAndNeedsNelda) {
 // The draw is rounded before it is read: 11.49 darkens the room; 11.5 or more calls vorsk in
 // tamsel's place with its music and the flash switch, and the switch is gone.
 TEST_F(SecondTeaserSwitch, TheDrawDecidesWhetherVorskComes) {
+    DrawNoPixels();
     const struct {
         double counter;
         bool vorsk;
