@@ -48,7 +48,7 @@ struct HostTestSeams {
     std::vector<RoomChange> roomChanges;  // in the order given
     std::vector<int64_t> shotFrames;
     int64_t pixelsFirst = 1, pixelsLast = INT64_MAX;  // the frames that compute pixels
-    std::string badSeam;  // a seam whose value could not be read (empty when all were fine)
+    std::string badSeam;                              // a seam whose value could not be read (empty when all were fine)
     bool collectEveryAllocation = false;
     bool traceRooms = false;
     std::string httpsAuthority;  // a CA file that replaces the system's for HTTPS (empty: the system's)
