@@ -19,6 +19,7 @@
 #include "Files/javascript/JS_Calendar.h"
 #include "Files/javascript/JS_Exception.h"
 #include "Files/javascript/JS_Object.h"
+#include "Files/javascript/JS_PatternLength.h"
 #include "Files/javascript/JS_Standard.h"
 #include "Files/javascript/JS_TextObjects.h"
 #include "tests/support/RunnerTest.h"
@@ -658,6 +659,89 @@ TEST_F(TextObjects, ASearchTriesEachStartOnce) {
         EXPECT_LE(g_callouts, static_cast<int>(subject.size()) + 1) << c.method;
     }
     pcre_callout = kept;
+    EXPECT_EQ(console.text, "");
+}
+
+// The longest match read from the source: a search relies on the bound, so it may be too large
+// but never too small, and anything the reader does not follow gives none (-1).
+TEST(PatternLength, BoundsOnlyWhatItReads) {
+    struct Case {
+        const char* source;
+        int32_t longest;
+    } cases[] = {
+        {"abc", 3},          {"(?:a|b){0,200}c", 201},
+        {"a|bcd|ef", 3},     {"x{3}", 3},
+        {"(ab){2,4}?", 8},   {"[a-z]\\d\\.", 3},
+        {"^a$", 1},          {"\\bab\\B", 2},
+        {"\\x41\\u0042", 2}, {"[]]", 2},
+        {"[\\]x]", 1},       {"[[:alpha:]]y", 2},
+        {"x{,5}", 5},        {"a{2", 3},
+        {"(?:)*b", 1},       {"", 0},
+        {"a*", -1},          {"a+b", -1},
+        {"a{2,}", -1},       {"(a)\\1", -1},
+        {"a(?=bc)", -1},     {"(?<=a)b", -1},
+        {"(?i)ab", -1},      {"(?C1)a", -1},
+        {"(*ANY)a", -1},     {"\\Ka", -1},
+        {"\\Rb", -1},        {"a)", -1},
+        {"(a", -1},          {"[ab", -1},
+        {"a{99999,}", -1},   {"(?:ab){40000}", -1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(JS_PatternMaxLength(c.source, 1 << 16), c.longest) << c.source;
+}
+
+// A pattern with a required byte and a bounded length is searched window by window before each
+// occurrence of the byte; every match (its start, its groups) must be the one the matcher finds
+// when it tries every start itself.
+TEST_F(TextObjects, AWindowedSearchFindsWhatTheMatcherFinds) {
+    const std::string far = std::string(300, 'a') + "c" + std::string(50, 'b') + "Cc";
+    struct Case {
+        const char* pattern;
+        const char* flags;
+        std::string subject;
+        int start;
+    } cases[] = {
+        {"(?:a|b){0,200}c", nullptr, far, 0},       {"(?:a|b){0,200}c", nullptr, far, 310},
+        {"(?:a|b){0,200}c", "i", far, 302},         {"(a|b){2,3}(c)", nullptr, "aaaacaabc", 0},
+        {"(a|b){2,3}(c)", nullptr, "aaaacaabc", 3}, {"\\bxy?z", nullptr, "axz xyz", 0},
+        {"^b{0,3}z$", "m", "bbbbz\nbbz\nz", 0},     {"ab|xyzb", nullptr, "xyzxyzb", 0},
+        {"q[0-9]{1,4}", nullptr, "q q12345 q7", 0}, {"(?:a|b){0,200}c", nullptr, std::string(20000, 'a'), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.pattern) + " from " + std::to_string(c.start));
+        int options = PCRE_JAVASCRIPT_COMPAT;
+        if (c.flags && std::string(c.flags).find('i') != std::string::npos) options |= PCRE_CASELESS;
+        if (c.flags && std::string(c.flags).find('m') != std::string::npos) options |= PCRE_MULTILINE;
+        const char* error = nullptr;
+        int offset = 0;
+        pcre* plain = pcre_compile(c.pattern, options, &error, &offset, nullptr);
+        ASSERT_NE(plain, nullptr);
+        int expected[30];
+        const int found =
+            pcre_exec(plain, nullptr, c.subject.data(), static_cast<int>(c.subject.size()), c.start, 0, expected, 30);
+        pcre_free(plain);
+
+        std::string flags = c.flags ? c.flags : "";
+        VLObjectBase* rx = RegExp(c.pattern, (flags + "g").c_str());
+        ASSERT_NE(rx, nullptr);
+        JS_Put(rx, &Keep(Number(c.start)), "lastIndex", false);
+        const ScriptValue match = Call(rx, "exec", {Text(c.subject)});
+        if (found < 0) {
+            EXPECT_EQ(match.Kind(), VALUE_NULL);
+            continue;
+        }
+        ASSERT_EQ(match.Kind(), VALUE_OBJECT);
+        ScriptValue index;
+        JS_Get(match.obj, &index, "index");
+        EXPECT_EQ(index.real, expected[0]);
+        Texts groups;
+        for (int k = 0; k < found; ++k) {
+            groups.push_back(
+                expected[2 * k] < 0 ? "" : c.subject.substr(expected[2 * k], expected[2 * k + 1] - expected[2 * k]));
+        }
+        Texts got = Elements(match);
+        got.resize(groups.size());
+        EXPECT_EQ(got, groups);
+    }
     EXPECT_EQ(console.text, "");
 }
 
