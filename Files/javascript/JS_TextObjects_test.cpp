@@ -556,6 +556,31 @@ TEST_F(TextObjects, MatchAndSearch) {
     EXPECT_EQ(Thrown().rfind("SyntaxError:", 0), 0u);
 }
 
+// A global match collects every match first and makes the Array once; matches of one text share a
+// string, so neighbours of the same length but other bytes must keep their own text.
+TEST_F(TextObjects, AGlobalMatchKeepsEachMatchsTextAndEndsAtLastIndexZero) {
+    struct Case {
+        const char* subject;
+        const char* pattern;
+        Texts matches;
+    } cases[] = {
+        {"abba", ".", {"a", "b", "b", "a"}},
+        {"aaXaa", "a+|X", {"aa", "X", "aa"}},
+        {"ab,cd,,ef", "[a-z]*", {"ab", "", "cd", "", "", "ef", ""}},
+        {"xxxx", "x", {"x", "x", "x", "x"}},
+        {"q1q22q333", "q(\\d+)", {"q1", "q22", "q333"}},
+    };
+    for (const Case& c : cases) {
+        VLObjectBase* rx = RegExp(c.pattern, "g");
+        ASSERT_NE(rx, nullptr) << c.pattern;
+        JS_Put(rx, &Keep(Number(3)), "lastIndex", false);
+        EXPECT_EQ(Elements(Method(c.subject, "match", {JS_ObjectValue(rx)})), c.matches) << c.pattern;
+        ScriptValue lastIndex;
+        JS_Get(rx, &lastIndex, "lastIndex");
+        EXPECT_EQ(lastIndex.real, 0) << c.pattern;
+    }
+}
+
 TEST_F(TextObjects, Split) {
     const ScriptValue none;
     struct {
