@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <pcre.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -20,6 +21,7 @@
 #include "Files/javascript/JS_Exception.h"
 #include "Files/javascript/JS_Object.h"
 #include "Files/javascript/JS_PatternLength.h"
+#include "Files/javascript/JS_PropertyIterator.h"
 #include "Files/javascript/JS_Standard.h"
 #include "Files/javascript/JS_TextObjects.h"
 #include "tests/support/RunnerTest.h"
@@ -303,6 +305,68 @@ TEST_F(TextObjects, StringObjectsIndexInUtf16Units) {
         JS_GetOwnProperty(hello, &value, name);
         EXPECT_EQ(value.Kind(), VALUE_UNSET) << name;
     }
+}
+
+// A String object stores its characters' properties only once something looks at its properties
+// as a whole; every way of looking sees what it saw when they were made with the object.
+TEST_F(TextObjects, AStringObjectsCharacterPropertiesAreSeenWhenMadeLate) {
+    const auto names = [](VLObjectBase* object, int32_t filter) {
+        CPropertyIterator it;
+        it.Init(object, filter);
+        Texts out;
+        ScriptValue name;
+        while (it.Next(&name)) out.push_back(TextOf(name));
+        ScriptValue_Free(&name);
+        return out;
+    };
+    const auto stored = [](VLObjectBase* object) { return object->variables ? object->variables->size() : 0; };
+    const std::string text(1000, 'x');
+    EXPECT_LT(stored(StringObject(text)), size_t{10}) << "nothing stored per character when made";
+
+    struct Case {
+        const char* what;
+        void (*act)(VLObjectBase* s);
+        Texts enumerable;
+    } cases[] = {
+        {"nothing", [](VLObjectBase*) {}, {"0", "1", "2"}},
+        {"a property added",
+         [](VLObjectBase* s) {
+             const ScriptValue seven = Number(7);
+             JS_Put(s, &seven, "addedLater", false);
+         },
+         {"0", "1", "2", "addedLater"}},
+        {"a character deleted",
+         [](VLObjectBase* s) {
+             ScriptValue done;
+             JS_Delete(s, &done, "1", false);
+             EXPECT_TRUE(done.real);
+         },
+         {"0", "2"}},
+        {"no new properties taken", [](VLObjectBase* s) { s->flags &= ~OBJECT_FLAG_EXTENSIBLE; }, {"0", "1", "2"}},
+        {"read by key",
+         [](VLObjectBase* s) {
+             ScriptValue object = JS_ObjectValue(s), key = Text("2"), value;
+             EXPECT_TRUE(JS_GetByKey(&object, &key, &value));
+             ScriptValue_Free(&key);
+             ScriptValue_Free(&value);
+         },
+         {"0", "1", "2"}},
+    };
+    for (const Case& c : cases) {
+        VLObjectBase* s = StringObject("abc");
+        c.act(s);
+        EXPECT_EQ(names(s, 1), c.enumerable) << c.what;
+        Texts all = names(s, 0);
+        EXPECT_EQ(std::count(all.begin(), all.end(), "length"), 1) << c.what;
+        for (const char* index : {"0", "1", "2"}) {
+            ScriptValue own;
+            JS_GetOwnProperty(s, &own, index);
+            EXPECT_EQ(own.Kind(), VALUE_STRING) << c.what << ": s[" << index << "] is still its character";
+        }
+    }
+    VLObjectBase* big = StringObject(text);
+    EXPECT_EQ(names(big, 1).size(), text.size());
+    EXPECT_GT(stored(big), text.size()) << "stored once enumerated";
 }
 
 TEST_F(TextObjects, TextMethods) {
