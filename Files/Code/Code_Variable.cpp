@@ -169,6 +169,8 @@ int32_t Variable_FindName(VLObjectBase* object, const char* name) {
 }
 
 int32_t Variable_FindOrAddName(VLObjectBase* object, const char* name) {
+    // The object's deferred variables come first: their names would have been known before this one.
+    if (object) object->MakeDeferredVariables();
     if (UsesGlobalList(object)) {
         int32_t found = Variable_FindGlobalName(name);
         if (found >= 0) return found;

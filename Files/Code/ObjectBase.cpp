@@ -113,6 +113,7 @@ VLObjectBase::~VLObjectBase() {
 }
 
 ScriptValue* VLObjectBase::FindOrAllocSlot(int32_t slot) {
+    MakeDeferredVariables();
     if (!variables) {
         variables = new VariableMap(8);
         spare = 0;
@@ -128,6 +129,7 @@ ScriptValue* VLObjectBase::FindOrAllocSlot(int32_t slot) {
 }
 
 ScriptValue* VLObjectBase::FindSlot(int32_t slot) {
+    MakeDeferredVariables();
     if (!variables) {
         variables = new VariableMap(8);
         spare = 0;
@@ -151,6 +153,7 @@ ScriptValue* VLObjectBase::GetSlotByName(const char* name) {
 }
 
 bool VLObjectBase::HasVariable(const char* name) {
+    MakeDeferredVariables();
     if (!variables) return false;
     int32_t slot = Variable_FindName(this, name);
     if (slot < 0) return false;
@@ -350,6 +353,7 @@ void VLObjectBase_Free(VLObjectBase* object, bool keepMap) {
     }
     object->className = nullptr;
     object->prototype = nullptr;
+    object->deferredVariables = nullptr;  // a freed object's variables go unmade
     object->FreeVariables(keepMap, nullptr, nullptr);
     object->next = g_recycled;
     g_recycled = object;

@@ -34,6 +34,8 @@ public:
 
 // Routine pointers the object model installs; only stored here.
 using ObjectPropertyRoutine = void (*)();
+// Stores the variables an object has but did not store when it was made.
+using DeferredVariablesRoutine = void (*)(VLObjectBase* object);
 
 using VariableMap = std::unordered_map<int32_t, ScriptValue*>;
 
@@ -55,6 +57,15 @@ public:
     bool IsExtensible() const { return (flags & OBJECT_FLAG_EXTENSIBLE) != 0; }
     // True when variables may be read and written by slot number.
     bool DeclaresSlots() const { return slotCount > 0 || slots != nullptr; }
+    // Stores the deferred variables, once. Whatever reads or changes the variable map directly,
+    // rather than through the object model's own-property routine, calls it first (the slot
+    // lookups do), so that it sees every variable the object has.
+    void MakeDeferredVariables() {
+        if (!deferredVariables) return;
+        const DeferredVariablesRoutine routine = deferredVariables;
+        deferredVariables = nullptr;
+        routine(this);
+    }
 
     // Property adders of the object model and instance construction; nothing on a non-extensible
     // object. Each replaces the variable's value and sets the cell's flag word.
@@ -80,6 +91,9 @@ public:
     ObjectPropertyRoutine getOwnProperty = nullptr;
     ObjectPropertyRoutine deleteProperty = nullptr;
     ObjectPropertyRoutine defineOwnProperty = nullptr;
+    // Set by an object that stores some of its variables only when they are first needed (a String
+    // object's characters, which its own-property routine answers until then).
+    DeferredVariablesRoutine deferredVariables = nullptr;
     VariableMap* variables = nullptr;
     int32_t slotCount = 0;
     uint8_t flags = OBJECT_FLAG_EXTENSIBLE;

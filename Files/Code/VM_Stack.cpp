@@ -493,7 +493,9 @@ uint8_t* DoDup(uint32_t word, uint8_t* sp, const uint8_t*, VMCallFrame* frame) {
             return sp;
         }
         int32_t a = static_cast<int32_t>(word & 0xF), b = static_cast<int32_t>((word >> 4) & 0xF);
-        // The top b values move below the next a values.
+        // The top b values move below the next a values; moving no values changes nothing (and
+        // would hand the copies an empty buffer's null pointer).
+        if (a == 0 || b == 0) return sp;
         size_t topBytes = 16 * static_cast<size_t>(b), nextBytes = 16 * static_cast<size_t>(a);
         std::vector<uint8_t> saved(sp, sp + topBytes);
         const uint8_t* records = SlotRecords(sp, static_cast<int32_t>(topBytes));

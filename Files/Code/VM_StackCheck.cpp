@@ -39,6 +39,9 @@ int64_t RotationBytes(uint32_t word) {
 int64_t PopBytes(uint32_t word, const uint8_t* operand, const uint8_t* sp, int64_t held) {
     const uint32_t t1 = T1(word), t2 = T2(word);
     if (t1 == kImmediate) return RotationBytes(word);
+    // Only these types give the word a 4-byte operand that the run loop saw inside the code; the
+    // handler refuses the others.
+    if (t1 != kInt32 && t1 != kVariable) return 0;
     const uint32_t reference = (word & kOperandFollows) ? Load<uint32_t>(operand) : 0x80000000u | (1u << 29);
     if (t1 == kInt32) {
         const int64_t value = t2 == kFloat ? 0 : CellSize(t2);

@@ -86,6 +86,7 @@ void WriteBuiltin(IBuffer* out, CInstance* instance, const char* name, bool isFl
 
 template <typename F>
 void ForEachSetVariable(VLObjectBase* object, F&& visit) {
+    if (object) object->MakeDeferredVariables();
     if (!object || !object->variables) return;
     for (const auto& [key, cell] : *object->variables) visit(key, cell);
 }

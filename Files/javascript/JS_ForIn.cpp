@@ -44,6 +44,7 @@ void CPropertyIterator::Init(VLObjectBase* target, int32_t attributeFilter) {
     position = 0;
     m_ids.clear();
     m_mapSize = 0;
+    if (target) target->MakeDeferredVariables();
     const bool hasProperties = target && (target->variables || JS_ElementStore(target));
     phase = hasProperties ? kNamed : kDone;
 }

@@ -47,6 +47,7 @@ void AddMember(json_object* node, VLObjectBase* object, const char* name) {
 }
 
 void WriteMembers(json_object* node, VLObjectBase* object) {
+    object->MakeDeferredVariables();
     if (object->variables) {
         // Names first, as the map holds them; a property added meanwhile is not looked at.
         std::vector<int32_t> keys;

@@ -320,6 +320,7 @@ void JS_Ordinary_Delete(VLObjectBase* object, ScriptValue* result, const char* n
         *result = ScriptValue::Bool(inside);
         return;
     }
+    object->MakeDeferredVariables();
     ScriptValue* cell = NamedCell(object, name);
     if (!cell || cell->Kind() == VALUE_UNSET) {
         *result = ScriptValue::Bool(true);

@@ -93,6 +93,12 @@ void AppendText(VLObjectBase* array, const char* begin, size_t length) {
     ScriptValue_Free(&piece);
 }
 
+// Where a match lies in the subject; -1 for a match that gives no text.
+struct MatchSpan {
+    int32_t start;
+    int32_t end;
+};
+
 // The entries of a match the matcher reported with r pairs.
 JSMatch EntriesOf(const char* subject, const int* vector, int r) {
     JSMatch match(static_cast<size_t>(r > 0 ? r : 0));
@@ -224,35 +230,57 @@ void JS_String_Match(ScriptValue& result, CInstance* self, CInstance* other, int
         return;
     }
     PutLastIndex(rx, 0);
-    ScriptValue array;
-    JS_NewArrayObject(&array, nullptr, nullptr, 8, nullptr);
-    ContextStackScope keepArray(array.obj);
-    // Each match's text is taken straight from the subject: going through exec copied the whole
-    // subject twice for every match (quadratic on a large subject with many matches).
+    // The matches are found first, as spans of the subject, and the Array is made once their number
+    // is known. Only the first match goes through lastIndex: no script runs during the loop, so the
+    // later writes could not be seen, and the last one (0, at the end) is made below. Going through
+    // exec copied the whole subject twice for every match, and a write and a grown Array for each
+    // made a match at every byte of a megabyte take seconds.
     const char* subject = s.Chars();
     const int32_t length = s.Length();
     int vector[kVectorSize];
-    int32_t pairs = 0, n = 0, start = 0, previous = 0;
-    for (;;) {
-        const int32_t end = JS_RegExpMatchLoop(rx, subject, length, vector, kVectorSize, &pairs, start);
-        if (JS_Unwinding()) return;
-        if (end < 0) break;
-        int32_t t = end;
-        if (t == previous) {
-            PutLastIndex(rx, t + 1);
-            t = t + 1;
-        }
-        previous = start = t;
-        if (pairs > 0) {
-            AppendText(array.obj, subject + vector[0], static_cast<size_t>(vector[1] - vector[0]));
-        } else {
+    int32_t pairs = 0;
+    int32_t end = JS_RegExpMatchLoop(rx, subject, length, vector, kVectorSize, &pairs, 0);
+    if (JS_Unwinding()) return;
+    std::vector<MatchSpan> spans;
+    int32_t previous = 0;
+    while (end >= 0) {
+        spans.push_back(pairs > 0 ? MatchSpan{vector[0], vector[1]} : MatchSpan{-1, -1});
+        const int32_t start = end == previous ? end + 1 : end;
+        previous = start;
+        const int r = JS_RegExpSearch(rx, subject, length, start, vector, kVectorSize, false);
+        pairs = r;
+        end = r >= 0 ? vector[1] : -1;
+    }
+    PutLastIndex(rx, 0);
+    ScriptValue_Clear(&result);
+    if (spans.empty()) {
+        result = ScriptValue::Null();
+        return;
+    }
+    ScriptValue array;
+    JS_NewArrayObject(&array, nullptr, nullptr, 0, nullptr);
+    ContextStackScope keepArray(array.obj);
+    if (!JS_ElementStore_Reserve(JS_ElementStore(array.obj), static_cast<uint32_t>(spans.size()))) return;
+    // Matches of the same text share one string.
+    ScriptValue text;
+    MatchSpan textSpan{-1, -1};
+    for (const MatchSpan& span : spans) {
+        if (span.start < 0) {
             const ScriptValue noText;  // a full match vector gives no text
             Append(array.obj, &noText);
+            continue;
         }
-        ++n;
+        const auto size = static_cast<size_t>(span.end - span.start);
+        if (textSpan.start < 0 || static_cast<size_t>(textSpan.end - textSpan.start) != size ||
+            std::memcmp(subject + textSpan.start, subject + span.start, size) != 0) {
+            ScriptValue_Free(&text);
+            ScriptValue_InitString(&text, std::string(subject + span.start, size).c_str());
+            textSpan = span;
+        }
+        Append(array.obj, &text);
     }
-    ScriptValue_Clear(&result);
-    result = n == 0 ? ScriptValue::Null() : array;
+    ScriptValue_Free(&text);
+    result = array;
 }
 
 void JS_String_Replace(ScriptValue& result, CInstance* self, CInstance*, int argc, ScriptValue* args) {

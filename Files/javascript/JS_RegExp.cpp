@@ -16,6 +16,7 @@
 #include "Files/Object/Instance.h"
 #include "Files/javascript/JS_Exception.h"
 #include "Files/javascript/JS_Object.h"
+#include "Files/javascript/JS_PatternLength.h"
 #include "Files/javascript/JS_Standard.h"
 #include "Files/javascript/JS_TextObjects.h"
 
@@ -31,11 +32,18 @@ constexpr int kTestVectorSize = 30;
 constexpr unsigned long kMatchRecursionLimit = 5000;
 constexpr unsigned long kMatchCallLimit = 1000000;
 
-// The compiled pattern and its study data, freed with the object that owns them.
+// The longest match for which a search looks for the pattern's required byte first and tries only
+// the starts close enough before each one.
+constexpr int32_t kWindowedSearchLimit = 1 << 16;
+
+// The compiled pattern and its study data, freed with the object that owns them. A pattern with a
+// required byte and a bounded match length also has an anchored copy for the windowed search.
 class CompiledPattern : public ScriptOwnedObject {
 public:
     CompiledPattern(pcre* code, pcre_extra* extra) : code(code), extra(extra) {}
     ~CompiledPattern() override {
+        if (anchoredExtra) pcre_free_study(anchoredExtra);
+        if (anchoredCode) pcre_free(anchoredCode);
         if (extra) pcre_free_study(extra);
         if (code) pcre_free(code);
     }
@@ -43,7 +51,53 @@ public:
     CompiledPattern& operator=(const CompiledPattern&) = delete;
     pcre* code;
     pcre_extra* extra;
+    pcre* anchoredCode = nullptr;
+    pcre_extra* anchoredExtra = nullptr;
+    int32_t maxLength = -1;
 };
+
+// Study data with the match limits, compiled to machine code where the library can.
+pcre_extra* Study(pcre* code, const char** error) {
+    pcre_extra* extra = pcre_study(code, PCRE_STUDY_EXTRA_NEEDED | PCRE_STUDY_JIT_COMPILE, error);
+    if (!extra) return nullptr;
+    extra->flags |= PCRE_EXTRA_MATCH_LIMIT | PCRE_EXTRA_MATCH_LIMIT_RECURSION;
+    extra->match_limit = kMatchCallLimit;
+    extra->match_limit_recursion = kMatchRecursionLimit;
+    return extra;
+}
+
+// The byte every match holds (either case counts), or -1 when the library names none.
+int RequiredByte(pcre* code, pcre_extra* extra) {
+    int required = 0, flags = 0;
+    if (pcre_fullinfo(code, extra, PCRE_INFO_REQUIREDCHARFLAGS, &flags) != 0 || (flags & 1) == 0) return -1;
+    if (pcre_fullinfo(code, extra, PCRE_INFO_REQUIREDCHAR, &required) != 0 || required < 0 || required > 255) return -1;
+    return required;
+}
+
+// Gives the pattern its anchored copy when a windowed search can use one.
+void PrepareWindowedSearch(CompiledPattern* pattern, const std::string& source, int options) {
+    if (RequiredByte(pattern->code, pattern->extra) < 0) return;
+    const int32_t longest = JS_PatternMaxLength(source.c_str(), kWindowedSearchLimit);
+    if (longest <= 0) return;
+    const char* error = nullptr;
+    int errorOffset = 0;
+    pcre* anchored = pcre_compile(source.c_str(), options | PCRE_ANCHORED, &error, &errorOffset, nullptr);
+    if (!anchored) return;
+    pcre_extra* extra = Study(anchored, &error);
+    if (!extra) {
+        pcre_free(anchored);
+        return;
+    }
+    pattern->anchoredCode = anchored;
+    pattern->anchoredExtra = extra;
+    pattern->maxLength = longest;
+}
+
+CompiledPattern* CompiledPatternOf(VLObjectBase* rx) {
+    const ScriptValue* cell = JS_LookUpInternalSlot(rx, JS_InternalSlot_Elements);
+    if (!cell || cell->Kind() != VALUE_PTR || !(cell->flags & VALUE_FLAG_OWNED)) return nullptr;
+    return dynamic_cast<CompiledPattern*>(static_cast<ScriptOwnedObject*>(cell->ptr));
+}
 
 bool ClassIs(VLObjectBase* object, const char* name) {
     return object && object->className && std::strcmp(object->className, name) == 0;
@@ -107,23 +161,58 @@ int Search(VLObjectBase* rx, const std::string& subject, int32_t i, int* vector,
 
 namespace {
 
-// False when the pattern needs a byte (in either case) that the subject lacks from `start` on:
-// then no start can match, and the search need not try each of them.
-bool HasRequiredByte(VLObjectBase* rx, const char* subject, int32_t n, int32_t start) {
-    int required = 0, flags = 0;
-    auto* code = static_cast<pcre*>(rx->regexPattern);
-    auto* extra = static_cast<pcre_extra*>(rx->regexExtra);
-    if (pcre_fullinfo(code, extra, PCRE_INFO_REQUIREDCHARFLAGS, &flags) != 0 || (flags & 1) == 0) return true;
-    if (pcre_fullinfo(code, extra, PCRE_INFO_REQUIREDCHAR, &required) != 0 || required < 0 || required > 255)
-        return true;
-    const char* from = subject + start;
-    const auto length = static_cast<size_t>(n - start);
-    const auto byte = static_cast<unsigned char>(required);
-    if (std::memchr(from, byte, length)) return true;
-    // The library does not say whether the byte is needed in either case ((?i) may stand
-    // anywhere in the pattern): the other case counts too.
-    const int other = std::islower(byte) ? std::toupper(byte) : std::tolower(byte);
-    return other != byte && std::memchr(from, other, length) != nullptr;
+// Finds the pattern's required byte in the subject, in either case: the library does not say
+// whether the byte is needed in either case ((?i) may stand anywhere in the pattern). Each case's
+// next position is kept, so a walk through the subject reads it once.
+class RequiredByteFinder {
+public:
+    RequiredByteFinder(int required, const char* subject, int32_t n) : subject(subject), n(n) {
+        const auto byte = static_cast<unsigned char>(required);
+        cases[0].byte = byte;
+        cases[1].byte = static_cast<unsigned char>(std::islower(byte) ? std::toupper(byte) : std::tolower(byte));
+        if (cases[1].byte == byte) cases[1].next = n;  // one case only
+    }
+
+    // The first position from `from` on holding the byte, or n when there is none.
+    int32_t Next(int32_t from) {
+        int32_t found = n;
+        for (Case& c : cases) {
+            if (c.next < from) {
+                const void* at = std::memchr(subject + from, c.byte, static_cast<size_t>(n - from));
+                c.next = at ? static_cast<int32_t>(static_cast<const char*>(at) - subject) : n;
+            }
+            if (c.next < found) found = c.next;
+        }
+        return found;
+    }
+
+private:
+    struct Case {
+        unsigned char byte = 0;
+        int32_t next = -1;  // not looked for yet
+    };
+    Case cases[2];
+    const char* subject;
+    int32_t n;
+};
+
+// A search of a pattern whose matches are at most `maxLength` bytes long and hold the required
+// byte: a match starting at s holds an occurrence before s + maxLength, so only the starts that
+// close before each occurrence are tried, each with the anchored copy. On a long subject where the
+// byte is rare this skips the starts that an unanchored search would try one by one in vain.
+int WindowedSearch(const CompiledPattern& pattern, RequiredByteFinder& finder, const char* subject, int32_t n,
+                   int32_t i, int* vector, int size) {
+    for (int32_t from = i; from < n;) {
+        const int32_t q = finder.Next(from);
+        if (q >= n) return PCRE_ERROR_NOMATCH;
+        const int32_t first = q - pattern.maxLength + 1 > from ? q - pattern.maxLength + 1 : from;
+        for (int32_t s = first; s <= q; ++s) {
+            const int r = pcre_exec(pattern.anchoredCode, pattern.anchoredExtra, subject, n, s, 0, vector, size);
+            if (r != PCRE_ERROR_NOMATCH) return r;
+        }
+        from = q + 1;
+    }
+    return PCRE_ERROR_NOMATCH;
 }
 
 }  // namespace
@@ -131,10 +220,20 @@ bool HasRequiredByte(VLObjectBase* rx, const char* subject, int32_t n, int32_t s
 int JS_RegExpSearch(VLObjectBase* rx, const char* subject, int32_t n, int32_t i, int* vector, int size,
                     bool unknownSpelledRight) {
     if (i < 0 || i > n) return PCRE_ERROR_NOMATCH;
-    if (rx->regexPattern && !HasRequiredByte(rx, subject, n, i)) return PCRE_ERROR_NOMATCH;
-    // An unanchored match already tries every start from i on: "no match" settles the search.
-    const int r = pcre_exec(static_cast<pcre*>(rx->regexPattern), static_cast<pcre_extra*>(rx->regexExtra), subject, n,
-                            i, 0, vector, size);
+    auto* code = static_cast<pcre*>(rx->regexPattern);
+    auto* extra = static_cast<pcre_extra*>(rx->regexExtra);
+    int r = PCRE_ERROR_NOMATCH;
+    const int required = code ? RequiredByte(code, extra) : -1;
+    RequiredByteFinder finder(required, subject, n);
+    const CompiledPattern* pattern = required >= 0 ? CompiledPatternOf(rx) : nullptr;
+    if (required >= 0 && finder.Next(i) >= n) {
+        // The subject lacks a byte every match needs: no start can match.
+    } else if (pattern && pattern->anchoredCode) {
+        r = WindowedSearch(*pattern, finder, subject, n, i, vector, size);
+    } else {
+        // An unanchored match already tries every start from i on: "no match" settles the search.
+        r = pcre_exec(code, extra, subject, n, i, 0, vector, size);
+    }
     if (r >= 0 || r == PCRE_ERROR_NOMATCH) return r;
     ReleaseConsole->Output("%s", JS_RegExpErrorLine(r, unknownSpelledRight));
     return PCRE_ERROR_NOMATCH;
@@ -234,16 +333,14 @@ void JS_RegExpConstruct(ScriptValue& result, CInstance*, CInstance*, int argc, S
     // its backtracking stack is the library's own small one, so past it the match fails like one
     // past the recursion limit.
     const char* studyError = nullptr;
-    pcre_extra* extra = pcre_study(code, PCRE_STUDY_EXTRA_NEEDED | PCRE_STUDY_JIT_COMPILE, &studyError);
+    pcre_extra* extra = Study(code, &studyError);
     if (!extra) {
         pcre_free(code);
         JS_ThrowSyntaxError(studyError ? studyError : "");
         return;
     }
-    extra->flags |= PCRE_EXTRA_MATCH_LIMIT | PCRE_EXTRA_MATCH_LIMIT_RECURSION;
-    extra->match_limit = kMatchCallLimit;
-    extra->match_limit_recursion = kMatchRecursionLimit;
     auto* owner = new CompiledPattern(code, extra);
+    PrepareWindowedSearch(owner, source, options);
     rx->regexPattern = code;
     rx->regexExtra = extra;
     // The owner cell sits in an internal slot, out of reach of every property name.

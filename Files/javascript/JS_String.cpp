@@ -332,6 +332,23 @@ void Trim(ScriptValue& result, CInstance* self, CInstance*, int, ScriptValue*) {
 
 }  // namespace
 
+namespace {
+
+// The properties of a String object's characters: undefined values that the own-property routine
+// reads as the characters.
+void MakeCharacterProperties(VLObjectBase* object) {
+    const auto* units = static_cast<StringUnits*>(UnitsOf(object));
+    if (!units) return;
+    // They were the object's from the start: made even when it no longer takes new properties.
+    const uint8_t flags = object->flags;
+    object->flags |= OBJECT_FLAG_EXTENSIBLE;
+    const ScriptValue undefined;
+    for (int32_t i = 0; i < units->count; ++i) object->AddValue(std::to_string(i).c_str(), &undefined, PROP_ATTRIBUTES);
+    object->flags = flags;
+}
+
+}  // namespace
+
 void JS_StringGetOwnProperty(VLObjectBase* object, ScriptValue* result, const char* name) {
     JS_Ordinary_GetOwnProperty(object, result, name);
     const uint32_t kind = result->Kind();
@@ -393,9 +410,11 @@ void JS_StringConstruct(ScriptValue& result, CInstance*, CInstance*, int argc, S
     const char* chars = ScriptValue_GetCString(&text);
     auto* units = new StringUnits(chars ? chars : "");
     object->AddPtr("[[PrimitiveValue_UTF16]]", units, VALUE_FLAG_OWNED);
-    const ScriptValue undefined;
-    for (int32_t i = 0; i < units->count; ++i) object->AddValue(std::to_string(i).c_str(), &undefined, PROP_ATTRIBUTES);
     object->AddReal("length", units->count, 0);
+    // One property per character ("0", "1"…) is stored only when something looks at the
+    // object's properties as a whole (enumeration, deletion, a new property); until then the
+    // own-property routine answers for them. A String object of a megabyte took seconds to make.
+    object->deferredVariables = MakeCharacterProperties;
     ScriptValue_Free(&text);
 }
 

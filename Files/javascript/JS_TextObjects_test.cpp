@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <pcre.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -19,6 +20,8 @@
 #include "Files/javascript/JS_Calendar.h"
 #include "Files/javascript/JS_Exception.h"
 #include "Files/javascript/JS_Object.h"
+#include "Files/javascript/JS_PatternLength.h"
+#include "Files/javascript/JS_PropertyIterator.h"
 #include "Files/javascript/JS_Standard.h"
 #include "Files/javascript/JS_TextObjects.h"
 #include "tests/support/RunnerTest.h"
@@ -304,6 +307,68 @@ TEST_F(TextObjects, StringObjectsIndexInUtf16Units) {
     }
 }
 
+// A String object stores its characters' properties only once something looks at its properties
+// as a whole; every way of looking sees what it saw when they were made with the object.
+TEST_F(TextObjects, AStringObjectsCharacterPropertiesAreSeenWhenMadeLate) {
+    const auto names = [](VLObjectBase* object, int32_t filter) {
+        CPropertyIterator it;
+        it.Init(object, filter);
+        Texts out;
+        ScriptValue name;
+        while (it.Next(&name)) out.push_back(TextOf(name));
+        ScriptValue_Free(&name);
+        return out;
+    };
+    const auto stored = [](VLObjectBase* object) { return object->variables ? object->variables->size() : 0; };
+    const std::string text(1000, 'x');
+    EXPECT_LT(stored(StringObject(text)), size_t{10}) << "nothing stored per character when made";
+
+    struct Case {
+        const char* what;
+        void (*act)(VLObjectBase* s);
+        Texts enumerable;
+    } cases[] = {
+        {"nothing", [](VLObjectBase*) {}, {"0", "1", "2"}},
+        {"a property added",
+         [](VLObjectBase* s) {
+             const ScriptValue seven = Number(7);
+             JS_Put(s, &seven, "addedLater", false);
+         },
+         {"0", "1", "2", "addedLater"}},
+        {"a character deleted",
+         [](VLObjectBase* s) {
+             ScriptValue done;
+             JS_Delete(s, &done, "1", false);
+             EXPECT_TRUE(done.real);
+         },
+         {"0", "2"}},
+        {"no new properties taken", [](VLObjectBase* s) { s->flags &= ~OBJECT_FLAG_EXTENSIBLE; }, {"0", "1", "2"}},
+        {"read by key",
+         [](VLObjectBase* s) {
+             ScriptValue object = JS_ObjectValue(s), key = Text("2"), value;
+             EXPECT_TRUE(JS_GetByKey(&object, &key, &value));
+             ScriptValue_Free(&key);
+             ScriptValue_Free(&value);
+         },
+         {"0", "1", "2"}},
+    };
+    for (const Case& c : cases) {
+        VLObjectBase* s = StringObject("abc");
+        c.act(s);
+        EXPECT_EQ(names(s, 1), c.enumerable) << c.what;
+        Texts all = names(s, 0);
+        EXPECT_EQ(std::count(all.begin(), all.end(), "length"), 1) << c.what;
+        for (const char* index : {"0", "1", "2"}) {
+            ScriptValue own;
+            JS_GetOwnProperty(s, &own, index);
+            EXPECT_EQ(own.Kind(), VALUE_STRING) << c.what << ": s[" << index << "] is still its character";
+        }
+    }
+    VLObjectBase* big = StringObject(text);
+    EXPECT_EQ(names(big, 1).size(), text.size());
+    EXPECT_GT(stored(big), text.size()) << "stored once enumerated";
+}
+
 TEST_F(TextObjects, TextMethods) {
     struct {
         std::string text;
@@ -555,6 +620,31 @@ TEST_F(TextObjects, MatchAndSearch) {
     EXPECT_EQ(Thrown().rfind("SyntaxError:", 0), 0u);
 }
 
+// A global match collects every match first and makes the Array once; matches of one text share a
+// string, so neighbours of the same length but other bytes must keep their own text.
+TEST_F(TextObjects, AGlobalMatchKeepsEachMatchsTextAndEndsAtLastIndexZero) {
+    struct Case {
+        const char* subject;
+        const char* pattern;
+        Texts matches;
+    } cases[] = {
+        {"abba", ".", {"a", "b", "b", "a"}},
+        {"aaXaa", "a+|X", {"aa", "X", "aa"}},
+        {"ab,cd,,ef", "[a-z]*", {"ab", "", "cd", "", "", "ef", ""}},
+        {"xxxx", "x", {"x", "x", "x", "x"}},
+        {"q1q22q333", "q(\\d+)", {"q1", "q22", "q333"}},
+    };
+    for (const Case& c : cases) {
+        VLObjectBase* rx = RegExp(c.pattern, "g");
+        ASSERT_NE(rx, nullptr) << c.pattern;
+        JS_Put(rx, &Keep(Number(3)), "lastIndex", false);
+        EXPECT_EQ(Elements(Method(c.subject, "match", {JS_ObjectValue(rx)})), c.matches) << c.pattern;
+        ScriptValue lastIndex;
+        JS_Get(rx, &lastIndex, "lastIndex");
+        EXPECT_EQ(lastIndex.real, 0) << c.pattern;
+    }
+}
+
 TEST_F(TextObjects, Split) {
     const ScriptValue none;
     struct {
@@ -658,6 +748,89 @@ TEST_F(TextObjects, ASearchTriesEachStartOnce) {
         EXPECT_LE(g_callouts, static_cast<int>(subject.size()) + 1) << c.method;
     }
     pcre_callout = kept;
+    EXPECT_EQ(console.text, "");
+}
+
+// The longest match read from the source: a search relies on the bound, so it may be too large
+// but never too small, and anything the reader does not follow gives none (-1).
+TEST(PatternLength, BoundsOnlyWhatItReads) {
+    struct Case {
+        const char* source;
+        int32_t longest;
+    } cases[] = {
+        {"abc", 3},          {"(?:a|b){0,200}c", 201},
+        {"a|bcd|ef", 3},     {"x{3}", 3},
+        {"(ab){2,4}?", 8},   {"[a-z]\\d\\.", 3},
+        {"^a$", 1},          {"\\bab\\B", 2},
+        {"\\x41\\u0042", 2}, {"[]]", 2},
+        {"[\\]x]", 1},       {"[[:alpha:]]y", 2},
+        {"x{,5}", 5},        {"a{2", 3},
+        {"(?:)*b", 1},       {"", 0},
+        {"a*", -1},          {"a+b", -1},
+        {"a{2,}", -1},       {"(a)\\1", -1},
+        {"a(?=bc)", -1},     {"(?<=a)b", -1},
+        {"(?i)ab", -1},      {"(?C1)a", -1},
+        {"(*ANY)a", -1},     {"\\Ka", -1},
+        {"\\Rb", -1},        {"a)", -1},
+        {"(a", -1},          {"[ab", -1},
+        {"a{99999,}", -1},   {"(?:ab){40000}", -1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(JS_PatternMaxLength(c.source, 1 << 16), c.longest) << c.source;
+}
+
+// A pattern with a required byte and a bounded length is searched window by window before each
+// occurrence of the byte; every match (its start, its groups) must be the one the matcher finds
+// when it tries every start itself.
+TEST_F(TextObjects, AWindowedSearchFindsWhatTheMatcherFinds) {
+    const std::string far = std::string(300, 'a') + "c" + std::string(50, 'b') + "Cc";
+    struct Case {
+        const char* pattern;
+        const char* flags;
+        std::string subject;
+        int start;
+    } cases[] = {
+        {"(?:a|b){0,200}c", nullptr, far, 0},       {"(?:a|b){0,200}c", nullptr, far, 310},
+        {"(?:a|b){0,200}c", "i", far, 302},         {"(a|b){2,3}(c)", nullptr, "aaaacaabc", 0},
+        {"(a|b){2,3}(c)", nullptr, "aaaacaabc", 3}, {"\\bxy?z", nullptr, "axz xyz", 0},
+        {"^b{0,3}z$", "m", "bbbbz\nbbz\nz", 0},     {"ab|xyzb", nullptr, "xyzxyzb", 0},
+        {"q[0-9]{1,4}", nullptr, "q q12345 q7", 0}, {"(?:a|b){0,200}c", nullptr, std::string(20000, 'a'), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.pattern) + " from " + std::to_string(c.start));
+        int options = PCRE_JAVASCRIPT_COMPAT;
+        if (c.flags && std::string(c.flags).find('i') != std::string::npos) options |= PCRE_CASELESS;
+        if (c.flags && std::string(c.flags).find('m') != std::string::npos) options |= PCRE_MULTILINE;
+        const char* error = nullptr;
+        int offset = 0;
+        pcre* plain = pcre_compile(c.pattern, options, &error, &offset, nullptr);
+        ASSERT_NE(plain, nullptr);
+        int expected[30];
+        const int found =
+            pcre_exec(plain, nullptr, c.subject.data(), static_cast<int>(c.subject.size()), c.start, 0, expected, 30);
+        pcre_free(plain);
+
+        std::string flags = c.flags ? c.flags : "";
+        VLObjectBase* rx = RegExp(c.pattern, (flags + "g").c_str());
+        ASSERT_NE(rx, nullptr);
+        JS_Put(rx, &Keep(Number(c.start)), "lastIndex", false);
+        const ScriptValue match = Call(rx, "exec", {Text(c.subject)});
+        if (found < 0) {
+            EXPECT_EQ(match.Kind(), VALUE_NULL);
+            continue;
+        }
+        ASSERT_EQ(match.Kind(), VALUE_OBJECT);
+        ScriptValue index;
+        JS_Get(match.obj, &index, "index");
+        EXPECT_EQ(index.real, expected[0]);
+        Texts groups;
+        for (int k = 0; k < found; ++k) {
+            groups.push_back(
+                expected[2 * k] < 0 ? "" : c.subject.substr(expected[2 * k], expected[2 * k + 1] - expected[2 * k]));
+        }
+        Texts got = Elements(match);
+        got.resize(groups.size());
+        EXPECT_EQ(got, groups);
+    }
     EXPECT_EQ(console.text, "");
 }
 

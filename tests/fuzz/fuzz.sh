@@ -34,6 +34,10 @@ cmake --build build-fuzz -j "$jobs" --target "${targets[@]}"
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0:allocator_may_return_null=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+# The limit on one input's wall time. The harnesses that start a game for every input (bytecode,
+# debugpacket) take about half a second of processor time each under the sanitizers, and a loaded
+# machine stretches that past ten seconds of wall time with no input to blame.
+timeout_of() { case "$1" in bytecode|debugpacket) echo 60 ;; *) echo 10 ;; esac; }
 status=0
 for h in "${harnesses[@]}"; do
   corpus=build-fuzz/corpus/$h
@@ -44,7 +48,7 @@ for h in "${harnesses[@]}"; do
   echo "== $h: ${seconds}s"
   # The heap limit stands for the image cap: no input may make a loader ask for more.
   if ! build-fuzz/bin/fuzz-$h -max_total_time="$seconds" -rss_limit_mb=2048 -malloc_limit_mb=1024 \
-      -timeout=10 -close_fd_mask=1 -print_final_stats=1 -artifact_prefix="$findings/" ${FUZZ_OPTIONS:-} \
+      -timeout="$(timeout_of "$h")" -close_fd_mask=1 -print_final_stats=1 -artifact_prefix="$findings/" ${FUZZ_OPTIONS:-} \
       "${inputs[@]}" 2> "$findings/log.txt"; then
     echo "   FOUND: see $findings/ ($(ls "$findings" | grep -v log.txt | tr '\n' ' '))"
     status=1
