@@ -173,7 +173,8 @@ TEST_F(SecondSeldomEvents, FourTogglesFullscreenAndTheWheelIsIgnored) {
 // editor, each draws through its own draw event without a script error.
 TEST_F(SecondSeldomEvents, InvisibleObjectsDrawWhenShown) {
     Enter(room::surfaceRoom);
-    for (int object : {obj::myceliumCaller, obj::mistCaller, obj::localVars, obj::object_gameFunction}) {
+    for (int object :
+         {obj::myceliumCaller, obj::mistCaller, obj::musicEmitter, obj::localVars, obj::object_gameFunction}) {
         CInstance* instance = First(object);
         ASSERT_NE(instance, nullptr) << object;
         Set(instance, BV_visible, 1);
@@ -193,6 +194,26 @@ TEST_F(SecondSeldomEvents, TheCasterOutlinesDrawWithTheDevelopersSwitch) {
     ASSERT_GE(Count(obj::obj_shadow_caster), 1);
     SetGlobal(VAR_debugShadowCasters, 1);
     ASSERT_FALSE(Step(2)) << Console();
+    EXPECT_EQ(ConsoleCount("ERROR!!!"), 0) << Console();
+}
+
+// A light destroyed in play leaves the world's list; destroying the lighting's set-up object frees
+// the world's lists with it.
+TEST_F(SecondSeldomEvents, DestroyedLightsLeaveTheWorld) {
+    Enter(room::room_dockBuilding);
+    const int placed = Count(obj::obj_light);
+    ASSERT_GE(placed, 1);
+    const auto lights = [&] { return ScriptValue_ToReal(CallBuiltin("ds_list_size", {GlobalValue(VAR_worldLights)})); };
+    const double before = lights();
+    const ScriptValue light = CallBuiltin("instance_find", {ScriptValue::Real(obj::obj_light), ScriptValue::Real(0)});
+    CallBuiltin("instance_destroy", {light});
+    ASSERT_FALSE(Step(2)) << Console();
+    EXPECT_EQ(lights(), before - 1);
+    EXPECT_EQ(Count(obj::obj_light), placed - 1);
+
+    const ScriptValue list = GlobalValue(VAR_worldLights);
+    CallBuiltin("instance_destroy", {ScriptValue::Real(obj::obj_lighting_init)});
+    EXPECT_EQ(ScriptValue_ToReal(CallBuiltin("ds_exists", {list, ScriptValue::Real(2)})), 0) << "ds_type_list";
     EXPECT_EQ(ConsoleCount("ERROR!!!"), 0) << Console();
 }
 
