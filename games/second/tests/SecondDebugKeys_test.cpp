@@ -2,13 +2,16 @@
 // The developer's keys on the data file that places oDebug in introRoom and surfaceRoom.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "games/second/testing/SecondGameFixture.h"
+#include "tests/support/BuiltinCall.h"
 
 using namespace game2;
 
 namespace {
 
-constexpr int kOne = 49, kX = 88, kZ = 90;
+constexpr int kOne = 49, kD = 68, kX = 88, kZ = 90, kEscape = 27;
 
 class SecondDebugKeys : public SecondGameTest {
 protected:
@@ -58,6 +61,19 @@ TEST_F(SecondDebugKeys, XAndZRemoveCollisionBlocks) {
     Key(kX);
     EXPECT_EQ(Count(obj::object_solid), 0);
     EXPECT_EQ(ConsoleCount("ERROR!!!"), 0) << Console();
+}
+
+// D resets the window's drawing by leaving the fullscreen state where it was; Escape ends the game.
+TEST_F(SecondDebugKeys, DKeepsTheWindowAndEscapeEndsTheGame) {
+    StartIn(room::introRoom);
+    for (bool fullscreen : {false, true}) {
+        CallBuiltin("window_set_fullscreen", {ScriptValue::Real(fullscreen)});
+        Key(kD);
+        EXPECT_EQ(ScriptValue_ToReal(CallBuiltin("window_get_fullscreen", {})) > 0.5, fullscreen);
+    }
+    Press(kEscape);
+    const std::optional<int> code = Step(2);
+    EXPECT_EQ(code, std::optional<int>(0)) << Console();
 }
 
 // The shipped data file has no developer's keys.
