@@ -9,7 +9,7 @@
 #include "Files/Run/FrameLoop.h"
 #include "Files/Base/AreaModule.h"
 #include "Files/Base/RunHooks.h"
-#include "Files/Run/GameFileChunks.h"
+#include "Files/File/ChunkReceiver.h"
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Sound/LegacySound.h"
 #include "Files/Sound/MusicDevice.h"

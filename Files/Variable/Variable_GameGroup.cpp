@@ -15,7 +15,7 @@
 #include "Files/Run/FrameLoop.h"
 #include "Files/Run/GameLoad.h"
 #include "Files/Run/RoomFlow.h"
-#include "Files/Runner/Folders.h"
+#include "Files/File/Folders.h"
 #include "Files/Support/Support_Date.h"
 #include "Files/Variable/Variable_Accessors.h"
 #include "Files/Variable/Variable_BuiltIn.h"
