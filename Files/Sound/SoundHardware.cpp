@@ -6,7 +6,7 @@
 #include "Files/Debug/Profiler.h"
 #include "Files/IO/AsyncEvents.h"
 #include "Files/Room/RoomDraw.h"
-#include "Files/Run/FrameLoop.h"
+#include "Files/Base/FrameState.h"
 #include "Files/Base/AreaModule.h"
 #include "Files/Base/RunHooks.h"
 #include "Files/File/ChunkReceiver.h"

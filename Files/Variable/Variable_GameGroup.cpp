@@ -12,7 +12,7 @@
 #include "Files/Graphics/Surface.h"
 #include "Files/Object/EventDispatch.h"
 #include "Files/Object/Object.h"
-#include "Files/Run/FrameLoop.h"
+#include "Files/Base/FrameState.h"
 #include "Files/Run/GameLoad.h"
 #include "Files/Run/RoomFlow.h"
 #include "Files/File/Folders.h"
