@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Files/Run/GameFileChunks.h"
+#include "Files/File/ChunkReceiver.h"
 #include "Files/Sprite/SpriteServices.h"
 
 class CBitmap32;

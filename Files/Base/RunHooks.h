@@ -31,6 +31,9 @@ struct RunHooks {
     void (*runFrame)();
     // The game-end sequence after the main loop (room end, game end events, stored rooms freed).
     void (*endGame)();
+    // Registers every built-in function group, once the game's header is read. The default is the
+    // runner's own registration.
+    void (*registerBuiltins)();
 
     bool (*prepareExtensions)();
     bool (*prepareTimelines)();

@@ -12,7 +12,6 @@
 #include "Files/Graphics/VertexBuffer.h"
 #include "Files/Graphics/VertexFormat.h"
 #include "Files/IO/AsyncEvents.h"
-#include "Files/Run/SavedGame.h"
 #include "Files/Base/AreaModule.h"
 #include "Files/Base/RunHooks.h"
 #include "Platform/Mutex.h"
@@ -213,7 +212,6 @@ bool Buffer_FindVertexBuffer(int32_t vertexBuffer, BufferVertexSource& out) {
 }
 
 void Buffer_InstallServices() {
-    g_SavedGameBufferLookup = Buffer_Get;
     g_ByteBufferLookup = Buffer_Get;
     DsSecure_SetBufferLookup(Buffer_Get);
     Async_SetBufferFree(Buffer_Free);

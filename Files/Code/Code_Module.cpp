@@ -8,30 +8,16 @@
 #include "Files/Code/RuntimeHooks.h"
 #include "Files/Code/VMBuffer.h"
 #include "Files/Code/VM_Exec.h"
-#include "Files/Graphics/Camera.h"
-#include "Files/IO/IO_Services.h"
 
 namespace {
-
-// The input layer's named keys and buttons come from the runner's constant table.
-bool LookupInputConstant(const char* name, int* value) {
-    const ScriptValue* constant = Constant_Find(name);
-    if (!constant) return false;
-    *value = static_cast<int>(VLGetReal(constant, 0));
-    return true;
-}
 
 void Install(const StartOptions&) {
     // The interpreter runs code units that carry bytecode; breakpoints start cleared.
     VM_Install();
-    g_CameraServices.globalObject = [] { return Routine_Self(g_GlobalObject); };
-    g_InputServices.lookupConstant = LookupInputConstant;
 }
 
 const HookSlot kHooks[] = {
     AREA_HOOK(g_ErrorHooks.interpreterFrame),
-    AREA_HOOK(g_CameraServices.globalObject),
-    AREA_HOOK(g_InputServices.lookupConstant),
     AREA_HOOK(g_RuntimeHooks.findDispose),
     AREA_HOOK(g_RuntimeHooks.callFunction),
     AREA_HOOK(g_RuntimeHooks.createAccessor),

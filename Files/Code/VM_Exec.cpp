@@ -18,7 +18,7 @@
 #include "Files/Code/VM_Cells.h"
 #include "Files/Code/VM_Debug.h"
 #include "Files/Code/VM_Listing.h"
-#include "Files/Runner/CommandLine.h"
+#include "Files/Base/CommandLineSettings.h"
 #include "Files/Script/Script_Main.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/ProcessExit.h"

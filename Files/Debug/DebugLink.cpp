@@ -35,9 +35,11 @@
 #include "Files/Object/Instance.h"
 #include "Files/Object/Instance_BBox.h"
 #include "Files/Object/RoomChangeCommands.h"
-#include "Files/Run/FrameLoop.h"
-#include "Files/Run/GameLoad.h"
-#include "Files/Runner/RunState.h"
+#include "Files/Base/FrameState.h"
+#include "Files/Base/LoadedGame.h"
+#include "Files/File/GameFileReader.h"
+#include "Files/Base/RunHooks.h"
+#include "Files/Graphics/Win32/Window.h"
 #include "Platform/Thread.h"
 #include "host/os/Os.h"
 #include "host/os/Thread.h"
@@ -450,7 +452,7 @@ uint64_t Debug_CodeAddress(const CCode* code) {
 }
 
 CCode* Debug_CodeAtInstruction(uint64_t address, int32_t* offset) {
-    GameFileBlock& block = g_GameData.block;
+    GameFileBlock& block = Game_DataBlock();
     for (int32_t i = 0; i < Code_Count(); ++i) {
         CCode* code = Code_GetCode(i);
         const VMBuffer* buffer = code ? code->vmBuffer : nullptr;
@@ -797,7 +799,7 @@ void Debug_AddMessagef(int32_t type, const char* format, ...) {
     g_messages.push_back({uint16_t(type), text});
 }
 
-bool Debug_GameMessagesWanted() { return Game_IsNewerModel() && g_GameData.header.debugFlag == 0; }
+bool Debug_GameMessagesWanted() { return Game_IsNewerModel() && Game_DebugFlag() == 0; }
 
 void Debug_AddMessage(int32_t type, const char* text) { Debug_AddMessagef(type, "%s", text ? text : ""); }
 

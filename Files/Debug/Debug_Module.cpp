@@ -3,7 +3,7 @@
 #include "Files/Base/ErrorHooks.h"
 #include "Files/Debug/DebugLink.h"
 #include "Files/IO/IO_VirtualKeys.h"
-#include "Files/Run/FrameLoop.h"
+#include "Files/Base/FrameState.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include "Files/Option/Options.h"
 #include "Files/Room/Room.h"
 #include "Files/Room/RoomFlow.h"
-#include "Files/Run/GameLoad.h"
+#include "Files/Base/LoadedGame.h"
 
 namespace {
 
@@ -119,8 +119,8 @@ void DrawHeader() {
     DebugOverlay_DrawRect(0, 0, width, 100, kHeaderBack);
     DebugOverlay_PrintCentred(40, width, kWhite, "Velunor Runner v%d.%d(%d)[%s]%c", kVersionMajor, kVersionMinor,
                               kVersionBuild, kVersionTag, BuildMarker());
-    if (g_GameData.hasHeader) {
-        const char* name = g_GameData.header.displayName ? g_GameData.header.displayName : "";
+    if (Game_HasHeader()) {
+        const char* name = Game_DisplayName();
         DebugOverlay_PrintCentred(54, width, kWhite, "Game : %s v%d.%d", name, g_Options.versionMajor,
                                   g_Options.versionMinor);
     }

@@ -11,7 +11,7 @@
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Main.h"
 #include "Files/File/LoadSave.h"
-#include "Files/Run/GameLoad.h"
+#include "Files/Base/LoadedGame.h"
 #include "Platform/Timing.h"
 
 CProfiler g_Profiler;
@@ -286,7 +286,7 @@ std::string CProfiler::ReportText() {
 
     const double frames = m_frameCount;
     std::string out;
-    Line(out, "%s (%s)\n", g_GameData.gameFile.c_str(), "Win32");
+    Line(out, "%s (%s)\n", Game_FilePath().c_str(), "Win32");
     Line(out, "%-30s %d", "Frame Count:", m_frameCount);
     Line(out, "%-30s %d", "Frame total ms:", static_cast<int>(m_frameTotal / 1000));
     Line(out, "%-30s %.2f", "Average frame time(ms):", static_cast<double>(m_frameTotal) / 1000.0 / frames);

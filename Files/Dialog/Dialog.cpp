@@ -11,7 +11,7 @@
 #include "Files/Graphics/Win32/Window.h"
 #include "Files/Graphics_API/WinMetro/Graphics_DisplayM.h"
 #include "Files/IO/AsyncEvents.h"
-#include "Files/Run/FrameLoop.h"
+#include "Files/Base/FrameState.h"
 #include "Files/Base/AreaModule.h"
 #include "host/dialog/Dialogs.h"
 #include "host/window/Window.h"

@@ -4,7 +4,7 @@
 #include "Files/Graphics/Win32/Window.h"
 #include "Files/Graphics_API/WinMetro/Graphics_DisplayM.h"
 #include "Files/Option/Options.h"
-#include "Files/Run/FrameLoop.h"
+#include "Files/Base/FrameState.h"
 
 namespace {
 

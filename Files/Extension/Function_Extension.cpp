@@ -4,7 +4,7 @@
 #include "Files/Code/ArgumentFetch.h"
 #include "Files/Code/ScriptValue.h"
 #include "Files/File/IniFile.h"
-#include "Files/Run/GameLoad.h"
+#include "Files/Base/LoadedGame.h"
 
 namespace {
 
@@ -15,7 +15,7 @@ void F_ExtensionGetString(ScriptValue& result, CInstance*, CInstance*, int argc,
         return;
     }
     const char* extension = VLGetString(args, 0);
-    IniFile* options = g_GameData.ini.get();
+    IniFile* options = Game_OptionsIni();
     if (!options || !options->FindSection(extension)) {
         Error_Report("extension_get_string() - Extension not found, extension name not listed with options", false);
         return;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Files/Font/FontGlyph.h"
-#include "Files/Run/GameFileChunks.h"
+#include "Files/File/ChunkReceiver.h"
 
 struct FontChunkRecord {
     uint32_t fileOffset = 0;          // 0: empty slot

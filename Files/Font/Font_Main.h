@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "Files/Font/Font_Class.h"
-#include "Files/Run/GameFileChunks.h"
+#include "Files/File/ChunkReceiver.h"
 
 // Creates the FreeType library and empties the table. Runs at the start of game-data processing.
 void Font_Init();

@@ -16,10 +16,10 @@ void Install(const StartOptions&) {
 
 const ChunkRow kChunks[] = {{"FONT", Font_LoadChunk}};
 const HookSlot kHooks[] = {
-    AREA_HOOK(g_RunHooks.freeFonts),      AREA_HOOK(g_DrawServices.setFont), AREA_HOOK(g_DrawServices.setHAlign),
-    AREA_HOOK(g_TextDrawState.cornerIds), AREA_HOOK(g_TextDrawState.frame),  AREA_HOOK(g_TextDrawState.pushTiming),
-    AREA_HOOK(g_TextDrawState.popTiming), AREA_HOOK(g_FontSprites.info),     AREA_HOOK(g_FontSprites.frameBox),
-    AREA_HOOK(g_FontSprites.drawFrame),
+    AREA_HOOK(g_RunHooks.freeFonts),      AREA_HOOK(g_DrawServices.setFont),   AREA_HOOK(g_DrawServices.setHAlign),
+    AREA_HOOK(g_TextDrawState.cornerIds), AREA_HOOK(g_TextDrawState.frame),    AREA_HOOK(g_TextDrawState.pushTiming),
+    AREA_HOOK(g_TextDrawState.popTiming), AREA_HOOK(g_FontSprites.info),       AREA_HOOK(g_FontSprites.frameBox),
+    AREA_HOOK(g_FontSprites.drawFrame),   AREA_HOOK(g_FontSprites.frameEntry),
 };
 
 }  // namespace

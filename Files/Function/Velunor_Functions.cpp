@@ -23,7 +23,7 @@
 #include "Files/OS/OS_Url.h"
 #include "Files/Room/RoomDraw.h"
 #include "Files/Run/GameLoad.h"
-#include "Files/Runner/CommandLine.h"
+#include "Files/Base/CommandLineSettings.h"
 #include "Platform/Timing.h"
 
 #define BUILTIN(name) \

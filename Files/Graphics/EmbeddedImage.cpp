@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "Files/Graphics/TexturePages.h"
-#include "Files/Run/GameFileReader.h"
+#include "Files/File/GameFileReader.h"
 
 namespace {
 

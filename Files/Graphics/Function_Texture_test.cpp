@@ -13,6 +13,7 @@
 #include "Files/Graphics/TextureTestSupport.h"
 #include "Files/Graphics_API/WinMetro/TexturesM.h"
 #include "tools/gamedata/GameData.h"
+#include "Files/Run/GameFileChunks.h"
 
 namespace {
 

@@ -1,6 +1,8 @@
 #include "Files/Base/AreaModule.h"
 #include "Files/Base/StartOptions.h"
 #include "Files/Base/RunHooks.h"
+#include "Files/Code/Code_Variable.h"
+#include "Files/Code/RoutineSelf.h"
 #include "Files/Font/FontServices.h"
 #include "Files/Graphics/BuiltinImages.h"
 #include "Files/Graphics/Camera.h"
@@ -20,7 +22,7 @@
 #include "Files/Graphics/Win32/WindowMapping.h"
 #include "Files/Graphics_API/WinMetro/Graphics_PresentM.h"
 #include "Files/Room/RoomDraw.h"
-#include "Files/Run/FrameLoop.h"
+#include "Files/Base/FrameState.h"
 #include "Files/Sprite/BitmapTexture.h"
 #include "Files/Sprite/SpriteServices.h"
 
@@ -45,6 +47,7 @@ void Install(const StartOptions&) {
     g_TextDrawState.resetColourAndAlpha = TextResetColourAndAlpha;
     g_TextDrawState.depth = TextDepth;
     Camera_InstallMappingHook();
+    g_CameraServices.globalObject = [] { return Routine_Self(g_GlobalObject); };
     g_D3DWaitForVBlank = GR_D3D_WaitForOutputBlank;
     g_FrameServices.applyRenderStates = StateManager_ApplyChanges;
     g_WindowDisplayChangeHook = ApplyDisplayChange;
@@ -62,6 +65,7 @@ const HookSlot kHooks[] = {
     AREA_HOOK(g_RunHooks.freeTextures),
     AREA_HOOK(g_RunHooks.freeGraphics),
     AREA_HOOK(g_FrameServices.applyRenderStates),
+    AREA_HOOK(g_CameraServices.globalObject),
     AREA_HOOK(g_CameraServices.setFrontEndView),
     AREA_HOOK(g_CameraServices.setDeviceMatrices),
     AREA_HOOK(g_DrawServices.setSurfaceTarget),

@@ -9,7 +9,7 @@
 #include "Files/Graphics/TexturePages.h"
 #include "Files/Graphics/TextureTable.h"
 #include "Files/Run/GameFileChunks.h"
-#include "Files/Run/GameFileReader.h"
+#include "Files/File/GameFileReader.h"
 #include "tools/gamedata/GameData.h"
 
 namespace {

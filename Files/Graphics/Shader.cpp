@@ -12,7 +12,7 @@
 #include "Files/Graphics_API/WinMetro/TransformsM.h"
 #include "Files/Graphics_API/WinMetro/VertexBuilderM.h"
 #include "Files/Room/RoomDraw.h"
-#include "Files/Run/GameFileChunks.h"
+#include "Files/File/ChunkReceiver.h"
 
 namespace {
 

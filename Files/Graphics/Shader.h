@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "Files/Run/GameFileReader.h"
+#include "Files/File/GameFileReader.h"
 
 struct GameFileInfo;
 

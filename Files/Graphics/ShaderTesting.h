@@ -10,7 +10,7 @@
 
 #include "Files/Graphics/Shader.h"
 #include "Files/Run/GameFileChunks.h"
-#include "Files/Run/GameFileReader.h"
+#include "Files/File/GameFileReader.h"
 
 struct TestShaderEntry {
     std::string name;

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "Files/Graphics/TexturePages.h"
-#include "Files/Run/GameFileReader.h"
+#include "Files/File/GameFileReader.h"
 
 SkeletonAtlasLookup g_TextureGroupSkeletonAtlas = nullptr;
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "Files/Code/ScriptValue.h"
-#include "Files/Run/GameFileChunks.h"
+#include "Files/File/ChunkReceiver.h"
 
 // One TPAG record (22 bytes in the file, every field a signed 16-bit integer).
 struct TexturePageEntry {

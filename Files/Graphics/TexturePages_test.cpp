@@ -16,6 +16,7 @@
 #include "Files/Graphics_API/WinMetro/TexturesM.h"
 #include "Platform/MemoryManager.h"
 #include "tools/gamedata/GameData.h"
+#include "Files/Run/GameFileChunks.h"
 
 namespace {
 

@@ -1,14 +1,24 @@
 #include "Files/Base/AreaModule.h"
 #include "Files/Base/StartOptions.h"
+#include "Files/Code/ArgumentFetch.h"
+#include "Files/Code/Code_Constant.h"
 #include "Files/Graphics/Win32/Window.h"
 #include "Files/IO/Gamepad.h"
 #include "Files/IO/IO_Services.h"
 #include "Files/IO/Joystick.h"
-#include "Files/Run/FrameLoop.h"
+#include "Files/Base/FrameState.h"
 #include "Platform/Timing.h"
 #include "host/window/Window.h"
 
 namespace {
+
+// The input layer's named keys and buttons come from the runner's constant table.
+bool LookupInputConstant(const char* name, int* value) {
+    const ScriptValue* constant = Constant_Find(name);
+    if (!constant) return false;
+    *value = static_cast<int>(VLGetReal(constant, 0));
+    return true;
+}
 
 bool GameWindowActive() { return g_Window.focus; }
 
@@ -28,11 +38,16 @@ void Install(const StartOptions& options) {
     g_JoystickServices.eventsEnabled = !options.noDirectInput;
     g_InputServices.clock = Timing_Time;
     g_InputServices.dpi = HostWindow_DisplayDpi;
+    g_InputServices.lookupConstant = LookupInputConstant;
 }
 
 const HookSlot kHooks[] = {
-    AREA_HOOK(g_FrameServices.joystickEvents), AREA_HOOK(g_InputServices.clock),    AREA_HOOK(g_InputServices.dpi),
-    AREA_HOOK(g_InputServices.pollGamepads),   AREA_HOOK(g_WindowDeviceChangeHook),
+    AREA_HOOK(g_FrameServices.joystickEvents),
+    AREA_HOOK(g_InputServices.clock),
+    AREA_HOOK(g_InputServices.dpi),
+    AREA_HOOK(g_InputServices.pollGamepads),
+    AREA_HOOK(g_WindowDeviceChangeHook),
+    AREA_HOOK(g_InputServices.lookupConstant),
 };
 
 }  // namespace

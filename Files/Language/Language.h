@@ -2,7 +2,7 @@
 // The game's language tables: text ids and, per language, its name, region and one text per id.
 // Texts stay inside the game data file. The first language is current once a table is loaded.
 
-#include "Files/Run/GameFileLanguage.h"
+#include "Files/Language/GameFileLanguage.h"
 
 extern LanguageTables g_Languages;
 

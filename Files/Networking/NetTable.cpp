@@ -15,7 +15,7 @@
 #include "Files/Object/EventDispatch.h"
 #include "Files/Object/Instance.h"
 #include "Files/Object/Object.h"
-#include "Files/Run/FrameLoop.h"
+#include "Files/Base/FrameState.h"
 #include "Files/Base/RunHooks.h"
 #include "Platform/Timing.h"
 

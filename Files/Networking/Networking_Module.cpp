@@ -2,7 +2,7 @@
 #include "Files/Base/StartOptions.h"
 #include "Files/Base/RunHooks.h"
 #include "Files/Networking/NetTable.h"
-#include "Files/Run/FrameLoop.h"
+#include "Files/Base/FrameState.h"
 #include "Files/Sprite/SpriteServices.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #include "Files/Base/StartOptions.h"
 #include "Files/Graphics/Win32/Window.h"
 #include "Files/OS/Achievement.h"
-#include "Files/Run/FrameLoop.h"
+#include "Files/Base/FrameState.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "Files/Object/Object.h"
-#include "Files/Run/GameFileChunks.h"
-#include "Files/Run/GameFileReader.h"
+#include "Files/File/ChunkReceiver.h"
+#include "Files/File/GameFileReader.h"
 
 // The physics block is present from this header format version; friction, awake and kinematic
 // from the second.

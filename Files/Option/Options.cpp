@@ -8,8 +8,8 @@
 #include "Files/Base/ErrorReport.h"
 #include "Files/File/IniFile.h"
 #include "Files/File/LoadSave.h"
-#include "Files/Run/GameFileOptions.h"
-#include "Files/Runner/CommandLine.h"
+#include "Files/Option/GameFileOptions.h"
+#include "Files/Base/CommandLineSettings.h"
 #include "Platform/Timing.h"
 #include "host/dialog/MessageBox.h"
 

@@ -7,7 +7,7 @@
 #include "Files/Room/Room.h"
 #include "Files/Room/RoomFlow.h"
 #include "Files/Run/FrameLoop.h"
-#include "Files/Run/GameLoad.h"
+#include "Files/Base/LoadedGame.h"
 #include "Files/Support/Support_Random.h"
 
 namespace {

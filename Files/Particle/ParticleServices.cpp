@@ -6,7 +6,7 @@
 #include "Files/Particle/ParticleTables.h"
 #include "Files/Room/LayerDraw.h"
 #include "Files/Room/RoomFlow.h"
-#include "Files/Run/FrameLoop.h"
+#include "Files/Base/FrameState.h"
 #include "Files/Base/AreaModule.h"
 #include "Files/Base/RunHooks.h"
 

@@ -4,7 +4,7 @@
 #include "Files/Particle/ParticleServices.h"
 #include "Files/Room/LayerDraw.h"
 #include "Files/Room/RoomFlow.h"
-#include "Files/Run/FrameLoop.h"
+#include "Files/Base/FrameState.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "Files/Path/Path_Class.h"
 #include "Files/Path/Path_Table.h"
-#include "Files/Run/GameFileChunks.h"
+#include "Files/File/ChunkReceiver.h"
 
 // One entry of the "PATH" chunk as the file holds it; `present` is false for an empty slot.
 struct PathChunkEntry {

@@ -8,6 +8,7 @@
 
 #include "Files/Base/ErrorReport.h"
 #include "Files/Run/ChunkFileTesting.h"
+#include "Files/Run/GameFileChunks.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "Files/Object/Instance.h"
 #include "Files/Physics/PhysicsServices.h"
 #include "Files/Room/Room.h"
-#include "Files/Run/FrameLoop.h"
+#include "Files/Base/FrameState.h"
 #include "Files/Variable/Variable_PhysicsGroup.h"
 
 namespace {

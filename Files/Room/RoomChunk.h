@@ -7,8 +7,8 @@
 
 #include "Files/Graphics/CameraViews.h"
 #include "Files/Room/Room.h"
-#include "Files/Run/GameFileChunks.h"
-#include "Files/Run/GameFileReader.h"
+#include "Files/File/ChunkReceiver.h"
+#include "Files/File/GameFileReader.h"
 
 // Room records carry a physics block from this header format version; layers from room format 2.
 inline constexpr int kRoomPhysicsVersion = 6;

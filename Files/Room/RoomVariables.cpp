@@ -17,8 +17,8 @@
 #include "Files/Room/RoomDraw.h"
 #include "Files/Room/RoomFlow.h"
 #include "Files/Room/RoomTable.h"
-#include "Files/Run/FrameLoop.h"
-#include "Files/Run/GameLoad.h"
+#include "Files/Base/FrameState.h"
+#include "Files/Base/LoadedGame.h"
 #include "Files/Variable/Variable_Accessors.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Files/Run/GameFileChunks.h"
-#include "Files/Run/GameFileReader.h"
+#include "Files/File/GameFileReader.h"
 #include "tools/gamedata/GameData.h"
 
 class ChunkFileLoader {

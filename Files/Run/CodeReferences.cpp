@@ -6,7 +6,7 @@
 #include "Files/Base/Console.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Variable.h"
-#include "Files/Run/GameFileReader.h"
+#include "Files/File/GameFileReader.h"
 
 namespace {
 

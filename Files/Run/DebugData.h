@@ -13,7 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "Files/Run/GameFileReader.h"
+#include "Files/File/GameFileReader.h"
 
 struct DebugDataChunk {
     bool present = false;

@@ -25,7 +25,7 @@
 #include "Files/Run/InstancePhases.h"
 #include "Files/Run/RoomFlow.h"
 #include "Files/Run/SavedGame.h"
-#include "Files/Runner/CommandLine.h"
+#include "Files/Base/CommandLineSettings.h"
 #include "Files/Base/RunHooks.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Timing.h"

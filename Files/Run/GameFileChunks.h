@@ -12,24 +12,8 @@
 #include <string>
 
 #include "Files/Base/AreaModule.h"
-#include "Files/Code/GameLink.h"
-#include "Files/Run/GameFileReader.h"
-
-// What receivers need from the general header before the load pass reaches their chunk.
-struct GameFileInfo {
-    int bytecodeVersion = 0;  // byte 1 of the last "GEN8", "GEN7" or "GENL" chunk
-    bool newerModel = false;  // model version at header offset 44 is 2 or more
-};
-
-// A receiver reads its chunk through the reader. Returning false, or leaving the reader failed,
-// marks the chunk as damaged, which fails the load. A chunk that is sound but refused (an options
-// chunk of another version) is not damaged: its receiver returns true.
-using ChunkReceiver = bool (*)(ChunkReader& chunk, const GameFileInfo& info);
-
-// Checks a code index that the chunk gives against the kind of function record its place calls
-// for (`place` names the place, for example "the creation code of room 3"). A mismatch fails the
-// chunk: running a script as code, or code as a script, would call it through the wrong shape.
-bool GameFile_CheckCodeIndex(ChunkReader& chunk, int32_t codeIndex, CompiledKind kind, const char* place);
+#include "Files/File/ChunkReceiver.h"
+#include "Files/File/GameFileReader.h"
 
 // The FORM length must equal the file size less the 8 header bytes. A file too short to hold the
 // header, or with another length, returns false with the reason in `problem`.

@@ -10,8 +10,8 @@
 #include "Files/Base/Console.h"
 #include "Files/Run/GameFileCode.h"
 #include "Files/Run/GameFileHeader.h"
-#include "Files/Run/GameFileLanguage.h"
-#include "Files/Run/GameFileOptions.h"
+#include "Files/Language/GameFileLanguage.h"
+#include "Files/Option/GameFileOptions.h"
 #include "tools/gamedata/GameData.h"
 
 namespace {

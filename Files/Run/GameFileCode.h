@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Files/Run/GameFileReader.h"
+#include "Files/File/GameFileReader.h"
 
 // From this bytecode version on, code entries, variable and function records use the current layouts.
 inline constexpr int kCurrentCodeLayoutVersion = 15;

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Files/Run/GameFileReader.h"
+#include "Files/File/GameFileReader.h"
 
 // The display name of a game whose header names none.
 inline constexpr const char* kDefaultDisplayName = "Made with Zandrel";

@@ -6,6 +6,7 @@
 
 #include "Files/Base/Console.h"
 #include "Files/Base/ErrorReport.h"
+#include "Files/Base/RunHooks.h"
 #include "Files/Code/Code_Main.h"
 #include "Files/Dialog/Dialog.h"
 #include "Files/Code/Code_Variable.h"
@@ -21,11 +22,10 @@
 #include "Files/Option/Options.h"
 #include "Files/Run/CodeReferences.h"
 #include "Files/Run/GameFileChunks.h"
-#include "Files/Run/GameFileLanguage.h"
-#include "Files/Run/GameFileOptions.h"
-#include "Files/Runner/CommandLine.h"
-#include "Files/Runner/Folders.h"
-#include "Files/Runner/Functions.h"
+#include "Files/Language/GameFileLanguage.h"
+#include "Files/Option/GameFileOptions.h"
+#include "Files/Base/CommandLineSettings.h"
+#include "Files/File/Folders.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/javascript/JS_Object.h"
 #include "Files/javascript/JS_Standard.h"
@@ -235,6 +235,12 @@ std::span<const ChunkRow> GameLoad_ChunkRows() { return kGameLoadChunks; }
 
 bool Game_IsNewerModel() { return g_GameData.hasHeader && g_GameData.header.NewerModel(); }
 int Game_BytecodeVersion() { return g_GameData.hasHeader ? g_GameData.header.bytecodeVersion : 0; }
+const std::string& Game_FilePath() { return g_GameData.gameFile; }
+bool Game_HasHeader() { return g_GameData.hasHeader; }
+const char* Game_DisplayName() { return g_GameData.header.displayName ? g_GameData.header.displayName : ""; }
+uint8_t Game_DebugFlag() { return g_GameData.header.debugFlag; }
+GameFileBlock& Game_DataBlock() { return g_GameData.block; }
+IniFile* Game_OptionsIni() { return g_GameData.ini.get(); }
 
 bool RunnerLoadGame(CompiledGameFiller filler) {
     GameData& data = g_GameData;
@@ -335,7 +341,7 @@ bool Code_Load() {
                     // The registration's high-score step reads the game's own save area.
                     LoadSave_SetProjectName(data.header.projectName ? data.header.projectName : "");
                     LoadSave_SetRoamingSaveArea((data.header.flags & kHeaderRoamingSave) != 0);
-                    Function_RegisterAll();
+                    g_RunHooks.registerBuiltins();
                 }
             } else if (chunk.tag == ChunkTag("CODE")) {
                 DebugConsole->Output("Code_Load()\n");

@@ -11,11 +11,12 @@
 #include <vector>
 
 #include "Files/Base/AreaModule.h"
+#include "Files/Base/LoadedGame.h"
 #include "Files/Code/GameLink.h"
 #include "Files/Run/GameFileCode.h"
 #include "Files/Run/GameFileHeader.h"
 #include "Files/Run/DebugData.h"
-#include "Files/Run/GameFileReader.h"
+#include "Files/File/GameFileReader.h"
 
 class IniFile;
 class VMBuffer;
@@ -48,8 +49,6 @@ const GameFileBlock& Game_DebugData();
 void Game_SetDebugData(GameFileBlock block);
 
 // The header values readers need before the chunks are loaded.
-bool Game_IsNewerModel();
-int Game_BytecodeVersion();
 
 // Reads the game data file, options.ini and the debug file (RunnerLoadGame). `filler` is the
 // compiled game's link filler (null for the runner alone). Returns false when no game file could

@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "Files/Base/CommandLineSettings.h"
 #include "Files/Base/ErrorReport.h"
+#include "Files/Base/RunHooks.h"
 #include "Files/Code/ArgumentFetch.h"
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/Code_Variable.h"
@@ -27,13 +29,12 @@
 #include "Files/Run/FrameLoop.h"
 #include "Files/Run/GameLoad.h"
 #include "Files/Run/InstancePhases.h"
-#include "Files/Runner/CommandLine.h"
-#include "Files/Runner/RunState.h"
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/Support/Support_Random.h"
 #include "Platform/MemoryManager.h"
+#include "Platform/ProcessExit.h"
 
 RoomFlowServices g_RoomFlowServices;
 GameRunValues g_GameValues;
@@ -130,7 +131,7 @@ void Run_StartGame() {
     if (g_RoomFlowServices.startFirstRoom) g_RoomFlowServices.startFirstRoom();
     // A headless run ends once the game has started: after the first room's creation code when it
     // has one (the room flow ends it there), else here.
-    if (g_Headless) Runner_HeadlessExit();
+    if (g_Headless) Process_Exit(g_ExitCode);
 }
 
 void Run_EndGame() {
@@ -264,7 +265,7 @@ void SwitchToRoom(int32_t index) {
 
 // Run after a fresh room's creation code: a -headless run ends there.
 void AfterCreationCode() {
-    if (g_Headless) Runner_HeadlessExit();
+    if (g_Headless) Process_Exit(g_ExitCode);
 }
 
 }  // namespace

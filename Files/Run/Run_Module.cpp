@@ -2,6 +2,7 @@
 #include "Files/Base/StartOptions.h"
 #include "Files/Base/ErrorHooks.h"
 #include "Files/Base/RunHooks.h"
+#include "Files/Buffer/Buffer_Manager.h"
 #include "Files/Graphics/Win32/Window.h"
 #include "Files/Object/Instance.h"
 #include "Files/Room/Room.h"
@@ -9,6 +10,7 @@
 #include "Files/Run/FrameLoop.h"
 #include "Files/Run/GameLoad.h"
 #include "Files/Run/HighScore.h"
+#include "Files/Run/SavedGame.h"
 #include "Files/Run/RoomFlow.h"
 
 namespace {
@@ -19,6 +21,7 @@ void Install(const StartOptions&) {
     HighScore_Reset();
     g_RunHooks.saveHighScores = HighScore_Save;
     g_FrameServices.windowInactiveFreeze = Run_FreezeWhileInactive;
+    g_SavedGameBufferLookup = Buffer_Get;
 }
 
 const HookSlot kHooks[] = {
@@ -26,6 +29,7 @@ const HookSlot kHooks[] = {
     AREA_HOOK(g_RunHooks.runFrame),
     AREA_HOOK(g_RunHooks.endGame),
     AREA_HOOK(g_RunHooks.saveHighScores),
+    AREA_HOOK(g_SavedGameBufferLookup),
     AREA_HOOK(g_FrameServices.windowInactiveFreeze),
     AREA_HOOK(g_FrameServices.collisionEvents),
     AREA_HOOK(g_FrameServices.drawRoom),

@@ -13,18 +13,7 @@
 #include "Files/IO/IO_Record.h"
 #include "Platform/Timing.h"
 
-CommandLineSettings g_CommandLine;
-
 namespace {
-
-struct PendingGameChange {
-    bool pending = false;
-    std::string gameFile;
-    std::string exitGame;
-    std::string saveDirectory;
-    std::string parentSaveDirectory;
-};
-PendingGameChange g_gameChange;
 
 // Reads the next token; an exhausted list gives an empty argument.
 class TokenCursor {
@@ -55,18 +44,6 @@ std::string LaunchArguments(std::string token) {
     if (!token.empty() && token.back() == '/') token.pop_back();
     if (StartsWith(token, "revivivu://")) return token.substr(11);
     return token.substr(9);
-}
-
-// True when a name holds ".." as a whole path segment (either separator).
-bool HasParentSegment(const std::string& name) {
-    size_t start = 0;
-    while (start <= name.size()) {
-        size_t end = name.find_first_of("/\\", start);
-        if (end == std::string::npos) end = name.size();
-        if (name.compare(start, end - start, "..") == 0 && end - start == 2) return true;
-        start = end + 1;
-    }
-    return false;
 }
 
 }  // namespace
@@ -194,41 +171,20 @@ void CommandLine_Parse(const std::vector<std::string>& tokens) {
     IO_SetRecordFileName((s.record || s.playback) ? s.recordFile.c_str() : nullptr);
 }
 
-std::string CommandLine_Usage(const std::string& programPath) {
-    size_t slash = programPath.find_last_of('/');
-    std::string program = slash == std::string::npos ? programPath : programPath.substr(slash + 1);
-    if (program.empty() || program[0] == '-') program = "runner";
-    return "usage: " + program +
-           " -game FILE [-headless] [-noaudio] [-inawindow] [-noerrors] [-output FILE] [-debugoutput FILE]"
-           " [-sleepmargin MS] [-record FILE | -playback FILE]\n";
-}
-
-bool CommandLine_RequestGameChange(const std::string& gameFile, const std::string& exitGame,
-                                   const std::string& saveDirectory, const std::string& parentSaveDirectory) {
-    if (gameFile.empty() || HasParentSegment(gameFile) || HasParentSegment(exitGame)) {
-        ReleaseConsole->Output("Refusing to start the game %s\n", gameFile.c_str());
-        return false;
-    }
-    g_gameChange = {true, gameFile, exitGame, saveDirectory, parentSaveDirectory};
-    return true;
-}
-
-bool CommandLine_GameChangePending() { return g_gameChange.pending; }
-
 bool CommandLine_BuildRestart(std::vector<std::string>& nextTokens) {
     CommandLineSettings& s = g_CommandLine;
     nextTokens.clear();
-    if (g_gameChange.pending) {
-        nextTokens = {"-game", g_gameChange.gameFile};
-        if (!g_gameChange.exitGame.empty()) {
+    if (g_GameChange.pending) {
+        nextTokens = {"-game", g_GameChange.gameFile};
+        if (!g_GameChange.exitGame.empty()) {
             nextTokens.push_back("-exit");
-            nextTokens.push_back(g_gameChange.exitGame);
-            std::printf("-game \"%s\" -exit \"%s\"\n", g_gameChange.gameFile.c_str(), g_gameChange.exitGame.c_str());
+            nextTokens.push_back(g_GameChange.exitGame);
+            std::printf("-game \"%s\" -exit \"%s\"\n", g_GameChange.gameFile.c_str(), g_GameChange.exitGame.c_str());
         }
         s.launched = true;
-        s.launchSaveDirectory = g_gameChange.saveDirectory;
-        s.launchParentSaveDirectory = g_gameChange.parentSaveDirectory;
-        g_gameChange = PendingGameChange{};
+        s.launchSaveDirectory = g_GameChange.saveDirectory;
+        s.launchParentSaveDirectory = g_GameChange.parentSaveDirectory;
+        g_GameChange = PendingGameChange{};
         return true;
     }
     if (s.exitGame) {
@@ -245,6 +201,6 @@ bool CommandLine_BuildRestart(std::vector<std::string>& nextTokens) {
 
 void CommandLine_ResetForTests() {
     g_CommandLine = CommandLineSettings{};
-    g_gameChange = PendingGameChange{};
+    g_GameChange = PendingGameChange{};
     CommandLine_Parameters().clear();
 }

@@ -6,7 +6,7 @@
 #include "Files/File/CommandLineParameters.h"
 #include "Files/File/IniFile.h"
 #include "Files/Option/Options.h"
-#include "Files/Run/GameFileOptions.h"
+#include "Files/Option/GameFileOptions.h"
 #include "Platform/Timing.h"
 
 namespace {

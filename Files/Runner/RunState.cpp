@@ -4,9 +4,9 @@
 #include "Files/Graphics/DrawState.h"
 #include "Files/Graphics/Win32/Window.h"
 #include "Files/Run/RoomFlow.h"
+#include "Files/Runner/Functions.h"
 #include "Platform/ProcessExit.h"
 #include "Platform/Timing.h"
-#include "host/window/Window.h"
 
 RunState g_RunState;
 RunHooks g_RunHooks;
@@ -25,6 +25,7 @@ void RunHooks_Reset() {
     g_RunHooks = RunHooks{};
     g_RunHooks.startGame = StartGameWithoutRooms;
     g_RunHooks.runFrame = WaitOneFrame;
+    g_RunHooks.registerBuiltins = Function_RegisterAll;
 }
 
 namespace {
@@ -44,15 +45,6 @@ void Run_InitState() {
     s.headerWindowHeight = -1;
     GameValues_Init();
 }
-
-void Window_ProcessMessages() {
-    if (Window_PumpMessages()) {
-        g_RunState.running = false;
-        g_RunState.quitReceived = true;
-    }
-}
-
-void Window_PostQuit() { HostWindow_PostQuit(); }
 
 void Runner_HeadlessExit() { Runner_Exit(g_ExitCode); }
 

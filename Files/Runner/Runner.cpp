@@ -13,7 +13,7 @@
 #include "Files/Graphics_API/WinMetro/Graphics_PresentM.h"
 #include "Files/IO/IO_Input.h"
 #include "Files/Runner/CommandLine.h"
-#include "Files/Runner/Folders.h"
+#include "Files/File/Folders.h"
 #include "Files/Runner/RunState.h"
 #include "Files/Runner/StartUp.h"
 #include "Platform/Thread.h"

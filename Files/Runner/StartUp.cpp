@@ -75,7 +75,7 @@
 #include "Files/Run/RoomFlow.h"
 #include "Files/Run/SavedGame.h"
 #include "Files/Runner/CommandLine.h"
-#include "Files/Runner/Folders.h"
+#include "Files/File/Folders.h"
 #include "Files/Runner/Functions.h"
 #include "Files/Runner/Modules.h"
 #include "Files/Runner/RunState.h"

@@ -65,7 +65,7 @@
 #include "Files/Room/RoomDraw.h"
 #include "Files/Room/RoomFlow.h"
 #include "Files/Run/FrameLoop.h"
-#include "Files/Run/GameFileOptions.h"
+#include "Files/Option/GameFileOptions.h"
 #include "Files/Run/GameLoad.h"
 #include "Files/Run/HighScore.h"
 #include "Files/Run/RoomFlow.h"
@@ -644,7 +644,7 @@ TEST_F(StartedGame, AssetsAreFoundByNameAndConstantsByTheirExactName) {
 
 // Every table's size is pinned, and every entry of a pinned table must stand in some area's hook
 // rows, so that a new entry cannot escape the walk below.
-static_assert(sizeof(RunHooks) == 28 * sizeof(void*), "a new entry of RunHooks: add it to its area's hook rows");
+static_assert(sizeof(RunHooks) == 29 * sizeof(void*), "a new entry of RunHooks: add it to its area's hook rows");
 static_assert(sizeof(FrameServices) == 16 * sizeof(void*),
               "a new entry of FrameServices: add it to its area's hook rows");
 static_assert(sizeof(ErrorHooks) == 12 * sizeof(void*), "a new entry of ErrorHooks: add it to its area's hook rows");

@@ -14,7 +14,7 @@
 #include "Files/DataStructures/DsMap.h"
 #include "Files/File/LoadSave.h"
 #include "Files/IO/AsyncEvents.h"
-#include "Files/Run/GameFileReader.h"
+#include "Files/File/GameFileReader.h"
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Sound/Audio_OggChannel.h"
 #include "Platform/MemoryManager.h"

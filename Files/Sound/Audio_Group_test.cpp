@@ -17,6 +17,7 @@
 #include "Platform/Timing.h"
 #include "host/fs/HostFiles.h"
 #include "tools/gamedata/GameData.h"
+#include "Files/Run/GameFileChunks.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "Files/Base/ErrorReport.h"
 #include "Files/Run/ChunkFileTesting.h"
 #include "Files/Sound/AudioTesting.h"
+#include "Files/Run/GameFileChunks.h"
 
 namespace {
 

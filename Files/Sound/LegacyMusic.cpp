@@ -6,7 +6,7 @@
 #include <string>
 
 #include "Files/Base/Console.h"
-#include "Files/Runner/Folders.h"
+#include "Files/File/Folders.h"
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Sound/LegacySound.h"
 #include "host/audio/DeviceCommand.h"

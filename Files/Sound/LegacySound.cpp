@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "Files/Base/Console.h"
-#include "Files/Run/FrameLoop.h"
-#include "Files/Run/GameLoad.h"
+#include "Files/Base/FrameState.h"
+#include "Files/Base/LoadedGame.h"
 #include "Files/Run/RoomFlow.h"
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Sound/Sound_Main.h"

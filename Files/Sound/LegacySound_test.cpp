@@ -17,7 +17,7 @@
 #include "Files/Run/Asset.h"
 #include "Files/Run/GameFileChunks.h"
 #include "Files/Run/RoomFlow.h"
-#include "Files/Runner/Folders.h"
+#include "Files/File/Folders.h"
 #include "Files/Sound/AudioTesting.h"
 #include "Files/Sound/DeviceCommandTesting.h"
 #include "Files/Sound/Function_Sound.h"

@@ -7,7 +7,7 @@
 
 #include "Files/Base/Console.h"
 #include "Files/File/LoadSave.h"
-#include "Files/Run/GameFileReader.h"
+#include "Files/File/GameFileReader.h"
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Sound/LegacySound.h"
 #include "Platform/MemoryManager.h"

@@ -2,7 +2,7 @@
 #include "Files/Base/StartOptions.h"
 #include "Files/Base/RunHooks.h"
 #include "Files/Room/RoomDraw.h"
-#include "Files/Run/FrameLoop.h"
+#include "Files/Base/FrameState.h"
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Sound/SoundHardware.h"
 

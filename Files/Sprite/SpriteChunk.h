@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "Files/Run/GameFileChunks.h"
-#include "Files/Run/GameFileReader.h"
+#include "Files/File/ChunkReceiver.h"
+#include "Files/File/GameFileReader.h"
 #include "Files/Sprite/Sprite_Class.h"
 
 // Collision kinds of the record (any other value is an axis-aligned rectangle).

@@ -5,6 +5,7 @@
 #include "Files/Sprite/VectorData.h"
 #include "Files/Sprite/VectorTesting.h"
 #include "Files/Support/Support_Math.h"
+#include "Files/Run/GameFileChunks.h"
 
 using namespace sprite_test;
 

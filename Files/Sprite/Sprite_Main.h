@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "Files/Run/GameFileChunks.h"
+#include "Files/File/ChunkReceiver.h"
 #include "Files/Sprite/SpriteServices.h"
 #include "Files/Sprite/Sprite_Class.h"
 

@@ -1,9 +1,10 @@
 #include "Files/Base/AreaModule.h"
 #include "Files/Base/StartOptions.h"
 #include "Files/Base/RunHooks.h"
-#include "Files/Font/FontServices.h"
+#include "Files/File/LoadSave.h"
 #include "Files/Graphics/DrawState.h"
 #include "Files/Graphics/TextureGroups.h"
+#include "Files/Sprite/Image.h"
 #include "Files/Sprite/SpriteServices.h"
 #include "Files/Sprite/Sprite_Main.h"
 
@@ -12,6 +13,7 @@ namespace {
 void Install(const StartOptions&) {
     g_RunHooks.freeSprites = Sprite_Free;
     g_RunHooks.initSpriteTextures = Sprite_InitTextures;
+    g_ImageResolveSavePath = LoadSave_ResolveSavePath;
 }
 
 const ChunkRow kChunks[] = {{"SPRT", Sprite_Load}};
@@ -26,8 +28,8 @@ const HookSlot kHooks[] = {
     AREA_HOOK(g_SpriteFiles.saveFileExists),    AREA_HOOK(g_SpriteFiles.bundleFileExists),
     AREA_HOOK(g_SpriteFiles.resolveSavePath),   AREA_HOOK(g_SpriteFiles.resolveBundlePath),
     AREA_HOOK(g_SpriteFiles.loadSaveFile),      AREA_HOOK(g_SpriteFiles.loadBundleFile),
-    AREA_HOOK(g_SpriteHost.makeLoadResultMap),  AREA_HOOK(g_FontSprites.frameEntry),
-    AREA_HOOK(g_TextureGroupSkeletonAtlas),
+    AREA_HOOK(g_SpriteHost.makeLoadResultMap),  AREA_HOOK(g_TextureGroupSkeletonAtlas),
+    AREA_HOOK(g_ImageResolveSavePath),
 };
 
 }  // namespace

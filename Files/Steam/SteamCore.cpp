@@ -8,7 +8,7 @@
 #include "Files/Base/Console.h"
 #include "Files/File/LoadSave.h"
 #include "Files/Run/GameLoad.h"
-#include "Files/Runner/Folders.h"
+#include "Files/File/Folders.h"
 #include "Files/Steam/SteamCallbacks.h"
 #include "Files/Steam/SteamFriends.h"
 #include "Files/Steam/SteamRemoteStorage.h"

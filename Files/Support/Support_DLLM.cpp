@@ -14,7 +14,7 @@
 #include "Files/File/FilePath.h"
 #include "Files/File/LoadSave.h"
 #include "Files/IO/AsyncEvents.h"
-#include "Files/Runner/CommandLine.h"
+#include "Files/Base/CommandLineSettings.h"
 #include "host/os/SharedLibrary.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Files/Run/GameFileChunks.h"
+#include "Files/File/ChunkReceiver.h"
 #include "Files/timeline/TimeLine_Class.h"
 
 // One entry of the "TMLN" chunk as the file holds it; `present` is false for an empty slot.

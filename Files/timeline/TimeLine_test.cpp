@@ -13,6 +13,7 @@
 #include "Files/Code/ScriptValue.h"
 #include "Files/Run/ChunkFileTesting.h"
 #include "Files/timeline/Function_TimeLine.h"
+#include "Files/Run/GameFileChunks.h"
 
 namespace {
 

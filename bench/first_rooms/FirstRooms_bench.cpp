@@ -25,7 +25,7 @@
 #include "Files/Object/RoomChangeCommands.h"
 #include "Files/Room/RoomFlow.h"
 #include "Files/Run/FrameLoop.h"
-#include "Files/Runner/Folders.h"
+#include "Files/File/Folders.h"
 #include "Files/Base/RunHooks.h"
 #include "Files/Runner/Runner.h"
 #include "games/first/GameCode.h"

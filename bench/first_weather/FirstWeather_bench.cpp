@@ -26,7 +26,7 @@
 #include "Files/Particle/ParticleSystem.h"
 #include "Files/Room/RoomFlow.h"
 #include "Files/Run/FrameLoop.h"
-#include "Files/Runner/Folders.h"
+#include "Files/File/Folders.h"
 #include "Files/Base/RunHooks.h"
 #include "Files/Runner/Runner.h"
 #include "Files/Sound/Audio_Main.h"

@@ -27,7 +27,7 @@
 #include "Files/Particle/ParticleSystem.h"
 #include "Files/Room/RoomFlow.h"
 #include "Files/Run/FrameLoop.h"
-#include "Files/Runner/Folders.h"
+#include "Files/File/Folders.h"
 #include "Files/Base/RunHooks.h"
 #include "Files/Runner/Runner.h"
 #include "games/second/lights/LightCode.h"

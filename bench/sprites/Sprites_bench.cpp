@@ -37,7 +37,7 @@
 #include "Files/Room/Room.h"
 #include "Files/Room/RoomFlow.h"
 #include "Files/Run/FrameLoop.h"
-#include "Files/Runner/Folders.h"
+#include "Files/File/Folders.h"
 #include "Files/Base/RunHooks.h"
 #include "Files/Runner/Runner.h"
 #include "Files/Sprite/Sprite_Class.h"

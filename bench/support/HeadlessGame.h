@@ -10,7 +10,7 @@
 #include <system_error>
 #include <vector>
 
-#include "Files/Runner/Folders.h"
+#include "Files/File/Folders.h"
 #include "Files/Runner/Runner.h"
 #include "host/os/Os.h"
 

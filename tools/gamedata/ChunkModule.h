@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "Files/Run/GameFileChunks.h"
-#include "Files/Run/GameFileReader.h"
+#include "Files/File/ChunkReceiver.h"
+#include "Files/File/GameFileReader.h"
 #include "tools/gamedata/Assembler.h"
 #include "tools/gamedata/Description.h"
 #include "tools/gamedata/FormWriter.h"

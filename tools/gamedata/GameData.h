@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Files/Run/GameFileReader.h"
+#include "Files/File/GameFileReader.h"
 
 // Builds the file described by a JSON text. On a fault returns false with `error` naming the
 // place in the description ("chunks[1] (OPTN): unknown key \"colour\"").

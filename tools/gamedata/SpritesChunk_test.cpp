@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Files/Run/GameFileReader.h"
+#include "Files/File/GameFileReader.h"
 #include "tools/gamedata/GameData.h"
 #include "tools/gamedata/Placeholder.h"
 

@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "Files/Base/Console.h"
+#include "Files/Base/RunHooks.h"
 #include "Files/Graphics/Win32/WindowMapping.h"
 #include "Files/IO/IO_Input.h"
 #include "host/window/Window.h"
@@ -263,3 +264,12 @@ void Window_ApplyDisplayChange() {
     w.resized = false;
     w.pendingWidth = w.pendingHeight = -1;
 }
+
+void Window_ProcessMessages() {
+    if (Window_PumpMessages()) {
+        g_RunState.running = false;
+        g_RunState.quitReceived = true;
+    }
+}
+
+void Window_PostQuit() { HostWindow_PostQuit(); }

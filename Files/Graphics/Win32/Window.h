@@ -69,6 +69,11 @@ void Window_BringToFront();
 // quit message arrived.
 void Window_Proc(const HostMessage& message);
 bool Window_PumpMessages();
+// The game's message pump: delivers the window's messages; the quit message stops the main loop
+// after the current turn.
+void Window_ProcessMessages();
+// Posts the quit message to the main window.
+void Window_PostQuit();
 
 void Window_KeyDown(int virtualKey, bool repeat);
 void Window_KeyUp(int virtualKey);

@@ -1,6 +1,6 @@
 // "LANG": text ids and, for each language, its name, region and one text per id.
 
-#include "Files/Run/GameFileLanguage.h"
+#include "Files/Language/GameFileLanguage.h"
 #include "tools/gamedata/ChunkModule.h"
 
 namespace {

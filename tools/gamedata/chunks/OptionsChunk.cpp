@@ -1,6 +1,6 @@
 // "OPTN": the options, in the new layout (default) or the old one.
 
-#include "Files/Run/GameFileOptions.h"
+#include "Files/Option/GameFileOptions.h"
 #include "tools/gamedata/ChunkModule.h"
 #include "tools/gamedata/NamedBits.h"
 

@@ -1,4 +1,4 @@
-#include "Files/Run/GameFileLanguage.h"
+#include "Files/Language/GameFileLanguage.h"
 
 bool Language_Parse(ChunkReader& chunk, LanguageTables& out) {
     out = LanguageTables{};

@@ -1,4 +1,4 @@
-#include "Files/Run/GameFileReader.h"
+#include "Files/File/GameFileReader.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "Files/Run/GameFileReader.h"
+#include "Files/File/GameFileReader.h"
 
 struct LanguageTables {
     struct Language {

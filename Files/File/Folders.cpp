@@ -1,9 +1,9 @@
-#include "Files/Runner/Folders.h"
+#include "Files/File/Folders.h"
 
 #include <vector>
 
 #include "Files/File/LoadSave.h"
-#include "Files/Runner/CommandLine.h"
+#include "Files/Base/CommandLineSettings.h"
 #include "host/os/Folders.h"
 #include "host/os/Os.h"
 

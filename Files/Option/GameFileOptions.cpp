@@ -1,4 +1,4 @@
-#include "Files/Run/GameFileOptions.h"
+#include "Files/Option/GameFileOptions.h"
 
 const OldOptionWord kOldOptionWords[] = {
     {0, 0},   {4, 1},    {8, 2},    {12, 3},   {16, 4},   {24, 5},   {28, 6},   {36, 7},

@@ -1,4 +1,4 @@
-#include "Files/Runner/Folders.h"
+#include "Files/File/Folders.h"
 
 #include <gtest/gtest.h>
 

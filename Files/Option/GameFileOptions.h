@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Files/Run/GameFileReader.h"
+#include "Files/File/GameFileReader.h"
 
 // Option bits, numbered as the new layout stores them; the old layout's words map onto them.
 enum OptionBit : uint32_t {

@@ -1,0 +1,23 @@
+#pragma once
+// What the areas read of the loaded game data file. The load pass (Files/Run/GameLoad.h) owns the
+// data and defines these.
+
+#include <cstdint>
+#include <string>
+
+class GameFileBlock;
+class IniFile;
+
+// The engine model and bytecode version of the general header (false and 0 before it is read).
+bool Game_IsNewerModel();
+int Game_BytecodeVersion();
+// The path the game data was read from.
+const std::string& Game_FilePath();
+// True once the general header was read; its display name ("" when it has none) and debug flag.
+bool Game_HasHeader();
+const char* Game_DisplayName();
+uint8_t Game_DebugFlag();
+// The loaded file itself (code units may point into it).
+GameFileBlock& Game_DataBlock();
+// options.ini beside the game file (null when there is none).
+IniFile* Game_OptionsIni();
