@@ -14,6 +14,7 @@ pkg_check_modules(JSONC REQUIRED IMPORTED_TARGET json-c)
 pkg_check_modules(PCRE REQUIRED IMPORTED_TARGET libpcre)
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 pkg_check_modules(TREMOR REQUIRED IMPORTED_TARGET vorbisidec ogg)
+pkg_check_modules(MPG123 REQUIRED IMPORTED_TARGET libmpg123)
 find_package(box2d REQUIRED)
 
 # The platform (window, input, GL and its contexts, dynamic loading). Only the host layer compiles
@@ -26,4 +27,4 @@ target_link_libraries(runner_platform INTERFACE
 add_library(runner_deps INTERFACE)
 target_link_libraries(runner_deps INTERFACE
   Threads::Threads ZLIB::ZLIB PNG::PNG JPEG::JPEG GIF::GIF Freetype::Freetype CURL::libcurl
-  PkgConfig::JSONC PkgConfig::PCRE PkgConfig::LIBZIP PkgConfig::TREMOR box2d::box2d)
+  PkgConfig::JSONC PkgConfig::PCRE PkgConfig::LIBZIP PkgConfig::TREMOR PkgConfig::MPG123 box2d::box2d)

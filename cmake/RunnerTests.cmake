@@ -91,7 +91,8 @@ function(runner_add_unit_tests)
   # The headless test environment is set by a constructor linked into every test program. It is
   # compiled once; an object library's objects are linked whole, so the constructor always stays.
   set(environment_source ${CMAKE_SOURCE_DIR}/tests/support/TestEnvironment.cpp)
-  list(REMOVE_ITEM support_sources ${environment_source})
+  set(pch_source ${CMAKE_SOURCE_DIR}/tests/support/PrecompiledTestHeader.cpp)
+  list(REMOVE_ITEM support_sources ${environment_source} ${pch_source})
   add_library(runner_test_environment OBJECT ${environment_source})
   target_compile_definitions(runner_test_environment PRIVATE
     RUNNER_BUILD_DIR="${CMAKE_BINARY_DIR}" RUNNER_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
@@ -102,6 +103,17 @@ function(runner_add_unit_tests)
   else()
     add_library(runner_test_support INTERFACE)
     target_link_libraries(runner_test_support INTERFACE runner_lib GTest::gtest)
+  endif()
+  # Parsing the GoogleTest headers is most of a small test's compile: they are parsed once into a
+  # precompiled header that every test program reuses. The flags that decide whether a precompiled
+  # header fits (definitions, optimisation) must be the test programs' own.
+  add_library(runner_test_pch OBJECT ${pch_source})
+  target_precompile_headers(runner_test_pch PRIVATE <gtest/gtest.h>)
+  target_compile_definitions(runner_test_pch PRIVATE
+    RUNNER_BUILD_DIR="${CMAKE_BINARY_DIR}" RUNNER_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  target_link_libraries(runner_test_pch PRIVATE runner_lib GTest::gtest)
+  if(CMAKE_BUILD_TYPE STREQUAL "Sanitize")
+    target_compile_options(runner_test_pch PRIVATE -O0)
   endif()
   foreach(src ${test_sources})
     get_filename_component(name ${src} NAME_WE)
@@ -115,6 +127,7 @@ function(runner_add_unit_tests)
     endif()
     target_compile_definitions(${target} PRIVATE
       RUNNER_BUILD_DIR="${CMAKE_BINARY_DIR}" RUNNER_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+    target_precompile_headers(${target} REUSE_FROM runner_test_pch)
     target_link_libraries(${target} PRIVATE runner_test_support GTest::gtest_main GTest::gmock)
     # The host layer's own tests drive the platform directly.
     if(src MATCHES "^${CMAKE_SOURCE_DIR}/host/")
@@ -134,10 +147,18 @@ function(runner_add_unit_tests)
     endif()
     # Every run goes through run-gtest, which fails a program that ends before printing its result.
     set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/cmake/run-gtest)
-    # A program whose every case is a long game run of its own, in a folder of its own
-    # ("// test-runs: apart"), runs its cases side by side and is not run whole again: its cases share
-    # no process state, and a whole run would play every route a second time.
+    # Every program runs whole once more with its cases shuffled (below), unless its first lines
+    # opt out. Two opt-outs, both for programs whose every case is a game run of its own, where the
+    # whole run would only play every game a second time:
+    #   "// test-runs: apart"   each case plays the game program in a folder of its own: the cases
+    #                           run side by side and are not run whole again.
+    #   "// test-runs: each"    each case starts the game inside the test process (the games'
+    #                           in-process tests): every case runs in a process of its own (as
+    #                           always), and not whole again.
+    # A program whose cases share module state in one process in any other way keeps its whole run:
+    # that is where a case that leaves state behind for the next one shows up.
     file(STRINGS ${src} apart REGEX "^// test-runs: apart$" LIMIT_COUNT 1)
+    file(STRINGS ${src} each REGEX "^// test-runs: each$" LIMIT_COUNT 1)
     # The end-to-end cases (and the games' program runs) write their runs into folders named after
     # each case, so a case and the whole program's run of it must not overlap.
     set(lock "")
@@ -155,7 +176,7 @@ function(runner_add_unit_tests)
     gtest_discover_tests(${target}
       DISCOVERY_MODE PRE_TEST
       PROPERTIES LABELS ${label} ${lock} ${timeout})
-    if(NOT apart)
+    if(NOT apart AND NOT each)
       # Besides one process per case, each program runs whole once with its cases shuffled, so that
       # a case that leaves state behind for the next one shows up.
       add_test(NAME ${target}.whole

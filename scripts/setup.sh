@@ -1,12 +1,12 @@
 # Shared by ./check and ./play: Debian packages and the build.
 
 RUNNER_PACKAGES=(
-  build-essential cmake ninja-build pkg-config ccache
+  build-essential cmake ninja-build pkg-config ccache lld
   zlib1g-dev libpng-dev libjpeg62-turbo-dev libgif-dev libfreetype-dev fonts-dejavu-core
   libjson-c-dev libpcre3-dev libzip-dev zipcmp zipmerge ziptool libbox2d-dev
-  libvorbisidec-dev libogg-dev libcurl4-openssl-dev libsdl2-dev
+  libvorbisidec-dev libogg-dev libmpg123-dev libcurl4-openssl-dev libsdl2-dev
   libegl-dev libgl-dev libgl1-mesa-dri libegl-mesa0
-  googletest libgtest-dev libgmock-dev xvfb xauth locales
+  googletest libgtest-dev libgmock-dev xvfb xauth locales openssl
 )
 
 runner_install_packages() {

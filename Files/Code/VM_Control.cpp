@@ -63,6 +63,12 @@ uint8_t* DoBranchFalse(uint32_t word, uint8_t* sp, const uint8_t*, VMCallFrame* 
 // Calls a built-in with the argc values on top of the stack; the result replaces them.
 uint8_t* CallBuiltin(int32_t index, int32_t argc, uint8_t* sp, VMCallFrame* frame) {
     const BuiltinFunction* record = Function_Record(index);
+    if (argc < 0 || 16 * static_cast<int64_t>(argc) > VM_StackHeld(frame, sp)) {
+        VM_Fail(frame, "Call of function %d with %d arguments in %s takes more than the stack holds", index, argc,
+                frame->name ? frame->name : "<unknown>");
+        frame->aborted = true;
+        return sp;
+    }
     if (!record || !record->function) {
         VM_Fail(frame, "call to non-existent function %d", index);
         return sp;
@@ -98,39 +104,6 @@ uint8_t* CallExtension(int32_t id, int32_t argc, uint8_t* sp, VMCallFrame* frame
     return PushValue(sp, result);
 }
 
-uint8_t* CallValue(int32_t argc, uint8_t* sp, VMCallFrame* frame) {
-    ScriptValue callee = LoadValue(sp);
-    uint8_t* below = sp + 32;  // the callee and the self value
-    if (callee.Kind() == VALUE_UNSET) {
-        VM_Fail(frame, "Invalid callv target");
-        return sp + 16;
-    }
-    auto* reference = callee.Kind() == VALUE_OBJECT && callee.obj && callee.obj->objectKind == OBJECT_KIND_SCRIPTREF
-                          ? static_cast<CScriptRef*>(callee.obj)
-                          : nullptr;
-    if (!reference || !reference->nativeFunction) {
-        VM_Fail(frame, "Invalid callv target #2");
-        return sp + 16;
-    }
-    std::vector<ScriptValue*> arguments(static_cast<size_t>(argc));
-    for (int32_t i = 0; i < argc; ++i)
-        arguments[static_cast<size_t>(i)] = reinterpret_cast<ScriptValue*>(below + 16 * i);
-    std::vector<ScriptValue> copies(static_cast<size_t>(argc));
-    for (int32_t i = 0; i < argc; ++i)
-        std::memcpy(static_cast<void*>(&copies[static_cast<size_t>(i)]), arguments[static_cast<size_t>(i)],
-                    sizeof(ScriptValue));
-    ScriptValue result;
-    if (GC_IsEnabled()) ContextStack_Push(nullptr);
-    reference->nativeFunction(result, Routine_Self(frame->self), Routine_Self(frame->other), argc, copies.data());
-    if (GC_IsEnabled() && ContextStack_Count() > 0) ContextStack_Drop();
-    g_VMCurrentFrame = frame;
-    for (auto& copy : copies) ScriptValue_InitUnset(&copy);
-    FreeCell(sp);
-    FreeCell(sp + 16);
-    for (int32_t i = 0; i < argc; ++i) FreeCell(below + 16 * i);
-    return PushValue(below + 16 * static_cast<int64_t>(argc), result);
-}
-
 uint8_t* DoCall(uint32_t word, uint8_t* sp, const uint8_t* operand, VMCallFrame* frame) {
     int32_t argc = static_cast<int32_t>(word & 0xFFFF);
     if (T1(word) == kInt32 && (word & kOperandFollows)) {
@@ -142,7 +115,7 @@ uint8_t* DoCall(uint32_t word, uint8_t* sp, const uint8_t* operand, VMCallFrame*
         VM_Fail(frame, "call to non-existent function %d", f);
         return sp;
     }
-    if (T1(word) == kVariable) return CallValue(argc, sp, frame);
+    if (T1(word) == kVariable) return VM_CallFunctionValue(argc, sp, frame);
     VM_Fail(frame, "DoCall :: Execution Engine type error");
     return sp;
 }
@@ -169,6 +142,7 @@ uint8_t* DoPushEnv(uint32_t word, uint8_t* sp, const uint8_t*, VMCallFrame* fram
             return sp;
         }
         sp = ShortFrame(sp, savedSelf, savedOther);
+        VM_WithBegin(frame, sp, nullptr);
         frame->other = savedSelf;
         frame->self = value.obj;
         return sp;
@@ -186,6 +160,7 @@ uint8_t* DoPushEnv(uint32_t word, uint8_t* sp, const uint8_t*, VMCallFrame* fram
     if (count <= 0) {
         if (iterator.instances) Mem_Free(iterator.instances);
         sp = ShortFrame(sp, savedSelf, savedOther);
+        VM_WithBegin(frame, sp, nullptr);
         SkipBlock(word, frame);
         return sp;
     }
@@ -193,7 +168,9 @@ uint8_t* DoPushEnv(uint32_t word, uint8_t* sp, const uint8_t*, VMCallFrame* fram
     frame->other = other;
     if (count == 1) {
         Mem_Free(iterator.instances);
-        return ShortFrame(sp, savedSelf, savedOther);
+        sp = ShortFrame(sp, savedSelf, savedOther);
+        VM_WithBegin(frame, sp, nullptr);
+        return sp;
     }
     if (count == 2) {
         // Two instances run in list order: the first now, the second from the frame.
@@ -202,6 +179,7 @@ uint8_t* DoPushEnv(uint32_t word, uint8_t* sp, const uint8_t*, VMCallFrame* fram
         Mem_Free(iterator.instances);
         sp = ShortFrame(sp, savedSelf, savedOther);
         sp = PushCell(sp, reinterpret_cast<uintptr_t>(second));
+        VM_WithBegin(frame, sp, nullptr);
         frame->self = first;
         return sp;
     }
@@ -209,10 +187,13 @@ uint8_t* DoPushEnv(uint32_t word, uint8_t* sp, const uint8_t*, VMCallFrame* fram
     sp = PushCell(sp, reinterpret_cast<uintptr_t>(savedOther));
     sp = PushCell(sp, reinterpret_cast<uintptr_t>(iterator.instances));
     sp = PushCell(sp, reinterpret_cast<uintptr_t>(iterator.cursor));
-    return PushCell(sp, kListMarker);
+    sp = PushCell(sp, kListMarker);
+    VM_WithBegin(frame, sp, iterator.instances);
+    return sp;
 }
 
 uint8_t* EndListFrame(uint8_t* sp, VMCallFrame* frame) {
+    VM_WithEnd(frame);
     Mem_Free(reinterpret_cast<void*>(CellAt(sp, 2)));
     frame->other = reinterpret_cast<VLObjectBase*>(CellAt(sp, 3));
     frame->self = reinterpret_cast<VLObjectBase*>(CellAt(sp, 4));
@@ -220,13 +201,18 @@ uint8_t* EndListFrame(uint8_t* sp, VMCallFrame* frame) {
 }
 
 uint8_t* EndShortFrame(uint8_t* sp, VMCallFrame* frame) {
+    VM_WithEnd(frame);
     frame->other = reinterpret_cast<VLObjectBase*>(CellAt(sp, 0));
     frame->self = reinterpret_cast<VLObjectBase*>(CellAt(sp, 1));
     return sp + 2 * kCell;
 }
 
 uint8_t* DoPopEnv(uint32_t word, uint8_t* sp, const uint8_t*, VMCallFrame* frame) {
-    const bool listForm = CellAt(sp, 0) == kListMarker;
+    // Only a frame that pushenv made, found on top, is read: its cells cannot be taken by other
+    // instructions, so what it says can be trusted.
+    const VMWithRecord* with = VM_WithAt(frame, sp);
+    if (!with) return sp;
+    const bool listForm = with->instances != nullptr;
     if (((word >> 16) & 0xFF) == 0xF0) {
         if (listForm) return EndListFrame(sp, frame);
         while (CellAt(sp, 0) != 0) sp += kCell;
@@ -246,6 +232,7 @@ uint8_t* DoPopEnv(uint32_t word, uint8_t* sp, const uint8_t*, VMCallFrame* frame
     uintptr_t next = CellAt(sp, 0);
     sp += kCell;
     if (next) {
+        VM_WithMoved(frame, sp);
         frame->self = reinterpret_cast<VLObjectBase*>(next);
         SkipBlock(word, frame);
         return sp;

@@ -153,11 +153,21 @@ uint8_t* VM_BreakHandler(uint32_t word, uint8_t* sp, VMCallFrame* frame, bool st
     }
     if (pause) g_VMDebugHooks.stopped();
     if (stepBack) {
-        frame->pc -= 4;
+        frame->pc = frame->lastPc;  // the break word's own start, whatever length its bits claim
         frame->handlerCursor = frame->wordIndex && frame->pc < frame->codeLength ? frame->wordIndex[frame->pc / 4] : 0;
     }
     Breakpoint_RestoreAll();
     if (pause && g_VMDebugHooks.connected()) g_VMDebugHooks.waitWhilePaused();
+    const uint32_t restored = Load<uint32_t>(frame->bytecode + frame->pc);
+    if (stepBack && restored >= 0xFF000000u && Field16(restored) == 0) {
+        // The code holds the break word itself, not a breakpoint over another instruction: running
+        // it again would come back here without end.
+        VM_Fail(frame, "Break instruction at %d in %s where no breakpoint is set", frame->pc,
+                frame->name ? frame->name : "<unknown>");
+        frame->aborted = true;
+        Debug_MarkBreakpoints();
+        return sp;
+    }
     VMCallFrame* saved = g_VMCurrentFrame;
     g_VMCurrentFrame = frame;
     sp = VM_ExecuteOne(sp, frame);

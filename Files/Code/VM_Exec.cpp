@@ -153,6 +153,7 @@ uint8_t* Unwind(uint8_t* sp, VMCallFrame* frame) {
 uint8_t* ResumeAtHandler(VMCallFrame* frame) {
     if (g_VMUnwind.handler != frame) return nullptr;
     uint8_t* sp = g_VMUnwind.stackPosition;
+    VM_WithDropAbandoned(frame, sp);
     ScriptValue copy;
     if (g_VMUnwind.exception) copy = *g_VMUnwind.exception;
     sp = PushValue(sp, copy);  // the stack cell holds the copy's references now
@@ -187,6 +188,7 @@ uint8_t* RunLoop(VMCallFrame* frame, bool debug) {
                 frame->aborted = true;
                 break;
             }
+            if (!VM_CheckInstruction(word, frame->bytecode + frame->lastPc + 4, sp, frame)) break;
             sp = handler(word, sp, frame->bytecode + frame->lastPc + 4, frame);
             if (g_VMUnwind.unwinding) {
                 uint8_t* resumed = ResumeAtHandler(frame);
@@ -259,7 +261,8 @@ uint8_t* VM_ExecuteOne(uint8_t* sp, VMCallFrame* frame) {
     frame->pc += length;
     if (frame->wordIndex && frame->pc < frame->codeLength) frame->handlerCursor = frame->wordIndex[frame->pc / 4];
     VMInstructionHandler handler = g_VMGeneral[(word >> 24) & 0x1F];
-    return handler ? handler(word, sp, frame->bytecode + frame->lastPc + 4, frame) : sp;
+    if (!handler || !VM_CheckInstruction(word, frame->bytecode + frame->lastPc + 4, sp, frame)) return sp;
+    return handler(word, sp, frame->bytecode + frame->lastPc + 4, frame);
 }
 
 void VM_ExecuteCode(CCode* code, VLObjectBase* self, VLObjectBase* other, ScriptValue* result, VLObjectBase* locals,
@@ -321,11 +324,14 @@ void VM_ExecuteCode(CCode* code, VLObjectBase* self, VLObjectBase* other, Script
     uint8_t* sp = RunLoop(&frame, VMDebug_Connected());
 
     const bool unwinding = g_VMUnwind.unwinding;
-    if (result && !unwinding && sp + sizeof(ScriptValue) <= frame.base) {
+    // A damaged unit leaves no result: what lies on its stack may be any cells.
+    if (result && !unwinding && !frame.aborted &&
+        VM_StackHeld(&frame, sp) >= static_cast<int64_t>(sizeof(ScriptValue))) {
         ScriptValue_Free(result);
         std::memcpy(static_cast<void*>(result), sp, sizeof(ScriptValue));
     }
     VM_FreeTries(frame.tries);
+    VM_WithDropAbandoned(&frame, Top(&frame));  // every with frame an exit left open
     g_VMCurrentFrame = frame.previous;
     if (frame.previous) frame.previous->next = nullptr;
     g_CurrentArguments = savedArguments;
@@ -341,11 +347,18 @@ void VM_ExecuteCode(CCode* code, VLObjectBase* self, VLObjectBase* other, Script
     // A nested execution that ended (a script run from a built-in) leaves the caller's frame current.
 }
 
-uint8_t* VM_EnsureStack(uint8_t* sp, VMCallFrame* frame) {
-    if (sp - frame->stackBlock >= kLowWater) return sp;
+uint8_t* VM_EnsureStack(uint8_t* sp, VMCallFrame* frame) { return VM_EnsureStackFor(sp, frame, 0); }
+
+uint8_t* VM_EnsureStackFor(uint8_t* sp, VMCallFrame* frame, int64_t bytes) {
+    if (sp - frame->stackBlock >= kLowWater + bytes) return sp;
     // The interpreter stack grows only so far: a script that calls itself without end stops here.
     if (frame->stackSize + kGrowStep > kVMStackLimit) StackOverflow(frame->name);
-    const int32_t size = GrownStackSize(frame->stackSize);
+    int32_t size = GrownStackSize(frame->stackSize);
+    const int64_t used = Top(frame) - sp;
+    while (size < used + kLowWater + bytes) {
+        if (size >= kVMStackLimit) StackOverflow(frame->name);
+        size = GrownStackSize(size);
+    }
     const int32_t added = size - frame->stackSize;
     // Only the new part, below the old stack, needs clearing: the old stack is copied above it.
     auto* bigger = static_cast<uint8_t*>(MemoryManager::Alloc(size, __FILE__, __LINE__, false));
@@ -370,10 +383,19 @@ uint8_t* VM_EnsureStack(uint8_t* sp, VMCallFrame* frame) {
 
 uint8_t* VM_CallScript(int32_t scriptIndex, int32_t argc, uint8_t* sp, VMCallFrame* frame) {
     CScript* script = Script_GetByIndex(scriptIndex);
-    CCode* code = script ? script->code : nullptr;
+    if (!script) VM_Fail(frame, "call to non-existent script\n");
+    return VM_CallCode(script ? script->code : nullptr, argc, sp, frame);
+}
+
+uint8_t* VM_CallCode(CCode* code, int32_t argc, uint8_t* sp, VMCallFrame* frame) {
     if (code && !code->vmBuffer && g_CodeBytecodeSource) g_CodeBytecodeSource(code);
-    if (!script || !code || !code->vmBuffer || code->vmBuffer->size <= 0) {
-        if (!script) VM_Fail(frame, "call to non-existent script\n");
+    if (argc < 0 || 16 * static_cast<int64_t>(argc) > VM_StackHeld(frame, sp)) {
+        VM_Fail(frame, "Script call with %d arguments in %s takes more than the stack holds", argc,
+                frame->name ? frame->name : "<unknown>");
+        frame->aborted = true;
+        return sp;
+    }
+    if (!code || !code->vmBuffer || code->vmBuffer->size <= 0) {
         // Nothing runs: the arguments go and the real 0 stands for the result.
         for (int32_t i = 0; i < argc; ++i) FreeCell(sp + 16 * i);
         return PushReal(sp + 16 * static_cast<int64_t>(argc), 0.0);
@@ -444,6 +466,7 @@ int32_t VM_NestedCalls(const VMCallFrame* frame, VMNestedCall* out, int32_t limi
 uint8_t* VM_Return(uint8_t* sp, VMCallFrame* frame) {
     ++g_VMReturns;
     --frame->callDepth;
+    VM_WithDropAbandoned(frame, nullptr);  // with frames the finished call left open
     uint8_t* recordAt = frame->base;
     CallRecord record = LoadRecord(recordAt);
     if (!record.code) return recordAt + sizeof(CallRecord);

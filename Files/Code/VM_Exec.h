@@ -7,9 +7,11 @@
 // call record on the interpreter stack and returns through it.
 
 #include <cstdint>
+#include <vector>
 
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/VMBuffer.h"
+#include "Files/Code/VM_StackCheck.h"
 
 class VLObjectBase;
 class CInstance;
@@ -53,7 +55,8 @@ struct VMCallFrame {
     int32_t* wordIndex = nullptr;
     int32_t errorPosition = -1;  // where a quietly probed execution error happened
     int32_t errorWord = 0;
-    bool aborted = false;  // a damaged unit: every call of this execution ends
+    bool aborted = false;                  // a damaged unit: every call of this execution ends
+    std::vector<VMWithRecord> withFrames;  // the open with frames, innermost last
 };
 
 // A handler: (instruction word, top of stack, the operand after the word, frame) -> new top.
@@ -111,10 +114,17 @@ int32_t VM_NestedCalls(const VMCallFrame* frame, VMNestedCall* out, int32_t limi
 
 // The nested-call entry: runs a script inside the frame's execution; returns the new top.
 uint8_t* VM_CallScript(int32_t scriptIndex, int32_t argc, uint8_t* sp, VMCallFrame* frame);
+// The same for a code unit; without bytecode nothing runs and the real 0 replaces the arguments.
+uint8_t* VM_CallCode(CCode* code, int32_t argc, uint8_t* sp, VMCallFrame* frame);
+// callv: calls the function value on top of the stack with the self value below it and the argc
+// arguments below that (script functions, bound functions and built-ins); returns the new top.
+uint8_t* VM_CallFunctionValue(int32_t argc, uint8_t* sp, VMCallFrame* frame);
 // Ends the innermost nested call; returns the top just above its arguments.
 uint8_t* VM_Return(uint8_t* sp, VMCallFrame* frame);
 // Makes room before a call (the block grows by 16384 bytes when less than 1024 remain).
 uint8_t* VM_EnsureStack(uint8_t* sp, VMCallFrame* frame);
+// Makes room for `bytes` more below sp besides the usual 1024.
+uint8_t* VM_EnsureStackFor(uint8_t* sp, VMCallFrame* frame, int64_t bytes);
 // Switches the frame to a code unit (its bytes, dispatch tables and debug information).
 void VM_EnterCode(VMCallFrame* frame, CCode* code, int32_t pc);
 // Sets the program counter and the threaded cursor to a byte offset of the running code. A target

@@ -190,12 +190,36 @@ TEST_F(Interpreter, DamagedCodeIsAnExecutionErrorNamingTheUnit) {
         {"operand past the end", Code().Raw(Word(0xC0, kDouble)).Raw(0), "runs past the end of gml_test"},
         {"missing built-in", Code().Call(99999, 0), "call to non-existent function 99999"},
         {"missing script", Code().Call(100000 + 77, 0), "call to non-existent script"},
+        {"popz on an empty stack", Code().Raw(Word(0x9E, kVariable)),
+         "Instruction 0x9e050000 at 0 in gml_test takes 16 bytes from a stack that holds 0"},
+        {"more arguments than pushed", Code().I(1).Op(0x07, kInt32, kVariable).Call(0, 200),
+         "in gml_test takes 3200 bytes from a stack that holds 16"},
+        {"dup of more cells than pushed", Code().I(1).Op(0x07, kInt32, kVariable).Raw(Word(0x86, kVariable, 0, 0xFF)),
+         "in gml_test takes 4096 bytes from a stack that holds 16"},
+        {"dup swapping more cells than pushed",
+         Code().I(1).Op(0x07, kInt32, kVariable).Raw(Word(0x86, kVariable, 0, 0x7FFF)),
+         "in gml_test takes 480 bytes from a stack that holds 16"},
+        {"popenv without a with", Code().Raw(Word(0xC0, kInt32) | kOperandFollows).Raw(0xFFFFFFFF).Raw(0xBB000000),
+         "popenv at 8 in gml_test finds no with frame on the stack"},
+        {"push without its operand", Code().I(1).Raw(Word(0x80, kDouble)), "at 4 in gml_test lacks its operand"},
     };
     for (auto& c : cases) {
         g_errors.clear();
         Run(c.code);
         EXPECT_TRUE(Reported(c.message)) << c.what << ": " << (g_errors.empty() ? "" : g_errors.front());
     }
+}
+
+TEST_F(Interpreter, ACalledScriptTakesNothingOfItsCallersStack) {
+    // The script pops a value it was never given: its own part of the stack is empty, although the
+    // caller's values lie just above it.
+    int32_t script = Script("greedy", Code().Raw(Word(0x9E, kVariable)).I(1).Op(0x07, kInt32, kVariable).Ret());
+    Code caller;
+    caller.D(4).Op(0x07, kDouble, kVariable).Call(100000 + script, 0).Op(0x0C, kVariable, kVariable).Ret();
+    ScriptValue result = Run(caller);
+    EXPECT_TRUE(Reported("in greedy takes 16 bytes from a stack that holds 0"))
+        << (g_errors.empty() ? "" : g_errors.front());
+    EXPECT_TRUE(result.IsUndefined());  // a damaged unit leaves no result
 }
 
 // ---- arithmetic ----

@@ -12,6 +12,7 @@
 #include "Files/Code/VM_Debug.h"
 #include "Files/Code/VM_Exec.h"
 #include "Files/Code/VM_Strings.h"
+#include "Files/Code/VM_ThroughValue.h"
 #include "Files/Base/ErrorReport.h"
 #include "Files/Object/Instance.h"
 #include "Files/Script/Script_Main.h"
@@ -27,6 +28,14 @@ struct Reference {
     int32_t instance;
     int32_t arrayIndex;
     bool clearFlag;
+    // Taken off the stack for -9 (the holder) and -10 (the container and the key); owned here.
+    ScriptValue holder = ScriptValue::Unset();
+    ScriptValue key = ScriptValue::Unset();
+
+    void Release() {
+        ScriptValue_Free(&holder);
+        ScriptValue_Free(&key);
+    }
 };
 
 // Decodes a variable reference, popping the array index and the instance as the operand says.
@@ -43,12 +52,13 @@ Reference DecodeReference(uint32_t word, uint32_t operand, uint8_t*& sp) {
         sp += 4;
     }
     if (operand & (1u << 30)) r.instance += 100000;
-    // The value (-9) or the container and key (-10) that the reference goes through lie below.
-    // Reading and writing through them needs the object model; until then the access fails as an
-    // execution error, but the cells are taken off the stack so that it stays balanced.
-    const int32_t values = r.instance == -9 ? 1 : r.instance == -10 ? 2 : 0;
-    for (int32_t i = 0; i < values; ++i) {
-        FreeCell(sp);
+    // The value (-9), or the key and below it the container (-10), that the reference goes through.
+    if (r.instance == -10) {
+        r.key = LoadValue(sp);
+        sp += sizeof(ScriptValue);
+    }
+    if (r.instance == -9 || r.instance == -10) {
+        r.holder = LoadValue(sp);
         sp += sizeof(ScriptValue);
     }
     return r;
@@ -126,6 +136,15 @@ bool ArgumentGet(VMCallFrame* frame, int32_t id, int32_t arrayIndex, ScriptValue
     return true;
 }
 
+int32_t KindOfInstance(int32_t instance) {
+    return instance == -5 ? VARIABLE_KIND_GLOBAL : instance == -7 ? VARIABLE_KIND_LOCAL : VARIABLE_KIND_INSTANCE;
+}
+
+// What the errors of an access through a stack value name.
+ThroughValueRef ThroughRef(VMCallFrame* frame, const Reference& r) {
+    return {Variable_TargetObjectName(r.instance), NameOf(frame, KindOfInstance(r.instance), r.id), r.id, r.arrayIndex};
+}
+
 // Reads by the instance table of push.
 bool ReadVariable(VMCallFrame* frame, const Reference& r, ScriptValue* out) {
     switch (r.instance) {
@@ -140,6 +159,8 @@ bool ReadVariable(VMCallFrame* frame, const Reference& r, ScriptValue* out) {
         case -8:
             if (LocalGet(frame, r.id, r.arrayIndex, out) && out->Kind() != VALUE_UNSET) return true;
             return Variable_GetValue(frame->self, r.id, r.arrayIndex, out);
+        case -9: return VM_GetThroughValue(&r.holder, ThroughRef(frame, r), out);
+        case -10: return VM_GetByKey(&r.holder, &r.key, ThroughRef(frame, r), out);
         case -11: return Variable_ScopeGet(r.id, r.arrayIndex, out);
         case -12: return OuterLocalGet(frame, r.id, r.arrayIndex, out);
         case -13: return ArgumentGet(frame, r.id, r.arrayIndex, out);
@@ -163,6 +184,8 @@ bool WriteVariable(VMCallFrame* frame, const Reference& r, const ScriptValue* va
             }
             return Variable_SetValue(frame->self, r.id, r.arrayIndex, value);
         case -7: return LocalSet(frame, r.id, r.arrayIndex, value);
+        case -9: return VM_SetThroughValue(&r.holder, ThroughRef(frame, r), value);
+        case -10: return VM_SetByKey(&r.holder, &r.key, ThroughRef(frame, r), value);
         case -12: return OuterLocalSet(frame, r.id, r.arrayIndex, value);
         case -11: Variable_ScopeSet(r.id, r.arrayIndex, value); return true;
         case -13: {
@@ -188,18 +211,17 @@ bool WriteVariable(VMCallFrame* frame, const Reference& r, const ScriptValue* va
     }
 }
 
-int32_t KindOfInstance(int32_t instance) {
-    return instance == -5 ? VARIABLE_KIND_GLOBAL : instance == -7 ? VARIABLE_KIND_LOCAL : VARIABLE_KIND_INSTANCE;
-}
-
 uint8_t* PushVariable(uint32_t word, uint8_t* sp, uint32_t operand, VMCallFrame* frame) {
     Reference r = DecodeReference(word, operand, sp);
     ScriptValue out = ScriptValue::Unset();
     g_ArrayIndexError.set = false;
     Variable_TargetNotFound = 0;
     bool ok = ReadVariable(frame, r, &out);
+    r.Release();
     const char* name = NameOf(frame, KindOfInstance(r.instance), r.id);
-    if (out.Kind() == VALUE_UNSET && !GC_IsEnabled()) {
+    if (g_VMUnwind.unwinding) {
+        // A script exception was raised: the handler takes over from here.
+    } else if (out.Kind() == VALUE_UNSET && !GC_IsEnabled()) {
         VM_Fail(frame, "Variable %s.%s(%d, %d) not set before reading it.", Variable_TargetObjectName(r.instance), name,
                 r.id, r.arrayIndex);
     } else if (!ok && out.Kind() == VALUE_UNSET) {
@@ -368,28 +390,36 @@ uint8_t* DoPop(uint32_t word, uint8_t* sp, const uint8_t* operand, VMCallFrame* 
             value = ScriptValue::Undefined();
         } else if (!ValueOfCell(t2, sp, &value, &size)) {
             VM_Fail(frame, "Pop :: Execution Engine");
+            r.Release();
             return sp;
         }
         sp += size;
     }
     if (deleting) {
-        bool result = false;
+        ScriptValue result = ScriptValue::Bool(false);
         if (r.instance == -7 && frame->locals) {
             ScriptValue* slot = frame->locals->FindSlot(r.id - VARIABLE_SLOT_BASE);
-            result = slot && slot->Kind() == VALUE_UNDEFINED;
+            result = ScriptValue::Bool(slot && slot->Kind() == VALUE_UNDEFINED);
+        } else if (r.instance == -9 || r.instance == -10) {
+            VM_DeleteThroughValue(&r.holder, r.instance == -10 ? &r.key : nullptr, ThroughRef(frame, r), &result);
         }
-        return PushValue(sp, ScriptValue::Bool(result));
+        r.Release();
+        return PushValue(sp, result);
     }
     if (r.clearFlag) value.flags &= ~2u;
     if (value.Kind() == VALUE_UNSET && GC_IsEnabled()) {
         VM_Fail(frame, "Attempting to set variable %s to an invalid value",
                 NameOf(frame, KindOfInstance(r.instance), r.id));
         ScriptValue_Free(&value);
+        r.Release();
         return sp;
     }
     g_ArrayIndexError.set = false;
     bool stored = WriteVariable(frame, r, &value);
-    if (g_ArrayIndexError.set) {
+    r.Release();
+    if (g_VMUnwind.unwinding) {
+        // A script exception was raised: the handler takes over from here.
+    } else if (g_ArrayIndexError.set) {
         const ArrayIndexError& e = g_ArrayIndexError;
         VM_Fail(frame, "Pop :: Execution Error - Variable Index [%d,%d] out of range [%d,%d] - %d.%s(%d,%d)", e.row,
                 e.column, e.rowCount, e.rowLength, r.instance, NameOf(frame, KindOfInstance(r.instance), r.id), r.id,
@@ -468,7 +498,7 @@ uint8_t* DoDup(uint32_t word, uint8_t* sp, const uint8_t*, VMCallFrame* frame) {
         return sp;
     }
     int32_t count = n + 1;
-    sp = VM_EnsureStack(sp, frame);
+    sp = VM_EnsureStackFor(sp, frame, static_cast<int64_t>(cell) * count);
     uint8_t* from = sp;
     sp -= cell * count;
     for (int32_t i = 0; i < count; ++i) CopyCell(type, from + cell * i, sp + cell * i);

@@ -2,4 +2,8 @@
 #include "Files/DataStructures/DsCore.h"
 #include "Files/Runner/ModuleReset.h"
 
-void DataStructures_Reset() { Ds_FreeAll(); }
+void DataStructures_Reset() {
+    Ds_FreeAll();
+    // A game that changed the precision must not pass it on to the next game life.
+    Ds_SetPrecision(kDsDefaultPrecision);
+}

@@ -53,7 +53,7 @@ Mutex& DsMutex() {
 }
 [[maybe_unused]] const bool s_dsMutexMade = (DsMutex(), true);
 
-double s_precision = 0.00000001;
+double s_precision = kDsDefaultPrecision;
 bool s_checks = true;
 void (*s_freeAllHook)() = nullptr;
 }  // namespace

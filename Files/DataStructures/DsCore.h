@@ -57,6 +57,8 @@ public:
 };
 
 // Precision: every comparison a structure makes treats numbers this close as equal (1e-8 at start).
+// The precision a game starts with.
+constexpr double kDsDefaultPrecision = 0.00000001;
 void Ds_SetPrecision(double precision);  // stores |precision|
 double Ds_GetPrecision();
 // Negative, 0 or positive, with the ds precision; 0 is what "equal" means for every structure.

@@ -7,6 +7,7 @@
 #include "Files/DataStructures/DsMap.h"
 #include "Files/DataStructures/DsSequences.h"
 #include "Files/DataStructures/DsTesting.h"
+#include "Files/Runner/ModuleReset.h"
 #include "Files/DataStructures/DsGrid.h"
 #include "Files/Support/Support_CSV.h"
 #include "Platform/MemoryManager.h"
@@ -92,6 +93,14 @@ TEST_F(DsTables, PrecisionDecidesNumericEquality) {
     Ds_SetPrecision(-0.5);
     EXPECT_EQ(Ds_GetPrecision(), 0.5);
     EXPECT_EQ(Ds_Compare(Real(1.0), Real(1.4)), 0);
+}
+
+// A game that loosens the precision does not pass it on to the next game life.
+TEST(DsReset, TheNextGameStartsWithTheDefaultPrecision) {
+    Ds_SetPrecision(0.5);
+    DataStructures_Reset();
+    EXPECT_EQ(Ds_GetPrecision(), kDsDefaultPrecision);
+    EXPECT_NE(Ds_Compare(ScriptValue::Real(1.0), ScriptValue::Real(1.4)), 0);
 }
 
 TEST_F(DsTables, ComparisonAcrossKinds) {

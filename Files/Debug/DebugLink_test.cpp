@@ -683,6 +683,35 @@ TEST_F(DebugLinkTest, AWatchIsEvaluatedAndAFailingOneSaysSo) {
     EXPECT_EQ(in.Str(), "Unable to evaluate");
 }
 
+// Code from the peer is checked as it runs: a block that takes more from the stack than it holds,
+// or ends a with frame it never began, is answered as a failed watch and the link goes on.
+TEST_F(DebugLinkTest, ADamagedWatchBlockIsAFailedWatch) {
+    Connect();
+    const std::vector<std::vector<uint32_t>> damaged = {
+        {0x9F00C05Du, 0x1B000000u},                                         // popz.d on an empty stack, then popenv
+        {0xC0020000u, 0xFFFFFFFFu, 0xC0020000u, 0xFFFFFFFFu, 0xBB000000u},  // popenv without a with
+        {0x840F0001u, 0x07520000u, 0xD90200C8u, 0u, 0x9C050000u},           // call.i #0 with 200 arguments
+        {0x840F0001u, 0x07520000u, 0x86057FFFu, 0x9C050000u},               // dup.v swapping 15 and 15 cells
+        {0x9E050000u},                                                      // popz.v on an empty stack
+    };
+    for (const std::vector<uint32_t>& code : damaged) {
+        const std::string reply = Ask(10, DebugPayload().U32(1).U32(3).Block(code));
+        ReplyReader in{reply};
+        in.Bytes(12);
+        EXPECT_EQ(in.U32(), 1u);
+        EXPECT_EQ(in.U32(), 3u);
+        EXPECT_EQ(in.U32(), uint32_t(VALUE_STRING)) << std::hex << code.front();
+        EXPECT_EQ(in.Str(), "Unable to evaluate");
+    }
+    const std::string reply = Ask(10, DebugPayload().U32(1).U32(4).Block(DebugConstantCode(2.5)));
+    ReplyReader in{reply};
+    in.Bytes(12);
+    EXPECT_EQ(in.U32(), 1u);
+    EXPECT_EQ(in.U32(), 4u);
+    EXPECT_EQ(in.U32(), uint32_t(VALUE_REAL));
+    EXPECT_EQ(in.F64(), 2.5);
+}
+
 // ---- breakpoints and pausing -------------------------------------------------------------------------
 
 DebugPayload Breakpoint(uint64_t address, bool enabled, double condition) {

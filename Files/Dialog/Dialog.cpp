@@ -2,15 +2,19 @@
 
 #include <cstdlib>
 #include <deque>
+#include <memory>
 
 #include "Files/Base/Console.h"
 #include "Files/Dialog/DialogPanel.h"
 #include "Files/DataStructures/DsMap.h"
 #include "Files/Function/Function_Interaction.h"
+#include "Files/Graphics/Win32/Window.h"
 #include "Files/Graphics_API/WinMetro/Graphics_DisplayM.h"
 #include "Files/IO/AsyncEvents.h"
+#include "Files/Run/FrameLoop.h"
 #include "Files/Runner/ModuleReset.h"
 #include "host/dialog/Dialogs.h"
+#include "host/window/Window.h"
 
 namespace {
 
@@ -29,16 +33,8 @@ std::deque<QueuedDialog*> g_queue;
 
 const char* Text(const char* text) { return text ? text : ""; }
 
-HostDialogAnswer Show(const HostDialogRequest& request) {
-    GR_D3D_PrepareForDialog();
-    // Input and login dialogs are drawn in the game's own window when it has one.
-    const bool inWindow = (request.kind == HostDialogKind::Input || request.kind == HostDialogKind::Login) &&
-                          !HostDialog_HasTestHook() && DialogPanel_Available();
-    HostDialogAnswer answer = inWindow ? DialogPanel_Run(request) : HostDialog_Show(request);
-    if (answer.unavailable) {
-        ReleaseConsole->Output("No dialog program (zenity) is installed: the dialog is cancelled\n");
-        answer.ok = false;
-    }
+// An answer as the buffers hold it: cut to their room, empty unless OK.
+HostDialogAnswer Tidy(const HostDialogRequest& request, HostDialogAnswer answer) {
     const size_t room = kDialogTextCapacity - 1;
     answer.text = Dialog_CutText(answer.text, room);
     if (request.kind == HostDialogKind::Login) {
@@ -50,14 +46,87 @@ HostDialogAnswer Show(const HostDialogRequest& request) {
     return answer;
 }
 
-void StartNext() {
-    if (g_queue.empty()) return;
-    QueuedDialog* front = g_queue.front();
-    front->answer = Show(front->show);
+bool PanelPossible() { return !HostDialog_HasTestHook() && DialogPanel_Available(); }
+
+bool IsFileChooser(HostDialogKind kind) { return kind == HostDialogKind::OpenFile || kind == HostDialogKind::SaveFile; }
+
+// A file chooser as a panel: the file name typed in full, starting from the folder and name given.
+HostDialogRequest FileNamePanel(const HostDialogRequest& request) {
+    HostDialogRequest input = request;
+    input.kind = HostDialogKind::Input;
+    const char* what = request.kind == HostDialogKind::OpenFile ? "File to open:" : "File to save:";
+    input.text = request.title.empty() ? std::string(what) : request.title + " - " + what;
+    std::string start = request.directory;
+    if (!start.empty() && start.back() != '/') start += '/';
+    input.defaultText = start + request.defaultText;
+    return input;
+}
+
+HostDialogAnswer Show(const HostDialogRequest& request) {
+    GR_D3D_PrepareForDialog();
+    // Input and login dialogs are drawn in the game's own window when it has one.
+    const bool panel = PanelPossible();
+    const bool inWindow = (request.kind == HostDialogKind::Input || request.kind == HostDialogKind::Login) && panel;
+    // File choosers are the desktop's dialog program; without it the file name is asked in the window.
+    const bool fileInWindow = panel && IsFileChooser(request.kind) && !HostDialog_ProgramInstalled();
+    HostDialogAnswer answer = inWindow       ? DialogPanel_Run(request)
+                              : fileInWindow ? DialogPanel_Run(FileNamePanel(request))
+                                             : HostDialog_Show(request);
+    if (answer.unavailable) {
+        ReleaseConsole->Output("No dialog program (zenity) is installed: the dialog is cancelled\n");
+        answer.ok = false;
+    }
+    return Tidy(request, answer);
+}
+
+// The asynchronous dialog on screen as a panel while the game runs; null when none is.
+std::unique_ptr<DialogPanel> g_live;
+
+void Answered(QueuedDialog* front, const HostDialogAnswer& answer) {
+    front->answer = answer;
     if (front->kind == AsyncKind::Question) {
         ReleaseConsole->Output(front->answer.ok ? "Finished dialog - IDOK\n" : "Finished dialog - IDCANCEL\n");
     }
     front->request->status = kAsyncStatusComplete;
+}
+
+void StartNext() {
+    if (g_queue.empty()) return;
+    QueuedDialog* front = g_queue.front();
+    if (PanelPossible()) {
+        // Answered from the window's messages while the frames go on.
+        g_live = std::make_unique<DialogPanel>(front->show, DialogPanel_ScreenWidth(), DialogPanel_ScreenHeight());
+        return;
+    }
+    Answered(front, Show(front->show));
+}
+
+void FinishLiveIfDone() {
+    if (!g_live || !g_live->Done() || g_queue.empty()) return;
+    const HostDialogAnswer answer = g_live->Answer();
+    g_live.reset();
+    Answered(g_queue.front(), Tidy(g_queue.front()->show, answer));
+}
+
+// The panel takes typing, presses on it and the window closing (which the game hears too). Key and
+// button releases still reach the game, so nothing held when the panel came stays held there.
+bool TakeMessage(const HostMessage& message) {
+    if (!g_live) return false;
+    bool taken = false;
+    switch (message.kind) {
+        case HostMessageKind::Char:
+        case HostMessageKind::KeyDown: taken = true; break;
+        case HostMessageKind::MouseDown: taken = g_live->box.Contains(message.x, message.y); break;
+        default: break;
+    }
+    if (taken || message.kind == HostMessageKind::Close || message.kind == HostMessageKind::Quit) g_live->Take(message);
+    FinishLiveIfDone();
+    return taken;
+}
+
+void DrawLive() {
+    FinishLiveIfDone();
+    if (g_live) DialogPanel_DrawOverFrame(*g_live);
 }
 
 int32_t Complete(AsyncRequest* request, void* user, int32_t* map) {
@@ -107,6 +176,7 @@ void Cleanup(AsyncRequest* request) {
     std::erase(g_queue, dialog);
     const bool delivered = dialog->delivered;
     delete dialog;
+    if (wasShown && !delivered) g_live.reset();  // the request went before its answer
     if (delivered && wasShown) StartNext();
 }
 
@@ -225,9 +295,16 @@ std::string Dialog_DefaultExtension(const char* filter) {
     return text.substr(dot + 1, end == std::string::npos ? std::string::npos : end - dot - 1);
 }
 
+void Dialog_Install() {
+    g_FrameServices.dialogOverlay = DrawLive;
+    g_WindowDialogMessageHook = TakeMessage;
+}
+
 void Dialog_Reset() {
     // The queued records belong to the request list, whose reset frees them.
     g_queue.clear();
+    g_live.reset();
+    DialogPanel_SetAvailableForTests(false);
     HostDialog_SetTestHook(nullptr);
     Interaction_Reset();
 }

@@ -1,7 +1,9 @@
 #pragma once
 // The dialogs scripts open: modal input and question dialogs that block the game, asynchronous
 // input, question, message and login dialogs whose answers arrive as dialog events (63) with a
-// result map, shown one at a time, oldest first, and the open and save file choosers.
+// result map, shown one at a time, oldest first, and the open and save file choosers. In a visible
+// window an asynchronous dialog is a panel drawn over every frame while the game runs, and the
+// file choosers use the desktop's dialog program when it has one, else a file-name panel.
 //
 // Entered texts are kept within the dialog text buffer's 8194 bytes (terminator included), cut on
 // a character boundary; a login's user name, '#' and password share that room.
@@ -36,5 +38,8 @@ std::optional<std::string> Dialog_GetSaveFileName(const char* filter, const char
 // The save dialog's default extension: the text after the first '.' past the first '|', up to the
 // next '|'; empty when there is none.
 std::string Dialog_DefaultExtension(const char* filter);
+
+// Start-up: the asynchronous panel is drawn over each frame and sees the window's messages first.
+void Dialog_Install();
 
 void Dialog_Reset();

@@ -80,9 +80,11 @@ void Deliver(const HostMessage& message) {
 
 DialogPanel::DialogPanel(const HostDialogRequest& request, int screenWidth, int screenHeight)
     : m_request(request), m_login(request.kind == HostDialogKind::Login) {
+    const bool noFields = request.kind == HostDialogKind::Message || request.kind == HostDialogKind::Question;
+    m_fields = m_login ? 2 : noFields ? 0 : 1;
     m_text[0] = request.defaultText;
     m_text[1] = m_login ? request.defaultPassword : std::string();
-    const int rows = m_login ? 4 : 3;  // prompt, the edit lines, the buttons
+    const int rows = m_fields + 2;  // prompt, the edit lines, the buttons
     box.width = std::min(std::max(screenWidth - 2 * kPadding, 1), 400);
     box.height = rows * (kLine + kPadding) + kPadding;
     box.x = (screenWidth - box.width) / 2;
@@ -106,13 +108,17 @@ void DialogPanel::Finish(bool answeredOk) {
 
 void DialogPanel::Type(uint32_t c) {
     switch (c) {
-        case 8: EraseLast(m_text[m_focus]); return;
-        case 9: m_focus = (m_focus + 1) % FieldCount(); return;
+        case 8:
+            if (FieldCount() > 0) EraseLast(m_text[m_focus]);
+            return;
+        case 9:
+            if (FieldCount() > 0) m_focus = (m_focus + 1) % FieldCount();
+            return;
         case 13: Finish(true); return;
-        case 27: Finish(false); return;
+        case 27: Finish(!HasCancel()); return;
         default: break;
     }
-    if (c < 0x20 || c == 0x7F) return;
+    if (c < 0x20 || c == 0x7F || FieldCount() == 0) return;
     AppendUtf8(m_text[m_focus], c);
 }
 
@@ -137,7 +143,7 @@ void DialogPanel::Take(const HostMessage& message) {
         case HostMessageKind::MouseDown:
             if (message.button != 1) return;
             if (ok.Contains(message.x, message.y)) Finish(true);
-            if (cancel.Contains(message.x, message.y)) Finish(false);
+            if (HasCancel() && cancel.Contains(message.x, message.y)) Finish(false);
             for (int i = 0; i < FieldCount(); ++i) {
                 if (fields[i].Contains(message.x, message.y)) m_focus = i;
             }
@@ -176,54 +182,93 @@ void DialogPanel::Draw() const {
         Frame(fields[i], i == m_focus ? kFocusColour : kFrameColour);
         Write(fields[i].x + 4, fields[i].y + 2, Shown(i) + (i == m_focus ? "_" : ""));
     }
+    const bool question = m_request.kind == HostDialogKind::Question;
     for (const PanelRect* button : {&ok, &cancel}) {
+        if (button == &cancel && !HasCancel()) continue;
         Fill(*button, kEditColour);
         Frame(*button, kFrameColour);
-        Write(button->x + 8, button->y + 2, button == &ok ? "OK" : "Cancel");
+        const char* label = button == &ok ? (question ? "Yes" : "OK") : (question ? "No" : "Cancel");
+        Write(button->x + 8, button->y + 2, label);
     }
 }
 
-bool DialogPanel_Available() { return HostWindow_Exists() && HostDialog_PlayerCanSee() && g_ScreenTexture; }
+namespace {
+bool g_availableForTests = false;
+}  // namespace
+
+bool DialogPanel_Available() {
+    return g_ScreenTexture && (g_availableForTests || (HostWindow_Exists() && HostDialog_PlayerCanSee()));
+}
+
+void DialogPanel_SetAvailableForTests(bool available) { g_availableForTests = available; }
+
+namespace {
+
+// The drawing state the game set, put back after the panel is drawn.
+struct SavedDrawState {
+    SavedDrawState()
+        : colour(Draw_GetColour()),
+          alpha(Draw_GetAlpha()),
+          font(Text_GetFont()),
+          halign(Text_GetHAlign()),
+          valign(Text_GetVAlign()) {
+        Text_SetFont(-1);
+        Text_SetHAlign(0);
+        Text_SetVAlign(0);
+        Draw_SetAlpha(1.0);
+    }
+    ~SavedDrawState() {
+        Draw_SetColour(colour);
+        Draw_SetAlpha(alpha);
+        Text_SetFont(font);
+        Text_SetHAlign(halign);
+        Text_SetVAlign(valign);
+    }
+    uint32_t colour;
+    float alpha;
+    int font, halign, valign;
+};
+
+void DrawOnScreen(const DialogPanel& panel, int width, int height) {
+    GR_D3D_SetViewport(0, 0, width, height);
+    GR_SetProjectionOrtho(0, 0, static_cast<float>(width), static_cast<float>(height), 0);
+    panel.Draw();
+    VertexBuilder_Flush();
+}
+
+}  // namespace
+
+int DialogPanel_ScreenWidth() { return g_ScreenTexture ? g_ScreenTexture->width : 0; }
+int DialogPanel_ScreenHeight() { return g_ScreenTexture ? g_ScreenTexture->height : 0; }
+
+void DialogPanel_DrawOverFrame(const DialogPanel& panel) {
+    SavedDrawState saved;
+    DrawOnScreen(panel, DialogPanel_ScreenWidth(), DialogPanel_ScreenHeight());
+}
 
 HostDialogAnswer DialogPanel_Run(const HostDialogRequest& request) {
-    const int width = g_ScreenTexture ? g_ScreenTexture->width : 0;
-    const int height = g_ScreenTexture ? g_ScreenTexture->height : 0;
+    const int width = DialogPanel_ScreenWidth(), height = DialogPanel_ScreenHeight();
     DialogPanel panel(request, width, height);
     DialogPanel* outer = g_running;
     g_running = &panel;
     g_closeSeen = false;
-
-    // The drawing state the game set is put back afterwards; the next frame sets its own views.
-    const uint32_t colour = Draw_GetColour();
-    const float alpha = Draw_GetAlpha();
-    const int font = Text_GetFont(), halign = Text_GetHAlign(), valign = Text_GetVAlign();
-    Text_SetFont(-1);
-    Text_SetHAlign(0);
-    Text_SetVAlign(0);
-    Draw_SetAlpha(1.0);
-
-    while (!panel.Done()) {
-        if (HostWindow_Pump(Deliver)) {
-            panel.Take(HostMessage{.kind = HostMessageKind::Quit});
-            HostWindow_PostQuit();
-            break;
+    {
+        // The next frame sets its own views.
+        SavedDrawState saved;
+        while (!panel.Done()) {
+            if (HostWindow_Pump(Deliver)) {
+                panel.Take(HostMessage{.kind = HostMessageKind::Quit});
+                HostWindow_PostQuit();
+                break;
+            }
+            if (panel.Done()) break;
+            if (!Start_Frame()) break;  // no device to draw with: answered as cancelled
+            DrawOnScreen(panel, width, height);
+            End_Frame(true);
+            Timing_Sleep(10000);  // a frame's worth of waiting for the player between redraws
         }
-        if (panel.Done()) break;
-        if (!Start_Frame()) break;  // no device to draw with: answered as cancelled
-        GR_D3D_SetViewport(0, 0, width, height);
-        GR_SetProjectionOrtho(0, 0, static_cast<float>(width), static_cast<float>(height), 0);
-        panel.Draw();
-        VertexBuilder_Flush();
-        End_Frame(true);
-        Timing_Sleep(10000);  // a frame's worth of waiting for the player between redraws
+        if (g_closeSeen) HostWindow_Post(g_closeMessage);
     }
-    if (g_closeSeen) HostWindow_Post(g_closeMessage);
-
-    Draw_SetColour(colour);
-    Draw_SetAlpha(alpha);
-    Text_SetFont(font);
-    Text_SetHAlign(halign);
-    Text_SetVAlign(valign);
     g_running = outer;
     return panel.Answer();
 }

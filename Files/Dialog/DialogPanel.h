@@ -1,9 +1,11 @@
 #pragma once
-// The input and login panel drawn inside the game's window, over the last frame the game showed:
-// a prompt, one edit line (input) or two (login: user name, then the password shown masked), and
-// OK and Cancel buttons, in the default font. Typed text comes from the window's text input; Tab
-// moves between the edit lines, Return is OK, Escape is Cancel, and a click picks a line or a
-// button. Closing the window cancels the panel and is passed on to the game.
+// The dialog panel drawn inside the game's window: a prompt, one edit line (input and file names)
+// or two (login: user name, then the password shown masked) or none (message, question), and OK
+// and Cancel buttons (Yes and No for a question; OK alone for a message), in the default font.
+// Typed text comes from the window's text input; Tab moves between the edit lines, Return is OK,
+// Escape is Cancel, and a click picks a line or a button. Closing the window cancels the panel and
+// is passed on to the game. A modal panel is run over the last frame the game showed; an
+// asynchronous one is drawn over every frame while the game runs.
 
 #include <string>
 
@@ -27,7 +29,8 @@ public:
     bool Closed() const { return m_closed; }
     HostDialogAnswer Answer() const;
 
-    int FieldCount() const { return m_login ? 2 : 1; }
+    int FieldCount() const { return m_fields; }
+    bool HasCancel() const { return m_request.kind != HostDialogKind::Message; }
     int Focus() const { return m_focus; }
     // An edit line as drawn: the password as one '*' a character.
     std::string Shown(int field) const;
@@ -43,6 +46,7 @@ private:
 
     HostDialogRequest m_request;
     bool m_login = false;
+    int m_fields = 1;
     std::string m_text[2];
     int m_focus = 0;
     bool m_done = false, m_ok = false, m_closed = false;
@@ -51,5 +55,12 @@ private:
 
 // True when the panel can be shown: the runner draws into a visible window.
 bool DialogPanel_Available();
+// Tests: the panel counts as available without a visible window.
+void DialogPanel_SetAvailableForTests(bool available);
 // Shows the panel until the player answers, presenting a frame after each batch of messages.
 HostDialogAnswer DialogPanel_Run(const HostDialogRequest& request);
+// Draws the panel over the frame being drawn (open), leaving the game's drawing state as it was.
+void DialogPanel_DrawOverFrame(const DialogPanel& panel);
+// The screen the panel is laid out on.
+int DialogPanel_ScreenWidth();
+int DialogPanel_ScreenHeight();

@@ -108,6 +108,35 @@ TEST(DialogPanelModel, ThePanelFitsTheScreenCentred) {
     }
 }
 
+// A message has OK alone and a question Yes and No, and neither takes typing: what each key and
+// click answers.
+TEST(DialogPanelModel, MessagesAndQuestionsAnswerWithoutEditLines) {
+    struct Case {
+        HostDialogKind kind;
+        const char* how;
+        bool done, ok;
+    };
+    const Case cases[] = {
+        {HostDialogKind::Message, "escape", true, true},   {HostDialogKind::Message, "cancel", false, false},
+        {HostDialogKind::Message, "return", true, true},   {HostDialogKind::Question, "escape", true, false},
+        {HostDialogKind::Question, "cancel", true, false}, {HostDialogKind::Question, "ok", true, true},
+    };
+    for (const Case& c : cases) {
+        DialogPanel panel(Request(c.kind), 640, 480);
+        EXPECT_EQ(panel.FieldCount(), 0);
+        Type(panel, u"ab\b\t");
+        EXPECT_FALSE(panel.Done()) << "typing answers nothing";
+        const std::string how = c.how;
+        if (how == "escape") Type(panel, u"\x1b");
+        if (how == "return") Type(panel, u"\r");
+        if (how == "cancel") panel.Take(Click(panel.cancel));
+        if (how == "ok") panel.Take(Click(panel.ok));
+        EXPECT_EQ(panel.Done(), c.done) << c.how;
+        EXPECT_EQ(panel.Answer().ok, c.ok) << c.how;
+        EXPECT_EQ(panel.Answer().text, "") << c.how;
+    }
+}
+
 // On the headless screen: posted messages answer a run, the panel covers only its box, and a close
 // is handed on to the game.
 class DialogPanelRun : public FrontEndTest {

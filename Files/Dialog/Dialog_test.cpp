@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <deque>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,19 @@
 #include "Files/Object/ObjectTestWorld.h"
 #include "Files/Runner/ModuleReset.h"
 #include "host/dialog/Dialogs.h"
+#include "Files/Dialog/DialogPanel.h"
+#include "Files/Graphics/DrawState.h"
+#include "Files/Graphics/Graphics_FrontEnd.h"
+#include "Files/Graphics/Win32/Window.h"
+#include "Files/Graphics_API/WinMetro/Graphics_FunctionsM.h"
+#include "Files/Graphics_API/WinMetro/RenderTargetsM.h"
+#include "Files/Graphics_API/WinMetro/TexturesM.h"
+#include "Files/Graphics_API/WinMetro/VertexBuilderM.h"
+#include "Files/Run/FrameLoop.h"
+#include "Platform/MemoryManager.h"
+#include "host/fs/HostFiles.h"
+#include "host/window/Window.h"
+#include "tests/support/ScopedEnvironment.h"
 
 namespace {
 
@@ -207,6 +222,93 @@ TEST_F(Dialogs, WithNoDisplayEveryDialogIsCancelledAtOnce) {
     ASSERT_EQ(events.size(), 2u);
     EXPECT_NE(events[0].find("status=0"), std::string::npos);
     EXPECT_NE(events[1].find("status=0"), std::string::npos);
+}
+
+// In a visible window (stood in by a headless screen) an asynchronous dialog is a panel drawn over
+// every frame while the game runs; typing goes to it through the window's messages, and its answer
+// arrives as the dialog event. A file chooser without the desktop's dialog program asks for the
+// file name in the window.
+class LiveDialogs : public Dialogs {
+protected:
+    void SetUp() override {
+        Dialogs::SetUp();
+        HostDialog_SetTestHook(nullptr);
+        wasHeadless = g_Headless;
+        g_Headless = true;
+        ASSERT_TRUE(GR_D3D_Init(nullptr, kSide, kSide, 0));
+        ASSERT_TRUE(Start_Frame());
+        DialogPanel_SetAvailableForTests(true);
+        Dialog_Install();  // as start-up installs it
+    }
+    void TearDown() override {
+        End_Frame(false);
+        GR_Shutdown();
+        GR_D3D_ResetRenderTargets();
+        HostWindow_DiscardMessages();
+        g_Headless = wasHeadless;
+        Dialogs::TearDown();
+    }
+    // One frame of a game that fills the screen with blue; the colour at (x, y) after the overlay.
+    uint32_t FramePixel(int x, int y) {
+        Draw_Clear(0xFFFF0000u);
+        g_FrameServices.dialogOverlay();
+        VertexBuilder_Flush();
+        uint8_t* block = GR_D3D_ReadTexturePixels(g_ScreenTexture, x, y, 1, 1);
+        uint32_t pixel = 0;
+        if (block) std::memcpy(&pixel, block, 4);
+        Mem_Free(block);
+        End_Frame(false);
+        EXPECT_TRUE(Start_Frame());
+        return pixel;
+    }
+    static HostMessage Char(uint16_t unit) {
+        HostMessage m;
+        m.kind = HostMessageKind::Char;
+        m.unit = unit;
+        return m;
+    }
+    static constexpr int kSide = 200;
+    bool wasHeadless = false;
+};
+
+TEST_F(LiveDialogs, AnAsynchronousInputStaysOnScreenWhileFramesGoOnUntilItIsAnswered) {
+    const int32_t id = Dialog_QueueAsync("Title", "Name?", "");
+    const int32_t inside = kSide / 2, corner = 2;
+    for (int frame = 0; frame < 3; ++frame) {
+        EXPECT_EQ(FramePixel(corner, corner), 0xFFFF0000u) << "the game's frame around the panel";
+        EXPECT_NE(FramePixel(corner + 40, inside), 0xFFFF0000u) << "the panel over it, frame " << frame;
+        Async_ProcessRequests();
+        EXPECT_TRUE(events.empty()) << "no answer yet";
+    }
+    // Typing reaches the panel, not the game; Return answers.
+    for (char16_t c : std::u16string(u"Ann\r")) Window_Proc(Char(static_cast<uint16_t>(c)));
+    Async_ProcessRequests();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0], "id=" + std::to_string(id) + " result=\"Ann\" value=0 status=1 ");
+    EXPECT_EQ(FramePixel(corner + 40, inside), 0xFFFF0000u) << "gone once answered";
+
+    // A question and a message follow one another, each answered with a click or a key.
+    Dialog_QuestionAsync("T", "Sure?");
+    Dialog_MessageAsync("T", "Done");
+    Window_Proc(Char(27));  // Escape: No
+    Async_ProcessRequests();
+    Window_Proc(Char(13));  // Return: OK
+    Async_ProcessRequests();
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_NE(events[1].find("status=0"), std::string::npos) << events[1];
+    EXPECT_NE(events[2].find("status=1"), std::string::npos) << events[2];
+}
+
+TEST_F(LiveDialogs, WithoutTheDialogProgramAFileChooserAsksForTheNameInTheWindow) {
+    const std::string empty = HostFs_MakeUniqueFolder("/tmp/dialog-path-");
+    ScopedEnvironment path("PATH", empty.c_str());  // no dialog program to be found
+    ASSERT_FALSE(HostDialog_ProgramInstalled());
+    for (char16_t c : std::u16string(u"level\r")) HostWindow_Post(Char(static_cast<uint16_t>(c)));
+    EXPECT_EQ(Dialog_GetSaveFileName("Levels|*.lvl", "", "/home/p", "Save"), "/home/p/level.lvl");
+    HostWindow_Post(Char(27));
+    EXPECT_EQ(Dialog_GetOpenFileName("Levels|*.lvl", "a.lvl", "/home/p", "Open"), std::nullopt);
+    EXPECT_EQ(console.text.find("No dialog program"), std::string::npos) << console.text;
+    std::filesystem::remove_all(empty);
 }
 
 }  // namespace

@@ -37,6 +37,17 @@ std::string NormalisedFolder(const char* folder) {
 
 std::string FullPathOf(const char* name) { return FilePath::Normalise(name, FilePath::CurrentDirectory()); }
 
+void RefuseFileOperation(const std::string& path) {
+    ReleaseConsole->Output("Error! not allowing file operation with filename '%s'.\n", path.c_str());
+}
+
+// A path the system could not open anyway is refused before anything walks it.
+bool TooLong(const std::string& path) {
+    if (path.size() <= HostFs_MaxPathLength()) return false;
+    RefuseFileOperation(path);
+    return true;
+}
+
 // The XDG base folder: the variable when it holds an absolute path, else HOME plus the default.
 std::string XdgBase(const char* variable, const char* homeRelative) {
     const char* value = std::getenv(variable);
@@ -162,6 +173,7 @@ int LoadSave_ResolveBundlePath(std::string& out, const char* name) {
     if (!name) return -1;
     const SandboxConfig& config = Config();
     const std::string full = FullPathOf(name);
+    if (TooLong(full)) return 0;
     const std::string cwd = FilePath::CurrentDirectory();
     const std::string& game = LoadSave_GetGameDirectory();
 
@@ -182,6 +194,7 @@ int LoadSave_ResolveSavePath(std::string& out, const char* name) {
     if (!name) return -1;
     const SandboxConfig& config = Config();
     const std::string full = FullPathOf(name);
+    if (TooLong(full)) return 0;
     const std::string cwd = FilePath::CurrentDirectory();
     const std::string& save = LoadSave_GetSaveDirectory();
     const bool allowed = FileWhitelist_Allows(g_FileWriteWhitelist, full);
@@ -212,7 +225,7 @@ int LoadSave_ResolveSavePath(std::string& out, const char* name) {
     if (config.sandboxDisabled || allowed) {
         out = full;
     } else {
-        ReleaseConsole->Output("Error! not allowing file operation with filename '%s'.\n", full.c_str());
+        RefuseFileOperation(full);
     }
     return 0;
 }
@@ -335,9 +348,7 @@ bool File_CreateDirectoryTree(const std::string& path) {
     std::string folder = path;
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
     if (folder == "/" || File_IsDirectory(folder.c_str())) return true;
-    std::string_view parent = FilePath::ParentOf(folder);
-    if (!parent.empty() && !File_CreateDirectoryTree(std::string(parent))) return false;
-    return HostFs_MakeFolder(LoadSave_PlaceOf(folder));
+    return HostFs_MakeFolders(LoadSave_PlaceOf(folder));
 }
 
 bool File_CreateDirectoriesForPath(const std::string& filePath) {

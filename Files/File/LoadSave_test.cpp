@@ -193,7 +193,8 @@ TEST_F(SandboxTest, KilledWriterLeavesOldOrNewFile) {
             ASSERT_GE(child, 0);
             while (!sawTemporary) {
                 for (const auto& entry : std::filesystem::directory_iterator(SaveDir()))
-                    if (entry.path().filename().string().rfind(std::string(writer.name) + ".tmp", 0) == 0)
+                    if (entry.path().filename().string().rfind("." + std::string(writer.name) + ".runner-save-", 0) ==
+                        0)
                         sawTemporary = true;
                 if (sawTemporary) break;
                 if (HostProcess_HasEnded(child)) {

@@ -252,28 +252,72 @@ TEST_F(SaveAreaSafety, EntriesUpToTheLimitStreamThrough) {
     EXPECT_TRUE(ReadFile(SaveDir() + "big/large.bin") == large);
 }
 
-// A save killed before its rename leaves "<name>.tmpXXXXXX"; opening the save area sweeps them
-// away, in sub-folders too, and keeps everything else (and never follows a link to do it).
+// Deep folders: every kind of write and a folder at 2,000 levels below the save area work (a walk
+// that reopened every prefix, or held a descriptor a level, failed or took minutes here), and a
+// path longer than the system opens is refused with the sandbox's line before anything walks it.
+TEST_F(SaveAreaSafety, DeepPathsWorkAndOverlongOnesAreRefused) {
+    std::string deep;
+    for (int i = 0; i < 2000; ++i) deep += "d/";
+    ASSERT_LT((SaveDir() + deep + "file.txt").size(), HostFs_MaxPathLength());
+
+    int text = TextFile_OpenWrite((deep + "t.txt").c_str());
+    TextFile_WriteString(text, "t");
+    TextFile_Close(text);
+    int binary = BinaryFile_Open((deep + "b.bin").c_str(), 1);
+    BinaryFile_WriteByte(binary, 7);
+    BinaryFile_Close(binary);
+    LegacyFile_OpenWrite((deep + "l.txt").c_str());
+    LegacyFile_WriteString("l");
+    LegacyFile_Close();
+    Ini_OpenFile((deep + "i.ini").c_str());
+    Ini_WriteString("s", "k", "v");
+    Ini_Close();
+    WriteFile(game + "/bundle.txt", "bundle");
+    FileSystem_Copy("bundle.txt", (deep + "c.txt").c_str());
+    Directory_Create((deep + "made").c_str());
+
+    EXPECT_EQ(ReadFile(SaveDir() + deep + "t.txt"), "t");
+    EXPECT_EQ(ReadFile(SaveDir() + deep + "b.bin"), "\x07");
+    EXPECT_EQ(ReadFile(SaveDir() + deep + "l.txt").substr(0, 1), "l");
+    EXPECT_NE(ReadFile(SaveDir() + deep + "i.ini").find("k=\"v\""), std::string::npos);
+    EXPECT_EQ(ReadFile(SaveDir() + deep + "c.txt"), "bundle");
+    EXPECT_TRUE(Directory_Exists((deep + "made").c_str()));
+
+    std::string overlong;
+    while (overlong.size() <= HostFs_MaxPathLength()) overlong += "e/";
+    console.text.clear();
+    EXPECT_FALSE(Directory_Create((overlong + "x").c_str()));
+    text = TextFile_OpenWrite((overlong + "t.txt").c_str());
+    TextFile_WriteString(text, "t");
+    TextFile_Close(text);
+    EXPECT_FALSE(Exists(SaveDir() + "e"));
+    EXPECT_NE(console.text.find("Error! not allowing file operation with filename"), std::string::npos);
+}
+
+// A save killed before its rename leaves ".<name>.runner-save-XXXXXX"; opening the save area sweeps
+// them away, in sub-folders too, and keeps everything else: a game's own files whatever their names
+// (a game may well call its files "*.tmpXXXXXX"), and nothing reached through a link.
 TEST_F(SaveAreaSafety, StaleTemporaryFilesGoWhenTheSaveAreaOpens) {
     WriteFile(SaveDir() + "slot.sav", "keep");
-    WriteFile(SaveDir() + "slot.sav.tmpA1b2C3", "half");
-    WriteFile(SaveDir() + "deep/er/x.ini.tmpzzzzzz", "half");
-    const char* kept[] = {"notes.tmp", "a.tmpABCDE", "a.tmpABCDEFG", "a.tmpAB-DEF", ".tmpABCDEF", "x.tmp123456.bak"};
+    WriteFile(SaveDir() + ".slot.sav.runner-save-A1b2C3", "half");
+    WriteFile(SaveDir() + "deep/er/.x.ini.runner-save-zzzzzz", "half");
+    const char* kept[] = {"notes.tmp",           "a.tmpABCDE",           "slot.sav.tmpA1b2C3",       "x.ini.tmpzzzzzz",
+                          ".runner-save-ABCDEF", ".a.runner-save-ABCDE", ".x.runner-save-123456.bak"};
     for (const char* name : kept) WriteFile(SaveDir() + name, "k");
-    std::filesystem::create_directories(SaveDir() + "folder.tmpQWERTY");
-    WriteFile(outside + "/victim.tmpABCDEF", "outside");
+    std::filesystem::create_directories(SaveDir() + ".folder.runner-save-QWERTY");
+    WriteFile(outside + "/.victim.runner-save-ABCDEF", "outside");
     std::filesystem::create_directory_symlink(outside, SaveDir() + "door");
 
     LoadSave_SetProjectName("TestGame");  // the save area is opened again
     std::string path;
     LoadSave_ResolveSavePath(path, "slot.sav");
 
-    EXPECT_FALSE(Exists(SaveDir() + "slot.sav.tmpA1b2C3"));
-    EXPECT_FALSE(Exists(SaveDir() + "deep/er/x.ini.tmpzzzzzz"));
+    EXPECT_FALSE(Exists(SaveDir() + ".slot.sav.runner-save-A1b2C3"));
+    EXPECT_FALSE(Exists(SaveDir() + "deep/er/.x.ini.runner-save-zzzzzz"));
     EXPECT_EQ(ReadFile(SaveDir() + "slot.sav"), "keep");
     for (const char* name : kept) EXPECT_TRUE(Exists(SaveDir() + name)) << name;
-    EXPECT_TRUE(Exists(SaveDir() + "folder.tmpQWERTY"));
-    EXPECT_EQ(ReadFile(outside + "/victim.tmpABCDEF"), "outside");
+    EXPECT_TRUE(Exists(SaveDir() + ".folder.runner-save-QWERTY"));
+    EXPECT_EQ(ReadFile(outside + "/.victim.runner-save-ABCDEF"), "outside");
 }
 
 }  // namespace

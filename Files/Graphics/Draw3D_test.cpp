@@ -123,4 +123,36 @@ TEST_F(Draw3D, CullingRemovesOnlyFacesTurnedAway) {
     }
 }
 
+// 3D switched on in a draw event with nothing cleared first, as a legacy game's room draw leaves a
+// new application surface: its depth buffer starts at the far plane, so the drawing shows.
+class Draw3DUncleared : public GraphicsDrawTest {
+protected:
+    void SetUp() override {
+        GraphicsDrawTest::SetUp();
+        static const bool registered = Function_RegisterGroup("3D..", false);
+        (void)registered;
+    }
+};
+
+TEST_F(Draw3DUncleared, ANewSurfacesDepthBufferLetsTheFirstDrawsThrough) {
+    for (int round = 0; round < 2; ++round) {  // the second surface may reuse the first one's memory
+        const int surface = static_cast<int>(Number("surface_create", {N(kWidth), N(kHeight)}));
+        ASSERT_GE(surface, 0);
+        ASSERT_EQ(Number("surface_set_target", {N(surface)}), 1);
+        Call("d3d_start");
+        Call("draw_set_colour", {N(0x0000FF)});
+        Call("draw_rectangle", {N(4), N(4), N(40), N(30), N(0)});
+        Call("d3d_end");
+        Call("surface_reset_target");
+        EXPECT_EQ(SurfacePixel(surface, 10, 10), kRed) << "round " << round;
+        // Depth written here must not reach the next surface, should it get the same memory.
+        Call("surface_set_target", {N(surface)});
+        Call("d3d_start");
+        Call("draw_rectangle", {N(0), N(0), N(kWidth), N(kHeight), N(0)});
+        Call("d3d_end");
+        Call("surface_reset_target");
+        Call("surface_free", {N(surface)});
+    }
+}
+
 }  // namespace

@@ -20,6 +20,9 @@ namespace {
 
 constexpr int kGifBufferSize = 16384;
 constexpr int kLearnedMinimumPixels = 503;
+// The most pixels a frame may have (4096 x 4096): a GIF may be opened at up to 65535 x 65535, whose
+// frames would ask for 20 GiB.
+constexpr int64_t kMaxFramePixels = int64_t{1} << 24;
 
 // Open recordings by script handle; a saved one leaves a null slot for the next gif_open.
 std::vector<GifFileType*> g_gifs;
@@ -164,6 +167,13 @@ void F_GifAddSurface(ScriptValue& result, CInstance*, CInstance*, int argc, Scri
     const int y = argc >= 5 ? VLGetInt32(args, 4) : 0;
     const bool learned = argc >= 6 ? VLGetInt32(args, 5) != 0 : true;
     const int width = gif->SWidth, height = gif->SHeight;
+    if (static_cast<int64_t>(width) * height > kMaxFramePixels) {
+        char text[128];
+        std::snprintf(text, sizeof text, "gif_add_surface: gif is larger than %lld pixels a frame",
+                      static_cast<long long>(kMaxFramePixels));
+        Error_Report(text, false);
+        return;
+    }
     const int count = width * height;
 
     int surfaceWidth = 0, surfaceHeight = 0;

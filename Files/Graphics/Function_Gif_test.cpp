@@ -183,6 +183,25 @@ TEST_F(GifRecorder, LearnedPaletteKeepsTheFramesColoursAndRefusesTinyFrames) {
     EXPECT_TRUE(Reported("Gif too small"));
 }
 
+// A 65535 x 65535 GIF overflowed width x height in int and asked for gigabytes a frame: frames past
+// the limit are refused before anything is read or allocated.
+TEST_F(GifRecorder, FramesPastThePixelLimitAreRefused) {
+    const int surface = FilledSurface(8, 8, kRed);
+    struct Case {
+        int width, height;
+        double result;
+    } cases[] = {{65535, 65535, -1}, {4097, 4096, -1}, {65535, 257, -1}, {4096, 4096, 0}, {65535, 256, 0}};
+    for (const Case& c : cases) {
+        ClearReports();
+        const int gif = static_cast<int>(GifNumber("gif_open", {N(c.width), N(c.height)}));
+        ASSERT_GE(gif, 0);
+        EXPECT_EQ(GifNumber("gif_add_surface", {N(gif), N(surface), N(1), N(0), N(0), N(0)}), c.result)
+            << c.width << " x " << c.height;
+        EXPECT_EQ(Reported("gif_add_surface: gif is larger than 16777216 pixels a frame"), c.result < 0)
+            << c.width << " x " << c.height;
+    }
+}
+
 // gif_save writes the file into the save area and frees the recording's buffer.
 TEST_F(GifRecorder, SaveWritesTheFileIntoTheSaveArea) {
     const fs::path dir = fs::temp_directory_path() / ("gif_test_" + std::to_string(HostOs_ProcessId()));

@@ -245,6 +245,31 @@ TEST_F(Shaders, AMatrixArrivesTransposedOnlyInATypeOneShader) {
     }
 }
 
+// An unsigned uniform arrives through the unsigned setter, and a matrix that is not square takes one
+// register for each of its columns: red shows the uint, green element [1][2] of a mat2x3, blue
+// element [2][1] of a mat3x2.
+TEST_F(Shaders, UnsignedAndNonSquareMatrixUniformsArrive) {
+    const std::string pixel = TestPixelShader("o_colour = vec4(float(count) / 255.0, tall[1][2], wide[2][1], 1.0);",
+                                              "uniform uint count;\nuniform mat2x3 tall;\nuniform mat3x2 wide;\n");
+    ASSERT_TRUE(LoadTestShaders({Entry("shapes", pixel)}));
+    Call("shader_set", {N(0)});
+    const int count = Uniform(0, "count"), tall = Uniform(0, "tall"), wide = Uniform(0, "wide");
+    ASSERT_GE(count, 0);
+    ASSERT_GE(tall, 0);
+    ASSERT_GE(wide, 0);
+    Call("shader_set_uniform_i", {N(count), N(255)});
+    Call("shader_set_uniform_f_array", {N(tall), Array({0, 0, 0, 0, 0, 0, 1, 0})});
+    Call("shader_set_uniform_f_array", {N(wide), Array({0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0})});
+    DrawSurfaceAt(10, 60, kBlack);
+    EXPECT_EQ(ScreenPixel(14, 64), 0xFFFFFFFFu);
+
+    // Each value alone, so a misplaced one shows.
+    Call("shader_set_uniform_i", {N(count), N(0)});
+    Call("shader_set_uniform_f_array", {N(wide), Array({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})});
+    DrawSurfaceAt(40, 60, kBlack);
+    EXPECT_EQ(ScreenPixel(44, 64), kGreen);
+}
+
 TEST_F(Shaders, AUniformSetBeforeADeviceRecoveryHoldsInTheFirstFrameAfterIt) {
     ASSERT_TRUE(LoadTestShaders({Entry("flat", kFlatPixel)}));
     Call("shader_set", {N(0)});

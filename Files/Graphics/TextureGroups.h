@@ -9,7 +9,7 @@ class ChunkReader;
 
 struct TextureGroup {
     const char* name = nullptr;     // in the game data
-    std::vector<int32_t> textures;  // page numbers until the pages exist, texture ids after
+    std::vector<int32_t> textures;  // page numbers as loaded; texture ids once the load pass made the pages
     int32_t fileTextureCount = 0;   // how many of `textures` came from the file's list
     std::vector<int32_t> sprites;
     std::vector<int32_t> skeletal;  // sprites whose skeletal-animation atlases bring textures of their own

@@ -19,6 +19,9 @@ class IBuffer;
 
 constexpr uint32_t kVertexBufferDefaultSize = 32768;
 constexpr uint32_t kVertexBufferMinSize = 256;
+// The largest starting size vertex_create_buffer_ext takes (64 MiB); a buffer still grows past it
+// as vertices are written.
+constexpr uint32_t kVertexBufferMaxCreateSize = 64u << 20;
 
 struct Buffer_Vertex {
     std::vector<uint8_t> data;  // empty once frozen

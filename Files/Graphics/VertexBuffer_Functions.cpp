@@ -3,6 +3,7 @@
 #include "Files/Graphics/VertexBuffer_Functions.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -31,7 +32,16 @@ void F_VertexCreateBuffer(ScriptValue& result, CInstance*, CInstance*, int argc,
 }
 
 void F_VertexCreateBufferExt(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
-    Result_SetReal(result, VertexBuffer_Create(VLGetUint32(args, 0)));
+    Result_SetReal(result, -1);
+    const uint32_t size = VLGetUint32(args, 0);
+    if (size > kVertexBufferMaxCreateSize) {
+        char text[128];
+        std::snprintf(text, sizeof text, "vertex_create_buffer_ext: size is larger than %u bytes",
+                      kVertexBufferMaxCreateSize);
+        Error_Report(text, false);
+        return;
+    }
+    Result_SetReal(result, VertexBuffer_Create(size));
 }
 
 void F_VertexDeleteBuffer(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {

@@ -122,6 +122,15 @@ TEST_F(VertexBuffers, ElementsAreFoundByUsageAndTypeOrByTypeAlone) {
     EXPECT_TRUE(Reported("VERTEX BUILDER: Vertex format does not contain selected type."));
 
     EXPECT_EQ(Number("vertex_get_buffer_size", {N(Number("vertex_create_buffer_ext", {N(10)}))}), 256);
+    // A starting size past the limit is refused before anything is allocated (4 GiB was zero-filled).
+    for (double tooLarge : {double(kVertexBufferMaxCreateSize) + 1, 4294967295.0}) {
+        ClearReports();
+        EXPECT_EQ(Number("vertex_create_buffer_ext", {N(tooLarge)}), -1) << tooLarge;
+        EXPECT_TRUE(Reported("vertex_create_buffer_ext: size is larger than 67108864 bytes"));
+    }
+    EXPECT_EQ(
+        Number("vertex_get_buffer_size", {N(Number("vertex_create_buffer_ext", {N(kVertexBufferMaxCreateSize)}))}),
+        kVertexBufferMaxCreateSize);
     EXPECT_EQ(Number("vertex_get_buffer_size", {N(b)}), 32768);
     ClearReports();
     EXPECT_EQ(Number("vertex_get_buffer_size", {N(99)}), -1);

@@ -16,6 +16,8 @@
 #include "Platform/Thread.h"
 #include "host/http/Http.h"
 
+HttpLimits g_HttpLimits;
+
 namespace {
 
 constexpr int kStatusRunning = kAsyncStatusRunning;
@@ -27,6 +29,8 @@ constexpr int64_t kReserveCap = 64ll * 1024 * 1024;
 constexpr size_t kErrorTextSize = 512;
 
 int32_t Complete(AsyncRequest* request, void* user, int32_t* map);
+
+// The limits are read when a request starts, on the main thread, and handed to its worker.
 
 // The request record: the worker writes the status (3 once the headers are read), the received
 // count, the content length and the data; the main thread reads only the first three while it runs.
@@ -44,6 +48,10 @@ struct HttpRecord : AsyncRequest, HostHttpSink {
     std::string error;
     bool failed = false;
     bool headersRead = false;
+    bool tooLarge = false;
+    int64_t bodyCap = g_HttpLimits.bodyCap;
+    int connectTimeoutMs = g_HttpLimits.connectTimeoutMs;
+    int stallSeconds = g_HttpLimits.stallSeconds;
 
     void Headers(int statusCode, const std::string& lines, int64_t length) override {
         httpStatus = statusCode;
@@ -52,11 +60,15 @@ struct HttpRecord : AsyncRequest, HostHttpSink {
         // A length that does not fit counts as unknown, and nothing is reserved for a huge one.
         const int64_t known = length > INT32_MAX || length < 0 ? -1 : length;
         contentLength = int32_t(known);
+        if (length > bodyCap) tooLarge = true;
         if (known > 0 && known <= kReserveCap) data.reserve(size_t(known));
         status = kAsyncStatusProgress;
     }
     bool Body(const uint8_t* bytes, size_t count) override {
-        if (data.size() + count > size_t(INT32_MAX)) return false;
+        if (tooLarge || data.size() + count > size_t(bodyCap)) {
+            tooLarge = true;
+            return false;
+        }
         data.insert(data.end(), bytes, bytes + count);
         received = int32_t(data.size());
         return true;
@@ -93,7 +105,14 @@ int32_t Worker(Thread* thread) {
         request.headers.push_back("Content-Type: application/x-www-form-urlencoded");
     }
     if (request.method != "GET") request.headers.push_back("Accept: */*");
+    request.connectTimeoutMs = record->connectTimeoutMs;
+    request.stallSeconds = record->stallSeconds;
     const HostHttpOutcome outcome = HostHttp_Perform(request, *record);
+    if (record->tooLarge) {
+        SetError(record, "InternetReadFile", "the answer is larger than " + std::to_string(record->bodyCap) + " bytes");
+        record->finished = true;
+        return -1;
+    }
     if (!outcome.ok) SetError(record, outcome.operation, outcome.message);
     if (!record->headersRead) {
         // No response was read at all.
@@ -133,22 +152,6 @@ void StartQueued() {
     }
 }
 
-// The response headers into the record's map; a name seen twice keeps its first value.
-void FillHeaderMap(int32_t index, const std::string& text) {
-    CDS_Map* map = DsMap_Find(index);
-    if (!map) return;
-    size_t at = 0;
-    while (at < text.size()) {
-        size_t end = text.find_first_of("\r\n", at);
-        if (end == std::string::npos) end = text.size();
-        const std::string line = text.substr(at, end - at);
-        at = end + 1;
-        const size_t separator = line.find(": ");
-        if (line.empty() || separator == std::string::npos) continue;
-        map->AddKeyValue(line.substr(0, separator).c_str(), 0, line.substr(separator + 2).c_str());
-    }
-}
-
 int32_t Complete(AsyncRequest* request, void*, int32_t* map) {
     auto* record = static_cast<HttpRecord*>(request);
     const HttpStart& start = record->start;
@@ -162,7 +165,7 @@ int32_t Complete(AsyncRequest* request, void*, int32_t* map) {
         result.size = record->failed ? 0 : int(record->data.size());
         return start.imageDone ? start.imageDone(result, start.imageContext, map) : 0;
     }
-    FillHeaderMap(record->headerMap, record->headerLines);
+    Http_FillHeaderMap(record->headerMap, record->headerLines);
     *map = static_cast<int32_t>(DsMap_Create());
     CDS_Map* out = DsMap_Find(*map);
     out->AddKeyValue("id", request->id, nullptr);
@@ -310,10 +313,26 @@ void Http_InstallServices() {
     g_SpriteHost.httpReportErrors = Http_MarkUsed;
 }
 
+void Http_FillHeaderMap(int32_t index, const std::string& text) {
+    CDS_Map* map = DsMap_Find(index);
+    if (!map) return;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find_first_of("\r\n", at);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(at, end - at);
+        at = end + 1;
+        const size_t separator = line.find(": ");
+        if (line.empty() || separator == std::string::npos) continue;
+        map->AddKeyValue(line.substr(0, separator).c_str(), 0, line.substr(separator + 2).c_str());
+    }
+}
+
 void Http_SetThreadStarter(HttpThreadStarter starter) { g_startThread = starter ? starter : StartThread; }
 
 void Http_Reset() {
     g_startThread = StartThread;
+    g_HttpLimits = HttpLimits();
     // The records themselves go with the asynchronous list, which waits for their workers.
     Async_Reset();
     g_running.clear();

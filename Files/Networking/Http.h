@@ -12,6 +12,8 @@
 constexpr int32_t kHttpEvent = 62;
 constexpr int kHttpMaxWorkers = 8;
 constexpr const char* kHttpUserAgent = "Zandrel HTTP";
+// The largest answer body a request keeps; a larger one (announced or arriving) fails the request.
+constexpr int64_t kHttpBodyCap = 256ll * 1024 * 1024;
 
 // How a finished request is handed to the scripts.
 enum class HttpFinish { ToString, ToFile, ToBuffer, Image };
@@ -38,6 +40,9 @@ int32_t Http_Start(HttpStart start);
 // The header block of http_request: one "key: value" line per map entry; a "Content-Length" entry
 // lowers (or sets) the body size, and its line carries the size used.
 std::vector<std::string> Http_BuildHeaders(int32_t map, int64_t* bodySize);
+// The answer's header lines ("Name: value", CR LF separated) into a map; a name seen twice keeps
+// its first value and a line without ": " is left out.
+void Http_FillHeaderMap(int32_t map, const std::string& lines);
 // Switches on the "HttpError" console line.
 void Http_MarkUsed();
 // Collects finished workers (start of the asynchronous phase).
@@ -47,6 +52,13 @@ int Http_RunningWorkers();
 class Thread;
 using HttpThreadStarter = bool (*)(Thread* thread, int32_t slot);
 void Http_SetThreadStarter(HttpThreadStarter starter);
+// The limits every request runs under; tests lower them to reach them quickly.
+struct HttpLimits {
+    int64_t bodyCap = kHttpBodyCap;
+    int connectTimeoutMs = 30000;  // until the connection (and its TLS handshake) is made
+    int stallSeconds = 60;         // a transfer that moves no byte this long is given up
+};
+extern HttpLimits g_HttpLimits;
 // Waits for every worker and drops every request (end of the program).
 void Http_Shutdown();
 void Http_InstallServices();

@@ -2,13 +2,20 @@
 // limit, failures, request bodies and buffers, and malformed answers.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <map>
+#include <thread>
 
 #include "Files/Base/ErrorReport.h"
 #include "Files/Networking/Function_Http.h"
 #include "Files/Networking/Http.h"
 #include "Files/Networking/NetworkTesting.h"
 #include "Platform/Thread.h"
+#include "host/fs/HostFiles.h"
+#include "host/testing/TestProcess.h"
+#include "host/testing/TestSeams.h"
 #include "tests/net/HttpTestServer.h"
 
 namespace {
@@ -242,6 +249,154 @@ TEST_F(Http, ImagesFromAnAddressArriveThroughTheSameRequests) {
     EXPECT_EQ(seen.status, 200);
     EXPECT_EQ(seen.bytes, "png bytes");
     EXPECT_EQ(seen.freed, 1);
+}
+
+// An answer larger than the body cap fails the request, whether its length was announced or it
+// just kept coming; one of exactly the cap's size arrives whole.
+TEST_F(Http, AnswersPastTheBodyCapFailWithALine) {
+    g_HttpLimits.bodyCap = 1000;
+    const std::string fits(1000, 'f'), over(5000, 'o');
+    std::string chunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+    for (int i = 0; i < 10; ++i) chunked += "1f4\r\n" + std::string(500, 'c') + "\r\n";
+    chunked += "0\r\n\r\n";
+    server.Answer("/fits", {TestHttpServer::Response(200, {}, fits)});
+    server.Answer("/announced", {TestHttpServer::Response(200, {}, over)});
+    server.Answer("/streamed", {chunked});
+
+    const double fine = HttpCall("http_get", {Url("/fits")});
+    ASSERT_TRUE(Finish(fine));
+    EXPECT_EQ(Final(fine)->Text("result"), fits);
+    for (const char* path : {"/announced", "/streamed"}) {
+        SCOPED_TRACE(path);
+        console.text.clear();
+        const double id = HttpCall("http_get", {Url(path)});
+        ASSERT_TRUE(Finish(id));
+        EXPECT_EQ(Final(id)->Number("status"), -1);
+        EXPECT_NE(console.text.find("HttpError:InternetReadFile: the answer is larger than 1000 bytes"),
+                  std::string::npos)
+            << console.text;
+    }
+}
+
+// A server that accepts and then says nothing: the transfer is given up once it has stalled.
+TEST_F(Http, ASilentServerIsGivenUpAfterTheStallTime) {
+    g_HttpLimits.stallSeconds = 1;
+    server.Answer("/silent", {TestHttpServer::Response(200, {}, "never"), 0, true});
+    const double id = HttpCall("http_get", {Url("/silent")});
+    ASSERT_TRUE(Finish(id));
+    EXPECT_EQ(Final(id)->Number("status"), -1);
+    EXPECT_NE(console.text.find("HttpError:"), std::string::npos) << console.text;
+}
+
+// HTTPS on loopback: an authority and certificates made here with the openssl tool, and its
+// s_server serving a file. The authority reaches the runner through RUNNER_TEST_HTTPS_CA.
+class Https : public Http {
+protected:
+    void SetUp() override {
+        Http::SetUp();
+        folder = HostFs_MakeUniqueFolder("/tmp/https-test-");
+        ASSERT_FALSE(folder.empty());
+        ASSERT_TRUE(Openssl({"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+                             "-keyout", "ca.key", "-out", "ca.pem", "-days", "2", "-subj", "/CN=Test Authority"}));
+        ASSERT_TRUE(Openssl({"req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",
+                             "server.key", "-out", "server.csr", "-subj", "/CN=127.0.0.1"}));
+        std::ofstream(folder + "/names.cnf") << "subjectAltName=IP:127.0.0.1\n";
+        ASSERT_TRUE(Openssl({"x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key",
+                             "-CAcreateserial", "-out", "server.pem", "-days", "2", "-extfile", "names.cnf"}));
+        ASSERT_TRUE(Openssl({"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+                             "-keyout", "self.key", "-out", "self.pem", "-days", "2", "-subj", "/CN=127.0.0.1",
+                             "-addext", "subjectAltName=IP:127.0.0.1"}));
+        std::ofstream(folder + "/hello.txt") << "over tls";
+        setenv("RUNNER_TEST_HTTPS_CA", (folder + "/ca.pem").c_str(), 1);
+        HostTestSeams_Reload();
+    }
+    void TearDown() override {
+        StopServer();
+        unsetenv("RUNNER_TEST_HTTPS_CA");
+        HostTestSeams_Reload();
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+        Http::TearDown();
+    }
+    bool Openssl(std::vector<std::string> arguments) {
+        HostChildRun run;
+        run.arguments = {"openssl"};
+        run.arguments.insert(run.arguments.end(), arguments.begin(), arguments.end());
+        run.environment = HostTest_Environment();
+        run.folder = folder;
+        run.outputFile = folder + "/openssl.log";
+        run.searchPath = true;
+        run.timeoutSeconds = 60;
+        const HostChildResult result = HostTest_RunChild(run);
+        return result.exited && result.exitCode == 0;
+    }
+    // s_server with the certificate and key given, for two connections: the probe that shows it
+    // listens, then the request.
+    void StartServer(const std::string& certificate, const std::string& key) {
+        {
+            TestTcpListener free;
+            serverPort = free.port;
+        }
+        serverDone = false;
+        serverThread = std::thread([this, certificate, key] {
+            HostChildRun run;
+            run.arguments = {"openssl", "s_server",  "-accept", "127.0.0.1:" + std::to_string(serverPort),
+                             "-cert",   certificate, "-key",    key,
+                             "-WWW",    "-naccept",  "2",       "-quiet"};
+            run.environment = HostTest_Environment();
+            run.folder = folder;
+            run.outputFile = folder + "/server.log";
+            run.searchPath = true;
+            run.ownGroup = true;
+            run.timeoutSeconds = 60;
+            HostTest_RunChild(run);
+            serverDone = true;
+        });
+        ASSERT_TRUE(Probe());
+    }
+    bool Probe() {
+        return WaitUntil(
+            [this] {
+                TestTcpClient probe;
+                return probe.Connect(serverPort);
+            },
+            [] { std::this_thread::sleep_for(std::chrono::milliseconds(10)); }, 20000);
+    }
+    // Connections until the server has taken its count and ended.
+    void StopServer() {
+        if (!serverThread.joinable()) return;
+        WaitUntil([this] { return serverDone.load(); },
+                  [this] {
+                      TestTcpClient nudge;
+                      nudge.Connect(serverPort);
+                      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                  },
+                  20000);
+        serverThread.join();
+    }
+    std::string HttpsUrl(const std::string& path) const {
+        return "https://127.0.0.1:" + std::to_string(serverPort) + path;
+    }
+    std::string folder;
+    int serverPort = 0;
+    std::thread serverThread;
+    std::atomic<bool> serverDone{false};
+};
+
+TEST_F(Https, APeerCertifiedByTheTrustedAuthorityAnswers) {
+    StartServer("server.pem", "server.key");
+    const double id = HttpCall("http_get", {HttpsUrl("/hello.txt")});
+    ASSERT_TRUE(Finish(id));
+    EXPECT_EQ(Final(id)->Number("status"), 0) << console.text;
+    EXPECT_EQ(Final(id)->Text("result"), "over tls");
+}
+
+TEST_F(Https, ASelfSignedPeerIsRefused) {
+    StartServer("self.pem", "self.key");
+    const double id = HttpCall("http_get", {HttpsUrl("/hello.txt")});
+    ASSERT_TRUE(Finish(id));
+    EXPECT_EQ(Final(id)->Number("status"), -1);
+    EXPECT_NE(console.text.find("HttpError:"), std::string::npos) << console.text;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "Files/Base/ErrorReport.h"
 #include "Files/Networking/NetHandshake.h"
 #include "Files/Networking/NetworkTesting.h"
+#include "Files/Networking/vlServer.h"
 
 namespace {
 
@@ -308,6 +309,81 @@ TEST_F(Network, AMapTheScriptMadeInPlaceOfTheDestroyedNetworkMapIsLeftAlone) {
     ASSERT_NE(DsMap_Find(scriptMap), nullptr);
     EXPECT_EQ(DsMap_Find(scriptMap)->Size(), 1);
     EXPECT_NE(events.back().map, scriptMap);
+}
+
+int64_t g_manualClock = 0;
+int64_t ManualClock() { return g_manualClock; }
+
+// Silent connections that never answer the greeting fill a server's places only until the
+// handshake time-out: then they are dropped and a real client is served again.
+TEST_F(Network, SilentClientsAreDroppedAfterTheHandshakeTimeOut) {
+    g_manualClock = 1000000;
+    g_NetworkServices.clock = ManualClock;
+    const int32_t server = int32_t(Call("network_create_server", {0.0, 0.0, 3.0}));
+    ASSERT_GE(server, 0);
+    const int port = ServerPort(server);
+    TestTcpClient silent[3];
+    for (TestTcpClient& client : silent) {
+        ASSERT_TRUE(client.Connect(port));
+        ASSERT_TRUE(client.ReadAtLeast(kHandshakeGreetingSize, [] { Network_Tick(); }));
+    }
+    TestTcpClient turnedAway;
+    ASSERT_TRUE(turnedAway.Connect(port));
+    ASSERT_TRUE(TickUntil([&] { return turnedAway.PeerClosed(); }));
+    EXPECT_EQ(turnedAway.received, std::string(kHandshakeRefusal, kHandshakeRefusalSize));
+
+    // Within the time-out nothing is dropped; past it every silent client goes.
+    g_manualClock += kServerHandshakeMicroseconds;
+    for (int i = 0; i < 20; ++i) Network_Tick();
+    for (TestTcpClient& client : silent) EXPECT_FALSE(client.PeerClosed());
+    g_manualClock += 1;
+    for (TestTcpClient& client : silent) ASSERT_TRUE(TickUntil([&] { return client.PeerClosed(); }));
+    EXPECT_TRUE(Reported("Handshake timed out: 127.0.0.1")) << console.text;
+    EXPECT_EQ(CountOf(kNetEventConnect), 0);
+    EXPECT_EQ(CountOf(kNetEventDisconnect), 0);
+
+    // A real client that answers the greeting is served.
+    const int32_t socket = int32_t(Call("network_create_socket", {0.0}));
+    Call("network_set_config", {1.0, 1.0});
+    ASSERT_EQ(Call("network_connect", {double(socket), std::string("127.0.0.1"), double(port)}), 0);
+    ASSERT_TRUE(TickUntil([&] { return CountOf(kNetEventConnect) == 1 && CountOf(kNetEventConnectResult) == 1; }));
+    for (const SeenNetEvent& e : events)
+        if (e.Number("type") == kNetEventConnectResult) EXPECT_EQ(e.Number("succeeded"), 1);
+}
+
+// Clients that each announce a large packet and send most of it: what the server keeps for them
+// all together stays under its cap; the client that would pass it is dropped with a disconnect
+// event, and the others' packets still arrive whole.
+TEST_F(Network, UnfinishedPacketsOfAllClientsTogetherAreCapped) {
+    const int32_t server = int32_t(Call("network_create_server_raw", {0.0, 0.0, 8.0}));
+    ASSERT_GE(server, 0);
+    const vlServer* owner = NetTable_Entry(server)->server;
+    ASSERT_NE(owner, nullptr);
+    constexpr uint32_t kLength = 15u * 1024u * 1024u;
+    constexpr size_t kClients = 5;  // 5 x 14 MiB kept would pass the 64 MiB cap
+    const std::vector<uint8_t> header = HeaderWithLength(kLength);
+    const std::string most = std::string(header.begin(), header.end()) + std::string(kLength - 1024 * 1024, 'x');
+    TestTcpClient clients[kClients];
+    size_t largestHeld = 0;
+    auto step = [&] {
+        Network_Tick();
+        largestHeld = std::max(largestHeld, owner->heldBytes());
+    };
+    for (TestTcpClient& client : clients) {
+        ASSERT_TRUE(client.Connect(ServerPort(server)));
+        ASSERT_TRUE(client.SendLarge(most, step));
+    }
+    ASSERT_TRUE(WaitUntil([&] { return CountOf(kNetEventDisconnect) >= 1; }, step));
+    for (int i = 0; i < 50; ++i) step();
+    EXPECT_LE(largestHeld, kServerHeldBytesCap);
+    EXPECT_TRUE(Reported("holds more unfinished packet bytes than the server takes")) << console.text;
+    EXPECT_TRUE(clients[kClients - 1].PeerClosed());
+
+    // The first client, kept, finishes its packet and it arrives whole.
+    ASSERT_TRUE(clients[0].SendLarge(std::string(1024 * 1024, 'y'), step));
+    ASSERT_TRUE(WaitUntil([&] { return CountOf(kNetEventData) == 1; }, step));
+    EXPECT_EQ(events.back().payload.size(), kLength);
+    EXPECT_FALSE(clients[0].PeerClosed());
 }
 
 TEST_F(Network, ResolvingAndPrintingErrors) {

@@ -111,7 +111,30 @@ void vlServer::Poll() {
     }
 }
 
+void vlServer::DropUnfinishedHandshakes() {
+    const int64_t now = Net_Clock();
+    const std::vector<vlSocket*> slots = master.slots();
+    for (vlSocket* socket : slots) {
+        if (closing) return;
+        if (!socket || socket == mainSocket || socket->closing) continue;
+        if (socket->state != kSocketGreeted && socket->state != kSocketAwaitUpgrade) continue;
+        if (now - socket->acceptedAt <= kServerHandshakeMicroseconds) continue;
+        ReleaseConsole->Output("Client(%d) Handshake timed out: %s\n", socket->id, socket->address.c_str());
+        Drop(socket);
+    }
+}
+
+bool vlServer::AccountHeldBytes(vlSocket* connection) {
+    if (!master.Contains(connection)) return true;  // gone during its own events
+    const size_t held = connection->HeldBytes();
+    m_heldBytes = m_heldBytes - connection->heldCounted + held;
+    connection->heldCounted = held;
+    return m_heldBytes <= kServerHeldBytesCap;
+}
+
 void vlServer::StreamPass() {
+    DropUnfinishedHandshakes();
+    if (closing) return;
     // Readiness of every slot, looked at once.
     std::vector<vlSocket*> slots = master.slots();
     std::vector<NetPollEntry> entries;
@@ -136,7 +159,13 @@ void vlServer::StreamPass() {
             continue;
         }
         if (socket->closing) continue;
-        if (!socket->ReadPackets(this)) Disconnect(socket);
+        if (!socket->ReadPackets(this)) {
+            Disconnect(socket);
+        } else if (!AccountHeldBytes(socket)) {
+            ReleaseConsole->Output("Client(%d) Dropped: %s holds more unfinished packet bytes than the server takes\n",
+                                   socket->id, socket->address.c_str());
+            Disconnect(socket);
+        }
     }
 }
 
@@ -165,6 +194,7 @@ void vlServer::AcceptOne() {
     if (handle == kNetNoHandle) return;  // nothing is counted for a failed accept
     auto* connection = new vlSocket(handle, kind, true);
     connection->server = this;
+    connection->acceptedAt = Net_Clock();
     HostNet_SetNonBlocking(handle, true);
     const bool outsider = (peer.ip >> 24) != (kNetLoopback >> 24);
     if (clientCount >= maxClients || (mainSocket->debug && outsider)) {
@@ -233,6 +263,8 @@ void vlServer::Drop(vlSocket* connection) {
 
 bool vlServer::RemoveClient(vlSocket* connection) {
     if (!master.Remove(connection)) return false;
+    m_heldBytes -= connection->heldCounted;
+    connection->heldCounted = 0;
     --clientCount;
     return true;
 }

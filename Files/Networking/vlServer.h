@@ -37,6 +37,13 @@ private:
     std::vector<int> m_handles;
 };
 
+// What a server keeps for its clients' packets that have not fully arrived, all clients together:
+// past it, the client whose bytes would exceed it is dropped.
+constexpr size_t kServerHeldBytesCap = 64u * 1024u * 1024u;
+// A client that has not finished the handshake (or its WebSocket upgrade) this long after it was
+// accepted is dropped, so that silent connections cannot fill the server's places.
+constexpr int64_t kServerHandshakeMicroseconds = 5000000;
+
 class vlServer {
 public:
     explicit vlServer(bool raw);
@@ -58,6 +65,7 @@ public:
     int32_t maxClients = 1014;
     int32_t clientCount = 0;
     bool closing = false;  // destroyed during an event; freed after the tick
+    size_t heldBytes() const { return m_heldBytes; }
 
 private:
     void StreamPass();
@@ -68,5 +76,9 @@ private:
     void Drop(vlSocket* connection);
     void AcceptWebSocket(vlSocket* connection, const uint8_t* bytes, size_t count);
     void SendGreeting(vlSocket* connection);
+    void DropUnfinishedHandshakes();
+    // Counts what the connection now keeps; false when the server's cap would be passed.
+    bool AccountHeldBytes(vlSocket* connection);
     std::vector<uint8_t> m_receive;
+    size_t m_heldBytes = 0;
 };

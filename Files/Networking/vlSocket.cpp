@@ -18,6 +18,7 @@ constexpr int kScriptReceiveArea = 65536;
 constexpr int kAcceptedReceiveArea = 4096;
 constexpr int kWebSocketUpgradeNeed = 13;
 constexpr int kReadPassCap = 4 * 1024 * 1024;
+constexpr size_t kReadAreaKept = 256 * 1024;
 constexpr int kDatagramsPerPass = 4096;
 
 struct ErrorText {
@@ -600,8 +601,12 @@ bool vlSocket::ReadPackets(vlServer* owner) {
     const int got = ReadAvailable(std::min(available, kReadPassCap));
     if (got <= 0) return false;
     HandleChunk(receive.data(), size_t(got), owner);
+    // A pass that took megabytes gives the area back, so that idle connections hold little.
+    if (receive.size() > kReadAreaKept) std::vector<uint8_t>(kAcceptedReceiveArea).swap(receive);
     return !refused;
 }
+
+size_t vlSocket::HeldBytes() const { return splitter.pendingBytes() + frames.pendingBytes(); }
 
 void vlSocket::Refuse(uint64_t length) {
     ReleaseConsole->Output("Socket(%d): refused a packet of %llu bytes from %s, closing the connection.\n", id,

@@ -71,6 +71,8 @@ public:
     // was read (for a server's connection: it closed) or the stream was refused.
     bool ReadPackets(vlServer* server);
     void ReadDatagrams();
+    // Bytes kept for packets and messages that have not fully arrived.
+    size_t HeldBytes() const;
     // Strips the runner header of a framed packet and raises the data event.
     void DispatchPacket(const uint8_t* bytes, size_t count);
     int ReadPeerName();
@@ -94,6 +96,8 @@ public:
     int32_t handshakeStep = kStepStart;
     int64_t handshakeStart = 0;
     int64_t connectStart = 0;
+    int64_t acceptedAt = 0;  // Net_Clock when a server accepted it
+    size_t heldCounted = 0;  // its share of the server's held bytes
     int32_t id = -1;
     std::string address;
     int32_t port = 0;

@@ -106,7 +106,12 @@ void ParticleEmitter_Burst(int32_t s, int32_t e, int32_t type, int32_t number);
 
 // ---- particles -------------------------------------------------------------------------------
 
-// n particles of type t at (x, y); prints a line and creates nothing for a missing system or type.
+// The most live particles one system holds (about 56 MB of them). A script's call that would pass it
+// creates nothing and prints a line; spawns of dying or stepping particles past it are left out.
+constexpr int32_t kParticleSystemMaxParticles = 1000000;
+
+// n particles of type t at (x, y); prints a line and creates nothing for a missing system or type,
+// or when n would take the system past its limit.
 void ParticleSystem_CreateParticles(int32_t s, float x, float y, int32_t t, int32_t n);
 void ParticleSystem_CreateParticlesColour(int32_t s, float x, float y, int32_t t, uint32_t colour, int32_t n);
 // A value in [min, max): linear, gaussian (gathered in the middle) or inverse gaussian (at both ends).

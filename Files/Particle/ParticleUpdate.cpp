@@ -100,6 +100,24 @@ bool CheckedTarget(int32_t s, int32_t t, ParticleSystem** ps, ParticleType** typ
     return true;
 }
 
+// Whether n more particles fit in the system; when not, prints the line of the built-in named
+// (nothing when none is named).
+bool RoomFor(const ParticleSystem& ps, int64_t n, const char* builtin) {
+    if (n <= static_cast<int64_t>(kParticleSystemMaxParticles) - ps.count) return true;
+    if (builtin) {
+        ReleaseConsole->Output("%s :: a particle system holds at most %d particles\n", builtin,
+                               kParticleSystemMaxParticles);
+    }
+    return false;
+}
+
+// Creates n particles, or none when they do not fit (refusedBy: see RoomFor).
+void CreateIn(int32_t s, float x, float y, int32_t t, int32_t n, const char* refusedBy) {
+    ParticleSystem* ps = nullptr;
+    ParticleType* type = nullptr;
+    if (CheckedTarget(s, t, &ps, &type) && RoomFor(*ps, n, refusedBy)) Append(*ps, *type, t, x, y, n);
+}
+
 // How many particles a spawn number makes: n < 0 one with a chance of 1 in |n|.
 int32_t SpawnCount(int32_t n) {
     if (n < 0) return static_cast<int32_t>(Random1() * std::abs(static_cast<double>(n))) == 0 ? 1 : 0;
@@ -146,7 +164,7 @@ void UpdateLife(int32_t s, ParticleSystem& ps) {
             const int32_t n = SpawnCount(type->deathNumber);
             if (n <= 0) continue;
             const int32_t first = ps.count;
-            ParticleSystem_CreateParticles(s, x, y, type->deathType, n);
+            CreateIn(s, x, y, type->deathType, n, nullptr);
             if (type->deathType == own) {
                 for (int32_t k = first; k < ps.count; ++k) ps.particles[k].bornThisStage = true;
             }
@@ -158,7 +176,7 @@ void UpdateLife(int32_t s, ParticleSystem& ps) {
             Error_Report("Error: a particle cannot spawn another of the same type", false);
             continue;
         }
-        if (n > 0) ParticleSystem_CreateParticles(s, x, y, type->stepType, n);
+        if (n > 0) CreateIn(s, x, y, type->stepType, n, nullptr);
     }
     int32_t live = 0;
     for (int32_t i = 0; i < ps.count; ++i) {
@@ -250,15 +268,13 @@ float Particle_RandomDistributed(float min, float max, int32_t distribution) {
 }
 
 void ParticleSystem_CreateParticles(int32_t s, float x, float y, int32_t t, int32_t n) {
-    ParticleSystem* ps = nullptr;
-    ParticleType* type = nullptr;
-    if (CheckedTarget(s, t, &ps, &type)) Append(*ps, *type, t, x, y, n);
+    CreateIn(s, x, y, t, n, "part_particles_create");
 }
 
 void ParticleSystem_CreateParticlesColour(int32_t s, float x, float y, int32_t t, uint32_t colour, int32_t n) {
     ParticleSystem* ps = nullptr;
     ParticleType* type = nullptr;
-    if (!CheckedTarget(s, t, &ps, &type)) return;
+    if (!CheckedTarget(s, t, &ps, &type) || !RoomFor(*ps, n, "part_particles_create")) return;
     const int32_t first = ps->count;
     Append(*ps, *type, t, x, y, n);
     for (int32_t i = first; i < ps->count; ++i) ps->particles[i].colour = colour;
@@ -273,6 +289,7 @@ void ParticleEmitter_Burst(int32_t s, int32_t e, int32_t t, int32_t n) {
         if (Random_IRandom(n) != 0) return;
         n = 1;
     }
+    if (!RoomFor(*ps, n, "part_emitter_burst")) return;
     if (static_cast<int64_t>(ps->particles.size()) <= static_cast<int64_t>(ps->count) + n) {
         ps->particles.resize(static_cast<size_t>(ps->count) + static_cast<size_t>(n));
     }
@@ -294,8 +311,8 @@ void ParticleEmitter_Burst(int32_t s, int32_t e, int32_t t, int32_t n) {
             if (emitter.shape == PS_SHAPE_DIAMOND && std::fabs(u) + std::fabs(v) > 0.5f) continue;
             break;
         }
-        ParticleSystem_CreateParticles(s, emitter.xmin + (emitter.xmax - emitter.xmin) * fx,
-                                       emitter.ymin + (emitter.ymax - emitter.ymin) * fy, t, 1);
+        CreateIn(s, emitter.xmin + (emitter.xmax - emitter.xmin) * fx,
+                 emitter.ymin + (emitter.ymax - emitter.ymin) * fy, t, 1, "part_particles_create");
     }
 }
 

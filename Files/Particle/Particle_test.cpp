@@ -320,4 +320,41 @@ TEST_F(ParticleTest, StreamsBurstEveryStepAndDestroyedTypesLeaveTheirParticlesSt
     EXPECT_EQ(ParticleSystem_CountParticles(s), 1);
 }
 
+// part_particles_create(…, 1e8) and part_emitter_burst(…, 2e9) ran out of memory: a call that would
+// take a system past its limit creates nothing and says so; spawns past it are left out quietly.
+TEST_F(ParticleTest, ASystemHoldsAtMostItsLimitOfParticles) {
+    const double s = Number("part_system_create");
+    const double t = Number("part_type_create");
+    const double e = Number("part_emitter_create", {s});
+    const std::string createLine = "part_particles_create :: a particle system holds at most 1000000 particles\n";
+    const std::string burstLine = "part_emitter_burst :: a particle system holds at most 1000000 particles\n";
+    Call("part_particles_create", {s, 0, 0, t, 1e8});
+    Call("part_particles_create_colour", {s, 0, 0, t, 0xFF, 2147483647.0});
+    Call("part_emitter_burst", {s, e, t, 2e9});
+    EXPECT_EQ(console_.text, createLine + createLine + burstLine);
+    EXPECT_EQ(Number("part_particles_count", {s}), 0);
+
+    // Up to the limit is fine; one more is refused by each way of making particles.
+    const int32_t system = static_cast<int32_t>(s);
+    ParticleSystem_CreateParticles(system, 0, 0, static_cast<int32_t>(t), kParticleSystemMaxParticles - 1);
+    Call("part_emitter_burst", {s, e, t, 1});
+    ASSERT_EQ(ParticleSystem_CountParticles(system), kParticleSystemMaxParticles);
+    console_.text.clear();
+    Call("part_particles_create", {s, 0, 0, t, 1});
+    Call("part_emitter_burst", {s, e, t, 1});
+    EXPECT_EQ(console_.text, createLine + burstLine);
+    EXPECT_EQ(ParticleSystem_CountParticles(system), kParticleSystemMaxParticles);
+
+    // Each dying particle would spawn two more: the spawns stop at the limit, without a line each.
+    const double dying = Number("part_type_create");
+    Call("part_type_life", {dying, 1, 1});
+    Call("part_type_death", {dying, 2, t});
+    Call("part_particles_clear", {s});
+    Call("part_particles_create", {s, 0, 0, dying, kParticleSystemMaxParticles - 10.0});
+    console_.text.clear();
+    Call("part_system_update", {s});
+    EXPECT_EQ(console_.text, "");
+    EXPECT_EQ(ParticleSystem_CountParticles(system), 10);
+}
+
 }  // namespace

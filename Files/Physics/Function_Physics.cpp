@@ -10,6 +10,7 @@
 #include "Files/Object/InstanceIterator.h"
 #include "Files/Physics/PhysicsDebugRender.h"
 #include "Files/Physics/PhysicsFixture.h"
+#include "Files/Physics/PhysicsInputs.h"
 #include "Files/Physics/PhysicsObject.h"
 #include "Files/Physics/PhysicsServices.h"
 #include "Files/Physics/PhysicsWorld.h"
@@ -22,6 +23,8 @@ constexpr const char* kNoRoom = "No room is available to create a physics world 
 constexpr const char* kNoWorld = "The current room does not have a physics world representation";
 constexpr const char* kNoFixture = "The physics fixture does not exist";
 constexpr const char* kNoBody = "The instance does not have an associated physics representation";
+constexpr const char* kLengthOutOfRange = "a length is past the physics world's range";
+constexpr const char* kDensityOutOfRange = "the density is out of range";
 
 void Report(const char* text) { Error_Report(text, false); }
 
@@ -81,7 +84,14 @@ void F_WorldCreate(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args)
 }
 
 void F_WorldGravity(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
-    if (CPhysicsWorld* world = WorldOrReport(true)) world->SetGravity(VLGetFloat(args, 0), VLGetFloat(args, 1));
+    CPhysicsWorld* world = WorldOrReport(true);
+    if (!world) return;
+    const float gx = VLGetFloat(args, 0), gy = VLGetFloat(args, 1);
+    if (!Physics_WithinOk(gx, kPhysicsMaxGravity) || !Physics_WithinOk(gy, kPhysicsMaxGravity)) {
+        Physics_Refuse("physics_world_gravity", "the gravity is out of range");
+        return;
+    }
+    world->SetGravity(gx, gy);
 }
 
 void F_WorldUpdateSpeed(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
@@ -144,7 +154,14 @@ void F_FixtureSetAwake(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* a
     WithFixture(args, [&](CPhysicsFixture& f) { f.awake = VLGetBool(args, 1); });
 }
 void F_FixtureSetDensity(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
-    WithFixture(args, [&](CPhysicsFixture& f) { f.density = VLGetFloat(args, 1); });
+    WithFixture(args, [&](CPhysicsFixture& f) {
+        const float density = VLGetFloat(args, 1);
+        if (!Physics_WithinOk(density, kPhysicsMaxDensity)) {
+            Physics_Refuse("physics_fixture_set_density", kDensityOutOfRange);
+            return;
+        }
+        f.density = density;
+    });
 }
 void F_FixtureSetRestitution(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
     WithFixture(args, [&](CPhysicsFixture& f) { f.restitution = VLGetFloat(args, 1); });
@@ -164,15 +181,30 @@ void F_FixtureSetLinearDamping(ScriptValue&, CInstance*, CInstance*, int, Script
 void F_FixtureSetAngularDamping(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
     WithFixture(args, [&](CPhysicsFixture& f) { f.angularDamping = VLGetFloat(args, 1); });
 }
+// Arguments first..first+count-1 in metres, all within the world's range; otherwise the line.
+bool LengthsOk(const char* builtin, ScriptValue* args, int first, int count, float scale) {
+    for (int i = first; i < first + count; ++i) {
+        if (Physics_LengthOk(VLGetFloat(args, i) * scale)) continue;
+        Physics_Refuse(builtin, kLengthOutOfRange);
+        return false;
+    }
+    return true;
+}
+
 void F_FixtureSetCircleShape(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
-    WithScaledFixture(args, [&](CPhysicsFixture& f, float s) { f.SetCircleShape(VLGetFloat(args, 1) * s); });
+    WithScaledFixture(args, [&](CPhysicsFixture& f, float s) {
+        if (LengthsOk("physics_fixture_set_circle_shape", args, 1, 1, s)) f.SetCircleShape(VLGetFloat(args, 1) * s);
+    });
 }
 void F_FixtureSetBoxShape(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
-    WithScaledFixture(
-        args, [&](CPhysicsFixture& f, float s) { f.SetBoxShape(VLGetFloat(args, 1) * s, VLGetFloat(args, 2) * s); });
+    WithScaledFixture(args, [&](CPhysicsFixture& f, float s) {
+        if (LengthsOk("physics_fixture_set_box_shape", args, 1, 2, s))
+            f.SetBoxShape(VLGetFloat(args, 1) * s, VLGetFloat(args, 2) * s);
+    });
 }
 void F_FixtureSetEdgeShape(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
     WithScaledFixture(args, [&](CPhysicsFixture& f, float s) {
+        if (!LengthsOk("physics_fixture_set_edge_shape", args, 1, 4, s)) return;
         f.SetEdgeShape(VLGetFloat(args, 1) * s, VLGetFloat(args, 2) * s, VLGetFloat(args, 3) * s,
                        VLGetFloat(args, 4) * s);
     });
@@ -185,6 +217,7 @@ void F_FixtureSetChainShape(ScriptValue&, CInstance*, CInstance*, int, ScriptVal
 }
 void F_FixtureAddPoint(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
     WithScaledFixture(args, [&](CPhysicsFixture& f, float s) {
+        if (!LengthsOk("physics_fixture_add_point", args, 1, 2, s)) return;
         if (!f.AddPoint(VLGetFloat(args, 1) * s, VLGetFloat(args, 2) * s)) {
             Report("The fixture must be a polygon shape, convex, ordered clockwise and have no more than 8 points");
         }
@@ -201,6 +234,10 @@ void Bind(ScriptValue& result, CInstance* self, CInstance* other, ScriptValue* a
     CPhysicsWorld* world = Physics_CurrentWorld();
     if (!world) {
         Report("Cannot bind a fixture if no physics world exists for the current room");
+        return;
+    }
+    if (!Physics_LengthOk(offsetX * world->Scale()) || !Physics_LengthOk(offsetY * world->Scale())) {
+        Physics_Refuse("physics_fixture_bind_ext", kLengthOutOfRange);
         return;
     }
     int32_t id = -1;
@@ -226,6 +263,14 @@ void F_ApplyAtPoint(ScriptValue&, CInstance* self, CInstance*, int, ScriptValue*
     CPhysicsWorld* world = nullptr;
     if (!BodyAndWorld(self, &object, &world)) return;
     const float s = world->Scale();
+    if (!Physics_LengthOk(VLGetFloat(args, 0) * s) || !Physics_LengthOk(VLGetFloat(args, 1) * s)) {
+        Physics_Refuse(Apply == &CPhysicsObject::ApplyForce        ? "physics_apply_force"
+                       : Apply == &CPhysicsObject::ApplyImpulse    ? "physics_apply_impulse"
+                       : Apply == &CPhysicsObject::ApplyLocalForce ? "physics_apply_local_force"
+                                                                   : "physics_apply_local_impulse",
+                       kLengthOutOfRange);
+        return;
+    }
     (object->*Apply)(VLGetFloat(args, 0) * s, VLGetFloat(args, 1) * s, VLGetFloat(args, 2), VLGetFloat(args, 3));
 }
 
@@ -249,6 +294,10 @@ void F_MassProperties(ScriptValue&, CInstance* self, CInstance*, int, ScriptValu
     CPhysicsWorld* world = nullptr;
     if (!BodyAndWorld(self, &object, &world)) return;
     const float s = world->Scale();
+    if (!Physics_LengthOk(VLGetFloat(args, 1) * s) || !Physics_LengthOk(VLGetFloat(args, 2) * s)) {
+        Physics_Refuse("physics_mass_properties", kLengthOutOfRange);
+        return;
+    }
     object->SetMassData(VLGetFloat(args, 0), VLGetFloat(args, 1) * s, VLGetFloat(args, 2) * s, VLGetFloat(args, 3));
 }
 
@@ -273,6 +322,10 @@ void F_SetMaterial(ScriptValue& result, CInstance* self, CInstance*, int, Script
     }
     float value = VLGetFloat(args, 1);
     if (NotNegative && value < 0) value = 0;
+    if (Set == &CPhysicsObject::SetDensity && !Physics_WithinOk(value, kPhysicsMaxDensity)) {
+        Physics_Refuse("physics_set_density", kDensityOutOfRange);
+        return;
+    }
     (object->*Set)(VLGetInt32(args, 0), value);
 }
 
@@ -293,6 +346,10 @@ void F_TestOverlap(ScriptValue& result, CInstance* self, CInstance* other, int, 
     if (!BodyAndWorld(self, &object, &world)) return;
     const float s = world->Scale();
     const float x = VLGetFloat(args, 0) * s, y = VLGetFloat(args, 1) * s;
+    if (!Physics_LengthOk(x) || !Physics_LengthOk(y)) {
+        Physics_Refuse("physics_test_overlap", kLengthOutOfRange);
+        return;
+    }
     const float angle = VLGetFloat(args, 2) * kPhysicsPi / 180.0f;
     ForEachLiveTarget(VLGetInt32(args, 3), self, other, [&](CInstance* at) {
         if (!world->TestOverlap(self, at, x, y, angle)) return true;
@@ -302,47 +359,47 @@ void F_TestOverlap(ScriptValue& result, CInstance* self, CInstance* other, int, 
 }
 
 const BuiltinRow kRows[] = {
-    {"physics_world_create", F_WorldCreate, 1},
-    {"physics_world_gravity", F_WorldGravity, 2},
-    {"physics_world_update_speed", F_WorldUpdateSpeed, 1},
-    {"physics_world_update_iterations", F_WorldUpdateIterations, 1},
-    {"physics_world_draw_debug", F_WorldDrawDebug, 1},
-    {"physics_pause_enable", F_PauseEnable, 1},
-    {"physics_fixture_create", F_FixtureCreate, 0},
-    {"physics_fixture_set_kinematic", F_FixtureSetKinematic, 1},
-    {"physics_fixture_set_awake", F_FixtureSetAwake, 2},
-    {"physics_fixture_set_density", F_FixtureSetDensity, 2},
-    {"physics_fixture_set_restitution", F_FixtureSetRestitution, 2},
-    {"physics_fixture_set_friction", F_FixtureSetFriction, 2},
-    {"physics_fixture_set_collision_group", F_FixtureSetCollisionGroup, 2},
-    {"physics_fixture_set_sensor", F_FixtureSetSensor, 2},
-    {"physics_fixture_set_linear_damping", F_FixtureSetLinearDamping, 2},
-    {"physics_fixture_set_angular_damping", F_FixtureSetAngularDamping, 2},
-    {"physics_fixture_set_circle_shape", F_FixtureSetCircleShape, 2},
-    {"physics_fixture_set_box_shape", F_FixtureSetBoxShape, 3},
-    {"physics_fixture_set_edge_shape", F_FixtureSetEdgeShape, 5},
-    {"physics_fixture_set_polygon_shape", F_FixtureSetPolygonShape, 1},
-    {"physics_fixture_set_chain_shape", F_FixtureSetChainShape, 2},
-    {"physics_fixture_add_point", F_FixtureAddPoint, 3},
-    {"physics_fixture_bind", F_FixtureBind, 2},
-    {"physics_fixture_bind_ext", F_FixtureBindExt, 4},
-    {"physics_fixture_delete", F_FixtureDelete, 1},
-    {"physics_apply_force", F_ApplyAtPoint<&CPhysicsObject::ApplyForce>, 4},
-    {"physics_apply_impulse", F_ApplyAtPoint<&CPhysicsObject::ApplyImpulse>, 4},
-    {"physics_apply_angular_impulse", F_ApplyAngularImpulse, 1},
-    {"physics_apply_local_force", F_ApplyAtPoint<&CPhysicsObject::ApplyLocalForce>, 4},
-    {"physics_apply_local_impulse", F_ApplyAtPoint<&CPhysicsObject::ApplyLocalImpulse>, 4},
-    {"physics_apply_torque", F_ApplyTorque, 1},
-    {"physics_mass_properties", F_MassProperties, 4},
-    {"physics_draw_debug", F_DrawDebug, 0},
-    {"physics_test_overlap", F_TestOverlap, 4},
-    {"physics_remove_fixture", F_RemoveFixture, 2},
-    {"physics_get_friction", F_GetMaterial<&CPhysicsObject::GetFriction>, 1},
-    {"physics_get_density", F_GetMaterial<&CPhysicsObject::GetDensity>, 1},
-    {"physics_get_restitution", F_GetMaterial<&CPhysicsObject::GetRestitution>, 1},
-    {"physics_set_friction", F_SetMaterial<&CPhysicsObject::SetFriction, true>, 2},
-    {"physics_set_density", F_SetMaterial<&CPhysicsObject::SetDensity, false>, 2},
-    {"physics_set_restitution", F_SetMaterial<&CPhysicsObject::SetRestitution, false>, 2},
+    {"physics_world_create", Physics_FiniteOnly<F_WorldCreate>, 1},
+    {"physics_world_gravity", Physics_FiniteOnly<F_WorldGravity>, 2},
+    {"physics_world_update_speed", Physics_FiniteOnly<F_WorldUpdateSpeed>, 1},
+    {"physics_world_update_iterations", Physics_FiniteOnly<F_WorldUpdateIterations>, 1},
+    {"physics_world_draw_debug", Physics_FiniteOnly<F_WorldDrawDebug>, 1},
+    {"physics_pause_enable", Physics_FiniteOnly<F_PauseEnable>, 1},
+    {"physics_fixture_create", Physics_FiniteOnly<F_FixtureCreate>, 0},
+    {"physics_fixture_set_kinematic", Physics_FiniteOnly<F_FixtureSetKinematic>, 1},
+    {"physics_fixture_set_awake", Physics_FiniteOnly<F_FixtureSetAwake>, 2},
+    {"physics_fixture_set_density", Physics_FiniteOnly<F_FixtureSetDensity>, 2},
+    {"physics_fixture_set_restitution", Physics_FiniteOnly<F_FixtureSetRestitution>, 2},
+    {"physics_fixture_set_friction", Physics_FiniteOnly<F_FixtureSetFriction>, 2},
+    {"physics_fixture_set_collision_group", Physics_FiniteOnly<F_FixtureSetCollisionGroup>, 2},
+    {"physics_fixture_set_sensor", Physics_FiniteOnly<F_FixtureSetSensor>, 2},
+    {"physics_fixture_set_linear_damping", Physics_FiniteOnly<F_FixtureSetLinearDamping>, 2},
+    {"physics_fixture_set_angular_damping", Physics_FiniteOnly<F_FixtureSetAngularDamping>, 2},
+    {"physics_fixture_set_circle_shape", Physics_FiniteOnly<F_FixtureSetCircleShape>, 2},
+    {"physics_fixture_set_box_shape", Physics_FiniteOnly<F_FixtureSetBoxShape>, 3},
+    {"physics_fixture_set_edge_shape", Physics_FiniteOnly<F_FixtureSetEdgeShape>, 5},
+    {"physics_fixture_set_polygon_shape", Physics_FiniteOnly<F_FixtureSetPolygonShape>, 1},
+    {"physics_fixture_set_chain_shape", Physics_FiniteOnly<F_FixtureSetChainShape>, 2},
+    {"physics_fixture_add_point", Physics_FiniteOnly<F_FixtureAddPoint>, 3},
+    {"physics_fixture_bind", Physics_FiniteOnly<F_FixtureBind>, 2},
+    {"physics_fixture_bind_ext", Physics_FiniteOnly<F_FixtureBindExt>, 4},
+    {"physics_fixture_delete", Physics_FiniteOnly<F_FixtureDelete>, 1},
+    {"physics_apply_force", Physics_FiniteOnly<F_ApplyAtPoint<&CPhysicsObject::ApplyForce>>, 4},
+    {"physics_apply_impulse", Physics_FiniteOnly<F_ApplyAtPoint<&CPhysicsObject::ApplyImpulse>>, 4},
+    {"physics_apply_angular_impulse", Physics_FiniteOnly<F_ApplyAngularImpulse>, 1},
+    {"physics_apply_local_force", Physics_FiniteOnly<F_ApplyAtPoint<&CPhysicsObject::ApplyLocalForce>>, 4},
+    {"physics_apply_local_impulse", Physics_FiniteOnly<F_ApplyAtPoint<&CPhysicsObject::ApplyLocalImpulse>>, 4},
+    {"physics_apply_torque", Physics_FiniteOnly<F_ApplyTorque>, 1},
+    {"physics_mass_properties", Physics_FiniteOnly<F_MassProperties>, 4},
+    {"physics_draw_debug", Physics_FiniteOnly<F_DrawDebug>, 0},
+    {"physics_test_overlap", Physics_FiniteOnly<F_TestOverlap>, 4},
+    {"physics_remove_fixture", Physics_FiniteOnly<F_RemoveFixture>, 2},
+    {"physics_get_friction", Physics_FiniteOnly<F_GetMaterial<&CPhysicsObject::GetFriction>>, 1},
+    {"physics_get_density", Physics_FiniteOnly<F_GetMaterial<&CPhysicsObject::GetDensity>>, 1},
+    {"physics_get_restitution", Physics_FiniteOnly<F_GetMaterial<&CPhysicsObject::GetRestitution>>, 1},
+    {"physics_set_friction", Physics_FiniteOnly<F_SetMaterial<&CPhysicsObject::SetFriction, true>>, 2},
+    {"physics_set_density", Physics_FiniteOnly<F_SetMaterial<&CPhysicsObject::SetDensity, false>>, 2},
+    {"physics_set_restitution", Physics_FiniteOnly<F_SetMaterial<&CPhysicsObject::SetRestitution, false>>, 2},
 };
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "Files/DataStructures/DsCore.h"
 #include "Files/DataStructures/DsList.h"
 #include "Files/Physics/Function_Physics.h"
+#include "Files/Physics/PhysicsInputs.h"
 #include "Files/Physics/PhysicsParticleDraw.h"
 #include "Files/Physics/PhysicsServices.h"
 #include "Files/Physics/PhysicsWorld.h"
@@ -56,6 +57,10 @@ void F_Create(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* arg
     ParticleDef def;
     def.flags = VLGetUint32(args, 0);
     def.position.Set(VLGetFloat(args, 1) * s, VLGetFloat(args, 2) * s);
+    if (!Physics_LengthOk(def.position.x) || !Physics_LengthOk(def.position.y)) {
+        Physics_Refuse("physics_particle_create", "the position is past the physics world's range");
+        return;
+    }
     def.velocity.Set(VLGetFloat(args, 3) * s, VLGetFloat(args, 4) * s);
     def.colour = ColourOf(VLGetUint32(args, 5), VLGetReal(args, 6));
     def.category = VLGetInt32(args, 7);
@@ -244,6 +249,10 @@ void F_GroupBegin(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) 
     CPhysicsWorld* world = WorldOr("physics_particle_group_begin");
     if (!world) return;
     const float s = world->Scale();
+    if (!Physics_LengthOk(VLGetFloat(args, 2) * s) || !Physics_LengthOk(VLGetFloat(args, 3) * s)) {
+        Physics_Refuse("physics_particle_group_begin", "the position is past the physics world's range");
+        return;
+    }
     ParticleGroupDef& def = world->ParticleGroups().def;
     def.flags = VLGetUint32(args, 0);
     def.groupFlags = VLGetUint32(args, 1);
@@ -381,50 +390,50 @@ void F_SetGroupFlags(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* arg
 }
 
 const BuiltinRow kRows[] = {
-    {"physics_particle_create", F_Create, 8},
-    {"physics_particle_delete", F_Delete, 1},
-    {"physics_particle_delete_region_circle", F_DeleteCircle, 3},
-    {"physics_particle_delete_region_box", F_DeleteBox, 4},
-    {"physics_particle_delete_region_poly", F_DeletePoly, 1},
-    {"physics_particle_set_flags", F_SetFlags, 2},
-    {"physics_particle_set_category_flags", F_SetCategoryFlags, 2},
-    {"physics_particle_draw", F_Draw, 4},
-    {"physics_particle_draw_ext", F_DrawExt, 9},
-    {"physics_particle_count", F_Count, 0},
-    {"physics_particle_get_data", F_GetData, 2},
-    {"physics_particle_get_data_particle", F_GetDataParticle, 3},
-    {"physics_particle_group_begin", F_GroupBegin, 12},
-    {"physics_particle_group_circle", F_GroupCircle, 2},
-    {"physics_particle_group_box", F_GroupBox, 3},
-    {"physics_particle_group_polygon", F_GroupPolygon, 1},
-    {"physics_particle_group_add_point", F_GroupAddPoint, 3},
-    {"physics_particle_group_end", F_GroupEnd, 0},
-    {"physics_particle_group_join", F_GroupJoin, 2},
-    {"physics_particle_group_delete", F_GroupDelete, 1},
-    {"physics_particle_group_count", F_GroupCount, 1},
-    {"physics_particle_group_get_data", F_GroupGetData, 3},
-    {"physics_particle_group_get_mass", F_GroupMass, 1},
-    {"physics_particle_group_get_inertia", F_GroupInertia, 1},
-    {"physics_particle_group_get_centre_x", F_GroupCentreX, 1},
-    {"physics_particle_group_get_centre_y", F_GroupCentreY, 1},
-    {"physics_particle_group_get_vel_x", F_GroupVelX, 1},
-    {"physics_particle_group_get_vel_y", F_GroupVelY, 1},
-    {"physics_particle_group_get_ang_vel", F_GroupAngVel, 1},
-    {"physics_particle_group_get_x", F_GroupX, 1},
-    {"physics_particle_group_get_y", F_GroupY, 1},
-    {"physics_particle_group_get_angle", F_GroupAngle, 1},
-    {"physics_particle_set_group_flags", F_SetGroupFlags, 2},
-    {"physics_particle_get_group_flags", F_GetGroupFlags, 1},
-    {"physics_particle_get_max_count", F_GetMaxCount, 0},
-    {"physics_particle_get_radius", F_GetRadius, 0},
-    {"physics_particle_get_density", F_GetDensity, 0},
-    {"physics_particle_get_damping", F_GetDamping, 0},
-    {"physics_particle_get_gravity_scale", F_GetGravityScale, 0},
-    {"physics_particle_set_max_count", F_SetMaxCount, 1},
-    {"physics_particle_set_radius", F_SetRadius, 1},
-    {"physics_particle_set_density", F_SetDensity, 1},
-    {"physics_particle_set_damping", F_SetDamping, 1},
-    {"physics_particle_set_gravity_scale", F_SetGravityScale, 1},
+    {"physics_particle_create", Physics_FiniteOnly<F_Create>, 8},
+    {"physics_particle_delete", Physics_FiniteOnly<F_Delete>, 1},
+    {"physics_particle_delete_region_circle", Physics_FiniteOnly<F_DeleteCircle>, 3},
+    {"physics_particle_delete_region_box", Physics_FiniteOnly<F_DeleteBox>, 4},
+    {"physics_particle_delete_region_poly", Physics_FiniteOnly<F_DeletePoly>, 1},
+    {"physics_particle_set_flags", Physics_FiniteOnly<F_SetFlags>, 2},
+    {"physics_particle_set_category_flags", Physics_FiniteOnly<F_SetCategoryFlags>, 2},
+    {"physics_particle_draw", Physics_FiniteOnly<F_Draw>, 4},
+    {"physics_particle_draw_ext", Physics_FiniteOnly<F_DrawExt>, 9},
+    {"physics_particle_count", Physics_FiniteOnly<F_Count>, 0},
+    {"physics_particle_get_data", Physics_FiniteOnly<F_GetData>, 2},
+    {"physics_particle_get_data_particle", Physics_FiniteOnly<F_GetDataParticle>, 3},
+    {"physics_particle_group_begin", Physics_FiniteOnly<F_GroupBegin>, 12},
+    {"physics_particle_group_circle", Physics_FiniteOnly<F_GroupCircle>, 2},
+    {"physics_particle_group_box", Physics_FiniteOnly<F_GroupBox>, 3},
+    {"physics_particle_group_polygon", Physics_FiniteOnly<F_GroupPolygon>, 1},
+    {"physics_particle_group_add_point", Physics_FiniteOnly<F_GroupAddPoint>, 3},
+    {"physics_particle_group_end", Physics_FiniteOnly<F_GroupEnd>, 0},
+    {"physics_particle_group_join", Physics_FiniteOnly<F_GroupJoin>, 2},
+    {"physics_particle_group_delete", Physics_FiniteOnly<F_GroupDelete>, 1},
+    {"physics_particle_group_count", Physics_FiniteOnly<F_GroupCount>, 1},
+    {"physics_particle_group_get_data", Physics_FiniteOnly<F_GroupGetData>, 3},
+    {"physics_particle_group_get_mass", Physics_FiniteOnly<F_GroupMass>, 1},
+    {"physics_particle_group_get_inertia", Physics_FiniteOnly<F_GroupInertia>, 1},
+    {"physics_particle_group_get_centre_x", Physics_FiniteOnly<F_GroupCentreX>, 1},
+    {"physics_particle_group_get_centre_y", Physics_FiniteOnly<F_GroupCentreY>, 1},
+    {"physics_particle_group_get_vel_x", Physics_FiniteOnly<F_GroupVelX>, 1},
+    {"physics_particle_group_get_vel_y", Physics_FiniteOnly<F_GroupVelY>, 1},
+    {"physics_particle_group_get_ang_vel", Physics_FiniteOnly<F_GroupAngVel>, 1},
+    {"physics_particle_group_get_x", Physics_FiniteOnly<F_GroupX>, 1},
+    {"physics_particle_group_get_y", Physics_FiniteOnly<F_GroupY>, 1},
+    {"physics_particle_group_get_angle", Physics_FiniteOnly<F_GroupAngle>, 1},
+    {"physics_particle_set_group_flags", Physics_FiniteOnly<F_SetGroupFlags>, 2},
+    {"physics_particle_get_group_flags", Physics_FiniteOnly<F_GetGroupFlags>, 1},
+    {"physics_particle_get_max_count", Physics_FiniteOnly<F_GetMaxCount>, 0},
+    {"physics_particle_get_radius", Physics_FiniteOnly<F_GetRadius>, 0},
+    {"physics_particle_get_density", Physics_FiniteOnly<F_GetDensity>, 0},
+    {"physics_particle_get_damping", Physics_FiniteOnly<F_GetDamping>, 0},
+    {"physics_particle_get_gravity_scale", Physics_FiniteOnly<F_GetGravityScale>, 0},
+    {"physics_particle_set_max_count", Physics_FiniteOnly<F_SetMaxCount>, 1},
+    {"physics_particle_set_radius", Physics_FiniteOnly<F_SetRadius>, 1},
+    {"physics_particle_set_density", Physics_FiniteOnly<F_SetDensity>, 1},
+    {"physics_particle_set_damping", Physics_FiniteOnly<F_SetDamping>, 1},
+    {"physics_particle_set_gravity_scale", Physics_FiniteOnly<F_SetGravityScale>, 1},
 };
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "Files/Base/ErrorReport.h"
 #include "Files/Object/Instance.h"
 #include "Files/Object/Object.h"
+#include "Files/Physics/PhysicsInputs.h"
 
 namespace {
 
@@ -42,6 +43,8 @@ void CPhysicsFixture::ClearShape(PhysicsShape kind) {
 }
 
 void CPhysicsFixture::SetBoxShape(float halfWidth, float halfHeight) {
+    // Sizes the library cannot take (checked for scripts by the built-ins) leave no shape.
+    if (!Physics_LengthOk(halfWidth) || !Physics_LengthOk(halfHeight)) return ClearShape(PhysicsShape::None);
     ClearShape(PhysicsShape::Box);
     // A box without extent has no area: the library would assert on its mass.
     auto box = std::make_unique<b2PolygonShape>();
@@ -50,6 +53,7 @@ void CPhysicsFixture::SetBoxShape(float halfWidth, float halfHeight) {
 }
 
 void CPhysicsFixture::SetCircleShape(float radius) {
+    if (!Physics_LengthOk(radius)) return ClearShape(PhysicsShape::None);
     ClearShape(PhysicsShape::Circle);
     auto circle = std::make_unique<b2CircleShape>();
     circle->m_radius = radius;
@@ -57,6 +61,9 @@ void CPhysicsFixture::SetCircleShape(float radius) {
 }
 
 void CPhysicsFixture::SetEdgeShape(float x1, float y1, float x2, float y2) {
+    for (float v : {x1, y1, x2, y2}) {
+        if (!Physics_LengthOk(v)) return ClearShape(PhysicsShape::None);
+    }
     ClearShape(PhysicsShape::Edge);
     points = {b2Vec2(x1, y1), b2Vec2(x2, y2)};
     auto edge = std::make_unique<b2EdgeShape>();
@@ -77,6 +84,7 @@ void CPhysicsFixture::SetChainShape(bool loop) {
 }
 
 bool CPhysicsFixture::AddPoint(float x, float y) {
+    if (shape != PhysicsShape::None && (!Physics_LengthOk(x) || !Physics_LengthOk(y))) return false;
     switch (shape) {
         case PhysicsShape::None:
             Error_Fatal("physics_fixture_add_point called without shape having been set");

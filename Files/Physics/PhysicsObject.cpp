@@ -11,6 +11,7 @@
 #include "Files/Object/Instance.h"
 #include "Files/Object/Object.h"
 #include "Files/Physics/PhysicsFixture.h"
+#include "Files/Physics/PhysicsInputs.h"
 #include "Files/Physics/PhysicsWorld.h"
 
 namespace {
@@ -22,7 +23,9 @@ std::vector<b2Fixture*> MakeFixtures(b2Body* body, const CPhysicsFixture& fixtur
         def.shape = shape.get();
         def.friction = fixture.friction;
         def.restitution = fixture.restitution;
-        def.density = fixture.density;
+        // A density from an object's data is not checked like a script's: one the library cannot
+        // take makes no mass.
+        def.density = Physics_WithinOk(fixture.density, kPhysicsMaxDensity) ? fixture.density : 0.0f;
         def.isSensor = fixture.sensor;
         auto* filter = new PhysicsFixtureFilter{category, mask, fixture.group};
         def.userData.pointer = reinterpret_cast<uintptr_t>(filter);
@@ -76,9 +79,10 @@ int32_t CPhysicsWorld::CreateBody(CPhysicsFixture* fixture, CInstance* instance,
 
     b2BodyDef def;
     def.type = kind;
-    // The library refuses negative damping outright.
-    def.linearDamping = std::max(fixture->linearDamping, 0.0f);
-    def.angularDamping = std::max(fixture->angularDamping, 0.0f);
+    // The library refuses negative or non-finite damping outright.
+    auto damping = [](float value) { return std::isfinite(value) ? std::max(value, 0.0f) : 0.0f; };
+    def.linearDamping = damping(fixture->linearDamping);
+    def.angularDamping = damping(fixture->angularDamping);
     def.awake = fixture->awake;
     def.userData.pointer = reinterpret_cast<uintptr_t>(instance);
     const float a = -instance->imageAngle * kPhysicsPi / 180.0f;
@@ -89,6 +93,14 @@ int32_t CPhysicsWorld::CreateBody(CPhysicsFixture* fixture, CInstance* instance,
         ry = offsetX * std::sin(a) + offsetY * std::cos(a);
     }
     def.position.Set((instance->x - rx) * m_scale, (instance->y - ry) * m_scale);
+    // The library ends the process on a position or angle that is not finite.
+    if (!std::isfinite(a) || !Physics_LengthOk(def.position.x) || !Physics_LengthOk(def.position.y)) {
+        char text[512];
+        std::snprintf(text, sizeof text, "The position or angle of %s is out of the physics world's range",
+                      Object_Name(instance->objectIndex));
+        Error_Report(text, false);
+        return -1;
+    }
     b2Body* body = m_world->CreateBody(&def);
     std::vector<b2Fixture*> made = MakeFixtures(body, *fixture, categoryBits, maskBits);
 
@@ -184,22 +196,27 @@ void CPhysicsObject::SetRestitution(int32_t id, float value) {
 }
 
 void CPhysicsObject::SetPosition(float x, float y) {
+    // A value the library cannot take leaves the body where it is.
+    if (!Physics_LengthOk(x) || !Physics_LengthOk(y)) return;
     body->SetTransform(b2Vec2(x, y), body->GetAngle());
     body->SetAwake(true);
 }
 
 void CPhysicsObject::SetRotation(float degrees) {
+    if (!std::isfinite(degrees)) return;
     body->SetTransform(body->GetPosition(), degrees * kPhysicsPi / 180.0f);
     body->SetAwake(true);
 }
 
 void CPhysicsObject::SetLinearVelocity(float vx, float vy) {
+    if (!std::isfinite(vx) || !std::isfinite(vy)) return;
     if (vx * vx + vy * vy > 0.0f && body->GetType() == b2_staticBody) body->SetType(b2_kinematicBody);
     body->SetLinearVelocity(b2Vec2(vx, vy));
     body->SetAwake(true);
 }
 
 void CPhysicsObject::SetAngularVelocity(float degreesPerSecond) {
+    if (!std::isfinite(degreesPerSecond)) return;
     body->SetAngularVelocity(degreesPerSecond * kPhysicsPi / 180.0f);
     body->SetAwake(true);
 }

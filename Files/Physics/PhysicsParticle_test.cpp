@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "Files/Base/ErrorReport.h"
 #include "Files/Buffer/Buffer_Manager.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Physics/PhysicsTestWorld.h"
@@ -152,10 +153,13 @@ TEST_F(PhysicsParticleTest, AShapeTooLargeOrNotFiniteMakesNoParticles) {
         EXPECT_EQ(Call("physics_particle_group_count", {group}), 0) << radius;
     }
     EXPECT_EQ(Call("physics_particle_count", {}), 0);
+    // A particle at a position that is not finite is refused with the built-in's line.
+    g_LastError.clear();
     Call("physics_particle_create", {0, std::nan(""), 1e30, 0, 0, 0, 1, 0});
+    EXPECT_THAT(g_LastError, ::testing::HasSubstr("physics_particle_create: argument 1 is not a finite number"));
     Call("physics_particle_create", {0, 0, 0, 0, 0, 0, 1, 0});
     Frames(2);
-    EXPECT_EQ(Call("physics_particle_count", {}), 2);
+    EXPECT_EQ(Call("physics_particle_count", {}), 1);
 }
 
 TEST_F(PhysicsParticleTest, JoiningAndDeletingKeepEveryGroupsRangeExact) {

@@ -217,6 +217,7 @@ int32_t Run_Frame() {
         Run_FrameBody();
         g_Profiler.EndStep();
         IO_DrawVirtualKeys();
+        if (sceneOpen) Call(g_FrameServices.dialogOverlay);
         // The overlay draws over the GUI layer and measures the frame: fps_real is its figure.
         DebugOverlay_Draw(sceneOpen);
         clock.measuredRate = DebugOverlay_FpsReal();

@@ -85,6 +85,7 @@ struct FrameServices {
     // Steps the room's physics world; true when it moved the instances.
     bool (*physicsStep)(void* world, int32_t frameRate, bool anyPath);
     void (*debugTick)();
+    void (*dialogOverlay)();  // draws the dialog shown while the game runs over the frame
 };
 extern FrameServices g_FrameServices;
 void FrameServices_Reset();

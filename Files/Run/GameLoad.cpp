@@ -27,6 +27,7 @@
 #include "Files/Runner/Folders.h"
 #include "Files/Runner/Functions.h"
 #include "Files/Script/Script_Main.h"
+#include "Files/javascript/JS_Object.h"
 #include "Files/javascript/JS_Standard.h"
 
 GameData g_GameData;
@@ -403,6 +404,8 @@ bool LoadGameData() {
     InstallReceivers();
     g_CodeBytecodeSource = GameData_AttachBytecode;
     bool sound = GameFile_ProcessChunks(data.block, GameFile_ScanInfo(data.block));
+    // Every asset is loaded now: the object model names them all on "resource" before any script runs.
+    if (sound && (data.header.flags & kHeaderObjectModel)) JS_CreateResourceObject();
     if (sound && !GameLink_BindIds(&data.link, error, sizeof error)) {
         ShowLoadError(error);
         return false;

@@ -15,7 +15,7 @@ class IBuffer;
 constexpr int32_t SAVED_GAME_VERSION = 852;
 
 // The buffer table of the buffer built-ins: the buffer of an index, or null when there is none.
-// Null until the buffers land.
+// The buffer area installs it at start-up (Buffer_InstallServices).
 extern IBuffer* (*g_SavedGameBufferLookup)(int32_t index);
 
 // Writes the state at the buffer's position.

@@ -1,6 +1,8 @@
 #include "Files/Runner/Runner.h"
 #include "Files/Runner/TestRoute.h"
 
+#include <algorithm>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -33,14 +35,31 @@ std::string DataFileBesideProgram() {
     return {};
 }
 
-void HeadlessFault(int signal, void* address) {
-    std::printf("\nException detected during headless!\nZSL stack frame is!\n");
-    for (DebugStackFrame* frame = g_DebugStackHead; frame; frame = frame->previous) {
-        std::printf("%s (line %d)\n", frame->name ? frame->name : "", frame->line + 1);
+// Appends to a fixed buffer: the handler may run inside the allocator (an abort on a damaged heap),
+// so it neither allocates nor goes through the C streams.
+struct FaultText {
+    char text[4096];
+    size_t length = 0;
+    void Add(const char* format, ...) __attribute__((format(printf, 2, 3))) {
+        if (length >= sizeof text) return;
+        va_list args;
+        va_start(args, format);
+        const int n = std::vsnprintf(text + length, sizeof text - length, format, args);
+        va_end(args);
+        if (n > 0) length = std::min(sizeof text - 1, length + static_cast<size_t>(n));
     }
-    if (g_DebugStackHead && g_DebugStackHead->name) std::printf("Failing function is\n%s\n", g_DebugStackHead->name);
-    std::printf("Exception happened code=%08x address=%p\n", static_cast<unsigned>(signal), address);
-    std::fflush(stdout);
+};
+
+void HeadlessFault(int signal, void* address) {
+    FaultText out;
+    out.Add("\nException detected during headless!\nZSL stack frame is!\n");
+    for (DebugStackFrame* frame = g_DebugStackHead; frame; frame = frame->previous) {
+        out.Add("%s (line %d)\n", frame->name ? frame->name : "", frame->line + 1);
+    }
+    if (g_DebugStackHead && g_DebugStackHead->name) out.Add("Failing function is\n%s\n", g_DebugStackHead->name);
+    out.Add("Exception happened code=%08x address=%p\n", static_cast<unsigned>(signal), address);
+    std::fflush(stdout);  // what the run printed before comes first
+    HostOs_WriteOutputNow(out.text, out.length);
     HostOs_ExitNow(kHeadlessCrashExitCode);
 }
 
@@ -53,6 +72,10 @@ int Runner_Main(int argc, char** argv, CompiledGameFiller filler) {
     Thread_MarkMainThread();
     // The operating system has split the command line already: each argument is one token.
     std::vector<std::string> tokens(argv, argv + argc);
+    if (argc == 2 && tokens[1] == "--help") {
+        std::fputs(CommandLine_Usage(argv[0]).c_str(), stdout);
+        return 0;
+    }
     Platform_MoveAtFiles(".");
 
     do {

@@ -13,6 +13,7 @@ int Runner_Main(int argc, char** argv, CompiledGameFiller filler);
 // error), so that scripts and CI can tell the two apart.
 constexpr int kHeadlessCrashExitCode = 70;
 
-// The crash handlers of -headless: a fault prints the script call stack and the faulting address,
+// The crash handlers of -headless: a fault or an abort (the C library's, a failed assertion, an
+// uncaught exception) prints the script call stack and the faulting address,
 // and ends the process with kHeadlessCrashExitCode.
 void Runner_InstallHeadlessCrashHandlers();

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 #include "Files/Base/Console.h"
 #include "Files/Base/ErrorReport.h"
@@ -192,6 +193,13 @@ TEST_F(RunnerTest, NoGameFileOrASwitchWithoutItsArgumentShowsTheUsageAndExitsTwo
     }
 }
 
+TEST_F(RunnerTest, HelpPrintsTheUsageAndExitsZero) {
+    std::string out;
+    EXPECT_EQ(Run({"--help"}, &out), 0) << out;
+    EXPECT_EQ(out.find("usage: runner -game FILE [-headless]"), 0u) << out;
+    EXPECT_EQ(out.find("No game file"), std::string::npos) << out;
+}
+
 TEST_F(RunnerTest, AnUnknownSwitchIsLeftToTheGame) {
     Write("tiny.win", Build(kTinyGame));
     std::string out;
@@ -340,43 +348,71 @@ TEST_F(RunnerTest, ACodeIndexNamingTheWrongKindOfFunctionIsRefusedAtLoad) {
     EXPECT_NE(Read("log.txt").find("room creation code ran\n"), std::string::npos);
 }
 
-// A compiled function that faults under -headless: the run ends with the crash's own exit code
-// (not 1, which a refused file gives), naming the function and the address that faulted.
-void zsl_Room_rm_first_Create_Faulting(CInstance*, CInstance*) {
+// Compiled functions that crash under -headless, each its own way: a bad memory access, an abort
+// from the C library (as its heap checks and failed assertions end the process) and an exception
+// that nothing catches. Every one ends the run with the crash's own exit code (not 1, which a
+// refused file gives), naming the function that was running.
+enum class Crash { Fault, Abort, UncaughtException };
+Crash g_crash = Crash::Fault;
+
+void zsl_Room_rm_first_Create_Crashing(CInstance*, CInstance*) {
     DebugFrameGuard frame("zsl_Room_rm_first_Create");
-    ReleaseConsole->Output("about to fault\n");  // a call, so the frame is really linked first
-    *reinterpret_cast<volatile int*>(uintptr_t{0x40}) = 1;
+    ReleaseConsole->Output("about to crash\n");  // a call, so the frame is really linked first
+    switch (g_crash) {
+        case Crash::Fault: *reinterpret_cast<volatile int*>(uintptr_t{0x40}) = 1; break;
+        case Crash::Abort: std::abort();
+        case Crash::UncaughtException: throw std::length_error("vector::_M_default_append");
+    }
 }
 
-CompiledFunction g_faultingFunctions[] = {
-    CompiledFunction_Code("zsl_Room_rm_first_Create", zsl_Room_rm_first_Create_Faulting)};
+CompiledFunction g_crashingFunctions[] = {
+    CompiledFunction_Code("zsl_Room_rm_first_Create", zsl_Room_rm_first_Create_Crashing)};
 
-CompiledGameLink* FillFaultingGame(CompiledGameLink* link) {
+CompiledGameLink* FillCrashingGame(CompiledGameLink* link) {
     FillTestGame(link);
-    link->functions = g_faultingFunctions;
+    link->functions = g_crashingFunctions;
     return link;
 }
 
-TEST_F(RunnerTest, AHeadlessCrashEndsWithItsOwnExitCodeAndTheFaultAddress) {
+TEST_F(RunnerTest, AHeadlessCrashEndsWithItsOwnExitCodeAndWhereItHappened) {
     std::string json = kTinyGame;
     json.replace(json.find(R"({"tag": "ROOM", "words": [0]})"), std::strlen(R"({"tag": "ROOM", "words": [0]})"),
                  R"({"tag": "ROOM", "rooms": [{"name": "rm_first", "creation_code": 0}]})");
     std::string game = Write("crash.win", Build(json));
-    std::string out = (m_dir / "out.txt").string();
-    auto life = [&] {
-        std::freopen(out.c_str(), "w", stdout);
-        std::vector<std::string> args = {"runner", "-headless", "-game", game};
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        Runner_Main(static_cast<int>(argv.size()), argv.data(), FillFaultingGame);
-        std::exit(99);  // not reached
+    struct Case {
+        Crash crash;
+        const char* what;
+        const char* exception;  // the signal number and the address it names
+        bool namesFunction;     // an exception unwinds the script frames before the end
+    };
+    const Case cases[] = {
+        {Crash::Fault, "fault", "Exception happened code=0000000b address=0x40\n", true},
+        {Crash::Abort, "abort", "Exception happened code=00000006 address=(nil)\n", true},
+        {Crash::UncaughtException, "uncaught exception", "Exception happened code=00000006 address=(nil)\n", false},
     };
     static_assert(kHeadlessCrashExitCode != 0 && kHeadlessCrashExitCode != 1);
-    EXPECT_EXIT(life(), ::testing::ExitedWithCode(kHeadlessCrashExitCode), "");
-    const std::string text = Read("out.txt");
-    EXPECT_NE(text.find("Exception detected during headless!\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("Failing function is\nzsl_Room_rm_first_Create\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("Exception happened code=0000000b address=0x40\n"), std::string::npos) << text;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = std::string("out-") + std::to_string(static_cast<int>(c.crash)) + ".txt";
+        const std::string out = (m_dir / name).string();
+        // As in the runner program, nothing above the game life catches an exception.
+        auto life = [&]() noexcept {
+            std::freopen(out.c_str(), "w", stdout);
+            g_crash = c.crash;
+            std::vector<std::string> args = {"runner", "-headless", "-game", game};
+            std::vector<char*> argv;
+            for (std::string& a : args) argv.push_back(a.data());
+            Runner_Main(static_cast<int>(argv.size()), argv.data(), FillCrashingGame);
+            std::exit(99);  // not reached
+        };
+        EXPECT_EXIT(life(), ::testing::ExitedWithCode(kHeadlessCrashExitCode), "");
+        const std::string text = Read(name);
+        EXPECT_NE(text.find("about to crash\n"), std::string::npos) << text;
+        EXPECT_NE(text.find("Exception detected during headless!\n"), std::string::npos) << text;
+        if (c.namesFunction)
+            EXPECT_NE(text.find("Failing function is\nzsl_Room_rm_first_Create\n"), std::string::npos) << text;
+        EXPECT_NE(text.find(c.exception), std::string::npos) << text;
+    }
 }
 
 // An error in a room's creation code names the room in its report.

@@ -13,6 +13,7 @@
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/Code_Variable.h"
+#include "Files/Code/RoutineSelf.h"
 #include "Files/Code/GarbageCollector.h"
 #include "Files/Code/ObjectBase.h"
 #include "Files/Code/VM_Exec.h"
@@ -79,6 +80,7 @@
 #include "Files/Runner/RunState.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Sound/Audio_Main.h"
+#include "Files/Dialog/Dialog.h"
 #include "Files/Sound/SoundHardware.h"
 #include "Files/Sprite/Image.h"
 #include "Files/Sprite/Sprite_Main.h"
@@ -247,6 +249,7 @@ bool Runner_PreStart() {
     Ds_Init();
     InstallLoaders();
     Sound_Install();
+    Dialog_Install();
     Buffer_InstallServices();
     InstallTextDrawState();
     GraphicsDraw_InstallServices();
@@ -270,6 +273,7 @@ bool Runner_PreStart() {
     Function_MarkPreStartCount();
     Camera_InstallMappingHook();
     RoomDraw_InstallRoomQueries();
+    g_CameraServices.globalObject = [] { return Routine_Self(g_GlobalObject); };
     g_D3DWaitForVBlank = GR_D3D_WaitForOutputBlank;
     g_FrameServices.windowInactiveFreeze = Run_FreezeWhileInactive;
     g_FrameServices.applyRenderStates = StateManager_ApplyChanges;
@@ -329,6 +333,8 @@ bool Runner_StartUp(CompiledGameFiller filler) {
     }
     GR_D3D_SetNewerModel(header.NewerModel());
     g_InputServices.newerModel = header.NewerModel();
+    // A game with the object model runs its camera and layer scripts as the global object.
+    g_CameraServices.globalObjectRunsScripts = (header.flags & kHeaderObjectModel) != 0;
     Dialog_SetCaption(header.displayName);
     int width = header.windowWidth >= 1 ? header.windowWidth : kDefaultWindowWidth;
     int height = header.windowHeight >= 1 ? header.windowHeight : kDefaultWindowHeight;

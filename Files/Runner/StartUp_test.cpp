@@ -658,7 +658,7 @@ TEST_F(StartedGame, TheDefaultCameraIsZeroAndScriptCamerasFollowTheLoadedOnes) {
 
 // Every table's size is pinned, so that a new entry cannot escape the list below.
 static_assert(sizeof(RunHooks) == 28 * sizeof(void*), "a new entry of RunHooks: add it below");
-static_assert(sizeof(FrameServices) == 15 * sizeof(void*), "a new entry of FrameServices: add it below");
+static_assert(sizeof(FrameServices) == 16 * sizeof(void*), "a new entry of FrameServices: add it below");
 static_assert(sizeof(ErrorHooks) == 12 * sizeof(void*), "a new entry of ErrorHooks: add it below");
 static_assert(sizeof(CameraServices) == 10 * sizeof(void*), "a new entry of CameraServices: add it below");
 static_assert(sizeof(DrawServices) == 9 * sizeof(void*), "a new entry of DrawServices: add it below");
@@ -688,9 +688,7 @@ struct Hook {
 
 // Entries that stay empty until a later issue brings their owner, with its title. The pacer's vertical-blank wait is
 // installed with this platform's answer (no output to time).
-const std::map<std::string, std::string> kHooksOfLaterIssues = {
-    {"g_CameraServices.globalObject", kObjectModelIssue},
-};
+const std::map<std::string, std::string> kHooksOfLaterIssues = {};
 
 TEST_F(StartedGame, EveryHookAndServiceIsInstalledExceptThoseOfLaterIssues) {
     Start(GameWith(kOptions));
@@ -738,6 +736,7 @@ TEST_F(StartedGame, EveryHookAndServiceIsInstalledExceptThoseOfLaterIssues) {
         HOOK(g_FrameServices.advanceLayers),
         HOOK(g_FrameServices.physicsStep),
         HOOK(g_FrameServices.debugTick),
+        HOOK(g_FrameServices.dialogOverlay),
         HOOK(g_ErrorHooks.objectName),
         HOOK(g_ErrorHooks.roomName),
         HOOK(g_ErrorHooks.timelineName),
@@ -886,6 +885,7 @@ TEST_F(StartedGame, EveryHookAndServiceIsInstalledExceptThoseOfLaterIssues) {
         HOOK(g_WindowPauseRequestHook),
         HOOK(g_WindowLaunchedGameCloseHook),
         HOOK(g_WindowDeviceChangeHook),
+        HOOK(g_WindowDialogMessageHook),
         HOOK(g_WindowDisplayChangeHook),
         HOOK(g_DisplayResetHook),
         HOOK(g_TextureShutdownHook),

@@ -24,6 +24,8 @@ constexpr int32_t kStreamBase = 300000;
 constexpr int32_t kVoiceBase = 400000;
 constexpr int32_t kFirstVoiceId = 400001;
 constexpr int32_t kDefaultSourceCount = 128;
+// The most channels audio_channel_num may ask for; more is refused (each is a mixer source).
+constexpr int32_t kMaxChannelCount = 1024;
 constexpr float kDefaultMaxDistance = 100000.0f;
 constexpr float kStoppingPriority = -1.0e9f;
 
@@ -136,7 +138,7 @@ struct AudioState {
     std::vector<std::unique_ptr<CAudioEmitter>> emitters;
     std::vector<std::string> captureDevices;  // filled by Audio_GetRecorderCount
     std::vector<std::unique_ptr<CAudioRecorder>> recorders;
-    std::vector<int32_t> sources;  // mixer source names; empty until the sources exist
+    std::vector<int32_t> sources;  // mixer source names; empty until Audio_CreateSources makes them
     bool sourcesCreated = false;
     int32_t sourceCount = kDefaultSourceCount;
     int32_t maxVoices = kDefaultSourceCount - 1;

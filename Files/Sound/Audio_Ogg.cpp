@@ -42,6 +42,9 @@ struct OggManager {
 
 OggManager g_ogg;
 bool g_turnMode = false;
+// Under the tests' fixed clock the device mixes on the frames and runs the workers' turns before
+// each block: a worker on the real clock would fall behind or run ahead of game time.
+bool g_turnsOnFrames = false;
 
 bool OggThread::Turn(bool* sleep) {
     *sleep = true;
@@ -124,6 +127,8 @@ void StopThread(OggThread& thread) {
 
 bool OggWorkers_InTurnMode() { return g_turnMode; }
 
+bool OggWorkers_RunByCaller() { return g_turnMode || g_turnsOnFrames; }
+
 int32_t OggManager_GroupCapacity() { return g_ogg.numThreads > 0 ? g_ogg.numChannels / g_ogg.numThreads : 0; }
 
 // The name a console line gives a sound: its name in the game data, else its file.
@@ -152,6 +157,8 @@ void Init(int32_t threads, int32_t sources) {
     g_ogg.numThreads = threads > 0 ? threads : 0;
     g_ogg.numChannels = g_ogg.numThreads > 0 ? sources - sources % g_ogg.numThreads : 0;
     for (int32_t t = 0; t < g_ogg.numThreads; ++t) g_ogg.threads.push_back(std::make_unique<OggThread>());
+    g_turnsOnFrames = VLOpenAL_MixesOnFrames();
+    if (g_turnsOnFrames) VLOpenAL_SetFrameFeeder(COggAudio_RunTestTurns);
 }
 
 void Shutdown() {
@@ -159,6 +166,8 @@ void Shutdown() {
     g_ogg.threads.clear();
     g_ogg.numThreads = 0;
     OggSync_DestroyAll();
+    if (g_turnsOnFrames) VLOpenAL_SetFrameFeeder(nullptr);
+    g_turnsOnFrames = false;
 }
 
 void Reset() {

@@ -79,5 +79,6 @@ void Reset();
 
 // For tests: with turn mode on, workers made from then on start no thread; each call of
 // COggAudio_RunTestTurns runs one turn of every stream thread and sync group on the calling thread.
+// Under the fixed clock the mixer device makes that call before each block it mixes.
 void COggAudio_SetTestTurnMode(bool on);
 void COggAudio_RunTestTurns();

@@ -99,7 +99,7 @@ void OggOwner::PrintErrors(int32_t number) {
 }
 
 bool OggOwner::StartWorker(const char* name, int priorityKind) {
-    if (OggWorkers_InTurnMode()) {
+    if (OggWorkers_RunByCaller()) {
         threaded = false;
         return true;
     }

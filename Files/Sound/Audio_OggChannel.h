@@ -58,6 +58,9 @@ struct OggOwner {
 
 // True when workers are not started and the tests run their turns (COggAudio_RunTestTurns).
 bool OggWorkers_InTurnMode();
+// True when no worker thread is started and the turns are run by a caller: the tests' turn mode,
+// or the mixer device under the fixed clock before each block it mixes.
+bool OggWorkers_RunByCaller();
 
 // The decoder's reads of a sound kept in memory: the data source is the channel, which reads its
 // openAsset's Ogg bytes at readPos.

@@ -15,6 +15,9 @@
 #include "Files/Sound/AudioTesting.h"
 #include "Files/Sound/Audio_OggChannel.h"
 #include "Files/Sound/Audio_Ogg.h"
+#include "Files/Sound/SoundHardware.h"
+#include "Files/Runner/ModuleReset.h"
+#include "host/testing/TestSeams.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Thread.h"
 #include "Platform/Timing.h"
@@ -33,6 +36,32 @@ int SignChanges(const std::vector<float>& left) {
     int changes = 0;
     for (size_t i = 1; i < left.size(); ++i) changes += (left[i] < 0) != (left[i - 1] < 0);
     return changes;
+}
+
+// A sound of the game data holding Ogg bytes (kind 101 compressed, 103 decoded at load); the image
+// lives in `images`.
+int32_t AddOggSound(std::vector<std::unique_ptr<std::vector<uint8_t>>>& images, const std::vector<uint8_t>& ogg,
+                    int32_t kind, const char* name) {
+    const uint32_t length = static_cast<uint32_t>(ogg.size());
+    auto image = std::make_unique<std::vector<uint8_t>>(4 + ogg.size());
+    for (int i = 0; i < 4; ++i) (*image)[static_cast<size_t>(i)] = static_cast<uint8_t>(length >> (8 * i));
+    std::copy(ogg.begin(), ogg.end(), image->begin() + 4);
+    auto asset = std::make_unique<CAudioAsset>();
+    asset->data = image->data();
+    asset->dataLength = length;
+    asset->compressed = kind == 101;
+    asset->decompressOnLoad = kind == 103;
+    asset->length = -1.0f;
+    asset->mixerBuffer = 0;
+    images.push_back(std::move(image));
+    g_Audio.assets.push_back(std::move(asset));
+    const size_t size = std::strlen(name) + 1;
+    char* copy = static_cast<char*>(Mem_Alloc(size));
+    std::memcpy(copy, name, size);
+    g_Audio.names.push_back(copy);
+    const int32_t id = static_cast<int32_t>(g_Audio.assets.size() - 1);
+    Audio_PrepareAsset(g_Audio.assets.back().get(), 0);
+    return id;
 }
 
 class OggTest : public AudioCoreTest {
@@ -59,26 +88,7 @@ protected:
 
     // A sound of the game data holding Ogg bytes (kind 101 compressed, 103 decoded at load).
     int32_t AddOgg(const std::vector<uint8_t>& ogg, int32_t kind, const char* name = "snd_ogg") {
-        const uint32_t length = static_cast<uint32_t>(ogg.size());
-        auto image = std::make_unique<std::vector<uint8_t>>(4 + ogg.size());
-        for (int i = 0; i < 4; ++i) (*image)[static_cast<size_t>(i)] = static_cast<uint8_t>(length >> (8 * i));
-        std::copy(ogg.begin(), ogg.end(), image->begin() + 4);
-        auto asset = std::make_unique<CAudioAsset>();
-        asset->data = image->data();
-        asset->dataLength = length;
-        asset->compressed = kind == 101;
-        asset->decompressOnLoad = kind == 103;
-        asset->length = -1.0f;
-        asset->mixerBuffer = 0;
-        images.push_back(std::move(image));
-        g_Audio.assets.push_back(std::move(asset));
-        const size_t size = std::strlen(name) + 1;
-        char* copy = static_cast<char*>(Mem_Alloc(size));
-        std::memcpy(copy, name, size);
-        g_Audio.names.push_back(copy);
-        const int32_t id = static_cast<int32_t>(g_Audio.assets.size() - 1);
-        Audio_PrepareAsset(g_Audio.assets.back().get(), 0);
-        return id;
+        return AddOggSound(images, ogg, kind, name);
     }
 
     // Runs the workers, mixes, and ticks, for about `seconds`; the left channel of what was mixed.
@@ -511,6 +521,75 @@ TEST_F(OggRealWorkersTest, RealWorkerThreadsFeedTheirSourcesWhileTheMixerPlays) 
     Audio_StopSound(voice);
     EXPECT_TRUE(mixUntil([&] { return !VoiceOf(voice)->active; }));
     Audio_Quit();
+}
+
+// ---- the fixed clock -------------------------------------------------------------------------------
+
+// Under the tests' fixed clock the device started the real way mixes into a WAV file on the frames,
+// and the decoding workers take their turns before each block it mixes: whatever the real clock
+// does, the recording is the same on every run, starts on time and has no gaps.
+class OggFixedClockTest : public RunnerTest {
+protected:
+    void SetUp() override {
+        RunnerTest::SetUp();
+        root = HostFs_MakeUniqueFolder("/tmp/ogg-clock-test-");
+        ASSERT_FALSE(root.empty());
+    }
+    void TearDown() override {
+        Runner_ResetAll();
+        unsetenv("RUNNER_TEST_CLOCK");
+        unsetenv("RUNNER_TEST_AUDIO");
+        HostTestSeams_Reload();
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+    }
+
+    // Starts the sound system, plays the sound the frame after, runs `frames` frames of 1/60 s with
+    // real time passing between them, and shuts down; the left channel of the file.
+    std::vector<int16_t> Record(const std::vector<uint8_t>& ogg, int frames, const std::string& name) {
+        Runner_ResetAll();
+        const std::string path = root + "/" + name + ".wav";
+        setenv("RUNNER_TEST_CLOCK", "fixed", 1);
+        setenv("RUNNER_TEST_AUDIO", ("wav:" + path).c_str(), 1);
+        HostTestSeams_Reload();
+        g_Options.newAudio = true;
+        SoundHardware_Create();
+        const int32_t sound = AddOggSound(images, ogg, 101, "snd_tone");
+        SoundTick();
+        Audio_PlaySound(sound, 1, 0);
+        for (int frame = 0; frame < frames; ++frame) {
+            Thread_Sleep(1);  // a worker on the real clock would fall behind here
+            HostTestClock_Advance(16667);
+            SoundTick();
+        }
+        SoundHardware_Quit();
+        std::ifstream file(path, std::ios::binary);
+        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        std::vector<int16_t> left;
+        for (size_t at = 44; at + 3 < bytes.size(); at += 4)
+            left.push_back(static_cast<int16_t>(bytes[at] | bytes[at + 1] << 8));
+        return left;
+    }
+
+    std::string root;
+    std::vector<std::unique_ptr<std::vector<uint8_t>>> images;
+};
+
+TEST_F(OggFixedClockTest, AStreamedSoundRecordsTheSameOnEveryRunOnTimeAndWhole) {
+    const std::vector<uint8_t> tone = Fixture("tone_mono_441.ogg");  // 1 s of 441 Hz
+    const std::vector<int16_t> first = Record(tone, 80, "first");
+    ASSERT_GT(first.size(), 48000u);
+    size_t onset = 0;
+    while (onset < first.size() && first[onset] == 0) ++onset;
+    EXPECT_LT(onset, 2400u) << "it starts within the next three frames";
+    std::vector<float> left(first.begin() + static_cast<std::ptrdiff_t>(std::min(onset, first.size())), first.end());
+    while (!left.empty() && left.back() == 0) left.pop_back();
+    EXPECT_NEAR(SignChanges(left), 882, 2) << "a whole second of the tone, without gaps";
+    EXPECT_NEAR(static_cast<double>(left.size()), 48000, 100);
+
+    for (int run = 0; run < 2; ++run) {
+        EXPECT_EQ(Record(tone, 80, "again" + std::to_string(run)), first) << "run " << run;
+    }
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 // Voices: one playback of a sound on one mixer source. How a play finds its voice (reuse, growth,
 // stealing by priority), starting, the stop fade, pausing and the channel count.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "Files/Base/Console.h"
+#include "Files/Base/ErrorReport.h"
 #include "Files/File/LoadSave.h"
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Sound/Audio_Ogg.h"
@@ -330,6 +332,12 @@ bool Audio_IsPaused(int32_t id) {
 
 void Audio_SetChannelCount(int32_t count) {
     if (!Audio_IsNewSystem()) return;
+    if (count > kMaxChannelCount) {
+        char text[128];
+        std::snprintf(text, sizeof text, "audio_channel_num: at most %d channels can be asked for", kMaxChannelCount);
+        Error_Show(text, false);
+        return;
+    }
     const int32_t c = count < 2 ? 2 : count;
     const int32_t sources = c + c % 4;
     if (sources == g_Audio.sourceCount) return;

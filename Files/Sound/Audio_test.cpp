@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Files/Base/Console.h"
+#include "Files/Base/ErrorReport.h"
 #include "Files/Run/ChunkFileTesting.h"
 #include "Files/Sound/AudioTesting.h"
 
@@ -160,6 +161,16 @@ TEST_F(AudioVoices, ChannelCountsRoundAsTheTableSays) {
     Audio_SetChannelCount(4);
     EXPECT_EQ(output.text, "");
     EXPECT_TRUE(Audio_IsPlaying(id));
+
+    // Past the limit the call is refused whole: c + c % 4 overflowed at 2^31 - 1 and ended the process.
+    for (int32_t tooMany : {kMaxChannelCount + 1, 2147483647}) {
+        Audio_SetChannelCount(tooMany);
+        EXPECT_EQ(g_LastError, "audio_channel_num: at most 1024 channels can be asked for") << tooMany;
+        EXPECT_EQ(g_Audio.sources.size(), 4u);
+        EXPECT_TRUE(Audio_IsPlaying(id));
+    }
+    Audio_SetChannelCount(kMaxChannelCount);
+    EXPECT_EQ(g_Audio.sources.size(), static_cast<size_t>(kMaxChannelCount));
 }
 
 TEST_F(AudioVoices, FailuresPrintTheirLines) {
@@ -278,6 +289,29 @@ TEST_F(AudioEmitters, LengthOfAStereoSixteenBitSecondIsOneAndKept) {
     EXPECT_EQ(Audio_GetTrackPos(s), 0.0f);
     Audio_SetTrackPos(s, 0.25f);
     EXPECT_FLOAT_EQ(Audio_GetTrackPos(s), 0.25f);
+}
+
+// A sound's start offset is where every later playback begins: a 441 Hz sine started a quarter
+// second in opens at its crest and lasts three quarters of its second, each time it is played.
+TEST_F(AudioEmitters, AStartOffsetIsWhereEveryLaterPlaybackBegins) {
+    const int32_t s = AddSine();
+    Audio_SetTrackPos(s, 0.25f);
+    for (int play = 0; play < 2; ++play) {
+        const int32_t voice = Audio_PlaySound(s, 1, 0);
+        std::vector<float> left;
+        for (int block = 0; block < 30 && Audio_IsPlaying(voice); ++block) {
+            const std::vector<float> out = Mix(2048);
+            for (size_t i = 0; i < out.size(); i += 2) left.push_back(out[i]);
+            Tick(2048 * 1000000LL / kRate);
+        }
+        size_t onset = 0;
+        while (onset < left.size() && left[onset] == 0) ++onset;
+        ASSERT_LT(onset, left.size()) << "play " << play;
+        EXPECT_GT(left[onset], 0.99f * Peak(left)) << "play " << play << " opens at the crest, not at the start";
+        size_t end = left.size();
+        while (end > onset && left[end - 1] == 0) --end;
+        EXPECT_NEAR(static_cast<double>(end - onset), 0.75 * kRate, 64) << "play " << play;
+    }
 }
 
 TEST_F(AudioEmitters, PositionalSoundsAreAttenuatedOnlyOnceAModelIsSet) {

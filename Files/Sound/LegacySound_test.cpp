@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -21,10 +22,12 @@
 #include "Files/Sound/DeviceCommandTesting.h"
 #include "Files/Sound/Function_Sound.h"
 #include "Files/Sound/LegacySound.h"
+#include "Files/Sound/Mp3Decode.h"
 #include "Files/Sound/SoundHardware.h"
 #include "Files/Sound/Sound_Main.h"
 #include "Platform/MemoryManager.h"
 #include "host/fs/HostFiles.h"
+#include "host/testing/TestSeams.h"
 #include "tools/gamedata/GameData.h"
 
 namespace {
@@ -238,7 +241,7 @@ TEST_F(LegacySound, ADiscardedSoundLoadsAgainAtItsNextPlay) {
     CallBuiltin("sound_restore", {R(99)});
 }
 
-TEST_F(LegacySound, MusicOpensItsFileAsADeviceAndFailsWithoutAPlayer) {
+TEST_F(LegacySound, MusicOpensItsFileAsADeviceAndAMissingFileFailsToOpen) {
     LoadGame();
     RecordedDevices devices;
     RecordedConsole output(OutputConsole);
@@ -248,9 +251,7 @@ TEST_F(LegacySound, MusicOpensItsFileAsADeviceAndFailsWithoutAPlayer) {
     EXPECT_EQ(devices.commands[0], "open \"" + path + "\" type mpegvideo alias MediaFile1");
     EXPECT_EQ(devices.commands[1], "set MediaFile1 time format milliseconds");
     EXPECT_EQ(devices.commands[3], "play MediaFile1");
-    EXPECT_EQ(
-        output.text.rfind("error opening mp3 file " + path + " - No music player is available on this system.\n", 0),
-        0u)
+    EXPECT_EQ(output.text.rfind("error opening mp3 file " + path + " - The file cannot be played.\n", 0), 0u)
         << output.text;
     EXPECT_EQ(CallBuiltin("sound_isplaying", {R(3)}).real, 0);
 
@@ -353,6 +354,89 @@ TEST_F(LegacySoundUnderNewAudio, QueriesAnswerForAssetsAndTheRestDoNothing) {
     g_LastError.clear();
     CallBuiltin("sound_3d_set_sound_position", {R(99), R(1), R(2), R(3)});
     EXPECT_EQ(g_LastError, "") << "position does nothing at all under the new system";
+}
+
+// Legacy music through the real start-up path under the fixed clock, recorded by the WAV device: an
+// MP3 (and a MIDI name, which plays the MP3 of the same name) is heard for its decoded length.
+class LegacyMusicRecording : public RunnerTest {
+protected:
+    void TearDown() override {
+        Runner_ResetAll();
+        unsetenv("RUNNER_TEST_CLOCK");
+        unsetenv("RUNNER_TEST_AUDIO");
+        HostTestSeams_Reload();
+        std::error_code ignored;
+        std::filesystem::remove_all(root, ignored);
+    }
+
+    // The left channel of what the game's frames mixed while `name` played, for `frames` frames.
+    std::vector<int16_t> Record(const std::string& name, int frames, bool* playedToTheEnd) {
+        Runner_ResetAll();
+        root = HostFs_MakeUniqueFolder("/tmp/legacy-music-");
+        const std::string path = root + "/capture.wav";
+        std::filesystem::copy_file(std::string(RUNNER_SOURCE_DIR) + "/tests/fixtures/audio/tone_441_half_second.mp3",
+                                   root + "/tone.mp3");
+        setenv("RUNNER_TEST_CLOCK", "fixed", 1);
+        setenv("RUNNER_TEST_AUDIO", ("wav:" + path).c_str(), 1);
+        HostTestSeams_Reload();
+        g_Options.newAudio = false;
+        Sound_Install();
+        SoundHardware_Create();
+        RecordedConsole output(OutputConsole);
+        const std::string file = root + "/" + name;
+        if (name.find(".mp3") != std::string::npos) {
+            SoundHardware_PlayMP3(file.c_str(), false);
+        } else {
+            SoundHardware_PlayMIDI(file.c_str(), false);
+        }
+        EXPECT_EQ(output.text, "");
+        EXPECT_TRUE(SoundHardware_PlayingMP3());
+        for (int frame = 0; frame < frames; ++frame) {
+            HostTestClock_Advance(16667);
+            SoundTick();
+        }
+        *playedToTheEnd = !SoundHardware_PlayingMP3();
+        SoundHardware_Quit();
+        std::ifstream in(path, std::ios::binary);
+        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::vector<int16_t> left;
+        for (size_t at = 44; at + 3 < bytes.size(); at += 4)
+            left.push_back(static_cast<int16_t>(bytes[at] | bytes[at + 1] << 8));
+        return left;
+    }
+
+    std::string root;
+};
+
+TEST_F(LegacyMusicRecording, AnMp3AndAMidiOfTheSameNamePlayTheDecodedTone) {
+    DecodedMusic decoded;
+    std::string error;
+    ASSERT_TRUE(Mp3_DecodeFile(std::string(RUNNER_SOURCE_DIR) + "/tests/fixtures/audio/tone_441_half_second.mp3",
+                               &decoded, &error))
+        << error;
+    EXPECT_EQ(decoded.rate, 44100);
+    EXPECT_EQ(decoded.channels, 1);
+    EXPECT_NEAR(static_cast<double>(decoded.samples.size()), 22050, 1152) << "half a second";
+
+    for (const char* name : {"tone.mp3", "tone.mid"}) {
+        bool ended = false;
+        const std::vector<int16_t> left = Record(name, 60, &ended);
+        EXPECT_TRUE(ended) << name;
+        size_t first = 0, last = left.size();
+        while (first < left.size() && left[first] == 0) ++first;
+        while (last > first && left[last - 1] == 0) --last;
+        ASSERT_LT(first, last) << name << ": silence";
+        int peak = 0, changes = 0;
+        for (size_t i = first; i < last; ++i) {
+            peak = std::max(peak, std::abs(static_cast<int>(left[i])));
+            if (i > first) changes += (left[i] < 0) != (left[i - 1] < 0);
+        }
+        EXPECT_GT(peak, 4000) << name;
+        // The decoded length at the device's 48000 Hz, and the tone's 882 sign changes a second.
+        const double expected = decoded.samples.size() * 48000.0 / decoded.rate;
+        EXPECT_NEAR(static_cast<double>(last - first), expected, 96) << name;
+        EXPECT_NEAR(changes, 882.0 * expected / 48000, 4) << name;
+    }
 }
 
 }  // namespace

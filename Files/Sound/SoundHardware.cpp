@@ -12,6 +12,7 @@
 #include "Files/Run/GameFileChunks.h"
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Sound/LegacySound.h"
+#include "Files/Sound/MusicDevice.h"
 #include "Files/Sound/Sound_Main.h"
 #include "Files/Sound/VLOpenAL/AL.h"
 #include "host/audio/DeviceCommand.h"
@@ -58,6 +59,7 @@ void Sound_Install() {
     g_RunHooks.prepareSounds = PrepareSounds;
     g_RunHooks.freeSounds = FreeSounds;
     g_FrameServices.audioTick = SoundTick;
+    MusicDevice_Install();
     g_FrameServices.asyncResults = Async_ProcessRequests;
     g_RoomDrawServices.debugOverlay = DebugOverlay_DrawViews;
 }
@@ -89,6 +91,7 @@ void SoundHardware_Quit() {
     Audio_Quit();
     VLOpenAL_Exit();
     MP3_Stop();
+    MusicDevice_CloseAll();
     g_hardwareStarted = false;
 }
 
@@ -105,6 +108,7 @@ void Sound_Reset() {
     LegacySound_Reset();
     Sound_ClearAll();
     HostDeviceCommand_SetHook({});
+    MusicDevice_CloseAll();
     Audio_ResetState(true);
     if (g_hardwareStarted) VLOpenAL_Exit();
     g_hardwareStarted = false;

@@ -5,6 +5,7 @@
 // through "length" and decimal index names, so they work on any object.
 #include "Files/javascript/JS_Array.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +19,7 @@
 #include "Files/Object/Instance.h"
 #include "Files/Support/Support_StringBuilder.h"
 #include "Files/javascript/JS_Exception.h"
+#include "Files/javascript/JS_NumberText.h"
 #include "Files/javascript/JS_Object.h"
 #include "Files/javascript/JS_Standard.h"
 #include "Platform/MemoryManager.h"
@@ -280,11 +282,60 @@ void Swap(ScriptValue* values, int32_t a, int32_t b) {
     held.kind = VALUE_UNDEFINED;
 }
 
+// A value whose text the default comparison reads without running script code: a number, a
+// text, a bool, null or undefined.
+bool IsPlainForSort(const ScriptValue& value) {
+    switch (value.Kind()) {
+        case VALUE_REAL:
+        case VALUE_INT32:
+        case VALUE_INT64:
+        case VALUE_STRING:
+        case VALUE_BOOL:
+        case VALUE_NULL:
+        case VALUE_UNDEFINED: return true;
+        default: return false;
+    }
+}
+
+bool IsNumberValue(const ScriptValue& value) {
+    return value.Kind() == VALUE_REAL || value.Kind() == VALUE_INT32 || value.Kind() == VALUE_INT64;
+}
+
+// True when no value of lo..hi compares below another under the default comparison: all
+// undefined, or all plain values of the same text. Such comparisons run no script code, so
+// whether they are made cannot be seen; only the order they leave can.
+bool AllTiedForDefaultSort(const ScriptValue* values, int32_t lo, int32_t hi) {
+    const ScriptValue& first = values[lo];
+    if (!IsPlainForSort(first)) return false;
+    const bool undefinedRun = first.Kind() == VALUE_UNDEFINED;
+    for (int32_t i = lo + 1; i <= hi; ++i) {
+        const ScriptValue& value = values[i];
+        if (!IsPlainForSort(value) || (value.Kind() == VALUE_UNDEFINED) != undefinedRun) return false;
+        if (undefinedRun) continue;
+        // Two different numbers never write the same text: no need to write them.
+        if (IsNumberValue(value) && IsNumberValue(first)) {
+            const double a = NumberOf(value), b = NumberOf(first);
+            if (a != b && !(std::isnan(a) && std::isnan(b))) return false;
+        } else if (JS_Array_SortCompareDefault(nullptr, &value, &first) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
 int QuickSortLevel(ScriptValue* values, int32_t lo, int32_t hi, const ScriptValue* comparefn, JS_SortCompare compare) {
     ++s_sortDepth;
     if (s_sortDepth > s_sortDeepest) s_sortDeepest = s_sortDepth;
     int code = 0;
     while (lo < hi) {
+        if (compare == JS_Array_SortCompareDefault && AllTiedForDefaultSort(values, lo, hi)) {
+            // Every comparison of the partitions below would answer "not less": each pass only
+            // moves its middle value to its front and goes on with the rest. Those moves alone
+            // leave the same order, without the quadratic count of comparisons.
+            for (; lo < hi; ++lo) Swap(values, lo, lo + (hi - lo) / 2);
+            if (s_sortDepth + 1 > s_sortDeepest) s_sortDeepest = s_sortDepth + 1;
+            break;
+        }
         Swap(values, lo, lo + (hi - lo) / 2);
         int32_t last = lo;
         for (int32_t i = lo + 1; i <= hi; ++i) {
@@ -324,9 +375,51 @@ int JS_Array_QuickSort(ScriptValue* values, int32_t lo, int32_t hi, const Script
 
 int32_t JS_Array_LastSortDepth() { return s_sortDeepest; }
 
+namespace {
+
+// The text ToString gives a number, a text, a bool or null, without making a string: numbers are
+// written into the buffer given. Null for any other kind.
+const char* PlainText(const ScriptValue* value, char (&buffer)[64]) {
+    switch (value->Kind()) {
+        case VALUE_REAL:
+        case VALUE_INT32:
+        case VALUE_INT64: {
+            const double x = NumberOf(*value);
+            if (std::isnan(x)) return "NaN";
+            if (std::isinf(x)) return x > 0 ? "Infinity" : "-Infinity";
+            if (x == 0.0) return "0";
+            return Dtoa_FormatShortest(buffer, &x, 0, sizeof buffer) ? buffer : nullptr;
+        }
+        case VALUE_STRING: {
+            const char* text = ScriptValue_GetCString(value);
+            return text ? text : "";
+        }
+        case VALUE_BOOL: return value->real != 0.0 ? "true" : "false";
+        case VALUE_NULL: return "null";
+        default: return nullptr;
+    }
+}
+
+bool IsNumberKind(uint32_t kind) { return kind == VALUE_REAL || kind == VALUE_INT32 || kind == VALUE_INT64; }
+
+}  // namespace
+
 int JS_Array_SortCompareDefault(const ScriptValue*, const ScriptValue* x, const ScriptValue* y) {
     if (x->Kind() == VALUE_UNDEFINED) return 1;
     if (y->Kind() == VALUE_UNDEFINED) return -1;
+    // Two equal numbers have the same text (NaN's included); plain values are compared by their
+    // texts without making strings.
+    if (IsNumberKind(x->Kind()) && IsNumberKind(y->Kind())) {
+        const double a = NumberOf(*x), b = NumberOf(*y);
+        if (a == b || (std::isnan(a) && std::isnan(b))) return 0;
+    }
+    char xBuffer[64], yBuffer[64];
+    const char* xText = PlainText(x, xBuffer);
+    const char* yText = xText ? PlainText(y, yBuffer) : nullptr;
+    if (xText && yText) {
+        const int order = std::strcmp(xText, yText);  // strcmp compares unsigned bytes
+        return order < 0 ? -1 : order > 0 ? 1 : 0;
+    }
     ScriptValue a, b;
     int status = F_JS_ToString(&a, x);
     if (status == CONV_DONE) status = F_JS_ToString(&b, y);
@@ -562,9 +655,40 @@ VLObjectBase* ThisObject(CInstance* self) {
     return object;
 }
 
+// The arrays whose join is under way, outermost first. An array met again inside its own join
+// (it holds itself, directly or further down) gives the empty text there, as JSON output does
+// for a cycle, instead of recursing until the native stack runs out.
+std::vector<const VLObjectBase*>& JoinsUnderWay() {
+    static std::vector<const VLObjectBase*> joining;
+    return joining;
+}
+
+class JoinVisit {
+public:
+    explicit JoinVisit(const VLObjectBase* object) {
+        auto& joining = JoinsUnderWay();
+        m_again = std::find(joining.begin(), joining.end(), object) != joining.end();
+        if (!m_again) joining.push_back(object);
+    }
+    ~JoinVisit() {
+        if (!m_again) JoinsUnderWay().pop_back();
+    }
+    JoinVisit(const JoinVisit&) = delete;
+    JoinVisit& operator=(const JoinVisit&) = delete;
+    bool Again() const { return m_again; }
+
+private:
+    bool m_again;
+};
+
 void JoinWith(bool locale, ScriptValue& result, CInstance* self, int argc, ScriptValue* args) {
     VLObjectBase* object = ThisObject(self);
     if (!object) return;
+    JoinVisit visit(object);
+    if (visit.Again()) {
+        ScriptValue_SetString(&result, "");
+        return;
+    }
     ContextStackScope keep(object);
     ScriptValue separator;
     if (locale || argc < 1) {

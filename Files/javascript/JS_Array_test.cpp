@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -235,6 +238,74 @@ TEST_F(ArrayMethods, SortedAndEqualInputKeepTheNativeStackShallow) {
     for (int i = 1; i < store->slotCount; ++i) ASSERT_LE(store->slots[i - 1].real, store->slots[i].real) << i;
 }
 
+// The default comparison by the texts ToString gives, made the long way: the reference the
+// comparison's own shortcuts must agree with.
+int CompareTextsMadeByToString(const ScriptValue*, const ScriptValue* x, const ScriptValue* y) {
+    if (x->Kind() == VALUE_UNDEFINED) return 1;
+    if (y->Kind() == VALUE_UNDEFINED) return -1;
+    ScriptValue a, b;
+    F_JS_ToString(&a, x);
+    F_JS_ToString(&b, y);
+    const int order = std::strcmp(ScriptValue_GetCString(&a), ScriptValue_GetCString(&b));
+    ScriptValue_Free(&a);
+    ScriptValue_Free(&b);
+    return order < 0 ? -1 : order > 0 ? 1 : 0;
+}
+
+// Values that tie under the default comparison but can be told apart: the same text in several
+// kinds, both zeros, NaN and its text, and undefined.
+std::vector<ScriptValue> TiedValues() {
+    ScriptValue negativeZero = ScriptValue::Real(-0.0);
+    return {ScriptValue::Real(5),    ScriptValue::Int32(5),   ScriptValue::Int64(5),
+            TestString("5"),         ScriptValue::Real(0),    negativeZero,
+            TestString("0"),         ScriptValue::Real(NAN),  TestString("NaN"),
+            ScriptValue::Bool(true), TestString("true"),      ScriptValue::Null(),
+            TestString("null"),      ScriptValue(),           ScriptValue::Real(1e21),
+            TestString("1e+21"),     ScriptValue::Real(-1.5), TestString("-1.5")};
+}
+
+// Which value of TiedValues() a cell holds (kind and payload), so orders can be compared exactly.
+std::string Identity(const ScriptValue& value) {
+    char text[64];
+    const char* string = value.Kind() == VALUE_STRING ? ScriptValue_GetCString(&value) : "";
+    std::snprintf(text, sizeof text, "%u:%016llx:%s", value.Kind(), static_cast<unsigned long long>(value.v64),
+                  value.Kind() == VALUE_STRING ? string : "");
+    return text;
+}
+
+TEST_F(ArrayMethods, DefaultComparisonAnswersAsTheTextsToStringMakes) {
+    const std::vector<ScriptValue> values = TiedValues();
+    for (const ScriptValue& x : values) {
+        for (const ScriptValue& y : values) {
+            EXPECT_EQ(JS_Array_SortCompareDefault(nullptr, &x, &y), CompareTextsMadeByToString(nullptr, &x, &y))
+                << Identity(x) << " against " << Identity(y);
+        }
+    }
+}
+
+// Runs of tied values are ordered without comparing every pair; the order left must be the one the
+// full partitions leave, for runs alone, runs among other values and undefined runs.
+TEST_F(ArrayMethods, DefaultSortLeavesTiedValuesInThePartitionsOrder) {
+    const std::vector<ScriptValue> pool = TiedValues();
+    unsigned seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7FFF;
+    };
+    for (int round = 0; round < 60; ++round) {
+        const size_t count = 1 + next() % 300;
+        // Few distinct texts in most rounds, so tied runs form at many depths.
+        const size_t distinct = round % 3 == 0 ? pool.size() : 1 + round % 4;
+        std::vector<ScriptValue> values;
+        for (size_t i = 0; i < count; ++i) values.push_back(pool[next() % distinct]);
+        std::vector<ScriptValue> expected = values;
+        const int32_t hi = static_cast<int32_t>(count) - 1;
+        ASSERT_EQ(JS_Array_QuickSort(expected.data(), 0, hi, nullptr, CompareTextsMadeByToString), 0);
+        ASSERT_EQ(JS_Array_QuickSort(values.data(), 0, hi, nullptr, JS_Array_SortCompareDefault), 0);
+        for (size_t i = 0; i < count; ++i) ASSERT_EQ(Identity(values[i]), Identity(expected[i])) << round << " " << i;
+    }
+}
+
 TEST_F(ArrayMethods, ConcatJoinAndToString) {
     ScriptValue joined = Invoke(Numbers({1, 2}).obj, "concat", {ScriptValue::Real(3), Numbers({4, 5})});
     EXPECT_EQ(Elements(joined), "1 2 \"3\" 4 5");
@@ -265,6 +336,31 @@ TEST_F(ArrayMethods, ConcatJoinAndToString) {
     ScriptValue mixed =
         ArrayOf({ScriptValue::Real(1.5), ScriptValue::Null(), ScriptValue::Unset(), ScriptValue::Real(2)});
     EXPECT_EQ(TextOf(Invoke(mixed.obj, "toLocaleString")), "1.5,,2");
+    EXPECT_EQ(Thrown(), "");
+}
+
+// a[1] = a; a.join() used to recurse until the native stack ran out.
+TEST_F(ArrayMethods, AnArrayMetAgainInsideItsOwnJoinGivesTheEmptyText) {
+    ScriptValue self = Numbers({1, 2});
+    JS_Put(self.obj, &self, "1", false);
+    EXPECT_EQ(TextOf(Invoke(self.obj, "join")), "1,");
+    EXPECT_EQ(TextOf(Invoke(self.obj, "toString")), "1,");
+    EXPECT_EQ(TextOf(Invoke(self.obj, "toLocaleString")), "1,");
+
+    // A cycle through a second array: only the array already being joined is cut short.
+    ScriptValue outer = Numbers({0, 3});
+    ScriptValue inner = Numbers({1, 0});
+    JS_Put(outer.obj, &inner, "0", false);
+    JS_Put(inner.obj, &outer, "1", false);
+    EXPECT_EQ(TextOf(Invoke(outer.obj, "join", {Text("-")})), "1,-3");
+    // The same array twice side by side is no cycle.
+    ScriptValue pair = ArrayOf({ScriptValue(), ScriptValue()});
+    ScriptValue leaf = Numbers({7, 8});
+    JS_Put(pair.obj, &leaf, "0", false);
+    JS_Put(pair.obj, &leaf, "1", false);
+    EXPECT_EQ(TextOf(Invoke(pair.obj, "join", {Text(";")})), "7,8;7,8");
+    // Nothing stays marked once the joins are over.
+    EXPECT_EQ(TextOf(Invoke(inner.obj, "join")), "1,,3");
     EXPECT_EQ(Thrown(), "");
 }
 

@@ -47,7 +47,11 @@ void RunScript(CScriptRef* function, VLObjectBase* self, ScriptValue* result, in
     CCode* code = function->code;
     VLObjectBase* locals = VM_CreateLocals(code->localsCount);
     ContextStackScope keepLocals(locals);
-    if (function->scope.Kind() == VALUE_OBJECT && function->scope.obj) locals->backLink = function->scope.obj;
+    // The outer scope of the function's locals, which outer-local reads walk.
+    if (function->scope.Kind() == VALUE_OBJECT && function->scope.obj) {
+        locals->prototype = function->scope.obj;
+        GC_WriteBarrier(locals, locals->prototype);
+    }
 
     std::vector<ScriptValue> padded;
     int count = argc;

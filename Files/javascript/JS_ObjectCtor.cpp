@@ -404,7 +404,8 @@ void JS_InitObject() {
         GC_WriteBarrier(functionPrototype, prototype);
     }
 
-    // The length goes from 0 to 1 once the prototype exists, so the cell is rewritten directly.
+    // The constructor was made with length 0 before its prototype; its length is 1, so the cell is
+    // rewritten in place.
     constructor->AddReal("length", 1, 0);
     const struct {
         const char* name;

@@ -1,9 +1,12 @@
 // The String methods that search with a pattern: match, replace, search and split. Positions are
 // byte offsets into the UTF-8 text, as the RegExp matcher reports them.
+#include <pcre.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "Files/Base/Console.h"
 #include "Files/Code/ArgumentFetch.h"
 #include "Files/Code/CompiledInterface.h"
 #include "Files/Code/Code_Variable.h"
@@ -183,6 +186,11 @@ void SplitWithRegExp(VLObjectBase* array, VLObjectBase* rx, const char* s, int32
     int64_t count = 0;
     while (i < length) {
         const int r = JS_RegExpExecOnce(rx, s, length, i, vector, kVectorSize);
+        // No match from i is no match from any later start either; an error ends the split too.
+        if (r < 0) {
+            if (r != PCRE_ERROR_NOMATCH) ReleaseConsole->Output("%s", JS_RegExpErrorLine(r, true));
+            break;
+        }
         i = i + 1;
         if (r > 0) {
             const int32_t b = vector[0], c = vector[1];

@@ -23,6 +23,13 @@ namespace {
 constexpr int kVectorSize = 100;
 constexpr int kTestVectorSize = 30;
 
+// The matcher backtracks on the native stack, one frame (about 500 bytes) per nested step: a few
+// thousand steps keep it within a few megabytes whatever the subject's size. The call limit bounds
+// the work at one start position. A match past either limit fails with an error code, which the
+// callers report on the console and take as no match.
+constexpr unsigned long kMatchRecursionLimit = 5000;
+constexpr unsigned long kMatchCallLimit = 1000000;
+
 // The compiled pattern and its study data, freed with the object that owns them.
 class CompiledPattern : public ScriptOwnedObject {
 public:
@@ -99,17 +106,12 @@ int Search(VLObjectBase* rx, const std::string& subject, int32_t i, int* vector,
 
 int JS_RegExpSearch(VLObjectBase* rx, const char* subject, int32_t n, int32_t i, int* vector, int size,
                     bool unknownSpelledRight) {
-    while (i >= 0 && i <= n) {
-        const int r = pcre_exec(static_cast<pcre*>(rx->regexPattern), static_cast<pcre_extra*>(rx->regexExtra), subject,
-                                n, i, 0, vector, size);
-        if (r >= 0) return r;
-        if (r != PCRE_ERROR_NOMATCH) {
-            // The same start would fail again: the search ends here.
-            ReleaseConsole->Output("%s", JS_RegExpErrorLine(r, unknownSpelledRight));
-            return PCRE_ERROR_NOMATCH;
-        }
-        ++i;
-    }
+    if (i < 0 || i > n) return PCRE_ERROR_NOMATCH;
+    // An unanchored match already tries every start from i on: "no match" settles the search.
+    const int r = pcre_exec(static_cast<pcre*>(rx->regexPattern), static_cast<pcre_extra*>(rx->regexExtra), subject, n,
+                            i, 0, vector, size);
+    if (r >= 0 || r == PCRE_ERROR_NOMATCH) return r;
+    ReleaseConsole->Output("%s", JS_RegExpErrorLine(r, unknownSpelledRight));
     return PCRE_ERROR_NOMATCH;
 }
 
@@ -201,8 +203,17 @@ void JS_RegExpConstruct(ScriptValue& result, CInstance*, CInstance*, int argc, S
         JS_ThrowSyntaxError(error ? error : "");
         return;
     }
+    // The study data is always made: it carries the match limits.
     const char* studyError = nullptr;
-    pcre_extra* extra = pcre_study(code, 0, &studyError);
+    pcre_extra* extra = pcre_study(code, PCRE_STUDY_EXTRA_NEEDED, &studyError);
+    if (!extra) {
+        pcre_free(code);
+        JS_ThrowSyntaxError(studyError ? studyError : "");
+        return;
+    }
+    extra->flags |= PCRE_EXTRA_MATCH_LIMIT | PCRE_EXTRA_MATCH_LIMIT_RECURSION;
+    extra->match_limit = kMatchCallLimit;
+    extra->match_limit_recursion = kMatchRecursionLimit;
     auto* owner = new CompiledPattern(code, extra);
     rx->regexPattern = code;
     rx->regexExtra = extra;

@@ -70,10 +70,11 @@ bool JS_IsRegExp(const ScriptValue* value);
 int32_t JS_RegExpMatchLoop(VLObjectBase* rx, const char* subject, int32_t length, int* vector, int32_t vectorSize,
                            int32_t* entryCount, int32_t start);
 // The search that exec, test and search share: the matcher's result from the first start at or
-// after i that matches (>= 0), or -1; an error prints its line and ends the search as no match.
+// after i that matches (>= 0), or -1; an error (a match past the matcher's limits among them)
+// prints its line and ends the search as no match.
 int JS_RegExpSearch(VLObjectBase* rx, const char* subject, int32_t length, int32_t i, int* vector, int size,
                     bool unknownSpelledRight);
-// One matcher call from i (no retry, no line).
+// One matcher call from i (no line): every start from i on is tried; an error code is returned.
 int JS_RegExpExecOnce(VLObjectBase* rx, const char* subject, int32_t length, int32_t i, int* vector, int size);
 // The matcher error line of a result code.
 const char* JS_RegExpErrorLine(int code, bool unknownSpelledRight);

@@ -1,5 +1,6 @@
 // String, RegExp and Date objects and the pattern methods, called as script code calls them.
 #include <gtest/gtest.h>
+#include <pcre.h>
 
 #include <cmath>
 #include <cstdarg>
@@ -568,6 +569,67 @@ TEST_F(TextObjects, AMatcherErrorPrintsOnceAndEndsTheSearch) {
     EXPECT_EQ(console.text, "PCRE_ERROR_NULL error\n") << "the prototype has no compiled pattern";
     EXPECT_STREQ(JS_RegExpErrorLine(-99, false), "unkown error\n");
     EXPECT_STREQ(JS_RegExpErrorLine(-99, true), "unknown error\n");
+}
+
+// '^(?:a|b)*$' on 10,000 characters recursed through the whole native stack. Past the matcher's
+// limits a match is no match with the error's console line, whatever the subject's size.
+TEST_F(TextObjects, AMatchPastTheMatchersLimitsIsNoMatchWithALine) {
+    VLObjectBase* rx = RegExp("^(?:a|b)*$");
+    ASSERT_NE(rx, nullptr);
+    EXPECT_EQ(Call(rx, "test", {Text(std::string(1000, 'a'))}).Kind(), VALUE_BOOL);
+    EXPECT_TRUE(Call(rx, "test", {Text(std::string(1000, 'a'))}).real) << "a moderate subject still matches";
+    EXPECT_EQ(console.text, "");
+    for (size_t length : {size_t{10000}, size_t{1} << 20}) {
+        console.text.clear();
+        EXPECT_FALSE(Call(rx, "test", {Text(std::string(length, 'a'))}).real) << length;
+        EXPECT_EQ(console.text, "unkown error\n") << length;
+    }
+    // The String methods share the limits (a String object of a megabyte is slow to make: 10,000).
+    const std::string subject(10000, 'b');
+    console.text.clear();
+    EXPECT_EQ(Method(subject, "search", {JS_ObjectValue(rx)}).real, -1);
+    EXPECT_EQ(console.text, "unknown error\n");
+    console.text.clear();
+    EXPECT_EQ(Elements(Method(subject, "split", {JS_ObjectValue(RegExp("(?:a|b)*$"))})), Texts{subject});
+    EXPECT_EQ(console.text, "unknown error\n");
+    console.text.clear();
+    EXPECT_EQ(MethodText(subject, "replace", {JS_ObjectValue(rx), Text("y")}), subject);
+    EXPECT_EQ(console.text, "unkown error\n");
+}
+
+// Counts the matcher's attempts: a callout at the pattern's start runs once for each start tried.
+int g_callouts = 0;
+int CountCallout(pcre_callout_block*) {
+    ++g_callouts;
+    return 0;
+}
+
+// One unanchored matcher call tries every later start itself; the searches used to call it again
+// from each of them, which took seconds on 100 KB.
+TEST_F(TextObjects, ASearchTriesEachStartOnce) {
+    const std::string subject(1200, 'a');  // no "x" anywhere
+    int (*const kept)(pcre_callout_block*) = pcre_callout;
+    pcre_callout = CountCallout;
+    struct Case {
+        const char* method;
+        const char* flags;
+    } cases[] = {{"exec", nullptr}, {"test", nullptr}, {"search", nullptr},
+                 {"match", "g"},    {"replace", "g"},  {"split", nullptr}};
+    for (const Case& c : cases) {
+        VLObjectBase* rx = RegExp("(?C1)a*x", c.flags);
+        g_callouts = 0;
+        if (std::string(c.method) == "exec" || std::string(c.method) == "test") {
+            Call(rx, c.method, {Text(subject)});
+        } else if (std::string(c.method) == "replace") {
+            Method(subject, c.method, {JS_ObjectValue(rx), Text("y")});
+        } else {
+            Method(subject, c.method, {JS_ObjectValue(rx)});
+        }
+        EXPECT_GT(g_callouts, 0) << c.method;
+        EXPECT_LE(g_callouts, static_cast<int>(subject.size()) + 1) << c.method;
+    }
+    pcre_callout = kept;
+    EXPECT_EQ(console.text, "");
 }
 
 }  // namespace

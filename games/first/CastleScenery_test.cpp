@@ -1,3 +1,4 @@
+// test-runs: each
 // The castle pieces that drift with the arrow keys, the fortress between its bounds, and the
 // interior wall's strip read back from its surface, made again when lost and freed when it goes.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// test-runs: apart
 // The first game played as a player starts it: build/bin/first-game on its data file with a
 // recorded input, headless, checked by its exit code and what it prints.
 #include <gtest/gtest.h>

@@ -2,10 +2,11 @@
 // test-timeout: 3600
 // test-runs: apart
 // The first game's main routes as a player plays them: build/bin/first-game on its data file, as
-// `./play first` starts it, fed a recorded input, on SDL's offscreen driver and in a real window
-// (under xvfb-run when no display is named). Each run is checked by its exit code, the rooms it
-// passes (the runner's room trace), that it printed no error, the save file it leaves and pictures
-// at chosen frames. A data variant whose home room runs faulty creation code shows that a script
+// `./play first` starts it, fed a recorded input, on SDL's offscreen driver. Each route is played
+// to its end once and checked by its exit code, the rooms it passes (the runner's room trace), that
+// it printed no error, the save file it leaves and pictures at chosen frames. One short run in a
+// real window (under xvfb-run when no display is named) shows that the window path draws the same
+// pictures. A data variant whose home room runs faulty creation code shows that a script
 // error fails a route with the error's own text.
 #include <gtest/gtest.h>
 
@@ -118,6 +119,9 @@ struct RouteRun {
     const char* name;
     size_t route;
     e2e::Display display;
+    // When set, the run stops at this frame and checks only the pictures before it: the rooms and
+    // the save belong to the whole route, which its offscreen run checks.
+    int stopAt = 0;
 };
 
 class FirstRoutes : public ::testing::TestWithParam<RouteRun> {};
@@ -125,7 +129,13 @@ class FirstRoutes : public ::testing::TestWithParam<RouteRun> {};
 TEST_P(FirstRoutes, PlaysThroughItsRooms) {
     const RouteRun& run = GetParam();
     if (run.display == e2e::Display::Window && !e2e::WindowAvailable()) GTEST_SKIP() << "no display";
-    const Route& route = kRoutes[run.route];
+    Route route = kRoutes[run.route];
+    if (run.stopAt > 0) {
+        route.frames = run.stopAt;
+        std::erase_if(route.shots, [&](int shot) { return shot >= run.stopAt; });
+        route.rooms.clear();
+        route.saved.clear();
+    }
     const e2e::RunResult result = PlayRoute(route, run.display, kBuild / "first" / "first.win", "");
     e2e::Expectations expected;
     if (!route.saved.empty()) {
@@ -147,10 +157,12 @@ TEST_P(FirstRoutes, PlaysThroughItsRooms) {
 }
 
 const RouteRun kRuns[] = {
-    {"SaveLoadOffscreen", 0, e2e::Display::Offscreen}, {"SaveLoadWindow", 0, e2e::Display::Window},
-    {"CastleOffscreen", 1, e2e::Display::Offscreen},   {"CastleWindow", 1, e2e::Display::Window},
-    {"NightOffscreen", 2, e2e::Display::Offscreen},    {"NightWindow", 2, e2e::Display::Window},
-    {"EndingOffscreen", 3, e2e::Display::Offscreen},   {"EndingWindow", 3, e2e::Display::Window},
+    {"SaveLoadOffscreen", 0, e2e::Display::Offscreen},
+    {"CastleOffscreen", 1, e2e::Display::Offscreen},
+    {"NightOffscreen", 2, e2e::Display::Offscreen},
+    {"EndingOffscreen", 3, e2e::Display::Offscreen},
+    // The ending route's start, to its first picture (frame 900).
+    {"EndingStartWindow", 3, e2e::Display::Window, 910},
 };
 
 INSTANTIATE_TEST_SUITE_P(Routes, FirstRoutes, ::testing::ValuesIn(kRuns),

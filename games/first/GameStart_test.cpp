@@ -1,3 +1,4 @@
+// test-runs: each
 // The first game starts: globals, the persistent controllers, the font, the title room.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// test-runs: each
 // The light sources' registrations step by step (the pulse, the blink, the random drop-out, the
 // fifth-step flicker), a candle that leaves a wisp where it burned, and the dark world's darkness
 // thinning while the lantern shines.

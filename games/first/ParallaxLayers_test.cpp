@@ -1,3 +1,4 @@
+// test-runs: each
 // Layers that follow the view: every parallax object's offsets at two view positions, the back
 // alley's moons that stop at 630, the castle's back that moves itself, and the create events that
 // scale the maze corridor's sky and place the aurora.
@@ -21,7 +22,9 @@ constexpr int kLeft = 37, kRight = 39;
 
 class Parallax : public FirstWorldTest {
 protected:
-    double Camera() { return Global(VAR_cam); }
+    // The camera of view 0, which the parallax objects follow: the game's main camera, or the
+    // side-scrolling camera where a room places one.
+    double Camera() { return Call("view_get_camera", {Real(0)}); }
     void SetView(double x, double y) { Call("camera_set_view_pos", {Real(Camera()), Real(x), Real(y)}); }
     static double LayerX(const char* layer) { return Call("layer_get_x", {Text(layer)}); }
     static double LayerY(const char* layer) { return Call("layer_get_y", {Text(layer)}); }

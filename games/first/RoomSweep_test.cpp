@@ -1,8 +1,10 @@
+// test-runs: each
 // Every room of the first game, entered in turn after game start and run for 600 frames, once
 // with no key held and once with the arrow keys held: no script error, and the game goes on. Every
 // 20th frame is drawn, so the draw events of every room run while the sweep stays quick. The rooms
 // are split into groups so that the groups run side by side. Camera 0, the game's main camera, is
-// view 0's camera in every room outside the menus and the top-down sequence.
+// view 0's camera in every room outside the menus, the top-down sequence and the side-scrolling
+// rooms.
 #include <gtest/gtest.h>
 
 #include "Files/Graphics/CameraViews.h"
@@ -35,9 +37,10 @@ protected:
             GotoRoom(room);
             std::optional<int> exit = Step(1);
             // Camera 0 is the game's main camera; every room but the first, the menus and the
-            // top-down ones shows it.
+            // top-down ones shows it, or the side-scrolling camera where the room places one.
             if (!exit && room >= 4 && (room < 85 || room > 89)) {
-                EXPECT_EQ(ViewVariable_Get(ViewField::Camera, 0), 0) << "room " << room;
+                const double shown = Count(obj::scrollCamera) > 0 ? Global(VAR_scrollCam) : 0;
+                EXPECT_EQ(ViewVariable_Get(ViewField::Camera, 0), shown) << "room " << room;
                 EXPECT_EQ(Global(VAR_cam), 0) << "room " << room;
             }
             for (int frame = 0; frame < 600 && !exit; ++frame) {

@@ -1,3 +1,4 @@
+// test-runs: each
 // The top-down sequence played from a recording: from the castle field into the entrance field,
 // on to the hub, into the rain world for the first power and back, into the dog room, and from the
 // bulldog's darkness home. The hub after the first power is pinned in a picture.

@@ -53,10 +53,15 @@ enum TableName : int32_t {
 };
 // The built-in variables among them.
 using BuiltinVariable = TableName;
+// The built-in-name table's names come first, in table order; the names found by name follow them.
 enum Builtin : int32_t {
 #define SECOND_BUILTIN(id, name) FN_##id,
 #include "games/second/SecondGame.def"
-    kBuiltinCount
+    kBuiltinCount,
+    kBeforeNamedBuiltins = kBuiltinCount - 1,
+#define SECOND_NAMED_BUILTIN(id, name) FN_##id,
+#include "games/second/SecondGame.def"
+    kAllBuiltinCount
 };
 
 // Key codes the game reads (virtual-key numbers).
@@ -66,7 +71,10 @@ constexpr int32_t kNoIndex = static_cast<int32_t>(0x80000000u);
 
 // The entries the binder fills (SecondGameLink.cpp).
 extern CompiledVariableEntry g_tableNameEntries[kTableNameCount];
-extern CompiledBuiltinEntry g_builtinEntries[kBuiltinCount];
+extern CompiledBuiltinEntry g_builtinEntries[kAllBuiltinCount];
+// The runner's index of a built-in: the load writes it for the table's names; a name outside the
+// table is looked up on its first call (a name the runner lacks is a fatal error).
+int32_t BuiltinIndex(Builtin function);
 
 // A value a compiled function owns: released when the function leaves its scope.
 struct Local : ScriptValue {

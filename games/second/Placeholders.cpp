@@ -15,14 +15,15 @@ namespace game2 {
 #include "games/second/Placeholders.def"
 
 namespace {
+// Ends with a null, so that the list may be empty.
 const char* const kPlaceholders[] = {
 #define GAME2_PLACEHOLDER_SCRIPT(name) #name,
 #define GAME2_PLACEHOLDER(name) #name,
 #include "games/second/Placeholders.def"
-};
+    nullptr};
 }  // namespace
 
-int32_t CountPlaceholders() { return static_cast<int32_t>(sizeof kPlaceholders / sizeof kPlaceholders[0]); }
+int32_t CountPlaceholders() { return static_cast<int32_t>(sizeof kPlaceholders / sizeof kPlaceholders[0]) - 1; }
 const char* PlaceholderName(int32_t i) { return kPlaceholders[i]; }
 
 }  // namespace game2

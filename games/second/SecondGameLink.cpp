@@ -1,6 +1,7 @@
 // The second game's link record: its function table, variable names and built-in names, all in
 // manifest order, and the helpers its compiled functions call.
 #include "Files/Base/ErrorReport.h"
+#include "Files/Code/Code_Function.h"
 #include "Files/Support/Support_Math.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "games/second/GameCode.h"
@@ -47,10 +48,20 @@ CompiledVariableEntry g_tableNameEntries[kTableNameCount] = {
 #include "games/second/SecondGame.def"
 };
 
-CompiledBuiltinEntry g_builtinEntries[kBuiltinCount] = {
+CompiledBuiltinEntry g_builtinEntries[kAllBuiltinCount] = {
 #define SECOND_BUILTIN(id, name) {name, 0},
+#define SECOND_NAMED_BUILTIN(id, name) {name, -1},
 #include "games/second/SecondGame.def"
 };
+
+int32_t BuiltinIndex(Builtin function) {
+    CompiledBuiltinEntry& entry = g_builtinEntries[function];
+    if (function >= kBuiltinCount && entry.index < 0 && !Function_Find(entry.name, &entry.index)) {
+        entry.index = -1;
+        Error_Fatal("Unable to find function %s", entry.name);
+    }
+    return entry.index;
+}
 
 ScriptValue GetBuiltin(CInstance* self, BuiltinVariable variable) {
     ScriptValue value;
@@ -84,7 +95,7 @@ void SetSlotOn(int32_t target, GameVariable slot, const ScriptValue& value) {
 
 ScriptValue* Call(CInstance* self, CInstance* other, Builtin function, ScriptValue* result,
                   std::initializer_list<ScriptValue*> args) {
-    return Function_CallByIndex(self, other, result, static_cast<int>(args.size()), g_builtinEntries[function].index,
+    return Function_CallByIndex(self, other, result, static_cast<int>(args.size()), BuiltinIndex(function),
                                 const_cast<ScriptValue**>(args.begin()));
 }
 
@@ -121,6 +132,7 @@ CompiledGameLink* SecondGame_FillLinkRecord(CompiledGameLink* link) {
         g_builtins[i] = &g_builtinEntries[i];
     }
     g_builtins[kBuiltinCount] = nullptr;
+    for (int32_t i = kBuiltinCount; i < kAllBuiltinCount; ++i) g_builtinEntries[i].index = -1;
     ForgetGlowSurfaces();
     ForgetBackdropSurfaces();
 

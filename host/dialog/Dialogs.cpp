@@ -10,11 +10,6 @@ HostDialogHook g_hook;
 
 constexpr char kDialogProgram[] = "zenity";
 
-bool DialogProgramInstalled() {
-    std::string output;
-    return HostProcess_RunCapture(kDialogProgram, {"--version"}, output, 256) == 0;
-}
-
 std::string WithoutLineEnd(std::string text) {
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
     return text;
@@ -43,7 +38,7 @@ std::vector<std::string> FilterArguments(const std::string& filter) {
 
 HostDialogAnswer RunDialogProgram(const HostDialogRequest& request) {
     HostDialogAnswer answer;
-    if (!DialogProgramInstalled()) {
+    if (!HostDialog_ProgramInstalled()) {
         answer.unavailable = true;
         return answer;
     }
@@ -83,6 +78,11 @@ HostDialogAnswer RunDialogProgram(const HostDialogRequest& request) {
 }
 
 }  // namespace
+
+bool HostDialog_ProgramInstalled() {
+    std::string output;
+    return HostProcess_RunCapture(kDialogProgram, {"--version"}, output, 256) == 0;
+}
 
 void HostDialog_SetTestHook(HostDialogHook hook) { g_hook = std::move(hook); }
 bool HostDialog_HasTestHook() { return static_cast<bool>(g_hook); }

@@ -34,6 +34,8 @@ void HostDialog_SetTestHook(HostDialogHook hook);
 bool HostDialog_HasTestHook();
 // True when a player can see a dialog: a display, and no off-screen video driver.
 bool HostDialog_PlayerCanSee();
+// True when the desktop's dialog program is installed (it is looked for on every call).
+bool HostDialog_ProgramInstalled();
 
 // Shows the dialog and waits for the answer.
 HostDialogAnswer HostDialog_Show(const HostDialogRequest& request);

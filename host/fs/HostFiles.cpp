@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -83,9 +84,11 @@ Resolved Failed(int error) {
     return r;
 }
 
-// Walks the place one component at a time from its root. followLast: a link in the last
-// component is followed (still inside the root); linksAllowed: any link at all refuses the place.
-Resolved Resolve(const HostFsPlace& place, bool followLast, bool linksAllowed = true) {
+// Walks the place one component at a time from its root, holding one folder open at a time so
+// that a path of any depth costs one step a component. followLast: a link in the last component
+// is followed (still inside the root); linksAllowed: any link at all refuses the place;
+// makeFolders: a missing folder on the way (the last component too) is created.
+Resolved Resolve(const HostFsPlace& place, bool followLast, bool linksAllowed = true, bool makeFolders = false) {
     if (place.root.empty()) {
         Resolved r;
         r.ok = !place.path.empty();
@@ -103,9 +106,9 @@ Resolved Resolve(const HostFsPlace& place, bool followLast, bool linksAllowed = 
     AppendParts(parts, place.path.substr(root.size()), false);
     if (parts.empty()) return Failed(EINVAL);
 
-    std::vector<Descriptor> folders;
-    folders.emplace_back(open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (folders.back().Get() < 0) return Failed(errno);
+    Descriptor folder(open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (folder.Get() < 0) return Failed(errno);
+    size_t depth = 0;  // folders below the root; ".." may not climb above it
 
     Resolved r;
     int links = 0;
@@ -113,23 +116,34 @@ Resolved Resolve(const HostFsPlace& place, bool followLast, bool linksAllowed = 
         std::string part = std::move(parts.front());
         parts.pop_front();
         if (part == "..") {
-            if (folders.size() == 1) return Failed(EXDEV);
-            folders.pop_back();
+            if (depth == 0) return Failed(EXDEV);
+            // Every folder on the way was entered without following a link, so its ".." is the
+            // folder it was entered from.
+            Descriptor parent(openat(folder.Get(), "..", O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (parent.Get() < 0) return Failed(errno);
+            folder = std::move(parent);
+            --depth;
             continue;
         }
         const bool last = parts.empty();
-        const int top = folders.back().Get();
+        const int top = folder.Get();
         if (last && !followLast) {
             r.name = part;
             break;
         }
         struct stat info {};
         if (fstatat(top, part.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
-            if (errno == ENOENT && last) {
-                r.name = part;
-                break;
+            const int error = errno;
+            const bool made = error == ENOENT && makeFolders &&
+                              (mkdirat(top, part.c_str(), 0777) == 0 || errno == EEXIST) &&
+                              fstatat(top, part.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+            if (!made) {
+                if (error == ENOENT && last) {
+                    r.name = part;
+                    break;
+                }
+                return Failed(error);
             }
-            return Failed(errno);
         }
         if (S_ISLNK(info.st_mode)) {
             if (!linksAllowed || ++links > kMaxLinks) return Failed(ELOOP);
@@ -148,14 +162,28 @@ Resolved Resolve(const HostFsPlace& place, bool followLast, bool linksAllowed = 
         if (!S_ISDIR(info.st_mode)) return Failed(ENOTDIR);
         Descriptor next(openat(top, part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (next.Get() < 0) return Failed(errno);
-        folders.push_back(std::move(next));
+        folder = std::move(next);
+        ++depth;
     }
     // A path that ends in ".." or in a link to a folder names the folder reached.
     if (r.name.empty()) r.name = ".";
     r.ok = true;
     r.confined = true;
-    r.folder = std::move(folders.back());
+    r.folder = std::move(folder);
     return r;
+}
+
+// Creates every missing folder of an unconfined path, as the system resolves it.
+bool MakeFoldersUnconfined(const std::string& path) {
+    if (path.empty()) return false;
+    for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+        const std::string prefix = path.substr(0, slash);
+        if (!prefix.empty() && prefix.back() != '/' && mkdir(prefix.c_str(), 0777) != 0 && errno != EEXIST)
+            return false;
+        if (slash == std::string::npos) break;
+    }
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 bool StatResolved(const Resolved& r, struct stat& info) {
@@ -171,13 +199,22 @@ mode_t NewFileMode() {
     return mode;
 }
 
-std::string TemporarySuffix() {
+// A replacement's temporary file is ".<name>.runner-save-XXXXXX": a hidden name with a mark that
+// only the runner writes, so that the sweep never takes a game's own "*.tmp…" files.
+constexpr char kTemporaryMark[] = ".runner-save-";
+constexpr size_t kTemporaryMarkLength = sizeof kTemporaryMark - 1;
+constexpr size_t kTemporaryLetters = 6;
+
+std::string TemporaryNameFor(const std::string& name) {
     static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     thread_local std::mt19937 generator{std::random_device{}()};
     std::uniform_int_distribution<int> pick(0, static_cast<int>(sizeof kLetters) - 2);
-    std::string suffix = ".tmp";
-    for (int i = 0; i < 6; ++i) suffix += kLetters[pick(generator)];
-    return suffix;
+    // An unconfined place's name is its whole path: the mark goes on its last component.
+    const size_t slash = name.rfind('/');
+    const size_t base = slash == std::string::npos ? 0 : slash + 1;
+    std::string temporary = name.substr(0, base) + "." + name.substr(base) + kTemporaryMark;
+    for (size_t i = 0; i < kTemporaryLetters; ++i) temporary += kLetters[pick(generator)];
+    return temporary;
 }
 
 // Deletes everything inside an open folder, never following links; false at the first failure.
@@ -288,7 +325,7 @@ bool HostFsReplacement::Begin(const HostFsPlace& place) {
     const mode_t mode =
         fstatat(m_folder, m_name.c_str(), &old, r.StatFlags()) == 0 ? (old.st_mode & 07777) : NewFileMode();
     for (int attempt = 0; attempt < 100 && m_file < 0; ++attempt) {
-        m_temporary = m_name + TemporarySuffix();
+        m_temporary = TemporaryNameFor(m_name);
         m_file = openat(m_folder, m_temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (m_file < 0 && errno != EEXIST) break;
     }
@@ -345,6 +382,14 @@ bool HostFs_MakeFolder(const HostFsPlace& place) {
     return errno == EEXIST && StatResolved(r, info) && S_ISDIR(info.st_mode);
 }
 
+bool HostFs_MakeFolders(const HostFsPlace& place) {
+    if (place.root.empty()) return MakeFoldersUnconfined(place.path);
+    if (!MakeFoldersUnconfined(place.root)) return false;
+    const Resolved r = Resolve(place, true, true, true);
+    struct stat info {};
+    return StatResolved(r, info) && S_ISDIR(info.st_mode);
+}
+
 bool HostFs_RemoveFile(const HostFsPlace& place) {
     const Resolved r = Resolve(place, false);
     return r.ok && r.name != "." && unlinkat(r.At(), r.name.c_str(), 0) == 0;
@@ -386,11 +431,11 @@ bool HostFs_MatchesMask(const std::string& mask, const std::string& name) {
 }
 
 bool HostFs_IsTemporaryName(const std::string& name) {
-    constexpr size_t kSuffix = 10;  // ".tmp" and six letters or digits
-    if (name.size() <= kSuffix) return false;
+    constexpr size_t kSuffix = kTemporaryMarkLength + kTemporaryLetters;
+    if (name.size() <= kSuffix + 1 || name[0] != '.') return false;
     const size_t at = name.size() - kSuffix;
-    if (name.compare(at, 4, ".tmp") != 0) return false;
-    for (size_t i = at + 4; i < name.size(); ++i) {
+    if (name.compare(at, kTemporaryMarkLength, kTemporaryMark) != 0) return false;
+    for (size_t i = at + kTemporaryMarkLength; i < name.size(); ++i) {
         const char c = name[i];
         if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return false;
     }
@@ -401,6 +446,8 @@ int HostFs_RemoveStaleTemporaries(const std::string& folder) {
     Descriptor dir(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     return dir.Get() >= 0 ? SweepTemporaries(dir.Get(), 0) : 0;
 }
+
+size_t HostFs_MaxPathLength() { return PATH_MAX - 1; }
 
 std::string HostFs_CurrentFolder() {
     std::vector<char> buffer(4096);

@@ -142,6 +142,24 @@ TEST_F(HostFilesTest, ReplacementKeepsTheOldFileUntilCommitAndItsPermissions) {
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
 
+// A place outside any root names its whole path: the temporary file still stands beside the file.
+TEST_F(HostFilesTest, AnUnconfinedReplacementWritesBesideItsFile) {
+    const std::string path = area + "/free.txt";
+    {
+        HostFsReplacement open;
+        ASSERT_TRUE(open.Begin(HostFsPlace{path, ""}));
+        size_t beside = 0;
+        for (const auto& entry : fs::directory_iterator(area))
+            beside += HostFs_IsTemporaryName(entry.path().filename());
+        EXPECT_EQ(beside, 1u);
+    }
+    HostFsReplacement replacement;
+    ASSERT_TRUE(replacement.Begin(HostFsPlace{path, ""}));
+    ASSERT_TRUE(replacement.Write("free", 4));
+    ASSERT_TRUE(replacement.Commit());
+    EXPECT_EQ(Read(path), "free");
+}
+
 TEST_F(HostFilesTest, RemoveTreeTakesNoLinkAndNeverTheRoot) {
     Write(area + "/tree/x/y.txt", "y");
     fs::create_directory_symlink(outside, area + "/tree/x/out");
@@ -161,8 +179,18 @@ TEST(HostFiles, TemporaryNamesAndMasks) {
         const char* name;
         bool temporary;
     } names[] = {
-        {"save.ini.tmpAb12Cd", true}, {"x.tmpzzzzzz", true},  {"x.tmpzzzzz", false},  {".tmpABCDEF", false},
-        {"x.tmpABCDEFG", false},      {"x.tmpAB_DEF", false}, {"x.TMPABCDEF", false}, {"x.tmp", false},
+        {".save.ini.runner-save-Ab12Cd", true},
+        {".x.runner-save-zzzzzz", true},
+        {".x.runner-save-zzzzz", false},
+        {"x.runner-save-zzzzzz", false},
+        {"..runner-save-ABCDEF", false},
+        {".runner-save-ABCDEF", false},
+        {".x.runner-save-ABCDEFG", false},
+        {".x.runner-save-AB_DEF", false},
+        // A game's own files that look temporary are never the runner's.
+        {"save.ini.tmpAb12Cd", false},
+        {"x.tmpzzzzzz", false},
+        {"x.tmp", false},
     };
     for (const auto& c : names) EXPECT_EQ(HostFs_IsTemporaryName(c.name), c.temporary) << c.name;
 

@@ -57,6 +57,35 @@ int BytesPerPixel(PixelFormat format) {
     }
 }
 
+namespace {
+
+// A new depth-stencil buffer holds whatever GL gives it; it starts at the far plane with stencil 0,
+// so that a depth test before any clear passes as on a cleared buffer.
+void ClearNewDepthStencil(GLuint renderbuffer) {
+    GLint drawFramebuffer = 0, stencilMask = 0;
+    GLboolean depthMask = GL_TRUE;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawFramebuffer);
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
+    glGetIntegerv(GL_STENCIL_WRITEMASK, &stencilMask);
+    const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+    GLuint framebuffer = 0;
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
+    glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, renderbuffer);
+    glDrawBuffer(GL_NONE);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glStencilMask(0xFF);
+    glClearBufferfi(GL_DEPTH_STENCIL, 0, 1.0f, 0);
+    glDepthMask(depthMask);
+    glStencilMask(static_cast<GLuint>(stencilMask));
+    if (scissor) glEnable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(drawFramebuffer));
+    glDeleteFramebuffers(1, &framebuffer);
+}
+
+}  // namespace
+
 Texture* CreateTexture(const TextureDesc& desc) {
     DeviceState& d = Device();
     if (!d.ready || desc.width < 1 || desc.height < 1 || desc.format == PixelFormat::Unknown) {
@@ -91,6 +120,7 @@ Texture* CreateTexture(const TextureDesc& desc) {
             glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, desc.width, desc.height);
         }
         glBindRenderbuffer(GL_RENDERBUFFER, 0);
+        if (t->depthStencil) ClearNewDepthStencil(t->depthStencil);
     } else {
         t->desc.samples = 0;
         t->desc.depthStencil = false;
@@ -250,7 +280,12 @@ GLuint Compile(GLenum stage, const std::string& source, std::string* log) {
     return shader;
 }
 
-// Components, matrix side and integer kind of a uniform's GL type.
+void DescribeMatrix(int columns, int rows, UniformInfo* info) {
+    info->components = info->matrixSide = columns;
+    info->matrixRows = rows;
+}
+
+// Components, matrix shape and integer kind of a uniform's GL type.
 void DescribeType(GLenum type, UniformInfo* info) {
     switch (type) {
         case GL_FLOAT: info->components = 1; break;
@@ -281,14 +316,22 @@ void DescribeType(GLenum type, UniformInfo* info) {
             info->components = 4;
             info->integer = true;
             break;
-        case GL_FLOAT_MAT2: info->components = info->matrixSide = 2; break;
-        case GL_FLOAT_MAT3: info->components = info->matrixSide = 3; break;
-        case GL_FLOAT_MAT4: info->components = info->matrixSide = 4; break;
+        case GL_FLOAT_MAT2: DescribeMatrix(2, 2, info); break;
+        case GL_FLOAT_MAT3: DescribeMatrix(3, 3, info); break;
+        case GL_FLOAT_MAT4: DescribeMatrix(4, 4, info); break;
+        case GL_FLOAT_MAT2x3: DescribeMatrix(2, 3, info); break;
+        case GL_FLOAT_MAT2x4: DescribeMatrix(2, 4, info); break;
+        case GL_FLOAT_MAT3x2: DescribeMatrix(3, 2, info); break;
+        case GL_FLOAT_MAT3x4: DescribeMatrix(3, 4, info); break;
+        case GL_FLOAT_MAT4x2: DescribeMatrix(4, 2, info); break;
+        case GL_FLOAT_MAT4x3: DescribeMatrix(4, 3, info); break;
         default:
             info->components = 1;
             info->integer = true;
             break;
     }
+    info->unsignedInteger = type == GL_UNSIGNED_INT || type == GL_UNSIGNED_INT_VEC2 || type == GL_UNSIGNED_INT_VEC3 ||
+                            type == GL_UNSIGNED_INT_VEC4;
 }
 
 bool IsSamplerType(GLenum type) {
@@ -416,14 +459,34 @@ void SetUniformInts(Program* program, int location, int components, int count, c
     NoteGLErrors();
 }
 
+void SetUniformUints(Program* program, int location, int components, int count, const uint32_t* values) {
+    if (!program || location < 0 || count < 1 || !values) return;
+    glUseProgram(program->name);
+    switch (components) {
+        case 1: glUniform1uiv(location, count, values); break;
+        case 2: glUniform2uiv(location, count, values); break;
+        case 3: glUniform3uiv(location, count, values); break;
+        case 4: glUniform4uiv(location, count, values); break;
+        default: break;
+    }
+    NoteGLErrors();
+}
+
 // Matrices are row-major with points as row vectors (p' = p × M). GL reads the array column-major,
 // which transposes it, so GLSL's M * v computes the same product.
-void SetUniformMatrices(Program* program, int location, int count, const float* rowMajor, int side) {
+void SetUniformMatrices(Program* program, int location, int count, const float* rowMajor, int side, int rows) {
     if (!program || location < 0 || count < 1 || !rowMajor) return;
+    if (rows == 0) rows = side;
     glUseProgram(program->name);
-    switch (side) {
-        case 2: glUniformMatrix2fv(location, count, GL_FALSE, rowMajor); break;
-        case 3: glUniformMatrix3fv(location, count, GL_FALSE, rowMajor); break;
+    switch (side * 10 + rows) {
+        case 22: glUniformMatrix2fv(location, count, GL_FALSE, rowMajor); break;
+        case 33: glUniformMatrix3fv(location, count, GL_FALSE, rowMajor); break;
+        case 23: glUniformMatrix2x3fv(location, count, GL_FALSE, rowMajor); break;
+        case 24: glUniformMatrix2x4fv(location, count, GL_FALSE, rowMajor); break;
+        case 32: glUniformMatrix3x2fv(location, count, GL_FALSE, rowMajor); break;
+        case 34: glUniformMatrix3x4fv(location, count, GL_FALSE, rowMajor); break;
+        case 42: glUniformMatrix4x2fv(location, count, GL_FALSE, rowMajor); break;
+        case 43: glUniformMatrix4x3fv(location, count, GL_FALSE, rowMajor); break;
         default: glUniformMatrix4fv(location, count, GL_FALSE, rowMajor); break;
     }
     NoteGLErrors();

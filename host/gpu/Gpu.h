@@ -132,19 +132,25 @@ struct UniformInfo {
     int arraySize = 1;
     bool array = false;  // declared as an array (GL names it with a trailing "[0]")
     bool sampler = false;
-    // The value's shape: components of a vector (1..4), or the side of a square matrix (2..4, and
-    // components equal to it); integer covers int, unsigned and bool kinds.
+    // The value's shape: components of a vector (1..4), or a matrix of matrixSide columns (2..4,
+    // and components equal to it) of matrixRows rows each (equal to matrixSide when square);
+    // integer covers int, unsigned and bool kinds, and unsignedInteger marks the unsigned ones,
+    // which only the unsigned setter reaches.
     int components = 1;
     int matrixSide = 0;
+    int matrixRows = 0;
     bool integer = false;
+    bool unsignedInteger = false;
 };
 const std::vector<UniformInfo>& Uniforms(const Program* program);
 int UniformLocation(const Program* program, const char* name);
 // Uniform writes go to the program's own storage and stay with it.
 void SetUniformFloats(Program* program, int location, int components, int count, const float* values);
 void SetUniformInts(Program* program, int location, int components, int count, const int32_t* values);
-// side × side matrices (4 unless given).
-void SetUniformMatrices(Program* program, int location, int count, const float* rowMajor, int side = 4);
+void SetUniformUints(Program* program, int location, int components, int count, const uint32_t* values);
+// Matrices of `side` columns (4 unless given) and `rows` rows (0: as many as columns), each given
+// as its columns one after another (the rows of the transposed matrix).
+void SetUniformMatrices(Program* program, int location, int count, const float* rowMajor, int side = 4, int rows = 0);
 
 enum class ElementType { Float, UByteNormalised, UByte };
 struct VertexElement {

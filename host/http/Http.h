@@ -15,6 +15,8 @@ struct HostHttpRequest {
     std::string body;                  // sent when hasBody
     bool hasBody = false;
     std::string userAgent;
+    int connectTimeoutMs = 30000;  // until connected (the TLS handshake included)
+    int stallSeconds = 60;         // given up when no byte moves this long
 };
 
 // Receives the response while it arrives (on the calling thread).

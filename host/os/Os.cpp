@@ -17,11 +17,22 @@ std::string HostOs_ExecutablePath() {
 
 void HostOs_ExitNow(int code) { _exit(code); }
 
+void HostOs_WriteOutputNow(const char* text, size_t length) {
+    while (length > 0) {
+        const ssize_t written = write(STDOUT_FILENO, text, length);
+        if (written <= 0) return;
+        text += written;
+        length -= static_cast<size_t>(written);
+    }
+}
+
 namespace {
 HostFaultHandler g_faultHandler = nullptr;
 
 void OnFault(int signal, siginfo_t* info, void*) {
-    if (g_faultHandler) g_faultHandler(signal, info ? info->si_addr : nullptr);
+    // An abort carries no address: its signal information names the sender instead.
+    void* address = info && signal != SIGABRT ? info->si_addr : nullptr;
+    if (g_faultHandler) g_faultHandler(signal, address);
 }
 }  // namespace
 
@@ -35,5 +46,5 @@ void HostOs_InstallFaultHandler(HostFaultHandler handler) {
     struct sigaction action {};
     action.sa_sigaction = OnFault;
     action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESETHAND;
-    for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL}) sigaction(signal, &action, nullptr);
+    for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) sigaction(signal, &action, nullptr);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The running process as the operating system sees it: its id, its program file, ending it at once,
-// and the handler for hardware faults (bad memory access, bad arithmetic, bad instruction).
+// and the handler for faults (bad memory access, bad arithmetic, bad instruction, an abort from the
+// C library or a failed assertion).
 
 #include <cstddef>
 #include <string>
@@ -14,8 +15,12 @@ std::string HostOs_ExecutablePath();
 // inside a fault handler.
 [[noreturn]] void HostOs_ExitNow(int code);
 
-// Calls handler(number, address) on a hardware fault, on a stack of its own so that a stack overflow
-// is caught too; address is the faulting memory address (or instruction) the system reports. The
+// Writes straight to the standard output, bypassing the C streams and the heap. Safe inside a
+// fault handler.
+void HostOs_WriteOutputNow(const char* text, size_t length);
+
+// Calls handler(number, address) on a fault, on a stack of its own so that a stack overflow
+// is caught too; address is the faulting memory address (or instruction) the system reports, null for an abort. The
 // handler runs once: a fault inside it ends the process the default way.
 using HostFaultHandler = void (*)(int faultNumber, void* faultAddress);
 void HostOs_InstallFaultHandler(HostFaultHandler handler);

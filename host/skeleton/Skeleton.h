@@ -253,8 +253,11 @@ struct TrackEntry {
     bool loop = true;
     float trackTime = 0;
     float mixTime = 0;
-    float mixDuration = 0;
+    float mixDuration = 0;  // 0: the replaced entry is mixed out at the next apply
+    // The entry this one replaced, itself perhaps still mixing from the one before it; dropped by
+    // the first update after it was applied fully mixed out.
     std::unique_ptr<TrackEntry> mixingFrom;
+    bool mixedOut = false;  // applied with the mix complete
 };
 // The entry's time inside its animation (wrapped when looping, held at the end otherwise).
 float TrackEntry_AnimationTime(const TrackEntry& entry);
@@ -282,8 +285,12 @@ struct AnimationState {
 // Tracks a state can hold: a track number from a script beyond this is refused rather than
 // growing the track list to it.
 constexpr int kMaxTracks = 1024;
-// A new entry on the track (tracks grow as needed), track time 0; the entry it replaces is mixed
-// out over the state data's mix for the pair. Null for a track outside 0..kMaxTracks-1.
+// Levels of mixing a track keeps: a track replaced every frame under a long mix drops its oldest.
+constexpr int kMaxMixDepth = 16;
+// A new entry on the track (tracks grow as needed), track time 0; the entry it replaces (with the
+// entries it still mixes from, up to kMaxMixDepth) is mixed out over the state data's mix for the
+// pair, and what only the replaced entries key returns to the setup pose over that time. Null for a
+// track outside 0..kMaxTracks-1.
 TrackEntry* AnimationState_SetAnimation(AnimationState& state, int track, const Animation* animation, bool loop);
 void AnimationState_ClearTrack(AnimationState& state, int track);
 // Advances every track; keyed events passed on the way reach the listener.

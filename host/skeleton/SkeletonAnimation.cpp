@@ -111,6 +111,80 @@ void CollectEvents(const TrackEntry& entry, float before, float after, std::vect
     fireRange(0, end);
 }
 
+bool KeysBone(const Animation& animation, int bone, BoneTimeline::Kind kind) {
+    for (const BoneTimeline& timeline : animation.bones) {
+        if (timeline.bone == bone && timeline.kind == kind) return true;
+    }
+    return false;
+}
+
+bool KeysSlot(const Animation& animation, int slot, SlotTimeline::Kind kind) {
+    for (const SlotTimeline& timeline : animation.slots) {
+        if (timeline.slot == slot && timeline.kind == kind) return true;
+    }
+    return false;
+}
+
+// Moves what the replaced entries key, and the new animation does not, towards the setup pose by
+// alpha: fully there once the mix is complete.
+void MixOutToSetup(const TrackEntry& from, const Animation& to, float alpha, Skeleton& skeleton) {
+    std::vector<uint8_t> boneDone(skeleton.bones.size(), 0), slotDone(skeleton.slots.size(), 0);
+    for (const TrackEntry* level = &from; level; level = level->mixingFrom.get()) {
+        if (!level->animation) continue;
+        for (const BoneTimeline& timeline : level->animation->bones) {
+            if (timeline.bone < 0 || static_cast<size_t>(timeline.bone) >= skeleton.bones.size()) continue;
+            const uint8_t bit = static_cast<uint8_t>(1u << static_cast<int>(timeline.kind));
+            uint8_t& done = boneDone[static_cast<size_t>(timeline.bone)];
+            if ((done & bit) || KeysBone(to, timeline.bone, timeline.kind)) continue;
+            done |= bit;
+            Bone& bone = skeleton.bones[static_cast<size_t>(timeline.bone)];
+            const BoneData& setup = *bone.data;
+            if (timeline.kind == BoneTimeline::Rotate) {
+                bone.rotation = AngleLerp(bone.rotation, setup.rotation, alpha);
+            } else if (timeline.kind == BoneTimeline::Translate) {
+                bone.x = Lerp(bone.x, setup.x, alpha);
+                bone.y = Lerp(bone.y, setup.y, alpha);
+            } else {
+                bone.scaleX = Lerp(bone.scaleX, setup.scaleX, alpha);
+                bone.scaleY = Lerp(bone.scaleY, setup.scaleY, alpha);
+            }
+        }
+        for (const SlotTimeline& timeline : level->animation->slots) {
+            if (timeline.slot < 0 || static_cast<size_t>(timeline.slot) >= skeleton.slots.size()) continue;
+            const uint8_t bit = static_cast<uint8_t>(1u << static_cast<int>(timeline.kind));
+            uint8_t& done = slotDone[static_cast<size_t>(timeline.slot)];
+            if ((done & bit) || KeysSlot(to, timeline.slot, timeline.kind)) continue;
+            done |= bit;
+            Slot& slot = skeleton.slots[static_cast<size_t>(timeline.slot)];
+            const SlotData& setup = *slot.data;
+            if (timeline.kind == SlotTimeline::Attachment) {
+                if (alpha < 0.5f) continue;
+                const std::string& name = setup.attachmentName;
+                slot.attachment = name.empty() ? nullptr : Skin_GetAttachment(skeleton.skin, timeline.slot, name);
+                if (!slot.attachment && !name.empty())
+                    slot.attachment = Skin_GetAttachment(skeleton.data->defaultSkin, timeline.slot, name);
+            } else {
+                slot.color.r = Lerp(slot.color.r, setup.color.r, alpha);
+                slot.color.g = Lerp(slot.color.g, setup.color.g, alpha);
+                slot.color.b = Lerp(slot.color.b, setup.color.b, alpha);
+                slot.color.a = Lerp(slot.color.a, setup.color.a, alpha);
+            }
+        }
+    }
+}
+
+// The entries an entry mixes from, oldest first, then the entry over them by its mix.
+void ApplyEntry(TrackEntry& entry, Skeleton& skeleton) {
+    float alpha = 1;
+    if (entry.mixingFrom) {
+        ApplyEntry(*entry.mixingFrom, skeleton);
+        alpha = entry.mixDuration > 0 ? std::min(1.0f, entry.mixTime / entry.mixDuration) : 1.0f;
+        MixOutToSetup(*entry.mixingFrom, *entry.animation, alpha, skeleton);
+        if (alpha >= 1) entry.mixedOut = true;
+    }
+    ApplyAnimation(*entry.animation, TrackEntry_AnimationTime(entry), alpha, skeleton);
+}
+
 }  // namespace
 
 bool AnimationStateData_SetMixByName(AnimationStateData& data, const std::string& from, const std::string& to,
@@ -143,13 +217,18 @@ TrackEntry* AnimationState_SetAnimation(AnimationState& state, int track, const 
     entry->trackIndex = track;
     entry->loop = loop;
     std::unique_ptr<TrackEntry>& slot = state.tracks[track];
-    if (slot && state.data) {
-        const float mix = AnimationStateData_GetMix(*state.data, slot->animation, animation);
-        if (mix > 0) {
-            slot->mixingFrom.reset();  // one level of mixing is kept
-            entry->mixDuration = mix;
-            entry->mixingFrom = std::move(slot);
+    if (slot) {
+        entry->mixDuration =
+            state.data ? std::max(0.0f, AnimationStateData_GetMix(*state.data, slot->animation, animation)) : 0;
+        // The pose mid-mix is where the new entry starts from, so the whole chain is kept.
+        int depth = 1;  // the new entry
+        for (TrackEntry* level = slot.get(); level; level = level->mixingFrom.get()) {
+            if (++depth >= kMaxMixDepth) {
+                level->mixingFrom.reset();
+                break;
+            }
         }
+        entry->mixingFrom = std::move(slot);
     }
     slot = std::move(entry);
     return slot.get();
@@ -166,10 +245,14 @@ void AnimationState_Update(AnimationState& state, float seconds) {
         if (!entry) continue;
         const float before = entry->trackTime;
         entry->trackTime += delta;
-        if (entry->mixingFrom) {
-            entry->mixingFrom->trackTime += delta;
-            entry->mixTime += delta;
-            if (entry->mixTime >= entry->mixDuration) entry->mixingFrom.reset();
+        for (TrackEntry* level = entry; level->mixingFrom; level = level->mixingFrom.get()) {
+            // An entry leaves once its mixing out has been applied in full.
+            if (level->mixedOut) {
+                level->mixingFrom.reset();
+                break;
+            }
+            level->mixingFrom->trackTime += delta;
+            level->mixTime += delta;
         }
         if (!state.listener) continue;
         std::vector<const Event*> events;
@@ -184,13 +267,7 @@ void AnimationState_Update(AnimationState& state, float seconds) {
 
 void AnimationState_Apply(const AnimationState& state, Skeleton& skeleton) {
     for (const auto& entry : state.tracks) {
-        if (!entry || !entry->animation) continue;
-        float alpha = 1;
-        if (entry->mixingFrom && entry->mixingFrom->animation && entry->mixDuration > 0) {
-            ApplyAnimation(*entry->mixingFrom->animation, TrackEntry_AnimationTime(*entry->mixingFrom), 1, skeleton);
-            alpha = std::min(1.0f, entry->mixTime / entry->mixDuration);
-        }
-        ApplyAnimation(*entry->animation, TrackEntry_AnimationTime(*entry), alpha, skeleton);
+        if (entry && entry->animation) ApplyEntry(*entry, skeleton);
     }
 }
 

@@ -257,12 +257,87 @@ TEST_F(HeroSkeleton, MixingBlendsOutTheReplacedAnimation) {
     ASSERT_NE(walk->mixingFrom, nullptr);
     sk::AnimationState_Update(state, 0.25f);
     sk::AnimationState_Apply(state, *skeleton);
-    // Idle at 0.75 s turns the arm 67.5 degrees; walk keys no rotation, so it stays while the root
-    // moves half way to walk's translation at 0.25 s (1 pixel), mixed at one half.
-    EXPECT_FLOAT_EQ(skeleton->bones[1].rotation, 67.5f);
+    // Idle at 0.75 s turns the arm 67.5 degrees; walk keys no rotation, so the arm is half way
+    // back to its setup pose, while the root moves half way to walk's translation at 0.25 s
+    // (1 pixel), mixed at one half.
+    EXPECT_FLOAT_EQ(skeleton->bones[1].rotation, 67.5f / 2);
     EXPECT_NEAR(skeleton->bones[0].x, 0.5f, 1e-5);
+    // The mix ends: the arm is back in its setup pose and stays there.
+    sk::AnimationState_Update(state, 0.25f);
+    sk::AnimationState_Apply(state, *skeleton);
+    EXPECT_FLOAT_EQ(skeleton->bones[1].rotation, 0.0f);
     sk::AnimationState_Update(state, 0.25f);
     EXPECT_EQ(walk->mixingFrom, nullptr);
+    sk::AnimationState_Apply(state, *skeleton);
+    EXPECT_FLOAT_EQ(skeleton->bones[1].rotation, 0.0f);
+    EXPECT_NEAR(skeleton->bones[0].x, 3.0f, 1e-5);
+}
+
+// Three animations of one arm and a root: idle holds the arm at 27 degrees, walk and raise move the
+// root, and only idle keys the arm.
+const char kThreeAnimations[] = R"({
+  "bones": [{"name": "root"}, {"name": "arm", "parent": "root", "x": 8}],
+  "animations": [
+    {"name": "idle", "duration": 1, "bones": [{"bone": "arm", "rotate": [{"time": 0, "angle": 27}]},
+                                              {"bone": "root", "translate": [{"time": 0, "x": 0, "y": 0}]}]},
+    {"name": "walk", "duration": 1, "bones": [{"bone": "root", "translate": [{"time": 0, "x": 2, "y": 0}]}]},
+    {"name": "raise", "duration": 1, "bones": [{"bone": "root", "translate": [{"time": 0, "x": 4, "y": 0}]}]}]
+})";
+
+TEST_F(HeroSkeleton, AThirdAnimationMidMixStartsFromThePoseAndMixedOutBonesReturnToTheSetupPose) {
+    std::string error;
+    sk::SkeletonData* arm = sk::SkeletonJson_Read(kThreeAnimations, *atlas, &error);
+    ASSERT_NE(arm, nullptr) << error;
+    sk::Skeleton* posed = sk::Skeleton_Create(*arm);
+    sk::AnimationStateData stateData;
+    stateData.data = arm;
+    stateData.defaultMix = 1.0f;
+    sk::AnimationState state;
+    state.data = &stateData;
+    auto pose = [&](float seconds) {
+        sk::AnimationState_Update(state, seconds);
+        sk::AnimationState_Apply(state, *posed);
+        return std::make_pair(posed->bones[0].x, posed->bones[1].rotation);
+    };
+
+    sk::AnimationState_SetAnimation(state, 0, arm->FindAnimation("idle"), true);
+    EXPECT_EQ(pose(0.1f), std::make_pair(0.0f, 27.0f));
+    sk::AnimationState_SetAnimation(state, 0, arm->FindAnimation("walk"), true);
+    const auto halfWay = pose(0.5f);
+    EXPECT_FLOAT_EQ(halfWay.first, 1.0f);
+    EXPECT_FLOAT_EQ(halfWay.second, 13.5f);
+    // Raise replaces walk mid-mix: its first pose is the mixed one, without a jump to walk's.
+    sk::AnimationState_SetAnimation(state, 0, arm->FindAnimation("raise"), true);
+    const auto replaced = pose(0);
+    EXPECT_FLOAT_EQ(replaced.first, 1.0f);
+    EXPECT_FLOAT_EQ(replaced.second, 13.5f);
+    // Every mix has ended: raise's root, and the arm back in the setup pose, frame after frame.
+    for (int frame = 0; frame < 4; ++frame) {
+        const auto after = pose(0.5f);
+        if (frame < 2) continue;
+        EXPECT_FLOAT_EQ(after.first, 4.0f) << frame;
+        EXPECT_FLOAT_EQ(after.second, 0.0f) << frame;
+    }
+    EXPECT_EQ(state.tracks[0]->mixingFrom, nullptr);
+
+    // Replaced without a mix, the arm returns at once.
+    stateData.defaultMix = 0;
+    sk::AnimationState_SetAnimation(state, 0, arm->FindAnimation("idle"), true);
+    EXPECT_EQ(pose(0.1f), std::make_pair(0.0f, 27.0f));
+    sk::AnimationState_SetAnimation(state, 0, arm->FindAnimation("walk"), true);
+    EXPECT_EQ(pose(0.1f), std::make_pair(2.0f, 0.0f));
+
+    // A track replaced every frame under a long mix keeps a bounded chain.
+    stateData.defaultMix = 100.0f;
+    for (int frame = 0; frame < 100; ++frame) {
+        sk::AnimationState_SetAnimation(state, 0, arm->FindAnimation(frame % 2 ? "walk" : "raise"), true);
+        pose(0.016f);
+    }
+    int depth = 0;
+    for (const sk::TrackEntry* level = state.tracks[0].get(); level; level = level->mixingFrom.get()) ++depth;
+    EXPECT_LE(depth, sk::kMaxMixDepth);
+    sk::Skeleton_Dispose(posed);
+    sk::SkeletonData_Dispose(arm);
 }
 
 TEST_F(HeroSkeleton, SkinsChangeByNameOrNotAtAll) {

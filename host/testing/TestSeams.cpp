@@ -91,6 +91,7 @@ HostTestSeams FromEnvironment() {
     seams.traceRooms = rooms && std::strcmp(rooms, "trace") == 0;
     const char* collect = std::getenv("RUNNER_TEST_COLLECT");
     seams.collectEveryAllocation = collect && std::strcmp(collect, "every-allocation") == 0;
+    if (const char* authority = std::getenv("RUNNER_TEST_HTTPS_CA")) seams.httpsAuthority = authority;
     return seams;
 }
 

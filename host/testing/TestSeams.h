@@ -20,6 +20,8 @@
 //   RUNNER_TEST_COLLECT=every-allocation  with the object model on, a full collection of objects
 //                             runs before every object is made, so that an object that native code
 //                             still uses but does not hold shows up at once.
+//   RUNNER_TEST_HTTPS_CA=PATH  HTTPS peers are checked against the certificate authority in PATH (a
+//                             PEM file) instead of the system's, so that a test can serve HTTPS.
 
 #include <cstdint>
 #include <string>
@@ -43,6 +45,7 @@ struct HostTestSeams {
     std::string badSeam;  // a seam whose value could not be read (empty when all were fine)
     bool collectEveryAllocation = false;
     bool traceRooms = false;
+    std::string httpsAuthority;  // a CA file that replaces the system's for HTTPS (empty: the system's)
 };
 
 // The seams of this process (the environment is read on the first call).

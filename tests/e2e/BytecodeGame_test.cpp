@@ -69,4 +69,72 @@ TEST(BytecodeGame, TheObjectModelCatchesATypeErrorAndPrintsItsMessage) {
         << run.output;
 }
 
+// The lines the object-model access game prints, in order: reads and writes through a value on
+// the stack (own, added and inherited properties, Array elements by key and "length" through its
+// accessor, a String's length and method, Math, an inherited accessor read and written with the
+// child as receiver, a frozen object left as it was), calls of a script function, a bound function
+// and built-ins through callv with the right self and arguments (padded to the declared count),
+// and the resource object's indices.
+const char* const kAccessLines[] = {
+    "own=5",
+    "written=7",
+    "added=9",
+    "inherited method=1",
+    "missing=undefined",
+    "element=20",
+    "element written=25",
+    "length=3",
+    "pushed=4",
+    "keyed name=9",
+    "string length=5",
+    "string method=e",
+    "math=8",
+    "getter=42",
+    "setter=5",
+    "own accessor=0",
+    "prototype=1",
+    "frozen=7",
+    "not added=undefined",
+    "script function=723",
+    "bound function=561",
+    "padded=undefined",
+    "resource script=1",
+    "resource room=0",
+};
+
+std::string ExpectedAccessOutput() {
+    std::string text;
+    for (const char* line : kAccessLines) text += std::string(line) + "\n";
+    return text;
+}
+
+// The same game with a full collection before every object is made prints the same: the objects
+// the interpreter reads through and calls stay reachable while it uses them.
+TEST(BytecodeGame, TheObjectModelIsReachedThroughStackValuesAndFunctionValues) {
+    for (const char* collect : {"", "every-allocation"}) {
+        SCOPED_TRACE(std::string("RUNNER_TEST_COLLECT=") + collect);
+        e2e::RunOptions options;
+        options.dataFile = kBuild / "e2e" / "object-model-access.win";
+        options.extraArguments = {"-headless"};
+        options.frameLimit = 30;
+        if (*collect) options.extraEnvironment = {std::string("RUNNER_TEST_COLLECT=") + collect};
+        e2e::RunResult run = Play(options);
+        EXPECT_EQ(run.failure, "") << run.output;
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_NE(run.output.find(ExpectedAccessOutput()), std::string::npos) << run.output;
+    }
+}
+
+// A game with the object model runs its camera's update script as the global object: the script
+// reads a property that the room's creation code stored on the global object through its self.
+TEST(BytecodeGame, ACameraScriptOfAnObjectModelGameRunsAsTheGlobalObject) {
+    e2e::RunOptions options;
+    options.dataFile = kBuild / "e2e" / "object-model-camera.win";
+    options.frameLimit = 30;
+    e2e::RunResult run = Play(options);
+    EXPECT_EQ(run.failure, "") << run.output;
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("camera script self: the global object\n"), std::string::npos) << run.output;
+}
+
 }  // namespace

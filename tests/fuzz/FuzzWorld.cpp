@@ -68,16 +68,6 @@ void FuzzWorld_FreeGame() {
 
 namespace {
 
-std::vector<uint8_t> Build(const std::string& description) {
-    std::vector<uint8_t> file;
-    std::string error;
-    if (!GameData_Build(description, file, error)) {
-        std::fprintf(stderr, "seed game: %s\n", error.c_str());
-        std::abort();
-    }
-    return file;
-}
-
 const char* const kGame = R"({"chunks": [
   {"tag": "GEN8", "project_name": "FuzzSeed", "display_name": "Seed", "window_width": 64, "window_height": 48,
    "game_speed": 30.0, "last_instance_id": 100010, "room_order": [0]BYTECODE},
@@ -122,7 +112,19 @@ std::string Describe(const char* bytecode, const char* variableCounts, const cha
 }  // namespace
 
 std::vector<uint8_t> FuzzWorld_SeedGame() {
-    return Build(Describe("", R"(, "globals": 1, "instances": 2)", R"(, "kind": -1, "id": 3)"));
+    return FuzzWorld_BuildGame(Describe("", R"(, "globals": 1, "instances": 2)", R"(, "kind": -1, "id": 3)"));
 }
 
-std::vector<uint8_t> FuzzWorld_SeedOlderGame() { return Build(Describe(R"(, "bytecode_version": 14)", "", "")); }
+std::vector<uint8_t> FuzzWorld_SeedOlderGame() {
+    return FuzzWorld_BuildGame(Describe(R"(, "bytecode_version": 14)", "", ""));
+}
+
+std::vector<uint8_t> FuzzWorld_BuildGame(const std::string& description) {
+    std::vector<uint8_t> file;
+    std::string error;
+    if (!GameData_Build(description, file, error)) {
+        std::fprintf(stderr, "seed game: %s\n", error.c_str());
+        std::abort();
+    }
+    return file;
+}

@@ -3,6 +3,7 @@
 // device (textures are not made), for the harnesses of data files and saved games.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // Once per process: a headless run with its save area in a temporary folder.
@@ -17,5 +18,8 @@ void FuzzWorld_FreeGame();
 // A small game (sprites, objects, a room with instances, paths, a timeline, options, languages)
 // written by the data-file tool.
 std::vector<uint8_t> FuzzWorld_SeedGame();
+// A game written by the data-file tool from its description; a description the tool refuses ends
+// the process, since a harness without its seed cannot run.
+std::vector<uint8_t> FuzzWorld_BuildGame(const std::string& description);
 // The same game in the older header and code layouts.
 std::vector<uint8_t> FuzzWorld_SeedOlderGame();

@@ -1,5 +1,9 @@
-# Runs the runner headless on every file in INPUTS; each must end with exit code 1 (not a signal)
-# after printing why.
+# Runs the runner headless on every file in INPUTS; each must end with one of EXIT_CODES (comma
+# separated; default 1: a refused file), never by a signal, after printing why.
+if(NOT DEFINED EXIT_CODES)
+  set(EXIT_CODES 1)
+endif()
+string(REPLACE "," ";" EXIT_CODES "${EXIT_CODES}")
 file(GLOB inputs ${INPUTS}/*)
 if(NOT inputs)
   message(FATAL_ERROR "no inputs in ${INPUTS}")
@@ -12,12 +16,13 @@ foreach(input ${inputs})
   execute_process(COMMAND ${RUNNER} -headless -game ${input}
     RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 60)
   string(STRIP "${out}${err}" said)
-  if(NOT result STREQUAL "1" OR said STREQUAL "")
+  list(FIND EXIT_CODES "${result}" expected)
+  if(expected EQUAL -1 OR said STREQUAL "")
     message(SEND_ERROR "${input}: exit ${result}, said: ${said}")
     math(EXPR failed "${failed} + 1")
   else()
-    string(REGEX MATCH "[^\n]*(Damaged|damaged|refused|Failed)[^\n]*" line "${said}")
-    message(STATUS "${input}: exit 1: ${line}")
+    string(REGEX MATCH "[^\n]*(Damaged|damaged|refused|Failed|stack|operand|overflow)[^\n]*" line "${said}")
+    message(STATUS "${input}: exit ${result}: ${line}")
   endif()
 endforeach()
 file(REMOVE_RECURSE ${home})

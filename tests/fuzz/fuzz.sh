@@ -13,7 +13,7 @@ cd "$(dirname "$0")/../.."
 seconds="${1:?give the seconds each harness runs}"
 shift
 harnesses=("$@")
-[ ${#harnesses[@]} -eq 0 ] && harnesses=(datafile savedgame playback png gif jpeg vector skeleton json dstext ini csv debugpacket)
+[ ${#harnesses[@]} -eq 0 ] && harnesses=(datafile savedgame playback png gif jpeg vector skeleton json dstext ini csv debugpacket httpanswer bytecode)
 
 # clang and its sanitizer runtimes, besides what the normal build needs.
 source scripts/setup.sh

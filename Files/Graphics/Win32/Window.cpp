@@ -12,6 +12,7 @@ WindowState g_Window;
 void (*g_WindowPauseRequestHook)() = nullptr;
 bool (*g_WindowLaunchedGameCloseHook)() = nullptr;
 void (*g_WindowDeviceChangeHook)() = nullptr;
+bool (*g_WindowDialogMessageHook)(const HostMessage& message) = nullptr;
 void (*g_WindowDisplayChangeHook)(int width, int height, bool fullscreen) = nullptr;
 
 namespace {
@@ -177,6 +178,7 @@ void Window_MouseWheel(int delta) {
 }
 
 void Window_Proc(const HostMessage& m) {
+    if (g_WindowDialogMessageHook && g_WindowDialogMessageHook(m)) return;
     switch (m.kind) {
         case HostMessageKind::Close:
             if (!g_WindowLaunchedGameCloseHook || !g_WindowLaunchedGameCloseHook()) HostWindow_PostQuit();

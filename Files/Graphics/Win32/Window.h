@@ -57,6 +57,8 @@ extern void (*g_WindowPauseRequestHook)();       // losing the focus requests th
 extern bool (*g_WindowLaunchedGameCloseHook)();  // true when closing ended a launched game
 extern void (*g_WindowDeviceChangeHook)();       // gamepads and joysticks rescan
 extern void (*g_WindowDisplayChangeHook)(int width, int height, bool fullscreen);  // back buffer follows
+// A dialog on screen while the game runs sees each message first; true when it took it.
+extern bool (*g_WindowDialogMessageHook)(const HostMessage& message);
 
 void Window_Create(int width, int height);
 void Window_Destroy();

@@ -164,10 +164,13 @@ void GR_D3D_CreateSwapChain(void* window, int width, int height, uint32_t flags)
     host::gpu::GetBackBufferSize(&bw, &bh);
     host::gpu::SetViewport(0, 0, bw, bh);
     host::gpu::SetScissor(0, 0, bw, bh);
+    // The back buffer is bound (with the window's depth-stencil buffer, when it has one): opaque
+    // black, and a depth buffer that 3D drawing straight into the window can test against.
     UnbindRenderTargets();
     host::gpu::ClearRequest black;
     black.colour = true;
     black.rgba[3] = 1.0f;
+    black.depth = black.stencil = true;
     host::gpu::Clear(black);
     d.requestedWidth = -1;
     d.requestedHeight = -1;

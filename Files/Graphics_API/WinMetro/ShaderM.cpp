@@ -24,8 +24,10 @@ struct UniformEntry {
     std::string name;
     int location = -1;  // in the current program; -1 while it has none
     int components = 1;
-    int matrixSide = 0;  // 0: not a matrix
+    int matrixSide = 0;  // 0: not a matrix; else its registers, one a column in the shader
+    int matrixRows = 0;  // the floats of each register a matrix uses
     bool integer = false;
+    bool unsignedInteger = false;
     int elements = 0;   // 0: not an array
     size_t offset = 0;  // into the object's CPU copy
     size_t size = 0;
@@ -131,7 +133,9 @@ bool ShaderD3D::BuildGPU(std::string* log, int* failedStage) {
             u.name = info.name;
             u.components = info.components;
             u.matrixSide = info.matrixSide;
+            u.matrixRows = info.matrixRows;
             u.integer = info.integer;
+            u.unsignedInteger = info.unsignedInteger;
             u.elements = info.array ? info.arraySize : 0;
             u.offset = constants.size();
             u.size = SizeOf(u);
@@ -156,19 +160,19 @@ void ShaderD3D::Upload(UniformEntry& u) {
     int count = u.elements > 0 ? u.elements : 1;
     if (u.matrixSide > 0) {
         // Each matrix sits in its 64 bytes; smaller ones are packed for the call.
-        if (u.matrixSide == 4) {
+        const int side = u.matrixSide, rows = u.matrixRows > 0 ? u.matrixRows : u.matrixSide;
+        if (side == 4 && rows == 4) {
             host::gpu::SetUniformMatrices(program, u.location, count, reinterpret_cast<const float*>(data), 4);
             return;
         }
-        int side = u.matrixSide;
-        std::vector<float> packed(static_cast<size_t>(count * side * side));
+        std::vector<float> packed(static_cast<size_t>(count * side * rows));
         for (int m = 0; m < count; ++m) {
             const float* source = reinterpret_cast<const float*>(data + static_cast<size_t>(m) * kMatrixBytes);
             for (int r = 0; r < side; ++r) {
-                for (int c = 0; c < side; ++c) packed[(m * side + r) * side + c] = source[r * 4 + c];
+                for (int c = 0; c < rows; ++c) packed[(m * side + r) * rows + c] = source[r * 4 + c];
             }
         }
-        host::gpu::SetUniformMatrices(program, u.location, count, packed.data(), side);
+        host::gpu::SetUniformMatrices(program, u.location, count, packed.data(), side, rows);
         return;
     }
     std::vector<uint8_t> gathered;
@@ -179,7 +183,9 @@ void ShaderD3D::Upload(UniformEntry& u) {
         for (int i = 0; i < count; ++i) std::memcpy(gathered.data() + e * i, data + kRegisterBytes * i, e);
         data = gathered.data();
     }
-    if (u.integer) {
+    if (u.unsignedInteger) {
+        host::gpu::SetUniformUints(program, u.location, u.components, count, reinterpret_cast<const uint32_t*>(data));
+    } else if (u.integer) {
         host::gpu::SetUniformInts(program, u.location, u.components, count, reinterpret_cast<const int32_t*>(data));
     } else {
         host::gpu::SetUniformFloats(program, u.location, u.components, count, reinterpret_cast<const float*>(data));
@@ -213,7 +219,7 @@ bool ShaderD3D::SetData(int handle, const void* bytes, size_t length) {
         size_t rest = length - k * e;
         size_t at = kRegisterBytes * k;
         if (rest > 0 && at < u.size) std::memcpy(location + at, source + k * e, std::min(rest, u.size - at));
-    } else if (recordType == 1 && u.matrixSide == 4) {
+    } else if (recordType == 1 && u.matrixSide == 4 && u.matrixRows == 4) {
         size_t n = std::min(length / kMatrixBytes, u.size / kMatrixBytes);
         for (size_t m = 0; m < n; ++m) {
             float matrix[16];

@@ -161,6 +161,12 @@ bool VLOpenAL_Init(int* argumentCount, char** arguments);
 bool VLOpenAL_Exit();
 // The frame's mixer step: a device that mixes on the frames mixes what is due.
 void VLOpenAL_Update();
+// True when the started device mixes in the frames' step. Such a device calls the feeder on the
+// main thread before each block it mixes, so that what would otherwise fill its sources from a
+// thread of its own runs in step with the game's clock instead (null: none).
+bool VLOpenAL_MixesOnFrames();
+void VLOpenAL_SetFrameFeeder(void (*feeder)());
+void VLOpenAL_RunFrameFeeder();
 
 // Restores the module to its start-up state (no current context, not started, no error). Records
 // made by earlier calls are the caller's to close.

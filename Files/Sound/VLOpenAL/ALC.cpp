@@ -159,6 +159,12 @@ bool VLOpenAL_Exit() {
     return true;
 }
 
+bool VLOpenAL_MixesOnFrames() {
+    if (!g_started.load()) return false;
+    ALCdevice_struct* device = alcGetContextsDevice(g_startedContext.load());
+    return device && device->MixesOnFrames();
+}
+
 void VLOpenAL_Update() {
     if (!g_started.load()) return;
     if (ALCdevice_struct* device = alcGetContextsDevice(g_startedContext.load())) device->Update();

@@ -2,6 +2,7 @@
 // fixed clock, mixing on the game's frames.
 #include <cstring>
 
+#include "Files/Sound/VLOpenAL/AL.h"
 #include "Files/Sound/VLOpenAL/ALCdevices.h"
 #include "Files/Sound/VLOpenAL/ALu.h"
 #include "Platform/MemoryManager.h"
@@ -83,6 +84,7 @@ void ALCdevice_null::MixBlocksDue(int64_t now, bool blockTimesAreExact) {
     const size_t bytes = BlockBytes();
     int64_t due = (now - m_mixedUntil) * frequency / 1000000;
     while (due >= updateSize) {
+        if (m_mixOnFrames) VLOpenAL_RunFrameFeeder();
         std::memset(mixBuffer, 0, bytes);  // no current context leaves the block as it was
         ALu_MixData(this, mixBuffer, updateSize);
         ALu_UpdateSources(this, updateSize);

@@ -13,7 +13,8 @@ struct HostAudioOutput;
 // Mixes blocks of updateSize frames on a thread of its own, one block every updateSize ÷
 // frequency seconds of Timing_Time, catching up in a burst after a stall. Under the tests' fixed
 // clock it mixes on the game's frames instead (Update): every block due by the frame's start, so
-// that a sound lasts the same number of frames on every run.
+// that a sound lasts the same number of frames on every run. There the frame feeder runs before each
+// block, so sources filled by workers are filled as if the workers had kept pace.
 class ALCdevice_null : public ALCdevice_struct {
 public:
     ALCdevice_null();
@@ -21,6 +22,7 @@ public:
     void StartPlayback() override;
     void StopPlayback() override;
     void Update() override;
+    bool MixesOnFrames() const override { return m_mixOnFrames; }
 
     // The thread's body.
     void RunMixLoop(Thread* thread);

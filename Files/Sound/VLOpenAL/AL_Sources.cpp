@@ -167,6 +167,7 @@ void alSourcei(int32_t name, int32_t parameter, int32_t value) {
             }
             MixBuffer* buffer = lock.context->FindBuffer(value);
             source->SetCurrentBuffer(buffer);
+            source->offsetPending = 0;
             if (buffer) {
                 source->offset = static_cast<uint32_t>(buffer->loopStart);
             } else {
@@ -260,9 +261,10 @@ void alSourcePlay(int32_t name) {
     source->playTime = VLOpenAL_TickTime();
     source->justStarted = 1;
     if (oldState != AL_PAUSED) {
-        source->offset = 0;
+        if (!source->offsetPending) source->offset = 0;
         source->fraction = 0;
     }
+    source->offsetPending = 0;
     source->startDelayCount = 0;
 }
 

@@ -42,10 +42,15 @@ float MixSource::GetSecOffset() const {
 
 void MixSource::SetOffset(int32_t parameter, float value) {
     if (parameter == AL_SEC_OFFSET) {
-        if (currentBuffer) offset = ToFrames(value * static_cast<float>(currentBuffer->frequency));
+        if (!currentBuffer) return;
+        offset = ToFrames(value * static_cast<float>(currentBuffer->frequency));
     } else if (parameter == AL_SAMPLE_OFFSET) {
         offset = ToFrames(value);
+    } else {
+        return;
     }
+    // A source that is not playing starts from here when it is next played.
+    offsetPending = state != AL_PLAYING && state != AL_PAUSED;
 }
 
 void MixSource::SetCurrentBuffer(MixBuffer* buffer) {

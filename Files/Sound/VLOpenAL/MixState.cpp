@@ -12,6 +12,7 @@ namespace {
 std::atomic<int32_t> g_error{AL_NO_ERROR};
 std::atomic<int64_t> g_tickTime{0};
 std::atomic<int32_t> g_callsInFlight{0};
+void (*g_frameFeeder)() = nullptr;  // main thread only
 
 MixContext* EnterCall() {
     g_callsInFlight.fetch_add(1);
@@ -46,6 +47,11 @@ int32_t alGetError() { return g_error.exchange(AL_NO_ERROR); }
 
 void VLOpenAL_SetTickTime(int64_t microseconds) { g_tickTime.store(microseconds); }
 int64_t VLOpenAL_TickTime() { return g_tickTime.load(); }
+
+void VLOpenAL_SetFrameFeeder(void (*feeder)()) { g_frameFeeder = feeder; }
+void VLOpenAL_RunFrameFeeder() {
+    if (g_frameFeeder) g_frameFeeder();
+}
 
 int32_t Format_BytesPerSample(int32_t format) {
     switch (format) {
@@ -109,6 +115,7 @@ void VLOpenAL_Reset() {
     Mix_CurrentContextSlot().store(nullptr);
     g_error.store(AL_NO_ERROR);
     g_tickTime.store(0);
+    g_frameFeeder = nullptr;
     VLOpenAL_ResetStart();
     ALu_Reset();
     HostAudioCapture_UseHostDevices();

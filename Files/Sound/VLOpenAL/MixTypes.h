@@ -94,8 +94,9 @@ struct MixSource {
     uint8_t relative = 0;
     uint8_t looping = 0;
     int32_t distanceModel = AL_INVERSE_DISTANCE_CLAMPED;
-    uint32_t offset = 0;    // frames into the current buffer
-    uint32_t fraction = 0;  // sub-frame position in 1/16384 frame
+    uint32_t offset = 0;        // frames into the current buffer
+    uint32_t fraction = 0;      // sub-frame position in 1/16384 frame
+    uint8_t offsetPending = 0;  // an offset set while stopped: the next play starts there
     float dopplerFactor = 1.0f;
     MixBuffer* currentBuffer = nullptr;
     int32_t sourceType = AL_UNDETERMINED;
@@ -157,6 +158,8 @@ public:
     virtual void StopPlayback() {}
     // The frame's step: a device that mixes on the game's frames mixes what is due here.
     virtual void Update() {}
+    // True for a device that mixes in the frames' audio step (Update) instead of on a thread.
+    virtual bool MixesOnFrames() const { return false; }
     virtual void OpenCapture(int32_t /*frequency*/, int32_t /*bufferSamples*/) {}
     virtual void CloseCapture() {}
     virtual void StartCapture() {}

@@ -1,5 +1,6 @@
 #include "Files/Sound/VLOpenAL/WavReader.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "Files/Sound/VLOpenAL/AL.h"
@@ -61,6 +62,8 @@ int32_t Wav_Parse(WavReader* reader) {
                 return 0;
             }
             if (tag != kPcmTag) return 0;
+            // A voice at 0 Hz never moves past its first sample; a rate past int32 has no buffer frequency.
+            if (rate == 0 || rate > static_cast<uint32_t>(INT32_MAX)) return 0;
             formatKnown = true;
         } else if (std::memcmp(id, "data", 4) == 0) {
             // The samples must lie inside the image: the mixer reads every byte the chunk claims.

@@ -87,6 +87,9 @@ TEST_F(WavReading, ImagesThatAreNotPlainPcmGiveNothing) {
         {"cut inside fmt", truncated},
         {"no data chunk", std::vector<uint8_t>(good.begin(), good.begin() + 36)},
         {"odd size not a whole frame", WavImage(1, 1, 22050, 16, std::vector<uint8_t>(21, 0))},
+        {"sample rate 0", WavImage(1, 1, 0, 16, std::vector<uint8_t>(20, 0))},
+        {"sample rate 2^31", WavImage(1, 1, 0x80000000u, 16, std::vector<uint8_t>(20, 0))},
+        {"sample rate 2^32 - 1", WavImage(1, 1, 0xFFFFFFFFu, 16, std::vector<uint8_t>(20, 0))},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(VLOpenAL_CreateBufferFromWav(c.image.data(), static_cast<uint32_t>(c.image.size())), 0) << c.what;

@@ -3,6 +3,7 @@
 // indices of the data file are the records of the link table. Art is drawn shapes, sounds are
 // tones, shaders are small GLSL programs of our own.
 //   make-first-description OUTPUT.json
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -14,6 +15,7 @@
 namespace {
 
 constexpr int kVisible = 1, kPersistent = 2, kPhysics = 4;
+constexpr int kInventoryViewWidth = 1024, kInventoryViewHeight = 768;
 
 struct Event {
     int type, subtype, code;
@@ -646,8 +648,17 @@ void WriteDescription(const Manifest& m, DescriptionText& d) {
             const bool follows = v == 0 && room.view.object != nullptr;
             d.Open("{}");
             d.Field("visible", v == 0);
-            d.Field("width", follows ? room.view.width : 1280);
-            d.Field("height", follows ? room.view.height : 720);
+            if (v == 1) {
+                // The inventory view: the inventory camera's size, over the room's bottom left
+                // corner, where the inventory window stands. Rooms no taller than that camera
+                // place `invCam`, which binds the shared inventory camera instead.
+                d.Field("y", std::max(0, room.height - kInventoryViewHeight));
+                d.Field("width", kInventoryViewWidth);
+                d.Field("height", kInventoryViewHeight);
+            } else {
+                d.Field("width", follows ? room.view.width : 1280);
+                d.Field("height", follows ? room.view.height : 720);
+            }
             d.Field("port_width", 1280);
             d.Field("port_height", 720);
             if (follows) {

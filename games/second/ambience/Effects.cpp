@@ -120,9 +120,7 @@ void zsl_Object_rainSplash64_Create_0(CInstance* self, CInstance* other) {
 }
 
 // The object's step has no statements.
-void zsl_Object_rainSplash64_Step_0(CInstance* self, CInstance* other) {
-    DebugFrameGuard frame("zsl_Object_rainSplash64_Step_0");
-}
+void zsl_Object_rainSplash64_Step_0(CInstance*, CInstance*) {}
 
 // 10 * image_xscale + 2 * image_yscale splashes of sprite 51 at fresh points of the area, 64 pixels
 // a unit of scale; each point draws y before x.

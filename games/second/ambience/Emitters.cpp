@@ -146,9 +146,7 @@ void zsl_Object_sparkCaller_Step_0(CInstance* self, CInstance* other) {
 }
 
 // The create event has no statements: the sparks keep the depth others gave their systems.
-void zsl_Object_sparkNoCheck_Create_0(CInstance* self, CInstance* other) {
-    DebugFrameGuard frame("zsl_Object_sparkNoCheck_Create_0");
-}
+void zsl_Object_sparkNoCheck_Create_0(CInstance*, CInstance*) {}
 
 void zsl_Object_sparkNoCheck_Step_0(CInstance* self, CInstance* other) {
     DebugFrameGuard frame("zsl_Object_sparkNoCheck_Step_0");

@@ -33,5 +33,7 @@ ScriptValue* zsl_Script_draw_background(CInstance* self, CInstance* other, Scrip
 // Events with nothing in them return at once and push no frame.
 void zsl_Object_nexusDoorOverlay_Step_0(CInstance*, CInstance*) {}
 void zsl_Object_effect_waterwave_Other_7(CInstance*, CInstance*) {}
+// The global script holds no statements either.
+void zsl_GlobalScript_0(CInstance*, CInstance*) {}
 
 }  // namespace game2

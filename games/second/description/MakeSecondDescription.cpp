@@ -575,6 +575,57 @@ std::vector<DataRoom> ReadRooms(const Manifest& m, const std::vector<ObjectSetti
     return rooms;
 }
 
+// Where the instances that the room list leaves without a position stand: the camera on the
+// player's place, the camera and screen zones side by side in strips over the whole room (each
+// kind of zone its own row of strips), and the lights spread along the player's row. Whatever
+// else has no position is laid on the writer's grid.
+void LayOutUnpositioned(const Manifest& m, const std::vector<ObjectSettings>& objects, DataRoom& room) {
+    int playerX = room.width / 2, playerY = room.height / 2;
+    for (const char* who : {"stillCam", "mirvo"}) {
+        for (const Placed& placed : room.instances) {
+            if (placed.positioned && placed.object == m.objectIndex.at(who)) {
+                playerX = placed.x;
+                playerY = placed.y;
+            }
+        }
+    }
+    const std::vector<const char*> zones = {"localVars", "localCamera", "localAudioListener", "camLimit"};
+    auto zoneKind = [&](int object) {
+        for (size_t z = 0; z < zones.size(); ++z)
+            if (object == m.objectIndex.at(zones[z])) return static_cast<int>(z);
+        return -1;
+    };
+    auto isLight = [&](int object) { return IsA(m, objects, object, "obj_light"); };
+    std::vector<int> zoneCount(zones.size(), 0), zoneNext(zones.size(), 0);
+    int lightCount = 0, lightNext = 0;
+    for (const Placed& placed : room.instances) {
+        if (placed.positioned) continue;
+        if (zoneKind(placed.object) >= 0) ++zoneCount[static_cast<size_t>(zoneKind(placed.object))];
+        if (isLight(placed.object)) ++lightCount;
+    }
+    constexpr double kMaskSide = 16;  // the zones' mask is 16 pixels square
+    for (Placed& placed : room.instances) {
+        if (placed.positioned) continue;
+        const int kind = zoneKind(placed.object);
+        if (placed.object == m.objectIndex.at("objCam")) {
+            placed.x = playerX;
+            placed.y = playerY;
+        } else if (kind >= 0) {
+            const int count = zoneCount[static_cast<size_t>(kind)], k = zoneNext[static_cast<size_t>(kind)]++;
+            placed.x = room.width * k / count;
+            placed.y = 0;
+            placed.xscale = (room.width * (k + 1) / count - placed.x) / kMaskSide;
+            placed.yscale = room.height / kMaskSide;
+        } else if (isLight(placed.object)) {
+            placed.x = room.width * (lightNext++ + 1) / (lightCount + 1);
+            placed.y = playerY;
+        } else {
+            continue;
+        }
+        placed.positioned = true;
+    }
+}
+
 std::string ReadText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw BuildError(path + ": cannot read");
@@ -1087,7 +1138,8 @@ int main(int argc, char** argv) {
         const std::vector<ObjectSettings> objects = ReadObjects(manifest, data + "/objects.txt");
         const std::vector<SpriteSpec> sprites = ReadSprites(manifest.resources.at("sprites"), data + "/sprites.txt");
         const std::vector<double> sounds = ReadSounds(manifest.resources.at("sounds"), data + "/sounds.txt");
-        const std::vector<DataRoom> rooms = ReadRooms(manifest, objects, data + "/rooms.txt", debug);
+        std::vector<DataRoom> rooms = ReadRooms(manifest, objects, data + "/rooms.txt", debug);
+        for (DataRoom& room : rooms) LayOutUnpositioned(manifest, objects, room);
         DescriptionText text;
         Write(manifest, objects, sprites, sounds, rooms, data + "/shaders", text);
         if (!text.WriteFile(output)) {

@@ -70,7 +70,7 @@ public:
         ScriptValue* pointers[sizeof...(A) + 1];
         for (size_t i = 0; i <= sizeof...(A); ++i) pointers[i] = &values[i];
         ScriptValue result;
-        Function_CallByIndex(m_self, m_other, &result, static_cast<int>(sizeof...(A)), g_builtinEntries[function].index,
+        Function_CallByIndex(m_self, m_other, &result, static_cast<int>(sizeof...(A)), BuiltinIndex(function),
                              pointers);
         return result;
     }

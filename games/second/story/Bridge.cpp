@@ -232,9 +232,7 @@ void zsl_Object_obj_ending_Draw_64(CInstance* self, CInstance* other) {
 }
 
 // Empty: the trigger's own sprite is not drawn.
-void zsl_Object_obj_ending_Draw_0(CInstance* self, CInstance* other) {
-    DebugFrameGuard frame("zsl_Object_obj_ending_Draw_0");
-}
+void zsl_Object_obj_ending_Draw_0(CInstance*, CInstance*) {}
 
 // alarm_set(0, 300); fadeStart = 0; fade = 0;
 void zsl_Object_obj_endingEnd_Create_0(CInstance* self, CInstance* other) {
@@ -274,9 +272,7 @@ void zsl_Object_obj_endingEnd_Draw_64(CInstance* self, CInstance* other) {
 }
 
 // Empty: the object's own sprite is not drawn.
-void zsl_Object_obj_endingEnd_Draw_0(CInstance* self, CInstance* other) {
-    DebugFrameGuard frame("zsl_Object_obj_endingEnd_Draw_0");
-}
+void zsl_Object_obj_endingEnd_Draw_0(CInstance*, CInstance*) {}
 
 // if (global.suicide == 1) sprite_index = 157; else sprite_index = 68;
 void zsl_Object_obj_EndingSprite_Create_0(CInstance* self, CInstance* other) {

@@ -161,12 +161,8 @@ void zsl_Object_oLightSwitch_Step_0(CInstance* self, CInstance* other) {
 }
 
 // Empty: the switch is invisible.
-void zsl_Object_oLightSwitch_Draw_0(CInstance* self, CInstance* other) {
-    DebugFrameGuard frame("zsl_Object_oLightSwitch_Draw_0");
-}
-void zsl_Object_oLightSwitch_Draw_64(CInstance* self, CInstance* other) {
-    DebugFrameGuard frame("zsl_Object_oLightSwitch_Draw_64");
-}
+void zsl_Object_oLightSwitch_Draw_0(CInstance*, CInstance*) {}
+void zsl_Object_oLightSwitch_Draw_64(CInstance*, CInstance*) {}
 
 // event_inherited(); Light_Range = 1024; Light_Intensity = 1; Light_Color = 0xFFFFFFFF;
 void zsl_Object_oRoomLight_PreCreate_0(CInstance* self, CInstance* other) {
@@ -234,9 +230,7 @@ void zsl_Object_vorskLightSwitch_Draw_64(CInstance* self, CInstance* other) {
 }
 
 // Empty: the switch is invisible.
-void zsl_Object_vorskLightSwitch_Draw_0(CInstance* self, CInstance* other) {
-    DebugFrameGuard frame("zsl_Object_vorskLightSwitch_Draw_0");
-}
+void zsl_Object_vorskLightSwitch_Draw_0(CInstance*, CInstance*) {}
 
 // collisionDone = 0; alarmTime = 20;
 void zsl_Object_doorSound_Create_0(CInstance* self, CInstance* other) {

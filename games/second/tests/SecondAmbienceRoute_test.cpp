@@ -1,4 +1,5 @@
 // test-timeout: 900
+// test-runs: apart
 // The rooms' weather and skies as a player sees them, in build/bin/second-game offscreen and in a
 // window: the main menu's rain under the sky while the train's timeline lifts the darkening, and
 // a walk in the sky dock under its drifting sky with its sleet, dust and wisps. No run prints an

@@ -1,4 +1,5 @@
 // test-timeout: 900
+// test-runs: apart
 // Through a door and back, as a player's program runs it: from a save in the level, build/bin/
 // second-game walks the player right through the door into the dock building and through that
 // room's door back, offscreen and in a window. It prints no error, the saved file holds the room

@@ -1,3 +1,4 @@
+// test-runs: each
 // The endings in the running game: the end of the walk that swaps the picture, holds the player and
 // fades into the ending the bridge decided, the ending rooms' picture, and their fade back to the
 // main menu.

@@ -1,4 +1,5 @@
 // test-timeout: 1200
+// test-runs: apart
 // The way into the main level as a player's program runs it: from a fresh start, "New game" plays
 // the intro into the intro room, the developer's key makes the player walk fast to the room's door,
 // and the level saves its room, the player's place and its first visit on arrival. Offscreen and in

@@ -1,4 +1,5 @@
 // test-timeout: 900
+// test-runs: apart
 // A walk in a lit room, as a player's program runs it: from a save in the dock building, build/bin/
 // second-game plays 300 recorded frames of walking around its lamp, offscreen and in a window. It
 // prints no error and ends by itself, and the pictures at three frames match their golden images.

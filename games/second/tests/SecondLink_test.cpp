@@ -4,7 +4,9 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "Files/Code/Code_Function.h"
 #include "games/second/testing/SecondGameFixture.h"
 
 using namespace game2;
@@ -35,8 +37,19 @@ TEST_F(SecondLink, TheFillerWritesCountsTablesAndTerminators) {
 
     int builtins = 0;
     while (link.builtins[builtins]) ++builtins;
-    EXPECT_EQ(builtins, kBuiltinCount);  // every built-in the manifest names, then the terminator
-    EXPECT_STREQ(link.builtins[43]->name, "@@NewZSLArray@@");
+    // The built-in-name table's 171 names in their fixed order, then the terminator.
+    ASSERT_EQ(builtins, 171);
+    const struct {
+        int position;
+        const char* name;
+    } names[] = {{0, "view_get_camera"},
+                 {43, "@@NewZSLArray@@"},
+                 {89, "draw_surface"},
+                 {90, "power"},
+                 {107, "window_set_size"},
+                 {108, "audio_listener_orientation"},
+                 {170, "layer_background_yscale"}};
+    for (const auto& name : names) EXPECT_STREQ(link.builtins[name.position]->name, name.name) << name.position;
     for (int i = 0; i < builtins; ++i) EXPECT_EQ(link.builtins[i]->index, 0) << link.builtins[i]->name;
 
     EXPECT_EQ(link.functions[1361].name, nullptr);
@@ -66,6 +79,22 @@ TEST_F(SecondLink, TheFillerWritesCountsTablesAndTerminators) {
     }
 }
 
+// The built-ins the code calls outside the table are registered too: found by name on their first
+// call, and again after the next load unbinds them.
+TEST_F(SecondLink, NamesOutsideTheTableAreFoundOnTheirFirstCall) {
+    ASSERT_TRUE(Start()) << Console();
+    for (int round = 0; round < 2; ++round) {
+        for (int i = kBuiltinCount; i < kAllBuiltinCount; ++i) {
+            int32_t index = -1;
+            ASSERT_TRUE(Function_Find(g_builtinEntries[i].name, &index)) << g_builtinEntries[i].name;
+            EXPECT_EQ(BuiltinIndex(static_cast<game2::Builtin>(i)), index) << g_builtinEntries[i].name;
+        }
+        CompiledGameLink link{};
+        SecondGame_FillLinkRecord(&link);
+        EXPECT_EQ(g_builtinEntries[FN_cos].index, -1);
+    }
+}
+
 // Every built-in the code calls is registered, and the ids are written at load.
 TEST_F(SecondLink, LoadingBindsEveryBuiltinAndVariableName) {
     ASSERT_TRUE(Start()) << Console();
@@ -80,20 +109,17 @@ TEST_F(SecondLink, LoadingBindsEveryBuiltinAndVariableName) {
     EXPECT_GE(g_tableNameEntries[LN_shadow_array].slot, 100000);
 }
 
-// What later work still has to write: listed so that it is always in view, and never a record
-// that has a body of its own.
+// What later work still has to write, printed so that it is always in view: nothing is left (the
+// global script and the events without statements are empty functions, not placeholders).
 TEST_F(SecondLink, PlaceholdersLeft) {
     const int32_t count = CountPlaceholders();
     std::printf("%d compiled functions are placeholders:\n", count);
-    for (int32_t i = 0; i < count; ++i) std::printf("  %s\n", PlaceholderName(i));
+    std::vector<std::string> names;
     for (int32_t i = 0; i < count; ++i) {
-        const std::string name = PlaceholderName(i);
-        EXPECT_EQ(name.find("PreCreate_0"), std::string::npos) << name;
-        EXPECT_EQ(name.find("object_gameFunction"), std::string::npos) << name;
-        EXPECT_NE(name, "zsl_Object_nexusDoorOverlay_Step_0");
-        EXPECT_NE(name, "zsl_Script___view_get");
+        std::printf("  %s\n", PlaceholderName(i));
+        names.push_back(PlaceholderName(i));
     }
-    EXPECT_LT(count, 1361);
+    EXPECT_EQ(names, std::vector<std::string>{});
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 // test-timeout: 900
+// test-runs: apart
 // The menus and the player as a player meets them, in build/bin/second-game on its data file with a
 // recorded input, headless on SDL's offscreen driver and in a window on a virtual screen: the
 // options' resolution turn saved and both menus' pictures, and a continued game whose walk is

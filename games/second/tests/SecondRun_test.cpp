@@ -1,4 +1,5 @@
 // test-timeout: 600
+// test-runs: apart
 // The second game as a player starts it: build/bin/second-game on its data file, headless on SDL's
 // offscreen driver (or in a window on a virtual screen) with the dummy audio driver and a fresh save
 // area, driven by a recorded input and the route seams, checked by its exit code, what it prints

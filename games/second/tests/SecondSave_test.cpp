@@ -1,3 +1,4 @@
+// test-runs: each
 // Save points and savedata.ini in the running game: what a save stores in and out of surfaceRoom,
 // the first visit of surfaceRoom and the return to it, the save point's place in the view, and
 // Escape with a save point present.

@@ -1,4 +1,5 @@
 // test-timeout: 900
+// test-runs: apart
 // Through the dock building's doors to the sky dock and back, as a player's program runs it: from
 // a save in the dock building, build/bin/second-game walks the player left through the door into
 // the sky dock and right through the sky dock's door back, offscreen and in a window. It prints no

@@ -1,3 +1,4 @@
+// test-runs: each
 // The main level in the running game: which placed instance carries which code, what the code of
 // its lights, scenery, sound sources, camera and screen zones and special instances leaves in them
 // once the room has started, and what those settings then do. The numbers n are the level's code
@@ -560,7 +561,7 @@ TEST_F(SecondSurface, CameraZonesDrawTheOffsetsTowardTheirOwn) {
         EXPECT_NEAR(1 - (hor - Global(VAR_viewOffsetHor)) / 0.4, cases[i].closed, 0.001);
         EXPECT_NEAR(1 - (ver - Global(VAR_viewOffsetVer)) / 0.09, cases[i].closed, 0.001);
         const double leftHor = Global(VAR_viewOffsetHor), leftVer = Global(VAR_viewOffsetVer);
-        PutPlayer(440, 400);  // between the zones of the first row
+        PutPlayer(200, 400);  // in a zone of the first row that is gone
         ASSERT_FALSE(Step(5)) << Console();
         EXPECT_EQ(Global(VAR_viewOffsetHor), leftHor);
         EXPECT_EQ(Global(VAR_viewOffsetVer), leftVer);

@@ -139,9 +139,8 @@ void zsl_Object_object_CheckDoor_Collision_8140b0cd_c800_49de_8b19_b557a3599c42(
     }
 }
 
-void zsl_Object_object_CheckDoor_Collision_44b1eaf9_e804_4efd_9b9e_adaae9e6661b(CInstance* self, CInstance* other) {
-    DebugFrameGuard frame("zsl_Object_object_CheckDoor_Collision_44b1eaf9_e804_4efd_9b9e_adaae9e6661b");
-}
+// The second collision event has no statements: it returns at once and pushes no frame.
+void zsl_Object_object_CheckDoor_Collision_44b1eaf9_e804_4efd_9b9e_adaae9e6661b(CInstance*, CInstance*) {}
 
 // doAnimationPlay = 0; open = 0;
 void zsl_Object_obj_nexusDoorSprite_Create_0(CInstance* self, CInstance* other) {

@@ -1,4 +1,5 @@
 // test-timeout: 1200
+// test-runs: apart
 // A first start as a player meets it: the main menu at the game's own 1920 x 1080, Escape's save
 // and end, and the game started the way a player starts it, with ./play.
 #include <gtest/gtest.h>
@@ -35,7 +36,7 @@ using SecondBoot = SecondRouteTest;
 
 TEST_P(SecondBoot, MenuThenEscapeSavesTheDefaultsAndEnds) { Check(Boot()); }
 
-SECOND_ROUTE_MODES(SecondBoot);
+SECOND_ROUTE_MODES_AND_WINDOW(SecondBoot);
 
 // ./play second under a virtual screen the game's window fits: it builds what is missing (nothing,
 // in a built tree), opens the window on the main menu and ends with the frame limit.

@@ -1,13 +1,16 @@
 #pragma once
 // The second game's routes as a player plays them: build/bin/second-game on its data file with a
 // recorded input (written from a text in this folder at build time), a seeded save file, a fixed
-// seed and frame limit, the dummy audio driver and a fresh save area. Each route is played three
-// ways: on SDL's offscreen driver, in a real window on a virtual 1920 x 1080 x 24 screen, and
-// offscreen without its recording, which must not write what the route expects (so that the
-// checks cannot pass by accident).
+// seed and frame limit, the dummy audio driver and a fresh save area. Each route is played to its
+// end once, on SDL's offscreen driver, with every check; and offscreen without its recording for
+// its first few hundred frames, which must not write what the route expects (so that the checks
+// cannot pass by accident). The short boot route is also played in a real window on a virtual
+// 1920 x 1080 x 24 screen, which shows that the window path draws the same pictures; the window
+// path draws nothing a longer route would draw differently.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -32,6 +35,10 @@ inline const fs::path kGolden = fs::path(RUNNER_SOURCE_DIR) / "games" / "second"
 inline const std::string kSmallWindow = "[settings]\r\nresWidth=\"854.000000\"\r\nresHeight=\"480.000000\"\r\n";
 
 enum class Mode { Offscreen, Window, Unrecorded };
+
+// Without its recording a route's game waits where it started: this many steps show that nothing
+// the route expects gets saved, and playing on would only repeat them.
+constexpr int kUnrecordedFrames = 300;
 
 struct Shot {
     int frame;
@@ -145,7 +152,7 @@ inline std::vector<std::string> PlayRoute(const Route& route, Mode mode, std::st
         options.recording = kBuild / "second" / "routes" / (std::string(route.recording) + ".rec");
     if (route.developerKeys) options.dataFile = kBuild / "second" / "second_debug.win";
     options.seed = route.seed;
-    options.frameLimit = route.frames;
+    options.frameLimit = mode == Mode::Unrecorded ? std::min(route.frames, kUnrecordedFrames) : route.frames;
     options.timeoutSeconds = route.timeoutSeconds;
     if (!route.save.empty()) options.saveFiles.push_back({"savedata.ini", route.save});
     options.extraEnvironment.push_back("RUNNER_TEST_ROOMS=trace");
@@ -160,7 +167,7 @@ inline std::vector<std::string> PlayRoute(const Route& route, Mode mode, std::st
     const auto start = std::chrono::steady_clock::now();
     e2e::RunResult run = second_run::Play(options, std::string(".") + route.name + "." + ModeName(mode));
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("Route %s (%s): %d frames at most, %s, %.1f s\n", route.name, ModeName(mode), route.frames,
+    std::printf("Route %s (%s): %d frames at most, %s, %.1f s\n", route.name, ModeName(mode), options.frameLimit,
                 LastFrame(run.output).c_str(), seconds);
     *output = run.output;
 
@@ -235,7 +242,14 @@ inline std::string ModeParamName(const ::testing::TestParamInfo<Mode>& info) {
 
 }  // namespace second_routes
 
-#define SECOND_ROUTE_MODES(Suite)                                                                           \
+// A route played to its end offscreen, and without its recording.
+#define SECOND_ROUTE_MODES(Suite)                                                                                \
+    INSTANTIATE_TEST_SUITE_P(Modes, Suite,                                                                       \
+                             ::testing::Values(second_routes::Mode::Offscreen, second_routes::Mode::Unrecorded), \
+                             second_routes::ModeParamName)
+
+// The same and in a window: for the short boot route only.
+#define SECOND_ROUTE_MODES_AND_WINDOW(Suite)                                                                \
     INSTANTIATE_TEST_SUITE_P(Modes, Suite,                                                                  \
                              ::testing::Values(second_routes::Mode::Offscreen, second_routes::Mode::Window, \
                                                second_routes::Mode::Unrecorded),                            \

@@ -24,9 +24,9 @@ Route BadEnding() {
     route.saved = {{"1.B", 1}, {"1.F", 1}, {"1.G", 1}};
     route.rooms = {"room_bridgeStaircase", "room_bridge",    "room_bridgeStaircase", "surfaceRoom",
                    "room_endingWalk",      "room_badEnding", "room_mainMenu"};
-    // The figure falling (the lit bridge may still draw dark), the bad ending's picture, and the
-    // menu 399 steps after the ending began, which offers "Leave".
-    route.shots = {{1110, "bad-ending-fall.png", false},
+    // The figure falling under the bridge's lights, the bad ending's picture, and the menu 399
+    // steps after the ending began, which offers "Leave".
+    route.shots = {{1110, "bad-ending-fall.png", true},
                    {3700, "bad-ending-room.png", true},
                    {3990, "bad-ending-leave.png", true}};
     return route;

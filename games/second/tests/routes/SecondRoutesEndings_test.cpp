@@ -1,4 +1,5 @@
 // test-timeout: 2400
+// test-runs: apart
 // The ending walk as a player reaches it: into the ending the bridge decided and back to the menu,
 // which then offers "Leave" (the whole way from the bridge rooms has its own routes).
 #include <gtest/gtest.h>

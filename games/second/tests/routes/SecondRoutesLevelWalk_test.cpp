@@ -46,7 +46,7 @@ const Leg kLegs[] = {
     {"surface-walk-sky-dock",    3530, 1720,  1680, "room_skyDock",          3670, 1735,  2030,
      {{1200, "surface-walk-sky-dock.png", true}}},
     {"surface-walk-morgue",      4250, 740,   700,  "morgueRoom",            4375, 750,   960,
-     {{930, "surface-walk-morgue.png", true}}},
+     {{955, "surface-walk-morgue.png", true}}},
     {"surface-walk-ending-walk", 3450, 3930,  3900, "room_endingWalk",       3584, 3968,  3910, {}},
 };
 // clang-format on
@@ -76,12 +76,7 @@ Route LegRoute(const Leg& leg) {
 
 class SecondRoutesLevelWalk : public SecondRouteTest {
 protected:
-    void CheckLeg(const Leg& leg) {
-        Route route = LegRoute(leg);
-        // Without its recording the game waits on the menu all along: its first 300 steps show it.
-        if (GetParam() == Mode::Unrecorded) route.frames = std::min(route.frames, 300);
-        Check(route);
-    }
+    void CheckLeg(const Leg& leg) { Check(LegRoute(leg)); }
 };
 
 TEST_P(SecondRoutesLevelWalk, ThroughTheDockBuildingAndBack) { CheckLeg(kLegs[0]); }

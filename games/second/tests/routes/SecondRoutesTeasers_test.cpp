@@ -1,4 +1,5 @@
 // test-timeout: 1800
+// test-runs: apart
 // The teaser rooms after an ending, as a player plays them with the route's fixed seed: the menu's
 // empty entry, the light switch until it calls vorsk, the encounter, and the teaser end that
 // saves the progress and ends the game by itself once its sound has played out. The first time it

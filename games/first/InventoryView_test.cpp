@@ -1,0 +1,66 @@
+// The inventory window stands at the bottom left of whatever room it opens in; view 1 must show it
+// there, in rooms as tall as the screen and in rooms several screens tall.
+#include <gtest/gtest.h>
+
+#include "games/first/testing/WorldFixture.h"
+
+using namespace firstgame;
+
+namespace {
+
+constexpr int kCtrl = 17;
+
+struct TallRoom {
+    const char* name;
+    int room;
+};
+
+class InventoryView : public FirstWorldTest, public ::testing::WithParamInterface<TallRoom> {
+protected:
+    static double Number(const char* builtin, std::vector<ScriptValue> args) {
+        ScriptValue value = CallBuiltin(builtin, std::move(args));
+        const double real = ScriptValue_ToReal(value);
+        ScriptValue_Free(&value);
+        return real;
+    }
+    void OpenInventory() {
+        Press(kCtrl);
+        ASSERT_FALSE(Step(3)) << Console();
+        ASSERT_EQ(Count(obj::objInventoryGUI), 1);
+    }
+};
+
+// The window's box lies inside the region that view 1's camera shows. The shared inventory camera
+// stands at (1, 1), as the game's camera set-up makes it, so the window's first column and row may
+// fall one pixel outside.
+TEST_P(InventoryView, ViewOneShowsTheWholeWindow) {
+    StartIn(GetParam().room, 600, 400);
+    OpenInventory();
+    CInstance* window = Instance_Find(obj::objInventoryGUI);
+    ASSERT_NE(window, nullptr);
+    const double camera = Number("view_get_camera", {Real(1)});
+    const double left = Number("camera_get_view_x", {Real(camera)});
+    const double top = Number("camera_get_view_y", {Real(camera)});
+    const double right = left + Number("camera_get_view_width", {Real(camera)});
+    const double bottom = top + Number("camera_get_view_height", {Real(camera)});
+    EXPECT_GE(Get(window, "bbox_left"), left - 1);
+    EXPECT_GE(Get(window, "bbox_top"), top - 1);
+    EXPECT_LE(Get(window, "bbox_right"), right);
+    EXPECT_LE(Get(window, "bbox_bottom"), bottom) << "room height " << Get(window, "room_height");
+    EXPECT_EQ(ConsoleCount("ERROR"), 0) << Console();
+}
+
+// 720 and 768 rows place the shared inventory camera; 800 to 4480 rows show their own view 1.
+const TallRoom kRooms[] = {{"Balcony720", 5}, {"SewerRoom768", 75},  {"NexusGate800", 9},
+                           {"Nexus1088", 8},  {"RainWorld1696", 13}, {"ClockWorld4480", 14}};
+INSTANTIATE_TEST_SUITE_P(Rooms, InventoryView, ::testing::ValuesIn(kRooms),
+                         [](const ::testing::TestParamInfo<TallRoom>& info) { return std::string(info.param.name); });
+
+// The window as the player sees it in a room taller than the screen.
+TEST_F(InventoryView, TheWindowInATallRoomIsOnTheScreen) {
+    StartIn(8, 600, 400);
+    OpenInventory();
+    ExpectScreenMatches("inventory_tall_room.png");
+}
+
+}  // namespace

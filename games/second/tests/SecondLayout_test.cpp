@@ -1,0 +1,122 @@
+// Where the rooms of the shipped data file put the camera, its zones and the lights, read from the
+// loaded rooms' placements without running them: in every room the player walks, the camera starts
+// on the player, the screen and camera zones cover the ground from the player's place to each way
+// out, and a light stands near that ground where the room has lights.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "Files/Object/Object.h"
+#include "Files/Room/Room.h"
+#include "Files/Room/RoomTable.h"
+#include "games/second/testing/SecondGameFixture.h"
+
+using namespace game2;
+
+namespace {
+
+class SecondLayout : public SecondGameTest {
+protected:
+    static bool IsA(int32_t object, int32_t ancestor) {
+        return object == ancestor || (Object_Exists(object) && Object_Data(object)->HasAncestor(ancestor));
+    }
+};
+
+struct Point {
+    double x, y;
+};
+
+// A zone's area: its 16-pixel mask stretched by its scale from its top-left origin.
+bool Covers(const RoomInstanceRecord& zone, const Point& p) {
+    const double x2 = zone.x + 16.0 * zone.xscale, y2 = zone.y + 16.0 * zone.yscale;
+    return p.x >= std::min<double>(zone.x, x2) && p.x <= std::max<double>(zone.x, x2) &&
+           p.y >= std::min<double>(zone.y, y2) && p.y <= std::max<double>(zone.y, y2);
+}
+
+// The ground a player crosses: from the player's place to each door and teleport, in steps.
+std::vector<Point> Path(const Point& start, const std::vector<Point>& exits) {
+    std::vector<Point> path = {start};
+    for (const Point& exit : exits) {
+        const double length = std::hypot(exit.x - start.x, exit.y - start.y);
+        const int steps = std::max(1, static_cast<int>(length / 32));
+        for (int s = 1; s <= steps; ++s) {
+            const double t = static_cast<double>(s) / steps;
+            path.push_back({start.x + (exit.x - start.x) * t, start.y + (exit.y - start.y) * t});
+        }
+    }
+    return path;
+}
+
+TEST_F(SecondLayout, CameraZonesAndLightsFollowThePlayersWay) {
+    ASSERT_TRUE(Start()) << Console();
+    constexpr double kLightReach = 320;  // a light this near a point of the way lights it
+    int roomsWalked = 0;
+    for (int32_t r = 0; r < Room_Count(); ++r) {
+        CRoom* room = Room_Data(r);
+        ASSERT_NE(room, nullptr);
+        if (!room->placements) continue;
+        SCOPED_TRACE(room->Name());
+        const RoomInstanceRecord* player = nullptr;
+        const RoomInstanceRecord* camera = nullptr;
+        std::vector<Point> exits;
+        std::vector<const RoomInstanceRecord*> screenZones, cameraZones, lights;
+        for (const RoomInstanceRecord& record : room->placements->instances) {
+            const int32_t object = record.objectIndex;
+            if (object == obj::mirvo && !player) player = &record;
+            if (object == obj::objCam) camera = &record;
+            if (IsA(object, obj::object_door) || object == obj::oTeleport)
+                exits.push_back({double(record.x), double(record.y)});
+            if (object == obj::localVars) screenZones.push_back(&record);
+            if (object == obj::localCamera) cameraZones.push_back(&record);
+            if (IsA(object, obj::obj_light)) lights.push_back(&record);
+        }
+        if (!player) continue;
+        ++roomsWalked;
+        const Point start{double(player->x), double(player->y)};
+        if (camera) {
+            EXPECT_EQ(camera->x, player->x);
+            EXPECT_EQ(camera->y, player->y);
+        }
+        for (const Point& p : Path(start, exits)) {
+            for (const auto* zones : {&screenZones, &cameraZones}) {
+                if (zones->empty()) continue;
+                bool covered = false;
+                for (const RoomInstanceRecord* zone : *zones) covered = covered || Covers(*zone, p);
+                EXPECT_TRUE(covered) << (zones == &screenZones ? "no screen zone" : "no camera zone") << " at " << p.x
+                                     << "," << p.y;
+            }
+        }
+        if (!lights.empty()) {
+            bool lit = false;
+            for (const Point& p : Path(start, exits)) {
+                for (const RoomInstanceRecord* light : lights)
+                    lit = lit || std::hypot(light->x - p.x, light->y - p.y) <= kLightReach;
+            }
+            EXPECT_TRUE(lit) << "no light near the player's way";
+        }
+    }
+    EXPECT_GE(roomsWalked, 10);
+}
+
+// The bridge's figure stands where the player reaches it, under a light.
+TEST_F(SecondLayout, TheBridgeFigureStandsLit) {
+    ASSERT_TRUE(Start()) << Console();
+    const CRoom* bridge = Room_Data(room::room_bridge);
+    const RoomInstanceRecord* figure = nullptr;
+    std::vector<const RoomInstanceRecord*> lights;
+    for (const RoomInstanceRecord& record : bridge->placements->instances) {
+        if (record.objectIndex == obj::obj_suicideJump) figure = &record;
+        if (IsA(record.objectIndex, obj::obj_light)) lights.push_back(&record);
+    }
+    ASSERT_NE(figure, nullptr);
+    bool lit = false;
+    for (const RoomInstanceRecord* light : lights) {
+        if (light->objectIndex != obj::oJumpLight)
+            lit = lit || std::hypot(light->x - figure->x, light->y - figure->y) <= 200;
+    }
+    EXPECT_TRUE(lit);
+}
+
+}  // namespace
