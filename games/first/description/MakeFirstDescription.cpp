@@ -42,6 +42,7 @@ struct Layer {
 struct View {
     const char* object = nullptr;  // the object view 0 follows, centred; none: a fixed view
     int width = 1280, height = 720;
+    int portWidth = 1280, portHeight = 720;  // where view 0 stands on the application surface
 };
 struct Room {
     const char* name;
@@ -110,7 +111,13 @@ struct Manifest {
     for (Layer & layer : rooms[roomIndex.at(#room)].layers) {              \
         if (std::strcmp(layer.name, #layerName) == 0) layer.hidden = true; \
     }
-#define FIRST_ROOM_VIEW(room, owner, width, height) rooms[roomIndex.at(#room)].view = {#owner, width, height};
+#define FIRST_ROOM_VIEW(room, owner, w, h)           \
+    rooms[roomIndex.at(#room)].view.object = #owner; \
+    rooms[roomIndex.at(#room)].view.width = w;       \
+    rooms[roomIndex.at(#room)].view.height = h;
+#define FIRST_ROOM_PORT(room, w, h)                \
+    rooms[roomIndex.at(#room)].view.portWidth = w; \
+    rooms[roomIndex.at(#room)].view.portHeight = h;
 #define FIRST_GLOBAL_SCRIPT(name) globalScript = codeCount++;
 #include "games/first/FirstGame.def"
         for (Object& o : objects) {
@@ -659,8 +666,8 @@ void WriteDescription(const Manifest& m, DescriptionText& d) {
                 d.Field("width", follows ? room.view.width : 1280);
                 d.Field("height", follows ? room.view.height : 720);
             }
-            d.Field("port_width", 1280);
-            d.Field("port_height", 720);
+            d.Field("port_width", v == 0 ? room.view.portWidth : 1280);
+            d.Field("port_height", v == 0 ? room.view.portHeight : 720);
             if (follows) {
                 d.Field("object", static_cast<int>(m.objectIndex.at(room.view.object)));
                 d.Field("border_x", room.view.width / 2);
