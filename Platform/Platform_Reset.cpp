@@ -2,7 +2,7 @@
 #include "Platform/ProcessExit.h"
 #include "Platform/StartUpValue.h"
 #include "Platform/Timing.h"
-#include "Files/Runner/ModuleReset.h"
+#include "Platform/Platform_Reset.h"
 
 void Platform_Reset() {
     RESTORE_START_UP(Timing_SleepMargin);

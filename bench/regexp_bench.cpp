@@ -91,7 +91,8 @@ struct Row {
     const char* method;  // a RegExp method (exec, test) or a String method taking the RegExp
     const char* pattern;
     const char* flags;
-    char fill;  // the subject is this byte repeated
+    char fill;      // the subject is this byte repeated
+    char last = 0;  // and ends with this one (when given)
 };
 
 }  // namespace
@@ -124,6 +125,8 @@ int main(int argc, char** argv) {
         {"lazy dot, then x", "test", ".*?x", nullptr, 'a'},
         {"class star, then x", "test", "[a-z]*x", nullptr, 'a'},
         {"bounded repeat, then c", "test", "(?:a|b){0,200}c", nullptr, 'a'},
+        {"bounded repeat, c at the end", "test", "(?:a|b){0,200}c", nullptr, 'a', 'c'},
+        {"literal, every byte, global", "match", "a", "g", 'a'},
     };
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     std::printf("subject: %zu bytes\n", bytes);
@@ -135,7 +138,8 @@ int main(int argc, char** argv) {
             std::printf("%-30s could not compile %s\n", row.what, row.pattern);
             continue;
         }
-        const std::string subject(bytes, row.fill);
+        std::string subject(bytes, row.fill);
+        if (row.last && !subject.empty()) subject.back() = row.last;
         const std::string method = row.method;
         const bool onPattern = method == "exec" || method == "test";
         // The String object is made before the clock starts: only the method's call is timed.
@@ -156,6 +160,18 @@ int main(int argc, char** argv) {
         JS_ResetExceptions();
         std::printf("%-30s %-8s %-18s %10.4f  %s%s\n", row.what, row.method, row.pattern, seconds, result.c_str(),
                     console.lines > linesBefore ? " (past the matcher's limits)" : "");
+    }
+    {
+        // A String object of the subject, as `new String(text)` makes it.
+        ScriptValue object, text = Text(std::string(bytes, 'a'));
+        const auto start = std::chrono::steady_clock::now();
+        JS_StringConstruct(object, nullptr, nullptr, 1, &text);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        worst = seconds > worst ? seconds : worst;
+        std::printf("%-30s %-8s %-18s %10.4f  %s\n", "String object of the subject", "new", "", seconds,
+                    object.Kind() == VALUE_OBJECT ? "object" : "?");
+        ScriptValue_Free(&text);
+        ScriptValue_Free(&object);
     }
     std::printf("slowest call: %.4f s (%s a second)\n", worst, worst < 1.0 ? "within" : "OVER");
     return 0;

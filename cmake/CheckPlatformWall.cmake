@@ -1,5 +1,5 @@
-# The platform stays behind host/: no file outside host/ includes an SDL, GL, EGL or POSIX system
-# header, and the host headers that code outside host/ includes (and the host headers those
+# The platform stays behind host/: no file outside host/ includes an SDL, GL, EGL, curl or POSIX
+# system header (signals included, whether as <signal.h> or <csignal>), and the host headers that code outside host/ includes (and the host headers those
 # include) neither include one nor name a platform type. The wall has one direction: the host
 # layer is a library of its own, so its sources (tests aside) include nothing of the runner's.
 #
@@ -13,7 +13,7 @@ if(NOT ROOT)
   message(FATAL_ERROR "ROOT is not set")
 endif()
 
-set(kPlatformHeader "^[ \t]*#[ \t]*include[ \t]*<(SDL[^>]*|GL/[^>]*|GLES[^>]*|EGL/[^>]*|KHR/[^>]*|unistd\\.h|sys/[^>]*|dirent\\.h|fcntl\\.h|pthread\\.h|dlfcn\\.h|netinet/[^>]*|arpa/[^>]*|netdb\\.h|poll\\.h|curl/[^>]*)>")
+set(kPlatformHeader "^[ \t]*#[ \t]*include[ \t]*<(SDL[^>]*|GL/[^>]*|GLES[^>]*|EGL/[^>]*|KHR/[^>]*|unistd\\.h|sys/[^>]*|dirent\\.h|fcntl\\.h|pthread\\.h|dlfcn\\.h|netinet/[^>]*|arpa/[^>]*|netdb\\.h|poll\\.h|curl/[^>]*|strings\\.h|langinfo\\.h|spawn\\.h|signal\\.h|csignal)>")
 set(kNotName "[^A-Za-z0-9_]")
 set(kPlatformType "(^|${kNotName})(SDL_[A-Za-z]+|GL(uint|int|enum|sizei|float|boolean|char|bitfield)|EGL[A-Z][A-Za-z]+|pthread_[a-z_]+|pid_t)(${kNotName}|$)")
 

@@ -17,7 +17,7 @@ pkg_check_modules(TREMOR REQUIRED IMPORTED_TARGET vorbisidec ogg)
 pkg_check_modules(MPG123 REQUIRED IMPORTED_TARGET libmpg123)
 find_package(box2d REQUIRED)
 
-# The platform (window, input, GL and its contexts, dynamic loading). Only the host layer compiles
+# The platform (window, input, GL and its contexts, dynamic loading, HTTP). Only the host layer compiles
 # against it and links it, privately: everything else reaches the platform through host/.
 add_library(runner_platform INTERFACE)
 target_link_libraries(runner_platform INTERFACE
@@ -26,5 +26,5 @@ target_link_libraries(runner_platform INTERFACE
 # The libraries the runner's areas call themselves.
 add_library(runner_deps INTERFACE)
 target_link_libraries(runner_deps INTERFACE
-  Threads::Threads ZLIB::ZLIB PNG::PNG JPEG::JPEG GIF::GIF Freetype::Freetype CURL::libcurl
+  Threads::Threads ZLIB::ZLIB PNG::PNG JPEG::JPEG GIF::GIF Freetype::Freetype
   PkgConfig::JSONC PkgConfig::PCRE PkgConfig::LIBZIP PkgConfig::TREMOR PkgConfig::MPG123 box2d::box2d)

@@ -99,10 +99,10 @@ function(runner_add_unit_tests)
   target_link_libraries(runner_test_environment PRIVATE runner_lib GTest::gtest)
   if(support_sources)
     add_library(runner_test_support STATIC ${support_sources})
-    target_link_libraries(runner_test_support PUBLIC runner_lib GTest::gtest)
+    target_link_libraries(runner_test_support PUBLIC runner_lib runner_host_testing GTest::gtest)
   else()
     add_library(runner_test_support INTERFACE)
-    target_link_libraries(runner_test_support INTERFACE runner_lib GTest::gtest)
+    target_link_libraries(runner_test_support INTERFACE runner_lib runner_host_testing GTest::gtest)
   endif()
   # Parsing the GoogleTest headers is most of a small test's compile: they are parsed once into a
   # precompiled header that every test program reuses. The flags that decide whether a precompiled
@@ -112,19 +112,24 @@ function(runner_add_unit_tests)
   target_compile_definitions(runner_test_pch PRIVATE
     RUNNER_BUILD_DIR="${CMAKE_BINARY_DIR}" RUNNER_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   target_link_libraries(runner_test_pch PRIVATE runner_lib GTest::gtest)
-  if(CMAKE_BUILD_TYPE STREQUAL "Sanitize")
-    target_compile_options(runner_test_pch PRIVATE -O0)
+  # A test's own code (the cases, not the code under test, which keeps the build's optimisation in
+  # the runner library, the games' code and the test helpers) compiles lighter: -O2 cost a test
+  # source about a quarter more processor time than -O1, for code that runs once. Under the
+  # sanitizers it compiles unoptimised, several times faster, and the checks are the same.
+  set(test_optimisation "")
+  if(CMAKE_BUILD_TYPE STREQUAL "Release")
+    set(test_optimisation -O1)
+  elseif(CMAKE_BUILD_TYPE STREQUAL "Sanitize")
+    set(test_optimisation -O0)
   endif()
+  target_compile_options(runner_test_pch PRIVATE ${test_optimisation})
   foreach(src ${test_sources})
     get_filename_component(name ${src} NAME_WE)
     runner_test_label(${src} label)
     set(target "test_${name}")
     add_executable(${target} ${src} $<TARGET_OBJECTS:runner_test_environment>)
-    # Under the sanitizers a test's own code compiles several times faster unoptimised, and the
-    # checks are the same; the code under test keeps the build's optimisation.
-    if(CMAKE_BUILD_TYPE STREQUAL "Sanitize")
-      target_compile_options(${target} PRIVATE -O0)
-    endif()
+    # The precompiled header fits only with the same optimisation (see runner_test_pch above).
+    target_compile_options(${target} PRIVATE ${test_optimisation})
     target_compile_definitions(${target} PRIVATE
       RUNNER_BUILD_DIR="${CMAKE_BINARY_DIR}" RUNNER_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
     target_precompile_headers(${target} REUSE_FROM runner_test_pch)

@@ -1,7 +1,7 @@
 # Shared by ./check and ./play: Debian packages and the build.
 
 RUNNER_PACKAGES=(
-  build-essential cmake ninja-build pkg-config ccache lld
+  build-essential cmake ninja-build pkg-config ccache lld clang-format
   zlib1g-dev libpng-dev libjpeg62-turbo-dev libgif-dev libfreetype-dev fonts-dejavu-core
   libjson-c-dev libpcre3-dev libzip-dev zipcmp zipmerge ziptool libbox2d-dev
   libvorbisidec-dev libogg-dev libmpg123-dev libcurl4-openssl-dev libsdl2-dev

@@ -383,7 +383,6 @@ bool BackgroundChunk_Parse(ChunkReader& chunk, const GameFileInfo& info, std::ve
 // --- the table ----------------------------------------------------------------------------------
 
 void Background_Init() {
-    GameFile_SetReceiver(ChunkTag("BGND"), Background_Load);
     g_RoomServices.backgroundSize = RoomBackgroundSize;
     g_RoomServices.tilesetTiming = RoomTilesetTiming;
 }

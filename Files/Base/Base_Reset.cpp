@@ -3,7 +3,7 @@
 #include "Files/Base/ErrorHooks.h"
 #include "Files/Base/ErrorLocation.h"
 #include "Files/Base/ErrorReport.h"
-#include "Files/Runner/ModuleReset.h"
+#include "Files/Base/AreaModule.h"
 #include "Platform/StartUpValue.h"
 
 void Base_Reset() {

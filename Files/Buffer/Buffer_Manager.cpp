@@ -13,8 +13,8 @@
 #include "Files/Graphics/VertexFormat.h"
 #include "Files/IO/AsyncEvents.h"
 #include "Files/Run/SavedGame.h"
-#include "Files/Runner/ModuleReset.h"
-#include "Files/Runner/RunState.h"
+#include "Files/Base/AreaModule.h"
+#include "Files/Base/RunHooks.h"
 #include "Platform/Mutex.h"
 
 namespace {

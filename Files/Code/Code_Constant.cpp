@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
-#include <strings.h>
 
 #include "Files/Code/RuntimeHooks.h"
 #include "Files/Code/ScriptValue.h"
+#include "Files/Support/Support_Various.h"
 #include "Platform/MemoryManager.h"
 
 namespace {
@@ -92,7 +92,7 @@ void Constant_AddReal(const char* name, double value) { Constant_Add(name, Scrip
 const ScriptValue* Constant_Find(const char* name) {
     if (!name) return nullptr;
     for (int32_t i = g_count - 1; i >= 0; --i) {
-        if (strcasecmp(g_names[i], name) == 0) return &g_values[i];
+        if (Text_CompareAsciiNoCase(g_names[i], name) == 0) return &g_values[i];
     }
     return nullptr;
 }

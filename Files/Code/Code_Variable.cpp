@@ -1,5 +1,6 @@
 #include "Files/Code/Code_Variable.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -70,19 +71,22 @@ void NameList::SetCapacity(int32_t n) {
     if (n > capacity) std::memset(entries + capacity, 0, sizeof(char*) * static_cast<size_t>(n - capacity));
     capacity = n;
     if (count > capacity) count = capacity;
+    if (filledBelow > count) filledBelow = count;
 }
 
 const char* NameList::Get(int32_t index) const { return (index < 0 || index >= capacity) ? nullptr : entries[index]; }
 
 int32_t NameList::AddInFreeSlot(char* text) {
-    for (int32_t i = 0; i < count; ++i) {
+    for (int32_t i = filledBelow; i < count; ++i) {
         if (!entries[i]) {
             entries[i] = text;
+            filledBelow = i + 1;
             return i;
         }
     }
-    if (count >= capacity) SetCapacity(capacity + growStep);
+    if (count >= capacity) SetCapacity(capacity + std::max(growStep, capacity / 2));
     entries[count] = text;
+    filledBelow = count + 1;
     return count++;
 }
 
@@ -92,6 +96,7 @@ void NameList::Clear() {
     entries = nullptr;
     capacity = 0;
     count = 0;
+    filledBelow = 0;
 }
 
 void Variable_InitNameTables(int32_t globalCount, int32_t instanceCount, int32_t) {

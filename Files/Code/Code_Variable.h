@@ -24,10 +24,12 @@ struct NameList {
     int32_t count = 0;  // one more than the highest index written
     int32_t growStep = 8;
     char** entries = nullptr;
+    int32_t filledBelow = 0;  // no entry below this index is null (entries are never nulled again)
 
     void SetCapacity(int32_t n);
     const char* Get(int32_t index) const;
-    // Reuses the first null entry below count, else appends (growing by the grow step).
+    // Reuses the first null entry below count, else appends (growing by the grow step or, for a
+    // long list, by half its size, so that many names cost linear time).
     int32_t AddInFreeSlot(char* text);
     void Clear();
 };

@@ -205,9 +205,7 @@ void StoreElement(ScriptValue* arrayValue, ScriptValue& held, int32_t packedInde
 }
 }  // namespace
 
-void ScriptValue::CopyReferences(const ScriptValue& source) {
-    CopyPayload(this, source);
-}
+void ScriptValue::CopyReferences(const ScriptValue& source) { CopyPayload(this, source); }
 
 ScriptValue& ScriptValue::operator=(const ScriptValue& source) {
     if (this == &source) return *this;

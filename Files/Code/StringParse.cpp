@@ -4,9 +4,9 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <strings.h>
 
 #include "Files/Base/ErrorReport.h"
+#include "Files/Support/Support_Various.h"
 
 bool String_ToReal(const char* text, double* out) {
     *out = 0.0;
@@ -45,11 +45,11 @@ bool String_ToBool(const char* text, bool* out) {
         *out = number > 0.5;
         return true;
     }
-    if (strcasecmp(text, "true") == 0) {
+    if (Text_CompareAsciiNoCase(text, "true") == 0) {
         *out = true;
         return true;
     }
-    return strcasecmp(text, "false") == 0;
+    return Text_CompareAsciiNoCase(text, "false") == 0;
 }
 
 size_t String_LengthBounded(const char* text, size_t limit) {

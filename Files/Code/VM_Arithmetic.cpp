@@ -267,6 +267,7 @@ bool Compute(Op op, uint32_t word, Operand& left, Operand& right, VMCallFrame* f
             if (R == kDouble ? std::trunc(std::fabs(b)) == 0 : y == 0) return DivideByZero(frame, "DoRem", out);
             int64_t l = L == kDouble ? TruncToInt64(a) : x;
             int64_t r = R == kDouble ? TruncToInt64(b) : y;
+            if (r == 0) return DivideByZero(frame, "DoRem", out);  // a NaN divisor truncates to 0
             int64_t q = r == -1 ? static_cast<int64_t>(0 - static_cast<uint64_t>(l)) : l / r;
             if (hasDouble) {
                 if (L == kInt32 && R == kDouble) q = static_cast<int32_t>(q);
@@ -451,8 +452,8 @@ std::string TextForm(const ScriptValue& v) {
 
 uint8_t* ObjectBinary(Op op, uint32_t word, uint8_t* sp, VMCallFrame* frame) {
     ScriptValue right, left;
-    const uint8_t* next = VM_LoadStackValue(&right, static_cast<int>(T1(word)), sp);
-    next = VM_LoadStackValue(&left, static_cast<int>(T2(word)), next);
+    const uint8_t* next = LoadStackCell(&right, T1(word), sp);
+    next = LoadStackCell(&left, T2(word), next);
     uint8_t* base = const_cast<uint8_t*>(next);
     auto release = [&] {
         if (T1(word) == kVariable || T1(word) == kString) ScriptValue_Free(&right);
@@ -568,7 +569,7 @@ BINARY(DoShr, Op::Shr)
 
 uint8_t* ObjectUnary(bool negate, uint32_t word, uint8_t* sp, VMCallFrame* frame) {
     ScriptValue v;
-    uint8_t* base = const_cast<uint8_t*>(VM_LoadStackValue(&v, static_cast<int>(T1(word)), sp));
+    uint8_t* base = const_cast<uint8_t*>(LoadStackCell(&v, T1(word), sp));
     bool owned = T1(word) == kVariable || T1(word) == kString;
     if (v.Kind() == VALUE_UNSET) {
         VM_Fail(frame, negate ? "could not find lhs variable in unary-" : "could not find lhs variable in logical not");

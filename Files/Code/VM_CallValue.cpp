@@ -97,6 +97,7 @@ uint8_t* LayOutArguments(uint8_t* sp, int32_t argc, std::vector<ScriptValue>& bo
         ScriptValue_InitUnset(&bound[static_cast<size_t>(i)]);  // the cell holds the references now
     }
     if (argc > 0) std::memcpy(top + kCell * boundCount, given.data(), given.size());
+    for (int32_t i = 0; i < argc; ++i) MarkCell(top + kCell * (boundCount + i), kCell, kSlotValue);
     for (int32_t i = boundCount + argc; i < count; ++i) StoreValue(top + kCell * i, ScriptValue::Undefined());
     return top;
 }
@@ -150,7 +151,9 @@ uint8_t* CallNative(CScriptRef* function, VLObjectBase* self, int32_t argc, uint
 }  // namespace
 
 uint8_t* VM_CallFunctionValue(int32_t argc, uint8_t* sp, VMCallFrame* frame) {
+    if (!AreValueCells(sp + 2 * kCell, argc)) return sp;
     const ScriptValue callee = LoadValue(sp);
+    if (frame->aborted) return sp;
     if (!JS_IsFunctionObject(&callee)) {
         if (callee.Kind() == VALUE_UNSET) {
             JS_ThrowReferenceError("Invalid callv target");

@@ -69,6 +69,7 @@ uint8_t* CallBuiltin(int32_t index, int32_t argc, uint8_t* sp, VMCallFrame* fram
         frame->aborted = true;
         return sp;
     }
+    if (!AreValueCells(sp, argc)) return sp;
     if (!record || !record->function) {
         VM_Fail(frame, "call to non-existent function %d", index);
         return sp;
@@ -92,6 +93,7 @@ uint8_t* CallBuiltin(int32_t index, int32_t argc, uint8_t* sp, VMCallFrame* fram
 
 // The arguments are handed over as one array of values; the stack cells are freed afterwards.
 uint8_t* CallExtension(int32_t id, int32_t argc, uint8_t* sp, VMCallFrame* frame) {
+    if (!AreValueCells(sp, argc)) return sp;
     std::vector<ScriptValue> copies(static_cast<size_t>(argc));
     for (int32_t i = 0; i < argc; ++i)
         std::memcpy(static_cast<void*>(&copies[static_cast<size_t>(i)]), sp + 16 * i, sizeof(ScriptValue));
@@ -260,11 +262,17 @@ uint8_t* DoRet(uint32_t word, uint8_t* sp, const uint8_t*, VMCallFrame* frame) {
         frame->pc = frame->codeLength;
         return sp;
     }
+    // The returned cell moves to the caller's stack with the record of what it holds.
     uint8_t value[16];
     std::memcpy(value, sp, static_cast<size_t>(size));
+    uint8_t kinds[4] = {};
+    const uint8_t* records = SlotRecords(sp, size);
+    for (int32_t i = 0; records && i < size / 4; ++i) kinds[i] = records[-i];
     sp = VM_Return(sp, frame);
     sp -= size;
     std::memcpy(sp, value, static_cast<size_t>(size));
+    uint8_t* moved = SlotRecords(sp, size);
+    for (int32_t i = 0; moved && i < size / 4; ++i) moved[-i] = kinds[i];
     return sp;
 }
 

@@ -66,7 +66,7 @@ uint8_t* WriteCell(uint8_t* base, uint32_t to, const Converted& c) {
 
 uint8_t* ObjectConv(uint32_t word, uint8_t* sp, VMCallFrame* frame) {
     ScriptValue v;
-    uint8_t* base = const_cast<uint8_t*>(VM_LoadStackValue(&v, static_cast<int>(T1(word)), sp));
+    uint8_t* base = const_cast<uint8_t*>(LoadStackCell(&v, T1(word), sp));
     bool owned = T1(word) == kVariable || T1(word) == kString;
     if (v.Kind() == VALUE_UNSET) {
         VM_Fail(frame, "could not find lhs variable on conv");
@@ -364,8 +364,8 @@ uint8_t* DoSet(uint32_t word, uint8_t* sp, const uint8_t*, VMCallFrame* frame) {
     if (kind >= 7) {
         // Script comparisons: both operands as values, compared as numbers or texts.
         ScriptValue right, left;
-        VM_LoadStackValue(&right, static_cast<int>(t1), sp);
-        VM_LoadStackValue(&left, static_cast<int>(t2), sp + CellSize(t1));
+        LoadStackCell(&right, t1, sp);
+        LoadStackCell(&left, t2, sp + CellSize(t1));
         bool result = false;
         if (left.Kind() == VALUE_UNSET || right.Kind() == VALUE_UNSET) {
             VM_Fail(frame, "could not find variable %s comparison", left.Kind() == VALUE_UNSET ? "before" : "after");

@@ -82,6 +82,22 @@ int32_t GrownStackSize(int32_t size) {
     return static_cast<int32_t>(std::min<int64_t>(doubled, kVMStackLimit));
 }
 
+// Slot records of finished executions, kept for later ones.
+std::vector<std::vector<uint8_t>> g_freeSlotRecords;
+
+void TakeSlotRecords(VMCallFrame* frame) {
+    if (!g_freeSlotRecords.empty()) {
+        frame->cellKinds.swap(g_freeSlotRecords.back());
+        g_freeSlotRecords.pop_back();
+    }
+    frame->cellKinds.assign(static_cast<size_t>(frame->stackSize / 4 + 1), kSlotPlain);
+}
+
+void GiveSlotRecords(VMCallFrame* frame) {
+    if (frame->cellKinds.capacity() <= static_cast<size_t>(kBlockSize / 4 + 1) && g_freeSlotRecords.size() < 64)
+        g_freeSlotRecords.push_back(std::move(frame->cellKinds));
+}
+
 void GiveBlock(uint8_t* block, int32_t size) {
     if (size == kBlockSize)
         g_freeBlocks.push_back(block);
@@ -168,6 +184,11 @@ uint8_t* RunLoop(VMCallFrame* frame, bool debug) {
     for (;;) {
         while (frame->pc < frame->codeLength && !frame->aborted) {
             uint32_t word;
+            if (frame->pc + 4 > frame->codeLength) {  // a code size that is no whole number of words
+                VM_Fail(frame, "Instruction at %d runs past the end of %s", frame->pc, frame->name ? frame->name : "");
+                frame->aborted = true;
+                break;
+            }
             if (debug && VMDebug_BeforeInstruction(frame, &word)) {
                 // The debugger replaced the word about to run by a pause.
             } else {
@@ -205,6 +226,23 @@ uint8_t* RunLoop(VMCallFrame* frame, bool debug) {
 }
 
 }  // namespace
+
+void vm::CellKindFault(const uint8_t* at, const char* expected) {
+    VMCallFrame* frame = g_VMCurrentFrame;
+    if (!frame || frame->aborted) return;
+    const uint8_t* top = frame->stackBlock + frame->stackSize;
+    VM_Fail(frame, "Instruction at %d in %s reads %s from stack offset %lld, which holds other data", frame->lastPc,
+            frame->name ? frame->name : "<unknown>", expected, static_cast<long long>(top - at));
+    frame->aborted = true;
+}
+
+void vm::MoveSlotRecords(uint8_t* to, const uint8_t* from, int32_t bytes) {
+    uint8_t* target = SlotRecords(to, bytes);
+    const uint8_t* source = SlotRecords(from, bytes);
+    const int32_t slots = bytes / 4;
+    if (!target || !source || slots <= 0) return;
+    std::memmove(target - slots + 1, source - slots + 1, static_cast<size_t>(slots));
+}
 
 int32_t VM_TypeCellSize(uint32_t type) { return type <= 6 ? CellSize(type) : 0; }
 
@@ -311,6 +349,8 @@ void VM_ExecuteCode(CCode* code, VLObjectBase* self, VLObjectBase* other, Script
     frame.previous = g_VMCurrentFrame;
     if (frame.previous) frame.previous->next = &frame;
     g_VMCurrentFrame = &frame;
+    TakeSlotRecords(&frame);
+    for (int32_t i = 0; i < argc; ++i) MarkCell(argumentsAt + 16 * i, 16, kSlotValue);
     VM_EnterCode(&frame, code, code->startOffset);
 
     if (locals) {
@@ -327,8 +367,12 @@ void VM_ExecuteCode(CCode* code, VLObjectBase* self, VLObjectBase* other, Script
     // A damaged unit leaves no result: what lies on its stack may be any cells.
     if (result && !unwinding && !frame.aborted &&
         VM_StackHeld(&frame, sp) >= static_cast<int64_t>(sizeof(ScriptValue))) {
-        ScriptValue_Free(result);
-        std::memcpy(static_cast<void*>(result), sp, sizeof(ScriptValue));
+        if (IsValueCell(sp)) {
+            ScriptValue_Free(result);
+            std::memcpy(static_cast<void*>(result), sp, sizeof(ScriptValue));
+        } else {
+            CellKindFault(sp, "its result value");
+        }
     }
     VM_FreeTries(frame.tries);
     VM_WithDropAbandoned(&frame, Top(&frame));  // every with frame an exit left open
@@ -343,6 +387,7 @@ void VM_ExecuteCode(CCode* code, VLObjectBase* self, VLObjectBase* other, Script
     }
     ScratchText_Reset();
     GiveBlock(frame.stackBlock, frame.stackSize);
+    GiveSlotRecords(&frame);
     if (!frame.localsOwnedByCaller && frame.functionsMade == 0) FreeLocals(frame.locals);
     // A nested execution that ended (a script run from a built-in) leaves the caller's frame current.
 }
@@ -378,6 +423,7 @@ uint8_t* VM_EnsureStackFor(uint8_t* sp, VMCallFrame* frame, int64_t bytes) {
     GiveBlock(frame->stackBlock, frame->stackSize);
     frame->stackBlock = bigger;
     frame->stackSize = size;
+    frame->cellKinds.resize(static_cast<size_t>(size / 4 + 1), kSlotPlain);  // the new slots lie below
     return sp;
 }
 
@@ -395,6 +441,7 @@ uint8_t* VM_CallCode(CCode* code, int32_t argc, uint8_t* sp, VMCallFrame* frame)
         frame->aborted = true;
         return sp;
     }
+    if (!AreValueCells(sp, argc)) return sp;
     if (!code || !code->vmBuffer || code->vmBuffer->size <= 0) {
         // Nothing runs: the arguments go and the real 0 stands for the result.
         for (int32_t i = 0; i < argc; ++i) FreeCell(sp + 16 * i);
@@ -508,6 +555,8 @@ void VM_FreeTries(VMTryRecord* newest) {
 
 void VM_SetMessagePump(void (*pump)()) { g_messagePump = pump; }
 
+VMMessagePump VM_MessagePump() { return g_messagePump; }
+
 void VM_PumpMessages() {
     if (g_messagePump) g_messagePump();
 }
@@ -541,6 +590,7 @@ void VM_Install() {
 void VM_Reset() {
     for (uint8_t* block : g_freeBlocks) Mem_Free(block);
     g_freeBlocks.clear();
+    g_freeSlotRecords.clear();
     g_VMCurrentFrame = nullptr;
     g_VMUnwind = VMUnwindState{};
     g_VMExecutions = 0;

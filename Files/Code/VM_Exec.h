@@ -57,6 +57,8 @@ struct VMCallFrame {
     int32_t errorWord = 0;
     bool aborted = false;                  // a damaged unit: every call of this execution ends
     std::vector<VMWithRecord> withFrames;  // the open with frames, innermost last
+    // What each 4-byte slot of the stack block holds (see VM_Cells.h), counted from the top.
+    std::vector<uint8_t> cellKinds;
 };
 
 // A handler: (instruction word, top of stack, the operand after the word, frame) -> new top.
@@ -88,6 +90,9 @@ void VM_ExecuteCode(CCode* code, VLObjectBase* self, VLObjectBase* other, Script
 void VM_Install();
 // The window's message pump, run every 4096 branches (start-up installs the real one).
 void VM_SetMessagePump(void (*pump)());
+// The pump that VM_PumpMessages calls (null when none is set).
+using VMMessagePump = void (*)();
+VMMessagePump VM_MessagePump();
 void VM_PumpMessages();
 // Interpreter state back to start-up values (no execution running).
 void VM_Reset();

@@ -202,12 +202,87 @@ TEST_F(Interpreter, DamagedCodeIsAnExecutionErrorNamingTheUnit) {
         {"popenv without a with", Code().Raw(Word(0xC0, kInt32) | kOperandFollows).Raw(0xFFFFFFFF).Raw(0xBB000000),
          "popenv at 8 in gml_test finds no with frame on the stack"},
         {"push without its operand", Code().I(1).Raw(Word(0x80, kDouble)), "at 4 in gml_test lacks its operand"},
+        {"pushbltn whose type has no operand", Code().Raw(Word(0xC3, 0xA)), "at 0 in gml_test lacks its operand"},
     };
     for (auto& c : cases) {
         g_errors.clear();
         Run(c.code);
         EXPECT_TRUE(Reported(c.message)) << c.what << ": " << (g_errors.empty() ? "" : g_errors.front());
     }
+}
+
+// Plain bytes that damaged code reads as a string record or a whole value: two doubles whose bits
+// form a string value with a made-up pointer, two ints read as a string record.
+TEST_F(Interpreter, PlainBytesAreNeverReadAsAStringOrAValue) {
+    const double fakeKind = [] {
+        const uint64_t bits = uint64_t{VALUE_STRING} << 32;  // flags 0, kind string
+        double d;
+        std::memcpy(&d, &bits, 8);
+        return d;
+    }();
+    const double fakePointer = [] {
+        const uint64_t bits = 0x0000414141414140ull;
+        double d;
+        std::memcpy(&d, &bits, 8);
+        return d;
+    }();
+    auto fakeValue = [&] { return Code().D(fakeKind).D(fakePointer); };
+    struct Case {
+        const char* what;
+        Code code;
+        const char* message;
+    };
+    std::vector<Case> cases = {
+        {"popz.v of two doubles", fakeValue().Raw(Word(0x9E, kVariable)), "reads a value from stack offset"},
+        {"conv.v.s of two doubles", fakeValue().Op(0x07, kVariable, kString).Ret(), "reads a value from stack offset"},
+        {"dup.v then add", fakeValue().Raw(Word(0x86, kVariable)).Op(0x0C, kVariable, kVariable).Ret(),
+         "reads a value from stack offset"},
+        {"built-in argument of two doubles", fakeValue().Call(0, 1).Ret(), "reads an argument value"},
+        {"with over two doubles", fakeValue().Raw(0xBA800002u).Raw(0xBB000000u), "reads a value from stack offset"},
+        {"string of two ints", Code().I(0x4140).I(0x4141).Op(0x07, kString, kVariable).Ret(),
+         "reads a string from stack offset"},
+        {"popz.s of a double", Code().D(fakePointer).Raw(Word(0x9E, kString)), "reads a string from stack offset"},
+        {"an object-mode add over ints", Code().I(1).I(0x4140).I(0x4141).Op(0x0C, kString, kInt32, 1).Ret(),
+         "reads a string from stack offset"},
+        {"a comparison over ints", Code().I(1).I(0x4140).I(0x4141).Op(0x15, kString, kInt32, 3).Ret(),
+         "reads a string from stack offset"},
+        {"pop.v.s of a double", Code().D(fakePointer).PopLocal(0, kString), "reads a string from stack offset"},
+        {"a rotation that splits a value",
+         Code().I(1).Op(0x07, kInt32, kVariable).I(7).Raw(0x052F0001u).Raw(Word(0x9E, kVariable)),
+         "reads a value from stack offset"},
+        {"a result that is no value", fakeValue().Raw(Word(0x9C, kDouble)), "reads its result value"},
+    };
+    for (auto& c : cases) {
+        g_errors.clear();
+        ScriptValue result = Run(c.code);
+        EXPECT_TRUE(Reported(c.message)) << c.what << ": " << (g_errors.empty() ? "no error" : g_errors.front());
+        EXPECT_TRUE(Reported("in gml_test")) << c.what;
+        EXPECT_TRUE(result.IsUndefined()) << c.what;
+    }
+    // A script that returns plain bytes gives its caller no value to read.
+    int32_t script = Script("plain", Code().D(1).Raw(Word(0x9C, kDouble)));
+    g_errors.clear();
+    Run(Code().I(5).Op(0x07, kInt32, kVariable).Call(100000 + script, 0).Raw(Word(0x9E, kVariable)));
+    EXPECT_TRUE(Reported("reads a value from stack offset")) << (g_errors.empty() ? "no error" : g_errors.front());
+}
+
+// Cells that move keep what they hold: copies, rotations and returns of strings and values run.
+TEST_F(Interpreter, StringsAndValuesStayReadableWhereverTheyMove) {
+    auto text = [&](Code c) {
+        ScriptValue v = Run(c.Op(0x07, kString, kVariable).Ret());
+        std::string s = ScriptValue_GetCString(&v) ? ScriptValue_GetCString(&v) : "";
+        ScriptValue_Free(&v);
+        return s;
+    };
+    // dup.s, then add.s.s: "ab" + "ab".
+    EXPECT_EQ(text(Code().S(2).Raw(Word(0x86, kString)).Op(0x0C, kString, kString)), "abab");
+    // Rotation pop.e: a string below a double changes places with it.
+    EXPECT_EQ(text(Code().S(4).D(2.5).Raw(0x056F0002u)), "xyz");
+    int32_t script = Script("give", Code().S(2).Op(0x07, kString, kVariable).Ret());
+    ScriptValue v = Run(Code().Call(100000 + script, 0).Ret());
+    EXPECT_STREQ(ScriptValue_GetCString(&v), "ab");
+    ScriptValue_Free(&v);
+    EXPECT_TRUE(g_errors.empty()) << g_errors.front();
 }
 
 TEST_F(Interpreter, ACalledScriptTakesNothingOfItsCallersStack) {
@@ -305,6 +380,14 @@ TEST_F(Interpreter, ArithmeticTable) {
             EXPECT_EQ(result.real, c.value) << c.what;
         ScriptValue_Free(&result);
     }
+}
+
+// The remainder truncates a real divisor to an integer: a NaN becomes 0, which must be the
+// division-by-zero error, not an integer division by zero (SIGFPE).
+TEST_F(Interpreter, RemainderByANaNIsADivisionByZero) {
+    ScriptValue result = Run(Code().D(7).D(std::nan("")).Op(0x0A, kDouble, kDouble).Op(0x07, kDouble, kVariable).Ret());
+    EXPECT_TRUE(Reported("DoRem")) << (g_errors.empty() ? "no error" : g_errors.front());
+    ScriptValue_Free(&result);
 }
 
 TEST_F(Interpreter, ArrayOperandReportsBothErrorsAndLeavesAReal) {

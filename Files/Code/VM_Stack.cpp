@@ -246,12 +246,14 @@ uint8_t* DoPush(uint32_t word, uint8_t* sp, const uint8_t* operand, VMCallFrame*
         case kInt64:
             sp -= 8;
             std::memcpy(sp, operand, 8);
+            MarkCell(sp, 8, kSlotPlain);
             return sp;
         case kFloat:
         case kInt32:
         case kBool:
             sp -= 4;
             std::memcpy(sp, operand, 4);
+            MarkCell(sp, 4, kSlotPlain);
             return sp;
         case kString:
         case kDebugString: {
@@ -357,10 +359,19 @@ uint8_t* Rotate(uint32_t word, uint8_t* sp) {
     int32_t s = CellSize(T2(word));
     int32_t d = 4 * static_cast<int8_t>(word & 0xFF);
     int32_t k = 4 * static_cast<int8_t>((word >> 8) & 0xFF);
+    // The records of what the slots hold move with the bytes.
     uint8_t saved[16];
+    uint8_t savedKinds[4] = {};
     std::memcpy(saved, sp, static_cast<size_t>(s));
-    if (d > 0) std::memmove(sp + d - s, sp + d, static_cast<size_t>(d));
+    const uint8_t* records = SlotRecords(sp, s);
+    for (int32_t i = 0; records && i < s / 4; ++i) savedKinds[i] = records[-i];
+    if (d > 0) {
+        std::memmove(sp + d - s, sp + d, static_cast<size_t>(d));
+        MoveSlotRecords(sp + d - s, sp + d, d);
+    }
     std::memcpy(sp + d, saved, static_cast<size_t>(s));
+    uint8_t* moved = SlotRecords(sp + d, s);
+    for (int32_t i = 0; moved && i < s / 4; ++i) moved[-i] = savedKinds[i];
     return sp + k;
 }
 
@@ -466,7 +477,10 @@ void CopyCell(uint32_t type, const uint8_t* from, uint8_t* to) {
             ScriptValue_InitUnset(&copy);
             return;
         }
-        default: std::memcpy(to, from, static_cast<size_t>(CellSize(type)));
+        default:
+            // A copy of plain bytes, even of a reference's bytes, is plain data: it owns nothing.
+            std::memcpy(to, from, static_cast<size_t>(CellSize(type)));
+            MarkCell(to, CellSize(type), kSlotPlain);
     }
 }
 
@@ -482,8 +496,14 @@ uint8_t* DoDup(uint32_t word, uint8_t* sp, const uint8_t*, VMCallFrame* frame) {
         // The top b values move below the next a values.
         size_t topBytes = 16 * static_cast<size_t>(b), nextBytes = 16 * static_cast<size_t>(a);
         std::vector<uint8_t> saved(sp, sp + topBytes);
+        const uint8_t* records = SlotRecords(sp, static_cast<int32_t>(topBytes));
+        std::vector<uint8_t> savedKinds(topBytes / 4);
+        for (size_t i = 0; records && i < savedKinds.size(); ++i) savedKinds[i] = records[-static_cast<ptrdiff_t>(i)];
         std::memmove(sp, sp + topBytes, nextBytes);
+        MoveSlotRecords(sp, sp + topBytes, static_cast<int32_t>(nextBytes));
         std::memcpy(sp + nextBytes, saved.data(), topBytes);
+        uint8_t* moved = SlotRecords(sp + nextBytes, static_cast<int32_t>(topBytes));
+        for (size_t i = 0; moved && i < savedKinds.size(); ++i) moved[-static_cast<ptrdiff_t>(i)] = savedKinds[i];
         return sp;
     }
     if (type > kString) return sp;

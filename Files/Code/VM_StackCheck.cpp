@@ -70,9 +70,9 @@ int64_t NeededBytes(uint32_t word, const uint8_t* operand, const uint8_t* sp, in
         case 0:  // push
             if (VM_OperandSize(t1) > 0 && !hasOperand) return kMalformed;
             return t1 == kVariable ? ReferenceBytes(word, Load<uint32_t>(operand), sp, held) : 0;
-        case 1:  // pushloc, pushglb, pushbltn: an operand always
+        case 1:  // pushloc, pushglb, pushbltn: an operand always, of a type whose operand has 4 bytes
         case 2:
-        case 3: return hasOperand ? 0 : kMalformed;
+        case 3: return hasOperand && VM_OperandSize(t1) >= 4 ? 0 : kMalformed;
         case 4: return 0;
         case 5: return PopBytes(word, operand, sp, held);
         case 6: return DupBytes(word);

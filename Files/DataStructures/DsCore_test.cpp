@@ -7,7 +7,7 @@
 #include "Files/DataStructures/DsMap.h"
 #include "Files/DataStructures/DsSequences.h"
 #include "Files/DataStructures/DsTesting.h"
-#include "Files/Runner/ModuleReset.h"
+#include "Files/Base/AreaModule.h"
 #include "Files/DataStructures/DsGrid.h"
 #include "Files/Support/Support_CSV.h"
 #include "Platform/MemoryManager.h"

@@ -91,7 +91,7 @@ private:
     // then wait for that store to reach the cache instead of taking it straight from the store.
     int32_t m_count = 0;
     int32_t m_capacity = 0;
-    int32_t m_written = 0;  // slots below hold values; from here to the capacity: the real 0, unwritten
+    int32_t m_written = 0;    // slots below hold values; from here to the capacity: the real 0, unwritten
     int32_t m_allocated = 0;  // slots in the array, at least the capacity; those past it unwritten
     ScriptValue* m_elements = nullptr;
 };

@@ -470,6 +470,27 @@ CCode* Debug_CodeAtInstruction(uint64_t address, int32_t* offset) {
 
 // ---- code blocks --------------------------------------------------------------------------------
 
+namespace {
+
+// A watch block's branch budget: the interpreter calls the message pump every 4,096 branches.
+constexpr int32_t kWatchPumpLimit = 256;
+struct WatchRun {
+    VMMessagePump savedPump;
+    VMCallFrame* below;  // the frame that was running when the watch started (null: none)
+    int32_t pumps;
+} g_watch{nullptr, nullptr, 0};
+
+void WatchPump() {
+    if (g_watch.savedPump) g_watch.savedPump();
+    if (++g_watch.pumps <= kWatchPumpLimit) return;
+    VMCallFrame* running = g_VMCurrentFrame;
+    if (running && running != g_watch.below && !running->aborted)
+        VM_Fail(running, "Watch code ran past %d branches", kWatchPumpLimit * 4096);
+    for (VMCallFrame* f = running; f && f != g_watch.below; f = f->previous) f->aborted = true;
+}
+
+}  // namespace
+
 bool Debug_EvaluateBlock(DebugReader& in, ScriptValue* result, bool* errored) {
     *errored = false;
     in.String();  // the block's name
@@ -555,7 +576,12 @@ bool Debug_EvaluateBlock(DebugReader& in, ScriptValue* result, bool* errored) {
     g_ExecutionError = false;
     VM_SetDebugStrings(table);
     ScriptValue value;
+    // Code from the peer may loop without end: it runs for a bounded number of branches.
+    const VMMessagePump savedPump = VM_MessagePump();
+    g_watch = {savedPump, g_VMCurrentFrame, 0};
+    VM_SetMessagePump(WatchPump);
     VM_ExecuteCode(&unit, self, other, &value, frame ? frame->locals : nullptr, 0, nullptr);
+    VM_SetMessagePump(savedPump);
     VM_SetDebugStrings({});
     *errored = g_ErrorSeen || g_ExecutionError;
     g_VMStep.mode = savedStep;

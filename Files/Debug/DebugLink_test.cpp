@@ -43,7 +43,7 @@
 #include "Files/javascript/JS_Object.h"
 #include "Files/timeline/TimeLine_Main.h"
 #include "Files/Runner/ModuleReset.h"
-#include "Files/Runner/RunState.h"
+#include "Files/Base/RunHooks.h"
 #include "host/dialog/Dialogs.h"
 #include "tests/net/NetPeers.h"
 

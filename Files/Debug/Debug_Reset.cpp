@@ -4,7 +4,7 @@
 #include "Files/Debug/DebugSwitches.h"
 #include "Files/Debug/ErrorDialog.h"
 #include "Files/Debug/Profiler.h"
-#include "Files/Runner/ModuleReset.h"
+#include "Files/Base/AreaModule.h"
 #include "host/dialog/ErrorDialog.h"
 
 void Debug_Reset() {

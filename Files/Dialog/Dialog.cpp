@@ -12,7 +12,7 @@
 #include "Files/Graphics_API/WinMetro/Graphics_DisplayM.h"
 #include "Files/IO/AsyncEvents.h"
 #include "Files/Run/FrameLoop.h"
-#include "Files/Runner/ModuleReset.h"
+#include "Files/Base/AreaModule.h"
 #include "host/dialog/Dialogs.h"
 #include "host/window/Window.h"
 

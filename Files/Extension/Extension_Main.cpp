@@ -11,7 +11,7 @@
 #include "Files/Code/ScriptValue.h"
 #include "Files/Extension/Extension_Class.h"
 #include "Files/Object/Instance.h"
-#include "Files/Runner/RunState.h"
+#include "Files/Base/RunHooks.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Support/Support_DLLM.h"
 
@@ -295,7 +295,6 @@ const std::vector<CExtensionPackage*>& Extension_Packages() { return State().pac
 int32_t Extension_HighestId() { return State().highestId; }
 
 void Extension_Install() {
-    GameFile_SetReceiver(ChunkTag("EXTN"), Extension_Load);
     Function_SetExtensionLookup(Extension_FindFunction);
     Function_SetExtensionCaller(Extension_Call);
     g_RunHooks.prepareExtensions = Extension_Prepare;

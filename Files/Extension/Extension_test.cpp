@@ -23,7 +23,7 @@
 #include "Files/Room/RoomFlow.h"
 #include "Files/Run/GameFileChunks.h"
 #include "Files/Runner/CommandLine.h"
-#include "Files/Runner/RunState.h"
+#include "Files/Base/RunHooks.h"
 #include "tests/support/BuiltinCall.h"
 #include "tests/support/InProcessGame.h"
 #include "tests/support/TestExtension.h"

@@ -1,6 +1,6 @@
 // The file whitelists of a fresh program.
 #include "Files/File/FileWhitelist.h"
-#include "Files/Runner/ModuleReset.h"
+#include "Files/Base/AreaModule.h"
 
 void File_Reset() {
     g_FileReadWhitelist = FileWhitelist{};

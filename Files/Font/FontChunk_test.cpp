@@ -19,8 +19,8 @@ protected:
     void SetUp() override {
         GR_Texture_ClearTable();
         TexturePages_Reset();
-        Texture_InitChunkLoaders();
-        Font_InitChunkLoader();
+        GameFile_InstallChunks(Graphics_Module.chunks);
+        GameFile_InstallChunks(Font_Module.chunks);
         Font_Init();
         saved_ = ReleaseConsole;
         ReleaseConsole = &console_;

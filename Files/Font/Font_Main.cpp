@@ -58,12 +58,12 @@ std::unique_ptr<CFontZD> SpriteFont(int sprite, const char* characters, bool pro
     return font;
 }
 
-bool LoadReceiver(ChunkReader& chunk, const GameFileInfo& info) {
+}  // namespace
+
+bool Font_LoadChunk(ChunkReader& chunk, const GameFileInfo& info) {
     Text_SetNewerModel(info.newerModel);
     return Font_Load(chunk, info);
 }
-
-}  // namespace
 
 void Font_Init() {
     // Fonts first: their faces belong to the library that is made again.
@@ -100,8 +100,6 @@ bool Font_Load(ChunkReader& chunk, const GameFileInfo& info) {
     }
     return true;
 }
-
-void Font_InitChunkLoader() { GameFile_SetReceiver(ChunkTag("FONT"), LoadReceiver); }
 
 int Font_Add(const char* fileName, float size, bool bold, bool italic, int first, int last) {
     auto font = std::make_unique<CFontZD>();

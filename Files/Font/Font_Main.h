@@ -13,8 +13,8 @@ void Font_Init();
 // Fills the table from the FONT chunk (count = the chunk's font count). A damaged chunk leaves the
 // table empty and fails.
 bool Font_Load(ChunkReader& chunk, const GameFileInfo& info);
-// Registers the FONT receiver with the data-file reader.
-void Font_InitChunkLoader();
+// The "FONT" chunk's receiver (fonts and the text model of the file).
+bool Font_LoadChunk(ChunkReader& chunk, const GameFileInfo& info);
 
 // Fonts made at run time; each returns the new index.
 int Font_Add(const char* fileName, float size, bool bold, bool italic, int first, int last);

@@ -1,7 +1,7 @@
 // The text draw state and the font services of a fresh program.
 #include "Files/Font/FontServices.h"
 #include "Files/Font/Text_Layout.h"
-#include "Files/Runner/ModuleReset.h"
+#include "Files/Base/AreaModule.h"
 #include "Platform/StartUpValue.h"
 
 void Font_Reset() {

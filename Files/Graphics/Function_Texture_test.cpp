@@ -24,7 +24,7 @@ protected:
         Function_AddTable(Texture_Builtins);
         GR_Texture_ClearTable();
         TexturePages_Reset();
-        Texture_InitChunkLoaders();
+        GameFile_InstallChunks(Graphics_Module.chunks);
         std::vector<uint8_t> bytes;
         std::string error;
         ASSERT_TRUE(GameData_Build(R"({"chunks": [{"tag": "GEN8"},

@@ -27,7 +27,7 @@
 #include "Files/Graphics_API/WinMetro/Graphics_PresentM.h"
 #include "Files/Graphics_API/WinMetro/Primitives3DM.h"
 #include "Files/Graphics_API/WinMetro/TexturesM.h"
-#include "Files/Runner/ModuleReset.h"
+#include "Files/Base/AreaModule.h"
 #include "Platform/StartUpValue.h"
 
 void Graphics_Reset() {

@@ -88,7 +88,7 @@ TEST_F(PrimitiveTest, TextureIdAndPageEntryArguments) {
     EXPECT_EQ(g_PrimitiveList.vertices[0].u, 0.5f);  // no page entry: as given
 
     TexturePages_Reset();
-    Texture_InitChunkLoaders();
+    GameFile_InstallChunks(Graphics_Module.chunks);
     std::vector<uint8_t> bytes;
     std::string error;
     ASSERT_TRUE(GameData_Build(R"({"chunks": [{"tag": "GEN8"},

@@ -205,7 +205,6 @@ void Shader_SetUniformI(int argumentCount, const double* values) {
 }
 
 void Shader_InstallServices() {
-    GameFile_SetReceiver(ChunkTag("SHDR"), Shader_Load);
     g_RoomDrawServices.setShader = SetIfAny;
     g_RoomDrawServices.resetShader = Shader_Reset;
     g_GRServices.releaseVertexBuffersGPU = VertexBuffer_ReleaseGPU;

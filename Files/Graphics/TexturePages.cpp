@@ -49,18 +49,18 @@ void RemapEntries() {
 
 bool IsIntegral(double value) { return std::isfinite(value) && value == std::trunc(value); }
 
-bool ReceiveGroups(ChunkReader& chunk, const GameFileInfo&) {
+}  // namespace
+
+bool TextureGroup_LoadChunk(ChunkReader& chunk, const GameFileInfo&) {
     TextureGroup_Load(chunk);
     if (State().pagesLoaded) TextureGroup_RemapTextures();
     return true;
 }
 
-bool ReceiveEmbeddedImages(ChunkReader& chunk, const GameFileInfo&) {
+bool EmbeddedImage_LoadChunk(ChunkReader& chunk, const GameFileInfo&) {
     EmbeddedImage_Load(chunk);
     return true;
 }
-
-}  // namespace
 
 int TexturePage_Count() { return static_cast<int>(State().entries.size()); }
 
@@ -232,13 +232,6 @@ bool Texture_LoadPages(ChunkReader& chunk, const GameFileInfo& info) {
     RemapEntries();
     TextureGroup_RemapTextures();
     return true;
-}
-
-void Texture_InitChunkLoaders() {
-    GameFile_SetReceiver(ChunkTag("TPAG"), TexturePage_LoadChunk);
-    GameFile_SetReceiver(ChunkTag("TXTR"), Texture_LoadPages);
-    GameFile_SetReceiver(ChunkTag("TGIN"), ReceiveGroups);
-    GameFile_SetReceiver(ChunkTag("EMBI"), ReceiveEmbeddedImages);
 }
 
 void TexturePages_Free() {

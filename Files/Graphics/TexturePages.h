@@ -87,7 +87,9 @@ bool Texture_ParsePages(ChunkReader& chunk, bool newerModel, std::vector<Texture
 bool TexturePage_LoadChunk(ChunkReader& chunk, const GameFileInfo& info);
 bool Texture_LoadPages(ChunkReader& chunk, const GameFileInfo& info);
 // Registers the TXTR, TPAG, TGIN and EMBI receivers.
-void Texture_InitChunkLoaders();
+// The receivers of "TGIN" (texture groups) and "EMBI" (embedded images).
+bool TextureGroup_LoadChunk(ChunkReader& chunk, const GameFileInfo& info);
+bool EmbeddedImage_LoadChunk(ChunkReader& chunk, const GameFileInfo& info);
 // Forgets the pages, entries, groups and embedded images of the last file (their textures are the
 // texture table's to free).
 void TexturePages_Reset();

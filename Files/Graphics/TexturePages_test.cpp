@@ -31,7 +31,7 @@ protected:
         HeadlessDeviceTest::SetUp();
         GR_Texture_ClearTable();
         TexturePages_Reset();
-        Texture_InitChunkLoaders();
+        GameFile_InstallChunks(Graphics_Module.chunks);
     }
     void TearDown() override {
         g_TextureGroupSkeletonAtlas = nullptr;

@@ -7,7 +7,7 @@
 #include "Files/IO/IO_Record.h"
 #include "Files/IO/IO_Services.h"
 #include "Files/IO/IO_VirtualKeys.h"
-#include "Files/Runner/ModuleReset.h"
+#include "Files/Base/AreaModule.h"
 #include "Platform/StartUpValue.h"
 
 void IO_Reset() {

@@ -1,6 +1,6 @@
 // The potential-field planner settings of a fresh program.
 #include "Files/Motion/Motion_Plan.h"
-#include "Files/Runner/ModuleReset.h"
+#include "Files/Base/AreaModule.h"
 #include "Platform/StartUpValue.h"
 
 void Motion_Reset() { RESTORE_START_UP(g_PotentialSettings); }

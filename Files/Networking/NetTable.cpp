@@ -16,7 +16,7 @@
 #include "Files/Object/Instance.h"
 #include "Files/Object/Object.h"
 #include "Files/Run/FrameLoop.h"
-#include "Files/Runner/RunState.h"
+#include "Files/Base/RunHooks.h"
 #include "Platform/Timing.h"
 
 NetworkOptions g_NetworkOptions;

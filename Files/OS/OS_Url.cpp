@@ -7,7 +7,7 @@
 #include "Files/Base/ErrorReport.h"
 #include "Files/OS/Achievement.h"
 #include "Files/OS/Push.h"
-#include "Files/Runner/ModuleReset.h"
+#include "Files/Base/AreaModule.h"
 #include "host/process/HostProcess.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include "Files/Object/CollisionTree.h"
 #include "Files/Object/Instance_BBox.h"
 #include "Files/Option/Options.h"
-#include "Files/Runner/RunState.h"
+#include "Files/Base/RunHooks.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "Files/Object/Instance.h"
 #include "Files/Object/InstanceEventWorld.h"
 #include "Files/Object/Object.h"
-#include "Files/Runner/RunState.h"
+#include "Files/Base/RunHooks.h"
 #include "Files/timeline/TimeLine_Class.h"
 #include "Files/timeline/TimeLine_Main.h"
 

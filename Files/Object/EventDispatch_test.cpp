@@ -15,7 +15,7 @@
 #include "Files/IO/InputTestSupport.h"
 #include "Files/Object/Function_Object.h"
 #include "Files/Object/ObjectTestWorld.h"
-#include "Files/Runner/RunState.h"
+#include "Files/Base/RunHooks.h"
 #include "Files/timeline/TimeLine_Class.h"
 #include "Files/timeline/TimeLine_Main.h"
 

@@ -1,5 +1,5 @@
 // test-label: instances
-#include "Files/Runner/RunState.h"
+#include "Files/Base/RunHooks.h"
 #include "Files/Object/Function_Instance.h"
 
 #include <gtest/gtest.h>

@@ -159,8 +159,3 @@ bool Object_Load(ChunkReader& chunk, const GameFileInfo& info) {
     Object_LinkParents();
     return true;
 }
-
-void Object_RegisterLoader() {
-    Object_Init();
-    GameFile_SetReceiver(ChunkTag("OBJT"), Object_Load);
-}

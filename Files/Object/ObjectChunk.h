@@ -43,5 +43,3 @@ bool ObjectChunk_Parse(ChunkReader& chunk, int formatVersion, std::vector<Object
 // The chunk receiver: fills the object table (Object_Load) and links parents. A chunk whose
 // parent relation has a cycle is damaged.
 bool Object_Load(ChunkReader& chunk, const GameFileInfo& info);
-// Empties the object table and registers the loader for the object chunk.
-void Object_RegisterLoader();

@@ -6,7 +6,7 @@
 #include "Files/Object/Object.h"
 #include "Files/Object/ObjectChunk.h"
 #include "Files/Run/GameLoad.h"
-#include "Files/Runner/RunState.h"
+#include "Files/Base/RunHooks.h"
 #include "Files/Sprite/SpriteServices.h"
 
 namespace {
@@ -33,7 +33,7 @@ void FreeObjects() {
 }  // namespace
 
 void Object_InstallServices() {
-    Object_RegisterLoader();
+    Object_Init();
     EventDispatch_Init();
     Collision_InstallServices();
     g_SpriteHost.invalidateInstancesForSprite = Instance_InvalidateBBoxForSprite;

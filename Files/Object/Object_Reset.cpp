@@ -8,7 +8,7 @@
 #include "Files/Object/Instance_BBox.h"
 #include "Files/Object/Object.h"
 #include "Files/Object/RoomChangeCommands.h"
-#include "Files/Runner/ModuleReset.h"
+#include "Files/Base/AreaModule.h"
 #include "Platform/StartUpValue.h"
 
 void Object_Reset() {

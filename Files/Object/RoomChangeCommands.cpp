@@ -1,4 +1,4 @@
-#include "Files/Runner/RunState.h"
+#include "Files/Base/RunHooks.h"
 #include "Files/Object/RoomChangeCommands.h"
 
 #include <string>

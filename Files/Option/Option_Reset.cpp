@@ -1,6 +1,6 @@
 // The game options and ini defaults of a fresh program.
 #include "Files/Option/Options.h"
-#include "Files/Runner/ModuleReset.h"
+#include "Files/Base/AreaModule.h"
 #include "Platform/StartUpValue.h"
 
 void Option_Reset() {

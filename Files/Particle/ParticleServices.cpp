@@ -7,8 +7,8 @@
 #include "Files/Room/LayerDraw.h"
 #include "Files/Room/RoomFlow.h"
 #include "Files/Run/FrameLoop.h"
-#include "Files/Runner/ModuleReset.h"
-#include "Files/Runner/RunState.h"
+#include "Files/Base/AreaModule.h"
+#include "Files/Base/RunHooks.h"
 
 namespace {
 

@@ -100,8 +100,6 @@ bool Path_Load(ChunkReader& chunk, const GameFileInfo&) {
     return true;
 }
 
-void Path_RegisterChunk() { GameFile_SetReceiver(ChunkTag("PATH"), Path_Load); }
-
 void Path_Free() {
     PathTable& table = Table();
     for (int32_t i = 0; i < table.count; ++i) {

@@ -27,8 +27,6 @@ bool Path_ParseChunk(ChunkReader& chunk, std::vector<PathChunkEntry>& out);
 
 // The chunk receiver: replaces the table by the chunk's paths. A damaged chunk leaves it empty.
 bool Path_Load(ChunkReader& chunk, const GameFileInfo& info);
-// Start-up: hands "PATH" to Path_Load.
-void Path_RegisterChunk();
 
 void Path_Free();     // deletes every path, frees both arrays, count 0
 void Path_FreeAll();  // the same, at shutdown

@@ -27,7 +27,7 @@ protected:
     }
 
     // Builds a data file from chunk descriptions and runs the chunk pass over it.
-    bool LoadFile(const std::string& chunks) { return m_chunks.Load(chunks, Path_RegisterChunk); }
+    bool LoadFile(const std::string& chunks) { return m_chunks.Load(chunks, Path_Module); }
 
     ChunkFileLoader m_chunks;
 };

@@ -13,7 +13,7 @@
 #include "Files/Run/FrameLoop.h"
 #include "Files/Run/GameLoad.h"
 #include "Files/Run/RoomFlow.h"
-#include "Files/Runner/ModuleReset.h"
+#include "Files/Base/AreaModule.h"
 #include "Files/Variable/Variable_PhysicsGroup.h"
 
 namespace {

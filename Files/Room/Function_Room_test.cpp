@@ -12,7 +12,7 @@
 #include "Files/Graphics/CameraManager.h"
 #include "Files/Object/RoomChangeCommands.h"
 #include "Files/Room/RoomBuiltinTestWorld.h"
-#include "Files/Runner/RunState.h"
+#include "Files/Base/RunHooks.h"
 #include "Platform/Timing.h"
 
 namespace {

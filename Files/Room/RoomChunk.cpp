@@ -341,8 +341,3 @@ bool Room_Load(ChunkReader& chunk, const GameFileInfo& info) {
     g_CameraManager.SetSearchStart(g_CameraManager.LastCreatedSlot());
     return true;
 }
-
-void Room_RegisterLoader() {
-    Room_Init();
-    GameFile_SetReceiver(ChunkTag("ROOM"), Room_Load);
-}

@@ -94,5 +94,3 @@ void Room_LoadFromRecord(CRoom* room, const RoomChunkRecord& record, int formatV
 
 // The chunk receiver: builds the room table.
 bool Room_Load(ChunkReader& chunk, const GameFileInfo& info);
-// Empties the room table and registers the loader for the room chunk.
-void Room_RegisterLoader();

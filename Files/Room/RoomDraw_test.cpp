@@ -359,6 +359,94 @@ TEST_F(RoomDrawing, DepthWrittenInOneFrameIsClearedBeforeTheNext) {
     GR_D3D_SetNewerModel(false);
 }
 
+// A frame that clears a surface of its own besides the application surface (a light map, say):
+// each one's depth clear is left out while nothing has used depth since its last one, however the
+// two clears alternate and whatever other surface is remade meanwhile, and comes back after a draw
+// that wrote depth, a clear of part of it, or when the surface itself was remade.
+TEST_F(RoomDrawing, SurfacesClearedInTurnEachKeepTheirDepthClear) {
+    GR_D3D_SetNewerModel(true);
+    g_SurfaceDepthEnabled = true;
+    CObject* object = Declare(0, "obj");
+    object->AddEvent(EVENT_DRAW, DRAW_EVENT_DRAW, 0);
+    Complete();
+    const int own = Surface_Create(kScreenWidth, kScreenHeight, -1);
+    const int other = Surface_Create(kScreenWidth, kScreenHeight, -1);
+    ASSERT_GE(own, 0);
+    ASSERT_GE(other, 0);
+    enum Remade { None, Other, Own };
+    struct Frame {
+        Remade remade;         // surface_resize to the size it has, before the surface is cleared
+        bool clearWasLeftOut;  // the surface's depth known clear before its clear
+        bool partClear;        // after the whole clear, depth 0 over the left half (draws there fail)
+        bool square;           // a square at `depth` with the depth test and writes on
+        float depth;
+        uint32_t colour, expected;  // at the square's centre
+    };
+    Frame current{};
+    bool knownClearBeforeClear = false;
+    BodyOf(0) = [&](CInstance*, CInstance*) {
+        if (current.remade != None)
+            ASSERT_TRUE(Surface_Resize(current.remade == Own ? own : other, kScreenWidth, kScreenHeight));
+        ASSERT_TRUE(Surface_SetTargetExt(0, own));
+        knownClearBeforeClear = GR_D3D_DepthStencilIsClear();
+        Draw_Clear(0xFF0000FFu);
+        if (current.partClear) {
+            int x, y, w, h;
+            GR_D3D_GetViewport(&x, &y, &w, &h);
+            GR_D3D_SetViewport(0, 0, kScreenWidth / 2, kScreenHeight);
+            GR_D3D_Clear(0, 0.0f, 0, 2);
+            GR_D3D_SetViewport(x, y, w, h);
+        }
+        if (current.square) {
+            StateManager_SetRenderState(RS_ZTestEnable, 1);
+            StateManager_SetRenderState(RS_ZWriteEnable, 1);
+            GR_SetDepth(current.depth);
+            Draw_SetColour(current.colour);
+            Draw_Rectangle(20, 40, 80, 80, false);
+            VertexBuilder_Flush();
+            StateManager_SetRenderState(RS_ZTestEnable, 0);
+            StateManager_SetRenderState(RS_ZWriteEnable, 0);
+        }
+        Surface_ResetTarget();
+    };
+    RoomChunkRecord record = Record("rm", {Placement(100001, 0)}, {InstanceLayer(1, "inst", 0, {100001})});
+    record.width = kScreenWidth;
+    record.height = kScreenHeight;
+    record.colour = 0x0000FF;
+    record.showColour = true;
+    Room_Start(AddRoom(record), false);
+    g_AppSurface.enabled = g_AppSurface.inUse = true;
+    g_RoomDraw.drawApplicationSurface = true;
+
+    // Each far square passes its depth test only against a cleared buffer.
+    const Frame frames[] = {
+        {None, false, false, true, -100, 0x00FF00, kGreenPixel},  // near: writes depth
+        {None, false, false, false, 0, 0, kRedPixel},             // clear after the draw: done
+        {None, true, false, false, 0, 0, kRedPixel},              // nothing drew depth: left out
+        {None, true, false, true, 100, 0xFF0000, kBluePixel},     // far, against the clear left out
+        {None, false, false, true, 200, 0x00FF00, kGreenPixel},   // farther: the clear came back
+        {None, false, true, false, 0, 0, kRedPixel},              // half cleared to depth 0
+        {None, false, false, true, 300, 0xFF0000, kBluePixel},    // the whole clear came back
+        {None, false, false, false, 0, 0, kRedPixel},             // cleared after the draw
+        {Other, true, false, false, 0, 0, kRedPixel},             // another surface remade: still left out
+        {Own, false, false, true, 400, 0x00FF00, kGreenPixel},    // itself remade: cleared again
+    };
+    int index = 0;
+    for (const Frame& f : frames) {
+        current = f;
+        DrawRoom();
+        EXPECT_EQ(knownClearBeforeClear, f.clearWasLeftOut) << "frame " << index;
+        uint8_t* block = GR_D3D_ReadTexturePixels(GR_Texture_Get(Surface_GetTexture(own)), 30, 60, 1, 1);
+        ASSERT_NE(block, nullptr);
+        uint32_t pixel;
+        std::memcpy(&pixel, block, 4);
+        Mem_Free(block);
+        EXPECT_EQ(pixel, f.expected) << "frame " << index;
+        ++index;
+    }
+    GR_D3D_SetNewerModel(false);
+}
+
 TEST_F(RoomDrawing, ASmallRoomMatchesItsGoldenImage) {
     Declare(0, "obj_near");
     Declare(1, "obj_far");

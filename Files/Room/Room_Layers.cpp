@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstring>
 #include <string>
-#include <strings.h>
 #include <unordered_set>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "Files/Room/Room.h"
 #include "Files/Room/RoomFlow.h"
 #include "Files/Room/RoomTable.h"
+#include "Files/Support/Support_Various.h"
 
 LayerGlobals g_Layers;
 
@@ -415,7 +415,7 @@ CLayer* Layer_FindById(CRoom* room, int32_t id) { return room ? MapGet(room->lay
 CLayer* Layer_FindByName(CRoom* room, const char* name) {
     if (!room || !name) return nullptr;
     for (CLayer* at = room->layers.list.first; at; at = at->next) {
-        if (at->name && strcasecmp(at->name, name) == 0) return at;
+        if (at->name && Text_CompareAsciiNoCase(at->name, name) == 0) return at;
     }
     return nullptr;
 }
@@ -562,7 +562,7 @@ CLayerElement* Layer_FindElementInLayer(CLayer* layer, int32_t id) {
 CLayerElement* Layer_FindElementByName(CLayer* layer, const char* name) {
     if (!layer || !name) return nullptr;
     for (CLayerElement* at = layer->elements.first; at; at = at->next) {
-        if (at->name && strcasecmp(at->name, name) == 0) return at;
+        if (at->name && Text_CompareAsciiNoCase(at->name, name) == 0) return at;
     }
     return nullptr;
 }

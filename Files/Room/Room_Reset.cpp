@@ -6,7 +6,7 @@
 #include "Files/Room/RoomDraw.h"
 #include "Files/Room/RoomFlow.h"
 #include "Files/Room/RoomTable.h"
-#include "Files/Runner/ModuleReset.h"
+#include "Files/Base/AreaModule.h"
 #include "Platform/StartUpValue.h"
 
 void Room_Reset() {

@@ -3,8 +3,6 @@
 
 #include "Files/Room/TilemapFunctions.h"
 
-#include <strings.h>
-
 #include <algorithm>
 #include <string>
 
@@ -21,6 +19,7 @@
 #include "Files/Room/RoomFlow.h"
 #include "Files/Room/Room_Layers.h"
 #include "Files/Room/Tilemap.h"
+#include "Files/Support/Support_Various.h"
 
 namespace {
 
@@ -109,7 +108,7 @@ void F_LayerTilemapGetId(ScriptValue& result, CInstance*, CInstance*, int argc, 
     }
     if (!layer->Name()) return;
     for (const CLayerElement* element = layer->elements.first; element; element = element->next) {
-        if (element->name && strcasecmp(element->name, layer->Name()) == 0) {
+        if (element->name && Text_CompareAsciiNoCase(element->name, layer->Name()) == 0) {
             if (element->kind == LAYER_ELEMENT_TILEMAP) Result_SetReal(result, element->id);
             return;
         }

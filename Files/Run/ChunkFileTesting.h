@@ -25,6 +25,17 @@ public:
         registerChunk();
         return GameFile_ProcessChunks(m_block, GameFile_ScanInfo(m_block));
     }
+    // The same with the chunk receivers of an area's module record.
+    bool Load(const std::string& chunks, const AreaModule& module) {
+        std::string error;
+        if (!GameData_Build(R"({"chunks": [)" + chunks + "]}", m_file, error)) {
+            ADD_FAILURE() << error;
+            return false;
+        }
+        m_block = GameFileBlock::View(m_file.data(), m_file.size());
+        GameFile_InstallChunks(module.chunks);
+        return GameFile_ProcessChunks(m_block, GameFile_ScanInfo(m_block));
+    }
 
 private:
     std::vector<uint8_t> m_file;

@@ -26,7 +26,7 @@
 #include "Files/Run/RoomFlow.h"
 #include "Files/Run/SavedGame.h"
 #include "Files/Runner/CommandLine.h"
-#include "Files/Runner/RunState.h"
+#include "Files/Base/RunHooks.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Timing.h"
 

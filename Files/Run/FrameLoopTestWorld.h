@@ -11,7 +11,7 @@
 #include "Files/Run/FrameLoop.h"
 #include "Files/Run/InstancePhases.h"
 #include "Files/Run/RoomFlow.h"
-#include "Files/Runner/RunState.h"
+#include "Files/Base/RunHooks.h"
 
 class FrameWorld : public ObjectWorld {
 protected:

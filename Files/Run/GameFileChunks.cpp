@@ -196,6 +196,11 @@ ChunkReceiver GameFile_Receiver(uint32_t tag) {
 
 void GameFile_ResetReceivers() { Receivers() = DefaultReceivers(); }
 
+void GameFile_InstallChunks(std::span<const ChunkRow> rows) {
+    for (const ChunkRow& row : rows)
+        GameFile_SetReceiver(LoadU32(reinterpret_cast<const uint8_t*>(row.tag)), row.receive);
+}
+
 bool GameFile_ProcessChunks(const GameFileBlock& block, const GameFileInfo& info) {
     std::string problem;
     if (!GameFile_CheckForm(block, &problem)) {

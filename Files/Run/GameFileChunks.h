@@ -8,8 +8,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 
+#include "Files/Base/AreaModule.h"
 #include "Files/Code/GameLink.h"
 #include "Files/Run/GameFileReader.h"
 
@@ -47,6 +49,8 @@ GameFileInfo GameFile_ScanInfo(const GameFileBlock& block);
 void GameFile_SetReceiver(uint32_t tag, ChunkReceiver receiver);
 ChunkReceiver GameFile_Receiver(uint32_t tag);
 void GameFile_ResetReceivers();
+// Sets the receiver of every row (an area's chunk rows).
+void GameFile_InstallChunks(std::span<const ChunkRow> rows);
 
 // The chunk pass of the load: checks the FORM length (a wrong length prints why on the release
 // console and fails the load), then for each chunk prints

@@ -181,13 +181,6 @@ bool ReceiveGameEndCode(ChunkReader& chunk, const GameFileInfo&) {
     return ReceiveCodeList(chunk, "game end code", g_GameData.gameEndCode);
 }
 
-// The shell keeps where the entries are; the texture pages read them (sprites, fonts and
-// backgrounds find their entries there).
-bool ReceiveTexturePages(ChunkReader& chunk, const GameFileInfo& info) {
-    g_GameData.texturePagesOffset = chunk.Chunk().offset;
-    return TexturePage_LoadChunk(chunk, info);
-}
-
 bool ReceiveCode(ChunkReader& chunk, const GameFileInfo& info) {
     std::vector<CodeEntry> entries;
     if (!Code_Parse(chunk, info.bytecodeVersion, entries)) return false;
@@ -230,23 +223,15 @@ bool ReceiveFunctions(ChunkReader& chunk, const GameFileInfo& info) {
 // Read by the header pass, nothing more to do in the load pass.
 bool ReceiveNothing(ChunkReader&, const GameFileInfo&) { return true; }
 
-void InstallReceivers() {
-    GameFile_SetReceiver(ChunkTag("GEN8"), ReceiveHeader);
-    GameFile_SetReceiver(ChunkTag("GEN7"), ReceiveHeader);
-    GameFile_SetReceiver(ChunkTag("GENL"), ReceiveHeader);
-    GameFile_SetReceiver(ChunkTag("OPTN"), ReceiveOptions);
-    GameFile_SetReceiver(ChunkTag("LANG"), ReceiveLanguages);
-    GameFile_SetReceiver(ChunkTag("SCPT"), ReceiveScripts);
-    GameFile_SetReceiver(ChunkTag("GLOB"), ReceiveGlobalCode);
-    GameFile_SetReceiver(ChunkTag("ZDEN"), ReceiveGameEndCode);
-    GameFile_SetReceiver(ChunkTag("TPAG"), ReceiveTexturePages);
-    GameFile_SetReceiver(ChunkTag("CODE"), ReceiveCode);
-    GameFile_SetReceiver(ChunkTag("FUNC"), ReceiveFunctions);
-    GameFile_SetReceiver(ChunkTag("STRG"), ReceiveNothing);
-    GameFile_SetReceiver(ChunkTag("VARI"), ReceiveNothing);
-}
+const ChunkRow kGameLoadChunks[] = {
+    {"GEN8", ReceiveHeader},    {"GEN7", ReceiveHeader},    {"GENL", ReceiveHeader},     {"OPTN", ReceiveOptions},
+    {"LANG", ReceiveLanguages}, {"SCPT", ReceiveScripts},   {"GLOB", ReceiveGlobalCode}, {"ZDEN", ReceiveGameEndCode},
+    {"CODE", ReceiveCode},      {"FUNC", ReceiveFunctions}, {"STRG", ReceiveNothing},    {"VARI", ReceiveNothing},
+};
 
 }  // namespace
+
+std::span<const ChunkRow> GameLoad_ChunkRows() { return kGameLoadChunks; }
 
 bool Game_IsNewerModel() { return g_GameData.hasHeader && g_GameData.header.NewerModel(); }
 int Game_BytecodeVersion() { return g_GameData.hasHeader ? g_GameData.header.bytecodeVersion : 0; }
@@ -401,7 +386,8 @@ bool LoadGameData() {
     }
     VARI_RegisterNames(data.variables, Game_BytecodeVersion(), (data.header.flags & kHeaderObjectModel) != 0);
 
-    InstallReceivers();
+    // The shell's own chunks; every other owner's receivers were installed at start-up.
+    GameFile_InstallChunks(GameLoad_ChunkRows());
     g_CodeBytecodeSource = GameData_AttachBytecode;
     bool sound = GameFile_ProcessChunks(data.block, GameFile_ScanInfo(data.block));
     // Every asset is loaded now: the object model names them all on "resource" before any script runs.
@@ -471,7 +457,6 @@ void Game_FreeData() {
     data.ini.reset();
     data.hasHeader = false;
     data.header = GameHeader{};
-    data.texturePagesOffset = 0;
     data.block = GameFileBlock{};
     g_debugBlock = GameFileBlock{};
 }

@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "Files/Base/AreaModule.h"
 #include "Files/Code/GameLink.h"
 #include "Files/Run/GameFileCode.h"
 #include "Files/Run/GameFileHeader.h"
@@ -34,7 +36,6 @@ struct GameData {
     DebugData debug;                                    // the ".vldebug" file beside the game file
     std::vector<int32_t> globalCode;                    // "GLOB": code indices of the initialisation scripts
     std::vector<int32_t> gameEndCode;                   // "ZDEN": code indices of the game-end scripts
-    uint32_t texturePagesOffset = 0;                    // "TPAG" data, for the texture chunk's owner
     std::unique_ptr<IniFile> ini;                       // options.ini beside the game file, when there is one
     CompiledGameLink link{};
 };
@@ -61,6 +62,8 @@ bool Code_Load();
 
 // The load pass. False when a chunk was unknown or damaged, or the link record could not be bound.
 bool LoadGameData();
+// The receivers of the chunks the shell itself reads (header, options, code, scripts ...).
+std::span<const ChunkRow> GameLoad_ChunkRows();
 
 // The bytecode of a code index, or null (native games, or an index outside the code table).
 VMBuffer* GameData_Bytecode(int32_t codeIndex);

@@ -15,7 +15,7 @@
 #include "Files/Run/FrameLoop.h"
 #include "Files/Run/RoomFlow.h"
 #include "Files/Run/SavedGame.h"
-#include "Files/Runner/RunState.h"
+#include "Files/Base/RunHooks.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Files/Variable/Variable_Globals.h"
 #include "Platform/Timing.h"

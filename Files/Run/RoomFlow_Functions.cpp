@@ -7,7 +7,7 @@
 #include "Files/Object/RoomChangeCommands.h"
 #include "Files/Run/RoomFlow.h"
 #include "Files/Run/SavedGame.h"
-#include "Files/Runner/RunState.h"
+#include "Files/Base/RunHooks.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "Files/Object/RoomChangeCommands.h"
 #include "Files/Run/GameLoad.h"
 #include "Files/Run/RoomFlow.h"
-#include "Files/Runner/RunState.h"
+#include "Files/Base/RunHooks.h"
 #include "Files/Variable/Variable_Globals.h"
 
 IBuffer* (*g_SavedGameBufferLookup)(int32_t index) = nullptr;

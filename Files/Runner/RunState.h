@@ -1,72 +1,8 @@
 #pragma once
-// The state of one game life that the program entry, start-up and the frame loop share, and the
-// hooks through which the subsystems built around the shell (rooms, the frame loop, objects,
-// sounds ...) plug their steps into start-up, the main loop and shutdown. Every hook has a default
-// that lets the shell run on its own.
+// The runner's side of a game life: the run-state reset, the message pump and the ways out of the
+// process. The state and hooks themselves are plain data in Files/Base/RunHooks.h.
 
-#include <cstdint>
-
-struct RunState {
-    bool running = false;       // the main loop runs while this is set
-    bool restart = false;       // another game life follows this one
-    bool quitReceived = false;  // the message pump met the quit message
-    bool waitingForDebugger = false;
-    int32_t pendingRoom = -1;  // -1 none, a room index, -100 end, -200 restart, -400 quit
-    int32_t roomFrameCounter = 0;
-    int32_t headerWindowWidth = -1, headerWindowHeight = -1;
-    int64_t startWallTime = 0;  // seconds since 1970 when the game was loaded
-};
-
-extern RunState g_RunState;
-
-// Steps owned by other subsystems. A null step is skipped; a preparation step returns false to
-// fail the preparation with its message.
-struct RunHooks {
-    // Starts the game: enters the first room of the room order, which runs its creation code. The
-    // default stands in for a runner without rooms: there is no room to enter, and under -headless
-    // the run ends here as it would after the first room's creation code.
-    void (*startGame)();
-    // One turn of the frame loop (waits for the frame's slot, runs the frame body, acts on the
-    // pending room code). The default waits one sixtieth of a second.
-    void (*runFrame)();
-    // The game-end sequence after the main loop (room end, game end events, stored rooms freed).
-    void (*endGame)();
-
-    bool (*prepareExtensions)();
-    bool (*prepareTimelines)();
-    bool (*prepareObjects)();
-    bool (*prepareRooms)();
-    bool (*prepareSounds)();
-
-    // Start-up steps of the graphics and asset owners.
-    void (*initBackgroundTextures)();
-    void (*initSpriteTextures)();
-    void (*createParticleTextures)();
-    void (*drawSplash)(int pass);  // pass -1 frees the image
-
-    // Shutdown steps, in the order shutdown calls them.
-    void (*freeDataStructures)();
-    void (*freeNetwork)();
-    void (*saveHighScores)();
-    void (*freeMotionGrids)();
-    void (*freeRooms)();
-    void (*freeInstances)();
-    void (*freeObjects)();
-    void (*freeParticles)();
-    void (*freeSprites)();
-    void (*freeBackgrounds)();
-    void (*freeTextures)();
-    void (*freeFonts)();
-    void (*freeTimelines)();
-    void (*freeSounds)();
-    void (*freeGraphics)();
-    void (*freeBuffers)();
-};
-
-extern RunHooks g_RunHooks;
-
-// Puts every hook back to its default.
-void RunHooks_Reset();
+#include "Files/Base/RunHooks.h"
 
 // The run-state reset of pre-start.
 void Run_InitState();

@@ -77,6 +77,7 @@
 #include "Files/Runner/CommandLine.h"
 #include "Files/Runner/Folders.h"
 #include "Files/Runner/Functions.h"
+#include "Files/Runner/Modules.h"
 #include "Files/Runner/RunState.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Sound/Audio_Main.h"
@@ -109,95 +110,6 @@ void OutOfMemoryDialog(const char* text, const char* caption) {
     if (!g_Headless) HostDialog_MessageBox(caption, text);
 }
 
-void DeviceMessage(const char* text) { Dialog_MessageBox(text); }
-
-// Errors that abort the game end it at the end of the frame.
-void RequestQuit() {
-    g_RunState.pendingRoom = -400;
-    Window_PostQuit();
-}
-
-bool IsLaunchedGame() { return g_CommandLine.launched; }
-
-// The input built-ins' pump (io_clear, keyboard_wait): a quit met there still ends the game.
-bool PumpForInput() {
-    Window_ProcessMessages();
-    return g_RunState.quitReceived;
-}
-
-// The window applied a size or full-screen change: the back buffer follows.
-void ApplyDisplayChange(int, int, bool) { GR_ApplyWindowSize(); }
-
-void FreeTimelines() {
-    TimeLine_Shutdown();
-    Path_FreeAll();
-}
-
-// Chunk receivers and module tables that the load pass fills.
-// Text takes its colour, alpha and depth from the front end's draw state, as every other draw does.
-void TextResetColourAndAlpha() {
-    Draw_SetColour(0);
-    Draw_SetAlpha(1.0);
-}
-float TextDepth() { return g_Projection.depth; }
-
-void InstallTextDrawState() {
-    g_TextDrawState.colour = Draw_GetColour;
-    g_TextDrawState.alpha = Draw_GetAlpha;
-    g_TextDrawState.resetColourAndAlpha = TextResetColourAndAlpha;
-    g_TextDrawState.depth = TextDepth;
-    g_DrawServices.setFont = Text_SetFont;
-    g_DrawServices.setHAlign = Text_SetHAlign;
-}
-
-// The input layer's named keys and buttons come from the runner's constant table.
-bool LookupInputConstant(const char* name, int* value) {
-    const ScriptValue* constant = Constant_Find(name);
-    if (!constant) return false;
-    *value = static_cast<int>(VLGetReal(constant, 0));
-    return true;
-}
-
-bool GameWindowActive() { return g_Window.focus; }
-
-// Gamepads and joysticks arrived or left.
-void DeviceChanged() {
-    Gamepad_Rescan();
-    Joystick_CheckPresence();
-}
-
-// The pads are polled by the input update and read by the joystick events of the frame; the
-// window's device-change message rescans them.
-void InstallDeviceHooks() {
-    g_InputServices.pollGamepads = Gamepad_Poll;
-    g_FrameServices.joystickEvents = Joystick_Events;
-    g_WindowDeviceChangeHook = DeviceChanged;
-    g_GamepadServices.windowActive = GameWindowActive;
-    g_JoystickServices.eventsEnabled = !g_CommandLine.noDirectInput;
-}
-
-void InstallInputServices() {
-    InstallDeviceHooks();
-    g_InputServices.pumpMessages = PumpForInput;
-    g_InputServices.clock = Timing_Time;
-    g_InputServices.dpi = HostWindow_DisplayDpi;
-    g_InputServices.lookupConstant = LookupInputConstant;
-}
-
-void InstallLoaders() {
-    Object_InstallServices();
-    Collision_InstallServices();
-    Room_RegisterLoader();
-    Path_RegisterChunk();
-    Extension_Install();
-    TimeLine_RegisterChunk();
-    Sprite_Init();
-    Font_InitChunkLoader();
-    Texture_InitChunkLoaders();
-    Shader_InstallServices();
-    EmbeddedImages_SetTable(BuiltinImages_Default());
-}
-
 void Call(void (*step)()) {
     if (step) step();
 }
@@ -226,70 +138,15 @@ bool Runner_PreStart() {
     MemoryManager_SetFailureCallback(ReportAllocationFailure);
     MemoryManager_SetOutOfMemoryDialog(OutOfMemoryDialog);
     Timing_Init();
-    Timing_SetMessagePump(Window_ProcessMessages);
-    Process_SetWaitPump(Window_ProcessMessages);
-    CStream_SetFileReader(LoadSave_LoadFoundFile);
-    g_ImageResolveSavePath = LoadSave_ResolveSavePath;
-    g_D3DMessageBox = DeviceMessage;
-    g_ErrorHooks.requestQuit = RequestQuit;
-    g_ErrorHooks.isLaunchedGame = IsLaunchedGame;
-    g_ErrorHooks.timelineName = TimeLine_GetName;
-    g_ErrorHooks.roomName = Room_GetName;
-    g_WindowDisplayChangeHook = ApplyDisplayChange;
-    InstallInputServices();
-    File_InitTempDirectory();
-    File_InitTextTable();
-    File_InitBinaryTable();
     // The constants of the model the previous game life used (none yet: the older one).
     Constant_RegisterAll(Game_IsNewerModel(), g_CommandLine.steam || g_CommandLine.launched);
     Window_ResetState();
     Run_InitState();
     Variable_InitBuiltins();
-    Path_Init();
-    Ds_Init();
-    InstallLoaders();
-    Sound_Install();
-    Dialog_Install();
-    Buffer_InstallServices();
-    InstallTextDrawState();
-    GraphicsDraw_InstallServices();
-    RoomFlow_InstallRunHooks();
-    RoomFlow_InstallRoomServices();
-    Physics_InstallServices();
-    Network_InstallServices(g_CommandLine.networkDebug);
-    Debug_InstallServices();
-    Particle_InstallServices();
-    Particle_ClearAll();
-    g_RunHooks.prepareRooms = Room_Prepare;
-    g_RunHooks.freeBackgrounds = Background_Shutdown;
-    g_RunHooks.freeRooms = Room_Free;
-    g_RunHooks.prepareTimelines = TimeLine_Prepare;
-    g_RunHooks.freeTimelines = FreeTimelines;
-    g_RunHooks.freeDataStructures = Ds_FreeAll;
-    g_RunHooks.freeSprites = Sprite_Free;
-    HighScore_Reset();
-    g_RunHooks.saveHighScores = HighScore_Save;
+    // Every area's chunk receivers, hooks and services.
+    Runner_InstallModules(Runner_StartOptions());
     Function_AddTable(Camera_Builtins);
     Function_MarkPreStartCount();
-    Camera_InstallMappingHook();
-    RoomDraw_InstallRoomQueries();
-    g_CameraServices.globalObject = [] { return Routine_Self(g_GlobalObject); };
-    g_D3DWaitForVBlank = GR_D3D_WaitForOutputBlank;
-    g_FrameServices.windowInactiveFreeze = Run_FreezeWhileInactive;
-    g_FrameServices.applyRenderStates = StateManager_ApplyChanges;
-    g_FrameServices.steamTick = Steam_Tick;
-    g_FrameServices.pauseTick = Pause_Update;
-    g_WindowPauseRequestHook = Pause_Request;
-    g_RunHooks.initBackgroundTextures = Background_InitTextures;
-    g_RunHooks.initSpriteTextures = Sprite_InitTextures;
-    g_RunHooks.freeTextures = TexturePages_Free;
-    g_RunHooks.freeFonts = Text_Shutdown;
-    g_RunHooks.freeGraphics = GR_FreeResources;
-    g_RunHooks.drawSplash = Splash_Draw;
-    // The interpreter runs code units that carry bytecode; breakpoints start cleared.
-    VM_Install();
-    VM_SetMessagePump(Window_ProcessMessages);
-    if (HostTestSeams_Get().collectEveryAllocation) g_ObjectAllocationProbe = GC_CollectBeforeAllocation;
     Window_ProcessMessages();
     return true;
 }

@@ -44,7 +44,9 @@
 #include "Files/Room/LayerDraw.h"
 #include "Files/Room/RoomFlow.h"
 #include "Files/Run/FrameLoop.h"
+#include "Files/Runner/Modules.h"
 #include "Files/Runner/RunState.h"
+#include "Files/Run/GameFileChunks.h"
 #include "Files/Graphics/TextureGroups.h"
 #include "Files/Graphics/TextureTable.h"
 #include "Files/Graphics/Win32/Window.h"
@@ -656,274 +658,126 @@ TEST_F(StartedGame, TheDefaultCameraIsZeroAndScriptCamerasFollowTheLoadedOnes) {
 
 // ---- hooks and service tables ------------------------------------------------------------------
 
-// Every table's size is pinned, so that a new entry cannot escape the list below.
-static_assert(sizeof(RunHooks) == 28 * sizeof(void*), "a new entry of RunHooks: add it below");
-static_assert(sizeof(FrameServices) == 16 * sizeof(void*), "a new entry of FrameServices: add it below");
-static_assert(sizeof(ErrorHooks) == 12 * sizeof(void*), "a new entry of ErrorHooks: add it below");
-static_assert(sizeof(CameraServices) == 10 * sizeof(void*), "a new entry of CameraServices: add it below");
-static_assert(sizeof(DrawServices) == 9 * sizeof(void*), "a new entry of DrawServices: add it below");
-static_assert(sizeof(GRServices) == 2 * sizeof(void*), "a new entry of GRServices: add it below");
-static_assert(sizeof(InputServices) == 7 * sizeof(void*), "a new entry of InputServices: add it below");
-static_assert(sizeof(InstanceHooks) == 12 * sizeof(void*), "a new entry of InstanceHooks: add it below");
-static_assert(sizeof(RoomDrawServices) == 4 * sizeof(void*), "a new entry of RoomDrawServices: add it below");
-static_assert(sizeof(RoomFlowServices) == 19 * sizeof(void*), "a new entry of RoomFlowServices: add it below");
-static_assert(sizeof(RoomServices) == 13 * sizeof(void*), "a new entry of RoomServices: add it below");
-static_assert(sizeof(RuntimeHooks) == 11 * sizeof(void*), "a new entry of RuntimeHooks: add it below");
-static_assert(sizeof(SpriteTextureServices) == 7 * sizeof(void*), "a new entry of SpriteTextureServices: add it below");
-static_assert(sizeof(SpriteFileServices) == 6 * sizeof(void*), "a new entry of SpriteFileServices: add it below");
-static_assert(sizeof(SpriteHostServices) == 8 * sizeof(void*), "a new entry of SpriteHostServices: add it below");
-static_assert(sizeof(TextDrawState) == 8 * sizeof(void*), "a new entry of TextDrawState: add it below");
-static_assert(sizeof(FontSpriteAccess) == 4 * sizeof(void*), "a new entry of FontSpriteAccess: add it below");
-static_assert(sizeof(SurfaceRoomServices) == 3 * sizeof(void*), "a new entry of SurfaceRoomServices: add it below");
-static_assert(sizeof(ParticleDrawServices) == 5 * sizeof(void*), "a new entry of ParticleDrawServices: add it below");
-static_assert(sizeof(RoomParticleHooks) == 3 * sizeof(void*), "a new entry of RoomParticleHooks: add it below");
-static_assert(sizeof(PhysicsVariableHost) == 2 * sizeof(void*), "a new entry of PhysicsVariableHost: add it below");
+// Every table's size is pinned, and every entry of a pinned table must stand in some area's hook
+// rows, so that a new entry cannot escape the walk below.
+static_assert(sizeof(RunHooks) == 28 * sizeof(void*), "a new entry of RunHooks: add it to its area's hook rows");
+static_assert(sizeof(FrameServices) == 16 * sizeof(void*),
+              "a new entry of FrameServices: add it to its area's hook rows");
+static_assert(sizeof(ErrorHooks) == 12 * sizeof(void*), "a new entry of ErrorHooks: add it to its area's hook rows");
+static_assert(sizeof(CameraServices) == 10 * sizeof(void*),
+              "a new entry of CameraServices: add it to its area's hook rows");
+static_assert(sizeof(DrawServices) == 9 * sizeof(void*), "a new entry of DrawServices: add it to its area's hook rows");
+static_assert(sizeof(GRServices) == 2 * sizeof(void*), "a new entry of GRServices: add it to its area's hook rows");
+static_assert(sizeof(InputServices) == 7 * sizeof(void*),
+              "a new entry of InputServices: add it to its area's hook rows");
+static_assert(sizeof(InstanceHooks) == 12 * sizeof(void*),
+              "a new entry of InstanceHooks: add it to its area's hook rows");
+static_assert(sizeof(RoomDrawServices) == 4 * sizeof(void*),
+              "a new entry of RoomDrawServices: add it to its area's hook rows");
+static_assert(sizeof(RoomFlowServices) == 19 * sizeof(void*),
+              "a new entry of RoomFlowServices: add it to its area's hook rows");
+static_assert(sizeof(RoomServices) == 13 * sizeof(void*),
+              "a new entry of RoomServices: add it to its area's hook rows");
+static_assert(sizeof(RuntimeHooks) == 11 * sizeof(void*),
+              "a new entry of RuntimeHooks: add it to its area's hook rows");
+static_assert(sizeof(SpriteTextureServices) == 7 * sizeof(void*),
+              "a new entry of SpriteTextureServices: add it to its area's hook rows");
+static_assert(sizeof(SpriteFileServices) == 6 * sizeof(void*),
+              "a new entry of SpriteFileServices: add it to its area's hook rows");
+static_assert(sizeof(SpriteHostServices) == 8 * sizeof(void*),
+              "a new entry of SpriteHostServices: add it to its area's hook rows");
+static_assert(sizeof(TextDrawState) == 8 * sizeof(void*),
+              "a new entry of TextDrawState: add it to its area's hook rows");
+static_assert(sizeof(FontSpriteAccess) == 4 * sizeof(void*),
+              "a new entry of FontSpriteAccess: add it to its area's hook rows");
+static_assert(sizeof(SurfaceRoomServices) == 3 * sizeof(void*),
+              "a new entry of SurfaceRoomServices: add it to its area's hook rows");
+static_assert(sizeof(ParticleDrawServices) == 5 * sizeof(void*),
+              "a new entry of ParticleDrawServices: add it to its area's hook rows");
+static_assert(sizeof(RoomParticleHooks) == 3 * sizeof(void*),
+              "a new entry of RoomParticleHooks: add it to its area's hook rows");
+static_assert(sizeof(PhysicsVariableHost) == 2 * sizeof(void*),
+              "a new entry of PhysicsVariableHost: add it to its area's hook rows");
 
-struct Hook {
-    const char* name;
-    bool installed;
+struct PinnedTable {
+    const char* prefix;
+    size_t entries;
 };
-#define HOOK(entry) \
-    Hook { #entry, (entry) != nullptr }
+const PinnedTable kPinnedTables[] = {
+    {"g_RunHooks.", sizeof(RunHooks) / sizeof(void*)},
+    {"g_FrameServices.", sizeof(FrameServices) / sizeof(void*)},
+    {"g_ErrorHooks.", sizeof(ErrorHooks) / sizeof(void*)},
+    {"g_CameraServices.", sizeof(CameraServices) / sizeof(void*) - 1},  // less its flag
+    {"g_DrawServices.", sizeof(DrawServices) / sizeof(void*)},
+    {"g_GRServices.", sizeof(GRServices) / sizeof(void*)},
+    {"g_InputServices.", sizeof(InputServices) / sizeof(void*) - 1},  // less its flag
+    {"g_InstanceHooks.", sizeof(InstanceHooks) / sizeof(void*)},
+    {"g_RoomDrawServices.", sizeof(RoomDrawServices) / sizeof(void*)},
+    {"g_RoomFlowServices.", sizeof(RoomFlowServices) / sizeof(void*)},
+    {"g_RoomServices.", sizeof(RoomServices) / sizeof(void*)},
+    {"g_RuntimeHooks.", sizeof(RuntimeHooks) / sizeof(void*)},
+    {"g_SpriteTextures.", sizeof(SpriteTextureServices) / sizeof(void*)},
+    {"g_SpriteFiles.", sizeof(SpriteFileServices) / sizeof(void*)},
+    {"g_SpriteHost.", sizeof(SpriteHostServices) / sizeof(void*)},
+    {"g_TextDrawState.", sizeof(TextDrawState) / sizeof(void*)},
+    {"g_FontSprites.", sizeof(FontSpriteAccess) / sizeof(void*)},
+    {"g_SurfaceRoomServices.", sizeof(SurfaceRoomServices) / sizeof(void*)},
+    {"g_ParticleDraw.", sizeof(ParticleDrawServices) / sizeof(void*)},
+    {"g_RoomParticleHooks.", sizeof(RoomParticleHooks) / sizeof(void*)},
+    {"g_PhysicsVariableHost.", sizeof(PhysicsVariableHost) / sizeof(void*)},
+};
 
-// Entries that stay empty until a later issue brings their owner, with its title. The pacer's vertical-blank wait is
-// installed with this platform's answer (no output to time).
+// Entries that stay empty until a later issue brings their owner, with its title.
 const std::map<std::string, std::string> kHooksOfLaterIssues = {};
 
+// The hook list is the union of every area's hook rows.
 TEST_F(StartedGame, EveryHookAndServiceIsInstalledExceptThoseOfLaterIssues) {
     Start(GameWith(kOptions));
-    const Hook hooks[] = {
-        HOOK(g_RunHooks.startGame),
-        HOOK(g_RunHooks.runFrame),
-        HOOK(g_RunHooks.endGame),
-        HOOK(g_RunHooks.prepareExtensions),
-        HOOK(g_RunHooks.prepareTimelines),
-        HOOK(g_RunHooks.prepareObjects),
-        HOOK(g_RunHooks.prepareRooms),
-        HOOK(g_RunHooks.prepareSounds),
-        HOOK(g_RunHooks.initBackgroundTextures),
-        HOOK(g_RunHooks.initSpriteTextures),
-        HOOK(g_RunHooks.createParticleTextures),
-        HOOK(g_RunHooks.drawSplash),
-        HOOK(g_RunHooks.freeDataStructures),
-        HOOK(g_RunHooks.freeNetwork),
-        HOOK(g_RunHooks.saveHighScores),
-        HOOK(g_RunHooks.freeMotionGrids),
-        HOOK(g_RunHooks.freeRooms),
-        HOOK(g_RunHooks.freeInstances),
-        HOOK(g_RunHooks.freeObjects),
-        HOOK(g_RunHooks.freeParticles),
-        HOOK(g_RunHooks.freeSprites),
-        HOOK(g_RunHooks.freeBackgrounds),
-        HOOK(g_RunHooks.freeTextures),
-        HOOK(g_RunHooks.freeFonts),
-        HOOK(g_RunHooks.freeTimelines),
-        HOOK(g_RunHooks.freeSounds),
-        HOOK(g_RunHooks.freeGraphics),
-        HOOK(g_RunHooks.freeBuffers),
-        HOOK(g_FrameServices.audioTick),
-        HOOK(g_FrameServices.applyRenderStates),
-        HOOK(g_FrameServices.pauseTick),
-        HOOK(g_FrameServices.windowInactiveFreeze),
-        HOOK(g_FrameServices.networkPoll),
-        HOOK(g_FrameServices.steamTick),
-        HOOK(g_FrameServices.joystickEvents),
-        HOOK(g_FrameServices.asyncResults),
-        HOOK(g_FrameServices.collisionEvents),
-        HOOK(g_FrameServices.particlesUpdate),
-        HOOK(g_FrameServices.drawRoom),
-        HOOK(g_FrameServices.updateViews),
-        HOOK(g_FrameServices.advanceLayers),
-        HOOK(g_FrameServices.physicsStep),
-        HOOK(g_FrameServices.debugTick),
-        HOOK(g_FrameServices.dialogOverlay),
-        HOOK(g_ErrorHooks.objectName),
-        HOOK(g_ErrorHooks.roomName),
-        HOOK(g_ErrorHooks.timelineName),
-        HOOK(g_ErrorHooks.eventDisplayName),
-        HOOK(g_ErrorHooks.interpreterFrame),
-        HOOK(g_ErrorHooks.clearInput),
-        HOOK(g_ErrorHooks.requestQuit),
-        HOOK(g_ErrorHooks.showErrorForm),
-        HOOK(g_ErrorHooks.debuggerConnected),
-        HOOK(g_ErrorHooks.debuggerWaitWhilePaused),
-        HOOK(g_ErrorHooks.isLaunchedGame),
-        HOOK(g_ErrorHooks.endGame),
-        HOOK(g_CameraServices.setFrontEndView),
-        HOOK(g_CameraServices.setDeviceMatrices),
-        HOOK(g_CameraServices.followTargetPosition),
-        HOOK(g_CameraServices.createScriptInstance),
-        HOOK(g_CameraServices.destroyScriptInstance),
-        HOOK(g_CameraServices.globalObject),
-        HOOK(g_CameraServices.runScript),
-        HOOK(g_CameraServices.getEventObject),
-        HOOK(g_CameraServices.setEventObject),
-        HOOK(g_DrawServices.spriteExists),
-        HOOK(g_DrawServices.spriteDraw),
-        HOOK(g_DrawServices.spriteDrawSimple),
-        HOOK(g_DrawServices.spriteDrawPart),
-        HOOK(g_DrawServices.setDrawInstance),
-        HOOK(g_DrawServices.setSurfaceTarget),
-        HOOK(g_DrawServices.setFont),
-        HOOK(g_DrawServices.setHAlign),
-        HOOK(g_DrawServices.drawPath),
-        HOOK(g_GRServices.freeAllSurfaces),
-        HOOK(g_GRServices.releaseVertexBuffersGPU),
-        HOOK(g_InputServices.clock),
-        HOOK(g_InputServices.dpi),
-        HOOK(g_InputServices.windowToGui),
-        HOOK(g_InputServices.lookupConstant),
-        HOOK(g_InputServices.pumpMessages),
-        HOOK(g_InputServices.pollGamepads),
-        HOOK(g_InstanceHooks.collisionTreeRemove),
-        HOOK(g_InstanceHooks.collisionTreeMarkMoved),
-        HOOK(g_InstanceHooks.destroyPhysics),
-        HOOK(g_InstanceHooks.createPhysicsBody),
-        HOOK(g_InstanceHooks.freeSkeleton),
-        HOOK(g_InstanceHooks.spriteFrameCount),
-        HOOK(g_InstanceHooks.spriteIsSkeleton),
-        HOOK(g_InstanceHooks.createSkeleton),
-        HOOK(g_InstanceHooks.skeletonAnimationFrames),
-        HOOK(g_InstanceHooks.scaleSkeletonFrame),
-        HOOK(g_InstanceHooks.copySkeleton),
-        HOOK(g_InstanceHooks.currentPhysicsRoom),
-        HOOK(g_RoomDrawServices.setShader),
-        HOOK(g_RoomDrawServices.resetShader),
-        HOOK(g_RoomDrawServices.cursorPosition),
-        HOOK(g_RoomDrawServices.debugOverlay),
-        HOOK(g_RoomFlowServices.currentIndex),
-        HOOK(g_RoomFlowServices.speed),
-        HOOK(g_RoomFlowServices.setSpeed),
-        HOOK(g_RoomFlowServices.width),
-        HOOK(g_RoomFlowServices.height),
-        HOOK(g_RoomFlowServices.physicsWorld),
-        HOOK(g_RoomFlowServices.viewsEnabled),
-        HOOK(g_RoomFlowServices.viewGeometry),
-        HOOK(g_RoomFlowServices.removeMarked),
-        HOOK(g_RoomFlowServices.flushDeferred),
-        HOOK(g_RoomFlowServices.startFirstRoom),
-        HOOK(g_RoomFlowServices.switchRoom),
-        HOOK(g_RoomFlowServices.endGameRooms),
-        HOOK(g_RoomFlowServices.roomCount),
-        HOOK(g_RoomFlowServices.roomExists),
-        HOOK(g_RoomFlowServices.firstRoom),
-        HOOK(g_RoomFlowServices.lastRoom),
-        HOOK(g_RoomFlowServices.writeRooms),
-        HOOK(g_RoomFlowServices.readRooms),
-        HOOK(g_RoomServices.collisionTreeAdd),
-        HOOK(g_RoomServices.collisionTreeRebuild),
-        HOOK(g_RoomServices.collisionTreeDelete),
-        HOOK(g_RoomServices.collisionTreeInUse),
-        HOOK(g_RoomServices.clearAllObjectsInserted),
-        HOOK(g_RoomServices.createPhysicsWorld),
-        HOOK(g_RoomServices.copyPhysicsWorld),
-        HOOK(g_RoomServices.destroyPhysicsWorld),
-        HOOK(g_RoomServices.backgroundSize),
-        HOOK(g_RoomServices.spriteFrameCount),
-        HOOK(g_RoomServices.tilesetTiming),
-        HOOK(g_RoomServices.framesPerSecond),
-        HOOK(g_RoomServices.gameSpeed),
-        HOOK(g_RuntimeHooks.findDispose),
-        HOOK(g_RuntimeHooks.callFunction),
-        HOOK(g_RuntimeHooks.createAccessor),
-        HOOK(g_RuntimeHooks.isGlobalBuiltIn),
-        HOOK(g_RuntimeHooks.callGetter),
-        HOOK(g_RuntimeHooks.callSetter),
-        HOOK(g_RuntimeHooks.callMethod),
-        HOOK(g_RuntimeHooks.visitDataStructureObjects),
-        HOOK(g_RuntimeHooks.visitRoomHelperInstances),
-        HOOK(g_RuntimeHooks.messageBox),
-        HOOK(g_RuntimeHooks.executeBytecode),
-        HOOK(g_SpriteTextures.createFromBitmap),
-        HOOK(g_SpriteTextures.free),
-        HOOK(g_SpriteTextures.size),
-        HOOK(g_SpriteTextures.readPixels),
-        HOOK(g_SpriteTextures.prefetch),
-        HOOK(g_SpriteTextures.flush),
-        HOOK(g_SpriteTextures.flushBatch),
-        HOOK(g_SpriteFiles.saveFileExists),
-        HOOK(g_SpriteFiles.bundleFileExists),
-        HOOK(g_SpriteFiles.resolveSavePath),
-        HOOK(g_SpriteFiles.resolveBundlePath),
-        HOOK(g_SpriteFiles.loadSaveFile),
-        HOOK(g_SpriteFiles.loadBundleFile),
-        HOOK(g_SpriteHost.invalidateInstancesForSprite),
-        HOOK(g_SpriteHost.imageIndexOf),
-        HOOK(g_SpriteHost.grabScreen),
-        HOOK(g_SpriteHost.surfaceExists),
-        HOOK(g_SpriteHost.grabSurface),
-        HOOK(g_SpriteHost.httpGet),
-        HOOK(g_SpriteHost.httpReportErrors),
-        HOOK(g_SpriteHost.makeLoadResultMap),
-        HOOK(g_TextDrawState.colour),
-        HOOK(g_TextDrawState.alpha),
-        HOOK(g_TextDrawState.resetColourAndAlpha),
-        HOOK(g_TextDrawState.depth),
-        HOOK(g_TextDrawState.cornerIds),
-        HOOK(g_TextDrawState.frame),
-        HOOK(g_TextDrawState.pushTiming),
-        HOOK(g_TextDrawState.popTiming),
-        HOOK(g_FontSprites.info),
-        HOOK(g_FontSprites.frameEntry),
-        HOOK(g_FontSprites.frameBox),
-        HOOK(g_FontSprites.drawFrame),
-        HOOK(g_SurfaceRoomServices.setupCameraView),
-        HOOK(g_SurfaceRoomServices.setupDefaultCameraView),
-        HOOK(g_SurfaceRoomServices.restoreGUIProjection),
-        HOOK(g_ParticleDraw.drawSystem),
-        HOOK(g_ParticleDraw.maxDepth),
-        HOOK(g_ParticleDraw.nextDepth),
-        HOOK(g_ParticleDraw.drawAtDepth),
-        HOOK(g_ParticleDraw.systemCount),
-        HOOK(g_RoomParticleHooks.roomStart),
-        HOOK(g_RoomParticleHooks.roomEnd),
-        HOOK(g_RoomParticleHooks.flushDepths),
-        HOOK(g_PhysicsVariableHost.get),
-        HOOK(g_PhysicsVariableHost.set),
-        HOOK(g_MappingRoomHook),
-        HOOK(g_MappingCameraHook),
-        HOOK(g_WindowPauseRequestHook),
-        HOOK(g_WindowLaunchedGameCloseHook),
-        HOOK(g_WindowDeviceChangeHook),
-        HOOK(g_WindowDialogMessageHook),
-        HOOK(g_WindowDisplayChangeHook),
-        HOOK(g_DisplayResetHook),
-        HOOK(g_TextureShutdownHook),
-        HOOK(g_CurrentViewHook),
-        HOOK(g_D3DMessageBox),
-        HOOK(g_D3DWaitForVBlank),
-        HOOK(g_SleepWait),
-        HOOK(g_RoomAfterCreationCode),
-        HOOK(g_BackgroundMaxTextureSize),
-        HOOK(g_RunningCodeName),
-        HOOK(g_VirtualKeyDrawHook),
-        HOOK(g_VirtualKeyGuiSizeHook),
-        HOOK(g_SavedGameBufferLookup),
-        HOOK(g_ImageResolveSavePath),
-        HOOK(g_TextureDeviceUpload),
-        HOOK(g_CollisionTreeUpdate),
-        HOOK(g_TextureGroupSkeletonAtlas),
-        HOOK(RoomViews_Current),
-        HOOK(g_VMHandlers.callBuiltin),
-        HOOK(g_VMHandlers.callScript),
-        HOOK(g_VMHandlers.popLocalFast),
-        HOOK(g_VMHandlers.convIntToValue),
-        HOOK(g_GameRestartSettings.debugMessage),
-    };
     std::string empty;
     std::set<std::string> seen;
-    for (const Hook& hook : hooks) {
-        seen.insert(hook.name);
-        auto later = kHooksOfLaterIssues.find(hook.name);
-        if (later == kHooksOfLaterIssues.end()) {
-            if (!hook.installed) empty += std::string("    {\"") + hook.name + "\", \"\"},\n";
-        } else {
-            EXPECT_FALSE(hook.installed) << hook.name << " is installed now: take it off the list of \""
-                                         << later->second << "\"";
+    for (const AreaModule* module : Runner_Modules()) {
+        for (const HookSlot& hook : module->hooks) {
+            EXPECT_TRUE(seen.insert(hook.name).second) << hook.name << " stands in two areas' rows";
+            const bool installed = hook.installed();
+            auto later = kHooksOfLaterIssues.find(hook.name);
+            if (later == kHooksOfLaterIssues.end()) {
+                if (!installed) empty += std::string("    ") + module->name + ": " + hook.name + "\n";
+            } else {
+                EXPECT_FALSE(installed) << hook.name << " is installed now: take it off the list of \"" << later->second
+                                        << "\"";
+            }
         }
     }
     for (const auto& [name, issue] : kHooksOfLaterIssues) EXPECT_TRUE(seen.count(name)) << "no such hook: " << name;
     EXPECT_TRUE(empty.empty()) << "empty after start-up:\n" << empty;
+    for (const PinnedTable& table : kPinnedTables) {
+        const size_t listed = static_cast<size_t>(std::count_if(
+            seen.begin(), seen.end(), [&](const std::string& name) { return name.rfind(table.prefix, 0) == 0; }));
+        EXPECT_EQ(listed, table.entries) << "entries of " << table.prefix << " in the areas' hook rows";
+    }
+}
+
+// Every chunk tag has one receiver, from one area's rows, and start-up leaves that receiver in place.
+TEST_F(StartedGame, EveryChunkTagHasExactlyOneReceiverAfterStartUp) {
+    ASSERT_TRUE(Runner_PreStart());
+    std::map<std::string, std::string> owner;
+    for (const AreaModule* module : Runner_Modules()) {
+        for (const ChunkRow& row : module->chunks) {
+            ASSERT_EQ(std::strlen(row.tag), 4u) << module->name;
+            auto [at, fresh] = owner.emplace(row.tag, module->name);
+            EXPECT_TRUE(fresh) << row.tag << " has rows in " << at->second << " and " << module->name;
+            uint32_t tag = 0;
+            std::memcpy(&tag, row.tag, 4);
+            EXPECT_EQ(GameFile_Receiver(tag), row.receive) << row.tag << " of " << module->name;
+        }
+    }
+    // The chunks a game file of either model carries.
+    for (const char* tag :
+         {"GEN8", "OPTN", "LANG", "EXTN", "SOND", "AGRP", "SPRT", "BGND", "PATH", "SCPT", "GLOB", "SHDR", "FONT",
+          "TMLN", "OBJT", "ROOM", "TPAG", "TGIN", "CODE", "VARI", "FUNC", "STRG", "TXTR", "AUDO", "EMBI"}) {
+        EXPECT_TRUE(owner.count(tag)) << tag << " has no area's receiver";
+    }
+    Function_FreeAll();
 }
 
 }  // namespace

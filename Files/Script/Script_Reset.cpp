@@ -1,6 +1,6 @@
 // The argument frame of a fresh program.
 #include "Files/Script/Script_Main.h"
-#include "Files/Runner/ModuleReset.h"
+#include "Files/Base/AreaModule.h"
 #include "Platform/StartUpValue.h"
 
 void Script_Reset() {

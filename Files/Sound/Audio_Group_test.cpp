@@ -76,7 +76,7 @@ protected:
             {"tag": "SOND", "sounds": [{"name": "snd_base"},
             {"name": "snd_music", "group": 2, "data_index": 1}, {"name": "snd_drums", "group": 2, "data_index": 0}]},
             {"tag": "AUDO", "entries": [{"tone": {"seconds": 0.5}}]})",
-                                Audio_RegisterChunks));
+                                Sound_Module));
         Audio_Prepare();
         ToneSpec tone;
         tone.frequency = 441;

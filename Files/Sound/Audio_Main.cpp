@@ -58,10 +58,6 @@ CAudioAsset* SlotOf(Table& table, int32_t slot) {
     return table[slot].get();
 }
 
-bool ReceiveSounds(ChunkReader& chunk, const GameFileInfo&) { return Audio_Load(chunk); }
-bool ReceiveWaves(ChunkReader& chunk, const GameFileInfo&) { return Audio_WAVs(chunk, 0); }
-bool ReceiveGroups(ChunkReader& chunk, const GameFileInfo&) { return AudioGroup_Load(chunk); }
-
 void FreeNames() {
     for (char*& name : g_Audio.names) FreeText(name);
     g_Audio.names.clear();
@@ -182,11 +178,7 @@ bool Audio_WAVs(ChunkReader& chunk, int32_t group) {
     return true;
 }
 
-void Audio_RegisterChunks() {
-    GameFile_SetReceiver(ChunkTag("SOND"), ReceiveSounds);
-    GameFile_SetReceiver(ChunkTag("AUDO"), ReceiveWaves);
-    GameFile_SetReceiver(ChunkTag("AGRP"), ReceiveGroups);
-}
+bool AudioGroup_LoadChunk(ChunkReader& chunk, const GameFileInfo&) { return AudioGroup_Load(chunk); }
 
 // ---- start-up -----------------------------------------------------------------------------------
 

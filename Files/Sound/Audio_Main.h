@@ -186,8 +186,9 @@ bool Audio_WAVs(ChunkReader& chunk, int32_t group);
 bool AudioGroup_Load(ChunkReader& chunk);
 // The AGRP names; a group without a name entry gives null.
 bool AudioGroup_ParseChunk(ChunkReader& chunk, std::vector<const char*>& names);
-// Registers the three chunk receivers.
-void Audio_RegisterChunks();
+// The "AGRP" chunk's receiver.
+struct GameFileInfo;
+bool AudioGroup_LoadChunk(ChunkReader& chunk, const GameFileInfo& info);
 
 // ---- start-up, frame, shutdown -----------------------------------------------------------------
 void Audio_Init();

@@ -20,7 +20,7 @@ protected:
         RunnerTest::SetUp();
         g_Options.newAudio = true;
     }
-    bool Load(const std::string& chunks) { return loader.Load(chunks, Audio_RegisterChunks); }
+    bool Load(const std::string& chunks) { return loader.Load(chunks, Sound_Module); }
     ChunkFileLoader loader;
 };
 
@@ -78,7 +78,7 @@ TEST_F(AudioLoad, EntriesOutsideTheFileFailTheLoad) {
     for (const Case& c : cases) {
         RecordedConsole release(ReleaseConsole);
         ChunkFileLoader fresh;
-        EXPECT_FALSE(fresh.Load(c.chunks, Audio_RegisterChunks)) << c.chunks;
+        EXPECT_FALSE(fresh.Load(c.chunks, Sound_Module)) << c.chunks;
         EXPECT_NE(release.text.find(c.message), std::string::npos) << release.text;
     }
 }

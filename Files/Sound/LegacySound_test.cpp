@@ -72,6 +72,7 @@ protected:
         context = alcCreateContext(device, nullptr);
         alcMakeContextCurrent(context);
         Sound_Install();
+        GameFile_InstallChunks(Sound_Module.chunks);
         g_roomSpeed = 30;
         g_RoomFlowServices.currentIndex = [] { return 0; };
         g_RoomFlowServices.speed = [] { return g_roomSpeed; };

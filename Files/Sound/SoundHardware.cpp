@@ -7,8 +7,8 @@
 #include "Files/IO/AsyncEvents.h"
 #include "Files/Room/RoomDraw.h"
 #include "Files/Run/FrameLoop.h"
-#include "Files/Runner/ModuleReset.h"
-#include "Files/Runner/RunState.h"
+#include "Files/Base/AreaModule.h"
+#include "Files/Base/RunHooks.h"
 #include "Files/Run/GameFileChunks.h"
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Sound/LegacySound.h"
@@ -42,20 +42,17 @@ void FreeSounds() {
     Sound_FreeAll();
 }
 
+}  // namespace
+
 // The game's new-audio option chooses the layout of SOND and AUDO and the system that keeps them.
-bool ReceiveSounds(ChunkReader& chunk, const GameFileInfo&) {
+bool Sound_LoadSoundsChunk(ChunkReader& chunk, const GameFileInfo&) {
     return Audio_IsNewSystem() ? Audio_Load(chunk) : Sound_Init(chunk);
 }
-bool ReceiveWaves(ChunkReader& chunk, const GameFileInfo&) {
+bool Sound_LoadWavesChunk(ChunkReader& chunk, const GameFileInfo&) {
     return Audio_IsNewSystem() ? Audio_WAVs(chunk, 0) : Wave_Init(chunk);
 }
 
-}  // namespace
-
 void Sound_Install() {
-    Audio_RegisterChunks();
-    GameFile_SetReceiver(ChunkTag("SOND"), ReceiveSounds);
-    GameFile_SetReceiver(ChunkTag("AUDO"), ReceiveWaves);
     g_RunHooks.prepareSounds = PrepareSounds;
     g_RunHooks.freeSounds = FreeSounds;
     g_FrameServices.audioTick = SoundTick;

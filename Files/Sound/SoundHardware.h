@@ -2,9 +2,14 @@
 // The sound system's start-up, frame and shutdown steps, the audio status event and the area's
 // reset. Start-up installs them into the run hooks and the frame services.
 
-// Installs the chunk receivers of SOND, AUDO and AGRP, the preparation and shutdown hooks and the
-// frame's audio and asynchronous steps.
+// Installs the preparation and shutdown hooks and the frame's audio and asynchronous steps.
 void Sound_Install();
+
+class ChunkReader;
+struct GameFileInfo;
+// The receivers of "SOND" and "AUDO": the game's new-audio option chooses the system that reads them.
+bool Sound_LoadSoundsChunk(ChunkReader& chunk, const GameFileInfo& info);
+bool Sound_LoadWavesChunk(ChunkReader& chunk, const GameFileInfo& info);
 
 // Game preparation: opens the mixer device (unless -noaudio), starts the audio core and makes the
 // sounds of group 0 ready. Always succeeds.

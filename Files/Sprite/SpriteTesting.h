@@ -62,8 +62,8 @@ public:
         block = GameFileBlock::Copy(bytes.data(), bytes.size());
         Sprite_Free();
         TexturePages_Reset();
-        Texture_InitChunkLoaders();
-        Sprite_Init();
+        GameFile_InstallChunks(Graphics_Module.chunks);
+        GameFile_InstallChunks(Sprite_Module.chunks);
         loaded = GameFile_LoadChunks(block);
     }
     ~LoadedFile() {

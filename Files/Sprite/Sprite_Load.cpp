@@ -3,7 +3,6 @@
 
 #include <cstring>
 #include <string>
-#include <strings.h>
 
 #include "Files/Base/Console.h"
 #include "Files/Base/ErrorReport.h"
@@ -13,6 +12,7 @@
 #include "Files/Sprite/SkeletonSprite.h"
 #include "Files/Sprite/SpriteServices.h"
 #include "Files/Sprite/Sprite_Class.h"
+#include "Files/Support/Support_Various.h"
 #include "Platform/MemoryManager.h"
 
 namespace {
@@ -30,7 +30,7 @@ bool CSprite::LoadFromFile(const char* fileName, int frames, bool isPrecise, boo
     // A skeleton description (".json", with its ".atlas" beside it) makes a skeleton sprite; one
     // that does not load is read as an image.
     const size_t length = fileName ? std::strlen(fileName) : 0;
-    if (length > 4 && strcasecmp(fileName + length - 5, ".json") == 0) {
+    if (length > 4 && Text_CompareAsciiNoCase(fileName + length - 5, ".json") == 0) {
         auto* loaded = new CSkeletonSprite();
         if (loaded->LoadFromFile(fileName) && loaded->IsValid()) {
             const char* keptName = name;

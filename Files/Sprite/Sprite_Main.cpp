@@ -142,8 +142,6 @@ void SpriteTable::Bind(int index) {
     sprites[index]->name = names[index].get();
 }
 
-void Sprite_Init() { GameFile_SetReceiver(ChunkTag("SPRT"), Sprite_Load); }
-
 bool Sprite_Load(ChunkReader& chunk, const GameFileInfo& info) {
     std::vector<SpriteChunkRecord> records;
     if (!SpriteChunk_Parse(chunk, info, records)) return false;

@@ -10,8 +10,6 @@
 #include "Files/Sprite/SpriteServices.h"
 #include "Files/Sprite/Sprite_Class.h"
 
-// Registers the "SPRT" chunk loader with the data-file reader.
-void Sprite_Init();
 // Fills the table from the chunk (the file block must outlive the sprites: frames and packed masks
 // are used in place). A damaged chunk leaves the table empty and fails.
 bool Sprite_Load(ChunkReader& chunk, const GameFileInfo& info);

@@ -6,7 +6,7 @@
 #include "Files/Sprite/SkeletonSprite.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/VectorDraw.h"
-#include "Files/Runner/ModuleReset.h"
+#include "Files/Base/AreaModule.h"
 #include "Platform/StartUpValue.h"
 
 void Sprite_Reset() {

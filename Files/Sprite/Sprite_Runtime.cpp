@@ -2,12 +2,12 @@
 // replacing, duplicating, assigning and deleting.
 
 #include <cstring>
-#include <strings.h>
 
 #include "Files/Base/Console.h"
 #include "Files/Sprite/SpriteTable.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Main.h"
+#include "Files/Support/Support_Various.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ bool FileFound(const char* name) {
 
 bool HasExtension(const char* name, const char* extension) {
     const char* dot = std::strrchr(name, '.');
-    return dot && strcasecmp(dot, extension) == 0;
+    return dot && Text_CompareAsciiNoCase(dot, extension) == 0;
 }
 
 int DownloadFlags(bool precise, bool transparent, bool smooth, bool preload) {

@@ -1,6 +1,6 @@
 // The math epsilon of a fresh program.
 #include "Files/Support/Support_Math.h"
-#include "Files/Runner/ModuleReset.h"
+#include "Files/Base/AreaModule.h"
 #include "Platform/StartUpValue.h"
 
 void Support_Reset() { RESTORE_START_UP(g_MathEpsilon); }

@@ -13,6 +13,15 @@ uint32_t NextPowerOfTwo(uint32_t n) {
     return v + 1;
 }
 
+int Text_CompareAsciiNoCase(const char* a, const char* b) {
+    auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : static_cast<int>(c); };
+    for (;; ++a, ++b) {
+        const int ca = lower(static_cast<unsigned char>(*a));
+        const int cb = lower(static_cast<unsigned char>(*b));
+        if (ca != cb || ca == 0) return ca - cb;
+    }
+}
+
 int32_t Text_ConvertHashNewlines(char* text, bool newerModel) {
     if (!text) return 0;
     if (newerModel) return UTF8_Length(text);

@@ -12,6 +12,10 @@ uint32_t NextPowerOfTwo(uint32_t n);
 // is. Returns the number of characters of the resulting text.
 int32_t Text_ConvertHashNewlines(char* text, bool newerModel);
 
+// Compares two texts as strcmp does, with the ASCII letters A-Z taken as a-z (other bytes as they
+// are, whatever the locale): for names and file extensions that match without regard to case.
+int Text_CompareAsciiNoCase(const char* a, const char* b);
+
 // A new NUL-terminated 8-bit text (Mem_Free) holding the low byte of each 16-bit unit; null for null.
 char* Text_AsciiFromWide(const uint16_t* text);
 

@@ -36,6 +36,28 @@ TEST(TextHashNewlines, LegacyTextsTurnHashesIntoLineBreaks) {
     EXPECT_EQ(newer, "a#é");
 }
 
+TEST(TextCompareAsciiNoCase, OrdersAsLowerCaseAsciiAndLeavesOtherBytes) {
+    struct Case {
+        const char* a;
+        const char* b;
+        int sign;
+    } cases[] = {
+        {"Background_Layer", "background_LAYER", 0},
+        {".JSON", ".json", 0},
+        {"", "", 0},
+        {"abc", "ABD", -1},
+        {"Zeta", "alpha", 1},  // 'z' after 'a', though 'Z' sorts before 'a' as bytes
+        {"name", "names", -1},
+        {"a", "", 1},
+        {"_", "A", -1},                // '_' (0x5F) against 'a' (0x61), not 'A' (0x41)
+        {"\xC3\x89", "\xC3\xA9", -1},  // É and é: bytes beyond ASCII are not folded
+    };
+    for (const Case& c : cases) {
+        const int result = Text_CompareAsciiNoCase(c.a, c.b);
+        EXPECT_EQ((result > 0) - (result < 0), c.sign) << c.a << " / " << c.b;
+    }
+}
+
 TEST(TextAsciiFromWide, KeepsTheLowByteOfEachUnit) {
     const uint16_t wide[] = {'a', 0x20AC, 'b', 0};
     char* text = Text_AsciiFromWide(wide);

@@ -1,7 +1,7 @@
 // The variable lookups' state of a fresh program.
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Files/Variable/Variable_PhysicsGroup.h"
-#include "Files/Runner/ModuleReset.h"
+#include "Files/Base/AreaModule.h"
 #include "Platform/StartUpValue.h"
 
 void Variable_Reset() {

@@ -227,22 +227,28 @@ void JS_String_Match(ScriptValue& result, CInstance* self, CInstance* other, int
     ScriptValue array;
     JS_NewArrayObject(&array, nullptr, nullptr, 8, nullptr);
     ContextStackScope keepArray(array.obj);
-    int32_t n = 0, previous = 0;
+    // Each match's text is taken straight from the subject: going through exec copied the whole
+    // subject twice for every match (quadratic on a large subject with many matches).
+    const char* subject = s.Chars();
+    const int32_t length = s.Length();
+    int vector[kVectorSize];
+    int32_t pairs = 0, n = 0, start = 0, previous = 0;
     for (;;) {
-        ScriptValue found;
-        JS_RegExp_Exec(found, AsSelf(rx), other, 1, &s.value);
+        const int32_t end = JS_RegExpMatchLoop(rx, subject, length, vector, kVectorSize, &pairs, start);
         if (JS_Unwinding()) return;
-        if (found.Kind() != VALUE_OBJECT) break;
-        int32_t t = LastIndexOf(rx);
+        if (end < 0) break;
+        int32_t t = end;
         if (t == previous) {
             PutLastIndex(rx, t + 1);
             t = t + 1;
         }
-        previous = t;
-        ScriptValue key = ScriptValue::Real(0), element;
-        JS_GetByKey(&found, &key, &element);
-        Append(array.obj, &element);
-        ScriptValue_Free(&element);
+        previous = start = t;
+        if (pairs > 0) {
+            AppendText(array.obj, subject + vector[0], static_cast<size_t>(vector[1] - vector[0]));
+        } else {
+            const ScriptValue noText;  // a full match vector gives no text
+            Append(array.obj, &noText);
+        }
         ++n;
     }
     ScriptValue_Clear(&result);

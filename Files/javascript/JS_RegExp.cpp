@@ -2,6 +2,7 @@
 // by byte, so every position a RegExp reports or reads ("index", "lastIndex") is a byte offset.
 #include <pcre.h>
 
+#include <cctype>
 #include <cstring>
 #include <string>
 
@@ -104,9 +105,33 @@ int Search(VLObjectBase* rx, const std::string& subject, int32_t i, int* vector,
 
 }  // namespace
 
+namespace {
+
+// False when the pattern needs a byte (in either case) that the subject lacks from `start` on:
+// then no start can match, and the search need not try each of them.
+bool HasRequiredByte(VLObjectBase* rx, const char* subject, int32_t n, int32_t start) {
+    int required = 0, flags = 0;
+    auto* code = static_cast<pcre*>(rx->regexPattern);
+    auto* extra = static_cast<pcre_extra*>(rx->regexExtra);
+    if (pcre_fullinfo(code, extra, PCRE_INFO_REQUIREDCHARFLAGS, &flags) != 0 || (flags & 1) == 0) return true;
+    if (pcre_fullinfo(code, extra, PCRE_INFO_REQUIREDCHAR, &required) != 0 || required < 0 || required > 255)
+        return true;
+    const char* from = subject + start;
+    const auto length = static_cast<size_t>(n - start);
+    const auto byte = static_cast<unsigned char>(required);
+    if (std::memchr(from, byte, length)) return true;
+    // The library does not say whether the byte is needed in either case ((?i) may stand
+    // anywhere in the pattern): the other case counts too.
+    const int other = std::islower(byte) ? std::toupper(byte) : std::tolower(byte);
+    return other != byte && std::memchr(from, other, length) != nullptr;
+}
+
+}  // namespace
+
 int JS_RegExpSearch(VLObjectBase* rx, const char* subject, int32_t n, int32_t i, int* vector, int size,
                     bool unknownSpelledRight) {
     if (i < 0 || i > n) return PCRE_ERROR_NOMATCH;
+    if (rx->regexPattern && !HasRequiredByte(rx, subject, n, i)) return PCRE_ERROR_NOMATCH;
     // An unanchored match already tries every start from i on: "no match" settles the search.
     const int r = pcre_exec(static_cast<pcre*>(rx->regexPattern), static_cast<pcre_extra*>(rx->regexExtra), subject, n,
                             i, 0, vector, size);
@@ -203,9 +228,13 @@ void JS_RegExpConstruct(ScriptValue& result, CInstance*, CInstance*, int argc, S
         JS_ThrowSyntaxError(error ? error : "");
         return;
     }
-    // The study data is always made: it carries the match limits.
+    // The study data is always made: it carries the match limits. Where the library can, the
+    // pattern is also compiled to machine code, which tries a start position many times faster
+    // than the interpreting matcher (a repeat over a megabyte takes a second instead of minutes);
+    // its backtracking stack is the library's own small one, so past it the match fails like one
+    // past the recursion limit.
     const char* studyError = nullptr;
-    pcre_extra* extra = pcre_study(code, PCRE_STUDY_EXTRA_NEEDED, &studyError);
+    pcre_extra* extra = pcre_study(code, PCRE_STUDY_EXTRA_NEEDED | PCRE_STUDY_JIT_COMPILE, &studyError);
     if (!extra) {
         pcre_free(code);
         JS_ThrowSyntaxError(studyError ? studyError : "");

@@ -438,6 +438,34 @@ TEST_F(TextObjects, ExecReportsGroupsByteOffsetsAndLastIndex) {
     EXPECT_EQ(lastIndex.real, 2) << "and leaves it";
 }
 
+// A search skips the matcher when the subject lacks a byte the pattern needs; the byte in the other
+// case, or found only past the start, must not lose a match or make one.
+TEST_F(TextObjects, TheRequiredByteCheckKeepsEveryMatch) {
+    struct Case {
+        const char* pattern;
+        const char* flags;
+        const char* subject;
+        bool matches;
+    } cases[] = {
+        {"a*X", "i", "aaax", true},     {"(?i)a*X", nullptr, "aaax", true}, {"a*X", nullptr, "aaax", false},
+        {"a*x", nullptr, "aaax", true}, {"b|x", nullptr, "aaab", true},     {"(?:a|b){0,3}c", nullptr, "aabc", true},
+        {"q\\d", nullptr, "q1", true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(JS_ToBoolean(&Keep(Call(RegExp(c.pattern, c.flags), "test", {Text(c.subject)}))), c.matches)
+            << c.pattern << " on " << c.subject;
+    }
+    // The needed byte lies only before lastIndex: no match, and lastIndex goes back to 0.
+    VLObjectBase* global = RegExp("a*x", "g");
+    JS_Put(global, &Keep(Number(2)), "lastIndex", false);
+    EXPECT_EQ(Call(global, "exec", {Text("axaa")}).Kind(), VALUE_NULL);
+    ScriptValue lastIndex;
+    JS_Get(global, &lastIndex, "lastIndex");
+    EXPECT_EQ(lastIndex.real, 0);
+    EXPECT_EQ(Elements(Method("xaxbx", "match", {JS_ObjectValue(RegExp("a?x", "g"))})), (Texts{"x", "ax", "x"}));
+    EXPECT_EQ(console.text, "");
+}
+
 TEST_F(TextObjects, ReplacementExpansion) {
     struct {
         const char* pattern;
@@ -607,7 +635,7 @@ int CountCallout(pcre_callout_block*) {
 // One unanchored matcher call tries every later start itself; the searches used to call it again
 // from each of them, which took seconds on 100 KB.
 TEST_F(TextObjects, ASearchTriesEachStartOnce) {
-    const std::string subject(1200, 'a');  // no "x" anywhere
+    const std::string subject(1200, 'a');  // no "x" or "y" anywhere
     int (*const kept)(pcre_callout_block*) = pcre_callout;
     pcre_callout = CountCallout;
     struct Case {
@@ -616,7 +644,8 @@ TEST_F(TextObjects, ASearchTriesEachStartOnce) {
     } cases[] = {{"exec", nullptr}, {"test", nullptr}, {"search", nullptr},
                  {"match", "g"},    {"replace", "g"},  {"split", nullptr}};
     for (const Case& c : cases) {
-        VLObjectBase* rx = RegExp("(?C1)a*x", c.flags);
+        // No byte is required by both branches: the matcher itself runs and finds nothing.
+        VLObjectBase* rx = RegExp("(?C1)a*x|y", c.flags);
         g_callouts = 0;
         if (std::string(c.method) == "exec" || std::string(c.method) == "test") {
             Call(rx, c.method, {Text(subject)});

@@ -98,8 +98,6 @@ bool TimeLine_Load(ChunkReader& chunk, const GameFileInfo&) {
     return true;
 }
 
-void TimeLine_RegisterChunk() { GameFile_SetReceiver(ChunkTag("TMLN"), TimeLine_Load); }
-
 bool TimeLine_Prepare() {
     for (const TimeLineSlot& slot : Table()) {
         if (slot.timeline && !slot.timeline->Prepare()) return false;

@@ -25,8 +25,6 @@ bool TimeLine_ParseChunk(ChunkReader& chunk, std::vector<TimeLineChunkEntry>& ou
 void TimeLine_Init();  // empties the table before the chunks are read
 // The chunk receiver: replaces the table by the chunk's timelines. A damaged chunk leaves it empty.
 bool TimeLine_Load(ChunkReader& chunk, const GameFileInfo& info);
-// Start-up: hands "TMLN" to TimeLine_Load.
-void TimeLine_RegisterChunk();
 bool TimeLine_Prepare();
 void TimeLine_Free();
 void TimeLine_Shutdown();

@@ -96,7 +96,7 @@ protected:
         GameFile_ResetReceivers();
     }
 
-    bool LoadFile(const std::string& chunks) { return m_chunks.Load(chunks, TimeLine_RegisterChunk); }
+    bool LoadFile(const std::string& chunks) { return m_chunks.Load(chunks, TimeLine_Module); }
 
     static std::string Name(double index) { return Text("timeline_get_name", {index}); }
 

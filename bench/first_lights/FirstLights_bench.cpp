@@ -24,7 +24,7 @@
 #include "Files/Room/RoomFlow.h"
 #include "Files/Run/FrameLoop.h"
 #include "Files/Runner/Folders.h"
-#include "Files/Runner/RunState.h"
+#include "Files/Base/RunHooks.h"
 #include "Files/Runner/Runner.h"
 #include "games/first/GameCode.h"
 #include "host/gpu/Gpu.h"

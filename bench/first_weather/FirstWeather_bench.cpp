@@ -27,7 +27,7 @@
 #include "Files/Room/RoomFlow.h"
 #include "Files/Run/FrameLoop.h"
 #include "Files/Runner/Folders.h"
-#include "Files/Runner/RunState.h"
+#include "Files/Base/RunHooks.h"
 #include "Files/Runner/Runner.h"
 #include "Files/Sound/Audio_Main.h"
 #include "games/first/GameCode.h"

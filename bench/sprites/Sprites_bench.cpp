@@ -38,7 +38,7 @@
 #include "Files/Room/RoomFlow.h"
 #include "Files/Run/FrameLoop.h"
 #include "Files/Runner/Folders.h"
-#include "Files/Runner/RunState.h"
+#include "Files/Base/RunHooks.h"
 #include "Files/Runner/Runner.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Main.h"

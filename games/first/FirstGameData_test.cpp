@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+
+#include <json-c/json.h>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -12,6 +14,7 @@
 #include "Files/Code/DebugStack.h"
 #include "games/first/testing/FirstGameFixture.h"
 #include "tools/gamedata/GameData.h"
+#include "tools/gamedata/describe/BitmapFont.h"
 
 using namespace firstgame;
 
@@ -160,6 +163,53 @@ TEST_P(FirstGameLinkFault, FailsTheLoadWithALineNamingIt) {
 
 INSTANTIATE_TEST_SUITE_P(Faults, FirstGameLinkFault, ::testing::ValuesIn(kLinkFaults),
                          [](const ::testing::TestParamInfo<LinkFault>& info) { return std::string(info.param.name); });
+
+// Sprite 58 is the text the game makes its font from, a frame for each character from '!' on: each
+// frame must be that character's glyph from the bitmap font, whole and at one pixel a font pixel,
+// or menus, item names and descriptions read as strings of wrong or clipped letters.
+TEST_F(FirstGameData, TheGlyphSpriteDrawsEachCharacterInOrder) {
+    json_object* root =
+        json_tokener_parse(ReadText(std::filesystem::path(RUNNER_BUILD_DIR) / "first" / "first.json").c_str());
+    ASSERT_NE(root, nullptr);
+    json_object *chunks = nullptr, *sprites = nullptr, *entries = nullptr;
+    ASSERT_TRUE(json_object_object_get_ex(root, "chunks", &chunks));
+    for (size_t i = 0; i < json_object_array_length(chunks); ++i) {
+        json_object* chunk = json_object_array_get_idx(chunks, i);
+        json_object* tag = nullptr;
+        json_object_object_get_ex(chunk, "tag", &tag);
+        const std::string name = json_object_get_string(tag);
+        if (name == "SPRT") json_object_object_get_ex(chunk, "sprites", &sprites);
+        if (name == "TPAG") json_object_object_get_ex(chunk, "entries", &entries);
+    }
+    ASSERT_TRUE(sprites && entries);
+    json_object *sprite = json_object_array_get_idx(sprites, 58), *frames = nullptr;
+    ASSERT_TRUE(sprite && json_object_object_get_ex(sprite, "frames", &frames));
+    ASSERT_EQ(json_object_array_length(frames), static_cast<size_t>(bitmap_font::kCount));
+    for (int f = 0; f < bitmap_font::kCount; ++f) {
+        const char c = static_cast<char>(bitmap_font::kFirst + f);
+        json_object *label = nullptr, *image = nullptr, *rowsJson = nullptr;
+        json_object_object_get_ex(json_object_array_get_idx(frames, f), "page_entry", &label);
+        const std::string entry = json_object_get_string(label);
+        ASSERT_EQ(entry.rfind("TPAG#", 0), 0u) << entry;
+        json_object* page = json_object_array_get_idx(entries, std::stoul(entry.substr(5)));
+        ASSERT_TRUE(page && json_object_object_get_ex(page, "image", &image) &&
+                    json_object_object_get_ex(image, "rows", &rowsJson))
+            << "frame " << f << " is no bitmap";
+        std::vector<std::string> rows;
+        for (size_t r = 0; r < json_object_array_length(rowsJson); ++r) {
+            rows.push_back(json_object_get_string(json_object_array_get_idx(rowsJson, r)));
+        }
+        // The glyph may stand anywhere in its 8 x 12 cell, but whole.
+        bool found = false;
+        for (int top = 0; top + bitmap_font::kHeight <= 12 && !found; ++top) {
+            for (int left = 0; left + bitmap_font::kWidth <= 8 && !found; ++left) {
+                found = rows == bitmap_font::CellRows(c, {8, 12, left, top, 1});
+            }
+        }
+        EXPECT_TRUE(found) << "frame " << f << " is not '" << c << "'";
+    }
+    json_object_put(root);
+}
 
 // Without sprite 58 the font cannot be made; the game says so and goes on to the title room.
 TEST_F(FirstGameData, ADataFileWithoutTheGlyphSpriteStartsWithoutTheFont) {

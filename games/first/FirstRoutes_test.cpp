@@ -30,15 +30,16 @@ struct Route {
     const char* name;
     int frames;
     int seed;
-    const char* gotos;                    // RUNNER_TEST_GOTO: rooms no walked way of the stand-in game leads to
+    const char* gotos;                    // RUNNER_TEST_GOTO: rooms entered through the seam (see kRoutes)
     std::vector<int> rooms;               // rooms entered, in order (others may come between)
     std::vector<int> shots;               // frames whose pictures are compared with golden images
     std::map<std::string, double> saved;  // save0.ini's values
 };
 
-// Every other room is walked into through its door. The castle's staircase lies many rooms deep in
-// the dream and the sea creature's room at its far end, past the whole night's route and the home
-// station: the castle and ending routes enter them through the seam to keep their run time. Seed 3
+// Every other room is walked into through its door. Walked ways lead to the castle's staircase and
+// to the sea creature's room too, but both lie past the whole night's route (the staircase past
+// the underground and its reverse, the creature past the home station): the castle and ending
+// routes enter them through the seam, as walking there would add about 7,000 frames each. Seed 3
 // rolls the dog's event for the night (its chance is 15 in 100).
 const Route kRoutes[] = {
     {"save_load",
@@ -52,7 +53,7 @@ const Route kRoutes[] = {
       {"item.gotLantern", 0},
       {"item.gotDash", 0},
       {"progress.gotEndingKey", 0}}},
-    {"castle", 3402, 7, "37@142", {1, 4, 37, 42, 43, 44, 60}, {2000, 3390}, {}},
+    {"castle", 3749, 7, "37@142", {1, 4, 37, 42, 43, 44, 60}, {2347, 3737}, {}},
     {"night", 6960, 3, "", {1, 4, 6, 7, 8, 13, 20, 21, 22, 23}, {3290, 6870}, {}},
     {"ending", 8269, 7, "99@586", {1, 4, 6, 99, 4, 100, 101, 102, 1}, {900, 4500, 7500, 8260}, {}},
 };

@@ -41,44 +41,9 @@ const std::set<std::string> kRooms = {
 #include "games/first/FirstGame.def"
 };
 
-// Objects with code that no room reaches yet: the world's stand-in data still owes them a place.
-// The list only shrinks; an object leaves it when a room holds it.
-const std::set<std::string> kNotYetPlaced = {
-    "dashCircle",
-    "tearSaver",
-    "inkSaver",
-    "lanternSaver",
-    "dashSaver",
-    "inventoryRemover",
-    "portraitVelmari",
-    "doorDepth",
-    "elmnt_cry",
-    "obj_elevatorSprite",
-    "obj_elevatorOpening",
-    "object_elevatorClosing",
-    "ghostUmbrella",
-    "elmnt_forestEntranceElevator",
-    "obj_HomeContaminationDoor",
-    "npc_orvelle",
-    "gardenGhostNpc",
-    "cityGuardian",
-    "npc_eel",
-    "object_literalDoor",
-    "object_instantCheckdoor",
-    "object_escalatorDoor",
-    "object_escalatorDoor2",
-    "obj_controller_gaussian_blur_rpg",
-    "effect_waterwave",
-    "object_nexusDoor",
-    "object_CheckDoor",
-    "objInventoryClickable",
-    "objItemPortrait",
-    "obj_forestContaminationDoor",
-    "npc",
-    "clockPeople",
-    "npcCrow",
-    "obj_controller_wave_rpgEvent",
-};
+// Objects with code that no room reaches yet: the world's stand-in data owes them a place. The
+// list only shrinks; an object leaves it when a room holds it.
+const std::set<std::string> kNotYetPlaced = {};
 
 std::string ReadText(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);

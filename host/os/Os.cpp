@@ -48,3 +48,5 @@ void HostOs_InstallFaultHandler(HostFaultHandler handler) {
     action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESETHAND;
     for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) sigaction(signal, &action, nullptr);
 }
+
+void HostOs_IgnoreBrokenPipe() { signal(SIGPIPE, SIG_IGN); }

@@ -24,3 +24,7 @@ void HostOs_WriteOutputNow(const char* text, size_t length);
 // handler runs once: a fault inside it ends the process the default way.
 using HostFaultHandler = void (*)(int faultNumber, void* faultAddress);
 void HostOs_InstallFaultHandler(HostFaultHandler handler);
+
+// From now on a write to a pipe or connection whose other end has closed fails with an error the
+// caller sees, instead of ending the process at once (test programs, whose peers come and go).
+void HostOs_IgnoreBrokenPipe();

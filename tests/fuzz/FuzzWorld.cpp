@@ -12,7 +12,7 @@
 #include "Files/Room/RoomTable.h"
 #include "Files/Run/GameLoad.h"
 #include "Files/Runner/CommandLine.h"
-#include "Files/Runner/RunState.h"
+#include "Files/Base/RunHooks.h"
 #include "Files/Runner/StartUp.h"
 #include "Files/Variable/Variable_Globals.h"
 #include "Files/timeline/TimeLine_Main.h"

@@ -40,7 +40,8 @@ TEST(BackgroundChunk, WrittenTilesetsLoadAndDumpAsWritten) {
     }
 
     TexturePages_Reset();
-    Texture_InitChunkLoaders();
+    GameFile_InstallChunks(Graphics_Module.chunks);
+    GameFile_InstallChunks(Background_Module.chunks);
     Background_Init();
     ASSERT_TRUE(GameFile_LoadChunks(block));
     ASSERT_EQ(Background_Count(), 3);

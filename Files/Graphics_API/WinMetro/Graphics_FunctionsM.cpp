@@ -16,9 +16,37 @@
 namespace {
 
 int g_viewport[4] = {0, 0, 0, 0};
-// The depth texture last cleared whole while no draw has used depth or stencil since; null when
-// none is known to be.
-const TextureD3D* g_clearDepthStencil = nullptr;
+// The depth textures cleared whole while no draw has used depth or stencil since, newest last. A
+// frame clears a few targets in turn (the application surface, a light map): each is remembered
+// on its own, so that clearing one does not make the next clear of another one pay again.
+constexpr int kClearDepthStencilSlots = 8;
+const TextureD3D* g_clearDepthStencil[kClearDepthStencilSlots] = {};
+int g_clearDepthStencilCount = 0;
+
+bool KnownClear(const TextureD3D* depth) {
+    for (int i = 0; i < g_clearDepthStencilCount; ++i) {
+        if (g_clearDepthStencil[i] == depth) return true;
+    }
+    return false;
+}
+
+void ForgetClear(const TextureD3D* depth) {
+    int kept = 0;
+    for (int i = 0; i < g_clearDepthStencilCount; ++i) {
+        if (g_clearDepthStencil[i] != depth) g_clearDepthStencil[kept++] = g_clearDepthStencil[i];
+    }
+    g_clearDepthStencilCount = kept;
+}
+
+void NoteClear(const TextureD3D* depth) {
+    ForgetClear(depth);
+    if (g_clearDepthStencilCount == kClearDepthStencilSlots) {
+        std::memmove(g_clearDepthStencil, g_clearDepthStencil + 1,
+                     sizeof(g_clearDepthStencil[0]) * (kClearDepthStencilSlots - 1));
+        --g_clearDepthStencilCount;
+    }
+    g_clearDepthStencil[g_clearDepthStencilCount++] = depth;
+}
 
 // The part of a width × height rectangle at (x, y) that lies on a texture of the given size.
 struct ClippedRect {
@@ -155,20 +183,30 @@ void GR_D3D_Clear(uint32_t colour, float depth, int stencil, uint32_t flags) {
     }
     (void)stencil;
     if (request.depth) {
-        g_clearDepthStencil = fullViewport && request.depthValue == 1.0f ? level.depthSource : nullptr;
+        const bool whole = fullViewport && request.depthValue == 1.0f;
+        if (whole && KnownClear(level.depthSource)) {
+            // Depth 1 and stencil 0 everywhere already: only the colour (if asked for) is left.
+            request.depth = request.stencil = false;
+        } else if (whole) {
+            NoteClear(level.depthSource);
+        } else {
+            ForgetClear(level.depthSource);
+        }
     }
-    host::gpu::Clear(request);
+    if (request.colour || request.depth || request.stencil) host::gpu::Clear(request);
     GR_D3D_RestoreRenderStates();
 }
 
 bool GR_D3D_DepthStencilIsClear() {
     const TextureD3D* depth = GR_D3D_CurrentRenderTargets().depthSource;
-    return depth && depth == g_clearDepthStencil;
+    return depth && KnownClear(depth);
 }
 
-void GR_D3D_NoteDepthStencilDraw() { g_clearDepthStencil = nullptr; }
+void GR_D3D_NoteDepthStencilDraw() { g_clearDepthStencilCount = 0; }
 
-void GR_D3D_ForgetClearDepthStencil() { g_clearDepthStencil = nullptr; }
+void GR_D3D_ForgetClearDepthStencil() { g_clearDepthStencilCount = 0; }
+
+void GR_D3D_ForgetClearDepthStencilOf(const TextureD3D* texture) { ForgetClear(texture); }
 
 uint8_t* GR_D3D_ReadTexturePixels(TextureD3D* texture, int x, int y, int width, int height) {
     VertexBuilder_Flush();

@@ -308,7 +308,7 @@ void GR_D3D_PrepareTexture(TextureD3D* t, bool resolve, int mipMode) {
 
 void GR_D3D_FreeGPUObjects(TextureD3D* t) {
     if (!t || !t->gpu) return;
-    GR_D3D_ForgetClearDepthStencil();
+    GR_D3D_ForgetClearDepthStencilOf(t);
     if (t->flags & TextureFlag_GPUExists) {
         t->flags &= ~TextureFlag_GPUExists;
         if (g_TextureDebugLevel != 0) GR_D3D_PrintTextureFlushed(t);

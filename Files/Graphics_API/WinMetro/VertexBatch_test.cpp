@@ -186,6 +186,25 @@ TEST_F(VertexBatch, StorageGrowsToHoldThePreviousBatchAndTheRequest) {
     VertexBuilder_UnallocVerts(3);
 }
 
+// Storage sized by a wide format holds more vertices of a narrower one: the narrow batch fills it
+// before it is drawn, whatever format came before.
+TEST_F(VertexBatch, ANarrowerFormatCountsTheStorageAgain) {
+    ForgetStorage();
+    void* wide = VertexBuilder_AllocVerts(PrimitiveType_TriangleList, nullptr, 36, 100);
+    std::memset(wide, 0, 100 * 36);
+    VertexBuilder_Flush();
+    ASSERT_EQ(g_VertexBuilder.storageSize, 4096u);  // room for 113 wide vertices or 256 of 16 bytes
+    g_VertexBuilder.drawCalls = 0;
+    for (int i = 0; i < 256 / 6; ++i) {
+        void* v = VertexBuilder_AllocVerts(PrimitiveType_TriangleList, nullptr, 16, 6);
+        std::memset(v, 0, 6 * 16);
+    }
+    EXPECT_EQ(g_VertexBuilder.drawCalls, 0);
+    EXPECT_EQ(g_VertexBuilder.count, 252);
+    EXPECT_EQ(g_VertexBuilder.storageSize, 4096u);
+    VertexBuilder_Flush();
+}
+
 TEST_F(VertexBatch, ABatchLargerThanTheSmallestBufferGetsABufferOfItsSizeRoundedUp) {
     VertexBuilder_Flush();
     ASSERT_EQ(g_VertexBuilder.ringHead, nullptr);

@@ -169,6 +169,8 @@ void* VertexBuilder_AllocVerts(int type, TextureD3D* texture, int32_t formatKey,
         b.texture = texture;
         b.formatKey = formatKey;
         b.stride = GR_D3D_StrideOfFormat(formatKey);
+        // The storage holds fewer vertices of a wider format: count them again for this stride.
+        b.capacity = b.stride > 0 ? static_cast<int>(b.storageSize / static_cast<size_t>(b.stride)) : 0;
         b.noMerge =
             type == PrimitiveType_LineStrip || type == PrimitiveType_TriangleStrip || type == PrimitiveType_TriangleFan;
         // Size the storage for the previous batch plus this request, so that a run of small

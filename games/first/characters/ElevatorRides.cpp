@@ -27,29 +27,28 @@ void Panel(CInstance* self, CInstance* other, DebugFrameGuard& frame, double rid
 
 }  // namespace
 
-void zsl_Object_trigger_elevator1_up_Collision_8140b0cd_c800_49de_8b19_b557a3599c42(CInstance* self,
-                                                                                     CInstance* other) {
+void zsl_Object_trigger_elevator1_up_Collision_8140b0cd_c800_49de_8b19_b557a3599c42(CInstance* self, CInstance* other) {
     DebugFrameGuard frame("zsl_Object_trigger_elevator1_up_Collision_8140b0cd_c800_49de_8b19_b557a3599c42");
     Panel(self, other, frame, 43);
 }
 
 void zsl_Object_trigger_elevator1_down_Collision_8140b0cd_c800_49de_8b19_b557a3599c42(CInstance* self,
-                                                                                       CInstance* other) {
+                                                                                      CInstance* other) {
     DebugFrameGuard frame("zsl_Object_trigger_elevator1_down_Collision_8140b0cd_c800_49de_8b19_b557a3599c42");
     Panel(self, other, frame, 42);
 }
 
 // A ride timer: alarm_set(0, wait) at creation, room_goto(arrival) when it rings.
-#define RIDE_TIMER(object, wait, arrival)                                         \
-    void zsl_Object_##object##_Create_0(CInstance* self, CInstance* other) {      \
-        DebugFrameGuard frame("zsl_Object_" #object "_Create_0");                 \
-        frame.SetLine(1);                                                         \
-        AlarmSet(self, other, 0, wait);                                           \
-    }                                                                             \
-    void zsl_Object_##object##_Alarm_0(CInstance* self, CInstance* other) {       \
-        DebugFrameGuard frame("zsl_Object_" #object "_Alarm_0");                  \
-        frame.SetLine(1);                                                         \
-        CallReal(self, other, FN_room_goto, {arrival});                           \
+#define RIDE_TIMER(object, wait, arrival)                                    \
+    void zsl_Object_##object##_Create_0(CInstance* self, CInstance* other) { \
+        DebugFrameGuard frame("zsl_Object_" #object "_Create_0");            \
+        frame.SetLine(1);                                                    \
+        AlarmSet(self, other, 0, wait);                                      \
+    }                                                                        \
+    void zsl_Object_##object##_Alarm_0(CInstance* self, CInstance* other) {  \
+        DebugFrameGuard frame("zsl_Object_" #object "_Alarm_0");             \
+        frame.SetLine(1);                                                    \
+        CallReal(self, other, FN_room_goto, {arrival});                      \
     }
 RIDE_TIMER(elevator1up_clock, 900, 44)
 RIDE_TIMER(elevator1down_clock, 900, 42)
@@ -59,11 +58,11 @@ RIDE_TIMER(backElevatorTrigger1f, 300, 66)
 RIDE_TIMER(backElevatorTrigger2f, 300, 65)
 
 // The castle rides end without the arrival fade the player leaves behind.
-#define RIDE_END(object)                                                      \
-    void zsl_Object_##object##_Other_5(CInstance* self, CInstance* other) {   \
-        DebugFrameGuard frame("zsl_Object_" #object "_Other_5");              \
-        frame.SetLine(1);                                                     \
-        DestroyAll(self, other, obj::object_SecondFade);                      \
+#define RIDE_END(object)                                                    \
+    void zsl_Object_##object##_Other_5(CInstance* self, CInstance* other) { \
+        DebugFrameGuard frame("zsl_Object_" #object "_Other_5");            \
+        frame.SetLine(1);                                                   \
+        DestroyAll(self, other, obj::object_SecondFade);                    \
     }
 RIDE_END(elevator1up_clock)
 RIDE_END(elevator1down_clock)

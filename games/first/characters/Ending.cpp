@@ -130,7 +130,8 @@ void zsl_Object_endMenuController_Step_0(CInstance* self, CInstance* other) {
         SetSlotOn(obj::obj_light_ctrl, VAR_Blackness_Value,
                   Real(Num(GetSlotOf(obj::obj_light_ctrl, VAR_Blackness_Value)) - 0.005));
     frame.SetLine(2);
-    if (Equal(GetSlotOf(obj::obj_light_ctrl, VAR_Blackness_Value), Real(0))) CallReal(self, other, FN_room_goto, {kTitleRoom});
+    if (Equal(GetSlotOf(obj::obj_light_ctrl, VAR_Blackness_Value), Real(0)))
+        CallReal(self, other, FN_room_goto, {kTitleRoom});
 }
 
 // Carried into the title room, it clears the fade that came with it and leaves.

@@ -133,10 +133,10 @@ void zsl_Object_mountainParallax_train_Alarm_0(CInstance* self, CInstance* other
     CallReal(self, other, FN_room_goto, {kEndingRoom});
 }
 
-#define TRAIN_MOMENT(number, starShade, ...)                                                 \
+#define TRAIN_MOMENT(number, starShade, ...)                                                   \
     void Timeline_mountainParallax_trainTimeline_##number(CInstance* self, CInstance* other) { \
-        DebugFrameGuard frame("Timeline_mountainParallax_trainTimeline_" #number);          \
-        TrainMoment(self, other, frame, {__VA_ARGS__}, starShade);                          \
+        DebugFrameGuard frame("Timeline_mountainParallax_trainTimeline_" #number);             \
+        TrainMoment(self, other, frame, {__VA_ARGS__}, starShade);                             \
     }
 TRAIN_MOMENT(0, 0.9, "detailOverlay2", "detailOverlay1")
 TRAIN_MOMENT(1, 0.87, "detailOverlay0")

@@ -29,7 +29,8 @@ void TentacleFade(CInstance* self, CInstance* other, DebugFrameGuard& frame, boo
     if (Is(self, VAR_fadeOut, 0) && Less(alpha, Real(1))) Set(self, BV_image_alpha, Num(alpha) + 0.006);
     if (reaching) {
         frame.SetLine(3);
-        if (Is(self, VAR_collisionDone, 0) && Meeting(self, other, Get(self, BV_x), Get(self, BV_y), obj::mirvoController)) {
+        if (Is(self, VAR_collisionDone, 0) &&
+            Meeting(self, other, Get(self, BV_x), Get(self, BV_y), obj::mirvoController)) {
             Slot(self, VAR_collisionDone) = Real(1);
             AlarmSet(self, other, 1, 70);
         }

@@ -31,7 +31,7 @@ void zsl_Object_object_bed_Create_0(CInstance* self, CInstance* other) {
     const struct {
         GameVariable slot;
         double value;
-    } initial[] = {{VAR_asleepCount, 0}, {VAR_asleepCounter, 0}, {VAR_leaveCount, 0},  {VAR_leaveCounter, 0},
+    } initial[] = {{VAR_asleepCount, 0}, {VAR_asleepCounter, 0}, {VAR_leaveCount, 0}, {VAR_leaveCounter, 0},
                    {VAR_targetroom, 6},  {VAR_targetX, 481},     {VAR_targetY, 353}};
     int32_t line = 1;
     for (const auto& v : initial) {

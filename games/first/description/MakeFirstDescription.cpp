@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/gamedata/describe/BitmapFont.h"
 #include "tools/gamedata/describe/DescriptionText.h"
 
 namespace {
@@ -165,7 +166,7 @@ SpriteSpec SpriteFor(int index) {
     if (index == 46) return {8, 32, 32, 0, 0};                    // nexus-door transition
     if (index == 47) return {3, 32, 48, 0, 0};                    // nexus-door picture: open on the last
     if (index == 53) return {1, 440, 192, 0, 96};                 // description panel
-    if (index == 58) return {94, 8, 12, 0, 0};                    // glyphs from '!' on
+    if (index == 58) return {94, 8, 12, 0, 0};                    // glyphs from '!' on: the bitmap font
     if (index == 106 || index == 331) return {4, 16, 16, 0, 0};   // animations that end
     if (index == 460) return {1, 16, 16, 0, 0};                   // the waking zone
     if (index == 461) return {1, 64, 300, 0, 0};                  // the sea creature's zone
@@ -239,12 +240,30 @@ const char* const kColours[] = {"0xFF4060C0", "0xFF40C060", "0xFFC06040", "0xFF4
 // fades are sprites whose frames carry the fade.
 constexpr int kFadeVariant = 1000;
 
-void WriteImage(DescriptionText& d, int width, int height, int variant) {
+// Text: the bitmap font's glyphs, white so that the draw colour tints them, one font pixel to a
+// screen pixel (the game draws its text at the window's scale), a pixel in from the cell's corner.
+constexpr bitmap_font::Cell kGlyphCell = {8, 12, 1, 1, 1};
+constexpr int kGlyphPageColumns = 16;
+
+// A drawn image: a shape in one of the variants, or a bitmap when rows are given.
+struct Image {
+    SpriteSpec size;
+    int variant;
+    std::vector<std::string> rows;
+};
+
+void WriteImage(DescriptionText& d, int width, int height, int variant, const std::vector<std::string>& rows = {}) {
     d.Key("image");
     d.Open("{}");
     d.Field("width", width);
     d.Field("height", height);
-    if (variant >= kFadeVariant) {
+    if (!rows.empty()) {
+        d.Key("rows");
+        d.Open("[]");
+        for (const std::string& row : rows) d.String(row);
+        d.Close("[]");
+        d.Field("colour", "0xFFFFFFFF");
+    } else if (variant >= kFadeVariant) {
         char colour[16];
         std::snprintf(colour, sizeof colour, "0x%02X000000", (variant - kFadeVariant) & 0xFF);
         d.Field("shape", "rect");
@@ -403,7 +422,7 @@ void WriteDescription(const Manifest& m, DescriptionText& d) {
 
     // Texture pages: one drawn image per (size, variant) the sprites use, and the font's glyph page.
     std::map<std::string, int> entries;
-    std::vector<std::pair<SpriteSpec, int>> images;
+    std::vector<Image> images;
     auto entryFor = [&](const SpriteSpec& s, int variant) {
         const std::string key =
             std::to_string(s.width) + "x" + std::to_string(s.height) + "/" + std::to_string(variant);
@@ -411,14 +430,25 @@ void WriteDescription(const Manifest& m, DescriptionText& d) {
         if (found != entries.end()) return found->second;
         const int entry = static_cast<int>(images.size());
         entries[key] = entry;
-        images.push_back({s, variant});
+        images.push_back({s, variant, {}});
         return entry;
+    };
+    auto bitmapEntry = [&](const SpriteSpec& s, std::vector<std::string> rows) {
+        images.push_back({s, 0, std::move(rows)});
+        return static_cast<int>(images.size()) - 1;
     };
     std::vector<std::vector<int>> spriteFrames(kSpriteCount);
     for (int i = 0; i < kSpriteCount; ++i) {
         if (IsCastleFieldBackdrop(i)) continue;
         const SpriteSpec s = SpriteFor(i);
         const bool fadeIn = i == 44 || i == 46, fadeOut = i == 45, black = i == 569;
+        if (i == 58) {
+            for (int f = 0; f < s.frames; ++f) {
+                const char c = static_cast<char>(bitmap_font::kFirst + f);
+                spriteFrames[i].push_back(bitmapEntry(s, bitmap_font::CellRows(c, kGlyphCell)));
+            }
+            continue;
+        }
         for (int f = 0; f < s.frames; ++f) {
             const int alpha = s.frames > 1 ? 255 * f / (s.frames - 1) : 255;
             // The normal form's walking frames look alike: at the walking image speed of 2 the
@@ -430,7 +460,21 @@ void WriteDescription(const Manifest& m, DescriptionText& d) {
             spriteFrames[i].push_back(entryFor(s, variant));
         }
     }
-    const int fontEntry = entryFor({1, 8, 12, 0, 0}, 6);
+    // The default font's page: the characters from the space on, sixteen cells to a row.
+    constexpr int kFontFirst = 32, kFontLast = 126;
+    const int fontRows = (kFontLast - kFontFirst) / kGlyphPageColumns + 1;
+    std::vector<std::string> fontPage;
+    for (int row = 0; row < fontRows; ++row) {
+        std::vector<std::string> band(static_cast<size_t>(kGlyphCell.height));
+        for (int column = 0; column < kGlyphPageColumns; ++column) {
+            const int c = kFontFirst + row * kGlyphPageColumns + column;
+            const std::vector<std::string> cell = bitmap_font::CellRows(static_cast<char>(c), kGlyphCell);
+            for (int y = 0; y < kGlyphCell.height; ++y) band[y] += cell[y];
+        }
+        fontPage.insert(fontPage.end(), band.begin(), band.end());
+    }
+    const int fontEntry =
+        bitmapEntry({1, kGlyphCell.width * kGlyphPageColumns, kGlyphCell.height * fontRows, 0, 0}, std::move(fontPage));
     // The backdrops' images are the tallest, so they are packed first, each filling a page's width
     // and too much of its height to leave room beside or below it: every other image keeps its
     // place, on a later page.
@@ -442,7 +486,7 @@ void WriteDescription(const Manifest& m, DescriptionText& d) {
     d.Open("[]");
     for (const auto& image : images) {
         d.Open("{}");
-        WriteImage(d, image.first.width, image.first.height, image.second);
+        WriteImage(d, image.size.width, image.size.height, image.variant, image.rows);
         d.Close("{}");
     }
     d.Close("[]");
@@ -499,13 +543,13 @@ void WriteDescription(const Manifest& m, DescriptionText& d) {
     d.Field("entry", fontEntry);
     d.Key("glyphs");
     d.Open("[]");
-    for (int c = 32; c < 127; ++c) {
+    for (int c = kFontFirst; c <= kFontLast; ++c) {
         d.Open("{}");
         d.Field("code", c);
-        d.Field("x", 0);
-        d.Field("y", 0);
-        d.Field("w", 8);
-        d.Field("h", 12);
+        d.Field("x", (c - kFontFirst) % kGlyphPageColumns * kGlyphCell.width);
+        d.Field("y", (c - kFontFirst) / kGlyphPageColumns * kGlyphCell.height);
+        d.Field("w", kGlyphCell.width);
+        d.Field("h", kGlyphCell.height);
         d.Close("{}");
     }
     d.Close("[]");

@@ -22,7 +22,9 @@ const char* const kEquip = "   Equip";
 const char* const kUnequip = "   Unequip";
 
 double Number(const ScriptValue& value) { return ScriptValue_ToReal(value); }
-double BuiltinNumber(CInstance* self, firstgame::BuiltinVariable variable) { return Number(GetBuiltin(self, variable)); }
+double BuiltinNumber(CInstance* self, firstgame::BuiltinVariable variable) {
+    return Number(GetBuiltin(self, variable));
+}
 
 void SetViewVisible(CInstance* self, int32_t view, bool visible) {
     ScriptValue value = Real(visible ? 1 : 0);

@@ -132,10 +132,10 @@ void zsl_Room_endingParallax_Create(CInstance* self, CInstance* other) {
     const struct {
         const char* layer;
         double factor;
-    } layers[] = {{"sky0", 0.5},           {"sky1", 0.45},          {"sky2", 0.4},           {"sky3", 0.35},
-                  {"sky4", 0.3},           {"detailOverlay2", 0.85}, {"detailOverlay1", 0.8}, {"detailOverlay0", 0.75},
-                  {"detail0", 0.69},       {"detail1", 0.65},       {"detail2", 0.61},       {"detail3", 0.55},
-                  {"detail4", 0.21},       {"detail5", 0.15},       {"detail6", 0.09},       {"detail7", 0.06},
+    } layers[] = {{"sky0", 0.5},     {"sky1", 0.45},           {"sky2", 0.4},           {"sky3", 0.35},
+                  {"sky4", 0.3},     {"detailOverlay2", 0.85}, {"detailOverlay1", 0.8}, {"detailOverlay0", 0.75},
+                  {"detail0", 0.69}, {"detail1", 0.65},        {"detail2", 0.61},       {"detail3", 0.55},
+                  {"detail4", 0.21}, {"detail5", 0.15},        {"detail6", 0.09},       {"detail7", 0.06},
                   {"detail8", 0.03}};
     int32_t line = 1;
     for (const auto& l : layers) {

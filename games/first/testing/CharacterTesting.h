@@ -16,7 +16,6 @@ public:
     static constexpr int kQuietRoom = 19;
 
 protected:
-
     // Game start, then the quiet room with the player at (400, 250), away from its door.
     void StartQuiet() {
         ASSERT_TRUE(Start()) << Console();

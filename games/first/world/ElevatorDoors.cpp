@@ -39,8 +39,7 @@ void zsl_Object_obj_elevatorSprite_Create_0(CInstance* self, CInstance* other) {
 }
 
 // Examined: the car is called unless it is on its way already.
-void zsl_Object_obj_elevatorSprite_Collision_8140b0cd_c800_49de_8b19_b557a3599c42(CInstance* self,
-                                                                                   CInstance* other) {
+void zsl_Object_obj_elevatorSprite_Collision_8140b0cd_c800_49de_8b19_b557a3599c42(CInstance* self, CInstance* other) {
     DebugFrameGuard frame("zsl_Object_obj_elevatorSprite_Collision_8140b0cd_c800_49de_8b19_b557a3599c42");
     frame.SetLine(1);
     if (!Truth(Slot(self, VAR_doAnimationPlay)) && !SoundPlaying(self, other, kCallSound)) {
@@ -59,7 +58,8 @@ void zsl_Object_obj_elevatorSprite_Alarm_0(CInstance* self, CInstance* other) {
     frame.SetLine(2);
     PlaySound(self, other, kOpenSound, false);
     frame.SetLine(3);
-    const double nearest = CallReal(self, other, FN_instance_nearest, {Get(self, BV_x), Get(self, BV_y), double(obj::object_CheckDoor)});
+    const double nearest =
+        CallReal(self, other, FN_instance_nearest, {Get(self, BV_x), Get(self, BV_y), double(obj::object_CheckDoor)});
     frame.SetLine(4);
     SetBuiltinOn(static_cast<int32_t>(nearest), BV_x, GetBuiltin(self, BV_x));
     SetBuiltinOn(static_cast<int32_t>(nearest), BV_y, GetBuiltin(self, BV_y));
@@ -96,10 +96,10 @@ ELEVATOR_PICTURE_CREATE(obj_elevatorOpening)
 ELEVATOR_PICTURE_CREATE(object_elevatorClosing)
 
 // The same code in the begin step, the step and the end step.
-#define ELEVATOR_PICTURE_STEP(object, number, body)                            \
-    void zsl_Object_##object##_Step_##number(CInstance* self, CInstance*) {    \
-        DebugFrameGuard frame("zsl_Object_" #object "_Step_" #number);         \
-        body;                                                                  \
+#define ELEVATOR_PICTURE_STEP(object, number, body)                         \
+    void zsl_Object_##object##_Step_##number(CInstance* self, CInstance*) { \
+        DebugFrameGuard frame("zsl_Object_" #object "_Step_" #number);      \
+        body;                                                               \
     }
 #define OPENING_STEP(number) ELEVATOR_PICTURE_STEP(obj_elevatorOpening, number, OpeningStep(self, frame))
 #define CLOSING_STEP(number) \

@@ -5,8 +5,6 @@
 // lacks or breaks a rule the game's code relies on, naming the entry.
 //   make-second-description [--debug] DATA_DIR OUTPUT.json
 // --debug also places the instances marked "debug" (the developer's keys), for tests.
-#include <ft2build.h>
-#include FT_FREETYPE_H
 #include <png.h>
 
 #include <algorithm>
@@ -21,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/gamedata/describe/BitmapFont.h"
 #include "tools/gamedata/describe/DescriptionText.h"
 
 namespace {
@@ -196,6 +195,8 @@ std::vector<ObjectSettings> ReadObjects(const Manifest& m, const std::string& pa
 struct SpriteSpec {
     int width = 16, height = 16, frames = 1, originX = 0, originY = 0;
     bool lut = false, glyphs = false, coords = false;
+    uint32_t fill = 0;  // 0xRRGGBB of a plain tile with a darker edge; 0: cut from a colour page
+    bool filled = false;
 };
 
 std::vector<SpriteSpec> ReadSprites(int count, const std::string& path) {
@@ -222,7 +223,11 @@ std::vector<SpriteSpec> ReadSprites(int count, const std::string& path) {
                 spec.glyphs = true;
             else if (w == "coords")
                 spec.coords = true;
-            else
+            else if (w.rfind("fill=", 0) == 0 && w.size() == 11 &&
+                     w.find_first_not_of("0123456789abcdefABCDEF", 5) == std::string::npos) {
+                spec.fill = static_cast<uint32_t>(std::strtoul(w.c_str() + 5, nullptr, 16));
+                spec.filled = true;
+            } else
                 throw BuildError(line.where + ": unknown setting \"" + w + "\"");
         }
         for (int i = range.first; i <= range.second; ++i) sprites[static_cast<size_t>(i)] = spec;
@@ -659,33 +664,32 @@ std::string PngHex(int width, int height, const std::vector<uint8_t>& rgba) {
     return hex;
 }
 
-// The glyphs '!' to '~' in cells of width x height, sixteen to a row, white with coverage alpha.
-std::vector<uint8_t> DrawGlyphs(const std::string& face, int cellW, int cellH, int pageW, int pageH) {
+// The glyphs '!' to '~' from the bitmap font in cells of width x height, sixteen to a row, white
+// and opaque where lit. Each font pixel becomes the largest whole square that fits the cell with a
+// pixel to spare, so that when the game draws at its smallest size (854 of 1920 pixels wide) every
+// font pixel still covers a screen pixel and no stroke is lost.
+bitmap_font::Cell GlyphCell(int cellW, int cellH) {
+    const int scale = std::min((cellW - 1) / bitmap_font::kWidth, (cellH - 1) / bitmap_font::kHeight);
+    if (scale < 1)
+        throw BuildError("a glyph cell of " + std::to_string(cellW) + " x " + std::to_string(cellH) +
+                         " is too small for the font");
+    return {cellW, cellH, 1, 1, scale};
+}
+
+std::vector<uint8_t> DrawGlyphs(int cellW, int cellH, int pageW, int pageH) {
     std::vector<uint8_t> rgba(static_cast<size_t>(pageW) * pageH * 4, 0);
-    FT_Library library = nullptr;
-    FT_Face font = nullptr;
-    if (FT_Init_FreeType(&library) != 0 || FT_New_Face(library, face.c_str(), 0, &font) != 0 ||
-        FT_Set_Pixel_Sizes(font, 0, static_cast<FT_UInt>(cellH - 2)) != 0) {
-        throw BuildError(face + ": cannot load the font");
-    }
-    const int ascender = static_cast<int>(font->size->metrics.ascender >> 6);
-    for (int c = 33; c <= 126; ++c) {
-        const int cell = c - 33, cx = (cell % 16) * cellW, cy = (cell / 16) * cellH;
-        if (FT_Load_Char(font, static_cast<FT_ULong>(c), FT_LOAD_RENDER) != 0) continue;
-        const FT_Bitmap& bitmap = font->glyph->bitmap;
-        const int left = font->glyph->bitmap_left, top = ascender - font->glyph->bitmap_top;
-        for (int y = 0; y < static_cast<int>(bitmap.rows); ++y) {
-            for (int x = 0; x < static_cast<int>(bitmap.width); ++x) {
-                const int px = left + x, py = top + y;
-                if (px < 0 || py < 0 || px >= cellW || py >= cellH) continue;
-                uint8_t* p = &rgba[(static_cast<size_t>(cy + py) * pageW + cx + px) * 4];
-                p[0] = p[1] = p[2] = 255;
-                p[3] = bitmap.buffer[y * bitmap.pitch + x];
+    const bitmap_font::Cell cell = GlyphCell(cellW, cellH);
+    for (int c = bitmap_font::kFirst; c <= bitmap_font::kLast; ++c) {
+        const int index = c - bitmap_font::kFirst, cx = (index % 16) * cellW, cy = (index / 16) * cellH;
+        const std::vector<std::string> rows = bitmap_font::CellRows(static_cast<char>(c), cell);
+        for (int y = 0; y < cellH; ++y) {
+            for (int x = 0; x < cellW; ++x) {
+                if (rows[y][x] != '#') continue;
+                uint8_t* p = &rgba[(static_cast<size_t>(cy + y) * pageW + cx + x) * 4];
+                p[0] = p[1] = p[2] = p[3] = 255;
             }
         }
     }
-    FT_Done_Face(font);
-    FT_Done_FreeType(library);
     return rgba;
 }
 
@@ -699,6 +703,25 @@ std::vector<uint8_t> DrawCoordinates(int width, int height) {
             p[0] = static_cast<uint8_t>((x * 4) & 255);
             p[1] = static_cast<uint8_t>((y * 4) & 255);
             p[2] = 96;
+            p[3] = 255;
+        }
+    }
+    return rgba;
+}
+
+// A plain tile of one colour with a thin edge of three quarters its brightness, so that a wall, a
+// door or a floor of these reads as built from pieces at any scale.
+std::vector<uint8_t> DrawTile(int width, int height, uint32_t rgb) {
+    std::vector<uint8_t> rgba(static_cast<size_t>(width) * height * 4);
+    const int edge = std::max(1, std::min(width, height) / 16);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const bool onEdge = x < edge || y < edge || x >= width - edge || y >= height - edge;
+            uint8_t* p = &rgba[(static_cast<size_t>(y) * width + x) * 4];
+            for (int c = 0; c < 3; ++c) {
+                const int value = (rgb >> (16 - 8 * c)) & 255;
+                p[c] = static_cast<uint8_t>(onEdge ? value * 3 / 4 : value);
+            }
             p[3] = 255;
         }
     }
@@ -724,7 +747,6 @@ std::vector<uint8_t> DrawFalloff(int width, int height) {
 constexpr int kColourPages = 8, kColourPageSide = 128;
 const char* const kColours[kColourPages] = {"0xFF4060C0", "0xFF40C060", "0xFFC06040", "0xFF40C0C0",
                                             "0xFFC040C0", "0xFFC0C040", "0xFFE0E0E0", "0xFF808080"};
-const char* const kFontFace = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
 
 void Write(const Manifest& m, const std::vector<ObjectSettings>& objects, const std::vector<SpriteSpec>& sprites,
            const std::vector<double>& sounds, const std::vector<DataRoom>& rooms, const std::string& shaderDir,
@@ -849,7 +871,6 @@ void Write(const Manifest& m, const std::vector<ObjectSettings>& objects, const 
     std::vector<Entry> entries;
     std::vector<std::vector<int>> spriteFrames(sprites.size());
     std::vector<std::string> extraPages;  // PNG pages as hex, after the colour pages
-    constexpr int kGlyphW = 12, kGlyphH = 16, kGlyphPageW = 16 * kGlyphW, kGlyphPageH = 6 * kGlyphH;
     int glyphPage = -1;
     for (size_t s = 0; s < sprites.size(); ++s) {
         const SpriteSpec& spec = sprites[s];
@@ -858,17 +879,21 @@ void Write(const Manifest& m, const std::vector<ObjectSettings>& objects, const 
                 extraPages.push_back(PngHex(spec.width, spec.height, DrawCoordinates(spec.width, spec.height)));
                 entries.push_back(
                     {0, 0, spec.width, spec.height, kColourPages + static_cast<int>(extraPages.size()) - 1});
+            } else if (spec.filled) {
+                extraPages.push_back(PngHex(spec.width, spec.height, DrawTile(spec.width, spec.height, spec.fill)));
+                entries.push_back(
+                    {0, 0, spec.width, spec.height, kColourPages + static_cast<int>(extraPages.size()) - 1});
             } else if (spec.lut) {
                 extraPages.push_back(PngHex(spec.width, spec.height, DrawFalloff(spec.width, spec.height)));
                 entries.push_back(
                     {0, 0, spec.width, spec.height, kColourPages + static_cast<int>(extraPages.size()) - 1});
             } else if (spec.glyphs) {
+                const int pageW = 16 * spec.width, pageH = 6 * spec.height;
                 if (glyphPage < 0) {
-                    extraPages.push_back(PngHex(kGlyphPageW, kGlyphPageH,
-                                                DrawGlyphs(kFontFace, kGlyphW, kGlyphH, kGlyphPageW, kGlyphPageH)));
+                    extraPages.push_back(PngHex(pageW, pageH, DrawGlyphs(spec.width, spec.height, pageW, pageH)));
                     glyphPage = kColourPages + static_cast<int>(extraPages.size()) - 1;
                 }
-                entries.push_back({(f % 16) * kGlyphW, (f / 16) * kGlyphH, kGlyphW, kGlyphH, glyphPage});
+                entries.push_back({(f % 16) * spec.width, (f / 16) * spec.height, spec.width, spec.height, glyphPage});
             } else {
                 if (spec.width > kColourPageSide || spec.height > kColourPageSide) {
                     throw BuildError("sprite " + std::to_string(s) + " is larger than a colour page");

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "tests/e2e/Harness.h"
@@ -25,11 +26,18 @@ inline fs::path WorkDir(const std::string& variant) {
     return kBuild / "second" / "runs" / name;
 }
 
+// build/bin/second-game, or the program SECOND_GAME_PROGRAM names (the counting variant that
+// scripts/second-game-counting plays the runs with).
+inline fs::path Program() {
+    const char* program = std::getenv("SECOND_GAME_PROGRAM");
+    return program && *program ? fs::path(program) : kBuild / "bin" / "second-game";
+}
+
 inline e2e::RunResult Play(e2e::RunOptions options, const std::string& variant = "") {
     if (options.dataFile.empty()) options.dataFile = kBuild / "second" / "second.win";
     options.extraEnvironment.push_back("SDL_AUDIODRIVER=dummy");
     options.virtualScreen = "1920x1080x24";
-    return e2e::RunGame(kBuild / "bin" / "second-game", options, WorkDir(variant), "NightSurface");
+    return e2e::RunGame(Program(), options, WorkDir(variant), "NightSurface");
 }
 
 }  // namespace second_run

@@ -3,6 +3,7 @@
 // manifest lacks.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -12,6 +13,7 @@
 #include "host/testing/TestProcess.h"
 #include "tests/support/BuiltinCall.h"
 #include "tools/gamedata/GameData.h"
+#include "tools/gamedata/describe/BitmapFont.h"
 
 using namespace game2;
 
@@ -97,6 +99,12 @@ TEST_F(SecondData, TheLoadedGameHasTheSpritesAndShadersTheCodeNames) {
     ASSERT_TRUE(Start()) << Console();
     EXPECT_GE(Call("sprite_get_number", {ScriptValue::Real(74)}), 69);
     EXPECT_EQ(Call("sprite_get_number", {ScriptValue::Real(38)}), 94);
+    // The menus' glyphs are drawn from the bitmap font at a whole scale; at the smallest offered
+    // size (854 of 1920 pixels) each font pixel must still cover a screen pixel, or strokes vanish.
+    const double smallest = 854.0 / 1920.0;
+    EXPECT_GE(std::floor((Call("sprite_get_width", {ScriptValue::Real(38)}) - 1) / bitmap_font::kWidth) * smallest, 1);
+    EXPECT_GE(std::floor((Call("sprite_get_height", {ScriptValue::Real(38)}) - 1) / bitmap_font::kHeight) * smallest,
+              1);
     EXPECT_GE(Call("sprite_get_number", {ScriptValue::Real(24)}), 2);
     EXPECT_GE(Call("sprite_get_number", {ScriptValue::Real(43)}), 14);
     const struct {

@@ -1,17 +1,22 @@
 // Where the rooms of the shipped data file put the camera, its zones and the lights, read from the
 // loaded rooms' placements without running them: in every room the player walks, the camera starts
 // on the player, the screen and camera zones cover the ground from the player's place to each way
-// out, and a light stands near that ground where the room has lights.
+// out, and a light stands near that ground where the room has lights. And what a player sees of the
+// rooms with walls: walls, doors and the teleport drawn on a floor.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "Files/Object/Object.h"
 #include "Files/Room/Room.h"
 #include "Files/Room/RoomTable.h"
+#include "Files/Sprite/Sprite_Main.h"
 #include "games/second/testing/SecondGameFixture.h"
+#include "tests/support/BuiltinCall.h"
 
 using namespace game2;
 
@@ -117,6 +122,53 @@ TEST_F(SecondLayout, TheBridgeFigureStandsLit) {
             lit = lit || std::hypot(light->x - figure->x, light->y - figure->y) <= 200;
     }
     EXPECT_TRUE(lit);
+}
+
+// In the rooms with walls, every wall, door and teleport is drawn with a picture of its own kind, a
+// door's unlike a wall's, on a visible tiled floor that lies behind them and the player.
+TEST_F(SecondLayout, WallsDoorsAndTheTeleportAreDrawnOnAFloor) {
+    ASSERT_TRUE(Start()) << Console();
+    ASSERT_FALSE(Step(2)) << Console();
+    const struct { int room, doors, teleports; } rooms[] = {{room::surfaceRoom, 6, 1}, {room::introRoom, 1, 0}};
+    for (const auto& expected : rooms) {
+        SCOPED_TRACE(Room_Data(expected.room)->Name());
+        GotoRoom(expected.room);
+        ASSERT_FALSE(Step(2)) << Console();
+        ASSERT_EQ(Room(), expected.room);
+        const ScriptValue layer = CallBuiltin("layer_get_id", {Text("floor")});
+        ASSERT_GE(ScriptValue_ToReal(layer), 0) << "no floor layer";
+        const ScriptValue floor = CallBuiltin("layer_background_get_id", {layer});
+        const double floorSprite = ScriptValue_ToReal(CallBuiltin("layer_background_get_sprite", {floor}));
+        const double floorDepth = ScriptValue_ToReal(CallBuiltin("layer_get_depth", {layer}));
+        EXPECT_GT(ScriptValue_ToReal(CallBuiltin("layer_get_visible", {layer})), 0.5);
+        EXPECT_GT(ScriptValue_ToReal(CallBuiltin("layer_background_get_visible", {floor})), 0.5);
+        EXPECT_GT(ScriptValue_ToReal(CallBuiltin("layer_background_get_htiled", {floor})), 0.5);
+        EXPECT_GT(ScriptValue_ToReal(CallBuiltin("layer_background_get_vtiled", {floor})), 0.5);
+        EXPECT_TRUE(Sprite_Exists(static_cast<int>(floorSprite)));
+        EXPECT_GT(floorDepth, Builtin(obj::mirvo, BV_depth)) << "the floor hides the player";
+
+        // Each kind's picture, and how many of it the room holds.
+        std::map<int, std::set<double>> sprites;
+        std::map<int, int> counts;
+        for (int object : {obj::object_solid, obj::object_door, obj::oTeleport}) {
+            for (InstanceNode* node = Object_Data(object)->instances; node; node = node->next) {
+                CInstance* instance = node->instance;
+                if (!instance->IsLive()) continue;
+                ++counts[object];
+                const double sprite = ScriptValue_ToReal(GetBuiltin(instance, BV_sprite_index));
+                EXPECT_TRUE(Truth(GetBuiltin(instance, BV_visible))) << "an invisible instance of object " << object;
+                EXPECT_TRUE(Sprite_Exists(static_cast<int>(sprite))) << "object " << object;
+                EXPECT_NE(sprite, floorSprite) << "object " << object << " looks like the floor";
+                EXPECT_GT(floorDepth, ScriptValue_ToReal(GetBuiltin(instance, BV_depth)))
+                    << "the floor hides object " << object;
+                sprites[object].insert(sprite);
+            }
+        }
+        EXPECT_GT(counts[obj::object_solid], 0);
+        EXPECT_EQ(counts[obj::object_door], expected.doors);
+        EXPECT_EQ(counts[obj::oTeleport], expected.teleports);
+        for (double door : sprites[obj::object_door]) EXPECT_EQ(sprites[obj::object_solid].count(door), 0u);
+    }
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ TEST_P(SecondLevelRoute, NewGameThroughTheIntroIntoTheLevel) {
     options.dataFile = kBuild / "second" / "second_debug.win";
     options.virtualScreen = "1920x1080x24";
     e2e::RunResult run =
-        e2e::RunGame(kBuild / "bin" / "second-game", options,
+        e2e::RunGame(second_run::Program(), options,
                      WorkDir(GetParam() == e2e::Display::Window ? ".window" : ".offscreen"), "NightSurface");
     e2e::Expectations expected;
     expected.iniFile = "savedata.ini";

@@ -29,19 +29,23 @@ protected:
 };
 
 // A fresh start shows "New game"; "Options", one turn of "Resolution" from 1080, "Return to main
-// menu" and Escape leave 854 x 480 saved. The two menus look as they did.
+// menu" and Escape leave 854 x 480 saved. The two menus look as they did, and both stay readable
+// at 854 x 480 once the turn has taken effect.
 TEST_P(SecondMenuRoute, OptionsTurnTheResolutionAndSaveIt) {
     e2e::RunOptions options;
     options.display = GetParam();
     options.recording = kBuild / "second" / "menu-options.rec";
     options.frameLimit = 400;
     options.timeoutSeconds = 300;
-    options.extraEnvironment = {"RUNNER_TEST_SHOTS=40,100", "RUNNER_TEST_GOTO=3@260"};
+    options.extraEnvironment = {"RUNNER_TEST_SHOTS=40,100,140,190", "RUNNER_TEST_GOTO=3@260"};
     e2e::RunResult run = Play(options, Variant(GetParam()));
     e2e::Expectations expected;
     expected.iniFile = "savedata.ini";
     expected.ini = {{"settings.resWidth", 854}, {"settings.resHeight", 480}, {"1.A", 0}};
-    expected.screenshots = {{"shot-40.png", kGolden / "main-menu.png"}, {"shot-100.png", kGolden / "options-menu.png"}};
+    expected.screenshots = {{"shot-40.png", kGolden / "main-menu.png"},
+                            {"shot-100.png", kGolden / "options-menu.png"},
+                            {"shot-140.png", kGolden / "options-menu-small.png"},
+                            {"shot-190.png", kGolden / "main-menu-small.png"}};
     EXPECT_EQ(e2e::Join(e2e::CheckRun(run, expected, UpdateGolden())), "") << run.output;
     const std::string saved = e2e::ReadFile(run.saveArea / "savedata.ini");
     EXPECT_NE(saved.find("resWidth=\"854.000000\""), std::string::npos) << saved;

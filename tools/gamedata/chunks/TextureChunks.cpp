@@ -2,7 +2,9 @@
 // from placeholder images), "TGIN" (texture groups) and "EMBI" (embedded images).
 //
 // Placeholder images are drawn here: {"width", "height", "shape" ("rect", "frame", "disk",
-// "checker"), "colour" (0xAABBGGRR, the bytes red, green, blue, alpha), "background" (0)}.
+// "checker"), "colour" (0xAABBGGRR, the bytes red, green, blue, alpha), "background" (0)}, or in
+// place of the shape "rows": texts from the top, '#' for a pixel in the colour and '.' for one in
+// the background (a bitmap such as a glyph).
 
 #include <algorithm>
 #include <cmath>
@@ -36,13 +38,25 @@ Picture DrawPlaceholder(DescObject& image) {
     std::string shape = image.String("shape", "rect");
     uint32_t colour = image.Word("colour", 0xFFFFFFFFu);
     uint32_t background = image.Word("background", 0);
+    const bool bitmap = image.Has("rows");
+    const std::vector<std::string> rows = bitmap ? image.Strings("rows") : std::vector<std::string>{};
     image.Finish();
     const int w = picture.width, h = picture.height;
+    if (bitmap) {
+        if (rows.size() != static_cast<size_t>(h)) image.Fail("\"rows\" must hold one text a row of the image");
+        for (const std::string& row : rows) {
+            if (row.size() != static_cast<size_t>(w))
+                image.Fail("each of \"rows\" must be as long as the image is wide");
+            if (row.find_first_not_of("#.") != std::string::npos) image.Fail("\"rows\" hold only '#' and '.'");
+        }
+    }
     picture.rgba.resize(static_cast<size_t>(w) * h * 4);
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             bool inside;
-            if (shape == "rect") {
+            if (bitmap) {
+                inside = rows[y][x] == '#';
+            } else if (shape == "rect") {
                 inside = true;
             } else if (shape == "frame") {
                 inside = x == 0 || y == 0 || x == w - 1 || y == h - 1;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <regex>
 #include <string>
 #include <vector>
@@ -46,6 +48,32 @@ TEST(TextureChunks, PlaceholderImagesArePackedOntoPagesThatComeFirst) {
     EXPECT_NE(dump.find("2 flags 0x0 extra 1: RAW 4x2, 48 bytes"), std::string::npos);
 }
 
+// A bitmap image lights exactly the pixels its rows mark, in its colour, and leaves the rest in the
+// background: glyphs are drawn this way, so a shifted or transposed row would garble every letter.
+TEST(TextureChunks, RowsDrawABitmapPixelForPixel) {
+    std::vector<uint8_t> file;
+    std::string error;
+    ASSERT_TRUE(GameData_Build(R"({"chunks": [{"tag": "GEN8"}, {"tag": "TXTR", "pages": [{"raw": {"width": 3,
+        "height": 2, "rows": ["#..", ".##"], "colour": "0xFF0000FF", "background": "0x00112233"}}]}]})",
+                               file, error))
+        << error;
+    const uint8_t magic[] = {'R', 'A', 'W', ' ', 3, 0, 0, 0, 2, 0, 0, 0};
+    const auto at = std::search(file.begin(), file.end(), std::begin(magic), std::end(magic));
+    ASSERT_NE(at, file.end());
+    const size_t pixels = static_cast<size_t>(at - file.begin()) + 16;
+    ASSERT_LE(pixels + 6 * 4, file.size());
+    auto word = [&](int x, int y) {
+        uint32_t w;
+        std::memcpy(&w, &file[pixels + (static_cast<size_t>(y) * 3 + x) * 4], 4);
+        return w;
+    };
+    const uint32_t lit = 0xFF0000FFu, clear = 0x00112233u;
+    const uint32_t expected[2][3] = {{lit, clear, clear}, {clear, lit, lit}};
+    for (int y = 0; y < 2; ++y) {
+        for (int x = 0; x < 3; ++x) EXPECT_EQ(word(x, y), expected[y][x]) << x << "," << y;
+    }
+}
+
 TEST(TextureChunks, DescriptionFaultsNameTheirPlace) {
     struct Case {
         const char* chunks;
@@ -55,6 +83,10 @@ TEST(TextureChunks, DescriptionFaultsNameTheirPlace) {
          "entries with images must come before the TXTR chunk"},
         {R"({"tag": "TPAG", "entries": [{"image": {"width": 2, "height": 2, "shape": "blob"}}]})",
          "unknown shape \"blob\""},
+        {R"({"tag": "TPAG", "entries": [{"image": {"width": 2, "height": 2, "rows": ["#."]}}]})", "one text a row"},
+        {R"({"tag": "TPAG", "entries": [{"image": {"width": 2, "height": 1, "rows": ["#.#"]}}]})",
+         "as long as the image is wide"},
+        {R"({"tag": "TPAG", "entries": [{"image": {"width": 2, "height": 1, "rows": ["#x"]}}]})", "only '#' and '.'"},
         {R"({"tag": "TPAG", "page_size": 8, "entries": [{"image": {"width": 9, "height": 2}}]})",
          "the image is larger than a page"},
         {R"({"tag": "TPAG", "entries": [{"x": 40000}]})", "\"x\" does not fit 16 bits"},

@@ -26,9 +26,8 @@ Route BadEnding() {
                    "room_endingWalk",      "room_badEnding", "room_mainMenu"};
     // The figure falling under the bridge's lights, the bad ending's picture, and the menu 399
     // steps after the ending began, which offers "Leave".
-    route.shots = {{1110, "bad-ending-fall.png", true},
-                   {3700, "bad-ending-room.png", true},
-                   {3990, "bad-ending-leave.png", true}};
+    route.shots = {
+        {1110, "bad-ending-fall.png", true}, {3700, "bad-ending-room.png", true}, {3990, "bad-ending-leave.png", true}};
     return route;
 }
 

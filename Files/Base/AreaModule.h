@@ -1,0 +1,78 @@
+#pragma once
+// One record per area of the runner: what the area brings to a game life besides its built-ins.
+// Its chunk rows name the receiver of every game-file chunk it owns, its install fills the hook and
+// service entries it offers to the other areas, its hook rows name those entries (the start-up
+// test checks each of them after start-up), and its reset puts the area back as a fresh program
+// has it. Files/Runner/Modules.cpp lists the records in one ordered table that start-up, the load
+// pass and Runner_ResetAll walk.
+
+#include <span>
+
+class ChunkReader;
+struct GameFileInfo;
+struct StartOptions;
+
+// The receiver of one chunk tag (four characters) of the game data file.
+struct ChunkRow {
+    const char* tag;
+    bool (*receive)(ChunkReader& chunk, const GameFileInfo& info);
+};
+
+// A hook or service entry that an area's install fills, by its name in the code.
+struct HookSlot {
+    const char* name;
+    bool (*installed)();
+};
+#define AREA_HOOK(slot)                         \
+    HookSlot {                                  \
+#slot, [] { return (slot) != nullptr; } \
+    }
+
+struct AreaModule {
+    const char* name;
+    std::span<const ChunkRow> chunks;
+    void (*install)(const StartOptions& options);  // null: the area offers no hooks
+    void (*reset)();                               // null: the area owns no state of its own
+    std::span<const HookSlot> hooks;
+};
+
+// Each area's record, defined in its <Area>_Module.cpp.
+extern const AreaModule Background_Module, Base_Module, Buffer_Module, Code_Module, DataStructures_Module, Debug_Module,
+    Dialog_Module, Extension_Module, File_Module, Font_Module, Graphics_Module, IO_Module, JavaScript_Module,
+    Motion_Module, Networking_Module, Object_Module, Option_Module, OS_Module, Particle_Module, Path_Module,
+    Physics_Module, Room_Module, Run_Module, Script_Module, Sound_Module, Sprite_Module, Steam_Module, Support_Module,
+    TimeLine_Module, Variable_Module;
+
+// Each area's reset: puts every global of the area that owns nothing back to the value it had at
+// program start, and frees and empties the tables the area owns. Built-ins stay registered (the
+// built-in table is filled once per process).
+void Base_Reset();
+void Buffer_Reset();
+void Code_Reset();
+void DataStructures_Reset();
+void Extension_Reset();
+void Debug_Reset();
+void Dialog_Reset();
+void File_Reset();
+void Font_Reset();
+void Graphics_Reset();
+void IO_Reset();
+void JavaScript_Reset();
+void Motion_Reset();
+void Networking_Reset();
+void Object_Reset();
+void Option_Reset();
+void OS_Reset();
+void Particle_Reset();
+void Path_Reset();
+void Physics_Reset();
+void Room_Reset();
+void Run_Reset();
+void Runner_Reset();
+void Script_Reset();
+void Sound_Reset();
+void Sprite_Reset();
+void Steam_Reset();
+void Support_Reset();
+void Variable_Reset();
+void Platform_Reset();  // also in Platform/Platform_Reset.h

@@ -1,0 +1,15 @@
+#include "Files/Base/AreaModule.h"
+#include "Files/Base/ErrorHooks.h"
+
+namespace {
+
+// The error report's own defaults fill these.
+const HookSlot kHooks[] = {
+    AREA_HOOK(g_ErrorHooks.eventDisplayName),
+    AREA_HOOK(g_ErrorHooks.clearInput),
+    AREA_HOOK(g_ErrorHooks.showErrorForm),
+};
+
+}  // namespace
+
+const AreaModule Base_Module = {"Base", {}, nullptr, Base_Reset, kHooks};

@@ -1,0 +1,15 @@
+#include "Files/Base/AreaModule.h"
+#include "Files/Base/StartOptions.h"
+#include "Files/Base/RunHooks.h"
+#include "Files/Buffer/Buffer_Manager.h"
+#include "Files/Run/SavedGame.h"
+
+namespace {
+
+void Install(const StartOptions&) { Buffer_InstallServices(); }
+
+const HookSlot kHooks[] = {AREA_HOOK(g_RunHooks.freeBuffers), AREA_HOOK(g_SavedGameBufferLookup)};
+
+}  // namespace
+
+const AreaModule Buffer_Module = {"Buffer", {}, Install, Buffer_Reset, kHooks};

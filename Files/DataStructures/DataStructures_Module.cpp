@@ -1,0 +1,21 @@
+#include "Files/Base/AreaModule.h"
+#include "Files/Base/StartOptions.h"
+#include "Files/Base/RunHooks.h"
+#include "Files/Code/RuntimeHooks.h"
+#include "Files/DataStructures/DsCore.h"
+
+namespace {
+
+void Install(const StartOptions&) {
+    Ds_Init();
+    g_RunHooks.freeDataStructures = Ds_FreeAll;
+}
+
+const HookSlot kHooks[] = {
+    AREA_HOOK(g_RunHooks.freeDataStructures),
+    AREA_HOOK(g_RuntimeHooks.visitDataStructureObjects),
+};
+
+}  // namespace
+
+const AreaModule DataStructures_Module = {"DataStructures", {}, Install, DataStructures_Reset, kHooks};

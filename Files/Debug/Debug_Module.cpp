@@ -1,0 +1,21 @@
+#include "Files/Base/AreaModule.h"
+#include "Files/Base/StartOptions.h"
+#include "Files/Base/ErrorHooks.h"
+#include "Files/Debug/DebugLink.h"
+#include "Files/IO/IO_VirtualKeys.h"
+#include "Files/Run/FrameLoop.h"
+
+namespace {
+
+void Install(const StartOptions&) { Debug_InstallServices(); }
+
+const HookSlot kHooks[] = {
+    AREA_HOOK(g_FrameServices.debugTick),
+    AREA_HOOK(g_ErrorHooks.debuggerConnected),
+    AREA_HOOK(g_ErrorHooks.debuggerWaitWhilePaused),
+    AREA_HOOK(g_VirtualKeyDrawHook),
+};
+
+}  // namespace
+
+const AreaModule Debug_Module = {"Debug", {}, Install, Debug_Reset, kHooks};

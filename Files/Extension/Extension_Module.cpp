@@ -1,0 +1,15 @@
+#include "Files/Base/AreaModule.h"
+#include "Files/Base/StartOptions.h"
+#include "Files/Base/RunHooks.h"
+#include "Files/Extension/Extension_Main.h"
+
+namespace {
+
+void Install(const StartOptions&) { Extension_Install(); }
+
+const ChunkRow kChunks[] = {{"EXTN", Extension_Load}};
+const HookSlot kHooks[] = {AREA_HOOK(g_RunHooks.prepareExtensions)};
+
+}  // namespace
+
+const AreaModule Extension_Module = {"Extension", kChunks, Install, Extension_Reset, kHooks};

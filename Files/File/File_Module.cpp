@@ -1,0 +1,24 @@
+#include "Files/Base/AreaModule.h"
+#include "Files/Base/StartOptions.h"
+#include "Files/File/BinaryFile.h"
+#include "Files/File/FileSystem.h"
+#include "Files/File/LoadSave.h"
+#include "Files/File/TextFile.h"
+#include "Files/Sprite/Image.h"
+#include "Files/Support/Support_Stream.h"
+
+namespace {
+
+void Install(const StartOptions&) {
+    CStream_SetFileReader(LoadSave_LoadFoundFile);
+    g_ImageResolveSavePath = LoadSave_ResolveSavePath;
+    File_InitTempDirectory();
+    File_InitTextTable();
+    File_InitBinaryTable();
+}
+
+const HookSlot kHooks[] = {AREA_HOOK(g_ImageResolveSavePath)};
+
+}  // namespace
+
+const AreaModule File_Module = {"File", {}, Install, File_Reset, kHooks};

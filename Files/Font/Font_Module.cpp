@@ -1,0 +1,27 @@
+#include "Files/Base/AreaModule.h"
+#include "Files/Base/StartOptions.h"
+#include "Files/Base/RunHooks.h"
+#include "Files/Font/FontServices.h"
+#include "Files/Font/Font_Main.h"
+#include "Files/Font/Text_Layout.h"
+#include "Files/Graphics/DrawState.h"
+
+namespace {
+
+void Install(const StartOptions&) {
+    g_RunHooks.freeFonts = Text_Shutdown;
+    g_DrawServices.setFont = Text_SetFont;
+    g_DrawServices.setHAlign = Text_SetHAlign;
+}
+
+const ChunkRow kChunks[] = {{"FONT", Font_LoadChunk}};
+const HookSlot kHooks[] = {
+    AREA_HOOK(g_RunHooks.freeFonts),      AREA_HOOK(g_DrawServices.setFont), AREA_HOOK(g_DrawServices.setHAlign),
+    AREA_HOOK(g_TextDrawState.cornerIds), AREA_HOOK(g_TextDrawState.frame),  AREA_HOOK(g_TextDrawState.pushTiming),
+    AREA_HOOK(g_TextDrawState.popTiming), AREA_HOOK(g_FontSprites.info),     AREA_HOOK(g_FontSprites.frameBox),
+    AREA_HOOK(g_FontSprites.drawFrame),
+};
+
+}  // namespace
+
+const AreaModule Font_Module = {"Font", kChunks, Install, Font_Reset, kHooks};

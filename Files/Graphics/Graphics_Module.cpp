@@ -1,0 +1,91 @@
+#include "Files/Base/AreaModule.h"
+#include "Files/Base/StartOptions.h"
+#include "Files/Base/RunHooks.h"
+#include "Files/Font/FontServices.h"
+#include "Files/Graphics/BuiltinImages.h"
+#include "Files/Graphics/Camera.h"
+#include "Files/Graphics/CameraManager.h"
+#include "Files/Graphics/DrawState.h"
+#include "Files/Graphics/Function_Display.h"
+#include "Files/Graphics/GPUState.h"
+#include "Files/Graphics/GraphicsRegistration.h"
+#include "Files/Graphics/Graphics_FrontEnd.h"
+#include "Files/Graphics/Projection.h"
+#include "Files/Graphics/ScreenSave.h"
+#include "Files/Graphics/Shader.h"
+#include "Files/Graphics/Splash.h"
+#include "Files/Graphics/TexturePages.h"
+#include "Files/Graphics/TextureTable.h"
+#include "Files/Graphics/Win32/Window.h"
+#include "Files/Graphics/Win32/WindowMapping.h"
+#include "Files/Graphics_API/WinMetro/Graphics_PresentM.h"
+#include "Files/Room/RoomDraw.h"
+#include "Files/Run/FrameLoop.h"
+#include "Files/Sprite/BitmapTexture.h"
+#include "Files/Sprite/SpriteServices.h"
+
+namespace {
+
+// Text takes its colour, alpha and depth from the front end's draw state, as every other draw does.
+void TextResetColourAndAlpha() {
+    Draw_SetColour(0);
+    Draw_SetAlpha(1.0);
+}
+float TextDepth() { return g_Projection.depth; }
+
+// The window applied a size or full-screen change: the back buffer follows.
+void ApplyDisplayChange(int, int, bool) { GR_ApplyWindowSize(); }
+
+void Install(const StartOptions&) {
+    Shader_InstallServices();
+    EmbeddedImages_SetTable(BuiltinImages_Default());
+    GraphicsDraw_InstallServices();
+    g_TextDrawState.colour = Draw_GetColour;
+    g_TextDrawState.alpha = Draw_GetAlpha;
+    g_TextDrawState.resetColourAndAlpha = TextResetColourAndAlpha;
+    g_TextDrawState.depth = TextDepth;
+    Camera_InstallMappingHook();
+    g_D3DWaitForVBlank = GR_D3D_WaitForOutputBlank;
+    g_FrameServices.applyRenderStates = StateManager_ApplyChanges;
+    g_WindowDisplayChangeHook = ApplyDisplayChange;
+    g_RunHooks.freeTextures = TexturePages_Free;
+    g_RunHooks.freeGraphics = GR_FreeResources;
+    g_RunHooks.drawSplash = Splash_Draw;
+}
+
+const ChunkRow kChunks[] = {
+    {"TPAG", TexturePage_LoadChunk},   {"TXTR", Texture_LoadPages}, {"TGIN", TextureGroup_LoadChunk},
+    {"EMBI", EmbeddedImage_LoadChunk}, {"SHDR", Shader_Load},
+};
+const HookSlot kHooks[] = {
+    AREA_HOOK(g_RunHooks.drawSplash),
+    AREA_HOOK(g_RunHooks.freeTextures),
+    AREA_HOOK(g_RunHooks.freeGraphics),
+    AREA_HOOK(g_FrameServices.applyRenderStates),
+    AREA_HOOK(g_CameraServices.setFrontEndView),
+    AREA_HOOK(g_CameraServices.setDeviceMatrices),
+    AREA_HOOK(g_DrawServices.setSurfaceTarget),
+    AREA_HOOK(g_DrawServices.drawPath),
+    AREA_HOOK(g_GRServices.freeAllSurfaces),
+    AREA_HOOK(g_GRServices.releaseVertexBuffersGPU),
+    AREA_HOOK(g_RoomDrawServices.setShader),
+    AREA_HOOK(g_RoomDrawServices.resetShader),
+    AREA_HOOK(g_SpriteHost.grabScreen),
+    AREA_HOOK(g_SpriteHost.surfaceExists),
+    AREA_HOOK(g_SpriteHost.grabSurface),
+    AREA_HOOK(g_TextDrawState.colour),
+    AREA_HOOK(g_TextDrawState.alpha),
+    AREA_HOOK(g_TextDrawState.resetColourAndAlpha),
+    AREA_HOOK(g_TextDrawState.depth),
+    AREA_HOOK(g_MappingCameraHook),
+    AREA_HOOK(g_WindowDisplayChangeHook),
+    AREA_HOOK(g_DisplayResetHook),
+    AREA_HOOK(g_TextureShutdownHook),
+    AREA_HOOK(g_CurrentViewHook),
+    AREA_HOOK(g_D3DWaitForVBlank),
+    AREA_HOOK(g_TextureDeviceUpload),
+};
+
+}  // namespace
+
+const AreaModule Graphics_Module = {"Graphics", kChunks, Install, Graphics_Reset, kHooks};

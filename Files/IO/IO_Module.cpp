@@ -1,0 +1,40 @@
+#include "Files/Base/AreaModule.h"
+#include "Files/Base/StartOptions.h"
+#include "Files/Graphics/Win32/Window.h"
+#include "Files/IO/Gamepad.h"
+#include "Files/IO/IO_Services.h"
+#include "Files/IO/Joystick.h"
+#include "Files/Run/FrameLoop.h"
+#include "Platform/Timing.h"
+#include "host/window/Window.h"
+
+namespace {
+
+bool GameWindowActive() { return g_Window.focus; }
+
+// Gamepads and joysticks arrived or left.
+void DeviceChanged() {
+    Gamepad_Rescan();
+    Joystick_CheckPresence();
+}
+
+// The pads are polled by the input update and read by the joystick events of the frame; the
+// window's device-change message rescans them.
+void Install(const StartOptions& options) {
+    g_InputServices.pollGamepads = Gamepad_Poll;
+    g_FrameServices.joystickEvents = Joystick_Events;
+    g_WindowDeviceChangeHook = DeviceChanged;
+    g_GamepadServices.windowActive = GameWindowActive;
+    g_JoystickServices.eventsEnabled = !options.noDirectInput;
+    g_InputServices.clock = Timing_Time;
+    g_InputServices.dpi = HostWindow_DisplayDpi;
+}
+
+const HookSlot kHooks[] = {
+    AREA_HOOK(g_FrameServices.joystickEvents), AREA_HOOK(g_InputServices.clock),    AREA_HOOK(g_InputServices.dpi),
+    AREA_HOOK(g_InputServices.pollGamepads),   AREA_HOOK(g_WindowDeviceChangeHook),
+};
+
+}  // namespace
+
+const AreaModule IO_Module = {"IO", {}, Install, IO_Reset, kHooks};

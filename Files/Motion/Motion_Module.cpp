@@ -1,0 +1,3 @@
+#include "Files/Base/AreaModule.h"
+
+const AreaModule Motion_Module = {"Motion", {}, nullptr, Motion_Reset, {}};

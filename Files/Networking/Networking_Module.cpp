@@ -1,0 +1,21 @@
+#include "Files/Base/AreaModule.h"
+#include "Files/Base/StartOptions.h"
+#include "Files/Base/RunHooks.h"
+#include "Files/Networking/NetTable.h"
+#include "Files/Run/FrameLoop.h"
+#include "Files/Sprite/SpriteServices.h"
+
+namespace {
+
+void Install(const StartOptions& options) { Network_InstallServices(options.networkDebug); }
+
+const HookSlot kHooks[] = {
+    AREA_HOOK(g_RunHooks.freeNetwork),
+    AREA_HOOK(g_FrameServices.networkPoll),
+    AREA_HOOK(g_SpriteHost.httpGet),
+    AREA_HOOK(g_SpriteHost.httpReportErrors),
+};
+
+}  // namespace
+
+const AreaModule Networking_Module = {"Networking", {}, Install, Networking_Reset, kHooks};

@@ -1,0 +1,18 @@
+#include "Files/Base/AreaModule.h"
+#include "Files/Base/StartOptions.h"
+#include "Files/Graphics/Win32/Window.h"
+#include "Files/OS/Achievement.h"
+#include "Files/Run/FrameLoop.h"
+
+namespace {
+
+void Install(const StartOptions&) {
+    g_FrameServices.pauseTick = Pause_Update;
+    g_WindowPauseRequestHook = Pause_Request;
+}
+
+const HookSlot kHooks[] = {AREA_HOOK(g_FrameServices.pauseTick), AREA_HOOK(g_WindowPauseRequestHook)};
+
+}  // namespace
+
+const AreaModule OS_Module = {"OS", {}, Install, OS_Reset, kHooks};

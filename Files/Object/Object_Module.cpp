@@ -1,0 +1,37 @@
+#include "Files/Base/AreaModule.h"
+#include "Files/Base/StartOptions.h"
+#include "Files/Base/ErrorHooks.h"
+#include "Files/Base/RunHooks.h"
+#include "Files/Object/Instance.h"
+#include "Files/Object/Instance_BBox.h"
+#include "Files/Object/ObjectChunk.h"
+#include "Files/Object/ObjectServices.h"
+#include "Files/Sprite/SpriteServices.h"
+
+namespace {
+
+void Install(const StartOptions&) { Object_InstallServices(); }
+
+const ChunkRow kChunks[] = {{"OBJT", Object_Load}};
+const HookSlot kHooks[] = {
+    AREA_HOOK(g_RunHooks.prepareObjects),
+    AREA_HOOK(g_RunHooks.freeMotionGrids),
+    AREA_HOOK(g_RunHooks.freeInstances),
+    AREA_HOOK(g_RunHooks.freeObjects),
+    AREA_HOOK(g_ErrorHooks.objectName),
+    AREA_HOOK(g_InstanceHooks.collisionTreeRemove),
+    AREA_HOOK(g_InstanceHooks.collisionTreeMarkMoved),
+    AREA_HOOK(g_InstanceHooks.freeSkeleton),
+    AREA_HOOK(g_InstanceHooks.spriteIsSkeleton),
+    AREA_HOOK(g_InstanceHooks.createSkeleton),
+    AREA_HOOK(g_InstanceHooks.skeletonAnimationFrames),
+    AREA_HOOK(g_InstanceHooks.scaleSkeletonFrame),
+    AREA_HOOK(g_InstanceHooks.copySkeleton),
+    AREA_HOOK(g_SpriteHost.invalidateInstancesForSprite),
+    AREA_HOOK(g_SpriteHost.imageIndexOf),
+    AREA_HOOK(g_CollisionTreeUpdate),
+};
+
+}  // namespace
+
+const AreaModule Object_Module = {"Object", kChunks, Install, Object_Reset, kHooks};

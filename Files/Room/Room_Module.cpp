@@ -1,0 +1,50 @@
+#include "Files/Base/AreaModule.h"
+#include "Files/Base/StartOptions.h"
+#include "Files/Base/ErrorHooks.h"
+#include "Files/Base/RunHooks.h"
+#include "Files/Graphics/Camera.h"
+#include "Files/Graphics/CameraViews.h"
+#include "Files/Graphics/Surface.h"
+#include "Files/Graphics/Win32/WindowMapping.h"
+#include "Files/IO/IO_Services.h"
+#include "Files/IO/IO_VirtualKeys.h"
+#include "Files/Room/Function_Room.h"
+#include "Files/Room/RoomChunk.h"
+#include "Files/Room/RoomDraw.h"
+#include "Files/Room/RoomTable.h"
+
+namespace {
+
+void Install(const StartOptions&) {
+    Room_Init();
+    RoomDraw_InstallRoomQueries();
+    g_RunHooks.prepareRooms = Room_Prepare;
+    g_RunHooks.freeRooms = Room_Free;
+    g_ErrorHooks.roomName = Room_GetName;
+}
+
+const ChunkRow kChunks[] = {{"ROOM", Room_Load}};
+const HookSlot kHooks[] = {
+    AREA_HOOK(g_RunHooks.prepareRooms),
+    AREA_HOOK(g_RunHooks.freeRooms),
+    AREA_HOOK(g_ErrorHooks.roomName),
+    AREA_HOOK(g_CameraServices.followTargetPosition),
+    AREA_HOOK(g_CameraServices.createScriptInstance),
+    AREA_HOOK(g_CameraServices.destroyScriptInstance),
+    AREA_HOOK(g_CameraServices.runScript),
+    AREA_HOOK(g_CameraServices.getEventObject),
+    AREA_HOOK(g_CameraServices.setEventObject),
+    AREA_HOOK(g_InputServices.windowToGui),
+    AREA_HOOK(g_RoomDrawServices.cursorPosition),
+    AREA_HOOK(g_SurfaceRoomServices.setupCameraView),
+    AREA_HOOK(g_SurfaceRoomServices.setupDefaultCameraView),
+    AREA_HOOK(g_SurfaceRoomServices.restoreGUIProjection),
+    AREA_HOOK(g_MappingRoomHook),
+    AREA_HOOK(g_VirtualKeyGuiSizeHook),
+    AREA_HOOK(g_SleepWait),
+    AREA_HOOK(RoomViews_Current),
+};
+
+}  // namespace
+
+const AreaModule Room_Module = {"Room", kChunks, Install, Room_Reset, kHooks};

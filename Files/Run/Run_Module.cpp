@@ -1,0 +1,70 @@
+#include "Files/Base/AreaModule.h"
+#include "Files/Base/StartOptions.h"
+#include "Files/Base/ErrorHooks.h"
+#include "Files/Base/RunHooks.h"
+#include "Files/Graphics/Win32/Window.h"
+#include "Files/Object/Instance.h"
+#include "Files/Room/Room.h"
+#include "Files/Room/RoomFlow.h"
+#include "Files/Run/FrameLoop.h"
+#include "Files/Run/GameLoad.h"
+#include "Files/Run/HighScore.h"
+#include "Files/Run/RoomFlow.h"
+
+namespace {
+
+void Install(const StartOptions&) {
+    RoomFlow_InstallRunHooks();
+    RoomFlow_InstallRoomServices();
+    HighScore_Reset();
+    g_RunHooks.saveHighScores = HighScore_Save;
+    g_FrameServices.windowInactiveFreeze = Run_FreezeWhileInactive;
+}
+
+const HookSlot kHooks[] = {
+    AREA_HOOK(g_RunHooks.startGame),
+    AREA_HOOK(g_RunHooks.runFrame),
+    AREA_HOOK(g_RunHooks.endGame),
+    AREA_HOOK(g_RunHooks.saveHighScores),
+    AREA_HOOK(g_FrameServices.windowInactiveFreeze),
+    AREA_HOOK(g_FrameServices.collisionEvents),
+    AREA_HOOK(g_FrameServices.drawRoom),
+    AREA_HOOK(g_FrameServices.updateViews),
+    AREA_HOOK(g_FrameServices.advanceLayers),
+    AREA_HOOK(g_ErrorHooks.endGame),
+    AREA_HOOK(g_InstanceHooks.spriteFrameCount),
+    AREA_HOOK(g_RoomFlowServices.currentIndex),
+    AREA_HOOK(g_RoomFlowServices.speed),
+    AREA_HOOK(g_RoomFlowServices.setSpeed),
+    AREA_HOOK(g_RoomFlowServices.width),
+    AREA_HOOK(g_RoomFlowServices.height),
+    AREA_HOOK(g_RoomFlowServices.physicsWorld),
+    AREA_HOOK(g_RoomFlowServices.viewsEnabled),
+    AREA_HOOK(g_RoomFlowServices.viewGeometry),
+    AREA_HOOK(g_RoomFlowServices.removeMarked),
+    AREA_HOOK(g_RoomFlowServices.flushDeferred),
+    AREA_HOOK(g_RoomFlowServices.startFirstRoom),
+    AREA_HOOK(g_RoomFlowServices.switchRoom),
+    AREA_HOOK(g_RoomFlowServices.endGameRooms),
+    AREA_HOOK(g_RoomFlowServices.roomCount),
+    AREA_HOOK(g_RoomFlowServices.roomExists),
+    AREA_HOOK(g_RoomFlowServices.firstRoom),
+    AREA_HOOK(g_RoomFlowServices.lastRoom),
+    AREA_HOOK(g_RoomFlowServices.writeRooms),
+    AREA_HOOK(g_RoomFlowServices.readRooms),
+    AREA_HOOK(g_RoomServices.collisionTreeAdd),
+    AREA_HOOK(g_RoomServices.collisionTreeRebuild),
+    AREA_HOOK(g_RoomServices.collisionTreeDelete),
+    AREA_HOOK(g_RoomServices.collisionTreeInUse),
+    AREA_HOOK(g_RoomServices.clearAllObjectsInserted),
+    AREA_HOOK(g_RoomServices.spriteFrameCount),
+    AREA_HOOK(g_RoomServices.framesPerSecond),
+    AREA_HOOK(g_RoomServices.gameSpeed),
+    AREA_HOOK(g_WindowLaunchedGameCloseHook),
+    AREA_HOOK(g_RoomAfterCreationCode),
+};
+
+}  // namespace
+
+// The shell's chunk receivers sit beside their load pass.
+const AreaModule Run_Module = {"Run", GameLoad_ChunkRows(), Install, Run_Reset, kHooks};

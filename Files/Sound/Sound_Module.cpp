@@ -1,0 +1,26 @@
+#include "Files/Base/AreaModule.h"
+#include "Files/Base/StartOptions.h"
+#include "Files/Base/RunHooks.h"
+#include "Files/Room/RoomDraw.h"
+#include "Files/Run/FrameLoop.h"
+#include "Files/Sound/Audio_Main.h"
+#include "Files/Sound/SoundHardware.h"
+
+namespace {
+
+void Install(const StartOptions&) { Sound_Install(); }
+
+const ChunkRow kChunks[] = {
+    {"SOND", Sound_LoadSoundsChunk},
+    {"AUDO", Sound_LoadWavesChunk},
+    {"AGRP", AudioGroup_LoadChunk},
+};
+const HookSlot kHooks[] = {
+    AREA_HOOK(g_RunHooks.prepareSounds),        AREA_HOOK(g_RunHooks.freeSounds),
+    AREA_HOOK(g_FrameServices.audioTick),       AREA_HOOK(g_FrameServices.asyncResults),
+    AREA_HOOK(g_RoomDrawServices.debugOverlay),
+};
+
+}  // namespace
+
+const AreaModule Sound_Module = {"Sound", kChunks, Install, Sound_Reset, kHooks};

@@ -1,0 +1,35 @@
+#include "Files/Base/AreaModule.h"
+#include "Files/Base/StartOptions.h"
+#include "Files/Base/RunHooks.h"
+#include "Files/Font/FontServices.h"
+#include "Files/Graphics/DrawState.h"
+#include "Files/Graphics/TextureGroups.h"
+#include "Files/Sprite/SpriteServices.h"
+#include "Files/Sprite/Sprite_Main.h"
+
+namespace {
+
+void Install(const StartOptions&) {
+    g_RunHooks.freeSprites = Sprite_Free;
+    g_RunHooks.initSpriteTextures = Sprite_InitTextures;
+}
+
+const ChunkRow kChunks[] = {{"SPRT", Sprite_Load}};
+const HookSlot kHooks[] = {
+    AREA_HOOK(g_RunHooks.initSpriteTextures),   AREA_HOOK(g_RunHooks.freeSprites),
+    AREA_HOOK(g_DrawServices.spriteExists),     AREA_HOOK(g_DrawServices.spriteDraw),
+    AREA_HOOK(g_DrawServices.spriteDrawSimple), AREA_HOOK(g_DrawServices.spriteDrawPart),
+    AREA_HOOK(g_DrawServices.setDrawInstance),  AREA_HOOK(g_SpriteTextures.createFromBitmap),
+    AREA_HOOK(g_SpriteTextures.free),           AREA_HOOK(g_SpriteTextures.size),
+    AREA_HOOK(g_SpriteTextures.readPixels),     AREA_HOOK(g_SpriteTextures.prefetch),
+    AREA_HOOK(g_SpriteTextures.flush),          AREA_HOOK(g_SpriteTextures.flushBatch),
+    AREA_HOOK(g_SpriteFiles.saveFileExists),    AREA_HOOK(g_SpriteFiles.bundleFileExists),
+    AREA_HOOK(g_SpriteFiles.resolveSavePath),   AREA_HOOK(g_SpriteFiles.resolveBundlePath),
+    AREA_HOOK(g_SpriteFiles.loadSaveFile),      AREA_HOOK(g_SpriteFiles.loadBundleFile),
+    AREA_HOOK(g_SpriteHost.makeLoadResultMap),  AREA_HOOK(g_FontSprites.frameEntry),
+    AREA_HOOK(g_TextureGroupSkeletonAtlas),
+};
+
+}  // namespace
+
+const AreaModule Sprite_Module = {"Sprite", kChunks, Install, Sprite_Reset, kHooks};

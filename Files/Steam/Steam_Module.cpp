@@ -1,0 +1,14 @@
+#include "Files/Base/AreaModule.h"
+#include "Files/Base/StartOptions.h"
+#include "Files/Run/FrameLoop.h"
+#include "Files/Steam/SteamCore.h"
+
+namespace {
+
+void Install(const StartOptions&) { g_FrameServices.steamTick = Steam_Tick; }
+
+const HookSlot kHooks[] = {AREA_HOOK(g_FrameServices.steamTick)};
+
+}  // namespace
+
+const AreaModule Steam_Module = {"Steam", {}, Install, Steam_Reset, kHooks};

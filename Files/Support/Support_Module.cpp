@@ -1,0 +1,3 @@
+#include "Files/Base/AreaModule.h"
+
+const AreaModule Support_Module = {"Support", {}, nullptr, Support_Reset, {}};

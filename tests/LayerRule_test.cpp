@@ -1,0 +1,191 @@
+// The layer rule (scripts/check-layers), run on small source trees: an include that climbs the
+// floors fails the check unless the exceptions list names it, test code may include anything, and
+// the build step wired by cmake/LayerRule.cmake fails `cmake --build` on a climbing include.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/os/Os.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct SourceFile {
+    const char* path;
+    const char* text;
+};
+
+struct CommandRun {
+    int status = 0;
+    std::string output;
+};
+
+class LayerRule : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_root = fs::path(::testing::TempDir()) / ("layer_rule_" + std::to_string(HostOs_ProcessId()));
+        fs::remove_all(m_root);
+        fs::create_directories(m_root / "scripts");
+        Write({{"scripts/layer-exceptions.txt", ""}});
+    }
+    void TearDown() override { fs::remove_all(m_root); }
+
+    void Write(std::initializer_list<SourceFile> files) {
+        for (const SourceFile& f : files) {
+            fs::create_directories((m_root / f.path).parent_path());
+            std::ofstream(m_root / f.path) << f.text;
+        }
+    }
+
+    std::string Read(const char* path) {
+        std::ifstream in(m_root / path);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    // Runs a shell command with its output (both streams) captured.
+    CommandRun Shell(const std::string& command) {
+        fs::path log = m_root / "run.log";
+        CommandRun run;
+        run.status = std::system((command + " >" + log.string() + " 2>&1").c_str());
+        std::ifstream in(log);
+        std::stringstream text;
+        text << in.rdbuf();
+        run.output = text.str();
+        return run;
+    }
+
+    CommandRun Check(const std::string& options = "") {
+        return Shell(RUNNER_SOURCE_DIR "/scripts/check-layers --root " + m_root.string() + " " + options);
+    }
+
+    fs::path m_root;
+};
+
+// Includes that keep the rule: down the floors, within an area, of headers outside the checked
+// folders, from the host layer, and anything from test code.
+const std::initializer_list<SourceFile> kKeepsTheRule = {
+    {"Files/Runner/StartUp.cpp", "#include \"Files/Run/GameLoad.h\"\n#include \"Files/Base/Console.h\"\n"},
+    {"Files/Base/Console.cpp",
+     "#include \"Files/Base/Console.h\"\n#include \"Platform/MemoryManager.h\"\n#include \"host/os/Os.h\"\n"},
+    {"Files/Code/Value.cpp", "#include \"generated/Table.h\"\n#include <vector>\n"},
+    {"games/first/Door.cpp", "#include \"Files/Runner/RunState.h\"\n#include \"tools/gamedata/Writer.h\"\n"},
+    {"Files/Base/Console_test.cpp", "#include \"Files/Runner/RunState.h\"\n"},
+    {"Files/Base/ConsoleTesting.h", "#include \"tests/support/RunnerTest.h\"\n"},
+    {"games/second/tests/Walk.h", "#include \"bench/support/Timer.h\"\n"},
+    {"Files/Code/testing/Probe.cpp", "#include \"Files/Runner/Modules.h\"\n"},
+};
+
+TEST_F(LayerRule, IncludesDownTheFloorsAndTestCodePass) {
+    Write(kKeepsTheRule);
+    CommandRun run = Check();
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output, "");
+}
+
+TEST_F(LayerRule, EveryClimbingIncludeIsNamedAndOnlyListedOnesPass) {
+    Write(kKeepsTheRule);
+    Write({
+        {"Files/Base/ErrorReport.cpp", "#include \"Files/Code/DebugStack.h\"\n"},
+        {"Platform/MemoryManager.cpp", "  #  include \"Files/Base/Console.h\"\n"},
+        {"Files/Room/Room.h", "#include \"Files/Runner/ModuleReset.h\"\n"},
+        {"tools/gamedata/Write.cpp", "#include \"games/first/FirstGame.h\"\n"},
+        {"Files/Sound/Mixer.cpp", "#include \"tests/support/Tone.h\"\n"},
+    });
+    CommandRun run = Check();
+    EXPECT_NE(run.status, 0);
+    for (const char* named : {
+             "layer rule: Files/Base/ErrorReport.cpp includes \"Files/Code/DebugStack.h\", which stands on a higher "
+             "floor",
+             "layer rule: Platform/MemoryManager.cpp includes \"Files/Base/Console.h\"",
+             "layer rule: Files/Room/Room.h includes \"Files/Runner/ModuleReset.h\"",
+             "layer rule: tools/gamedata/Write.cpp includes \"games/first/FirstGame.h\"",
+             "layer rule: Files/Sound/Mixer.cpp includes \"tests/support/Tone.h\"",
+             "layer rule: 5 includes climb",
+         }) {
+        EXPECT_NE(run.output.find(named), std::string::npos) << named << "\n" << run.output;
+    }
+
+    // Listed as today's exceptions, four pass; the one left out still fails, alone.
+    Write({{"scripts/layer-exceptions.txt",
+            "# today's\n"
+            "Files/Base/ErrorReport.cpp -> Files/Code/DebugStack.h\n"
+            "Platform/MemoryManager.cpp -> Files/Base/Console.h\n"
+            "Files/Room/Room.h -> Files/Runner/ModuleReset.h\n"
+            "tools/gamedata/Write.cpp -> games/first/FirstGame.h\n"}});
+    run = Check();
+    EXPECT_NE(run.status, 0);
+    EXPECT_NE(run.output.find("Files/Sound/Mixer.cpp includes \"tests/support/Tone.h\""), std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("layer rule: 1 includes climb"), std::string::npos) << run.output;
+}
+
+TEST_F(LayerRule, UpdateWritesTodaysExceptionsAndMendedOnesAreReported) {
+    Write(kKeepsTheRule);
+    Write({
+        {"Files/Base/ErrorReport.cpp", "#include \"Files/Code/DebugStack.h\"\n"},
+        {"Files/Room/Room.h", "#include \"Files/Runner/ModuleReset.h\"\n"},
+    });
+    CommandRun run = Check("--update");
+    EXPECT_EQ(run.status, 0) << run.output;
+    const std::string list = Read("scripts/layer-exceptions.txt");
+    EXPECT_NE(list.find("\nFiles/Base/ErrorReport.cpp -> Files/Code/DebugStack.h\n"), std::string::npos) << list;
+    EXPECT_NE(list.find("\nFiles/Room/Room.h -> Files/Runner/ModuleReset.h\n"), std::string::npos) << list;
+    EXPECT_EQ(Check().status, 0);
+
+    // An include mended leaves its exception behind: the check passes and says so.
+    Write({{"Files/Room/Room.h", "#include \"Files/Base/Console.h\"\n"}});
+    run = Check();
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("1 exceptions no longer climb"), std::string::npos) << run.output;
+}
+
+TEST_F(LayerRule, AnAreaWithoutAFloorFails) {
+    Write({{"Files/Weather/Rain.cpp", "#include \"Files/Base/Console.h\"\n"}});
+    CommandRun run = Check();
+    EXPECT_NE(run.status, 0);
+    EXPECT_NE(run.output.find("layer rule: area Weather has no floor"), std::string::npos) << run.output;
+}
+
+// The build step: a library wired as the runner's is (cmake/LayerRule.cmake) does not build while
+// a low area includes a Runner header, and builds once the include is gone.
+TEST_F(LayerRule, AClimbingIncludeFailsTheBuild) {
+    Write({
+        {"CMakeLists.txt",
+         "cmake_minimum_required(VERSION 3.25)\n"
+         "project(layer_probe NONE)\n"
+         "include(" RUNNER_SOURCE_DIR "/cmake/LayerRule.cmake)\n"
+         "add_custom_target(runner_lib ALL COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/built)\n"
+         "runner_layer_rule(TARGET runner_lib ROOT ${CMAKE_SOURCE_DIR})\n"},
+        {"Files/Runner/RunState.h", "#pragma once\n"},
+        {"Files/Base/Console.cpp", "#include \"Files/Base/Console.h\"\n"},
+        {"Files/Base/LayerProbe.h", "#pragma once\n#include \"Files/Runner/RunState.h\"\n"},
+    });
+    const std::string tree = m_root.string();
+    CommandRun configure = Shell("cmake -S " + tree + " -B " + tree + "/build -G Ninja");
+    ASSERT_EQ(configure.status, 0) << configure.output;
+
+    CommandRun build = Shell("cmake --build " + tree + "/build");
+    EXPECT_NE(build.status, 0);
+    EXPECT_NE(
+        build.output.find(
+            "layer rule: Files/Base/LayerProbe.h includes \"Files/Runner/RunState.h\", which stands on a higher floor"),
+        std::string::npos)
+        << build.output;
+    EXPECT_FALSE(fs::exists(m_root / "build" / "built"));
+
+    Write({{"Files/Base/LayerProbe.h", "#pragma once\n#include \"Files/Base/Console.h\"\n"}});
+    build = Shell("cmake --build " + tree + "/build");
+    EXPECT_EQ(build.status, 0) << build.output;
+    EXPECT_TRUE(fs::exists(m_root / "build" / "built"));
+}
+
+}  // namespace
