@@ -706,6 +706,12 @@ void WriteDescription(const Manifest& m, DescriptionText& d) {
                 d.Field("y", std::max(0, room.height - kInventoryViewHeight));
                 d.Field("width", kInventoryViewWidth);
                 d.Field("height", kInventoryViewHeight);
+            } else if (&room == &m.rooms.front()) {
+                // The cameras are numbered as loaded: the default camera 0, then the first room's
+                // view 0, whose camera is 1. The game's code reads camera 1 as its inventory camera
+                // (the inventory backdrop takes its size from it), so that view has that camera's size.
+                d.Field("width", kInventoryViewWidth);
+                d.Field("height", kInventoryViewHeight);
             } else {
                 d.Field("width", follows ? room.view.width : 1280);
                 d.Field("height", follows ? room.view.height : 720);
