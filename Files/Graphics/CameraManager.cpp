@@ -48,21 +48,13 @@ int CCameraManager::FreeSlot(int from) {
     return slot;
 }
 
-CCamera* CCameraManager::CreateRunnerCamera() {
-    int slot = FreeSlot(kRunnerCameraBase);
-    CCamera* camera = new CCamera();
-    camera->id = slot;
-    m_slots[slot] = camera;
-    m_cachedIndex = slot;
-    return camera;
-}
-
 CCamera* CCameraManager::CreateCamera() {
     int slot = FreeSlot(m_searchStart);
     CCamera* camera = new CCamera();
     camera->id = slot;
     m_slots[slot] = camera;
     m_cachedIndex = slot;
+    m_lastCreated = slot;
     return camera;
 }
 
@@ -122,7 +114,7 @@ void CCameraManager::DestroyCamera(int id) {
 CCamera* CCameraManager::CloneCamera(int id) {
     CCamera* source = GetCamera(id);
     if (!source) return nullptr;
-    CCamera* camera = CreateRunnerCamera();
+    CCamera* camera = CreateCamera();
     camera->viewX = source->viewX;
     camera->viewY = source->viewY;
     camera->viewWidth = source->viewWidth;
@@ -144,7 +136,7 @@ CCamera* CCameraManager::CloneCamera(int id) {
 }
 
 CCamera* CCameraManager::CreateFromRoomView(const RoomViewRecord& view) {
-    CCamera* camera = CreateRunnerCamera();
+    CCamera* camera = CreateCamera();
     camera->viewX = float(view.viewX);
     camera->viewY = float(view.viewY);
     camera->viewWidth = float(view.viewWidth);
@@ -200,6 +192,7 @@ void CCameraManager::Clear() {
     for (CCamera*& slot : m_viewCameras) slot = nullptr;
     m_active = nullptr;
     m_cachedIndex = -1;
+    m_lastCreated = -1;
     m_scriptInstance = nullptr;
 }
 

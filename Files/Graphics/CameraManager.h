@@ -11,19 +11,12 @@ struct RoomViewRecord;
 
 constexpr int kViewCameraSlots = 9;
 
-// The cameras the runner makes for itself (the default camera, one per room view at load, and the
-// copies a room makes of those on entry) take ids from this one on. The cameras a game makes take
-// the first free id from the search start (0), so they are numbered alike whatever the game's
-// rooms hold: a game that makes its main camera first, at game start, finds it at id 0 and can
-// name it 0 in every room whose view 0 shows it.
-constexpr int kRunnerCameraBase = 1024;
-
 class CCameraManager {
 public:
     // The manager is a process-wide global: shutdown calls Clear; the slot array lives until exit.
+    // Ids follow the order of creation: at load the default camera, then one per room view, and
+    // after them (from the search start) the cameras of scripts and the copies rooms make.
     CCamera* CreateCamera();
-    // A camera of the runner's own, at the first free id from kRunnerCameraBase on.
-    CCamera* CreateRunnerCamera();
     // Puts a camera at an id (-1: the next free slot), destroying a camera already there.
     void AddCamera(CCamera* camera, int id);
     CCamera* GetCamera(int id);
@@ -49,6 +42,8 @@ public:
     int Capacity() const { return m_capacity; }
     CCamera* Slot(int index) const { return index >= 0 && index < m_capacity ? m_slots[index] : nullptr; }
     int SearchStart() const { return m_searchStart; }
+    // The slot of the camera created last (-1 before any): loading sets the search start there.
+    int LastCreatedSlot() const { return m_lastCreated; }
     void SetSearchStart(int slot) { m_searchStart = slot < 0 ? 0 : slot; }
 
 private:
@@ -63,6 +58,7 @@ private:
     int m_capacity = 0;
     int m_searchStart = 0;
     int m_cachedIndex = -1;
+    int m_lastCreated = -1;
 };
 
 extern CCameraManager g_CameraManager;

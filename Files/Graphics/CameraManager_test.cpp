@@ -36,31 +36,35 @@ TEST_F(CameraManagerTest, NewCamerasTakeTheFirstFreeSlotFromTheSearchStartDoubli
     manager.Clear();
 }
 
-// The runner's own cameras (the default one, those of the room views and a room's copies) stay
-// out of the ids a game's cameras get, so a game's first camera is 0 whatever its rooms hold.
-TEST_F(CameraManagerTest, TheRunnersCamerasLeaveTheGamesIdsFromZero) {
-    CCamera* fallback = g_CameraManager.CreateRunnerCamera();
+// Loading numbers the default camera 0 and the room views' cameras after it; the search start then
+// moves to the last of them, so script cameras and a room's copies come after the loaded ones and
+// a saved game writes as many slot words as the cameras need.
+TEST_F(CameraManagerTest, LoadedCamerasComeFirstAndScriptCamerasAfterThem) {
+    const int fallback = g_CameraManager.CreateCamera()->GetID();
     RoomViewRecord view{};
     view.viewWidth = 320;
     view.viewHeight = 240;
     CCamera* loaded[3];
     for (CCamera*& camera : loaded) camera = g_CameraManager.CreateFromRoomView(view);
+    g_CameraManager.SetSearchStart(g_CameraManager.LastCreatedSlot());
+    EXPECT_EQ(fallback, 0);
+    EXPECT_EQ(loaded[0]->GetID(), 1);
+    EXPECT_EQ(loaded[2]->GetID(), 3);
+
+    EXPECT_EQ(g_CameraManager.CreateCamera()->GetID(), 4) << "a script's first camera";
     CCamera* copy = g_CameraManager.CloneCamera(loaded[0]->GetID());
     ASSERT_NE(copy, nullptr);
-    for (CCamera* camera : {fallback, loaded[0], loaded[1], loaded[2], copy})
-        EXPECT_GE(camera->GetID(), kRunnerCameraBase);
-    EXPECT_EQ(fallback->GetID(), kRunnerCameraBase);
-    const int copyId = copy->GetID();
-    EXPECT_EQ(copyId, kRunnerCameraBase + 4);
-
-    EXPECT_EQ(g_CameraManager.CreateCamera()->GetID(), 0);
-    EXPECT_EQ(g_CameraManager.CreateCamera()->GetID(), 1);
-    // Leaving the room drops its copy; the game's cameras and the loaded ones stay where they are.
+    EXPECT_EQ(copy->GetID(), 5);
+    // Leaving the room drops its copy; its id is the next camera's.
     g_CameraManager.ClearRoomCameras();
-    EXPECT_EQ(g_CameraManager.GetCamera(copyId), nullptr);
+    EXPECT_EQ(g_CameraManager.GetCamera(5), nullptr);
+    EXPECT_EQ(g_CameraManager.CreateCamera()->GetID(), 5);
     EXPECT_NE(g_CameraManager.GetCamera(0), nullptr);
-    EXPECT_EQ(g_CameraManager.CloneCamera(loaded[1]->GetID())->GetID(), kRunnerCameraBase + 4);
-    EXPECT_EQ(g_CameraManager.CreateCamera()->GetID(), 2);
+
+    Buffer_Standard buffer(16, eBuffer_Grow, 1);
+    g_CameraManager.Serialise(&buffer);
+    EXPECT_EQ(g_CameraManager.Capacity(), 8);
+    EXPECT_EQ(buffer.m_UsedSize, 4 + 8 * 4 + 6 * kSavedCameraBytes) << "eight slot words, six cameras";
 }
 
 TEST_F(CameraManagerTest, AddCameraGrowsToTheIdAndReplacesWhatWasThere) {

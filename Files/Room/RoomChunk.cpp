@@ -337,7 +337,7 @@ bool Room_Load(ChunkReader& chunk, const GameFileInfo& info) {
         }
         Room_SetTemplate(static_cast<int32_t>(i), room, records[i].present ? records[i].name : nullptr);
     }
-    // The game's own cameras are numbered from 0; the runner's sit from kRunnerCameraBase on.
-    g_CameraManager.SetSearchStart(0);
+    // Cameras made from here on (by scripts, and the copies rooms make) take ids after the loaded ones.
+    g_CameraManager.SetSearchStart(g_CameraManager.LastCreatedSlot());
     return true;
 }

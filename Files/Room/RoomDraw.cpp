@@ -734,7 +734,7 @@ void GUI_SetupView() {
 
 // --- cameras --------------------------------------------------------------------------------------
 
-void Camera_StoreDefaultId() { g_DefaultCameraId = g_CameraManager.CreateRunnerCamera()->GetID(); }
+void Camera_StoreDefaultId() { g_DefaultCameraId = g_CameraManager.CreateCamera()->GetID(); }
 
 void Camera_SetView(float x, float y, float width, float height, float angle, CCamera* camera) {
     if (!camera) return;

@@ -277,8 +277,10 @@ bool PrepareGame() {
     Font_Init();
     Background_Init();
     TimeLine_Init();
+    // A loaded game numbers its cameras from 0: the default camera first, then the room views'.
     g_CameraManager.Clear();
-    g_DefaultCameraId = g_CameraManager.CreateRunnerCamera()->GetID();
+    g_CameraManager.SetSearchStart(0);
+    g_DefaultCameraId = g_CameraManager.CreateCamera()->GetID();
     if (!LoadGameData()) {
         ReleaseConsole->Output("Failed to load the game\n");
         return false;

@@ -79,6 +79,7 @@
 #include "Files/Runner/CommandLine.h"
 #include "Files/Runner/RunState.h"
 #include "Files/Sprite/BitmapTexture.h"
+#include "Files/Graphics/CameraManager.h"
 #include "Files/Object/RoomChangeCommands.h"
 #include "Files/Sprite/Image.h"
 #include "Files/Sprite/SpriteServices.h"
@@ -638,6 +639,21 @@ TEST_F(StartedGame, AssetsAreFoundByNameAndConstantsByTheirExactName) {
     EXPECT_EQ(index("C_RED").real, -1);
     EXPECT_EQ(index("nothing").real, -1);
     EXPECT_EQ(type("nothing"), -1);
+}
+
+// A loaded game numbers its cameras as it made them: the default camera 0, the room views' cameras
+// after it, and a script's cameras after those.
+TEST_F(StartedGame, TheDefaultCameraIsZeroAndScriptCamerasFollowTheLoadedOnes) {
+    Start(GameWith(kOptions));
+    EXPECT_EQ(Call("camera_get_default", nullptr, {}).real, 0);
+    int loaded = 0;
+    for (int i = 0; i < g_CameraManager.Capacity(); ++i) {
+        const CCamera* camera = g_CameraManager.Slot(i);
+        if (camera && !camera->roomCopy) loaded = std::max(loaded, camera->GetID());
+    }
+    const double created = Call("camera_create", nullptr, {}).real;
+    EXPECT_GT(created, loaded);
+    EXPECT_LT(created, 64) << "ids stay near the cameras the game has";
 }
 
 // ---- hooks and service tables ------------------------------------------------------------------

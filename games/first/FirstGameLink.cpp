@@ -99,6 +99,8 @@ ScriptValue* Call(CInstance* self, CInstance* other, Builtin function, ScriptVal
 bool Equal(const ScriptValue& a, const ScriptValue& b) { return ScriptValue_Compare(a, b, g_MathEpsilon, 0) == 0; }
 bool Less(const ScriptValue& a, const ScriptValue& b) { return ScriptValue_Compare(a, b, g_MathEpsilon, 1) < 0; }
 
+ScriptValue GameCamera(const ScriptValue& camera) { return Equal(camera, Real(0)) ? Global(VAR_cam) : camera; }
+
 }  // namespace firstgame
 
 // Stores the record's words; the name tables point at entries that live as long as the program.

@@ -100,6 +100,14 @@ bool Equal(const ScriptValue& a, const ScriptValue& b);
 bool Less(const ScriptValue& a, const ScriptValue& b);
 inline bool Truth(const ScriptValue& value) { return ScriptValue_ToReal(value) > 0.5; }
 
+// The camera a camera id of the game's code stands for. The code names its main camera 0
+// (`global.camera`, and the literal 0 of the effects and fades): the camera its rooms are seen
+// through, which `cameraCreate` makes first at game start and keeps in `global.cam`. The runner
+// numbers its cameras from its own default camera (0, which shows whatever is being drawn: the
+// window, a surface) and the rooms' view cameras, so the game's 0 is read as `global.cam`; any other
+// id is the camera of that id.
+ScriptValue GameCamera(const ScriptValue& camera);
+
 }  // namespace firstgame
 
 // Every record's compiled function.

@@ -2,6 +2,8 @@
 // there, in rooms as tall as the screen and in rooms several screens tall.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "games/first/testing/WorldFixture.h"
 
 using namespace firstgame;
@@ -47,6 +49,17 @@ TEST_P(InventoryView, ViewOneShowsTheWholeWindow) {
     EXPECT_GE(Get(window, "bbox_top"), top - 1);
     EXPECT_LE(Get(window, "bbox_right"), right);
     EXPECT_LE(Get(window, "bbox_bottom"), bottom) << "room height " << Get(window, "room_height");
+    // The code reads camera 1 as the inventory camera: the loaded camera with that id has its size.
+    EXPECT_EQ(Number("camera_get_view_width", {Real(1)}), right - left);
+    EXPECT_EQ(Number("camera_get_view_height", {Real(1)}), bottom - top);
+    // The black backdrop, sized from the inventory camera, hides the room behind the window: right
+    // of the window it covers all of the room that view 1 shows.
+    CInstance* backdrop = Instance_Find(obj::objInvBlack);
+    ASSERT_NE(backdrop, nullptr);
+    EXPECT_LE(Get(backdrop, "bbox_left"), Get(window, "bbox_right"));
+    EXPECT_LE(Get(backdrop, "bbox_top"), top);
+    EXPECT_GE(Get(backdrop, "bbox_right"), std::min(right, Get(window, "room_width")) - 1);
+    EXPECT_GE(Get(backdrop, "bbox_bottom"), std::min(bottom, Get(window, "room_height")) - 1);
     EXPECT_EQ(ConsoleCount("ERROR"), 0) << Console();
 }
 

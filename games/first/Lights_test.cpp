@@ -37,11 +37,13 @@ protected:
         ASSERT_FALSE(Step(1)) << Console();
         ReadView();
     }
+    // The game's main camera, which its rooms bind to view 0 and the darkness follows.
+    double ViewCamera() { return Global(VAR_cam); }
     void ReadView() {
-        viewX = Call("camera_get_view_x", {Real(0)});
-        viewY = Call("camera_get_view_y", {Real(0)});
-        viewWidth = Call("camera_get_view_width", {Real(0)});
-        viewHeight = Call("camera_get_view_height", {Real(0)});
+        viewX = Call("camera_get_view_x", {Real(ViewCamera())});
+        viewY = Call("camera_get_view_y", {Real(ViewCamera())});
+        viewWidth = Call("camera_get_view_width", {Real(ViewCamera())});
+        viewHeight = Call("camera_get_view_height", {Real(ViewCamera())});
     }
 
     // The scene colour over the whole view.
@@ -234,7 +236,8 @@ TEST_F(Lights, TheSurfaceIsTheViewsSizeAndALostOneIsMadeAgain) {
     GoAndSettle(8);  // the nexus: 1280 x 1088
     controller = Instance_Find(obj::obj_light_ctrl);
     ASSERT_NE(controller, nullptr);
-    const double width = Call("camera_get_view_width", {Real(0)}), height = Call("camera_get_view_height", {Real(0)});
+    const double width = Call("camera_get_view_width", {Real(ViewCamera())}),
+                 height = Call("camera_get_view_height", {Real(ViewCamera())});
     EXPECT_EQ(Call("surface_get_width", {Real(Var(controller, VAR_Surf_Light))}), width);
     EXPECT_EQ(Call("surface_get_height", {Real(Var(controller, VAR_Surf_Light))}), height);
 
@@ -243,11 +246,11 @@ TEST_F(Lights, TheSurfaceIsTheViewsSizeAndALostOneIsMadeAgain) {
     EXPECT_EQ(Call("surface_exists", {Real(Var(controller, VAR_Surf_Light))}), 1);
     EXPECT_EQ(Call("surface_get_width", {Real(Var(controller, VAR_Surf_Light))}), width);
 
-    Call("camera_set_view_size", {Real(0), Real(1 << 20), Real(1 << 20)});
+    Call("camera_set_view_size", {Real(ViewCamera()), Real(1 << 20), Real(1 << 20)});
     Call("surface_free", {Real(Var(controller, VAR_Surf_Light))});
     ASSERT_FALSE(Step(3)) << Console();
     EXPECT_EQ(Call("surface_exists", {Real(Var(controller, VAR_Surf_Light))}), 0);
-    Call("camera_set_view_size", {Real(0), Real(width), Real(height)});
+    Call("camera_set_view_size", {Real(ViewCamera()), Real(width), Real(height)});
     ASSERT_FALSE(Step(1)) << Console();
     EXPECT_EQ(Call("surface_exists", {Real(Var(controller, VAR_Surf_Light))}), 1);
     EXPECT_EQ(ConsoleCount("ERROR!!!"), 0) << Console();

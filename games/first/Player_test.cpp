@@ -37,7 +37,10 @@ protected:
         ScriptValue target = Real(object);
         ZSL_instance_destroy(nullptr, nullptr, 1, &target);
     }
-    double Camera(const char* getter) { return ScriptValue_ToReal(CallBuiltin(getter, {Real(0)})); }
+    // A getter of view 0's camera, the main camera the room binds.
+    double Camera(const char* getter) {
+        return ScriptValue_ToReal(CallBuiltin(getter, {CallBuiltin("view_get_camera", {Real(0)})}));
+    }
 };
 
 // One step with some arrow keys held, from (400, 400).

@@ -36,12 +36,13 @@ protected:
             }
             GotoRoom(room);
             std::optional<int> exit = Step(1);
-            // Camera 0 is the game's main camera; every room but the first, the menus and the
-            // top-down ones shows it, or the side-scrolling camera where the room places one.
+            // View 0 shows the game's main camera (the camera its code names 0) in every room but
+            // the first, the menus and the top-down ones, or the side-scrolling camera where the
+            // room places one; neither is the runner's default camera.
             if (!exit && room >= 4 && (room < 85 || room > 89)) {
-                const double shown = Count(obj::scrollCamera) > 0 ? Global(VAR_scrollCam) : 0;
+                const double shown = Count(obj::scrollCamera) > 0 ? Global(VAR_scrollCam) : Global(VAR_cam);
                 EXPECT_EQ(ViewVariable_Get(ViewField::Camera, 0), shown) << "room " << room;
-                EXPECT_EQ(Global(VAR_cam), 0) << "room " << room;
+                EXPECT_NE(shown, ScriptValue_ToReal(CallBuiltin("camera_get_default", {}))) << "room " << room;
             }
             for (int frame = 0; frame < 600 && !exit; ++frame) {
                 Run_DrawEnabled = frame % 20 == 19;

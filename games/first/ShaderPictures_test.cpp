@@ -64,8 +64,10 @@ protected:
     }
 };
 
-// The blur room as the player sees it, its help text at y 0, 12, 60 and 72; releasing Space takes
-// the vertical pass away, so horizontal edges come out sharper while vertical ones stay as blurred.
+// The blur room as the player sees it: the main camera's view, blurred, fills the window (the room's
+// port is that view's size, so the GUI layer the blur is drawn on is too), its help text at GUI y 0,
+// 12, 60 and 72; releasing Space takes the vertical pass away, so horizontal edges come out sharper
+// while vertical ones stay as blurred.
 TEST_F(ShaderPictures, TheBlurRoomShowsItsHelpAndSpaceSwitchesTheVerticalPass) {
     StartIn(kClosedRoomNormal, 600, 400);
     CInstance* blur = Instance_Find(obj::obj_controller_gaussian_blur);
@@ -76,15 +78,33 @@ TEST_F(ShaderPictures, TheBlurRoomShowsItsHelpAndSpaceSwitchesTheVerticalPass) {
     ASSERT_GT(both.width, 0);
     ExpectMatchesGolden(both.rgba, both.width, both.height,
                         std::string(RUNNER_SOURCE_DIR) + "/games/first/golden/blur_room.png");
-    for (int y : {0, 12, 60, 72}) EXPECT_TRUE(TextIn(both, y, y + 10)) << "help text at y " << y;
-    EXPECT_FALSE(TextIn(both, 26, 58)) << "no text between the lines";
+    // Window rows per GUI row: the GUI layer is the blurred view's size, stretched over the window.
+    const double viewWidth = Call("camera_get_view_width", {Real(Global(VAR_cam))});
+    const double viewHeight = Call("camera_get_view_height", {Real(Global(VAR_cam))});
+    EXPECT_EQ(Var(blur, VAR_var_resolution_x), viewWidth);
+    EXPECT_EQ(Var(blur, VAR_var_resolution_y), viewHeight);
+    EXPECT_EQ(Call("surface_get_width", {Real(Var(blur, VAR_surf))}), viewWidth);
+    EXPECT_EQ(Call("surface_get_width", {Real(Var(blur, VAR_final_surface))}), viewWidth);
+    const double sy = both.height / viewHeight;
+    const auto windowY = [&](double guiY) { return static_cast<int>(guiY * sy); };
+    for (int y : {0, 12, 60, 72}) EXPECT_TRUE(TextIn(both, windowY(y), windowY(y + 10))) << "help text at y " << y;
+    EXPECT_FALSE(TextIn(both, windowY(26), windowY(58))) << "no text between the lines";
+    // The player stands at the view's centre: the live room shows there, blurred, not a frozen one.
+    int lit = 0;
+    for (int y = both.height * 3 / 8; y < both.height * 5 / 8; ++y) {
+        for (int x = both.width * 3 / 8; x < both.width * 5 / 8; ++x) {
+            const uint8_t* px = both.At(x, y);
+            if (std::max({px[0], px[1], px[2]}) > 100) ++lit;
+        }
+    }
+    EXPECT_GT(lit, 0) << "the player at the centre of the view";
 
     Press(32);
     ASSERT_FALSE(Step(3)) << Console();
     ASSERT_EQ(Var(blur, VAR_shader_enabled), 0);
     const Picture first = Screen();
-    // The blurred view fills the top-left 256 x 192 of the GUI layer; below the help text.
-    const int left = 0, top = 86, right = 255, bottom = 191;
+    // The blurred room below the help text, over the whole width.
+    const int left = 0, top = windowY(86), right = both.width - 1, bottom = both.height - 1;
     const double verticalOn = Energy(both, true, left, top, right, bottom);
     const double verticalOff = Energy(first, true, left, top, right, bottom);
     const double horizontalOn = Energy(both, false, left, top, right, bottom);

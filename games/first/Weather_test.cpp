@@ -352,8 +352,9 @@ TEST_F(Weather, AClockWispEmitsFromTheFrameItsRestEnds) {
 // the purple one inside the view stretched to twice its size right and down.
 TEST_F(Weather, ViewBoundWispsBurnOnlyInsideTheirView) {
     StartIn(kHallway, 600, 500);
-    const double vx = Call("camera_get_view_x", {Real(0)}), vy = Call("camera_get_view_y", {Real(0)});
-    const double vw = Call("camera_get_view_width", {Real(0)}), vh = Call("camera_get_view_height", {Real(0)});
+    const ScriptValue camera = Real(Call("view_get_camera", {Real(0)}));
+    const double vx = Call("camera_get_view_x", {camera}), vy = Call("camera_get_view_y", {camera});
+    const double vw = Call("camera_get_view_width", {camera}), vh = Call("camera_get_view_height", {camera});
     const double cx = vx + vw / 2, cy = vy + vh / 2;
     const struct {
         const char* name;

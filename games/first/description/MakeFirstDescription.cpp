@@ -43,6 +43,7 @@ struct Layer {
 struct View {
     const char* object = nullptr;  // the object view 0 follows, centred; none: a fixed view
     int width = 1280, height = 720;
+    int portWidth = 1280, portHeight = 720;  // where view 0 stands on the application surface
 };
 struct Room {
     const char* name;
@@ -111,7 +112,13 @@ struct Manifest {
     for (Layer & layer : rooms[roomIndex.at(#room)].layers) {              \
         if (std::strcmp(layer.name, #layerName) == 0) layer.hidden = true; \
     }
-#define FIRST_ROOM_VIEW(room, owner, width, height) rooms[roomIndex.at(#room)].view = {#owner, width, height};
+#define FIRST_ROOM_VIEW(room, owner, w, h)           \
+    rooms[roomIndex.at(#room)].view.object = #owner; \
+    rooms[roomIndex.at(#room)].view.width = w;       \
+    rooms[roomIndex.at(#room)].view.height = h;
+#define FIRST_ROOM_PORT(room, w, h)                \
+    rooms[roomIndex.at(#room)].view.portWidth = w; \
+    rooms[roomIndex.at(#room)].view.portHeight = h;
 #define FIRST_GLOBAL_SCRIPT(name) globalScript = codeCount++;
 #include "games/first/FirstGame.def"
         for (Object& o : objects) {
@@ -699,12 +706,18 @@ void WriteDescription(const Manifest& m, DescriptionText& d) {
                 d.Field("y", std::max(0, room.height - kInventoryViewHeight));
                 d.Field("width", kInventoryViewWidth);
                 d.Field("height", kInventoryViewHeight);
+            } else if (&room == &m.rooms.front()) {
+                // The cameras are numbered as loaded: the default camera 0, then the first room's
+                // view 0, whose camera is 1. The game's code reads camera 1 as its inventory camera
+                // (the inventory backdrop takes its size from it), so that view has that camera's size.
+                d.Field("width", kInventoryViewWidth);
+                d.Field("height", kInventoryViewHeight);
             } else {
                 d.Field("width", follows ? room.view.width : 1280);
                 d.Field("height", follows ? room.view.height : 720);
             }
-            d.Field("port_width", 1280);
-            d.Field("port_height", 720);
+            d.Field("port_width", v == 0 ? room.view.portWidth : 1280);
+            d.Field("port_height", v == 0 ? room.view.portHeight : 720);
             if (follows) {
                 d.Field("object", static_cast<int>(m.objectIndex.at(room.view.object)));
                 d.Field("border_x", room.view.width / 2);

@@ -70,7 +70,7 @@ void zsl_Object_underGroundSkyClouds_Step_0(CInstance* self, CInstance* other) {
     DebugFrameGuard frame("zsl_Object_underGroundSkyClouds_Step_0");
     for (int line = 1; line <= 2; ++line) {
         frame.SetLine(line);
-        if (Truth(Real(CameraGet(self, other, FN_camera_get_view_x, Real(0)) - 1)))
+        if (Truth(Real(CameraGet(self, other, FN_camera_get_view_x, GameCamera(Real(0))) - 1)))
             Set(self, BV_x, Get(self, BV_x) - 0.85);
     }
 }

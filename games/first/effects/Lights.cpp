@@ -22,8 +22,8 @@ constexpr double kSubtract = 3, kAdd = 1, kNormal = 0;
 double Number(const ScriptValue& value) { return ScriptValue_ToReal(value); }
 
 double CameraField(CInstance* self, CInstance* other, Builtin getter) {
-    Local value;
-    Call(self, other, getter, &value, {&Global(VAR_camera)});
+    Local camera = GameCamera(Global(VAR_camera)), value;
+    Call(self, other, getter, &value, {&camera});
     return Number(value);
 }
 
@@ -95,14 +95,14 @@ ScriptValue* zsl_Script_fake_light_max_range(CInstance* self, CInstance* other, 
 ScriptValue* zsl_Script_fake_light_is_on_view(CInstance* self, CInstance* other, ScriptValue* result, int argc,
                                               ScriptValue** args) {
     DebugFrameGuard frame("zsl_Script_fake_light_is_on_view");
-    ScriptValue* camera = Argument(argc, args, 0);
+    Local camera = GameCamera(*Argument(argc, args, 0));
     const double range = Number(*Argument(argc, args, 1));
     frame.SetLine(1);
     Local vx, vy, vw, vh;
-    Call(self, other, FN_camera_get_view_x, &vx, {camera});
-    Call(self, other, FN_camera_get_view_y, &vy, {camera});
-    Call(self, other, FN_camera_get_view_width, &vw, {camera});
-    Call(self, other, FN_camera_get_view_height, &vh, {camera});
+    Call(self, other, FN_camera_get_view_x, &vx, {&camera});
+    Call(self, other, FN_camera_get_view_y, &vy, {&camera});
+    Call(self, other, FN_camera_get_view_width, &vw, {&camera});
+    Call(self, other, FN_camera_get_view_height, &vh, {&camera});
     frame.SetLine(2);
     const ScriptValue x = GetBuiltin(self, BV_x), y = GetBuiltin(self, BV_y);
     const bool inside = Less(Real(Number(vx) - range), x) && Less(x, Real(Number(vx) + Number(vw) + range)) &&

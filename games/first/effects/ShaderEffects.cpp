@@ -74,8 +74,8 @@ constexpr Blur kBlur = {false}, kBlurRpg = {true};
 
 // The size of the controller's surfaces: view 0's camera now, or the fixed 640 x 480.
 void MakeBlurSurface(CInstance* self, CInstance* other, const Blur& blur, GameVariable slot) {
-    const double width = blur.rpg ? 640 : CallReal(self, other, FN_camera_get_view_width, {0});
-    const double height = blur.rpg ? 480 : CallReal(self, other, FN_camera_get_view_height, {0});
+    const double width = blur.rpg ? 640 : CallReal(self, other, FN_camera_get_view_width, {Num(GameCamera(Real(0)))});
+    const double height = blur.rpg ? 480 : CallReal(self, other, FN_camera_get_view_height, {Num(GameCamera(Real(0)))});
     SurfaceCreate(self, other, Slot(self, slot), width, height);
 }
 
@@ -92,8 +92,10 @@ void BlurCreate(CInstance* self, CInstance* other, const Blur& blur, DebugFrameG
     Slot(self, VAR_uni_resolution_hoz) = Real(Uniform(self, other, 3, "resolution"));
     Slot(self, VAR_uni_resolution_vert) = Real(Uniform(self, other, 4, "resolution"));
     frame.SetLine(3);
-    Slot(self, VAR_var_resolution_x) = Real(CallReal(self, other, FN_camera_get_view_width, {0}));
-    Slot(self, VAR_var_resolution_y) = Real(CallReal(self, other, FN_camera_get_view_height, {0}));
+    Slot(self, VAR_var_resolution_x) =
+        Real(CallReal(self, other, FN_camera_get_view_width, {Num(GameCamera(Real(0)))}));
+    Slot(self, VAR_var_resolution_y) =
+        Real(CallReal(self, other, FN_camera_get_view_height, {Num(GameCamera(Real(0)))}));
     frame.SetLine(4);
     Slot(self, VAR_uni_blur_amount_hoz) = Real(Uniform(self, other, 3, "blur_amount"));
     Slot(self, VAR_uni_blur_amount_vert) = Real(Uniform(self, other, 4, "blur_amount"));

@@ -126,7 +126,7 @@ void zsl_Object_interiorWallDraw_Create_0(CInstance* self, CInstance* other) {
 void zsl_Object_interiorWallDraw_Step_0(CInstance* self, CInstance* other) {
     DebugFrameGuard frame("zsl_Object_interiorWallDraw_Step_0");
     frame.SetLine(1);
-    Slot(self, VAR_cam_x) = Real(CameraGet(self, other, FN_camera_get_view_x, Real(0)));
+    Slot(self, VAR_cam_x) = Real(CameraGet(self, other, FN_camera_get_view_x, GameCamera(Real(0))));
 }
 
 // A lost surface is made again and nothing is drawn this frame; otherwise the texture is tiled into

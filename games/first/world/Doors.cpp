@@ -140,8 +140,9 @@ void DoorDrawGui(CInstance* self, CInstance* other, DebugFrameGuard& frame, cons
     frame.SetLine(2);
     Local zero = Real(0), width, height, ignored;
     if (kind.cameraSized) {
-        Call(self, other, FN_camera_get_view_width, &width, {&zero});
-        Call(self, other, FN_camera_get_view_height, &height, {&zero});
+        Local camera = GameCamera(zero);
+        Call(self, other, FN_camera_get_view_width, &width, {&camera});
+        Call(self, other, FN_camera_get_view_height, &height, {&camera});
     } else {
         Call(self, other, FN_view_get_wport, &width, {&zero});
         Call(self, other, FN_view_get_hport, &height, {&zero});

@@ -165,8 +165,9 @@ void zsl_Object_trigger_clockMus_Draw_64(CInstance* self, CInstance* other) {
         frame.SetLine(line++);
         if (!Equal(Slot(self, VAR_transition_play), Real(1))) continue;
         Local zero = Real(0), width, height;
-        Call(self, other, FN_camera_get_view_width, &width, {&zero});
-        Call(self, other, FN_camera_get_view_height, &height, {&zero});
+        Local camera = GameCamera(zero);
+        Call(self, other, FN_camera_get_view_width, &width, {&camera});
+        Call(self, other, FN_camera_get_view_height, &height, {&camera});
         DrawStretched(self, other, Real(picture), Slot(self, VAR_transition_frame), width, height);
     }
 }
