@@ -167,7 +167,7 @@ SpriteSpec SpriteFor(int index) {
     if (index == 7) return {24, 20, 32, 10, 8};                   // head shake
     if (index == 4) return {2, 32, 16, 16, 8};                    // sit prompt
     if (index == 20) return {1, 16, 16, 8, 8};                    // dash aim
-    if (index == 41) return {1, 32, 32, 0, 0};                    // door mask
+    if (index == 41) return {1, 32, 32, 0, 0};                    // the doors: picture and mask
     if (index == 40) return {1, 16, 16, 0, 0};                    // wall mask
     if (index == 44) return {68, 32, 32, 0, 0};                   // departure fade: clear to black
     if (index == 45) return {36, 32, 32, 0, 0};                   // arrival fade: black to clear
@@ -237,6 +237,7 @@ std::vector<PathPoint> PathFor(int index) {
         default: return {{0, 0}, {32, 16}, {64, 0}};
     }
 }
+constexpr int kDoorSprite = 41;
 constexpr int kSpriteCount = 589, kSoundCount = 99, kPathCount = 19, kShaderCount = 5;
 
 // The drawn images the sprites share: a few shapes in a few colours (0xAABBGGRR).
@@ -288,6 +289,26 @@ void WriteImage(DescriptionText& d, int width, int height, int variant, const st
     }
     d.Field("background", rows.empty() ? "0x00000000" : rowBackground);
     d.Close("{}");
+}
+
+// The doors' picture: a wooden door, panelled, with a knob on the right; opaque, so it stays the
+// door's full square, and unlike any of the player's pictures (plain shapes).
+std::vector<std::string> DoorRows(int side) {
+    std::vector<std::string> rows(side, std::string(side, '.'));
+    auto line = [&](int x0, int y0, int x1, int y1) {
+        for (int y = y0; y <= y1; ++y) {
+            for (int x = x0; x <= x1; ++x) rows[y][x] = '#';
+        }
+    };
+    const int last = side - 1, middle = side / 2;
+    line(0, 0, last, 1), line(0, last - 1, last, last), line(0, 0, 1, last), line(last - 1, 0, last, last);
+    for (int top : {4, middle + 1}) {  // two panels, each outlined
+        const int bottom = top + middle - 6;
+        line(5, top, last - 5, top), line(5, bottom, last - 5, bottom), line(5, top, 5, bottom),
+            line(last - 5, top, last - 5, bottom);
+    }
+    line(last - 8, middle - 1, last - 7, middle);  // the knob
+    return rows;
 }
 
 // The runner's names: zd_Matrices[4] is world-view-projection, zd_BaseTexture the drawn texture, and
@@ -468,6 +489,11 @@ void WriteDescription(const Manifest& m, DescriptionText& d) {
                 const char c = static_cast<char>(bitmap_font::kFirst + f);
                 spriteFrames[i].push_back(bitmapEntry(s, bitmap_font::CellRows(c, kGlyphCell)));
             }
+            continue;
+        }
+        if (i == kDoorSprite) {
+            images.push_back({s, 0, DoorRows(s.width), "0xFF103050", "0xFF2868B0"});
+            spriteFrames[i].push_back(static_cast<int>(images.size()) - 1);
             continue;
         }
         for (int f = 0; f < s.frames; ++f) {
