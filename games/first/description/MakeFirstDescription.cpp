@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "games/first/description/RideLandscape.h"
 #include "tools/gamedata/describe/BitmapFont.h"
 #include "tools/gamedata/describe/DescriptionText.h"
 
@@ -39,6 +40,9 @@ struct Layer {
     int sprite = -1;               // a background's picture, repeated over the whole room
     const char* colour = nullptr;  // a background's colour (0xAABBGGRR); none: white
     bool hidden = false;           // a background that is not drawn
+    bool band = false;             // a band from y down, repeated sideways only
+    int y = 0;
+    double hspeed = 0;  // pixels the layer drifts a step
 };
 struct View {
     const char* object = nullptr;  // the object view 0 follows, centred; none: a fixed view
@@ -119,6 +123,14 @@ struct Manifest {
 #define FIRST_ROOM_PORT(room, w, h)                \
     rooms[roomIndex.at(#room)].view.portWidth = w; \
     rooms[roomIndex.at(#room)].view.portHeight = h;
+#define FIRST_LAYER_BAND(room, layerName, top, speed)         \
+    for (Layer & layer : rooms[roomIndex.at(#room)].layers) { \
+        if (std::strcmp(layer.name, #layerName) == 0) {       \
+            layer.band = true;                                \
+            layer.y = top;                                    \
+            layer.hspeed = speed;                             \
+        }                                                     \
+    }
 #define FIRST_GLOBAL_SCRIPT(name) globalScript = codeCount++;
 #include "games/first/FirstGame.def"
         for (Object& o : objects) {
@@ -150,6 +162,9 @@ bool IsCastleFieldBackdrop(int index) {
 
 SpriteSpec SpriteFor(int index) {
     if (IsCastleFieldBackdrop(index)) return {1, 1024, 720, 0, 0};
+    if (const ride_landscape::Picture* p = ride_landscape::Find(index)) {
+        return {1, ride_landscape::SpriteWidth(*p), ride_landscape::SpriteHeight(*p), 0, 0};
+    }
     if (index <= 3) return {3, 20, 32, 10, 8};                    // walking, normal form: frames alike
     if (index >= 8 && index <= 15) return {2, 20, 32, 10, 8};     // walking, ability forms
     if (index >= 21 && index <= 28) return {2, 16, 32, 8, 16};    // dash poses, top-down walk
@@ -159,7 +174,7 @@ SpriteSpec SpriteFor(int index) {
     if (index == 7) return {24, 20, 32, 10, 8};                   // head shake
     if (index == 4) return {2, 32, 16, 16, 8};                    // sit prompt
     if (index == 20) return {1, 16, 16, 8, 8};                    // dash aim
-    if (index == 41) return {1, 32, 32, 0, 0};                    // door mask
+    if (index == 41) return {1, 32, 32, 0, 0};                    // the doors: picture and mask
     if (index == 40) return {1, 16, 16, 0, 0};                    // wall mask
     if (index == 44) return {68, 32, 32, 0, 0};                   // departure fade: clear to black
     if (index == 45) return {36, 32, 32, 0, 0};                   // arrival fade: black to clear
@@ -229,7 +244,8 @@ std::vector<PathPoint> PathFor(int index) {
         default: return {{0, 0}, {32, 16}, {64, 0}};
     }
 }
-constexpr int kSpriteCount = 572, kSoundCount = 99, kPathCount = 19, kShaderCount = 5;
+constexpr int kDoorSprite = 41;
+constexpr int kSpriteCount = 589, kSoundCount = 99, kPathCount = 19, kShaderCount = 5;
 
 // The drawn images the sprites share: a few shapes in a few colours (0xAABBGGRR).
 const char* const kShapes[] = {"rect", "frame", "disk", "checker"};
@@ -245,14 +261,20 @@ constexpr int kFadeVariant = 1000;
 constexpr bitmap_font::Cell kGlyphCell = {8, 12, 1, 1, 1};
 constexpr int kGlyphPageColumns = 16;
 
-// A drawn image: a shape in one of the variants, or a bitmap when rows are given.
+// A drawn image: a shape in one of the variants, or a bitmap when rows are given. A bitmap may be
+// stretched over a larger sprite (its page entry's target and bounding sizes).
 struct Image {
     SpriteSpec size;
     int variant;
     std::vector<std::string> rows;
+    const char* colour = "0xFFFFFFFF";
+    const char* background = "0x00000000";                           // a bitmap's '.' pixels
+    int stretchedLeft = 0, stretchedWidth = 0, stretchedHeight = 0;  // width 0: drawn at its own size
+    int boundWidth = 0;
 };
 
-void WriteImage(DescriptionText& d, int width, int height, int variant, const std::vector<std::string>& rows = {}) {
+void WriteImage(DescriptionText& d, int width, int height, int variant, const std::vector<std::string>& rows = {},
+                const char* rowColour = "0xFFFFFFFF", const char* rowBackground = "0x00000000") {
     d.Key("image");
     d.Open("{}");
     d.Field("width", width);
@@ -262,7 +284,7 @@ void WriteImage(DescriptionText& d, int width, int height, int variant, const st
         d.Open("[]");
         for (const std::string& row : rows) d.String(row);
         d.Close("[]");
-        d.Field("colour", "0xFFFFFFFF");
+        d.Field("colour", rowColour);
     } else if (variant >= kFadeVariant) {
         char colour[16];
         std::snprintf(colour, sizeof colour, "0x%02X000000", (variant - kFadeVariant) & 0xFF);
@@ -272,8 +294,28 @@ void WriteImage(DescriptionText& d, int width, int height, int variant, const st
         d.Field("shape", kShapes[variant % 4]);
         d.Field("colour", kColours[variant % 8]);
     }
-    d.Field("background", "0x00000000");
+    d.Field("background", rows.empty() ? "0x00000000" : rowBackground);
     d.Close("{}");
+}
+
+// The doors' picture: a wooden door, panelled, with a knob on the right; opaque, so it stays the
+// door's full square, and unlike any of the player's pictures (plain shapes).
+std::vector<std::string> DoorRows(int side) {
+    std::vector<std::string> rows(side, std::string(side, '.'));
+    auto line = [&](int x0, int y0, int x1, int y1) {
+        for (int y = y0; y <= y1; ++y) {
+            for (int x = x0; x <= x1; ++x) rows[y][x] = '#';
+        }
+    };
+    const int last = side - 1, middle = side / 2;
+    line(0, 0, last, 1), line(0, last - 1, last, last), line(0, 0, 1, last), line(last - 1, 0, last, last);
+    for (int top : {4, middle + 1}) {  // two panels, each outlined
+        const int bottom = top + middle - 6;
+        line(5, top, last - 5, top), line(5, bottom, last - 5, bottom), line(5, top, 5, bottom),
+            line(last - 5, top, last - 5, bottom);
+    }
+    line(last - 8, middle - 1, last - 7, middle);  // the knob
+    return rows;
 }
 
 // The runner's names: zd_Matrices[4] is world-view-projection, zd_BaseTexture the drawn texture, and
@@ -441,12 +483,24 @@ void WriteDescription(const Manifest& m, DescriptionText& d) {
     for (int i = 0; i < kSpriteCount; ++i) {
         if (IsCastleFieldBackdrop(i)) continue;
         const SpriteSpec s = SpriteFor(i);
+        if (const ride_landscape::Picture* p = ride_landscape::Find(i)) {
+            const SpriteSpec texels = {1, ride_landscape::TexelWidth(*p), ride_landscape::TexelHeight(*p), 0, 0};
+            images.push_back({texels, 0, ride_landscape::Draw(*p), p->colour, "0x00000000",
+                              ride_landscape::EntryLeft(*p), ride_landscape::EntryWidth(*p), s.height, s.width});
+            spriteFrames[i].push_back(static_cast<int>(images.size()) - 1);
+            continue;
+        }
         const bool fadeIn = i == 44 || i == 46, fadeOut = i == 45, black = i == 569;
         if (i == 58) {
             for (int f = 0; f < s.frames; ++f) {
                 const char c = static_cast<char>(bitmap_font::kFirst + f);
                 spriteFrames[i].push_back(bitmapEntry(s, bitmap_font::CellRows(c, kGlyphCell)));
             }
+            continue;
+        }
+        if (i == kDoorSprite) {
+            images.push_back({s, 0, DoorRows(s.width), "0xFF103050", "0xFF2868B0"});
+            spriteFrames[i].push_back(static_cast<int>(images.size()) - 1);
             continue;
         }
         for (int f = 0; f < s.frames; ++f) {
@@ -486,7 +540,14 @@ void WriteDescription(const Manifest& m, DescriptionText& d) {
     d.Open("[]");
     for (const auto& image : images) {
         d.Open("{}");
-        WriteImage(d, image.size.width, image.size.height, image.variant, image.rows);
+        WriteImage(d, image.size.width, image.size.height, image.variant, image.rows, image.colour, image.background);
+        if (image.stretchedWidth > 0) {
+            d.Field("xoffset", image.stretchedLeft);
+            d.Field("tw", image.stretchedWidth);
+            d.Field("th", image.stretchedHeight);
+            d.Field("bw", image.boundWidth);
+            d.Field("bh", image.stretchedHeight);
+        }
         d.Close("{}");
     }
     d.Close("[]");
@@ -803,6 +864,10 @@ void WriteDescription(const Manifest& m, DescriptionText& d) {
             d.Field("id", layerId++);
             d.Field("kind", layer.background ? "background" : "instances");
             d.Field("depth", lightLayer ? -10000 : depth);
+            if (layer.band) {
+                d.Field("y", layer.y);
+                d.Field("hspeed", layer.hspeed);
+            }
             depth += 100;
             if (layer.background) {
                 d.Key("background");
@@ -812,7 +877,7 @@ void WriteDescription(const Manifest& m, DescriptionText& d) {
                 if (layer.colour) d.Field("colour", layer.colour);
                 if (layer.sprite >= 0) {
                     d.Field("htiled", true);
-                    d.Field("vtiled", true);
+                    d.Field("vtiled", !layer.band);
                 }
                 // The rain world's sky is a dark rain-blue, so that its rain shows against it.
                 if (std::strcmp(layer.name, "vesiLintu") == 0) d.Field("colour", "0xFF503018");
