@@ -1,7 +1,7 @@
 # The layer rule (scripts/check-layers) as a step of the build: the target named waits for the
 # check, so an include that climbs the floors fails `cmake --build` before anything of it compiles.
-# The check runs again whenever a source or header under the checked folders, or the exceptions
-# list, changes.
+# The check runs again whenever a source or header under the checked folders, the exceptions list
+# or the list of the games' entry points changes.
 #
 #   runner_layer_rule(TARGET target ROOT source-tree [EXCEPTIONS file])
 set(RUNNER_LAYER_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/../scripts/check-layers)
@@ -18,11 +18,15 @@ function(runner_layer_rule)
     endforeach()
   endforeach()
   file(GLOB_RECURSE checked CONFIGURE_DEPENDS ${globs})
+  set(entryPoints ${LR_ROOT}/scripts/compiled-entry-points.txt)
+  if(NOT EXISTS ${entryPoints})
+    set(entryPoints)
+  endif()
   set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${LR_TARGET}.layers.stamp)
   add_custom_command(
     OUTPUT ${stamp}
     COMMAND ${RUNNER_LAYER_SCRIPT} --root ${LR_ROOT} --exceptions ${LR_EXCEPTIONS} --stamp ${stamp}
-    DEPENDS ${RUNNER_LAYER_SCRIPT} ${LR_EXCEPTIONS} ${checked}
+    DEPENDS ${RUNNER_LAYER_SCRIPT} ${LR_EXCEPTIONS} ${entryPoints} ${checked}
     COMMENT "Checking the layer rule"
     VERBATIM)
   add_custom_target(${LR_TARGET}_layers DEPENDS ${stamp})

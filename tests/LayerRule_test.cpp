@@ -1,6 +1,7 @@
 // The layer rule (scripts/check-layers), run on small source trees: an include that climbs the
-// floors fails the check unless the exceptions list names it, test code may include anything, and
-// the build step wired by cmake/LayerRule.cmake fails `cmake --build` on a climbing include.
+// floors fails the check unless the exceptions list names it, a game source sees the runner only
+// through the compiled-code set and the listed entry points, test code may include anything, and
+// the build step wired by cmake/LayerRule.cmake fails `cmake --build` on a breach.
 
 #include <gtest/gtest.h>
 
@@ -33,7 +34,9 @@ protected:
         m_root = fs::path(::testing::TempDir()) / ("layer_rule_" + std::to_string(HostOs_ProcessId()));
         fs::remove_all(m_root);
         fs::create_directories(m_root / "scripts");
-        Write({{"scripts/layer-exceptions.txt", ""}});
+        Write({{"scripts/layer-exceptions.txt", ""},
+               {"scripts/compiled-entry-points.txt",
+                "# entry points\nFiles/Runner/Runner.h\nFiles/Graphics/DrawState.h\n"}});
     }
     void TearDown() override { fs::remove_all(m_root); }
 
@@ -77,7 +80,13 @@ const std::initializer_list<SourceFile> kKeepsTheRule = {
     {"Files/Base/Console.cpp",
      "#include \"Files/Base/Console.h\"\n#include \"Platform/MemoryManager.h\"\n#include \"host/os/Os.h\"\n"},
     {"Files/Code/Value.cpp", "#include \"generated/Table.h\"\n#include <vector>\n"},
-    {"games/first/Door.cpp", "#include \"Files/Runner/RunState.h\"\n#include \"tools/gamedata/Writer.h\"\n"},
+    {"games/first/Door.cpp",
+     "#include \"Files/Compiled/CompiledKit.h\"\n#include \"Files/Graphics/DrawState.h\"\n"
+     "#include \"tools/gamedata/Writer.h\"\n#include \"games/first/GameCode.h\"\n"},
+    {"games/first/first_game_main.cpp", "#include \"Files/Runner/Runner.h\"\n"},
+    {"games/first/tests/Door_test.cpp", "#include \"Files/Runner/RunState.h\"\n#include \"host/os/Os.h\"\n"},
+    {"games/second/testing/Probe.h", "#include \"Files/Object/Instance.h\"\n"},
+    {"Files/Compiled/CompiledKit.h", "#include \"Files/Object/Instance.h\"\n#include \"Files/Code/GameLink.h\"\n"},
     {"Files/Base/Console_test.cpp", "#include \"Files/Runner/RunState.h\"\n"},
     {"Files/Base/ConsoleTesting.h", "#include \"tests/support/RunnerTest.h\"\n"},
     {"games/second/tests/Walk.h", "#include \"bench/support/Timer.h\"\n"},
@@ -128,6 +137,39 @@ TEST_F(LayerRule, EveryClimbingIncludeIsNamedAndOnlyListedOnesPass) {
     EXPECT_NE(run.output.find("layer rule: 1 includes climb"), std::string::npos) << run.output;
 }
 
+// A game source that includes a runner header outside the compiled-code set fails, whatever its
+// floor, and the exceptions list does not cover it.
+TEST_F(LayerRule, GameSourcesSeeOnlyTheCompiledCodeSet) {
+    Write(kKeepsTheRule);
+    Write({
+        {"games/first/Doors.cpp", "#include \"games/first/GameCode.h\"\n#include \"Files/Object/Instance.h\"\n"},
+        {"games/second/lights/Light.h", "#include \"Files/Runner/RunState.h\"\n"},
+        {"games/second/Main.cpp", "#include \"Platform/MemoryManager.h\"\n#include \"host/window/Window.h\"\n"},
+        {"scripts/layer-exceptions.txt", "games/second/lights/Light.h -> Files/Runner/RunState.h\n"},
+    });
+    CommandRun run = Check();
+    EXPECT_NE(run.status, 0);
+    for (const char* named : {
+             "layer rule: games/first/Doors.cpp includes \"Files/Object/Instance.h\", which is outside the "
+             "compiled-code "
+             "set",
+             "layer rule: games/second/lights/Light.h includes \"Files/Runner/RunState.h\"",
+             "layer rule: games/second/Main.cpp includes \"Platform/MemoryManager.h\"",
+             "layer rule: games/second/Main.cpp includes \"host/window/Window.h\"",
+             "layer rule: 4 game includes outside the compiled-code set",
+         }) {
+        EXPECT_NE(run.output.find(named), std::string::npos) << named << "\n" << run.output;
+    }
+
+    // Listed as an entry point, a header passes; the others still fail.
+    Write({{"scripts/compiled-entry-points.txt",
+            "Files/Runner/Runner.h\nFiles/Graphics/DrawState.h\nFiles/Object/Instance.h\nPlatform/MemoryManager.h\n"}});
+    run = Check();
+    EXPECT_NE(run.status, 0);
+    EXPECT_EQ(run.output.find("Files/Object/Instance.h"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("layer rule: 2 game includes outside"), std::string::npos) << run.output;
+}
+
 TEST_F(LayerRule, UpdateWritesTodaysExceptionsAndMendedOnesAreReported) {
     Write(kKeepsTheRule);
     Write({
@@ -156,7 +198,8 @@ TEST_F(LayerRule, AnAreaWithoutAFloorFails) {
 }
 
 // The build step: a library wired as the runner's is (cmake/LayerRule.cmake) does not build while
-// a low area includes a Runner header, and builds once the include is gone.
+// a low area includes a Runner header, or a game source a runner header outside the compiled-code
+// set, and builds once the include is gone.
 TEST_F(LayerRule, AClimbingIncludeFailsTheBuild) {
     Write({
         {"CMakeLists.txt",
@@ -183,6 +226,21 @@ TEST_F(LayerRule, AClimbingIncludeFailsTheBuild) {
     EXPECT_FALSE(fs::exists(m_root / "build" / "built"));
 
     Write({{"Files/Base/LayerProbe.h", "#pragma once\n#include \"Files/Base/Console.h\"\n"}});
+    build = Shell("cmake --build " + tree + "/build");
+    EXPECT_EQ(build.status, 0) << build.output;
+    EXPECT_TRUE(fs::exists(m_root / "build" / "built"));
+
+    fs::remove(m_root / "build" / "built");
+    Write({{"games/first/Doors.cpp", "#include \"Files/Runner/RunState.h\"\n"}});
+    build = Shell("cmake --build " + tree + "/build");
+    EXPECT_NE(build.status, 0);
+    EXPECT_NE(build.output.find("layer rule: games/first/Doors.cpp includes \"Files/Runner/RunState.h\", which is "
+                                "outside the compiled-code set"),
+              std::string::npos)
+        << build.output;
+    EXPECT_FALSE(fs::exists(m_root / "build" / "built"));
+
+    Write({{"games/first/Doors.cpp", "#include \"Files/Compiled/CompiledKit.h\"\n"}});
     build = Shell("cmake --build " + tree + "/build");
     EXPECT_EQ(build.status, 0) << build.output;
     EXPECT_TRUE(fs::exists(m_root / "build" / "built"));

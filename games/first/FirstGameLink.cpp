@@ -2,8 +2,6 @@
 // manifest order, and the helpers its compiled functions call.
 #include <cstring>
 
-#include "Files/Support/Support_Math.h"
-#include "Files/Variable/Variable_BuiltIn.h"
 #include "games/first/GameCode.h"
 
 namespace firstgame {
@@ -60,45 +58,6 @@ CompiledBuiltinEntry g_builtinEntries[kBuiltinCount] = {
 #include "games/first/FirstGame.def"
 };
 
-ScriptValue GetBuiltin(CInstance* self, BuiltinVariable variable) {
-    ScriptValue value;
-    Variable_GetValue(self, g_builtinVariableEntries[variable].slot, ARRAY_INDEX_NONE, &value);
-    return value;
-}
-
-void SetBuiltin(CInstance* self, BuiltinVariable variable, const ScriptValue& value) {
-    Variable_SetValue(self, g_builtinVariableEntries[variable].slot, ARRAY_INDEX_NONE, &value);
-}
-
-ScriptValue GetBuiltinOf(int32_t target, BuiltinVariable variable) {
-    ScriptValue value;
-    Variable_GetFromTarget(target, g_builtinVariableEntries[variable].slot, ARRAY_INDEX_NONE, &value);
-    return value;
-}
-
-void SetBuiltinOn(int32_t target, BuiltinVariable variable, const ScriptValue& value) {
-    Variable_SetOnTarget(target, g_builtinVariableEntries[variable].slot, ARRAY_INDEX_NONE, &value);
-}
-
-ScriptValue GetSlotOf(int32_t target, GameVariable slot) {
-    ScriptValue value;
-    Variable_GetSlotFromTarget(target, slot, ARRAY_INDEX_NONE, &value);
-    return value;
-}
-
-void SetSlotOn(int32_t target, GameVariable slot, const ScriptValue& value) {
-    Variable_SetSlotOnTarget(target, slot, ARRAY_INDEX_NONE, &value);
-}
-
-ScriptValue* Call(CInstance* self, CInstance* other, Builtin function, ScriptValue* result,
-                  std::initializer_list<ScriptValue*> args) {
-    return Function_CallByIndex(self, other, result, static_cast<int>(args.size()), g_builtinEntries[function].index,
-                                const_cast<ScriptValue**>(args.begin()));
-}
-
-bool Equal(const ScriptValue& a, const ScriptValue& b) { return ScriptValue_Compare(a, b, g_MathEpsilon, 0) == 0; }
-bool Less(const ScriptValue& a, const ScriptValue& b) { return ScriptValue_Compare(a, b, g_MathEpsilon, 1) < 0; }
-
 ScriptValue GameCamera(const ScriptValue& camera) { return Equal(camera, Real(0)) ? Global(VAR_cam) : camera; }
 
 }  // namespace firstgame
@@ -107,21 +66,10 @@ ScriptValue GameCamera(const ScriptValue& camera) { return Equal(camera, Real(0)
 CompiledGameLink* FirstGame_FillLinkRecord(CompiledGameLink* link) {
     using namespace firstgame;
     BindBodies();
-    int32_t n = 0;
-    for (CompiledVariableEntry& entry : g_gameVariableEntries) g_variables[n++] = &entry;
-    for (CompiledVariableEntry& entry : g_builtinVariableEntries) g_variables[n++] = &entry;
+    int32_t n = LinkList(g_variables, 0, g_gameVariableEntries);
+    n = LinkList(g_variables, n, g_builtinVariableEntries);
     g_variables[n] = nullptr;
-    for (int32_t i = 0; i < kBuiltinCount; ++i) g_builtins[i] = &g_builtinEntries[i];
-    g_builtins[kBuiltinCount] = nullptr;
-
-    link->dataImage = nullptr;
-    link->dataImageSize = 0;
-    link->globalCount = kGameVariableCount;
-    link->instanceCount = kGameVariableCount;
-    link->functionCount = static_cast<intptr_t>(sizeof g_functions / sizeof g_functions[0]);
-    link->variables = g_variables;
-    link->builtins = g_builtins;
-    link->functions = g_functions;
-    link->callStackHead = &g_DebugStackHead;
-    return link;
+    g_builtins[LinkList(g_builtins, 0, g_builtinEntries)] = nullptr;
+    return LinkStore(link, g_functions, static_cast<intptr_t>(sizeof g_functions / sizeof g_functions[0]), g_variables,
+                     g_builtins, kGameVariableCount);
 }

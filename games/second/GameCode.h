@@ -1,25 +1,18 @@
 #pragma once
 // What the second game's compiled functions share: the indices of its objects and rooms, the slot
-// constants of its variables, the entries its link record binds, and the helpers compiled code
-// uses. Every function is written in the shape the ahead-of-time compiler emits: a debug frame, one
-// line mark per statement, game variables by slot, built-ins by registry index. Everything lives
-// in namespace game2: many function names exist in the first game too.
+// constants of its variables, the entries its link record binds, and the runner's kit for compiled
+// code (Files/Compiled/CompiledKit.h). Every function is written in the shape the ahead-of-time compiler emits: a debug
+// frame, one line mark per statement, game variables by slot, built-ins by registry index. Everything lives in
+// namespace game2: many function names exist in the first game too.
 
 #include <cstdint>
 #include <initializer_list>
 
-#include "Files/Code/Code_Variable.h"
-#include "Files/Code/CompiledInterface.h"
-#include "Files/Code/CompiledOperators.h"
-#include "Files/Code/DebugStack.h"
-#include "Files/Code/GameLink.h"
-#include "Files/Code/ObjectBase.h"
-#include "Files/Code/ScriptValue.h"
-#include "Files/Code/ValueCompare.h"
-#include "Files/Code/ValueConvert.h"
-#include "Files/Object/Instance.h"
+#include "Files/Compiled/CompiledKit.h"
 
 namespace game2 {
+
+using namespace compiled;
 
 // Objects by their index in the data file (obj::mirvo is 0).
 namespace obj {
@@ -66,8 +59,6 @@ enum Builtin : int32_t {
 
 // Key codes the game reads (virtual-key numbers).
 constexpr double vk_anykey = 1, vk_enter = 13, vk_escape = 27, vk_space = 32, vk_f4 = 115;
-// The array index that means "no index".
-constexpr int32_t kNoIndex = static_cast<int32_t>(0x80000000u);
 
 // The entries the binder fills (SecondGameLink.cpp).
 extern CompiledVariableEntry g_tableNameEntries[kTableNameCount];
@@ -76,50 +67,28 @@ extern CompiledBuiltinEntry g_builtinEntries[kAllBuiltinCount];
 // table is looked up on its first call (a name the runner lacks is a fatal error).
 int32_t BuiltinIndex(Builtin function);
 
-// A value a compiled function owns: released when the function leaves its scope.
-struct Local : ScriptValue {
-    Local() = default;
-    Local(const ScriptValue& value) : ScriptValue(value) {}
-    Local(ScriptValue&& value) : ScriptValue(static_cast<ScriptValue&&>(value)) {}
-    Local(const Local&) = delete;
-    Local& operator=(const Local&) = delete;
-    using ScriptValue::operator=;
-    ~Local() { ScriptValue_Free(this); }
-};
-
-inline ScriptValue Real(double value) { return ScriptValue::Real(value); }
-inline ScriptValue Text(const char* text) {
-    ScriptValue value;
-    ScriptValue_InitString(&value, text);
-    return value;
+// Built-in variables of self, and of the instances a target denotes (fatal when none).
+inline ScriptValue GetBuiltin(CInstance* self, BuiltinVariable variable) {
+    return ReadVariable(self, g_tableNameEntries[variable].slot);
+}
+inline void SetBuiltin(CInstance* self, BuiltinVariable variable, const ScriptValue& value) {
+    WriteVariable(self, g_tableNameEntries[variable].slot, value);
+}
+inline ScriptValue GetBuiltinOf(int32_t target, BuiltinVariable variable) {
+    return ReadVariableOf(target, g_tableNameEntries[variable].slot);
+}
+inline void SetBuiltinOn(int32_t target, BuiltinVariable variable, const ScriptValue& value) {
+    WriteVariableOn(target, g_tableNameEntries[variable].slot, value);
 }
 
-// A game variable of an instance (or of the global object) by its slot.
-inline ScriptValue& Slot(VLObjectBase* owner, GameVariable slot) { return *owner->GetVarSlot(slot); }
-inline ScriptValue& Global(GameVariable slot) { return *g_GlobalObject->GetVarSlot(slot); }
-
-// Built-in variables of self, and of the instances a target denotes (fatal when none).
-ScriptValue GetBuiltin(CInstance* self, BuiltinVariable variable);
-void SetBuiltin(CInstance* self, BuiltinVariable variable, const ScriptValue& value);
-ScriptValue GetBuiltinOf(int32_t target, BuiltinVariable variable);
-void SetBuiltinOn(int32_t target, BuiltinVariable variable, const ScriptValue& value);
-// Game variables of another target: the first instance's, or written on all.
-ScriptValue GetSlotOf(int32_t target, GameVariable slot);
-void SetSlotOn(int32_t target, GameVariable slot, const ScriptValue& value);
-
 // A built-in function through its registry index; the result is written into *result.
-ScriptValue* Call(CInstance* self, CInstance* other, Builtin function, ScriptValue* result,
-                  std::initializer_list<ScriptValue*> args = {});
+inline ScriptValue* Call(CInstance* self, CInstance* other, Builtin function, ScriptValue* result,
+                         std::initializer_list<ScriptValue*> args = {}) {
+    return CallIndex(self, other, BuiltinIndex(function), result, args);
+}
 
-// The runner's comparisons: == within the math epsilon, truth as a real above 0.5.
-bool Equal(const ScriptValue& a, const ScriptValue& b);
-bool Less(const ScriptValue& a, const ScriptValue& b);
-bool Greater(const ScriptValue& a, const ScriptValue& b);
-inline bool Truth(const ScriptValue& value) { return ScriptValue_ToReal(value) > 0.5; }
-
-// Argument i of a script that was given argc of them: reading one past the count is the fatal
-// script error "referencing argument index out of range %d" (an undefined value when it returns).
-ScriptValue& Argument(int argc, ScriptValue** args, int i);
+// Argument i of a script that was given argc of them (fatal one past the count).
+inline ScriptValue& Argument(int argc, ScriptValue** args, int i) { return ArgumentAt(argc, args, i); }
 
 // The records whose body is still a placeholder, in table order.
 int32_t CountPlaceholders();

@@ -1,9 +1,5 @@
 // The second game's link record: its function table, variable names and built-in names, all in
 // manifest order, and the helpers its compiled functions call.
-#include "Files/Base/ErrorReport.h"
-#include "Files/Code/Code_Function.h"
-#include "Files/Support/Support_Math.h"
-#include "Files/Variable/Variable_BuiltIn.h"
 #include "games/second/GameCode.h"
 #include "games/second/player/PlayerCalls.h"
 
@@ -56,60 +52,8 @@ CompiledBuiltinEntry g_builtinEntries[kAllBuiltinCount] = {
 
 int32_t BuiltinIndex(Builtin function) {
     CompiledBuiltinEntry& entry = g_builtinEntries[function];
-    if (function >= kBuiltinCount && entry.index < 0 && !Function_Find(entry.name, &entry.index)) {
-        entry.index = -1;
-        Error_Fatal("Unable to find function %s", entry.name);
-    }
-    return entry.index;
+    return function >= kBuiltinCount ? FindBuiltinOnce(entry) : entry.index;
 }
-
-ScriptValue GetBuiltin(CInstance* self, BuiltinVariable variable) {
-    ScriptValue value;
-    Variable_GetValue(self, g_tableNameEntries[variable].slot, ARRAY_INDEX_NONE, &value);
-    return value;
-}
-
-void SetBuiltin(CInstance* self, BuiltinVariable variable, const ScriptValue& value) {
-    Variable_SetValue(self, g_tableNameEntries[variable].slot, ARRAY_INDEX_NONE, &value);
-}
-
-ScriptValue GetBuiltinOf(int32_t target, BuiltinVariable variable) {
-    ScriptValue value;
-    Variable_GetFromTarget(target, g_tableNameEntries[variable].slot, ARRAY_INDEX_NONE, &value);
-    return value;
-}
-
-void SetBuiltinOn(int32_t target, BuiltinVariable variable, const ScriptValue& value) {
-    Variable_SetOnTarget(target, g_tableNameEntries[variable].slot, ARRAY_INDEX_NONE, &value);
-}
-
-ScriptValue GetSlotOf(int32_t target, GameVariable slot) {
-    ScriptValue value;
-    Variable_GetSlotFromTarget(target, slot, ARRAY_INDEX_NONE, &value);
-    return value;
-}
-
-void SetSlotOn(int32_t target, GameVariable slot, const ScriptValue& value) {
-    Variable_SetSlotOnTarget(target, slot, ARRAY_INDEX_NONE, &value);
-}
-
-ScriptValue* Call(CInstance* self, CInstance* other, Builtin function, ScriptValue* result,
-                  std::initializer_list<ScriptValue*> args) {
-    return Function_CallByIndex(self, other, result, static_cast<int>(args.size()), BuiltinIndex(function),
-                                const_cast<ScriptValue**>(args.begin()));
-}
-
-ScriptValue& Argument(int argc, ScriptValue** args, int i) {
-    if (i < argc && args) return *args[i];
-    Error_Fatal("referencing argument index out of range %d", i);
-    static ScriptValue missing;
-    ScriptValue_Clear(&missing);
-    return missing;
-}
-
-bool Equal(const ScriptValue& a, const ScriptValue& b) { return ScriptValue_Compare(a, b, g_MathEpsilon, 0) == 0; }
-bool Less(const ScriptValue& a, const ScriptValue& b) { return ScriptValue_Compare(a, b, g_MathEpsilon, 1) < 0; }
-bool Greater(const ScriptValue& a, const ScriptValue& b) { return ScriptValue_Compare(a, b, g_MathEpsilon, 1) > 0; }
 
 }  // namespace game2
 
@@ -137,14 +81,5 @@ CompiledGameLink* SecondGame_FillLinkRecord(CompiledGameLink* link) {
     ForgetBackdropSurfaces();
 
     // No image in memory: the runner reads the data file from disk, so the length is not read.
-    link->dataImage = nullptr;
-    link->dataImageSize = 161171035;
-    link->globalCount = kGameVariableCount;
-    link->instanceCount = kGameVariableCount;
-    link->functionCount = kFunctionCount;
-    link->variables = g_variables;
-    link->builtins = g_builtins;
-    link->functions = g_functions;
-    link->callStackHead = &g_DebugStackHead;
-    return link;
+    return LinkStore(link, g_functions, kFunctionCount, g_variables, g_builtins, kGameVariableCount, 161171035);
 }

@@ -1,7 +1,7 @@
 // The sea creature at the end of the dream: it reaches for the player with a tentacle, gives the
 // soul and the three main abilities, then withdraws and swims away. Once the soul is had, every
 // piece of it is gone on arrival; the gate's barrier opens for a player who holds the abilities.
-#include "Files/Code/WithIterator.h"
+#include "Files/Compiled/CompiledKit.h"
 #include "Files/Object/Function_Instance.h"
 #include "games/first/characters/CharacterCode.h"
 #include "games/first/player/Inventory.h"

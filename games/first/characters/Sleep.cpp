@@ -1,6 +1,6 @@
 // Falling asleep in the home room's bed, the count-down to the dream, getting up again, and the
 // zone that walks the player out of bed when it wakes from the dream.
-#include "Files/Code/WithIterator.h"
+#include "Files/Compiled/CompiledKit.h"
 #include "Files/Object/Function_Instance.h"
 #include "Files/Support/Support_Math.h"
 #include "games/first/characters/CharacterCode.h"

@@ -2,7 +2,7 @@
 // underground walkers (one walker design with different settings), the crows and the garden ghost.
 #include <cmath>
 
-#include "Files/Code/WithIterator.h"
+#include "Files/Compiled/CompiledKit.h"
 #include "Files/Graphics/DrawState.h"
 #include "Files/Object/Function_Instance.h"
 #include "Files/Support/Support_Math.h"

@@ -3,7 +3,7 @@
 // function's debug frame also counts a run of its record, so a run of the game can tell which
 // records never ran. The ordinary build never sees this header.
 
-#include "Files/Code/DebugStack.h"
+#include "Files/Compiled/CompiledKit.h"
 
 // Adds one run to the record of this name (a function-table name or a helper's own frame name).
 void FirstGame_CountRecord(const char* name);

@@ -3,8 +3,7 @@
 
 #include <vector>
 
-#include "Files/Code/Code_Function.h"
-#include "Files/Code/CompiledInterface.h"
+#include "Files/Compiled/CompiledKit.h"
 
 namespace firstgame {
 

@@ -7,7 +7,6 @@
 // laid at the view's corner: a room-sized one wastes memory and fails in rooms larger than the GPU's
 // texture limit. A surface that cannot be made skips the pass, and the controller frees its surface
 // and list whenever it goes, not only at the end of its room.
-#include "Files/Code/WithIterator.h"
 #include "Files/Graphics/DrawState.h"
 #include "Files/Graphics/Surface.h"
 #include "Files/Support/Support_Math.h"

@@ -1,6 +1,5 @@
 // The weather particle types: twenty builder objects whose game-start events make every particle
 // system and type of the game once and keep them in globals.
-#include "Files/Code/WithIterator.h"
 #include "games/first/GameCode.h"
 
 using namespace firstgame;

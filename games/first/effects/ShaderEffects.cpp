@@ -10,8 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "Files/Code/Code_Function.h"
-#include "Files/Code/CompiledInterface.h"
+#include "Files/Compiled/CompiledKit.h"
 #include "Files/Object/Function_Instance.h"
 #include "games/first/effects/EffectCode.h"
 

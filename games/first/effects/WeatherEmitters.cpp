@@ -2,7 +2,7 @@
 // system at its own depth when created and makes a few particles every step somewhere in a region
 // (the room, a band above the player, a square around the player or itself, a fixed rectangle).
 // Heavy rain also keeps its looping sound going, and the random rain chooses which rain to leave.
-#include "Files/Code/WithIterator.h"
+#include "Files/Compiled/CompiledKit.h"
 #include "Files/Object/Function_Instance.h"
 #include "Files/Support/Support_Math.h"
 #include "games/first/characters/CharacterCode.h"

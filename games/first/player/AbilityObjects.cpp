@@ -2,7 +2,6 @@
 // and sit in front of or behind it by the way it faces; the dash, aimed with the arrows and
 // launched with Shift, which carries the player along; the lantern's effect on the room; and the
 // markers that record an ability as obtained when the player examines them.
-#include "Files/Code/CompiledInterface.h"
 #include "Files/Object/Function_Instance.h"
 #include "Files/Support/Support_Math.h"
 #include "games/first/GameCode.h"

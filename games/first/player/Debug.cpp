@@ -1,7 +1,6 @@
 // The developer's keys, live only in rooms that hold the debug object: walking speed, jumps to
 // fixed places, removing the walls and stepping through the rooms. Also the background fade that
 // the train timeline runs, which lowers a background's alpha to 0 within one call.
-#include "Files/Code/CompiledInterface.h"
 #include "Files/Object/Function_Instance.h"
 #include "Files/Object/RoomChangeCommands.h"
 #include "games/first/GameCode.h"

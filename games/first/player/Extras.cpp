@@ -1,7 +1,6 @@
 // Small objects that stand in for the player or copy it: a reflection below it, the head-shake and
 // sit scenes that play in its place when the examine probe meets their triggers, and the sit
 // prompt. While a scene plays the player is hidden and held still.
-#include "Files/Code/WithIterator.h"
 #include "games/first/GameCode.h"
 
 using namespace firstgame;

@@ -2,7 +2,6 @@
 // action Shift runs, marks the ability as held and makes or removes the form's companions; the
 // action scripts are what Shift runs while dreaming. Scripts are run by number, so the inventory
 // and the globals can name them.
-#include "Files/Code/WithIterator.h"
 #include "Files/Object/Function_Instance.h"
 #include "games/first/GameCode.h"
 

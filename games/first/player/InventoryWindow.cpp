@@ -8,7 +8,7 @@
 #include "Files/Graphics/DrawState.h"
 #include "Files/Graphics/Shapes.h"
 #include "Files/Object/Function_Instance.h"
-#include "Files/Object/Instance.h"
+#include "Files/Compiled/CompiledKit.h"
 #include "games/first/player/Inventory.h"
 
 using namespace firstgame;

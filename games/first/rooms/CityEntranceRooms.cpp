@@ -2,7 +2,7 @@
 // rain-moon rooms, the apartment house with its roof and fountain room, and the city hub. Their
 // creation code sets doors, the light controllers' darkness, the music, the kind of rain, the
 // apartment pieces' looks and the layers' scales, and takes the muffled indoor rain back out.
-#include "Files/Code/WithIterator.h"
+#include "Files/Compiled/CompiledKit.h"
 #include "Files/Object/Function_Instance.h"
 #include "games/first/characters/CharacterCode.h"
 

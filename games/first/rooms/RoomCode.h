@@ -60,7 +60,6 @@ inline void PlayerOnInstancesLayer(CInstance* self, CInstance* other) {
 
 // What the hub rooms' creation code shares: doors given their target, the darkness of a room's light
 // controller, and the four ways a room treats its music.
-#include "Files/Code/WithIterator.h"
 #include "games/first/GameCode.h"
 
 namespace firstgame::rooms {

@@ -2,7 +2,7 @@
 // underground's, the rooms are dark, the holes of the second hallway get their pictures, and the
 // train station freezes the arriving player, walks it in along a path, sets its walkers going and
 // plays the dog's sound when the dream rolled the dog.
-#include "Files/Code/WithIterator.h"
+#include "Files/Compiled/CompiledKit.h"
 #include "Files/Support/Support_Math.h"
 #include "games/first/characters/CharacterCode.h"
 #include "games/first/rooms/RoomCode.h"

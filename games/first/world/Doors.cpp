@@ -2,7 +2,6 @@
 // plays over the screen a sub-image at a time, and at its last sub-image the game goes to the
 // door's target room and puts the player at the target position. Each placed door is given its
 // target by its instance creation code. The escalator doors carry the player along a path instead.
-#include "Files/Code/WithIterator.h"
 #include "Files/Object/Function_Instance.h"
 #include "games/first/GameCode.h"
 

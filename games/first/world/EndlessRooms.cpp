@@ -5,7 +5,7 @@
 // Each call reads the view afresh, so a later call in the same step sees what an earlier one did.
 #include <cmath>
 
-#include "Files/Code/WithIterator.h"
+#include "Files/Compiled/CompiledKit.h"
 #include "games/first/characters/CharacterCode.h"
 
 using namespace firstgame;

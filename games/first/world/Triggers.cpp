@@ -5,7 +5,7 @@
 // filled with blocks.
 #include <cmath>
 
-#include "Files/Code/WithIterator.h"
+#include "Files/Compiled/CompiledKit.h"
 #include "Files/Support/Support_Math.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Files/Object/Function_Instance.h"

@@ -2,7 +2,7 @@
 // keeps their indices in globals and sets the type's look and motion. The emitters placed in later
 // rooms only read those globals. sleetDrop makes a type alone, the drops a dying sleet particle
 // leaves behind.
-#include "Files/Code/WithIterator.h"
+#include "Files/Compiled/CompiledKit.h"
 #include "games/second/ambience/AmbienceCode.h"
 
 namespace game2 {

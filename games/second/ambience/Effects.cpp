@@ -1,7 +1,7 @@
 // Small effects rooms place: a drip that now and then plays once while it fades, splashes that
 // change frame and faintness every third step, a field of splashes scattered anew every frame, and
 // a glitch that throws red rectangles over its area once a second.
-#include "Files/Code/ValueOperators.h"
+#include "Files/Compiled/CompiledKit.h"
 #include "Files/Graphics/DrawState.h"
 #include "games/second/ambience/AmbienceCode.h"
 

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "Files/Object/Instance.h"
+#include "Files/Compiled/CompiledKit.h"
 
 namespace game2 {
 

@@ -2,7 +2,7 @@
 // the sky dock's four sky layers at their own shares plus a slow diagonal drift that starts over,
 // and the menus' train, whose timeline clears the detail layers one after another and lifts the
 // darkening of the sky.
-#include "Files/Code/ValueOperators.h"
+#include "Files/Compiled/CompiledKit.h"
 #include "games/second/lights/LightCode.h"
 #include "games/second/player/PlayerCalls.h"
 

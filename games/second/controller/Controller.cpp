@@ -3,7 +3,6 @@
 // display mode; decimalRound; and the save script that writes savedata.ini.
 #include <cmath>
 
-#include "Files/Code/ValueOperators.h"
 #include "Files/File/Ini.h"
 #include "Files/Graphics/DrawState.h"
 #include "Files/Object/Function_Instance.h"

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <utility>
 
-#include "Files/Code/ValueConvert.h"
 #include "games/second/GameCode.h"
 
 namespace game2::lights {

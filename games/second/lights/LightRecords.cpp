@@ -1,6 +1,6 @@
 // Light records: the five kinds, the world's list of lights, destroying a light with everything it
 // owns, its cache of static casters' shadows and the casters it ignores.
-#include "Files/Base/ErrorReport.h"
+#include "Files/Compiled/CompiledKit.h"
 #include "games/second/lights/LightCode.h"
 
 namespace game2 {

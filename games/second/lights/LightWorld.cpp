@@ -1,6 +1,6 @@
 // The lighting world: its globals, the camera rectangle lighting works in, the casters' per-composite
 // bookkeeping, and the light extensions with the one the library ships (distance attenuation).
-#include "Files/Code/WithIterator.h"
+#include "Files/Compiled/CompiledKit.h"
 #include "Files/Object/Function_Instance.h"
 #include "games/second/lights/LightCode.h"
 

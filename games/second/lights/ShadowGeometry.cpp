@@ -3,9 +3,8 @@
 // that can throw a shadow into the picture (with its caches of static casters and culled ones).
 #include <cmath>
 
-#include "Files/Code/WithIterator.h"
+#include "Files/Compiled/CompiledKit.h"
 #include "Files/Graphics/VertexBuffer.h"
-#include "Files/Object/Instance.h"
 #include "games/second/lights/LightCode.h"
 
 namespace game2 {

@@ -2,8 +2,6 @@
 // application surface; localVars and localCamera zones pull the view size, the effect levels and
 // the target's place in the view while the player stands in them; camCheck covers the view;
 // screenEffects keeps the scan-line scale and a frame counter; stillCam is a fixed target.
-#include "Files/Code/ValueOperators.h"
-#include "Files/Code/WithIterator.h"
 #include "games/second/GameCode.h"
 #include "games/second/player/PlayerCalls.h"
 

@@ -1,7 +1,6 @@
 // The main menu oMenu and the options menu oMenuSettings, the menu music oMenuMus, the transition
 // object_SecondFade that plays after each room change of the player, and backgroundFade, which
 // lowers a background element's alpha to nothing.
-#include "Files/Code/ValueOperators.h"
 #include "Files/Graphics/DrawState.h"
 #include "Files/IO/IO_Input.h"
 #include "Files/Object/EventDispatch.h"

@@ -1,7 +1,6 @@
 // The player character mirvo: four-way walking with acceleration, stopping at solids, facing, its
 // caster polygon, the fade it leaves at a room end; its echo mirvoFollow; the check object oCheck;
 // and drawCheck, which draws scenery only where the camera's check area is.
-#include "Files/Code/ValueOperators.h"
 #include "Files/Graphics/DrawState.h"
 #include "Files/IO/IO_Input.h"
 #include "Files/Motion/CollisionQueries.h"

@@ -4,13 +4,10 @@
 // VHS noise over the screen while the player stands in its zone.
 #include <vector>
 
-#include "Files/Code/ValueOperators.h"
-#include "Files/Code/WithIterator.h"
 #include "Files/Graphics/DrawState.h"
 #include "Files/Graphics/Shader.h"
 #include "Files/Graphics/Surface.h"
 #include "Files/Object/EventDispatch.h"
-#include "Files/Object/Instance.h"
 #include "games/second/GameCode.h"
 #include "games/second/player/PlayerCalls.h"
 

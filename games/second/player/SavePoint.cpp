@@ -1,7 +1,6 @@
 // oSave, the save point rooms place: it saves when created, on a timer and at the game end, follows
 // the lower left of the view, and in surfaceRoom puts the player back at the saved place or marks
 // the first visit.
-#include "Files/Code/ValueOperators.h"
 #include "games/second/GameCode.h"
 #include "games/second/player/PlayerCalls.h"
 

@@ -1,6 +1,6 @@
 // Depth sorting against the player, the area that hides the first layout's layers, the area that
 // snaps the player to the pixel grid and the stair that carries the player between its edges.
-#include "Files/Code/WithIterator.h"
+#include "Files/Compiled/CompiledKit.h"
 #include "Files/Motion/MotionCommands.h"
 #include "games/second/world/WorldCode.h"
 

@@ -2,7 +2,6 @@
 // What the objects around the player share: the player's variables (the first instance read, every
 // instance written), overlap tests, alarms, the view centre and a few direct runner entries.
 
-#include "Files/Code/ValueOperators.h"
 #include "Files/Object/EventDispatch.h"
 #include "Files/Object/Function_Instance.h"
 #include "Files/Support/Support_Math.h"

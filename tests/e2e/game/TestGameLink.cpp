@@ -2,9 +2,6 @@
 // manifest order, and the helpers its compiled functions call.
 #include "tests/e2e/game/GameCode.h"
 
-#include "Files/Support/Support_Math.h"
-#include "Files/Variable/Variable_BuiltIn.h"
-
 namespace testgame {
 
 namespace {
@@ -36,45 +33,15 @@ CompiledBuiltinEntry g_builtinEntries[kBuiltinCount] = {
 #include "tests/e2e/game/TestGame.def"
 };
 
-ScriptValue GetBuiltin(CInstance* self, BuiltinVariable variable) {
-    ScriptValue value;
-    Variable_GetValue(self, g_builtinVariableEntries[variable].slot, ARRAY_INDEX_NONE, &value);
-    return value;
-}
-
-void SetBuiltin(CInstance* self, BuiltinVariable variable, const ScriptValue& value) {
-    Variable_SetValue(self, g_builtinVariableEntries[variable].slot, ARRAY_INDEX_NONE, &value);
-}
-
-ScriptValue* Call(CInstance* self, CInstance* other, Builtin function, ScriptValue* result,
-                  std::initializer_list<ScriptValue*> args) {
-    return Function_CallByIndex(self, other, result, static_cast<int>(args.size()), g_builtinEntries[function].index,
-                                const_cast<ScriptValue**>(args.begin()));
-}
-
-bool Equal(const ScriptValue& a, const ScriptValue& b) { return ScriptValue_Compare(a, b, g_MathEpsilon, 0) == 0; }
-bool Less(const ScriptValue& a, const ScriptValue& b) { return ScriptValue_Compare(a, b, g_MathEpsilon, 1) < 0; }
-
 }  // namespace testgame
 
 // Stores the record's words; the name tables point at entries that live as long as the program.
 CompiledGameLink* TestGame_FillLinkRecord(CompiledGameLink* link) {
     using namespace testgame;
-    int32_t n = 0;
-    for (CompiledVariableEntry& entry : g_gameVariableEntries) g_variables[n++] = &entry;
-    for (CompiledVariableEntry& entry : g_builtinVariableEntries) g_variables[n++] = &entry;
+    int32_t n = LinkList(g_variables, 0, g_gameVariableEntries);
+    n = LinkList(g_variables, n, g_builtinVariableEntries);
     g_variables[n] = nullptr;
-    for (int32_t i = 0; i < kBuiltinCount; ++i) g_builtins[i] = &g_builtinEntries[i];
-    g_builtins[kBuiltinCount] = nullptr;
-
-    link->dataImage = nullptr;
-    link->dataImageSize = 0;
-    link->globalCount = kGameVariableCount;
-    link->instanceCount = kGameVariableCount;
-    link->functionCount = static_cast<intptr_t>(sizeof g_functions / sizeof g_functions[0]);
-    link->variables = g_variables;
-    link->builtins = g_builtins;
-    link->functions = g_functions;
-    link->callStackHead = &g_DebugStackHead;
-    return link;
+    g_builtins[LinkList(g_builtins, 0, g_builtinEntries)] = nullptr;
+    return LinkStore(link, g_functions, static_cast<intptr_t>(sizeof g_functions / sizeof g_functions[0]), g_variables,
+                     g_builtins, kGameVariableCount);
 }

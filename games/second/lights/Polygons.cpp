@@ -6,8 +6,6 @@
 #include <cmath>
 #include <cstdint>
 
-#include "Files/Code/ValueOperators.h"
-#include "Files/Code/WithIterator.h"
 #include "Files/Graphics/DrawState.h"
 #include "Files/Support/Support_Math.h"
 #include "games/second/GameCode.h"
