@@ -46,6 +46,8 @@ TEST_P(SecondRoomSweep, VisitsEveryRoom) {
     options.frameLimit = kRooms * kFramesPerRoom;
     options.timeoutSeconds = 900;  // every frame goes through the glow shader in software
     options.extraEnvironment.push_back("RUNNER_TEST_GOTO=" + route);
+    // No picture is compared: the offscreen runs compute no pixels, the window runs draw whole.
+    if (display == e2e::Display::Offscreen) options.extraEnvironment.push_back("RUNNER_TEST_PIXELS=none");
     // Small settings keep software drawing quick.
     options.saveFiles.push_back(
         {"savedata.ini", "[settings]\r\nresWidth=\"854.000000\"\r\nresHeight=\"480.000000\"\r\n"});
