@@ -46,10 +46,13 @@ struct RunOptions {
     std::vector<std::string> launcher;
 };
 
+// Frames drawn with pixels before a run's first compared picture: enough for the surfaces a game
+// keeps from frame to frame (light maps, a copy of the last frame) to hold what a whole run leaves.
+constexpr int kPixelWarmUp = 300;
+
 // The RUNNER_TEST_PIXELS setting for a run whose pictures are checked only at `shots`: pixels
-// are computed from `warmUp` frames before the first shot (so that surfaces a game keeps from
-// frame to frame hold what they would) to the last; without shots, never.
-inline std::string PixelsForShots(const std::vector<int>& shots, int warmUp) {
+// are computed from `warmUp` frames before the first shot to the last; without shots, never.
+inline std::string PixelsForShots(const std::vector<int>& shots, int warmUp = kPixelWarmUp) {
     if (shots.empty()) return "RUNNER_TEST_PIXELS=none";
     const auto [first, last] = std::minmax_element(shots.begin(), shots.end());
     return "RUNNER_TEST_PIXELS=" + std::to_string(std::max(1, *first - warmUp)) + "-" + std::to_string(*last);

@@ -84,7 +84,7 @@ e2e::RunResult PlayRoute(const Route& route, e2e::Display display, const fs::pat
     for (int shot : route.shots) shots += (shots.empty() ? "" : ",") + std::to_string(shot);
     if (!shots.empty()) options.extraEnvironment.push_back("RUNNER_TEST_SHOTS=" + shots);
     // Pixels only around the pictures compared (the window run draws every frame).
-    if (display == e2e::Display::Offscreen) options.extraEnvironment.push_back(e2e::PixelsForShots(route.shots, 300));
+    if (display == e2e::Display::Offscreen) options.extraEnvironment.push_back(e2e::PixelsForShots(route.shots));
     const auto started = std::chrono::steady_clock::now();
     e2e::RunResult result = e2e::RunGame(kBuild / "bin" / "first-game", options, WorkDir(variant), "FirstGame");
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;

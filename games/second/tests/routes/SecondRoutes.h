@@ -40,10 +40,6 @@ enum class Mode { Offscreen, Window, Unrecorded };
 // the route expects gets saved, and playing on would only repeat them.
 constexpr int kUnrecordedFrames = 300;
 
-// Frames drawn with pixels before a route's first picture: enough for the surfaces the game keeps
-// between frames (the light maps, the glow's copy of the frame) to be what a whole run leaves.
-constexpr int kPixelWarmUp = 300;
-
 struct Shot {
     int frame;
     const char* golden;  // file name in games/second/tests/golden/
@@ -170,7 +166,7 @@ inline std::vector<std::string> PlayRoute(const Route& route, Mode mode, std::st
         if (mode == Mode::Offscreen) {
             for (const Shot& shot : route.shots) frames.push_back(shot.frame);
         }
-        options.extraEnvironment.push_back(e2e::PixelsForShots(frames, kPixelWarmUp));
+        options.extraEnvironment.push_back(e2e::PixelsForShots(frames));
     }
     // A room change asked for at that frame shows in the output if the game was still running.
     if (route.endsBefore > 0 && mode != Mode::Unrecorded) {
