@@ -21,7 +21,6 @@
 #include "Files/Graphics/Win32/Window.h"
 #include "Files/Graphics/Win32/WindowMapping.h"
 #include "Files/Graphics_API/WinMetro/Graphics_PresentM.h"
-#include "Files/Room/RoomDraw.h"
 #include "Files/Base/FrameState.h"
 #include "Files/Sprite/BitmapTexture.h"
 #include "Files/Sprite/SpriteServices.h"
@@ -72,8 +71,6 @@ const HookSlot kHooks[] = {
     AREA_HOOK(g_DrawServices.drawPath),
     AREA_HOOK(g_GRServices.freeAllSurfaces),
     AREA_HOOK(g_GRServices.releaseVertexBuffersGPU),
-    AREA_HOOK(g_RoomDrawServices.setShader),
-    AREA_HOOK(g_RoomDrawServices.resetShader),
     AREA_HOOK(g_SpriteHost.grabScreen),
     AREA_HOOK(g_SpriteHost.surfaceExists),
     AREA_HOOK(g_SpriteHost.grabSurface),

@@ -11,7 +11,6 @@
 #include "Files/Graphics_API/WinMetro/ShaderM.h"
 #include "Files/Graphics_API/WinMetro/TransformsM.h"
 #include "Files/Graphics_API/WinMetro/VertexBuilderM.h"
-#include "Files/Room/RoomDraw.h"
 #include "Files/File/ChunkReceiver.h"
 
 namespace {
@@ -25,8 +24,6 @@ struct ShaderState {
     bool dirty = false;
 };
 ShaderState g_state;
-
-void SetIfAny(int32_t shader) { Shader_Set(shader); }
 
 }  // namespace
 
@@ -204,11 +201,7 @@ void Shader_SetUniformI(int argumentCount, const double* values) {
     GR_D3D_SetUniformI(static_cast<int>(values[0]), argumentCount - 1, v[0], v[1], v[2], v[3]);
 }
 
-void Shader_InstallServices() {
-    g_RoomDrawServices.setShader = SetIfAny;
-    g_RoomDrawServices.resetShader = Shader_Reset;
-    g_GRServices.releaseVertexBuffersGPU = VertexBuffer_ReleaseGPU;
-}
+void Shader_InstallServices() { g_GRServices.releaseVertexBuffersGPU = VertexBuffer_ReleaseGPU; }
 
 void Shader_FreeAll() {
     g_state.pending = g_state.current = nullptr;

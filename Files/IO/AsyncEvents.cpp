@@ -2,9 +2,6 @@
 
 #include "Files/DataStructures/DsCore.h"
 #include "Files/DataStructures/DsMap.h"
-#include "Files/Object/EventDispatch.h"
-#include "Files/Object/Instance.h"
-#include "Files/Object/Object.h"
 #include "Files/OS/Achievement.h"
 #include "Files/OS/Push.h"
 #include "Platform/Mutex.h"
@@ -26,10 +23,6 @@ std::atomic<int32_t> g_nextId{0};
 int32_t g_asyncMap = -1;
 void (*g_httpReaper)() = nullptr;
 void (*g_freeBuffer)(int32_t) = nullptr;
-
-bool Accepted(int32_t eventNumber) {
-    return (eventNumber >= 60 && eventNumber <= 64) || eventNumber == 67 || (eventNumber >= 69 && eventNumber <= 75);
-}
 
 // Map indices are handed out lowest first: a script that destroys async_load and makes a map of its
 // own gets the same index. The queue therefore remembers which map it owns, not just where.
@@ -180,22 +173,6 @@ void Async_ProcessRequests() {
         // The events above may have linked records after this one: read its link again.
         previous = request;
         request = request->next;
-    }
-}
-
-void Async_DispatchEvent(int32_t eventNumber) {
-    if (!Accepted(eventNumber)) return;
-    const int64_t old = g_EventStamp++;
-    for (int32_t objectIndex : Object_EventList(EVENT_OTHER, eventNumber)) {
-        CObject* object = Object_Data(objectIndex);
-        if (!object) continue;
-        InstanceNode* next = nullptr;
-        for (InstanceNode* node = object->instances; node && node->instance; node = next) {
-            next = node->next;
-            CInstance* instance = node->instance;
-            if (!instance->IsLive() || instance->creationStamp > old) continue;
-            PerformEvent(instance, instance, instance->objectIndex, EVENT_OTHER, eventNumber);
-        }
     }
 }
 

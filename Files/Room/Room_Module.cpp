@@ -4,6 +4,7 @@
 #include "Files/Base/RunHooks.h"
 #include "Files/Graphics/Camera.h"
 #include "Files/Graphics/CameraViews.h"
+#include "Files/Graphics/Shader.h"
 #include "Files/Graphics/Surface.h"
 #include "Files/Graphics/Win32/WindowMapping.h"
 #include "Files/IO/IO_Services.h"
@@ -21,6 +22,9 @@ void Install(const StartOptions&) {
     g_RunHooks.prepareRooms = Room_Prepare;
     g_RunHooks.freeRooms = Room_Free;
     g_ErrorHooks.roomName = Room_GetName;
+    // A layer's begin and end scripts switch the layer's shader.
+    g_RoomDrawServices.setShader = [](int32_t shader) { Shader_Set(shader); };
+    g_RoomDrawServices.resetShader = Shader_Reset;
 }
 
 const ChunkRow kChunks[] = {{"ROOM", Room_Load}};
@@ -36,6 +40,8 @@ const HookSlot kHooks[] = {
     AREA_HOOK(g_CameraServices.setEventObject),
     AREA_HOOK(g_InputServices.windowToGui),
     AREA_HOOK(g_RoomDrawServices.cursorPosition),
+    AREA_HOOK(g_RoomDrawServices.setShader),
+    AREA_HOOK(g_RoomDrawServices.resetShader),
     AREA_HOOK(g_SurfaceRoomServices.setupCameraView),
     AREA_HOOK(g_SurfaceRoomServices.setupDefaultCameraView),
     AREA_HOOK(g_SurfaceRoomServices.restoreGUIProjection),

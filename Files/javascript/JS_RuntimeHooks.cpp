@@ -1,3 +1,5 @@
+// The runtime hooks (declared in RuntimeHooks.h) stand here, beside the object model, because
+// their object entries default to its functions.
 #include "Files/Code/RuntimeHooks.h"
 
 #include "Files/Base/Console.h"

@@ -2,6 +2,8 @@
 // and the arguments (argument 0 first). A script function runs as a nested call of the same
 // execution with its own locals (whose outer scope is the function's scope); a built-in is called
 // at once. A bound function brings its own self and puts its bound arguments first.
+// The interpreter declares this entry (VM_Exec.h); the object model, whose functions it calls,
+// defines it.
 
 #include <cstring>
 #include <vector>
