@@ -11,4 +11,4 @@ const HookSlot kHooks[] = {AREA_HOOK(g_RunHooks.freeBuffers)};
 
 }  // namespace
 
-const AreaModule Buffer_Module = {"Buffer", {}, Install, Buffer_Reset, kHooks};
+const AreaModule Buffer_Module = {"Buffer", {}, Install, Buffer_Reset, kHooks, &Buffer_Constants};

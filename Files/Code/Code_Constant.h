@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "Files/Base/AreaModule.h"
+
 struct ScriptValue;
 
 void Constant_Add(const char* name, const ScriptValue& value);
@@ -19,9 +21,9 @@ bool Constant_IsValidName(const char* name);
 bool Constant_Define(const char* name, const char* valueText);
 // Defines each (name, value text) pair in order; stops at the first failure.
 bool Code_Constant_Prepare(const char* const* names, const char* const* values, int32_t count);
-// The built-in constants, registered at pre-start. newerModel and steam are the flags in force.
-void Constant_RegisterAll(bool newerModel, bool steam);
-void Platform_RegisterConstants(bool newerModel);
+// Adds an area's constant rows that exist under the flags in force (newerModel, steam); start-up
+// walks every area's rows (Runner_RegisterConstants).
+void Constant_AddRows(ConstantTable rows, bool newerModel, bool steam);
 void Constant_FreeAll();
 // Removes every constant of exactly this name.
 void Constant_Remove(const char* name);

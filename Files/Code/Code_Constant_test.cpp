@@ -8,6 +8,7 @@
 
 #include "Files/Code/RuntimeHooks.h"
 #include "Files/Code/ScriptValue.h"
+#include "Files/Runner/Modules.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ protected:
     void SetUp() override {
         g_RuntimeHooks.messageBox = CaptureMessage;
         g_messages.clear();
-        Constant_RegisterAll(false, false);
+        Runner_RegisterConstants(false, false);
     }
     void TearDown() override {
         Constant_FreeAll();
@@ -63,7 +64,7 @@ TEST_F(Constants, BuiltInValues) {
 
 TEST_F(Constants, NewerModelChangesTheSet) {
     Constant_FreeAll();
-    Constant_RegisterAll(true, false);
+    Runner_RegisterConstants(true, false);
     EXPECT_EQ(Constant_Find("os_psp"), nullptr);
     EXPECT_EQ(Value("ev_global_gesture_rotate_end"), 76);
     EXPECT_EQ(Value("kbv_autocapitalize_characters"), 3);

@@ -37,4 +37,4 @@ const HookSlot kHooks[] = {
 
 }  // namespace
 
-const AreaModule Code_Module = {"Code", {}, Install, Code_Reset, kHooks};
+const AreaModule Code_Module = {"Code", {}, Install, Code_Reset, kHooks, &Code_Constants};

@@ -18,4 +18,5 @@ const HookSlot kHooks[] = {
 
 }  // namespace
 
-const AreaModule DataStructures_Module = {"DataStructures", {}, Install, DataStructures_Reset, kHooks};
+const AreaModule DataStructures_Module = {"DataStructures",     {},     Install,
+                                          DataStructures_Reset, kHooks, &DataStructures_Constants};

@@ -12,4 +12,4 @@ const HookSlot kHooks[] = {AREA_HOOK(g_RunHooks.prepareExtensions)};
 
 }  // namespace
 
-const AreaModule Extension_Module = {"Extension", kChunks, Install, Extension_Reset, kHooks};
+const AreaModule Extension_Module = {"Extension", kChunks, Install, Extension_Reset, kHooks, &Extension_Constants};

@@ -17,4 +17,4 @@ void Install(const StartOptions&) {
 
 }  // namespace
 
-const AreaModule File_Module = {"File", {}, Install, File_Reset, {}};
+const AreaModule File_Module = {"File", {}, Install, File_Reset, {}, &File_Constants};

@@ -24,4 +24,4 @@ const HookSlot kHooks[] = {
 
 }  // namespace
 
-const AreaModule Font_Module = {"Font", kChunks, Install, Font_Reset, kHooks};
+const AreaModule Font_Module = {"Font", kChunks, Install, Font_Reset, kHooks, &Font_Constants};

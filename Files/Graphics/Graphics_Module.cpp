@@ -89,4 +89,4 @@ const HookSlot kHooks[] = {
 
 }  // namespace
 
-const AreaModule Graphics_Module = {"Graphics", kChunks, Install, Graphics_Reset, kHooks};
+const AreaModule Graphics_Module = {"Graphics", kChunks, Install, Graphics_Reset, kHooks, &Graphics_Constants};

@@ -52,4 +52,4 @@ const HookSlot kHooks[] = {
 
 }  // namespace
 
-const AreaModule IO_Module = {"IO", {}, Install, IO_Reset, kHooks};
+const AreaModule IO_Module = {"IO", {}, Install, IO_Reset, kHooks, &IO_Constants};

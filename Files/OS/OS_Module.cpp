@@ -15,4 +15,4 @@ const HookSlot kHooks[] = {AREA_HOOK(g_FrameServices.pauseTick), AREA_HOOK(g_Win
 
 }  // namespace
 
-const AreaModule OS_Module = {"OS", {}, Install, OS_Reset, kHooks};
+const AreaModule OS_Module = {"OS", {}, Install, OS_Reset, kHooks, &OS_Constants};

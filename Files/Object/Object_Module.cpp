@@ -34,4 +34,4 @@ const HookSlot kHooks[] = {
 
 }  // namespace
 
-const AreaModule Object_Module = {"Object", kChunks, Install, Object_Reset, kHooks};
+const AreaModule Object_Module = {"Object", kChunks, Install, Object_Reset, kHooks, &Object_Constants};

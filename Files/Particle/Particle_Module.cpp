@@ -24,4 +24,4 @@ const HookSlot kHooks[] = {
 
 }  // namespace
 
-const AreaModule Particle_Module = {"Particle", {}, Install, Particle_Reset, kHooks};
+const AreaModule Particle_Module = {"Particle", {}, Install, Particle_Reset, kHooks, &Particle_Constants};

@@ -20,4 +20,4 @@ const HookSlot kHooks[] = {
 
 }  // namespace
 
-const AreaModule Physics_Module = {"Physics", {}, Install, Physics_Reset, kHooks};
+const AreaModule Physics_Module = {"Physics", {}, Install, Physics_Reset, kHooks, &Physics_Constants};

@@ -1,6 +1,7 @@
 #include "Files/Runner/Modules.h"
 
 #include "Files/Base/ErrorHooks.h"
+#include "Files/Code/Code_Constant.h"
 #include "Files/Code/GarbageCollector.h"
 #include "Files/Code/ObjectBase.h"
 #include "Files/Code/VM_Exec.h"
@@ -70,7 +71,7 @@ const AreaModule* const kModules[] = {
     &Object_Module,     &JavaScript_Module,     &Code_Module,     &Script_Module,    &Variable_Module, &Sprite_Module,
     &Font_Module,       &Background_Module,     &TimeLine_Module, &Graphics_Module,  &IO_Module,       &Dialog_Module,
     &Motion_Module,     &Option_Module,         &OS_Module,       &File_Module,      &Support_Module,  &Debug_Module,
-    &Base_Module,       &Platform_Module,
+    &Base_Module,       &Platform_Module,       &Function_Module,
 };
 
 }  // namespace
@@ -88,6 +89,12 @@ void Runner_InstallModules(const StartOptions& options) {
     for (const AreaModule* module : kModules) GameFile_InstallChunks(module->chunks);
     for (const AreaModule* module : kModules) {
         if (module->install) module->install(options);
+    }
+}
+
+void Runner_RegisterConstants(bool newerModel, bool steam) {
+    for (const AreaModule* module : kModules) {
+        if (module->constants) Constant_AddRows(*module->constants, newerModel, steam);
     }
 }
 

@@ -16,3 +16,7 @@ StartOptions Runner_StartOptions();
 
 // Sets every area's chunk receivers, then runs every area's install, in table order.
 void Runner_InstallModules(const StartOptions& options);
+
+// Adds every area's constant rows, in table order, that exist under the flags in force (the engine
+// model, the store build).
+void Runner_RegisterConstants(bool newerModel, bool steam);

@@ -139,7 +139,7 @@ bool Runner_PreStart() {
     MemoryManager_SetOutOfMemoryDialog(OutOfMemoryDialog);
     Timing_Init();
     // The constants of the model the previous game life used (none yet: the older one).
-    Constant_RegisterAll(Game_IsNewerModel(), g_CommandLine.steam || g_CommandLine.launched);
+    Runner_RegisterConstants(Game_IsNewerModel(), g_CommandLine.steam || g_CommandLine.launched);
     Window_ResetState();
     Run_InitState();
     Variable_InitBuiltins();

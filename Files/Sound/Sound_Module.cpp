@@ -23,4 +23,4 @@ const HookSlot kHooks[] = {
 
 }  // namespace
 
-const AreaModule Sound_Module = {"Sound", kChunks, Install, Sound_Reset, kHooks};
+const AreaModule Sound_Module = {"Sound", kChunks, Install, Sound_Reset, kHooks, &Sound_Constants};

@@ -11,4 +11,4 @@ const HookSlot kHooks[] = {AREA_HOOK(g_FrameServices.steamTick)};
 
 }  // namespace
 
-const AreaModule Steam_Module = {"Steam", {}, Install, Steam_Reset, kHooks};
+const AreaModule Steam_Module = {"Steam", {}, Install, Steam_Reset, kHooks, &Steam_Constants};
