@@ -14,7 +14,7 @@ namespace {
 class NameTables : public ::testing::Test {
 protected:
     void SetUp() override {
-        Variable_InitBuiltins();
+        Variable_InitBuiltins(Runner_Modules());
         Variable_InitNameTables(3, 4, 0);
     }
     void TearDown() override { Variable_FreeBuiltins(); }

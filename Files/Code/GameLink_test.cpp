@@ -83,7 +83,7 @@ class CompiledGame : public ::testing::Test {
 protected:
     void SetUp() override {
         g_Headless = true;
-        Variable_InitBuiltins();
+        Variable_InitBuiltins(Runner_Modules());
         Function_Add("abs", nullptr, 1);
         Function_AddTable(Script_Builtins);
         Function_AddTable(CompiledInterface_Builtins);

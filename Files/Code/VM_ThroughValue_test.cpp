@@ -14,7 +14,7 @@ namespace {
 
 class ThroughValue : public StandardObjectsTest {
 protected:
-    void BeforeStartUp() override { Variable_InitBuiltins(); }
+    void BeforeStartUp() override { Variable_InitBuiltins(Runner_Modules()); }
     void TearDown() override {
         g_DebugSwitches.vmBadRefsIgnore = false;
         StandardObjectsTest::TearDown();

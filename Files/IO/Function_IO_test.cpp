@@ -103,7 +103,7 @@ protected:
     void SetUp() override {
         g_Headless = true;
         ResetInput();
-        Variable_InitBuiltins();
+        Variable_InitBuiltins(Runner_Modules());
         g_GestureSettings = GestureSettings{};
     }
     void TearDown() override { Variable_FreeBuiltins(); }

@@ -291,7 +291,7 @@ TEST_F(InstanceState, SavedRecordEdges) {
 }
 
 TEST_F(InstanceState, BuiltinVariablesGoThroughTheInstanceOperations) {
-    Variable_InitBuiltins();
+    Variable_InitBuiltins(Runner_Modules());
     Declare(0, "obj");
     CInstance* i = Place(0);
     auto write = [&](const char* name, double value) {

@@ -21,7 +21,7 @@ class Instances : public RoomFixture {
 protected:
     void SetUp() override {
         RoomFixture::SetUp();
-        Variable_InitBuiltins();
+        Variable_InitBuiltins(Runner_Modules());
         Variable_InitNameTables(4, 4, 0);
         g_InstanceSlotCount = 4;
     }

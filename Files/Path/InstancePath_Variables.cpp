@@ -57,13 +57,7 @@ bool SV_Flag(VLObjectBase* self, int32_t, const ScriptValue* value) {
     return true;
 }
 
-struct Accessors {
-    const char* name;
-    BuiltinGetter getter;
-    BuiltinSetter setter;
-};
-
-const Accessors kAccessors[] = {
+const BuiltinVariableRow kAccessors[] = {
     {"path_index", GV_Record<int32_t, &InstancePath::pathIndex, -1>, nullptr},
     {"path_position", GV_Record<float, &InstancePath::position, 0>, SV_Float<Instance_SetPathPosition>},
     {"path_positionprevious", GV_Record<float, &InstancePath::positionPrevious, 0>,
@@ -83,13 +77,4 @@ const Accessors kAccessors[] = {
 
 }  // namespace
 
-bool InstancePath_VariableAccessors(const char* name, BuiltinGetter* getter, BuiltinSetter* setter) {
-    for (const Accessors& entry : kAccessors) {
-        if (std::strcmp(entry.name, name) == 0) {
-            *getter = entry.getter;
-            *setter = entry.setter;
-            return true;
-        }
-    }
-    return false;
-}
+extern const BuiltinVariableTable Path_Variables = kAccessors;

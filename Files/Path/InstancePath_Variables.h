@@ -5,7 +5,7 @@
 // an instance without a record give the defaults (-1 for the indices, timeline_position and
 // timeline_speed; 0 otherwise); writes make the record.
 
-#include "Files/Code/RuntimeHooks.h"
+#include "Files/Base/AreaModule.h"
 
-// The getter and setter (null for read-only) of one of those names; false for any other name.
-bool InstancePath_VariableAccessors(const char* name, BuiltinGetter* getter, BuiltinSetter* setter);
+// Their rows (setter null: read-only), the Path module's built-in variables.
+extern const BuiltinVariableTable Path_Variables;

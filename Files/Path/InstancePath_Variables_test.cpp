@@ -13,7 +13,7 @@ class PathVariables : public RoomFixture {
 protected:
     void SetUp() override {
         RoomFixture::SetUp();
-        Variable_InitBuiltins();
+        Variable_InitBuiltins(Runner_Modules());
         m_instance = Create(0, 100001);
     }
     void TearDown() override {

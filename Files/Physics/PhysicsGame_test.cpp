@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 #include "Files/Code/CompiledInterface.h"
 #include "Files/Code/DebugStack.h"
@@ -48,9 +49,11 @@ int g_partner = -1;
 
 void zsl_Object_obj_drop_Create_0(CInstance* self, CInstance*) {
     DebugFrameGuard frame("zsl_Object_obj_drop_Create_0");
-    BuiltinGetter getter = nullptr;
     BuiltinSetter setter = nullptr;
-    ASSERT_TRUE(Variable_PhysicsAccessors("phy_rotation", &getter, &setter));
+    for (const BuiltinVariableRow& row : Variable_PhysicsVariables) {
+        if (std::string_view(row.name) == "phy_rotation") setter = row.setter;
+    }
+    ASSERT_NE(setter, nullptr);
     const ScriptValue angle = ScriptValue::Real(270);
     setter(self, -1, &angle);
 }

@@ -79,7 +79,7 @@ TEST_F(RoomDrawing, EventsRunInTheFrameOrderThroughEveryVisibleView) {
 
 // Scripts read view_current as the view being drawn, and 0 outside the drawing of views.
 TEST_F(RoomDrawing, ViewCurrentIsTheViewBeingDrawnAndZeroOutside) {
-    Variable_InitBuiltins();
+    Variable_InitBuiltins(Runner_Modules());
     auto viewCurrent = [](CInstance* self) {
         ScriptValue value;
         Variable_GetValue(self, Variable_FindBuiltin("view_current"), ARRAY_INDEX_NONE, &value);

@@ -162,13 +162,7 @@ bool SetCameraView(VLObjectBase*, int32_t index, const ScriptValue* value) {
     return true;
 }
 
-struct Accessor {
-    const char* name;
-    BuiltinGetter getter;
-    BuiltinSetter setter;
-};
-
-const Accessor kAccessors[] = {
+const BuiltinVariableRow kAccessors[] = {
     {"room", GetRoom, SetRoom},
     {"room_first", GetRoomFirst, nullptr},
     {"room_last", GetRoomLast, nullptr},
@@ -223,13 +217,4 @@ const Accessor kAccessors[] = {
 
 }  // namespace
 
-bool Variable_RoomAccessors(const char* name, BuiltinGetter* getter, BuiltinSetter* setter) {
-    for (const Accessor& a : kAccessors) {
-        if (std::strcmp(a.name, name) == 0) {
-            *getter = a.getter;
-            *setter = a.setter;
-            return true;
-        }
-    }
-    return false;
-}
+extern const BuiltinVariableTable Room_Variables = kAccessors;

@@ -13,6 +13,7 @@
 #include "Files/Room/RoomChunk.h"
 #include "Files/Room/RoomDraw.h"
 #include "Files/Room/RoomTable.h"
+#include "Files/Room/RoomVariables.h"
 
 namespace {
 
@@ -51,6 +52,8 @@ const HookSlot kHooks[] = {
     AREA_HOOK(RoomViews_Current),
 };
 
+const BuiltinVariableTable* const kVariables[] = {&Room_Variables};
+
 }  // namespace
 
-const AreaModule Room_Module = {"Room", kChunks, Install, Room_Reset, kHooks};
+const AreaModule Room_Module = {"Room", kChunks, Install, Room_Reset, kHooks, nullptr, kVariables};

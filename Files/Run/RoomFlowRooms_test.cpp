@@ -32,7 +32,7 @@ protected:
         g_Headless = false;
         g_ShowErrorDialogs = false;
         Timing_Init();
-        Variable_InitBuiltins();
+        Variable_InitBuiltins(Runner_Modules());
         GameValues_Init();
         RoomFlow_InstallRoomServices();
         g_RunState.pendingRoom = -1;

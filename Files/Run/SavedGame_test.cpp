@@ -30,7 +30,7 @@ protected:
     void SetUp() override {
         FrameWorld::SetUp();
         GameValues_Init();
-        Variable_InitBuiltins();
+        Variable_InitBuiltins(Runner_Modules());
         g_GlobalObject = VLObjectBase_Alloc(2, VALUE_UNSET, false);
         g_GlobalCount = 2;
         Variable_InitGlobalFlags();

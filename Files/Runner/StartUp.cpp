@@ -142,7 +142,7 @@ bool Runner_PreStart() {
     Runner_RegisterConstants(Game_IsNewerModel(), g_CommandLine.steam || g_CommandLine.launched);
     Window_ResetState();
     Run_InitState();
-    Variable_InitBuiltins();
+    Variable_InitBuiltins(Runner_Modules());
     // Every area's chunk receivers, hooks and services.
     Runner_InstallModules(Runner_StartOptions());
     Function_AddTable(Camera_Builtins);

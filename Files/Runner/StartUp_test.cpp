@@ -23,6 +23,7 @@
 #include "Files/Base/ErrorHooks.h"
 #include "Files/Base/ErrorReport.h"
 #include "Files/Code/Code_Function.h"
+#include "Files/Code/Code_Constant.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/GarbageCollector.h"
 #include "Files/Code/ObjectBase.h"
@@ -84,6 +85,7 @@
 #include "Files/Sprite/Image.h"
 #include "Files/Sprite/SpriteServices.h"
 #include "Files/Variable/Variable_PhysicsGroup.h"
+#include "Files/Variable/Variable_BuiltIn.h"
 #include "host/dialog/Dialogs.h"
 #include "host/input/Gamepads.h"
 #include "host/testing/TestSeams.h"
@@ -754,6 +756,47 @@ TEST_F(StartedGame, EveryHookAndServiceIsInstalledExceptThoseOfLaterIssues) {
         const size_t listed = static_cast<size_t>(std::count_if(
             seen.begin(), seen.end(), [&](const std::string& name) { return name.rfind(table.prefix, 0) == 0; }));
         EXPECT_EQ(listed, table.entries) << "entries of " << table.prefix << " in the areas' hook rows";
+    }
+}
+
+// The constants and built-in variables that areas list in their module rows reach scripts after the
+// program's own start-up: a script's by-name reads find them, every row stands in the registry with
+// its own accessors, and no name stands in two areas' rows.
+TEST_F(StartedGame, ScriptsSeeTheConstantsAndBuiltinVariablesOfTheModulesRows) {
+    Start(GameWith(kOptions));
+    auto text = [](const char* value) {
+        ScriptValue out;
+        ScriptValue_SetString(&out, value);
+        return out;
+    };
+    EXPECT_EQ(Call("asset_get_index", nullptr, {text("vk_left")}).real, 37) << "a constant of the input rows";
+    EXPECT_EQ(Call("asset_get_index", nullptr, {text("ev_user15")}).real, 25) << "a constant of the object rows";
+    EXPECT_EQ(Call("variable_global_get", nullptr, {text("room_width")}).real, 640) << "a variable of the room rows";
+    CInstance* instance = TheInstance();
+    ASSERT_NE(instance, nullptr);
+    const ScriptValue id = ScriptValue::Real(instance->id);
+    EXPECT_EQ(Call("variable_instance_get", instance, {id, text("path_index")}).real, -1) << "the path rows";
+    EXPECT_EQ(Call("variable_instance_get", instance, {id, text("x")}).real, 100) << "the variable area's own rows";
+
+    std::map<std::string, std::string> owner;
+    for (const AreaModule* module : Runner_Modules()) {
+        for (const BuiltinVariableTable* table : module->variables) {
+            for (const BuiltinVariableRow& row : *table) {
+                auto [at, fresh] = owner.emplace(row.name, module->name);
+                EXPECT_TRUE(fresh) << row.name << " has rows in " << at->second << " and " << module->name;
+                const int32_t builtin = Variable_FindBuiltin(row.name);
+                ASSERT_GE(builtin, 0) << row.name << " of " << module->name << " is in no group's order";
+                EXPECT_EQ(Variable_BuiltinEntry(builtin).getter, row.getter) << row.name;
+                EXPECT_EQ(Variable_BuiltinEntry(builtin).setter, row.setter) << row.name;
+            }
+        }
+        if (!module->constants) continue;
+        for (const ConstantRow& row : *module->constants) {
+            if (row.when != ConstantCondition::Always) continue;
+            const ScriptValue* value = Constant_FindExact(row.name);
+            ASSERT_NE(value, nullptr) << row.name << " of " << module->name;
+            EXPECT_EQ(value->real, row.value) << row.name;
+        }
     }
 }
 

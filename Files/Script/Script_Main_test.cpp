@@ -59,7 +59,7 @@ class Scripts : public ::testing::Test {
 protected:
     void SetUp() override {
         g_Headless = true;
-        Variable_InitBuiltins();
+        Variable_InitBuiltins(Runner_Modules());
         Function_AddTable(Script_Builtins);
         m_link = {nullptr, 0, 1, 1, 1, nullptr, nullptr, g_functions, nullptr};
         g_GameLink = &m_link;

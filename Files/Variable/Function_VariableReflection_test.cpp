@@ -19,7 +19,7 @@ class Reflection : public ObjectWorld {
 protected:
     void SetUp() override {
         ObjectWorld::SetUp();
-        Variable_InitBuiltins();
+        Variable_InitBuiltins(Runner_Modules());
         Variable_InitNameTables(1, 1, 0);
         Variable_RegisterName("hp", VARIABLE_KIND_GLOBAL, 0);
         g_GlobalObject = VLObjectBase_Alloc(1, VALUE_UNSET, false);

@@ -26,6 +26,249 @@ const BuiltinVariable kEmptyEntry = {nullptr, nullptr, nullptr, 0};
 
 bool Registered(int32_t id) { return id >= 0 && id < g_count; }
 
+// The order that fixes every built-in variable's id. Compiled game code and saved games hold these
+// ids: a new variable goes at the end of its group, and none moves.
+const char* const kInstanceOrder[] = {
+    "x",
+    "y",
+    "xprevious",
+    "yprevious",
+    "xstart",
+    "ystart",
+    "hspeed",
+    "vspeed",
+    "direction",
+    "speed",
+    "friction",
+    "gravity",
+    "gravity_direction",
+    "in_collision_tree",
+    "object_index",
+    "id",
+    "alarm",
+    "solid",
+    "visible",
+    "persistent",
+    "depth",
+    "bbox_left",
+    "bbox_right",
+    "bbox_top",
+    "bbox_bottom",
+    "sprite_index",
+    "image_index",
+    "image_single",
+    "image_number",
+    "sprite_width",
+    "sprite_height",
+    "sprite_xoffset",
+    "sprite_yoffset",
+    "image_xscale",
+    "image_yscale",
+    "image_angle",
+    "image_alpha",
+    "image_blend",
+    "image_speed",
+    "mask_index",
+    "path_index",
+    "path_position",
+    "path_positionprevious",
+    "path_speed",
+    "path_scale",
+    "path_orientation",
+    "path_endaction",
+    "timeline_index",
+    "timeline_position",
+    "timeline_speed",
+    "timeline_running",
+    "timeline_loop",
+    "async_load",
+    "event_data",
+    "phy_rotation",
+    "phy_position_x",
+    "phy_position_y",
+    "phy_angular_velocity",
+    "phy_linear_velocity_x",
+    "phy_linear_velocity_y",
+    "phy_speed_x",
+    "phy_speed_y",
+    "phy_angular_damping",
+    "phy_linear_damping",
+    "phy_bullet",
+    "phy_fixed_rotation",
+    "phy_active",
+    "phy_mass",
+    "phy_inertia",
+    "phy_com_x",
+    "phy_com_y",
+    "phy_speed",
+    "phy_dynamic",
+    "phy_kinematic",
+    "phy_sleeping",
+    "phy_position_xprevious",
+    "phy_position_yprevious",
+    "phy_collision_points",
+    "phy_collision_x",
+    "phy_collision_y",
+    "phy_col_normal_x",
+    "phy_col_normal_y",
+    "display_aa",
+    "delta_time",
+    "webgl_enabled",
+    "layer",
+};
+const char* const kGlobalOrder[] = {
+    "argument_relative",
+    "argument",
+    "argument0",
+    "argument1",
+    "argument2",
+    "argument3",
+    "argument4",
+    "argument5",
+    "argument6",
+    "argument7",
+    "argument8",
+    "argument9",
+    "argument10",
+    "argument11",
+    "argument12",
+    "argument13",
+    "argument14",
+    "argument15",
+    "argument_count",
+    "debug_mode",
+    "pointer_invalid",
+    "pointer_null",
+    "undefined",
+    "NaN",
+    "infinity",
+    "room",
+    "room_first",
+    "room_last",
+    "transition_kind",
+    "transition_steps",
+    "score",
+    "lives",
+    "health",
+    "game_id",
+    "game_guid",
+    "game_display_name",
+    "game_project_name",
+    "game_save_id",
+    "working_directory",
+    "temp_directory",
+    "program_directory",
+    "instance_count",
+    "instance_id",
+    "room_width",
+    "room_height",
+    "room_caption",
+    "room_speed",
+    "room_persistent",
+    "background_color",
+    "background_showcolor",
+    "background_colour",
+    "background_showcolour",
+    "background_visible",
+    "background_foreground",
+    "background_index",
+    "background_x",
+    "background_y",
+    "background_width",
+    "background_height",
+    "background_htiled",
+    "background_vtiled",
+    "background_xscale",
+    "background_yscale",
+    "background_hspeed",
+    "background_vspeed",
+    "background_blend",
+    "background_alpha",
+    "view_enabled",
+    "view_current",
+    "view_visible",
+    "view_xview",
+    "view_yview",
+    "view_wview",
+    "view_hview",
+    "view_xport",
+    "view_yport",
+    "view_wport",
+    "view_hport",
+    "view_angle",
+    "view_hborder",
+    "view_vborder",
+    "view_hspeed",
+    "view_vspeed",
+    "view_object",
+    "view_surface_id",
+    "view_camera",
+    "mouse_x",
+    "mouse_y",
+    "mouse_button",
+    "mouse_lastbutton",
+    "keyboard_key",
+    "keyboard_lastkey",
+    "keyboard_lastchar",
+    "keyboard_string",
+    "cursor_sprite",
+    "show_score",
+    "show_lives",
+    "show_health",
+    "caption_score",
+    "caption_lives",
+    "caption_health",
+    "fps",
+    "fps_real",
+    "current_time",
+    "current_year",
+    "current_month",
+    "current_day",
+    "current_weekday",
+    "current_hour",
+    "current_minute",
+    "current_second",
+    "event_type",
+    "event_number",
+    "event_object",
+    "event_action",
+    "secure_mode",
+    "error_occurred",
+    "error_last",
+    "application_surface",
+    "font_texture_page_size",
+    "os_type",
+    "os_device",
+    "os_version",
+    "os_browser",
+    "browser_width",
+    "browser_height",
+};
+
+// A variable whose owner has not landed: reads give undefined.
+bool ReadsUndefined(VLObjectBase*, int32_t, ScriptValue* out) {
+    out->kind = VALUE_UNDEFINED;
+    out->flags = 0;
+    out->v64 = 0;
+    return true;
+}
+
+const BuiltinVariableRow* FindRow(std::span<const AreaModule* const> modules, const char* name) {
+    for (const AreaModule* module : modules) {
+        for (const BuiltinVariableTable* table : module->variables) {
+            for (const BuiltinVariableRow& row : *table) {
+                if (std::strcmp(row.name, name) == 0) return &row;
+            }
+        }
+    }
+    return nullptr;
+}
+
+void AddFromRows(std::span<const AreaModule* const> modules, const char* name) {
+    const BuiltinVariableRow* row = FindRow(modules, name);
+    Variable_AddBuiltin(name, row ? row->getter : ReadsUndefined, row ? row->setter : nullptr);
+}
+
 // The first live instance of the room's active list.
 CInstance* FirstLiveInRoom() {
     if (!g_CurrentRoomInstances) return nullptr;
@@ -75,7 +318,7 @@ CInstance* ReadTarget(int32_t target, bool ancestorsInDeferred, bool searchActiv
 
 }  // namespace
 
-void Variable_InitBuiltins() {
+void Variable_InitBuiltins(std::span<const AreaModule* const> modules) {
     delete g_index;
     g_index = new StringHashMap(128);
     for (int32_t i = 0; i < BUILTIN_VARIABLE_LIMIT; ++i) {
@@ -83,10 +326,9 @@ void Variable_InitBuiltins() {
         g_table[i] = kEmptyEntry;
     }
     g_count = 0;
-    Variable_RegisterInstanceBuiltins();
+    for (const char* name : kInstanceOrder) AddFromRows(modules, name);
     Variable_InstanceBuiltinCount = g_count;
-    Variable_RegisterGlobalBuiltins();
-    Variable_RegisterPlatformBuiltins();
+    for (const char* name : kGlobalOrder) AddFromRows(modules, name);
 }
 
 void Variable_AddBuiltin(const char* name, BuiltinGetter getter, BuiltinSetter setter) {

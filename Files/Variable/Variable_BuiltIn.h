@@ -5,6 +5,9 @@
 // Variable_SetValue, which also serve script variables kept in an object's slots (id 100000 + slot).
 
 #include <cstdint>
+#include <span>
+
+#include "Files/Base/AreaModule.h"
 
 #include "Files/Code/RuntimeHooks.h"
 
@@ -27,8 +30,11 @@ extern int32_t Variable_InstanceBuiltinCount;
 // Set after a target lookup that found no instance.
 extern uint8_t Variable_TargetNotFound;
 
-// Fills the table: the per-instance group, then the global group, then the platform's six.
-void Variable_InitBuiltins();
+// Fills the table in its fixed order: the per-instance group, then the global group with the
+// platform's six at its end. Each name takes its getter and setter from the first of the modules'
+// variable rows that names it; a name no row names stays a placeholder that reads undefined and
+// refuses writes, keeping its id in place. Start-up passes Runner_Modules().
+void Variable_InitBuiltins(std::span<const AreaModule* const> modules);
 void Variable_AddBuiltin(const char* name, BuiltinGetter getter, BuiltinSetter setter);
 int32_t Variable_FindBuiltin(const char* name);
 const char* Variable_BuiltinName(int32_t id);
@@ -56,8 +62,3 @@ int32_t Variable_RoundedSingle(const ScriptValue* value);
 bool Variable_Flag(const ScriptValue* value);
 float Variable_FloatField(const ScriptValue* value);
 int32_t Variable_ClampElement(int32_t arrayIndex, int32_t lastElement);
-
-// The registration groups (one file each).
-void Variable_RegisterInstanceBuiltins();
-void Variable_RegisterGlobalBuiltins();
-void Variable_RegisterPlatformBuiltins();

@@ -24,7 +24,7 @@ protected:
         RuntimeHooks_Reset();
         g_RuntimeHooks.messageBox = CaptureMessage;
         g_messages.clear();
-        Variable_InitBuiltins();
+        Variable_InitBuiltins(Runner_Modules());
     }
     void TearDown() override {
         Variable_FreeBuiltins();

@@ -127,13 +127,7 @@ bool GV_DatePart(VLObjectBase*, int32_t, ScriptValue* out) {
     return VariableOut_Real(out, now.*Field + Offset);
 }
 
-struct Accessor {
-    const char* name;
-    BuiltinGetter getter;
-    BuiltinSetter setter;
-};
-
-const Accessor kAccessors[] = {
+const BuiltinVariableRow kAccessors[] = {
     {"debug_mode", GV_DebugMode, nullptr},
     {"score", GV_Score, SV_Score},
     {"lives", GV_Lives, SV_Lives},
@@ -169,15 +163,7 @@ const Accessor kAccessors[] = {
 
 }  // namespace
 
-bool Variable_GameAccessors(const char* name, BuiltinGetter* getter, BuiltinSetter* setter) {
-    for (const Accessor& a : kAccessors) {
-        if (std::strcmp(a.name, name) != 0) continue;
-        *getter = a.getter;
-        *setter = a.setter;
-        return true;
-    }
-    return false;
-}
+extern const BuiltinVariableTable Variable_GameVariables = kAccessors;
 
 std::string Variable_DirectoryValue(const std::string& folder) {
     // Paths inside the runner use '/', so the separator ensured at the end is '/'.

@@ -21,7 +21,7 @@ class GameVariables : public ObjectWorld {
 protected:
     void SetUp() override {
         ObjectWorld::SetUp();
-        Variable_InitBuiltins();
+        Variable_InitBuiltins(Runner_Modules());
         GameValues_Init();
     }
     void TearDown() override {

@@ -1,9 +1,8 @@
 // The global group of built-in variables (ids 86 to 205) and the platform's six. Their getters
-// ignore the self object. This file keeps the registration order and holds the arguments of the
-// running script, the constant-like values, the running event and the error state; the game-wide
-// values (Variable_GameGroup.cpp) and the input variables (Variable_InputGroup.cpp) come from their
-// group files. Variables whose owners have not landed answer undefined and refuse writes, keeping
-// their ids in place.
+// ignore the self object. This file holds the arguments of the running script, the constant-like
+// values, the running event and the error state; the game-wide values (Variable_GameGroup.cpp), the
+// input variables (Variable_InputGroup.cpp) and the room's (Files/Room/RoomVariables.cpp) come from
+// their group files. The order of the ids stands in Variable_BuiltIn.cpp.
 
 #include <cmath>
 #include <cstdio>
@@ -18,9 +17,7 @@
 #include "Files/Script/Script_Main.h"
 #include "Files/Variable/Variable_Accessors.h"
 #include "Files/Variable/Variable_BuiltIn.h"
-#include "Files/Room/RoomVariables.h"
 #include "Files/Variable/Variable_Groups.h"
-#include "Files/Variable/Variable_Input.h"
 
 namespace {
 
@@ -130,139 +127,6 @@ bool GV_ArgumentRelative(VLObjectBase*, int32_t, ScriptValue* out) {
     return true;
 }
 
-// A variable whose owner supplies its accessors (the game values, the input layer, the rooms), else a
-// placeholder.
-void AddOwnedOrPlaceholder(const char* name) {
-    BuiltinGetter getter = GV_Undefined;
-    BuiltinSetter setter = nullptr;
-    if (!Variable_GameAccessors(name, &getter, &setter) && !Variable_InputAccessors(name, &getter, &setter)) {
-        Variable_RoomAccessors(name, &getter, &setter);
-    }
-    Variable_AddBuiltin(name, getter, setter);
-}
-
-}  // namespace
-
-void Variable_RegisterGlobalBuiltins() {
-    Variable_AddBuiltin("argument_relative", GV_ArgumentRelative, nullptr);
-    Variable_AddBuiltin("argument", GV_Argument, SV_Argument);
-    const BuiltinGetter argumentGetters[16] = {GV_ArgumentN<0>,  GV_ArgumentN<1>,  GV_ArgumentN<2>,  GV_ArgumentN<3>,
-                                               GV_ArgumentN<4>,  GV_ArgumentN<5>,  GV_ArgumentN<6>,  GV_ArgumentN<7>,
-                                               GV_ArgumentN<8>,  GV_ArgumentN<9>,  GV_ArgumentN<10>, GV_ArgumentN<11>,
-                                               GV_ArgumentN<12>, GV_ArgumentN<13>, GV_ArgumentN<14>, GV_ArgumentN<15>};
-    const BuiltinSetter argumentSetters[16] = {SV_ArgumentN<0>,  SV_ArgumentN<1>,  SV_ArgumentN<2>,  SV_ArgumentN<3>,
-                                               SV_ArgumentN<4>,  SV_ArgumentN<5>,  SV_ArgumentN<6>,  SV_ArgumentN<7>,
-                                               SV_ArgumentN<8>,  SV_ArgumentN<9>,  SV_ArgumentN<10>, SV_ArgumentN<11>,
-                                               SV_ArgumentN<12>, SV_ArgumentN<13>, SV_ArgumentN<14>, SV_ArgumentN<15>};
-    for (int i = 0; i < 16; ++i) {
-        char name[16];
-        std::snprintf(name, sizeof name, "argument%d", i);
-        Variable_AddBuiltin(name, argumentGetters[i], argumentSetters[i]);
-    }
-    Variable_AddBuiltin("argument_count", GV_ArgumentCount, nullptr);
-    AddOwnedOrPlaceholder("debug_mode");
-    Variable_AddBuiltin("pointer_invalid", GV_PointerInvalid, nullptr);
-    Variable_AddBuiltin("pointer_null", GV_PointerNull, nullptr);
-    Variable_AddBuiltin("undefined", GV_Undefined, nullptr);
-    Variable_AddBuiltin("NaN", GV_NaN, nullptr);
-    Variable_AddBuiltin("infinity", GV_Infinity, nullptr);
-    for (const char* name :
-         {"room", "room_first", "room_last", "transition_kind", "transition_steps", "score", "lives", "health"}) {
-        AddOwnedOrPlaceholder(name);
-    }
-    for (const char* name : {"game_id",
-                             "game_guid",
-                             "game_display_name",
-                             "game_project_name",
-                             "game_save_id",
-                             "working_directory",
-                             "temp_directory",
-                             "program_directory",
-                             "instance_count",
-                             "instance_id",
-                             "room_width",
-                             "room_height",
-                             "room_caption",
-                             "room_speed",
-                             "room_persistent",
-                             "background_color",
-                             "background_showcolor",
-                             "background_colour",
-                             "background_showcolour",
-                             "background_visible",
-                             "background_foreground",
-                             "background_index",
-                             "background_x",
-                             "background_y",
-                             "background_width",
-                             "background_height",
-                             "background_htiled",
-                             "background_vtiled",
-                             "background_xscale",
-                             "background_yscale",
-                             "background_hspeed",
-                             "background_vspeed",
-                             "background_blend",
-                             "background_alpha",
-                             "view_enabled",
-                             "view_current",
-                             "view_visible",
-                             "view_xview",
-                             "view_yview",
-                             "view_wview",
-                             "view_hview",
-                             "view_xport",
-                             "view_yport",
-                             "view_wport",
-                             "view_hport",
-                             "view_angle",
-                             "view_hborder",
-                             "view_vborder",
-                             "view_hspeed",
-                             "view_vspeed",
-                             "view_object",
-                             "view_surface_id",
-                             "view_camera",
-                             "mouse_x",
-                             "mouse_y",
-                             "mouse_button",
-                             "mouse_lastbutton",
-                             "keyboard_key",
-                             "keyboard_lastkey",
-                             "keyboard_lastchar",
-                             "keyboard_string",
-                             "cursor_sprite",
-                             "show_score",
-                             "show_lives",
-                             "show_health",
-                             "caption_score",
-                             "caption_lives",
-                             "caption_health",
-                             "fps",
-                             "fps_real",
-                             "current_time",
-                             "current_year",
-                             "current_month",
-                             "current_day",
-                             "current_weekday",
-                             "current_hour",
-                             "current_minute",
-                             "current_second"}) {
-        AddOwnedOrPlaceholder(name);
-    }
-    Variable_AddBuiltin("event_type", GV_EventType, nullptr);
-    Variable_AddBuiltin("event_number", GV_EventNumber, nullptr);
-    Variable_AddBuiltin("event_object", GV_EventObject, nullptr);
-    Variable_AddBuiltin("event_action", GV_EventAction, nullptr);
-    AddOwnedOrPlaceholder("secure_mode");
-    Variable_AddBuiltin("error_occurred", GV_ErrorOccurred, SV_ErrorOccurred);
-    Variable_AddBuiltin("error_last", GV_ErrorLast, SV_ErrorLast);
-    AddOwnedOrPlaceholder("application_surface");
-    Variable_AddBuiltin("font_texture_page_size", GV_FontTexturePageSize, SV_FontTexturePageSize);
-}
-
-namespace {
-
 bool GV_Real(ScriptValue* out, double value) {
     *out = ScriptValue::Real(value);
     return true;
@@ -275,14 +139,48 @@ bool GV_OsBrowser(VLObjectBase*, int32_t, ScriptValue* out) { return GV_Real(out
 bool GV_BrowserWidth(VLObjectBase*, int32_t, ScriptValue* out) { return GV_Real(out, g_Window.clientWidth); }
 bool GV_BrowserHeight(VLObjectBase*, int32_t, ScriptValue* out) { return GV_Real(out, g_Window.clientHeight); }
 
+// The group's own rows and the platform's six read-only variables; the game-wide values, the input
+// variables and the room's come from their group files.
+const BuiltinVariableRow kRows[] = {
+    {"argument_relative", GV_ArgumentRelative, nullptr},
+    {"argument", GV_Argument, SV_Argument},
+    {"argument0", GV_ArgumentN<0>, SV_ArgumentN<0>},
+    {"argument1", GV_ArgumentN<1>, SV_ArgumentN<1>},
+    {"argument2", GV_ArgumentN<2>, SV_ArgumentN<2>},
+    {"argument3", GV_ArgumentN<3>, SV_ArgumentN<3>},
+    {"argument4", GV_ArgumentN<4>, SV_ArgumentN<4>},
+    {"argument5", GV_ArgumentN<5>, SV_ArgumentN<5>},
+    {"argument6", GV_ArgumentN<6>, SV_ArgumentN<6>},
+    {"argument7", GV_ArgumentN<7>, SV_ArgumentN<7>},
+    {"argument8", GV_ArgumentN<8>, SV_ArgumentN<8>},
+    {"argument9", GV_ArgumentN<9>, SV_ArgumentN<9>},
+    {"argument10", GV_ArgumentN<10>, SV_ArgumentN<10>},
+    {"argument11", GV_ArgumentN<11>, SV_ArgumentN<11>},
+    {"argument12", GV_ArgumentN<12>, SV_ArgumentN<12>},
+    {"argument13", GV_ArgumentN<13>, SV_ArgumentN<13>},
+    {"argument14", GV_ArgumentN<14>, SV_ArgumentN<14>},
+    {"argument15", GV_ArgumentN<15>, SV_ArgumentN<15>},
+    {"argument_count", GV_ArgumentCount, nullptr},
+    {"pointer_invalid", GV_PointerInvalid, nullptr},
+    {"pointer_null", GV_PointerNull, nullptr},
+    {"undefined", GV_Undefined, nullptr},
+    {"NaN", GV_NaN, nullptr},
+    {"infinity", GV_Infinity, nullptr},
+    {"event_type", GV_EventType, nullptr},
+    {"event_number", GV_EventNumber, nullptr},
+    {"event_object", GV_EventObject, nullptr},
+    {"event_action", GV_EventAction, nullptr},
+    {"error_occurred", GV_ErrorOccurred, SV_ErrorOccurred},
+    {"error_last", GV_ErrorLast, SV_ErrorLast},
+    {"font_texture_page_size", GV_FontTexturePageSize, SV_FontTexturePageSize},
+    {"os_type", GV_OsType, nullptr},
+    {"os_device", GV_OsDevice, nullptr},
+    {"os_version", GV_OsVersion, nullptr},
+    {"os_browser", GV_OsBrowser, nullptr},
+    {"browser_width", GV_BrowserWidth, nullptr},
+    {"browser_height", GV_BrowserHeight, nullptr},
+};
+
 }  // namespace
 
-// The platform's six read-only variables.
-void Variable_RegisterPlatformBuiltins() {
-    Variable_AddBuiltin("os_type", GV_OsType, nullptr);
-    Variable_AddBuiltin("os_device", GV_OsDevice, nullptr);
-    Variable_AddBuiltin("os_version", GV_OsVersion, nullptr);
-    Variable_AddBuiltin("os_browser", GV_OsBrowser, nullptr);
-    Variable_AddBuiltin("browser_width", GV_BrowserWidth, nullptr);
-    Variable_AddBuiltin("browser_height", GV_BrowserHeight, nullptr);
-}
+extern const BuiltinVariableTable Variable_GlobalVariables = kRows;

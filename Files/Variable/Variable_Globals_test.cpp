@@ -39,7 +39,7 @@ class Globals : public ::testing::Test {
 protected:
     void SetUp() override {
         g_Headless = true;
-        Variable_InitBuiltins();
+        Variable_InitBuiltins(Runner_Modules());
         Variable_InitNameTables(3, 3, 0);
         for (int i = 0; i < 3; ++i)
             Variable_RegisterName(i == 0 ? "draw_self" : i == 1 ? "hp" : "name", VARIABLE_KIND_GLOBAL, i);

@@ -1,16 +1,23 @@
 #pragma once
-// Accessors of the built-in variables by name, one lookup per group file. The registration in
-// Variable_GlobalGroup.cpp and Variable_InstanceGroup.cpp keeps the fixed order of the ids and asks
-// each group for the getter and setter of a name; a name no group answers stays a placeholder.
+// The rows of the built-in variables this area owns, one table per group file (the Variable
+// module's rows). The fixed order of the ids stands in Variable_BuiltIn.cpp.
 
 #include <string>
 
-#include "Files/Code/RuntimeHooks.h"
+#include "Files/Base/AreaModule.h"
 
+// The instance's own fields and state, and the read-only async_load, event_data, display_aa,
+// delta_time and webgl_enabled.
+extern const BuiltinVariableTable Variable_InstanceVariables;
+// The arguments of the running script, constant-like values, the running event, the error state and
+// the platform's six.
+extern const BuiltinVariableTable Variable_GlobalVariables;
 // Score, lives, health and captions, game facts and folders, dates, frame rates, the cursor.
-bool Variable_GameAccessors(const char* name, BuiltinGetter* getter, BuiltinSetter* setter);
+extern const BuiltinVariableTable Variable_GameVariables;
+// keyboard_*, mouse_* (values in the input layer, Files/IO/IO_Input.h).
+extern const BuiltinVariableTable Variable_InputVariables;
 // The phy_ variables of the instance group.
-bool Variable_PhysicsAccessors(const char* name, BuiltinGetter* getter, BuiltinSetter* setter);
+extern const BuiltinVariableTable Variable_PhysicsVariables;
 
 // The working directory: computed once per game life from the game file's path (the folder up to
 // and including its last separator), printed on the debug console; empty without a separator.

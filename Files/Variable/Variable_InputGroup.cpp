@@ -9,7 +9,7 @@
 #include "Files/IO/IO_Input.h"
 #include "Files/Variable/Variable_Accessors.h"
 #include "Files/Variable/Variable_BuiltIn.h"
-#include "Files/Variable/Variable_Input.h"
+#include "Files/Variable/Variable_Groups.h"
 
 namespace {
 
@@ -67,13 +67,7 @@ bool SV_MouseLastButton(VLObjectBase*, int32_t, const ScriptValue* value) {
 bool GV_MouseX(VLObjectBase*, int32_t, ScriptValue* out) { return VariableOut_Real(out, IO_MouseX(kMouse)); }
 bool GV_MouseY(VLObjectBase*, int32_t, ScriptValue* out) { return VariableOut_Real(out, IO_MouseY(kMouse)); }
 
-struct InputVariable {
-    const char* name;
-    BuiltinGetter getter;
-    BuiltinSetter setter;
-};
-
-const InputVariable kInputVariables[] = {
+const BuiltinVariableRow kInputVariables[] = {
     {"mouse_x", GV_MouseX, nullptr},
     {"mouse_y", GV_MouseY, nullptr},
     {"mouse_button", GV_MouseButton, SV_MouseButton},
@@ -86,13 +80,4 @@ const InputVariable kInputVariables[] = {
 
 }  // namespace
 
-bool Variable_InputAccessors(const char* name, BuiltinGetter* getter, BuiltinSetter* setter) {
-    for (const InputVariable& v : kInputVariables) {
-        if (std::strcmp(v.name, name) == 0) {
-            *getter = v.getter;
-            *setter = v.setter;
-            return true;
-        }
-    }
-    return false;
-}
+extern const BuiltinVariableTable Variable_InputVariables = kInputVariables;

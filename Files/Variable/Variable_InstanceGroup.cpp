@@ -5,7 +5,6 @@
 // physics group's (Variable_PhysicsGroup.cpp). Every getter gives a real.
 
 #include <cmath>
-#include <cstring>
 
 #include "Files/Code/ArgumentFetch.h"
 #include "Files/Code/ScriptValue.h"
@@ -15,7 +14,6 @@
 #include "Files/Object/EventDispatch.h"
 #include "Files/Object/Instance.h"
 #include "Files/Object/Instance_BBox.h"
-#include "Files/Path/InstancePath_Variables.h"
 #include "Files/Base/FrameState.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Main.h"
@@ -236,121 +234,61 @@ bool GV_WebGL(VLObjectBase*, int32_t, ScriptValue* out) {
     return true;
 }
 
-struct Accessor {
-    const char* name;
-    BuiltinGetter getter;
-};
-const Accessor kUnboundVariables[] = {
-    {"async_load", GV_AsyncLoad}, {"event_data", GV_EventData}, {"display_aa", GV_DisplayAA},
-    {"delta_time", GV_DeltaTime}, {"webgl_enabled", GV_WebGL},
-};
+}  // namespace
 
-// Placeholder of the variables whose owners have not landed: reads give undefined.
-bool GV_Undefined(VLObjectBase*, int32_t, ScriptValue* out) {
-    out->kind = VALUE_UNDEFINED;
-    out->flags = 0;
-    out->v64 = 0;
-    return true;
-}
+namespace {
+
+// The group's own rows; the path and timeline variables are the path module's, the phy_ ones the
+// physics group's. async_load, event_data, display_aa, delta_time and webgl_enabled are read-only.
+const BuiltinVariableRow kRows[] = {
+    {"x", GV_Float<&CInstance::x>, SV_X},
+    {"y", GV_Float<&CInstance::y>, SV_Y},
+    {"xprevious", GV_Float<&CInstance::xprevious>, SV_Float<&CInstance::xprevious>},
+    {"yprevious", GV_Float<&CInstance::yprevious>, SV_Float<&CInstance::yprevious>},
+    {"xstart", GV_Float<&CInstance::xstart>, SV_Float<&CInstance::xstart>},
+    {"ystart", GV_Float<&CInstance::ystart>, SV_Float<&CInstance::ystart>},
+    {"hspeed", GV_Float<&CInstance::hspeed>, SV_Through<&CInstance::SetHspeed>},
+    {"vspeed", GV_Float<&CInstance::vspeed>, SV_Through<&CInstance::SetVspeed>},
+    {"direction", GV_Float<&CInstance::direction>, SV_Through<&CInstance::SetDirection>},
+    {"speed", GV_Float<&CInstance::speed>, SV_Through<&CInstance::SetSpeed>},
+    {"friction", GV_Float<&CInstance::friction>, SV_Float<&CInstance::friction>},
+    {"gravity", GV_Float<&CInstance::gravity>, SV_Float<&CInstance::gravity>},
+    {"gravity_direction", GV_Float<&CInstance::gravityDirection>, SV_Float<&CInstance::gravityDirection>},
+    {"in_collision_tree", GV_FlagBit<INSTANCE_IN_COLLISION_TREE>, nullptr},
+    {"object_index", GV_Int<&CInstance::objectIndex>, nullptr},
+    {"id", GV_Int<&CInstance::id>, nullptr},
+    {"alarm", GV_Alarm, SV_Alarm},
+    {"solid", GV_FlagBit<INSTANCE_SOLID>, SV_Solid},
+    {"visible", GV_FlagBit<INSTANCE_VISIBLE>, SV_FlagBit<INSTANCE_VISIBLE>},
+    {"persistent", GV_FlagBit<INSTANCE_PERSISTENT>, SV_FlagBit<INSTANCE_PERSISTENT>},
+    {"depth", GV_Float<&CInstance::depth>, SV_Depth},
+    {"bbox_left", GV_BBox<&CInstance::bboxLeft>, nullptr},
+    {"bbox_right", GV_BBox<&CInstance::bboxRight>, nullptr},
+    {"bbox_top", GV_BBox<&CInstance::bboxTop>, nullptr},
+    {"bbox_bottom", GV_BBox<&CInstance::bboxBottom>, nullptr},
+    {"sprite_index", GV_Int<&CInstance::spriteIndex>, SV_SpriteIndex},
+    {"image_index", GV_ImageIndex, SV_Float<&CInstance::imageIndex>},
+    {"image_single", GV_ImageSingle, SV_ImageSingle},
+    {"image_number", GV_ImageNumber, nullptr},
+    {"sprite_width", GV_SpriteMeasure<0>, nullptr},
+    {"sprite_height", GV_SpriteMeasure<1>, nullptr},
+    {"sprite_xoffset", GV_SpriteMeasure<2>, nullptr},
+    {"sprite_yoffset", GV_SpriteMeasure<3>, nullptr},
+    {"image_xscale", GV_Float<&CInstance::imageXScale>, SV_Through<&CInstance::SetImageXScale>},
+    {"image_yscale", GV_Float<&CInstance::imageYScale>, SV_Through<&CInstance::SetImageYScale>},
+    {"image_angle", GV_Float<&CInstance::imageAngle>, SV_Through<&CInstance::SetImageAngle>},
+    {"image_alpha", GV_Float<&CInstance::imageAlpha>, SV_Through<&CInstance::SetImageAlpha>},
+    {"image_blend", GV_ImageBlend, SV_ImageBlend},
+    {"image_speed", GV_Float<&CInstance::imageSpeed>, SV_Float<&CInstance::imageSpeed>},
+    {"mask_index", GV_Int<&CInstance::maskIndex>, SV_MaskIndex},
+    {"layer", GV_Int<&CInstance::layerId>, SV_Int<&CInstance::layerId>},
+    {"async_load", GV_AsyncLoad, nullptr},
+    {"event_data", GV_EventData, nullptr},
+    {"display_aa", GV_DisplayAA, nullptr},
+    {"delta_time", GV_DeltaTime, nullptr},
+    {"webgl_enabled", GV_WebGL, nullptr},
+};
 
 }  // namespace
 
-void Variable_RegisterInstanceBuiltins() {
-    Variable_AddBuiltin("x", GV_Float<&CInstance::x>, SV_X);
-    Variable_AddBuiltin("y", GV_Float<&CInstance::y>, SV_Y);
-    Variable_AddBuiltin("xprevious", GV_Float<&CInstance::xprevious>, SV_Float<&CInstance::xprevious>);
-    Variable_AddBuiltin("yprevious", GV_Float<&CInstance::yprevious>, SV_Float<&CInstance::yprevious>);
-    Variable_AddBuiltin("xstart", GV_Float<&CInstance::xstart>, SV_Float<&CInstance::xstart>);
-    Variable_AddBuiltin("ystart", GV_Float<&CInstance::ystart>, SV_Float<&CInstance::ystart>);
-    Variable_AddBuiltin("hspeed", GV_Float<&CInstance::hspeed>, SV_Through<&CInstance::SetHspeed>);
-    Variable_AddBuiltin("vspeed", GV_Float<&CInstance::vspeed>, SV_Through<&CInstance::SetVspeed>);
-    Variable_AddBuiltin("direction", GV_Float<&CInstance::direction>, SV_Through<&CInstance::SetDirection>);
-    Variable_AddBuiltin("speed", GV_Float<&CInstance::speed>, SV_Through<&CInstance::SetSpeed>);
-    Variable_AddBuiltin("friction", GV_Float<&CInstance::friction>, SV_Float<&CInstance::friction>);
-    Variable_AddBuiltin("gravity", GV_Float<&CInstance::gravity>, SV_Float<&CInstance::gravity>);
-    Variable_AddBuiltin("gravity_direction", GV_Float<&CInstance::gravityDirection>,
-                        SV_Float<&CInstance::gravityDirection>);
-    Variable_AddBuiltin("in_collision_tree", GV_FlagBit<INSTANCE_IN_COLLISION_TREE>, nullptr);
-    Variable_AddBuiltin("object_index", GV_Int<&CInstance::objectIndex>, nullptr);
-    Variable_AddBuiltin("id", GV_Int<&CInstance::id>, nullptr);
-    Variable_AddBuiltin("alarm", GV_Alarm, SV_Alarm);
-    Variable_AddBuiltin("solid", GV_FlagBit<INSTANCE_SOLID>, SV_Solid);
-    Variable_AddBuiltin("visible", GV_FlagBit<INSTANCE_VISIBLE>, SV_FlagBit<INSTANCE_VISIBLE>);
-    Variable_AddBuiltin("persistent", GV_FlagBit<INSTANCE_PERSISTENT>, SV_FlagBit<INSTANCE_PERSISTENT>);
-    Variable_AddBuiltin("depth", GV_Float<&CInstance::depth>, SV_Depth);
-    Variable_AddBuiltin("bbox_left", GV_BBox<&CInstance::bboxLeft>, nullptr);
-    Variable_AddBuiltin("bbox_right", GV_BBox<&CInstance::bboxRight>, nullptr);
-    Variable_AddBuiltin("bbox_top", GV_BBox<&CInstance::bboxTop>, nullptr);
-    Variable_AddBuiltin("bbox_bottom", GV_BBox<&CInstance::bboxBottom>, nullptr);
-    Variable_AddBuiltin("sprite_index", GV_Int<&CInstance::spriteIndex>, SV_SpriteIndex);
-    Variable_AddBuiltin("image_index", GV_ImageIndex, SV_Float<&CInstance::imageIndex>);
-    Variable_AddBuiltin("image_single", GV_ImageSingle, SV_ImageSingle);
-    Variable_AddBuiltin("image_number", GV_ImageNumber, nullptr);
-    Variable_AddBuiltin("sprite_width", GV_SpriteMeasure<0>, nullptr);
-    Variable_AddBuiltin("sprite_height", GV_SpriteMeasure<1>, nullptr);
-    Variable_AddBuiltin("sprite_xoffset", GV_SpriteMeasure<2>, nullptr);
-    Variable_AddBuiltin("sprite_yoffset", GV_SpriteMeasure<3>, nullptr);
-    Variable_AddBuiltin("image_xscale", GV_Float<&CInstance::imageXScale>, SV_Through<&CInstance::SetImageXScale>);
-    Variable_AddBuiltin("image_yscale", GV_Float<&CInstance::imageYScale>, SV_Through<&CInstance::SetImageYScale>);
-    Variable_AddBuiltin("image_angle", GV_Float<&CInstance::imageAngle>, SV_Through<&CInstance::SetImageAngle>);
-    Variable_AddBuiltin("image_alpha", GV_Float<&CInstance::imageAlpha>, SV_Through<&CInstance::SetImageAlpha>);
-    Variable_AddBuiltin("image_blend", GV_ImageBlend, SV_ImageBlend);
-    Variable_AddBuiltin("image_speed", GV_Float<&CInstance::imageSpeed>, SV_Float<&CInstance::imageSpeed>);
-    Variable_AddBuiltin("mask_index", GV_Int<&CInstance::maskIndex>, SV_MaskIndex);
-    for (const char* name : {"path_index",
-                             "path_position",
-                             "path_positionprevious",
-                             "path_speed",
-                             "path_scale",
-                             "path_orientation",
-                             "path_endaction",
-                             "timeline_index",
-                             "timeline_position",
-                             "timeline_speed",
-                             "timeline_running",
-                             "timeline_loop",
-                             "async_load",
-                             "event_data",
-                             "phy_rotation",
-                             "phy_position_x",
-                             "phy_position_y",
-                             "phy_angular_velocity",
-                             "phy_linear_velocity_x",
-                             "phy_linear_velocity_y",
-                             "phy_speed_x",
-                             "phy_speed_y",
-                             "phy_angular_damping",
-                             "phy_linear_damping",
-                             "phy_bullet",
-                             "phy_fixed_rotation",
-                             "phy_active",
-                             "phy_mass",
-                             "phy_inertia",
-                             "phy_com_x",
-                             "phy_com_y",
-                             "phy_speed",
-                             "phy_dynamic",
-                             "phy_kinematic",
-                             "phy_sleeping",
-                             "phy_position_xprevious",
-                             "phy_position_yprevious",
-                             "phy_collision_points",
-                             "phy_collision_x",
-                             "phy_collision_y",
-                             "phy_col_normal_x",
-                             "phy_col_normal_y",
-                             "display_aa",
-                             "delta_time",
-                             "webgl_enabled"}) {
-        BuiltinGetter getter = GV_Undefined;
-        BuiltinSetter setter = nullptr;
-        if (!InstancePath_VariableAccessors(name, &getter, &setter) &&
-            !Variable_PhysicsAccessors(name, &getter, &setter)) {
-            for (const Accessor& a : kUnboundVariables) {
-                if (std::strcmp(a.name, name) == 0) getter = a.getter;
-            }
-        }
-        Variable_AddBuiltin(name, getter, setter);
-    }
-    Variable_AddBuiltin("layer", GV_Int<&CInstance::layerId>, SV_Int<&CInstance::layerId>);
-}
+extern const BuiltinVariableTable Variable_InstanceVariables = kRows;

@@ -28,7 +28,7 @@ class InstanceVariables : public ObjectWorld {
 protected:
     void SetUp() override {
         ObjectWorld::SetUp();
-        Variable_InitBuiltins();
+        Variable_InitBuiltins(Runner_Modules());
         Declare(0, "obj_ship");
         Complete();
         self = Place(0);

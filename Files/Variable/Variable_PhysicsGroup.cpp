@@ -60,18 +60,12 @@ bool SV_Physics(VLObjectBase* self, int32_t, const ScriptValue* value) {
     return true;
 }
 
-struct Accessor {
-    const char* name;
-    BuiltinGetter getter;
-    BuiltinSetter setter;
-};
-
 #define READ_WRITE(name, v) \
     { name, GV_Physics<PV::v>, SV_Physics<PV::v> }
 #define READ_ONLY(name, v) \
     { name, GV_Physics<PV::v>, nullptr }
 
-const Accessor kAccessors[] = {
+const BuiltinVariableRow kAccessors[] = {
     READ_WRITE("phy_rotation", Rotation),
     READ_WRITE("phy_position_x", PositionX),
     READ_WRITE("phy_position_y", PositionY),
@@ -129,12 +123,4 @@ bool PhysicsVariable_NeedsWorld(PhysicsVariable v, bool forWrite) {
     }
 }
 
-bool Variable_PhysicsAccessors(const char* name, BuiltinGetter* getter, BuiltinSetter* setter) {
-    for (const Accessor& a : kAccessors) {
-        if (std::strcmp(a.name, name) != 0) continue;
-        *getter = a.getter;
-        *setter = a.setter;
-        return true;
-    }
-    return false;
-}
+extern const BuiltinVariableTable Variable_PhysicsVariables = kAccessors;

@@ -16,7 +16,7 @@ class GlobalObject : public StandardObjectsTest {
 protected:
     void BeforeStartUp() override {
         RegisterTestedGroups();
-        Variable_InitBuiltins();
+        Variable_InitBuiltins(Runner_Modules());
         Constant_AddReal("c_first", 1);
         Constant_AddReal("c_twice", 2);
         Constant_AddReal("c_twice", 3);  // a later entry hides an earlier one

@@ -61,7 +61,7 @@ uint32_t StringIndex(void* writer, const std::string& text) {
 
 // Names the runner reads as built-in variables are looked up by name when the file loads.
 bool IsBuiltinVariable(const std::string& name) {
-    if (Variable_BuiltinCount() == 0) Variable_InitBuiltins();
+    if (Variable_BuiltinCount() == 0) Variable_InitBuiltins(Runner_Modules());
     return Variable_FindBuiltin(name.c_str()) >= 0;
 }
 
