@@ -17,6 +17,9 @@ const std::string& Game_FilePath();
 bool Game_HasHeader();
 const char* Game_DisplayName();
 uint8_t Game_DebugFlag();
+// The general header's option word (its bits switch engine behaviours; all ones for a header
+// that carries none).
+uint64_t Game_OptionWord();
 // The loaded file itself (code units may point into it).
 GameFileBlock& Game_DataBlock();
 // options.ini beside the game file (null when there is none).

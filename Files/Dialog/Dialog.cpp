@@ -7,7 +7,6 @@
 #include "Files/Base/Console.h"
 #include "Files/Dialog/DialogPanel.h"
 #include "Files/DataStructures/DsMap.h"
-#include "Files/Function/Function_Interaction.h"
 #include "Files/Graphics/Win32/Window.h"
 #include "Files/Graphics_API/WinMetro/Graphics_DisplayM.h"
 #include "Files/IO/AsyncEvents.h"
@@ -306,5 +305,4 @@ void Dialog_Reset() {
     g_live.reset();
     DialogPanel_SetAvailableForTests(false);
     HostDialog_SetTestHook(nullptr);
-    Interaction_Reset();
 }

@@ -1,4 +1,17 @@
 #include "Files/Base/AreaModule.h"
+#include "Files/Function/Function_Action.h"
+#include "Files/Function/Function_Interaction.h"
 
-// The built-in functions' area brings its constants only: its state belongs to the areas it calls.
-const AreaModule Function_Module = {"Function", {}, nullptr, nullptr, {}, &Function_Constants};
+namespace {
+
+// The action built-ins' particle system and the interaction built-ins' dialog caption and splash
+// settings, as a fresh program has them.
+void Function_Reset() {
+    Action_Reset();
+    Interaction_Reset();
+}
+
+}  // namespace
+
+// The built-in functions' area: its constants and the state a few of its built-ins keep.
+const AreaModule Function_Module = {"Function", {}, nullptr, Function_Reset, {}, &Function_Constants};

@@ -5,7 +5,7 @@
 #include "Files/Object/Instance.h"
 #include "Files/Object/Object.h"
 #include "Files/Object/ObjectChunk.h"
-#include "Files/Run/GameLoad.h"
+#include "Files/Base/LoadedGame.h"
 #include "Files/Base/RunHooks.h"
 #include "Files/Sprite/SpriteServices.h"
 
@@ -17,7 +17,7 @@ double ImageIndexOf(CInstance* instance) { return instance ? instance->GetImageI
 
 // Game start: the header's settings, then the per-event object lists the frame walks.
 bool PrepareObjects() {
-    g_ObjectListSettings.forcePairs = (g_GameData.header.optionWord & kHeaderCollisionPairsBit) != 0;
+    g_ObjectListSettings.forcePairs = (Game_OptionWord() & kHeaderCollisionPairsBit) != 0;
     g_InstanceNewerModel = Game_IsNewerModel();
     Collision_ApplyOptions();
     if (!Object_Prepare()) return false;

@@ -1,6 +1,5 @@
 #include "Files/Particle/ParticleServices.h"
 
-#include "Files/Function/Function_Action.h"
 #include "Files/Particle/Effects.h"
 #include "Files/Particle/ParticleDraw.h"
 #include "Files/Particle/ParticleTables.h"
@@ -58,6 +57,5 @@ void Particle_RoomStart() {
 
 void Particle_Reset() {
     ForgetAll();
-    Action_Reset();
     Particle_ForgetShapeTextures();
 }

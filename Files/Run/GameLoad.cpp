@@ -239,6 +239,7 @@ const std::string& Game_FilePath() { return g_GameData.gameFile; }
 bool Game_HasHeader() { return g_GameData.hasHeader; }
 const char* Game_DisplayName() { return g_GameData.header.displayName ? g_GameData.header.displayName : ""; }
 uint8_t Game_DebugFlag() { return g_GameData.header.debugFlag; }
+uint64_t Game_OptionWord() { return g_GameData.header.optionWord; }
 GameFileBlock& Game_DataBlock() { return g_GameData.block; }
 IniFile* Game_OptionsIni() { return g_GameData.ini.get(); }
 
