@@ -995,8 +995,10 @@ void Write(const Manifest& m, const std::vector<ObjectSettings>& objects, const 
     d.Close("{}");
     d.Newline();
 
-    // Timelines: the train's moments a second apart, the lightning's quick flashes.
-    const std::vector<std::vector<int>> steps = {{60, 120, 180, 240, 300, 360, 420}, {0, 1, 30, 32, 34, 60}};
+    // Timelines: the train's moments a second apart, the lightning's quick flashes. The lightning's
+    // moment 2 changes room and no moment runs while that change is pending, so its owner is
+    // persistent (objects.txt) and its last three moments follow on the first steps in the new room.
+    const std::vector<std::vector<int>> steps = {{60, 120, 180, 240, 300, 360, 420}, {0, 1, 30, 31, 32, 33}};
     d.Open("{}");
     d.Field("tag", "TMLN");
     d.Key("timelines");
