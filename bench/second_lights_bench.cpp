@@ -24,8 +24,8 @@
 #include "games/second/lights/LightCode.h"
 #include "host/os/Os.h"
 
-using namespace game2;
-using namespace game2::lights;
+using namespace secondgame;
+using namespace secondgame::lights;
 
 namespace {
 

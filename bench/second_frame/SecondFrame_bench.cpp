@@ -34,8 +34,8 @@
 #include "host/gpu/Gpu.h"
 #include "host/os/Os.h"
 
-using namespace game2;
-using namespace game2::lights;
+using namespace secondgame;
+using namespace secondgame::lights;
 
 namespace {
 

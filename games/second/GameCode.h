@@ -3,14 +3,14 @@
 // constants of its variables, the entries its link record binds, and the runner's kit for compiled
 // code (Files/Compiled/CompiledKit.h). Every function is written in the shape the ahead-of-time compiler emits: a debug
 // frame, one line mark per statement, game variables by slot, built-ins by registry index. Everything lives in
-// namespace game2: many function names exist in the first game too.
+// namespace secondgame: many function names exist in the first game too.
 
 #include <cstdint>
 #include <initializer_list>
 
 #include "Files/Compiled/CompiledKit.h"
 
-namespace game2 {
+namespace secondgame {
 
 using namespace compiled;
 
@@ -107,7 +107,7 @@ const char* PlaceholderName(int32_t i);
 #define SECOND_GLOBAL_SCRIPT(name) void name(CInstance*, CInstance*);
 #include "games/second/SecondGame.def"
 
-}  // namespace game2
+}  // namespace secondgame
 
 // The second game's link filler, which its program passes to the runner.
 CompiledGameLink* SecondGame_FillLinkRecord(CompiledGameLink* link);

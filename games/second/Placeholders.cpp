@@ -2,7 +2,7 @@
 // that what is left to write is always in view.
 #include "games/second/GameCode.h"
 
-namespace game2 {
+namespace secondgame {
 
 #define GAME2_PLACEHOLDER_SCRIPT(name)                                                   \
     ScriptValue* name(CInstance*, CInstance*, ScriptValue* result, int, ScriptValue**) { \
@@ -26,4 +26,4 @@ const char* const kPlaceholders[] = {
 int32_t CountPlaceholders() { return static_cast<int32_t>(sizeof kPlaceholders / sizeof kPlaceholders[0]) - 1; }
 const char* PlaceholderName(int32_t i) { return kPlaceholders[i]; }
 
-}  // namespace game2
+}  // namespace secondgame

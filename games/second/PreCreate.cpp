@@ -4,7 +4,7 @@
 
 #include "Files/Object/EventDispatch.h"
 
-namespace game2 {
+namespace secondgame {
 
 // event_inherited();
 #define GAME2_PRECREATE(object)                                                 \
@@ -169,4 +169,4 @@ GAME2_PRECREATE(teaserLeave)
 GAME2_PRECREATE(hardBassLeave)
 GAME2_PRECREATE(obj_bridgeGirlSky)
 
-}  // namespace game2
+}  // namespace secondgame

@@ -3,7 +3,7 @@
 #include "games/second/GameCode.h"
 #include "games/second/player/PlayerCalls.h"
 
-namespace game2 {
+namespace secondgame {
 
 namespace {
 
@@ -55,11 +55,11 @@ int32_t BuiltinIndex(Builtin function) {
     return function >= kBuiltinCount ? FindBuiltinOnce(entry) : entry.index;
 }
 
-}  // namespace game2
+}  // namespace secondgame
 
 // Stores the record's words; the name tables point at entries that live as long as the program.
 CompiledGameLink* SecondGame_FillLinkRecord(CompiledGameLink* link) {
-    using namespace game2;
+    using namespace secondgame;
     // Every load starts from the unbound tables: an earlier load (a restart) wrote its ids into them.
     int32_t n = 0;
     for (CompiledVariableEntry& entry : g_gameVariableEntries) {

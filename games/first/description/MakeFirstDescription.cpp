@@ -12,6 +12,7 @@
 
 #include "games/first/description/RideLandscape.h"
 #include "tools/gamedata/describe/BitmapFont.h"
+#include "tools/gamedata/describe/DescriptionChunks.h"
 #include "tools/gamedata/describe/DescriptionText.h"
 
 namespace {
@@ -346,76 +347,29 @@ std::string BlurPixel(bool horizontal) {
 }
 
 void WriteDescription(const Manifest& m, DescriptionText& d) {
-    d.Open("{}");
-    d.Key("chunks");
-    d.Open("[]");
-    d.Newline();
+    describe::BeginDescription(d);
 
     // General header: room order 0 .. 102, 60 steps a second, 1280 x 720.
     int lastInstance = 100000;
     for (const Room& room : m.rooms) lastInstance += static_cast<int>(room.instances.size());
-    d.Open("{}");
-    d.Field("tag", "GEN8");
-    d.Field("project_name", "FirstGame");
-    d.Field("display_name", "First Game");
-    d.Field("window_width", 1280);
-    d.Field("window_height", 720);
-    d.Field("game_speed", 60.0);
-    d.Field("model_version", 2);
-    d.Field("last_instance_id", lastInstance);
-    d.Key("room_order");
-    d.Open("[]");
-    for (size_t i = 0; i < m.rooms.size(); ++i) d.Integer(static_cast<long long>(i));
-    d.Close("[]");
-    d.Close("{}");
-    d.Newline();
-
-    d.Open("{}");
-    d.Field("tag", "OPTN");
-    d.Key("bit_names");
-    d.Open("[]");
-    d.String("show_cursor");
-    d.String("new_audio");
-    d.Close("[]");
-    d.Close("{}");
-    d.Newline();
+    describe::WriteGeneral(
+        d, {"FirstGame",
+            "First Game",
+            {{"window_width", 1280}, {"window_height", 720}, {"game_speed", 60.0}, {"model_version", 2}},
+            lastInstance,
+            static_cast<int>(m.rooms.size())});
+    describe::WriteOptionBits(d, {"show_cursor", "new_audio"});
 
     // Sounds: tones; music and ambience a few seconds, footsteps short, the rest a fraction.
-    d.Open("{}");
-    d.Field("tag", "SOND");
-    d.Key("sounds");
-    d.Open("[]");
-    for (int i = 0; i < kSoundCount; ++i) {
-        d.Open("{}");
-        d.Field("name", "snd_" + std::to_string(i));
-        d.Close("{}");
-    }
-    d.Close("[]");
-    d.Close("{}");
-    d.Newline();
-    d.Open("{}");
-    d.Field("tag", "AUDO");
-    d.Key("entries");
-    d.Open("[]");
+    std::vector<describe::Tone> tones;
     for (int i = 0; i < kSoundCount; ++i) {
         const bool loop = i == 41 || i == 42 || i == 49 || (i >= 14 && i <= 24) || i == 54 || i == 56;
         // The dark world's sound plays once, long enough for the lantern to bend its pitch.
         const double seconds =
             loop ? 2.0 : (i == 35 ? 8.0 : (i == 55 ? 2.0 : (i == 50 || i == 51 || i == 52 ? 0.1 : 0.25)));
-        d.Open("{}");
-        d.Key("tone");
-        d.Open("{}");
-        d.Field("wave", i % 2 ? "square" : "sine");
-        d.Field("frequency", 220.0 + 10.0 * i);
-        d.Field("seconds", seconds);
-        d.Field("rate", 22050);
-        d.Field("amplitude", 0.25);
-        d.Close("{}");
-        d.Close("{}");
+        tones.push_back({i % 2 ? "square" : "sine", 220.0 + 10.0 * i, seconds, 22050, 0.25});
     }
-    d.Close("[]");
-    d.Close("{}");
-    d.Newline();
+    describe::WriteSounds(d, tones);
 
     // Scripts at the numbers the code uses; a slot no script takes stays empty.
     std::vector<int> slots(37, -1);
@@ -435,32 +389,10 @@ void WriteDescription(const Manifest& m, DescriptionText& d) {
             slotNames[next++] = m.scriptNames[i];
         }
     }
-    d.Open("{}");
-    d.Field("tag", "SCPT");
-    d.Key("scripts");
-    d.Open("[]");
-    for (size_t i = 0; i < slots.size(); ++i) {
-        if (slots[i] < 0) {
-            d.Null();
-            continue;
-        }
-        d.Open("{}");
-        d.Field("name", slotNames[i]);
-        d.Field("code_index", slots[i]);
-        d.Close("{}");
-    }
-    d.Close("[]");
-    d.Close("{}");
-    d.Newline();
-
-    d.Open("{}");
-    d.Field("tag", "GLOB");
-    d.Key("code_indices");
-    d.Open("[]");
-    d.Integer(m.globalScript);
-    d.Close("[]");
-    d.Close("{}");
-    d.Newline();
+    std::vector<describe::Script> scripts;
+    for (size_t i = 0; i < slots.size(); ++i) scripts.push_back({slots[i] < 0 ? "" : slotNames[i], slots[i]});
+    describe::WriteScripts(d, scripts);
+    describe::WriteGlobalScripts(d, {m.globalScript});
 
     // Texture pages: one drawn image per (size, variant) the sprites use, and the font's glyph page.
     std::map<std::string, int> entries;
@@ -533,11 +465,9 @@ void WriteDescription(const Manifest& m, DescriptionText& d) {
     // and too much of its height to leave room beside or below it: every other image keeps its
     // place, on a later page.
     for (int i : kCastleFieldBackdrops) spriteFrames[i].push_back(entryFor(SpriteFor(i), i % 32));
-    d.Open("{}");
-    d.Field("tag", "TPAG");
+    describe::BeginChunk(d, "TPAG");
     d.Field("page_size", 1024);
-    d.Key("entries");
-    d.Open("[]");
+    describe::BeginList(d, "entries");
     for (const auto& image : images) {
         d.Open("{}");
         WriteImage(d, image.size.width, image.size.height, image.variant, image.rows, image.colour, image.background);
@@ -550,60 +480,28 @@ void WriteDescription(const Manifest& m, DescriptionText& d) {
         }
         d.Close("{}");
     }
-    d.Close("[]");
-    d.Close("{}");
-    d.Newline();
-    d.Open("{}");
-    d.Field("tag", "TXTR");
-    d.Key("pages");
-    d.Open("[]");
-    d.Close("[]");
-    d.Close("{}");
-    d.Newline();
+    describe::EndList(d);
+    describe::EndChunk(d);
+    describe::BeginChunk(d, "TXTR");
+    describe::BeginList(d, "pages");
+    describe::EndList(d);
+    describe::EndChunk(d);
 
-    d.Open("{}");
-    d.Field("tag", "SPRT");
-    d.Key("sprites");
-    d.Open("[]");
+    std::vector<describe::Sprite> sprites;
     for (int i = 0; i < kSpriteCount; ++i) {
         const SpriteSpec s = SpriteFor(i);
-        d.Open("{}");
-        d.Field("name", "spr_" + std::to_string(i));
-        d.Field("width", s.width);
-        d.Field("height", s.height);
-        d.Key("origin");
-        d.Open("[]");
-        d.Integer(s.originX);
-        d.Integer(s.originY);
-        d.Close("[]");
-        d.Field("speed", s.speed);
-        d.Field("speed_type", 1);
-        d.Key("frames");
-        d.Open("[]");
-        for (int entry : spriteFrames[i]) {
-            d.Open("{}");
-            d.Field("page_entry", "TPAG#" + std::to_string(entry));
-            d.Close("{}");
-        }
-        d.Close("[]");
-        d.Close("{}");
-        d.Newline();
+        sprites.push_back({s.width, s.height, s.originX, s.originY, s.speed, spriteFrames[i]});
     }
-    d.Close("[]");
-    d.Close("{}");
-    d.Newline();
+    describe::WriteSprites(d, sprites);
 
     // One font for text drawn before the game makes its own from sprite 58.
-    d.Open("{}");
-    d.Field("tag", "FONT");
-    d.Key("fonts");
-    d.Open("[]");
+    describe::BeginChunk(d, "FONT");
+    describe::BeginList(d, "fonts");
     d.Open("{}");
     d.Field("name", "fnt_default");
     d.Field("size", 12);
     d.Field("entry", fontEntry);
-    d.Key("glyphs");
-    d.Open("[]");
+    describe::BeginList(d, "glyphs");
     for (int c = kFontFirst; c <= kFontLast; ++c) {
         d.Open("{}");
         d.Field("code", c);
@@ -613,137 +511,88 @@ void WriteDescription(const Manifest& m, DescriptionText& d) {
         d.Field("h", kGlyphCell.height);
         d.Close("{}");
     }
-    d.Close("[]");
+    describe::EndList(d);
     d.Close("{}");
-    d.Close("[]");
-    d.Close("{}");
-    d.Newline();
+    describe::EndList(d);
+    describe::EndChunk(d);
 
-    d.Open("{}");
-    d.Field("tag", "PATH");
-    d.Key("paths");
-    d.Open("[]");
+    describe::BeginChunk(d, "PATH");
+    describe::BeginList(d, "paths");
     for (int i = 0; i < kPathCount; ++i) {
         d.Open("{}");
         d.Field("name", "path_" + std::to_string(i));
         d.Field("closed", i == 10);
-        d.Key("points");
-        d.Open("[]");
+        describe::BeginList(d, "points");
         for (const PathPoint& point : PathFor(i)) {
             d.Open("{}");
             d.Field("x", point.x);
             d.Field("y", point.y);
             d.Close("{}");
         }
-        d.Close("[]");
+        describe::EndList(d);
         d.Close("{}");
     }
-    d.Close("[]");
-    d.Close("{}");
-    d.Newline();
+    describe::EndList(d);
+    describe::EndChunk(d);
 
-    d.Open("{}");
-    d.Field("tag", "SHDR");
-    d.Key("shaders");
-    d.Open("[]");
+    std::vector<describe::Shader> shaders;
     for (int i = 0; i < kShaderCount; ++i) {
-        d.Open("{}");
-        d.Field("name", "shd_" + std::to_string(i));
-        d.Field("vertex", kVertex);
-        d.Field("pixel", i == 3 || i == 4 ? BlurPixel(i == 3) : std::string(i == 2 ? kPixelTint : kPixelPlain));
-        d.Close("{}");
+        shaders.push_back(
+            {kVertex, i == 3 || i == 4 ? BlurPixel(i == 3) : std::string(i == 2 ? kPixelTint : kPixelPlain)});
     }
-    d.Close("[]");
-    d.Close("{}");
-    d.Newline();
+    describe::WriteShaders(d, shaders, false);
 
-    d.Open("{}");
-    d.Field("tag", "TMLN");
-    d.Key("timelines");
-    d.Open("[]");
+    std::vector<describe::Timeline> timelines;
     for (const auto& timeline : m.timelines) {
-        d.Open("{}");
-        d.Field("name", timeline.first);
-        d.Key("moments");
-        d.Open("[]");
-        for (const Moment& moment : timeline.second) {
-            d.Open("{}");
-            d.Field("step", moment.step);
-            d.Field("code_index", moment.code);
-            d.Close("{}");
-        }
-        d.Close("[]");
-        d.Close("{}");
+        timelines.push_back({timeline.first, {}});
+        for (const Moment& moment : timeline.second) timelines.back().moments.push_back({moment.step, moment.code});
     }
-    d.Close("[]");
-    d.Close("{}");
-    d.Newline();
+    describe::WriteTimelines(d, timelines);
 
-    d.Open("{}");
-    d.Field("tag", "OBJT");
-    d.Key("objects");
-    d.Open("[]");
+    std::vector<describe::Object> objects;
     for (const Object& o : m.objects) {
-        d.Open("{}");
-        d.Field("name", o.name);
-        d.Field("sprite", o.sprite);
-        d.Field("mask", o.mask);
-        d.Field("parent", o.parent);
-        d.Field("depth", o.depth);
-        d.Field("visible", (o.flags & kVisible) != 0);
-        d.Field("persistent", (o.flags & kPersistent) != 0);
+        objects.push_back({o.name,
+                           o.sprite,
+                           o.mask,
+                           o.parent,
+                           o.depth,
+                           (o.flags & kVisible) != 0,
+                           nullptr,
+                           (o.flags & kPersistent) != 0,
+                           {},
+                           {}});
+        for (const Event& e : o.events) objects.back().events.push_back({e.type, e.subtype, e.code});
         // A physics object: a box body of its sprite's size, static when it has no density.
-        if (o.flags & kPhysics) {
-            const bool still = std::strncmp(o.name, "elmnt_", 6) == 0;
-            d.Key("physics");
-            d.Open("{}");
-            d.Field("uses_physics", true);
-            d.Field("shape", 1);
-            d.Field("density", still ? 0.0 : 0.5);
-            d.Key("points");
-            d.Open("[]");
-            const int w = still ? 1280 : 2, h = still ? 64 : 8;
-            for (const std::pair<int, int>& corner : {std::pair<int, int>{0, 0}, {w, 0}, {w, h}, {0, h}}) {
+        if (o.flags & kPhysics)
+            objects.back().more = [&o](DescriptionText& d) {
+                const bool still = std::strncmp(o.name, "elmnt_", 6) == 0;
+                d.Key("physics");
                 d.Open("{}");
-                d.Field("x", corner.first);
-                d.Field("y", corner.second);
+                d.Field("uses_physics", true);
+                d.Field("shape", 1);
+                d.Field("density", still ? 0.0 : 0.5);
+                d.Key("points");
+                d.Open("[]");
+                const int w = still ? 1280 : 2, h = still ? 64 : 8;
+                for (const std::pair<int, int>& corner : {std::pair<int, int>{0, 0}, {w, 0}, {w, h}, {0, h}}) {
+                    d.Open("{}");
+                    d.Field("x", corner.first);
+                    d.Field("y", corner.second);
+                    d.Close("{}");
+                }
+                d.Close("[]");
                 d.Close("{}");
-            }
-            d.Close("[]");
-            d.Close("{}");
-        }
-        d.Key("events");
-        d.Open("[]");
-        for (const Event& e : o.events) {
-            d.Open("{}");
-            d.Field("type", e.type);
-            d.Field("subtype", e.subtype);
-            d.Field("code_index", e.code);
-            d.Close("{}");
-        }
-        d.Close("[]");
-        d.Close("{}");
-        d.Newline();
+            };
     }
-    d.Close("[]");
-    d.Close("{}");
-    d.Newline();
+    describe::WriteObjects(d, objects);
 
     // Rooms: views 0 and 1, an "Instances" layer holding every placed instance, and the named
     // background layers the room code addresses.
-    d.Open("{}");
-    d.Field("tag", "ROOM");
-    d.Key("rooms");
-    d.Open("[]");
+    describe::BeginChunk(d, "ROOM");
+    describe::BeginList(d, "rooms");
     int id = 100001;
     for (const Room& room : m.rooms) {
-        d.Open("{}");
-        d.Field("name", room.name);
-        d.Field("width", room.width);
-        d.Field("height", room.height);
-        d.Field("speed", 60);
-        d.Field("creation_code", room.code);
-        d.Field("views_enabled", true);
+        describe::BeginRoom(d, {room.name, room.width, room.height, room.code});
         // A room that places a physics object has a physics world.
         for (const Placed& placed : room.instances) {
             if (m.objects[m.objectIndex.at(placed.object)].flags & kPhysics) {
@@ -754,8 +603,7 @@ void WriteDescription(const Manifest& m, DescriptionText& d) {
                 break;
             }
         }
-        d.Key("views");
-        d.Open("[]");
+        describe::BeginList(d, "views");
         for (int v = 0; v < 2; ++v) {
             const bool follows = v == 0 && room.view.object != nullptr;
             d.Open("{}");
@@ -786,7 +634,7 @@ void WriteDescription(const Manifest& m, DescriptionText& d) {
             }
             d.Close("{}");
         }
-        d.Close("[]");
+        describe::EndList(d);
         // A dark room's light controller is created first, so the lights created after it find its
         // list, and draws from a layer in front of the scene.
         std::vector<Placed> ordered;
@@ -798,8 +646,7 @@ void WriteDescription(const Manifest& m, DescriptionText& d) {
             if (std::strcmp(placed.object, "obj_light_ctrl") != 0) ordered.push_back(placed);
         }
         const int firstId = id;
-        d.Key("instances");
-        d.Open("[]");
+        describe::BeginList(d, "instances");
         for (const Placed& placed : ordered) {
             d.Open("{}");
             d.Field("id", id++);
@@ -809,61 +656,35 @@ void WriteDescription(const Manifest& m, DescriptionText& d) {
             d.Field("creation_code", placed.code);
             d.Close("{}");
         }
-        d.Close("[]");
-        d.Key("layers");
-        d.Open("[]");
-        d.Open("{}");
-        d.Field("name", "Instances");
-        d.Field("id", 1);
-        d.Field("kind", "instances");
-        d.Field("depth", 0);
-        d.Key("instances");
-        d.Open("[]");
+        describe::EndList(d);
+        describe::BeginList(d, "layers");
+        describe::BeginLayer(d, "Instances", 1, "instances", 0);
         // An object with a depth of its own gets a layer at that depth; the rest share "Instances".
         std::map<int, std::vector<int>> byDepth;
         for (int i = firstId + controllers; i < id; ++i) {
             const Object& object = m.objects[m.objectIndex.at(ordered[i - firstId].object)];
             byDepth[object.depth].push_back(i);
         }
-        for (int i : byDepth[0]) d.Integer(i);
-        d.Close("[]");
-        d.Close("{}");
+        describe::EndInstanceLayer(d, byDepth[0]);
         int depthLayerId = 2000;
         for (const auto& [layerDepth, ids] : byDepth) {
             if (layerDepth == 0) continue;
-            d.Open("{}");
-            d.Field("name", "Depth" + std::to_string(layerDepth));
-            d.Field("id", depthLayerId++);
-            d.Field("kind", "instances");
-            d.Field("depth", layerDepth);
-            d.Key("instances");
-            d.Open("[]");
-            for (int i : ids) d.Integer(i);
-            d.Close("[]");
-            d.Close("{}");
+            describe::BeginLayer(d, "Depth" + std::to_string(layerDepth), depthLayerId++, "instances", layerDepth);
+            describe::EndInstanceLayer(d, ids);
         }
         if (controllers > 0) {
-            d.Open("{}");
-            d.Field("name", "Darkness");
-            d.Field("id", 1000);
-            d.Field("kind", "instances");
-            d.Field("depth", -10000);
-            d.Key("instances");
-            d.Open("[]");
-            for (int i = firstId; i < firstId + controllers; ++i) d.Integer(i);
-            d.Close("[]");
-            d.Close("{}");
+            std::vector<int> ids;
+            for (int i = firstId; i < firstId + controllers; ++i) ids.push_back(i);
+            describe::BeginLayer(d, "Darkness", 1000, "instances", -10000);
+            describe::EndInstanceLayer(d, ids);
         }
         // Named layers sit behind the instances, each further back than the one before.
         int layerId = 2, depth = 100;
         for (const Layer& layer : room.layers) {
             // A darkness made on the light layer covers the scene, as the placed controllers' does.
             const bool lightLayer = std::strcmp(layer.name, "lightLayer") == 0;
-            d.Open("{}");
-            d.Field("name", layer.name);
-            d.Field("id", layerId++);
-            d.Field("kind", layer.background ? "background" : "instances");
-            d.Field("depth", lightLayer ? -10000 : depth);
+            describe::BeginLayer(d, layer.name, layerId++, layer.background ? "background" : "instances",
+                                 lightLayer ? -10000 : depth);
             if (layer.band) {
                 d.Field("y", layer.y);
                 d.Field("hspeed", layer.hspeed);
@@ -883,23 +704,17 @@ void WriteDescription(const Manifest& m, DescriptionText& d) {
                 if (std::strcmp(layer.name, "vesiLintu") == 0) d.Field("colour", "0xFF503018");
                 d.Close("{}");
             } else {
-                d.Key("instances");
-                d.Open("[]");
-                d.Close("[]");
+                describe::WriteIntegers(d, "instances", {});
             }
             d.Close("{}");
         }
-        d.Close("[]");
-        d.Close("{}");
-        d.Newline();
+        describe::EndList(d);
+        describe::EndRoom(d);
     }
-    d.Close("[]");
-    d.Close("{}");
-    d.Newline();
+    describe::EndList(d);
+    describe::EndChunk(d);
 
-    d.Close("[]");
-    d.Close("{}");
-    d.Newline();
+    describe::EndDescription(d);
 }
 
 }  // namespace

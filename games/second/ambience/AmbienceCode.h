@@ -7,7 +7,7 @@
 #include "Files/Support/Support_Math.h"
 #include "games/second/lights/LightCode.h"
 
-namespace game2::ambience {
+namespace secondgame::ambience {
 
 using lights::Code;
 using lights::Drop;
@@ -46,4 +46,4 @@ inline bool OnScreen(Code& code) {
     return Equal(meeting, Real(1));
 }
 
-}  // namespace game2::ambience
+}  // namespace secondgame::ambience

@@ -5,7 +5,7 @@
 #include "Files/Compiled/CompiledKit.h"
 #include "games/second/ambience/AmbienceCode.h"
 
-namespace game2 {
+namespace secondgame {
 
 using namespace ambience;
 
@@ -367,4 +367,4 @@ void zsl_Object_sleetLight_Other_2(CInstance* self, CInstance* other) {
     t.Life(180, 360);
 }
 
-}  // namespace game2
+}  // namespace secondgame

@@ -5,7 +5,7 @@
 #include "Files/Graphics/DrawState.h"
 #include "games/second/ambience/AmbienceCode.h"
 
-namespace game2 {
+namespace secondgame {
 
 using namespace ambience;
 
@@ -184,4 +184,4 @@ void zsl_Object_glithchEffect_Draw_0(CInstance* self, CInstance* other) {
     Draw_Self(self);
 }
 
-}  // namespace game2
+}  // namespace secondgame

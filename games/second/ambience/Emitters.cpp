@@ -5,7 +5,7 @@
 #include "Files/Graphics/Shapes.h"
 #include "games/second/ambience/AmbienceCode.h"
 
-namespace game2 {
+namespace secondgame {
 
 using namespace ambience;
 
@@ -278,4 +278,4 @@ void zsl_Object_farRainCaller_Step_0(CInstance* self, CInstance* other) {
     Burst(code, 12, VAR_farRainSystem, VAR_farRainParticle);
 }
 
-}  // namespace game2
+}  // namespace secondgame

@@ -5,7 +5,7 @@
 #include "games/second/ambience/AmbienceCode.h"
 #include "games/second/player/PlayerCalls.h"
 
-namespace game2 {
+namespace secondgame {
 
 using namespace ambience;
 
@@ -194,4 +194,4 @@ void zsl_Object_purpleVirvatuliCaller_Step_0(CInstance* self, CInstance* other) 
            {VAR_flameSparkSystem, VAR_flameSparkParticle}});
 }
 
-}  // namespace game2
+}  // namespace secondgame

@@ -9,7 +9,7 @@
 
 #include "Files/Compiled/CompiledKit.h"
 
-namespace game2 {
+namespace secondgame {
 
 using ambience::BuiltinN;
 using lights::Code;
@@ -209,4 +209,4 @@ void zsl_Object_overLayDraw_Draw_0(CInstance* self, CInstance* other) {
 
 void ForgetBackdropSurfaces() { g_backdropSurfaces.clear(); }
 
-}  // namespace game2
+}  // namespace secondgame

@@ -6,7 +6,7 @@
 #include "games/second/lights/LightCode.h"
 #include "games/second/player/PlayerCalls.h"
 
-namespace game2 {
+namespace secondgame {
 
 using lights::Code;
 using lights::Drop;
@@ -140,4 +140,4 @@ void Timeline_mountainParallax_trainTimeline_6(CInstance* self, CInstance* other
     Moment(self, other, frame, {"detail1", "detailOverlay2"}, 0);
 }
 
-}  // namespace game2
+}  // namespace secondgame

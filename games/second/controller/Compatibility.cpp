@@ -3,7 +3,7 @@
 #include "Files/Graphics/DrawState.h"
 #include "games/second/GameCode.h"
 
-namespace game2 {
+namespace secondgame {
 
 #define GAME2_RETURNS_ZERO(name)                                                         \
     ScriptValue* name(CInstance*, CInstance*, ScriptValue* result, int, ScriptValue**) { \
@@ -36,4 +36,4 @@ void zsl_Object_effect_waterwave_Other_7(CInstance*, CInstance*) {}
 // The global script holds no statements either.
 void zsl_GlobalScript_0(CInstance*, CInstance*) {}
 
-}  // namespace game2
+}  // namespace secondgame

@@ -10,7 +10,7 @@
 #include "Files/Run/RoomFlow.h"
 #include "games/second/GameCode.h"
 
-namespace game2 {
+namespace secondgame {
 
 namespace {
 
@@ -287,4 +287,4 @@ void zsl_Object_oDrawReset_Other_4(CInstance* self, CInstance* other) {
     ResetAndArm(self, other, "zsl_Object_oDrawReset_Other_4", 2, 7200);
 }
 
-}  // namespace game2
+}  // namespace secondgame

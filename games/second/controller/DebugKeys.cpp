@@ -4,7 +4,7 @@
 #include "Files/Run/RoomFlow.h"
 #include "games/second/GameCode.h"
 
-namespace game2 {
+namespace secondgame {
 
 // instance_destroy(instance_nearest(mirvo.x, mirvo.y, object_solid));
 void zsl_Object_oDebug_KeyPress_88(CInstance* self, CInstance* other) {
@@ -53,4 +53,4 @@ void zsl_Object_oDebug_KeyPress_49(CInstance* self, CInstance* other) {
     }
 }
 
-}  // namespace game2
+}  // namespace secondgame

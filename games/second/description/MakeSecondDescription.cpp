@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "tools/gamedata/describe/BitmapFont.h"
+#include "tools/gamedata/describe/DescriptionChunks.h"
 #include "tools/gamedata/describe/DescriptionText.h"
 
 namespace {
@@ -748,123 +749,56 @@ constexpr int kColourPages = 8, kColourPageSide = 128;
 const char* const kColours[kColourPages] = {"0xFF4060C0", "0xFF40C060", "0xFFC06040", "0xFF40C0C0",
                                             "0xFFC040C0", "0xFFC0C040", "0xFFE0E0E0", "0xFF808080"};
 
-void Write(const Manifest& m, const std::vector<ObjectSettings>& objects, const std::vector<SpriteSpec>& sprites,
-           const std::vector<double>& sounds, const std::vector<DataRoom>& rooms, const std::string& shaderDir,
-           DescriptionText& d) {
-    d.Open("{}");
-    d.Key("chunks");
-    d.Open("[]");
-    d.Newline();
-
+// "GEN8", "OPTN", the sounds (tones of the lengths the data folder gives), "AGRP", the scripts in
+// manifest order and the global script.
+void WriteHeaderAndSounds(const Manifest& m, const std::vector<double>& sounds, const std::vector<DataRoom>& rooms,
+                          DescriptionText& d) {
     int placedCount = 0;
     for (const DataRoom& room : rooms) placedCount += static_cast<int>(room.instances.size());
-    d.Open("{}");
-    d.Field("tag", "GEN8");
-    d.Field("project_name", "NightSurface");
-    d.Field("display_name", "Night Surface");
-    d.Field("bytecode_version", 17);
-    d.Field("model_version", 2);
-    d.Field("window_width", 1920);
-    d.Field("window_height", 1080);
-    d.Field("game_speed", 60.0);
-    d.Field("last_instance_id", 100000 + placedCount);
-    d.Key("room_order");
-    d.Open("[]");
-    for (size_t i = 0; i < m.rooms.size(); ++i) d.Integer(static_cast<long long>(i));
-    d.Close("[]");
-    d.Close("{}");
-    d.Newline();
+    describe::WriteGeneral(d, {"NightSurface",
+                               "Night Surface",
+                               {{"bytecode_version", 17},
+                                {"model_version", 2},
+                                {"window_width", 1920},
+                                {"window_height", 1080},
+                                {"game_speed", 60.0}},
+                               100000 + placedCount,
+                               static_cast<int>(m.rooms.size())});
+    describe::WriteOptionBits(d, {"show_cursor", "new_audio"});
 
-    d.Open("{}");
-    d.Field("tag", "OPTN");
-    d.Key("bit_names");
-    d.Open("[]");
-    d.String("show_cursor");
-    d.String("new_audio");
-    d.Close("[]");
-    d.Close("{}");
-    d.Newline();
-
-    // Sounds: tones of the lengths the data folder gives.
-    d.Open("{}");
-    d.Field("tag", "SOND");
-    d.Key("sounds");
-    d.Open("[]");
+    std::vector<describe::Tone> tones;
     for (size_t i = 0; i < sounds.size(); ++i) {
-        d.Open("{}");
-        d.Field("name", "snd_" + std::to_string(i));
-        d.Close("{}");
+        tones.push_back({i % 2 ? "square" : "sine", 196.0 + 12.0 * static_cast<double>(i), sounds[i], 22050, 0.2});
     }
-    d.Close("[]");
-    d.Close("{}");
-    d.Newline();
-    d.Open("{}");
-    d.Field("tag", "AUDO");
-    d.Key("entries");
-    d.Open("[]");
-    for (size_t i = 0; i < sounds.size(); ++i) {
-        d.Open("{}");
-        d.Key("tone");
-        d.Open("{}");
-        d.Field("wave", i % 2 ? "square" : "sine");
-        d.Field("frequency", 196.0 + 12.0 * static_cast<double>(i));
-        d.Field("seconds", sounds[i]);
-        d.Field("rate", 22050);
-        d.Field("amplitude", 0.2);
-        d.Close("{}");
-        d.Close("{}");
-    }
-    d.Close("[]");
-    d.Close("{}");
-    d.Newline();
-    d.Open("{}");
-    d.Field("tag", "AGRP");
-    d.Key("groups");
-    d.Open("[]");
+    describe::WriteSounds(d, tones);
+    describe::BeginChunk(d, "AGRP");
+    describe::BeginList(d, "groups");
     d.String("audiogroup_default");
-    d.Close("[]");
-    d.Close("{}");
-    d.Newline();
+    describe::EndList(d);
+    describe::EndChunk(d);
 
-    d.Open("{}");
-    d.Field("tag", "SCPT");
-    d.Key("scripts");
-    d.Open("[]");
-    for (size_t i = 0; i < m.scripts.size(); ++i) {
-        d.Open("{}");
-        d.Field("name", m.scripts[i]);
-        d.Field("code_index", static_cast<int>(i));
-        d.Close("{}");
-    }
-    d.Close("[]");
-    d.Close("{}");
-    d.Newline();
+    std::vector<describe::Script> scripts;
+    for (size_t i = 0; i < m.scripts.size(); ++i) scripts.push_back({m.scripts[i], static_cast<int>(i)});
+    describe::WriteScripts(d, scripts);
+    describe::WriteGlobalScripts(d, {m.globalScript});
+}
 
-    d.Open("{}");
-    d.Field("tag", "GLOB");
-    d.Key("code_indices");
-    d.Open("[]");
-    d.Integer(m.globalScript);
-    d.Close("[]");
-    d.Close("{}");
-    d.Newline();
-
-    // Code entries named as the function records; compiled code needs no bytecode.
-    d.Open("{}");
-    d.Field("tag", "CODE");
-    d.Key("entries");
-    d.Open("[]");
+// Code entries named as the function records; compiled code needs no bytecode.
+void WriteCodeNames(const Manifest& m, DescriptionText& d) {
+    describe::BeginChunk(d, "CODE");
+    describe::BeginList(d, "entries");
     for (const std::string& name : m.codeNames) {
         d.Open("{}");
         d.Field("name", name);
         d.Close("{}");
     }
-    d.Close("[]");
-    d.Close("{}");
-    d.Newline();
+    describe::EndList(d);
+    describe::EndChunk(d);
+}
 
-    // Texture pages: colour pages that plain frames are cut from, then one page per fall-off
-    // frame (whole and alone: shaders sample it from 0 to 1), then the glyph page.
+// Texture pages: colour pages that plain frames are cut from, then one page per fall-off frame
+// (whole and alone: shaders sample it from 0 to 1), then the glyph page; and the sprites on them.
+void WritePicturesAndSprites(const std::vector<SpriteSpec>& sprites, DescriptionText& d) {
     struct Entry {
         int x, y, w, h, page;
     };
@@ -903,10 +837,8 @@ void Write(const Manifest& m, const std::vector<ObjectSettings>& objects, const 
             spriteFrames[s].push_back(static_cast<int>(entries.size()) - 1);
         }
     }
-    d.Open("{}");
-    d.Field("tag", "TPAG");
-    d.Key("entries");
-    d.Open("[]");
+    describe::BeginChunk(d, "TPAG");
+    describe::BeginList(d, "entries");
     for (const Entry& e : entries) {
         d.Open("{}");
         d.Field("x", e.x);
@@ -916,13 +848,10 @@ void Write(const Manifest& m, const std::vector<ObjectSettings>& objects, const 
         d.Field("page", e.page);
         d.Close("{}");
     }
-    d.Close("[]");
-    d.Close("{}");
-    d.Newline();
-    d.Open("{}");
-    d.Field("tag", "TXTR");
-    d.Key("pages");
-    d.Open("[]");
+    describe::EndList(d);
+    describe::EndChunk(d);
+    describe::BeginChunk(d, "TXTR");
+    describe::BeginList(d, "pages");
     for (int p = 0; p < kColourPages; ++p) {
         d.Open("{}");
         d.Key("image");
@@ -941,134 +870,62 @@ void Write(const Manifest& m, const std::vector<ObjectSettings>& objects, const 
         d.Close("{}");
         d.Newline();
     }
-    d.Close("[]");
-    d.Close("{}");
-    d.Newline();
+    describe::EndList(d);
+    describe::EndChunk(d);
 
-    d.Open("{}");
-    d.Field("tag", "SPRT");
-    d.Key("sprites");
-    d.Open("[]");
+    std::vector<describe::Sprite> records;
     for (size_t s = 0; s < sprites.size(); ++s) {
         const SpriteSpec& spec = sprites[s];
-        d.Open("{}");
-        d.Field("name", "spr_" + std::to_string(s));
-        d.Field("width", spec.width);
-        d.Field("height", spec.height);
-        d.Key("origin");
-        d.Open("[]");
-        d.Integer(spec.originX);
-        d.Integer(spec.originY);
-        d.Close("[]");
-        d.Field("speed", 1);
-        d.Field("speed_type", 1);
-        d.Key("frames");
-        d.Open("[]");
-        for (int entry : spriteFrames[s]) {
-            d.Open("{}");
-            d.Field("page_entry", "TPAG#" + std::to_string(entry));
-            d.Close("{}");
-        }
-        d.Close("[]");
-        d.Close("{}");
-        d.Newline();
+        records.push_back({spec.width, spec.height, spec.originX, spec.originY, 1, spriteFrames[s]});
     }
-    d.Close("[]");
-    d.Close("{}");
-    d.Newline();
+    describe::WriteSprites(d, records);
+}
 
-    // Shaders: our own GLSL 330 programs in the two texts this back end builds.
+// Shaders: our own GLSL 330 programs in the two texts this back end builds. Timelines: the train's
+// moments a second apart, the lightning's quick flashes. The lightning's moment 2 changes room and
+// no moment runs while that change is pending, so its owner is persistent (objects.txt) and its
+// last three moments follow on the first steps in the new room.
+void WriteShadersAndTimelines(const Manifest& m, const std::string& shaderDir, DescriptionText& d) {
     const std::string vertex = ReadText(shaderDir + "/vertex.vsh");
-    d.Open("{}");
-    d.Field("tag", "SHDR");
-    d.Key("shaders");
-    d.Open("[]");
+    std::vector<describe::Shader> shaders;
     for (int i = 0; i < m.resources.at("shaders"); ++i) {
-        d.Open("{}");
-        d.Field("name", "shd_" + std::to_string(i));
-        d.Field("vertex", vertex);
-        d.Field("pixel", ReadText(shaderDir + "/" + std::to_string(i) + ".fsh"));
-        d.Close("{}");
-        d.Newline();
+        shaders.push_back({vertex, ReadText(shaderDir + "/" + std::to_string(i) + ".fsh")});
     }
-    d.Close("[]");
-    d.Close("{}");
-    d.Newline();
+    describe::WriteShaders(d, shaders, true);
 
-    // Timelines: the train's moments a second apart, the lightning's quick flashes.
-    const std::vector<std::vector<int>> steps = {{60, 120, 180, 240, 300, 360, 420}, {0, 1, 30, 32, 34, 60}};
-    d.Open("{}");
-    d.Field("tag", "TMLN");
-    d.Key("timelines");
-    d.Open("[]");
+    const std::vector<std::vector<int>> steps = {{60, 120, 180, 240, 300, 360, 420}, {0, 1, 30, 31, 32, 33}};
+    std::vector<describe::Timeline> timelines;
     for (size_t t = 0; t < m.timelines.size(); ++t) {
-        d.Open("{}");
-        d.Field("name", m.timelines[t].first);
-        d.Key("moments");
-        d.Open("[]");
+        timelines.push_back({m.timelines[t].first, {}});
         for (size_t i = 0; i < m.timelines[t].second.size(); ++i) {
-            d.Open("{}");
-            d.Field("step", steps[t][i]);
-            d.Field("code_index", m.timelines[t].second[i]);
-            d.Close("{}");
+            timelines.back().moments.push_back({steps[t][i], m.timelines[t].second[i]});
         }
-        d.Close("[]");
-        d.Close("{}");
     }
-    d.Close("[]");
-    d.Close("{}");
-    d.Newline();
+    describe::WriteTimelines(d, timelines);
+}
 
-    d.Open("{}");
-    d.Field("tag", "OBJT");
-    d.Key("objects");
-    d.Open("[]");
+void WriteObjects(const Manifest& m, const std::vector<ObjectSettings>& objects, DescriptionText& d) {
+    std::vector<describe::Object> records;
     for (size_t o = 0; o < m.objects.size(); ++o) {
         const ObjectSettings& s = objects[o];
-        d.Open("{}");
-        d.Field("name", m.objects[o]);
-        d.Field("sprite", s.sprite);
-        d.Field("mask", s.mask);
-        d.Field("parent", s.parent);
-        d.Field("depth", s.depth);
-        d.Field("visible", s.visible);
-        d.Field("solid", s.solid);
-        d.Field("persistent", s.persistent);
-        d.Key("events");
-        d.Open("[]");
-        for (const Event& e : m.events[o]) {
-            d.Open("{}");
-            d.Field("type", e.type);
-            d.Field("subtype", e.subtype);
-            d.Field("code_index", e.code);
-            d.Close("{}");
-        }
-        d.Close("[]");
-        d.Close("{}");
-        d.Newline();
+        describe::Object record{m.objects[o], s.sprite, s.mask,       s.parent, s.depth,
+                                s.visible,    &s.solid, s.persistent, {},       {}};
+        for (const Event& e : m.events[o]) record.events.push_back({e.type, e.subtype, e.code});
+        records.push_back(std::move(record));
     }
-    d.Close("[]");
-    d.Close("{}");
-    d.Newline();
+    describe::WriteObjects(d, records);
+}
 
-    // Rooms: view 0 the size of the window, every placed instance on "Instances" (or the instance
-    // layer its line names), and the named layers the code addresses.
-    d.Open("{}");
-    d.Field("tag", "ROOM");
-    d.Key("rooms");
-    d.Open("[]");
+// Rooms: view 0 the size of the window, every placed instance on "Instances" (or the instance
+// layer its line names), and the named layers the code addresses.
+void WriteRooms(const Manifest& m, const std::vector<DataRoom>& rooms, DescriptionText& d) {
+    describe::BeginChunk(d, "ROOM");
+    describe::BeginList(d, "rooms");
     int id = 100001;
     for (size_t r = 0; r < rooms.size(); ++r) {
         const DataRoom& room = rooms[r];
-        d.Open("{}");
-        d.Field("name", m.rooms[r].name);
-        d.Field("width", room.width);
-        d.Field("height", room.height);
-        d.Field("speed", 60);
-        d.Field("creation_code", m.rooms[r].code);
-        d.Field("views_enabled", true);
-        d.Key("views");
-        d.Open("[]");
+        describe::BeginRoom(d, {m.rooms[r].name, room.width, room.height, m.rooms[r].code});
+        describe::BeginList(d, "views");
         d.Open("{}");
         d.Field("visible", true);
         d.Field("width", 1920);
@@ -1076,10 +933,9 @@ void Write(const Manifest& m, const std::vector<ObjectSettings>& objects, const 
         d.Field("port_width", 1920);
         d.Field("port_height", 1080);
         d.Close("{}");
-        d.Close("[]");
+        describe::EndList(d);
         const int firstId = id;
-        d.Key("instances");
-        d.Open("[]");
+        describe::BeginList(d, "instances");
         int grid = 0;
         for (const Placed& placed : room.instances) {
             int x = placed.x, y = placed.y;
@@ -1102,25 +958,21 @@ void Write(const Manifest& m, const std::vector<ObjectSettings>& objects, const 
             d.Field("pre_create_code", placed.preCreate);
             d.Close("{}");
         }
-        d.Close("[]");
-        d.Key("layers");
-        d.Open("[]");
+        describe::EndList(d);
+        describe::BeginList(d, "layers");
         int layerId = 1;
         for (const Layer& layer : room.layers) {
-            d.Open("{}");
-            d.Field("name", layer.name);
-            d.Field("id", layerId++);
-            d.Field("kind", layer.kind);
-            d.Field("depth", layer.depth);
+            describe::BeginLayer(d, layer.name, layerId++, layer.kind.c_str(), layer.depth);
             d.Field("visible", layer.visible);
             if (layer.kind == "instances") {
-                d.Key("instances");
-                d.Open("[]");
+                std::vector<int> ids;
                 for (size_t i = 0; i < room.instances.size(); ++i) {
-                    if (room.instances[i].layer == layer.name) d.Integer(firstId + static_cast<int>(i));
+                    if (room.instances[i].layer == layer.name) ids.push_back(firstId + static_cast<int>(i));
                 }
-                d.Close("[]");
-            } else if (layer.kind == "background") {
+                describe::EndInstanceLayer(d, ids);
+                continue;
+            }
+            if (layer.kind == "background") {
                 // A layer without a picture is not shown: an element without a sprite would fill
                 // the room with its colour and hide everything behind and under it.
                 d.Key("background");
@@ -1135,17 +987,24 @@ void Write(const Manifest& m, const std::vector<ObjectSettings>& objects, const 
             }
             d.Close("{}");
         }
-        d.Close("[]");
-        d.Close("{}");
-        d.Newline();
+        describe::EndList(d);
+        describe::EndRoom(d);
     }
-    d.Close("[]");
-    d.Close("{}");
-    d.Newline();
+    describe::EndList(d);
+    describe::EndChunk(d);
+}
 
-    d.Close("[]");
-    d.Close("{}");
-    d.Newline();
+void Write(const Manifest& m, const std::vector<ObjectSettings>& objects, const std::vector<SpriteSpec>& sprites,
+           const std::vector<double>& sounds, const std::vector<DataRoom>& rooms, const std::string& shaderDir,
+           DescriptionText& d) {
+    describe::BeginDescription(d);
+    WriteHeaderAndSounds(m, sounds, rooms, d);
+    WriteCodeNames(m, d);
+    WritePicturesAndSprites(sprites, d);
+    WriteShadersAndTimelines(m, shaderDir, d);
+    WriteObjects(m, objects, d);
+    WriteRooms(m, rooms, d);
+    describe::EndDescription(d);
 }
 
 }  // namespace

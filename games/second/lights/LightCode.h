@@ -8,7 +8,7 @@
 
 #include "games/second/GameCode.h"
 
-namespace game2::lights {
+namespace secondgame::lights {
 
 // A light is a runner list of twenty values at these indices.
 enum LightField : int32_t {
@@ -122,4 +122,4 @@ ScriptValue MakeArray(std::initializer_list<double> values);
 ScriptValue Element(ScriptValue& array, int32_t i);
 double ElementN(ScriptValue& array, int32_t i);
 
-}  // namespace game2::lights
+}  // namespace secondgame::lights

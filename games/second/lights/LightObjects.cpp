@@ -6,7 +6,7 @@
 #include "Files/Object/Function_Instance.h"
 #include "games/second/lights/LightCode.h"
 
-namespace game2 {
+namespace secondgame {
 
 using namespace lights;
 
@@ -389,4 +389,4 @@ void zsl_Object_oLight_Draw_0(CInstance*, CInstance*) {}
 void zsl_Object_obj_directional_light_Mouse_60(CInstance*, CInstance*) {}
 void zsl_Object_obj_directional_light_Mouse_61(CInstance*, CInstance*) {}
 
-}  // namespace game2
+}  // namespace secondgame

@@ -3,7 +3,7 @@
 #include "Files/Compiled/CompiledKit.h"
 #include "games/second/lights/LightCode.h"
 
-namespace game2 {
+namespace secondgame {
 
 using namespace lights;
 
@@ -233,4 +233,4 @@ ScriptValue* zsl_Script_light_acknowledge_shadow_caster(CInstance* self, CInstan
     return result;
 }
 
-}  // namespace game2
+}  // namespace secondgame

@@ -4,7 +4,7 @@
 #include "Files/Object/Function_Instance.h"
 #include "games/second/lights/LightCode.h"
 
-namespace game2 {
+namespace secondgame {
 
 using namespace lights;
 
@@ -339,4 +339,4 @@ ScriptValue* zsl_Script_ext_light_attenuation_reset(CInstance* self, CInstance* 
     return result;
 }
 
-}  // namespace game2
+}  // namespace secondgame

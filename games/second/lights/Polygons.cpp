@@ -10,7 +10,7 @@
 #include "Files/Support/Support_Math.h"
 #include "games/second/GameCode.h"
 
-namespace game2 {
+namespace secondgame {
 
 namespace {
 
@@ -356,4 +356,4 @@ ScriptValue* zsl_Script_lighting_debug_shadow_casters(CInstance* self, CInstance
     return result;
 }
 
-}  // namespace game2
+}  // namespace secondgame

@@ -7,7 +7,7 @@
 #include "Files/Graphics/VertexBuffer.h"
 #include "games/second/lights/LightCode.h"
 
-namespace game2 {
+namespace secondgame {
 
 using namespace lights;
 
@@ -319,4 +319,4 @@ ScriptValue* zsl_Script_light_update(CInstance* self, CInstance* other, ScriptVa
     return result;
 }
 
-}  // namespace game2
+}  // namespace secondgame

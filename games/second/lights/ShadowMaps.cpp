@@ -3,7 +3,7 @@
 // shader, and drawing that map over the scene through the shadow shader.
 #include "games/second/lights/LightCode.h"
 
-namespace game2 {
+namespace secondgame {
 
 using namespace lights;
 
@@ -271,4 +271,4 @@ ScriptValue* zsl_Script_draw_shadow_map(CInstance* self, CInstance* other, Scrip
     return result;
 }
 
-}  // namespace game2
+}  // namespace secondgame

@@ -5,7 +5,7 @@
 #include "games/second/GameCode.h"
 #include "games/second/player/PlayerCalls.h"
 
-namespace game2 {
+namespace secondgame {
 
 using namespace calls;
 
@@ -280,4 +280,4 @@ void zsl_Object_stillCam_Create_0(CInstance* self, CInstance* other) {
     Slot(self, VAR_originalY) = GetBuiltin(self, BV_y);
 }
 
-}  // namespace game2
+}  // namespace secondgame

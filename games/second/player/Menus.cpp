@@ -9,7 +9,7 @@
 #include "games/second/GameCode.h"
 #include "games/second/player/PlayerCalls.h"
 
-namespace game2 {
+namespace secondgame {
 
 using namespace calls;
 
@@ -366,4 +366,4 @@ ScriptValue* zsl_Script_backgroundFade(CInstance* self, CInstance* other, Script
     return result;
 }
 
-}  // namespace game2
+}  // namespace secondgame

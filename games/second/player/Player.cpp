@@ -8,7 +8,7 @@
 #include "games/second/GameCode.h"
 #include "games/second/player/PlayerCalls.h"
 
-namespace game2 {
+namespace secondgame {
 
 using namespace calls;
 
@@ -234,4 +234,4 @@ void zsl_Object_oCheck_Step_0(CInstance*, CInstance*) {}
 void zsl_Object_oCheck_Collision_9522f53b_228b_4e76_b487_f6d927fcaaa0(CInstance*, CInstance*) {}
 void zsl_Object_oCheck_Collision_c01a5121_89cc_4dd5_94c4_952deec7dfb8(CInstance*, CInstance*) {}
 
-}  // namespace game2
+}  // namespace secondgame

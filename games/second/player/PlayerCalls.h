@@ -5,7 +5,7 @@
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "games/second/GameCode.h"
 
-namespace game2 {
+namespace secondgame {
 namespace calls {
 
 inline double Num(const ScriptValue& value) { return ScriptValue_ToReal(value); }
@@ -82,4 +82,4 @@ void ForgetGlowSurfaces();
 // The same for the backdrops' surfaces.
 void ForgetBackdropSurfaces();
 
-}  // namespace game2
+}  // namespace secondgame

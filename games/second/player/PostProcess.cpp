@@ -11,7 +11,7 @@
 #include "games/second/GameCode.h"
 #include "games/second/player/PlayerCalls.h"
 
-namespace game2 {
+namespace secondgame {
 
 using namespace calls;
 
@@ -356,4 +356,4 @@ void zsl_Object_oStatic_Draw_0(CInstance* self, CInstance* other) {
     Draw_Self(self);
 }
 
-}  // namespace game2
+}  // namespace secondgame

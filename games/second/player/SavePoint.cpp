@@ -4,7 +4,7 @@
 #include "games/second/GameCode.h"
 #include "games/second/player/PlayerCalls.h"
 
-namespace game2 {
+namespace secondgame {
 
 using namespace calls;
 
@@ -78,4 +78,4 @@ void zsl_Object_oSave_Other_3(CInstance* self, CInstance* other) {
     Save(self, other);
 }
 
-}  // namespace game2
+}  // namespace secondgame

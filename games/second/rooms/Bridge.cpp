@@ -3,7 +3,7 @@
 // door back down the staircase.
 #include "games/second/rooms/RoomCode.h"
 
-namespace game2 {
+namespace secondgame {
 
 using rooms::Set;
 using rooms::SetColour;
@@ -80,4 +80,4 @@ GAME2_SETTINGS(zsl_RoomCC_room_bridge_45_Create, Set(VAR_targetroom, room::room_
 GAME2_SETTINGS(zsl_RoomCC_room_bridge_46_Create, Set(VAR_viewOffsetHor, 0.5), Set(VAR_viewOffsetVer, 0.5),
                Set(VAR_mySpeed, 0.01))
 
-}  // namespace game2
+}  // namespace secondgame

@@ -4,7 +4,7 @@
 
 #include "Files/Object/Function_Instance.h"
 
-namespace game2 {
+namespace secondgame {
 
 using rooms::Set;
 using rooms::SetColour;
@@ -41,4 +41,4 @@ GAME2_SETTINGS(zsl_RoomCC_room_bridgeStaircase_12_PreCreate, Set(VAR_Light_Range
                Set(VAR_Light_Shadow_Length, 512), SetColour(0xFF3F007F))
 GAME2_TRAILING_QUARTET(room_bridgeStaircase, 13, 14, 15, 16)
 
-}  // namespace game2
+}  // namespace secondgame

@@ -2,7 +2,7 @@
 // back to the level and on to the sky dock, one light and the trailing followers.
 #include "games/second/rooms/RoomCode.h"
 
-namespace game2 {
+namespace secondgame {
 
 using rooms::Set;
 using rooms::SetColour;
@@ -18,4 +18,4 @@ GAME2_SETTINGS(zsl_RoomCC_room_dockBuilding_10_PreCreate, SetColour(0xFFFFFFB2),
                Set(VAR_Light_Range, 1512))
 GAME2_TRAILING_QUARTET(room_dockBuilding, 11, 12, 13, 14)
 
-}  // namespace game2
+}  // namespace secondgame

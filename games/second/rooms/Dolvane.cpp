@@ -2,7 +2,7 @@
 // and the door back to the level.
 #include "games/second/rooms/RoomCode.h"
 
-namespace game2 {
+namespace secondgame {
 
 using rooms::Set;
 using rooms::SetColour;
@@ -29,4 +29,4 @@ GAME2_SETTINGS(zsl_RoomCC_room_dolvane_14_Create, Set(VAR_targetroom, room::surf
                Set(VAR_targetX, 3776), Set(VAR_targetY, 2528))
 GAME2_TRAILING_QUARTET(room_dolvane, 15, 16, 17, 18)
 
-}  // namespace game2
+}  // namespace secondgame

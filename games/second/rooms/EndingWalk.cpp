@@ -2,7 +2,7 @@
 // and the walk's zones, followers, lights, teleport, door and music.
 #include "games/second/rooms/RoomCode.h"
 
-namespace game2 {
+namespace secondgame {
 
 using rooms::Set;
 using rooms::SetGlobal;
@@ -31,4 +31,4 @@ GAME2_SETTINGS(zsl_RoomCC_room_endingWalk_12_Create, Set(VAR_targetroom, room::s
 GAME2_SETTINGS(zsl_RoomCC_room_endingWalk_13_Create, Set(VAR_soundId, 44))
 GAME2_TRAILING_QUARTET(room_endingWalk, 14, 15, 16, 17)
 
-}  // namespace game2
+}  // namespace secondgame

@@ -3,7 +3,7 @@
 // instance apart (the bad ending places an audio listener first).
 #include "games/second/rooms/RoomCode.h"
 
-namespace game2::rooms {
+namespace secondgame::rooms {
 
 // Full vignette, faint scan lines, a small view; the game counts as finished and is saved, on
 // every entry.
@@ -16,7 +16,7 @@ inline void EndingRoomCode(RoomCode& code) {
     code.Save();
 }
 
-}  // namespace game2::rooms
+}  // namespace secondgame::rooms
 
 // The camera on the scene's marker, the post-process levels, the shadow strength, a light and two
 // sound sources, numbered from `a`.

@@ -1,7 +1,7 @@
 // The good ending.
 #include "games/second/rooms/Endings.h"
 
-namespace game2 {
+namespace secondgame {
 
 void zsl_Room_room_goodEnding_Create(CInstance* self, CInstance* other) {
     rooms::RoomCode code(self, other, "zsl_Room_room_goodEnding_Create");
@@ -10,4 +10,4 @@ void zsl_Room_room_goodEnding_Create(CInstance* self, CInstance* other) {
 
 GAME2_ENDING_INSTANCES(room_goodEnding, 0, 1, 2, 3, 4, 5)
 
-}  // namespace game2
+}  // namespace secondgame

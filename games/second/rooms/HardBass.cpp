@@ -1,7 +1,7 @@
 // The third teaser scene: a small view and its music once.
 #include "games/second/rooms/Teasers.h"
 
-namespace game2 {
+namespace secondgame {
 
 void zsl_Room_room_hardBass_Create(CInstance* self, CInstance* other) {
     rooms::RoomCode code(self, other, "zsl_Room_room_hardBass_Create");
@@ -11,4 +11,4 @@ void zsl_Room_room_hardBass_Create(CInstance* self, CInstance* other) {
 
 GAME2_TEASER_INSTANCES(room_hardBass)
 
-}  // namespace game2
+}  // namespace secondgame

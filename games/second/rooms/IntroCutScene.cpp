@@ -3,7 +3,7 @@
 // scene's sound sources.
 #include "games/second/rooms/RoomCode.h"
 
-namespace game2 {
+namespace secondgame {
 
 using rooms::Set;
 using rooms::SetGlobal;
@@ -45,4 +45,4 @@ SOUND_SOURCE(19, 40)
 SOUND_SOURCE(20, 40)
 SOUND_SOURCE(21, 41)
 
-}  // namespace game2
+}  // namespace secondgame

@@ -2,7 +2,7 @@
 // on to the level, eight sources of one sound and three lights.
 #include "games/second/rooms/RoomCode.h"
 
-namespace game2 {
+namespace secondgame {
 
 using rooms::Set;
 using rooms::SetColour;
@@ -37,4 +37,4 @@ GAME2_SETTINGS(zsl_RoomCC_introRoom_18_PreCreate, Set(VAR_Light_Range, 500), Set
                SetColour(0xFFFFF0CC), Set(VAR_Light_Shadow_Length, 512))
 GAME2_TRAILING_QUARTET(introRoom, 19, 20, 21, 22)
 
-}  // namespace game2
+}  // namespace secondgame

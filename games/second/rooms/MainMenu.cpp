@@ -1,7 +1,7 @@
 // The main menu: its sky and its two full-resolution post-process objects.
 #include "games/second/rooms/MenuSky.h"
 
-namespace game2 {
+namespace secondgame {
 
 void zsl_Room_room_mainMenu_Create(CInstance* self, CInstance* other) {
     rooms::RoomCode code(self, other, "zsl_Room_room_mainMenu_Create");
@@ -11,4 +11,4 @@ void zsl_Room_room_mainMenu_Create(CInstance* self, CInstance* other) {
 GAME2_MENU_RESOLUTION(room_mainMenu, 0)
 GAME2_MENU_RESOLUTION(room_mainMenu, 1)
 
-}  // namespace game2
+}  // namespace secondgame

@@ -4,7 +4,7 @@
 // compounds them.
 #include "games/second/rooms/RoomCode.h"
 
-namespace game2::rooms {
+namespace secondgame::rooms {
 
 inline void SetMenuSky(RoomCode& code) {
     static const struct {
@@ -19,7 +19,7 @@ inline void SetMenuSky(RoomCode& code) {
     code.LayerAlpha("starSkyDarken", 0.8);
 }
 
-}  // namespace game2::rooms
+}  // namespace secondgame::rooms
 
 // The two post-process objects of a menu work at full resolution whatever the settings say.
 #define GAME2_MENU_RESOLUTION(room, n) \

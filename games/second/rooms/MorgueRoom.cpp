@@ -2,7 +2,7 @@
 // view, six sound sources, three lights and the door back to the level.
 #include "games/second/rooms/RoomCode.h"
 
-namespace game2 {
+namespace secondgame {
 
 using rooms::Set;
 using rooms::SetColour;
@@ -34,4 +34,4 @@ GAME2_SETTINGS(zsl_RoomCC_morgueRoom_15_Create, Set(VAR_targetroom, room::surfac
                Set(VAR_targetX, 4375), Set(VAR_targetY, 750))
 GAME2_TRAILING_QUARTET(morgueRoom, 16, 17, 18, 19)
 
-}  // namespace game2
+}  // namespace secondgame

@@ -1,7 +1,7 @@
 // The second teaser scene: a small view and its music once.
 #include "games/second/rooms/Teasers.h"
 
-namespace game2 {
+namespace secondgame {
 
 void zsl_Room_room_noctaTeaser_Create(CInstance* self, CInstance* other) {
     rooms::RoomCode code(self, other, "zsl_Room_room_noctaTeaser_Create");
@@ -11,4 +11,4 @@ void zsl_Room_room_noctaTeaser_Create(CInstance* self, CInstance* other) {
 
 GAME2_TEASER_INSTANCES(room_noctaTeaser)
 
-}  // namespace game2
+}  // namespace secondgame

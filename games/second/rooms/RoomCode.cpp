@@ -1,6 +1,6 @@
 #include "games/second/rooms/RoomCode.h"
 
-namespace game2::rooms {
+namespace secondgame::rooms {
 
 void Apply(CInstance* self, const char* function, std::initializer_list<Setting> settings) {
     DebugFrameGuard frame(function);
@@ -74,4 +74,4 @@ void RoomCode::Save() {
     zsl_Script_save(m_self, m_other, &ignored, 0, nullptr);
 }
 
-}  // namespace game2::rooms
+}  // namespace secondgame::rooms

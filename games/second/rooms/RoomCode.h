@@ -9,7 +9,7 @@
 
 #include "games/second/GameCode.h"
 
-namespace game2::rooms {
+namespace secondgame::rooms {
 
 struct Setting {
     enum Kind : uint8_t { Number, Colour, Kind_String };
@@ -58,11 +58,11 @@ private:
     int32_t m_line = 0;
 };
 
-}  // namespace game2::rooms
+}  // namespace secondgame::rooms
 
 // One instance's code that only writes settings.
 #define GAME2_SETTINGS(function, ...) \
-    void function(CInstance* self, CInstance*) { ::game2::rooms::Apply(self, #function, {__VA_ARGS__}); }
+    void function(CInstance* self, CInstance*) { ::secondgame::rooms::Apply(self, #function, {__VA_ARGS__}); }
 
 // The four afterimage followers that open a room, and the four slower ones that close it:
 // (alarmTime, alpha) each, alarmTime first.

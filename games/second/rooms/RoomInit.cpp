@@ -2,7 +2,7 @@
 // then on to the main menu.
 #include "games/second/GameCode.h"
 
-namespace game2 {
+namespace secondgame {
 
 // audio_sound_pitch(1, 0.5); ... audio_sound_pitch(18, 0.25); randomize(); room_goto(1);
 void zsl_Room_room_init_Create(CInstance* self, CInstance* other) {
@@ -22,4 +22,4 @@ void zsl_Room_room_init_Create(CInstance* self, CInstance* other) {
     Call(self, other, FN_room_goto, &ignored, {&menu});
 }
 
-}  // namespace game2
+}  // namespace secondgame

@@ -2,7 +2,7 @@
 // as found; the room's zones, lights, sounds and the doors back.
 #include "games/second/rooms/RoomCode.h"
 
-namespace game2 {
+namespace secondgame {
 
 using rooms::Set;
 using rooms::SetGlobal;
@@ -31,4 +31,4 @@ GAME2_SETTINGS(zsl_RoomCC_room_skyDock_13_Create, Set(VAR_targetroom, room::surf
 GAME2_SETTINGS(zsl_RoomCC_room_skyDock_14_Create, Set(VAR_soundId, 2))
 GAME2_TRAILING_QUARTET(room_skyDock, 15, 16, 17, 18)
 
-}  // namespace game2
+}  // namespace secondgame

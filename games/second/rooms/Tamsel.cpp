@@ -2,7 +2,7 @@
 // the figure while the camera sits on the scene's marker.
 #include "games/second/rooms/Teasers.h"
 
-namespace game2 {
+namespace secondgame {
 
 using rooms::Set;
 using rooms::SetColour;
@@ -28,4 +28,4 @@ GAME2_SETTINGS(zsl_RoomCC_room_tamsel_6_PreCreate, SetColour(0xFFFF00FF), Set(VA
                Set(VAR_Light_Intensity, 0.8))
 GAME2_SETTINGS(zsl_RoomCC_room_tamsel_7_Create, Set(VAR_soundId, 25))
 
-}  // namespace game2
+}  // namespace secondgame

@@ -3,14 +3,14 @@
 // the scene's marker.
 #include "games/second/rooms/RoomCode.h"
 
-namespace game2::rooms {
+namespace secondgame::rooms {
 
 inline void TeaserView(RoomCode& code) {
     code.SetGlobal(VAR_view_width, 640);
     code.SetGlobal(VAR_view_height, 360);
 }
 
-}  // namespace game2::rooms
+}  // namespace secondgame::rooms
 
 // The listener on the marker, the camera sitting on it, and the post-process levels.
 #define GAME2_TEASER_INSTANCES(room)                                                     \

@@ -5,7 +5,7 @@
 // main menu.
 #include "games/second/story/StoryCode.h"
 
-namespace game2 {
+namespace secondgame {
 
 using namespace story;
 
@@ -281,4 +281,4 @@ void zsl_Object_obj_EndingSprite_Create_0(CInstance* self, CInstance* other) {
     SetBuiltin(self, BV_sprite_index, Real(GlobalIs(VAR_suicide, 1) ? 157 : 68));
 }
 
-}  // namespace game2
+}  // namespace secondgame

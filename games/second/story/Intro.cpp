@@ -3,7 +3,7 @@
 // backdrop follows the camera with its own damped height.
 #include "games/second/story/StoryCode.h"
 
-namespace game2 {
+namespace secondgame {
 
 using namespace story;
 
@@ -178,4 +178,4 @@ void Timeline_timeline_introLightning_5(CInstance* self, CInstance* other) {
     RoomGoto(self, other, Real(room::introRoom));
 }
 
-}  // namespace game2
+}  // namespace secondgame

@@ -7,7 +7,7 @@
 #include "games/second/player/PlayerCalls.h"
 #include "games/second/world/WorldCode.h"
 
-namespace game2::story {
+namespace secondgame::story {
 
 using calls::Lerp;
 using calls::Num;
@@ -68,4 +68,4 @@ inline bool Used(CInstance* self, CInstance* other) {
            Meets(self, other, obj::nelda);
 }
 
-}  // namespace game2::story
+}  // namespace secondgame::story

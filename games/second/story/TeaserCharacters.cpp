@@ -8,7 +8,7 @@
 #include "Files/Support/Support_Math.h"
 #include "games/second/story/StoryCode.h"
 
-namespace game2 {
+namespace secondgame {
 
 using namespace story;
 
@@ -430,4 +430,4 @@ void zsl_Object_vorsk_Draw_64(CInstance* self, CInstance* other) {
     }
 }
 
-}  // namespace game2
+}  // namespace secondgame

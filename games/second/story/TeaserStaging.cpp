@@ -6,7 +6,7 @@
 #include "Files/Support/Support_Math.h"
 #include "games/second/story/StoryCode.h"
 
-namespace game2 {
+namespace secondgame {
 
 using namespace story;
 
@@ -271,4 +271,4 @@ void zsl_Object_hardBassLeave_Step_0(CInstance* self, CInstance* other) {
     LeaveWhenSilent(self, other, "zsl_Object_hardBassLeave_Step_0", 28);
 }
 
-}  // namespace game2
+}  // namespace secondgame

@@ -23,16 +23,18 @@ protected:
         return StartCompiled("second-game", file, SecondGame_FillLinkRecord);
     }
 
-    ScriptValue& GlobalValue(game2::GameVariable slot) { return game2::Global(slot); }
-    double Global(game2::GameVariable slot) { return ScriptValue_ToReal(game2::Global(slot)); }
-    void SetGlobal(game2::GameVariable slot, double value) { game2::Global(slot) = ScriptValue::Real(value); }
+    ScriptValue& GlobalValue(secondgame::GameVariable slot) { return secondgame::Global(slot); }
+    double Global(secondgame::GameVariable slot) { return ScriptValue_ToReal(secondgame::Global(slot)); }
+    void SetGlobal(secondgame::GameVariable slot, double value) { secondgame::Global(slot) = ScriptValue::Real(value); }
     // A variable of the first instance of an object, and the same variable written on all of them.
-    double Var(int object, game2::GameVariable slot) { return ScriptValue_ToReal(game2::GetSlotOf(object, slot)); }
-    void SetVar(int object, game2::GameVariable slot, double value) {
-        game2::SetSlotOn(object, slot, ScriptValue::Real(value));
+    double Var(int object, secondgame::GameVariable slot) {
+        return ScriptValue_ToReal(secondgame::GetSlotOf(object, slot));
     }
-    double Builtin(int object, game2::BuiltinVariable variable) {
-        return ScriptValue_ToReal(game2::GetBuiltinOf(object, variable));
+    void SetVar(int object, secondgame::GameVariable slot, double value) {
+        secondgame::SetSlotOn(object, slot, ScriptValue::Real(value));
+    }
+    double Builtin(int object, secondgame::BuiltinVariable variable) {
+        return ScriptValue_ToReal(secondgame::GetBuiltinOf(object, variable));
     }
     // The save area's savedata.ini, or "" when there is none.
     std::string SaveFile() {

@@ -11,7 +11,7 @@
 
 #include "tests/e2e/Harness.h"
 
-namespace second_run {
+namespace secondgame::runs {
 
 namespace fs = std::filesystem;
 
@@ -40,4 +40,4 @@ inline e2e::RunResult Play(e2e::RunOptions options, const std::string& variant =
     return e2e::RunGame(Program(), options, WorkDir(variant), "NightSurface");
 }
 
-}  // namespace second_run
+}  // namespace secondgame::runs

@@ -18,7 +18,7 @@ protected:
     void StartAtMenu() {
         ASSERT_TRUE(Start()) << Console();
         ASSERT_FALSE(Step(2)) << Console();
-        ASSERT_EQ(Room(), game2::room::room_mainMenu) << Console();
+        ASSERT_EQ(Room(), secondgame::room::room_mainMenu) << Console();
     }
     // Starts, enters the room and removes every instance of the objects named.
     void StartIn(int room, std::vector<int> without = {}) {
@@ -36,17 +36,17 @@ protected:
     CInstance* Place(int object, double x, double y) {
         return Instance_Create(object, static_cast<float>(x), static_cast<float>(y));
     }
-    double Get(CInstance* instance, game2::BuiltinVariable variable) {
-        return ScriptValue_ToReal(game2::GetBuiltin(instance, variable));
+    double Get(CInstance* instance, secondgame::BuiltinVariable variable) {
+        return ScriptValue_ToReal(secondgame::GetBuiltin(instance, variable));
     }
-    void Set(CInstance* instance, game2::BuiltinVariable variable, double value) {
-        game2::SetBuiltin(instance, variable, ScriptValue::Real(value));
+    void Set(CInstance* instance, secondgame::BuiltinVariable variable, double value) {
+        secondgame::SetBuiltin(instance, variable, ScriptValue::Real(value));
     }
-    double Own(CInstance* instance, game2::GameVariable slot) {
-        return ScriptValue_ToReal(game2::Slot(instance, slot));
+    double Own(CInstance* instance, secondgame::GameVariable slot) {
+        return ScriptValue_ToReal(secondgame::Slot(instance, slot));
     }
-    void SetOwn(CInstance* instance, game2::GameVariable slot, double value) {
-        game2::Slot(instance, slot) = ScriptValue::Real(value);
+    void SetOwn(CInstance* instance, secondgame::GameVariable slot, double value) {
+        secondgame::Slot(instance, slot) = ScriptValue::Real(value);
     }
     // The script's result for the arguments, called as self (or with no instance).
     ScriptValue Run(Script script, std::vector<ScriptValue> arguments, CInstance* self = nullptr) {

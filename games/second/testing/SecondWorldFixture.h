@@ -15,8 +15,8 @@ protected:
         ASSERT_TRUE(Start()) << Console();
         ASSERT_FALSE(Step(2)) << Console();
         // The view size the camera keeps, for objects that read it at their creation.
-        SetGlobal(game2::VAR_view_width, 480);
-        SetGlobal(game2::VAR_view_height, 270);
+        SetGlobal(secondgame::VAR_view_width, 480);
+        SetGlobal(secondgame::VAR_view_height, 270);
         GotoRoom(room);
         ASSERT_FALSE(Step(2)) << Console();
         ASSERT_EQ(Room(), room) << Console();
@@ -24,8 +24,8 @@ protected:
     }
     void Quieten() {
         CallBuiltin("instance_deactivate_all", {ScriptValue::Real(0)});
-        CallBuiltin("instance_activate_object", {ScriptValue::Real(game2::obj::mirvo)});
-        CallBuiltin("instance_activate_object", {ScriptValue::Real(game2::obj::object_gameFunction)});
+        CallBuiltin("instance_activate_object", {ScriptValue::Real(secondgame::obj::mirvo)});
+        CallBuiltin("instance_activate_object", {ScriptValue::Real(secondgame::obj::object_gameFunction)});
         Room_FlushDeferredLists();
         CallBuiltin("audio_stop_all", {});
     }
@@ -35,35 +35,35 @@ protected:
     }
 
     // The first instance's built-in, and the built-in written on every instance of the object.
-    static double Get(CInstance* instance, game2::BuiltinVariable variable) {
-        return ScriptValue_ToReal(game2::GetBuiltin(instance, variable));
+    static double Get(CInstance* instance, secondgame::BuiltinVariable variable) {
+        return ScriptValue_ToReal(secondgame::GetBuiltin(instance, variable));
     }
-    static void Set(CInstance* instance, game2::BuiltinVariable variable, double value) {
-        game2::SetBuiltin(instance, variable, ScriptValue::Real(value));
+    static void Set(CInstance* instance, secondgame::BuiltinVariable variable, double value) {
+        secondgame::SetBuiltin(instance, variable, ScriptValue::Real(value));
     }
-    static double Var(CInstance* instance, game2::GameVariable slot) {
-        return ScriptValue_ToReal(game2::Slot(instance, slot));
+    static double Var(CInstance* instance, secondgame::GameVariable slot) {
+        return ScriptValue_ToReal(secondgame::Slot(instance, slot));
     }
-    static void SetVar(CInstance* instance, game2::GameVariable slot, double value) {
-        game2::Slot(instance, slot) = ScriptValue::Real(value);
+    static void SetVar(CInstance* instance, secondgame::GameVariable slot, double value) {
+        secondgame::Slot(instance, slot) = ScriptValue::Real(value);
     }
     using SecondGameTest::SetVar;
     using SecondGameTest::Var;
 
     void PutPlayer(double x, double y) {
-        game2::SetBuiltinOn(game2::obj::mirvo, game2::BV_x, ScriptValue::Real(x));
-        game2::SetBuiltinOn(game2::obj::mirvo, game2::BV_y, ScriptValue::Real(y));
+        secondgame::SetBuiltinOn(secondgame::obj::mirvo, secondgame::BV_x, ScriptValue::Real(x));
+        secondgame::SetBuiltinOn(secondgame::obj::mirvo, secondgame::BV_y, ScriptValue::Real(y));
     }
-    double PlayerX() { return Builtin(game2::obj::mirvo, game2::BV_x); }
-    double PlayerY() { return Builtin(game2::obj::mirvo, game2::BV_y); }
-    double PlayerDepth() { return Builtin(game2::obj::mirvo, game2::BV_depth); }
+    double PlayerX() { return Builtin(secondgame::obj::mirvo, secondgame::BV_x); }
+    double PlayerY() { return Builtin(secondgame::obj::mirvo, secondgame::BV_y); }
+    double PlayerDepth() { return Builtin(secondgame::obj::mirvo, secondgame::BV_depth); }
 
     // View 0's corner and the view size the camera keeps in its globals.
     void PutView(double x, double y, double width, double height) {
         ScriptValue camera = CallBuiltin("view_get_camera", {ScriptValue::Real(0)});
         CallBuiltin("camera_set_view_pos", {camera, ScriptValue::Real(x), ScriptValue::Real(y)});
-        SetGlobal(game2::VAR_view_width, width);
-        SetGlobal(game2::VAR_view_height, height);
+        SetGlobal(secondgame::VAR_view_width, width);
+        SetGlobal(secondgame::VAR_view_height, height);
     }
 
     static bool Exists(int id) { return ZSL_instance_exists(nullptr, nullptr, id); }

@@ -16,7 +16,7 @@
 #include "Files/Support/Support_Random.h"
 #include "games/second/testing/SecondWorldFixture.h"
 
-using namespace game2;
+using namespace secondgame;
 
 namespace {
 

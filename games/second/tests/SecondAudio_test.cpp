@@ -17,7 +17,7 @@
 #include "games/second/testing/SecondWorldFixture.h"
 #include "tests/support/ScopedEnvironment.h"
 
-using namespace game2;
+using namespace secondgame;
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "games/second/player/PlayerCalls.h"
 #include "games/second/testing/SecondPlayerFixture.h"
 
-using namespace game2;
+using namespace secondgame;
 
 namespace {
 

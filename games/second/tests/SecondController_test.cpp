@@ -12,7 +12,7 @@
 #include "games/second/testing/SecondGameFixture.h"
 #include "tests/support/BuiltinCall.h"
 
-using namespace game2;
+using namespace secondgame;
 
 namespace {
 

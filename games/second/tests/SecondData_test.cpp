@@ -15,7 +15,7 @@
 #include "tools/gamedata/GameData.h"
 #include "tools/gamedata/describe/BitmapFont.h"
 
-using namespace game2;
+using namespace secondgame;
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 namespace {
 
-using namespace second_run;
+using namespace secondgame::runs;
 
 const fs::path kGolden = fs::path(RUNNER_SOURCE_DIR) / "games" / "second" / "tests" / "golden";
 

@@ -8,7 +8,7 @@
 #include "Files/Object/Instance.h"
 #include "games/second/testing/SecondWorldFixture.h"
 
-using namespace game2;
+using namespace secondgame;
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "games/second/testing/SecondStoryFixture.h"
 
-using namespace game2;
+using namespace secondgame;
 
 namespace {
 

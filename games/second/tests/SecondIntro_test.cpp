@@ -5,7 +5,7 @@
 
 #include "games/second/testing/SecondStoryFixture.h"
 
-using namespace game2;
+using namespace secondgame;
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "games/second/testing/SecondGameFixture.h"
 #include "tests/support/BuiltinCall.h"
 
-using namespace game2;
+using namespace secondgame;
 
 namespace {
 

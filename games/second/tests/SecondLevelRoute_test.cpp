@@ -12,7 +12,7 @@
 
 namespace {
 
-using namespace second_run;
+using namespace secondgame::runs;
 
 const fs::path kGolden = fs::path(RUNNER_SOURCE_DIR) / "games" / "second" / "tests" / "golden";
 
@@ -33,7 +33,7 @@ TEST_P(SecondLevelRoute, NewGameThroughTheIntroIntoTheLevel) {
     options.dataFile = kBuild / "second" / "second_debug.win";
     options.virtualScreen = "1920x1080x24";
     e2e::RunResult run =
-        e2e::RunGame(second_run::Program(), options,
+        e2e::RunGame(secondgame::runs::Program(), options,
                      WorkDir(GetParam() == e2e::Display::Window ? ".window" : ".offscreen"), "NightSurface");
     e2e::Expectations expected;
     expected.iniFile = "savedata.ini";

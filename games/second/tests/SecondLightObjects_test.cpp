@@ -18,8 +18,8 @@
 #include "games/second/testing/SecondGameFixture.h"
 #include "tests/support/BuiltinCall.h"
 
-using namespace game2;
-using namespace game2::lights;
+using namespace secondgame;
+using namespace secondgame::lights;
 
 class SecondLightObjects : public SecondGameTest {
 protected:
@@ -46,9 +46,9 @@ protected:
         Local value = CallBuiltin("ds_list_find_value", {light, R(field)});
         return Num(value);
     }
-    double WorldSize() { return Num(Local(CallBuiltin("ds_list_size", {game2::Global(VAR_worldLights)}))); }
+    double WorldSize() { return Num(Local(CallBuiltin("ds_list_size", {secondgame::Global(VAR_worldLights)}))); }
     double WorldEntry(int i) {
-        return Num(Local(CallBuiltin("ds_list_find_value", {game2::Global(VAR_worldLights), R(i)})));
+        return Num(Local(CallBuiltin("ds_list_find_value", {secondgame::Global(VAR_worldLights), R(i)})));
     }
     int Live(int kind) {
         int n = 0;
@@ -154,7 +154,7 @@ TEST_F(SecondLightObjects, RendererComposesEveryThirdFrameOrWhenDirty) {
     Slot(caster, VAR_polygon) = static_cast<const ScriptValue&>(polygon);
     Slot(caster, VAR_flags) = ScriptValue::Int64(CASTER_FLAG_STATIC);
     Slot(caster, VAR_cached_polygon_area) = MakeArray({360, 170, 380, 190});
-    game2::Global(VAR_shadowCastersCullByCollisionMask) = R(0);
+    secondgame::Global(VAR_shadowCastersCullByCollisionMask) = R(0);
     CInstance* renderer = Instance_Create(obj::obj_light_renderer, 0, 0);
     std::vector<double> ticks;
     for (int frame = 1; frame <= 7; ++frame) {
@@ -244,7 +244,7 @@ TEST_F(SecondLightObjects, RestartsOfALitRoomKeepMemoryLevel) {
         ScriptValue view[] = {R(0), R(0), R(640), R(360)};
         ScriptValue* args[] = {&view[0], &view[1], &view[2], &view[3]};
         zsl_Script_lighting_update_camera(nullptr, nullptr, &ignored, 4, args);
-        game2::Global(VAR_shadowCastersCullByCollisionMask) = R(0);
+        secondgame::Global(VAR_shadowCastersCullByCollisionMask) = R(0);
         for (double x : {100.0, 320.0, 500.0}) Instance_Create(obj::obj_light, x, 180);
         CInstance* caster = Instance_Create(obj::obj_shadow_caster, 0, 0);
         Local polygon = MakeArray({3});
@@ -259,7 +259,7 @@ TEST_F(SecondLightObjects, RestartsOfALitRoomKeepMemoryLevel) {
         Instance_Create(obj::obj_light_renderer, 0, 0);
         ASSERT_FALSE(Step(4)) << Console();
         ASSERT_EQ(WorldSize(), 3);
-        ASSERT_TRUE(Defined(game2::Global(VAR_worldShadowMap)));
+        ASSERT_TRUE(Defined(secondgame::Global(VAR_worldShadowMap)));
     };
     visit();
     const int surfaces = Live(0), lists = Live(2), maps = Live(1), buffers = LiveBuffers(), formats = LiveFormats();

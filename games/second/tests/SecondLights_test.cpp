@@ -21,8 +21,8 @@
 #include "games/second/testing/SecondGameFixture.h"
 #include "tests/support/BuiltinCall.h"
 
-using namespace game2;
-using namespace game2::lights;
+using namespace secondgame;
+using namespace secondgame::lights;
 
 namespace {
 
@@ -169,7 +169,7 @@ protected:
         std::vector<std::vector<double>> values;
         for (const Recorded& call : g_calls)
             if (call.name.rfind("shader_set_uniform", 0) == 0 && !call.args.empty() &&
-                call.args[0] == Num(game2::Global(handle)))
+                call.args[0] == Num(secondgame::Global(handle)))
                 values.emplace_back(call.args.begin() + 1, call.args.end());
         return values;
     }
@@ -303,7 +303,7 @@ TEST_F(SecondLights, RecordsHoldTheirKindsDefaultsAndExtensions) {
 TEST_F(SecondLights, WorldListAndIgnoredCasters) {
     StartWorld();
     Local light = Point(0, 0), stranger = Point(5, 5);
-    ScriptValue& world = game2::Global(VAR_worldLights);
+    ScriptValue& world = secondgame::Global(VAR_worldLights);
     Drop(Run(zsl_Script_light_add_to_world, {light}));
     Drop(Run(zsl_Script_light_add_to_world, {light}));
     EXPECT_EQ(Size("ds_list_size", world), 2);
@@ -393,7 +393,7 @@ TEST_F(SecondLights, ProjectShadowAndCulling) {
     StartWorld();
     RecordCalls();
     Local buffer = CallBuiltin("vertex_create_buffer", {});
-    Drop(CallBuiltin("vertex_begin", {buffer, game2::Global(VAR_lightVertexFormat)}));
+    Drop(CallBuiltin("vertex_begin", {buffer, secondgame::Global(VAR_lightVertexFormat)}));
     Drop(Run(zsl_Script_ProjectShadow, {buffer, R(10), R(0), R(0), R(10), R(0), R(0)}));
     Drop(CallBuiltin("vertex_end", {buffer}));
     const std::vector<std::pair<double, double>> expected = {{10, 0}, {0, 10},    {20010, 0},
@@ -426,7 +426,7 @@ TEST_F(SecondLights, ProjectShadowAndCulling) {
 
 TEST_F(SecondLights, UpdateCachesStaticCastersAndQueuesChangedOnes) {
     StartWorld();
-    game2::Global(VAR_shadowCastersCullByCollisionMask) = R(0);
+    secondgame::Global(VAR_shadowCastersCullByCollisionMask) = R(0);
     RecordCalls();
     // Without shadows: nothing built, yet the dirty bit goes and the rebuild counts.
     Local dark = Point(100, 100);
@@ -434,14 +434,14 @@ TEST_F(SecondLights, UpdateCachesStaticCastersAndQueuesChangedOnes) {
     EXPECT_TRUE(Run(zsl_Script_light_update, {dark}).IsUndefined());
     EXPECT_EQ(FieldN(dark, LIGHT_FLAGS), 0);
     EXPECT_TRUE(Field(dark, LIGHT_VERTEX_BUFFER).IsUndefined());
-    EXPECT_EQ(Num(game2::Global(VAR_worldRebuiltLights)), 1);
+    EXPECT_EQ(Num(secondgame::Global(VAR_worldRebuiltLights)), 1);
 
     Local light = Point(100, 100);
     Box(120, 90, 140, 110);
     Box(60, 90, 80, 110);
     Box(5000, 5000, 5010, 5010);  // out of range
     Drop(Run(zsl_Script_light_update, {light}));
-    EXPECT_EQ(Num(game2::Global(VAR_worldActiveShadowCasters)), 2);
+    EXPECT_EQ(Num(secondgame::Global(VAR_worldActiveShadowCasters)), 2);
     EXPECT_EQ(FieldN(light, LIGHT_FLAGS), 2);
     EXPECT_EQ(Size("ds_map_size", Local(Field(light, LIGHT_RANGE_CULLED))), 1);
     const auto firstVertices = Vertices(Local(Field(light, LIGHT_VERTEX_BUFFER)));
@@ -449,17 +449,17 @@ TEST_F(SecondLights, UpdateCachesStaticCastersAndQueuesChangedOnes) {
     // Clean, same camera, static casters: no trace, the cached shadows drawn again.
     g_calls.clear();
     Drop(Run(zsl_Script_light_update, {light}));
-    EXPECT_EQ(Num(game2::Global(VAR_worldActiveShadowCasters)), 2);
+    EXPECT_EQ(Num(secondgame::Global(VAR_worldActiveShadowCasters)), 2);
     EXPECT_EQ(Vertices(Local(Field(light, LIGHT_VERTEX_BUFFER))), firstVertices);
 
     // A changed static caster reached by three lights: queued once, traced three times.
     CInstance* changed = Box(100, 140, 120, 160, CASTER_FLAG_STATIC | CASTER_FLAG_CHANGED);
     Local second = Point(110, 200), third = Point(90, 220);
     for (ScriptValue* each : {&second, &third}) Drop(Run(zsl_Script_light_update, {*each}));
-    game2::Global(VAR_worldActiveShadowCasters) = R(0);
+    secondgame::Global(VAR_worldActiveShadowCasters) = R(0);
     for (ScriptValue* each : {&light, &second, &third}) Drop(Run(zsl_Script_light_update, {*each}));
-    EXPECT_EQ(Num(game2::Global(VAR_worldActiveShadowCasters)), 3);
-    ScriptValue& dirty = game2::Global(VAR_worldDirtyShadowCasters);
+    EXPECT_EQ(Num(secondgame::Global(VAR_worldActiveShadowCasters)), 3);
+    ScriptValue& dirty = secondgame::Global(VAR_worldDirtyShadowCasters);
     ASSERT_EQ(Size("ds_list_size", dirty), 1);
     EXPECT_EQ(Num(Local(CallBuiltin("ds_list_find_value", {dirty, R(0)}))), changed->id);
     Drop(Run(zsl_Script_lighting_post_composite, {}));
@@ -488,14 +488,15 @@ TEST_F(SecondLights, UpdateCachesStaticCastersAndQueuesChangedOnes) {
 // What the composite sends to the light shader, light by light.
 TEST_F(SecondLights, CompositeSendsEachLightsUniforms) {
     StartWorld();
-    game2::Global(VAR_shadowCastersCullByCollisionMask) = R(0);
+    secondgame::Global(VAR_shadowCastersCullByCollisionMask) = R(0);
     Box(2000, 2000, 2010, 2010);
     Drop(Run(zsl_Script_lighting_update_camera, {R(0), R(0), R(1000), R(500)}));
     Local area = Run(zsl_Script_light_create_area, {R(500), R(250), R(512), R(16744512), R(300), R(1), R(100), R(0)});
-    Drop(Run(zsl_Script_light_add_extension, {area, Local(Element(game2::Global(VAR_lightDefaultExtensions), 0))}));
+    Drop(
+        Run(zsl_Script_light_add_extension, {area, Local(Element(secondgame::Global(VAR_lightDefaultExtensions), 0))}));
     Drop(Run(zsl_Script_light_add_to_world, {area}));
     RecordCalls();
-    EXPECT_EQ(RunN(zsl_Script_composite_shadow_map, {game2::Global(VAR_worldLights)}), 1) << Console();
+    EXPECT_EQ(RunN(zsl_Script_composite_shadow_map, {secondgame::Global(VAR_worldLights)}), 1) << Console();
 
     const auto position = Uniform(VAR_u_LightPosition);
     ASSERT_EQ(position.size(), 1u);
@@ -527,7 +528,7 @@ TEST_F(SecondLights, CompositeSendsEachLightsUniforms) {
 TEST_F(SecondLights, OwnShadowMapsFollowTheRange) {
     if (StillPlaceholder("zsl_Script_get_next_pot")) GTEST_SKIP() << "get_next_pot is not written yet";
     StartWorld();
-    game2::Global(VAR_shadowCastersCullByCollisionMask) = R(0);
+    secondgame::Global(VAR_shadowCastersCullByCollisionMask) = R(0);
     Box(2000, 2000, 2010, 2010);
     const struct {
         double range, side;  // side 0: the shared map
@@ -553,7 +554,7 @@ TEST_F(SecondLights, OwnShadowMapsFollowTheRange) {
     Local spot = Run(zsl_Script_light_create_spot, {R(320), R(180), R(512), R(255), R(200), R(1), R(45), R(0)});
     Drop(Run(zsl_Script_light_add_to_world, {spot}));
     RecordCalls();
-    EXPECT_EQ(RunN(zsl_Script_composite_shadow_map, {game2::Global(VAR_worldLights)}), 1);
+    EXPECT_EQ(RunN(zsl_Script_composite_shadow_map, {secondgame::Global(VAR_worldLights)}), 1);
     EXPECT_EQ(Uniform(VAR_u_LightPosition), (std::vector<std::vector<double>>{{0.5, 0.5}}));
     EXPECT_EQ(Uniform(VAR_u_TexelSize), (std::vector<std::vector<double>>{{1 / 512.0, 1 / 512.0}}));
 }
@@ -561,8 +562,8 @@ TEST_F(SecondLights, OwnShadowMapsFollowTheRange) {
 // The messages of the passes that stop early, and the fall-backs when a surface cannot be made.
 TEST_F(SecondLights, CompositeMessagesAndRefusedSurfaces) {
     StartWorld();
-    game2::Global(VAR_shadowCastersCullByCollisionMask) = R(0);
-    ScriptValue& world = game2::Global(VAR_worldLights);
+    secondgame::Global(VAR_shadowCastersCullByCollisionMask) = R(0);
+    ScriptValue& world = secondgame::Global(VAR_worldLights);
     const char kNoLights[] = "composite_shadow_map(lights): ignoring action, there are no lights";
     const char kNoCasters[] = "composite_shadow_map(lights): ignoring action, there are no shadow casters";
     const char kNoWorldMap[] = "composite_shadow_map(lights): failed to create global shadow map";
@@ -606,16 +607,16 @@ TEST_F(SecondLights, CompositeMessagesAndRefusedSurfaces) {
 TEST_F(SecondLights, RefusedOwnMapFallsBackToTheSharedMap) {
     if (StillPlaceholder("zsl_Script_get_next_pot")) GTEST_SKIP() << "get_next_pot is not written yet";
     StartWorld();
-    game2::Global(VAR_shadowCastersCullByCollisionMask) = R(0);
+    secondgame::Global(VAR_shadowCastersCullByCollisionMask) = R(0);
     Box(330, 170, 340, 190);
     Local light = Point(320, 180, 100);
     Drop(Run(zsl_Script_light_add_to_world, {light}));
-    EXPECT_EQ(RunN(zsl_Script_composite_shadow_map, {game2::Global(VAR_worldLights)}), 1);  // world map made
+    EXPECT_EQ(RunN(zsl_Script_composite_shadow_map, {secondgame::Global(VAR_worldLights)}), 1);  // world map made
     Drop(CallBuiltin("surface_free", {Local(Field(light, LIGHT_SHADOW_MAP))}));
     RecordCalls();
     RefuseSurfaces(1);
     SetField(light, LIGHT_FLAGS, ScriptValue::Int64(3));
-    EXPECT_EQ(RunN(zsl_Script_composite_shadow_map, {game2::Global(VAR_worldLights)}), 1) << Console();
+    EXPECT_EQ(RunN(zsl_Script_composite_shadow_map, {secondgame::Global(VAR_worldLights)}), 1) << Console();
     EXPECT_EQ(FieldN(light, LIGHT_FLAGS), 2);
     const auto vertices = Vertices(Local(Field(light, LIGHT_VERTEX_BUFFER)));
     ASSERT_FALSE(vertices.empty());
@@ -629,15 +630,15 @@ TEST_F(SecondLights, RefusedOwnMapFallsBackToTheSharedMap) {
 // build its shadows from the view the room is drawn with.
 TEST_F(SecondLights, EveryLightOfAPassBuildsFromTheViewsCamera) {
     StartWorld();
-    game2::Global(VAR_shadowCastersCullByCollisionMask) = R(0);
-    game2::Global(VAR_worldCustomCamera) = ScriptValue();
+    secondgame::Global(VAR_shadowCastersCullByCollisionMask) = R(0);
+    secondgame::Global(VAR_worldCustomCamera) = ScriptValue();
     Local view = CallBuiltin("camera_create_view", {R(300), R(200), R(640), R(360)});
     g_CameraManager.SetActiveCamera(static_cast<int>(Num(view)));
     Box(600, 380, 620, 400);
     // Ranges beyond the own-map limit: both are drawn through the shared, view-sized map.
     Local first = Point(500, 380, 1500), second = Point(700, 380, 1500);
     for (ScriptValue* light : {&first, &second}) Drop(Run(zsl_Script_light_add_to_world, {*light}));
-    ASSERT_EQ(RunN(zsl_Script_composite_shadow_map, {game2::Global(VAR_worldLights)}), 1) << Console();
+    ASSERT_EQ(RunN(zsl_Script_composite_shadow_map, {secondgame::Global(VAR_worldLights)}), 1) << Console();
     const struct {
         const char* what;
         ScriptValue* light;
@@ -661,27 +662,27 @@ TEST_F(SecondLights, EveryLightOfAPassBuildsFromTheViewsCamera) {
 
 TEST_F(SecondLights, ViewSizedMapsFollowTheView) {
     StartWorld();
-    game2::Global(VAR_shadowCastersCullByCollisionMask) = R(0);
+    secondgame::Global(VAR_shadowCastersCullByCollisionMask) = R(0);
     Box(2000, 2000, 2010, 2010);
     Local light = Point(100, 100, 1500);
     Drop(Run(zsl_Script_light_add_to_world, {light}));
     Drop(Run(zsl_Script_lighting_update_camera, {R(0), R(0), R(1280), R(720)}));
-    ASSERT_EQ(RunN(zsl_Script_composite_shadow_map, {game2::Global(VAR_worldLights)}), 1);
-    const double world = Num(game2::Global(VAR_worldShadowMap));
+    ASSERT_EQ(RunN(zsl_Script_composite_shadow_map, {secondgame::Global(VAR_worldLights)}), 1);
+    const double world = Num(secondgame::Global(VAR_worldShadowMap));
     const int surfacesBefore = Live(0);
-    EXPECT_EQ(Size("surface_get_width", game2::Global(VAR_worldShadowMap)), 1280);
-    ASSERT_EQ(RunN(zsl_Script_composite_shadow_map, {game2::Global(VAR_worldLights)}), 1);
-    EXPECT_EQ(Num(game2::Global(VAR_worldShadowMap)), world) << "kept while the view keeps its size";
+    EXPECT_EQ(Size("surface_get_width", secondgame::Global(VAR_worldShadowMap)), 1280);
+    ASSERT_EQ(RunN(zsl_Script_composite_shadow_map, {secondgame::Global(VAR_worldLights)}), 1);
+    EXPECT_EQ(Num(secondgame::Global(VAR_worldShadowMap)), world) << "kept while the view keeps its size";
     Drop(Run(zsl_Script_lighting_update_camera, {R(0), R(0), R(1920), R(1080)}));
     RefuseSurfaces(0);
-    ASSERT_EQ(RunN(zsl_Script_composite_shadow_map, {game2::Global(VAR_worldLights)}), 1);
+    ASSERT_EQ(RunN(zsl_Script_composite_shadow_map, {secondgame::Global(VAR_worldLights)}), 1);
     EXPECT_EQ(g_surfacesMade, 2);
     for (GameVariable map : {VAR_worldShadowMap, VAR_lightShadowMap}) {
-        EXPECT_EQ(Size("surface_get_width", game2::Global(map)), 1920);
-        EXPECT_EQ(Size("surface_get_height", game2::Global(map)), 1080);
+        EXPECT_EQ(Size("surface_get_width", secondgame::Global(map)), 1920);
+        EXPECT_EQ(Size("surface_get_height", secondgame::Global(map)), 1080);
     }
     EXPECT_EQ(Live(0), surfacesBefore) << "the old maps were freed";
-    ASSERT_EQ(RunN(zsl_Script_composite_shadow_map, {game2::Global(VAR_worldLights)}), 1);
+    ASSERT_EQ(RunN(zsl_Script_composite_shadow_map, {secondgame::Global(VAR_worldLights)}), 1);
     EXPECT_EQ(g_surfacesMade, 2) << "made once";
 }
 
@@ -689,16 +690,16 @@ TEST_F(SecondLights, ViewSizedMapsFollowTheView) {
 // covers the whole view, partial edge pixels included, and is not made again while the size holds.
 TEST_F(SecondLights, ShadowCoversAViewOfFractionalSize) {
     StartWorld();
-    game2::Global(VAR_shadowCastersCullByCollisionMask) = R(0);
+    secondgame::Global(VAR_shadowCastersCullByCollisionMask) = R(0);
     Box(2000, 2000, 2010, 2010);
     Local light = Point(-400, -400, 10);  // far away: the whole view is in darkness
     Drop(Run(zsl_Script_light_add_to_world, {light}));
     Drop(Run(zsl_Script_lighting_update_camera, {R(0), R(0), R(100.4), R(60.6)}));
-    ASSERT_EQ(RunN(zsl_Script_composite_shadow_map, {game2::Global(VAR_worldLights)}), 1) << Console();
-    EXPECT_EQ(Size("surface_get_width", game2::Global(VAR_worldShadowMap)), 101);
-    EXPECT_EQ(Size("surface_get_height", game2::Global(VAR_worldShadowMap)), 61);
+    ASSERT_EQ(RunN(zsl_Script_composite_shadow_map, {secondgame::Global(VAR_worldLights)}), 1) << Console();
+    EXPECT_EQ(Size("surface_get_width", secondgame::Global(VAR_worldShadowMap)), 101);
+    EXPECT_EQ(Size("surface_get_height", secondgame::Global(VAR_worldShadowMap)), 61);
     const int made = g_surfacesMade;
-    ASSERT_EQ(RunN(zsl_Script_composite_shadow_map, {game2::Global(VAR_worldLights)}), 1);
+    ASSERT_EQ(RunN(zsl_Script_composite_shadow_map, {secondgame::Global(VAR_worldLights)}), 1);
     EXPECT_EQ(g_surfacesMade, made) << "kept while the view keeps its size";
     struct Case {
         double width, height;
@@ -728,19 +729,19 @@ TEST_F(SecondLights, ShadowCoversAViewOfFractionalSize) {
 // Making the world again frees the one before: surfaces, the format, lists and maps stay level.
 TEST_F(SecondLights, RemakingTheWorldFreesTheOldOne) {
     StartWorld();
-    game2::Global(VAR_shadowCastersCullByCollisionMask) = R(0);
+    secondgame::Global(VAR_shadowCastersCullByCollisionMask) = R(0);
     Box(330, 170, 340, 190);
     auto visit = [&] {
         Drop(Run(zsl_Script_lighting_global, {}));
         Drop(Run(zsl_Script_lighting_update_camera, {R(0), R(0), R(640), R(360)}));
         Local light = Point(320, 180, 1500);
         Drop(Run(zsl_Script_light_add_to_world, {light}));
-        ASSERT_EQ(RunN(zsl_Script_composite_shadow_map, {game2::Global(VAR_worldLights)}), 1);
+        ASSERT_EQ(RunN(zsl_Script_composite_shadow_map, {secondgame::Global(VAR_worldLights)}), 1);
     };
     visit();
     auto live = [&](GameVariable handle, const char* exists, double type) {
-        Local answer = type < 0 ? CallBuiltin(exists, {game2::Global(handle)})
-                                : CallBuiltin(exists, {game2::Global(handle), R(type)});
+        Local answer = type < 0 ? CallBuiltin(exists, {secondgame::Global(handle)})
+                                : CallBuiltin(exists, {secondgame::Global(handle), R(type)});
         return Num(answer);
     };
     const int surfaces = Live(0), lists = Live(2), maps = Live(1), buffers = LiveBuffers(), formats = LiveFormats();
@@ -760,11 +761,11 @@ TEST_F(SecondLights, RemakingTheWorldFreesTheOldOne) {
 // range, bright beside the light, and the drawing state back to normal afterwards.
 TEST_F(SecondLights, ComposedPictureDarkensShadowAndDistance) {
     StartWorld();
-    game2::Global(VAR_shadowCastersCullByCollisionMask) = R(0);
+    secondgame::Global(VAR_shadowCastersCullByCollisionMask) = R(0);
     Box(360, 170, 380, 190);
     Local light = Point(320, 180, 200);
     Drop(Run(zsl_Script_light_add_to_world, {light}));
-    ASSERT_EQ(RunN(zsl_Script_composite_shadow_map, {game2::Global(VAR_worldLights)}), 1) << Console();
+    ASSERT_EQ(RunN(zsl_Script_composite_shadow_map, {secondgame::Global(VAR_worldLights)}), 1) << Console();
     Local picture = CallBuiltin("surface_create", {R(640), R(360)});
     Drop(CallBuiltin("surface_set_target", {picture}));
     Drop(CallBuiltin("draw_clear_alpha", {R(0xFFFFFF), R(1)}));

@@ -9,7 +9,7 @@
 #include "Files/Code/Code_Function.h"
 #include "games/second/testing/SecondGameFixture.h"
 
-using namespace game2;
+using namespace secondgame;
 
 namespace {
 
@@ -87,7 +87,7 @@ TEST_F(SecondLink, NamesOutsideTheTableAreFoundOnTheirFirstCall) {
         for (int i = kBuiltinCount; i < kAllBuiltinCount; ++i) {
             int32_t index = -1;
             ASSERT_TRUE(Function_Find(g_builtinEntries[i].name, &index)) << g_builtinEntries[i].name;
-            EXPECT_EQ(BuiltinIndex(static_cast<game2::Builtin>(i)), index) << g_builtinEntries[i].name;
+            EXPECT_EQ(BuiltinIndex(static_cast<secondgame::Builtin>(i)), index) << g_builtinEntries[i].name;
         }
         CompiledGameLink link{};
         SecondGame_FillLinkRecord(&link);

@@ -10,7 +10,7 @@
 #include "Files/Sound/Audio_Main.h"
 #include "games/second/testing/SecondPlayerFixture.h"
 
-using namespace game2;
+using namespace secondgame;
 
 namespace {
 

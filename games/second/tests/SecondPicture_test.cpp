@@ -14,7 +14,7 @@
 #include "Platform/MemoryManager.h"
 #include "games/second/testing/SecondPlayerFixture.h"
 
-using namespace game2;
+using namespace secondgame;
 
 namespace {
 

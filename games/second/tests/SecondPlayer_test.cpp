@@ -7,7 +7,7 @@
 #include "Files/Graphics/DrawState.h"
 #include "games/second/testing/SecondPlayerFixture.h"
 
-using namespace game2;
+using namespace secondgame;
 
 namespace {
 

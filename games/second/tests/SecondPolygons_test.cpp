@@ -6,7 +6,7 @@
 
 #include "games/second/testing/SecondPlayerFixture.h"
 
-using namespace game2;
+using namespace secondgame;
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "Files/Graphics/DrawState.h"
 #include "games/second/testing/SecondWorldFixture.h"
 
-using namespace game2;
+using namespace secondgame;
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 namespace {
 
-using namespace second_run;
+using namespace secondgame::runs;
 constexpr int kFramesPerRoom = 120, kRooms = 18;
 
 const char* const kRoomNames[kRooms] = {

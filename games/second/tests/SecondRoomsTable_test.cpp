@@ -10,7 +10,7 @@
 
 #include "games/second/testing/SecondRoomsFixture.h"
 
-using namespace game2;
+using namespace secondgame;
 
 namespace {
 
@@ -74,7 +74,8 @@ protected:
             SCOPED_TRACE(std::string(roomName) + " n=" + std::to_string(row.n) + " slot " + std::to_string(row.slot));
             CInstance* instance = CodeInstance(row.n);
             ASSERT_NE(instance, nullptr);
-            const ScriptValue& value = row.kind == Row::Global ? game2::Global(row.slot) : Slot(instance, row.slot);
+            const ScriptValue& value =
+                row.kind == Row::Global ? secondgame::Global(row.slot) : Slot(instance, row.slot);
             switch (row.kind) {
                 case Row::Real:
                 case Row::Global:

@@ -12,7 +12,7 @@
 #include "Files/Sound/Audio_Main.h"
 #include "games/second/testing/SecondRoomsFixture.h"
 
-using namespace game2;
+using namespace secondgame;
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 namespace {
 
-using namespace second_run;
+using namespace secondgame::runs;
 
 // The runner's ini file keeps sections and keys newest first: one save into a fresh save area lists
 // them in the reverse of the order written; a second save reads that file back and writes them in

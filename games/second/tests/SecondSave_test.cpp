@@ -10,7 +10,7 @@
 #include "Files/Room/RoomFlow.h"
 #include "games/second/testing/SecondPlayerFixture.h"
 
-using namespace game2;
+using namespace secondgame;
 
 namespace {
 

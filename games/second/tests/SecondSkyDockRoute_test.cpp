@@ -12,7 +12,7 @@
 
 namespace {
 
-using namespace second_run;
+using namespace secondgame::runs;
 
 class SecondSkyDockRoute : public ::testing::TestWithParam<e2e::Display> {};
 

@@ -17,8 +17,8 @@
 #include "games/second/lights/LightCode.h"
 #include "games/second/testing/SecondRoomsFixture.h"
 
-using namespace game2;
-using namespace game2::lights;
+using namespace secondgame;
+using namespace secondgame::lights;
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "Files/Motion/CollisionQueries.h"
 #include "games/second/testing/SecondStoryFixture.h"
 
-using namespace game2;
+using namespace secondgame;
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "Files/Graphics/Shapes.h"
 #include "games/second/world/WorldCode.h"
 
-namespace game2 {
+namespace secondgame {
 
 using namespace world;
 
@@ -116,4 +116,4 @@ void zsl_Object_musicEmitter_Draw_0(CInstance* self, CInstance* other) {
     Draw_PointColour(static_cast<float>((16 + xscale) * 0.5), static_cast<float>((16 + yscale) * 0.5), 255);
 }
 
-}  // namespace game2
+}  // namespace secondgame

@@ -4,7 +4,7 @@
 #include "Files/Motion/MotionCommands.h"
 #include "games/second/world/WorldCode.h"
 
-namespace game2 {
+namespace secondgame {
 
 using namespace world;
 
@@ -139,4 +139,4 @@ void zsl_Object_function_stair_Step_0(CInstance* self, CInstance* other) {
     }
 }
 
-}  // namespace game2
+}  // namespace secondgame

@@ -3,7 +3,7 @@
 // the door that sets up a frame-strip transition, and the door picture that opens once touched.
 #include "games/second/world/WorldCode.h"
 
-namespace game2 {
+namespace secondgame {
 
 using namespace world;
 
@@ -176,4 +176,4 @@ void zsl_Object_obj_nexusDoorSprite_Other_7(CInstance* self, CInstance* other) {
     Slot(self, VAR_doAnimationPlay) = Real(0);
 }
 
-}  // namespace game2
+}  // namespace secondgame

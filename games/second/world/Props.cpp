@@ -4,7 +4,7 @@
 #include "Files/Graphics/DrawState.h"
 #include "games/second/world/WorldCode.h"
 
-namespace game2 {
+namespace secondgame {
 
 using namespace world;
 
@@ -364,4 +364,4 @@ void zsl_Object_oCommentary_Draw_0(CInstance* self, CInstance* other) {
     Call(self, other, FN_draw_text, &ignored, {&x, &y, &Slot(self, VAR_text)});
 }
 
-}  // namespace game2
+}  // namespace secondgame

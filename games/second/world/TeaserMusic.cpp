@@ -2,7 +2,7 @@
 // events play and stop their sound; each create sets its own scale, sound and falloff.
 #include "games/second/world/WorldCode.h"
 
-namespace game2 {
+namespace secondgame {
 
 using namespace world;
 
@@ -60,4 +60,4 @@ void zsl_Object_tamselMus_Step_0(CInstance* self, CInstance* other) {
     SetBuiltin(self, BV_y, GetBuiltinOf(obj::tamsel, BV_y));
 }
 
-}  // namespace game2
+}  // namespace secondgame

@@ -8,7 +8,7 @@
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "games/second/GameCode.h"
 
-namespace game2::world {
+namespace secondgame::world {
 
 inline ScriptValue Player(BuiltinVariable variable) { return GetBuiltinOf(obj::mirvo, variable); }
 inline void SetPlayer(BuiltinVariable variable, const ScriptValue& value) { SetBuiltinOn(obj::mirvo, variable, value); }
@@ -66,4 +66,4 @@ inline ScriptValue ViewCentreY(CInstance* self, CInstance* other) {
 // make_colour_rgb: red in the low byte.
 constexpr double ColourRgb(int red, int green, int blue) { return red | (green << 8) | (blue << 16); }
 
-}  // namespace game2::world
+}  // namespace secondgame::world

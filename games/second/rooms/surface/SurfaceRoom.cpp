@@ -3,7 +3,7 @@
 // games/second/data/surface (the same rows the data file places the instances from).
 #include "games/second/rooms/RoomCode.h"
 
-namespace game2 {
+namespace secondgame {
 
 namespace {
 
@@ -118,4 +118,4 @@ void zsl_Room_surfaceRoom_Create(CInstance* self, CInstance* other) {
 #include "games/second/data/surface/Specials.def"
 #undef SURFACE_SPECIAL
 
-}  // namespace game2
+}  // namespace secondgame

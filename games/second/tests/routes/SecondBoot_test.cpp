@@ -9,7 +9,7 @@
 
 namespace {
 
-using namespace second_routes;
+using namespace secondgame::routes;
 
 // The runner's ini file keeps sections and keys newest first: the first save into a fresh save
 // area lists them in the reverse of the order the game writes them.
@@ -52,7 +52,7 @@ TEST(SecondBootPlay, PlayOpensTheWindowOnTheMainMenu) {
     options.timeoutSeconds = 900;
     options.extraEnvironment = {"SDL_AUDIODRIVER=dummy", "RUNNER_TEST_SHOTS=40", "RUNNER_TEST_ROOMS=trace"};
     const auto start = std::chrono::steady_clock::now();
-    e2e::RunResult run = e2e::RunGame("", options, second_run::WorkDir(""), "NightSurface");
+    e2e::RunResult run = e2e::RunGame("", options, secondgame::runs::WorkDir(""), "NightSurface");
     std::printf("./play second: 300 frames, %.1f s\n",
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     e2e::Expectations expected;

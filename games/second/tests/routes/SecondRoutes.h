@@ -24,10 +24,10 @@
 #include "games/second/GameCode.h"
 #include "games/second/testing/SecondGameRun.h"
 
-namespace second_routes {
+namespace secondgame::routes {
 
 namespace fs = std::filesystem;
-using second_run::kBuild;
+using secondgame::runs::kBuild;
 
 inline const fs::path kGolden = fs::path(RUNNER_SOURCE_DIR) / "games" / "second" / "tests" / "golden";
 
@@ -174,7 +174,7 @@ inline std::vector<std::string> PlayRoute(const Route& route, Mode mode, std::st
     }
 
     const auto start = std::chrono::steady_clock::now();
-    e2e::RunResult run = second_run::Play(options, std::string(".") + route.name + "." + ModeName(mode));
+    e2e::RunResult run = secondgame::runs::Play(options, std::string(".") + route.name + "." + ModeName(mode));
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("Route %s (%s): %d frames at most, %s, %.1f s\n", route.name, ModeName(mode), options.frameLimit,
                 LastFrame(run.output).c_str(), seconds);
@@ -249,17 +249,17 @@ inline std::string ModeParamName(const ::testing::TestParamInfo<Mode>& info) {
     return info.param == Mode::Window ? "Window" : info.param == Mode::Offscreen ? "Offscreen" : "Unrecorded";
 }
 
-}  // namespace second_routes
+}  // namespace secondgame::routes
 
 // A route played to its end offscreen, and without its recording.
-#define SECOND_ROUTE_MODES(Suite)                                                                                \
-    INSTANTIATE_TEST_SUITE_P(Modes, Suite,                                                                       \
-                             ::testing::Values(second_routes::Mode::Offscreen, second_routes::Mode::Unrecorded), \
-                             second_routes::ModeParamName)
+#define SECOND_ROUTE_MODES(Suite)                                                                                   \
+    INSTANTIATE_TEST_SUITE_P(                                                                                       \
+        Modes, Suite, ::testing::Values(secondgame::routes::Mode::Offscreen, secondgame::routes::Mode::Unrecorded), \
+        secondgame::routes::ModeParamName)
 
 // The same and in a window: for the short boot route only.
-#define SECOND_ROUTE_MODES_AND_WINDOW(Suite)                                                                \
-    INSTANTIATE_TEST_SUITE_P(Modes, Suite,                                                                  \
-                             ::testing::Values(second_routes::Mode::Offscreen, second_routes::Mode::Window, \
-                                               second_routes::Mode::Unrecorded),                            \
-                             second_routes::ModeParamName)
+#define SECOND_ROUTE_MODES_AND_WINDOW(Suite)                                                                          \
+    INSTANTIATE_TEST_SUITE_P(Modes, Suite,                                                                            \
+                             ::testing::Values(secondgame::routes::Mode::Offscreen, secondgame::routes::Mode::Window, \
+                                               secondgame::routes::Mode::Unrecorded),                                 \
+                             secondgame::routes::ModeParamName)

@@ -10,7 +10,7 @@
 
 namespace {
 
-using namespace second_routes;
+using namespace secondgame::routes;
 
 Route BadEnding() {
     Route route;

@@ -8,7 +8,7 @@
 
 namespace {
 
-using namespace second_routes;
+using namespace secondgame::routes;
 
 // From a save in the ending walk after the jump: "Continue", right held into the walk's end, whose
 // fade leads into the bad ending and that ending's fade back to the menu.

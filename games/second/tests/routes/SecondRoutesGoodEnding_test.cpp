@@ -11,7 +11,7 @@
 
 namespace {
 
-using namespace second_routes;
+using namespace secondgame::routes;
 
 Route GoodEnding() {
     Route route;

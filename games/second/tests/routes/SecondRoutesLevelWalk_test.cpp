@@ -15,7 +15,7 @@
 
 namespace {
 
-using namespace second_routes;
+using namespace secondgame::routes;
 
 // The level's wall across the middle: doors north of it and south of it.
 constexpr double kWallTop = 1976, kWallBottom = 2008;

@@ -9,7 +9,7 @@
 
 namespace {
 
-using namespace second_routes;
+using namespace secondgame::routes;
 
 Route NewGame() {
     Route route;

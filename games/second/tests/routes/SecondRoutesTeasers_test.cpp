@@ -11,7 +11,7 @@
 
 namespace {
 
-using namespace second_routes;
+using namespace secondgame::routes;
 
 // What the first teaser end saves over a file that held A and B alone (newest first, as the
 // runner's ini file keeps a fresh file's keys).
