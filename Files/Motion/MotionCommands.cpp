@@ -1,5 +1,6 @@
 #include "Files/Motion/MotionCommands.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Files/Graphics/Win32/WindowMapping.h"
@@ -7,13 +8,23 @@
 #include "Files/Object/Instance_BBox.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Main.h"
+#include "Files/Support/Support_Math.h"
 #include "Files/Support/Support_Random.h"
 
 namespace {
 
 constexpr float kPi = 3.1415927f;
 
-int32_t Nearest(float value) { return static_cast<int32_t>(std::nearbyint(value)); }
+// Positions, speeds and snaps come from scripts: NaN and values past the coordinate range must not
+// reach a plain cast to int.
+int32_t Nearest(float value) { return Math_CoordinateRound(value); }
+
+// low plus a random whole step shorter than the distance to high (none when they are equal); the
+// distance between two coordinates may exceed an int32.
+float RandomBetween(int32_t low, int32_t high) {
+    const int64_t range = std::clamp<int64_t>(int64_t{high} - low, INT32_MIN, INT32_MAX);
+    return float(int64_t{low} + int64_t{Random_IRandom(int32_t(range))});
+}
 
 // The unit step of a direction: radians in single precision, sine and cosine narrowed back.
 void UnitStep(float degrees, float* dx, float* dy) {
@@ -148,8 +159,8 @@ void Motion_Random(CInstance* instance, int32_t hsnap, int32_t vsnap) {
     }
     for (int attempt = 0; attempt < 100; ++attempt) {
         // A range of 0 leaves the single position at its low end.
-        float x = float(x1 + int32_t(Random_IRandom(x2 - x1)));
-        float y = float(y1 + int32_t(Random_IRandom(y2 - y1)));
+        float x = RandomBetween(x1, x2);
+        float y = RandomBetween(y1, y2);
         if (hsnap > 0) x = float(hsnap) * std::floor(x / float(hsnap));
         if (vsnap > 0) y = float(vsnap) * std::floor(y / float(vsnap));
         if (Place_Free(instance, x, y)) {

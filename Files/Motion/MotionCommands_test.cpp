@@ -73,7 +73,7 @@ TEST_P(MotionTest, ContactStepsUpToTheWallOrTheRoundedMaximum) {
     struct Case {
         double maximum;
         float wantX;
-    } cases[] = {{0, 84}, {-1, 84}, {2.5, 2}, {3.5, 4}, {200, 84}};
+    } cases[] = {{0, 84}, {-1, 84}, {2.5, 2}, {3.5, 4}, {200, 84}, {1e30, 84}};
     for (const Case& c : cases) {
         mover->SetPosition(0, 0);
         Call("move_contact_solid", {0, c.maximum}, mover);
@@ -188,6 +188,21 @@ TEST_P(MotionTest, RandomPlacementFindsAFreePlaceOrStays) {
     mover->SetPosition(1000, 1000);
     Call("move_random", {0, 0}, mover);
     EXPECT_EQ(mover->x, 1000);
+}
+
+// A script may put an instance at NaN or far outside any room: placing and snapping it there stay
+// defined and leave it somewhere finite.
+TEST_P(MotionTest, PlacementFromPositionsBeyondTheCoordinateRange) {
+    CInstance* mover = PlaceAt(0, 5, 5);
+    for (float start : {std::nanf(""), 1e30f, -1e30f}) {
+        mover->SetPosition(start, start);
+        Call("move_random", {0, 0}, mover);
+        EXPECT_TRUE(std::isfinite(mover->x) && std::isfinite(mover->y)) << start;
+        mover->SetPosition(start, 5);
+        Call("move_snap", {16, 16}, mover);
+        EXPECT_TRUE(std::isfinite(mover->x)) << start;
+        EXPECT_EQ(mover->y, 0) << start;
+    }
 }
 
 TEST_P(MotionTest, MotionBuiltinsKeepSpeedAndDirectionInStep) {
