@@ -2,8 +2,8 @@
 // Events that the main routes and a short visit to each room do not reach: the timed rides of the
 // elevators, the load menu's way back to the title, the garden ghost's jump to the player, the
 // clock world's later turns, the full-screen key, the dash form's Shift, the inventory's Up arrow,
-// the examine probe at the hub's door, the fountain and the call panel, and the castle's near tower
-// wrapping round the field.
+// the examine probe at the hub's door, the fountain and the call panel, the castle's near tower
+// wrapping round the field, the second escalator and the eel that swims out of its water.
 #include <gtest/gtest.h>
 
 #include "Files/Graphics/DrawState.h"
@@ -14,7 +14,7 @@ using namespace firstgame;
 namespace {
 
 constexpr int kTitleRoom = 1, kLoadRoom = 3, kNexus = 8, kCastleGarden = 38, kClockWorld = 14, kCastleField = 41,
-              kCastleElevator = 42, kElevatorSecondFloor = 44, kFountainRoom = 69;
+              kCastleElevator = 42, kElevatorSecondFloor = 44, kBetonHallway3 = 49, kFountainRoom = 69, kEastWater = 82;
 constexpr int kShift = 16, kEscape = 27, kEnter = 13, kCtrl = 17, kRight = 39, kUp = 38, kDown = 40, kF4 = 115;
 constexpr int kDashScript = 9, kAddItemScript = 12;
 
@@ -220,6 +220,42 @@ TEST_F(RecordsReach, TheNearTowerDriftingOffTheFieldComesBackAtTheOtherSide) {
     ASSERT_FALSE(Step(14)) << Console();
     KeyUp(kRight);
     EXPECT_GT(Get(near, "x"), width - 10) << "wrapped to the right";
+    EXPECT_EQ(ConsoleCount("ERROR!!!"), 0) << Console();
+}
+
+// Walking into the second escalator holds the player and starts its ride along path 8.
+TEST_F(RecordsReach, TheSecondEscalatorTakesThePlayerAlongItsPath) {
+    DrawNoPixels();
+    StartIn(kBetonHallway3);
+    CInstance* escalator = Instance_Find(obj::object_escalatorDoor2);
+    ASSERT_NE(escalator, nullptr);
+    ASSERT_EQ(Get(escalator, "sprite_index"), 41) << "its Create gives it the door's shape";
+    PlacePlayer((Get(escalator, "bbox_left") + Get(escalator, "bbox_right")) / 2,
+                (Get(escalator, "bbox_top") + Get(escalator, "bbox_bottom")) / 2);
+    ASSERT_FALSE(Step(1)) << Console();
+    EXPECT_EQ(Global(VAR_still), 1);
+    EXPECT_EQ(Get(Player(), "path_index"), 8);
+    EXPECT_EQ(ConsoleCount("ERROR!!!"), 0) << Console();
+}
+
+// An eel that swims out of the room comes back at a random place inside it.
+TEST_F(RecordsReach, AnEelThatLeavesTheWaterComesBackInside) {
+    DrawNoPixels();
+    StartIn(kEastWater);
+    CInstance* eel = Instance_Find(obj::npc_eel);
+    ASSERT_NE(eel, nullptr);
+    // Its strokes carry it left, out past the room's edge.
+    Set(eel, "x", -40);
+    Set(eel, "y", 620);
+    bool back = false;
+    for (int step = 0; step < 30 && !back; ++step) {
+        ASSERT_FALSE(Step(1)) << Console();
+        back = Get(eel, "x") > 0;
+    }
+    ASSERT_TRUE(back) << "x " << Get(eel, "x");
+    EXPECT_LT(Get(eel, "x"), Get(eel, "room_width"));
+    EXPECT_GE(Get(eel, "y"), 0);
+    EXPECT_LT(Get(eel, "y"), Get(eel, "room_height"));
     EXPECT_EQ(ConsoleCount("ERROR!!!"), 0) << Console();
 }
 
