@@ -1,7 +1,7 @@
 // test-runs: each
 // The light sources' registrations step by step (the pulse, the blink, the random drop-out, the
-// fifth-step flicker), a candle that leaves a wisp where it burned, and the dark world's darkness
-// thinning while the lantern shines.
+// fifth-step flicker), a candle that leaves a wisp where it burned, the dark world's darkness
+// thinning while the lantern shines, and the dark world's picture under its lights.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -200,6 +200,38 @@ TEST_F(LightSources, ADarknessAtHalfOrBelowNeverFades) {
         EXPECT_EQ(Var(controller, VAR_Blackness_Value), darkness);
         EXPECT_FLOAT_EQ(Call("audio_sound_get_pitch", {Real(kDarkSound)}), 0.8);
     }
+}
+
+// The dark world seen beside its blue lamp: darkness over the room, broken where the lamp shines
+// and round the player's lantern.
+TEST_F(LightSources, TheDarkWorldIsDarkButWhereItsLightsShine) {
+    StartIn(kDarkWorld, 820, 330);
+    ASSERT_FALSE(Step(60)) << Console();
+    CInstance* lamp = Instance_Find(obj::darkLightBlue);
+    ASSERT_NE(lamp, nullptr);
+    const ScreenPicture screen = SaveScreen();
+    ASSERT_FALSE(screen.Empty());
+    // The view shows a quarter of the room at four times its size.
+    const double camera = Call("view_get_camera", {Real(0)});
+    const int lampX = static_cast<int>((Get(lamp, "x") - Call("camera_get_view_x", {Real(camera)})) * 4);
+    // Bright pixels (what the lights show) in a square of the screen.
+    auto bright = [&](int x0, int y0, int side) {
+        int n = 0;
+        for (int y = std::max(0, y0); y < std::min(screen.height, y0 + side); ++y) {
+            for (int x = std::max(0, x0); x < std::min(screen.width, x0 + side); ++x) {
+                const uint8_t* p = &screen.rgba[(size_t(y) * screen.width + x) * 4];
+                n += p[0] + p[1] + p[2] > 3 * 150;
+            }
+        }
+        return n;
+    };
+    EXPECT_EQ(bright(0, 0, 200), 0) << "the corner away from the lights is dark";
+    // The lamp stands right of the player, beyond the lantern's reach.
+    ASSERT_GT(lampX, 800);
+    EXPECT_GT(bright(900, 0, 380), 120 * 120 / 4) << "the lamp lights its patch";
+    EXPECT_GT(bright(640 - 60, 360 - 60, 120), 120 * 120 / 8) << "the lantern lights the player's surroundings";
+    ExpectScreenMatches("dark_world_lights.png");
+    EXPECT_EQ(ConsoleCount("ERROR!!!"), 0) << Console();
 }
 
 }  // namespace
