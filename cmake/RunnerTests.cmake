@@ -1,5 +1,5 @@
-# Unit tests sit beside their code as *_test.cpp. Each file becomes one GoogleTest program whose
-# cases CTest discovers. The CTest label comes from the folder (table below); a file may name its
+# Unit tests sit beside their code as *_test.cpp. The tests of a folder become one GoogleTest program
+# (`test_<folder>_<label>`, see runner_add_unit_tests) whose cases CTest discovers. The CTest label comes from the folder (table below); a file may name its
 # own with a line "// test-label: NAME".
 include(GoogleTest)
 
@@ -74,6 +74,34 @@ function(runner_test_label file out)
   message(FATAL_ERROR "no test label for ${rel}")
 endfunction()
 
+# The GoogleTest filter that selects the cases a test source defines, also under a parameterised
+# instantiation's prefix and parameter ("Prefix/Suite.Case/0"). Its cases' names are also left in
+# cases_of_file.
+function(runner_test_cases file out)
+  file(STRINGS ${file} lines REGEX "^(TEST|TEST_F|TEST_P)\\([A-Za-z0-9_]+, *[A-Za-z0-9_]+\\)")
+  set(cases "")
+  set(filter "")
+  foreach(line ${lines})
+    string(REGEX REPLACE "^TEST(_F|_P)?\\(([A-Za-z0-9_]+), *([A-Za-z0-9_]+)\\).*" "\\2.\\3" case "${line}")
+    list(APPEND cases ${case})
+    if(line MATCHES "^TEST_P")
+      string(APPEND filter "*/${case}/*:")
+    else()
+      string(APPEND filter "${case}:")
+    endif()
+  endforeach()
+  if(NOT cases)
+    message(FATAL_ERROR "no test case found in ${file}")
+  endif()
+  string(REGEX REPLACE ":$" "" filter "${filter}")
+  set(${out} ${filter} PARENT_SCOPE)
+  set(cases_of_file ${cases} PARENT_SCOPE)
+endfunction()
+
+# Folders whose sources still define the same names at file scope (key and room constants each
+# test spells out for itself) stay one program a source until they share those from one header.
+set(RUNNER_TEST_FOLDERS_BY_SOURCE games/first/tests games/second/tests)
+
 # A slower build (the sanitizers') multiplies the time-outs that programs name for themselves.
 set(RUNNER_TEST_TIMEOUT_SCALE 1 CACHE STRING "Factor applied to each test program's own time-out")
 
@@ -123,70 +151,137 @@ function(runner_add_unit_tests)
     set(test_optimisation -O0)
   endif()
   target_compile_options(runner_test_pch PRIVATE ${test_optimisation})
+  # Test sources are compiled together, a few to a translation unit, into one program per folder:
+  # most of a test source's compile is parsing and instantiating the same headers, so a folder's
+  # sources built as one program cost about half of what one program each cost, and link once.
+  # Sources in one folder therefore must not define the same names at file scope (helpers in
+  # anonymous namespaces included). Sources whose runs need a lock of their own (below) stay one
+  # program each, named after the source as before.
+  set(groups "")
   foreach(src ${test_sources})
     get_filename_component(name ${src} NAME_WE)
+    get_filename_component(dir ${src} DIRECTORY)
+    file(RELATIVE_PATH rel_dir ${CMAKE_SOURCE_DIR} ${dir})
     runner_test_label(${src} label)
-    set(target "test_${name}")
-    add_executable(${target} ${src} $<TARGET_OBJECTS:runner_test_environment>)
+    # How the program's cases run, besides one process per case. Two opt-outs of the whole run,
+    # both for sources whose every case is a game run of its own, where a whole run would only play
+    # every game a second time:
+    #   "// test-runs: apart"   each case plays the game program in a folder of its own: the cases
+    #                           run side by side and are not run whole again.
+    #   "// test-runs: each"    each case starts the game inside the test process (the games'
+    #                           in-process tests): every case runs in a process of its own (as
+    #                           always), and not whole again.
+    # A source whose cases share module state in one process in any other way keeps its whole run:
+    # that is where a case that leaves state behind for the next one shows up.
+    file(STRINGS ${src} apart REGEX "^// test-runs: apart$" LIMIT_COUNT 1)
+    file(STRINGS ${src} each REGEX "^// test-runs: each$" LIMIT_COUNT 1)
+    set(runs "")
+    if(apart)
+      set(runs apart)
+    elseif(each)
+      set(runs each)
+    endif()
+    # A source whose runs take long names its own time-out: "// test-timeout: SECONDS".
+    file(STRINGS ${src} own_timeout REGEX "^// test-timeout: [0-9]+$" LIMIT_COUNT 1)
+    set(timeout "")
+    if(own_timeout)
+      string(REGEX REPLACE "^// test-timeout: " "" timeout "${own_timeout}")
+    endif()
+    # The end-to-end cases and the games' whole program runs write their runs into folders named
+    # after each case, so a case and the whole run of its source must not overlap: such a source
+    # keeps a program, and a lock, of its own.
+    # A source that must not share a program with its folder's others (it stands in a runner type
+    # of its own, say) names the program it goes to: "// test-program: NAME".
+    file(STRINGS ${src} own_program REGEX "^// test-program: [A-Za-z0-9_]+$" LIMIT_COUNT 1)
+    if(NOT runs AND (label STREQUAL "e2e" OR label MATCHES "^game[0-9]$"))
+      set(group "test_${name}")
+      set(locked_${group} ON)
+    elseif(own_program)
+      string(REGEX REPLACE "^// test-program: " "test_" group "${own_program}")
+    elseif(rel_dir IN_LIST RUNNER_TEST_FOLDERS_BY_SOURCE)
+      set(group "test_${name}")
+    else()
+      string(REPLACE "/" "_" group "test_${rel_dir}")
+      set(group "${group}_${label}")
+      if(runs)
+        set(group "${group}_${runs}")
+      endif()
+      if(timeout)
+        set(group "${group}_t${timeout}")
+      endif()
+    endif()
+    if(NOT group IN_LIST groups)
+      list(APPEND groups ${group})
+      set(sources_${group} "")
+      set(label_${group} ${label})
+      set(runs_${group} "${runs}")
+      set(timeout_${group} "${timeout}")
+    endif()
+    list(APPEND sources_${group} ${src})
+  endforeach()
+
+  get_property(extra GLOBAL PROPERTY RUNNER_TEST_LIBS)
+  foreach(target ${groups})
+    set(sources ${sources_${target}})
+    set(label ${label_${target}})
+    add_executable(${target} ${sources} $<TARGET_OBJECTS:runner_test_environment>)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
     # The precompiled header fits only with the same optimisation (see runner_test_pch above).
     target_compile_options(${target} PRIVATE ${test_optimisation})
     target_compile_definitions(${target} PRIVATE
       RUNNER_BUILD_DIR="${CMAKE_BINARY_DIR}" RUNNER_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
     target_precompile_headers(${target} REUSE_FROM runner_test_pch)
     target_link_libraries(${target} PRIVATE runner_test_support GTest::gtest_main GTest::gmock)
+    list(GET sources 0 first)
     # The host layer's own tests drive the platform directly.
-    if(src MATCHES "^${CMAKE_SOURCE_DIR}/host/")
+    if(first MATCHES "^${CMAKE_SOURCE_DIR}/host/")
       target_link_libraries(${target} PRIVATE runner_platform)
     endif()
     # A game's tests link its compiled code.
-    if(src MATCHES "^${CMAKE_SOURCE_DIR}/games/first/" AND TARGET first_game_code)
+    if(first MATCHES "^${CMAKE_SOURCE_DIR}/games/first/" AND TARGET first_game_code)
       target_link_libraries(${target} PRIVATE first_game_code)
     endif()
-    if(src MATCHES "^${CMAKE_SOURCE_DIR}/games/second/" AND TARGET second_game_code)
+    if(first MATCHES "^${CMAKE_SOURCE_DIR}/games/second/" AND TARGET second_game_code)
       target_link_libraries(${target} PRIVATE second_game_code)
     endif()
     # Libraries that areas offer to tests (the data-file tool's library, a game's code).
-    get_property(extra GLOBAL PROPERTY RUNNER_TEST_LIBS)
     if(extra)
       target_link_libraries(${target} PRIVATE ${extra})
     endif()
     # Every run goes through run-gtest, which fails a program that ends before printing its result.
     set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/cmake/run-gtest)
-    # Every program runs whole once more with its cases shuffled (below), unless its first lines
-    # opt out. Two opt-outs, both for programs whose every case is a game run of its own, where the
-    # whole run would only play every game a second time:
-    #   "// test-runs: apart"   each case plays the game program in a folder of its own: the cases
-    #                           run side by side and are not run whole again.
-    #   "// test-runs: each"    each case starts the game inside the test process (the games'
-    #                           in-process tests): every case runs in a process of its own (as
-    #                           always), and not whole again.
-    # A program whose cases share module state in one process in any other way keeps its whole run:
-    # that is where a case that leaves state behind for the next one shows up.
-    file(STRINGS ${src} apart REGEX "^// test-runs: apart$" LIMIT_COUNT 1)
-    file(STRINGS ${src} each REGEX "^// test-runs: each$" LIMIT_COUNT 1)
-    # The end-to-end cases (and the games' program runs) write their runs into folders named after
-    # each case, so a case and the whole program's run of it must not overlap.
     set(lock "")
-    if(NOT apart AND (label STREQUAL "e2e" OR label MATCHES "^game[0-9]$"))
+    if(locked_${target})
       set(lock RESOURCE_LOCK ${target})
     endif()
-    # A program whose runs take long names its own time-out: "// test-timeout: SECONDS".
-    file(STRINGS ${src} own_timeout REGEX "^// test-timeout: [0-9]+$" LIMIT_COUNT 1)
     set(timeout "")
-    if(own_timeout)
-      string(REGEX REPLACE "^// test-timeout: " "" own_timeout "${own_timeout}")
-      math(EXPR own_timeout "${own_timeout} * ${RUNNER_TEST_TIMEOUT_SCALE}")
-      set(timeout TIMEOUT ${own_timeout})
+    if(timeout_${target})
+      math(EXPR seconds "${timeout_${target}} * ${RUNNER_TEST_TIMEOUT_SCALE}")
+      set(timeout TIMEOUT ${seconds})
     endif()
     gtest_discover_tests(${target}
       DISCOVERY_MODE PRE_TEST
       PROPERTIES LABELS ${label} ${lock} ${timeout})
-    if(NOT apart AND NOT each)
-      # Besides one process per case, each program runs whole once with its cases shuffled, so that
-      # a case that leaves state behind for the next one shows up.
-      add_test(NAME ${target}.whole
-        COMMAND ${CMAKE_SOURCE_DIR}/cmake/run-gtest $<TARGET_FILE:${target}> --gtest_shuffle)
-      set_tests_properties(${target}.whole PROPERTIES LABELS "${label};whole" ${lock} ${timeout})
+    if(runs_${target})
+      continue()
     endif()
+    # Besides one process per case, the cases of each source run whole once more in one process,
+    # shuffled, so that a case that leaves state behind for the next one shows up. The run keeps
+    # the source's name.
+    foreach(src ${sources})
+      get_filename_component(name ${src} NAME_WE)
+      runner_test_cases(${src} filter)
+      foreach(case ${cases_of_file})
+        if(DEFINED case_${target}_${case})
+          message(FATAL_ERROR "test case ${case} stands in both ${case_${target}_${case}} and ${src}, "
+                              "which are built into one program (${target})")
+        endif()
+        set(case_${target}_${case} ${src})
+      endforeach()
+      add_test(NAME test_${name}.whole
+        COMMAND ${CMAKE_SOURCE_DIR}/cmake/run-gtest $<TARGET_FILE:${target}> --gtest_filter=${filter}
+                --gtest_shuffle)
+      set_tests_properties(test_${name}.whole PROPERTIES LABELS "${label};whole" ${lock} ${timeout})
+    endforeach()
   endforeach()
 endfunction()

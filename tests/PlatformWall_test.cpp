@@ -18,7 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct SourceFile {
+struct WallSourceFile {
     const char* path;
     const char* text;
 };
@@ -36,8 +36,8 @@ protected:
     }
     void TearDown() override { fs::remove_all(m_root); }
 
-    void Write(std::initializer_list<SourceFile> files) {
-        for (const SourceFile& f : files) {
+    void Write(std::initializer_list<WallSourceFile> files) {
+        for (const WallSourceFile& f : files) {
             fs::create_directories((m_root / f.path).parent_path());
             std::ofstream(m_root / f.path) << f.text;
         }
@@ -62,7 +62,7 @@ protected:
 
 // Files that break nothing: platform headers inside host/, a private host header nobody outside
 // includes, a platform name in a comment only, standard and other library headers, build output.
-const std::initializer_list<SourceFile> kClean = {
+const std::initializer_list<WallSourceFile> kClean = {
     {"host/a/Impl.cpp", "#include <SDL2/SDL.h>\n#include <unistd.h>\n#include \"host/a/Public.h\"\n"},
     {"host/a/Private.h", "#include <EGL/egl.h>\nstruct P { SDL_Window* w; };\n"},
     {"host/a/Public.h",

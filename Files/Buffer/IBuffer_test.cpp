@@ -217,7 +217,7 @@ TEST(IBuffer, DigestsAndBase64) {
 }
 
 TEST(IBuffer, CompressRoundTripAndBrokenData) {
-    CapturingConsole console;
+    CapturedConsole console;
     tagIConsole* previous = ReleaseConsole;
     ReleaseConsole = &console;
 

@@ -15,14 +15,14 @@ std::vector<std::string> g_events;
 
 // A plain object is "disposable" when its slot 0 holds the number 1; the dispose call records
 // whether the object's variables were still there.
-bool FindDispose(VLObjectBase* object, ScriptValue* out) {
+bool FindBaseDispose(VLObjectBase* object, ScriptValue* out) {
     ScriptValue* marker = object->FindSlot(0);
     if (!marker || marker->Kind() != VALUE_REAL || marker->real != 1) return false;
     *out = ScriptValue::Real(0);
     return true;
 }
 
-void CallDispose(VLObjectBase* object, const ScriptValue*) {
+void CountBaseDispose(VLObjectBase* object, const ScriptValue*) {
     ScriptValue* marker = object->FindSlot(0);
     g_events.push_back(marker && marker->Kind() == VALUE_REAL ? "dispose with variables" : "dispose without");
 }
@@ -32,8 +32,8 @@ protected:
     void SetUp() override {
         g_events.clear();
         Variable_InitNameTables(0, 0, 0);
-        g_RuntimeHooks.findDispose = FindDispose;
-        g_RuntimeHooks.callFunction = CallDispose;
+        g_RuntimeHooks.findDispose = FindBaseDispose;
+        g_RuntimeHooks.callFunction = CountBaseDispose;
     }
     void TearDown() override {
         GC_FreeAll();

@@ -63,5 +63,5 @@ protected:
         return n;
     }
 
-    CapturedConsole console;
+    OutputCapture console;
 };

@@ -91,7 +91,7 @@ TEST_F(DsGridTest, OperationCodesByKind) {
 
 TEST_F(DsGridTest, SingleCellWritesOutsideAreReported) {
     CDS_Grid grid(3, 2);
-    CapturedConsole console;
+    OutputCapture console;
     grid.ApplyCell(4, DS_GRID_OP_SET, 3, 0, Real(1));
     grid.ApplyCell(4, DS_GRID_OP_SET, -1, 0, Real(1));
     EXPECT_EQ(console.text,
@@ -123,7 +123,7 @@ TEST_F(DsGridTest, ExtremesSumsAndMeans) {
     mixed.SetCell(0, 0, Real(2));
     mixed.SetCell(1, 0, word);
     {
-        CapturedConsole console;
+        OutputCapture console;
         mixed.GetMax(&result, 0, 0, 1, 0);
         EXPECT_EQ(result.real, 2.0);
         mixed.GetDiskMax(&result, 0, 0, 1);
@@ -134,7 +134,7 @@ TEST_F(DsGridTest, ExtremesSumsAndMeans) {
     mixed.SetCell(0, 0, word);
     mixed.SetCell(1, 0, Real(2));
     {
-        CapturedConsole console;
+        OutputCapture console;
         DsChecks_Set(false);
         mixed.GetMax(&result, 0, 0, 1, 0);
         EXPECT_EQ(TextOf(&result), "word");
@@ -199,7 +199,7 @@ TEST_F(DsGridTest, ResizeKeepsTheCommonCellsAndSizesAreChecked) {
     EXPECT_TRUE(grid.Resize(2, 3));
     EXPECT_EQ(Rows(grid), "0 1|10 11|0 0");
 
-    CapturedConsole console;
+    OutputCapture console;
     EXPECT_FALSE(grid.Resize(-1, 3));
     EXPECT_FALSE(grid.SetSize(1 << 20, 1 << 20));
     EXPECT_EQ(Rows(grid), "0 1|10 11|0 0");
@@ -243,7 +243,7 @@ TEST_F(DsGridTest, CompiledAccessorChecksOnlyWhileChecksAreOn) {
     DsGrid_Get(&result, index, 1, 1);
     EXPECT_EQ(result.real, 4.0);
     {
-        CapturedConsole console;
+        OutputCapture console;
         DsGrid_Get(&result, index, 3, 0);
         EXPECT_TRUE(result.IsUndefined());
         DsGrid_Set(index, 0, -1, Real(1));
@@ -253,7 +253,7 @@ TEST_F(DsGridTest, CompiledAccessorChecksOnlyWhileChecksAreOn) {
                                     std::to_string(index) + ", index out of bounds writing [0,-1] - size is [3,2]\n");
     }
     {
-        CapturedConsole console;
+        OutputCapture console;
         DsChecks_Set(false);
         DsGrid_Get(&result, index, 1, 1);
         EXPECT_EQ(result.real, 4.0);

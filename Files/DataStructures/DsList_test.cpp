@@ -127,7 +127,7 @@ TEST_F(DsListTest, NegativeSetIsFatal) {
 
 TEST_F(DsListTest, AbsurdSetPositionIsRefused) {
     CDS_List list;
-    CapturedConsole console;
+    OutputCapture console;
     EXPECT_EQ(list.Set(0x7FFFFFFF, Real(1), nullptr), nullptr);
     EXPECT_EQ(list.Size(), 0);
     EXPECT_NE(console.text.find("too large"), std::string::npos);
@@ -242,7 +242,7 @@ TEST_F(DsListTest, HelpersByIndex) {
     EXPECT_EQ(l->Size(), 0);
     EXPECT_EQ(DsMap_Find(map), nullptr);  // the list owned it
 
-    CapturedConsole console;
+    OutputCapture console;
     const bool wasHeadless = g_Headless;
     g_Headless = true;  // no dialog
     DsListHelper_AddInt64(77, 1);

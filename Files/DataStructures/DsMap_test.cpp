@@ -294,7 +294,7 @@ private:
     std::vector<std::vector<ModelEntry>> m_buckets;
 };
 
-std::string Describe(const ScriptValue& v) {
+std::string DescribeEntry(const ScriptValue& v) {
     char text[64];
     switch (v.Kind()) {
         case VALUE_STRING:
@@ -314,7 +314,7 @@ void ExpectAgrees(const CDS_Map& map, const BucketModel& model, const std::vecto
     map.ForEach([&](const DsMapEntry& e) {
         ASSERT_LT(at, order.size());
         EXPECT_EQ(e.key.Kind(), order[at]->key.Kind()) << when << ", position " << at;
-        EXPECT_EQ(Describe(e.key), Describe(order[at]->key)) << when << ", position " << at;
+        EXPECT_EQ(DescribeEntry(e.key), DescribeEntry(order[at]->key)) << when << ", position " << at;
         EXPECT_EQ(e.value.real, order[at]->value) << when << ", position " << at;
         ++at;
     });
@@ -330,14 +330,14 @@ void ExpectAgrees(const CDS_Map& map, const BucketModel& model, const std::vecto
     for (const ScriptValue& key : pool) {
         const ModelEntry* expected = model_.Find(key);
         const DsMapEntry* found = map.FindEntry(key);
-        ASSERT_EQ(found != nullptr, expected != nullptr) << when << ", key " << Describe(key);
-        if (found) EXPECT_EQ(found->value.real, expected->value) << when << ", key " << Describe(key);
+        ASSERT_EQ(found != nullptr, expected != nullptr) << when << ", key " << DescribeEntry(key);
+        if (found) EXPECT_EQ(found->value.real, expected->value) << when << ", key " << DescribeEntry(key);
         for (int step : {1, -1}) {
             const ModelEntry* neighbour = model.Neighbour(key, step);
             const DsMapEntry* got = step > 0 ? map.FindNextAfter(key) : map.FindPrevious(key);
             ASSERT_EQ(got != nullptr, neighbour != nullptr)
-                << when << ", " << (step > 0 ? "next after " : "previous of ") << Describe(key);
-            if (got) EXPECT_EQ(got->value.real, neighbour->value) << when << ", neighbour of " << Describe(key);
+                << when << ", " << (step > 0 ? "next after " : "previous of ") << DescribeEntry(key);
+            if (got) EXPECT_EQ(got->value.real, neighbour->value) << when << ", neighbour of " << DescribeEntry(key);
         }
     }
 }

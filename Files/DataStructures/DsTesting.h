@@ -11,24 +11,11 @@
 #include "Files/Base/Console.h"
 #include "Files/Code/ValueTesting.h"
 #include "Files/DataStructures/DsCore.h"
+#include "Files/Base/CapturedConsole.h"
 
 // Records the lines printed on the output console while it lives.
-class CapturedConsole : public tagIConsole {
-public:
-    CapturedConsole() : m_previous(OutputConsole) { OutputConsole = this; }
-    ~CapturedConsole() override { OutputConsole = m_previous; }
-    void Output(const char* format, ...) override __attribute__((format(printf, 2, 3))) {
-        char line[1024];
-        va_list args;
-        va_start(args, format);
-        vsnprintf(line, sizeof line, format, args);
-        va_end(args);
-        text += line;
-    }
-    std::string text;
-
-private:
-    tagIConsole* m_previous;
+struct OutputCapture : ConsoleCapture {
+    OutputCapture() : ConsoleCapture(OutputConsole) {}
 };
 
 // Every test starts with no live structure and the default precision and checks.

@@ -263,7 +263,7 @@ TEST_F(DsTextTest, DamagedTextsAreRefusedInsteadOfReadPastTheirEnd) {
     for (const std::string& text : damaged) {
         CDS_List list;
         list.Add(Real(42));
-        CapturedConsole console;
+        OutputCapture console;
         EXPECT_FALSE(list.ReadFromString(text.c_str(), false)) << text;
         EXPECT_NE(console.text.find("Data structure text refused"), std::string::npos) << text;
         ASSERT_EQ(list.Size(), 1) << text;
@@ -327,7 +327,7 @@ TEST_F(DsTextTest, DamagedTextsAreRefusedInsteadOfReadPastTheirEnd) {
          })},
     };
     for (const auto& c : containers) {
-        CapturedConsole console;
+        OutputCapture console;
         bool read = true;
         if (std::string(c.what) == "grid") {
             CDS_Grid grid(1, 1);
@@ -375,7 +375,7 @@ TEST_F(DsTextTest, UnsupportedKindsAreReportedAndReadBackUndefined) {
     object.obj = reinterpret_cast<VLObjectBase*>(&dummy);
     CDS_List list;
     list.Add(object);
-    CapturedConsole console;
+    OutputCapture console;
     const std::string text = Written(list);
     EXPECT_EQ(console.text, "Attempting to WriteValue for unsupported type 6\n");
     CDS_List back;

@@ -30,8 +30,8 @@ constexpr int kWidth = 160, kHeight = 120;
 // Pixel words as read back: bytes red, green, blue, alpha.
 constexpr uint32_t kBlack = 0xFF000000u, kWhite = 0xFFFFFFFFu, kRed = 0xFF0000FFu;
 
-int64_t g_now = 0;
-int64_t Clock() { return g_now; }
+int64_t g_overlayNow = 0;
+int64_t OverlayClock() { return g_overlayNow; }
 
 class OverlayDrawing : public RunnerTest {
 protected:
@@ -42,8 +42,8 @@ protected:
         ASSERT_TRUE(Start_Frame());
         g_Window.storedWidth = kWidth;
         g_Window.storedHeight = kHeight;
-        g_now = 1000000;
-        DebugOverlay_SetClock(Clock);
+        g_overlayNow = 1000000;
+        DebugOverlay_SetClock(OverlayClock);
         Clear(kBlack);
     }
 
@@ -62,7 +62,7 @@ protected:
     // One overlay frame whose "Total" bar lasts the given microseconds.
     void Frame(int64_t micros) {
         DebugOverlay_BeginFrame();
-        g_now += micros;
+        g_overlayNow += micros;
         DebugOverlay_Draw(true);
     }
 
@@ -134,11 +134,11 @@ TEST_F(OverlayDrawing, ASixtiethOfASecondFillsAQuarterOfTheWindow) {
 TEST_F(OverlayDrawing, AFrameBodyBarSitsWhereItRan) {
     g_DebugOverlayFlags = kOverlayFrameRate;
     DebugOverlay_BeginFrame();
-    g_now += 16667 / 2;
+    g_overlayNow += 16667 / 2;
     DebugOverlay_PushTiming(kBarUpdate, "Update");
-    g_now += 16667 / 4;
+    g_overlayNow += 16667 / 4;
     DebugOverlay_PopTiming();
-    g_now += 16667 / 4;
+    g_overlayNow += 16667 / 4;
     DebugOverlay_Draw(true);
     const std::vector<uint32_t> screen = Screen();
     const int row = 17;
@@ -152,9 +152,9 @@ TEST_F(OverlayDrawing, AFrameBodyBarSitsWhereItRan) {
 TEST_F(OverlayDrawing, TheWaitForTheFramePeriodIsDrawnFirst) {
     g_DebugOverlayFlags = kOverlayFrameRate;
     DebugOverlay_BeginWait();
-    g_now += 16667 / 2;  // an eighth of the window
+    g_overlayNow += 16667 / 2;  // an eighth of the window
     DebugOverlay_BeginFrame();
-    g_now += 16667 / 2;
+    g_overlayNow += 16667 / 2;
     DebugOverlay_Draw(true);
     const std::vector<uint32_t> screen = Screen();
     const int row = 17, eighth = kWidth / 8;

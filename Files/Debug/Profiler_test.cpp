@@ -11,12 +11,12 @@
 
 namespace {
 
-int64_t g_now = 0;
+int64_t g_profilerNow = 0;
 // A "%-30s %s" line of the report's head.
 std::string Field(const std::string& label, const std::string& value) {
     return label + std::string(30 - label.size(), ' ') + " " + value + "\n";
 }
-int64_t Clock() { return g_now; }
+int64_t ProfilerClock() { return g_profilerNow; }
 
 void Nothing(ScriptValue&, CInstance*, CInstance*, int, ScriptValue*) {}
 constexpr BuiltinRow kRows[] = {{"alpha", Nothing, 0}, {"beta", Nothing, 0}};
@@ -30,8 +30,8 @@ protected:
         DebugConsole = &console;
         Function_FreeAll();
         Function_AddTable(kRows);
-        g_now = 1000;
-        Profiler_SetClock(Clock);
+        g_profilerNow = 1000;
+        Profiler_SetClock(ProfilerClock);
     }
     void TearDown() override {
         Profiler_Reset();
@@ -46,15 +46,15 @@ protected:
         g_Profiler.BeginStep();
         g_Profiler.Push(kProfileBuiltin, 1);
         g_Profiler.Push(kProfileBuiltin, 0);
-        g_now += 1000;
+        g_profilerNow += 1000;
         g_Profiler.Pop();
         g_Profiler.Pop();
         g_Profiler.Push(kProfileBuiltin, 0);
-        g_now += 2000;
+        g_profilerNow += 2000;
         g_Profiler.Pop();
-        g_now += 1000;
+        g_profilerNow += 1000;
         g_Profiler.EndStep();
-        g_now += 6000;
+        g_profilerNow += 6000;
         g_Profiler.EndFrame();
     }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Files/Function/ActionTesting.h"
 #include "Files/Code/ScriptValue.h"
 #include "Files/Function/Function_Action.h"
 #include "Files/Graphics/Graphics_FrontEndTesting.h"
@@ -11,23 +12,7 @@
 
 namespace {
 
-ScriptValue N(double value) { return ScriptValue::Real(value); }
-
-ScriptValue Act(const char* name, std::vector<ScriptValue> args = {}) {
-    for (const BuiltinRow& row : Action_Builtins) {
-        if (std::string(row.name) != name) continue;
-        ScriptValue result;
-        row.function(result, nullptr, nullptr, static_cast<int>(args.size()), args.data());
-        for (ScriptValue& arg : args) ScriptValue_Clear(&arg);
-        return result;
-    }
-    ADD_FAILURE() << "no action " << name;
-    return {};
-}
-
 using ActionDrawing = FrontEndTest;
-
-uint32_t Pixel(uint32_t bgr) { return 0xFF000000u | bgr; }
 
 // The health bar fills from the left; bar colour 0 runs red, yellow, green; back 0 draws no back.
 TEST_F(ActionDrawing, HealthBarColoursFollowTheirTables) {

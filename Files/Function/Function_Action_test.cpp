@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Files/Function/ActionTesting.h"
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -34,21 +36,6 @@ ScriptValue Text(const char* text) {
     ScriptValue_SetString(&value, text);
     return value;
 }
-ScriptValue N(double value) { return ScriptValue::Real(value); }
-
-// Calls an action as compiled code does, with self as the instance it acts on.
-ScriptValue Act(const char* name, std::vector<ScriptValue> args = {}, CInstance* self = nullptr) {
-    for (const BuiltinRow& row : Action_Builtins) {
-        if (std::string(row.name) != name) continue;
-        ScriptValue result;
-        row.function(result, self, self, static_cast<int>(args.size()), args.data());
-        for (ScriptValue& arg : args) ScriptValue_Clear(&arg);
-        return result;
-    }
-    ADD_FAILURE() << "no action " << name;
-    return {};
-}
-
 class Actions : public ObjectWorld {
 protected:
     void SetUp() override {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Files/Function/ActionTesting.h"
 #include "Files/Code/ScriptValue.h"
 #include "Files/Font/FontServices.h"
 #include "Files/Font/Font_Main.h"
@@ -21,23 +22,7 @@
 
 namespace {
 
-ScriptValue N(double value) { return ScriptValue::Real(value); }
-
-ScriptValue Act(const char* name, std::vector<ScriptValue> args = {}) {
-    for (const BuiltinRow& row : Action_Builtins) {
-        if (std::string(row.name) != name) continue;
-        ScriptValue result;
-        row.function(result, nullptr, nullptr, static_cast<int>(args.size()), args.data());
-        for (ScriptValue& arg : args) ScriptValue_Clear(&arg);
-        return result;
-    }
-    ADD_FAILURE() << "no action " << name;
-    return {};
-}
-
 using ActionDrawing = FrontEndTest;
-
-uint32_t Pixel(uint32_t bgr) { return 0xFF000000u | bgr; }
 
 // A screen big enough for a 640 × 480 room, with the default font.
 class HighscorePixels : public ::testing::Test {

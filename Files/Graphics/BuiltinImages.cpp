@@ -60,12 +60,10 @@ std::vector<uint8_t> RawBlock(const Image& image) {
     return out;
 }
 
-std::vector<uint8_t> PngBlock(const Image& image) {
-    return BuiltinImages_EncodePNG(image.rgba.data(), image.width, image.height);
-}
-
-// Fills the PNG of one image; false when libpng gives up.
-bool EncodePNG(const uint8_t* rgba, int width, int height, std::vector<uint8_t>& out) {
+// Writes the PNG of an image whose rows rowAt(y) gives in turn; false when libpng gives up.
+// plainRows writes every row unfiltered: much faster, and small enough for pictures of a few flat colours.
+bool EncodeRows(int width, int height, const std::function<const uint8_t*(int)>& rowAt, std::vector<uint8_t>& out,
+                bool plainRows) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!png || !info || setjmp(png_jmpbuf(png))) {
@@ -80,14 +78,20 @@ bool EncodePNG(const uint8_t* rgba, int width, int height, std::vector<uint8_t>&
         },
         nullptr);
     png_set_compression_level(png, 1);
+    if (plainRows) png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGBA,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
-    for (int y = 0; y < height; ++y)
-        png_write_row(png, const_cast<png_bytep>(rgba + static_cast<size_t>(y) * width * 4));
+    for (int y = 0; y < height; ++y) png_write_row(png, const_cast<png_bytep>(rowAt(y)));
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
     return true;
+}
+
+// Fills the PNG of one image; false when libpng gives up.
+bool EncodePNG(const uint8_t* rgba, int width, int height, std::vector<uint8_t>& out) {
+    return EncodeRows(
+        width, height, [&](int y) { return rgba + static_cast<size_t>(y) * width * 4; }, out, false);
 }
 
 // A white shape whose alpha is coverage(dx, dy) in 0..1, dx and dy measured from the centre,
@@ -310,22 +314,31 @@ Image OverlayFontPage() {
     return page;
 }
 
-// A dark field with a light ring in its centre.
-Image Splash(int width, int height) {
-    Image image(width, height);
-    double cx = width / 2.0, cy = height / 2.0, radius = std::min(width, height) * 0.2;
-    for (int y = 0; y < height; ++y) {
-        uint8_t shade = static_cast<uint8_t>(24 + 32 * y / height);
-        for (int x = 0; x < width; ++x) {
-            double d = std::fabs(std::hypot(x + 0.5 - cx, y + 0.5 - cy) - radius);
-            if (d < radius * 0.12) {
-                image.Set(x, y, 230, 230, 240, 255);
-            } else {
-                image.Set(x, y, shade / 2, shade / 2, shade, 255);
+// The PNG of a dark field with a light ring in its centre. Every program start makes two, so the
+// picture is drawn a row at a time as it is written, and only the pixels near the ring measure their
+// distance from the centre: farther ones can only be the field.
+std::vector<uint8_t> SplashBlock(int width, int height) {
+    const double cx = width / 2.0, cy = height / 2.0, radius = std::min(width, height) * 0.2;
+    const double band = radius * 0.12;
+    const double reach = radius + band + 2;
+    const int x0 = std::max(0, static_cast<int>(cx - reach)), x1 = std::min(width, static_cast<int>(cx + reach) + 1);
+    std::vector<uint8_t> row(static_cast<size_t>(width) * 4);
+    auto drawRow = [&](int y) -> const uint8_t* {
+        const uint8_t shade = static_cast<uint8_t>(24 + 32 * y / height);
+        const uint8_t field[4] = {static_cast<uint8_t>(shade / 2), static_cast<uint8_t>(shade / 2), shade, 255};
+        const uint8_t ring[4] = {230, 230, 240, 255};
+        for (int x = 0; x < width; ++x) std::memcpy(&row[4 * static_cast<size_t>(x)], field, 4);
+        if (std::fabs(y + 0.5 - cy) <= reach) {
+            for (int x = x0; x < x1; ++x) {
+                if (std::fabs(std::hypot(x + 0.5 - cx, y + 0.5 - cy) - radius) < band)
+                    std::memcpy(&row[4 * static_cast<size_t>(x)], ring, 4);
             }
         }
-    }
-    return image;
+        return row.data();
+    };
+    std::vector<uint8_t> out;
+    if (!EncodeRows(width, height, drawRow, out, true)) out.clear();
+    return out;
 }
 
 std::vector<uint8_t> BuildTable() {
@@ -333,8 +346,8 @@ std::vector<uint8_t> BuildTable() {
     images.push_back(RawBlock(TestCard()));
     for (int shape = 1; shape <= 14; ++shape) images.push_back(RawBlock(ParticleShape(shape)));
     images.push_back(RawBlock(LegacyFontPage()));
-    images.push_back(PngBlock(Splash(1024, 1024)));
-    images.push_back(PngBlock(Splash(1920, 1080)));
+    images.push_back(SplashBlock(1024, 1024));
+    images.push_back(SplashBlock(1920, 1080));
     images.push_back(RawBlock(OverlayFontPage()));
     std::vector<uint8_t> table;
     PutLE32(table, static_cast<uint32_t>(images.size()));

@@ -22,7 +22,7 @@ double Call(TRoutine routine, std::initializer_list<double> arguments) {
     return result.real;
 }
 
-constexpr double kRed = 255, kGreen = 65280, kWhite = 16777215, kBlack = 0;
+constexpr double kRedValue = 255, kGreenValue = 65280, kWhiteValue = 16777215, kBlackValue = 0;
 
 TEST(ColourBuiltins, ResultsOfTheSpecifiedCases) {
     struct Case {
@@ -34,21 +34,21 @@ TEST(ColourBuiltins, ResultsOfTheSpecifiedCases) {
         {"make_colour_rgb red", F_MakeColour, {255, 0, 0}, 255},
         {"make_colour_rgb blue", F_MakeColour, {0, 0, 255}, 16711680},
         {"make_colour_rgb unmasked", F_MakeColour, {256, 0, 0}, 256},
-        {"make_colour_hsv white", F_MakeColourHSV, {0, 0, 255}, kWhite},
-        {"make_colour_hsv red", F_MakeColourHSV, {0, 255, 255}, kRed},
-        {"make_colour_hsv hue 255 wraps to red", F_MakeColourHSV, {255, 255, 255}, kRed},
-        {"make_colour_hsv hue clamps to 255", F_MakeColourHSV, {300, 255, 255}, kRed},
-        {"make_colour_hsv green", F_MakeColourHSV, {85, 255, 255}, kGreen},
-        {"merge halfway rounds to even", F_MergeColour, {kBlack, kWhite, 0.5}, 0x808080},
-        {"merge at 0", F_MergeColour, {0x123456, kWhite, 0}, 0x123456},
+        {"make_colour_hsv white", F_MakeColourHSV, {0, 0, 255}, kWhiteValue},
+        {"make_colour_hsv red", F_MakeColourHSV, {0, 255, 255}, kRedValue},
+        {"make_colour_hsv hue 255 wraps to red", F_MakeColourHSV, {255, 255, 255}, kRedValue},
+        {"make_colour_hsv hue clamps to 255", F_MakeColourHSV, {300, 255, 255}, kRedValue},
+        {"make_colour_hsv green", F_MakeColourHSV, {85, 255, 255}, kGreenValue},
+        {"merge halfway rounds to even", F_MergeColour, {kBlackValue, kWhiteValue, 0.5}, 0x808080},
+        {"merge at 0", F_MergeColour, {0x123456, kWhiteValue, 0}, 0x123456},
         {"merge at 1 drops alpha", F_MergeColour, {0x123456, 0xFF00FF00u, 1}, 0x00FF00},
         {"red channel", F_ColourGetRed, {0x123456}, 0x56},
         {"green channel", F_ColourGetGreen, {0x123456}, 0x34},
         {"blue channel", F_ColourGetBlue, {0x123456}, 0x12},
-        {"hue of red", F_ColourGetHue, {kRed}, 0},
-        {"saturation of red", F_ColourGetSaturation, {kRed}, 255},
-        {"value of red", F_ColourGetValue, {kRed}, 255},
-        {"hue of green", F_ColourGetHue, {kGreen}, 85},
+        {"hue of red", F_ColourGetHue, {kRedValue}, 0},
+        {"saturation of red", F_ColourGetSaturation, {kRedValue}, 255},
+        {"value of red", F_ColourGetValue, {kRedValue}, 255},
+        {"hue of green", F_ColourGetHue, {kGreenValue}, 85},
         {"hue of grey", F_ColourGetHue, {0x808080}, 0},
         {"saturation of grey", F_ColourGetSaturation, {0x808080}, 0},
     };

@@ -11,21 +11,9 @@
 #include "Files/Base/Console.h"
 #include "Files/Graphics_API/WinMetro/StateManagerM.h"
 #include "Files/Graphics_API/WinMetro/VertexBuilderM.h"
+#include "Files/Base/CapturedConsole.h"
 
 namespace {
-
-class CapturingConsole : public tagIConsole {
-public:
-    void Output(const char* format, ...) override {
-        char line[1024];
-        va_list args;
-        va_start(args, format);
-        vsnprintf(line, sizeof line, format, args);
-        va_end(args);
-        text += line;
-    }
-    std::string text;
-};
 
 class GPUState : public ::testing::Test {
 protected:
@@ -44,7 +32,7 @@ protected:
         return n;
     }
 
-    CapturingConsole console_;
+    CapturedConsole console_;
     tagIConsole* saved_ = nullptr;
 };
 

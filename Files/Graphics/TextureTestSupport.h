@@ -14,19 +14,7 @@
 #include "Files/Graphics_API/WinMetro/Graphics_DisplayM.h"
 #include "Files/Graphics_API/WinMetro/RenderTargetsM.h"
 #include "Files/Graphics_API/WinMetro/StateManagerM.h"
-
-class CapturedConsole : public tagIConsole {
-public:
-    void Output(const char* format, ...) override {
-        char line[2048];
-        va_list args;
-        va_start(args, format);
-        vsnprintf(line, sizeof line, format, args);
-        va_end(args);
-        text += line;
-    }
-    std::string text;
-};
+#include "Files/Base/CapturedConsole.h"
 
 // Routes the release and output consoles into `console` and starts a 64 × 64 headless device.
 class HeadlessDeviceTest : public ::testing::Test {

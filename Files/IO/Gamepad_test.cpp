@@ -25,7 +25,7 @@ constexpr int kButtonA = 0;
 // The raw axis value that gives a trigger reading of n / 256 (triggers span the whole axis).
 int16_t TriggerAt(int n) { return static_cast<int16_t>(2 * n * 128 - 32768); }
 
-std::string MapText(int32_t map, const char* key) {
+std::string PadMapText(int32_t map, const char* key) {
     CDS_Map* found = DsMap_Find(map);
     if (!found) return "(no map)";
     ScriptValue name;
@@ -48,8 +48,8 @@ protected:
         Complete();
         Place(0);
         BodyOf(0) = [this](CInstance*, CInstance*) {
-            events.push_back(MapText(Async_CurrentMap(), "event_type") + " " +
-                             MapText(Async_CurrentMap(), "pad_index"));
+            events.push_back(PadMapText(Async_CurrentMap(), "event_type") + " " +
+                             PadMapText(Async_CurrentMap(), "pad_index"));
         };
     }
     void TearDown() override {

@@ -1,3 +1,5 @@
+// test-program: IO_EventWorld
+// (the event tests stand in instances of their own, FakeEventWorld.h)
 #include "Files/IO/Joystick.h"
 
 #include <gtest/gtest.h>

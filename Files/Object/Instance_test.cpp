@@ -17,7 +17,7 @@
 
 namespace {
 
-class Instances : public RoomFixture {
+class InstanceRecords : public RoomFixture {
 protected:
     void SetUp() override {
         RoomFixture::SetUp();
@@ -41,7 +41,7 @@ protected:
     }
 };
 
-TEST_F(Instances, NewInstanceStartsFromTheDefaults) {
+TEST_F(InstanceRecords, NewInstanceStartsFromTheDefaults) {
     CInstance* instance = Create(2, 100001);
     struct {
         const char* name;
@@ -58,7 +58,7 @@ TEST_F(Instances, NewInstanceStartsFromTheDefaults) {
     EXPECT_EQ(instance->creationStamp, g_EventStamp);
 }
 
-TEST_F(Instances, MotionStaysConsistent) {
+TEST_F(InstanceRecords, MotionStaysConsistent) {
     CInstance* instance = Create(2, 100001);
     instance->AddMotion(90, 2);
     EXPECT_NEAR(instance->hspeed, 0, 1e-6);
@@ -74,7 +74,7 @@ TEST_F(Instances, MotionStaysConsistent) {
     EXPECT_FLOAT_EQ(Read(instance, "vspeed"), 0);
 }
 
-TEST_F(Instances, AccessorPropertiesForInstanceBuiltinsOnly) {
+TEST_F(InstanceRecords, AccessorPropertiesForInstanceBuiltinsOnly) {
     static std::vector<BuiltinGetter> made;
     made.clear();
     g_RuntimeHooks.createAccessor = [](BuiltinGetter getter, BuiltinSetter) -> VLObjectBase* {
@@ -99,7 +99,7 @@ TEST_F(Instances, AccessorPropertiesForInstanceBuiltinsOnly) {
     GC_FreeAll();
 }
 
-TEST_F(Instances, ObjectListsFollowParents) {
+TEST_F(InstanceRecords, ObjectListsFollowParents) {
     CInstance* child = Create(1, 100001);
     CInstance* parent = Create(0, 100002);
     EXPECT_EQ(Object_Data(0)->allInstances->instance, child);
@@ -115,7 +115,7 @@ TEST_F(Instances, ObjectListsFollowParents) {
     EXPECT_EQ(Instance_FindById(100002), nullptr);
 }
 
-TEST_F(Instances, RoomListIsAscendingByDepthAfterEquals) {
+TEST_F(InstanceRecords, RoomListIsAscendingByDepthAfterEquals) {
     InstanceList list;
     std::vector<CInstance*> made;
     for (float depth : {5.0f, -1.0f, 5.0f, 10.0f}) {
@@ -135,7 +135,7 @@ TEST_F(Instances, RoomListIsAscendingByDepthAfterEquals) {
     EXPECT_EQ(list.last, nullptr);
 }
 
-TEST_F(Instances, UnlistedInstanceLeavesTheRoomCountAlone) {
+TEST_F(InstanceRecords, UnlistedInstanceLeavesTheRoomCountAlone) {
     CInstance* listed = Create(2, 100001);
     CInstance* unlisted = Create(2, 100002, false);
     ASSERT_EQ(m_room.active.count, 1);
@@ -157,7 +157,7 @@ TEST_F(Instances, UnlistedInstanceLeavesTheRoomCountAlone) {
     EXPECT_EQ(m_room.active.count, 0);
 }
 
-TEST_F(Instances, TargetReadsAndWrites) {
+TEST_F(InstanceRecords, TargetReadsAndWrites) {
     CInstance* only = Create(1, 100001);
     ScriptValue out;
     const int32_t x = Variable_FindBuiltin("x");
@@ -194,7 +194,7 @@ TEST_F(Instances, TargetReadsAndWrites) {
     EXPECT_STREQ(Variable_TargetObjectName(-7), "<unknown_object>");
 }
 
-TEST_F(Instances, WritingThroughATargetWithoutInstancesIsFatal) {
+TEST_F(InstanceRecords, WritingThroughATargetWithoutInstancesIsFatal) {
     static int ended = 0;
     ended = 0;
     g_Headless = true;

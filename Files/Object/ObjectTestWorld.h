@@ -20,19 +20,7 @@
 #include "Files/Object/EventDispatch.h"
 #include "Files/Object/Instance.h"
 #include "Files/Object/Object.h"
-
-class CapturedConsole : public tagIConsole {
-public:
-    void Output(const char* format, ...) override {
-        char line[2048];
-        va_list args;
-        va_start(args, format);
-        std::vsnprintf(line, sizeof line, format, args);
-        va_end(args);
-        text += line;
-    }
-    std::string text;
-};
+#include "Files/Base/CapturedConsole.h"
 
 class ObjectWorld : public ::testing::Test {
 protected:

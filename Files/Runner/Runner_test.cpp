@@ -47,7 +47,7 @@ std::string TinyWith(const std::string& extraChunk) {
     return json;
 }
 
-class RunnerTest : public ::testing::Test {
+class RunnerProcess : public ::testing::Test {
 protected:
     void SetUp() override {
         m_dir = fs::temp_directory_path() / ("runner_test_" + std::to_string(HostOs_ProcessId()) + "_" +
@@ -63,11 +63,11 @@ protected:
         return (m_dir / name).string();
     }
 
-    static std::string RunnerProgram() { return (fs::path(HostOs_ExecutablePath()).parent_path() / "runner").string(); }
+    static std::string RunnerPath() { return (fs::path(HostOs_ExecutablePath()).parent_path() / "runner").string(); }
 
     // Runs the runner program in the test folder; returns its exit code, its output in `out`.
     int Run(std::vector<std::string> args, std::string* out) {
-        std::string program = RunnerProgram();
+        std::string program = RunnerPath();
         HostChildRun run;
         run.arguments = std::move(args);
         run.arguments.insert(run.arguments.begin(), program);
@@ -104,7 +104,7 @@ void ExpectInOrder(const std::string& log, const std::vector<std::string>& lines
     }
 }
 
-TEST_F(RunnerTest, HeadlessRunLogsStartUpInOrderAndExitsZero) {
+TEST_F(RunnerProcess, HeadlessRunLogsStartUpInOrderAndExitsZero) {
     Write("tiny.win", Build(kTinyGame));
     std::string out;
     EXPECT_EQ(Run({"-headless", "-debugoutput", "log.txt", "-game", "tiny.win"}, &out), 0) << out;
@@ -132,7 +132,7 @@ TEST_F(RunnerTest, HeadlessRunLogsStartUpInOrderAndExitsZero) {
                                     "Entering main loop.\n"});
 }
 
-TEST_F(RunnerTest, BrokenFilesFailToLoadWithExitCodeOne) {
+TEST_F(RunnerProcess, BrokenFilesFailToLoadWithExitCodeOne) {
     std::vector<uint8_t> tiny = Build(kTinyGame);
     std::vector<uint8_t> longForm = tiny;
     longForm[4] += 4;  // the FORM length claims more than the file holds
@@ -172,7 +172,7 @@ TEST_F(RunnerTest, BrokenFilesFailToLoadWithExitCodeOne) {
     }
 }
 
-TEST_F(RunnerTest, NoGameFileOrASwitchWithoutItsArgumentShowsTheUsageAndExitsTwo) {
+TEST_F(RunnerProcess, NoGameFileOrASwitchWithoutItsArgumentShowsTheUsageAndExitsTwo) {
     Write("tiny.win", Build(kTinyGame));
     struct Case {
         std::vector<std::string> args;
@@ -193,14 +193,14 @@ TEST_F(RunnerTest, NoGameFileOrASwitchWithoutItsArgumentShowsTheUsageAndExitsTwo
     }
 }
 
-TEST_F(RunnerTest, HelpPrintsTheUsageAndExitsZero) {
+TEST_F(RunnerProcess, HelpPrintsTheUsageAndExitsZero) {
     std::string out;
     EXPECT_EQ(Run({"--help"}, &out), 0) << out;
     EXPECT_EQ(out.find("usage: runner -game FILE [-headless]"), 0u) << out;
     EXPECT_EQ(out.find("No game file"), std::string::npos) << out;
 }
 
-TEST_F(RunnerTest, AnUnknownSwitchIsLeftToTheGame) {
+TEST_F(RunnerProcess, AnUnknownSwitchIsLeftToTheGame) {
     Write("tiny.win", Build(kTinyGame));
     std::string out;
     EXPECT_EQ(Run({"-headless", "-game", "tiny.win", "-fullscreen"}, &out), 0) << out;
@@ -208,7 +208,7 @@ TEST_F(RunnerTest, AnUnknownSwitchIsLeftToTheGame) {
     EXPECT_NE(out.find("Entering main loop."), std::string::npos) << out;
 }
 
-TEST_F(RunnerTest, MissingGameFileEndsWithExitCodeOne) {
+TEST_F(RunnerProcess, MissingGameFileEndsWithExitCodeOne) {
     std::string out;
     EXPECT_EQ(Run({"-headless", "-game", "nowhere.win"}, &out), 1);
     EXPECT_NE(out.find("Unable to find game!!: " + (m_dir / "nowhere.win").string()), std::string::npos) << out;
@@ -240,7 +240,7 @@ CompiledGameLink* FillTestGame(CompiledGameLink* link) {
     return link;
 }
 
-TEST_F(RunnerTest, FirstRoomCreationCodeEndsAHeadlessRun) {
+TEST_F(RunnerProcess, FirstRoomCreationCodeEndsAHeadlessRun) {
     std::string json = kTinyGame;
     json.replace(json.find(R"({"tag": "ROOM", "words": [0]})"), std::strlen(R"({"tag": "ROOM", "words": [0]})"),
                  R"({"tag": "ROOM", "rooms": [{"name": "rm_first", "creation_code": 0}]})");
@@ -276,7 +276,7 @@ CompiledGameLink* FillMixedGame(CompiledGameLink* link) {
     return link;
 }
 
-TEST_F(RunnerTest, ACodeIndexNamingTheWrongKindOfFunctionIsRefusedAtLoad) {
+TEST_F(RunnerProcess, ACodeIndexNamingTheWrongKindOfFunctionIsRefusedAtLoad) {
     const std::string room = R"({"tag": "ROOM", "words": [0]})";
     struct Case {
         const char* name;
@@ -374,7 +374,7 @@ CompiledGameLink* FillCrashingGame(CompiledGameLink* link) {
     return link;
 }
 
-TEST_F(RunnerTest, AHeadlessCrashEndsWithItsOwnExitCodeAndWhereItHappened) {
+TEST_F(RunnerProcess, AHeadlessCrashEndsWithItsOwnExitCodeAndWhereItHappened) {
     std::string json = kTinyGame;
     json.replace(json.find(R"({"tag": "ROOM", "words": [0]})"), std::strlen(R"({"tag": "ROOM", "words": [0]})"),
                  R"({"tag": "ROOM", "rooms": [{"name": "rm_first", "creation_code": 0}]})");
@@ -430,7 +430,7 @@ CompiledGameLink* FillFailingGame(CompiledGameLink* link) {
     return link;
 }
 
-TEST_F(RunnerTest, AnErrorInRoomCreationCodeNamesTheRoom) {
+TEST_F(RunnerProcess, AnErrorInRoomCreationCodeNamesTheRoom) {
     std::string json = kTinyGame;
     json.replace(json.find(R"({"tag": "ROOM", "words": [0]})"), std::strlen(R"({"tag": "ROOM", "words": [0]})"),
                  R"({"tag": "ROOM", "rooms": [{"name": "rm_first", "creation_code": 0}]})");

@@ -102,7 +102,7 @@ TEST_F(PngWrite, WritesAnRgbaPngIntoTheSaveAreaCreatingFolders) {
 }
 
 TEST_F(PngWrite, APathThatCannotBeOpenedFailsSilently) {
-    CapturedConsole console;
+    ReleaseCapture console;
     const uint8_t one[] = {1, 2, 3, 4};
     std::ofstream(m_saveArea / "plain.txt") << "x";
     EXPECT_FALSE(write_png_file("plain.txt/a.png", one, 1, 1)) << "a folder that is a file";
@@ -126,7 +126,7 @@ TEST_F(PngWrite, AFailedWriteKeepsTheOlderFile) {
     Bytes before = ReadFile(m_saveArea / "keep.png");
 
     // Wider than the PNG library accepts: the header step fails.
-    CapturedConsole console;
+    ReleaseCapture console;
     EXPECT_FALSE(write_png_file("keep.png", one, 2000000, 1));
     EXPECT_NE(console.text.find("[write_png_file] Error during writing header"), std::string::npos);
     EXPECT_EQ(ReadFile(m_saveArea / "keep.png"), before);

@@ -10,15 +10,15 @@ namespace {
 using namespace image_test;
 
 // Decodes, copies the pixels out and releases the decoder.
-struct Decoded {
+struct DecodedPng {
     int width = 0;
     int height = 0;
     Bytes pixels;
     bool ok = false;
 };
 
-Decoded DecodeAndRelease(const Bytes& png, bool allowScaling = false) {
-    Decoded out;
+DecodedPng DecodeAndRelease(const Bytes& png, bool allowScaling = false) {
+    DecodedPng out;
     uint8_t* pixels = Image_DecodePNG(png.data(), int(png.size()), &out.width, &out.height, allowScaling);
     if (pixels) {
         out.ok = true;
@@ -58,7 +58,7 @@ TEST_F(PngDecode, DecodesRgbaAndHoldsTheImageUntilReleased) {
 
     Image_ReleasePNG();
     Image_ReleasePNG();  // nothing held: harmless
-    Decoded next = DecodeAndRelease(second);
+    DecodedPng next = DecodeAndRelease(second);
     EXPECT_EQ(next.width, 1);
     EXPECT_EQ(next.pixels, (Bytes{9, 9, 9, 9}));
 }
@@ -92,7 +92,7 @@ TEST_F(PngDecode, EveryColourTypeAndDepthComesOutAs8BitRgba) {
     for (const Case& c : cases) {
         Bytes png = EncodePng(c.spec);
         ASSERT_FALSE(png.empty()) << c.what;
-        Decoded decoded = DecodeAndRelease(png);
+        DecodedPng decoded = DecodeAndRelease(png);
         ASSERT_TRUE(decoded.ok) << c.what;
         EXPECT_EQ(decoded.width, c.spec.width) << c.what;
         EXPECT_EQ(decoded.pixels, c.expected) << c.what;
@@ -105,7 +105,7 @@ TEST_F(PngDecode, ReadsInterlacedImages) {
     spec.height = 9;
     spec.interlaced = true;
     spec.rows = Gradient(9, 9);
-    Decoded decoded = DecodeAndRelease(EncodePng(spec));
+    DecodedPng decoded = DecodeAndRelease(EncodePng(spec));
     ASSERT_TRUE(decoded.ok);
     EXPECT_EQ(decoded.pixels, spec.rows);
 }
@@ -113,14 +113,14 @@ TEST_F(PngDecode, ReadsInterlacedImages) {
 TEST_F(PngDecode, HalvesOncePerFactorOfTwoInTheTextureScale) {
     g_TextureGlobalScale = 4;
     Bytes tenBySeven = EncodeRgbaPng(10, 7, Gradient(10, 7));
-    Decoded scaled = DecodeAndRelease(tenBySeven, true);
+    DecodedPng scaled = DecodeAndRelease(tenBySeven, true);
     EXPECT_EQ(scaled.width, 2);
     EXPECT_EQ(scaled.height, 1);
-    Decoded unscaled = DecodeAndRelease(tenBySeven, false);
+    DecodedPng unscaled = DecodeAndRelease(tenBySeven, false);
     EXPECT_EQ(unscaled.width, 10);
     EXPECT_EQ(unscaled.height, 7);
 
-    Decoded thin = DecodeAndRelease(EncodeRgbaPng(1, 5, Gradient(1, 5)), true);
+    DecodedPng thin = DecodeAndRelease(EncodeRgbaPng(1, 5, Gradient(1, 5)), true);
     EXPECT_EQ(thin.width, 1);
     EXPECT_EQ(thin.height, 5);
 
@@ -128,13 +128,13 @@ TEST_F(PngDecode, HalvesOncePerFactorOfTwoInTheTextureScale) {
     g_TextureGlobalScale = 2;
     Bytes block = {0, 10, 255, 1, 1, 20, 255, 2,  //
                    2, 30, 254, 3, 4, 40, 254, 5};
-    Decoded halved = DecodeAndRelease(EncodeRgbaPng(2, 2, block), true);
+    DecodedPng halved = DecodeAndRelease(EncodeRgbaPng(2, 2, block), true);
     EXPECT_EQ(halved.width, 1);
     EXPECT_EQ(halved.pixels, (Bytes{1, 25, 254, 2}));
 }
 
 TEST_F(PngDecode, DataThatIsNotAPngPrintsAndFails) {
-    CapturedConsole console;
+    ReleaseCapture console;
     Bytes text = {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'};
     int w = 0, h = 0;
     EXPECT_EQ(Image_DecodePNG(text.data(), int(text.size()), &w, &h, false), nullptr);
@@ -147,7 +147,7 @@ TEST_F(PngDecode, DataThatIsNotAPngPrintsAndFails) {
 
 TEST_F(PngDecode, TruncatedOrCorruptDataFailsWithoutReadingPastIt) {
     Bytes png = EncodeRgbaPng(16, 16, Gradient(16, 16));
-    CapturedConsole console;
+    ReleaseCapture console;
     for (size_t cut : {size_t(8), size_t(20), size_t(33), png.size() / 2, png.size() - 13}) {
         Bytes truncated(png.begin(), png.begin() + cut);
         int w = 0, h = 0;
@@ -169,7 +169,7 @@ TEST_F(PngDecode, SizeComesFromTheHeaderOrFromTheHeldImage) {
     EXPECT_EQ(h, 7);
 
     {
-        CapturedConsole console;
+        ReleaseCapture console;
         EXPECT_FALSE(Image_GetPNGSize(png.data(), 20, &w, &h));
         EXPECT_EQ(w, -1);
         EXPECT_EQ(h, -1);
@@ -182,7 +182,7 @@ TEST_F(PngDecode, SizeComesFromTheHeaderOrFromTheHeldImage) {
     EXPECT_TRUE(Image_GetPNGSize(png.data(), int(png.size()), &w, &h));
     EXPECT_EQ(w, 2);
     EXPECT_EQ(h, 2);
-    Decoded fresh = DecodeAndRelease(png);
+    DecodedPng fresh = DecodeAndRelease(png);
     EXPECT_EQ(fresh.width, 10) << "the held image was released";
 }
 
@@ -196,7 +196,7 @@ TEST_F(PngDecode, ImagesBeyondTheImageLimitAreRefused) {
     for (const char* name : {"png/huge-header.png", "png/huge-chunk.png"}) {
         Bytes png = RegressionInput(name);
         ASSERT_FALSE(png.empty()) << name;
-        CapturedConsole console;
+        ReleaseCapture console;
         int w = 0, h = 0;
         const uint64_t refusedBefore = Image_LibraryBlocksRefused();
         EXPECT_FALSE(Image_GetPNGSize(png.data(), int(png.size()), &w, &h)) << name;
@@ -209,7 +209,7 @@ TEST_F(PngDecode, ImagesBeyondTheImageLimitAreRefused) {
         }
     }
     // Within the limit: the longest side still decodes.
-    Decoded wide = DecodeAndRelease(EncodeRgbaPng(kImageMaxSide, 1, Gradient(kImageMaxSide, 1)));
+    DecodedPng wide = DecodeAndRelease(EncodeRgbaPng(kImageMaxSide, 1, Gradient(kImageMaxSide, 1)));
     EXPECT_TRUE(wide.ok);
     EXPECT_EQ(wide.width, kImageMaxSide);
 }

@@ -16,28 +16,15 @@
 #include <iterator>
 #include <string>
 #include <vector>
+#include "Files/Base/CapturedConsole.h"
 
 namespace image_test {
 
 using Bytes = std::vector<uint8_t>;
 
-// Replaces the release console while alive and keeps every line printed on it.
-class CapturedConsole : public tagIConsole {
-public:
-    CapturedConsole() : m_previous(ReleaseConsole) { ReleaseConsole = this; }
-    ~CapturedConsole() override { ReleaseConsole = m_previous; }
-    void Output(const char* format, ...) override __attribute__((format(printf, 2, 3))) {
-        char line[1024];
-        va_list args;
-        va_start(args, format);
-        std::vsnprintf(line, sizeof line, format, args);
-        va_end(args);
-        text += line;
-    }
-    std::string text;
-
-private:
-    tagIConsole* m_previous;
+// Records the lines printed on the release console while it lives.
+struct ReleaseCapture : ConsoleCapture {
+    ReleaseCapture() : ConsoleCapture(ReleaseConsole) {}
 };
 
 struct PngSpec {

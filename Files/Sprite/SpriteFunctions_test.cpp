@@ -66,7 +66,7 @@ TEST_F(SpriteFunctionsTest, GettersOfMissingSprites) {
     EXPECT_EQ(Number("sprite_get_width", {N(3)}), -1);
     EXPECT_EQ(Number("sprite_exists", {N(0)}), 0);
     EXPECT_EQ(Text("sprite_get_name", {N(-1)}), "<undefined>");
-    CapturingConsole& captured = console;
+    CapturedConsole& captured = console;
     EXPECT_EQ(Number("sprite_get_speed", {N(7)}), -1);
     EXPECT_NE(captured.text.find("Sprite id 7 not found\n"), std::string::npos);
     EXPECT_EQ(Number("sprite_delete", {N(7)}), -1);

@@ -143,7 +143,7 @@ TEST_F(SpriteLoadTest, EmptySlotsAndLookupsOfMissingSprites) {
 }
 
 TEST_F(SpriteLoadTest, SkeletonSpriteTheRuntimeRefusesIsReportedAndKept) {
-    image_test::CapturedConsole console;
+    image_test::ReleaseCapture console;
     // Body: version 2, description length 0, atlas length 0, page count 0.
     LoadedFile file(R"([{"name": "sprHero", "kind": 2, "body_words": [2, 0, 0, 0]}])");
     ASSERT_TRUE(file.loaded);
@@ -156,7 +156,7 @@ TEST_F(SpriteLoadTest, SkeletonSpriteTheRuntimeRefusesIsReportedAndKept) {
 }
 
 TEST_F(SpriteLoadTest, SkeletonPageThatRunsPastTheFileFailsTheChunk) {
-    image_test::CapturedConsole console;
+    image_test::ReleaseCapture console;
     // Version 2, empty texts, one page of 4 x 4 that claims 999999 bytes.
     LoadedFile file(R"([{"name": "s", "kind": 2, "body_words": [2, 0, 0, 1, 4, 4, 999999]}])");
     EXPECT_FALSE(file.loaded);
@@ -218,7 +218,7 @@ TEST_F(SpriteLoadTest, VectorRecordsWrittenByTheToolLoadInEachLayout) {
 }
 
 TEST_F(SpriteLoadTest, DamagedVectorDataLeavesTheSpriteWithoutFrames) {
-    image_test::CapturedConsole console;
+    image_test::ReleaseCapture console;
     std::string body = VectorBody(4);
     // An item count far beyond the data.
     body.replace(body.find("[4, 0, 1,"), 9, "[4, 0, 99999,");
@@ -240,7 +240,7 @@ TEST_F(SpriteLoadTest, MasksThatRunPastTheFileFailTheChunk) {
     bytes[countAt] = 0xE8;
     bytes[countAt + 1] = 0x03;
     GameFileBlock broken = GameFileBlock::Copy(bytes.data(), bytes.size());
-    image_test::CapturedConsole console;
+    image_test::ReleaseCapture console;
     EXPECT_FALSE(GameFile_LoadChunks(broken));
     EXPECT_NE(console.text.find("packed collision masks"), std::string::npos) << console.text;
 }

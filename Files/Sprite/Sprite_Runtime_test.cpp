@@ -57,7 +57,7 @@ TEST_F(SpriteRuntimeTest, FailedAddGivesItsSlotAndNameToTheNextSprite) {
 
     // A file that is not an image fails the same way.
     Write("notes.png", {'h', 'i'});
-    image_test::CapturedConsole quiet;
+    image_test::ReleaseCapture quiet;
     EXPECT_EQ(Sprite_Add("notes.png", 1, false, false, false, false, 0, 0), -1);
     EXPECT_EQ(Sprite_Count(), 2);
 }
@@ -77,7 +77,7 @@ TEST_F(SpriteRuntimeTest, VectorFilesLoadAsVectorSpritesAndDamagedOnesFail) {
 
     w.words.resize(w.words.size() - 3);
     Write("cut.vls", image_test::Bytes(w.Bytes(), w.Bytes() + w.Size()));
-    image_test::CapturedConsole quiet;
+    image_test::ReleaseCapture quiet;
     EXPECT_EQ(Sprite_Add("cut.vls", 1, false, false, false, false, 0, 0), -1);
     EXPECT_EQ(Sprite_Count(), index + 1);
 }
@@ -171,7 +171,7 @@ TEST_F(SpriteRuntimeTest, ReplaceFromAnAddressReturnsFalseAndCompletesLater) {
 
     // Bytes that decode as nothing leave the sprite and say so.
     const uint8_t junk[] = {1, 2, 3, 4, 5};
-    image_test::CapturedConsole console;
+    image_test::ReleaseCapture console;
     Sprite_AddAsyncCompletion({"https://example.invalid/c.png", 200, junk, 5}, pending, &map);
     EXPECT_NE(console.text.find("Failed to decode data in Sprite_Add https://example.invalid/c.png\n"),
               std::string::npos);

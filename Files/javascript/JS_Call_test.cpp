@@ -23,16 +23,17 @@ namespace {
 
 using namespace vm;
 
-uint32_t Word(uint32_t opcode, uint32_t t1 = 0, uint32_t t2 = 0, uint32_t low16 = 0) {
+uint32_t CallWord(uint32_t opcode, uint32_t t1 = 0, uint32_t t2 = 0, uint32_t low16 = 0) {
     return opcode << 24 | t2 << 20 | t1 << 16 | (low16 & 0xFFFF);
 }
 
 // A little assembler: values are pushed as whole values (variable cells), as calls take them.
-struct Code {
+struct CallCode {
     std::vector<uint32_t> words;
     int32_t Here() const { return static_cast<int32_t>(words.size() * 4); }
-    Code& Int(int32_t value) {
-        words.insert(words.end(), {Word(0xC0, kInt32), static_cast<uint32_t>(value), Word(0x07, kInt32, kVariable)});
+    CallCode& Int(int32_t value) {
+        words.insert(words.end(),
+                     {CallWord(0xC0, kInt32), static_cast<uint32_t>(value), CallWord(0x07, kInt32, kVariable)});
         return *this;
     }
     // An int whose value is patched later; returns where the value word is.
@@ -40,21 +41,21 @@ struct Code {
         Int(0);
         return words.size() - 2;
     }
-    Code& Call(int32_t function, int32_t argc) {
-        words.insert(words.end(), {Word(0xD9, kInt32, 0, argc), static_cast<uint32_t>(function)});
+    CallCode& Call(int32_t function, int32_t argc) {
+        words.insert(words.end(), {CallWord(0xD9, kInt32, 0, argc), static_cast<uint32_t>(function)});
         return *this;
     }
-    Code& Drop() {
-        words.push_back(Word(0x9E, kVariable));
+    CallCode& Drop() {
+        words.push_back(CallWord(0x9E, kVariable));
         return *this;
     }
-    Code& Ret() {
-        words.push_back(Word(0x9C, kVariable));
+    CallCode& Ret() {
+        words.push_back(CallWord(0x9C, kVariable));
         return *this;
     }
 };
 
-int32_t Builtin(const char* name) {
+int32_t CallBuiltinIndex(const char* name) {
     int32_t index = -1;
     EXPECT_TRUE(Function_Find(name, &index)) << name;
     return index;
@@ -123,7 +124,7 @@ protected:
         Runner_ResetAll();
     }
 
-    CCode* Unit(const Code& code, const char* name) {
+    CCode* Unit(const CallCode& code, const char* name) {
         auto* unit = new CCode(-1, 0);
         unit->name = name;
         m_bytes.push_back(code.words);
@@ -132,12 +133,12 @@ protected:
                          4);
         return unit;
     }
-    int32_t Script(const char* name, const Code& code) {
+    int32_t Script(const char* name, const CallCode& code) {
         int32_t index = Script_Add(name, -1);
         Script_GetByIndex(index)->code = Unit(code, name);
         return index;
     }
-    ScriptValue Run(const Code& code) {
+    ScriptValue Run(const CallCode& code) {
         CCode* unit = Unit(code, "gml_test");
         m_codes.push_back(unit);
         ScriptValue result;
@@ -154,13 +155,13 @@ protected:
     struct Try {
         size_t catchWord, finallyWord;
     };
-    Try Hook(Code& code) {
+    Try Hook(CallCode& code) {
         size_t finallyWord = code.IntSlot();
         size_t catchWord = code.IntSlot();
-        code.Call(Builtin("@@try_hook@@"), 2).Drop();
+        code.Call(CallBuiltinIndex("@@try_hook@@"), 2).Drop();
         return {catchWord, finallyWord};
     }
-    static void Patch(Code& code, size_t word, int32_t value) { code.words[word] = static_cast<uint32_t>(value); }
+    static void Patch(CallCode& code, size_t word, int32_t value) { code.words[word] = static_cast<uint32_t>(value); }
 
     std::vector<CCode*> m_codes;
     std::vector<std::vector<uint32_t>> m_bytes;
@@ -179,8 +180,8 @@ std::string MessageOf(const ScriptValue& error) {
 }  // namespace
 
 TEST_F(Calls, MissingArgumentsArePaddedToTheDeclaredLength) {
-    Code body;
-    body.Call(Builtin("om_test_see_arguments"), 0).Drop().Int(0).Ret();
+    CallCode body;
+    body.Call(CallBuiltinIndex("om_test_see_arguments"), 0).Drop().Int(0).Ret();
     int32_t script = Script("three", body);
     CCode* code = Script_GetByIndex(script)->code;
     code->argumentsCount = 3;
@@ -199,8 +200,8 @@ TEST_F(Calls, MissingArgumentsArePaddedToTheDeclaredLength) {
 }
 
 TEST_F(Calls, NewGivesTheNewObjectWhateverTheConstructorReturns) {
-    Code body;
-    body.Call(Builtin("@@NewObject@@"), 0).Ret();
+    CallCode body;
+    body.Call(CallBuiltinIndex("@@NewObject@@"), 0).Ret();
     ScriptValue constructor = FunctionOf(Script("Maker", body));
     ScriptValue made;
     F_JS_New(made, nullptr, nullptr, 1, &constructor);
@@ -228,7 +229,7 @@ TEST_F(Calls, ConstructionAndInstanceErrors) {
     EXPECT_EQ(MessageOf(*JS_PendingException()), "Trying to find a constructor which does not exist");
 
     // A function whose prototype slot holds a number.
-    ScriptValue function = FunctionOf(Script("F", Code().Int(0).Ret()));
+    ScriptValue function = FunctionOf(Script("F", CallCode().Int(0).Ret()));
     ScriptValue number = ScriptValue::Real(4);
     JS_SetInternalSlot(function.obj, JS_InternalSlot_Prototype, &number, 0);
     ScriptValue left[2] = {function, plain};
@@ -245,7 +246,7 @@ TEST_F(Calls, ConstructionAndInstanceErrors) {
 }
 
 TEST_F(Calls, AThrowWithoutHandlerEndsTheGame) {
-    Run(Code().Int(5).Call(Builtin("@@throw@@"), 1).Drop().Int(1).Ret());
+    Run(CallCode().Int(5).Call(CallBuiltinIndex("@@throw@@"), 1).Drop().Int(1).Ret());
     ASSERT_EQ(g_errors.size(), 1u);
     EXPECT_NE(g_errors[0].find("Unable to find a handler for exception 5\nNO CALLSTACK\n"), std::string::npos)
         << g_errors[0];
@@ -253,15 +254,15 @@ TEST_F(Calls, AThrowWithoutHandlerEndsTheGame) {
 }
 
 TEST_F(Calls, AThrowUnwindsThroughANativeCaller) {
-    int32_t thrower = Script("thrower", Code().Int(5).Call(Builtin("@@throw@@"), 1).Drop().Int(99).Ret());
-    Code outer;
+    int32_t thrower = Script("thrower", CallCode().Int(5).Call(CallBuiltinIndex("@@throw@@"), 1).Drop().Int(99).Ret());
+    CallCode outer;
     Try hook = Hook(outer);
-    outer.Int(FUNCTION_SCRIPT_BASE + thrower).Call(Builtin("@@script_ref@@"), 1);
-    outer.Call(Builtin("om_test_call_it"), 1).Drop().Int(1).Ret();
+    outer.Int(FUNCTION_SCRIPT_BASE + thrower).Call(CallBuiltinIndex("@@script_ref@@"), 1);
+    outer.Call(CallBuiltinIndex("om_test_call_it"), 1).Drop().Int(1).Ret();
     Patch(outer, hook.catchWord, outer.Here());
     Patch(outer, hook.finallyWord, -1);
     // The catch block finds the exception on the stack and returns it.
-    outer.Call(Builtin("@@try_unhook@@"), 0).Drop().Call(Builtin("@@finish_catch@@"), 0).Drop().Ret();
+    outer.Call(CallBuiltinIndex("@@try_unhook@@"), 0).Drop().Call(CallBuiltinIndex("@@finish_catch@@"), 0).Drop().Ret();
     ScriptValue result = Run(outer);
     EXPECT_EQ(result.real, 5);
     EXPECT_EQ(g_calledStatus, 2);
@@ -273,21 +274,21 @@ TEST_F(Calls, AThrowUnwindsThroughANativeCaller) {
 
 TEST_F(Calls, AFinallyBlockRunsThenTheSearchGoesOutward) {
     // inner: try { throw 5 } finally { mark }   outer: try { inner() } catch (e) { return e }
-    Code inner;
+    CallCode inner;
     Try innerHook = Hook(inner);
-    inner.Int(5).Call(Builtin("@@throw@@"), 1).Drop().Int(0).Ret();
+    inner.Int(5).Call(CallBuiltinIndex("@@throw@@"), 1).Drop().Int(0).Ret();
     Patch(inner, innerHook.catchWord, -1);
     Patch(inner, innerHook.finallyWord, inner.Here());
-    inner.Call(Builtin("@@try_unhook@@"), 0).Drop().Call(Builtin("om_test_mark"), 0).Drop();
-    inner.Call(Builtin("@@finish_finally@@"), 0).Drop().Drop().Int(0).Ret();
+    inner.Call(CallBuiltinIndex("@@try_unhook@@"), 0).Drop().Call(CallBuiltinIndex("om_test_mark"), 0).Drop();
+    inner.Call(CallBuiltinIndex("@@finish_finally@@"), 0).Drop().Drop().Int(0).Ret();
     int32_t innerScript = Script("inner", inner);
 
-    Code outer;
+    CallCode outer;
     Try outerHook = Hook(outer);
     outer.Call(FUNCTION_SCRIPT_BASE + innerScript, 0).Drop().Int(1).Ret();
     Patch(outer, outerHook.catchWord, outer.Here());
     Patch(outer, outerHook.finallyWord, -1);
-    outer.Call(Builtin("@@try_unhook@@"), 0).Drop().Call(Builtin("@@finish_catch@@"), 0).Drop().Ret();
+    outer.Call(CallBuiltinIndex("@@try_unhook@@"), 0).Drop().Call(CallBuiltinIndex("@@finish_catch@@"), 0).Drop().Ret();
     ScriptValue result = Run(outer);
     EXPECT_EQ(g_finallyRuns, 1);
     EXPECT_EQ(result.real, 5);
@@ -295,7 +296,7 @@ TEST_F(Calls, AFinallyBlockRunsThenTheSearchGoesOutward) {
 
     // Without the outer handler the game ends after the finally block.
     g_finallyRuns = 0;
-    Run(Code().Call(FUNCTION_SCRIPT_BASE + innerScript, 0).Ret());
+    Run(CallCode().Call(FUNCTION_SCRIPT_BASE + innerScript, 0).Ret());
     EXPECT_EQ(g_finallyRuns, 1);
     ASSERT_EQ(g_errors.size(), 1u);
     EXPECT_NE(g_errors[0].find("Unable to find a handler for exception 5"), std::string::npos);
@@ -303,21 +304,21 @@ TEST_F(Calls, AFinallyBlockRunsThenTheSearchGoesOutward) {
 
 TEST_F(Calls, AnErrorInsideACatchBlockIsSearchedFromTheCurrentCall) {
     // inner: try { throw 5 } catch { new 3 }   outer: try { inner() } catch (e) { return e }
-    Code inner;
+    CallCode inner;
     Try innerHook = Hook(inner);
-    inner.Int(5).Call(Builtin("@@throw@@"), 1).Drop().Int(0).Ret();
+    inner.Int(5).Call(CallBuiltinIndex("@@throw@@"), 1).Drop().Int(0).Ret();
     Patch(inner, innerHook.catchWord, inner.Here());
     Patch(inner, innerHook.finallyWord, -1);
-    inner.Drop().Call(Builtin("@@try_unhook@@"), 0).Drop();
-    inner.Int(3).Call(Builtin("@@new@@"), 1).Drop().Int(0).Ret();
+    inner.Drop().Call(CallBuiltinIndex("@@try_unhook@@"), 0).Drop();
+    inner.Int(3).Call(CallBuiltinIndex("@@new@@"), 1).Drop().Int(0).Ret();
     int32_t innerScript = Script("inner", inner);
 
-    Code outer;
+    CallCode outer;
     Try outerHook = Hook(outer);
     outer.Call(FUNCTION_SCRIPT_BASE + innerScript, 0).Drop().Int(1).Ret();
     Patch(outer, outerHook.catchWord, outer.Here());
     Patch(outer, outerHook.finallyWord, -1);
-    outer.Call(Builtin("@@try_unhook@@"), 0).Drop().Call(Builtin("@@finish_catch@@"), 0).Drop().Ret();
+    outer.Call(CallBuiltinIndex("@@try_unhook@@"), 0).Drop().Call(CallBuiltinIndex("@@finish_catch@@"), 0).Drop().Ret();
     ScriptValue result = Run(outer);
     EXPECT_EQ(MessageOf(result), "Trying to construct something which isn't an object");
     EXPECT_TRUE(g_errors.empty()) << g_errors.front();
@@ -325,7 +326,7 @@ TEST_F(Calls, AnErrorInsideACatchBlockIsSearchedFromTheCurrentCall) {
 }
 
 TEST_F(Calls, EveryConversionStopsAtAThrowingValueOf) {
-    int32_t thrower = Script("thrower", Code().Int(5).Call(Builtin("@@throw@@"), 1).Drop().Int(99).Ret());
+    int32_t thrower = Script("thrower", CallCode().Int(5).Call(CallBuiltinIndex("@@throw@@"), 1).Drop().Int(99).Ret());
     ScriptValue object;
     JS_MakePlainObject(&object);
     ScriptValue valueOf = FunctionOf(thrower);
@@ -353,12 +354,16 @@ TEST_F(Calls, EveryConversionStopsAtAThrowingValueOf) {
             status = current(&out, subject);
             result = ScriptValue::Real(status);
         });
-        Code outer;
+        CallCode outer;
         Try hook = Hook(outer);
-        outer.Call(Builtin("om_test_mark"), 0).Drop().Int(1).Ret();
+        outer.Call(CallBuiltinIndex("om_test_mark"), 0).Drop().Int(1).Ret();
         Patch(outer, hook.catchWord, outer.Here());
         Patch(outer, hook.finallyWord, -1);
-        outer.Call(Builtin("@@try_unhook@@"), 0).Drop().Call(Builtin("@@finish_catch@@"), 0).Drop().Ret();
+        outer.Call(CallBuiltinIndex("@@try_unhook@@"), 0)
+            .Drop()
+            .Call(CallBuiltinIndex("@@finish_catch@@"), 0)
+            .Drop()
+            .Ret();
         ScriptValue result = Run(outer);
         EXPECT_EQ(status, CONV_EXCEPTION);
         EXPECT_EQ(result.real, 5) << "the handler got the thrown value";

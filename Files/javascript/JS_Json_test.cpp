@@ -159,7 +159,7 @@ TEST_F(JsonObject, ASelfReferenceIsATypeErrorInStringifyAndNullInTheDataStructur
     EXPECT_EQ(Thrown(), "TypeError: NoMessage");
 
     // json_encode of a map that holds the object.
-    CapturedConsole console;
+    OutputCapture console;
     auto* map = new CDS_Map();
     ScriptValue key = Text("o");
     map->Add(key, object);

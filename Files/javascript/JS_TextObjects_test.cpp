@@ -28,7 +28,7 @@
 
 namespace {
 
-struct RecordingConsole : tagIConsole {
+struct TextObjectConsole : tagIConsole {
     void Output(const char* format, ...) override {
         char line[4096];
         va_list args;
@@ -40,7 +40,7 @@ struct RecordingConsole : tagIConsole {
     std::string text;
 };
 
-std::string TextOf(const ScriptValue& value) {
+std::string TextObjectText(const ScriptValue& value) {
     const char* text = ScriptValue_GetCString(&value);
     return text ? text : "";
 }
@@ -116,7 +116,7 @@ protected:
         return Call(StringObject(text), name, std::move(args));
     }
     std::string MethodText(const std::string& text, const char* name, std::vector<ScriptValue> args = {}) {
-        return TextOf(Method(text, name, std::move(args)));
+        return TextObjectText(Method(text, name, std::move(args)));
     }
 
     // The pending exception as "Name: message"; clears it.
@@ -127,7 +127,7 @@ protected:
             ScriptValue name, message;
             JS_Get(pending->obj, &name, "name");
             JS_Get(pending->obj, &message, "message");
-            text = TextOf(name) + ": " + TextOf(message);
+            text = TextObjectText(name) + ": " + TextObjectText(message);
             ScriptValue_Free(&name);
             ScriptValue_Free(&message);
         }
@@ -144,13 +144,13 @@ protected:
         for (int i = 0; i < static_cast<int>(length.real); ++i) {
             ScriptValue key = Number(i), element;
             JS_GetByKey(&array, &key, &element);
-            out.push_back(element.Kind() == VALUE_UNDEFINED ? "undefined" : TextOf(element));
+            out.push_back(element.Kind() == VALUE_UNDEFINED ? "undefined" : TextObjectText(element));
             ScriptValue_Free(&element);
         }
         return out;
     }
 
-    RecordingConsole console;
+    TextObjectConsole console;
 
 private:
     tagIConsole* m_savedConsole = nullptr;
@@ -206,10 +206,10 @@ TEST_F(TextObjects, DatesAreUtcWhateverTheTimeZone) {
     ScriptValue date;
     ScriptValue args[] = {Number(2020), Number(0), Number(1), Number(10)};
     JS_Date_Construct(date, nullptr, nullptr, 4, args);
-    EXPECT_EQ(TextOf(Call(date.obj, "toISOString")), "2020-01-01T10:00:00.000Z");
+    EXPECT_EQ(TextObjectText(Call(date.obj, "toISOString")), "2020-01-01T10:00:00.000Z");
     ScriptValue year99[] = {Number(99), Number(0)};
     JS_Date_Construct(date, nullptr, nullptr, 2, year99);
-    EXPECT_EQ(TextOf(Call(date.obj, "toISOString")), "1999-01-01T00:00:00.000Z");
+    EXPECT_EQ(TextObjectText(Call(date.obj, "toISOString")), "1999-01-01T00:00:00.000Z");
     ScriptValue huge = Number(1e16);
     JS_Date_Construct(date, nullptr, nullptr, 1, &huge);
     ScriptValue stored;
@@ -235,7 +235,7 @@ TEST_F(TextObjects, IsoTextsAndTheParsedSubset) {
     for (const auto& c : iso) {
         ScriptValue date;
         JS_Date_Create(&date, c.t);
-        EXPECT_EQ(TextOf(Call(date.obj, "toISOString")), c.text);
+        EXPECT_EQ(TextObjectText(Call(date.obj, "toISOString")), c.text);
     }
     struct {
         const char* text;
@@ -286,16 +286,16 @@ TEST_F(TextObjects, StringObjectsIndexInUtf16Units) {
     EXPECT_EQ(length.real, 4);
     EXPECT_EQ(Call(s, "charCodeAt", {Number(1)}).real, 0xD83D);
     EXPECT_EQ(Call(s, "charCodeAt", {Number(2)}).real, 0xDE00);
-    EXPECT_EQ(TextOf(Call(s, "charAt", {Number(1)})), "\xED\xA0\xBD") << "a lone surrogate of three bytes";
-    EXPECT_EQ(TextOf(Call(s, "slice", {Number(1), Number(3)})), kSmile);
+    EXPECT_EQ(TextObjectText(Call(s, "charAt", {Number(1)})), "\xED\xA0\xBD") << "a lone surrogate of three bytes";
+    EXPECT_EQ(TextObjectText(Call(s, "slice", {Number(1), Number(3)})), kSmile);
 
     VLObjectBase* hello = StringObject("h\xC3\xA9llo");
     ScriptValue value;
     JS_Get(hello, &value, "1");
-    EXPECT_EQ(TextOf(value), "\xC3\xA9");
+    EXPECT_EQ(TextObjectText(value), "\xC3\xA9");
     ScriptValue_Free(&value);
     JS_Get(hello, &value, "1");
-    EXPECT_EQ(TextOf(value), "\xC3\xA9") << "read twice";
+    EXPECT_EQ(TextObjectText(value), "\xC3\xA9") << "read twice";
     ScriptValue_Free(&value);
     JS_GetOwnProperty(hello, &value, "1");
     EXPECT_EQ(value.flags, PROP_ENUMERABLE);
@@ -315,7 +315,7 @@ TEST_F(TextObjects, AStringObjectsCharacterPropertiesAreSeenWhenMadeLate) {
         it.Init(object, filter);
         Texts out;
         ScriptValue name;
-        while (it.Next(&name)) out.push_back(TextOf(name));
+        while (it.Next(&name)) out.push_back(TextObjectText(name));
         ScriptValue_Free(&name);
         return out;
     };
@@ -441,7 +441,7 @@ TEST_F(TextObjects, FromCharCodeTakesUnitsModulo65536) {
     for (auto& c : cases) {
         std::vector<ScriptValue> args;
         for (double x : c.units) args.push_back(Number(x));
-        EXPECT_EQ(TextOf(Call(constructor.obj, "fromCharCode", args)), c.expected);
+        EXPECT_EQ(TextObjectText(Call(constructor.obj, "fromCharCode", args)), c.expected);
     }
 }
 
@@ -452,13 +452,13 @@ TEST_F(TextObjects, ConstructionFlagsAndText) {
         EXPECT_EQ(RegExp("a", flags), nullptr);
         EXPECT_EQ(Thrown(), "SyntaxError: malformed flags in RegExp") << flags;
     }
-    EXPECT_EQ(TextOf(Call(RegExp("a", "mig"), "toString")), "/a/gim");
+    EXPECT_EQ(TextObjectText(Call(RegExp("a", "mig"), "toString")), "/a/gim");
     EXPECT_EQ(RegExp("(a"), nullptr);
     EXPECT_EQ(Thrown().rfind("SyntaxError: missing )", 0), 0u);
 
     ScriptValue copy, args[2] = {JS_ObjectValue(RegExp("ab", "i")), ScriptValue()};
     JS_RegExpConstruct(copy, nullptr, nullptr, 1, args);
-    EXPECT_EQ(TextOf(Call(copy.obj, "toString")), "/ab/i");
+    EXPECT_EQ(TextObjectText(Call(copy.obj, "toString")), "/ab/i");
     args[1] = Text("g");
     JS_RegExpConstruct(copy, nullptr, nullptr, 2, args);
     EXPECT_EQ(Thrown(), "TypeError: flags is not undefined at RegExp construction");
@@ -564,19 +564,19 @@ void Bracket(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue*
     for (int i = 0; i < argc - 1; ++i) {
         ScriptValue piece;
         F_JS_ToString(&piece, &args[i]);
-        text += TextOf(piece) + (i + 2 < argc ? "," : "");
+        text += TextObjectText(piece) + (i + 2 < argc ? "," : "");
         ScriptValue_Free(&piece);
     }
     ScriptValue_SetString(&result, (text + ">").c_str());
 }
 
-void Seven(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) { result = ScriptValue::Real(7); }
+void ReturnsSeven(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) { result = ScriptValue::Real(7); }
 
 TEST_F(TextObjects, ReplaceWithFunctionsAndPlainTexts) {
     const ScriptValue bracket = JS_ObjectValue(JS_NewNativeFunction(Bracket, 0));
     EXPECT_EQ(MethodText("xaby", "replace", {JS_ObjectValue(RegExp("(a)(b)")), bracket}), "x<ab,a,b,1>y")
         << "match, groups, offset, then the subject (not shown)";
-    const ScriptValue seven = JS_ObjectValue(JS_NewNativeFunction(Seven, 0));
+    const ScriptValue seven = JS_ObjectValue(JS_NewNativeFunction(ReturnsSeven, 0));
     EXPECT_EQ(MethodText("abc", "replace", {JS_ObjectValue(RegExp("b")), seven}), "a7c");
     EXPECT_EQ(MethodText("abc", "replace", {Text("b"), seven}), "a7c");
 

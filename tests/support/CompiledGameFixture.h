@@ -24,20 +24,7 @@
 #include "host/testing/TestSeams.h"
 #include "tests/support/ExitCatcher.h"
 #include "tests/support/InProcessGame.h"
-
-// Keeps every line written to a console, and passes nothing on.
-class CapturedConsole : public tagIConsole {
-public:
-    void Output(const char* format, ...) override __attribute__((format(printf, 2, 3))) {
-        char line[4096];
-        va_list args;
-        va_start(args, format);
-        std::vsnprintf(line, sizeof line, format, args);
-        va_end(args);
-        text += line;
-    }
-    std::string text;
-};
+#include "Files/Base/CapturedConsole.h"
 
 class CompiledGameTest : public InProcessGameTest {
 protected:

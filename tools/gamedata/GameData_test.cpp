@@ -13,7 +13,7 @@
 
 namespace {
 
-std::string DumpOf(const std::vector<uint8_t>& file, bool* sound = nullptr) {
+std::string DumpGame(const std::vector<uint8_t>& file, bool* sound = nullptr) {
     GameFileBlock block = GameFileBlock::Copy(file.data(), file.size());
     std::string text;
     bool ok = GameData_Dump(block, text);
@@ -21,7 +21,7 @@ std::string DumpOf(const std::vector<uint8_t>& file, bool* sound = nullptr) {
     return text;
 }
 
-std::vector<uint8_t> Build(const std::string& json) {
+std::vector<uint8_t> BuildGame(const std::string& json) {
     std::vector<uint8_t> file;
     std::string error;
     EXPECT_TRUE(GameData_Build(json, file, error)) << error;
@@ -29,7 +29,7 @@ std::vector<uint8_t> Build(const std::string& json) {
 }
 
 TEST(GameData, BuildThenDumpShowsEveryChunkAndItsEntries) {
-    std::vector<uint8_t> file = Build(R"({"chunks": [
+    std::vector<uint8_t> file = BuildGame(R"({"chunks": [
         {"tag": "GEN8", "project_name": "TestGame", "room_order": [4], "flag_names": ["show_cursor", "steam"]},
         {"tag": "OPTN", "bit_names": ["new_audio"], "constants": [{"name": "VersionMajor", "value": "3"}]},
         {"tag": "LANG", "entries": ["greet"], "languages": [{"name": "English", "region": "en", "texts": ["Hi"]}]},
@@ -43,7 +43,7 @@ TEST(GameData, BuildThenDumpShowsEveryChunkAndItsEntries) {
         {"tag": "SPRT", "words": [0]}
     ]})");
     bool sound = false;
-    std::string text = DumpOf(file, &sound);
+    std::string text = DumpGame(file, &sound);
     EXPECT_TRUE(sound) << text;
     const char* expected[] = {
         "GEN8 length ",
@@ -71,19 +71,19 @@ TEST(GameData, BuildThenDumpShowsEveryChunkAndItsEntries) {
 
 // Every text is stored once; the string table's own entries keep their indices ahead of the rest.
 TEST(GameData, TextsArePooledOnceBehindTheTablesOwnStrings) {
-    std::vector<uint8_t> file = Build(R"({"chunks": [
+    std::vector<uint8_t> file = BuildGame(R"({"chunks": [
         {"tag": "SCPT", "scripts": [{"name": "shared", "code_index": 0}, {"name": "shared", "code_index": 1}]},
         {"tag": "STRG", "strings": ["zero", "shared"]}
     ]})");
-    std::string text = DumpOf(file);
+    std::string text = DumpGame(file);
     EXPECT_NE(text.find("  strings 2\n  0 \"zero\"\n  1 \"shared\"\n"), std::string::npos) << text;
 }
 
 TEST(GameData, DumpNamesTheDamage) {
     std::vector<uint8_t> file =
-        Build(R"({"chunks": [{"tag": "GLOB", "words": [9, 1]}, {"tag": "ABCD", "hex": "00"}]})");
+        BuildGame(R"({"chunks": [{"tag": "GLOB", "words": [9, 1]}, {"tag": "ABCD", "hex": "00"}]})");
     bool sound = true;
-    std::string text = DumpOf(file, &sound);
+    std::string text = DumpGame(file, &sound);
     EXPECT_FALSE(sound);
     EXPECT_NE(text.find("  damaged: 9 code indices at 4 do not fit in the chunk (8 bytes)\n"), std::string::npos)
         << text;
@@ -91,7 +91,7 @@ TEST(GameData, DumpNamesTheDamage) {
     EXPECT_NE(text.find("  unknown chunk: the runner refuses the file\n"), std::string::npos) << text;
 
     file.resize(file.size() - 3);
-    text = DumpOf(file, &sound);
+    text = DumpGame(file, &sound);
     EXPECT_FALSE(sound);
     EXPECT_NE(text.find("damaged: the FORM length"), std::string::npos) << text;
 }

@@ -8,7 +8,7 @@
 
 namespace {
 
-std::string DumpOf(const std::string& chunks, bool* sound) {
+std::string DumpShaderChunks(const std::string& chunks, bool* sound) {
     std::vector<uint8_t> file;
     std::string error;
     EXPECT_TRUE(GameData_Build(R"({"chunks": [)" + chunks + "]}", file, error)) << error;
@@ -22,13 +22,13 @@ std::string DumpOf(const std::string& chunks, bool* sound) {
 // input names, which default to the vertex text's "in" declarations in order.
 TEST(ShaderChunk, WrittenShadersDumpAsTheRunnerReadsThem) {
     bool sound = false;
-    const std::string text = DumpOf(R"({"tag": "SHDR", "shaders": [
+    const std::string text = DumpShaderChunks(R"({"tag": "SHDR", "shaders": [
         {"name": "shd_glow", "type": 1,
          "vertex": "#version 330 core\nin vec3 in_Position;\nin vec4 in_Color;\n  in vec2 in_TexCoord1;\nvoid main() {}\n",
          "pixel": "#version 330 core\nvoid main() {}\n", "texts": [null, "glsl es text"]},
         null,
         {"name": "only_pixel", "pixel": "error X3501", "attributes": ["in_Normal"]}]})",
-                                    &sound);
+                                              &sound);
     EXPECT_TRUE(sound) << text;
     EXPECT_NE(text.find("shaders 3"), std::string::npos) << text;
     EXPECT_NE(text.find("0 \"shd_glow\" type 1 slots [1 vertex pixel]"), std::string::npos) << text;

@@ -15,19 +15,7 @@
 #include "Files/Base/Console.h"
 #include "Files/File/LoadSave.h"
 #include "host/fs/HostFiles.h"
-
-class CapturingConsole : public tagIConsole {
-public:
-    void Output(const char* format, ...) override __attribute__((format(printf, 2, 3))) {
-        char line[4096];
-        va_list args;
-        va_start(args, format);
-        std::vsnprintf(line, sizeof line, format, args);
-        va_end(args);
-        text += line;
-    }
-    std::string text;
-};
+#include "Files/Base/CapturedConsole.h"
 
 class SandboxTest : public ::testing::Test {
 protected:
@@ -83,7 +71,7 @@ protected:
 
     std::string root, game, dataHome;
     std::filesystem::path previousCwd;
-    CapturingConsole console;
+    CapturedConsole console;
     tagIConsole* previousRelease = nullptr;
     tagIConsole* previousOutput = nullptr;
 };

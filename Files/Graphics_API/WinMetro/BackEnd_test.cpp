@@ -20,23 +20,11 @@
 #include "Platform/MemoryManager.h"
 #include "host/gpu/Gpu.h"
 #include "tests/support/GpuTestWindow.h"
+#include "Files/Base/CapturedConsole.h"
 
 namespace {
 
-constexpr uint32_t kRed = 0xFF0000FFu, kBlack = 0xFF000000u;
-
-class CapturingConsole : public tagIConsole {
-public:
-    void Output(const char* format, ...) override {
-        char line[1024];
-        va_list args;
-        va_start(args, format);
-        vsnprintf(line, sizeof line, format, args);
-        va_end(args);
-        text += line;
-    }
-    std::string text;
-};
+constexpr uint32_t kBackEndRed = 0xFF0000FFu, kBackEndBlack = 0xFF000000u;
 
 enum class Path { Headless, Window };
 
@@ -76,7 +64,7 @@ protected:
         return pixels;
     }
 
-    CapturingConsole console_;
+    CapturedConsole console_;
     tagIConsole* saved_ = nullptr;
     void* window_ = nullptr;
     std::vector<TextureD3D*> textures_;
@@ -103,18 +91,19 @@ TEST_P(BackEnd, ClearFillsTheViewportOfEveryTarget) {
     // 0x0000FF clears to transparent red.
     GR_D3D_Clear(0x0000FF, 1.0f, 0, 7);
     for (uint32_t p : ReadAll(a)) ASSERT_EQ(p, 0x000000FFu);
-    GR_D3D_Clear(kRed, 1.0f, 0, 7);
-    for (uint32_t p : ReadAll(a)) ASSERT_EQ(p, kRed);
+    GR_D3D_Clear(kBackEndRed, 1.0f, 0, 7);
+    for (uint32_t p : ReadAll(a)) ASSERT_EQ(p, kBackEndRed);
 
     GR_D3D_SetRenderTarget(1, b);
-    GR_D3D_Clear(kBlack, 1.0f, 0, 1);
-    GR_D3D_Clear(kRed, 1.0f, 0, 4);  // stencil alone on the full viewport clears no colour
+    GR_D3D_Clear(kBackEndBlack, 1.0f, 0, 1);
+    GR_D3D_Clear(kBackEndRed, 1.0f, 0, 4);  // stencil alone on the full viewport clears no colour
     GR_D3D_SetViewport(0, 0, 32, 64);
-    GR_D3D_Clear(kRed, 1.0f, 0, 7);
+    GR_D3D_Clear(kBackEndRed, 1.0f, 0, 7);
     for (TextureD3D* t : {a, b}) {
         std::vector<uint32_t> px = ReadAll(t);
         for (int y = 0; y < 64; ++y) {
-            for (int x = 0; x < 64; ++x) ASSERT_EQ(px[y * 64 + x], x < 32 ? kRed : kBlack) << x << "," << y;
+            for (int x = 0; x < 64; ++x)
+                ASSERT_EQ(px[y * 64 + x], x < 32 ? kBackEndRed : kBackEndBlack) << x << "," << y;
         }
     }
     GR_D3D_PopRenderTarget();
@@ -220,13 +209,13 @@ TEST_P(BackEnd, CullingBackFacesKeepsClockwiseTriangles) {
     StateManager_SetRenderState(RS_CullMode, 2);
     StateManager_SetRenderState(RS_BlendEnable, 0);
     for (const float* triangle : {clockwise, counterClockwise}) {
-        GR_D3D_Clear(kBlack, 1.0f, 0, 3);
+        GR_D3D_Clear(kBackEndBlack, 1.0f, 0, 3);
         VertexBuilder_Flush();
         g_StateManagerD3D.Apply(true);
         host::gpu::Buffer* buffer = host::gpu::CreateBuffer(sizeof clockwise, true, triangle);
         host::gpu::Draw(program, layout, buffer, 0, host::gpu::Primitive::TriangleList, 0, 3);
         host::gpu::ReleaseBuffer(buffer);
-        EXPECT_EQ(ReadAll(target)[1 * 32 + 1], triangle == clockwise ? kRed : kBlack);
+        EXPECT_EQ(ReadAll(target)[1 * 32 + 1], triangle == clockwise ? kBackEndRed : kBackEndBlack);
     }
     GR_D3D_PopRenderTarget();
     host::gpu::ReleaseInputLayout(layout);

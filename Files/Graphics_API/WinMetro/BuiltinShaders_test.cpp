@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr uint32_t kRed = 0xFF0000FFu, kGreen = 0xFF00FF00u, kWhite = 0xFFFFFFFFu;
-
 int Channel(uint32_t colour, int index) { return static_cast<int>((colour >> (8 * index)) & 0xFF); }
 
 void ExpectColourNear(uint32_t actual, uint32_t expected, int tolerance, const std::string& where) {

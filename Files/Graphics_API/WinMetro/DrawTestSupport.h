@@ -20,24 +20,10 @@
 #include "Files/Graphics_API/WinMetro/TransformsM.h"
 #include "Files/Graphics_API/WinMetro/VertexBuilderM.h"
 #include "Platform/MemoryManager.h"
+#include "Files/Base/CapturedConsole.h"
 
-class CapturingConsole : public tagIConsole {
-public:
-    void Output(const char* format, ...) override {
-        char line[1024];
-        va_list args;
-        va_start(args, format);
-        vsnprintf(line, sizeof line, format, args);
-        va_end(args);
-        text += line;
-    }
-    int Count(const std::string& what) const {
-        int n = 0;
-        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-        return n;
-    }
-    std::string text;
-};
+// Opaque colours as the back end stores them (ABGR).
+constexpr uint32_t kRed = 0xFF0000FFu, kGreen = 0xFF00FF00u, kBlue = 0xFFFF0000u, kWhite = 0xFFFFFFFFu;
 
 struct Vertex16 {
     float x, y, z;
@@ -138,7 +124,7 @@ protected:
     }
     uint32_t Pixel(int x, int y) { return Pixels()[y * kTargetSize + x]; }
 
-    CapturingConsole console_;
+    CapturedConsole console_;
     tagIConsole* savedRelease_ = nullptr;
     TextureD3D* target_ = nullptr;
     std::vector<TextureD3D*> textures_;

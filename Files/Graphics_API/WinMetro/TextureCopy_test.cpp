@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr uint32_t kRed = 0xFF0000FFu, kGreen = 0xFF00FF00u, kBlue = 0xFFFF0000u, kWhite = 0xFFFFFFFFu;
 constexpr int kSourceSize = 4;
 
 // A 4 × 4 source in quadrants: red top-left, green top-right, blue bottom-left, white bottom-right.

@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr uint32_t kRed = 0xFF0000FFu, kGreen = 0xFF00FF00u, kWhite = 0xFFFFFFFFu;
-
 class VertexBatch : public DrawFixture {
 protected:
     // Starts the CPU storage afresh, as at the start of the program.
