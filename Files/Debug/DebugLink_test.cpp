@@ -2,6 +2,7 @@
 // replies byte by byte, breakpoints and pausing, the Debugger Thread, and what a hostile or broken
 // peer sends.
 #include "Files/Debug/DebugLink.h"
+#include "Files/Base/CapturedConsole.h"
 
 #include <gtest/gtest.h>
 
@@ -48,19 +49,6 @@
 #include "tests/net/NetPeers.h"
 
 namespace {
-
-class RecordingConsole : public tagIConsole {
-public:
-    void Output(const char* format, ...) override {
-        char line[4096];
-        va_list args;
-        va_start(args, format);
-        std::vsnprintf(line, sizeof line, format, args);
-        va_end(args);
-        text += line;
-    }
-    std::string text;
-};
 
 // Reads the reply's little-endian fields in order.
 struct ReplyReader {
@@ -183,7 +171,7 @@ protected:
         return code;
     }
 
-    RecordingConsole console;
+    CapturedConsole console;
     std::vector<tagIConsole*> saved;
     std::pair<bool, uint32_t> savedHeader;
     TestTcpClient client;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Files/Base/Console.h"
+#include "Files/Base/CapturedConsole.h"
 #include "Files/Code/CompiledInterface.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/ValueTesting.h"
@@ -27,18 +28,6 @@
 #include "tests/support/RunnerTest.h"
 
 namespace {
-
-struct TextObjectConsole : tagIConsole {
-    void Output(const char* format, ...) override {
-        char line[4096];
-        va_list args;
-        va_start(args, format);
-        std::vsnprintf(line, sizeof line, format, args);
-        va_end(args);
-        text += line;
-    }
-    std::string text;
-};
 
 std::string TextObjectText(const ScriptValue& value) {
     const char* text = ScriptValue_GetCString(&value);
@@ -150,7 +139,7 @@ protected:
         return out;
     }
 
-    TextObjectConsole console;
+    CapturedConsole console;
 
 private:
     tagIConsole* m_savedConsole = nullptr;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "Files/Base/CapturedConsole.h"
 #include "Files/Base/Console.h"
 #include "Files/IO/IO_Input.h"
 #include "Files/Object/Function_Instance.h"
@@ -30,20 +31,6 @@
 #include "tests/support/ExitCatcher.h"
 #include "tests/support/GoldenImage.h"
 #include "tests/support/InProcessGame.h"
-
-// Keeps every line written to a console, and passes nothing on.
-class FirstGameConsole : public tagIConsole {
-public:
-    void Output(const char* format, ...) override __attribute__((format(printf, 2, 3))) {
-        char line[4096];
-        va_list args;
-        va_start(args, format);
-        std::vsnprintf(line, sizeof line, format, args);
-        va_end(args);
-        text += line;
-    }
-    std::string text;
-};
 
 // A frame as the game's screen_save writes it, decoded to RGBA rows.
 struct ScreenPicture {
@@ -169,7 +156,7 @@ protected:
         return n;
     }
 
-    FirstGameConsole m_console;
+    CapturedConsole m_console;
     tagIConsole* m_savedRelease = nullptr;
     tagIConsole* m_savedOutput = nullptr;
     tagIConsole* m_savedDebug = nullptr;
