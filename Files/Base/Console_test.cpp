@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "Files/Base/CapturedConsole.h"
 #include "host/os/Log.h"
 #include "host/os/Os.h"
 
@@ -71,21 +72,8 @@ TEST(Console, LineEndsFoldOnStandardOutputButNotInTheOutputFile) {
 // The host layer's warnings (a video driver that failed, a window that could not be made) go
 // wherever the release console goes at the time, without any start-up step of a test's own.
 TEST(Console, HostLinesGoToTheReleaseConsoleOfTheMoment) {
-    struct Collecting : tagIConsole {
-        std::string text;
-        void Output(const char* format, ...) override {
-            char line[256];
-            va_list args;
-            va_start(args, format);
-            std::vsnprintf(line, sizeof line, format, args);
-            va_end(args);
-            text += line;
-        }
-    } collecting;
-    tagIConsole* saved = ReleaseConsole;
-    ReleaseConsole = &collecting;
+    ConsoleCapture collecting(ReleaseConsole);
     HostLog_Write("Video start failed (%s), using the offscreen driver\n", "no display");
-    ReleaseConsole = saved;
     EXPECT_EQ(collecting.text, "Video start failed (no display), using the offscreen driver\n");
 }
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "Files/Base/CapturedConsole.h"
 #include "Files/Base/Console.h"
 #include "Files/Base/ErrorReport.h"
 #include "Files/Code/Code_Constant.h"
@@ -32,25 +33,6 @@
 using ::testing::HasSubstr;
 
 namespace {
-
-class Capture : public tagIConsole {
-public:
-    explicit Capture(tagIConsole*& console) : m_console(console), m_saved(console) { console = this; }
-    ~Capture() override { m_console = m_saved; }
-    void Output(const char* format, ...) override {
-        char line[1024];
-        va_list args;
-        va_start(args, format);
-        std::vsnprintf(line, sizeof line, format, args);
-        va_end(args);
-        text += line;
-    }
-    std::string text;
-
-private:
-    tagIConsole*& m_console;
-    tagIConsole* m_saved;
-};
 
 ScriptValue R(double value) { return ScriptValue::Real(value); }
 ScriptValue S(const char* text) {
@@ -95,7 +77,7 @@ protected:
     void Start(const std::string& description = kGame) {
         TestExtension_Install(m_dir);
         std::ofstream(m_dir / "options.ini") << "[tests]\nkey=value\n";
-        Capture release(ReleaseConsole);
+        ConsoleCapture release(ReleaseConsole);
         ASSERT_NO_FATAL_FAILURE(StartGame(description, "extensions.win", nullptr));
         m_release = release.text;
     }
@@ -171,7 +153,7 @@ TEST_F(ExtensionGame, AnInitialisationFunctionThatCannotBeFoundEndsTheGame) {
       {"name": "others", "files": [
         {"name": "testext.dll", "functions": [{"name": "ext_elsewhere", "id": 2, "external": "testext_tick"}]}]}]}
 ]})";
-    Capture output(OutputConsole);
+    ConsoleCapture output(OutputConsole);
     TestExtension_Install(m_dir);
     StartGame(game, "extensions.win", nullptr);
     EXPECT_THAT(g_LastError, HasSubstr("Could not locate initialization function ext_elsewhere"));
@@ -268,7 +250,7 @@ std::string ExtensionChunk(const std::string& functionId) {
 }
 
 bool LoadPass(const std::vector<uint8_t>& bytes, std::string* said) {
-    Capture release(ReleaseConsole);
+    ConsoleCapture release(ReleaseConsole);
     GameFile_SetReceiver(ChunkTag("EXTN"), Extension_Load);
     GameFileBlock block = GameFileBlock::Copy(bytes.data(), bytes.size());
     const bool loaded = GameFile_ProcessChunks(block, GameFile_ScanInfo(block));
