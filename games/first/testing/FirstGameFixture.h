@@ -26,6 +26,9 @@
 #include "host/testing/TestSeams.h"
 #include "Files/Runner/StartUp.h"
 #include "Files/Sprite/Image.h"
+// The runner's BuiltinVariable is parsed before the game's: a test source that brings the game's
+// namespace in must not be the first, in a unity compile, to include the runner's header.
+#include "Files/Variable/Variable_BuiltIn.h"
 #include "games/first/GameCode.h"
 #include "tests/support/BuiltinCall.h"
 #include "tests/support/ExitCatcher.h"

@@ -11,12 +11,11 @@
 #include "games/first/testing/FirstGameFixture.h"
 #include "tests/support/BuiltinCall.h"
 #include "tests/support/GoldenImage.h"
+#include "games/first/tests/FirstGameTesting.h"
 
 using namespace firstgame;
 
 namespace {
-
-constexpr int kCastleField = 41;
 
 class CastleFieldRoute : public FirstGameTest {
 protected:

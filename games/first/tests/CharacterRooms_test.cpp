@@ -9,12 +9,13 @@
 #include "Files/Sprite/Image.h"
 #include "games/first/testing/CharacterTesting.h"
 #include "tests/support/GoldenImage.h"
+#include "games/first/tests/FirstGameTesting.h"
 
 using namespace firstgame;
 
 namespace {
 
-constexpr int kHallway2 = 22, kStation = 23, kUnderGroundBeginning = 20, kDashRoom = 92, kElectricWorld = 95;
+constexpr int kHallway2 = 22, kStation = 23, kDashRoom = 92;
 
 using CharacterRooms = CharacterTest;
 

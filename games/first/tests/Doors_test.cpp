@@ -8,12 +8,13 @@
 #include <cstring>
 
 #include "games/first/testing/WorldFixture.h"
+#include "games/first/tests/FirstGameTesting.h"
 
 using namespace firstgame;
 
 namespace {
 
-constexpr int kClosedRoom = 29, kReverseBeginning = 24, kInkHallway = 30;
+constexpr int kReverseBeginning = 24, kInkHallway = 30;
 constexpr int kCheckProbe = obj::object_check;
 
 class Doors : public FirstWorldTest {
@@ -207,7 +208,7 @@ TEST_F(Doors, TheEscalatorWalksThePlayerAlongItsPathRelatively) {
 }
 
 // The player-relative depth rule, for both elements that keep it.
-struct DepthCase {
+struct DoorDepthCase {
     const char* name;
     double elementY;
     double depthAfter;  // relative to the player's depth, or the placed depth
@@ -215,7 +216,7 @@ struct DepthCase {
 };
 
 TEST_F(Doors, ElementsStandBehindThePlayerAboveItAndInFrontBelowIt) {
-    const DepthCase cases[] = {
+    const DoorDepthCase cases[] = {
         {"above", 0, 1, false},
         {"below", 2, -1, false},
         {"level", 1, 0, true},
@@ -225,7 +226,7 @@ TEST_F(Doors, ElementsStandBehindThePlayerAboveItAndInFrontBelowIt) {
     StartIn(kClosedRoom, 300, 1);
     const double playerDepth = Get(Player(), "depth");
     for (int object : {obj::doorDepth, obj::elmnt_forestEntranceElevator}) {
-        for (const DepthCase& c : cases) {
+        for (const DoorDepthCase& c : cases) {
             CInstance* element = Make(object, 900, c.elementY);
             Set(element, "depth", 77);
             ASSERT_FALSE(Step(1)) << Console();

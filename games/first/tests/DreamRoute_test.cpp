@@ -28,7 +28,7 @@ std::vector<uint8_t> Corner(const ScreenPicture& screen) {
 class DreamRoute : public FirstGameTest {
 protected:
     double Bed(GameVariable slot) { return ScriptValue_ToReal(GetSlotOf(obj::object_bed, slot)); }
-    double PlayerAt(BuiltinVariable variable) { return Builtin(obj::velmari, variable); }
+    double PlayerAt(firstgame::BuiltinVariable variable) { return Builtin(obj::velmari, variable); }
     // Steps until the condition holds, at most limit; the frame count so far.
     template <typename Condition>
     bool StepUntil(int limit, Condition condition) {

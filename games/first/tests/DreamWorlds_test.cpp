@@ -10,13 +10,13 @@
 
 #include "Files/Code/GameLink.h"
 #include "games/first/testing/WorldFixture.h"
+#include "games/first/tests/FirstGameTesting.h"
 
 using namespace firstgame;
 
 namespace {
 
-constexpr int kInkForest = 12, kRainWorld = 13, kClockWorld = 14, kDarkWorld = 15, kDarkBeach = 16;
-constexpr int kCastleHallway = 35, kWispGarden = 39, kForestEntrance = 90;
+constexpr int kInkForest = 12;
 
 class DreamWorlds : public FirstWorldTest {
 protected:
@@ -50,7 +50,7 @@ protected:
     static double Picture(CInstance* door) { return std::floor(Get(door, "image_index")); }
 };
 
-struct RoomSize {
+struct DreamRoomSize {
     int index, width, height;
 };
 
@@ -60,8 +60,8 @@ struct RoomSize {
 TEST_F(DreamWorlds, EveryDoorsArrivalPointLiesInsideItsRoom) {
     ASSERT_TRUE(Start()) << Console();
     ASSERT_FALSE(Step(3)) << Console();
-    std::map<std::string, RoomSize> rooms;
-    std::vector<RoomSize> byIndex;
+    std::map<std::string, DreamRoomSize> rooms;
+    std::vector<DreamRoomSize> byIndex;
     struct Door {
         std::string room;
         int number;
@@ -93,7 +93,7 @@ TEST_F(DreamWorlds, EveryDoorsArrivalPointLiesInsideItsRoom) {
         const double x = Var(probe, VAR_targetX), y = Var(probe, VAR_targetY);
         ASSERT_GE(target, 0) << name;
         ASSERT_LT(target, static_cast<int>(byIndex.size())) << name;
-        const RoomSize size = byIndex[target];
+        const DreamRoomSize size = byIndex[target];
         ++checked;
         if ((target == 85 && x == -62) || (target == 100 && y == -48)) continue;
         EXPECT_TRUE(x >= 0 && x < size.width && y >= 0 && y < size.height)

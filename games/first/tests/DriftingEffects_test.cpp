@@ -9,28 +9,12 @@
 #include <vector>
 
 #include "games/first/testing/WorldFixture.h"
+#include "games/first/tests/FirstGameTesting.h"
+#include "games/first/tests/ParallaxFixture.h"
 
 using namespace firstgame;
 
 namespace {
-
-constexpr int kClockWorld = 14, kDarkBeach = 16, kClosedRoom = 29, kCastleGate = 33, kCastleHallway = 35;
-constexpr int kCastleGarden = 38, kCastleField = 41, kRainMoonHallway = 53, kCityTowerView = 71, kAuroraRoom = 76;
-constexpr int kBackAlley = 78, kCityMazeCorridor = 79, kForestEntrance = 90, kMoonFarm = 93, kForestPath = 94;
-constexpr int kElectricWorld = 95, kSkyCity = 97, kHomeTrainStation = 98, kNexus = 8;
-constexpr int kLeft = 37, kRight = 39;
-
-class Parallax : public FirstWorldTest {
-protected:
-    double Camera() { return Global(VAR_cam); }
-    void SetView(double x, double y) { Call("camera_set_view_pos", {Real(Camera()), Real(x), Real(y)}); }
-    static double LayerX(const char* layer) { return Call("layer_get_x", {Text(layer)}); }
-    static double LayerY(const char* layer) { return Call("layer_get_y", {Text(layer)}); }
-    static void RunStep(CInstance* instance, int times = 1) {
-        for (int i = 0; i < times; ++i) Instance_PerformEvent(instance, instance, EVENT_STEP, 0);
-    }
-    static double Single(double value) { return static_cast<float>(value); }
-};
 
 // ---- drifting and pulsing ---------------------------------------------------------------------
 
@@ -38,7 +22,7 @@ protected:
 TEST_F(Parallax, TheMistDriftStartsOverOnItsStep8049) {
     DrawNoPixels();
     StartIn(kCastleGate, 640, 360);
-    SetView(40, 0);
+    SetMainView(40, 0);
     CInstance* mist = Make(obj::mistParallax, 0, 0);
     RunStep(mist);
     EXPECT_NEAR(LayerX("mist0"), Single(40 * -0.25 - 0.1), 1e-4);
@@ -57,7 +41,7 @@ TEST_F(Parallax, TheMistDriftStartsOverOnItsStep8049) {
 TEST_F(Parallax, TheSkyCitysSkyJumpsBackOnStep427) {
     DrawNoPixels();
     StartIn(kSkyCity, 640, 360);
-    SetView(0, 0);
+    SetMainView(0, 0);
     CInstance* sky = Make(obj::skyCityParallax, 0, 0);
     RunStep(sky);
     struct At {
@@ -120,7 +104,7 @@ TEST_F(Parallax, TheElectricBackgroundsBlendWithTheSwingAndPulse) {
 // within 5 pixels, and follows again beyond.
 TEST_F(Parallax, TheClockSkyReflectionSettlesOnThePlayerAndMovesAgainBeyond5Px) {
     StartIn(kClosedRoom, 640, 360);
-    SetView(512, 264);
+    SetMainView(512, 264);
     CInstance* sky = Make(obj::effect_clockSkyReflection, 0, 0);
     EXPECT_EQ(Get(sky, "x"), 630);
     EXPECT_EQ(Get(sky, "y"), 350);
@@ -149,7 +133,7 @@ TEST_F(Parallax, TheClockSkyReflectionSettlesOnThePlayerAndMovesAgainBeyond5Px) 
 // pixels off stops while no arrow is held.
 TEST_F(Parallax, ALeaderOutOfTheViewRacesAt50) {
     StartIn(kClosedRoom, 640, 360);
-    SetView(512, 264);
+    SetMainView(512, 264);
     // The player held still, and one frame for the arrow to count as held.
     firstgame::Global(VAR_still) = Real(1);
     KeyDown(kRight);
@@ -232,7 +216,7 @@ TEST_F(Parallax, TheUndergroundSkyAndCloudsDrift) {
     };
     for (At at : {At{1.5, 0}, At{1.6, -1.7}, At{200, -1.7}}) {
         Set(clouds, "x", 500);
-        SetView(at.cameraX, 0);
+        SetMainView(at.cameraX, 0);
         RunStep(clouds);
         EXPECT_NEAR(Get(clouds, "x"), 500 + at.moved, 1e-3) << "camera at " << at.cameraX;
     }

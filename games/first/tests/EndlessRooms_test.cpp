@@ -13,14 +13,11 @@
 #include "Files/Sprite/Bitmap.h"
 #include "Files/Sprite/Image.h"
 #include "games/first/testing/SceneryFixture.h"
+#include "games/first/tests/FirstGameTesting.h"
 
 using namespace firstgame;
 
 namespace {
-
-constexpr int kClosedRoom = 29, kCastleHallway = 35, kStaircaseHallway = 36, kCastleGarden = 38, kCastleField = 41;
-constexpr int kEastWater = 82, kDarkWorldBus = 17;
-constexpr int kLeft = 37, kRight = 39;
 
 // ---- wrapping ---------------------------------------------------------------------------------
 

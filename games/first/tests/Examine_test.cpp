@@ -7,12 +7,11 @@
 #include "games/first/player/Inventory.h"
 #include "games/first/testing/FirstGameFixture.h"
 #include "tests/support/BuiltinCall.h"
+#include "games/first/tests/FirstGameTesting.h"
 
 using namespace firstgame;
 
 namespace {
-
-constexpr int kEnter = 13, kCtrl = 17, kLeft = 37, kRight = 39;
 
 class Examine : public FirstGameTest {
 protected:

@@ -13,19 +13,13 @@
 
 #include "Files/Code/DebugStack.h"
 #include "games/first/testing/FirstGameFixture.h"
+#include "games/first/tests/FirstGameTesting.h"
 #include "tools/gamedata/GameData.h"
 #include "tools/gamedata/describe/BitmapFont.h"
 
 using namespace firstgame;
 
 namespace {
-
-std::string ReadText(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // The record the game's filler makes, handed on after a change a case makes to it.
 CompiledGameLink* (*g_change)(CompiledGameLink*) = nullptr;

@@ -3,13 +3,12 @@
 // recorded input, headless, checked by its exit code and what it prints.
 #include <gtest/gtest.h>
 
+#include "games/first/tests/FirstGameTesting.h"
 #include "tests/e2e/Harness.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-const fs::path kBuild = RUNNER_BUILD_DIR;
 
 fs::path WorkDir() {
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();

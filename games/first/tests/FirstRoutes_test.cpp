@@ -17,13 +17,13 @@
 #include <vector>
 
 #include "games/first/GameCode.h"
+#include "games/first/tests/FirstGameTesting.h"
 #include "tests/e2e/Harness.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kBuild = RUNNER_BUILD_DIR;
 const fs::path kSource = RUNNER_SOURCE_DIR;
 
 struct Route {
@@ -112,7 +112,7 @@ bool InOrder(const std::vector<int>& seen, const std::vector<int>& wanted) {
     return next == wanted.size();
 }
 
-std::string Text(const std::vector<int>& rooms) {
+std::string RoomList(const std::vector<int>& rooms) {
     std::string text;
     for (int room : rooms) text += std::to_string(room) + " ";
     return text;
@@ -156,7 +156,7 @@ TEST_P(FirstRoutes, PlaysThroughItsRooms) {
     EXPECT_TRUE(failures.empty()) << e2e::Join(failures) << "--- output\n" << result.output;
     const std::vector<int> rooms = TracedRooms(result.output);
     EXPECT_TRUE(InOrder(rooms, route.rooms))
-        << "rooms entered: " << Text(rooms) << "\nwanted in order: " << Text(route.rooms);
+        << "rooms entered: " << RoomList(rooms) << "\nwanted in order: " << RoomList(route.rooms);
 }
 
 const RouteRun kRuns[] = {

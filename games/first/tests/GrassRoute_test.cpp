@@ -11,13 +11,13 @@
 #include "games/first/testing/WorldFixture.h"
 #include "tests/support/BuiltinCall.h"
 #include "tests/support/GoldenImage.h"
+#include "games/first/tests/FirstGameTesting.h"
 
 using namespace firstgame;
 
 namespace {
 
-constexpr int kBetonHallway3 = 49;
-constexpr int kGoldenFrame = 500;
+constexpr int kGrassGoldenFrame = 500;
 
 class GrassRoute : public FirstWorldTest {
 protected:
@@ -75,7 +75,7 @@ TEST_F(GrassRoute, WalkingThroughThePuddlesAndTheTallGrass) {
         if (!visible && !inGrass && !Over(obj::grassControllerOther)) ++hiddenOutside;
         if (inGrass) EXPECT_FALSE(visible) << "frame " << frame;
         rustles += Sounding({98}) > 0;
-        if (frame == kGoldenFrame) {
+        if (frame == kGrassGoldenFrame) {
             ASSERT_TRUE(inGrass) << "x " << Builtin(obj::velmari, BV_x);
             ExpectScreenMatches("grass_walk_500.png");
         }

@@ -8,12 +8,11 @@
 #include "games/first/player/Inventory.h"
 #include "games/first/testing/FirstGameFixture.h"
 #include "tests/support/BuiltinCall.h"
+#include "games/first/tests/FirstGameTesting.h"
 
 using namespace firstgame;
 
 namespace {
-
-constexpr int kEnter = 13, kEscape = 27, kDown = 40;
 
 class Rooms : public FirstGameTest {
 protected:
@@ -42,7 +41,7 @@ protected:
         return Instance_FindById(static_cast<int32_t>(ScriptValue_ToReal(id)));
     }
     double SlotOf(CInstance* instance, GameVariable variable) { return ScriptValue_ToReal(Slot(instance, variable)); }
-    double BuiltinOf(CInstance* instance, BuiltinVariable variable) {
+    double BuiltinOf(CInstance* instance, firstgame::BuiltinVariable variable) {
         return ScriptValue_ToReal(GetBuiltin(instance, variable));
     }
     int32_t Grid() { return GridIndex(firstgame::Global(VAR_playerInventory)); }

@@ -13,13 +13,14 @@
 #include "Files/Sprite/Image.h"
 #include "Files/Support/Support_Math.h"
 #include "games/first/testing/WorldFixture.h"
+#include "games/first/tests/FirstGameTesting.h"
 #include "tests/support/GoldenImage.h"
 
 using namespace firstgame;
 
 namespace {
 
-constexpr int kDreamHome = 7, kNexus = 8, kNexusGate = 9;
+constexpr int kDreamHome = 7, kNexusGate = 9;
 
 // The manifest's placed instances with creation code: room index, number, object and position.
 struct Placement {

@@ -5,12 +5,11 @@
 #include <algorithm>
 
 #include "games/first/testing/WorldFixture.h"
+#include "games/first/tests/FirstGameTesting.h"
 
 using namespace firstgame;
 
 namespace {
-
-constexpr int kCtrl = 17;
 
 struct TallRoom {
     const char* name;
@@ -64,9 +63,9 @@ TEST_P(InventoryView, ViewOneShowsTheWholeWindow) {
 }
 
 // 720 and 768 rows place the shared inventory camera; 800 to 4480 rows show their own view 1.
-const TallRoom kRooms[] = {{"Balcony720", 5}, {"SewerRoom768", 75},  {"NexusGate800", 9},
-                           {"Nexus1088", 8},  {"RainWorld1696", 13}, {"ClockWorld4480", 14}};
-INSTANTIATE_TEST_SUITE_P(Rooms, InventoryView, ::testing::ValuesIn(kRooms),
+const TallRoom kTallRooms[] = {{"Balcony720", 5}, {"SewerRoom768", 75},  {"NexusGate800", 9},
+                               {"Nexus1088", 8},  {"RainWorld1696", 13}, {"ClockWorld4480", 14}};
+INSTANTIATE_TEST_SUITE_P(Rooms, InventoryView, ::testing::ValuesIn(kTallRooms),
                          [](const ::testing::TestParamInfo<TallRoom>& info) { return std::string(info.param.name); });
 
 // The window as the player sees it in a room taller than the screen.

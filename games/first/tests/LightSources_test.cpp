@@ -7,14 +7,13 @@
 #include <cmath>
 
 #include "games/first/testing/WorldFixture.h"
+#include "games/first/tests/FirstGameTesting.h"
 
 using namespace firstgame;
 
 namespace {
 
-constexpr int kDarkHallway = 25;  // a room with a light controller
-constexpr int kDarkWorld = 15, kWispGarden = 39;
-constexpr double kLanternOn = 522, kLanternOff = 523, kDarkSound = 35;
+constexpr double kLanternOff = 523, kDarkSound = 35;
 
 class LightSources : public FirstWorldTest {
 protected:

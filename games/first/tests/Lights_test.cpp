@@ -10,12 +10,12 @@
 
 #include "Files/Sprite/Image.h"
 #include "games/first/testing/WorldFixture.h"
+#include "games/first/tests/FirstGameTesting.h"
 
 using namespace firstgame;
 
 namespace {
 
-constexpr int kHallway = 25;           // a dark room: its controller is at 0.5
 constexpr double kSceneSprite = 40;    // a 16 x 16 rectangle of red 192, green 96, blue 64
 constexpr double kRectLight = 516;     // a 64 x 64 rectangle of red 192, green 64, blue 192, centred
 constexpr double kCheckerLight = 515;  // 64 x 64, centred
@@ -28,7 +28,7 @@ class Lights : public FirstWorldTest {
 protected:
     void SetUp() override {
         FirstWorldTest::SetUp();
-        StartIn(kHallway);
+        StartIn(kDarkHallway);
         controller = Instance_Find(obj::obj_light_ctrl);
         ASSERT_NE(controller, nullptr);
         Set(Player(), "visible", 0);
@@ -211,7 +211,7 @@ TEST_F(Lights, ALightExactlyOnTheWidenedViewEdgeIsOffView) {
 TEST_F(Lights, TheSurfaceAndListAreFreedWhenTheControllerGoes) {
     DrawNoPixels();
     for (bool destroyed : {true, false}) {
-        if (!destroyed) GoAndSettle(kHallway);
+        if (!destroyed) GoAndSettle(kDarkHallway);
         controller = Instance_Find(obj::obj_light_ctrl);
         ASSERT_NE(controller, nullptr);
         const double surface = Var(controller, VAR_Surf_Light), list = Var(controller, VAR_Light_List);

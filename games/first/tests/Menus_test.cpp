@@ -9,12 +9,11 @@
 #include "Files/Sprite/Image.h"
 #include "tests/support/BuiltinCall.h"
 #include "tests/support/GoldenImage.h"
+#include "games/first/tests/FirstGameTesting.h"
 
 using namespace firstgame;
 
 namespace {
-
-constexpr int kEnter = 13, kEscape = 27, kUp = 38, kDown = 40;
 
 class Menus : public FirstGameTest {
 protected:

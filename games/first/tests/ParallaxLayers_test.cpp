@@ -9,30 +9,12 @@
 #include <vector>
 
 #include "games/first/testing/WorldFixture.h"
+#include "games/first/tests/FirstGameTesting.h"
+#include "games/first/tests/ParallaxFixture.h"
 
 using namespace firstgame;
 
 namespace {
-
-constexpr int kClockWorld = 14, kDarkBeach = 16, kClosedRoom = 29, kCastleGate = 33, kCastleHallway = 35;
-constexpr int kCastleGarden = 38, kCastleField = 41, kRainMoonHallway = 53, kCityTowerView = 71, kAuroraRoom = 76;
-constexpr int kBackAlley = 78, kCityMazeCorridor = 79, kForestEntrance = 90, kMoonFarm = 93, kForestPath = 94;
-constexpr int kElectricWorld = 95, kSkyCity = 97, kHomeTrainStation = 98, kNexus = 8;
-constexpr int kLeft = 37, kRight = 39;
-
-class Parallax : public FirstWorldTest {
-protected:
-    // The camera of view 0, which the parallax objects follow: the game's main camera, or the
-    // side-scrolling camera where a room places one.
-    double Camera() { return Call("view_get_camera", {Real(0)}); }
-    void SetView(double x, double y) { Call("camera_set_view_pos", {Real(Camera()), Real(x), Real(y)}); }
-    static double LayerX(const char* layer) { return Call("layer_get_x", {Text(layer)}); }
-    static double LayerY(const char* layer) { return Call("layer_get_y", {Text(layer)}); }
-    static void RunStep(CInstance* instance, int times = 1) {
-        for (int i = 0; i < times; ++i) Instance_PerformEvent(instance, instance, EVENT_STEP, 0);
-    }
-    static double Single(double value) { return static_cast<float>(value); }
-};
 
 // ---- the view-only parallax objects --------------------------------------------------------------
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "games/first/tests/FirstGameTesting.h"
 #include "tools/gamedata/GameData.h"
 
 namespace {
@@ -36,7 +37,7 @@ const std::set<std::string> kScripts = {
 #define FIRST_SCRIPT(name, slot) #name,
 #include "games/first/FirstGame.def"
 };
-const std::set<std::string> kRooms = {
+const std::set<std::string> kRoomNames = {
 #define FIRST_ROOM(name, width, height) #name,
 #include "games/first/FirstGame.def"
 };
@@ -44,13 +45,6 @@ const std::set<std::string> kRooms = {
 // Objects with code that no room reaches yet: the world's stand-in data owes them a place. The
 // list only shrinks; an object leaves it when a room holds it.
 const std::set<std::string> kNotYetPlaced = {};
-
-std::string ReadText(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // What the data file says: each object's name, parent and whether an event other than the
 // parent-calling PreCreate holds code, and which objects the rooms place.
@@ -170,7 +164,7 @@ TEST(FirstGamePlacement, EachCreatorListedNamesTheObjectInItsCode) {
     for (const Created& c : kCreated) {
         ASSERT_TRUE(world.index.count(c.object)) << c.object;
         const bool isObject = world.index.count(c.creator) > 0;
-        ASSERT_TRUE(isObject || kScripts.count(c.creator) || kRooms.count(c.creator)) << c.creator;
+        ASSERT_TRUE(isObject || kScripts.count(c.creator) || kRoomNames.count(c.creator)) << c.creator;
         const std::string function = isObject                    ? "zsl_Object_" + c.creator + "_"
                                      : kScripts.count(c.creator) ? "zsl_Script_" + c.creator + "("
                                                                  : "zsl_Room_" + c.creator + "_";

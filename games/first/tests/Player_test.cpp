@@ -5,12 +5,11 @@
 
 #include "games/first/testing/FirstGameFixture.h"
 #include "tests/support/BuiltinCall.h"
+#include "games/first/tests/FirstGameTesting.h"
 
 using namespace firstgame;
 
 namespace {
-
-constexpr int kLeft = 37, kUp = 38, kRight = 39, kDown = 40;
 
 class Player : public FirstGameTest {
 protected:

@@ -8,14 +8,14 @@
 
 #include "Files/Graphics/DrawState.h"
 #include "games/first/testing/WorldFixture.h"
+#include "games/first/tests/FirstGameTesting.h"
 
 using namespace firstgame;
 
 namespace {
 
-constexpr int kTitleRoom = 1, kLoadRoom = 3, kNexus = 8, kCastleGarden = 38, kClockWorld = 14, kCastleField = 41,
-              kCastleElevator = 42, kElevatorSecondFloor = 44, kBetonHallway3 = 49, kFountainRoom = 69, kEastWater = 82;
-constexpr int kShift = 16, kEscape = 27, kEnter = 13, kCtrl = 17, kRight = 39, kUp = 38, kDown = 40, kF4 = 115;
+constexpr int kTitleRoom = 1, kLoadRoom = 3, kCastleElevator = 42, kElevatorSecondFloor = 44;
+constexpr int kF4 = 115;
 constexpr int kDashScript = 9, kAddItemScript = 12;
 
 class RecordsReach : public FirstWorldTest {

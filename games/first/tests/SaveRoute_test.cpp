@@ -12,12 +12,11 @@
 #include "games/first/testing/FirstGameFixture.h"
 #include "tests/support/BuiltinCall.h"
 #include "tests/support/GoldenImage.h"
+#include "games/first/tests/FirstGameTesting.h"
 
 using namespace firstgame;
 
 namespace {
-
-constexpr int kEnter = 13, kCtrl = 17, kEscape = 27, kDown = 40;
 
 class SaveRoute : public FirstGameTest {
 protected:

@@ -12,12 +12,11 @@
 #include "games/first/testing/FirstGameFixture.h"
 #include "host/testing/ProcessTesting.h"
 #include "tests/support/BuiltinCall.h"
+#include "games/first/tests/FirstGameTesting.h"
 
 using namespace firstgame;
 
 namespace {
-
-constexpr int kEnter = 13, kShift = 16, kEscape = 27, kDown = 40;
 
 std::string ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);

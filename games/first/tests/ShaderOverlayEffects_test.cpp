@@ -12,12 +12,13 @@
 #include "Files/Graphics/Win32/Window.h"
 #include "Files/IO/IO_Input.h"
 #include "games/first/testing/WorldFixture.h"
+#include "games/first/tests/FirstGameTesting.h"
 
 using namespace firstgame;
 
 namespace {
 
-constexpr int kClosedRoomNormal = 19, kClosedRoom = 29, kEastWater = 82, kEastWaterEnd = 83;
+constexpr int kEastWaterEnd = 83;
 
 class Effects : public FirstWorldTest {
 protected:

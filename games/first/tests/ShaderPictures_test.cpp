@@ -10,12 +10,11 @@
 #include "Files/Sprite/Image.h"
 #include "games/first/testing/WorldFixture.h"
 #include "tests/support/GoldenImage.h"
+#include "games/first/tests/FirstGameTesting.h"
 
 using namespace firstgame;
 
 namespace {
-
-constexpr int kClosedRoomNormal = 19, kClosedRoom = 29;
 
 struct Picture {
     std::vector<uint8_t> rgba;

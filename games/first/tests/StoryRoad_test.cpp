@@ -8,6 +8,7 @@
 
 #include "games/first/player/Inventory.h"
 #include "games/first/testing/StoryTesting.h"
+#include "games/first/tests/FirstGameTesting.h"
 
 using namespace firstgame;
 
@@ -15,7 +16,7 @@ namespace {
 
 using Story = StoryTest;
 
-constexpr int kHome = 4, kDreamBalcony = 6;
+constexpr int kDreamBalcony = 6;
 
 // ---- Sleeping and waking ----------------------------------------------------------------------
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "games/first/testing/TopDownTesting.h"
+#include "games/first/tests/FirstGameTesting.h"
 
 using namespace firstgame;
 
@@ -14,8 +15,7 @@ namespace {
 
 using TopDownRoute = TopDownTest;
 
-constexpr int kCastleField = 41, kHome = 4;
-constexpr int kGoldenFrame = 2154;  // back in the hub, the arrival fade over, before the walk on
+constexpr int kTopDownGoldenFrame = 2154;  // back in the hub, the arrival fade over, before the walk on
 
 // The recording (games/first/data/topdown.txt) holds the walks; the test only puts the side-view
 // player on the castle field's door into the sequence.
@@ -46,7 +46,7 @@ TEST_F(TopDownRoute, FromTheCastleFieldThroughTheFirstPowerAndTheBulldogHome) {
             Builtin(obj::rpgPower1, BV_image_index) == 0 && Var(obj::rpgPower1, VAR_powered) == 1)
             powerTouched = frame;
         if (Room() == kDogRoom && !triggerTouched && Count(obj::bullDogCollision) == 0) triggerTouched = frame;
-        if (frame == kGoldenFrame) {
+        if (frame == kTopDownGoldenFrame) {
             ASSERT_EQ(Room(), kHub);
             EXPECT_EQ(PlayerX(), 128);
             EXPECT_EQ(PlayerY(), 96);

@@ -11,13 +11,14 @@
 #include "Files/Room/Room.h"
 #include "Files/Room/RoomFlow.h"
 #include "games/first/testing/WorldFixture.h"
+#include "games/first/tests/FirstGameTesting.h"
 
 using namespace firstgame;
 
 namespace {
 
-constexpr int kClockWorld = 14, kUnderGroundBeginning = 20, kUnderGroundHallway1 = 21, kUnderGroundHallway2 = 22;
-constexpr int kBetonHallway1 = 47, kRainMoonEntrance = 51, kApartmentRoom01 = 58, kFountainRoom = 69;
+constexpr int kUnderGroundHallway1 = 21, kUnderGroundHallway2 = 22;
+constexpr int kBetonHallway1 = 47, kRainMoonEntrance = 51, kApartmentRoom01 = 58;
 constexpr int kRobotRestaurant = 72;
 
 class Triggers : public FirstWorldTest {

@@ -9,12 +9,13 @@
 
 #include "Files/Sprite/Image.h"
 #include "games/first/testing/WorldFixture.h"
+#include "games/first/tests/FirstGameTesting.h"
 
 using namespace firstgame;
 
 namespace {
 
-constexpr int kBetonHallway3 = 49, kCityEntrance = 50, kRainMoonHallway = 53;
+constexpr int kCityEntrance = 50;
 constexpr int kApartment01 = 55, kApartmentReturn = 56, kApartmentUpper = 57, kApartmentUpperReturn = 59;
 
 class WalkThrough : public FirstWorldTest {

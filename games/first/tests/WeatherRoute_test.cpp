@@ -10,14 +10,13 @@
 #include "Files/Sprite/Image.h"
 #include "games/first/testing/WorldFixture.h"
 #include "tests/support/GoldenImage.h"
+#include "games/first/tests/FirstGameTesting.h"
 
 using namespace firstgame;
 
 namespace {
 
-constexpr int kCastleHallway = 35, kRainWorld = 13, kDarkWorld = 15;
 constexpr int32_t kLanternScript = 8;
-constexpr double kRainLoop = 49, kLanternOn = 522;
 
 class WeatherRoute : public FirstWorldTest {
 protected:

@@ -9,15 +9,14 @@
 
 #include "Files/Particle/ParticleSystem.h"
 #include "games/first/testing/WorldFixture.h"
+#include "games/first/tests/FirstGameTesting.h"
 
 using namespace firstgame;
 
 namespace {
 
-constexpr int kHallway = 35;    // a castle hallway: no weather of its own
-constexpr int kRainWorld = 13;  // its rain is the one the dream's seed chooses
-constexpr int kDryRoom = 34;    // the castle entrance
-constexpr double kRainLoop = 49, kSilencedByRain = 26;
+constexpr int kDryRoom = 34;  // the castle entrance
+constexpr double kSilencedByRain = 26;
 
 class Weather : public FirstWorldTest {
 protected:
@@ -75,7 +74,7 @@ struct EmitterCase {
 // With the room 1,000 x 720, the player at (600, 500) and the emitter at (300, 400), 200 steps of
 // each emitter: exactly its number a step, every one in its region.
 TEST_F(Weather, EachEmitterFillsItsRegionWithItsNumberOfParticlesAStep) {
-    StartIn(kHallway, 600, 500);
+    StartIn(kCastleHallway, 600, 500);
     Set(Player(), "room_width", 1000);
     const EmitterCase cases[] = {
         {"rainCaller", obj::rainCaller, VAR_rainSystem, 30, {0, 1000, 300, 300}},
@@ -120,7 +119,7 @@ TEST_F(Weather, EachEmitterFillsItsRegionWithItsNumberOfParticlesAStep) {
 
 // Each emitter puts every system it feeds at its own depth when it is created.
 TEST_F(Weather, AnEmitterPutsItsSystemsAtItsOwnDepth) {
-    StartIn(kHallway, 600, 500);
+    StartIn(kCastleHallway, 600, 500);
     const struct {
         int object;
         std::vector<GameVariable> systems;
@@ -145,7 +144,7 @@ TEST_F(Weather, AnEmitterPutsItsSystemsAtItsOwnDepth) {
 
 // The sleet comes in three groups a step: 15 around the player, 2 in a band above it, 1 light.
 TEST_F(Weather, SleetMakesFifteenTwoAndOneParticlesAStep) {
-    StartIn(kHallway, 600, 500);
+    StartIn(kCastleHallway, 600, 500);
     CInstance* sleet = Make(obj::sleetCaller, 300, 400);
     const GameVariable systems[] = {VAR_sleetSystem, VAR_sleetSystem1, VAR_sleetLightSystem};
     for (GameVariable system : systems) Clear(system);
@@ -165,7 +164,7 @@ TEST_F(Weather, SleetMakesFifteenTwoAndOneParticlesAStep) {
 // The steam puffs once every 15 steps, in its 15th, 30th and 45th step, where the emitter stands.
 TEST_F(Weather, SteamPuffsEveryFifteenthStepAtTheEmitter) {
     DrawNoPixels();
-    StartIn(kHallway, 600, 500);
+    StartIn(kCastleHallway, 600, 500);
     CInstance* steam = Make(obj::steamCaller, 300, 400);
     Clear(VAR_steamSystem);
     for (int step = 1; step <= 45; ++step) {
@@ -185,7 +184,7 @@ TEST_F(Weather, SteamPuffsEveryFifteenthStepAtTheEmitter) {
 
 // The flames burn on 5 % of steps and the drips on 1 %, each in a box around the emitter.
 TEST_F(Weather, ChanceEmittersBurnOnTheirShareOfSteps) {
-    StartIn(kHallway, 600, 500);
+    StartIn(kCastleHallway, 600, 500);
     const struct {
         int object;
         GameVariable system;
@@ -214,7 +213,7 @@ TEST_F(Weather, ChanceEmittersBurnOnTheirShareOfSteps) {
 // The random rain leaves the rain its seed names at its own place and depth and is gone at once;
 // only the heavy rain silences sound 26.
 TEST_F(Weather, TheRandomRainLeavesTheRainItsSeedNames) {
-    StartIn(kHallway, 600, 500);
+    StartIn(kCastleHallway, 600, 500);
     const struct {
         double seed;
         int left;
@@ -245,7 +244,7 @@ TEST_F(Weather, TheRandomRainLeavesTheRainItsSeedNames) {
 // new heavy rain sets the playing voice's pitch back to 1 without starting another.
 TEST_F(Weather, HeavyRainKeepsOneLoopingVoice) {
     DrawNoPixels();
-    StartIn(kHallway, 600, 500);
+    StartIn(kCastleHallway, 600, 500);
     firstgame::Global(VAR_rainSeed) = Real(2);
     Make(obj::rainCallerRandom, 300, 400);
     EXPECT_EQ(Sounding(kRainLoop), 0);
@@ -267,7 +266,7 @@ TEST_F(Weather, HeavyRainKeepsOneLoopingVoice) {
 // emitters stand, and stops when the player walks into a dry room; no emitter outlives its room.
 TEST_F(Weather, TheRainLoopCarriesIntoTheNextRainyRoomAndStopsInADryOne) {
     DrawNoPixels();
-    StartIn(kHallway, 600, 500);
+    StartIn(kCastleHallway, 600, 500);
     firstgame::Global(VAR_rainSeed) = Real(2);
     GoAndSettle(kRainWorld, 600, 500);
     ASSERT_EQ(Count(obj::heavyRainCaller), 1);
@@ -293,7 +292,7 @@ TEST_F(Weather, TheRainLoopCarriesIntoTheNextRainyRoomAndStopsInADryOne) {
 
 // The clock wisps rest first, then burn and rest in turns, each turn drawn from its range.
 TEST_F(Weather, ClockWispsRestAndBurnInTurnsWithinTheirRanges) {
-    StartIn(kHallway, 600, 500);
+    StartIn(kCastleHallway, 600, 500);
     const struct {
         const char* name;
         int object;
@@ -336,7 +335,7 @@ TEST_F(Weather, ClockWispsRestAndBurnInTurnsWithinTheirRanges) {
 // A clock wisp comes alight in the frame its rest ends and emits its four kinds a step.
 TEST_F(Weather, AClockWispEmitsFromTheFrameItsRestEnds) {
     DrawNoPixels();
-    StartIn(kHallway, 600, 500);
+    StartIn(kCastleHallway, 600, 500);
     CInstance* wisp = Make(obj::virvatuliCallerClock, Get(Player(), "x"), Get(Player(), "y"));
     const int rest = static_cast<int>(Alarm(wisp, 0));
     Clear(VAR_fireHeartSystem);
@@ -351,7 +350,7 @@ TEST_F(Weather, AClockWispEmitsFromTheFrameItsRestEnds) {
 // Which wisps burn where: the view-bound clock wisps only inside view 0, the slow one anywhere,
 // the purple one inside the view stretched to twice its size right and down.
 TEST_F(Weather, ViewBoundWispsBurnOnlyInsideTheirView) {
-    StartIn(kHallway, 600, 500);
+    StartIn(kCastleHallway, 600, 500);
     const ScriptValue camera = Real(Call("view_get_camera", {Real(0)}));
     const double vx = Call("camera_get_view_x", {camera}), vy = Call("camera_get_view_y", {camera});
     const double vw = Call("camera_get_view_width", {camera}), vh = Call("camera_get_view_height", {camera});

@@ -29,7 +29,7 @@ struct RoomSize {
     int width, height;
 };
 
-const std::vector<RoomSize> kRooms = {
+const std::vector<RoomSize> kRoomSizes = {
 #define FIRST_ROOM(name, width, height) {#name, width, height},
 #include "games/first/FirstGame.def"
 };
@@ -122,8 +122,8 @@ TEST_F(WorldLayout, EveryArrivalPointIsClearOfWallsAndAMinutesWalkFromADoorOut) 
     std::string failures;
     for (const Door& door : doors) {
         ASSERT_GE(door.targetRoom, 0);
-        ASSERT_LT(door.targetRoom, static_cast<int>(kRooms.size())) << door.room;
-        const std::string& behind = kRooms[door.targetRoom].name;
+        ASSERT_LT(door.targetRoom, static_cast<int>(kRoomSizes.size())) << door.room;
+        const std::string& behind = kRoomSizes[door.targetRoom].name;
         const std::string from = door.room + " (" + std::to_string(door.x) + ", " + std::to_string(door.y) + ") -> " +
                                  behind + " (" + std::to_string(static_cast<int>(door.targetX)) + ", " +
                                  std::to_string(static_cast<int>(door.targetY)) + ")";

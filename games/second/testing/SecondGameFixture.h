@@ -7,6 +7,9 @@
 #include <sstream>
 
 #include "Files/File/LoadSave.h"
+// The runner's BuiltinVariable is parsed before the game's: a test source that brings the game's
+// namespace in must not be the first, in a unity compile, to include the runner's header.
+#include "Files/Variable/Variable_BuiltIn.h"
 #include "games/second/GameCode.h"
 #include "tests/support/CompiledGameFixture.h"
 

@@ -17,6 +17,15 @@ namespace fs = std::filesystem;
 
 inline const fs::path kBuild = RUNNER_BUILD_DIR;
 
+// The pictures that the runs' screenshots are compared with.
+inline const fs::path kGolden = fs::path(RUNNER_SOURCE_DIR) / "games" / "second" / "tests" / "golden";
+
+// Set, the runs write the pictures they took over the golden ones.
+inline bool UpdateGolden() { return std::getenv("RUNNER_E2E_UPDATE_GOLDEN") != nullptr; }
+
+// The name a run's work folder ends in, one for each display.
+inline std::string Variant(e2e::Display display) { return display == e2e::Display::Window ? ".window" : ".offscreen"; }
+
 inline fs::path WorkDir(const std::string& variant) {
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string name = std::string(test->test_suite_name()) + "." + test->name() + variant;

@@ -15,12 +15,6 @@ namespace {
 
 using namespace secondgame::runs;
 
-const fs::path kGolden = fs::path(RUNNER_SOURCE_DIR) / "games" / "second" / "tests" / "golden";
-
-bool UpdateGolden() { return std::getenv("RUNNER_E2E_UPDATE_GOLDEN") != nullptr; }
-
-std::string Variant(e2e::Display display) { return display == e2e::Display::Window ? ".window" : ".offscreen"; }
-
 // The mean blue of sampled pixels: the darkening layer is blue over a sky whose blue is 96.
 double MeanBlue(const fs::path& shot) {
     e2e::Image image;

@@ -8,21 +8,17 @@
 #include <string>
 
 #include "games/second/testing/SecondWorldFixture.h"
+#include "games/second/tests/SecondGameTesting.h"
 
 using namespace secondgame;
 
 namespace {
 
-ScriptValue R(double v) { return ScriptValue::Real(v); }
 ScriptValue Name(const char* text) {
     ScriptValue value;
     ScriptValue_InitString(&value, text);
     return value;
 }
-
-struct Rgba {
-    int r, g, b, a;
-};
 
 class SecondBackdrop : public SecondWorldTest {
 protected:

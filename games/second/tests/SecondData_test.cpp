@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "games/second/testing/SecondGameFixture.h"
+#include "games/second/tests/SecondGameTesting.h"
 #include "host/process/HostProcess.h"
 #include "host/testing/TestProcess.h"
 #include "tests/support/BuiltinCall.h"
@@ -18,13 +19,6 @@
 using namespace secondgame;
 
 namespace {
-
-std::string ReadText(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 class SecondData : public SecondGameTest {
 protected:

@@ -6,12 +6,13 @@
 
 #include "games/second/testing/SecondGameFixture.h"
 #include "tests/support/BuiltinCall.h"
+#include "games/second/tests/SecondGameTesting.h"
 
 using namespace secondgame;
 
 namespace {
 
-constexpr int kOne = 49, kD = 68, kX = 88, kZ = 90, kEscape = 27;
+constexpr int kOne = 49, kD = 68, kX = 88, kZ = 90;
 
 class SecondDebugKeys : public SecondGameTest {
 protected:

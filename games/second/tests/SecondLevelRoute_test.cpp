@@ -14,8 +14,6 @@ namespace {
 
 using namespace secondgame::runs;
 
-const fs::path kGolden = fs::path(RUNNER_SOURCE_DIR) / "games" / "second" / "tests" / "golden";
-
 class SecondLevelRoute : public ::testing::TestWithParam<e2e::Display> {};
 
 TEST_P(SecondLevelRoute, NewGameThroughTheIntroIntoTheLevel) {

@@ -15,12 +15,6 @@ namespace {
 
 using namespace secondgame::runs;
 
-const fs::path kGolden = fs::path(RUNNER_SOURCE_DIR) / "games" / "second" / "tests" / "golden";
-
-bool UpdateGolden() { return std::getenv("RUNNER_E2E_UPDATE_GOLDEN") != nullptr; }
-
-std::string Variant(e2e::Display display) { return display == e2e::Display::Window ? ".window" : ".offscreen"; }
-
 class SecondMenuRoute : public ::testing::TestWithParam<e2e::Display> {
 protected:
     void SetUp() override {

@@ -9,12 +9,13 @@
 #include "Files/File/LoadSave.h"
 #include "Files/Sound/Audio_Main.h"
 #include "games/second/testing/SecondPlayerFixture.h"
+#include "games/second/tests/SecondGameTesting.h"
 
 using namespace secondgame;
 
 namespace {
 
-constexpr int kEnter = 13, kUp = 38, kDown = 40;
+constexpr int kEnter = 13;
 
 class SecondMenu : public SecondPlayerTest {
 protected:

@@ -13,16 +13,11 @@
 #include "Files/Graphics_API/WinMetro/Graphics_FunctionsM.h"
 #include "Platform/MemoryManager.h"
 #include "games/second/testing/SecondPlayerFixture.h"
+#include "games/second/tests/SecondGameTesting.h"
 
 using namespace secondgame;
 
 namespace {
-
-ScriptValue R(double v) { return ScriptValue::Real(v); }
-
-struct Rgba {
-    int r, g, b, a;
-};
 
 class SecondPicture : public SecondPlayerTest {
 protected:

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "games/second/tests/SecondGameTesting.h"
 #include "tools/gamedata/GameData.h"
 
 namespace {
@@ -33,13 +34,6 @@ const std::vector<Created> kCreated = {
 #define SECOND_CREATED(object, source) {#object, source},
 #include "games/second/SecondGame.def"
 };
-
-std::string ReadText(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 std::string Dump(const char* file) {
     const std::string bytes = ReadText(std::filesystem::path(RUNNER_BUILD_DIR) / "second" / file);

@@ -6,12 +6,13 @@
 
 #include "Files/Graphics/DrawState.h"
 #include "games/second/testing/SecondPlayerFixture.h"
+#include "games/second/tests/SecondGameTesting.h"
 
 using namespace secondgame;
 
 namespace {
 
-constexpr int kLeft = 37, kUp = 38, kRight = 39, kDown = 40;
+constexpr int kLeft = 37, kRight = 39;
 
 class SecondPlayer : public SecondPlayerTest {
 protected:

@@ -9,24 +9,11 @@
 #include <string>
 
 #include "games/second/testing/SecondGameRun.h"
+#include "games/second/tests/SecondGameTesting.h"
 
 namespace {
 
 using namespace secondgame::runs;
-
-// The runner's ini file keeps sections and keys newest first: one save into a fresh save area lists
-// them in the reverse of the order written; a second save reads that file back and writes them in
-// the order written.
-const char kFreshSave[] =
-    "[settings]\r\nlightDelay=\"3.000000\"\r\nresHeight=\"1080.000000\"\r\nresWidth=\"1920.000000\"\r\n"
-    "[special]\r\nquenmar=\"0.000000\"\r\n"
-    "[1]\r\nG=\"0.000000\"\r\nF=\"0.000000\"\r\nE=\"0.000000\"\r\nD=\"0.000000\"\r\nC=\"0.000000\"\r\n"
-    "B=\"0.000000\"\r\nA=\"0.000000\"\r\n[2]\r\nt=\"0.000000\"\r\nz=\"0.000000\"\r\nR=\"4.000000\"\r\n";
-const char kSavedAgain[] =
-    "[2]\r\nR=\"4.000000\"\r\nz=\"0.000000\"\r\nt=\"0.000000\"\r\n"
-    "[1]\r\nA=\"0.000000\"\r\nB=\"0.000000\"\r\nC=\"0.000000\"\r\nD=\"0.000000\"\r\nE=\"0.000000\"\r\n"
-    "F=\"0.000000\"\r\nG=\"0.000000\"\r\n[special]\r\nquenmar=\"0.000000\"\r\n"
-    "[settings]\r\nresWidth=\"1920.000000\"\r\nresHeight=\"1080.000000\"\r\nlightDelay=\"3.000000\"\r\n";
 
 // Escape on the main menu writes the whole save file and ends the game ten steps later, also when
 // pressed twice.

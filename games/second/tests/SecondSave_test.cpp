@@ -9,12 +9,11 @@
 #include "Files/File/LoadSave.h"
 #include "Files/Room/RoomFlow.h"
 #include "games/second/testing/SecondPlayerFixture.h"
+#include "games/second/tests/SecondGameTesting.h"
 
 using namespace secondgame;
 
 namespace {
-
-constexpr int kEscape = 27;
 
 class SecondSave : public SecondPlayerTest {
 protected:

@@ -10,12 +10,11 @@
 #include "Files/File/LoadSave.h"
 #include "Files/IO/IO_Input.h"
 #include "games/second/testing/SecondStoryFixture.h"
+#include "games/second/tests/SecondGameTesting.h"
 
 using namespace secondgame;
 
 namespace {
-
-constexpr int kF4 = 115;
 
 class SecondSeldomEvents : public SecondStoryTest {
 protected:

@@ -16,13 +16,12 @@
 #include "Files/Graphics/VertexBuffer.h"
 #include "games/second/lights/LightCode.h"
 #include "games/second/testing/SecondRoomsFixture.h"
+#include "games/second/tests/SecondGameTesting.h"
 
 using namespace secondgame;
 using namespace secondgame::lights;
 
 namespace {
-
-ScriptValue R(double value) { return ScriptValue::Real(value); }
 
 // "5,151,166-169" as numbers.
 std::vector<int> Numbers(const char* text) {

@@ -28,8 +28,8 @@ namespace secondgame::routes {
 
 namespace fs = std::filesystem;
 using secondgame::runs::kBuild;
-
-inline const fs::path kGolden = fs::path(RUNNER_SOURCE_DIR) / "games" / "second" / "tests" / "golden";
+using secondgame::runs::kGolden;
+using secondgame::runs::UpdateGolden;
 
 // Settings alone, at the small size that keeps software drawing quick.
 inline const std::string kSmallWindow = "[settings]\r\nresWidth=\"854.000000\"\r\nresHeight=\"480.000000\"\r\n";
@@ -71,8 +71,6 @@ struct Route {
 inline const char* ModeName(Mode mode) {
     return mode == Mode::Window ? "window" : mode == Mode::Offscreen ? "offscreen" : "unrecorded";
 }
-
-inline bool UpdateGolden() { return std::getenv("RUNNER_E2E_UPDATE_GOLDEN") != nullptr; }
 
 // True when a picture is one colour throughout (a frame that never reached the screen).
 inline bool Uniform(const e2e::Image& image) {
