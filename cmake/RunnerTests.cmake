@@ -98,10 +98,6 @@ function(runner_test_cases file out)
   set(cases_of_file ${cases} PARENT_SCOPE)
 endfunction()
 
-# Folders whose sources still define the same names at file scope (key and room constants each
-# test spells out for itself) stay one program a source until they share those from one header.
-set(RUNNER_TEST_FOLDERS_BY_SOURCE games/first/tests games/second/tests)
-
 # A slower build (the sanitizers') multiplies the time-outs that programs name for themselves.
 set(RUNNER_TEST_TIMEOUT_SCALE 1 CACHE STRING "Factor applied to each test program's own time-out")
 
@@ -198,8 +194,6 @@ function(runner_add_unit_tests)
       set(locked_${group} ON)
     elseif(own_program)
       string(REGEX REPLACE "^// test-program: " "test_" group "${own_program}")
-    elseif(rel_dir IN_LIST RUNNER_TEST_FOLDERS_BY_SOURCE)
-      set(group "test_${name}")
     else()
       string(REPLACE "/" "_" group "test_${rel_dir}")
       set(group "${group}_${label}")
