@@ -56,6 +56,7 @@ struct ArrivalCase {
 class StationArrival : public CharacterTest, public ::testing::WithParamInterface<ArrivalCase> {};
 
 TEST_P(StationArrival, FreezesThePlayerAndPlaysTheDogsSoundForARollOfFifteenOrLess) {
+    DrawNoPixels();
     const ArrivalCase& c = GetParam();
     StartQuiet();
     SetGlobal(VAR_dogEvent, c.roll);

@@ -26,6 +26,7 @@ struct DepthCase {
 class DepthRuleTest : public CharacterTest, public ::testing::WithParamInterface<DepthCase> {};
 
 TEST_P(DepthRuleTest, FollowsWhoStandsLower) {
+    DrawNoPixels();
     const DepthCase& c = GetParam();
     StartQuiet();
     PlacePlayer(300, 300);
@@ -282,6 +283,7 @@ struct SwarmCase {
 class Swarm : public CharacterTest, public ::testing::WithParamInterface<SwarmCase> {};
 
 TEST_P(Swarm, StaysForASmallRollOrOutsideTheDreamBedroom) {
+    DrawNoPixels();
     const SwarmCase& c = GetParam();
     StartQuiet();
     SetGlobal(VAR_komeroLastTime, 1);  // the bedroom rolls no new numbers
@@ -409,6 +411,7 @@ TEST_F(Characters, TheDogFriesForOneHundredNinetyStepsThenHoldsTheLastPictureOfI
 class DogLeaving : public CharacterTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(DogLeaving, SetsTheRollTo80OnlyAfterTheDeath) {
+    DrawNoPixels();
     const bool died = GetParam();
     StartQuiet();
     SetGlobal(VAR_dogEvent, 15);

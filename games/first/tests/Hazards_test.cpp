@@ -62,6 +62,7 @@ struct CatchCase {
 class Catching : public CharacterTest, public ::testing::WithParamInterface<CatchCase> {};
 
 TEST_P(Catching, OnlyAnAbilityFormIsCaught) {
+    DrawNoPixels();
     const CatchCase& c = GetParam();
     StartQuiet();
     SetGlobal(VAR_action, c.action);
@@ -195,6 +196,7 @@ struct ThrowCase {
 class FlameThrow : public CharacterTest, public ::testing::WithParamInterface<ThrowCase> {};
 
 TEST_P(FlameThrow, OnlyADashingPlayerTouchedByAFlareWithoutAltIsThrownBack) {
+    DrawNoPixels();
     const ThrowCase& c = GetParam();
     StartQuiet();
     PlacePlayer(400, 400);

@@ -35,6 +35,7 @@ protected:
 };
 
 TEST_F(Menus, TheTitleMenuListsItsEntriesAndUpOnTheFirstSelectsTheLastWithTheCursorSound) {
+    DrawNoPixels();
     EXPECT_EQ(Var(obj::object_menu, VAR_buttons), 3);
     EXPECT_EQ(Var(obj::object_menu, VAR_buttonHeight), 32);
     EXPECT_EQ(TitleIndex(), 0);
@@ -48,6 +49,7 @@ TEST_F(Menus, TheTitleMenuListsItsEntriesAndUpOnTheFirstSelectsTheLastWithTheCur
 
 // Up and Down together cancel out; Down on the last entry wraps to the first.
 TEST_F(Menus, UpAndDownTogetherStayAndDownOnTheLastEntryWraps) {
+    DrawNoPixels();
     PressAndRun({kUp, kDown});
     EXPECT_EQ(TitleIndex(), 0);
     PressAndRun({kDown});
@@ -58,6 +60,7 @@ TEST_F(Menus, UpAndDownTogetherStayAndDownOnTheLastEntryWraps) {
 }
 
 TEST_F(Menus, NewGameGoesHomeWithThePlayerAtTheBed) {
+    DrawNoPixels();
     PressAndRun({kEnter});
     EXPECT_EQ(Room(), 4);
     EXPECT_EQ(Builtin(obj::velmari, BV_x), 934);
@@ -65,6 +68,7 @@ TEST_F(Menus, NewGameGoesHomeWithThePlayerAtTheBed) {
 }
 
 TEST_F(Menus, LoadGameMovesTheTitleRoomsDoorOntoThePlayer) {
+    DrawNoPixels();
     PressAndRun({kDown});
     PressAndRun({kEnter});
     EXPECT_EQ(Builtin(obj::object_door, BV_x), Builtin(obj::velmari, BV_x));
@@ -72,12 +76,14 @@ TEST_F(Menus, LoadGameMovesTheTitleRoomsDoorOntoThePlayer) {
 }
 
 TEST_F(Menus, ExitEndsTheGame) {
+    DrawNoPixels();
     PressAndRun({kUp});
     Press(kEnter);
     EXPECT_EQ(Step(3), std::optional<int>(0));
 }
 
 TEST_F(Menus, EscapeOpensThePauseMenuOnlyWhenNothingElseHoldsThePlayer) {
+    DrawNoPixels();
     // The title menu is up: Escape does nothing.
     PressAndRun({kEscape});
     EXPECT_EQ(Builtin(obj::object_escMenu, BV_visible), 0);
@@ -106,6 +112,7 @@ TEST_F(Menus, EscapeOpensThePauseMenuOnlyWhenNothingElseHoldsThePlayer) {
 }
 
 TEST_F(Menus, QuitGameReturnsToTheTitleRoomUnfrozen) {
+    DrawNoPixels();
     PressAndRun({kEnter});  // New Game
     PressAndRun({kEscape});
     PressAndRun({kDown});

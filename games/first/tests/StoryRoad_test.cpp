@@ -49,6 +49,7 @@ protected:
 };
 
 TEST_F(Sleep, EnterBesideTheBedSetsOffAlongPathZeroAtThirtyAndSleepsAtForty) {
+    DrawNoPixels();
     BesideTheBed();
     GetIn();
     ASSERT_GT(pathStep, 0) << Console();
@@ -128,6 +129,7 @@ TEST_F(Sleep, SeveralPressesWhileAsleepGiveOneGetOut) {
 class Waking : public Sleep, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(Waking, WithKeyNineGetsUpSixtyStepsAfterTheFirstTouch) {
+    DrawNoPixels();
     const bool alreadyPlaying = GetParam();
     {
         StartGame();
@@ -415,6 +417,7 @@ TEST_F(SeaCreature, WithTheSoulAlreadyHadEveryPieceIsGoneAndTheZoneIsFree) {
 class Gate : public SeaCreature, public ::testing::WithParamInterface<double> {};
 
 TEST_P(Gate, OpensOnlyForTheThreeAbilities) {
+    DrawNoPixels();
     const double main = GetParam();
     {
         StartGame();

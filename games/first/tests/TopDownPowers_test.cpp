@@ -136,6 +136,7 @@ protected:
 };
 
 TEST_P(TopDownHub, ThePortAndTheIndicatorsShowThePowersHeld) {
+    DrawNoPixels();
     const HubCase& c = GetParam();
     StartInField();
     SetGlobal(VAR_rpg1power, c.first);

@@ -119,6 +119,7 @@ struct LifeCase {
 class TopDownLife : public TopDownTest, public ::testing::WithParamInterface<LifeCase> {};
 
 TEST_P(TopDownLife, ThePlayerKeepsToTheSequenceAndItsProbes) {
+    DrawNoPixels();
     const LifeCase& c = GetParam();
     StartInField();
     if (c.room != kField) {
@@ -270,6 +271,7 @@ struct ExitCase {
 class TopDownExit : public TopDownTest, public ::testing::WithParamInterface<ExitCase> {};
 
 TEST_P(TopDownExit, TheSideViewPlayerIsWhereTheRoomPutsIt) {
+    DrawNoPixels();
     const ExitCase& c = GetParam();
     StartInField();
     PlaceTopDown(c.doorX, c.doorY);
