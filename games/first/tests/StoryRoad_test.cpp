@@ -437,6 +437,7 @@ INSTANTIATE_TEST_SUITE_P(Main, Gate, ::testing::Values(0.0, 1.0),
 // ---- The ending ----------------------------------------------------------------------------------
 
 TEST_F(Story, ThreeDrownZonesSinkNinePixelsAndSlowTheWalkToNearlyAHalf) {
+    DrawNoPixels();
     StartGame();
     Enter(101);
     EXPECT_EQ(Player(BV_x), 810);
@@ -454,6 +455,7 @@ TEST_F(Story, ThreeDrownZonesSinkNinePixelsAndSlowTheWalkToNearlyAHalf) {
 
 // Only leftward steps stand in the ending room: a step right is undone with one sound.
 TEST_F(Story, TheEndingRoomUndoesStepsToTheRight) {
+    DrawNoPixels();
     StartGame();
     Enter(101);
     const double x = Player(BV_x);
