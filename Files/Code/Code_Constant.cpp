@@ -13,6 +13,9 @@ namespace {
 char** g_names = nullptr;
 ScriptValue* g_values = nullptr;
 int32_t g_count = 0;
+// Rows the two arrays have room for: they grow by half again, not a row at a time, since start-up
+// adds thousands of rows.
+int32_t g_capacity = 0;
 
 // Whether a row's constant exists under the flags in force.
 bool Applies(ConstantCondition when, bool newerModel, bool steam) {
@@ -28,8 +31,12 @@ bool Applies(ConstantCondition when, bool newerModel, bool steam) {
 }  // namespace
 
 void Constant_Add(const char* name, const ScriptValue& value) {
-    g_names = static_cast<char**>(Mem_ReAlloc(g_names, sizeof(char*) * static_cast<size_t>(g_count + 1)));
-    g_values = static_cast<ScriptValue*>(Mem_ReAlloc(g_values, sizeof(ScriptValue) * static_cast<size_t>(g_count + 1)));
+    if (g_count == g_capacity) {
+        g_capacity = g_capacity < 64 ? 64 : g_capacity + g_capacity / 2;
+        g_names = static_cast<char**>(Mem_ReAlloc(g_names, sizeof(char*) * static_cast<size_t>(g_capacity)));
+        g_values =
+            static_cast<ScriptValue*>(Mem_ReAlloc(g_values, sizeof(ScriptValue) * static_cast<size_t>(g_capacity)));
+    }
     g_names[g_count] = String_Duplicate(name);
     ScriptValue* slot = &g_values[g_count];
     slot->kind = VALUE_UNDEFINED;
@@ -122,6 +129,7 @@ void Constant_FreeAll() {
     g_names = nullptr;
     g_values = nullptr;
     g_count = 0;
+    g_capacity = 0;
 }
 
 void Constant_Remove(const char* name) {

@@ -14,6 +14,8 @@ DeviceState& Device() {
     return state;
 }
 
+int g_undrawnPixelReads = 0;
+
 void NoteGLErrors() {
     DeviceState& d = Device();
     for (GLenum e = glGetError(); e != GL_NO_ERROR; e = glGetError()) {

@@ -70,6 +70,11 @@ struct DeviceState {
 };
 
 DeviceState& Device();
+// Counts a read-back of pixels that were never drawn (see UndrawnPixelReads).
+extern int g_undrawnPixelReads;
+inline void NoteRead() {
+    if (!Device().pixelsDrawn) ++g_undrawnPixelReads;
+}
 // Records the first GL error so that TakeError can report it.
 void NoteGLErrors();
 // Context creation and release (GLContext.cpp).

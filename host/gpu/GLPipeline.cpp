@@ -179,6 +179,7 @@ bool ReadBackBuffer(int x, int y, int width, int height, void* out) {
     int w = 0, h = 0;
     WindowDrawableSize(&w, &h);
     if (x < 0 || y < 0 || x + width > w || y + height > h) return false;
+    NoteRead();
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     glReadBuffer(GL_BACK);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -494,5 +495,7 @@ void SetPixelsDrawn(bool on) {
 }
 
 bool PixelsDrawn() { return Device().pixelsDrawn; }
+
+int UndrawnPixelReads() { return g_undrawnPixelReads; }
 
 }  // namespace host::gpu

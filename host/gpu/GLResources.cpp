@@ -183,6 +183,7 @@ void BindForReading(Texture* texture) {
 bool ReadTexture(Texture* texture, int x, int y, int width, int height, void* out, int outRowPitch) {
     if (!texture || !out || width < 1 || height < 1) return false;
     if (x < 0 || y < 0 || x + width > texture->desc.width || y + height > texture->desc.height) return false;
+    NoteRead();
     BindForReading(texture);
     // Off-screen rows are stored top row first, so GL's row y is the caller's row y.
     glPixelStorei(GL_PACK_ALIGNMENT, 1);

@@ -234,5 +234,8 @@ void Flush();
 // computed and the targets keep what they held. On by default and whenever a device is made.
 void SetPixelsDrawn(bool on);
 bool PixelsDrawn();
+// Read-backs made while pixels were off, over the program's life: they read what was never drawn,
+// so a test that turned pixels off checks that this did not grow.
+int UndrawnPixelReads();
 
 }  // namespace host::gpu

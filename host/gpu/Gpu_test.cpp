@@ -170,7 +170,8 @@ TEST_P(GpuPixels, TopOfClipSpaceIsRowZeroAndCullingKeepsClockwiseTriangles) {
     }
 }
 
-// With pixels off, draws and clears leave every target as it was; with them on again, both work.
+// With pixels off, draws and clears leave every target as it was, and a read-back meanwhile is
+// counted as one of what was never drawn; with them on again, both work and reads are not counted.
 TEST_P(GpuPixels, WithPixelsOffDrawsAndClearsLeaveTheTargetsAlone) {
     const ColourVertex clockwise[3] = {{-1, 1, 0.5f, kRed}, {0, 1, 0.5f, kRed}, {-1, 0, 0.5f, kRed}};
     for (Texture* target : Targets()) {
@@ -181,17 +182,20 @@ TEST_P(GpuPixels, WithPixelsOffDrawsAndClearsLeaveTheTargetsAlone) {
         SetDepthStencilState(depth, 0);
         ClearTo(kBlack, 1.0f);
 
+        const int undrawnReads = UndrawnPixelReads();
         SetPixelsDrawn(false);
         EXPECT_FALSE(PixelsDrawn());
         Triangle(clockwise);
         ClearTo(kRed, 1.0f);
         EXPECT_EQ(Read(target), std::vector<uint32_t>(kSize * kSize, kBlack));
+        EXPECT_EQ(UndrawnPixelReads(), undrawnReads + 1);
 
         SetPixelsDrawn(true);
         Triangle(clockwise);
         EXPECT_EQ(Read(target)[2 * kSize + 2], kRed);
         ClearTo(kRed, 1.0f);
         EXPECT_EQ(Read(target), std::vector<uint32_t>(kSize * kSize, kRed));
+        EXPECT_EQ(UndrawnPixelReads(), undrawnReads + 1);
     }
 }
 

@@ -62,8 +62,8 @@ protected:
     std::optional<int> Step(int frames = 1) {
         ExitCatcher catcher;
         return ExitCatcher::Run([&] {
-            ApplyPixelChoice();
             for (int i = 0; i < frames; ++i) {
+                ApplyPixelChoice();
                 for (int key : m_pressOnce) IO_OnKeyUp(key);
                 m_pressOnce.clear();
                 const int32_t rate = Run_Frame();

@@ -10,6 +10,7 @@
 #include "Files/Runner/StartUp.h"
 #include "host/gpu/Gpu.h"
 #include "host/os/Os.h"
+#include "host/testing/TestSeams.h"
 #include "tools/gamedata/GameData.h"
 
 namespace fs = std::filesystem;
@@ -22,13 +23,31 @@ void InProcessGameTest::SetUp() {
     fs::remove_all(m_dir);
     fs::create_directories(m_dir / "save");
     setenv("XDG_DATA_HOME", (m_dir / "save").c_str(), 1);
+    m_undrawnReadsBefore = host::gpu::UndrawnPixelReads();
+}
+
+void InProcessGameTest::DrawPixelsOnlyUpTo(std::vector<int64_t> frames, int64_t warmUp) {
+    for (int64_t& frame : frames) frame += HostTestSeams_FrameCount();
+    m_pixelsOnlyUpTo = true;
+    m_pixelFrames = std::move(frames);
+    m_pixelWarmUp = warmUp;
 }
 
 void InProcessGameTest::ApplyPixelChoice() {
-    if (m_noPixels) host::gpu::SetPixelsDrawn(false);
+    if (m_noPixels) {
+        host::gpu::SetPixelsDrawn(false);
+        return;
+    }
+    if (!m_pixelsOnlyUpTo) return;
+    const int64_t next = HostTestSeams_FrameCount() + 1;
+    bool drawn = false;
+    for (int64_t frame : m_pixelFrames) drawn = drawn || (next <= frame && next > frame - m_pixelWarmUp);
+    host::gpu::SetPixelsDrawn(drawn);
 }
 
 void InProcessGameTest::TearDown() {
+    EXPECT_EQ(host::gpu::UndrawnPixelReads(), m_undrawnReadsBefore)
+        << "the case draws no pixels, yet read pixels back: it would check what was never drawn";
     host::gpu::SetPixelsDrawn(true);
     if (m_started) {
         if (g_RunHooks.endGame) g_RunHooks.endGame();

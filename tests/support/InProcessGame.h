@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "Files/Code/GameLink.h"
 #include "tests/support/RunnerTest.h"
@@ -22,12 +23,22 @@ protected:
 
     // For a case that checks what the game does rather than what it shows: from the next frame on,
     // draws compute no pixels (host::gpu::SetPixelsDrawn), which spares the software rasteriser.
+    // A case that does so and then reads pixels back fails: it would compare what was never drawn.
     void DrawNoPixels() { m_noPixels = true; }
+    // For a case that compares pictures at a few frames: from the next frame on, pixels are computed
+    // only in the warmUp frames up to each of them (frames counted from the next one stepped, 1 up),
+    // none elsewhere (none at all for no frames). The warm-up lets what the game keeps from frame
+    // to frame (surfaces, light maps) fill again before a picture is taken.
+    void DrawPixelsOnlyUpTo(std::vector<int64_t> frames, int64_t warmUp);
     // Called before each frame a fixture steps.
     void ApplyPixelChoice();
 
     std::filesystem::path m_dir;
     bool m_noPixels = false;
+    bool m_pixelsOnlyUpTo = false;
+    std::vector<int64_t> m_pixelFrames;  // frames counted from the game's start
+    int64_t m_pixelWarmUp = 0;
+    int m_undrawnReadsBefore = 0;
     // Set once start-up has been entered, so that the life is ended after the case.
     bool m_started = false;
 };

@@ -28,6 +28,7 @@ struct FormCase {
 };
 
 TEST_F(Abilities, EachFormSetsItsSpritesActionAndFlag) {
+    DrawNoPixels();
     StartAtHome();
     const FormCase forms[] = {
         {"ink", kInk, {10, 11, 9, 8}, 2, VAR_gotInk},
@@ -50,6 +51,7 @@ TEST_F(Abilities, EachFormSetsItsSpritesActionAndFlag) {
 }
 
 TEST_F(Abilities, DashTwiceMakesOneDashLanternTwiceTwoLanternsAndOnlyTheNormalFormRemovesThem) {
+    DrawNoPixels();
     StartAtHome();
     RunScript(kDash);
     RunScript(kDash);
@@ -68,6 +70,7 @@ TEST_F(Abilities, DashTwiceMakesOneDashLanternTwiceTwoLanternsAndOnlyTheNormalFo
 
 // Shift while dreaming in the tear form: rain near the player, then over the whole room, then none.
 TEST_F(Abilities, TearShiftCyclesNearRainRoomRainAndNone) {
+    DrawNoPixels();
     StartAtHome();
     Dream();
     RunScript(kTear);
@@ -98,6 +101,7 @@ TEST_F(Abilities, TearShiftCyclesNearRainRoomRainAndNone) {
 }
 
 TEST_F(Abilities, InkShiftMakesSnowNearThePlayerThenSleetOverTheRoom) {
+    DrawNoPixels();
     StartAtHome();
     Dream();
     RunScript(kInk);
@@ -109,6 +113,7 @@ TEST_F(Abilities, InkShiftMakesSnowNearThePlayerThenSleetOverTheRoom) {
 }
 
 TEST_F(Abilities, LanternShiftSwapsTheEffectsLookAndTheNormalFormLeavesItOff) {
+    DrawNoPixels();
     StartAtHome();
     Dream();
     ASSERT_EQ(Count(obj::lntrnEffectDark), 1) << "the home room is dark";
@@ -129,6 +134,7 @@ TEST_F(Abilities, LanternShiftSwapsTheEffectsLookAndTheNormalFormLeavesItOff) {
 // The lantern hangs behind the player facing left or up, in front facing right or down, and
 // takes the player's height a step late.
 TEST_F(Abilities, TheLanternSitsBehindOrInFrontByTheWayThePlayerFaces) {
+    DrawNoPixels();
     StartAtHome();
     RunScript(kLantern);
     ASSERT_FALSE(Step(1)) << Console();
@@ -168,6 +174,7 @@ struct AimCase {
 class DashAim : public Abilities, public ::testing::WithParamInterface<AimCase> {};
 
 TEST_P(DashAim, HeldArrowsTurnTheAim) {
+    DrawNoPixels();
     const AimCase& c = GetParam();
     StartAtHome();
     RunScript(kDash);
@@ -229,11 +236,18 @@ protected:
     }
 };
 
-TEST_F(Dash, HeldShiftCarriesThePlayerForTwentySteps) { LaunchAndHold(30); }
+TEST_F(Dash, HeldShiftCarriesThePlayerForTwentySteps) {
+    DrawNoPixels();
+    LaunchAndHold(30);
+}
 
-TEST_F(Dash, LettingGoOfShiftAfterFiveStepsStopsIt) { LaunchAndHold(5); }
+TEST_F(Dash, LettingGoOfShiftAfterFiveStepsStopsIt) {
+    DrawNoPixels();
+    LaunchAndHold(5);
+}
 
 TEST_F(Abilities, ADashStopsShortOfAWall) {
+    DrawNoPixels();
     StartAtHome();
     RunScript(kDash);
     Create(440, 392, obj::object_solid);
@@ -247,6 +261,7 @@ TEST_F(Abilities, ADashStopsShortOfAWall) {
 
 // Examining a marker records its ability and removes it.
 TEST_F(Abilities, ExaminedMarkersRecordTheirAbility) {
+    DrawNoPixels();
     StartAtHome();
     ASSERT_FALSE(Step(1)) << Console();  // the probe follows the player to where it was placed
     const double x = Builtin(obj::object_check, BV_x), y = Builtin(obj::object_check, BV_y);

@@ -32,6 +32,7 @@ struct DriftCase {
 class CastleDrift : public Scenery, public ::testing::WithParamInterface<DriftCase> {};
 
 TEST_P(CastleDrift, APieceDriftsByItsAmountWhileOnlyTheMatchingArrowIsHeld) {
+    DrawNoPixels();
     const DriftCase& c = GetParam();
     StartIn(kClosedRoom, 640, 360);
     // The player held still, and one frame for the arrows to count as held.
@@ -61,6 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The fortress slides at 0.05 a step toward 880 or 930 and is held inside them; a key released stops it.
 TEST_F(Scenery, TheFortressSlidesBetween880And930) {
+    DrawNoPixels();
     StartIn(kClosedRoom, 1000, 360);
     CInstance* fortress = Make(obj::castleFortress, 900, 200);
     KeyDown(kRight);
@@ -132,6 +134,7 @@ TEST_F(Scenery, ALostWallSurfaceIsMadeAgainAndLeftEmptyForAFrame) {
 
 // Visits of the hallway that holds the wall leave no surface behind, nor does destroying a wall.
 TEST_F(Scenery, TheWallFreesItsSurfaceWhenItGoes) {
+    DrawNoPixels();
     StartIn(kClosedRoom, 640, 360);
     const size_t before = g_Surfaces.map.size();
     for (int visit = 0; visit < 10; ++visit) {

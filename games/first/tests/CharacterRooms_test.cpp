@@ -20,6 +20,7 @@ constexpr int kHallway2 = 22, kStation = 23, kDashRoom = 92;
 using CharacterRooms = CharacterTest;
 
 TEST_F(CharacterRooms, TheStationSetsItsFourWalkersGoing) {
+    DrawNoPixels();
     StartQuiet();
     PlacePlayer(50, 80);
     GotoRoom(kStation);
@@ -57,6 +58,7 @@ struct ArrivalCase {
 class StationArrival : public CharacterTest, public ::testing::WithParamInterface<ArrivalCase> {};
 
 TEST_P(StationArrival, FreezesThePlayerAndPlaysTheDogsSoundForARollOfFifteenOrLess) {
+    DrawNoPixels();
     const ArrivalCase& c = GetParam();
     StartQuiet();
     SetGlobal(VAR_dogEvent, c.roll);
@@ -88,6 +90,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, StationArrival, ::testing::ValuesIn(kArrivals),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CharacterRooms, TheUndergroundsMusicTakesOverFromTheRainWorlds) {
+    DrawNoPixels();
     StartQuiet();
     Play(11, true);
     Play(24, true);
@@ -107,6 +110,7 @@ TEST_F(CharacterRooms, TheUndergroundsMusicTakesOverFromTheRainWorlds) {
 }
 
 TEST_F(CharacterRooms, TheDoorsAndLightsOfTheUndergroundAndTheHolesPictures) {
+    DrawNoPixels();
     StartQuiet();
     GotoRoom(kHallway2);
     ASSERT_FALSE(Step(1)) << Console();
@@ -125,6 +129,7 @@ TEST_F(CharacterRooms, TheDoorsAndLightsOfTheUndergroundAndTheHolesPictures) {
 }
 
 TEST_F(CharacterRooms, TheFlameCourseGivesItsFlamesTheirRhythmsAndTurningSpeeds) {
+    DrawNoPixels();
     StartQuiet();
     Play(9, true);
     PlacePlayer(32, 704);
@@ -164,6 +169,7 @@ TEST_F(CharacterRooms, TheFlameCourseGivesItsFlamesTheirRhythmsAndTurningSpeeds)
 }
 
 TEST_F(CharacterRooms, TheElectricWorldSetsTheLightCameraAndItsDarkLight) {
+    DrawNoPixels();
     StartQuiet();
     SetGlobal(VAR_camera, 5);
     GotoRoom(kElectricWorld);
@@ -178,6 +184,7 @@ TEST_F(CharacterRooms, TheElectricWorldSetsTheLightCameraAndItsDarkLight) {
 
 // The sky city starts its music only when it is silent; the port stops it.
 TEST_F(CharacterRooms, TheSkyCityKeepsItsMusicAndThePortStopsIt) {
+    DrawNoPixels();
     StartQuiet();
     GotoRoom(97);
     ASSERT_FALSE(Step(1)) << Console();

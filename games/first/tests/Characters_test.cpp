@@ -26,6 +26,7 @@ struct DepthCase {
 class DepthRuleTest : public CharacterTest, public ::testing::WithParamInterface<DepthCase> {};
 
 TEST_P(DepthRuleTest, FollowsWhoStandsLower) {
+    DrawNoPixels();
     const DepthCase& c = GetParam();
     StartQuiet();
     PlacePlayer(300, 300);
@@ -53,6 +54,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, DepthRuleTest, ::testing::ValuesIn(kDepths),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Characters, TheWanderingFigureTurnsEveryThirtyStepsAndBouncesAtTheRoomsEdge) {
+    DrawNoPixels();
     StartQuiet();
     const int32_t walker = Create(600, 400, obj::npc);
     ASSERT_FALSE(Step(29)) << Console();
@@ -84,6 +86,7 @@ TEST_F(Characters, TheWanderingFigureTurnsEveryThirtyStepsAndBouncesAtTheRoomsEd
 
 // A wall one pixel beside the figure: the new direction never points at it.
 TEST_F(Characters, TheWanderingFigureTurnsAwayFromAWall) {
+    DrawNoPixels();
     StartQuiet();
     struct WallCase {
         const char* side;
@@ -155,6 +158,7 @@ TEST_F(Characters, AnUndergroundWalkerWalksFromItsDrawnDelayUntilItsNextPause) {
 
 // Walls met in one step each turn a walker half round.
 TEST_F(Characters, WallsMetInOneStepTurnAWalkerHalfRoundEach) {
+    DrawNoPixels();
     StartQuiet();
     struct TurnCase {
         bool left, right, below, above;
@@ -186,6 +190,7 @@ TEST_F(Characters, WallsMetInOneStepTurnAWalkerHalfRoundEach) {
 }
 
 TEST_F(Characters, AClockPersonStandsWhileItsAlarmRings) {
+    DrawNoPixels();
     StartQuiet();
     struct FrameCase {
         double frame;
@@ -245,6 +250,7 @@ TEST_F(Characters, CrowsHopOnTheirPathsAndAFreshCrowFollowsTheLongAnimation) {
 // The examine probe over a character: the walkers and the cyber crow answer with their sounds, and
 // an underground walker darkens for good.
 TEST_F(Characters, ExaminedCharactersAnswer) {
+    DrawNoPixels();
     StartQuiet();
     struct ExamineCase {
         int object;
@@ -282,6 +288,7 @@ struct SwarmCase {
 class Swarm : public CharacterTest, public ::testing::WithParamInterface<SwarmCase> {};
 
 TEST_P(Swarm, StaysForASmallRollOrOutsideTheDreamBedroom) {
+    DrawNoPixels();
     const SwarmCase& c = GetParam();
     StartQuiet();
     SetGlobal(VAR_komeroLastTime, 1);  // the bedroom rolls no new numbers
@@ -324,6 +331,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Swarm, ::testing::ValuesIn(kSwarms),
 // A falling figure that leaves the room through the bottom starts again above its top on the
 // "angels" layer; above the room it is left to fall in.
 TEST_F(Characters, AFallingFigureComesBackAtTheTop) {
+    DrawNoPixels();
     StartQuiet();
     GotoRoom(97);
     ASSERT_FALSE(Step(1)) << Console();
@@ -350,6 +358,7 @@ TEST_F(Characters, AFallingFigureComesBackAtTheTop) {
 
 // The dog stays for a roll of 15 or less and is gone in its first step above.
 TEST_F(Characters, TheDogComesOnlyForARollOfFifteenOrLess) {
+    DrawNoPixels();
     StartQuiet();
     struct RollCase {
         double roll;
@@ -409,6 +418,7 @@ TEST_F(Characters, TheDogFriesForOneHundredNinetyStepsThenHoldsTheLastPictureOfI
 class DogLeaving : public CharacterTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(DogLeaving, SetsTheRollTo80OnlyAfterTheDeath) {
+    DrawNoPixels();
     const bool died = GetParam();
     StartQuiet();
     SetGlobal(VAR_dogEvent, 15);

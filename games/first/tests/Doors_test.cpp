@@ -43,6 +43,7 @@ struct TimingCase {
 class DoorTiming : public Doors, public ::testing::WithParamInterface<TimingCase> {};
 
 TEST_P(DoorTiming, TheRoomChangesWhenTheAnimationReachesItsLastSubImage) {
+    DrawNoPixels();
     const TimingCase& c = GetParam();
     StartIn(kClosedRoom);
     if (c.oneFrameFade) {
@@ -96,6 +97,7 @@ INSTANTIATE_TEST_SUITE_P(Doors, DoorTiming, ::testing::ValuesIn(kTimings),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Doors, AStandingPlayerStartsOneTransitionAndCannotWalkOff) {
+    DrawNoPixels();
     StartIn(kClosedRoom);
     CInstance* door = MakeDoor(obj::object_door);
     PlacePlayer(610, 410);
@@ -109,6 +111,7 @@ TEST_F(Doors, AStandingPlayerStartsOneTransitionAndCannotWalkOff) {
 }
 
 TEST_F(Doors, WalkingIntoAnExamineDoorDoesNothing) {
+    DrawNoPixels();
     StartIn(kClosedRoom);
     for (int object : {obj::object_CheckDoor, obj::object_literalDoor, obj::object_nexusDoor,
                        obj::object_instantCheckdoor, obj::object_elevatorCheckDoor}) {
@@ -127,6 +130,7 @@ TEST_F(Doors, WalkingIntoAnExamineDoorDoesNothing) {
 // The sound starts in the step after the examine and is played once by the door, however often it
 // is examined.
 TEST_F(Doors, TheLiteralAndNexusDoorsPlayTheirSoundOnce) {
+    DrawNoPixels();
     struct SoundDoor {
         int object;
         int sound;
@@ -147,6 +151,7 @@ TEST_F(Doors, TheLiteralAndNexusDoorsPlayTheirSoundOnce) {
 }
 
 TEST_F(Doors, TheNexusDoorShowsSprite46AtOneSubImageAStep) {
+    DrawNoPixels();
     StartIn(kClosedRoom);
     CInstance* door = MakeDoor(obj::object_nexusDoor);
     Collide(door, kCheckProbe);
@@ -181,6 +186,7 @@ TEST_F(Doors, TheElevatorDoorChangesRoomWithoutMovingThePlayer) {
 // The escalator holds the player and restarts path 3 from the player's position while they overlap;
 // once off the door the player follows the path at one pixel a step.
 TEST_F(Doors, TheEscalatorWalksThePlayerAlongItsPathRelatively) {
+    DrawNoPixels();
     StartIn(kClosedRoom);
     Make(obj::object_escalatorDoor, 600, 400);
     PlacePlayer(595, 410);  // the player's box reaches over the door's left edge
@@ -216,6 +222,7 @@ struct DoorDepthCase {
 };
 
 TEST_F(Doors, ElementsStandBehindThePlayerAboveItAndInFrontBelowIt) {
+    DrawNoPixels();
     const DoorDepthCase cases[] = {
         {"above", 0, 1, false},
         {"below", 2, -1, false},
@@ -238,6 +245,7 @@ TEST_F(Doors, ElementsStandBehindThePlayerAboveItAndInFrontBelowIt) {
 }
 
 TEST_F(Doors, DoorDepthLeavesTheDrawColourAtTheLow24BitsOfItsColour) {
+    DrawNoPixels();
     StartIn(kClosedRoom, 300, 400);
     Make(obj::doorDepth, 900, 300);
     Call("draw_set_colour", {Real(255)});
@@ -251,6 +259,7 @@ class NexusPicture : public Doors {};
 // Closed until examined; then it runs, and stays on sub-image 2 once it reaches it. An image speed
 // that does not land on 2 plays to its end and closes again.
 TEST_F(NexusPicture, OpensOnlyWhenExaminedAndStaysOpenOnFrame2) {
+    DrawNoPixels();
     StartIn(kClosedRoom);
     CInstance* picture = Make(obj::obj_nexusDoorSprite, 600, 200);
     CInstance* slow = Make(obj::obj_nexusDoorSprite, 900, 200);
@@ -269,6 +278,7 @@ TEST_F(NexusPicture, OpensOnlyWhenExaminedAndStaysOpenOnFrame2) {
 }
 
 TEST_F(NexusPicture, TheOverlayFollowsTheNearestPicture) {
+    DrawNoPixels();
     StartIn(kClosedRoom);
     CInstance* open = Make(obj::obj_nexusDoorSprite, 600, 200);
     Make(obj::obj_nexusDoorSprite, 900, 200);
@@ -295,6 +305,7 @@ protected:
 };
 
 TEST_F(InkDoors, AreHiddenUntilTheLanternIsUsedBesideThem) {
+    DrawNoPixels();
     CInstance* door = Instance_Find(obj::inkHallwayDoor);
     ASSERT_NE(door, nullptr);
     for (int object : {obj::inkHallwayDoor, obj::inkClosedDoor}) {
@@ -328,6 +339,7 @@ TEST_F(InkDoors, AreHiddenUntilTheLanternIsUsedBesideThem) {
 }
 
 TEST_F(InkDoors, TheClosedDoorSendsThePassivePictureAwayAndPlacesTheWalkInDoorAtTheTop) {
+    DrawNoPixels();
     CInstance* door = Instance_Find(obj::inkClosedDoor);
     ASSERT_NE(door, nullptr);
     Call("instance_destroy", {Real(Get(Instance_Find(obj::inkHallwayDoor), "id"))});
@@ -345,6 +357,7 @@ TEST_F(InkDoors, TheClosedDoorSendsThePassivePictureAwayAndPlacesTheWalkInDoorAt
 // The walk-in door of the ink hallway leads on without writing the saved position itself, and its
 // animation covers camera 0's view.
 TEST_F(InkDoors, TheWalkInDoorLeadsToTheInkWorldEntrance) {
+    DrawNoPixels();
     CInstance* walkIn = Instance_Find(obj::object_inkHwDoor);
     firstgame::Global(VAR_lastX) = Real(-5);
     Set(walkIn, "x", 460);

@@ -58,6 +58,7 @@ struct DreamRoomSize {
 // inside the room it leads to. Two kinds of door put the player outside on purpose: those into the
 // top-down field just left of its edge, and the one into the ending above the top.
 TEST_F(DreamWorlds, EveryDoorsArrivalPointLiesInsideItsRoom) {
+    DrawNoPixels();
     ASSERT_TRUE(Start()) << Console();
     ASSERT_FALSE(Step(3)) << Console();
     std::map<std::string, DreamRoomSize> rooms;
@@ -206,6 +207,7 @@ TEST_F(DreamWorlds, TheRainWorldStacksItsMusic) {
 // The forest door pictures: closed on picture 0 until opened, then once through to picture 18 and
 // held there, each with its sound in the step it opens.
 TEST_F(DreamWorlds, ForestDoorPicturesHoldClosedOpenOnceAndStayOpen) {
+    DrawNoPixels();
     StartIn(kForestEntrance, 1100, 600);
     // The entrance door opens at the player's touch, and only once.
     CInstance* entrance = Make(obj::obj_forestEntranceDoor, 300, 300);

@@ -103,6 +103,7 @@ TEST_F(Parallax, TheElectricBackgroundsBlendWithTheSwingAndPulse) {
 // The reflection settles on the player on its second step within 0.1, stays while the player is
 // within 5 pixels, and follows again beyond.
 TEST_F(Parallax, TheClockSkyReflectionSettlesOnThePlayerAndMovesAgainBeyond5Px) {
+    DrawNoPixels();
     StartIn(kClosedRoom, 640, 360);
     SetMainView(512, 264);
     CInstance* sky = Make(obj::effect_clockSkyReflection, 0, 0);
@@ -132,6 +133,7 @@ TEST_F(Parallax, TheClockSkyReflectionSettlesOnThePlayerAndMovesAgainBeyond5Px) 
 // A leader whose origin is out of the view steers at 50 on its next step; a rain sky more than 5
 // pixels off stops while no arrow is held.
 TEST_F(Parallax, ALeaderOutOfTheViewRacesAt50) {
+    DrawNoPixels();
     StartIn(kClosedRoom, 640, 360);
     SetMainView(512, 264);
     // The player held still, and one frame for the arrow to count as held.
@@ -158,6 +160,7 @@ TEST_F(Parallax, ALeaderOutOfTheViewRacesAt50) {
 
 // Followers copy their leader's position.
 TEST_F(Parallax, FollowersStandOnTheirLeader) {
+    DrawNoPixels();
     StartIn(kClosedRoom, 640, 360);
     CInstance* rain = Make(obj::effect_rainSky, 0, 0);
     CInstance* clock = Make(obj::effect_clockSkyReflection, 0, 0);
@@ -181,6 +184,7 @@ TEST_F(Parallax, FollowersStandOnTheirLeader) {
 // ---- drifting backgrounds and water -----------------------------------------------------------
 
 TEST_F(Parallax, TheClockBackgroundDriftsWrapsAndChimesOnce) {
+    DrawNoPixels();
     StartIn(kClosedRoom, 640, 360);
     CInstance* background = Make(obj::clockBackground, 100, 100);
     RunStep(background);
@@ -195,6 +199,7 @@ TEST_F(Parallax, TheClockBackgroundDriftsWrapsAndChimesOnce) {
 }
 
 TEST_F(Parallax, TheLoopMistStartsOverFromTheFurthestPuddle) {
+    DrawNoPixels();
     StartIn(kClosedRoom, 640, 360);
     CInstance* mist = Make(obj::loopMist, 1300, 300);
     RunStep(mist);
@@ -209,6 +214,7 @@ TEST_F(Parallax, TheLoopMistStartsOverFromTheFurthestPuddle) {
 // The underground clouds drift 1.7 a step while camera 0 stands right of x 1.5; the sky trails the
 // walking player by 0.75.
 TEST_F(Parallax, TheUndergroundSkyAndCloudsDrift) {
+    DrawNoPixels();
     StartIn(kClosedRoom, 640, 360);
     CInstance* clouds = Make(obj::underGroundSkyClouds, 500, 50);
     struct At {
@@ -231,6 +237,7 @@ TEST_F(Parallax, TheUndergroundSkyAndCloudsDrift) {
 
 // The ripple fades frame by frame by its table, and hides while the drip sound plays.
 TEST_F(Parallax, TheApartmentRippleFollowsItsAlphaTable) {
+    DrawNoPixels();
     StartIn(kClosedRoom, 640, 360);
     CInstance* wave = Make(obj::apartWaterWave, 300, 300);
     EXPECT_EQ(Get(wave, "visible"), 0);

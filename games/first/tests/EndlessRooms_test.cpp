@@ -31,6 +31,7 @@ struct WrapCase {
 class Wrap : public Scenery, public ::testing::WithParamInterface<WrapCase> {};
 
 TEST_P(Wrap, EveryInstanceAndTheViewMoveTogetherAwayFromANearEdge) {
+    DrawNoPixels();
     const WrapCase& c = GetParam();
     StartIn(kClosedRoom, 640, 360);
     SetViewSize(c.viewWidth, 192);
@@ -87,6 +88,7 @@ struct LayerScriptCase {
 class LayerWrap : public Scenery, public ::testing::WithParamInterface<LayerScriptCase> {};
 
 TEST_P(LayerWrap, TheScriptsLayerAndTheViewMoveAwayFromANearEdge) {
+    DrawNoPixels();
     const LayerScriptCase& c = GetParam();
     StartIn(kCastleField, 1280, 960);
     CInstance* caller = Make(obj::element_biological, 1280, 960);
@@ -167,6 +169,7 @@ TEST_F(Scenery, TheCastleFieldsParallaxIsTheLastWriterAfterAWrap) {
 
 // An instance of the dark world's controller changes nothing.
 TEST_F(Scenery, TheDarkWorldControllerShiftsNothing) {
+    DrawNoPixels();
     StartIn(kClosedRoom, 640, 360);
     SetView(945, 449);
     CInstance* controller = Make(obj::InfiniteRoom_darkWorld, 30, 30);

@@ -61,6 +61,7 @@ protected:
 
 // The pulse lasts one step: the step of the press, whose collision pass sees the probe's shape.
 TEST_F(Examine, EnterGivesTheProbeItsShapeForOneStepOnly) {
+    DrawNoPixels();
     StartAtHome();
     struct Case {
         double irl, sprite;
@@ -81,6 +82,7 @@ TEST_F(Examine, EnterGivesTheProbeItsShapeForOneStepOnly) {
 }
 
 TEST_F(Examine, APickUpUnderThePlayerIsCollectedInTheStepOfThePress) {
+    DrawNoPixels();
     StartAtHome();
     PlaceInk();
     ASSERT_FALSE(Step(2)) << Console();
@@ -132,6 +134,7 @@ protected:
 };
 
 TEST_F(InventoryWindow, CtrlOpensAndClosesItAndNothingOfItStays) {
+    DrawNoPixels();
     StartAtHome();
     Create(0, 0, obj::objInventoryClickable);
     Create(0, 0, obj::objItemPortrait);
@@ -165,6 +168,7 @@ TEST_F(InventoryWindow, CtrlOpensAndClosesItAndNothingOfItStays) {
 }
 
 TEST_F(InventoryWindow, CtrlDoesNothingWhileThePlayerIsHeldOrARoomChangePlays) {
+    DrawNoPixels();
     StartAtHome();
     for (GameVariable blocker : {VAR_still, VAR_doTransitionPlay}) {
         firstgame::Global(blocker) = Real(1);
@@ -179,6 +183,7 @@ TEST_F(InventoryWindow, CtrlDoesNothingWhileThePlayerIsHeldOrARoomChangePlays) {
 // one equip effect with sprite 34 stands at the player, the window closes. Right then Enter
 // puts the player back in its normal form.
 TEST_F(InventoryWindow, EquipRunsTheSelectedItemsScriptAndUnequipTheNormalForm) {
+    DrawNoPixels();
     StartAtHome();
     AddRow("Ink", 6);
     AddRow("Tear", 7);
@@ -213,6 +218,7 @@ TEST_F(InventoryWindow, EquipRunsTheSelectedItemsScriptAndUnequipTheNormalForm) 
 // A script index that names no script (from a damaged save or data) is a script error the game
 // survives, not a call through a bad entry.
 TEST_F(InventoryWindow, EquippingAnItemWhoseScriptDoesNotExistReportsAndGoesOn) {
+    DrawNoPixels();
     StartAtHome();
     AddRow("Broken", 999);
     Open();

@@ -45,6 +45,7 @@ protected:
 
 // Every record of the function table is named by the data file exactly once, and nothing else is.
 TEST_F(FirstGameData, TheDataFileNamesEveryFunctionRecordExactlyOnce) {
+    DrawNoPixels();
     const std::string bytes = ReadText(DataFile());
     ASSERT_FALSE(bytes.empty());
     GameFileBlock block = GameFileBlock::View(bytes.data(), bytes.size());
@@ -79,6 +80,7 @@ TEST_F(FirstGameData, TheDataFileNamesEveryFunctionRecordExactlyOnce) {
 // Every record of the manifest is bound to a body of its own name and shape; those without one
 // are listed by name.
 TEST_F(FirstGameData, EveryRecordHasABody) {
+    DrawNoPixels();
     CompiledGameLink link{};
     FirstGame_FillLinkRecord(&link);
     std::string unbound;
@@ -90,6 +92,7 @@ TEST_F(FirstGameData, EveryRecordHasABody) {
 
 // Load: one line per chunk, no damaged chunk; every built-in name and built-in variable bound.
 TEST_F(FirstGameData, LoadsEveryChunkAndBindsEveryName) {
+    DrawNoPixels();
     ASSERT_TRUE(Start()) << Console();
     for (const char* chunk : {"GEN8", "OPTN", "SOND", "AUDO", "SCPT", "GLOB", "TPAG", "TXTR", "SPRT", "FONT", "PATH",
                               "SHDR", "TMLN", "OBJT", "ROOM", "STRG"}) {
@@ -144,6 +147,7 @@ const LinkFault kLinkFaults[] = {
 class FirstGameLinkFault : public FirstGameData, public ::testing::WithParamInterface<LinkFault> {};
 
 TEST_P(FirstGameLinkFault, FailsTheLoadWithALineNamingIt) {
+    DrawNoPixels();
     g_change = GetParam().change;
     bool started = true;
     ExitCatcher catcher;
@@ -162,6 +166,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, FirstGameLinkFault, ::testing::ValuesIn(kLinkFa
 // frame must be that character's glyph from the bitmap font, whole and at one pixel a font pixel,
 // or menus, item names and descriptions read as strings of wrong or clipped letters.
 TEST_F(FirstGameData, TheGlyphSpriteDrawsEachCharacterInOrder) {
+    DrawNoPixels();
     json_object* root =
         json_tokener_parse(ReadText(std::filesystem::path(RUNNER_BUILD_DIR) / "first" / "first.json").c_str());
     ASSERT_NE(root, nullptr);
@@ -207,6 +212,7 @@ TEST_F(FirstGameData, TheGlyphSpriteDrawsEachCharacterInOrder) {
 
 // Without sprite 58 the font cannot be made; the game says so and goes on to the title room.
 TEST_F(FirstGameData, ADataFileWithoutTheGlyphSpriteStartsWithoutTheFont) {
+    DrawNoPixels();
     const std::filesystem::path file = FileWithout("{\"name\": \"spr_58\"");
     ASSERT_TRUE(Start(file)) << Console();
     ASSERT_FALSE(Step(3)) << Console();
@@ -238,6 +244,7 @@ void Outer(CInstance* self, CInstance* other) {
 }
 
 TEST_F(FirstGameData, AScriptErrorThreeCallsDeepListsTheThreeFramesInnermostFirst) {
+    DrawNoPixels();
     ASSERT_TRUE(Start()) << Console();
     ASSERT_FALSE(Step(3)) << Console();
     ExitCatcher catcher;

@@ -12,6 +12,7 @@ namespace {
 class GameStart : public FirstGameTest {};
 
 TEST_F(GameStart, SetsTheGlobalsAndCreatesThePersistentControllersThenShowsTheTitleRoom) {
+    DrawNoPixels();
     setenv("RUNNER_TEST_SEED", "7", 1);
     ASSERT_TRUE(Start()) << Console();
     ASSERT_FALSE(Step(3)) << Console();
@@ -42,6 +43,7 @@ TEST_F(GameStart, SetsTheGlobalsAndCreatesThePersistentControllersThenShowsTheTi
 
 // The four controllers were made in this order on the first room's "Instances" layer and kept it.
 TEST_F(GameStart, TheControllersStandOnTheInstancesLayerInTheOrderMade) {
+    DrawNoPixels();
     ASSERT_TRUE(Start()) << Console();
     ASSERT_FALSE(Step(3)) << Console();
     double previousId = 0;
@@ -58,6 +60,7 @@ TEST_F(GameStart, TheControllersStandOnTheInstancesLayerInTheOrderMade) {
 
 // A walking speed raised in a room is back to 1 once a room with the normaliser ends.
 TEST_F(GameStart, TheWalkSpeedIsResetWhenARoomWithTheNormaliserEnds) {
+    DrawNoPixels();
     ASSERT_TRUE(Start()) << Console();
     ASSERT_FALSE(Step(3)) << Console();
     GotoRoom(4);

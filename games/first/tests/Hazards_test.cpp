@@ -17,6 +17,7 @@ using Hazards = CharacterTest;
 constexpr int kAlt = 18;
 
 TEST_F(Hazards, TheRestaurantGuardianHuntsAnAbilityFormFasterEveryStepAndChangesTheSoundsOnce) {
+    DrawNoPixels();
     StartQuiet();
     Play(9, true);
     const int32_t guardian = Create(1000, 600, obj::restaurantRobotGuardian);
@@ -62,6 +63,7 @@ struct CatchCase {
 class Catching : public CharacterTest, public ::testing::WithParamInterface<CatchCase> {};
 
 TEST_P(Catching, OnlyAnAbilityFormIsCaught) {
+    DrawNoPixels();
     const CatchCase& c = GetParam();
     StartQuiet();
     SetGlobal(VAR_action, c.action);
@@ -82,6 +84,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Catching, ::testing::ValuesIn(kCatches),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Hazards, TheCityGuardianSpeedsUpByAThousandthAndStartsTheChaseMusicAfterForty) {
+    DrawNoPixels();
     StartQuiet();
     const int32_t guardian = Create(1000, 600, obj::cityGuardian);
     EXPECT_EQ(Get(guardian, BV_speed), 0.5);
@@ -113,6 +116,7 @@ TEST_F(Hazards, TheCityGuardianSpeedsUpByAThousandthAndStartsTheChaseMusicAfterF
 }
 
 TEST_F(Hazards, TheCityGuardianTurnsOnceAfter1200StepsAndBackAtTheRoomsEdge) {
+    DrawNoPixels();
     StartQuiet();
     const int32_t guardian = Create(640, 360, obj::cityGuardian);
     Set(guardian, BV_speed, 0);
@@ -130,6 +134,7 @@ TEST_F(Hazards, TheCityGuardianTurnsOnceAfter1200StepsAndBackAtTheRoomsEdge) {
 }
 
 TEST_F(Hazards, TheBouncingFigurePicksOneOfEightDirectionsAtEveryWall) {
+    DrawNoPixels();
     StartQuiet();
     std::vector<int32_t> figures;
     for (int n = 0; n < 24; ++n) {
@@ -159,6 +164,7 @@ TEST_F(Hazards, TheBouncingFigurePicksOneOfEightDirectionsAtEveryWall) {
 // in alarm 0's event, counts its first step in that frame: a flare shows for one step and the
 // rhythm is the rest plus one.
 TEST_F(Hazards, AFlameFlaresFirstAfterFifteenStepsThenInItsOwnRhythm) {
+    DrawNoPixels();
     StartQuiet();
     const double rests[] = {15, 32, 11, 13};
     const int objects[] = {obj::flameHazard, obj::flameHazardRotating, obj::flameHazardRotatingRight, obj::flameHazard};
@@ -195,6 +201,7 @@ struct ThrowCase {
 class FlameThrow : public CharacterTest, public ::testing::WithParamInterface<ThrowCase> {};
 
 TEST_P(FlameThrow, OnlyADashingPlayerTouchedByAFlareWithoutAltIsThrownBack) {
+    DrawNoPixels();
     const ThrowCase& c = GetParam();
     StartQuiet();
     PlacePlayer(400, 400);
@@ -228,6 +235,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, FlameThrow, ::testing::ValuesIn(kThrows),
 
 // Turning flames wrap to exactly 0 in the step that passes 359 (or -359).
 TEST_F(Hazards, TurningFlamesWrapToZero) {
+    DrawNoPixels();
     StartQuiet();
     struct TurnCase {
         int object;
@@ -256,6 +264,7 @@ TEST_F(Hazards, TurningFlamesWrapToZero) {
 }
 
 TEST_F(Hazards, TheEelStrokesBackwardsAtFrameZeroAndGlidesForwardsBetween) {
+    DrawNoPixels();
     StartQuiet();
     const int32_t resting = Create(600, 300, obj::npc_eel);
     const int32_t gliding = Create(600, 500, obj::npc_eel);
@@ -282,6 +291,7 @@ TEST_F(Hazards, TheEelStrokesBackwardsAtFrameZeroAndGlidesForwardsBetween) {
 }
 
 TEST_F(Hazards, TheCyberCrowFacesThePlayerOnlyWhenItTurns) {
+    DrawNoPixels();
     StartQuiet();
     PlacePlayer(500, 300);
     const int32_t turning = Create(400, 300, obj::npc_cyberCrow);
@@ -298,6 +308,7 @@ TEST_F(Hazards, TheCyberCrowFacesThePlayerOnlyWhenItTurns) {
 }
 
 TEST_F(Hazards, TheUmbrellaGhostShowsOnlyInTheLanternsDarkness) {
+    DrawNoPixels();
     StartQuiet();
     const int32_t ghost = Create(600, 300, obj::ghostUmbrella);
     ASSERT_FALSE(Step(1)) << Console();

@@ -65,6 +65,7 @@ protected:
 // The title room takes five units out of the inventory, clears four flags and keeps its music
 // to one voice each.
 TEST_F(Rooms, TheTitleRoomEmptiesFiveUnitsClearsTheFlagsAndStartsItsMusicOnce) {
+    DrawNoPixels();
     EXPECT_EQ(Voices(9), 1);
     EXPECT_EQ(Voices(44), 1);
     // The selection was never set: the window has not been opened in this game.
@@ -90,6 +91,7 @@ TEST_F(Rooms, TheTitleRoomEmptiesFiveUnitsClearsTheFlagsAndStartsItsMusicOnce) {
 // Items the game adds carry the empty text as their amount: quitting to the title with one must
 // neither stop the game nor leave the item.
 TEST_F(Rooms, QuittingToTheTitleWithAnItemLeavesAnEmptyInventory) {
+    DrawNoPixels();
     Press(kEnter);  // New Game
     ASSERT_FALSE(Step(2)) << Console();
     ASSERT_EQ(Room(), 4);
@@ -117,6 +119,7 @@ struct HomeCase {
 class Home : public Rooms, public ::testing::WithParamInterface<HomeCase> {};
 
 TEST_P(Home, TheSoulMovesTheEndingDoorAndShowsItsPartner) {
+    DrawNoPixels();
     const HomeCase& c = GetParam();
     firstgame::Global(VAR_gotSoul) = Real(c.soul);
     Enter(4, 1);
@@ -145,6 +148,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Home, ::testing::ValuesIn(kHomeCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Rooms, TheHomeClearsTheSixteenEffectSystemsButNotTheSleet) {
+    DrawNoPixels();
     const GameVariable cleared[] = {
         VAR_rainSystem,       VAR_heavyRainSystem,  VAR_tearSystem,       VAR_snowSystem,
         VAR_dreamSnowSystem,  VAR_inkSnowSystem,    VAR_steamSystem,      VAR_dustSystem,
@@ -170,6 +174,7 @@ TEST_F(Rooms, TheHomeClearsTheSixteenEffectSystemsButNotTheSleet) {
 }
 
 TEST_F(Rooms, TheDreamsChancesAreRolledOnlyWhenComingFromTheRealHome) {
+    DrawNoPixels();
     Enter(4);
     Enter(7);
     const double insect = Global(VAR_insect), dog = Global(VAR_dogEvent), rain = Global(VAR_rainSeed);
@@ -197,6 +202,7 @@ TEST_F(Rooms, TheDreamsChancesAreRolledOnlyWhenComingFromTheRealHome) {
 }
 
 TEST_F(Rooms, TheMenuRoomsHideThePauseMenuAndTheSaveRoomParksThePlayer) {
+    DrawNoPixels();
     Enter(3);
     EXPECT_EQ(Builtin(obj::object_escMenu, BV_visible), 0);
     Enter(2);
@@ -212,6 +218,7 @@ TEST_F(Rooms, TheMenuRoomsHideThePauseMenuAndTheSaveRoomParksThePlayer) {
 
 // The cold store slows the player until a room with the speed normaliser is left.
 TEST_F(Rooms, TheColdStorePlacesAndSlowsThePlayerUntilARoomPutsTheSpeedBack) {
+    DrawNoPixels();
     Enter(73);
     EXPECT_EQ(Builtin(obj::velmari, BV_x), 422);
     EXPECT_EQ(Builtin(obj::velmari, BV_y), 389);
@@ -225,6 +232,7 @@ TEST_F(Rooms, TheColdStorePlacesAndSlowsThePlayerUntilARoomPutsTheSpeedBack) {
 }
 
 TEST_F(Rooms, TheSewersSetTheirPitchesAndBackAgainAddsAVoice) {
+    DrawNoPixels();
     Enter(74);
     EXPECT_EQ(Pitch(43), 0.75);
     EXPECT_EQ(Voices(43), 1);
@@ -237,6 +245,7 @@ TEST_F(Rooms, TheSewersSetTheirPitchesAndBackAgainAddsAVoice) {
 }
 
 TEST_F(Rooms, TheBackAlleysDashPickUpAndTheirRain) {
+    DrawNoPixels();
     Enter(81);
     CInstance* pickup = Nth(obj::objItemPickup, 0);
     ASSERT_NE(pickup, nullptr);
@@ -264,6 +273,7 @@ struct LightCase {
 };
 
 TEST_F(Rooms, EachRoomsLightControllerGetsItsDarkness) {
+    DrawNoPixels();
     const LightCase cases[] = {{71, 0.99, 327680}, {74, 0.94, -1}, {75, 0.9, -1}, {77, 0.95, -1},
                                {78, 0.8, -1},      {79, 0.8, -1},  {80, 0.8, -1}, {81, 0.96, -1},
                                {82, 0.8, -1},      {83, 0.8, -1},  {84, 0.8, -1}};
@@ -278,6 +288,7 @@ TEST_F(Rooms, EachRoomsLightControllerGetsItsDarkness) {
 
 // The crossings of the flooded district keep the player's lane both ways.
 TEST_F(Rooms, TheFloodedDistrictsCrossingsKeepTheLane) {
+    DrawNoPixels();
     const double lanes[] = {270, 360, 470, 575, 670};
     for (int room : {82, 83}) {
         Enter(room, 1);
@@ -292,6 +303,7 @@ TEST_F(Rooms, TheFloodedDistrictsCrossingsKeepTheLane) {
 }
 
 TEST_F(Rooms, MusicObjectsKeepTheirLoopsAndPutPitchesBack) {
+    DrawNoPixels();
     // The home town's opening once, then its loop with one voice.
     CallBuiltin("instance_create_layer", {Real(0), Real(0), Text("Instances"), Real(obj::homeTownMusic)});
     ASSERT_FALSE(Step(1)) << Console();

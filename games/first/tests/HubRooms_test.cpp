@@ -208,6 +208,7 @@ TEST_F(HubRooms, TheFirstDrawScalesTheBackgroundAndTheSecondShowsTheLights) {
 // back through the hub's door.
 TEST_F(HubRooms, ARouteFromTheDreamHomeIntoTheHubAndBack) {
     StartIn(kDreamHome);
+    DrawPixelsOnlyUpTo({}, 0);
     CInstance* door = Placed(1);
     ASSERT_NE(door, nullptr);
     // The dream home's own creation code gives this door its target; until it does, the test does.
@@ -223,6 +224,7 @@ TEST_F(HubRooms, ARouteFromTheDreamHomeIntoTheHubAndBack) {
     ASSERT_EQ(Room(), kNexus);
     EXPECT_EQ(Builtin(obj::velmari, BV_x), 310);
     EXPECT_EQ(Builtin(obj::velmari, BV_y), 277);
+    DrawPixelsOnlyUpTo({150}, 120);
     ASSERT_FALSE(Step(150)) << Console();
     EXPECT_EQ(Global(VAR_still), 0);
 

@@ -1,3 +1,4 @@
+// test-runs: each
 // The inventory window stands at the bottom left of whatever room it opens in; view 1 must show it
 // there, in rooms as tall as the screen and in rooms several screens tall.
 #include <gtest/gtest.h>
@@ -35,6 +36,7 @@ protected:
 // stands at (1, 1), as the game's camera set-up makes it, so the window's first column and row may
 // fall one pixel outside.
 TEST_P(InventoryView, ViewOneShowsTheWholeWindow) {
+    DrawNoPixels();
     StartIn(GetParam().room, 600, 400);
     OpenInventory();
     CInstance* window = Instance_Find(obj::objInventoryGUI);

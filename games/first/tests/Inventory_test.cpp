@@ -55,6 +55,7 @@ protected:
 };
 
 TEST_F(InventoryScripts, AddFillsTheFirstRowThenGrowsAndMergesANameItHolds) {
+    DrawNoPixels();
     EXPECT_EQ(Height(), 1);
     EXPECT_EQ(GridWidth(nullptr, nullptr, Real(Grid())), 5);
     for (int x = 0; x < 5; ++x) EXPECT_EQ(CellText(x, 0), "#0");
@@ -88,6 +89,7 @@ struct TrashCase {
 class Trash : public InventoryScripts, public ::testing::WithParamInterface<TrashCase> {};
 
 TEST_P(Trash, TakesTheSelectedRowAndClosesTheGap) {
+    DrawNoPixels();
     const TrashCase& c = GetParam();
     for (const char* item : c.items) Add(item, c.emptyAmounts ? Text("") : Real(1));
     firstgame::Global(VAR_itemSelected) = Real(c.selected);
@@ -113,6 +115,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Trash, ::testing::ValuesIn(kTrashCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(InventoryScripts, TrashTakesOneUnitOfALargerAmount) {
+    DrawNoPixels();
     Add("A", Real(3));
     Add("B", Real(2));
     firstgame::Global(VAR_itemSelected) = Real(1);
@@ -125,6 +128,7 @@ TEST_F(InventoryScripts, TrashTakesOneUnitOfALargerAmount) {
 }
 
 TEST_F(InventoryScripts, SortFlipsTheOrderItReturnsAndSelectsTheTop) {
+    DrawNoPixels();
     for (const char* item : {"B", "C", "A"}) Add(item, Real(1));
     firstgame::Global(VAR_itemSelected) = Real(2);
     firstgame::Global(VAR_scrolledAmount) = Real(1);
@@ -138,6 +142,7 @@ TEST_F(InventoryScripts, SortFlipsTheOrderItReturnsAndSelectsTheTop) {
 
 // Ten rows, five shown: the window's drawing leaves the last shown row's index between presses.
 TEST_F(InventoryScripts, ScrollingWalksToTheLastShownRowThenScrollsAndStopsAtTheEnd) {
+    DrawNoPixels();
     for (int i = 0; i < 10; ++i) Add(std::string(1, char('A' + i)).c_str(), Real(1));
     Slot(m_caller, VAR_myItems) = Real(Grid());
     firstgame::Global(VAR_itemSelected) = Real(0);
@@ -165,6 +170,7 @@ TEST_F(InventoryScripts, ScrollingWalksToTheLastShownRowThenScrollsAndStopsAtThe
 }
 
 TEST_F(InventoryScripts, ACertainChanceAlwaysHitsAndANegativeOneNever) {
+    DrawNoPixels();
     int hits100 = 0, hitsNegative = 0;
     for (int i = 0; i < 500; ++i) {
         hits100 += static_cast<int>(Run(zsl_Script_generationChance, {Real(100)}));

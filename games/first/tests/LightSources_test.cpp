@@ -33,6 +33,7 @@ protected:
 // The pulse registers nothing when created; from its first step it grows from 0.01 to 0.02 of its
 // size, and after the step on which it passes full size it starts again that small.
 TEST_F(LightSources, ThePulseStartsSmallFromItsFirstStepAndStartsAgainAfterFullSize) {
+    DrawNoPixels();
     StartInDark();
     CInstance* pulse = Make(obj::restaurantDoorLight, 600, 400);
     EXPECT_FALSE(Listed(pulse)) << "nothing on its creation step";
@@ -64,6 +65,7 @@ TEST_F(LightSources, ThePulseStartsSmallFromItsFirstStepAndStartsAgainAfterFullS
 // A building light is on while its counter climbs to lightStop, off from there to lightTime, then
 // on again; each instance keeps its own two limits.
 TEST_F(LightSources, ABuildingLightIsOffBetweenItsStopAndItsTime) {
+    DrawNoPixels();
     StartInDark();
     for (int instance = 0; instance < 3; ++instance) {
         CInstance* light = Make(obj::buildingLight, 300 + 200 * instance, 400);
@@ -90,6 +92,7 @@ TEST_F(LightSources, ABuildingLightIsOffBetweenItsStopAndItsTime) {
 
 // The flickering light is off on exactly the steps whose draw from [0, 100) is at most 1.
 TEST_F(LightSources, AFlickeringLightIsOffExactlyWhenItsDrawIsAtMostOne) {
+    DrawNoPixels();
     StartInDark();
     CInstance* light = Make(obj::darkLightFlicking, 600, 400);
     int offSteps = 0;
@@ -107,6 +110,7 @@ TEST_F(LightSources, AFlickeringLightIsOffExactlyWhenItsDrawIsAtMostOne) {
 
 // A candle re-registers at random scales in [0.89, 1) on every fifth step and nowhere between.
 TEST_F(LightSources, ACandleFlickersOnEveryFifthStep) {
+    DrawNoPixels();
     StartInDark();
     CInstance* candle = Make(obj::obj_candleLantern, 600, 400);
     EXPECT_EQ(Var(candle, VAR_Light_Xscale), 1);
@@ -130,6 +134,7 @@ TEST_F(LightSources, ACandleFlickersOnEveryFifthStep) {
 // A destroyed candle leaves a slow garden wisp where it stood, on the wisp layer, and the garden
 // room turns every candle into one before the room's first frame is over.
 TEST_F(LightSources, CandlesBecomeWispsOnTheWispLayer) {
+    DrawNoPixels();
     StartIn(kWispGarden);
     EXPECT_EQ(Count(obj::obj_candleLantern), 0) << "the room's candles are gone";
     const int placed = Count(obj::virvatuliCallerClockSlowGarden);

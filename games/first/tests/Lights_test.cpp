@@ -134,6 +134,7 @@ TEST_F(Lights, ALightCutsItsShapeOutAndAddsItsColour) {
 
 // The margin is the furthest edge of the scaled sprite from its origin, times the flicker factor.
 TEST_F(Lights, TheMarginIsTheFurthestScaledEdgeTimesTheFlicker) {
+    DrawNoPixels();
     struct RangeCase {
         const char* name;
         double originX, originY, xs, ys, flick, range;
@@ -161,6 +162,7 @@ TEST_F(Lights, TheMarginIsTheFurthestScaledEdgeTimesTheFlicker) {
 // Registering again updates the light in place; removing takes it out; removing and registering
 // again puts it last.
 TEST_F(Lights, TheListHoldsEachLightOnceInRegistrationOrder) {
+    DrawNoPixels();
     const double before = ListSize();  // the destroyed lantern's id may stay listed
     CInstance* first = MakeLight(100, 100, kCheckerLight, c_white);
     CInstance* second = MakeLight(200, 100, kCheckerLight, c_white);
@@ -186,6 +188,7 @@ TEST_F(Lights, TheListHoldsEachLightOnceInRegistrationOrder) {
 
 // A light is on view while it lies strictly inside the view widened by its margin on every side.
 TEST_F(Lights, ALightExactlyOnTheWidenedViewEdgeIsOffView) {
+    DrawNoPixels();
     const double width = viewWidth, height = viewHeight;
     struct EdgeCase {
         double x, y;  // view-relative
@@ -258,6 +261,7 @@ TEST_F(Lights, TheSurfaceIsTheViewsSizeAndALostOneIsMadeAgain) {
 
 // The darkness the room set is kept one step after the start, for the effects that restore it.
 TEST_F(Lights, TheRoomsDarknessIsKeptAfterItsFirstStep) {
+    DrawNoPixels();
     EXPECT_EQ(Var(controller, VAR_Blackness_Value), 0.5);
     EXPECT_EQ(Var(controller, VAR_originalValue), 0.5);
     EXPECT_EQ(Var(controller, VAR_color), 0);

@@ -34,6 +34,7 @@ protected:
 };
 
 TEST_F(Menus, TheTitleMenuListsItsEntriesAndUpOnTheFirstSelectsTheLastWithTheCursorSound) {
+    DrawNoPixels();
     EXPECT_EQ(Var(obj::object_menu, VAR_buttons), 3);
     EXPECT_EQ(Var(obj::object_menu, VAR_buttonHeight), 32);
     EXPECT_EQ(TitleIndex(), 0);
@@ -47,6 +48,7 @@ TEST_F(Menus, TheTitleMenuListsItsEntriesAndUpOnTheFirstSelectsTheLastWithTheCur
 
 // Up and Down together cancel out; Down on the last entry wraps to the first.
 TEST_F(Menus, UpAndDownTogetherStayAndDownOnTheLastEntryWraps) {
+    DrawNoPixels();
     PressAndRun({kUp, kDown});
     EXPECT_EQ(TitleIndex(), 0);
     PressAndRun({kDown});
@@ -57,6 +59,7 @@ TEST_F(Menus, UpAndDownTogetherStayAndDownOnTheLastEntryWraps) {
 }
 
 TEST_F(Menus, NewGameGoesHomeWithThePlayerAtTheBed) {
+    DrawNoPixels();
     PressAndRun({kEnter});
     EXPECT_EQ(Room(), 4);
     EXPECT_EQ(Builtin(obj::velmari, BV_x), 934);
@@ -64,6 +67,7 @@ TEST_F(Menus, NewGameGoesHomeWithThePlayerAtTheBed) {
 }
 
 TEST_F(Menus, LoadGameMovesTheTitleRoomsDoorOntoThePlayer) {
+    DrawNoPixels();
     PressAndRun({kDown});
     PressAndRun({kEnter});
     EXPECT_EQ(Builtin(obj::object_door, BV_x), Builtin(obj::velmari, BV_x));
@@ -71,12 +75,14 @@ TEST_F(Menus, LoadGameMovesTheTitleRoomsDoorOntoThePlayer) {
 }
 
 TEST_F(Menus, ExitEndsTheGame) {
+    DrawNoPixels();
     PressAndRun({kUp});
     Press(kEnter);
     EXPECT_EQ(Step(3), std::optional<int>(0));
 }
 
 TEST_F(Menus, EscapeOpensThePauseMenuOnlyWhenNothingElseHoldsThePlayer) {
+    DrawNoPixels();
     // The title menu is up: Escape does nothing.
     PressAndRun({kEscape});
     EXPECT_EQ(Builtin(obj::object_escMenu, BV_visible), 0);
@@ -105,6 +111,7 @@ TEST_F(Menus, EscapeOpensThePauseMenuOnlyWhenNothingElseHoldsThePlayer) {
 }
 
 TEST_F(Menus, QuitGameReturnsToTheTitleRoomUnfrozen) {
+    DrawNoPixels();
     PressAndRun({kEnter});  // New Game
     PressAndRun({kEscape});
     PressAndRun({kDown});

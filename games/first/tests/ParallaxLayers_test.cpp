@@ -34,6 +34,7 @@ struct ParallaxCase {
 class ParallaxTable : public Parallax, public ::testing::WithParamInterface<ParallaxCase> {};
 
 TEST_P(ParallaxTable, EveryLayerIsItsFactorTimesTheViewPlusItsConstant) {
+    DrawNoPixels();
     const ParallaxCase& c = GetParam();
     StartIn(c.room, 640, 360);
     CInstance* object = Instance_Find(c.object);
@@ -174,6 +175,7 @@ TEST_F(Parallax, TheBackAlleysMoonLayersStopAt630) {
 
 // The castle's back stands 213 right of the view's left edge, whatever its y.
 TEST_F(Parallax, TheCastleBackFollowsTheViewItself) {
+    DrawNoPixels();
     StartIn(kCastleHallway, 640, 360);
     CInstance* back = Instance_Find(obj::castleBackParallax);
     ASSERT_NE(back, nullptr);

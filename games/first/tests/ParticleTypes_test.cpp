@@ -24,6 +24,7 @@ protected:
 };
 
 TEST_F(ParticleTypes, GameStartKeepsNineteenSystemsAndTwentyTypesInTheGlobals) {
+    DrawNoPixels();
     const GameVariable systems[] = {
         VAR_rainSystem,       VAR_heavyRainSystem,  VAR_tearSystem,       VAR_snowSystem,
         VAR_dreamSnowSystem,  VAR_inkSnowSystem,    VAR_steamSystem,      VAR_dustSystem,
@@ -82,6 +83,7 @@ TEST_F(ParticleTypes, GameStartKeepsNineteenSystemsAndTwentyTypesInTheGlobals) {
 }
 
 TEST_F(ParticleTypes, ASleetParticleDiesIntoFiveDrops) {
+    DrawNoPixels();
     const int32_t system = GlobalIndex(VAR_sleetSystem);
     const int32_t sleet = GlobalIndex(VAR_sleetParticle), drop = GlobalIndex(VAR_sleetDropParticle);
     const ParticleType* type = ParticleType_Get(sleet);
@@ -104,6 +106,7 @@ TEST_F(ParticleTypes, ASleetParticleDiesIntoFiveDrops) {
 }
 
 TEST_F(ParticleTypes, ADemonFlameParticleStartsAtTheMinimumSize) {
+    DrawNoPixels();
     const int32_t system = GlobalIndex(VAR_demonFlameSystem), type = GlobalIndex(VAR_demonFlameParticle);
     ParticleSystem_ClearParticles(system);
     ParticleSystem_CreateParticles(system, 50, 50, type, 8);

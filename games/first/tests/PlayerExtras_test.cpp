@@ -28,6 +28,7 @@ protected:
 };
 
 TEST_F(Extras, TheReflectionShowsThePlayersSpriteAndFrame25PixelsLower) {
+    DrawNoPixels();
     StartAtHome();
     Create(0, 0, obj::velmari_reflection);
     KeyDown(kLeft);
@@ -41,6 +42,7 @@ TEST_F(Extras, TheReflectionShowsThePlayersSpriteAndFrame25PixelsLower) {
 // The sit scene: reaching the chair hides and freezes the player and sits down; the seated frame
 // holds until Enter, and the stand-up gives the player back.
 TEST_F(Extras, TheSitSceneHoldsTheSeatedFrameUntilEnter) {
+    DrawNoPixels();
     StartAtHome();
     Create(0, 0, obj::obj_sit);
     ASSERT_FALSE(Step(1)) << Console();
@@ -84,6 +86,7 @@ TEST_F(Extras, TheSitSceneHoldsTheSeatedFrameUntilEnter) {
 }
 
 TEST_F(Extras, AltDuringTheSitSceneShowsSpriteZeroAndTheSceneDoesNotEndByItself) {
+    DrawNoPixels();
     StartAtHome();
     Create(0, 0, obj::obj_sit);
     ExamineTrigger(obj::trigger_chair);
@@ -97,6 +100,7 @@ TEST_F(Extras, AltDuringTheSitSceneShowsSpriteZeroAndTheSceneDoesNotEndByItself)
 // The head shake: the player is hidden and faces down while it plays, sound 0 comes every 20
 // steps, and at its end the player walks path 2 from where it stands.
 TEST_F(Extras, TheHeadShakePlaysItsSoundThenWalksThePlayerAlongPathTwo) {
+    DrawNoPixels();
     StartAtHome();
     RunScript(7);  // the tear form: its down sprite is 15
     Create(0, 0, obj::obj_headShake);
@@ -127,6 +131,7 @@ TEST_F(Extras, TheHeadShakePlaysItsSoundThenWalksThePlayerAlongPathTwo) {
 }
 
 TEST_F(Extras, EnterFlipsTheSitPromptBetweenItsTwoFrames) {
+    DrawNoPixels();
     StartAtHome();
     Create(0, 0, obj::objSitText);
     SetBuiltinOn(obj::objSitText, BV_image_speed, Real(0));
@@ -150,6 +155,7 @@ protected:
 };
 
 TEST_F(DebugKeys, FOneSpeedsThePlayerUpUntilTheRoomEnds) {
+    DrawNoPixels();
     StartWithDebug();
     for (int i = 0; i < 3; ++i) PressAndRun(112);
     EXPECT_EQ(Var(obj::velmari, VAR_myWalkSpeed), 4);
@@ -164,6 +170,7 @@ TEST_F(DebugKeys, FOneSpeedsThePlayerUpUntilTheRoomEnds) {
 }
 
 TEST_F(DebugKeys, XRemovesTheWallsOfTheRoom) {
+    DrawNoPixels();
     StartWithDebug();
     Create(Builtin(obj::velmari, BV_bbox_right) + 2, 400, obj::object_solid);
     Create(600, 600, obj::object_solid);
@@ -177,6 +184,7 @@ TEST_F(DebugKeys, XRemovesTheWallsOfTheRoom) {
 }
 
 TEST_F(DebugKeys, TheNumberKeysAndFThreeJumpToFixedPlaces) {
+    DrawNoPixels();
     struct Jump {
         int key, room;
         double x, y;  // the entrance field's code parks the player outside the room
@@ -195,6 +203,7 @@ TEST_F(DebugKeys, TheNumberKeysAndFThreeJumpToFixedPlaces) {
 }
 
 TEST_F(DebugKeys, NStepsThroughTheRoomsAndEndsTheGameAfterTheLast) {
+    DrawNoPixels();
     StartWithDebug();
     PressAndRun(78);
     EXPECT_EQ(Room(), 5);
@@ -208,6 +217,7 @@ TEST_F(DebugKeys, NStepsThroughTheRoomsAndEndsTheGameAfterTheLast) {
 
 // The fade lowers a background's alpha by 0.01 a call, calling itself until it reaches 0.
 TEST_F(DebugKeys, TheBackgroundFadeRunsDownToZeroWithinOneCall) {
+    DrawNoPixels();
     StartAtHome();
     GotoRoom(8);
     ASSERT_FALSE(Step(2)) << Console();

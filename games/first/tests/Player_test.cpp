@@ -56,6 +56,7 @@ struct WalkCase {
 class Walking : public Player, public ::testing::WithParamInterface<WalkCase> {};
 
 TEST_P(Walking, OneStepWithTheArrowsHeld) {
+    DrawNoPixels();
     const WalkCase& c = GetParam();
     StartAtHome();
     firstgame::Global(VAR_still) = Real(c.still);
@@ -93,6 +94,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Walking, ::testing::ValuesIn(kWalks), [](const a
 });
 
 TEST_F(Player, KeyNineWhileDreamingWakesAtHomeOnTheWakingTrigger) {
+    DrawNoPixels();
     StartAtHome();
     GotoRoom(8);
     ASSERT_FALSE(Step(2)) << Console();
@@ -114,6 +116,7 @@ TEST_F(Player, KeyNineWhileDreamingWakesAtHomeOnTheWakingTrigger) {
 }
 
 TEST_F(Player, FourTwiceGivesThe1280By720WindowAgain) {
+    DrawNoPixels();
     StartAtHome();
     Press(115);
     ASSERT_FALSE(Step(2)) << Console();
@@ -146,6 +149,7 @@ TEST_F(Player, TheArrivalFadeReleasesThePlayerAndGoes) {
 
 // With a one-frame fade picture there is nothing to play: the fade lets go on its first step.
 TEST_F(Player, AOneFrameFadeEndsOnTheFirstStep) {
+    DrawNoPixels();
     StartAtHome();
     ScriptValue assigned = CallBuiltin("sprite_assign", {Real(45), Real(40)});
     ScriptValue_Free(&assigned);
@@ -160,6 +164,7 @@ TEST_F(Player, AOneFrameFadeEndsOnTheFirstStep) {
 }
 
 TEST_F(Player, TheMainCameraShowsA256By192ViewThatFollowsThePlayer) {
+    DrawNoPixels();
     StartAtHome();
     Place(700, 500);
     ASSERT_FALSE(Step(2)) << Console();
@@ -175,6 +180,7 @@ TEST_F(Player, TheMainCameraShowsA256By192ViewThatFollowsThePlayer) {
 }
 
 TEST_F(Player, TheTowerCameraZoomsOutInItsZoneAndBackAtOnce) {
+    DrawNoPixels();
     StartAtHome();
     Create(400, 400, obj::cameraTarget);
     Create(2000, 2000, obj::cameraCollision);  // the zone, away from the player for now

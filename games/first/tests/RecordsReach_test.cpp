@@ -44,6 +44,7 @@ struct RideCase {
 };
 
 TEST_F(RecordsReach, EachElevatorCarArrivesAtItsFloorWhenItsRideIsOver) {
+    DrawNoPixels();
     const RideCase rides[] = {
         {"apartment up", 63, 62, 300}, {"apartment down", 64, 61, 300}, {"back up", 67, 65, 300},
         {"back down", 68, 66, 300},    {"castle down", 45, 42, 900},
@@ -64,6 +65,7 @@ TEST_F(RecordsReach, EachElevatorCarArrivesAtItsFloorWhenItsRideIsOver) {
 
 // Shift and Escape both leave the load menu for the title, with no slot loaded.
 TEST_F(RecordsReach, ShiftOrEscapeLeavesTheLoadMenuForTheTitle) {
+    DrawNoPixels();
     ASSERT_TRUE(Start()) << Console();
     ASSERT_FALSE(Step(3)) << Console();
     for (int key : {kShift, kEscape}) {
@@ -80,6 +82,7 @@ TEST_F(RecordsReach, ShiftOrEscapeLeavesTheLoadMenuForTheTitle) {
 
 // The garden ghost waits, then appears where the player stands, and waits again.
 TEST_F(RecordsReach, TheGardenGhostJumpsToThePlayerWhenItsWaitIsOver) {
+    DrawNoPixels();
     StartIn(kCastleGarden, 300, 700);
     CInstance* ghost = Instance_Find(obj::gardenGhostNpc);
     ASSERT_NE(ghost, nullptr);

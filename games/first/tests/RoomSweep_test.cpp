@@ -57,12 +57,14 @@ protected:
 };
 
 TEST_P(RoomSweep, EveryRoomRunsWithNoKeyHeld) {
+    DrawNoPixels();
     ASSERT_TRUE(Start()) << Console();
     ASSERT_FALSE(Step(3)) << Console();
     Sweep(false);
 }
 
 TEST_P(RoomSweep, EveryRoomRunsWithTheArrowsHeld) {
+    DrawNoPixels();
     ASSERT_TRUE(Start()) << Console();
     ASSERT_FALSE(Step(3)) << Console();
     Sweep(true);

@@ -81,6 +81,7 @@ protected:
 };
 
 TEST_F(Saves, TheSecondEnterWritesTheSlotWithItsFiveFlags) {
+    DrawNoPixels();
     SetFlags(0, 0, 0, 0, 1);
     EnterSaveRoom();
     SelectSlot(3);
@@ -108,6 +109,7 @@ TEST_F(Saves, TheSecondEnterWritesTheSlotWithItsFiveFlags) {
 }
 
 TEST_F(Saves, MovingTheSelectionDisarmsAndASavedSlotNeedsTwoNewPresses) {
+    DrawNoPixels();
     EnterSaveRoom();
     Press1(kEnter);
     Press1(kDown);
@@ -126,6 +128,7 @@ TEST_F(Saves, MovingTheSelectionDisarmsAndASavedSlotNeedsTwoNewPresses) {
 
 // Saving over a slot replaces the five values and keeps what else the file holds.
 TEST_F(Saves, SavingOverASlotKeepsItsOtherContent) {
+    DrawNoPixels();
     WriteFile(SaveArea() / "save0.ini", "[item]\r\ngotInk=\"1.000000\"\r\n[other]\r\nkept=\"yes\"\r\n");
     SetFlags(1, 0, 1, 1, 0);
     EnterSaveRoom();
@@ -141,6 +144,7 @@ TEST_F(Saves, SavingOverASlotKeepsItsOtherContent) {
 // A slot that cannot be written still looks saved, as the menu shows it, but the console says so
 // and the old file stays whole.
 TEST_F(Saves, ASlotThatCannotBeWrittenKeepsItsOldFileAndSaysSo) {
+    DrawNoPixels();
     const std::string old = "[item]\r\ngotTear=\"1.000000\"\r\n";
     WriteFile(SaveArea() / "save0.ini", old);
     EnterSaveRoom();
@@ -156,6 +160,7 @@ TEST_F(Saves, ASlotThatCannotBeWrittenKeepsItsOldFileAndSaysSo) {
 }
 
 TEST_F(Saves, ShiftAndEscapeReturnToTheRoomAndPlaceTheyCameFrom) {
+    DrawNoPixels();
     for (int key : {kShift, kEscape}) {
         EnterSaveRoom();
         EXPECT_EQ(Builtin(obj::velmari, BV_x), -20);
@@ -177,6 +182,7 @@ protected:
 };
 
 TEST_F(Loading, ASlotWithEveryFlagGivesTheFiveItemsInOrderAndStartsAtHome) {
+    DrawNoPixels();
     WriteFile(SaveArea() / "save2.ini",
               "[progress]\r\ngotEndingKey=\"1.000000\"\r\n[item]\r\ngotDash=\"1.000000\"\r\n"
               "gotLantern=\"1.000000\"\r\ngotInk=\"1.000000\"\r\ngotTear=\"1.000000\"\r\n");
@@ -197,6 +203,7 @@ TEST_F(Loading, ASlotWithEveryFlagGivesTheFiveItemsInOrderAndStartsAtHome) {
 
 // Values other than 1 are kept in the flags but give no item; a value that is no number reads 0.
 TEST_F(Loading, OnlyAFlagOfOneGivesItsItem) {
+    DrawNoPixels();
     WriteFile(SaveArea() / "save0.ini",
               "[item]\r\ngotTear=\"2\"\r\ngotInk=\"0.5\"\r\ngotDash=\"1\"\r\ngotLantern=\"x\"\r\n");
     LoadSlot(0);
@@ -209,6 +216,7 @@ TEST_F(Loading, OnlyAFlagOfOneGivesItsItem) {
 }
 
 TEST_F(Loading, AMissingSlotLoadsNoAbilitiesAndCreatesNoFile) {
+    DrawNoPixels();
     LoadSlot(5);
     EXPECT_EQ(Room(), 4);
     EXPECT_TRUE(Items().empty());
@@ -217,6 +225,7 @@ TEST_F(Loading, AMissingSlotLoadsNoAbilitiesAndCreatesNoFile) {
 }
 
 TEST_F(Loading, ShiftAndEscapeGoBackToTheTitle) {
+    DrawNoPixels();
     for (int key : {kShift, kEscape}) {
         GotoRoom(3);
         ASSERT_FALSE(Step(2)) << Console();

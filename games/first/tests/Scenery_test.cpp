@@ -29,6 +29,7 @@ struct SpawnCase {
 class Spawner : public Scenery, public ::testing::WithParamInterface<SpawnCase> {};
 
 TEST_P(Spawner, CreatesItsPairAtItsPositionOnTheNamedLayers) {
+    DrawNoPixels();
     const SpawnCase& c = GetParam();
     StartIn(c.room, 640, 360);
     const int firstBefore = Count(c.first), secondBefore = Count(c.second);
@@ -59,6 +60,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Spawner,
 
 // A pole creeps 0.005 a step while its position is out of view; the view's edges count as inside.
 TEST_F(Scenery, BirdPolesCreepOnlyWhileOutOfView) {
+    DrawNoPixels();
     StartIn(kClosedRoom, 640, 360);
     SetView(400, 300);
     struct Pole {
@@ -95,6 +97,7 @@ TEST_F(Scenery, TheClockSwarmZigzagsDownTheRoom) {
 
 // Each dark pole puts a light 3 right and 4 below it on "lights" and scales every such light.
 TEST_F(Scenery, DarkPolesScaleEveryFlickeringLight) {
+    DrawNoPixels();
     StartIn(kDarkWorldBus, 640, 360);
     const int before = Count(obj::darkLightFlicking);
     Make(obj::elmnt_darkPole, 100, 200);
@@ -116,6 +119,7 @@ TEST_F(Scenery, DarkPolesScaleEveryFlickeringLight) {
 
 // Steps 1 to 14 of the cycle show the first picture, 15 to 30 the second, then it starts over.
 TEST_F(Scenery, TheWaterStreamShowsItsPicturesFor14And16Steps) {
+    DrawNoPixels();
     StartIn(kClosedRoom, 640, 360);
     CInstance* stream = Make(obj::rainMoonWaterStream, 300, 300);
     for (int step = 1; step <= 61; ++step) {

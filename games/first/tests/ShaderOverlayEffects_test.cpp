@@ -74,6 +74,7 @@ TEST_F(Effects, TheBubbleLightHandsOverOnItsSpotAtTheRightIntervals) {
 // Two rain overlays both follow the view's corner, moved by each one's step; the clock rests on its
 // first frame until its alarm lets it play.
 TEST_F(Effects, OverlaysStayPinnedToTheViewCorner) {
+    DrawNoPixels();
     StartIn(kClosedRoom, 1000, 360);
     CInstance* rainA = Make(obj::effect_rpgRain, 5, 5);
     CInstance* rainB = Make(obj::effect_rpgRain, 7, 7);
@@ -102,6 +103,7 @@ TEST_F(Effects, OverlaysStayPinnedToTheViewCorner) {
 
 // A splash takes a new frame and alpha never on two steps in a row, within its table's ranges.
 TEST_F(Effects, FlickeringSplashesChangeEveryThirdStepWithinTheirRanges) {
+    DrawNoPixels();
     StartIn(kClosedRoom, 1000, 360);
     const struct {
         int object;
@@ -129,6 +131,7 @@ TEST_F(Effects, FlickeringSplashesChangeEveryThirdStepWithinTheirRanges) {
 // The player's splash follows the feet and turns with the walking sprite; another sprite keeps the
 // last look.
 TEST_F(Effects, ThePlayersSplashTurnsWithTheWalkingSprite) {
+    DrawNoPixels();
     StartIn(kClosedRoom, 500, 300);
     CInstance* splash = Make(obj::velmariRainSplash, 0, 0);
     const struct {
@@ -174,6 +177,7 @@ TEST_F(Effects, SpeedLinesFallIntoTheWaterOfAPhysicsRoom) {
 // The bird asks for an Up press every step: the press lands in the runner's own key state only,
 // the call gives no result, and the bird neither moves nor grows.
 TEST_F(Effects, TheBirdStaysStillAndOnlyTouchesTheRunnersOwnKeys) {
+    DrawNoPixels();
     StartIn(kClosedRoom, 1000, 360);
     CInstance* bird = Make(obj::isometricBird, 163, 119);
     CInstance* placedLarge = Make(obj::isometricBird, 300, 119);
@@ -252,6 +256,7 @@ TEST_F(Effects, TenBlurVisitsLeaveTheSurfaceCountUnchanged) {
 
 // The rpg variant: a fixed 640 x 480 pair and its second pass off.
 TEST_F(Effects, TheTopDownBlurHasAFixedSizeAndOnlyItsFirstPass) {
+    DrawNoPixels();
     StartIn(kClosedRoom, 1000, 360);
     CInstance* blur = Make(obj::obj_controller_gaussian_blur_rpg, 0, 0);
     EXPECT_EQ(Var(blur, VAR_shader_enabled), 0);

@@ -50,6 +50,7 @@ protected:
 };
 
 TEST_F(Sleep, EnterBesideTheBedSetsOffAlongPathZeroAtThirtyAndSleepsAtForty) {
+    DrawNoPixels();
     BesideTheBed();
     GetIn();
     ASSERT_GT(pathStep, 0) << Console();
@@ -129,6 +130,7 @@ TEST_F(Sleep, SeveralPressesWhileAsleepGiveOneGetOut) {
 class Waking : public Sleep, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(Waking, WithKeyNineGetsUpSixtyStepsAfterTheFirstTouch) {
+    DrawNoPixels();
     const bool alreadyPlaying = GetParam();
     {
         StartGame();
@@ -416,6 +418,7 @@ TEST_F(SeaCreature, WithTheSoulAlreadyHadEveryPieceIsGoneAndTheZoneIsFree) {
 class Gate : public SeaCreature, public ::testing::WithParamInterface<double> {};
 
 TEST_P(Gate, OpensOnlyForTheThreeAbilities) {
+    DrawNoPixels();
     const double main = GetParam();
     {
         StartGame();
@@ -435,6 +438,7 @@ INSTANTIATE_TEST_SUITE_P(Main, Gate, ::testing::Values(0.0, 1.0),
 // ---- The ending ----------------------------------------------------------------------------------
 
 TEST_F(Story, ThreeDrownZonesSinkNinePixelsAndSlowTheWalkToNearlyAHalf) {
+    DrawNoPixels();
     StartGame();
     Enter(101);
     EXPECT_EQ(Player(BV_x), 810);
@@ -452,6 +456,7 @@ TEST_F(Story, ThreeDrownZonesSinkNinePixelsAndSlowTheWalkToNearlyAHalf) {
 
 // Only leftward steps stand in the ending room: a step right is undone with one sound.
 TEST_F(Story, TheEndingRoomUndoesStepsToTheRight) {
+    DrawNoPixels();
     StartGame();
     Enter(101);
     const double x = Player(BV_x);

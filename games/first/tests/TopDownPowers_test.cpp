@@ -48,6 +48,7 @@ TEST_F(TopDownPowers, TheFirstPowerIsObtainedAfter120StepsAndSendsThePlayerToThe
 // A touch while the pick-up sound plays counts only once the sound is over; a power once obtained
 // is not obtained again.
 TEST_F(TopDownPowers, ATouchCountsOnlyOnceTheSoundIsSilentAndOnlyOnce) {
+    DrawNoPixels();
     StartIn(kRainWorld);
     const int32_t power = Instances(obj::rpgPower1).at(0);
     Play(kPickupSound, true);
@@ -67,6 +68,7 @@ TEST_F(TopDownPowers, ATouchCountsOnlyOnceTheSoundIsSilentAndOnlyOnce) {
 // With the wave controller of the top-down event in the room the power's return does nothing: the
 // controller performs it on its own timer.
 TEST_F(TopDownPowers, AWaveControllerTakesOverTheReturn) {
+    DrawNoPixels();
     StartIn(kRainWorld);
     const int32_t power = Instances(obj::rpgPower1).at(0);
     Create(0, 0, obj::obj_controller_wave_rpgEvent);
@@ -81,6 +83,7 @@ TEST_F(TopDownPowers, AWaveControllerTakesOverTheReturn) {
 // A wave controller made with the touch: the power is obtained as ever, but the return to the hub
 // is the controller's, 360 steps after its creation, with the player at (128, 96).
 TEST_F(TopDownPowers, TheWaveControllerReturnsToTheHub360StepsAfterItsCreation) {
+    DrawNoPixels();
     StartIn(kRainWorld);
     const int32_t power = Instances(obj::rpgPower1).at(0);
     const int32_t controller = Create(0, 0, obj::obj_controller_wave_rpgEvent);
@@ -136,6 +139,7 @@ protected:
 };
 
 TEST_P(TopDownHub, ThePortAndTheIndicatorsShowThePowersHeld) {
+    DrawNoPixels();
     const HubCase& c = GetParam();
     StartInField();
     SetGlobal(VAR_rpg1power, c.first);
@@ -175,6 +179,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, TopDownHub, ::testing::ValuesIn(kHubs),
 // With both powers the port opens 180 steps after the hub starts, is gone when its opening ends,
 // and the wall beside the wall deleter goes in the next step.
 TEST_F(TopDownPowers, WithBothPowersThePortOpensAndTakesTheNearestWall) {
+    DrawNoPixels();
     StartInField();
     SetGlobal(VAR_rpg1power, 1);
     SetGlobal(VAR_rpg2power, 1);
@@ -210,6 +215,7 @@ TEST_F(TopDownPowers, WithBothPowersThePortOpensAndTakesTheNearestWall) {
 // An indicator in a room without a door, and a wall deleter in a room without a wall, take nothing
 // but themselves.
 TEST_F(TopDownPowers, IndicatorsAndTheWallDeleterFindNothingInAnEmptyRoom) {
+    DrawNoPixels();
     StartIn(kRainWorld);
     SetGlobal(VAR_rpg1power, 1);
     const int32_t indicator = Create(100, 100, obj::rpgPower1indicator);
@@ -225,6 +231,7 @@ TEST_F(TopDownPowers, IndicatorsAndTheWallDeleterFindNothingInAnEmptyRoom) {
 // The mirror double walks a pixel a step against each arrow held, shows frame 0 with none, and
 // stays inside the room.
 TEST_F(TopDownPowers, TheMirrorDoubleWalksAgainstTheArrowsAndStaysInTheRoom) {
+    DrawNoPixels();
     StartIn(kClockWorld);
     const int32_t ghost = Instances(obj::rpgVelmariGhost).at(0);
     const int32_t other = Instances(obj::rpgGhostNpc).at(0);

@@ -18,6 +18,7 @@ using TopDownWalk = TopDownTest;
 // point keeps, glides half a pixel a step (sprite origins are whole pixels, so a pixel every second
 // step).
 TEST_F(TopDownWalk, HoldingAnArrowWalksACellEveryThirtyTwoStepsAndTheCameraPointGlides) {
+    DrawNoPixels();
     StartInField();
     const double x0 = PlayerX(), camera0 = Builtin(obj::rpgCamera, BV_x);
     EXPECT_EQ(std::fmod(x0, 16), 0);
@@ -42,6 +43,7 @@ TEST_F(TopDownWalk, HoldingAnArrowWalksACellEveryThirtyTwoStepsAndTheCameraPoint
 // Toward a wall the player stays on its cell, but the character turns, animates while the key is
 // held and rests on frame 0 once its cycle ends.
 TEST_F(TopDownWalk, TowardAWallThePlayerStaysButTheCharacterTurnsAndAnimates) {
+    DrawNoPixels();
     StartInField();
     const double x = PlayerX(), y = PlayerY();
     Create(x - 16, y, obj::object_solid);
@@ -68,6 +70,7 @@ TEST_F(TopDownWalk, TowardAWallThePlayerStaysButTheCharacterTurnsAndAnimates) {
 // frame after the walk ends. A wall that appears mid-walk stops it with its partial offset, and a
 // walk the opposite way then takes longer than a cell.
 TEST_F(TopDownWalk, AWalkRunsItsCellAndAWallArrivingMidWalkKeepsThePartialOffset) {
+    DrawNoPixels();
     StartInField();
     const double x = PlayerX(), y = PlayerY();
     KeyDown(kRight);
@@ -119,6 +122,7 @@ struct LifeCase {
 class TopDownLife : public TopDownTest, public ::testing::WithParamInterface<LifeCase> {};
 
 TEST_P(TopDownLife, ThePlayerKeepsToTheSequenceAndItsProbes) {
+    DrawNoPixels();
     const LifeCase& c = GetParam();
     StartInField();
     if (c.room != kField) {
@@ -213,6 +217,7 @@ TEST_F(TopDownWalk, TheDoorMovesOnlyTheTopDownPlayerAndTheFadeReplacesTheOrdinar
 
 // Each room parks the side-view player at its own point outside the room.
 TEST_F(TopDownWalk, EachRoomParksTheSideViewPlayerOutsideItself) {
+    DrawNoPixels();
     const struct {
         int room;
         double x, y;
@@ -237,6 +242,7 @@ TEST_F(TopDownWalk, EachRoomParksTheSideViewPlayerOutsideItself) {
 // The entrance field turns both powers off and keeps its music playing; the dog room stops every
 // sound and starts its own.
 TEST_F(TopDownWalk, TheFieldResetsThePowersAndTheDogRoomChangesTheMusic) {
+    DrawNoPixels();
     StartInField();
     EXPECT_TRUE(Playing(18));
     SetGlobal(VAR_rpg1power, 1);
@@ -270,6 +276,7 @@ struct ExitCase {
 class TopDownExit : public TopDownTest, public ::testing::WithParamInterface<ExitCase> {};
 
 TEST_P(TopDownExit, TheSideViewPlayerIsWhereTheRoomPutsIt) {
+    DrawNoPixels();
     const ExitCase& c = GetParam();
     StartInField();
     PlaceTopDown(c.doorX, c.doorY);

@@ -50,6 +50,7 @@ class Corridor : public Triggers, public ::testing::WithParamInterface<CorridorC
 // A 640 x 480 room gets 1200 blocks; the walk removes at most 100 and, once it has moved, stays
 // inside [16, 608] x [16, 448].
 TEST_P(Corridor, FillsTheRoomAndCarvesAtMostAHundredCells) {
+    DrawNoPixels();
     const CorridorCase& c = GetParam();
     StartIn(kBetonHallway1, 300, 300);
     Room_Current()->width = 640;
@@ -90,6 +91,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Corridor,
 
 // The game's own generator stands in the dead-end room and has cut its corridor on arrival.
 TEST_F(Triggers, TheDeadEndRoomHoldsACarvedCorridor) {
+    DrawNoPixels();
     StartIn(54, 1017, 374);
     const int cells = (1280 / 16) * (720 / 16);
     EXPECT_LT(Instances(obj::object_solid), cells);
@@ -125,6 +127,7 @@ TEST_F(Triggers, TheClockShowsItsPicturesFor240Steps) {
 // The water wave: none while the player has never walked, then one effect on "Instances_water"
 // for every step of the overlap.
 TEST_F(Triggers, TheWaterWaveMakesOneWaveAStepOnceThePlayerHasWalked) {
+    DrawNoPixels();
     StartIn(kApartmentRoom01, 1100, 600);
     CInstance* wave = Instance_Find(obj::trigger_waterwave);
     ASSERT_NE(wave, nullptr);
@@ -143,6 +146,7 @@ TEST_F(Triggers, TheWaterWaveMakesOneWaveAStepOnceThePlayerHasWalked) {
 
 // The test trigger sets the vertical speed of "Backrounds_1" from the arrows; no key at all sets 5.
 TEST_F(Triggers, TheTestTriggerSetsTheLayerSpeedFromTheArrows) {
+    DrawNoPixels();
     StartIn(kFountainRoom, 977, 575);
     const struct {
         std::vector<int> keys;
@@ -161,6 +165,7 @@ TEST_F(Triggers, TheTestTriggerSetsTheLayerSpeedFromTheArrows) {
 // Each cat purrs once, whatever is examined later: the re-arming waits for the purr's sound to
 // stop existing, which it never does.
 TEST_F(Triggers, EachCatPurrsOnce) {
+    DrawNoPixels();
     StartIn(kApartmentRoom01, 1100, 600);
     CInstance* first = Instance_Find(obj::trigger_catPurr);
     CInstance* second = Make(obj::trigger_catPurr, 900, 600);
@@ -180,6 +185,7 @@ TEST_F(Triggers, EachCatPurrsOnce) {
 // The stair lifts the player one pixel on the first step of each contact, and plays its step only
 // when no copy of it plays.
 TEST_F(Triggers, TheStairLiftsOncePerContact) {
+    DrawNoPixels();
     StartIn(55, 1100, 600);
     CInstance* stair = Instance_Find(obj::trigger_stair);
     ASSERT_NE(stair, nullptr);
@@ -248,6 +254,7 @@ TEST_F(Triggers, TheFountainHoldsThePlayerWithASolid) {
 // Every hole in the underground hallway has its picture; examining one shows it at 0.25 sub-image a
 // step with sound 69, and the room stays.
 TEST_F(Triggers, AHoleShowsItsPictureWithoutLeavingTheRoom) {
+    DrawNoPixels();
     StartIn(kUnderGroundHallway2, 1100, 600);
     ASSERT_EQ(Count(obj::underGroundHole), 5);
     std::vector<double> pictures;
@@ -285,6 +292,7 @@ class TearTrigger : public Triggers, public ::testing::WithParamInterface<TearCa
 
 // Five tears at y 575, the examine sound (not a second one while it plays), then the closed room.
 TEST_P(TearTrigger, BurstsFiveTearsAndGoesToItsRoom) {
+    DrawNoPixels();
     const TearCase& c = GetParam();
     StartIn(c.room, 1100, 600);
     CInstance* trigger = Instance_Find(c.trigger);
@@ -307,6 +315,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, TearTrigger,
 
 // Touching the moon drop sends the player along path 12 and the trigger 1000 px aside for 25 steps.
 TEST_F(Triggers, TheMoonDropCarriesThePlayerAndStepsAside) {
+    DrawNoPixels();
     StartIn(kRainMoonEntrance, 1100, 600);
     CInstance* drop = Instance_Find(obj::moonDropTrigger);
     ASSERT_NE(drop, nullptr);
@@ -324,6 +333,7 @@ TEST_F(Triggers, TheMoonDropCarriesThePlayerAndStepsAside) {
 
 // The fountain room's pin puts the player on its spot, then removes itself.
 TEST_F(Triggers, ThePinPutsThePlayerOnItsSpotAndGoes) {
+    DrawNoPixels();
     ASSERT_TRUE(Start()) << Console();
     ASSERT_FALSE(Step(3)) << Console();
     PlacePlayer(300, 300);
@@ -337,6 +347,7 @@ TEST_F(Triggers, ThePinPutsThePlayerOnItsSpotAndGoes) {
 // The restaurant's guard changes nothing while no ability is selected; with one, its next step
 // closes the inventory screen and shows view 0 instead of view 1.
 TEST_F(Triggers, TheRestaurantGuardClosesTheInventoryWhileAnAbilityIsSelected) {
+    DrawNoPixels();
     StartIn(kRobotRestaurant, 1100, 600);
     ASSERT_EQ(Count(obj::restaurantWatch), 1);
     for (int object : {obj::objInventoryGUI, obj::objInventoryButton, obj::objInvBlack}) Make(object, 10, 10);
@@ -352,6 +363,7 @@ TEST_F(Triggers, TheRestaurantGuardClosesTheInventoryWhileAnAbilityIsSelected) {
 
 // The blinking object shows itself in every other frame, starting with its first step.
 TEST_F(Triggers, TheBlinkingObjectAlternatesEveryStep) {
+    DrawNoPixels();
     StartIn(50, 1100, 600);
     CInstance* blink = Make(obj::booleanTest, 500, 500);
     Set(blink, "visible", 0);
@@ -363,6 +375,7 @@ TEST_F(Triggers, TheBlinkingObjectAlternatesEveryStep) {
 
 // The effect remover undoes an ability form and removes dash objects even with no form on.
 TEST_F(Triggers, TheEffectRemoverUndoesFormsAndDashes) {
+    DrawNoPixels();
     StartIn(54, 1017, 374);
     ASSERT_EQ(Count(obj::effectRemover), 1);
     Make(obj::dashObject, 500, 500);

@@ -33,6 +33,7 @@ protected:
 };
 
 TEST_F(ViewScripts, CodesOutsideTheTableReadMinusOneAndWriteNothing) {
+    DrawNoPixels();
     EXPECT_EQ(Get(17), -1);
     EXPECT_EQ(Get(-1), -1);
     const double x = Get(0), y = Get(1);
@@ -43,6 +44,7 @@ TEST_F(ViewScripts, CodesOutsideTheTableReadMinusOneAndWriteNothing) {
 }
 
 TEST_F(ViewScripts, ARealCodeSelectsTheSamePropertyAsTheInteger) {
+    DrawNoPixels();
     EXPECT_EQ(ScriptValue_ToReal(Get(Real(2.0), 0)), Get(2));
     EXPECT_EQ(Get(2), 1280);   // view 0's width in the title room
     EXPECT_EQ(Get(13), 1280);  // its port width
@@ -56,6 +58,7 @@ struct PairCase {
 class ViewScriptPairs : public ViewScripts, public ::testing::WithParamInterface<PairCase> {};
 
 TEST_P(ViewScriptPairs, WritingOneValueOfAPairKeepsTheOther) {
+    DrawNoPixels();
     const PairCase& c = GetParam();
     const double kept = Get(c.other);
     EXPECT_EQ(Set(c.code, 0, c.value), c.value);

@@ -63,6 +63,7 @@ class PieceFlip : public WalkThrough, public ::testing::WithParamInterface<FlipC
 // Each entry into the zone flips every piece once, from what the first piece shows; the piece's
 // depth follows its look: one behind the player in the one look, one in front in every other.
 TEST_P(PieceFlip, EachEntryFlipsEveryPieceOnce) {
+    DrawNoPixels();
     const FlipCase& c = GetParam();
     StartIn(kApartmentUpper, 1100, 600);
     ASSERT_GE(Count(c.piece), 2);
@@ -97,6 +98,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, PieceFlip,
 // The walls' trigger: each entry toggles the nearest solid between 5.0625 and 6 tall and shuttles
 // the solid at y 721 between x 128 and x 0.
 TEST_F(WalkThrough, TheWallTriggerTogglesTheWallAndShuttlesTheSolid) {
+    DrawNoPixels();
     StartIn(kApartment01, 1100, 600);
     CInstance* zone = Instance_Find(obj::trigger_aSolids);
     ASSERT_NE(zone, nullptr);
@@ -121,6 +123,7 @@ TEST_F(WalkThrough, TheWallTriggerTogglesTheWallAndShuttlesTheSolid) {
 // The apartment door leaves at once: no departure picture, the player at the door's target, and
 // the upper floor opens without the arrival fade.
 TEST_F(WalkThrough, TheApartmentDoorLeavesWithoutAFade) {
+    DrawNoPixels();
     StartIn(kApartment01, 1100, 600);
     CInstance* door = Instance_Find(obj::apartDoor);
     ASSERT_NE(door, nullptr);
@@ -140,6 +143,7 @@ TEST_F(WalkThrough, TheApartmentDoorLeavesWithoutAFade) {
 // A puddle under the player splashes on every step while the footstep (50) plays and the literal
 // door's sound (1) does not.
 TEST_F(WalkThrough, PuddlesSplashOnlyWithTheFootstep) {
+    DrawNoPixels();
     StartIn(kBetonHallway3, 1100, 600);
     CInstance* puddle = Instance_Find(obj::betonPuddle1);
     ASSERT_NE(puddle, nullptr);
@@ -165,6 +169,7 @@ TEST_F(WalkThrough, PuddlesSplashOnlyWithTheFootstep) {
 
 // The rustle follows the second footstep (51) anywhere in the room, one voice at a time.
 TEST_F(WalkThrough, TheGrassRustlesWithTheFootstep) {
+    DrawNoPixels();
     StartIn(kBetonHallway3, 1100, 600);
     Call("audio_stop_all", {});
     ASSERT_FALSE(Step(1)) << Console();
@@ -179,6 +184,7 @@ TEST_F(WalkThrough, TheGrassRustlesWithTheFootstep) {
 // Inside the entry zone the player is hidden and the rustle plays once however long it stays; the
 // exit strip shows it again and re-arms the rustle; a room's end shows it whatever the state.
 TEST_F(WalkThrough, TallGrassHidesThePlayerUntilItLeaves) {
+    DrawNoPixels();
     StartIn(kBetonHallway3, 300, 600);
     CInstance* entry = Instance_Find(obj::grassControllerCollision);
     CInstance* exit = Instance_Find(obj::grassControllerOther);

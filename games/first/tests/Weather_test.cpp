@@ -74,6 +74,7 @@ struct EmitterCase {
 // With the room 1,000 x 720, the player at (600, 500) and the emitter at (300, 400), 200 steps of
 // each emitter: exactly its number a step, every one in its region.
 TEST_F(Weather, EachEmitterFillsItsRegionWithItsNumberOfParticlesAStep) {
+    DrawNoPixels();
     StartIn(kCastleHallway, 600, 500);
     Set(Player(), "room_width", 1000);
     const EmitterCase cases[] = {
@@ -119,6 +120,7 @@ TEST_F(Weather, EachEmitterFillsItsRegionWithItsNumberOfParticlesAStep) {
 
 // Each emitter puts every system it feeds at its own depth when it is created.
 TEST_F(Weather, AnEmitterPutsItsSystemsAtItsOwnDepth) {
+    DrawNoPixels();
     StartIn(kCastleHallway, 600, 500);
     const struct {
         int object;
@@ -144,6 +146,7 @@ TEST_F(Weather, AnEmitterPutsItsSystemsAtItsOwnDepth) {
 
 // The sleet comes in three groups a step: 15 around the player, 2 in a band above it, 1 light.
 TEST_F(Weather, SleetMakesFifteenTwoAndOneParticlesAStep) {
+    DrawNoPixels();
     StartIn(kCastleHallway, 600, 500);
     CInstance* sleet = Make(obj::sleetCaller, 300, 400);
     const GameVariable systems[] = {VAR_sleetSystem, VAR_sleetSystem1, VAR_sleetLightSystem};
@@ -184,6 +187,7 @@ TEST_F(Weather, SteamPuffsEveryFifteenthStepAtTheEmitter) {
 
 // The flames burn on 5 % of steps and the drips on 1 %, each in a box around the emitter.
 TEST_F(Weather, ChanceEmittersBurnOnTheirShareOfSteps) {
+    DrawNoPixels();
     StartIn(kCastleHallway, 600, 500);
     const struct {
         int object;
@@ -213,6 +217,7 @@ TEST_F(Weather, ChanceEmittersBurnOnTheirShareOfSteps) {
 // The random rain leaves the rain its seed names at its own place and depth and is gone at once;
 // only the heavy rain silences sound 26.
 TEST_F(Weather, TheRandomRainLeavesTheRainItsSeedNames) {
+    DrawNoPixels();
     StartIn(kCastleHallway, 600, 500);
     const struct {
         double seed;
@@ -292,6 +297,7 @@ TEST_F(Weather, TheRainLoopCarriesIntoTheNextRainyRoomAndStopsInADryOne) {
 
 // The clock wisps rest first, then burn and rest in turns, each turn drawn from its range.
 TEST_F(Weather, ClockWispsRestAndBurnInTurnsWithinTheirRanges) {
+    DrawNoPixels();
     StartIn(kCastleHallway, 600, 500);
     const struct {
         const char* name;
@@ -350,6 +356,7 @@ TEST_F(Weather, AClockWispEmitsFromTheFrameItsRestEnds) {
 // Which wisps burn where: the view-bound clock wisps only inside view 0, the slow one anywhere,
 // the purple one inside the view stretched to twice its size right and down.
 TEST_F(Weather, ViewBoundWispsBurnOnlyInsideTheirView) {
+    DrawNoPixels();
     StartIn(kCastleHallway, 600, 500);
     const ScriptValue camera = Real(Call("view_get_camera", {Real(0)}));
     const double vx = Call("camera_get_view_x", {camera}), vy = Call("camera_get_view_y", {camera});

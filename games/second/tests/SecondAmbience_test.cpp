@@ -83,6 +83,7 @@ constexpr GameVariable kSystems[] = {
 // Game start in the first room fills the globals: systems and types all distinct, each type as its
 // creator set it (a few settings of every type, and what some creators leave at the defaults).
 TEST_F(SecondAmbience, CreatorsFillTheGlobalsAtGameStart) {
+    DrawNoPixels();
     ASSERT_TRUE(Start()) << Console();
     ASSERT_FALSE(Step(2)) << Console();
     std::set<int32_t> systems;
@@ -152,6 +153,7 @@ TEST_F(SecondAmbience, CreatorsFillTheGlobalsAtGameStart) {
 
 // A sleet flake dies on its 20th step and leaves five drops where it was; a fly lives 500 steps.
 TEST_F(SecondAmbience, SleetBreaksIntoDropsAndFliesLiveFiveHundredSteps) {
+    DrawNoPixels();
     ASSERT_TRUE(Start()) << Console();
     ASSERT_FALSE(Step(2)) << Console();
     ClearAll();
@@ -179,6 +181,7 @@ TEST_F(SecondAmbience, SleetBreaksIntoDropsAndFliesLiveFiveHundredSteps) {
 // Each emitter in view makes its particles in its box (x drawn before y); the emitters with a view
 // test make none out of view and draw no random number there; the others emit wherever the view is.
 TEST_F(SecondAmbience, EmittersFillTheirBoxAndWatchTheView) {
+    DrawNoPixels();
     CInstance* view = QuietRoomWithView();
     struct Emitted {
         GameVariable system;
@@ -246,6 +249,7 @@ TEST_F(SecondAmbience, EmittersFillTheirBoxAndWatchTheView) {
 // One step in thirty, by chance: the area emitter's ten-particle burst (two dust specks) in view,
 // the spore and fly emitters' single particle in view or not.
 TEST_F(SecondAmbience, ChancyEmittersEmitWholeBurstsAboutOneStepInThirty) {
+    DrawNoPixels();
     CInstance* view = QuietRoomWithView();
     CInstance* area = Make(obj::areaCaller, 100, 50);
     const GameVariable burstSystems[] = {
@@ -292,6 +296,7 @@ TEST_F(SecondAmbience, ChancyEmittersEmitWholeBurstsAboutOneStepInThirty) {
 // The mist puffs ten at once when made, even out of view; its alarm puffs only in view and is armed
 // again either way.
 TEST_F(SecondAmbience, MistPuffsAtCreationAndOnItsClockInView) {
+    DrawNoPixels();
     CInstance* view = QuietRoomWithView();
     Set(view, BV_x, 5000);
     CInstance* mist = Make(obj::mistCaller, 100, 50);
@@ -309,6 +314,7 @@ TEST_F(SecondAmbience, MistPuffsAtCreationAndOnItsClockInView) {
 
 // A system is drawn at the depth of the emitter that set it last.
 TEST_F(SecondAmbience, TheLastEmitterMadeSetsTheDepthOfItsSystems) {
+    DrawNoPixels();
     QuietRoomWithView();
     auto depthOf = [&](GameVariable system) { return ParticleSystem_Get(Index(system))->depth; };
     const struct {
@@ -341,6 +347,7 @@ TEST_F(SecondAmbience, TheLastEmitterMadeSetsTheDepthOfItsSystems) {
 // A clock wisp stays dark 100 to 159 steps, then burns four particles a step while in view; its
 // alarms run out of view too.
 TEST_F(SecondAmbience, ClockWispsBurnAndDarkenInTurn) {
+    DrawNoPixels();
     EnterQuietly(room::room_dolvane);
     SetView(0, 0, 640, 360);
     const struct {
@@ -387,6 +394,7 @@ TEST_F(SecondAmbience, ClockWispsBurnAndDarkenInTurn) {
 // The view test counts the edges as inside; the purple wisp's rectangle reaches a whole view beyond
 // the right and bottom edges, none to the left.
 TEST_F(SecondAmbience, WispsOnTheViewsEdgesBurn) {
+    DrawNoPixels();
     EnterQuietly(room::room_dolvane);
     SetView(100, 200, 640, 360);
     const struct {
@@ -437,6 +445,7 @@ TEST_F(SecondAmbience, WispsOnTheViewsEdgesBurn) {
 // glitch draws 4 x image_xscale + 2 x image_yscale rectangles (four numbers each, after the alpha)
 // on one frame in sixty and leaves the draw alpha where it put it.
 TEST_F(SecondAmbience, SplashFieldAndGlitchDrawTheirCounts) {
+    DrawNoPixels();
     EnterQuietly(room::room_dolvane);
     const struct {
         double xscale, yscale;
@@ -478,6 +487,7 @@ TEST_F(SecondAmbience, SplashFieldAndGlitchDrawTheirCounts) {
 // Splashes change frame and faintness on steps 3, 6, 9 ...; the drip stays hidden at its first frame
 // until it starts, and shows itself on the step it starts.
 TEST_F(SecondAmbience, SplashesFlickerEveryThirdStepAndTheDripPlaysAtRandom) {
+    DrawNoPixels();
     EnterQuietly(room::room_dolvane);
     const struct {
         int object;

@@ -57,6 +57,7 @@ protected:
 // The create event sets the falloff from the scale the instance has then; the model is the
 // unclamped exponent one, for every source.
 TEST_F(SecondAudio, FalloffComesFromTheHorizontalScale) {
+    DrawNoPixels();
     EnterQuietly(room::room_dockBuilding);
     const struct { double scale, reference, maximum; } cases[] = {{1, 8, 9}, {10, 80, 90}, {0.5, 4, 4.5}};
     for (const auto& c : cases) {
@@ -78,6 +79,7 @@ TEST_F(SecondAudio, FalloffComesFromTheHorizontalScale) {
 // reference the voice is held at its full gain. The source starts a step after its create event,
 // loops past the sound's length, and stays where it was made when the instance moves.
 TEST_F(SecondAudio, ListenerDistanceSetsTheGain) {
+    DrawNoPixels();
     EnterQuietly(room::room_dockBuilding);
     Make(obj::audioListener, 0, 0);
     CInstance* emitter = MakeEmitter(400, 300, kSound);
@@ -113,6 +115,7 @@ TEST_F(SecondAudio, ListenerDistanceSetsTheGain) {
 // The teaser room's sources set their own scale, sound and falloff and play a step later through
 // the music source's events; the one that follows the teaser's character moves, its sound does not.
 TEST_F(SecondAudio, TheTeaserRoomsSourcesPlayTheirOwnSounds) {
+    DrawNoPixels();
     EnterQuietly(room::room_tamsel);
     CallBuiltin("instance_activate_object", {ScriptValue::Real(obj::tamsel)});
     const struct {
@@ -140,6 +143,7 @@ TEST_F(SecondAudio, TheTeaserRoomsSourcesPlayTheirOwnSounds) {
 
 // Stopping goes by the sound: one emitter destroyed, or the room ended, silences every source of it.
 TEST_F(SecondAudio, EndingOneSourceStopsEverySourceOfItsSound) {
+    DrawNoPixels();
     const char* const ways[] = {"destroy the first", "destroy the second", "end the room"};
     for (const char* way : ways) {
         SCOPED_TRACE(way);
@@ -166,6 +170,7 @@ TEST_F(SecondAudio, EndingOneSourceStopsEverySourceOfItsSound) {
 // Inside a listening zone the listener is at the view centre; in the first step outside it is back
 // on the player. Without a target it stays where it was.
 TEST_F(SecondAudio, ListeningZoneHoldsTheListenerAtTheViewCentre) {
+    DrawNoPixels();
     EnterQuietly(room::room_dockBuilding);
     CInstance* listener = Make(obj::audioListener, 0, 0);
     PutView(100, 50, 480, 270);
@@ -192,6 +197,7 @@ TEST_F(SecondAudio, ListeningZoneHoldsTheListenerAtTheViewCentre) {
 // What the WAV device mixed: a half second each with the listener at the reference distance, at
 // twice and at four times it. The parts shrink by the falloff's factors.
 TEST_F(SecondAudio, RenderFallsOffWithDistance) {
+    DrawNoPixels();
     // Outside the test's folder, which the teardown that closes the device removes.
     const std::filesystem::path wav =
         std::filesystem::temp_directory_path() / ("second-heard-" + std::to_string(std::random_device{}()) + ".wav");

@@ -154,6 +154,7 @@ TEST_F(SecondBackdrop, OverlayShowsTheCopiedCornerInRed) {
 // A lost surface is made again at the next step: the tiled backdrop's four times as wide (its scales
 // were multiplied), the others at their first size.
 TEST_F(SecondBackdrop, LostSurfacesAreMadeAgainAtTheNextStep) {
+    DrawNoPixels();
     EnterQuietly(room::room_dolvane);
     const struct {
         int object;
@@ -187,6 +188,7 @@ protected:
 // The sky layers stand at their share of the camera plus the counter times that share; the counter
 // is 1 in the first step and starts over after the width of sprite 186 plus one steps.
 TEST_F(SecondParallax, SkyDockLayersFollowTheCameraAndDrift) {
+    DrawNoPixels();
     EnterQuietly(room::room_skyDock);
     const double width = ScriptValue_ToReal(CallBuiltin("sprite_get_width", {R(186)}));
     ASSERT_GT(width, 1);
@@ -223,6 +225,7 @@ TEST_F(SecondParallax, SkyDockLayersFollowTheCameraAndDrift) {
 
 // The plain parallax object puts its layer at nine tenths of the camera.
 TEST_F(SecondParallax, BackgroundLayerAtNineTenthsOfTheCamera) {
+    DrawNoPixels();
     EnterQuietly(room::morgueRoom);
     CInstance* parallax = Make(obj::backgroundParallax, 0, 0);
     for (const auto& [x, y] : {std::pair{0.0, 0.0}, {200.0, 100.0}, {-50.0, 30.0}}) {

@@ -53,6 +53,7 @@ TEST_F(SecondBridge, TheGirlArmsTheJumpOnTheBridgeAndLeavesAfterIt) {
 
 // Before the girl armed it, touching the figure does nothing.
 TEST_F(SecondBridge, AnUnarmedFigureIgnoresTheTouch) {
+    DrawNoPixels();
     EnterBridge(0, 0);
     CInstance* figure = Make(obj::obj_suicideJump, 600, 500);
     PutPlayer(610, 530);
@@ -67,6 +68,7 @@ TEST_F(SecondBridge, AnUnarmedFigureIgnoresTheTouch) {
 // only the step's small way toward its counter, which grows by 2.5% a step; the jump sound plays
 // once, not again while it sounds.
 TEST_F(SecondBridge, TheFigureIsHeldWhileTouched) {
+    DrawNoPixels();
     EnterBridge(1, 0);
     CInstance* figure = Make(obj::obj_suicideJump, 700, 200);
     Set(figure, BV_image_xscale, 3);
@@ -90,6 +92,7 @@ TEST_F(SecondBridge, TheFigureIsHeldWhileTouched) {
 // One step of contact: the figure falls and passes y 1024 in the 72nd step counted from the
 // contact, and is gone then; the landing sound starts in that step, once.
 TEST_F(SecondBridge, AFigureTouchedOnceFallsAndIsGoneInItsSeventySecondStep) {
+    DrawNoPixels();
     EnterBridge(1, 0);
     const int id = Make(obj::obj_suicideJump, 600, 500)->id;
     PutPlayer(610, 530);
@@ -110,6 +113,7 @@ TEST_F(SecondBridge, AFigureTouchedOnceFallsAndIsGoneInItsSeventySecondStep) {
 // The girl's other figure sorts against the player by y, faces it within 200 pixels (unless told
 // not to turn) and fades to nothing as the player comes within 100 pixels.
 TEST_F(SecondBridge, TheOtherFigureTurnsSortsAndFadesByThePlayer) {
+    DrawNoPixels();
     EnterBridge(0, 0);
     const double playerDepth = PlayerDepth();
     const struct {

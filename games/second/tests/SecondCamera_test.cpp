@@ -31,6 +31,7 @@ protected:
 };
 
 TEST_F(SecondCamera, TheFirstViewIsTheClosestZoom) {
+    DrawNoPixels();
     Enter();
     EXPECT_NEAR(Global(VAR_view_width), 76.8, 1e-9);
     EXPECT_NEAR(Global(VAR_view_height), 43.2, 1e-9);
@@ -43,6 +44,7 @@ TEST_F(SecondCamera, TheFirstViewIsTheClosestZoom) {
 // Each step covers 1/followSpeed of the distance to the point taken the step before; the view is
 // placed so that the focus sits at the offsets' fractions of it.
 TEST_F(SecondCamera, EasingTowardTheTarget) {
+    DrawNoPixels();
     Enter();
     // From the centred view, not the room's start.
     SetGlobal(VAR_viewOffsetHor, 0.5);
@@ -105,6 +107,7 @@ TEST_F(SecondCamera, ZonesSizeTheView) {
 // A camera zone moves the player's place in the view toward its fractions; outside, it drifts back
 // to the centre.
 TEST_F(SecondCamera, CameraZonesMoveTheOffsets) {
+    DrawNoPixels();
     Enter();
     SetGlobal(VAR_viewOffsetHor, 0.5);  // from the centred view, not the room's start
     CInstance* zone = Place(obj::localCamera, Get(player, BV_x) - 32, Get(player, BV_y) - 32);
@@ -119,6 +122,7 @@ TEST_F(SecondCamera, CameraZonesMoveTheOffsets) {
 
 // camCheck covers the view exactly, so scenery overlapping it draws and scenery beside it does not.
 TEST_F(SecondCamera, TheCheckAreaCoversTheView) {
+    DrawNoPixels();
     Enter();
     ASSERT_FALSE(Step(2)) << Console();
     CInstance* check = First(obj::camCheck);

@@ -39,6 +39,7 @@ protected:
 
 // A floor to the given decimals, not a rounding.
 TEST_F(SecondController, DecimalRoundCutsTowardMinusInfinity) {
+    DrawNoPixels();
     StartAtMenu();
     const struct {
         double value, places, expected;
@@ -50,6 +51,7 @@ TEST_F(SecondController, DecimalRoundCutsTowardMinusInfinity) {
 
 // The controller eases the target back to 60 and the end step makes it the room speed.
 TEST_F(SecondController, TheGameSpeedEasesBackToSixty) {
+    DrawNoPixels();
     StartAtMenu();
     const double climb[] = {37.5, 43.12, 47.34, 50.5, 52.87, 54.65, 55.98, 56.98, 57.73, 58.29, 58.71, 60};
     SetGlobal(VAR_lerpVar, 30);
@@ -64,6 +66,7 @@ TEST_F(SecondController, TheGameSpeedEasesBackToSixty) {
 }
 
 TEST_F(SecondController, AFirstStartTakesTheDefaults) {
+    DrawNoPixels();
     StartAtMenu();
     EXPECT_EQ(Global(VAR_currentRoom), 4);
     EXPECT_EQ(Global(VAR_resWidth), 1920);
@@ -81,6 +84,7 @@ TEST_F(SecondController, AFirstStartTakesTheDefaults) {
 
 // Escape saves at once and ends the game ten steps later; a second press starts the ten again.
 TEST_F(SecondController, EscapeSavesAndEndsTenStepsLater) {
+    DrawNoPixels();
     const struct {
         const char* name;
         int secondPressAfter;  // steps after the first press; 0: none
@@ -108,6 +112,7 @@ TEST_F(SecondController, EscapeSavesAndEndsTenStepsLater) {
 
 // F4 enters full screen and leaves it for a 1920 x 1080 window; drawReset ends as it began.
 TEST_F(SecondController, FullScreenKeyAndDrawReset) {
+    DrawNoPixels();
     StartAtMenu();
     ASSERT_FALSE(Step(12)) << "the start's window size is applied";
     ASSERT_FALSE(Window_GetFullscreen());

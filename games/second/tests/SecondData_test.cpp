@@ -40,6 +40,7 @@ protected:
 // Objects and rooms named and ordered as the code numbers them, one code entry per function
 // record under its name, and the resources the code names.
 TEST_F(SecondData, TheDataFileHoldsWhatTheCodeNumbers) {
+    DrawNoPixels();
     const std::string dump = Dump(DataFile());
     for (const char* count :
          {"objects 161", "rooms 18", "entries 1361", "scripts 59", "timelines 2", "shaders 6", "sprites 246"}) {
@@ -79,6 +80,7 @@ TEST_F(SecondData, TheDataFileHoldsWhatTheCodeNumbers) {
 
 // The test data file is the shipped one plus the developer's keys in introRoom and surfaceRoom.
 TEST_F(SecondData, OnlyTheTestDataFilePlacesTheDeveloperKeys) {
+    DrawNoPixels();
     const std::regex debugKeys("instance \\d+ object 5 at");
     const std::string shipped = Dump(DataFile()), debug = Dump(DebugDataFile());
     EXPECT_FALSE(std::regex_search(shipped, debugKeys));
@@ -90,6 +92,7 @@ TEST_F(SecondData, OnlyTheTestDataFilePlacesTheDeveloperKeys) {
 
 // Sprites and shaders as the loaded game sees them at the indices its code uses.
 TEST_F(SecondData, TheLoadedGameHasTheSpritesAndShadersTheCodeNames) {
+    DrawNoPixels();
     ASSERT_TRUE(Start()) << Console();
     EXPECT_GE(Call("sprite_get_number", {ScriptValue::Real(74)}), 69);
     EXPECT_EQ(Call("sprite_get_number", {ScriptValue::Real(38)}), 94);
@@ -136,6 +139,7 @@ TEST_F(SecondData, TheLoadedGameHasTheSpritesAndShadersTheCodeNames) {
 
 // A description entry that names something the manifest lacks stops the build and names it.
 TEST_F(SecondData, TheGeneratorRefusesWhatTheManifestLacks) {
+    DrawNoPixels();
     const std::filesystem::path source = std::filesystem::path(RUNNER_SOURCE_DIR) / "games" / "second" / "data";
     const struct {
         const char* file;

@@ -33,6 +33,7 @@ protected:
 };
 
 TEST_F(SecondDebugKeys, OneTogglesTheWalkingSpeed) {
+    DrawNoPixels();
     StartIn(room::introRoom);
     const struct { double before, after; } cases[] = {{1, 7}, {7, 1}, {3.5, 1}, {1.000001, 7}};
     for (const auto& c : cases) {
@@ -44,6 +45,7 @@ TEST_F(SecondDebugKeys, OneTogglesTheWalkingSpeed) {
 
 // X removes the block nearest the player; Z every block, after which X finds none.
 TEST_F(SecondDebugKeys, XAndZRemoveCollisionBlocks) {
+    DrawNoPixels();
     StartIn(room::introRoom);
     const int blocks = Count(obj::object_solid);
     ASSERT_GE(blocks, 2);
@@ -66,6 +68,7 @@ TEST_F(SecondDebugKeys, XAndZRemoveCollisionBlocks) {
 
 // D resets the window's drawing by leaving the fullscreen state where it was; Escape ends the game.
 TEST_F(SecondDebugKeys, DKeepsTheWindowAndEscapeEndsTheGame) {
+    DrawNoPixels();
     StartIn(room::introRoom);
     for (bool fullscreen : {false, true}) {
         CallBuiltin("window_set_fullscreen", {ScriptValue::Real(fullscreen)});
@@ -79,6 +82,7 @@ TEST_F(SecondDebugKeys, DKeepsTheWindowAndEscapeEndsTheGame) {
 
 // The shipped data file has no developer's keys.
 TEST_F(SecondDebugKeys, TheShippedDataFileHasNone) {
+    DrawNoPixels();
     ASSERT_TRUE(Start()) << Console();
     ASSERT_FALSE(Step(2)) << Console();
     for (int room : {room::introRoom, room::surfaceRoom}) {

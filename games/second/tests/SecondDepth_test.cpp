@@ -21,6 +21,7 @@ protected:
 // Level with the player the depth stays; a pixel higher puts the object behind the player, a pixel
 // lower in front. Scenery children sort by their parent's rule.
 TEST_F(SecondDepth, OriginSortingAgainstThePlayer) {
+    DrawNoPixels();
     EnterQuietly(room::room_dockBuilding);
     PutPlayer(500, 500);
     const double player = PlayerDepth();
@@ -40,6 +41,7 @@ TEST_F(SecondDepth, OriginSortingAgainstThePlayer) {
 // The overlay sorts by its bottom edge: a wall whose top is above the player but whose bottom is
 // below stands in front.
 TEST_F(SecondDepth, OverlaySortsByItsBottomEdge) {
+    DrawNoPixels();
     EnterQuietly(room::room_dockBuilding);
     PutPlayer(500, 500);
     const double player = PlayerDepth();
@@ -61,6 +63,7 @@ TEST_F(SecondDepth, OverlaySortsByItsBottomEdge) {
 // While the player stands in the area the two layers are hidden, and shown again outside. With two
 // areas the later one's step decides.
 TEST_F(SecondDepth, TheAreaHidesTheFirstLayoutLayers) {
+    DrawNoPixels();
     EnterQuietly(room::surfaceRoom);
     Make(obj::firstLayerVisibility, 1000, 1000);  // 16 x 16 from its corner
     const struct {
@@ -81,6 +84,7 @@ TEST_F(SecondDepth, TheAreaHidesTheFirstLayoutLayers) {
 
 // In a room without those layers each lookup fails with the runner's message and nothing else.
 TEST_F(SecondDepth, TheAreaInARoomWithoutTheLayers) {
+    DrawNoPixels();
     EnterQuietly(room::room_dockBuilding);
     Make(obj::firstLayerVisibility, 1000, 1000);
     ASSERT_FALSE(Step(3)) << Console();
@@ -90,6 +94,7 @@ TEST_F(SecondDepth, TheAreaInARoomWithoutTheLayers) {
 
 // The grid area puts the player on whole pixels while it stands inside.
 TEST_F(SecondDepth, TheGridSnapsThePlayerToWholePixels) {
+    DrawNoPixels();
     EnterQuietly(room::room_dockBuilding);
     CInstance* grid = Make(obj::function_grid, 500, 500);
     EXPECT_EQ(Var(grid, VAR_gridSpace), 1);
@@ -107,6 +112,7 @@ TEST_F(SecondDepth, TheGridSnapsThePlayerToWholePixels) {
 // The stair carries a player on its top edge one pixel past its bottom edge and slows the game, and
 // one on its bottom edge one pixel past the top, speeding it; a pixel off either edge nothing moves.
 TEST_F(SecondDepth, TheStairCarriesThePlayerBetweenItsEdges) {
+    DrawNoPixels();
     EnterQuietly(room::room_dockBuilding);
     const struct {
         double yscale, offset, move, lerpVar;
@@ -127,6 +133,7 @@ TEST_F(SecondDepth, TheStairCarriesThePlayerBetweenItsEdges) {
 
 // After a step down the controller eases the game speed from 10 back to 60 in 14 steps.
 TEST_F(SecondDepth, TheStairsSlowDownEasesBackInFourteenSteps) {
+    DrawNoPixels();
     EnterQuietly(room::room_dockBuilding);
     CInstance* stair = Make(obj::function_stair, 300, 400);
     Set(stair, BV_image_yscale, 2);

@@ -30,6 +30,7 @@ protected:
 // With coordinates the player lands on them; without, where the target room placed it. Either way
 // the door that brought the player is gone.
 TEST_F(SecondDoors, ADoorChangesTheRoomAndPlacesThePlayer) {
+    DrawNoPixels();
     const struct {
         double coordinateChange, x, y;
     } cases[] = {{1, 300, 200}, {0, 960, 540}};  // the sky dock places its player at (960, 540)
@@ -53,6 +54,7 @@ TEST_F(SecondDoors, ADoorChangesTheRoomAndPlacesThePlayer) {
 // set them: the way there keeps the player where the dock building places it, the way back puts it
 // at (870, 3470).
 TEST_F(SecondDoors, TheLevelsDoorToTheDockBuildingAndBack) {
+    DrawNoPixels();
     EnterQuietly(room::surfaceRoom);
     CallBuiltin("instance_activate_object", {ScriptValue::Real(obj::object_door)});
     PutPlayer(1090, 3470);
@@ -72,6 +74,7 @@ TEST_F(SecondDoors, TheLevelsDoorToTheDockBuildingAndBack) {
 
 // A door fires once: a second step on it, with another target by then, changes nothing.
 TEST_F(SecondDoors, ADoorThatFiredAsksForNoSecondRoom) {
+    DrawNoPixels();
     EnterQuietly(room::room_dockBuilding);
     PutPlayer(500, 600);
     CInstance* door = MakeDoor(490, 560, room::room_skyDock, 0, 0, 0);
@@ -86,6 +89,7 @@ TEST_F(SecondDoors, ADoorThatFiredAsksForNoSecondRoom) {
 // The room's other door comes along (doors are persistent) but places nobody and is gone in the
 // alarm phase of the first step, before it could fire where the player now stands.
 TEST_F(SecondDoors, AStrayDoorIsGoneBeforeItsFirstStep) {
+    DrawNoPixels();
     EnterQuietly(room::room_dockBuilding);
     PutPlayer(500, 600);
     MakeDoor(490, 560, room::room_skyDock, 1, 300, 200);
@@ -105,6 +109,7 @@ TEST_F(SecondDoors, AStrayDoorIsGoneBeforeItsFirstStep) {
 
 // The sky door exists only once the sky dock has been found, one step behind the player.
 TEST_F(SecondDoors, TheSkyDoorNeedsTheSkyDockFound) {
+    DrawNoPixels();
     EnterQuietly(room::room_dockBuilding);
     SetGlobal(VAR_skyDiscovered, 0);
     Make(obj::oSkyDoor, 100, 100);
@@ -118,6 +123,7 @@ TEST_F(SecondDoors, TheSkyDoorNeedsTheSkyDockFound) {
 
 // The sky dock's door removes itself at a room start in the dock building, after its parent's.
 TEST_F(SecondDoors, TheSkyDockDoorNeverStaysInTheDockBuilding) {
+    DrawNoPixels();
     const struct {
         int room;
         bool stays;
@@ -138,6 +144,7 @@ TEST_F(SecondDoors, TheSkyDockDoorNeverStaysInTheDockBuilding) {
 
 // A teleport sets the player to its target every step of overlap, even a target inside itself.
 TEST_F(SecondDoors, ATeleportMovesThePlayerEveryStepOfOverlap) {
+    DrawNoPixels();
     EnterQuietly(room::room_dockBuilding);
     CInstance* teleport = Make(obj::oTeleport, 200, 200);  // 32 x 64 from its corner
     EXPECT_EQ(Var(teleport, VAR_targetX), 0);
@@ -156,6 +163,7 @@ TEST_F(SecondDoors, ATeleportMovesThePlayerEveryStepOfOverlap) {
 
 // The transition door sets up the strip of sprite 23 once; a second touch only asks again.
 TEST_F(SecondDoors, TheTransitionDoorStartsItsStripOnce) {
+    DrawNoPixels();
     EnterQuietly(room::room_dockBuilding);
     PutPlayer(500, 600);
     CInstance* door = Make(obj::object_CheckDoor, 490, 560);
@@ -178,6 +186,7 @@ TEST_F(SecondDoors, TheTransitionDoorStartsItsStripOnce) {
 // The door picture holds its first frame until touched, then plays and stays on frame 2 through
 // every later animation end (the animation moves at the start of a frame, the step sets what is drawn).
 TEST_F(SecondDoors, TheDoorPictureStaysOpen) {
+    DrawNoPixels();
     EnterQuietly(room::room_dockBuilding);
     PutPlayer(900, 900);
     CInstance* picture = Make(obj::obj_nexusDoorSprite, 490, 560);

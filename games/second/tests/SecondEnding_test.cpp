@@ -90,6 +90,7 @@ TEST_F(SecondEnding, TheEndingRoomFadesBackToTheMenu) {
 
 // The ending picture follows the bridge: 157 after the jump, 68 otherwise.
 TEST_F(SecondEnding, TheEndingPictureFollowsTheJump) {
+    DrawNoPixels();
     EnterQuietly(room::room_badEnding);
     const struct { double jumped, sprite; } cases[] = {{1, 157}, {0, 68}};
     for (const auto& c : cases) {

@@ -24,6 +24,7 @@ protected:
 // The cut-scene stops the player's walking and lifts it by 0.2 a step while it is below 335, by
 // the script comparison: within 0.00001 of 335 counts as there (and is stored as 335).
 TEST_F(SecondIntro, ThePlayerRisesToItsHeightAndStays) {
+    DrawNoPixels();
     const struct {
         double start;
         double after[3];
@@ -49,6 +50,7 @@ TEST_F(SecondIntro, ThePlayerRisesToItsHeightAndStays) {
 // The trigger leaves the timeline stopped until the player overlaps it; then the timeline runs its
 // moments: the zone values at once, the lightning layer shown and the room changed at its 30th step.
 TEST_F(SecondIntro, TheTriggerRunsTheLightningTimelineOnContact) {
+    DrawNoPixels();
     EnterQuietly(room::introCutScene);
     PutPlayer(960, 900);
     CInstance* trigger = Make(obj::oIntroEnd, 944, 380);
@@ -83,6 +85,7 @@ TEST_F(SecondIntro, TheTriggerRunsTheLightningTimelineOnContact) {
 // Moments 2 to 4 set the lightning layer's alpha (and 2 shows it); without zones, moments 0 and 1
 // write nothing and fail nothing.
 TEST_F(SecondIntro, TheMomentsSetTheLightningLayer) {
+    DrawNoPixels();
     EnterQuietly(room::introCutScene);
     CInstance* owner = Make(obj::oIntroEnd, 0, 0);
     Timeline_timeline_introLightning_0(owner, owner);
@@ -107,6 +110,7 @@ TEST_F(SecondIntro, TheMomentsSetTheLightningLayer) {
 // The backdrop keeps 0.95 of the view's x and feeds its own height back: from 0 under a still view
 // it settles toward 420; far below the view it is clamped to 520 at once. Its scale follows the view.
 TEST_F(SecondIntro, TheBackdropFollowsTheViewWithItsOwnHeight) {
+    DrawNoPixels();
     const struct {
         double viewX, viewY;
         double heights[4];

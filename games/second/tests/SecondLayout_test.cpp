@@ -55,6 +55,7 @@ std::vector<Point> Path(const Point& start, const std::vector<Point>& exits) {
 }
 
 TEST_F(SecondLayout, CameraZonesAndLightsFollowThePlayersWay) {
+    DrawNoPixels();
     ASSERT_TRUE(Start()) << Console();
     constexpr double kLightReach = 320;  // a light this near a point of the way lights it
     int roomsWalked = 0;
@@ -107,6 +108,7 @@ TEST_F(SecondLayout, CameraZonesAndLightsFollowThePlayersWay) {
 
 // The bridge's figure stands where the player reaches it, under a light.
 TEST_F(SecondLayout, TheBridgeFigureStandsLit) {
+    DrawNoPixels();
     ASSERT_TRUE(Start()) << Console();
     const CRoom* bridge = Room_Data(room::room_bridge);
     const RoomInstanceRecord* figure = nullptr;
@@ -127,6 +129,7 @@ TEST_F(SecondLayout, TheBridgeFigureStandsLit) {
 // In the rooms with walls, every wall, door and teleport is drawn with a picture of its own kind, a
 // door's unlike a wall's, on a visible tiled floor that lies behind them and the player.
 TEST_F(SecondLayout, WallsDoorsAndTheTeleportAreDrawnOnAFloor) {
+    DrawNoPixels();
     ASSERT_TRUE(Start()) << Console();
     ASSERT_FALSE(Step(2)) << Console();
     const struct { int room, doors, teleports; } rooms[] = {{room::surfaceRoom, 6, 1}, {room::introRoom, 1, 0}};

@@ -73,6 +73,7 @@ protected:
 };
 
 TEST_F(SecondLightObjects, LightObjectsBuildTheirKinds) {
+    DrawNoPixels();
     StartWorld();
     CInstance* plain = Instance_Create(obj::obj_light, 100, 200);
     const ScriptValue& light = Slot(plain, VAR_light);
@@ -127,6 +128,7 @@ TEST_F(SecondLightObjects, LightObjectsBuildTheirKinds) {
 }
 
 TEST_F(SecondLightObjects, RotatingSpotLightTurnsATenthOfADegreeAStep) {
+    DrawNoPixels();
     StartWorld();
     CInstance* spot = Instance_Create(obj::obj_spot_light, 0, 0);
     EXPECT_EQ(FieldN(Slot(spot, VAR_light), LIGHT_DIRECTION), 0);
@@ -143,6 +145,7 @@ TEST_F(SecondLightObjects, RotatingSpotLightTurnsATenthOfADegreeAStep) {
 // With the default delay of 3 the renderer composes in frames 1, 4, 7, ...; a dirty world composes
 // in the next frame whatever the count.
 TEST_F(SecondLightObjects, RendererComposesEveryThirdFrameOrWhenDirty) {
+    DrawNoPixels();
     StartWorld();
     Instance_Create(obj::obj_light, 320, 180);
     CInstance* caster = Instance_Create(obj::obj_shadow_caster, 0, 0);
@@ -174,6 +177,7 @@ TEST_F(SecondLightObjects, RendererComposesEveryThirdFrameOrWhenDirty) {
 }
 
 TEST_F(SecondLightObjects, LightCheckFollowsTheCameraObject) {
+    DrawNoPixels();
     StartWorld();
     Instance_Create(obj::objCam, 50, 60);
     CInstance* zone = Instance_Create(obj::lightCheck, 0, 0);
@@ -187,6 +191,7 @@ TEST_F(SecondLightObjects, LightCheckFollowsTheCameraObject) {
 // A destroyed light leaves the world with its record; one that leaves with its room gives its
 // record back too, once.
 TEST_F(SecondLightObjects, LightsGiveTheirRecordsBackOnce) {
+    DrawNoPixels();
     StartWorld();
     CInstance* doomed = Instance_Create(obj::obj_light, 0, 0);
     const double record = Num(Slot(doomed, VAR_light));

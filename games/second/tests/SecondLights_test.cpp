@@ -250,6 +250,7 @@ protected:
 
 // A new light's record, by kind, after the world exists and before it does.
 TEST_F(SecondLights, RecordsHoldTheirKindsDefaultsAndExtensions) {
+    DrawNoPixels();
     StartWorld(false);
     {
         Local early = Point(10, 20);
@@ -301,6 +302,7 @@ TEST_F(SecondLights, RecordsHoldTheirKindsDefaultsAndExtensions) {
 }
 
 TEST_F(SecondLights, WorldListAndIgnoredCasters) {
+    DrawNoPixels();
     StartWorld();
     Local light = Point(0, 0), stranger = Point(5, 5);
     ScriptValue& world = secondgame::Global(VAR_worldLights);
@@ -346,6 +348,7 @@ TEST_F(SecondLights, WorldListAndIgnoredCasters) {
 
 // Traces: the six points per edge, the shared scratch array, and how each kind pushes the points.
 TEST_F(SecondLights, TracesPushEveryPointAwayFromTheLight) {
+    DrawNoPixels();
     StartWorld();
     Local light = Point(0, 0);
     CInstance* triangle = Caster({{10, 0}, {20, 0}, {10, 10}});
@@ -390,6 +393,7 @@ TEST_F(SecondLights, TracesPushEveryPointAwayFromTheLight) {
 }
 
 TEST_F(SecondLights, ProjectShadowAndCulling) {
+    DrawNoPixels();
     StartWorld();
     RecordCalls();
     Local buffer = CallBuiltin("vertex_create_buffer", {});
@@ -425,6 +429,7 @@ TEST_F(SecondLights, ProjectShadowAndCulling) {
 }
 
 TEST_F(SecondLights, UpdateCachesStaticCastersAndQueuesChangedOnes) {
+    DrawNoPixels();
     StartWorld();
     secondgame::Global(VAR_shadowCastersCullByCollisionMask) = R(0);
     RecordCalls();
@@ -487,6 +492,7 @@ TEST_F(SecondLights, UpdateCachesStaticCastersAndQueuesChangedOnes) {
 
 // What the composite sends to the light shader, light by light.
 TEST_F(SecondLights, CompositeSendsEachLightsUniforms) {
+    DrawNoPixels();
     StartWorld();
     secondgame::Global(VAR_shadowCastersCullByCollisionMask) = R(0);
     Box(2000, 2000, 2010, 2010);
@@ -526,6 +532,7 @@ TEST_F(SecondLights, CompositeSendsEachLightsUniforms) {
 
 // Own maps by range (the limit is 2048 pixels) and the uniforms of a light drawn through one.
 TEST_F(SecondLights, OwnShadowMapsFollowTheRange) {
+    DrawNoPixels();
     if (StillPlaceholder("zsl_Script_get_next_pot")) GTEST_SKIP() << "get_next_pot is not written yet";
     StartWorld();
     secondgame::Global(VAR_shadowCastersCullByCollisionMask) = R(0);
@@ -561,6 +568,7 @@ TEST_F(SecondLights, OwnShadowMapsFollowTheRange) {
 
 // The messages of the passes that stop early, and the fall-backs when a surface cannot be made.
 TEST_F(SecondLights, CompositeMessagesAndRefusedSurfaces) {
+    DrawNoPixels();
     StartWorld();
     secondgame::Global(VAR_shadowCastersCullByCollisionMask) = R(0);
     ScriptValue& world = secondgame::Global(VAR_worldLights);
@@ -605,6 +613,7 @@ TEST_F(SecondLights, CompositeMessagesAndRefusedSurfaces) {
 // A light whose own map cannot be made falls back to the shared map without the own-map flag, so
 // its shadows are placed from the view's corner.
 TEST_F(SecondLights, RefusedOwnMapFallsBackToTheSharedMap) {
+    DrawNoPixels();
     if (StillPlaceholder("zsl_Script_get_next_pot")) GTEST_SKIP() << "get_next_pot is not written yet";
     StartWorld();
     secondgame::Global(VAR_shadowCastersCullByCollisionMask) = R(0);
@@ -629,6 +638,7 @@ TEST_F(SecondLights, RefusedOwnMapFallsBackToTheSharedMap) {
 // the default camera show that surface: every light of one pass, not only the first, must still
 // build its shadows from the view the room is drawn with.
 TEST_F(SecondLights, EveryLightOfAPassBuildsFromTheViewsCamera) {
+    DrawNoPixels();
     StartWorld();
     secondgame::Global(VAR_shadowCastersCullByCollisionMask) = R(0);
     secondgame::Global(VAR_worldCustomCamera) = ScriptValue();
@@ -661,6 +671,7 @@ TEST_F(SecondLights, EveryLightOfAPassBuildsFromTheViewsCamera) {
 }
 
 TEST_F(SecondLights, ViewSizedMapsFollowTheView) {
+    DrawNoPixels();
     StartWorld();
     secondgame::Global(VAR_shadowCastersCullByCollisionMask) = R(0);
     Box(2000, 2000, 2010, 2010);
@@ -728,6 +739,7 @@ TEST_F(SecondLights, ShadowCoversAViewOfFractionalSize) {
 
 // Making the world again frees the one before: surfaces, the format, lists and maps stay level.
 TEST_F(SecondLights, RemakingTheWorldFreesTheOldOne) {
+    DrawNoPixels();
     StartWorld();
     secondgame::Global(VAR_shadowCastersCullByCollisionMask) = R(0);
     Box(330, 170, 340, 190);

@@ -17,6 +17,7 @@ class SecondLink : public SecondGameTest {};
 
 // Also after a load has bound the names: each load starts from the unbound tables.
 TEST_F(SecondLink, TheFillerWritesCountsTablesAndTerminators) {
+    DrawNoPixels();
     ASSERT_TRUE(Start()) << Console();
     CompiledGameLink link{};
     ASSERT_EQ(SecondGame_FillLinkRecord(&link), &link);
@@ -82,6 +83,7 @@ TEST_F(SecondLink, TheFillerWritesCountsTablesAndTerminators) {
 // The built-ins the code calls outside the table are registered too: found by name on their first
 // call, and again after the next load unbinds them.
 TEST_F(SecondLink, NamesOutsideTheTableAreFoundOnTheirFirstCall) {
+    DrawNoPixels();
     ASSERT_TRUE(Start()) << Console();
     for (int round = 0; round < 2; ++round) {
         for (int i = kBuiltinCount; i < kAllBuiltinCount; ++i) {
@@ -97,6 +99,7 @@ TEST_F(SecondLink, NamesOutsideTheTableAreFoundOnTheirFirstCall) {
 
 // Every built-in the code calls is registered, and the ids are written at load.
 TEST_F(SecondLink, LoadingBindsEveryBuiltinAndVariableName) {
+    DrawNoPixels();
     ASSERT_TRUE(Start()) << Console();
     std::string unresolved;
     for (int i = 0; i < kBuiltinCount; ++i) {
@@ -112,6 +115,7 @@ TEST_F(SecondLink, LoadingBindsEveryBuiltinAndVariableName) {
 // What later work still has to write, printed so that it is always in view: nothing is left (the
 // global script and the events without statements are empty functions, not placeholders).
 TEST_F(SecondLink, PlaceholdersLeft) {
+    DrawNoPixels();
     const int32_t count = CountPlaceholders();
     std::printf("%d compiled functions are placeholders:\n", count);
     std::vector<std::string> names;

@@ -38,6 +38,7 @@ protected:
 };
 
 TEST_F(SecondMenu, EntriesFollowTheFlags) {
+    DrawNoPixels();
     const struct {
         double started, finished;
         std::vector<std::string> entries;
@@ -68,6 +69,7 @@ TEST_F(SecondMenu, EntriesFollowTheFlags) {
 // Up from the first entry wraps to the last (the empty one) with sound 56; Down from the last wraps
 // to the first with sound 57; the end step remembers the selection.
 TEST_F(SecondMenu, SelectionWrapsWithItsSounds) {
+    DrawNoPixels();
     StartAtMenu();
     CInstance* menu = Menu();
     const struct {
@@ -87,6 +89,7 @@ TEST_F(SecondMenu, SelectionWrapsWithItsSounds) {
 
 // Enter on the empty entry before any ending plays sound 55 once, and not again while it plays.
 TEST_F(SecondMenu, TheEmptyEntryPlaysItsSoundOnce) {
+    DrawNoPixels();
     StartAtMenu();
     SetOwn(Menu(), VAR_menuIndex, 3);
     const int32_t before = NextVoice();
@@ -100,6 +103,7 @@ TEST_F(SecondMenu, TheEmptyEntryPlaysItsSoundOnce) {
 
 // What Enter does on each entry, with and without an ending reached.
 TEST_F(SecondMenu, EnterOnEachEntry) {
+    DrawNoPixels();
     const struct {
         const char* name;
         double started, finished, index;
@@ -183,6 +187,7 @@ TEST_F(SecondMenu, TheResolutionCycle) {
 
 // With 3 frames in sprite 24 the transition shows each for four steps, 8 steps in all, and is gone.
 TEST_F(SecondMenu, TheTransitionFade) {
+    DrawNoPixels();
     StartIn(room::introRoom);
     ASSERT_EQ(ScriptValue_ToReal(CallBuiltin("sprite_get_number", {ScriptValue::Real(24)})), 3);
     Instance_DestroyTarget(nullptr, nullptr, obj::object_SecondFade, false);
@@ -201,6 +206,7 @@ TEST_F(SecondMenu, TheTransitionFade) {
 
 // backgroundFade lowers the element's alpha by 0.01 a call of itself until it is no longer above 0.
 TEST_F(SecondMenu, BackgroundFadeRunsToNothing) {
+    DrawNoPixels();
     StartAtMenu();
     auto name = [](const char* text) {
         ScriptValue value;

@@ -154,6 +154,7 @@ TEST_F(SecondPicture, ThirtyFramesASecond) {
 // The glitch level drifts a ten-thousandth of the way toward its target each step; the two alarms
 // swap the level and the target every 10000 steps.
 TEST_F(SecondPicture, TheGlitchLevelAlternates) {
+    DrawNoPixels();
     CInstance* shader = MenuWith(obj::mainShader);
     SetGlobal(VAR_glitchLevel, 0.5);
     ASSERT_FALSE(Step(1)) << Console();

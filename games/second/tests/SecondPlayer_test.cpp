@@ -32,6 +32,7 @@ protected:
 // returns to 0 the step the key is let go. Each direction moves its own axis and only left and
 // right turn the player.
 TEST_F(SecondPlayer, WalkingAcceleratesFromRest) {
+    DrawNoPixels();
     CInstance* player = OnOpenGround();
     const struct {
         int key;
@@ -74,6 +75,7 @@ TEST_F(SecondPlayer, TheSpeedStopsAtTheTopSpeed) {
 // A solid 1 pixel to the left holds the player: no move, no turn, no speed; letting go zeroes the
 // speed. still stops every direction; spriteStill keeps the facing while the player moves.
 TEST_F(SecondPlayer, SolidsAndStillSwitches) {
+    DrawNoPixels();
     CInstance* player = OnOpenGround();
     ASSERT_NE(player, nullptr);
     const double x = Get(player, BV_x), y = Get(player, BV_y);
@@ -112,6 +114,7 @@ TEST_F(SecondPlayer, SolidsAndStillSwitches) {
 // Any key slows the game to 40 frames a second; the controller eases it back, counting the step of
 // the press.
 TEST_F(SecondPlayer, AnyKeyEasesTheGameSpeedBack) {
+    DrawNoPixels();
     OnOpenGround();
     Press(65);
     ASSERT_FALSE(Step(1)) << Console();
@@ -175,6 +178,7 @@ TEST_F(SecondPlayer, TheEcho) {
 // A room end leaves a fade object and records the player's position; the next room's player sits
 // on that room's instance layer.
 TEST_F(SecondPlayer, RoomEndAndStart) {
+    DrawNoPixels();
     CInstance* player = OnOpenGround();
     Set(player, BV_x, 1234);
     GotoRoom(room::surfaceRoom);

@@ -38,6 +38,7 @@ protected:
 };
 
 TEST_F(SecondPlayerPolygons, NextPowerOfTwo) {
+    DrawNoPixels();
     StartAtMenu();
     const struct {
         double value, expected;
@@ -53,6 +54,7 @@ TEST_F(SecondPlayerPolygons, NextPowerOfTwo) {
 // polygon_create keeps the count first and shares the point arrays; the box widens by each edge
 // on its own, and an input without points keeps the inverted box.
 TEST_F(SecondPlayerPolygons, CreateAndBoxes) {
+    DrawNoPixels();
     StartAtMenu();
     ScriptValue empty = Run(zsl_Script_polygon_create, {Arrays({})});
     EXPECT_EQ(Length(empty), 1);
@@ -79,6 +81,7 @@ TEST_F(SecondPlayerPolygons, CreateAndBoxes) {
 }
 
 TEST_F(SecondPlayerPolygons, OrientationAndPointInside) {
+    DrawNoPixels();
     StartAtMenu();
     const struct {
         std::vector<double> p;  // p0, p1, p2
@@ -117,6 +120,7 @@ TEST_F(SecondPlayerPolygons, OrientationAndPointInside) {
 // An instance's polygon: its bounding box at angle 0 (or within the tolerance of it), otherwise its
 // sprite box turned counter-clockwise on the screen about its origin.
 TEST_F(SecondPlayerPolygons, FromInstance) {
+    DrawNoPixels();
     StartIn(room::introRoom);
     CInstance* box = Place(obj::oCheck, 100, 50);  // a 16 x 16 sprite with its origin at the top left
     const double id = Get(box, BV_id);
@@ -148,6 +152,7 @@ TEST_F(SecondPlayerPolygons, FromInstance) {
 }
 
 TEST_F(SecondPlayerPolygons, FromPath) {
+    DrawNoPixels();
     StartAtMenu();
     ScriptValue empty = CallBuiltin("path_add", {});
     ScriptValue polygon = Run(zsl_Script_polygon_from_path, {empty, ScriptValue::Real(3), ScriptValue::Real(4)});
@@ -168,6 +173,7 @@ TEST_F(SecondPlayerPolygons, FromPath) {
 
 // A script that reads an argument it was not given ends in the fatal script error.
 TEST_F(SecondPlayerPolygons, AnArgumentPastTheCount) {
+    DrawNoPixels();
     StartAtMenu();
     ExitCatcher catcher;
     const auto code = ExitCatcher::Run([&] { Run(zsl_Script_cross_product, {Pt(1, 2)}); });

@@ -18,6 +18,7 @@ class SecondProps : public SecondWorldTest {};
 // A turn squeezes the snail in four steps of 0.05 and flips it on the fifth, either way; it creeps
 // toward its target at a tenth of a pixel a step.
 TEST_F(SecondProps, ASnailSqueezesThenFlips) {
+    DrawNoPixels();
     EnterQuietly(room::room_dockBuilding);
     PutPlayer(1500, 900);
     CInstance* snail = Make(obj::oSnail, 300, 300);
@@ -41,6 +42,7 @@ TEST_F(SecondProps, ASnailSqueezesThenFlips) {
 // With nothing on the feeler line the target only drifts; a wall, the player or another snail on
 // it makes the snail aim anew within 50 pixels of itself in the same step.
 TEST_F(SecondProps, ASnailReAimsWhenItsFeelerHitsSomething) {
+    DrawNoPixels();
     const struct {
         const char* name;
         int object;  // -1: nothing
@@ -72,6 +74,7 @@ TEST_F(SecondProps, ASnailReAimsWhenItsFeelerHitsSomething) {
 // The dock snail is invisible over the view centre, fades in to 1/16 at 800 pixels and vanishes
 // beyond.
 TEST_F(SecondProps, TheDockSnailFadesWithItsDistanceFromTheViewCentre) {
+    DrawNoPixels();
     EnterQuietly(room::room_dockBuilding);
     PutPlayer(500, 500);
     PutView(760, 373, 480, 270);  // the centre is (1000, 508)
@@ -89,6 +92,7 @@ TEST_F(SecondProps, TheDockSnailFadesWithItsDistanceFromTheViewCentre) {
 
 // Every ten steps the dock snail takes the player's position as its target again.
 TEST_F(SecondProps, TheDockSnailReAimsAtThePlayerEveryTenSteps) {
+    DrawNoPixels();
     EnterQuietly(room::room_dockBuilding);
     PutPlayer(500, 500);
     CInstance* snail = Make(obj::oDockSnail, 300, 300);
@@ -104,6 +108,7 @@ TEST_F(SecondProps, TheDockSnailReAimsAtThePlayerEveryTenSteps) {
 
 // Touched from above, the gate plays past frame 27, holds there for 120 steps and closes.
 TEST_F(SecondProps, AGateTouchedFromAbovePausesHalfOpen) {
+    DrawNoPixels();
     EnterQuietly(room::room_dockBuilding);
     PutPlayer(1030, 998);  // just above the gate's top, its feet inside
     CInstance* gate = Make(obj::oCentralGate, 1000, 1000);
@@ -167,6 +172,7 @@ TEST_F(SecondProps, AGateTouchedFromBelowOpensAndRemovesItsWall) {
 
 // Once a gate has been opened, every gate made later removes its wall and itself at once.
 TEST_F(SecondProps, AnOpenedGateStaysOpen) {
+    DrawNoPixels();
     EnterQuietly(room::room_dockBuilding);
     SetGlobal(VAR_gateOpened, 1);
     CInstance* wall = Make(obj::object_solid, 1000, 1100);
@@ -182,6 +188,7 @@ TEST_F(SecondProps, AnOpenedGateStaysOpen) {
 // A tombstone sorts five steps behind or in front of the player in its begin step, then one step
 // behind a lower neighbour per step, and never rests at depth 1000.
 TEST_F(SecondProps, TombstonesSortAgainstThePlayerAndEachOther) {
+    DrawNoPixels();
     EnterQuietly(room::room_dockBuilding);
     auto playerDepth = [](double depth) { SetBuiltinOn(obj::mirvo, BV_depth, ScriptValue::Real(depth)); };
     CInstance* stone = Make(obj::oTombStone, 600, 400);

@@ -100,11 +100,13 @@ protected:
 constexpr double kDefaultIntensity = 1.3, kDefaultShadow = 512, kDefaultWidth = 256, kDefaultDirection = 0;
 
 TEST_F(SecondRoomsTable, MainMenu) {
+    DrawNoPixels();
     Check(room::room_mainMenu, "room_mainMenu",
           {V(0, VAR_resWidth, 1920), V(0, VAR_resHeight, 1080), V(1, VAR_resWidth, 1920), V(1, VAR_resHeight, 1080)});
 }
 
 TEST_F(SecondRoomsTable, OptionsMenu) {
+    DrawNoPixels();
     Check(room::room_mainMenuOptions, "room_mainMenuOptions",
           {V(0, VAR_resWidth, 1920), V(0, VAR_resHeight, 1080), V(1, VAR_resWidth, 1920), V(1, VAR_resHeight, 1080)});
 }
@@ -138,6 +140,7 @@ TEST_F(SecondRoomsTable, Morgue) {
 }
 
 TEST_F(SecondRoomsTable, EndingWalk) {
+    DrawNoPixels();
     // The screen zone keeps its object's zoom divisors 4 and 4.
     Check(room::room_endingWalk, "room_endingWalk",
           Rows{V(0, VAR_vignetteAlpha, 1), V(0, VAR_scanlineAlpha, 0.1), V(0, VAR_view_width, 4),
@@ -151,6 +154,7 @@ TEST_F(SecondRoomsTable, EndingWalk) {
 }
 
 TEST_F(SecondRoomsTable, GoodEnding) {
+    DrawNoPixels();
     Check(room::room_goodEnding, "room_goodEnding",
           Rows{V(0, VAR_follow, obj::stillCam), V(0, VAR_followSpeed, 1), G(1, VAR_bloomLevel, 0.5),
                G(1, VAR_bleedLevel, 2), G(2, VAR_ambientShadowIntensity, 0.5), V(3, VAR_Light_Intensity, 1),
@@ -159,6 +163,7 @@ TEST_F(SecondRoomsTable, GoodEnding) {
 }
 
 TEST_F(SecondRoomsTable, BadEnding) {
+    DrawNoPixels();
     Check(room::room_badEnding, "room_badEnding",
           Rows{V(0, VAR_follow, obj::stillCam), V(1, VAR_follow, obj::stillCam), V(1, VAR_followSpeed, 1),
                G(2, VAR_bloomLevel, 0.5), G(2, VAR_bleedLevel, 2), G(3, VAR_ambientShadowIntensity, 0.5),
@@ -167,6 +172,7 @@ TEST_F(SecondRoomsTable, BadEnding) {
 }
 
 TEST_F(SecondRoomsTable, Tamsel) {
+    DrawNoPixels();
     // The listener follows the figure, the camera the scene's marker; light 6 keeps its object's
     // shadow length and direction.
     Check(room::room_tamsel, "room_tamsel",
@@ -181,6 +187,7 @@ TEST_F(SecondRoomsTable, Tamsel) {
 }
 
 TEST_F(SecondRoomsTable, Teasers) {
+    DrawNoPixels();
     const struct {
         int room;
         const char* name;
@@ -195,6 +202,7 @@ TEST_F(SecondRoomsTable, Teasers) {
 }
 
 TEST_F(SecondRoomsTable, DockBuilding) {
+    DrawNoPixels();
     Check(room::room_dockBuilding, "room_dockBuilding",
           Opening() + Rows{V(6, VAR_increment, 2)} + Sources(7, 7, 19) + Door(8, room::surfaceRoom, 1, 870, 3470) +
               Door(9, room::room_skyDock, 0, 0, 0) +
@@ -202,6 +210,7 @@ TEST_F(SecondRoomsTable, DockBuilding) {
 }
 
 TEST_F(SecondRoomsTable, SkyDock) {
+    DrawNoPixels();
     Check(room::room_skyDock, "room_skyDock",
           Opening() + Rows{V(6, VAR_increment, 2), G(7, VAR_bloomLevel, 0.2)} +
               Rows{V(8, VAR_Light_Direction, 315), V(8, VAR_Light_Intensity, 1), V(9, VAR_Light_Intensity, 0.5),
@@ -213,6 +222,7 @@ TEST_F(SecondRoomsTable, SkyDock) {
 }
 
 TEST_F(SecondRoomsTable, Dolvane) {
+    DrawNoPixels();
     // Light 6 sets only range and colour.
     Check(room::room_dolvane, "room_dolvane",
           Opening() +
@@ -229,6 +239,7 @@ TEST_F(SecondRoomsTable, Dolvane) {
 }
 
 TEST_F(SecondRoomsTable, BridgeStaircase) {
+    DrawNoPixels();
     // Before the bridge scene instance 7 stays and loops sound 6; lights 6, 8 and 9 keep their
     // object's shadow length.
     Check(room::room_bridgeStaircase, "room_bridgeStaircase",
@@ -239,6 +250,7 @@ TEST_F(SecondRoomsTable, BridgeStaircase) {
 }
 
 TEST_F(SecondRoomsTable, Bridge) {
+    DrawNoPixels();
     Rows rows = Rows{V(0, VAR_vignetteAlpha, 1), V(0, VAR_scanlineAlpha, 0.01)} + Followers(1) + Offsets(5);
     // The lamps along the deck: (n, colour, shadow length) at range 400 and intensity 0.5.
     const struct {

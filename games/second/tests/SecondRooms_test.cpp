@@ -47,6 +47,7 @@ protected:
 // The start room gives seven sounds their pitch for the whole run, seeds the generator and goes on
 // to the main menu.
 TEST_F(SecondRooms, TheStartRoomTunesSoundsSeedsAndGoesToTheMenu) {
+    DrawNoPixels();
     ASSERT_TRUE(Start()) << Console();
     ASSERT_FALSE(Step(2)) << Console();
     EXPECT_EQ(Room(), room::room_mainMenu);
@@ -71,6 +72,7 @@ TEST_F(SecondRooms, TheStartRoomTunesSoundsSeedsAndGoesToTheMenu) {
 // three times leaves the same values, and the darkening layer keeps its own scale. The two
 // post-process objects work at 1920 x 1080 while the settings' resolution stays in the globals.
 TEST_F(SecondRooms, TheMenuSkyAndResolutionOnEveryEntry) {
+    DrawNoPixels();
     ASSERT_TRUE(Start()) << Console();
     ASSERT_FALSE(Step(2)) << Console();
     SetGlobal(VAR_resWidth, 1280);
@@ -109,6 +111,7 @@ TEST_F(SecondRooms, TheMenuSkyAndResolutionOnEveryEntry) {
 
 // The rooms' backdrops and sky layers at their scales.
 TEST_F(SecondRooms, BackdropScales) {
+    DrawNoPixels();
     const struct {
         int room;
         const char* layer;
@@ -129,6 +132,7 @@ TEST_F(SecondRooms, BackdropScales) {
 
 // A camera zone with speed 1 snaps the view offsets to its own in the first step of overlap.
 TEST_F(SecondRooms, ZonesWithSpeedOneSnapTheView) {
+    DrawNoPixels();
     const struct {
         int room, n;
         double hor, ver;
@@ -234,6 +238,7 @@ TEST_F(SecondRooms, MusicOnceSharedSourcesAndOwnEmitters) {
 // The endings finish the game and save it on every entry, with the screen effects and the small
 // view; the first teaser clears the effects.
 TEST_F(SecondRooms, EndingsSaveTheFinishedGameOnEveryEntry) {
+    DrawNoPixels();
     for (int room : {room::room_goodEnding, room::room_badEnding}) {
         SCOPED_TRACE(room);
         ASSERT_TRUE(Start()) << Console();
@@ -266,6 +271,7 @@ TEST_F(SecondRooms, EndingsSaveTheFinishedGameOnEveryEntry) {
 // The sky dock finds the sky and sets its layers again on a second entry; the bridge stops the
 // staircase's scene sound.
 TEST_F(SecondRooms, TheSkyDockAgainAndTheBridgeStopsTheSceneSound) {
+    DrawNoPixels();
     Enter(room::room_skyDock);
     EXPECT_EQ(Global(VAR_skyDiscovered), 1);
     CallBuiltin("layer_background_xscale", {Element("skyBase"), ScriptValue::Real(2)});

@@ -35,6 +35,7 @@ protected:
 // Outside surfaceRoom a save records the room and leaves the saved position; in surfaceRoom it
 // records the player's position to six decimals.
 TEST_F(SecondSave, WhatASaveStores) {
+    DrawNoPixels();
     StartAtMenu();
     SetGlobal(VAR_saveX, 11);
     SetGlobal(VAR_saveY, 22);
@@ -97,6 +98,7 @@ TEST_F(SecondSave, FirstVisitAndReturnToSurfaceRoom) {
 
 // The save point sits a tenth of the view's width from its left and four fifths down.
 TEST_F(SecondSave, TheSavePointFollowsTheView) {
+    DrawNoPixels();
     StartIn(room::introRoom, {obj::localVars, obj::localCamera});
     // From the centred view, not the room's start.
     SetGlobal(VAR_viewOffsetHor, 0.5);
@@ -118,6 +120,7 @@ TEST_F(SecondSave, TheSavePointFollowsTheView) {
 
 // Escape saves on the key and once more at the game end ten steps later.
 TEST_F(SecondSave, EscapeWithASavePointWritesTwice) {
+    DrawNoPixels();
     StartIn(room::introRoom);
     ASSERT_GE(Count(obj::oSave), 1);
     ASSERT_FALSE(Step(1)) << Console();

@@ -32,6 +32,7 @@ protected:
 // Each alarm below waits from twenty seconds to nearly three minutes; fired at once, it does its
 // work and arms the next wait of its cycle.
 TEST_F(SecondSeldomEvents, LongAlarmsDoTheirWorkAndArmTheNextWait) {
+    DrawNoPixels();
     Enter(room::surfaceRoom);
     const std::filesystem::path save = LoadSave_GetSaveDirectory() + "savedata.ini";
     const struct {
@@ -87,6 +88,7 @@ TEST_F(SecondSeldomEvents, LongAlarmsDoTheirWorkAndArmTheNextWait) {
 
 // The central gate's pause ends: it may be touched again and shows its closed frame.
 TEST_F(SecondSeldomEvents, TheGatesPauseEndsClosed) {
+    DrawNoPixels();
     Enter(room::surfaceRoom);
     CInstance* gate = First(obj::oCentralGate);
     ASSERT_NE(gate, nullptr);
@@ -103,6 +105,7 @@ TEST_F(SecondSeldomEvents, TheGatesPauseEndsClosed) {
 // stays open after the player has gone; the examine door beside it sets up its transition on touch.
 // A wall pushed over the door and its examine probe changes nothing.
 TEST_F(SecondSeldomEvents, TheDoorPictureOpensWhenThePlayerWalksIn) {
+    DrawNoPixels();
     Enter(room::surfaceRoom);
     CInstance* picture = First(obj::obj_nexusDoorSprite);
     CInstance* door = First(obj::object_CheckDoor);
@@ -148,6 +151,7 @@ TEST_F(SecondSeldomEvents, TheDoorPictureOpensWhenThePlayerWalksIn) {
 
 // F4 goes fullscreen and back; the mouse wheel over the lit level does nothing.
 TEST_F(SecondSeldomEvents, FourTogglesFullscreenAndTheWheelIsIgnored) {
+    DrawNoPixels();
     Enter(room::surfaceRoom);
     ASSERT_FALSE(Fullscreen());
     Press(kF4);
@@ -171,6 +175,7 @@ TEST_F(SecondSeldomEvents, FourTogglesFullscreenAndTheWheelIsIgnored) {
 // The level keeps its emitters, zones and controllers invisible; made visible, as in the room
 // editor, each draws through its own draw event without a script error.
 TEST_F(SecondSeldomEvents, InvisibleObjectsDrawWhenShown) {
+    DrawNoPixels();
     Enter(room::surfaceRoom);
     for (int object :
          {obj::myceliumCaller, obj::mistCaller, obj::musicEmitter, obj::localVars, obj::object_gameFunction}) {
@@ -188,6 +193,7 @@ TEST_F(SecondSeldomEvents, InvisibleObjectsDrawWhenShown) {
 // With the developer's switch on, the light renderer outlines every shadow caster of a lit room and
 // leaves the drawing colour and alpha as it found them.
 TEST_F(SecondSeldomEvents, TheCasterOutlinesDrawWithTheDevelopersSwitch) {
+    DrawNoPixels();
     Enter(room::room_dockBuilding);
     ASSERT_GE(Count(obj::obj_light_renderer), 1);
     ASSERT_GE(Count(obj::obj_shadow_caster), 1);
@@ -199,6 +205,7 @@ TEST_F(SecondSeldomEvents, TheCasterOutlinesDrawWithTheDevelopersSwitch) {
 // A light destroyed in play leaves the world's list; destroying the lighting's set-up object frees
 // the world's lists with it.
 TEST_F(SecondSeldomEvents, DestroyedLightsLeaveTheWorld) {
+    DrawNoPixels();
     Enter(room::room_dockBuilding);
     const int placed = Count(obj::obj_light);
     ASSERT_GE(placed, 1);

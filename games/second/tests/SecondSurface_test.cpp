@@ -82,6 +82,7 @@ protected:
 // The level carries 569 instances with code, bound in order right after the room's own code; each
 // family holds the numbers of its kind and only objects of that kind.
 TEST_F(SecondSurface, CodeIsBoundInInstanceOrderToItsFamilies) {
+    DrawNoPixels();
     EnterLevel();
     const CCode* roomCode = Code_GetCode(Room_Current()->creationCode);
     ASSERT_NE(roomCode, nullptr);
@@ -220,6 +221,7 @@ LightDefaults DefaultsOf(CInstance* light) {
 // Every given light holds its settings over its object's defaults, colours as positive 64-bit
 // integers; the kind decides what the light is, whatever its object.
 TEST_F(SecondSurface, LightsHoldTheirSettingsOverTheirObjectsDefaults) {
+    DrawNoPixels();
     EnterLevel();
     int rows = 0;
     for (const LightRow& row : kGivenLights) {
@@ -281,6 +283,7 @@ TEST_F(SecondSurface, LightsHoldTheirSettingsOverTheirObjectsDefaults) {
 // The lights whose values were chosen for this level stay inside their group's bounds, with a
 // colour among the level's colours.
 TEST_F(SecondSurface, ChosenLightsLieWithinTheirGroups) {
+    DrawNoPixels();
     EnterLevel();
     const std::set<uint32_t> palette = {
         0xFFFFC2C2, 0xFF0099FF, 0xFFFFD4CC, 0xFFFFEECC, 0xFFFFFFCC, 0xE9FFF3CC, 0xFFFDFFBF, 0xFFFF0055,
@@ -323,6 +326,7 @@ TEST_F(SecondSurface, ChosenLightsLieWithinTheirGroups) {
 // The scenery's sprites and factors by the level's sprite table, the runs that deepen step by step,
 // the rows given one by one, and the alpha of the three faded layers only.
 TEST_F(SecondSurface, SceneryLayersHoldTheirDepthLook) {
+    DrawNoPixels();
     EnterLevel();
     const struct {
         int sprite;
@@ -502,6 +506,7 @@ TEST_F(SecondSurface, SourcesLoopTheirSoundsFromTheStepAfterTheRoomStarts) {
 
 // The telling zones hold their triples; every zone's values come from the level's value sets.
 TEST_F(SecondSurface, CameraZonesHoldTheirOffsetsAndSpeeds) {
+    DrawNoPixels();
     EnterLevel();
     const struct {
         const char* numbers;
@@ -540,6 +545,7 @@ TEST_F(SecondSurface, CameraZonesHoldTheirOffsetsAndSpeeds) {
 // Inside a zone the offsets close (1 - speed)^k of the difference in k steps; leaving the zone
 // keeps them; two overlapping zones both pull in one step, each from where the other left them.
 TEST_F(SecondSurface, CameraZonesDrawTheOffsetsTowardTheirOwn) {
+    DrawNoPixels();
     EnterLevel();
     const struct {
         int n;
@@ -582,6 +588,7 @@ TEST_F(SecondSurface, CameraZonesDrawTheOffsetsTowardTheirOwn) {
 // ---- Screen zones ------------------------------------------------------------------------------
 
 TEST_F(SecondSurface, ScreenZonesHoldTheirLevelsAndViews) {
+    DrawNoPixels();
     EnterLevel();
     const struct {
         const char* numbers;
@@ -710,6 +717,7 @@ TEST_F(SecondSurface, SourceSeventeenChoosesItsSoundByTheStoryFlag) {
 // The specials' settings in place before their first step: gates, frames, sprites, figures, the
 // commentary note, the doors and the teleport.
 TEST_F(SecondSurface, SpecialInstancesHoldTheirSettings) {
+    DrawNoPixels();
     EnterLevel();
     for (int n : {139, 140, 141, 142, 540}) EXPECT_EQ(Var(CodeInstance(n), VAR_eventInherited), 0) << n;
     const std::pair<int, double> frames[] = {{292, 4}, {322, 1}, {323, 2}, {324, 1}, {325, 2}};
@@ -739,6 +747,7 @@ TEST_F(SecondSurface, SpecialInstancesHoldTheirSettings) {
 
 // Followers 243 and 549 show at 0.125 until their first snapshot five steps in, then all but vanish.
 TEST_F(SecondSurface, FaintFollowersShowUntilTheirFirstSnapshot) {
+    DrawNoPixels();
     EnterLevel();
     CInstance* early = CodeInstance(243);
     CInstance* late = CodeInstance(549);
@@ -790,6 +799,7 @@ TEST_F(SecondSurface, OnlyTheSkyDockDoorPlacesThePlayer) {
 
 // The teleport puts the player at (5152, 3008) in every step the two overlap.
 TEST_F(SecondSurface, TheTeleportKeepsSendingThePlayerToTheFarCorner) {
+    DrawNoPixels();
     EnterLevel();
     CInstance* teleport = CodeInstance(492);
     KeepOnly({teleport});

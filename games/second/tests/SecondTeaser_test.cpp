@@ -57,6 +57,7 @@ TEST_F(SecondTeaser, NeldaWalksOneCellByTheLastArrowHeld) {
 // An arrow held all the time walks cell after cell, a pixel a step, with two still steps between
 // two cells (the step that stops and the step that reads the key).
 TEST_F(SecondTeaser, NeldaRestsTwoStepsBetweenCells) {
+    DrawNoPixels();
     EnterTamsel();
     CInstance* nelda = Make(obj::nelda, 960, 540);
     KeyDown(kRight);
@@ -76,6 +77,7 @@ TEST_F(SecondTeaser, NeldaRestsTwoStepsBetweenCells) {
 // A solid target cell keeps nelda in place: not walking, its target back on itself. The footstep
 // starts only when the previous one has ended, however long the key is held.
 TEST_F(SecondTeaser, ABlockedCellKeepsNeldaInPlaceAndFootstepsNeverOverlap) {
+    DrawNoPixels();
     EnterTamsel();
     CInstance* nelda = Make(obj::nelda, 960, 540);
     Make(obj::neldaCollision, 992, 540);
@@ -98,6 +100,7 @@ TEST_F(SecondTeaser, ABlockedCellKeepsNeldaInPlaceAndFootstepsNeverOverlap) {
 // tamsel's first decision comes after one of the five delays; standing, a decision aims one cell
 // away and sets the next; while it walks the alarm does nothing, not even set itself again.
 TEST_F(SecondTeaser, TamselStopsWanderingWhenItsAlarmFindsItWalking) {
+    DrawNoPixels();
     EnterTamsel();
     CInstance* tamsel = Make(obj::tamsel, 1100, 540);
     const std::set<double> delays = {225, 270, 300, 330};
@@ -125,6 +128,7 @@ TEST_F(SecondTeaser, TamselStopsWanderingWhenItsAlarmFindsItWalking) {
 // The companions follow and face their character by its movement since the step before, and
 // tamsel's sorts itself against nelda and goes when tamsel goes.
 TEST_F(SecondTeaser, TheCompanionsFaceSortAndFollow) {
+    DrawNoPixels();
     const struct {
         int character, companion;
         double sprites[4];  // left, right, up, down
@@ -219,6 +223,7 @@ TEST_F(SecondTeaser, MeetingVorskLeavesByQuenmar) {
 
 // vorsk shakes the still camera around its place every 20 steps, a quarter as much up and down.
 TEST_F(SecondTeaser, VorskShakesTheStillCamera) {
+    DrawNoPixels();
     EnterTamsel();
     CInstance* camera = Make(obj::stillCam, 960, 540);
     SetVar(camera, VAR_originalX, 960);
@@ -238,6 +243,7 @@ TEST_F(SecondTeaser, VorskShakesTheStillCamera) {
 // The room as placed: the room light on its own layer, the switch one cell right of nelda, and
 // walls on the grid around them, so that nelda walks onto the switch and no farther than the wall.
 TEST_F(SecondTeaser, TheRoomPlacesItsCastOnTheGrid) {
+    DrawNoPixels();
     ASSERT_TRUE(Start()) << Console();
     ASSERT_FALSE(Step(2)) << Console();
     GotoRoom(room::room_tamsel);
@@ -278,6 +284,7 @@ protected:
 // Held Enter toggles the light once every 60 steps: dark (its music in the corner, no room light),
 // lit again (tamsel's music back, the room light placed), never two of either.
 TEST_F(SecondTeaserSwitch, HoldingEnterTogglesOnceEverySixtySteps) {
+    DrawNoPixels();
     CInstance* light = EnterAtSwitch();
     KeyDown(kEnter);
     std::vector<int> toggles;
@@ -309,6 +316,7 @@ TEST_F(SecondTeaserSwitch, HoldingEnterTogglesOnceEverySixtySteps) {
 // Switching on while tamsel's music plays adds no second one; Enter away from the switch does
 // nothing and starts no cool-down.
 TEST_F(SecondTeaserSwitch, SwitchingOnKeepsOneMusicAndNeedsNelda) {
+    DrawNoPixels();
     CInstance* light = EnterAtSwitch();
     SetVar(light, VAR_lit, 0);
     KeyDown(kEnter);
@@ -367,6 +375,7 @@ TEST_F(SecondTeaserSwitch, TheDrawDecidesWhetherVorskComes) {
 
 // The flash switch flashes two steps on every use, plays its sound every use, and rests 20 steps.
 TEST_F(SecondTeaserSwitch, TheFlashSwitchFlashesOnEveryUse) {
+    DrawNoPixels();
     EnterTamsel();
     Make(obj::nelda, 992, 540);
     CInstance* flash = Make(obj::vorskLightSwitch, 992, 540);
@@ -383,6 +392,7 @@ TEST_F(SecondTeaserSwitch, TheFlashSwitchFlashesOnEveryUse) {
 
 // The door answers a use with one of its two sounds and rests 20 steps.
 TEST_F(SecondTeaserSwitch, TheDoorAnswersWithASound) {
+    DrawNoPixels();
     EnterTamsel();
     Make(obj::nelda, 896, 476);
     CInstance* door = Make(obj::doorSound, 896, 476);
@@ -401,6 +411,7 @@ TEST_F(SecondTeaserSwitch, TheDoorAnswersWithASound) {
 // The exits wait for their room's sound to end, then save the progress and end the game; a sound
 // that never started ends it in the first step.
 TEST_F(SecondTeaser, TheExitsSaveAndEndWhenTheirSoundHasPlayed) {
+    DrawNoPixels();
     const struct {
         int exit, sound;
         bool started;
