@@ -127,6 +127,7 @@ Figures Run(int32_t population, int32_t sprite) {
 
 int main(int argc, char** argv) {
     g_Headless = true;
+    GR_InstallBackEndServices();  // as start-up does
     if (!GR_D3D_Init(nullptr, kWidth, kHeight, 0)) {
         std::fprintf(stderr, "bench_particles: no headless graphics device\n");
         return 1;

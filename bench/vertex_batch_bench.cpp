@@ -23,6 +23,7 @@
 #include "Platform/MemoryManager.h"
 #include "bench/support/PlainGL.h"
 #include "host/gpu/Gpu.h"
+#include "Files/Graphics/Graphics_FrontEnd.h"
 
 namespace {
 
@@ -76,6 +77,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     StateManager_Reset();
+    GR_InstallBackEndServices();  // as start-up does
     if (!GR_D3D_InitDisplay(nullptr, kWidth, kHeight, 0) || !g_D3DDisplay.hasDevice) {
         std::fprintf(stderr, "no GPU device\n");
         return 1;

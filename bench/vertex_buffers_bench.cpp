@@ -20,7 +20,7 @@
 #include "Files/Code/ScriptValue.h"
 #include "Files/Graphics/GPUState.h"
 #include "Files/Graphics/VertexBuffer.h"
-#include "Files/Graphics/VertexFormat.h"
+#include "Files/Graphics_API/VertexFormat.h"
 #include "Files/Graphics_API/WinMetro/Graphics_DisplayM.h"
 #include "Files/Graphics_API/WinMetro/Graphics_FunctionsM.h"
 #include "Files/Graphics_API/WinMetro/RenderTargetsM.h"
@@ -32,6 +32,7 @@
 #include "Platform/MemoryManager.h"
 #include "bench/support/PlainGL.h"
 #include "host/gpu/Gpu.h"
+#include "Files/Graphics/Graphics_FrontEnd.h"
 
 namespace {
 
@@ -89,6 +90,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     StateManager_Reset();
+    GR_InstallBackEndServices();  // as start-up does
     if (!GR_D3D_InitDisplay(nullptr, kWidth, kHeight, 0) || !g_D3DDisplay.hasDevice) {
         std::fprintf(stderr, "no GPU device\n");
         return 1;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Files/Base/Console.h"
-#include "Files/Code/DebugStack.h"
+#include "Files/Base/DebugStack.h"
 #include "host/os/Os.h"
 
 namespace {

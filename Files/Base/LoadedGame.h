@@ -4,13 +4,19 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class GameFileBlock;
+struct GameHeader;
 class IniFile;
 
 // The engine model and bytecode version of the general header (false and 0 before it is read).
 bool Game_IsNewerModel();
 int Game_BytecodeVersion();
+// The texts of the strings chunk, by string index.
+const std::vector<const char*>& Game_Strings();
+// The general header as read (its defaults before; Game_HasHeader tells which).
+const GameHeader& Game_HeaderRecord();
 // The path the game data was read from.
 const std::string& Game_FilePath();
 // True once the general header was read; its display name ("" when it has none) and debug flag.

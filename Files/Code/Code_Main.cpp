@@ -8,7 +8,7 @@
 #include "Files/Code/GameLink.h"
 #include "Files/Code/RuntimeHooks.h"
 #include "Files/Code/VMBuffer.h"
-#include "Files/Debug/Profiler.h"
+#include "Files/Base/ProfileMarkers.h"
 #include "Files/Object/Instance.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/ProcessExit.h"

@@ -2,7 +2,7 @@
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/CompiledInterface.h"
-#include "Files/Code/DebugStack.h"
+#include "Files/Base/DebugStack.h"
 #include "Files/Code/GameLink.h"
 #include "Files/Code/GarbageCollector.h"
 #include "Files/Code/ObjectBase.h"

@@ -5,7 +5,7 @@
 
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Variable.h"
-#include "Files/Code/DebugStack.h"
+#include "Files/Base/DebugStack.h"
 #include "Files/Code/GarbageCollector.h"
 #include "Files/Code/ObjectBase.h"
 #include "Files/Object/Instance.h"

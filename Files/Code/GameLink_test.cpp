@@ -9,7 +9,7 @@
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/CompiledInterface.h"
-#include "Files/Code/DebugStack.h"
+#include "Files/Base/DebugStack.h"
 #include "Files/Code/ObjectBase.h"
 #include "Files/Code/ScriptValue.h"
 #include "Files/Code/ValueText.h"

@@ -9,7 +9,7 @@
 
 #include "Files/Code/CodeSeams.h"
 #include "Files/Code/CompiledInterface.h"
-#include "Files/Code/DebugStack.h"
+#include "Files/Base/DebugStack.h"
 #include "Files/Code/GarbageCollector.h"
 #include "Files/Code/ObjectBase.h"
 #include "Files/Code/RoutineSelf.h"

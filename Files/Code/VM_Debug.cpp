@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Files/Base/ErrorReport.h"
+#include "Files/Base/LoadedGame.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/ValueConvert.h"
@@ -11,7 +12,6 @@
 #include "Files/Code/VM_Exec.h"
 #include "Files/Code/VM_Listing.h"
 #include "Files/Object/Instance.h"
-#include "Files/Run/GameLoad.h"
 #include "host/os/Thread.h"
 
 using namespace vm;

@@ -1,6 +1,6 @@
 #include "Files/Code/VM_Strings.h"
 
-#include "Files/Run/GameLoad.h"
+#include "Files/Base/LoadedGame.h"
 
 namespace {
 
@@ -14,7 +14,7 @@ const char* Entry(const std::vector<const char*>& table, int32_t index) {
 }  // namespace
 
 const char* VM_GameString(int32_t index) {
-    return Entry(g_gameOverride.empty() ? g_GameData.strings : g_gameOverride, index);
+    return Entry(g_gameOverride.empty() ? Game_Strings() : g_gameOverride, index);
 }
 
 const char* VM_DebugString(int32_t index) { return Entry(g_debugStrings, index); }

@@ -17,7 +17,7 @@
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/CompiledInterface.h"
 #include "Files/Code/CompiledOperators.h"
-#include "Files/Code/DebugStack.h"
+#include "Files/Base/DebugStack.h"
 #include "Files/Code/GameLink.h"
 #include "Files/Code/ObjectBase.h"
 #include "Files/Code/ScriptValue.h"

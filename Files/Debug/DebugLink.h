@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <string>
 
+#include "Files/Base/DebugMessages.h"
+
 class IBuffer;
 class vlSocket;
 struct CCode;
@@ -64,12 +66,8 @@ private:
     bool m_started;
 };
 
-// Event messages (type 1 messages, 2 game flow, 4 surfaces) and console output for the debugger;
-// both may be filled from any thread. Nothing is kept while no debug server exists.
-void Debug_AddMessagef(int32_t type, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// Event messages and whether the game wants them: Files/Base/DebugMessages.h.
 void Debug_AppendOutput(const char* text);
-// Game-side messages reach a debugger in the newer model when the game was built for debugging.
-bool Debug_GameMessagesWanted();
 
 // Handles one complete packet from a connection (null: the reply is built and not sent).
 void Debug_ProcessPacket(vlSocket* connection, const uint8_t* bytes, size_t count);

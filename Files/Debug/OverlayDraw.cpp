@@ -9,7 +9,7 @@
 #include "Files/Debug/DebugOverlay.h"
 #include "Files/Graphics/BuiltinImages.h"
 #include "Files/Graphics/GPUState.h"
-#include "Files/Graphics/Matrix.h"
+#include "Files/Graphics_API/Matrix.h"
 #include "Files/Graphics/Win32/Window.h"
 #include "Files/Graphics_API/WinMetro/Graphics_DisplayM.h"
 #include "Files/Graphics_API/WinMetro/RenderTargetsM.h"

@@ -38,6 +38,7 @@ protected:
     void SetUp() override {
         RunnerTest::SetUp();
         EmbeddedImages_SetTable(BuiltinImages_Default());
+        GR_InstallBackEndServices();  // as start-up does
         ASSERT_TRUE(GR_D3D_Init(nullptr, kWidth, kHeight, 0));
         ASSERT_TRUE(Start_Frame());
         g_Window.storedWidth = kWidth;

@@ -9,44 +9,8 @@
 #include <string>
 #include <vector>
 
-// Marker kinds.
-constexpr uint32_t kProfileBuiltin = 0;  // id: the built-in's index
-constexpr uint32_t kProfileCode = 1;     // id: the code unit's index
-constexpr uint32_t kProfileSection = 6;  // id: one of the runner sections below
+#include "Files/Base/ProfileMarkers.h"
 
-enum ProfileSection : uint32_t {
-    kSectionHandleCollision = 0,
-    kSectionCollisionInstance,
-    kSectionComputeBoundingBox,
-    kSectionPreciseCollision,
-    kSectionHandleStep,
-    kSectionHandleInstanceMovement,
-    kSectionPhysicsWorldUpdate,
-    kSectionUpdateActiveLists,
-    kSectionHandleAlarm,
-    kSectionHandleMouse,
-    kSectionHandleOther,
-    kSectionParticleSystemUpdateAll,
-    kSectionDrawRoom,
-    kSectionDrawTheRoom,
-    kSectionGraphicsFlush,
-    kSectionSpriteDraw,
-    kSectionSpriteDrawSimple,
-    kSectionSoundTick,
-    kSectionProcessMessages,
-    kSectionMainloopProcess,
-    kSectionRoomSpeedSync,
-    kSectionDoAStep,
-    kSectionRoundTrip,
-    kSectionProfileCode,
-    kSectionTickDebugger,
-    kSectionStartFrame,
-    kSectionEndFrame,
-};
-
-// Set only between the begin and end of a frame while the profiler runs: marker sites test it
-// before they call, so an idle profiler costs one comparison.
-extern bool g_ProfilingThisFrame;
 // The profiler's own time in the frame that ended, which the frame's timing leaves out.
 extern uint64_t g_ProfilerPreviousOverhead;
 
@@ -126,22 +90,6 @@ private:
 };
 
 extern CProfiler g_Profiler;
-
-// A marker for a scope, opened only while the frame is profiled.
-class ProfileScope {
-public:
-    ProfileScope(uint32_t kind, uint32_t id) : m_open(g_ProfilingThisFrame) {
-        if (m_open) g_Profiler.Push(kind, id);
-    }
-    ~ProfileScope() {
-        if (m_open) g_Profiler.Pop();
-    }
-    ProfileScope(const ProfileScope&) = delete;
-    ProfileScope& operator=(const ProfileScope&) = delete;
-
-private:
-    bool m_open;
-};
 
 // The clock the profiler reads (the runner's clock unless a test sets another; null restores it).
 void Profiler_SetClock(int64_t (*clock)());

@@ -235,6 +235,7 @@ protected:
         HostDialog_SetTestHook(nullptr);
         wasHeadless = g_Headless;
         g_Headless = true;
+        GR_InstallBackEndServices();  // as start-up does
         ASSERT_TRUE(GR_D3D_Init(nullptr, kSide, kSide, 0));
         ASSERT_TRUE(Start_Frame());
         DialogPanel_SetAvailableForTests(true);

@@ -13,7 +13,7 @@
 #include "Files/Object/Instance.h"
 #include "Files/Base/RunHooks.h"
 #include "Files/Script/Script_Main.h"
-#include "Files/Support/Support_DLLM.h"
+#include "Files/Extension/Support_DLLM.h"
 
 namespace {
 

@@ -23,6 +23,7 @@
 #include "Platform/MemoryManager.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/GoldenImage.h"
+#include "Files/Graphics/Graphics_FrontEnd.h"
 
 namespace {
 
@@ -36,6 +37,7 @@ protected:
         ReleaseConsole = &console_;
         StateManager_Reset();
         GR_Texture_ClearTable();
+        GR_InstallBackEndServices();  // as start-up does
         if (!GR_D3D_InitDisplay(nullptr, kWidth, kHeight, 0) || !g_D3DDisplay.hasDevice) {
             GTEST_SKIP() << "no headless GPU device: " << console_.text;
         }

@@ -3,7 +3,7 @@
 #include "Files/Base/ErrorReport.h"
 #include "Files/Code/ArgumentFetch.h"
 #include "Files/Code/ScriptValue.h"
-#include "Files/Support/Support_DLLM.h"
+#include "Files/Extension/Support_DLLM.h"
 
 namespace {
 

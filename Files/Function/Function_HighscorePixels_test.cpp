@@ -19,6 +19,7 @@
 #include "Files/Graphics/Win32/WindowMapping.h"
 #include "Files/Run/HighScore.h"
 #include "Files/Run/RoomFlow.h"
+#include "Files/Graphics/Graphics_FrontEnd.h"
 
 namespace {
 
@@ -38,6 +39,7 @@ protected:
         savedRelease_ = ReleaseConsole;
         ReleaseConsole = &console;
         g_Headless = true;
+        GR_InstallBackEndServices();  // as start-up does
         ASSERT_TRUE(GR_D3D_Init(nullptr, kWidth, kHeight, 0));
         ASSERT_TRUE(Start_Frame());
         GR_D3D_SetViewport(0, 0, kWidth, kHeight);

@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "Files/Graphics_API/EmbeddedImages.h"
+
 struct TextureD3D;
 
 constexpr int kBuiltinImageCount = 19;
@@ -46,12 +48,4 @@ std::vector<uint8_t> BuiltinImages_EncodePNG(const uint8_t* rgba, int width, int
 // Our table, drawn the first time it is asked for and kept for the run.
 const uint8_t* BuiltinImages_Default();
 
-// Records the table that the texture code reads (start-up passes BuiltinImages_Default()).
-void EmbeddedImages_SetTable(const uint8_t* table);
-int EmbeddedImages_Count();
-// True for any byte of any image of the registered table: such blocks are never freed.
-bool EmbeddedImages_Contains(const void* pointer);
-// The bytes of image n of the registered table; null outside it.
-const uint8_t* EmbeddedImages_Image(int n, size_t* size);
-// A new texture record made from image n (downscale allowed); null for an n outside the table.
-TextureD3D* GR_D3D_CreateEmbeddedTexture(int n);
+// The table the texture code reads: Files/Graphics_API/EmbeddedImages.h.

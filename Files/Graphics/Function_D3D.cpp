@@ -8,7 +8,7 @@
 #include "Files/Graphics/LightsFog_Functions.h"
 #include "Files/Graphics/MatrixStack.h"
 #include "Files/Graphics/Projection.h"
-#include "Files/Graphics_API/WinMetro/Primitives3DM.h"
+#include "Files/Graphics/Primitives3D.h"
 
 namespace {
 

@@ -9,9 +9,8 @@
 #include "Files/Graphics/Win32/Window.h"
 #include "Files/Graphics_API/WinMetro/Graphics_DisplayM.h"
 #include "Files/Graphics_API/WinMetro/Graphics_FunctionsM.h"
+#include "Files/Graphics_API/WinMetro/Graphics_PresentM.h"
 #include "Platform/Timing.h"
-
-bool Timing_SleepBased = false;
 
 namespace {
 

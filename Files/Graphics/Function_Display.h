@@ -5,10 +5,6 @@
 
 #include "Files/Code/Code_Function.h"
 
-// Frame timing chosen by the script: sleep-based when set, vertical-blank waits otherwise. Read by
-// the frame loop and the frame pacer. (The sleep margin is Timing_SleepMargin.)
-extern bool Timing_SleepBased;
-
 // The display reset that follows every mode change, successful or not: frees every surface, lets
 // the back end apply the display mode and, when it did, clears the render target. The graphics
 // front end installs its own; the default resets the back end only.

@@ -8,6 +8,7 @@
 #include "Files/Code/ScriptValue.h"
 #include "Files/Graphics/Win32/Window.h"
 #include "Files/Graphics_API/WinMetro/Graphics_DisplayM.h"
+#include "Files/Graphics_API/WinMetro/Graphics_PresentM.h"
 #include "Platform/Timing.h"
 #include "host/window/Window.h"
 

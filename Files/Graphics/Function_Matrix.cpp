@@ -6,7 +6,7 @@
 #include "Files/Code/ScriptValue.h"
 #include "Files/Code/ValueConvert.h"
 #include "Files/Graphics/Graphics_FrontEnd.h"
-#include "Files/Graphics/Matrix.h"
+#include "Files/Graphics_API/Matrix.h"
 #include "Files/Graphics/MatrixStack.h"
 #include "Files/Graphics_API/WinMetro/TransformsM.h"
 

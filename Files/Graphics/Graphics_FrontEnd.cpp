@@ -9,7 +9,8 @@
 #include "Files/Graphics/GPUState.h"
 #include "Files/Graphics/LightsFog.h"
 #include "Files/Graphics/Model3D.h"
-#include "Files/Graphics/Matrix.h"
+#include "Files/Graphics_API/Matrix.h"
+#include "Files/Graphics/TextureGroups.h"
 #include "Files/Graphics/TextureTable.h"
 #include "Files/Graphics/VertexBuffer.h"
 #include "Files/Graphics_API/WinMetro/Graphics_DisplayM.h"
@@ -17,6 +18,7 @@
 #include "Files/Graphics_API/WinMetro/Graphics_PresentM.h"
 #include "Files/Graphics_API/WinMetro/RenderTargetsM.h"
 #include "Files/Graphics_API/WinMetro/StateManagerM.h"
+#include "Files/Graphics_API/WinMetro/TexturesM.h"
 #include "Files/Graphics_API/WinMetro/TransformsM.h"
 #include "Files/Graphics_API/WinMetro/VertexBuilderM.h"
 #include "Files/Sprite/Bitmap.h"
@@ -123,6 +125,16 @@ bool End_Frame(bool present) {
     return true;
 }
 
+void GR_InstallBackEndServices() {
+    g_D3DDisplayServices.setScreenSize = GR_SetScreenSize;
+    g_D3DDisplayServices.releaseVertexBuffersGPU = VertexBuffer_ReleaseGPU;
+    g_TextureGroupOf = [](int textureId, const char** name) {
+        const TextureGroup* group = TextureGroup_FindByTexture(textureId);
+        if (group) *name = group->name;
+        return group != nullptr;
+    };
+}
+
 void GR_Shutdown() {
     GRState& s = g_GRState;
     if (s.whiteEntry >= 0) GR_Texture_Free(s.whiteEntry);
@@ -154,8 +166,6 @@ void GR_ResetDisplay() {
         GR_ResetState();
     }
 }
-
-void GR_WaitMicroseconds(int64_t microseconds) { Timing_Sleep(microseconds); }
 
 void GR_ResetState() {
     if (!HasDevice()) return;

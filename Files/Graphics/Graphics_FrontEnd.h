@@ -43,6 +43,11 @@ struct GRServices {
 };
 extern GRServices g_GRServices;
 
+// Fills what the back end asks of the drawing above it: the screen size after a display change,
+// the release of vertex buffers' GPU buffers and the texture group of a texture (start-up, and
+// tests that drive the back end through them).
+void GR_InstallBackEndServices();
+
 // ---- start-up, frames, shutdown ----------------------------------------------------------------
 
 // window: the SDL window, or null to run headless. False when the display's colour depth is
@@ -56,7 +61,6 @@ void GR_Shutdown();
 void GR_FreeResources();
 void GR_ApplyWindowSize();
 void GR_ResetDisplay();
-void GR_WaitMicroseconds(int64_t microseconds);
 // Re-applies every remembered setting and re-sends the state manager's values.
 void GR_ResetState();
 // The remembered settings as at start-up (interpolation on, repeat off, perspective and depth test

@@ -30,6 +30,7 @@ protected:
         OutputConsole = &console;
         g_Headless = true;
         g_FramePacing = FramePacing{};
+        GR_InstallBackEndServices();  // as start-up does
         ASSERT_TRUE(GR_D3D_Init(nullptr, kScreenSize, kScreenSize, 0));
         ASSERT_TRUE(Start_Frame());
         StateManager_SetRenderState(RS_BlendEnable, 0);

@@ -174,6 +174,7 @@ TEST_F(FrontEnd, NothingWorksWithoutADevice) {
     GR_Shutdown();
     EXPECT_FALSE(Start_Frame());
     EXPECT_FALSE(End_Frame(true));
+    GR_InstallBackEndServices();  // as start-up does
     ASSERT_TRUE(GR_D3D_Init(nullptr, kScreenSize, kScreenSize, 0));
     ASSERT_TRUE(Start_Frame());
 }
@@ -192,6 +193,7 @@ protected:
         ReleaseConsole = &console;
         g_Headless = true;
         g_FramePacing = FramePacing{};
+        GR_InstallBackEndServices();  // as start-up does
         ASSERT_TRUE(GR_D3D_Init(window_, kScreenSize, kScreenSize, 0));
         ASSERT_TRUE(Start_Frame());
     }

@@ -20,7 +20,9 @@
 #include "Files/Graphics/TextureTable.h"
 #include "Files/Graphics/Win32/Window.h"
 #include "Files/Graphics/Win32/WindowMapping.h"
+#include "Files/Graphics_API/WinMetro/Graphics_DisplayM.h"
 #include "Files/Graphics_API/WinMetro/Graphics_PresentM.h"
+#include "Files/Graphics_API/WinMetro/TexturesM.h"
 #include "Files/Base/FrameState.h"
 #include "Files/Sprite/BitmapTexture.h"
 #include "Files/Sprite/SpriteServices.h"
@@ -39,6 +41,7 @@ void ApplyDisplayChange(int, int, bool) { GR_ApplyWindowSize(); }
 
 void Install(const StartOptions&) {
     Shader_InstallServices();
+    GR_InstallBackEndServices();
     EmbeddedImages_SetTable(BuiltinImages_Default());
     GraphicsDraw_InstallServices();
     g_TextDrawState.colour = Draw_GetColour;
@@ -85,6 +88,9 @@ const HookSlot kHooks[] = {
     AREA_HOOK(g_CurrentViewHook),
     AREA_HOOK(g_D3DWaitForVBlank),
     AREA_HOOK(g_TextureDeviceUpload),
+    AREA_HOOK(g_D3DDisplayServices.setScreenSize),
+    AREA_HOOK(g_D3DDisplayServices.releaseVertexBuffersGPU),
+    AREA_HOOK(g_TextureGroupOf),
 };
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include "Files/Graphics/Function_Window.h"
 #include "Files/Graphics/Graphics_FrontEnd.h"
 #include "Files/Graphics/LightsFog.h"
-#include "Files/Graphics/Matrix.h"
+#include "Files/Graphics_API/Matrix.h"
 #include "Files/Graphics/Model3D.h"
 #include "Files/Graphics/MatrixStack.h"
 #include "Files/Graphics/Projection.h"
@@ -25,7 +25,7 @@
 #include "Files/Graphics_API/WinMetro/Graphics_DisplayM.h"
 #include "Files/Graphics_API/WinMetro/Graphics_FunctionsM.h"
 #include "Files/Graphics_API/WinMetro/Graphics_PresentM.h"
-#include "Files/Graphics_API/WinMetro/Primitives3DM.h"
+#include "Files/Graphics/Primitives3D.h"
 #include "Files/Graphics_API/WinMetro/TexturesM.h"
 #include "Files/Base/AreaModule.h"
 #include "Platform/StartUpValue.h"
@@ -57,11 +57,14 @@ void Graphics_Reset() {
     RESTORE_START_UP(g_TextureGroupSkeletonAtlas);
     RESTORE_START_UP(g_SurfaceDepthEnabled);
     RESTORE_START_UP(g_TextureShutdownHook);
+    RESTORE_START_UP(g_D3DDisplayServices);
+    RESTORE_START_UP(g_TextureGroupOf);
     RESTORE_START_UP(g_CurrentViewHook);
     RESTORE_START_UP(g_WindowSettings);
     RESTORE_START_UP(g_WindowPauseRequestHook);
     RESTORE_START_UP(g_WindowLaunchedGameCloseHook);
     RESTORE_START_UP(g_WindowDeviceChangeHook);
+    RESTORE_START_UP(g_WindowInput);
     RESTORE_START_UP(g_WindowDisplayChangeHook);
     RESTORE_START_UP(g_AppSurface);
     RESTORE_START_UP(g_DisplayInfo);

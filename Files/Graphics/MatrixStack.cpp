@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "Files/Graphics/Matrix.h"
+#include "Files/Graphics_API/Matrix.h"
 
 MatrixStack g_MatrixStack;
 

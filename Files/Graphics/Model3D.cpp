@@ -9,7 +9,7 @@
 #include "Files/File/LoadSave.h"
 #include "Files/Graphics/DrawState.h"
 #include "Files/Graphics/Graphics_FrontEnd.h"
-#include "Files/Graphics/Matrix.h"
+#include "Files/Graphics_API/Matrix.h"
 #include "Files/Graphics/TextureTable.h"
 #include "Files/Graphics_API/WinMetro/TransformsM.h"
 #include "Files/Graphics_API/WinMetro/VertexBuilderM.h"

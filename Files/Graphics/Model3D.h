@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "Files/Graphics_API/WinMetro/Primitives3DM.h"
+#include "Files/Graphics/Primitives3D.h"
 
 struct CD3DVertexBuffer;
 struct TextureD3D;

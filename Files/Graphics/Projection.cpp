@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "Files/Graphics/Graphics_FrontEnd.h"
-#include "Files/Graphics/Matrix.h"
+#include "Files/Graphics_API/Matrix.h"
 #include "Files/Graphics_API/WinMetro/StateManagerM.h"
 #include "Files/Graphics_API/WinMetro/TransformsM.h"
 #include "Files/Graphics_API/WinMetro/VertexBuilderM.h"

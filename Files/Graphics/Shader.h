@@ -11,13 +11,9 @@
 #include <vector>
 
 #include "Files/File/GameFileReader.h"
+#include "Files/Graphics_API/ShaderRecord.h"
 
 struct GameFileInfo;
-
-constexpr int kShaderTextSlots = 8;
-constexpr int kShaderVertexSlot = 6;
-constexpr int kShaderPixelSlot = 7;
-constexpr uint32_t kShaderExtensionBit = 0x80000000u;
 
 // One entry of the SHDR chunk as the file holds it.
 struct ShaderChunkEntry {
@@ -38,26 +34,6 @@ struct ShaderChunkEntry {
 // The entries in list order, the skipped ones included (present false). False when the chunk is
 // damaged.
 bool Shader_ParseChunk(ChunkReader& chunk, std::vector<ShaderChunkEntry>& out);
-
-struct Shader {
-    int32_t index = -1;
-    std::string name;
-    int32_t type = 0;
-    std::string sources[kShaderTextSlots];
-    bool hasSource[kShaderTextSlots] = {};
-    bool hasError = false;
-    std::string error;       // why the back end could not build it
-    int32_t errorStage = 0;  // 0 vertex, 1 pixel
-    std::vector<std::string> attributes;
-    int32_t deviceShader = -1;
-    int32_t baseTextureStage = -1;  // sampler stage of zd_BaseTexture
-    int32_t matricesHandle = -1;
-    int32_t lightDirectionHandle = -1;
-    int32_t lightPosRangeHandle = -1;
-    int32_t lightColourHandle = -1;
-    int32_t ambientHandle = -1;
-    int32_t lightingEnabledHandle = -1;
-};
 
 // Frees every record, then makes one per present entry and has the back end build it.
 bool Shader_Load(ChunkReader& chunk, const GameFileInfo& info);

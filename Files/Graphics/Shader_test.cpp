@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "Files/Code/ArgumentFetch.h"
-#include "Files/Graphics/Matrix.h"
+#include "Files/Graphics_API/Matrix.h"
 #include "Files/Graphics/ShaderTesting.h"
 #include "Files/Graphics/SurfaceTesting.h"
 #include "Files/Graphics_API/WinMetro/BuiltinShadersM.h"

@@ -9,6 +9,7 @@
 #include "Files/Graphics/Projection.h"
 #include "Files/Graphics/Surface.h"
 #include "Files/Graphics/TexturePageDraw.h"
+#include "Files/Graphics/TextureCopy.h"
 #include "Files/Graphics/TextureTable.h"
 #include "Files/Graphics_API/WinMetro/BuiltinShadersM.h"
 #include "Files/Graphics_API/WinMetro/Graphics_FunctionsM.h"

@@ -55,6 +55,7 @@ protected:
         GraphicsDraw_InstallServices();
         g_ErrorHooks.isLaunchedGame = [] { return true; };
         g_ErrorHooks.endGame = [] {};
+        GR_InstallBackEndServices();  // as start-up does
         ASSERT_TRUE(GR_D3D_Init(nullptr, kDrawWidth, kDrawHeight, 0));
         ASSERT_TRUE(Start_Frame());
         StateManager_SetRenderState(RS_BlendEnable, 0);

@@ -15,6 +15,7 @@
 #include "Files/Graphics_API/WinMetro/RenderTargetsM.h"
 #include "Files/Graphics_API/WinMetro/StateManagerM.h"
 #include "Files/Base/CapturedConsole.h"
+#include "Files/Graphics/Graphics_FrontEnd.h"
 
 // Routes the release and output consoles into `console` and starts a 64 × 64 headless device.
 class HeadlessDeviceTest : public ::testing::Test {
@@ -26,6 +27,7 @@ protected:
         OutputConsole = &console;
         g_Headless = true;
         StateManager_Reset();
+        GR_InstallBackEndServices();  // as start-up does
         ASSERT_TRUE(GR_D3D_InitDisplay(nullptr, 64, 64, 0));
         console.text.clear();
     }

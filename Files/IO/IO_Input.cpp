@@ -4,6 +4,7 @@
 #include <cstring>
 #include <thread>
 
+#include "Files/Graphics/Win32/Window.h"
 #include "Files/IO/Gamepad.h"
 #include "Files/IO/IO_Record.h"
 #include "Files/IO/IO_Services.h"
@@ -434,4 +435,17 @@ void IO_MouseWait() {
         if (InputServices_PumpMessages() || g_PendingInput.lastButton != 0) return;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
+}
+
+void IO_InstallWindowInput() {
+    g_WindowInput.keyDown = IO_OnKeyDown;
+    g_WindowInput.keyUp = IO_OnKeyUp;
+    g_WindowInput.character = IO_OnChar;
+    g_WindowInput.mouseDown = IO_OnMouseDown;
+    g_WindowInput.mouseUp = IO_OnMouseUp;
+    g_WindowInput.mouseMove = IO_OnMouseMove;
+    g_WindowInput.wheelUp = IO_OnWheelUp;
+    g_WindowInput.wheelDown = IO_OnWheelDown;
+    g_WindowInput.clearKeyboard = IO_ClearKeyboard;
+    g_WindowInput.clearMouseDevice = IO_ClearMouseDevice;
 }

@@ -5,35 +5,7 @@
 #include <cstdint>
 #include <string>
 
-constexpr int kIOKeyCount = 256;
-constexpr int kIODeviceCount = 10;
-constexpr int kIOButtonCount = 3;
-constexpr int kIOTouchCount = 128;
-constexpr int kIOStringCapacity = 1025;  // 1024 characters and the terminator
-constexpr int kIOStringRestart = 1023;   // typing at this length starts the string afresh
-
-struct InputState {
-    int32_t lastChar;
-    int32_t lastKey;
-    uint32_t keyboardString[kIOStringCapacity];
-    int32_t currentKey;
-    uint8_t keyDown[kIOKeyCount];
-    uint8_t keyReleased[kIOKeyCount];
-    uint8_t keyPressed[kIOKeyCount];
-    int32_t lastButton[kIODeviceCount];
-    int32_t button[kIODeviceCount];
-    uint8_t buttonDown[kIODeviceCount][kIOButtonCount];
-    uint8_t buttonReleased[kIODeviceCount][kIOButtonCount];
-    uint8_t buttonPressed[kIODeviceCount][kIOButtonCount];
-    uint8_t wheelUp[kIODeviceCount];
-    uint8_t wheelDown[kIODeviceCount];
-    int32_t cursorScreen[2];
-    int32_t mouseX, mouseY;
-    int32_t deviceX[kIODeviceCount], deviceY[kIODeviceCount];
-    bool recording, playback;
-    int32_t keyMap[kIOKeyCount];
-    int32_t frameCounter;
-};
+#include "Files/Base/InputState.h"
 
 struct PendingInput {
     int32_t lastChar;
@@ -59,7 +31,6 @@ struct TouchPoint {
     int32_t x, y;
 };
 
-extern InputState g_Input;
 extern PendingInput g_PendingInput;
 extern int32_t g_KeyboardStringLength;            // shared by both copies of the string
 extern TouchPoint g_TouchMessage[kIOTouchCount];  // fed by the window messages
@@ -126,6 +97,8 @@ void IO_ClearKey(int key);
 void IO_ClearKeyboard();
 void IO_ClearMouseButton(int button, int device);
 void IO_ClearMouseDevice(int device);
+// Points the window's input messages at the handlers above (start-up, through the module).
+void IO_InstallWindowInput();
 void IO_Clear();
 
 // keyboard_wait and mouse_wait: pump messages until a key (button) goes down, sleeping 50 ms

@@ -4,6 +4,7 @@
 #include "Files/Code/Code_Constant.h"
 #include "Files/Graphics/Win32/Window.h"
 #include "Files/IO/Gamepad.h"
+#include "Files/IO/IO_Input.h"
 #include "Files/IO/IO_Services.h"
 #include "Files/IO/Joystick.h"
 #include "Files/Base/FrameState.h"
@@ -31,6 +32,7 @@ void DeviceChanged() {
 // The pads are polled by the input update and read by the joystick events of the frame; the
 // window's device-change message rescans them.
 void Install(const StartOptions& options) {
+    IO_InstallWindowInput();
     g_InputServices.pollGamepads = Gamepad_Poll;
     g_FrameServices.joystickEvents = Joystick_Events;
     g_WindowDeviceChangeHook = DeviceChanged;
@@ -47,6 +49,16 @@ const HookSlot kHooks[] = {
     AREA_HOOK(g_InputServices.dpi),
     AREA_HOOK(g_InputServices.pollGamepads),
     AREA_HOOK(g_WindowDeviceChangeHook),
+    AREA_HOOK(g_WindowInput.keyDown),
+    AREA_HOOK(g_WindowInput.keyUp),
+    AREA_HOOK(g_WindowInput.character),
+    AREA_HOOK(g_WindowInput.mouseDown),
+    AREA_HOOK(g_WindowInput.mouseUp),
+    AREA_HOOK(g_WindowInput.mouseMove),
+    AREA_HOOK(g_WindowInput.wheelUp),
+    AREA_HOOK(g_WindowInput.wheelDown),
+    AREA_HOOK(g_WindowInput.clearKeyboard),
+    AREA_HOOK(g_WindowInput.clearMouseDevice),
     AREA_HOOK(g_InputServices.lookupConstant),
 };
 

@@ -19,6 +19,7 @@ inline void ResetInput() {
     IO_SetRecordFileName(nullptr);
     HostWindow_DiscardMessages();
     IO_Init();
+    IO_InstallWindowInput();  // the window's messages reach the input state, as after start-up
     // The first frame update copies the current state over the pending one; run it so that the
     // messages a test sends are kept.
     IO_Update();

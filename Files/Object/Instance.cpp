@@ -4,12 +4,12 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "Files/Base/BuiltinVariableTable.h"
 #include "Files/Code/GarbageCollector.h"
 #include "Files/Code/RuntimeHooks.h"
 #include "Files/Sprite/SkeletonSprite.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Main.h"
-#include "Files/Variable/Variable_BuiltIn.h"
 #include "Platform/MemoryManager.h"
 
 int64_t g_EventStamp = 0;

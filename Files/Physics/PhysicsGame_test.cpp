@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "Files/Code/CompiledInterface.h"
-#include "Files/Code/DebugStack.h"
+#include "Files/Base/DebugStack.h"
 #include "Files/Code/ScriptValue.h"
 #include "Files/Object/Instance.h"
 #include "Files/Physics/PhysicsObject.h"

@@ -55,6 +55,7 @@ protected:
         g_AppSurface = AppSurfaceInfo{};
         g_AppSurface.inUse = false;
         GR_D3D_SetNewerModel(false);
+        GR_InstallBackEndServices();  // as start-up does
         ASSERT_TRUE(GR_D3D_Init(nullptr, kScreenWidth, kScreenHeight, 0));
         ASSERT_TRUE(Start_Frame());
         StateManager_SetRenderState(RS_BlendEnable, 0);

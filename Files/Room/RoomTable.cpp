@@ -7,7 +7,7 @@
 
 #include "Files/Room/Room.h"
 #include "Files/Room/RoomFlow.h"
-#include "Files/Run/GameFileHeader.h"
+#include "Files/File/GameFileHeader.h"
 
 int32_t g_InstanceIdCounter = 100000;
 int32_t g_TileIdCounter = 10000000;

@@ -8,7 +8,7 @@
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Object/EventDispatch.h"
 #include "Files/Room/RoomTestWorld.h"
-#include "Files/Run/GameFileHeader.h"
+#include "Files/File/GameFileHeader.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "Files/Base/Console.h"
 #include "Files/Run/GameFileCode.h"
-#include "Files/Run/GameFileHeader.h"
+#include "Files/File/GameFileHeader.h"
 #include "Files/Language/GameFileLanguage.h"
 #include "Files/Option/GameFileOptions.h"
 #include "tools/gamedata/GameData.h"

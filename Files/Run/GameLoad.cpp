@@ -10,7 +10,7 @@
 #include "Files/Code/Code_Main.h"
 #include "Files/Dialog/Dialog.h"
 #include "Files/Code/Code_Variable.h"
-#include "Files/Code/DebugStack.h"
+#include "Files/Base/DebugStack.h"
 #include "Files/Code/GarbageCollector.h"
 #include "Files/Code/VMBuffer.h"
 #include "Files/File/IniFile.h"
@@ -233,6 +233,8 @@ const ChunkRow kGameLoadChunks[] = {
 
 std::span<const ChunkRow> GameLoad_ChunkRows() { return kGameLoadChunks; }
 
+const std::vector<const char*>& Game_Strings() { return g_GameData.strings; }
+const GameHeader& Game_HeaderRecord() { return g_GameData.header; }
 bool Game_IsNewerModel() { return g_GameData.hasHeader && g_GameData.header.NewerModel(); }
 int Game_BytecodeVersion() { return g_GameData.hasHeader ? g_GameData.header.bytecodeVersion : 0; }
 const std::string& Game_FilePath() { return g_GameData.gameFile; }

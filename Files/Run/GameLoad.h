@@ -14,7 +14,7 @@
 #include "Files/Base/LoadedGame.h"
 #include "Files/Code/GameLink.h"
 #include "Files/Run/GameFileCode.h"
-#include "Files/Run/GameFileHeader.h"
+#include "Files/File/GameFileHeader.h"
 #include "Files/Run/DebugData.h"
 #include "Files/File/GameFileReader.h"
 

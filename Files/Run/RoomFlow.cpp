@@ -87,6 +87,12 @@ void GameValues_Free() {
 
 int32_t Room_CurrentIndex_Shell() { return g_RoomFlowServices.currentIndex ? g_RoomFlowServices.currentIndex() : -1; }
 
+bool Room_CurrentSpeed(int32_t* speed) {
+    if (Room_CurrentIndex_Shell() < 0 || !g_RoomFlowServices.speed) return false;
+    *speed = g_RoomFlowServices.speed();
+    return true;
+}
+
 int32_t Room_SpeedOrDefault() {
     const RoomFlowServices& rooms = g_RoomFlowServices;
     if (Room_CurrentIndex_Shell() < 0 || !rooms.speed) return 60;

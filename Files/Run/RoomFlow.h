@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "Files/Base/CurrentRoom.h"
+#include "Files/Base/GameValues.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Run/InstancePhases.h"
 
@@ -41,32 +43,10 @@ struct RoomFlowServices {
 extern RoomFlowServices g_RoomFlowServices;
 void RoomFlowServices_Reset();
 
-// Run-wide values of the legacy score, lives and health and the cursor (reset at every game start,
-// written into saved games). The transition kind is the room requests' g_TransitionKind.
-struct GameRunValues {
-    int32_t score = 0;
-    int32_t lives = -1;
-    double health = 100;
-    bool showScore = true;
-    bool showScoreSet = false;  // written by the show_score setter
-    bool showLives = false;
-    bool showHealth = false;
-    char* captionScore = nullptr;  // owned; null: no caption
-    char* captionLives = nullptr;
-    char* captionHealth = nullptr;
-    int32_t cursorSprite = -1;
-};
-extern GameRunValues g_GameValues;
-// The initial values and captions ("Score: '", "Lives: ", "Health: ").
-void GameValues_Init();
-void GameValues_Free();
-// Replaces a caption; null leaves no caption.
-void GameValues_SetCaption(char** caption, const char* text);
+// The run-wide values of score, lives and health: Files/Base/GameValues.h.
 
-// The current room's facts through the services (defaults without a room).
-int32_t Room_CurrentIndex_Shell();
-int32_t Room_SpeedOrDefault();
-bool Run_HasRoomPhysics();
+// The current room's facts through the services (defaults without a room): Room_CurrentIndex_Shell,
+// Room_SpeedOrDefault, Room_CurrentSpeed and Run_HasRoomPhysics in Files/Base/CurrentRoom.h.
 
 // The game-start sequence (also the second half of a restart).
 void Run_StartGame();

@@ -63,7 +63,7 @@
 #include "Files/Run/HighScore.h"
 #include "Files/Run/RoomFlow.h"
 #include "Files/Run/SavedGame.h"
-#include "Files/Run/GameFileHeader.h"
+#include "Files/File/GameFileHeader.h"
 #include "Files/Runner/CommandLine.h"
 #include "Files/Runner/ResourceGroup.h"
 #include "Files/Script/Script_Main.h"

@@ -13,7 +13,7 @@
 #include "Files/Code/Code_Function.h"
 #include "Files/Graphics/DrawState.h"
 #include "Files/Graphics/MatrixStack.h"
-#include "Files/Run/GameFileHeader.h"
+#include "Files/File/GameFileHeader.h"
 #include "Files/Run/GameLoad.h"
 #include "Files/Runner/CommandLine.h"
 #include "Files/Runner/ResourceGroup.h"

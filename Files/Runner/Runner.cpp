@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Files/Base/ErrorReport.h"
-#include "Files/Code/DebugStack.h"
+#include "Files/Base/DebugStack.h"
 #include "Files/Graphics_API/WinMetro/Graphics_PresentM.h"
 #include "Files/IO/IO_Input.h"
 #include "Files/Runner/CommandLine.h"

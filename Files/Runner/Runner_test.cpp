@@ -14,7 +14,7 @@
 #include "Files/Base/Console.h"
 #include "Files/Base/ErrorReport.h"
 #include "Files/Code/Code_Main.h"
-#include "Files/Code/DebugStack.h"
+#include "Files/Base/DebugStack.h"
 #include "Files/Code/ScriptValue.h"
 #include "Files/Run/GameLoad.h"
 #include "Files/Runner/RunState.h"

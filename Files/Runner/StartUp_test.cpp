@@ -670,6 +670,10 @@ static_assert(sizeof(CameraServices) == 10 * sizeof(void*),
               "a new entry of CameraServices: add it to its area's hook rows");
 static_assert(sizeof(DrawServices) == 9 * sizeof(void*), "a new entry of DrawServices: add it to its area's hook rows");
 static_assert(sizeof(GRServices) == 2 * sizeof(void*), "a new entry of GRServices: add it to its area's hook rows");
+static_assert(sizeof(D3DDisplayServices) == 2 * sizeof(void*),
+              "a new entry of D3DDisplayServices: add it to its area's hook rows");
+static_assert(sizeof(WindowInputSink) == 10 * sizeof(void*),
+              "a new entry of WindowInputSink: add it to its area's hook rows");
 static_assert(sizeof(InputServices) == 7 * sizeof(void*),
               "a new entry of InputServices: add it to its area's hook rows");
 static_assert(sizeof(InstanceHooks) == 12 * sizeof(void*),
@@ -712,6 +716,8 @@ const PinnedTable kPinnedTables[] = {
     {"g_CameraServices.", sizeof(CameraServices) / sizeof(void*) - 1},  // less its flag
     {"g_DrawServices.", sizeof(DrawServices) / sizeof(void*)},
     {"g_GRServices.", sizeof(GRServices) / sizeof(void*)},
+    {"g_D3DDisplayServices.", sizeof(D3DDisplayServices) / sizeof(void*)},
+    {"g_WindowInput.", sizeof(WindowInputSink) / sizeof(void*)},
     {"g_InputServices.", sizeof(InputServices) / sizeof(void*) - 1},  // less its flag
     {"g_InstanceHooks.", sizeof(InstanceHooks) / sizeof(void*)},
     {"g_RoomDrawServices.", sizeof(RoomDrawServices) / sizeof(void*)},

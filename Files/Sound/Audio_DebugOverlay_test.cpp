@@ -34,6 +34,7 @@ protected:
     void SetUp() override {
         AudioCoreTest::SetUp();
         g_Headless = true;
+        GR_InstallBackEndServices();  // as start-up does
         ASSERT_TRUE(GR_D3D_Init(nullptr, kWidth, kHeight, 0));
         ASSERT_TRUE(Start_Frame());
         Draw_SetAlpha(1.0);

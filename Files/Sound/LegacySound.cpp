@@ -8,7 +8,7 @@
 #include "Files/Base/Console.h"
 #include "Files/Base/FrameState.h"
 #include "Files/Base/LoadedGame.h"
-#include "Files/Run/RoomFlow.h"
+#include "Files/Base/CurrentRoom.h"
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Sound/Sound_Main.h"
 #include "Files/Sound/VLOpenAL/AL.h"
@@ -31,9 +31,8 @@ bool EndsWith(const char* text, const char* ending) {
 // current room's speed, or 30 without a room.
 int32_t FadeFrameRate() {
     if (Game_IsNewerModel()) return static_cast<int32_t>(g_GameSpeed.GetFPS());
-    const RoomFlowServices& rooms = g_RoomFlowServices;
-    if (Room_CurrentIndex_Shell() >= 0 && rooms.speed) return rooms.speed();
-    return 30;
+    int32_t speed = 0;
+    return Room_CurrentSpeed(&speed) ? speed : 30;
 }
 
 void FreeSample(HardwareSample& sample) {

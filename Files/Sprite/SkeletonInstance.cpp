@@ -15,7 +15,7 @@
 #include "Files/Object/Object.h"
 #include "Files/Base/FrameState.h"
 #include "Files/Base/LoadedGame.h"
-#include "Files/Run/RoomFlow.h"
+#include "Files/Base/CurrentRoom.h"
 #include "Files/Graphics/TextureTable.h"
 #include "Files/Graphics_API/WinMetro/TexturesM.h"
 #include "Files/Sprite/SkeletonSprite.h"

@@ -9,7 +9,7 @@
 #include "Files/Base/Console.h"
 #include "Files/Graphics/DrawState.h"
 #include "Files/Graphics/GPUState.h"
-#include "Files/Graphics/Matrix.h"
+#include "Files/Graphics_API/Matrix.h"
 #include "Files/Graphics/Projection.h"
 #include "Files/Graphics/Shader.h"
 #include "Files/Graphics/TexturePages.h"

@@ -3,7 +3,7 @@
 // folder only, calls convert script values both ways, and the "RegisterCallbacks" hand-over lets
 // the library post an asynchronous event that the next drain delivers.
 
-#include "Files/Support/Support_DLLM.h"
+#include "Files/Extension/Support_DLLM.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -8,6 +8,7 @@
 #include <span>
 
 #include "Files/Base/AreaModule.h"
+#include "Files/Base/BuiltinVariableTable.h"
 
 #include "Files/Code/RuntimeHooks.h"
 
@@ -17,13 +18,6 @@ struct ScriptValue;
 
 constexpr int32_t BUILTIN_VARIABLE_LIMIT = 500;
 constexpr int32_t BUILTIN_VARIABLE_ID_END = 10000;  // ids from here up to 99999 name nothing
-
-struct BuiltinVariable {
-    char* name;  // owned copy
-    BuiltinGetter getter;
-    BuiltinSetter setter;  // null: read-only
-    uint8_t canSet;
-};
 
 // The per-instance group ends here: ids below belong to instances, ids from here up are global.
 extern int32_t Variable_InstanceBuiltinCount;
@@ -38,8 +32,7 @@ void Variable_InitBuiltins(std::span<const AreaModule* const> modules);
 void Variable_AddBuiltin(const char* name, BuiltinGetter getter, BuiltinSetter setter);
 int32_t Variable_FindBuiltin(const char* name);
 const char* Variable_BuiltinName(int32_t id);
-int32_t Variable_BuiltinCount();
-const BuiltinVariable& Variable_BuiltinEntry(int32_t id);
+// Variable_BuiltinCount and Variable_BuiltinEntry: Files/Base/BuiltinVariableTable.h.
 void Variable_FreeBuiltins();
 // The name index (for its capacity and count).
 int32_t Variable_BuiltinIndexCapacity();

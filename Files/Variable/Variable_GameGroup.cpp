@@ -13,8 +13,9 @@
 #include "Files/Object/EventDispatch.h"
 #include "Files/Object/Object.h"
 #include "Files/Base/FrameState.h"
-#include "Files/Run/GameLoad.h"
-#include "Files/Run/RoomFlow.h"
+#include "Files/Base/GameValues.h"
+#include "Files/Base/LoadedGame.h"
+#include "Files/File/GameFileHeader.h"
 #include "Files/File/Folders.h"
 #include "Files/Support/Support_Date.h"
 #include "Files/Variable/Variable_Accessors.h"
@@ -83,16 +84,16 @@ bool SV_CursorSprite(VLObjectBase*, int32_t, const ScriptValue* value) {
 }
 
 bool GV_DebugMode(VLObjectBase*, int32_t, ScriptValue* out) {
-    return VariableOut_Real(out, (g_GameData.header.debugFlag & 1) ? 0 : 1);
+    return VariableOut_Real(out, (Game_HeaderRecord().debugFlag & 1) ? 0 : 1);
 }
-bool GV_GameId(VLObjectBase*, int32_t, ScriptValue* out) { return VariableOut_Real(out, g_GameData.header.gameId); }
+bool GV_GameId(VLObjectBase*, int32_t, ScriptValue* out) { return VariableOut_Real(out, Game_HeaderRecord().gameId); }
 bool GV_GameGuid(VLObjectBase*, int32_t, ScriptValue* out) { return VariableOut_Text(out, ""); }
 bool GV_DisplayName(VLObjectBase*, int32_t, ScriptValue* out) {
-    const char* name = g_GameData.hasHeader ? g_GameData.header.displayName : nullptr;
+    const char* name = Game_HasHeader() ? Game_HeaderRecord().displayName : nullptr;
     return VariableOut_Text(out, name ? name : kDefaultDisplayName);
 }
 bool GV_ProjectName(VLObjectBase*, int32_t, ScriptValue* out) {
-    return VariableOut_Text(out, g_GameData.hasHeader ? g_GameData.header.projectName : "");
+    return VariableOut_Text(out, Game_HasHeader() ? Game_HeaderRecord().projectName : "");
 }
 bool GV_SaveId(VLObjectBase*, int32_t, ScriptValue* out) {
     return VariableOut_Text(out, Variable_DirectoryValue(Platform_GetSaveDirectory()));

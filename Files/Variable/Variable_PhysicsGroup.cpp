@@ -6,11 +6,11 @@
 
 #include <cstring>
 
+#include "Files/Base/CurrentRoom.h"
 #include "Files/Base/ErrorReport.h"
 #include "Files/Code/ScriptValue.h"
 #include "Files/Object/Instance.h"
 #include "Files/Object/Object.h"
-#include "Files/Run/RoomFlow.h"
 #include "Files/Variable/Variable_Accessors.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Files/Variable/Variable_Groups.h"

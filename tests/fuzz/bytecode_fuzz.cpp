@@ -10,7 +10,7 @@
 #include <string>
 
 #include "Files/Base/ErrorReport.h"
-#include "Files/Code/DebugStack.h"
+#include "Files/Base/DebugStack.h"
 #include "Files/Code/VM_Exec.h"
 #include "Platform/ProcessExit.h"
 #include "tests/fuzz/Fuzz.h"

@@ -11,7 +11,7 @@
 #include "Files/Room/RoomFlow.h"
 #include "Files/Room/RoomTable.h"
 #include "Files/Run/GameFileChunks.h"
-#include "Files/Run/GameFileHeader.h"
+#include "Files/File/GameFileHeader.h"
 #include "tools/gamedata/GameData.h"
 
 namespace {

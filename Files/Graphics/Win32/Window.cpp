@@ -5,7 +5,6 @@
 #include "Files/Base/Console.h"
 #include "Files/Base/RunHooks.h"
 #include "Files/Graphics/Win32/WindowMapping.h"
-#include "Files/IO/IO_Input.h"
 #include "host/window/Window.h"
 
 WindowSettings g_WindowSettings;
@@ -13,6 +12,7 @@ WindowState g_Window;
 void (*g_WindowPauseRequestHook)() = nullptr;
 bool (*g_WindowLaunchedGameCloseHook)() = nullptr;
 void (*g_WindowDeviceChangeHook)() = nullptr;
+WindowInputSink g_WindowInput;
 bool (*g_WindowDialogMessageHook)(const HostMessage& message) = nullptr;
 void (*g_WindowDisplayChangeHook)(int width, int height, bool fullscreen) = nullptr;
 
@@ -44,8 +44,8 @@ void OnFocusChange(bool gained) {
     WindowState& w = g_Window;
     w.focus = gained;
     // Keys held while the focus changes must not stay down.
-    IO_ClearKeyboard();
-    IO_ClearMouseDevice(0);
+    if (g_WindowInput.clearKeyboard) g_WindowInput.clearKeyboard();
+    if (g_WindowInput.clearMouseDevice) g_WindowInput.clearMouseDevice(0);
     if (gained) {
         if (w.fullscreenWanted) HostWindow_Restore();
         if (w.fullscreenWanted && !w.fullscreenAchieved) {
@@ -153,13 +153,17 @@ void Window_BringToFront() {
 
 bool Window_IsVisible() { return HostWindow_IsVisible(); }
 
-void Window_KeyDown(int virtualKey, bool repeat) { IO_OnKeyDown(virtualKey, repeat); }
-void Window_KeyUp(int virtualKey) { IO_OnKeyUp(virtualKey); }
+void Window_KeyDown(int virtualKey, bool repeat) {
+    if (g_WindowInput.keyDown) g_WindowInput.keyDown(virtualKey, repeat);
+}
+void Window_KeyUp(int virtualKey) {
+    if (g_WindowInput.keyUp) g_WindowInput.keyUp(virtualKey);
+}
 
 void Window_MouseDown(int button, int x, int y) {
     if (g_Window.captureCount == 0) HostWindow_CaptureMouse(true);
     ++g_Window.captureCount;
-    IO_OnMouseDown(button, x, y);
+    if (g_WindowInput.mouseDown) g_WindowInput.mouseDown(button, x, y);
 }
 
 void Window_MouseUp(int button, int x, int y) {
@@ -168,14 +172,15 @@ void Window_MouseUp(int button, int x, int y) {
         g_Window.captureCount = 0;
         HostWindow_CaptureMouse(false);
     }
-    IO_OnMouseUp(button, x, y);
+    if (g_WindowInput.mouseUp) g_WindowInput.mouseUp(button, x, y);
 }
 
 void Window_MouseWheel(int delta) {
-    if (delta > 0)
-        IO_OnWheelUp();
-    else if (delta < 0)
-        IO_OnWheelDown();
+    if (delta > 0) {
+        if (g_WindowInput.wheelUp) g_WindowInput.wheelUp();
+    } else if (delta < 0) {
+        if (g_WindowInput.wheelDown) g_WindowInput.wheelDown();
+    }
 }
 
 void Window_Proc(const HostMessage& m) {
@@ -198,8 +203,12 @@ void Window_Proc(const HostMessage& m) {
                 Window_SetFullscreen(!g_Window.fullscreenWanted);
             break;
         case HostMessageKind::KeyUp: SendKey(m, false); break;
-        case HostMessageKind::Char: IO_OnChar(m.unit); break;
-        case HostMessageKind::MouseMove: IO_OnMouseMove(m.x, m.y); break;
+        case HostMessageKind::Char:
+            if (g_WindowInput.character) g_WindowInput.character(m.unit);
+            break;
+        case HostMessageKind::MouseMove:
+            if (g_WindowInput.mouseMove) g_WindowInput.mouseMove(m.x, m.y);
+            break;
         case HostMessageKind::MouseDown: Window_MouseDown(m.button, m.x, m.y); break;
         case HostMessageKind::MouseUp: Window_MouseUp(m.button, m.x, m.y); break;
         case HostMessageKind::MouseWheel: Window_MouseWheel(m.wheel); break;

@@ -57,6 +57,21 @@ extern void (*g_WindowPauseRequestHook)();       // losing the focus requests th
 extern bool (*g_WindowLaunchedGameCloseHook)();  // true when closing ended a launched game
 extern void (*g_WindowDeviceChangeHook)();       // gamepads and joysticks rescan
 extern void (*g_WindowDisplayChangeHook)(int width, int height, bool fullscreen);  // back buffer follows
+// Where the window's keyboard and mouse messages go: the input area's handlers, which its install
+// fills (IO_InstallWindowInput). A message whose handler is unset is dropped.
+struct WindowInputSink {
+    void (*keyDown)(int key, bool repeat) = nullptr;
+    void (*keyUp)(int key) = nullptr;
+    void (*character)(int character) = nullptr;
+    void (*mouseDown)(int button, int x, int y) = nullptr;
+    void (*mouseUp)(int button, int x, int y) = nullptr;
+    void (*mouseMove)(int x, int y) = nullptr;
+    void (*wheelUp)() = nullptr;
+    void (*wheelDown)() = nullptr;
+    void (*clearKeyboard)() = nullptr;               // the focus changed: no key stays down
+    void (*clearMouseDevice)(int device) = nullptr;  // nor a button of that mouse
+};
+extern WindowInputSink g_WindowInput;
 // A dialog on screen while the game runs sees each message first; true when it took it.
 extern bool (*g_WindowDialogMessageHook)(const HostMessage& message);
 

@@ -3,8 +3,7 @@
 #include <cmath>
 
 #include "Files/Graphics/Win32/Window.h"
-#include "Files/IO/IO_Input.h"
-#include "Files/IO/IO_Services.h"
+#include "Files/Base/InputState.h"
 
 DisplayInfo g_DisplayInfo;
 AppSurfaceInfo g_AppSurface;

@@ -4,7 +4,7 @@
 
 #include "Files/Graphics/Win32/Window.h"
 #include "Files/Graphics/Win32/WindowMapping.h"
-#include "Files/IO/IO_Input.h"
+#include "Files/Base/InputState.h"
 #include "host/window/Window.h"
 
 namespace {

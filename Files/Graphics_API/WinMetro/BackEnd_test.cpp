@@ -21,6 +21,7 @@
 #include "host/gpu/Gpu.h"
 #include "tests/support/GpuTestWindow.h"
 #include "Files/Base/CapturedConsole.h"
+#include "Files/Graphics/Graphics_FrontEnd.h"
 
 namespace {
 
@@ -38,6 +39,7 @@ protected:
             if (!window_) GTEST_SKIP() << "no display";
         }
         StateManager_Reset();
+        GR_InstallBackEndServices();  // as start-up does
         ASSERT_TRUE(GR_D3D_InitDisplay(window_, 64, 64, 0));
         ASSERT_TRUE(g_D3DDisplay.hasDevice);
     }

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "Files/Base/Console.h"
-#include "Files/Graphics/Matrix.h"
-#include "Files/Graphics/VertexFormat.h"
+#include "Files/Graphics_API/Matrix.h"
+#include "Files/Graphics_API/VertexFormat.h"
 #include "Files/Graphics_API/WinMetro/Graphics_DisplayM.h"
 #include "Files/Graphics_API/WinMetro/LightsM.h"
 #include "Files/Graphics_API/WinMetro/StateManagerM.h"

@@ -10,10 +10,10 @@
 #include "Files/Code/ScriptValue.h"
 #include "Files/Graphics/LightsFog.h"
 #include "Files/Graphics/LightsFog_Functions.h"
-#include "Files/Graphics/Matrix.h"
-#include "Files/Graphics/VertexFormat.h"
+#include "Files/Graphics_API/Matrix.h"
+#include "Files/Graphics_API/VertexFormat.h"
 #include "Files/Graphics_API/WinMetro/BuiltinShadersM.h"
-#include "Files/Graphics_API/WinMetro/DrawTestSupport.h"
+#include "Files/Graphics_API/WinMetro/DrawTesting.h"
 #include "host/gpu/Gpu.h"
 
 namespace {

@@ -34,6 +34,7 @@ protected:
     void Start(void* window) {
         window_ = window;
         StateManager_Reset();
+        GR_InstallBackEndServices();  // as start-up does
         ASSERT_TRUE(GR_D3D_InitDisplay(window, 64, 64, 0));
         ASSERT_TRUE(g_D3DDisplay.hasDevice);
         started_ = true;

@@ -5,8 +5,6 @@
 #include <cstring>
 
 #include "Files/Base/Console.h"
-#include "Files/Graphics/Graphics_FrontEnd.h"
-#include "Files/Graphics/VertexBuffer.h"
 #include "Files/Graphics_API/WinMetro/Graphics_FunctionsM.h"
 #include "Files/Graphics_API/WinMetro/Graphics_PresentM.h"
 #include "Files/Graphics_API/WinMetro/RenderTargetsM.h"
@@ -18,6 +16,7 @@
 #include "host/gpu/Gpu.h"
 
 D3DDisplayState g_D3DDisplay;
+D3DDisplayServices g_D3DDisplayServices;
 
 namespace {
 
@@ -279,7 +278,7 @@ void GR_D3D_ApplyDisplayMode() {
     }
     d.sameSize = false;
     if (d.hasDevice) GR_D3D_RecreateScreenTexture();
-    GR_SetScreenSize(d.backBufferWidth, d.backBufferHeight);
+    if (g_D3DDisplayServices.setScreenSize) g_D3DDisplayServices.setScreenSize(d.backBufferWidth, d.backBufferHeight);
     GR_D3D_Clear(0, 1.0f, 0, 7);
     d.requestedWidth = d.requestedHeight = -1;
 }
@@ -290,7 +289,7 @@ void GR_D3D_ApplyWindowSize() {
     if (d.fullscreenWanted || d.requestedWidth == -1 || !host::gpu::GetWindowPosition(&x, &y)) return;
     host::gpu::SetWindowClientSize(d.requestedWidth, d.requestedHeight);
     host::gpu::SetWindowPosition(x, y);
-    GR_SetScreenSize(d.requestedWidth, d.requestedHeight);
+    if (g_D3DDisplayServices.setScreenSize) g_D3DDisplayServices.setScreenSize(d.requestedWidth, d.requestedHeight);
 }
 
 void GR_D3D_RecoverDevice() {
@@ -300,7 +299,7 @@ void GR_D3D_RecoverDevice() {
     GR_D3D_FreeAllGPUObjects();
     VertexBuilder_ReleaseAll();
     ShaderD3D_ReleaseAll();
-    VertexBuffer_ReleaseGPU();
+    if (g_D3DDisplayServices.releaseVertexBuffersGPU) g_D3DDisplayServices.releaseVertexBuffersGPU();
     g_StateManagerD3D.ReleaseAll();
     host::gpu::DestroyDevice();
     d.hasDevice = false;
@@ -338,7 +337,7 @@ void GR_D3D_ReleaseAll() {
     GR_D3D_FreeAllGPUObjects();
     VertexBuilder_ReleaseAll();
     ShaderD3D_ReleaseAll();
-    VertexBuffer_ReleaseGPU();
+    if (g_D3DDisplayServices.releaseVertexBuffersGPU) g_D3DDisplayServices.releaseVertexBuffersGPU();
     g_StateManagerD3D.ReleaseAll();
     host::gpu::DestroyDevice();
     d.hasDevice = false;

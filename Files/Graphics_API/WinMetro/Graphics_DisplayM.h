@@ -44,6 +44,15 @@ struct D3DDisplayState {
 
 extern D3DDisplayState g_D3DDisplay;
 
+// What the display asks of the drawing above it when the back buffer or the device changes: the
+// front end takes the new screen size, the vertex buffers drop their GPU buffers. Graphics' install
+// fills both (GR_InstallBackEndServices); while one is unset that step is skipped.
+struct D3DDisplayServices {
+    int (*setScreenSize)(int width, int height) = nullptr;
+    void (*releaseVertexBuffersGPU)() = nullptr;
+};
+extern D3DDisplayServices g_D3DDisplayServices;
+
 // Result codes the check recognises.
 constexpr uint32_t kResultDeviceRemoved = 0x887A0005u;
 constexpr uint32_t kResultFail = 0x80004005u;

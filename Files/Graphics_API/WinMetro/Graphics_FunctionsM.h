@@ -30,8 +30,3 @@ uint8_t* GR_D3D_ReadTexturePixels(TextureD3D* texture, int x, int y, int width, 
 uint8_t* GR_D3D_GetTexturePixels(TextureD3D* texture, int x, int y, int width, int height);
 uint8_t* GR_D3D_ReadScreenPixels(int screenWidth, int screenHeight, int x, int y, int* width, int* height);
 void GR_D3D_WriteTexturePixels(const uint8_t* pixels, TextureD3D* texture, int x, int y, int width, int height);
-// The surface copy: draws the source's rectangle (sx, sy, sw, sh) as one white textured quad at
-// (x, y) of the destination, which must be the current render target, under a 2D projection of the
-// destination's size. The transforms, the projection kind and the viewport are restored afterwards;
-// the render states in force (blending, tests) apply to the quad.
-void GR_D3D_CopyTextureRect(TextureD3D* destination, int x, int y, TextureD3D* source, int sx, int sy, int sw, int sh);

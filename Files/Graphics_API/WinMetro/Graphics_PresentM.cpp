@@ -1,9 +1,7 @@
 #include "Files/Graphics_API/WinMetro/Graphics_PresentM.h"
 
 #include "Files/Base/Console.h"
-#include "Files/Graphics/Function_Display.h"
-#include "Files/Graphics/GPUState.h"
-#include "Files/Graphics/Graphics_FrontEnd.h"
+#include "Files/Graphics_API/RenderStates.h"
 #include "Files/Graphics/Win32/Window.h"
 #include "Files/Graphics_API/WinMetro/Graphics_DisplayM.h"
 #include "Files/Graphics_API/WinMetro/Graphics_FunctionsM.h"
@@ -18,6 +16,7 @@
 
 int Timing_VSyncInterval = 0;
 int Timing_FrameRate = 60;
+bool Timing_SleepBased = false;
 FramePacing g_FramePacing;
 bool (*g_D3DWaitForVBlank)() = nullptr;
 
@@ -80,6 +79,8 @@ bool ScreenTextureIsBackBuffer() {
 }
 
 }  // namespace
+
+void GR_WaitMicroseconds(int64_t microseconds) { Timing_Sleep(microseconds); }
 
 void GR_D3D_ResetPacing() {
     g_FramePacing.sleepFallback = false;

@@ -10,6 +10,9 @@
 // pacing on and makes the swap wait for the blank (interval 1, never the multiple itself).
 extern int Timing_VSyncInterval;
 extern int Timing_FrameRate;  // frames per second of the game, 60 before the first frame
+// Frame timing chosen by the script: sleep-based when set, vertical-blank waits otherwise. Read by
+// the frame loop and the frame pacer. (The sleep margin is Timing_SleepMargin.)
+extern bool Timing_SleepBased;
 
 constexpr int kVSyncHistory = 60;
 
@@ -48,3 +51,5 @@ void GR_D3D_ShowWindowIfPending();
 void GR_D3D_BlitScreenToBackBuffer();
 // A display change: vertical-blank timing is tried again, with an empty wait history.
 void GR_D3D_ResetPacing();
+// The pacer's sleep.
+void GR_WaitMicroseconds(int64_t microseconds);

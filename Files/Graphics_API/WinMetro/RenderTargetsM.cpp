@@ -1,7 +1,7 @@
 #include "Files/Graphics_API/WinMetro/RenderTargetsM.h"
 
 #include "Files/Base/Console.h"
-#include "Files/Graphics/GPUState.h"
+#include "Files/Graphics_API/RenderStates.h"
 #include "Files/Graphics_API/WinMetro/StateManagerM.h"
 #include "Files/Graphics_API/WinMetro/TexturesM.h"
 #include "Files/Graphics_API/WinMetro/VertexBuilderM.h"

@@ -10,7 +10,7 @@
 #include "Files/Base/ErrorLocation.h"
 #include "Files/Base/ErrorReport.h"
 #include "Files/Code/ValueConvert.h"
-#include "Files/Graphics/Shader.h"
+#include "Files/Graphics_API/ShaderRecord.h"
 #include "Files/Graphics_API/WinMetro/BuiltinShadersM.h"
 #include "Files/Graphics_API/WinMetro/Graphics_DisplayM.h"
 #include "host/gpu/Gpu.h"

@@ -7,7 +7,8 @@
 #include <cstring>
 
 #include "Files/Graphics/Projection.h"
-#include "Files/Graphics_API/WinMetro/DrawTestSupport.h"
+#include "Files/Graphics/TextureCopy.h"
+#include "Files/Graphics_API/WinMetro/DrawTesting.h"
 
 namespace {
 

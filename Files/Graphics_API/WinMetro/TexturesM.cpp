@@ -7,9 +7,8 @@
 
 #include "Files/Base/Console.h"
 #include "Files/Base/ErrorReport.h"
-#include "Files/Graphics/BuiltinImages.h"
-#include "Files/Graphics/GPUState.h"
-#include "Files/Graphics/TextureGroups.h"
+#include "Files/Graphics_API/EmbeddedImages.h"
+#include "Files/Graphics_API/RenderStates.h"
 #include "Files/Graphics_API/WinMetro/Graphics_DisplayM.h"
 #include "Files/Graphics_API/WinMetro/RenderTargetsM.h"
 #include "Files/Graphics_API/WinMetro/VertexBuilderM.h"
@@ -23,6 +22,7 @@ TextureD3D* g_TextureList = nullptr;
 TextureD3D* g_WhiteTexture = nullptr;
 TextureD3D* g_ScreenTexture = nullptr;
 int g_TextureDebugLevel = 0;
+bool (*g_TextureGroupOf)(int textureId, const char** name) = nullptr;
 
 namespace {
 
@@ -84,10 +84,10 @@ TextureSource ResolveSource(const TextureD3D* t) {
 
 void PrintTextureLine(const TextureD3D* t, const char* what) {
     if (!t || t->textureId == -1) return;
-    const TextureGroup* group = TextureGroup_FindByTexture(t->textureId);
-    if (group) {
+    const char* groupName = nullptr;
+    if (g_TextureGroupOf && g_TextureGroupOf(t->textureId, &groupName)) {
         ReleaseConsole->Output("Texture %s - Group: \"%s\", Texture ID: %d, Width: %d, Height %d\n", what,
-                               group->name ? group->name : "", t->textureId, t->width, t->height);
+                               groupName ? groupName : "", t->textureId, t->width, t->height);
     } else if (g_TextureDebugLevel >= 2) {
         ReleaseConsole->Output("Texture %s - Group: None, Texture ID: %d, Width: %d, Height %d\n", what, t->textureId,
                                t->width, t->height);

@@ -117,5 +117,8 @@ bool GameData_Contains(const void* pointer);
 
 // Texture debug messages: 0 none, 1 textures of a texture group, 2 and above every texture.
 extern int g_TextureDebugLevel;
+// The texture group that lists a texture id, for those messages: true and its name (null when the
+// group has none) when one does. The texture pages' install fills it; unset, no texture has a group.
+extern bool (*g_TextureGroupOf)(int textureId, const char** name);
 void GR_D3D_PrintTextureFlushed(const TextureD3D* texture);
 void GR_D3D_PrintTextureUnpacked(const TextureD3D* texture);

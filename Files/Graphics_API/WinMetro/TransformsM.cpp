@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "Files/Graphics/Matrix.h"
+#include "Files/Graphics_API/Matrix.h"
 #include "Files/Graphics_API/WinMetro/BuiltinShadersM.h"
 #include "Files/Graphics_API/WinMetro/Graphics_DisplayM.h"
 #include "Files/Graphics_API/WinMetro/StateManagerM.h"

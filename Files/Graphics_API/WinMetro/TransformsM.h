@@ -1,6 +1,6 @@
 #pragma once
 // The transform table: view, projection and world matrices and the two products the shaders use.
-// Row-major, points as row vectors (see Files/Graphics/Matrix.h).
+// Row-major, points as row vectors (see Files/Graphics_API/Matrix.h).
 
 enum D3DTransform {
     Transform_View = 0,

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Files/Graphics_API/WinMetro/BuiltinShadersM.h"
-#include "Files/Graphics_API/WinMetro/DrawTestSupport.h"
+#include "Files/Graphics_API/WinMetro/DrawTesting.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "Files/Graphics/GPUState.h"
+#include "Files/Graphics_API/RenderStates.h"
 #include "Files/Graphics_API/WinMetro/BuiltinShadersM.h"
 #include "Files/Graphics_API/WinMetro/Graphics_DisplayM.h"
 #include "Files/Graphics_API/WinMetro/RenderTargetsM.h"

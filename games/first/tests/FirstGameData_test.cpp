@@ -11,7 +11,7 @@
 #include <regex>
 #include <sstream>
 
-#include "Files/Code/DebugStack.h"
+#include "Files/Base/DebugStack.h"
 #include "games/first/testing/FirstGameFixture.h"
 #include "games/first/tests/FirstGameTesting.h"
 #include "tools/gamedata/GameData.h"

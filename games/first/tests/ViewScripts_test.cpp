@@ -3,7 +3,7 @@
 // keep the other value of a camera pair, and codes outside 0 to 16.
 #include <gtest/gtest.h>
 
-#include "Files/Code/DebugStack.h"
+#include "Files/Base/DebugStack.h"
 #include "games/first/testing/FirstGameFixture.h"
 
 using namespace firstgame;

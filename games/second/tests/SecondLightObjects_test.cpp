@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Files/Graphics/VertexBuffer.h"
-#include "Files/Graphics/VertexFormat.h"
+#include "Files/Graphics_API/VertexFormat.h"
 #include "Files/Graphics_API/WinMetro/Graphics_DisplayM.h"
 #include "Files/Graphics_API/WinMetro/Graphics_FunctionsM.h"
 #include "Files/Object/Function_Instance.h"

@@ -4,7 +4,7 @@
 #include <cinttypes>
 #include <cstring>
 
-#include "Files/Run/GameFileHeader.h"
+#include "Files/File/GameFileHeader.h"
 #include "tools/gamedata/ChunkModule.h"
 #include "tools/gamedata/NamedBits.h"
 

@@ -1,4 +1,4 @@
-#include "Files/Code/DebugStack.h"
+#include "Files/Base/DebugStack.h"
 
 DebugStackFrame* g_DebugStackHead = nullptr;
 

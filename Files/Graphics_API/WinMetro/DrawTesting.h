@@ -21,6 +21,7 @@
 #include "Files/Graphics_API/WinMetro/VertexBuilderM.h"
 #include "Platform/MemoryManager.h"
 #include "Files/Base/CapturedConsole.h"
+#include "Files/Graphics/Graphics_FrontEnd.h"
 
 // Opaque colours as the back end stores them (ABGR).
 constexpr uint32_t kRed = 0xFF0000FFu, kGreen = 0xFF00FF00u, kBlue = 0xFFFF0000u, kWhite = 0xFFFFFFFFu;
@@ -50,6 +51,7 @@ protected:
         savedRelease_ = ReleaseConsole;
         ReleaseConsole = &console_;
         StateManager_Reset();
+        GR_InstallBackEndServices();  // as start-up does
         ASSERT_TRUE(GR_D3D_InitDisplay(nullptr, kTargetSize, kTargetSize, 0));
         ASSERT_TRUE(g_D3DDisplay.hasDevice);
         target_ =

@@ -1,4 +1,4 @@
-#include "Files/Support/Support_DLLM.h"
+#include "Files/Extension/Support_DLLM.h"
 
 #include <algorithm>
 #include <cctype>

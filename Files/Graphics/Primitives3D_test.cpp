@@ -1,8 +1,9 @@
 // Immediate 3D primitives: long primitives handed to the batch in parts with what strips and fans
 // carry over, the vertex colour rule, texture numbers that name nothing, and the primitives each
 // solid is built from.
+// test-label: gpu
 
-#include "Files/Graphics_API/WinMetro/Primitives3DM.h"
+#include "Files/Graphics/Primitives3D.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Files/Graphics/Matrix.h"
+#include "Files/Graphics_API/Matrix.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "Files/Run/GameFileHeader.h"
+#include "Files/File/GameFileHeader.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "Files/Code/DebugStack.h"
+#include "Files/Base/DebugStack.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Files/Graphics_API/WinMetro/Primitives3DM.h"
+#include "Files/Graphics/Primitives3D.h"
 
 #include <cmath>
 #include <cstdint>

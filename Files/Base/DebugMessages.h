@@ -1,0 +1,11 @@
+#pragma once
+// Event messages for a connected debugger, as the areas below the debug area send them. The
+// debugger link (Files/Debug/DebugLink.h) defines these.
+
+#include <cstdint>
+
+// Event messages (type 1 messages, 2 game flow, 4 surfaces) and console output for the debugger;
+// both may be filled from any thread. Nothing is kept while no debug server exists.
+void Debug_AddMessagef(int32_t type, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// Game-side messages reach a debugger in the newer model when the game was built for debugging.
+bool Debug_GameMessagesWanted();
