@@ -53,6 +53,26 @@ bool ReadList(const char* text, bool pairs, std::vector<std::pair<long long, lon
     return true;
 }
 
+// "A-B,C-D..." with 1 <= A <= B: false when any item is not of that shape.
+bool ReadRanges(const char* text, std::vector<std::pair<int64_t, int64_t>>* out) {
+    const char* p = text;
+    while (true) {
+        char* end = nullptr;
+        errno = 0;
+        const long long first = std::strtoll(p, &end, 10);
+        if (errno != 0 || end == p || *end != '-') return false;
+        p = end + 1;
+        errno = 0;
+        const long long last = std::strtoll(p, &end, 10);
+        if (errno != 0 || end == p || first < 1 || last < first) return false;
+        out->push_back({first, last});
+        p = end;
+        if (*p == '\0') return true;
+        if (*p != ',') return false;
+        ++p;
+    }
+}
+
 HostTestSeams FromEnvironment() {
     HostTestSeams seams;
     const char* clock = std::getenv("RUNNER_TEST_CLOCK");
@@ -89,15 +109,12 @@ HostTestSeams FromEnvironment() {
         }
     }
     if (const char* pixels = std::getenv("RUNNER_TEST_PIXELS")) {
-        long long first = 0, last = 0;
-        char end = 0;
         if (std::strcmp(pixels, "none") == 0) {
-            seams.pixelsFirst = 1;
-            seams.pixelsLast = 0;
-        } else if (std::sscanf(pixels, "%lld-%lld%c", &first, &last, &end) == 2 && first >= 1 && last >= first) {
-            seams.pixelsFirst = first;
-            seams.pixelsLast = last;
+            seams.pixelsLimited = true;
+        } else if (ReadRanges(pixels, &seams.pixelRanges)) {
+            seams.pixelsLimited = true;
         } else {
+            seams.pixelRanges.clear();
             seams.badSeam = std::string("RUNNER_TEST_PIXELS=") + pixels;
         }
     }
@@ -148,5 +165,9 @@ int64_t HostTestSeams_FrameCount() { return g_frames; }
 
 bool HostTestSeams_PixelsDrawnIn(int64_t frame) {
     const HostTestSeams& seams = HostTestSeams_Get();
-    return frame >= seams.pixelsFirst && frame <= seams.pixelsLast;
+    if (!seams.pixelsLimited) return true;
+    for (const auto& [first, last] : seams.pixelRanges) {
+        if (frame >= first && frame <= last) return true;
+    }
+    return false;
 }

@@ -15,10 +15,11 @@
 //                             and prints one line naming the room once it is entered.
 //   RUNNER_TEST_SHOTS=FRAME[,FRAME...]  the frame presented at each given frame is saved as
 //                             shot-FRAME.png in the save area.
-//   RUNNER_TEST_PIXELS=FIRST-LAST  only the frames FIRST to LAST (counted from 1) compute pixels;
-//                             the others draw and clear with rasterisation off (see
-//                             host::gpu::SetPixelsDrawn), so a long run whose pictures are checked
-//                             at a few frames pays the software rasteriser only around them.
+//   RUNNER_TEST_PIXELS=FIRST-LAST[,FIRST-LAST...]  only the frames FIRST to LAST (counted from 1)
+//                             of each range compute pixels; the others draw and clear with
+//                             rasterisation off (see host::gpu::SetPixelsDrawn), so a long run whose
+//                             pictures are checked at a few frames pays the software rasteriser only
+//                             around them.
 //   RUNNER_TEST_PIXELS=none   no frame computes pixels.
 //   RUNNER_TEST_ROOMS=trace   after each frame that ends in another room than the frame before, the
 //                             runner prints one line naming the room it is in now and the frame.
@@ -30,6 +31,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 enum class HostAudioSeam { Device, Null, WavFile };
@@ -47,8 +49,10 @@ struct HostTestSeams {
     };
     std::vector<RoomChange> roomChanges;  // in the order given
     std::vector<int64_t> shotFrames;
-    int64_t pixelsFirst = 1, pixelsLast = INT64_MAX;  // the frames that compute pixels
-    std::string badSeam;                              // a seam whose value could not be read (empty when all were fine)
+    // The frames that compute pixels: every frame unless limited, else those of the ranges (first, last).
+    bool pixelsLimited = false;
+    std::vector<std::pair<int64_t, int64_t>> pixelRanges;
+    std::string badSeam;  // a seam whose value could not be read (empty when all were fine)
     bool collectEveryAllocation = false;
     bool traceRooms = false;
     std::string httpsAuthority;  // a CA file that replaces the system's for HTTPS (empty: the system's)

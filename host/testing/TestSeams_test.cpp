@@ -151,6 +151,10 @@ TEST_F(TestSeamsTest, PixelsSeamNamesTheFramesThatComputePixels) {
         {"0-5", {1, 6}, {}, true},
         {"5", {1, 6}, {}, true},
         {"5-9x", {1, 10}, {}, true},
+        {"10-20,110-120", {10, 20, 110, 120}, {9, 21, 109, 121}, false},
+        {"10-20,", {1, 10}, {}, true},
+        {"10-20,,30-40", {1, 10}, {}, true},
+        {"-5-9", {1, 6}, {}, true},
     };
     for (const Case& c : cases) {
         if (c.value)

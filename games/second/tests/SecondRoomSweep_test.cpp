@@ -14,7 +14,7 @@
 namespace {
 
 using namespace secondgame::runs;
-constexpr int kFramesPerRoom = 120, kRooms = 18;
+constexpr int kFramesPerRoom = 120, kRooms = 18, kDrawnFramesPerRoom = 10;
 
 const char* const kRoomNames[kRooms] = {
     "room_init",   "room_mainMenu",     "room_mainMenuOptions", "introCutScene",   "introRoom",
@@ -44,10 +44,21 @@ TEST_P(SecondRoomSweep, VisitsEveryRoom) {
     if (*variant.recording) options.recording = kBuild / "second" / variant.recording;
     options.display = display;
     options.frameLimit = kRooms * kFramesPerRoom;
-    options.timeoutSeconds = 900;  // every frame goes through the glow shader in software
+    options.timeoutSeconds = 900;
     options.extraEnvironment.push_back("RUNNER_TEST_GOTO=" + route);
-    // No picture is compared: the offscreen runs compute no pixels, the window runs draw whole.
-    if (display == e2e::Display::Offscreen) options.extraEnvironment.push_back("RUNNER_TEST_PIXELS=none");
+    // No picture is compared: the offscreen runs compute no pixels; the window runs draw the last
+    // frames of each room, so that every room's drawing runs in a window without paying the software
+    // rasteriser for all of its frames.
+    if (display == e2e::Display::Offscreen) {
+        options.extraEnvironment.push_back("RUNNER_TEST_PIXELS=none");
+    } else {
+        std::string drawn;
+        for (int room = 0; room < kRooms; ++room) {
+            const int end = (room + 1) * kFramesPerRoom;
+            drawn += (room ? "," : "") + std::to_string(end - kDrawnFramesPerRoom + 1) + "-" + std::to_string(end);
+        }
+        options.extraEnvironment.push_back("RUNNER_TEST_PIXELS=" + drawn);
+    }
     // Small settings keep software drawing quick.
     options.saveFiles.push_back(
         {"savedata.ini", "[settings]\r\nresWidth=\"854.000000\"\r\nresHeight=\"480.000000\"\r\n"});
