@@ -19,6 +19,8 @@ namespace {
 
 constexpr int kVisible = 1, kPersistent = 2, kPhysics = 4;
 constexpr int kInventoryViewWidth = 1024, kInventoryViewHeight = 768;
+// A wall is one object_solid stretched over its rectangle; its mask (sprite 40) is 16 pixels square.
+constexpr int kWallSide = 16;
 
 struct Event {
     int type, subtype, code;
@@ -34,6 +36,7 @@ struct Object {
 struct Placed {
     const char* object;
     int x, y, code;  // code -1: none
+    double xscale = 1, yscale = 1;
 };
 struct Layer {
     const char* name;
@@ -100,6 +103,9 @@ struct Manifest {
     roomIndex[#name] = rooms.size();    \
     rooms.push_back({#name, width, height, -1, {}, {}, {}});
 #define FIRST_PLACED(room, owner, x, y) rooms[roomIndex.at(#room)].instances.push_back({#owner, x, y, -1});
+#define FIRST_WALL(room, x, y, width, height)       \
+    rooms[roomIndex.at(#room)].instances.push_back( \
+        {"object_solid", x, y, -1, (width) / double(kWallSide), (height) / double(kWallSide)});
 #define FIRST_ROOM_CODE(room) rooms[roomIndex.at(#room)].code = codeCount++;
 #define FIRST_INSTANCE(room, number, owner, x, y) \
     rooms[roomIndex.at(#room)].instances.push_back({#owner, x, y, codeCount++});
@@ -220,6 +226,8 @@ SpriteSpec SpriteFor(int index) {
     if (index == 567) return {1, 400, 322, 0, 161};                // inventory window: 8 list rows
     if (index == 568) return {2, 140, 40, 70, 20};                 // inventory button: normal, chosen
     if (index == 569) return {1, 1, 1, 0, 0};                      // inventory backdrop
+    if (index == 589) return {6, 32, 32, 0, 0};                    // the rain moon's element: rests on 0, plays once
+    if (index == 590) return {1, 16, 32, 0, 0};                    // the crying figure
     return {1, 16, 16, 0, 0};
 }
 // Path shapes: the player gets into the bed leftward and out of it rightward, the station's arrival
@@ -246,7 +254,7 @@ std::vector<PathPoint> PathFor(int index) {
     }
 }
 constexpr int kDoorSprite = 41;
-constexpr int kSpriteCount = 589, kSoundCount = 99, kPathCount = 19, kShaderCount = 5;
+constexpr int kSpriteCount = 591, kSoundCount = 99, kPathCount = 19, kShaderCount = 5;
 
 // The drawn images the sprites share: a few shapes in a few colours (0xAABBGGRR).
 const char* const kShapes[] = {"rect", "frame", "disk", "checker"};
@@ -654,6 +662,8 @@ void WriteDescription(const Manifest& m, DescriptionText& d) {
             d.Field("x", placed.x);
             d.Field("y", placed.y);
             d.Field("creation_code", placed.code);
+            if (placed.xscale != 1) d.Field("xscale", placed.xscale);
+            if (placed.yscale != 1) d.Field("yscale", placed.yscale);
             d.Close("{}");
         }
         describe::EndList(d);

@@ -128,8 +128,10 @@ TEST_P(Home, TheSoulMovesTheEndingDoorAndShowsItsPartner) {
     CInstance* three = Nth(obj::element_biological, 0);
     CInstance* four = Nth(obj::element_biological, 1);
     ASSERT_TRUE(two && three && four);
-    EXPECT_EQ(BuiltinOf(two, BV_y), c.y2 < 0 ? 64 : c.y2);
-    EXPECT_EQ(BuiltinOf(three, BV_y), c.y3 < 0 ? 64 : c.y3);
+    // Until the soul brings them down, the door and its partner wait above the ceiling.
+    constexpr double kAboveTheCeiling = -64;
+    EXPECT_EQ(BuiltinOf(two, BV_y), c.y2 < 0 ? kAboveTheCeiling : c.y2);
+    EXPECT_EQ(BuiltinOf(three, BV_y), c.y3 < 0 ? kAboveTheCeiling : c.y3);
     EXPECT_EQ(BuiltinOf(four, BV_visible), c.fourVisible ? 1 : 0);
     EXPECT_EQ(SlotOf(two, VAR_targetroom), 100);
     EXPECT_EQ(SlotOf(two, VAR_targetY), -48);

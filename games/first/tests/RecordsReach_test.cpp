@@ -3,10 +3,17 @@
 // elevators, the load menu's way back to the title, the garden ghost's jump to the player, the
 // clock world's later turns, the full-screen key, the dash form's Shift, the inventory's Up arrow,
 // the examine probe at the hub's door, the fountain and the call panel, the castle's near tower
-// wrapping round the field, the second escalator and the eel that swims out of its water.
+// wrapping round the field, the second escalator and the eel that swims out of its water, the sort
+// header of the inventory window, the instant door, the crying figure, the rain moon's element and
+// the water's ripples.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "Files/Graphics/DrawState.h"
+#include "Files/Graphics/Win32/WindowMapping.h"
+#include "Files/IO/IO_Input.h"
+#include "games/first/player/Inventory.h"
 #include "games/first/testing/WorldFixture.h"
 #include "games/first/tests/FirstGameTesting.h"
 
@@ -259,6 +266,144 @@ TEST_F(RecordsReach, AnEelThatLeavesTheWaterComesBackInside) {
     EXPECT_LT(Get(eel, "x"), Get(eel, "room_width"));
     EXPECT_GE(Get(eel, "y"), 0);
     EXPECT_LT(Get(eel, "y"), Get(eel, "room_height"));
+    EXPECT_EQ(ConsoleCount("ERROR!!!"), 0) << Console();
+}
+
+// The name in the inventory's first row.
+std::string FirstRowNameForReach() {
+    Local cell = GridCell(GridIndex(firstgame::Global(VAR_playerInventory)), 0, 0);
+    return cell.IsString() && cell.str && cell.str->text ? cell.str->text : "?";
+}
+
+// The sort header over the open window's name column: the first click sorts the items by name from
+// the last, the next from the first, each putting the selection back on the top row.
+TEST_F(RecordsReach, ClickingTheInventorysSortHeaderSortsByNameOneWayThenTheOther) {
+    DrawNoPixels();
+    constexpr int kHome = 4;
+    StartIn(kHome);
+    for (const char* name : {"Ink", "Tear", "Lantern"}) {
+        Local grid = firstgame::Global(VAR_playerInventory), item = Text(name), amount = Real(1), about = Text("about"),
+              sprite = Real(8), script = Real(6), added;
+        ScriptValue* args[] = {&grid, &item, &amount, &about, &sprite, &script};
+        Script_CallByIndex(Player(), Player(), &added, 6, kAddItemScript, args);
+    }
+    Press(kCtrl);
+    ASSERT_FALSE(Step(3)) << Console();
+    ASSERT_EQ(Count(obj::objInventoryGUI), 1);
+    CInstance* header = Instance_Find(obj::objInventoryClickable);
+    ASSERT_NE(header, nullptr);
+    CInstance* window = Instance_Find(obj::objInventoryGUI);
+    EXPECT_GE(Get(header, "bbox_top"), Get(window, "bbox_top")) << "the header stands on the window";
+    EXPECT_LE(Get(header, "bbox_bottom"), Get(window, "bbox_bottom"));
+    // The window is seen through view 1: the click lands where the header is shown.
+    int clickX = 0, clickY = 0;
+    Window_RoomToView(1, float(Get(header, "x") + 8), float(Get(header, "y") + 8), &clickX, &clickY);
+    firstgame::Global(VAR_itemSelected) = Real(2);
+    for (const char* first : {"Tear", "Ink"}) {
+        IO_OnMouseMove(clickX, clickY);
+        IO_OnMouseDown(1, clickX, clickY);
+        ASSERT_FALSE(Step(1)) << Console();
+        IO_OnMouseUp(1, clickX, clickY);
+        ASSERT_FALSE(Step(1)) << Console();
+        EXPECT_EQ(FirstRowNameForReach(), first);
+        EXPECT_EQ(Global(VAR_itemSelected), 0);
+    }
+    EXPECT_EQ(ConsoleCount("ERROR!!!"), 0) << Console();
+}
+
+// Examining the instant door holds the player and, once the fade's frames are over, takes it to the
+// door's target with nothing drawn by the door.
+TEST_F(RecordsReach, ExaminingTheInstantDoorTakesThePlayerThroughIt) {
+    DrawNoPixels();
+    constexpr int kJacketRoom = 84, kJacketDoorTarget = 83;
+    StartIn(kJacketRoom);
+    CInstance* door = Instance_Find(obj::object_instantCheckdoor);
+    ASSERT_NE(door, nullptr);
+    ExamineAt((Get(door, "bbox_left") + Get(door, "bbox_right")) / 2,
+              (Get(door, "bbox_top") + Get(door, "bbox_bottom")) / 2);
+    EXPECT_EQ(Builtin(obj::object_check, BV_mask_index), -4) << "the probe's shape is its sprite's";
+    EXPECT_EQ(Global(VAR_still), 1);
+    bool arrived = false;
+    for (int step = 0; step < 300 && !arrived; ++step) {
+        ASSERT_FALSE(Run(1)) << Console();
+        arrived = Room() == kJacketDoorTarget;
+    }
+    ASSERT_TRUE(arrived);
+    EXPECT_EQ(Get(Player(), "x"), 1000);
+    EXPECT_EQ(Get(Player(), "y"), 505);
+    EXPECT_EQ(ConsoleCount("ERROR!!!"), 0) << Console();
+}
+
+// Examined, the crying figure sheds a tear from its eye for each step the probe is over it.
+TEST_F(RecordsReach, ExaminingTheCryingFigureShedsATear) {
+    DrawNoPixels();
+    constexpr int kRainMoonEnd = 54;
+    StartIn(kRainMoonEnd);
+    CInstance* figure = Instance_Find(obj::elmnt_cry);
+    ASSERT_NE(figure, nullptr);
+    ASSERT_GT(Get(figure, "bbox_bottom"), Get(figure, "bbox_top")) << "the figure has a shape to examine";
+    Local system = firstgame::Global(VAR_tearSystem);
+    const double before = Call("part_particles_count", {system});
+    ExamineAt((Get(figure, "bbox_left") + Get(figure, "bbox_right")) / 2,
+              (Get(figure, "bbox_top") + Get(figure, "bbox_bottom")) / 2);
+    const double tears = Call("part_particles_count", {system}) - before;
+    EXPECT_GE(tears, 1);
+    EXPECT_LE(tears, 2) << "one a step, for the probe's two steps";
+    EXPECT_EQ(ConsoleCount("ERROR!!!"), 0) << Console();
+}
+
+// The rain moon's element rests on its first frame until its alarm, plays its animation once with
+// the mirror copying each frame, and at the end rests again for 500 to 999 steps.
+TEST_F(RecordsReach, TheRainMoonsElementPlaysOnceThenRestsAgain) {
+    DrawNoPixels();
+    constexpr int kRainMoon = 51;
+    StartIn(kRainMoon);
+    CInstance* element = Instance_Find(obj::rainMoonElmnt);
+    CInstance* mirror = Instance_Find(obj::rainMoonElmntMirror);
+    ASSERT_NE(element, nullptr);
+    ASSERT_NE(mirror, nullptr);
+    const double frames = Call("sprite_get_number", {Real(Get(element, "sprite_index"))});
+    ASSERT_GT(frames, 1);
+    // The first rest is random in [180, 500) steps; a short one keeps the run small.
+    element->alarms[0] = 2;
+    ASSERT_FALSE(Run(2)) << Console();
+    ASSERT_EQ(Var(element, VAR_animationStop), 0);
+    int played = 0;
+    while (Var(element, VAR_animationStop) == 0 && played < 3 * frames) {
+        ASSERT_FALSE(Run(1)) << Console();
+        EXPECT_EQ(Get(mirror, "image_index"), Get(element, "image_index")) << "step " << played;
+        ++played;
+    }
+    EXPECT_LE(played, frames + 1) << "it ends after one run of its frames";
+    EXPECT_EQ(Var(element, VAR_animationStop), 1);
+    EXPECT_GE(element->alarms[0], 499);
+    EXPECT_LT(element->alarms[0], 1000);
+    EXPECT_EQ(ConsoleCount("ERROR!!!"), 0) << Console();
+}
+
+// Walking through the apartment's water leaves a ripple at the trigger every step; each ripple plays
+// its animation once and is gone.
+TEST_F(RecordsReach, RipplesInTheApartmentsWaterPlayOnceAndGo) {
+    DrawNoPixels();
+    constexpr int kApartment = 58;
+    StartIn(kApartment);
+    CInstance* water = Instance_Find(obj::trigger_waterwave);
+    ASSERT_NE(water, nullptr);
+    PlacePlayer(Get(water, "bbox_left") - 30, Get(water, "y"));
+    KeyDown(kRight);
+    int most = 0;
+    for (int step = 0; step < 40; ++step) {
+        ASSERT_FALSE(Step(1)) << Console();
+        most = std::max(most, Count(obj::effect_waterwave));
+    }
+    KeyUp(kRight);
+    EXPECT_GT(most, 1) << "a ripple a step while the player is in the water";
+    PlacePlayer(Get(water, "bbox_right") + 200, Get(water, "y"));
+    const double frames = Call("sprite_get_number", {Real(Call("object_get_sprite", {Real(obj::effect_waterwave)}))});
+    ASSERT_FALSE(Step(1)) << Console();
+    const int left = Count(obj::effect_waterwave);
+    ASSERT_FALSE(Step(int(frames) + 1)) << Console();
+    EXPECT_EQ(Count(obj::effect_waterwave), 0) << left << " ripples were left after the player went";
     EXPECT_EQ(ConsoleCount("ERROR!!!"), 0) << Console();
 }
 

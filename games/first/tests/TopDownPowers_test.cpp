@@ -265,6 +265,36 @@ TEST_F(TopDownPowers, TheMirrorDoubleWalksAgainstTheArrowsAndStaysInTheRoom) {
     EXPECT_EQ(Errors(), 0) << Console();
 }
 
+// Meeting the other ghost, the double jumps up to 400 pixels each way; one that lands wholly outside
+// the room is put back each step where that step found it, so it stays out there and no arrow moves it.
+TEST_F(TopDownPowers, AMirrorDoubleThatJumpsOutOfTheRoomIsHeldWhereItLanded) {
+    DrawNoPixels();
+    StartIn(kClockWorld);
+    const int32_t ghost = Instances(obj::rpgVelmariGhost).at(0);
+    const int32_t other = Instances(obj::rpgGhostNpc).at(0);
+    SetAlarm(other, 0, 10000);
+    Set(other, BV_x, 40);  // by the top left corner: most jumps leave the room
+    Set(other, BV_y, 40);
+    CallBuiltin("random_set_seed", {Real(12)});
+    bool outside = false;
+    for (int meeting = 0; meeting < 20 && !outside; ++meeting) {
+        Set(ghost, BV_x, 40);
+        Set(ghost, BV_y, 40);
+        ASSERT_FALSE(Step(1)) << Console();
+        outside = Get(ghost, BV_bbox_right) < 0 || Get(ghost, BV_bbox_bottom) < 0;
+    }
+    ASSERT_TRUE(outside) << "no jump left the room";
+    const double x = Get(ghost, BV_x), y = Get(ghost, BV_y);
+    for (int key : {kLeft, kUp}) {
+        KeyDown(key);
+        ASSERT_FALSE(Step(5)) << Console();
+        KeyUp(key);
+        EXPECT_EQ(Get(ghost, BV_x), x) << "key " << key;
+        EXPECT_EQ(Get(ghost, BV_y), y) << "key " << key;
+    }
+    EXPECT_EQ(Errors(), 0) << Console();
+}
+
 // The other ghost lands within 32 pixels of the player every 200 to 300 steps, seen or not.
 TEST_F(TopDownPowers, TheGhostKeepsJumpingNearThePlayer) {
     DrawNoPixels();

@@ -2,9 +2,12 @@
 // The first game's rooms as its generated data file lays them out, checked against what its code
 // expects of them: each door's creation code names the room behind it and the point where the
 // player arrives there; that point is not inside a wall of that room, and a door out of that room
-// stands within a minute's walk of it. The doors' picture and the player's are told apart.
+// stands within a minute's walk of it. In the rooms laid out with walls, the door back stands beside
+// each arrival point, a few steps' walk inside the walls away. The doors' picture and the player's
+// are told apart.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
@@ -13,6 +16,7 @@
 #include "Files/Object/Function_Instance.h"
 #include "Files/Object/Instance.h"
 #include "games/first/testing/FirstGameFixture.h"
+#include "games/first/testing/WorldFixture.h"
 #include "tests/support/BuiltinCall.h"
 
 using namespace firstgame;
@@ -38,6 +42,17 @@ const std::vector<Placed> kPlaced = {
 #define FIRST_INSTANCE(room, n, object, x, y) {#room, #object, x, y, "zsl_RoomCC_" #room "_" #n "_Create"},
 #include "games/first/FirstGame.def"
 };
+// A wall's rectangle: a stretched wall, or a single 16-pixel wall square.
+struct LayoutWall {
+    std::string room;
+    int x, y, width, height;
+};
+const std::vector<LayoutWall> kStretchedWalls = {
+#define FIRST_WALL(room, x, y, width, height) {#room, x, y, width, height},
+#include "games/first/FirstGame.def"
+};
+// The rooms laid out with walls round the way between their doors and arrival points.
+const std::vector<std::string> kRoomsLaidOut = {"hikikomero", "balcony"};
 
 // A door as its creation code sets it up: where it stands and where it sends the player.
 struct Door {
@@ -52,6 +67,38 @@ constexpr double kMinuteOfWalking = 60 * 60;
 // The walls' picture (sprite 40) is 16 pixels square with its origin at the top left.
 constexpr int kWallSide = 16;
 constexpr int kDoorSprite = 41;
+// The doors' box (sprite 41, origin at the top left) and the walking player's box about its position.
+constexpr int kDoorSide = 32;
+constexpr int kWalkerLeft = -10, kWalkerRight = 10, kWalkerTop = -8, kWalkerBottom = 24;
+// A door beside an arrival point is at most this far from the player's box standing there.
+constexpr double kBesideArrival = 64;
+
+struct LayoutBox {
+    double left, top, right, bottom;  // right and bottom exclusive
+    bool Overlaps(const LayoutBox& o) const {
+        return left < o.right && o.left < right && top < o.bottom && o.top < bottom;
+    }
+    // The gap between two boxes, walked along the axes; 0 when they touch or overlap.
+    double GapTo(const LayoutBox& o) const {
+        return std::max({0.0, o.left - right, left - o.right}) + std::max({0.0, o.top - bottom, top - o.bottom});
+    }
+};
+LayoutBox WalkerAt(double x, double y) {
+    return {x + kWalkerLeft, y + kWalkerTop, x + kWalkerRight, y + kWalkerBottom};
+}
+std::vector<LayoutBox> WallsOf(const std::string& room) {
+    std::vector<LayoutBox> walls;
+    for (const Placed& wall : kPlaced) {
+        if (wall.room == room && wall.object == "object_solid")
+            walls.push_back({double(wall.x), double(wall.y), double(wall.x + kWallSide), double(wall.y + kWallSide)});
+    }
+    for (const LayoutWall& wall : kStretchedWalls) {
+        if (wall.room == room)
+            walls.push_back(
+                {double(wall.x), double(wall.y), double(wall.x + wall.width), double(wall.y + wall.height)});
+    }
+    return walls;
+}
 // The player's pictures: walking in its five forms, sitting, standing up, the head shake, the dash
 // poses and top-down walk, and the soul form.
 constexpr int kPlayerSprites[] = {0,  1,  2,  3,  5,  6,  7,  8,  9,  10, 11, 12, 13,
@@ -128,12 +175,11 @@ TEST_F(WorldLayout, EveryArrivalPointIsClearOfWallsAndAMinutesWalkFromADoorOut) 
         const std::string from = door.room + " (" + std::to_string(door.x) + ", " + std::to_string(door.y) + ") -> " +
                                  behind + " (" + std::to_string(static_cast<int>(door.targetX)) + ", " +
                                  std::to_string(static_cast<int>(door.targetY)) + ")";
-        for (const Placed& wall : kPlaced) {
-            if (wall.room != behind || wall.object != "object_solid") continue;
-            if (door.targetX >= wall.x && door.targetX < wall.x + kWallSide && door.targetY >= wall.y &&
-                door.targetY < wall.y + kWallSide)
-                failures += from + ": arrives inside the wall at (" + std::to_string(wall.x) + ", " +
-                            std::to_string(wall.y) + ")\n";
+        for (const LayoutBox& wall : WallsOf(behind)) {
+            if (door.targetX >= wall.left && door.targetX < wall.right && door.targetY >= wall.top &&
+                door.targetY < wall.bottom)
+                failures += from + ": arrives inside the wall at (" + std::to_string(int(wall.left)) + ", " +
+                            std::to_string(int(wall.top)) + ")\n";
         }
         // The nearest way out, walked along the axes.
         double nearest = INFINITY;
@@ -146,6 +192,89 @@ TEST_F(WorldLayout, EveryArrivalPointIsClearOfWallsAndAMinutesWalkFromADoorOut) 
                 from + ": the nearest door out is " + std::to_string(static_cast<int>(nearest)) + " pixels away\n";
     }
     EXPECT_EQ(failures, "");
+}
+
+// In a room laid out with walls, the player arriving from another room stands clear of the walls and
+// of the door back, which stands a few steps away with no wall across the way there.
+TEST_F(WorldLayout, InALaidOutRoomTheDoorBackStandsBesideEachArrivalPoint) {
+    ASSERT_TRUE(Start()) << Console();
+    ASSERT_FALSE(Step(2)) << Console();
+    const std::vector<Door> doors = Doors();
+    std::string failures;
+    int arrivals = 0;
+    for (const Door& door : doors) {
+        const std::string& behind = kRooms[door.targetRoom].name;
+        if (std::find(kRoomsLaidOut.begin(), kRoomsLaidOut.end(), behind) == kRoomsLaidOut.end()) continue;
+        ++arrivals;
+        const std::string from = door.room + " -> " + behind + " (" + std::to_string(int(door.targetX)) + ", " +
+                                 std::to_string(int(door.targetY)) + ")";
+        const LayoutBox walker = WalkerAt(door.targetX, door.targetY);
+        const std::vector<LayoutBox> walls = WallsOf(behind);
+        if (walls.empty()) failures += from + ": the room has no walls\n";
+        for (const LayoutBox& wall : walls) {
+            if (walker.Overlaps(wall)) failures += from + ": the arriving player stands in a wall\n";
+        }
+        const Door* back = nullptr;
+        for (const Door& out : doors) {
+            if (out.room == behind && kRooms[out.targetRoom].name == door.room) back = &out;
+        }
+        if (!back) {
+            failures += from + ": no door leads back\n";
+            continue;
+        }
+        const LayoutBox backBox = {double(back->x), double(back->y), double(back->x + kDoorSide),
+                                   double(back->y + kDoorSide)};
+        if (walker.Overlaps(backBox)) failures += from + ": the player arrives on the door back and leaves again\n";
+        if (walker.GapTo(backBox) > kBesideArrival)
+            failures += from + ": the door back is " + std::to_string(int(walker.GapTo(backBox))) + " pixels away\n";
+        // The walk there: the box swept from the arrival to the door crosses no wall.
+        const LayoutBox way = {std::min(walker.left, backBox.left), std::min(walker.top, backBox.top),
+                               std::max(walker.right, backBox.right), std::max(walker.bottom, backBox.bottom)};
+        for (const LayoutBox& wall : walls) {
+            if (way.Overlaps(wall)) failures += from + ": a wall stands across the way to the door back\n";
+        }
+    }
+    EXPECT_EQ(arrivals, 2) << "each laid-out room is the arrival of another's door";
+    EXPECT_EQ(failures, "");
+}
+
+class LaidOutRoomWalk : public FirstWorldTest {
+protected:
+    // Holds a key until the room changes; false when it did not within the limit.
+    bool HoldUntilTheRoomChanges(int key, int limit) {
+        const int from = Room();
+        KeyDown(key);
+        for (int step = 0; step < limit && Room() == from; ++step) {
+            if (Step(1)) break;
+        }
+        KeyUp(key);
+        return Room() != from;
+    }
+};
+
+// The home's walls hold the player on its floor; from the point where the balcony returns the
+// player, a few steps right lead out to the balcony, and from the balcony's arrival point a few steps
+// left lead back.
+TEST_F(LaidOutRoomWalk, TheHomeAndTheBalconyAreAFewStepsFromDoorToDoor) {
+    DrawNoPixels();
+    constexpr int kHome = 4, kBalcony = 5;
+    StartIn(kHome, 934, 625);
+    KeyDown(38);
+    ASSERT_FALSE(Step(120)) << Console();
+    KeyUp(38);
+    EXPECT_EQ(Get(Player(), "y"), 536) << "held under the home's upper wall";
+
+    PlacePlayer(821, 704);
+    ASSERT_TRUE(HoldUntilTheRoomChanges(39, 400)) << Console();
+    ASSERT_EQ(Room(), kBalcony);
+    EXPECT_EQ(Get(Player(), "x"), 481);
+    EXPECT_EQ(Get(Player(), "y"), 329);
+    ASSERT_FALSE(Step(150)) << Console();
+    ASSERT_TRUE(HoldUntilTheRoomChanges(37, 400)) << Console();
+    EXPECT_EQ(Room(), kHome);
+    EXPECT_EQ(Get(Player(), "x"), 821);
+    EXPECT_EQ(Get(Player(), "y"), 704);
+    EXPECT_EQ(ConsoleCount("ERROR!!!"), 0) << Console();
 }
 
 TEST_F(WorldLayout, TheDoorsPictureIsUnlikeEveryPictureOfThePlayer) {
