@@ -203,7 +203,7 @@ TEST_F(WorldLayout, InALaidOutRoomTheDoorBackStandsBesideEachArrivalPoint) {
     std::string failures;
     int arrivals = 0;
     for (const Door& door : doors) {
-        const std::string& behind = kRooms[door.targetRoom].name;
+        const std::string& behind = kRoomSizes[door.targetRoom].name;
         if (std::find(kRoomsLaidOut.begin(), kRoomsLaidOut.end(), behind) == kRoomsLaidOut.end()) continue;
         ++arrivals;
         const std::string from = door.room + " -> " + behind + " (" + std::to_string(int(door.targetX)) + ", " +
@@ -216,7 +216,7 @@ TEST_F(WorldLayout, InALaidOutRoomTheDoorBackStandsBesideEachArrivalPoint) {
         }
         const Door* back = nullptr;
         for (const Door& out : doors) {
-            if (out.room == behind && kRooms[out.targetRoom].name == door.room) back = &out;
+            if (out.room == behind && kRoomSizes[out.targetRoom].name == door.room) back = &out;
         }
         if (!back) {
             failures += from + ": no door leads back\n";
