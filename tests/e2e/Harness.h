@@ -58,6 +58,28 @@ inline std::string PixelsForShots(const std::vector<int>& shots, int warmUp = kP
     return "RUNNER_TEST_PIXELS=" + std::to_string(std::max(1, *first - warmUp)) + "-" + std::to_string(*last);
 }
 
+// The RUNNER_TEST_PIXELS setting for a run whose pictures are checked only at `shots` and whose
+// frames do not need a long history to draw the same: a range for each shot, from `warmUp` frames
+// before it to the shot itself (ranges that meet are joined); without shots, never.
+inline std::string PixelsAroundShots(std::vector<int> shots, int warmUp) {
+    if (shots.empty()) return "RUNNER_TEST_PIXELS=none";
+    std::sort(shots.begin(), shots.end());
+    std::vector<std::pair<int, int>> ranges;
+    for (int shot : shots) {
+        const int first = std::max(1, shot - warmUp);
+        if (!ranges.empty() && first <= ranges.back().second + 1)
+            ranges.back().second = shot;
+        else
+            ranges.push_back({first, shot});
+    }
+    std::string setting = "RUNNER_TEST_PIXELS=";
+    for (const auto& [first, last] : ranges) {
+        if (setting.back() != '=') setting += ",";
+        setting += std::to_string(first) + "-" + std::to_string(last);
+    }
+    return setting;
+}
+
 struct RunResult {
     int exitCode = -1;    // -1 when the program did not end by itself
     std::string failure;  // why the program did not run or end (empty when it did)

@@ -292,8 +292,10 @@ TEST_F(NexusPicture, TheOverlayFollowsTheNearestPicture) {
 
 class InkDoors : public Doors {
 protected:
+    // No ink door case reads the screen back: the set-up's settling frames draw no pixels either.
     void SetUp() override {
         Doors::SetUp();
+        DrawNoPixels();
         StartIn(kInkHallway);
     }
     CInstance* Darkness(double x, double y, int sprite) {

@@ -25,6 +25,9 @@ std::vector<uint8_t> Corner(const ScreenPicture& screen) {
     return corner;
 }
 
+// More frames than bed, count-down and the room change after it take together.
+constexpr int kCountDownFrames = 600;
+
 class DreamRoute : public FirstGameTest {
 protected:
     double Bed(GameVariable slot) { return ScriptValue_ToReal(GetSlotOf(obj::object_bed, slot)); }
@@ -51,7 +54,10 @@ protected:
 TEST_F(DreamRoute, IntoBedThroughTheDreamAndAwakeAgain) {
     const std::filesystem::path recording = std::filesystem::path(RUNNER_BUILD_DIR) / "first" / "dream.rec";
     ASSERT_TRUE(Start(DataFile(), FirstGame_FillLinkRecord, {"-playback", recording.string()})) << Console();
+    // Pixels from a warm-up before the count-down to its end, and before the balcony's picture.
+    DrawPixelsOnlyUpTo({224}, 120);
     StepTo(224);
+    DrawPixelsOnlyUpTo({kCountDownFrames}, kCountDownFrames);
     ASSERT_EQ(Room(), 4);
     EXPECT_EQ(PlayerAt(BV_x), 920) << "fourteen steps left of the new-game arrival";
     EXPECT_EQ(Global(VAR_still), 0);
@@ -79,6 +85,7 @@ TEST_F(DreamRoute, IntoBedThroughTheDreamAndAwakeAgain) {
     EXPECT_EQ(PlayerAt(BV_y), 353);
     EXPECT_EQ(Global(VAR_IRL), 0);
 
+    DrawPixelsOnlyUpTo({610 - frame}, 120);
     StepTo(610);
     EXPECT_EQ(Global(VAR_still), 0) << "the balcony's arrival fade is over";
     ExpectScreenMatches("night_dream_balcony.png");

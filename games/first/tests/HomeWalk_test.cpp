@@ -24,6 +24,7 @@ protected:
 TEST_F(HomeWalk, ANewGameThenAWalkAroundTheHomeRoom) {
     const std::filesystem::path recording = std::filesystem::path(RUNNER_BUILD_DIR) / "first" / "walk.rec";
     ASSERT_TRUE(Start(DataFile(), FirstGame_FillLinkRecord, {"-playback", recording.string()})) << Console();
+    DrawPixelsOnlyUpTo({300}, 120);
     ASSERT_FALSE(Step(199)) << Console();
     ASSERT_EQ(Room(), 4);
     EXPECT_EQ(Builtin(obj::velmari, BV_x), 934) << "the new-game arrival";

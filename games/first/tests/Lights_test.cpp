@@ -28,6 +28,9 @@ class Lights : public FirstWorldTest {
 protected:
     void SetUp() override {
         FirstWorldTest::SetUp();
+        // The set-up's settling frames cost as much as a case: only the cases that read the
+        // screen back draw them with pixels.
+        if (!ReadsTheScreen()) DrawNoPixels();
         StartIn(kDarkHallway);
         controller = Instance_Find(obj::obj_light_ctrl);
         ASSERT_NE(controller, nullptr);
@@ -84,8 +87,16 @@ protected:
         return {p[0], p[1], p[2]};
     }
 
+    virtual bool ReadsTheScreen() const { return false; }
+
     CInstance* controller = nullptr;
     double viewX = 0, viewY = 0, viewWidth = 0, viewHeight = 0;
+};
+
+// The cases that check the lit screen itself: every frame is drawn with pixels, the set-up's too.
+class LightPictures : public Lights {
+protected:
+    bool ReadsTheScreen() const override { return true; }
 };
 
 // An alpha as the runner stores it: a byte, truncated.
@@ -100,7 +111,7 @@ void ExpectNear(Rgb actual, double r, double g, double b, double tolerance, cons
 // The surface is cleared to black at the darkness and laid over the view at the darkness again: a
 // pixel no light touches keeps 1 - B * B of its value (each B a byte). Darkness 0 leaves the scene
 // as it is.
-TEST_F(Lights, TheDarknessCoversTheSceneAtItsSquare) {
+TEST_F(LightPictures, TheDarknessCoversTheSceneAtItsSquare) {
     MakeScene();
     SetVar(controller, VAR_Blackness_Value, 0);
     ASSERT_FALSE(Step(1)) << Console();
@@ -118,7 +129,7 @@ TEST_F(Lights, TheDarknessCoversTheSceneAtItsSquare) {
 // Inside a light the darkness is cut out (subtract, black at alpha 1) and the light's colour added
 // at alpha 0.5 (add): the surface there holds half the light's picture at alpha 0.25, laid over the
 // scene at the darkness.
-TEST_F(Lights, ALightCutsItsShapeOutAndAddsItsColour) {
+TEST_F(LightPictures, ALightCutsItsShapeOutAndAddsItsColour) {
     MakeScene();
     SetVar(controller, VAR_Blackness_Value, 0.98);
     MakeLight(viewWidth / 2, viewHeight / 2, kRectLight, c_white);

@@ -37,6 +37,7 @@ protected:
 
 TEST_F(SaveRoute, PickUpSaveQuitAndLoad) {
     ASSERT_TRUE(Start()) << Console();
+    DrawPixelsOnlyUpTo({}, 0);  // until the loaded home room, whose picture is compared
     ASSERT_FALSE(Step(3)) << Console();
     Key(kEnter);  // New Game
     ASSERT_EQ(Room(), 4);
@@ -93,6 +94,7 @@ TEST_F(SaveRoute, PickUpSaveQuitAndLoad) {
     EXPECT_EQ(Builtin(obj::velmari, BV_x), 864);
     EXPECT_EQ(Builtin(obj::velmari, BV_y), 624);
 
+    DrawPixelsOnlyUpTo({153}, 153);  // every frame from here to the picture
     ASSERT_FALSE(Step(150)) << Console();
     Key(kCtrl, 3);
     ASSERT_EQ(Count(obj::objInventoryGUI), 1);

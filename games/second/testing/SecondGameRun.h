@@ -20,6 +20,10 @@ inline const fs::path kBuild = RUNNER_BUILD_DIR;
 // The pictures that the runs' screenshots are compared with.
 inline const fs::path kGolden = fs::path(RUNNER_SOURCE_DIR) / "games" / "second" / "tests" / "golden";
 
+// Frames drawn with pixels before each picture a display route compares, none elsewhere
+// (e2e::PixelsAroundShots): what the second game keeps from frame to frame fills again in fewer.
+constexpr int kShotWarmUp = 30;
+
 // Set, the runs write the pictures they took over the golden ones.
 inline bool UpdateGolden() { return std::getenv("RUNNER_E2E_UPDATE_GOLDEN") != nullptr; }
 

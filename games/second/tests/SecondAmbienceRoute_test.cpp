@@ -39,7 +39,7 @@ TEST_P(SecondParallaxRoute, TheMenuSkyClearsUnderTheRain) {
     options.display = GetParam();
     options.frameLimit = 600;
     options.timeoutSeconds = 300;
-    options.extraEnvironment = {"RUNNER_TEST_SHOTS=40,200,500"};
+    options.extraEnvironment = {"RUNNER_TEST_SHOTS=40,200,500", e2e::PixelsAroundShots({40, 200, 500}, kShotWarmUp)};
     e2e::RunResult run = Play(options, Variant(GetParam()));
     e2e::Expectations expected;
     expected.iniFile = "savedata.ini";
@@ -70,7 +70,7 @@ TEST_P(SecondAmbienceRoute, AWalkInTheSkyDock) {
     options.recording = kBuild / "second" / "skydock-walk.rec";
     options.frameLimit = 360;
     options.timeoutSeconds = 300;
-    options.extraEnvironment = {"RUNNER_TEST_SHOTS=120,220,340"};
+    options.extraEnvironment = {"RUNNER_TEST_SHOTS=120,220,340", e2e::PixelsAroundShots({120, 220, 340}, kShotWarmUp)};
     options.saveFiles.push_back({"savedata.ini",
                                  "[2]\r\nR=\"7.000000\"\r\n[1]\r\nA=\"1.000000\"\r\n"
                                  "[settings]\r\nresWidth=\"854.000000\"\r\nresHeight=\"480.000000\"\r\n"});

@@ -25,6 +25,7 @@ TEST_P(SecondDoorRoute, ThroughTheDockBuildingAndBack) {
     options.timeoutSeconds = 300;
     // In the dock building and back in the level, each well after its fade.
     options.extraEnvironment.push_back("RUNNER_TEST_SHOTS=140,190");
+    options.extraEnvironment.push_back(e2e::PixelsAroundShots({140, 190}, kShotWarmUp));
     options.saveFiles.push_back({"savedata.ini",
                                  "[2]\r\nR=\"5.000000\"\r\nz=\"1050.000000\"\r\nt=\"3470.000000\"\r\n"
                                  "[1]\r\nA=\"1.000000\"\r\nD=\"1.000000\"\r\n"

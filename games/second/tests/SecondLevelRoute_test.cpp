@@ -24,7 +24,8 @@ TEST_P(SecondLevelRoute, NewGameThroughTheIntroIntoTheLevel) {
     options.frameLimit = 1000;
     options.timeoutSeconds = 900;
     // The fast walk in the intro room, and the level just after arrival.
-    options.extraEnvironment = {"RUNNER_TEST_SHOTS=600,990", "SDL_AUDIODRIVER=dummy"};
+    options.extraEnvironment = {"RUNNER_TEST_SHOTS=600,990", "SDL_AUDIODRIVER=dummy",
+                                e2e::PixelsAroundShots({600, 990}, kShotWarmUp)};
     options.saveFiles.push_back(
         {"savedata.ini", "[settings]\r\nresWidth=\"854.000000\"\r\nresHeight=\"480.000000\"\r\n"});
     // The test data file: the intro room holds the developer's keys.

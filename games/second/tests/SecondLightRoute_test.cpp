@@ -25,6 +25,7 @@ TEST_P(SecondLightRoute, WalksAroundTheDockBuildingLamp) {
     options.timeoutSeconds = 300;
     // Early in the walk, at its lower turn and near its end.
     options.extraEnvironment.push_back("RUNNER_TEST_SHOTS=110,190,330");
+    options.extraEnvironment.push_back(e2e::PixelsAroundShots({110, 190, 330}, kShotWarmUp));
     options.saveFiles.push_back({"savedata.ini",
                                  "[2]\r\nR=\"6.000000\"\r\nz=\"960.000000\"\r\nt=\"540.000000\"\r\n"
                                  "[1]\r\nA=\"1.000000\"\r\nD=\"1.000000\"\r\n"

@@ -31,7 +31,8 @@ TEST_P(SecondMenuRoute, OptionsTurnTheResolutionAndSaveIt) {
     options.recording = kBuild / "second" / "menu-options.rec";
     options.frameLimit = 400;
     options.timeoutSeconds = 300;
-    options.extraEnvironment = {"RUNNER_TEST_SHOTS=40,100,140,190", "RUNNER_TEST_GOTO=3@260"};
+    options.extraEnvironment = {"RUNNER_TEST_SHOTS=40,100,140,190", "RUNNER_TEST_GOTO=3@260",
+                                e2e::PixelsAroundShots({40, 100, 140, 190}, kShotWarmUp)};
     e2e::RunResult run = Play(options, Variant(GetParam()));
     e2e::Expectations expected;
     expected.iniFile = "savedata.ini";
@@ -56,7 +57,7 @@ TEST_P(SecondMenuRoute, ContinueAndWalk) {
     options.recording = kBuild / "second" / "continue-walk.rec";
     options.frameLimit = 400;
     options.timeoutSeconds = 300;
-    options.extraEnvironment = {"RUNNER_TEST_GOTO=0@260"};
+    options.extraEnvironment = {"RUNNER_TEST_GOTO=0@260", e2e::PixelsAroundShots({}, kShotWarmUp)};
     options.saveFiles.push_back({"savedata.ini",
                                  "[2]\r\nR=\"5.000000\"\r\nz=\"870.000000\"\r\nt=\"3470.000000\"\r\n"
                                  "[1]\r\nA=\"1.000000\"\r\nD=\"1.000000\"\r\n"

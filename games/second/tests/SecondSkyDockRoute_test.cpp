@@ -23,6 +23,7 @@ TEST_P(SecondSkyDockRoute, ToTheSkyDockAndBack) {
     options.display = GetParam();
     options.frameLimit = 360;  // the game ends by itself ten steps after Escape
     options.timeoutSeconds = 300;
+    options.extraEnvironment.push_back(e2e::PixelsAroundShots({}, kShotWarmUp));  // no picture compared
     // The sky has not been found yet.
     options.saveFiles.push_back({"savedata.ini",
                                  "[2]\r\nR=\"6.000000\"\r\nz=\"496.000000\"\r\nt=\"176.000000\"\r\n"
