@@ -4,14 +4,12 @@
 
 #include "Files/Base/ErrorReport.h"
 #include "Files/Base/LoadedGame.h"
-#include "Files/Buffer/IBuffer.h"
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/ValueConvert.h"
 #include "Files/Code/VMBuffer.h"
 #include "Files/Code/VM_Cells.h"
 #include "Files/Code/VM_Exec.h"
 #include "Files/Code/VM_Listing.h"
-#include "Files/Object/Instance.h"
 #include "host/os/Thread.h"
 
 using namespace vm;
@@ -200,23 +198,6 @@ bool VMDebug_BeforeInstruction(VMCallFrame* frame, uint32_t* word) {
     g_VMStep.breakRequest = false;
     g_VMStep.mode = -1;
     return true;
-}
-
-void Debug_WriteInstanceList(IBuffer* buffer, bool withInstances) {
-    int position = buffer->m_Position;
-    buffer->Write(eBuffer_U32, BufferValue::Long(0));
-    if (!withInstances) return;
-    int64_t written = 0;
-    if (g_CurrentRoomInstances) {
-        for (CInstance* at = g_CurrentRoomInstances->active.first; at; at = at->nextInRoom) {
-            buffer->Write(eBuffer_U32, BufferValue::Long(at->id));
-            buffer->Write(eBuffer_U32, BufferValue::Long(at->objectIndex));
-            ++written;
-        }
-    }
-    buffer->Seek(eBuffer_SeekStart, position);
-    buffer->Write(eBuffer_U32, BufferValue::Long(written));
-    buffer->Seek(eBuffer_SeekEnd, 0);
 }
 
 void VMDebug_Reset() {

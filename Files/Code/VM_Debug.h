@@ -8,7 +8,6 @@
 #include <atomic>
 #include <cstdint>
 
-class IBuffer;
 struct VMCallFrame;
 
 constexpr int32_t kBreakpointTableSize = 256;
@@ -66,8 +65,5 @@ bool VMDebug_BeforeInstruction(VMCallFrame* frame, uint32_t* word);
 bool VMDebug_Connected();
 // The depth the stepping compares: over every interpreter frame, its call depth plus one.
 int32_t VMDebug_CurrentDepth();
-
-// Writes the count of the current room's instances and, when asked, each one's id and object index.
-void Debug_WriteInstanceList(IBuffer* buffer, bool withInstances);
 
 void VMDebug_Reset();

@@ -17,7 +17,6 @@
 #include "Files/DataStructures/DsCore.h"
 #include "Files/DataStructures/DsList.h"
 #include "Files/DataStructures/DsMap.h"
-#include "Files/javascript/JS_Json.h"
 #include "Platform/MemoryManager.h"
 
 namespace {

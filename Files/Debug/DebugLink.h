@@ -74,6 +74,9 @@ void Debug_ProcessPacket(vlSocket* connection, const uint8_t* bytes, size_t coun
 // The last reply built (tests and the fuzz harness).
 const IBuffer& Debug_LastReply();
 
+// Writes the count of the current room's instances and, when asked, each one's id and object index.
+void Debug_WriteInstanceList(IBuffer* buffer, bool withInstances);
+
 // The text of the script error that paused the game, for the paused-state dump.
 void Debug_SetPendingText(const char* text);
 

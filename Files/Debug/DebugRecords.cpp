@@ -560,3 +560,20 @@ void Debug_WriteObjectProperties(IBuffer* out, VLObjectBase* object) {
     }
     Debug_PatchCount(out, at, written);
 }
+
+void Debug_WriteInstanceList(IBuffer* buffer, bool withInstances) {
+    int position = buffer->m_Position;
+    buffer->Write(eBuffer_U32, BufferValue::Long(0));
+    if (!withInstances) return;
+    int64_t written = 0;
+    if (g_CurrentRoomInstances) {
+        for (CInstance* at = g_CurrentRoomInstances->active.first; at; at = at->nextInRoom) {
+            buffer->Write(eBuffer_U32, BufferValue::Long(at->id));
+            buffer->Write(eBuffer_U32, BufferValue::Long(at->objectIndex));
+            ++written;
+        }
+    }
+    buffer->Seek(eBuffer_SeekStart, position);
+    buffer->Write(eBuffer_U32, BufferValue::Long(written));
+    buffer->Seek(eBuffer_SeekEnd, 0);
+}

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "Files/Code/Code_Function.h"
+#include "Files/Graphics/GraphicsGroupBodies.h"
 
 class VLObjectBase;
 
@@ -17,28 +18,5 @@ extern const BuiltinTable Font_Builtins;
 bool GV_FontTexturePageSize(VLObjectBase* self, int32_t arrayIndex, ScriptValue* out);
 bool SV_FontTexturePageSize(VLObjectBase* self, int32_t arrayIndex, const ScriptValue* value);
 
-// The bodies of the "Graphic.." group's font and text names, which that group registers in its own
-// order.
-#define FONT_BUILTIN(name) \
-    void name(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args)
-FONT_BUILTIN(F_FontGetUVs);
-FONT_BUILTIN(F_FontGetTexture);
-FONT_BUILTIN(F_StringWidth);
-FONT_BUILTIN(F_StringHeight);
-FONT_BUILTIN(F_StringWidthExt);
-FONT_BUILTIN(F_StringHeightExt);
-FONT_BUILTIN(F_DrawGetFont);
-FONT_BUILTIN(F_DrawSetFont);
-FONT_BUILTIN(F_DrawGetHAlign);
-FONT_BUILTIN(F_DrawSetHAlign);
-FONT_BUILTIN(F_DrawGetVAlign);
-FONT_BUILTIN(F_DrawSetVAlign);
-FONT_BUILTIN(F_DrawText);
-FONT_BUILTIN(F_DrawTextExt);
-FONT_BUILTIN(F_DrawTextTransformed);
-FONT_BUILTIN(F_DrawTextExtTransformed);
-FONT_BUILTIN(F_DrawTextColour);
-FONT_BUILTIN(F_DrawTextTransformedColour);
-FONT_BUILTIN(F_DrawTextExtColour);
-FONT_BUILTIN(F_DrawTextExtTransformedColour);
-#undef FONT_BUILTIN
+// The bodies of the "Graphic.." group's font and text names are declared with that group's table
+// (Files/Graphics/GraphicsGroupBodies.h).

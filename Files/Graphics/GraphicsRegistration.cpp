@@ -1,7 +1,5 @@
 #include "Files/Graphics/GraphicsRegistration.h"
 
-#include "Files/Background/Function_Background.h"
-#include "Files/Font/Function_Font.h"
 #include "Files/Graphics/DrawState.h"
 #include "Files/Graphics/Function_Colour.h"
 #include "Files/Graphics/Function_Display.h"
@@ -12,6 +10,7 @@
 #include "Files/Graphics/Function_Shapes.h"
 #include "Files/Graphics/Function_Surface.h"
 #include "Files/Graphics/Function_Window.h"
+#include "Files/Graphics/GraphicsGroupBodies.h"
 #include "Files/Graphics/ScreenSave.h"
 #include "Files/Graphics/Shapes.h"
 #include "Files/Graphics/Surface.h"

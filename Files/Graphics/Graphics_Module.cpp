@@ -3,7 +3,6 @@
 #include "Files/Base/RunHooks.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/RoutineSelf.h"
-#include "Files/Font/FontServices.h"
 #include "Files/Graphics/BuiltinImages.h"
 #include "Files/Graphics/Camera.h"
 #include "Files/Graphics/CameraManager.h"
@@ -29,13 +28,6 @@
 
 namespace {
 
-// Text takes its colour, alpha and depth from the front end's draw state, as every other draw does.
-void TextResetColourAndAlpha() {
-    Draw_SetColour(0);
-    Draw_SetAlpha(1.0);
-}
-float TextDepth() { return g_Projection.depth; }
-
 // The window applied a size or full-screen change: the back buffer follows.
 void ApplyDisplayChange(int, int, bool) { GR_ApplyWindowSize(); }
 
@@ -44,10 +36,6 @@ void Install(const StartOptions&) {
     GR_InstallBackEndServices();
     EmbeddedImages_SetTable(BuiltinImages_Default());
     GraphicsDraw_InstallServices();
-    g_TextDrawState.colour = Draw_GetColour;
-    g_TextDrawState.alpha = Draw_GetAlpha;
-    g_TextDrawState.resetColourAndAlpha = TextResetColourAndAlpha;
-    g_TextDrawState.depth = TextDepth;
     Camera_InstallMappingHook();
     g_CameraServices.globalObject = [] { return Routine_Self(g_GlobalObject); };
     g_D3DWaitForVBlank = GR_D3D_WaitForOutputBlank;
@@ -77,10 +65,6 @@ const HookSlot kHooks[] = {
     AREA_HOOK(g_SpriteHost.grabScreen),
     AREA_HOOK(g_SpriteHost.surfaceExists),
     AREA_HOOK(g_SpriteHost.grabSurface),
-    AREA_HOOK(g_TextDrawState.colour),
-    AREA_HOOK(g_TextDrawState.alpha),
-    AREA_HOOK(g_TextDrawState.resetColourAndAlpha),
-    AREA_HOOK(g_TextDrawState.depth),
     AREA_HOOK(g_MappingCameraHook),
     AREA_HOOK(g_WindowDisplayChangeHook),
     AREA_HOOK(g_DisplayResetHook),

@@ -7,7 +7,6 @@
 #include "Files/Object/Instance.h"
 #include "Files/Object/Instance_BBox.h"
 #include "Files/Object/Object.h"
-#include "Files/Path/Path_Follow.h"
 #include "Files/Sprite/Sprite_Class.h"
 
 int32_t g_CollisionPassStamp = 0;

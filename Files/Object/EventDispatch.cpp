@@ -9,8 +9,6 @@
 #include "Files/Object/InstanceEventWorld.h"
 #include "Files/Object/Object.h"
 #include "Files/Base/RunHooks.h"
-#include "Files/timeline/TimeLine_Class.h"
-#include "Files/timeline/TimeLine_Main.h"
 
 EventState g_CurrentEvent;
 bool g_CurrentRoomPersistent = false;
@@ -18,18 +16,6 @@ bool g_ArgumentRelative = false;
 int32_t g_EventDataMap = -1;
 
 namespace {
-
-// Restores the current-event fields on every way out of a scope.
-class SavedEvent {
-public:
-    SavedEvent() : m_saved(g_CurrentEvent) {}
-    ~SavedEvent() { Event_SetCurrent(m_saved.type, m_saved.object, m_saved.subtype); }
-    SavedEvent(const SavedEvent&) = delete;
-    SavedEvent& operator=(const SavedEvent&) = delete;
-
-private:
-    EventState m_saved;
-};
 
 bool Passes(CInstance* self, int32_t type) {
     if (type == EVENT_CLEANUP) return !g_ExecutionError;
@@ -122,17 +108,6 @@ void ZSL_event_inherited(CInstance* self, CInstance* other) {
     CObject* running = Object_Data(g_CurrentEvent.object);
     if (!running || !Object_Exists(running->parentIndex)) return;
     Object_PerformEvent(self, other, running->parentIndex, g_CurrentEvent.type, g_CurrentEvent.subtype);
-}
-
-void TimeLine_PerformMoment(CInstance* self, CInstance* other, int32_t timelineIndex, int32_t momentIndex) {
-    if (g_RunState.pendingRoom != -1) return;
-    CTimeLine* timeline = TimeLine_Data(timelineIndex);
-    if (!timeline) return;
-    const TimeLineAction* action = timeline->GetEvent(momentIndex);
-    if (!action || action->Empty()) return;
-    SavedEvent saved;
-    Event_SetCurrent(EVENT_TYPE_TIMELINE, timelineIndex, timeline->GetTime(momentIndex));
-    TimeLine_RunAction(self, other, *action);
 }
 
 void EventDispatch_Init() {

@@ -36,6 +36,18 @@ extern int32_t g_EventDataMap;
 // Sets the three current-event fields (and the error location).
 void Event_SetCurrent(int32_t type, int32_t object, int32_t subtype);
 
+// Restores the current-event fields on every way out of a scope.
+class SavedEvent {
+public:
+    SavedEvent() : m_saved(g_CurrentEvent) {}
+    ~SavedEvent() { Event_SetCurrent(m_saved.type, m_saved.object, m_saved.subtype); }
+    SavedEvent(const SavedEvent&) = delete;
+    SavedEvent& operator=(const SavedEvent&) = delete;
+
+private:
+    EventState m_saved;
+};
+
 // Runs the object's event (own, inherited or expanded); false when it has none or it was refused.
 bool PerformEvent(CInstance* self, CInstance* other, int32_t objectIndex, int32_t type, int32_t subtype);
 // The room-change and clean-up filters, then PerformEvent.
@@ -50,11 +62,6 @@ void Instance_PerformEventAll(int32_t type, int32_t subtype);
 // event_inherited as compiled event code calls it: the running event on the parent of the object
 // that declares the running code.
 void ZSL_event_inherited(CInstance* self, CInstance* other);
-
-// Runs one moment of a timeline for self, with event_type 100000, event_object the timeline and
-// event_number the moment's step; nothing while a room change is pending. The event depth is not
-// changed.
-void TimeLine_PerformMoment(CInstance* self, CInstance* other, int32_t timelineIndex, int32_t momentIndex);
 
 // Installs the object-name hook of the error reporter and the input side's instance world.
 void EventDispatch_Init();

@@ -16,6 +16,7 @@
 #include "Files/Object/Function_Object.h"
 #include "Files/Object/ObjectTestWorld.h"
 #include "Files/Base/RunHooks.h"
+#include "Files/Run/InstancePhases.h"
 #include "Files/timeline/TimeLine_Class.h"
 #include "Files/timeline/TimeLine_Main.h"
 

@@ -39,7 +39,7 @@ void Instance_SetTimelineIndex(CInstance* instance, int32_t index);
 // the instance.
 void Instance_StartPath(CInstance* instance, int32_t pathIndex, float speed, float scale, float orientation,
                         bool relative, int32_t endAction);
-// One motion step along the path; true when an end was reached with a non-zero path speed.
-bool Instance_FollowPath(CInstance* instance);
+// Instance_FollowPath (declared with the instance, Files/Object/Instance.h): one motion step along
+// the path.
 // One step of friction and gravity.
 void Instance_ApplyFrictionGravity(CInstance* instance);

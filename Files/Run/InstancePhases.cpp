@@ -9,6 +9,9 @@
 #include "Files/Object/Instance.h"
 #include "Files/Object/Instance_BBox.h"
 #include "Files/Object/Object.h"
+#include "Files/Script/Script_Main.h"
+#include "Files/Code/Code_Main.h"
+#include "Files/Code/ScriptValue.h"
 #include "Files/Path/Path_Follow.h"
 #include "Files/Run/FrameLoop.h"
 #include "Files/Run/GameLoad.h"
@@ -18,6 +21,28 @@
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/timeline/TimeLine_Class.h"
 #include "Files/timeline/TimeLine_Main.h"
+
+// Runs what a moment holds for an instance: its script with no arguments, or its code unit.
+static void RunMomentAction(CInstance* self, CInstance* other, const TimeLineAction& action) {
+    ScriptValue scratch;
+    if (action.script >= 0) {
+        Script_Run(action.script, self, other, 0, &scratch, nullptr);
+    } else if (action.code) {
+        Code_ExecuteChecked(self, other, action.code, &scratch, 0);
+    }
+    ScriptValue_Clear(&scratch);
+}
+
+void TimeLine_PerformMoment(CInstance* self, CInstance* other, int32_t timelineIndex, int32_t momentIndex) {
+    if (g_RunState.pendingRoom != -1) return;
+    CTimeLine* timeline = TimeLine_Data(timelineIndex);
+    if (!timeline) return;
+    const TimeLineAction* action = timeline->GetEvent(momentIndex);
+    if (!action || action->Empty()) return;
+    SavedEvent saved;
+    Event_SetCurrent(EVENT_TYPE_TIMELINE, timelineIndex, timeline->GetTime(momentIndex));
+    RunMomentAction(self, other, *action);
+}
 
 namespace {
 

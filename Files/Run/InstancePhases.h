@@ -45,3 +45,8 @@ struct ViewTestBox {
 };
 bool View_IsOutside(const ViewGeometry& view, const ViewTestBox& box);
 bool View_IntersectsBoundary(const ViewGeometry& view, const ViewTestBox& box);
+
+// Runs one moment of a timeline for self, with event_type 100000, event_object the timeline and
+// event_number the moment's step; nothing while a room change is pending. The event depth is not
+// changed.
+void TimeLine_PerformMoment(CInstance* self, CInstance* other, int32_t timelineIndex, int32_t momentIndex);

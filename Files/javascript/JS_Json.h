@@ -3,6 +3,7 @@
 // tree, and the data-structure JSON writer hands every script object it meets to JS_ObjectToJson.
 
 #include "Files/Code/ScriptValue.h"
+#include "Files/DataStructures/DsJson.h"
 
 struct json_object;
 class VLObjectBase;
@@ -13,7 +14,7 @@ void JS_JsonToValue(json_object* node, ScriptValue* result);
 void JS_JsonObjectToObject(json_object* node, ScriptValue* result);
 void JS_JsonArrayToArray(json_object* node, ScriptValue* result);
 
-// A new JSON object of the object's own enumerable properties, named ones first, then element
-// indexes; getters are not called. An object already being written further out (a cycle) is
-// written as null: JSON.stringify then raises a TypeError, other writers get one console line.
-json_object* JS_ObjectToJson(VLObjectBase* object);
+// JS_ObjectToJson (declared with the writer, Files/DataStructures/DsJson.h): a new JSON object of
+// the object's own enumerable properties, named ones first, then element indexes; getters are not
+// called. An object already being written further out (a cycle) is written as null: JSON.stringify
+// then raises a TypeError, other writers get one console line.

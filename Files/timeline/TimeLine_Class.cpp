@@ -1,9 +1,6 @@
 #include "Files/timeline/TimeLine_Class.h"
 
 #include "Files/Code/Code_Main.h"
-#include "Files/Code/ScriptValue.h"
-#include "Files/Object/Instance.h"
-#include "Files/Script/Script_Main.h"
 
 CTimeLine::~CTimeLine() { Clear(); }
 
@@ -81,14 +78,4 @@ bool CTimeLine::Load(const std::vector<TimeLineMomentRecord>& moments) {
         m_actions.push_back(action);
     }
     return true;
-}
-
-void TimeLine_RunAction(CInstance* self, CInstance* other, const TimeLineAction& action) {
-    ScriptValue scratch;
-    if (action.script >= 0) {
-        Script_Run(action.script, self, other, 0, &scratch, nullptr);
-    } else if (action.code) {
-        Code_ExecuteChecked(self, other, action.code, &scratch, 0);
-    }
-    ScriptValue_Clear(&scratch);
 }

@@ -55,8 +55,3 @@ private:
     std::vector<TimeLineAction> m_actions;
     std::vector<int32_t> m_steps;
 };
-
-// Runs what a moment holds for an instance: its script with no arguments, or its code unit. The
-// caller (the timeline step of the frame) sets the event context around it.
-class CInstance;
-void TimeLine_RunAction(CInstance* self, CInstance* other, const TimeLineAction& action);
