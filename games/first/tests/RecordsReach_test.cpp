@@ -8,6 +8,7 @@
 // the water's ripples.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 
 #include "Files/Graphics/DrawState.h"
@@ -40,6 +41,18 @@ protected:
         ASSERT_FALSE(Step(1)) << Console();
         Press(kEnter);
         ASSERT_FALSE(Step(3)) << Console();
+    }
+    // The named items given to the player, one of each, then the inventory opened with Ctrl.
+    void OpenInventoryHolding(std::initializer_list<const char*> names) {
+        for (const char* name : names) {
+            Local grid = firstgame::Global(VAR_playerInventory), item = Text(name), amount = Real(1),
+                  about = Text("about"), sprite = Real(8), script = Real(6), added;
+            ScriptValue* args[] = {&grid, &item, &amount, &about, &sprite, &script};
+            Script_CallByIndex(Player(), Player(), &added, 6, kAddItemScript, args);
+        }
+        Press(kCtrl);
+        ASSERT_FALSE(Step(3)) << Console();
+        ASSERT_EQ(Count(obj::objInventoryGUI), 1);
     }
 };
 
@@ -162,15 +175,7 @@ TEST_F(RecordsReach, TheDashFormsShiftMakesTheDash) {
 TEST_F(RecordsReach, TheInventorysUpArrowSelectsTheItemAbove) {
     DrawNoPixels();
     StartIn(kNexus);
-    for (const char* name : {"Tear", "Ink", "Lantern"}) {
-        Local grid = firstgame::Global(VAR_playerInventory), item = Text(name), amount = Real(1), about = Text("about"),
-              sprite = Real(8), script = Real(6), added;
-        ScriptValue* args[] = {&grid, &item, &amount, &about, &sprite, &script};
-        Script_CallByIndex(Player(), Player(), &added, 6, kAddItemScript, args);
-    }
-    Press(kCtrl);
-    ASSERT_FALSE(Step(3)) << Console();
-    ASSERT_EQ(Count(obj::objInventoryGUI), 1);
+    ASSERT_NO_FATAL_FAILURE(OpenInventoryHolding({"Tear", "Ink", "Lantern"}));
     for (int key : {kDown, kDown, kUp}) {
         Press(key);
         ASSERT_FALSE(Step(2)) << Console();
@@ -281,15 +286,7 @@ TEST_F(RecordsReach, ClickingTheInventorysSortHeaderSortsByNameOneWayThenTheOthe
     DrawNoPixels();
     constexpr int kHome = 4;
     StartIn(kHome);
-    for (const char* name : {"Ink", "Tear", "Lantern"}) {
-        Local grid = firstgame::Global(VAR_playerInventory), item = Text(name), amount = Real(1), about = Text("about"),
-              sprite = Real(8), script = Real(6), added;
-        ScriptValue* args[] = {&grid, &item, &amount, &about, &sprite, &script};
-        Script_CallByIndex(Player(), Player(), &added, 6, kAddItemScript, args);
-    }
-    Press(kCtrl);
-    ASSERT_FALSE(Step(3)) << Console();
-    ASSERT_EQ(Count(obj::objInventoryGUI), 1);
+    ASSERT_NO_FATAL_FAILURE(OpenInventoryHolding({"Ink", "Tear", "Lantern"}));
     CInstance* header = Instance_Find(obj::objInventoryClickable);
     ASSERT_NE(header, nullptr);
     CInstance* window = Instance_Find(obj::objInventoryGUI);
