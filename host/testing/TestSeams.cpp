@@ -26,8 +26,9 @@ bool ReadNumber(const char* name, long long* out) {
     return true;
 }
 
-// "A@B,C@D..." (pairs) or "A,B..." (single numbers): false when any item is not of that shape.
-bool ReadList(const char* text, bool pairs, std::vector<std::pair<long long, long long>>* out) {
+// "A@B,C@D..." (pairs joined by `separator`) or "A,B..." (single numbers, no separator): false when
+// any item is not of that shape.
+bool ReadList(const char* text, char separator, std::vector<std::pair<long long, long long>>* out) {
     const char* p = text;
     while (*p) {
         char* end = nullptr;
@@ -36,8 +37,8 @@ bool ReadList(const char* text, bool pairs, std::vector<std::pair<long long, lon
         if (errno != 0 || end == p) return false;
         long long second = 0;
         p = end;
-        if (pairs) {
-            if (*p != '@') return false;
+        if (separator) {
+            if (*p != separator) return false;
             errno = 0;
             second = std::strtoll(p + 1, &end, 10);
             if (errno != 0 || end == p + 1) return false;
@@ -51,26 +52,6 @@ bool ReadList(const char* text, bool pairs, std::vector<std::pair<long long, lon
         }
     }
     return true;
-}
-
-// "A-B,C-D..." with 1 <= A <= B: false when any item is not of that shape.
-bool ReadRanges(const char* text, std::vector<std::pair<int64_t, int64_t>>* out) {
-    const char* p = text;
-    while (true) {
-        char* end = nullptr;
-        errno = 0;
-        const long long first = std::strtoll(p, &end, 10);
-        if (errno != 0 || end == p || *end != '-') return false;
-        p = end + 1;
-        errno = 0;
-        const long long last = std::strtoll(p, &end, 10);
-        if (errno != 0 || end == p || first < 1 || last < first) return false;
-        out->push_back({first, last});
-        p = end;
-        if (*p == '\0') return true;
-        if (*p != ',') return false;
-        ++p;
-    }
 }
 
 HostTestSeams FromEnvironment() {
@@ -92,7 +73,7 @@ HostTestSeams FromEnvironment() {
     }
     std::vector<std::pair<long long, long long>> items;
     if (const char* gotos = std::getenv("RUNNER_TEST_GOTO")) {
-        if (ReadList(gotos, true, &items)) {
+        if (ReadList(gotos, '@', &items)) {
             for (const auto& item : items) {
                 seams.roomChanges.push_back({static_cast<int32_t>(item.first), static_cast<int64_t>(item.second)});
             }
@@ -102,7 +83,7 @@ HostTestSeams FromEnvironment() {
     }
     items.clear();
     if (const char* shots = std::getenv("RUNNER_TEST_SHOTS")) {
-        if (ReadList(shots, false, &items)) {
+        if (ReadList(shots, 0, &items)) {
             for (const auto& item : items) seams.shotFrames.push_back(static_cast<int64_t>(item.first));
         } else {
             seams.badSeam = std::string("RUNNER_TEST_SHOTS=") + shots;
@@ -111,11 +92,18 @@ HostTestSeams FromEnvironment() {
     if (const char* pixels = std::getenv("RUNNER_TEST_PIXELS")) {
         if (std::strcmp(pixels, "none") == 0) {
             seams.pixelsLimited = true;
-        } else if (ReadRanges(pixels, &seams.pixelRanges)) {
-            seams.pixelsLimited = true;
         } else {
-            seams.pixelRanges.clear();
-            seams.badSeam = std::string("RUNNER_TEST_PIXELS=") + pixels;
+            // Ranges "FIRST-LAST,...", each with 1 <= FIRST <= LAST; no empty list, no trailing comma.
+            const size_t length = std::strlen(pixels);
+            std::vector<std::pair<long long, long long>> ranges;
+            bool good = length > 0 && pixels[length - 1] != ',' && ReadList(pixels, '-', &ranges);
+            for (const auto& [first, last] : ranges) good = good && first >= 1 && last >= first;
+            if (good) {
+                seams.pixelsLimited = true;
+                for (const auto& [first, last] : ranges) seams.pixelRanges.push_back({first, last});
+            } else {
+                seams.badSeam = std::string("RUNNER_TEST_PIXELS=") + pixels;
+            }
         }
     }
     const char* rooms = std::getenv("RUNNER_TEST_ROOMS");
