@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "Files/Buffer/IBuffer.h"
+#include "Files/File/IBuffer.h"
 
 // Reserves the lowest empty slot (growing the table to 32, then doubling, when none is left) and
 // returns its index; -1 when the table cannot grow any more. Any thread.

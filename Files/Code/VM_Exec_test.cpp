@@ -15,7 +15,7 @@
 #include "Files/Code/VM_Debug.h"
 #include "Files/Code/VM_Listing.h"
 #include "Files/Code/VM_Strings.h"
-#include "Files/Buffer/IBuffer.h"
+#include "Files/File/IBuffer.h"
 #include "Files/Debug/DebugLink.h"
 #include "Files/Run/GameLoad.h"
 #include "Files/Script/Script_Main.h"

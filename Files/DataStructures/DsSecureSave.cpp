@@ -8,7 +8,7 @@
 
 #include "Files/Base/Console.h"
 #include "Files/Base/ErrorReport.h"
-#include "Files/Buffer/IBuffer.h"
+#include "Files/File/IBuffer.h"
 #include "Files/DataStructures/DsJson.h"
 #include "Files/File/LoadSave.h"
 #include "Files/Support/Support_Base64.h"

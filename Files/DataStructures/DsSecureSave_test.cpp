@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "Files/Buffer/IBuffer.h"
+#include "Files/File/IBuffer.h"
 #include "Files/DataStructures/DsBuiltinTesting.h"
 #include "Files/DataStructures/DsJson.h"
 #include "Files/DataStructures/DsList.h"

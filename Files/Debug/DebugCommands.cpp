@@ -4,7 +4,7 @@
 
 #include "Files/Base/Console.h"
 #include "Files/Buffer/Buffer_Manager.h"
-#include "Files/Buffer/IBuffer.h"
+#include "Files/File/IBuffer.h"
 #include "Files/Code/ScriptValue.h"
 #include "Files/DataStructures/DsCore.h"
 #include "Files/DataStructures/DsGrid.h"

@@ -14,7 +14,7 @@
 #include "Files/Base/Console.h"
 #include "Files/Base/ErrorHooks.h"
 #include "Files/Base/ErrorReport.h"
-#include "Files/Buffer/IBuffer.h"
+#include "Files/File/IBuffer.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/Code_Variable.h"

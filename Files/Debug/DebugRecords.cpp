@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Files/Base/Console.h"
-#include "Files/Buffer/IBuffer.h"
+#include "Files/File/IBuffer.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/ObjectBase.h"
 #include "Files/Code/ScriptValue.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Files/Base/Console.h"
-#include "Files/Buffer/IBuffer.h"
+#include "Files/File/IBuffer.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/Code_Variable.h"

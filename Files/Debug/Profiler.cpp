@@ -7,7 +7,7 @@
 #include <map>
 
 #include "Files/Base/Console.h"
-#include "Files/Buffer/IBuffer.h"
+#include "Files/File/IBuffer.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Main.h"
 #include "Files/File/LoadSave.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "Files/Buffer/IBuffer.h"
+#include "Files/File/IBuffer.h"
 
 struct LoadSave_BufferedFile {
     std::unique_ptr<IBuffer> buffer;  // grow, alignment 1; its size is the length of the data

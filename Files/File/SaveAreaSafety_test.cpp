@@ -7,7 +7,7 @@
 #include <functional>
 #include <map>
 
-#include "Files/Buffer/IBuffer.h"
+#include "Files/File/IBuffer.h"
 #include "Files/DataStructures/DsMap.h"
 #include "Files/DataStructures/DsSecureSave.h"
 #include "Files/File/BinaryFile.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "Files/Buffer/IBuffer.h"
+#include "Files/File/IBuffer.h"
 #include "Files/Graphics/CameraManager.h"
 #include "Files/Graphics/Win32/WindowMapping.h"
 

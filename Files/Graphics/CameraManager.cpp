@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "Files/Base/Console.h"
-#include "Files/Buffer/IBuffer.h"
+#include "Files/File/IBuffer.h"
 #include "Files/Graphics/CameraViews.h"
 #include "Files/Graphics/Win32/WindowMapping.h"
 #include "Platform/MemoryManager.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Files/Buffer/IBuffer.h"
+#include "Files/File/IBuffer.h"
 #include "Files/Graphics/CameraTesting.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "Files/Base/ErrorReport.h"
 #include "Files/Buffer/Buffer_Manager.h"
-#include "Files/Buffer/IBuffer.h"
+#include "Files/File/IBuffer.h"
 #include "Files/Code/ArgumentFetch.h"
 #include "Files/Code/BuiltinResult.h"
 #include "Files/Graphics/Surface.h"

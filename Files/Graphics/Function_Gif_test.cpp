@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Files/Buffer/Buffer_Manager.h"
-#include "Files/Buffer/IBuffer.h"
+#include "Files/File/IBuffer.h"
 #include "Files/File/LoadSave.h"
 #include "Files/Graphics/Shapes.h"
 #include "Files/Graphics/SurfaceTesting.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "Files/Buffer/Buffer_Manager.h"
-#include "Files/Buffer/IBuffer.h"
+#include "Files/File/IBuffer.h"
 #include "Files/File/LoadSave.h"
 #include "Files/Graphics/DrawState.h"
 #include "Files/Graphics/Graphics_FrontEnd.h"

@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "Files/Buffer/IBuffer.h"
+#include "Files/File/IBuffer.h"
 #include "Files/Graphics/Graphics_FrontEnd.h"
 #include "Files/Graphics/ShaderTesting.h"
 #include "Files/Graphics/SurfaceTesting.h"

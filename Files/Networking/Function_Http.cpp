@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "Files/Buffer/IBuffer.h"
+#include "Files/File/IBuffer.h"
 #include "Files/Code/ArgumentFetch.h"
 #include "Files/Code/BuiltinResult.h"
 #include "Files/File/LoadSave.h"

@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "Files/Base/ErrorReport.h"
-#include "Files/Buffer/IBuffer.h"
+#include "Files/File/IBuffer.h"
 #include "Files/Code/ArgumentFetch.h"
 #include "Files/Code/BuiltinResult.h"
 #include "Files/Networking/NetTable.h"

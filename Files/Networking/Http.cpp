@@ -7,7 +7,7 @@
 #include <mutex>
 
 #include "Files/Base/Console.h"
-#include "Files/Buffer/IBuffer.h"
+#include "Files/File/IBuffer.h"
 #include "Files/DataStructures/DsCore.h"
 #include "Files/DataStructures/DsMap.h"
 #include "Files/File/LoadSave.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "Files/Buffer/Buffer_Manager.h"
-#include "Files/Buffer/IBuffer.h"
+#include "Files/File/IBuffer.h"
 #include "Files/DataStructures/DsCore.h"
 #include "Files/DataStructures/DsMap.h"
 #include "Files/IO/AsyncEvents.h"

@@ -10,7 +10,7 @@
 #include <variant>
 #include <vector>
 
-#include "Files/Buffer/IBuffer.h"
+#include "Files/File/IBuffer.h"
 #include "Files/DataStructures/DsMap.h"
 #include "Files/IO/AsyncEvents.h"
 #include "Files/Networking/Function_Network.h"

@@ -9,7 +9,7 @@
 #include "Files/Networking/NetTable.h"
 #include "Files/Networking/vlSocket.h"
 #include "Files/Support/Support_Checksum.h"
-#include "Files/Buffer/IBuffer.h"
+#include "Files/File/IBuffer.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "Files/Base/Console.h"
-#include "Files/Buffer/IBuffer.h"
+#include "Files/File/IBuffer.h"
 #include "Files/Networking/NetHandshake.h"
 #include "Files/Networking/NetTable.h"
 #include "Files/Networking/Rely.h"

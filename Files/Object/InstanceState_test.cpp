@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "Files/Buffer/IBuffer.h"
+#include "Files/File/IBuffer.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Object/Instance.h"
 #include "Files/Object/InstanceIterator.h"

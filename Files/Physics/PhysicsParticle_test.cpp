@@ -6,7 +6,7 @@
 
 #include "Files/Base/ErrorReport.h"
 #include "Files/Buffer/Buffer_Manager.h"
-#include "Files/Buffer/IBuffer.h"
+#include "Files/File/IBuffer.h"
 #include "Files/Physics/PhysicsTestWorld.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "Files/Buffer/IBuffer.h"
+#include "Files/File/IBuffer.h"
 
 class RoomStateStream {
 public:

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Files/Buffer/IBuffer.h"
+#include "Files/File/IBuffer.h"
 #include "Files/Object/EventDispatch.h"
 #include "Files/Room/RoomTestWorld.h"
 #include "Files/File/GameFileHeader.h"

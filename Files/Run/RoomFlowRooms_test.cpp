@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Files/Background/Background.h"
-#include "Files/Buffer/IBuffer.h"
+#include "Files/File/IBuffer.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/ObjectBase.h"
 #include "Files/Room/RoomTestWorld.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "Files/Base/Console.h"
-#include "Files/Buffer/IBuffer.h"
+#include "Files/File/IBuffer.h"
 #include "Files/Code/ScriptValue.h"
 #include "Files/Code/ValueBinary.h"
 #include "Files/Debug/DebugLink.h"

@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "Files/Buffer/IBuffer.h"
+#include "Files/File/IBuffer.h"
 #include "Files/Room/Room.h"
 #include "Files/Room/RoomDraw.h"
 #include "Files/Room/RoomFlow.h"

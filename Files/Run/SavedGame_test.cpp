@@ -8,7 +8,7 @@
 #include <random>
 #include <string>
 
-#include "Files/Buffer/IBuffer.h"
+#include "Files/File/IBuffer.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/ObjectBase.h"
 #include "Files/Code/ScriptValue.h"

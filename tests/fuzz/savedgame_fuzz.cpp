@@ -2,7 +2,7 @@
 // game in its first room.
 #include <cstdlib>
 
-#include "Files/Buffer/IBuffer.h"
+#include "Files/File/IBuffer.h"
 #include "Files/Run/SavedGame.h"
 #include "Platform/ProcessExit.h"
 #include "tests/fuzz/Fuzz.h"

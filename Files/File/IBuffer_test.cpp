@@ -1,11 +1,11 @@
-#include "Files/Buffer/IBuffer.h"
+#include "Files/File/IBuffer.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 
-#include "Files/Buffer/HalfFloat.h"
+#include "Files/File/HalfFloat.h"
 #include "Files/File/testing/SandboxFixture.h"
 
 namespace {

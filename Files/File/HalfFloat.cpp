@@ -1,4 +1,4 @@
-#include "Files/Buffer/HalfFloat.h"
+#include "Files/File/HalfFloat.h"
 
 #include <cstring>
 

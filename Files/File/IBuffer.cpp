@@ -1,4 +1,4 @@
-#include "Files/Buffer/IBuffer.h"
+#include "Files/File/IBuffer.h"
 
 #include <zlib.h>
 
@@ -9,7 +9,7 @@
 
 #include "Files/Base/Console.h"
 #include "Files/Base/ErrorReport.h"
-#include "Files/Buffer/HalfFloat.h"
+#include "Files/File/HalfFloat.h"
 #include "Files/File/LoadSave.h"
 #include "Files/Support/Support_Base64.h"
 #include "Files/Support/Support_Digest.h"
