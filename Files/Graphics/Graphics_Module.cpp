@@ -31,6 +31,9 @@ namespace {
 // The window applied a size or full-screen change: the back buffer follows.
 void ApplyDisplayChange(int, int, bool) { GR_ApplyWindowSize(); }
 
+// The frame loop arms the countdown at 1 for the frame in which the display is rebuilt.
+bool DisplayChangePending() { return g_Window.resizeCountdown == 1; }
+
 void Install(const StartOptions&) {
     Shader_InstallServices();
     GR_InstallBackEndServices();
@@ -39,6 +42,9 @@ void Install(const StartOptions&) {
     Camera_InstallMappingHook();
     g_CameraServices.globalObject = [] { return Routine_Self(g_GlobalObject); };
     g_D3DWaitForVBlank = GR_D3D_WaitForOutputBlank;
+    g_PresentWindowServices = {.displayChangePending = DisplayChangePending,
+                               .bringToFront = Window_BringToFront,
+                               .pumpMessages = Window_PumpMessages};
     g_FrameServices.applyRenderStates = StateManager_ApplyChanges;
     g_WindowDisplayChangeHook = ApplyDisplayChange;
     g_RunHooks.freeTextures = TexturePages_Free;
@@ -71,6 +77,9 @@ const HookSlot kHooks[] = {
     AREA_HOOK(g_TextureShutdownHook),
     AREA_HOOK(g_CurrentViewHook),
     AREA_HOOK(g_D3DWaitForVBlank),
+    AREA_HOOK(g_PresentWindowServices.displayChangePending),
+    AREA_HOOK(g_PresentWindowServices.bringToFront),
+    AREA_HOOK(g_PresentWindowServices.pumpMessages),
     AREA_HOOK(g_TextureDeviceUpload),
     AREA_HOOK(g_D3DDisplayServices.setScreenSize),
     AREA_HOOK(g_D3DDisplayServices.releaseVertexBuffersGPU),

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include "Files/Graphics/TextureTestSupport.h"
-#include "Files/Graphics/Win32/Window.h"
 #include "Platform/Timing.h"
 
 namespace {
@@ -34,7 +33,7 @@ protected:
         g_D3DWaitForVBlank = nullptr;
         Timing_VSyncInterval = 0;
         Timing_FrameRate = 60;
-        g_Window.resizeCountdown = 0;
+        g_PresentWindowServices = PresentWindowServices{};
         ReleaseConsole = saved_;
     }
     // Paces until the output has been waited on `waits` times in all.
@@ -56,7 +55,7 @@ TEST_F(FramePacer, WithoutAVSyncIntervalItOnlyKeepsTime) {
 
 TEST_F(FramePacer, PendingDisplayChangeNeitherWaitsNorFallsBack) {
     Timing_VSyncInterval = 1;
-    g_Window.resizeCountdown = 1;
+    g_PresentWindowServices.displayChangePending = [] { return true; };
     EXPECT_FALSE(GR_D3D_WaitForVSync());
     EXPECT_FALSE(g_FramePacing.sleepFallback);
     GR_D3D_PresentSwapChain();

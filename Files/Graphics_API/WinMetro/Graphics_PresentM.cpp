@@ -2,7 +2,6 @@
 
 #include "Files/Base/Console.h"
 #include "Files/Graphics_API/RenderStates.h"
-#include "Files/Graphics/Win32/Window.h"
 #include "Files/Graphics_API/WinMetro/Graphics_DisplayM.h"
 #include "Files/Graphics_API/WinMetro/Graphics_FunctionsM.h"
 #include "Files/Graphics_API/WinMetro/RenderTargetsM.h"
@@ -19,6 +18,7 @@ int Timing_FrameRate = 60;
 bool Timing_SleepBased = false;
 FramePacing g_FramePacing;
 bool (*g_D3DWaitForVBlank)() = nullptr;
+PresentWindowServices g_PresentWindowServices;
 
 bool GR_D3D_WaitForOutputBlank() { return false; }
 
@@ -29,8 +29,9 @@ constexpr float kLongWait = 1.1f;          // a wait longer than this many refre
 constexpr int kLongWaitLimit = 10;
 constexpr int64_t kSleepCap = 1000000;
 
-// The frame loop arms the countdown at 1 for the frame in which the display is rebuilt.
-bool DisplayChangePending() { return g_Window.resizeCountdown == 1; }
+bool DisplayChangePending() {
+    return g_PresentWindowServices.displayChangePending && g_PresentWindowServices.displayChangePending();
+}
 
 void ClearWaitHistory() {
     FramePacing& p = g_FramePacing;
@@ -118,12 +119,14 @@ void GR_D3D_ShowWindowIfPending() {
     if (p.windowShown) return;
     p.windowShown = true;
     if (!g_D3DDisplay.window) return;
-    Window_BringToFront();
+    const PresentWindowServices& window = g_PresentWindowServices;
+    if (window.bringToFront) window.bringToFront();
+    if (!window.pumpMessages) return;
     // Let the window system map the window before the first frame lands in it. A quit seen here
     // is put back for the main loop.
     int rounds = (g_D3DDisplay.flags & DisplayFlag_NoBorder) ? 1 : 10;
     for (int i = 0; i < rounds; ++i) {
-        if (Window_PumpMessages()) {
+        if (window.pumpMessages()) {
             HostWindow_PostQuit();
             break;
         }

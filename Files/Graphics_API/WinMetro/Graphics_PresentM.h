@@ -39,6 +39,16 @@ extern bool (*g_D3DWaitForVBlank)();
 // pacer reports it once and paces by sleeping (the swap interval still syncs real displays).
 bool GR_D3D_WaitForOutputBlank();
 
+// What presenting asks of the window, which stands above the back end; the graphics area installs
+// these at start-up. Unset, no display change is pending and the window is neither raised nor
+// pumped.
+struct PresentWindowServices {
+    bool (*displayChangePending)() = nullptr;  // the frame loop rebuilds the display this frame
+    void (*bringToFront)() = nullptr;
+    bool (*pumpMessages)() = nullptr;  // true when a quit was seen
+};
+extern PresentWindowServices g_PresentWindowServices;
+
 void GR_D3D_BeginScene();
 void GR_D3D_EndScene();
 // The whole presentation of a frame: show the window the first time, draw the screen texture over
