@@ -9,7 +9,6 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "Files/Base/Console.h"
 #include "Platform/Bucket.h"
 #include "Platform/Mutex.h"
 
@@ -170,6 +169,14 @@ void FreeGuarded(uint8_t* block) {
 
 void NewHandler() { MemoryManager_OutOfMemoryHandler(t_pendingRequest); }
 
+void WriteLine(void (*sink)(const char*), const char* text) {
+    if (sink) {
+        sink(text);
+    } else {
+        std::fputs(text, stdout);
+    }
+}
+
 // At program load: the heap-exhaustion handler for operator new, and the pools.
 struct AllocatorSetUp {
     AllocatorSetUp() {
@@ -179,6 +186,8 @@ struct AllocatorSetUp {
 } g_allocatorSetUp;
 
 }  // namespace
+
+MemoryManagerLines g_MemoryManagerLines;
 
 void MemoryManager_AddPoolPage(void* first, void* last) {
     if (g_pages.count + 1 >= g_pages.capacity) {
@@ -199,8 +208,10 @@ void MemoryManager_AddPoolPage(void* first, void* last) {
 }
 
 void MemoryManager_PoolCorrupt(int itemSize, const void* item) {
-    ReleaseConsole->Output("Memory pool of %d-byte items is corrupt: free item %p lies outside its blocks\n", itemSize,
-                           item);
+    char line[160];
+    std::snprintf(line, sizeof line, "Memory pool of %d-byte items is corrupt: free item %p lies outside its blocks\n",
+                  itemSize, item);
+    WriteLine(g_MemoryManagerLines.warning, line);
     std::fflush(stdout);
     std::_Exit(1);
 }
@@ -257,7 +268,7 @@ void* MemoryManager::ReAlloc(void* block, size_t size, const char* file, int lin
         // What lies past the aligned address inside the underlying guarded block.
         capacity = GuardedSize(base) - static_cast<size_t>(static_cast<uint8_t*>(block) - base);
     } else {
-        ReleaseConsole->Output("Why are we reallocing a block that we didn't alloc?!\n");
+        WriteLine(g_MemoryManagerLines.warning, "Why are we reallocing a block that we didn't alloc?!\n");
         std::fflush(stdout);
         std::_Exit(1);
     }
@@ -311,8 +322,10 @@ void MemoryManager_PrintUsage() {
         MutexLock lock(AllocatorMutex());
         total = g_guardedBytes;
     }
-    OutputConsole->Output("Total memory used = %ld(0x%08lx) bytes\n", static_cast<long>(total),
-                          static_cast<unsigned long>(total));
+    char line[80];
+    std::snprintf(line, sizeof line, "Total memory used = %ld(0x%08lx) bytes\n", static_cast<long>(total),
+                  static_cast<unsigned long>(total));
+    WriteLine(g_MemoryManagerLines.usage, line);
 }
 
 void MemoryManager_SetFailureCallback(MemoryFailureCallback callback) { g_failureCallback.store(callback); }

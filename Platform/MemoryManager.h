@@ -35,6 +35,15 @@ void* MemoryManager_ReAllocInPlace(void** block, size_t size, const char* file, 
 // Prints "Total memory used = ..." with the bytes held by live guarded blocks.
 void MemoryManager_PrintUsage();
 
+// Where the manager's own lines go: a warning (a corrupt pool or a block it did not hand out; the
+// process ends after it) and the usage line. The consoles route them when they start; until then,
+// or in a program without them, both print to standard output.
+struct MemoryManagerLines {
+    void (*warning)(const char* text) = nullptr;
+    void (*usage)(const char* text) = nullptr;
+};
+extern MemoryManagerLines g_MemoryManagerLines;
+
 // Called with the failure text and 1 when a request cannot be served; start-up installs one
 // that reports a fatal error.
 using MemoryFailureCallback = void (*)(const char* text, int fatal);

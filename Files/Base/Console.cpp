@@ -66,6 +66,12 @@ namespace {
 void HostLineToReleaseConsole(const char* text) { ReleaseConsole->Output("%s", text); }
 const bool kHostLogRouted = (HostLog_SetSink(HostLineToReleaseConsole), true);
 
+// The allocator's lines likewise: its warnings are runtime warnings, its usage line is output.
+void MemoryWarningToReleaseConsole(const char* text) { ReleaseConsole->Output("%s", text); }
+void MemoryUsageToOutputConsole(const char* text) { OutputConsole->Output("%s", text); }
+const bool kMemoryLinesRouted =
+    (g_MemoryManagerLines = {.warning = MemoryWarningToReleaseConsole, .usage = MemoryUsageToOutputConsole}, true);
+
 }  // namespace
 
 void Console_SetOutputFile(const char* utf8Path) {
