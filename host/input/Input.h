@@ -3,10 +3,6 @@
 // virtual-key numbers that scripts see, and the direct key and cursor queries of the input layer.
 // The window's message pump turns input events into window messages (InputEvents.h).
 
-#include <vector>
-
-#include "host/window/Window.h"
-
 // Virtual key of a scancode (SDL's numbering), 0 when the key has none. extended is set for the right-hand
 // Control and Alt keys and keypad Enter, as the keyboard's extended-key bit is.
 int HostInput_VirtualKey(int scancode, bool* extended = nullptr);

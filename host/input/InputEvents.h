@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "host/window/Window.h"
+#include "host/messages/WindowMessages.h"
 
 union SDL_Event;
 

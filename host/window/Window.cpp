@@ -5,7 +5,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 
 #include "host/input/Input.h"
 #include "host/input/InputEvents.h"
@@ -14,7 +13,6 @@
 namespace {
 
 SDL_Window* g_window = nullptr;
-std::deque<HostMessage> g_queue;
 SDL_Cursor* g_cursors[15] = {};
 std::vector<HostRect> g_displayOverride;
 bool g_displayOverridden = false;
@@ -40,33 +38,33 @@ HostMessage SizeMessage(HostMessageKind kind) {
 void Translate(const SDL_Event& event, bool* closeSeen) {
     std::vector<HostMessage> out;
     if (HostInput_Translate(event, out)) {
-        g_queue.insert(g_queue.end(), out.begin(), out.end());
+        for (const HostMessage& m : out) HostWindow_Post(m);
         return;
     }
     if (event.type == SDL_QUIT) {
         // With a window, its close event already asked to close.
-        if (!*closeSeen) g_queue.push_back(Message(HostMessageKind::Close));
+        if (!*closeSeen) HostWindow_Post(Message(HostMessageKind::Close));
         *closeSeen = true;
         return;
     }
     if (event.type != SDL_WINDOWEVENT || !g_window || event.window.windowID != SDL_GetWindowID(g_window)) return;
     switch (event.window.event) {
         case SDL_WINDOWEVENT_CLOSE:
-            g_queue.push_back(Message(HostMessageKind::Close));
+            HostWindow_Post(Message(HostMessageKind::Close));
             *closeSeen = true;
             break;
         case SDL_WINDOWEVENT_SIZE_CHANGED: {
             HostMessage m = Message(HostMessageKind::Resized);
             m.x = event.window.data1;
             m.y = event.window.data2;
-            g_queue.push_back(m);
+            HostWindow_Post(m);
             break;
         }
-        case SDL_WINDOWEVENT_MINIMIZED: g_queue.push_back(Message(HostMessageKind::Minimised)); break;
-        case SDL_WINDOWEVENT_MAXIMIZED: g_queue.push_back(SizeMessage(HostMessageKind::Maximised)); break;
-        case SDL_WINDOWEVENT_RESTORED: g_queue.push_back(SizeMessage(HostMessageKind::Restored)); break;
-        case SDL_WINDOWEVENT_FOCUS_GAINED: g_queue.push_back(Message(HostMessageKind::FocusGained)); break;
-        case SDL_WINDOWEVENT_FOCUS_LOST: g_queue.push_back(Message(HostMessageKind::FocusLost)); break;
+        case SDL_WINDOWEVENT_MINIMIZED: HostWindow_Post(Message(HostMessageKind::Minimised)); break;
+        case SDL_WINDOWEVENT_MAXIMIZED: HostWindow_Post(SizeMessage(HostMessageKind::Maximised)); break;
+        case SDL_WINDOWEVENT_RESTORED: HostWindow_Post(SizeMessage(HostMessageKind::Restored)); break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED: HostWindow_Post(Message(HostMessageKind::FocusGained)); break;
+        case SDL_WINDOWEVENT_FOCUS_LOST: HostWindow_Post(Message(HostMessageKind::FocusLost)); break;
         default: break;
     }
 }
@@ -260,26 +258,11 @@ void HostWindow_SetCursor(int slot) {
     SDL_ShowCursor(SDL_ENABLE);
 }
 
-void HostWindow_Post(const HostMessage& message) { g_queue.push_back(message); }
-
-void HostWindow_PostQuit() { g_queue.push_back(Message(HostMessageKind::Quit)); }
-
 bool HostWindow_Pump(HostMessageHandler handler) {
     if (SDL_WasInit(SDL_INIT_VIDEO)) {
         bool closeSeen = false;
         SDL_Event event;
         while (SDL_PollEvent(&event)) Translate(event, &closeSeen);
     }
-    while (!g_queue.empty()) {
-        HostMessage m = g_queue.front();
-        if (m.kind == HostMessageKind::Quit) {
-            g_queue.pop_front();
-            return true;
-        }
-        g_queue.pop_front();
-        if (handler) handler(m);
-    }
-    return false;
+    return HostWindow_DeliverQueued(handler);
 }
-
-void HostWindow_DiscardMessages() { g_queue.clear(); }
