@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "Files/Debug/DebugSwitches.h"
+#include "Files/Base/DebugSwitches.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Files/javascript/JS_StandardTesting.h"
 

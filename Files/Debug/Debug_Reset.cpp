@@ -1,7 +1,7 @@
 // The debugging aids of a fresh program: the error box, the profiler and the overlay.
 #include "Files/Debug/DebugLink.h"
 #include "Files/Debug/DebugOverlay.h"
-#include "Files/Debug/DebugSwitches.h"
+#include "Files/Base/DebugSwitches.h"
 #include "Files/Debug/ErrorDialog.h"
 #include "Files/Debug/Profiler.h"
 #include "Files/Base/AreaModule.h"

@@ -14,7 +14,7 @@
 #include "Files/Code/ScriptValue.h"
 #include "Files/DataStructures/DsCore.h"
 #include "Files/Debug/DebugOverlay.h"
-#include "Files/Debug/DebugSwitches.h"
+#include "Files/Base/DebugSwitches.h"
 #include "Files/Debug/ErrorDialog.h"
 #include "Files/Sound/Audio_Main.h"
 #include "tests/support/RunnerTest.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "Files/Base/Console.h"
-#include "Files/Debug/DebugSwitches.h"
+#include "Files/Base/DebugSwitches.h"
 #include "Files/Base/ErrorReport.h"
 #include "Files/Code/Code_Main.h"
 #include "Files/File/CommandLineParameters.h"

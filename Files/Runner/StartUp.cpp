@@ -19,7 +19,7 @@
 #include "Files/Code/VM_Exec.h"
 #include "Files/DataStructures/DsCore.h"
 #include "Files/Debug/DebugLink.h"
-#include "Files/Debug/DebugSwitches.h"
+#include "Files/Base/DebugMessages.h"
 #include "Files/Debug/DebugOverlay.h"
 #include "Files/Debug/Profiler.h"
 #include "Files/Extension/Extension_Main.h"

@@ -8,7 +8,7 @@
 #include "Files/Code/GarbageCollector.h"
 #include "Files/Code/RoutineSelf.h"
 #include "Files/Code/VM_Exec.h"
-#include "Files/Debug/Profiler.h"
+#include "Files/Base/ProfileMarkers.h"
 #include "Files/Object/Instance.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/javascript/JS_Exception.h"
@@ -74,9 +74,9 @@ void RunScript(CScriptRef* function, VLObjectBase* self, ScriptValue* result, in
     // The self on top names the container of the stores the code makes, as for a native call.
     ContextStackScope container(self);
     const bool profiled = g_ProfilingThisFrame;
-    if (profiled) g_Profiler.Push(kProfileScriptCall, static_cast<uint32_t>(code->profilerId));
+    if (profiled) Profiler_Push(kProfileScriptCall, static_cast<uint32_t>(code->profilerId));
     VM_ExecuteCode(code, self, self, result, locals, count, passed);
-    if (profiled) g_Profiler.Pop();
+    if (profiled) Profiler_Pop();
     // The padding holds borrowed values only: nothing to free. A call that made functions keeps
     // its locals, which those functions hold as their scope; the collector reclaims them later.
     if (!(code->codeFlags & (kCodeFlagArguments | kCodeFlagKeepLocals)) && g_JSFunctionsMade == functionsBefore) {

@@ -14,7 +14,7 @@
 #include "Files/Code/RoutineSelf.h"
 #include "Files/Code/VM_Cells.h"
 #include "Files/Code/VM_Exec.h"
-#include "Files/Debug/DebugSwitches.h"
+#include "Files/Base/DebugSwitches.h"
 #include "Files/javascript/JS_Exception.h"
 #include "Files/javascript/JS_Internal.h"
 #include "Files/javascript/JS_Object.h"

@@ -9,7 +9,7 @@
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/GarbageCollector.h"
 #include "Files/Code/ObjectBase.h"
-#include "Files/Debug/DebugSwitches.h"
+#include "Files/Base/DebugSwitches.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Files/javascript/JS_Exception.h"
 #include "Files/javascript/JS_Object.h"
