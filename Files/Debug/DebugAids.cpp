@@ -20,12 +20,12 @@
 #include "Files/Path/Path_Table.h"
 #include "Files/Room/RoomTable.h"
 #include "Files/Run/GameLoad.h"
-#include "Files/Sound/Audio_Main.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/timeline/TimeLine_Main.h"
 #include "Platform/MemoryManager.h"
 
 DebugSwitches g_DebugSwitches;
+int32_t (*g_DebugAudioEmitterCount)() = nullptr;
 
 namespace {
 
@@ -49,12 +49,6 @@ int32_t CountFonts() {
     int32_t fonts = 0;
     for (int i = 0; i < Font_Count(); ++i) fonts += Font_Exists(i) ? 1 : 0;
     return fonts;
-}
-
-int32_t CountAudioEmitters() {
-    int32_t emitters = 0;
-    for (const auto& emitter : g_Audio.emitters) emitters += emitter ? 1 : 0;
-    return emitters;
 }
 
 int32_t CountParticleSystems() {
@@ -152,7 +146,7 @@ void Debug_PrintResourceCounts() {
     out->Output("Fonts: %d\n", CountFonts());
     out->Output("Rooms: %d\n", Room_Count());
     out->Output("Timelines: %d\n", TimeLine_CountExisting());
-    out->Output("Audio Emitters: %d\n", CountAudioEmitters());
+    out->Output("Audio Emitters: %d\n", g_DebugAudioEmitterCount ? g_DebugAudioEmitterCount() : 0);
     out->Output("Particle Systems: %d\n", CountParticleSystems());
     out->Output("Particle Types: %d\n", ParticleType_Count());
     out->Output("Particle Emitters: %d\n", CountParticleEmitters());

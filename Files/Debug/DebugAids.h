@@ -12,3 +12,5 @@ void Debug_ShowMessage(const ScriptValue& value);
 void Debug_Event(const char* text);
 // "Resource Counts" and one line per kind of resource, on the debug console.
 void Debug_PrintResourceCounts();
+// The live audio emitters for the counts; the sound area installs it (unset: none are counted).
+extern int32_t (*g_DebugAudioEmitterCount)();

@@ -9,7 +9,6 @@
 #include "Files/Font/Text_Layout.h"
 #include "Files/Graphics/GPUState.h"
 #include "Files/Graphics/Primitives.h"
-#include "Files/Sound/Audio_DebugOverlay.h"
 
 namespace {
 
@@ -73,16 +72,4 @@ int DebugViews_PrintOutlined(int x, int y, uint32_t outline, uint32_t colour, co
     DebugViews_DrawText(fx - 1, fy + 1, outline, text, -1);
     DebugViews_DrawText(fx + 1, fy + 1, outline, text, -1);
     return x + static_cast<int>(DebugViews_DrawText(fx, fy, colour, text, -1)) + 2;
-}
-
-void DebugOverlay_DrawViews() {
-    const bool audio = (g_DebugOverlayFlags & kOverlayAudio) != 0;
-    const bool sync = (g_DebugOverlayFlags & kOverlayAudioSync) != 0;
-    if (!audio && !sync) return;
-    // The overlay blends whatever the game's own state; the game's state comes back afterwards.
-    const uint32_t blending = StateManager_GetRenderState(RS_BlendEnable);
-    StateManager_SetRenderState(RS_BlendEnable, 1);
-    if (audio) Audio_DrawDebugOverlay();
-    if (sync) Audio_DrawDebug();
-    StateManager_SetRenderState(RS_BlendEnable, blending);
 }

@@ -16,6 +16,3 @@ float DebugViews_DrawText(float x, float y, uint32_t colour, const char* text, i
 // x + 2. The format is the caller's own, never a script's text.
 int DebugViews_PrintOutlined(int x, int y, uint32_t outline, uint32_t colour, const char* format, ...)
     __attribute__((format(printf, 5, 6)));
-
-// The views the overlay's flag word asks for, drawn once per frame after the GUI layer.
-void DebugOverlay_DrawViews();

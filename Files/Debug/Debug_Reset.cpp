@@ -1,10 +1,12 @@
 // The debugging aids of a fresh program: the error box, the profiler and the overlay.
+#include "Files/Debug/DebugAids.h"
 #include "Files/Debug/DebugLink.h"
 #include "Files/Debug/DebugOverlay.h"
 #include "Files/Base/DebugSwitches.h"
 #include "Files/Debug/ErrorDialog.h"
 #include "Files/Debug/Profiler.h"
 #include "Files/Base/AreaModule.h"
+#include "Platform/StartUpValue.h"
 #include "host/dialog/ErrorDialog.h"
 
 void Debug_Reset() {
@@ -14,4 +16,5 @@ void Debug_Reset() {
     Profiler_Reset();
     DebugOverlay_Reset();
     g_DebugSwitches = DebugSwitches{};
+    RESTORE_START_UP(g_DebugAudioEmitterCount);
 }

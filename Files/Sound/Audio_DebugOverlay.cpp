@@ -2,7 +2,9 @@
 // lock keeps the device thread from changing the sources.
 #include "Files/Sound/Audio_DebugOverlay.h"
 
+#include "Files/Debug/DebugOverlay.h"
 #include "Files/Debug/DebugOverlayDrawing.h"
+#include "Files/Graphics_API/RenderStates.h"
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Sound/Audio_Ogg.h"
 #include "Files/Sound/VLOpenAL/MixTypes.h"
@@ -79,3 +81,15 @@ void Audio_DrawDebugOverlay() {
 }
 
 void Audio_DrawDebug() { COggAudio::DrawDebug(); }
+
+void DebugOverlay_DrawViews() {
+    const bool audio = (g_DebugOverlayFlags & kOverlayAudio) != 0;
+    const bool sync = (g_DebugOverlayFlags & kOverlayAudioSync) != 0;
+    if (!audio && !sync) return;
+    // The overlay blends whatever the game's own state; the game's state comes back afterwards.
+    const uint32_t blending = StateManager_GetRenderState(RS_BlendEnable);
+    StateManager_SetRenderState(RS_BlendEnable, 1);
+    if (audio) Audio_DrawDebugOverlay();
+    if (sync) Audio_DrawDebug();
+    StateManager_SetRenderState(RS_BlendEnable, blending);
+}

@@ -5,3 +5,5 @@
 void Audio_DrawDebugOverlay();
 // The sync-group debug view of the group audio_sync_group_debug chose.
 void Audio_DrawDebug();
+// The audio views the debug overlay's flag word asks for, drawn once per frame after the GUI layer.
+void DebugOverlay_DrawViews();

@@ -17,6 +17,7 @@
 #include "Files/Graphics_API/WinMetro/TexturesM.h"
 #include "Files/Graphics_API/WinMetro/VertexBuilderM.h"
 #include "Files/Sound/AudioTesting.h"
+#include "Files/Sound/Audio_DebugOverlay.h"
 #include "Files/Sound/Function_Sound.h"
 #include "Platform/MemoryManager.h"
 

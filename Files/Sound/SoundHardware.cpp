@@ -2,7 +2,7 @@
 
 #include "Files/Base/Console.h"
 #include "Files/DataStructures/DsMap.h"
-#include "Files/Debug/DebugOverlayDrawing.h"
+#include "Files/Debug/DebugAids.h"
 #include "Files/Debug/Profiler.h"
 #include "Files/IO/AsyncEvents.h"
 #include "Files/Room/RoomDraw.h"
@@ -10,6 +10,7 @@
 #include "Files/Base/AreaModule.h"
 #include "Files/Base/RunHooks.h"
 #include "Files/File/ChunkReceiver.h"
+#include "Files/Sound/Audio_DebugOverlay.h"
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Sound/LegacySound.h"
 #include "Files/Sound/MusicDevice.h"
@@ -59,6 +60,7 @@ void Sound_Install() {
     MusicDevice_Install();
     g_FrameServices.asyncResults = Async_ProcessRequests;
     g_RoomDrawServices.debugOverlay = DebugOverlay_DrawViews;
+    g_DebugAudioEmitterCount = Audio_CountEmitters;
 }
 
 bool SoundHardware_Create() {

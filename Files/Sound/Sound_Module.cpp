@@ -1,6 +1,7 @@
 #include "Files/Base/AreaModule.h"
 #include "Files/Base/StartOptions.h"
 #include "Files/Base/RunHooks.h"
+#include "Files/Debug/DebugAids.h"
 #include "Files/Room/RoomDraw.h"
 #include "Files/Base/FrameState.h"
 #include "Files/Sound/Audio_Main.h"
@@ -18,7 +19,7 @@ const ChunkRow kChunks[] = {
 const HookSlot kHooks[] = {
     AREA_HOOK(g_RunHooks.prepareSounds),        AREA_HOOK(g_RunHooks.freeSounds),
     AREA_HOOK(g_FrameServices.audioTick),       AREA_HOOK(g_FrameServices.asyncResults),
-    AREA_HOOK(g_RoomDrawServices.debugOverlay),
+    AREA_HOOK(g_RoomDrawServices.debugOverlay), AREA_HOOK(g_DebugAudioEmitterCount),
 };
 
 }  // namespace
