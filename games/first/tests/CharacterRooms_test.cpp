@@ -217,7 +217,7 @@ TEST_F(CharacterRooms, TheStationsDogSceneFromArrivalToLeaving) {
     ASSERT_EQ(Var(obj::dogNpc, VAR_animationStop), 1) << "the dog never finished dying";
     EXPECT_EQ(Var(obj::dogNpc, VAR_pathStarted), 1);
     EXPECT_EQ(Count(obj::dogControl), 0);
-    DrawPixelsOnlyUpTo({60}, 30);
+    DrawPixelsOnlyUpTo({60}, kPictureWarmUp);
     ASSERT_FALSE(Step(60)) << Console();
     EXPECT_EQ(Builtin(obj::dogNpc, BV_image_index), 36);
     EXPECT_EQ(Global(VAR_dogEventSeen), 1);

@@ -210,7 +210,7 @@ TEST_F(LightSources, ADarknessAtHalfOrBelowNeverFades) {
 // and round the player's lantern.
 TEST_F(LightSources, TheDarkWorldIsDarkButWhereItsLightsShine) {
     // Pixels only just before the picture, 60 frames after the settling's 153.
-    StartInDrawingOnlyUpTo(kDarkWorld, 820, 330, {213}, 30);
+    StartInDrawingOnlyUpTo(kDarkWorld, 820, 330, {213}, kPictureWarmUp);
     ASSERT_FALSE(Step(60)) << Console();
     CInstance* lamp = Instance_Find(obj::darkLightBlue);
     ASSERT_NE(lamp, nullptr);

@@ -32,7 +32,7 @@ protected:
         // screen back draw pixels, in the frames just before their reads (the set-up ends at
         // frame 154; they read up to three frames later).
         if (ReadsTheScreen()) {
-            StartInDrawingOnlyUpTo(kDarkHallway, 1100, 600, {kLastPictureFrame}, 30);
+            StartInDrawingOnlyUpTo(kDarkHallway, 1100, 600, {kLastPictureFrame}, kPictureWarmUp);
         } else {
             DrawNoPixels();
             StartIn(kDarkHallway);

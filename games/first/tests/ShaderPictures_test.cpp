@@ -70,7 +70,7 @@ protected:
 // while vertical ones stay as blurred.
 TEST_F(ShaderPictures, TheBlurRoomShowsItsHelpAndSpaceSwitchesTheVerticalPass) {
     // The pictures: the frame after settling (154) and three frames after Space (157).
-    StartInDrawingOnlyUpTo(kClosedRoomNormal, 600, 400, {154, 157}, 30);
+    StartInDrawingOnlyUpTo(kClosedRoomNormal, 600, 400, {154, 157}, kPictureWarmUp);
     CInstance* blur = Instance_Find(obj::obj_controller_gaussian_blur);
     ASSERT_NE(blur, nullptr);
     SetVar(blur, VAR_var_blur_amount, 3);
