@@ -46,21 +46,10 @@ struct RunOptions {
     std::vector<std::string> launcher;
 };
 
-// Frames drawn with pixels before a run's first compared picture: enough for the surfaces a game
-// keeps from frame to frame (light maps, a copy of the last frame) to hold what a whole run leaves.
-constexpr int kPixelWarmUp = 300;
-
-// The RUNNER_TEST_PIXELS setting for a run whose pictures are checked only at `shots`: pixels
-// are computed from `warmUp` frames before the first shot to the last; without shots, never.
-inline std::string PixelsForShots(const std::vector<int>& shots, int warmUp = kPixelWarmUp) {
-    if (shots.empty()) return "RUNNER_TEST_PIXELS=none";
-    const auto [first, last] = std::minmax_element(shots.begin(), shots.end());
-    return "RUNNER_TEST_PIXELS=" + std::to_string(std::max(1, *first - warmUp)) + "-" + std::to_string(*last);
-}
-
-// The RUNNER_TEST_PIXELS setting for a run whose pictures are checked only at `shots` and whose
-// frames do not need a long history to draw the same: a range for each shot, from `warmUp` frames
-// before it to the shot itself (ranges that meet are joined); without shots, never.
+// The RUNNER_TEST_PIXELS setting for a run whose pictures are checked only at `shots`: a range for
+// each shot, from `warmUp` frames before it to the shot itself (ranges that meet are joined);
+// without shots, never. The warm-up must cover what a picture keeps from earlier frames (surfaces
+// redrawn only every few frames, such as light maps); the frames between shots compute nothing.
 inline std::string PixelsAroundShots(std::vector<int> shots, int warmUp) {
     if (shots.empty()) return "RUNNER_TEST_PIXELS=none";
     std::sort(shots.begin(), shots.end());

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Files/Object/EventDispatch.h"
 #include "Files/Object/Object.h"
@@ -17,6 +19,15 @@ protected:
     // Game start, then the room with the arrival fade over and the player out of everyone's way.
     void StartIn(int room, double playerX = 1100, double playerY = 600) {
         ASSERT_TRUE(Start()) << Console();
+        ASSERT_FALSE(Step(3)) << Console();
+        GoAndSettle(room, playerX, playerY);
+    }
+    // As StartIn, with pixels computed only in the warmUp frames up to each of `frames` (counted from
+    // the game's start; StartIn's own frames are the first 153), for a case whose pictures come
+    // after the settling.
+    void StartInDrawingOnlyUpTo(int room, double playerX, double playerY, std::vector<int64_t> frames, int64_t warmUp) {
+        ASSERT_TRUE(Start()) << Console();
+        DrawPixelsOnlyUpTo(std::move(frames), warmUp);
         ASSERT_FALSE(Step(3)) << Console();
         GoAndSettle(room, playerX, playerY);
     }

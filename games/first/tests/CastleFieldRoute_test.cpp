@@ -31,7 +31,7 @@ protected:
 TEST_F(CastleFieldRoute, WalkingRightAcrossTheFieldWrapsTheRoom) {
     const std::filesystem::path recording = std::filesystem::path(RUNNER_BUILD_DIR) / "first" / "castle.rec";
     ASSERT_TRUE(Start(DataFile(), FirstGame_FillLinkRecord, {"-playback", recording.string()})) << Console();
-    DrawPixelsOnlyUpTo({320, 620}, 120);
+    DrawPixelsOnlyUpTo({320, 620}, kPictureWarmUp);
     ASSERT_FALSE(Step(3)) << Console();
     SetBuiltinOn(obj::velmari, BV_x, Real(2150));
     SetBuiltinOn(obj::velmari, BV_y, Real(1000));

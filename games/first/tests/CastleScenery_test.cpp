@@ -90,7 +90,7 @@ TEST_F(Scenery, TheFortressSlidesBetween880And930) {
 // the one at 0 moved right by 100. The strip is read back from a fresh wall's surface after one
 // frame (the surface is never cleared, so a later frame draws over the earlier ones).
 TEST_F(Scenery, TheInteriorWallScrollsItsTextureAtAQuarterOfTheCamera) {
-    StartIn(kClosedRoom, 128, 300);
+    StartInDrawingOnlyUpTo(kClosedRoom, 128, 300, {155}, kPictureWarmUp);  // surfaces read at frames 154 and 155
     auto strip = [&](double cameraX) {
         PlacePlayer(cameraX + 128, 300);
         SetView(cameraX, 204);
@@ -118,7 +118,7 @@ TEST_F(Scenery, TheInteriorWallScrollsItsTextureAtAQuarterOfTheCamera) {
 
 // A surface lost under the wall is made again at the next Draw, which draws nothing into it.
 TEST_F(Scenery, ALostWallSurfaceIsMadeAgainAndLeftEmptyForAFrame) {
-    StartIn(kClosedRoom, 128, 300);
+    StartInDrawingOnlyUpTo(kClosedRoom, 128, 300, {156}, kPictureWarmUp);  // the surface read at frames 155 and 156
     CInstance* wall = Make(obj::interiorWallDraw, 0, 0);
     ASSERT_FALSE(Step(1)) << Console();
     Call("surface_free", {Real(Var(wall, VAR_wallSurf))});

@@ -198,6 +198,7 @@ TEST_F(CharacterRooms, TheSkyCityKeepsItsMusicAndThePortStopsIt) {
 // The dream rolled the dog: the player comes down from the hallway, the view reaches the dog, it
 // walks into its trigger, fries, dies and holds the last picture of its death; leaving keeps it away.
 TEST_F(CharacterRooms, TheStationsDogSceneFromArrivalToLeaving) {
+    DrawPixelsOnlyUpTo({}, 0);  // no pixels until the frames before the picture
     StartQuiet();
     SetGlobal(VAR_dogEvent, 15);
     GotoRoom(kHallway2);
@@ -216,6 +217,7 @@ TEST_F(CharacterRooms, TheStationsDogSceneFromArrivalToLeaving) {
     ASSERT_EQ(Var(obj::dogNpc, VAR_animationStop), 1) << "the dog never finished dying";
     EXPECT_EQ(Var(obj::dogNpc, VAR_pathStarted), 1);
     EXPECT_EQ(Count(obj::dogControl), 0);
+    DrawPixelsOnlyUpTo({60}, kPictureWarmUp);
     ASSERT_FALSE(Step(60)) << Console();
     EXPECT_EQ(Builtin(obj::dogNpc, BV_image_index), 36);
     EXPECT_EQ(Global(VAR_dogEventSeen), 1);

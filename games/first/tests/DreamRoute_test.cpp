@@ -9,6 +9,7 @@
 
 #include "Files/Sprite/Image.h"
 #include "games/first/testing/FirstGameFixture.h"
+#include "games/first/tests/FirstGameTesting.h"
 #include "tests/support/BuiltinCall.h"
 #include "tests/support/GoldenImage.h"
 
@@ -55,7 +56,7 @@ TEST_F(DreamRoute, IntoBedThroughTheDreamAndAwakeAgain) {
     const std::filesystem::path recording = std::filesystem::path(RUNNER_BUILD_DIR) / "first" / "dream.rec";
     ASSERT_TRUE(Start(DataFile(), FirstGame_FillLinkRecord, {"-playback", recording.string()})) << Console();
     // Pixels from a warm-up before the count-down to its end, and before the balcony's picture.
-    DrawPixelsOnlyUpTo({224}, 120);
+    DrawPixelsOnlyUpTo({224}, kPictureWarmUp);
     StepTo(224);
     DrawPixelsOnlyUpTo({kCountDownFrames}, kCountDownFrames);
     ASSERT_EQ(Room(), 4);
@@ -85,7 +86,7 @@ TEST_F(DreamRoute, IntoBedThroughTheDreamAndAwakeAgain) {
     EXPECT_EQ(PlayerAt(BV_y), 353);
     EXPECT_EQ(Global(VAR_IRL), 0);
 
-    DrawPixelsOnlyUpTo({610 - frame}, 120);
+    DrawPixelsOnlyUpTo({610 - frame}, kPictureWarmUp);
     StepTo(610);
     EXPECT_EQ(Global(VAR_still), 0) << "the balcony's arrival fade is over";
     ExpectScreenMatches("night_dream_balcony.png");

@@ -20,6 +20,7 @@ e2e::RunResult Play(const fs::path& recording, int frames) {
     options.dataFile = kBuild / "first" / "first.win";
     options.recording = recording;
     options.frameLimit = frames;
+    options.extraEnvironment.push_back("RUNNER_TEST_PIXELS=none");  // no picture is compared
     return e2e::RunGame(kBuild / "bin" / "first-game", options, WorkDir(), "FirstGame");
 }
 

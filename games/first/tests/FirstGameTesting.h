@@ -26,6 +26,11 @@ inline constexpr int kHomeTrainStation = 98;
 // Sounds.
 inline constexpr double kRainLoop = 49, kLanternOn = 522;
 
+// Frames computed with pixels before each picture a case compares (DrawPixelsOnlyUpTo): the game's
+// route pictures come out the same to the byte with only their own frame and the one before
+// computed (its light surfaces are drawn anew every frame); the rest is a margin.
+inline constexpr int64_t kPictureWarmUp = 30;
+
 // The build folder, where the game's program and data files are.
 inline const std::filesystem::path kBuild = RUNNER_BUILD_DIR;
 

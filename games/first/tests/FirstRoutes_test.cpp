@@ -58,6 +58,11 @@ const Route kRoutes[] = {
     {"ending", 8269, 7, "99@586", {1, 4, 6, 99, 4, 100, 101, 102, 1}, {900, 2400, 4500, 7500, 8260}, {}},
 };
 
+// Frames computed with pixels up to each compared picture. Each of these pictures comes out the
+// same to the byte with its own frame and the one before alone computed (what the game keeps from
+// frame to frame, such as its light surfaces, is drawn anew every frame); the rest is a margin.
+constexpr int kShotWarmUp = 30;
+
 fs::path WorkDir(const std::string& variant) {
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string name = std::string(test->test_suite_name()) + "." + test->name() + variant;
@@ -83,8 +88,9 @@ e2e::RunResult PlayRoute(const Route& route, e2e::Display display, const fs::pat
     std::string shots;
     for (int shot : route.shots) shots += (shots.empty() ? "" : ",") + std::to_string(shot);
     if (!shots.empty()) options.extraEnvironment.push_back("RUNNER_TEST_SHOTS=" + shots);
-    // Pixels only around the pictures compared (the window run draws every frame).
-    if (display == e2e::Display::Offscreen) options.extraEnvironment.push_back(e2e::PixelsForShots(route.shots));
+    // Pixels only just before each picture compared, in both displays: the frames between them
+    // would draw for nothing.
+    options.extraEnvironment.push_back(e2e::PixelsAroundShots(route.shots, kShotWarmUp));
     const auto started = std::chrono::steady_clock::now();
     e2e::RunResult result = e2e::RunGame(kBuild / "bin" / "first-game", options, WorkDir(variant), "FirstGame");
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;

@@ -57,7 +57,7 @@ protected:
 TEST_F(GrassRoute, WalkingThroughThePuddlesAndTheTallGrass) {
     const std::filesystem::path recording = std::filesystem::path(RUNNER_BUILD_DIR) / "first" / "grass.rec";
     ASSERT_TRUE(Start(DataFile(), FirstGame_FillLinkRecord, {"-playback", recording.string()})) << Console();
-    DrawPixelsOnlyUpTo({kGrassGoldenFrame}, 120);
+    DrawPixelsOnlyUpTo({kGrassGoldenFrame}, kPictureWarmUp);
     ASSERT_FALSE(Step(3)) << Console();
     SetBuiltinOn(obj::velmari, BV_x, Real(300));
     SetBuiltinOn(obj::velmari, BV_y, Real(600));

@@ -8,6 +8,7 @@
 
 #include "Files/Sprite/Image.h"
 #include "games/first/testing/FirstGameFixture.h"
+#include "games/first/tests/FirstGameTesting.h"
 #include "tests/support/BuiltinCall.h"
 #include "tests/support/GoldenImage.h"
 
@@ -24,7 +25,7 @@ protected:
 TEST_F(HomeWalk, ANewGameThenAWalkAroundTheHomeRoom) {
     const std::filesystem::path recording = std::filesystem::path(RUNNER_BUILD_DIR) / "first" / "walk.rec";
     ASSERT_TRUE(Start(DataFile(), FirstGame_FillLinkRecord, {"-playback", recording.string()})) << Console();
-    DrawPixelsOnlyUpTo({300}, 120);
+    DrawPixelsOnlyUpTo({300}, kPictureWarmUp);
     ASSERT_FALSE(Step(199)) << Console();
     ASSERT_EQ(Room(), 4);
     EXPECT_EQ(Builtin(obj::velmari, BV_x), 934) << "the new-game arrival";

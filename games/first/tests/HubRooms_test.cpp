@@ -224,7 +224,7 @@ TEST_F(HubRooms, ARouteFromTheDreamHomeIntoTheHubAndBack) {
     ASSERT_EQ(Room(), kNexus);
     EXPECT_EQ(Builtin(obj::velmari, BV_x), 310);
     EXPECT_EQ(Builtin(obj::velmari, BV_y), 277);
-    DrawPixelsOnlyUpTo({150}, 120);
+    DrawPixelsOnlyUpTo({150}, kPictureWarmUp);
     ASSERT_FALSE(Step(150)) << Console();
     EXPECT_EQ(Global(VAR_still), 0);
 

@@ -72,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(Rooms, InventoryView, ::testing::ValuesIn(kTallRooms),
 
 // The window as the player sees it in a room taller than the screen.
 TEST_F(InventoryView, TheWindowInATallRoomIsOnTheScreen) {
-    StartIn(8, 600, 400);
+    StartInDrawingOnlyUpTo(8, 600, 400, {156}, kPictureWarmUp);  // the picture three frames after the settling
     OpenInventory();
     ExpectScreenMatches("inventory_tall_room.png");
 }

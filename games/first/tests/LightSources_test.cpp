@@ -209,7 +209,8 @@ TEST_F(LightSources, ADarknessAtHalfOrBelowNeverFades) {
 // The dark world seen beside its blue lamp: darkness over the room, broken where the lamp shines
 // and round the player's lantern.
 TEST_F(LightSources, TheDarkWorldIsDarkButWhereItsLightsShine) {
-    StartIn(kDarkWorld, 820, 330);
+    // Pixels only just before the picture, 60 frames after the settling's 153.
+    StartInDrawingOnlyUpTo(kDarkWorld, 820, 330, {213}, kPictureWarmUp);
     ASSERT_FALSE(Step(60)) << Console();
     CInstance* lamp = Instance_Find(obj::darkLightBlue);
     ASSERT_NE(lamp, nullptr);

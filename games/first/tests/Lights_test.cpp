@@ -29,9 +29,14 @@ protected:
     void SetUp() override {
         FirstWorldTest::SetUp();
         // The set-up's settling frames cost as much as a case: only the cases that read the
-        // screen back draw them with pixels.
-        if (!ReadsTheScreen()) DrawNoPixels();
-        StartIn(kDarkHallway);
+        // screen back draw pixels, in the frames just before their reads (the set-up ends at
+        // frame 154; they read up to three frames later).
+        if (ReadsTheScreen()) {
+            StartInDrawingOnlyUpTo(kDarkHallway, 1100, 600, {kLastPictureFrame}, kPictureWarmUp);
+        } else {
+            DrawNoPixels();
+            StartIn(kDarkHallway);
+        }
         controller = Instance_Find(obj::obj_light_ctrl);
         ASSERT_NE(controller, nullptr);
         Set(Player(), "visible", 0);
@@ -88,12 +93,13 @@ protected:
     }
 
     virtual bool ReadsTheScreen() const { return false; }
+    static constexpr int64_t kLastPictureFrame = 157;
 
     CInstance* controller = nullptr;
     double viewX = 0, viewY = 0, viewWidth = 0, viewHeight = 0;
 };
 
-// The cases that check the lit screen itself: every frame is drawn with pixels, the set-up's too.
+// The cases that check the lit screen itself: the frames before their reads are drawn with pixels.
 class LightPictures : public Lights {
 protected:
     bool ReadsTheScreen() const override { return true; }

@@ -127,6 +127,7 @@ namespace {
 
 // The title menu as the screen shows it two seconds after start.
 TEST_F(Menus, TheTitleMenuLooksAsItsGoldenImage) {
+    DrawPixelsOnlyUpTo({120 - 3}, kPictureWarmUp);
     ASSERT_FALSE(Step(120 - 3)) << Console();
     ExpectScreenMatches("title_menu.png");
 }

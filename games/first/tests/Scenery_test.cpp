@@ -133,7 +133,7 @@ TEST_F(Scenery, TheWaterStreamShowsItsPicturesFor14And16Steps) {
 // The castle's two pictures lie at fixed GUI rectangles, the sea cliff at the product of its
 // position and the view's.
 TEST_F(Scenery, TheGuiPicturesStandWhereTheirRectanglesSay) {
-    StartIn(kStaircaseHallway, 640, 360);
+    StartInDrawingOnlyUpTo(kStaircaseHallway, 640, 360, {155}, kPictureWarmUp);  // pictures at frames 154 and 155
     ASSERT_EQ(Count(obj::castleDraw), 1);
     CInstance* cliff = Make(obj::seaCliff, 2, 3);
     ASSERT_FALSE(Step(1)) << Console();

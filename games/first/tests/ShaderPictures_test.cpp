@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 #include "Files/Sprite/Image.h"
 #include "games/first/testing/WorldFixture.h"
@@ -68,7 +69,8 @@ protected:
 // 12, 60 and 72; releasing Space takes the vertical pass away, so horizontal edges come out sharper
 // while vertical ones stay as blurred.
 TEST_F(ShaderPictures, TheBlurRoomShowsItsHelpAndSpaceSwitchesTheVerticalPass) {
-    StartIn(kClosedRoomNormal, 600, 400);
+    // The pictures: the frame after settling (154) and three frames after Space (157).
+    StartInDrawingOnlyUpTo(kClosedRoomNormal, 600, 400, {154, 157}, kPictureWarmUp);
     CInstance* blur = Instance_Find(obj::obj_controller_gaussian_blur);
     ASSERT_NE(blur, nullptr);
     SetVar(blur, VAR_var_blur_amount, 3);
@@ -115,7 +117,8 @@ TEST_F(ShaderPictures, TheBlurRoomShowsItsHelpAndSpaceSwitchesTheVerticalPass) {
 
 // With a fixed seed the glitch draws red blocks inside its area on exactly one frame in 60.
 TEST_F(ShaderPictures, TheGlitchFlashesRedBlocksOnOneFrameInSixty) {
-    StartIn(kClosedRoom, 1000, 360);
+    // Every frame after settling is a picture (154 to 273).
+    StartInDrawingOnlyUpTo(kClosedRoom, 1000, 360, {273}, 120);
     const double viewX = Call("camera_get_view_x", {Real(Global(VAR_cam))});
     const double viewY = Call("camera_get_view_y", {Real(Global(VAR_cam))});
     const double scaleX = Call("view_get_wport", {Real(0)}) / Call("camera_get_view_width", {Real(Global(VAR_cam))});

@@ -22,7 +22,7 @@ constexpr int kTopDownGoldenFrame = 2154;  // back in the hub, the arrival fade 
 TEST_F(TopDownRoute, FromTheCastleFieldThroughTheFirstPowerAndTheBulldogHome) {
     const std::filesystem::path recording = std::filesystem::path(RUNNER_BUILD_DIR) / "first" / "topdown.rec";
     ASSERT_TRUE(Start(DataFile(), FirstGame_FillLinkRecord, {"-playback", recording.string()})) << Console();
-    DrawPixelsOnlyUpTo({kTopDownGoldenFrame}, 120);
+    DrawPixelsOnlyUpTo({kTopDownGoldenFrame}, kPictureWarmUp);
     ASSERT_FALSE(Step(3)) << Console();
     SetBuiltinOn(obj::velmari, BV_x, Real(106));
     SetBuiltinOn(obj::velmari, BV_y, Real(72));

@@ -223,7 +223,7 @@ TEST_F(WalkThrough, TallGrassHidesThePlayerUntilItLeaves) {
 // The controller draws the 20 x 19 top-left part of the player's frame where the frame's corner
 // stands, (px - 10, py - 8): on screen, exactly the upper rows of the player's own picture.
 TEST_F(WalkThrough, TheGrassControllerDrawsTheUpperPartOfThePlayer) {
-    StartIn(kBetonHallway3, 300, 600);
+    StartInDrawingOnlyUpTo(kBetonHallway3, 300, 600, {156}, kPictureWarmUp);  // the screen read at frames 154 to 156
     Set(Player(), "image_speed", 0);
     Set(Player(), "image_index", 1);
     ASSERT_FALSE(Step(1)) << Console();

@@ -40,7 +40,7 @@ TEST_F(WeatherRoute, HeavyRainThenTheDarkWorldByLanternLight) {
     firstgame::Global(VAR_rainSeed) = Real(2);
     GoAndSettle(kRainWorld, 640, 600);
     ASSERT_EQ(Count(obj::heavyRainCaller), 1);
-    DrawPixelsOnlyUpTo({600}, 120);
+    DrawPixelsOnlyUpTo({600}, kPictureWarmUp);
     for (int frame = 0; frame < 600; frame += 100) {
         ASSERT_FALSE(Step(100)) << Console();
         ASSERT_EQ(Sounding(kRainLoop), 1) << "frame " << frame;
@@ -59,7 +59,7 @@ TEST_F(WeatherRoute, HeavyRainThenTheDarkWorldByLanternLight) {
         ScriptValue_Free(&result);
     }
     Press(16);
-    DrawPixelsOnlyUpTo({600}, 120);
+    DrawPixelsOnlyUpTo({600}, kPictureWarmUp);
     ASSERT_FALSE(Step(2)) << Console();
     ASSERT_EQ(Builtin(obj::lntrnEffectDark, BV_sprite_index), kLanternOn);
     ASSERT_FALSE(Step(598)) << Console();

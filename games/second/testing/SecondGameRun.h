@@ -20,8 +20,10 @@ inline const fs::path kBuild = RUNNER_BUILD_DIR;
 // The pictures that the runs' screenshots are compared with.
 inline const fs::path kGolden = fs::path(RUNNER_SOURCE_DIR) / "games" / "second" / "tests" / "golden";
 
-// Frames drawn with pixels before each picture a display route compares, none elsewhere
-// (e2e::PixelsAroundShots): what the second game keeps from frame to frame fills again in fewer.
+// Frames drawn with pixels before each picture a run compares, none elsewhere
+// (e2e::PixelsAroundShots). A picture needs at most three frames of history: the light renderer
+// composes the world's shadow map every third frame, and the other surfaces the game keeps are
+// cleared or covered whole each frame they are drawn; the rest is a margin.
 constexpr int kShotWarmUp = 30;
 
 // Set, the runs write the pictures they took over the golden ones.

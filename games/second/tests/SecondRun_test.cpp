@@ -32,6 +32,7 @@ TEST(SecondRun, EscapeOnTheMainMenuSavesAndEnds) {
         // A route mark after the last frame: the game ends by itself before it. (The exact step is
         // the in-process tests'; a room change on the way would move the alarm by a step.)
         options.extraEnvironment.push_back("RUNNER_TEST_GOTO=3@" + std::to_string(c.lastFrame + 1));
+        options.extraEnvironment.push_back("RUNNER_TEST_PIXELS=none");  // no picture is compared
         e2e::RunResult run = Play(options, "." + recording);
         EXPECT_EQ(run.failure, "") << run.output;
         EXPECT_EQ(run.exitCode, 0) << run.output;
@@ -66,7 +67,7 @@ TEST(SecondRun, ShotsAreSavedAtTheFramesAskedFor) {
 TEST(SecondRun, RoomsAreNamedAsTheGameGetsThere) {
     e2e::RunOptions options;
     options.frameLimit = 40;
-    options.extraEnvironment = {"RUNNER_TEST_ROOMS=trace", "RUNNER_TEST_GOTO=2@20"};
+    options.extraEnvironment = {"RUNNER_TEST_ROOMS=trace", "RUNNER_TEST_GOTO=2@20", "RUNNER_TEST_PIXELS=none"};
     e2e::RunResult run = Play(options);
     EXPECT_EQ(run.exitCode, 0) << run.output;
     std::string named;

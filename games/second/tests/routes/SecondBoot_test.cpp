@@ -50,7 +50,9 @@ TEST(SecondBootPlay, PlayOpensTheWindowOnTheMainMenu) {
     options.virtualScreen = "1920x1080x24";
     options.frameLimit = 300;
     options.timeoutSeconds = 900;
-    options.extraEnvironment = {"SDL_AUDIODRIVER=dummy", "RUNNER_TEST_SHOTS=40", "RUNNER_TEST_ROOMS=trace"};
+    // Pixels only up to the picture compared; the frames after it to the limit would draw for nothing.
+    options.extraEnvironment = {"SDL_AUDIODRIVER=dummy", "RUNNER_TEST_SHOTS=40", "RUNNER_TEST_ROOMS=trace",
+                                e2e::PixelsAroundShots({40}, secondgame::runs::kShotWarmUp)};
     const auto start = std::chrono::steady_clock::now();
     e2e::RunResult run = e2e::RunGame("", options, secondgame::runs::WorkDir(""), "NightSurface");
     std::printf("./play second: 300 frames, %.1f s\n",

@@ -157,15 +157,13 @@ inline std::vector<std::string> PlayRoute(const Route& route, Mode mode, std::st
     std::string shots;
     for (const Shot& shot : route.shots) shots += (shots.empty() ? "" : ",") + std::to_string(shot.frame);
     if (!shots.empty() && mode != Mode::Unrecorded) options.extraEnvironment.push_back("RUNNER_TEST_SHOTS=" + shots);
-    // Only the pictures compared are worth the software rasteriser's time; the window mode draws
-    // every frame, to show the window path whole.
-    if (mode != Mode::Window) {
-        std::vector<int> frames;
-        if (mode == Mode::Offscreen) {
-            for (const Shot& shot : route.shots) frames.push_back(shot.frame);
-        }
-        options.extraEnvironment.push_back(e2e::PixelsForShots(frames));
+    // Only the pictures compared are worth the software rasteriser's time: pixels are computed just
+    // before each of them (a run without its recording compares none), in either display.
+    std::vector<int> frames;
+    if (mode != Mode::Unrecorded) {
+        for (const Shot& shot : route.shots) frames.push_back(shot.frame);
     }
+    options.extraEnvironment.push_back(e2e::PixelsAroundShots(frames, secondgame::runs::kShotWarmUp));
     // A room change asked for at that frame shows in the output if the game was still running.
     if (route.endsBefore > 0 && mode != Mode::Unrecorded) {
         options.extraEnvironment.push_back("RUNNER_TEST_GOTO=0@" + std::to_string(route.endsBefore));
