@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -52,7 +53,12 @@ const std::vector<LayoutWall> kStretchedWalls = {
 #include "games/first/FirstGame.def"
 };
 // The rooms laid out with walls round the way between their doors and arrival points.
-const std::vector<std::string> kRoomsLaidOut = {"hikikomero", "balcony"};
+const std::vector<std::string> kRoomsLaidOut = {
+    "hikikomero",
+    "balcony",
+    // The castle and the city.
+    "castleStaircase",
+};
 
 // A door as its creation code sets it up: where it stands and where it sends the player.
 struct Door {
@@ -129,9 +135,17 @@ protected:
             const bool targeted = Slot(probe, VAR_targetroom).IsNumber() && Slot(probe, VAR_targetX).IsNumber() &&
                                   Slot(probe, VAR_targetY).IsNumber();
             if (!targeted) continue;
-            doors.push_back(
-                {placed.room, placed.x, placed.y, static_cast<int>(ScriptValue_ToReal(Slot(probe, VAR_targetroom))),
-                 ScriptValue_ToReal(Slot(probe, VAR_targetX)), ScriptValue_ToReal(Slot(probe, VAR_targetY))});
+            int x = placed.x, y = placed.y;
+            // An elevator's examine door waits out of the room until the called car opens the
+            // elevator's doors and brings it onto them: it is entered where those doors stand.
+            if (placed.object == "object_CheckDoor") {
+                for (const Placed& lift : kPlaced) {
+                    if (lift.room == placed.room && lift.object == "obj_elevatorSprite") x = lift.x, y = lift.y;
+                }
+            }
+            doors.push_back({placed.room, x, y, static_cast<int>(ScriptValue_ToReal(Slot(probe, VAR_targetroom))),
+                             ScriptValue_ToReal(Slot(probe, VAR_targetX)),
+                             ScriptValue_ToReal(Slot(probe, VAR_targetY))});
         }
         ScriptValue id = ScriptValue::Real(probe->id);
         ZSL_instance_destroy(nullptr, nullptr, 1, &id);
@@ -201,11 +215,11 @@ TEST_F(WorldLayout, InALaidOutRoomTheDoorBackStandsBesideEachArrivalPoint) {
     ASSERT_FALSE(Step(2)) << Console();
     const std::vector<Door> doors = Doors();
     std::string failures;
-    int arrivals = 0;
+    std::set<std::string> arrivedAt;
     for (const Door& door : doors) {
         const std::string& behind = kRoomSizes[door.targetRoom].name;
         if (std::find(kRoomsLaidOut.begin(), kRoomsLaidOut.end(), behind) == kRoomsLaidOut.end()) continue;
-        ++arrivals;
+        arrivedAt.insert(behind);
         const std::string from = door.room + " -> " + behind + " (" + std::to_string(int(door.targetX)) + ", " +
                                  std::to_string(int(door.targetY)) + ")";
         const LayoutBox walker = WalkerAt(door.targetX, door.targetY);
@@ -234,7 +248,8 @@ TEST_F(WorldLayout, InALaidOutRoomTheDoorBackStandsBesideEachArrivalPoint) {
             if (way.Overlaps(wall)) failures += from + ": a wall stands across the way to the door back\n";
         }
     }
-    EXPECT_EQ(arrivals, 2) << "each laid-out room is the arrival of another's door";
+    for (const std::string& room : kRoomsLaidOut)
+        EXPECT_TRUE(arrivedAt.count(room)) << room << " is the arrival of another room's door";
     EXPECT_EQ(failures, "");
 }
 
