@@ -58,6 +58,8 @@ const std::vector<std::string> kRoomsLaidOut = {
     "balcony",
     // The castle and the city.
     "castleStaircase",
+    "elevator1",
+    "elevator1_f2",
 };
 
 // A door as its creation code sets it up: where it stands and where it sends the player.
