@@ -60,6 +60,11 @@ const std::vector<std::string> kRoomsLaidOut = {
     "castleStaircase",
     "elevator1",
     "elevator1_f2",
+    "apartmentRoof",
+    "apartElevator1F",
+    "apartElevator2F",
+    "backElevator2F",
+    "backElevator1F",
 };
 
 // A door as its creation code sets it up: where it stands and where it sends the player.
