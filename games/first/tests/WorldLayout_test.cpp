@@ -12,6 +12,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Files/Object/Function_Instance.h"
@@ -66,6 +67,20 @@ const std::vector<std::string> kRoomsLaidOut = {
     "castleVirvatuli",
     "castleGardenHallway",
     "castleFountainRoom",
+    "betonHallway1",
+    "betonHallway2",
+    "betonHallway3",
+    "cityEntrance",
+    "rainMoonEntrance",
+    "rainMoonEntranceHallwayLink",
+    "rainMoonEntranceHallway",
+    "rainMoonEntranceEnd",
+    "apartment01",
+    "apartment01return",
+    "apartment01upper",
+    "apartmentRoom01",
+    "apartment01upperRoomReturn",
+    "aFountainRoom",
     "elevator1",
     "elevator1_f2",
     "apartmentRoof",
@@ -74,6 +89,19 @@ const std::vector<std::string> kRoomsLaidOut = {
     "backElevator2F",
     "backElevator1F",
 };
+
+// Rooms that are one place met again on the way back: a door back may lead to either.
+const std::vector<std::pair<std::string, std::string>> kSamePlace = {
+    {"apartment01", "apartment01return"},
+    {"apartment01upper", "apartment01upperRoomReturn"},
+};
+bool SamePlace(const std::string& a, const std::string& b) {
+    if (a == b) return true;
+    for (const auto& [one, other] : kSamePlace) {
+        if ((a == one && b == other) || (a == other && b == one)) return true;
+    }
+    return false;
+}
 
 // A door as its creation code sets it up: where it stands and where it sends the player.
 struct Door {
@@ -245,7 +273,7 @@ TEST_F(WorldLayout, InALaidOutRoomTheDoorBackStandsBesideEachArrivalPoint) {
         }
         const Door* back = nullptr;
         for (const Door& out : doors) {
-            if (out.room == behind && kRoomSizes[out.targetRoom].name == door.room) back = &out;
+            if (out.room == behind && SamePlace(kRoomSizes[out.targetRoom].name, door.room)) back = &out;
         }
         if (!back) {
             failures += from + ": no door leads back\n";
