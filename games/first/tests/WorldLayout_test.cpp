@@ -81,6 +81,14 @@ const std::vector<std::string> kRoomsLaidOut = {
     "apartmentRoom01",
     "apartment01upperRoomReturn",
     "aFountainRoom",
+    "cityMaze",
+    "cityTowerView",
+    "robotRestaurant",
+    "mazeSewer",
+    "sewerRoom",
+    "auroraRoom",
+    "robotDistrict",
+    "cityMazeCorridor",
     "elevator1",
     "elevator1_f2",
     "apartmentRoof",
@@ -332,6 +340,31 @@ TEST_F(LaidOutRoomWalk, TheHomeAndTheBalconyAreAFewStepsFromDoorToDoor) {
     EXPECT_EQ(Room(), kHome);
     EXPECT_EQ(Get(Player(), "x"), 821);
     EXPECT_EQ(Get(Player(), "y"), 704);
+    EXPECT_EQ(ConsoleCount("ERROR!!!"), 0) << Console();
+}
+
+// The castle staircase and its fountain room: a few steps right from where the fountain room returns
+// the player lead into it, and a few steps left from its arrival point lead back; walking up the
+// staircase stops at its upper wall.
+TEST_F(LaidOutRoomWalk, TheCastleStaircaseAndItsFountainRoomAreAFewStepsFromDoorToDoor) {
+    DrawNoPixels();
+    constexpr int kStaircase = 37, kFountainRoom = 46;
+    StartIn(kStaircase, 700, 400);
+    KeyDown(38);
+    ASSERT_FALSE(Step(300)) << Console();
+    KeyUp(38);
+    EXPECT_EQ(Get(Player(), "y"), 168) << "held under the staircase's upper wall";
+
+    PlacePlayer(260, 413);
+    ASSERT_TRUE(HoldUntilTheRoomChanges(39, 400)) << Console();
+    ASSERT_EQ(Room(), kFountainRoom);
+    EXPECT_EQ(Get(Player(), "x"), 310);
+    EXPECT_EQ(Get(Player(), "y"), 420);
+    ASSERT_FALSE(Step(30)) << Console();
+    ASSERT_TRUE(HoldUntilTheRoomChanges(37, 400)) << Console();
+    EXPECT_EQ(Room(), kStaircase);
+    EXPECT_EQ(Get(Player(), "x"), 260);
+    EXPECT_EQ(Get(Player(), "y"), 413);
     EXPECT_EQ(ConsoleCount("ERROR!!!"), 0) << Console();
 }
 
