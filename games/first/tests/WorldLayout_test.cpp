@@ -89,6 +89,12 @@ const std::vector<std::string> kRoomsLaidOut = {
     "auroraRoom",
     "robotDistrict",
     "cityMazeCorridor",
+    // The forest and the sky.
+    "moonFarm",
+    "forestPath",
+    "electricWorld",
+    "skyCityPort",
+    "skyCity",
     "elevator1",
     "elevator1_f2",
     "apartmentRoof",
