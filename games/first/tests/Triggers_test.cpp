@@ -55,6 +55,9 @@ TEST_P(Corridor, FillsTheRoomAndCarvesAtMostAHundredCells) {
     StartIn(kBetonHallway1, 300, 300);
     Room_Current()->width = 640;
     Room_Current()->height = 480;
+    // The hallway's walls go first: the count is of the generator's blocks alone.
+    Call("instance_destroy", {Real(obj::object_solid)});
+    ASSERT_FALSE(Step(1)) << Console();
     ASSERT_EQ(Instances(obj::object_solid), 0);
     for (int seed = 1; seed <= 3; ++seed) {
         Call("random_set_seed", {Real(seed)});

@@ -74,7 +74,6 @@ const std::vector<std::string> kRoomsLaidOut = {
     "rainMoonEntrance",
     "rainMoonEntranceHallwayLink",
     "rainMoonEntranceHallway",
-    "rainMoonEntranceEnd",
     "apartment01",
     "apartment01return",
     "apartment01upper",
