@@ -88,6 +88,9 @@ const std::vector<std::string> kRoomsLaidOut = {
     "auroraRoom",
     "robotDistrict",
     "cityMazeCorridor",
+    "backAlleyApart",
+    "eastWaterEnd",
+    "jacketRoom",
     // The forest and the sky.
     "moonFarm",
     "forestPath",
@@ -284,9 +287,13 @@ TEST_F(WorldLayout, InALaidOutRoomTheDoorBackStandsBesideEachArrivalPoint) {
         for (const LayoutBox& wall : walls) {
             if (walker.Overlaps(wall)) failures += from + ": the arriving player stands in a wall\n";
         }
+        // Of several doors back (a wide shore, say), the nearest.
         const Door* back = nullptr;
         for (const Door& out : doors) {
-            if (out.room == behind && SamePlace(kRoomSizes[out.targetRoom].name, door.room)) back = &out;
+            if (out.room != behind || !SamePlace(kRoomSizes[out.targetRoom].name, door.room)) continue;
+            if (!back || std::hypot(out.x - door.targetX, out.y - door.targetY) <
+                             std::hypot(back->x - door.targetX, back->y - door.targetY))
+                back = &out;
         }
         if (!back) {
             failures += from + ": no door leads back\n";
