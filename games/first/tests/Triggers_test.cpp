@@ -55,6 +55,9 @@ TEST_P(Corridor, FillsTheRoomAndCarvesAtMostAHundredCells) {
     StartIn(kBetonHallway1, 300, 300);
     Room_Current()->width = 640;
     Room_Current()->height = 480;
+    // The hallway's walls go first: the count is of the generator's blocks alone.
+    Call("instance_destroy", {Real(obj::object_solid)});
+    ASSERT_FALSE(Step(1)) << Console();
     ASSERT_EQ(Instances(obj::object_solid), 0);
     for (int seed = 1; seed <= 3; ++seed) {
         Call("random_set_seed", {Real(seed)});
@@ -225,17 +228,19 @@ TEST_F(Triggers, TheFountainHoldsThePlayerWithASolid) {
         Set(probe, "sprite_index", -4);
         Set(probe, "mask_index", -4);
     };
+    const int walls = Count(obj::object_solid);
     press();
     EXPECT_EQ(Var(fountain, VAR_eventIsPlaying), 1);
-    ASSERT_EQ(Count(obj::object_solid), 1);
-    CInstance* solid = Instance_Find(obj::object_solid);
-    EXPECT_EQ(Get(solid, "x"), Builtin(obj::velmari, BV_x));
+    ASSERT_EQ(Count(obj::object_solid), walls + 1) << "one solid besides the room's walls";
+    const double made = Call("instance_position", {Real(Builtin(obj::velmari, BV_x)), Real(Builtin(obj::velmari, BV_y)),
+                                                   Real(obj::object_solid)});
+    EXPECT_GE(made, 0) << "the new solid stands under the player";
     ASSERT_FALSE(Step(1)) << Console();
     EXPECT_EQ(Get(fountain, "visible"), 1);
     press();
     EXPECT_EQ(Var(fountain, VAR_eventIsPlaying), 0);
     ASSERT_FALSE(Step(1)) << Console();
-    EXPECT_EQ(Count(obj::object_solid), 0);
+    EXPECT_EQ(Count(obj::object_solid), walls) << "the room's walls stay";
     EXPECT_EQ(Get(fountain, "visible"), 0);
 
     CInstance* figure = Instance_Find(obj::fountainObject);

@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Files/Object/Function_Instance.h"
@@ -52,7 +54,70 @@ const std::vector<LayoutWall> kStretchedWalls = {
 #include "games/first/FirstGame.def"
 };
 // The rooms laid out with walls round the way between their doors and arrival points.
-const std::vector<std::string> kRoomsLaidOut = {"hikikomero", "balcony"};
+const std::vector<std::string> kRoomsLaidOut = {
+    "hikikomero",
+    "balcony",
+    // The castle and the city.
+    "rm_castleGate",
+    "rm_castleEntrance",
+    "rm_castleHallway",
+    "rm_castleStaircaseHallway",
+    "castleStaircase",
+    "castleGarden",
+    "castleVirvatuli",
+    "castleGardenHallway",
+    "castleFountainRoom",
+    "betonHallway1",
+    "betonHallway2",
+    "betonHallway3",
+    "cityEntrance",
+    "rainMoonEntrance",
+    "rainMoonEntranceHallwayLink",
+    "rainMoonEntranceHallway",
+    "apartment01",
+    "apartment01return",
+    "apartment01upper",
+    "apartmentRoom01",
+    "apartment01upperRoomReturn",
+    "aFountainRoom",
+    "cityMaze",
+    "cityTowerView",
+    "robotRestaurant",
+    "mazeSewer",
+    "sewerRoom",
+    "auroraRoom",
+    "robotDistrict",
+    "cityMazeCorridor",
+    "backAlleyApart",
+    "eastWaterEnd",
+    "jacketRoom",
+    // The forest and the sky.
+    "moonFarm",
+    "forestPath",
+    "electricWorld",
+    "skyCityPort",
+    "skyCity",
+    "elevator1",
+    "elevator1_f2",
+    "apartmentRoof",
+    "apartElevator1F",
+    "apartElevator2F",
+    "backElevator2F",
+    "backElevator1F",
+};
+
+// Rooms that are one place met again on the way back: a door back may lead to either.
+const std::vector<std::pair<std::string, std::string>> kSamePlace = {
+    {"apartment01", "apartment01return"},
+    {"apartment01upper", "apartment01upperRoomReturn"},
+};
+bool SamePlace(const std::string& a, const std::string& b) {
+    if (a == b) return true;
+    for (const auto& [one, other] : kSamePlace) {
+        if ((a == one && b == other) || (a == other && b == one)) return true;
+    }
+    return false;
+}
 
 // A door as its creation code sets it up: where it stands and where it sends the player.
 struct Door {
@@ -129,9 +194,17 @@ protected:
             const bool targeted = Slot(probe, VAR_targetroom).IsNumber() && Slot(probe, VAR_targetX).IsNumber() &&
                                   Slot(probe, VAR_targetY).IsNumber();
             if (!targeted) continue;
-            doors.push_back(
-                {placed.room, placed.x, placed.y, static_cast<int>(ScriptValue_ToReal(Slot(probe, VAR_targetroom))),
-                 ScriptValue_ToReal(Slot(probe, VAR_targetX)), ScriptValue_ToReal(Slot(probe, VAR_targetY))});
+            int x = placed.x, y = placed.y;
+            // An elevator's examine door waits out of the room until the called car opens the
+            // elevator's doors and brings it onto them: it is entered where those doors stand.
+            if (placed.object == "object_CheckDoor") {
+                for (const Placed& lift : kPlaced) {
+                    if (lift.room == placed.room && lift.object == "obj_elevatorSprite") x = lift.x, y = lift.y;
+                }
+            }
+            doors.push_back({placed.room, x, y, static_cast<int>(ScriptValue_ToReal(Slot(probe, VAR_targetroom))),
+                             ScriptValue_ToReal(Slot(probe, VAR_targetX)),
+                             ScriptValue_ToReal(Slot(probe, VAR_targetY))});
         }
         ScriptValue id = ScriptValue::Real(probe->id);
         ZSL_instance_destroy(nullptr, nullptr, 1, &id);
@@ -201,11 +274,11 @@ TEST_F(WorldLayout, InALaidOutRoomTheDoorBackStandsBesideEachArrivalPoint) {
     ASSERT_FALSE(Step(2)) << Console();
     const std::vector<Door> doors = Doors();
     std::string failures;
-    int arrivals = 0;
+    std::set<std::string> arrivedAt;
     for (const Door& door : doors) {
         const std::string& behind = kRoomSizes[door.targetRoom].name;
         if (std::find(kRoomsLaidOut.begin(), kRoomsLaidOut.end(), behind) == kRoomsLaidOut.end()) continue;
-        ++arrivals;
+        arrivedAt.insert(behind);
         const std::string from = door.room + " -> " + behind + " (" + std::to_string(int(door.targetX)) + ", " +
                                  std::to_string(int(door.targetY)) + ")";
         const LayoutBox walker = WalkerAt(door.targetX, door.targetY);
@@ -214,9 +287,13 @@ TEST_F(WorldLayout, InALaidOutRoomTheDoorBackStandsBesideEachArrivalPoint) {
         for (const LayoutBox& wall : walls) {
             if (walker.Overlaps(wall)) failures += from + ": the arriving player stands in a wall\n";
         }
+        // Of several doors back (a wide shore, say), the nearest.
         const Door* back = nullptr;
         for (const Door& out : doors) {
-            if (out.room == behind && kRoomSizes[out.targetRoom].name == door.room) back = &out;
+            if (out.room != behind || !SamePlace(kRoomSizes[out.targetRoom].name, door.room)) continue;
+            if (!back || std::hypot(out.x - door.targetX, out.y - door.targetY) <
+                             std::hypot(back->x - door.targetX, back->y - door.targetY))
+                back = &out;
         }
         if (!back) {
             failures += from + ": no door leads back\n";
@@ -234,7 +311,8 @@ TEST_F(WorldLayout, InALaidOutRoomTheDoorBackStandsBesideEachArrivalPoint) {
             if (way.Overlaps(wall)) failures += from + ": a wall stands across the way to the door back\n";
         }
     }
-    EXPECT_EQ(arrivals, 2) << "each laid-out room is the arrival of another's door";
+    for (const std::string& room : kRoomsLaidOut)
+        EXPECT_TRUE(arrivedAt.count(room)) << room << " is the arrival of another room's door";
     EXPECT_EQ(failures, "");
 }
 
@@ -274,6 +352,31 @@ TEST_F(LaidOutRoomWalk, TheHomeAndTheBalconyAreAFewStepsFromDoorToDoor) {
     EXPECT_EQ(Room(), kHome);
     EXPECT_EQ(Get(Player(), "x"), 821);
     EXPECT_EQ(Get(Player(), "y"), 704);
+    EXPECT_EQ(ConsoleCount("ERROR!!!"), 0) << Console();
+}
+
+// The castle staircase and its fountain room: a few steps right from where the fountain room returns
+// the player lead into it, and a few steps left from its arrival point lead back; walking up the
+// staircase stops at its upper wall.
+TEST_F(LaidOutRoomWalk, TheCastleStaircaseAndItsFountainRoomAreAFewStepsFromDoorToDoor) {
+    DrawNoPixels();
+    constexpr int kStaircase = 37, kFountainRoom = 46;
+    StartIn(kStaircase, 700, 400);
+    KeyDown(38);
+    ASSERT_FALSE(Step(300)) << Console();
+    KeyUp(38);
+    EXPECT_EQ(Get(Player(), "y"), 168) << "held under the staircase's upper wall";
+
+    PlacePlayer(260, 413);
+    ASSERT_TRUE(HoldUntilTheRoomChanges(39, 400)) << Console();
+    ASSERT_EQ(Room(), kFountainRoom);
+    EXPECT_EQ(Get(Player(), "x"), 310);
+    EXPECT_EQ(Get(Player(), "y"), 420);
+    ASSERT_FALSE(Step(30)) << Console();
+    ASSERT_TRUE(HoldUntilTheRoomChanges(37, 400)) << Console();
+    EXPECT_EQ(Room(), kStaircase);
+    EXPECT_EQ(Get(Player(), "x"), 260);
+    EXPECT_EQ(Get(Player(), "y"), 413);
     EXPECT_EQ(ConsoleCount("ERROR!!!"), 0) << Console();
 }
 
