@@ -52,7 +52,9 @@ const std::vector<LayoutWall> kStretchedWalls = {
 #include "games/first/FirstGame.def"
 };
 // The rooms laid out with walls round the way between their doors and arrival points.
-const std::vector<std::string> kRoomsLaidOut = {"hikikomero", "balcony"};
+const std::vector<std::string> kRoomsLaidOut = {
+    "hikikomero", "balcony", "dreamBalcony", "dreamHikikomero", "nexus",
+};
 
 // A door as its creation code sets it up: where it stands and where it sends the player.
 struct Door {
@@ -201,11 +203,11 @@ TEST_F(WorldLayout, InALaidOutRoomTheDoorBackStandsBesideEachArrivalPoint) {
     ASSERT_FALSE(Step(2)) << Console();
     const std::vector<Door> doors = Doors();
     std::string failures;
-    int arrivals = 0;
+    std::map<std::string, int> arrivals;
     for (const Door& door : doors) {
         const std::string& behind = kRoomSizes[door.targetRoom].name;
         if (std::find(kRoomsLaidOut.begin(), kRoomsLaidOut.end(), behind) == kRoomsLaidOut.end()) continue;
-        ++arrivals;
+        ++arrivals[behind];
         const std::string from = door.room + " -> " + behind + " (" + std::to_string(int(door.targetX)) + ", " +
                                  std::to_string(int(door.targetY)) + ")";
         const LayoutBox walker = WalkerAt(door.targetX, door.targetY);
@@ -216,7 +218,12 @@ TEST_F(WorldLayout, InALaidOutRoomTheDoorBackStandsBesideEachArrivalPoint) {
         }
         const Door* back = nullptr;
         for (const Door& out : doors) {
-            if (out.room == behind && kRoomSizes[out.targetRoom].name == door.room) back = &out;
+            if (out.room != behind) continue;
+            if (kRoomSizes[out.targetRoom].name == door.room)
+                back = &out;
+            else if (walker.Overlaps(
+                         {double(out.x), double(out.y), double(out.x + kDoorSide), double(out.y + kDoorSide)}))
+                failures += from + ": the player arrives on the door to " + kRoomSizes[out.targetRoom].name + "\n";
         }
         if (!back) {
             failures += from + ": no door leads back\n";
@@ -234,7 +241,8 @@ TEST_F(WorldLayout, InALaidOutRoomTheDoorBackStandsBesideEachArrivalPoint) {
             if (way.Overlaps(wall)) failures += from + ": a wall stands across the way to the door back\n";
         }
     }
-    EXPECT_EQ(arrivals, 2) << "each laid-out room is the arrival of another's door";
+    for (const std::string& room : kRoomsLaidOut)
+        EXPECT_GT(arrivals[room], 0) << room << ": each laid-out room is the arrival of another's door";
     EXPECT_EQ(failures, "");
 }
 
@@ -276,6 +284,44 @@ TEST_F(LaidOutRoomWalk, TheHomeAndTheBalconyAreAFewStepsFromDoorToDoor) {
     EXPECT_EQ(Get(Player(), "y"), 704);
     EXPECT_EQ(ConsoleCount("ERROR!!!"), 0) << Console();
 }
+
+// A walk from an arrival point of a laid-out dream room, a key held into one of its doors, and
+// where the door sets the player down.
+struct DoorWalk {
+    const char* name;
+    int room;
+    int x, y;  // the arrival point the walk starts from
+    int key;
+    int toRoom, toX, toY;
+};
+const DoorWalk kDreamWalks[] = {
+    {"DreamBalconyToDreamHome", 6, 481, 353, 37, 7, 821, 704},
+    {"DreamHomeToDreamBalcony", 7, 821, 704, 39, 6, 481, 329},
+    {"DreamHomeToNexus", 7, 821, 704, 38, 8, 310, 277},
+    {"NexusToDreamHome", 8, 310, 277, 37, 7, 864, 552},
+    {"DreamHomeFromNexusToDreamBalcony", 7, 864, 552, 40, 6, 481, 329},
+    {"NexusToRainWorld", 8, 374, 179, 39, 13, 192, 146},
+    {"NexusToClockWorld", 8, 598, 186, 39, 14, 300, 230},
+    {"NexusToGate", 8, 480, 20, 39, 9, 505, 745},
+};
+
+class DreamRoomWalk : public LaidOutRoomWalk, public ::testing::WithParamInterface<DoorWalk> {};
+
+TEST_P(DreamRoomWalk, AFewStepsFromTheArrivalPointLeadThroughTheDoor) {
+    DrawNoPixels();
+    const DoorWalk& walk = GetParam();
+    StartIn(walk.room, walk.x, walk.y);
+    ASSERT_FALSE(Step(150)) << Console();
+    ASSERT_EQ(Room(), walk.room) << "the arrival point stands on no door";
+    ASSERT_TRUE(HoldUntilTheRoomChanges(walk.key, 400)) << Console();
+    EXPECT_EQ(Room(), walk.toRoom);
+    EXPECT_EQ(Get(Player(), "x"), walk.toX);
+    EXPECT_EQ(Get(Player(), "y"), walk.toY);
+    EXPECT_EQ(ConsoleCount("ERROR!!!"), 0) << Console();
+}
+
+INSTANTIATE_TEST_SUITE_P(Walks, DreamRoomWalk, ::testing::ValuesIn(kDreamWalks),
+                         [](const ::testing::TestParamInfo<DoorWalk>& info) { return std::string(info.param.name); });
 
 TEST_F(WorldLayout, TheDoorsPictureIsUnlikeEveryPictureOfThePlayer) {
     ASSERT_TRUE(Start()) << Console();
