@@ -52,8 +52,18 @@ const std::vector<LayoutWall> kStretchedWalls = {
 #include "games/first/FirstGame.def"
 };
 // The rooms laid out with walls round the way between their doors and arrival points.
+// clang-format off
 const std::vector<std::string> kRoomsLaidOut = {
-    "hikikomero", "balcony", "dreamBalcony", "dreamHikikomero", "nexus",
+    "hikikomero", "balcony",
+    "dreamBalcony", "dreamHikikomero", "nexus", "rainWorld",
+    "underGround_beginning", "underGround_hallway1", "underGround_hallway2", "underGround_trainStation",
+};
+// clang-format on
+// Doors that open one way: the castle staircase's doors let the player out into other worlds, whose
+// rooms have no door back to the staircase.
+const std::vector<std::pair<std::string, std::string>> kOneWayDoors = {
+    {"castleStaircase", "rainWorld"},
+    {"castleStaircase", "underGround_hallway1"},
 };
 
 // A door as its creation code sets it up: where it stands and where it sends the player.
@@ -226,7 +236,9 @@ TEST_F(WorldLayout, InALaidOutRoomTheDoorBackStandsBesideEachArrivalPoint) {
                 failures += from + ": the player arrives on the door to " + kRoomSizes[out.targetRoom].name + "\n";
         }
         if (!back) {
-            failures += from + ": no door leads back\n";
+            const bool oneWay =
+                std::find(kOneWayDoors.begin(), kOneWayDoors.end(), std::pair(door.room, behind)) != kOneWayDoors.end();
+            if (!oneWay) failures += from + ": no door leads back\n";
             continue;
         }
         const LayoutBox backBox = {double(back->x), double(back->y), double(back->x + kDoorSide),
@@ -285,8 +297,8 @@ TEST_F(LaidOutRoomWalk, TheHomeAndTheBalconyAreAFewStepsFromDoorToDoor) {
     EXPECT_EQ(ConsoleCount("ERROR!!!"), 0) << Console();
 }
 
-// A walk from an arrival point of a laid-out dream room, a key held into one of its doors, and
-// where the door sets the player down.
+// A walk from an arrival point of a laid-out room, a key held into one of its doors, and where the
+// door sets the player down.
 struct DoorWalk {
     const char* name;
     int room;
@@ -294,7 +306,7 @@ struct DoorWalk {
     int key;
     int toRoom, toX, toY;
 };
-const DoorWalk kDreamWalks[] = {
+const DoorWalk kDoorWalks[] = {
     {"DreamBalconyToDreamHome", 6, 481, 353, 37, 7, 821, 704},
     {"DreamHomeToDreamBalcony", 7, 821, 704, 39, 6, 481, 329},
     {"DreamHomeToNexus", 7, 821, 704, 38, 8, 310, 277},
@@ -303,16 +315,31 @@ const DoorWalk kDreamWalks[] = {
     {"NexusToRainWorld", 8, 374, 179, 39, 13, 192, 146},
     {"NexusToClockWorld", 8, 598, 186, 39, 14, 300, 230},
     {"NexusToGate", 8, 480, 20, 39, 9, 505, 745},
+    {"RainWorldToNexus", 13, 192, 146, 39, 8, 374, 179},
+    {"RainWorldToUnderground", 13, 548, 743, 39, 20, 494, 45},
+    {"UndergroundToRainWorld", 20, 494, 45, 39, 13, 548, 743},
+    {"UndergroundToFirstHallway", 20, 14, 192, 39, 21, 490, 128},
+    {"FirstHallwayToUnderground", 21, 490, 128, 39, 20, 14, 192},
+    {"FirstHallwayToSecond", 21, 14, 128, 39, 22, 1037, 128},
+    {"FirstHallwayToClosedRoom", 21, 90, 45, 39, 19, 835, 742},
+    {"SecondHallwayToFirst", 22, 1037, 128, 39, 21, 14, 128},
+    {"SecondHallwayToStation", 22, 62, 83, 39, 23, 1552, 82},
+    // The station walks the player arriving from the second hallway along a path, down and left.
+    {"StationToSecondHallway", 23, 1552, 82, 39, 22, 62, 83},
+    {"StationToHomeStation", 23, 50, 80, 39, 98, 2832, 544},
 };
 
-class DreamRoomWalk : public LaidOutRoomWalk, public ::testing::WithParamInterface<DoorWalk> {};
+class LaidOutDoorWalk : public LaidOutRoomWalk, public ::testing::WithParamInterface<DoorWalk> {};
 
-TEST_P(DreamRoomWalk, AFewStepsFromTheArrivalPointLeadThroughTheDoor) {
+TEST_P(LaidOutDoorWalk, AFewStepsFromTheArrivalPointLeadThroughTheDoor) {
     DrawNoPixels();
     const DoorWalk& walk = GetParam();
     StartIn(walk.room, walk.x, walk.y);
     ASSERT_FALSE(Step(150)) << Console();
     ASSERT_EQ(Room(), walk.room) << "the arrival point stands on no door";
+    // A room that holds the arriving player still lets go when the door's fade ends; starting in
+    // the room skips the fade.
+    firstgame::Global(VAR_still) = Real(0);
     ASSERT_TRUE(HoldUntilTheRoomChanges(walk.key, 400)) << Console();
     EXPECT_EQ(Room(), walk.toRoom);
     EXPECT_EQ(Get(Player(), "x"), walk.toX);
@@ -320,7 +347,7 @@ TEST_P(DreamRoomWalk, AFewStepsFromTheArrivalPointLeadThroughTheDoor) {
     EXPECT_EQ(ConsoleCount("ERROR!!!"), 0) << Console();
 }
 
-INSTANTIATE_TEST_SUITE_P(Walks, DreamRoomWalk, ::testing::ValuesIn(kDreamWalks),
+INSTANTIATE_TEST_SUITE_P(Walks, LaidOutDoorWalk, ::testing::ValuesIn(kDoorWalks),
                          [](const ::testing::TestParamInfo<DoorWalk>& info) { return std::string(info.param.name); });
 
 TEST_F(WorldLayout, TheDoorsPictureIsUnlikeEveryPictureOfThePlayer) {
