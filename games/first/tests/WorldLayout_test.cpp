@@ -57,6 +57,7 @@ const std::vector<std::string> kRoomsLaidOut = {
     "hikikomero", "balcony",
     "dreamBalcony", "dreamHikikomero", "nexus", "rainWorld",
     "underGround_beginning", "underGround_hallway1", "underGround_hallway2", "underGround_trainStation",
+    "nexusGate", "clockWorld", "closedRoomNormal",
 };
 // clang-format on
 // Doors that open one way: the castle staircase's doors let the player out into other worlds, whose
@@ -327,6 +328,11 @@ const DoorWalk kDoorWalks[] = {
     // The station walks the player arriving from the second hallway along a path, down and left.
     {"StationToSecondHallway", 23, 1552, 82, 39, 22, 62, 83},
     {"StationToHomeStation", 23, 50, 80, 39, 98, 2832, 544},
+    {"GateToNexus", 9, 505, 745, 39, 8, 480, 20},
+    {"GateToTheApartment", 9, 495, 420, 39, 58, 455, 15},
+    {"ClockWorldToNexus", 14, 300, 230, 39, 8, 598, 186},
+    {"ClockWorldToTheConcreteHallway", 14, 1265, 4445, 37, 47, 167, 9},
+    {"ClosedRoomToFirstHallway", 19, 835, 742, 39, 21, 90, 45},
 };
 
 class LaidOutDoorWalk : public LaidOutRoomWalk, public ::testing::WithParamInterface<DoorWalk> {};
