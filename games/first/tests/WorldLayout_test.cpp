@@ -3,7 +3,8 @@
 // expects of them: each door's creation code names the room behind it and the point where the
 // player arrives there; that point is not inside a wall of that room, and a door out of that room
 // stands within a minute's walk of it. In the rooms laid out with walls, the door back stands beside
-// each arrival point, a few steps' walk inside the walls away. The doors' picture and the player's
+// each arrival point, a few steps' walk inside the walls away, no door stands on an arrival point,
+// and a few steps from an arrival point walk through a door. The doors' picture and the player's
 // are told apart.
 #include <gtest/gtest.h>
 
@@ -57,7 +58,7 @@ const std::vector<std::string> kRoomsLaidOut = {
     "hikikomero", "balcony",
     "dreamBalcony", "dreamHikikomero", "nexus", "rainWorld",
     "underGround_beginning", "underGround_hallway1", "underGround_hallway2", "underGround_trainStation",
-    "nexusGate", "clockWorld", "closedRoomNormal",
+    "nexusGate", "clockWorld", "closedRoomNormal", "closedRoom", "inkWorldEntrance",
 };
 // clang-format on
 // Doors that open one way: the castle staircase's doors let the player out into other worlds, whose
@@ -208,7 +209,7 @@ TEST_F(WorldLayout, EveryArrivalPointIsClearOfWallsAndAMinutesWalkFromADoorOut) 
 }
 
 // In a room laid out with walls, the player arriving from another room stands clear of the walls and
-// of the door back, which stands a few steps away with no wall across the way there.
+// of every door, and the door back stands a few steps away with no wall across the way there.
 TEST_F(WorldLayout, InALaidOutRoomTheDoorBackStandsBesideEachArrivalPoint) {
     ASSERT_TRUE(Start()) << Console();
     ASSERT_FALSE(Step(2)) << Console();
@@ -333,6 +334,8 @@ const DoorWalk kDoorWalks[] = {
     {"ClockWorldToNexus", 14, 300, 230, 39, 8, 598, 186},
     {"ClockWorldToTheConcreteHallway", 14, 1265, 4445, 37, 47, 167, 9},
     {"ClosedRoomToFirstHallway", 19, 835, 742, 39, 21, 90, 45},
+    {"ClosedRoomToReverseHallway", 29, 835, 742, 39, 25, 414, 146},
+    {"InkEntranceToInkWorld", 31, 503, 510, 39, 10, 263, 111},
 };
 
 class LaidOutDoorWalk : public LaidOutRoomWalk, public ::testing::WithParamInterface<DoorWalk> {};
