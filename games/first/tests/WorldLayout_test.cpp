@@ -58,7 +58,7 @@ const std::vector<std::string> kRoomsLaidOut = {
     "hikikomero", "balcony",
     "dreamBalcony", "dreamHikikomero", "nexus", "rainWorld",
     "underGround_beginning", "underGround_hallway1", "underGround_hallway2", "underGround_trainStation",
-    "nexusGate", "clockWorld", "closedRoomNormal", "closedRoom", "inkWorldEntrance",
+    "nexusGate", "clockWorld", "closedRoom", "inkWorldEntrance",
 };
 // clang-format on
 // Doors that open one way: the castle staircase's doors let the player out into other worlds, whose
@@ -333,7 +333,6 @@ const DoorWalk kDoorWalks[] = {
     {"GateToTheApartment", 9, 495, 420, 39, 58, 455, 15},
     {"ClockWorldToNexus", 14, 300, 230, 39, 8, 598, 186},
     {"ClockWorldToTheConcreteHallway", 14, 1265, 4445, 37, 47, 167, 9},
-    {"ClosedRoomToFirstHallway", 19, 835, 742, 39, 21, 90, 45},
     {"ClosedRoomToReverseHallway", 29, 835, 742, 39, 25, 414, 146},
     {"InkEntranceToInkWorld", 31, 503, 510, 39, 10, 263, 111},
 };
