@@ -217,7 +217,8 @@ TEST_F(HubRooms, ARouteFromTheDreamHomeIntoTheHubAndBack) {
         Slot(door, VAR_targetX) = Real(310);
         Slot(door, VAR_targetY) = Real(277);
     }
-    PlacePlayer(112, 140);
+    // Where the dream balcony returns the player: the door to the hub stands straight above.
+    PlacePlayer(821, 704);
     KeyDown(38);
     for (int frame = 0; frame < 600 && Room() == kDreamHome; ++frame) ASSERT_FALSE(Step(1)) << Console();
     KeyUp(38);
@@ -230,13 +231,10 @@ TEST_F(HubRooms, ARouteFromTheDreamHomeIntoTheHubAndBack) {
 
     ExpectScreenMatches("nexus_lights.png");
 
-    // Right to the hub's door back to the dream home, then up into it.
-    KeyDown(39);
-    for (int frame = 0; frame < 100 && Builtin(obj::velmari, BV_x) < 336; ++frame) ASSERT_FALSE(Step(1));
-    KeyUp(39);
-    KeyDown(38);
+    // A few steps left into the hub's door back to the dream home.
+    KeyDown(37);
     for (int frame = 0; frame < 600 && Room() == kNexus; ++frame) ASSERT_FALSE(Step(1)) << Console();
-    KeyUp(38);
+    KeyUp(37);
     ASSERT_EQ(Room(), kDreamHome);
     EXPECT_EQ(Builtin(obj::velmari, BV_x), 864);
     EXPECT_EQ(Builtin(obj::velmari, BV_y), 552);

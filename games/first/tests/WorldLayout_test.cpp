@@ -3,14 +3,14 @@
 // expects of them: each door's creation code names the room behind it and the point where the
 // player arrives there; that point is not inside a wall of that room, and a door out of that room
 // stands within a minute's walk of it. In the rooms laid out with walls, the door back stands beside
-// each arrival point, a few steps' walk inside the walls away. The doors' picture and the player's
+// each arrival point, a few steps' walk inside the walls away, no door stands on an arrival point,
+// and a few steps from an arrival point walk through a door. The doors' picture and the player's
 // are told apart.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -57,6 +57,19 @@ const std::vector<LayoutWall> kStretchedWalls = {
 const std::vector<std::string> kRoomsLaidOut = {
     "hikikomero",
     "balcony",
+    // The dream side and the underground.
+    "dreamBalcony",
+    "dreamHikikomero",
+    "nexus",
+    "rainWorld",
+    "underGround_beginning",
+    "underGround_hallway1",
+    "underGround_hallway2",
+    "underGround_trainStation",
+    "nexusGate",
+    "clockWorld",
+    "closedRoom",
+    "inkWorldEntrance",
     // The castle and the city.
     "rm_castleGate",
     "rm_castleEntrance",
@@ -118,6 +131,12 @@ bool SamePlace(const std::string& a, const std::string& b) {
     }
     return false;
 }
+// Doors that open one way: the castle staircase's doors let the player out into other worlds, whose
+// rooms have no door back to the staircase.
+const std::vector<std::pair<std::string, std::string>> kOneWayDoors = {
+    {"castleStaircase", "rainWorld"},
+    {"castleStaircase", "underGround_hallway1"},
+};
 
 // A door as its creation code sets it up: where it stands and where it sends the player.
 struct Door {
@@ -268,17 +287,17 @@ TEST_F(WorldLayout, EveryArrivalPointIsClearOfWallsAndAMinutesWalkFromADoorOut) 
 }
 
 // In a room laid out with walls, the player arriving from another room stands clear of the walls and
-// of the door back, which stands a few steps away with no wall across the way there.
+// of every door, and the door back stands a few steps away with no wall across the way there.
 TEST_F(WorldLayout, InALaidOutRoomTheDoorBackStandsBesideEachArrivalPoint) {
     ASSERT_TRUE(Start()) << Console();
     ASSERT_FALSE(Step(2)) << Console();
     const std::vector<Door> doors = Doors();
     std::string failures;
-    std::set<std::string> arrivedAt;
+    std::map<std::string, int> arrivals;
     for (const Door& door : doors) {
         const std::string& behind = kRoomSizes[door.targetRoom].name;
         if (std::find(kRoomsLaidOut.begin(), kRoomsLaidOut.end(), behind) == kRoomsLaidOut.end()) continue;
-        arrivedAt.insert(behind);
+        ++arrivals[behind];
         const std::string from = door.room + " -> " + behind + " (" + std::to_string(int(door.targetX)) + ", " +
                                  std::to_string(int(door.targetY)) + ")";
         const LayoutBox walker = WalkerAt(door.targetX, door.targetY);
@@ -290,13 +309,20 @@ TEST_F(WorldLayout, InALaidOutRoomTheDoorBackStandsBesideEachArrivalPoint) {
         // Of several doors back (a wide shore, say), the nearest.
         const Door* back = nullptr;
         for (const Door& out : doors) {
-            if (out.room != behind || !SamePlace(kRoomSizes[out.targetRoom].name, door.room)) continue;
-            if (!back || std::hypot(out.x - door.targetX, out.y - door.targetY) <
-                             std::hypot(back->x - door.targetX, back->y - door.targetY))
-                back = &out;
+            if (out.room != behind) continue;
+            if (SamePlace(kRoomSizes[out.targetRoom].name, door.room)) {
+                if (!back || std::hypot(out.x - door.targetX, out.y - door.targetY) <
+                                 std::hypot(back->x - door.targetX, back->y - door.targetY))
+                    back = &out;
+            } else if (walker.Overlaps(
+                           {double(out.x), double(out.y), double(out.x + kDoorSide), double(out.y + kDoorSide)})) {
+                failures += from + ": the player arrives on the door to " + kRoomSizes[out.targetRoom].name + "\n";
+            }
         }
         if (!back) {
-            failures += from + ": no door leads back\n";
+            const bool oneWay =
+                std::find(kOneWayDoors.begin(), kOneWayDoors.end(), std::pair(door.room, behind)) != kOneWayDoors.end();
+            if (!oneWay) failures += from + ": no door leads back\n";
             continue;
         }
         const LayoutBox backBox = {double(back->x), double(back->y), double(back->x + kDoorSide),
@@ -312,7 +338,7 @@ TEST_F(WorldLayout, InALaidOutRoomTheDoorBackStandsBesideEachArrivalPoint) {
         }
     }
     for (const std::string& room : kRoomsLaidOut)
-        EXPECT_TRUE(arrivedAt.count(room)) << room << " is the arrival of another room's door";
+        EXPECT_GT(arrivals[room], 0) << room << ": each laid-out room is the arrival of another's door";
     EXPECT_EQ(failures, "");
 }
 
@@ -379,6 +405,65 @@ TEST_F(LaidOutRoomWalk, TheCastleStaircaseAndItsFountainRoomAreAFewStepsFromDoor
     EXPECT_EQ(Get(Player(), "y"), 413);
     EXPECT_EQ(ConsoleCount("ERROR!!!"), 0) << Console();
 }
+
+// A walk from an arrival point of a laid-out room, a key held into one of its doors, and where the
+// door sets the player down.
+struct DoorWalk {
+    const char* name;
+    int room;
+    int x, y;  // the arrival point the walk starts from
+    int key;
+    int toRoom, toX, toY;
+};
+const DoorWalk kDoorWalks[] = {
+    {"DreamBalconyToDreamHome", 6, 481, 353, 37, 7, 821, 704},
+    {"DreamHomeToDreamBalcony", 7, 821, 704, 39, 6, 481, 329},
+    {"DreamHomeToNexus", 7, 821, 704, 38, 8, 310, 277},
+    {"NexusToDreamHome", 8, 310, 277, 37, 7, 864, 552},
+    {"DreamHomeFromNexusToDreamBalcony", 7, 864, 552, 40, 6, 481, 329},
+    {"NexusToRainWorld", 8, 374, 179, 39, 13, 192, 146},
+    {"NexusToClockWorld", 8, 598, 186, 39, 14, 300, 230},
+    {"NexusToGate", 8, 480, 20, 39, 9, 505, 745},
+    {"RainWorldToNexus", 13, 192, 146, 39, 8, 374, 179},
+    {"RainWorldToUnderground", 13, 548, 743, 39, 20, 494, 45},
+    {"UndergroundToRainWorld", 20, 494, 45, 39, 13, 548, 743},
+    {"UndergroundToFirstHallway", 20, 14, 192, 39, 21, 490, 128},
+    {"FirstHallwayToUnderground", 21, 490, 128, 39, 20, 14, 192},
+    {"FirstHallwayToSecond", 21, 14, 128, 39, 22, 1037, 128},
+    {"FirstHallwayToClosedRoom", 21, 90, 45, 39, 19, 835, 742},
+    {"SecondHallwayToFirst", 22, 1037, 128, 39, 21, 14, 128},
+    {"SecondHallwayToStation", 22, 62, 83, 39, 23, 1552, 82},
+    // The station walks the player arriving from the second hallway along a path, down and left.
+    {"StationToSecondHallway", 23, 1552, 82, 39, 22, 62, 83},
+    {"StationToHomeStation", 23, 50, 80, 39, 98, 2832, 544},
+    {"GateToNexus", 9, 505, 745, 39, 8, 480, 20},
+    {"GateToTheApartment", 9, 495, 420, 39, 58, 455, 15},
+    {"ClockWorldToNexus", 14, 300, 230, 39, 8, 598, 186},
+    {"ClockWorldToTheConcreteHallway", 14, 1265, 4445, 37, 47, 167, 9},
+    {"ClosedRoomToReverseHallway", 29, 835, 742, 39, 25, 414, 146},
+    {"InkEntranceToInkWorld", 31, 503, 510, 39, 10, 263, 111},
+};
+
+class LaidOutDoorWalk : public LaidOutRoomWalk, public ::testing::WithParamInterface<DoorWalk> {};
+
+TEST_P(LaidOutDoorWalk, AFewStepsFromTheArrivalPointLeadThroughTheDoor) {
+    DrawNoPixels();
+    const DoorWalk& walk = GetParam();
+    StartIn(walk.room, walk.x, walk.y);
+    ASSERT_FALSE(Step(150)) << Console();
+    ASSERT_EQ(Room(), walk.room) << "the arrival point stands on no door";
+    // A room that holds the arriving player still lets go when the door's fade ends; starting in
+    // the room skips the fade.
+    firstgame::Global(VAR_still) = Real(0);
+    ASSERT_TRUE(HoldUntilTheRoomChanges(walk.key, 400)) << Console();
+    EXPECT_EQ(Room(), walk.toRoom);
+    EXPECT_EQ(Get(Player(), "x"), walk.toX);
+    EXPECT_EQ(Get(Player(), "y"), walk.toY);
+    EXPECT_EQ(ConsoleCount("ERROR!!!"), 0) << Console();
+}
+
+INSTANTIATE_TEST_SUITE_P(Walks, LaidOutDoorWalk, ::testing::ValuesIn(kDoorWalks),
+                         [](const ::testing::TestParamInfo<DoorWalk>& info) { return std::string(info.param.name); });
 
 TEST_F(WorldLayout, TheDoorsPictureIsUnlikeEveryPictureOfThePlayer) {
     ASSERT_TRUE(Start()) << Console();
