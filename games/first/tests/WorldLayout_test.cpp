@@ -70,6 +70,11 @@ const std::vector<std::string> kRoomsLaidOut = {
     "clockWorld",
     "closedRoom",
     "inkWorldEntrance",
+    "reverseUnder_beginning",
+    "reverseUnder_hallway1",
+    "reverseUnder_hallway2",
+    "reverseUnder_hallway3",
+    "reverseConstructionSite",
     // The castle and the city.
     "rm_castleGate",
     "rm_castleEntrance",
@@ -442,6 +447,20 @@ const DoorWalk kDoorWalks[] = {
     {"ClockWorldToTheConcreteHallway", 14, 1265, 4445, 37, 47, 167, 9},
     {"ClosedRoomToReverseHallway", 29, 835, 742, 39, 25, 414, 146},
     {"InkEntranceToInkWorld", 31, 503, 510, 39, 10, 263, 111},
+    {"ReverseBeginningToReverseHallway", 24, 499, 181, 39, 25, 13, 172},
+    {"ReverseBeginningUpperToReverseHallway", 24, 493, 51, 39, 25, 10, 94},
+    {"ReverseBeginningToInkHallway", 24, 474, 41, 37, 30, 505, 2239},
+    {"ReverseHallwayToReverseBeginning", 25, 13, 172, 39, 24, 499, 181},
+    {"ReverseHallwayUpperToReverseBeginning", 25, 10, 94, 39, 24, 493, 51},
+    {"ReverseHallwayToSecond", 25, 495, 172, 39, 26, 10, 171},
+    {"ReverseHallwayToThird", 25, 488, 93, 39, 27, 10, 93},
+    {"ReverseHallwayToClosedRoom", 25, 414, 146, 37, 29, 835, 742},
+    {"ReverseSecondHallwayToFirst", 26, 10, 171, 39, 25, 495, 172},
+    {"ReverseSecondHallwayToConstructionSite", 26, 1039, 172, 39, 28, 13, 330},
+    {"ReverseThirdHallwayToFirst", 27, 10, 93, 39, 25, 488, 93},
+    {"ReverseThirdHallwayToTheCastleGate", 27, 917, 88, 39, 33, 10, 187},
+    {"ConstructionSiteToReverseSecondHallway", 28, 16, 329, 39, 26, 1039, 172},
+    {"ConstructionSiteToForestPath", 28, 1008, 320, 39, 94, 16, 192},
 };
 
 class LaidOutDoorWalk : public LaidOutRoomWalk, public ::testing::WithParamInterface<DoorWalk> {};
