@@ -75,6 +75,10 @@ const std::vector<std::string> kRoomsLaidOut = {
     "reverseUnder_hallway2",
     "reverseUnder_hallway3",
     "reverseConstructionSite",
+    "darkWorld",
+    "darkBeach",
+    "darkWorldBus",
+    "darkWorldBird",
     // The castle and the city.
     "rm_castleGate",
     "rm_castleEntrance",
@@ -137,10 +141,12 @@ bool SamePlace(const std::string& a, const std::string& b) {
     return false;
 }
 // Doors that open one way: the castle staircase's doors let the player out into other worlds, whose
-// rooms have no door back to the staircase.
+// rooms have no door back to the staircase; the nexus's doors into the dark world have none back
+// either (the dream is left by waking).
 const std::vector<std::pair<std::string, std::string>> kOneWayDoors = {
     {"castleStaircase", "rainWorld"},
     {"castleStaircase", "underGround_hallway1"},
+    {"nexus", "darkWorld"},
 };
 
 // A door as its creation code sets it up: where it stands and where it sends the player.
@@ -461,6 +467,15 @@ const DoorWalk kDoorWalks[] = {
     {"ReverseThirdHallwayToTheCastleGate", 27, 917, 88, 39, 33, 10, 187},
     {"ConstructionSiteToReverseSecondHallway", 28, 16, 329, 39, 26, 1039, 172},
     {"ConstructionSiteToForestPath", 28, 1008, 320, 39, 94, 16, 192},
+    {"DarkWorldToDarkBeach", 15, 1008, 960, 39, 16, 15, 135},
+    {"DarkWorldToDarkWorldBird", 15, 528, 16, 39, 18, 240, 495},
+    {"DarkWorldToDarkWorldBus", 15, 16, 704, 39, 17, 500, 300},
+    {"DarkBeachToDarkWorld", 16, 15, 135, 39, 15, 1008, 960},
+    {"DarkBeachToMazeSewer", 16, 1008, 388, 39, 74, 16, 420},
+    {"DarkWorldBusToDarkWorld", 17, 500, 300, 37, 15, 16, 704},
+    {"DarkWorldBusToForestPath", 17, 16, 224, 39, 94, 992, 192},
+    {"DarkWorldBirdToDarkWorld", 18, 240, 495, 39, 15, 528, 16},
+    {"DarkWorldBirdToElectricWorld", 18, 240, 75, 39, 95, 448, 448},
 };
 
 class LaidOutDoorWalk : public LaidOutRoomWalk, public ::testing::WithParamInterface<DoorWalk> {};
