@@ -79,6 +79,11 @@ const std::vector<std::string> kRoomsLaidOut = {
     "darkBeach",
     "darkWorldBus",
     "darkWorldBird",
+    "inkWorld",
+    "inkFarmHouse",
+    "inkForest",
+    "inkHallway",
+    "inkClosedRoom",
     // The castle and the city.
     "rm_castleGate",
     "rm_castleEntrance",
@@ -142,11 +147,14 @@ bool SamePlace(const std::string& a, const std::string& b) {
 }
 // Doors that open one way: the castle staircase's doors let the player out into other worlds, whose
 // rooms have no door back to the staircase; the nexus's doors into the dark world have none back
-// either (the dream is left by waking).
+// either (the dream is left by waking), nor the nexus's door into the ink world (whose way out is
+// its entrance); the ink's closed room has no door at all.
 const std::vector<std::pair<std::string, std::string>> kOneWayDoors = {
     {"castleStaircase", "rainWorld"},
     {"castleStaircase", "underGround_hallway1"},
     {"nexus", "darkWorld"},
+    {"nexus", "inkWorld"},
+    {"underGround_beginning", "inkClosedRoom"},
 };
 
 // A door as its creation code sets it up: where it stands and where it sends the player.
@@ -230,6 +238,13 @@ protected:
             if (placed.object == "object_CheckDoor") {
                 for (const Placed& lift : kPlaced) {
                     if (lift.room == placed.room && lift.object == "obj_elevatorSprite") x = lift.x, y = lift.y;
+                }
+            }
+            // The ink hallway's way out waits out of the room until its ink door opens and brings it
+            // onto itself.
+            if (placed.object == "object_inkHwDoor") {
+                for (const Placed& ink : kPlaced) {
+                    if (ink.room == placed.room && ink.object == "inkHallwayDoor") x = ink.x, y = ink.y;
                 }
             }
             doors.push_back({placed.room, x, y, static_cast<int>(ScriptValue_ToReal(Slot(probe, VAR_targetroom))),
@@ -476,6 +491,15 @@ const DoorWalk kDoorWalks[] = {
     {"DarkWorldBusToForestPath", 17, 16, 224, 39, 94, 992, 192},
     {"DarkWorldBirdToDarkWorld", 18, 240, 495, 39, 15, 528, 16},
     {"DarkWorldBirdToElectricWorld", 18, 240, 75, 39, 95, 448, 448},
+    {"InkWorldToInkEntrance", 10, 263, 111, 39, 31, 503, 510},
+    {"InkWorldToInkFarmHouse", 10, 3729, 716, 38, 11, 128, 32},
+    {"InkWorldToInkForest", 10, 1364, 334, 39, 12, 173, 88},
+    {"InkWorldToHomeStation", 10, 1888, 2048, 39, 98, 2880, 416},
+    {"InkFarmHouseToInkWorld", 11, 128, 32, 37, 10, 3729, 716},
+    {"InkFarmHouseToTheField", 11, 128, 32, 39, 85, -62, 429},
+    {"InkForestToInkWorld", 12, 173, 88, 39, 10, 1364, 334},
+    {"InkForestToCityMaze", 12, 912, 784, 39, 70, 950, 30},
+    {"InkHallwayToReverseBeginning", 30, 505, 2239, 40, 24, 474, 41},
 };
 
 class LaidOutDoorWalk : public LaidOutRoomWalk, public ::testing::WithParamInterface<DoorWalk> {};
