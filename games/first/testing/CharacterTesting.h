@@ -12,17 +12,20 @@
 
 class CharacterTest : public FirstGameTest {
 public:
-    // A room with nothing in it but a door in its corner, which also stops every sound.
+    // A room with nothing in it but its walls and a door, which also stops every sound.
     static constexpr int kQuietRoom = 19;
 
 protected:
-    // Game start, then the quiet room with the player at (400, 250), away from its door.
+    // Game start, then the quiet room with the player at (400, 250), away from its door. The room's
+    // walls go first: the characters meet the room's own edges, not a wall beside them.
     void StartQuiet() {
         ASSERT_TRUE(Start()) << Console();
         ASSERT_FALSE(Step(3)) << Console();
         GotoRoom(kQuietRoom);
         ASSERT_FALSE(Step(2)) << Console();
         ASSERT_EQ(Room(), kQuietRoom);
+        CallBuiltin("instance_destroy", {firstgame::Real(firstgame::obj::object_solid)});
+        ASSERT_FALSE(Step(1)) << Console();
         PlacePlayer(400, 250);
     }
     void PlacePlayer(double x, double y) {

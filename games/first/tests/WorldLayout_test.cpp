@@ -84,6 +84,7 @@ const std::vector<std::string> kRoomsLaidOut = {
     "inkForest",
     "inkHallway",
     "inkClosedRoom",
+    "closedRoomNormal",
     // The castle and the city.
     "rm_castleGate",
     "rm_castleEntrance",
@@ -500,6 +501,7 @@ const DoorWalk kDoorWalks[] = {
     {"InkForestToInkWorld", 12, 173, 88, 39, 10, 1364, 334},
     {"InkForestToCityMaze", 12, 912, 784, 39, 70, 950, 30},
     {"InkHallwayToReverseBeginning", 30, 505, 2239, 40, 24, 474, 41},
+    {"ClosedRoomToFirstHallway", 19, 835, 742, 39, 21, 90, 45},
 };
 
 class LaidOutDoorWalk : public LaidOutRoomWalk, public ::testing::WithParamInterface<DoorWalk> {};
