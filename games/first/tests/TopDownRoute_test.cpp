@@ -24,8 +24,8 @@ TEST_F(TopDownRoute, FromTheCastleFieldThroughTheFirstPowerAndTheBulldogHome) {
     ASSERT_TRUE(Start(DataFile(), FirstGame_FillLinkRecord, {"-playback", recording.string()})) << Console();
     DrawPixelsOnlyUpTo({kTopDownGoldenFrame}, kPictureWarmUp);
     ASSERT_FALSE(Step(3)) << Console();
-    SetBuiltinOn(obj::velmari, BV_x, Real(106));
-    SetBuiltinOn(obj::velmari, BV_y, Real(72));
+    SetBuiltinOn(obj::velmari, BV_x, Real(1416));
+    SetBuiltinOn(obj::velmari, BV_y, Real(1816));
     GotoRoom(kCastleField);
 
     std::vector<int> rooms;

@@ -132,7 +132,18 @@ const std::vector<std::string> kRoomsLaidOut = {
     "apartElevator2F",
     "backElevator2F",
     "backElevator1F",
+    // The back alley, the east water and the forest's way to the home station.
+    "backAlleyBegin",
+    "eastDistrictCorridor",
+    "eastWater",
+    "forestEntrance",
+    "dashRoom",
+    "homeTrainStation",
+    "castleField",
 };
+// Rooms without edges: the field wraps the player, its doors and everything in it round when the
+// view nears an edge, so walls at its edges would be pushed onto the floor; it keeps none.
+const std::vector<std::string> kEndlessRooms = {"castleField"};
 
 // Rooms that are one place met again on the way back: a door back may lead to either.
 const std::vector<std::pair<std::string, std::string>> kSamePlace = {
@@ -149,14 +160,28 @@ bool SamePlace(const std::string& a, const std::string& b) {
 // Doors that open one way: the castle staircase's doors let the player out into other worlds, whose
 // rooms have no door back to the staircase; the nexus's doors into the dark world have none back
 // either (the dream is left by waking), nor the nexus's door into the ink world (whose way out is
-// its entrance); the ink's closed room has no door at all.
+// its entrance); the ink's closed room has no door at all; the nexus's forest door leaves the dream
+// for the forest's entrance, whose ways out lead on into the forest and the jacket room.
 const std::vector<std::pair<std::string, std::string>> kOneWayDoors = {
     {"castleStaircase", "rainWorld"},
     {"castleStaircase", "underGround_hallway1"},
     {"nexus", "darkWorld"},
     {"nexus", "inkWorld"},
     {"underGround_beginning", "inkClosedRoom"},
+    {"nexus", "forestEntrance"},
 };
+// Rooms with no door back to the room that sent the player: the way back goes through another room,
+// whose door stands beside the arrival point instead. The corridor leads on into the east water,
+// whose way back is its door to the back alley at the corridor's far end; the water returns the
+// player to the back alley beside the door to that corridor.
+const std::vector<std::pair<std::string, std::string>> kWayBackThrough = {
+    {"eastDistrictCorridor", "backAlleyBegin"},
+    {"eastWater", "eastDistrictCorridor"},
+};
+bool LeadsBack(const std::string& from, const std::string& target) {
+    if (SamePlace(target, from)) return true;
+    return std::find(kWayBackThrough.begin(), kWayBackThrough.end(), std::pair(from, target)) != kWayBackThrough.end();
+}
 
 // A door as its creation code sets it up: where it stands and where it sends the player.
 struct Door {
@@ -329,7 +354,8 @@ TEST_F(WorldLayout, InALaidOutRoomTheDoorBackStandsBesideEachArrivalPoint) {
                                  std::to_string(int(door.targetY)) + ")";
         const LayoutBox walker = WalkerAt(door.targetX, door.targetY);
         const std::vector<LayoutBox> walls = WallsOf(behind);
-        if (walls.empty()) failures += from + ": the room has no walls\n";
+        if (walls.empty() && std::find(kEndlessRooms.begin(), kEndlessRooms.end(), behind) == kEndlessRooms.end())
+            failures += from + ": the room has no walls\n";
         for (const LayoutBox& wall : walls) {
             if (walker.Overlaps(wall)) failures += from + ": the arriving player stands in a wall\n";
         }
@@ -337,7 +363,7 @@ TEST_F(WorldLayout, InALaidOutRoomTheDoorBackStandsBesideEachArrivalPoint) {
         const Door* back = nullptr;
         for (const Door& out : doors) {
             if (out.room != behind) continue;
-            if (SamePlace(kRoomSizes[out.targetRoom].name, door.room)) {
+            if (LeadsBack(door.room, kRoomSizes[out.targetRoom].name)) {
                 if (!back || std::hypot(out.x - door.targetX, out.y - door.targetY) <
                                  std::hypot(back->x - door.targetX, back->y - door.targetY))
                     back = &out;
@@ -502,6 +528,14 @@ const DoorWalk kDoorWalks[] = {
     {"InkForestToCityMaze", 12, 912, 784, 39, 70, 950, 30},
     {"InkHallwayToReverseBeginning", 30, 505, 2239, 40, 24, 474, 41},
     {"ClosedRoomToFirstHallway", 19, 835, 742, 39, 21, 90, 45},
+    {"BackAlleyToEastCorridor", 78, 992, 896, 39, 80, 13, 467},
+    {"EastCorridorToBackAlley", 80, 13, 467, 37, 78, 992, 896},
+    {"ForestEntranceToJacketRoom", 90, 16, 600, 37, 84, 992, 176},
+    {"DashRoomToMoonFarm", 92, 272, 16, 38, 93, 496, 736},
+    {"HomeStationToUnderground", 98, 2832, 544, 39, 23, 50, 80},
+    // The station's far end leads on to the sea creature's room.
+    {"HomeStationToSeaCreature", 98, 16, 550, 37, 99, 1010, 475},
+    {"CastleFieldToCastleHallway", 41, 1112, 352, 39, 35, 2496, 208},
 };
 
 class LaidOutDoorWalk : public LaidOutRoomWalk, public ::testing::WithParamInterface<DoorWalk> {};
