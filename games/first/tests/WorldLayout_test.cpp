@@ -19,6 +19,7 @@
 #include "Files/Object/Instance.h"
 #include "games/first/testing/FirstGameFixture.h"
 #include "games/first/testing/WorldFixture.h"
+#include "games/first/tests/FirstGameTesting.h"
 #include "tests/support/BuiltinCall.h"
 
 using namespace firstgame;
@@ -409,55 +410,50 @@ protected:
     }
 };
 
-// The home's walls hold the player on its floor; from the point where the balcony returns the
-// player, a few steps right lead out to the balcony, and from the balcony's arrival point a few steps
-// left lead back.
-TEST_F(LaidOutRoomWalk, TheHomeAndTheBalconyAreAFewStepsFromDoorToDoor) {
-    DrawNoPixels();
-    constexpr int kHome = 4, kBalcony = 5;
-    StartIn(kHome, 934, 625);
-    KeyDown(38);
-    ASSERT_FALSE(Step(120)) << Console();
-    KeyUp(38);
-    EXPECT_EQ(Get(Player(), "y"), 536) << "held under the home's upper wall";
+// A room's upper wall holding the player, then a walk out through a door and back: from the point
+// where the room behind returns the player, a key held leads out, and from that room's arrival point
+// the opposite key leads back.
+struct RoundTrip {
+    const char* name;
+    int room;
+    int startX, startY, upSteps, heldY;  // walking up from the start stops under the wall at heldY
+    int fromX, fromY, keyOut;            // where the room behind returns the player, the key out
+    int toRoom, arriveX, arriveY;        // where the door out sets the player down
+    int settleSteps, keyBack;            // the wait there, the key back
+};
+const RoundTrip kRoundTrips[] = {
+    // The home's walls hold the player on its floor; the balcony is a few steps right.
+    {"HomeAndBalcony", 4, 934, 625, 120, 536, 821, 704, 39, 5, 481, 329, 150, 37},
+    // The castle staircase stops at its upper wall; its fountain room is a few steps right.
+    {"CastleStaircaseAndFountainRoom", 37, 700, 400, 300, 168, 260, 413, 39, 46, 310, 420, 30, 37},
+};
 
-    PlacePlayer(821, 704);
-    ASSERT_TRUE(HoldUntilTheRoomChanges(39, 400)) << Console();
-    ASSERT_EQ(Room(), kBalcony);
-    EXPECT_EQ(Get(Player(), "x"), 481);
-    EXPECT_EQ(Get(Player(), "y"), 329);
-    ASSERT_FALSE(Step(150)) << Console();
-    ASSERT_TRUE(HoldUntilTheRoomChanges(37, 400)) << Console();
-    EXPECT_EQ(Room(), kHome);
-    EXPECT_EQ(Get(Player(), "x"), 821);
-    EXPECT_EQ(Get(Player(), "y"), 704);
+class LaidOutRoundTrip : public LaidOutRoomWalk, public ::testing::WithParamInterface<RoundTrip> {};
+
+TEST_P(LaidOutRoundTrip, TheWallsHoldThePlayerAndTheDoorsAreAFewStepsApart) {
+    DrawNoPixels();
+    const RoundTrip& trip = GetParam();
+    StartIn(trip.room, trip.startX, trip.startY);
+    KeyDown(kUp);
+    ASSERT_FALSE(Step(trip.upSteps)) << Console();
+    KeyUp(kUp);
+    EXPECT_EQ(Get(Player(), "y"), trip.heldY) << "held under the room's upper wall";
+
+    PlacePlayer(trip.fromX, trip.fromY);
+    ASSERT_TRUE(HoldUntilTheRoomChanges(trip.keyOut, 400)) << Console();
+    ASSERT_EQ(Room(), trip.toRoom);
+    EXPECT_EQ(Get(Player(), "x"), trip.arriveX);
+    EXPECT_EQ(Get(Player(), "y"), trip.arriveY);
+    ASSERT_FALSE(Step(trip.settleSteps)) << Console();
+    ASSERT_TRUE(HoldUntilTheRoomChanges(trip.keyBack, 400)) << Console();
+    EXPECT_EQ(Room(), trip.room);
+    EXPECT_EQ(Get(Player(), "x"), trip.fromX);
+    EXPECT_EQ(Get(Player(), "y"), trip.fromY);
     EXPECT_EQ(ConsoleCount("ERROR!!!"), 0) << Console();
 }
 
-// The castle staircase and its fountain room: a few steps right from where the fountain room returns
-// the player lead into it, and a few steps left from its arrival point lead back; walking up the
-// staircase stops at its upper wall.
-TEST_F(LaidOutRoomWalk, TheCastleStaircaseAndItsFountainRoomAreAFewStepsFromDoorToDoor) {
-    DrawNoPixels();
-    constexpr int kStaircase = 37, kFountainRoom = 46;
-    StartIn(kStaircase, 700, 400);
-    KeyDown(38);
-    ASSERT_FALSE(Step(300)) << Console();
-    KeyUp(38);
-    EXPECT_EQ(Get(Player(), "y"), 168) << "held under the staircase's upper wall";
-
-    PlacePlayer(260, 413);
-    ASSERT_TRUE(HoldUntilTheRoomChanges(39, 400)) << Console();
-    ASSERT_EQ(Room(), kFountainRoom);
-    EXPECT_EQ(Get(Player(), "x"), 310);
-    EXPECT_EQ(Get(Player(), "y"), 420);
-    ASSERT_FALSE(Step(30)) << Console();
-    ASSERT_TRUE(HoldUntilTheRoomChanges(37, 400)) << Console();
-    EXPECT_EQ(Room(), kStaircase);
-    EXPECT_EQ(Get(Player(), "x"), 260);
-    EXPECT_EQ(Get(Player(), "y"), 413);
-    EXPECT_EQ(ConsoleCount("ERROR!!!"), 0) << Console();
-}
+INSTANTIATE_TEST_SUITE_P(Trips, LaidOutRoundTrip, ::testing::ValuesIn(kRoundTrips),
+                         [](const ::testing::TestParamInfo<RoundTrip>& info) { return std::string(info.param.name); });
 
 // A walk from an arrival point of a laid-out room, a key held into one of its doors, and where the
 // door sets the player down.
