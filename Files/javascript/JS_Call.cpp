@@ -73,10 +73,10 @@ void RunScript(CScriptRef* function, VLObjectBase* self, ScriptValue* result, in
     const int64_t functionsBefore = g_JSFunctionsMade;
     // The self on top names the container of the stores the code makes, as for a native call.
     ContextStackScope container(self);
-    const bool profiled = g_ProfilingThisFrame;
-    if (profiled) Profiler_Push(kProfileScriptCall, static_cast<uint32_t>(code->profilerId));
-    VM_ExecuteCode(code, self, self, result, locals, count, passed);
-    if (profiled) Profiler_Pop();
+    {
+        ProfileScope marker(kProfileScriptCall, static_cast<uint32_t>(code->profilerId));
+        VM_ExecuteCode(code, self, self, result, locals, count, passed);
+    }
     // The padding holds borrowed values only: nothing to free. A call that made functions keeps
     // its locals, which those functions hold as their scope; the collector reclaims them later.
     if (!(code->codeFlags & (kCodeFlagArguments | kCodeFlagKeepLocals)) && g_JSFunctionsMade == functionsBefore) {
