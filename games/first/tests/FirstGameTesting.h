@@ -21,7 +21,8 @@ inline constexpr int kStaircaseHallway = 36, kCastleGarden = 38, kWispGarden = 3
 inline constexpr int kBetonHallway3 = 49, kRainMoonHallway = 53, kFountainRoom = 69, kCityTowerView = 71;
 inline constexpr int kAuroraRoom = 76, kBackAlley = 78, kCityMazeCorridor = 79, kEastWater = 82;
 inline constexpr int kForestEntrance = 90, kMoonFarm = 93, kForestPath = 94, kElectricWorld = 95, kSkyCity = 97;
-inline constexpr int kHomeTrainStation = 98;
+inline constexpr int kHomeTrainStation = 98, kMirvoRoom = 99, kEndingParallax = 100, kEndingRoom = 101;
+inline constexpr int kEndingMenu = 102;
 
 // Sounds.
 inline constexpr double kRainLoop = 49, kLanternOn = 522;

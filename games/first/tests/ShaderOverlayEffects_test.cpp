@@ -153,25 +153,50 @@ TEST_F(Effects, ThePlayersSplashTurnsWithTheWalkingSprite) {
     EXPECT_EQ(Get(splash, "image_xscale"), -1);
 }
 
-// The speed lines of the water room: each is a physics body given its rotation without an error,
-// fades in, and dies on the water below, so their number stays bounded.
+// The speed lines of the train ride: each is a physics body given its rotation without an error,
+// falls from where it is made, fades in, and dies when it reaches the water, so their number stays
+// bounded by the length of the fall.
 TEST_F(Effects, SpeedLinesFallIntoTheWaterOfAPhysicsRoom) {
     DrawNoPixels();
-    StartIn(kEastWater, 1800, 300);
+    StartIn(kEndingParallax, 224, -48);
     ASSERT_EQ(Count(obj::waterSpeedLineCreator), 1);
-    ASSERT_EQ(Count(obj::elmnt_waterWorldWater), 1);
-    int most = 0;
+    CInstance* water = Instance_Find(obj::elmnt_waterWorldWater);
+    ASSERT_NE(water, nullptr);
+    // The line made in the next step: the one not there before it.
+    std::set<int32_t> before;
+    for (int n = 0; n < Count(obj::waterSpeedLine); ++n)
+        before.insert(static_cast<int32_t>(Call("instance_find", {Real(obj::waterSpeedLine), Real(n)})));
+    ASSERT_FALSE(Step(1)) << Console();
+    int32_t made = -1;
+    for (int n = 0; n < Count(obj::waterSpeedLine); ++n) {
+        const auto id = static_cast<int32_t>(Call("instance_find", {Real(obj::waterSpeedLine), Real(n)}));
+        if (!before.count(id)) made = id;
+    }
+    CInstance* line = Instance_FindById(made);
+    ASSERT_NE(line, nullptr);
+    EXPECT_NEAR(Get(line, "phy_rotation"), 270, 1e-3);
+    const double startY = Get(line, "y");
+    double lastY = startY, lastAlpha = 0;
+    int most = 0, life = 0;
     for (int frame = 0; frame < 600; ++frame) {
         ASSERT_FALSE(Step(1)) << Console();
         most = std::max(most, Count(obj::waterSpeedLine));
+        if ((line = Instance_FindById(made))) {
+            EXPECT_GE(Get(line, "y"), lastY) << "a line never rises";
+            lastY = Get(line, "y");
+            lastAlpha = Get(line, "image_alpha");
+            life = frame + 1;
+        }
     }
     EXPECT_EQ(ConsoleCount("ERROR!!!"), 0) << Console();
     EXPECT_EQ(ConsoleCount("physics"), 0) << Console();
-    EXPECT_GT(most, 0);
-    EXPECT_LT(Count(obj::waterSpeedLine), 600) << "lines that reached the water are gone";
-    CInstance* line = Instance_Find(obj::waterSpeedLine);
-    ASSERT_NE(line, nullptr);
-    EXPECT_NEAR(Get(line, "phy_rotation"), 270, 1e-3);
+    EXPECT_NEAR(startY, 382, 1) << "made at the creator's height, one step of falling on";
+    EXPECT_EQ(Instance_FindById(made), nullptr) << "the line reached the water";
+    EXPECT_GT(lastY, Get(water, "y") - 20) << "it fell as far as the water in " << life << " steps";
+    EXPECT_LE(lastY, Get(water, "y")) << "and died there";
+    EXPECT_GT(lastAlpha, 0.5) << "it faded in on the way";
+    EXPECT_GE(most, life - 2) << "a line a step";
+    EXPECT_LE(most, life + 2) << "lines that reached the water are gone";
 }
 
 // The bird asks for an Up press every step: the press lands in the runner's own key state only,

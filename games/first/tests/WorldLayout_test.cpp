@@ -532,6 +532,9 @@ const DoorWalk kDoorWalks[] = {
     // The station's far end leads on to the sea creature's room.
     {"HomeStationToSeaCreature", 98, 16, 550, 37, 99, 1010, 475},
     {"CastleFieldToCastleHallway", 41, 1112, 352, 39, 35, 2496, 208},
+    // The east water: a crossing keeps the player's lane; its near edge leads back to the alley.
+    {"EastWaterToEastWaterEnd", 82, 1985, 470, 39, 83, 16, 470},
+    {"EastWaterToBackAlley", 82, 16, 496, 37, 78, 992, 880},
 };
 
 class LaidOutDoorWalk : public LaidOutRoomWalk, public ::testing::WithParamInterface<DoorWalk> {};
