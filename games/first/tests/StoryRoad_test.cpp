@@ -414,7 +414,9 @@ TEST_F(SeaCreature, WithTheSoulAlreadyHadEveryPieceIsGoneAndTheZoneIsFree) {
     EXPECT_EQ(Errors(), 0) << Console();
 }
 
-// The gate opens the barrier only for a player holding the three main abilities on arrival.
+// The gate opens the barrier only for a player holding the three main abilities on arrival: the
+// barrier is the wall across the room between the door from the station and the creature, and the
+// room's own walls stay either way.
 class Gate : public SeaCreature, public ::testing::WithParamInterface<double> {};
 
 TEST_P(Gate, OpensOnlyForTheThreeAbilities) {
@@ -428,7 +430,17 @@ TEST_P(Gate, OpensOnlyForTheThreeAbilities) {
         Enter(99);
         const double layer = Number("layer_get_id", {Text("barrierAsset")});
         EXPECT_EQ(Number("layer_get_visible", {Real(layer)}), main == 1 ? 0 : 1);
-        EXPECT_EQ(Count(obj::object_solid), main == 1 ? 0 : 1);
+        EXPECT_EQ(Count(obj::object_solid), main == 1 ? 4 : 5);
+        // The walk from the door towards the creature: held at the barrier unless it is gone.
+        KeyDown(kLeft);
+        ASSERT_FALSE(Step(320)) << Console();
+        KeyUp(kLeft);
+        if (main == 1) {
+            EXPECT_LT(Player(BV_x), 704) << "past the barrier's place";
+        } else {
+            EXPECT_GE(Player(BV_x) - 10, 720) << "held at the barrier";
+            EXPECT_LT(Player(BV_x), 740);
+        }
         EXPECT_EQ(Errors(), 0) << Console();
     }
 }

@@ -140,11 +140,28 @@ const std::vector<std::string> kRoomsLaidOut = {
     "forestEntrance",
     "dashRoom",
     "homeTrainStation",
+    // The sea creature's room, and the end menu, where the player stands until the title comes back.
+    "mirvoRoom",
+    "room_endingMenu",
     "castleField",
 };
 // Rooms without edges: the field wraps the player, its doors and everything in it round when the
 // view nears an edge, so walls at its edges would be pushed onto the floor; it keeps none.
 const std::vector<std::string> kEndlessRooms = {"castleField"};
+
+// Rooms where the story places and moves the player instead of a walk between doors, with why.
+struct StoryRoom {
+    const char* name;
+    const char* why;
+};
+const StoryRoom kStoryRooms[] = {
+    {"endingParallax",
+     "the train ride: the player drops in above the room's top edge and is not walked; the train's alarm "
+     "ends the ride, so the room has no door and no walls, and its speed lines make it a physics room"},
+    {"endingRoom",
+     "entered when the ride ends, no door leads in: its code places the player on the shore, and the "
+     "walk left through the water ends on the trigger that sinks the player into the door below"},
+};
 
 // Rooms that are one place met again on the way back: a door back may lead to either.
 const std::vector<std::pair<std::string, std::string>> kSamePlace = {
@@ -170,6 +187,8 @@ const std::vector<std::pair<std::string, std::string>> kOneWayDoors = {
     {"nexus", "inkWorld"},
     {"underGround_beginning", "inkClosedRoom"},
     {"nexus", "forestEntrance"},
+    // The end menu's controller hands the game over to the title: the ending is not walked back.
+    {"endingRoom", "room_endingMenu"},
 };
 // Rooms with no door back to the room that sent the player: the way back goes through another room,
 // whose door stands beside the arrival point instead. The corridor leads on into the east water,
@@ -396,6 +415,25 @@ TEST_F(WorldLayout, InALaidOutRoomTheDoorBackStandsBesideEachArrivalPoint) {
     EXPECT_EQ(failures, "");
 }
 
+// A room the story moves the player through is not laid out for walks between doors, and no door
+// of it leads back to a room that sends the player there: the way on is the story's.
+TEST_F(WorldLayout, TheStorysRoomsOfferNoDoorBack) {
+    DrawNoPixels();
+    ASSERT_TRUE(Start()) << Console();
+    ASSERT_FALSE(Step(2)) << Console();
+    const std::vector<Door> doors = Doors();
+    for (const StoryRoom& story : kStoryRooms) {
+        EXPECT_EQ(std::find(kRoomsLaidOut.begin(), kRoomsLaidOut.end(), story.name), kRoomsLaidOut.end()) << story.name;
+        for (const Door& out : doors) {
+            if (out.room != story.name) continue;
+            for (const Door& in : doors) {
+                if (in.room == kRoomSizes[out.targetRoom].name && kRoomSizes[in.targetRoom].name == story.name)
+                    ADD_FAILURE() << story.name << ": its door to " << in.room << " leads back, though " << story.why;
+            }
+        }
+    }
+}
+
 class LaidOutRoomWalk : public FirstWorldTest {
 protected:
     // Holds a key until the room changes; false when it did not within the limit.
@@ -532,6 +570,7 @@ const DoorWalk kDoorWalks[] = {
     // The station's far end leads on to the sea creature's room.
     {"HomeStationToSeaCreature", 98, 16, 550, 37, 99, 1010, 475},
     {"CastleFieldToCastleHallway", 41, 1112, 352, 39, 35, 2496, 208},
+    {"SeaCreatureToHomeStation", 99, 1010, 475, 39, 98, 16, 550},
     // The east water: a crossing keeps the player's lane; its near edge leads back to the alley.
     {"EastWaterToEastWaterEnd", 82, 1985, 470, 39, 83, 16, 470},
     {"EastWaterToBackAlley", 82, 16, 496, 37, 78, 992, 880},
@@ -552,6 +591,37 @@ TEST_P(LaidOutDoorWalk, AFewStepsFromTheArrivalPointLeadThroughTheDoor) {
     EXPECT_EQ(Room(), walk.toRoom);
     EXPECT_EQ(Get(Player(), "x"), walk.toX);
     EXPECT_EQ(Get(Player(), "y"), walk.toY);
+    EXPECT_EQ(ConsoleCount("ERROR!!!"), 0) << Console();
+}
+
+// The ending room's shore: from the point its code gives the player, a walk left crosses the three
+// drown zones onto the ending trigger; the player then sinks, and once the darkness is whole the
+// door below the shore takes it on to the end menu.
+TEST_F(LaidOutRoomWalk, TheEndingShoreLeadsThroughTheWaterIntoTheEndMenu) {
+    DrawNoPixels();
+    StartIn(kEndingRoom, 810, 678);
+    ASSERT_EQ(Get(Player(), "x"), 810);
+    CInstance* trigger = Instance_Find(obj::endTrigger);
+    ASSERT_NE(trigger, nullptr);
+    KeyDown(kLeft);
+    int walk = 0;
+    for (; walk < 1200 && Var(trigger, VAR_rotate) != 1; ++walk) ASSERT_FALSE(Step(1)) << Console();
+    KeyUp(kLeft);
+    EXPECT_LT(walk, 1000) << "the trigger is a walk of " << walk << " steps away";
+    EXPECT_EQ(Count(obj::drownController), 0) << "the walk crossed the three drown zones";
+    EXPECT_EQ(Var(Player(), VAR_myWalkSpeed), 0.421875);
+    EXPECT_EQ(Get(Player(), "y"), 678 + 9);
+
+    double darkness = 0;
+    int sink = 0;
+    for (; sink < 1500 && Room() == kEndingRoom; ++sink) {
+        if (CInstance* light = Instance_Find(obj::obj_light_ctrl)) darkness = Var(light, VAR_Blackness_Value);
+        ASSERT_FALSE(Step(1)) << Console();
+    }
+    ASSERT_EQ(Room(), kEndingMenu) << "the sinking player reached the door";
+    EXPECT_GE(darkness, 1) << "the darkness was whole when the player left, " << sink << " steps on";
+    EXPECT_EQ(Get(Player(), "x"), 1056);
+    EXPECT_EQ(Get(Player(), "y"), 384);
     EXPECT_EQ(ConsoleCount("ERROR!!!"), 0) << Console();
 }
 
