@@ -217,6 +217,7 @@ TEST_F(TopDownPowers, WithBothPowersThePortOpensAndTakesTheNearestWall) {
 TEST_F(TopDownPowers, IndicatorsAndTheWallDeleterFindNothingInAnEmptyRoom) {
     DrawNoPixels();
     StartIn(kRainWorld);
+    CallBuiltin("instance_destroy", {Real(obj::object_solid)});  // the world's walls
     SetGlobal(VAR_rpg1power, 1);
     const int32_t indicator = Create(100, 100, obj::rpgPower1indicator);
     const int32_t deleter = Create(100, 100, obj::rpgWallDeleter);

@@ -1,7 +1,8 @@
 // test-runs: each
 // The top-down sequence played from a recording: from the castle field into the entrance field,
-// on to the hub, into the rain world for the first power and back, into the dog room, and from the
-// bulldog's darkness home. The hub after the first power is pinned in a picture.
+// on to the hub, into the rain world for the first power and back, into the clock world for the
+// second and back, through the port's gap into the dog room, and from the bulldog's darkness home.
+// The hub after the first power is pinned in a picture.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -19,7 +20,7 @@ constexpr int kTopDownGoldenFrame = 2154;  // back in the hub, the arrival fade 
 
 // The recording (games/first/data/topdown.txt) holds the walks; the test only puts the side-view
 // player on the castle field's door into the sequence.
-TEST_F(TopDownRoute, FromTheCastleFieldThroughTheFirstPowerAndTheBulldogHome) {
+TEST_F(TopDownRoute, FromTheCastleFieldThroughBothPowersAndTheBulldogHome) {
     const std::filesystem::path recording = std::filesystem::path(RUNNER_BUILD_DIR) / "first" / "topdown.rec";
     ASSERT_TRUE(Start(DataFile(), FirstGame_FillLinkRecord, {"-playback", recording.string()})) << Console();
     DrawPixelsOnlyUpTo({kTopDownGoldenFrame}, kPictureWarmUp);
@@ -30,8 +31,8 @@ TEST_F(TopDownRoute, FromTheCastleFieldThroughTheFirstPowerAndTheBulldogHome) {
 
     std::vector<int> rooms;
     std::vector<int> arrivals;
-    int frame = 3, powerTouched = 0, triggerTouched = 0;
-    while (frame < 3300) {
+    int frame = 3, powerTouched = 0, secondPowerTouched = 0, triggerTouched = 0;
+    while (frame < 4900) {
         ASSERT_FALSE(Step(1)) << "frame " << frame << "\n" << Console();
         ++frame;
         if (rooms.empty() || rooms.back() != Room()) {
@@ -46,6 +47,9 @@ TEST_F(TopDownRoute, FromTheCastleFieldThroughTheFirstPowerAndTheBulldogHome) {
         if (Room() == kRainWorld && !powerTouched && Count(obj::rpgPower1) &&
             Builtin(obj::rpgPower1, BV_image_index) == 0 && Var(obj::rpgPower1, VAR_powered) == 1)
             powerTouched = frame;
+        if (Room() == kClockWorld && !secondPowerTouched && Count(obj::rpgPower2) &&
+            Builtin(obj::rpgPower2, BV_image_index) == 0 && Var(obj::rpgPower2, VAR_powered) == 1)
+            secondPowerTouched = frame;
         if (Room() == kDogRoom && !triggerTouched && Count(obj::bullDogCollision) == 0) triggerTouched = frame;
         if (frame == kTopDownGoldenFrame) {
             ASSERT_EQ(Room(), kHub);
@@ -56,13 +60,16 @@ TEST_F(TopDownRoute, FromTheCastleFieldThroughTheFirstPowerAndTheBulldogHome) {
             ExpectScreenMatches("topdown_hub_first_power.png");
         }
     }
-    const std::vector<int> expected = {kCastleField, kField, kHub, kRainWorld, kHub, kDogRoom, kHome};
+    const std::vector<int> expected = {kCastleField, kField, kHub,     kRainWorld, kHub,
+                                       kClockWorld,  kHub,   kDogRoom, kHome};
     ASSERT_EQ(rooms, expected);
-    // The power sends the player back 720 steps after the touch; the darkness takes 500.
+    // Each power sends the player back 720 steps after the touch; the darkness takes 500.
     ASSERT_GT(powerTouched, 0);
     EXPECT_EQ(arrivals[4] - powerTouched, 719);
+    ASSERT_GT(secondPowerTouched, 0);
+    EXPECT_EQ(arrivals[6] - secondPowerTouched, 719);
     ASSERT_GT(triggerTouched, 0);
-    EXPECT_EQ(arrivals[6] - triggerTouched, 500);
+    EXPECT_EQ(arrivals[8] - triggerTouched, 500);
 
     EXPECT_EQ(Count(obj::rpgVelmari), 0);
     ASSERT_EQ(Count(obj::velmari), 1) << "the side-view player is in the home room";

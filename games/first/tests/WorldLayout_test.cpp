@@ -18,6 +18,7 @@
 #include "Files/Object/Function_Instance.h"
 #include "Files/Object/Instance.h"
 #include "games/first/testing/FirstGameFixture.h"
+#include "games/first/testing/TopDownTesting.h"
 #include "games/first/testing/WorldFixture.h"
 #include "games/first/tests/FirstGameTesting.h"
 #include "tests/support/BuiltinCall.h"
@@ -144,6 +145,12 @@ const std::vector<std::string> kRoomsLaidOut = {
     "mirvoRoom",
     "room_endingMenu",
     "castleField",
+    // The top-down sequence.
+    "rpgEntranceField",
+    "rpgNexus",
+    "rpgRainWorld",
+    "rpgClockWorld",
+    "rpgDogRoom",
 };
 // Rooms without edges: the field wraps the player, its doors and everything in it round when the
 // view nears an edge, so walls at its edges would be pushed onto the floor; it keeps none.
@@ -189,6 +196,8 @@ const std::vector<std::pair<std::string, std::string>> kOneWayDoors = {
     {"nexus", "forestEntrance"},
     // The end menu's controller hands the game over to the title: the ending is not walked back.
     {"endingRoom", "room_endingMenu"},
+    // The top-down entrance field leads on into its hub, which has doors only into its worlds.
+    {"rpgEntranceField", "rpgNexus"},
 };
 // Rooms with no door back to the room that sent the player: the way back goes through another room,
 // whose door stands beside the arrival point instead. The corridor leads on into the east water,
@@ -201,6 +210,23 @@ const std::vector<std::pair<std::string, std::string>> kWayBackThrough = {
 bool LeadsBack(const std::string& from, const std::string& target) {
     if (SamePlace(target, from)) return true;
     return std::find(kWayBackThrough.begin(), kWayBackThrough.end(), std::pair(from, target)) != kWayBackThrough.end();
+}
+
+// The top-down rooms, where the player is one 16-pixel cell of a grid. It is placed in the entrance
+// field and starts there: the doors into the field name the point where the side-view player waits
+// out of sight, not where the top-down one arrives.
+const std::vector<std::string> kTopDownRooms = {"rpgEntranceField", "rpgNexus", "rpgRainWorld", "rpgClockWorld",
+                                                "rpgDogRoom"};
+bool IsTopDown(const std::string& room) {
+    return std::find(kTopDownRooms.begin(), kTopDownRooms.end(), room) != kTopDownRooms.end();
+}
+constexpr const char* kTopDownPlayer = "rpgVelmari";
+constexpr int kCellSide = 16;
+// Rooms left by code, not by a door, so the door in has none back: each world's power sends the
+// player back to the hub, and the bulldog's darkness wakes it at home.
+const std::vector<std::string> kLeftByCode = {"rpgRainWorld", "rpgClockWorld", "rpgDogRoom"};
+bool LeftByCode(const std::string& room) {
+    return std::find(kLeftByCode.begin(), kLeftByCode.end(), room) != kLeftByCode.end();
 }
 
 // A door as its creation code sets it up: where it stands and where it sends the player.
@@ -293,9 +319,20 @@ protected:
                     if (ink.room == placed.room && ink.object == "inkHallwayDoor") x = ink.x, y = ink.y;
                 }
             }
-            doors.push_back({placed.room, x, y, static_cast<int>(ScriptValue_ToReal(Slot(probe, VAR_targetroom))),
-                             ScriptValue_ToReal(Slot(probe, VAR_targetX)),
-                             ScriptValue_ToReal(Slot(probe, VAR_targetY))});
+            Door door{placed.room,
+                      x,
+                      y,
+                      static_cast<int>(ScriptValue_ToReal(Slot(probe, VAR_targetroom))),
+                      ScriptValue_ToReal(Slot(probe, VAR_targetX)),
+                      ScriptValue_ToReal(Slot(probe, VAR_targetY))};
+            // A top-down player placed in the room behind arrives where it stands.
+            if (door.targetRoom >= 0 && door.targetRoom < static_cast<int>(kRoomSizes.size())) {
+                for (const Placed& player : kPlaced) {
+                    if (player.room == kRoomSizes[door.targetRoom].name && player.object == kTopDownPlayer)
+                        door.targetX = player.x, door.targetY = player.y;
+                }
+            }
+            doors.push_back(door);
         }
         ScriptValue id = ScriptValue::Real(probe->id);
         ZSL_instance_destroy(nullptr, nullptr, 1, &id);
@@ -372,7 +409,9 @@ TEST_F(WorldLayout, InALaidOutRoomTheDoorBackStandsBesideEachArrivalPoint) {
         ++arrivals[behind];
         const std::string from = door.room + " -> " + behind + " (" + std::to_string(int(door.targetX)) + ", " +
                                  std::to_string(int(door.targetY)) + ")";
-        const LayoutBox walker = WalkerAt(door.targetX, door.targetY);
+        const LayoutBox walker = IsTopDown(behind) ? LayoutBox{door.targetX, door.targetY, door.targetX + kCellSide,
+                                                               door.targetY + kCellSide}
+                                                   : WalkerAt(door.targetX, door.targetY);
         const std::vector<LayoutBox> walls = WallsOf(behind);
         if (walls.empty() && std::find(kEndlessRooms.begin(), kEndlessRooms.end(), behind) == kEndlessRooms.end())
             failures += from + ": the room has no walls\n";
@@ -395,7 +434,7 @@ TEST_F(WorldLayout, InALaidOutRoomTheDoorBackStandsBesideEachArrivalPoint) {
         if (!back) {
             const bool oneWay =
                 std::find(kOneWayDoors.begin(), kOneWayDoors.end(), std::pair(door.room, behind)) != kOneWayDoors.end();
-            if (!oneWay) failures += from + ": no door leads back\n";
+            if (!oneWay && !LeftByCode(behind)) failures += from + ": no door leads back\n";
             continue;
         }
         const LayoutBox backBox = {double(back->x), double(back->y), double(back->x + kDoorSide),
@@ -627,6 +666,128 @@ TEST_F(LaidOutRoomWalk, TheEndingShoreLeadsThroughTheWaterIntoTheEndMenu) {
 
 INSTANTIATE_TEST_SUITE_P(Walks, LaidOutDoorWalk, ::testing::ValuesIn(kDoorWalks),
                          [](const ::testing::TestParamInfo<DoorWalk>& info) { return std::string(info.param.name); });
+
+// A walk through the top-down rooms, most from an arrival point: keys held for whole cells, then a
+// last key held until the room changes or the limit passes; where the walk ends up. A walk that
+// stays shows the walls holding the player, or the hub's gap shut.
+struct TopDownLeg {
+    int key, cells;
+};
+struct TopDownDoorWalk {
+    const char* name;
+    int room;
+    int x, y;              // the cell the walk starts from
+    double powers;         // 1: both powers held, so the hub's port opens and its wall goes
+    TopDownLeg legs[2];    // {0, 0}: none
+    int key;               // held last
+    int toRoom, toX, toY;  // where the walk ends; toX -1: out of the sequence
+};
+constexpr int kField = TopDownTest::kField, kHub = TopDownTest::kHub, kRainWorld = TopDownTest::kRainWorld,
+              kClockWorld = TopDownTest::kClockWorld, kDogRoom = TopDownTest::kDogRoom;
+constexpr int kLeft = TopDownTest::kLeft, kUp = TopDownTest::kUp, kRight = TopDownTest::kRight,
+              kDown = TopDownTest::kDown;
+constexpr int kCellSteps = 32;
+const TopDownDoorWalk kTopDownDoorWalks[] = {
+    {"FieldToHub", kField, 160, 112, 0, {}, kUp, kHub, 144, 16},
+    {"FieldToCastleField", kField, 160, 112, 0, {}, kLeft, 41, -1, -1},
+    {"FieldToFarmHouse", kField, 160, 112, 0, {}, kRight, 11, -1, -1},
+    {"HubToRainWorld", kHub, 144, 16, 0, {{kDown, 5}}, kLeft, kRainWorld, 128, 96},
+    {"HubToClockWorld", kHub, 144, 16, 0, {}, kDown, kClockWorld, 128, 96},
+    // Back from a world, with both powers: through the gap the port's wall leaves.
+    {"HubToDogRoom", kHub, 128, 96, 1, {{kRight, 9}, {kDown, 4}}, kRight, kDogRoom, 144, 32},
+    {"HubGapShutBeforeBothPowers", kHub, 128, 96, 0, {{kRight, 9}, {kDown, 4}}, kRight, kHub, 272, 160},
+    // The walls hold the player on each room's floor.
+    {"FieldLowerLeftCorner", kField, 160, 144, 0, {{kDown, 1}}, kLeft, kField, 96, 144},
+    {"HubUpperWall", kHub, 128, 96, 0, {}, kUp, kHub, 128, 16},
+    {"RainWorldLeftWall", kRainWorld, 128, 96, 0, {}, kLeft, kRainWorld, 16, 96},
+    {"ClockWorldLowerWall", kClockWorld, 128, 96, 0, {}, kDown, kClockWorld, 128, 160},
+    {"DogRoomRightWall", kDogRoom, 144, 32, 0, {}, kRight, kDogRoom, 192, 32},
+};
+
+class TopDownLayout : public TopDownTest {
+protected:
+    // The player on a cell of a room of the sequence, with the powers given and the arrival fade
+    // over.
+    void StartOn(int room, int x, int y, double powers) {
+        StartInField();
+        SetGlobal(VAR_rpg1power, powers);
+        SetGlobal(VAR_rpg2power, powers);
+        if (room != kField) GotoRoom(room);
+        ASSERT_FALSE(Step(1)) << Console();
+        ASSERT_EQ(Room(), room);
+        PlaceTopDown(x, y);
+        ASSERT_FALSE(Step(140)) << Console();
+        ASSERT_EQ(Room(), room) << "the arrival point stands on no door";
+    }
+    void Hold(int key, int steps) {
+        KeyDown(key);
+        ASSERT_FALSE(Step(steps)) << Console();
+        KeyUp(key);
+    }
+};
+
+class TopDownLayoutWalk : public TopDownLayout, public ::testing::WithParamInterface<TopDownDoorWalk> {};
+
+TEST_P(TopDownLayoutWalk, AFewCellsFromTheArrivalPointLeadThroughTheDoorOrMeetAWall) {
+    DrawNoPixels();
+    const TopDownDoorWalk& walk = GetParam();
+    StartOn(walk.room, walk.x, walk.y, walk.powers);
+    for (const TopDownLeg& leg : walk.legs) {
+        if (leg.cells > 0) Hold(leg.key, leg.cells * kCellSteps);
+    }
+    KeyDown(walk.key);
+    const int steps = StepUntilRoomChanges(600);
+    KeyUp(walk.key);
+    ASSERT_EQ(Room(), walk.toRoom) << Console();
+    EXPECT_EQ(steps < 0, walk.toRoom == walk.room);
+    if (walk.toX >= 0) {
+        EXPECT_EQ(PlayerX(), walk.toX);
+        EXPECT_EQ(PlayerY(), walk.toY);
+    } else {
+        ASSERT_FALSE(Step(1)) << Console();
+        EXPECT_EQ(Count(obj::rpgVelmari), 0) << "the top-down player stays behind";
+    }
+    EXPECT_EQ(Errors(), 0) << Console();
+}
+
+INSTANTIATE_TEST_SUITE_P(Walks, TopDownLayoutWalk, ::testing::ValuesIn(kTopDownDoorWalks),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The worlds and the dog room are left by what stands in them: a walk from the arrival point
+// reaches the world's power, or the bulldog's trigger, within a few cells.
+struct TopDownWayOut {
+    const char* name;
+    int room, x, y, key;
+    int object;  // the power touched, or the trigger taken away
+    bool power;
+};
+const TopDownWayOut kTopDownWaysOut[] = {
+    {"RainWorldPower", kRainWorld, 128, 96, kRight, obj::rpgPower1, true},
+    {"ClockWorldPower", kClockWorld, 128, 96, kRight, obj::rpgPower2, true},
+    {"DogRoomTrigger", kDogRoom, 144, 32, kDown, obj::bullDogCollision, false},
+};
+
+class TopDownLayoutWayOut : public TopDownLayout, public ::testing::WithParamInterface<TopDownWayOut> {};
+
+TEST_P(TopDownLayoutWayOut, AFewCellsFromTheArrivalPointReachTheWayOut) {
+    DrawNoPixels();
+    const TopDownWayOut& way = GetParam();
+    StartOn(way.room, way.x, way.y, 0);
+    KeyDown(way.key);
+    int steps = 0;
+    const auto reached = [&] { return way.power ? Var(way.object, VAR_powered) == 1 : Count(way.object) == 0; };
+    while (steps < 6 * kCellSteps && !reached()) {
+        ASSERT_FALSE(Step(1)) << Console();
+        ++steps;
+    }
+    KeyUp(way.key);
+    EXPECT_TRUE(reached()) << way.name;
+    EXPECT_EQ(Room(), way.room);
+    EXPECT_EQ(Errors(), 0) << Console();
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, TopDownLayoutWayOut, ::testing::ValuesIn(kTopDownWaysOut),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WorldLayout, TheDoorsPictureIsUnlikeEveryPictureOfThePlayer) {
     ASSERT_TRUE(Start()) << Console();
