@@ -103,6 +103,7 @@ const std::vector<std::string> kRoomsLaidOut = {
     "rainMoonEntrance",
     "rainMoonEntranceHallwayLink",
     "rainMoonEntranceHallway",
+    "rainMoonEntranceEnd",
     "apartment01",
     "apartment01return",
     "apartment01upper",
@@ -527,6 +528,9 @@ const DoorWalk kDoorWalks[] = {
     {"BackAlleyToEastCorridor", 78, 992, 896, 39, 80, 13, 467},
     {"EastCorridorToBackAlley", 80, 13, 467, 37, 78, 992, 896},
     {"ForestEntranceToJacketRoom", 90, 16, 600, 37, 84, 992, 176},
+    // The rain moon's dead end: entered walking left out of its hallway, left walking right.
+    {"RainMoonHallwayToDeadEnd", 53, 9, 352, 37, 54, 1017, 374},
+    {"RainMoonDeadEndToHallway", 54, 1017, 374, 39, 53, 9, 352},
     {"DashRoomToMoonFarm", 92, 272, 16, 38, 93, 496, 736},
     {"HomeStationToUnderground", 98, 2832, 544, 39, 23, 50, 80},
     // The station's far end leads on to the sea creature's room.
