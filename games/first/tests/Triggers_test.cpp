@@ -92,13 +92,26 @@ INSTANTIATE_TEST_SUITE_P(Cases, Corridor,
                              return std::string(info.param.name);
                          });
 
-// The game's own generator stands in the dead-end room and has cut its corridor on arrival.
-TEST_F(Triggers, TheDeadEndRoomHoldsACarvedCorridor) {
+// The generator's corridor is one cell wide, narrower than the side-view player: a room that held
+// it would hold the arriving player fast. The dead-end room holds none, and the player who arrives
+// there from the hallway walks every way.
+TEST_F(Triggers, TheDeadEndRoomLetsTheArrivingPlayerWalk) {
     DrawNoPixels();
     StartIn(54, 1017, 374);
-    const int cells = (1280 / 16) * (720 / 16);
-    EXPECT_LT(Instances(obj::object_solid), cells);
-    EXPECT_GE(Instances(obj::object_solid), cells - 100);
+    EXPECT_EQ(Instances(obj::randomGen), 0);
+    struct Walk {
+        int key;
+        double dx, dy;
+    };
+    for (const Walk& walk : {Walk{37, -1, 0}, Walk{38, 0, -1}, Walk{40, 0, 1}}) {
+        PlacePlayer(1017, 374);
+        const double steps = 30;
+        KeyDown(walk.key);
+        ASSERT_FALSE(Step(static_cast<int>(steps))) << Console();
+        KeyUp(walk.key);
+        EXPECT_EQ(Get(Player(), "x"), 1017 + walk.dx * steps) << "key " << walk.key;
+        EXPECT_EQ(Get(Player(), "y"), 374 + walk.dy * steps) << "key " << walk.key;
+    }
 }
 
 // ---- story triggers ------------------------------------------------------------------------------
@@ -393,12 +406,13 @@ TEST_F(Triggers, TheEffectRemoverUndoesFormsAndDashes) {
 
 // ---- placement ----------------------------------------------------------------------------------
 
-// Every trigger and walk-through object stands in some room of the game, and a room that holds one
-// of the tall grass's four objects holds all four.
+// Every trigger and walk-through object stands in some room of the game or is named with the reason
+// no room holds it, and a room that holds one of the tall grass's four objects holds all four.
 TEST(TriggerPlacement, EveryTriggerStandsSomewhereAndTheGrassComesWhole) {
     std::map<std::string, std::set<std::string>> rooms;  // object -> rooms
 #define FIRST_PLACED(room, object, x, y) rooms[#object].insert(#room);
 #define FIRST_INSTANCE(room, n, object, x, y) rooms[#object].insert(#room);
+#define FIRST_UNPLACED(object, reason) rooms[#object].insert("(no room: " reason ")");
 #include "games/first/FirstGame.def"
     for (const char* object : {"testTrigger",
                                "trigger_stair",

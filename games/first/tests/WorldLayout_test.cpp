@@ -104,6 +104,7 @@ const std::vector<std::string> kRoomsLaidOut = {
     "rainMoonEntrance",
     "rainMoonEntranceHallwayLink",
     "rainMoonEntranceHallway",
+    "rainMoonEntranceEnd",
     "apartment01",
     "apartment01return",
     "apartment01upper",
@@ -139,6 +140,7 @@ const std::vector<std::string> kRoomsLaidOut = {
     "eastDistrictCorridor",
     "eastWater",
     "forestEntrance",
+    "forestEntranceDecontamination",
     "dashRoom",
     "homeTrainStation",
     // The sea creature's room, and the end menu, where the player stands until the title comes back.
@@ -336,7 +338,29 @@ protected:
         }
         ScriptValue id = ScriptValue::Real(probe->id);
         ZSL_instance_destroy(nullptr, nullptr, 1, &id);
+        LiftAirlockDoors(doors);
         return doors;
+    }
+    // The decontamination room is an airlock: its doors wait under its floor until the
+    // decontamination is over and lifts them onto it, the door nearest (the controller's x, 666) to
+    // y 175 and the door nearest (1000, 666) to y 145. They are entered where they end.
+    static void LiftAirlockDoors(std::vector<Door>& doors) {
+        for (const Placed& controller : kPlaced) {
+            if (controller.object != "decontaminationController") continue;
+            auto nearest = [&](double x, double y) {
+                Door* found = nullptr;
+                for (Door& door : doors) {
+                    if (door.room == controller.room &&
+                        (!found || std::hypot(door.x - x, door.y - y) < std::hypot(found->x - x, found->y - y)))
+                        found = &door;
+                }
+                return found;
+            };
+            Door* back = nearest(controller.x, 666);
+            Door* on = nearest(1000, 666);
+            if (back) back->y = 175;
+            if (on) on->y = 145;
+        }
     }
 
     // The picture of frame 0 of a sprite, drawn at the top left of a cleared surface, as RGBA words.
@@ -604,6 +628,9 @@ const DoorWalk kDoorWalks[] = {
     {"BackAlleyToEastCorridor", 78, 992, 896, 39, 80, 13, 467},
     {"EastCorridorToBackAlley", 80, 13, 467, 37, 78, 992, 896},
     {"ForestEntranceToJacketRoom", 90, 16, 600, 37, 84, 992, 176},
+    // The rain moon's dead end: entered walking left out of its hallway, left walking right.
+    {"RainMoonHallwayToDeadEnd", 53, 9, 352, 37, 54, 1017, 374},
+    {"RainMoonDeadEndToHallway", 54, 1017, 374, 39, 53, 9, 352},
     {"DashRoomToMoonFarm", 92, 272, 16, 38, 93, 496, 736},
     {"HomeStationToUnderground", 98, 2832, 544, 39, 23, 50, 80},
     // The station's far end leads on to the sea creature's room.
@@ -788,6 +815,44 @@ TEST_P(TopDownLayoutWayOut, AFewCellsFromTheArrivalPointReachTheWayOut) {
 
 INSTANTIATE_TEST_SUITE_P(Ways, TopDownLayoutWayOut, ::testing::ValuesIn(kTopDownWaysOut),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The decontamination room holds the player until the decontamination is over: a key held from an
+// arrival point leads nowhere; once the doors are lifted, the same key leads through the door
+// beside that arrival point, back to the forest's entrance or on to the dash room.
+class AirlockWalk : public LaidOutRoomWalk, public ::testing::WithParamInterface<DoorWalk> {
+protected:
+    // The decontamination's last alarm, which lifts the doors, fires in the next step.
+    static void EndTheDecontamination() {
+        ScriptValue next = Real(1);
+        Variable_SetOnTarget(obj::decontaminationController, g_builtinVariableEntries[BV_alarm].slot, 2, &next);
+    }
+};
+const DoorWalk kAirlockWalks[] = {
+    {"DecontaminationToForestEntrance", 91, 176, 192, 37, 90, 1936, 528},
+    {"DecontaminationToDashRoom", 91, 650, 200, 38, 92, 16, 704},
+};
+
+TEST_P(AirlockWalk, TheDoorsOpenOnlyOnceTheDecontaminationIsOver) {
+    DrawNoPixels();
+    const DoorWalk& walk = GetParam();
+    StartIn(walk.room, walk.x, walk.y);
+    firstgame::Global(VAR_still) = Real(0);
+    EXPECT_FALSE(HoldUntilTheRoomChanges(walk.key, 200)) << "the airlock holds the player while it runs";
+    ASSERT_EQ(Room(), walk.room);
+    PlacePlayer(walk.x, walk.y);
+    EndTheDecontamination();
+    ASSERT_FALSE(Step(1)) << Console();
+    ASSERT_EQ(Count(obj::obj_forestContaminationDoorOpen), 1) << "the doors are lifted";
+    ASSERT_EQ(Room(), walk.room) << "the lifted doors stand clear of the arrival point";
+    ASSERT_TRUE(HoldUntilTheRoomChanges(walk.key, 400)) << Console();
+    EXPECT_EQ(Room(), walk.toRoom);
+    EXPECT_EQ(Get(Player(), "x"), walk.toX);
+    EXPECT_EQ(Get(Player(), "y"), walk.toY);
+    EXPECT_EQ(ConsoleCount("ERROR!!!"), 0) << Console();
+}
+
+INSTANTIATE_TEST_SUITE_P(Walks, AirlockWalk, ::testing::ValuesIn(kAirlockWalks),
+                         [](const ::testing::TestParamInfo<DoorWalk>& info) { return std::string(info.param.name); });
 
 TEST_F(WorldLayout, TheDoorsPictureIsUnlikeEveryPictureOfThePlayer) {
     ASSERT_TRUE(Start()) << Console();
