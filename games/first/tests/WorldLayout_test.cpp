@@ -170,6 +170,19 @@ const StoryRoom kStoryRooms[] = {
     {"endingRoom",
      "entered when the ride ends, no door leads in: its code places the player on the shore, and the "
      "walk left through the water ends on the trigger that sinks the player into the door below"},
+    {"room_init", "the start-up room: it loads the game and goes on to the title, the player never stands in it"},
+    {"room_menu", "the title menu: the player chooses with keys, and its one door leads on to the load menu"},
+    {"saveRoom", "the save menu: the player chooses a slot with keys"},
+    {"loadRoom", "the load menu: the player chooses a slot with keys"},
+    {"elevator1up", "a ride: the castle elevator's clock ends it on the next floor"},
+    {"elevator1down", "a ride: the castle elevator's clock ends it on the floor below"},
+    {"apartElevatorUp", "a ride: the apartment elevator's trigger ends it on the next floor"},
+    {"apartElevatorDown", "a ride: the apartment elevator's trigger ends it on the floor below"},
+    {"backElevatorUp", "a ride: the back alley elevator's trigger ends it on the next floor"},
+    {"backElevatorDown", "a ride: the back alley elevator's trigger ends it on the floor below"},
+    {"coldStorage",
+     "the guardians' cell: they send the player in with a plain room change and its code places the "
+     "player; walls round the floor and no door, so the game is left from its menu"},
 };
 
 // Rooms that are one place met again on the way back: a door back may lead to either.
@@ -476,6 +489,17 @@ TEST_F(WorldLayout, InALaidOutRoomTheDoorBackStandsBesideEachArrivalPoint) {
     for (const std::string& room : kRoomsLaidOut)
         EXPECT_GT(arrivals[room], 0) << room << ": each laid-out room is the arrival of another's door";
     EXPECT_EQ(failures, "");
+}
+
+// Every room of the game is either laid out for walks between its doors or moved through by its
+// story, with the reason written down: a room added without either fails here.
+TEST(WorldLayoutRooms, EveryRoomIsLaidOutOrNamesItsStory) {
+    for (const RoomSize& room : kRoomSizes) {
+        const bool laidOut = std::find(kRoomsLaidOut.begin(), kRoomsLaidOut.end(), room.name) != kRoomsLaidOut.end();
+        const bool story = std::any_of(std::begin(kStoryRooms), std::end(kStoryRooms),
+                                       [&](const StoryRoom& s) { return room.name == s.name; });
+        EXPECT_NE(laidOut, story) << room.name;
+    }
 }
 
 // A room the story moves the player through is not laid out for walks between doors, and no door
