@@ -156,6 +156,25 @@ TEST_F(Characters, AnUndergroundWalkerWalksFromItsDrawnDelayUntilItsNextPause) {
     EXPECT_EQ(Errors(), 0) << Console();
 }
 
+// A walker whose box crosses the room's edge turns straight back; one inside the room keeps its way.
+TEST_F(Characters, AnUndergroundWalkerAtTheRoomsEdgeTurnsBack) {
+    DrawNoPixels();
+    StartQuiet();
+    const int32_t atEdge = Create(-8, 360, obj::underGroundNpc);
+    const int32_t inside = Create(600, 360, obj::underGroundNpc);
+    for (int32_t walker : {atEdge, inside}) {
+        SetAlarm(walker, 0, -1);  // no new direction drawn in this step
+        Set(walker, BV_hspeed, -1);
+        Set(walker, BV_vspeed, 0.5);
+    }
+    ASSERT_FALSE(Step(1)) << Console();
+    EXPECT_EQ(Get(atEdge, BV_hspeed), 1);
+    EXPECT_EQ(Get(atEdge, BV_vspeed), -0.5);
+    EXPECT_EQ(Get(inside, BV_hspeed), -1);
+    EXPECT_EQ(Get(inside, BV_vspeed), 0.5);
+    EXPECT_EQ(Errors(), 0) << Console();
+}
+
 // Walls met in one step each turn a walker half round.
 TEST_F(Characters, WallsMetInOneStepTurnAWalkerHalfRoundEach) {
     DrawNoPixels();
