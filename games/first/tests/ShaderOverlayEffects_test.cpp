@@ -163,13 +163,16 @@ TEST_F(Effects, SpeedLinesFallIntoTheWaterOfAPhysicsRoom) {
     CInstance* water = Instance_Find(obj::elmnt_waterWorldWater);
     ASSERT_NE(water, nullptr);
     // The line made in the next step: the one not there before it.
-    std::set<int32_t> before;
-    for (int n = 0; n < Count(obj::waterSpeedLine); ++n)
-        before.insert(static_cast<int32_t>(Call("instance_find", {Real(obj::waterSpeedLine), Real(n)})));
+    const auto lines = [&] {
+        std::set<int32_t> ids;
+        for (int n = 0; n < Count(obj::waterSpeedLine); ++n)
+            ids.insert(static_cast<int32_t>(Call("instance_find", {Real(obj::waterSpeedLine), Real(n)})));
+        return ids;
+    };
+    const std::set<int32_t> before = lines();
     ASSERT_FALSE(Step(1)) << Console();
     int32_t made = -1;
-    for (int n = 0; n < Count(obj::waterSpeedLine); ++n) {
-        const auto id = static_cast<int32_t>(Call("instance_find", {Real(obj::waterSpeedLine), Real(n)}));
+    for (int32_t id : lines()) {
         if (!before.count(id)) made = id;
     }
     CInstance* line = Instance_FindById(made);

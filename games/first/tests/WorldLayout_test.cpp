@@ -185,6 +185,12 @@ const StoryRoom kStoryRooms[] = {
      "player; walls round the floor and no door, so the game is left from its menu"},
 };
 
+// Whether a list of the layout's names holds a name (or a pair of them).
+template <class List, class Value>
+bool Listed(const List& list, const Value& value) {
+    return std::find(std::begin(list), std::end(list), value) != std::end(list);
+}
+
 // Rooms that are one place met again on the way back: a door back may lead to either.
 const std::vector<std::pair<std::string, std::string>> kSamePlace = {
     {"apartment01", "apartment01return"},
@@ -224,7 +230,7 @@ const std::vector<std::pair<std::string, std::string>> kWayBackThrough = {
 };
 bool LeadsBack(const std::string& from, const std::string& target) {
     if (SamePlace(target, from)) return true;
-    return std::find(kWayBackThrough.begin(), kWayBackThrough.end(), std::pair(from, target)) != kWayBackThrough.end();
+    return Listed(kWayBackThrough, std::pair(from, target));
 }
 
 // The top-down rooms, where the player is one 16-pixel cell of a grid. It is placed in the entrance
@@ -232,17 +238,11 @@ bool LeadsBack(const std::string& from, const std::string& target) {
 // out of sight, not where the top-down one arrives.
 const std::vector<std::string> kTopDownRooms = {"rpgEntranceField", "rpgNexus", "rpgRainWorld", "rpgClockWorld",
                                                 "rpgDogRoom"};
-bool IsTopDown(const std::string& room) {
-    return std::find(kTopDownRooms.begin(), kTopDownRooms.end(), room) != kTopDownRooms.end();
-}
 constexpr const char* kTopDownPlayer = "rpgVelmari";
 constexpr int kCellSide = 16;
 // Rooms left by code, not by a door, so the door in has none back: each world's power sends the
 // player back to the hub, and the bulldog's darkness wakes it at home.
 const std::vector<std::string> kLeftByCode = {"rpgRainWorld", "rpgClockWorld", "rpgDogRoom"};
-bool LeftByCode(const std::string& room) {
-    return std::find(kLeftByCode.begin(), kLeftByCode.end(), room) != kLeftByCode.end();
-}
 
 // A door as its creation code sets it up: where it stands and where it sends the player.
 struct Door {
@@ -442,16 +442,16 @@ TEST_F(WorldLayout, InALaidOutRoomTheDoorBackStandsBesideEachArrivalPoint) {
     std::map<std::string, int> arrivals;
     for (const Door& door : doors) {
         const std::string& behind = kRoomSizes[door.targetRoom].name;
-        if (std::find(kRoomsLaidOut.begin(), kRoomsLaidOut.end(), behind) == kRoomsLaidOut.end()) continue;
+        if (!Listed(kRoomsLaidOut, behind)) continue;
         ++arrivals[behind];
         const std::string from = door.room + " -> " + behind + " (" + std::to_string(int(door.targetX)) + ", " +
                                  std::to_string(int(door.targetY)) + ")";
-        const LayoutBox walker = IsTopDown(behind) ? LayoutBox{door.targetX, door.targetY, door.targetX + kCellSide,
-                                                               door.targetY + kCellSide}
-                                                   : WalkerAt(door.targetX, door.targetY);
+        const LayoutBox walker =
+            Listed(kTopDownRooms, behind)
+                ? LayoutBox{door.targetX, door.targetY, door.targetX + kCellSide, door.targetY + kCellSide}
+                : WalkerAt(door.targetX, door.targetY);
         const std::vector<LayoutBox> walls = WallsOf(behind);
-        if (walls.empty() && std::find(kEndlessRooms.begin(), kEndlessRooms.end(), behind) == kEndlessRooms.end())
-            failures += from + ": the room has no walls\n";
+        if (walls.empty() && !Listed(kEndlessRooms, behind)) failures += from + ": the room has no walls\n";
         for (const LayoutBox& wall : walls) {
             if (walker.Overlaps(wall)) failures += from + ": the arriving player stands in a wall\n";
         }
@@ -469,9 +469,8 @@ TEST_F(WorldLayout, InALaidOutRoomTheDoorBackStandsBesideEachArrivalPoint) {
             }
         }
         if (!back) {
-            const bool oneWay =
-                std::find(kOneWayDoors.begin(), kOneWayDoors.end(), std::pair(door.room, behind)) != kOneWayDoors.end();
-            if (!oneWay && !LeftByCode(behind)) failures += from + ": no door leads back\n";
+            if (!Listed(kOneWayDoors, std::pair(door.room, behind)) && !Listed(kLeftByCode, behind))
+                failures += from + ": no door leads back\n";
             continue;
         }
         const LayoutBox backBox = {double(back->x), double(back->y), double(back->x + kDoorSide),
@@ -495,7 +494,7 @@ TEST_F(WorldLayout, InALaidOutRoomTheDoorBackStandsBesideEachArrivalPoint) {
 // story, with the reason written down: a room added without either fails here.
 TEST(WorldLayoutRooms, EveryRoomIsLaidOutOrNamesItsStory) {
     for (const RoomSize& room : kRoomSizes) {
-        const bool laidOut = std::find(kRoomsLaidOut.begin(), kRoomsLaidOut.end(), room.name) != kRoomsLaidOut.end();
+        const bool laidOut = Listed(kRoomsLaidOut, room.name);
         const bool story = std::any_of(std::begin(kStoryRooms), std::end(kStoryRooms),
                                        [&](const StoryRoom& s) { return room.name == s.name; });
         EXPECT_NE(laidOut, story) << room.name;
@@ -510,7 +509,7 @@ TEST_F(WorldLayout, TheStorysRoomsOfferNoDoorBack) {
     ASSERT_FALSE(Step(2)) << Console();
     const std::vector<Door> doors = Doors();
     for (const StoryRoom& story : kStoryRooms) {
-        EXPECT_EQ(std::find(kRoomsLaidOut.begin(), kRoomsLaidOut.end(), story.name), kRoomsLaidOut.end()) << story.name;
+        EXPECT_FALSE(Listed(kRoomsLaidOut, story.name)) << story.name;
         for (const Door& out : doors) {
             if (out.room != story.name) continue;
             for (const Door& in : doors) {
