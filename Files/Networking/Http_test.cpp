@@ -330,8 +330,11 @@ protected:
         const HostChildResult result = HostTest_RunChild(run);
         return result.exited && result.exitCode == 0;
     }
-    // s_server with the certificate and key given, for two connections: the probe that shows it
-    // listens, then the request.
+    // s_server with the certificate and key given. It needs two connections, the probe that shows
+    // it listens and the request, but takes a few more: on a loaded machine a stray connection from
+    // another test's peer may land on the port first, and the request must still find it listening.
+    // StopServer connects until it has taken them all and ended.
+    static constexpr int kServerConnections = 8;
     void StartServer(const std::string& certificate, const std::string& key) {
         {
             TestTcpListener free;
@@ -340,9 +343,18 @@ protected:
         serverDone = false;
         serverThread = std::thread([this, certificate, key] {
             HostChildRun run;
-            run.arguments = {"openssl", "s_server",  "-accept", "127.0.0.1:" + std::to_string(serverPort),
-                             "-cert",   certificate, "-key",    key,
-                             "-WWW",    "-naccept",  "2",       "-quiet"};
+            run.arguments = {"openssl",
+                             "s_server",
+                             "-accept",
+                             "127.0.0.1:" + std::to_string(serverPort),
+                             "-cert",
+                             certificate,
+                             "-key",
+                             key,
+                             "-WWW",
+                             "-naccept",
+                             std::to_string(kServerConnections),
+                             "-quiet"};
             run.environment = HostTest_Environment();
             run.folder = folder;
             run.outputFile = folder + "/server.log";

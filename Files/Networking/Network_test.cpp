@@ -377,13 +377,25 @@ TEST_F(Network, UnfinishedPacketsOfAllClientsTogetherAreCapped) {
     for (int i = 0; i < 50; ++i) step();
     EXPECT_LE(largestHeld, kServerHeldBytesCap);
     EXPECT_TRUE(Reported("holds more unfinished packet bytes than the server takes")) << console.text;
-    EXPECT_TRUE(clients[kClients - 1].PeerClosed());
+    // Which client passes the cap depends on the order the server reads their bytes in, which the
+    // system's buffers decide: one of them is dropped, the others are kept.
+    TestTcpClient* kept = nullptr;
+    size_t dropped = 0;
+    for (TestTcpClient& client : clients) {
+        if (client.PeerClosed()) {
+            ++dropped;
+        } else if (!kept) {
+            kept = &client;
+        }
+    }
+    EXPECT_EQ(dropped, 1u);
+    ASSERT_NE(kept, nullptr);
 
-    // The first client, kept, finishes its packet and it arrives whole.
-    ASSERT_TRUE(clients[0].SendLarge(std::string(1024 * 1024, 'y'), step));
+    // A kept client finishes its packet and it arrives whole.
+    ASSERT_TRUE(kept->SendLarge(std::string(1024 * 1024, 'y'), step));
     ASSERT_TRUE(WaitUntil([&] { return CountOf(kNetEventData) == 1; }, step));
     EXPECT_EQ(events.back().payload.size(), kLength);
-    EXPECT_FALSE(clients[0].PeerClosed());
+    EXPECT_FALSE(kept->PeerClosed());
 }
 
 TEST_F(Network, ResolvingAndPrintingErrors) {
