@@ -2,6 +2,8 @@
 // and their map, refused clients and sockets, connects that fail, and bad input from peers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "Files/Base/ErrorReport.h"
 #include "Files/Networking/NetHandshake.h"
 #include "Files/Networking/NetworkTesting.h"
@@ -349,6 +351,38 @@ TEST_F(Network, SilentClientsAreDroppedAfterTheHandshakeTimeOut) {
     ASSERT_TRUE(TickUntil([&] { return CountOf(kNetEventConnect) == 1 && CountOf(kNetEventConnectResult) == 1; }));
     for (const SeenNetEvent& e : events)
         if (e.Number("type") == kNetEventConnectResult) EXPECT_EQ(e.Number("succeeded"), 1);
+}
+
+// A burst of clients connecting at once: every one the system answered is accepted in turn and
+// greeted, and the one past the server's limit hears the refusal. The clock stands still, so no
+// greeted client times out while the others are served.
+TEST_F(Network, ABurstOfClientsIsServedWholeAndTheOnePastTheLimitRefused) {
+    g_manualClock = 1000000;
+    g_NetworkServices.clock = ManualClock;
+    constexpr int kLimit = 100;
+    const int32_t server = int32_t(Call("network_create_server", {0.0, 0.0, double(kLimit)}));
+    ASSERT_GE(server, 0);
+    std::vector<TestTcpClient> clients(kLimit + 1);
+    for (TestTcpClient& client : clients) ASSERT_TRUE(client.StartConnect(ServerPort(server)));
+    const std::string greeting(kHandshakeGreeting, kHandshakeGreetingSize);
+    const std::string refusal(kHandshakeRefusal, kHandshakeRefusalSize);
+    auto answered = [&](const TestTcpClient& client) {
+        return client.received == greeting || client.received == refusal;
+    };
+    const bool allAnswered = WaitUntil(
+        [&] {
+            for (TestTcpClient& client : clients) client.Drain();
+            return std::all_of(clients.begin(), clients.end(), answered);
+        },
+        [] { Network_Tick(); }, 30000);
+    const auto count = [&](const std::string& text) {
+        return std::count_if(clients.begin(), clients.end(),
+                             [&](const TestTcpClient& c) { return c.received == text; });
+    };
+    EXPECT_TRUE(allAnswered) << count(greeting) << " greeted, " << count(refusal) << " refused";
+    EXPECT_EQ(count(greeting), kLimit);
+    EXPECT_EQ(count(refusal), 1);
+    EXPECT_TRUE(Reported("Client Refused: 127.0.0.1\n"));
 }
 
 // Clients that each announce a large packet and send most of it: what the server keeps for them

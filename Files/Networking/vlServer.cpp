@@ -79,7 +79,9 @@ int vlServer::Start(int32_t startKind, int port, int32_t clients, bool debug) {
         return bound;
     }
     if (kind == 0 || kind == 6) {
-        const int listening = mainSocket->Listen(5);
+        // Every connection the system completes for a burst of clients waits in its queue until it
+        // is accepted: with a short queue the system answers clients that are then never served.
+        const int listening = mainSocket->Listen(kNetSystemBacklog);
         if (listening != 0) {
             ReleaseConsole->Output("cannot listen on selected port");
             delete mainSocket;

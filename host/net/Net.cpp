@@ -122,7 +122,10 @@ int HostNet_Bind(NetHandle handle, const NetAddress& address) {
     return bind(handle, reinterpret_cast<const sockaddr*>(&in), sizeof in) == 0 ? 0 : Fail();
 }
 
-int HostNet_Listen(NetHandle handle, int backlog) { return listen(handle, backlog) == 0 ? 0 : Fail(); }
+int HostNet_Listen(NetHandle handle, int backlog) {
+    if (backlog == kNetSystemBacklog) backlog = SOMAXCONN;
+    return listen(handle, backlog) == 0 ? 0 : Fail();
+}
 
 NetHandle HostNet_Accept(NetHandle handle, NetAddress* peer) {
     sockaddr_in in{};

@@ -45,6 +45,8 @@ bool HostNet_SetTimeouts(NetHandle handle, int readMs, int writeMs);
 
 // 0, or -1 (HostNet_LastError tells why).
 int HostNet_Bind(NetHandle handle, const NetAddress& address);
+// A backlog of kNetSystemBacklog queues as many connections as the system allows.
+constexpr int kNetSystemBacklog = -1;
 int HostNet_Listen(NetHandle handle, int backlog);
 // The new connection's handle and its peer, or kNetNoHandle.
 NetHandle HostNet_Accept(NetHandle handle, NetAddress* peer);

@@ -39,6 +39,13 @@ bool TestTcpClient::Connect(int port) {
     return HostNet_Connect(handle, NetAddress{kNetLoopback, port}) == 0;
 }
 
+bool TestTcpClient::StartConnect(int port) {
+    handle = HostNet_Socket(false);
+    if (handle == kNetNoHandle || !HostNet_SetNonBlocking(handle, true)) return false;
+    const int result = HostNet_Connect(handle, NetAddress{kNetLoopback, port});
+    return result == 0 || result == kNetErrorWouldBlock;
+}
+
 bool TestTcpClient::Send(const void* bytes, size_t count) {
     return HostNet_Send(handle, bytes, int(count)) == int(count);
 }

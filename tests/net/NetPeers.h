@@ -22,6 +22,9 @@ public:
     TestTcpClient(const TestTcpClient&) = delete;
     TestTcpClient& operator=(const TestTcpClient&) = delete;
     bool Connect(int port);
+    // Starts a connect without waiting for it (the socket stays non-blocking), so that many
+    // clients can reach a server at once.
+    bool StartConnect(int port);
     bool Send(const void* bytes, size_t count);
     bool Send(const std::string& text) { return Send(text.data(), text.size()); }
     // Sends more than the system's buffers hold, running step while the other side catches up.
