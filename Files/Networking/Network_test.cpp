@@ -353,6 +353,44 @@ TEST_F(Network, SilentClientsAreDroppedAfterTheHandshakeTimeOut) {
         if (e.Number("type") == kNetEventConnectResult) EXPECT_EQ(e.Number("succeeded"), 1);
 }
 
+// A client that goes before its connect event was delivered gets no disconnect event either,
+// whichever way it goes; one whose connect was reported gets exactly one.
+TEST_F(Network, OnlyAClientReportedConnectedIsReportedDisconnected) {
+    const std::vector<uint8_t> huge = HeaderWithLength(0x80000000u);
+    struct Case {
+        const char* name;
+        const char* builtin;
+        double kind;
+        std::string sent;  // then the client closes
+        int events;        // connect and disconnect events seen
+    };
+    const Case cases[] = {
+        {"a WebSocket client that closes before its upgrade", "network_create_server", 6, "", 0},
+        {"a raw WebSocket client that closes before its upgrade", "network_create_server_raw", 6, "", 0},
+        {"a greeted client that announces a packet too large", "network_create_server", 0, Bytes(huge), 0},
+        {"a raw client that announces a packet too large", "network_create_server_raw", 0, Bytes(huge), 2},
+        {"a raw client that closes", "network_create_server_raw", 0, "", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Networking_Reset();
+        events.clear();
+        console.text.clear();
+        const int32_t server = int32_t(Call(c.builtin, {c.kind, 0.0, 4.0}));
+        ASSERT_GE(server, 0);
+        TestTcpClient client;
+        ASSERT_TRUE(client.Connect(ServerPort(server)));
+        ASSERT_TRUE(TickUntil([&] { return Reported(") Connected: 127.0.0.1"); }));
+        if (!c.sent.empty()) ASSERT_TRUE(client.Send(c.sent));
+        client.Close();
+        ASSERT_TRUE(TickUntil([&] { return Reported(") Disconnected: "); })) << console.text;
+        for (int i = 0; i < 20; ++i) Network_Tick();
+        EXPECT_EQ(int(events.size()), c.events);
+        EXPECT_EQ(CountOf(kNetEventConnect), c.events / 2);
+        EXPECT_EQ(CountOf(kNetEventDisconnect), c.events / 2);
+    }
+}
+
 // A burst of clients connecting at once: every one the system answered is accepted in turn and
 // greeted, and the one past the server's limit hears the refusal. The clock stands still, so no
 // greeted client times out while the others are served.

@@ -227,14 +227,24 @@ void vlServer::AcceptOne() {
     } else if (!raw) {
         SendGreeting(connection);
     } else {
-        connection->state = kSocketConnected;
+        ReportConnected(connection);
+    }
+}
+
+void vlServer::ReportConnected(vlSocket* connection) {
+    connection->state = kSocketConnected;
+    connection->connectReported = true;
+    if (connection->debug) {
+        g_DebugLinkHooks.connected(connection);
+    } else {
         Network_DispatchConnectEvent(id, connection->id, connection->port, connection->otherPort, connection->address,
                                      true);
     }
 }
 
 void vlServer::Disconnect(vlSocket* connection) {
-    const int32_t noted = connection->state;
+    // Whatever state it went from, a client is reported gone only when it was reported come.
+    const bool reported = connection->connectReported;
     ReleaseConsole->Output("Client(%d) Disconnected: %s\n", connection->id, connection->address.c_str());
     const int32_t port = connection->port;
     const int32_t otherPort = connection->otherPort;
@@ -245,18 +255,18 @@ void vlServer::Disconnect(vlSocket* connection) {
     connection->Close();
     connection->state = kSocketClosed;
     if (connection->debug) {
-        if (noted == kSocketConnected) g_DebugLinkHooks.disconnected(connection);
+        if (reported) g_DebugLinkHooks.disconnected(connection);
         delete connection;
         return;
     }
     const int32_t former = NetTable_ReleaseSocket(connection);
-    if (noted > kSocketGreeted) Network_DispatchConnectEvent(id, former, port, otherPort, address, false);
+    if (reported) Network_DispatchConnectEvent(id, former, port, otherPort, address, false);
 }
 
 void vlServer::Drop(vlSocket* connection) {
     RemoveClient(connection);
     if (connection->debug) {
-        if (connection->state == kSocketConnected) g_DebugLinkHooks.disconnected(connection);
+        if (connection->connectReported) g_DebugLinkHooks.disconnected(connection);
         delete connection;
     } else {
         NetTable_ReleaseSocket(connection);
@@ -311,13 +321,7 @@ void vlServer::HandlePacket(vlSocket* connection, const uint8_t* bytes, size_t c
         } else {
             connection->Write(confirmation, kHandshakeConfirmationSize);
         }
-        connection->state = kSocketConnected;
-        if (connection->debug) {
-            g_DebugLinkHooks.connected(connection);
-        } else {
-            Network_DispatchConnectEvent(id, connection->id, connection->port, connection->otherPort,
-                                         connection->address, true);
-        }
+        ReportConnected(connection);
         return;
     }
     if (connection->debug && connection->state == kSocketConnected) {
@@ -349,9 +353,7 @@ void vlServer::AcceptWebSocket(vlSocket* connection, const uint8_t* bytes, size_
     connection->Write(answer.data(), int(answer.size()));
     ReleaseConsole->Output("Socket(%d): WebSocket handshake completed, switching to WS protocol.\n", connection->id);
     if (raw) {
-        connection->state = kSocketConnected;
-        Network_DispatchConnectEvent(id, connection->id, connection->port, connection->otherPort, connection->address,
-                                     true);
+        ReportConnected(connection);
     } else {
         SendGreeting(connection);
     }

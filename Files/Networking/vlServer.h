@@ -76,6 +76,8 @@ private:
     void Drop(vlSocket* connection);
     void AcceptWebSocket(vlSocket* connection, const uint8_t* bytes, size_t count);
     void SendGreeting(vlSocket* connection);
+    // State 2, and the connect event (or the debugger's connect) delivered.
+    void ReportConnected(vlSocket* connection);
     void DropUnfinishedHandshakes();
     // Counts what the connection now keeps; false when the server's cap would be passed.
     bool AccountHeldBytes(vlSocket* connection);

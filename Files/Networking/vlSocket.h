@@ -90,9 +90,10 @@ public:
     bool handshakeWanted = false;
     bool handshakeRunning = false;
     bool reliable = false;
-    bool accepted = false;  // accepted by a server (sends unmasked WebSocket frames)
-    bool closing = false;   // destroyed during an event; freed after the tick
-    bool refused = false;   // the peer sent a length the runner does not take
+    bool accepted = false;         // accepted by a server (sends unmasked WebSocket frames)
+    bool closing = false;          // destroyed during an event; freed after the tick
+    bool refused = false;          // the peer sent a length the runner does not take
+    bool connectReported = false;  // a server delivered its connect (only such a client is reported gone)
     int32_t handshakeStep = kStepStart;
     int64_t handshakeStart = 0;
     int64_t connectStart = 0;
