@@ -1,5 +1,6 @@
 #include "Files/Networking/WebSocket.h"
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 
@@ -124,6 +125,37 @@ WebSocketUpgrade WebSocket_ParseUpgrade(const uint8_t* bytes, size_t count) {
         out.ok = true;
     }
     return out;
+}
+
+WebSocketRequestReader::Result WebSocketRequestReader::Feed(const uint8_t* bytes, size_t count) {
+    // The blank line may straddle the reads: look again at the last bytes already kept.
+    const size_t from = m_request.size() < 3 ? 0 : m_request.size() - 3;
+    // Never more than one byte past the cap is kept.
+    const size_t readStart = m_request.size();
+    const size_t room = kWebSocketRequestCap + 1 - std::min(readStart, kWebSocketRequestCap + 1);
+    m_request.append(reinterpret_cast<const char*>(bytes), std::min(count, room));
+    for (size_t at = from; at < m_request.size(); ++at) {
+        if (m_request[at] != '\n') continue;
+        const bool blank =
+            (at >= 1 && m_request[at - 1] == '\n') || (at >= 3 && m_request.compare(at - 3, 4, "\r\n\r\n") == 0);
+        if (!blank) continue;
+        // An earlier read would have found a blank line ending in its own bytes: this one ends in
+        // the bytes of this read, and whatever follows it there is the rest.
+        const size_t used = at + 1 - readStart;
+        m_rest.assign(reinterpret_cast<const char*>(bytes) + used, count - used);
+        m_request.resize(at + 1);
+        return Result::Complete;
+    }
+    if (m_request.size() > kWebSocketRequestCap) {
+        Clear();
+        return Result::TooLong;
+    }
+    return Result::Incomplete;
+}
+
+void WebSocketRequestReader::Clear() {
+    std::string().swap(m_request);
+    std::string().swap(m_rest);
 }
 
 bool WebSocket_CheckAnswer(const uint8_t* bytes, size_t count, const std::string& key, size_t* headerEnd) {

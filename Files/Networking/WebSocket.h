@@ -29,6 +29,27 @@ struct WebSocketUpgrade {
 };
 WebSocketUpgrade WebSocket_ParseUpgrade(const uint8_t* bytes, size_t count);
 
+// The longest upgrade request a server gathers; one whose headers have not ended by then is refused.
+constexpr size_t kWebSocketRequestCap = 16 * 1024;
+
+// Gathers a client's upgrade request from reads that may cut it anywhere, up to the blank line
+// that ends its headers.
+class WebSocketRequestReader {
+public:
+    enum class Result { Incomplete, Complete, TooLong };
+    // Takes the bytes of one read. Complete: request() holds the request up to and including its
+    // blank line, rest() the bytes that followed it. TooLong: nothing is kept.
+    Result Feed(const uint8_t* bytes, size_t count);
+    const std::string& request() const { return m_request; }
+    const std::string& rest() const { return m_rest; }
+    void Clear();
+    size_t pendingBytes() const { return m_request.size() + m_rest.size(); }
+
+private:
+    std::string m_request;
+    std::string m_rest;
+};
+
 // The client's reading of the answer: true for "HTTP/1.1 101" whose Sec-WebSocket-Accept matches
 // the key sent. `headerEnd` receives the offset after the blank line (frames may follow).
 bool WebSocket_CheckAnswer(const uint8_t* bytes, size_t count, const std::string& key, size_t* headerEnd);

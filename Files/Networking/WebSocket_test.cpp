@@ -108,7 +108,59 @@ TEST_F(WebSockets, BadUpgradeRequestsAreLoggedAndDropped) {
     client.Send(std::string(cases[0].request));
     ASSERT_TRUE(TickUntil([&] { return client.PeerClosed(); }));
     EXPECT_TRUE(Logged("): WS handshake failed ('Sec-WebSocket-Key' was not sent).\n")) << console.text;
+    // Bytes that are plainly no HTTP request are judged without waiting for a line's end.
+    TestTcpClient stranger;
+    ASSERT_TRUE(stranger.Connect(ServerPort(server)));
+    stranger.Send(std::string("HELO"));
+    ASSERT_TRUE(TickUntil([&] { return stranger.PeerClosed(); }));
+    EXPECT_TRUE(Logged("): WS handshake failed (first packet isn't a HTTP request).\nRequest data: H E L O\n"))
+        << console.text;
     EXPECT_EQ(CountOf(kNetEventConnect), 0);
+}
+
+// The upgrade request is judged once its blank line has come, however the reads cut it; a frame
+// sent right behind it is the connection's first message.
+TEST_F(WebSockets, ARequestSplitAcrossThreeWritesIsUpgraded) {
+    const int32_t server = int32_t(Call("network_create_server_raw", {6.0, 0.0, 4.0}));
+    TestTcpClient client;
+    ASSERT_TRUE(client.Connect(ServerPort(server)));
+    ASSERT_TRUE(TickUntil([&] { return Logged(") Connected: 127.0.0.1"); }));
+    const int32_t connection = server + 1;  // the table entry after the server's
+    ASSERT_NE(NetTable_SocketOf(connection), nullptr);
+    const std::vector<uint8_t> packet = FramedPacket("right behind");
+    const std::string request = WebSocket_UpgradeRequest(kSampleKey);
+    const std::string parts[] = {
+        request.substr(0, 20), request.substr(20, request.size() - 22),
+        request.substr(request.size() - 2) + Frame(kWsOpBinary, std::string(packet.begin(), packet.end()))};
+    for (const std::string& part : parts) {
+        ASSERT_TRUE(client.Send(part));
+        // The server has read this part before the next is sent.
+        ASSERT_TRUE(TickUntil([&] {
+            const vlSocket* socket = NetTable_SocketOf(connection);
+            return !socket || HostNet_Available(socket->handle) == 0;
+        }));
+    }
+    ASSERT_TRUE(TickUntil([&] { return CountOf(kNetEventData) == 1; })) << console.text;
+    EXPECT_EQ(CountOf(kNetEventConnect), 1);
+    EXPECT_EQ(Payloads(), std::vector<std::string>{"right behind"});
+    ASSERT_TRUE(client.ReadAtLeast(20, nullptr));
+    EXPECT_NE(client.received.find("Sec-WebSocket-Accept: s3pPLMBiTxaQ9kYGzzhZRbK+xOo=\r\n\r\n"), std::string::npos);
+}
+
+// A request whose headers run on past the bound without their blank line is dropped with a line,
+// the key it carried early on notwithstanding.
+TEST_F(WebSockets, ARequestThatNeverEndsItsHeadersIsDropped) {
+    const int32_t server = int32_t(Call("network_create_server_raw", {6.0, 0.0, 4.0}));
+    TestTcpClient client;
+    ASSERT_TRUE(client.Connect(ServerPort(server)));
+    std::string request = WebSocket_UpgradeRequest(kSampleKey);
+    request.resize(request.size() - 2);  // no blank line yet
+    while (request.size() < 1024 * 1024) request += "X-Padding: " + std::string(100, 'p') + "\r\n";
+    client.SendLarge(request, [] { Network_Tick(); });
+    ASSERT_TRUE(TickUntil([&] { return client.PeerClosed(); }));
+    EXPECT_TRUE(Logged("): WS handshake failed (the request's headers run past 16384 bytes).\n")) << console.text;
+    EXPECT_EQ(client.received.find("101"), std::string::npos);
+    EXPECT_TRUE(events.empty());
 }
 
 TEST_F(WebSockets, AMessageInThreeFramesArrivesOnceAndAPingGetsItsPong) {

@@ -606,7 +606,9 @@ bool vlSocket::ReadPackets(vlServer* owner) {
     return !refused;
 }
 
-size_t vlSocket::HeldBytes() const { return splitter.pendingBytes() + frames.pendingBytes(); }
+size_t vlSocket::HeldBytes() const {
+    return splitter.pendingBytes() + frames.pendingBytes() + upgradeRequest.pendingBytes();
+}
 
 void vlSocket::Refuse(uint64_t length) {
     ReleaseConsole->Output("Socket(%d): refused a packet of %llu bytes from %s, closing the connection.\n", id,
@@ -619,7 +621,11 @@ void vlSocket::Refuse(uint64_t length) {
 }
 
 void vlSocket::HandleChunk(const uint8_t* bytes, size_t count, vlServer* owner) {
-    if (kind != kSocketWebSocket || state == kSocketAwaitUpgrade) {
+    if (owner && state == kSocketAwaitUpgrade) {
+        HandleUpgradeRequest(bytes, count, owner);
+        return;
+    }
+    if (kind != kSocketWebSocket) {
         HandleMessage(bytes, count, owner);
         return;
     }
@@ -644,12 +650,32 @@ void vlSocket::HandleChunk(const uint8_t* bytes, size_t count, vlServer* owner) 
     if (frames.Feed(bytes, count, handlers) == WebSocketDecoder::Result::Refused) Refuse(kNetMessageCap + 1);
 }
 
-void vlSocket::HandleMessage(const uint8_t* bytes, size_t count, vlServer* owner) {
-    // An upgrade request is one message as it came.
-    if (owner && state == kSocketAwaitUpgrade) {
-        owner->HandlePacket(this, bytes, count);
-        return;
+void vlSocket::HandleUpgradeRequest(const uint8_t* bytes, size_t count, vlServer* owner) {
+    switch (upgradeRequest.Feed(bytes, count)) {
+        case WebSocketRequestReader::Result::Incomplete:
+            // What is plainly no HTTP request is judged at once.
+            if (upgradeRequest.request().size() < 4 || upgradeRequest.request().compare(0, 3, "GET") == 0) return;
+            break;
+        case WebSocketRequestReader::Result::TooLong:
+            ReleaseConsole->Output("Socket(%d): WS handshake failed (the request's headers run past %d bytes).\n", id,
+                                   int(kWebSocketRequestCap));
+            refused = true;
+            Close();
+            state = kSocketClosed;
+            return;
+        case WebSocketRequestReader::Result::Complete: break;
     }
+    const std::string request = upgradeRequest.request();
+    const std::string rest = upgradeRequest.rest();
+    upgradeRequest.Clear();
+    owner->HandlePacket(this, reinterpret_cast<const uint8_t*>(request.data()), request.size());
+    // Frames the client sent right behind its request.
+    if (!rest.empty() && state != kSocketAwaitUpgrade && !closing && !refused && handle != kNetNoHandle) {
+        HandleChunk(reinterpret_cast<const uint8_t*>(rest.data()), rest.size(), owner);
+    }
+}
+
+void vlSocket::HandleMessage(const uint8_t* bytes, size_t count, vlServer* owner) {
     splitter.Feed(bytes, count);
     const uint8_t* packet = nullptr;
     size_t size = 0;

@@ -111,12 +111,14 @@ public:
     std::vector<uint8_t> receive;
     PacketSplitter splitter;
     WebSocketDecoder frames;
-    std::string webSocketKey;  // the key of the client's upgrade request
+    WebSocketRequestReader upgradeRequest;  // an accepted client's request, until its headers end
+    std::string webSocketKey;               // the key of the client's upgrade request
 
 private:
     int ReadAvailable(int wanted);
     void HandleChunk(const uint8_t* bytes, size_t count, vlServer* server);
     void HandleMessage(const uint8_t* bytes, size_t count, vlServer* server);
+    void HandleUpgradeRequest(const uint8_t* bytes, size_t count, vlServer* server);
     void Refuse(uint64_t length);
     int StartTcp(const NetAddress& target);
     // Blocking reads of the handshake: up to `wanted` bytes (a decoded message on WebSocket).
