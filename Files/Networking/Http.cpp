@@ -7,11 +7,13 @@
 #include <mutex>
 
 #include "Files/Base/Console.h"
+#include "Files/Code/ScriptValue.h"
 #include "Files/File/IBuffer.h"
 #include "Files/DataStructures/DsCore.h"
 #include "Files/DataStructures/DsMap.h"
 #include "Files/File/LoadSave.h"
 #include "Files/IO/AsyncEvents.h"
+#include "Files/Networking/HttpBody.h"
 #include "Files/Networking/NetTable.h"
 #include "Platform/Thread.h"
 #include "host/http/Http.h"
@@ -25,7 +27,6 @@ constexpr int kStatusRunningPost = kAsyncStatusRunningAlso;
 constexpr int kStatusWaitPost = kAsyncStatusWaitPost;
 constexpr int kStatusWaitGet = kAsyncStatusWaitGet;
 constexpr int kStatusWaitFull = kAsyncStatusWaitFull;
-constexpr int64_t kReserveCap = 64ll * 1024 * 1024;
 constexpr size_t kErrorTextSize = 512;
 
 int32_t Complete(AsyncRequest* request, void* user, int32_t* map);
@@ -33,7 +34,7 @@ int32_t Complete(AsyncRequest* request, void* user, int32_t* map);
 // The limits are read when a request starts, on the main thread, and handed to its worker.
 
 // The request record: the worker writes the status (3 once the headers are read), the received
-// count, the content length and the data; the main thread reads only the first three while it runs.
+// count, the content length and the body; the main thread reads only the first three while it runs.
 struct HttpRecord : AsyncRequest, HostHttpSink {
     explicit HttpRecord(HttpStart begin)
         : AsyncRequest(begin.url.c_str(), 0, Complete, nullptr, nullptr, false), start(std::move(begin)) {}
@@ -52,25 +53,27 @@ struct HttpRecord : AsyncRequest, HostHttpSink {
     int64_t bodyCap = g_HttpLimits.bodyCap;
     int connectTimeoutMs = g_HttpLimits.connectTimeoutMs;
     int stallSeconds = g_HttpLimits.stallSeconds;
+    HttpBody body;
 
     void Headers(int statusCode, const std::string& lines, int64_t length) override {
         httpStatus = statusCode;
         headerLines = lines;
         headersRead = true;
-        // A length that does not fit counts as unknown, and nothing is reserved for a huge one.
+        // A length that does not fit counts as unknown; one past the cap fails the request before
+        // a byte is kept.
         const int64_t known = length > INT32_MAX || length < 0 ? -1 : length;
         contentLength = int32_t(known);
         if (length > bodyCap) tooLarge = true;
-        if (known > 0 && known <= kReserveCap) data.reserve(size_t(known));
+        if (known > 0 && !tooLarge) body.Expect(size_t(known));
         status = kAsyncStatusProgress;
     }
     bool Body(const uint8_t* bytes, size_t count) override {
-        if (tooLarge || data.size() + count > size_t(bodyCap)) {
+        if (tooLarge || body.size() + count > size_t(bodyCap)) {
             tooLarge = true;
             return false;
         }
-        data.insert(data.end(), bytes, bytes + count);
-        received = int32_t(data.size());
+        body.Append(bytes, count);
+        received = int32_t(body.size());
         return true;
     }
 };
@@ -108,6 +111,12 @@ int32_t Worker(Thread* thread) {
     request.connectTimeoutMs = record->connectTimeoutMs;
     request.stallSeconds = record->stallSeconds;
     const HostHttpOutcome outcome = HostHttp_Perform(request, *record);
+    // A failed request hands nothing on, so nothing of it is kept until it completes.
+    if (record->tooLarge || !outcome.ok) {
+        record->body.Release();
+    } else {
+        record->body.Join();
+    }
     if (record->tooLarge) {
         SetError(record, "InternetReadFile", "the answer is larger than " + std::to_string(record->bodyCap) + " bytes");
         record->finished = true;
@@ -152,17 +161,33 @@ void StartQueued() {
     }
 }
 
+// A text entry whose value takes over the block (a NUL-terminated text from the memory manager)
+// instead of copying it.
+void AddTextTaken(CDS_Map* map, const char* key, char* text) {
+    RefString* record = RefString_Adopt(text, int32_t(std::strlen(text)));
+    ScriptValue name;
+    ScriptValue_InitString(&name, key);
+    ScriptValue value;
+    ScriptValue_ShareString(&value, record);
+    RefString_Release(record);
+    if (!map->AddTaking(name, value)) {
+        ScriptValue_Free(&name);
+        ScriptValue_Free(&value);
+    }
+}
+
 int32_t Complete(AsyncRequest* request, void*, int32_t* map) {
     auto* record = static_cast<HttpRecord*>(request);
     const HttpStart& start = record->start;
-    const bool gotBytes = !record->data.empty() && !record->failed;
-    (void)request;
+    // A failed request's body was given back on its worker: it carries none.
+    HttpBody& body = record->body;
+    const bool gotBytes = body.size() > 0 && !record->failed;
     if (start.finish == HttpFinish::Image) {
         SpriteDownloadResult result;
         result.url = start.url;
         result.httpStatus = record->failed ? 0 : record->httpStatus.load();
-        result.bytes = record->data.data();
-        result.size = record->failed ? 0 : int(record->data.size());
+        result.bytes = gotBytes ? body.bytes() : nullptr;
+        result.size = gotBytes ? int(body.size()) : 0;
         return start.imageDone ? start.imageDone(result, start.imageContext, map) : 0;
     }
     Http_FillHeaderMap(record->headerMap, record->headerLines);
@@ -173,31 +198,34 @@ int32_t Complete(AsyncRequest* request, void*, int32_t* map) {
     int status = gotBytes ? 0 : -1;
     switch (start.finish) {
         case HttpFinish::ToString: {
-            const std::string text(record->data.begin(), record->data.end());
-            out->AddKeyValue("result", 0, text.c_str());
+            if (char* text = gotBytes ? body.Take() : nullptr) {
+                AddTextTaken(out, "result", text);
+            } else {
+                out->AddKeyValue("result", 0, "");
+            }
             break;
         }
         case HttpFinish::ToFile: {
-            status =
-                !record->failed && LoadSave_ReplaceFile(start.path, record->data.data(), record->data.size()) ? 0 : -1;
+            status = gotBytes && LoadSave_ReplaceFile(start.path, body.bytes(), body.size()) ? 0 : -1;
             out->AddKeyValue("result", 0, start.path.c_str());
             break;
         }
         case HttpFinish::ToBuffer: {
             // The buffer is looked up again: one the script deleted meanwhile receives nothing.
             int position = -1;
+            const size_t received = gotBytes ? body.size() : 0;
             if (IBuffer* buffer = g_NetworkServices.findBuffer(start.buffer)) {
                 position = buffer->m_Position;
-                if (!record->data.empty()) {
-                    const int end = Buffer_CopyMemory(
-                        buffer, record->data.data(), int(record->data.size()), 0, int(record->data.size()),
-                        buffer->m_Position, buffer->m_Type == eBuffer_Grow, buffer->m_Type == eBuffer_Wrap, false);
+                if (received > 0) {
+                    const int end =
+                        Buffer_CopyMemory(buffer, body.bytes(), int(received), 0, int(received), buffer->m_Position,
+                                          buffer->m_Type == eBuffer_Grow, buffer->m_Type == eBuffer_Wrap, false);
                     if (end >= 0) position = buffer->m_Position = end;
                 }
             }
             out->AddKeyValue("result", position, nullptr);
-            out->AddKeyValue("contentLength", double(record->data.size()), nullptr);
-            out->AddKeyValue("sizeDownloaded", double(record->data.size()), nullptr);
+            out->AddKeyValue("contentLength", double(received), nullptr);
+            out->AddKeyValue("sizeDownloaded", double(received), nullptr);
             break;
         }
         case HttpFinish::Image: break;

@@ -278,6 +278,74 @@ TEST_F(Http, AnswersPastTheBodyCapFailWithALine) {
     }
 }
 
+// Bodies without an announced length are kept in pieces and joined once whole: one of several
+// pieces arrives byte for byte, as a string and into a buffer.
+TEST_F(Http, ABodyOfUnknownLengthArrivesWhole) {
+    std::string body;
+    for (int i = 0; body.size() < 3 * 1024 * 1024 + 1000; ++i) body += std::to_string(i) + ",";
+    std::string chunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+    for (size_t at = 0; at < body.size(); at += 100000) {
+        const std::string piece = body.substr(at, 100000);
+        char size[16];
+        std::snprintf(size, sizeof size, "%zx\r\n", piece.size());
+        chunked += size + piece + "\r\n";
+    }
+    chunked += "0\r\n\r\n";
+    server.Answer("/chunked", {chunked});
+    const double asText = HttpCall("http_get", {Url("/chunked")});
+    const int32_t target = g_NetworkServices.createBuffer(1, eBuffer_Grow, 1);
+    const double intoBuffer = HttpCall("http_request", {Url("/chunked"), std::string("GET"), -1.0, double(target)});
+    ASSERT_TRUE(Finish(asText));
+    ASSERT_TRUE(Finish(intoBuffer));
+    EXPECT_EQ(Final(asText)->Number("status"), 0);
+    EXPECT_TRUE(Final(asText)->Text("result") == body);
+    EXPECT_EQ(Final(intoBuffer)->Number("sizeDownloaded"), double(body.size()));
+    const IBuffer* buffer = g_NetworkServices.findBuffer(target);
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_TRUE(std::string(reinterpret_cast<const char*>(buffer->m_pData), body.size()) == body);
+}
+
+// A request that fails hands the script nothing of what arrived before it failed, as a string or
+// into a buffer: an answer that passes the body cap as it streams, one cut off part-way and one
+// that stalls part-way (given up only once curl's measured speed falls, some seconds on).
+TEST_F(Http, AFailedRequestCarriesNoBody) {
+    g_HttpLimits.bodyCap = 1000;
+    g_HttpLimits.stallSeconds = 1;
+    std::string streamed = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+    for (int i = 0; i < 10; ++i) streamed += "1f4\r\n" + std::string(500, 'c') + "\r\n";
+    streamed += "0\r\n\r\n";
+    const std::string part = "HTTP/1.1 200 OK\r\nContent-Length: 900\r\n\r\n" + std::string(600, 's');
+    TestHttpAnswer stalling{part + std::string(300, 's')};
+    stalling.stallAt = part.size();
+    server.Answer("/streamed", {streamed});
+    server.Answer("/cut", {part});
+    server.Answer("/stalled", stalling);
+    struct Request {
+        const char* path;
+        double asText, intoBuffer;
+        int32_t buffer;
+    };
+    std::vector<Request> requests;
+    for (const char* path : {"/streamed", "/cut", "/stalled"}) {
+        Request r{path, HttpCall("http_get", {Url(path)}), -1, g_NetworkServices.createBuffer(16, eBuffer_Grow, 1)};
+        r.intoBuffer = HttpCall("http_request", {Url(path), std::string("GET"), -1.0, double(r.buffer)});
+        requests.push_back(r);
+    }
+    for (const Request& r : requests) {
+        SCOPED_TRACE(r.path);
+        ASSERT_TRUE(Finish(r.asText));
+        ASSERT_TRUE(Finish(r.intoBuffer));
+        EXPECT_EQ(Final(r.asText)->Number("status"), -1);
+        EXPECT_EQ(Final(r.asText)->Text("result"), "");
+        EXPECT_EQ(Final(r.intoBuffer)->Number("status"), -1);
+        EXPECT_EQ(Final(r.intoBuffer)->Number("result"), 0);  // the buffer's position, unmoved
+        EXPECT_EQ(Final(r.intoBuffer)->Number("sizeDownloaded"), 0);
+        const IBuffer* buffer = g_NetworkServices.findBuffer(r.buffer);
+        ASSERT_NE(buffer, nullptr);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(buffer->m_pData), 16), std::string(16, '\0'));
+    }
+}
+
 // A server that accepts and then says nothing: the transfer is given up once it has stalled.
 TEST_F(Http, ASilentServerIsGivenUpAfterTheStallTime) {
     g_HttpLimits.stallSeconds = 1;

@@ -99,6 +99,11 @@ void TestHttpServer::Handle(NetHandle connection) {
         answer = it != m_answers.end() ? it->second : TestHttpAnswer{Response(404, {}, "missing")};
     }
     while (answer.hold && !m_released) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    if (answer.stallAt < answer.raw.size()) {
+        SendAll(connection, answer.raw.data(), answer.stallAt);
+        while (!m_released) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        answer.raw.erase(0, answer.stallAt);
+    }
     if (answer.pieceSize == 0) {
         SendAll(connection, answer.raw.data(), answer.raw.size());
     } else {

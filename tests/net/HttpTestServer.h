@@ -1,7 +1,7 @@
 #pragma once
 // A small HTTP server for the tests, on 127.0.0.1 and a port the kernel picks. Each path answers
 // with raw bytes of its own (a status line or none, headers, a body plain or chunked), optionally
-// slowly, held back until released, or cut off mid-body. Every request is recorded.
+// slowly, held back until released, stalled part-way until released, or cut off mid-body. Every request is recorded.
 
 #include <atomic>
 #include <map>
@@ -13,10 +13,11 @@
 #include "host/net/Net.h"
 
 struct TestHttpAnswer {
-    std::string raw;         // sent as it stands
-    size_t pieceSize = 0;    // > 0: sent in pieces of this size with a short pause between them
-    bool hold = false;       // sent only after Release()
-    bool closeAfter = true;  // close the connection once sent
+    std::string raw;                     // sent as it stands
+    size_t pieceSize = 0;                // > 0: sent in pieces of this size with a short pause between them
+    bool hold = false;                   // sent only after Release()
+    bool closeAfter = true;              // close the connection once sent
+    size_t stallAt = std::string::npos;  // raw up to here goes at once, the rest only after Release()
 };
 
 struct TestHttpRequestSeen {
