@@ -1,5 +1,6 @@
 #include "Files/Networking/NetFraming.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 
@@ -19,10 +20,39 @@ bool Net_IsDebugPacket(const uint8_t* bytes, size_t count) {
            Net_ReadLE32(bytes + 4) == kDebugPacketWord;
 }
 
+namespace {
+
+// A store larger than this is given back once its packet has been taken.
+constexpr size_t kKeptStore = 64 * 1024;
+
+// The whole length of the framed packet that these bytes begin (kept bytes, then the new ones),
+// or 0 while its header is not all there or it is not framed.
+uint64_t FramedTotal(const std::vector<uint8_t>& kept, const uint8_t* bytes, size_t count) {
+    uint8_t header[kPacketHeaderSize];
+    size_t have = std::min<size_t>(kept.size(), kPacketHeaderSize);
+    std::copy(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(have), header);
+    const size_t more = std::min<size_t>(count, kPacketHeaderSize - have);
+    std::copy(bytes, bytes + more, header + have);
+    have += more;
+    if (!Net_IsFramed(header, have)) return 0;
+    return uint64_t(kPacketHeaderSize) + Net_ReadLE32(header + 8);
+}
+
+}  // namespace
+
 void PacketSplitter::Feed(const uint8_t* bytes, size_t count) {
     if (m_cursor > 0) {
         m_work.erase(m_work.begin(), m_work.begin() + static_cast<std::ptrdiff_t>(m_cursor));
         m_cursor = 0;
+    }
+    const size_t needed = m_work.size() + count;
+    if (needed > m_work.capacity()) {
+        // Doubling, but never past the packet being gathered: a large packet ends in a store of its
+        // own size (its length is checked when it is taken; an over-long one grows nothing here).
+        size_t grown = std::max(needed, m_work.capacity() * 2);
+        const uint64_t packet = FramedTotal(m_work, bytes, count);
+        if (packet >= needed && packet <= kNetMessageCap + kPacketHeaderSize) grown = std::min<size_t>(grown, packet);
+        m_work.reserve(grown);
     }
     m_work.insert(m_work.end(), bytes, bytes + count);
 }
@@ -30,7 +60,11 @@ void PacketSplitter::Feed(const uint8_t* bytes, size_t count) {
 bool PacketSplitter::Next(const uint8_t** packet, size_t* count) {
     if (m_status == Status::Refused) return false;
     const size_t left = m_work.size() - m_cursor;
-    if (left == 0) return false;
+    if (left == 0) {
+        // Every packet taken: a store a large one grew is given back.
+        if (m_work.capacity() > kKeptStore) Clear();
+        return false;
+    }
     const uint8_t* at = m_work.data() + m_cursor;
     uint64_t total = left;  // anything unframed is one packet as it came
     if (Net_IsFramed(at, left)) {
@@ -56,7 +90,7 @@ bool PacketSplitter::Next(const uint8_t** packet, size_t* count) {
 }
 
 void PacketSplitter::Clear() {
-    m_work.clear();
+    std::vector<uint8_t>().swap(m_work);
     m_cursor = 0;
     m_status = Status::Fine;
     m_refusedLength = 0;

@@ -49,6 +49,7 @@ public:
     // Drops what is kept (the next chunk starts afresh).
     void Clear();
     size_t pendingBytes() const { return m_work.size() - m_cursor; }
+    size_t capacity() const { return m_work.capacity(); }
 
 private:
     std::vector<uint8_t> m_work;

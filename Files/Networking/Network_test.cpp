@@ -423,6 +423,27 @@ TEST_F(Network, ABurstOfClientsIsServedWholeAndTheOnePastTheLimitRefused) {
     EXPECT_TRUE(Reported("Client Refused: 127.0.0.1\n"));
 }
 
+// A large packet is kept in a store no larger than itself, read through an area no larger than a
+// read piece, and what it took is given back once it has been delivered.
+TEST_F(Network, AConnectionGivesBackWhatALargePacketTook) {
+    TestTcpClient client;
+    RawServerWithClient(client);
+    const vlSocket* connection = NetTable_SocketOf(int32_t(events.at(0).Number("socket")));
+    ASSERT_NE(connection, nullptr);
+    constexpr uint32_t kLength = 15u * 1024u * 1024u;
+    const std::string packet = Bytes(FramedPacket(std::string(kLength, 'L')));
+    size_t largest = 0;
+    auto step = [&] {
+        Network_Tick();
+        largest = std::max(largest, connection->HeldCapacity());
+    };
+    ASSERT_TRUE(client.SendLarge(packet, step));
+    ASSERT_TRUE(WaitUntil([&] { return CountOf(kNetEventData) == 1; }, step));
+    EXPECT_EQ(events.back().payload.size(), kLength);
+    EXPECT_LE(largest, packet.size() + kNetReadPiece);
+    EXPECT_LE(connection->HeldCapacity(), size_t(kNetReadPiece));
+}
+
 // Clients that each announce a large packet and send most of it: what the server keeps for them
 // all together stays under its cap; the client that would pass it is dropped with a disconnect
 // event, and the others' packets still arrive whole.

@@ -207,7 +207,49 @@ void WebSocket_BuildFrame(std::vector<uint8_t>& out, int opcode, const uint8_t* 
     }
 }
 
+namespace {
+
+// A store larger than this is given back once its frames have been decoded.
+constexpr size_t kKeptStore = 64 * 1024;
+
+// The whole length of the frame that these bytes begin (kept bytes, then the new ones), or 0 while
+// its header is not all there.
+uint64_t FrameTotal(const std::vector<uint8_t>& kept, const uint8_t* bytes, size_t count) {
+    uint8_t header[14];
+    size_t have = std::min(kept.size(), sizeof header);
+    std::copy(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(have), header);
+    const size_t more = std::min(count, sizeof header - have);
+    std::copy(bytes, bytes + more, header + have);
+    have += more;
+    if (have < 2) return 0;
+    uint64_t length = header[1] & 0x7F;
+    size_t size = 2;
+    if (length == 126) {
+        if (have < 4) return 0;
+        length = uint64_t(header[2]) << 8 | header[3];
+        size = 4;
+    } else if (length == 127) {
+        if (have < 10) return 0;
+        length = 0;
+        for (int i = 0; i < 8; ++i) length = length << 8 | header[2 + i];
+        size = 10;
+    }
+    if (header[1] & 0x80) size += 4;
+    return length > kNetMessageCap ? 0 : size + length;
+}
+
+}  // namespace
+
 WebSocketDecoder::Result WebSocketDecoder::Feed(const uint8_t* bytes, size_t count, const Handlers& handlers) {
+    const size_t needed = m_pending.size() + count;
+    if (needed > m_pending.capacity()) {
+        // Doubling, but never past the frame being gathered: a large frame ends in a store of its
+        // own size.
+        size_t grown = std::max(needed, m_pending.capacity() * 2);
+        const uint64_t frame = FrameTotal(m_pending, bytes, count);
+        if (frame >= needed) grown = std::min<size_t>(grown, frame);
+        m_pending.reserve(grown);
+    }
     m_pending.insert(m_pending.end(), bytes, bytes + count);
     size_t at = 0;
     Result result = Result::Fine;
@@ -280,11 +322,12 @@ WebSocketDecoder::Result WebSocketDecoder::Feed(const uint8_t* bytes, size_t cou
         }
     }
     m_pending.erase(m_pending.begin(), m_pending.begin() + static_cast<std::ptrdiff_t>(at));
+    if (m_pending.empty() && m_pending.capacity() > kKeptStore) std::vector<uint8_t>().swap(m_pending);
     return result;
 }
 
 void WebSocketDecoder::Clear() {
-    m_pending.clear();
-    m_message.clear();
+    std::vector<uint8_t>().swap(m_pending);
+    std::vector<uint8_t>().swap(m_message);
     m_collecting = false;
 }

@@ -44,6 +44,7 @@ public:
     const std::string& rest() const { return m_rest; }
     void Clear();
     size_t pendingBytes() const { return m_request.size() + m_rest.size(); }
+    size_t capacity() const { return m_request.capacity() + m_rest.capacity(); }
 
 private:
     std::string m_request;
@@ -85,6 +86,7 @@ public:
     Result Feed(const uint8_t* bytes, size_t count, const Handlers& handlers);
     void Clear();
     size_t pendingBytes() const { return m_pending.size(); }
+    size_t capacity() const { return m_pending.capacity() + m_message.capacity(); }
 
 private:
     std::vector<uint8_t> m_pending;

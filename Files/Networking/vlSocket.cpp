@@ -9,6 +9,7 @@
 #include "Files/Networking/NetTable.h"
 #include "Files/Networking/Rely.h"
 #include "Files/Networking/vlServer.h"
+#include "host/os/Os.h"
 
 namespace {
 
@@ -18,7 +19,8 @@ constexpr int kScriptReceiveArea = 65536;
 constexpr int kAcceptedReceiveArea = 4096;
 constexpr int kWebSocketUpgradeNeed = 13;
 constexpr int kReadPassCap = 4 * 1024 * 1024;
-constexpr size_t kReadAreaKept = 256 * 1024;
+// Stores freed of at least this much are handed back to the system at once.
+constexpr size_t kGiveBackAt = 1024 * 1024;
 constexpr int kDatagramsPerPass = 4096;
 
 struct ErrorText {
@@ -99,6 +101,14 @@ vlSocket::vlSocket(NetHandle handle, int32_t kind, bool smallReceiveArea) : hand
 vlSocket::~vlSocket() {
     Close();
     HostNet_Close(broadcastHandle);
+    // A connection dropped with a large unfinished packet hands its memory back to the system.
+    if (HeldCapacity() >= kGiveBackAt) {
+        std::vector<uint8_t>().swap(receive);
+        splitter.Clear();
+        frames.Clear();
+        upgradeRequest.Clear();
+        HostMemory_GiveBack();
+    }
 }
 
 NetHandle vlSocket::Create() {
@@ -575,39 +585,38 @@ int vlSocket::Broadcast(int targetPort, const void* bytes, int count) {
 
 int vlSocket::BytesAvailable() { return handle == kNetNoHandle ? 0 : HostNet_Available(handle); }
 
-int vlSocket::ReadAvailable(int wanted) {
-    int total = 0;
-    for (;;) {
-        const int available = BytesAvailable();
-        if (available <= 0) break;
-        const int free = int(receive.size()) - total;
-        if (available > free) receive.resize(receive.size() + size_t(available - free) + 16384);
-        const int ask = std::min(wanted - total, int(receive.size()) - total);
-        if (ask <= 0) break;
-        const int got = HostNet_Receive(handle, receive.data() + total, ask);
-        if (got <= 0) break;
-        total += got;
-        if (total >= wanted) break;
-    }
-    return total;
-}
-
 bool vlSocket::ReadPackets(vlServer* owner) {
     if (handle == kNetNoHandle || refused) return false;
-    const int available = BytesAvailable();
+    int available = BytesAvailable();
     if (available <= 0) return false;
-    // What is there now, at most a few megabytes a pass: a peer that never stops sending cannot
-    // keep the frame here or grow the area without end.
-    const int got = ReadAvailable(std::min(available, kReadPassCap));
-    if (got <= 0) return false;
-    HandleChunk(receive.data(), size_t(got), owner);
-    // A pass that took megabytes gives the area back, so that idle connections hold little.
-    if (receive.size() > kReadAreaKept) std::vector<uint8_t>(kAcceptedReceiveArea).swap(receive);
-    return !refused;
+    // What is there now, a piece at a time and at most a few megabytes a pass: the area is sized to
+    // what waits, never past a piece, and a peer that never stops sending cannot keep the frame here.
+    const size_t heldBefore = HeldCapacity();
+    int total = 0;
+    while (available > 0 && total < kReadPassCap) {
+        const int piece = std::min({available, kNetReadPiece, kReadPassCap - total});
+        if (int(receive.size()) < piece) receive.resize(size_t(piece));
+        const int got = HostNet_Receive(handle, receive.data(), piece);
+        if (got <= 0) break;
+        total += got;
+        HandleChunk(receive.data(), size_t(got), owner);
+        if (closing || refused || handle == kNetNoHandle) break;
+        available = BytesAvailable();
+    }
+    // A read that grew the area gives it back, so that idle connections hold little.
+    const size_t resting = accepted ? kAcceptedReceiveArea : kScriptReceiveArea;
+    if (receive.size() > resting) std::vector<uint8_t>(resting).swap(receive);
+    // So does a large packet's store once the packet has been delivered.
+    if (heldBefore >= HeldCapacity() + kGiveBackAt) HostMemory_GiveBack();
+    return total > 0 && !refused;
 }
 
 size_t vlSocket::HeldBytes() const {
     return splitter.pendingBytes() + frames.pendingBytes() + upgradeRequest.pendingBytes();
+}
+
+size_t vlSocket::HeldCapacity() const {
+    return receive.capacity() + splitter.capacity() + frames.capacity() + upgradeRequest.capacity();
 }
 
 void vlSocket::Refuse(uint64_t length) {

@@ -26,6 +26,9 @@ constexpr int32_t kSocketConnected = 2;  // data reaches scripts
 constexpr int32_t kSocketClosed = 3;
 constexpr int32_t kSocketAwaitUpgrade = 4;  // accepted on a WebSocket server
 
+// The most a stream read takes at once: a socket's read area never holds more.
+constexpr int kNetReadPiece = 64 * 1024;
+
 // Client handshake steps.
 constexpr int32_t kStepStart = 0;
 constexpr int32_t kStepGreeting = 1;
@@ -73,6 +76,8 @@ public:
     void ReadDatagrams();
     // Bytes kept for packets and messages that have not fully arrived.
     size_t HeldBytes() const;
+    // The memory its read area and those stores take.
+    size_t HeldCapacity() const;
     // Strips the runner header of a framed packet and raises the data event.
     void DispatchPacket(const uint8_t* bytes, size_t count);
     int ReadPeerName();
@@ -115,7 +120,6 @@ public:
     std::string webSocketKey;               // the key of the client's upgrade request
 
 private:
-    int ReadAvailable(int wanted);
     void HandleChunk(const uint8_t* bytes, size_t count, vlServer* server);
     void HandleMessage(const uint8_t* bytes, size_t count, vlServer* server);
     void HandleUpgradeRequest(const uint8_t* bytes, size_t count, vlServer* server);

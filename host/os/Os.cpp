@@ -9,6 +9,8 @@ int HostOs_ProcessId() { return static_cast<int>(getpid()); }
 
 size_t HostMemory_InUse() { return mallinfo2().uordblks; }
 
+void HostMemory_GiveBack() { malloc_trim(0); }
+
 std::string HostOs_ExecutablePath() {
     char buffer[PATH_MAX];
     ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);

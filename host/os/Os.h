@@ -9,6 +9,9 @@
 int HostOs_ProcessId();
 // Bytes of the process's heap in use (blocks handed out and not freed).
 size_t HostMemory_InUse();
+// Hands the heap's free pages back to the system: the allocator keeps freed blocks for reuse, so
+// after a large block is freed the process's resident memory would not fall.
+void HostMemory_GiveBack();
 // The absolute path of the running program (empty when the system does not say).
 std::string HostOs_ExecutablePath();
 // Ends the process at once with the exit code: no exit handlers, no flushing of C streams. Safe
