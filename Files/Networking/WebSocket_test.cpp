@@ -147,6 +147,27 @@ TEST_F(WebSockets, ARequestSplitAcrossThreeWritesIsUpgraded) {
     EXPECT_NE(client.received.find("Sec-WebSocket-Accept: s3pPLMBiTxaQ9kYGzzhZRbK+xOo=\r\n\r\n"), std::string::npos);
 }
 
+// Wherever two reads cut a request, it ends at its blank line (CR LF or bare LF), and what
+// followed it in the read that ended it is the rest.
+TEST(WebSocketRequestReader, FindsTheEndOfTheHeadersWhereverTheReadsCut) {
+    for (const std::string request : {WebSocket_UpgradeRequest(kSampleKey), std::string("GET / HTTP/1.1\nA: b\n\n")}) {
+        const std::string bytes = request + "\x82\x01z";
+        for (size_t cut = 0; cut <= bytes.size(); ++cut) {
+            SCOPED_TRACE(cut);
+            WebSocketRequestReader reader;
+            const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+            WebSocketRequestReader::Result result = reader.Feed(data, cut);
+            if (result == WebSocketRequestReader::Result::Incomplete)
+                result = reader.Feed(data + cut, bytes.size() - cut);
+            ASSERT_EQ(result, WebSocketRequestReader::Result::Complete);
+            EXPECT_EQ(reader.request(), request);
+            // The rest is what followed the request in the read that ended it.
+            const size_t readEnd = cut >= request.size() ? cut : bytes.size();
+            EXPECT_EQ(reader.rest(), bytes.substr(request.size(), readEnd - request.size()));
+        }
+    }
+}
+
 // A request whose headers run on past the bound without their blank line is dropped with a line,
 // the key it carried early on notwithstanding.
 TEST_F(WebSockets, ARequestThatNeverEndsItsHeadersIsDropped) {
