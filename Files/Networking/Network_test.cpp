@@ -391,6 +391,20 @@ TEST_F(Network, OnlyAClientReportedConnectedIsReportedDisconnected) {
     }
 }
 
+// A debugger's connection that answers the greeting wrongly is dropped in the middle of its own
+// read, with more bytes behind the answer: it is freed only once that read is over.
+TEST_F(Network, ADebugConnectionDroppedDuringItsReadIsFreedAfterIt) {
+    vlServer server(false);
+    ASSERT_EQ(server.Start(0, 0, 4, true), 0);
+    TestTcpClient client;
+    ASSERT_TRUE(client.Connect(server.mainSocket->port));
+    ASSERT_TRUE(client.ReadAtLeast(kHandshakeGreetingSize, [&] { server.Poll(); }));
+    ASSERT_TRUE(client.Send(std::string(16, 'x') + Bytes(FramedPacket("behind the answer"))));
+    ASSERT_TRUE(WaitUntil([&] { return client.PeerClosed(); }, [&] { server.Poll(); }));
+    EXPECT_TRUE(Reported("ERROR: login failed\n"));
+    EXPECT_EQ(server.clientCount, 0);
+}
+
 // A burst of clients connecting at once: every one the system answered is accepted in turn and
 // greeted, and the one past the server's limit hears the refusal. The clock stands still, so no
 // greeted client times out while the others are served.

@@ -53,7 +53,15 @@ bool SocketSet::Contains(const vlSocket* socket) const {
 
 vlServer::vlServer(bool raw) : raw(raw) { m_receive.resize(65536); }
 
-vlServer::~vlServer() { delete mainSocket; }
+vlServer::~vlServer() {
+    FreeDropped();
+    delete mainSocket;
+}
+
+void vlServer::FreeDropped() {
+    for (vlSocket* connection : m_dropped) delete connection;
+    m_dropped.clear();
+}
 
 int vlServer::Start(int32_t startKind, int port, int32_t clients, bool debug) {
     maxClients = clients;
@@ -135,6 +143,7 @@ bool vlServer::AccountHeldBytes(vlSocket* connection) {
 }
 
 void vlServer::StreamPass() {
+    FreeDropped();
     DropUnfinishedHandshakes();
     if (closing) return;
     // Readiness of every slot, looked at once.
@@ -267,7 +276,9 @@ void vlServer::Drop(vlSocket* connection) {
     RemoveClient(connection);
     if (connection->debug) {
         if (connection->connectReported) g_DebugLinkHooks.disconnected(connection);
-        delete connection;
+        connection->Close();
+        connection->closing = true;
+        m_dropped.push_back(connection);
     } else {
         NetTable_ReleaseSocket(connection);
     }

@@ -81,6 +81,9 @@ private:
     void DropUnfinishedHandshakes();
     // Counts what the connection now keeps; false when the server's cap would be passed.
     bool AccountHeldBytes(vlSocket* connection);
+    // Debugger connections dropped while their own read may be under way; freed at the next pass.
+    void FreeDropped();
+    std::vector<vlSocket*> m_dropped;
     std::vector<uint8_t> m_receive;
     size_t m_heldBytes = 0;
 };
