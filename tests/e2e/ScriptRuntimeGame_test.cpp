@@ -1,0 +1,52 @@
+// Small games whose code is bytecode written with the gamedata assembler, each played by the runner
+// alone, that reach the script runtime as a game's code does: for-in loops, bound functions called
+// by the built-ins, instances moved between layers and the debug message console.
+#include <gtest/gtest.h>
+
+#include "tests/e2e/Harness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kBuild = RUNNER_BUILD_DIR;
+
+fs::path WorkDir(const std::string& variant) {
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    return kBuild / "e2e" / "runs" / (std::string(test->test_suite_name()) + "." + test->name() + variant);
+}
+
+// Plays a game of build/e2e to its own end, headless or not; the run's folder is named after the
+// case and the way it was played.
+e2e::RunResult Play(const std::string& game, const std::string& projectName, bool headless,
+                    std::vector<std::string> extraArguments = {}) {
+    e2e::RunOptions options;
+    options.dataFile = kBuild / "e2e" / (game + ".win");
+    options.frameLimit = 30;
+    options.extraArguments = std::move(extraArguments);
+    if (headless) options.extraArguments.push_back("-headless");
+    return e2e::RunGame(kBuild / "bin" / "runner", options, WorkDir(headless ? ".headless" : ".window"), projectName);
+}
+
+std::string Lines(std::initializer_list<const char*> lines) {
+    std::string text;
+    for (const char* line : lines) text += std::string(line) + "\n";
+    return text;
+}
+
+// The loop keeps its iterator on the stack and copies it for every name it reads; the copies left
+// after the loop are deleted, read on after the delete (the loop's end again) and deleted a second
+// time (nothing), and the game goes on to its end.
+TEST(ScriptRuntimeGame, AForInLoopListsTheNamesAndItsIteratorOutlivesItsDelete) {
+    for (bool headless : {true, false}) {
+        SCOPED_TRACE(headless ? "-headless" : "without -headless");
+        e2e::RunResult run = Play("for-in", "ForInTest", headless);
+        EXPECT_EQ(run.failure, "") << run.output;
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_NE(run.output.find(Lines({"key a", "key b", "key c", "after delete: undefined", "deleted twice"})),
+                  std::string::npos)
+            << run.output;
+    }
+}
+
+}  // namespace
