@@ -76,4 +76,26 @@ TEST(ScriptRuntimeGame, WritingAnInstancesLayerMovesItToThatLayer) {
         << run.output;
 }
 
+// show_debug_message goes to the -output file (with the error lines), a line of the runner's own
+// (here "$PRINT") to the -debugoutput file with its trace; each only there, and both on the console.
+TEST(ScriptRuntimeGame, ADebugMessageReachesTheOutputFileAndTheTraceStaysInTheDebugFile) {
+    const fs::path output = WorkDir(".files") / "output-file.txt";
+    const fs::path trace = WorkDir(".files") / "trace-file.txt";
+    fs::remove_all(WorkDir(".files"));
+    fs::create_directories(WorkDir(".files"));
+    e2e::RunResult run =
+        Play("debug-message", "DebugMessageTest", true, {"-output", output.string(), "-debugoutput", trace.string()});
+    EXPECT_EQ(run.failure, "") << run.output;
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("a debug message\n"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("a runtime line\n"), std::string::npos) << run.output;
+
+    const std::string outputText = e2e::ReadFile(output), traceText = e2e::ReadFile(trace);
+    EXPECT_NE(outputText.find("a debug message\n"), std::string::npos) << outputText;
+    EXPECT_EQ(outputText.find("a runtime line"), std::string::npos) << outputText;
+    EXPECT_EQ(traceText.find("a debug message"), std::string::npos) << traceText;
+    EXPECT_NE(traceText.find("a runtime line\n"), std::string::npos) << traceText;
+    EXPECT_NE(traceText.find("Entering main loop.\n"), std::string::npos) << traceText;
+}
+
 }  // namespace
