@@ -50,15 +50,17 @@ TEST(ScriptRuntimeGame, AForInLoopListsTheNamesAndItsIteratorOutlivesItsDelete) 
 }
 
 // Math.max bound to the first argument 7 gives 7 for 3 however it is called: by the interpreter,
-// by call and by apply; a script comparator with its sign bound first sorts in descending order;
+// by call and by apply, and bound again with 1 (7 stays first: max(7, 1, 3)); bound again to
+// another self, a function keeps its first; a script comparator with its sign bound first sorts
+// in descending order;
 // a bound script function given fewer arguments than its target declares sees the missing ones as
 // undefined, from either caller.
 TEST(ScriptRuntimeGame, ABoundFunctionGetsItsBoundArgumentsFromEveryCaller) {
     e2e::RunResult run = Play("bound-call", "BoundCallTest", true);
     EXPECT_EQ(run.failure, "") << run.output;
     EXPECT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_NE(run.output.find(Lines(
-                  {"direct=7", "call=7", "apply=7", "sorted=3,2,1", "padded=undefined", "padded call=undefined"})),
+    EXPECT_NE(run.output.find(Lines({"direct=7", "call=7", "apply=7", "bound again=7", "self bound again=first",
+                                     "sorted=3,2,1", "padded=undefined", "padded call=undefined"})),
               std::string::npos)
         << run.output;
 }
