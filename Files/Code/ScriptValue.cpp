@@ -122,8 +122,8 @@ void CopyPayload(ScriptValue* destination, const ScriptValue& source) {
             destination->obj = source.obj;
             if (source.obj) GC_WriteBarrier(ContextStack_Top(), source.obj);
             break;
-        case VALUE_INT32:
-        case VALUE_ITERATOR: destination->v32 = source.v32; break;
+        case VALUE_INT32: destination->v32 = source.v32; break;
+        case VALUE_ITERATOR: destination->v64 = source.v64; break;  // a 64-bit handle: all of it
         default:  // vec3, undefined, vec4, vec44, null, unset: no payload
             break;
     }

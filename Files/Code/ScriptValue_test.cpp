@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Files/Code/ValueCompare.h"
 #include "Files/Code/ValueTesting.h"
 
 namespace {
@@ -245,6 +246,37 @@ TEST(ScriptValuePointers, AnOwnedPointerIsDeletedOnceByItsOwner) {
     EXPECT_EQ(s_deleted, 0);
     ScriptValue_Free(&owner);
     EXPECT_EQ(s_deleted, 1);
+}
+
+// A payload above 4 GiB, as heap addresses and 64-bit handles are: every way of taking a value over
+// (copy, assignment, move, storing into an array) keeps all of it. The collector is off here, so
+// the object kinds' write barrier does not look at the address.
+TEST(ScriptValuePointers, EveryKindOfPayloadIsTakenOverWhole) {
+    constexpr int64_t kHigh = 0x00007f12345678a0;
+    for (uint32_t kind : {VALUE_PTR, VALUE_OBJECT, VALUE_ACCESSOR, VALUE_ITERATOR, VALUE_INT64, VALUE_REAL}) {
+        SCOPED_TRACE(kind);
+        ScriptValue source;
+        source.kind = kind;
+        source.v64 = kHigh;
+        ScriptValue copied(source);
+        ScriptValue assigned;
+        assigned = source;
+        ScriptValue temporary(source);
+        ScriptValue moved(std::move(temporary));
+        ScriptValue moveAssigned;
+        moveAssigned = ScriptValue(source);
+        ScriptValue array;
+        ScriptValue_SetElement(&array, &source, 0);
+        const ScriptValue* takenOver[] = {&copied, &assigned, &moved, &moveAssigned, &Item(array, 0, 0)};
+        for (const ScriptValue* taken : takenOver) {
+            EXPECT_EQ(taken->Kind(), kind);
+            EXPECT_EQ(taken->v64, kHigh);
+        }
+        const bool comparable = kind == VALUE_PTR || kind == VALUE_INT64 || kind == VALUE_REAL;
+        EXPECT_EQ(ScriptValue_CompareValues(source, copied, 0, 0), comparable ? 0 : 1)
+            << "pointers compare by their whole address; objects and iterators never compare equal";
+        ScriptValue_Free(&array);
+    }
 }
 
 TEST(ScriptValueStack, LoadsEachCellKind) {

@@ -104,15 +104,17 @@ void Debug_ShowMessage(const ScriptValue& value) {
         text = built->Text();
     }
     if (!text) text = "";
+    // The output console: what a game prints for its player goes to the -output file with its
+    // error lines, not into the runner's own trace.
     const size_t length = std::strlen(text);
     if (length <= kWholeLine) {
-        ReleaseConsole->Output("%s\n", text);
+        OutputConsole->Output("%s\n", text);
     } else {
         size_t at = 0;
         for (size_t pieces = (length - 1) / kPiece; pieces > 0; --pieces, at += kPiece) {
-            ReleaseConsole->Output("%.*s", static_cast<int>(kPiece), text + at);
+            OutputConsole->Output("%.*s", static_cast<int>(kPiece), text + at);
         }
-        ReleaseConsole->Output("%s\n", text + at);
+        OutputConsole->Output("%s\n", text + at);
     }
     if (ForDebugger()) Debug_AddMessage(1, text);
 }

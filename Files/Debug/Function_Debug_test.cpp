@@ -77,7 +77,7 @@ TEST_F(DebugBuiltins, ShowDebugMessagePrintsTheTextFormOfItsValue) {
         {Text("100%d %s"), "100%d %s\n"},
     };
     for (const Case& c : cases) {
-        Pieces console(ReleaseConsole);
+        Pieces console(OutputConsole);
         Call("show_debug_message", c.value);
         EXPECT_EQ(console.All(), c.printed);
     }
@@ -94,7 +94,7 @@ TEST_F(DebugBuiltins, ALongMessageIsPrintedInPiecesOf1023Characters) {
         {2047, {1023, 1023, 2}},
     };
     for (const Case& c : cases) {
-        Pieces console(ReleaseConsole);
+        Pieces console(OutputConsole);
         std::string text(c.length, 'x');
         text[0] = '%';  // never a format
         Call("show_debug_message", Text(text));

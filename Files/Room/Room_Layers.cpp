@@ -920,6 +920,19 @@ void Layer_MoveInstanceToLayer(CRoom* room, CInstance* instance, int32_t layerId
     if (CLayer* layer = Layer_FindById(room, layerId)) Layer_AddInstanceToLayer(room, layer, instance);
 }
 
+int32_t Layer_InstanceLayerOf(CRoom* room, const CInstance* instance) {
+    if (!instance || !(instance->instanceFlags & INSTANCE_ON_LAYER)) return -1;
+    const CLayer* layer = Layer_FindById(room, instance->layerId);
+    return layer ? layer->id : -1;
+}
+
+void Layer_SetInstanceLayer(CRoom* room, CInstance* instance, int32_t layerId) {
+    if (!instance) return;
+    Layer_RemoveInstance(room, instance);
+    instance->layerId = layerId;
+    if (CLayer* layer = Layer_FindById(room, layerId)) Layer_AddInstanceToLayer(room, layer, instance);
+}
+
 void Layer_DestroyInstances(CRoom* room, int32_t layerId) {
     CLayer* layer = Layer_FindById(room, layerId);
     if (!layer) return;

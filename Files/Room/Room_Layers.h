@@ -261,6 +261,12 @@ void Layer_RemoveInstanceElement(CRoom* room, CLayer* layer, CInstance* instance
 // layer is looked up again after the instance leaves its old one, which may delete an emptied
 // automatic layer.
 void Layer_MoveInstanceToLayer(CRoom* room, CInstance* instance, int32_t layerId);
+// The instance's layer as its `layer` variable reads it: the id of its layer while it stands on
+// one of the room's layers; -1 otherwise.
+int32_t Layer_InstanceLayerOf(CRoom* room, const CInstance* instance);
+// Its `layer` variable written: the instance leaves its layer and joins the room's layer with that
+// id, taking its depth; with an id no layer of the room has it stays on none.
+void Layer_SetInstanceLayer(CRoom* room, CInstance* instance, int32_t layerId);
 // Deletes every instance element of a layer and destroys their live instances (layer_destroy_instances);
 // a deactivated instance only loses its element. Destroy events may change the layer, so the element
 // ids are collected first and the layer and each element are looked up again.

@@ -10,6 +10,7 @@
 #include "Files/IO/IO_Services.h"
 #include "Files/IO/IO_VirtualKeys.h"
 #include "Files/Room/Function_Room.h"
+#include "Files/Room/InstanceLayerVariable.h"
 #include "Files/Room/RoomChunk.h"
 #include "Files/Room/RoomDraw.h"
 #include "Files/Room/RoomTable.h"
@@ -52,7 +53,7 @@ const HookSlot kHooks[] = {
     AREA_HOOK(RoomViews_Current),
 };
 
-const BuiltinVariableTable* const kVariables[] = {&Room_Variables};
+const BuiltinVariableTable* const kVariables[] = {&Room_Variables, &Room_InstanceLayerVariables};
 
 }  // namespace
 

@@ -1,8 +1,9 @@
 // The per-instance group of built-in variables (ids 0 to 85). Their getters read and their setters
 // write the self instance. Writes of state with derived parts (position, motion, image transform,
 // sprite, mask, depth, alarms) go through the instance's own operations; plain fields are stored as
-// converted; the path and timeline variables are the path module's and the phy_ variables the
-// physics group's (Variable_PhysicsGroup.cpp). Every getter gives a real.
+// converted; the path and timeline variables are the path module's, `layer` the room's (its layers
+// answer it) and the phy_ variables the physics group's (Variable_PhysicsGroup.cpp). Every getter
+// gives a real.
 
 #include <cmath>
 
@@ -38,12 +39,6 @@ bool SV_Float(VLObjectBase* self, int32_t, const ScriptValue* value) {
 template <int32_t CInstance::*Field>
 bool GV_Int(VLObjectBase* self, int32_t, ScriptValue* out) {
     if (CInstance* instance = Variable_AsInstance(self)) VariableOut_Real(out, instance->*Field);
-    return true;
-}
-
-template <int32_t CInstance::*Field>
-bool SV_Int(VLObjectBase* self, int32_t, const ScriptValue* value) {
-    if (CInstance* instance = Variable_AsInstance(self)) instance->*Field = Variable_RoundedInt(value);
     return true;
 }
 
@@ -281,7 +276,6 @@ const BuiltinVariableRow kRows[] = {
     {"image_blend", GV_ImageBlend, SV_ImageBlend},
     {"image_speed", GV_Float<&CInstance::imageSpeed>, SV_Float<&CInstance::imageSpeed>},
     {"mask_index", GV_Int<&CInstance::maskIndex>, SV_MaskIndex},
-    {"layer", GV_Int<&CInstance::layerId>, SV_Int<&CInstance::layerId>},
     {"async_load", GV_AsyncLoad, nullptr},
     {"event_data", GV_EventData, nullptr},
     {"display_aa", GV_DisplayAA, nullptr},

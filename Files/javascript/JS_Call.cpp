@@ -41,9 +41,10 @@ int32_t DeclaredLength(VLObjectBase* function) {
     return n > 65535 ? 65535 : static_cast<int32_t>(n);
 }
 
-// Runs a script function's code unit for self with the arguments given; pads them to "length"
-// when asked.
-void RunScript(CScriptRef* function, VLObjectBase* self, ScriptValue* result, int argc, ScriptValue* args, bool pad) {
+// Runs a script function's code unit for self with the arguments given, padded with undefined up
+// to padTo.
+void RunScript(CScriptRef* function, VLObjectBase* self, ScriptValue* result, int argc, ScriptValue* args,
+               int32_t padTo) {
     CCode* code = function->code;
     VLObjectBase* locals = VM_CreateLocals(code->localsCount);
     ContextStackScope keepLocals(locals);
@@ -56,14 +57,11 @@ void RunScript(CScriptRef* function, VLObjectBase* self, ScriptValue* result, in
     std::vector<ScriptValue> padded;
     int count = argc;
     ScriptValue* passed = args;
-    if (pad) {
-        const int32_t length = DeclaredLength(function);
-        if (length > argc) {
-            padded.resize(static_cast<size_t>(length));
-            for (int i = 0; i < argc; ++i) std::memcpy(static_cast<void*>(&padded[i]), &args[i], sizeof(ScriptValue));
-            count = length;
-            passed = padded.data();
-        }
+    if (padTo > argc) {
+        padded.resize(static_cast<size_t>(padTo));
+        for (int i = 0; i < argc; ++i) std::memcpy(static_cast<void*>(&padded[i]), &args[i], sizeof(ScriptValue));
+        count = padTo;
+        passed = padded.data();
     }
     if (code->codeFlags & kCodeFlagArguments) {
         ScriptValue arguments;
@@ -129,16 +127,47 @@ int JS_Call(VLObjectBase* self, ScriptValue* result, const ScriptValue* callee, 
     return JS_CallFunction(self, result, static_cast<CScriptRef*>(callee->obj), argc, args);
 }
 
+JSBinding JS_BindingOf(CScriptRef* function) {
+    JSBinding binding;
+    if (function->boundSelf.Kind() != VALUE_OBJECT || !function->boundSelf.obj) return binding;
+    binding.self = function->boundSelf.obj;
+    ScriptValue held;
+    JS_GetOwnProperty(function, &held, "[[BoundArgs]]");
+    if (held.Kind() != VALUE_OBJECT || !held.obj) return binding;
+    VLObjectBase* store = JS_ElementStore(held.obj);
+    const int32_t count = store ? store->slotCount : 0;
+    binding.arguments.reserve(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i) {
+        const ScriptValue* cell = JS_ElementAt(store, static_cast<uint32_t>(i));
+        binding.arguments.push_back(cell && cell->Kind() != VALUE_UNSET ? *cell : ScriptValue::Undefined());
+    }
+    return binding;
+}
+
 int JS_CallFunction(VLObjectBase* self, ScriptValue* result, CScriptRef* function, int argc, ScriptValue* args) {
     if (JS_Unwinding()) return 2;
-    if (function->boundSelf.Kind() == VALUE_OBJECT && function->boundSelf.obj) self = function->boundSelf.obj;
     ContextStackScope keepFunction(function);
+    JSBinding binding = JS_BindingOf(function);
+    if (binding.self) self = binding.self;
+    // The bound arguments first, then the given ones (borrowed: the caller frees them).
+    std::vector<ScriptValue>& passed = binding.arguments;
+    const int32_t boundCount = static_cast<int32_t>(passed.size());
+    if (boundCount > 0) {
+        passed.resize(static_cast<size_t>(boundCount) + static_cast<size_t>(argc > 0 ? argc : 0));
+        for (int i = 0; i < argc; ++i)
+            std::memcpy(static_cast<void*>(&passed[static_cast<size_t>(boundCount + i)]), &args[i],
+                        sizeof(ScriptValue));
+        argc = static_cast<int>(passed.size());
+        args = passed.data();
+    }
     if (IsScriptFunction(function)) {
-        RunScript(function, self, result, argc, args, true);
+        // A bound function's "length" counts what is left after its bound arguments.
+        RunScript(function, self, result, argc, args, boundCount + DeclaredLength(function));
     } else if (function->nativeFunction) {
         ContextStackScope keepSelf(self);
         function->nativeFunction(*result, AsInstance(self), AsInstance(self), argc, args);
     }
+    for (int32_t i = 0; i < boundCount; ++i) ScriptValue_Free(&passed[static_cast<size_t>(i)]);
     return Status();
 }
 
@@ -151,7 +180,7 @@ int JS_CallGetter(VLObjectBase* self, ScriptValue* result, const ScriptValue* pa
     }
     ContextStackScope keepFunction(getter);
     if (IsScriptFunction(getter)) {
-        RunScript(getter, self, result, 0, nullptr, false);
+        RunScript(getter, self, result, 0, nullptr, 0);
     } else if (getter->nativeFunction) {
         ContextStackScope keepSelf(self);
         getter->nativeFunction(*result, AsInstance(self), AsInstance(self), 0, nullptr);
@@ -168,7 +197,7 @@ int JS_CallSetter(VLObjectBase* self, const ScriptValue* value, const ScriptValu
     ScriptValue argument = *value;
     ScriptValue discarded;
     if (IsScriptFunction(setter)) {
-        RunScript(setter, self, &discarded, 1, &argument, false);
+        RunScript(setter, self, &discarded, 1, &argument, 0);
     } else if (setter->nativeFunction) {
         ContextStackScope keepSelf(self);
         setter->nativeFunction(discarded, AsInstance(self), AsInstance(self), 1, &argument);

@@ -40,25 +40,6 @@ int32_t DeclaredLength(CScriptRef* function) {
     return n > kMostPadding ? kMostPadding : static_cast<int32_t>(n);
 }
 
-// Copies of the elements of a bound function's "[[BoundArgs]]" (holes read as undefined).
-std::vector<ScriptValue> BoundArguments(CScriptRef* function) {
-    std::vector<ScriptValue> bound;
-    ScriptValue held;
-    JS_GetOwnProperty(function, &held, "[[BoundArgs]]");
-    if (held.Kind() != VALUE_OBJECT || !held.obj) return bound;
-    VLObjectBase* store = JS_ElementStore(held.obj);
-    const int32_t count = store ? store->slotCount : 0;
-    for (int32_t i = 0; i < count; ++i) {
-        const ScriptValue* cell = JS_ElementAt(store, static_cast<uint32_t>(i));
-        bound.push_back(cell && cell->Kind() != VALUE_UNSET ? *cell : ScriptValue::Undefined());
-    }
-    return bound;
-}
-
-bool HasBoundSelf(const CScriptRef* function) {
-    return function->boundSelf.Kind() == VALUE_OBJECT && function->boundSelf.obj;
-}
-
 // The self object of the call: the self value as it is when it is an object; a number, text or
 // bool wrapped (the wrapper in *wrapped). Null when it names no object: a pointer is never taken
 // for one, since nothing says what it points at.
@@ -178,12 +159,10 @@ uint8_t* VM_CallFunctionValue(int32_t argc, uint8_t* sp, VMCallFrame* frame) {
     // Arguments object may run the collector).
     ContextStackScope keepFunction(function);
     ScriptValue wrapped;
-    VLObjectBase* self = nullptr;
-    std::vector<ScriptValue> bound;
-    if (HasBoundSelf(function)) {
-        self = function->boundSelf.obj;
-        bound = BoundArguments(function);
-    } else {
+    JSBinding binding = JS_BindingOf(function);
+    VLObjectBase* self = binding.self;
+    std::vector<ScriptValue>& bound = binding.arguments;
+    if (!self) {
         const ScriptValue selfValue = LoadValue(sp + kCell);
         self = SelfObject(&selfValue, &wrapped);
         if (JS_Unwinding()) return sp;
@@ -197,9 +176,11 @@ uint8_t* VM_CallFunctionValue(int32_t argc, uint8_t* sp, VMCallFrame* frame) {
     ScriptValue_Free(&wrapped);  // the object lives on as self; the collector reclaims it
     FreeCell(sp);
     FreeCell(sp + kCell);
-    int32_t count = argc + static_cast<int32_t>(bound.size());
+    const int32_t boundCount = static_cast<int32_t>(bound.size());
+    int32_t count = argc + boundCount;
     if (script) {
-        const int32_t declared = DeclaredLength(function);
+        // A bound function's "length" counts what is left after its bound arguments.
+        const int32_t declared = boundCount + DeclaredLength(function);
         if (declared > count) count = declared;
     }
     sp = LayOutArguments(sp, argc, bound, count, frame);

@@ -1,8 +1,10 @@
 // Property iteration, and the for-in statement's three internal built-ins over it.
 #include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <cstring>
+#include <functional>
+#include <memory>
+#include <unordered_map>
 
 #include "Files/Base/ErrorReport.h"
 #include "Files/Code/Code_Variable.h"
@@ -147,12 +149,31 @@ namespace {
 constexpr const char* kStackImbalance =
     "For-in loop stack inbalance - expecting the iterator to be on top of the stack at this point";
 
-CPropertyIterator* IteratorOf(int argc, ScriptValue* args) {
-    if (argc < 1 || args[0].Kind() != VALUE_ITERATOR) return nullptr;
-    return static_cast<CPropertyIterator*>(args[0].ptr);
+// The live for-in iterators by handle. A for-in value holds its iterator's handle, not its
+// address: the loop's code keeps copies of the value on its stack, and a copy used after the
+// delete (deleted again, or read on) must find nothing instead of freed memory. Handles count up
+// and are never reused.
+struct ForInIterators {
+    std::unordered_map<uint64_t, std::unique_ptr<CPropertyIterator>> live;
+    uint64_t nextHandle = 1;
+};
+
+ForInIterators& Iterators() {
+    static ForInIterators iterators;
+    return iterators;
+}
+
+bool IsIterator(int argc, const ScriptValue* args) { return argc >= 1 && args[0].Kind() == VALUE_ITERATOR; }
+
+// The iterator behind an iterator value; null once it was deleted.
+CPropertyIterator* LiveIterator(const ScriptValue& value) {
+    auto found = Iterators().live.find(static_cast<uint64_t>(value.v64));
+    return found == Iterators().live.end() ? nullptr : found->second.get();
 }
 
 }  // namespace
+
+void JS_ForIn_Reset() { Iterators().live.clear(); }
 
 void F_JS_ForInIterator(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
     ScriptValue_Clear(&result);
@@ -165,29 +186,33 @@ void F_JS_ForInIterator(ScriptValue& result, CInstance*, CInstance*, int argc, S
         if (status != CONV_EXCEPTION) JS_ThrowTypeError("Cannot convert argument of for-in loop to an object");
         return;
     }
-    auto* iterator = new CPropertyIterator;
+    auto iterator = std::make_unique<CPropertyIterator>();
     iterator->InitEnumerable(object.obj);
     iterator->walkPrototypes = true;
+    ForInIterators& iterators = Iterators();
+    const uint64_t handle = iterators.nextHandle++;
+    iterators.live.emplace(handle, std::move(iterator));
     result.kind = VALUE_ITERATOR;
     result.flags = 0;
-    result.ptr = iterator;
+    result.v64 = static_cast<int64_t>(handle);
 }
 
+// A deleted iterator reads as one at its end.
 void F_JS_ForInIteratorGetNext(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
-    CPropertyIterator* iterator = IteratorOf(argc, args);
-    if (!iterator) {
+    if (!IsIterator(argc, args)) {
         Error_Fatal("%s", kStackImbalance);
         return;
     }
-    if (!iterator->Next(&result)) ScriptValue_Clear(&result);
+    CPropertyIterator* iterator = LiveIterator(args[0]);
+    if (!iterator || !iterator->Next(&result)) ScriptValue_Clear(&result);
 }
 
+// Deleting an iterator that is already gone does nothing.
 void F_JS_ForInIteratorDelete(ScriptValue&, CInstance*, CInstance*, int argc, ScriptValue* args) {
     if (argc < 1 || args[0].Kind() == VALUE_UNDEFINED) return;
-    CPropertyIterator* iterator = IteratorOf(argc, args);
-    if (!iterator) {
+    if (!IsIterator(argc, args)) {
         Error_Fatal("%s", kStackImbalance);
         return;
     }
-    delete iterator;
+    Iterators().live.erase(static_cast<uint64_t>(args[0].v64));
 }

@@ -178,12 +178,19 @@ void Bind(ScriptValue& result, CInstance* self, CInstance*, int argc, ScriptValu
     const int32_t left = declared > extra ? declared - extra : 0;
     SetOwn(bound, "length", ScriptValue::Real(left), 0);
 
-    bound->boundSelf = JS_ObjectValue(thisObject);
-    GC_WriteBarrier(bound, thisObject);
+    // A bound function bound again runs its target with its first self, and with the arguments
+    // bound first before those bound now: the copy calls the target's code, not the bound function.
+    JSBinding earlier = JS_BindingOf(target);
+    VLObjectBase* boundSelf = earlier.self ? earlier.self : thisObject;
+    bound->boundSelf = JS_ObjectValue(boundSelf);
+    GC_WriteBarrier(bound, boundSelf);
+    std::vector<ScriptValue>& boundValues = earlier.arguments;
+    for (int i = 1; i < argc; ++i) boundValues.push_back(args[i]);
 
     // The bound arguments are kept as they are: one number among them is an element, not a length.
     ScriptValue boundArgs;
-    JS_Array_FromValues(&boundArgs, extra, extra > 0 ? args + 1 : nullptr);
+    JS_Array_FromValues(&boundArgs, static_cast<int32_t>(boundValues.size()), boundValues.data());
+    for (ScriptValue& value : boundValues) ScriptValue_Free(&value);
     SetOwn(bound, "[[BoundArgs]]", boundArgs, 0);
     ScriptValue_Clear(&result);
     result = std::move(made);

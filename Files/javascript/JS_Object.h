@@ -10,6 +10,7 @@
 // that no name id can take (ids start at 0), so a property name never lands on them.
 
 #include <cstdint>
+#include <vector>
 
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/ObjectBase.h"
@@ -175,6 +176,14 @@ bool JS_IsCallable(const ScriptValue* value);
 int JS_Call(VLObjectBase* self, ScriptValue* result, const ScriptValue* callee, int argc, ScriptValue* args);
 // 0, or 2 when an exception is unwinding.
 int JS_CallFunction(VLObjectBase* self, ScriptValue* result, CScriptRef* function, int argc, ScriptValue* args);
+// What a bound function (bind) brings to every call, whoever makes it: its own self, which stands
+// for the caller's, and copies of its bound arguments, which go before the ones the caller gives
+// (the receiver frees them, or hands them on). A function that is not bound brings neither.
+struct JSBinding {
+    VLObjectBase* self = nullptr;
+    std::vector<ScriptValue> arguments;
+};
+JSBinding JS_BindingOf(CScriptRef* function);
 int JS_CallGetter(VLObjectBase* self, ScriptValue* result, const ScriptValue* pair);
 int JS_CallSetter(VLObjectBase* self, const ScriptValue* value, const ScriptValue* pair);
 void JS_CreateArgumentsObject(ScriptValue* result, CScriptRef* function, int argc, ScriptValue* args, bool strict);

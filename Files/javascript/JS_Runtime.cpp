@@ -75,4 +75,5 @@ void JavaScript_Reset() {
     g_JSWrappers = JSWrapperConstructors{};
     g_JSFunctionsMade = 0;
     JS_TextObjects_Reset();
+    JS_ForIn_Reset();
 }

@@ -1,0 +1,103 @@
+// Small games whose code is bytecode written with the gamedata assembler, each played by the runner
+// alone, that reach the script runtime as a game's code does: for-in loops, bound functions called
+// by the built-ins, instances moved between layers and the debug message console.
+#include <gtest/gtest.h>
+
+#include "tests/e2e/Harness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kBuild = RUNNER_BUILD_DIR;
+
+fs::path WorkDir(const std::string& variant) {
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    return kBuild / "e2e" / "runs" / (std::string(test->test_suite_name()) + "." + test->name() + variant);
+}
+
+// Plays a game of build/e2e to its own end, headless or not; the run's folder is named after the
+// case and the way it was played.
+e2e::RunResult Play(const std::string& game, const std::string& projectName, bool headless,
+                    std::vector<std::string> extraArguments = {}) {
+    e2e::RunOptions options;
+    options.dataFile = kBuild / "e2e" / (game + ".win");
+    options.frameLimit = 30;
+    options.extraArguments = std::move(extraArguments);
+    if (headless) options.extraArguments.push_back("-headless");
+    return e2e::RunGame(kBuild / "bin" / "runner", options, WorkDir(headless ? ".headless" : ".window"), projectName);
+}
+
+std::string Lines(std::initializer_list<const char*> lines) {
+    std::string text;
+    for (const char* line : lines) text += std::string(line) + "\n";
+    return text;
+}
+
+// The loop keeps its iterator on the stack and copies it for every name it reads; the copies left
+// after the loop are deleted, read on after the delete (the loop's end again) and deleted a second
+// time (nothing), and the game goes on to its end.
+TEST(ScriptRuntimeGame, AForInLoopListsTheNamesAndItsIteratorOutlivesItsDelete) {
+    for (bool headless : {true, false}) {
+        SCOPED_TRACE(headless ? "-headless" : "without -headless");
+        e2e::RunResult run = Play("for-in", "ForInTest", headless);
+        EXPECT_EQ(run.failure, "") << run.output;
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_NE(run.output.find(Lines({"key a", "key b", "key c", "after delete: undefined", "deleted twice"})),
+                  std::string::npos)
+            << run.output;
+    }
+}
+
+// Math.max bound to the first argument 7 gives 7 for 3 however it is called: by the interpreter,
+// by call and by apply, and bound again with 1 (7 stays first: max(7, 1, 3)); bound again to
+// another self, a function keeps its first; a script comparator with its sign bound first sorts
+// in descending order;
+// a bound script function given fewer arguments than its target declares sees the missing ones as
+// undefined, from either caller.
+TEST(ScriptRuntimeGame, ABoundFunctionGetsItsBoundArgumentsFromEveryCaller) {
+    e2e::RunResult run = Play("bound-call", "BoundCallTest", true);
+    EXPECT_EQ(run.failure, "") << run.output;
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find(Lines({"direct=7", "call=7", "apply=7", "bound again=7", "self bound again=first",
+                                     "sorted=3,2,1", "padded=undefined", "padded call=undefined"})),
+              std::string::npos)
+        << run.output;
+}
+
+// The instance placed on the layer with id 5 is moved by writing its layer: it leaves that layer,
+// joins the one with id 7 and takes its depth; an id that no layer of the room has leaves it on
+// none, and its layer then reads -1.
+TEST(ScriptRuntimeGame, WritingAnInstancesLayerMovesItToThatLayer) {
+    e2e::RunResult run = Play("instance-layer", "InstanceLayerTest", true);
+    EXPECT_EQ(run.failure, "") << run.output;
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find(Lines(
+                  {"placed=5", "on front=0", "on back=1", "depth=300", "moved=7", "no such layer=-1", "left back=0"})),
+              std::string::npos)
+        << run.output;
+}
+
+// show_debug_message goes to the -output file (with the error lines), a line of the runner's own
+// (here "$PRINT") to the -debugoutput file with its trace; each only there, and both on the console.
+TEST(ScriptRuntimeGame, ADebugMessageReachesTheOutputFileAndTheTraceStaysInTheDebugFile) {
+    const fs::path output = WorkDir(".files") / "output-file.txt";
+    const fs::path trace = WorkDir(".files") / "trace-file.txt";
+    fs::remove_all(WorkDir(".files"));
+    fs::create_directories(WorkDir(".files"));
+    e2e::RunResult run =
+        Play("debug-message", "DebugMessageTest", true, {"-output", output.string(), "-debugoutput", trace.string()});
+    EXPECT_EQ(run.failure, "") << run.output;
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("a debug message\n"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("a runtime line\n"), std::string::npos) << run.output;
+
+    const std::string outputText = e2e::ReadFile(output), traceText = e2e::ReadFile(trace);
+    EXPECT_NE(outputText.find("a debug message\n"), std::string::npos) << outputText;
+    EXPECT_EQ(outputText.find("a runtime line"), std::string::npos) << outputText;
+    EXPECT_EQ(traceText.find("a debug message"), std::string::npos) << traceText;
+    EXPECT_NE(traceText.find("a runtime line\n"), std::string::npos) << traceText;
+    EXPECT_NE(traceText.find("Entering main loop.\n"), std::string::npos) << traceText;
+}
+
+}  // namespace
