@@ -61,6 +61,10 @@ struct InstanceList {
 bool InstanceList_Remove(InstanceList* list, CInstance* instance);
 // Inserts ascending by depth, after every instance of equal depth.
 void InstanceList_AddByDepth(InstanceList* list, CInstance* instance);
+// Appends at the end, whatever the depth.
+void InstanceList_Append(InstanceList* list, CInstance* instance);
+// Whether the list holds the instance, without walking it.
+bool InstanceList_Holds(const InstanceList& list, const CInstance* instance);
 
 // The intrusive node that the with-iteration links instances through.
 struct WithListNode {
@@ -179,6 +183,8 @@ public:
     int32_t creationCode = -1;
     CInstance* previousInRoom = nullptr;
     CInstance* nextInRoom = nullptr;
+    InstanceList* roomList = nullptr;     // the room list that holds it
+    InstanceNode* objectNodes = nullptr;  // its nodes in object instance lists, chained
     WithListNode withNode;
 
 private:
