@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "Files/Code/ObjectBase.h"
+#include "Files/Object/CollisionTreeIndex.h"
 #include "Files/Object/Object.h"
 
 class CInstance;
@@ -72,6 +73,18 @@ struct WithListNode {
     WithListNode* previous;
     void* list;  // the owning list, null when not in one
     CInstance* owner;
+};
+
+// The collision tree's bookkeeping of an instance: its places on the moved and update lists and
+// where its entry sits in the tree's index.
+struct CollisionTreeLinks {
+    CInstance* movedPrevious = nullptr;
+    CInstance* movedNext = nullptr;
+    CInstance* updatePrevious = nullptr;
+    CInstance* updateNext = nullptr;
+    bool onMoved = false;
+    bool onUpdate = false;
+    TreeEntryPlace entry;
 };
 
 // The path-and-timeline record, made on first use.
@@ -185,6 +198,7 @@ public:
     CInstance* nextInRoom = nullptr;
     InstanceList* roomList = nullptr;     // the room list that holds it
     InstanceNode* objectNodes = nullptr;  // its nodes in object instance lists, chained
+    CollisionTreeLinks treeLinks;
     WithListNode withNode;
 
 private:
