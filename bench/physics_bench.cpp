@@ -3,7 +3,7 @@
 // a second with 8 iterations (pre-step, step, copy-back, contact recording and collision events).
 // Beside it a plain library loop steps an identical world and reads every body's position and
 // angle into an array. Prints the CPU milliseconds a frame of both (lower quartiles of 300 frames
-// after 60 to settle) and their ratio; the target is 1.3 or less.
+// after 60 to settle) and their ratio; the target is 1.2 or less.
 //
 // `bench_physics particles`: 2,000 and 10,000 water particles in a static box with one dynamic body
 // dropped in, 600 steps at 60 a second; prints the CPU milliseconds of the particle pass alone per
@@ -243,7 +243,7 @@ int main(int argc, char** argv) {
         const double runner = RunRunner(scene);
         const double plain = RunPlain(scene);
         const double ratio = runner / plain;
-        std::printf("%8d %18.3f %18.3f %8.2f %8s\n", count, runner, plain, ratio, ratio <= 1.3 ? "met" : "missed");
+        std::printf("%8d %18.3f %18.3f %8.2f %8s\n", count, runner, plain, ratio, ratio <= 1.2 ? "met" : "missed");
     }
     std::printf("collision events run: %ld\n", g_events);
     return 0;
