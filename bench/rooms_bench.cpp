@@ -24,6 +24,7 @@
 #include "Files/Object/Instance_BBox.h"
 #include "Files/Object/Object.h"
 #include "Files/Physics/PhysicsFixture.h"
+#include "Files/Physics/PhysicsServices.h"
 #include "Files/Physics/PhysicsWorld.h"
 #include "Files/Room/Room.h"
 #include "Files/Room/RoomChunk.h"
@@ -121,9 +122,7 @@ Result RunOnce(int32_t index, int count) {
     }
     result.bodies = Millis(start, Clock::now());
     PhysicsFixture_DeleteAll(false);
-    // The bodies go with the world; the instances must not reach for them.
-    for (CInstance* at = Room_Current()->instances.active.first; at; at = at->nextInRoom) at->physicsObject = nullptr;
-    Room_End(false);
+    Room_End(false);  // the instances take their bodies with them
     return result;
 }
 
@@ -167,6 +166,7 @@ int main(int argc, char** argv) {
     Room_Init();
     RoomFlow_InstallRoomServices();
     Collision_InstallServices();
+    Physics_InstallServices();
     g_CollisionTreeEnabled = true;
     DeclareObjects();
 
