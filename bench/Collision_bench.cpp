@@ -1,9 +1,12 @@
-// Cost of the collision pass per frame with the collision tree, for 1,000, 4,000 and 16,000
-// instances moving in a room whose area grows with their number (so each instance meets about as
-// many others at every size). A pass whose cost grows like N log N keeps the last column steady.
+// Cost of the collision pass per frame with the collision tree, for 1,000, 10,000 and 50,000
+// instances (or the sizes given as arguments) moving in a room whose area grows with their number
+// (so each instance meets about as many others at every size): the median frame of 100. A pass
+// whose cost grows like N log N keeps the last column steady.
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <vector>
 
@@ -78,12 +81,15 @@ Result Run(int count, int frames) {
         return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
     };
     for (int i = 0; i < 10; ++i) frame();
-    double total = 0, candidates = 0;
+    std::vector<double> times;
+    double candidates = 0;
     for (int i = 0; i < frames; ++i) {
-        total += frame();
+        times.push_back(frame());
         candidates += g_CollisionPassStats.candidateTests;
     }
-    Result result{total / frames, candidates / frames, CollisionTree_Index()->NodesInUse()};
+    // The median frame: other programs on a shared machine lengthen some frames, not the median.
+    std::sort(times.begin(), times.end());
+    Result result{times[times.size() / 2], candidates / frames, CollisionTree_Index()->NodesInUse()};
 
     Instance_DeleteAll();
     Object_FreeEventLists();
@@ -95,7 +101,18 @@ Result Run(int count, int frames) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    std::vector<int> sizes;
+    for (int i = 1; i < argc; ++i) {
+        const long size = std::strtol(argv[i], nullptr, 10);
+        if (size < 2 || size > 1000000) {
+            std::fprintf(stderr, "usage: %s [INSTANCES...] (each 2 to 1000000)\n", argv[0]);
+            return 2;
+        }
+        sizes.push_back(int(size));
+    }
+    if (sizes.empty()) sizes = {1000, 10000, 50000};
+
     static CompiledFunction functions[] = {CompiledFunction_Code("zsl_Bench_Collision", CountEvent)};
     static CompiledGameLink link{};
     link.functionCount = 1;
@@ -109,7 +126,7 @@ int main() {
 
     std::printf("%10s %16s %18s %12s %22s\n", "instances", "us per frame", "candidates/frame", "tree nodes",
                 "us / (N log2 N) x1000");
-    for (int count : {1000, 4000, 16000}) {
+    for (int count : sizes) {
         const Result r = Run(count, 100);
         const double nlogn = count * std::log2(double(count));
         std::printf("%10d %16.1f %18.0f %12d %22.3f\n", count, r.microsecondsPerFrame, r.candidatesPerFrame,

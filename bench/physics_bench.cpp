@@ -2,8 +2,8 @@
 // bowl, every object a collision pair of the bowl, stepped through the world's update at 60 frames
 // a second with 8 iterations (pre-step, step, copy-back, contact recording and collision events).
 // Beside it a plain library loop steps an identical world and reads every body's position and
-// angle into an array. Prints the CPU milliseconds a frame of both (lower quartiles of 300 frames
-// after 60 to settle) and their ratio; the target is 1.3 or less.
+// angle into an array; the two take turns frame by frame. Prints the CPU milliseconds a frame of
+// both (lower quartiles of 300 frames after 60 to settle) and their ratio; the target is 1.2 or less.
 //
 // `bench_physics particles`: 2,000 and 10,000 water particles in a static box with one dynamic body
 // dropped in, 600 steps at 60 a second; prints the CPU milliseconds of the particle pass alone per
@@ -75,104 +75,133 @@ std::vector<std::array<float, 4>> Walls(const Scene& s) {
             {s.width + 10, s.bottom - 2000, 10, 2000}};
 }
 
-double RunRunner(const Scene& scene) {
-    RoomInstanceLists room;
-    g_CurrentRoomInstances = &room;
-    CObject* bowl = new CObject(0, "bowl", -1);
-    Object_Insert(bowl);
-    CObject* box = new CObject(1, "box", -1);
-    Object_Insert(box);
-    CObject* ball = new CObject(2, "ball", -1);
-    Object_Insert(ball);
-    // Every object a collision pair of the bowl, and the shapes of each other, so that the same
-    // contacts are solved as in the plain loop.
-    for (int32_t other : {0, 1, 2}) box->AddEvent(EVENT_COLLISION, other, 0);
-    for (int32_t other : {0, 2}) ball->AddEvent(EVENT_COLLISION, other, 0);
-    Object_LinkParents();
-    Object_RebuildEventLists();
+// The room world's side: objects, instances with bodies, and the world's whole update a frame.
+class RunnerScene {
+public:
+    explicit RunnerScene(const Scene& scene) {
+        g_CurrentRoomInstances = &m_room;
+        CObject* bowl = new CObject(0, "bowl", -1);
+        Object_Insert(bowl);
+        CObject* box = new CObject(1, "box", -1);
+        Object_Insert(box);
+        CObject* ball = new CObject(2, "ball", -1);
+        Object_Insert(ball);
+        // Every object a collision pair of the bowl, and the shapes of each other, so that the same
+        // contacts are solved as in the plain loop.
+        for (int32_t other : {0, 1, 2}) box->AddEvent(EVENT_COLLISION, other, 0);
+        for (int32_t other : {0, 2}) ball->AddEvent(EVENT_COLLISION, other, 0);
+        Object_LinkParents();
+        Object_RebuildEventLists();
 
-    auto* world = new CPhysicsWorld(kScale, 60);
-    world->SetIterations(kIterations);
-    int32_t id = 100001;
-    auto place = [&](int32_t object, float x, float y) {
-        auto* instance = new CInstance(x, y, id++, object, true);
-        Instance_AddToIdMap(instance);
-        InstanceList_AddByDepth(&room.active, instance);
-        return instance;
-    };
-    for (const auto& w : Walls(scene)) {
-        CPhysicsFixture* f = PhysicsFixture_Create();
-        f->SetBoxShape(w[2] * kScale, w[3] * kScale);
-        world->CreateBody(f, place(0, w[0], w[1]), 0, 0);
-        PhysicsFixture_Delete(f->id);
-    }
-    CPhysicsFixture* boxFixture = PhysicsFixture_Create();
-    boxFixture->SetBoxShape(10 * kScale, 10 * kScale);
-    boxFixture->density = 1;
-    CPhysicsFixture* ballFixture = PhysicsFixture_Create();
-    ballFixture->SetCircleShape(10 * kScale);
-    ballFixture->density = 1;
-    for (const Shape& s : scene.shapes) {
-        world->CreateBody(s.circle ? ballFixture : boxFixture, place(s.circle ? 2 : 1, s.x, s.y), 0, 0);
-    }
-
-    std::vector<double> samples;
-    for (int frame = 0; frame < kSettle + g_measured; ++frame) {
-        const std::clock_t start = std::clock();
-        world->Update(60, false);
-        const std::clock_t end = std::clock();
-        if (frame >= kSettle) samples.push_back(Millis(start, end));
-    }
-    delete world;
-    Instance_DeleteAll();
-    Object_FreeEventLists();
-    Object_FreeAll();
-    PhysicsFixture_DeleteAll(false);
-    g_CurrentRoomInstances = nullptr;
-    return LowerQuartile(samples);
-}
-
-double RunPlain(const Scene& scene) {
-    b2World world(b2Vec2(0, 10));
-    for (const auto& w : Walls(scene)) {
-        b2BodyDef def;
-        def.position.Set(w[0] * kScale, w[1] * kScale);
-        b2PolygonShape shape;
-        shape.SetAsBox(w[2] * kScale, w[3] * kScale);
-        world.CreateBody(&def)->CreateFixture(&shape, 0);
-    }
-    b2PolygonShape box;
-    box.SetAsBox(10 * kScale, 10 * kScale);
-    b2CircleShape ball;
-    ball.m_radius = 10 * kScale;
-    std::vector<b2Body*> bodies;
-    for (const Shape& s : scene.shapes) {
-        b2BodyDef def;
-        def.type = b2_dynamicBody;
-        def.position.Set(s.x * kScale, s.y * kScale);
-        def.linearDamping = 0;
-        b2Body* body = world.CreateBody(&def);
-        b2FixtureDef fixture;
-        fixture.shape = s.circle ? static_cast<b2Shape*>(&ball) : &box;
-        fixture.density = 1;
-        body->CreateFixture(&fixture);
-        bodies.push_back(body);
-    }
-    std::vector<float> state(bodies.size() * 3);
-    std::vector<double> samples;
-    for (int frame = 0; frame < kSettle + g_measured; ++frame) {
-        const std::clock_t start = std::clock();
-        world.Step(1.0f / 60, kIterations, kIterations);
-        world.ClearForces();
-        for (size_t i = 0; i < bodies.size(); ++i) {
-            state[i * 3] = bodies[i]->GetPosition().x;
-            state[i * 3 + 1] = bodies[i]->GetPosition().y;
-            state[i * 3 + 2] = bodies[i]->GetAngle();
+        m_world = new CPhysicsWorld(kScale, 60);
+        m_world->SetIterations(kIterations);
+        int32_t id = 100001;
+        auto place = [&](int32_t object, float x, float y) {
+            auto* instance = new CInstance(x, y, id++, object, true);
+            Instance_AddToIdMap(instance);
+            InstanceList_AddByDepth(&m_room.active, instance);
+            return instance;
+        };
+        for (const auto& w : Walls(scene)) {
+            CPhysicsFixture* f = PhysicsFixture_Create();
+            f->SetBoxShape(w[2] * kScale, w[3] * kScale);
+            m_world->CreateBody(f, place(0, w[0], w[1]), 0, 0);
+            PhysicsFixture_Delete(f->id);
         }
-        const std::clock_t end = std::clock();
-        if (frame >= kSettle) samples.push_back(Millis(start, end));
+        CPhysicsFixture* boxFixture = PhysicsFixture_Create();
+        boxFixture->SetBoxShape(10 * kScale, 10 * kScale);
+        boxFixture->density = 1;
+        CPhysicsFixture* ballFixture = PhysicsFixture_Create();
+        ballFixture->SetCircleShape(10 * kScale);
+        ballFixture->density = 1;
+        for (const Shape& s : scene.shapes) {
+            m_world->CreateBody(s.circle ? ballFixture : boxFixture, place(s.circle ? 2 : 1, s.x, s.y), 0, 0);
+        }
     }
-    return LowerQuartile(samples);
+    ~RunnerScene() {
+        delete m_world;
+        Instance_DeleteAll();
+        Object_FreeEventLists();
+        Object_FreeAll();
+        PhysicsFixture_DeleteAll(false);
+        g_CurrentRoomInstances = nullptr;
+    }
+    RunnerScene(const RunnerScene&) = delete;
+    RunnerScene& operator=(const RunnerScene&) = delete;
+
+    double Frame() {
+        const std::clock_t start = std::clock();
+        m_world->Update(60, false);
+        return Millis(start, std::clock());
+    }
+
+private:
+    RoomInstanceLists m_room;
+    CPhysicsWorld* m_world = nullptr;
+};
+
+// The plain library loop: the same world stepped, every body's position and angle read.
+class PlainScene {
+public:
+    explicit PlainScene(const Scene& scene) : m_world(b2Vec2(0, 10)) {
+        for (const auto& w : Walls(scene)) {
+            b2BodyDef def;
+            def.position.Set(w[0] * kScale, w[1] * kScale);
+            b2PolygonShape shape;
+            shape.SetAsBox(w[2] * kScale, w[3] * kScale);
+            m_world.CreateBody(&def)->CreateFixture(&shape, 0);
+        }
+        b2PolygonShape box;
+        box.SetAsBox(10 * kScale, 10 * kScale);
+        b2CircleShape ball;
+        ball.m_radius = 10 * kScale;
+        for (const Shape& s : scene.shapes) {
+            b2BodyDef def;
+            def.type = b2_dynamicBody;
+            def.position.Set(s.x * kScale, s.y * kScale);
+            def.linearDamping = 0;
+            b2Body* body = m_world.CreateBody(&def);
+            b2FixtureDef fixture;
+            fixture.shape = s.circle ? static_cast<b2Shape*>(&ball) : &box;
+            fixture.density = 1;
+            body->CreateFixture(&fixture);
+            m_bodies.push_back(body);
+        }
+        m_state.resize(m_bodies.size() * 3);
+    }
+
+    double Frame() {
+        const std::clock_t start = std::clock();
+        m_world.Step(1.0f / 60, kIterations, kIterations);
+        m_world.ClearForces();
+        for (size_t i = 0; i < m_bodies.size(); ++i) {
+            m_state[i * 3] = m_bodies[i]->GetPosition().x;
+            m_state[i * 3 + 1] = m_bodies[i]->GetPosition().y;
+            m_state[i * 3 + 2] = m_bodies[i]->GetAngle();
+        }
+        return Millis(start, std::clock());
+    }
+
+private:
+    b2World m_world;
+    std::vector<b2Body*> m_bodies;
+    std::vector<float> m_state;
+};
+
+// The two take turns frame by frame, so that a change in the machine's load weighs on both alike.
+void RunBoth(const Scene& scene, double* runner, double* plain) {
+    RunnerScene runnerScene(scene);
+    PlainScene plainScene(scene);
+    std::vector<double> runnerSamples, plainSamples;
+    for (int frame = 0; frame < kSettle + g_measured; ++frame) {
+        const double r = runnerScene.Frame();
+        const double p = plainScene.Frame();
+        if (frame < kSettle) continue;
+        runnerSamples.push_back(r);
+        plainSamples.push_back(p);
+    }
+    *runner = LowerQuartile(runnerSamples);
+    *plain = LowerQuartile(plainSamples);
 }
 
 }  // namespace
@@ -240,10 +269,10 @@ int main(int argc, char** argv) {
     std::printf("%8s %18s %18s %8s %8s\n", "bodies", "runner ms/frame", "plain ms/frame", "ratio", "target");
     for (int count : sizes) {
         const Scene scene = MakeScene(count);
-        const double runner = RunRunner(scene);
-        const double plain = RunPlain(scene);
+        double runner = 0, plain = 0;
+        RunBoth(scene, &runner, &plain);
         const double ratio = runner / plain;
-        std::printf("%8d %18.3f %18.3f %8.2f %8s\n", count, runner, plain, ratio, ratio <= 1.3 ? "met" : "missed");
+        std::printf("%8d %18.3f %18.3f %8.2f %8s\n", count, runner, plain, ratio, ratio <= 1.2 ? "met" : "missed");
     }
     std::printf("collision events run: %ld\n", g_events);
     return 0;

@@ -93,6 +93,12 @@ void TreePass() {
     keep.clear();
     for (CInstance* at = CollisionTree_UpdateListHead(); at;) {
         CInstance* next = CollisionTree_UpdateListNext(at);
+        if (next) {
+            // The instances of the list lie far apart: the next one is asked for early.
+            __builtin_prefetch(&next->instanceFlags);
+            __builtin_prefetch(&next->bboxLeft);
+            __builtin_prefetch(&next->treeLinks);
+        }
         if (at->IsLive()) {
             if (index) {
                 QueryContext context{at};

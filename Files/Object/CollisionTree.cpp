@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "Files/Object/Instance_BBox.h"
@@ -13,24 +12,10 @@ bool g_CollisionAllObjectsInserted = false;
 
 namespace {
 
-// The tree's per-instance bookkeeping: its places on the moved and update lists. Kept beside the
-// instance, keyed by its address; the entry goes when the instance leaves the tree's care
-// (CollisionTree_RemoveInstance, from its destructor).
-struct TreeLinks {
-    CInstance* owner = nullptr;
-    TreeLinks* movedPrevious = nullptr;
-    TreeLinks* movedNext = nullptr;
-    TreeLinks* updatePrevious = nullptr;
-    TreeLinks* updateNext = nullptr;
-    bool onMoved = false;
-    bool onUpdate = false;
-};
-
 struct TreeState {
     std::unique_ptr<CollisionIndex> index;
-    std::unordered_map<const CInstance*, TreeLinks> links;
-    TreeLinks* movedHead = nullptr;
-    TreeLinks* updateHead = nullptr;
+    CInstance* movedHead = nullptr;
+    CInstance* updateHead = nullptr;
 };
 
 TreeState& State() {
@@ -38,61 +23,51 @@ TreeState& State() {
     return state;
 }
 
-TreeLinks& LinksOf(CInstance* instance) {
-    TreeLinks& links = State().links[instance];
-    links.owner = instance;
-    return links;
-}
-
-TreeLinks* FindLinks(const CInstance* instance) {
-    auto found = State().links.find(instance);
-    return found == State().links.end() ? nullptr : &found->second;
-}
-
-void UnlinkMoved(TreeLinks& links) {
+void UnlinkMoved(CInstance* instance) {
+    CollisionTreeLinks& links = instance->treeLinks;
     if (!links.onMoved) return;
     if (links.movedPrevious)
-        links.movedPrevious->movedNext = links.movedNext;
+        links.movedPrevious->treeLinks.movedNext = links.movedNext;
     else
         State().movedHead = links.movedNext;
-    if (links.movedNext) links.movedNext->movedPrevious = links.movedPrevious;
+    if (links.movedNext) links.movedNext->treeLinks.movedPrevious = links.movedPrevious;
     links.movedPrevious = links.movedNext = nullptr;
     links.onMoved = false;
 }
 
-void UnlinkUpdateLinks(TreeLinks& links) {
+void UnlinkUpdateLinks(CInstance* instance) {
+    CollisionTreeLinks& links = instance->treeLinks;
     if (!links.onUpdate) return;
     if (links.updatePrevious)
-        links.updatePrevious->updateNext = links.updateNext;
+        links.updatePrevious->treeLinks.updateNext = links.updateNext;
     else
         State().updateHead = links.updateNext;
-    if (links.updateNext) links.updateNext->updatePrevious = links.updatePrevious;
+    if (links.updateNext) links.updateNext->treeLinks.updatePrevious = links.updatePrevious;
     links.updatePrevious = links.updateNext = nullptr;
     links.onUpdate = false;
 }
 
-void PushMoved(TreeLinks& links) {
-    UnlinkMoved(links);
+void PushMoved(CInstance* instance) {
+    UnlinkMoved(instance);
+    CollisionTreeLinks& links = instance->treeLinks;
     links.movedNext = State().movedHead;
-    if (links.movedNext) links.movedNext->movedPrevious = &links;
-    State().movedHead = &links;
+    if (links.movedNext) links.movedNext->treeLinks.movedPrevious = instance;
+    State().movedHead = instance;
     links.onMoved = true;
 }
 
-void PushUpdate(TreeLinks& links) {
-    UnlinkUpdateLinks(links);
+void PushUpdate(CInstance* instance) {
+    UnlinkUpdateLinks(instance);
+    CollisionTreeLinks& links = instance->treeLinks;
     links.updateNext = State().updateHead;
-    if (links.updateNext) links.updateNext->updatePrevious = &links;
-    State().updateHead = &links;
+    if (links.updateNext) links.updateNext->treeLinks.updatePrevious = instance;
+    State().updateHead = instance;
     links.onUpdate = true;
 }
 
 void ClearLists() {
-    for (auto& [instance, links] : State().links) {
-        links.movedPrevious = links.movedNext = links.updatePrevious = links.updateNext = nullptr;
-        links.onMoved = links.onUpdate = false;
-    }
-    State().movedHead = State().updateHead = nullptr;
+    while (CInstance* head = State().movedHead) UnlinkMoved(head);
+    while (CInstance* head = State().updateHead) UnlinkUpdateLinks(head);
 }
 
 CObject* ObjectOf(const CInstance* instance) { return instance->object; }
@@ -120,12 +95,12 @@ TreeBox Ordered(const IntRect& box) {
 // Removes the entry under the box, or, when it is not there, wherever it is.
 void RemoveEntry(CInstance* instance, const TreeBox& box) {
     CollisionIndex& index = Index();
-    if (!index.Remove(box, instance)) index.Remove(index.Cover(), instance);
+    if (!index.Remove(box, instance, &instance->treeLinks.entry)) index.Remove(index.Cover(), instance);
 }
 
 void InsertCurrentBox(CInstance* instance) {
     if (instance->instanceFlags & INSTANCE_BBOX_DIRTY) Instance_ComputeBoundingBox(instance, false);
-    Index().Insert(CollisionTree_BoxOf(instance), instance);
+    Index().Insert(CollisionTree_BoxOf(instance), instance, &instance->treeLinks.entry);
     instance->instanceFlags |= INSTANCE_IN_COLLISION_TREE;
 }
 
@@ -186,7 +161,7 @@ void CollisionTree_AddInstance(CInstance* instance) {
 
 void CollisionTree_MarkMoved(CInstance* instance) {
     if (!CollisionTree_InUse() || !Followed(instance)) return;
-    PushMoved(LinksOf(instance));
+    PushMoved(instance);
     CollisionTree_QueueUpdate(instance);
 }
 
@@ -194,7 +169,7 @@ void CollisionTree_QueueUpdate(CInstance* instance) {
     if (!CollisionTree_InUse()) return;
     const CObject* object = ObjectOf(instance);
     if (!object || !(object->flags & OBJECT_HAS_COLLISIONS)) return;
-    PushUpdate(LinksOf(instance));
+    PushUpdate(instance);
 }
 
 void CollisionTree_RemoveInstance(CInstance* instance) {
@@ -202,11 +177,8 @@ void CollisionTree_RemoveInstance(CInstance* instance) {
         if (State().index) RemoveEntry(instance, CollisionTree_BoxOf(instance));
         instance->instanceFlags &= ~INSTANCE_IN_COLLISION_TREE;
     }
-    if (TreeLinks* links = FindLinks(instance)) {
-        UnlinkMoved(*links);
-        UnlinkUpdateLinks(*links);
-        State().links.erase(instance);
-    }
+    UnlinkMoved(instance);
+    UnlinkUpdateLinks(instance);
 }
 
 void CollisionTree_UpdateInstance(CInstance* instance, const IntRect& oldBox) {
@@ -226,14 +198,20 @@ void CollisionTree_UpdateInstance(CInstance* instance, const IntRect& oldBox) {
     const TreeBox now = CollisionTree_BoxOf(instance);
     if (inTree && before == now) return;
     if (inTree) RemoveEntry(instance, before);
-    index.Insert(now, instance);
+    index.Insert(now, instance, &instance->treeLinks.entry);
     instance->instanceFlags |= INSTANCE_IN_COLLISION_TREE;
 }
 
 void CollisionTree_ProcessMoved() {
-    while (TreeLinks* head = State().movedHead) {
-        CInstance* instance = head->owner;
-        UnlinkMoved(*head);
+    while (CInstance* instance = State().movedHead) {
+        // The moved instances and their leaves lie far apart: the next ones are asked for early.
+        if (CInstance* next = instance->treeLinks.movedNext) {
+            __builtin_prefetch(&next->instanceFlags);
+            __builtin_prefetch(&next->treeLinks);
+            __builtin_prefetch(&next->x);
+        }
+        __builtin_prefetch(instance->treeLinks.entry.leaf);
+        UnlinkMoved(instance);
         if (instance->IsLive()) Instance_ComputeBoundingBox(instance, true);
     }
 }
@@ -272,29 +250,18 @@ int32_t CollisionTree_PrepareTarget(int32_t target, CObject** objectOut) {
     return 1;
 }
 
-CInstance* CollisionTree_UpdateListHead() { return State().updateHead ? State().updateHead->owner : nullptr; }
+CInstance* CollisionTree_UpdateListHead() { return State().updateHead; }
 
-CInstance* CollisionTree_UpdateListNext(CInstance* instance) {
-    TreeLinks* links = FindLinks(instance);
-    return links && links->updateNext ? links->updateNext->owner : nullptr;
-}
+CInstance* CollisionTree_UpdateListNext(CInstance* instance) { return instance->treeLinks.updateNext; }
 
-void CollisionTree_UnlinkUpdate(CInstance* instance) {
-    if (TreeLinks* links = FindLinks(instance)) UnlinkUpdateLinks(*links);
-}
+void CollisionTree_UnlinkUpdate(CInstance* instance) { UnlinkUpdateLinks(instance); }
 
 void CollisionTree_ReplaceUpdateList(CInstance* const* instances, int32_t count) {
-    while (State().updateHead) UnlinkUpdateLinks(*State().updateHead);
+    while (CInstance* head = State().updateHead) UnlinkUpdateLinks(head);
     // Pushing at the head reverses, so push from the last.
-    for (int32_t i = count - 1; i >= 0; --i) PushUpdate(LinksOf(instances[i]));
+    for (int32_t i = count - 1; i >= 0; --i) PushUpdate(instances[i]);
 }
 
-bool CollisionTree_OnMovedList(const CInstance* instance) {
-    const TreeLinks* links = FindLinks(instance);
-    return links && links->onMoved;
-}
+bool CollisionTree_OnMovedList(const CInstance* instance) { return instance->treeLinks.onMoved; }
 
-bool CollisionTree_OnUpdateList(const CInstance* instance) {
-    const TreeLinks* links = FindLinks(instance);
-    return links && links->onUpdate;
-}
+bool CollisionTree_OnUpdateList(const CInstance* instance) { return instance->treeLinks.onUpdate; }

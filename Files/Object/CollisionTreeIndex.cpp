@@ -5,6 +5,10 @@
 
 namespace {
 
+// Every index gets its own serial, so that a place left from a destroyed index is never taken for
+// one of a new index at the same address.
+uint32_t g_nextSerial = 0;
+
 using Node = CollisionIndex::Node;
 using Branch = CollisionIndex::Branch;
 
@@ -104,7 +108,7 @@ bool SearchLineNode(const Node* node, double x1, double y1, double x2, double y2
 
 }  // namespace
 
-CollisionIndex::CollisionIndex() { m_root = NewNode(0); }
+CollisionIndex::CollisionIndex() : m_serial(++g_nextSerial) { m_root = NewNode(0); }
 
 CollisionIndex::~CollisionIndex() {
     for (Node* block : m_blocks) delete[] block;
@@ -124,6 +128,7 @@ CollisionIndex::Node* CollisionIndex::NewNode(int32_t level) {
     }
     node->count = 0;
     node->level = level;
+    node->parent = nullptr;
     ++m_nodesInUse;
     return node;
 }
@@ -135,8 +140,21 @@ void CollisionIndex::FreeNode(Node* node) {
     --m_nodesInUse;
 }
 
-void CollisionIndex::Insert(const TreeBox& box, CInstance* instance) {
-    InsertAtLevel(Branch{box, nullptr, instance}, 0);
+// The node now holds branch i: its child's parent link, or its entry's place, follows.
+void CollisionIndex::Adopt(Node* node, int i) {
+    Branch& branch = node->branches[i];
+    if (node->level > 0) {
+        branch.child->parent = node;
+    } else if (branch.place) {
+        branch.place->leaf = node;
+        branch.place->index = m_serial;
+    }
+}
+
+void CollisionIndex::Insert(const TreeBox& box, CInstance* instance, TreeEntryPlace* place) {
+    Branch branch{box, {nullptr}, instance};
+    branch.place = place;
+    InsertAtLevel(branch, 0);
     ++m_count;
 }
 
@@ -145,9 +163,11 @@ void CollisionIndex::InsertAtLevel(const Branch& branch, int32_t level) {
     if (!InsertAt(branch, m_root, &split, level)) return;
     // The root split: a new root one level up holds the two halves.
     Node* root = NewNode(m_root->level + 1);
-    root->branches[0] = Branch{NodeCover(m_root), m_root, nullptr};
-    root->branches[1] = Branch{NodeCover(split), split, nullptr};
+    root->branches[0] = Branch{NodeCover(m_root), {m_root}, nullptr};
+    root->branches[1] = Branch{NodeCover(split), {split}, nullptr};
     root->count = 2;
+    Adopt(root, 0);
+    Adopt(root, 1);
     m_root = root;
 }
 
@@ -161,7 +181,7 @@ bool CollisionIndex::InsertAt(const Branch& branch, Node* node, Node** split, in
             return false;
         }
         node->branches[i].box = NodeCover(node->branches[i].child);
-        return AddBranch(Branch{NodeCover(other), other, nullptr}, node, split);
+        return AddBranch(Branch{NodeCover(other), {other}, nullptr}, node, split);
     }
     return AddBranch(branch, node, split);
 }
@@ -169,6 +189,7 @@ bool CollisionIndex::InsertAt(const Branch& branch, Node* node, Node** split, in
 bool CollisionIndex::AddBranch(const Branch& branch, Node* node, Node** split) {
     if (node->count < kMaxBranches) {
         node->branches[node->count++] = branch;
+        Adopt(node, node->count - 1);
         return false;
     }
     SplitNode(node, branch, split);
@@ -252,28 +273,38 @@ void CollisionIndex::SplitNode(Node* node, const Branch& extra, Node** split) {
     for (int i = 0; i < kTotal; ++i) {
         Node* target = group[i] == 0 ? node : sibling;
         target->branches[target->count++] = all[i];
+        Adopt(target, target->count - 1);
     }
     *split = sibling;
 }
 
-bool CollisionIndex::Remove(const TreeBox& box, CInstance* instance) {
-    std::vector<Node*> orphans;
-    if (!RemoveFrom(box, instance, m_root, orphans)) return false;
+bool CollisionIndex::Remove(const TreeBox& box, CInstance* instance, TreeEntryPlace* place) {
+    m_orphans.clear();
+    const bool placed = place && place->leaf && place->index == m_serial;
+    if (!(placed && RemoveAtPlace(place, instance)) && !RemoveFrom(box, instance, m_root)) return false;
+    if (place) place->leaf = nullptr;
     --m_count;
-    // Branches of nodes left too small go back in at their own levels.
-    for (Node* orphan : orphans) {
+    Condense();
+    return true;
+}
+
+// Branches of nodes left too small go back in at their own levels; a root with one child gives
+// way to it.
+void CollisionIndex::Condense() {
+    for (Node* orphan : m_orphans) {
         for (int i = 0; i < orphan->count; ++i) InsertAtLevel(orphan->branches[i], orphan->level);
         FreeNode(orphan);
     }
+    m_orphans.clear();
     while (m_root->level > 0 && m_root->count == 1) {
         Node* child = m_root->branches[0].child;
         FreeNode(m_root);
         m_root = child;
+        m_root->parent = nullptr;
     }
-    return true;
 }
 
-bool CollisionIndex::RemoveFrom(const TreeBox& box, CInstance* instance, Node* node, std::vector<Node*>& orphans) {
+bool CollisionIndex::RemoveFrom(const TreeBox& box, CInstance* instance, Node* node) {
     if (node->level == 0) {
         for (int i = 0; i < node->count; ++i) {
             if (node->branches[i].instance == instance) {
@@ -286,16 +317,36 @@ bool CollisionIndex::RemoveFrom(const TreeBox& box, CInstance* instance, Node* n
     for (int i = 0; i < node->count; ++i) {
         if (!Overlap(box, node->branches[i].box)) continue;
         Node* child = node->branches[i].child;
-        if (!RemoveFrom(box, instance, child, orphans)) continue;
+        if (!RemoveFrom(box, instance, child)) continue;
         if (child->count >= kMinBranches) {
             node->branches[i].box = NodeCover(child);
         } else {
-            orphans.push_back(child);
+            m_orphans.push_back(child);
             Disconnect(node, i);
         }
         return true;
     }
     return false;
+}
+
+// The same changes as RemoveFrom makes on its way back up, walked up from the entry's leaf.
+bool CollisionIndex::RemoveAtPlace(TreeEntryPlace* place, CInstance* instance) {
+    Node* node = place->leaf;
+    int at = 0;
+    while (at < node->count && node->branches[at].instance != instance) ++at;
+    if (at == node->count) return false;
+    Disconnect(node, at);
+    for (Node* parent = node->parent; parent; node = parent, parent = node->parent) {
+        int i = 0;
+        while (parent->branches[i].child != node) ++i;
+        if (node->count >= kMinBranches) {
+            parent->branches[i].box = NodeCover(node);
+        } else {
+            m_orphans.push_back(node);
+            Disconnect(parent, i);
+        }
+    }
+    return true;
 }
 
 TreeBox CollisionIndex::Cover() const { return m_root->count ? NodeCover(m_root) : TreeBox{0, 0, 0, 0}; }
@@ -320,11 +371,17 @@ bool CollisionIndex::Validate() const { return ValidateNode(m_root, true); }
 bool CollisionIndex::ValidateNode(const Node* node, bool isRoot) const {
     if (node->count > kMaxBranches) return false;
     if (!isRoot && node->count < kMinBranches) return false;
-    if (isRoot && node->level > 0 && node->count < 2) return false;
-    if (node->level == 0) return true;
+    if (isRoot && (node->parent || (node->level > 0 && node->count < 2))) return false;
+    if (node->level == 0) {
+        for (int i = 0; i < node->count; ++i) {
+            const TreeEntryPlace* place = node->branches[i].place;
+            if (place && (place->leaf != node || place->index != m_serial)) return false;
+        }
+        return true;
+    }
     for (int i = 0; i < node->count; ++i) {
         const Node* child = node->branches[i].child;
-        if (!child || child->level != node->level - 1) return false;
+        if (!child || child->level != node->level - 1 || child->parent != node) return false;
         if (!Contains(node->branches[i].box, NodeCover(child))) return false;
         if (!ValidateNode(child, false)) return false;
     }

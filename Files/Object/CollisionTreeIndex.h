@@ -8,11 +8,19 @@
 #include <vector>
 
 class CInstance;
+struct CollisionIndexNode;
 
 // A box with inclusive edges, min corner first.
 struct TreeBox {
     int32_t minX, minY, maxX, maxY;
     bool operator==(const TreeBox&) const = default;
+};
+
+// Where an entry sits in an index, kept up to date by the index for the entry's owner, so that the
+// entry is removed without searching for it. Valid only for the index whose serial it holds.
+struct TreeEntryPlace {
+    CollisionIndexNode* leaf = nullptr;
+    uint32_t index = 0;
 };
 
 class CollisionIndex {
@@ -26,9 +34,12 @@ public:
     CollisionIndex(const CollisionIndex&) = delete;
     CollisionIndex& operator=(const CollisionIndex&) = delete;
 
-    void Insert(const TreeBox& box, CInstance* instance);
-    // Removes the entry of the instance among the subtrees that overlap the box; false when not found.
-    bool Remove(const TreeBox& box, CInstance* instance);
+    // With a place, the index keeps it naming the entry's leaf while the entry is in the index.
+    void Insert(const TreeBox& box, CInstance* instance, TreeEntryPlace* place = nullptr);
+    // Removes the entry of the instance among the subtrees that overlap the box; false when not
+    // found. Given the place of an entry of this index, it goes straight to its leaf; the tree
+    // that is left is the same as after the search.
+    bool Remove(const TreeBox& box, CInstance* instance, TreeEntryPlace* place = nullptr);
     // The box covering the whole tree ({0, 0, 0, 0} when empty).
     TreeBox Cover() const;
     // The level of the root node (0 while the root is a leaf).
@@ -43,21 +54,19 @@ public:
     // side, so nothing the segment touches is skipped).
     bool SearchLine(float x1, float y1, float x2, float y2, Visitor visitor, void* context, int32_t* counter) const;
 
-    // Checks the node invariants (fill, levels, covering boxes); for tests.
+    // Checks the node invariants (fill, levels, covering boxes, parent links and entry places); for tests.
     bool Validate() const;
     // Nodes handed out from the pool; for the benchmark.
     int32_t NodesInUse() const { return m_nodesInUse; }
 
-    struct Node;
+    using Node = CollisionIndexNode;
     struct Branch {
         TreeBox box;
-        Node* child;          // inner nodes
+        union {
+            Node* child;            // inner nodes
+            TreeEntryPlace* place;  // leaves: the entry's place, or null
+        };
         CInstance* instance;  // leaves
-    };
-    struct Node {
-        int32_t count;
-        int32_t level;  // 0 for leaves
-        Branch branches[kMaxBranches];
     };
 
 private:
@@ -68,13 +77,26 @@ private:
     void InsertAtLevel(const Branch& branch, int32_t level);
     bool AddBranch(const Branch& branch, Node* node, Node** split);
     void SplitNode(Node* node, const Branch& extra, Node** split);
-    bool RemoveFrom(const TreeBox& box, CInstance* instance, Node* node, std::vector<Node*>& orphans);
+    void Adopt(Node* node, int i);
+    bool RemoveFrom(const TreeBox& box, CInstance* instance, Node* node);
+    bool RemoveAtPlace(TreeEntryPlace* place, CInstance* instance);
+    void Condense();
     bool ValidateNode(const Node* node, bool isRoot) const;
 
     Node* m_root;
     std::vector<Node*> m_blocks;
+    std::vector<Node*> m_orphans;  // nodes a removal left too small, deepest first
+    uint32_t m_serial;
     Node* m_freeList = nullptr;
     int32_t m_blockUsed = kBlockNodes;  // nodes handed out of the newest block
     int32_t m_nodesInUse = 0;
     int32_t m_count = 0;
+};
+
+// A node: a branch count, a level (0 for leaves), the parent (null for the root) and the branches.
+struct CollisionIndexNode {
+    int32_t count;
+    int32_t level;
+    CollisionIndexNode* parent;
+    CollisionIndex::Branch branches[CollisionIndex::kMaxBranches];
 };

@@ -61,6 +61,62 @@ TEST(CollisionIndexTest, SearchesMatchAScanThroughInsertsMovesAndRemovals) {
     }
 }
 
+bool Record(CInstance* instance, void* context) {
+    static_cast<std::vector<CInstance*>*>(context)->push_back(instance);
+    return true;
+}
+
+// Every entry in the order a search meets them: two indexes give the same order only when their
+// trees hold the same entries in the same places.
+std::vector<CInstance*> SearchOrder(const CollisionIndex& index) {
+    std::vector<CInstance*> order;
+    index.Search(index.Cover(), Record, &order, nullptr);
+    return order;
+}
+
+// Removing an entry through its place walks up from its leaf instead of searching down for it; the
+// tree left must be the one the search would leave, or the order in which searches meet entries
+// (which decides which instance a query finds first) would change. Entries move most of the time,
+// as moving instances do, and a place from a destroyed index is not taken for one of the new index.
+TEST(CollisionIndexTest, RemovalThroughAPlaceLeavesTheTreeTheSearchLeaves) {
+    std::mt19937 random(77);
+    CollisionIndex searched;
+    std::vector<TreeBox> boxes(500);
+    std::vector<TreeEntryPlace> places(boxes.size());
+    std::vector<bool> present(boxes.size(), false);
+    {
+        CollisionIndex earlier;
+        for (size_t i = 0; i < boxes.size(); ++i) earlier.Insert(RandomBox(random, 800), Tag(int(i)), &places[i]);
+    }
+    CollisionIndex placed;
+    EXPECT_FALSE(placed.Remove(boxes[0], Tag(0), &places[0]));
+    for (int round = 0; round < 8000; ++round) {
+        const int i = int(random() % boxes.size());
+        if (present[i]) {
+            ASSERT_TRUE(searched.Remove(boxes[i], Tag(i)));
+            // A box that no longer covers the entry still finds it through the place.
+            ASSERT_TRUE(placed.Remove(TreeBox{-5000, -5000, -4999, -4999}, Tag(i), &places[i]));
+            EXPECT_EQ(places[i].leaf, nullptr);
+            present[i] = random() % 4 != 0;
+        } else {
+            present[i] = true;
+        }
+        if (present[i]) {
+            boxes[i] = RandomBox(random, 800);
+            searched.Insert(boxes[i], Tag(i));
+            placed.Insert(boxes[i], Tag(i), &places[i]);
+        }
+        if (round % 400 == 0) {
+            ASSERT_TRUE(placed.Validate()) << "round " << round;
+            ASSERT_EQ(SearchOrder(placed), SearchOrder(searched)) << "round " << round;
+        }
+    }
+    EXPECT_TRUE(placed.Validate());
+    EXPECT_EQ(SearchOrder(placed), SearchOrder(searched));
+    EXPECT_EQ(placed.NodesInUse(), searched.NodesInUse());
+    EXPECT_EQ(placed.RootLevel(), searched.RootLevel());
+}
+
 TEST(CollisionIndexTest, RemovalTakesOnlyTheNamedEntry) {
     CollisionIndex index;
     const TreeBox box{0, 0, 10, 10};

@@ -86,12 +86,28 @@ bool InstanceList_Remove(InstanceList* list, CInstance* instance) {
         list->last = instance->previousInRoom;
     instance->previousInRoom = nullptr;
     instance->nextInRoom = nullptr;
+    if (instance->roomList == list) instance->roomList = nullptr;
     --list->count;
     return true;
 }
 
+void InstanceList_Append(InstanceList* list, CInstance* instance) {
+    instance->nextInRoom = nullptr;
+    instance->previousInRoom = list->last;
+    if (list->last)
+        list->last->nextInRoom = instance;
+    else
+        list->first = instance;
+    list->last = instance;
+    instance->roomList = list;
+    ++list->count;
+}
+
+bool InstanceList_Holds(const InstanceList& list, const CInstance* instance) { return instance->roomList == &list; }
+
 void InstanceList_AddByDepth(InstanceList* list, CInstance* instance) {
     ++list->count;
+    instance->roomList = list;
     instance->sortDepth = instance->depth;
     if (!list->first) {
         list->first = list->last = instance;
@@ -175,7 +191,8 @@ CInstance::~CInstance() {
     delete path;
     path = nullptr;
     g_InstanceHooks.collisionTreeRemove(this);
-    if (listedUnder) listedUnder->RemoveInstance(this);
+    // Every node goes, whoever listed it: none may outlive the instance.
+    while (objectNodes) ObjectList_Unlink(objectNodes);
     listedUnder = nullptr;
     if (skeleton) g_InstanceHooks.freeSkeleton(this);
     skeleton = nullptr;

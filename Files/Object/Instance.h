@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "Files/Code/ObjectBase.h"
+#include "Files/Object/CollisionTreeIndex.h"
 #include "Files/Object/Object.h"
 
 class CInstance;
@@ -61,6 +62,10 @@ struct InstanceList {
 bool InstanceList_Remove(InstanceList* list, CInstance* instance);
 // Inserts ascending by depth, after every instance of equal depth.
 void InstanceList_AddByDepth(InstanceList* list, CInstance* instance);
+// Appends at the end, whatever the depth.
+void InstanceList_Append(InstanceList* list, CInstance* instance);
+// Whether the list holds the instance, without walking it.
+bool InstanceList_Holds(const InstanceList& list, const CInstance* instance);
 
 // The intrusive node that the with-iteration links instances through.
 struct WithListNode {
@@ -68,6 +73,18 @@ struct WithListNode {
     WithListNode* previous;
     void* list;  // the owning list, null when not in one
     CInstance* owner;
+};
+
+// The collision tree's bookkeeping of an instance: its places on the moved and update lists and
+// where its entry sits in the tree's index.
+struct CollisionTreeLinks {
+    CInstance* movedPrevious = nullptr;
+    CInstance* movedNext = nullptr;
+    CInstance* updatePrevious = nullptr;
+    CInstance* updateNext = nullptr;
+    bool onMoved = false;
+    bool onUpdate = false;
+    TreeEntryPlace entry;
 };
 
 // The path-and-timeline record, made on first use.
@@ -179,6 +196,9 @@ public:
     int32_t creationCode = -1;
     CInstance* previousInRoom = nullptr;
     CInstance* nextInRoom = nullptr;
+    InstanceList* roomList = nullptr;     // the room list that holds it
+    InstanceNode* objectNodes = nullptr;  // its nodes in object instance lists, chained
+    CollisionTreeLinks treeLinks;
     WithListNode withNode;
 
 private:

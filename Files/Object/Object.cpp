@@ -46,39 +46,7 @@ void ForEachAncestor(const CObject* object, Visit visit) {
     }
 }
 
-void ListAppend(InstanceNode*& head, InstanceNode*& tail, CInstance* instance) {
-    auto* node = static_cast<InstanceNode*>(Mem_Alloc(sizeof(InstanceNode)));
-    node->next = nullptr;
-    node->instance = instance;
-    if (tail)
-        tail->next = node;
-    else
-        head = node;
-    tail = node;
-}
-
-void ListRemove(InstanceNode*& head, InstanceNode*& tail, CInstance* instance) {
-    InstanceNode* previous = nullptr;
-    for (InstanceNode* node = head; node; previous = node, node = node->next) {
-        if (node->instance != instance) continue;
-        if (previous)
-            previous->next = node->next;
-        else
-            head = node->next;
-        if (tail == node) tail = previous;
-        Mem_Free(node);
-        return;
-    }
-}
-
-void ListFree(InstanceNode*& head, InstanceNode*& tail) {
-    while (head) {
-        InstanceNode* gone = head;
-        head = gone->next;
-        Mem_Free(gone);
-    }
-    tail = nullptr;
-}
+InstanceNode*& HeadOf(CObject* object, bool all) { return all ? object->allInstances : object->instances; }
 
 bool HasChildren(int32_t index) {
     CObject* object = Object_Data(index);
@@ -102,17 +70,46 @@ void ExtendToDescendants(CObject* object, CObject* of, CEvent* event) {
 }  // namespace
 
 void ObjectList_Append(CObject* object, bool all, CInstance* instance) {
-    if (all)
-        ListAppend(object->allInstances, object->m_allInstancesTail, instance);
+    auto* node = static_cast<InstanceNode*>(Mem_Alloc(sizeof(InstanceNode)));
+    InstanceNode*& tail = all ? object->m_allInstancesTail : object->m_instancesTail;
+    node->next = nullptr;
+    node->instance = instance;
+    node->previous = tail;
+    node->owner = object;
+    node->all = all;
+    if (tail)
+        tail->next = node;
     else
-        ListAppend(object->instances, object->m_instancesTail, instance);
+        HeadOf(object, all) = node;
+    tail = node;
+    node->nextOfInstance = instance->objectNodes;
+    instance->objectNodes = node;
 }
 
-void ObjectList_Remove(CObject* object, bool all, CInstance* instance) {
-    if (all)
-        ListRemove(object->allInstances, object->m_allInstancesTail, instance);
+void ObjectList_Unlink(InstanceNode* node) {
+    CObject* object = node->owner;
+    InstanceNode*& tail = node->all ? object->m_allInstancesTail : object->m_instancesTail;
+    if (node->previous)
+        node->previous->next = node->next;
     else
-        ListRemove(object->instances, object->m_instancesTail, instance);
+        HeadOf(object, node->all) = node->next;
+    if (node->next)
+        node->next->previous = node->previous;
+    else
+        tail = node->previous;
+    for (InstanceNode** link = &node->instance->objectNodes; *link; link = &(*link)->nextOfInstance) {
+        if (*link != node) continue;
+        *link = node->nextOfInstance;
+        break;
+    }
+    Mem_Free(node);
+}
+
+// The instance's nodes are few (its object's two lists and one per ancestor), so this is a short walk.
+void ObjectList_Remove(CObject* object, bool all, CInstance* instance) {
+    for (InstanceNode* node = instance->objectNodes; node; node = node->nextOfInstance) {
+        if (node->owner == object && node->all == all) return ObjectList_Unlink(node);
+    }
 }
 
 CEvent::CEvent(int32_t codeIndex, int32_t ownerIndex) : code(new CCode(codeIndex, 0)), owner(ownerIndex) {}
@@ -246,14 +243,12 @@ void CObject::AddInstance(CInstance* instance) {
 }
 
 void CObject::RemoveInstance(CInstance* instance) {
-    ObjectList_Remove(this, false, instance);
-    ObjectList_Remove(this, true, instance);
-    ForEachAncestor(this, [instance](CObject* ancestor) { ObjectList_Remove(ancestor, true, instance); });
+    while (InstanceNode* node = instance->objectNodes) ObjectList_Unlink(node);
 }
 
 void CObject::ClearInstanceLists() {
-    ListFree(instances, m_instancesTail);
-    ListFree(allInstances, m_allInstancesTail);
+    while (instances) ObjectList_Unlink(instances);
+    while (allInstances) ObjectList_Unlink(allInstances);
 }
 
 void CObject::MarkQueried() {

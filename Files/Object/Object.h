@@ -82,10 +82,18 @@ public:
 
 using EventMap = HashMap<EventKeyTraits, CEvent*>;
 
-// A singly linked list of instances, in the order they were added.
+class CObject;
+
+// A node of an object's instance list (the list is in the order the instances were added). Each
+// node also knows its list and the instance's other nodes, so that an instance leaves its lists
+// without searching them.
 struct InstanceNode {
     InstanceNode* next;
     CInstance* instance;
+    InstanceNode* previous;
+    InstanceNode* nextOfInstance;  // the instance's node in another list
+    CObject* owner;                // the object whose list holds the node
+    bool all;                      // in the owner's all-instances list
 };
 
 struct PhysicsPoint {
@@ -123,6 +131,8 @@ public:
 
     // Appends to this object's list and to the all-instances lists of it and every ancestor.
     void AddInstance(CInstance* instance);
+    // Takes the instance out of every object list that holds it (those of the object it was
+    // added to and of that object's ancestors).
     void RemoveInstance(CInstance* instance);
     void ClearInstanceLists();
     // Marks the object, and recursively its children, as queried by a collision query.
@@ -157,12 +167,14 @@ private:
     InstanceNode* m_instancesTail = nullptr;
     InstanceNode* m_allInstancesTail = nullptr;
     friend void ObjectList_Append(CObject*, bool, CInstance*);
-    friend void ObjectList_Remove(CObject*, bool, CInstance*);
+    friend void ObjectList_Unlink(InstanceNode*);
 };
 
 // Appends to or removes from one of an object's two instance lists (all: the all-instances list).
 void ObjectList_Append(CObject* object, bool all, CInstance* instance);
 void ObjectList_Remove(CObject* object, bool all, CInstance* instance);
+// Takes the node out of its list and out of its instance's nodes, and frees it.
+void ObjectList_Unlink(InstanceNode* node);
 
 // Settings the per-event list rebuild reads: forcePairs is bit 57 of the game header's flag word
 // (all bits are set below format version 12). Whether the collision tree is in use is the

@@ -206,6 +206,7 @@ int32_t CPhysicsWorld::AssignCategory(int32_t objectIndex) {
         if (m_categories[i].objectIndex != -1) continue;
         m_categories[i] = {owner, 1u << i, 0};
         entry = i;
+        m_filtersStale = true;
     }
     if (entry < 0) {
         char text[512];
@@ -219,14 +220,23 @@ int32_t CPhysicsWorld::AssignCategory(int32_t objectIndex) {
     for (int32_t partner : partners) {
         for (PhysicsCategory& other : m_categories) {
             if (other.objectIndex != partner) continue;
-            m_categories[entry].maskBits |= other.categoryBits;
-            other.maskBits |= m_categories[entry].categoryBits;
+            PhysicsCategory& own = m_categories[entry];
+            if ((own.maskBits & other.categoryBits) == other.categoryBits &&
+                (other.maskBits & own.categoryBits) == own.categoryBits)
+                continue;
+            own.maskBits |= other.categoryBits;
+            other.maskBits |= own.categoryBits;
+            m_filtersStale = true;
         }
     }
     return entry;
 }
 
+// Only a change of some category's bits can leave a fixture's filter behind its category: then
+// every body is looked at once, not at every body made.
 void CPhysicsWorld::RefreshFilters() {
+    if (!m_filtersStale) return;
+    m_filtersStale = false;
     for (b2Body* body = m_world->GetBodyList(); body; body = body->GetNext()) {
         CInstance* instance = PhysicsBody_Instance(body);
         CPhysicsObject* object = instance ? PhysicsObject_Of(instance) : nullptr;

@@ -116,6 +116,7 @@ public:
     void RaiseCollisionEvents();
     int32_t AssignCategory(int32_t objectIndex);
     int32_t FindCategoryOwner(int32_t objectIndex, int32_t partnerCount) const;
+    // Gives every fixture its category's current bits, when a category changed since the last time.
     void RefreshFilters();
     const PhysicsContactRecord* CurrentContact() const { return m_currentContact; }
 
@@ -169,6 +170,7 @@ private:
     float m_scale = 0;
     bool m_paused = false;
     PhysicsCategory m_categories[kPhysicsCategoryCount];
+    bool m_filtersStale = false;  // a category's bits changed after fixtures took them
     std::unique_ptr<ParticleWorld> m_particles;
     ParticleGroupTable m_particleGroups;
     std::unique_ptr<CPhysicsDebugRender> m_debugRender;

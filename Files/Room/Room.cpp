@@ -32,24 +32,6 @@ constexpr RoomServices kDefaultServices = {
     NoDestroy,  NoBackground, NoSprite, NoTileset, ThirtyFps, SixtyFps,
 };
 
-void AppendInstance(InstanceList* list, CInstance* instance) {
-    instance->nextInRoom = nullptr;
-    instance->previousInRoom = list->last;
-    if (list->last)
-        list->last->nextInRoom = instance;
-    else
-        list->first = instance;
-    list->last = instance;
-    ++list->count;
-}
-
-bool ListHolds(const InstanceList& list, const CInstance* instance) {
-    for (const CInstance* at = list.first; at; at = at->nextInRoom) {
-        if (at == instance) return true;
-    }
-    return false;
-}
-
 // Objects without a collision mark of their own take the second mark when an ancestor has either,
 // so that collision queries on the ancestor see their instances.
 void InheritCollisionMark(CInstance* instance) {
@@ -124,7 +106,7 @@ void CRoom::Clear() {
         for (CInstance* instance : members) {
             uint32_t flags = instance->instanceFlags;
             if (flags & (INSTANCE_MARKED | INSTANCE_DEACTIVATED | INSTANCE_PERSISTENT)) continue;
-            if (!ListHolds(instances.active, instance)) continue;  // a clean-up event removed it
+            if (!InstanceList_Holds(instances.active, instance)) continue;  // a clean-up event removed it
             Instance_PerformEvent(instance, instance, EVENT_CLEANUP, 0);
         }
     }
@@ -296,7 +278,7 @@ void CRoom::Assign(CRoom* source, bool reset, bool fromPlacements) {
     for (CInstance* at = source->instances.inactive.first; at; at = at->nextInRoom) {
         auto* copy = new CInstance(0, 0, 0, 0, false);
         copy->Assign(at, false);
-        AppendInstance(&instances.inactive, copy);
+        InstanceList_Append(&instances.inactive, copy);
         Instance_AddToIdMap(copy);
     }
 }
@@ -349,14 +331,15 @@ void CRoom::DeleteInstance(CInstance* instance) {
     Layer_RemoveInstance(this, instance);
     Instance_RemoveFromIdMap(instance);
     InstanceList* list = (instance->instanceFlags & INSTANCE_DEACTIVATED) ? &instances.inactive : &instances.active;
-    if (!ListHolds(*list, instance)) list = list == &instances.active ? &instances.inactive : &instances.active;
+    if (!InstanceList_Holds(*list, instance))
+        list = list == &instances.active ? &instances.inactive : &instances.active;
     InstanceList_Remove(list, instance);
     delete instance;
 }
 
 void CRoom::UnlinkInstance(CInstance* instance) {
-    if (ListHolds(instances.inactive, instance)) InstanceList_Remove(&instances.inactive, instance);
-    if (ListHolds(instances.active, instance)) InstanceList_Remove(&instances.active, instance);
+    if (InstanceList_Holds(instances.inactive, instance)) InstanceList_Remove(&instances.inactive, instance);
+    if (InstanceList_Holds(instances.active, instance)) InstanceList_Remove(&instances.active, instance);
 }
 
 void CRoom::DeleteActiveInstances() {
@@ -409,7 +392,7 @@ void CRoom::ApplyActivationChanges() {
         next = at->nextInRoom;
         if ((at->instanceFlags & INSTANCE_DEACTIVATED) == 0) continue;
         InstanceList_Remove(&instances.active, at);
-        AppendInstance(&instances.inactive, at);
+        InstanceList_Append(&instances.inactive, at);
         LeaveObjectLists(at);
         Layer_RelinkInstance(this, at);
     }
@@ -421,7 +404,7 @@ void CRoom::CleanUpPersistent() {
         if (at->instanceFlags & INSTANCE_PERSISTENT) members.push_back(at);
     }
     for (CInstance* instance : members) {
-        if (ListHolds(instances.active, instance)) Instance_PerformEvent(instance, instance, EVENT_CLEANUP, 0);
+        if (InstanceList_Holds(instances.active, instance)) Instance_PerformEvent(instance, instance, EVENT_CLEANUP, 0);
     }
 }
 

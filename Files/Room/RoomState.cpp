@@ -218,14 +218,7 @@ bool CRoom::ReadState(IBuffer* buffer, bool registerInstances) {
             if (pass == 0) {
                 InstanceList_AddByDepth(&instances.active, instance);
             } else {
-                instance->nextInRoom = nullptr;
-                instance->previousInRoom = instances.inactive.last;
-                if (instances.inactive.last)
-                    instances.inactive.last->nextInRoom = instance;
-                else
-                    instances.inactive.first = instance;
-                instances.inactive.last = instance;
-                ++instances.inactive.count;
+                InstanceList_Append(&instances.inactive, instance);
             }
             if (registerInstances) {
                 Instance_AddToIdMap(instance);
