@@ -1,8 +1,10 @@
 #include "Files/File/FileSystem.h"
 
+#include <sys/resource.h>
 #include <zip.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "Files/File/FileName.h"
@@ -88,6 +90,25 @@ TEST_F(SandboxTest, DirectoryDestroyNeverFollowsLinksOut) {
     EXPECT_TRUE(Directory_Exists("bundled"));
     Directory_Destroy("bundled");
     EXPECT_TRUE(Exists(game + "/bundled/x.txt"));
+}
+
+// A tree that stays in place says so on the console; a missing one is nothing to report. With no
+// file left to open, nothing of the tree can be removed.
+TEST_F(SandboxTest, DirectoryDestroyReportsATreeItCouldNotRemove) {
+    ASSERT_TRUE(Directory_Create("world/a/b"));
+    console.text.clear();
+    Directory_Destroy("nothing");
+    EXPECT_EQ(console.text, "");
+
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit none = saved;
+    none.rlim_cur = 0;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
+    Directory_Destroy("world");
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+    EXPECT_TRUE(Directory_Exists("world/a/b"));
+    EXPECT_EQ(console.text, std::string("Unable to remove directory world: ") + std::strerror(EMFILE) + "\n");
 }
 
 TEST_F(SandboxTest, FindListsBothPlacesOnce) {
