@@ -76,7 +76,7 @@ DialogPanel* g_running = nullptr;
 // nothing held when the panel came stays held there. Closing the window (or a termination signal,
 // which arrives as a close) cancels the panel and goes on to the game, which ends.
 bool TakeModalMessage(const HostMessage& message) {
-    if (!g_running) return false;
+    if (!g_running || g_running->Done()) return false;  // what follows the answer is the game's
     switch (message.kind) {
         case HostMessageKind::Char:
         case HostMessageKind::KeyDown:
