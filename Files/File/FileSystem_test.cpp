@@ -1,6 +1,5 @@
 #include "Files/File/FileSystem.h"
 
-#include <sys/resource.h>
 #include <zip.h>
 
 #include <algorithm>
@@ -11,6 +10,7 @@
 #include "Files/File/Process.h"
 #include "Files/File/Zip.h"
 #include "Files/File/testing/SandboxFixture.h"
+#include "host/testing/TestProcess.h"
 
 TEST(FileName, ChangeExtAndParts) {
     struct Case {
@@ -100,13 +100,10 @@ TEST_F(SandboxTest, DirectoryDestroyReportsATreeItCouldNotRemove) {
     Directory_Destroy("nothing");
     EXPECT_EQ(console.text, "");
 
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
-    rlimit none = saved;
-    none.rlim_cur = 0;
-    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
+    const size_t saved = HostTest_SetOpenFileLimit(0);
+    ASSERT_GT(saved, 0u);
     Directory_Destroy("world");
-    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+    HostTest_SetOpenFileLimit(saved);
     EXPECT_TRUE(Directory_Exists("world/a/b"));
     EXPECT_EQ(console.text, std::string("Unable to remove directory world: ") + std::strerror(EMFILE) + "\n");
 }
