@@ -7,6 +7,8 @@
 
 #include "Files/Font/Font_Class.h"
 #include "Files/Font/Text_Layout.h"
+#include "Files/Run/GameFileChunks.h"
+#include "Files/Run/GameLoad.h"
 #include "tests/support/InProcessGame.h"
 
 namespace {
@@ -33,7 +35,16 @@ struct ModelCase {
     int linesOfHash;  // lines of "A#B"
 };
 
-class TextModel : public InProcessGameTest, public ::testing::WithParamInterface<ModelCase> {};
+class TextModel : public InProcessGameTest, public ::testing::WithParamInterface<ModelCase> {
+protected:
+    // The font tests that follow are no game's: they load chunks with no game's readers and read
+    // no game's header.
+    void TearDown() override {
+        InProcessGameTest::TearDown();
+        GameFile_ResetReceivers();
+        Game_FreeData();
+    }
+};
 
 TEST_P(TextModel, AFileWithoutFontsTakesItsModelFromTheHeader) {
     const ModelCase& c = GetParam();

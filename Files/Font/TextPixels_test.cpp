@@ -55,7 +55,7 @@ protected:
         for (int s : {SS_MagFilter, SS_MinFilter, SS_MipFilter}) StateManager_SetSamplerState(0, s, 0);
         GR_D3D_Clear(0xFF000000u, 1.0f, 0, 7);
         Font_Init();
-        Text_Reset();
+        Text_Shutdown();  // a default font made before this device holds none of its textures
         FontServices_SetDefaultDrawColour(0xFFFFFFFFu, 1.0f);
     }
 
