@@ -232,10 +232,8 @@ bool IdOf(int folder, FolderId& id) {
 }
 
 // Removes every entry of the open folder that is not a folder (links among them, never followed)
-// and names the first folder found in `child` (empty when none is left). False at the first
-// failure, with errno set.
-bool ClearFilesAndFindFolder(int folder, std::string& child) {
-    child.clear();
+// and lists the folders in it. False at the first failure, with errno set.
+bool ClearFilesAndListFolders(int folder, std::vector<std::string>& folders) {
     const int copy = dup(folder);
     DIR* dir = copy >= 0 ? fdopendir(copy) : nullptr;
     if (!dir) {
@@ -245,7 +243,7 @@ bool ClearFilesAndFindFolder(int folder, std::string& child) {
         return false;
     }
     bool ok = true;
-    while (ok && child.empty()) {
+    while (ok) {
         errno = 0;
         dirent* entry = readdir(dir);
         if (!entry) {
@@ -258,7 +256,7 @@ bool ClearFilesAndFindFolder(int folder, std::string& child) {
         if (fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
             ok = errno == ENOENT;  // gone meanwhile
         } else if (S_ISDIR(info.st_mode)) {
-            child = name;
+            folders.emplace_back(name);
         } else if (unlinkat(folder, name, 0) != 0) {
             ok = errno == ENOENT;
         }
@@ -272,30 +270,38 @@ bool ClearFilesAndFindFolder(int folder, std::string& child) {
 // Deletes the folder `name` in the open folder `parent` with everything in it, never following a
 // link. It goes down one folder at a time and comes back up through "..", holding one folder open
 // whatever the depth: a tree of any depth is removed under a small limit of open files. Each
-// level keeps only its name and its parent's identity, and climbing checks that ".." is still that
-// parent, so a folder moved away meanwhile stops the removal instead of leading it elsewhere.
-// False at the first failure, with errno set.
+// level keeps its name, its parent's identity and the names of the folders in it still to remove;
+// climbing checks that ".." is still that parent, so a folder moved away meanwhile stops the
+// removal instead of leading it elsewhere. False at the first failure, with errno set.
 bool DeleteTree(int parent, const std::string& name) {
     struct Level {
-        std::string name;  // of the folder entered, in its parent
-        FolderId parent;
+        std::string name;  // in the folder above (for the top, in `parent`)
+        FolderId parent;   // the folder above (not used for the top)
+        bool listed = false;
+        std::vector<std::string> folders;  // still to remove
     };
     Descriptor current(openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (current.Get() < 0) return false;
-    std::vector<Level> levels;
-    std::string child;
+    std::vector<Level> levels(1);
+    levels[0].name = name;
     while (true) {
-        if (!ClearFilesAndFindFolder(current.Get(), child)) return false;
-        if (!child.empty()) {
-            Level level{child, {}};
-            if (!IdOf(current.Get(), level.parent)) return false;
-            Descriptor next(openat(current.Get(), child.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-            if (next.Get() < 0) return false;
-            current = std::move(next);
-            levels.push_back(std::move(level));
+        Level& here = levels.back();
+        if (!here.listed) {
+            if (!ClearFilesAndListFolders(current.Get(), here.folders)) return false;
+            here.listed = true;
+        }
+        if (!here.folders.empty()) {
+            Level next;
+            next.name = std::move(here.folders.back());
+            here.folders.pop_back();
+            if (!IdOf(current.Get(), next.parent)) return false;
+            Descriptor down(openat(current.Get(), next.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (down.Get() < 0) return false;
+            current = std::move(down);
+            levels.push_back(std::move(next));
             continue;
         }
-        if (levels.empty()) break;
+        if (levels.size() == 1) break;
         Descriptor up(openat(current.Get(), "..", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         FolderId upId;
         if (up.Get() < 0 || !IdOf(up.Get(), upId)) return false;

@@ -181,7 +181,7 @@ TEST_F(HostFilesTest, RemoveTreeTakesNoLinkAndNeverTheRoot) {
 }
 
 // A tree ten times deeper than the number of files the process may hold open is removed whole,
-// and a link inside it is removed without being followed.
+// folders beside the way down too, and a link inside it is removed without being followed.
 TEST_F(HostFilesTest, RemoveTreeOfAnyDepthUnderALowLimitOfOpenFiles) {
     constexpr int kDepth = 640;
     constexpr rlim_t kOpenFiles = 64;
@@ -191,6 +191,7 @@ TEST_F(HostFilesTest, RemoveTreeOfAnyDepthUnderALowLimitOfOpenFiles) {
         const char* name = level == 0 ? "deep" : "d";
         ASSERT_EQ(mkdirat(folder, name, 0777), 0) << level;
         if (level == kDepth / 2) ASSERT_EQ(symlinkat(outside.c_str(), folder, "out"), 0);
+        if (level % 100 == 1) ASSERT_EQ(mkdirat(folder, "side", 0777), 0);  // a folder beside the way down
         const int next = openat(folder, name, O_PATH | O_DIRECTORY | O_CLOEXEC);
         close(folder);
         ASSERT_GE(next, 0) << level;
