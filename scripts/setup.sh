@@ -6,7 +6,7 @@ RUNNER_PACKAGES=(
   libjson-c-dev libpcre3-dev libzip-dev zipcmp zipmerge ziptool libbox2d-dev
   libvorbisidec-dev libogg-dev libmpg123-dev libcurl4-openssl-dev libsdl2-dev
   libegl-dev libgl-dev libgl1-mesa-dri libegl-mesa0
-  googletest libgtest-dev libgmock-dev xvfb xauth locales openssl
+  googletest libgtest-dev libgmock-dev xvfb xauth xdotool locales openssl
 )
 
 runner_install_packages() {

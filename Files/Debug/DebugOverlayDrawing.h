@@ -1,5 +1,5 @@
 #pragma once
-// The diagnostic views' drawing calls: text in the runner's default font and filled rectangles, in
+// The diagnostic views' drawing calls: text in the debug overlay's font and filled rectangles, in
 // the pixels of the frame being drawn from its top-left corner, with colours as 32-bit words
 // 0xAARRGGBB. The diagnostic views (the audio views among them) draw through these.
 

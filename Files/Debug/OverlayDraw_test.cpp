@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Files/Debug/DebugOverlay.h"
+#include "Files/Debug/DebugOverlayDrawing.h"
 #include "Files/Graphics/BuiltinImages.h"
 #include "Files/Graphics/GPUState.h"
 #include "Files/Graphics/Graphics_FrontEnd.h"
@@ -266,6 +267,27 @@ TEST_F(OverlayDrawing, TextAdvancesByTheFontTable) {
     EXPECT_EQ(DebugOverlay_TextWidth("MMM", 2), 2 * m.width);
     EXPECT_FLOAT_EQ(DebugOverlay_DrawText(0, 0, 2, 1, kWhite, "MM", 100), 4.0f * m.width);
     DebugOverlay_EndRender();
+}
+
+// The diagnostic views (the audio views) write in the overlay's font: the same pixels, widths and
+// line height as the overlay's own text, underscores included.
+TEST_F(OverlayDrawing, TheDiagnosticViewsWriteInTheOverlayFont) {
+    const char* label = "snd_a.wav";
+    DebugViews_PrintOutlined(10, 10, kBlack, kWhite, "%s", label);
+    const std::vector<uint32_t> views = Screen();
+    Clear(kBlack);
+    DebugOverlay_PrintOutlined(10, 10, kBlack, kWhite, "%s", label);
+    const std::vector<uint32_t> overlay = Screen();
+    EXPECT_GT(CountLight(overlay, 0, 0, kWidth, kHeight), 20) << "the overlay's text was drawn";
+    EXPECT_TRUE(views == overlay) << "the views' text differs from the overlay's";
+    EXPECT_EQ(DebugViews_TextWidth(label, -1), DebugOverlay_TextWidth(label, 100));
+    EXPECT_EQ(DebugViews_TextWidth("MMMMM", 5), DebugOverlay_TextWidth("MMMMM", 5));
+    EXPECT_EQ(DebugViews_LineHeight(), kOverlayFontHeight + 2);
+    // The underscore's ink: below the letters' baseline, between 'd' and 'a'.
+    OverlayGlyph underscore{};
+    ASSERT_TRUE(BuiltinImages_OverlayFontGlyph('_', &underscore));
+    const int left = 10 + DebugOverlay_TextWidth(label, 3);
+    EXPECT_GT(CountLight(views, left, 10, left + underscore.width, 10 + kOverlayFontHeight), 0) << "'_' is drawn";
 }
 
 // The virtual keys draw in window pixels, and the overlay's layer gives back every state, matrix

@@ -10,6 +10,7 @@
 #include "Files/Graphics/Win32/Window.h"
 #include "Files/Graphics_API/WinMetro/Graphics_DisplayM.h"
 #include "Files/IO/AsyncEvents.h"
+#include "Files/Option/Options.h"
 #include "Files/Base/FrameState.h"
 #include "Files/Base/AreaModule.h"
 #include "host/dialog/Dialogs.h"
@@ -65,9 +66,14 @@ HostDialogAnswer Show(const HostDialogRequest& request) {
     GR_D3D_PrepareForDialog();
     // Input and login dialogs are drawn in the game's own window when it has one.
     const bool panel = PanelPossible();
-    const bool inWindow = (request.kind == HostDialogKind::Input || request.kind == HostDialogKind::Login) && panel;
+    const bool noProgram = panel && !HostDialog_ProgramInstalled();
+    // Messages and questions are the platform's message boxes, which need the desktop's dialog
+    // program too: without it they are asked in the window as well.
+    const bool box = request.kind == HostDialogKind::Message || request.kind == HostDialogKind::Question;
+    const bool inWindow =
+        panel && (request.kind == HostDialogKind::Input || request.kind == HostDialogKind::Login || (box && noProgram));
     // File choosers are the desktop's dialog program; without it the file name is asked in the window.
-    const bool fileInWindow = panel && IsFileChooser(request.kind) && !HostDialog_ProgramInstalled();
+    const bool fileInWindow = noProgram && IsFileChooser(request.kind);
     HostDialogAnswer answer = inWindow       ? DialogPanel_Run(request)
                               : fileInWindow ? DialogPanel_Run(FileNamePanel(request))
                                              : HostDialog_Show(request);
@@ -221,6 +227,17 @@ bool Dialog_InputQuery(const char* title, const char* prompt, const char* defaul
     if (!answer.ok) return false;
     result = answer.text;
     return true;
+}
+
+void Dialog_Message(const char* text) {
+    if (!PanelPossible() || HostDialog_ProgramInstalled()) {
+        Dialog_MessageBox(text);
+        return;
+    }
+    HostDialogRequest request;
+    request.kind = HostDialogKind::Message;
+    request.text = Text(text);
+    Show(request);
 }
 
 bool Dialog_Question(const char* title, const char* question) {

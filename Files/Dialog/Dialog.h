@@ -3,7 +3,8 @@
 // input, question, message and login dialogs whose answers arrive as dialog events (63) with a
 // result map, shown one at a time, oldest first, and the open and save file choosers. In a visible
 // window an asynchronous dialog is a panel drawn over every frame while the game runs, and the
-// file choosers use the desktop's dialog program when it has one, else a file-name panel.
+// file choosers and modal messages and questions use the desktop's dialog program when it has
+// one, else a panel in the window.
 //
 // Entered texts are kept within the dialog text buffer's 8194 bytes (terminator included), cut on
 // a character boundary; a login's user name, '#' and password share that room.
@@ -23,6 +24,9 @@ std::string Dialog_CutText(const std::string& text, size_t maxBytes);
 bool Dialog_InputQuery(const char* title, const char* prompt, const char* defaultText, std::string& result);
 // Modal: true for Yes.
 bool Dialog_Question(const char* title, const char* question);
+// Modal: a message with OK. The platform's message box, or, in a visible window without the
+// desktop's dialog program (which that box needs), a panel in the window.
+void Dialog_Message(const char* text);
 
 // Asynchronous: each returns the id of its request.
 int32_t Dialog_QueueAsync(const char* title, const char* prompt, const char* defaultText);

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "Files/Base/RunHooks.h"
 #include "Files/Font/Text_Layout.h"
+#include "Files/Graphics/Win32/Window.h"
 #include "Files/Graphics/DrawState.h"
 #include "Files/Graphics/Graphics_FrontEnd.h"
 #include "Files/Graphics/Projection.h"
@@ -66,14 +68,23 @@ void Write(int x, int y, const std::string& text) {
     Text_Draw(static_cast<float>(x), static_cast<float>(y), text.c_str(), -1, -1);
 }
 
-// The panel being run; the window pump takes a plain function.
+// The modal panel being run. While it runs it is the window's dialog hook: every message the
+// game's own message loop meets, in the panel's loop or in any wait, reaches it first.
 DialogPanel* g_running = nullptr;
-bool g_closeSeen = false;
-HostMessage g_closeMessage;
-void Deliver(const HostMessage& message) {
-    if (!g_running) return;
-    if (message.kind == HostMessageKind::Close) g_closeSeen = true, g_closeMessage = message;
-    g_running->Take(message);
+
+// The panel takes typing and presses; releases, moves and the rest still reach the game, so that
+// nothing held when the panel came stays held there. Closing the window (or a termination signal,
+// which arrives as a close) cancels the panel and goes on to the game, which ends.
+bool TakeModalMessage(const HostMessage& message) {
+    if (!g_running || g_running->Done()) return false;  // what follows the answer is the game's
+    switch (message.kind) {
+        case HostMessageKind::Char:
+        case HostMessageKind::KeyDown:
+        case HostMessageKind::MouseDown: g_running->Take(message); return true;
+        case HostMessageKind::Close:
+        case HostMessageKind::Quit: g_running->Take(message); return false;
+        default: return false;
+    }
 }
 
 }  // namespace
@@ -250,25 +261,24 @@ HostDialogAnswer DialogPanel_Run(const HostDialogRequest& request) {
     const int width = DialogPanel_ScreenWidth(), height = DialogPanel_ScreenHeight();
     DialogPanel panel(request, width, height);
     DialogPanel* outer = g_running;
+    bool (*outerHook)(const HostMessage&) = g_WindowDialogMessageHook;
     g_running = &panel;
-    g_closeSeen = false;
+    g_WindowDialogMessageHook = TakeModalMessage;
     {
         // The next frame sets its own views.
         SavedDrawState saved;
         while (!panel.Done()) {
-            if (HostWindow_Pump(Deliver)) {
-                panel.Take(HostMessage{.kind = HostMessageKind::Quit});
-                HostWindow_PostQuit();
-                break;
-            }
+            // The game's message loop: the panel takes the player's input, and a quit ends the game.
+            Window_ProcessMessages();
+            if (g_RunState.quitReceived) panel.Take(HostMessage{.kind = HostMessageKind::Quit});
             if (panel.Done()) break;
             if (!Start_Frame()) break;  // no device to draw with: answered as cancelled
             DrawOnScreen(panel, width, height);
             End_Frame(true);
             Timing_Sleep(10000);  // a frame's worth of waiting for the player between redraws
         }
-        if (g_closeSeen) HostWindow_Post(g_closeMessage);
     }
+    g_WindowDialogMessageHook = outerHook;
     g_running = outer;
     return panel.Answer();
 }

@@ -4,7 +4,7 @@
 // and Cancel buttons (Yes and No for a question; OK alone for a message), in the default font.
 // Typed text comes from the window's text input; Tab moves between the edit lines, Return is OK,
 // Escape is Cancel, and a click picks a line or a button. Closing the window cancels the panel and
-// is passed on to the game. A modal panel is run over the last frame the game showed; an
+// reaches the game as well. A modal panel is run over the last frame the game showed; an
 // asynchronous one is drawn over every frame while the game runs.
 
 #include <string>
@@ -57,7 +57,10 @@ private:
 bool DialogPanel_Available();
 // Tests: the panel counts as available without a visible window.
 void DialogPanel_SetAvailableForTests(bool available);
-// Shows the panel until the player answers, presenting a frame after each batch of messages.
+// Shows the panel until the player answers, presenting a frame after each batch of messages. While
+// it runs the panel is the window's dialog hook, so the game's message loop (in the panel's loop
+// and in every wait) hands it the player's input; a quit (the window closed, a termination signal)
+// cancels it and reaches the game, which then ends.
 HostDialogAnswer DialogPanel_Run(const HostDialogRequest& request);
 // Draws the panel over the frame being drawn (open), leaving the game's drawing state as it was.
 void DialogPanel_DrawOverFrame(const DialogPanel& panel);

@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "Files/Base/RunHooks.h"
 #include "Files/Graphics/Graphics_FrontEndTesting.h"
+#include "Files/Graphics/Win32/Window.h"
+#include "Platform/Timing.h"
 
 namespace {
 
@@ -142,10 +145,61 @@ TEST(DialogPanelModel, MessagesAndQuestionsAnswerWithoutEditLines) {
 class DialogPanelRun : public FrontEndTest {
 protected:
     void TearDown() override {
+        Timing_SetMessagePump(nullptr);
         HostWindow_DiscardMessages();
+        g_RunState = RunState{};
         FrontEndTest::TearDown();
     }
 };
+
+// The player's input as it arrives while the panel waits for it: one message each time the wait
+// pumps the game's message loop, as the runner's pump does. Should the panel never answer, a
+// Return posted straight to the queue ends it after a while, so that the case fails, not hangs.
+std::vector<HostMessage> g_arriving;
+size_t g_arrived = 0;
+int g_pumps = 0;
+void ArrivingInput() {
+    if (g_arrived < g_arriving.size()) {
+        HostWindow_Post(g_arriving[g_arrived++]);
+    } else if (++g_pumps >= 200) {
+        if (g_pumps == 200) HostWindow_Post(Char('\r'));
+        return;
+    }
+    Window_ProcessMessages();
+}
+
+TEST_F(DialogPanelRun, InputThatArrivesWhileThePanelWaitsAnswersIt) {
+    End_Frame(false);
+    HostMessage keyDown{.kind = HostMessageKind::KeyDown, .key = 'H'};
+    HostMessage keyUp{.kind = HostMessageKind::KeyUp, .key = 'H'};
+    g_arriving = {keyDown, Char('h'), keyUp, Char('i'), Char('!'), Char('\b'), Char('\r')};
+    g_arrived = 0;
+    g_pumps = 0;
+    Timing_SetMessagePump(ArrivingInput);
+    const HostDialogAnswer answer = DialogPanel_Run(Request(HostDialogKind::Input));
+    EXPECT_EQ(g_arrived, g_arriving.size());
+    EXPECT_TRUE(answer.ok);
+    EXPECT_EQ(answer.text, "hi");
+    EXPECT_FALSE(g_RunState.quitReceived);
+    ASSERT_TRUE(Start_Frame());
+}
+
+// Closing the window (a termination signal arrives as a close too) while the panel waits cancels
+// it, and the game's window procedure hears it: the game ends.
+TEST_F(DialogPanelRun, ClosingTheWindowWhileThePanelWaitsCancelsItAndEndsTheGame) {
+    End_Frame(false);
+    g_RunState.running = true;
+    g_arriving = {Char('x'), HostMessage{.kind = HostMessageKind::Close}};
+    g_arrived = 0;
+    g_pumps = 0;
+    Timing_SetMessagePump(ArrivingInput);
+    const HostDialogAnswer answer = DialogPanel_Run(Request(HostDialogKind::Login));
+    EXPECT_EQ(g_arrived, g_arriving.size());
+    EXPECT_FALSE(answer.ok) << "answered by the close, not by the Return that stands in for a hang";
+    EXPECT_TRUE(g_RunState.quitReceived);
+    EXPECT_FALSE(g_RunState.running);
+    ASSERT_TRUE(Start_Frame());
+}
 
 TEST_F(DialogPanelRun, PostedTypingAnswersThePanel) {
     Draw_Clear(0xFF0000FFu);
@@ -176,14 +230,14 @@ TEST_F(DialogPanelRun, TheDrawnPanelCoversOnlyItsBox) {
 
 TEST_F(DialogPanelRun, ClosingTheWindowCancelsAndReachesTheGame) {
     End_Frame(false);
+    g_RunState.running = true;
     HostWindow_Post(Char('x'));
     HostWindow_Post(HostMessage{.kind = HostMessageKind::Close});
     const HostDialogAnswer answer = DialogPanel_Run(Request(HostDialogKind::Login));
     EXPECT_FALSE(answer.ok);
-    // The game's pump hears the close; a quit posted behind it ends that pump.
-    EXPECT_TRUE(HostWindow_Pump([](const HostMessage& m) {
-        if (m.kind == HostMessageKind::Close) HostWindow_Post(HostMessage{.kind = HostMessageKind::Quit});
-    })) << "the close was passed on";
+    // The game's window procedure heard the close and met the quit it posts: the game ends.
+    EXPECT_TRUE(g_RunState.quitReceived) << "the close was passed on";
+    EXPECT_FALSE(g_RunState.running);
     ASSERT_TRUE(Start_Frame());
 }
 

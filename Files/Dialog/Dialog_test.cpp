@@ -312,4 +312,25 @@ TEST_F(LiveDialogs, WithoutTheDialogProgramAFileChooserAsksForTheNameInTheWindow
     std::filesystem::remove_all(empty);
 }
 
+// The platform's message boxes need the dialog program too: without it a modal question or
+// message is a panel in the window, answered by the player's keys.
+TEST_F(LiveDialogs, WithoutTheDialogProgramModalQuestionsAndMessagesAskInTheWindow) {
+    const std::string empty = HostFs_MakeUniqueFolder("/tmp/dialog-path-");
+    ScopedEnvironment path("PATH", empty.c_str());  // no dialog program to be found
+    ASSERT_FALSE(HostDialog_ProgramInstalled());
+    console.text.clear();
+    HostWindow_Post(Char(13));
+    EXPECT_TRUE(Dialog_Question("T", "Sure?")) << "Return: Yes";
+    HostWindow_Post(Char(27));
+    EXPECT_FALSE(Dialog_Question("T", "Sure?")) << "Escape: No";
+    EXPECT_EQ(console.text, "Finished dialog - IDOK\nFinished dialog - IDCANCEL\n");
+    HostWindow_Post(Char(13));
+    Dialog_Message("Done");
+    static int left;
+    left = 0;
+    HostWindow_Pump([](const HostMessage&) { ++left; });
+    EXPECT_EQ(left, 0) << "the message took the Return";
+    std::filesystem::remove_all(empty);
+}
+
 }  // namespace

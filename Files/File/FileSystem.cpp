@@ -1,7 +1,9 @@
 #include "Files/File/FileSystem.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "Files/Base/Console.h"
@@ -115,12 +117,21 @@ void Directory_Destroy(const char* name) {
     LoadSave_ResolveSavePath(path, name);
     // The save area itself ("", ".", "sub/..") holds every save: never removed as a whole.
     const std::string& save = LoadSave_GetSaveDirectory();
-    if (InSaveArea(path) && FilePath::WithTrailingSlash(path) != save) File_DeleteDirectory(path);
+    if (!InSaveArea(path) || FilePath::WithTrailingSlash(path) == save) return;
+    int error = 0;
+    // A folder that is not there is nothing to remove; any other failure leaves part of the tree.
+    if (!File_DeleteDirectory(path, &error) && error != ENOENT) {
+        ReleaseConsole->Output("Unable to remove directory %s: %s\n", name ? name : "", std::strerror(error));
+    }
 }
 
-bool File_DeleteDirectory(const std::string& path) {
+bool File_DeleteDirectory(const std::string& path, int* error) {
     const std::string full = FilePath::Normalise(path, FilePath::CurrentDirectory());
-    return full != "/" && HostFs_RemoveTree(LoadSave_PlaceOf(full));
+    if (full == "/") {
+        if (error) *error = EPERM;
+        return false;
+    }
+    return HostFs_RemoveTree(LoadSave_PlaceOf(full), error);
 }
 
 std::string FileFind_First(const char* mask, int attributes) {

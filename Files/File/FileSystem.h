@@ -27,8 +27,9 @@ bool Directory_Create(const char* name);
 // Removes a folder of the save area with everything in it. Symbolic links inside are removed,
 // never followed, and a path that reaches its folder through a link is refused.
 void Directory_Destroy(const char* name);
-// Deletes a folder tree without following symbolic links; false at the first failure.
-bool File_DeleteDirectory(const std::string& path);
+// Deletes a folder tree without following symbolic links; false at the first failure, with the
+// system's error number in `error` when given.
+bool File_DeleteDirectory(const std::string& path, int* error = nullptr);
 
 // file_find_first: lists the names matching the mask in the save area, then in the bundle, each
 // once; folders only when the attributes ask for them. The first name, or the empty text.

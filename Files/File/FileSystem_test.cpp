@@ -3,12 +3,14 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "Files/File/FileName.h"
 #include "Files/File/Process.h"
 #include "Files/File/Zip.h"
 #include "Files/File/testing/SandboxFixture.h"
+#include "host/testing/TestProcess.h"
 
 TEST(FileName, ChangeExtAndParts) {
     struct Case {
@@ -88,6 +90,22 @@ TEST_F(SandboxTest, DirectoryDestroyNeverFollowsLinksOut) {
     EXPECT_TRUE(Directory_Exists("bundled"));
     Directory_Destroy("bundled");
     EXPECT_TRUE(Exists(game + "/bundled/x.txt"));
+}
+
+// A tree that stays in place says so on the console; a missing one is nothing to report. With no
+// file left to open, nothing of the tree can be removed.
+TEST_F(SandboxTest, DirectoryDestroyReportsATreeItCouldNotRemove) {
+    ASSERT_TRUE(Directory_Create("world/a/b"));
+    console.text.clear();
+    Directory_Destroy("nothing");
+    EXPECT_EQ(console.text, "");
+
+    const size_t saved = HostTest_SetOpenFileLimit(0);
+    ASSERT_GT(saved, 0u);
+    Directory_Destroy("world");
+    HostTest_SetOpenFileLimit(saved);
+    EXPECT_TRUE(Directory_Exists("world/a/b"));
+    EXPECT_EQ(console.text, std::string("Unable to remove directory world: ") + std::strerror(EMFILE) + "\n");
 }
 
 TEST_F(SandboxTest, FindListsBothPlacesOnce) {

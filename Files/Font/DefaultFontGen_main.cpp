@@ -59,6 +59,7 @@ int main(int argc, char** argv) {
     bool haveFace = FT_Init_FreeType(&library) == 0 && FT_New_Face(library, argv[1], 0, &face) == 0 &&
                     FT_Set_Char_Size(face, 0, kPoints * 64, 96, 96) == 0;
     int advance = 9, ascender = 13, lineHeight = 17;
+    int cellWidth = advance, inkLeft = 0;  // the cell spans inkLeft to inkLeft + cellWidth from the pen
     std::string typeface = "box";
     if (haveFace) {
         const FT_Size_Metrics& m = face->size->metrics;
@@ -66,9 +67,25 @@ int main(int argc, char** argv) {
         ascender = static_cast<int>((m.ascender + 63) >> 6);
         lineHeight = static_cast<int>((m.height + 63) >> 6);
         typeface = std::string(face->family_name ? face->family_name : "");
+        // Every glyph's ink must fit its cell: the underscore hangs below the face's descender and a
+        // few bold glyphs reach past the advance. The baseline moves up while the tallest glyph
+        // allows, and only then does the cell grow; the cell widens to the widest ink.
+        int above = 0, below = 0, inkRight = advance;
+        for (int code = kFirst; code <= kLast; ++code) {
+            if (FT_Load_Char(face, static_cast<FT_ULong>(code), FT_LOAD_RENDER) != 0) continue;
+            const FT_GlyphSlot slot = face->glyph;
+            if (slot->bitmap.rows == 0 || slot->bitmap.width == 0) continue;
+            above = std::max(above, slot->bitmap_top);
+            below = std::max(below, static_cast<int>(slot->bitmap.rows) - slot->bitmap_top);
+            inkLeft = std::min(inkLeft, slot->bitmap_left);
+            inkRight = std::max(inkRight, slot->bitmap_left + static_cast<int>(slot->bitmap.width));
+        }
+        ascender = std::max(above, std::min(ascender, lineHeight - below));
+        lineHeight = std::max(lineHeight, ascender + below);
+        cellWidth = inkRight - inkLeft;
     }
     const int count = kLast - kFirst + 1, rows = (count + kColumns - 1) / kColumns;
-    const int width = kGap + kColumns * (advance + kGap), height = kGap + rows * (lineHeight + kGap);
+    const int width = kGap + kColumns * (cellWidth + kGap), height = kGap + rows * (lineHeight + kGap);
     std::vector<unsigned char> rgba(static_cast<size_t>(width) * height * 4, 0);
     auto plot = [&](int x, int y, unsigned char alpha) {
         unsigned char* p = &rgba[(static_cast<size_t>(y) * width + x) * 4];
@@ -79,12 +96,12 @@ int main(int argc, char** argv) {
     for (int code = kFirst; code <= kLast; ++code) {
         const int cell = code - kFirst;
         Glyph g{code,
-                kGap + cell % kColumns * (advance + kGap),
+                kGap + cell % kColumns * (cellWidth + kGap),
                 kGap + cell / kColumns * (lineHeight + kGap),
-                advance,
+                cellWidth,
                 lineHeight,
                 advance,
-                0};
+                inkLeft};
         glyphs.push_back(g);
         if (code == 32 || code == 127) continue;
         if (!haveFace) {
@@ -97,9 +114,10 @@ int main(int argc, char** argv) {
         const FT_Bitmap& bitmap = face->glyph->bitmap;
         for (unsigned r = 0; r < bitmap.rows; ++r) {
             for (unsigned c = 0; c < bitmap.width; ++c) {
-                int x = g.x + face->glyph->bitmap_left + static_cast<int>(c);
+                int x = g.x - inkLeft + face->glyph->bitmap_left + static_cast<int>(c);
                 int y = g.y + ascender - face->glyph->bitmap_top + static_cast<int>(r);
-                if (x < g.x || x >= g.x + advance || y < g.y || y >= g.y + lineHeight) continue;  // stay in the cell
+                if (x < g.x || x >= g.x + cellWidth || y < g.y || y >= g.y + lineHeight)
+                    continue;  // a guard: the cell holds the ink
                 plot(x, y, bitmap.buffer[r * static_cast<unsigned>(bitmap.pitch) + c]);
             }
         }

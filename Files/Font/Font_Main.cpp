@@ -60,10 +60,7 @@ std::unique_ptr<CFontZD> SpriteFont(int sprite, const char* characters, bool pro
 
 }  // namespace
 
-bool Font_LoadChunk(ChunkReader& chunk, const GameFileInfo& info) {
-    Text_SetNewerModel(info.newerModel);
-    return Font_Load(chunk, info);
-}
+bool Font_LoadChunk(ChunkReader& chunk, const GameFileInfo& info) { return Font_Load(chunk, info); }
 
 void Font_Init() {
     // Fonts first: their faces belong to the library that is made again.

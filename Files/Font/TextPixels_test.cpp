@@ -55,7 +55,7 @@ protected:
         for (int s : {SS_MagFilter, SS_MinFilter, SS_MipFilter}) StateManager_SetSamplerState(0, s, 0);
         GR_D3D_Clear(0xFF000000u, 1.0f, 0, 7);
         Font_Init();
-        Text_Reset();
+        Text_Shutdown();  // a default font made before this device holds none of its textures
         FontServices_SetDefaultDrawColour(0xFFFFFFFFu, 1.0f);
     }
 
@@ -170,6 +170,35 @@ TEST_F(TextPixels, DefaultFontLine) {
     Text_SetFont(-1);
     Text_Draw(2, 3, "Abc {42}", -1, -1);
     ExpectGolden("default_font_line");
+}
+
+// The underscore lies below the face's descender: its ink must still reach the page. In the lowest
+// row that has ink, each underscore is a bar across its advance, and 'a' and 'b' have none.
+TEST_F(TextPixels, DefaultFontKeepsUnderscores) {
+    Text_SetFont(-1);
+    const char* text = "a_b__";
+    const int left = 2, top = 3;
+    Text_Draw(left, top, text, -1, -1);
+    const std::vector<uint8_t> rgba = Pixels();
+    auto lit = [&](int x, int y) { return rgba[(static_cast<size_t>(y) * kWidth + x) * 4] > 128; };
+    int lowest = -1;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            if (lit(x, y)) lowest = y;
+        }
+    }
+    ASSERT_GE(lowest, 0) << "nothing was drawn";
+    const int shift = Text_FontInUse()->GetShift('_');
+    ASSERT_GT(shift, 2);
+    for (int i = 0; text[i]; ++i) {
+        int count = 0;
+        for (int x = left + i * shift + 1; x < left + (i + 1) * shift - 1; ++x) count += lit(x, lowest);
+        if (text[i] == '_') {
+            EXPECT_EQ(count, shift - 2) << "underscore " << i << " in row " << lowest;
+        } else {
+            EXPECT_EQ(count, 0) << "'" << text[i] << "' reaches row " << lowest;
+        }
+    }
 }
 
 }  // namespace

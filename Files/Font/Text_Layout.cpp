@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "Files/Base/LoadedGame.h"
 #include "Files/Font/FontServices.h"
 #include "Files/Font/Font_Default.h"
 #include "Files/Font/Font_Main.h"
@@ -19,8 +20,9 @@ struct TextState {
     int font = -1;
     int halign = kAlignLeft;
     int valign = kAlignTop;
-    bool newerModel = true;
+    bool newerModel = true;  // without a game header
     std::unique_ptr<CFontZD> defaultFont;
+    bool defaultFontNewer = true;  // the model the default font was made for
 };
 TextState g_text;
 
@@ -135,16 +137,16 @@ void Text_Shutdown() {
     Text_Reset();
 }
 
-void Text_SetNewerModel(bool newer) {
-    if (newer != g_text.newerModel) g_text.defaultFont.reset();  // the other model has another default
-    g_text.newerModel = newer;
-}
+void Text_SetNewerModel(bool newer) { g_text.newerModel = newer; }
 
-bool Text_NewerModel() { return g_text.newerModel; }
+// A loaded game's header decides, whatever chunks the file has.
+bool Text_NewerModel() { return Game_HasHeader() ? Game_IsNewerModel() : g_text.newerModel; }
 
 CFontZD* Text_EnsureDefaultFont() {
-    if (!g_text.defaultFont) {
-        g_text.defaultFont = g_text.newerModel ? Font_MakeBuiltinDefault() : Font_MakeLegacyDefault();
+    const bool newer = Text_NewerModel();
+    if (!g_text.defaultFont || g_text.defaultFontNewer != newer) {
+        g_text.defaultFont = newer ? Font_MakeBuiltinDefault() : Font_MakeLegacyDefault();
+        g_text.defaultFontNewer = newer;
     }
     return g_text.defaultFont.get();
 }
@@ -161,7 +163,7 @@ void Text_BreakLines(CFontZD* font, char* text, int width, CTextLineList& lines)
     lines.starts.clear();
     if (!text) return;
     const int w = width >= 0 ? width : kNoWrap;
-    const int32_t count = Text_ConvertHashNewlines(text, g_text.newerModel);
+    const int32_t count = Text_ConvertHashNewlines(text, Text_NewerModel());
     lines.buffer.reserve(static_cast<size_t>(count) + 1);
     const char* cursor = text;
     for (int32_t k = 0; k < count; ++k) lines.buffer.push_back(UTF8_DecodeChar(&cursor));

@@ -27,7 +27,8 @@ void Text_Reset();
 void Text_Shutdown();
 
 // The newer asset model keeps '#' as written; the legacy model reads it as a line break. Also
-// selects which default font is made. Set from the game header (default: newer).
+// selects which default font is made. A loaded game's header gives the model; the setter chooses
+// it while no header was read (default: newer).
 void Text_SetNewerModel(bool newer);
 bool Text_NewerModel();
 

@@ -50,7 +50,7 @@ protected:
         Draw_SetColour(0xFFFFFF);
         Draw_Clear(0xFF000000u);
         Font_Init();
-        Text_Reset();
+        Text_Shutdown();  // a default font made before this device holds none of its textures
         FontServices_SetDefaultDrawColour(0xFFFFFFFFu, 1.0f);
         g_MappingRoomHook = Room;
         HighScore_Clear();

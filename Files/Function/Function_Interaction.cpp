@@ -107,7 +107,7 @@ BUILTIN(F_ShowMessage) {
     (void)result;
     NoteModalDialog();
     DebugDialogScope debuggerThread;
-    Dialog_MessageBox(DialogText(args, argc, 0).c_str());
+    Dialog_Message(DialogText(args, argc, 0).c_str());
     IO_Clear();
 }
 BUILTIN(F_ShowQuestion) {

@@ -250,11 +250,10 @@ void AdvanceLayers() {
     if (CRoom* room = Current()) room->AnimateLayers();
 }
 
-// The "Scroll" step: legacy backgrounds scroll, the views follow their targets, the cursor sprite
-// animates.
+// The "Scroll" step: legacy backgrounds scroll (in either engine model), the views follow their
+// targets, the cursor sprite animates.
 void UpdateViews() {
-    CRoom* room = Current();
-    if (room && !Game_IsNewerModel()) room->ScrollBackgrounds();
+    if (CRoom* room = Current()) room->ScrollBackgrounds();
     Room_UpdateViews();
     ++g_RoomDraw.cursorFrame;
 }

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "Files/Base/ErrorReport.h"
+#include "Files/Debug/DebugOverlay.h"
 #include "Files/Debug/DebugOverlayDrawing.h"
+#include "Files/Graphics/BuiltinImages.h"
 #include "Files/Graphics/DrawState.h"
 #include "Files/Graphics/GPUState.h"
 #include "Files/Graphics/Graphics_FrontEnd.h"
@@ -35,7 +37,8 @@ protected:
     void SetUp() override {
         AudioCoreTest::SetUp();
         g_Headless = true;
-        GR_InstallBackEndServices();  // as start-up does
+        EmbeddedImages_SetTable(BuiltinImages_Default());  // the overlay's font, as start-up does
+        GR_InstallBackEndServices();
         ASSERT_TRUE(GR_D3D_Init(nullptr, kWidth, kHeight, 0));
         ASSERT_TRUE(Start_Frame());
         Draw_SetAlpha(1.0);
@@ -44,8 +47,10 @@ protected:
     }
     void TearDown() override {
         End_Frame(false);
+        DebugOverlay_Reset();  // frees the overlay font's texture while the device lives
         GR_Shutdown();
         GR_D3D_ResetRenderTargets();
+        EmbeddedImages_SetTable(nullptr);
         g_Projection = ProjectionState{};
         AudioCoreTest::TearDown();
     }

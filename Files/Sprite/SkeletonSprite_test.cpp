@@ -151,6 +151,22 @@ TEST_F(SkeletonSprites, DataFileRecordsLoadAndRefusalsAreReported) {
     EXPECT_EQ(text, "skeleton");
 }
 
+// A skeleton sprite's frame count is the largest int, but it draws from its atlas pages: start-up
+// gives it no texture slots, where one slot a frame would be 8 GiB.
+TEST_F(SkeletonSprites, StartUpGivesASkeletonNoTextureSlots) {
+    const std::string sprite = R"({"name": "sprHero", "kind": 2, "skeleton": {"version": 2, "description": )" +
+                               JsonText(Fixture("hero.json")) + R"(, "atlas": )" + JsonText(Fixture("hero.atlas")) +
+                               R"(, "pages": [{"width": 32, "height": 32, "shapes": []}]}})";
+    sprite_test::LoadedFile file("[" + sprite + "]");
+    ASSERT_TRUE(file.loaded) << console.text;
+    CSprite* loaded = Sprite_Data(0);
+    ASSERT_EQ(loaded->frameCount, 2147483647);
+    Sprite_InitTextures();
+    EXPECT_TRUE(loaded->textures.empty()) << loaded->textures.size();
+    EXPECT_TRUE(loaded->frameEntries.empty()) << loaded->frameEntries.size();
+    EXPECT_GE(loaded->skeleton->GetPageTexture(0), 0);
+}
+
 // Frame positions become animation time: idle lasts 1 s, 30 frames at 30 frames per second.
 TEST_F(SkeletonSprites, FramePositionsAdvanceTheAnimationOnce) {
     CInstance* instance = Showing(hero);

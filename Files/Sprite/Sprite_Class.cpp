@@ -1,5 +1,6 @@
 #include "Files/Sprite/Sprite_Class.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -166,8 +167,11 @@ void CSprite::FreeTextures() {
 void CSprite::CreateTextures() {
     FreeTextures();
     if (HasForeignFrameEntries()) return;
-    textures.assign(frameCount > 0 ? frameCount : 0, -1);
-    for (int i = 0; i < frameCount && i < static_cast<int>(bitmaps.size()); ++i) {
+    // One slot a frame that has a bitmap: a skeleton's frame count is the largest int, but its
+    // frames come from its atlas pages.
+    const size_t frames = std::min(bitmaps.size(), static_cast<size_t>(std::max(frameCount, 0)));
+    textures.assign(frames, -1);
+    for (size_t i = 0; i < frames; ++i) {
         textures[i] = g_SpriteTextures.createFromBitmap(bitmaps[i]);
         if (preload && textures[i] >= 0) g_SpriteTextures.prefetch(textures[i]);
     }

@@ -217,28 +217,104 @@ std::string TemporaryNameFor(const std::string& name) {
     return temporary;
 }
 
-// Deletes everything inside an open folder, never following links; false at the first failure.
-bool DeleteContents(int folder) {
-    DIR* dir = fdopendir(dup(folder));
-    if (!dir) return false;
+// A folder's identity, to tell that ".." leads back to the folder a walk came down from.
+struct FolderId {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool operator==(const FolderId& other) const { return device == other.device && inode == other.inode; }
+};
+
+bool IdOf(int folder, FolderId& id) {
+    struct stat info {};
+    if (fstat(folder, &info) != 0) return false;
+    id = {info.st_dev, info.st_ino};
+    return true;
+}
+
+// Removes every entry of the open folder that is not a folder (links among them, never followed)
+// and lists the folders in it. False at the first failure, with errno set.
+bool ClearFilesAndListFolders(int folder, std::vector<std::string>& folders) {
+    const int copy = dup(folder);
+    DIR* dir = copy >= 0 ? fdopendir(copy) : nullptr;
+    if (!dir) {
+        const int error = errno;
+        if (copy >= 0) close(copy);
+        errno = error;
+        return false;
+    }
     bool ok = true;
     while (ok) {
+        errno = 0;
         dirent* entry = readdir(dir);
-        if (!entry) break;
+        if (!entry) {
+            ok = errno == 0;
+            break;
+        }
         const char* name = entry->d_name;
         if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
         struct stat info {};
         if (fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
-            ok = false;
+            ok = errno == ENOENT;  // gone meanwhile
         } else if (S_ISDIR(info.st_mode)) {
-            Descriptor child(openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-            ok = child.Get() >= 0 && DeleteContents(child.Get()) && unlinkat(folder, name, AT_REMOVEDIR) == 0;
-        } else {
-            ok = unlinkat(folder, name, 0) == 0;
+            folders.emplace_back(name);
+        } else if (unlinkat(folder, name, 0) != 0) {
+            ok = errno == ENOENT;
         }
     }
+    const int error = errno;
     closedir(dir);
+    errno = error;
     return ok;
+}
+
+// Deletes the folder `name` in the open folder `parent` with everything in it, never following a
+// link. It goes down one folder at a time and comes back up through "..", holding one folder open
+// whatever the depth: a tree of any depth is removed under a small limit of open files. Each
+// level keeps its name, its parent's identity and the names of the folders in it still to remove;
+// climbing checks that ".." is still that parent, so a folder moved away meanwhile stops the
+// removal instead of leading it elsewhere. False at the first failure, with errno set.
+bool DeleteTree(int parent, const std::string& name) {
+    struct Level {
+        std::string name;  // in the folder above (for the top, in `parent`)
+        FolderId parent;   // the folder above (not used for the top)
+        bool listed = false;
+        std::vector<std::string> folders;  // still to remove
+    };
+    Descriptor current(openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (current.Get() < 0) return false;
+    std::vector<Level> levels(1);
+    levels[0].name = name;
+    while (true) {
+        Level& here = levels.back();
+        if (!here.listed) {
+            if (!ClearFilesAndListFolders(current.Get(), here.folders)) return false;
+            here.listed = true;
+        }
+        if (!here.folders.empty()) {
+            Level next;
+            next.name = std::move(here.folders.back());
+            here.folders.pop_back();
+            if (!IdOf(current.Get(), next.parent)) return false;
+            Descriptor down(openat(current.Get(), next.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (down.Get() < 0) return false;
+            current = std::move(down);
+            levels.push_back(std::move(next));
+            continue;
+        }
+        if (levels.size() == 1) break;
+        Descriptor up(openat(current.Get(), "..", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        FolderId upId;
+        if (up.Get() < 0 || !IdOf(up.Get(), upId)) return false;
+        if (!(upId == levels.back().parent)) {
+            errno = EXDEV;
+            return false;
+        }
+        current = std::move(up);
+        if (unlinkat(current.Get(), levels.back().name.c_str(), AT_REMOVEDIR) != 0) return false;
+        levels.pop_back();
+    }
+    current.Reset();
+    return unlinkat(parent, name.c_str(), AT_REMOVEDIR) == 0;
 }
 
 int SweepTemporaries(int folder, int depth) {
@@ -402,11 +478,14 @@ bool HostFs_Rename(const HostFsPlace& from, const HostFsPlace& to) {
            renameat(source.At(), source.name.c_str(), target.At(), target.name.c_str()) == 0;
 }
 
-bool HostFs_RemoveTree(const HostFsPlace& place) {
+bool HostFs_RemoveTree(const HostFsPlace& place, int* error) {
     const Resolved r = Resolve(place.root.empty() ? HostFsPlace{place.path, "/"} : place, false, false);
-    if (!r.ok || r.name == ".") return false;
-    Descriptor folder(openat(r.At(), r.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    return folder.Get() >= 0 && DeleteContents(folder.Get()) && unlinkat(r.At(), r.name.c_str(), AT_REMOVEDIR) == 0;
+    int failure = r.ok ? 0 : r.error;
+    if (r.ok && r.name == ".") failure = EINVAL;
+    if (failure == 0 && DeleteTree(r.At(), r.name)) return true;
+    if (failure == 0) failure = errno;
+    if (error) *error = failure;
+    return false;
 }
 
 bool HostFs_ListFolder(const HostFsPlace& place, std::vector<std::string>& names) {

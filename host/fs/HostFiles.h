@@ -69,8 +69,9 @@ bool HostFs_RemoveFile(const HostFsPlace& place);
 bool HostFs_Rename(const HostFsPlace& from, const HostFsPlace& to);
 // Removes a folder with everything in it. No link is followed on the way to it or inside it
 // (links inside are removed as entries); a confined place may not name its root. Without a root
-// the whole path from "/" must be free of links.
-bool HostFs_RemoveTree(const HostFsPlace& place);
+// the whole path from "/" must be free of links. It holds a few files open whatever the depth.
+// On failure `error`, when given, gets the system's error number (what was removed stays removed).
+bool HostFs_RemoveTree(const HostFsPlace& place, int* error = nullptr);
 // The names in a folder, without "." and "..". False when it cannot be listed.
 bool HostFs_ListFolder(const HostFsPlace& place, std::vector<std::string>& names);
 

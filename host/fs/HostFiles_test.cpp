@@ -1,8 +1,14 @@
 // test-label: storage
 #include "host/fs/HostFiles.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -172,6 +178,49 @@ TEST_F(HostFilesTest, RemoveTreeTakesNoLinkAndNeverTheRoot) {
     EXPECT_FALSE(fs::exists(area + "/tree"));
     EXPECT_EQ(Read(outside + "/secret.txt"), "secret");
     EXPECT_EQ(Read(area + "/a.txt"), "a");
+}
+
+// A tree ten times deeper than the number of files the process may hold open is removed whole,
+// folders beside the way down too, and a link inside it is removed without being followed.
+TEST_F(HostFilesTest, RemoveTreeOfAnyDepthUnderALowLimitOfOpenFiles) {
+    constexpr int kDepth = 640;
+    constexpr rlim_t kOpenFiles = 64;
+    int folder = open(area.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folder, 0);
+    for (int level = 0; level < kDepth; ++level) {
+        const char* name = level == 0 ? "deep" : "d";
+        ASSERT_EQ(mkdirat(folder, name, 0777), 0) << level;
+        if (level == kDepth / 2) ASSERT_EQ(symlinkat(outside.c_str(), folder, "out"), 0);
+        if (level % 100 == 1) ASSERT_EQ(mkdirat(folder, "side", 0777), 0);  // a folder beside the way down
+        const int next = openat(folder, name, O_PATH | O_DIRECTORY | O_CLOEXEC);
+        close(folder);
+        ASSERT_GE(next, 0) << level;
+        folder = next;
+    }
+    const int file = openat(folder, "bottom.txt", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    close(folder);
+    ASSERT_GE(file, 0);
+    close(file);
+
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit low = saved;
+    low.rlim_cur = kOpenFiles;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+    int error = 0;
+    const bool removed = HostFs_RemoveTree(In("deep"), &error);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+    EXPECT_TRUE(removed) << std::strerror(error);
+    EXPECT_FALSE(fs::exists(area + "/deep"));
+    EXPECT_EQ(Read(outside + "/secret.txt"), "secret");
+}
+
+TEST_F(HostFilesTest, RemoveTreeSaysWhyItFailed) {
+    int error = 0;
+    EXPECT_FALSE(HostFs_RemoveTree(In("missing"), &error));
+    EXPECT_EQ(error, ENOENT);
+    EXPECT_FALSE(HostFs_RemoveTree(In("a.txt"), &error));
+    EXPECT_EQ(error, ENOTDIR);
 }
 
 TEST(HostFiles, TemporaryNamesAndMasks) {

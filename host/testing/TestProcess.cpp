@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -95,6 +96,15 @@ void HostTest_SendOutputToErrors() { dup2(STDERR_FILENO, STDOUT_FILENO); }
 void HostTest_LimitAddressSpace(size_t bytes) {
     rlimit limit{bytes, bytes};
     setrlimit(RLIMIT_AS, &limit);
+}
+
+size_t HostTest_SetOpenFileLimit(size_t files) {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return 0;
+    const size_t before = static_cast<size_t>(limit.rlim_cur);
+    limit.rlim_cur = std::min<rlim_t>(files, limit.rlim_max);
+    setrlimit(RLIMIT_NOFILE, &limit);
+    return before;
 }
 
 void* HostTest_AllocAfterGuardPage(size_t* usableBytes) {

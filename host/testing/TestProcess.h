@@ -34,6 +34,8 @@ std::vector<std::string> HostTest_Environment();
 void HostTest_SendOutputToErrors();
 // Caps the address space of this process, so that a large allocation fails.
 void HostTest_LimitAddressSpace(size_t bytes);
+// Sets how many files this process may hold open (up to the hard limit); returns the limit before.
+size_t HostTest_SetOpenFileLimit(size_t files);
 
 // Memory that starts right after a page that cannot be read: reading one byte before the returned
 // address faults. Returns null when the system refuses; release with HostTest_FreeAfterGuardPage.
