@@ -127,6 +127,8 @@ int main(int argc, char** argv) {
         {"bounded repeat, then c", "test", "(?:a|b){0,200}c", nullptr, 'a'},
         {"bounded repeat, c at the end", "test", "(?:a|b){0,200}c", nullptr, 'a', 'c'},
         {"literal, every byte, global", "match", "a", "g", 'a'},
+        {"back-reference, then b", "test", "^(a+)\\1$", nullptr, 'a', 'b'},
+        {"bounded repeat, then c or d", "test", "(?:a|b){0,1000}(?:c|d)", nullptr, 'a'},
     };
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     std::printf("subject: %zu bytes\n", bytes);

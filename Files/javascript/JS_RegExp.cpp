@@ -3,6 +3,7 @@
 #include <pcre.h>
 
 #include <cctype>
+#include <chrono>
 #include <cstring>
 #include <string>
 
@@ -31,6 +32,22 @@ constexpr int kTestVectorSize = 30;
 // callers report on the console and take as no match.
 constexpr unsigned long kMatchRecursionLimit = 5000;
 constexpr unsigned long kMatchCallLimit = 1000000;
+
+// A step that compares a back-reference reads up to the subject's length, which the step limit
+// does not see: a pattern with back-references gets as many steps as make this many bytes read
+// on the subject's length (about a third of a second of comparing), and at least the floor.
+constexpr double kBackReferenceBytes = 2e9;
+constexpr unsigned long kBackReferenceStepFloor = 1000;
+
+// The limits above hold at each start position; a search over many starts has this much time in
+// all. The matcher calls back at every start it tries, and past the time the search ends as a
+// match past the limits. (The library's own step count cannot serve: it starts again at every
+// start and leaves out the steps that back up inside a repeated character.)
+constexpr std::chrono::milliseconds kSearchTime{400};
+constexpr unsigned kStartsBetweenClockReads = 64;
+
+// The callout number the budgeted copy of a pattern calls at each start.
+constexpr int kStartCallout = 255;
 
 // The longest match for which a search looks for the pattern's required byte first and tries only
 // the starts close enough before each one.
@@ -66,6 +83,70 @@ pcre_extra* Study(pcre* code, const char** error) {
     return extra;
 }
 
+// The time one search may take over all its starts, spent by the matcher's call at each start.
+class SearchBudget {
+public:
+    SearchBudget() : m_deadline(std::chrono::steady_clock::now() + kSearchTime) {}
+    // False once the time is spent; the clock is read every few starts.
+    bool Start() {
+        if (m_spent) return false;
+        if (++m_starts % kStartsBetweenClockReads == 0) m_spent = std::chrono::steady_clock::now() > m_deadline;
+        return !m_spent;
+    }
+
+private:
+    std::chrono::steady_clock::time_point m_deadline;
+    unsigned m_starts = 0;
+    bool m_spent = false;
+};
+
+int OnStart(pcre_callout_block* block) {
+    if (block->callout_number != kStartCallout || !block->callout_data) return 0;
+    // A negative answer ends the search with it as the result.
+    return static_cast<SearchBudget*>(block->callout_data)->Start() ? 0 : PCRE_ERROR_MATCHLIMIT;
+}
+
+// The source with a call to OnStart before everything else: the matcher makes it once at each
+// start it tries. The group keeps the source's alternatives together and captures nothing, so
+// the pattern matches what the source matches with the same groups.
+std::string WithStartCallout(const std::string& source) {
+    return "(?C" + std::to_string(kStartCallout) + ")(?:" + source + ")";
+}
+
+// The source compiled with the start callout; the source alone when that does not compile (a
+// verb that must open the pattern), which then has the per-start limits only.
+pcre* CompileBudgeted(const std::string& source, int options) {
+    const char* error = nullptr;
+    int errorOffset = 0;
+    if (pcre* code = pcre_compile(WithStartCallout(source).c_str(), options, &error, &errorOffset, nullptr)) {
+        return code;
+    }
+    return pcre_compile(source.c_str(), options, &error, &errorOffset, nullptr);
+}
+
+// One call of the matcher with the search's budget, and for a pattern with back-references the
+// step limit that bounds their reading on this subject.
+int BudgetedExec(const pcre* code, pcre_extra* extra, const char* subject, int32_t n, int32_t i, int options,
+                 int* vector, int size, SearchBudget* budget) {
+    if (!extra) return pcre_exec(code, extra, subject, n, i, options, vector, size);
+    int backReferences = 0;
+    pcre_fullinfo(code, extra, PCRE_INFO_BACKREFMAX, &backReferences);
+    unsigned long limit = kMatchCallLimit;
+    if (backReferences > 0) {
+        const double steps = kBackReferenceBytes / (static_cast<double>(n) + 1);
+        limit = steps >= kMatchCallLimit           ? kMatchCallLimit
+                : steps <= kBackReferenceStepFloor ? kBackReferenceStepFloor
+                                                   : static_cast<unsigned long>(steps);
+    }
+    extra->match_limit = limit;
+    extra->flags |= PCRE_EXTRA_CALLOUT_DATA;
+    extra->callout_data = budget;
+    const int r = pcre_exec(code, extra, subject, n, i, options, vector, size);
+    extra->callout_data = nullptr;
+    extra->match_limit = kMatchCallLimit;
+    return r;
+}
+
 // The byte every match holds (either case counts), or -1 when the library names none.
 int RequiredByte(pcre* code, pcre_extra* extra) {
     int required = 0, flags = 0;
@@ -80,8 +161,7 @@ void PrepareWindowedSearch(CompiledPattern* pattern, const std::string& source, 
     const int32_t longest = JS_PatternMaxLength(source.c_str(), kWindowedSearchLimit);
     if (longest <= 0) return;
     const char* error = nullptr;
-    int errorOffset = 0;
-    pcre* anchored = pcre_compile(source.c_str(), options | PCRE_ANCHORED, &error, &errorOffset, nullptr);
+    pcre* anchored = CompileBudgeted(source, options | PCRE_ANCHORED);
     if (!anchored) return;
     pcre_extra* extra = Study(anchored, &error);
     if (!extra) {
@@ -201,13 +281,14 @@ private:
 // close before each occurrence are tried, each with the anchored copy. On a long subject where the
 // byte is rare this skips the starts that an unanchored search would try one by one in vain.
 int WindowedSearch(const CompiledPattern& pattern, RequiredByteFinder& finder, const char* subject, int32_t n,
-                   int32_t i, int* vector, int size) {
+                   int32_t i, int* vector, int size, SearchBudget* budget) {
     for (int32_t from = i; from < n;) {
         const int32_t q = finder.Next(from);
         if (q >= n) return PCRE_ERROR_NOMATCH;
         const int32_t first = q - pattern.maxLength + 1 > from ? q - pattern.maxLength + 1 : from;
         for (int32_t s = first; s <= q; ++s) {
-            const int r = pcre_exec(pattern.anchoredCode, pattern.anchoredExtra, subject, n, s, 0, vector, size);
+            const int r =
+                BudgetedExec(pattern.anchoredCode, pattern.anchoredExtra, subject, n, s, 0, vector, size, budget);
             if (r != PCRE_ERROR_NOMATCH) return r;
         }
         from = q + 1;
@@ -220,6 +301,7 @@ int WindowedSearch(const CompiledPattern& pattern, RequiredByteFinder& finder, c
 int JS_RegExpSearch(VLObjectBase* rx, const char* subject, int32_t n, int32_t i, int* vector, int size,
                     bool unknownSpelledRight) {
     if (i < 0 || i > n) return PCRE_ERROR_NOMATCH;
+    SearchBudget budget;
     auto* code = static_cast<pcre*>(rx->regexPattern);
     auto* extra = static_cast<pcre_extra*>(rx->regexExtra);
     int r = PCRE_ERROR_NOMATCH;
@@ -229,10 +311,10 @@ int JS_RegExpSearch(VLObjectBase* rx, const char* subject, int32_t n, int32_t i,
     if (required >= 0 && finder.Next(i) >= n) {
         // The subject lacks a byte every match needs: no start can match.
     } else if (pattern && pattern->anchoredCode) {
-        r = WindowedSearch(*pattern, finder, subject, n, i, vector, size);
+        r = WindowedSearch(*pattern, finder, subject, n, i, vector, size, &budget);
     } else {
         // An unanchored match already tries every start from i on: "no match" settles the search.
-        r = pcre_exec(code, extra, subject, n, i, 0, vector, size);
+        r = BudgetedExec(code, extra, subject, n, i, 0, vector, size, &budget);
     }
     if (r >= 0 || r == PCRE_ERROR_NOMATCH) return r;
     ReleaseConsole->Output("%s", JS_RegExpErrorLine(r, unknownSpelledRight));
@@ -240,8 +322,9 @@ int JS_RegExpSearch(VLObjectBase* rx, const char* subject, int32_t n, int32_t i,
 }
 
 int JS_RegExpExecOnce(VLObjectBase* rx, const char* subject, int32_t n, int32_t i, int* vector, int size) {
-    return pcre_exec(static_cast<pcre*>(rx->regexPattern), static_cast<pcre_extra*>(rx->regexExtra), subject, n, i, 0,
-                     vector, size);
+    SearchBudget budget;
+    return BudgetedExec(static_cast<pcre*>(rx->regexPattern), static_cast<pcre_extra*>(rx->regexExtra), subject, n, i,
+                        0, vector, size, &budget);
 }
 
 namespace {
@@ -322,9 +405,15 @@ void JS_RegExpConstruct(ScriptValue& result, CInstance*, CInstance*, int argc, S
     if (multiline) options |= PCRE_MULTILINE;
     const char* error = nullptr;
     int errorOffset = 0;
-    pcre* code = pcre_compile(source.c_str(), options, &error, &errorOffset, nullptr);
-    if (!code) {
+    pcre* plain = pcre_compile(source.c_str(), options, &error, &errorOffset, nullptr);
+    if (!plain) {
         JS_ThrowSyntaxError(error ? error : "");
+        return;
+    }
+    pcre_free(plain);
+    pcre* code = CompileBudgeted(source, options);
+    if (!code) {
+        JS_ThrowSyntaxError("");
         return;
     }
     // The study data is always made: it carries the match limits. Where the library can, the
@@ -520,6 +609,7 @@ int JS_ExpandReplacement(std::string* out, bool isFunction, const ScriptValue* r
 }
 
 void JS_InitRegExp() {
+    pcre_callout = OnStart;
     ScriptValue prototypeValue;
     VLObjectBase* prototype = JS_MakePlainObject(&prototypeValue);
     ContextStackScope keepPrototype(prototype);  // not reachable from the global object until the end
