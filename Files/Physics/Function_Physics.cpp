@@ -75,6 +75,10 @@ void F_WorldCreate(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args)
         return;
     }
     const float scale = VLGetFloat(args, 0);
+    if (!(scale >= kPhysicsMinScale && scale <= kPhysicsMaxScale)) {
+        Physics_Refuse("physics_world_create", "the scale is out of range");
+        return;
+    }
     if (CPhysicsWorld* world = PhysicsWorld_FromHandle(room->physicsWorld)) {
         world->SetScale(scale);
         world->SetUpdateSpeed(Physics_FrameRate());

@@ -14,6 +14,12 @@ constexpr float kPhysicsMaxLength = 1.0e6f;
 constexpr float kPhysicsMaxDensity = 1.0e6f;
 constexpr float kPhysicsMaxGravity = 1.0e6f;
 
+// The world's scale in metres a pixel: every length is multiplied by it and positions divided by
+// it, so 0, an infinity (a finite number past the float range) or a negative scale would turn
+// lengths the checks pass into NaN.
+constexpr float kPhysicsMinScale = 1.0e-6f;
+constexpr float kPhysicsMaxScale = 1.0e6f;
+
 // Masses (kilograms) and rotational inertias (kilogram square metres) given to a body. The library
 // divides by both and asserts that the inertia left about the centre of mass is above 0: past the
 // largest, mass times a centre's square overflows; below the smallest above 0, a reciprocal does.

@@ -1,6 +1,7 @@
-// A game that hands the physics library masses and inertias it cannot take, each a finite number
-// that overflows or vanishes as the library's float: the built-in refuses each with its line, the
-// body keeps what it had, and the game runs on to a call the library can take.
+// A game that hands the physics library masses, inertias and world scales it cannot take, each a
+// finite number that overflows or vanishes as the library's float: the built-in refuses each with
+// its line, the body and the world keep what they had, and the game runs on to calls the library
+// can take.
 #include <gtest/gtest.h>
 
 #include "tests/e2e/Harness.h"
@@ -45,7 +46,16 @@ TEST(PhysicsMassGame, MassesAndInertiasPastTheLibrarysFloatsAreRefusedWithTheBui
         at = run.output.find(call.after, refused);
         ASSERT_NE(at, std::string::npos) << run.output;
     }
-    EXPECT_NE(run.output.find("mass 3, inertia 5 mass=3 inertia=5\n", at), std::string::npos) << run.output;
+    at = run.output.find("mass 3, inertia 5 mass=3 inertia=5\n", at);
+    ASSERT_NE(at, std::string::npos) << run.output;
+    // A world scale of 1e39 (infinite as a float) or 0 would make NaN of every length after it.
+    for (int i = 0; i < 2; ++i) {
+        at = run.output.find("physics_world_create: the scale is out of range", at + 1);
+        ASSERT_NE(at, std::string::npos) << i << "\n" << run.output;
+    }
+    // The scale stayed 0.1: a centre 10 pixels out is 1 metre, which leaves an inertia of 1 about
+    // a mass of 4 nothing about the centre.
+    EXPECT_NE(run.output.find("centre 10 pixels: mass=4 inertia=4\n", at), std::string::npos) << run.output;
 }
 
 }  // namespace
