@@ -53,8 +53,10 @@ constexpr int kStartCallout = 255;
 // the starts close enough before each one.
 constexpr int32_t kWindowedSearchLimit = 1 << 16;
 
-// The compiled pattern and its study data, freed with the object that owns them. A pattern with a
-// required byte and a bounded match length also has an anchored copy for the windowed search.
+// The compiled pattern and its study data, freed with the object that owns them, and what a search
+// asks of them each time. A pattern with a required byte and a bounded match length also has an
+// anchored copy for the windowed search. The RegExp object points at it (its regexExtra), so a
+// search finds it without a look-up.
 class CompiledPattern : public ScriptOwnedObject {
 public:
     CompiledPattern(pcre* code, pcre_extra* extra) : code(code), extra(extra) {}
@@ -71,6 +73,8 @@ public:
     pcre* anchoredCode = nullptr;
     pcre_extra* anchoredExtra = nullptr;
     int32_t maxLength = -1;
+    int required = -1;  // the byte every match holds (either case counts), or -1
+    int backReferences = 0;
 };
 
 // Study data with the match limits, compiled to machine code where the library can.
@@ -84,13 +88,19 @@ pcre_extra* Study(pcre* code, const char** error) {
 }
 
 // The time one search may take over all its starts, spent by the matcher's call at each start.
+// The clock starts at the second start: a search that ends at its first (a match at every byte of
+// a subject is a search for each) never reads it, and the first is bounded by the step limit.
 class SearchBudget {
 public:
-    SearchBudget() : m_deadline(std::chrono::steady_clock::now() + kSearchTime) {}
     // False once the time is spent; the clock is read every few starts.
     bool Start() {
         if (m_spent) return false;
-        if (++m_starts % kStartsBetweenClockReads == 0) m_spent = std::chrono::steady_clock::now() > m_deadline;
+        ++m_starts;
+        if (m_starts == 2) {
+            m_deadline = std::chrono::steady_clock::now() + kSearchTime;
+        } else if (m_starts % kStartsBetweenClockReads == 0) {
+            m_spent = std::chrono::steady_clock::now() > m_deadline;
+        }
         return !m_spent;
     }
 
@@ -126,11 +136,9 @@ pcre* CompileBudgeted(const std::string& source, int options) {
 
 // One call of the matcher with the search's budget, and for a pattern with back-references the
 // step limit that bounds their reading on this subject.
-int BudgetedExec(const pcre* code, pcre_extra* extra, const char* subject, int32_t n, int32_t i, int options,
-                 int* vector, int size, SearchBudget* budget) {
+int BudgetedExec(const pcre* code, pcre_extra* extra, int backReferences, const char* subject, int32_t n, int32_t i,
+                 int options, int* vector, int size, SearchBudget* budget) {
     if (!extra) return pcre_exec(code, extra, subject, n, i, options, vector, size);
-    int backReferences = 0;
-    pcre_fullinfo(code, extra, PCRE_INFO_BACKREFMAX, &backReferences);
     unsigned long limit = kMatchCallLimit;
     if (backReferences > 0) {
         const double steps = kBackReferenceBytes / (static_cast<double>(n) + 1);
@@ -157,7 +165,7 @@ int RequiredByte(pcre* code, pcre_extra* extra) {
 
 // Gives the pattern its anchored copy when a windowed search can use one.
 void PrepareWindowedSearch(CompiledPattern* pattern, const std::string& source, int options) {
-    if (RequiredByte(pattern->code, pattern->extra) < 0) return;
+    if (pattern->required < 0) return;
     const int32_t longest = JS_PatternMaxLength(source.c_str(), kWindowedSearchLimit);
     if (longest <= 0) return;
     const char* error = nullptr;
@@ -173,10 +181,8 @@ void PrepareWindowedSearch(CompiledPattern* pattern, const std::string& source, 
     pattern->maxLength = longest;
 }
 
-CompiledPattern* CompiledPatternOf(VLObjectBase* rx) {
-    const ScriptValue* cell = JS_LookUpInternalSlot(rx, JS_InternalSlot_Elements);
-    if (!cell || cell->Kind() != VALUE_PTR || !(cell->flags & VALUE_FLAG_OWNED)) return nullptr;
-    return dynamic_cast<CompiledPattern*>(static_cast<ScriptOwnedObject*>(cell->ptr));
+const CompiledPattern* CompiledPatternOf(VLObjectBase* rx) {
+    return static_cast<const CompiledPattern*>(rx->regexExtra);
 }
 
 bool ClassIs(VLObjectBase* object, const char* name) {
@@ -247,6 +253,7 @@ namespace {
 class RequiredByteFinder {
 public:
     RequiredByteFinder(int required, const char* subject, int32_t n) : subject(subject), n(n) {
+        if (required < 0) return;  // never asked
         const auto byte = static_cast<unsigned char>(required);
         cases[0].byte = byte;
         cases[1].byte = static_cast<unsigned char>(std::islower(byte) ? std::toupper(byte) : std::tolower(byte));
@@ -287,8 +294,8 @@ int WindowedSearch(const CompiledPattern& pattern, RequiredByteFinder& finder, c
         if (q >= n) return PCRE_ERROR_NOMATCH;
         const int32_t first = q - pattern.maxLength + 1 > from ? q - pattern.maxLength + 1 : from;
         for (int32_t s = first; s <= q; ++s) {
-            const int r =
-                BudgetedExec(pattern.anchoredCode, pattern.anchoredExtra, subject, n, s, 0, vector, size, budget);
+            const int r = BudgetedExec(pattern.anchoredCode, pattern.anchoredExtra, pattern.backReferences, subject, n,
+                                       s, 0, vector, size, budget);
             if (r != PCRE_ERROR_NOMATCH) return r;
         }
         from = q + 1;
@@ -302,19 +309,20 @@ int JS_RegExpSearch(VLObjectBase* rx, const char* subject, int32_t n, int32_t i,
                     bool unknownSpelledRight) {
     if (i < 0 || i > n) return PCRE_ERROR_NOMATCH;
     SearchBudget budget;
+    // The prototype has no compiled pattern: the matcher's own error for it.
     auto* code = static_cast<pcre*>(rx->regexPattern);
-    auto* extra = static_cast<pcre_extra*>(rx->regexExtra);
+    const CompiledPattern* pattern = CompiledPatternOf(rx);
     int r = PCRE_ERROR_NOMATCH;
-    const int required = code ? RequiredByte(code, extra) : -1;
+    const int required = pattern ? pattern->required : -1;
     RequiredByteFinder finder(required, subject, n);
-    const CompiledPattern* pattern = required >= 0 ? CompiledPatternOf(rx) : nullptr;
     if (required >= 0 && finder.Next(i) >= n) {
         // The subject lacks a byte every match needs: no start can match.
     } else if (pattern && pattern->anchoredCode) {
         r = WindowedSearch(*pattern, finder, subject, n, i, vector, size, &budget);
     } else {
         // An unanchored match already tries every start from i on: "no match" settles the search.
-        r = BudgetedExec(code, extra, subject, n, i, 0, vector, size, &budget);
+        r = BudgetedExec(code, pattern ? pattern->extra : nullptr, pattern ? pattern->backReferences : 0, subject, n, i,
+                         0, vector, size, &budget);
     }
     if (r >= 0 || r == PCRE_ERROR_NOMATCH) return r;
     ReleaseConsole->Output("%s", JS_RegExpErrorLine(r, unknownSpelledRight));
@@ -323,8 +331,9 @@ int JS_RegExpSearch(VLObjectBase* rx, const char* subject, int32_t n, int32_t i,
 
 int JS_RegExpExecOnce(VLObjectBase* rx, const char* subject, int32_t n, int32_t i, int* vector, int size) {
     SearchBudget budget;
-    return BudgetedExec(static_cast<pcre*>(rx->regexPattern), static_cast<pcre_extra*>(rx->regexExtra), subject, n, i,
-                        0, vector, size, &budget);
+    const CompiledPattern* pattern = CompiledPatternOf(rx);
+    return BudgetedExec(static_cast<pcre*>(rx->regexPattern), pattern ? pattern->extra : nullptr,
+                        pattern ? pattern->backReferences : 0, subject, n, i, 0, vector, size, &budget);
 }
 
 namespace {
@@ -429,9 +438,11 @@ void JS_RegExpConstruct(ScriptValue& result, CInstance*, CInstance*, int argc, S
         return;
     }
     auto* owner = new CompiledPattern(code, extra);
+    owner->required = RequiredByte(code, extra);
+    pcre_fullinfo(code, extra, PCRE_INFO_BACKREFMAX, &owner->backReferences);
     PrepareWindowedSearch(owner, source, options);
     rx->regexPattern = code;
-    rx->regexExtra = extra;
+    rx->regexExtra = owner;
     // The owner cell sits in an internal slot, out of reach of every property name.
     ScriptValue* cell = JS_InternalSlot(rx, JS_InternalSlot_Elements);
     *cell = ScriptValue::Owned(owner);
@@ -458,8 +469,9 @@ int32_t JS_RegExpMatchLoop(VLObjectBase* rx, const char* subject, int32_t length
 void JS_RegExpArrayFromMatch(ScriptValue* result, VLObjectBase* rx, const std::string& subject, const int* vector,
                              int r) {
     int groups = 0;
-    pcre_fullinfo(static_cast<pcre*>(rx->regexPattern), static_cast<pcre_extra*>(rx->regexExtra),
-                  PCRE_INFO_CAPTURECOUNT, &groups);
+    const CompiledPattern* pattern = CompiledPatternOf(rx);
+    pcre_fullinfo(static_cast<pcre*>(rx->regexPattern), pattern ? pattern->extra : nullptr, PCRE_INFO_CAPTURECOUNT,
+                  &groups);
     ScriptValue_Clear(result);
     JS_NewArrayObject(result, nullptr, nullptr, groups + 1, nullptr);
     VLObjectBase* array = result->obj;
@@ -533,7 +545,7 @@ void JS_RegExp_ToString(ScriptValue& result, CInstance* self, CInstance*, int, S
 int JS_ExpandReplacement(std::string* out, bool isFunction, const ScriptValue* replaceValue, const char* subject,
                          int32_t subjectLength, const ScriptValue* subjectValue, int32_t start,
                          const std::vector<JSMatch>& matches) {
-    const std::string s(subject, static_cast<size_t>(subjectLength));
+    out->reserve(out->size() + static_cast<size_t>(subjectLength));
     std::string replacement;
     if (!isFunction) {
         TextBuffer text;
@@ -543,7 +555,7 @@ int JS_ExpandReplacement(std::string* out, bool isFunction, const ScriptValue* r
     int32_t copied = start;
     for (const JSMatch& match : matches) {
         const JSMatchEntry& whole = match[0];
-        if (whole.start > copied) out->append(s, copied, whole.start - copied);
+        if (whole.start > copied) out->append(subject + copied, static_cast<size_t>(whole.start - copied));
         if (isFunction) {
             std::vector<ScriptValue> arguments(match.size() + 2);
             for (size_t k = 0; k < match.size(); ++k) {
@@ -582,10 +594,12 @@ int JS_ExpandReplacement(std::string* out, bool isFunction, const ScriptValue* r
                     out->append(whole.text);
                     ++i;
                 } else if (d == '`') {
-                    if (whole.start > start) out->append(s, start, whole.start - start);
+                    if (whole.start > start) out->append(subject + start, static_cast<size_t>(whole.start - start));
                     ++i;
                 } else if (d == '\'') {
-                    if (whole.end < subjectLength) out->append(s, whole.end, std::string::npos);
+                    if (whole.end < subjectLength) {
+                        out->append(subject + whole.end, static_cast<size_t>(subjectLength - whole.end));
+                    }
                     ++i;
                 } else if (d >= '0' && d <= '9') {
                     size_t group = d - '0';
@@ -604,7 +618,7 @@ int JS_ExpandReplacement(std::string* out, bool isFunction, const ScriptValue* r
         }
         copied = whole.end;
     }
-    if (copied < subjectLength) out->append(s, copied, std::string::npos);
+    if (copied < subjectLength) out->append(subject + copied, static_cast<size_t>(subjectLength - copied));
     return CONV_DONE;
 }
 
