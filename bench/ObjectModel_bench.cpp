@@ -3,7 +3,8 @@
 // script comparison function `return a - b` run by the interpreter and a built-in one
 // (Math.atan2); then random six-letter texts with the default comparison, which a number
 // comparison must not cost more than. Each figure is the best of several rounds, against the
-// 100 ms target.
+// 100 ms target, with the comparisons the sort made (about 257,000 is the least any sort of 20,000
+// values in random order can make).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -118,14 +119,15 @@ int main() {
     } comparisons[] = {{"default", nullptr, 5}, {"script (a - b)", &subtract, 3}, {"built-in Math.atan2", &atan2, 3}};
 
     std::printf("sort of %d values, best of several rounds (target < %.0f ms each)\n", kCount, kTargetMilliseconds);
-    std::printf("%-14s %-20s %10s\n", "input", "comparison", "ms");
+    std::printf("%-14s %-20s %10s %12s\n", "input", "comparison", "ms", "comparisons");
     double worst = 0;
     for (const auto& comparison : comparisons) {
         for (const auto& input : inputs) {
             const std::vector<ScriptValue> values = Numbers(input.numbers);
             const double ms = SortMilliseconds(values, comparison.comparefn, comparison.rounds);
             worst = std::max(worst, ms);
-            std::printf("%-14s %-20s %10.2f\n", input.what, comparison.what, ms);
+            std::printf("%-14s %-20s %10.2f %12llu\n", input.what, comparison.what, ms,
+                        static_cast<unsigned long long>(JS_Array_LastSortComparisons()));
         }
     }
     std::vector<ScriptValue> texts(kCount);
