@@ -1,6 +1,10 @@
-// The object model's default sort (no comparison function): 20,000 equal numbers, where every
-// partition of the sort's quicksort leaves all values on one side, next to random numbers and
-// random short texts of the same count. Each figure is the best of several rounds.
+// Array.prototype.sort on 20,000 values: equal numbers, equal numbers with one different value at
+// the end, ascending, descending and random numbers, each with the default comparison (by text), a
+// script comparison function `return a - b` run by the interpreter and a built-in one
+// (Math.atan2); then random six-letter texts with the default comparison, which a number
+// comparison must not cost more than. Each figure is the best of several rounds, against the
+// 100 ms target, with the comparisons the sort made (about 257,000 is the least any sort of 20,000
+// values in random order can make).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -8,37 +12,124 @@
 #include <string>
 #include <vector>
 
+#include "Files/Code/Code_Main.h"
+#include "Files/Code/Code_Variable.h"
+#include "Files/Code/GarbageCollector.h"
 #include "Files/Code/ScriptValue.h"
-#include "Files/javascript/JS_Array.h"
+#include "Files/Code/VM_Cells.h"
+#include "Files/Code/VM_Exec.h"
+#include "Files/Runner/ModuleReset.h"
+#include "Files/Script/Script_Main.h"
+#include "Files/javascript/JS_ArraySort.h"
+#include "Files/javascript/JS_Internal.h"
+#include "Files/javascript/JS_Object.h"
+#include "Files/javascript/JS_Standard.h"
 
 namespace {
 
-double SortMilliseconds(const std::vector<ScriptValue>& input, int rounds) {
+using namespace vm;
+
+constexpr int kCount = 20000;
+constexpr double kTargetMilliseconds = 100;
+
+uint32_t Word(uint32_t opcode, uint32_t t1 = 0, uint32_t t2 = 0, uint32_t low16 = 0) {
+    return opcode << 24 | t2 << 20 | t1 << 16 | (low16 & 0xFFFF);
+}
+
+// A script function value for `function (a, b) { return a - b; }`, as the interpreter makes it.
+ScriptValue SubtractingFunction(std::vector<uint32_t>& words) {
+    words = {Word(0xC0, kVariable, 0, 0xFFF3),
+             0xA0000000u,  // push argument0
+             Word(0xC0, kVariable, 0, 0xFFF3),
+             0xA0000000u | 1u,                  // push argument1
+             Word(0x0D, kVariable, kVariable),  // sub
+             Word(0x9C, kVariable)};            // ret
+    auto* unit = new CCode(-1, 0);
+    unit->name = "gml_Script_subtract";
+    unit->argumentsCount = 2;
+    Code_SetBytecode(unit, reinterpret_cast<const uint8_t*>(words.data()), static_cast<int32_t>(words.size() * 4), 4);
+    const int32_t script = Script_Add("subtract", -1);
+    Script_GetByIndex(script)->code = unit;
+    ScriptValue id = ScriptValue::Real(FUNCTION_SCRIPT_BASE + script), function;
+    F_JS_ScriptRef(function, nullptr, nullptr, 1, &id);
+    return function;
+}
+
+double SortMilliseconds(const std::vector<ScriptValue>& input, const ScriptValue* comparefn, int rounds) {
     double best = 1e300;
     for (int round = 0; round < rounds; ++round) {
         std::vector<ScriptValue> values = input;
         const auto start = std::chrono::steady_clock::now();
-        JS_Array_QuickSort(values.data(), 0, static_cast<int32_t>(values.size()) - 1, nullptr,
-                           JS_Array_SortCompareDefault);
+        const int code = JS_Array_Sort(values.data(), static_cast<uint32_t>(values.size()), comparefn,
+                                       comparefn ? JS_Array_SortCompareFn : JS_Array_SortCompareDefault);
         const auto end = std::chrono::steady_clock::now();
+        if (code != 0) std::printf("(sort stopped with %d)\n", code);
         best = std::min(best, std::chrono::duration<double, std::milli>(end - start).count());
         for (ScriptValue& value : values) ScriptValue_Free(&value);
     }
     return best;
 }
 
+std::vector<ScriptValue> Numbers(const std::vector<double>& numbers) {
+    std::vector<ScriptValue> values;
+    for (double n : numbers) values.push_back(ScriptValue::Real(n));
+    return values;
+}
+
 }  // namespace
 
 int main() {
-    constexpr int kCount = 20000;
-    constexpr int kRounds = 5;
-    constexpr double kTargetMilliseconds = 100;
-    std::mt19937 random(7);
+    Runner_ResetAll();
+    Variable_InitNameTables(4, 4, 0);
+    Variable_SetObjectModel(true);
+    VM_Install();
+    g_GlobalObject = VLObjectBase_Alloc(1, VALUE_UNSET, false);
+    JS_SetOrdinary(g_GlobalObject, "global");
+    JS_InitStandardObjects();
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
 
-    std::vector<ScriptValue> equal(kCount, ScriptValue::Real(7));
-    std::vector<ScriptValue> numbers;
+    std::vector<uint32_t> words;
+    ScriptValue subtract = SubtractingFunction(words);
+    ScriptValue math, atan2;
+    JS_Get(g_GlobalObject, &math, "Math");
+    JS_Get(math.obj, &atan2, "atan2");
+    g_GlobalObject->AddValue("benchSubtract", &subtract, 0);
+
+    std::mt19937 random(7);
     std::uniform_real_distribution<double> real(-1e6, 1e6);
-    for (int i = 0; i < kCount; ++i) numbers.push_back(ScriptValue::Real(real(random)));
+    std::vector<double> equal(kCount, 7), oneDifferent(kCount, 7), ascending, descending, shuffled;
+    oneDifferent.back() = 3;
+    for (int i = 0; i < kCount; ++i) {
+        ascending.push_back(i);
+        descending.push_back(kCount - i);
+        shuffled.push_back(real(random));
+    }
+    const struct {
+        const char* what;
+        const std::vector<double>& numbers;
+    } inputs[] = {{"equal", equal},
+                  {"one different", oneDifferent},
+                  {"ascending", ascending},
+                  {"descending", descending},
+                  {"random", shuffled}};
+    const struct {
+        const char* what;
+        const ScriptValue* comparefn;
+        int rounds;
+    } comparisons[] = {{"default", nullptr, 5}, {"script (a - b)", &subtract, 3}, {"built-in Math.atan2", &atan2, 3}};
+
+    std::printf("sort of %d values, best of several rounds (target < %.0f ms each)\n", kCount, kTargetMilliseconds);
+    std::printf("%-14s %-20s %10s %12s\n", "input", "comparison", "ms", "comparisons");
+    double worst = 0;
+    for (const auto& comparison : comparisons) {
+        for (const auto& input : inputs) {
+            const std::vector<ScriptValue> values = Numbers(input.numbers);
+            const double ms = SortMilliseconds(values, comparison.comparefn, comparison.rounds);
+            worst = std::max(worst, ms);
+            std::printf("%-14s %-20s %10.2f %12llu\n", input.what, comparison.what, ms,
+                        static_cast<unsigned long long>(JS_Array_LastSortComparisons()));
+        }
+    }
     std::vector<ScriptValue> texts(kCount);
     std::uniform_int_distribution<int> letter('a', 'z');
     for (ScriptValue& value : texts) {
@@ -46,12 +137,11 @@ int main() {
         for (int i = 0; i < 6; ++i) text += static_cast<char>(letter(random));
         ScriptValue_SetString(&value, text.c_str());
     }
-
-    const double equalTime = SortMilliseconds(equal, kRounds);
-    std::printf("default sort of %d equal numbers: %.2f ms (target < %.0f ms: %s)\n", kCount, equalTime,
-                kTargetMilliseconds, equalTime < kTargetMilliseconds ? "met" : "missed");
-    std::printf("default sort of %d random numbers: %.2f ms\n", kCount, SortMilliseconds(numbers, kRounds));
-    std::printf("default sort of %d random six-letter texts: %.2f ms\n", kCount, SortMilliseconds(texts, kRounds));
+    const double numberTime = SortMilliseconds(Numbers(shuffled), nullptr, 5);
+    const double textTime = SortMilliseconds(texts, nullptr, 5);
+    std::printf("random numbers, default: %.2f ms; random six-letter texts, default: %.2f ms (numbers %.2f x texts)\n",
+                numberTime, textTime, numberTime / textTime);
     for (ScriptValue& value : texts) ScriptValue_Free(&value);
+    std::printf("slowest sort: %.2f ms (%s)\n", worst, worst < kTargetMilliseconds ? "target met" : "target MISSED");
     return 0;
 }

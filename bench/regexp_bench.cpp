@@ -1,7 +1,10 @@
 // Pattern matching on large subjects: each row runs one RegExp or String method as a script calls
 // it on a subject of 1 MB (or the size given) and prints the wall time of the call and its result.
 // Patterns that would backtrack without end or recurse past the matcher's limits end as no match
-// with the matcher's console line; every call should finish within a second.
+// with the matcher's console line; every call should finish within a second. When python3 is
+// installed, each row's work done by Python's re (bench/regexp_peer.py) is timed beside it, and
+// the call should take at most five times as long. A call that takes under a tenth of a second is
+// timed three times, and the best counts, on both sides.
 //
 // Usage: bench_regexp [BYTES]
 #include <chrono>
@@ -22,6 +25,7 @@
 #include "Files/javascript/JS_Object.h"
 #include "Files/javascript/JS_Standard.h"
 #include "Files/javascript/JS_TextObjects.h"
+#include "host/process/HostProcess.h"
 
 namespace {
 
@@ -86,6 +90,22 @@ std::string CallMethod(VLObjectBase* receiver, const char* name, std::vector<Scr
     }
 }
 
+// Seconds of Python's re doing the row's work, or a negative number when it ran past the peer's
+// time out (-1) or did not run (-2: no python3).
+double PeerSeconds(const char* method, const char* pattern, const char* flags, char fill, char last, size_t bytes) {
+    std::string output;
+    const int code = HostProcess_RunCapture(
+        "python3",
+        {RUNNER_SOURCE_DIR "/bench/regexp_peer.py", method, pattern, flags && *flags ? flags : "-",
+         std::string(1, fill), last ? std::string(1, last) : "-", std::to_string(bytes)},
+        output);
+    if (code != 0) return -2;
+    if (output.rfind("timeout", 0) == 0) return -1;
+    char* end = nullptr;
+    const double seconds = std::strtod(output.c_str(), &end);
+    return end != output.c_str() ? seconds : -2;
+}
+
 struct Row {
     const char* what;
     const char* method;  // a RegExp method (exec, test) or a String method taking the RegExp
@@ -127,11 +147,15 @@ int main(int argc, char** argv) {
         {"bounded repeat, then c", "test", "(?:a|b){0,200}c", nullptr, 'a'},
         {"bounded repeat, c at the end", "test", "(?:a|b){0,200}c", nullptr, 'a', 'c'},
         {"literal, every byte, global", "match", "a", "g", 'a'},
+        {"back-reference, then b", "test", "^(a+)\\1$", nullptr, 'a', 'b'},
+        {"bounded repeat, then c or d", "test", "(?:a|b){0,1000}(?:c|d)", nullptr, 'a'},
     };
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     std::printf("subject: %zu bytes\n", bytes);
-    std::printf("%-30s %-8s %-18s %10s  %s\n", "pattern", "method", "source", "seconds", "result");
-    double worst = 0;
+    std::printf("%-30s %-8s %-22s %10s %10s %7s  %s\n", "pattern", "method", "source", "seconds", "python", "ratio",
+                "result");
+    double worst = 0, worstRatio = 0;
+    bool peerRan = false;
     for (const Row& row : rows) {
         VLObjectBase* rx = MakeRegExp(row.pattern, row.flags);
         if (!rx) {
@@ -145,21 +169,39 @@ int main(int argc, char** argv) {
         // The String object is made before the clock starts: only the method's call is timed.
         VLObjectBase* text = onPattern ? nullptr : MakeString(subject);
         ContextStackScope keep(text ? text : rx);
+        // The arguments are made before the clock starts: only the method's call is timed. A quick
+        // call is timed three times and the best counts, as the peer's.
         const int linesBefore = console.lines;
-        const auto start = std::chrono::steady_clock::now();
+        double seconds = 1e300;
         std::string result;
-        if (onPattern) {
-            result = CallMethod(rx, row.method, {Text(subject)});
-        } else if (method == "replace") {
-            result = CallMethod(text, row.method, {JS_ObjectValue(rx), Text("y")});
-        } else {
-            result = CallMethod(text, row.method, {JS_ObjectValue(rx)});
+        for (int round = 0; round < 3 && (round == 0 || seconds < 0.1); ++round) {
+            std::vector<ScriptValue> args;
+            if (onPattern) {
+                args = {Text(subject)};
+            } else if (method == "replace") {
+                args = {JS_ObjectValue(rx), Text("y")};
+            } else {
+                args = {JS_ObjectValue(rx)};
+            }
+            const auto start = std::chrono::steady_clock::now();
+            result = CallMethod(onPattern ? rx : text, row.method, std::move(args));
+            const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            seconds = took < seconds ? took : seconds;
         }
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         worst = seconds > worst ? seconds : worst;
         JS_ResetExceptions();
-        std::printf("%-30s %-8s %-18s %10.4f  %s%s\n", row.what, row.method, row.pattern, seconds, result.c_str(),
-                    console.lines > linesBefore ? " (past the matcher's limits)" : "");
+        const double peer = PeerSeconds(row.method, row.pattern, row.flags, row.fill, row.last, bytes);
+        char peerText[32] = "-", ratioText[16] = "-";
+        if (peer == -1) std::snprintf(peerText, sizeof peerText, "timeout");
+        if (peer >= 0) {
+            peerRan = true;
+            const double ratio = seconds / (peer > 1e-6 ? peer : 1e-6);
+            worstRatio = ratio > worstRatio ? ratio : worstRatio;
+            std::snprintf(peerText, sizeof peerText, "%.4f", peer);
+            std::snprintf(ratioText, sizeof ratioText, "%.2f", ratio);
+        }
+        std::printf("%-30s %-8s %-22s %10.4f %10s %7s  %s%s\n", row.what, row.method, row.pattern, seconds, peerText,
+                    ratioText, result.c_str(), console.lines > linesBefore ? " (past the matcher's limits)" : "");
     }
     {
         // A String object of the subject, as `new String(text)` makes it.
@@ -168,11 +210,16 @@ int main(int argc, char** argv) {
         JS_StringConstruct(object, nullptr, nullptr, 1, &text);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         worst = seconds > worst ? seconds : worst;
-        std::printf("%-30s %-8s %-18s %10.4f  %s\n", "String object of the subject", "new", "", seconds,
-                    object.Kind() == VALUE_OBJECT ? "object" : "?");
+        std::printf("%-30s %-8s %-22s %10.4f %10s %7s  %s\n", "String object of the subject", "new", "", seconds, "-",
+                    "-", object.Kind() == VALUE_OBJECT ? "object" : "?");
         ScriptValue_Free(&text);
         ScriptValue_Free(&object);
     }
     std::printf("slowest call: %.4f s (%s a second)\n", worst, worst < 1.0 ? "within" : "OVER");
+    if (peerRan) {
+        std::printf("largest ratio to Python's re: %.2f (%s 5)\n", worstRatio, worstRatio <= 5 ? "within" : "OVER");
+    } else {
+        std::printf("largest ratio to Python's re: - (python3 did not run)\n");
+    }
     return 0;
 }

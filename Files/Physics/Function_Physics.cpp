@@ -75,6 +75,10 @@ void F_WorldCreate(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args)
         return;
     }
     const float scale = VLGetFloat(args, 0);
+    if (!(scale >= kPhysicsMinScale && scale <= kPhysicsMaxScale)) {
+        Physics_Refuse("physics_world_create", "the scale is out of range");
+        return;
+    }
     if (CPhysicsWorld* world = PhysicsWorld_FromHandle(room->physicsWorld)) {
         world->SetScale(scale);
         world->SetUpdateSpeed(Physics_FrameRate());
@@ -294,11 +298,18 @@ void F_MassProperties(ScriptValue&, CInstance* self, CInstance*, int, ScriptValu
     CPhysicsWorld* world = nullptr;
     if (!BodyAndWorld(self, &object, &world)) return;
     const float s = world->Scale();
-    if (!Physics_LengthOk(VLGetFloat(args, 1) * s) || !Physics_LengthOk(VLGetFloat(args, 2) * s)) {
-        Physics_Refuse("physics_mass_properties", kLengthOutOfRange);
+    // Each value is checked as the float the library gets: a finite double can become infinite.
+    const float mass = VLGetFloat(args, 0), centreX = VLGetFloat(args, 1) * s, centreY = VLGetFloat(args, 2) * s;
+    const float inertia = VLGetFloat(args, 3);
+    const char* refusal = !Physics_MassOk(mass, kPhysicsMaxMass)                     ? "the mass is out of range"
+                          : !Physics_LengthOk(centreX) || !Physics_LengthOk(centreY) ? kLengthOutOfRange
+                          : !Physics_MassOk(inertia, kPhysicsMaxInertia)             ? "the inertia is out of range"
+                                                                                     : nullptr;
+    if (refusal) {
+        Physics_Refuse("physics_mass_properties", refusal);
         return;
     }
-    object->SetMassData(VLGetFloat(args, 0), VLGetFloat(args, 1) * s, VLGetFloat(args, 2) * s, VLGetFloat(args, 3));
+    object->SetMassData(mass, centreX, centreY, inertia);
 }
 
 template <float (CPhysicsObject::*Get)(int32_t) const>

@@ -18,8 +18,8 @@
 #include "Files/Code/RoutineSelf.h"
 #include "Files/Object/Instance.h"
 #include "Files/Support/Support_StringBuilder.h"
+#include "Files/javascript/JS_ArraySort.h"
 #include "Files/javascript/JS_Exception.h"
-#include "Files/javascript/JS_NumberText.h"
 #include "Files/javascript/JS_Object.h"
 #include "Files/javascript/JS_Standard.h"
 #include "Platform/MemoryManager.h"
@@ -270,197 +270,6 @@ void LastIndexOf(ScriptValue& result, CInstance* self, CInstance*, int argc, Scr
 
 // ---- sort -----------------------------------------------------------------------------------------
 
-int32_t s_sortDepth = 0;
-int32_t s_sortDeepest = 0;
-
-void Swap(ScriptValue* values, int32_t a, int32_t b) {
-    ScriptValue held;
-    std::memcpy(static_cast<void*>(&held), &values[a], sizeof held);
-    std::memcpy(static_cast<void*>(&values[a]), &values[b], sizeof held);
-    std::memcpy(static_cast<void*>(&values[b]), &held, sizeof held);
-    // held only borrowed the bytes: nothing to release.
-    held.kind = VALUE_UNDEFINED;
-}
-
-// A value whose text the default comparison reads without running script code: a number, a
-// text, a bool, null or undefined.
-bool IsPlainForSort(const ScriptValue& value) {
-    switch (value.Kind()) {
-        case VALUE_REAL:
-        case VALUE_INT32:
-        case VALUE_INT64:
-        case VALUE_STRING:
-        case VALUE_BOOL:
-        case VALUE_NULL:
-        case VALUE_UNDEFINED: return true;
-        default: return false;
-    }
-}
-
-bool IsNumberValue(const ScriptValue& value) {
-    return value.Kind() == VALUE_REAL || value.Kind() == VALUE_INT32 || value.Kind() == VALUE_INT64;
-}
-
-// True when no value of lo..hi compares below another under the default comparison: all
-// undefined, or all plain values of the same text. Such comparisons run no script code, so
-// whether they are made cannot be seen; only the order they leave can.
-bool AllTiedForDefaultSort(const ScriptValue* values, int32_t lo, int32_t hi) {
-    const ScriptValue& first = values[lo];
-    if (!IsPlainForSort(first)) return false;
-    const bool undefinedRun = first.Kind() == VALUE_UNDEFINED;
-    for (int32_t i = lo + 1; i <= hi; ++i) {
-        const ScriptValue& value = values[i];
-        if (!IsPlainForSort(value) || (value.Kind() == VALUE_UNDEFINED) != undefinedRun) return false;
-        if (undefinedRun) continue;
-        // Two different numbers never write the same text: no need to write them.
-        if (IsNumberValue(value) && IsNumberValue(first)) {
-            const double a = NumberOf(value), b = NumberOf(first);
-            if (a != b && !(std::isnan(a) && std::isnan(b))) return false;
-        } else if (JS_Array_SortCompareDefault(nullptr, &value, &first) != 0) {
-            return false;
-        }
-    }
-    return true;
-}
-
-int QuickSortLevel(ScriptValue* values, int32_t lo, int32_t hi, const ScriptValue* comparefn, JS_SortCompare compare) {
-    ++s_sortDepth;
-    if (s_sortDepth > s_sortDeepest) s_sortDeepest = s_sortDepth;
-    int code = 0;
-    while (lo < hi) {
-        if (compare == JS_Array_SortCompareDefault && AllTiedForDefaultSort(values, lo, hi)) {
-            // Every comparison of the partitions below would answer "not less": each pass only
-            // moves its middle value to its front and goes on with the rest. Those moves alone
-            // leave the same order, without the quadratic count of comparisons.
-            for (; lo < hi; ++lo) Swap(values, lo, lo + (hi - lo) / 2);
-            if (s_sortDepth + 1 > s_sortDeepest) s_sortDeepest = s_sortDepth + 1;
-            break;
-        }
-        Swap(values, lo, lo + (hi - lo) / 2);
-        int32_t last = lo;
-        for (int32_t i = lo + 1; i <= hi; ++i) {
-            const int answer = compare(comparefn, &values[i], &values[lo]);
-            if (answer == JS_SORT_EXCEPTION || answer == JS_SORT_FAILED) {
-                --s_sortDepth;
-                return answer;
-            }
-            if (answer < 0) Swap(values, ++last, i);
-        }
-        Swap(values, lo, last);
-        // Each part is sorted on its own, so the comparisons and the final order are those of
-        // sorting both by recursion; only the smaller part recurses, the larger one is taken by
-        // the loop, so the depth stays logarithmic.
-        if (last - lo < hi - last) {
-            code = QuickSortLevel(values, lo, last - 1, comparefn, compare);
-            if (code != 0) break;
-            lo = last + 1;
-        } else {
-            code = QuickSortLevel(values, last + 1, hi, comparefn, compare);
-            if (code != 0) break;
-            hi = last - 1;
-        }
-    }
-    --s_sortDepth;
-    return code;
-}
-
-}  // namespace
-
-int JS_Array_QuickSort(ScriptValue* values, int32_t lo, int32_t hi, const ScriptValue* comparefn,
-                       JS_SortCompare compare) {
-    s_sortDepth = 0;
-    s_sortDeepest = 0;
-    return QuickSortLevel(values, lo, hi, comparefn, compare);
-}
-
-int32_t JS_Array_LastSortDepth() { return s_sortDeepest; }
-
-namespace {
-
-// The text ToString gives a number, a text, a bool or null, without making a string: numbers are
-// written into the buffer given. Null for any other kind.
-const char* PlainText(const ScriptValue* value, char (&buffer)[64]) {
-    switch (value->Kind()) {
-        case VALUE_REAL:
-        case VALUE_INT32:
-        case VALUE_INT64: {
-            const double x = NumberOf(*value);
-            if (std::isnan(x)) return "NaN";
-            if (std::isinf(x)) return x > 0 ? "Infinity" : "-Infinity";
-            if (x == 0.0) return "0";
-            return Dtoa_FormatShortest(buffer, &x, 0, sizeof buffer) ? buffer : nullptr;
-        }
-        case VALUE_STRING: {
-            const char* text = ScriptValue_GetCString(value);
-            return text ? text : "";
-        }
-        case VALUE_BOOL: return value->real != 0.0 ? "true" : "false";
-        case VALUE_NULL: return "null";
-        default: return nullptr;
-    }
-}
-
-bool IsNumberKind(uint32_t kind) { return kind == VALUE_REAL || kind == VALUE_INT32 || kind == VALUE_INT64; }
-
-}  // namespace
-
-int JS_Array_SortCompareDefault(const ScriptValue*, const ScriptValue* x, const ScriptValue* y) {
-    if (x->Kind() == VALUE_UNDEFINED) return 1;
-    if (y->Kind() == VALUE_UNDEFINED) return -1;
-    // Two equal numbers have the same text (NaN's included); plain values are compared by their
-    // texts without making strings.
-    if (IsNumberKind(x->Kind()) && IsNumberKind(y->Kind())) {
-        const double a = NumberOf(*x), b = NumberOf(*y);
-        if (a == b || (std::isnan(a) && std::isnan(b))) return 0;
-    }
-    char xBuffer[64], yBuffer[64];
-    const char* xText = PlainText(x, xBuffer);
-    const char* yText = xText ? PlainText(y, yBuffer) : nullptr;
-    if (xText && yText) {
-        const int order = std::strcmp(xText, yText);  // strcmp compares unsigned bytes
-        return order < 0 ? -1 : order > 0 ? 1 : 0;
-    }
-    ScriptValue a, b;
-    int status = F_JS_ToString(&a, x);
-    if (status == CONV_DONE) status = F_JS_ToString(&b, y);
-    int answer = 0;
-    if (status == CONV_FAILED) {
-        answer = JS_SORT_FAILED;
-    } else if (status == CONV_EXCEPTION) {
-        answer = JS_SORT_EXCEPTION;
-    } else {
-        const char* p = ScriptValue_GetCString(&a);
-        const char* q = ScriptValue_GetCString(&b);
-        const int order = std::strcmp(p ? p : "", q ? q : "");  // strcmp compares unsigned bytes
-        answer = order < 0 ? -1 : order > 0 ? 1 : 0;
-    }
-    ScriptValue_Free(&a);
-    ScriptValue_Free(&b);
-    return answer;
-}
-
-int JS_Array_SortCompareFn(const ScriptValue* comparefn, const ScriptValue* x, const ScriptValue* y) {
-    if (!JS_IsFunctionObject(comparefn)) return JS_SORT_FAILED;
-    ScriptValue call[2] = {*x, *y};
-    ScriptValue answer;
-    const int status = CallValue(nullptr, &answer, comparefn, 2, call);
-    ScriptValue_Free(&call[0]);
-    ScriptValue_Free(&call[1]);
-    if (status == 2) {
-        ScriptValue_Free(&answer);
-        return JS_SORT_EXCEPTION;
-    }
-    ScriptValue number;
-    double n = 0;
-    if (F_JS_ToNumber(&number, &answer) == CONV_DONE) n = std::trunc(NumberOf(number));
-    ScriptValue_Free(&answer);
-    ScriptValue_Free(&number);
-    if (JS_Unwinding()) return JS_SORT_EXCEPTION;
-    return n < 0 ? -1 : n > 0 ? 1 : 0;
-}
-
-namespace {
-
 void Sort(ScriptValue& result, CInstance* self, CInstance*, int argc, ScriptValue* args) {
     VLObjectBase* store = StoreOfThis(self);
     if (!store) return;
@@ -480,9 +289,7 @@ void Sort(ScriptValue& result, CInstance* self, CInstance*, int argc, ScriptValu
     // would move its slot vector under the sort. The sorted order is written back even when a
     // comparison throws, so the array always holds the values it held.
     std::vector<ScriptValue> values(store->slots, store->slots + length);
-    const int code = length > 1 ? JS_Array_QuickSort(values.data(), 0, static_cast<int32_t>(length) - 1,
-                                                     argc >= 1 ? &args[0] : nullptr, compare)
-                                : 0;
+    const int code = JS_Array_Sort(values.data(), length, argc >= 1 ? &args[0] : nullptr, compare);
     store = JS_ElementStore(array);
     if (store) {
         ContextStackScope container(store);

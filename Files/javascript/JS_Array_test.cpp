@@ -1,5 +1,6 @@
 // Array.prototype: the element-store methods, the methods over named properties, and the sort.
 #include "Files/javascript/JS_Array.h"
+#include "Files/javascript/JS_ArraySort.h"
 
 #include <gtest/gtest.h>
 
@@ -216,26 +217,82 @@ TEST_F(ArrayMethods, SortOrders) {
 int CompareNumbers(const ScriptValue*, const ScriptValue* x, const ScriptValue* y) {
     return x->real < y->real ? -1 : x->real > y->real ? 1 : 0;
 }
+// Answers as if every value were equal; as if the order were upside down; at random.
+int CompareNothing(const ScriptValue*, const ScriptValue*, const ScriptValue*) { return 0; }
+int CompareDescending(const ScriptValue*, const ScriptValue* x, const ScriptValue* y) {
+    return CompareNumbers(nullptr, y, x);
+}
+unsigned g_coin = 1;
+int CompareAtRandom(const ScriptValue*, const ScriptValue*, const ScriptValue*) {
+    g_coin = g_coin * 1103515245u + 12345u;
+    return static_cast<int>((g_coin >> 16) % 3) - 1;
+}
+// A script-facing comparison that answers 0 for every pair, as (a - b) does for equal numbers.
+void AnswerZero(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) { result = ScriptValue::Real(0); }
 
-TEST_F(ArrayMethods, SortedAndEqualInputKeepTheNativeStackShallow) {
-    // Recursing into both parts would go as deep as the count for both inputs.
-    std::vector<ScriptValue> sorted(100000), equal(10000);
-    for (size_t i = 0; i < sorted.size(); ++i) sorted[i] = ScriptValue::Real(static_cast<double>(i));
-    for (ScriptValue& value : equal) value = ScriptValue::Real(7);
-    ASSERT_EQ(JS_Array_QuickSort(sorted.data(), 0, 99999, nullptr, CompareNumbers), 0);
-    EXPECT_LT(JS_Array_LastSortDepth(), 64);
-    for (size_t i = 0; i < sorted.size(); ++i) ASSERT_EQ(sorted[i].real, static_cast<double>(i));
-    ASSERT_EQ(JS_Array_QuickSort(equal.data(), 0, 9999, nullptr, CompareNumbers), 0);
-    EXPECT_LT(JS_Array_LastSortDepth(), 64);
+// Whatever the input and whatever the comparison answers, the sort makes O(n log n) comparisons
+// (ties used to make it quadratic: 2,000 equal values took two million), keeps every value once,
+// orders by a consistent comparison and keeps equal values in the order they came in.
+TEST_F(ArrayMethods, SortComparesAtMostNLogNTimesWhateverTheInputAndTheAnswers) {
+    constexpr int kCount = 2000;
+    constexpr uint64_t kBound = kCount * 11 + kCount;  // n log2 n, rounded up, and n more
+    struct Input {
+        const char* what;
+        std::vector<double> values;
+    };
+    std::vector<Input> inputs = {
+        {"equal", {}},      {"one different at the end", {}}, {"one lower at the end", {}}, {"ascending", {}},
+        {"descending", {}}, {"random with ties", {}}};
+    unsigned seed = 99;
+    for (int i = 0; i < kCount; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        inputs[0].values.push_back(7);
+        inputs[1].values.push_back(i + 1 < kCount ? 7 : 8);
+        inputs[2].values.push_back(i + 1 < kCount ? 7 : 6);
+        inputs[3].values.push_back(i);
+        inputs[4].values.push_back(kCount - i);
+        inputs[5].values.push_back((seed >> 16) % 100);
+    }
+    struct Comparison {
+        const char* what;
+        JS_SortCompare compare;
+        bool consistent;
+    } comparisons[] = {{"numbers", CompareNumbers, true},
+                       {"descending", CompareDescending, true},
+                       {"all equal", CompareNothing, true},
+                       {"at random", CompareAtRandom, false}};
+    for (const Input& input : inputs) {
+        for (const Comparison& comparison : comparisons) {
+            SCOPED_TRACE(std::string(input.what) + ", " + comparison.what);
+            // Each value carries its place in the input in its flags, to tell equal values apart.
+            std::vector<ScriptValue> values;
+            for (size_t i = 0; i < input.values.size(); ++i) {
+                values.push_back(ScriptValue::Real(input.values[i]));
+                values.back().flags = static_cast<uint32_t>(i);
+            }
+            ASSERT_EQ(JS_Array_Sort(values.data(), kCount, nullptr, comparison.compare), 0);
+            EXPECT_LE(JS_Array_LastSortComparisons(), kBound);
+            std::vector<uint32_t> places;
+            for (const ScriptValue& value : values) places.push_back(value.flags);
+            std::sort(places.begin(), places.end());
+            for (int i = 0; i < kCount; ++i) ASSERT_EQ(places[i], static_cast<uint32_t>(i)) << "every value once";
+            if (!comparison.consistent) continue;
+            for (int i = 1; i < kCount; ++i) {
+                const int order = comparison.compare(nullptr, &values[i], &values[i - 1]);
+                ASSERT_GE(order, 0) << "in order at " << i;
+                if (order == 0) ASSERT_GT(values[i].flags, values[i - 1].flags) << "equal values keep their order";
+            }
+        }
+    }
 
-    // And through the method, with a script-callable comparison.
+    // Through the method, with a script-callable comparison that finds every pair equal.
     std::vector<ScriptValue> many;
-    for (int i = 0; i < 100000; ++i) many.push_back(ScriptValue::Real(i));
+    for (int i = 0; i < kCount; ++i) many.push_back(ScriptValue::Real(i % 2 ? 5 : 3));
     ScriptValue array = ArrayOf(many);
-    Invoke(array.obj, "sort", {Native(Ascending)});
-    EXPECT_LT(JS_Array_LastSortDepth(), 64);
+    Invoke(array.obj, "sort", {Native(AnswerZero)});
+    EXPECT_LE(JS_Array_LastSortComparisons(), kBound);
     VLObjectBase* store = JS_ElementStore(array.obj);
-    for (int i = 1; i < store->slotCount; ++i) ASSERT_LE(store->slots[i - 1].real, store->slots[i].real) << i;
+    for (int i = 0; i < kCount; ++i) ASSERT_EQ(store->slots[i].real, i % 2 ? 5 : 3) << i;
 }
 
 // The default comparison by the texts ToString gives, made the long way: the reference the
@@ -283,10 +340,11 @@ TEST_F(ArrayMethods, DefaultComparisonAnswersAsTheTextsToStringMakes) {
     }
 }
 
-// Runs of tied values are ordered without comparing every pair; the order left must be the one the
-// full partitions leave, for runs alone, runs among other values and undefined runs.
-TEST_F(ArrayMethods, DefaultSortLeavesTiedValuesInThePartitionsOrder) {
-    const std::vector<ScriptValue> pool = TiedValues();
+// The default sort orders by the texts ToString makes and keeps values of the same text in the
+// order they came in, for plain values of every kind (whose texts the sort makes once) and with an
+// object among them (which is asked for its text at each comparison).
+TEST_F(ArrayMethods, DefaultSortKeepsValuesOfTheSameTextInTheirOrder) {
+    std::vector<ScriptValue> pool = TiedValues();
     unsigned seed = 12345;
     auto next = [&seed] {
         seed = seed * 1103515245u + 12345u;
@@ -294,15 +352,21 @@ TEST_F(ArrayMethods, DefaultSortLeavesTiedValuesInThePartitionsOrder) {
     };
     for (int round = 0; round < 60; ++round) {
         const size_t count = 1 + next() % 300;
-        // Few distinct texts in most rounds, so tied runs form at many depths.
+        // Few distinct texts in most rounds, so long runs of ties form.
         const size_t distinct = round % 3 == 0 ? pool.size() : 1 + round % 4;
         std::vector<ScriptValue> values;
         for (size_t i = 0; i < count; ++i) values.push_back(pool[next() % distinct]);
+        if (round % 2) values.push_back(Numbers({5}));  // an Array's text is "5"
         std::vector<ScriptValue> expected = values;
-        const int32_t hi = static_cast<int32_t>(count) - 1;
-        ASSERT_EQ(JS_Array_QuickSort(expected.data(), 0, hi, nullptr, CompareTextsMadeByToString), 0);
-        ASSERT_EQ(JS_Array_QuickSort(values.data(), 0, hi, nullptr, JS_Array_SortCompareDefault), 0);
-        for (size_t i = 0; i < count; ++i) ASSERT_EQ(Identity(values[i]), Identity(expected[i])) << round << " " << i;
+        std::stable_sort(expected.begin(), expected.end(), [](const ScriptValue& x, const ScriptValue& y) {
+            return CompareTextsMadeByToString(nullptr, &x, &y) < 0;
+        });
+        ASSERT_EQ(
+            JS_Array_Sort(values.data(), static_cast<uint32_t>(values.size()), nullptr, JS_Array_SortCompareDefault),
+            0);
+        for (size_t i = 0; i < values.size(); ++i) {
+            ASSERT_EQ(Identity(values[i]), Identity(expected[i])) << round << " " << i;
+        }
     }
 }
 

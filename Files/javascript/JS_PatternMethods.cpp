@@ -80,11 +80,12 @@ void PutLastIndex(VLObjectBase* rx, double n) {
     JS_Put(rx, &value, "lastIndex", false);
 }
 
-void Append(VLObjectBase* array, const ScriptValue* value) {
-    VLObjectBase* store = JS_ElementStore(array);
+void AppendToStore(VLObjectBase* store, const ScriptValue* value) {
     const auto index = static_cast<uint32_t>(store->slotCount);
     if (JS_Array_SetElement(store, index, value)) JS_ElementAt(store, index)->flags = PROP_ATTRIBUTES;
 }
+
+void Append(VLObjectBase* array, const ScriptValue* value) { AppendToStore(JS_ElementStore(array), value); }
 
 void AppendText(VLObjectBase* array, const char* begin, size_t length) {
     ScriptValue piece;
@@ -140,16 +141,24 @@ void ReplaceWithRegExp(ScriptValue& result, VLObjectBase* rx, const Text& s, con
         }
     } else {
         PutLastIndex(rx, 0);
+        // Only the first match goes through lastIndex, as in a global match: no script runs during
+        // the loop, so the later writes could not be seen before the last, which leaves it 0.
         int32_t start = 0, previous = 0;
-        for (;;) {
-            const int32_t e = JS_RegExpMatchLoop(rx, subject, n, vector, kVectorSize, &pairs, start);
-            if (e < 0 || JS_Unwinding()) break;
+        int32_t e = JS_RegExpMatchLoop(rx, subject, n, vector, kVectorSize, &pairs, 0);
+        while (e >= 0 && !JS_Unwinding()) {
             // Later matches are found but stay as they are.
             if (matches.size() < kReplaceKeep) matches.push_back(EntriesOf(subject, vector, pairs));
             start = previous = e == previous ? e + 1 : e;
+            pairs = JS_RegExpSearch(rx, subject, n, start, vector, kVectorSize, false);
+            e = pairs >= 0 ? vector[1] : -1;
         }
+        if (e < 0 && !JS_Unwinding()) PutLastIndex(rx, 0);
     }
     if (JS_Unwinding()) return;
+    if (matches.empty()) {
+        result = s.value;  // nothing replaced: the subject itself
+        return;
+    }
     std::string out;
     const ScriptValue* replaceWith = isFunction ? replaceValue : &replacement.value;
     if (JS_ExpandReplacement(&out, isFunction, replaceWith, subject, n, &s.value, 0, matches) != CONV_DONE) return;
@@ -182,7 +191,9 @@ std::string ExpandForText(const std::string& r, const std::string& before, const
     return out;
 }
 
-void SplitWithRegExp(VLObjectBase* array, VLObjectBase* rx, const char* s, int32_t length, int64_t limit) {
+// `whole` is the subject's own value, which the result holds when no separator is found.
+void SplitWithRegExp(VLObjectBase* array, VLObjectBase* rx, const ScriptValue* whole, const char* s, int32_t length,
+                     int64_t limit) {
     int vector[kVectorSize];
     if (length == 0) {
         if (JS_RegExpExecOnce(rx, s, 0, 0, vector, kVectorSize) < 0) AppendText(array, s, 0);
@@ -213,7 +224,11 @@ void SplitWithRegExp(VLObjectBase* array, VLObjectBase* rx, const char* s, int32
             }
         }
     }
-    AppendText(array, s + j, static_cast<size_t>(length - j));
+    if (j == 0) {
+        Append(array, whole);
+    } else {
+        AppendText(array, s + j, static_cast<size_t>(length - j));
+    }
 }
 
 }  // namespace
@@ -260,14 +275,16 @@ void JS_String_Match(ScriptValue& result, CInstance* self, CInstance* other, int
     ScriptValue array;
     JS_NewArrayObject(&array, nullptr, nullptr, 0, nullptr);
     ContextStackScope keepArray(array.obj);
-    if (!JS_ElementStore_Reserve(JS_ElementStore(array.obj), static_cast<uint32_t>(spans.size()))) return;
+    // The store is looked up once for all the matches.
+    VLObjectBase* store = JS_ElementStore(array.obj);
+    if (!store || !JS_ElementStore_Reserve(store, static_cast<uint32_t>(spans.size()))) return;
     // Matches of the same text share one string.
     ScriptValue text;
     MatchSpan textSpan{-1, -1};
     for (const MatchSpan& span : spans) {
         if (span.start < 0) {
             const ScriptValue noText;  // a full match vector gives no text
-            Append(array.obj, &noText);
+            AppendToStore(store, &noText);
             continue;
         }
         const auto size = static_cast<size_t>(span.end - span.start);
@@ -277,7 +294,7 @@ void JS_String_Match(ScriptValue& result, CInstance* self, CInstance* other, int
             ScriptValue_InitString(&text, std::string(subject + span.start, size).c_str());
             textSpan = span;
         }
-        Append(array.obj, &text);
+        AppendToStore(store, &text);
     }
     ScriptValue_Free(&text);
     result = array;
@@ -355,7 +372,7 @@ void JS_String_Split(ScriptValue& result, CInstance* self, CInstance*, int argc,
     if (argc == 0 || args[0].Kind() == VALUE_UNDEFINED) {
         Append(array.obj, &s.value);
     } else if (JS_IsRegExp(&args[0])) {
-        if (limit != 0) SplitWithRegExp(array.obj, args[0].obj, text, length, limit);
+        if (limit != 0) SplitWithRegExp(array.obj, args[0].obj, &s.value, text, length, limit);
     } else {
         Text separator;
         if (!ConvertText(&args[0], &separator.value)) return;

@@ -3,6 +3,7 @@
 #include <pcre.h>
 
 #include <cctype>
+#include <chrono>
 #include <cstring>
 #include <string>
 
@@ -32,12 +33,30 @@ constexpr int kTestVectorSize = 30;
 constexpr unsigned long kMatchRecursionLimit = 5000;
 constexpr unsigned long kMatchCallLimit = 1000000;
 
+// A step that compares a back-reference reads up to the subject's length, which the step limit
+// does not see: a pattern with back-references gets as many steps as make this many bytes read
+// on the subject's length (about a third of a second of comparing), and at least the floor.
+constexpr double kBackReferenceBytes = 2e9;
+constexpr unsigned long kBackReferenceStepFloor = 1000;
+
+// The limits above hold at each start position; a search over many starts has this much time in
+// all. The matcher calls back at every start it tries, and past the time the search ends as a
+// match past the limits. (The library's own step count cannot serve: it starts again at every
+// start and leaves out the steps that back up inside a repeated character.)
+constexpr std::chrono::milliseconds kSearchTime{400};
+constexpr unsigned kStartsBetweenClockReads = 64;
+
+// The callout number the budgeted copy of a pattern calls at each start.
+constexpr int kStartCallout = 255;
+
 // The longest match for which a search looks for the pattern's required byte first and tries only
 // the starts close enough before each one.
 constexpr int32_t kWindowedSearchLimit = 1 << 16;
 
-// The compiled pattern and its study data, freed with the object that owns them. A pattern with a
-// required byte and a bounded match length also has an anchored copy for the windowed search.
+// The compiled pattern and its study data, freed with the object that owns them, and what a search
+// asks of them each time. A pattern with a required byte and a bounded match length also has an
+// anchored copy for the windowed search. The RegExp object points at it (its regexExtra), so a
+// search finds it without a look-up.
 class CompiledPattern : public ScriptOwnedObject {
 public:
     CompiledPattern(pcre* code, pcre_extra* extra) : code(code), extra(extra) {}
@@ -54,6 +73,8 @@ public:
     pcre* anchoredCode = nullptr;
     pcre_extra* anchoredExtra = nullptr;
     int32_t maxLength = -1;
+    int required = -1;  // the byte every match holds (either case counts), or -1
+    int backReferences = 0;
 };
 
 // Study data with the match limits, compiled to machine code where the library can.
@@ -66,6 +87,74 @@ pcre_extra* Study(pcre* code, const char** error) {
     return extra;
 }
 
+// The time one search may take over all its starts, spent by the matcher's call at each start.
+// The clock starts at the second start: a search that ends at its first (a match at every byte of
+// a subject is a search for each) never reads it, and the first is bounded by the step limit.
+class SearchBudget {
+public:
+    // False once the time is spent; the clock is read every few starts.
+    bool Start() {
+        if (m_spent) return false;
+        ++m_starts;
+        if (m_starts == 2) {
+            m_deadline = std::chrono::steady_clock::now() + kSearchTime;
+        } else if (m_starts % kStartsBetweenClockReads == 0) {
+            m_spent = std::chrono::steady_clock::now() > m_deadline;
+        }
+        return !m_spent;
+    }
+
+private:
+    std::chrono::steady_clock::time_point m_deadline;
+    unsigned m_starts = 0;
+    bool m_spent = false;
+};
+
+int OnStart(pcre_callout_block* block) {
+    if (block->callout_number != kStartCallout || !block->callout_data) return 0;
+    // A negative answer ends the search with it as the result.
+    return static_cast<SearchBudget*>(block->callout_data)->Start() ? 0 : PCRE_ERROR_MATCHLIMIT;
+}
+
+// The source with a call to OnStart before everything else: the matcher makes it once at each
+// start it tries. The group keeps the source's alternatives together and captures nothing, so
+// the pattern matches what the source matches with the same groups.
+std::string WithStartCallout(const std::string& source) {
+    return "(?C" + std::to_string(kStartCallout) + ")(?:" + source + ")";
+}
+
+// The source compiled with the start callout; the source alone when that does not compile (a
+// verb that must open the pattern), which then has the per-start limits only.
+pcre* CompileBudgeted(const std::string& source, int options) {
+    const char* error = nullptr;
+    int errorOffset = 0;
+    if (pcre* code = pcre_compile(WithStartCallout(source).c_str(), options, &error, &errorOffset, nullptr)) {
+        return code;
+    }
+    return pcre_compile(source.c_str(), options, &error, &errorOffset, nullptr);
+}
+
+// One call of the matcher with the search's budget, and for a pattern with back-references the
+// step limit that bounds their reading on this subject.
+int BudgetedExec(const pcre* code, pcre_extra* extra, int backReferences, const char* subject, int32_t n, int32_t i,
+                 int options, int* vector, int size, SearchBudget* budget) {
+    if (!extra) return pcre_exec(code, extra, subject, n, i, options, vector, size);
+    unsigned long limit = kMatchCallLimit;
+    if (backReferences > 0) {
+        const double steps = kBackReferenceBytes / (static_cast<double>(n) + 1);
+        limit = steps >= kMatchCallLimit           ? kMatchCallLimit
+                : steps <= kBackReferenceStepFloor ? kBackReferenceStepFloor
+                                                   : static_cast<unsigned long>(steps);
+    }
+    extra->match_limit = limit;
+    extra->flags |= PCRE_EXTRA_CALLOUT_DATA;
+    extra->callout_data = budget;
+    const int r = pcre_exec(code, extra, subject, n, i, options, vector, size);
+    extra->callout_data = nullptr;
+    extra->match_limit = kMatchCallLimit;
+    return r;
+}
+
 // The byte every match holds (either case counts), or -1 when the library names none.
 int RequiredByte(pcre* code, pcre_extra* extra) {
     int required = 0, flags = 0;
@@ -76,12 +165,11 @@ int RequiredByte(pcre* code, pcre_extra* extra) {
 
 // Gives the pattern its anchored copy when a windowed search can use one.
 void PrepareWindowedSearch(CompiledPattern* pattern, const std::string& source, int options) {
-    if (RequiredByte(pattern->code, pattern->extra) < 0) return;
+    if (pattern->required < 0) return;
     const int32_t longest = JS_PatternMaxLength(source.c_str(), kWindowedSearchLimit);
     if (longest <= 0) return;
     const char* error = nullptr;
-    int errorOffset = 0;
-    pcre* anchored = pcre_compile(source.c_str(), options | PCRE_ANCHORED, &error, &errorOffset, nullptr);
+    pcre* anchored = CompileBudgeted(source, options | PCRE_ANCHORED);
     if (!anchored) return;
     pcre_extra* extra = Study(anchored, &error);
     if (!extra) {
@@ -93,10 +181,8 @@ void PrepareWindowedSearch(CompiledPattern* pattern, const std::string& source, 
     pattern->maxLength = longest;
 }
 
-CompiledPattern* CompiledPatternOf(VLObjectBase* rx) {
-    const ScriptValue* cell = JS_LookUpInternalSlot(rx, JS_InternalSlot_Elements);
-    if (!cell || cell->Kind() != VALUE_PTR || !(cell->flags & VALUE_FLAG_OWNED)) return nullptr;
-    return dynamic_cast<CompiledPattern*>(static_cast<ScriptOwnedObject*>(cell->ptr));
+const CompiledPattern* CompiledPatternOf(VLObjectBase* rx) {
+    return static_cast<const CompiledPattern*>(rx->regexExtra);
 }
 
 bool ClassIs(VLObjectBase* object, const char* name) {
@@ -167,6 +253,7 @@ namespace {
 class RequiredByteFinder {
 public:
     RequiredByteFinder(int required, const char* subject, int32_t n) : subject(subject), n(n) {
+        if (required < 0) return;  // never asked
         const auto byte = static_cast<unsigned char>(required);
         cases[0].byte = byte;
         cases[1].byte = static_cast<unsigned char>(std::islower(byte) ? std::toupper(byte) : std::tolower(byte));
@@ -201,13 +288,14 @@ private:
 // close before each occurrence are tried, each with the anchored copy. On a long subject where the
 // byte is rare this skips the starts that an unanchored search would try one by one in vain.
 int WindowedSearch(const CompiledPattern& pattern, RequiredByteFinder& finder, const char* subject, int32_t n,
-                   int32_t i, int* vector, int size) {
+                   int32_t i, int* vector, int size, SearchBudget* budget) {
     for (int32_t from = i; from < n;) {
         const int32_t q = finder.Next(from);
         if (q >= n) return PCRE_ERROR_NOMATCH;
         const int32_t first = q - pattern.maxLength + 1 > from ? q - pattern.maxLength + 1 : from;
         for (int32_t s = first; s <= q; ++s) {
-            const int r = pcre_exec(pattern.anchoredCode, pattern.anchoredExtra, subject, n, s, 0, vector, size);
+            const int r = BudgetedExec(pattern.anchoredCode, pattern.anchoredExtra, pattern.backReferences, subject, n,
+                                       s, 0, vector, size, budget);
             if (r != PCRE_ERROR_NOMATCH) return r;
         }
         from = q + 1;
@@ -220,19 +308,21 @@ int WindowedSearch(const CompiledPattern& pattern, RequiredByteFinder& finder, c
 int JS_RegExpSearch(VLObjectBase* rx, const char* subject, int32_t n, int32_t i, int* vector, int size,
                     bool unknownSpelledRight) {
     if (i < 0 || i > n) return PCRE_ERROR_NOMATCH;
+    SearchBudget budget;
+    // The prototype has no compiled pattern: the matcher's own error for it.
     auto* code = static_cast<pcre*>(rx->regexPattern);
-    auto* extra = static_cast<pcre_extra*>(rx->regexExtra);
+    const CompiledPattern* pattern = CompiledPatternOf(rx);
     int r = PCRE_ERROR_NOMATCH;
-    const int required = code ? RequiredByte(code, extra) : -1;
+    const int required = pattern ? pattern->required : -1;
     RequiredByteFinder finder(required, subject, n);
-    const CompiledPattern* pattern = required >= 0 ? CompiledPatternOf(rx) : nullptr;
     if (required >= 0 && finder.Next(i) >= n) {
         // The subject lacks a byte every match needs: no start can match.
     } else if (pattern && pattern->anchoredCode) {
-        r = WindowedSearch(*pattern, finder, subject, n, i, vector, size);
+        r = WindowedSearch(*pattern, finder, subject, n, i, vector, size, &budget);
     } else {
         // An unanchored match already tries every start from i on: "no match" settles the search.
-        r = pcre_exec(code, extra, subject, n, i, 0, vector, size);
+        r = BudgetedExec(code, pattern ? pattern->extra : nullptr, pattern ? pattern->backReferences : 0, subject, n, i,
+                         0, vector, size, &budget);
     }
     if (r >= 0 || r == PCRE_ERROR_NOMATCH) return r;
     ReleaseConsole->Output("%s", JS_RegExpErrorLine(r, unknownSpelledRight));
@@ -240,8 +330,10 @@ int JS_RegExpSearch(VLObjectBase* rx, const char* subject, int32_t n, int32_t i,
 }
 
 int JS_RegExpExecOnce(VLObjectBase* rx, const char* subject, int32_t n, int32_t i, int* vector, int size) {
-    return pcre_exec(static_cast<pcre*>(rx->regexPattern), static_cast<pcre_extra*>(rx->regexExtra), subject, n, i, 0,
-                     vector, size);
+    SearchBudget budget;
+    const CompiledPattern* pattern = CompiledPatternOf(rx);
+    return BudgetedExec(static_cast<pcre*>(rx->regexPattern), pattern ? pattern->extra : nullptr,
+                        pattern ? pattern->backReferences : 0, subject, n, i, 0, vector, size, &budget);
 }
 
 namespace {
@@ -322,9 +414,15 @@ void JS_RegExpConstruct(ScriptValue& result, CInstance*, CInstance*, int argc, S
     if (multiline) options |= PCRE_MULTILINE;
     const char* error = nullptr;
     int errorOffset = 0;
-    pcre* code = pcre_compile(source.c_str(), options, &error, &errorOffset, nullptr);
-    if (!code) {
+    pcre* plain = pcre_compile(source.c_str(), options, &error, &errorOffset, nullptr);
+    if (!plain) {
         JS_ThrowSyntaxError(error ? error : "");
+        return;
+    }
+    pcre_free(plain);
+    pcre* code = CompileBudgeted(source, options);
+    if (!code) {
+        JS_ThrowSyntaxError("");
         return;
     }
     // The study data is always made: it carries the match limits. Where the library can, the
@@ -340,9 +438,11 @@ void JS_RegExpConstruct(ScriptValue& result, CInstance*, CInstance*, int argc, S
         return;
     }
     auto* owner = new CompiledPattern(code, extra);
+    owner->required = RequiredByte(code, extra);
+    pcre_fullinfo(code, extra, PCRE_INFO_BACKREFMAX, &owner->backReferences);
     PrepareWindowedSearch(owner, source, options);
     rx->regexPattern = code;
-    rx->regexExtra = extra;
+    rx->regexExtra = owner;
     // The owner cell sits in an internal slot, out of reach of every property name.
     ScriptValue* cell = JS_InternalSlot(rx, JS_InternalSlot_Elements);
     *cell = ScriptValue::Owned(owner);
@@ -369,8 +469,9 @@ int32_t JS_RegExpMatchLoop(VLObjectBase* rx, const char* subject, int32_t length
 void JS_RegExpArrayFromMatch(ScriptValue* result, VLObjectBase* rx, const std::string& subject, const int* vector,
                              int r) {
     int groups = 0;
-    pcre_fullinfo(static_cast<pcre*>(rx->regexPattern), static_cast<pcre_extra*>(rx->regexExtra),
-                  PCRE_INFO_CAPTURECOUNT, &groups);
+    const CompiledPattern* pattern = CompiledPatternOf(rx);
+    pcre_fullinfo(static_cast<pcre*>(rx->regexPattern), pattern ? pattern->extra : nullptr, PCRE_INFO_CAPTURECOUNT,
+                  &groups);
     ScriptValue_Clear(result);
     JS_NewArrayObject(result, nullptr, nullptr, groups + 1, nullptr);
     VLObjectBase* array = result->obj;
@@ -444,7 +545,7 @@ void JS_RegExp_ToString(ScriptValue& result, CInstance* self, CInstance*, int, S
 int JS_ExpandReplacement(std::string* out, bool isFunction, const ScriptValue* replaceValue, const char* subject,
                          int32_t subjectLength, const ScriptValue* subjectValue, int32_t start,
                          const std::vector<JSMatch>& matches) {
-    const std::string s(subject, static_cast<size_t>(subjectLength));
+    out->reserve(out->size() + static_cast<size_t>(subjectLength));
     std::string replacement;
     if (!isFunction) {
         TextBuffer text;
@@ -454,7 +555,7 @@ int JS_ExpandReplacement(std::string* out, bool isFunction, const ScriptValue* r
     int32_t copied = start;
     for (const JSMatch& match : matches) {
         const JSMatchEntry& whole = match[0];
-        if (whole.start > copied) out->append(s, copied, whole.start - copied);
+        if (whole.start > copied) out->append(subject + copied, static_cast<size_t>(whole.start - copied));
         if (isFunction) {
             std::vector<ScriptValue> arguments(match.size() + 2);
             for (size_t k = 0; k < match.size(); ++k) {
@@ -493,10 +594,12 @@ int JS_ExpandReplacement(std::string* out, bool isFunction, const ScriptValue* r
                     out->append(whole.text);
                     ++i;
                 } else if (d == '`') {
-                    if (whole.start > start) out->append(s, start, whole.start - start);
+                    if (whole.start > start) out->append(subject + start, static_cast<size_t>(whole.start - start));
                     ++i;
                 } else if (d == '\'') {
-                    if (whole.end < subjectLength) out->append(s, whole.end, std::string::npos);
+                    if (whole.end < subjectLength) {
+                        out->append(subject + whole.end, static_cast<size_t>(subjectLength - whole.end));
+                    }
                     ++i;
                 } else if (d >= '0' && d <= '9') {
                     size_t group = d - '0';
@@ -515,11 +618,12 @@ int JS_ExpandReplacement(std::string* out, bool isFunction, const ScriptValue* r
         }
         copied = whole.end;
     }
-    if (copied < subjectLength) out->append(s, copied, std::string::npos);
+    if (copied < subjectLength) out->append(subject + copied, static_cast<size_t>(subjectLength - copied));
     return CONV_DONE;
 }
 
 void JS_InitRegExp() {
+    pcre_callout = OnStart;
     ScriptValue prototypeValue;
     VLObjectBase* prototype = JS_MakePlainObject(&prototypeValue);
     ContextStackScope keepPrototype(prototype);  // not reachable from the global object until the end

@@ -704,10 +704,38 @@ TEST_F(TextObjects, AMatchPastTheMatchersLimitsIsNoMatchWithALine) {
     EXPECT_EQ(console.text, "unkown error\n");
 }
 
+// A back-reference compares up to the subject's length in one step: '^(a+)\\1$' on 1 MiB of a then b
+// took a minute within the step limit. On a long subject such a pattern has fewer steps.
+TEST_F(TextObjects, ABackReferenceOnALongSubjectEndsPastTheLimitsWithALine) {
+    VLObjectBase* rx = RegExp("^(a+)\\1$");
+    ASSERT_NE(rx, nullptr);
+    EXPECT_TRUE(Call(rx, "test", {Text(std::string(2000, 'a'))}).real) << "a moderate subject still matches";
+    EXPECT_FALSE(Call(rx, "test", {Text(std::string(2000, 'a') + "b")}).real);
+    EXPECT_EQ(console.text, "");
+    EXPECT_FALSE(Call(rx, "test", {Text(std::string(size_t{1} << 16, 'a') + "b")}).real);
+    EXPECT_EQ(console.text, "unkown error\n");
+}
+
+// The step limit holds at each start; '(?:a|b){0,1000}(?:c|d)' spends a thousand steps at every
+// one of a long subject's starts (6 s on 1 MiB). A search has one budget over all its starts.
+TEST_F(TextObjects, ASearchOverEveryStartHasOneBudget) {
+    const std::string subject(size_t{2} << 20, 'a');
+    VLObjectBase* rx = RegExp("(?:a|b){0,1000}(?:c|d)");
+    ASSERT_NE(rx, nullptr);
+    EXPECT_FALSE(Call(rx, "test", {Text(subject)}).real);
+    EXPECT_EQ(console.text, "unkown error\n");
+    console.text.clear();
+    EXPECT_EQ(Method(subject, "search", {JS_ObjectValue(rx)}).real, -1);
+    EXPECT_EQ(console.text, "unknown error\n");
+    console.text.clear();
+    EXPECT_TRUE(Call(rx, "test", {Text(std::string(5000, 'a') + "d")}).real) << "a moderate subject still matches";
+    EXPECT_EQ(console.text, "");
+}
+
 // Counts the matcher's attempts: a callout at the pattern's start runs once for each start tried.
 int g_callouts = 0;
-int CountCallout(pcre_callout_block*) {
-    ++g_callouts;
+int CountCallout(pcre_callout_block* block) {
+    if (block->callout_number == 1) ++g_callouts;
     return 0;
 }
 
