@@ -11,8 +11,9 @@ namespace {
 using namespace secondgame::routes;
 
 // The east-most gate stands over x 2976 to 3040; the long wall east of it runs from 3040 along
-// y 1976 to 2008, and the player's feet stop 28 pixels below a wall's bottom edge.
-constexpr double kWallBottom = 2008, kFeetBelowWall = 28;
+// y 1976 to 2008, and the player's origin, the middle of its body, stops 16 pixels below a wall's
+// bottom edge.
+constexpr double kWallBottom = 2008, kHalfBody = 16;
 
 Route GateHolds() {
     Route route;
@@ -29,8 +30,7 @@ Route GateHolds() {
     // The gate was opened (it stands lower than y = 1800), and the player, pushing north under the
     // long wall, stands where the wall stops it.
     route.saved = {{"2.R", 5}, {"1.E", 1}};
-    route.savedWithin = {{"2.z", {3060, 3200}},
-                         {"2.t", {kWallBottom + kFeetBelowWall - 1, kWallBottom + kFeetBelowWall + 1}}};
+    route.savedWithin = {{"2.z", {3060, 3200}}, {"2.t", {kWallBottom + kHalfBody - 1, kWallBottom + kHalfBody + 1}}};
     return route;
 }
 
