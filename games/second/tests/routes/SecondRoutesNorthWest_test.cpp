@@ -25,6 +25,8 @@ Route NorthWest() {
     route.endsBefore = 2202;  // the developer's Escape ends the game with the frame it is pressed in
     route.timeoutSeconds = 1200;
     route.rooms = {"surfaceRoom"};
+    // The player at the transition door, beside the opened door picture, under the static noise.
+    route.shots = {{960, "north-west-doors.png", true}};
     // Saved on Escape: the player north of the west-most gate (x 2720 to 2784, from y 1880), which
     // was touched from above only and so never opened.
     route.saved = {{"2.R", 5}, {"1.E", 0}};
