@@ -223,4 +223,24 @@ TEST_F(SecondLayout, TheStoryRoomsShowAFloor) {
     }
 }
 
+// On arrival in the level the view is at its closest (76.8 x 43.2 pixels) and centred on the
+// player's origin: the player's whole body is in it.
+TEST_F(SecondLayout, TheLevelsClosestViewHoldsThePlayersBody) {
+    DrawNoPixels();
+    ASSERT_TRUE(Start()) << Console();
+    ASSERT_FALSE(Step(2)) << Console();
+    GotoRoom(room::surfaceRoom);
+    ASSERT_FALSE(Step(2)) << Console();
+    ASSERT_EQ(Room(), room::surfaceRoom);
+    const ScriptValue camera = CallBuiltin("view_get_camera", {ScriptValue::Real(0)});
+    auto view = [&](const char* name) { return ScriptValue_ToReal(CallBuiltin(name, {camera})); };
+    const double x = view("camera_get_view_x"), y = view("camera_get_view_y");
+    const double w = view("camera_get_view_width"), h = view("camera_get_view_height");
+    EXPECT_LT(h, 50) << "not the closest view";
+    EXPECT_GE(Builtin(obj::mirvo, BV_bbox_left), x);
+    EXPECT_GE(Builtin(obj::mirvo, BV_bbox_top), y) << "the head above the view";
+    EXPECT_LE(Builtin(obj::mirvo, BV_bbox_right), x + w);
+    EXPECT_LE(Builtin(obj::mirvo, BV_bbox_bottom), y + h) << "the feet below the view";
+}
+
 }  // namespace
