@@ -7,6 +7,8 @@
 #include <cmath>
 #include <fstream>
 
+#include "Files/Code/Code_Main.h"
+#include "Files/Code/Code_Variable.h"
 #include "Files/Graphics/Win32/Window.h"
 #include "Files/Room/RoomDraw.h"
 #include "games/second/testing/SecondGameFixture.h"
@@ -80,6 +82,28 @@ TEST_F(SecondController, AFirstStartTakesTheDefaults) {
     EXPECT_EQ(Window_GetStoredHeight(), 1080);
     EXPECT_FALSE(g_RoomDraw.drawApplicationSurface) << "the game draws the application surface itself";
     EXPECT_EQ(SaveFile(), "") << "reading the settings writes nothing";
+}
+
+// The global script runs while the game is prepared: from then on every layer draws at the forced
+// depth 0. It sets the draw colour black too, but the game's start restores the default colour
+// (white) before the first room, so the colour is checked on the script run again as the runner
+// runs it, with the global object as self and other.
+TEST_F(SecondController, TheGlobalScriptForcesTheLayerDepthAndABlackColour) {
+    DrawNoPixels();
+    ASSERT_TRUE(Start()) << Console();
+    EXPECT_EQ(ScriptValue_ToReal(CallBuiltin("layer_is_draw_depth_forced", {})), 1);
+    EXPECT_EQ(ScriptValue_ToReal(CallBuiltin("layer_get_forced_depth", {})), 0);
+    EXPECT_EQ(ScriptValue_ToReal(CallBuiltin("draw_get_colour", {})), 0xFFFFFF) << "the start's default";
+    ASSERT_FALSE(Step(2)) << Console();
+    ASSERT_EQ(Room(), room::room_mainMenu) << Console();
+    EXPECT_EQ(ScriptValue_ToReal(CallBuiltin("layer_is_draw_depth_forced", {})), 1) << "a room start keeps it";
+    CallBuiltin("draw_set_colour", {ScriptValue::Real(0xFFFFFF)});
+    CCode globalScript(1360, 0);  // the data file's one global script
+    ScriptValue ignored;
+    ASSERT_TRUE(Code_Execute(g_GlobalObject, g_GlobalObject, &globalScript, &ignored, 0));
+    ScriptValue_Free(&ignored);
+    EXPECT_EQ(ScriptValue_ToReal(CallBuiltin("draw_get_colour", {})), 0);
+    EXPECT_EQ(ConsoleCount("ERROR!!!"), 0) << Console();
 }
 
 // Escape saves at once and ends the game ten steps later; a second press starts the ten again.

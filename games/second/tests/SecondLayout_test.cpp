@@ -126,19 +126,27 @@ TEST_F(SecondLayout, TheBridgeFigureStandsLit) {
     EXPECT_TRUE(lit);
 }
 
-// In the rooms with walls, every wall, door and teleport is drawn with a picture of its own kind, a
-// door's unlike a wall's, on a visible tiled floor that lies behind them and the player.
+// In every room the player walks, walls run round the room's edges, and every wall, door and
+// teleport is drawn with a picture of its own kind, a door's unlike a wall's, on a visible tiled
+// floor that lies behind them and the player (the sky dock's floor is its sky's base layer).
 TEST_F(SecondLayout, WallsDoorsAndTheTeleportAreDrawnOnAFloor) {
     DrawNoPixels();
     ASSERT_TRUE(Start()) << Console();
     ASSERT_FALSE(Step(2)) << Console();
-    const struct { int room, doors, teleports; } rooms[] = {{room::surfaceRoom, 6, 1}, {room::introRoom, 1, 0}};
+    const struct {
+        int room, doors, teleports;
+        const char* floorLayer;
+    } rooms[] = {{room::surfaceRoom, 6, 1, "floor"},       {room::introRoom, 1, 0, "floor"},
+                 {room::room_dockBuilding, 2, 0, "floor"}, {room::room_skyDock, 2, 0, "skyBase"},
+                 {room::room_dolvane, 1, 0, "floor"},      {room::room_bridgeStaircase, 2, 0, "floor"},
+                 {room::room_bridge, 1, 0, "floor"},       {room::morgueRoom, 1, 0, "floor"},
+                 {room::room_endingWalk, 1, 1, "floor"}};
     for (const auto& expected : rooms) {
         SCOPED_TRACE(Room_Data(expected.room)->Name());
         GotoRoom(expected.room);
         ASSERT_FALSE(Step(2)) << Console();
         ASSERT_EQ(Room(), expected.room);
-        const ScriptValue layer = CallBuiltin("layer_get_id", {Text("floor")});
+        const ScriptValue layer = CallBuiltin("layer_get_id", {Text(expected.floorLayer)});
         ASSERT_GE(ScriptValue_ToReal(layer), 0) << "no floor layer";
         const ScriptValue floor = CallBuiltin("layer_background_get_id", {layer});
         const double floorSprite = ScriptValue_ToReal(CallBuiltin("layer_background_get_sprite", {floor}));
@@ -168,10 +176,71 @@ TEST_F(SecondLayout, WallsDoorsAndTheTeleportAreDrawnOnAFloor) {
             }
         }
         EXPECT_GT(counts[obj::object_solid], 0);
+        // A wall along each edge of the room, from corner to corner.
+        const double width = Room_Data(expected.room)->width, height = Room_Data(expected.room)->height;
+        bool top = false, bottom = false, left = false, right = false;
+        for (InstanceNode* node = Object_Data(obj::object_solid)->instances; node; node = node->next) {
+            CInstance* wall = node->instance;
+            if (!wall->IsLive()) continue;
+            const double l = ScriptValue_ToReal(GetBuiltin(wall, BV_bbox_left));
+            const double t = ScriptValue_ToReal(GetBuiltin(wall, BV_bbox_top));
+            const double r = ScriptValue_ToReal(GetBuiltin(wall, BV_bbox_right));
+            const double b = ScriptValue_ToReal(GetBuiltin(wall, BV_bbox_bottom));
+            const bool across = l <= 0 && r >= width - 2, along = t <= 32 && b >= height - 34;
+            top = top || (across && t <= 0);
+            bottom = bottom || (across && b >= height - 2);
+            left = left || (along && l <= 0);
+            right = right || (along && r >= width - 2);
+        }
+        EXPECT_TRUE(top && bottom && left && right)
+            << "walls along the top " << top << ", bottom " << bottom << ", left " << left << ", right " << right;
         EXPECT_EQ(counts[obj::object_door], expected.doors);
         EXPECT_EQ(counts[obj::oTeleport], expected.teleports);
         for (double door : sprites[obj::object_door]) EXPECT_EQ(sprites[obj::object_solid].count(door), 0u);
     }
+}
+
+// The rooms a story plays in, where the player does not walk, show a tiled floor under the
+// camera, so that their pictures are not black.
+TEST_F(SecondLayout, TheStoryRoomsShowAFloor) {
+    DrawNoPixels();
+    ASSERT_TRUE(Start()) << Console();
+    ASSERT_FALSE(Step(2)) << Console();
+    for (int room : {room::introCutScene, room::room_goodEnding, room::room_badEnding, room::room_tamsel,
+                     room::room_noctaTeaser, room::room_hardBass}) {
+        SCOPED_TRACE(Room_Data(room)->Name());
+        GotoRoom(room);
+        ASSERT_FALSE(Step(2)) << Console();
+        ASSERT_EQ(Room(), room);
+        const ScriptValue layer = CallBuiltin("layer_get_id", {Text("floor")});
+        ASSERT_GE(ScriptValue_ToReal(layer), 0) << "no floor layer";
+        const ScriptValue floor = CallBuiltin("layer_background_get_id", {layer});
+        EXPECT_GT(ScriptValue_ToReal(CallBuiltin("layer_get_visible", {layer})), 0.5);
+        EXPECT_GT(ScriptValue_ToReal(CallBuiltin("layer_background_get_htiled", {floor})), 0.5);
+        EXPECT_GT(ScriptValue_ToReal(CallBuiltin("layer_background_get_vtiled", {floor})), 0.5);
+        EXPECT_TRUE(
+            Sprite_Exists(static_cast<int>(ScriptValue_ToReal(CallBuiltin("layer_background_get_sprite", {floor})))));
+    }
+}
+
+// On arrival in the level the view is at its closest (76.8 x 43.2 pixels) and centred on the
+// player's origin: the player's whole body is in it.
+TEST_F(SecondLayout, TheLevelsClosestViewHoldsThePlayersBody) {
+    DrawNoPixels();
+    ASSERT_TRUE(Start()) << Console();
+    ASSERT_FALSE(Step(2)) << Console();
+    GotoRoom(room::surfaceRoom);
+    ASSERT_FALSE(Step(2)) << Console();
+    ASSERT_EQ(Room(), room::surfaceRoom);
+    const ScriptValue camera = CallBuiltin("view_get_camera", {ScriptValue::Real(0)});
+    auto view = [&](const char* name) { return ScriptValue_ToReal(CallBuiltin(name, {camera})); };
+    const double x = view("camera_get_view_x"), y = view("camera_get_view_y");
+    const double w = view("camera_get_view_width"), h = view("camera_get_view_height");
+    EXPECT_LT(h, 50) << "not the closest view";
+    EXPECT_GE(Builtin(obj::mirvo, BV_bbox_left), x);
+    EXPECT_GE(Builtin(obj::mirvo, BV_bbox_top), y) << "the head above the view";
+    EXPECT_LE(Builtin(obj::mirvo, BV_bbox_right), x + w);
+    EXPECT_LE(Builtin(obj::mirvo, BV_bbox_bottom), y + h) << "the feet below the view";
 }
 
 }  // namespace

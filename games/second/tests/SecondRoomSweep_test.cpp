@@ -23,8 +23,8 @@ const char* const kRoomNames[kRooms] = {
     "room_tamsel", "room_noctaTeaser",  "room_hardBass"};
 
 // Every room in turn, 120 frames each, with no key held and with the arrows held, headless and in a
-// window: each run ends by itself at its frame limit, prints no error and names every room it
-// entered.
+// window: each run ends by itself at its frame limit, prints no error nor a light pass that found
+// no shadow caster, and names every room it entered.
 struct RouteRun {
     const char* name;
     const char* recording;
@@ -66,6 +66,8 @@ TEST_P(SecondRoomSweep, VisitsEveryRoom) {
     EXPECT_EQ(run.failure, "") << run.output;
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.output.find("ERROR!!!"), std::string::npos) << run.output;
+    // Every room with lights holds something that casts their shadows.
+    EXPECT_EQ(run.output.find("there are no shadow casters"), std::string::npos) << run.output;
     for (int room = 0; room < kRooms; ++room) {
         const std::string line = "Test route: entered room " + std::to_string(room) + " " + kRoomNames[room] + "\n";
         EXPECT_NE(run.output.find(line), std::string::npos) << line << run.output;

@@ -19,7 +19,7 @@ Route BadEnding() {
     route.save =
         "[2]\r\nR=\"9.000000\"\r\n[1]\r\nA=\"1.000000\"\r\nC=\"1.000000\"\r\nD=\"1.000000\"\r\n" + kSmallWindow;
     route.developerKeys = true;
-    route.frames = 4000;
+    route.frames = 4028;
     route.timeoutSeconds = 3000;
     route.saved = {{"1.B", 1}, {"1.F", 1}, {"1.G", 1}};
     route.rooms = {"room_bridgeStaircase", "room_bridge",    "room_bridgeStaircase", "surfaceRoom",
@@ -27,7 +27,7 @@ Route BadEnding() {
     // The figure falling under the bridge's lights, the bad ending's picture, and the menu 399
     // steps after the ending began, which offers "Leave".
     route.shots = {
-        {1110, "bad-ending-fall.png", true}, {3700, "bad-ending-room.png", true}, {3990, "bad-ending-leave.png", true}};
+        {1110, "bad-ending-fall.png", true}, {3728, "bad-ending-room.png", true}, {4018, "bad-ending-leave.png", true}};
     return route;
 }
 

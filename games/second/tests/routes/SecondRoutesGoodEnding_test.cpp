@@ -20,11 +20,11 @@ Route GoodEnding() {
     route.save =
         "[2]\r\nR=\"9.000000\"\r\n[1]\r\nA=\"1.000000\"\r\nC=\"1.000000\"\r\nD=\"1.000000\"\r\n" + kSmallWindow;
     route.developerKeys = true;
-    route.frames = 2320;
+    route.frames = 2341;
     route.timeoutSeconds = 2400;
     route.saved = {{"1.B", 1}, {"1.G", 0}};
     route.rooms = {"room_bridgeStaircase", "surfaceRoom", "room_endingWalk", "room_goodEnding", "room_mainMenu"};
-    route.shots = {{2000, "good-ending-room.png", true}, {2300, "good-ending-leave.png", true}};
+    route.shots = {{2021, "good-ending-room.png", true}, {2321, "good-ending-leave.png", true}};
     return route;
 }
 

@@ -45,8 +45,8 @@ const Leg kLegs[] = {
     {"surface-walk-staircase",   4600, 1930,  1880, "room_bridgeStaircase",  4750, 1940,  960, {}},
     {"surface-walk-sky-dock",    3530, 1720,  1680, "room_skyDock",          3670, 1735,  2030,
      {{1200, "surface-walk-sky-dock.png", true}}},
-    {"surface-walk-morgue",      4250, 740,   700,  "morgueRoom",            4375, 750,   960,
-     {{955, "surface-walk-morgue.png", true}}},
+    {"surface-walk-morgue",      4250, 740,   700,  "morgueRoom",            4375, 750,   1100,
+     {{1095, "surface-walk-morgue.png", true}}},
     {"surface-walk-ending-walk", 3450, 3930,  3900, "room_endingWalk",       3584, 3968,  3910, {}},
 };
 // clang-format on
