@@ -922,8 +922,9 @@ void Layer_MoveInstanceToLayer(CRoom* room, CInstance* instance, int32_t layerId
 
 int32_t Layer_InstanceLayerOf(CRoom* room, const CInstance* instance) {
     if (!instance || !(instance->instanceFlags & INSTANCE_ON_LAYER)) return -1;
+    // A layer the runner made by itself for a depth is no layer a script placed the instance on.
     const CLayer* layer = Layer_FindById(room, instance->layerId);
-    return layer ? layer->id : -1;
+    return layer && !layer->automatic ? layer->id : -1;
 }
 
 void Layer_SetInstanceLayer(CRoom* room, CInstance* instance, int32_t layerId) {

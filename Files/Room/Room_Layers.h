@@ -262,7 +262,7 @@ void Layer_RemoveInstanceElement(CRoom* room, CLayer* layer, CInstance* instance
 // automatic layer.
 void Layer_MoveInstanceToLayer(CRoom* room, CInstance* instance, int32_t layerId);
 // The instance's layer as its `layer` variable reads it: the id of its layer while it stands on
-// one of the room's layers; -1 otherwise.
+// one of the room's layers that the runner did not make by itself for a depth; -1 otherwise.
 int32_t Layer_InstanceLayerOf(CRoom* room, const CInstance* instance);
 // Its `layer` variable written: the instance leaves its layer and joins the room's layer with that
 // id, taking its depth; with an id no layer of the room has it stays on none.

@@ -67,13 +67,13 @@ TEST(ScriptRuntimeGame, ABoundFunctionGetsItsBoundArgumentsFromEveryCaller) {
 
 // The instance placed on the layer with id 5 is moved by writing its layer: it leaves that layer,
 // joins the one with id 7 and takes its depth; an id that no layer of the room has leaves it on
-// none, and its layer then reads -1.
+// none, and its layer then reads -1; so does that of one made at a depth, on a layer the runner made.
 TEST(ScriptRuntimeGame, WritingAnInstancesLayerMovesItToThatLayer) {
     e2e::RunResult run = Play("instance-layer", "InstanceLayerTest", true);
     EXPECT_EQ(run.failure, "") << run.output;
     EXPECT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_NE(run.output.find(Lines(
-                  {"placed=5", "on front=0", "on back=1", "depth=300", "moved=7", "no such layer=-1", "left back=0"})),
+    EXPECT_NE(run.output.find(Lines({"placed=5", "on front=0", "on back=1", "depth=300", "moved=7", "no such layer=-1",
+                                     "left back=0", "made at a depth=-1"})),
               std::string::npos)
         << run.output;
 }

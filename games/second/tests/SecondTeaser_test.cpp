@@ -276,7 +276,8 @@ protected:
         Make(obj::tamsel, 1100, 540);
         Make(obj::tamselSprite, 1100, 540);
         Make(obj::tamselMus, 1100, 540);
-        return Make(obj::oLightSwitch, 992, 540);
+        // On the layer the room places it on, which the flash switch that replaces it takes over.
+        return Instance_CreateLayerByName(obj::oLightSwitch, 992, 540, "Instances");
     }
     double RoomSprite() { return Builtin(obj::oTamselRoom, BV_sprite_index); }
 };
