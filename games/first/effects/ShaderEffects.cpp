@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Files/Compiled/CompiledKit.h"
+#include "Files/Graphics/DrawState.h"
 #include "Files/Object/Function_Instance.h"
 #include "games/first/effects/EffectCode.h"
 
@@ -176,6 +177,9 @@ void BlurDrawGui(CInstance* self, CInstance* other, const Blur& blur, DebugFrame
     DrawSurface(self, other, Slot(self, VAR_final_surface), 0, 0);
     ShaderReset(self, other);
     if (blur.rpg) return;
+    // The menus leave the alignment centred; the help text runs from the left edge.
+    constexpr int kAlignLeft = 0;
+    Draw_SetHAlign(kAlignLeft);
     frame.SetLine(8);
     DrawText(self, other, 0, "Real FPS: " + AsString(self, other, GetBuiltin(self, BV_fps_real)));
     DrawText(self, other, 12,

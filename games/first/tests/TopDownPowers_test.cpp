@@ -300,6 +300,7 @@ TEST_F(TopDownPowers, AMirrorDoubleThatJumpsOutOfTheRoomIsHeldWhereItLanded) {
 TEST_F(TopDownPowers, TheGhostKeepsJumpingNearThePlayer) {
     DrawNoPixels();
     StartIn(kClockWorld);
+    StopScreenWave();
     const int32_t ghost = Instances(obj::rpgGhostNpc).at(0);
     ASSERT_EQ(Get(ghost, BV_visible), 0);
     Set(ghost, BV_x, 1000);

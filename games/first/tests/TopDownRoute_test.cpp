@@ -63,11 +63,14 @@ TEST_F(TopDownRoute, FromTheCastleFieldThroughBothPowersAndTheBulldogHome) {
     const std::vector<int> expected = {kCastleField, kField, kHub,     kRainWorld, kHub,
                                        kClockWorld,  kHub,   kDogRoom, kHome};
     ASSERT_EQ(rooms, expected);
-    // Each power sends the player back 720 steps after the touch; the darkness takes 500.
+    // The first power sends the player back 720 steps after the touch; the clock world's screen wave
+    // 360 steps after the arrival, the second power obtained by then (the port's gap lets the
+    // player on); the darkness takes 500.
     ASSERT_GT(powerTouched, 0);
     EXPECT_EQ(arrivals[4] - powerTouched, 719);
     ASSERT_GT(secondPowerTouched, 0);
-    EXPECT_EQ(arrivals[6] - secondPowerTouched, 719);
+    EXPECT_LT(secondPowerTouched + 120, arrivals[6]);
+    EXPECT_EQ(arrivals[6] - arrivals[5], 360);
     ASSERT_GT(triggerTouched, 0);
     EXPECT_EQ(arrivals[8] - triggerTouched, 500);
 
