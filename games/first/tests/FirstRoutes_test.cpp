@@ -56,6 +56,18 @@ const Route kRoutes[] = {
     {"castle", 3749, 7, "37@142", {1, 4, 37, 42, 43, 44, 60}, {2347, 3737}, {}},
     {"night", 6960, 3, "", {1, 4, 6, 7, 8, 13, 20, 21, 22, 23}, {3290, 6870}, {}},
     {"ending", 8269, 7, "99@586", {1, 4, 6, 99, 4, 100, 101, 102, 1}, {900, 2400, 4500, 7500, 8260}, {}},
+    // The top-down sequence from the entrance field (entered through the seam, as the castle field
+    // lies deep in the dream) to the bulldog, which sends the player home; no picture, so no pixels.
+    {"topdown", 4900, 7, "85@272", {85, 86, 87, 86, 88, 86, 89, 4}, {}, {}},
+    // The abilities: the Tear's weather, then the Lantern, the Ink and the Dash picked up, equipped
+    // and used, each in its own room (entered through the seam), and the city's heavy rain.
+    {"forms",
+     4600,
+     7,
+     "39@3400,12@3800,81@4250,78@4460,13@4480,12@4560",
+     {1, 4, 6, 7, 8, 13, 39, 12, 81, 78, 13, 12},
+     {4185},
+     {}},
 };
 
 // Frames computed with pixels up to each compared picture. Each of these pictures comes out the
@@ -170,6 +182,8 @@ const RouteRun kRuns[] = {
     {"CastleOffscreen", 1, e2e::Display::Offscreen},
     {"NightOffscreen", 2, e2e::Display::Offscreen},
     {"EndingOffscreen", 3, e2e::Display::Offscreen},
+    {"TopDownOffscreen", 4, e2e::Display::Offscreen},
+    {"FormsOffscreen", 5, e2e::Display::Offscreen},
     // The ending route's start, to its first picture (frame 900).
     {"EndingStartWindow", 3, e2e::Display::Window, 910},
 };

@@ -18,10 +18,11 @@ using TopDownRoute = TopDownTest;
 
 constexpr int kTopDownGoldenFrame = 2154;  // back in the hub, the arrival fade over, before the walk on
 
-// The recording (games/first/data/topdown.txt) holds the walks; the test only puts the side-view
+// The recording (games/first/routes/topdown.txt) holds the walks; the test only puts the side-view
 // player on the castle field's door into the sequence.
 TEST_F(TopDownRoute, FromTheCastleFieldThroughBothPowersAndTheBulldogHome) {
-    const std::filesystem::path recording = std::filesystem::path(RUNNER_BUILD_DIR) / "first" / "topdown.rec";
+    const std::filesystem::path recording =
+        std::filesystem::path(RUNNER_BUILD_DIR) / "first" / "routes" / "topdown.rec";
     ASSERT_TRUE(Start(DataFile(), FirstGame_FillLinkRecord, {"-playback", recording.string()})) << Console();
     DrawPixelsOnlyUpTo({kTopDownGoldenFrame}, kPictureWarmUp);
     ASSERT_FALSE(Step(3)) << Console();
