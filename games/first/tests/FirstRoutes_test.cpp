@@ -68,6 +68,9 @@ const Route kRoutes[] = {
      {1, 4, 6, 7, 8, 13, 39, 12, 81, 78, 13, 12},
      {4185},
      {}},
+    // The scenes: the forest's decontamination airlock that opens, the tower cut-scene, the rain
+    // moon's water waves and sitting down in the apartment, each room entered through the seam.
+    {"scenes", 4600, 7, "91@100,71@2260,54@3000,58@3700", {1, 4, 91, 71, 54, 58}, {}, {}},
 };
 
 // Frames computed with pixels up to each compared picture. Each of these pictures comes out the
@@ -184,6 +187,7 @@ const RouteRun kRuns[] = {
     {"EndingOffscreen", 3, e2e::Display::Offscreen},
     {"TopDownOffscreen", 4, e2e::Display::Offscreen},
     {"FormsOffscreen", 5, e2e::Display::Offscreen},
+    {"ScenesOffscreen", 6, e2e::Display::Offscreen},
     // The ending route's start, to its first picture (frame 900).
     {"EndingStartWindow", 3, e2e::Display::Window, 910},
 };
