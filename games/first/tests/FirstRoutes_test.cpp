@@ -62,15 +62,16 @@ const Route kRoutes[] = {
     // The abilities: the Tear's weather, then the Lantern, the Ink and the Dash picked up, equipped
     // and used, each in its own room (entered through the seam), and the city's heavy rain.
     {"forms",
-     4600,
+     4640,
      7,
-     "39@3400,12@3800,81@4250,78@4460,13@4480,12@4560",
+     "39@3400,12@3800,81@4250,78@4500,13@4520,12@4600",
      {1, 4, 6, 7, 8, 13, 39, 12, 81, 78, 13, 12},
      {4185},
      {}},
     // The scenes: the forest's decontamination airlock that opens, the tower cut-scene, the rain
-    // moon's water waves and sitting down in the apartment, each room entered through the seam.
-    {"scenes", 4600, 7, "91@100,71@2260,54@3000,58@3700", {1, 4, 91, 71, 54, 58}, {}, {}},
+    // moon's water waves, sitting down in the apartment and the blur room's keys (its Escape ends
+    // the game), each room entered through the seam.
+    {"scenes", 4600, 7, "91@100,71@2260,54@3000,58@3700,19@4460", {1, 4, 91, 71, 54, 58, 19}, {}, {}},
 };
 
 // Frames computed with pixels up to each compared picture. Each of these pictures comes out the

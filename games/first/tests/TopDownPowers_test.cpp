@@ -103,6 +103,7 @@ TEST_F(TopDownPowers, TheWaveControllerReturnsToTheHub360StepsAfterItsCreation) 
 TEST_F(TopDownPowers, TheSecondPowerShowsTheGhostsNearThePlayer) {
     DrawNoPixels();
     StartIn(kClockWorld);
+    StopScreenWave();  // the power's own return, 720 steps after the touch
     EXPECT_EQ(Builtin(obj::rpgGhostNpc, BV_visible), 0);
     EXPECT_EQ(Builtin(obj::rpgVelmariGhost, BV_visible), 0);
     const int32_t power = Instances(obj::rpgPower2).at(0);
