@@ -72,6 +72,8 @@ const Route kRoutes[] = {
     // moon's water waves, sitting down in the apartment and the blur room's keys (its Escape ends
     // the game), each room entered through the seam.
     {"scenes", 4600, 7, "91@100,71@2260,54@3000,58@3700,19@4460", {1, 4, 91, 71, 54, 58, 19}, {}, {}},
+    // The four ability markers examined, each in its room (entered through the seam).
+    {"savers", 2200, 7, "92@100,39@500,12@850,13@1100", {1, 4, 92, 39, 12, 13}, {}, {}},
 };
 
 // Frames computed with pixels up to each compared picture. Each of these pictures comes out the
@@ -189,6 +191,7 @@ const RouteRun kRuns[] = {
     {"TopDownOffscreen", 4, e2e::Display::Offscreen},
     {"FormsOffscreen", 5, e2e::Display::Offscreen},
     {"ScenesOffscreen", 6, e2e::Display::Offscreen},
+    {"SaversOffscreen", 7, e2e::Display::Offscreen},
     // The ending route's start, to its first picture (frame 900).
     {"EndingStartWindow", 3, e2e::Display::Window, 910},
 };
