@@ -374,6 +374,19 @@ std::vector<std::string> PlayerRows(int pose) {
     return rows;
 }
 
+// The picture font's glyph: the font's fifth and sixth rows drawn as one (low in the letters,
+// where most repeat a column), so that its capitals stand six pixels tall and the pause menu's
+// entries, drawn 32 pixels apart at five times the size, stay apart.
+std::vector<std::string> ShortGlyphRows(std::vector<std::string> rows) {
+    const size_t top = kGlyphCell.top + 4;
+    for (size_t x = 0; x < rows[top].size(); ++x) {
+        if (rows[top + 1][x] == '#') rows[top][x] = '#';
+    }
+    rows.erase(rows.begin() + static_cast<long>(top) + 1);
+    rows.push_back(std::string(rows.front().size(), '.'));
+    return rows;
+}
+
 // The far castle tower: a battlemented keep with a slit window and a door, lit where '#'.
 std::vector<std::string> TowerRows(int width, int height) {
     std::vector<std::string> rows(height, std::string(width, '#'));
@@ -496,7 +509,7 @@ void WriteDescription(const Manifest& m, DescriptionText& d) {
         if (i == 58) {
             for (int f = 0; f < s.frames; ++f) {
                 const char c = static_cast<char>(bitmap_font::kFirst + f);
-                spriteFrames[i].push_back(bitmapEntry(s, bitmap_font::CellRows(c, kGlyphCell)));
+                spriteFrames[i].push_back(bitmapEntry(s, ShortGlyphRows(bitmap_font::CellRows(c, kGlyphCell))));
             }
             continue;
         }

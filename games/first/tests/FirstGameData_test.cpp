@@ -234,11 +234,18 @@ TEST_F(FirstGameData, TheGlyphSpriteDrawsEachCharacterInOrder) {
         for (size_t r = 0; r < json_object_array_length(rowsJson); ++r) {
             rows.push_back(json_object_get_string(json_object_array_get_idx(rowsJson, r)));
         }
-        // The glyph may stand anywhere in its 8 x 12 cell, but whole.
+        // The glyph may stand anywhere in its 8 x 12 cell, whole but for its fifth and sixth rows,
+        // drawn as one so that the capitals stand six pixels tall.
         bool found = false;
         for (int top = 0; top + bitmap_font::kHeight <= 12 && !found; ++top) {
             for (int left = 0; left + bitmap_font::kWidth <= 8 && !found; ++left) {
-                found = rows == bitmap_font::CellRows(c, {8, 12, left, top, 1});
+                std::vector<std::string> glyph = bitmap_font::CellRows(c, {8, 12, left, top, 1});
+                for (size_t x = 0; x < glyph[top + 4].size(); ++x) {
+                    if (glyph[top + 5][x] == '#') glyph[top + 4][x] = '#';
+                }
+                glyph.erase(glyph.begin() + top + 5);
+                glyph.push_back(std::string(8, '.'));
+                found = rows == glyph;
             }
         }
         EXPECT_TRUE(found) << "frame " << f << " is not '" << c << "'";
