@@ -53,10 +53,16 @@ CompiledVariableEntry g_builtinVariableEntries[kBuiltinVariableCount] = {
 #include "games/first/FirstGame.def"
 };
 
-CompiledBuiltinEntry g_builtinEntries[kBuiltinCount] = {
+CompiledBuiltinEntry g_builtinEntries[kAllBuiltinCount] = {
 #define FIRST_BUILTIN(name) {#name, 0},
+#define FIRST_NAMED_BUILTIN(name) {#name, -1},
 #include "games/first/FirstGame.def"
 };
+
+int32_t BuiltinIndex(Builtin function) {
+    CompiledBuiltinEntry& entry = g_builtinEntries[function];
+    return function >= kBuiltinCount ? FindBuiltinOnce(entry) : entry.index;
+}
 
 ScriptValue GameCamera(const ScriptValue& camera) { return Equal(camera, Real(0)) ? Global(VAR_cam) : camera; }
 
@@ -69,7 +75,8 @@ CompiledGameLink* FirstGame_FillLinkRecord(CompiledGameLink* link) {
     int32_t n = LinkList(g_variables, 0, g_gameVariableEntries);
     n = LinkList(g_variables, n, g_builtinVariableEntries);
     g_variables[n] = nullptr;
-    g_builtins[LinkList(g_builtins, 0, g_builtinEntries)] = nullptr;
+    for (int32_t i = 0; i < kBuiltinCount; ++i) g_builtins[i] = &g_builtinEntries[i];
+    g_builtins[kBuiltinCount] = nullptr;
     return LinkStore(link, g_functions, static_cast<intptr_t>(sizeof g_functions / sizeof g_functions[0]), g_variables,
                      g_builtins, kGameVariableCount);
 }

@@ -33,10 +33,15 @@ enum BuiltinVariable : int32_t {
 #include "games/first/FirstGame.def"
     kBuiltinVariableCount
 };
-#define FIRST_BUILTIN(name) FN_##name,
+// The built-in-name table's names come first, in table order; the names found by name follow them.
 enum Builtin : int32_t {
+#define FIRST_BUILTIN(name) FN_##name,
 #include "games/first/FirstGame.def"
-    kBuiltinCount
+    kBuiltinCount,
+    kBeforeNamedBuiltins = kBuiltinCount - 1,
+#define FIRST_NAMED_BUILTIN(name) FN_##name,
+#include "games/first/FirstGame.def"
+    kAllBuiltinCount
 };
 
 // Object flags the manifest gives.
@@ -49,7 +54,10 @@ constexpr double c_black = 0, c_grey = 8421504, c_white = 16777215;
 
 // The entries the binder fills (FirstGameLink.cpp).
 extern CompiledVariableEntry g_builtinVariableEntries[kBuiltinVariableCount];
-extern CompiledBuiltinEntry g_builtinEntries[kBuiltinCount];
+extern CompiledBuiltinEntry g_builtinEntries[kAllBuiltinCount];
+// The runner's index of a built-in: the load writes it for the table's names; a name outside the
+// table is looked up on its first call (a name the runner lacks is a fatal error).
+int32_t BuiltinIndex(Builtin function);
 
 // Built-in variables of self, and of the instances a target denotes (fatal when none).
 inline ScriptValue GetBuiltin(CInstance* self, BuiltinVariable variable) {
@@ -68,7 +76,7 @@ inline void SetBuiltinOn(int32_t target, BuiltinVariable variable, const ScriptV
 // A built-in function through its registry index; the result is written into *result.
 inline ScriptValue* Call(CInstance* self, CInstance* other, Builtin function, ScriptValue* result,
                          std::initializer_list<ScriptValue*> args = {}) {
-    return CallIndex(self, other, g_builtinEntries[function].index, result, args);
+    return CallIndex(self, other, BuiltinIndex(function), result, args);
 }
 
 // The camera a camera id of the game's code stands for. The code names its main camera 0

@@ -27,7 +27,7 @@ double CallReal(CInstance* self, CInstance* other, Builtin function, std::initia
         pointers.push_back(&values[i++]);
     }
     Local result;
-    Function_CallByIndex(self, other, &result, static_cast<int>(pointers.size()), g_builtinEntries[function].index,
+    Function_CallByIndex(self, other, &result, static_cast<int>(pointers.size()), BuiltinIndex(function),
                          pointers.data());
     return result.IsUndefined() ? 0 : ScriptValue_ToReal(result);
 }

@@ -152,6 +152,7 @@ struct Manifest {
 };
 
 // Sprites the code relies on: frame counts, sizes and origins; all others are one 16 x 16 frame.
+constexpr int kTowerSprite = 591, kWallPicture = 592, kInventoryWindowSprite = 567;
 struct SpriteSpec {
     int frames, width, height, originX, originY;
     double speed = 1;  // frames a step
@@ -228,6 +229,8 @@ SpriteSpec SpriteFor(int index) {
     if (index == 569) return {1, 1, 1, 0, 0};                      // inventory backdrop
     if (index == 589) return {6, 32, 32, 0, 0};                    // the rain moon's element: rests on 0, plays once
     if (index == 590) return {1, 16, 32, 0, 0};                    // the crying figure
+    if (index == kTowerSprite) return {1, 24, 64, 12, 64};         // the far tower, standing on its spot
+    if (index == kWallPicture) return {1, 16, 16, 0, 0};           // a wall's look, stretched over it
     return {1, 16, 16, 0, 0};
 }
 // Path shapes: the player gets into the bed leftward and out of it rightward, the station's arrival
@@ -254,7 +257,7 @@ std::vector<PathPoint> PathFor(int index) {
     }
 }
 constexpr int kDoorSprite = 41;
-constexpr int kSpriteCount = 591, kSoundCount = 99, kPathCount = 19, kShaderCount = 5;
+constexpr int kSpriteCount = 593, kSoundCount = 99, kPathCount = 19, kShaderCount = 5;
 
 // The drawn images the sprites share: a few shapes in a few colours (0xAABBGGRR).
 const char* const kShapes[] = {"rect", "frame", "disk", "checker"};
@@ -324,6 +327,78 @@ std::vector<std::string> DoorRows(int side) {
             line(last - 5, top, last - 5, bottom);
     }
     line(last - 8, middle - 1, last - 7, middle);  // the knob
+    return rows;
+}
+
+// A panel in a frame ('#') `frame` pixels wide: the inventory window, where the list's black text
+// reads on the light panel, and the walls' look, plain stone (no frame, as it is stretched).
+std::vector<std::string> PanelRows(int width, int height, int frame) {
+    std::vector<std::string> rows(height, std::string(width, '.'));
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            if (x < frame || y < frame || x >= width - frame || y >= height - frame) rows[y][x] = '#';
+        }
+    }
+    return rows;
+}
+
+// The player, 20 x 32 with the feet at the bottom: one figure (head, body, arms, legs) in four
+// poses. Seen from the side it shows one eye and a nose towards the way it walks; from the front two
+// eyes; from the back none, its hair down the neck.
+std::vector<std::string> PlayerRows(int pose) {
+    enum { kLeft, kRight, kUp, kDown };
+    std::vector<std::string> rows = {
+        "....................", "....................", ".......######.......", "......########......",
+        "......########......", "......########......", "......########......", "......########......",
+        ".......######.......", "........####........", "....############....", "...##############...",
+        "...##.########.##...", "...##.########.##...", "...##.########.##...", "...##.########.##...",
+        "...##.########.##...", "...##.########.##...", ".......######.......", ".......######.......",
+        ".......##..##.......", ".......##..##.......", ".......##..##.......", ".......##..##.......",
+        ".......##..##.......", ".......##..##.......", ".......##..##.......", ".......##..##.......",
+        "......###..###......", "......###..###......", "....................", "....................",
+    };
+    auto clear = [&](int x, int y) { rows[y][x] = '.'; };
+    auto lit = [&](int x, int y) { rows[y][x] = '#'; };
+    switch (pose) {
+        case kDown: clear(8, 5), clear(11, 5); break;                   // two eyes
+        case kUp: lit(7, 8), lit(12, 8), lit(7, 9), lit(12, 9); break;  // hair down the neck
+        case kLeft:
+            clear(7, 5), lit(5, 6);                                 // the eye and the nose, left
+            for (int y = 28; y < 30; ++y) lit(5, y), clear(13, y);  // feet pointing left
+            break;
+        case kRight:
+            clear(12, 5), lit(14, 6);
+            for (int y = 28; y < 30; ++y) lit(14, y), clear(6, y);
+            break;
+    }
+    return rows;
+}
+
+// The picture font's glyph: the font's fifth and sixth rows drawn as one (low in the letters,
+// where most repeat a column), so that its capitals stand six pixels tall and the pause menu's
+// entries, drawn 32 pixels apart at five times the size, stay apart.
+std::vector<std::string> ShortGlyphRows(std::vector<std::string> rows) {
+    const size_t top = kGlyphCell.top + 4;
+    for (size_t x = 0; x < rows[top].size(); ++x) {
+        if (rows[top + 1][x] == '#') rows[top][x] = '#';
+    }
+    rows.erase(rows.begin() + static_cast<long>(top) + 1);
+    rows.push_back(std::string(rows.front().size(), '.'));
+    return rows;
+}
+
+// The far castle tower: a battlemented keep with a slit window and a door, lit where '#'.
+std::vector<std::string> TowerRows(int width, int height) {
+    std::vector<std::string> rows(height, std::string(width, '#'));
+    for (int x = 0; x < width; x += 6) {  // the battlements: gaps between merlons
+        for (int y = 0; y < 4; ++y) {
+            for (int dx = 3; dx < 6 && x + dx < width; ++dx) rows[y][x + dx] = '.';
+        }
+    }
+    for (int y = 14; y < 26; ++y) rows[y][width / 2] = rows[y][width / 2 - 1] = '.';  // the window
+    for (int y = height - 12; y < height; ++y) {
+        for (int x = width / 2 - 3; x < width / 2 + 3; ++x) rows[y][x] = '.';  // the door
+    }
     return rows;
 }
 
@@ -434,8 +509,29 @@ void WriteDescription(const Manifest& m, DescriptionText& d) {
         if (i == 58) {
             for (int f = 0; f < s.frames; ++f) {
                 const char c = static_cast<char>(bitmap_font::kFirst + f);
-                spriteFrames[i].push_back(bitmapEntry(s, bitmap_font::CellRows(c, kGlyphCell)));
+                spriteFrames[i].push_back(bitmapEntry(s, ShortGlyphRows(bitmap_font::CellRows(c, kGlyphCell))));
             }
+            continue;
+        }
+        if (i == kInventoryWindowSprite) {
+            images.push_back({s, 0, PanelRows(s.width, s.height, 3), "0xFF302820", "0xFFD0DCE4"});
+            spriteFrames[i].push_back(static_cast<int>(images.size()) - 1);
+            continue;
+        }
+        if (i <= 3) {  // the normal form's walking sprites, left, right, up and down: alike frames
+            const int entry = static_cast<int>(images.size());
+            images.push_back({s, 0, PlayerRows(i), "0xFF60A8F0"});
+            for (int f = 0; f < s.frames; ++f) spriteFrames[i].push_back(entry);
+            continue;
+        }
+        if (i == kWallPicture) {
+            images.push_back({s, 0, PanelRows(s.width, s.height, 0), "0xFF485868", "0xFF8898A8"});
+            spriteFrames[i].push_back(static_cast<int>(images.size()) - 1);
+            continue;
+        }
+        if (i == kTowerSprite) {
+            images.push_back({s, 0, TowerRows(s.width, s.height), "0xFF8A7A6A"});
+            spriteFrames[i].push_back(static_cast<int>(images.size()) - 1);
             continue;
         }
         if (i == kDoorSprite) {
@@ -681,6 +777,27 @@ void WriteDescription(const Manifest& m, DescriptionText& d) {
             if (layerDepth == 0) continue;
             describe::BeginLayer(d, "Depth" + std::to_string(layerDepth), depthLayerId++, "instances", layerDepth);
             describe::EndInstanceLayer(d, ids);
+        }
+        // The walls' look, just behind the instances: the wall object itself draws nothing.
+        bool walled = false;
+        for (const Placed& placed : room.instances) walled = walled || std::strcmp(placed.object, "object_solid") == 0;
+        if (walled) {
+            describe::BeginLayer(d, "Walls", 1900, "assets", 50);
+            describe::WriteIntegers(d, "tiles", {});
+            d.Key("sprites");
+            d.Open("[]");
+            for (const Placed& placed : room.instances) {
+                if (std::strcmp(placed.object, "object_solid") != 0) continue;
+                d.Open("{}");
+                d.Field("sprite", kWallPicture);
+                d.Field("x", placed.x);
+                d.Field("y", placed.y);
+                d.Field("xscale", placed.xscale);
+                d.Field("yscale", placed.yscale);
+                d.Close("{}");
+            }
+            d.Close("[]");
+            d.Close("{}");
         }
         if (controllers > 0) {
             std::vector<int> ids;

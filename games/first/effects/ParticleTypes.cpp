@@ -67,7 +67,7 @@ void ApplySettings(CInstance* self, CInstance* other, DebugFrameGuard& frame, Ga
             pointers[n] = &args[n - 1];
             ++n;
         }
-        Function_CallByIndex(self, other, &ignored, n, g_builtinEntries[function].index, pointers);
+        Function_CallByIndex(self, other, &ignored, n, BuiltinIndex(function), pointers);
     };
     if (s.sprite != kNone) call(3, FN_part_type_sprite, {s.sprite, 1, 1, 0});
     if (s.shape != kNone) call(3, FN_part_type_shape, {s.shape});

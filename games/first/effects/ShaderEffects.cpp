@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Files/Compiled/CompiledKit.h"
+#include "Files/Graphics/DrawState.h"
 #include "Files/Object/Function_Instance.h"
 #include "games/first/effects/EffectCode.h"
 
@@ -22,11 +23,11 @@ constexpr double kKeyQ = 81, kKeyA = 65, kLeftArrow = 37, kRightArrow = 39;
 
 void ShaderSet(CInstance* self, CInstance* other, double shader) {
     Local id = Real(shader), ignored;
-    CallNamed(self, other, "shader_set", &ignored, {&id});
+    Call(self, other, FN_shader_set, &ignored, {&id});
 }
 void ShaderReset(CInstance* self, CInstance* other) {
     Local ignored;
-    CallNamed(self, other, "shader_reset", &ignored);
+    Call(self, other, FN_shader_reset, &ignored);
 }
 
 bool SurfaceExists(CInstance* self, CInstance* other, ScriptValue& surface) {
@@ -44,11 +45,11 @@ void SurfaceFree(CInstance* self, CInstance* other, ScriptValue& surface) {
 }
 void SurfaceSetTarget(CInstance* self, CInstance* other, ScriptValue& surface) {
     Local ignored;
-    CallNamed(self, other, "surface_set_target", &ignored, {&surface});
+    Call(self, other, FN_surface_set_target, &ignored, {&surface});
 }
 void SurfaceResetTarget(CInstance* self, CInstance* other) {
     Local ignored;
-    CallNamed(self, other, "surface_reset_target", &ignored);
+    Call(self, other, FN_surface_reset_target, &ignored);
 }
 void DrawSurface(CInstance* self, CInstance* other, ScriptValue& surface, double x, double y) {
     Local px = Real(x), py = Real(y), ignored;
@@ -122,16 +123,6 @@ void BlurKeepSurfaces(CInstance* self, CInstance* other, const Blur& blur) {
     }
 }
 
-// Both surfaces freed and view 0 drawing to the screen again.
-void BlurRelease(CInstance* self, CInstance* other) {
-    for (GameVariable slot : {VAR_surf, VAR_final_surface}) {
-        if (SurfaceExists(self, other, Slot(self, slot))) SurfaceFree(self, other, Slot(self, slot));
-        Slot(self, slot) = Real(-1);
-    }
-    Local none = Real(-1);
-    ViewSurface(self, other, none);
-}
-
 void SetUniform(CInstance* self, CInstance* other, GameVariable handle, std::initializer_list<double> values) {
     std::vector<Local> args(values.size() + 1);
     std::vector<ScriptValue*> pointers;
@@ -143,9 +134,8 @@ void SetUniform(CInstance* self, CInstance* other, GameVariable handle, std::ini
         pointers.push_back(&args[i++]);
     }
     Local ignored;
-    int32_t index = -1;
-    if (Function_Find("shader_set_uniform_f", &index))
-        Function_CallByIndex(self, other, &ignored, static_cast<int>(pointers.size()), index, pointers.data());
+    Function_CallByIndex(self, other, &ignored, static_cast<int>(pointers.size()),
+                         BuiltinIndex(FN_shader_set_uniform_f), pointers.data());
 }
 
 void DrawText(CInstance* self, CInstance* other, double y, const std::string& text) {
@@ -187,6 +177,9 @@ void BlurDrawGui(CInstance* self, CInstance* other, const Blur& blur, DebugFrame
     DrawSurface(self, other, Slot(self, VAR_final_surface), 0, 0);
     ShaderReset(self, other);
     if (blur.rpg) return;
+    // The menus leave the alignment centred; the help text runs from the left edge.
+    constexpr int kAlignLeft = 0;
+    Draw_SetHAlign(kAlignLeft);
     frame.SetLine(8);
     DrawText(self, other, 0, "Real FPS: " + AsString(self, other, GetBuiltin(self, BV_fps_real)));
     DrawText(self, other, 12,
@@ -196,7 +189,7 @@ void BlurDrawGui(CInstance* self, CInstance* other, const Blur& blur, DebugFrame
 }
 
 bool KeyHeld(CInstance* self, CInstance* other, double key) {
-    return CallNamedReal(self, other, "keyboard_check", {key}) > 0.5;
+    return CallReal(self, other, FN_keyboard_check, {key}) > 0.5;
 }
 
 }  // namespace
@@ -209,7 +202,7 @@ void zsl_Object_objEasterSquid_Draw_0(CInstance* self, CInstance* other) {
     ShaderSet(self, other, 1);
     frame.SetLine(2);
     Local ignored;
-    CallNamed(self, other, "draw_self", &ignored);
+    Call(self, other, FN_draw_self, &ignored);
     frame.SetLine(3);
     ShaderReset(self, other);
 }
@@ -277,8 +270,8 @@ void zsl_Object_oBluestuff_Draw_72(CInstance* self, CInstance* other) {
     if (!SurfaceExists(self, other, Slot(self, VAR_surf))) SurfaceCreate(self, other, Slot(self, VAR_surf), 64, 64);
     frame.SetLine(2);
     SurfaceSetTarget(self, other, Slot(self, VAR_surf));
-    CallNamedReal(self, other, "draw_sprite_ext",
-                  {565, 0, 0, 0, 2, 2, 0, Get(self, BV_image_blend), Get(self, BV_image_alpha)});
+    CallReal(self, other, FN_draw_sprite_ext,
+             {565, 0, 0, 0, 2, 2, 0, Get(self, BV_image_blend), Get(self, BV_image_alpha)});
     SurfaceResetTarget(self, other);
 }
 
@@ -300,7 +293,7 @@ void zsl_Object_oDrawShader_Draw_0(CInstance* self, CInstance* other) {
     frame.SetLine(3);
     DrawSurface(self, other, surface, 64, 0);
     frame.SetLine(4);
-    CallNamedReal(self, other, "draw_sprite", {566, 0, 32, 0});
+    CallReal(self, other, FN_draw_sprite, {566, 0, 32, 0});
 }
 
 // ---- the blur controllers ------------------------------------------------------------------------
@@ -325,20 +318,12 @@ void zsl_Object_obj_controller_gaussian_blur_KeyPress_27(CInstance* self, CInsta
     DebugFrameGuard frame("zsl_Object_obj_controller_gaussian_blur_KeyPress_27");
     frame.SetLine(1);
     Local ignored;
-    CallNamed(self, other, "game_end", &ignored);
+    Call(self, other, FN_game_end, &ignored);
 }
 void zsl_Object_obj_controller_gaussian_blur_KeyRelease_32(CInstance* self, CInstance* other) {
     DebugFrameGuard frame("zsl_Object_obj_controller_gaussian_blur_KeyRelease_32");
     frame.SetLine(1);
     Slot(self, VAR_shader_enabled) = Real(Truth(Slot(self, VAR_shader_enabled)) ? 0 : 1);
-}
-void zsl_Object_obj_controller_gaussian_blur_Destroy_0(CInstance* self, CInstance* other) {
-    DebugFrameGuard frame("zsl_Object_obj_controller_gaussian_blur_Destroy_0");
-    BlurRelease(self, other);
-}
-void zsl_Object_obj_controller_gaussian_blur_Other_5(CInstance* self, CInstance* other) {
-    DebugFrameGuard frame("zsl_Object_obj_controller_gaussian_blur_Other_5");
-    BlurRelease(self, other);
 }
 
 void zsl_Object_obj_controller_gaussian_blur_rpg_Create_0(CInstance* self, CInstance* other) {
@@ -355,14 +340,6 @@ void zsl_Object_obj_controller_gaussian_blur_rpg_Draw_64(CInstance* self, CInsta
 }
 void zsl_Object_obj_controller_gaussian_blur_rpg_KeyPress_27(CInstance*, CInstance*) {}
 void zsl_Object_obj_controller_gaussian_blur_rpg_KeyRelease_32(CInstance*, CInstance*) {}
-void zsl_Object_obj_controller_gaussian_blur_rpg_Destroy_0(CInstance* self, CInstance* other) {
-    DebugFrameGuard frame("zsl_Object_obj_controller_gaussian_blur_rpg_Destroy_0");
-    BlurRelease(self, other);
-}
-void zsl_Object_obj_controller_gaussian_blur_rpg_Other_5(CInstance* self, CInstance* other) {
-    DebugFrameGuard frame("zsl_Object_obj_controller_gaussian_blur_rpg_Other_5");
-    BlurRelease(self, other);
-}
 
 // ---- the wave controller -------------------------------------------------------------------------
 

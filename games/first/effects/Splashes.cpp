@@ -52,9 +52,7 @@ Area AreaOf(CInstance* self) {
     return {Get(self, BV_x), Get(self, BV_y), 64 * Get(self, BV_image_xscale), 64 * Get(self, BV_image_yscale)};
 }
 
-void DrawAlpha(CInstance* self, CInstance* other, double alpha) {
-    CallNamedReal(self, other, "draw_set_alpha", {alpha});
-}
+void DrawAlpha(CInstance* self, CInstance* other, double alpha) { CallReal(self, other, FN_draw_set_alpha, {alpha}); }
 
 bool PlayerShows(GameVariable sprite) { return Equal(GetBuiltinOf(obj::velmari, BV_sprite_index), Global(sprite)); }
 
@@ -123,7 +121,7 @@ void zsl_Object_rainSplash64_Draw_0(CInstance* self, CInstance* other) {
     for (int i = 0; i < copies; ++i) {
         const double y = Math_RandomRange(area.y, area.y + area.height);
         const double x = Math_RandomRange(area.x, area.x + area.width);
-        CallNamedReal(self, other, "draw_sprite", {kSplashImage, 0, x, y});
+        CallReal(self, other, FN_draw_sprite, {kSplashImage, 0, x, y});
     }
     frame.SetLine(4);
     DrawAlpha(self, other, 1);
@@ -158,7 +156,7 @@ void zsl_Object_glithchEffect_Draw_0(CInstance* self, CInstance* other) {
     }
     frame.SetLine(4);
     Local ignored;
-    CallNamed(self, other, "draw_self", &ignored);
+    Call(self, other, FN_draw_self, &ignored);
     frame.SetLine(5);
     DrawAlpha(self, other, 1);
 }

@@ -34,6 +34,14 @@ protected:
         ASSERT_EQ(Room(), room);
     }
 
+    // Ends the clock world's screen wave, which would take the player back to the hub 360 steps after
+    // the arrival, for a case that stays longer.
+    void StopScreenWave() {
+        for (int32_t id : Instances(firstgame::obj::obj_controller_wave_rpgEvent)) {
+            CallBuiltin("instance_destroy", {firstgame::Real(id)});
+        }
+    }
+
     double PlayerX() { return Get(firstgame::obj::rpgVelmari, firstgame::BV_x); }
     double PlayerY() { return Get(firstgame::obj::rpgVelmari, firstgame::BV_y); }
     void PlaceTopDown(double x, double y) {

@@ -1,6 +1,6 @@
 // test-runs: each
 // The castle pieces that drift with the arrow keys, the fortress between its bounds, and the
-// interior wall's strip read back from its surface, made again when lost and freed when it goes.
+// interior wall's strip read back from its surface, made again when lost.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -130,26 +130,6 @@ TEST_F(Scenery, ALostWallSurfaceIsMadeAgainAndLeftEmptyForAFrame) {
     EXPECT_EQ(Opaque(remade), 0);
     ASSERT_FALSE(Step(1)) << Console();
     EXPECT_GT(Opaque(SurfacePixels(surface, 594, 174)), 0) << "the frame after draws again";
-}
-
-// Visits of the hallway that holds the wall leave no surface behind, nor does destroying a wall.
-TEST_F(Scenery, TheWallFreesItsSurfaceWhenItGoes) {
-    DrawNoPixels();
-    StartIn(kClosedRoom, 640, 360);
-    const size_t before = g_Surfaces.map.size();
-    for (int visit = 0; visit < 10; ++visit) {
-        GotoRoom(kCastleHallway);
-        ASSERT_FALSE(Step(2)) << Console();
-        ASSERT_EQ(Room(), kCastleHallway);
-        ASSERT_EQ(Count(obj::interiorWallDraw), 1);
-        GotoRoom(kClosedRoom);
-        ASSERT_FALSE(Step(2)) << Console();
-    }
-    EXPECT_EQ(g_Surfaces.map.size(), before);
-    CInstance* wall = Make(obj::interiorWallDraw, 0, 0);
-    EXPECT_EQ(g_Surfaces.map.size(), before + 1);
-    Call("instance_destroy", {Real(Get(wall, "id"))});
-    EXPECT_EQ(g_Surfaces.map.size(), before);
 }
 
 }  // namespace

@@ -77,6 +77,38 @@ TEST_F(FirstGameData, TheDataFileNamesEveryFunctionRecordExactlyOnce) {
     EXPECT_NE(dump.find("shaders 5"), std::string::npos);
 }
 
+// The record's counts: 1680 functions (36 scripts, 1177 object events, 10 timeline moments, 92 room
+// and 364 instance creation codes, one global script) and 145 built-in names, from
+// instance_create_depth to audio_sound_get_pitch; the names outside the table are not in it.
+TEST_F(FirstGameData, TheLinkRecordHoldsTheGamesCounts) {
+    DrawNoPixels();
+    CompiledGameLink link{};
+    FirstGame_FillLinkRecord(&link);
+    ASSERT_EQ(link.functionCount, 1680);
+    std::map<std::string, int> kinds;
+    for (intptr_t i = 0; i < link.functionCount; ++i) {
+        const std::string name = link.functions[i].name;
+        const std::string kind = name.rfind("zsl_RoomCC_", 0) == 0 ? "instance" : name.substr(0, name.find('_', 4));
+        ++kinds[kind];
+    }
+    EXPECT_EQ(kinds, (std::map<std::string, int>{{"zsl_Script", 36},
+                                                 {"zsl_Object", 1177},
+                                                 {"Timeline", 10},
+                                                 {"zsl_Room", 92},
+                                                 {"instance", 364},
+                                                 {"zsl_GlobalScript", 1}}));
+    int builtins = 0;
+    while (link.builtins[builtins]) ++builtins;
+    ASSERT_EQ(builtins, 145);
+    EXPECT_STREQ(link.builtins[0]->name, "instance_create_depth");
+    EXPECT_STREQ(link.builtins[144]->name, "audio_sound_get_pitch");
+    for (int i = 0; i < builtins; ++i) {
+        for (int32_t named = kBuiltinCount; named < kAllBuiltinCount; ++named) {
+            EXPECT_STRNE(link.builtins[i]->name, g_builtinEntries[named].name);
+        }
+    }
+}
+
 // Every record of the manifest is bound to a body of its own name and shape; those without one
 // are listed by name.
 TEST_F(FirstGameData, EveryRecordHasABody) {
@@ -100,7 +132,11 @@ TEST_F(FirstGameData, LoadsEveryChunkAndBindsEveryName) {
     }
     EXPECT_EQ(ConsoleCount("Damaged Chunk"), 0) << Console();
     EXPECT_EQ(ConsoleCount("is damaged"), 0) << Console();
-    for (const CompiledBuiltinEntry& entry : g_builtinEntries) EXPECT_GE(entry.index, 0) << entry.name;
+    for (int32_t i = 0; i < kBuiltinCount; ++i) EXPECT_GE(g_builtinEntries[i].index, 0) << g_builtinEntries[i].name;
+    for (int32_t i = kBuiltinCount; i < kAllBuiltinCount; ++i) {
+        int32_t index = -1;
+        EXPECT_TRUE(Function_Find(g_builtinEntries[i].name, &index)) << g_builtinEntries[i].name;
+    }
     for (const CompiledVariableEntry& entry : g_builtinVariableEntries) {
         EXPECT_GE(entry.slot, 0) << entry.name;
         EXPECT_LT(entry.slot, 100000) << entry.name;
@@ -198,11 +234,18 @@ TEST_F(FirstGameData, TheGlyphSpriteDrawsEachCharacterInOrder) {
         for (size_t r = 0; r < json_object_array_length(rowsJson); ++r) {
             rows.push_back(json_object_get_string(json_object_array_get_idx(rowsJson, r)));
         }
-        // The glyph may stand anywhere in its 8 x 12 cell, but whole.
+        // The glyph may stand anywhere in its 8 x 12 cell, whole but for its fifth and sixth rows,
+        // drawn as one so that the capitals stand six pixels tall.
         bool found = false;
         for (int top = 0; top + bitmap_font::kHeight <= 12 && !found; ++top) {
             for (int left = 0; left + bitmap_font::kWidth <= 8 && !found; ++left) {
-                found = rows == bitmap_font::CellRows(c, {8, 12, left, top, 1});
+                std::vector<std::string> glyph = bitmap_font::CellRows(c, {8, 12, left, top, 1});
+                for (size_t x = 0; x < glyph[top + 4].size(); ++x) {
+                    if (glyph[top + 5][x] == '#') glyph[top + 4][x] = '#';
+                }
+                glyph.erase(glyph.begin() + top + 5);
+                glyph.push_back(std::string(8, '.'));
+                found = rows == glyph;
             }
         }
         EXPECT_TRUE(found) << "frame " << f << " is not '" << c << "'";

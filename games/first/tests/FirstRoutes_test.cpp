@@ -56,6 +56,24 @@ const Route kRoutes[] = {
     {"castle", 3749, 7, "37@142", {1, 4, 37, 42, 43, 44, 60}, {2347, 3737}, {}},
     {"night", 6960, 3, "", {1, 4, 6, 7, 8, 13, 20, 21, 22, 23}, {3290, 6870}, {}},
     {"ending", 8269, 7, "99@586", {1, 4, 6, 99, 4, 100, 101, 102, 1}, {900, 2400, 4500, 7500, 8260}, {}},
+    // The top-down sequence from the entrance field (entered through the seam, as the castle field
+    // lies deep in the dream) to the bulldog, which sends the player home; no picture, so no pixels.
+    {"topdown", 4900, 7, "85@272", {85, 86, 87, 86, 88, 86, 89, 4}, {}, {}},
+    // The abilities: the Tear's weather, then the Lantern, the Ink and the Dash picked up, equipped
+    // and used, each in its own room (entered through the seam), and the city's heavy rain.
+    {"forms",
+     4640,
+     7,
+     "39@3400,12@3800,81@4250,78@4500,13@4520,12@4600",
+     {1, 4, 6, 7, 8, 13, 39, 12, 81, 78, 13, 12},
+     {4185},
+     {}},
+    // The scenes: the forest's decontamination airlock that opens, the tower cut-scene, the rain
+    // moon's water waves, sitting down in the apartment and the blur room's keys (its Escape ends
+    // the game), each room entered through the seam.
+    {"scenes", 4600, 7, "91@100,71@2260,54@3000,58@3700,19@4460", {1, 4, 91, 71, 54, 58, 19}, {}, {}},
+    // The four ability markers examined, each in its room (entered through the seam).
+    {"savers", 2200, 7, "92@100,39@500,12@850,13@1100", {1, 4, 92, 39, 12, 13}, {}, {}},
 };
 
 // Frames computed with pixels up to each compared picture. Each of these pictures comes out the
@@ -170,6 +188,10 @@ const RouteRun kRuns[] = {
     {"CastleOffscreen", 1, e2e::Display::Offscreen},
     {"NightOffscreen", 2, e2e::Display::Offscreen},
     {"EndingOffscreen", 3, e2e::Display::Offscreen},
+    {"TopDownOffscreen", 4, e2e::Display::Offscreen},
+    {"FormsOffscreen", 5, e2e::Display::Offscreen},
+    {"ScenesOffscreen", 6, e2e::Display::Offscreen},
+    {"SaversOffscreen", 7, e2e::Display::Offscreen},
     // The ending route's start, to its first picture (frame 900).
     {"EndingStartWindow", 3, e2e::Display::Window, 910},
 };

@@ -112,7 +112,10 @@ TEST_F(ShaderPictures, TheBlurRoomShowsItsHelpAndSpaceSwitchesTheVerticalPass) {
     const double horizontalOff = Energy(first, false, left, top, right, bottom);
     ASSERT_GT(verticalOff, 0) << "the room has edges to blur";
     EXPECT_LT(verticalOn, 0.5 * verticalOff);
-    EXPECT_NEAR(horizontalOn, horizontalOff, 0.35 * horizontalOff + 1);
+    // The player's short features (eyes, the gaps between arms and legs) lose some of their sideways
+    // edges to the vertical pass too, but far less than their vertical ones.
+    ASSERT_GT(horizontalOff, 0);
+    EXPECT_LT(verticalOn / verticalOff, 0.6 * (horizontalOn / horizontalOff));
 }
 
 // With a fixed seed the glitch draws red blocks inside its area on exactly one frame in 60.

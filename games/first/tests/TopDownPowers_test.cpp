@@ -103,6 +103,7 @@ TEST_F(TopDownPowers, TheWaveControllerReturnsToTheHub360StepsAfterItsCreation) 
 TEST_F(TopDownPowers, TheSecondPowerShowsTheGhostsNearThePlayer) {
     DrawNoPixels();
     StartIn(kClockWorld);
+    StopScreenWave();  // the power's own return, 720 steps after the touch
     EXPECT_EQ(Builtin(obj::rpgGhostNpc, BV_visible), 0);
     EXPECT_EQ(Builtin(obj::rpgVelmariGhost, BV_visible), 0);
     const int32_t power = Instances(obj::rpgPower2).at(0);
@@ -300,6 +301,7 @@ TEST_F(TopDownPowers, AMirrorDoubleThatJumpsOutOfTheRoomIsHeldWhereItLanded) {
 TEST_F(TopDownPowers, TheGhostKeepsJumpingNearThePlayer) {
     DrawNoPixels();
     StartIn(kClockWorld);
+    StopScreenWave();
     const int32_t ghost = Instances(obj::rpgGhostNpc).at(0);
     ASSERT_EQ(Get(ghost, BV_visible), 0);
     Set(ghost, BV_x, 1000);

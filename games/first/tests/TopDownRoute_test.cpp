@@ -18,10 +18,11 @@ using TopDownRoute = TopDownTest;
 
 constexpr int kTopDownGoldenFrame = 2154;  // back in the hub, the arrival fade over, before the walk on
 
-// The recording (games/first/data/topdown.txt) holds the walks; the test only puts the side-view
+// The recording (games/first/routes/topdown.txt) holds the walks; the test only puts the side-view
 // player on the castle field's door into the sequence.
 TEST_F(TopDownRoute, FromTheCastleFieldThroughBothPowersAndTheBulldogHome) {
-    const std::filesystem::path recording = std::filesystem::path(RUNNER_BUILD_DIR) / "first" / "topdown.rec";
+    const std::filesystem::path recording =
+        std::filesystem::path(RUNNER_BUILD_DIR) / "first" / "routes" / "topdown.rec";
     ASSERT_TRUE(Start(DataFile(), FirstGame_FillLinkRecord, {"-playback", recording.string()})) << Console();
     DrawPixelsOnlyUpTo({kTopDownGoldenFrame}, kPictureWarmUp);
     ASSERT_FALSE(Step(3)) << Console();
@@ -63,11 +64,14 @@ TEST_F(TopDownRoute, FromTheCastleFieldThroughBothPowersAndTheBulldogHome) {
     const std::vector<int> expected = {kCastleField, kField, kHub,     kRainWorld, kHub,
                                        kClockWorld,  kHub,   kDogRoom, kHome};
     ASSERT_EQ(rooms, expected);
-    // Each power sends the player back 720 steps after the touch; the darkness takes 500.
+    // The first power sends the player back 720 steps after the touch; the clock world's screen wave
+    // 360 steps after the arrival, the second power obtained by then (the port's gap lets the
+    // player on); the darkness takes 500.
     ASSERT_GT(powerTouched, 0);
     EXPECT_EQ(arrivals[4] - powerTouched, 719);
     ASSERT_GT(secondPowerTouched, 0);
-    EXPECT_EQ(arrivals[6] - secondPowerTouched, 719);
+    EXPECT_LT(secondPowerTouched + 120, arrivals[6]);
+    EXPECT_EQ(arrivals[6] - arrivals[5], 360);
     ASSERT_GT(triggerTouched, 0);
     EXPECT_EQ(arrivals[8] - triggerTouched, 500);
 

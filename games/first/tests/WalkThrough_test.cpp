@@ -269,8 +269,9 @@ TEST_F(WalkThrough, TheGrassControllerDrawsTheUpperPartOfThePlayer) {
             }
         }
     }
-    EXPECT_GT(playerPixels, 20 * 32 * 10) << "the player's own picture";
-    EXPECT_GT(partPixels, 20 * 19 * 10);
+    // The figure covers about half of its frame.
+    EXPECT_GT(playerPixels, 20 * 32 * 10 / 2) << "the player's own picture";
+    EXPECT_GT(partPixels, 20 * 19 * 10 / 2);
     EXPECT_EQ(drawnBelow, 0) << "the lower body stays hidden";
     EXPECT_EQ(drawnBeside, 0);
 }

@@ -765,6 +765,7 @@ protected:
         if (room != kField) GotoRoom(room);
         ASSERT_FALSE(Step(1)) << Console();
         ASSERT_EQ(Room(), room);
+        StopScreenWave();
         PlaceTopDown(x, y);
         ASSERT_FALSE(Step(140)) << Console();
         ASSERT_EQ(Room(), room) << "the arrival point stands on no door";

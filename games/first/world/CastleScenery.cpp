@@ -2,9 +2,6 @@
 // some against it, so that they seem nearer or farther than the ground; the fortress slides between
 // two bounds. The interior wall draws a texture into a strip at the room's corner, scrolled at a
 // quarter of the camera's movement.
-//
-// The wall's surface is freed when the wall goes (destroyed or its room left), so that visits do
-// not each leave a render target behind.
 #include "Files/Graphics/DrawState.h"
 #include "Files/Graphics/Surface.h"
 #include "Files/IO/IO_Input.h"
@@ -52,13 +49,6 @@ bool WallSurfaceExists(CInstance* self, CInstance* other) {
 
 void MakeWallSurface(CInstance* self, CInstance* other) {
     Slot(self, VAR_wallSurf) = Real(CallReal(self, other, FN_surface_create, {kWallWidth, kWallHeight}));
-}
-
-// if (surface_exists(wallSurf)) surface_free(wallSurf); wallSurf = -1;
-void FreeWallSurface(CInstance* self, CInstance* other, DebugFrameGuard& frame) {
-    frame.SetLine(1);
-    if (WallSurfaceExists(self, other)) CallReal(self, other, FN_surface_free, {WallSurface(self)});
-    Slot(self, VAR_wallSurf) = Real(-1);
 }
 
 }  // namespace
@@ -147,16 +137,6 @@ void zsl_Object_interiorWallDraw_Draw_0(CInstance* self, CInstance* other) {
     Surface_ResetTarget();
     frame.SetLine(5);
     CallReal(self, other, FN_draw_surface, {WallSurface(self), 0, 0});
-}
-
-void zsl_Object_interiorWallDraw_Destroy_0(CInstance* self, CInstance* other) {
-    DebugFrameGuard frame("zsl_Object_interiorWallDraw_Destroy_0");
-    FreeWallSurface(self, other, frame);
-}
-
-void zsl_Object_interiorWallDraw_CleanUp_0(CInstance* self, CInstance* other) {
-    DebugFrameGuard frame("zsl_Object_interiorWallDraw_CleanUp_0");
-    FreeWallSurface(self, other, frame);
 }
 
 // The castle sky's step is empty: it does nothing.
