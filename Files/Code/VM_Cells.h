@@ -97,6 +97,14 @@ inline uint32_t Mode(uint32_t word) { return (word >> 8) & 0xF; }
 inline int32_t Field16(uint32_t word) { return static_cast<int16_t>(word & 0xFFFF); }
 inline int32_t Branch23(uint32_t word) { return static_cast<int32_t>(word << 9) >> 9; }
 
+// The instance a variable reference names: the id read from the word or the stack, moved up by
+// 100000 when the reference's bit 30 says so. In 64 bits: an id read from the stack may lie near the
+// top of the int range.
+inline int64_t ReferenceInstance(uint32_t reference, int32_t id) {
+    return (reference & (1u << 30)) ? int64_t{id} + 100000 : int64_t{id};
+}
+inline bool IsInstanceInRange(int64_t instance) { return instance <= INT32_MAX; }
+
 template <typename T>
 T Load(const uint8_t* at) {
     T value;

@@ -706,6 +706,29 @@ TEST_F(Interpreter, AReferenceThroughAStackValueTakesItsValuesOffTheStack) {
     }
 }
 
+// An instance id read from the stack near the top of the int range, which the reference's bit 30
+// moves up by 100000: refused by the stack check, never added in 32 bits.
+TEST_F(Interpreter, AnInstanceIdPastTheRangeOfIdsIsRefused) {
+    const uint32_t reference = 0xC0000000u | 100003u;  // no index, +100000, instance from the stack
+    auto pushId = [](Code& code, uint32_t id) { code.Raw(Word(0xC0, kInt32)).Raw(id); };
+    for (uint32_t id : {0x7FFFFFFFu, 0x7FFE7960u}) {
+        Code push, popValue, popInt;
+        pushId(push, id);
+        push.Raw(Word(0xC0, kVariable)).Raw(reference).Ret();
+        popValue.I(1).Op(0x07, kInt32, kVariable);
+        pushId(popValue, id);
+        popValue.Raw(Word(0x45, kVariable, kVariable)).Raw(reference);
+        pushId(popInt, id);
+        popInt.I(1).Op(0x07, kInt32, kVariable).Raw(Word(0x45, kInt32, kVariable)).Raw(reference);
+        for (const Code* code : {&push, &popValue, &popInt}) {
+            g_errors.clear();
+            Run(*code);
+            EXPECT_TRUE(Reported("names an instance past the range of ids"))
+                << id << ": " << (g_errors.empty() ? "" : g_errors.front());
+        }
+    }
+}
+
 // ---- listing and lines ----
 
 TEST_F(Interpreter, ListingLineLayout) {

@@ -45,13 +45,14 @@ Reference DecodeReference(uint32_t word, uint32_t operand, uint8_t*& sp) {
         r.arrayIndex = Load<int32_t>(sp);
         sp += 4;
     }
-    if (operand & (1u << 29)) {
-        r.instance = Field16(word);
-    } else {
-        r.instance = Load<int32_t>(sp);
+    int32_t id = Field16(word);
+    if (!(operand & (1u << 29))) {
+        id = Load<int32_t>(sp);
         sp += 4;
     }
-    if (operand & (1u << 30)) r.instance += 100000;
+    // The stack check refuses ids past the range; should one get here, it names no instance.
+    const int64_t instance = ReferenceInstance(operand, id);
+    r.instance = IsInstanceInRange(instance) ? static_cast<int32_t>(instance) : -4;
     // The value (-9), or the key and below it the container (-10), that the reference goes through.
     if (r.instance == -10) {
         r.key = LoadValue(sp);
