@@ -219,6 +219,7 @@ uint8_t* PushVariable(uint32_t word, uint8_t* sp, uint32_t operand, VMCallFrame*
     Variable_TargetNotFound = 0;
     bool ok = ReadVariable(frame, r, &out);
     r.Release();
+    if (ok && out.Kind() != VALUE_UNSET) return PushValue(sp, out);
     const char* name = NameOf(frame, KindOfInstance(r.instance), r.id);
     if (g_VMUnwind.unwinding) {
         // A script exception was raised: the handler takes over from here.
