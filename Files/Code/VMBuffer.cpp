@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Files/Code/Code_Function.h"
+#include "Files/Code/VM_Verify.h"
 #include "Platform/MemoryManager.h"
 
 VMHandlerTable g_VMHandlers = {};
@@ -65,6 +66,7 @@ uint32_t VM_OperandSize(uint32_t type) {
 VMBuffer::~VMBuffer() {
     Mem_Free(dispatch);
     Mem_Free(wordIndex);
+    VM_FreeProofs(proofs);
     if (ownsData) Mem_Free(const_cast<uint8_t*>(data));
 }
 

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+struct VMProofs;
+
 // A handler as the interpreter installs it; the threaded form stores the pointers it chose.
 using VMHandler = void (*)();
 
@@ -38,6 +40,7 @@ public:
     VMHandler* dispatch = nullptr;  // count + 1 handlers once built
     int32_t* wordIndex = nullptr;   // size / 4 + 1 entries once built
     int32_t instructionCount = 0;
+    VMProofs* proofs = nullptr;  // the proven stack use of each entry (VM_Verify.h), made on first use
 };
 
 // Builds the threaded form once. An instruction whose operand would run past the end of the code

@@ -56,6 +56,7 @@ struct CallRecord {
     int32_t functionsMade;
     VLObjectBase* locals;
     int64_t argumentsOffset;  // -1: the caller's arguments lie outside this block
+    const VMProof* proof;     // the caller's proven stack use, if it still held
 };
 
 // Free 32 KiB blocks, reused by later executions.
@@ -170,6 +171,7 @@ uint8_t* ResumeAtHandler(VMCallFrame* frame) {
     if (g_VMUnwind.handler != frame) return nullptr;
     uint8_t* sp = g_VMUnwind.stackPosition;
     VM_WithDropAbandoned(frame, sp);
+    frame->proof = nullptr;  // the handler's stack is not where a proven path leaves it
     ScriptValue copy;
     if (g_VMUnwind.exception) copy = *g_VMUnwind.exception;
     sp = PushValue(sp, copy);  // the stack cell holds the copy's references now
@@ -209,8 +211,23 @@ uint8_t* RunLoop(VMCallFrame* frame, bool debug) {
                 frame->aborted = true;
                 break;
             }
-            if (!VM_CheckInstruction(word, frame->bytecode + frame->lastPc + 4, sp, frame)) break;
-            sp = handler(word, sp, frame->bytecode + frame->lastPc + 4, frame);
+            const uint8_t* operand = frame->bytecode + frame->lastPc + 4;
+            const VMProof* proof = debug ? nullptr : frame->proof;
+            if (proof && word < 0xFF000000u && proof->fast[static_cast<size_t>(frame->lastPc / 4)]) {
+                // Proven at load: the instruction finds what it takes. Only the room below is
+                // still made here.
+                if (sp - frame->stackBlock < kLowWater) sp = VM_EnsureStack(sp, frame);
+                sp = handler(word, sp, operand, frame);
+            } else {
+                if (word >= 0xFF000000u) frame->proof = nullptr;  // a breakpoint written over the code
+                if (!VM_CheckInstruction(word, operand, sp, frame)) break;
+                sp = handler(word, sp, operand, frame);
+                // An instruction whose use depends on what it meets: the proof holds while it left
+                // the stack as its common path does.
+                if (proof && frame->proof == proof && frame->pc % 4 == 0 &&
+                    proof->depth[static_cast<size_t>(frame->pc / 4)] != frame->base - sp)
+                    frame->proof = nullptr;
+            }
             if (g_VMUnwind.unwinding) {
                 uint8_t* resumed = ResumeAtHandler(frame);
                 if (!resumed) return Unwind(sp, frame);
@@ -253,7 +270,10 @@ void VM_Fail(VMCallFrame* frame, const char* format, ...) {
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
     VMErrorMark mark{nullptr, 0, nullptr};
-    if (frame) mark = {&frame->errorPosition, frame->lastPc, &frame->errorWord};
+    if (frame) {
+        mark = {&frame->errorPosition, frame->lastPc, &frame->errorWord};
+        frame->proof = nullptr;  // an error path leaves the stack as it may
+    }
     VM_Error(frame ? &mark : nullptr, "%s", text);
 }
 
@@ -352,6 +372,7 @@ void VM_ExecuteCode(CCode* code, VLObjectBase* self, VLObjectBase* other, Script
     TakeSlotRecords(&frame);
     for (int32_t i = 0; i < argc; ++i) MarkCell(argumentsAt + 16 * i, 16, kSlotValue);
     VM_EnterCode(&frame, code, code->startOffset);
+    frame.proof = VM_ProofFor(code->vmBuffer, code->startOffset);
 
     if (locals) {
         frame.locals = locals;
@@ -461,6 +482,7 @@ uint8_t* VM_CallCode(CCode* code, int32_t argc, uint8_t* sp, VMCallFrame* frame)
     record.functionsMade = frame->functionsMade;
     record.tries = frame->tries;
     record.locals = frame->locals;
+    record.proof = frame->proof;
     auto* arguments = reinterpret_cast<uint8_t*>(frame->arguments);
     record.argumentsOffset = (arguments >= frame->stackBlock && arguments <= top) ? top - arguments : -1;
     if (record.argumentsOffset < 0) record.outsideArguments = frame->arguments;  // kept as is
@@ -474,6 +496,7 @@ uint8_t* VM_CallCode(CCode* code, int32_t argc, uint8_t* sp, VMCallFrame* frame)
     frame->functionsMade = 0;
     frame->tries = nullptr;
     VM_EnterCode(frame, code, code->startOffset);
+    frame->proof = VM_ProofFor(code->vmBuffer, code->startOffset);
     if (code->codeFlags & 4) {
         frame->locals = nullptr;
         frame->localsOwnedByCaller = true;
@@ -528,6 +551,7 @@ uint8_t* VM_Return(uint8_t* sp, VMCallFrame* frame) {
     frame->locals = record.locals;
     frame->localsOwnedByCaller = record.localsOwnedByCaller != 0;
     VM_EnterCode(frame, record.code, record.pc);
+    frame->proof = record.proof;
     // The finished call's arguments lie just above its record.
     uint8_t* arguments = recordAt + sizeof(CallRecord);
     int32_t count = frame->argumentCount;
