@@ -57,6 +57,7 @@ struct CallRecord {
     VLObjectBase* locals;
     int64_t argumentsOffset;  // -1: the caller's arguments lie outside this block
     const VMProof* proof;     // the caller's proven stack use, if it still held
+    int32_t argumentShift;    // bytes the arguments moved down to lie on a value's alignment
 };
 
 // Free 32 KiB blocks, reused by later executions.
@@ -470,8 +471,18 @@ uint8_t* VM_CallCode(CCode* code, int32_t argc, uint8_t* sp, VMCallFrame* frame)
     }
     if (g_CommandLine.trace) DebugConsole->Output("script call = %s\n", code->name ? code->name : "");
     sp = VM_EnsureStack(sp, frame);
+    // Cells are packed, so arguments pushed above a 4-byte cell lie off a value's alignment; the
+    // call reads them in place as values, so they move down to it (and the return moves back).
+    int32_t shift = 0;
+    if (reinterpret_cast<uintptr_t>(sp) % alignof(ScriptValue) != 0) {
+        shift = static_cast<int32_t>(reinterpret_cast<uintptr_t>(sp) % alignof(ScriptValue));
+        std::memmove(sp - shift, sp, 16 * static_cast<size_t>(argc));
+        MoveSlotRecords(sp - shift, sp, 16 * argc);
+        sp -= shift;
+    }
     uint8_t* top = Top(frame);
     CallRecord record{};
+    record.argumentShift = shift;
     record.pc = frame->pc;
     record.argumentCount = frame->argumentCount;
     record.baseOffset = frame->base ? top - frame->base : -1;
@@ -566,7 +577,7 @@ uint8_t* VM_Return(uint8_t* sp, VMCallFrame* frame) {
         g_CurrentArgumentCount = frame->argumentCount;
     }
     (void)sp;
-    return arguments + 16 * static_cast<int64_t>(count);
+    return arguments + 16 * static_cast<int64_t>(count) + record.argumentShift;
 }
 
 void VM_FreeTries(VMTryRecord* newest) {
