@@ -522,7 +522,23 @@ bool ClaimsMode(Op op, uint32_t mode) {
     }
 }
 
+// Two whole values that are both reals, under +, -, * or /: the common case, computed as the
+// typed rules would (both unbox to doubles, the result is a real) without their bookkeeping.
+bool RealPair(Op op, uint32_t word, uint8_t* sp, uint8_t** top) {
+    if (T1(word) != kVariable || T2(word) != kVariable || Mode(word) != 0) return false;
+    if (op != Op::Add && op != Op::Sub && op != Op::Mul && op != Op::Div) return false;
+    if (!IsValueCell(sp) || !IsValueCell(sp + 16)) return false;
+    const ScriptValue right = LoadValue(sp), left = LoadValue(sp + 16);
+    if (right.Kind() != VALUE_REAL || left.Kind() != VALUE_REAL) return false;
+    const double a = left.real, b = right.real;
+    const double r = op == Op::Add ? a + b : op == Op::Sub ? a - b : op == Op::Mul ? a * b : a / b;
+    *top = PushReal(sp + 32, r);
+    return true;
+}
+
 uint8_t* Binary(Op op, uint32_t word, uint8_t* sp, VMCallFrame* frame) {
+    uint8_t* top = nullptr;
+    if (RealPair(op, word, sp, &top)) return top;
     if (ClaimsMode(op, Mode(word))) return ObjectBinary(op, word, sp, frame);
     const OpTexts& texts = TextsOf(op);
     const uint32_t t1 = T1(word), t2 = T2(word);

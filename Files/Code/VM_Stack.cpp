@@ -213,6 +213,15 @@ bool WriteVariable(VMCallFrame* frame, const Reference& r, const ScriptValue* va
 }
 
 uint8_t* PushVariable(uint32_t word, uint8_t* sp, uint32_t operand, VMCallFrame* frame) {
+    // A local without an index, the common case: read straight from the locals. Anything else,
+    // and a local that is not set, takes the general path below.
+    if ((operand & 0xE0000000u) == 0xA0000000u && Field16(word) == -7) {
+        ScriptValue out = ScriptValue::Unset();
+        if (LocalGet(frame, static_cast<int32_t>(operand & 0x0FFFFFFF), ARRAY_INDEX_NONE, &out) &&
+            out.Kind() != VALUE_UNSET)
+            return PushValue(sp, out);
+        ScriptValue_Free(&out);
+    }
     Reference r = DecodeReference(word, operand, sp);
     ScriptValue out = ScriptValue::Unset();
     g_ArrayIndexError.set = false;
