@@ -22,8 +22,21 @@ struct VMHandlerTable {
 };
 extern VMHandlerTable g_VMHandlers;
 
-// Operand bytes of a data type in the threaded form's walk (type 7 carries 4 here).
-uint32_t VM_OperandSize(uint32_t type);
+// Operand bytes of a data type in the threaded form's walk (type 7 carries 4 here). Inline: the
+// interpreter asks it for every instruction.
+inline uint32_t VM_OperandSize(uint32_t type) {
+    switch (type) {
+        case 0:
+        case 3: return 8;
+        case 1:
+        case 2:
+        case 4:
+        case 5:
+        case 6:
+        case 7: return 4;
+        default: return 0;
+    }
+}
 
 class VMBuffer {
 public:

@@ -523,16 +523,22 @@ bool ClaimsMode(Op op, uint32_t mode) {
 }
 
 // Two whole values that are both reals, under +, -, * or /: the common case, computed as the
-// typed rules would (both unbox to doubles, the result is a real) without their bookkeeping.
+// typed rules would (both unbox to doubles, the result is a real) without their bookkeeping. The
+// result takes the left value's cell, which is recorded as a value already.
 bool RealPair(Op op, uint32_t word, uint8_t* sp, uint8_t** top) {
     if (T1(word) != kVariable || T2(word) != kVariable || Mode(word) != 0) return false;
     if (op != Op::Add && op != Op::Sub && op != Op::Mul && op != Op::Div) return false;
-    if (!IsValueCell(sp) || !IsValueCell(sp + 16)) return false;
-    const ScriptValue right = LoadValue(sp), left = LoadValue(sp + 16);
+    if (!AreTwoValueCells(sp)) return false;
+    ScriptValue right, left;
+    std::memcpy(static_cast<void*>(&right), sp, sizeof right);
+    std::memcpy(static_cast<void*>(&left), sp + 16, sizeof left);
     if (right.Kind() != VALUE_REAL || left.Kind() != VALUE_REAL) return false;
     const double a = left.real, b = right.real;
-    const double r = op == Op::Add ? a + b : op == Op::Sub ? a - b : op == Op::Mul ? a * b : a / b;
-    *top = PushReal(sp + 32, r);
+    left.real = op == Op::Add ? a + b : op == Op::Sub ? a - b : op == Op::Mul ? a * b : a / b;
+    left.kind = VALUE_REAL;
+    left.flags = 0;
+    std::memcpy(sp + 16, static_cast<const void*>(&left), sizeof left);
+    *top = sp + 16;
     return true;
 }
 

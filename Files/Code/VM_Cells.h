@@ -56,6 +56,12 @@ inline bool IsStringCell(const uint8_t* at) {
     const uint8_t* lowest = SlotRecords(at, 8);
     return !lowest || std::memcmp(lowest - 1, kStringRecords, 2) == 0;
 }
+// True only when the two cells at `at` and `at + 16` are recorded as whole values (false also
+// where nothing is recorded, so callers take their general path).
+inline bool AreTwoValueCells(const uint8_t* at) {
+    const uint8_t* lowest = SlotRecords(at, 32);
+    return lowest && std::memcmp(lowest - 3, kValueRecords, 4) == 0 && std::memcmp(lowest - 7, kValueRecords, 4) == 0;
+}
 // Reports a read of a string or value from a cell that holds something else (once per
 // execution) and ends the code unit.
 void CellKindFault(const uint8_t* at, const char* expected);

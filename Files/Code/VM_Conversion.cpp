@@ -361,9 +361,11 @@ uint8_t* DoSet(uint32_t word, uint8_t* sp, const uint8_t*, VMCallFrame* frame) {
     const int kind = static_cast<int>(Mode(word));
     const uint32_t t1 = T1(word), t2 = T2(word);
     uint8_t* base = sp + CellSize(t1) + CellSize(t2);
-    if (kind >= 1 && kind <= 6 && t1 == kVariable && t2 == kVariable && IsValueCell(sp) && IsValueCell(sp + 16)) {
+    if (kind >= 1 && kind <= 6 && t1 == kVariable && t2 == kVariable && AreTwoValueCells(sp)) {
         // Two reals, the common case: compared as the typed rules compare two doubles.
-        const ScriptValue right = LoadValue(sp), left = LoadValue(sp + 16);
+        ScriptValue right, left;
+        std::memcpy(static_cast<void*>(&right), sp, sizeof right);
+        std::memcpy(static_cast<void*>(&left), sp + 16, sizeof left);
         if (right.Kind() == VALUE_REAL && left.Kind() == VALUE_REAL) {
             double difference = left.real - right.real;
             if (std::isnan(difference) && std::isinf(left.real) && std::isinf(right.real)) difference = 0;

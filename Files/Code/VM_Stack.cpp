@@ -213,14 +213,22 @@ bool WriteVariable(VMCallFrame* frame, const Reference& r, const ScriptValue* va
 }
 
 uint8_t* PushVariable(uint32_t word, uint8_t* sp, uint32_t operand, VMCallFrame* frame) {
-    // A local without an index, the common case: read straight from the locals. Anything else,
-    // and a local that is not set, takes the general path below.
-    if ((operand & 0xE0000000u) == 0xA0000000u && Field16(word) == -7) {
-        ScriptValue out = ScriptValue::Unset();
-        if (LocalGet(frame, static_cast<int32_t>(operand & 0x0FFFFFFF), ARRAY_INDEX_NONE, &out) &&
-            out.Kind() != VALUE_UNSET)
+    // A local or an argument of the running call without an index, the common case: read straight
+    // from where it lives (a real is copied as its bytes). Anything else, and a variable that is
+    // not set, takes the general path below.
+    if ((operand & 0xE0000000u) == 0xA0000000u) {
+        const int32_t instance = Field16(word), id = static_cast<int32_t>(operand & 0x0FFFFFFF);
+        const ScriptValue* slot = nullptr;
+        if (instance == -7 && frame->locals && id >= VARIABLE_SLOT_BASE)
+            slot = frame->locals->FindSlot(id - VARIABLE_SLOT_BASE);
+        else if (instance == -13 && id < 0x100 && id < g_CurrentArgumentCount && g_CurrentArguments)
+            slot = &g_CurrentArguments[id];  // the running call's own (depth 0)
+        if (slot && slot->Kind() == VALUE_REAL) return PushValue(sp, *slot);
+        if (slot && instance == -7 && slot->Kind() != VALUE_UNSET) {
+            ScriptValue out = ScriptValue::Unset();
+            ScriptValue_GetElement(&out, const_cast<ScriptValue*>(slot), ARRAY_INDEX_NONE);
             return PushValue(sp, out);
-        ScriptValue_Free(&out);
+        }
     }
     Reference r = DecodeReference(word, operand, sp);
     ScriptValue out = ScriptValue::Unset();
