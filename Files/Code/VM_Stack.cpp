@@ -394,8 +394,29 @@ uint8_t* Rotate(uint32_t word, uint8_t* sp) {
     return sp + k;
 }
 
+// pop.v.v of a real into a local without an index whose slot holds nothing to release, the
+// common case: the value's bytes go to the slot. False (nothing done) for anything else.
+bool PopRealToLocal(uint32_t word, uint8_t* sp, const uint8_t* operand, VMCallFrame* frame) {
+    if (T1(word) != kVariable || T2(word) != kVariable || !(word & kOperandFollows) || Field16(word) != -7)
+        return false;
+    const uint32_t reference = Load<uint32_t>(operand);
+    const int32_t id = static_cast<int32_t>(reference & 0x0FFFFFFF);
+    if ((reference & 0xE0000000u) != 0xA0000000u || !frame->locals || id < VARIABLE_SLOT_BASE || !IsValueCell(sp))
+        return false;
+    ScriptValue value;
+    std::memcpy(static_cast<void*>(&value), sp, sizeof value);
+    if (value.Kind() != VALUE_REAL) return false;
+    ScriptValue* slot = frame->locals->FindOrAllocSlot(id - VARIABLE_SLOT_BASE);
+    const uint32_t held = slot->Kind();
+    if (held != VALUE_REAL && held != VALUE_UNDEFINED && held != VALUE_UNSET) return false;
+    if (reference & (1u << 28)) value.flags &= ~2u;
+    std::memcpy(static_cast<void*>(slot), &value, sizeof value);  // a real: no references on either side
+    return true;
+}
+
 uint8_t* DoPop(uint32_t word, uint8_t* sp, const uint8_t* operand, VMCallFrame* frame) {
     const uint32_t t1 = T1(word), t2 = T2(word);
+    if (PopRealToLocal(word, sp, operand, frame)) return sp + 16;
     if (t1 == kImmediate) return Rotate(word, sp);
     if (t1 != kInt32 && t1 != kVariable) {
         VM_Fail(frame, "Pop :: Execution Error - Instruction malformed");
