@@ -193,6 +193,7 @@ bool Prove(const VMBuffer* buffer, VMProof* proof) {
         const int32_t at = pending.back();
         pending.pop_back();
         const int64_t depth = proof->depth[static_cast<size_t>(at / 4)];
+        if (at + 4 > buffer->size) return false;  // a code size that is no whole number of words
         const uint32_t word = Load<uint32_t>(buffer->data + at);
         int64_t length = 4;
         if (word & kOperandFollows) length += VM_OperandSize(T1(word));
