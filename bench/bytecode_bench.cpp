@@ -1,11 +1,13 @@
 // The interpreter's speed on plain script work: a counting loop over locals (push, arithmetic,
 // comparison, branch, store) and a recursive script call, each run as bytecode. Prints the time of
 // each and the instructions executed per second, and beside them the time of the same loop and the
-// same recursion written in Python and run by python3 (when it is installed) in the same run.
+// same recursion written in Python and run by python3 (when it is installed) in the same run. Times
+// are processor time, so that a machine shared with other work compares the two fairly.
 //
 // Usage: bench_bytecode [LOOP_COUNT]
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -113,13 +115,13 @@ struct Timing {
 };
 
 Timing Time(CCode* unit, int32_t rounds) {
-    const auto start = std::chrono::steady_clock::now();
+    const std::clock_t start = std::clock();
     ScriptValue result;
     for (int32_t i = 0; i < rounds; ++i) {
         ScriptValue_Free(&result);
         VM_ExecuteCode(unit, nullptr, nullptr, &result, nullptr, 0, nullptr);
     }
-    Timing timing{std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), result.real};
+    Timing timing{static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC, result.real};
     ScriptValue_Free(&result);
     return timing;
 }
@@ -137,13 +139,13 @@ def loop(n):
     return total
 def depth(n):
     return 0 if n <= 0 else n + depth(n - 1)
-start = time.perf_counter()
+start = time.process_time()
 loop(count)
-print(time.perf_counter() - start)
-start = time.perf_counter()
+print(time.process_time() - start)
+start = time.process_time()
 for _ in range(count // 500):
     depth(500)
-print(time.perf_counter() - start)
+print(time.process_time() - start)
 )";
 
 // The peer's two times; false when python3 is not installed or fails.
@@ -167,9 +169,9 @@ bool RunPythonPeer(double count, double* loopSeconds, double* callSeconds) {
 }
 
 void Print(const char* what, const Timing& timing, double instructions, double peerSeconds) {
-    std::printf("%-34s %9.4f s  %7.1f M instructions/s", what, timing.seconds, instructions / timing.seconds / 1e6);
+    std::printf("%-34s %9.4f s CPU  %7.1f M instructions/s", what, timing.seconds, instructions / timing.seconds / 1e6);
     if (peerSeconds > 0)
-        std::printf("   python3 %8.4f s  runner/python3 %5.2f", peerSeconds, timing.seconds / peerSeconds);
+        std::printf("   python3 %8.4f s CPU  runner/python3 %5.2f", peerSeconds, timing.seconds / peerSeconds);
     std::printf("  (result %g)\n", timing.result);
 }
 
