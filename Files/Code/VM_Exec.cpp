@@ -290,7 +290,11 @@ void VM_EnterCode(VMCallFrame* frame, CCode* code, int32_t pc) {
     frame->dispatch = buffer->dispatch;
     frame->wordIndex = buffer->wordIndex;
     frame->pc = pc;
-    frame->handlerCursor = (pc >= 0 && pc < buffer->size) ? buffer->wordIndex[pc / 4] : 0;
+    // The threaded form's cursor counts the instructions its walk found: an entry that is none of
+    // them (a damaged start offset) runs on the general handlers until a branch finds one.
+    const bool inside = pc >= 0 && pc < buffer->size;
+    const bool start = inside && pc % 4 == 0 && (buffer->wordIndex[pc / 4] != 0 || pc == 0);
+    frame->handlerCursor = !inside ? 0 : start ? buffer->wordIndex[pc / 4] : -1;
 }
 
 void VM_Jump(VMCallFrame* frame, int64_t target) {
