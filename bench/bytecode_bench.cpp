@@ -1,12 +1,18 @@
 // The interpreter's speed on plain script work: a counting loop over locals (push, arithmetic,
 // comparison, branch, store) and a recursive script call, each run as bytecode. Prints the time of
-// each and the instructions executed per second, to compare builds of the interpreter.
+// each and the instructions executed per second, and beside them the time of the same loop and the
+// same recursion written in Python and run by python3 (when it is installed) in the same run. Times
+// are processor time, so that a machine shared with other work compares the two fairly.
 //
 // Usage: bench_bytecode [LOOP_COUNT]
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "Files/Code/Code_Main.h"
@@ -103,17 +109,70 @@ int32_t DepthScript() {
     return self;
 }
 
-void Time(const char* what, CCode* unit, int32_t rounds, double instructionsPerRound) {
-    const auto start = std::chrono::steady_clock::now();
+struct Timing {
+    double seconds = 0;
+    double result = 0;
+};
+
+Timing Time(CCode* unit, int32_t rounds) {
+    const std::clock_t start = std::clock();
     ScriptValue result;
     for (int32_t i = 0; i < rounds; ++i) {
         ScriptValue_Free(&result);
         VM_ExecuteCode(unit, nullptr, nullptr, &result, nullptr, 0, nullptr);
     }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("%-34s %10.4f s  %8.1f M instructions/s  (result %g)\n", what, seconds,
-                instructionsPerRound * rounds / seconds / 1e6, result.real);
+    Timing timing{static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC, result.real};
     ScriptValue_Free(&result);
+    return timing;
+}
+
+// The same work in Python: the loop, then the recursion as many rounds; prints the two times.
+constexpr const char* kPythonPeer = R"(import sys, time
+sys.setrecursionlimit(10000)
+count = int(float(sys.argv[1]))
+def loop(n):
+    total = 0
+    i = 0
+    while i < n:
+        total = total + i
+        i = i + 1
+    return total
+def depth(n):
+    return 0 if n <= 0 else n + depth(n - 1)
+start = time.process_time()
+loop(count)
+print(time.process_time() - start)
+start = time.process_time()
+for _ in range(count // 500):
+    depth(500)
+print(time.process_time() - start)
+)";
+
+// The peer's two times; false when python3 is not installed or fails.
+bool RunPythonPeer(double count, double* loopSeconds, double* callSeconds) {
+    if (std::system("command -v python3 >/dev/null 2>&1") != 0) return false;
+    const std::filesystem::path folder = std::filesystem::temp_directory_path();
+    const std::string stem =
+        "bench_bytecode_" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
+    const std::filesystem::path script = folder / (stem + ".py"), output = folder / (stem + ".txt");
+    std::ofstream(script) << kPythonPeer;
+    char command[1024];
+    std::snprintf(command, sizeof command, "python3 '%s' %.0f > '%s' 2>/dev/null", script.c_str(), count,
+                  output.c_str());
+    const bool ran = std::system(command) == 0;
+    std::ifstream in(output);
+    const bool read = ran && static_cast<bool>(in >> *loopSeconds >> *callSeconds);
+    std::error_code ignored;
+    std::filesystem::remove(script, ignored);
+    std::filesystem::remove(output, ignored);
+    return read;
+}
+
+void Print(const char* what, const Timing& timing, double instructions, double peerSeconds) {
+    std::printf("%-34s %9.4f s CPU  %7.1f M instructions/s", what, timing.seconds, instructions / timing.seconds / 1e6);
+    if (peerSeconds > 0)
+        std::printf("   python3 %8.4f s CPU  runner/python3 %5.2f", peerSeconds, timing.seconds / peerSeconds);
+    std::printf("  (result %g)\n", timing.result);
 }
 
 }  // namespace
@@ -125,14 +184,18 @@ int main(int argc, char** argv) {
     VM_Install();
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     CCode* loop = Unit(CountingLoop(count), "loop");
-    Time("counting loop over locals", loop, 1, 15 * count);
+    const Timing loopTime = Time(loop, 1);
     const int32_t depth = DepthScript();
     Code caller;
     caller.Small(500).Raw(Word(0xD9, kInt32, 0, 1)).Raw(static_cast<uint32_t>(100000 + depth));
     caller.Raw(Word(0x9C, kVariable));
     CCode* calls = Unit(caller, "calls");
     const int32_t rounds = static_cast<int32_t>(count / 500);
-    Time("recursive script calls (500 deep)", calls, rounds, 501.0 * 15);
+    const Timing callTime = Time(calls, rounds);
+    double peerLoop = 0, peerCalls = 0;
+    if (!RunPythonPeer(count, &peerLoop, &peerCalls)) std::printf("(python3 not found: no peer)\n");
+    Print("counting loop over locals", loopTime, 15 * count, peerLoop);
+    Print("recursive script calls (500 deep)", callTime, 501.0 * 15 * rounds, peerCalls);
     delete loop;
     delete calls;
     Script_FreeAll(true);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Files/Code/Code_Function.h"
+#include "Files/Code/VM_Verify.h"
 #include "Platform/MemoryManager.h"
 
 VMHandlerTable g_VMHandlers = {};
@@ -48,23 +49,10 @@ VMHandler ChooseHandler(const VMBuffer& b, int32_t at) {
 
 }  // namespace
 
-uint32_t VM_OperandSize(uint32_t type) {
-    switch (type) {
-        case 0:
-        case 3: return 8;
-        case 1:
-        case 2:
-        case 4:
-        case 5:
-        case 6:
-        case 7: return 4;
-        default: return 0;
-    }
-}
-
 VMBuffer::~VMBuffer() {
     Mem_Free(dispatch);
     Mem_Free(wordIndex);
+    VM_FreeProofs(proofs);
     if (ownsData) Mem_Free(const_cast<uint8_t*>(data));
 }
 

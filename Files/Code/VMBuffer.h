@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+struct VMProofs;
+
 // A handler as the interpreter installs it; the threaded form stores the pointers it chose.
 using VMHandler = void (*)();
 
@@ -20,8 +22,21 @@ struct VMHandlerTable {
 };
 extern VMHandlerTable g_VMHandlers;
 
-// Operand bytes of a data type in the threaded form's walk (type 7 carries 4 here).
-uint32_t VM_OperandSize(uint32_t type);
+// Operand bytes of a data type in the threaded form's walk (type 7 carries 4 here). Inline: the
+// interpreter asks it for every instruction.
+inline uint32_t VM_OperandSize(uint32_t type) {
+    switch (type) {
+        case 0:
+        case 3: return 8;
+        case 1:
+        case 2:
+        case 4:
+        case 5:
+        case 6:
+        case 7: return 4;
+        default: return 0;
+    }
+}
 
 class VMBuffer {
 public:
@@ -38,6 +53,7 @@ public:
     VMHandler* dispatch = nullptr;  // count + 1 handlers once built
     int32_t* wordIndex = nullptr;   // size / 4 + 1 entries once built
     int32_t instructionCount = 0;
+    VMProofs* proofs = nullptr;  // the proven stack use of each entry (VM_Verify.h), made on first use
 };
 
 // Builds the threaded form once. An instruction whose operand would run past the end of the code

@@ -88,14 +88,23 @@ Operand ReadCell(uint32_t type, const uint8_t* at) {
     return o;
 }
 
+// The handler's message when a string operand is no number: "<name> :: Execution Engine - Cannot
+// operate on string type", with ":1:" in place of "::" where the handler names its first operand.
+// Written only when the conversion fails.
+struct StringFailure {
+    const char* name;
+    bool firstOperand = false;
+};
+
 // Parses a string operand as a real: the fatal conversion error, then the handler's message.
-bool ParseString(Operand& o, VMCallFrame* frame, const char* failure) {
+bool ParseString(Operand& o, VMCallFrame* frame, StringFailure failure) {
     const char* text = TextOf(o.s);
     bool failed = false;
     double parsed = String_ToRealChecked(text, false, &failed);
     if (failed) {
         Error_Fatal("unable to convert string \"%s\" to float", text);
-        VM_Fail(frame, "%s", failure);
+        VM_Fail(frame, "%s %s Execution Engine - Cannot operate on string type", failure.name,
+                failure.firstOperand ? ":1:" : "::");
         return false;
     }
     o.d = parsed;
@@ -104,7 +113,7 @@ bool ParseString(Operand& o, VMCallFrame* frame, const char* failure) {
 }
 
 // Unboxes a variable operand to the type of its kind. Strings stay strings for add and mul.
-void Unbox(Operand& o, Op op, const char* prefix, VMCallFrame* frame, const char* stringFailure) {
+void Unbox(Operand& o, Op op, const char* prefix, VMCallFrame* frame, StringFailure stringFailure) {
     const ScriptValue& v = o.value;
     switch (v.Kind()) {
         case VALUE_REAL:
@@ -513,7 +522,29 @@ bool ClaimsMode(Op op, uint32_t mode) {
     }
 }
 
+// Two whole values that are both reals, under +, -, * or /: the common case, computed as the
+// typed rules would (both unbox to doubles, the result is a real) without their bookkeeping. The
+// result takes the left value's cell, which is recorded as a value already.
+bool RealPair(Op op, uint32_t word, uint8_t* sp, uint8_t** top) {
+    if (T1(word) != kVariable || T2(word) != kVariable || Mode(word) != 0) return false;
+    if (op != Op::Add && op != Op::Sub && op != Op::Mul && op != Op::Div) return false;
+    if (!AreTwoValueCells(sp)) return false;
+    ScriptValue right, left;
+    std::memcpy(static_cast<void*>(&right), sp, sizeof right);
+    std::memcpy(static_cast<void*>(&left), sp + 16, sizeof left);
+    if (right.Kind() != VALUE_REAL || left.Kind() != VALUE_REAL) return false;
+    const double a = left.real, b = right.real;
+    left.real = op == Op::Add ? a + b : op == Op::Sub ? a - b : op == Op::Mul ? a * b : a / b;
+    left.kind = VALUE_REAL;
+    left.flags = 0;
+    std::memcpy(sp + 16, static_cast<const void*>(&left), sizeof left);
+    *top = sp + 16;
+    return true;
+}
+
 uint8_t* Binary(Op op, uint32_t word, uint8_t* sp, VMCallFrame* frame) {
+    uint8_t* top = nullptr;
+    if (RealPair(op, word, sp, &top)) return top;
     if (ClaimsMode(op, Mode(word))) return ObjectBinary(op, word, sp, frame);
     const OpTexts& texts = TextsOf(op);
     const uint32_t t1 = T1(word), t2 = T2(word);
@@ -521,21 +552,19 @@ uint8_t* Binary(Op op, uint32_t word, uint8_t* sp, VMCallFrame* frame) {
     Operand left = ReadCell(t2, sp + CellSize(t1));
     uint8_t* base = sp + CellSize(t1) + CellSize(t2);
     const bool asValue = t1 == kVariable || t2 == kVariable;
-    std::string cellFailure = std::string(texts.name) + " :: Execution Engine - Cannot operate on string type";
-    std::string valueFailure = std::string(texts.name) + " :1: Execution Engine - Cannot operate on string type";
+    const StringFailure cellFailure{texts.name};
     const bool keepsStrings = op == Op::Add || op == Op::Mul;
     const bool rightStringCell = t1 == kString, leftStringCell = t2 == kString;
     bool parsed = true;
     if (right.isValue) {
-        const char* failure = (op == Op::Div || op == Op::Rem) ? valueFailure.c_str() : cellFailure.c_str();
-        Unbox(right, op, texts.right, frame, failure);
+        Unbox(right, op, texts.right, frame, {texts.name, op == Op::Div || op == Op::Rem});
     } else if (t1 == kString && !keepsStrings) {
-        parsed = ParseString(right, frame, cellFailure.c_str());
+        parsed = ParseString(right, frame, cellFailure);
     }
     if (left.isValue)
-        Unbox(left, op, texts.left, frame, cellFailure.c_str());
+        Unbox(left, op, texts.left, frame, cellFailure);
     else if (t2 == kString && !keepsStrings && parsed)
-        ParseString(left, frame, cellFailure.c_str());
+        ParseString(left, frame, cellFailure);
 
     Outcome outcome;
     bool matched = right.type != kVariable && left.type != kVariable && Compute(op, word, left, right, frame, &outcome);
@@ -604,8 +633,7 @@ uint8_t* ObjectUnary(bool negate, uint32_t word, uint8_t* sp, VMCallFrame* frame
 
 uint8_t* Unary(bool negate, uint32_t word, uint8_t* sp, VMCallFrame* frame) {
     if (Mode(word) == 1 || Mode(word) == 2) return ObjectUnary(negate, word, sp, frame);
-    const char* failure = negate ? "DoNeg :: Execution Engine - Cannot operate on string type"
-                                 : "DoNot :: Execution Engine - Cannot operate on string type";
+    const StringFailure failure{negate ? "DoNeg" : "DoNot"};
     switch (T1(word)) {
         case kDouble: {
             double d = Load<double>(sp);

@@ -56,6 +56,12 @@ inline bool IsStringCell(const uint8_t* at) {
     const uint8_t* lowest = SlotRecords(at, 8);
     return !lowest || std::memcmp(lowest - 1, kStringRecords, 2) == 0;
 }
+// True only when the two cells at `at` and `at + 16` are recorded as whole values (false also
+// where nothing is recorded, so callers take their general path).
+inline bool AreTwoValueCells(const uint8_t* at) {
+    const uint8_t* lowest = SlotRecords(at, 32);
+    return lowest && std::memcmp(lowest - 3, kValueRecords, 4) == 0 && std::memcmp(lowest - 7, kValueRecords, 4) == 0;
+}
 // Reports a read of a string or value from a cell that holds something else (once per
 // execution) and ends the code unit.
 void CellKindFault(const uint8_t* at, const char* expected);
@@ -96,6 +102,14 @@ inline uint32_t T2(uint32_t word) { return (word >> 20) & 0xF; }
 inline uint32_t Mode(uint32_t word) { return (word >> 8) & 0xF; }
 inline int32_t Field16(uint32_t word) { return static_cast<int16_t>(word & 0xFFFF); }
 inline int32_t Branch23(uint32_t word) { return static_cast<int32_t>(word << 9) >> 9; }
+
+// The instance a variable reference names: the id read from the word or the stack, moved up by
+// 100000 when the reference's bit 30 says so. In 64 bits: an id read from the stack may lie near the
+// top of the int range.
+inline int64_t ReferenceInstance(uint32_t reference, int32_t id) {
+    return (reference & (1u << 30)) ? int64_t{id} + 100000 : int64_t{id};
+}
+inline bool IsInstanceInRange(int64_t instance) { return instance <= INT32_MAX; }
 
 template <typename T>
 T Load(const uint8_t* at) {

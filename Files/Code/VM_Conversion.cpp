@@ -357,10 +357,31 @@ bool Compare(int kind, Side& left, Side& right) {
     return kind == 4;
 }
 
+// A comparison operand that is a real: a double cell, or a value cell holding a real.
+bool RealOperand(uint32_t type, const uint8_t* at, double* out) {
+    if (type == kDouble) {
+        *out = Load<double>(at);
+        return true;
+    }
+    if (type != kVariable || !IsValueCell(at)) return false;
+    ScriptValue value;
+    std::memcpy(static_cast<void*>(&value), at, sizeof value);
+    *out = value.real;
+    return value.Kind() == VALUE_REAL;
+}
+
 uint8_t* DoSet(uint32_t word, uint8_t* sp, const uint8_t*, VMCallFrame* frame) {
     const int kind = static_cast<int>(Mode(word));
     const uint32_t t1 = T1(word), t2 = T2(word);
     uint8_t* base = sp + CellSize(t1) + CellSize(t2);
+    double a = 0, b = 0;
+    if (kind >= 1 && kind <= 6 && RealOperand(t1, sp, &b) && RealOperand(t2, sp + CellSize(t1), &a)) {
+        // Two reals (a value or a double cell each), the common case: compared as the typed rules
+        // compare two doubles.
+        double difference = a - b;
+        if (std::isnan(difference) && std::isinf(a) && std::isinf(b)) difference = 0;
+        return PushInt32(base, Relation(kind, difference, g_MathEpsilon) ? 1 : 0);
+    }
     if (kind >= 7) {
         // Script comparisons: both operands as values, compared as numbers or texts.
         ScriptValue right, left;

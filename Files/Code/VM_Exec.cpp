@@ -56,6 +56,8 @@ struct CallRecord {
     int32_t functionsMade;
     VLObjectBase* locals;
     int64_t argumentsOffset;  // -1: the caller's arguments lie outside this block
+    const VMProof* proof;     // the caller's proven stack use, if it still held
+    int32_t argumentShift;    // bytes the arguments moved down to lie on a value's alignment
 };
 
 // Free 32 KiB blocks, reused by later executions.
@@ -170,6 +172,7 @@ uint8_t* ResumeAtHandler(VMCallFrame* frame) {
     if (g_VMUnwind.handler != frame) return nullptr;
     uint8_t* sp = g_VMUnwind.stackPosition;
     VM_WithDropAbandoned(frame, sp);
+    frame->proof = nullptr;  // the handler's stack is not where a proven path leaves it
     ScriptValue copy;
     if (g_VMUnwind.exception) copy = *g_VMUnwind.exception;
     sp = PushValue(sp, copy);  // the stack cell holds the copy's references now
@@ -209,8 +212,23 @@ uint8_t* RunLoop(VMCallFrame* frame, bool debug) {
                 frame->aborted = true;
                 break;
             }
-            if (!VM_CheckInstruction(word, frame->bytecode + frame->lastPc + 4, sp, frame)) break;
-            sp = handler(word, sp, frame->bytecode + frame->lastPc + 4, frame);
+            const uint8_t* operand = frame->bytecode + frame->lastPc + 4;
+            const VMProof* proof = debug ? nullptr : frame->proof;
+            if (proof && word < 0xFF000000u && proof->fast[static_cast<size_t>(frame->lastPc / 4)]) {
+                // Proven at load: the instruction finds what it takes. Only the room below is
+                // still made here.
+                if (sp - frame->stackBlock < kLowWater) sp = VM_EnsureStack(sp, frame);
+                sp = handler(word, sp, operand, frame);
+            } else {
+                if (word >= 0xFF000000u) frame->proof = nullptr;  // a breakpoint written over the code
+                if (!VM_CheckInstruction(word, operand, sp, frame)) break;
+                sp = handler(word, sp, operand, frame);
+                // An instruction whose use depends on what it meets: the proof holds while it left
+                // the stack as its common path does.
+                if (proof && frame->proof == proof && frame->pc % 4 == 0 &&
+                    proof->depth[static_cast<size_t>(frame->pc / 4)] != frame->base - sp)
+                    frame->proof = nullptr;
+            }
             if (g_VMUnwind.unwinding) {
                 uint8_t* resumed = ResumeAtHandler(frame);
                 if (!resumed) return Unwind(sp, frame);
@@ -253,7 +271,10 @@ void VM_Fail(VMCallFrame* frame, const char* format, ...) {
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
     VMErrorMark mark{nullptr, 0, nullptr};
-    if (frame) mark = {&frame->errorPosition, frame->lastPc, &frame->errorWord};
+    if (frame) {
+        mark = {&frame->errorPosition, frame->lastPc, &frame->errorWord};
+        frame->proof = nullptr;  // an error path leaves the stack as it may
+    }
     VM_Error(frame ? &mark : nullptr, "%s", text);
 }
 
@@ -269,7 +290,11 @@ void VM_EnterCode(VMCallFrame* frame, CCode* code, int32_t pc) {
     frame->dispatch = buffer->dispatch;
     frame->wordIndex = buffer->wordIndex;
     frame->pc = pc;
-    frame->handlerCursor = (pc >= 0 && pc < buffer->size) ? buffer->wordIndex[pc / 4] : 0;
+    // The threaded form's cursor counts the instructions its walk found: an entry that is none of
+    // them (a damaged start offset) runs on the general handlers until a branch finds one.
+    const bool inside = pc >= 0 && pc < buffer->size;
+    const bool start = inside && pc % 4 == 0 && (buffer->wordIndex[pc / 4] != 0 || pc == 0);
+    frame->handlerCursor = !inside ? 0 : start ? buffer->wordIndex[pc / 4] : -1;
 }
 
 void VM_Jump(VMCallFrame* frame, int64_t target) {
@@ -352,6 +377,7 @@ void VM_ExecuteCode(CCode* code, VLObjectBase* self, VLObjectBase* other, Script
     TakeSlotRecords(&frame);
     for (int32_t i = 0; i < argc; ++i) MarkCell(argumentsAt + 16 * i, 16, kSlotValue);
     VM_EnterCode(&frame, code, code->startOffset);
+    frame.proof = VM_ProofFor(code->vmBuffer, code->startOffset);
 
     if (locals) {
         frame.locals = locals;
@@ -449,8 +475,18 @@ uint8_t* VM_CallCode(CCode* code, int32_t argc, uint8_t* sp, VMCallFrame* frame)
     }
     if (g_CommandLine.trace) DebugConsole->Output("script call = %s\n", code->name ? code->name : "");
     sp = VM_EnsureStack(sp, frame);
+    // Cells are packed, so arguments pushed above a 4-byte cell lie off a value's alignment; the
+    // call reads them in place as values, so they move down to it (and the return moves back).
+    int32_t shift = 0;
+    if (reinterpret_cast<uintptr_t>(sp) % alignof(ScriptValue) != 0) {
+        shift = static_cast<int32_t>(reinterpret_cast<uintptr_t>(sp) % alignof(ScriptValue));
+        std::memmove(sp - shift, sp, 16 * static_cast<size_t>(argc));
+        MoveSlotRecords(sp - shift, sp, 16 * argc);
+        sp -= shift;
+    }
     uint8_t* top = Top(frame);
     CallRecord record{};
+    record.argumentShift = shift;
     record.pc = frame->pc;
     record.argumentCount = frame->argumentCount;
     record.baseOffset = frame->base ? top - frame->base : -1;
@@ -461,6 +497,7 @@ uint8_t* VM_CallCode(CCode* code, int32_t argc, uint8_t* sp, VMCallFrame* frame)
     record.functionsMade = frame->functionsMade;
     record.tries = frame->tries;
     record.locals = frame->locals;
+    record.proof = frame->proof;
     auto* arguments = reinterpret_cast<uint8_t*>(frame->arguments);
     record.argumentsOffset = (arguments >= frame->stackBlock && arguments <= top) ? top - arguments : -1;
     if (record.argumentsOffset < 0) record.outsideArguments = frame->arguments;  // kept as is
@@ -474,6 +511,7 @@ uint8_t* VM_CallCode(CCode* code, int32_t argc, uint8_t* sp, VMCallFrame* frame)
     frame->functionsMade = 0;
     frame->tries = nullptr;
     VM_EnterCode(frame, code, code->startOffset);
+    frame->proof = VM_ProofFor(code->vmBuffer, code->startOffset);
     if (code->codeFlags & 4) {
         frame->locals = nullptr;
         frame->localsOwnedByCaller = true;
@@ -528,6 +566,7 @@ uint8_t* VM_Return(uint8_t* sp, VMCallFrame* frame) {
     frame->locals = record.locals;
     frame->localsOwnedByCaller = record.localsOwnedByCaller != 0;
     VM_EnterCode(frame, record.code, record.pc);
+    frame->proof = record.proof;
     // The finished call's arguments lie just above its record.
     uint8_t* arguments = recordAt + sizeof(CallRecord);
     int32_t count = frame->argumentCount;
@@ -542,7 +581,7 @@ uint8_t* VM_Return(uint8_t* sp, VMCallFrame* frame) {
         g_CurrentArgumentCount = frame->argumentCount;
     }
     (void)sp;
-    return arguments + 16 * static_cast<int64_t>(count);
+    return arguments + 16 * static_cast<int64_t>(count) + record.argumentShift;
 }
 
 void VM_FreeTries(VMTryRecord* newest) {

@@ -12,6 +12,7 @@
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/VMBuffer.h"
 #include "Files/Code/VM_StackCheck.h"
+#include "Files/Code/VM_Verify.h"
 
 class VLObjectBase;
 class CInstance;
@@ -55,6 +56,10 @@ struct VMCallFrame {
     int32_t* wordIndex = nullptr;
     int32_t errorPosition = -1;  // where a quietly probed execution error happened
     int32_t errorWord = 0;
+    // The running call's proven stack use; null where its instructions run with the check (no
+    // proof, or one that stopped holding: an execution error, a handler resumed, a result of
+    // another size returned to it).
+    const VMProof* proof = nullptr;
     bool aborted = false;                  // a damaged unit: every call of this execution ends
     std::vector<VMWithRecord> withFrames;  // the open with frames, innermost last
     // What each 4-byte slot of the stack block holds (see VM_Cells.h), counted from the top.
@@ -130,7 +135,8 @@ uint8_t* VM_Return(uint8_t* sp, VMCallFrame* frame);
 uint8_t* VM_EnsureStack(uint8_t* sp, VMCallFrame* frame);
 // Makes room for `bytes` more below sp besides the usual 1024.
 uint8_t* VM_EnsureStackFor(uint8_t* sp, VMCallFrame* frame, int64_t bytes);
-// Switches the frame to a code unit (its bytes, dispatch tables and debug information).
+// Switches the frame to a code unit (its bytes, dispatch tables and debug information). The
+// frame's proof is the caller's to set.
 void VM_EnterCode(VMCallFrame* frame, CCode* code, int32_t pc);
 // Sets the program counter and the threaded cursor to a byte offset of the running code. A target
 // outside the code unit is an execution error and ends the unit.

@@ -297,6 +297,46 @@ TEST_F(Interpreter, ACalledScriptTakesNothingOfItsCallersStack) {
     EXPECT_TRUE(result.IsUndefined());  // a damaged unit leaves no result
 }
 
+// A unit's stack use is proven when every path leaves each instruction a known depth that covers
+// what it takes; otherwise its instructions keep the check.
+TEST_F(Interpreter, StackUseIsProvenOnlyWhereEveryPathAgrees) {
+    struct Case {
+        const char* what;
+        Code code;
+        bool proven;
+    };
+    Code loop;  // i = 0; while (i < 3) i = i + 1; return i
+    loop.I(0).Op(0x07, kInt32, kVariable).PopLocal(0);
+    loop.PushLocal(0).I(3).Op(0x07, kInt32, kVariable).Op(0x15, kVariable, kVariable, 1).Raw(Branch(0xB8, 9));
+    loop.PushLocal(0).I(1).Op(0x07, kInt32, kVariable).Op(0x0C, kVariable, kVariable).PopLocal(0);
+    loop.Raw(Branch(0xB6, -13)).PushLocal(0).Ret();
+    std::vector<Case> cases = {
+        {"a loop over locals", loop, true},
+        {"paths meeting at different depths", Code().I(1).Raw(Branch(0xB8, 2)).I(5).Raw(Word(0x9D, 0)), false},
+        {"popz on an empty stack", Code().Raw(Word(0x9E, kVariable)), false},
+        {"a with block", Code().I(-1).Raw(0xBA000002u).Raw(0xBB7FFFFFu).Raw(Word(0x9D, 0)), false},
+        {"a branch into an operand", Code().D(1).Raw(Branch(0xB6, -2)), false},
+    };
+    for (auto& c : cases) {
+        CCode* unit = Unit(c.code);
+        VMBuffer_BuildDispatch(unit->vmBuffer);
+        EXPECT_EQ(VM_ProofFor(unit->vmBuffer, 0) != nullptr, c.proven) << c.what;
+    }
+    EXPECT_EQ(Run(loop).real, 3);
+    EXPECT_TRUE(g_errors.empty()) << g_errors.front();
+}
+
+// A proven caller counts a whole value as a call's result: a script that returns a smaller cell
+// leaves the rest of the caller checked, so a popz of a whole value is refused.
+TEST_F(Interpreter, AResultOfAnotherSizeEndsTheCallersProof) {
+    int32_t script = Script("small", Code().I(7).Raw(Word(0x9C, kInt32)));
+    Code caller;
+    caller.Call(100000 + script, 0).Raw(Word(0x9E, kVariable)).Raw(Word(0x9D, 0));
+    Run(caller);
+    EXPECT_TRUE(Reported("in gml_test takes 16 bytes from a stack that holds 4"))
+        << (g_errors.empty() ? "" : g_errors.front());
+}
+
 // ---- arithmetic ----
 
 TEST_F(Interpreter, ArithmeticTable) {
@@ -618,6 +658,31 @@ TEST_F(Interpreter, BuiltinCallsPadMissingArgumentsWithUndefined) {
     EXPECT_EQ(secondKind, VALUE_UNDEFINED);
 }
 
+// Arguments pushed above a 4-byte cell lie off a value's alignment: a called script still finds
+// them aligned where it reads them, and the caller's cells are where it left them.
+TEST_F(Interpreter, AScriptFindsItsArgumentsAlignedAfterAFourByteCell) {
+    static uintptr_t misaligned = 0;
+    misaligned = 1;
+    Function_Add(
+        "vm_test_arguments_aligned",
+        [](ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
+            misaligned = reinterpret_cast<uintptr_t>(g_CurrentArguments) % alignof(ScriptValue);
+            result = ScriptValue::Real(0);
+        },
+        0);
+    int32_t index = -1;
+    ASSERT_TRUE(Function_Find("vm_test_arguments_aligned", &index));
+    Code reads;  // vm_test_arguments_aligned(); return argument0
+    reads.Call(index, 0).Raw(Word(0x9E, kVariable)).Raw(Word(0xC0, kVariable, 0, 0xFFF3)).Raw(0xA0000000u).Ret();
+    int32_t script = Script("reads", reads);
+    Code caller;  // 5 stays below as an int32 cell; argument 20; the result is added to the 5
+    caller.I(5).D(20).Op(0x07, kDouble, kVariable).Call(100000 + script, 1);
+    caller.Op(0x0C, kVariable, kInt32).Ret();
+    EXPECT_EQ(Run(caller).real, 25);
+    EXPECT_EQ(misaligned, 0u);
+    EXPECT_TRUE(g_errors.empty()) << g_errors.front();
+}
+
 // Ids from 500000 up are extension functions: they get the arguments in order as one array.
 TEST_F(Interpreter, ExtensionIdsCallTheExtensionTable) {
     static int32_t calledId = -1;
@@ -703,6 +768,29 @@ TEST_F(Interpreter, AReferenceThroughAStackValueTakesItsValuesOffTheStack) {
         code.Raw(Word(0x9E, kVariable)).Ret();
         EXPECT_EQ(Run(code).real, 42) << instance;
         EXPECT_FALSE(g_errors.empty()) << instance;
+    }
+}
+
+// An instance id read from the stack near the top of the int range, which the reference's bit 30
+// moves up by 100000: refused by the stack check, never added in 32 bits.
+TEST_F(Interpreter, AnInstanceIdPastTheRangeOfIdsIsRefused) {
+    const uint32_t reference = 0xC0000000u | 100003u;  // no index, +100000, instance from the stack
+    auto pushId = [](Code& code, uint32_t id) { code.Raw(Word(0xC0, kInt32)).Raw(id); };
+    for (uint32_t id : {0x7FFFFFFFu, 0x7FFE7960u}) {
+        Code push, popValue, popInt;
+        pushId(push, id);
+        push.Raw(Word(0xC0, kVariable)).Raw(reference).Ret();
+        popValue.I(1).Op(0x07, kInt32, kVariable);
+        pushId(popValue, id);
+        popValue.Raw(Word(0x45, kVariable, kVariable)).Raw(reference);
+        pushId(popInt, id);
+        popInt.I(1).Op(0x07, kInt32, kVariable).Raw(Word(0x45, kInt32, kVariable)).Raw(reference);
+        for (const Code* code : {&push, &popValue, &popInt}) {
+            g_errors.clear();
+            Run(*code);
+            EXPECT_TRUE(Reported("names an instance past the range of ids"))
+                << id << ": " << (g_errors.empty() ? "" : g_errors.front());
+        }
     }
 }
 

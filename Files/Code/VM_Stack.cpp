@@ -45,13 +45,14 @@ Reference DecodeReference(uint32_t word, uint32_t operand, uint8_t*& sp) {
         r.arrayIndex = Load<int32_t>(sp);
         sp += 4;
     }
-    if (operand & (1u << 29)) {
-        r.instance = Field16(word);
-    } else {
-        r.instance = Load<int32_t>(sp);
+    int32_t id = Field16(word);
+    if (!(operand & (1u << 29))) {
+        id = Load<int32_t>(sp);
         sp += 4;
     }
-    if (operand & (1u << 30)) r.instance += 100000;
+    // The stack check refuses ids past the range; should one get here, it names no instance.
+    const int64_t instance = ReferenceInstance(operand, id);
+    r.instance = IsInstanceInRange(instance) ? static_cast<int32_t>(instance) : -4;
     // The value (-9), or the key and below it the container (-10), that the reference goes through.
     if (r.instance == -10) {
         r.key = LoadValue(sp);
@@ -212,12 +213,30 @@ bool WriteVariable(VMCallFrame* frame, const Reference& r, const ScriptValue* va
 }
 
 uint8_t* PushVariable(uint32_t word, uint8_t* sp, uint32_t operand, VMCallFrame* frame) {
+    // A local or an argument of the running call without an index, the common case: read straight
+    // from where it lives (a real is copied as its bytes). Anything else, and a variable that is
+    // not set, takes the general path below.
+    if ((operand & 0xE0000000u) == 0xA0000000u) {
+        const int32_t instance = Field16(word), id = static_cast<int32_t>(operand & 0x0FFFFFFF);
+        const ScriptValue* slot = nullptr;
+        if (instance == -7 && frame->locals && id >= VARIABLE_SLOT_BASE)
+            slot = frame->locals->FindSlot(id - VARIABLE_SLOT_BASE);
+        else if (instance == -13 && id < 0x100 && id < g_CurrentArgumentCount && g_CurrentArguments)
+            slot = &g_CurrentArguments[id];  // the running call's own (depth 0)
+        if (slot && slot->Kind() == VALUE_REAL) return PushValue(sp, *slot);
+        if (slot && instance == -7 && slot->Kind() != VALUE_UNSET) {
+            ScriptValue out = ScriptValue::Unset();
+            ScriptValue_GetElement(&out, const_cast<ScriptValue*>(slot), ARRAY_INDEX_NONE);
+            return PushValue(sp, out);
+        }
+    }
     Reference r = DecodeReference(word, operand, sp);
     ScriptValue out = ScriptValue::Unset();
     g_ArrayIndexError.set = false;
     Variable_TargetNotFound = 0;
     bool ok = ReadVariable(frame, r, &out);
     r.Release();
+    if (ok && out.Kind() != VALUE_UNSET) return PushValue(sp, out);
     const char* name = NameOf(frame, KindOfInstance(r.instance), r.id);
     if (g_VMUnwind.unwinding) {
         // A script exception was raised: the handler takes over from here.
@@ -375,8 +394,29 @@ uint8_t* Rotate(uint32_t word, uint8_t* sp) {
     return sp + k;
 }
 
+// pop.v.v of a real into a local without an index whose slot holds nothing to release, the
+// common case: the value's bytes go to the slot. False (nothing done) for anything else.
+bool PopRealToLocal(uint32_t word, uint8_t* sp, const uint8_t* operand, VMCallFrame* frame) {
+    if (T1(word) != kVariable || T2(word) != kVariable || !(word & kOperandFollows) || Field16(word) != -7)
+        return false;
+    const uint32_t reference = Load<uint32_t>(operand);
+    const int32_t id = static_cast<int32_t>(reference & 0x0FFFFFFF);
+    if ((reference & 0xE0000000u) != 0xA0000000u || !frame->locals || id < VARIABLE_SLOT_BASE || !IsValueCell(sp))
+        return false;
+    ScriptValue value;
+    std::memcpy(static_cast<void*>(&value), sp, sizeof value);
+    if (value.Kind() != VALUE_REAL) return false;
+    ScriptValue* slot = frame->locals->FindOrAllocSlot(id - VARIABLE_SLOT_BASE);
+    const uint32_t held = slot->Kind();
+    if (held != VALUE_REAL && held != VALUE_UNDEFINED && held != VALUE_UNSET) return false;
+    if (reference & (1u << 28)) value.flags &= ~2u;
+    std::memcpy(static_cast<void*>(slot), &value, sizeof value);  // a real: no references on either side
+    return true;
+}
+
 uint8_t* DoPop(uint32_t word, uint8_t* sp, const uint8_t* operand, VMCallFrame* frame) {
     const uint32_t t1 = T1(word), t2 = T2(word);
+    if (PopRealToLocal(word, sp, operand, frame)) return sp + 16;
     if (t1 == kImmediate) return Rotate(word, sp);
     if (t1 != kInt32 && t1 != kVariable) {
         VM_Fail(frame, "Pop :: Execution Error - Instruction malformed");

@@ -11,6 +11,7 @@ using namespace vm;
 namespace {
 
 constexpr int64_t kMalformed = -1;
+constexpr int64_t kInstanceOutOfRange = -2;
 
 const uint8_t* Top(const VMCallFrame* frame) { return frame->stackBlock + frame->stackSize; }
 
@@ -23,8 +24,8 @@ int64_t ReferenceBytes(uint32_t word, uint32_t reference, const uint8_t* at, int
     const bool instanceInWord = (reference & (1u << 29)) != 0;
     const int64_t fixed = index + (instanceInWord ? 0 : 4);
     if (fixed > held) return fixed;
-    int32_t instance = instanceInWord ? Field16(word) : Load<int32_t>(at + index);
-    if (reference & (1u << 30)) instance += 100000;
+    const int64_t instance = ReferenceInstance(reference, instanceInWord ? Field16(word) : Load<int32_t>(at + index));
+    if (!IsInstanceInRange(instance)) return kInstanceOutOfRange;
     return fixed + (instance == -9 ? 16 : instance == -10 ? 32 : 0);
 }
 
@@ -45,11 +46,13 @@ int64_t PopBytes(uint32_t word, const uint8_t* operand, const uint8_t* sp, int64
     const uint32_t reference = (word & kOperandFollows) ? Load<uint32_t>(operand) : 0x80000000u | (1u << 29);
     if (t1 == kInt32) {
         const int64_t value = t2 == kFloat ? 0 : CellSize(t2);
-        return value + ReferenceBytes(word, reference, sp + value, held - value);
+        const int64_t bytes = ReferenceBytes(word, reference, sp + value, held - value);
+        return bytes < 0 ? bytes : value + bytes;
     }
     if (t1 == kVariable) {
         const int64_t value = (t2 == kDelete || t2 == kUndefined || t2 == kFloat) ? 0 : CellSize(t2);
-        return ReferenceBytes(word, reference, sp, held) + value;
+        const int64_t bytes = ReferenceBytes(word, reference, sp, held);
+        return bytes < 0 ? bytes : bytes + value;
     }
     return 0;
 }
@@ -135,7 +138,10 @@ bool VM_CheckInstruction(uint32_t word, const uint8_t* operand, uint8_t*& sp, VM
     sp = VM_EnsureStack(sp, frame);
     const int64_t held = VM_StackHeld(frame, sp);
     const int64_t needed = NeededBytes(word, operand, sp, held);
-    if (needed == kMalformed) {
+    if (needed == kInstanceOutOfRange) {
+        VM_Fail(frame, "Instruction 0x%08x at %d in %s names an instance past the range of ids", word, frame->lastPc,
+                UnitName(frame));
+    } else if (needed == kMalformed) {
         VM_Fail(frame, "Instruction 0x%08x at %d in %s lacks its operand", word, frame->lastPc, UnitName(frame));
     } else if (needed > held) {
         VM_Fail(frame, "Instruction 0x%08x at %d in %s takes %lld bytes from a stack that holds %lld", word,

@@ -1,7 +1,8 @@
 #pragma once
-// The checks that run before every instruction of the interpreter, so that damaged bytecode (a data
-// file, a debugger's code block) ends its code unit with an execution error instead of reading or
-// freeing memory it does not own: an instruction takes from the stack only what the running call
+// The checks that run before an instruction of the interpreter whose stack use was not proven when
+// its code unit was entered (VM_Verify.h), so that damaged bytecode (a data file, a debugger's code
+// block) ends its code unit with an execution error instead of reading or freeing memory it does
+// not own: an instruction takes from the stack only what the running call
 // holds above its call record (or above its innermost with frame), finds room below for what it
 // pushes, and has the operand it reads. A with frame is ended only by a popenv that finds it on top.
 

@@ -7,7 +7,10 @@
 # Each campaign keeps its corpus in build-fuzz/corpus/<harness>/ (started from the seed corpus)
 # and writes inputs that failed as build-fuzz/findings/<harness>/crash-* (or leak-, timeout-,
 # oom-). Copy a finding into tests/fuzz/regressions/<harness>/ once it is fixed, so that the
-# normal test suite replays it. Other options for libFuzzer go in FUZZ_OPTIONS.
+# normal test suite replays it. Other options for libFuzzer go in FUZZ_OPTIONS; a full campaign
+# runs past its first find in fork mode (FUZZ_OPTIONS="-fork=1 -ignore_crashes=1"). In any mode a
+# harness whose run failed or left new crash, leak, timeout or oom files prints FOUND with their
+# names, and the script then fails.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 seconds="${1:?give the seconds each harness runs}"
@@ -46,11 +49,18 @@ for h in "${harnesses[@]}"; do
   inputs=("$corpus" "build-fuzz/fuzz/seeds/$h")
   [ -d "tests/fuzz/regressions/$h" ] && inputs+=("tests/fuzz/regressions/$h")
   echo "== $h: ${seconds}s"
+  # Findings of earlier campaigns stay; this one's are the files it adds. Fork mode
+  # (-fork=N -ignore_crashes=1) saves a crash and goes on, and ends with 0: the files tell.
+  before=$(ls "$findings")
+  failed=0
   # The heap limit stands for the image cap: no input may make a loader ask for more.
-  if ! build-fuzz/bin/fuzz-$h -max_total_time="$seconds" -rss_limit_mb=2048 -malloc_limit_mb=1024 \
-      -timeout="$(timeout_of "$h")" -close_fd_mask=1 -print_final_stats=1 -artifact_prefix="$findings/" ${FUZZ_OPTIONS:-} \
-      "${inputs[@]}" 2> "$findings/log.txt"; then
-    echo "   FOUND: see $findings/ ($(ls "$findings" | grep -v log.txt | tr '\n' ' '))"
+  build-fuzz/bin/fuzz-$h -max_total_time="$seconds" -rss_limit_mb=2048 -malloc_limit_mb=1024 \
+    -timeout="$(timeout_of "$h")" -close_fd_mask=1 -print_final_stats=1 -artifact_prefix="$findings/" ${FUZZ_OPTIONS:-} \
+    "${inputs[@]}" 2> "$findings/log.txt" || failed=1
+  # slow-unit-* files only name slow inputs: not failures.
+  found=$(comm -13 <(echo "$before" | sort) <(ls "$findings" | sort) | grep -E '^(crash|leak|timeout|oom)-' | tr '\n' ' ' || true)
+  if [ "$failed" -ne 0 ] || [ -n "$found" ]; then
+    echo "   FOUND: see $findings/ (${found:-no input saved; see log.txt})"
     status=1
   fi
   { grep -E "^stat::number_of_executed_units|^Done" "$findings/log.txt" || true; } | tr "\n" " "; echo

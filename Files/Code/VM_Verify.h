@@ -1,0 +1,31 @@
+#pragma once
+// The stack use of a code unit, proven once when the unit is first entered: from its entry, along
+// every path, the bytes each instruction finds on the running call's stack are known from the code,
+// so an instruction that takes no more than that needs no check as it runs. A unit whose stack use
+// cannot be proven (with blocks, calls of function values, break words, paths that meet with
+// different depths) runs with the check before every instruction, as does every instruction whose
+// use depends on the values it meets (marked checked in the proof).
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class VMBuffer;
+
+struct VMProof {
+    int32_t entry = 0;
+    // Per 4-byte word of the code (and one for its end): the bytes held before the instruction
+    // starting there (-1 where no proven path reaches), and 1 where that instruction runs without
+    // the check.
+    std::vector<int32_t> depth;
+    std::vector<uint8_t> fast;
+};
+
+// The proofs of one code buffer, one per entry offset it was entered at.
+struct VMProofs {
+    std::vector<std::unique_ptr<VMProof>> entries;
+};
+
+// The proof for the buffer entered at `entry`, made on first use; null when none can be made.
+const VMProof* VM_ProofFor(VMBuffer* buffer, int32_t entry);
+void VM_FreeProofs(VMProofs* proofs);
