@@ -20,6 +20,7 @@
 #include "Files/Object/Object.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Main.h"
+#include "bench/support/InstanceCounts.h"
 
 namespace {
 
@@ -102,16 +103,8 @@ Result Run(int count, int frames) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<int> sizes;
-    for (int i = 1; i < argc; ++i) {
-        const long size = std::strtol(argv[i], nullptr, 10);
-        if (size < 2 || size > 1000000) {
-            std::fprintf(stderr, "usage: %s [INSTANCES...] (each 2 to 1000000)\n", argv[0]);
-            return 2;
-        }
-        sizes.push_back(int(size));
-    }
-    if (sizes.empty()) sizes = {1000, 10000, 50000};
+    const std::vector<int> sizes = bench::InstanceCounts(argc, argv);
+    if (sizes.empty()) return 2;
 
     static CompiledFunction functions[] = {CompiledFunction_Code("zsl_Bench_Collision", CountEvent)};
     static CompiledGameLink link{};

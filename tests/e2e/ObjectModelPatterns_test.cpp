@@ -4,24 +4,12 @@
 // (it took 11 s and printed nothing), and the same pattern still matches a short subject.
 #include <gtest/gtest.h>
 
-#include "tests/e2e/Harness.h"
+#include "tests/e2e/DataGame.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-const fs::path kBuild = RUNNER_BUILD_DIR;
-
 TEST(ObjectModelPatterns, ASearchPastItsBudgetIsNoMatchWithTheMatchersLine) {
-    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    e2e::RunOptions options;
-    options.dataFile = kBuild / "e2e" / "object-model-patterns.win";
-    options.extraArguments = {"-headless"};
-    options.frameLimit = 30;
-    const e2e::RunResult run =
-        e2e::RunGame(kBuild / "bin" / "runner", options,
-                     kBuild / "e2e" / "runs" / (std::string(test->test_suite_name()) + "." + test->name()),
-                     "ObjectModelPatternsTest");
+    const e2e::RunResult run = e2e::PlayDataGame("object-model-patterns", "ObjectModelPatternsTest", {"-headless"});
     EXPECT_EQ(run.failure, "") << run.output;
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("unkown error\n0 <- a thousand steps at each of 2 MiB of starts\n"

@@ -2,23 +2,12 @@
 // counts its calls: ties must not make the sort compare every pair (it made 1,999,000 calls).
 #include <gtest/gtest.h>
 
-#include "tests/e2e/Harness.h"
+#include "tests/e2e/DataGame.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-const fs::path kBuild = RUNNER_BUILD_DIR;
-
 TEST(ObjectModelSort, EqualNumbersAreSortedWithAboutOneComparisonEach) {
-    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    e2e::RunOptions options;
-    options.dataFile = kBuild / "e2e" / "object-model-sort.win";
-    options.extraArguments = {"-headless"};
-    options.frameLimit = 30;
-    const e2e::RunResult run = e2e::RunGame(
-        kBuild / "bin" / "runner", options,
-        kBuild / "e2e" / "runs" / (std::string(test->test_suite_name()) + "." + test->name()), "ObjectModelSortTest");
+    const e2e::RunResult run = e2e::PlayDataGame("object-model-sort", "ObjectModelSortTest", {"-headless"});
     EXPECT_EQ(run.failure, "") << run.output;
     EXPECT_EQ(run.exitCode, 0) << run.output;
     // O(n log n) comparisons at most (2,000 × 11, and 2,000 more).

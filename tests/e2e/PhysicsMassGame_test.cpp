@@ -4,23 +4,12 @@
 // can take.
 #include <gtest/gtest.h>
 
-#include "tests/e2e/Harness.h"
+#include "tests/e2e/DataGame.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-const fs::path kBuild = RUNNER_BUILD_DIR;
-
 TEST(PhysicsMassGame, MassesAndInertiasPastTheLibrarysFloatsAreRefusedWithTheBuiltinsLine) {
-    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    e2e::RunOptions options;
-    options.dataFile = kBuild / "e2e" / "physics-mass.win";
-    options.extraArguments = {"-headless"};
-    options.frameLimit = 30;
-    const e2e::RunResult run = e2e::RunGame(
-        kBuild / "bin" / "runner", options,
-        kBuild / "e2e" / "runs" / (std::string(test->test_suite_name()) + "." + test->name()), "PhysicsMassGameTest");
+    const e2e::RunResult run = e2e::PlayDataGame("physics-mass", "PhysicsMassGameTest", {"-headless"});
     // It ends by itself (never on the library's assertion), with the exit code of a game that
     // reported script errors.
     EXPECT_EQ(run.failure, "") << run.output;

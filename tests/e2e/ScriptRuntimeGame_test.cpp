@@ -3,29 +3,18 @@
 // by the built-ins, instances moved between layers and the debug message console.
 #include <gtest/gtest.h>
 
-#include "tests/e2e/Harness.h"
+#include "tests/e2e/DataGame.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kBuild = RUNNER_BUILD_DIR;
-
-fs::path WorkDir(const std::string& variant) {
-    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    return kBuild / "e2e" / "runs" / (std::string(test->test_suite_name()) + "." + test->name() + variant);
-}
-
 // Plays a game of build/e2e to its own end, headless or not; the run's folder is named after the
 // case and the way it was played.
 e2e::RunResult Play(const std::string& game, const std::string& projectName, bool headless,
                     std::vector<std::string> extraArguments = {}) {
-    e2e::RunOptions options;
-    options.dataFile = kBuild / "e2e" / (game + ".win");
-    options.frameLimit = 30;
-    options.extraArguments = std::move(extraArguments);
-    if (headless) options.extraArguments.push_back("-headless");
-    return e2e::RunGame(kBuild / "bin" / "runner", options, WorkDir(headless ? ".headless" : ".window"), projectName);
+    if (headless) extraArguments.push_back("-headless");
+    return e2e::PlayDataGame(game, projectName, std::move(extraArguments), headless ? ".headless" : ".window");
 }
 
 std::string Lines(std::initializer_list<const char*> lines) {
@@ -81,10 +70,10 @@ TEST(ScriptRuntimeGame, WritingAnInstancesLayerMovesItToThatLayer) {
 // show_debug_message goes to the -output file (with the error lines), a line of the runner's own
 // (here "$PRINT") to the -debugoutput file with its trace; each only there, and both on the console.
 TEST(ScriptRuntimeGame, ADebugMessageReachesTheOutputFileAndTheTraceStaysInTheDebugFile) {
-    const fs::path output = WorkDir(".files") / "output-file.txt";
-    const fs::path trace = WorkDir(".files") / "trace-file.txt";
-    fs::remove_all(WorkDir(".files"));
-    fs::create_directories(WorkDir(".files"));
+    const fs::path output = e2e::CaseRunDir(".files") / "output-file.txt";
+    const fs::path trace = e2e::CaseRunDir(".files") / "trace-file.txt";
+    fs::remove_all(e2e::CaseRunDir(".files"));
+    fs::create_directories(e2e::CaseRunDir(".files"));
     e2e::RunResult run =
         Play("debug-message", "DebugMessageTest", true, {"-output", output.string(), "-debugoutput", trace.string()});
     EXPECT_EQ(run.failure, "") << run.output;
