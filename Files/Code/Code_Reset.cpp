@@ -1,4 +1,4 @@
-// The compiled-code link, runtime hooks and execution flags of a fresh program.
+// The compiled-code link, built-in table, runtime hooks and execution flags of a fresh program.
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/CompiledInterface.h"
@@ -31,6 +31,7 @@ void Code_Reset() {
     RESTORE_START_UP(g_ObjectAllocationProbe);
     RESTORE_START_UP(g_CodeBytecodeSource);
     Function_ResetExtensionSeams();
+    Function_ResetTable();
     VM_Reset();
     VM_ResetStrings();
 }
