@@ -1,4 +1,5 @@
-// The compiled-code link, built-in table, runtime hooks and execution flags of a fresh program.
+// The compiled-code link, built-in table, collector, object table, runtime hooks and execution
+// flags of a fresh program.
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/CompiledInterface.h"
@@ -16,6 +17,10 @@
 #include "Platform/StartUpValue.h"
 
 void Code_Reset() {
+    // First, while the hooks the objects were made under are still installed. A collector thread left
+    // running would also hang the child of a death test at exit, in the destructor of the
+    // condition variable the thread waits on.
+    GC_ResetToStartUp();
     GameLink_Reset();
     Function_SetExtensionCaller(nullptr);
     RuntimeHooks_Reset();
