@@ -157,8 +157,8 @@ function(runner_add_unit_tests)
     #   "// test-runs: each"    each case starts the game inside the test process (the games'
     #                           in-process tests): every case runs in a process of its own (as
     #                           always), and not whole again.
-    # A source whose cases share module state in one process in any other way keeps its whole run:
-    # that is where a case that leaves state behind for the next one shows up.
+    # Such sources go to programs of their own. Every other program also runs whole: that is where a
+    # case that leaves state behind for the next one shows up.
     file(STRINGS ${src} apart REGEX "^// test-runs: apart$" LIMIT_COUNT 1)
     file(STRINGS ${src} each REGEX "^// test-runs: each$" LIMIT_COUNT 1)
     set(runs "")
