@@ -74,28 +74,18 @@ function(runner_test_label file out)
   message(FATAL_ERROR "no test label for ${rel}")
 endfunction()
 
-# The GoogleTest filter that selects the cases a test source defines, also under a parameterised
-# instantiation's prefix and parameter ("Prefix/Suite.Case/0"). Its cases' names are also left in
-# cases_of_file.
+# The cases (Suite.Case) a test source defines, with TEST, TEST_F or TEST_P.
 function(runner_test_cases file out)
   file(STRINGS ${file} lines REGEX "^(TEST|TEST_F|TEST_P)\\([A-Za-z0-9_]+, *[A-Za-z0-9_]+\\)")
   set(cases "")
-  set(filter "")
   foreach(line ${lines})
     string(REGEX REPLACE "^TEST(_F|_P)?\\(([A-Za-z0-9_]+), *([A-Za-z0-9_]+)\\).*" "\\2.\\3" case "${line}")
     list(APPEND cases ${case})
-    if(line MATCHES "^TEST_P")
-      string(APPEND filter "*/${case}/*:")
-    else()
-      string(APPEND filter "${case}:")
-    endif()
   endforeach()
   if(NOT cases)
     message(FATAL_ERROR "no test case found in ${file}")
   endif()
-  string(REGEX REPLACE ":$" "" filter "${filter}")
-  set(${out} ${filter} PARENT_SCOPE)
-  set(cases_of_file ${cases} PARENT_SCOPE)
+  set(${out} ${cases} PARENT_SCOPE)
 endfunction()
 
 # A slower build (the sanitizers') multiplies the time-outs that programs name for themselves.
@@ -167,8 +157,8 @@ function(runner_add_unit_tests)
     #   "// test-runs: each"    each case starts the game inside the test process (the games'
     #                           in-process tests): every case runs in a process of its own (as
     #                           always), and not whole again.
-    # A source whose cases share module state in one process in any other way keeps its whole run:
-    # that is where a case that leaves state behind for the next one shows up.
+    # Such sources go to programs of their own. Every other program also runs whole: that is where a
+    # case that leaves state behind for the next one shows up.
     file(STRINGS ${src} apart REGEX "^// test-runs: apart$" LIMIT_COUNT 1)
     file(STRINGS ${src} each REGEX "^// test-runs: each$" LIMIT_COUNT 1)
     set(runs "")
@@ -259,23 +249,22 @@ function(runner_add_unit_tests)
     if(runs_${target})
       continue()
     endif()
-    # Besides one process per case, the cases of each source run whole once more in one process,
-    # shuffled, so that a case that leaves state behind for the next one shows up. The run keeps
-    # the source's name.
+    # Besides one process per case, the whole program runs once more in one process, shuffled, so
+    # that a case that leaves state behind for another one shows up, whichever source either stands
+    # in: the run is named after the program. Its order is printed at the start ("Randomizing
+    # tests' orders with a seed of N"); --gtest_random_seed=N runs it again.
     foreach(src ${sources})
-      get_filename_component(name ${src} NAME_WE)
-      runner_test_cases(${src} filter)
-      foreach(case ${cases_of_file})
+      runner_test_cases(${src} cases)
+      foreach(case ${cases})
         if(DEFINED case_${target}_${case})
           message(FATAL_ERROR "test case ${case} stands in both ${case_${target}_${case}} and ${src}, "
                               "which are built into one program (${target})")
         endif()
         set(case_${target}_${case} ${src})
       endforeach()
-      add_test(NAME test_${name}.whole
-        COMMAND ${CMAKE_SOURCE_DIR}/cmake/run-gtest $<TARGET_FILE:${target}> --gtest_filter=${filter}
-                --gtest_shuffle)
-      set_tests_properties(test_${name}.whole PROPERTIES LABELS "${label};whole" ${lock} ${timeout})
     endforeach()
+    add_test(NAME ${target}.whole
+      COMMAND ${CMAKE_SOURCE_DIR}/cmake/run-gtest $<TARGET_FILE:${target}> --gtest_shuffle)
+    set_tests_properties(${target}.whole PROPERTIES LABELS "${label};whole" ${lock} ${timeout})
   endforeach()
 endfunction()

@@ -31,8 +31,7 @@ std::unique_ptr<TBitmap> Image(int width, int height, uint32_t pixel) {
 class Backgrounds : public ::testing::Test {
 protected:
     void SetUp() override {
-        static const bool registered = (Function_AddTable(Background_Builtins), true);
-        (void)registered;
+        Function_AddTable(Background_Builtins);
         saved_ = ReleaseConsole;
         ReleaseConsole = &console;
         g_Headless = true;

@@ -140,6 +140,11 @@ void Function_SetUncheckedVariants(BuiltinTable unchecked) {
     for (const BuiltinRow& row : unchecked) Function_SetUncheckedVariant(row.name, row.function);
 }
 
+void Function_ResetTable() {
+    Function_FreeAll();
+    for (ReleaseVariant& variant : g_variants) variant = {};
+}
+
 void Code_SetReleaseMode(bool checksOn) {
     g_RuntimeChecks = checksOn;
     for (size_t i = 0; i < sizeof kReleaseModeNames / sizeof kReleaseModeNames[0]; ++i) {

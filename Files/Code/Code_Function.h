@@ -53,6 +53,8 @@ void Function_SetExtensionCaller(ExtensionCaller caller);
 bool Function_CallExtension(int32_t id, int32_t argc, ScriptValue* args, ScriptValue* result);
 // Both extension seams back to their start-up values.
 void Function_ResetExtensionSeams();
+// The table as a fresh program has it: no built-in entered, no release-mode variant known.
+void Function_ResetTable();
 
 // Release mode: the runtime checks flag (true at start) and, for a fixed set of names (the grid
 // cell accessors and the vertex writers), a second, unchecked implementation that replaces the

@@ -1,6 +1,8 @@
-// The compiled-code link, runtime hooks and execution flags of a fresh program.
+// The compiled-code link, built-in table, variable names, collector, object table, runtime hooks
+// and execution flags of a fresh program.
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Main.h"
+#include "Files/Code/Code_Variable.h"
 #include "Files/Code/CompiledInterface.h"
 #include "Files/Base/DebugStack.h"
 #include "Files/Code/GameLink.h"
@@ -16,6 +18,10 @@
 #include "Platform/StartUpValue.h"
 
 void Code_Reset() {
+    // First, while the hooks the objects were made under are still installed. A collector thread left
+    // running would also hang the child of a death test at exit, in the destructor of the
+    // condition variable the thread waits on.
+    GC_ResetToStartUp();
     GameLink_Reset();
     Function_SetExtensionCaller(nullptr);
     RuntimeHooks_Reset();
@@ -31,6 +37,10 @@ void Code_Reset() {
     RESTORE_START_UP(g_ObjectAllocationProbe);
     RESTORE_START_UP(g_CodeBytecodeSource);
     Function_ResetExtensionSeams();
+    Function_ResetTable();
+    // No variable names known: a name a case entered would otherwise take the slot it had there,
+    // where the next case finds a local of its own.
+    Variable_InitNameTables(0, 0, 0);
     VM_Reset();
     VM_ResetStrings();
 }

@@ -12,6 +12,7 @@
 #include "Files/Code/ObjectBase.h"
 #include "Files/Code/RuntimeHooks.h"
 #include "Files/Object/Instance.h"
+#include "Platform/StartUpValue.h"
 #include "Platform/Thread.h"
 #include "Platform/Timing.h"
 
@@ -550,6 +551,11 @@ void GC_RecycleFreed() {
 
 void GC_StartThread() { Collector().Start(); }
 
+void GC_StopThread() {
+    WaitForPasses();
+    Collector().Stop();
+}
+
 int64_t GC_PassPause(int64_t remaining, int64_t previousPause) {
     const double limit = 0.9 * static_cast<double>(remaining);
     double pause = static_cast<double>(previousPause) > limit
@@ -582,6 +588,36 @@ void GC_Reset() {
     g_frameNumber = 0;
     g_previousThreaded = false;
     for (GCGeneration& record : g_generations) record.Reset();
+}
+
+void GC_ResetToStartUp() {
+    GC_StopThread();
+    g_pendingDisposes.clear();
+    GC_RecycleFreed();
+    const bool disposeCalls = g_DisposeCallsEnabled;
+    g_DisposeCallsEnabled = false;
+    for (int32_t i = 0; i < g_ObjectTable.capacity; ++i) {
+        VLObjectBase* object = g_ObjectTable.entries[i];
+        if (object && object->objectKind != OBJECT_KIND_INSTANCE) VLObjectBase_Free(object, false);
+    }
+    g_DisposeCallsEnabled = disposeCalls;
+    VLObjectBase_DeleteRecycled();
+    ObjectTable_Release();
+    for (GCGeneration& record : g_generations) record.Reset();
+    g_contextStack.clear();
+    g_globalObject = nullptr;
+    g_bitmap.clear();
+    Collector().pacer = GCPacer{};
+    RESTORE_START_UP(g_on);
+    RESTORE_START_UP(g_threaded);
+    RESTORE_START_UP(g_threadedNow);
+    RESTORE_START_UP(g_previousThreaded);
+    RESTORE_START_UP(g_collectionNumber);
+    RESTORE_START_UP(g_frameNumber);
+    RESTORE_START_UP(g_target);
+    RESTORE_START_UP(g_markAll);
+    RESTORE_START_UP(g_highestToMark);
+    RESTORE_START_UP(g_markedCount);
 }
 
 void GC_FreeAll() {

@@ -62,6 +62,12 @@ void GC_NoteNewObject(VLObjectBase* object);
 
 // Starts the collector thread ("GC Thread") once; called at load when the collector is on.
 void GC_StartThread();
+// Ends the collector thread, if one runs, once it has finished its passes; a fresh program has none.
+void GC_StopThread();
+// The collector and the object table as a fresh program has them: no thread, every object the
+// table still holds freed without dispose calls (instances, which their rooms own, only leave it),
+// no root, no pending dispose, the settings and generation records at their start-up values.
+void GC_ResetToStartUp();
 void GC_RunPendingDisposes();
 void GC_RecycleFreed();
 // Shutdown: waits for the thread, runs pending work and resets every generation record.

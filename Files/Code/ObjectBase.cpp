@@ -268,6 +268,14 @@ void ObjectTable_Init() {
     g_ObjectTable.entries = static_cast<VLObjectBase**>(Mem_Alloc(sizeof(VLObjectBase*) * 128));
 }
 
+void ObjectTable_Release() {
+    for (int32_t i = 0; i < g_ObjectTable.capacity; ++i) {
+        if (g_ObjectTable.entries[i]) g_ObjectTable.entries[i]->tableIndex = -1;
+    }
+    Mem_Free(g_ObjectTable.entries);
+    g_ObjectTable = ObjectTable{};
+}
+
 int32_t ObjectTable_Add(VLObjectBase* object) {
     ObjectTable& table = g_ObjectTable;
     if (table.capacity == 0) ObjectTable_Init();

@@ -140,6 +140,8 @@ extern ObjectTable g_ObjectTable;
 
 // Puts the table at its start-up capacity of 128 (only when it has none yet).
 void ObjectTable_Init();
+// Back to no table at all, as at start-up; objects still entered lose their entry.
+void ObjectTable_Release();
 int32_t ObjectTable_Add(VLObjectBase* object);
 void ObjectTable_Remove(VLObjectBase* object);
 

@@ -591,6 +591,21 @@ TEST_F(DebugLinkTest, ObjectsListTheirEnumerablePropertiesAndOwnValues) {
     EXPECT_EQ(in.at, reply.size());
 }
 
+// Listing an object reads its property values where they are: a string it holds keeps its
+// references.
+TEST_F(DebugLinkTest, ListingAnObjectLeavesItsStringsHeld) {
+    Variable_InitNameTables(4, 4, 0);
+    ScriptValue holder;
+    VLObjectBase* object = JS_MakePlainObject(&holder);
+    ScriptValue name;
+    ScriptValue_InitString(&name, "pip");
+    JS_DefineValue(object, "name", &name, PROP_ATTRIBUTES);
+    const int32_t references = name.str->refCount;  // this value's and the property's
+    Handle(8, DebugPayload().U32(1).U64(Debug_ObjectHandle(object)));
+    EXPECT_EQ(name.str->refCount, references);
+    ScriptValue_Free(&name);
+}
+
 // The event messages of a newer-model update reply: type and text of each.
 std::vector<std::pair<int, std::string>> MessagesOfUpdate(const std::string& reply) {
     ReplyReader in{reply};

@@ -550,11 +550,10 @@ void Debug_WriteObjectProperties(IBuffer* out, VLObjectBase* object) {
     ScriptValue name;
     while (properties.Next(&name)) {
         const char* text = ScriptValue_GetCString(&name);
-        ScriptValue value;
+        ScriptValue value;  // the stored cell itself, shared without a reference: not freed here
         JS_GetOwnProperty(object, &value, text ? text : "");
         Debug_WriteString(out, text);
         Debug_WriteValue(out, value);
-        ScriptValue_Free(&value);
         ScriptValue_Free(&name);
         ++written;
     }

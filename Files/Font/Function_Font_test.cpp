@@ -16,13 +16,9 @@ class FontBuiltins : public SandboxTest {
 protected:
     void SetUp() override {
         SandboxTest::SetUp();
-        static const bool registered = [] {
-            RegisterTestedGroups();
-            Function_RegisterGroup("Graphic..", false);
-            Function_AddTable(Font_Builtins);
-            return true;
-        }();
-        (void)registered;
+        RegisterTestedGroups();
+        Function_RegisterGroup("Graphic..", false);
+        Function_AddTable(Font_Builtins);
         Font_Init();
         Text_Reset();
         coded_ = Font_Append(MakeCodedFont("0123456789.-abcdefghijklmnopqrstuvwxyz "));

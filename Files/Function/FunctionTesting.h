@@ -1,5 +1,5 @@
 #pragma once
-// Helpers for tests of built-ins: register the groups once, call a built-in by its registered
+// Helpers for tests of built-ins: register the groups, call a built-in by its registered
 // name with a list of argument values, and read its result.
 
 #include <cmath>
@@ -15,16 +15,14 @@
 #include "Files/Function/Function_Math.h"
 #include "Platform/MemoryManager.h"
 
+// Once a case: the reset before each case empties the table, and the calls below register on first use.
 inline void RegisterTestedGroups() {
-    static const bool registered = [] {
-        g_Headless = true;  // non-fatal reports print, no dialog waits for an answer
-        for (BuiltinTable table :
-             {Math_NumberBuiltins, String_Builtins, Array_Builtins, Date_Builtins, Digest_Builtins}) {
-            Function_AddTable(table);
-        }
-        return true;
-    }();
-    (void)registered;
+    g_Headless = true;  // non-fatal reports print, no dialog waits for an answer
+    int32_t index = -1;
+    if (Function_Find("sin", &index)) return;
+    for (BuiltinTable table : {Math_NumberBuiltins, String_Builtins, Array_Builtins, Date_Builtins, Digest_Builtins}) {
+        Function_AddTable(table);
+    }
 }
 
 inline ScriptValue R(double value) { return ScriptValue::Real(value); }

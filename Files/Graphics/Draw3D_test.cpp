@@ -19,8 +19,7 @@ class Draw3D : public GraphicsDrawTest {
 protected:
     void SetUp() override {
         GraphicsDrawTest::SetUp();
-        static const bool registered = Function_RegisterGroup("3D..", false);
-        (void)registered;
+        Function_RegisterGroup("3D..", false);
         surface_ = static_cast<int>(Number("surface_create", {N(kWidth), N(kHeight)}));
         ASSERT_GE(surface_, 0);
         ASSERT_EQ(Number("surface_set_target", {N(surface_)}), 1);
@@ -129,8 +128,7 @@ class Draw3DUncleared : public GraphicsDrawTest {
 protected:
     void SetUp() override {
         GraphicsDrawTest::SetUp();
-        static const bool registered = Function_RegisterGroup("3D..", false);
-        (void)registered;
+        Function_RegisterGroup("3D..", false);
     }
 };
 

@@ -19,12 +19,9 @@ using ::testing::HasSubstr;
 
 class CameraBuiltins : public CameraWorld {
 protected:
-    static void SetUpTestSuite() {
-        if (Function_Count() == 0) Function_AddTable(Camera_Builtins);
-    }
-
     void SetUp() override {
         CameraWorld::SetUp();
+        Function_AddTable(Camera_Builtins);
         g_Headless = true;
         g_ErrorAborting = false;
         g_LastError.clear();

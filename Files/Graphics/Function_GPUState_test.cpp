@@ -17,8 +17,7 @@ class GPUStateBuiltins : public GraphicsDrawTest {
 protected:
     void SetUp() override {
         GraphicsDrawTest::SetUp();
-        static const bool registered = Function_RegisterGroup("3D..", true);
-        (void)registered;
+        Function_RegisterGroup("3D..", true);
     }
     static ScriptValue Array(std::initializer_list<double> values) {
         ScriptValue v;

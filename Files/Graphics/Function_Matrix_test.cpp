@@ -18,8 +18,8 @@ class MatrixBuiltins : public GraphicsDrawTest {
 protected:
     void SetUp() override {
         GraphicsDrawTest::SetUp();
-        static const bool registered = Function_RegisterGroup("3D..", true) && Function_RegisterGroup("3D..", false);
-        (void)registered;
+        Function_RegisterGroup("3D..", true);
+        Function_RegisterGroup("3D..", false);
         g_MatrixStack = MatrixStack{};
     }
     static ScriptValue Matrix(const std::vector<double>& values) {

@@ -58,6 +58,9 @@ void Graphics_Reset() {
     RESTORE_START_UP(g_SurfaceDepthEnabled);
     RESTORE_START_UP(g_TextureShutdownHook);
     RESTORE_START_UP(g_D3DDisplayServices);
+    // Once its device is gone the display keeps nothing of it: a window size left behind would clamp
+    // the next screen made.
+    if (!g_D3DDisplay.hasDevice) RESTORE_START_UP(g_D3DDisplay);
     RESTORE_START_UP(g_TextureGroupOf);
     RESTORE_START_UP(g_CurrentViewHook);
     RESTORE_START_UP(g_WindowSettings);

@@ -22,8 +22,7 @@ class Models : public SandboxTest {
 protected:
     void SetUp() override {
         SandboxTest::SetUp();
-        static const bool registered = Function_RegisterGroup("3D..", false);
-        (void)registered;
+        Function_RegisterGroup("3D..", false);
         Draw_SetAlpha(1.0);
         Draw_SetColour(0xFFFFFF);
     }

@@ -38,8 +38,7 @@ class Shaders : public GraphicsDrawTest {
 protected:
     void SetUp() override {
         GraphicsDrawTest::SetUp();
-        static const bool registered = Function_RegisterGroup("Shaders..", false);
-        (void)registered;
+        Function_RegisterGroup("Shaders..", false);
         Shader_FreeAll();
     }
     void TearDown() override {

@@ -50,8 +50,7 @@ protected:
         OutputConsole = &console;
         g_Headless = true;
         g_FramePacing = FramePacing{};
-        static const bool registered = Function_RegisterGroup("Graphic..", false);
-        (void)registered;
+        Function_RegisterGroup("Graphic..", false);
         GraphicsDraw_InstallServices();
         g_ErrorHooks.isLaunchedGame = [] { return true; };
         g_ErrorHooks.endGame = [] {};

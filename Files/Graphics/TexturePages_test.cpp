@@ -141,7 +141,9 @@ TEST_F(TexturePagesTest, ScriptsHoldEntriesAsHandlesThatAreCheckedOnUse) {
     EXPECT_NE(g_LastError.find("Illegal texture supplied."), std::string::npos);
     EXPECT_EQ(TexturePage_FetchArgument(&held, 0, "Illegal texture supplied."), entry);
 
-    // Loading another file makes earlier handles stale, even where the new file has that index.
+    // Loading another file makes earlier handles stale, even where the new file has that index. The
+    // first file's pages go first, as at the runner's shutdown: their textures read from that file.
+    TexturePages_Free();
     ASSERT_TRUE(Load(std::string(kEntries) + ", " + kTwoPages));
     EXPECT_EQ(Texture_DecodeArgument(&held, 0).kind, TextureArgKind::Invalid);
 }

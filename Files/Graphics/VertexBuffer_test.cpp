@@ -19,9 +19,8 @@ class VertexBuffers : public GraphicsDrawTest {
 protected:
     void SetUp() override {
         GraphicsDrawTest::SetUp();
-        static const bool registered =
-            Function_RegisterGroup("Buffers..", false) && Function_RegisterGroup("Shaders..", false);
-        (void)registered;
+        Function_RegisterGroup("Buffers..", false);
+        Function_RegisterGroup("Shaders..", false);
         VertexFormat_ResetForNewRun();
         VertexBuffer_FreeAll();
         Shader_FreeAll();

@@ -16,11 +16,8 @@ using ::testing::HasSubstr;
 
 class VertexFormats : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        Function_FreeAll();
-        Function_AddTable(VertexFormat_Builtins);
-    }
     void SetUp() override {
+        Function_AddTable(VertexFormat_Builtins);
         g_Headless = true;
         g_LastError.clear();
         VertexFormat_ResetForNewRun();

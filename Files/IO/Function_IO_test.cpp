@@ -24,16 +24,15 @@ namespace {
 
 constexpr int kLeftButton = 1, kRightButton = 2;
 
-// Every block of the input built-ins, registered once in their group order.
+// Every block of the input built-ins, in their group order, once a case (the reset before each case
+// empties the table).
 void RegisterInputBuiltins() {
-    static const bool registered = [] {
-        for (BuiltinTable table : {IO_InputBuiltins, KeyboardVirtual_Builtins, IO_ControlBuiltins, Gestures_Builtins,
-                                   VirtualKeys_Builtins, DeviceMouse_Builtins}) {
-            Function_AddTable(table);
-        }
-        return true;
-    }();
-    (void)registered;
+    int32_t index = -1;
+    if (Function_Find("keyboard_check", &index)) return;
+    for (BuiltinTable table : {IO_InputBuiltins, KeyboardVirtual_Builtins, IO_ControlBuiltins, Gestures_Builtins,
+                               VirtualKeys_Builtins, DeviceMouse_Builtins}) {
+        Function_AddTable(table);
+    }
 }
 
 ScriptValue Call(const char* name, std::vector<ScriptValue> args = {}) {

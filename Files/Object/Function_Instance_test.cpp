@@ -17,6 +17,9 @@ class Instances : public RoomWorld {
 protected:
     void SetUp() override {
         RoomWorld::SetUp();
+        Function_AddTable(Instance_Builtins);
+        Function_AddTable(Instance_LifecycleBuiltins);
+        Function_AddTable(InstanceActivation_Builtins);
         CObject* object = Declare(0, "obj");
         object->AddEvent(EVENT_PRECREATE, 0, 0);
         object->AddEvent(EVENT_CREATE, 0, 1);
@@ -38,11 +41,6 @@ protected:
         ScriptValue result;
         routine(result, self, self, static_cast<int>(args.size()), args.data());
         return result;
-    }
-    static void SetUpTestSuite() {
-        Function_AddTable(Instance_Builtins);
-        Function_AddTable(Instance_LifecycleBuiltins);
-        Function_AddTable(InstanceActivation_Builtins);
     }
     static ScriptValue N(double value) { return ScriptValue::Real(value); }
 };

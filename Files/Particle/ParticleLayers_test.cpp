@@ -14,8 +14,7 @@ class ParticleLayers : public RoomWorld {
 protected:
     void SetUp() override {
         RoomWorld::SetUp();
-        static const bool registered = Function_RegisterGroup("Particle..", true);
-        (void)registered;
+        Function_RegisterGroup("Particle..", true);
         Particle_InstallServices();
         rain_ =
             AddRoom(Record("rm_rain", {}, {InstanceLayer(7, "Weather", 300, {}), InstanceLayer(8, "Front", -50, {})}));

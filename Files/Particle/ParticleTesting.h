@@ -32,8 +32,7 @@ public:
 class ParticleTest : public RealArgumentBuiltinTest {
 protected:
     void SetUp() override {
-        static const bool registered = Function_RegisterGroup("Particle..", true);
-        (void)registered;
+        Function_RegisterGroup("Particle..", true);
         savedRelease_ = ReleaseConsole;
         savedOutput_ = OutputConsole;
         ReleaseConsole = &console_;

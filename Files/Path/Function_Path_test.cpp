@@ -19,10 +19,8 @@ using ::testing::HasSubstr;
 
 class PathBuiltins : public RealArgumentBuiltinTest {
 protected:
-    static void SetUpTestSuite() {
-        if (Function_Count() == 0) Function_AddTable(Path_Builtins);
-    }
     void SetUp() override {
+        Function_AddTable(Path_Builtins);
         Path_FreeAll();
         g_Headless = true;
         g_ErrorAborting = false;

@@ -19,10 +19,8 @@
 
 class BuiltinWorld : public RoomWorld {
 protected:
-    static void SetUpTestSuite() {
-        static bool registered = false;
-        if (registered) return;
-        registered = true;
+    void SetUp() override {
+        RoomWorld::SetUp();
         for (BuiltinTable table :
              {Instance_Builtins, Instance_LifecycleBuiltins, Layer_Builtins, LayerInstance_Builtins,
               Layer_PropertyBuiltins, LayerBackground_Builtins, LayerSprite_Builtins, LayerInstance_ActivationBuiltins,

@@ -43,8 +43,7 @@ class RoomDrawWorld : public RoomWorld {
 protected:
     void SetUp() override {
         RoomWorld::SetUp();
-        static const bool registered = Function_RegisterGroup("Graphic..", false);
-        (void)registered;
+        Function_RegisterGroup("Graphic..", false);
         GraphicsDraw_InstallServices();
         Surface_InstallServices();
         RoomDraw_InstallServices();

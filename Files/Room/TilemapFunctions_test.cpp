@@ -18,9 +18,8 @@ class TilemapBuiltins : public RoomWorld {
 protected:
     void SetUp() override {
         RoomWorld::SetUp();
-        static const bool registered =
-            (Function_AddTable(Tilemap_Builtins), Function_AddTable(Tilemap_CellBuiltins), true);
-        (void)registered;
+        Function_AddTable(Tilemap_Builtins);
+        Function_AddTable(Tilemap_CellBuiltins);
         Background_Free();
         tileset_ = Background_NewSlot();
         CBackground* tileset = Background_Data(tileset_);

@@ -20,10 +20,9 @@ class SpriteFunctionsTest : public SandboxTest {
 protected:
     void SetUp() override {
         SandboxTest::SetUp();
-        static const bool registered =
-            (Function_AddTable(Sprite_QueryBuiltins), Function_AddTable(Sprite_CreationBuiltins),
-             Function_RegisterGroup("Graphic..", false));
-        (void)registered;
+        Function_AddTable(Sprite_QueryBuiltins);
+        Function_AddTable(Sprite_CreationBuiltins);
+        Function_RegisterGroup("Graphic..", false);
         Sprite_Free();
         SpriteServices_Reset();
         SpriteTextures_UseCpuStore();

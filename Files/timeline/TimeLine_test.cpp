@@ -83,10 +83,8 @@ TEST(TimeLine, LoadedMomentsOwnTheirCodeAndClearDropsThem) {
 
 class TimeLineTable : public RealArgumentBuiltinTest {
 protected:
-    static void SetUpTestSuite() {
-        if (Function_Count() == 0) Function_AddTable(TimeLine_Builtins);
-    }
     void SetUp() override {
+        Function_AddTable(TimeLine_Builtins);
         TimeLine_Init();
         g_Headless = true;
         g_ErrorAborting = false;
