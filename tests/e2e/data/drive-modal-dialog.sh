@@ -31,9 +31,10 @@ if [ -z "$window" ]; then
 fi
 case $what in
   type)
-    xdotool windowfocus --sync "$window"
-    xdotool type --delay 20 "$text"
-    xdotool key Return
+    # Sent to the game's window itself: other programs' windows on the same display may take the
+    # keyboard focus at any moment.
+    xdotool type --window "$window" --delay 20 "$text"
+    xdotool key --window "$window" Return
     ;;
   terminate) kill -TERM "$game" ;;
 esac
