@@ -33,12 +33,23 @@ inline uint8_t* SlotRecords(const uint8_t* at, int32_t bytes) {
     return frame->cellKinds.data() + (top - at) / 4;
 }
 
+// SlotRecords for writing: notes how far down the frame's records are in use.
+inline uint8_t* SlotRecordsToWrite(const uint8_t* at, int32_t bytes) {
+    VMCallFrame* frame = g_VMCurrentFrame;
+    if (!frame || at < frame->stackBlock) return nullptr;
+    const uint8_t* top = frame->stackBlock + frame->stackSize;
+    if (at + bytes > top || static_cast<size_t>(frame->stackSize / 4 + 1) > frame->cellKinds.size()) return nullptr;
+    const size_t index = static_cast<size_t>(top - at) / 4;
+    if (index >= frame->cellKindsUsed) frame->cellKindsUsed = index + 1;
+    return frame->cellKinds.data() + index;
+}
+
 // The records of a value's four slots and a string's two, as they lie in memory (lowest slot last).
 constexpr uint8_t kValueRecords[4] = {kSlotValue + 3, kSlotValue + 2, kSlotValue + 1, kSlotValue};
 constexpr uint8_t kStringRecords[2] = {kSlotString + 1, kSlotString};
 
 inline void MarkCell(const uint8_t* at, int32_t bytes, uint8_t firstKind) {
-    uint8_t* lowest = SlotRecords(at, bytes);
+    uint8_t* lowest = SlotRecordsToWrite(at, bytes);
     if (!lowest) return;
     if (firstKind == kSlotValue)
         std::memcpy(lowest - 3, kValueRecords, 4);

@@ -272,7 +272,7 @@ uint8_t* DoRet(uint32_t word, uint8_t* sp, const uint8_t*, VMCallFrame* frame) {
     if (size != 16) frame->proof = nullptr;  // the caller's proof counts a whole value returned
     sp -= size;
     std::memcpy(sp, value, static_cast<size_t>(size));
-    uint8_t* moved = SlotRecords(sp, size);
+    uint8_t* moved = SlotRecordsToWrite(sp, size);
     for (int32_t i = 0; moved && i < size / 4; ++i) moved[-i] = kinds[i];
     return sp;
 }

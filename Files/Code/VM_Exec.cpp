@@ -84,7 +84,7 @@ int32_t GrownStackSize(int32_t size) {
     return static_cast<int32_t>(std::min<int64_t>(doubled, kVMStackLimit));
 }
 
-// Slot records of finished executions, kept for later ones.
+// Slot records of finished executions, kept for later ones: every record in them is plain.
 std::vector<std::vector<uint8_t>> g_freeSlotRecords;
 
 void TakeSlotRecords(VMCallFrame* frame) {
@@ -92,12 +92,17 @@ void TakeSlotRecords(VMCallFrame* frame) {
         frame->cellKinds.swap(g_freeSlotRecords.back());
         g_freeSlotRecords.pop_back();
     }
-    frame->cellKinds.assign(static_cast<size_t>(frame->stackSize / 4 + 1), kSlotPlain);
+    frame->cellKinds.resize(static_cast<size_t>(frame->stackSize / 4 + 1), kSlotPlain);
+    frame->cellKindsUsed = 0;
 }
 
+// Clearing only the records the execution was handed keeps a short call from clearing the
+// records of a whole stack block.
 void GiveSlotRecords(VMCallFrame* frame) {
-    if (frame->cellKinds.capacity() <= static_cast<size_t>(kBlockSize / 4 + 1) && g_freeSlotRecords.size() < 64)
-        g_freeSlotRecords.push_back(std::move(frame->cellKinds));
+    if (frame->cellKinds.capacity() > static_cast<size_t>(kBlockSize / 4 + 1) || g_freeSlotRecords.size() >= 64) return;
+    const size_t used = std::min(frame->cellKindsUsed, frame->cellKinds.size());
+    std::memset(frame->cellKinds.data(), kSlotPlain, used);
+    g_freeSlotRecords.push_back(std::move(frame->cellKinds));
 }
 
 void GiveBlock(uint8_t* block, int32_t size) {
@@ -255,7 +260,7 @@ void vm::CellKindFault(const uint8_t* at, const char* expected) {
 }
 
 void vm::MoveSlotRecords(uint8_t* to, const uint8_t* from, int32_t bytes) {
-    uint8_t* target = SlotRecords(to, bytes);
+    uint8_t* target = SlotRecordsToWrite(to, bytes);
     const uint8_t* source = SlotRecords(from, bytes);
     const int32_t slots = bytes / 4;
     if (!target || !source || slots <= 0) return;

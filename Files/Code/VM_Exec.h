@@ -64,6 +64,9 @@ struct VMCallFrame {
     std::vector<VMWithRecord> withFrames;  // the open with frames, innermost last
     // What each 4-byte slot of the stack block holds (see VM_Cells.h), counted from the top.
     std::vector<uint8_t> cellKinds;
+    // Records below this index were never handed out: still plain, so a finished execution clears
+    // only the ones before it.
+    size_t cellKindsUsed = 0;
 };
 
 // A handler: (instruction word, top of stack, the operand after the word, frame) -> new top.

@@ -627,6 +627,45 @@ TEST_F(Interpreter, DeepNestingGrowsTheStackAndKeepsValues) {
     EXPECT_TRUE(g_errors.empty()) << g_errors.front();
 }
 
+// Slot records are reused between executions: a new one finds every record it has not written
+// plain, whatever an earlier, deeper execution left.
+TEST_F(Interpreter, AnExecutionStartsWithPlainSlotRecords) {
+    // deep(n): n <= 0 ? 0 : n + deep(n - 1), values held on the stack across each call.
+    Code body;
+    body.Raw(Word(0xC0, kVariable, 0, 0xFFF3)).Raw(0xA0000000u);
+    body.I(0).Op(0x07, kInt32, kVariable).Op(0x15, kVariable, kVariable, 2);
+    body.Raw(Branch(0xB8, 4));
+    body.I(0).Op(0x07, kInt32, kVariable).Ret();
+    body.Raw(Word(0xC0, kVariable, 0, 0xFFF3)).Raw(0xA0000000u);
+    body.Raw(Word(0xC0, kVariable, 0, 0xFFF3)).Raw(0xA0000000u);
+    body.I(1).Op(0x07, kInt32, kVariable).Op(0x0D, kVariable, kVariable);
+    int32_t deep = Script_Add("deep", -1);
+    body.Call(100000 + deep, 1).Op(0x0C, kVariable, kVariable).Ret();
+    Script_GetByIndex(deep)->code = Unit(body, 4, "deep");
+    m_codes.pop_back();
+
+    static size_t staleRecords = 0;
+    staleRecords = 0;
+    Function_Add(
+        "vm_test_stale_records",
+        [](ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
+            const VMCallFrame* frame = g_VMCurrentFrame;
+            for (size_t i = frame->cellKindsUsed; i < frame->cellKinds.size(); ++i)
+                staleRecords += frame->cellKinds[i] != kSlotPlain;
+            result = ScriptValue::Real(0);
+        },
+        0);
+    int32_t probe = -1;
+    ASSERT_TRUE(Function_Find("vm_test_stale_records", &probe));
+    for (int round = 0; round < 3; ++round) {
+        ScriptValue sum = Run(Code().I(20).Op(0x07, kInt32, kVariable).Call(100000 + deep, 1).Ret());
+        EXPECT_EQ(sum.real, 20 * 21 / 2);
+        Run(Code().Call(probe, 0).Ret());
+    }
+    EXPECT_EQ(staleRecords, 0u);
+    EXPECT_TRUE(g_errors.empty()) << g_errors.front();
+}
+
 TEST_F(Interpreter, EndlessRecursionIsAStackOverflowNotACrash) {
     int32_t self = Script_Add("forever", -1);
     Script_GetByIndex(self)->code = Unit(Code().Call(100000 + self, 0).Ret(), 0, "forever");

@@ -389,7 +389,7 @@ uint8_t* Rotate(uint32_t word, uint8_t* sp) {
         MoveSlotRecords(sp + d - s, sp + d, d);
     }
     std::memcpy(sp + d, saved, static_cast<size_t>(s));
-    uint8_t* moved = SlotRecords(sp + d, s);
+    uint8_t* moved = SlotRecordsToWrite(sp + d, s);
     for (int32_t i = 0; moved && i < s / 4; ++i) moved[-i] = savedKinds[i];
     return sp + k;
 }
@@ -544,7 +544,7 @@ uint8_t* DoDup(uint32_t word, uint8_t* sp, const uint8_t*, VMCallFrame* frame) {
         std::memmove(sp, sp + topBytes, nextBytes);
         MoveSlotRecords(sp, sp + topBytes, static_cast<int32_t>(nextBytes));
         std::memcpy(sp + nextBytes, saved.data(), topBytes);
-        uint8_t* moved = SlotRecords(sp + nextBytes, static_cast<int32_t>(topBytes));
+        uint8_t* moved = SlotRecordsToWrite(sp + nextBytes, static_cast<int32_t>(topBytes));
         for (size_t i = 0; moved && i < savedKinds.size(); ++i) moved[-static_cast<ptrdiff_t>(i)] = savedKinds[i];
         return sp;
     }
