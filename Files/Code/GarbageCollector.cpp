@@ -339,7 +339,10 @@ void GC_AddRoot(int generation, VLObjectBase* object) {
 bool GC_IsRoot(int generation, VLObjectBase* object) { return g_generations[generation].rootSet.count(object) != 0; }
 
 void GC_RemoveFromRootSets(VLObjectBase* object) {
-    for (GCGeneration& record : g_generations) record.rootSet.erase(object);
+    // Every freed object comes here: an empty set needs no hashing.
+    for (GCGeneration& record : g_generations) {
+        if (!record.rootSet.empty()) record.rootSet.erase(object);
+    }
 }
 
 void GC_NoteNewObject(VLObjectBase* object) {

@@ -78,7 +78,9 @@ void RunScript(CScriptRef* function, VLObjectBase* self, ScriptValue* result, in
     // The padding holds borrowed values only: nothing to free. A call that made functions keeps
     // its locals, which those functions hold as their scope; the collector reclaims them later.
     if (!(code->codeFlags & (kCodeFlagArguments | kCodeFlagKeepLocals)) && g_JSFunctionsMade == functionsBefore) {
-        GC_RemoveFromRootSets(locals);
+        // Leaving the object table takes it out of the root sets; one outside the table is taken
+        // out here.
+        if (locals->tableIndex < 0) GC_RemoveFromRootSets(locals);
         VLObjectBase_Free(locals, false);
     }
 }
