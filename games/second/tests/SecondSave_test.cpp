@@ -1,7 +1,7 @@
 // test-runs: each
 // Save points and savedata.ini in the running game: what a save stores in and out of surfaceRoom,
-// the first visit of surfaceRoom and the return to it, the save point's place in the view, and
-// Escape with a save point present.
+// the first visit of surfaceRoom and the return to it, the camera on a return, the save point's
+// place in the view, and Escape with a save point present.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -93,6 +93,49 @@ TEST_F(SecondSave, FirstVisitAndReturnToSurfaceRoom) {
     ASSERT_FALSE(Step(1)) << Console();
     EXPECT_EQ(Builtin(obj::mirvo, BV_x), 1500);
     EXPECT_EQ(Builtin(obj::mirvo, BV_y), Global(VAR_saveY));
+    EXPECT_EQ(ConsoleCount("ERROR!!!"), 0) << Console();
+}
+
+// A return moves the player and nothing else: the camera starts where the level places it (on the
+// player's placed spot) and eases toward the saved place at 1/25 of the gap a step, so the view
+// reaches the player only after the ease.
+TEST_F(SecondSave, AReturnLeavesTheCameraToEaseTowardTheSavedPlace) {
+    DrawNoPixels();
+    StartAtMenu();
+    GotoRoom(room::surfaceRoom);
+    ASSERT_FALSE(Step(1)) << Console();
+    CInstance* player = First(obj::mirvo);
+    const double placedX = Get(player, BV_x), placedY = Get(player, BV_y);
+    EXPECT_EQ(Builtin(obj::objCam, BV_x), placedX);
+    EXPECT_EQ(Builtin(obj::objCam, BV_y), placedY);
+    const double savedX = placedX + 1000, savedY = placedY - 500;
+    Set(player, BV_x, savedX);
+    Set(player, BV_y, savedY);
+    ASSERT_FALSE(Step(1)) << Console();
+    EXPECT_EQ(Global(VAR_firstSurface), 1);
+
+    GotoRoom(room::room_skyDock);
+    ASSERT_FALSE(Step(1)) << Console();
+    GotoRoom(room::surfaceRoom);
+    ASSERT_FALSE(Step(1)) << Console();
+    CInstance* camera = First(obj::objCam);
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(Builtin(obj::mirvo, BV_x), savedX);
+    EXPECT_EQ(Builtin(obj::mirvo, BV_y), savedY);
+    // On arrival the camera aims at its own spot; its first step stays there and takes the
+    // player's place as its aim, and the next covers 1/25 of the gap.
+    EXPECT_EQ(Get(camera, BV_x), placedX);
+    EXPECT_EQ(Get(camera, BV_y), placedY);
+    EXPECT_EQ(Own(camera, VAR_xTo), placedX);
+    EXPECT_EQ(Own(camera, VAR_yTo), placedY);
+    ASSERT_FALSE(Step(1)) << Console();
+    EXPECT_EQ(Get(camera, BV_x), placedX);
+    EXPECT_EQ(Get(camera, BV_y), placedY);
+    EXPECT_EQ(Own(camera, VAR_xTo), savedX);
+    EXPECT_EQ(Own(camera, VAR_yTo), savedY);
+    ASSERT_FALSE(Step(1)) << Console();
+    EXPECT_NEAR(Get(camera, BV_x), placedX + (savedX - placedX) / 25, 1e-6);
+    EXPECT_NEAR(Get(camera, BV_y), placedY + (savedY - placedY) / 25, 1e-6);
     EXPECT_EQ(ConsoleCount("ERROR!!!"), 0) << Console();
 }
 
