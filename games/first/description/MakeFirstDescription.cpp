@@ -256,7 +256,8 @@ std::vector<PathPoint> PathFor(int index) {
         default: return {{0, 0}, {32, 16}, {64, 0}};
     }
 }
-constexpr int kDoorSprite = 41;
+constexpr int kDoorSprite = 41, kDogSprite = 374, kDyingDogSprite = 375, kCubeLightSprite = 525, kFryLightSprite = 540,
+              kDeadLightSprite = 541;
 constexpr int kSpriteCount = 593, kSoundCount = 99, kPathCount = 19, kShaderCount = 5;
 
 // The drawn images the sprites share: a few shapes in a few colours (0xAABBGGRR).
@@ -370,6 +371,33 @@ std::vector<std::string> PlayerRows(int pose) {
             clear(12, 5), lit(14, 6);
             for (int y = 28; y < 30; ++y) lit(14, y), clear(6, y);
             break;
+    }
+    return rows;
+}
+
+// The station's dog, 32 x 32 about its middle, facing right: standing (head up, tail up, four legs),
+// or lying on its side once it has died, its legs stretched out towards the viewer.
+std::vector<std::string> DogRows(bool lying) {
+    std::vector<std::string> rows(32, std::string(32, '.'));
+    auto fill = [&](int x0, int y0, int x1, int y1) {
+        for (int y = y0; y <= y1; ++y) {
+            for (int x = x0; x <= x1; ++x) rows[y][x] = '#';
+        }
+    };
+    if (!lying) {
+        fill(6, 14, 23, 21);                         // the body
+        fill(21, 8, 28, 14), fill(27, 11, 30, 13);   // the head and the muzzle
+        fill(22, 6, 23, 8);                          // an ear
+        fill(3, 10, 5, 15), fill(2, 8, 3, 10);       // the tail, up
+        fill(7, 22, 8, 29), fill(11, 22, 12, 29);    // the hind legs
+        fill(18, 22, 19, 29), fill(21, 22, 22, 29);  // the fore legs
+        rows[10][26] = '.';                          // the eye
+    } else {
+        fill(5, 20, 24, 26);                        // the body on its side
+        fill(24, 19, 30, 25);                       // the head on the floor
+        fill(1, 22, 4, 23);                         // the tail, down
+        fill(8, 27, 15, 28), fill(17, 27, 24, 28);  // the legs, stretched out
+        rows[21][27] = rows[21][28] = '.';          // the closed eye
     }
     return rows;
 }
@@ -531,6 +559,34 @@ void WriteDescription(const Manifest& m, DescriptionText& d) {
         }
         if (i == kTowerSprite) {
             images.push_back({s, 0, TowerRows(s.width, s.height), "0xFF8A7A6A"});
+            spriteFrames[i].push_back(static_cast<int>(images.size()) - 1);
+            continue;
+        }
+        if (i == kDogSprite || i == kDyingDogSprite) {  // a pale dog, to show on the dark platform
+            // The dying dog stands for the first half of its frames and lies for the rest.
+            const int standing = static_cast<int>(images.size());
+            images.push_back({s, 0, DogRows(false), "0xFFB8E0F0"});
+            const int lying = static_cast<int>(images.size());
+            if (i == kDyingDogSprite) images.push_back({s, 0, DogRows(true), "0xFFB8E0F0"});
+            for (int f = 0; f < s.frames; ++f) {
+                spriteFrames[i].push_back(i == kDyingDogSprite && f >= s.frames / 2 ? lying : standing);
+            }
+            continue;
+        }
+        if (i == kCubeLightSprite) {  // the station's square lamp lights the whole square under it
+            images.push_back({s, 0, std::vector<std::string>(s.height, std::string(s.width, '#'))});
+            spriteFrames[i].push_back(static_cast<int>(images.size()) - 1);
+            continue;
+        }
+        if (i == kFryLightSprite || i == kDeadLightSprite) {  // the dog's red glow: a round pool of light
+            std::vector<std::string> rows(s.height, std::string(s.width, '.'));
+            for (int y = 0; y < s.height; ++y) {
+                for (int x = 0; x < s.width; ++x) {
+                    const double dx = x + 0.5 - s.width / 2.0, dy = y + 0.5 - s.height / 2.0;
+                    if (dx * dx + dy * dy <= s.width * s.width / 4.0) rows[y][x] = '#';
+                }
+            }
+            images.push_back({s, 0, rows});
             spriteFrames[i].push_back(static_cast<int>(images.size()) - 1);
             continue;
         }

@@ -233,6 +233,15 @@ TEST_F(Rooms, TheColdStorePlacesAndSlowsThePlayerUntilARoomPutsTheSpeedBack) {
     EXPECT_EQ(Var(obj::velmari, VAR_myWalkSpeed), 1);
 }
 
+// The cold store's cell, once the arrival fade has cleared: a pale floor with the player on it.
+TEST_F(Rooms, TheColdStoreShowsItsFloorAndThePlayer) {
+    DrawPixelsOnlyUpTo({}, 0);  // no pixels until the frames before the picture
+    Enter(73);
+    DrawPixelsOnlyUpTo({150}, kPictureWarmUp);
+    ASSERT_FALSE(Step(150)) << Console();
+    ExpectScreenMatches("cold_storage.png");
+}
+
 TEST_F(Rooms, TheSewersSetTheirPitchesAndBackAgainAddsAVoice) {
     DrawNoPixels();
     Enter(74);
