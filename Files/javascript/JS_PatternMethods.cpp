@@ -66,15 +66,6 @@ bool GlobalOf(VLObjectBase* rx) {
     return on;
 }
 
-int32_t LastIndexOf(VLObjectBase* rx) {
-    ScriptValue value;
-    JS_Get(rx, &value, "lastIndex");
-    const uint32_t kind = value.Kind();
-    const int32_t n = kind == VALUE_UNSET || kind == VALUE_UNDEFINED ? 0 : VLGetInt32(&value, 0);
-    ScriptValue_Free(&value);
-    return n;
-}
-
 void PutLastIndex(VLObjectBase* rx, double n) {
     const ScriptValue value = ScriptValue::Real(n);
     JS_Put(rx, &value, "lastIndex", false);

@@ -124,14 +124,15 @@ std::string WithStartCallout(const std::string& source) {
 }
 
 // The source compiled with the start callout; the source alone when that does not compile (a
-// verb that must open the pattern), which then has the per-start limits only.
-pcre* CompileBudgeted(const std::string& source, int options) {
-    const char* error = nullptr;
+// verb that must open the pattern), which then has the per-start limits only. Null, with the
+// library's error for the source itself, when neither compiles.
+pcre* CompileBudgeted(const std::string& source, int options, const char** error = nullptr) {
+    const char* ignored = nullptr;
     int errorOffset = 0;
-    if (pcre* code = pcre_compile(WithStartCallout(source).c_str(), options, &error, &errorOffset, nullptr)) {
+    if (pcre* code = pcre_compile(WithStartCallout(source).c_str(), options, &ignored, &errorOffset, nullptr)) {
         return code;
     }
-    return pcre_compile(source.c_str(), options, &error, &errorOffset, nullptr);
+    return pcre_compile(source.c_str(), options, error ? error : &ignored, &errorOffset, nullptr);
 }
 
 // One call of the matcher with the search's budget, and for a pattern with back-references the
@@ -413,16 +414,9 @@ void JS_RegExpConstruct(ScriptValue& result, CInstance*, CInstance*, int argc, S
     if (ignoreCase) options |= PCRE_CASELESS;
     if (multiline) options |= PCRE_MULTILINE;
     const char* error = nullptr;
-    int errorOffset = 0;
-    pcre* plain = pcre_compile(source.c_str(), options, &error, &errorOffset, nullptr);
-    if (!plain) {
-        JS_ThrowSyntaxError(error ? error : "");
-        return;
-    }
-    pcre_free(plain);
-    pcre* code = CompileBudgeted(source, options);
+    pcre* code = CompileBudgeted(source, options, &error);
     if (!code) {
-        JS_ThrowSyntaxError("");
+        JS_ThrowSyntaxError(error ? error : "");
         return;
     }
     // The study data is always made: it carries the match limits. Where the library can, the
