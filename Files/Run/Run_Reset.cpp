@@ -1,5 +1,6 @@
 // The frame loop's clock, settings and services and the run values of a fresh program.
 #include "Files/Run/FrameLoop.h"
+#include "Files/Run/GameFileChunks.h"
 #include "Files/Run/HighScore.h"
 #include "Files/Run/RoomFlow.h"
 #include "Files/Run/SavedGame.h"
@@ -16,4 +17,6 @@ void Run_Reset() {
     RESTORE_START_UP(g_GameValues);
     RESTORE_START_UP(g_SavedGameBufferLookup);
     HighScore_Reset();
+    // A started game hands chunks to the loaders it installed; a fresh program checks them itself.
+    GameFile_ResetReceivers();
 }
