@@ -74,6 +74,37 @@ const Route kRoutes[] = {
     {"scenes", 4600, 7, "91@100,71@2260,54@3000,58@3700,19@4460", {1, 4, 91, 71, 54, 58, 19}, {}, {}},
     // The four ability markers examined, each in its room (entered through the seam).
     {"savers", 2200, 7, "92@100,39@500,12@850,13@1100", {1, 4, 92, 39, 12, 13}, {}, {}},
+    // Out of bed before the dream, the save room's slot written and left with Shift, the load room
+    // left with Shift and with Escape, slot 0 loaded, and the pause menu, which keeps its selection
+    // from its last use: Down from "Quit Game" closes it on "Continue" (home stays), Down again
+    // quits to the title.
+    {"menus_b",
+     2300,
+     7,
+     "2@400",
+     {1, 4, 2, 4, 1, 3, 1, 3, 1, 3, 4, 1},
+     {},
+     {{"item.gotTear", 0}, {"item.gotDash", 0}, {"progress.gotEndingKey", 0}}},
+    // Rooms whose characters act after a while: the rain moon's drop and resting element, the
+    // bubble light, the eel and the falling figure leaving their rooms.
+    {"waits_b", 2350, 7, "51@100,83@420,82@920,97@1620", {1, 4, 51, 83, 82, 97}, {}, {}},
+    // The wandering figure at the room's edge, the crow's second hop, the restaurant's guardian
+    // walked into, the castle field's endless edge and the clock world's thrown double; the clock
+    // world's wave ends the route in the top-down hub.
+    {"walkers_b",
+     3553,
+     7,
+     "50@450,18@1990,72@2253,41@2633,85@3163,88@3193",
+     {1, 4, 50, 18, 72, 41, 85, 88, 86},
+     {},
+     {}},
+    // Things that answer Enter: a station walker, a hallway hole, the cyber crow, the nexus's big
+    // door (to the forest entrance) and the jacket room's edge door (to the east water's end).
+    {"examine_b", 3200, 7, "23@100,22@300,39@1500,8@1900,84@2100", {1, 4, 23, 22, 39, 8, 90, 84, 83}, {}, {}},
+    // The soul equipped, then the Dash picked up, equipped and dashed into a wall.
+    {"abilities_b", 1900, 7, "99@586,81@1010", {1, 4, 6, 99, 81}, {}, {}},
+    // Sitting down and standing up in the apartment, and both tear triggers, each to its closed room.
+    {"triggers_b", 1000, 7, "58@100,20@700,21@800", {1, 4, 58, 20, 29, 21, 19}, {}, {}},
 };
 
 // Frames computed with pixels up to each compared picture. Each of these pictures comes out the
@@ -192,6 +223,12 @@ const RouteRun kRuns[] = {
     {"FormsOffscreen", 5, e2e::Display::Offscreen},
     {"ScenesOffscreen", 6, e2e::Display::Offscreen},
     {"SaversOffscreen", 7, e2e::Display::Offscreen},
+    {"MenusOffscreen", 8, e2e::Display::Offscreen},
+    {"WaitsOffscreen", 9, e2e::Display::Offscreen},
+    {"WalkersOffscreen", 10, e2e::Display::Offscreen},
+    {"ExamineOffscreen", 11, e2e::Display::Offscreen},
+    {"AbilitiesOffscreen", 12, e2e::Display::Offscreen},
+    {"TriggersOffscreen", 13, e2e::Display::Offscreen},
     // The ending route's start, to its first picture (frame 900).
     {"EndingStartWindow", 3, e2e::Display::Window, 910},
 };
