@@ -83,10 +83,15 @@ protected:
         }
         return 0;
     }
+    // Mixes one block from the test's clock and notes the block's end on that clock, as a device
+    // does on the clock plays are stamped with. Left on the real clock, a stream moving onto its
+    // next buffer, once the program had run about as long as the test's clock reads, would be
+    // taken for a sound played partway into the block and get a gap of silence.
     std::vector<float> Mix(int32_t frames) {
         std::vector<float> out(static_cast<size_t>(frames) * 2);
         ALu_MixData(device, out.data(), frames);
         ALu_UpdateSources(device, frames);
+        ALu_SetLastMixTime(g_audioTestNow + frames * 1000000LL / device->frequency);
         return out;
     }
     static float Peak(const std::vector<float>& samples, size_t from = 0) {

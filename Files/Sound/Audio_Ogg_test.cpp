@@ -138,8 +138,6 @@ TEST_F(OggTest, DecodedAtLoadASoundBecomesOneBufferOfItsFramesAndKeepsItsTone) {
         int32_t size = 0;
         alGetBufferi(buffer, AL_SIZE, &size);
         EXPECT_EQ(size, 44100 * c.bytesPerFrame) << c.fixture;
-        // The mixer notes the real clock at each block, which the test's clock would make a late start.
-        ALu_SetLastMixTime(0);
         ASSERT_GT(Audio_PlaySound(sound, 1, 0), 0);
         std::vector<float> mixed = Mix(44100);
         std::vector<float> left;

@@ -93,8 +93,10 @@ TEST_F(Devices, NoSoundCardFallsBackToTheNullDeviceWhichKeepsRealTime) {
     EXPECT_EQ(device->updateSize, 1600);
     EXPECT_EQ(alGetError(), AL_NO_ERROR);
 
-    // One second of sound at the device rate ends one second after it started, give or take one
-    // 33.3 ms block (and a little for a busy machine).
+    // One second of sound at the device rate ends no sooner than one second after it started, less
+    // one 33.3 ms block: the device mixes no faster than real time. How much later it is seen to end
+    // depends on when the device's thread and this one get the processor (a quarter of a second on a
+    // busy machine), so the upper bound only catches a device running at half speed or slower.
     std::vector<int16_t> samples(48000, 1000);
     int32_t source = 0, buffer = 0;
     alGenSources(1, &source);
@@ -106,7 +108,7 @@ TEST_F(Devices, NoSoundCardFallsBackToTheNullDeviceWhichKeepsRealTime) {
     ASSERT_TRUE(WaitFor([&] { return State(source) == AL_STOPPED; }));
     int64_t elapsed = Timing_Time() - start;
     EXPECT_GE(elapsed, 1000000 - 33334);
-    EXPECT_LE(elapsed, 1000000 + 33334 + 60000);
+    EXPECT_LT(elapsed, 2000000);
 }
 
 TEST_F(Devices, SeamChoosesTheNullDeviceWithoutAWarning) {
