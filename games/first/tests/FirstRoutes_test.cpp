@@ -74,7 +74,30 @@ const Route kRoutes[] = {
     {"scenes", 4600, 7, "91@100,71@2260,54@3000,58@3700,19@4460", {1, 4, 91, 71, 54, 58, 19}, {}, {}},
     // The four ability markers examined, each in its room (entered through the seam).
     {"savers", 2200, 7, "92@100,39@500,12@850,13@1100", {1, 4, 92, 39, 12, 13}, {}, {}},
+    // The apartment block's elevators ridden both ways (each ride room takes the player on to the
+    // other floor), then the third concrete hallway's escalator.
+    {"elevators_a", 3800, 7, "60@100,62@2020,49@3190", {1, 4, 60, 65, 68, 66, 67, 65, 62, 64, 61, 63, 62, 49}, {}, {}},
+    // The clock world's walking figure, drifting background and clock examined, its alarms waited
+    // out, its far door to the first concrete hallway and the escalator there.
+    {"clock_a", 4240, 7, "8@100,14@600,47@1200", {1, 4, 8, 14, 47, 14, 47}, {}, {}},
+    // The city guardian wandering, then hunting the player in the Lantern's form into the cold
+    // storage; between them the Lantern picked up and its light opening the ink hallway's doors.
+    {"lantern_a", 2950, 7, "77@100,4@1500,39@1770,30@2170,77@2680", {1, 4, 77, 4, 6, 39, 30, 31, 77, 73}, {}, {}},
+    // The examined doors: the nexus door, the apartment's door to the fountain room and the jacket
+    // room's instant door to the water's end.
+    {"doors_a", 3760, 7, "8@100,58@930,84@2190", {1, 4, 8, 90, 58, 69, 84, 83}, {}, {}},
+    // The sea creature waited out, the crying figure, the castle elevator's ride down, the garden's
+    // ghost and the apartment's door.
+    {"wander_a", 3760, 7, "99@586,54@1350,44@1890,38@2810,55@3345", {1, 4, 6, 99, 54, 44, 45, 42, 38, 55, 57}, {}, {}},
 };
+
+// A route's place in kRoutes, by its name.
+size_t RouteNamed(const std::string& name) {
+    for (size_t i = 0; i < std::size(kRoutes); ++i) {
+        if (name == kRoutes[i].name) return i;
+    }
+    std::abort();
+}
 
 // Frames computed with pixels up to each compared picture. Each of these pictures comes out the
 // same to the byte with its own frame and the one before alone computed (what the game keeps from
@@ -192,6 +215,11 @@ const RouteRun kRuns[] = {
     {"FormsOffscreen", 5, e2e::Display::Offscreen},
     {"ScenesOffscreen", 6, e2e::Display::Offscreen},
     {"SaversOffscreen", 7, e2e::Display::Offscreen},
+    {"ElevatorsAOffscreen", RouteNamed("elevators_a"), e2e::Display::Offscreen},
+    {"ClockAOffscreen", RouteNamed("clock_a"), e2e::Display::Offscreen},
+    {"LanternAOffscreen", RouteNamed("lantern_a"), e2e::Display::Offscreen},
+    {"DoorsAOffscreen", RouteNamed("doors_a"), e2e::Display::Offscreen},
+    {"WanderAOffscreen", RouteNamed("wander_a"), e2e::Display::Offscreen},
     // The ending route's start, to its first picture (frame 900).
     {"EndingStartWindow", 3, e2e::Display::Window, 910},
 };
