@@ -35,7 +35,7 @@ void zsl_Object_trigger_elevator1_up_Collision_8140b0cd_c800_49de_8b19_b557a3599
 void zsl_Object_trigger_elevator1_down_Collision_8140b0cd_c800_49de_8b19_b557a3599c42(CInstance* self,
                                                                                       CInstance* other) {
     DebugFrameGuard frame("zsl_Object_trigger_elevator1_down_Collision_8140b0cd_c800_49de_8b19_b557a3599c42");
-    Panel(self, other, frame, 42);
+    Panel(self, other, frame, 45);
 }
 
 // A ride timer: alarm_set(0, wait) at creation, room_goto(arrival) when it rings.

@@ -209,10 +209,13 @@ SpriteSpec SpriteFor(int index) {
     if (index == 307 || index == 308) return {1, 48, 16, 0, 8};        // flames: long, turning about the base
     if (index == 353) return {13, 16, 32, 8, 16};
     if (index == 357) return {4, 16, 16, 8, 8};
-    if (index == 374) return {1, 32, 32, 16, 16};  // the dog standing and walking
+    if (index == 364) return {8, 32, 32, 0, 0};     // the top-down rain's clock: rests on 0, plays once
+    if (index == 365) return {11, 32, 32, 16, 16};  // the apartment's ripple: fades out over its frames
+    if (index == 374) return {1, 32, 32, 16, 16};   // the dog standing and walking
     if (index == 375) return {37, 32, 32, 16, 16};
     if (index == 379) return {8, 32, 16, 16, 8};    // the eel's strokes
     if (index == 393) return {20, 32, 32, 16, 16};  // the bulldog waking: held on 18, so 19 never wraps
+    if (index == 399) return {1, 128, 128, 0, 0};   // the clock world's drifting background
     if (index >= 414 && index <= 418) return {4, 32, 32, 0, 0};
     if (index == 280 || index == 281) return {1, 32, 32, 0, 0};    // the apartment stair's two looks
     if (index == 282 || index == 283) return {1, 64, 16, 0, 0};    // the apartment platform's two looks

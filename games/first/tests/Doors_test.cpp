@@ -298,9 +298,14 @@ protected:
         DrawNoPixels();
         StartIn(kInkHallway);
     }
+    // The hallway is dark: the player carries the Lantern's darkness there, showing `sprite`.
     CInstance* Darkness(double x, double y, int sprite) {
         PlacePlayer(x, y);
-        CInstance* darkness = Make(obj::lntrnEffectDark, x, y);
+        CInstance* darkness = Instance_Find(obj::lntrnEffectDark);
+        EXPECT_NE(darkness, nullptr) << "the hallway's darkness";
+        if (!darkness) return Make(obj::lntrnEffectDark, x, y);
+        Set(darkness, "x", x);
+        Set(darkness, "y", y);
         Set(darkness, "sprite_index", sprite);
         return darkness;
     }

@@ -105,7 +105,30 @@ const Route kRoutes[] = {
     {"abilities_b", 1900, 7, "99@586,81@1010", {1, 4, 6, 99, 81}, {}, {}},
     // Sitting down and standing up in the apartment, and both tear triggers, each to its closed room.
     {"triggers_b", 1000, 7, "58@100,20@700,21@800", {1, 4, 58, 20, 29, 21, 19}, {}, {}},
+    // The apartment block's elevators ridden both ways (each ride room takes the player on to the
+    // other floor), then the third concrete hallway's escalator.
+    {"elevators_a", 3800, 7, "60@100,62@2020,49@3190", {1, 4, 60, 65, 68, 66, 67, 65, 62, 64, 61, 63, 62, 49}, {}, {}},
+    // The clock world's walking figure, drifting background and clock examined, its alarms waited
+    // out, its far door to the first concrete hallway and the escalator there.
+    {"clock_a", 4240, 7, "8@100,14@600,47@1200", {1, 4, 8, 14, 47, 14, 47}, {}, {}},
+    // The city guardian wandering, then hunting the player in the Lantern's form into the cold
+    // storage; between them the Lantern picked up and its light opening the ink hallway's doors.
+    {"lantern_a", 2950, 7, "77@100,4@1500,39@1770,30@2170,77@2680", {1, 4, 77, 4, 6, 39, 30, 31, 77, 73}, {}, {}},
+    // The examined doors: the nexus door, the apartment's door to the fountain room and the jacket
+    // room's instant door to the water's end.
+    {"doors_a", 3760, 7, "8@100,58@930,84@2190", {1, 4, 8, 90, 58, 69, 84, 83}, {}, {}},
+    // The sea creature waited out, the crying figure, the castle elevator's ride down, the garden's
+    // ghost and the apartment's door.
+    {"wander_a", 3760, 7, "99@586,54@1350,44@1890,38@2810,55@3345", {1, 4, 6, 99, 54, 44, 45, 42, 38, 55, 57}, {}, {}},
 };
+
+// A route's place in kRoutes, by its name.
+size_t RouteNamed(const std::string& name) {
+    for (size_t i = 0; i < std::size(kRoutes); ++i) {
+        if (name == kRoutes[i].name) return i;
+    }
+    std::abort();
+}
 
 // Frames computed with pixels up to each compared picture. Each of these pictures comes out the
 // same to the byte with its own frame and the one before alone computed (what the game keeps from
@@ -223,12 +246,17 @@ const RouteRun kRuns[] = {
     {"FormsOffscreen", 5, e2e::Display::Offscreen},
     {"ScenesOffscreen", 6, e2e::Display::Offscreen},
     {"SaversOffscreen", 7, e2e::Display::Offscreen},
-    {"MenusOffscreen", 8, e2e::Display::Offscreen},
-    {"WaitsOffscreen", 9, e2e::Display::Offscreen},
-    {"WalkersOffscreen", 10, e2e::Display::Offscreen},
-    {"ExamineOffscreen", 11, e2e::Display::Offscreen},
-    {"AbilitiesOffscreen", 12, e2e::Display::Offscreen},
-    {"TriggersOffscreen", 13, e2e::Display::Offscreen},
+    {"MenusOffscreen", RouteNamed("menus_b"), e2e::Display::Offscreen},
+    {"WaitsOffscreen", RouteNamed("waits_b"), e2e::Display::Offscreen},
+    {"WalkersOffscreen", RouteNamed("walkers_b"), e2e::Display::Offscreen},
+    {"ExamineOffscreen", RouteNamed("examine_b"), e2e::Display::Offscreen},
+    {"AbilitiesOffscreen", RouteNamed("abilities_b"), e2e::Display::Offscreen},
+    {"TriggersOffscreen", RouteNamed("triggers_b"), e2e::Display::Offscreen},
+    {"ElevatorsAOffscreen", RouteNamed("elevators_a"), e2e::Display::Offscreen},
+    {"ClockAOffscreen", RouteNamed("clock_a"), e2e::Display::Offscreen},
+    {"LanternAOffscreen", RouteNamed("lantern_a"), e2e::Display::Offscreen},
+    {"DoorsAOffscreen", RouteNamed("doors_a"), e2e::Display::Offscreen},
+    {"WanderAOffscreen", RouteNamed("wander_a"), e2e::Display::Offscreen},
     // The ending route's start, to its first picture (frame 900).
     {"EndingStartWindow", 3, e2e::Display::Window, 910},
 };

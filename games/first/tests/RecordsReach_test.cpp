@@ -22,7 +22,7 @@ using namespace firstgame;
 
 namespace {
 
-constexpr int kTitleRoom = 1, kLoadRoom = 3, kCastleElevator = 42, kElevatorSecondFloor = 44;
+constexpr int kTitleRoom = 1, kLoadRoom = 3, kElevatorSecondFloor = 44, kCastleRideDown = 45;
 constexpr int kF4 = 115;
 constexpr int kDashScript = 9, kAddItemScript = 12;
 
@@ -184,8 +184,8 @@ TEST_F(RecordsReach, TheInventorysUpArrowSelectsTheItemAbove) {
     EXPECT_EQ(ConsoleCount("ERROR!!!"), 0) << Console();
 }
 
-// Examined by the player, the hub's door picture gives the probe its sprite's shape, and the lower
-// call panel of the castle's second floor starts the ride down.
+// Examined by the player, the hub's door picture gives the probe its sprite's shape, and the call
+// panel of the castle's second floor starts the ride down.
 TEST_F(RecordsReach, TheProbeMeetsTheHubsDoorAndTheCallPanelDown) {
     DrawNoPixels();
     StartIn(kNexus);
@@ -202,7 +202,7 @@ TEST_F(RecordsReach, TheProbeMeetsTheHubsDoorAndTheCallPanelDown) {
     ExamineAt((Get(panel, "bbox_left") + Get(panel, "bbox_right")) / 2,
               (Get(panel, "bbox_top") + Get(panel, "bbox_bottom")) / 2);
     ASSERT_FALSE(Step(2)) << Console();
-    EXPECT_EQ(Room(), kCastleElevator);
+    EXPECT_EQ(Room(), kCastleRideDown) << "the panel calls the car down, not the lower floor itself";
     EXPECT_EQ(ConsoleCount("ERROR!!!"), 0) << Console();
 }
 
