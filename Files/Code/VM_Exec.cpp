@@ -116,10 +116,12 @@ uint8_t* Top(const VMCallFrame* frame) { return frame->stackBlock + frame->stack
 
 CallRecord LoadRecord(const uint8_t* at) { return Load<CallRecord>(at); }
 
+// The object's small variable map stays with it for the next call's locals.
 void FreeLocals(VLObjectBase* locals) {
     if (!locals) return;
-    if (GC_IsEnabled()) GC_RemoveFromRootSets(locals);
-    VLObjectBase_Free(locals, false);
+    // Leaving the object table takes it out of the root sets; one outside the table is taken out here.
+    if (locals->tableIndex < 0 && GC_IsEnabled()) GC_RemoveFromRootSets(locals);
+    VLObjectBase_Free(locals, true);
 }
 
 [[noreturn]] void StackOverflow(const char* name) {
@@ -384,13 +386,9 @@ void VM_ExecuteCode(CCode* code, VLObjectBase* self, VLObjectBase* other, Script
     VM_EnterCode(&frame, code, code->startOffset);
     frame.proof = VM_ProofFor(code->vmBuffer, code->startOffset);
 
-    if (locals) {
-        frame.locals = locals;
-        frame.localsOwnedByCaller = true;
-    } else {
-        frame.locals = VM_CreateLocals(code->localsCount);
-        frame.localsOwnedByCaller = false;
-    }
+    // Without the caller's locals, the execution's own are made on first need (VM_FrameLocals).
+    frame.locals = locals;
+    frame.localsOwnedByCaller = locals != nullptr;
 
     uint8_t* sp = RunLoop(&frame, VMDebug_Connected());
 
@@ -517,15 +515,17 @@ uint8_t* VM_CallCode(CCode* code, int32_t argc, uint8_t* sp, VMCallFrame* frame)
     frame->tries = nullptr;
     VM_EnterCode(frame, code, code->startOffset);
     frame->proof = VM_ProofFor(code->vmBuffer, code->startOffset);
-    if (code->codeFlags & 4) {
-        frame->locals = nullptr;
-        frame->localsOwnedByCaller = true;
-    } else {
-        frame->locals = VM_CreateLocals(code->localsCount);
-        frame->localsOwnedByCaller = false;
-    }
+    // A unit that keeps no locals has none; any other makes its own on first need.
+    frame->locals = nullptr;
+    frame->localsOwnedByCaller = (code->codeFlags & 4) != 0;
     ++frame->callDepth;
     return recordAt;
+}
+
+VLObjectBase* VM_FrameLocals(VMCallFrame* frame) {
+    if (!frame->locals && !frame->localsOwnedByCaller && frame->code)
+        frame->locals = VM_CreateLocals(frame->code->localsCount);
+    return frame->locals;
 }
 
 int32_t VM_NestedCalls(const VMCallFrame* frame, VMNestedCall* out, int32_t limit) {
@@ -556,17 +556,17 @@ int32_t VM_NestedCalls(const VMCallFrame* frame, VMNestedCall* out, int32_t limi
 uint8_t* VM_Return(uint8_t* sp, VMCallFrame* frame) {
     ++g_VMReturns;
     --frame->callDepth;
-    VM_WithDropAbandoned(frame, nullptr);  // with frames the finished call left open
+    if (!frame->withFrames.empty()) VM_WithDropAbandoned(frame, nullptr);  // with frames the call left open
     uint8_t* recordAt = frame->base;
     CallRecord record = LoadRecord(recordAt);
     if (!record.code) return recordAt + sizeof(CallRecord);
     uint8_t* top = Top(frame);
     frame->self = record.self;
     frame->other = record.other;
-    VM_FreeTries(frame->tries);
+    if (frame->tries) VM_FreeTries(frame->tries);
     frame->tries = record.tries;
     frame->base = record.baseOffset >= 0 ? top - record.baseOffset : nullptr;
-    if (!frame->localsOwnedByCaller && frame->functionsMade == 0) FreeLocals(frame->locals);
+    if (frame->locals && !frame->localsOwnedByCaller && frame->functionsMade == 0) FreeLocals(frame->locals);
     frame->functionsMade = record.functionsMade;
     frame->locals = record.locals;
     frame->localsOwnedByCaller = record.localsOwnedByCaller != 0;

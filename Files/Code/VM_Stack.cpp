@@ -73,15 +73,15 @@ const char* NameOf(VMCallFrame* frame, int32_t kind, int32_t id) {
 bool LocalGet(VMCallFrame* frame, int32_t id, int32_t arrayIndex, ScriptValue* out) {
     VLObjectBase* locals = frame->locals;
     if (!locals || id < VARIABLE_SLOT_BASE) return false;
-    ScriptValue* slot = locals->FindSlot(id - VARIABLE_SLOT_BASE);
+    ScriptValue* slot = locals->FindIndexedSlot(id - VARIABLE_SLOT_BASE);
     if (!slot) return false;
     return ScriptValue_GetElement(out, slot, arrayIndex);
 }
 
 bool LocalSet(VMCallFrame* frame, int32_t id, int32_t arrayIndex, const ScriptValue* value) {
-    VLObjectBase* locals = frame->locals;
+    VLObjectBase* locals = id >= VARIABLE_SLOT_BASE ? VM_FrameLocals(frame) : nullptr;
     if (!locals || id < VARIABLE_SLOT_BASE) return false;
-    ScriptValue_SetElement(locals->FindOrAllocSlot(id - VARIABLE_SLOT_BASE), value, arrayIndex);
+    ScriptValue_SetElement(locals->FindOrAllocIndexedSlot(id - VARIABLE_SLOT_BASE), value, arrayIndex);
     return true;
 }
 
@@ -95,7 +95,7 @@ VLObjectBase* OuterScope(VLObjectBase* scope) { return scope ? scope->prototype 
 ScriptValue* OuterLocalSlot(VMCallFrame* frame, int32_t id) {
     if (id < VARIABLE_SLOT_BASE) return nullptr;
     for (VLObjectBase* scope = frame->locals; scope; scope = OuterScope(scope)) {
-        ScriptValue* slot = scope->FindSlot(id - VARIABLE_SLOT_BASE);
+        ScriptValue* slot = scope->FindIndexedSlot(id - VARIABLE_SLOT_BASE);
         if (slot && slot->Kind() != VALUE_UNSET) return slot;
     }
     return nullptr;
@@ -220,7 +220,7 @@ uint8_t* PushVariable(uint32_t word, uint8_t* sp, uint32_t operand, VMCallFrame*
         const int32_t instance = Field16(word), id = static_cast<int32_t>(operand & 0x0FFFFFFF);
         const ScriptValue* slot = nullptr;
         if (instance == -7 && frame->locals && id >= VARIABLE_SLOT_BASE)
-            slot = frame->locals->FindSlot(id - VARIABLE_SLOT_BASE);
+            slot = frame->locals->FindIndexedSlot(id - VARIABLE_SLOT_BASE);
         else if (instance == -13 && id < 0x100 && id < g_CurrentArgumentCount && g_CurrentArguments)
             slot = &g_CurrentArguments[id];  // the running call's own (depth 0)
         if (slot && slot->Kind() == VALUE_REAL) return PushValue(sp, *slot);
@@ -300,7 +300,7 @@ uint8_t* DoPushLocal(uint32_t, uint8_t* sp, const uint8_t* operand, VMCallFrame*
     int32_t id = static_cast<int32_t>(Load<uint32_t>(operand) & 0x0FFFFFFF);
     ScriptValue copy;
     ScriptValue* slot =
-        frame->locals && id >= VARIABLE_SLOT_BASE ? frame->locals->FindSlot(id - VARIABLE_SLOT_BASE) : nullptr;
+        frame->locals && id >= VARIABLE_SLOT_BASE ? frame->locals->FindIndexedSlot(id - VARIABLE_SLOT_BASE) : nullptr;
     if (slot)
         copy = *slot;
     else
@@ -401,12 +401,13 @@ bool PopRealToLocal(uint32_t word, uint8_t* sp, const uint8_t* operand, VMCallFr
         return false;
     const uint32_t reference = Load<uint32_t>(operand);
     const int32_t id = static_cast<int32_t>(reference & 0x0FFFFFFF);
-    if ((reference & 0xE0000000u) != 0xA0000000u || !frame->locals || id < VARIABLE_SLOT_BASE || !IsValueCell(sp))
-        return false;
+    if ((reference & 0xE0000000u) != 0xA0000000u || id < VARIABLE_SLOT_BASE || !IsValueCell(sp)) return false;
     ScriptValue value;
     std::memcpy(static_cast<void*>(&value), sp, sizeof value);
     if (value.Kind() != VALUE_REAL) return false;
-    ScriptValue* slot = frame->locals->FindOrAllocSlot(id - VARIABLE_SLOT_BASE);
+    VLObjectBase* locals = frame->locals ? frame->locals : VM_FrameLocals(frame);
+    if (!locals) return false;
+    ScriptValue* slot = locals->FindOrAllocIndexedSlot(id - VARIABLE_SLOT_BASE);
     const uint32_t held = slot->Kind();
     if (held != VALUE_REAL && held != VALUE_UNDEFINED && held != VALUE_UNSET) return false;
     if (reference & (1u << 28)) value.flags &= ~2u;
