@@ -60,17 +60,26 @@ struct CallRecord {
     int32_t argumentShift;    // bytes the arguments moved down to lie on a value's alignment
 };
 
-// Free 32 KiB blocks, reused by later executions.
-std::vector<uint8_t*> g_freeBlocks;
+// Free stack blocks, reused by later executions: the 32 KiB ones every execution starts with, and
+// ones a deep recursion grew, up to kKeptBlockLimit, so that the next execution that recurses as
+// deep does not grow its stack again.
+struct FreeBlock {
+    uint8_t* block;
+    int32_t size;
+};
+std::vector<FreeBlock> g_freeBlocks;
+constexpr int32_t kKeptBlockLimit = 256 * 1024;
 
 void (*g_messagePump)() = nullptr;
 
-uint8_t* TakeBlock() {
+uint8_t* TakeBlock(int32_t* size) {
     if (!g_freeBlocks.empty()) {
-        uint8_t* block = g_freeBlocks.back();
+        const FreeBlock free = g_freeBlocks.back();
         g_freeBlocks.pop_back();
-        return block;
+        *size = free.size;
+        return free.block;
     }
+    *size = kBlockSize;
     auto* block = static_cast<uint8_t*>(Mem_Alloc(kBlockSize));
     std::memset(block, 0x78, kBlockSize);
     return block;
@@ -99,15 +108,16 @@ void TakeSlotRecords(VMCallFrame* frame) {
 // Clearing only the records the execution was handed keeps a short call from clearing the
 // records of a whole stack block.
 void GiveSlotRecords(VMCallFrame* frame) {
-    if (frame->cellKinds.capacity() > static_cast<size_t>(kBlockSize / 4 + 1) || g_freeSlotRecords.size() >= 64) return;
+    if (frame->cellKinds.capacity() > static_cast<size_t>(kKeptBlockLimit / 4 + 1) || g_freeSlotRecords.size() >= 64)
+        return;
     const size_t used = std::min(frame->cellKindsUsed, frame->cellKinds.size());
     std::memset(frame->cellKinds.data(), kSlotPlain, used);
     g_freeSlotRecords.push_back(std::move(frame->cellKinds));
 }
 
 void GiveBlock(uint8_t* block, int32_t size) {
-    if (size == kBlockSize)
-        g_freeBlocks.push_back(block);
+    if (size >= kBlockSize && size <= kKeptBlockLimit)
+        g_freeBlocks.push_back({block, size});
     else
         Mem_Free(block);
 }
@@ -347,8 +357,7 @@ void VM_ExecuteCode(CCode* code, VLObjectBase* self, VLObjectBase* other, Script
     if (argc < 0 || !args) argc = 0;
 
     VMCallFrame frame;
-    frame.stackBlock = TakeBlock();
-    frame.stackSize = kBlockSize;
+    frame.stackBlock = TakeBlock(&frame.stackSize);
     uint8_t* top = Top(&frame);
     // The arguments may outgrow one block; the block is grown before they are copied.
     uint8_t* argumentsAt = top - 16 - 16 * static_cast<int64_t>(argc);
@@ -632,7 +641,7 @@ void VM_Install() {
 }
 
 void VM_Reset() {
-    for (uint8_t* block : g_freeBlocks) Mem_Free(block);
+    for (const FreeBlock& free : g_freeBlocks) Mem_Free(free.block);
     g_freeBlocks.clear();
     g_freeSlotRecords.clear();
     g_VMCurrentFrame = nullptr;
