@@ -101,6 +101,8 @@ void Variable_GetFromTarget(int32_t target, int32_t id, int32_t arrayIndex, Scri
 VLObjectBase* VM_CreateLocals(int32_t slotCount) {
     VLObjectBase* locals = VLObjectBase_Alloc(slotCount, VALUE_UNSET, false);
     locals->className = "Locals";
+    locals->flags |= OBJECT_FLAG_SCOPE;
+    locals->IndexSlots(slotCount);
     return locals;
 }
 

@@ -252,7 +252,8 @@ void WaitForPasses() {
 }
 
 bool FindDispose(VLObjectBase* object, ScriptValue* out) {
-    if (object->objectKind != OBJECT_KIND_PLAIN || object->slots || (object->flags & OBJECT_FLAG_DISPOSED))
+    if (object->objectKind != OBJECT_KIND_PLAIN || object->slots ||
+        (object->flags & (OBJECT_FLAG_DISPOSED | OBJECT_FLAG_SCOPE)))
         return false;
     return g_RuntimeHooks.findDispose(object, out);
 }

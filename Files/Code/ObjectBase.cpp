@@ -93,6 +93,9 @@ VLObjectBase::VLObjectBase(int32_t slotCount, uint32_t defaultKind)
 }
 
 VLObjectBase::~VLObjectBase() {
+    Mem_Free(cellIndex);
+    cellIndex = nullptr;
+    cellIndexSize = 0;
     if (variables) {
         for (auto& [slot, cell] : *variables) {
             FreeCellContents(cell);
@@ -136,6 +139,17 @@ ScriptValue* VLObjectBase::FindSlot(int32_t slot) {
     }
     auto found = variables->find(slot);
     return found == variables->end() ? nullptr : found->second;
+}
+
+void VLObjectBase::IndexSlots(int32_t count) {
+    count = count < 0 ? 0 : count > kMaxIndexedSlots ? kMaxIndexedSlots : count;
+    if (count > cellIndexCapacity) {
+        Mem_Free(cellIndex);
+        cellIndex = static_cast<ScriptValue**>(Mem_Alloc(sizeof(ScriptValue*) * static_cast<size_t>(count)));
+        cellIndexCapacity = count;
+    }
+    if (count > 0) std::memset(cellIndex, 0, sizeof(ScriptValue*) * static_cast<size_t>(count));
+    cellIndexSize = count;
 }
 
 ScriptValue* VLObjectBase::SlotByIndex(int32_t slot) {
@@ -221,6 +235,7 @@ void VLObjectBase::AddBool(const char* name, bool value, uint32_t propertyFlags)
 }
 
 void VLObjectBase::FreeVariables(bool keepMap, ScriptValue** chainHead, ScriptValue** chainTail) {
+    cellIndexSize = 0;  // the cells it names go with the variables
     if (slots) {
         for (int32_t i = 0; i < slotCapacity; ++i) FreeCellContents(&slots[i]);
         Mem_Free(slots);
@@ -355,7 +370,8 @@ void VLObjectBase_Free(VLObjectBase* object, bool keepMap) {
         ObjectTable_Remove(object);
         object->generation = 0;
     }
-    if (object->objectKind == OBJECT_KIND_PLAIN && !object->slots && g_DisposeCallsEnabled) {
+    if (object->objectKind == OBJECT_KIND_PLAIN && !object->slots && !(object->flags & OBJECT_FLAG_SCOPE) &&
+        g_DisposeCallsEnabled) {
         ScriptValue dispose;
         if (g_RuntimeHooks.findDispose(object, &dispose)) g_RuntimeHooks.callFunction(object, &dispose);
     }

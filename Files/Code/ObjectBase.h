@@ -24,6 +24,9 @@ enum ObjectKind : int32_t {
 
 constexpr uint8_t OBJECT_FLAG_EXTENSIBLE = 1;
 constexpr uint8_t OBJECT_FLAG_DISPOSED = 2;  // its "dispose" method has been called
+// A script call's locals: released without a look-up of a "dispose" method, which a scope never has
+// (its outer scopes' variables are not its methods).
+constexpr uint8_t OBJECT_FLAG_SCOPE = 4;
 
 class CInstanceBase {
 public:
@@ -51,6 +54,20 @@ public:
     ScriptValue* FindSlot(int32_t slot);
     // The direct slot when the object has a slot array, else the map cell (created when missing).
     ScriptValue* SlotByIndex(int32_t slot);
+    // The same as FindSlot and FindOrAllocSlot, through the cell index for the slots it covers: a
+    // variable's cell, once found, is reached by its slot number without hashing.
+    ScriptValue* FindIndexedSlot(int32_t slot) {
+        if (static_cast<uint32_t>(slot) < static_cast<uint32_t>(cellIndexSize) && cellIndex[slot])
+            return cellIndex[slot];
+        return IndexCell(slot, FindSlot(slot));
+    }
+    ScriptValue* FindOrAllocIndexedSlot(int32_t slot) {
+        if (static_cast<uint32_t>(slot) < static_cast<uint32_t>(cellIndexSize) && cellIndex[slot])
+            return cellIndex[slot];
+        return IndexCell(slot, FindOrAllocSlot(slot));
+    }
+    // Gives the object a cell index over slots 0 to count - 1 (none past kMaxIndexedSlots), empty.
+    void IndexSlots(int32_t count);
     ScriptValue* GetOrAddSlotByName(const char* name);
     ScriptValue* GetSlotByName(const char* name);  // null for an unknown name
     bool HasVariable(const char* name);
@@ -95,6 +112,13 @@ public:
     // object's characters, which its own-property routine answers until then).
     DeferredVariablesRoutine deferredVariables = nullptr;
     VariableMap* variables = nullptr;
+    // The cells of map-stored variables by slot number, filled as they are found. Map cells never
+    // move while the object lives, and freeing the variables empties the index. Its array is kept
+    // for the object's next life.
+    ScriptValue** cellIndex = nullptr;
+    int32_t cellIndexSize = 0;
+    int32_t cellIndexCapacity = 0;
+    static constexpr int32_t kMaxIndexedSlots = 1024;
     int32_t slotCount = 0;
     uint8_t flags = OBJECT_FLAG_EXTENSIBLE;
     int32_t slotCapacity = 0;
@@ -109,6 +133,10 @@ public:
 
 private:
     ScriptValue* PrepareAdd(const char* name, uint32_t propertyFlags);
+    ScriptValue* IndexCell(int32_t slot, ScriptValue* cell) {
+        if (cell && static_cast<uint32_t>(slot) < static_cast<uint32_t>(cellIndexSize)) cellIndex[slot] = cell;
+        return cell;
+    }
 };
 
 // A function object (object kind 3): a script function, a native built-in or a bound function.
@@ -127,6 +155,8 @@ public:
     int (*hasInstance)(CScriptRef* function, const ScriptValue* value) = nullptr;
     // Called as (result, the function as self, other, argument count, arguments); null: not constructible.
     TRoutine construct = nullptr;
+    // The "length" it was made with, when that property can never change (-1: read the property).
+    int32_t fixedLength = -1;
 };
 
 // Object table: every object made here, every instance and every script reference.

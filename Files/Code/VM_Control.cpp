@@ -242,6 +242,24 @@ uint8_t* DoPopEnv(uint32_t word, uint8_t* sp, const uint8_t*, VMCallFrame* frame
     return EndShortFrame(sp, frame);
 }
 
+// Ends the innermost call; the returned cell of kSize bytes moves to the caller's stack with the
+// record of what it holds. The size is fixed per instance so that the copies stay inline.
+template <int32_t kSize>
+uint8_t* ReturnCell(uint8_t* sp, VMCallFrame* frame) {
+    uint8_t value[16];
+    std::memcpy(value, sp, kSize);
+    uint8_t kinds[4] = {};
+    const uint8_t* records = SlotRecords(sp, kSize);
+    for (int32_t i = 0; records && i < kSize / 4; ++i) kinds[i] = records[-i];
+    sp = VM_Return(sp, frame);
+    if (kSize != 16) frame->proof = nullptr;  // the caller's proof counts a whole value returned
+    sp -= kSize;
+    std::memcpy(sp, value, kSize);
+    uint8_t* moved = SlotRecordsToWrite(sp, kSize);
+    for (int32_t i = 0; moved && i < kSize / 4; ++i) moved[-i] = kinds[i];
+    return sp;
+}
+
 uint8_t* DoRet(uint32_t word, uint8_t* sp, const uint8_t*, VMCallFrame* frame) {
     int32_t size;
     switch (T1(word)) {
@@ -262,19 +280,12 @@ uint8_t* DoRet(uint32_t word, uint8_t* sp, const uint8_t*, VMCallFrame* frame) {
         frame->pc = frame->codeLength;
         return sp;
     }
-    // The returned cell moves to the caller's stack with the record of what it holds.
-    uint8_t value[16];
-    std::memcpy(value, sp, static_cast<size_t>(size));
-    uint8_t kinds[4] = {};
-    const uint8_t* records = SlotRecords(sp, size);
-    for (int32_t i = 0; records && i < size / 4; ++i) kinds[i] = records[-i];
-    sp = VM_Return(sp, frame);
-    if (size != 16) frame->proof = nullptr;  // the caller's proof counts a whole value returned
-    sp -= size;
-    std::memcpy(sp, value, static_cast<size_t>(size));
-    uint8_t* moved = SlotRecordsToWrite(sp, size);
-    for (int32_t i = 0; moved && i < size / 4; ++i) moved[-i] = kinds[i];
-    return sp;
+    switch (size) {
+        case 16: return ReturnCell<16>(sp, frame);
+        case 8: return ReturnCell<8>(sp, frame);
+        case 4: return ReturnCell<4>(sp, frame);
+        default: return ReturnCell<0>(sp, frame);
+    }
 }
 
 uint8_t* DoExit(uint32_t, uint8_t* sp, const uint8_t*, VMCallFrame* frame) {

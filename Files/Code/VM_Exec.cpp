@@ -60,17 +60,26 @@ struct CallRecord {
     int32_t argumentShift;    // bytes the arguments moved down to lie on a value's alignment
 };
 
-// Free 32 KiB blocks, reused by later executions.
-std::vector<uint8_t*> g_freeBlocks;
+// Free stack blocks, reused by later executions: the 32 KiB ones every execution starts with, and
+// ones a deep recursion grew, up to kKeptBlockLimit, so that the next execution that recurses as
+// deep does not grow its stack again.
+struct FreeBlock {
+    uint8_t* block;
+    int32_t size;
+};
+std::vector<FreeBlock> g_freeBlocks;
+constexpr int32_t kKeptBlockLimit = 256 * 1024;
 
 void (*g_messagePump)() = nullptr;
 
-uint8_t* TakeBlock() {
+uint8_t* TakeBlock(int32_t* size) {
     if (!g_freeBlocks.empty()) {
-        uint8_t* block = g_freeBlocks.back();
+        const FreeBlock free = g_freeBlocks.back();
         g_freeBlocks.pop_back();
-        return block;
+        *size = free.size;
+        return free.block;
     }
+    *size = kBlockSize;
     auto* block = static_cast<uint8_t*>(Mem_Alloc(kBlockSize));
     std::memset(block, 0x78, kBlockSize);
     return block;
@@ -99,15 +108,16 @@ void TakeSlotRecords(VMCallFrame* frame) {
 // Clearing only the records the execution was handed keeps a short call from clearing the
 // records of a whole stack block.
 void GiveSlotRecords(VMCallFrame* frame) {
-    if (frame->cellKinds.capacity() > static_cast<size_t>(kBlockSize / 4 + 1) || g_freeSlotRecords.size() >= 64) return;
+    if (frame->cellKinds.capacity() > static_cast<size_t>(kKeptBlockLimit / 4 + 1) || g_freeSlotRecords.size() >= 64)
+        return;
     const size_t used = std::min(frame->cellKindsUsed, frame->cellKinds.size());
     std::memset(frame->cellKinds.data(), kSlotPlain, used);
     g_freeSlotRecords.push_back(std::move(frame->cellKinds));
 }
 
 void GiveBlock(uint8_t* block, int32_t size) {
-    if (size == kBlockSize)
-        g_freeBlocks.push_back(block);
+    if (size >= kBlockSize && size <= kKeptBlockLimit)
+        g_freeBlocks.push_back({block, size});
     else
         Mem_Free(block);
 }
@@ -116,10 +126,12 @@ uint8_t* Top(const VMCallFrame* frame) { return frame->stackBlock + frame->stack
 
 CallRecord LoadRecord(const uint8_t* at) { return Load<CallRecord>(at); }
 
+// The object's small variable map stays with it for the next call's locals.
 void FreeLocals(VLObjectBase* locals) {
     if (!locals) return;
-    if (GC_IsEnabled()) GC_RemoveFromRootSets(locals);
-    VLObjectBase_Free(locals, false);
+    // Leaving the object table takes it out of the root sets; one outside the table is taken out here.
+    if (locals->tableIndex < 0 && GC_IsEnabled()) GC_RemoveFromRootSets(locals);
+    VLObjectBase_Free(locals, true);
 }
 
 [[noreturn]] void StackOverflow(const char* name) {
@@ -345,8 +357,7 @@ void VM_ExecuteCode(CCode* code, VLObjectBase* self, VLObjectBase* other, Script
     if (argc < 0 || !args) argc = 0;
 
     VMCallFrame frame;
-    frame.stackBlock = TakeBlock();
-    frame.stackSize = kBlockSize;
+    frame.stackBlock = TakeBlock(&frame.stackSize);
     uint8_t* top = Top(&frame);
     // The arguments may outgrow one block; the block is grown before they are copied.
     uint8_t* argumentsAt = top - 16 - 16 * static_cast<int64_t>(argc);
@@ -384,13 +395,9 @@ void VM_ExecuteCode(CCode* code, VLObjectBase* self, VLObjectBase* other, Script
     VM_EnterCode(&frame, code, code->startOffset);
     frame.proof = VM_ProofFor(code->vmBuffer, code->startOffset);
 
-    if (locals) {
-        frame.locals = locals;
-        frame.localsOwnedByCaller = true;
-    } else {
-        frame.locals = VM_CreateLocals(code->localsCount);
-        frame.localsOwnedByCaller = false;
-    }
+    // Without the caller's locals, the execution's own are made on first need (VM_FrameLocals).
+    frame.locals = locals;
+    frame.localsOwnedByCaller = locals != nullptr;
 
     uint8_t* sp = RunLoop(&frame, VMDebug_Connected());
 
@@ -517,15 +524,17 @@ uint8_t* VM_CallCode(CCode* code, int32_t argc, uint8_t* sp, VMCallFrame* frame)
     frame->tries = nullptr;
     VM_EnterCode(frame, code, code->startOffset);
     frame->proof = VM_ProofFor(code->vmBuffer, code->startOffset);
-    if (code->codeFlags & 4) {
-        frame->locals = nullptr;
-        frame->localsOwnedByCaller = true;
-    } else {
-        frame->locals = VM_CreateLocals(code->localsCount);
-        frame->localsOwnedByCaller = false;
-    }
+    // A unit that keeps no locals has none; any other makes its own on first need.
+    frame->locals = nullptr;
+    frame->localsOwnedByCaller = (code->codeFlags & 4) != 0;
     ++frame->callDepth;
     return recordAt;
+}
+
+VLObjectBase* VM_FrameLocals(VMCallFrame* frame) {
+    if (!frame->locals && !frame->localsOwnedByCaller && frame->code)
+        frame->locals = VM_CreateLocals(frame->code->localsCount);
+    return frame->locals;
 }
 
 int32_t VM_NestedCalls(const VMCallFrame* frame, VMNestedCall* out, int32_t limit) {
@@ -556,17 +565,17 @@ int32_t VM_NestedCalls(const VMCallFrame* frame, VMNestedCall* out, int32_t limi
 uint8_t* VM_Return(uint8_t* sp, VMCallFrame* frame) {
     ++g_VMReturns;
     --frame->callDepth;
-    VM_WithDropAbandoned(frame, nullptr);  // with frames the finished call left open
+    if (!frame->withFrames.empty()) VM_WithDropAbandoned(frame, nullptr);  // with frames the call left open
     uint8_t* recordAt = frame->base;
     CallRecord record = LoadRecord(recordAt);
     if (!record.code) return recordAt + sizeof(CallRecord);
     uint8_t* top = Top(frame);
     frame->self = record.self;
     frame->other = record.other;
-    VM_FreeTries(frame->tries);
+    if (frame->tries) VM_FreeTries(frame->tries);
     frame->tries = record.tries;
     frame->base = record.baseOffset >= 0 ? top - record.baseOffset : nullptr;
-    if (!frame->localsOwnedByCaller && frame->functionsMade == 0) FreeLocals(frame->locals);
+    if (frame->locals && !frame->localsOwnedByCaller && frame->functionsMade == 0) FreeLocals(frame->locals);
     frame->functionsMade = record.functionsMade;
     frame->locals = record.locals;
     frame->localsOwnedByCaller = record.localsOwnedByCaller != 0;
@@ -632,7 +641,7 @@ void VM_Install() {
 }
 
 void VM_Reset() {
-    for (uint8_t* block : g_freeBlocks) Mem_Free(block);
+    for (const FreeBlock& free : g_freeBlocks) Mem_Free(free.block);
     g_freeBlocks.clear();
     g_freeSlotRecords.clear();
     g_VMCurrentFrame = nullptr;

@@ -31,6 +31,8 @@ struct VMCallFrame {
     VMCallFrame* previous = nullptr;
     uint8_t* stackBlock = nullptr;
     int32_t stackSize = 0;
+    // The running call's locals. Null and not owned by the caller: not made yet (most calls never
+    // store a local); reads find nothing, and VM_FrameLocals makes them.
     bool localsOwnedByCaller = true;
     VLObjectBase* locals = nullptr;
     VLObjectBase* self = nullptr;
@@ -125,6 +127,9 @@ struct VMNestedCall {
 // The frame's suspended calls, innermost first, at most `limit` of them; the count written.
 int32_t VM_NestedCalls(const VMCallFrame* frame, VMNestedCall* out, int32_t limit);
 
+// The running call's locals object, made when the call has none yet; null for a unit that keeps
+// no locals.
+VLObjectBase* VM_FrameLocals(VMCallFrame* frame);
 // The nested-call entry: runs a script inside the frame's execution; returns the new top.
 uint8_t* VM_CallScript(int32_t scriptIndex, int32_t argc, uint8_t* sp, VMCallFrame* frame);
 // The same for a code unit; without bytecode nothing runs and the real 0 replaces the arguments.

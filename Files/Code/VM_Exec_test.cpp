@@ -608,6 +608,41 @@ TEST_F(Interpreter, NestedCallsAreFoundInnermostFirstAndListedInTheCallStack) {
     EXPECT_EQ(address, Debug_CodeAddress(seen[0].code));
 }
 
+// A call's locals object is made by its first store to a local: a script that only reads its
+// arguments makes no object, and one that stores a local makes one that leaves the object table
+// when the call returns.
+TEST_F(Interpreter, OnlyACallThatStoresALocalMakesALocalsObject) {
+    static int32_t made = 0;
+    made = 0;
+    g_ObjectAllocationProbe = [] { ++made; };
+    Code twice;
+    twice.Raw(Word(0xC0, kVariable, 0, 0xFFF3)).Raw(0xA0000000u);
+    twice.I(2).Op(0x07, kInt32, kVariable).Op(0x08, kVariable, kVariable).Ret();  // argument0 * 2
+    const int32_t doubler = Script("twice", twice);
+    Code stores;
+    stores.Raw(Word(0xC0, kVariable, 0, 0xFFF3)).Raw(0xA0000000u).PopLocal(1).PushLocal(1).Ret();
+    const int32_t keeper = Script("stores", stores);
+    const int32_t tableBefore = g_ObjectTable.count;
+
+    struct Case {
+        int32_t script;
+        int32_t calls;
+        int32_t objects;
+    } cases[] = {{doubler, 3, 0}, {keeper, 3, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Script_GetByIndex(c.script)->name);
+        made = 0;
+        Code caller;
+        caller.I(5).Op(0x07, kInt32, kVariable).Call(100000 + c.script, 1);
+        for (int32_t i = 1; i < c.calls; ++i) caller.Call(100000 + c.script, 1);
+        EXPECT_EQ(Run(caller.Ret()).real, c.script == doubler ? 5 * 8 : 5);
+        EXPECT_EQ(made, c.objects);
+        EXPECT_EQ(g_ObjectTable.count, tableBefore);
+    }
+    g_ObjectAllocationProbe = nullptr;
+    EXPECT_TRUE(g_errors.empty()) << g_errors.front();
+}
+
 TEST_F(Interpreter, DeepNestingGrowsTheStackAndKeepsValues) {
     // depth(n): n <= 0 ? 0 : n + depth(n - 1), with a string local kept across the call.
     Code body;

@@ -73,15 +73,15 @@ const char* NameOf(VMCallFrame* frame, int32_t kind, int32_t id) {
 bool LocalGet(VMCallFrame* frame, int32_t id, int32_t arrayIndex, ScriptValue* out) {
     VLObjectBase* locals = frame->locals;
     if (!locals || id < VARIABLE_SLOT_BASE) return false;
-    ScriptValue* slot = locals->FindSlot(id - VARIABLE_SLOT_BASE);
+    ScriptValue* slot = locals->FindIndexedSlot(id - VARIABLE_SLOT_BASE);
     if (!slot) return false;
     return ScriptValue_GetElement(out, slot, arrayIndex);
 }
 
 bool LocalSet(VMCallFrame* frame, int32_t id, int32_t arrayIndex, const ScriptValue* value) {
-    VLObjectBase* locals = frame->locals;
+    VLObjectBase* locals = id >= VARIABLE_SLOT_BASE ? VM_FrameLocals(frame) : nullptr;
     if (!locals || id < VARIABLE_SLOT_BASE) return false;
-    ScriptValue_SetElement(locals->FindOrAllocSlot(id - VARIABLE_SLOT_BASE), value, arrayIndex);
+    ScriptValue_SetElement(locals->FindOrAllocIndexedSlot(id - VARIABLE_SLOT_BASE), value, arrayIndex);
     return true;
 }
 
@@ -95,7 +95,7 @@ VLObjectBase* OuterScope(VLObjectBase* scope) { return scope ? scope->prototype 
 ScriptValue* OuterLocalSlot(VMCallFrame* frame, int32_t id) {
     if (id < VARIABLE_SLOT_BASE) return nullptr;
     for (VLObjectBase* scope = frame->locals; scope; scope = OuterScope(scope)) {
-        ScriptValue* slot = scope->FindSlot(id - VARIABLE_SLOT_BASE);
+        ScriptValue* slot = scope->FindIndexedSlot(id - VARIABLE_SLOT_BASE);
         if (slot && slot->Kind() != VALUE_UNSET) return slot;
     }
     return nullptr;
@@ -212,24 +212,15 @@ bool WriteVariable(VMCallFrame* frame, const Reference& r, const ScriptValue* va
     }
 }
 
-uint8_t* PushVariable(uint32_t word, uint8_t* sp, uint32_t operand, VMCallFrame* frame) {
-    // A local or an argument of the running call without an index, the common case: read straight
-    // from where it lives (a real is copied as its bytes). Anything else, and a variable that is
-    // not set, takes the general path below.
-    if ((operand & 0xE0000000u) == 0xA0000000u) {
-        const int32_t instance = Field16(word), id = static_cast<int32_t>(operand & 0x0FFFFFFF);
-        const ScriptValue* slot = nullptr;
-        if (instance == -7 && frame->locals && id >= VARIABLE_SLOT_BASE)
-            slot = frame->locals->FindSlot(id - VARIABLE_SLOT_BASE);
-        else if (instance == -13 && id < 0x100 && id < g_CurrentArgumentCount && g_CurrentArguments)
-            slot = &g_CurrentArguments[id];  // the running call's own (depth 0)
-        if (slot && slot->Kind() == VALUE_REAL) return PushValue(sp, *slot);
-        if (slot && instance == -7 && slot->Kind() != VALUE_UNSET) {
-            ScriptValue out = ScriptValue::Unset();
-            ScriptValue_GetElement(&out, const_cast<ScriptValue*>(slot), ARRAY_INDEX_NONE);
-            return PushValue(sp, out);
-        }
-    }
+// A set local that holds something other than a real: a copy that owns its references.
+[[gnu::noinline]] uint8_t* PushLocalCopy(uint8_t* sp, ScriptValue* slot) {
+    ScriptValue out = ScriptValue::Unset();
+    ScriptValue_GetElement(&out, slot, ARRAY_INDEX_NONE);
+    return PushValue(sp, out);
+}
+
+// Every read of a variable but a set local or argument of the running call without an index.
+[[gnu::noinline]] uint8_t* PushVariableGeneral(uint32_t word, uint8_t* sp, uint32_t operand, VMCallFrame* frame) {
     Reference r = DecodeReference(word, operand, sp);
     ScriptValue out = ScriptValue::Unset();
     g_ArrayIndexError.set = false;
@@ -259,7 +250,24 @@ uint8_t* PushVariable(uint32_t word, uint8_t* sp, uint32_t operand, VMCallFrame*
     return PushValue(sp, out);
 }
 
-uint8_t* DoPush(uint32_t word, uint8_t* sp, const uint8_t* operand, VMCallFrame* frame) {
+// A local or an argument of the running call without an index, the common case: read straight
+// from where it lives (a real is copied as its bytes), in a handler kept small: the general path,
+// for anything else and a variable that is not set, is a function of its own.
+inline uint8_t* PushVariable(uint32_t word, uint8_t* sp, uint32_t operand, VMCallFrame* frame) {
+    if ((operand & 0xE0000000u) == 0xA0000000u) {
+        const int32_t instance = Field16(word), id = static_cast<int32_t>(operand & 0x0FFFFFFF);
+        ScriptValue* slot = nullptr;
+        if (instance == -7 && frame->locals && id >= VARIABLE_SLOT_BASE)
+            slot = frame->locals->FindIndexedSlot(id - VARIABLE_SLOT_BASE);
+        else if (instance == -13 && id < 0x100 && id < g_CurrentArgumentCount && g_CurrentArguments)
+            slot = &g_CurrentArguments[id];  // the running call's own (depth 0)
+        if (slot && slot->Kind() == VALUE_REAL) return PushValue(sp, *slot);
+        if (slot && instance == -7 && slot->Kind() != VALUE_UNSET) return PushLocalCopy(sp, slot);
+    }
+    return PushVariableGeneral(word, sp, operand, frame);
+}
+
+[[gnu::noinline]] uint8_t* PushConstant(uint32_t word, uint8_t* sp, const uint8_t* operand, VMCallFrame* frame) {
     switch (T1(word)) {
         case kDouble:
         case kInt64:
@@ -285,9 +293,13 @@ uint8_t* DoPush(uint32_t word, uint8_t* sp, const uint8_t* operand, VMCallFrame*
             return PushString(sp, text ? RefString_FromText(text) : nullptr);
         }
         case kImmediate: return PushInt32(sp, Field16(word));
-        case kVariable: return PushVariable(word, sp, Load<uint32_t>(operand), frame);
         default: return sp;
     }
+}
+
+uint8_t* DoPush(uint32_t word, uint8_t* sp, const uint8_t* operand, VMCallFrame* frame) {
+    if (T1(word) == kVariable) return PushVariable(word, sp, Load<uint32_t>(operand), frame);
+    return PushConstant(word, sp, operand, frame);
 }
 
 uint8_t* PushSlot(VLObjectBase* object, int32_t id, uint8_t* sp, ScriptValue* out) {
@@ -300,7 +312,7 @@ uint8_t* DoPushLocal(uint32_t, uint8_t* sp, const uint8_t* operand, VMCallFrame*
     int32_t id = static_cast<int32_t>(Load<uint32_t>(operand) & 0x0FFFFFFF);
     ScriptValue copy;
     ScriptValue* slot =
-        frame->locals && id >= VARIABLE_SLOT_BASE ? frame->locals->FindSlot(id - VARIABLE_SLOT_BASE) : nullptr;
+        frame->locals && id >= VARIABLE_SLOT_BASE ? frame->locals->FindIndexedSlot(id - VARIABLE_SLOT_BASE) : nullptr;
     if (slot)
         copy = *slot;
     else
@@ -401,12 +413,13 @@ bool PopRealToLocal(uint32_t word, uint8_t* sp, const uint8_t* operand, VMCallFr
         return false;
     const uint32_t reference = Load<uint32_t>(operand);
     const int32_t id = static_cast<int32_t>(reference & 0x0FFFFFFF);
-    if ((reference & 0xE0000000u) != 0xA0000000u || !frame->locals || id < VARIABLE_SLOT_BASE || !IsValueCell(sp))
-        return false;
+    if ((reference & 0xE0000000u) != 0xA0000000u || id < VARIABLE_SLOT_BASE || !IsValueCell(sp)) return false;
     ScriptValue value;
     std::memcpy(static_cast<void*>(&value), sp, sizeof value);
     if (value.Kind() != VALUE_REAL) return false;
-    ScriptValue* slot = frame->locals->FindOrAllocSlot(id - VARIABLE_SLOT_BASE);
+    VLObjectBase* locals = frame->locals ? frame->locals : VM_FrameLocals(frame);
+    if (!locals) return false;
+    ScriptValue* slot = locals->FindOrAllocIndexedSlot(id - VARIABLE_SLOT_BASE);
     const uint32_t held = slot->Kind();
     if (held != VALUE_REAL && held != VALUE_UNDEFINED && held != VALUE_UNSET) return false;
     if (reference & (1u << 28)) value.flags &= ~2u;
@@ -414,9 +427,8 @@ bool PopRealToLocal(uint32_t word, uint8_t* sp, const uint8_t* operand, VMCallFr
     return true;
 }
 
-uint8_t* DoPop(uint32_t word, uint8_t* sp, const uint8_t* operand, VMCallFrame* frame) {
+[[gnu::noinline]] uint8_t* PopGeneral(uint32_t word, uint8_t* sp, const uint8_t* operand, VMCallFrame* frame) {
     const uint32_t t1 = T1(word), t2 = T2(word);
-    if (PopRealToLocal(word, sp, operand, frame)) return sp + 16;
     if (t1 == kImmediate) return Rotate(word, sp);
     if (t1 != kInt32 && t1 != kVariable) {
         VM_Fail(frame, "Pop :: Execution Error - Instruction malformed");
@@ -481,6 +493,11 @@ uint8_t* DoPop(uint32_t word, uint8_t* sp, const uint8_t* operand, VMCallFrame* 
     }
     ScriptValue_Free(&value);
     return sp;
+}
+
+uint8_t* DoPop(uint32_t word, uint8_t* sp, const uint8_t* operand, VMCallFrame* frame) {
+    if (PopRealToLocal(word, sp, operand, frame)) return sp + 16;
+    return PopGeneral(word, sp, operand, frame);
 }
 
 uint8_t* DoPopNull(uint32_t word, uint8_t* sp, const uint8_t*, VMCallFrame* frame) {

@@ -582,7 +582,7 @@ bool Debug_EvaluateBlock(DebugReader& in, ScriptValue* result, bool* errored) {
     const VMMessagePump savedPump = VM_MessagePump();
     g_watch = {savedPump, g_VMCurrentFrame, 0};
     VM_SetMessagePump(WatchPump);
-    VM_ExecuteCode(&unit, self, other, &value, frame ? frame->locals : nullptr, 0, nullptr);
+    VM_ExecuteCode(&unit, self, other, &value, frame ? VM_FrameLocals(frame) : nullptr, 0, nullptr);
     VM_SetMessagePump(savedPump);
     VM_SetDebugStrings({});
     *errored = g_ErrorSeen || g_ExecutionError;

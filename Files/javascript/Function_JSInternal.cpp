@@ -34,15 +34,17 @@ void F_JS_ScriptRef(ScriptValue& result, CInstance*, CInstance*, int argc, Scrip
     ++g_JSFunctionsMade;
     if (VMCallFrame* frame = g_VMCurrentFrame) {
         ++frame->functionsMade;
-        function->scope = JS_ObjectValue(frame->locals);
-        GC_WriteBarrier(function, frame->locals);
+        VLObjectBase* scope = VM_FrameLocals(frame);
+        function->scope = JS_ObjectValue(scope);
+        GC_WriteBarrier(function, scope);
     } else {
         function->scope = JS_ObjectValue(nullptr);
     }
     function->code = script->GetCode();
     function->script = script;
-    ScriptValue length = ScriptValue::Real(function->code ? function->code->argumentsCount : 0);
-    JS_DefineValue(function, "length", &length, 0);
+    function->fixedLength = function->code ? function->code->argumentsCount : 0;
+    ScriptValue length = ScriptValue::Real(function->fixedLength);
+    JS_DefineValue(function, "length", &length, 0);  // neither writable nor configurable
     function->construct = JS_ScriptFunction_Construct;
 
     ScriptValue prototype;

@@ -26,7 +26,8 @@ CInstance* AsInstance(VLObjectBase* object) { return Routine_Self(object); }
 int Status() { return JS_Unwinding() ? 2 : 0; }
 
 // The function's "length" as a count (0 when absent or not a number).
-int32_t DeclaredLength(VLObjectBase* function) {
+int32_t DeclaredLength(CScriptRef* function) {
+    if (function->fixedLength >= 0) return function->fixedLength > 65535 ? 65535 : function->fixedLength;
     ScriptValue length;
     JS_GetProperty(function, &length, "length");
     const uint32_t kind = length.Kind();

@@ -91,10 +91,13 @@ uint8_t* CallScriptFunction(CScriptRef* function, VLObjectBase* self, int32_t ar
     uint8_t* top = VM_CallCode(code, argc, sp, frame);
     if (frame->callDepth == depth) return top;  // no bytecode: nothing ran
     frame->self = self;
-    VLObjectBase* locals = frame->locals;
+    // The locals are made now only when the call sets them up; otherwise on the first store.
+    const bool hasScope = function->scope.Kind() == VALUE_OBJECT && function->scope.obj;
+    const bool setUp = hasScope || (code->codeFlags & (kCodeFlagArguments | kCodeFlagKeepLocals));
+    VLObjectBase* locals = setUp ? VM_FrameLocals(frame) : nullptr;
     if (locals && !(code->codeFlags & kCodeFlagNoLocals)) {
         // The function's scope is the outer scope its code reads outer locals and arguments from.
-        if (function->scope.Kind() == VALUE_OBJECT && function->scope.obj) {
+        if (hasScope) {
             locals->prototype = function->scope.obj;
             GC_WriteBarrier(locals, locals->prototype);
         }
