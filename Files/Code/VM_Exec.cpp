@@ -39,7 +39,7 @@ namespace {
 
 constexpr int32_t kBlockSize = 32768;
 constexpr int32_t kGrowStep = 16384;
-constexpr int32_t kLowWater = 1024;
+constexpr int32_t kLowWater = kVMLowWater;
 
 // The caller's state, kept on the interpreter stack just below a nested call's arguments. Offsets
 // count from the top of the stack block, so they survive the block being moved.
@@ -191,6 +191,17 @@ uint8_t* RunLoop(VMCallFrame* frame, bool debug) {
     uint8_t* sp = frame->base;
     for (;;) {
         while (frame->pc < frame->codeLength && !frame->aborted) {
+            if (!debug && frame->proof && !frame->proof->decoded.empty()) {
+                // Proven code runs decoded up to the next instruction for the general step.
+                sp = VM_RunDecoded(frame, sp);
+                if (g_VMUnwind.unwinding) {
+                    uint8_t* resumed = ResumeAtHandler(frame);
+                    if (!resumed) return Unwind(sp, frame);
+                    sp = resumed;
+                    continue;
+                }
+                if (frame->pc >= frame->codeLength || frame->aborted) continue;
+            }
             uint32_t word;
             if (frame->pc + 4 > frame->codeLength) {  // a code size that is no whole number of words
                 VM_Fail(frame, "Instruction at %d runs past the end of %s", frame->pc, frame->name ? frame->name : "");
