@@ -79,10 +79,10 @@ VMDecoded DecodeOne(const uint8_t* data, int32_t at, uint32_t word, uint32_t fol
             d.target = at / 4 + Branch23(word);
             return d;
         case kCallOp:
-        case 26:
-        case 27:
         case 28:
-        case 29: d.step = VMStep::General; return d;  // calls, with blocks, returns and exits
+        case 29: d.step = VMStep::Transfer; return d;  // calls of built-ins and scripts, returns, exits
+        case 26:
+        case 27: d.step = VMStep::General; return d;  // with blocks
         default: break;
     }
     d.step = VMStep::Handler;
@@ -180,7 +180,7 @@ struct StackView {
     explicit StackView(VMCallFrame* frame)
         : top(frame->stackBlock + frame->stackSize), kinds(frame->cellKinds.data()) {}
     // The record of the lowest slot of the cell at `at`; the cell's higher slots precede it.
-    uint8_t* Records(const uint8_t* at) const { return kinds + (top - at) / 4; }
+    uint8_t* Records(const uint8_t* at) const { return kinds + static_cast<size_t>(top - at) / 4; }
     void MarkValue(const uint8_t* at) const { std::memcpy(Records(at) - 3, kValueRecords, 4); }
     void MarkPlain4(const uint8_t* at) const { *Records(at) = kSlotPlain; }
     void MarkPlain8(const uint8_t* at) const { std::memset(Records(at) - 1, kSlotPlain, 2); }
@@ -212,6 +212,7 @@ uint8_t* PushRealValue(uint8_t* sp, double real, const StackView& view) {
 }  // namespace
 
 uint8_t* VM_RunDecoded(VMCallFrame* frame, uint8_t* sp) {
+enter:
     auto* proof = const_cast<VMProof*>(frame->proof);
     if (proof->epoch != g_VMCodeEpoch) VM_Decode(frame->code ? frame->code->vmBuffer : nullptr, proof);
     const int32_t end = frame->codeLength;
@@ -252,8 +253,9 @@ uint8_t* VM_RunDecoded(VMCallFrame* frame, uint8_t* sp) {
 
     // Threaded: each step ends with its own jump to the next one's code.
     static const void* const kCode[] = {
-        &&general,      &&handler,  &&pushPlain4,     &&pushPlain8,   &&pushReal,      &&intToReal, &&pushLocal,
-        &&pushArgument, &&popLocal, &&realArithmetic, &&compareReals, &&compareBranch, &&branch,    &&branchIf,
+        &&general,      &&handler,       &&pushPlain4,   &&pushPlain8, &&pushReal,
+        &&intToReal,    &&pushLocal,     &&pushArgument, &&popLocal,   &&realArithmetic,
+        &&compareReals, &&compareBranch, &&branch,       &&branchIf,   &&transfer,
     };
     static_assert(sizeof kCode / sizeof kCode[0] == static_cast<size_t>(VMStep::Count));
 #define VM_NEXT(index)                                \
@@ -370,6 +372,24 @@ handler : {
     sp = g_VMGeneral[(word >> 24) & 0x1F](word, sp, bytecode + pc + 4, frame);
     if (!unchanged(next * 4)) return sp;
     VM_NEXT(next);
+}
+transfer : {
+    // A call or a return: the unit that runs next is entered as this one was, when its proof holds.
+    const int32_t pc = static_cast<int32_t>(step - steps) * 4, next = step->next;
+    const uint32_t word = step->word;
+    frame->lastPc = pc;
+    frame->pc = next * 4;
+    sp = g_VMGeneral[(word >> 24) & 0x1F](word, sp, bytecode + pc + 4, frame);
+    if (frame->aborted || g_VMUnwind.unwinding || frame->pc >= frame->codeLength || !frame->proof) {
+        if (frame->bytecode == bytecode && frame->pc == next * 4)
+            frame->handlerCursor = next * 4 < end ? frame->wordIndex[next] : 0;
+        return sp;
+    }
+    if (frame->bytecode == bytecode && frame->pc == next * 4 && frame->proof == proof && g_VMCodeEpoch == epoch) {
+        view = StackView(frame);  // a built-in's call: the same unit goes on
+        VM_NEXT(next);
+    }
+    goto enter;
 }
 #undef VM_NEXT
 general:

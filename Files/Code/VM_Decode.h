@@ -28,6 +28,8 @@ enum class VMStep : uint8_t {
     CompareBranch,   // a comparison and the bt / bf after it, folded: no flag is pushed
     Branch,          // b
     BranchIf,        // bt, bf
+    Transfer,        // proven call.i, ret, exit: the handler in place, then the loop goes on in the
+                     // unit it leaves running when that one is proven too
     Count
 };
 

@@ -62,10 +62,23 @@ struct CallRecord {
 
 // Free 32 KiB blocks, reused by later executions.
 std::vector<uint8_t*> g_freeBlocks;
+// One grown block kept for the next execution, so that a script that recurses deeply every frame
+// does not grow (allocate, clear and copy) its stack every time. Larger blocks go back.
+constexpr int32_t kKeptGrownBlock = 1024 * 1024;
+uint8_t* g_grownBlock = nullptr;
+int32_t g_grownBlockSize = 0;
 
 void (*g_messagePump)() = nullptr;
 
-uint8_t* TakeBlock() {
+uint8_t* TakeBlock(int32_t* size) {
+    if (g_grownBlock) {
+        uint8_t* block = g_grownBlock;
+        *size = g_grownBlockSize;
+        g_grownBlock = nullptr;
+        g_grownBlockSize = 0;
+        return block;
+    }
+    *size = kBlockSize;
     if (!g_freeBlocks.empty()) {
         uint8_t* block = g_freeBlocks.back();
         g_freeBlocks.pop_back();
@@ -99,17 +112,23 @@ void TakeSlotRecords(VMCallFrame* frame) {
 // Clearing only the records the execution was handed keeps a short call from clearing the
 // records of a whole stack block.
 void GiveSlotRecords(VMCallFrame* frame) {
-    if (frame->cellKinds.capacity() > static_cast<size_t>(kBlockSize / 4 + 1) || g_freeSlotRecords.size() >= 64) return;
+    if (frame->cellKinds.capacity() > static_cast<size_t>(kKeptGrownBlock / 4 + 1) || g_freeSlotRecords.size() >= 64)
+        return;
     const size_t used = std::min(frame->cellKindsUsed, frame->cellKinds.size());
     std::memset(frame->cellKinds.data(), kSlotPlain, used);
     g_freeSlotRecords.push_back(std::move(frame->cellKinds));
 }
 
 void GiveBlock(uint8_t* block, int32_t size) {
-    if (size == kBlockSize)
+    if (size == kBlockSize) {
         g_freeBlocks.push_back(block);
-    else
+    } else if (size <= kKeptGrownBlock && size > g_grownBlockSize) {
+        if (g_grownBlock) Mem_Free(g_grownBlock);
+        g_grownBlock = block;
+        g_grownBlockSize = size;
+    } else {
         Mem_Free(block);
+    }
 }
 
 uint8_t* Top(const VMCallFrame* frame) { return frame->stackBlock + frame->stackSize; }
@@ -356,8 +375,7 @@ void VM_ExecuteCode(CCode* code, VLObjectBase* self, VLObjectBase* other, Script
     if (argc < 0 || !args) argc = 0;
 
     VMCallFrame frame;
-    frame.stackBlock = TakeBlock();
-    frame.stackSize = kBlockSize;
+    frame.stackBlock = TakeBlock(&frame.stackSize);
     uint8_t* top = Top(&frame);
     // The arguments may outgrow one block; the block is grown before they are copied.
     uint8_t* argumentsAt = top - 16 - 16 * static_cast<int64_t>(argc);
@@ -645,6 +663,9 @@ void VM_Install() {
 void VM_Reset() {
     for (uint8_t* block : g_freeBlocks) Mem_Free(block);
     g_freeBlocks.clear();
+    if (g_grownBlock) Mem_Free(g_grownBlock);
+    g_grownBlock = nullptr;
+    g_grownBlockSize = 0;
     g_freeSlotRecords.clear();
     g_VMCurrentFrame = nullptr;
     g_VMUnwind = VMUnwindState{};
