@@ -241,7 +241,10 @@ uint8_t* RunLoop(VMCallFrame* frame, bool debug) {
                 break;
             }
             frame->pc += length;
+            // A break word written over code that already ran goes to the break handler, not to the
+            // handler the threaded form chose for the instruction it replaced.
             VMInstructionHandler handler = debug ? g_VMGeneral[(word >> 24) & 0x1F] : ThreadedHandler(frame, word);
+            if (word >= 0xFF000000u) handler = g_VMGeneral[(word >> 24) & 0x1F];
             if (!handler) {
                 VM_Fail(frame, "Unknown instruction 0x%08x", word);
                 frame->aborted = true;
