@@ -319,7 +319,7 @@ void VM_Fail(VMCallFrame* frame, const char* format, ...) {
 void VM_EnterCode(VMCallFrame* frame, CCode* code, int32_t pc) {
     frame->code = code;
     VMBuffer* buffer = code->vmBuffer;
-    VMBuffer_BuildDispatch(buffer);
+    if (!buffer->dispatch) VMBuffer_BuildDispatch(buffer);
     frame->bytecode = buffer->data;
     frame->codeLength = buffer->size;
     frame->name = code->name;
