@@ -97,13 +97,20 @@ int32_t GrownStackSize(int32_t size) {
     return static_cast<int32_t>(std::min<int64_t>(doubled, kVMStackLimit));
 }
 
-// Slot records of finished executions, kept for later ones: every record in them is plain.
+// Slot records of finished executions, kept for later ones: every record in them is plain. At
+// most one set larger than a first block's, for the grown block kept beside it.
 std::vector<std::vector<uint8_t>> g_freeSlotRecords;
+bool g_grownSlotRecordsKept = false;
+
+bool IsGrown(const std::vector<uint8_t>& records) {
+    return records.capacity() > static_cast<size_t>(kBlockSize / 4 + 1);
+}
 
 void TakeSlotRecords(VMCallFrame* frame) {
     if (!g_freeSlotRecords.empty()) {
         frame->cellKinds.swap(g_freeSlotRecords.back());
         g_freeSlotRecords.pop_back();
+        if (IsGrown(frame->cellKinds)) g_grownSlotRecordsKept = false;
     }
     frame->cellKinds.resize(static_cast<size_t>(frame->stackSize / 4 + 1), kSlotPlain);
     frame->cellKindsUsed = 0;
@@ -112,11 +119,14 @@ void TakeSlotRecords(VMCallFrame* frame) {
 // Clearing only the records the execution was handed keeps a short call from clearing the
 // records of a whole stack block.
 void GiveSlotRecords(VMCallFrame* frame) {
-    if (frame->cellKinds.capacity() > static_cast<size_t>(kKeptGrownBlock / 4 + 1) || g_freeSlotRecords.size() >= 64)
+    const bool grown = IsGrown(frame->cellKinds);
+    if (g_freeSlotRecords.size() >= 64 || (grown && g_grownSlotRecordsKept) ||
+        frame->cellKinds.capacity() > static_cast<size_t>(kKeptGrownBlock / 4 + 1))
         return;
     const size_t used = std::min(frame->cellKindsUsed, frame->cellKinds.size());
     std::memset(frame->cellKinds.data(), kSlotPlain, used);
     g_freeSlotRecords.push_back(std::move(frame->cellKinds));
+    if (grown) g_grownSlotRecordsKept = true;
 }
 
 void GiveBlock(uint8_t* block, int32_t size) {
@@ -670,6 +680,7 @@ void VM_Reset() {
     g_grownBlock = nullptr;
     g_grownBlockSize = 0;
     g_freeSlotRecords.clear();
+    g_grownSlotRecordsKept = false;
     g_VMCurrentFrame = nullptr;
     g_VMUnwind = VMUnwindState{};
     g_VMExecutions = 0;

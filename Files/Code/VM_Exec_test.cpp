@@ -744,9 +744,11 @@ TEST_F(Interpreter, AnExecutionStartsWithPlainSlotRecords) {
         0);
     int32_t probe = -1;
     ASSERT_TRUE(Function_Find("vm_test_stale_records", &probe));
-    for (int round = 0; round < 3; ++round) {
-        ScriptValue sum = Run(Code().I(20).Op(0x07, kInt32, kVariable).Call(100000 + deep, 1).Ret());
-        EXPECT_EQ(sum.real, 20 * 21 / 2);
+    // 400 deep outgrows the first stack block: the grown block and its records are kept for the
+    // next execution.
+    for (int16_t depth : {20, 400, 20, 400, 400}) {
+        ScriptValue sum = Run(Code().I(depth).Op(0x07, kInt32, kVariable).Call(100000 + deep, 1).Ret());
+        EXPECT_EQ(sum.real, depth * (depth + 1) / 2);
         Run(Code().Call(probe, 0).Ret());
     }
     EXPECT_EQ(staleRecords, 0u);
