@@ -15,6 +15,7 @@
 #include "Files/Code/ValueText.h"
 #include "Files/Code/VM_Cells.h"
 #include "Files/Code/VM_Exec.h"
+#include "Files/Code/VM_RealOps.h"
 #include "Platform/MemoryManager.h"
 
 using namespace vm;
@@ -533,8 +534,11 @@ bool RealPair(Op op, uint32_t word, uint8_t* sp, uint8_t** top) {
     std::memcpy(static_cast<void*>(&right), sp, sizeof right);
     std::memcpy(static_cast<void*>(&left), sp + 16, sizeof left);
     if (right.Kind() != VALUE_REAL || left.Kind() != VALUE_REAL) return false;
-    const double a = left.real, b = right.real;
-    left.real = op == Op::Add ? a + b : op == Op::Sub ? a - b : op == Op::Mul ? a * b : a / b;
+    const RealOp real = op == Op::Add   ? RealOp::Add
+                        : op == Op::Sub ? RealOp::Sub
+                        : op == Op::Mul ? RealOp::Mul
+                                        : RealOp::Div;
+    left.real = RealArithmetic(real, left.real, right.real);
     left.kind = VALUE_REAL;
     left.flags = 0;
     std::memcpy(sp + 16, static_cast<const void*>(&left), sizeof left);

@@ -29,8 +29,8 @@ inline uint8_t* SlotRecords(const uint8_t* at, int32_t bytes) {
     VMCallFrame* frame = g_VMCurrentFrame;
     if (!frame || at < frame->stackBlock) return nullptr;
     const uint8_t* top = frame->stackBlock + frame->stackSize;
-    if (at + bytes > top || static_cast<size_t>(frame->stackSize / 4 + 1) > frame->cellKinds.size()) return nullptr;
-    return frame->cellKinds.data() + (top - at) / 4;
+    if (at + bytes > top || static_cast<size_t>(frame->stackSize) / 4 + 1 > frame->cellKinds.size()) return nullptr;
+    return frame->cellKinds.data() + static_cast<size_t>(top - at) / 4;
 }
 
 // SlotRecords for writing: notes how far down the frame's records are in use.
@@ -38,7 +38,7 @@ inline uint8_t* SlotRecordsToWrite(const uint8_t* at, int32_t bytes) {
     VMCallFrame* frame = g_VMCurrentFrame;
     if (!frame || at < frame->stackBlock) return nullptr;
     const uint8_t* top = frame->stackBlock + frame->stackSize;
-    if (at + bytes > top || static_cast<size_t>(frame->stackSize / 4 + 1) > frame->cellKinds.size()) return nullptr;
+    if (at + bytes > top || static_cast<size_t>(frame->stackSize) / 4 + 1 > frame->cellKinds.size()) return nullptr;
     const size_t index = static_cast<size_t>(top - at) / 4;
     if (index >= frame->cellKindsUsed) frame->cellKindsUsed = index + 1;
     return frame->cellKinds.data() + index;

@@ -15,6 +15,7 @@
 #include "Files/Code/ValueText.h"
 #include "Files/Code/VM_Cells.h"
 #include "Files/Code/VM_Exec.h"
+#include "Files/Code/VM_RealOps.h"
 #include "Files/Support/Support_Math.h"
 #include "Platform/MemoryManager.h"
 
@@ -295,18 +296,6 @@ Side ReadSide(uint32_t type, const uint8_t* at, VMCallFrame* frame, const char* 
 
 bool IsNumeric(uint32_t t) { return t == kDouble || t == kInt32 || t == kInt64; }
 
-bool Relation(int kind, double difference, double epsilon) {
-    switch (kind) {
-        case 1: return difference < -epsilon;
-        case 2: return difference <= epsilon;
-        case 3: return difference >= -epsilon && difference <= epsilon;
-        case 4: return difference < -epsilon || difference > epsilon;
-        case 5: return difference >= -epsilon;
-        case 6: return difference > epsilon;
-        default: return false;
-    }
-}
-
 bool Compare(int kind, Side& left, Side& right) {
     const double epsilon = g_MathEpsilon;
     const uint32_t L = left.type, R = right.type;
@@ -378,9 +367,7 @@ uint8_t* DoSet(uint32_t word, uint8_t* sp, const uint8_t*, VMCallFrame* frame) {
     if (kind >= 1 && kind <= 6 && RealOperand(t1, sp, &b) && RealOperand(t2, sp + CellSize(t1), &a)) {
         // Two reals (a value or a double cell each), the common case: compared as the typed rules
         // compare two doubles.
-        double difference = a - b;
-        if (std::isnan(difference) && std::isinf(a) && std::isinf(b)) difference = 0;
-        return PushInt32(base, Relation(kind, difference, g_MathEpsilon) ? 1 : 0);
+        return PushInt32(base, RealRelation(kind, a, b) ? 1 : 0);
     }
     if (kind >= 7) {
         // Script comparisons: both operands as values, compared as numbers or texts.

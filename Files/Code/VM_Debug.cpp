@@ -1,5 +1,7 @@
 #include "Files/Code/VM_Debug.h"
 
+#include "Files/Code/VM_Decode.h"
+
 #include <cstring>
 
 #include "Files/Base/ErrorReport.h"
@@ -8,6 +10,7 @@
 #include "Files/Code/ValueConvert.h"
 #include "Files/Code/VMBuffer.h"
 #include "Files/Code/VM_Cells.h"
+#include "Files/Code/VM_Decode.h"
 #include "Files/Code/VM_Exec.h"
 #include "Files/Code/VM_Listing.h"
 #include "host/os/Thread.h"
@@ -60,7 +63,11 @@ constexpr VMDebugHooks kDefaultHooks = {
     .runCondition = RunConditionHere,
 };
 
-void PatchWord(uint8_t* address, uint32_t word) { std::memcpy(address, &word, sizeof word); }
+// A decoded form made before the patch no longer matches the code (see VM_Decode.h).
+void PatchWord(uint8_t* address, uint32_t word) {
+    std::memcpy(address, &word, sizeof word);
+    ++g_VMCodeEpoch;
+}
 
 // The source line of a position in the frame's code.
 int32_t LineOf(const VMCallFrame* frame, int32_t offset) {

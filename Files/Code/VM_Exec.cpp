@@ -39,7 +39,7 @@ namespace {
 
 constexpr int32_t kBlockSize = 32768;
 constexpr int32_t kGrowStep = 16384;
-constexpr int32_t kLowWater = 1024;
+constexpr int32_t kLowWater = kVMLowWater;
 
 // The caller's state, kept on the interpreter stack just below a nested call's arguments. Offsets
 // count from the top of the stack block, so they survive the block being moved.
@@ -60,26 +60,30 @@ struct CallRecord {
     int32_t argumentShift;    // bytes the arguments moved down to lie on a value's alignment
 };
 
-// Free stack blocks, reused by later executions: the 32 KiB ones every execution starts with, and
-// ones a deep recursion grew, up to kKeptBlockLimit, so that the next execution that recurses as
-// deep does not grow its stack again.
-struct FreeBlock {
-    uint8_t* block;
-    int32_t size;
-};
-std::vector<FreeBlock> g_freeBlocks;
-constexpr int32_t kKeptBlockLimit = 256 * 1024;
+// Free 32 KiB blocks, reused by later executions.
+std::vector<uint8_t*> g_freeBlocks;
+// One grown block kept for the next execution, so that a script that recurses deeply every frame
+// does not grow (allocate, clear and copy) its stack every time. Larger blocks go back.
+constexpr int32_t kKeptGrownBlock = 1024 * 1024;
+uint8_t* g_grownBlock = nullptr;
+int32_t g_grownBlockSize = 0;
 
 void (*g_messagePump)() = nullptr;
 
 uint8_t* TakeBlock(int32_t* size) {
-    if (!g_freeBlocks.empty()) {
-        const FreeBlock free = g_freeBlocks.back();
-        g_freeBlocks.pop_back();
-        *size = free.size;
-        return free.block;
+    if (g_grownBlock) {
+        uint8_t* block = g_grownBlock;
+        *size = g_grownBlockSize;
+        g_grownBlock = nullptr;
+        g_grownBlockSize = 0;
+        return block;
     }
     *size = kBlockSize;
+    if (!g_freeBlocks.empty()) {
+        uint8_t* block = g_freeBlocks.back();
+        g_freeBlocks.pop_back();
+        return block;
+    }
     auto* block = static_cast<uint8_t*>(Mem_Alloc(kBlockSize));
     std::memset(block, 0x78, kBlockSize);
     return block;
@@ -93,13 +97,20 @@ int32_t GrownStackSize(int32_t size) {
     return static_cast<int32_t>(std::min<int64_t>(doubled, kVMStackLimit));
 }
 
-// Slot records of finished executions, kept for later ones: every record in them is plain.
+// Slot records of finished executions, kept for later ones: every record in them is plain. At
+// most one set larger than a first block's, for the grown block kept beside it.
 std::vector<std::vector<uint8_t>> g_freeSlotRecords;
+bool g_grownSlotRecordsKept = false;
+
+bool IsGrown(const std::vector<uint8_t>& records) {
+    return records.capacity() > static_cast<size_t>(kBlockSize / 4 + 1);
+}
 
 void TakeSlotRecords(VMCallFrame* frame) {
     if (!g_freeSlotRecords.empty()) {
         frame->cellKinds.swap(g_freeSlotRecords.back());
         g_freeSlotRecords.pop_back();
+        if (IsGrown(frame->cellKinds)) g_grownSlotRecordsKept = false;
     }
     frame->cellKinds.resize(static_cast<size_t>(frame->stackSize / 4 + 1), kSlotPlain);
     frame->cellKindsUsed = 0;
@@ -108,18 +119,26 @@ void TakeSlotRecords(VMCallFrame* frame) {
 // Clearing only the records the execution was handed keeps a short call from clearing the
 // records of a whole stack block.
 void GiveSlotRecords(VMCallFrame* frame) {
-    if (frame->cellKinds.capacity() > static_cast<size_t>(kKeptBlockLimit / 4 + 1) || g_freeSlotRecords.size() >= 64)
+    const bool grown = IsGrown(frame->cellKinds);
+    if (g_freeSlotRecords.size() >= 64 || (grown && g_grownSlotRecordsKept) ||
+        frame->cellKinds.capacity() > static_cast<size_t>(kKeptGrownBlock / 4 + 1))
         return;
     const size_t used = std::min(frame->cellKindsUsed, frame->cellKinds.size());
     std::memset(frame->cellKinds.data(), kSlotPlain, used);
     g_freeSlotRecords.push_back(std::move(frame->cellKinds));
+    if (grown) g_grownSlotRecordsKept = true;
 }
 
 void GiveBlock(uint8_t* block, int32_t size) {
-    if (size >= kBlockSize && size <= kKeptBlockLimit)
-        g_freeBlocks.push_back({block, size});
-    else
+    if (size == kBlockSize) {
+        g_freeBlocks.push_back(block);
+    } else if (size <= kKeptGrownBlock && size > g_grownBlockSize) {
+        if (g_grownBlock) Mem_Free(g_grownBlock);
+        g_grownBlock = block;
+        g_grownBlockSize = size;
+    } else {
         Mem_Free(block);
+    }
 }
 
 uint8_t* Top(const VMCallFrame* frame) { return frame->stackBlock + frame->stackSize; }
@@ -203,6 +222,17 @@ uint8_t* RunLoop(VMCallFrame* frame, bool debug) {
     uint8_t* sp = frame->base;
     for (;;) {
         while (frame->pc < frame->codeLength && !frame->aborted) {
+            if (!debug && frame->proof && !frame->proof->decoded.empty()) {
+                // Proven code runs decoded up to the next instruction for the general step.
+                sp = VM_RunDecoded(frame, sp);
+                if (g_VMUnwind.unwinding) {
+                    uint8_t* resumed = ResumeAtHandler(frame);
+                    if (!resumed) return Unwind(sp, frame);
+                    sp = resumed;
+                    continue;
+                }
+                if (frame->pc >= frame->codeLength || frame->aborted) continue;
+            }
             uint32_t word;
             if (frame->pc + 4 > frame->codeLength) {  // a code size that is no whole number of words
                 VM_Fail(frame, "Instruction at %d runs past the end of %s", frame->pc, frame->name ? frame->name : "");
@@ -223,7 +253,10 @@ uint8_t* RunLoop(VMCallFrame* frame, bool debug) {
                 break;
             }
             frame->pc += length;
+            // A break word written over code that already ran goes to the break handler, not to the
+            // handler the threaded form chose for the instruction it replaced.
             VMInstructionHandler handler = debug ? g_VMGeneral[(word >> 24) & 0x1F] : ThreadedHandler(frame, word);
+            if (word >= 0xFF000000u) handler = g_VMGeneral[(word >> 24) & 0x1F];
             if (!handler) {
                 VM_Fail(frame, "Unknown instruction 0x%08x", word);
                 frame->aborted = true;
@@ -298,7 +331,7 @@ void VM_Fail(VMCallFrame* frame, const char* format, ...) {
 void VM_EnterCode(VMCallFrame* frame, CCode* code, int32_t pc) {
     frame->code = code;
     VMBuffer* buffer = code->vmBuffer;
-    VMBuffer_BuildDispatch(buffer);
+    if (!buffer->dispatch) VMBuffer_BuildDispatch(buffer);
     frame->bytecode = buffer->data;
     frame->codeLength = buffer->size;
     frame->name = code->name;
@@ -641,9 +674,13 @@ void VM_Install() {
 }
 
 void VM_Reset() {
-    for (const FreeBlock& free : g_freeBlocks) Mem_Free(free.block);
+    for (uint8_t* block : g_freeBlocks) Mem_Free(block);
     g_freeBlocks.clear();
+    if (g_grownBlock) Mem_Free(g_grownBlock);
+    g_grownBlock = nullptr;
+    g_grownBlockSize = 0;
     g_freeSlotRecords.clear();
+    g_grownSlotRecordsKept = false;
     g_VMCurrentFrame = nullptr;
     g_VMUnwind = VMUnwindState{};
     g_VMExecutions = 0;

@@ -150,6 +150,13 @@ void VM_EnterCode(VMCallFrame* frame, CCode* code, int32_t pc);
 // outside the code unit is an execution error and ends the unit.
 void VM_Jump(VMCallFrame* frame, int64_t target);
 
+// The running call's own local variable `id` (no index) where it lives; null when the call has no
+// such local. The second makes the slot when it is missing (for a store).
+ScriptValue* VM_LocalSlot(VMCallFrame* frame, int32_t id);
+ScriptValue* VM_LocalSlotToWrite(VMCallFrame* frame, int32_t id);
+// The running call's own argument `id` (an argument reference's id at depth 0); null past its count.
+ScriptValue* VM_ArgumentSlot(int32_t id);
+
 // The handlers' dispatch for one instruction read at the frame's program counter (used by the
 // break handler to run the replaced instruction once).
 uint8_t* VM_ExecuteOne(uint8_t* sp, VMCallFrame* frame);
@@ -170,5 +177,7 @@ extern uint32_t g_VMBranchCount;
 extern bool g_VMListCode;
 // The native stack a nested execution needs left before it starts.
 constexpr int64_t kVMNativeStackReserve = 256 * 1024;
+// The room the stack keeps below the top of the running call before every instruction.
+constexpr int32_t kVMLowWater = 1024;
 // The interpreter stack never grows past this (a script recursing without end).
 constexpr int32_t kVMStackLimit = 64 * 1024 * 1024;

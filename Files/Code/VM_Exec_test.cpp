@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -335,6 +336,92 @@ TEST_F(Interpreter, AResultOfAnotherSizeEndsTheCallersProof) {
     Run(caller);
     EXPECT_TRUE(Reported("in gml_test takes 16 bytes from a stack that holds 4"))
         << (g_errors.empty() ? "" : g_errors.front());
+}
+
+// Proven units run their commonest instructions on short paths for reals; whatever else the
+// operands hold goes by the typed rules as before.
+TEST_F(Interpreter, ProvenCodeGivesWayToTheTypedRulesWhereOperandsAreNoReals) {
+    int32_t twice = Script("twice", Code()
+                                        .Raw(Word(0xC0, kVariable, 0, 0xFFF3))
+                                        .Raw(0xA0000000u)
+                                        .Raw(Word(0xC0, kVariable, 0, 0xFFF3))
+                                        .Raw(0xA0000000u)
+                                        .Op(0x0C, kVariable, kVariable)
+                                        .Ret());
+    // Pushes "left < right" (mode given) as 1 or 0 through a branch.
+    auto branchOn = [](Code c, uint32_t mode) {
+        return c.Op(0x15, kVariable, kVariable, mode)
+            .Raw(Branch(0xB8, 4))
+            .I(1)
+            .Op(0x07, kInt32, kVariable)
+            .Ret()
+            .I(0)
+            .Op(0x07, kInt32, kVariable)
+            .Ret();
+    };
+    auto text = [](int32_t index) { return Code().S(index).Op(0x07, kString, kVariable); };
+    struct Case {
+        const char* what;
+        Code code;
+        std::string expected;  // a text result, or a real printed with %g
+    };
+    std::vector<Case> cases = {
+        {"a local holding a string added to itself",
+         text(2).PopLocal(0).PushLocal(0).PushLocal(0).Op(0x0C, kVariable, kVariable).PopLocal(1).PushLocal(1).Ret(),
+         "abab"},
+        {"a real local overwritten by a string and by a real again",
+         Code()
+             .D(2.7)
+             .Op(0x07, kDouble, kVariable)
+             .PopLocal(0)
+             .S(4)
+             .Op(0x07, kString, kVariable)
+             .PopLocal(0)
+             .I(1)
+             .Op(0x07, kInt32, kVariable)
+             .PopLocal(0)
+             .PushLocal(0)
+             .Ret(),
+         "1"},
+        {"two texts compared before a branch", branchOn(text(2).S(4).Op(0x07, kString, kVariable), 1), "1"},
+        {"two texts compared the other way", branchOn(text(2).S(4).Op(0x07, kString, kVariable), 6), "0"},
+        {"a text and a real compared", branchOn(text(0).D(3).Op(0x07, kDouble, kVariable), 3), "1"},
+        {"reals within the epsilon before a branch",
+         branchOn(Code()
+                      .D(0.1)
+                      .Op(0x07, kDouble, kVariable)
+                      .D(0.2)
+                      .Op(0x07, kDouble, kVariable)
+                      .Op(0x0C, kVariable, kVariable)
+                      .D(0.3)
+                      .Op(0x07, kDouble, kVariable),
+                  3),
+         "1"},
+        {"a script's text argument", text(2).Call(100000 + twice, 1).Ret(), "abab"},
+        {"a script's real argument", Code().D(2.5).Op(0x07, kDouble, kVariable).Call(100000 + twice, 1).Ret(), "5"},
+        {"a real minus a text", Code().D(10).Op(0x07, kDouble, kVariable).Op(0x0D, kVariable, kVariable).Ret(), ""},
+    };
+    cases.back().code = Code().D(10).Op(0x07, kDouble, kVariable).S(0).Op(0x07, kString, kVariable);
+    cases.back().code.Op(0x0D, kVariable, kVariable).Ret();
+    cases.back().expected = "7";
+    for (auto& c : cases) {
+        CCode* unit = Unit(c.code);
+        VMBuffer_BuildDispatch(unit->vmBuffer);
+        ASSERT_NE(VM_ProofFor(unit->vmBuffer, 0), nullptr) << c.what;
+        ScriptValue result;
+        VM_ExecuteCode(unit, nullptr, nullptr, &result, nullptr, 0, nullptr);
+        std::string got;
+        if (result.Kind() == VALUE_STRING) {
+            got = ScriptValue_GetCString(&result);
+        } else {
+            char number[32];
+            std::snprintf(number, sizeof number, "%g", result.real);
+            got = number;
+        }
+        ScriptValue_Free(&result);
+        EXPECT_EQ(got, c.expected) << c.what;
+    }
+    EXPECT_TRUE(g_errors.empty()) << g_errors.front();
 }
 
 // ---- arithmetic ----
@@ -692,9 +779,11 @@ TEST_F(Interpreter, AnExecutionStartsWithPlainSlotRecords) {
         0);
     int32_t probe = -1;
     ASSERT_TRUE(Function_Find("vm_test_stale_records", &probe));
-    for (int round = 0; round < 3; ++round) {
-        ScriptValue sum = Run(Code().I(20).Op(0x07, kInt32, kVariable).Call(100000 + deep, 1).Ret());
-        EXPECT_EQ(sum.real, 20 * 21 / 2);
+    // 400 deep outgrows the first stack block: the grown block and its records are kept for the
+    // next execution.
+    for (int16_t depth : {20, 400, 20, 400, 400}) {
+        ScriptValue sum = Run(Code().I(depth).Op(0x07, kInt32, kVariable).Call(100000 + deep, 1).Ret());
+        EXPECT_EQ(sum.real, depth * (depth + 1) / 2);
         Run(Code().Call(probe, 0).Ret());
     }
     EXPECT_EQ(staleRecords, 0u);
@@ -953,6 +1042,29 @@ TEST_F(Interpreter, ConditionsDecideWhetherABreakpointPauses) {
         EXPECT_EQ(result.real, 3);  // the replaced instruction still ran
     }
     g_GameData.hasHeader = false;
+}
+
+// A unit that already ran keeps no stale picture of its code: a breakpoint set over one of its
+// instructions afterwards stops there, and the instruction still runs.
+TEST_F(Interpreter, ABreakpointSetInCodeThatAlreadyRanStops) {
+    static int stops = 0;
+    stops = 0;
+    g_VMDebugHooks.stopped = [] { ++stops; };
+    Code code;
+    code.I(3).Op(0x07, kInt32, kVariable).D(4).Op(0x07, kDouble, kVariable).Op(0x0C, kVariable, kVariable).Ret();
+    CCode* unit = Unit(code);
+    ScriptValue result;
+    VM_ExecuteCode(unit, nullptr, nullptr, &result, nullptr, 0, nullptr);
+    ASSERT_EQ(result.real, 7);
+    auto* add = const_cast<uint8_t*>(unit->vmBuffer->data) + 4 * 6;
+    Breakpoint_Add(add, nullptr, 0);
+    Debug_MarkBreakpoints();
+    VM_ExecuteCode(unit, nullptr, nullptr, &result, nullptr, 0, nullptr);
+    Breakpoint_RestoreAll();
+    Breakpoint_ResetAll();
+    EXPECT_EQ(stops, 1);
+    EXPECT_EQ(result.real, 7);
+    EXPECT_TRUE(g_errors.empty()) << g_errors.front();
 }
 
 TEST_F(Interpreter, StepOverDoesNotStopInsideACalledScript) {

@@ -71,17 +71,15 @@ const char* NameOf(VMCallFrame* frame, int32_t kind, int32_t id) {
 }
 
 bool LocalGet(VMCallFrame* frame, int32_t id, int32_t arrayIndex, ScriptValue* out) {
-    VLObjectBase* locals = frame->locals;
-    if (!locals || id < VARIABLE_SLOT_BASE) return false;
-    ScriptValue* slot = locals->FindIndexedSlot(id - VARIABLE_SLOT_BASE);
+    ScriptValue* slot = VM_LocalSlot(frame, id);
     if (!slot) return false;
     return ScriptValue_GetElement(out, slot, arrayIndex);
 }
 
 bool LocalSet(VMCallFrame* frame, int32_t id, int32_t arrayIndex, const ScriptValue* value) {
-    VLObjectBase* locals = id >= VARIABLE_SLOT_BASE ? VM_FrameLocals(frame) : nullptr;
-    if (!locals || id < VARIABLE_SLOT_BASE) return false;
-    ScriptValue_SetElement(locals->FindOrAllocIndexedSlot(id - VARIABLE_SLOT_BASE), value, arrayIndex);
+    ScriptValue* slot = VM_LocalSlotToWrite(frame, id);
+    if (!slot) return false;
+    ScriptValue_SetElement(slot, value, arrayIndex);
     return true;
 }
 
@@ -257,10 +255,10 @@ inline uint8_t* PushVariable(uint32_t word, uint8_t* sp, uint32_t operand, VMCal
     if ((operand & 0xE0000000u) == 0xA0000000u) {
         const int32_t instance = Field16(word), id = static_cast<int32_t>(operand & 0x0FFFFFFF);
         ScriptValue* slot = nullptr;
-        if (instance == -7 && frame->locals && id >= VARIABLE_SLOT_BASE)
-            slot = frame->locals->FindIndexedSlot(id - VARIABLE_SLOT_BASE);
-        else if (instance == -13 && id < 0x100 && id < g_CurrentArgumentCount && g_CurrentArguments)
-            slot = &g_CurrentArguments[id];  // the running call's own (depth 0)
+        if (instance == -7)
+            slot = VM_LocalSlot(frame, id);
+        else if (instance == -13)
+            slot = VM_ArgumentSlot(id);  // the running call's own (depth 0)
         if (slot && slot->Kind() == VALUE_REAL) return PushValue(sp, *slot);
         if (slot && instance == -7 && slot->Kind() != VALUE_UNSET) return PushLocalCopy(sp, slot);
     }
@@ -417,9 +415,8 @@ bool PopRealToLocal(uint32_t word, uint8_t* sp, const uint8_t* operand, VMCallFr
     ScriptValue value;
     std::memcpy(static_cast<void*>(&value), sp, sizeof value);
     if (value.Kind() != VALUE_REAL) return false;
-    VLObjectBase* locals = frame->locals ? frame->locals : VM_FrameLocals(frame);
-    if (!locals) return false;
-    ScriptValue* slot = locals->FindOrAllocIndexedSlot(id - VARIABLE_SLOT_BASE);
+    ScriptValue* slot = VM_LocalSlotToWrite(frame, id);
+    if (!slot) return false;
     const uint32_t held = slot->Kind();
     if (held != VALUE_REAL && held != VALUE_UNDEFINED && held != VALUE_UNSET) return false;
     if (reference & (1u << 28)) value.flags &= ~2u;
@@ -585,6 +582,24 @@ uint8_t* DoDup(uint32_t word, uint8_t* sp, const uint8_t*, VMCallFrame* frame) {
 }
 
 }  // namespace
+
+ScriptValue* VM_LocalSlot(VMCallFrame* frame, int32_t id) {
+    // A call that has stored no local yet has no locals object: nothing is set.
+    VLObjectBase* locals = frame->locals;
+    return locals && id >= VARIABLE_SLOT_BASE ? locals->FindIndexedSlot(id - VARIABLE_SLOT_BASE) : nullptr;
+}
+
+ScriptValue* VM_ArgumentSlot(int32_t id) {
+    // Ids from 0x100 up name an argument of an outer call.
+    return id >= 0 && id < 0x100 && id < g_CurrentArgumentCount && g_CurrentArguments ? &g_CurrentArguments[id]
+                                                                                      : nullptr;
+}
+
+ScriptValue* VM_LocalSlotToWrite(VMCallFrame* frame, int32_t id) {
+    // The first store of a call makes its locals object.
+    VLObjectBase* locals = id >= VARIABLE_SLOT_BASE ? VM_FrameLocals(frame) : nullptr;
+    return locals ? locals->FindOrAllocIndexedSlot(id - VARIABLE_SLOT_BASE) : nullptr;
+}
 
 void VM_InstallStack(VMInstructionHandler* table) {
     table[0] = DoPush;

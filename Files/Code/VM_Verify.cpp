@@ -222,7 +222,9 @@ const VMProof* VM_ProofFor(VMBuffer* buffer, int32_t entry) {
     }
     auto proof = std::make_unique<VMProof>();
     proof->entry = entry;
-    if (!Prove(buffer, proof.get())) {
+    if (Prove(buffer, proof.get())) {
+        VM_Decode(buffer, proof.get());
+    } else {
         proof->depth.clear();  // remembered as unprovable
         proof->fast.clear();
     }

@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+#include "Files/Code/VM_Decode.h"
+
 class VMBuffer;
 
 struct VMProof {
@@ -19,6 +21,11 @@ struct VMProof {
     // the check.
     std::vector<int32_t> depth;
     std::vector<uint8_t> fast;
+    // The decoded form, per 4-byte word as above, and the deepest the running call's stack goes
+    // below its record at any proven instruction plus the largest cell a decoded step pushes.
+    std::vector<VMDecoded> decoded;
+    int32_t deepest = 0;
+    uint32_t epoch = 0;  // g_VMCodeEpoch when decoded
 };
 
 // The proofs of one code buffer, one per entry offset it was entered at.

@@ -1,0 +1,402 @@
+#include "Files/Code/VM_Decode.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "Files/Code/VMBuffer.h"
+#include "Files/Code/VM_Cells.h"
+#include "Files/Code/VM_Exec.h"
+#include "Files/Code/VM_RealOps.h"
+#include "Files/Code/VM_Verify.h"
+
+using namespace vm;
+
+uint32_t g_VMCodeEpoch = 0;
+
+namespace {
+
+// A unit whose stack goes deeper than this runs on the general step: the decoded loop makes room
+// for its deepest point once, on entry.
+constexpr int32_t kDeepestDecoded = 64 * 1024;
+
+constexpr uint32_t kPushOp = 0, kConvOp = 7, kMulOp = 8, kDivOp = 9, kAddOp = 12, kSubOp = 13, kCompareOp = 21,
+                   kBranchOp = 22, kBranchTrueOp = 23, kBranchFalseOp = 24, kCallOp = 25, kPushImmediateOp = 4,
+                   kPopOp = 5;
+
+uint32_t Dispatch(uint32_t word) { return (word >> 24) & 0x1F; }
+
+int32_t Length(uint32_t word) {
+    return 4 + ((word & kOperandFollows) ? static_cast<int32_t>(VM_OperandSize(T1(word))) : 0);
+}
+
+bool IsProven(const VMProof& proof, int64_t at, int32_t size) {
+    return at >= 0 && at < size && at % 4 == 0 && proof.depth[static_cast<size_t>(at / 4)] >= 0 &&
+           proof.fast[static_cast<size_t>(at / 4)];
+}
+
+// The int32 an instruction pushes as a plain cell (push.i, push.e, pushi), when it is one.
+bool PushedInt(uint32_t word, const uint8_t* operand, int32_t* value) {
+    if (Dispatch(word) == kPushImmediateOp || (Dispatch(word) == kPushOp && T1(word) == kImmediate)) {
+        *value = Field16(word);
+        return true;
+    }
+    if (Dispatch(word) == kPushOp && T1(word) == kInt32) {
+        *value = Load<int32_t>(operand);
+        return true;
+    }
+    return false;
+}
+
+bool IsIntToValue(uint32_t word) {
+    return Dispatch(word) == kConvOp && Mode(word) == 0 && ((word >> 16) & 0xFF) == 0x52;
+}
+
+bool IsRealCellType(uint32_t type) { return type == kDouble || type == kVariable; }
+
+// A variable reference without an index whose instance is in the word.
+bool IsPlainReference(uint32_t reference) { return (reference & 0xE0000000u) == 0xA0000000u; }
+
+// The decoded step of one proven instruction at word `at`; `following` is the word after it when
+// that one is proven too (0 otherwise), for the folded pairs.
+VMDecoded DecodeOne(const uint8_t* data, int32_t at, uint32_t word, uint32_t following) {
+    VMDecoded d;
+    d.word = word;
+    d.next = (at + Length(word)) / 4;
+    d.skip = d.next;
+    const int32_t followingEnd = following ? (at + Length(word) + Length(following)) / 4 : 0;
+    const uint8_t* operand = data + at + 4;
+    const uint32_t op = Dispatch(word);
+    int32_t pushed = 0;
+    switch (op) {
+        case kBranchOp:
+            d.step = VMStep::Branch;
+            d.target = at / 4 + Branch23(word);
+            return d;
+        case kBranchTrueOp:
+        case kBranchFalseOp:
+            d.step = VMStep::BranchIf;
+            d.onTrue = op == kBranchTrueOp;
+            d.target = at / 4 + Branch23(word);
+            return d;
+        case kCallOp:
+        case 28:
+        case 29: d.step = VMStep::Transfer; return d;  // calls of built-ins and scripts, returns, exits
+        case 26:
+        case 27: d.step = VMStep::General; return d;  // with blocks
+        default: break;
+    }
+    d.step = VMStep::Handler;
+    if (PushedInt(word, operand, &pushed)) {
+        if (following && IsIntToValue(following)) {
+            d.step = VMStep::PushReal;
+            const double real = pushed;
+            std::memcpy(&d.constant, &real, 8);
+            d.skip = followingEnd;
+            return d;
+        }
+        d.step = VMStep::PushPlain4;
+        std::memcpy(&d.constant, &pushed, 4);
+        return d;
+    }
+    const bool withOperand = (word & kOperandFollows) != 0;
+    if (op == kPushOp && (T1(word) == kFloat || T1(word) == kBool)) {
+        d.step = VMStep::PushPlain4;
+        std::memcpy(&d.constant, operand, 4);
+    } else if (op == kPushOp && (T1(word) == kDouble || T1(word) == kInt64)) {
+        d.step = VMStep::PushPlain8;
+        std::memcpy(&d.constant, operand, 8);
+    } else if (op == kPushOp && T1(word) == kVariable && withOperand && IsPlainReference(Load<uint32_t>(operand)) &&
+               (Field16(word) == -7 || Field16(word) == -13)) {
+        d.step = Field16(word) == -7 ? VMStep::PushLocal : VMStep::PushArgument;
+        d.constant = Load<uint32_t>(operand) & 0x0FFFFFFF;
+    } else if (op == kPopOp && T1(word) == kVariable && T2(word) == kVariable && withOperand &&
+               IsPlainReference(Load<uint32_t>(operand)) && Field16(word) == -7) {
+        d.step = VMStep::PopLocal;
+        d.constant = Load<uint32_t>(operand) & 0x0FFFFFFF;
+        d.how = (Load<uint32_t>(operand) & (1u << 28)) != 0;
+    } else if (IsIntToValue(word)) {
+        d.step = VMStep::IntToReal;
+    } else if ((op == kAddOp || op == kSubOp || op == kMulOp || op == kDivOp) && T1(word) == kVariable &&
+               T2(word) == kVariable && Mode(word) == 0) {
+        d.step = VMStep::RealArithmetic;
+        d.how = static_cast<uint8_t>(op == kAddOp   ? RealOp::Add
+                                     : op == kSubOp ? RealOp::Sub
+                                     : op == kMulOp ? RealOp::Mul
+                                                    : RealOp::Div);
+    } else if (op == kCompareOp && Mode(word) >= 1 && Mode(word) <= 6 && IsRealCellType(T1(word)) &&
+               IsRealCellType(T2(word))) {
+        d.step = VMStep::CompareReals;
+        d.how = static_cast<uint8_t>(Mode(word));
+        d.rightSize = static_cast<uint8_t>(CellSize(T1(word)));
+        d.leftSize = static_cast<uint8_t>(CellSize(T2(word)));
+        const uint32_t next = Dispatch(following);
+        if (following && (next == kBranchTrueOp || next == kBranchFalseOp)) {
+            d.step = VMStep::CompareBranch;
+            d.target = d.next + Branch23(following);
+            d.skip = followingEnd;
+            d.onTrue = next == kBranchTrueOp;
+        }
+    }
+    return d;
+}
+
+}  // namespace
+
+void VM_Decode(const VMBuffer* buffer, VMProof* proof) {
+    proof->epoch = g_VMCodeEpoch;
+    proof->decoded.clear();
+    if (!buffer || !buffer->data || proof->depth.empty() || buffer->size % 4 != 0) return;
+    const int32_t size = buffer->size;
+    int32_t deepest = 0;
+    for (int32_t depth : proof->depth) deepest = std::max(deepest, depth);
+    deepest += 16;  // the largest cell a decoded step pushes
+    if (deepest > kDeepestDecoded) return;
+    proof->deepest = deepest;
+    proof->decoded.assign(proof->depth.size(), VMDecoded{});
+    for (int32_t at = 0; at < size; at += 4) {
+        if (!IsProven(*proof, at, size)) continue;
+        const uint32_t word = Load<uint32_t>(buffer->data + at);
+        if (word >= 0xFF000000u || !g_VMGeneral[Dispatch(word)]) continue;  // break words stay general
+        // The proof holds only for instructions whose bytes lie inside the code.
+        if (at + Length(word) > size) continue;
+        const int32_t nextAt = at + Length(word);
+        uint32_t following = 0;
+        if (IsProven(*proof, nextAt, size) && nextAt + 4 <= size) {
+            following = Load<uint32_t>(buffer->data + nextAt);
+            if (following >= 0xFF000000u || nextAt + Length(following) > size) following = 0;
+        }
+        proof->decoded[static_cast<size_t>(at / 4)] = DecodeOne(buffer->data, at, word, following);
+    }
+}
+
+namespace {
+
+// What the decoded loop keeps of the frame's stack in registers; reloaded after anything that may
+// move the stack block.
+struct StackView {
+    uint8_t* top;
+    uint8_t* kinds;
+
+    explicit StackView(VMCallFrame* frame)
+        : top(frame->stackBlock + frame->stackSize), kinds(frame->cellKinds.data()) {}
+    // The record of the lowest slot of the cell at `at`; the cell's higher slots precede it.
+    uint8_t* Records(const uint8_t* at) const { return kinds + static_cast<size_t>(top - at) / 4; }
+    void MarkValue(const uint8_t* at) const { std::memcpy(Records(at) - 3, kValueRecords, 4); }
+    void MarkPlain4(const uint8_t* at) const { *Records(at) = kSlotPlain; }
+    void MarkPlain8(const uint8_t* at) const { std::memset(Records(at) - 1, kSlotPlain, 2); }
+    bool IsValue(const uint8_t* at) const { return std::memcmp(Records(at) - 3, kValueRecords, 4) == 0; }
+    // A real in a double cell or in a value cell that holds one.
+    bool Real(const uint8_t* at, uint32_t size, double* out) const {
+        if (size == 8) {
+            *out = Load<double>(at);
+            return true;
+        }
+        if (!IsValue(at)) return false;
+        ScriptValue value;
+        std::memcpy(static_cast<void*>(&value), at, sizeof value);
+        *out = value.real;
+        return value.Kind() == VALUE_REAL;
+    }
+};
+
+uint8_t* PushRealValue(uint8_t* sp, double real, const StackView& view) {
+    ScriptValue value;
+    value.kind = VALUE_REAL;
+    value.real = real;
+    sp -= sizeof value;
+    std::memcpy(static_cast<void*>(sp), &value, sizeof value);
+    view.MarkValue(sp);
+    return sp;
+}
+
+}  // namespace
+
+uint8_t* VM_RunDecoded(VMCallFrame* frame, uint8_t* sp) {
+enter:
+    auto* proof = const_cast<VMProof*>(frame->proof);
+    if (proof->epoch != g_VMCodeEpoch) VM_Decode(frame->code ? frame->code->vmBuffer : nullptr, proof);
+    const int32_t end = frame->codeLength;
+    if (proof->decoded.empty() || frame->pc < 0 || frame->pc >= end || frame->pc % 4 != 0 || end % 4 != 0 ||
+        frame->cellKinds.size() < static_cast<size_t>(frame->stackSize / 4 + 1))
+        return sp;
+    // Room and records for the deepest point of the unit, once: no step below checks either.
+    if (frame->base - proof->deepest - frame->stackBlock < kVMLowWater)
+        sp = VM_EnsureStackFor(sp, frame, proof->deepest);
+    StackView view(frame);
+    const size_t deepestRecord = static_cast<size_t>(view.top - (frame->base - proof->deepest)) / 4 + 1;
+    if (deepestRecord > frame->cellKindsUsed) frame->cellKindsUsed = deepestRecord;
+
+    const VMDecoded* const steps = proof->decoded.data();
+    const VMDecoded* const last = steps + end / 4;
+    const VMDecoded* step = steps + frame->pc / 4;
+    const uint32_t epoch = g_VMCodeEpoch;
+    const uint8_t* const bytecode = frame->bytecode;
+    // After a call out (a handler, the message pump): false when the loop must leave to the
+    // general step, which then finds the frame as the call left it (a handler that moved the
+    // program counter set the threaded cursor with it).
+    auto unchanged = [&](int32_t expectedPc) {
+        const bool samePlace = frame->bytecode == bytecode && frame->pc == expectedPc;
+        if (frame->proof == proof && samePlace && !frame->aborted && !g_VMUnwind.unwinding && g_VMCodeEpoch == epoch) {
+            view = StackView(frame);
+            return true;
+        }
+        if (samePlace) frame->handlerCursor = expectedPc < end ? frame->wordIndex[expectedPc / 4] : 0;
+        return false;
+    };
+    auto countBranch = [&](const VMDecoded* from, int32_t to) {
+        if ((++g_VMBranchCount & 0xFFF) != 0) return true;
+        frame->lastPc = static_cast<int32_t>(from - steps) * 4;
+        frame->pc = to * 4;
+        VM_PumpMessages();
+        return unchanged(to * 4);
+    };
+
+    // Threaded: each step ends with its own jump to the next one's code.
+    static const void* const kCode[] = {
+        &&general,      &&handler,       &&pushPlain4,   &&pushPlain8, &&pushReal,
+        &&intToReal,    &&pushLocal,     &&pushArgument, &&popLocal,   &&realArithmetic,
+        &&compareReals, &&compareBranch, &&branch,       &&branchIf,   &&transfer,
+    };
+    static_assert(sizeof kCode / sizeof kCode[0] == static_cast<size_t>(VMStep::Count));
+#define VM_NEXT(index)                                \
+    do {                                              \
+        step = steps + (index);                       \
+        if (step == last) goto leave;                 \
+        goto* kCode[static_cast<size_t>(step->step)]; \
+    } while (0)
+
+    if (step == last) goto leave;
+    goto* kCode[static_cast<size_t>(step->step)];
+
+pushPlain4:
+    sp -= 4;
+    std::memcpy(sp, &step->constant, 4);
+    view.MarkPlain4(sp);
+    VM_NEXT(step->next);
+pushPlain8:
+    sp -= 8;
+    std::memcpy(sp, &step->constant, 8);
+    view.MarkPlain8(sp);
+    VM_NEXT(step->next);
+pushReal : {
+    double real;
+    std::memcpy(&real, &step->constant, 8);
+    sp = PushRealValue(sp, real, view);
+    VM_NEXT(step->skip);
+}
+intToReal : {
+    const int32_t value = Load<int32_t>(sp);
+    sp = PushRealValue(sp + 4, value, view);
+    VM_NEXT(step->next);
+}
+pushLocal : {
+    const ScriptValue* slot = VM_LocalSlot(frame, static_cast<int32_t>(step->constant));
+    if (!slot || slot->Kind() != VALUE_REAL) goto handler;
+    sp -= sizeof(ScriptValue);
+    std::memcpy(static_cast<void*>(sp), slot, sizeof(ScriptValue));
+    view.MarkValue(sp);
+    VM_NEXT(step->next);
+}
+pushArgument : {
+    const ScriptValue* slot = VM_ArgumentSlot(static_cast<int32_t>(step->constant));
+    if (!slot || slot->Kind() != VALUE_REAL) goto handler;
+    sp -= sizeof(ScriptValue);
+    std::memcpy(static_cast<void*>(sp), slot, sizeof(ScriptValue));
+    view.MarkValue(sp);
+    VM_NEXT(step->next);
+}
+popLocal : {
+    if (!view.IsValue(sp)) goto handler;
+    ScriptValue value;
+    std::memcpy(static_cast<void*>(&value), sp, sizeof value);
+    if (value.Kind() != VALUE_REAL) goto handler;
+    ScriptValue* slot = VM_LocalSlotToWrite(frame, static_cast<int32_t>(step->constant));
+    if (!slot) goto handler;
+    const uint32_t held = slot->Kind();
+    if (held != VALUE_REAL && held != VALUE_UNDEFINED && held != VALUE_UNSET) goto handler;
+    if (step->how) value.flags &= ~2u;
+    std::memcpy(static_cast<void*>(slot), &value, sizeof value);  // a real: no references on either side
+    sp += sizeof value;
+    VM_NEXT(step->next);
+}
+realArithmetic : {
+    if (!view.IsValue(sp) || !view.IsValue(sp + 16)) goto handler;
+    ScriptValue right, left;
+    std::memcpy(static_cast<void*>(&right), sp, sizeof right);
+    std::memcpy(static_cast<void*>(&left), sp + 16, sizeof left);
+    if (right.Kind() != VALUE_REAL || left.Kind() != VALUE_REAL) goto handler;
+    left.real = RealArithmetic(static_cast<RealOp>(step->how), left.real, right.real);
+    left.kind = VALUE_REAL;
+    left.flags = 0;
+    sp += 16;
+    std::memcpy(static_cast<void*>(sp), &left, sizeof left);  // the left cell is a value already
+    VM_NEXT(step->next);
+}
+compareReals : {
+    double right, left;
+    if (!view.Real(sp, step->rightSize, &right) || !view.Real(sp + step->rightSize, step->leftSize, &left))
+        goto handler;
+    const int32_t flag = RealRelation(step->how, left, right) ? 1 : 0;
+    sp += step->rightSize + step->leftSize - 4;
+    std::memcpy(sp, &flag, 4);
+    view.MarkPlain4(sp);
+    VM_NEXT(step->next);
+}
+compareBranch : {
+    double right, left;
+    if (!view.Real(sp, step->rightSize, &right) || !view.Real(sp + step->rightSize, step->leftSize, &left))
+        goto handler;  // the comparison by its handler; the branch then runs as its own step
+    const bool flag = RealRelation(step->how, left, right);
+    sp += step->rightSize + step->leftSize;
+    const int32_t to = flag == (step->onTrue != 0) ? step->target : step->skip;
+    if (!countBranch(steps + step->next, to)) return sp;
+    VM_NEXT(to);
+}
+branch:
+    if (!countBranch(step, step->target)) return sp;
+    VM_NEXT(step->target);
+branchIf : {
+    const int32_t flag = Load<int32_t>(sp);
+    sp += 4;
+    const int32_t to = (flag != 0) == (step->onTrue != 0) ? step->target : step->next;
+    if (!countBranch(step, to)) return sp;
+    VM_NEXT(to);
+}
+handler : {
+    // The handler in place: for Handler steps, and for a short path whose operands are not what
+    // it takes.
+    const int32_t pc = static_cast<int32_t>(step - steps) * 4, next = step->next;
+    const uint32_t word = step->word;
+    frame->lastPc = pc;
+    frame->pc = next * 4;
+    sp = g_VMGeneral[(word >> 24) & 0x1F](word, sp, bytecode + pc + 4, frame);
+    if (!unchanged(next * 4)) return sp;
+    VM_NEXT(next);
+}
+transfer : {
+    // A call or a return: the unit that runs next is entered as this one was, when its proof holds.
+    const int32_t pc = static_cast<int32_t>(step - steps) * 4, next = step->next;
+    const uint32_t word = step->word;
+    frame->lastPc = pc;
+    frame->pc = next * 4;
+    sp = g_VMGeneral[(word >> 24) & 0x1F](word, sp, bytecode + pc + 4, frame);
+    if (frame->aborted || g_VMUnwind.unwinding || frame->pc >= frame->codeLength || !frame->proof) {
+        if (frame->bytecode == bytecode && frame->pc == next * 4)
+            frame->handlerCursor = next * 4 < end ? frame->wordIndex[next] : 0;
+        return sp;
+    }
+    if (frame->bytecode == bytecode && frame->pc == next * 4 && frame->proof == proof && g_VMCodeEpoch == epoch) {
+        view = StackView(frame);  // a built-in's call: the same unit goes on
+        VM_NEXT(next);
+    }
+    goto enter;
+}
+#undef VM_NEXT
+general:
+leave : {
+    const int32_t pc = static_cast<int32_t>(step - steps) * 4;
+    frame->pc = pc;
+    frame->handlerCursor = pc < end ? frame->wordIndex[pc / 4] : 0;
+    return sp;
+}
+}

@@ -1,0 +1,61 @@
+#pragma once
+// The decoded form of a code unit whose stack use is proven (VM_Verify.h): each instruction's word
+// taken apart once, when the unit is first entered, into what the run loop needs (the operation,
+// its constant, where it goes next), with the commonest pairs folded into one step. The run loop
+// then executes proven instructions without decoding, checking or calling through the handler
+// table; every other instruction, and every short path whose operands are not what it expects,
+// goes to the handler as before.
+
+#include <cstdint>
+#include <vector>
+
+struct VMCallFrame;
+class VMBuffer;
+struct VMProof;
+
+enum class VMStep : uint8_t {
+    General,         // the run loop's general step: checks, calls, returns, with blocks, break words
+    Handler,         // proven: the handler runs in place
+    PushPlain4,      // a 4-byte constant cell (int32, float, bool, immediate)
+    PushPlain8,      // an 8-byte constant cell (double, int64)
+    PushReal,        // an int32 constant and its conversion to a value, folded: a real value
+    IntToReal,       // conv.i.v: the int32 cell on top becomes a real value
+    PushLocal,       // a local of the running call, no index: a real is pushed here
+    PushArgument,    // an argument of the running call: a real is pushed here
+    PopLocal,        // a value into a local of the running call, no index: a real over a real here
+    RealArithmetic,  // + - * / of two values: reals computed here
+    CompareReals,    // a comparison of two cells (double or value): reals compared here
+    CompareBranch,   // a comparison and the bt / bf after it, folded: no flag is pushed
+    Branch,          // b
+    BranchIf,        // bt, bf
+    Transfer,        // proven call.i, ret, exit: the handler in place, then the loop goes on in the
+                     // unit it leaves running when that one is proven too
+    Count
+};
+
+// One instruction, at the index of its first 4-byte word. Where the operands are not what a short
+// path takes (a local that holds a string, ...), the instruction's handler runs in place.
+struct VMDecoded {
+    VMStep step = VMStep::General;
+    uint8_t how = 0;        // RealArithmetic: the RealOp; comparisons: the kind (1..6); PopLocal: clears flag
+    uint8_t rightSize = 0;  // comparisons: the cell sizes of the right (top) and left operands
+    uint8_t leftSize = 0;
+    uint8_t onTrue = 0;  // BranchIf, CompareBranch: branch when the flag is true
+    uint32_t word = 0;   // the instruction's word, for its handler
+    int32_t next = 0;    // word index of what follows
+    int32_t target = 0;  // word index a branch goes to
+    int32_t skip = 0;    // folded pairs: word index after the second instruction
+    // PushPlain4 / PushPlain8: the cell's bytes; PushReal: the real's; PushLocal, PushArgument,
+    // PopLocal: the variable's id.
+    uint64_t constant = 0;
+};
+
+// Builds (or, after code was patched, rebuilds) the proof's decoded form from the buffer's bytes.
+void VM_Decode(const VMBuffer* buffer, VMProof* proof);
+// Counts changes to code words in place (breakpoints): a decoded form made before one is rebuilt.
+extern uint32_t g_VMCodeEpoch;
+
+// Runs the frame's proven code from its program counter until an instruction for the general step,
+// the end of the code, or an in-place handler that left an error, an exception or another unit.
+// The program counter is left at the instruction to run next.
+uint8_t* VM_RunDecoded(VMCallFrame* frame, uint8_t* sp);
