@@ -1,5 +1,6 @@
 #include "Files/Object/CollisionPass.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "Files/Object/CollisionTree.h"
@@ -9,7 +10,7 @@
 #include "Files/Object/Object.h"
 #include "Files/Sprite/Sprite_Class.h"
 
-int32_t g_CollisionPassStamp = 0;
+int64_t g_CollisionPassStamp = 0;
 CollisionPassStats g_CollisionPassStats;
 
 namespace {
@@ -66,13 +67,18 @@ void HandlePair(CInstance* p, CInstance* q) {
 
 struct QueryContext {
     CInstance* self;
+    int64_t passStamp;
 };
 
+// The instances that query in a pass carry the pass's first stamp plus their place in the update
+// list: a candidate whose stamp lies between that first one and the querier's own queried earlier
+// in the pass and has found the pair already.
 bool RecordCandidate(CInstance* candidate, void* context) {
-    CInstance* self = static_cast<QueryContext*>(context)->self;
+    const QueryContext& query = *static_cast<QueryContext*>(context);
+    CInstance* self = query.self;
     if (candidate == self) return true;
-    // A candidate that queried in this pass has found this pair already.
-    if (candidate->collisionPassStamp == g_CollisionPassStamp) return true;
+    const int64_t stamp = candidate->collisionPassStamp;
+    if (stamp >= query.passStamp && stamp < self->collisionPassStamp) return true;
     if (HasEventEitherWay(self, candidate)) Pairs().push_back({self, candidate});
     return true;
 }
@@ -83,39 +89,108 @@ bool AnimatedPreciseMask(CInstance* instance) {
     return mask && mask->frameCount > 1;
 }
 
+// Takes the update list apart into the instances that query, stamped in the list's order, and the
+// ones that query again in the next pass.
+void TakeQueriers(std::vector<CInstance*>& queriers, std::vector<CInstance*>& keep) {
+    for (CInstance* at = CollisionTree_UpdateListHead(); at;) {
+        CInstance* next = CollisionTree_UpdateListNext(at);
+        if (next) {
+            // The instances of the list lie far apart: the next one is asked for early.
+            __builtin_prefetch(&next->instanceFlags);
+            __builtin_prefetch(&next->treeLinks);
+        }
+        if (at->IsLive()) {
+            if (AnimatedPreciseMask(at)) keep.push_back(at);
+            at->collisionPassStamp = g_CollisionPassStamp + int64_t(queriers.size());
+            queriers.push_back(at);
+        }
+        CollisionTree_UnlinkUpdate(at);
+        at = next;
+    }
+}
+
+// Sorts on the high halves only, keeping the order of equal ones (three passes of 11 bits).
+void SortByHighHalf(std::vector<uint64_t>& keys, std::vector<uint64_t>& spare) {
+    spare.resize(keys.size());
+    for (int shift = 32; shift < 64; shift += 11) {
+        uint32_t start[2049] = {};
+        for (uint64_t key : keys) ++start[((key >> shift) & 2047) + 1];
+        for (int digit = 0; digit < 2048; ++digit) start[digit + 1] += start[digit];
+        for (uint64_t key : keys) spare[start[(key >> shift) & 2047]++] = key;
+        keys.swap(spare);
+    }
+}
+
+// Each querier's search meets its candidates in the index's order. The queries run in the order of
+// their entries' leaves, so that neighbours' searches share nodes and instance records while those
+// are still in the caches; the pairs are then put back in the update list's order.
+void FindPairs(CollisionIndex& index, const std::vector<CInstance*>& queriers, int64_t passStamp) {
+    static std::vector<uint64_t> order, spare;
+    static std::vector<uint32_t> firstPair;
+    static std::vector<CollidingPair> found;
+    order.resize(queriers.size());
+    for (size_t rank = 0; rank < queriers.size(); ++rank) {
+        // Only neighbourhood counts: any value groups the entries of a leaf and of nearby leaves.
+        const auto leaf = reinterpret_cast<uintptr_t>(queriers[rank]->treeLinks.entry.leaf);
+        order[rank] = (uint64_t(uint32_t(leaf >> 4)) << 32) | rank;
+    }
+    SortByHighHalf(order, spare);
+
+    std::vector<CollidingPair>& pairs = Pairs();
+    found.clear();
+    firstPair.assign(queriers.size() + 1, 0);
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (i + 2 < order.size()) {
+            CInstance* soon = queriers[uint32_t(order[i + 2])];
+            __builtin_prefetch(&soon->bboxLeft);
+            __builtin_prefetch(&soon->collisionPassStamp);
+        }
+        const uint32_t rank = uint32_t(order[i]);
+        QueryContext context{queriers[rank], passStamp};
+        const size_t before = found.size();
+        // Pairs go to the spare list for now; the count is kept by rank.
+        pairs.swap(found);
+        index.Search(CollisionTree_BoxOf(context.self), RecordCandidate, &context,
+                     &g_CollisionPassStats.candidateTests);
+        pairs.swap(found);
+        firstPair[rank + 1] = uint32_t(found.size() - before);
+    }
+    for (size_t rank = 0; rank < queriers.size(); ++rank) firstPair[rank + 1] += firstPair[rank];
+    pairs.resize(found.size());
+    size_t at = 0;
+    for (uint64_t key : order) {
+        const uint32_t rank = uint32_t(key);
+        const uint32_t count = firstPair[rank + 1] - firstPair[rank];
+        std::copy(found.begin() + at, found.begin() + at + count, pairs.begin() + firstPair[rank]);
+        at += count;
+    }
+}
+
 void TreePass() {
     std::vector<CollidingPair>& pairs = Pairs();
     pairs.clear();
     CollisionIndex* index = CollisionTree_Index();
     if (index) CollisionTree_ProcessMoved();
 
+    static std::vector<CInstance*> queriers;
     static std::vector<CInstance*> keep;
+    queriers.clear();
     keep.clear();
-    for (CInstance* at = CollisionTree_UpdateListHead(); at;) {
-        CInstance* next = CollisionTree_UpdateListNext(at);
-        if (next) {
-            // The instances of the list lie far apart: the next one is asked for early.
-            __builtin_prefetch(&next->instanceFlags);
-            __builtin_prefetch(&next->bboxLeft);
-            __builtin_prefetch(&next->treeLinks);
-        }
-        if (at->IsLive()) {
-            if (index) {
-                QueryContext context{at};
-                index->Search(CollisionTree_BoxOf(at), RecordCandidate, &context, &g_CollisionPassStats.candidateTests);
-            }
-            if (AnimatedPreciseMask(at)) keep.push_back(at);
-            at->collisionPassStamp = g_CollisionPassStamp;
-        }
-        CollisionTree_UnlinkUpdate(at);
-        at = next;
-    }
-    ++g_CollisionPassStamp;
+    const int64_t passStamp = g_CollisionPassStamp;
+    TakeQueriers(queriers, keep);
+    g_CollisionPassStamp += int64_t(queriers.size()) + 1;
+    if (index) FindPairs(*index, queriers, passStamp);
     CollisionTree_ReplaceUpdateList(keep.data(), static_cast<int32_t>(keep.size()));
 
     if (!index) return;
     // Events may add pairs' partners to the update list, never to this pass's pairs.
-    for (size_t i = 0; i < pairs.size(); ++i) HandlePair(pairs[i].first, pairs[i].second);
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        if (i + 4 < pairs.size()) {
+            __builtin_prefetch(&pairs[i + 4].first->bboxLeft);
+            __builtin_prefetch(&pairs[i + 4].second->bboxLeft);
+        }
+        HandlePair(pairs[i].first, pairs[i].second);
+    }
 }
 
 bool TakesPart(const CInstance* instance, int64_t stamp) {
