@@ -28,11 +28,6 @@ std::vector<CollidingPair>& Pairs() {
 bool Solid(const CInstance* instance) { return (instance->instanceFlags & INSTANCE_SOLID) != 0; }
 bool Deactivated(const CInstance* instance) { return (instance->instanceFlags & INSTANCE_DEACTIVATED) != 0; }
 
-bool HasEventEitherWay(const CInstance* a, const CInstance* b) {
-    return (a->object && a->object->HasEvent(EVENT_COLLISION, b->objectIndex)) ||
-           (b->object && b->object->HasEvent(EVENT_COLLISION, a->objectIndex));
-}
-
 void PutBack(CInstance* instance) {
     instance->SetPosition(instance->xprevious, instance->yprevious);
     if (instance->path) instance->path->position = instance->path->positionPrevious;
@@ -65,9 +60,19 @@ void HandlePair(CInstance* p, CInstance* q) {
     }
 }
 
+// What a query needs of the querier, read once while the update list is taken apart, so that the
+// queries, run in another order, do not go back to the querier's record.
+struct Querier {
+    CInstance* instance;
+    CObject* object;
+    int32_t objectIndex;
+    TreeBox box;
+};
+
 struct QueryContext {
-    CInstance* self;
-    int64_t passStamp;
+    const Querier* self;
+    int64_t passStamp, selfStamp;
+    std::vector<CollidingPair>* pairs;
 };
 
 // The instances that query in a pass carry the pass's first stamp plus their place in the update
@@ -75,11 +80,13 @@ struct QueryContext {
 // in the pass and has found the pair already.
 bool RecordCandidate(CInstance* candidate, void* context) {
     const QueryContext& query = *static_cast<QueryContext*>(context);
-    CInstance* self = query.self;
-    if (candidate == self) return true;
+    const Querier& self = *query.self;
+    if (candidate == self.instance) return true;
     const int64_t stamp = candidate->collisionPassStamp;
-    if (stamp >= query.passStamp && stamp < self->collisionPassStamp) return true;
-    if (HasEventEitherWay(self, candidate)) Pairs().push_back({self, candidate});
+    if (stamp >= query.passStamp && stamp < query.selfStamp) return true;
+    const bool event = (self.object && self.object->HasEvent(EVENT_COLLISION, candidate->objectIndex)) ||
+                       (candidate->object && candidate->object->HasEvent(EVENT_COLLISION, self.objectIndex));
+    if (event) query.pairs->push_back({self.instance, candidate});
     return true;
 }
 
@@ -90,19 +97,25 @@ bool AnimatedPreciseMask(CInstance* instance) {
 }
 
 // Takes the update list apart into the instances that query, stamped in the list's order, and the
-// ones that query again in the next pass.
-void TakeQueriers(std::vector<CInstance*>& queriers, std::vector<CInstance*>& keep) {
+// ones that query again in the next pass. Each querier's key holds, above its place in the list,
+// where its entry sits in the index: only the neighbourhood counts, any value groups the entries of
+// a leaf and of nearby leaves.
+void TakeQueriers(std::vector<Querier>& queriers, std::vector<uint64_t>& keys, std::vector<CInstance*>& keep) {
     for (CInstance* at = CollisionTree_UpdateListHead(); at;) {
         CInstance* next = CollisionTree_UpdateListNext(at);
         if (next) {
             // The instances of the list lie far apart: the next one is asked for early.
             __builtin_prefetch(&next->instanceFlags);
             __builtin_prefetch(&next->treeLinks);
+            __builtin_prefetch(&next->object);
         }
         if (at->IsLive()) {
             if (AnimatedPreciseMask(at)) keep.push_back(at);
-            at->collisionPassStamp = g_CollisionPassStamp + int64_t(queriers.size());
-            queriers.push_back(at);
+            const uint32_t rank = uint32_t(queriers.size());
+            at->collisionPassStamp = g_CollisionPassStamp + rank;
+            queriers.push_back({at, at->object, at->objectIndex, CollisionTree_BoxOf(at)});
+            const auto leaf = reinterpret_cast<uintptr_t>(at->treeLinks.entry.leaf);
+            keys.push_back((uint64_t(uint32_t(leaf >> 4)) << 32) | rank);
         }
         CollisionTree_UnlinkUpdate(at);
         at = next;
@@ -122,43 +135,28 @@ void SortByHighHalf(std::vector<uint64_t>& keys, std::vector<uint64_t>& spare) {
 }
 
 // Each querier's search meets its candidates in the index's order. The queries run in the order of
-// their entries' leaves, so that neighbours' searches share nodes and instance records while those
-// are still in the caches; the pairs are then put back in the update list's order.
-void FindPairs(CollisionIndex& index, const std::vector<CInstance*>& queriers, int64_t passStamp) {
-    static std::vector<uint64_t> order, spare;
+// their keys, so that neighbours' searches share nodes and candidates' records while those are
+// still in the caches; the pairs are then put back in the update list's order.
+void FindPairs(CollisionIndex& index, const std::vector<Querier>& queriers, std::vector<uint64_t>& keys,
+               int64_t passStamp) {
+    static std::vector<uint64_t> spare;
     static std::vector<uint32_t> firstPair;
     static std::vector<CollidingPair> found;
-    order.resize(queriers.size());
-    for (size_t rank = 0; rank < queriers.size(); ++rank) {
-        // Only neighbourhood counts: any value groups the entries of a leaf and of nearby leaves.
-        const auto leaf = reinterpret_cast<uintptr_t>(queriers[rank]->treeLinks.entry.leaf);
-        order[rank] = (uint64_t(uint32_t(leaf >> 4)) << 32) | rank;
-    }
-    SortByHighHalf(order, spare);
-
-    std::vector<CollidingPair>& pairs = Pairs();
+    SortByHighHalf(keys, spare);
     found.clear();
     firstPair.assign(queriers.size() + 1, 0);
-    for (size_t i = 0; i < order.size(); ++i) {
-        if (i + 2 < order.size()) {
-            CInstance* soon = queriers[uint32_t(order[i + 2])];
-            __builtin_prefetch(&soon->bboxLeft);
-            __builtin_prefetch(&soon->collisionPassStamp);
-        }
-        const uint32_t rank = uint32_t(order[i]);
-        QueryContext context{queriers[rank], passStamp};
+    for (uint64_t key : keys) {
+        const uint32_t rank = uint32_t(key);
+        QueryContext context{&queriers[rank], passStamp, passStamp + rank, &found};
         const size_t before = found.size();
-        // Pairs go to the spare list for now; the count is kept by rank.
-        pairs.swap(found);
-        index.Search(CollisionTree_BoxOf(context.self), RecordCandidate, &context,
-                     &g_CollisionPassStats.candidateTests);
-        pairs.swap(found);
+        index.Search(queriers[rank].box, RecordCandidate, &context, &g_CollisionPassStats.candidateTests);
         firstPair[rank + 1] = uint32_t(found.size() - before);
     }
     for (size_t rank = 0; rank < queriers.size(); ++rank) firstPair[rank + 1] += firstPair[rank];
+    std::vector<CollidingPair>& pairs = Pairs();
     pairs.resize(found.size());
     size_t at = 0;
-    for (uint64_t key : order) {
+    for (uint64_t key : keys) {
         const uint32_t rank = uint32_t(key);
         const uint32_t count = firstPair[rank + 1] - firstPair[rank];
         std::copy(found.begin() + at, found.begin() + at + count, pairs.begin() + firstPair[rank]);
@@ -172,14 +170,16 @@ void TreePass() {
     CollisionIndex* index = CollisionTree_Index();
     if (index) CollisionTree_ProcessMoved();
 
-    static std::vector<CInstance*> queriers;
+    static std::vector<Querier> queriers;
+    static std::vector<uint64_t> keys;
     static std::vector<CInstance*> keep;
     queriers.clear();
+    keys.clear();
     keep.clear();
     const int64_t passStamp = g_CollisionPassStamp;
-    TakeQueriers(queriers, keep);
+    TakeQueriers(queriers, keys, keep);
     g_CollisionPassStamp += int64_t(queriers.size()) + 1;
-    if (index) FindPairs(*index, queriers, passStamp);
+    if (index) FindPairs(*index, queriers, keys, passStamp);
     CollisionTree_ReplaceUpdateList(keep.data(), static_cast<int32_t>(keep.size()));
 
     if (!index) return;

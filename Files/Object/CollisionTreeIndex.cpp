@@ -12,6 +12,9 @@ uint32_t g_nextSerial = 0;
 using Node = CollisionIndex::Node;
 using Branch = CollisionIndex::Branch;
 
+// A tree of fewer nodes stays in the caches wherever its nodes are: it is not laid out again.
+constexpr int32_t kLayoutNodes = 64;
+
 // Areas are kept in single precision, as the index has always measured them.
 float Area(const TreeBox& b) { return float(int64_t(b.maxX) - b.minX) * float(int64_t(b.maxY) - b.minY); }
 
@@ -352,14 +355,14 @@ bool CollisionIndex::RemoveAtPlace(TreeEntryPlace* place, CInstance* instance) {
 }
 
 bool CollisionIndex::CompactWhenScattered() {
-    if (m_madeSinceLayout * 8 < m_nodesInUse) return false;
+    if (m_nodesInUse < kLayoutNodes || m_madeSinceLayout * 8 < m_nodesInUse) return false;
     Compact();
     return true;
 }
 
 void CollisionIndex::Compact() {
     // Room for the splits to come before a new block is needed.
-    const int32_t size = std::max(kBlockNodes, m_nodesInUse + m_nodesInUse / 4);
+    const int32_t size = m_nodesInUse + m_nodesInUse / 4 + 16;
     Node* block = new Node[size];
     int32_t used = 1;
     m_root = LayOut(m_root, &block[0], nullptr, block, &used);
