@@ -78,15 +78,21 @@ struct QueryContext {
 // The instances that query in a pass carry the pass's first stamp plus their place in the update
 // list: a candidate whose stamp lies between that first one and the querier's own queried earlier
 // in the pass and has found the pair already.
-bool RecordCandidate(CInstance* candidate, void* context) {
-    const QueryContext& query = *static_cast<QueryContext*>(context);
+void Consider(CInstance* candidate, const QueryContext& query) {
     const Querier& self = *query.self;
-    if (candidate == self.instance) return true;
+    if (candidate == self.instance) return;
     const int64_t stamp = candidate->collisionPassStamp;
-    if (stamp >= query.passStamp && stamp < query.selfStamp) return true;
+    if (stamp >= query.passStamp && stamp < query.selfStamp) return;
     const bool event = (self.object && self.object->HasEvent(EVENT_COLLISION, candidate->objectIndex)) ||
                        (candidate->object && candidate->object->HasEvent(EVENT_COLLISION, self.objectIndex));
     if (event) query.pairs->push_back({self.instance, candidate});
+}
+
+// A candidate's record is asked for as the search meets it and read after the next query's search.
+bool Gather(CInstance* candidate, void* context) {
+    __builtin_prefetch(&candidate->objectIndex);
+    __builtin_prefetch(&candidate->collisionPassStamp);
+    static_cast<std::vector<CInstance*>*>(context)->push_back(candidate);
     return true;
 }
 
@@ -145,13 +151,20 @@ void FindPairs(CollisionIndex& index, const std::vector<Querier>& queriers, std:
     SortByHighHalf(keys, spare);
     found.clear();
     firstPair.assign(queriers.size() + 1, 0);
-    for (uint64_t key : keys) {
-        const uint32_t rank = uint32_t(key);
-        QueryContext context{&queriers[rank], passStamp, passStamp + rank, &found};
+    static std::vector<CInstance*> met[2];
+    auto settle = [&](size_t i) {
+        const uint32_t rank = uint32_t(keys[i]);
+        const QueryContext context{&queriers[rank], passStamp, passStamp + rank, &found};
         const size_t before = found.size();
-        index.Search(queriers[rank].box, RecordCandidate, &context, &g_CollisionPassStats.candidateTests);
+        for (CInstance* candidate : met[i & 1]) Consider(candidate, context);
         firstPair[rank + 1] = uint32_t(found.size() - before);
+    };
+    for (size_t i = 0; i < keys.size(); ++i) {
+        met[i & 1].clear();
+        index.Search(queriers[uint32_t(keys[i])].box, Gather, &met[i & 1], &g_CollisionPassStats.candidateTests);
+        if (i > 0) settle(i - 1);
     }
+    if (!keys.empty()) settle(keys.size() - 1);
     for (size_t rank = 0; rank < queriers.size(); ++rank) firstPair[rank + 1] += firstPair[rank];
     std::vector<CollidingPair>& pairs = Pairs();
     pairs.resize(found.size());
