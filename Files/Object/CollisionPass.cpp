@@ -107,13 +107,19 @@ bool AnimatedPreciseMask(CInstance* instance) {
 // where its entry sits in the index: only the neighbourhood counts, any value groups the entries of
 // a leaf and of nearby leaves.
 void TakeQueriers(std::vector<Querier>& queriers, std::vector<uint64_t>& keys, std::vector<CInstance*>& keep) {
+    // The instances of the list lie far apart: each record is asked for a few instances before
+    // its turn.
+    constexpr int kRecordsAhead = 6;
+    CInstance* ahead = CollisionTree_UpdateListHead();
+    for (int i = 0; i < kRecordsAhead && ahead; ++i) ahead = CollisionTree_UpdateListNext(ahead);
     for (CInstance* at = CollisionTree_UpdateListHead(); at;) {
         CInstance* next = CollisionTree_UpdateListNext(at);
-        if (next) {
-            // The instances of the list lie far apart: the next one is asked for early.
-            __builtin_prefetch(&next->instanceFlags);
-            __builtin_prefetch(&next->treeLinks);
-            __builtin_prefetch(&next->object);
+        if (ahead) {
+            __builtin_prefetch(&ahead->instanceFlags);
+            __builtin_prefetch(&ahead->treeLinks);
+            __builtin_prefetch(&ahead->treeLinks.entry);
+            __builtin_prefetch(&ahead->object);
+            ahead = CollisionTree_UpdateListNext(ahead);
         }
         if (at->IsLive()) {
             if (AnimatedPreciseMask(at)) keep.push_back(at);
