@@ -56,9 +56,10 @@ public:
     bool SearchLine(float x1, float y1, float x2, float y2, Visitor visitor, void* context, int32_t* counter) const;
 
     // Lays the nodes out again when the nodes made since the last layout reach an eighth of those
-    // in use: each node's children side by side, each subtree's nodes together, so that searches
-    // and updates in one part of the room stay in a few cache lines. Entry places follow their
-    // leaves; the branches and their order do not change. True when it did.
+    // in use, unless the tree is small: each node's children side by side, each subtree's nodes
+    // together, so that searches and updates in one part of the room stay in a few cache lines.
+    // Entry places follow their leaves; the branches and their order do not change. True when it
+    // did.
     bool CompactWhenScattered();
     void Compact();
 
