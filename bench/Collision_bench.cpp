@@ -1,13 +1,16 @@
 // Cost of the collision pass per frame with the collision tree, for 1,000, 10,000 and 50,000
 // instances (or the sizes given as arguments) moving in a room whose area grows with their number
-// (so each instance meets about as many others at every size): the median frame of 100. A pass
-// whose cost grows like N log N keeps the last column steady.
+// (so each instance meets about as many others at every size): the median frame of 100, in wall-clock
+// time and in the thread's processor time (which other programs on a shared machine do not
+// lengthen). A pass whose cost grows like N log N keeps the last column steady.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "Files/Code/GameLink.h"
@@ -38,8 +41,15 @@ int BoxSprite() {
     return index;
 }
 
+double ThreadMicroseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e6 + now.tv_nsec / 1e3;
+}
+
 struct Result {
     double microsecondsPerFrame;
+    double cpuMicrosecondsPerFrame;
     double candidatesPerFrame;
     int32_t treeNodes;
 };
@@ -78,19 +88,26 @@ Result Run(int count, int frames) {
             instance->SetPosition(instance->x + instance->hspeed, instance->y + instance->vspeed);
         }
         const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = ThreadMicroseconds();
         HandleCollision();
-        return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+        const double cpu = ThreadMicroseconds() - cpuStart;
+        return std::pair{std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count(),
+                         cpu};
     };
     for (int i = 0; i < 10; ++i) frame();
-    std::vector<double> times;
+    std::vector<double> times, cpuTimes;
     double candidates = 0;
     for (int i = 0; i < frames; ++i) {
-        times.push_back(frame());
+        const auto [wall, cpu] = frame();
+        times.push_back(wall);
+        cpuTimes.push_back(cpu);
         candidates += g_CollisionPassStats.candidateTests;
     }
     // The median frame: other programs on a shared machine lengthen some frames, not the median.
     std::sort(times.begin(), times.end());
-    Result result{times[times.size() / 2], candidates / frames, CollisionTree_Index()->NodesInUse()};
+    std::sort(cpuTimes.begin(), cpuTimes.end());
+    Result result{times[times.size() / 2], cpuTimes[cpuTimes.size() / 2], candidates / frames,
+                  CollisionTree_Index()->NodesInUse()};
 
     Instance_DeleteAll();
     Object_FreeEventLists();
@@ -117,13 +134,13 @@ int main(int argc, char** argv) {
     g_CollisionTreeEnabled = true;
     g_CollisionRoundPositions = true;
 
-    std::printf("%10s %16s %18s %12s %22s\n", "instances", "us per frame", "candidates/frame", "tree nodes",
-                "us / (N log2 N) x1000");
+    std::printf("%10s %14s %14s %18s %12s %22s\n", "instances", "us per frame", "cpu us", "candidates/frame",
+                "tree nodes", "cpu us / (N log2 N) x1000");
     for (int count : sizes) {
         const Result r = Run(count, 100);
         const double nlogn = count * std::log2(double(count));
-        std::printf("%10d %16.1f %18.0f %12d %22.3f\n", count, r.microsecondsPerFrame, r.candidatesPerFrame,
-                    r.treeNodes, 1000.0 * r.microsecondsPerFrame / nlogn);
+        std::printf("%10d %14.1f %14.1f %18.0f %12d %26.3f\n", count, r.microsecondsPerFrame, r.cpuMicrosecondsPerFrame,
+                    r.candidatesPerFrame, r.treeNodes, 1000.0 * r.cpuMicrosecondsPerFrame / nlogn);
     }
     std::printf("collision events run: %d\n", g_events);
     return 0;

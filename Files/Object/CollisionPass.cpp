@@ -1,5 +1,6 @@
 #include "Files/Object/CollisionPass.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "Files/Object/CollisionTree.h"
@@ -9,7 +10,7 @@
 #include "Files/Object/Object.h"
 #include "Files/Sprite/Sprite_Class.h"
 
-int32_t g_CollisionPassStamp = 0;
+int64_t g_CollisionPassStamp = 0;
 CollisionPassStats g_CollisionPassStats;
 
 namespace {
@@ -26,11 +27,6 @@ std::vector<CollidingPair>& Pairs() {
 
 bool Solid(const CInstance* instance) { return (instance->instanceFlags & INSTANCE_SOLID) != 0; }
 bool Deactivated(const CInstance* instance) { return (instance->instanceFlags & INSTANCE_DEACTIVATED) != 0; }
-
-bool HasEventEitherWay(const CInstance* a, const CInstance* b) {
-    return (a->object && a->object->HasEvent(EVENT_COLLISION, b->objectIndex)) ||
-           (b->object && b->object->HasEvent(EVENT_COLLISION, a->objectIndex));
-}
 
 void PutBack(CInstance* instance) {
     instance->SetPosition(instance->xprevious, instance->yprevious);
@@ -64,16 +60,39 @@ void HandlePair(CInstance* p, CInstance* q) {
     }
 }
 
-struct QueryContext {
-    CInstance* self;
+// What a query needs of the querier, read once while the update list is taken apart, so that the
+// queries, run in another order, do not go back to the querier's record.
+struct Querier {
+    CInstance* instance;
+    CObject* object;
+    int32_t objectIndex;
+    TreeBox box;
 };
 
-bool RecordCandidate(CInstance* candidate, void* context) {
-    CInstance* self = static_cast<QueryContext*>(context)->self;
-    if (candidate == self) return true;
-    // A candidate that queried in this pass has found this pair already.
-    if (candidate->collisionPassStamp == g_CollisionPassStamp) return true;
-    if (HasEventEitherWay(self, candidate)) Pairs().push_back({self, candidate});
+struct QueryContext {
+    const Querier* self;
+    int64_t passStamp, selfStamp;
+    std::vector<CollidingPair>* pairs;
+};
+
+// The instances that query in a pass carry the pass's first stamp plus their place in the update
+// list: a candidate whose stamp lies between that first one and the querier's own queried earlier
+// in the pass and has found the pair already.
+void Consider(CInstance* candidate, const QueryContext& query) {
+    const Querier& self = *query.self;
+    if (candidate == self.instance) return;
+    const int64_t stamp = candidate->collisionPassStamp;
+    if (stamp >= query.passStamp && stamp < query.selfStamp) return;
+    const bool event = (self.object && self.object->HasEvent(EVENT_COLLISION, candidate->objectIndex)) ||
+                       (candidate->object && candidate->object->HasEvent(EVENT_COLLISION, self.objectIndex));
+    if (event) query.pairs->push_back({self.instance, candidate});
+}
+
+// A candidate's record is asked for as the search meets it and read after the next query's search.
+bool Gather(CInstance* candidate, void* context) {
+    __builtin_prefetch(&candidate->objectIndex);
+    __builtin_prefetch(&candidate->collisionPassStamp);
+    static_cast<std::vector<CInstance*>*>(context)->push_back(candidate);
     return true;
 }
 
@@ -83,39 +102,114 @@ bool AnimatedPreciseMask(CInstance* instance) {
     return mask && mask->frameCount > 1;
 }
 
+// Takes the update list apart into the instances that query, stamped in the list's order, and the
+// ones that query again in the next pass. Each querier's key holds, above its place in the list,
+// where its entry sits in the index: only the neighbourhood counts, any value groups the entries of
+// a leaf and of nearby leaves.
+void TakeQueriers(std::vector<Querier>& queriers, std::vector<uint64_t>& keys, std::vector<CInstance*>& keep) {
+    // The instances of the list lie far apart: each record is asked for a few instances before
+    // its turn.
+    constexpr int kRecordsAhead = 6;
+    CInstance* ahead = CollisionTree_UpdateListHead();
+    for (int i = 0; i < kRecordsAhead && ahead; ++i) ahead = CollisionTree_UpdateListNext(ahead);
+    for (CInstance* at = CollisionTree_UpdateListHead(); at;) {
+        CInstance* next = CollisionTree_UpdateListNext(at);
+        if (ahead) {
+            __builtin_prefetch(&ahead->instanceFlags);
+            __builtin_prefetch(&ahead->treeLinks);
+            __builtin_prefetch(&ahead->treeLinks.entry);
+            __builtin_prefetch(&ahead->object);
+            ahead = CollisionTree_UpdateListNext(ahead);
+        }
+        if (at->IsLive()) {
+            if (AnimatedPreciseMask(at)) keep.push_back(at);
+            const uint32_t rank = uint32_t(queriers.size());
+            at->collisionPassStamp = g_CollisionPassStamp + rank;
+            queriers.push_back({at, at->object, at->objectIndex, CollisionTree_BoxOf(at)});
+            const auto leaf = reinterpret_cast<uintptr_t>(at->treeLinks.entry.leaf);
+            keys.push_back((uint64_t(uint32_t(leaf >> 4)) << 32) | rank);
+        }
+        CollisionTree_UnlinkUpdate(at);
+        at = next;
+    }
+}
+
+// Sorts on the high halves only, keeping the order of equal ones (three passes of 11 bits).
+void SortByHighHalf(std::vector<uint64_t>& keys, std::vector<uint64_t>& spare) {
+    spare.resize(keys.size());
+    for (int shift = 32; shift < 64; shift += 11) {
+        uint32_t start[2049] = {};
+        for (uint64_t key : keys) ++start[((key >> shift) & 2047) + 1];
+        for (int digit = 0; digit < 2048; ++digit) start[digit + 1] += start[digit];
+        for (uint64_t key : keys) spare[start[(key >> shift) & 2047]++] = key;
+        keys.swap(spare);
+    }
+}
+
+// Each querier's search meets its candidates in the index's order. The queries run in the order of
+// their keys, so that neighbours' searches share nodes and candidates' records while those are
+// still in the caches; the pairs are then put back in the update list's order.
+void FindPairs(CollisionIndex& index, const std::vector<Querier>& queriers, std::vector<uint64_t>& keys,
+               int64_t passStamp) {
+    static std::vector<uint64_t> spare;
+    static std::vector<uint32_t> firstPair;
+    static std::vector<CollidingPair> found;
+    SortByHighHalf(keys, spare);
+    found.clear();
+    firstPair.assign(queriers.size() + 1, 0);
+    static std::vector<CInstance*> met[2];
+    auto settle = [&](size_t i) {
+        const uint32_t rank = uint32_t(keys[i]);
+        const QueryContext context{&queriers[rank], passStamp, passStamp + rank, &found};
+        const size_t before = found.size();
+        for (CInstance* candidate : met[i & 1]) Consider(candidate, context);
+        firstPair[rank + 1] = uint32_t(found.size() - before);
+    };
+    for (size_t i = 0; i < keys.size(); ++i) {
+        met[i & 1].clear();
+        index.Search(queriers[uint32_t(keys[i])].box, Gather, &met[i & 1], &g_CollisionPassStats.candidateTests);
+        if (i > 0) settle(i - 1);
+    }
+    if (!keys.empty()) settle(keys.size() - 1);
+    for (size_t rank = 0; rank < queriers.size(); ++rank) firstPair[rank + 1] += firstPair[rank];
+    std::vector<CollidingPair>& pairs = Pairs();
+    pairs.resize(found.size());
+    size_t at = 0;
+    for (uint64_t key : keys) {
+        const uint32_t rank = uint32_t(key);
+        const uint32_t count = firstPair[rank + 1] - firstPair[rank];
+        std::copy(found.begin() + at, found.begin() + at + count, pairs.begin() + firstPair[rank]);
+        at += count;
+    }
+}
+
 void TreePass() {
     std::vector<CollidingPair>& pairs = Pairs();
     pairs.clear();
     CollisionIndex* index = CollisionTree_Index();
     if (index) CollisionTree_ProcessMoved();
 
+    static std::vector<Querier> queriers;
+    static std::vector<uint64_t> keys;
     static std::vector<CInstance*> keep;
+    queriers.clear();
+    keys.clear();
     keep.clear();
-    for (CInstance* at = CollisionTree_UpdateListHead(); at;) {
-        CInstance* next = CollisionTree_UpdateListNext(at);
-        if (next) {
-            // The instances of the list lie far apart: the next one is asked for early.
-            __builtin_prefetch(&next->instanceFlags);
-            __builtin_prefetch(&next->bboxLeft);
-            __builtin_prefetch(&next->treeLinks);
-        }
-        if (at->IsLive()) {
-            if (index) {
-                QueryContext context{at};
-                index->Search(CollisionTree_BoxOf(at), RecordCandidate, &context, &g_CollisionPassStats.candidateTests);
-            }
-            if (AnimatedPreciseMask(at)) keep.push_back(at);
-            at->collisionPassStamp = g_CollisionPassStamp;
-        }
-        CollisionTree_UnlinkUpdate(at);
-        at = next;
-    }
-    ++g_CollisionPassStamp;
+    const int64_t passStamp = g_CollisionPassStamp;
+    TakeQueriers(queriers, keys, keep);
+    g_CollisionPassStamp += int64_t(queriers.size()) + 1;
+    if (index) FindPairs(*index, queriers, keys, passStamp);
     CollisionTree_ReplaceUpdateList(keep.data(), static_cast<int32_t>(keep.size()));
 
     if (!index) return;
     // Events may add pairs' partners to the update list, never to this pass's pairs.
-    for (size_t i = 0; i < pairs.size(); ++i) HandlePair(pairs[i].first, pairs[i].second);
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        if (i + 4 < pairs.size()) {
+            __builtin_prefetch(&pairs[i + 4].first->bboxLeft);
+            __builtin_prefetch(&pairs[i + 4].second->bboxLeft);
+        }
+        HandlePair(pairs[i].first, pairs[i].second);
+    }
 }
 
 bool TakesPart(const CInstance* instance, int64_t stamp) {

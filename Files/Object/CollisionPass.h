@@ -15,9 +15,9 @@ struct CollisionPassStats {
 };
 extern CollisionPassStats g_CollisionPassStats;
 
-// Raised after every pass in tree mode; an instance that queried in this pass carries it in its
-// collisionPassStamp.
-extern int32_t g_CollisionPassStamp;
+// Raised past every pass's stamps in tree mode; the instances that query in a pass carry the
+// stamps from its value on, in the order they query.
+extern int64_t g_CollisionPassStamp;
 
 // The collision pass; the frame calls it after the motion phase.
 void HandleCollision();

@@ -2,6 +2,10 @@
 
 #include "Files/Object/CollisionPass.h"
 
+#include <random>
+#include <set>
+#include <utility>
+
 #include "Files/Object/CollisionTreeTesting.h"
 
 namespace {
@@ -154,6 +158,49 @@ TEST_F(CollisionPassModes, AnimatedPreciseMasksQueryEveryPass) {
     animated->imageIndex = 1;  // the frame changes; the instance does not move
     Frame();
     EXPECT_EQ(hits, 1);
+}
+
+bool Meet(CInstance* instance, void* context) {
+    static_cast<std::vector<CInstance*>*>(context)->push_back(instance);
+    return true;
+}
+
+// The events of a pass come in the update list's order, each querier's partners in the order its
+// search of the index meets them, a pair found once by the first of the two to query: whatever
+// order the pass does its work in, a crowd of movers sees its events in exactly that order.
+TEST_F(CollisionPassModes, EventsFollowTheUpdateListAndEachSearchsOrder) {
+    UseTree(true);
+    BoxObject(0, BoxSprite(16, 16))->AddEvent(EVENT_COLLISION, 0, 0);
+    Complete();
+    std::vector<std::pair<int32_t, int32_t>> events;
+    BodyOf(0) = [&](CInstance* self, CInstance* other) { events.push_back({self->id, other->id}); };
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> at(0, 160), speed(-3, 3);
+    for (int i = 0; i < 120; ++i) {
+        CInstance* mover = PlaceAt(0, at(random), at(random));
+        mover->SetHspeed(speed(random));
+        mover->SetVspeed(speed(random));
+    }
+    for (int frame = 0; frame < 12; ++frame) {
+        Move();
+        CollisionTree_ProcessMoved();
+        std::vector<std::pair<int32_t, int32_t>> expected;
+        std::set<CInstance*> queried;
+        for (CInstance* self = CollisionTree_UpdateListHead(); self; self = CollisionTree_UpdateListNext(self)) {
+            std::vector<CInstance*> met;
+            CollisionTree_Index()->Search(CollisionTree_BoxOf(self), Meet, &met, nullptr);
+            for (CInstance* other : met) {
+                if (other == self || queried.count(other) || !Instance_CollisionInstance(self, other, true)) continue;
+                expected.push_back({self->id, other->id});
+                expected.push_back({other->id, self->id});
+            }
+            queried.insert(self);
+        }
+        events.clear();
+        HandleCollision();
+        ASSERT_GT(expected.size(), 20u);
+        ASSERT_EQ(events, expected) << "frame " << frame;
+    }
 }
 
 }  // namespace

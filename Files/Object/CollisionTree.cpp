@@ -203,17 +203,38 @@ void CollisionTree_UpdateInstance(CInstance* instance, const IntRect& oldBox) {
 }
 
 void CollisionTree_ProcessMoved() {
+    // The moved instances and their leaves lie far apart: each record is asked for a few instances
+    // before its turn, and its leaf once the record has had time to arrive.
+    constexpr int kRecordsAhead = 8, kLeavesAhead = 4;
+    CInstance* recordAhead = State().movedHead;
+    CInstance* leafAhead = State().movedHead;
+    for (int i = 0; i < kRecordsAhead && recordAhead; ++i) {
+        __builtin_prefetch(&recordAhead->treeLinks);
+        recordAhead = recordAhead->treeLinks.movedNext;
+    }
+    for (int i = 0; i < kLeavesAhead && leafAhead; ++i) {
+        __builtin_prefetch(leafAhead->treeLinks.entry.leaf);
+        leafAhead = leafAhead->treeLinks.movedNext;
+    }
     while (CInstance* instance = State().movedHead) {
-        // The moved instances and their leaves lie far apart: the next ones are asked for early.
-        if (CInstance* next = instance->treeLinks.movedNext) {
-            __builtin_prefetch(&next->instanceFlags);
-            __builtin_prefetch(&next->treeLinks);
-            __builtin_prefetch(&next->x);
+        if (recordAhead) {
+            __builtin_prefetch(&recordAhead->treeLinks);
+            __builtin_prefetch(&recordAhead->instanceFlags);
+            __builtin_prefetch(&recordAhead->x);
+            recordAhead = recordAhead->treeLinks.movedNext;
         }
-        __builtin_prefetch(instance->treeLinks.entry.leaf);
+        if (leafAhead) {
+            const char* leaf = reinterpret_cast<const char*>(leafAhead->treeLinks.entry.leaf);
+            __builtin_prefetch(leaf);
+            __builtin_prefetch(leaf + 64);
+            __builtin_prefetch(leaf + 128);
+            __builtin_prefetch(leaf + 192);
+            leafAhead = leafAhead->treeLinks.movedNext;
+        }
         UnlinkMoved(instance);
         if (instance->IsLive()) Instance_ComputeBoundingBox(instance, true);
     }
+    if (State().index) State().index->CompactWhenScattered();
 }
 
 int32_t CollisionTree_PrepareTarget(int32_t target, CObject** objectOut) {

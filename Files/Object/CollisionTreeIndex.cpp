@@ -12,6 +12,9 @@ uint32_t g_nextSerial = 0;
 using Node = CollisionIndex::Node;
 using Branch = CollisionIndex::Branch;
 
+// A tree of fewer nodes stays in the caches wherever its nodes are: it is not laid out again.
+constexpr int32_t kLayoutNodes = 64;
+
 // Areas are kept in single precision, as the index has always measured them.
 float Area(const TreeBox& b) { return float(int64_t(b.maxX) - b.minX) * float(int64_t(b.maxY) - b.minY); }
 
@@ -120,8 +123,9 @@ CollisionIndex::Node* CollisionIndex::NewNode(int32_t level) {
         node = m_freeList;
         m_freeList = node->branches[0].child;
     } else {
-        if (m_blockUsed == kBlockNodes) {
+        if (m_blockUsed == m_blockSize) {
             m_blocks.push_back(new Node[kBlockNodes]);
+            m_blockSize = kBlockNodes;
             m_blockUsed = 0;
         }
         node = &m_blocks.back()[m_blockUsed++];
@@ -130,6 +134,7 @@ CollisionIndex::Node* CollisionIndex::NewNode(int32_t level) {
     node->level = level;
     node->parent = nullptr;
     ++m_nodesInUse;
+    ++m_madeSinceLayout;
     return node;
 }
 
@@ -347,6 +352,44 @@ bool CollisionIndex::RemoveAtPlace(TreeEntryPlace* place, CInstance* instance) {
         }
     }
     return true;
+}
+
+bool CollisionIndex::CompactWhenScattered() {
+    if (m_nodesInUse < kLayoutNodes || m_madeSinceLayout * 8 < m_nodesInUse) return false;
+    Compact();
+    return true;
+}
+
+void CollisionIndex::Compact() {
+    // Room for the splits to come before a new block is needed.
+    const int32_t size = m_nodesInUse + m_nodesInUse / 4 + 16;
+    Node* block = new Node[size];
+    int32_t used = 1;
+    m_root = LayOut(m_root, &block[0], nullptr, block, &used);
+    for (Node* old : m_blocks) delete[] old;
+    m_blocks.assign(1, block);
+    m_blockSize = size;
+    m_blockUsed = used;
+    m_freeList = nullptr;
+    m_madeSinceLayout = 0;
+}
+
+// Copies the node into its slot, gives its children adjacent slots, then lays out each child's
+// subtree in turn.
+CollisionIndex::Node* CollisionIndex::LayOut(const Node* from, Node* to, Node* parent, Node* block, int32_t* used) {
+    *to = *from;
+    to->parent = parent;
+    if (to->level == 0) {
+        for (int i = 0; i < to->count; ++i) {
+            if (TreeEntryPlace* place = to->branches[i].place) place->leaf = to;
+        }
+        return to;
+    }
+    Node* children = &block[*used];
+    *used += to->count;
+    for (int i = 0; i < to->count; ++i)
+        to->branches[i].child = LayOut(from->branches[i].child, &children[i], to, block, used);
+    return to;
 }
 
 TreeBox CollisionIndex::Cover() const { return m_root->count ? NodeCover(m_root) : TreeBox{0, 0, 0, 0}; }

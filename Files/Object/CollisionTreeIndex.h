@@ -1,8 +1,9 @@
 #pragma once
 // The spatial index of the collision tree: an R-tree (Guttman, quadratic split) of instance
 // bounding boxes in integer room coordinates, at most 6 branches per node and at least 2 in every
-// node but the root. Nodes come from pooled blocks of 1024 and go back to a free list; the blocks
-// are returned only when the index is destroyed.
+// node but the root. Nodes come from pooled blocks and go back to a free list. Once splits have
+// scattered enough new nodes over the blocks, the nodes are laid out again in one block in the
+// order searches walk them (the tree itself stays the same).
 
 #include <cstdint>
 #include <vector>
@@ -54,6 +55,14 @@ public:
     // side, so nothing the segment touches is skipped).
     bool SearchLine(float x1, float y1, float x2, float y2, Visitor visitor, void* context, int32_t* counter) const;
 
+    // Lays the nodes out again when the nodes made since the last layout reach an eighth of those
+    // in use, unless the tree is small: each node's children side by side, each subtree's nodes
+    // together, so that searches and updates in one part of the room stay in a few cache lines.
+    // Entry places follow their leaves; the branches and their order do not change. True when it
+    // did.
+    bool CompactWhenScattered();
+    void Compact();
+
     // Checks the node invariants (fill, levels, covering boxes, parent links and entry places); for tests.
     bool Validate() const;
     // Nodes handed out from the pool; for the benchmark.
@@ -81,6 +90,7 @@ private:
     bool RemoveFrom(const TreeBox& box, CInstance* instance, Node* node);
     bool RemoveAtPlace(TreeEntryPlace* place, CInstance* instance);
     void Condense();
+    Node* LayOut(const Node* from, Node* to, Node* parent, Node* block, int32_t* used);
     bool ValidateNode(const Node* node, bool isRoot) const;
 
     Node* m_root;
@@ -89,6 +99,8 @@ private:
     uint32_t m_serial;
     Node* m_freeList = nullptr;
     int32_t m_blockUsed = kBlockNodes;  // nodes handed out of the newest block
+    int32_t m_blockSize = kBlockNodes;  // nodes in the newest block
+    int32_t m_madeSinceLayout = 0;
     int32_t m_nodesInUse = 0;
     int32_t m_count = 0;
 };

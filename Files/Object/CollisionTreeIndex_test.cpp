@@ -117,6 +117,39 @@ TEST(CollisionIndexTest, RemovalThroughAPlaceLeavesTheTreeTheSearchLeaves) {
     EXPECT_EQ(placed.RootLevel(), searched.RootLevel());
 }
 
+// Laying the nodes out again changes where they sit, never the tree: searches meet the entries in
+// the same order as in a twin never laid out, through later inserts, splits and removals by place.
+TEST(CollisionIndexTest, LayingOutAgainKeepsTheTreeAndThePlaces) {
+    std::mt19937 random(91);
+    CollisionIndex kept, laidOut;
+    std::vector<TreeBox> boxes(400);
+    std::vector<TreeEntryPlace> keptPlaces(boxes.size()), places(boxes.size());
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        boxes[i] = RandomBox(random, 600);
+        kept.Insert(boxes[i], Tag(int(i)), &keptPlaces[i]);
+        laidOut.Insert(boxes[i], Tag(int(i)), &places[i]);
+    }
+    int layouts = 0;
+    for (int round = 0; round < 3000; ++round) {
+        const int i = int(random() % boxes.size());
+        ASSERT_TRUE(kept.Remove(boxes[i], Tag(i), &keptPlaces[i]));
+        ASSERT_TRUE(laidOut.Remove(TreeBox{-5000, -5000, -4999, -4999}, Tag(i), &places[i]));
+        boxes[i] = RandomBox(random, 600);
+        kept.Insert(boxes[i], Tag(i), &keptPlaces[i]);
+        laidOut.Insert(boxes[i], Tag(i), &places[i]);
+        if (laidOut.CompactWhenScattered()) ++layouts;
+        if (round % 300 == 0) {
+            ASSERT_TRUE(laidOut.Validate()) << "round " << round;
+            ASSERT_EQ(SearchOrder(laidOut), SearchOrder(kept)) << "round " << round;
+        }
+    }
+    EXPECT_GT(layouts, 5);
+    laidOut.Compact();
+    EXPECT_TRUE(laidOut.Validate());
+    EXPECT_EQ(SearchOrder(laidOut), SearchOrder(kept));
+    EXPECT_EQ(laidOut.NodesInUse(), kept.NodesInUse());
+}
+
 TEST(CollisionIndexTest, RemovalTakesOnlyTheNamedEntry) {
     CollisionIndex index;
     const TreeBox box{0, 0, 10, 10};

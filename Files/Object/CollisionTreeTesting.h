@@ -63,6 +63,11 @@ protected:
     }
     // One frame's motion and the collision pass.
     void Frame() {
+        Move();
+        HandleCollision();
+    }
+    // The motion phase alone.
+    void Move() {
         for (CInstance* at = m_room.active.first; at; at = at->nextInRoom) {
             at->xprevious = at->x;
             at->yprevious = at->y;
@@ -70,6 +75,5 @@ protected:
         for (CInstance* at = m_room.active.first; at; at = at->nextInRoom) {
             if (at->IsLive()) at->SetPosition(at->x + at->hspeed, at->y + at->vspeed);
         }
-        HandleCollision();
     }
 };

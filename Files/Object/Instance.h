@@ -187,7 +187,7 @@ public:
     int64_t creationStamp = 0;
     int16_t hoverState = INSTANCE_HOVER_OUTSIDE;
     float skeletonFrameCount = -1.0f;
-    int32_t collisionPassStamp = -1;
+    int64_t collisionPassStamp = -1;
     float sortDepth = 0;
     void* physicsObject = nullptr;
     void* skeleton = nullptr;
