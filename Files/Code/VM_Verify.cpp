@@ -217,20 +217,33 @@ bool Prove(const VMBuffer* buffer, VMProof* proof) {
 const VMProof* VM_ProofFor(VMBuffer* buffer, int32_t entry) {
     if (!buffer || !buffer->data || !buffer->wordIndex || buffer->size <= 0) return nullptr;
     if (!buffer->proofs) buffer->proofs = new VMProofs;
-    for (const auto& proof : buffer->proofs->entries) {
-        if (proof->entry == entry) return proof->depth.empty() ? nullptr : proof.get();
+    VMProofs* proofs = buffer->proofs;
+    if (proofs->lastEntry == entry && entry >= 0) return proofs->last;
+    const VMProof* found = nullptr;
+    bool known = false;
+    for (const auto& proof : proofs->entries) {
+        if (proof->entry == entry) {
+            found = proof->depth.empty() ? nullptr : proof.get();
+            known = true;
+            break;
+        }
     }
-    auto proof = std::make_unique<VMProof>();
-    proof->entry = entry;
-    if (Prove(buffer, proof.get())) {
-        VM_Decode(buffer, proof.get());
-    } else {
-        proof->depth.clear();  // remembered as unprovable
-        proof->fast.clear();
+    if (!known) {
+        auto proof = std::make_unique<VMProof>();
+        proof->entry = entry;
+        if (Prove(buffer, proof.get())) {
+            VM_Decode(buffer, proof.get());
+        } else {
+            proof->depth.clear();  // remembered as unprovable
+            proof->fast.clear();
+        }
+        proofs->entries.push_back(std::move(proof));
+        const VMProof* made = proofs->entries.back().get();
+        found = made->depth.empty() ? nullptr : made;
     }
-    buffer->proofs->entries.push_back(std::move(proof));
-    const VMProof* made = buffer->proofs->entries.back().get();
-    return made->depth.empty() ? nullptr : made;
+    proofs->lastEntry = entry;
+    proofs->last = found;
+    return found;
 }
 
 void VM_FreeProofs(VMProofs* proofs) { delete proofs; }

@@ -31,6 +31,10 @@ struct VMProof {
 // The proofs of one code buffer, one per entry offset it was entered at.
 struct VMProofs {
     std::vector<std::unique_ptr<VMProof>> entries;
+    // The last entry asked for and its proof (null: unprovable), so that a call entering the unit
+    // where the last one did finds it with one comparison.
+    int32_t lastEntry = -1;
+    const VMProof* last = nullptr;
 };
 
 // The proof for the buffer entered at `entry`, made on first use; null when none can be made.
