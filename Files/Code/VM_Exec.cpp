@@ -44,21 +44,23 @@ constexpr int32_t kLowWater = kVMLowWater;
 // The caller's state, kept on the interpreter stack just below a nested call's arguments. Offsets
 // count from the top of the stack block, so they survive the block being moved.
 struct CallRecord {
-    int32_t pc;
-    int32_t argumentCount;
-    int64_t baseOffset;  // -1: the caller had none
     VLObjectBase* self;
     VLObjectBase* other;
-    CCode* code;                    // null in the outermost record
-    ScriptValue* outsideArguments;  // the caller's arguments when they lie outside this block
-    VMTryRecord* tries;             // the caller's try records
-    int32_t localsOwnedByCaller;
-    int32_t functionsMade;
+    CCode* code;         // null in the outermost record
+    VMTryRecord* tries;  // the caller's try records
     VLObjectBase* locals;
-    int64_t argumentsOffset;  // -1: the caller's arguments lie outside this block
-    const VMProof* proof;     // the caller's proven stack use, if it still held
-    int32_t argumentShift;    // bytes the arguments moved down to lie on a value's alignment
+    const VMProof* proof;           // the caller's proven stack use, if it still held
+    ScriptValue* outsideArguments;  // the caller's arguments when they lie outside this block
+    int32_t pc;
+    int32_t argumentCount;
+    int32_t baseOffset;       // -1: the caller had none (the block never outgrows an int32)
+    int32_t argumentsOffset;  // -1: the caller's arguments lie outside this block
+    int32_t functionsMade;
+    uint8_t localsOwnedByCaller;
+    uint8_t argumentShift;  // bytes the arguments moved down to lie on a value's alignment
 };
+// The called unit's stack starts at its record: a whole number of values keeps its cells aligned.
+static_assert(sizeof(CallRecord) % alignof(ScriptValue) == 0);
 
 // Free 32 KiB blocks, reused by later executions.
 std::vector<uint8_t*> g_freeBlocks;
@@ -144,6 +146,13 @@ void GiveBlock(uint8_t* block, int32_t size) {
 uint8_t* Top(const VMCallFrame* frame) { return frame->stackBlock + frame->stackSize; }
 
 CallRecord LoadRecord(const uint8_t* at) { return Load<CallRecord>(at); }
+
+// The proof of a unit entered at its start: a pointer read once the unit was entered there last.
+const VMProof* StartProof(const CCode* code) {
+    const VMProofs* proofs = code->vmBuffer->proofs;
+    if (proofs && proofs->lastEntry == code->startOffset && code->startOffset >= 0) return proofs->last;
+    return VM_ProofFor(code->vmBuffer, code->startOffset);
+}
 
 // The object's small variable map stays with it for the next call's locals.
 void FreeLocals(VLObjectBase* locals) {
@@ -329,16 +338,19 @@ void VM_Fail(VMCallFrame* frame, const char* format, ...) {
 }
 
 void VM_EnterCode(VMCallFrame* frame, CCode* code, int32_t pc) {
-    frame->code = code;
     VMBuffer* buffer = code->vmBuffer;
-    if (!buffer->dispatch) VMBuffer_BuildDispatch(buffer);
-    frame->bytecode = buffer->data;
-    frame->codeLength = buffer->size;
-    frame->name = code->name;
-    frame->lineTable = code->lineTable;
-    frame->source = code->source;
-    frame->dispatch = buffer->dispatch;
-    frame->wordIndex = buffer->wordIndex;
+    // A call of the running unit (recursion) and the return to it keep the unit's fields.
+    if (frame->code != code || frame->bytecode != buffer->data || !frame->dispatch) {
+        frame->code = code;
+        if (!buffer->dispatch) VMBuffer_BuildDispatch(buffer);
+        frame->bytecode = buffer->data;
+        frame->codeLength = buffer->size;
+        frame->name = code->name;
+        frame->lineTable = code->lineTable;
+        frame->source = code->source;
+        frame->dispatch = buffer->dispatch;
+        frame->wordIndex = buffer->wordIndex;
+    }
     frame->pc = pc;
     // The threaded form's cursor counts the instructions its walk found: an entry that is none of
     // them (a damaged start offset) runs on the general handlers until a branch finds one.
@@ -426,7 +438,7 @@ void VM_ExecuteCode(CCode* code, VLObjectBase* self, VLObjectBase* other, Script
     TakeSlotRecords(&frame);
     for (int32_t i = 0; i < argc; ++i) MarkCell(argumentsAt + 16 * i, 16, kSlotValue);
     VM_EnterCode(&frame, code, code->startOffset);
-    frame.proof = VM_ProofFor(code->vmBuffer, code->startOffset);
+    frame.proof = StartProof(code);
 
     // Without the caller's locals, the execution's own are made on first need (VM_FrameLocals).
     frame.locals = locals;
@@ -519,7 +531,7 @@ uint8_t* VM_CallCode(CCode* code, int32_t argc, uint8_t* sp, VMCallFrame* frame)
         return PushReal(sp + 16 * static_cast<int64_t>(argc), 0.0);
     }
     if (g_CommandLine.trace) DebugConsole->Output("script call = %s\n", code->name ? code->name : "");
-    sp = VM_EnsureStack(sp, frame);
+    if (sp - frame->stackBlock < kLowWater) sp = VM_EnsureStack(sp, frame);
     // Cells are packed, so arguments pushed above a 4-byte cell lie off a value's alignment; the
     // call reads them in place as values, so they move down to it (and the return moves back).
     int32_t shift = 0;
@@ -530,11 +542,11 @@ uint8_t* VM_CallCode(CCode* code, int32_t argc, uint8_t* sp, VMCallFrame* frame)
         sp -= shift;
     }
     uint8_t* top = Top(frame);
-    CallRecord record{};
-    record.argumentShift = shift;
+    CallRecord record;
+    record.argumentShift = static_cast<uint8_t>(shift);
     record.pc = frame->pc;
     record.argumentCount = frame->argumentCount;
-    record.baseOffset = frame->base ? top - frame->base : -1;
+    record.baseOffset = frame->base ? static_cast<int32_t>(top - frame->base) : -1;
     record.self = frame->self;
     record.other = frame->other;
     record.code = frame->code;
@@ -544,8 +556,9 @@ uint8_t* VM_CallCode(CCode* code, int32_t argc, uint8_t* sp, VMCallFrame* frame)
     record.locals = frame->locals;
     record.proof = frame->proof;
     auto* arguments = reinterpret_cast<uint8_t*>(frame->arguments);
-    record.argumentsOffset = (arguments >= frame->stackBlock && arguments <= top) ? top - arguments : -1;
-    if (record.argumentsOffset < 0) record.outsideArguments = frame->arguments;  // kept as is
+    const bool inside = arguments >= frame->stackBlock && arguments <= top;
+    record.argumentsOffset = inside ? static_cast<int32_t>(top - arguments) : -1;
+    record.outsideArguments = inside ? nullptr : frame->arguments;  // kept as is
     uint8_t* recordAt = sp - sizeof(CallRecord);
     Store(recordAt, record);
     g_CurrentArguments = reinterpret_cast<ScriptValue*>(sp);
@@ -556,7 +569,7 @@ uint8_t* VM_CallCode(CCode* code, int32_t argc, uint8_t* sp, VMCallFrame* frame)
     frame->functionsMade = 0;
     frame->tries = nullptr;
     VM_EnterCode(frame, code, code->startOffset);
-    frame->proof = VM_ProofFor(code->vmBuffer, code->startOffset);
+    frame->proof = StartProof(code);
     // A unit that keeps no locals has none; any other makes its own on first need.
     frame->locals = nullptr;
     frame->localsOwnedByCaller = (code->codeFlags & 4) != 0;
@@ -617,7 +630,14 @@ uint8_t* VM_Return(uint8_t* sp, VMCallFrame* frame) {
     // The finished call's arguments lie just above its record.
     uint8_t* arguments = recordAt + sizeof(CallRecord);
     int32_t count = frame->argumentCount;
-    for (int32_t i = 0; i < count; ++i) FreeCell(arguments + 16 * i);
+    // Only arguments that hold a reference are released; the others are left as they lie, below
+    // the caller's stack.
+    for (int32_t i = 0; i < count; ++i) {
+        ScriptValue argument;
+        std::memcpy(static_cast<void*>(&argument), arguments + 16 * i, sizeof argument);
+        const uint32_t kind = argument.Kind();  // the kinds ScriptValue_Free releases
+        if (kind == VALUE_STRING || kind == VALUE_ARRAY || kind == VALUE_PTR) FreeCell(arguments + 16 * i);
+    }
     frame->arguments = record.argumentsOffset >= 0 ? reinterpret_cast<ScriptValue*>(top - record.argumentsOffset)
                                                    : record.outsideArguments;
     frame->argumentCount = record.argumentCount;
