@@ -3,6 +3,8 @@
 // result's type. A variable operand is first unboxed to the type of its kind. The mode nibble
 // selects the script-object semantics, which convert both operands to numbers and give a real.
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -153,8 +155,14 @@ double AsReal(const Operand& o) { return o.type == kDouble ? o.d : static_cast<d
 
 RefString* RepeatString(const RefString* record, int64_t count) {
     const char* text = TextOf(record);
+    const int64_t length = static_cast<int64_t>(std::strlen(text));
     std::string repeated;
-    for (int64_t i = 0; i < count; ++i) repeated += text;
+    if (count > 0 && length > 0) {
+        // A string holds at most INT32_MAX - 1 bytes: a larger count stops there, as string_repeat does.
+        count = std::min<int64_t>(count, (INT32_MAX - 2) / length);
+        repeated.reserve(static_cast<size_t>(count * length));
+        for (int64_t i = 0; i < count; ++i) repeated.append(text, static_cast<size_t>(length));
+    }
     return RefString_FromText(repeated.c_str());
 }
 

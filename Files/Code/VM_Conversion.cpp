@@ -183,7 +183,8 @@ uint8_t* DoConv(uint32_t word, uint8_t* sp, const uint8_t*, VMCallFrame* frame) 
         case kString: {
             const char* text = TextOf(s);
             bool failed = false;
-            releaseString = to != kString && to != kVariable;
+            // A string cell's reference ends here; a value's goes with the value, freed below.
+            releaseString = !fromValue && to != kString && to != kVariable;
             switch (to) {
                 case kDouble:
                 case kFloat: c.d = String_ToRealChecked(text, true, &failed); break;

@@ -601,6 +601,21 @@ TEST_F(Interpreter, ConversionsAndComparisons) {
     EXPECT_TRUE(Reported("unable to convert string \"xyz\" to bool"));
 }
 
+// A string value converted to a number gives up its one reference to the string: a local that
+// holds the same string keeps it.
+TEST_F(Interpreter, AStringValueConvertedToANumberReleasesItsStringOnce) {
+    for (uint32_t to : {kDouble, kInt32, kInt64, kBool}) {
+        Code code;
+        code.S(0).Op(0x07, kString, kVariable).S(0).Op(0x07, kString, kVariable).Op(0x0C, kVariable, kVariable);
+        code.PopLocal(0).PushLocal(0).Op(0x07, kVariable, to).Op(0x07, to, kVariable).PopLocal(1);
+        ScriptValue v = Run(code.PushLocal(0).Ret());
+        ASSERT_EQ(v.Kind(), VALUE_STRING) << "to type " << to;
+        EXPECT_STREQ(ScriptValue_GetCString(&v), "33") << "to type " << to;
+        EXPECT_EQ(v.str->refCount, 1) << "to type " << to;
+        ScriptValue_Free(&v);
+    }
+}
+
 // ---- control flow ----
 
 TEST_F(Interpreter, BreakChecksArrayIndexes) {

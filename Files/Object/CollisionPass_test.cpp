@@ -160,6 +160,27 @@ TEST_F(CollisionPassModes, AnimatedPreciseMasksQueryEveryPass) {
     EXPECT_EQ(hits, 1);
 }
 
+// Solid instances without a mask are followed as they move but never enter the tree: a pass over
+// a crowd of them brings the moved ones up to date with no leaf to look at.
+TEST_F(CollisionPassModes, MovedSolidsWithoutAMaskStayOutOfTheTree) {
+    UseTree(true);
+    BoxObject(0, BoxSprite(16, 16))->AddEvent(EVENT_COLLISION, 1, 0);
+    BoxObject(1, -1, true);
+    Complete();
+    int hits = 0;
+    BodyOf(0) = [&](CInstance*, CInstance*) { ++hits; };
+    PlaceAt(0, 0, 0);
+    std::vector<CInstance*> ghosts;
+    for (int i = 0; i < 8; ++i) {
+        ghosts.push_back(PlaceAt(1, 40.0f + 8 * i, 0));
+        ghosts.back()->SetHspeed(-4);
+    }
+    Frame();
+    Frame();
+    EXPECT_EQ(hits, 0);
+    for (const CInstance* ghost : ghosts) EXPECT_FALSE(ghost->instanceFlags & INSTANCE_IN_COLLISION_TREE);
+}
+
 bool Meet(CInstance* instance, void* context) {
     static_cast<std::vector<CInstance*>*>(context)->push_back(instance);
     return true;

@@ -224,11 +224,13 @@ void CollisionTree_ProcessMoved() {
             recordAhead = recordAhead->treeLinks.movedNext;
         }
         if (leafAhead) {
-            const char* leaf = reinterpret_cast<const char*>(leafAhead->treeLinks.entry.leaf);
-            __builtin_prefetch(leaf);
-            __builtin_prefetch(leaf + 64);
-            __builtin_prefetch(leaf + 128);
-            __builtin_prefetch(leaf + 192);
+            // An instance not in the tree yet has no leaf.
+            if (const char* leaf = reinterpret_cast<const char*>(leafAhead->treeLinks.entry.leaf)) {
+                __builtin_prefetch(leaf);
+                __builtin_prefetch(leaf + 64);
+                __builtin_prefetch(leaf + 128);
+                __builtin_prefetch(leaf + 192);
+            }
             leafAhead = leafAhead->treeLinks.movedNext;
         }
         UnlinkMoved(instance);
