@@ -243,6 +243,16 @@ enter:
         if (samePlace) frame->handlerCursor = expectedPc < end ? frame->wordIndex[expectedPc / 4] : 0;
         return false;
     };
+    // The step's instruction by its own handler, the frame's counters set as the handler expects
+    // them; gives the index of the step after it.
+    auto runHandler = [&]() {
+        const int32_t pc = static_cast<int32_t>(step - steps) * 4, next = step->next;
+        const uint32_t word = step->word;
+        frame->lastPc = pc;
+        frame->pc = next * 4;
+        sp = g_VMGeneral[(word >> 24) & 0x1F](word, sp, bytecode + pc + 4, frame);
+        return next;
+    };
     auto countBranch = [&](const VMDecoded* from, int32_t to) {
         if ((++g_VMBranchCount & 0xFFF) != 0) return true;
         frame->lastPc = static_cast<int32_t>(from - steps) * 4;
@@ -365,21 +375,13 @@ branchIf : {
 handler : {
     // The handler in place: for Handler steps, and for a short path whose operands are not what
     // it takes.
-    const int32_t pc = static_cast<int32_t>(step - steps) * 4, next = step->next;
-    const uint32_t word = step->word;
-    frame->lastPc = pc;
-    frame->pc = next * 4;
-    sp = g_VMGeneral[(word >> 24) & 0x1F](word, sp, bytecode + pc + 4, frame);
+    const int32_t next = runHandler();
     if (!unchanged(next * 4)) return sp;
     VM_NEXT(next);
 }
 transfer : {
     // A call or a return: the unit that runs next is entered as this one was, when its proof holds.
-    const int32_t pc = static_cast<int32_t>(step - steps) * 4, next = step->next;
-    const uint32_t word = step->word;
-    frame->lastPc = pc;
-    frame->pc = next * 4;
-    sp = g_VMGeneral[(word >> 24) & 0x1F](word, sp, bytecode + pc + 4, frame);
+    const int32_t next = runHandler();
     if (frame->aborted || g_VMUnwind.unwinding || frame->pc >= frame->codeLength || !frame->proof) {
         if (frame->bytecode == bytecode && frame->pc == next * 4)
             frame->handlerCursor = next * 4 < end ? frame->wordIndex[next] : 0;
