@@ -213,9 +213,11 @@ inline void ArrayIndex_Split(int32_t packed, int32_t* row, int32_t* column) {
 // Only strings, arrays and pointers hold anything, so the test is inline: compiled code frees
 // every temporary it makes.
 void ScriptValue_ReleasePayload(ScriptValue* value);
+inline bool ScriptValue_HoldsReference(uint32_t kind) {
+    return kind == VALUE_STRING || kind == VALUE_ARRAY || kind == VALUE_PTR;
+}
 inline void ScriptValue_Free(ScriptValue* value) {
-    const uint32_t kind = value->Kind();
-    if (kind == VALUE_STRING || kind == VALUE_ARRAY || kind == VALUE_PTR) ScriptValue_ReleasePayload(value);
+    if (ScriptValue_HoldsReference(value->Kind())) ScriptValue_ReleasePayload(value);
 }
 // Frees the value and makes it undefined.
 void ScriptValue_Clear(ScriptValue* value);

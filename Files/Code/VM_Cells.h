@@ -196,6 +196,11 @@ inline void FreeCell(uint8_t* at) {
     StoreValue(at, undefined);
 }
 
+// A cell left below the stack: released and made undefined only when it holds a reference.
+inline void ReleaseCell(uint8_t* at) {
+    if (ScriptValue_HoldsReference(LoadValue(at).Kind())) FreeCell(at);
+}
+
 // Cell size of a data type on the stack.
 inline int32_t CellSize(uint32_t type) {
     switch (type & 0xF) {

@@ -253,6 +253,15 @@ enter:
         sp = g_VMGeneral[(word >> 24) & 0x1F](word, sp, bytecode + pc + 4, frame);
         return next;
     };
+    // A local or an argument that holds a real, pushed as its bytes; false for anything else, which
+    // the instruction's handler reads.
+    auto pushReal = [&](const ScriptValue* slot) {
+        if (!slot || slot->Kind() != VALUE_REAL) return false;
+        sp -= sizeof(ScriptValue);
+        std::memcpy(static_cast<void*>(sp), slot, sizeof(ScriptValue));
+        view.MarkValue(sp);
+        return true;
+    };
     auto countBranch = [&](const VMDecoded* from, int32_t to) {
         if ((++g_VMBranchCount & 0xFFF) != 0) return true;
         frame->lastPc = static_cast<int32_t>(from - steps) * 4;
@@ -299,22 +308,12 @@ intToReal : {
     sp = PushRealValue(sp + 4, value, view);
     VM_NEXT(step->next);
 }
-pushLocal : {
-    const ScriptValue* slot = VM_LocalSlot(frame, static_cast<int32_t>(step->constant));
-    if (!slot || slot->Kind() != VALUE_REAL) goto handler;
-    sp -= sizeof(ScriptValue);
-    std::memcpy(static_cast<void*>(sp), slot, sizeof(ScriptValue));
-    view.MarkValue(sp);
+pushLocal:
+    if (!pushReal(VM_LocalSlot(frame, static_cast<int32_t>(step->constant)))) goto handler;
     VM_NEXT(step->next);
-}
-pushArgument : {
-    const ScriptValue* slot = VM_ArgumentSlot(static_cast<int32_t>(step->constant));
-    if (!slot || slot->Kind() != VALUE_REAL) goto handler;
-    sp -= sizeof(ScriptValue);
-    std::memcpy(static_cast<void*>(sp), slot, sizeof(ScriptValue));
-    view.MarkValue(sp);
+pushArgument:
+    if (!pushReal(VM_ArgumentSlot(static_cast<int32_t>(step->constant)))) goto handler;
     VM_NEXT(step->next);
-}
 popLocal : {
     if (!view.IsValue(sp)) goto handler;
     ScriptValue value;

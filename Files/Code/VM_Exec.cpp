@@ -147,13 +147,6 @@ uint8_t* Top(const VMCallFrame* frame) { return frame->stackBlock + frame->stack
 
 CallRecord LoadRecord(const uint8_t* at) { return Load<CallRecord>(at); }
 
-// The proof of a unit entered at its start: a pointer read once the unit was entered there last.
-const VMProof* StartProof(const CCode* code) {
-    const VMProofs* proofs = code->vmBuffer->proofs;
-    if (proofs && proofs->lastEntry == code->startOffset && code->startOffset >= 0) return proofs->last;
-    return VM_ProofFor(code->vmBuffer, code->startOffset);
-}
-
 // The object's small variable map stays with it for the next call's locals.
 void FreeLocals(VLObjectBase* locals) {
     if (!locals) return;
@@ -438,7 +431,7 @@ void VM_ExecuteCode(CCode* code, VLObjectBase* self, VLObjectBase* other, Script
     TakeSlotRecords(&frame);
     for (int32_t i = 0; i < argc; ++i) MarkCell(argumentsAt + 16 * i, 16, kSlotValue);
     VM_EnterCode(&frame, code, code->startOffset);
-    frame.proof = StartProof(code);
+    frame.proof = VM_ProofFor(code->vmBuffer, code->startOffset);
 
     // Without the caller's locals, the execution's own are made on first need (VM_FrameLocals).
     frame.locals = locals;
@@ -569,7 +562,7 @@ uint8_t* VM_CallCode(CCode* code, int32_t argc, uint8_t* sp, VMCallFrame* frame)
     frame->functionsMade = 0;
     frame->tries = nullptr;
     VM_EnterCode(frame, code, code->startOffset);
-    frame->proof = StartProof(code);
+    frame->proof = VM_ProofFor(code->vmBuffer, code->startOffset);
     // A unit that keeps no locals has none; any other makes its own on first need.
     frame->locals = nullptr;
     frame->localsOwnedByCaller = (code->codeFlags & 4) != 0;
@@ -632,12 +625,7 @@ uint8_t* VM_Return(uint8_t* sp, VMCallFrame* frame) {
     int32_t count = frame->argumentCount;
     // Only arguments that hold a reference are released; the others are left as they lie, below
     // the caller's stack.
-    for (int32_t i = 0; i < count; ++i) {
-        ScriptValue argument;
-        std::memcpy(static_cast<void*>(&argument), arguments + 16 * i, sizeof argument);
-        const uint32_t kind = argument.Kind();  // the kinds ScriptValue_Free releases
-        if (kind == VALUE_STRING || kind == VALUE_ARRAY || kind == VALUE_PTR) FreeCell(arguments + 16 * i);
-    }
+    for (int32_t i = 0; i < count; ++i) ReleaseCell(arguments + 16 * i);
     frame->arguments = record.argumentsOffset >= 0 ? reinterpret_cast<ScriptValue*>(top - record.argumentsOffset)
                                                    : record.outsideArguments;
     frame->argumentCount = record.argumentCount;

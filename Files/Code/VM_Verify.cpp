@@ -214,11 +214,10 @@ bool Prove(const VMBuffer* buffer, VMProof* proof) {
 
 }  // namespace
 
-const VMProof* VM_ProofFor(VMBuffer* buffer, int32_t entry) {
+const VMProof* VM_FindProof(VMBuffer* buffer, int32_t entry) {
     if (!buffer || !buffer->data || !buffer->wordIndex || buffer->size <= 0) return nullptr;
     if (!buffer->proofs) buffer->proofs = new VMProofs;
     VMProofs* proofs = buffer->proofs;
-    if (proofs->lastEntry == entry && entry >= 0) return proofs->last;
     const VMProof* found = nullptr;
     bool known = false;
     for (const auto& proof : proofs->entries) {

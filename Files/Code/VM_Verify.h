@@ -10,9 +10,8 @@
 #include <memory>
 #include <vector>
 
+#include "Files/Code/VMBuffer.h"
 #include "Files/Code/VM_Decode.h"
-
-class VMBuffer;
 
 struct VMProof {
     int32_t entry = 0;
@@ -38,5 +37,11 @@ struct VMProofs {
 };
 
 // The proof for the buffer entered at `entry`, made on first use; null when none can be made.
-const VMProof* VM_ProofFor(VMBuffer* buffer, int32_t entry);
+// Inline: every call enters a unit, mostly where the last one did.
+const VMProof* VM_FindProof(VMBuffer* buffer, int32_t entry);
+inline const VMProof* VM_ProofFor(VMBuffer* buffer, int32_t entry) {
+    const VMProofs* proofs = buffer ? buffer->proofs : nullptr;
+    if (proofs && proofs->lastEntry == entry && entry >= 0) return proofs->last;
+    return VM_FindProof(buffer, entry);
+}
 void VM_FreeProofs(VMProofs* proofs);

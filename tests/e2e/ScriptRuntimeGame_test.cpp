@@ -23,6 +23,13 @@ std::string Lines(std::initializer_list<const char*> lines) {
     return text;
 }
 
+// The run ended by itself, with exit code 0, and printed these lines one after the other.
+void ExpectRanPrinting(const e2e::RunResult& run, std::initializer_list<const char*> lines) {
+    EXPECT_EQ(run.failure, "") << run.output;
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find(Lines(lines)), std::string::npos) << run.output;
+}
+
 // The loop keeps its iterator on the stack and copies it for every name it reads; the copies left
 // after the loop are deleted, read on after the delete (the loop's end again) and deleted a second
 // time (nothing), and the game goes on to its end.
@@ -30,11 +37,7 @@ TEST(ScriptRuntimeGame, AForInLoopListsTheNamesAndItsIteratorOutlivesItsDelete) 
     for (bool headless : {true, false}) {
         SCOPED_TRACE(headless ? "-headless" : "without -headless");
         e2e::RunResult run = Play("for-in", "ForInTest", headless);
-        EXPECT_EQ(run.failure, "") << run.output;
-        EXPECT_EQ(run.exitCode, 0) << run.output;
-        EXPECT_NE(run.output.find(Lines({"key a", "key b", "key c", "after delete: undefined", "deleted twice"})),
-                  std::string::npos)
-            << run.output;
+        ExpectRanPrinting(run, {"key a", "key b", "key c", "after delete: undefined", "deleted twice"});
     }
 }
 
@@ -46,12 +49,8 @@ TEST(ScriptRuntimeGame, AForInLoopListsTheNamesAndItsIteratorOutlivesItsDelete) 
 // undefined, from either caller.
 TEST(ScriptRuntimeGame, ABoundFunctionGetsItsBoundArgumentsFromEveryCaller) {
     e2e::RunResult run = Play("bound-call", "BoundCallTest", true);
-    EXPECT_EQ(run.failure, "") << run.output;
-    EXPECT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_NE(run.output.find(Lines({"direct=7", "call=7", "apply=7", "bound again=7", "self bound again=first",
-                                     "sorted=3,2,1", "padded=undefined", "padded call=undefined"})),
-              std::string::npos)
-        << run.output;
+    ExpectRanPrinting(run, {"direct=7", "call=7", "apply=7", "bound again=7", "self bound again=first", "sorted=3,2,1",
+                            "padded=undefined", "padded call=undefined"});
 }
 
 // The instance placed on the layer with id 5 is moved by writing its layer: it leaves that layer,
@@ -59,12 +58,8 @@ TEST(ScriptRuntimeGame, ABoundFunctionGetsItsBoundArgumentsFromEveryCaller) {
 // none, and its layer then reads -1; so does that of one made at a depth, on a layer the runner made.
 TEST(ScriptRuntimeGame, WritingAnInstancesLayerMovesItToThatLayer) {
     e2e::RunResult run = Play("instance-layer", "InstanceLayerTest", true);
-    EXPECT_EQ(run.failure, "") << run.output;
-    EXPECT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_NE(run.output.find(Lines({"placed=5", "on front=0", "on back=1", "depth=300", "moved=7", "no such layer=-1",
-                                     "left back=0", "made at a depth=-1"})),
-              std::string::npos)
-        << run.output;
+    ExpectRanPrinting(run, {"placed=5", "on front=0", "on back=1", "depth=300", "moved=7", "no such layer=-1",
+                            "left back=0", "made at a depth=-1"});
 }
 
 // show_debug_message goes to the -output file (with the error lines), a line of the runner's own
