@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "Files/Sound/VLOpenAL/ALu.h"
-#include "Files/Sound/VLOpenAL/MixTypes.h"
+#include "Files/Sound/Mixer/ALu.h"
+#include "Files/Sound/Mixer/MixTypes.h"
 
 namespace {
 

@@ -27,7 +27,7 @@ set(RUNNER_TEST_LABELS
   "Files/Sprite=sprites"
   "Files/Animation=sprites"
   "Files/Graphics_API=gpu"
-  "Files/Graphics/Win32=shell"
+  "Files/Graphics/Window=shell"
   "Files/Graphics=graphics"
   "Files/Font=graphics"
   "Files/Particle=graphics"

@@ -9,7 +9,7 @@
 
 #include "Files/Base/Console.h"
 #include "Files/Graphics/TexturePages.h"
-#include "Files/Graphics_API/WinMetro/TexturesM.h"
+#include "Files/Graphics_API/Device/TexturesM.h"
 #include "Files/Room/Room.h"
 #include "Files/Sprite/Bitmap.h"
 #include "Files/Sprite/Bitmap32.h"

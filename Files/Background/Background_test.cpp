@@ -15,7 +15,7 @@
 #include "Files/Code/CodeSeams.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Graphics/TexturePages.h"
-#include "Files/Graphics_API/WinMetro/TexturesM.h"
+#include "Files/Graphics_API/Device/TexturesM.h"
 #include "Files/Object/ObjectTestWorld.h"
 #include "Files/Sprite/Bitmap.h"
 #include "Files/Sprite/Bitmap32.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "Files/Base/ErrorReport.h"
-#include "Files/Graphics/Win32/Window.h"
+#include "Files/Graphics/Window/Window.h"
 #include "Platform/Timing.h"
 #include "host/clipboard/Clipboard.h"
 #include "host/dialog/ErrorDialog.h"

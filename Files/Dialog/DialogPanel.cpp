@@ -4,14 +4,14 @@
 
 #include "Files/Base/RunHooks.h"
 #include "Files/Font/Text_Layout.h"
-#include "Files/Graphics/Win32/Window.h"
+#include "Files/Graphics/Window/Window.h"
 #include "Files/Graphics/DrawState.h"
 #include "Files/Graphics/Graphics_FrontEnd.h"
 #include "Files/Graphics/Projection.h"
 #include "Files/Graphics/Shapes.h"
-#include "Files/Graphics_API/WinMetro/Graphics_FunctionsM.h"
-#include "Files/Graphics_API/WinMetro/TexturesM.h"
-#include "Files/Graphics_API/WinMetro/VertexBuilderM.h"
+#include "Files/Graphics_API/Device/Graphics_FunctionsM.h"
+#include "Files/Graphics_API/Device/TexturesM.h"
+#include "Files/Graphics_API/Device/VertexBuilderM.h"
 #include "Platform/Timing.h"
 
 namespace {

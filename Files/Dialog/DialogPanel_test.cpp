@@ -10,7 +10,7 @@
 
 #include "Files/Base/RunHooks.h"
 #include "Files/Graphics/Graphics_FrontEndTesting.h"
-#include "Files/Graphics/Win32/Window.h"
+#include "Files/Graphics/Window/Window.h"
 #include "Platform/Timing.h"
 
 namespace {

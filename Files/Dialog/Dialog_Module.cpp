@@ -1,8 +1,8 @@
 #include "Files/Base/AreaModule.h"
 #include "Files/Base/StartOptions.h"
 #include "Files/Dialog/Dialog.h"
-#include "Files/Graphics/Win32/Window.h"
-#include "Files/Graphics_API/WinMetro/Graphics_DisplayM.h"
+#include "Files/Graphics/Window/Window.h"
+#include "Files/Graphics_API/Device/Graphics_DisplayM.h"
 #include "Files/Option/Options.h"
 #include "Files/Base/FrameState.h"
 

@@ -8,7 +8,7 @@
 #include "Files/Font/FontChunk.h"
 #include "Files/Font/FontTesting.h"
 #include "Files/Graphics/TextureTable.h"
-#include "Files/Graphics_API/WinMetro/TexturesM.h"
+#include "Files/Graphics_API/Device/TexturesM.h"
 #include "Files/Run/GameFileChunks.h"
 #include "tools/gamedata/GameData.h"
 

@@ -14,7 +14,7 @@
 #include "Files/Font/Font_FreeType.h"
 #include "Files/Font/GlyphCache.h"
 #include "Files/Graphics/TextureTable.h"
-#include "Files/Graphics_API/WinMetro/TexturesM.h"
+#include "Files/Graphics_API/Device/TexturesM.h"
 
 namespace {
 

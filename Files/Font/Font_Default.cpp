@@ -6,7 +6,7 @@
 #include "Files/Graphics/BuiltinImages.h"
 #include "Files/Graphics/TexturePages.h"
 #include "Files/Graphics/TextureTable.h"
-#include "Files/Graphics_API/WinMetro/TexturesM.h"
+#include "Files/Graphics_API/Device/TexturesM.h"
 #include "Platform/MemoryManager.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "Files/Font/FontRender.h"
 #include "Files/Graphics/TextureTable.h"
-#include "Files/Graphics_API/WinMetro/TexturesM.h"
+#include "Files/Graphics_API/Device/TexturesM.h"
 
 namespace {
 constexpr int kGap = 2;

@@ -18,7 +18,7 @@
 #include "Files/Graphics/DrawState.h"
 #include "Files/Graphics/Graphics_FrontEnd.h"
 #include "Files/Graphics/Shapes.h"
-#include "Files/Graphics/Win32/Window.h"
+#include "Files/Graphics/Window/Window.h"
 #include "Files/IO/IO_Input.h"
 #include "Files/Motion/CollisionQueries.h"
 #include "Files/Motion/MotionCommands.h"

@@ -13,7 +13,7 @@
 #include "Files/Dialog/Dialog.h"
 #include "Files/File/FileWhitelist.h"
 #include "Files/Font/Text_Layout.h"
-#include "Files/Graphics/Win32/Window.h"
+#include "Files/Graphics/Window/Window.h"
 #include "Files/IO/IO_Input.h"
 #include "Files/Option/Options.h"
 #include "Files/Base/LoadedGame.h"

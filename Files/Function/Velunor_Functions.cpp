@@ -14,7 +14,7 @@
 #include "Files/DataStructures/DsCore.h"
 #include "Files/DataStructures/DsMap.h"
 #include "Files/File/LoadSave.h"
-#include "Files/Graphics/Win32/Window.h"
+#include "Files/Graphics/Window/Window.h"
 #include "Files/IO/AsyncEvents.h"
 #include "Files/IO/IO_Input.h"
 #include "Files/IO/IO_Services.h"

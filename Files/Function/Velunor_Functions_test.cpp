@@ -17,7 +17,7 @@
 #include "Files/File/testing/SandboxFixture.h"
 #include "Files/Function/Function_PlatformStubs.h"
 #include "Files/Function/Function_System.h"
-#include "Files/Graphics/Win32/Window.h"
+#include "Files/Graphics/Window/Window.h"
 #include "Files/IO/Function_VirtualKeys.h"
 #include "Files/IO/IO_VirtualKeys.h"
 #include "Files/IO/IO_Input.h"

@@ -10,7 +10,7 @@
 #include <functional>
 #include <vector>
 
-#include "Files/Graphics_API/WinMetro/TexturesM.h"
+#include "Files/Graphics_API/Device/TexturesM.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "Files/Graphics_API/WinMetro/TexturesM.h"
+#include "Files/Graphics_API/Device/TexturesM.h"
 
 namespace {
 

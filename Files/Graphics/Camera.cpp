@@ -6,7 +6,7 @@
 
 #include "Files/File/IBuffer.h"
 #include "Files/Graphics/CameraManager.h"
-#include "Files/Graphics/Win32/WindowMapping.h"
+#include "Files/Graphics/Window/WindowMapping.h"
 
 CameraServices g_CameraServices;
 

@@ -5,7 +5,7 @@
 
 #include "Files/Graphics/CameraManager.h"
 #include "Files/Graphics/CameraViews.h"
-#include "Files/Graphics/Win32/WindowMapping.h"
+#include "Files/Graphics/Window/WindowMapping.h"
 
 struct TestRoom {
     int width = 0, height = 0;

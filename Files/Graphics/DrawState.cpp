@@ -4,8 +4,8 @@
 
 #include "Files/Base/ErrorReport.h"
 #include "Files/Graphics/ColourHelpers.h"
-#include "Files/Graphics_API/WinMetro/Graphics_FunctionsM.h"
-#include "Files/Graphics_API/WinMetro/VertexBuilderM.h"
+#include "Files/Graphics_API/Device/Graphics_FunctionsM.h"
+#include "Files/Graphics_API/Device/VertexBuilderM.h"
 #include "Files/Object/Instance.h"
 
 DrawState g_DrawState;

@@ -6,10 +6,10 @@
 #include "Files/Code/ArgumentFetch.h"
 #include "Files/Code/BuiltinResult.h"
 #include "Files/Code/ScriptValue.h"
-#include "Files/Graphics/Win32/Window.h"
-#include "Files/Graphics_API/WinMetro/Graphics_DisplayM.h"
-#include "Files/Graphics_API/WinMetro/Graphics_FunctionsM.h"
-#include "Files/Graphics_API/WinMetro/Graphics_PresentM.h"
+#include "Files/Graphics/Window/Window.h"
+#include "Files/Graphics_API/Device/Graphics_DisplayM.h"
+#include "Files/Graphics_API/Device/Graphics_FunctionsM.h"
+#include "Files/Graphics_API/Device/Graphics_PresentM.h"
 #include "Platform/Timing.h"
 
 namespace {

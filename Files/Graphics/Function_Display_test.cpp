@@ -6,9 +6,9 @@
 
 #include "Files/Code/ArgumentFetch.h"
 #include "Files/Code/ScriptValue.h"
-#include "Files/Graphics/Win32/Window.h"
-#include "Files/Graphics_API/WinMetro/Graphics_DisplayM.h"
-#include "Files/Graphics_API/WinMetro/Graphics_PresentM.h"
+#include "Files/Graphics/Window/Window.h"
+#include "Files/Graphics_API/Device/Graphics_DisplayM.h"
+#include "Files/Graphics_API/Device/Graphics_PresentM.h"
 #include "Platform/Timing.h"
 #include "host/window/Window.h"
 

@@ -4,7 +4,7 @@
 #include "Files/Code/ArgumentFetch.h"
 #include "Files/Graphics/DrawState.h"
 #include "Files/Graphics/Surface.h"
-#include "Files/Graphics/Win32/WindowMapping.h"
+#include "Files/Graphics/Window/WindowMapping.h"
 
 namespace {
 

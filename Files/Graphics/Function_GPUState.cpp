@@ -19,7 +19,7 @@
 #include "Files/Graphics/GPUState.h"
 #include "Files/Graphics/LightsFog_Functions.h"
 #include "Files/Graphics/TextureTable.h"
-#include "Files/Graphics_API/WinMetro/VertexBuilderM.h"
+#include "Files/Graphics_API/Device/VertexBuilderM.h"
 
 namespace {
 

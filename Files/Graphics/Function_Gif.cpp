@@ -13,7 +13,7 @@
 #include "Files/Code/BuiltinResult.h"
 #include "Files/Graphics/Surface.h"
 #include "Files/Graphics/TextureTable.h"
-#include "Files/Graphics_API/WinMetro/Graphics_FunctionsM.h"
+#include "Files/Graphics_API/Device/Graphics_FunctionsM.h"
 #include "Platform/MemoryManager.h"
 
 namespace {

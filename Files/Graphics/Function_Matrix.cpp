@@ -8,7 +8,7 @@
 #include "Files/Graphics/Graphics_FrontEnd.h"
 #include "Files/Graphics_API/Matrix.h"
 #include "Files/Graphics/MatrixStack.h"
-#include "Files/Graphics_API/WinMetro/TransformsM.h"
+#include "Files/Graphics_API/Device/TransformsM.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "Files/Code/ArgumentFetch.h"
 #include "Files/Graphics/MatrixStack.h"
 #include "Files/Graphics/SurfaceTesting.h"
-#include "Files/Graphics_API/WinMetro/TransformsM.h"
+#include "Files/Graphics_API/Device/TransformsM.h"
 
 namespace {
 

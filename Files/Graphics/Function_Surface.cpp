@@ -8,7 +8,7 @@
 #include "Files/Base/DebugMessages.h"
 #include "Files/Graphics/Surface.h"
 #include "Files/Graphics/TextureTable.h"
-#include "Files/Graphics_API/WinMetro/Graphics_FunctionsM.h"
+#include "Files/Graphics_API/Device/Graphics_FunctionsM.h"
 #include "Files/Sprite/Image.h"
 #include "Platform/MemoryManager.h"
 

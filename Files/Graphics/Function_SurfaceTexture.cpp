@@ -9,7 +9,7 @@
 #include "Files/Graphics/Graphics_FrontEnd.h"
 #include "Files/Graphics/TexturePages.h"
 #include "Files/Graphics/TextureTable.h"
-#include "Files/Graphics_API/WinMetro/TexturesM.h"
+#include "Files/Graphics_API/Device/TexturesM.h"
 #include "Files/Sprite/Image.h"
 
 namespace {

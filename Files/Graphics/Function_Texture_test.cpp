@@ -11,7 +11,7 @@
 #include "Files/Graphics/TexturePages.h"
 #include "Files/Graphics/TextureTable.h"
 #include "Files/Graphics/TextureTestSupport.h"
-#include "Files/Graphics_API/WinMetro/TexturesM.h"
+#include "Files/Graphics_API/Device/TexturesM.h"
 #include "tools/gamedata/GameData.h"
 #include "Files/Run/GameFileChunks.h"
 

@@ -3,8 +3,8 @@
 #include "Files/Code/ArgumentFetch.h"
 #include "Files/Code/BuiltinResult.h"
 #include "Files/Code/ScriptValue.h"
-#include "Files/Graphics/Win32/Window.h"
-#include "Files/Graphics/Win32/WindowMapping.h"
+#include "Files/Graphics/Window/Window.h"
+#include "Files/Graphics/Window/WindowMapping.h"
 
 int g_GameDisplayMode = 3;
 

@@ -1,7 +1,7 @@
 #pragma once
 // The window built-ins: caption, background colour, cursor, full screen, position and size, size
 // limits, and the mouse in window and room coordinates. They forward to the window operations of
-// Files/Graphics/Win32/Window.h. The bodies are registered with the "Graphic.." group in its order.
+// Files/Graphics/Window/Window.h. The bodies are registered with the "Graphic.." group in its order.
 
 #include "Files/Code/Code_Function.h"
 

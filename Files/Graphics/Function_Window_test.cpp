@@ -6,7 +6,7 @@
 
 #include "Files/Code/ScriptValue.h"
 #include "Files/Code/ValueTesting.h"
-#include "Files/Graphics/Win32/Window.h"
+#include "Files/Graphics/Window/Window.h"
 
 namespace {
 

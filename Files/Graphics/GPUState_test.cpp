@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "Files/Base/Console.h"
-#include "Files/Graphics_API/WinMetro/StateManagerM.h"
-#include "Files/Graphics_API/WinMetro/VertexBuilderM.h"
+#include "Files/Graphics_API/Device/StateManagerM.h"
+#include "Files/Graphics_API/Device/VertexBuilderM.h"
 #include "Files/Base/CapturedConsole.h"
 
 namespace {

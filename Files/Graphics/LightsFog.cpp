@@ -5,7 +5,7 @@
 
 #include "Files/Graphics/ColourHelpers.h"
 #include "Files/Graphics/GPUState.h"
-#include "Files/Graphics_API/WinMetro/LightsM.h"
+#include "Files/Graphics_API/Device/LightsM.h"
 
 LightTable g_Lights;
 FogSettings g_FogSettings;

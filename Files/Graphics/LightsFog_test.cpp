@@ -8,8 +8,8 @@
 #include "Files/Code/ValueTesting.h"
 #include "Files/Graphics/GPUState.h"
 #include "Files/Graphics/LightsFog_Functions.h"
-#include "Files/Graphics_API/WinMetro/LightsM.h"
-#include "Files/Graphics_API/WinMetro/StateManagerM.h"
+#include "Files/Graphics_API/Device/LightsM.h"
+#include "Files/Graphics_API/Device/StateManagerM.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "Files/Graphics/Graphics_FrontEnd.h"
 #include "Files/Graphics_API/Matrix.h"
 #include "Files/Graphics/TextureTable.h"
-#include "Files/Graphics_API/WinMetro/TransformsM.h"
-#include "Files/Graphics_API/WinMetro/VertexBuilderM.h"
+#include "Files/Graphics_API/Device/TransformsM.h"
+#include "Files/Graphics_API/Device/VertexBuilderM.h"
 #include "Platform/MemoryManager.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include "Files/Graphics/Graphics_FrontEnd.h"
 #include "Files/Graphics/TexturePages.h"
 #include "Files/Graphics/TextureTable.h"
-#include "Files/Graphics_API/WinMetro/TexturesM.h"
-#include "Files/Graphics_API/WinMetro/VertexBuilderM.h"
+#include "Files/Graphics_API/Device/TexturesM.h"
+#include "Files/Graphics_API/Device/VertexBuilderM.h"
 
 Immediate3D g_Immediate3D;
 PrimitiveRecorder g_PrimitiveRecorder;

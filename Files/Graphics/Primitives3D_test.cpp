@@ -12,7 +12,7 @@
 
 #include "Files/Graphics/DrawState.h"
 #include "Files/Graphics/TextureTable.h"
-#include "Files/Graphics_API/WinMetro/VertexBuilderM.h"
+#include "Files/Graphics_API/Device/VertexBuilderM.h"
 #include "tests/support/RunnerTest.h"
 
 namespace {

@@ -5,9 +5,9 @@
 
 #include "Files/Graphics/Graphics_FrontEnd.h"
 #include "Files/Graphics_API/Matrix.h"
-#include "Files/Graphics_API/WinMetro/StateManagerM.h"
-#include "Files/Graphics_API/WinMetro/TransformsM.h"
-#include "Files/Graphics_API/WinMetro/VertexBuilderM.h"
+#include "Files/Graphics_API/Device/StateManagerM.h"
+#include "Files/Graphics_API/Device/TransformsM.h"
+#include "Files/Graphics_API/Device/VertexBuilderM.h"
 
 ProjectionState g_Projection;
 

@@ -4,8 +4,8 @@
 #include "Files/Graphics/Projection.h"
 
 #include "Files/Graphics/Graphics_FrontEndTesting.h"
-#include "Files/Graphics_API/WinMetro/StateManagerM.h"
-#include "Files/Graphics_API/WinMetro/TransformsM.h"
+#include "Files/Graphics_API/Device/StateManagerM.h"
+#include "Files/Graphics_API/Device/TransformsM.h"
 
 namespace {
 

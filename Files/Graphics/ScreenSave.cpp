@@ -4,9 +4,9 @@
 
 #include "Files/Code/ArgumentFetch.h"
 #include "Files/Graphics/Graphics_FrontEnd.h"
-#include "Files/Graphics/Win32/Window.h"
-#include "Files/Graphics/Win32/WindowMapping.h"
-#include "Files/Graphics_API/WinMetro/Graphics_FunctionsM.h"
+#include "Files/Graphics/Window/Window.h"
+#include "Files/Graphics/Window/WindowMapping.h"
+#include "Files/Graphics_API/Device/Graphics_FunctionsM.h"
 #include "Files/Sprite/Image.h"
 #include "Platform/MemoryManager.h"
 

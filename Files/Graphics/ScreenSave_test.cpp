@@ -8,8 +8,8 @@
 #include <iterator>
 
 #include "Files/Graphics/SurfaceTesting.h"
-#include "Files/Graphics/Win32/Window.h"
-#include "Files/Graphics/Win32/WindowMapping.h"
+#include "Files/Graphics/Window/Window.h"
+#include "Files/Graphics/Window/WindowMapping.h"
 #include "Files/Sprite/Image.h"
 #include "host/fs/HostFiles.h"
 

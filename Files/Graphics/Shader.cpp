@@ -7,10 +7,10 @@
 #include "Files/Graphics/Graphics_FrontEnd.h"
 #include "Files/Graphics/LightsFog.h"
 #include "Files/Graphics/VertexBuffer.h"
-#include "Files/Graphics_API/WinMetro/RenderTargetsM.h"
-#include "Files/Graphics_API/WinMetro/ShaderM.h"
-#include "Files/Graphics_API/WinMetro/TransformsM.h"
-#include "Files/Graphics_API/WinMetro/VertexBuilderM.h"
+#include "Files/Graphics_API/Device/RenderTargetsM.h"
+#include "Files/Graphics_API/Device/ShaderM.h"
+#include "Files/Graphics_API/Device/TransformsM.h"
+#include "Files/Graphics_API/Device/VertexBuilderM.h"
 #include "Files/File/ChunkReceiver.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 // Game shaders: the SHDR chunk's entries as a table of shader records, the pending and the current
 // shader, and applying a shader (which loads the runtime's built-in uniforms into it). The back end
-// (Graphics_API/WinMetro/ShaderM.h) builds each record's GPU program and owns uniform values.
+// (Graphics_API/Device/ShaderM.h) builds each record's GPU program and owns uniform values.
 //
 // Of an entry's eight shader texts, the last two (vertex, pixel) are the ones this back end
 // builds: GLSL 330 texts. The entry's attribute names are the vertex text's inputs, in order.

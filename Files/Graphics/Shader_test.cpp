@@ -9,10 +9,10 @@
 #include "Files/Graphics_API/Matrix.h"
 #include "Files/Graphics/ShaderTesting.h"
 #include "Files/Graphics/SurfaceTesting.h"
-#include "Files/Graphics_API/WinMetro/BuiltinShadersM.h"
-#include "Files/Graphics_API/WinMetro/Graphics_DisplayM.h"
-#include "Files/Graphics_API/WinMetro/ShaderM.h"
-#include "Files/Graphics_API/WinMetro/TransformsM.h"
+#include "Files/Graphics_API/Device/BuiltinShadersM.h"
+#include "Files/Graphics_API/Device/Graphics_DisplayM.h"
+#include "Files/Graphics_API/Device/ShaderM.h"
+#include "Files/Graphics_API/Device/TransformsM.h"
 
 namespace {
 

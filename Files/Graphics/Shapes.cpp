@@ -8,7 +8,7 @@
 #include "Files/Graphics/DrawState.h"
 #include "Files/Graphics/Graphics_FrontEnd.h"
 #include "Files/Graphics/Projection.h"
-#include "Files/Graphics_API/WinMetro/VertexBuilderM.h"
+#include "Files/Graphics_API/Device/VertexBuilderM.h"
 #include "Files/Path/Path_Class.h"
 #include "Files/Path/Path_Main.h"
 

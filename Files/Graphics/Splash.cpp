@@ -8,10 +8,10 @@
 #include "Files/Graphics/Graphics_FrontEnd.h"
 #include "Files/Graphics/Projection.h"
 #include "Files/Graphics/TextureTable.h"
-#include "Files/Graphics/Win32/Window.h"
-#include "Files/Graphics_API/WinMetro/TexturesM.h"
-#include "Files/Graphics_API/WinMetro/TransformsM.h"
-#include "Files/Graphics_API/WinMetro/VertexBuilderM.h"
+#include "Files/Graphics/Window/Window.h"
+#include "Files/Graphics_API/Device/TexturesM.h"
+#include "Files/Graphics_API/Device/TransformsM.h"
+#include "Files/Graphics_API/Device/VertexBuilderM.h"
 #include "Files/Sprite/Image.h"
 
 namespace {

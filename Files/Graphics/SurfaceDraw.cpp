@@ -11,12 +11,12 @@
 #include "Files/Graphics/TexturePageDraw.h"
 #include "Files/Graphics/TextureCopy.h"
 #include "Files/Graphics/TextureTable.h"
-#include "Files/Graphics_API/WinMetro/BuiltinShadersM.h"
-#include "Files/Graphics_API/WinMetro/Graphics_FunctionsM.h"
-#include "Files/Graphics_API/WinMetro/RenderTargetsM.h"
-#include "Files/Graphics_API/WinMetro/TexturesM.h"
-#include "Files/Graphics_API/WinMetro/TransformsM.h"
-#include "Files/Graphics_API/WinMetro/VertexBuilderM.h"
+#include "Files/Graphics_API/Device/BuiltinShadersM.h"
+#include "Files/Graphics_API/Device/Graphics_FunctionsM.h"
+#include "Files/Graphics_API/Device/RenderTargetsM.h"
+#include "Files/Graphics_API/Device/TexturesM.h"
+#include "Files/Graphics_API/Device/TransformsM.h"
+#include "Files/Graphics_API/Device/VertexBuilderM.h"
 
 namespace {
 

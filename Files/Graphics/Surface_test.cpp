@@ -7,9 +7,9 @@
 #include "Files/Code/ArgumentFetch.h"
 #include "Files/Graphics/SurfaceTesting.h"
 #include "Files/Graphics/TexturePageDraw.h"
-#include "Files/Graphics/Win32/WindowMapping.h"
-#include "Files/Graphics_API/WinMetro/RenderTargetsM.h"
-#include "Files/Graphics_API/WinMetro/TexturesM.h"
+#include "Files/Graphics/Window/WindowMapping.h"
+#include "Files/Graphics_API/Device/RenderTargetsM.h"
+#include "Files/Graphics_API/Device/TexturesM.h"
 #include "Files/Sprite/Bitmap.h"
 
 namespace {

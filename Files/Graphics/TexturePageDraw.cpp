@@ -9,8 +9,8 @@
 #include "Files/Graphics/Projection.h"
 #include "Files/Graphics/TexturePages.h"
 #include "Files/Graphics/TextureTable.h"
-#include "Files/Graphics_API/WinMetro/StateManagerM.h"
-#include "Files/Graphics_API/WinMetro/VertexBuilderM.h"
+#include "Files/Graphics_API/Device/StateManagerM.h"
+#include "Files/Graphics_API/Device/VertexBuilderM.h"
 
 namespace {
 

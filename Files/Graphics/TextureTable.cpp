@@ -3,8 +3,8 @@
 #include <cstring>
 #include <vector>
 
-#include "Files/Graphics_API/WinMetro/RenderTargetsM.h"
-#include "Files/Graphics_API/WinMetro/TexturesM.h"
+#include "Files/Graphics_API/Device/RenderTargetsM.h"
+#include "Files/Graphics_API/Device/TexturesM.h"
 #include "Files/Sprite/Bitmap.h"
 #include "Platform/MemoryManager.h"
 

@@ -7,7 +7,7 @@
 
 #include "Files/Graphics/BuiltinImages.h"
 #include "Files/Graphics/TextureTestSupport.h"
-#include "Files/Graphics_API/WinMetro/TexturesM.h"
+#include "Files/Graphics_API/Device/TexturesM.h"
 
 namespace {
 

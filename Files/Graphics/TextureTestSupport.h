@@ -11,9 +11,9 @@
 #include "Files/Base/Console.h"
 #include "Files/Base/ErrorReport.h"
 #include "Files/Graphics/GPUState.h"
-#include "Files/Graphics_API/WinMetro/Graphics_DisplayM.h"
-#include "Files/Graphics_API/WinMetro/RenderTargetsM.h"
-#include "Files/Graphics_API/WinMetro/StateManagerM.h"
+#include "Files/Graphics_API/Device/Graphics_DisplayM.h"
+#include "Files/Graphics_API/Device/RenderTargetsM.h"
+#include "Files/Graphics_API/Device/StateManagerM.h"
 #include "Files/Base/CapturedConsole.h"
 #include "Files/Graphics/Graphics_FrontEnd.h"
 

@@ -8,7 +8,7 @@
 #include "Files/Graphics/Shader.h"
 #include "Files/Graphics/TextureTable.h"
 #include "Files/Graphics_API/VertexFormat.h"
-#include "Files/Graphics_API/WinMetro/VertexBuilderM.h"
+#include "Files/Graphics_API/Device/VertexBuilderM.h"
 #include "Platform/MemoryManager.h"
 
 ByteBufferLookup g_ByteBufferLookup = nullptr;

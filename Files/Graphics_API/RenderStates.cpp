@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "Files/Base/Console.h"
-#include "Files/Graphics_API/WinMetro/StateManagerM.h"
+#include "Files/Graphics_API/Device/StateManagerM.h"
 
 StateManager g_StateManager;
 

@@ -1,7 +1,7 @@
 #pragma once
 // A game shader's record as the shader table and the back end both see it: its texts, attribute
 // names, build error and the handles the back end found in its program. Plain data; the table
-// lives in Files/Graphics/Shader.h, the GPU side in WinMetro/ShaderM.h.
+// lives in Files/Graphics/Shader.h, the GPU side in Device/ShaderM.h.
 
 #include <cstdint>
 #include <string>

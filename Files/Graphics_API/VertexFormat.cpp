@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "Files/Base/ErrorReport.h"
-#include "Files/Graphics_API/WinMetro/VertexBuilderM.h"
+#include "Files/Graphics_API/Device/VertexBuilderM.h"
 #include "Platform/Hash.h"
 #include "Platform/MemoryManager.h"
 

@@ -3,8 +3,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "Files/Graphics/Win32/Window.h"
-#include "Files/Graphics/Win32/WindowMapping.h"
+#include "Files/Graphics/Window/Window.h"
+#include "Files/Graphics/Window/WindowMapping.h"
 #include "Files/IO/IO_EventWorld.h"
 #include "Files/IO/IO_Gestures.h"
 #include "Files/IO/IO_Input.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <thread>
 
-#include "Files/Graphics/Win32/Window.h"
+#include "Files/Graphics/Window/Window.h"
 #include "Files/IO/Gamepad.h"
 #include "Files/IO/IO_Record.h"
 #include "Files/IO/IO_Services.h"

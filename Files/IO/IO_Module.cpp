@@ -2,7 +2,7 @@
 #include "Files/Base/StartOptions.h"
 #include "Files/Code/ArgumentFetch.h"
 #include "Files/Code/Code_Constant.h"
-#include "Files/Graphics/Win32/Window.h"
+#include "Files/Graphics/Window/Window.h"
 #include "Files/IO/Gamepad.h"
 #include "Files/IO/IO_Input.h"
 #include "Files/IO/IO_Services.h"

@@ -4,7 +4,7 @@
 #include <chrono>
 #include <cstring>
 
-#include "Files/Graphics/Win32/Window.h"
+#include "Files/Graphics/Window/Window.h"
 #include "host/window/Window.h"
 
 InputServices g_InputServices;

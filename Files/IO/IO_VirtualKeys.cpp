@@ -4,8 +4,8 @@
 #include <cstring>
 #include <memory>
 
-#include "Files/Graphics/Win32/Window.h"
-#include "Files/Graphics/Win32/WindowMapping.h"
+#include "Files/Graphics/Window/Window.h"
+#include "Files/Graphics/Window/WindowMapping.h"
 #include "Files/IO/IO_Input.h"
 #include "Files/IO/IO_Services.h"
 

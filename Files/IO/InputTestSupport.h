@@ -1,7 +1,7 @@
 #pragma once
 // Helpers for the input tests: a fresh input state, window messages, and one frame's update.
 
-#include "Files/Graphics/Win32/Window.h"
+#include "Files/Graphics/Window/Window.h"
 #include "Files/IO/IO_Input.h"
 #include "Files/IO/IO_Record.h"
 #include "Files/IO/IO_Services.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Files/Graphics/Win32/WindowMapping.h"
+#include "Files/Graphics/Window/WindowMapping.h"
 #include "Files/Motion/CollisionQueries.h"
 #include "Files/Object/Instance_BBox.h"
 #include "Files/Sprite/Sprite_Class.h"

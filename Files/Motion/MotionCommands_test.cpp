@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "Files/Code/Code_Function.h"
-#include "Files/Graphics/Win32/WindowMapping.h"
+#include "Files/Graphics/Window/WindowMapping.h"
 #include "Files/Motion/Function_Motion.h"
 #include "Files/Object/CollisionTreeTesting.h"
 

@@ -6,7 +6,7 @@
 #include "Files/DataStructures/DsCore.h"
 #include "Files/DataStructures/DsMap.h"
 #include "Files/File/LoadSave.h"
-#include "Files/Graphics_API/WinMetro/Graphics_DisplayM.h"
+#include "Files/Graphics_API/Device/Graphics_DisplayM.h"
 #include "Files/Support/Support_Digest.h"
 #include "host/os/SystemInfo.h"
 #include "host/window/Window.h"

@@ -1,6 +1,6 @@
 #include "Files/Base/AreaModule.h"
 #include "Files/Base/StartOptions.h"
-#include "Files/Graphics/Win32/Window.h"
+#include "Files/Graphics/Window/Window.h"
 #include "Files/OS/Achievement.h"
 #include "Files/Base/FrameState.h"
 

@@ -10,8 +10,8 @@
 
 #include "Files/Code/ValueConvert.h"
 #include "Files/Graphics/Shapes.h"
-#include "Files/Graphics/Win32/Window.h"
-#include "Files/Graphics_API/WinMetro/Graphics_DisplayM.h"
+#include "Files/Graphics/Window/Window.h"
+#include "Files/Graphics_API/Device/Graphics_DisplayM.h"
 #include "Files/Room/RoomDrawTesting.h"
 #include "Files/Sprite/Image.h"
 #include "Files/Sprite/Sprite_Class.h"

@@ -6,7 +6,7 @@
 #include "Files/Graphics/CameraViews.h"
 #include "Files/Graphics/Shader.h"
 #include "Files/Graphics/Surface.h"
-#include "Files/Graphics/Win32/WindowMapping.h"
+#include "Files/Graphics/Window/WindowMapping.h"
 #include "Files/IO/IO_Services.h"
 #include "Files/IO/IO_VirtualKeys.h"
 #include "Files/Room/Function_Room.h"

@@ -9,7 +9,7 @@
 #include "Files/Background/Background.h"
 #include "Files/Graphics/TexturePages.h"
 #include "Files/Graphics/TextureTable.h"
-#include "Files/Graphics_API/WinMetro/TexturesM.h"
+#include "Files/Graphics_API/Device/TexturesM.h"
 #include "Files/Room/Room_Layers.h"
 #include "Files/Support/Support_Math.h"
 

@@ -7,7 +7,7 @@
 
 #include "Files/Background/Background.h"
 #include "Files/Graphics/Projection.h"
-#include "Files/Graphics_API/WinMetro/VertexBuilderM.h"
+#include "Files/Graphics_API/Device/VertexBuilderM.h"
 #include "Files/Room/LayerDraw.h"
 #include "Files/Room/Room_Layers.h"
 #include "Files/Room/Tilemap.h"

@@ -3,7 +3,7 @@
 #include "Files/Base/ErrorHooks.h"
 #include "Files/Base/RunHooks.h"
 #include "Files/Buffer/Buffer_Manager.h"
-#include "Files/Graphics/Win32/Window.h"
+#include "Files/Graphics/Window/Window.h"
 #include "Files/Object/Instance.h"
 #include "Files/Room/Room.h"
 #include "Files/Room/RoomFlow.h"

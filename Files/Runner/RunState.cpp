@@ -2,7 +2,7 @@
 
 #include "Files/Base/ErrorReport.h"
 #include "Files/Graphics/DrawState.h"
-#include "Files/Graphics/Win32/Window.h"
+#include "Files/Graphics/Window/Window.h"
 #include "Files/Run/RoomFlow.h"
 #include "Files/Runner/Functions.h"
 #include "Platform/ProcessExit.h"

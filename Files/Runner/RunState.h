@@ -3,7 +3,7 @@
 // and hooks themselves are plain data in Files/Base/RunHooks.h; the message pump is the window's.
 
 #include "Files/Base/RunHooks.h"
-#include "Files/Graphics/Win32/Window.h"
+#include "Files/Graphics/Window/Window.h"
 
 // The run-state reset of pre-start.
 void Run_InitState();

@@ -10,7 +10,7 @@
 
 #include "Files/Base/ErrorReport.h"
 #include "Files/Base/DebugStack.h"
-#include "Files/Graphics_API/WinMetro/Graphics_PresentM.h"
+#include "Files/Graphics_API/Device/Graphics_PresentM.h"
 #include "Files/IO/IO_Input.h"
 #include "Files/Runner/CommandLine.h"
 #include "Files/File/Folders.h"

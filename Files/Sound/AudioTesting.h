@@ -10,8 +10,8 @@
 #include "Files/Option/Options.h"
 #include "Files/Runner/CommandLine.h"
 #include "Files/Sound/Audio_Main.h"
-#include "Files/Sound/VLOpenAL/MixTesting.h"
-#include "Files/Sound/VLOpenAL/WavReader.h"
+#include "Files/Sound/Mixer/MixTesting.h"
+#include "Files/Sound/Mixer/WavReader.h"
 #include "tests/support/RunnerTest.h"
 #include "tools/gamedata/Tone.h"
 

@@ -12,9 +12,9 @@
 #include "Files/Option/Options.h"
 #include "Files/Runner/ModuleReset.h"
 #include "Files/Sound/Audio_Main.h"
-#include "Files/Sound/VLOpenAL/AL.h"
-#include "Files/Sound/VLOpenAL/CaptureDevice.h"
-#include "Files/Sound/VLOpenAL/MixTesting.h"
+#include "Files/Sound/Mixer/AL.h"
+#include "Files/Sound/Mixer/CaptureDevice.h"
+#include "Files/Sound/Mixer/MixTesting.h"
 #include "host/audio/AudioCapture.h"
 #include "tests/support/ExitCatcher.h"
 

@@ -7,7 +7,7 @@
 #include "Files/Graphics_API/RenderStates.h"
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Sound/Audio_Ogg.h"
-#include "Files/Sound/VLOpenAL/MixTypes.h"
+#include "Files/Sound/Mixer/MixTypes.h"
 
 namespace {
 

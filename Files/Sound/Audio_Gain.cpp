@@ -6,7 +6,7 @@
 #include "Files/Base/Console.h"
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Sound/Audio_Ogg.h"
-#include "Files/Sound/VLOpenAL/AL.h"
+#include "Files/Sound/Mixer/AL.h"
 
 namespace {
 

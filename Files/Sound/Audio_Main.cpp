@@ -11,9 +11,9 @@
 #include "Files/File/ChunkReceiver.h"
 #include "Files/Base/CommandLineSettings.h"
 #include "Files/Sound/Audio_Ogg.h"
-#include "Files/Sound/VLOpenAL/AL.h"
-#include "Files/Sound/VLOpenAL/ALu.h"
-#include "Files/Sound/VLOpenAL/WavReader.h"
+#include "Files/Sound/Mixer/AL.h"
+#include "Files/Sound/Mixer/ALu.h"
+#include "Files/Sound/Mixer/WavReader.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Timing.h"
 

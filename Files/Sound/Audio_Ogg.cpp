@@ -11,7 +11,7 @@
 #include "Files/File/LoadSave.h"
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Sound/Audio_OggChannel.h"
-#include "Files/Sound/VLOpenAL/AL.h"
+#include "Files/Sound/Mixer/AL.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Thread.h"
 

@@ -10,7 +10,7 @@
 
 #include "Files/Base/Console.h"
 #include "Files/Sound/Audio_Main.h"
-#include "Files/Sound/VLOpenAL/AL.h"
+#include "Files/Sound/Mixer/AL.h"
 #include "Platform/Thread.h"
 #include "Platform/Timing.h"
 

@@ -9,7 +9,7 @@
 #include "Files/DataStructures/DsMap.h"
 #include "Files/IO/AsyncEvents.h"
 #include "Files/Sound/Audio_Main.h"
-#include "Files/Sound/VLOpenAL/AL.h"
+#include "Files/Sound/Mixer/AL.h"
 
 namespace {
 

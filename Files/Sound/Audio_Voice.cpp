@@ -9,7 +9,7 @@
 #include "Files/File/LoadSave.h"
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Sound/Audio_Ogg.h"
-#include "Files/Sound/VLOpenAL/AL.h"
+#include "Files/Sound/Mixer/AL.h"
 #include "Platform/MemoryManager.h"
 
 namespace {

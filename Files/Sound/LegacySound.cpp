@@ -11,8 +11,8 @@
 #include "Files/Base/CurrentRoom.h"
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Sound/Sound_Main.h"
-#include "Files/Sound/VLOpenAL/AL.h"
-#include "Files/Sound/VLOpenAL/WavReader.h"
+#include "Files/Sound/Mixer/AL.h"
+#include "Files/Sound/Mixer/WavReader.h"
 
 LegacyHardware g_LegacyHardware;
 

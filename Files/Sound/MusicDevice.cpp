@@ -10,7 +10,7 @@
 
 #include "Files/Base/Console.h"
 #include "Files/Sound/Mp3Decode.h"
-#include "Files/Sound/VLOpenAL/AL.h"
+#include "Files/Sound/Mixer/AL.h"
 #include "host/audio/DeviceCommand.h"
 
 namespace {

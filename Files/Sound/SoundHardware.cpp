@@ -15,7 +15,7 @@
 #include "Files/Sound/LegacySound.h"
 #include "Files/Sound/MusicDevice.h"
 #include "Files/Sound/Sound_Main.h"
-#include "Files/Sound/VLOpenAL/AL.h"
+#include "Files/Sound/Mixer/AL.h"
 #include "host/audio/DeviceCommand.h"
 
 namespace {

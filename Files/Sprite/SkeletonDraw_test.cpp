@@ -5,8 +5,8 @@
 
 #include "Files/Graphics/DrawState.h"
 #include "Files/Graphics/ShaderTesting.h"
-#include "Files/Graphics_API/WinMetro/ShaderM.h"
-#include "Files/Graphics_API/WinMetro/DrawTesting.h"
+#include "Files/Graphics_API/Device/ShaderM.h"
+#include "Files/Graphics_API/Device/DrawTesting.h"
 #include "Files/Sprite/SkeletonTesting.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/GoldenImage.h"

@@ -6,9 +6,9 @@
 
 #include "Files/File/LoadSave.h"
 #include "Files/Graphics/TextureTable.h"
-#include "Files/Graphics_API/WinMetro/Graphics_FunctionsM.h"
-#include "Files/Graphics_API/WinMetro/TexturesM.h"
-#include "Files/Graphics_API/WinMetro/VertexBuilderM.h"
+#include "Files/Graphics_API/Device/Graphics_FunctionsM.h"
+#include "Files/Graphics_API/Device/TexturesM.h"
+#include "Files/Graphics_API/Device/VertexBuilderM.h"
 #include "Files/Sprite/Bitmap.h"
 #include "Files/Sprite/Bitmap32.h"
 #include "Platform/MemoryManager.h"

@@ -7,7 +7,7 @@
 #include "Files/Graphics/ShaderTesting.h"
 #include "Files/Graphics/TexturePages.h"
 #include "Files/Graphics/TextureTable.h"
-#include "Files/Graphics_API/WinMetro/DrawTesting.h"
+#include "Files/Graphics_API/Device/DrawTesting.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/VectorTesting.h"
 #include "tests/support/Fixtures.h"

@@ -11,7 +11,7 @@
 #include "Files/Base/ErrorReport.h"
 #include "Files/Code/ScriptValue.h"
 #include "Files/Font/Function_Font.h"
-#include "Files/Graphics/Win32/Window.h"
+#include "Files/Graphics/Window/Window.h"
 #include "Files/OS/OS_Info.h"
 #include "Files/Object/EventDispatch.h"
 #include "Files/Script/Script_Main.h"

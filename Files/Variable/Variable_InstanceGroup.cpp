@@ -10,7 +10,7 @@
 #include "Files/Code/ArgumentFetch.h"
 #include "Files/Code/ScriptValue.h"
 #include "Files/Code/ValueConvert.h"
-#include "Files/Graphics_API/WinMetro/Graphics_DisplayM.h"
+#include "Files/Graphics_API/Device/Graphics_DisplayM.h"
 #include "Files/IO/AsyncEvents.h"
 #include "Files/Object/EventDispatch.h"
 #include "Files/Object/Instance.h"

@@ -7,7 +7,7 @@
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/glcorearb.h>
 
-#include "Files/Graphics_API/WinMetro/StateManagerM.h"
+#include "Files/Graphics_API/Device/StateManagerM.h"
 
 namespace {
 

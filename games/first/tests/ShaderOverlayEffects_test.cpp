@@ -9,7 +9,7 @@
 
 #include "Files/Graphics/CameraViews.h"
 #include "Files/Graphics/Surface.h"
-#include "Files/Graphics/Win32/Window.h"
+#include "Files/Graphics/Window/Window.h"
 #include "Files/IO/IO_Input.h"
 #include "games/first/testing/WorldFixture.h"
 #include "games/first/tests/FirstGameTesting.h"

@@ -12,8 +12,8 @@
 #include <random>
 
 #include "Files/Sound/Audio_Main.h"
-#include "Files/Sound/VLOpenAL/AL.h"
-#include "Files/Sound/VLOpenAL/ALu.h"
+#include "Files/Sound/Mixer/AL.h"
+#include "Files/Sound/Mixer/ALu.h"
 #include "games/second/testing/SecondWorldFixture.h"
 #include "tests/support/ScopedEnvironment.h"
 

@@ -9,7 +9,7 @@
 
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/Code_Variable.h"
-#include "Files/Graphics/Win32/Window.h"
+#include "Files/Graphics/Window/Window.h"
 #include "Files/Room/RoomDraw.h"
 #include "games/second/testing/SecondGameFixture.h"
 #include "tests/support/BuiltinCall.h"

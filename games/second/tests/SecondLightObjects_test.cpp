@@ -10,8 +10,8 @@
 
 #include "Files/Graphics/VertexBuffer.h"
 #include "Files/Graphics_API/VertexFormat.h"
-#include "Files/Graphics_API/WinMetro/Graphics_DisplayM.h"
-#include "Files/Graphics_API/WinMetro/Graphics_FunctionsM.h"
+#include "Files/Graphics_API/Device/Graphics_DisplayM.h"
+#include "Files/Graphics_API/Device/Graphics_FunctionsM.h"
 #include "Files/Object/Function_Instance.h"
 #include "Platform/MemoryManager.h"
 #include "games/second/lights/LightCode.h"

@@ -9,8 +9,8 @@
 #include <map>
 
 #include "Files/Graphics/DrawState.h"
-#include "Files/Graphics_API/WinMetro/Graphics_DisplayM.h"
-#include "Files/Graphics_API/WinMetro/Graphics_FunctionsM.h"
+#include "Files/Graphics_API/Device/Graphics_DisplayM.h"
+#include "Files/Graphics_API/Device/Graphics_FunctionsM.h"
 #include "Platform/MemoryManager.h"
 #include "games/second/testing/SecondPlayerFixture.h"
 #include "games/second/tests/SecondGameTesting.h"

@@ -14,7 +14,7 @@
 #include "Files/Graphics/EmbeddedImage.h"
 #include "Files/Graphics/TextureGroups.h"
 #include "Files/Graphics/TexturePages.h"
-#include "Files/Graphics_API/WinMetro/TexturesM.h"
+#include "Files/Graphics_API/Device/TexturesM.h"
 #include "tools/gamedata/ChunkModule.h"
 
 namespace {
