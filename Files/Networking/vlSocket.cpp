@@ -64,6 +64,14 @@ bool WaitFor(NetHandle handle, bool write, int timeoutMs) {
 
 int64_t ElapsedMs(int64_t start) { return (Net_Clock() - start) / 1000; }
 
+// True while the first bytes of an answer can still be the right one: the server judges the
+// answer's three words, so only their 12 bytes are compared.
+bool AnswerMayMatch(const uint8_t* bytes, size_t count) {
+    uint8_t expected[12];
+    for (int i = 0; i < 3; ++i) Net_WriteLE32(expected + i * 4, kHandshakeAnswer[i]);
+    return std::memcmp(bytes, expected, std::min(count, sizeof expected)) == 0;
+}
+
 }  // namespace
 
 int Net_LastError() { return g_lastError; }
@@ -684,7 +692,25 @@ void vlSocket::HandleUpgradeRequest(const uint8_t* bytes, size_t count, vlServer
     }
 }
 
+size_t vlSocket::GatherAnswer(const uint8_t* bytes, size_t count, vlServer* owner) {
+    const size_t taken = std::min(count, sizeof m_answer - m_answerHave);
+    std::memcpy(m_answer + m_answerHave, bytes, taken);
+    m_answerHave += taken;
+    if (m_answerHave == sizeof m_answer || !AnswerMayMatch(m_answer, m_answerHave)) {
+        owner->HandlePacket(this, m_answer, m_answerHave);
+    }
+    return taken;
+}
+
 void vlSocket::HandleMessage(const uint8_t* bytes, size_t count, vlServer* owner) {
+    if (owner && state == kSocketGreeted) {
+        // What follows the answer in the same read is the stream's first data.
+        const size_t taken = GatherAnswer(bytes, count, owner);
+        if (state != kSocketConnected || closing || refused || handle == kNetNoHandle) return;
+        bytes += taken;
+        count -= taken;
+        if (count == 0) return;
+    }
     splitter.Feed(bytes, count);
     const uint8_t* packet = nullptr;
     size_t size = 0;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Files/Networking/NetFraming.h"
+#include "Files/Networking/NetHandshake.h"
 #include "Files/Networking/WebSocket.h"
 #include "host/net/Net.h"
 
@@ -122,6 +123,9 @@ public:
 private:
     void HandleChunk(const uint8_t* bytes, size_t count, vlServer* server);
     void HandleMessage(const uint8_t* bytes, size_t count, vlServer* server);
+    // An accepted client's answer to the greeting, gathered over reads until it is whole (or
+    // plainly wrong) and then judged by the server. Returns how many of the bytes it took.
+    size_t GatherAnswer(const uint8_t* bytes, size_t count, vlServer* server);
     void HandleUpgradeRequest(const uint8_t* bytes, size_t count, vlServer* server);
     void Refuse(uint64_t length);
     int StartTcp(const NetAddress& target);
@@ -133,6 +137,8 @@ private:
     int SendHandshakeBytes(const void* bytes, int count);
     void FailConnect();
     std::vector<uint8_t> m_send;
+    uint8_t m_answer[kHandshakeAnswerSize] = {};
+    size_t m_answerHave = 0;
 };
 
 // The last network error (0 after every socket construction).
