@@ -232,6 +232,32 @@ TEST_F(Network, AnAnswerThatStopsShortIsDroppedAtTheTimeOutAndAWrongOneAtOnce) {
     EXPECT_TRUE(events.empty());
 }
 
+// A large packet's store grows by doubling and goes straight to the packet's size once past half
+// of it, so that no block a growth copies and frees is more than half the packet, however the
+// reads fall (here a first read of 48 KiB, from which doubling alone passes 12 MiB).
+TEST_F(Network, ALargePacketsStoreNeverCopiesMoreThanHalfThePacket) {
+    TestTcpClient client;
+    RawServerWithClient(client);
+    vlSocket* connection = NetTable_SocketOf(int32_t(events.at(0).Number("socket")));
+    ASSERT_NE(connection, nullptr);
+    constexpr uint32_t kLength = 16u << 20;
+    const std::string packet = Bytes(HeaderWithLength(kLength)) + std::string(kLength - 1, 'x');  // one byte short
+    constexpr size_t kFirst = 48 * 1024;
+    ASSERT_TRUE(client.Send(packet.substr(0, kFirst)));
+    ASSERT_TRUE(TickUntil([&] { return connection->HeldBytes() == kFirst; }));
+    std::vector<size_t> capacities;
+    auto step = [&] {
+        Network_Tick();
+        capacities.push_back(connection->splitter.capacity());
+    };
+    ASSERT_TRUE(client.SendLarge(packet.substr(kFirst), step));
+    ASSERT_TRUE(WaitUntil([&] { return connection->HeldBytes() == packet.size(); }, step));
+    EXPECT_EQ(capacities.back(), kLength + kPacketHeaderSize);
+    for (size_t capacity : capacities) {
+        if (capacity != capacities.back()) EXPECT_LE(capacity, (kLength + kPacketHeaderSize) / 2);
+    }
+}
+
 TEST_F(Network, ANonBlockingConnectToAClosedPortFailsOnceAndNeverSucceedsLater) {
     int closedPort = 0;
     {

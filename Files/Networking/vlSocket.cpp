@@ -18,7 +18,6 @@ int g_lastError = 0;
 constexpr int kScriptReceiveArea = 65536;
 constexpr int kAcceptedReceiveArea = 4096;
 constexpr int kWebSocketUpgradeNeed = 13;
-constexpr int kReadPassCap = 4 * 1024 * 1024;
 // Stores freed of at least this much are handed back to the system at once.
 constexpr size_t kGiveBackAt = 1024 * 1024;
 constexpr int kDatagramsPerPass = 4096;
@@ -109,14 +108,17 @@ vlSocket::vlSocket(NetHandle handle, int32_t kind, bool smallReceiveArea) : hand
 vlSocket::~vlSocket() {
     Close();
     HostNet_Close(broadcastHandle);
-    // A connection dropped with a large unfinished packet hands its memory back to the system.
-    if (HeldCapacity() >= kGiveBackAt) {
-        std::vector<uint8_t>().swap(receive);
-        splitter.Clear();
-        frames.Clear();
-        upgradeRequest.Clear();
-        HostMemory_GiveBack();
-    }
+    ReleaseStores();
+}
+
+void vlSocket::ReleaseStores() {
+    const bool large = HeldCapacity() >= kGiveBackAt;
+    std::vector<uint8_t>().swap(receive);
+    splitter.Clear();
+    frames.Clear();
+    upgradeRequest.Clear();
+    // A large unfinished packet's memory goes back to the system.
+    if (large) HostMemory_GiveBack();
 }
 
 NetHandle vlSocket::Create() {
@@ -600,15 +602,21 @@ bool vlSocket::ReadPackets(vlServer* owner) {
     // What is there now, a piece at a time and at most a few megabytes a pass: the area is sized to
     // what waits, never past a piece, and a peer that never stops sending cannot keep the frame here.
     const size_t heldBefore = HeldCapacity();
+    size_t capacity = heldBefore;
     int total = 0;
-    while (available > 0 && total < kReadPassCap) {
-        const int piece = std::min({available, kNetReadPiece, kReadPassCap - total});
+    while (available > 0 && total < kNetReadPassCap) {
+        const int piece = std::min({available, kNetReadPiece, kNetReadPassCap - total});
         if (int(receive.size()) < piece) receive.resize(size_t(piece));
         const int got = HostNet_Receive(handle, receive.data(), piece);
         if (got <= 0) break;
         total += got;
         HandleChunk(receive.data(), size_t(got), owner);
         if (closing || refused || handle == kNetNoHandle) break;
+        // A store that grew freed its old block: a large one is handed back at once, before the
+        // blocks that many clients' stores leave behind add up.
+        const size_t grown = HeldCapacity();
+        if (grown >= capacity + kGiveBackAt) HostMemory_GiveBack();
+        capacity = grown;
         available = BytesAvailable();
     }
     // A read that grew the area gives it back, so that idle connections hold little.

@@ -29,6 +29,8 @@ constexpr int32_t kSocketAwaitUpgrade = 4;  // accepted on a WebSocket server
 
 // The most a stream read takes at once: a socket's read area never holds more.
 constexpr int kNetReadPiece = 64 * 1024;
+// The most one socket's reading takes in one pass, a piece at a time.
+constexpr int kNetReadPassCap = 4 * 1024 * 1024;
 
 // Client handshake steps.
 constexpr int32_t kStepStart = 0;
@@ -79,6 +81,9 @@ public:
     size_t HeldBytes() const;
     // The memory its read area and those stores take.
     size_t HeldCapacity() const;
+    // Frees the read area and the stores, what they keep lost (a connection that is gone). Never
+    // while the socket's own read is under way.
+    void ReleaseStores();
     // Strips the runner header of a framed packet and raises the data event.
     void DispatchPacket(const uint8_t* bytes, size_t count);
     int ReadPeerName();
