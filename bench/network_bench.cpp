@@ -234,9 +234,9 @@ int ServerMemory() {
     for (int i = 0; i < 200; ++i) Network_Tick();
     std::printf(
         "server memory: %d clients each sending 16 MiB - 1 of a 16 MiB packet: %d kept holding %.1f MiB (cap "
-        "%.0f MiB); resident memory grew by %.1f MiB (peak %.1f MiB above the start)\n",
+        "%.0f MiB); resident memory grew by %.1f MiB (peak %.1f MiB above the start; bound %.1f MiB)\n",
         kClients, owner->clientCount, owner->heldBytes() / 1048576.0, kServerHeldBytesCap / 1048576.0,
-        ResidentMiB("VmRSS:") - before, ResidentMiB("VmHWM:") - before);
+        ResidentMiB("VmRSS:") - before, ResidentMiB("VmHWM:") - before, vlServer::MemoryBound(kClients) / 1048576.0);
     for (NetHandle client : clients) HostNet_Close(client);
     Networking_Reset();
     return 0;

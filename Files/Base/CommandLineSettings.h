@@ -22,6 +22,7 @@ struct CommandLineSettings {
     std::string recordFile;               // kept
     bool steam = false;                   // -steam (kept)
     bool networkDebug = false;            // -networkdebug (kept)
+    int32_t httpTimeLimitSeconds = 0;     // -httptimeout SECONDS (kept); 0: not given
     uint32_t debugOverlay = 2;            // -debug 2, -audiodebug |= 0x10; reset to 0 by every parse
     bool physicsAssertHandler = false;    // installed by -debug (and options.ini "Debug")
     std::string directory;                // -dir (stored only)

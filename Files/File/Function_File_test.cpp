@@ -419,3 +419,21 @@ TEST_F(FileBuiltinsTest, FailedWriteIsReportedAndTheOldFileKept) {
     EXPECT_EQ(ReadFile(SaveDir() + "slot.txt"), "old");
     EXPECT_EQ(Count("Error! failed to write file '" + SaveDir() + "slot.txt'"), 1u);
 }
+
+// Every name the file system takes saves, its longest included; a longer one fails at the open,
+// as an open that fails does, so that the script hears of it before it writes.
+TEST_F(FileBuiltinsTest, EveryNameTheFileSystemTakesSavesAndALongerOneFailsAtTheOpen) {
+    constexpr size_t longest = 255;  // the longest name a Linux file system takes
+    for (size_t length : {size_t(236), longest}) {
+        const std::string name(length, 'n');
+        const double file = Real("file_text_open_write", {S(name.c_str())});
+        ASSERT_GE(file, 1) << length;
+        Call("file_text_write_string", {N(file), S("kept")});
+        Call("file_text_close", {N(file)});
+        EXPECT_EQ(ReadFile(SaveDir() + name), "kept") << length;
+    }
+    const std::string tooLong(longest + 1, 'n');
+    EXPECT_EQ(Real("file_text_open_write", {S(tooLong.c_str())}), -1);
+    EXPECT_EQ(Count("ERROR!!! :: Failed to open file: " + SaveDir() + tooLong), 1u);
+    EXPECT_EQ(Count("Error! failed to write file"), 0u);
+}

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Files/Base/Console.h"
 #include "Files/File/LoadSave.h"
 
 namespace {
@@ -153,8 +154,18 @@ int IniFile::ReadInt(const char* section, const char* key, int fallback) {
 }
 
 bool IniFile::WriteString(const char* section, const char* key, const char* value) {
+    const bool command = section && std::strcmp(section, "SYSTEM_COMMAND") == 0;
+    // The format has no way to write a line break inside a value: the reader would end the value
+    // there and join the rest to the next key, losing it. Such a value is refused and nothing changes.
+    if (!command && section && key && value && std::strpbrk(value, "\r\n")) {
+        ReleaseConsole->Output(
+            "ini_write_string: the value of key \"%s\" in section \"%s\" holds a line break, "
+            "which an ini file cannot keep; the key is left as it was\n",
+            key, section);
+        return false;
+    }
     m_changed = true;
-    if (section && std::strcmp(section, "SYSTEM_COMMAND") == 0) {
+    if (command) {
         if (key && value && std::strcmp(key, "INI_FILE_FLUSH") == 0 && std::strcmp(value, "NOW") == 0) Flush();
         return true;
     }

@@ -117,3 +117,27 @@ TEST_F(SandboxTest, IniWithoutCurrentFileReports) {
     Ini_SectionDelete("s");
     EXPECT_EQ(Count("Trying to change undefined INI file"), 1u);
 }
+
+// A value with a line break cannot be written so that it reads back: it is refused with a line,
+// its key keeps its old value, and the keys written beside it read back whole.
+TEST_F(SandboxTest, IniRefusesALineBreakInAValueAndKeepsTheKeysBesideIt) {
+    WriteFile(SaveDir() + "breaks.ini", "[s]\r\nk7=\"old\"\r\n");
+    Ini_OpenFile("breaks.ini");
+    const char* written[][2] = {{"k6", "u6"}, {"k7", "x\ny"}, {"k8", "h8"}, {"k9", "cr\rx"}, {"k10", "t10"}};
+    for (const auto& pair : written) Ini_WriteString("s", pair[0], pair[1]);
+    EXPECT_EQ(Ini_ReadString("s", "k7", "none"), "old");
+    Ini_Close();
+    EXPECT_EQ(Count("holds a line break"), 2u);
+
+    Ini_OpenFile("breaks.ini");
+    EXPECT_EQ(Ini_ReadString("s", "k6", "lost"), "u6");
+    EXPECT_EQ(Ini_ReadString("s", "k7", "lost"), "old");
+    EXPECT_EQ(Ini_ReadString("s", "k8", "lost"), "h8");
+    EXPECT_EQ(Ini_KeyExists("s", "k9"), false);
+    EXPECT_EQ(Ini_ReadString("s", "k10", "lost"), "t10");
+    // Refused writes alone leave the file as it is: it is not even written again.
+    Ini_WriteString("s", "k6", "line\r\nbreak");
+    EXPECT_FALSE(Ini_Current()->Changed());
+    Ini_Close();
+    EXPECT_EQ(ReadFile(SaveDir() + "breaks.ini"), "[s]\r\nk10=\"t10\"\r\nk8=\"h8\"\r\nk6=\"u6\"\r\nk7=\"old\"\r\n");
+}

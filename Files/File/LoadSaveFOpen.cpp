@@ -29,6 +29,9 @@ LoadSave_BufferedFile* LoadSave_fopenBuffered(const char* path, const char* mode
     const bool append = std::strchr(mode, 'a') != nullptr;
     const bool readWanted = std::strchr(mode, 'r') != nullptr || append;
     const bool writable = std::strchr(mode, 'w') || append || std::strchr(mode, '+');
+    // The bytes reach the disk only at the close, where nobody hears of a failure: a name the
+    // file system refuses fails the open instead.
+    if (writable && !HostFs_NameFits(LoadSave_PlaceOf(path))) return nullptr;
 
     LoadSave_BufferedFile* handle = nullptr;
     if (readWanted) {

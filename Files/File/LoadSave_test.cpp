@@ -193,9 +193,7 @@ TEST_F(SandboxTest, KilledWriterLeavesOldOrNewFile) {
             ASSERT_GE(child, 0);
             while (!sawTemporary) {
                 for (const auto& entry : std::filesystem::directory_iterator(SaveDir()))
-                    if (entry.path().filename().string().rfind("." + std::string(writer.name) + ".runner-save-", 0) ==
-                        0)
-                        sawTemporary = true;
+                    if (HostFs_IsTemporaryName(entry.path().filename().string())) sawTemporary = true;
                 if (sawTemporary) break;
                 if (HostProcess_HasEnded(child)) {
                     child = -1;

@@ -53,6 +53,7 @@ struct HttpRecord : AsyncRequest, HostHttpSink {
     int64_t bodyCap = g_HttpLimits.bodyCap;
     int connectTimeoutMs = g_HttpLimits.connectTimeoutMs;
     int stallSeconds = g_HttpLimits.stallSeconds;
+    int timeLimitSeconds = g_HttpLimits.timeLimitSeconds;
     HttpBody body;
 
     void Headers(int statusCode, const std::string& lines, int64_t length) override {
@@ -86,6 +87,8 @@ HttpThreadStarter g_startThread = StartThread;
 
 bool g_used = false;
 bool g_initialised = false;
+// Set at the end of the program: every worker gives up its transfer.
+std::atomic<bool> g_givingUp{false};
 std::vector<HttpRecord*> g_running;
 std::deque<HttpRecord*> g_waiting;
 HttpRecord* g_slots[kHttpMaxWorkers] = {};
@@ -110,6 +113,8 @@ int32_t Worker(Thread* thread) {
     if (request.method != "GET") request.headers.push_back("Accept: */*");
     request.connectTimeoutMs = record->connectTimeoutMs;
     request.stallSeconds = record->stallSeconds;
+    request.totalTimeoutMs = record->timeLimitSeconds * 1000;
+    request.cancel = &g_givingUp;
     const HostHttpOutcome outcome = HostHttp_Perform(request, *record);
     // A failed request hands nothing on, so nothing of it is kept until it completes.
     if (record->tooLarge || !outcome.ok) {
@@ -330,9 +335,11 @@ void Http_ReapWorkers() {
 int Http_RunningWorkers() { return int(g_running.size()); }
 
 void Http_Shutdown() {
+    g_givingUp = true;
     for (HttpRecord* record : g_running) {
         if (record->thread) record->thread->WaitForExit();
     }
+    g_givingUp = false;
 }
 
 void Http_InstallServices() {
@@ -362,7 +369,9 @@ void Http_Reset() {
     g_startThread = StartThread;
     g_HttpLimits = HttpLimits();
     // The records themselves go with the asynchronous list, which waits for their workers.
+    g_givingUp = true;
     Async_Reset();
+    g_givingUp = false;
     g_running.clear();
     g_waiting.clear();
     for (HttpRecord*& slot : g_slots) slot = nullptr;

@@ -52,14 +52,20 @@ int Http_RunningWorkers();
 class Thread;
 using HttpThreadStarter = bool (*)(Thread* thread, int32_t slot);
 void Http_SetThreadStarter(HttpThreadStarter starter);
+// The time a whole request may take (-httptimeout SECONDS sets it, within these bounds): past it
+// the request completes as failed, so that a slow server frees its worker for the requests waiting.
+constexpr int kHttpTimeLimitDefaultSeconds = 30;
+constexpr int kHttpTimeLimitLongestSeconds = 24 * 60 * 60;
 // The limits every request runs under; tests lower them to reach them quickly.
 struct HttpLimits {
     int64_t bodyCap = kHttpBodyCap;
     int connectTimeoutMs = 30000;  // until the connection (and its TLS handshake) is made
     int stallSeconds = 60;         // a transfer that moves no byte this long is given up
+    int timeLimitSeconds = kHttpTimeLimitDefaultSeconds;
 };
 extern HttpLimits g_HttpLimits;
-// Waits for every worker and drops every request (end of the program).
+// Gives up every running request and waits for its worker, which ends within a tenth of a second
+// (end of the program). The requests complete as failures in the next asynchronous phase, if any.
 void Http_Shutdown();
 void Http_InstallServices();
 void Http_Reset();

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -354,6 +356,61 @@ TEST_F(Http, ASilentServerIsGivenUpAfterTheStallTime) {
     ASSERT_TRUE(Finish(id));
     EXPECT_EQ(Final(id)->Number("status"), -1);
     EXPECT_NE(console.text.find("HttpError:"), std::string::npos) << console.text;
+}
+
+// Eight servers that trickle their answers faster than the stall rule notices hold every worker:
+// the time limit ends each of them as a failure, and the requests waiting behind them run.
+TEST_F(Http, TricklingServersEndAtTheTimeLimitAndTheWaitingRequestsRun) {
+    g_HttpLimits.timeLimitSeconds = 1;
+    server.Answer("/trickle", {TestHttpServer::Response(200, {}, std::string(20000, 't')), 1});
+    server.Answer("/quick", {TestHttpServer::Response(200, {}, "quick")});
+    std::vector<double> slow, quick;
+    for (int i = 0; i < kHttpMaxWorkers; ++i) slow.push_back(HttpCall("http_get", {Url("/trickle")}));
+    for (int i = 0; i < 3; ++i) quick.push_back(HttpCall("http_get", {Url("/quick")}));
+    for (double id : quick) {
+        ASSERT_TRUE(Finish(id));
+        EXPECT_EQ(Final(id)->Number("status"), 0);
+        EXPECT_EQ(Final(id)->Text("result"), "quick");
+    }
+    for (double id : slow) {
+        ASSERT_TRUE(Finish(id));
+        EXPECT_EQ(Final(id)->Number("status"), -1);
+        EXPECT_EQ(Final(id)->Text("result"), "");
+    }
+    EXPECT_NE(console.text.find("HttpError:InternetConnect: Timeout was reached"), std::string::npos) << console.text;
+}
+
+// The end of the program gives up the requests still running instead of waiting for their servers.
+TEST_F(Http, ShutdownGivesUpRunningRequestsAtOnce) {
+    std::string part = "HTTP/1.1 200 OK\r\nContent-Length: 900\r\n\r\n" + std::string(600, 's');
+    TestHttpAnswer stalling{part + std::string(300, 's')};
+    stalling.stallAt = part.size();
+    server.Answer("/held", {TestHttpServer::Response(200, {}, "never"), 0, true});
+    server.Answer("/stalled", stalling);
+    HttpCall("http_get", {Url("/held")});
+    HttpCall("http_get", {Url("/stalled")});
+    ASSERT_TRUE(WaitUntil([&] { return server.Requests().size() == 2; }, [] { Async_ProcessRequests(); }));
+    // Should the workers not give up, the server lets go after a while, so that the case ends.
+    std::mutex mutex;
+    std::condition_variable over;
+    bool done = false;
+    std::thread valve([&] {
+        std::unique_lock<std::mutex> hold(mutex);
+        over.wait_for(hold, std::chrono::seconds(10), [&] { return done; });
+        server.Release();
+    });
+    const auto start = std::chrono::steady_clock::now();
+    Http_Shutdown();
+    {
+        std::lock_guard<std::mutex> hold(mutex);
+        done = true;
+    }
+    over.notify_all();
+    valve.join();
+    // Each worker looks at the flag every twentieth of a second; the bound leaves room for a busy machine.
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 2.0);
+    EXPECT_EQ(Http_RunningWorkers(), 2);  // collected by the next asynchronous phase, as failures
+    ASSERT_TRUE(WaitUntil([&] { return Http_RunningWorkers() == 0; }, [] { Async_ProcessRequests(); }));
 }
 
 // HTTPS on loopback: an authority and certificates made here with the openssl tool, and its

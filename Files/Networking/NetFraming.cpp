@@ -40,6 +40,12 @@ uint64_t FramedTotal(const std::vector<uint8_t>& kept, const uint8_t* bytes, siz
 
 }  // namespace
 
+size_t Net_GrownStore(size_t capacity, size_t needed, uint64_t whole) {
+    const size_t doubled = std::max(needed, capacity * 2);
+    if (whole < needed) return doubled;
+    return doubled > whole / 2 ? static_cast<size_t>(whole) : doubled;
+}
+
 void PacketSplitter::Feed(const uint8_t* bytes, size_t count) {
     if (m_cursor > 0) {
         m_work.erase(m_work.begin(), m_work.begin() + static_cast<std::ptrdiff_t>(m_cursor));
@@ -47,12 +53,11 @@ void PacketSplitter::Feed(const uint8_t* bytes, size_t count) {
     }
     const size_t needed = m_work.size() + count;
     if (needed > m_work.capacity()) {
-        // Doubling, but never past the packet being gathered: a large packet ends in a store of its
-        // own size (its length is checked when it is taken; an over-long one grows nothing here).
-        size_t grown = std::max(needed, m_work.capacity() * 2);
+        // A large packet ends in a store of its own size (its length is checked when it is taken;
+        // an over-long one is not gathered for here).
         const uint64_t packet = FramedTotal(m_work, bytes, count);
-        if (packet >= needed && packet <= kNetMessageCap + kPacketHeaderSize) grown = std::min<size_t>(grown, packet);
-        m_work.reserve(grown);
+        m_work.reserve(
+            Net_GrownStore(m_work.capacity(), needed, packet <= kNetMessageCap + kPacketHeaderSize ? packet : 0));
     }
     m_work.insert(m_work.end(), bytes, bytes + count);
 }

@@ -33,6 +33,11 @@ void Net_WriteHeader(uint8_t* out, uint32_t payloadLength);
 bool Net_IsFramed(const uint8_t* bytes, size_t count);
 bool Net_IsDebugPacket(const uint8_t* bytes, size_t count);
 
+// The capacity a store gathering a message of `whole` bytes (0 when unknown) grows to when it must
+// hold `needed`: doubling, never past the message, and straight to the message once past half of
+// it, so that the old block a growth copies and frees is never more than half the message.
+size_t Net_GrownStore(size_t capacity, size_t needed, uint64_t whole);
+
 // Cuts a byte stream into packets. Feed a chunk, then take packets with Next until it returns false.
 class PacketSplitter {
 public:

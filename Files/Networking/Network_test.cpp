@@ -29,6 +29,8 @@ protected:
 
 int64_t g_testClock = 0;
 int64_t TestClock() { return g_testClock += 250000; }  // every reading moves a quarter second on
+int64_t g_manualClock = 0;
+int64_t ManualClock() { return g_manualClock; }
 
 TEST_F(Network, PacketsAreCutFromTheStreamWhateverTheReadsBringTogether) {
     TestTcpClient client;
@@ -155,6 +157,105 @@ TEST_F(Network, AClientThatAnswersTheGreetingWronglyIsDroppedWithoutEvents) {
     ASSERT_TRUE(TickUntil([&] { return client.PeerClosed(); }));
     EXPECT_TRUE(Reported("ERROR: login failed\n"));
     EXPECT_TRUE(events.empty());
+}
+
+// The answer to the greeting is gathered whole over reads, and what follows it in the same read
+// is the stream's first data: nothing is lost and nothing unsent is delivered, however it is cut.
+TEST_F(Network, TheGreetingsAnswerIsGatheredWholeAndWhatFollowsItIsData) {
+    std::string answer;
+    for (uint32_t word : kHandshakeAnswer) {
+        uint8_t bytes[4];
+        Net_WriteLE32(bytes, word);
+        answer.append(reinterpret_cast<const char*>(bytes), 4);
+    }
+    const std::string first = Bytes(FramedPacket("first")), second = Bytes(FramedPacket("second"));
+    const struct {
+        const char* name;
+        std::vector<std::string> sends;  // the server reads each before the next is sent
+        std::vector<std::string> payloads;
+    } cases[] = {
+        {"cut before its twelfth byte", {answer.substr(0, 5), answer.substr(5)}, {}},
+        {"a byte at a time", {answer.substr(0, 1), answer.substr(1, 1), answer.substr(2, 9), answer.substr(11)}, {}},
+        {"a packet behind it in one read", {answer + first}, {"first"}},
+        {"twelve bytes, then four with a packet", {answer.substr(0, 12), answer.substr(12) + first}, {"first"}},
+        {"cut inside a packet behind it",
+         {answer + first.substr(0, 14), first.substr(14) + second},
+         {"first", "second"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Networking_Reset();
+        events.clear();
+        console.text.clear();
+        const int32_t server = int32_t(Call("network_create_server", {0.0, 0.0, 4.0}));
+        TestTcpClient client;
+        ASSERT_TRUE(client.Connect(ServerPort(server)));
+        ASSERT_TRUE(client.ReadAtLeast(kHandshakeGreetingSize, [] { Network_Tick(); }));
+        for (const std::string& piece : c.sends) {
+            ASSERT_TRUE(client.Send(piece));
+            for (int i = 0; i < 20; ++i) Network_Tick();
+        }
+        ASSERT_TRUE(TickUntil([&] { return Payloads().size() >= c.payloads.size() && CountOf(kNetEventConnect); }));
+        for (int i = 0; i < 20; ++i) Network_Tick();
+        EXPECT_EQ(CountOf(kNetEventConnect), 1);
+        EXPECT_EQ(Payloads(), c.payloads);
+        EXPECT_FALSE(Reported("login failed")) << console.text;
+        // The client is sent the confirmation and stays.
+        ASSERT_TRUE(client.ReadAtLeast(kHandshakeGreetingSize + kHandshakeConfirmationSize, [] { Network_Tick(); }));
+        EXPECT_FALSE(client.PeerClosed());
+    }
+}
+
+// A client that sends part of the answer and then nothing is dropped at the handshake time-out,
+// with the line of any silent client; one whose first bytes are already wrong is refused at once.
+TEST_F(Network, AnAnswerThatStopsShortIsDroppedAtTheTimeOutAndAWrongOneAtOnce) {
+    g_manualClock = 1000000;
+    g_NetworkServices.clock = ManualClock;
+    const int32_t server = int32_t(Call("network_create_server", {0.0, 0.0, 4.0}));
+    TestTcpClient partial, wrong;
+    for (TestTcpClient* client : {&partial, &wrong}) {
+        ASSERT_TRUE(client->Connect(ServerPort(server)));
+        ASSERT_TRUE(client->ReadAtLeast(kHandshakeGreetingSize, [] { Network_Tick(); }));
+    }
+    uint8_t start[8];
+    Net_WriteLE32(start, kHandshakeAnswer[0]);
+    Net_WriteLE32(start + 4, kHandshakeAnswer[1]);
+    ASSERT_TRUE(partial.Send(std::string(reinterpret_cast<const char*>(start), 5)));
+    ASSERT_TRUE(wrong.Send("nope"));
+    ASSERT_TRUE(TickUntil([&] { return wrong.PeerClosed(); }));
+    EXPECT_TRUE(Reported("ERROR: login failed\n"));
+    for (int i = 0; i < 20; ++i) Network_Tick();
+    EXPECT_FALSE(partial.PeerClosed());
+    g_manualClock += kServerHandshakeMicroseconds + 1;
+    ASSERT_TRUE(TickUntil([&] { return partial.PeerClosed(); }));
+    EXPECT_TRUE(Reported("Handshake timed out: 127.0.0.1")) << console.text;
+    EXPECT_TRUE(events.empty());
+}
+
+// A large packet's store grows by doubling and goes straight to the packet's size once past half
+// of it, so that no block a growth copies and frees is more than half the packet, however the
+// reads fall (here a first read of 48 KiB, from which doubling alone passes 12 MiB).
+TEST_F(Network, ALargePacketsStoreNeverCopiesMoreThanHalfThePacket) {
+    TestTcpClient client;
+    RawServerWithClient(client);
+    vlSocket* connection = NetTable_SocketOf(int32_t(events.at(0).Number("socket")));
+    ASSERT_NE(connection, nullptr);
+    constexpr uint32_t kLength = 16u << 20;
+    const std::string packet = Bytes(HeaderWithLength(kLength)) + std::string(kLength - 1, 'x');  // one byte short
+    constexpr size_t kFirst = 48 * 1024;
+    ASSERT_TRUE(client.Send(packet.substr(0, kFirst)));
+    ASSERT_TRUE(TickUntil([&] { return connection->HeldBytes() == kFirst; }));
+    std::vector<size_t> capacities;
+    auto step = [&] {
+        Network_Tick();
+        capacities.push_back(connection->splitter.capacity());
+    };
+    ASSERT_TRUE(client.SendLarge(packet.substr(kFirst), step));
+    ASSERT_TRUE(WaitUntil([&] { return connection->HeldBytes() == packet.size(); }, step));
+    EXPECT_EQ(capacities.back(), kLength + kPacketHeaderSize);
+    for (size_t capacity : capacities) {
+        if (capacity != capacities.back()) EXPECT_LE(capacity, (kLength + kPacketHeaderSize) / 2);
+    }
 }
 
 TEST_F(Network, ANonBlockingConnectToAClosedPortFailsOnceAndNeverSucceedsLater) {
@@ -313,9 +414,6 @@ TEST_F(Network, AMapTheScriptMadeInPlaceOfTheDestroyedNetworkMapIsLeftAlone) {
     EXPECT_NE(events.back().map, scriptMap);
 }
 
-int64_t g_manualClock = 0;
-int64_t ManualClock() { return g_manualClock; }
-
 // Silent connections that never answer the greeting fill a server's places only until the
 // handshake time-out: then they are dropped and a real client is served again.
 TEST_F(Network, SilentClientsAreDroppedAfterTheHandshakeTimeOut) {
@@ -383,7 +481,9 @@ TEST_F(Network, OnlyAClientReportedConnectedIsReportedDisconnected) {
         ASSERT_TRUE(TickUntil([&] { return Reported(") Connected: 127.0.0.1"); }));
         if (!c.sent.empty()) ASSERT_TRUE(client.Send(c.sent));
         client.Close();
-        ASSERT_TRUE(TickUntil([&] { return Reported(") Disconnected: "); })) << console.text;
+        // (A greeted client's first bytes are its answer: a packet header there fails the login.)
+        ASSERT_TRUE(TickUntil([&] { return Reported(") Disconnected: ") || Reported("ERROR: login failed"); }))
+            << console.text;
         for (int i = 0; i < 20; ++i) Network_Tick();
         EXPECT_EQ(int(events.size()), c.events);
         EXPECT_EQ(CountOf(kNetEventConnect), c.events / 2);

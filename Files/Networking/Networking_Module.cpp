@@ -1,13 +1,17 @@
 #include "Files/Base/AreaModule.h"
 #include "Files/Base/StartOptions.h"
 #include "Files/Base/RunHooks.h"
+#include "Files/Networking/Http.h"
 #include "Files/Networking/NetTable.h"
 #include "Files/Base/FrameState.h"
 #include "Files/Sprite/SpriteServices.h"
 
 namespace {
 
-void Install(const StartOptions& options) { Network_InstallServices(options.networkDebug); }
+void Install(const StartOptions& options) {
+    Network_InstallServices(options.networkDebug);
+    if (options.httpTimeLimitSeconds > 0) g_HttpLimits.timeLimitSeconds = options.httpTimeLimitSeconds;
+}
 
 const HookSlot kHooks[] = {
     AREA_HOOK(g_RunHooks.freeNetwork),

@@ -243,12 +243,8 @@ uint64_t FrameTotal(const std::vector<uint8_t>& kept, const uint8_t* bytes, size
 WebSocketDecoder::Result WebSocketDecoder::Feed(const uint8_t* bytes, size_t count, const Handlers& handlers) {
     const size_t needed = m_pending.size() + count;
     if (needed > m_pending.capacity()) {
-        // Doubling, but never past the frame being gathered: a large frame ends in a store of its
-        // own size.
-        size_t grown = std::max(needed, m_pending.capacity() * 2);
-        const uint64_t frame = FrameTotal(m_pending, bytes, count);
-        if (frame >= needed) grown = std::min<size_t>(grown, frame);
-        m_pending.reserve(grown);
+        // A large frame ends in a store of its own size.
+        m_pending.reserve(Net_GrownStore(m_pending.capacity(), needed, FrameTotal(m_pending, bytes, count)));
     }
     m_pending.insert(m_pending.end(), bytes, bytes + count);
     size_t at = 0;

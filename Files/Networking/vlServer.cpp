@@ -51,6 +51,11 @@ bool SocketSet::Contains(const vlSocket* socket) const {
     return std::find(m_slots.begin(), m_slots.end(), socket) != m_slots.end();
 }
 
+size_t vlServer::MemoryBound(int32_t clients) {
+    return kServerHeldBytesCap + size_t(kNetReadPassCap) + size_t(kNetMessageCap + kPacketHeaderSize) / 2 +
+           size_t(std::max(clients, 0)) * size_t(kNetReadPiece);
+}
+
 vlServer::vlServer(bool raw) : raw(raw) { m_receive.resize(65536); }
 
 vlServer::~vlServer() {
@@ -263,6 +268,9 @@ void vlServer::Disconnect(vlSocket* connection) {
     }
     connection->Close();
     connection->state = kSocketClosed;
+    // Its stores go now, not when the socket is freed after the tick: the bytes they hold no longer
+    // count against the server's cap, and other clients may fill that room in the same pass.
+    connection->ReleaseStores();
     if (connection->debug) {
         if (reported) g_DebugLinkHooks.disconnected(connection);
         delete connection;

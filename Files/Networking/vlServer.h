@@ -46,6 +46,11 @@ constexpr int64_t kServerHandshakeMicroseconds = 5000000;
 
 class vlServer {
 public:
+    // The most memory a server's reading holds for that many clients: their unfinished packets up
+    // to the cap, the one read pass that shows a client past it, the old block of a store while it
+    // grows (at most half the largest packet) and every client's read area at its largest.
+    static size_t MemoryBound(int32_t clients);
+
     explicit vlServer(bool raw);
     ~vlServer();
     vlServer(const vlServer&) = delete;

@@ -18,7 +18,6 @@ int g_lastError = 0;
 constexpr int kScriptReceiveArea = 65536;
 constexpr int kAcceptedReceiveArea = 4096;
 constexpr int kWebSocketUpgradeNeed = 13;
-constexpr int kReadPassCap = 4 * 1024 * 1024;
 // Stores freed of at least this much are handed back to the system at once.
 constexpr size_t kGiveBackAt = 1024 * 1024;
 constexpr int kDatagramsPerPass = 4096;
@@ -64,6 +63,14 @@ bool WaitFor(NetHandle handle, bool write, int timeoutMs) {
 
 int64_t ElapsedMs(int64_t start) { return (Net_Clock() - start) / 1000; }
 
+// True while the first bytes of an answer can still be the right one: the server judges the
+// answer's three words, so only their 12 bytes are compared.
+bool AnswerMayMatch(const uint8_t* bytes, size_t count) {
+    uint8_t expected[12];
+    for (int i = 0; i < 3; ++i) Net_WriteLE32(expected + i * 4, kHandshakeAnswer[i]);
+    return std::memcmp(bytes, expected, std::min(count, sizeof expected)) == 0;
+}
+
 }  // namespace
 
 int Net_LastError() { return g_lastError; }
@@ -101,14 +108,17 @@ vlSocket::vlSocket(NetHandle handle, int32_t kind, bool smallReceiveArea) : hand
 vlSocket::~vlSocket() {
     Close();
     HostNet_Close(broadcastHandle);
-    // A connection dropped with a large unfinished packet hands its memory back to the system.
-    if (HeldCapacity() >= kGiveBackAt) {
-        std::vector<uint8_t>().swap(receive);
-        splitter.Clear();
-        frames.Clear();
-        upgradeRequest.Clear();
-        HostMemory_GiveBack();
-    }
+    ReleaseStores();
+}
+
+void vlSocket::ReleaseStores() {
+    const bool large = HeldCapacity() >= kGiveBackAt;
+    std::vector<uint8_t>().swap(receive);
+    splitter.Clear();
+    frames.Clear();
+    upgradeRequest.Clear();
+    // A large unfinished packet's memory goes back to the system.
+    if (large) HostMemory_GiveBack();
 }
 
 NetHandle vlSocket::Create() {
@@ -592,15 +602,21 @@ bool vlSocket::ReadPackets(vlServer* owner) {
     // What is there now, a piece at a time and at most a few megabytes a pass: the area is sized to
     // what waits, never past a piece, and a peer that never stops sending cannot keep the frame here.
     const size_t heldBefore = HeldCapacity();
+    size_t capacity = heldBefore;
     int total = 0;
-    while (available > 0 && total < kReadPassCap) {
-        const int piece = std::min({available, kNetReadPiece, kReadPassCap - total});
+    while (available > 0 && total < kNetReadPassCap) {
+        const int piece = std::min({available, kNetReadPiece, kNetReadPassCap - total});
         if (int(receive.size()) < piece) receive.resize(size_t(piece));
         const int got = HostNet_Receive(handle, receive.data(), piece);
         if (got <= 0) break;
         total += got;
         HandleChunk(receive.data(), size_t(got), owner);
         if (closing || refused || handle == kNetNoHandle) break;
+        // A store that grew freed its old block: a large one is handed back at once, before the
+        // blocks that many clients' stores leave behind add up.
+        const size_t grown = HeldCapacity();
+        if (grown >= capacity + kGiveBackAt) HostMemory_GiveBack();
+        capacity = grown;
         available = BytesAvailable();
     }
     // A read that grew the area gives it back, so that idle connections hold little.
@@ -684,7 +700,25 @@ void vlSocket::HandleUpgradeRequest(const uint8_t* bytes, size_t count, vlServer
     }
 }
 
+size_t vlSocket::GatherAnswer(const uint8_t* bytes, size_t count, vlServer* owner) {
+    const size_t taken = std::min(count, sizeof m_answer - m_answerHave);
+    std::memcpy(m_answer + m_answerHave, bytes, taken);
+    m_answerHave += taken;
+    if (m_answerHave == sizeof m_answer || !AnswerMayMatch(m_answer, m_answerHave)) {
+        owner->HandlePacket(this, m_answer, m_answerHave);
+    }
+    return taken;
+}
+
 void vlSocket::HandleMessage(const uint8_t* bytes, size_t count, vlServer* owner) {
+    if (owner && state == kSocketGreeted) {
+        // What follows the answer in the same read is the stream's first data.
+        const size_t taken = GatherAnswer(bytes, count, owner);
+        if (state != kSocketConnected || closing || refused || handle == kNetNoHandle) return;
+        bytes += taken;
+        count -= taken;
+        if (count == 0) return;
+    }
     splitter.Feed(bytes, count);
     const uint8_t* packet = nullptr;
     size_t size = 0;

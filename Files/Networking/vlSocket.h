@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Files/Networking/NetFraming.h"
+#include "Files/Networking/NetHandshake.h"
 #include "Files/Networking/WebSocket.h"
 #include "host/net/Net.h"
 
@@ -28,6 +29,8 @@ constexpr int32_t kSocketAwaitUpgrade = 4;  // accepted on a WebSocket server
 
 // The most a stream read takes at once: a socket's read area never holds more.
 constexpr int kNetReadPiece = 64 * 1024;
+// The most one socket's reading takes in one pass, a piece at a time.
+constexpr int kNetReadPassCap = 4 * 1024 * 1024;
 
 // Client handshake steps.
 constexpr int32_t kStepStart = 0;
@@ -78,6 +81,9 @@ public:
     size_t HeldBytes() const;
     // The memory its read area and those stores take.
     size_t HeldCapacity() const;
+    // Frees the read area and the stores, what they keep lost (a connection that is gone). Never
+    // while the socket's own read is under way.
+    void ReleaseStores();
     // Strips the runner header of a framed packet and raises the data event.
     void DispatchPacket(const uint8_t* bytes, size_t count);
     int ReadPeerName();
@@ -122,6 +128,9 @@ public:
 private:
     void HandleChunk(const uint8_t* bytes, size_t count, vlServer* server);
     void HandleMessage(const uint8_t* bytes, size_t count, vlServer* server);
+    // An accepted client's answer to the greeting, gathered over reads until it is whole (or
+    // plainly wrong) and then judged by the server. Returns how many of the bytes it took.
+    size_t GatherAnswer(const uint8_t* bytes, size_t count, vlServer* server);
     void HandleUpgradeRequest(const uint8_t* bytes, size_t count, vlServer* server);
     void Refuse(uint64_t length);
     int StartTcp(const NetAddress& target);
@@ -133,6 +142,8 @@ private:
     int SendHandshakeBytes(const void* bytes, int count);
     void FailConnect();
     std::vector<uint8_t> m_send;
+    uint8_t m_answer[kHandshakeAnswerSize] = {};
+    size_t m_answerHave = 0;
 };
 
 // The last network error (0 after every socket construction).

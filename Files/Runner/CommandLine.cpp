@@ -11,6 +11,7 @@
 #include "Files/File/CommandLineParameters.h"
 #include "Files/IO/IO_Input.h"
 #include "Files/IO/IO_Record.h"
+#include "Files/Networking/Http.h"
 #include "Platform/Timing.h"
 
 namespace {
@@ -44,6 +45,15 @@ std::string LaunchArguments(std::string token) {
     if (!token.empty() && token.back() == '/') token.pop_back();
     if (StartsWith(token, "revivivu://")) return token.substr(11);
     return token.substr(9);
+}
+
+// The seconds of -httptimeout: whole seconds within the bounds, else 0.
+int32_t HttpTimeLimitOf(const std::string& text) {
+    if (text.empty() || text.size() > 6) return 0;
+    for (char c : text)
+        if (c < '0' || c > '9') return 0;
+    const int32_t seconds = std::atoi(text.c_str());
+    return seconds >= 1 && seconds <= kHttpTimeLimitLongestSeconds ? seconds : 0;
 }
 
 }  // namespace
@@ -133,6 +143,15 @@ void CommandLine_Parse(const std::vector<std::string>& tokens) {
             s.debugOverlay |= 0x10;
         } else if (token == "-networkdebug") {
             s.networkDebug = true;
+        } else if (token == "-httptimeout") {
+            const std::string seconds = cursor.ArgumentOf(token, missing);
+            const int32_t limit = HttpTimeLimitOf(seconds);
+            if (limit > 0) {
+                s.httpTimeLimitSeconds = limit;
+            } else if (!seconds.empty()) {
+                ReleaseConsole->Output("-httptimeout takes whole seconds from 1 to %d: \"%s\" is ignored\n",
+                                       kHttpTimeLimitLongestSeconds, seconds.c_str());
+            }
         } else if (token == "-playback") {
             s.playback = true;
             s.recordFile = cursor.ArgumentOf(token, missing);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Files/Base/CapturedConsole.h"
 #include "Files/Base/ErrorReport.h"
 #include "Files/File/CommandLineParameters.h"
 #include "Files/File/IniFile.h"
@@ -136,6 +137,28 @@ TEST_F(CommandLineTest, AMissingArgumentIsEmptyAndOverlongTokensAreCut) {
     CommandLine_Parse(many);
     EXPECT_EQ(CommandLine_Parameters().size(), kCommandLineParameterLimit);
     EXPECT_EQ(g_CommandLine.gameFile->size(), kCommandLineTokenLimit);
+}
+
+// -httptimeout takes whole seconds within its bounds and is kept to the next life; anything else
+// is ignored with a line, the value before it left.
+TEST_F(CommandLineTest, HttpTimeLimitTakesWholeSecondsWithinItsBounds) {
+    const struct {
+        const char* text;
+        int32_t seconds;
+        bool ignored;
+    } cases[] = {{"7", 7, false},    {"1", 1, false}, {"86400", 86400, false}, {"0", 5, true},
+                 {"86401", 5, true}, {"-3", 5, true}, {"2.5", 5, true},        {"ten", 5, true}};
+    CommandLine_Parse({});
+    EXPECT_EQ(g_CommandLine.httpTimeLimitSeconds, 0);
+    for (const auto& c : cases) {
+        ConsoleCapture console(ReleaseConsole);
+        CommandLine_Parse({"-httptimeout", "5"});
+        CommandLine_Parse({"-game", "g.win", "-httptimeout", c.text});
+        EXPECT_EQ(g_CommandLine.httpTimeLimitSeconds, c.seconds) << c.text;
+        EXPECT_EQ(console.Count("-httptimeout takes whole seconds from 1 to 86400"), c.ignored ? 1 : 0) << c.text;
+    }
+    CommandLine_Parse({"-game", "g.win"});
+    EXPECT_EQ(g_CommandLine.httpTimeLimitSeconds, 5);
 }
 
 // The sleep margin: -sleepmargin beats options.ini, and the options chunk's "@@SleepMargin" beats both.

@@ -82,6 +82,7 @@ StartOptions Runner_StartOptions() {
     StartOptions options;
     options.noDirectInput = g_CommandLine.noDirectInput;
     options.networkDebug = g_CommandLine.networkDebug;
+    options.httpTimeLimitSeconds = g_CommandLine.httpTimeLimitSeconds;
     return options;
 }
 

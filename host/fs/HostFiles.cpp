@@ -199,20 +199,31 @@ mode_t NewFileMode() {
     return mode;
 }
 
-// A replacement's temporary file is ".<name>.runner-save-XXXXXX": a hidden name with a mark that
-// only the runner writes, so that the sweep never takes a game's own "*.tmp…" files.
+// A replacement's temporary file is ".runner-save-XXXXXXXXXXXX" beside the file it replaces: a
+// hidden name with a mark that only the runner writes, so that the sweep never takes a game's own
+// "*.tmp…" files, and of a fixed length, so that every name the file system takes can be saved.
+// Older runners wrote ".<name>.runner-save-XXXXXX"; the sweep still removes those.
 constexpr char kTemporaryMark[] = ".runner-save-";
 constexpr size_t kTemporaryMarkLength = sizeof kTemporaryMark - 1;
-constexpr size_t kTemporaryLetters = 6;
+constexpr size_t kTemporaryLetters = 12;
+constexpr size_t kOlderTemporaryLetters = 6;
+
+bool AllLettersOrDigits(const std::string& text, size_t from) {
+    for (size_t i = from; i < text.size(); ++i) {
+        const char c = text[i];
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return false;
+    }
+    return true;
+}
 
 std::string TemporaryNameFor(const std::string& name) {
     static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     thread_local std::mt19937 generator{std::random_device{}()};
     std::uniform_int_distribution<int> pick(0, static_cast<int>(sizeof kLetters) - 2);
-    // An unconfined place's name is its whole path: the mark goes on its last component.
+    // An unconfined place's name is its whole path: the temporary file goes into its folder.
     const size_t slash = name.rfind('/');
     const size_t base = slash == std::string::npos ? 0 : slash + 1;
-    std::string temporary = name.substr(0, base) + "." + name.substr(base) + kTemporaryMark;
+    std::string temporary = name.substr(0, base) + kTemporaryMark;
     for (size_t i = 0; i < kTemporaryLetters; ++i) temporary += kLetters[pick(generator)];
     return temporary;
 }
@@ -398,8 +409,10 @@ bool HostFsReplacement::Begin(const HostFsPlace& place) {
     m_folder = r.confined ? r.folder.Release() : AT_FDCWD;
     m_name = r.name;
     struct stat old {};
-    const mode_t mode =
-        fstatat(m_folder, m_name.c_str(), &old, r.StatFlags()) == 0 ? (old.st_mode & 07777) : NewFileMode();
+    const bool exists = fstatat(m_folder, m_name.c_str(), &old, r.StatFlags()) == 0;
+    // A name the file system refuses fails here, not at the rename after every byte was written.
+    if (!exists && errno == ENAMETOOLONG) return Fail(ENAMETOOLONG);
+    const mode_t mode = exists ? (old.st_mode & 07777) : NewFileMode();
     for (int attempt = 0; attempt < 100 && m_file < 0; ++attempt) {
         m_temporary = TemporaryNameFor(m_name);
         m_file = openat(m_folder, m_temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -448,6 +461,13 @@ void HostFsReplacement::Abort() {
     m_temporary.clear();
     if (m_folder >= 0) close(m_folder);
     m_folder = -1;
+}
+
+bool HostFs_NameFits(const HostFsPlace& place) {
+    const Resolved r = Resolve(place, true);
+    if (!r.ok) return r.error != ENAMETOOLONG;
+    struct stat info {};
+    return fstatat(r.At(), r.name.c_str(), &info, r.StatFlags()) == 0 || errno != ENAMETOOLONG;
 }
 
 bool HostFs_MakeFolder(const HostFsPlace& place) {
@@ -510,15 +530,16 @@ bool HostFs_MatchesMask(const std::string& mask, const std::string& name) {
 }
 
 bool HostFs_IsTemporaryName(const std::string& name) {
-    constexpr size_t kSuffix = kTemporaryMarkLength + kTemporaryLetters;
+    if (name.size() == kTemporaryMarkLength + kTemporaryLetters &&
+        name.compare(0, kTemporaryMarkLength, kTemporaryMark) == 0 && AllLettersOrDigits(name, kTemporaryMarkLength)) {
+        return true;
+    }
+    // An older runner's ".<name>.runner-save-XXXXXX".
+    constexpr size_t kSuffix = kTemporaryMarkLength + kOlderTemporaryLetters;
     if (name.size() <= kSuffix + 1 || name[0] != '.') return false;
     const size_t at = name.size() - kSuffix;
-    if (name.compare(at, kTemporaryMarkLength, kTemporaryMark) != 0) return false;
-    for (size_t i = at + kTemporaryMarkLength; i < name.size(); ++i) {
-        const char c = name[i];
-        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return false;
-    }
-    return true;
+    return name.compare(at, kTemporaryMarkLength, kTemporaryMark) == 0 &&
+           AllLettersOrDigits(name, at + kTemporaryMarkLength);
 }
 
 int HostFs_RemoveStaleTemporaries(const std::string& folder) {

@@ -33,7 +33,7 @@ bool HostFs_CanRead(const HostFsPlace& place);
 // The whole file; false for a folder or when it cannot be read (out is then unchanged).
 bool HostFs_ReadFile(const HostFsPlace& place, std::string& out);
 
-// Replaces a file as a whole: the bytes go to a temporary file ".<name>.runner-save-XXXXXX" beside it
+// Replaces a file as a whole: the bytes go to a temporary file ".runner-save-XXXXXXXXXXXX" beside it
 // (keeping the old file's permissions), which is flushed to the disk and renamed over the old
 // file on Commit. Until then, and whenever something fails, the old file stays as it was; an
 // unfinished replacement removes its temporary file.
@@ -58,6 +58,8 @@ private:
     std::string m_name, m_temporary, m_error;
 };
 
+// False when the file system would refuse the name as too long (a component or the whole path).
+bool HostFs_NameFits(const HostFsPlace& place);
 // Creates one folder (its parent must exist); true when a folder is there afterwards.
 bool HostFs_MakeFolder(const HostFsPlace& place);
 // Creates the folder and every missing folder above it (the root too) in one walk down the path;
@@ -77,8 +79,9 @@ bool HostFs_ListFolder(const HostFsPlace& place, std::vector<std::string>& names
 
 // True when the name matches a mask of '*', '?' and '[...]', ignoring case.
 bool HostFs_MatchesMask(const std::string& mask, const std::string& name);
-// True for names that a replacement leaves behind when it is killed: ".<name>.runner-save-XXXXXX"
-// (six letters or digits). No other name is the runner's to remove.
+// True for names that a replacement leaves behind when it is killed: ".runner-save-" and twelve
+// letters or digits, or an older runner's ".<name>.runner-save-" and six. No other name is the
+// runner's to remove.
 bool HostFs_IsTemporaryName(const std::string& name);
 // Removes every temporary file of a replacement in the folder and the folders below it, never
 // following links. Returns how many went.

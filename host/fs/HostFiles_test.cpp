@@ -166,6 +166,27 @@ TEST_F(HostFilesTest, AnUnconfinedReplacementWritesBesideItsFile) {
     EXPECT_EQ(Read(path), "free");
 }
 
+// The temporary name's length does not grow with the name saved: every name the file system takes
+// saves, up to its longest; one longer fails at the start and says why, and leaves nothing behind.
+TEST_F(HostFilesTest, EveryNameTheFileSystemTakesIsReplacedWhole) {
+    const long longest = pathconf(area.c_str(), _PC_NAME_MAX);
+    ASSERT_GT(longest, 20);
+    for (size_t length : {size_t(235), size_t(236), size_t(longest)}) {
+        const std::string name(length, 'n');
+        Write(area + "/" + name, "old");
+        HostFsReplacement replacement;
+        ASSERT_TRUE(replacement.Begin(In(name))) << length << ": " << replacement.Error();
+        ASSERT_TRUE(replacement.Write("new", 3));
+        EXPECT_TRUE(replacement.Commit()) << length << ": " << replacement.Error();
+        EXPECT_EQ(Read(area + "/" + name), "new") << length;
+    }
+    HostFsReplacement tooLong;
+    EXPECT_FALSE(tooLong.Begin(In(std::string(size_t(longest) + 1, 'n'))));
+    EXPECT_EQ(tooLong.Error(), std::strerror(ENAMETOOLONG));
+    for (const auto& entry : fs::directory_iterator(area))
+        EXPECT_FALSE(HostFs_IsTemporaryName(entry.path().filename())) << entry.path();
+}
+
 TEST_F(HostFilesTest, RemoveTreeTakesNoLinkAndNeverTheRoot) {
     Write(area + "/tree/x/y.txt", "y");
     fs::create_directory_symlink(outside, area + "/tree/x/out");
@@ -236,6 +257,11 @@ TEST(HostFiles, TemporaryNamesAndMasks) {
         {".runner-save-ABCDEF", false},
         {".x.runner-save-ABCDEFG", false},
         {".x.runner-save-AB_DEF", false},
+        {".runner-save-Ab12Cd34Ef56", true},
+        {".a.ini.runner-save-Ab12Cd", true},
+        {".runner-save-Ab12Cd34Ef5", false},
+        {".runner-save-Ab12Cd34Ef567", false},
+        {".runner-save-Ab12Cd34E_56", false},
         // A game's own files that look temporary are never the runner's.
         {"save.ini.tmpAb12Cd", false},
         {"x.tmpzzzzzz", false},

@@ -3,6 +3,7 @@
 // thread). Redirects are followed a few times, certificates and host names are checked, and the
 // headers handed on are those of the last response only.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -17,6 +18,10 @@ struct HostHttpRequest {
     std::string userAgent;
     int connectTimeoutMs = 30000;  // until connected (the TLS handshake included)
     int stallSeconds = 60;         // given up when no byte moves this long
+    int totalTimeoutMs = 30000;    // given up when the whole request takes longer
+    // Looked at while the transfer runs: once it holds, the transfer is given up within a tenth of
+    // a second (the program is ending).
+    const std::atomic<bool>* cancel = nullptr;
 };
 
 // Receives the response while it arrives (on the calling thread).
