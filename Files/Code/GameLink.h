@@ -91,5 +91,5 @@ const CompiledFunction* GameLink_FunctionOfKind(int32_t codeIndex, CompiledKind 
 // or a game without compiled functions, passes.
 bool GameLink_CodeIndexFits(int32_t codeIndex, CompiledKind kind);
 const char* CompiledKind_Name(CompiledKind kind);
-// Forgets the record (shutdown or a new game life).
+// Forgets the record and what binding it made: the global object and the slot counts.
 void GameLink_Reset();

@@ -17,6 +17,7 @@
 #include "Files/Base/DebugStack.h"
 #include "Files/Code/ScriptValue.h"
 #include "Files/Run/GameLoad.h"
+#include "Files/Runner/CommandLine.h"
 #include "Files/Runner/RunState.h"
 #include "host/os/Os.h"
 #include "host/testing/TestProcess.h"
@@ -447,6 +448,50 @@ TEST_F(RunnerProcess, AnErrorInRoomCreationCodeNamesTheRoom) {
     EXPECT_EXIT(life(), ::testing::ExitedWithCode(1), "");
     const std::string text = Read("out.txt");
     EXPECT_NE(text.find("ERROR in Room Creation Code for room rm_first\n"), std::string::npos) << text;
+}
+
+// Two lives of object-model games in one process, the first ending in a game change: what the first
+// game's end freed (its objects, the prototypes the object model made) must not reach the second.
+int g_changeLives = 0;
+std::string g_changeTarget;
+
+void zsl_Room_rm_first_Create_Changing(CInstance*, CInstance*) {
+    DebugFrameGuard frame("zsl_Room_rm_first_Create");
+    ++g_changeLives;
+    ReleaseConsole->Output("life %d started\n", g_changeLives);
+    if (g_changeLives == 1) CommandLine_RequestGameChange(g_changeTarget, "", "");
+    g_RunState.pendingRoom = -100;  // game_end
+}
+
+CompiledFunction g_changingFunctions[] = {
+    CompiledFunction_Code("zsl_Room_rm_first_Create", zsl_Room_rm_first_Create_Changing)};
+
+CompiledGameLink* FillChangingGame(CompiledGameLink* link) {
+    FillTestGame(link);
+    link->functions = g_changingFunctions;
+    return link;
+}
+
+TEST_F(RunnerProcess, AGameChangeBetweenObjectModelGamesStartsTheSecondWithoutTheFirstsObjects) {
+    std::string json = kTinyGame;
+    json.replace(json.find(R"("room_order": [0])"), std::strlen(R"("room_order": [0])"),
+                 R"("room_order": [0], "flag_names": ["show_cursor", "object_model"])");
+    json.replace(json.find(R"({"tag": "ROOM", "words": [0]})"), std::strlen(R"({"tag": "ROOM", "words": [0]})"),
+                 R"({"tag": "ROOM", "rooms": [{"name": "rm_first", "creation_code": 0}]})");
+    const std::string first = Write("first.win", Build(json));
+    g_changeTarget = Write("second.win", Build(json));
+    const std::string out = (m_dir / "out.txt").string();
+    auto lives = [&] {
+        std::freopen(out.c_str(), "w", stdout);
+        std::vector<std::string> args = {"runner", "-game", first};
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        const int code = Runner_Main(static_cast<int>(argv.size()), argv.data(), FillChangingGame);
+        std::fflush(stdout);
+        std::exit(code == 0 && g_changeLives == 2 ? 0 : 3);
+    };
+    EXPECT_EXIT(lives(), ::testing::ExitedWithCode(0), "");
+    ExpectInOrder(Read("out.txt"), {"life 1 started\n", "life 2 started\n"});
 }
 
 }  // namespace

@@ -371,6 +371,9 @@ void Runner_Shutdown() {
     g_Profiler.Shutdown();
     Gestures_Shutdown();
     GC_FreeAll();
+    // The object model's prototypes and wrappers were among the objects just freed: the next game
+    // in this process makes its own.
+    JavaScript_Reset();
     Call(h.freeDataStructures);
     GC_Reset();
     Call(h.freeNetwork);
