@@ -89,9 +89,9 @@ bool GameLink_CodeIndexFits(int32_t codeIndex, CompiledKind kind) {
 
 const char* CompiledKind_Name(CompiledKind kind) { return kind == CompiledKind::Script ? "a script" : "code"; }
 
-void GameLink_Reset() {
-    g_GameLink = nullptr;
-    // What the bind made goes with it (the collector's reset has freed the global object).
+void GameLink_Reset() { g_GameLink = nullptr; }
+
+void GameLink_ForgetBinding() {
     RESTORE_START_UP(g_GlobalObject);
     RESTORE_START_UP(g_InstanceSlotCount);
     RESTORE_START_UP(g_GlobalCount);
