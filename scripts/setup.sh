@@ -35,11 +35,13 @@ runner_test_locale() {
   return 0
 }
 
-# Builds the targets named (everything when none is named).
+# Builds the targets named (everything when none is named), on every core unless
+# CMAKE_BUILD_PARALLEL_LEVEL says how many jobs (cmake reads it itself).
 runner_build() {
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-Release}" >/dev/null
   runner_test_locale
-  local targets=()
+  local targets=() jobs=(-j "$(nproc)")
   [ $# -gt 0 ] && targets=(--target "$@")
-  cmake --build build -j "$(nproc)" "${targets[@]}"
+  [ -n "${CMAKE_BUILD_PARALLEL_LEVEL:-}" ] && jobs=()
+  cmake --build build "${jobs[@]}" "${targets[@]}"
 }

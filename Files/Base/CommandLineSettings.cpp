@@ -1,6 +1,10 @@
 #include "Files/Base/CommandLineSettings.h"
 
+#include <algorithm>
+#include <cstdio>
+
 #include "Files/Base/Console.h"
+#include "Files/Base/RunnerVersion.h"
 
 CommandLineSettings g_CommandLine;
 PendingGameChange g_GameChange;
@@ -21,13 +25,83 @@ bool HasParentSegment(const std::string& name) {
 
 }  // namespace
 
-std::string CommandLine_Usage(const std::string& programPath) {
+namespace {
+
+const CommandLineSwitch kSwitches[] = {
+    {"-game", "FILE", "the game data file to run (default: data.win beside the program)"},
+    {"-exit", "FILE", "the game to return to when this one ends"},
+    {"-headless", nullptr, "no window; the run ends once the first room has started"},
+    {"-noaudio", nullptr, "plays no sound"},
+    {"-inawindow", nullptr, "ignores the game's full-screen setting"},
+    {"-noerrors", nullptr, "shows no error dialogs (errors are still printed)"},
+    {"-output", "FILE", "also appends the runner's output lines to FILE"},
+    {"-debugoutput", "FILE", "prints the start-up and loading trace and appends it to FILE"},
+    {"-record", "FILE", "records the player's input into FILE"},
+    {"-playback", "FILE", "plays the input recorded in FILE instead of the player's"},
+    {"-sleepmargin", "MS", "ends the coarse sleep of each frame MS milliseconds early (default 10)"},
+    {"-profiledump", "FILE SECONDS", "writes the profiler's figures to FILE after SECONDS seconds"},
+    {"-debug", nullptr, "shows the debug overlay (only before -game)"},
+    {"-audiodebug", nullptr, "shows the audio overlay"},
+    {"-networkdebug", nullptr, "traces the network's traffic"},
+    {"-httptimeout", "SECONDS", "fails an HTTP request that takes longer than SECONDS in all (default 30)"},
+    {"-trace", nullptr, "traces every script call into the debug output"},
+    {"-vmtrace", nullptr, "traces every bytecode instruction"},
+    {"-ext", nullptr, "traces the calls into extensions"},
+    {"-oldexec", nullptr, "runs the data file's bytecode even where compiled code exists"},
+    {"-steam", nullptr, "starts the store's client services"},
+    {"-multivb", nullptr, "draws through several vertex buffers"},
+    {"-novb", nullptr, "draws without a vertex buffer"},
+    {"-manualvsync", nullptr, "waits for the display's refresh itself"},
+    {"-nodirectinput", nullptr, "reads gamepads through the newer interface only"},
+    {"-dir", "FOLDER", "kept for the game (the runner does not use it)"},
+    {"-vldebugpath", "FILE", "kept for the game (the runner does not use it)"},
+    {"-software", nullptr, "accepted and ignored"},
+    {"-intel", nullptr, "accepted and ignored"},
+    {"-vanillaGFX", nullptr, "accepted and ignored"},
+    {"-compresstextures", nullptr, "accepted and ignored"},
+    {"revivivu:", "TEXT", "the player's launch text, which the game reads"},
+    {"-h", nullptr, "prints this list"},
+    {"-help", nullptr, "prints this list"},
+    {"--help", nullptr, "prints this list"},
+    {"--version", nullptr, "prints the runner's version"},
+};
+
+std::string ProgramName(const std::string& programPath) {
     size_t slash = programPath.find_last_of('/');
     std::string program = slash == std::string::npos ? programPath : programPath.substr(slash + 1);
     if (program.empty() || program[0] == '-') program = "runner";
+    return program;
+}
+
+}  // namespace
+
+std::span<const CommandLineSwitch> CommandLine_Switches() { return kSwitches; }
+
+std::string CommandLine_Usage(const std::string& programPath) {
+    const std::string program = ProgramName(programPath);
     return "usage: " + program +
            " -game FILE [-headless] [-noaudio] [-inawindow] [-noerrors] [-output FILE] [-debugoutput FILE]"
-           " [-sleepmargin MS] [-record FILE | -playback FILE]\n";
+           " [-sleepmargin MS] [-record FILE | -playback FILE]\n" +
+           program + " --help lists every switch\n";
+}
+
+std::string CommandLine_Help(const std::string& programPath) {
+    std::string text = "usage: " + ProgramName(programPath) + " -game FILE [switch...]\n";
+    text += "Plays a game data file. Words that are no switch of the runner are left to the game.\n";
+    for (const CommandLineSwitch& row : kSwitches) {
+        std::string left = std::string("  ") + row.name;
+        if (row.argument) left += std::string(left.back() == ':' ? "" : " ") + row.argument;
+        left.resize(std::max<size_t>(left.size() + 1, 30), ' ');
+        text += left + row.help + "\n";
+    }
+    return text;
+}
+
+std::string CommandLine_VersionLine() {
+    char line[96];
+    std::snprintf(line, sizeof line, "Velunor Runner v%d.%d(%d)[r%d]\n", kRunnerVersionMajor, kRunnerVersionMinor,
+                  kRunnerVersionBuild, kRunnerRevision);
+    return line;
 }
 
 bool CommandLine_RequestGameChange(const std::string& gameFile, const std::string& exitGame,

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -44,13 +45,29 @@ struct CommandLineSettings {
     bool firstRun = true;                      // cleared at the end of every game life
     std::vector<std::string> unknownSwitches;  // "-word" tokens no switch knows (this parse); left to the game
     std::string switchWithoutArgument;         // the first switch whose argument was missing (this parse)
+    bool helpAsked = false;                    // -h, -help, --help (this parse)
+    bool versionAsked = false;                 // --version (this parse)
 };
 
 extern CommandLineSettings g_CommandLine;
 
+// One switch of the command line as the help lists it: its name, the argument it takes (null:
+// none; two words for two arguments) and what it does. A name ending in ':' is a prefix.
+struct CommandLineSwitch {
+    const char* name;
+    const char* argument;
+    const char* help;
+};
+// Every switch the parser knows, in the order the help lists them (Files/Runner/CommandLine.cpp
+// handles each of them and nothing else).
+std::span<const CommandLineSwitch> CommandLine_Switches();
 // The usage line for a command line the runner cannot run with (no game file, a switch without its
 // argument): the program's name, -game FILE and the common switches.
 std::string CommandLine_Usage(const std::string& programPath);
+// The whole usage (-h, -help, --help): the usage line and every switch, one line each.
+std::string CommandLine_Help(const std::string& programPath);
+// The runner's version, one line (--version).
+std::string CommandLine_VersionLine();
 // The exit code of a run refused for its command line.
 constexpr int kCommandLineUsageExitCode = 2;
 

@@ -23,6 +23,7 @@ void Code_Reset() {
     // condition variable the thread waits on.
     GC_ResetToStartUp();
     GameLink_Reset();
+    GameLink_ForgetBinding();
     Function_SetExtensionCaller(nullptr);
     RuntimeHooks_Reset();
     ScratchText_Reset();

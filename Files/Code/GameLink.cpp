@@ -11,6 +11,7 @@
 #include "Files/Object/Instance.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Files/Variable/Variable_Globals.h"
+#include "Platform/StartUpValue.h"
 
 CompiledGameLink* g_GameLink = nullptr;
 
@@ -89,3 +90,9 @@ bool GameLink_CodeIndexFits(int32_t codeIndex, CompiledKind kind) {
 const char* CompiledKind_Name(CompiledKind kind) { return kind == CompiledKind::Script ? "a script" : "code"; }
 
 void GameLink_Reset() { g_GameLink = nullptr; }
+
+void GameLink_ForgetBinding() {
+    RESTORE_START_UP(g_GlobalObject);
+    RESTORE_START_UP(g_InstanceSlotCount);
+    RESTORE_START_UP(g_GlobalCount);
+}

@@ -93,3 +93,6 @@ bool GameLink_CodeIndexFits(int32_t codeIndex, CompiledKind kind);
 const char* CompiledKind_Name(CompiledKind kind);
 // Forgets the record (shutdown or a new game life).
 void GameLink_Reset();
+// Forgets what binding the names made (the global object and the slot counts), once the object
+// table that held the global object has been freed: the code area's reset.
+void GameLink_ForgetBinding();

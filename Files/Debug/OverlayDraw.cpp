@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Files/Base/RunnerVersion.h"
 #include "Files/Debug/DebugOverlay.h"
 #include "Files/Graphics/BuiltinImages.h"
 #include "Files/Graphics/GPUState.h"
@@ -55,10 +56,6 @@ struct OverlayDrawState {
     float savedWorld[16] = {}, savedView[16] = {}, savedProjection[16] = {};
 };
 OverlayDrawState g_draw;
-
-// The banner's build texts.
-constexpr int kVersionMajor = 1, kVersionMinor = 0, kVersionBuild = 999;
-constexpr const char* kVersionTag = "r32908";
 
 int BackBufferWidth() { return std::max(g_D3DDisplay.backBufferWidth, 1); }
 int BackBufferHeight() { return std::max(g_D3DDisplay.backBufferHeight, 1); }
@@ -117,8 +114,8 @@ void DrawHeader() {
     const float width = OverlayWidth();
     const int flags = g_DebugOverlayFlags;
     DebugOverlay_DrawRect(0, 0, width, 100, kHeaderBack);
-    DebugOverlay_PrintCentred(40, width, kWhite, "Velunor Runner v%d.%d(%d)[%s]%c", kVersionMajor, kVersionMinor,
-                              kVersionBuild, kVersionTag, BuildMarker());
+    DebugOverlay_PrintCentred(40, width, kWhite, "Velunor Runner v%d.%d(%d)[r%d]%c", kRunnerVersionMajor,
+                              kRunnerVersionMinor, kRunnerVersionBuild, kRunnerRevision, BuildMarker());
     if (Game_HasHeader()) {
         const char* name = Game_DisplayName();
         DebugOverlay_PrintCentred(54, width, kWhite, "Game : %s v%d.%d", name, g_Options.versionMajor,

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <cstring>
 #include <unordered_map>
 
 #include "Files/Base/Console.h"
@@ -181,7 +182,13 @@ void GameFile_InstallChunks(std::span<const ChunkRow> rows) {
 bool GameFile_ProcessChunks(const GameFileBlock& block, const GameFileInfo& info) {
     std::string problem;
     if (!GameFile_CheckForm(block, &problem)) {
-        ReleaseConsole->Output("The game file is damaged: %s\n", problem.c_str());
+        // The tag only explains the refusal: a file that does not even begin with it (a game's
+        // description passed in its place, say) is no data file at all.
+        if (block.Size() >= 4 && std::memcmp(block.Data(), "FORM", 4) != 0) {
+            ReleaseConsole->Output("The file is not a game data file (it does not begin with FORM)\n");
+        } else {
+            ReleaseConsole->Output("The game file is damaged: %s\n", problem.c_str());
+        }
         return false;
     }
     bool sound = true;

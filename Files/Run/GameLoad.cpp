@@ -307,12 +307,8 @@ bool RunnerLoadGame(CompiledGameFiller filler) {
         read = GameFile_Read(file.c_str(), data.block);
     }
     if (!read) {
-        std::string text = "Unable to find game!!: " + file;
-        if (g_Headless)
-            ReleaseConsole->Output("%s\n", text.c_str());
-        else
-            Dialog_MessageBox(text.c_str());
-        g_ExitCode = 1;
+        // Printed with or without the dialog: off-screen, the dialog is shown to nobody.
+        ShowLoadError("Unable to find game!!: " + file + "\n");
         return false;
     }
     if (g_firstGameFile.empty()) g_firstGameFile = file;

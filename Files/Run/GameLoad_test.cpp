@@ -17,7 +17,10 @@
 #include "Files/Run/CodeReferences.h"
 #include "Files/Run/GameFileChunks.h"
 #include "Files/Run/GameFileCode.h"
+#include "Files/Object/Instance.h"
 #include "Files/Runner/CommandLine.h"
+#include "Files/Runner/ModuleReset.h"
+#include "Files/Variable/Variable_Globals.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "tools/gamedata/GameData.h"
@@ -137,6 +140,20 @@ TEST_F(LoadPass, VariableReferencesArePatchedInPlace) {
     for (size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(WordAt(occurrences[i] + 4), tops[i] | 100003u) << i;
     }
+}
+
+// The reset every test program runs before each case forgets what a load bound: the global object
+// the load made is freed by the reset, and a later case must not find it.
+TEST_F(LoadPass, TheResetForgetsTheGlobalObjectAndSlotCountsTheLoadBound) {
+    ASSERT_TRUE(Load(R"({"chunks": [{"tag": "GEN8"},
+        {"tag": "VARI", "globals": 3, "instances": 5, "variables": [{"name": "v"}]}]})"));
+    ASSERT_NE(g_GlobalObject, nullptr);
+    EXPECT_EQ(g_GlobalCount, 3);
+    EXPECT_EQ(g_InstanceSlotCount, 5);
+    Runner_ResetAll();
+    EXPECT_EQ(g_GlobalObject, nullptr);
+    EXPECT_EQ(g_GlobalCount, 0);
+    EXPECT_EQ(g_InstanceSlotCount, 0);
 }
 
 // The variable counts make the name tables; a count up to the stated limit loads, one past it is

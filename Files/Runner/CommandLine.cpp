@@ -56,7 +56,118 @@ int32_t HttpTimeLimitOf(const std::string& text) {
     return seconds >= 1 && seconds <= kHttpTimeLimitLongestSeconds ? seconds : 0;
 }
 
+// What a switch reads after its name: its arguments, through the cursor.
+struct SwitchInput {
+    const std::string& token;
+    TokenCursor& cursor;
+    std::string* missing;
+    const std::string& Argument() { return cursor.ArgumentOf(token, missing); }
+};
+
+// One row per switch, in the order of CommandLine_Switches(), which the help prints.
+struct SwitchHandler {
+    const char* name;  // a name ending in ':' matches as a prefix
+    void (*apply)(CommandLineSettings& s, SwitchInput& in);
+};
+
+void Ignored(CommandLineSettings&, SwitchInput&) {}
+void AskHelp(CommandLineSettings& s, SwitchInput&) { s.helpAsked = true; }
+
+const SwitchHandler kHandlers[] = {
+    {"-game", [](CommandLineSettings& s, SwitchInput& in) { s.gameFile = in.Argument(); }},
+    {"-exit", [](CommandLineSettings& s, SwitchInput& in) { s.exitGame = in.Argument(); }},
+    {"-headless", [](CommandLineSettings&, SwitchInput&) { g_Headless = true; }},
+    {"-noaudio", [](CommandLineSettings& s, SwitchInput&) { s.noAudio = true; }},
+    {"-inawindow", [](CommandLineSettings& s, SwitchInput&) { s.inAWindow = true; }},
+    {"-noerrors", [](CommandLineSettings&, SwitchInput&) { g_ShowErrorDialogs = false; }},
+    {"-output", [](CommandLineSettings&, SwitchInput& in) { Console_SetOutputFile(in.Argument().c_str()); }},
+    {"-debugoutput", [](CommandLineSettings&, SwitchInput& in) { Console_SetDebugOutputFile(in.Argument().c_str()); }},
+    {"-record",
+     [](CommandLineSettings& s, SwitchInput& in) {
+         s.record = true;
+         s.recordFile = in.Argument();
+     }},
+    {"-playback",
+     [](CommandLineSettings& s, SwitchInput& in) {
+         s.playback = true;
+         s.recordFile = in.Argument();
+     }},
+    {"-sleepmargin",
+     [](CommandLineSettings& s, SwitchInput& in) {
+         Timing_SleepMargin = std::atoi(in.Argument().c_str());
+         s.sleepMarginGiven = true;
+     }},
+    {"-profiledump",
+     [](CommandLineSettings& s, SwitchInput& in) {
+         s.profileDumpFile = in.Argument();
+         s.profileDumpCount = std::atoi(in.Argument().c_str());
+     }},
+    {"-debug",
+     [](CommandLineSettings& s, SwitchInput&) {
+         if (!s.gameFile) {
+             s.debugOverlay = 2;
+             s.physicsAssertHandler = true;
+         }
+     }},
+    {"-audiodebug", [](CommandLineSettings& s, SwitchInput&) { s.debugOverlay |= 0x10; }},
+    {"-networkdebug", [](CommandLineSettings& s, SwitchInput&) { s.networkDebug = true; }},
+    {"-httptimeout",
+     [](CommandLineSettings& s, SwitchInput& in) {
+         const std::string seconds = in.Argument();
+         const int32_t limit = HttpTimeLimitOf(seconds);
+         if (limit > 0) {
+             s.httpTimeLimitSeconds = limit;
+         } else if (!seconds.empty()) {
+             ReleaseConsole->Output("-httptimeout takes whole seconds from 1 to %d: \"%s\" is ignored\n",
+                                    kHttpTimeLimitLongestSeconds, seconds.c_str());
+         }
+     }},
+    {"-trace", [](CommandLineSettings& s, SwitchInput&) { s.trace = true; }},
+    {"-vmtrace", [](CommandLineSettings&, SwitchInput&) { g_DebugSwitches.vmTrace = true; }},
+    {"-ext", [](CommandLineSettings& s, SwitchInput&) { s.extensionTrace = true; }},
+    {"-oldexec", [](CommandLineSettings&, SwitchInput&) { g_CompiledExecution = false; }},
+    {"-steam", [](CommandLineSettings& s, SwitchInput&) { s.steam = true; }},
+    {"-multivb",
+     [](CommandLineSettings& s, SwitchInput&) {
+         s.vertexBufferMethodGiven = true;
+         s.singleBuffer = false;
+     }},
+    {"-novb",
+     [](CommandLineSettings& s, SwitchInput&) {
+         s.vertexBufferMethodGiven = true;
+         s.noBuffer = true;
+     }},
+    {"-manualvsync", [](CommandLineSettings& s, SwitchInput&) { s.manualVsync = true; }},
+    {"-nodirectinput", [](CommandLineSettings& s, SwitchInput&) { s.noDirectInput = true; }},
+    {"-dir", [](CommandLineSettings& s, SwitchInput& in) { s.directory = in.Argument(); }},
+    {"-vldebugpath", [](CommandLineSettings& s, SwitchInput& in) { s.debugPath = in.Argument(); }},
+    {"-software", Ignored},
+    {"-intel", Ignored},
+    {"-vanillaGFX", Ignored},
+    {"-compresstextures", Ignored},
+    {"revivivu:", [](CommandLineSettings& s, SwitchInput& in) { s.launchArguments = LaunchArguments(in.token); }},
+    {"-h", AskHelp},
+    {"-help", AskHelp},
+    {"--help", AskHelp},
+    {"--version", [](CommandLineSettings& s, SwitchInput&) { s.versionAsked = true; }},
+};
+
+const SwitchHandler* HandlerOf(const std::string& token) {
+    for (const SwitchHandler& handler : kHandlers) {
+        const size_t length = std::strlen(handler.name);
+        const bool prefix = length > 0 && handler.name[length - 1] == ':';
+        if (prefix ? StartsWith(token, handler.name) : token == handler.name) return &handler;
+    }
+    return nullptr;
+}
+
 }  // namespace
+
+std::vector<std::string> CommandLine_SwitchNamesHandled() {
+    std::vector<std::string> names;
+    for (const SwitchHandler& handler : kHandlers) names.push_back(handler.name);
+    return names;
+}
 
 std::vector<std::string> CommandLine_Split(const std::string& text) {
     std::vector<std::string> tokens;
@@ -91,6 +202,8 @@ void CommandLine_Parse(const std::vector<std::string>& tokens) {
     s.debugOverlay = 0;
     s.unknownSwitches.clear();
     s.switchWithoutArgument.clear();
+    s.helpAsked = false;
+    s.versionAsked = false;
 
     std::vector<std::string>& parameters = CommandLine_Parameters();
     parameters.clear();
@@ -104,81 +217,9 @@ void CommandLine_Parse(const std::vector<std::string>& tokens) {
     TokenCursor cursor(cut);
     while (cursor.More()) {
         const std::string& token = cursor.Next();
-        std::string* missing = &s.switchWithoutArgument;
-        if (token == "-debug") {
-            if (!s.gameFile) {
-                s.debugOverlay = 2;
-                s.physicsAssertHandler = true;
-            }
-        } else if (token == "-trace") {
-            s.trace = true;
-        } else if (token == "-vmtrace") {
-            g_DebugSwitches.vmTrace = true;
-        } else if (token == "-ext") {
-            s.extensionTrace = true;
-        } else if (token == "-noerrors") {
-            g_ShowErrorDialogs = false;
-        } else if (token == "-oldexec") {
-            g_CompiledExecution = false;
-        } else if (token == "-noaudio") {
-            s.noAudio = true;
-        } else if (token == "-inawindow") {
-            s.inAWindow = true;
-        } else if (token == "-game") {
-            s.gameFile = cursor.ArgumentOf(token, missing);
-        } else if (token == "-exit") {
-            s.exitGame = cursor.ArgumentOf(token, missing);
-        } else if (token == "-dir") {
-            s.directory = cursor.ArgumentOf(token, missing);
-        } else if (token == "-vldebugpath") {
-            s.debugPath = cursor.ArgumentOf(token, missing);
-        } else if (token == "-record") {
-            s.record = true;
-            s.recordFile = cursor.ArgumentOf(token, missing);
-        } else if (token == "-steam") {
-            s.steam = true;
-        } else if (token == "-software" || token == "-intel" || token == "-vanillaGFX" ||
-                   token == "-compresstextures") {
-        } else if (token == "-audiodebug") {
-            s.debugOverlay |= 0x10;
-        } else if (token == "-networkdebug") {
-            s.networkDebug = true;
-        } else if (token == "-httptimeout") {
-            const std::string seconds = cursor.ArgumentOf(token, missing);
-            const int32_t limit = HttpTimeLimitOf(seconds);
-            if (limit > 0) {
-                s.httpTimeLimitSeconds = limit;
-            } else if (!seconds.empty()) {
-                ReleaseConsole->Output("-httptimeout takes whole seconds from 1 to %d: \"%s\" is ignored\n",
-                                       kHttpTimeLimitLongestSeconds, seconds.c_str());
-            }
-        } else if (token == "-playback") {
-            s.playback = true;
-            s.recordFile = cursor.ArgumentOf(token, missing);
-        } else if (token == "-output") {
-            Console_SetOutputFile(cursor.ArgumentOf(token, missing).c_str());
-        } else if (token == "-debugoutput") {
-            Console_SetDebugOutputFile(cursor.ArgumentOf(token, missing).c_str());
-        } else if (token == "-headless") {
-            g_Headless = true;
-        } else if (token == "-profiledump") {
-            s.profileDumpFile = cursor.ArgumentOf(token, missing);
-            s.profileDumpCount = std::atoi(cursor.ArgumentOf(token, missing).c_str());
-        } else if (StartsWith(token, "revivivu:")) {
-            s.launchArguments = LaunchArguments(token);
-        } else if (token == "-sleepmargin") {
-            Timing_SleepMargin = std::atoi(cursor.ArgumentOf(token, missing).c_str());
-            s.sleepMarginGiven = true;
-        } else if (token == "-multivb") {
-            s.vertexBufferMethodGiven = true;
-            s.singleBuffer = false;
-        } else if (token == "-novb") {
-            s.vertexBufferMethodGiven = true;
-            s.noBuffer = true;
-        } else if (token == "-manualvsync") {
-            s.manualVsync = true;
-        } else if (token == "-nodirectinput") {
-            s.noDirectInput = true;
+        if (const SwitchHandler* handler = HandlerOf(token)) {
+            SwitchInput in{token, cursor, &s.switchWithoutArgument};
+            handler->apply(s, in);
         } else if (token.size() > 1 && token[0] == '-' && std::isalpha(static_cast<unsigned char>(token[1]))) {
             s.unknownSwitches.push_back(token);
         }

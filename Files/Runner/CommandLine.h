@@ -28,5 +28,8 @@ void CommandLine_Parse(const std::vector<std::string>& tokens);
 // re-split text, so no name can add switches of its own.
 bool CommandLine_BuildRestart(std::vector<std::string>& nextTokens);
 
+// The names of the switches the parser handles, in its order (tests hold them to the help's list).
+std::vector<std::string> CommandLine_SwitchNamesHandled();
+
 // Back to the state at process start (tests; a process runs its lives with one state).
 void CommandLine_ResetForTests();

@@ -105,6 +105,28 @@ TEST_F(CommandLineTest, UsageNamesTheProgramTheGameFileAndTheCommonSwitches) {
     }
 }
 
+TEST_F(CommandLineTest, TheHelpListsExactlyTheSwitchesTheParserHandles) {
+    std::vector<std::string> listed;
+    for (const CommandLineSwitch& row : CommandLine_Switches()) listed.push_back(row.name);
+    EXPECT_EQ(listed, CommandLine_SwitchNamesHandled());
+
+    const std::string help = CommandLine_Help("/usr/bin/runner");
+    EXPECT_EQ(help.rfind("usage: runner -game FILE", 0), 0u) << help;
+    EXPECT_NE(help.find("\n  -profiledump FILE SECONDS "), std::string::npos) << help;
+    EXPECT_NE(help.find("\n  revivivu:TEXT "), std::string::npos) << help;
+
+    // Only the help and version switches ask for them, and no parse keeps the answer of another.
+    CommandLine_Parse({"runner", "-h"});
+    EXPECT_TRUE(g_CommandLine.helpAsked);
+    CommandLine_Parse({"runner", "--version"});
+    EXPECT_FALSE(g_CommandLine.helpAsked);
+    EXPECT_TRUE(g_CommandLine.versionAsked);
+    CommandLine_Parse({"runner", "-game", "--help", "-H"});
+    EXPECT_FALSE(g_CommandLine.helpAsked);
+    EXPECT_FALSE(g_CommandLine.versionAsked);
+    EXPECT_EQ(g_CommandLine.gameFile, "--help");
+}
+
 TEST_F(CommandLineTest, DebugCountsOnlyBeforeAGameFileIsKnown) {
     CommandLine_Parse({"-debug", "-game", "a.win"});
     EXPECT_EQ(g_CommandLine.debugOverlay, 2u);

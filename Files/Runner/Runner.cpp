@@ -5,9 +5,11 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
+#include "Files/Base/Console.h"
 #include "Files/Base/ErrorReport.h"
 #include "Files/Base/DebugStack.h"
 #include "Files/Graphics_API/Device/Graphics_PresentM.h"
@@ -63,6 +65,39 @@ void HeadlessFault(int signal, void* address) {
     HostOs_ExitNow(kHeadlessCrashExitCode);
 }
 
+// Passes the release console's lines of a start on and keeps them, so that a start refused with a
+// failing exit code can repeat them on standard error, where a user looks when a program fails.
+class StartLines : public tagIConsole {
+public:
+    StartLines() : m_next(ReleaseConsole) { ReleaseConsole = this; }
+    ~StartLines() override { ReleaseConsole = m_next; }
+    StartLines(const StartLines&) = delete;
+    StartLines& operator=(const StartLines&) = delete;
+
+    void Output(const char* format, ...) override __attribute__((format(printf, 2, 3))) {
+        char line[4096];
+        va_list args;
+        va_start(args, format);
+        std::vsnprintf(line, sizeof line, format, args);
+        va_end(args);
+        m_next->Output("%s", line);
+        std::lock_guard<std::mutex> lock(m_mutex);  // worker threads may print during a start
+        if (m_text.size() < kKept) m_text.append(line, std::min(std::strlen(line), kKept - m_text.size()));
+    }
+    void RepeatOnStandardError() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        std::fflush(stdout);
+        std::fputs(m_text.c_str(), stderr);
+        if (!m_text.empty() && m_text.back() != '\n') std::fputc('\n', stderr);
+    }
+
+private:
+    static constexpr size_t kKept = 64 * 1024;
+    tagIConsole* m_next;
+    std::mutex m_mutex;
+    std::string m_text;
+};
+
 }  // namespace
 
 void Runner_InstallHeadlessCrashHandlers() { HostOs_InstallFaultHandler(HeadlessFault); }
@@ -72,22 +107,26 @@ int Runner_Main(int argc, char** argv, CompiledGameFiller filler) {
     Thread_MarkMainThread();
     // The operating system has split the command line already: each argument is one token.
     std::vector<std::string> tokens(argv, argv + argc);
-    if (argc == 2 && tokens[1] == "--help") {
-        std::fputs(CommandLine_Usage(argv[0]).c_str(), stdout);
-        return 0;
-    }
-    Platform_MoveAtFiles(".");
+    const std::string program = argc > 0 ? argv[0] : "";
+    bool firstLife = true;
 
     do {
         g_RunState.restart = false;
         std::string besideProgram = DataFileBesideProgram();
         if (!besideProgram.empty()) g_CommandLine.gameFile = besideProgram;
         CommandLine_Parse(tokens);
+        if (g_CommandLine.helpAsked || g_CommandLine.versionAsked) {
+            const std::string text = g_CommandLine.helpAsked ? CommandLine_Help(program) : CommandLine_VersionLine();
+            std::fputs(text.c_str(), stdout);
+            return 0;
+        }
         if (!g_CommandLine.switchWithoutArgument.empty()) {
             std::fprintf(stderr, "Missing argument for %s\n%s", g_CommandLine.switchWithoutArgument.c_str(),
-                         CommandLine_Usage(argc > 0 ? argv[0] : "").c_str());
+                         CommandLine_Usage(program).c_str());
             return kCommandLineUsageExitCode;
         }
+        if (firstLife) Platform_MoveAtFiles(".");
+        firstLife = false;
         // A switch the runner does not know may be the game's own: it stays a parameter.
         for (const std::string& unknown : g_CommandLine.unknownSwitches) {
             std::fprintf(stderr, "Ignoring unknown switch %s (the game sees it as a parameter)\n", unknown.c_str());
@@ -97,8 +136,12 @@ int Runner_Main(int argc, char** argv, CompiledGameFiller filler) {
             g_CommandLine.gameFile = Platform_FullPath(*g_CommandLine.gameFile);
         }
 
-        Runner_PreStart();
-        Runner_StartUp(filler);
+        {
+            StartLines lines;
+            Runner_PreStart();
+            const bool started = Runner_StartUp(filler);
+            if (!started && g_ExitCode != 0) lines.RepeatOnStandardError();
+        }
         while (g_RunState.running) {
             IO_CopyTouchTable();
             TestRoute_BeforeFrame();

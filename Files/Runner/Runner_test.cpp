@@ -11,12 +11,14 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "Files/Base/CommandLineSettings.h"
 #include "Files/Base/Console.h"
 #include "Files/Base/ErrorReport.h"
 #include "Files/Code/Code_Main.h"
 #include "Files/Base/DebugStack.h"
 #include "Files/Code/ScriptValue.h"
 #include "Files/Run/GameLoad.h"
+#include "Files/Runner/CommandLine.h"
 #include "Files/Runner/RunState.h"
 #include "host/os/Os.h"
 #include "host/testing/TestProcess.h"
@@ -65,13 +67,15 @@ protected:
 
     static std::string RunnerPath() { return (fs::path(HostOs_ExecutablePath()).parent_path() / "runner").string(); }
 
-    // Runs the runner program in the test folder; returns its exit code, its output in `out`.
-    int Run(std::vector<std::string> args, std::string* out) {
+    // Runs the runner program in the test folder; returns its exit code, its output in `out` (with
+    // its standard error, unless `errors` takes that apart).
+    int Run(std::vector<std::string> args, std::string* out, std::string* errors = nullptr) {
         std::string program = RunnerPath();
         HostChildRun run;
         run.arguments = std::move(args);
         run.arguments.insert(run.arguments.begin(), program);
         run.outputFile = (m_dir / "stdout.txt").string();
+        if (errors) run.errorFile = (m_dir / "stderr.txt").string();
         run.folder = m_dir.string();
         for (const std::string& e : HostTest_Environment()) {
             if (e.rfind("XDG_DATA_HOME=", 0) != 0) run.environment.push_back(e);
@@ -80,6 +84,7 @@ protected:
         HostChildResult child = HostTest_RunChild(run);
         EXPECT_EQ(child.startError, 0) << program;
         if (out) *out = Read("stdout.txt");
+        if (errors) *errors = Read("stderr.txt");
         EXPECT_TRUE(child.exited) << "the runner crashed";
         return child.exited ? child.exitCode : -1;
     }
@@ -145,6 +150,8 @@ TEST_F(RunnerProcess, BrokenFilesFailToLoadWithExitCodeOne) {
     const Case cases[] = {
         {"unknown.win", Build(TinyWith(R"({"tag": "ABCD", "hex": "01 02 03 04"})")), "unknown Chunk ABCD:1145258561\n"},
         {"form.win", longForm, "does not match"},
+        {"description.win", std::vector<uint8_t>(kTinyGame, kTinyGame + std::strlen(kTinyGame)),
+         "The file is not a game data file (it does not begin with FORM)\n"},
         {"truncated.win", truncated, "does not match"},
         {"offset.win", Build(TinyWith(R"({"tag": "LANG", "words": [0, 1, 1, 99999, 0, 0, 0]})")), "Damaged Chunk LANG"},
         {"count.win", Build(TinyWith(R"({"tag": "ZDEN", "words": [100000]})")), "Damaged Chunk ZDEN"},
@@ -193,13 +200,6 @@ TEST_F(RunnerProcess, NoGameFileOrASwitchWithoutItsArgumentShowsTheUsageAndExits
     }
 }
 
-TEST_F(RunnerProcess, HelpPrintsTheUsageAndExitsZero) {
-    std::string out;
-    EXPECT_EQ(Run({"--help"}, &out), 0) << out;
-    EXPECT_EQ(out.find("usage: runner -game FILE [-headless]"), 0u) << out;
-    EXPECT_EQ(out.find("No game file"), std::string::npos) << out;
-}
-
 TEST_F(RunnerProcess, AnUnknownSwitchIsLeftToTheGame) {
     Write("tiny.win", Build(kTinyGame));
     std::string out;
@@ -212,6 +212,60 @@ TEST_F(RunnerProcess, MissingGameFileEndsWithExitCodeOne) {
     std::string out;
     EXPECT_EQ(Run({"-headless", "-game", "nowhere.win"}, &out), 1);
     EXPECT_NE(out.find("Unable to find game!!: " + (m_dir / "nowhere.win").string()), std::string::npos) << out;
+}
+
+TEST_F(RunnerProcess, HelpListsEverySwitchAndVersionPrintsTheVersionBothExitingZero) {
+    for (std::vector<std::string> args : std::vector<std::vector<std::string>>{
+             {"-h"}, {"-help"}, {"--help"}, {"-headless", "-game", "tiny.win", "--help"}}) {
+        SCOPED_TRACE(args.back());
+        std::string out, errors;
+        EXPECT_EQ(Run(args, &out, &errors), 0) << out;
+        EXPECT_EQ(errors, "");
+        EXPECT_EQ(out.rfind("usage: runner -game FILE", 0), 0u) << out;
+        for (const CommandLineSwitch& row : CommandLine_Switches()) {
+            EXPECT_NE(out.find(std::string("\n  ") + row.name), std::string::npos) << row.name << "\n" << out;
+        }
+        EXPECT_EQ(out.find("Ignoring unknown switch"), std::string::npos) << out;
+    }
+    std::string out, errors;
+    EXPECT_EQ(Run({"--version"}, &out, &errors), 0) << out;
+    EXPECT_EQ(out, "Velunor Runner v1.0(999)[r32908]\n");
+    EXPECT_EQ(errors, "");
+}
+
+TEST_F(RunnerProcess, ARefusedStartAlsoSaysWhyOnStandardError) {
+    Write("tiny.win", Build(kTinyGame));
+    std::vector<uint8_t> damaged = Build(kTinyGame);
+    damaged[4] += 4;
+    Write("damaged.win", damaged);
+    Write("empty.win", {});
+    Write("game.json", std::vector<uint8_t>(kTinyGame, kTinyGame + std::strlen(kTinyGame)));
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+        const char* reason;
+        bool onStandardOutput;  // a bad command line is told on standard error alone
+    };
+    const Case cases[] = {
+        {{"-headless", "-game", "nowhere.win"}, 1, "Unable to find game!!: ", true},
+        {{"-game", "nowhere.win"}, 1, "Unable to find game!!: ", true},
+        {{"-headless", "-game", "empty.win"}, 1, "too short to hold its header", true},
+        {{"-headless", "-game", "damaged.win"}, 1, "The game file is damaged: the FORM length", true},
+        {{"-headless", "-game", "game.json"}, 1, "The file is not a game data file", true},
+        {{"-headless"}, kCommandLineUsageExitCode, "No game file was given\n", true},
+        {{"-headless", "-game"}, kCommandLineUsageExitCode, "Missing argument for -game\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        std::string out, errors;
+        EXPECT_EQ(Run(c.args, &out, &errors), c.exitCode) << out << errors;
+        EXPECT_NE(errors.find(c.reason), std::string::npos) << errors;
+        EXPECT_EQ(out.find(c.reason) != std::string::npos, c.onStandardOutput) << out;
+    }
+    // A game that starts says nothing there.
+    std::string out, errors;
+    EXPECT_EQ(Run({"-headless", "-game", "tiny.win"}, &out, &errors), 0) << out;
+    EXPECT_EQ(errors, "");
 }
 
 // A compiled game whose first room's creation code is a test function: the run ends with exit
@@ -447,6 +501,50 @@ TEST_F(RunnerProcess, AnErrorInRoomCreationCodeNamesTheRoom) {
     EXPECT_EXIT(life(), ::testing::ExitedWithCode(1), "");
     const std::string text = Read("out.txt");
     EXPECT_NE(text.find("ERROR in Room Creation Code for room rm_first\n"), std::string::npos) << text;
+}
+
+// Two lives of object-model games in one process, the first ending in a game change: what the first
+// game's end freed (its objects, the prototypes the object model made) must not reach the second.
+int g_changeLives = 0;
+std::string g_changeTarget;
+
+void zsl_Room_rm_first_Create_Changing(CInstance*, CInstance*) {
+    DebugFrameGuard frame("zsl_Room_rm_first_Create");
+    ++g_changeLives;
+    ReleaseConsole->Output("life %d started\n", g_changeLives);
+    if (g_changeLives == 1) CommandLine_RequestGameChange(g_changeTarget, "", "");
+    g_RunState.pendingRoom = -100;  // game_end
+}
+
+CompiledFunction g_changingFunctions[] = {
+    CompiledFunction_Code("zsl_Room_rm_first_Create", zsl_Room_rm_first_Create_Changing)};
+
+CompiledGameLink* FillChangingGame(CompiledGameLink* link) {
+    FillTestGame(link);
+    link->functions = g_changingFunctions;
+    return link;
+}
+
+TEST_F(RunnerProcess, AGameChangeBetweenObjectModelGamesStartsTheSecondWithoutTheFirstsObjects) {
+    std::string json = kTinyGame;
+    json.replace(json.find(R"("room_order": [0])"), std::strlen(R"("room_order": [0])"),
+                 R"("room_order": [0], "flag_names": ["show_cursor", "object_model"])");
+    json.replace(json.find(R"({"tag": "ROOM", "words": [0]})"), std::strlen(R"({"tag": "ROOM", "words": [0]})"),
+                 R"({"tag": "ROOM", "rooms": [{"name": "rm_first", "creation_code": 0}]})");
+    const std::string first = Write("first.win", Build(json));
+    g_changeTarget = Write("second.win", Build(json));
+    const std::string out = (m_dir / "out.txt").string();
+    auto lives = [&] {
+        std::freopen(out.c_str(), "w", stdout);
+        std::vector<std::string> args = {"runner", "-game", first};
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        const int code = Runner_Main(static_cast<int>(argv.size()), argv.data(), FillChangingGame);
+        std::fflush(stdout);
+        std::exit(code == 0 && g_changeLives == 2 ? 0 : 3);
+    };
+    EXPECT_EXIT(lives(), ::testing::ExitedWithCode(0), "");
+    ExpectInOrder(Read("out.txt"), {"life 1 started\n", "life 2 started\n"});
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "Files/Base/Console.h"
 #include "Files/Base/ErrorReport.h"
+#include "Files/Base/RunnerVersion.h"
 #include "Files/Background/Background.h"
 #include "Files/Buffer/Buffer_Manager.h"
 #include "Files/Code/ArgumentFetch.h"
@@ -157,7 +158,7 @@ bool Runner_StartUp(CompiledGameFiller filler) {
     DebugConsole->Output(
         "\n***************************************\n*     Velunor Runner v%d.%d(%d)[r%d]    *\n"
         "***************************************\t \n",
-        1, 0, 999, 32908);
+        kRunnerVersionMajor, kRunnerVersionMinor, kRunnerVersionBuild, kRunnerRevision);
     Thread_MarkMainThread();
 
     if (!RunnerLoadGame(filler)) return false;
@@ -371,6 +372,9 @@ void Runner_Shutdown() {
     g_Profiler.Shutdown();
     Gestures_Shutdown();
     GC_FreeAll();
+    // The object model's prototypes and wrappers were among the objects just freed: the next game
+    // in this process makes its own.
+    JavaScript_Reset();
     Call(h.freeDataStructures);
     GC_Reset();
     Call(h.freeNetwork);

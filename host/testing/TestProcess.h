@@ -11,6 +11,7 @@ struct HostChildRun {
     std::vector<std::string> environment;  // "NAME=value" entries, the child's whole environment
     std::string folder;                    // the child's working folder; empty: this process's
     std::string outputFile;                // standard output and error both go here (truncated first)
+    std::string errorFile;                 // when given, standard error goes here instead (truncated first)
     bool searchPath = false;               // look the program up on PATH
     bool ownGroup = false;                 // the child leads a process group of its own
     int timeoutSeconds = 0;                // 0: wait for the end; else the child (its group) is killed

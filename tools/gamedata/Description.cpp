@@ -36,7 +36,8 @@ uint32_t Desc_Word(json_object* value, const std::string& where) {
     throw BuildError(where + ": expected a number");
 }
 
-DescObject::DescObject(json_object* object, std::string path) : m_object(object), m_path(std::move(path)) {
+DescObject::DescObject(json_object* object, std::string path, IndexReferences* references)
+    : m_object(object), m_path(std::move(path)), m_references(references) {
     if (!json_object_is_type(object, json_type_object)) Fail("expected an object");
 }
 
@@ -168,7 +169,7 @@ std::vector<std::optional<DescObject>> DescObject::Objects(const char* key) {
         if (element == nullptr) {
             out.emplace_back();
         } else {
-            out.emplace_back(DescObject(element, m_path + "." + key + "[" + std::to_string(i) + "]"));
+            out.emplace_back(DescObject(element, m_path + "." + key + "[" + std::to_string(i) + "]", m_references));
         }
     }
     return out;
@@ -177,7 +178,31 @@ std::vector<std::optional<DescObject>> DescObject::Objects(const char* key) {
 std::optional<DescObject> DescObject::Object(const char* key) {
     json_object* value = Take(key);
     if (!value) return std::nullopt;
-    return DescObject(value, m_path + "." + key);
+    return DescObject(value, m_path + "." + key, m_references);
+}
+
+void DescObject::Note(IndexTable table, int64_t index, const std::string& place) {
+    if (m_references) m_references->push_back(IndexReference{table, index, place});
+}
+
+int64_t DescObject::Index(const char* key, IndexTable table) {
+    const int64_t index = Int(key, -1);
+    if (Has(key)) Note(table, index, m_path + "." + key);
+    return index;
+}
+
+int64_t DescObject::RequiredIndex(const char* key, IndexTable table) {
+    const int64_t index = RequiredInt(key);
+    Note(table, index, m_path + "." + key);
+    return index;
+}
+
+std::vector<int64_t> DescObject::Indices(const char* key, IndexTable table) {
+    std::vector<int64_t> indices = Ints(key);
+    for (size_t i = 0; i < indices.size(); ++i) {
+        Note(table, indices[i], m_path + "." + key + "[" + std::to_string(i) + "]");
+    }
+    return indices;
 }
 
 void DescObject::Finish() const {

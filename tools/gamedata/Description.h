@@ -9,14 +9,28 @@
 
 struct json_object;
 
+// The tables that indices in a description point into.
+enum class IndexTable { Sprite, Object, Room, Code };
+
+// An index the description gives and its place ("chunks[3] (OBJT).objects[2].sprite"), checked
+// against the table it names once every chunk is written.
+struct IndexReference {
+    IndexTable table;
+    int64_t index;
+    std::string place;
+};
+using IndexReferences = std::vector<IndexReference>;
+
 class DescObject {
 public:
-    // `path` names the object in error messages ("chunks[2] (GEN8)").
-    DescObject(json_object* object, std::string path);
+    // `path` names the object in error messages ("chunks[2] (GEN8)"). Indices read through Index,
+    // RequiredIndex and Indices, here and in every object reached from this one, are noted in
+    // `references` when it is given.
+    DescObject(json_object* object, std::string path, IndexReferences* references = nullptr);
 
     const std::string& Path() const { return m_path; }
     // The same object under another name, with no key read yet.
-    DescObject Renamed(std::string path) const { return DescObject(m_object, std::move(path)); }
+    DescObject Renamed(std::string path) const { return DescObject(m_object, std::move(path), m_references); }
     bool Has(const char* key) const;
 
     int64_t Int(const char* key, int64_t fallback);
@@ -31,6 +45,10 @@ public:
     std::optional<std::string> OptionalString(const char* key);
 
     std::vector<int64_t> Ints(const char* key);
+    // An index into a table of the file: absent is -1 (none).
+    int64_t Index(const char* key, IndexTable table);
+    int64_t RequiredIndex(const char* key, IndexTable table);
+    std::vector<int64_t> Indices(const char* key, IndexTable table);
     std::vector<uint32_t> Words(const char* key);
     std::vector<std::string> Strings(const char* key);
     // Array elements that may be null (holes) or texts.
@@ -48,8 +66,11 @@ private:
     json_object* Take(const char* key);
     json_object* TakeArray(const char* key);
 
+    void Note(IndexTable table, int64_t index, const std::string& place);
+
     json_object* m_object;
     std::string m_path;
+    IndexReferences* m_references = nullptr;
     std::vector<std::string> m_read;
 };
 

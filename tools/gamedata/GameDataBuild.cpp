@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iterator>
 #include <memory>
+#include <optional>
 
 #include "tools/gamedata/ChunkModule.h"
 #include "tools/gamedata/GameData.h"
@@ -51,9 +53,41 @@ std::string EntryName(size_t i, const std::string& tag) { return "chunks[" + std
 
 bool IsRaw(const DescObject& entry) { return entry.Has("hex") || entry.Has("words"); }
 
+// The chunks whose entries make the tables that indices point into.
+struct IndexedChunk {
+    const char* tag;
+    const char* list;  // the key of the chunk's entries
+    IndexTable table;
+    const char* singular;
+    const char* plural;
+};
+constexpr IndexedChunk kIndexedChunks[] = {
+    {"SPRT", "sprites", IndexTable::Sprite, "sprite", "sprites"},
+    {"OBJT", "objects", IndexTable::Object, "object", "objects"},
+    {"ROOM", "rooms", IndexTable::Room, "room", "rooms"},
+    {"CODE", "entries", IndexTable::Code, "code entry", "code entries"},
+};
+
+// Every index the description gave names an entry of its table, or none (-1). A table the
+// description does not describe is not checked: the file may take it from elsewhere (compiled
+// code's function table stands in for code entries), or a test may write it as raw bytes.
+void CheckIndices(const IndexReferences& references, const std::optional<size_t> (&sizes)[std::size(kIndexedChunks)]) {
+    for (const IndexReference& reference : references) {
+        for (size_t k = 0; k < std::size(kIndexedChunks); ++k) {
+            const IndexedChunk& chunk = kIndexedChunks[k];
+            if (chunk.table != reference.table || !sizes[k] || reference.index == -1) continue;
+            if (reference.index >= 0 && static_cast<size_t>(reference.index) < *sizes[k]) continue;
+            throw BuildError(reference.place + ": " + chunk.singular + " " + std::to_string(reference.index) +
+                             " is not in the file, which holds " + std::to_string(*sizes[k]) + " " +
+                             (*sizes[k] == 1 ? chunk.singular : chunk.plural));
+        }
+    }
+}
+
 std::vector<uint8_t> Build(const std::string& text, std::vector<GameDataSideFile>& sideFiles) {
     JsonPtr root = ParseJson(text);
-    DescObject description(root.get(), "description");
+    IndexReferences references;
+    DescObject description(root.get(), "description", &references);
     auto entries = description.Objects("chunks");
     auto groupFiles = description.Objects("audio_group_files");
     description.Finish();
@@ -71,12 +105,17 @@ std::vector<uint8_t> Build(const std::string& text, std::vector<GameDataSideFile
 
     // Name each entry for messages, and take the layout versions from the last general header.
     std::vector<std::string> tags;
+    std::optional<size_t> tableSizes[std::size(kIndexedChunks)];
     for (size_t i = 0; i < entries.size(); ++i) {
         if (!entries[i]) throw BuildError("chunks[" + std::to_string(i) + "]: expected an object");
         DescObject probe = *entries[i];
         std::string tag = probe.RequiredString("tag");
         if (tag.size() != 4) probe.Fail("\"tag\" must have four characters");
         tags.push_back(tag);
+        for (size_t k = 0; k < std::size(kIndexedChunks); ++k) {
+            if (tag == kIndexedChunks[k].tag && !IsRaw(probe))
+                tableSizes[k] = probe.Objects(kIndexedChunks[k].list).size();
+        }
         if ((tag == "GEN8" || tag == "GEN7" || tag == "GENL") && !IsRaw(probe)) {
             context.bytecodeVersion = static_cast<int>(probe.Int("bytecode_version", 17));
             context.newerModel = probe.Word("model_version", 2) >= 2;
@@ -120,6 +159,7 @@ std::vector<uint8_t> Build(const std::string& text, std::vector<GameDataSideFile
             entry.Fail("no writer knows the chunk " + tags[i] + "; give its bytes with \"hex\" or \"words\"");
         }
     }
+    CheckIndices(references, tableSizes);
     CodeChunks_AddMissing(context);
     GeneralHeader_FinishLastInstanceId(context);
     std::vector<uint8_t> file = writer.Build();

@@ -33,8 +33,8 @@ TEST(GameData, BuildThenDumpShowsEveryChunkAndItsEntries) {
         {"tag": "GEN8", "project_name": "TestGame", "room_order": [4], "flag_names": ["show_cursor", "steam"]},
         {"tag": "OPTN", "bit_names": ["new_audio"], "constants": [{"name": "VersionMajor", "value": "3"}]},
         {"tag": "LANG", "entries": ["greet"], "languages": [{"name": "English", "region": "en", "texts": ["Hi"]}]},
-        {"tag": "SCPT", "scripts": [{"name": "scr_a", "code_index": 2}, null]},
-        {"tag": "GLOB", "code_indices": [7]},
+        {"tag": "SCPT", "scripts": [{"name": "scr_a", "code_index": 0}, null]},
+        {"tag": "GLOB", "code_indices": [0]},
         {"tag": "ZDEN", "code_indices": []},
         {"tag": "CODE", "entries": [{"name": "a", "bytecode": ["0xC0000005", 0], "locals": 1, "arguments": 2, "flags": 5}]},
         {"tag": "VARI", "instances": 2, "variables": [{"name": "hp", "kind": -1, "id": 0, "occurrences": [{"code": "a", "at": 0}]}]},
@@ -54,9 +54,9 @@ TEST(GameData, BuildThenDumpShowsEveryChunkAndItsEntries) {
         "  bits 0x00000004 (new_audio)\n",
         "    \"VersionMajor\" = \"3\"\n",
         "  language \"English\" region \"en\"\n    \"Hi\"\n",
-        "  0 \"scr_a\" code_index 2\n  1 (none)\n",
+        "  0 \"scr_a\" code_index 0\n  1 (none)\n",
         "GLOB length 8",
-        "  code_indices 1: 7\n",
+        "  code_indices 1: 0\n",
         "ZDEN length 4",
         "  0 \"a\" length 8 bytecode @",
         "locals 1 arguments 2 flags 5 start 0\n      c0000005 00000000\n",
@@ -130,6 +130,68 @@ TEST(GameData, DescriptionFaultsNameTheirPlace) {
     }
 }
 
+// An index into a table the description gives names an entry of it (or none, -1); one past the
+// table is refused at build with its place, so a game never runs with a reference to nothing.
+TEST(GameData, IndicesNameEntriesOfTheirTables) {
+    const std::string tables = R"({"tag": "SPRT", "sprites": [{"name": "a"}, {"name": "b"}, {"name": "c"}]},
+        {"tag": "CODE", "entries": [{"name": "c0", "bytecode": [0]}, {"name": "c1", "bytecode": [0]}]})";
+    auto game = [&](const std::string& header, const std::string& objects, const std::string& rooms,
+                    const std::string& more) {
+        return R"({"chunks": [{"tag": "GEN8", "room_order": )" + header + "}, " + tables +
+               R"(, {"tag": "OBJT", "objects": )" + objects + R"(}, {"tag": "ROOM", "rooms": )" + rooms + "}" + more +
+               "]}";
+    };
+    const std::string twoObjects = R"([{"name": "o0", "sprite": 2, "mask": -1}, {"name": "o1", "parent": 0}])";
+    const std::string oneRoom = R"([{"name": "r0", "creation_code": 1, "instances": [{"object": 1}]}])";
+    std::vector<uint8_t> file;
+    std::string error;
+    EXPECT_TRUE(GameData_Build(game("[0]", twoObjects, oneRoom, ""), file, error)) << error;
+
+    struct Case {
+        std::string json;
+        const char* error;
+    };
+    const Case cases[] = {
+        {game("[0]", R"([{"name": "o0", "sprite": 999}])", oneRoom, ""),
+         "chunks[3] (OBJT).objects[0].sprite: sprite 999 is not in the file, which holds 3 sprites"},
+        {game("[0]", R"([{"name": "o0", "mask": -2}, {"name": "o1"}])", oneRoom, ""),
+         "chunks[3] (OBJT).objects[0].mask: sprite -2 is not in the file"},
+        {game("[0]", R"([{"name": "o0", "parent": 2}, {"name": "o1"}])", oneRoom, ""),
+         "chunks[3] (OBJT).objects[0].parent: object 2 is not in the file, which holds 2 objects"},
+        {game("[0]", R"([{"name": "o0", "events": [{"type": 0, "code_index": 2}]}, {"name": "o1"}])", oneRoom, ""),
+         "chunks[3] (OBJT).objects[0].events[0].code_index: code entry 2 is not in the file, which holds 2"},
+        {game("[0, 1]", twoObjects, oneRoom, ""),
+         "chunks[0] (GEN8).room_order[1]: room 1 is not in the file, which holds 1 room"},
+        {game("[0]", twoObjects, R"([{"name": "r0", "instances": [{"object": 5}]}])", ""),
+         "chunks[4] (ROOM).rooms[0].instances[0].object: object 5 is not in the file"},
+        {game("[0]", twoObjects, R"([{"name": "r0", "views": [{"object": 2}]}])", ""),
+         "chunks[4] (ROOM).rooms[0].views[0].object: object 2"},
+        {game("[0]", twoObjects, R"([{"name": "r0", "instances": [{"object": 0, "pre_create_code": 3}]}])", ""),
+         "chunks[4] (ROOM).rooms[0].instances[0].pre_create_code: code entry 3"},
+        {game("[0]", twoObjects,
+              R"([{"name": "r0", "layers": [{"id": 1, "kind": "background", "background": {"sprite": 3}}]}])", ""),
+         "chunks[4] (ROOM).rooms[0].layers[0].background.sprite: sprite 3"},
+        {game("[0]", twoObjects, oneRoom, R"(, {"tag": "SCPT", "scripts": [{"name": "s", "code_index": 2}]})"),
+         "chunks[5] (SCPT).scripts[0].code_index: code entry 2"},
+        {game("[0]", twoObjects, oneRoom, R"(, {"tag": "GLOB", "code_indices": [1, 9]})"),
+         "chunks[5] (GLOB).code_indices[1]: code entry 9"},
+        {game("[0]", twoObjects, oneRoom,
+              R"(, {"tag": "TMLN", "timelines": [{"name": "t", "moments": [{"step": 0, "code_index": 2}]}]})"),
+         "chunks[5] (TMLN).timelines[0].moments[0].code_index: code entry 2"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FALSE(GameData_Build(c.json, file, error)) << c.json;
+        EXPECT_NE(error.find(c.error), std::string::npos) << c.json << "\n" << error;
+    }
+
+    // A table the description leaves out (compiled code, raw bytes) is not checked.
+    EXPECT_TRUE(GameData_Build(R"({"chunks": [{"tag": "GEN8", "room_order": [3]},
+        {"tag": "OBJT", "objects": [{"name": "o", "sprite": 999, "events": [{"type": 0, "code_index": 40}]}]},
+        {"tag": "SPRT", "words": [0]}]})",
+                               file, error))
+        << error;
+}
+
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream buffer;
@@ -160,6 +222,26 @@ TEST(GameDataProgram, BuildWritesTheFileAndAFailedBuildKeepsTheOldOne) {
     EXPECT_EQ(ReadFile(out), built);
     EXPECT_EQ(std::system((program + " dump " + out + " >/dev/null").c_str()), 0);
     EXPECT_NE(std::system((program + " dump " + dir + "gamedata_missing.win 2>/dev/null").c_str()), 0);
+}
+
+// Asked for, the usage goes to standard output with exit code 0; a command line it cannot run gets
+// it on standard error with exit code 2.
+TEST(GameDataProgram, HelpIsAnAnswerAndAWrongCommandLineAnError) {
+    const std::string dir = ::testing::TempDir();
+    const std::string out = dir + "gamedata_help_out.txt", errors = dir + "gamedata_help_errors.txt";
+    const std::string code = dir + "gamedata_help_code.txt";
+    auto run = [&](const std::string& arguments) {
+        std::system((ProgramPath() + " " + arguments + " >" + out + " 2>" + errors + "; echo $? >" + code).c_str());
+        return ReadFile(code);
+    };
+    for (const char* help : {"--help", "-help", "-h"}) {
+        EXPECT_EQ(run(help), "0\n") << help;
+        EXPECT_EQ(ReadFile(out).rfind("usage: gamedata build DESCRIPTION.json -o FILE.win", 0), 0u) << help;
+        EXPECT_EQ(ReadFile(errors), "") << help;
+    }
+    EXPECT_EQ(run("frobnicate"), "2\n");
+    EXPECT_EQ(ReadFile(out), "");
+    EXPECT_NE(ReadFile(errors).find("usage: gamedata"), std::string::npos);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 //
 //   gamedata build DESCRIPTION.json -o FILE.win
 //   gamedata dump FILE.win
+//   gamedata --help
 
 #include <cstdio>
 #include <cstring>
@@ -14,11 +15,15 @@
 
 namespace {
 
-int Usage() {
-    std::fprintf(stderr,
-                 "usage: gamedata build DESCRIPTION.json -o FILE.win\n"
-                 "       gamedata dump FILE.win\n");
-    return 2;
+constexpr const char* kUsage =
+    "usage: gamedata build DESCRIPTION.json -o FILE.win   writes the data file of a description\n"
+    "       gamedata dump FILE.win                        prints a data file's chunks and entries\n"
+    "       gamedata --help                               prints this\n";
+
+// Asked for, the usage is the answer; after a command line it cannot run, it is the error.
+int Usage(bool asked) {
+    std::fputs(kUsage, asked ? stdout : stderr);
+    return asked ? 0 : 2;
 }
 
 bool ReadText(const char* path, std::string& text) {
@@ -102,5 +107,7 @@ int main(int argc, char** argv) {
     if (argc == 5 && std::strcmp(argv[1], "build") == 0 && std::strcmp(argv[3], "-o") == 0)
         return Build(argv[2], argv[4]);
     if (argc == 3 && std::strcmp(argv[1], "dump") == 0) return Dump(argv[2]);
-    return Usage();
+    const bool asked = argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-help") == 0 ||
+                                     std::strcmp(argv[1], "-h") == 0);
+    return Usage(asked);
 }

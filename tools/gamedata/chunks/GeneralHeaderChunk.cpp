@@ -26,7 +26,7 @@ constexpr int kFlagNameCount = sizeof kFlagNames / sizeof kFlagNames[0];
 void Write(DescObject& entry, ChunkBlob& blob, BuildContext& context) {
     const int v = static_cast<int>(entry.Int("bytecode_version", 17));
     if (v < 0 || v > 255) entry.Fail("\"bytecode_version\" must be 0 to 255");
-    const std::vector<int64_t> rooms = entry.Ints("room_order");
+    const std::vector<int64_t> rooms = entry.Indices("room_order", IndexTable::Room);
     const RoomOrderPlace place = GameHeader_RoomOrderPlace(v);
     if (v <= 7 && !rooms.empty())
         entry.Fail("a header below version 8 keeps its room order where the project name stands");

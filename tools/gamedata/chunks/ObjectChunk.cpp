@@ -25,7 +25,7 @@ std::vector<EventDesc> ReadEvents(DescObject& object, const std::map<std::string
     for (auto& event : object.Objects("events")) {
         if (!event) object.Fail("an event may not be null");
         EventDesc e{};
-        e.codeIndex = static_cast<int32_t>(event->RequiredInt("code_index"));
+        e.codeIndex = static_cast<int32_t>(event->RequiredIndex("code_index", IndexTable::Code));
         if (event->Has("with")) {
             std::string partner = event->RequiredString("with");
             auto found = indexOf.find(partner);
@@ -141,13 +141,13 @@ void WriteObjects(DescObject& entry, ChunkBlob& blob, BuildContext& context) {
         blob.Label(Label(i, ""));
         const std::optional<std::string> name = object.OptionalString("name");
         blob.OptionalTextRef(name ? &*name : nullptr);
-        blob.I32(static_cast<int32_t>(object.Int("sprite", -1)));
+        blob.I32(static_cast<int32_t>(object.Index("sprite", IndexTable::Sprite)));
         blob.U32(object.Bool("visible", true) ? 1 : 0);
         blob.U32(object.Bool("solid", false) ? 1 : 0);
         blob.I32(static_cast<int32_t>(object.Int("depth", 0)));
         blob.U32(object.Bool("persistent", false) ? 1 : 0);
-        blob.I32(static_cast<int32_t>(object.Int("parent", -1)));
-        blob.I32(static_cast<int32_t>(object.Int("mask", -1)));
+        blob.I32(static_cast<int32_t>(object.Index("parent", IndexTable::Object)));
+        blob.I32(static_cast<int32_t>(object.Index("mask", IndexTable::Sprite)));
         WritePhysics(object, blob, context);
         WriteEventList(i, ReadEvents(object, indexOf), blob);
         object.Finish();

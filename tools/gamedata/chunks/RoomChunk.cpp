@@ -65,7 +65,7 @@ void WriteLayer(DescObject& layer, const std::string& label, ChunkBlob& blob) {
             if (!b) layer.Fail("a background layer needs \"background\"");
             blob.U32(b->Bool("visible", true) ? 1 : 0);
             blob.U32(b->Bool("foreground", false) ? 1 : 0);
-            blob.I32(static_cast<int32_t>(b->Int("sprite", -1)));
+            blob.I32(static_cast<int32_t>(b->Index("sprite", IndexTable::Sprite)));
             blob.U32(b->Bool("htiled", false) ? 1 : 0);
             blob.U32(b->Bool("vtiled", false) ? 1 : 0);
             blob.U32(b->Bool("stretch", false) ? 1 : 0);
@@ -92,7 +92,7 @@ void WriteLayer(DescObject& layer, const std::string& label, ChunkBlob& blob) {
                 DescObject& s = sprites[i];
                 std::optional<std::string> spriteName = s.OptionalString("name");
                 blob.OptionalTextRef(spriteName ? &*spriteName : nullptr);
-                blob.I32(static_cast<int32_t>(s.Int("sprite", -1)));
+                blob.I32(static_cast<int32_t>(s.Index("sprite", IndexTable::Sprite)));
                 blob.I32(static_cast<int32_t>(s.Int("x", 0)));
                 blob.I32(static_cast<int32_t>(s.Int("y", 0)));
                 blob.F32(static_cast<float>(s.Number("xscale", 1)));
@@ -137,7 +137,7 @@ void WriteRoom(DescObject& room, size_t index, ChunkBlob& blob, int32_t& nextId)
     blob.U32(room.Bool("persistent", false) ? 1 : 0);
     blob.U32(room.Word("colour", 0));
     blob.U32(room.Bool("show_colour", true) ? 1 : 0);
-    blob.I32(static_cast<int32_t>(room.Int("creation_code", -1)));
+    blob.I32(static_cast<int32_t>(room.Index("creation_code", IndexTable::Code)));
     uint32_t flags = (room.Bool("views_enabled", false) ? ROOM_VIEWS_ENABLED : 0) |
                      (room.Bool("clear_view_background", false) ? ROOM_CLEAR_VIEW_BACKGROUND : 0) |
                      (room.Bool("clear_display_buffer", true) ? 0 : ROOM_KEEP_DISPLAY_BUFFER);
@@ -175,9 +175,9 @@ void WriteRoom(DescObject& room, size_t index, ChunkBlob& blob, int32_t& nextId)
         const std::pair<const char*, int32_t> fields[] = {
             {"x", 0},         {"y", 0},         {"width", 640},      {"height", 480},
             {"port_x", 0},    {"port_y", 0},    {"port_width", 640}, {"port_height", 480},
-            {"border_x", 32}, {"border_y", 32}, {"speed_x", -1},     {"speed_y", -1},
-            {"object", -1}};
+            {"border_x", 32}, {"border_y", 32}, {"speed_x", -1},     {"speed_y", -1}};
         for (const auto& [key, fallback] : fields) blob.I32(static_cast<int32_t>(v.Int(key, fallback)));
+        blob.I32(static_cast<int32_t>(v.Index("object", IndexTable::Object)));
         v.Finish();
     });
     std::vector<DescObject> instances = Required(room, "instances");
@@ -185,18 +185,18 @@ void WriteRoom(DescObject& room, size_t index, ChunkBlob& blob, int32_t& nextId)
         DescObject& p = instances[i];
         blob.I32(static_cast<int32_t>(p.Int("x", 0)));
         blob.I32(static_cast<int32_t>(p.Int("y", 0)));
-        blob.I32(static_cast<int32_t>(p.RequiredInt("object")));
+        blob.I32(static_cast<int32_t>(p.RequiredIndex("object", IndexTable::Object)));
         int32_t id = static_cast<int32_t>(p.Int("id", nextId));
         nextId = std::max(nextId, id + 1);
         blob.I32(id);
-        blob.I32(static_cast<int32_t>(p.Int("creation_code", -1)));
+        blob.I32(static_cast<int32_t>(p.Index("creation_code", IndexTable::Code)));
         blob.F32(static_cast<float>(p.Number("xscale", 1)));
         blob.F32(static_cast<float>(p.Number("yscale", 1)));
         blob.F32(static_cast<float>(p.Number("image_speed", 1)));
         blob.I32(static_cast<int32_t>(p.Int("image_index", 0)));
         blob.U32(p.Word("colour", 0xFFFFFFFF));
         blob.F32(static_cast<float>(p.Number("angle", 0)));
-        blob.I32(static_cast<int32_t>(p.Int("pre_create_code", -1)));
+        blob.I32(static_cast<int32_t>(p.Index("pre_create_code", IndexTable::Code)));
         p.Finish();
     });
     std::vector<DescObject> tiles = Required(room, "tiles");

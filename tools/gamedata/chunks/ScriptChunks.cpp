@@ -20,7 +20,7 @@ void WriteScripts(DescObject& entry, ChunkBlob& blob, BuildContext&) {
         if (!scripts[i]) continue;
         blob.Label("SCPT#" + std::to_string(i));
         blob.TextRef(scripts[i]->RequiredString("name"));
-        blob.I32(static_cast<int32_t>(scripts[i]->RequiredInt("code_index")));
+        blob.I32(static_cast<int32_t>(scripts[i]->RequiredIndex("code_index", IndexTable::Code)));
         scripts[i]->Finish();
     }
     entry.Finish();
@@ -41,7 +41,7 @@ bool DumpScripts(ChunkReader& chunk, const GameFileInfo&, DumpText& out) {
 }
 
 void WriteCodeIndices(DescObject& entry, ChunkBlob& blob, BuildContext&) {
-    const std::vector<int64_t> indices = entry.Ints("code_indices");
+    const std::vector<int64_t> indices = entry.Indices("code_indices", IndexTable::Code);
     blob.U32(static_cast<uint32_t>(indices.size()));
     for (int64_t index : indices) blob.I32(static_cast<int32_t>(index));
     entry.Finish();

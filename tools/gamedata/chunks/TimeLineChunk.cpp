@@ -52,7 +52,7 @@ void WriteTimeLines(DescObject& entry, ChunkBlob& blob, BuildContext&) {
             blob.Ref(AtLabel(list + ".action"));
             blob.Label(list + ".action");
             blob.Zeros(kCodeIndexInAction);
-            blob.I32(static_cast<int32_t>(moments[m]->Int("code_index", -1)));
+            blob.I32(static_cast<int32_t>(moments[m]->Index("code_index", IndexTable::Code)));
             blob.Zeros(kActionRecordSize - kCodeIndexInAction - 4);
             moments[m]->Finish();
         }
