@@ -10,6 +10,9 @@ find_package(CURL REQUIRED)
 find_package(OpenGL REQUIRED COMPONENTS OpenGL EGL)
 find_package(GTest REQUIRED)
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+# Xlib (a dependency of SDL's own package): the window layer asks the X server whether a window
+# manager runs.
+pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
 pkg_check_modules(JSONC REQUIRED IMPORTED_TARGET json-c)
 pkg_check_modules(PCRE REQUIRED IMPORTED_TARGET libpcre)
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
@@ -21,7 +24,7 @@ find_package(box2d REQUIRED)
 # against it and links it, privately: everything else reaches the platform through host/.
 add_library(runner_platform INTERFACE)
 target_link_libraries(runner_platform INTERFACE
-  Threads::Threads OpenGL::OpenGL OpenGL::EGL PkgConfig::SDL2 CURL::libcurl ${CMAKE_DL_LIBS})
+  Threads::Threads OpenGL::OpenGL OpenGL::EGL PkgConfig::SDL2 PkgConfig::X11 CURL::libcurl ${CMAKE_DL_LIBS})
 
 # The libraries the runner's areas call themselves.
 add_library(runner_deps INTERFACE)

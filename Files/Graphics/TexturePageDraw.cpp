@@ -26,6 +26,27 @@ constexpr float kRotationThreshold = 0.001f;
 constexpr float kGeneralRotationThreshold = 0.0001f;
 constexpr int kTiledPieceVerts = kVertexBuilderMaxVerts;
 
+// Room units in one pixel of the target along each axis: the view over the viewport it is drawn
+// on; without a viewport, the cull rectangle over the screen.
+void UnitsPerTargetPixel(float* x, float* y) {
+    const GRState& s = g_GRState;
+    const IntRectLTRB& cull = s.viewCull;
+    *x = s.viewportWidth > 0 && s.viewWidth != 0.0f
+             ? std::fabs(s.viewWidth) / static_cast<float>(s.viewportWidth)
+             : static_cast<float>(cull.right - cull.left) / static_cast<float>(std::max(s.screenWidth, 1));
+    *y = s.viewportHeight > 0 && s.viewHeight != 0.0f
+             ? std::fabs(s.viewHeight) / static_cast<float>(s.viewportHeight)
+             : static_cast<float>(cull.bottom - cull.top) / static_cast<float>(std::max(s.screenHeight, 1));
+}
+
+// How many times a tile of `step` room units grows so that it spans at least one pixel of the
+// target: a tiled draw then emits no more tiles along an axis than the target has pixels there,
+// whatever the size of the room or view it covers.
+float TileGrowth(float step, float unitsPerPixel) {
+    if (!(step > 0.0f) || !(step < unitsPerPixel)) return 1.0f;
+    return std::ceil(unitsPerPixel / step);
+}
+
 // Corners of a quad: top-left, top-right, bottom-right, bottom-left.
 enum Corner { TL = 0, TR = 1, BR = 2, BL = 3 };
 constexpr int kStandardOrder[6] = {TL, TR, BR, BR, BL, TL};
@@ -243,6 +264,10 @@ bool GR_TPE_DrawTiled(TexturePageEntry* entry, float xorigin, float yorigin, flo
         return true;
     }
     const TexturePageEntry& e = *entry;
+    float unitsX, unitsY;
+    UnitsPerTargetPixel(&unitsX, &unitsY);
+    if (htiled) xscale *= TileGrowth(e.bw * xscale, unitsX);
+    if (vtiled) yscale *= TileGrowth(e.bh * yscale, unitsY);
     const float sx = e.bw * xscale, sy = e.bh * yscale;
     // A bounding box without size has no step to tile by.
     if (sx <= 0.0f) htiled = false;
@@ -379,8 +404,12 @@ bool GR_Texture_DrawTiled(int id, float xorigin, float yorigin, float x, float y
                           float alpha) {
     TextureEntry* t = SizedTexture(id);
     if (!t) return false;
+    if (static_cast<int>(t->width * xscale) <= 0 || static_cast<int>(t->height * yscale) <= 0) return false;
+    float unitsX, unitsY;
+    UnitsPerTargetPixel(&unitsX, &unitsY);
+    if (htiled) xscale *= TileGrowth(t->width * xscale, unitsX);
+    if (vtiled) yscale *= TileGrowth(t->height * yscale, unitsY);
     const int tileWidth = static_cast<int>(t->width * xscale), tileHeight = static_cast<int>(t->height * yscale);
-    if (tileWidth <= 0 || tileHeight <= 0) return false;
 
     Quad q;
     SetColours(q, WithAlphaByte(colour, AlphaByteRounded(alpha)));
@@ -390,23 +419,39 @@ bool GR_Texture_DrawTiled(int id, float xorigin, float yorigin, float x, float y
     const float offsetLeft = -xorigin * xscale, offsetRight = t->width * xscale - xorigin * xscale;
     const float offsetTop = -yorigin * yscale, offsetBottom = t->height * yscale - yorigin * yscale;
 
-    // The first column and row: the position's remainder by the tile size, moved to the tile that
-    // reaches into the region.
+    // Only the part of the region the target shows is tiled, widened by what a tile's origin moves.
+    GR_UpdateCullRect();
+    const IntRectLTRB& shown = g_GRState.worldCull;
+    float right = left + width, bottom = top + height;
+    if (htiled) {
+        const float margin = tileWidth + std::fabs(offsetLeft);
+        left = std::max(left, static_cast<float>(shown.left) - margin);
+        right = std::min(right, static_cast<float>(shown.right) + margin);
+    }
+    if (vtiled) {
+        const float margin = tileHeight + std::fabs(offsetTop);
+        top = std::max(top, static_cast<float>(shown.top) - margin);
+        bottom = std::min(bottom, static_cast<float>(shown.bottom) + margin);
+    }
+    if ((htiled && !(left < right)) || (vtiled && !(top < bottom))) return true;
+
+    // The first column and row: the position's remainder by the tile size, moved to the last tile
+    // that still reaches into the region.
     auto firstTile = [](float position, int tile, bool tiled, float regionStart) {
-        int at = static_cast<int>(std::lrint(position));
+        int64_t at = std::lrint(position);
         if (!tiled) return at;
         at %= tile;
         if (at > 0) at -= tile;
-        while (regionStart > static_cast<float>(at + tile)) at += tile;
+        const double skip = std::ceil((static_cast<double>(regionStart) - static_cast<double>(at + tile)) / tile);
+        if (skip > 0) at += static_cast<int64_t>(skip) * tile;
         return at;
     };
-    const int firstX = firstTile(x, tileWidth, htiled, left);
-    const int firstY = firstTile(y, tileHeight, vtiled, top);
-    const float right = left + width, bottom = top + height;
+    const int64_t firstX = firstTile(x, tileWidth, htiled, left);
+    const int64_t firstY = firstTile(y, tileHeight, vtiled, top);
 
-    for (int cy = firstY;; cy += tileHeight) {
+    for (int64_t cy = firstY;; cy += tileHeight) {
         if (vtiled && !(static_cast<float>(cy) < bottom)) break;
-        for (int cx = firstX;; cx += tileWidth) {
+        for (int64_t cx = firstX;; cx += tileWidth) {
             if (htiled && !(static_cast<float>(cx) < right)) break;
             PlaceRect(q, static_cast<float>(cx), static_cast<float>(cy), offsetLeft, offsetTop, offsetRight,
                       offsetBottom, 0.0f, kRotationThreshold);

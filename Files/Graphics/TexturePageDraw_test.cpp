@@ -190,6 +190,34 @@ TEST_F(TexturePageDraw, WholeTexturesTileOverTheGivenRegion) {
     EXPECT_FALSE(GR_Texture_DrawTiled(texture, 0, 0, 0, 0, 0.01f, 1, true, true, 0, 0, 40, 40, 0xFFFFFF, 1));
 }
 
+// A view 2^20 units high shown on 24 pixels: tiles of 16 units grow to whole pixels, so both tiled
+// draws emit about as many tiles as the target has pixels, in one batch, however high the room is.
+TEST_F(TexturePageDraw, TiledDrawsEmitNoMoreTilesThanTheTargetHasPixels) {
+    GR_SetViewport(0, 0, 32, 24);
+    GR_SetFrontEndView(0, 0, 32, 1048576, 0);
+    TexturePageEntry tile = {0, 0, 16, 16, 0, 0, 16, 16, 16, 16, static_cast<int16_t>(page_)};
+    const int texture = SolidTexture(16, 16, kRed);
+    const int tiles = (32 / 16 + 3) * (24 + 3);
+    for (bool pagePath : {true, false}) {
+        SCOPED_TRACE(pagePath ? "texture page entry" : "whole texture");
+        VertexBuilder_Flush();
+        g_VertexBuilder.drawCalls = 0;
+        if (pagePath) {
+            ASSERT_TRUE(GR_TPE_DrawTiled(&tile, 0, 0, 0, 0, 1, 1, true, true, 0, 0, 0, 0, 0xFFFFFF, 1));
+        } else {
+            ASSERT_TRUE(GR_Texture_DrawTiled(texture, 0, 0, 0, 0, 1, 1, true, true, 0, 0, 32, 1048576, 0xFFFFFF, 1));
+        }
+        // Entries' tiles join one list; whole textures' fans go out one draw each.
+        if (pagePath) {
+            EXPECT_EQ(g_VertexBuilder.drawCalls, 0);
+            EXPECT_LE(BatchCount(), tiles * 6);
+        } else {
+            EXPECT_LE(g_VertexBuilder.drawCalls, tiles);
+        }
+        EXPECT_GT(BatchCount(), 0);
+    }
+}
+
 TEST_F(TexturePageDraw, WholeTexturesDrawWithOriginScaleAndParts) {
     const int texture = SolidTexture(8, 8, kGreen);
     ASSERT_TRUE(GR_Texture_Draw(texture, 4, 4, 50, 50, 2, 1, 0, 0xFFFFFF, 1));

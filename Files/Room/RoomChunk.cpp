@@ -14,6 +14,26 @@ constexpr uint32_t kRoomPhysicsEnd = 88;
 constexpr uint32_t kRoomLayersEnd = 92;
 constexpr uint32_t kLayerHeaderSize = 36;
 
+// Room coordinates are 32-bit floats, which hold every whole pixel only up to 2^24: a room or a
+// view larger than that, or a port beyond it, is damage, not a level.
+constexpr int32_t kMaxRoomExtent = 1 << 24;
+
+bool WithinExtent(int32_t value, int32_t least) { return value >= least && value <= kMaxRoomExtent; }
+
+bool CheckViewExtents(ChunkReader& chunk, const RoomViewRecord& view) {
+    const int32_t values[] = {view.viewX, view.viewY, view.viewWidth, view.viewHeight,
+                              view.portX, view.portY, view.portWidth, view.portHeight};
+    for (int32_t value : values) {
+        if (!WithinExtent(value, -kMaxRoomExtent)) {
+            chunk.Fail("room view %d,%d %d x %d, port %d,%d %d x %d is past what the runner can hold", view.viewX,
+                       view.viewY, view.viewWidth, view.viewHeight, view.portX, view.portY, view.portWidth,
+                       view.portHeight);
+            return false;
+        }
+    }
+    return true;
+}
+
 float FileF32(ChunkReader& chunk, uint32_t offset) { return std::bit_cast<float>(chunk.FileU32(offset)); }
 
 // The record offsets of a list (a count, then that many offsets); an offset of 0 is no list.
@@ -140,6 +160,10 @@ bool ReadRecord(ChunkReader& chunk, uint32_t at, int formatVersion, RoomChunkRec
     record.caption = chunk.Text(chunk.FileU32(at + 4));
     record.width = chunk.FileI32(at + 8);
     record.height = chunk.FileI32(at + 12);
+    if (!WithinExtent(record.width, 0) || !WithinExtent(record.height, 0)) {
+        chunk.Fail("room size %d x %d is past what the runner can hold", record.width, record.height);
+        return false;
+    }
     record.speed = chunk.FileI32(at + 16);
     record.persistent = chunk.FileU32(at + 20) != 0;
     record.colour = chunk.FileU32(at + 24);
@@ -159,7 +183,7 @@ bool ReadRecord(ChunkReader& chunk, uint32_t at, int formatVersion, RoomChunkRec
     if (!ReadList(chunk, chunk.FileU32(at + 44), "room views", list)) return false;
     for (uint32_t offset : list) {
         RoomViewRecord view;
-        if (!ReadWords(chunk, offset, 14, "room view", &view.visible)) return false;
+        if (!ReadWords(chunk, offset, 14, "room view", &view.visible) || !CheckViewExtents(chunk, view)) return false;
         record.views.push_back(view);
     }
     if (!ReadList(chunk, chunk.FileU32(at + 48), "room instances", list)) return false;

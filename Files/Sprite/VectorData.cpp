@@ -124,6 +124,8 @@ bool ReadFill(WordReader& in, int version, int frameEntryCount, const std::vecto
             for (VectorGradientStop& stop : fill.stops) {
                 stop.ratio = in.I32();
                 stop.colour = in.U32();
+                if (!in.Failed() && (stop.ratio < 0 || stop.ratio > 255))
+                    return in.Fail("gradient stop ratio %d outside 0..255", stop.ratio);
             }
             break;
         }
@@ -459,8 +461,9 @@ uint32_t VectorGradient_ColourAt(const VectorFillStyle& fill, int ratio) {
     while (i < stops.size() && stops[i].ratio < ratio) ++i;
     if (i == stops.size()) return stops.back().colour;
     if (i == 0) return stops[0].colour;
-    const int span = stops[i].ratio - stops[i - 1].ratio;
-    const int e = span == 0 ? 0 : (ratio - stops[i - 1].ratio) * 256 / span;
+    // In 64 bits: the difference of two stops can pass what an int holds.
+    const int64_t span = int64_t(stops[i].ratio) - stops[i - 1].ratio;
+    const int e = span == 0 ? 0 : static_cast<int>((int64_t(ratio) - stops[i - 1].ratio) * 256 / span);
     uint32_t result = 0;
     for (int shift = 0; shift < 32; shift += 8) {
         const int to = (stops[i].colour >> shift) & 0xFF, from = (stops[i - 1].colour >> shift) & 0xFF;

@@ -59,6 +59,31 @@ TEST(VectorData, VersionEightNamesFrameEntriesForGradientsAndBitmaps) {
     EXPECT_NE(why.find("frame entry"), std::string::npos) << why;
 }
 
+// A stop's ratio is a byte's range stored in a word: anything past it is damaged data.
+TEST(VectorData, GradientStopRatiosOutsideZeroTo255AreRefused) {
+    auto withStop = [](int32_t ratio) {
+        VectorWords w;
+        w.Header(6).I(1);
+        w.I(1).I(6).I(0).I(0).I(0).I(0).I(1);                                   // shape item 6, one subshape
+        w.I(1).I(0).I(1);                                                       // one fill, no lines, one mesh
+        w.I(2).I(0).Matrix().I(2).I(0).W(0xFF000000u).I(ratio).W(0xFFFFFFFFu);  // linear
+        w.MeshHeader(6, 0, 0, 0);
+        w.Timeline(1, 4, 4).Frame(1).Object(0, 1);
+        return w;
+    };
+    VectorData data;
+    std::string why;
+    for (int32_t ratio : {0, 255}) {
+        VectorWords w = withStop(ratio);
+        EXPECT_TRUE(VectorData_Read(w.Bytes(), w.Size(), 0, data, &why)) << ratio << ": " << why;
+    }
+    for (int32_t ratio : {-1, 256, INT32_MIN, INT32_MAX}) {
+        VectorWords w = withStop(ratio);
+        EXPECT_FALSE(VectorData_Read(w.Bytes(), w.Size(), 0, data, &why)) << ratio;
+        EXPECT_NE(why.find("ratio"), std::string::npos) << why;
+    }
+}
+
 // Every cut of valid data is refused, never read past.
 TEST(VectorData, EveryTruncationIsRefused) {
     VectorWords w = OneRectangle(6, 2);
@@ -159,6 +184,10 @@ TEST(VectorGradient, StopsAndRadialTexels) {
     for (int ratio : {200, 255, 300}) EXPECT_EQ(VectorGradient_ColourAt(fill, ratio), 0xFFFF0000u) << ratio;
     // Half way: e = 128, each byte 128 × to ÷ 256 + from × 128 ÷ 256 (in integers, so 255 gives 254).
     EXPECT_EQ(VectorGradient_ColourAt(fill, 120), 0xFE7F007Fu);
+
+    // Stops as far apart as ratios go: half way between is half of each colour.
+    fill.stops = {{INT32_MIN, 0xFF0000FFu}, {INT32_MAX, 0xFFFF0000u}};
+    EXPECT_EQ(VectorGradient_ColourAt(fill, 0), 0xFE7F007Fu);
 
     fill.stops = {{0, 0xFF000000u}, {255, 0xFFFFFFFFu}};
     int w = 0, h = 0;

@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_syswm.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -10,12 +11,43 @@
 #include "host/input/InputEvents.h"
 #include "host/os/Log.h"
 
+// Last: Xlib defines short names (None, Success) as macros.
+#if defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#endif
+
 namespace {
 
 SDL_Window* g_window = nullptr;
 SDL_Cursor* g_cursors[15] = {};
 std::vector<HostRect> g_displayOverride;
 bool g_displayOverridden = false;
+
+// Where the window stood before full screen was made by hand (see HostWindow_SetFullscreen).
+struct ManualFullscreen {
+    bool active = false;
+    int x = 0, y = 0, width = 0, height = 0;
+    bool bordered = true;
+};
+ManualFullscreen g_manualFullscreen;
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+// True unless no window manager has announced itself on the display's root window.
+bool WindowManagerAnnounced(Display* display) {
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None) return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const int status = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type,
+                                          &format, &count, &after, &data);
+    const bool announced = status == Success && type == XA_WINDOW && count == 1;
+    if (data) XFree(data);
+    return announced;
+}
+#endif
 
 bool EnvSet(const char* name) {
     const char* v = std::getenv(name);
@@ -162,6 +194,7 @@ void HostWindow_Destroy() {
     if (!g_window) return;
     SDL_DestroyWindow(g_window);
     g_window = nullptr;
+    g_manualFullscreen = ManualFullscreen{};
     for (SDL_Cursor*& c : g_cursors) {
         if (c) SDL_FreeCursor(c);
         c = nullptr;
@@ -206,8 +239,52 @@ void HostWindow_SetPosition(int x, int y) {
     if (g_window) SDL_SetWindowPosition(g_window, x, y);
 }
 
+bool HostWindow_WindowManagerRuns() {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    const char* driver = SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetCurrentVideoDriver() : nullptr;
+    if (!driver || std::strcmp(driver, "x11") != 0) return true;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (g_window && SDL_GetWindowWMInfo(g_window, &info) && info.subsystem == SDL_SYSWM_X11)
+        return WindowManagerAnnounced(info.info.x11.display);
+    // Before the window exists: a connection of its own for the question.
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return true;
+    const bool announced = WindowManagerAnnounced(display);
+    XCloseDisplay(display);
+    return announced;
+#else
+    return true;
+#endif
+}
+
+// Without a window manager the full-screen request changes nothing but SDL's own record of the
+// window, so the window is made borderless and laid over its display here, and put back on leaving.
 void HostWindow_SetFullscreen(bool on) {
-    if (g_window) SDL_SetWindowFullscreen(g_window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (!g_window) return;
+    ManualFullscreen& manual = g_manualFullscreen;
+    if (!manual.active && HostWindow_WindowManagerRuns()) {
+        SDL_SetWindowFullscreen(g_window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        return;
+    }
+    // A window created full screen leaves SDL's full-screen state before it is sized by hand.
+    if (SDL_GetWindowFlags(g_window) & SDL_WINDOW_FULLSCREEN) SDL_SetWindowFullscreen(g_window, 0);
+    if (on && !manual.active) {
+        SDL_Rect display;
+        if (SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(g_window), 0), &display) != 0) return;
+        SDL_GetWindowPosition(g_window, &manual.x, &manual.y);
+        SDL_GetWindowSize(g_window, &manual.width, &manual.height);
+        manual.bordered = (SDL_GetWindowFlags(g_window) & SDL_WINDOW_BORDERLESS) == 0;
+        manual.active = true;
+        SDL_SetWindowBordered(g_window, SDL_FALSE);
+        SDL_SetWindowPosition(g_window, display.x, display.y);
+        SDL_SetWindowSize(g_window, display.w, display.h);
+    } else if (!on && manual.active) {
+        manual.active = false;
+        SDL_SetWindowBordered(g_window, manual.bordered ? SDL_TRUE : SDL_FALSE);
+        SDL_SetWindowSize(g_window, manual.width, manual.height);
+        SDL_SetWindowPosition(g_window, manual.x, manual.y);
+    }
 }
 
 void HostWindow_SetBordered(bool bordered) {

@@ -57,7 +57,12 @@ void HostWindow_ClientSize(int* width, int* height);
 void HostWindow_SetClientSize(int width, int height);
 void HostWindow_Position(int* x, int* y);
 void HostWindow_SetPosition(int x, int y);
+// Full screen over the window's display. Without a window manager, which alone acts on SDL's
+// request on X, the window is made borderless and laid over the display, and put back on leaving.
 void HostWindow_SetFullscreen(bool on);
+// False only on an X server where no window manager runs: nothing there draws a caption or frame
+// around a window, or acts on a full-screen request.
+bool HostWindow_WindowManagerRuns();
 void HostWindow_SetBordered(bool bordered);
 void HostWindow_SetSizeLimits(int minWidth, int minHeight, int maxWidth, int maxHeight);  // 0: none
 void HostWindow_Minimise();

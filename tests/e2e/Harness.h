@@ -40,7 +40,9 @@ struct RunOptions {
     std::vector<std::string> extraEnvironment;  // NAME=VALUE, after the harness's own
     // Files written into the fresh save area before the run: (name, content).
     std::vector<std::pair<std::string, std::string>> saveFiles;
-    std::string virtualScreen = "800x600x24";  // the virtual X server's screen for a window
+    // The virtual X server's screen for a window: as large as the largest window the games ask for,
+    // which a smaller screen would shrink.
+    std::string virtualScreen = "1920x1080x24";
     // A command that starts the game in place of program and data file (such as a script that
     // builds and starts it); the harness's switches follow it.
     std::vector<std::string> launcher;
@@ -104,6 +106,14 @@ inline bool HaveXvfbRun() {
 
 // True when a windowed run is possible here.
 inline bool WindowAvailable() { return std::getenv("DISPLAY") || HaveXvfbRun(); }
+
+// True when xdotool, which drives and measures windows from outside, is installed.
+inline bool XdotoolInstalled() {
+    for (const char* dir : {"/usr/bin", "/usr/local/bin", "/bin"}) {
+        if (HostProcess_IsExecutableFile(std::string(dir) + "/xdotool")) return true;
+    }
+    return false;
+}
 
 // Runs the program in workDir with a fresh save area there. The environment is the test's own,
 // with the test seams set and, for a window, no video driver forced.

@@ -6,7 +6,6 @@
 
 #include <fstream>
 
-#include "host/process/HostProcess.h"
 #include "tests/e2e/Harness.h"
 #include "tools/gamedata/GameData.h"
 
@@ -34,18 +33,11 @@ const char* kAskingGame = R"({"chunks": [
   {"tag": "ROOM", "rooms": [{"name": "rm_main", "width": 320, "height": 240, "creation_code": 0}]}
 ]})";
 
-bool XdotoolInstalled() {
-    for (const char* dir : {"/usr/bin", "/usr/local/bin", "/bin"}) {
-        if (HostProcess_IsExecutableFile(std::string(dir) + "/xdotool")) return true;
-    }
-    return false;
-}
-
 class ModalDialog : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!e2e::WindowAvailable()) GTEST_SKIP() << "no display and no xvfb-run";
-        if (!XdotoolInstalled()) GTEST_SKIP() << "xdotool is not installed";
+        if (!e2e::XdotoolInstalled()) GTEST_SKIP() << "xdotool is not installed";
         const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
         workDir = kBuild / "e2e" / "runs" / (std::string(test->test_suite_name()) + "." + test->name());
         dataFile = workDir.string() + ".win";

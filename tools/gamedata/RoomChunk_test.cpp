@@ -162,4 +162,53 @@ TEST(RoomChunk, DamagedRecordsAreRefused) {
     EXPECT_TRUE(sawRoom);
 }
 
+// Parses the ROOM chunk of a built file; false with the reader's problem when it is refused.
+bool ParseRooms(const std::string& json, std::string* problem) {
+    std::vector<uint8_t> file = BuildFile(json);
+    GameFileBlock block = GameFileBlock::Copy(file.data(), file.size());
+    bool parsed = false;
+    std::string walkProblem;
+    GameFile_ForEachChunk(
+        block,
+        [&](const GameChunk& chunk) {
+            if (chunk.tag != ChunkTag("ROOM")) return true;
+            ChunkReader reader(chunk);
+            std::vector<RoomChunkRecord> records;
+            parsed = RoomChunk_Parse(reader, 17, records);
+            *problem = reader.Problem();
+            return true;
+        },
+        &walkProblem);
+    return parsed;
+}
+
+// Room coordinates are 32-bit floats, whole to 2^24: a room, view or port past that is damage.
+TEST(RoomChunk, SizesPastWhatCoordinatesHoldAreRefused) {
+    struct Case {
+        const char* room;
+        const char* problem;  // null: accepted
+    };
+    const Case cases[] = {
+        {R"("width": 16777216, "height": 16777216)", nullptr},
+        {R"("width": 64, "height": 16777217)", "room size 64 x 16777217 is past what the runner can hold"},
+        {R"("width": -1, "height": 64)", "room size -1 x 64"},
+        {R"("views": [{"x": -16777216, "width": 16777216, "port_width": 16777216}])", nullptr},
+        {R"("views": [{"port_x": 2147483000}])", "room view 0,0 640 x 480, port 2147483000,0 640 x 480 is past"},
+        {R"("views": [{"height": -16777217}])", "room view"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.room);
+        const std::string json =
+            std::string(R"({"chunks": [{"tag": "ROOM", "rooms": [{"name": "r", )") + c.room + "}]}]}";
+        std::string problem;
+        const bool parsed = ParseRooms(json, &problem);
+        if (!c.problem) {
+            EXPECT_TRUE(parsed) << problem;
+        } else {
+            EXPECT_FALSE(parsed);
+            EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
+        }
+    }
+}
+
 }  // namespace

@@ -27,6 +27,22 @@ bool g_mainThreadKnown = false;
 
 bool OnMainThread() { return !g_mainThreadKnown || std::this_thread::get_id() == g_mainThread; }
 
+// A client size wider than the screen, or higher than the screen less the caption and frames of a
+// decorated window, shrinks to it; with `keepProportions` the other side shrinks by the same ratio.
+// Only a window manager decorates a window: without one (a bare X server) the whole height is usable.
+void FitToScreen(int screenWidth, int screenHeight, bool borderless, bool keepProportions, int* width, int* height) {
+    const bool decorated = !borderless && HostWindow_WindowManagerRuns();
+    if (*width > screenWidth) {
+        if (keepProportions) *height = int(float(*height) * (float(screenWidth) / float(*width)));
+        *width = screenWidth;
+    }
+    const int usableHeight = screenHeight - (decorated ? 2 * kFrameHeight + kCaptionHeight : 0);
+    if (*height > usableHeight) {
+        if (keepProportions) *width = int(float(*width) * (float(usableHeight) / float(*height)));
+        *height = usableHeight;
+    }
+}
+
 // A size message: the client area now has (width, height).
 void OnSize(int width, int height) {
     WindowState& w = g_Window;
@@ -85,21 +101,12 @@ void Window_Create(int width, int height) {
     g_mainThread = std::this_thread::get_id();
     g_mainThreadKnown = true;
     uint32_t flags = g_WindowSettings.headerFlags;
-    bool borderless = (flags & kWindowBorderless) != 0;
-    bool keepProportions = (flags & kWindowKeepProportions) != 0;
+    const bool borderless = (flags & kWindowBorderless) != 0;
+    const bool keepProportions = (flags & kWindowKeepProportions) != 0;
     HostWindow_InitVideo();
     int screenWidth, screenHeight;
     HostWindow_DesktopSize(&screenWidth, &screenHeight);
-
-    if (width > screenWidth) {
-        if (keepProportions) height = int(float(height) * (float(screenWidth) / float(width)));
-        width = screenWidth;
-    }
-    int usableHeight = screenHeight - (borderless ? 0 : 2 * kFrameHeight + kCaptionHeight);
-    if (height > usableHeight) {
-        if (keepProportions) width = int(float(width) * (float(usableHeight) / float(height)));
-        height = usableHeight;
-    }
+    FitToScreen(screenWidth, screenHeight, borderless, keepProportions, &width, &height);
 
     WindowState& w = g_Window;
     w = WindowState{};
@@ -256,6 +263,14 @@ void Window_ApplyDisplayChange() {
         width = g_DisplayInfo.displayWidth;
         height = g_DisplayInfo.displayHeight;
     } else {
+        // A size asked for later fits the screen as the size at creation does (the offscreen
+        // driver's desktop is nominal: nothing there can hang off it).
+        if (HostWindow_Exists() && !HostWindow_OffscreenChosen()) {
+            int screenWidth, screenHeight;
+            HostWindow_DesktopSize(&screenWidth, &screenHeight);
+            FitToScreen(screenWidth, screenHeight, w.borderless,
+                        (g_WindowSettings.headerFlags & kWindowKeepProportions) != 0, &width, &height);
+        }
         HostWindow_SetClientSize(width, height);
     }
     w.clientWidth = w.windowWidth = width;
