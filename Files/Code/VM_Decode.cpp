@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Files/Code/Code_Variable.h"
+#include "Files/Code/ObjectBase.h"
 #include "Files/Code/VMBuffer.h"
 #include "Files/Code/VM_Cells.h"
 #include "Files/Code/VM_Exec.h"
@@ -140,6 +142,77 @@ VMDecoded DecodeOne(const uint8_t* data, int32_t at, uint32_t word, uint32_t fol
     return d;
 }
 
+// The step after a decoded push (a folded pair ends past its second instruction).
+int32_t After(const VMDecoded& d) { return d.step == VMStep::PushReal ? d.skip : d.next; }
+
+// A push a group can read in place: its operand and the size of the cell it pushes.
+bool AsOperand(const VMDecoded& d, VMOperand* operand, uint32_t* size) {
+    const auto id = static_cast<int32_t>(d.constant);
+    *size = 16;
+    switch (d.step) {
+        case VMStep::PushLocal:
+            if (id < VARIABLE_SLOT_BASE) return false;
+            *operand = {VMOperandFrom::Local, id - VARIABLE_SLOT_BASE, 0};
+            return true;
+        case VMStep::PushArgument:
+            if (id < 0 || id >= 0x100) return false;
+            *operand = {VMOperandFrom::Argument, id, 0};
+            return true;
+        case VMStep::PushReal:
+        case VMStep::PushPlain8: {
+            if (d.step == VMStep::PushPlain8) {
+                if (T1(d.word) != kDouble) return false;
+                *size = 8;
+            }
+            double real;
+            std::memcpy(&real, &d.constant, 8);
+            *operand = {VMOperandFrom::Constant, 0, real};
+            return true;
+        }
+        default: return false;
+    }
+}
+
+// Makes the step at `at` a group when it is the first of two operand pushes followed by + - * /
+// (and a pop into a local) or by a comparison and its branch, with cells of the sizes those take.
+void FormGroup(std::vector<VMDecoded>& steps, size_t at) {
+    VMDecoded& first = steps[at];
+    VMGroup group;
+    uint32_t leftSize = 0, rightSize = 0;
+    if (!AsOperand(first, &group.left, &leftSize)) return;
+    const auto stepAt = [&](int32_t index) -> const VMDecoded* {
+        return index > 0 && static_cast<size_t>(index) < steps.size() ? &steps[static_cast<size_t>(index)] : nullptr;
+    };
+    const VMDecoded* second = stepAt(After(first));
+    if (!second || !AsOperand(*second, &group.right, &rightSize)) return;
+    const VMDecoded* taker = stepAt(After(*second));
+    if (!taker) return;
+    group.plain = first.step;
+    if (taker->step == VMStep::RealArithmetic && leftSize == 16 && rightSize == 16) {
+        group.how = taker->how;
+        const VMDecoded* store = stepAt(taker->next);
+        const auto id = store ? static_cast<int32_t>(store->constant) : 0;
+        if (store && store->step == VMStep::PopLocal && id >= VARIABLE_SLOT_BASE) {
+            first.step = VMStep::BinaryToLocal;
+            group.local = id - VARIABLE_SLOT_BASE;
+            group.after = store->next;
+        } else {
+            first.step = VMStep::BinaryPush;
+            group.after = taker->next;
+        }
+    } else if (taker->step == VMStep::CompareBranch && taker->leftSize == leftSize && taker->rightSize == rightSize) {
+        first.step = VMStep::CompareGroupBranch;
+        group.how = taker->how;
+        group.onTrue = taker->onTrue;
+        group.target = taker->target;
+        group.after = taker->skip;
+        group.branchAt = taker->next;
+    } else {
+        return;
+    }
+    first.group = group;
+}
+
 }  // namespace
 
 void VM_Decode(const VMBuffer* buffer, VMProof* proof) {
@@ -166,6 +239,17 @@ void VM_Decode(const VMBuffer* buffer, VMProof* proof) {
             if (following >= 0xFF000000u || nextAt + Length(following) > size) following = 0;
         }
         proof->decoded[static_cast<size_t>(at / 4)] = DecodeOne(buffer->data, at, word, following);
+    }
+    // Groups, once every step they span is decoded. A branch into the middle of a group finds that
+    // instruction's own step there.
+    for (size_t at = 0; at < proof->decoded.size(); ++at) FormGroup(proof->decoded, at);
+    // The run loop goes to a step's successors without a bounds check: every one lies in the code
+    // or at its end, whose step leaves the loop.
+    const auto inside = [&](int32_t index) { return index >= 0 && static_cast<size_t>(index) < proof->decoded.size(); };
+    for (VMDecoded& d : proof->decoded) {
+        if (!inside(d.next) || !inside(d.target) || !inside(d.skip) || !inside(d.group.after) ||
+            !inside(d.group.target) || !inside(d.group.branchAt))
+            d = VMDecoded{};
     }
 }
 
@@ -199,6 +283,34 @@ struct StackView {
     }
 };
 
+// The running call's own local at `slot`, as VM_LocalSlot finds it, without a call when its locals
+// object has the cell indexed.
+inline __attribute__((always_inline)) ScriptValue* OwnLocal(VMCallFrame* frame, int32_t slot) {
+    VLObjectBase* locals = frame->locals;
+    if (locals && static_cast<uint32_t>(slot) < static_cast<uint32_t>(locals->cellIndexSize) && locals->cellIndex[slot])
+        return locals->cellIndex[slot];
+    return VM_LocalSlot(frame, slot + VARIABLE_SLOT_BASE);
+}
+inline __attribute__((always_inline)) ScriptValue* OwnLocalToWrite(VMCallFrame* frame, int32_t slot) {
+    VLObjectBase* locals = frame->locals;
+    if (locals && static_cast<uint32_t>(slot) < static_cast<uint32_t>(locals->cellIndexSize) && locals->cellIndex[slot])
+        return locals->cellIndex[slot];
+    return VM_LocalSlotToWrite(frame, slot + VARIABLE_SLOT_BASE);
+}
+
+// A group's operand when it holds a real.
+inline __attribute__((always_inline)) bool OperandReal(VMCallFrame* frame, const VMOperand& operand, double* out) {
+    const ScriptValue* cell;
+    switch (operand.from) {
+        case VMOperandFrom::Constant: *out = operand.real; return true;
+        case VMOperandFrom::Local: cell = OwnLocal(frame, operand.index); break;
+        default: cell = VM_ArgumentSlot(operand.index); break;
+    }
+    if (!cell || cell->Kind() != VALUE_REAL) return false;
+    *out = cell->real;
+    return true;
+}
+
 uint8_t* PushRealValue(uint8_t* sp, double real, const StackView& view) {
     ScriptValue value;
     value.kind = VALUE_REAL;
@@ -216,8 +328,8 @@ enter:
     auto* proof = const_cast<VMProof*>(frame->proof);
     if (proof->epoch != g_VMCodeEpoch) VM_Decode(frame->code ? frame->code->vmBuffer : nullptr, proof);
     const int32_t end = frame->codeLength;
-    if (proof->decoded.empty() || frame->pc < 0 || frame->pc >= end || frame->pc % 4 != 0 || end % 4 != 0 ||
-        frame->cellKinds.size() < static_cast<size_t>(frame->stackSize / 4 + 1))
+    if (proof->decoded.size() != static_cast<size_t>(end / 4) + 1 || frame->pc < 0 || frame->pc >= end ||
+        frame->pc % 4 != 0 || end % 4 != 0 || frame->cellKinds.size() < static_cast<size_t>(frame->stackSize / 4 + 1))
         return sp;
     // Room and records for the deepest point of the unit, once: no step below checks either.
     if (frame->base - proof->deepest - frame->stackBlock < kVMLowWater)
@@ -227,7 +339,6 @@ enter:
     if (deepestRecord > frame->cellKindsUsed) frame->cellKindsUsed = deepestRecord;
 
     const VMDecoded* const steps = proof->decoded.data();
-    const VMDecoded* const last = steps + end / 4;
     const VMDecoded* step = steps + frame->pc / 4;
     const uint32_t epoch = g_VMCodeEpoch;
     const uint8_t* const bytecode = frame->bytecode;
@@ -272,19 +383,18 @@ enter:
 
     // Threaded: each step ends with its own jump to the next one's code.
     static const void* const kCode[] = {
-        &&general,      &&handler,       &&pushPlain4,   &&pushPlain8, &&pushReal,
-        &&intToReal,    &&pushLocal,     &&pushArgument, &&popLocal,   &&realArithmetic,
-        &&compareReals, &&compareBranch, &&branch,       &&branchIf,   &&transfer,
+        &&general,   &&handler,      &&pushPlain4, &&pushPlain8,     &&pushReal,     &&intToReal,
+        &&pushLocal, &&pushArgument, &&popLocal,   &&realArithmetic, &&compareReals, &&compareBranch,
+        &&branch,    &&branchIf,     &&transfer,   &&binaryToLocal,  &&binaryPush,   &&compareGroupBranch,
     };
     static_assert(sizeof kCode / sizeof kCode[0] == static_cast<size_t>(VMStep::Count));
+    // The step at the code's end is a general one, which leaves.
 #define VM_NEXT(index)                                \
     do {                                              \
         step = steps + (index);                       \
-        if (step == last) goto leave;                 \
         goto* kCode[static_cast<size_t>(step->step)]; \
     } while (0)
 
-    if (step == last) goto leave;
     goto* kCode[static_cast<size_t>(step->step)];
 
 pushPlain4:
@@ -310,6 +420,39 @@ intToReal : {
 }
 pushLocal:
     if (!pushReal(VM_LocalSlot(frame, static_cast<int32_t>(step->constant)))) goto handler;
+    VM_NEXT(step->next);
+binaryToLocal : {
+    const VMGroup& group = step->group;
+    double left, right;
+    if (!OperandReal(frame, group.left, &left) || !OperandReal(frame, group.right, &right))
+        goto* kCode[static_cast<size_t>(group.plain)];
+    ScriptValue* slot = OwnLocalToWrite(frame, group.local);
+    if (!slot) goto* kCode[static_cast<size_t>(group.plain)];
+    const uint32_t held = slot->Kind();
+    if (held != VALUE_REAL && held != VALUE_UNDEFINED && held != VALUE_UNSET)
+        goto* kCode[static_cast<size_t>(group.plain)];
+    slot->real = RealArithmetic(static_cast<RealOp>(group.how), left, right);  // a real: no references either side
+    slot->flags = 0;
+    slot->kind = VALUE_REAL;
+    VM_NEXT(group.after);
+}
+binaryPush : {
+    const VMGroup& group = step->group;
+    double left, right;
+    if (!OperandReal(frame, group.left, &left) || !OperandReal(frame, group.right, &right))
+        goto* kCode[static_cast<size_t>(group.plain)];
+    sp = PushRealValue(sp, RealArithmetic(static_cast<RealOp>(group.how), left, right), view);
+    VM_NEXT(group.after);
+}
+compareGroupBranch : {
+    const VMGroup& group = step->group;
+    double left, right;
+    if (!OperandReal(frame, group.left, &left) || !OperandReal(frame, group.right, &right))
+        goto* kCode[static_cast<size_t>(group.plain)];
+    const int32_t to = RealRelation(group.how, left, right) == (group.onTrue != 0) ? group.target : group.after;
+    if (!countBranch(steps + group.branchAt, to)) return sp;
+    VM_NEXT(to);
+}
     VM_NEXT(step->next);
 pushArgument:
     if (!pushReal(VM_ArgumentSlot(static_cast<int32_t>(step->constant)))) goto handler;
