@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/ObjectBase.h"
 #include "Files/Code/VMBuffer.h"
@@ -81,8 +82,17 @@ VMDecoded DecodeOne(const uint8_t* data, int32_t at, uint32_t word, uint32_t fol
             d.target = at / 4 + Branch23(word);
             return d;
         case kCallOp:
-        case 28:
-        case 29: d.step = VMStep::Transfer; return d;  // calls of built-ins and scripts, returns, exits
+            d.step = VMStep::Transfer;  // calls of built-ins and scripts
+            if (T1(word) == kInt32 && (word & kOperandFollows)) {
+                const int32_t function = Load<int32_t>(data + at + 4);
+                if (function >= FUNCTION_SCRIPT_BASE && function < FUNCTION_EXTENSION_BASE) {
+                    d.step = VMStep::CallScript;
+                    d.constant = uint64_t{word & 0xFFFF} << 32 | static_cast<uint32_t>(function - FUNCTION_SCRIPT_BASE);
+                }
+            }
+            return d;
+        case 28: d.step = T1(word) == kVariable ? VMStep::ReturnValue : VMStep::Transfer; return d;
+        case 29: d.step = VMStep::Transfer; return d;  // exits
         case 26:
         case 27: d.step = VMStep::General; return d;  // with blocks
         default: break;
@@ -383,9 +393,10 @@ enter:
 
     // Threaded: each step ends with its own jump to the next one's code.
     static const void* const kCode[] = {
-        &&general,   &&handler,      &&pushPlain4, &&pushPlain8,     &&pushReal,     &&intToReal,
-        &&pushLocal, &&pushArgument, &&popLocal,   &&realArithmetic, &&compareReals, &&compareBranch,
-        &&branch,    &&branchIf,     &&transfer,   &&binaryToLocal,  &&binaryPush,   &&compareGroupBranch,
+        &&general,      &&handler,       &&pushPlain4,    &&pushPlain8, &&pushReal,
+        &&intToReal,    &&pushLocal,     &&pushArgument,  &&popLocal,   &&realArithmetic,
+        &&compareReals, &&compareBranch, &&branch,        &&branchIf,   &&transfer,
+        &&callScript,   &&returnValue,   &&binaryToLocal, &&binaryPush, &&compareGroupBranch,
     };
     static_assert(sizeof kCode / sizeof kCode[0] == static_cast<size_t>(VMStep::Count));
     // The step at the code's end is a general one, which leaves.
@@ -521,15 +532,39 @@ handler : {
     if (!unchanged(next * 4)) return sp;
     VM_NEXT(next);
 }
+callScript : {
+    const int32_t pc = static_cast<int32_t>(step - steps) * 4;
+    frame->lastPc = pc;
+    frame->pc = step->next * 4;
+    uint8_t* entered = VM_CallScriptProven(static_cast<int32_t>(step->constant & 0xFFFFFFFF),
+                                           static_cast<int32_t>(step->constant >> 32), sp, frame);
+    if (!entered) goto transfer;
+    sp = entered;
+    goto switched;
+}
+returnValue : {
+    frame->lastPc = static_cast<int32_t>(step - steps) * 4;
+    frame->pc = step->next * 4;
+    uint8_t* back = VM_ReturnValueProven(sp, frame);
+    if (!back) goto transfer;
+    sp = back;
+    goto switched;
+}
+switched:
+    // The unit switched to has its program counter and threaded cursor set.
+    if (frame->aborted || g_VMUnwind.unwinding || frame->pc >= frame->codeLength || !frame->proof) return sp;
+    goto enter;
 transfer : {
     // A call or a return: the unit that runs next is entered as this one was, when its proof holds.
+    const int32_t depth = frame->callDepth;
     const int32_t next = runHandler();
     if (frame->aborted || g_VMUnwind.unwinding || frame->pc >= frame->codeLength || !frame->proof) {
         if (frame->bytecode == bytecode && frame->pc == next * 4)
             frame->handlerCursor = next * 4 < end ? frame->wordIndex[next] : 0;
         return sp;
     }
-    if (frame->bytecode == bytecode && frame->pc == next * 4 && frame->proof == proof && g_VMCodeEpoch == epoch) {
+    if (frame->callDepth == depth && frame->bytecode == bytecode && frame->pc == next * 4 && frame->proof == proof &&
+        g_VMCodeEpoch == epoch) {
         view = StackView(frame);  // a built-in's call: the same unit goes on
         VM_NEXT(next);
     }

@@ -30,6 +30,8 @@ enum class VMStep : uint8_t {
     BranchIf,        // bt, bf
     Transfer,        // proven call.i, ret, exit: the handler in place, then the loop goes on in the
                      // unit it leaves running when that one is proven too
+    CallScript,      // call.i of a script: entered here where the call's checks hold already
+    ReturnValue,     // ret.v: the same for the return
     // Groups: two operand pushes (a local, an argument or a constant each) and the instruction that
     // takes them, run as one step at the first push when both operands hold reals; otherwise that
     // push runs as its own step (`plain`) and the rest follow one by one.
@@ -73,7 +75,8 @@ struct VMDecoded {
     int32_t target = 0;  // word index a branch goes to
     int32_t skip = 0;    // folded pairs: word index after the second instruction
     // PushPlain4 / PushPlain8: the cell's bytes; PushReal: the real's; PushLocal, PushArgument,
-    // PopLocal: the variable's id.
+    // PopLocal: the variable's id; CallScript: the script's index, and the argument count above
+    // bit 32.
     uint64_t constant = 0;
     VMGroup group;  // the group steps
 };
