@@ -1,10 +1,11 @@
 // The interpreter's speed on plain script work: a counting loop over locals (push, arithmetic,
 // comparison, branch, store) and a recursive script call, each run as bytecode. Prints the time of
 // each and the instructions executed per second, and beside them the time of the same loop and the
-// same recursion written in Python and run by python3 (when it is installed) in the same run. Times
-// are processor time, so that a machine shared with other work compares the two fairly.
+// same recursion written in Python and in Lua and run by python3 and lua5.4 (each when it is
+// installed) in the same run. Times are processor time, so that a machine shared with other work
+// compares them fairly. With `loop` or `calls` only that part runs, without peers (for a profiler).
 //
-// Usage: bench_bytecode [LOOP_COUNT]
+// Usage: bench_bytecode [LOOP_COUNT] [loop|calls]
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -126,7 +127,8 @@ Timing Time(CCode* unit, int32_t rounds) {
     return timing;
 }
 
-// The same work in Python: the loop, then the recursion as many rounds; prints the two times.
+// The same work in Python and in Lua: the loop, then the recursion as many rounds; each prints the
+// two times.
 constexpr const char* kPythonPeer = R"(import sys, time
 sys.setrecursionlimit(10000)
 count = int(float(sys.argv[1]))
@@ -148,30 +150,65 @@ for _ in range(count // 500):
 print(time.process_time() - start)
 )";
 
-// The peer's two times; false when python3 is not installed or fails.
-bool RunPythonPeer(double count, double* loopSeconds, double* callSeconds) {
-    if (std::system("command -v python3 >/dev/null 2>&1") != 0) return false;
+constexpr const char* kLuaPeer = R"(local count = math.floor(tonumber(arg[1]))
+local function loop(n)
+  local total = 0
+  local i = 0
+  while i < n do
+    total = total + i
+    i = i + 1
+  end
+  return total
+end
+local function depth(n)
+  if n <= 0 then return 0 else return n + depth(n - 1) end
+end
+local start = os.clock()
+loop(count)
+print(os.clock() - start)
+start = os.clock()
+for _ = 1, count // 500 do depth(500) end
+print(os.clock() - start)
+)";
+
+struct Peer {
+    const char* program;
+    const char* source;
+    const char* suffix;
+    double loopSeconds = 0;
+    double callSeconds = 0;
+    bool ran = false;
+};
+
+// Runs the peer's script; `ran` stays false when the program is not installed or fails.
+void RunPeer(double count, Peer* peer) {
+    char command[1024];
+    std::snprintf(command, sizeof command, "command -v %s >/dev/null 2>&1", peer->program);
+    if (std::system(command) != 0) return;
     const std::filesystem::path folder = std::filesystem::temp_directory_path();
     const std::string stem =
         "bench_bytecode_" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
-    const std::filesystem::path script = folder / (stem + ".py"), output = folder / (stem + ".txt");
-    std::ofstream(script) << kPythonPeer;
-    char command[1024];
-    std::snprintf(command, sizeof command, "python3 '%s' %.0f > '%s' 2>/dev/null", script.c_str(), count,
+    const std::filesystem::path script = folder / (stem + peer->suffix), output = folder / (stem + ".txt");
+    std::ofstream(script) << peer->source;
+    std::snprintf(command, sizeof command, "%s '%s' %.0f > '%s' 2>/dev/null", peer->program, script.c_str(), count,
                   output.c_str());
     const bool ran = std::system(command) == 0;
     std::ifstream in(output);
-    const bool read = ran && static_cast<bool>(in >> *loopSeconds >> *callSeconds);
+    peer->ran = ran && static_cast<bool>(in >> peer->loopSeconds >> peer->callSeconds);
     std::error_code ignored;
     std::filesystem::remove(script, ignored);
     std::filesystem::remove(output, ignored);
-    return read;
 }
 
-void Print(const char* what, const Timing& timing, double instructions, double peerSeconds) {
-    std::printf("%-34s %9.4f s CPU  %7.1f M instructions/s", what, timing.seconds, instructions / timing.seconds / 1e6);
-    if (peerSeconds > 0)
-        std::printf("   python3 %8.4f s CPU  runner/python3 %5.2f", peerSeconds, timing.seconds / peerSeconds);
+void Print(const char* what, const Timing& timing, double instructions, const Peer* peers, int32_t peerCount,
+           bool calls) {
+    std::printf("%-34s %8.4f s CPU %7.1f M instructions/s", what, timing.seconds, instructions / timing.seconds / 1e6);
+    for (int32_t i = 0; i < peerCount; ++i) {
+        if (!peers[i].ran) continue;
+        const double seconds = calls ? peers[i].callSeconds : peers[i].loopSeconds;
+        std::printf("  %s %7.4f s runner/%s %5.2f", peers[i].program, seconds, peers[i].program,
+                    seconds > 0 ? timing.seconds / seconds : 0.0);
+    }
     std::printf("  (result %g)\n", timing.result);
 }
 
@@ -179,23 +216,29 @@ void Print(const char* what, const Timing& timing, double instructions, double p
 
 int main(int argc, char** argv) {
     const double count = argc > 1 ? std::atof(argv[1]) : 2e6;
+    const char* part = argc > 2 ? argv[2] : "";
+    const bool runLoop = std::strcmp(part, "calls") != 0, runCalls = std::strcmp(part, "loop") != 0;
     Runner_ResetAll();
     Variable_InitNameTables(4, 4, 0);
     VM_Install();
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     CCode* loop = Unit(CountingLoop(count), "loop");
-    const Timing loopTime = Time(loop, 1);
+    const Timing loopTime = runLoop ? Time(loop, 1) : Timing{};
     const int32_t depth = DepthScript();
     Code caller;
     caller.Small(500).Raw(Word(0xD9, kInt32, 0, 1)).Raw(static_cast<uint32_t>(100000 + depth));
     caller.Raw(Word(0x9C, kVariable));
     CCode* calls = Unit(caller, "calls");
     const int32_t rounds = static_cast<int32_t>(count / 500);
-    const Timing callTime = Time(calls, rounds);
-    double peerLoop = 0, peerCalls = 0;
-    if (!RunPythonPeer(count, &peerLoop, &peerCalls)) std::printf("(python3 not found: no peer)\n");
-    Print("counting loop over locals", loopTime, 15 * count, peerLoop);
-    Print("recursive script calls (500 deep)", callTime, 501.0 * 15 * rounds, peerCalls);
+    const Timing callTime = runCalls ? Time(calls, rounds) : Timing{};
+    Peer peers[] = {{"python3", kPythonPeer, ".py"}, {"lua5.4", kLuaPeer, ".lua"}};
+    const bool both = runLoop && runCalls;
+    for (Peer& peer : peers) {
+        if (both) RunPeer(count, &peer);
+        if (both && !peer.ran) std::printf("(%s not found: no peer)\n", peer.program);
+    }
+    if (runLoop) Print("counting loop over locals", loopTime, 15 * count, peers, both ? 2 : 0, false);
+    if (runCalls) Print("recursive script calls (500 deep)", callTime, 501.0 * 15 * rounds, peers, both ? 2 : 0, true);
     delete loop;
     delete calls;
     Script_FreeAll(true);

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Files/Code/Code_Function.h"
+#include "Files/Code/Code_Variable.h"
+#include "Files/Code/ObjectBase.h"
 #include "Files/Code/VMBuffer.h"
 #include "Files/Code/VM_Cells.h"
 #include "Files/Code/VM_Exec.h"
@@ -79,8 +82,17 @@ VMDecoded DecodeOne(const uint8_t* data, int32_t at, uint32_t word, uint32_t fol
             d.target = at / 4 + Branch23(word);
             return d;
         case kCallOp:
-        case 28:
-        case 29: d.step = VMStep::Transfer; return d;  // calls of built-ins and scripts, returns, exits
+            d.step = VMStep::Transfer;  // calls of built-ins and scripts
+            if (T1(word) == kInt32 && (word & kOperandFollows)) {
+                const int32_t function = Load<int32_t>(data + at + 4);
+                if (function >= FUNCTION_SCRIPT_BASE && function < FUNCTION_EXTENSION_BASE) {
+                    d.step = VMStep::CallScript;
+                    d.constant = uint64_t{word & 0xFFFF} << 32 | static_cast<uint32_t>(function - FUNCTION_SCRIPT_BASE);
+                }
+            }
+            return d;
+        case 28: d.step = T1(word) == kVariable ? VMStep::ReturnValue : VMStep::Transfer; return d;
+        case 29: d.step = VMStep::Transfer; return d;  // exits
         case 26:
         case 27: d.step = VMStep::General; return d;  // with blocks
         default: break;
@@ -140,6 +152,77 @@ VMDecoded DecodeOne(const uint8_t* data, int32_t at, uint32_t word, uint32_t fol
     return d;
 }
 
+// The step after a decoded push (a folded pair ends past its second instruction).
+int32_t After(const VMDecoded& d) { return d.step == VMStep::PushReal ? d.skip : d.next; }
+
+// A push a group can read in place: its operand and the size of the cell it pushes.
+bool AsOperand(const VMDecoded& d, VMOperand* operand, uint32_t* size) {
+    const auto id = static_cast<int32_t>(d.constant);
+    *size = 16;
+    switch (d.step) {
+        case VMStep::PushLocal:
+            if (id < VARIABLE_SLOT_BASE) return false;
+            *operand = {VMOperandFrom::Local, id - VARIABLE_SLOT_BASE, 0};
+            return true;
+        case VMStep::PushArgument:
+            if (id < 0 || id >= 0x100) return false;
+            *operand = {VMOperandFrom::Argument, id, 0};
+            return true;
+        case VMStep::PushReal:
+        case VMStep::PushPlain8: {
+            if (d.step == VMStep::PushPlain8) {
+                if (T1(d.word) != kDouble) return false;
+                *size = 8;
+            }
+            double real;
+            std::memcpy(&real, &d.constant, 8);
+            *operand = {VMOperandFrom::Constant, 0, real};
+            return true;
+        }
+        default: return false;
+    }
+}
+
+// Makes the step at `at` a group when it is the first of two operand pushes followed by + - * /
+// (and a pop into a local) or by a comparison and its branch, with cells of the sizes those take.
+void FormGroup(std::vector<VMDecoded>& steps, size_t at) {
+    VMDecoded& first = steps[at];
+    VMGroup group;
+    uint32_t leftSize = 0, rightSize = 0;
+    if (!AsOperand(first, &group.left, &leftSize)) return;
+    const auto stepAt = [&](int32_t index) -> const VMDecoded* {
+        return index > 0 && static_cast<size_t>(index) < steps.size() ? &steps[static_cast<size_t>(index)] : nullptr;
+    };
+    const VMDecoded* second = stepAt(After(first));
+    if (!second || !AsOperand(*second, &group.right, &rightSize)) return;
+    const VMDecoded* taker = stepAt(After(*second));
+    if (!taker) return;
+    group.plain = first.step;
+    if (taker->step == VMStep::RealArithmetic && leftSize == 16 && rightSize == 16) {
+        group.how = taker->how;
+        const VMDecoded* store = stepAt(taker->next);
+        const auto id = store ? static_cast<int32_t>(store->constant) : 0;
+        if (store && store->step == VMStep::PopLocal && id >= VARIABLE_SLOT_BASE) {
+            first.step = VMStep::BinaryToLocal;
+            group.local = id - VARIABLE_SLOT_BASE;
+            group.after = store->next;
+        } else {
+            first.step = VMStep::BinaryPush;
+            group.after = taker->next;
+        }
+    } else if (taker->step == VMStep::CompareBranch && taker->leftSize == leftSize && taker->rightSize == rightSize) {
+        first.step = VMStep::CompareGroupBranch;
+        group.how = taker->how;
+        group.onTrue = taker->onTrue;
+        group.target = taker->target;
+        group.after = taker->skip;
+        group.branchAt = taker->next;
+    } else {
+        return;
+    }
+    first.group = group;
+}
+
 }  // namespace
 
 void VM_Decode(const VMBuffer* buffer, VMProof* proof) {
@@ -166,6 +249,17 @@ void VM_Decode(const VMBuffer* buffer, VMProof* proof) {
             if (following >= 0xFF000000u || nextAt + Length(following) > size) following = 0;
         }
         proof->decoded[static_cast<size_t>(at / 4)] = DecodeOne(buffer->data, at, word, following);
+    }
+    // Groups, once every step they span is decoded. A branch into the middle of a group finds that
+    // instruction's own step there.
+    for (size_t at = 0; at < proof->decoded.size(); ++at) FormGroup(proof->decoded, at);
+    // The run loop goes to a step's successors without a bounds check: every one lies in the code
+    // or at its end, whose step leaves the loop.
+    const auto inside = [&](int32_t index) { return index >= 0 && static_cast<size_t>(index) < proof->decoded.size(); };
+    for (VMDecoded& d : proof->decoded) {
+        if (!inside(d.next) || !inside(d.target) || !inside(d.skip) || !inside(d.group.after) ||
+            !inside(d.group.target) || !inside(d.group.branchAt))
+            d = VMDecoded{};
     }
 }
 
@@ -199,6 +293,34 @@ struct StackView {
     }
 };
 
+// The running call's own local at `slot`, as VM_LocalSlot finds it, without a call when its locals
+// object has the cell indexed.
+inline __attribute__((always_inline)) ScriptValue* OwnLocal(VMCallFrame* frame, int32_t slot) {
+    VLObjectBase* locals = frame->locals;
+    if (locals && static_cast<uint32_t>(slot) < static_cast<uint32_t>(locals->cellIndexSize) && locals->cellIndex[slot])
+        return locals->cellIndex[slot];
+    return VM_LocalSlot(frame, slot + VARIABLE_SLOT_BASE);
+}
+inline __attribute__((always_inline)) ScriptValue* OwnLocalToWrite(VMCallFrame* frame, int32_t slot) {
+    VLObjectBase* locals = frame->locals;
+    if (locals && static_cast<uint32_t>(slot) < static_cast<uint32_t>(locals->cellIndexSize) && locals->cellIndex[slot])
+        return locals->cellIndex[slot];
+    return VM_LocalSlotToWrite(frame, slot + VARIABLE_SLOT_BASE);
+}
+
+// A group's operand when it holds a real.
+inline __attribute__((always_inline)) bool OperandReal(VMCallFrame* frame, const VMOperand& operand, double* out) {
+    const ScriptValue* cell;
+    switch (operand.from) {
+        case VMOperandFrom::Constant: *out = operand.real; return true;
+        case VMOperandFrom::Local: cell = OwnLocal(frame, operand.index); break;
+        default: cell = VM_ArgumentSlot(operand.index); break;
+    }
+    if (!cell || cell->Kind() != VALUE_REAL) return false;
+    *out = cell->real;
+    return true;
+}
+
 uint8_t* PushRealValue(uint8_t* sp, double real, const StackView& view) {
     ScriptValue value;
     value.kind = VALUE_REAL;
@@ -216,8 +338,8 @@ enter:
     auto* proof = const_cast<VMProof*>(frame->proof);
     if (proof->epoch != g_VMCodeEpoch) VM_Decode(frame->code ? frame->code->vmBuffer : nullptr, proof);
     const int32_t end = frame->codeLength;
-    if (proof->decoded.empty() || frame->pc < 0 || frame->pc >= end || frame->pc % 4 != 0 || end % 4 != 0 ||
-        frame->cellKinds.size() < static_cast<size_t>(frame->stackSize / 4 + 1))
+    if (proof->decoded.size() != static_cast<size_t>(end / 4) + 1 || frame->pc < 0 || frame->pc >= end ||
+        frame->pc % 4 != 0 || end % 4 != 0 || frame->cellKinds.size() < static_cast<size_t>(frame->stackSize / 4 + 1))
         return sp;
     // Room and records for the deepest point of the unit, once: no step below checks either.
     if (frame->base - proof->deepest - frame->stackBlock < kVMLowWater)
@@ -227,7 +349,6 @@ enter:
     if (deepestRecord > frame->cellKindsUsed) frame->cellKindsUsed = deepestRecord;
 
     const VMDecoded* const steps = proof->decoded.data();
-    const VMDecoded* const last = steps + end / 4;
     const VMDecoded* step = steps + frame->pc / 4;
     const uint32_t epoch = g_VMCodeEpoch;
     const uint8_t* const bytecode = frame->bytecode;
@@ -272,19 +393,19 @@ enter:
 
     // Threaded: each step ends with its own jump to the next one's code.
     static const void* const kCode[] = {
-        &&general,      &&handler,       &&pushPlain4,   &&pushPlain8, &&pushReal,
-        &&intToReal,    &&pushLocal,     &&pushArgument, &&popLocal,   &&realArithmetic,
-        &&compareReals, &&compareBranch, &&branch,       &&branchIf,   &&transfer,
+        &&general,      &&handler,       &&pushPlain4,    &&pushPlain8, &&pushReal,
+        &&intToReal,    &&pushLocal,     &&pushArgument,  &&popLocal,   &&realArithmetic,
+        &&compareReals, &&compareBranch, &&branch,        &&branchIf,   &&transfer,
+        &&callScript,   &&returnValue,   &&binaryToLocal, &&binaryPush, &&compareGroupBranch,
     };
     static_assert(sizeof kCode / sizeof kCode[0] == static_cast<size_t>(VMStep::Count));
+    // The step at the code's end is a general one, which leaves.
 #define VM_NEXT(index)                                \
     do {                                              \
         step = steps + (index);                       \
-        if (step == last) goto leave;                 \
         goto* kCode[static_cast<size_t>(step->step)]; \
     } while (0)
 
-    if (step == last) goto leave;
     goto* kCode[static_cast<size_t>(step->step)];
 
 pushPlain4:
@@ -310,6 +431,39 @@ intToReal : {
 }
 pushLocal:
     if (!pushReal(VM_LocalSlot(frame, static_cast<int32_t>(step->constant)))) goto handler;
+    VM_NEXT(step->next);
+binaryToLocal : {
+    const VMGroup& group = step->group;
+    double left, right;
+    if (!OperandReal(frame, group.left, &left) || !OperandReal(frame, group.right, &right))
+        goto* kCode[static_cast<size_t>(group.plain)];
+    ScriptValue* slot = OwnLocalToWrite(frame, group.local);
+    if (!slot) goto* kCode[static_cast<size_t>(group.plain)];
+    const uint32_t held = slot->Kind();
+    if (held != VALUE_REAL && held != VALUE_UNDEFINED && held != VALUE_UNSET)
+        goto* kCode[static_cast<size_t>(group.plain)];
+    slot->real = RealArithmetic(static_cast<RealOp>(group.how), left, right);  // a real: no references either side
+    slot->flags = 0;
+    slot->kind = VALUE_REAL;
+    VM_NEXT(group.after);
+}
+binaryPush : {
+    const VMGroup& group = step->group;
+    double left, right;
+    if (!OperandReal(frame, group.left, &left) || !OperandReal(frame, group.right, &right))
+        goto* kCode[static_cast<size_t>(group.plain)];
+    sp = PushRealValue(sp, RealArithmetic(static_cast<RealOp>(group.how), left, right), view);
+    VM_NEXT(group.after);
+}
+compareGroupBranch : {
+    const VMGroup& group = step->group;
+    double left, right;
+    if (!OperandReal(frame, group.left, &left) || !OperandReal(frame, group.right, &right))
+        goto* kCode[static_cast<size_t>(group.plain)];
+    const int32_t to = RealRelation(group.how, left, right) == (group.onTrue != 0) ? group.target : group.after;
+    if (!countBranch(steps + group.branchAt, to)) return sp;
+    VM_NEXT(to);
+}
     VM_NEXT(step->next);
 pushArgument:
     if (!pushReal(VM_ArgumentSlot(static_cast<int32_t>(step->constant)))) goto handler;
@@ -378,15 +532,39 @@ handler : {
     if (!unchanged(next * 4)) return sp;
     VM_NEXT(next);
 }
+callScript : {
+    const int32_t pc = static_cast<int32_t>(step - steps) * 4;
+    frame->lastPc = pc;
+    frame->pc = step->next * 4;
+    uint8_t* entered = VM_CallScriptProven(static_cast<int32_t>(step->constant & 0xFFFFFFFF),
+                                           static_cast<int32_t>(step->constant >> 32), sp, frame);
+    if (!entered) goto transfer;
+    sp = entered;
+    goto switched;
+}
+returnValue : {
+    frame->lastPc = static_cast<int32_t>(step - steps) * 4;
+    frame->pc = step->next * 4;
+    uint8_t* back = VM_ReturnValueProven(sp, frame);
+    if (!back) goto transfer;
+    sp = back;
+    goto switched;
+}
+switched:
+    // The unit switched to has its program counter and threaded cursor set.
+    if (frame->aborted || g_VMUnwind.unwinding || frame->pc >= frame->codeLength || !frame->proof) return sp;
+    goto enter;
 transfer : {
     // A call or a return: the unit that runs next is entered as this one was, when its proof holds.
+    const int32_t depth = frame->callDepth;
     const int32_t next = runHandler();
     if (frame->aborted || g_VMUnwind.unwinding || frame->pc >= frame->codeLength || !frame->proof) {
         if (frame->bytecode == bytecode && frame->pc == next * 4)
             frame->handlerCursor = next * 4 < end ? frame->wordIndex[next] : 0;
         return sp;
     }
-    if (frame->bytecode == bytecode && frame->pc == next * 4 && frame->proof == proof && g_VMCodeEpoch == epoch) {
+    if (frame->callDepth == depth && frame->bytecode == bytecode && frame->pc == next * 4 && frame->proof == proof &&
+        g_VMCodeEpoch == epoch) {
         view = StackView(frame);  // a built-in's call: the same unit goes on
         VM_NEXT(next);
     }

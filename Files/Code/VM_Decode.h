@@ -30,7 +30,36 @@ enum class VMStep : uint8_t {
     BranchIf,        // bt, bf
     Transfer,        // proven call.i, ret, exit: the handler in place, then the loop goes on in the
                      // unit it leaves running when that one is proven too
+    CallScript,      // call.i of a script: entered here where the call's checks hold already
+    ReturnValue,     // ret.v: the same for the return
+    // Groups: two operand pushes (a local, an argument or a constant each) and the instruction that
+    // takes them, run as one step at the first push when both operands hold reals; otherwise that
+    // push runs as its own step (`plain`) and the rest follow one by one.
+    BinaryToLocal,       // + - * / whose result a pop stores into a local of the running call
+    BinaryPush,          // + - * / whose result is pushed
+    CompareGroupBranch,  // a comparison and the bt / bf after it
     Count
+};
+
+// Where a group's operand comes from.
+enum class VMOperandFrom : uint8_t { Constant, Local, Argument };
+
+struct VMOperand {
+    VMOperandFrom from = VMOperandFrom::Constant;
+    int32_t index = 0;  // Local: the slot (the id less the slot base); Argument: the argument's number
+    double real = 0;    // Constant
+};
+
+// A group's operands and what takes them. The step's own fields stay those of its first push.
+struct VMGroup {
+    VMStep plain = VMStep::General;
+    uint8_t how = 0;     // the RealOp, or the comparison's kind (1..6)
+    uint8_t onTrue = 0;  // CompareGroupBranch: branch when the comparison holds
+    VMOperand left, right;
+    int32_t local = 0;     // BinaryToLocal: the slot stored
+    int32_t after = 0;     // word index after the group
+    int32_t target = 0;    // CompareGroupBranch: where the branch goes
+    int32_t branchAt = 0;  // CompareGroupBranch: the branch instruction's word index
 };
 
 // One instruction, at the index of its first 4-byte word. Where the operands are not what a short
@@ -46,8 +75,10 @@ struct VMDecoded {
     int32_t target = 0;  // word index a branch goes to
     int32_t skip = 0;    // folded pairs: word index after the second instruction
     // PushPlain4 / PushPlain8: the cell's bytes; PushReal: the real's; PushLocal, PushArgument,
-    // PopLocal: the variable's id.
+    // PopLocal: the variable's id; CallScript: the script's index, and the argument count above
+    // bit 32.
     uint64_t constant = 0;
+    VMGroup group;  // the group steps
 };
 
 // Builds (or, after code was patched, rebuilds) the proof's decoded form from the buffer's bytes.

@@ -147,6 +147,45 @@ uint8_t* Top(const VMCallFrame* frame) { return frame->stackBlock + frame->stack
 
 CallRecord LoadRecord(const uint8_t* at) { return Load<CallRecord>(at); }
 
+// The caller's state into its record below the arguments (already moved `shift` bytes down to a
+// value's alignment), and the frame switched to the called unit.
+uint8_t* EnterCall(CCode* code, int32_t argc, uint8_t* sp, int32_t shift, VMCallFrame* frame) {
+    uint8_t* top = Top(frame);
+    CallRecord record;
+    record.argumentShift = static_cast<uint8_t>(shift);
+    record.pc = frame->pc;
+    record.argumentCount = frame->argumentCount;
+    record.baseOffset = frame->base ? static_cast<int32_t>(top - frame->base) : -1;
+    record.self = frame->self;
+    record.other = frame->other;
+    record.code = frame->code;
+    record.localsOwnedByCaller = frame->localsOwnedByCaller;
+    record.functionsMade = frame->functionsMade;
+    record.tries = frame->tries;
+    record.locals = frame->locals;
+    record.proof = frame->proof;
+    auto* arguments = reinterpret_cast<uint8_t*>(frame->arguments);
+    const bool inside = arguments >= frame->stackBlock && arguments <= top;
+    record.argumentsOffset = inside ? static_cast<int32_t>(top - arguments) : -1;
+    record.outsideArguments = inside ? nullptr : frame->arguments;  // kept as is
+    uint8_t* recordAt = sp - sizeof(CallRecord);
+    Store(recordAt, record);
+    g_CurrentArguments = reinterpret_cast<ScriptValue*>(sp);
+    g_CurrentArgumentCount = argc;
+    frame->arguments = g_CurrentArguments;
+    frame->argumentCount = argc;
+    frame->base = recordAt;
+    frame->functionsMade = 0;
+    frame->tries = nullptr;
+    VM_EnterCode(frame, code, code->startOffset);
+    frame->proof = VM_ProofFor(code->vmBuffer, code->startOffset);
+    // A unit that keeps no locals has none; any other makes its own on first need.
+    frame->locals = nullptr;
+    frame->localsOwnedByCaller = (code->codeFlags & 4) != 0;
+    ++frame->callDepth;
+    return recordAt;
+}
+
 // The object's small variable map stays with it for the next call's locals.
 void FreeLocals(VLObjectBase* locals) {
     if (!locals) return;
@@ -534,40 +573,22 @@ uint8_t* VM_CallCode(CCode* code, int32_t argc, uint8_t* sp, VMCallFrame* frame)
         MoveSlotRecords(sp - shift, sp, 16 * argc);
         sp -= shift;
     }
-    uint8_t* top = Top(frame);
-    CallRecord record;
-    record.argumentShift = static_cast<uint8_t>(shift);
-    record.pc = frame->pc;
-    record.argumentCount = frame->argumentCount;
-    record.baseOffset = frame->base ? static_cast<int32_t>(top - frame->base) : -1;
-    record.self = frame->self;
-    record.other = frame->other;
-    record.code = frame->code;
-    record.localsOwnedByCaller = frame->localsOwnedByCaller;
-    record.functionsMade = frame->functionsMade;
-    record.tries = frame->tries;
-    record.locals = frame->locals;
-    record.proof = frame->proof;
-    auto* arguments = reinterpret_cast<uint8_t*>(frame->arguments);
-    const bool inside = arguments >= frame->stackBlock && arguments <= top;
-    record.argumentsOffset = inside ? static_cast<int32_t>(top - arguments) : -1;
-    record.outsideArguments = inside ? nullptr : frame->arguments;  // kept as is
-    uint8_t* recordAt = sp - sizeof(CallRecord);
-    Store(recordAt, record);
-    g_CurrentArguments = reinterpret_cast<ScriptValue*>(sp);
-    g_CurrentArgumentCount = argc;
-    frame->arguments = g_CurrentArguments;
-    frame->argumentCount = argc;
-    frame->base = recordAt;
-    frame->functionsMade = 0;
-    frame->tries = nullptr;
-    VM_EnterCode(frame, code, code->startOffset);
-    frame->proof = VM_ProofFor(code->vmBuffer, code->startOffset);
-    // A unit that keeps no locals has none; any other makes its own on first need.
-    frame->locals = nullptr;
-    frame->localsOwnedByCaller = (code->codeFlags & 4) != 0;
-    ++frame->callDepth;
-    return recordAt;
+    return EnterCall(code, argc, sp, shift, frame);
+}
+
+uint8_t* VM_CallScriptProven(int32_t scriptIndex, int32_t argc, uint8_t* sp, VMCallFrame* frame) {
+    CScript* script = Script_GetByIndex(scriptIndex);
+    CCode* code = script ? script->code : nullptr;
+    if (!code || !code->vmBuffer || code->vmBuffer->size <= 0 || g_CommandLine.trace || argc < 0 ||
+        !frame->withFrames.empty() || reinterpret_cast<uintptr_t>(sp) % alignof(ScriptValue) != 0 ||
+        sp - frame->stackBlock < kLowWater || frame->base - sp < 16 * static_cast<int64_t>(argc) ||
+        frame->cellKinds.size() < static_cast<size_t>(frame->stackSize / 4 + 1))
+        return nullptr;
+    const uint8_t* records = frame->cellKinds.data() + static_cast<size_t>(Top(frame) - sp) / 4;
+    for (int32_t i = 0; i < argc; ++i) {
+        if (std::memcmp(records - 4 * i - 3, kValueRecords, 4) != 0) return nullptr;
+    }
+    return EnterCall(code, argc, sp, 0, frame);
 }
 
 VLObjectBase* VM_FrameLocals(VMCallFrame* frame) {
@@ -637,6 +658,18 @@ uint8_t* VM_Return(uint8_t* sp, VMCallFrame* frame) {
     }
     (void)sp;
     return arguments + 16 * static_cast<int64_t>(count) + record.argumentShift;
+}
+
+uint8_t* VM_ReturnValueProven(uint8_t* sp, VMCallFrame* frame) {
+    if (frame->callDepth <= 0 || !frame->withFrames.empty() || sp < frame->stackBlock ||
+        frame->cellKinds.size() < static_cast<size_t>(frame->stackSize / 4 + 1))
+        return nullptr;
+    const uint8_t* records = frame->cellKinds.data() + static_cast<size_t>(Top(frame) - sp) / 4;
+    if (std::memcmp(records - 3, kValueRecords, 4) != 0) return nullptr;
+    ScriptValue value;
+    std::memcpy(static_cast<void*>(&value), sp, sizeof value);
+    sp = VM_Return(sp, frame);
+    return PushValue(sp, value);  // the cell takes over the value's references
 }
 
 void VM_FreeTries(VMTryRecord* newest) {

@@ -348,9 +348,29 @@ TEST_F(Interpreter, ProvenCodeGivesWayToTheTypedRulesWhereOperandsAreNoReals) {
                                         .Raw(0xA0000000u)
                                         .Op(0x0C, kVariable, kVariable)
                                         .Ret());
+    int32_t tenMinus = Script("tenMinus", Code()
+                                              .I(10)
+                                              .Op(0x07, kInt32, kVariable)
+                                              .Raw(Word(0xC0, kVariable, 0, 0xFFF3))
+                                              .Raw(0xA0000000u)
+                                              .Op(0x0D, kVariable, kVariable)
+                                              .Ret());
+    // i = 0; total = 0; while (i < count) { total = total + i; i = i + 1 } return total
+    auto countTo = [](double count) {
+        Code c;
+        c.I(0).Op(0x07, kInt32, kVariable).PopLocal(0).I(0).Op(0x07, kInt32, kVariable).PopLocal(1);
+        const auto loop = static_cast<int32_t>(c.words.size());
+        c.PushLocal(0).D(count).Op(0x15, kDouble, kVariable, 1);
+        const auto exit = static_cast<int32_t>(c.words.size());
+        c.Raw(0).PushLocal(1).PushLocal(0).Op(0x0C, kVariable, kVariable).PopLocal(1);
+        c.PushLocal(0).I(1).Op(0x07, kInt32, kVariable).Op(0x0C, kVariable, kVariable).PopLocal(0);
+        c.Raw(Branch(0xB6, loop - static_cast<int32_t>(c.words.size())));
+        c.words[static_cast<size_t>(exit)] = Branch(0xB8, static_cast<int32_t>(c.words.size()) - exit);
+        return c.PushLocal(1).Ret();
+    };
     // Pushes "left < right" (mode given) as 1 or 0 through a branch.
-    auto branchOn = [](Code c, uint32_t mode) {
-        return c.Op(0x15, kVariable, kVariable, mode)
+    auto branchOn = [](Code c, uint32_t mode, uint32_t rightType = kVariable) {
+        return c.Op(0x15, rightType, kVariable, mode)
             .Raw(Branch(0xB8, 4))
             .I(1)
             .Op(0x07, kInt32, kVariable)
@@ -397,6 +417,23 @@ TEST_F(Interpreter, ProvenCodeGivesWayToTheTypedRulesWhereOperandsAreNoReals) {
                       .Op(0x07, kDouble, kVariable),
                   3),
          "1"},
+        {"a real local overwritten by the sum of two reals",
+         text(4)
+             .PopLocal(1)
+             .D(2)
+             .Op(0x07, kDouble, kVariable)
+             .PopLocal(0)
+             .PushLocal(0)
+             .PushLocal(0)
+             .Op(0x0C, kVariable, kVariable)
+             .PopLocal(1)
+             .PushLocal(1)
+             .Ret(),
+         "4"},
+        {"a local holding a text compared with a constant before a branch",
+         branchOn(text(0).PopLocal(0).PushLocal(0).D(3), 3, kDouble), "1"},
+        {"a constant minus a script's text argument", text(0).Call(100000 + tenMinus, 1).Ret(), "7"},
+        {"a counting loop over locals", countTo(10), "45"},
         {"a script's text argument", text(2).Call(100000 + twice, 1).Ret(), "abab"},
         {"a script's real argument", Code().D(2.5).Op(0x07, kDouble, kVariable).Call(100000 + twice, 1).Ret(), "5"},
         {"a real minus a text", Code().D(10).Op(0x07, kDouble, kVariable).Op(0x0D, kVariable, kVariable).Ret(), ""},
