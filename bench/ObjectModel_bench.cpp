@@ -4,7 +4,8 @@
 // (Math.atan2); then random six-letter texts with the default comparison, which a number
 // comparison must not cost more than. Each figure is the best of several rounds, against the
 // 100 ms target, with the comparisons the sort made (about 257,000 is the least any sort of 20,000
-// values in random order can make).
+// values in random order can make). Then 40,000 calls of Array.prototype.unshift, one value
+// each, on one Array (under a second; each call moves the elements up by one).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -31,6 +32,7 @@ using namespace vm;
 
 constexpr int kCount = 20000;
 constexpr double kTargetMilliseconds = 100;
+constexpr int kUnshifts = 40000;
 
 uint32_t Word(uint32_t opcode, uint32_t t1 = 0, uint32_t t2 = 0, uint32_t low16 = 0) {
     return opcode << 24 | t2 << 20 | t1 << 16 | (low16 & 0xFFFF);
@@ -68,6 +70,23 @@ double SortMilliseconds(const std::vector<ScriptValue>& input, const ScriptValue
         for (ScriptValue& value : values) ScriptValue_Free(&value);
     }
     return best;
+}
+
+// Seconds of `count` calls of unshift(i) on an empty Array.
+double UnshiftSeconds(int count) {
+    ScriptValue array, unshift;
+    JS_NewArrayObject(&array, nullptr, nullptr, 0, nullptr);
+    ContextStackScope keep(array.obj);
+    JS_Get(array.obj, &unshift, "unshift");
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < count; ++i) {
+        ScriptValue value = ScriptValue::Real(i), result;
+        JS_CallFunction(array.obj, &result, static_cast<CScriptRef*>(unshift.obj), 1, &value);
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (static_cast<int>(JS_ElementStore(array.obj)->slotCount) != count) std::printf("(unshift lost elements)\n");
+    ScriptValue_Free(&unshift);
+    return seconds;
 }
 
 std::vector<ScriptValue> Numbers(const std::vector<double>& numbers) {
@@ -143,5 +162,8 @@ int main() {
                 numberTime, textTime, numberTime / textTime);
     for (ScriptValue& value : texts) ScriptValue_Free(&value);
     std::printf("slowest sort: %.2f ms (%s)\n", worst, worst < kTargetMilliseconds ? "target met" : "target MISSED");
+    const double unshiftSeconds = UnshiftSeconds(kUnshifts);
+    std::printf("%d unshifts of one value: %.3f s (%s a second)\n", kUnshifts, unshiftSeconds,
+                unshiftSeconds < 1.0 ? "within" : "OVER");
     return 0;
 }

@@ -1,10 +1,11 @@
 """Python's re doing what one row of bench_regexp does, for the figure printed beside it.
 
-Usage: regexp_peer.py METHOD PATTERN FLAGS FILL LAST BYTES
+Usage: regexp_peer.py METHOD PATTERN FLAGS FILL FIRST LAST BYTES
   METHOD   exec, test, search, split, replace (with "y") or match, as the JavaScript methods
-  FLAGS    any of g, i, m, or "-" for none; FILL and LAST single characters ("-": no last)
-Prints the seconds of the call (the best of three when it takes under a tenth of a second, as
-bench_regexp times its own), or "timeout" when it runs past the time out (the call runs in
+  FLAGS    any of g, i, m, or "-" for none; FILL a text repeated to BYTES; FIRST and LAST single
+           characters that replace the subject's first and last ("-": none)
+Prints the processor seconds of the call (the best of three when it takes under a tenth of a
+second, as bench_regexp times its own), or "timeout" when it runs past the time out (the call runs in
 a child process, since a running match cannot be interrupted).
 """
 import re
@@ -15,15 +16,17 @@ import time
 TIMEOUT_SECONDS = 5
 
 
-def run(method, pattern, flags, fill, last, size):
-    subject = fill * size
+def run(method, pattern, flags, fill, first, last, size):
+    subject = (fill * (size // len(fill) + 1))[:size]
+    if first != "-" and size:
+        subject = first + subject[1:]
     if last != "-" and size:
         subject = subject[:-1] + last
     options = (re.I if "i" in flags else 0) | (re.M if "m" in flags else 0)
     compiled = re.compile(pattern, options)
     best = None
     for _ in range(3):
-        start = time.perf_counter()
+        start = time.process_time()
         if method in ("exec", "test", "search"):
             compiled.search(subject)
         elif method == "split":
@@ -35,7 +38,7 @@ def run(method, pattern, flags, fill, last, size):
                 compiled.findall(subject)
             else:
                 compiled.search(subject)
-        took = time.perf_counter() - start
+        took = time.process_time() - start
         best = took if best is None else min(best, took)
         if took >= 0.1:
             break
@@ -43,9 +46,9 @@ def run(method, pattern, flags, fill, last, size):
 
 
 def main():
-    if len(sys.argv) == 8 and sys.argv[1] == "--child":
-        method, pattern, flags, fill, last, size = sys.argv[2:]
-        print("%.6f" % run(method, pattern, flags, fill, last, int(size)))
+    if len(sys.argv) == 9 and sys.argv[1] == "--child":
+        method, pattern, flags, fill, first, last, size = sys.argv[2:]
+        print("%.6f" % run(method, pattern, flags, fill, first, last, int(size)))
         return
     try:
         done = subprocess.run([sys.executable, __file__, "--child"] + sys.argv[1:], capture_output=True, text=True,

@@ -41,6 +41,20 @@ void IndexInstanceName(const char* name, int32_t index) {
     g_instanceIndex->Insert(key, index);
 }
 
+// With the object model the global object names its properties from the instance names, while a
+// game's global variable n is its slot n. The global's name takes instance slot n too (when no
+// instance variable of the file holds it already), so the names the standard objects add at
+// start-up, which take the free instance slots, never take a global's slot, and the global read
+// by name is the one its id reads.
+void HoldGlobalSlot(const char* name, int32_t index) {
+    if (index >= g_instanceNames.capacity) g_instanceNames.SetCapacity(index + 1);
+    if (!g_instanceNames.entries[index]) {
+        g_instanceNames.entries[index] = String_Duplicate(name);
+        if (g_instanceNames.count < index + 1) g_instanceNames.count = index + 1;
+    }
+    if (!g_instanceIndex || g_instanceIndex->Find(name) < 0) IndexInstanceName(name, index);
+}
+
 void FreeRuntimeNames() {
     for (char* name : g_runtimeNames) Mem_Free(name);
     g_runtimeNames.clear();
@@ -130,6 +144,7 @@ int32_t Variable_RegisterName(const char* name, int32_t kind, int32_t index) {
             Mem_Free(g_globalNames.entries[index]);
             g_globalNames.entries[index] = String_Duplicate(name);
             if (g_globalNames.count < index + 1) g_globalNames.count = index + 1;
+            if (g_objectModel) HoldGlobalSlot(name, index);
             return VARIABLE_SLOT_BASE + index;
         case VARIABLE_KIND_INSTANCE:
             if (index >= 0 && index < g_instanceNames.capacity) {

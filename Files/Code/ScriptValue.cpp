@@ -8,6 +8,7 @@
 #include "Files/Base/ErrorReport.h"
 #include "Files/Code/CodeSeams.h"
 #include "Platform/MemoryManager.h"
+#include "Files/Support/Support_StringLimit.h"
 
 ArrayIndexError g_ArrayIndexError = {};
 
@@ -37,6 +38,7 @@ void MemoryManagerMutex_Unlock() { ValueMutex().unlock(); }
 char* String_Duplicate(const char* text) {
     if (!text) return nullptr;
     size_t length = std::strlen(text);
+    if (!String_LengthAllowed(length)) return nullptr;
     auto* copy = static_cast<char*>(Mem_Alloc(length + 1));
     std::memcpy(copy, text, length + 1);
     return copy;
@@ -46,6 +48,7 @@ char* String_Concat(const char* a, const char* b) {
     if (!a) return String_Duplicate(b);
     if (!b) return String_Duplicate(a);
     size_t la = std::strlen(a), lb = std::strlen(b);
+    if (!String_LengthAllowed(static_cast<uint64_t>(la) + lb)) return nullptr;
     auto* joined = static_cast<char*>(Mem_Alloc(la + lb + 1));
     std::memcpy(joined, a, la);
     std::memcpy(joined + la, b, lb + 1);

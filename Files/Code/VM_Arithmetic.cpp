@@ -19,6 +19,7 @@
 #include "Files/Code/VM_Exec.h"
 #include "Files/Code/VM_RealOps.h"
 #include "Platform/MemoryManager.h"
+#include "Files/Support/Support_StringLimit.h"
 
 using namespace vm;
 
@@ -155,19 +156,23 @@ double AsReal(const Operand& o) { return o.type == kDouble ? o.d : static_cast<d
 
 RefString* RepeatString(const RefString* record, int64_t count) {
     const char* text = TextOf(record);
-    const int64_t length = static_cast<int64_t>(std::strlen(text));
+    const uint64_t length = std::strlen(text);
+    if (count <= 0 || length == 0) return RefString_FromText("");
+    // A result longer than a string holds is refused before anything is allocated, as string_repeat
+    // refuses it.
+    const auto times = static_cast<uint64_t>(count);
+    if (!String_LengthAllowed(times > UINT64_MAX / length ? UINT64_MAX : times * length)) return RefString_FromText("");
     std::string repeated;
-    if (count > 0 && length > 0) {
-        // A string holds at most INT32_MAX - 1 bytes: a larger count stops there, as string_repeat does.
-        count = std::min<int64_t>(count, (INT32_MAX - 2) / length);
-        repeated.reserve(static_cast<size_t>(count * length));
-        for (int64_t i = 0; i < count; ++i) repeated.append(text, static_cast<size_t>(length));
-    }
+    repeated.reserve(static_cast<size_t>(times * length));
+    for (uint64_t i = 0; i < times; ++i) repeated.append(text, static_cast<size_t>(length));
     return RefString_FromText(repeated.c_str());
 }
 
 RefString* Concatenate(const RefString* left, const RefString* right) {
-    std::string joined = std::string(TextOf(left)) + TextOf(right);
+    const char* a = TextOf(left);
+    const char* b = TextOf(right);
+    if (!String_LengthAllowed(static_cast<uint64_t>(std::strlen(a)) + std::strlen(b))) return RefString_FromText("");
+    std::string joined = std::string(a) + b;
     return RefString_FromText(joined.c_str());
 }
 

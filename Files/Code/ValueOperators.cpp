@@ -10,6 +10,7 @@
 #include "Files/Base/ErrorReport.h"
 #include "Files/Code/ValueConvert.h"
 #include "Platform/MemoryManager.h"
+#include "Files/Support/Support_StringLimit.h"
 
 namespace {
 int32_t Add32(int32_t a, int32_t b) {
@@ -96,10 +97,7 @@ void ScriptValue_RepeatString(ScriptValue* left, const ScriptValue& right) {
     const char* piece = TextOrEmpty(right);
     const size_t pieceLength = std::strlen(piece);
     const int64_t total = count > 0 ? static_cast<int64_t>(count) * static_cast<int64_t>(pieceLength) : 0;
-    if (total >= INT32_MAX) {  // the string record keeps its length in 32 bits
-        Error_Fatal("unable to repeat string: result is too long");
-        return;
-    }
+    if (!String_LengthAllowed(static_cast<uint64_t>(total))) return;
     auto* text = static_cast<char*>(Mem_Alloc(static_cast<size_t>(total) + 1));
     for (int32_t i = 0; i < count && pieceLength > 0; ++i) std::memcpy(text + i * pieceLength, piece, pieceLength);
     text[total] = '\0';
@@ -117,7 +115,10 @@ ScriptValue& ScriptValue::operator+=(const ScriptValue& right) {
                 break;
             }
             char* joined = String_Concat(str ? str->text : nullptr, right.str ? right.str->text : nullptr);
-            BecomeString(*this, joined, joined ? std::strlen(joined) : 0);
+            // A refused join (too long for a string) leaves the value as it was.
+            if (joined || !str || !str->text || !right.str || !right.str->text) {
+                BecomeString(*this, joined, joined ? std::strlen(joined) : 0);
+            }
             break;
         }
         case VALUE_INT32:

@@ -17,6 +17,7 @@
 #include "Files/Support/Support_StringBuilder.h"
 #include "Files/Support/Support_UTF8.h"
 #include "Platform/MemoryManager.h"
+#include "Files/Support/Support_StringLimit.h"
 
 #define BUILTIN(name) \
     void name(ScriptValue& result, CInstance*, CInstance*, [[maybe_unused]] int argc, ScriptValue* args)
@@ -179,9 +180,8 @@ BUILTIN(F_StringRepeat) {
     int32_t count = VLGetInt32(args, 1);
     int32_t length = static_cast<int32_t>(std::strlen(text));
     StringBuilder out;
-    if (count > 0 && length > 0) {
-        // A string holds at most INT32_MAX - 1 bytes: a larger request stops there.
-        count = std::min(count, (INT32_MAX - 2) / length);
+    // A result longer than a string holds is refused before anything is allocated.
+    if (count > 0 && length > 0 && String_LengthAllowed(static_cast<uint64_t>(count) * static_cast<uint64_t>(length))) {
         out.Reserve(count * length);
         for (int32_t i = 0; i < count; ++i) out.AppendBytes(text, length);
     }

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "Files/Code/Code_Variable.h"
+
 namespace {
 
 // Reads "u32 count, then count u32 words" and checks the count against the chunk.
@@ -140,6 +142,11 @@ bool Variables_Parse(ChunkReader& chunk, int version, VariableRefs& out) {
             ref.name = chunk.Name(nameOffset, "a variable reference");
             ref.kind = chunk.I32(at + 4);
             ref.id = chunk.I32(at + 8);
+            // A game variable's id is its slot in the name tables, which grow to hold it.
+            if ((ref.kind == VARIABLE_KIND_GLOBAL || ref.kind == VARIABLE_KIND_INSTANCE) && ref.id >= kVariableCountLimit) {
+                chunk.Fail("variable %s has id %d, past %d", ref.name ? ref.name : "", ref.id, kVariableCountLimit - 1);
+                return false;
+            }
             if (!FollowChain(chunk, ref.name, chunk.U32(at + 12), chunk.U32(at + 16), VariableChain_Distance, version,
                              ref.occurrences)) {
                 return false;

@@ -6,6 +6,7 @@
 
 #include "Files/Support/Support_UTF8.h"
 #include "Platform/MemoryManager.h"
+#include "Files/Support/Support_StringLimit.h"
 
 char* StringBuilder::Reserve(int32_t n) {
     if (n < 0) n = 0;
@@ -30,6 +31,9 @@ void StringBuilder::AppendBytes(const char* bytes, int32_t count) {
         Reserve(0);
         return;
     }
+    // A text longer than a string holds is refused (the refusal is reported), and the builder keeps
+    // what it has.
+    if (!String_LengthAllowed(static_cast<uint64_t>(length) + static_cast<uint64_t>(count))) return;
     char* end = Reserve(count);
     std::memcpy(end, bytes, static_cast<size_t>(count));
     length += count;
@@ -41,6 +45,7 @@ void StringBuilder::Append(const char* addition) {
 }
 
 void StringBuilder::AppendChar(uint32_t codePoint) {
+    if (!String_LengthAllowed(static_cast<uint64_t>(length) + 4)) return;
     char* end = Reserve(4);
     UTF8_EncodeChar(&end, codePoint);
     length = static_cast<int32_t>(end - text);

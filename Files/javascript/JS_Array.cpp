@@ -48,6 +48,15 @@ VLObjectBase* StoreOfThis(CInstance* self) {
 
 uint32_t UsedLength(const VLObjectBase* store) { return static_cast<uint32_t>(store->slotCount); }
 
+// The capacity a store that must hold `needed` slots grows to: half as much again as it has, or
+// what is needed when that is more, within the largest store.
+uint32_t GrownCapacity(const VLObjectBase* store, uint32_t needed) {
+    const uint64_t capacity = static_cast<uint32_t>(store->slotCapacity);
+    if (needed <= capacity) return static_cast<uint32_t>(capacity);
+    const uint64_t grown = std::max<uint64_t>(capacity * 3 / 2, needed);
+    return static_cast<uint32_t>(std::min<uint64_t>(grown, std::max(JS_MaxElementStore, needed)));
+}
+
 // Calls a function value; 2 when an exception is unwinding.
 int CallValue(VLObjectBase* self, ScriptValue* result, const ScriptValue* function, int argc, ScriptValue* args) {
     return JS_CallFunction(self, result, static_cast<CScriptRef*>(function->obj), argc, args);
@@ -344,10 +353,10 @@ void Unshift(ScriptValue& result, CInstance* self, CInstance*, int argc, ScriptV
         return;
     }
     ContextStackScope keep(store);
-    // Values past the used length are holes and hold nothing; the vector becomes exactly full.
-    if (static_cast<uint32_t>(store->slotCapacity) < total) {
-        store->slots = static_cast<ScriptValue*>(Mem_ReAlloc(store->slots, sizeof(ScriptValue) * total));
-    }
+    // The store grows by half its capacity at a time, as an element write grows it: grown to
+    // exactly the new length, a run of unshifts reallocated and copied the whole store each call.
+    if (!JS_ElementStore_Reserve(store, GrownCapacity(store, static_cast<uint32_t>(total)))) return;
+    // The slots past the used length are holes (kind unset) and hold nothing to release.
     std::memmove(static_cast<void*>(store->slots + argc), store->slots, sizeof(ScriptValue) * length);
     for (int i = 0; i < argc; ++i) {
         ScriptValue* cell = &store->slots[i];
@@ -357,12 +366,6 @@ void Unshift(ScriptValue& result, CInstance* self, CInstance*, int argc, ScriptV
         *cell = args[i];
         cell->flags = PROP_CONFIGURABLE | PROP_WRITABLE;
     }
-    for (uint64_t i = total; i < static_cast<uint64_t>(store->slotCapacity); ++i) {
-        store->slots[i].v64 = 0;
-        store->slots[i].flags = 0;
-        store->slots[i].kind = VALUE_UNSET;
-    }
-    if (static_cast<uint32_t>(store->slotCapacity) < total) store->slotCapacity = static_cast<int32_t>(total);
     store->slotCount = static_cast<int32_t>(total);
 }
 

@@ -456,6 +456,30 @@ TEST_F(ArrayMethods, PushPopShiftUnshiftOnArraysAndPlainObjects) {
     EXPECT_EQ(Thrown(), "");
 }
 
+// A run of unshifts grows the store geometrically: a few dozen reallocations for 4,000 calls, not
+// one each, and every element ends where the calls put it.
+TEST_F(ArrayMethods, UnshiftGrowsTheStoreByAFractionNotByTheCall) {
+    ScriptValue array = Numbers({});
+    int reallocations = 0;
+    const ScriptValue* slots = nullptr;
+    constexpr int kCalls = 4000;
+    for (int i = 0; i < kCalls; ++i) {
+        EXPECT_EQ(Num(Invoke(array.obj, "unshift", {ScriptValue::Real(i)})), i + 1);
+        VLObjectBase* store = JS_ElementStore(array.obj);
+        if (store->slots != slots) ++reallocations;
+        slots = store->slots;
+        ASSERT_GE(store->slotCapacity, store->slotCount);
+    }
+    EXPECT_LT(reallocations, 40);
+    VLObjectBase* store = JS_ElementStore(array.obj);
+    ASSERT_EQ(store->slotCount, kCalls);
+    for (int i = 0; i < kCalls; ++i) ASSERT_EQ(Num(store->slots[i]), kCalls - 1 - i) << i;
+    for (int i = kCalls; i < store->slotCapacity; ++i) ASSERT_EQ(store->slots[i].Kind(), VALUE_UNSET) << i;
+    EXPECT_EQ(Num(Invoke(array.obj, "unshift", {Text("a"), Text("b")})), kCalls + 2);
+    EXPECT_EQ(TextOf(Invoke(array.obj, "shift")), "a");
+    EXPECT_EQ(Thrown(), "");
+}
+
 TEST_F(ArrayMethods, SliceSpliceAndReverse) {
     struct Case {
         std::vector<ScriptValue> args;

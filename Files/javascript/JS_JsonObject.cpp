@@ -179,7 +179,11 @@ void JS_JsonArrayToArray(json_object* node, ScriptValue* result) {
     for (size_t i = 0; i < count && store; ++i) {
         ScriptValue value;
         JS_JsonToValue(json_object_array_get_idx(node, i), &value);
-        JS_Array_SetElement(store, static_cast<uint32_t>(i), &value);
+        // Enumerable, as a script-made Array's elements are: JSON.stringify writes only those,
+        // and a parsed array written back must keep its values.
+        if (JS_Array_SetElement(store, static_cast<uint32_t>(i), &value)) {
+            JS_ElementAt(store, static_cast<uint32_t>(i))->flags = PROP_ATTRIBUTES;
+        }
         ScriptValue_Free(&value);
     }
 }

@@ -57,8 +57,10 @@ TEST_F(JsonObject, ParseBuildsObjectsArraysAndScalars) {
 
     ScriptValue mixed = Parse(R"([1, "a", null])");
     EXPECT_EQ(Elements(mixed), "1 \"a\" u");
-    // JSON array elements are not enumerable: written back they leave an empty object.
-    EXPECT_EQ(Stringify({mixed}), "{ }");
+    // Parsed elements are enumerable, so a parsed array written back keeps its values (in the
+    // object form Arrays are written in), nested ones too.
+    EXPECT_EQ(Stringify({mixed}), "{ \"0\": 1.0, \"1\": \"a\", \"2\": null }");
+    EXPECT_EQ(Stringify({Parse(R"({"a":[1,2],"b":"c"})")}), "{ \"b\": \"c\", \"a\": { \"0\": 1.0, \"1\": 2.0 } }");
 
     EXPECT_EQ(Parse("null").Kind(), static_cast<uint32_t>(VALUE_UNDEFINED));
     EXPECT_EQ(Thrown(), "");

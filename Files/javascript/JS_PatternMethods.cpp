@@ -3,6 +3,7 @@
 #include <pcre.h>
 
 #include <cstring>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -222,6 +223,47 @@ void SplitWithRegExp(VLObjectBase* array, VLObjectBase* rx, const ScriptValue* w
     }
 }
 
+// Writes the text of each span into the empty store, in order; a span without text leaves
+// undefined. Neighbouring matches of the same text share one string, whose references are taken
+// for a whole run at once.
+void FillMatches(VLObjectBase* store, const char* subject, const std::deque<MatchSpan>& spans) {
+    ScriptValue* cells = store->slots;
+    ScriptValue text;
+    size_t at = 0;
+    for (auto span = spans.begin(); span != spans.end();) {
+        if (span->start < 0) {
+            ScriptValue* cell = &cells[at++];
+            cell->v64 = 0;
+            cell->kind = VALUE_UNDEFINED;  // a full match vector gives no text
+            cell->flags = PROP_ATTRIBUTES;
+            ++span;
+            continue;
+        }
+        const auto size = static_cast<size_t>(span->end - span->start);
+        ScriptValue_Free(&text);
+        ScriptValue_InitString(&text, std::string(subject + span->start, size).c_str());
+        auto run = span;
+        while (run != spans.end() && run->start >= 0 && static_cast<size_t>(run->end - run->start) == size &&
+               std::memcmp(subject + span->start, subject + run->start, size) == 0) {
+            ++run;
+        }
+        const auto count = static_cast<int32_t>(run - span);
+        MemoryManagerMutex_Lock();  // the value mutex, taken once for the run
+        text.str->refCount += count;
+        MemoryManagerMutex_Unlock();
+        for (int32_t k = 0; k < count; ++k) {
+            ScriptValue* cell = &cells[at++];
+            cell->v64 = 0;
+            cell->str = text.str;
+            cell->kind = VALUE_STRING;
+            cell->flags = PROP_ATTRIBUTES;
+        }
+        span = run;
+    }
+    ScriptValue_Free(&text);
+    store->slotCount = static_cast<int32_t>(at);
+}
+
 }  // namespace
 
 void JS_String_Match(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args) {
@@ -247,7 +289,9 @@ void JS_String_Match(ScriptValue& result, CInstance* self, CInstance* other, int
     int32_t pairs = 0;
     int32_t end = JS_RegExpMatchLoop(rx, subject, length, vector, kVectorSize, &pairs, 0);
     if (JS_Unwinding()) return;
-    std::vector<MatchSpan> spans;
+    // A deque grows by blocks without moving what it holds: a million spans were copied over and
+    // over as a vector doubled.
+    std::deque<MatchSpan> spans;
     int32_t previous = 0;
     while (end >= 0) {
         spans.push_back(pairs > 0 ? MatchSpan{vector[0], vector[1]} : MatchSpan{-1, -1});
@@ -266,28 +310,10 @@ void JS_String_Match(ScriptValue& result, CInstance* self, CInstance* other, int
     ScriptValue array;
     JS_NewArrayObject(&array, nullptr, nullptr, 0, nullptr);
     ContextStackScope keepArray(array.obj);
-    // The store is looked up once for all the matches.
+    // The store is looked up and sized once for all the matches.
     VLObjectBase* store = JS_ElementStore(array.obj);
     if (!store || !JS_ElementStore_Reserve(store, static_cast<uint32_t>(spans.size()))) return;
-    // Matches of the same text share one string.
-    ScriptValue text;
-    MatchSpan textSpan{-1, -1};
-    for (const MatchSpan& span : spans) {
-        if (span.start < 0) {
-            const ScriptValue noText;  // a full match vector gives no text
-            AppendToStore(store, &noText);
-            continue;
-        }
-        const auto size = static_cast<size_t>(span.end - span.start);
-        if (textSpan.start < 0 || static_cast<size_t>(textSpan.end - textSpan.start) != size ||
-            std::memcmp(subject + textSpan.start, subject + span.start, size) != 0) {
-            ScriptValue_Free(&text);
-            ScriptValue_InitString(&text, std::string(subject + span.start, size).c_str());
-            textSpan = span;
-        }
-        AppendToStore(store, &text);
-    }
-    ScriptValue_Free(&text);
+    FillMatches(store, subject, spans);
     result = array;
 }
 

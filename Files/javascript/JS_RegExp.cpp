@@ -77,6 +77,19 @@ public:
     int backReferences = 0;
 };
 
+// The machine-code matcher keeps a frame on a stack of its own for each repeat of a group it may
+// back up into (a few dozen bytes each). The library's default stack (32 KiB) ends such a repeat
+// after about a thousand bytes of subject; this one grows as a search needs it, up to enough for
+// a repeated group with captures over a 1 MiB subject. Its address space is reserved once and its
+// pages are kept for the next search (searches run on the main thread only, one at a time).
+constexpr int kMachineStackStart = 32 * 1024;
+constexpr int kMachineStackLimit = 128 * 1024 * 1024;
+
+pcre_jit_stack* MachineStack() {
+    static pcre_jit_stack* const stack = pcre_jit_stack_alloc(kMachineStackStart, kMachineStackLimit);
+    return stack;
+}
+
 // Study data with the match limits, compiled to machine code where the library can.
 pcre_extra* Study(pcre* code, const char** error) {
     pcre_extra* extra = pcre_study(code, PCRE_STUDY_EXTRA_NEEDED | PCRE_STUDY_JIT_COMPILE, error);
@@ -84,6 +97,8 @@ pcre_extra* Study(pcre* code, const char** error) {
     extra->flags |= PCRE_EXTRA_MATCH_LIMIT | PCRE_EXTRA_MATCH_LIMIT_RECURSION;
     extra->match_limit = kMatchCallLimit;
     extra->match_limit_recursion = kMatchRecursionLimit;
+    // Without machine code (or without the stack) the library ignores this and interprets.
+    if (pcre_jit_stack* stack = MachineStack()) pcre_assign_jit_stack(extra, nullptr, stack);
     return extra;
 }
 
@@ -421,9 +436,8 @@ void JS_RegExpConstruct(ScriptValue& result, CInstance*, CInstance*, int argc, S
     }
     // The study data is always made: it carries the match limits. Where the library can, the
     // pattern is also compiled to machine code, which tries a start position many times faster
-    // than the interpreting matcher (a repeat over a megabyte takes a second instead of minutes);
-    // its backtracking stack is the library's own small one, so past it the match fails like one
-    // past the recursion limit.
+    // than the interpreting matcher (a repeat over a megabyte takes a second instead of minutes),
+    // on the growing stack above; past its limit the match fails like one past the recursion limit.
     const char* studyError = nullptr;
     pcre_extra* extra = Study(code, &studyError);
     if (!extra) {

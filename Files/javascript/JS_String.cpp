@@ -16,6 +16,7 @@
 #include "Files/javascript/JS_Standard.h"
 #include "Files/javascript/JS_TextObjects.h"
 #include "Files/javascript/JS_UTF16.h"
+#include "Files/Support/Support_StringLimit.h"
 
 JSTextPrototypes g_JSTextPrototypes;
 
@@ -233,12 +234,18 @@ void CharCodeAt(ScriptValue& result, CInstance* self, CInstance*, int argc, Scri
 void Concat(ScriptValue& result, CInstance* self, CInstance*, int argc, ScriptValue* args) {
     Receiver s;
     if (!JS_ReceiverText(self, &s.text)) return;
-    std::string text = s.Text();
+    std::vector<Receiver> parts(static_cast<size_t>(argc > 0 ? argc : 0));
+    uint64_t total = std::strlen(s.Text());
     for (int i = 0; i < argc; ++i) {
-        Receiver part;
-        if (!ArgumentText(argc, args, i, &part.text)) return;
-        text += part.Text();
+        if (!ArgumentText(argc, args, i, &parts[i].text)) return;
+        total += std::strlen(parts[i].Text());
     }
+    // A result longer than a string holds is refused before it is built.
+    if (!String_LengthAllowed(total)) return;
+    std::string text;
+    text.reserve(static_cast<size_t>(total));
+    text = s.Text();
+    for (const Receiver& part : parts) text += part.Text();
     ScriptValue_SetString(&result, text.c_str());
 }
 

@@ -678,29 +678,31 @@ TEST_F(TextObjects, AMatcherErrorPrintsOnceAndEndsTheSearch) {
     EXPECT_STREQ(JS_RegExpErrorLine(-99, true), "unknown error\n");
 }
 
-// '^(?:a|b)*$' on 10,000 characters recursed through the whole native stack. Past the matcher's
-// limits a match is no match with the error's console line, whatever the subject's size.
+// '^(?:a|b)*$' on 10,000 characters recursed through the whole native stack, and then ran out of
+// the machine-code matcher's small stack; its stack grows now, to 1 MiB of subject. Past the
+// matcher's limits (here its step limit, which nested repeats reach on 30 bytes) a match is no
+// match with the error's console line.
 TEST_F(TextObjects, AMatchPastTheMatchersLimitsIsNoMatchWithALine) {
     VLObjectBase* rx = RegExp("^(?:a|b)*$");
     ASSERT_NE(rx, nullptr);
-    EXPECT_EQ(Call(rx, "test", {Text(std::string(1000, 'a'))}).Kind(), VALUE_BOOL);
-    EXPECT_TRUE(Call(rx, "test", {Text(std::string(1000, 'a'))}).real) << "a moderate subject still matches";
-    EXPECT_EQ(console.text, "");
-    for (size_t length : {size_t{10000}, size_t{1} << 20}) {
-        console.text.clear();
-        EXPECT_FALSE(Call(rx, "test", {Text(std::string(length, 'a'))}).real) << length;
-        EXPECT_EQ(console.text, "unkown error\n") << length;
+    for (size_t length : {size_t{1000}, size_t{10000}, size_t{1} << 20}) {
+        EXPECT_TRUE(Call(rx, "test", {Text(std::string(length, 'a'))}).real) << length;
+        EXPECT_EQ(console.text, "") << length;
     }
-    // The String methods share the limits (a String object of a megabyte is slow to make: 10,000).
-    const std::string subject(10000, 'b');
+    VLObjectBase* nested = RegExp("^(a+)+$");
+    ASSERT_NE(nested, nullptr);
+    const std::string subject = std::string(30, 'a') + "b";
+    EXPECT_FALSE(Call(nested, "test", {Text(subject)}).real);
+    EXPECT_EQ(console.text, "unkown error\n");
+    // The String methods share the limits.
     console.text.clear();
-    EXPECT_EQ(Method(subject, "search", {JS_ObjectValue(rx)}).real, -1);
+    EXPECT_EQ(Method(subject, "search", {JS_ObjectValue(nested)}).real, -1);
     EXPECT_EQ(console.text, "unknown error\n");
     console.text.clear();
-    EXPECT_EQ(Elements(Method(subject, "split", {JS_ObjectValue(RegExp("(?:a|b)*$"))})), Texts{subject});
+    EXPECT_EQ(Elements(Method(subject, "split", {JS_ObjectValue(RegExp("(a+)+$"))})), Texts{subject});
     EXPECT_EQ(console.text, "unknown error\n");
     console.text.clear();
-    EXPECT_EQ(MethodText(subject, "replace", {JS_ObjectValue(rx), Text("y")}), subject);
+    EXPECT_EQ(MethodText(subject, "replace", {JS_ObjectValue(nested), Text("y")}), subject);
     EXPECT_EQ(console.text, "unkown error\n");
 }
 
