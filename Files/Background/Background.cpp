@@ -100,6 +100,9 @@ bool RoomTilesetTiming(int32_t index, int64_t* frameTime, int32_t* framesPerTile
     return true;
 }
 
+// The background drawing built-ins' lookup in the older model.
+const IBackgroundImage* LegacyBackground(int index) { return Background_Data(index); }
+
 }  // namespace
 
 // --- the record -----------------------------------------------------------------------------------
@@ -385,6 +388,7 @@ bool BackgroundChunk_Parse(ChunkReader& chunk, const GameFileInfo& info, std::ve
 void Background_Init() {
     g_RoomServices.backgroundSize = RoomBackgroundSize;
     g_RoomServices.tilesetTiming = RoomTilesetTiming;
+    g_LegacyBackgroundLookup = LegacyBackground;
 }
 
 bool Background_Load(ChunkReader& chunk, const GameFileInfo& info) {

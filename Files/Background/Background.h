@@ -9,13 +9,14 @@
 #include <vector>
 
 #include "Files/File/ChunkReceiver.h"
+#include "Files/Graphics/BackgroundImage.h"
 #include "Files/Sprite/SpriteServices.h"
 
 class CBitmap32;
 class IBitmap;
 struct TexturePageEntry;
 
-class CBackground {
+class CBackground final : public IBackgroundImage {
 public:
     CBackground();
     ~CBackground();
@@ -53,15 +54,15 @@ public:
     int32_t TileCell(int64_t tileIndex, int64_t frame) const;
 
     // --- drawing (BackgroundDraw.cpp); angles in degrees -------------------------------------
-    bool Draw(float x, float y, float xscale, float yscale, float angle, uint32_t colour, float alpha) const;
+    bool Draw(float x, float y, float xscale, float yscale, float angle, uint32_t colour, float alpha) const override;
     bool DrawGeneral(float left, float top, float width, float height, float x, float y, float xscale, float yscale,
-                     float angle, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, float alpha) const;
+                     float angle, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, float alpha) const override;
     bool DrawPart(float left, float top, float width, float height, float x, float y, float xscale, float yscale,
-                  uint32_t colour, float alpha) const;
-    bool DrawSimple(float x, float y) const;
-    bool DrawStretched(float x, float y, float width, float height, uint32_t colour, float alpha) const;
+                  uint32_t colour, float alpha) const override;
+    bool DrawSimple(float x, float y) const override;
+    bool DrawStretched(float x, float y, float width, float height, uint32_t colour, float alpha) const override;
     bool DrawTiled(float x, float y, float xscale, float yscale, bool htiled, bool vtiled, float left, float top,
-                   float width, float height, uint32_t colour, float alpha) const;
+                   float width, float height, uint32_t colour, float alpha) const override;
 
     int32_t width = 0, height = 0;
     bool transparent = false, smooth = false, preload = false;

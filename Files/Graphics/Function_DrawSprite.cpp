@@ -5,6 +5,7 @@
 
 #include "Files/Base/ErrorReport.h"
 #include "Files/Code/ArgumentFetch.h"
+#include "Files/Graphics/BackgroundImage.h"
 #include "Files/Graphics/DrawState.h"
 #include "Files/Graphics/Window/WindowMapping.h"
 #include "Files/Graphics_API/Device/StateManagerM.h"
@@ -46,16 +47,63 @@ bool BitmapOnly(const CSprite& sprite, const char* builtin) {
     return false;
 }
 
-// Under the newer model a background is a sprite drawn at frame 0. The older model's background
-// resources have no table in this runner, so there they are always missing.
-CSprite* BackgroundOf(const ScriptValue* args) {
+// A sprite's first frame, which a background index names in the newer model.
+class SpriteFirstFrame final : public IBackgroundImage {
+public:
+    explicit SpriteFirstFrame(CSprite* sprite) : m_sprite(sprite) {}
+    bool Draw(float x, float y, float xscale, float yscale, float angle, uint32_t colour, float alpha) const override {
+        m_sprite->Draw(0.0f, x, y, xscale, yscale, angle, colour, alpha);
+        return true;
+    }
+    bool DrawGeneral(float left, float top, float width, float height, float x, float y, float xscale, float yscale,
+                     float angle, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, float alpha) const override {
+        m_sprite->DrawGeneral(0, left, top, width, height, x, y, xscale, yscale, angle, c1, c2, c3, c4, alpha);
+        return true;
+    }
+    bool DrawPart(float left, float top, float width, float height, float x, float y, float xscale, float yscale,
+                  uint32_t colour, float alpha) const override {
+        m_sprite->DrawPart(0, left, top, width, height, x, y, xscale, yscale, colour, alpha);
+        return true;
+    }
+    bool DrawSimple(float x, float y) const override {
+        m_sprite->DrawSimple(0, x, y);
+        return true;
+    }
+    bool DrawStretched(float x, float y, float width, float height, uint32_t colour, float alpha) const override {
+        m_sprite->DrawStretched(0, x, y, width, height, colour, alpha);
+        return true;
+    }
+    bool DrawTiled(float x, float y, float xscale, float yscale, bool htiled, bool vtiled, float left, float top,
+                   float width, float height, uint32_t colour, float alpha) const override {
+        m_sprite->DrawTiled(0, x, y, xscale, yscale, htiled, vtiled, left, top, width, height, colour, alpha);
+        return true;
+    }
+
+private:
+    CSprite* m_sprite;
+};
+
+// Calls `draw` with the background that argument 0 names in the game's model: the newer model's
+// sprite at frame 0, or the older model's background resource. A missing one is reported.
+template <class DrawCall>
+void WithBackground(const ScriptValue* args, DrawCall draw) {
     const int index = VLGetInt32(args, 0);
-    CSprite* sprite = GR_D3D_IsNewerModel() ? Sprite_Data(index) : nullptr;
-    if (!sprite) Error_Report("Trying to draw non-existing background.", false);
-    return sprite;
+    if (GR_D3D_IsNewerModel()) {
+        if (CSprite* sprite = Sprite_Data(index)) {
+            draw(SpriteFirstFrame(sprite));
+            return;
+        }
+    } else if (const IBackgroundImage* background =
+                   g_LegacyBackgroundLookup ? g_LegacyBackgroundLookup(index) : nullptr) {
+        draw(*background);
+        return;
+    }
+    Error_Report("Trying to draw non-existing background.", false);
 }
 
 }  // namespace
+
+const IBackgroundImage* (*g_LegacyBackgroundLookup)(int index) = nullptr;
 
 bool Draw_GetSpriteArgs(CInstance* self, const ScriptValue* args, int* sprite, int* subimage) {
     *sprite = VLGetInt32(args, 0);
@@ -174,63 +222,61 @@ void F_DrawShapeString(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* a
 // ---- backgrounds -------------------------------------------------------------------------------
 
 void F_DrawBackground(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
-    if (CSprite* s = BackgroundOf(args)) s->DrawSimple(0, F(args, 1), F(args, 2));
+    WithBackground(args, [&](const IBackgroundImage& b) { b.DrawSimple(F(args, 1), F(args, 2)); });
 }
 
 void F_DrawBackgroundExt(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
-    if (CSprite* s = BackgroundOf(args)) {
-        s->Draw(0.0f, F(args, 1), F(args, 2), F(args, 3), F(args, 4), F(args, 5), Colour(args, 6), F(args, 7));
-    }
+    WithBackground(args, [&](const IBackgroundImage& b) {
+        b.Draw(F(args, 1), F(args, 2), F(args, 3), F(args, 4), F(args, 5), Colour(args, 6), F(args, 7));
+    });
 }
 
 void F_DrawBackgroundStretched(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
-    if (CSprite* s = BackgroundOf(args)) {
-        s->DrawStretched(0, F(args, 1), F(args, 2), F(args, 3), F(args, 4), kWhite, Draw_GetAlpha());
-    }
+    WithBackground(args, [&](const IBackgroundImage& b) {
+        b.DrawStretched(F(args, 1), F(args, 2), F(args, 3), F(args, 4), kWhite, Draw_GetAlpha());
+    });
 }
 
 void F_DrawBackgroundStretchedExt(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
-    if (CSprite* s = BackgroundOf(args)) {
-        s->DrawStretched(0, F(args, 1), F(args, 2), F(args, 3), F(args, 4), Colour(args, 5), F(args, 6));
-    }
+    WithBackground(args, [&](const IBackgroundImage& b) {
+        b.DrawStretched(F(args, 1), F(args, 2), F(args, 3), F(args, 4), Colour(args, 5), F(args, 6));
+    });
 }
 
 void F_DrawBackgroundPart(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
-    if (CSprite* s = BackgroundOf(args)) {
-        s->DrawPart(0, F(args, 1), F(args, 2), F(args, 3), F(args, 4), F(args, 5), F(args, 6), 1.0f, 1.0f, kWhite,
-                    Draw_GetAlpha());
-    }
+    WithBackground(args, [&](const IBackgroundImage& b) {
+        b.DrawPart(F(args, 1), F(args, 2), F(args, 3), F(args, 4), F(args, 5), F(args, 6), 1.0f, 1.0f, kWhite,
+                   Draw_GetAlpha());
+    });
 }
 
 void F_DrawBackgroundPartExt(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
-    if (CSprite* s = BackgroundOf(args)) {
-        s->DrawPart(0, F(args, 1), F(args, 2), F(args, 3), F(args, 4), F(args, 5), F(args, 6), F(args, 7), F(args, 8),
-                    Colour(args, 9), F(args, 10));
-    }
+    WithBackground(args, [&](const IBackgroundImage& b) {
+        b.DrawPart(F(args, 1), F(args, 2), F(args, 3), F(args, 4), F(args, 5), F(args, 6), F(args, 7), F(args, 8),
+                   Colour(args, 9), F(args, 10));
+    });
 }
 
 void F_DrawBackgroundGeneral(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
-    if (CSprite* s = BackgroundOf(args)) {
-        s->DrawGeneral(0, F(args, 1), F(args, 2), F(args, 3), F(args, 4), F(args, 5), F(args, 6), F(args, 7),
-                       F(args, 8), F(args, 9), Colour(args, 10), Colour(args, 11), Colour(args, 12), Colour(args, 13),
-                       F(args, 14));
-    }
+    WithBackground(args, [&](const IBackgroundImage& b) {
+        b.DrawGeneral(F(args, 1), F(args, 2), F(args, 3), F(args, 4), F(args, 5), F(args, 6), F(args, 7), F(args, 8),
+                      F(args, 9), Colour(args, 10), Colour(args, 11), Colour(args, 12), Colour(args, 13), F(args, 14));
+    });
 }
 
 void F_DrawBackgroundTiled(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
-    if (CSprite* s = BackgroundOf(args)) {
+    WithBackground(args, [&](const IBackgroundImage& b) {
         float width, height;
         RoomArea(&width, &height);
-        s->DrawTiled(0, F(args, 1), F(args, 2), 1.0f, 1.0f, true, true, 0.0f, 0.0f, width, height, kWhite,
-                     Draw_GetAlpha());
-    }
+        b.DrawTiled(F(args, 1), F(args, 2), 1.0f, 1.0f, true, true, 0.0f, 0.0f, width, height, kWhite, Draw_GetAlpha());
+    });
 }
 
 void F_DrawBackgroundTiledExt(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
-    if (CSprite* s = BackgroundOf(args)) {
+    WithBackground(args, [&](const IBackgroundImage& b) {
         float width, height;
         RoomArea(&width, &height);
-        s->DrawTiled(0, F(args, 1), F(args, 2), F(args, 3), F(args, 4), true, true, 0.0f, 0.0f, width, height,
-                     Colour(args, 5), F(args, 6));
-    }
+        b.DrawTiled(F(args, 1), F(args, 2), F(args, 3), F(args, 4), true, true, 0.0f, 0.0f, width, height,
+                    Colour(args, 5), F(args, 6));
+    });
 }

@@ -6,6 +6,7 @@
 
 #include "Files/Graphics/SurfaceTesting.h"
 #include "Files/Sprite/SpriteTesting.h"
+#include "tests/e2e/DataGame.h"
 
 namespace {
 
@@ -150,6 +151,53 @@ TEST_F(SpriteDrawing, AFrameThatCannotBeDrawnIsNamedOnTheConsole) {
     s->FreeTextures();
     s->DrawSimple(0, 10, 10);
     EXPECT_EQ(Count("Error attempting to draw sprite "), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// draw_background in the older engine model draws the background resource of the data file's
+// BGND chunk: played by the runner on a small data file whose one instance draws a red
+// background at (20, 0) on a black room, and read back from the frame's screenshot.
+
+const char kOlderModelBackgroundGame[] = R"({"chunks": [
+  {"tag": "GEN8", "project_name": "OlderBackground", "model_version": 1, "window_width": 64, "window_height": 64,
+   "room_order": [0]},
+  {"tag": "OPTN"},
+  {"tag": "TPAG", "entries": [{"image": {"width": 16, "height": 16, "colour": "0xFF0000FF"}}]},
+  {"tag": "TXTR", "pages": []},
+  {"tag": "BGND", "backgrounds": [{"name": "bg_red", "page_entry": "TPAG#0"}]},
+  {"tag": "OBJT", "objects": [{"name": "obj_painter", "events": [{"type": 8, "code_index": 0}]}]},
+  {"tag": "CODE", "entries": [
+    {"name": "gml_Object_obj_painter_Draw_0", "source": "draw_background(bg_red, 20, 0);\n",
+     "asm": ["push.i 0", "conv.i.v", "push.i 20", "conv.i.v", "push.i 0", "conv.i.v",
+             "call.i draw_background 3", "popz.v"]}]},
+  {"tag": "ROOM", "rooms": [{"name": "rm_black", "width": 64, "height": 64, "colour": 0,
+    "instances": [{"x": 0, "y": 0, "object": 0}]}]}
+]})";
+
+// The pixel's red, green and blue.
+std::string ShotRgb(const e2e::Image& image, int x, int y) {
+    const uint8_t* p = &image.pixels[(size_t(y) * size_t(image.width) + size_t(x)) * 4];
+    return std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2]);
+}
+
+TEST(OlderModelBackgroundRun, DrawBackgroundDrawsTheBackgroundResource) {
+    e2e::RunOptions options;
+    options.frameLimit = 4;
+    options.extraEnvironment = {"RUNNER_TEST_SHOTS=3"};
+    const e2e::RunResult run = e2e::PlayDescribedGame(kOlderModelBackgroundGame, "OlderBackground", options);
+    ASSERT_EQ(run.failure, "") << run.output;
+    EXPECT_EQ(run.output.find("non-existing background"), std::string::npos) << run.output;
+    e2e::Image shot;
+    ASSERT_TRUE(e2e::LoadPNG(run.saveArea / "shot-3.png", &shot)) << run.output;
+    ASSERT_EQ(shot.width, 64);
+    EXPECT_EQ(ShotRgb(shot, 20, 0), "255,0,0");
+    EXPECT_EQ(ShotRgb(shot, 35, 15), "255,0,0");
+    EXPECT_EQ(ShotRgb(shot, 19, 0), "0,0,0") << "left of the background";
+    EXPECT_EQ(ShotRgb(shot, 36, 0), "0,0,0") << "right of it";
+    EXPECT_EQ(ShotRgb(shot, 20, 16), "0,0,0") << "below it";
 }
 
 }  // namespace

@@ -25,11 +25,15 @@ namespace {
 
 constexpr int kSaveBufferSize = 0x20000;
 
-IBuffer* g_queued = nullptr;
-// A load queued from a script's buffer keeps the buffer's index, not its address: the script may
-// delete the buffer before the load runs at the end of the frame.
-int32_t g_queuedBufferIndex = -1;
-std::unique_ptr<IBuffer> g_fileBuffer;  // the buffer game_load filled, freed after the load
+// The one load waiting for the next frame body: a later request in the same frame replaces an
+// earlier one. A script's buffer is kept by its index, not its address, as the script may delete
+// it before the load runs; the buffer game_load filled is owned and freed after the load.
+struct QueuedLoad {
+    int32_t bufferIndex = -1;
+    std::unique_ptr<IBuffer> fileBuffer;
+    bool Waiting() const { return bufferIndex >= 0 || fileBuffer; }
+};
+QueuedLoad g_queuedLoad;
 
 // The typed items of the saved state over a byte buffer. A read past the end leaves the stream
 // short, and every later read fails too.
@@ -291,7 +295,7 @@ bool Game_Load(const char* fileName) {
         ReleaseConsole->Output("WARNING: Game load failed, null filename passed\n");
         return false;
     }
-    if (g_fileBuffer) {
+    if (g_queuedLoad.fileBuffer) {
         ReleaseConsole->Output("WARNING: Load game being ignored due to load game already queued\n");
         return false;
     }
@@ -306,13 +310,13 @@ bool Game_Load(const char* fileName) {
     auto buffer = std::make_unique<IBuffer>(static_cast<int>(bytes.size()), eBuffer_Grow, 1);
     buffer->CopyFromMemory(bytes.data(), static_cast<int>(bytes.size()), 0, static_cast<int>(bytes.size()), 0);
     buffer->m_Position = 0;
-    g_queued = buffer.get();
-    g_fileBuffer = std::move(buffer);
+    g_queuedLoad.bufferIndex = -1;
+    g_queuedLoad.fileBuffer = std::move(buffer);
     return true;
 }
 
 bool Game_LoadBuffer(int32_t bufferIndex) {
-    if (g_fileBuffer) {
+    if (g_queuedLoad.fileBuffer) {
         ReleaseConsole->Output("WARNING: Load game being ignored due to load game already queued\n");
         return false;
     }
@@ -321,32 +325,25 @@ bool Game_LoadBuffer(int32_t bufferIndex) {
         ReleaseConsole->Output("WARNING: No buffer available for %d\n", bufferIndex);
         return false;
     }
-    g_queuedBufferIndex = bufferIndex;
+    g_queuedLoad.bufferIndex = bufferIndex;
     if (Debug_GameMessagesWanted()) Debug_AddMessagef(2, "Load game");
     return true;
 }
 
 void GameState_ProcessQueued() {
-    if (g_queuedBufferIndex >= 0) {
-        const int32_t index = g_queuedBufferIndex;
-        g_queuedBufferIndex = -1;
-        IBuffer* buffer = g_SavedGameBufferLookup ? g_SavedGameBufferLookup(index) : nullptr;
-        if (!buffer) {
-            ReleaseConsole->Output("WARNING: No buffer available for %d\n", index);
-            return;
-        }
-        GameState_Load(buffer);
+    if (!g_queuedLoad.Waiting()) return;
+    QueuedLoad load = std::move(g_queuedLoad);
+    g_queuedLoad = QueuedLoad{};
+    if (load.fileBuffer) {
+        GameState_Load(load.fileBuffer.get());
         return;
     }
-    if (!g_queued) return;
-    IBuffer* buffer = g_queued;
-    g_queued = nullptr;
+    IBuffer* buffer = g_SavedGameBufferLookup ? g_SavedGameBufferLookup(load.bufferIndex) : nullptr;
+    if (!buffer) {
+        ReleaseConsole->Output("WARNING: No buffer available for %d\n", load.bufferIndex);
+        return;
+    }
     GameState_Load(buffer);
-    g_fileBuffer.reset();
 }
 
-void GameState_ClearQueue() {
-    g_queued = nullptr;
-    g_queuedBufferIndex = -1;
-    g_fileBuffer.reset();
-}
+void GameState_ClearQueue() { g_queuedLoad = QueuedLoad{}; }

@@ -17,6 +17,7 @@
 #include "Files/Run/FrameLoopTestWorld.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Files/Variable/Variable_Globals.h"
+#include "tests/e2e/DataGame.h"
 
 namespace {
 
@@ -203,6 +204,50 @@ TEST_F(SavedGame, FilesInTheSaveAreaAndTheLoadQueueWarnings) {
     EXPECT_NE(console.text.find("WARNING: No buffer available for 9\n"), std::string::npos);
     EXPECT_FALSE(Game_SaveBuffer(9));
     std::filesystem::remove_all(home);
+}
+
+}  // namespace
+
+namespace {
+
+// One load waits for the next frame: a later request in the same frame replaces an earlier one.
+// Played by the runner on a small data file whose room saves score 100 to a file and score 200 to
+// a buffer, then asks for the buffer's load and then the file's; its instance prints the score
+// every step, which reads 100 from the first step on: the buffer's state never comes back.
+
+const char kTwoLoadsGame[] = R"({"chunks": [
+  {"tag": "GEN8", "project_name": "QueuedLoads", "window_width": 64, "window_height": 64, "room_order": [0]},
+  {"tag": "OPTN"},
+  {"tag": "OBJT", "objects": [{"name": "obj_reporter", "events": [{"type": 3, "code_index": 1}]}]},
+  {"tag": "CODE", "entries": [
+    {"name": "gml_Room_rm_main_Create",
+     "source": "score = 100;\ngame_save(\"first.sav\");\nscore = 200;\nglobal.saved = buffer_create(4096, buffer_grow, 1);\ngame_save_buffer(global.saved);\nbuffer_seek(global.saved, buffer_seek_start, 0);\nscore = 300;\ngame_load_buffer(global.saved);\ngame_load(\"first.sav\");\n",
+     "asm": [
+      "push.i 100", "conv.i.v", "pop.v.v self.score",
+      "push.s \"first.sav\"", "conv.s.v", "call.i game_save 1", "popz.v",
+      "push.i 200", "conv.i.v", "pop.v.v self.score",
+      "push.i 1", "conv.i.v", "push.i 1", "conv.i.v", "push.i 4096", "conv.i.v",
+      "call.i buffer_create 3", "pop.v.v global.saved",
+      "push.v global.saved", "call.i game_save_buffer 1", "popz.v",
+      "push.i 0", "conv.i.v", "push.i 0", "conv.i.v", "push.v global.saved", "call.i buffer_seek 3", "popz.v",
+      "push.i 300", "conv.i.v", "pop.v.v self.score",
+      "push.v global.saved", "call.i game_load_buffer 1", "popz.v",
+      "push.s \"first.sav\"", "conv.s.v", "call.i game_load 1", "popz.v"]},
+    {"name": "gml_Object_obj_reporter_Step_0", "source": "show_debug_message(\"score=\" + string(score));\n",
+     "asm": ["push.s \"score=\"", "conv.s.v", "push.v self.score", "call.i string 1", "add.v.v",
+             "call.i show_debug_message 1", "popz.v"]}]},
+  {"tag": "ROOM", "rooms": [{"name": "rm_main", "width": 64, "height": 64, "creation_code": 0,
+    "instances": [{"x": 8, "y": 8, "object": 0}]}]}
+]})";
+
+TEST(QueuedLoadRun, TheFileLoadAskedForLastReplacesTheBufferLoad) {
+    e2e::RunOptions options;
+    options.frameLimit = 5;
+    const e2e::RunResult run = e2e::PlayDescribedGame(kTwoLoadsGame, "QueuedLoads", options);
+    ASSERT_EQ(run.failure, "") << run.output;
+    const std::vector<std::string> scores = e2e::PrintedAfter(run.output, "score=");
+    ASSERT_GE(scores.size(), 3u) << run.output;
+    for (const std::string& score : scores) EXPECT_EQ(score, "100") << run.output;
 }
 
 }  // namespace

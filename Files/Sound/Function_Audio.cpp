@@ -1,8 +1,10 @@
 // The audio built-ins: thin wrappers that convert their arguments, call one operation of the
-// audio core and store its answer. Under -noaudio each returns at once and leaves the result as
-// the caller gave it, except audio_system_is_available, audio_sound_is_playable and
-// audio_stop_recording. Results the operation does not give are written as the real 0, so that
-// scripts read the same value every time.
+// audio core and store its answer. Under -noaudio each answers at once, without the core: a
+// built-in with a result gives the value the core gives when audio is unavailable (-1 for ids,
+// 0 for flags, "<undefined>" for names), so that game code can go on computing with it; one
+// without a result leaves it as the caller gave it. audio_system_is_available,
+// audio_sound_is_playable and audio_stop_recording answer as ever. Results the operation does not
+// give are written as the real 0, so that scripts read the same value every time.
 #include <cstdint>
 
 #include "Files/Base/Console.h"
@@ -14,8 +16,20 @@
 #define BUILTIN(name) void name(ScriptValue& result, CInstance*, CInstance*, int, [[maybe_unused]] ScriptValue* args)
 #define AUDIO_ON_OR_RETURN \
     if (Audio_NoAudio()) return
+#define AUDIO_ON_OR_ANSWER(value)        \
+    if (Audio_NoAudio()) {               \
+        Result_SetReal(result, (value)); \
+        return;                          \
+    }
+#define AUDIO_ON_OR_ANSWER_TEXT(text)     \
+    if (Audio_NoAudio()) {                \
+        Result_SetString(result, (text)); \
+        return;                           \
+    }
 
 namespace {
+
+constexpr char kUndefinedName[] = "<undefined>";
 
 int32_t Int(ScriptValue* args, int i) { return VLGetInt32(args, i); }
 double Real(ScriptValue* args, int i) { return VLGetReal(args, i); }
@@ -28,7 +42,7 @@ void SetMarked(ScriptValue& result) { Result_SetReal(result, 0.0); }
 // ---- sounds, voices and master gain --------------------------------------------------------------
 
 BUILTIN(F_AudioPlaySound) {
-    AUDIO_ON_OR_RETURN;
+    AUDIO_ON_OR_ANSWER(-1);
     Result_SetReal(result, Audio_PlaySound(Int(args, 0), Real(args, 1), Int(args, 2)));
 }
 BUILTIN(F_AudioStopSound) {
@@ -56,24 +70,24 @@ BUILTIN(F_AudioStopAll) {
     Audio_StopAll(false);
 }
 BUILTIN(F_AudioIsPlaying) {
-    AUDIO_ON_OR_RETURN;
+    AUDIO_ON_OR_ANSWER(0);
     Result_SetBool(result, Audio_IsPlaying(Int(args, 0)));
 }
 BUILTIN(F_AudioIsPaused) {
-    AUDIO_ON_OR_RETURN;
+    AUDIO_ON_OR_ANSWER(0);
     Result_SetBool(result, Audio_IsPaused(Int(args, 0)));
 }
 BUILTIN(F_AudioExists) {
-    AUDIO_ON_OR_RETURN;
+    AUDIO_ON_OR_ANSWER(0);
     Result_SetBool(result, Audio_Exists(Int(args, 0)));
 }
 BUILTIN(F_AudioSoundIsPlayable) { Result_SetBool(result, Audio_Exists(Int(args, 0))); }
 BUILTIN(F_AudioGetType) {
-    AUDIO_ON_OR_RETURN;
+    AUDIO_ON_OR_ANSWER(-1);
     Result_SetReal(result, Audio_GetType(Int(args, 0)));
 }
 BUILTIN(F_AudioGetName) {
-    AUDIO_ON_OR_RETURN;
+    AUDIO_ON_OR_ANSWER_TEXT(kUndefinedName);
     Result_SetString(result, Audio_GetName(Int(args, 0)));
 }
 BUILTIN(F_AudioSoundGain) {
@@ -81,7 +95,7 @@ BUILTIN(F_AudioSoundGain) {
     Audio_SoundSetGain(Int(args, 0), Float(args, 1), Int(args, 2));
 }
 BUILTIN(F_AudioSoundGetGain) {
-    AUDIO_ON_OR_RETURN;
+    AUDIO_ON_OR_ANSWER(0);
     Result_SetReal(result, Audio_SoundGetGain(Int(args, 0)));
 }
 BUILTIN(F_AudioSoundPitch) {
@@ -89,11 +103,11 @@ BUILTIN(F_AudioSoundPitch) {
     Audio_SoundSetPitch(Int(args, 0), Float(args, 1));
 }
 BUILTIN(F_AudioSoundGetPitch) {
-    AUDIO_ON_OR_RETURN;
+    AUDIO_ON_OR_ANSWER(1);
     Result_SetReal(result, Audio_SoundGetPitch(Int(args, 0)));
 }
 BUILTIN(F_AudioSoundLength) {
-    AUDIO_ON_OR_RETURN;
+    AUDIO_ON_OR_ANSWER(-1);
     Result_SetReal(result, Audio_GetLength(Int(args, 0)));
 }
 BUILTIN(F_AudioSoundSetTrackPosition) {
@@ -101,11 +115,11 @@ BUILTIN(F_AudioSoundSetTrackPosition) {
     Audio_SetTrackPos(Int(args, 0), Float(args, 1));
 }
 BUILTIN(F_AudioSoundGetTrackPosition) {
-    AUDIO_ON_OR_RETURN;
+    AUDIO_ON_OR_ANSWER(0);
     Result_SetReal(result, Audio_GetTrackPos(Int(args, 0)));
 }
 BUILTIN(F_AudioSoundGetListenerMask) {
-    AUDIO_ON_OR_RETURN;
+    AUDIO_ON_OR_ANSWER(1);
     SetMask(result, Audio_SoundGetListenerMask(Int(args, 0)));
 }
 BUILTIN(F_AudioSoundSetListenerMask) {
@@ -125,14 +139,14 @@ BUILTIN(F_AudioSetMasterGain) {
     Audio_SetMasterGain(Int(args, 0), static_cast<float>(Real(args, 1)));
 }
 BUILTIN(F_AudioGetMasterGain) {
-    AUDIO_ON_OR_RETURN;
+    AUDIO_ON_OR_ANSWER(0);
     Result_SetReal(result, Audio_GetMasterGain(Int(args, 0)));
 }
 
 // ---- emitters, positioned playback and falloff -----------------------------------------------------
 
 BUILTIN(F_AudioEmitterCreate) {
-    AUDIO_ON_OR_RETURN;
+    AUDIO_ON_OR_ANSWER(-1);
     Result_SetReal(result, Audio_CreateEmitter());
 }
 BUILTIN(F_AudioEmitterFree) {
@@ -140,7 +154,7 @@ BUILTIN(F_AudioEmitterFree) {
     Audio_FreeEmitter(Int(args, 0));
 }
 BUILTIN(F_AudioEmitterExists) {
-    AUDIO_ON_OR_RETURN;
+    AUDIO_ON_OR_ANSWER(0);
     Result_SetBool(result, Audio_EmitterExists(Int(args, 0)));
 }
 BUILTIN(F_AudioEmitterPosition) {
@@ -170,31 +184,31 @@ BUILTIN(F_AudioEmitterFalloff) {
                             static_cast<float>(Real(args, 3)));
 }
 BUILTIN(F_AudioEmitterGetGain) {
-    AUDIO_ON_OR_RETURN;
+    AUDIO_ON_OR_ANSWER(0);
     Result_SetReal(result, Audio_EmitterGetGain(Int(args, 0)));
 }
 BUILTIN(F_AudioEmitterGetPitch) {
-    AUDIO_ON_OR_RETURN;
+    AUDIO_ON_OR_ANSWER(1);
     Result_SetReal(result, Audio_EmitterGetPitch(Int(args, 0)));
 }
 
 template <int kComponent>
 BUILTIN(F_AudioEmitterGetPosition) {
-    AUDIO_ON_OR_RETURN;
+    AUDIO_ON_OR_ANSWER(0);
     float position[3];
     Audio_EmitterGetPosition(Int(args, 0), position);
     Result_SetReal(result, position[kComponent]);
 }
 template <int kComponent>
 BUILTIN(F_AudioEmitterGetVelocity) {
-    AUDIO_ON_OR_RETURN;
+    AUDIO_ON_OR_ANSWER(0);
     float velocity[3];
     Audio_EmitterGetVelocity(Int(args, 0), velocity);
     Result_SetReal(result, velocity[kComponent]);
 }
 
 BUILTIN(F_AudioEmitterGetListenerMask) {
-    AUDIO_ON_OR_RETURN;
+    AUDIO_ON_OR_ANSWER(1);
     SetMask(result, Audio_EmitterGetListenerMask(Int(args, 0)));
 }
 BUILTIN(F_AudioEmitterSetListenerMask) {
@@ -202,12 +216,12 @@ BUILTIN(F_AudioEmitterSetListenerMask) {
     Audio_EmitterSetListenerMask(Int(args, 0), static_cast<uint32_t>(Int(args, 1)));
 }
 BUILTIN(F_AudioPlaySoundOn) {
-    AUDIO_ON_OR_RETURN;
+    AUDIO_ON_OR_ANSWER(-1);
     const int32_t emitter = Int(args, 0), sound = Int(args, 1), loop = Int(args, 2);
     Result_SetReal(result, Audio_PlaySoundOn(emitter, sound, loop, Real(args, 3)));
 }
 BUILTIN(F_AudioPlaySoundAt) {
-    AUDIO_ON_OR_RETURN;
+    AUDIO_ON_OR_ANSWER(-1);
     const int32_t sound = Int(args, 0);
     const double x = Real(args, 1), y = Real(args, 2), z = Real(args, 3);
     const double reference = Real(args, 4), maximum = Real(args, 5), factor = Real(args, 6);
@@ -258,19 +272,19 @@ BUILTIN(F_AudioListenerSetOrientation) {
     Orientation(listener, args, 1);
 }
 BUILTIN(F_AudioListenerGetData) {
-    AUDIO_ON_OR_RETURN;
+    AUDIO_ON_OR_ANSWER(-1);
     Result_SetReal(result, Audio_GetListenerData(Int(args, 0)));
 }
 BUILTIN(F_AudioGetListenerCount) {
-    AUDIO_ON_OR_RETURN;
+    AUDIO_ON_OR_ANSWER(0);
     Result_SetReal(result, Audio_GetListenerCount());
 }
 BUILTIN(F_AudioGetListenerInfo) {
-    AUDIO_ON_OR_RETURN;
+    AUDIO_ON_OR_ANSWER(-1);
     Result_SetReal(result, Audio_GetListenerInfo(Int(args, 0)));
 }
 BUILTIN(F_AudioGetListenerMask) {
-    AUDIO_ON_OR_RETURN;
+    AUDIO_ON_OR_ANSWER(1);
     SetMask(result, Audio_GetListenerMask());
 }
 BUILTIN(F_AudioSetListenerMask) {
@@ -281,15 +295,15 @@ BUILTIN(F_AudioSetListenerMask) {
 // ---- audio groups --------------------------------------------------------------------------------
 
 BUILTIN(F_AudioGroupIsLoaded) {
-    AUDIO_ON_OR_RETURN;
+    AUDIO_ON_OR_ANSWER(0);
     Result_SetBool(result, AudioGroup_IsLoaded(Int(args, 0)));
 }
 BUILTIN(F_AudioGroupLoadProgress) {
-    AUDIO_ON_OR_RETURN;
+    AUDIO_ON_OR_ANSWER(0);
     Result_SetReal(result, AudioGroup_GetLoadProgress(Int(args, 0)));
 }
 BUILTIN(F_AudioGroupName) {
-    AUDIO_ON_OR_RETURN;
+    AUDIO_ON_OR_ANSWER_TEXT(kUndefinedName);
     Result_SetString(result, AudioGroup_GetName(Int(args, 0)));
 }
 BUILTIN(F_AudioGroupStopAll) {
@@ -297,11 +311,11 @@ BUILTIN(F_AudioGroupStopAll) {
     Audio_GroupStopAll(Int(args, 0));
 }
 BUILTIN(F_AudioGroupLoad) {
-    AUDIO_ON_OR_RETURN;
+    AUDIO_ON_OR_ANSWER(0);
     Result_SetBool(result, AudioGroup_LoadGroup(Int(args, 0)));
 }
 BUILTIN(F_AudioGroupUnload) {
-    AUDIO_ON_OR_RETURN;
+    AUDIO_ON_OR_ANSWER(0);
     Result_SetBool(result, AudioGroup_UnloadGroup(Int(args, 0)));
 }
 BUILTIN(F_AudioGroupSetGain) {
@@ -312,66 +326,66 @@ BUILTIN(F_AudioGroupSetGain) {
 // ---- buffer sounds, play queues, recording ---------------------------------------------------------
 
 BUILTIN(F_AudioCreateBufferSound) {
-    AUDIO_ON_OR_RETURN;
+    AUDIO_ON_OR_ANSWER(-1);
     Result_SetReal(result, Audio_CreateBufferSound(Int(args, 0), Int(args, 1), Int(args, 2), Int(args, 3), Int(args, 4),
                                                    Int(args, 5)));
 }
 BUILTIN(F_AudioFreeBufferSound) {
-    AUDIO_ON_OR_RETURN;
+    AUDIO_ON_OR_ANSWER(0);
     Result_SetReal(result, Audio_FreeBufferSound(Int(args, 0)));
 }
 BUILTIN(F_AudioCreatePlayQueue) {
-    AUDIO_ON_OR_RETURN;
+    AUDIO_ON_OR_ANSWER(-1);
     Result_SetReal(result, Audio_CreatePlayQueue(Int(args, 0), Int(args, 1), Int(args, 2)));
 }
 BUILTIN(F_AudioFreePlayQueue) {
-    AUDIO_ON_OR_RETURN;
+    AUDIO_ON_OR_ANSWER(0);
     Result_SetReal(result, Audio_FreePlayQueue(Int(args, 0)));
 }
 BUILTIN(F_AudioQueueSound) {
-    AUDIO_ON_OR_RETURN;
+    AUDIO_ON_OR_ANSWER(-1);
     Result_SetReal(result, Audio_QueueSound(Int(args, 0), Int(args, 1), Int(args, 2), Int(args, 3)));
 }
 BUILTIN(F_AudioStartRecording) {
-    AUDIO_ON_OR_RETURN;
+    AUDIO_ON_OR_ANSWER(-1);
     Result_SetReal(result, Audio_StartRecording(Int(args, 0)));
 }
 BUILTIN(F_AudioStopRecording) { Result_SetReal(result, Audio_StopRecording(Int(args, 0))); }
 BUILTIN(F_AudioGetRecorderCount) {
-    AUDIO_ON_OR_RETURN;
+    AUDIO_ON_OR_ANSWER(0);
     Result_SetReal(result, Audio_GetRecorderCount());
 }
 BUILTIN(F_AudioGetRecorderInfo) {
-    AUDIO_ON_OR_RETURN;
+    AUDIO_ON_OR_ANSWER(-1);
     Result_SetReal(result, Audio_GetRecorderInfo(Int(args, 0)));
 }
 
 // ---- streams and sync groups --------------------------------------------------------------------
 
 BUILTIN(F_AudioCreateStream) {
-    AUDIO_ON_OR_RETURN;
+    AUDIO_ON_OR_ANSWER(-1);
     Result_SetReal(result, Audio_CreateStream(VLGetString(args, 0)));
 }
 BUILTIN(F_AudioDestroyStream) {
-    AUDIO_ON_OR_RETURN;
+    AUDIO_ON_OR_ANSWER(-1);
     Result_SetReal(result, Audio_DestroyStream(Int(args, 0)));
 }
 BUILTIN(F_AudioCreateSyncGroup) {
-    AUDIO_ON_OR_RETURN;
+    AUDIO_ON_OR_ANSWER(-1);
     Result_SetReal(result, Audio_CreateSyncGroup(Int(args, 0) > 0));
 }
 BUILTIN(F_AudioDestroySyncGroup) {
-    AUDIO_ON_OR_RETURN;
+    AUDIO_ON_OR_ANSWER(0);
     Audio_DestroySyncGroup(Int(args, 0));
     SetMarked(result);
 }
 BUILTIN(F_AudioPlayInSyncGroup) {
-    AUDIO_ON_OR_RETURN;
+    AUDIO_ON_OR_ANSWER(-1);
     Result_SetReal(result, Audio_PlayInSyncGroup(Int(args, 0), Int(args, 1)));
 }
 #define SYNC_GROUP_REQUEST(name, operation) \
     BUILTIN(name) {                         \
-        AUDIO_ON_OR_RETURN;                 \
+        AUDIO_ON_OR_ANSWER(0);              \
         operation(Int(args, 0));            \
         SetMarked(result);                  \
     }
@@ -382,23 +396,23 @@ SYNC_GROUP_REQUEST(F_AudioStopSyncGroup, Audio_StopSyncGroup)
 SYNC_GROUP_REQUEST(F_AudioSyncGroupDebug, Audio_SyncGroupDebug)
 #undef SYNC_GROUP_REQUEST
 BUILTIN(F_AudioSyncGroupGetTrackPos) {
-    AUDIO_ON_OR_RETURN;
+    AUDIO_ON_OR_ANSWER(-1);
     Result_SetReal(result, Audio_SyncGroupGetTrackPos(Int(args, 0)));
 }
 BUILTIN(F_AudioSyncGroupIsPlaying) {
-    AUDIO_ON_OR_RETURN;
+    AUDIO_ON_OR_ANSWER(0);
     Result_SetBool(result, Audio_SyncGroupIsPlaying(Int(args, 0)));
 }
 
 // ---- system, debug, deprecated music ----------------------------------------------------------------
 
 BUILTIN(F_AudioSystem) {
-    AUDIO_ON_OR_RETURN;
+    AUDIO_ON_OR_ANSWER(0);
     Result_SetReal(result, Audio_IsNewSystem() ? 1 : 0);
 }
 BUILTIN(F_AudioSystemIsAvailable) { Result_SetReal(result, 1); }
 BUILTIN(F_AudioDebug) {
-    AUDIO_ON_OR_RETURN;
+    AUDIO_ON_OR_ANSWER(0);
     Audio_SetDebug(Int(args, 0) > 0);
     SetMarked(result);
 }
@@ -415,7 +429,7 @@ DEPRECATED(F_AudioResumeMusic, "audio_resume_music")
 DEPRECATED(F_AudioMusicGain, "audio_music_gain")
 #undef DEPRECATED
 BUILTIN(F_AudioMusicIsPlaying) {
-    AUDIO_ON_OR_RETURN;
+    AUDIO_ON_OR_ANSWER(0);
     OutputConsole->Output("audio_music_is_playing :: deprecated function\n");
     Result_SetReal(result, 0);
 }

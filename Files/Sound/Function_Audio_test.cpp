@@ -116,17 +116,57 @@ TEST_F(AudioBuiltins, DeprecatedMusicBuiltinsOnlySaySo) {
     EXPECT_EQ(output.text, "audio_stop_music :: deprecated function\n");
 }
 
-TEST_F(AudioBuiltins, UnderNoAudioResultsStayUndefinedButAvailabilityIsOne) {
+// Under -noaudio every built-in with a result answers what the core answers when audio is
+// unavailable, never undefined: game code computes and compares with these values.
+TEST_F(AudioBuiltins, UnderNoAudioResultsAreTheFailureValues) {
     const int32_t s = AddSine();
+    const int32_t emitter = static_cast<int32_t>(Call("audio_emitter_create").real);
     g_CommandLine.noAudio = true;
     RecordedConsole output(OutputConsole);
-    EXPECT_EQ(Call("audio_play_sound", {R(s), R(1), R(0)}).kind, VALUE_UNDEFINED);
+    const struct {
+        const char* name;
+        std::vector<ScriptValue> args;
+        double answer;
+    } cases[] = {
+        {"audio_play_sound", {R(s), R(1), R(0)}, -1},
+        {"audio_play_sound_on", {R(emitter), R(s), R(0), R(1)}, -1},
+        {"audio_play_sound_at", {R(s), R(0), R(0), R(0), R(100), R(300), R(1), R(0), R(1)}, -1},
+        {"audio_is_playing", {R(s)}, 0},
+        {"audio_exists", {R(s)}, 0},
+        {"audio_get_type", {R(s)}, -1},
+        {"audio_sound_get_gain", {R(s)}, 0},
+        {"audio_sound_get_pitch", {R(s)}, 1},
+        {"audio_sound_length", {R(s)}, -1},
+        {"audio_sound_get_listener_mask", {R(400001)}, 1},
+        {"audio_emitter_create", {}, -1},
+        {"audio_emitter_exists", {R(emitter)}, 0},
+        {"audio_emitter_get_x", {R(emitter)}, 0},
+        {"audio_emitter_get_pitch", {R(emitter)}, 1},
+        {"audio_get_listener_count", {}, 0},
+        {"audio_group_is_loaded", {R(0)}, 0},
+        {"audio_create_sync_group", {R(0)}, -1},
+        {"audio_start_sync_group", {R(0)}, 0},
+        {"audio_create_play_queue", {R(4), R(44100), R(0)}, -1},
+        {"audio_system", {}, 0},
+        {"audio_music_is_playing", {}, 0},
+        {"audio_system_is_available", {}, 1},
+        {"audio_sound_is_playable", {R(s)}, 0},
+        {"sound_isplaying", {R(0)}, 0},
+    };
+    for (const auto& c : cases) {
+        const ScriptValue answer = Call(c.name, c.args);
+        EXPECT_EQ(answer.kind, VALUE_REAL) << c.name;
+        EXPECT_EQ(answer.real, c.answer) << c.name;
+    }
+    for (const char* name : {"audio_get_name", "audio_group_name"}) {
+        ScriptValue text = Call(name, {R(s)});
+        EXPECT_STREQ(ScriptValue_GetCString(&text), "<undefined>") << name;
+        ScriptValue_Free(&text);
+    }
+    EXPECT_EQ(Call("audio_stop_sound", {R(s)}).kind, VALUE_UNDEFINED) << "no result, none given";
+    EXPECT_TRUE(g_Audio.voices.empty()) << "the core was not asked";
     EXPECT_EQ(Call("audio_stop_music").kind, VALUE_UNDEFINED);
-    EXPECT_EQ(output.text, "");
-    EXPECT_EQ(Call("audio_system_is_available").real, 1.0);
-    ScriptValue playable = Call("audio_sound_is_playable", {R(s)});
-    EXPECT_EQ(playable.kind, VALUE_REAL);
-    EXPECT_EQ(playable.real, 0.0);
+    EXPECT_EQ(output.text, "") << "nothing printed, the deprecation lines included";
 }
 
 }  // namespace

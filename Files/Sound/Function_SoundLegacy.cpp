@@ -57,7 +57,11 @@ void F_SoundStopAll(ScriptValue&, CInstance*, CInstance*, int, Args) {
 }
 
 void F_SoundIsPlaying(ScriptValue& result, CInstance*, CInstance*, int, Args args) {
-    if (Off()) return;
+    // Off, nothing plays: false, which game code can compare (undefined would stop it).
+    if (Off()) {
+        result = ScriptValue::Real(0.0);
+        return;
+    }
     CSound* sound = Sound_Get(VLGetInt32(args, 0));
     const bool playing = sound && LegacySound_IsPlaying(sound->fileName.c_str(), sound->Prepare());
     result = ScriptValue::Real(playing ? 1.0 : 0.0);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/e2e/Harness.h"
+#include "tools/gamedata/GameData.h"
 
 namespace e2e {
 
@@ -27,6 +28,37 @@ inline RunResult PlayDataGame(const std::string& game, const std::string& projec
     options.frameLimit = 30;
     options.extraArguments = std::move(arguments);
     return RunGame(fs::path(RUNNER_BUILD_DIR) / "bin" / "runner", options, CaseRunDir(suffix), projectName);
+}
+
+// Builds the description into a data file in the case's run folder and plays it with the runner,
+// with the options given (the data file set here); the run gets a folder of its own beside it. A
+// description the data-file tool refuses gives a failed run that says why.
+inline RunResult PlayDescribedGame(const std::string& description, const std::string& projectName, RunOptions options) {
+    const fs::path dir = CaseRunDir(".data");
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!GameData_Build(description, bytes, error)) {
+        RunResult refused;
+        refused.failure = "the data-file tool refused the description: " + error;
+        return refused;
+    }
+    options.dataFile = dir / "game.win";
+    std::ofstream(options.dataFile, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return RunGame(fs::path(RUNNER_BUILD_DIR) / "bin" / "runner", options, CaseRunDir(), projectName);
+}
+
+// The values of the output's lines that begin with `prefix`, in order.
+inline std::vector<std::string> PrintedAfter(const std::string& output, const std::string& prefix) {
+    std::vector<std::string> values;
+    std::istringstream lines(output);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.rfind(prefix, 0) == 0) values.push_back(line.substr(prefix.size()));
+    }
+    return values;
 }
 
 }  // namespace e2e

@@ -144,9 +144,10 @@ fs::path WorkDir(const std::string& variant) {
     return kBuild / "first" / "runs" / name;
 }
 
-e2e::RunResult PlayRoute(const Route& route, e2e::Display display, const fs::path& dataFile,
-                         const std::string& variant) {
+e2e::RunResult PlayRoute(const Route& route, e2e::Display display, const fs::path& dataFile, const std::string& variant,
+                         std::vector<std::string> arguments = {}) {
     e2e::RunOptions options;
+    options.extraArguments = std::move(arguments);
     options.dataFile = dataFile;
     options.recording = kBuild / "first" / "routes" / (std::string(route.name) + ".rec");
     options.display = display;
@@ -203,6 +204,9 @@ struct RouteRun {
     // When set, the run stops at this frame and checks only the pictures before it: the rooms and
     // the save belong to the whole route, which its offscreen run checks.
     int stopAt = 0;
+    // Played with -noaudio: every audio built-in answers its failure value, and the route ends as
+    // it does with sound.
+    bool noAudio = false;
 };
 
 class FirstRoutes : public ::testing::TestWithParam<RouteRun> {};
@@ -217,7 +221,10 @@ TEST_P(FirstRoutes, PlaysThroughItsRooms) {
         route.rooms.clear();
         route.saved.clear();
     }
-    const e2e::RunResult result = PlayRoute(route, run.display, kBuild / "first" / "first.win", "");
+    std::vector<std::string> arguments;
+    if (run.noAudio) arguments.push_back("-noaudio");
+    const e2e::RunResult result =
+        PlayRoute(route, run.display, kBuild / "first" / "first.win", "", std::move(arguments));
     e2e::Expectations expected;
     if (!route.saved.empty()) {
         expected.iniFile = "save0.ini";
@@ -259,6 +266,8 @@ const RouteRun kRuns[] = {
     {"WanderAOffscreen", RouteNamed("wander_a"), e2e::Display::Offscreen},
     // The ending route's start, to its first picture (frame 900).
     {"EndingStartWindow", 3, e2e::Display::Window, 910},
+    // The save and load route with -noaudio.
+    {"SaveLoadNoAudio", 0, e2e::Display::Offscreen, 0, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Routes, FirstRoutes, ::testing::ValuesIn(kRuns),
