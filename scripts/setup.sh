@@ -4,7 +4,7 @@ RUNNER_PACKAGES=(
   build-essential cmake ninja-build pkg-config ccache lld clang-format
   zlib1g-dev libpng-dev libjpeg62-turbo-dev libgif-dev libfreetype-dev fonts-dejavu-core
   libjson-c-dev libpcre3-dev libzip-dev zipcmp zipmerge ziptool libbox2d-dev
-  libvorbisidec-dev libogg-dev libmpg123-dev libcurl4-openssl-dev libsdl2-dev
+  libvorbisidec-dev libogg-dev libmpg123-dev libcurl4-openssl-dev libsdl2-dev libx11-dev
   libegl-dev libgl-dev libgl1-mesa-dri libegl-mesa0
   googletest libgtest-dev libgmock-dev xvfb xauth xdotool locales openssl
 )
