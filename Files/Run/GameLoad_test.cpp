@@ -164,7 +164,8 @@ TEST_F(LoadPass, VariableCountsAreBoundedByTheStatedLimit) {
 TEST_F(LoadPass, VariableIdsAreBoundedByTheStatedLimit) {
     ReleaseCapture release;
     auto file = [](const char* kind, int64_t id) {
-        return std::string(R"({"chunks": [{"tag": "GEN8"}, {"tag": "VARI", "globals": 1, "instances": 1, "variables": [)") +
+        return std::string(
+                   R"({"chunks": [{"tag": "GEN8"}, {"tag": "VARI", "globals": 1, "instances": 1, "variables": [)") +
                R"({"name": "v", "kind": )" + kind + R"(, "id": )" + std::to_string(id) + "}]}]}";
     };
     EXPECT_TRUE(Load(file("-5", kVariableCountLimit - 1)));
@@ -172,7 +173,8 @@ TEST_F(LoadPass, VariableIdsAreBoundedByTheStatedLimit) {
     for (const char* kind : {"-5", "-1"}) {
         release.text.clear();
         EXPECT_FALSE(Load(file(kind, 2147483647))) << kind;
-        EXPECT_NE(release.text.find("Damaged Chunk VARI: variable v has id 2147483647, past 65535\n"), std::string::npos)
+        EXPECT_NE(release.text.find("Damaged Chunk VARI: variable v has id 2147483647, past 65535\n"),
+                  std::string::npos)
             << release.text;
     }
 }
