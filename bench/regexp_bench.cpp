@@ -96,8 +96,8 @@ std::string CallMethod(VLObjectBase* receiver, const char* name, std::vector<Scr
 
 // Seconds of Python's re doing the row's work, or a negative number when it ran past the peer's
 // time out (-1) or did not run (-2: no python3).
-double PeerSeconds(const char* method, const char* pattern, const char* flags, const char* fill, char first,
-                   char last, size_t bytes) {
+double PeerSeconds(const char* method, const char* pattern, const char* flags, const char* fill, char first, char last,
+                   size_t bytes) {
     std::string output;
     const int code = HostProcess_RunCapture(
         "python3",
@@ -228,7 +228,8 @@ int main(int argc, char** argv) {
             std::snprintf(ratioText, sizeof ratioText, "%.2f", ratio);
         }
         std::printf("%-30s %-8s %-22s %10.4f %10.4f %10s %7s  %s%s\n", row.what, row.method, row.pattern, seconds, cpu,
-                    peerText, ratioText, result.c_str(), console.lines > linesBefore ? " (past the matcher's limits)" : "");
+                    peerText, ratioText, result.c_str(),
+                    console.lines > linesBefore ? " (past the matcher's limits)" : "");
     }
     if (!only) {
         // A String object of the subject, as `new String(text)` makes it.

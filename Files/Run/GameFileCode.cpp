@@ -143,7 +143,8 @@ bool Variables_Parse(ChunkReader& chunk, int version, VariableRefs& out) {
             ref.kind = chunk.I32(at + 4);
             ref.id = chunk.I32(at + 8);
             // A game variable's id is its slot in the name tables, which grow to hold it.
-            if ((ref.kind == VARIABLE_KIND_GLOBAL || ref.kind == VARIABLE_KIND_INSTANCE) && ref.id >= kVariableCountLimit) {
+            if ((ref.kind == VARIABLE_KIND_GLOBAL || ref.kind == VARIABLE_KIND_INSTANCE) &&
+                ref.id >= kVariableCountLimit) {
                 chunk.Fail("variable %s has id %d, past %d", ref.name ? ref.name : "", ref.id, kVariableCountLimit - 1);
                 return false;
             }

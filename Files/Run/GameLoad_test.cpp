@@ -176,6 +176,26 @@ TEST_F(LoadPass, VariableCountsAreBoundedByTheStatedLimit) {
         << release.text;
 }
 
+// A game variable's id is its slot in the name tables, which grow to hold it: an id past the
+// limit is a damaged chunk (a global id of 2^31 - 1 grew the global names to 16 GiB).
+TEST_F(LoadPass, VariableIdsAreBoundedByTheStatedLimit) {
+    ReleaseCapture release;
+    auto file = [](const char* kind, int64_t id) {
+        return std::string(
+                   R"({"chunks": [{"tag": "GEN8"}, {"tag": "VARI", "globals": 1, "instances": 1, "variables": [)") +
+               R"({"name": "v", "kind": )" + kind + R"(, "id": )" + std::to_string(id) + "}]}]}";
+    };
+    EXPECT_TRUE(Load(file("-5", kVariableCountLimit - 1)));
+    EXPECT_TRUE(Load(file("-1", kVariableCountLimit - 1)));
+    for (const char* kind : {"-5", "-1"}) {
+        release.text.clear();
+        EXPECT_FALSE(Load(file(kind, 2147483647))) << kind;
+        EXPECT_NE(release.text.find("Damaged Chunk VARI: variable v has id 2147483647, past 65535\n"),
+                  std::string::npos)
+            << release.text;
+    }
+}
+
 TEST_F(LoadPass, FunctionReferencesBecomeRegistryIndices) {
     Function_Add("test_builtin_a", nullptr, 0);
     Function_Add("test_builtin_b", nullptr, 1);

@@ -27,12 +27,13 @@ TEST(ObjectModelValues, AGameGlobalAndTheStandardObjectsKeepSlotsOfTheirOwn) {
     const e2e::RunResult run = e2e::PlayDataGame("object-model-values", "ObjectModelValuesTest", {"-headless"});
     EXPECT_EQ(run.failure, "") << run.output;
     EXPECT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_NE(run.output.find("length is undefined\nundefined is undefined\nNaN is number\nInfinity is number\nisNaN is function\n"
-                              "isFinite is function\nparseInt is function\nparseFloat is function\nzd is object\n"
-                              "global is object\nFunction is function\nObject is function\nArray is function\n"
-                              "String is function\nMath is object\nBoolean is function\nError is function\n"
-                              "TypeError is function\nNumber is function\nDate is function\nRegExp is function\n"
-                              "JSON is object\nfirst by name: 5\nfirst: 5\nnew String: 2\n"),
+    EXPECT_NE(run.output.find(
+                  "length is undefined\nundefined is undefined\nNaN is number\nInfinity is number\nisNaN is function\n"
+                  "isFinite is function\nparseInt is function\nparseFloat is function\nzd is object\n"
+                  "global is object\nFunction is function\nObject is function\nArray is function\n"
+                  "String is function\nMath is object\nBoolean is function\nError is function\n"
+                  "TypeError is function\nNumber is function\nDate is function\nRegExp is function\n"
+                  "JSON is object\nfirst by name: 5\nfirst: 5\nnew String: 2\n"),
               std::string::npos)
         << run.output;
 }
