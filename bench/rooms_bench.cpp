@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <malloc.h>
 #include <random>
 #include <vector>
 
@@ -145,6 +146,12 @@ Result Run(int count) {
 int main(int argc, char** argv) {
     const std::vector<int> sizes = bench::InstanceCounts(argc, argv);
     if (sizes.empty()) return 2;
+    // The C library gives the heap's top back to the system once enough of it is free, and when it
+    // does depends on the order of earlier allocations: a round whose memory was given back pays
+    // page faults for all of it again (the bodies column, 1,000 instances: 0.5 against 3 to 6 us).
+    // Fixed thresholds keep every round on the same heap.
+    mallopt(M_MMAP_THRESHOLD, 256 << 20);
+    mallopt(M_TRIM_THRESHOLD, 512 << 20);
 
     static CompiledFunction functions[] = {CompiledFunction_Code("zsl_Bench_Rooms", CountEvent)};
     static CompiledGameLink link{};

@@ -7,6 +7,7 @@
 #include "Files/Code/ScriptValue.h"
 #include "Files/Object/Instance.h"
 #include "Files/Object/InstanceEventWorld.h"
+#include "Files/Object/InstanceOrder.h"
 #include "Files/Object/Object.h"
 #include "Files/Base/RunHooks.h"
 
@@ -96,12 +97,10 @@ bool Instance_PerformEvent(CInstance* instance, CInstance* other, int32_t type, 
 
 void Instance_PerformEventAll(int32_t type, int32_t subtype) {
     if (g_RunState.pendingRoom != -1 || !g_CurrentRoomInstances) return;
-    CInstance* next = nullptr;
-    for (CInstance* at = g_CurrentRoomInstances->active.first; at; at = next) {
-        next = at->nextInRoom;
-        if (!at->IsLive() || !Passes(at, type)) continue;
+    InstanceList_Walk(g_CurrentRoomInstances->active, [&](CInstance* at) {
+        if (!at->IsLive() || !Passes(at, type)) return;
         PerformEvent(at, at, at->objectIndex, type, subtype);
-    }
+    });
 }
 
 void ZSL_event_inherited(CInstance* self, CInstance* other) {

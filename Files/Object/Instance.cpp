@@ -7,6 +7,7 @@
 #include "Files/Base/BuiltinVariableTable.h"
 #include "Files/Code/GarbageCollector.h"
 #include "Files/Code/RuntimeHooks.h"
+#include "Files/Object/InstanceOrder.h"
 #include "Files/Sprite/SkeletonSprite.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Main.h"
@@ -76,6 +77,7 @@ bool InstanceList_Remove(InstanceList* list, CInstance* instance) {
     // An instance with no neighbour that is not the list's head is in no list: nothing to unlink,
     // and the count must stay as it is.
     if (!instance->previousInRoom && !instance->nextInRoom && list->first != instance) return false;
+    ++g_InstanceListEdits;
     if (instance->previousInRoom)
         instance->previousInRoom->nextInRoom = instance->nextInRoom;
     else if (list->first == instance)
@@ -92,6 +94,7 @@ bool InstanceList_Remove(InstanceList* list, CInstance* instance) {
 }
 
 void InstanceList_Append(InstanceList* list, CInstance* instance) {
+    ++g_InstanceListEdits;
     instance->nextInRoom = nullptr;
     instance->previousInRoom = list->last;
     if (list->last)
@@ -106,6 +109,7 @@ void InstanceList_Append(InstanceList* list, CInstance* instance) {
 bool InstanceList_Holds(const InstanceList& list, const CInstance* instance) { return instance->roomList == &list; }
 
 void InstanceList_AddByDepth(InstanceList* list, CInstance* instance) {
+    ++g_InstanceListEdits;
     ++list->count;
     instance->roomList = list;
     instance->sortDepth = instance->depth;

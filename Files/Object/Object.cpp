@@ -8,6 +8,7 @@
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/ScriptValue.h"
 #include "Files/Object/Instance.h"
+#include "Files/Object/InstanceOrder.h"
 #include "Files/Object/Instance_BBox.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Timing.h"
@@ -70,6 +71,7 @@ void ExtendToDescendants(CObject* object, CObject* of, CEvent* event) {
 }  // namespace
 
 void ObjectList_Append(CObject* object, bool all, CInstance* instance) {
+    ++g_InstanceListEdits;
     auto* node = static_cast<InstanceNode*>(Mem_Alloc(sizeof(InstanceNode)));
     InstanceNode*& tail = all ? object->m_allInstancesTail : object->m_instancesTail;
     node->next = nullptr;
@@ -87,6 +89,7 @@ void ObjectList_Append(CObject* object, bool all, CInstance* instance) {
 }
 
 void ObjectList_Unlink(InstanceNode* node) {
+    ++g_InstanceListEdits;
     CObject* object = node->owner;
     InstanceNode*& tail = node->all ? object->m_allInstancesTail : object->m_instancesTail;
     if (node->previous)

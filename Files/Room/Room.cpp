@@ -6,6 +6,7 @@
 #include "Files/Graphics/CameraManager.h"
 #include "Files/Object/EventDispatch.h"
 #include "Files/Object/Function_Instance.h"
+#include "Files/Object/InstanceOrder.h"
 #include "Files/Room/RoomFlow.h"
 #include "Files/Room/RoomLayerBuild.h"
 #include "Files/Room/RoomTable.h"
@@ -101,9 +102,12 @@ CRoom::~CRoom() { Clear(); }
 void CRoom::Clear() {
     if (g_InstanceNewerModel && instances.active.first) {
         CurrentRoomScope scope(this);
-        std::vector<CInstance*> members;
-        for (CInstance* at = instances.active.first; at; at = at->nextInRoom) members.push_back(at);
-        for (CInstance* instance : members) {
+        const InstanceOrder order = InstanceList_Order(instances.active);
+        const std::vector<CInstance*> members(order.items, order.items + order.count);
+        for (size_t i = 0; i < members.size(); ++i) {
+            if (i + kInstancePrefetchDistance < members.size())
+                Instance_Prefetch(members[i + kInstancePrefetchDistance]);
+            CInstance* instance = members[i];
             uint32_t flags = instance->instanceFlags;
             if (flags & (INSTANCE_MARKED | INSTANCE_DEACTIVATED | INSTANCE_PERSISTENT)) continue;
             if (!InstanceList_Holds(instances.active, instance)) continue;  // a clean-up event removed it
@@ -343,12 +347,13 @@ void CRoom::UnlinkInstance(CInstance* instance) {
 }
 
 void CRoom::DeleteActiveInstances() {
-    while (CInstance* instance = instances.active.first) {
+    // Deleting an instance touches no other, so the list empties from its head in list order.
+    InstanceList_Walk(instances.active, [&](CInstance* instance) {
         Layer_RemoveInstance(this, instance);
         Instance_RemoveFromIdMap(instance);
         InstanceList_Remove(&instances.active, instance);
         delete instance;
-    }
+    });
 }
 
 void CRoom::DeleteDeactivatedInstances() {
@@ -365,14 +370,11 @@ void CRoom::RemoveMarkedInstances() {
     bool rebuild = g_RoomServices.collisionTreeInUse() && marked > 250;
     if (rebuild) g_RoomServices.collisionTreeDelete();
     if (marked > 0) {
-        CInstance* next = nullptr;
-        for (CInstance* at = instances.active.first; at; at = next) {
-            next = at->nextInRoom;
-            if (at->instanceFlags & INSTANCE_MARKED) {
-                Instance_PendingDepthChange.Remove(at);
-                DeleteInstance(at);
-            }
-        }
+        InstanceList_Walk(instances.active, [&](CInstance* at) {
+            if ((at->instanceFlags & INSTANCE_MARKED) == 0) return;
+            Instance_PendingDepthChange.Remove(at);
+            DeleteInstance(at);
+        });
     }
     if (rebuild) g_RoomServices.collisionTreeRebuild(false);
     g_InstancesMarkedDestroyed = 0;

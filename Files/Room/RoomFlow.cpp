@@ -14,6 +14,7 @@
 #include "Files/IO/IO_VirtualKeys.h"
 #include "Files/Object/EventDispatch.h"
 #include "Files/Object/Function_Instance.h"
+#include "Files/Object/InstanceOrder.h"
 #include "Files/Room/Room.h"
 #include "Files/Room/RoomTable.h"
 #include "Platform/MemoryManager.h"
@@ -245,8 +246,8 @@ void Room_End(bool gameEnding) {
 
     // Persistent instances travel as copies; the originals leave with the room.
     DropCarried();
-    for (CInstance* at = room->instances.active.first; at; at = at->nextInRoom) {
-        if ((at->instanceFlags & INSTANCE_PERSISTENT) == 0 || !at->IsLive()) continue;
+    InstanceList_Walk(room->instances.active, [&](CInstance* at) {
+        if ((at->instanceFlags & INSTANCE_PERSISTENT) == 0 || !at->IsLive()) return;
         auto* copy = new CInstance(at->x, at->y, at->id, at->objectIndex, false);
         copy->Assign(at, false);
         std::optional<std::string> layerName;
@@ -257,7 +258,7 @@ void Room_End(bool gameEnding) {
         Carried().push_back({copy, layerName});
         at->instanceFlags |= INSTANCE_MARKED;
         ++g_InstancesMarkedDestroyed;
-    }
+    });
     RemoveMarked();
 
     if (room->persistent && !gameEnding) {

@@ -7,6 +7,7 @@
 #include "Files/Graphics/CameraViews.h"
 #include "Files/Object/EventDispatch.h"
 #include "Files/Object/Instance.h"
+#include "Files/Object/InstanceOrder.h"
 #include "Files/Object/Instance_BBox.h"
 #include "Files/Object/Object.h"
 #include "Files/Script/Script_Main.h"
@@ -57,16 +58,6 @@ InstanceList* ActiveList() { return g_CurrentRoomInstances ? &g_CurrentRoomInsta
 
 int64_t TakePhaseStamp() { return g_EventStamp++; }
 
-// The passes walk linked instances that lie far apart in memory: the next one's fields are asked
-// for while the current one is worked on.
-void PrefetchInstance(const CInstance* instance) {
-    if (!instance) return;
-    __builtin_prefetch(&instance->x);
-    __builtin_prefetch(&instance->imageIndex);
-    __builtin_prefetch(&instance->instanceFlags);
-    __builtin_prefetch(&instance->nextInRoom);
-}
-
 bool SkippedBy(const CInstance* instance, int64_t stamp) {
     return !instance->IsLive() || instance->creationStamp > stamp;
 }
@@ -114,12 +105,19 @@ void ForEachListed(int32_t kind, int32_t subKind, Visit visit) {
         ListedObject listed(objects[i], kind, subKind);
         CObject* object = listed.Object();
         if (!object) continue;
+        // The nodes lie close together, the records they lead to far apart: a second cursor runs
+        // some nodes ahead to ask for records, and stops once a list changes (it may free nodes).
+        const uint64_t edits = g_InstanceListEdits;
+        InstanceNode* ahead = object->instances;
+        for (size_t n = 0; ahead && n < kInstancePrefetchDistance; ++n) ahead = ahead->next;
         InstanceNode* next = nullptr;
         for (InstanceNode* node = object->instances; node && node->instance; node = next) {
             next = node->next;
-            if (next) {
-                __builtin_prefetch(next->next);
-                PrefetchInstance(next->instance);
+            if (ahead && g_InstanceListEdits == edits) {
+                if (ahead->instance) Instance_Prefetch(ahead->instance);
+                ahead = ahead->next;
+            } else {
+                ahead = nullptr;
             }
             CInstance* instance = node->instance;
             if (SkippedBy(instance, stamp)) continue;
@@ -376,10 +374,7 @@ void Run_PrepareInstances(bool* anyPath, bool* anyTimeline) {
     if (!active) return;
     const bool newer = Game_IsNewerModel();
     double fps = g_GameSpeed.GetFPS();
-    CInstance* next = nullptr;
-    for (CInstance* instance = active->first; instance; instance = next) {
-        next = instance->nextInRoom;
-        PrefetchInstance(next);
+    InstanceList_Walk(*active, [&](CInstance* instance) {
         instance->xprevious = instance->x;
         instance->yprevious = instance->y;
         if (InstancePath* record = instance->path) {
@@ -388,7 +383,7 @@ void Run_PrepareInstances(bool* anyPath, bool* anyTimeline) {
         }
         if (instance->instanceFlags & INSTANCE_TIMELINE_RUNNING) *anyTimeline = true;
         if (instance->IsLive() && StepAnimation(instance, newer, fps)) fps = g_GameSpeed.GetFPS();
-    }
+    });
 }
 
 void Run_StepEvent(int32_t subKind) {
@@ -427,18 +422,15 @@ bool Run_Motion(bool anyPath) {
     InstanceList* active = ActiveList();
     if (!active) return false;
     int64_t stamp = TakePhaseStamp();
-    CInstance* next = nullptr;
-    for (CInstance* instance = active->first; instance; instance = next) {
-        next = instance->nextInRoom;
-        PrefetchInstance(next);
-        if (!instance->IsLive()) continue;
+    InstanceList_Walk(*active, [&](CInstance* instance) {
+        if (!instance->IsLive()) return;
         // Most instances have no friction, gravity or path: their motion is the speed alone.
         if (instance->friction != 0 || instance->gravity != 0) Instance_ApplyFrictionGravity(instance);
         if (instance->path && Instance_FollowPath(instance) && instance->creationStamp <= stamp) {
             Instance_PerformEvent(instance, instance, EVENT_OTHER, kOtherPathEnd);
         }
         instance->SetPosition(instance->x + instance->hspeed, instance->y + instance->vspeed);
-    }
+    });
     return false;
 }
 
