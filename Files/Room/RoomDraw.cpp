@@ -373,7 +373,7 @@ void DrawRoom() {
     // 4-6. When the switch fails the frame is drawn straight into the window, as without a surface.
     const bool appSurface = appSurfaceInUse && SwitchTarget(g_Surfaces.applicationSurface);
     if (!appSurface) clearPending = false;
-    Room_UpdateViews();
+    Room_PlaceViews();
     if (!room->layers.list.first) room->SortTiles();
 
     if (room->viewsEnabled) {
@@ -562,11 +562,7 @@ void Layer_RunScript(int32_t layerId, int32_t script, int32_t kind, int32_t subt
 void Room_UpdateViews() {
     CRoom* room = Room_Current();
     if (!room) return;
-    if (!room->viewsEnabled) {
-        for (int i = 0; i < kRoomViewCount; ++i) View_ClearPort(i);
-        return;
-    }
-    for (int i = 0; i < kRoomViewCount; ++i) {
+    for (int i = 0; room->viewsEnabled && i < kRoomViewCount; ++i) {
         RoomView& view = room->views[i];
         if (!view.visible) continue;
         if (NewerModel()) {
@@ -578,6 +574,16 @@ void Room_UpdateViews() {
         } else {
             FollowObject(room, view);
         }
+    }
+    Room_PlaceViews();
+}
+
+void Room_PlaceViews() {
+    CRoom* room = Room_Current();
+    if (!room) return;
+    if (!room->viewsEnabled) {
+        for (int i = 0; i < kRoomViewCount; ++i) View_ClearPort(i);
+        return;
     }
     float left = 999999, top = 999999, right = -999999, bottom = -999999;
     for (int i = 0; i < kRoomViewCount; ++i) {

@@ -75,7 +75,12 @@ void DrawEvent_PerformAll(const DrawArea& area, int32_t kind, int32_t subtype);
 // event when asked. Returns whether it cleared.
 bool DrawEvent_PerformPreDraw(const DrawArea& area, int32_t kind, int32_t subtype, bool clear);
 void Layer_RunScript(int32_t layerId, int32_t script, int32_t kind, int32_t subtype);
+// The frame's view step: each visible view follows its target once (the older model's followed
+// instance, the newer model's camera update), then the ports are placed (Room_PlaceViews).
 void Room_UpdateViews();
+// Registers the visible views' ports for input and sets the port scale, moving no view: drawing
+// places the views where the frame's view step left them.
+void Room_PlaceViews();
 // At room start and after loading a game: the application surface's size follows the room.
 void Room_SizeApplicationSurface();
 void AppSurface_DrawToWindow(int32_t surface, float x, float y, float width, float height, bool keepAspect,

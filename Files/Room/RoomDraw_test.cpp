@@ -18,6 +18,7 @@
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/GoldenImage.h"
+#include "tests/e2e/DataGame.h"
 
 namespace {
 
@@ -519,5 +520,55 @@ TEST_F(RoomDrawing, ASmallRoomMatchesItsGoldenImage) {
     EXPECT_EQ(At(screen, 30, 26), kGreenPixel);
     EXPECT_EQ(At(screen, 22, 22), kRedPixel);
 }
+
+}  // namespace
+
+namespace {
+
+// A view that follows an instance moves by at most its speed a frame, in either engine model: the
+// frame's view step moves it once, and drawing places the views where that step left them. Played
+// by the runner on a small data file whose instance prints the view's x every step.
+
+// The view's x as the model reads it: the older model's view variable, the newer model's camera.
+const char* ViewXReading(int modelVersion) {
+    return modelVersion == 1 ? R"("push.i.e 0", "push.v self.view_xview[]")"
+                             : R"("push.i 0", "conv.i.v", "call.i view_get_camera 1", "call.i camera_get_view_x 1")";
+}
+
+std::string FollowingViewGame(int modelVersion) {
+    return R"({"chunks": [
+  {"tag": "GEN8", "project_name": "ViewFollow", "model_version": )" +
+           std::to_string(modelVersion) + R"(, "window_width": 300, "window_height": 240, "room_order": [0]},
+  {"tag": "OPTN"},
+  {"tag": "OBJT", "objects": [{"name": "obj_watched", "events": [{"type": 3, "code_index": 0}]}]},
+  {"tag": "CODE", "entries": [
+    {"name": "gml_Object_obj_watched_Step_0",
+     "asm": ["push.s \"view x=\"", "conv.s.v", )" +
+           ViewXReading(modelVersion) + R"(, "call.i string 1", "add.v.v",
+             "call.i show_debug_message 1", "popz.v"]}]},
+  {"tag": "ROOM", "rooms": [{"name": "rm_wide", "width": 2000, "height": 240, "views_enabled": true,
+    "views": [{"visible": true, "width": 300, "height": 240, "port_width": 300, "port_height": 240,
+               "border_x": 100, "border_y": 0, "speed_x": 4, "object": 0}],
+    "instances": [{"x": 1500, "y": 100, "object": 0}]}]}
+]})";
+}
+
+class ViewFollowRun : public ::testing::TestWithParam<int> {};
+
+TEST_P(ViewFollowRun, AFollowingViewMovesByItsSpeedOnceAFrame) {
+    e2e::RunOptions options;
+    options.frameLimit = 6;
+    const e2e::RunResult run = e2e::PlayDescribedGame(FollowingViewGame(GetParam()), "ViewFollow", options);
+    ASSERT_EQ(run.failure, "") << run.output;
+    const std::vector<std::string> readings = e2e::PrintedAfter(run.output, "view x=");
+    ASSERT_GE(readings.size(), 4u) << run.output;
+    for (size_t i = 1; i < readings.size(); ++i) {
+        EXPECT_EQ(std::atof(readings[i].c_str()) - std::atof(readings[i - 1].c_str()), 4.0)
+            << "step " << i << ": " << readings[i - 1] << " then " << readings[i] << "\n"
+            << run.output;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EngineModels, ViewFollowRun, ::testing::Values(1, 2));
 
 }  // namespace
