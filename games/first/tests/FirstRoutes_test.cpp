@@ -120,6 +120,10 @@ const Route kRoutes[] = {
     // The sea creature waited out, the crying figure, the castle elevator's ride down, the garden's
     // ghost and the apartment's door.
     {"wander_a", 3760, 7, "99@586,54@1350,44@1890,38@2810,55@3345", {1, 4, 6, 99, 54, 44, 45, 42, 38, 55, 57}, {}, {}},
+    // F4 twice on the home room's first steps (full screen and back), then the night's way to the
+    // rain world, whose random rain caller leaves the steady rain: seed 4 has the dream's home roll
+    // it (the other routes' seeds roll the light rain).
+    {"rain_b", 3100, 4, "", {1, 4, 6, 7, 8, 13}, {}, {}},
 };
 
 // A route's place in kRoutes, by its name.
@@ -264,6 +268,7 @@ const RouteRun kRuns[] = {
     {"LanternAOffscreen", RouteNamed("lantern_a"), e2e::Display::Offscreen},
     {"DoorsAOffscreen", RouteNamed("doors_a"), e2e::Display::Offscreen},
     {"WanderAOffscreen", RouteNamed("wander_a"), e2e::Display::Offscreen},
+    {"RainBOffscreen", RouteNamed("rain_b"), e2e::Display::Offscreen},
     // The ending route's start, to its first picture (frame 900).
     {"EndingStartWindow", 3, e2e::Display::Window, 910},
     // The save and load route with -noaudio.

@@ -198,6 +198,7 @@ struct SpriteSpec {
     bool lut = false, glyphs = false, coords = false;
     uint32_t fill = 0;  // 0xRRGGBB of a plain tile with a darker edge; 0: cut from a colour page
     bool filled = false;
+    bool figure = false;  // a standing person, one look in every frame, the legs in step
 };
 
 std::vector<SpriteSpec> ReadSprites(int count, const std::string& path) {
@@ -224,6 +225,8 @@ std::vector<SpriteSpec> ReadSprites(int count, const std::string& path) {
                 spec.glyphs = true;
             else if (w == "coords")
                 spec.coords = true;
+            else if (w == "figure")
+                spec.figure = true;
             else if (w.rfind("fill=", 0) == 0 && w.size() == 11 &&
                      w.find_first_not_of("0123456789abcdefABCDEF", 5) == std::string::npos) {
                 spec.fill = static_cast<uint32_t>(std::strtoul(w.c_str() + 5, nullptr, 16));
@@ -729,6 +732,42 @@ std::vector<uint8_t> DrawTile(int width, int height, uint32_t rgb) {
     return rgba;
 }
 
+// A person on a clear ground, filling the frame's height: a pale head with dark hair, a light blue
+// coat with a white collar and dark trousers, all edged in near-black so that the figure stands out
+// on any floor. Odd frames step the legs apart; the rest are the same pose.
+std::vector<uint8_t> DrawFigure(int width, int height, int frame) {
+    std::vector<uint8_t> rgba(static_cast<size_t>(width) * height * 4, 0);
+    auto put = [&](int x, int y, uint32_t rgb) {
+        if (x < 0 || y < 0 || x >= width || y >= height) return;
+        uint8_t* p = &rgba[(static_cast<size_t>(y) * width + x) * 4];
+        p[0] = static_cast<uint8_t>(rgb >> 16), p[1] = static_cast<uint8_t>(rgb >> 8), p[2] = static_cast<uint8_t>(rgb);
+        p[3] = 255;
+    };
+    auto box = [&](int x0, int y0, int x1, int y1, uint32_t rgb) {
+        for (int y = y0; y <= y1; ++y) {
+            for (int x = x0; x <= x1; ++x) put(x, y, rgb);
+        }
+    };
+    const int mid = width / 2, unit = std::max(1, height / 32);
+    const int head = 3 * unit, neck = head + 6 * unit, hips = neck + 12 * unit, feet = height - 2 * unit;
+    const bool stepping = frame % 2 == 1;
+    constexpr uint32_t kSkin = 0xF0D0A8, kHair = 0x483020, kCoat = 0x58A8F0, kCollar = 0xF8F8F8, kLegs = 0x283050;
+    // The outline first, then the parts over it one pixel in.
+    box(mid - 3 * unit - 1, head - 1, mid + 3 * unit, neck, 0x101010);
+    box(mid - 5 * unit - 1, neck - 1, mid + 5 * unit, hips + 1, 0x101010);
+    const int spread = stepping ? 2 * unit : 0;
+    box(mid - 4 * unit - spread - 1, hips, mid - 1 - spread + 1, feet + 1, 0x101010);
+    box(mid + spread - 1, hips, mid + 3 * unit + spread + 1, feet + 1, 0x101010);
+    box(mid - 3 * unit, head, mid + 3 * unit - 1, neck - 1, kSkin);
+    box(mid - 3 * unit, head, mid + 3 * unit - 1, head + unit, kHair);
+    put(mid - 2 * unit, head + 3 * unit, 0x101010), put(mid + unit, head + 3 * unit, 0x101010);  // the eyes
+    box(mid - 5 * unit, neck, mid + 5 * unit - 1, hips, kCoat);
+    box(mid - 2 * unit, neck, mid + 2 * unit - 1, neck + unit, kCollar);
+    box(mid - 4 * unit - spread, hips + 1, mid - 1 - spread, feet, kLegs);
+    box(mid + spread, hips + 1, mid + 3 * unit + spread, feet, kLegs);
+    return rgba;
+}
+
 // A light's fall-off along x: full at the left edge, none at the right.
 std::vector<uint8_t> DrawFalloff(int width, int height) {
     std::vector<uint8_t> rgba(static_cast<size_t>(width) * height * 4);
@@ -811,6 +850,10 @@ void WritePicturesAndSprites(const std::vector<SpriteSpec>& sprites, Description
         for (int f = 0; f < spec.frames; ++f) {
             if (spec.coords) {
                 extraPages.push_back(PngHex(spec.width, spec.height, DrawCoordinates(spec.width, spec.height)));
+                entries.push_back(
+                    {0, 0, spec.width, spec.height, kColourPages + static_cast<int>(extraPages.size()) - 1});
+            } else if (spec.figure) {
+                extraPages.push_back(PngHex(spec.width, spec.height, DrawFigure(spec.width, spec.height, f)));
                 entries.push_back(
                     {0, 0, spec.width, spec.height, kColourPages + static_cast<int>(extraPages.size()) - 1});
             } else if (spec.filled) {
