@@ -43,6 +43,9 @@ struct RunOptions {
     // The virtual X server's screen for a window: as large as the largest window the games ask for,
     // which a smaller screen would shrink.
     std::string virtualScreen = "1920x1080x24";
+    // A virtual X server of the run's own even when DISPLAY names a display: for a test that
+    // measures the screen, which must be virtualScreen and have no window manager.
+    bool ownVirtualScreen = false;
     // A command that starts the game in place of program and data file (such as a script that
     // builds and starts it); the harness's switches follow it.
     std::vector<std::string> launcher;
@@ -130,7 +133,7 @@ inline RunResult RunGame(const fs::path& program, const RunOptions& options, con
     }
 
     std::vector<std::string> args;
-    if (options.display == Display::Window && !std::getenv("DISPLAY")) {
+    if (options.display == Display::Window && (options.ownVirtualScreen || !std::getenv("DISPLAY"))) {
         args = {"xvfb-run", "-a", "-s", "-screen 0 " + options.virtualScreen};
     }
     if (options.launcher.empty()) {

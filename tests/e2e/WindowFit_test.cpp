@@ -66,6 +66,7 @@ Measured Measure(const std::string& route) {
     e2e::RunOptions options;
     options.display = e2e::Display::Window;
     options.virtualScreen = "1280x720x24";
+    options.ownVirtualScreen = true;
     options.frameLimit = 1000000;  // the script ends the game once it has measured the window
     options.timeoutSeconds = 120;
     options.extraEnvironment = {"RUNNER_TEST_GOTO=" + route};
@@ -92,7 +93,7 @@ Measured Measure(const std::string& route) {
 class WindowFit : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!e2e::WindowAvailable()) GTEST_SKIP() << "no display and no xvfb-run";
+        if (!e2e::HaveXvfbRun()) GTEST_SKIP() << "xvfb-run is not installed";
         if (!e2e::XdotoolInstalled()) GTEST_SKIP() << "xdotool is not installed";
     }
 };
