@@ -47,6 +47,14 @@ float TileGrowth(float step, float unitsPerPixel) {
     return std::ceil(unitsPerPixel / step);
 }
 
+// A room coordinate moved to the nearest pixel edge of the target, so that the edges of every tile
+// of one grid fall on pixel edges and no pixel centre samples a texel boundary (where the two
+// triangles of a tile, or two neighbouring tiles, could pick different texels).
+float SnapToTargetPixel(float value, float viewStart, float unitsPerPixel) {
+    if (!(unitsPerPixel > 0.0f) || !std::isfinite(value) || !std::isfinite(viewStart)) return value;
+    return viewStart + std::floor((value - viewStart) / unitsPerPixel + 0.5f) * unitsPerPixel;
+}
+
 // Corners of a quad: top-left, top-right, bottom-right, bottom-left.
 enum Corner { TL = 0, TR = 1, BR = 2, BL = 3 };
 constexpr int kStandardOrder[6] = {TL, TR, BR, BR, BL, TL};
@@ -272,6 +280,11 @@ bool GR_TPE_DrawTiled(TexturePageEntry* entry, float xorigin, float yorigin, flo
     // A bounding box without size has no step to tile by.
     if (sx <= 0.0f) htiled = false;
     if (sy <= 0.0f) vtiled = false;
+    // Only a tiled axis moves: along an axis drawn once the picture stays where a plain draw puts it.
+    if (std::fabs(g_GRState.viewAngle) < kRotationThreshold) {
+        if (htiled) x = SnapToTargetPixel(x, g_GRState.viewX, unitsX);
+        if (vtiled) y = SnapToTargetPixel(y, g_GRState.viewY, unitsY);
+    }
 
     const IntRectLTRB& cull = g_GRState.viewCull;
     const float L = cull.left, T = cull.top, R = cull.right, B = cull.bottom;
