@@ -23,7 +23,7 @@
 #include "Files/Graphics_API/Device/Graphics_PresentM.h"
 #include "Files/Graphics_API/Device/TexturesM.h"
 #include "Files/Base/FrameState.h"
-#include "Files/Sprite/BitmapTexture.h"
+#include "Files/Image/BitmapTexture.h"
 #include "Files/Sprite/SpriteServices.h"
 
 namespace {

@@ -26,7 +26,7 @@
 #include "Files/Room/RoomDraw.h"
 #include "Files/Room/RoomTestWorld.h"
 #include "Files/Runner/Functions.h"
-#include "Files/Sprite/Bitmap.h"
+#include "Files/Image/Bitmap.h"
 #include "Files/Sprite/SpriteServices.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Platform/MemoryManager.h"

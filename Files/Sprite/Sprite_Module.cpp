@@ -4,7 +4,7 @@
 #include "Files/File/LoadSave.h"
 #include "Files/Graphics/DrawState.h"
 #include "Files/Graphics/TextureGroups.h"
-#include "Files/Sprite/Image.h"
+#include "Files/Image/Image.h"
 #include "Files/Sprite/SpriteServices.h"
 #include "Files/Sprite/Sprite_Main.h"
 
