@@ -13,7 +13,6 @@
 #include "Files/Graphics/ScreenSave.h"
 #include "Files/Graphics/Shapes.h"
 #include "Files/Graphics/Surface.h"
-#include "Files/Sprite/Sprite_Class.h"
 
 constexpr BuiltinRow kGraphicsBuiltins[] = {
     // display
@@ -297,7 +296,6 @@ const BuiltinTable Graphics_SwfBuiltins = kGraphicsSwfBuiltins;
 void F_GraphicsNotAvailable(ScriptValue&, CInstance*, CInstance*, int, ScriptValue*) {}
 
 void GraphicsDraw_InstallServices() {
-    Sprite_InstallDrawServices();
     Surface_InstallServices();
     g_DrawServices.drawPath = Draw_Path;
 }

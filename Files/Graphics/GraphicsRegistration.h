@@ -19,8 +19,9 @@ extern const BuiltinTable Graphics_SurfaceBuiltins;
 // draw_enable_swf_aa … draw_get_swf_aa_level, the group's last names.
 extern const BuiltinTable Graphics_SwfBuiltins;
 
-// Points the front end, the compiled-code entry points, the texture table and the sprite code at
-// the sprite drawing and the surfaces. Start-up calls it; safe to call more than once.
+// Points the compiled-code entry points, the texture table and the front end at the surfaces and the
+// path drawing (the sprite area installs its own: Sprite_InstallDrawServices). Start-up calls it;
+// safe to call more than once.
 void GraphicsDraw_InstallServices();
 
 // The body of the group's names whose owner has not landed yet (skeletal animation): it does

@@ -21,6 +21,7 @@ protected:
         Sprite_Free();
         SpriteServices_Reset();
         GraphicsDraw_InstallServices();
+        Sprite_InstallDrawServices();
         sprite_ = Sprite_CreateEmpty();
         // Three 4 × 4 frames: red, green, blue.
         MakeFrames(
