@@ -24,6 +24,7 @@ set(RUNNER_TEST_LABELS
   "Files/timeline=instances"
   "Files/Room=rooms"
   "Files/Background=rooms"
+  "Files/Image=sprites"
   "Files/Sprite=sprites"
   "Files/Animation=sprites"
   "Files/Graphics_API=gpu"

@@ -11,9 +11,9 @@
 #include "Files/Graphics/TexturePages.h"
 #include "Files/Graphics_API/Device/TexturesM.h"
 #include "Files/Room/Room.h"
-#include "Files/Sprite/Bitmap.h"
-#include "Files/Sprite/Bitmap32.h"
-#include "Files/Sprite/Image.h"
+#include "Files/Image/Bitmap.h"
+#include "Files/Image/Bitmap32.h"
+#include "Files/Image/Image.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Platform/MemoryManager.h"
 

@@ -17,8 +17,8 @@
 #include "Files/Graphics/TexturePages.h"
 #include "Files/Graphics_API/Device/TexturesM.h"
 #include "Files/Object/ObjectTestWorld.h"
-#include "Files/Sprite/Bitmap.h"
-#include "Files/Sprite/Bitmap32.h"
+#include "Files/Image/Bitmap.h"
+#include "Files/Image/Bitmap32.h"
 
 namespace {
 

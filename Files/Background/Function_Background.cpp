@@ -14,9 +14,9 @@
 #include "Files/Code/BuiltinResult.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Graphics/TexturePages.h"
-#include "Files/Sprite/Bitmap.h"
-#include "Files/Sprite/Bitmap32.h"
-#include "Files/Sprite/Image.h"
+#include "Files/Image/Bitmap.h"
+#include "Files/Image/Bitmap32.h"
+#include "Files/Image/Image.h"
 #include "Files/Sprite/SpriteServices.h"
 
 namespace {

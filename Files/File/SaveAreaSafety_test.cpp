@@ -17,7 +17,7 @@
 #include "Files/File/TextFile.h"
 #include "Files/File/Zip.h"
 #include "Files/File/testing/SandboxFixture.h"
-#include "Files/Sprite/Image.h"
+#include "Files/Image/Image.h"
 #include "Platform/MemoryManager.h"
 
 namespace {

@@ -10,7 +10,7 @@ class VLObjectBase;
 
 // font_set_cache_size … font_get_dynamic_texture_size in the resource group's order: members of the
 // "Resource.." group. The font, measuring and text-drawing names of the "Graphic.." group are rows
-// of Graphics_Builtins (bodies below).
+// of the drawing's tables (GraphicsRegistration.h; bodies below).
 extern const BuiltinTable Font_Builtins;
 
 // The built-in variable font_texture_page_size: reads the dynamic texture size as a 64-bit

@@ -9,8 +9,6 @@
 
 #include <cstdint>
 
-#include "Files/Sprite/Sprite_Main.h"
-
 class CInstance;
 
 constexpr int kCircleTableSize = 66;
@@ -78,7 +76,7 @@ void Draw_ClearAlpha(uint32_t colour, double alpha);
 // What the compiled-code entry points need from sprites, fonts and surfaces. Each may stay null
 // until its subsystem installs it; a missing sprite service counts as a missing sprite.
 struct DrawServices {
-    bool (*spriteExists)(int sprite) = Sprite_Exists;
+    bool (*spriteExists)(int sprite) = nullptr;
     void (*spriteDraw)(int sprite, float image, float x, float y, float xscale, float yscale, float angle,
                        uint32_t colour, float alpha) = nullptr;
     void (*spriteDrawSimple)(int sprite, int image, float x, float y) = nullptr;

@@ -13,7 +13,7 @@
 #include "Files/File/LoadSave.h"
 #include "Files/Graphics/Shapes.h"
 #include "Files/Graphics/SurfaceTesting.h"
-#include "Files/Sprite/Image.h"
+#include "Files/Image/Image.h"
 #include "host/os/Os.h"
 
 namespace fs = std::filesystem;

@@ -9,7 +9,7 @@
 #include "Files/Graphics/Surface.h"
 #include "Files/Graphics/TextureTable.h"
 #include "Files/Graphics_API/Device/Graphics_FunctionsM.h"
-#include "Files/Sprite/Image.h"
+#include "Files/Image/Image.h"
 #include "Platform/MemoryManager.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "Files/Graphics/TexturePages.h"
 #include "Files/Graphics/TextureTable.h"
 #include "Files/Graphics_API/Device/TexturesM.h"
-#include "Files/Sprite/Image.h"
+#include "Files/Image/Image.h"
 
 namespace {
 

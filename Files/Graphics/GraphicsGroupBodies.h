@@ -1,5 +1,5 @@
 #pragma once
-// The bodies of the graphics group's rows (Graphics_Builtins) that areas built on the drawing front
+// The bodies of the graphics group's rows (GraphicsRegistration.h) that areas built on the drawing front
 // end define: the group lists them in its own order, so their declarations stand here, below the
 // areas that define them.
 

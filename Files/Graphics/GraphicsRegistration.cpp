@@ -3,7 +3,6 @@
 #include "Files/Graphics/DrawState.h"
 #include "Files/Graphics/Function_Colour.h"
 #include "Files/Graphics/Function_Display.h"
-#include "Files/Graphics/Function_DrawSprite.h"
 #include "Files/Graphics/Function_DrawState.h"
 #include "Files/Graphics/Function_DrawSurface.h"
 #include "Files/Graphics/Function_Primitives.h"
@@ -14,9 +13,6 @@
 #include "Files/Graphics/ScreenSave.h"
 #include "Files/Graphics/Shapes.h"
 #include "Files/Graphics/Surface.h"
-#include "Files/Sprite/SkeletonFunctions.h"
-#include "Files/Sprite/SpriteFunctions.h"
-#include "Files/Sprite/Sprite_Class.h"
 
 constexpr BuiltinRow kGraphicsBuiltins[] = {
     // display
@@ -181,11 +177,22 @@ constexpr BuiltinRow kGraphicsBuiltins[] = {
     {"draw_vertex_texture", F_DrawVertexTexture, 4},
     {"draw_vertex_texture_color", F_DrawVertexTextureColour, 6},
     {"draw_vertex_texture_colour", F_DrawVertexTextureColour, 6},
-    // texture-page queries of sprites, backgrounds and fonts
-    {"sprite_get_uvs", F_SpriteGetUvs, 2},
+};
+const BuiltinTable Graphics_Builtins = kGraphicsBuiltins;
+
+// sprite_get_uvs (Sprite_UvsBuiltins) stands here.
+
+constexpr BuiltinRow kGraphicsPageQueryBuiltins[] = {
+    // texture-page queries of backgrounds and fonts
     {"background_get_uvs", F_BackgroundGetUvs, 2},
     {"font_get_uvs", F_FontGetUVs, 2},
-    {"sprite_get_texture", F_SpriteGetTexture, 2},
+};
+const BuiltinTable Graphics_PageQueryBuiltins = kGraphicsPageQueryBuiltins;
+
+// sprite_get_texture (Sprite_TextureBuiltins) stands here.
+
+constexpr BuiltinRow kGraphicsTextureBuiltins[] = {
+    // texture-page queries of backgrounds and fonts
     {"background_get_texture", F_BackgroundGetTexture, 1},
     {"font_get_texture", F_FontGetTexture, 1},
     // textures
@@ -225,35 +232,16 @@ constexpr BuiltinRow kGraphicsBuiltins[] = {
     {"draw_text_ext_colour", F_DrawTextExtColour, 10},
     {"draw_text_ext_transformed_color", F_DrawTextExtTransformedColour, 13},
     {"draw_text_ext_transformed_colour", F_DrawTextExtTransformedColour, 13},
-    // sprites
-    {"collision_shape", F_CollisionShape, 9},
-    {"draw_self", F_DrawSelf, 0},
-    // sprite and background drawing
-    {"draw_sprite", F_DrawSprite, 4},
-    {"draw_shape", F_DrawShape, 11},
-    {"draw_shape_string", F_DrawShapeString, 10},
-    {"draw_sprite_ext", F_DrawSpriteExt, 9},
-    {"draw_sprite_pos", F_DrawSpritePos, 11},
-    {"draw_sprite_stretched", F_DrawSpriteStretched, 6},
-    {"draw_sprite_stretched_ext", F_DrawSpriteStretchedExt, 8},
-    {"draw_sprite_part", F_DrawSpritePart, 8},
-    {"draw_sprite_part_ext", F_DrawSpritePartExt, 12},
-    {"draw_sprite_general", F_DrawSpriteGeneral, 16},
-    {"draw_sprite_tiled", F_DrawSpriteTiled, 4},
-    {"draw_sprite_tiled_ext", F_DrawSpriteTiledExt, 8},
-    {"draw_background", F_DrawBackground, 3},
-    {"draw_background_ext", F_DrawBackgroundExt, 8},
-    {"draw_background_stretched", F_DrawBackgroundStretched, 5},
-    {"draw_background_stretched_ext", F_DrawBackgroundStretchedExt, 7},
-    {"draw_background_part", F_DrawBackgroundPart, 7},
-    {"draw_background_part_ext", F_DrawBackgroundPartExt, 11},
-    {"draw_background_general", F_DrawBackgroundGeneral, 15},
-    {"draw_background_tiled", F_DrawBackgroundTiled, 3},
-    {"draw_background_tiled_ext", F_DrawBackgroundTiledExt, 7},
+};
+const BuiltinTable Graphics_TextureBuiltins = kGraphicsTextureBuiltins;
+
+// The sprite and background drawing built-ins (Sprite_DrawBuiltins) stand here.
+
+constexpr BuiltinRow kGraphicsCornerIdBuiltins[] = {
     // draw state
     {"shader_enable_corner_id", F_ShaderEnableCornerId, 1},
 };
-const BuiltinTable Graphics_Builtins = kGraphicsBuiltins;
+const BuiltinTable Graphics_CornerIdBuiltins = kGraphicsCornerIdBuiltins;
 
 // The legacy tile built-ins (Tile_Builtins) take their places here.
 
@@ -292,63 +280,22 @@ constexpr BuiltinRow kGraphicsSurfaceBuiltins[] = {
     {"surface_getpixel_ext", F_SurfaceGetPixelExt, 3},
     {"surface_copy", F_SurfaceCopy, 4},
     {"surface_copy_part", F_SurfaceCopyPart, 8},
-    // skeletal animation
-    {"skeleton_animation_set", F_SkeletonAnimationSet, 1},
-    {"skeleton_animation_get", F_SkeletonAnimationGet, 0},
-    {"skeleton_animation_mix", F_SkeletonAnimationMix, 3},
-    {"skeleton_animation_set_ext", F_SkeletonAnimationSetExt, 2},
-    {"skeleton_animation_get_ext", F_SkeletonAnimationGet, 1},
-    {"skeleton_animation_get_duration", F_SkeletonAnimationGetDuration, 1},
-    {"skeleton_animation_get_frames", F_SkeletonAnimationGetFrames, 1},
-    {"skeleton_animation_clear", F_SkeletonAnimationClear, 1},
-    {"skeleton_skin_set", F_SkeletonSkinSet, 2},
-    {"skeleton_skin_get", F_SkeletonSkinGet, 2},
-    {"skeleton_attachment_set", F_SkeletonAttachmentSet, 2},
-    {"skeleton_attachment_get", F_SkeletonAttachmentGet, 2},
-    {"skeleton_attachment_create", F_SkeletonAttachmentCreate, 8},
-    {"skeleton_attachment_create_colour", F_SkeletonAttachmentCreateColour, 10},
-    {"skeleton_attachment_create_color", F_SkeletonAttachmentCreateColour, 10},
-    {"skeleton_collision_draw_set", F_SkeletonCollisionDrawSet, 1},
-    {"skeleton_bone_data_get", F_SkeletonBoneDataGet, 2},
-    {"skeleton_bone_data_set", F_SkeletonBoneDataSet, 2},
-    {"skeleton_bone_state_get", F_SkeletonBoneStateGet, 2},
-    {"skeleton_bone_state_set", F_SkeletonBoneStateSet, 2},
-    {"draw_skeleton", F_DrawSkeleton, 11},
-    {"draw_skeleton_time", F_DrawSkeletonTime, 11},
-    {"draw_skeleton_instance", F_DrawSkeletonInstance, 4},
-    {"draw_skeleton_collision", F_DrawSkeletonCollision, 9},
-    // draw state
-    {"draw_enable_skeleton_blendmodes", F_DrawEnableSkeletonBlendModes, 1},
-    {"draw_get_enable_skeleton_blendmodes", F_DrawGetEnableSkeletonBlendModes, 0},
-    // skeletal animation
-    {"skeleton_animation_list", F_SkeletonAnimationList, 2},
-    {"skeleton_skin_list", F_SkeletonSkinList, 2},
-    {"skeleton_bone_list", F_SkeletonBoneList, 2},
-    {"skeleton_slot_list", F_SkeletonSlotList, 2},
-    {"skeleton_slot_data", F_SkeletonSlotData, 2},
-    {"skeleton_slot_data_instance", F_SkeletonSlotDataInstance, 1},
-    {"skeleton_slot_colour_set", F_SkeletonSlotColourSet, 3},
-    {"skeleton_slot_color_set", F_SkeletonSlotColourSet, 3},
-    {"skeleton_slot_colour_get", F_SkeletonSlotColourGet, 1},
-    {"skeleton_slot_color_get", F_SkeletonSlotColourGet, 1},
-    {"skeleton_slot_alpha_get", F_SkeletonSlotAlphaGet, 1},
-    {"skeleton_animation_get_frame", F_SkeletonAnimationGetFrame, 1},
-    {"skeleton_animation_set_frame", F_SkeletonAnimationSetFrame, 2},
-    {"skeleton_get_minmax", F_SkeletonGetMinMax, 0},
-    {"skeleton_get_num_bounds", F_SkeletonGetNumBounds, 0},
-    {"skeleton_get_bounds", F_SkeletonGetBounds, 1},
-    {"skeleton_find_slot", F_SkeletonFindSlot, 3},
+};
+const BuiltinTable Graphics_SurfaceBuiltins = kGraphicsSurfaceBuiltins;
+
+// The skeletal animation built-ins (Skeleton_Builtins) stand here.
+
+constexpr BuiltinRow kGraphicsSwfBuiltins[] = {
     // draw state
     {"draw_enable_swf_aa", F_DrawEnableSwfAA, 1},
     {"draw_set_swf_aa_level", F_DrawSetSwfAALevel, 1},
     {"draw_get_swf_aa_level", F_DrawGetSwfAALevel, 0},
 };
-const BuiltinTable Graphics_SurfaceBuiltins = kGraphicsSurfaceBuiltins;
+const BuiltinTable Graphics_SwfBuiltins = kGraphicsSwfBuiltins;
 
 void F_GraphicsNotAvailable(ScriptValue&, CInstance*, CInstance*, int, ScriptValue*) {}
 
 void GraphicsDraw_InstallServices() {
-    Sprite_InstallDrawServices();
     Surface_InstallServices();
     g_DrawServices.drawPath = Draw_Path;
 }

@@ -21,7 +21,7 @@
 #include "Files/Graphics_API/Device/TexturesM.h"
 #include "Files/Graphics_API/Device/TransformsM.h"
 #include "Files/Graphics_API/Device/VertexBuilderM.h"
-#include "Files/Sprite/Bitmap.h"
+#include "Files/Image/Bitmap.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Timing.h"
 

@@ -12,7 +12,7 @@
 #include "Files/Graphics/LightsFog.h"
 #include "Files/Graphics/Shapes.h"
 #include "Files/Graphics/TextureTable.h"
-#include "Files/Sprite/Bitmap.h"
+#include "Files/Image/Bitmap.h"
 #include "host/gpu/Gpu.h"
 #include "tests/support/GpuTestWindow.h"
 

@@ -23,8 +23,7 @@
 #include "Files/Graphics_API/Device/Graphics_PresentM.h"
 #include "Files/Graphics_API/Device/TexturesM.h"
 #include "Files/Base/FrameState.h"
-#include "Files/Sprite/BitmapTexture.h"
-#include "Files/Sprite/SpriteServices.h"
+#include "Files/Image/BitmapTexture.h"
 
 namespace {
 
@@ -68,9 +67,6 @@ const HookSlot kHooks[] = {
     AREA_HOOK(g_DrawServices.drawPath),
     AREA_HOOK(g_GRServices.freeAllSurfaces),
     AREA_HOOK(g_GRServices.releaseVertexBuffersGPU),
-    AREA_HOOK(g_SpriteHost.grabScreen),
-    AREA_HOOK(g_SpriteHost.surfaceExists),
-    AREA_HOOK(g_SpriteHost.grabSurface),
     AREA_HOOK(g_MappingCameraHook),
     AREA_HOOK(g_WindowDisplayChangeHook),
     AREA_HOOK(g_DisplayResetHook),

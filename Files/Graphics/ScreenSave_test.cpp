@@ -10,7 +10,7 @@
 #include "Files/Graphics/SurfaceTesting.h"
 #include "Files/Graphics/Window/Window.h"
 #include "Files/Graphics/Window/WindowMapping.h"
-#include "Files/Sprite/Image.h"
+#include "Files/Image/Image.h"
 #include "host/fs/HostFiles.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "Files/Graphics_API/Device/TexturesM.h"
 #include "Files/Graphics_API/Device/TransformsM.h"
 #include "Files/Graphics_API/Device/VertexBuilderM.h"
-#include "Files/Sprite/Image.h"
+#include "Files/Image/Image.h"
 
 namespace {
 

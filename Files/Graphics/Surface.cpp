@@ -17,8 +17,7 @@
 #include "Files/Graphics_API/Device/StateManagerM.h"
 #include "Files/Graphics_API/Device/TexturesM.h"
 #include "Files/Graphics_API/Device/VertexBuilderM.h"
-#include "Files/Sprite/Bitmap.h"
-#include "Files/Sprite/SpriteServices.h"
+#include "Files/Image/Bitmap.h"
 #include "Platform/MemoryManager.h"
 
 SurfaceState g_Surfaces;
@@ -143,14 +142,6 @@ void ForgetAllRecords() {
     Surface_FreeDrawingCopy();
 }
 
-bool SurfaceExistsService(int id) { return Surface_Exists(id); }
-
-IBitmap* GrabSurfaceService(int id, int x, int y, int width, int height) {
-    return Surface_GetPixels(id, x, y, width, height);
-}
-
-IBitmap* GrabScreenService(int x, int y, int width, int height) { return GR_GrabScreenRect(x, y, width, height); }
-
 }  // namespace
 
 SurfaceRoomServices g_SurfaceRoomServices = {DefaultSetupCameraView, DefaultSetupDefaultCameraView,
@@ -160,9 +151,6 @@ void Surface_InstallServices() {
     g_GRServices.freeAllSurfaces = Surface_FreeAll;
     g_DrawServices.setSurfaceTarget = Surface_SetTargetExt;
     g_TextureShutdownHook = ForgetAllRecords;
-    g_SpriteHost.surfaceExists = SurfaceExistsService;
-    g_SpriteHost.grabSurface = GrabSurfaceService;
-    g_SpriteHost.grabScreen = GrabScreenService;
 }
 
 // ---- records -----------------------------------------------------------------------------------

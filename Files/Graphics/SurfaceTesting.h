@@ -30,6 +30,7 @@
 #include "Files/Graphics_API/Device/TexturesM.h"
 #include "Files/Graphics_API/Device/VertexBuilderM.h"
 #include "Files/Runner/Functions.h"
+#include "Files/Sprite/Sprite_Class.h"
 #include "Platform/MemoryManager.h"
 #include "tests/support/BuiltinCall.h"
 
@@ -52,6 +53,7 @@ protected:
         g_FramePacing = FramePacing{};
         Function_RegisterGroup("Graphic..", false);
         GraphicsDraw_InstallServices();
+        Sprite_InstallDrawServices();
         g_ErrorHooks.isLaunchedGame = [] { return true; };
         g_ErrorHooks.endGame = [] {};
         GR_InstallBackEndServices();  // as start-up does

@@ -10,7 +10,7 @@
 #include "Files/Graphics/Window/WindowMapping.h"
 #include "Files/Graphics_API/Device/RenderTargetsM.h"
 #include "Files/Graphics_API/Device/TexturesM.h"
-#include "Files/Sprite/Bitmap.h"
+#include "Files/Image/Bitmap.h"
 
 namespace {
 

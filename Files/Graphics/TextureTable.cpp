@@ -5,7 +5,7 @@
 
 #include "Files/Graphics_API/Device/RenderTargetsM.h"
 #include "Files/Graphics_API/Device/TexturesM.h"
-#include "Files/Sprite/Bitmap.h"
+#include "Files/Image/Bitmap.h"
 #include "Platform/MemoryManager.h"
 
 TextureTable g_TextureTable;

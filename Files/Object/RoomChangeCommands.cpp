@@ -12,7 +12,7 @@
 #include "Files/Object/Instance.h"
 #include "Files/Room/RoomFlow.h"
 #include "Files/Room/RoomTable.h"
-#include "Files/Sprite/Image.h"
+#include "Files/Image/Image.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Platform/MemoryManager.h"
 

@@ -28,6 +28,7 @@ protected:
         Sprite_Free();
         SpriteServices_Reset();
         GraphicsDraw_InstallServices();
+        Sprite_InstallDrawServices();
         sprite_ = Sprite_CreateEmpty();
         sprite_test::MakeFrames(
             *Sprite_Data(sprite_), 4, 4,

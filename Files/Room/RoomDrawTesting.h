@@ -26,8 +26,9 @@
 #include "Files/Room/RoomDraw.h"
 #include "Files/Room/RoomTestWorld.h"
 #include "Files/Runner/Functions.h"
-#include "Files/Sprite/Bitmap.h"
+#include "Files/Image/Bitmap.h"
 #include "Files/Sprite/SpriteServices.h"
+#include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Platform/MemoryManager.h"
 
@@ -45,6 +46,7 @@ protected:
         RoomWorld::SetUp();
         Function_RegisterGroup("Graphic..", false);
         GraphicsDraw_InstallServices();
+        Sprite_InstallDrawServices();
         Surface_InstallServices();
         RoomDraw_InstallServices();
         RoomDraw_Reset();

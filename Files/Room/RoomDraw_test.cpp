@@ -13,7 +13,7 @@
 #include "Files/Graphics/Window/Window.h"
 #include "Files/Graphics_API/Device/Graphics_DisplayM.h"
 #include "Files/Room/RoomDrawTesting.h"
-#include "Files/Sprite/Image.h"
+#include "Files/Image/Image.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "tests/support/Fixtures.h"

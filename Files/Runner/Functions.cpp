@@ -68,6 +68,8 @@
 #include "Files/Runner/ResourceGroup.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Sound/Function_Sound.h"
+#include "Files/Sprite/Function_DrawSprite.h"
+#include "Files/Sprite/SkeletonFunctions.h"
 #include "Files/Sprite/SpriteFunctions.h"
 #include "Files/Steam/Function_Steam.h"
 #include "Files/Steam/SteamCore.h"
@@ -101,10 +103,19 @@ constexpr BuiltinGroupEntry kMath[] = {
     {&Array_Builtins},
 };
 
+// The graphic group's runs interleave the drawing's tables with those of sprites and tiles.
 constexpr BuiltinGroupEntry kGraphic[] = {
-    {&Graphics_Builtins},
-    {&Tile_Builtins},
-    {&Graphics_SurfaceBuiltins},
+    {&Graphics_Builtins},           // display_get_width ..
+    {&Sprite_UvsBuiltins},          // sprite_get_uvs
+    {&Graphics_PageQueryBuiltins},  // background_get_uvs, font_get_uvs
+    {&Sprite_TextureBuiltins},      // sprite_get_texture
+    {&Graphics_TextureBuiltins},    // background_get_texture .. text drawing
+    {&Sprite_DrawBuiltins},         // collision_shape .. draw_background_tiled_ext
+    {&Graphics_CornerIdBuiltins},   // shader_enable_corner_id
+    {&Tile_Builtins},               // legacy tiles
+    {&Graphics_SurfaceBuiltins},    // surfaces
+    {&Skeleton_Builtins},           // skeletal animation
+    {&Graphics_SwfBuiltins},        // draw_enable_swf_aa ..
 };
 
 constexpr BuiltinGroupEntry kFile[] = {

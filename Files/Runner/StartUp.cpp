@@ -84,7 +84,7 @@
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Dialog/Dialog.h"
 #include "Files/Sound/SoundHardware.h"
-#include "Files/Sprite/Image.h"
+#include "Files/Image/Image.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/Steam/SteamCore.h"
 #include "Files/Support/Support_Stream.h"

@@ -1,8 +1,11 @@
 #pragma once
-// The skeleton built-ins, registered in the graphics group's table.
+// The skeleton built-ins, a run of the graphics group between the surface built-ins and the SWF
+// settings.
 
-class CInstance;
-struct ScriptValue;
+#include "Files/Code/Code_Function.h"
+
+// skeleton_animation_set … skeleton_find_slot, with the skeleton blend-mode switch of the draw state.
+extern const BuiltinTable Skeleton_Builtins;
 
 void F_SkeletonAnimationSet(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
 void F_SkeletonAnimationSetExt(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);

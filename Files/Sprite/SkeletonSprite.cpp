@@ -10,7 +10,7 @@
 #include "Files/DataStructures/DsList.h"
 #include "Files/DataStructures/DsMap.h"
 #include "Files/Graphics/TextureTable.h"
-#include "Files/Sprite/Image.h"
+#include "Files/Image/Image.h"
 #include "Files/Sprite/SkeletonScramble.h"
 #include "Files/Sprite/SpriteServices.h"
 #include "Files/Sprite/Sprite_Class.h"

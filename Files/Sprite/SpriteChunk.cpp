@@ -1,6 +1,6 @@
 #include "Files/Sprite/SpriteChunk.h"
 
-#include "Files/Sprite/ImageLimits.h"
+#include "Files/Image/ImageLimits.h"
 
 namespace {
 

@@ -269,3 +269,13 @@ constexpr BuiltinRow kSpriteQueryBuiltins[] = {
     {"sprite_set_cache_size_ext", F_SpriteSetCacheSize, 3},
 };
 const BuiltinTable Sprite_QueryBuiltins = kSpriteQueryBuiltins;
+
+constexpr BuiltinRow kSpriteUvsBuiltins[] = {
+    {"sprite_get_uvs", F_SpriteGetUvs, 2},
+};
+const BuiltinTable Sprite_UvsBuiltins = kSpriteUvsBuiltins;
+
+constexpr BuiltinRow kSpriteTextureBuiltins[] = {
+    {"sprite_get_texture", F_SpriteGetTexture, 2},
+};
+const BuiltinTable Sprite_TextureBuiltins = kSpriteTextureBuiltins;

@@ -6,9 +6,9 @@
 #include "Files/Code/ValueTesting.h"
 #include "Files/File/testing/SandboxFixture.h"
 #include "Files/Runner/Functions.h"
-#include "Files/Sprite/Bitmap32.h"
-#include "Files/Sprite/Image.h"
-#include "Files/Sprite/ImageTestFixtures.h"
+#include "Files/Image/Bitmap32.h"
+#include "Files/Image/Image.h"
+#include "Files/Image/ImageTestFixtures.h"
 #include "Files/Sprite/SpriteFunctions.h"
 #include "Files/Sprite/SpriteTesting.h"
 

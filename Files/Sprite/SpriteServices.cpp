@@ -9,8 +9,8 @@
 #include "Files/Graphics_API/Device/Graphics_FunctionsM.h"
 #include "Files/Graphics_API/Device/TexturesM.h"
 #include "Files/Graphics_API/Device/VertexBuilderM.h"
-#include "Files/Sprite/Bitmap.h"
-#include "Files/Sprite/Bitmap32.h"
+#include "Files/Image/Bitmap.h"
+#include "Files/Image/Bitmap32.h"
 #include "Platform/MemoryManager.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "Files/Graphics/TexturePages.h"
 #include "Files/Run/GameFileChunks.h"
-#include "Files/Sprite/Bitmap.h"
+#include "Files/Image/Bitmap.h"
 #include "Files/Sprite/SpriteServices.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Main.h"

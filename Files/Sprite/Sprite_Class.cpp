@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "Files/Sprite/Bitmap.h"
-#include "Files/Sprite/Bitmap32.h"
+#include "Files/Image/Bitmap.h"
+#include "Files/Image/Bitmap32.h"
 #include "Files/Sprite/SkeletonSprite.h"
 #include "Files/Sprite/SpriteServices.h"
 #include "Files/Support/Support_Math.h"

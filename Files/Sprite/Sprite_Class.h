@@ -228,7 +228,9 @@ public:
 // The instance being drawn while Draw_Self draws its sprite (skeleton sprites read it); null
 // otherwise.
 extern CInstance* Sprite_DrawInstance;
-// Points the compiled-code drawing entry points (g_DrawServices) at the sprite drawing.
+// Joins sprites and the drawing: points the compiled-code drawing entry points (g_DrawServices) at
+// the sprite drawing, and the sprite code's screen and surface grabs (g_SpriteHost) at the drawing.
+// The sprite area's start-up calls it.
 void Sprite_InstallDrawServices();
 
 // The largest distance from the origin to a corner of a width x height image, each distance

@@ -10,12 +10,15 @@
 #include "Files/Graphics/CameraManager.h"
 #include "Files/Graphics/DrawState.h"
 #include "Files/Graphics/Graphics_FrontEnd.h"
+#include "Files/Graphics/Surface.h"
 #include "Files/Graphics/TextureGroups.h"
 #include "Files/Graphics/TexturePageDraw.h"
 #include "Files/Graphics_API/Device/StateManagerM.h"
 #include "Files/Graphics_API/Device/TransformsM.h"
+#include "Files/Image/Bitmap.h"
 #include "Files/Object/Instance.h"
 #include "Files/Sprite/SkeletonSprite.h"
+#include "Files/Sprite/SpriteServices.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Main.h"
 
@@ -232,6 +235,15 @@ void DrawPartService(int sprite, int image, float left, float top, float width, 
 void SetDrawInstance(CInstance* instance) { Sprite_DrawInstance = instance; }
 
 // Texture groups: the atlas textures of a skeleton sprite.
+// The screen and surface grabs that sprite_create_from_screen and its kin copy pixels from.
+bool SurfaceExistsService(int id) { return Surface_Exists(id); }
+
+IBitmap* GrabSurfaceService(int id, int x, int y, int width, int height) {
+    return Surface_GetPixels(id, x, y, width, height);
+}
+
+IBitmap* GrabScreenService(int x, int y, int width, int height) { return GR_GrabScreenRect(x, y, width, height); }
+
 bool SkeletonAtlasTextures(int spriteIndex, std::vector<int32_t>* textureIds) {
     const CSkeletonSprite* skeleton = Skeleton_SpriteData(Sprite_Data(spriteIndex));
     if (!skeleton || !skeleton->IsValid()) return false;
@@ -242,9 +254,13 @@ bool SkeletonAtlasTextures(int spriteIndex, std::vector<int32_t>* textureIds) {
 }  // namespace
 
 void Sprite_InstallDrawServices() {
+    g_DrawServices.spriteExists = Sprite_Exists;
     g_DrawServices.spriteDraw = DrawService;
     g_DrawServices.spriteDrawSimple = DrawSimpleService;
     g_DrawServices.spriteDrawPart = DrawPartService;
     g_DrawServices.setDrawInstance = SetDrawInstance;
     g_TextureGroupSkeletonAtlas = SkeletonAtlasTextures;
+    g_SpriteHost.surfaceExists = SurfaceExistsService;
+    g_SpriteHost.grabSurface = GrabSurfaceService;
+    g_SpriteHost.grabScreen = GrabScreenService;
 }

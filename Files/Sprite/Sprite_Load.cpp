@@ -6,9 +6,9 @@
 
 #include "Files/Base/Console.h"
 #include "Files/Base/ErrorReport.h"
-#include "Files/Sprite/Bitmap.h"
-#include "Files/Sprite/Bitmap32.h"
-#include "Files/Sprite/Image.h"
+#include "Files/Image/Bitmap.h"
+#include "Files/Image/Bitmap32.h"
+#include "Files/Image/Image.h"
 #include "Files/Sprite/SkeletonSprite.h"
 #include "Files/Sprite/SpriteServices.h"
 #include "Files/Sprite/Sprite_Class.h"

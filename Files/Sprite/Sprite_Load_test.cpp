@@ -1,7 +1,7 @@
 // The sprite chunk loader and the sprite table's lookups.
 
 #include "Files/Sprite/SpriteTesting.h"
-#include "Files/Sprite/ImageTestFixtures.h"
+#include "Files/Image/ImageTestFixtures.h"
 #include "Files/Sprite/VectorData.h"
 #include "Files/Sprite/VectorTesting.h"
 #include "Files/Support/Support_Math.h"

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "Files/Sprite/Bitmap32.h"
+#include "Files/Image/Bitmap32.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Platform/MemoryManager.h"
 

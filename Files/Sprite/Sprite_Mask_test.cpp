@@ -1,6 +1,6 @@
 // Collision masks, the collision box and the precise collision tests.
 
-#include "Files/Sprite/Bitmap32.h"
+#include "Files/Image/Bitmap32.h"
 #include "Files/Sprite/SpriteTesting.h"
 
 using namespace sprite_test;

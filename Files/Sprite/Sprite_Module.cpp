@@ -4,8 +4,9 @@
 #include "Files/File/LoadSave.h"
 #include "Files/Graphics/DrawState.h"
 #include "Files/Graphics/TextureGroups.h"
-#include "Files/Sprite/Image.h"
+#include "Files/Image/Image.h"
 #include "Files/Sprite/SpriteServices.h"
+#include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Main.h"
 
 namespace {
@@ -14,6 +15,7 @@ void Install(const StartOptions&) {
     g_RunHooks.freeSprites = Sprite_Free;
     g_RunHooks.initSpriteTextures = Sprite_InitTextures;
     g_ImageResolveSavePath = LoadSave_ResolveSavePath;
+    Sprite_InstallDrawServices();
 }
 
 const ChunkRow kChunks[] = {{"SPRT", Sprite_Load}};
@@ -29,7 +31,8 @@ const HookSlot kHooks[] = {
     AREA_HOOK(g_SpriteFiles.resolveSavePath),   AREA_HOOK(g_SpriteFiles.resolveBundlePath),
     AREA_HOOK(g_SpriteFiles.loadSaveFile),      AREA_HOOK(g_SpriteFiles.loadBundleFile),
     AREA_HOOK(g_SpriteHost.makeLoadResultMap),  AREA_HOOK(g_TextureGroupSkeletonAtlas),
-    AREA_HOOK(g_ImageResolveSavePath),
+    AREA_HOOK(g_ImageResolveSavePath),          AREA_HOOK(g_SpriteHost.grabScreen),
+    AREA_HOOK(g_SpriteHost.surfaceExists),      AREA_HOOK(g_SpriteHost.grabSurface),
 };
 
 }  // namespace

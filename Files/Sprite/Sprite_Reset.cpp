@@ -1,7 +1,7 @@
 // The sprite services and image settings of a fresh program. Sprites belong to the sprite table and
 // are freed by its owner.
-#include "Files/Sprite/BitmapTexture.h"
-#include "Files/Sprite/Image.h"
+#include "Files/Image/BitmapTexture.h"
+#include "Files/Image/Image.h"
 #include "Files/Sprite/SpriteServices.h"
 #include "Files/Sprite/SkeletonSprite.h"
 #include "Files/Sprite/Sprite_Class.h"

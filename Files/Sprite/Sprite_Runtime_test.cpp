@@ -2,8 +2,8 @@
 
 #include "Files/Base/ErrorReport.h"
 #include "Files/File/testing/SandboxFixture.h"
-#include "Files/Sprite/Bitmap32.h"
-#include "Files/Sprite/ImageTestFixtures.h"
+#include "Files/Image/Bitmap32.h"
+#include "Files/Image/ImageTestFixtures.h"
 #include "Files/Sprite/SpriteTesting.h"
 #include "Files/Sprite/VectorData.h"
 #include "Files/Sprite/VectorTesting.h"

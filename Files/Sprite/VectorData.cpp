@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "Files/Sprite/Image.h"
+#include "Files/Image/Image.h"
 #include "Platform/MemoryManager.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "Files/Sprite/Image.h"
+#include "Files/Image/Image.h"
 #include "host/process/HostProcess.h"
 #include "host/testing/TestProcess.h"
 

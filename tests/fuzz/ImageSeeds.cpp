@@ -10,7 +10,7 @@
 #include <gif_lib.h>
 #include <jpeglib.h>
 
-#include "Files/Sprite/Image.h"
+#include "Files/Image/Image.h"
 
 std::vector<uint8_t> FuzzImage_Pixels(int width, int height) {
     std::vector<uint8_t> pixels(size_t(width) * height * 4);

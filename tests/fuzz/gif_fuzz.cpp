@@ -1,7 +1,7 @@
 // GIF images (sprite_add, background_add): the first frame placed on the logical screen.
 #include <climits>
 
-#include "Files/Sprite/Image.h"
+#include "Files/Image/Image.h"
 #include "Platform/MemoryManager.h"
 #include "tests/fuzz/Fuzz.h"
 #include "tests/fuzz/ImageSeeds.h"

@@ -1,7 +1,7 @@
 // JPEG images (sprite_add, background_add).
 #include <climits>
 
-#include "Files/Sprite/Image.h"
+#include "Files/Image/Image.h"
 #include "Platform/MemoryManager.h"
 #include "tests/fuzz/Fuzz.h"
 #include "tests/fuzz/ImageSeeds.h"

@@ -2,7 +2,7 @@
 // network): the size query and the decode, with the halving of a global texture scale.
 #include <climits>
 
-#include "Files/Sprite/Image.h"
+#include "Files/Image/Image.h"
 #include "tests/fuzz/Fuzz.h"
 #include "tests/fuzz/ImageSeeds.h"
 

@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "Files/Graphics/BuiltinImages.h"
-#include "Files/Sprite/Image.h"
+#include "Files/Image/Image.h"
 #include "host/gpu/Gpu.h"
 
 namespace {

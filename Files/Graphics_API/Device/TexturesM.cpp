@@ -12,9 +12,9 @@
 #include "Files/Graphics_API/Device/Graphics_DisplayM.h"
 #include "Files/Graphics_API/Device/RenderTargetsM.h"
 #include "Files/Graphics_API/Device/VertexBuilderM.h"
-#include "Files/Sprite/BitmapTexture.h"
-#include "Files/Sprite/Image.h"
-#include "Files/Sprite/ImageLimits.h"
+#include "Files/Image/BitmapTexture.h"
+#include "Files/Image/Image.h"
+#include "Files/Image/ImageLimits.h"
 #include "Platform/MemoryManager.h"
 #include "host/gpu/Gpu.h"
 

@@ -9,7 +9,7 @@
 #include "Files/Graphics/BuiltinImages.h"
 #include "Files/Graphics/TextureTestSupport.h"
 #include "Files/Graphics_API/Device/Graphics_FunctionsM.h"
-#include "Files/Sprite/BitmapTexture.h"
+#include "Files/Image/BitmapTexture.h"
 #include "Platform/MemoryManager.h"
 #include "host/gpu/Gpu.h"
 

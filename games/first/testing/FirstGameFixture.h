@@ -25,7 +25,7 @@
 #include "Platform/ProcessExit.h"
 #include "host/testing/TestSeams.h"
 #include "Files/Runner/StartUp.h"
-#include "Files/Sprite/Image.h"
+#include "Files/Image/Image.h"
 // The runner's BuiltinVariable is parsed before the game's: a test source that brings the game's
 // namespace in must not be the first, in a unity compile, to include the runner's header.
 #include "Files/Variable/Variable_BuiltIn.h"

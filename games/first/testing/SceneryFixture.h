@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Files/Graphics/Surface.h"
-#include "Files/Sprite/Bitmap.h"
+#include "Files/Image/Bitmap.h"
 #include "games/first/testing/WorldFixture.h"
 
 using ScriptBody = ScriptValue* (*)(CInstance*, CInstance*, ScriptValue*, int, ScriptValue**);

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Files/Sprite/Image.h"
+#include "Files/Image/Image.h"
 #include "games/first/testing/CharacterTesting.h"
 #include "tests/support/GoldenImage.h"
 

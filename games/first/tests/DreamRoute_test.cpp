@@ -7,7 +7,7 @@
 #include <map>
 #include <iterator>
 
-#include "Files/Sprite/Image.h"
+#include "Files/Image/Image.h"
 #include "games/first/testing/FirstGameFixture.h"
 #include "games/first/tests/FirstGameTesting.h"
 #include "tests/support/BuiltinCall.h"

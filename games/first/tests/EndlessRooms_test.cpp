@@ -10,8 +10,8 @@
 #include <memory>
 
 #include "Files/Graphics/Surface.h"
-#include "Files/Sprite/Bitmap.h"
-#include "Files/Sprite/Image.h"
+#include "Files/Image/Bitmap.h"
+#include "Files/Image/Image.h"
 #include "games/first/testing/SceneryFixture.h"
 #include "games/first/tests/FirstGameTesting.h"
 

@@ -7,7 +7,7 @@
 #include <iterator>
 
 #include "Files/Sound/Audio_Main.h"
-#include "Files/Sprite/Image.h"
+#include "Files/Image/Image.h"
 #include "games/first/testing/WorldFixture.h"
 #include "tests/support/BuiltinCall.h"
 #include "tests/support/GoldenImage.h"

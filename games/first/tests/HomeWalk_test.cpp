@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "Files/Sprite/Image.h"
+#include "Files/Image/Image.h"
 #include "games/first/testing/FirstGameFixture.h"
 #include "games/first/tests/FirstGameTesting.h"
 #include "tests/support/BuiltinCall.h"

@@ -10,7 +10,7 @@
 #include <iterator>
 #include <map>
 
-#include "Files/Sprite/Image.h"
+#include "Files/Image/Image.h"
 #include "Files/Support/Support_Math.h"
 #include "games/first/testing/WorldFixture.h"
 #include "games/first/tests/FirstGameTesting.h"

@@ -7,7 +7,7 @@
 #include <iterator>
 
 #include "Files/DataStructures/DsGrid.h"
-#include "Files/Sprite/Image.h"
+#include "Files/Image/Image.h"
 #include "games/first/player/Inventory.h"
 #include "games/first/testing/FirstGameFixture.h"
 #include "tests/support/BuiltinCall.h"

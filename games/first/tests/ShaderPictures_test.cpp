@@ -8,7 +8,7 @@
 #include <iterator>
 #include <vector>
 
-#include "Files/Sprite/Image.h"
+#include "Files/Image/Image.h"
 #include "games/first/testing/WorldFixture.h"
 #include "tests/support/GoldenImage.h"
 #include "games/first/tests/FirstGameTesting.h"

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "Files/Sprite/Image.h"
+#include "Files/Image/Image.h"
 #include "games/first/testing/WorldFixture.h"
 #include "tests/support/GoldenImage.h"
 #include "games/first/tests/FirstGameTesting.h"

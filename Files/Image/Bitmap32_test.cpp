@@ -1,7 +1,7 @@
-#include "Files/Sprite/Bitmap32.h"
+#include "Files/Image/Bitmap32.h"
 
-#include "Files/Sprite/Bitmap.h"
-#include "Files/Sprite/BitmapTexture.h"
+#include "Files/Image/Bitmap.h"
+#include "Files/Image/BitmapTexture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "Files/Sprite/Image.h"
+#include "Files/Image/Image.h"
 
-#include "Files/Sprite/ImageLimits.h"
-#include "Files/Sprite/ImageTestFixtures.h"
+#include "Files/Image/ImageLimits.h"
+#include "Files/Image/ImageTestFixtures.h"
 #include "Platform/MemoryManager.h"
 
 #include <gtest/gtest.h>

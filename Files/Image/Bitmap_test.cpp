@@ -1,4 +1,4 @@
-#include "Files/Sprite/Bitmap.h"
+#include "Files/Image/Bitmap.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Files/Sprite/ImageLimits.h"
+#include "Files/Image/ImageLimits.h"
 
 #include <atomic>
 

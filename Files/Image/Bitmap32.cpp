@@ -1,6 +1,6 @@
-#include "Files/Sprite/Bitmap32.h"
+#include "Files/Image/Bitmap32.h"
 
-#include "Files/Sprite/Bitmap.h"
+#include "Files/Image/Bitmap.h"
 #include "Platform/MemoryManager.h"
 
 #include <cstring>

@@ -1,8 +1,8 @@
 // GIF decoding through giflib's in-memory reader. Only the first frame is used; it is placed at its
 // own position on the logical screen, and the screen outside it stays transparent.
 
-#include "Files/Sprite/Image.h"
-#include "Files/Sprite/ImageLimits.h"
+#include "Files/Image/Image.h"
+#include "Files/Image/ImageLimits.h"
 
 #include "Platform/MemoryManager.h"
 

@@ -2,8 +2,8 @@
 // RGB, palettes to RGB with their transparency as alpha, 16-bit samples are reduced to 8 bits and
 // low-bit grey is widened, and a 0xFF alpha is added where the image has none.
 
-#include "Files/Sprite/Image.h"
-#include "Files/Sprite/ImageLimits.h"
+#include "Files/Image/Image.h"
+#include "Files/Image/ImageLimits.h"
 
 #include "Files/Base/Console.h"
 #include "Platform/MemoryManager.h"

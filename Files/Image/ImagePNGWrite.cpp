@@ -2,7 +2,7 @@
 // memory and replaces its target as a whole (written beside it and renamed into place), so a failed
 // save never destroys an older file of the same name; a target in the save area is confined to it.
 
-#include "Files/Sprite/Image.h"
+#include "Files/Image/Image.h"
 
 #include "Files/Base/Console.h"
 #include "Files/File/LoadSave.h"

@@ -1,7 +1,7 @@
 // Reading BMP images into a TBitmap. The file comes from outside (a data file or a user's file), so
 // every header field is checked against the bytes that are actually there before it is used.
 
-#include "Files/Sprite/Bitmap.h"
+#include "Files/Image/Bitmap.h"
 
 #include "Platform/MemoryManager.h"
 

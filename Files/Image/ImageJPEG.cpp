@@ -2,8 +2,8 @@
 // handler ends the process; a JPEG comes from outside (a download, a user's file), so fatal decoding
 // errors jump back here instead and the decode returns null. Data that ends early is such an error.
 
-#include "Files/Sprite/Image.h"
-#include "Files/Sprite/ImageLimits.h"
+#include "Files/Image/Image.h"
+#include "Files/Image/ImageLimits.h"
 
 #include "Platform/MemoryManager.h"
 

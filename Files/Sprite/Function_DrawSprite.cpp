@@ -1,4 +1,4 @@
-#include "Files/Graphics/Function_DrawSprite.h"
+#include "Files/Sprite/Function_DrawSprite.h"
 
 #include <cmath>
 #include <cstdio>
@@ -7,8 +7,10 @@
 #include "Files/Code/ArgumentFetch.h"
 #include "Files/Graphics/BackgroundImage.h"
 #include "Files/Graphics/DrawState.h"
+#include "Files/Graphics/Function_DrawState.h"
 #include "Files/Graphics/Window/WindowMapping.h"
 #include "Files/Graphics_API/Device/StateManagerM.h"
+#include "Files/Sprite/SpriteFunctions.h"
 #include "Files/Sprite/SpriteServices.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Main.h"
@@ -280,3 +282,32 @@ void F_DrawBackgroundTiledExt(ScriptValue&, CInstance*, CInstance*, int, ScriptV
                     Colour(args, 5), F(args, 6));
     });
 }
+
+constexpr BuiltinRow kSpriteDrawBuiltins[] = {
+    // sprites
+    {"collision_shape", F_CollisionShape, 9},
+    {"draw_self", F_DrawSelf, 0},
+    // sprite and background drawing
+    {"draw_sprite", F_DrawSprite, 4},
+    {"draw_shape", F_DrawShape, 11},
+    {"draw_shape_string", F_DrawShapeString, 10},
+    {"draw_sprite_ext", F_DrawSpriteExt, 9},
+    {"draw_sprite_pos", F_DrawSpritePos, 11},
+    {"draw_sprite_stretched", F_DrawSpriteStretched, 6},
+    {"draw_sprite_stretched_ext", F_DrawSpriteStretchedExt, 8},
+    {"draw_sprite_part", F_DrawSpritePart, 8},
+    {"draw_sprite_part_ext", F_DrawSpritePartExt, 12},
+    {"draw_sprite_general", F_DrawSpriteGeneral, 16},
+    {"draw_sprite_tiled", F_DrawSpriteTiled, 4},
+    {"draw_sprite_tiled_ext", F_DrawSpriteTiledExt, 8},
+    {"draw_background", F_DrawBackground, 3},
+    {"draw_background_ext", F_DrawBackgroundExt, 8},
+    {"draw_background_stretched", F_DrawBackgroundStretched, 5},
+    {"draw_background_stretched_ext", F_DrawBackgroundStretchedExt, 7},
+    {"draw_background_part", F_DrawBackgroundPart, 7},
+    {"draw_background_part_ext", F_DrawBackgroundPartExt, 11},
+    {"draw_background_general", F_DrawBackgroundGeneral, 15},
+    {"draw_background_tiled", F_DrawBackgroundTiled, 3},
+    {"draw_background_tiled_ext", F_DrawBackgroundTiledExt, 7},
+};
+const BuiltinTable Sprite_DrawBuiltins = kSpriteDrawBuiltins;

@@ -7,6 +7,10 @@
 
 class CInstance;
 
+// The graphics group's run of sprite and background drawing: collision_shape, draw_self, draw_sprite
+// … draw_background_tiled_ext.
+extern const BuiltinTable Sprite_DrawBuiltins;
+
 // Reads the sprite (argument 0) and subimage (argument 1; below 0: the floor of self's image
 // index). A missing sprite is reported (not fatal) and gives false.
 bool Draw_GetSpriteArgs(CInstance* self, const ScriptValue* args, int* sprite, int* subimage);

@@ -1,4 +1,4 @@
-#include "Files/Sprite/BitmapTexture.h"
+#include "Files/Image/BitmapTexture.h"
 
 #include <algorithm>
 #include <cstring>

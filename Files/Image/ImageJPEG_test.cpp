@@ -1,6 +1,6 @@
-#include "Files/Sprite/Image.h"
+#include "Files/Image/Image.h"
 
-#include "Files/Sprite/ImageTestFixtures.h"
+#include "Files/Image/ImageTestFixtures.h"
 #include "Platform/MemoryManager.h"
 
 #include <gtest/gtest.h>

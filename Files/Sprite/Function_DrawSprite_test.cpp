@@ -1,8 +1,10 @@
+// test-program: Sprite_DrawBuiltins
+// (Its surface fixture names the same colours as the device fixture the other sprite tests use.)
 // The sprite and background drawing built-ins and the sprite draw workers behind them: which frame
 // is drawn, where, what is refused for vector and skeleton sprites, culling, and the services
 // compiled code draws through.
 
-#include "Files/Graphics/Function_DrawSprite.h"
+#include "Files/Sprite/Function_DrawSprite.h"
 
 #include "Files/Graphics/SurfaceTesting.h"
 #include "Files/Sprite/SpriteTesting.h"
@@ -19,6 +21,7 @@ protected:
         Sprite_Free();
         SpriteServices_Reset();
         GraphicsDraw_InstallServices();
+        Sprite_InstallDrawServices();
         sprite_ = Sprite_CreateEmpty();
         // Three 4 × 4 frames: red, green, blue.
         MakeFrames(

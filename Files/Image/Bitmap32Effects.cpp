@@ -1,7 +1,7 @@
 // Gradients and the alpha effects of CBitmap32: background removal, edge smoothing and alpha taken
 // from another bitmap's brightness.
 
-#include "Files/Sprite/Bitmap32.h"
+#include "Files/Image/Bitmap32.h"
 
 #include <algorithm>
 #include <cmath>
