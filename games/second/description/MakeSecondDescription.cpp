@@ -196,8 +196,9 @@ std::vector<ObjectSettings> ReadObjects(const Manifest& m, const std::string& pa
 struct SpriteSpec {
     int width = 16, height = 16, frames = 1, originX = 0, originY = 0;
     bool lut = false, glyphs = false, coords = false;
-    uint32_t fill = 0;  // 0xRRGGBB of a plain tile with a darker edge; 0: cut from a colour page
+    uint32_t fill = 0;  // 0xRRGGBB of a tile of one colour; 0: cut from a colour page
     bool filled = false;
+    bool edged = true;    // the tile has a darker edge (a floor or wall piece); else it is even (a sky)
     bool figure = false;  // a standing person, one look in every frame, the legs in step
 };
 
@@ -227,10 +228,11 @@ std::vector<SpriteSpec> ReadSprites(int count, const std::string& path) {
                 spec.coords = true;
             else if (w == "figure")
                 spec.figure = true;
-            else if (w.rfind("fill=", 0) == 0 && w.size() == 11 &&
+            else if ((w.rfind("fill=", 0) == 0 || w.rfind("even=", 0) == 0) && w.size() == 11 &&
                      w.find_first_not_of("0123456789abcdefABCDEF", 5) == std::string::npos) {
                 spec.fill = static_cast<uint32_t>(std::strtoul(w.c_str() + 5, nullptr, 16));
                 spec.filled = true;
+                spec.edged = w[0] == 'f';
             } else
                 throw BuildError(line.where + ": unknown setting \"" + w + "\"");
         }
@@ -713,11 +715,12 @@ std::vector<uint8_t> DrawCoordinates(int width, int height) {
     return rgba;
 }
 
-// A plain tile of one colour with a thin edge of three quarters its brightness, so that a wall, a
-// door or a floor of these reads as built from pieces at any scale.
-std::vector<uint8_t> DrawTile(int width, int height, uint32_t rgb) {
+// A plain tile of one colour. Edged, it has a thin edge of three quarters its brightness, so that a
+// wall, a door or a floor of these reads as built from pieces at any scale; even, it tiles into one
+// calm colour (a sky behind text).
+std::vector<uint8_t> DrawTile(int width, int height, uint32_t rgb, bool edged) {
     std::vector<uint8_t> rgba(static_cast<size_t>(width) * height * 4);
-    const int edge = std::max(1, std::min(width, height) / 16);
+    const int edge = edged ? std::max(1, std::min(width, height) / 16) : 0;
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             const bool onEdge = x < edge || y < edge || x >= width - edge || y >= height - edge;
@@ -857,7 +860,8 @@ void WritePicturesAndSprites(const std::vector<SpriteSpec>& sprites, Description
                 entries.push_back(
                     {0, 0, spec.width, spec.height, kColourPages + static_cast<int>(extraPages.size()) - 1});
             } else if (spec.filled) {
-                extraPages.push_back(PngHex(spec.width, spec.height, DrawTile(spec.width, spec.height, spec.fill)));
+                extraPages.push_back(
+                    PngHex(spec.width, spec.height, DrawTile(spec.width, spec.height, spec.fill, spec.edged)));
                 entries.push_back(
                     {0, 0, spec.width, spec.height, kColourPages + static_cast<int>(extraPages.size()) - 1});
             } else if (spec.lut) {

@@ -3,11 +3,15 @@
 // The rooms' weather and skies as a player sees them, in build/bin/second-game offscreen and in a
 // window: the main menu's rain under the sky while the train's timeline lifts the darkening, and
 // a walk in the sky dock under its drifting sky with its sleet, dust and wisps. No run prints an
-// error; the pictures at chosen frames match their golden images.
+// error; the pictures at chosen frames match their golden images; the menu's entries stand apart
+// from its even sky, and neither room of the walk is a dark picture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "games/second/testing/SecondGameRun.h"
 
@@ -23,6 +27,58 @@ double MeanBlue(const fs::path& shot) {
     int sampled = 0;
     for (size_t i = 0; i + 4 <= image.pixels.size(); i += 4 * 37, ++sampled) sum += image.pixels[i + 2];
     return sampled ? sum / sampled : -1;
+}
+
+// Relative luminance of a pixel, from 0 (black) to 1 (white).
+double Luminance(const uint8_t* rgb) {
+    auto linear = [](uint8_t c) {
+        const double v = c / 255.0;
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(rgb[0]) + 0.7152 * linear(rgb[1]) + 0.0722 * linear(rgb[2]);
+}
+
+// How far apart two luminances read: 1 the same, 21 black on white.
+double Contrast(double a, double b) { return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05); }
+
+// The luminances of a picture's pixels in [x0, x1) x [y0, y1), sorted.
+std::vector<double> Luminances(const e2e::Image& image, int x0, int y0, int x1, int y1) {
+    std::vector<double> values;
+    for (int y = std::max(0, y0); y < std::min(image.height, y1); ++y) {
+        for (int x = std::max(0, x0); x < std::min(image.width, x1); ++x)
+            values.push_back(Luminance(&image.pixels[(static_cast<size_t>(y) * image.width + x) * 4]));
+    }
+    std::sort(values.begin(), values.end());
+    return values;
+}
+
+double Quantile(const std::vector<double>& sorted, double q) {
+    return sorted.empty() ? -1 : sorted[static_cast<size_t>(q * static_cast<double>(sorted.size() - 1))];
+}
+
+// The main menu as a person reads it: the sky round the entries (oMenu at 860, 540, an entry every
+// 32 pixels), how much it varies there, and each entry's text, the pixel of its line that stands
+// farthest from the sky (the selected entry is white, the others dark grey).
+struct MenuLook {
+    double sky = -1, spread = -1;
+    std::vector<double> entries;
+};
+
+MenuLook LookAtMenu(const fs::path& shot, int entries) {
+    MenuLook look;
+    e2e::Image image;
+    if (!e2e::LoadPNG(shot, &image)) return look;
+    const std::vector<double> around = Luminances(image, 560, 400, 1360, 780);
+    look.sky = Quantile(around, 0.5);
+    look.spread = Quantile(around, 0.9) - Quantile(around, 0.1);
+    for (int i = 0; i < entries; ++i) {
+        double text = look.sky;
+        for (double value : Luminances(image, 860, 540 + 32 * i, 1100, 568 + 32 * i)) {
+            if (std::fabs(value - look.sky) > std::fabs(text - look.sky)) text = value;
+        }
+        look.entries.push_back(text);
+    }
+    return look;
 }
 
 class SecondParallaxRoute : public ::testing::TestWithParam<e2e::Display> {
@@ -52,6 +108,23 @@ TEST_P(SecondParallaxRoute, TheMenuSkyClearsUnderTheRain) {
     const double clear = MeanBlue(run.saveArea / "shot-500.png");
     EXPECT_GT(clear, 90);
     EXPECT_LT(clear, 110) << "the sky alone";
+    // Under every darkening the entries read at a glance: an even sky, the white entry lighter than
+    // it and the dark grey ones darker, each well apart from it (no one sky puts both white and dark
+    // grey much beyond 3 to 1).
+    for (const char* shot : {"shot-40.png", "shot-200.png", "shot-500.png"}) {
+        const MenuLook look = LookAtMenu(run.saveArea / shot, 3);
+        if (look.entries.size() != 3u) {
+            ADD_FAILURE() << "no picture " << shot;
+            continue;
+        }
+        EXPECT_LT(look.spread, 0.02) << shot << ": a busy sky round the menu";
+        EXPECT_GT(look.entries[0], look.sky) << shot << ": the selected entry";
+        for (size_t i = 0; i < look.entries.size(); ++i) {
+            if (i > 0) EXPECT_LT(look.entries[i], look.sky) << shot << ": entry " << i;
+            EXPECT_GE(Contrast(look.entries[i], look.sky), 2.5)
+                << shot << ": entry " << i << " at " << look.entries[i] << " on a sky of " << look.sky;
+        }
+    }
     EXPECT_EQ(run.output.find("ERROR!!!"), std::string::npos) << run.output;
 }
 
@@ -63,7 +136,8 @@ INSTANTIATE_TEST_SUITE_P(Displays, SecondParallaxRoute,
 
 class SecondAmbienceRoute : public SecondParallaxRoute {};
 
-// "Continue" from a save in the sky dock and 300 frames of walking there.
+// "Continue" from a save in the sky dock and 300 frames of walking there, on through its door into
+// the dock building (the pictures at 220 and 340).
 TEST_P(SecondAmbienceRoute, AWalkInTheSkyDock) {
     e2e::RunOptions options;
     options.display = GetParam();
@@ -81,6 +155,13 @@ TEST_P(SecondAmbienceRoute, AWalkInTheSkyDock) {
                             {"shot-340.png", kGolden / "skydock-walk-340.png"}};
     EXPECT_EQ(e2e::Join(e2e::CheckRun(run, expected, UpdateGolden() && GetParam() == e2e::Display::Offscreen)), "")
         << run.output;
+    // Neither room is a dark picture with the player alone in it: the lights leave at least half of
+    // each picture a floor a person sees.
+    for (const char* shot : {"shot-120.png", "shot-220.png", "shot-340.png"}) {
+        e2e::Image image;
+        EXPECT_TRUE(e2e::LoadPNG(run.saveArea / shot, &image)) << shot;
+        EXPECT_GT(Quantile(Luminances(image, 0, 0, image.width, image.height), 0.5), 0.08) << shot;
+    }
     EXPECT_EQ(run.output.find("ERROR!!!"), std::string::npos) << run.output;
 }
 
