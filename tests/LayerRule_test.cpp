@@ -91,6 +91,8 @@ const std::initializer_list<SourceFile> kKeepsTheRule = {
     {"Files/Base/ConsoleTesting.h", "#include \"tests/support/RunnerTest.h\"\n"},
     {"games/second/tests/Walk.h", "#include \"bench/support/Timer.h\"\n"},
     {"Files/Code/testing/Probe.cpp", "#include \"Files/Runner/Modules.h\"\n"},
+    {"Files/Room/RoomTestWorld.h",
+     "#include \"Files/Object/Function_Instance.h\"\n#include \"Files/Run/FrameLoop.h\"\n"},
 };
 
 TEST_F(LayerRule, IncludesDownTheFloorsAndTestCodePass) {
