@@ -5,6 +5,7 @@
 #include "Files/Graphics/DrawState.h"
 #include "Files/Graphics/TextureGroups.h"
 #include "Files/Sprite/Image.h"
+#include "Files/Sprite/SpriteInstanceHooks.h"
 #include "Files/Sprite/SpriteServices.h"
 #include "Files/Sprite/Sprite_Main.h"
 
@@ -14,6 +15,7 @@ void Install(const StartOptions&) {
     g_RunHooks.freeSprites = Sprite_Free;
     g_RunHooks.initSpriteTextures = Sprite_InitTextures;
     g_ImageResolveSavePath = LoadSave_ResolveSavePath;
+    Sprite_InstallInstanceHooks();
 }
 
 const ChunkRow kChunks[] = {{"SPRT", Sprite_Load}};
