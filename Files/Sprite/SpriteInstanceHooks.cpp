@@ -2,6 +2,7 @@
 
 #include "Files/Object/Instance.h"
 #include "Files/Sprite/SkeletonSprite.h"
+#include "Files/Sprite/SpriteServices.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Main.h"
 
@@ -17,6 +18,8 @@ bool SpriteIsSkeleton(int32_t sprite) {
     return data && data->kind == kSpriteSkeleton;
 }
 
+double ImageIndexOf(CInstance* instance) { return instance ? instance->GetImageIndex() : 0.0; }
+
 }  // namespace
 
 void Sprite_InstallInstanceHooks() {
@@ -27,4 +30,6 @@ void Sprite_InstallInstanceHooks() {
     g_InstanceHooks.skeletonAnimationFrames = Skeleton_AnimationFramesHook;
     g_InstanceHooks.scaleSkeletonFrame = Skeleton_ScaleFrameHook;
     g_InstanceHooks.copySkeleton = Skeleton_CopyHook;
+    g_SpriteHost.invalidateInstancesForSprite = Instance_InvalidateBBoxForSprite;
+    g_SpriteHost.imageIndexOf = ImageIndexOf;
 }

@@ -31,7 +31,8 @@ const HookSlot kHooks[] = {
     AREA_HOOK(g_SpriteFiles.resolveSavePath),   AREA_HOOK(g_SpriteFiles.resolveBundlePath),
     AREA_HOOK(g_SpriteFiles.loadSaveFile),      AREA_HOOK(g_SpriteFiles.loadBundleFile),
     AREA_HOOK(g_SpriteHost.makeLoadResultMap),  AREA_HOOK(g_TextureGroupSkeletonAtlas),
-    AREA_HOOK(g_ImageResolveSavePath),
+    AREA_HOOK(g_ImageResolveSavePath),          AREA_HOOK(g_SpriteHost.invalidateInstancesForSprite),
+    AREA_HOOK(g_SpriteHost.imageIndexOf),
 };
 
 }  // namespace
