@@ -21,6 +21,7 @@
 #include "Files/Object/Instance.h"
 #include "Files/Object/Instance_BBox.h"
 #include "Files/Object/Object.h"
+#include "Files/Sprite/SpriteInstanceHooks.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "bench/support/InstanceCounts.h"
@@ -131,6 +132,7 @@ int main(int argc, char** argv) {
     EventDispatch_Init();
     Object_Init();
     Collision_InstallServices();
+    Sprite_InstallInstanceHooks();
     g_CollisionTreeEnabled = true;
     g_CollisionRoundPositions = true;
 

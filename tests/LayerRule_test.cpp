@@ -91,6 +91,8 @@ const std::initializer_list<SourceFile> kKeepsTheRule = {
     {"Files/Base/ConsoleTesting.h", "#include \"tests/support/RunnerTest.h\"\n"},
     {"games/second/tests/Walk.h", "#include \"bench/support/Timer.h\"\n"},
     {"Files/Code/testing/Probe.cpp", "#include \"Files/Runner/Modules.h\"\n"},
+    {"Files/Room/RoomTestWorld.h",
+     "#include \"Files/Object/Function_Instance.h\"\n#include \"Files/Run/FrameLoop.h\"\n"},
 };
 
 TEST_F(LayerRule, IncludesDownTheFloorsAndTestCodePass) {
@@ -188,6 +190,43 @@ TEST_F(LayerRule, UpdateWritesTodaysExceptionsAndMendedOnesAreReported) {
     run = Check();
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("1 exceptions no longer climb"), std::string::npos) << run.output;
+}
+
+// The script-facing built-ins stand above the world whatever their folder: a binding includes any
+// model (its own area's, a room, the frame loop), a model that includes a binding climbs, even in
+// its own folder, and so does a binding that includes start-up.
+TEST_F(LayerRule, BindingsStandAboveEveryModel) {
+    struct Case {
+        const char* file;
+        const char* header;
+        bool climbs;
+    };
+    const Case cases[] = {
+        {"Files/Object/Function_Instance.cpp", "Files/Room/Room.h", false},
+        {"Files/Object/Function_Instance.cpp", "Files/Run/RoomFlow.h", false},
+        {"Files/Object/Function_Collision.h", "Files/Object/Instance.h", false},
+        {"Files/Function/Function_Action.cpp", "Files/Run/SavedGame.h", false},
+        {"Files/Function/Velunor_Functions.cpp", "Files/Run/GameLoad.h", false},
+        {"Files/Graphics/Function_Window.cpp", "Files/Font/Function_Font.h", false},
+        {"Files/Runner/Functions.cpp", "Files/Room/Function_Room.h", false},
+        {"Files/Room/Room.cpp", "Files/Object/Function_Instance.h", true},
+        {"Files/Object/Object_Reset.cpp", "Files/Object/Function_Instance.h", true},
+        {"Files/Run/FrameLoop.cpp", "Files/Function/Velunor_Functions.h", true},
+        {"Files/Base/Console.h", "Files/Graphics/Function_Display.h", true},
+        {"Files/Sound/Function_Sound.cpp", "Files/Runner/Modules.h", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " -> " + c.header);
+        fs::remove_all(m_root / "Files");
+        Write({{"scripts/layer-exceptions.txt", ""}});
+        const std::string text = std::string("#include \"") + c.header + "\"\n";
+        Write({{c.file, text.c_str()}});
+        CommandRun run = Check();
+        const std::string named =
+            std::string("layer rule: ") + c.file + " includes \"" + c.header + "\", which stands on a higher floor";
+        EXPECT_EQ(run.status != 0, c.climbs) << run.output;
+        EXPECT_EQ(run.output.find(named) != std::string::npos, c.climbs) << run.output;
+    }
 }
 
 TEST_F(LayerRule, AnAreaWithoutAFloorFails) {

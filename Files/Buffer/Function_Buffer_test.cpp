@@ -17,6 +17,7 @@
 #include "Files/Buffer/Buffer_Manager.h"
 #include "Files/Code/CodeSeams.h"
 #include "Files/DataStructures/DsCore.h"
+#include "Files/DataStructures/DsMap.h"
 #include "Files/DataStructures/DsSecureSave.h"
 #include "Files/DataStructures/Function_Ds.h"
 #include "Files/File/LoadSave.h"

@@ -217,3 +217,11 @@ struct DsMapPair {
 };
 // A new 256-bucket map holding the pairs (a repeated key is skipped), stored under a new index.
 int32_t DsMap_CreateWithPairs(int32_t count, const DsMapPair* pairs);
+
+// Map filling for other subsystems (network event maps, platform results). Each takes "DsMutex";
+// false when the index names no live map or the key already exists.
+bool DsMap_AddString(int32_t mapIndex, const char* key, const char* value);
+bool DsMap_AddReal(int32_t mapIndex, const char* key, double value);
+// The entry point compiled code calls in place of ds_map_add: a missing map is a fatal error
+// ("Data structure with index %d, does not exist").
+bool DsMap_Add(int32_t mapIndex, const ScriptValue& key, const ScriptValue& value);

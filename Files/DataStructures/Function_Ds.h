@@ -39,14 +39,6 @@ void DsGrid_SetUnchecked(ScriptValue& result, CInstance* self, CInstance* other,
 class CDS_List;
 CDS_List* DsList_FindOrReport(int32_t index);
 
-// Map filling for other subsystems (network event maps, platform results). Each takes "DsMutex";
-// false when the index names no live map or the key already exists.
-bool DsMap_AddString(int32_t mapIndex, const char* key, const char* value);
-bool DsMap_AddReal(int32_t mapIndex, const char* key, double value);
-// The entry point compiled code calls in place of ds_map_add: a missing map is a fatal error
-// ("Data structure with index %d, does not exist").
-bool DsMap_Add(int32_t mapIndex, const ScriptValue& key, const ScriptValue& value);
-
 // json_encode and json_decode; they belong to the "File.." group, between the ini built-ins and
 // zip_unzip.
 extern const BuiltinTable Json_Builtins;

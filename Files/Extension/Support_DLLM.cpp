@@ -10,7 +10,6 @@
 #include "Files/Base/Console.h"
 #include "Files/Code/ScriptValue.h"
 #include "Files/DataStructures/DsMap.h"
-#include "Files/DataStructures/Function_Ds.h"
 #include "Files/File/FilePath.h"
 #include "Files/File/LoadSave.h"
 #include "Files/IO/AsyncEvents.h"

@@ -1,3 +1,13 @@
 #include "Files/Base/AreaModule.h"
+#include "Files/Base/RunHooks.h"
+#include "Files/Motion/Motion_Grid.h"
 
-const AreaModule Motion_Module = {"Motion", {}, nullptr, Motion_Reset, {}};
+namespace {
+
+void Install(const StartOptions&) { g_RunHooks.freeMotionGrids = MotionGrid_FreeAll; }
+
+const HookSlot kHooks[] = {AREA_HOOK(g_RunHooks.freeMotionGrids)};
+
+}  // namespace
+
+const AreaModule Motion_Module = {"Motion", {}, Install, Motion_Reset, kHooks};

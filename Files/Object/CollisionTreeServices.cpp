@@ -1,10 +1,8 @@
 #include "Files/Object/CollisionTreeServices.h"
 
-#include "Files/Motion/Motion_Grid.h"
 #include "Files/Object/CollisionTree.h"
 #include "Files/Object/Instance_BBox.h"
 #include "Files/Option/Options.h"
-#include "Files/Base/RunHooks.h"
 
 namespace {
 
@@ -16,7 +14,6 @@ void Collision_InstallServices() {
     g_InstanceHooks.collisionTreeRemove = CollisionTree_RemoveInstance;
     g_InstanceHooks.collisionTreeMarkMoved = CollisionTree_MarkMoved;
     g_CollisionTreeUpdate = OnBoxUpdated;
-    g_RunHooks.freeMotionGrids = MotionGrid_FreeAll;
 }
 
 void Collision_ApplyOptions() {

@@ -8,9 +8,6 @@
 #include "Files/Code/GarbageCollector.h"
 #include "Files/Code/RuntimeHooks.h"
 #include "Files/Object/InstanceOrder.h"
-#include "Files/Sprite/SkeletonSprite.h"
-#include "Files/Sprite/Sprite_Class.h"
-#include "Files/Sprite/Sprite_Main.h"
 #include "Platform/MemoryManager.h"
 
 int64_t g_EventStamp = 0;
@@ -27,14 +24,13 @@ namespace {
 
 void NoInstance(CInstance*) {}
 void NoRoom(CInstance*, void*) {}
-int32_t SpriteFrameCount(int32_t sprite) {
-    const CSprite* data = Sprite_Data(sprite);
-    return data ? data->frameCount : -1;
-}
-bool SpriteIsSkeleton(int32_t sprite) {
-    const CSprite* data = Sprite_Data(sprite);
-    return data && data->kind == kSpriteSkeleton;
-}
+// Without the sprite table every sprite is missing: no frames, no skeleton.
+int32_t NoSpriteFrames(int32_t) { return -1; }
+bool NoSkeletonSprite(int32_t) { return false; }
+void* NoSkeleton(CInstance*) { return nullptr; }
+float NoSkeletonFrames(CInstance*) { return 0.0f; }
+void NoSkeletonScale(CInstance*, float) {}
+void NoSkeletonCopy(CInstance*, CInstance*) {}
 void* NoPhysicsRoom() { return nullptr; }
 
 constexpr InstanceHooks kDefaultHooks = {
@@ -42,13 +38,13 @@ constexpr InstanceHooks kDefaultHooks = {
     .collisionTreeMarkMoved = NoInstance,
     .destroyPhysics = NoInstance,
     .createPhysicsBody = NoRoom,
-    .freeSkeleton = Skeleton_FreeInstanceHook,
-    .spriteFrameCount = SpriteFrameCount,
-    .spriteIsSkeleton = SpriteIsSkeleton,
-    .createSkeleton = Skeleton_CreateInstanceHook,
-    .skeletonAnimationFrames = Skeleton_AnimationFramesHook,
-    .scaleSkeletonFrame = Skeleton_ScaleFrameHook,
-    .copySkeleton = Skeleton_CopyHook,
+    .freeSkeleton = NoInstance,
+    .spriteFrameCount = NoSpriteFrames,
+    .spriteIsSkeleton = NoSkeletonSprite,
+    .createSkeleton = NoSkeleton,
+    .skeletonAnimationFrames = NoSkeletonFrames,
+    .scaleSkeletonFrame = NoSkeletonScale,
+    .copySkeleton = NoSkeletonCopy,
     .currentPhysicsRoom = NoPhysicsRoom,
 };
 

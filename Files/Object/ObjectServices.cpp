@@ -7,13 +7,10 @@
 #include "Files/Object/ObjectChunk.h"
 #include "Files/Base/LoadedGame.h"
 #include "Files/Base/RunHooks.h"
-#include "Files/Sprite/SpriteServices.h"
 
 namespace {
 
 constexpr uint64_t kHeaderCollisionPairsBit = uint64_t{1} << 57;
-
-double ImageIndexOf(CInstance* instance) { return instance ? instance->GetImageIndex() : 0.0; }
 
 // Game start: the header's settings, then the per-event object lists the frame walks.
 bool PrepareObjects() {
@@ -36,8 +33,6 @@ void Object_InstallServices() {
     Object_Init();
     EventDispatch_Init();
     Collision_InstallServices();
-    g_SpriteHost.invalidateInstancesForSprite = Instance_InvalidateBBoxForSprite;
-    g_SpriteHost.imageIndexOf = ImageIndexOf;
     g_RunHooks.prepareObjects = PrepareObjects;
     g_RunHooks.freeObjects = FreeObjects;
     g_RunHooks.freeInstances = Instance_DeleteAll;

@@ -6,7 +6,6 @@
 #include "Files/Object/Instance_BBox.h"
 #include "Files/Object/ObjectChunk.h"
 #include "Files/Object/ObjectServices.h"
-#include "Files/Sprite/SpriteServices.h"
 
 namespace {
 
@@ -15,7 +14,6 @@ void Install(const StartOptions&) { Object_InstallServices(); }
 const ChunkRow kChunks[] = {{"OBJT", Object_Load}};
 const HookSlot kHooks[] = {
     AREA_HOOK(g_RunHooks.prepareObjects),
-    AREA_HOOK(g_RunHooks.freeMotionGrids),
     AREA_HOOK(g_RunHooks.freeInstances),
     AREA_HOOK(g_RunHooks.freeObjects),
     AREA_HOOK(g_ErrorHooks.objectName),
@@ -27,8 +25,6 @@ const HookSlot kHooks[] = {
     AREA_HOOK(g_InstanceHooks.skeletonAnimationFrames),
     AREA_HOOK(g_InstanceHooks.scaleSkeletonFrame),
     AREA_HOOK(g_InstanceHooks.copySkeleton),
-    AREA_HOOK(g_SpriteHost.invalidateInstancesForSprite),
-    AREA_HOOK(g_SpriteHost.imageIndexOf),
     AREA_HOOK(g_CollisionTreeUpdate),
 };
 

@@ -3,7 +3,6 @@
 #include "Files/Object/CollisionPass.h"
 #include "Files/Object/CollisionTree.h"
 #include "Files/Object/EventDispatch.h"
-#include "Files/Object/Function_Instance.h"
 #include "Files/Object/Instance.h"
 #include "Files/Object/Instance_BBox.h"
 #include "Files/Object/Object.h"
@@ -23,8 +22,6 @@ void Object_Reset() {
     RESTORE_START_UP(g_EventDataMap);
     RESTORE_START_UP(g_CurrentEvent);
     RESTORE_START_UP(g_CurrentRoomPersistent);
-    RESTORE_START_UP(g_InstancesAsReferences);
-    RESTORE_START_UP(g_InstancesMarkedDestroyed);
     RESTORE_START_UP(g_ActiveListChanged);
     RESTORE_START_UP(g_DeactivatedListChanged);
     RESTORE_START_UP(g_EventStamp);

@@ -14,10 +14,9 @@
 #include "Files/Graphics/CameraManager.h"
 #include "Files/Object/RoomChangeCommands.h"
 #include "Files/Room/Room.h"
+#include "Files/Room/RoomFlow.h"
 #include "Files/Room/RoomTable.h"
 #include "Platform/Timing.h"
-
-void (*g_SleepWait)(int64_t microseconds) = Timing_Sleep;
 
 namespace {
 

@@ -18,6 +18,3 @@ extern const BuiltinTable Room_LegacyViewBuiltins;
 extern const BuiltinTable Room_ViewportBuiltins;
 extern const BuiltinTable Room_EditBuiltins;
 extern const BuiltinTable Room_CameraBuiltins;
-
-// The wait behind sleep (Timing_Sleep).
-extern void (*g_SleepWait)(int64_t microseconds);

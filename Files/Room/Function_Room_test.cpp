@@ -12,6 +12,7 @@
 #include "Files/Graphics/CameraManager.h"
 #include "Files/Object/RoomChangeCommands.h"
 #include "Files/Room/RoomBuiltinTestWorld.h"
+#include "Files/Room/RoomFlow.h"
 #include "Files/Base/RunHooks.h"
 #include "Platform/Timing.h"
 

@@ -5,7 +5,7 @@
 #include "Files/Code/Code_Main.h"
 #include "Files/Graphics/CameraManager.h"
 #include "Files/Object/EventDispatch.h"
-#include "Files/Object/Function_Instance.h"
+#include "Files/Room/RoomInstances.h"
 #include "Files/Object/InstanceOrder.h"
 #include "Files/Room/RoomFlow.h"
 #include "Files/Room/RoomLayerBuild.h"

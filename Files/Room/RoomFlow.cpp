@@ -13,13 +13,15 @@
 #include "Files/Graphics/CameraManager.h"
 #include "Files/IO/IO_VirtualKeys.h"
 #include "Files/Object/EventDispatch.h"
-#include "Files/Object/Function_Instance.h"
+#include "Files/Room/RoomInstances.h"
 #include "Files/Object/InstanceOrder.h"
 #include "Files/Room/Room.h"
 #include "Files/Room/RoomTable.h"
 #include "Platform/MemoryManager.h"
+#include "Platform/Timing.h"
 
 void (*g_RoomAfterCreationCode)() = nullptr;
+void (*g_SleepWait)(int64_t microseconds) = Timing_Sleep;
 RoomParticleHooks g_RoomParticleHooks;
 
 namespace {

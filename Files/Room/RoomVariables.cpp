@@ -11,7 +11,7 @@
 #include "Files/Base/ErrorReport.h"
 #include "Files/Code/ScriptValue.h"
 #include "Files/Graphics/CameraViews.h"
-#include "Files/Object/Function_Instance.h"
+#include "Files/Room/RoomInstances.h"
 #include "Files/Object/RoomChangeCommands.h"
 #include "Files/Room/Room.h"
 #include "Files/Room/RoomDraw.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Files/Base/Console.h"
-#include "Files/Object/Function_Instance.h"
+#include "Files/Room/RoomInstances.h"
 #include "Files/Object/Instance.h"
 #include "Files/Room/Room.h"
 #include "Files/Room/RoomFlow.h"

@@ -1,10 +1,10 @@
 // The room services, draw state, views and id counters of a fresh program. Rooms and layers belong
 // to the room table and are freed by its owner.
-#include "Files/Room/Function_Room.h"
 #include "Files/Room/LayerDraw.h"
 #include "Files/Room/Room.h"
 #include "Files/Room/RoomDraw.h"
 #include "Files/Room/RoomFlow.h"
+#include "Files/Room/RoomInstances.h"
 #include "Files/Room/RoomTable.h"
 #include "Files/Base/AreaModule.h"
 #include "Platform/StartUpValue.h"
@@ -18,6 +18,8 @@ void Room_Reset() {
     RESTORE_START_UP(g_RoomParticleHooks);
     RESTORE_START_UP(g_RoomHeaderVersion);
     RESTORE_START_UP(g_InstanceIdCounter);
+    RESTORE_START_UP(g_InstancesAsReferences);
+    RESTORE_START_UP(g_InstancesMarkedDestroyed);
     RESTORE_START_UP(g_TileIdCounter);
     RESTORE_START_UP(g_SleepWait);
 }

@@ -10,7 +10,6 @@
 #include "Files/Debug/DebugOverlay.h"
 #include "Files/Debug/Profiler.h"
 #include "Files/Graphics/DrawState.h"
-#include "Files/Graphics/Function_Display.h"
 #include "Files/Graphics/Graphics_FrontEnd.h"
 #include "Files/Graphics/Window/Window.h"
 #include "Files/Graphics_API/Device/Graphics_DisplayM.h"

@@ -8,6 +8,7 @@
 #include "Files/Code/Code_Function.h"
 #include "Files/Object/Function_Object.h"
 #include "Files/Run/FrameLoopTestWorld.h"
+#include "Files/Sprite/SpriteInstanceHooks.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/timeline/TimeLine_Class.h"
@@ -180,6 +181,7 @@ TEST_F(Phases, TimelineRunningBackwardsRunsTheMomentsItPasses) {
 }
 
 TEST_F(Phases, AnimationWrapsOncePerLoopWithOneAnimationEndEvent) {
+    Sprite_InstallInstanceHooks();
     int sprite = Sprite_CreateEmpty();
     Sprite_Data(sprite)->frameCount = 4;
     CObject* object = Declare(0, "obj_anim");

@@ -7,6 +7,7 @@
 #include "Files/Object/CollisionTreeTesting.h"
 #include "Files/Object/Function_Collision.h"
 #include "Files/Sprite/SkeletonTesting.h"
+#include "Files/Sprite/SpriteInstanceHooks.h"
 
 namespace {
 
@@ -14,6 +15,7 @@ class SkeletonCollisions : public CollisionWorld, public ::testing::WithParamInt
 protected:
     void SetUp() override {
         CollisionWorld::SetUp();
+        Sprite_InstallInstanceHooks();
         UseTree(GetParam());
         skeleton_test::InstallHeroFiles();
         hero = skeleton_test::AddSkeleton();

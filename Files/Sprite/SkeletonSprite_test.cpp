@@ -16,6 +16,7 @@
 #include "Files/Sprite/SkeletonScramble.h"
 #include "Files/Sprite/SkeletonTesting.h"
 #include "Files/Sprite/SpriteFunctions.h"
+#include "Files/Sprite/SpriteInstanceHooks.h"
 #include "Files/Sprite/SpriteServices.h"
 #include "Files/Sprite/SpriteTesting.h"
 #include "tools/gamedata/GameData.h"
@@ -41,6 +42,7 @@ class SkeletonSprites : public ObjectWorld {
 protected:
     void SetUp() override {
         ObjectWorld::SetUp();
+        Sprite_InstallInstanceHooks();
         Sprite_Free();
         SpriteServices_Reset();
         InstallHeroFiles();

@@ -5,6 +5,7 @@
 #include "Files/Graphics/DrawState.h"
 #include "Files/Graphics/TextureGroups.h"
 #include "Files/Image/Image.h"
+#include "Files/Sprite/SpriteInstanceHooks.h"
 #include "Files/Sprite/SpriteServices.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Main.h"
@@ -16,6 +17,7 @@ void Install(const StartOptions&) {
     g_RunHooks.initSpriteTextures = Sprite_InitTextures;
     g_ImageResolveSavePath = LoadSave_ResolveSavePath;
     Sprite_InstallDrawServices();
+    Sprite_InstallInstanceHooks();
 }
 
 const ChunkRow kChunks[] = {{"SPRT", Sprite_Load}};
@@ -33,6 +35,7 @@ const HookSlot kHooks[] = {
     AREA_HOOK(g_SpriteHost.makeLoadResultMap),  AREA_HOOK(g_TextureGroupSkeletonAtlas),
     AREA_HOOK(g_ImageResolveSavePath),          AREA_HOOK(g_SpriteHost.grabScreen),
     AREA_HOOK(g_SpriteHost.surfaceExists),      AREA_HOOK(g_SpriteHost.grabSurface),
+    AREA_HOOK(g_SpriteHost.invalidateInstancesForSprite), AREA_HOOK(g_SpriteHost.imageIndexOf),
 };
 
 }  // namespace

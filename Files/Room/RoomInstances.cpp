@@ -8,12 +8,12 @@
 #include "Files/Base/ErrorReport.h"
 #include "Files/Code/ValueConvert.h"
 #include "Files/Object/EventDispatch.h"
-#include "Files/Object/Function_Instance.h"
 #include "Files/Object/Instance.h"
 #include "Files/Object/InstanceIterator.h"
 #include "Files/Object/Instance_BBox.h"
 #include "Files/Room/Room.h"
 #include "Files/Room/RoomFlow.h"
+#include "Files/Room/RoomInstances.h"
 
 int32_t g_InstancesMarkedDestroyed = 0;
 bool g_InstancesAsReferences = false;

@@ -1,8 +1,9 @@
 // The global group of built-in variables (ids 86 to 205) and the platform's six. Their getters
 // ignore the self object. This file holds the arguments of the running script, the constant-like
-// values, the running event and the error state; the game-wide values (Variable_GameGroup.cpp), the
-// input variables (Variable_InputGroup.cpp) and the room's (Files/Room/RoomVariables.cpp) come from
-// their group files. The order of the ids stands in Variable_BuiltIn.cpp.
+// values, the running event and the error state; the game-wide values
+// (Function_GameVariables.cpp), the input variables (Function_InputVariables.cpp) and the room's
+// (Files/Room/RoomVariables.cpp) come from their group files. The order of the ids stands in
+// Variable_BuiltIn.cpp.
 
 #include <cmath>
 #include <cstdio>
