@@ -286,6 +286,21 @@ struct FrameView {
         arguments = VM_OwnArguments(&count);
         argumentCount = static_cast<uint32_t>(count);
     }
+    // After a script call or return the decoded loop made: the frame's arguments are the current
+    // ones then.
+    FrameView(VMCallFrame* frame, ScriptValue* ownArguments, int32_t count) : FrameView(frame, ownArguments) {
+        argumentCount = ownArguments ? static_cast<uint32_t>(std::clamp(count, 0, 0x100)) : 0;
+    }
+
+private:
+    FrameView(VMCallFrame* frame, ScriptValue* ownArguments)
+        : top(frame->stackBlock + frame->stackSize), kinds(frame->cellKinds.data()), arguments(ownArguments) {
+        const VLObjectBase* locals = frame->locals;
+        localCells = locals ? locals->cellIndex : nullptr;
+        localCount = localCells ? static_cast<uint32_t>(std::max(locals->cellIndexSize, 0)) : 0;
+    }
+
+public:
     // The record of the lowest slot of the cell at `at`; the cell's higher slots precede it.
     uint8_t* Records(const uint8_t* at) const { return kinds + static_cast<size_t>(top - at) / 4; }
     void MarkValue(const uint8_t* at) const { std::memcpy(Records(at) - 3, kValueRecords, 4); }
@@ -622,7 +637,18 @@ returnValue : {
 switched:
     // The unit switched to has its program counter and threaded cursor set.
     if (frame->aborted || g_VMUnwind.unwinding || frame->pc >= frame->codeLength || !frame->proof) return sp;
-    goto enter;
+    if (frame->proof != proof || g_VMCodeEpoch != epoch || frame->pc < 0 || frame->pc % 4 != 0) goto enter;
+    // The same unit again (a recursion, or the return to a caller running it): its decoded form
+    // holds, so only the room and records below the running call and the view are made anew.
+    if (frame->base - proof->deepest - frame->stackBlock < kVMLowWater)
+        sp = VM_EnsureStackFor(sp, frame, proof->deepest);
+    view = FrameView(frame, frame->arguments, frame->argumentCount);
+    {
+        const size_t deepest = static_cast<size_t>(view.top - (frame->base - proof->deepest)) / 4 + 1;
+        if (deepest > frame->cellKindsUsed) frame->cellKindsUsed = deepest;
+    }
+    step = steps + frame->pc / 4;
+    goto* kCode[static_cast<size_t>(step->step)];
 transfer : {
     // A call or a return: the unit that runs next is entered as this one was, when its proof holds.
     const int32_t depth = frame->callDepth;
