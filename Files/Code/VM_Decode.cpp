@@ -198,20 +198,21 @@ void FormGroup(std::vector<VMDecoded>& steps, size_t at) {
     const VMDecoded* taker = stepAt(After(*second));
     if (!taker) return;
     group.plain = first.step;
+    VMStep kind;
     if (taker->step == VMStep::RealArithmetic && leftSize == 16 && rightSize == 16) {
         group.how = taker->how;
         const VMDecoded* store = stepAt(taker->next);
         const auto id = store ? static_cast<int32_t>(store->constant) : 0;
         if (store && store->step == VMStep::PopLocal && id >= VARIABLE_SLOT_BASE) {
-            first.step = VMStep::BinaryToLocal;
+            kind = VMStep::BinaryToLocal;
             group.local = id - VARIABLE_SLOT_BASE;
             group.after = store->next;
         } else {
-            first.step = VMStep::BinaryPush;
+            kind = VMStep::BinaryPush;
             group.after = taker->next;
         }
     } else if (taker->step == VMStep::CompareBranch && taker->leftSize == leftSize && taker->rightSize == rightSize) {
-        first.step = VMStep::CompareGroupBranch;
+        kind = VMStep::CompareGroupBranch;
         group.how = taker->how;
         group.onTrue = taker->onTrue;
         group.target = taker->target;
@@ -220,6 +221,7 @@ void FormGroup(std::vector<VMDecoded>& steps, size_t at) {
     } else {
         return;
     }
+    first.step = VMGroupStep(kind, group.left.from, group.right.from);
     first.group = group;
 }
 
@@ -265,14 +267,40 @@ void VM_Decode(const VMBuffer* buffer, VMProof* proof) {
 
 namespace {
 
-// What the decoded loop keeps of the frame's stack in registers; reloaded after anything that may
-// move the stack block.
-struct StackView {
+// What the decoded loop keeps of the frame in registers: its stack, and where the running call's
+// locals and arguments lie. Reloaded after anything that may move the stack block, make the
+// call's locals object or switch calls.
+struct FrameView {
     uint8_t* top;
     uint8_t* kinds;
+    ScriptValue* const* localCells;  // the locals object's cells by slot, as far as it indexed them
+    uint32_t localCount;
+    ScriptValue* arguments;
+    uint32_t argumentCount;
 
-    explicit StackView(VMCallFrame* frame)
-        : top(frame->stackBlock + frame->stackSize), kinds(frame->cellKinds.data()) {}
+    explicit FrameView(VMCallFrame* frame) : top(frame->stackBlock + frame->stackSize), kinds(frame->cellKinds.data()) {
+        const VLObjectBase* locals = frame->locals;
+        localCells = locals ? locals->cellIndex : nullptr;
+        localCount = localCells ? static_cast<uint32_t>(std::max(locals->cellIndexSize, 0)) : 0;
+        int32_t count = 0;
+        arguments = VM_OwnArguments(&count);
+        argumentCount = static_cast<uint32_t>(count);
+    }
+    // After a script call or return the decoded loop made: the frame's arguments are the current
+    // ones then.
+    FrameView(VMCallFrame* frame, ScriptValue* ownArguments, int32_t count) : FrameView(frame, ownArguments) {
+        argumentCount = ownArguments ? static_cast<uint32_t>(std::clamp(count, 0, 0x100)) : 0;
+    }
+
+private:
+    FrameView(VMCallFrame* frame, ScriptValue* ownArguments)
+        : top(frame->stackBlock + frame->stackSize), kinds(frame->cellKinds.data()), arguments(ownArguments) {
+        const VLObjectBase* locals = frame->locals;
+        localCells = locals ? locals->cellIndex : nullptr;
+        localCount = localCells ? static_cast<uint32_t>(std::max(locals->cellIndexSize, 0)) : 0;
+    }
+
+public:
     // The record of the lowest slot of the cell at `at`; the cell's higher slots precede it.
     uint8_t* Records(const uint8_t* at) const { return kinds + static_cast<size_t>(top - at) / 4; }
     void MarkValue(const uint8_t* at) const { std::memcpy(Records(at) - 3, kValueRecords, 4); }
@@ -291,37 +319,47 @@ struct StackView {
         *out = value.real;
         return value.Kind() == VALUE_REAL;
     }
+    // The running call's local at `slot` when its locals object has the cell indexed.
+    ScriptValue* IndexedLocal(uint32_t slot) const { return slot < localCount ? localCells[slot] : nullptr; }
+    // The running call's argument, as VM_ArgumentSlot finds it.
+    ScriptValue* Argument(uint32_t index) const { return index < argumentCount ? arguments + index : nullptr; }
 };
 
-// The running call's own local at `slot`, as VM_LocalSlot finds it, without a call when its locals
-// object has the cell indexed.
-inline __attribute__((always_inline)) ScriptValue* OwnLocal(VMCallFrame* frame, int32_t slot) {
-    VLObjectBase* locals = frame->locals;
-    if (locals && static_cast<uint32_t>(slot) < static_cast<uint32_t>(locals->cellIndexSize) && locals->cellIndex[slot])
-        return locals->cellIndex[slot];
+// The running call's own local at `slot`, as VM_LocalSlot finds it.
+inline __attribute__((always_inline)) ScriptValue* OwnLocal(VMCallFrame* frame, const FrameView& view, int32_t slot) {
+    if (ScriptValue* cell = view.IndexedLocal(static_cast<uint32_t>(slot))) return cell;
     return VM_LocalSlot(frame, slot + VARIABLE_SLOT_BASE);
 }
-inline __attribute__((always_inline)) ScriptValue* OwnLocalToWrite(VMCallFrame* frame, int32_t slot) {
-    VLObjectBase* locals = frame->locals;
-    if (locals && static_cast<uint32_t>(slot) < static_cast<uint32_t>(locals->cellIndexSize) && locals->cellIndex[slot])
-        return locals->cellIndex[slot];
-    return VM_LocalSlotToWrite(frame, slot + VARIABLE_SLOT_BASE);
+// The same for a store: the call's first store makes its locals object, so the view is reloaded.
+inline __attribute__((always_inline)) ScriptValue* OwnLocalToWrite(VMCallFrame* frame, FrameView& view, int32_t slot) {
+    if (ScriptValue* cell = view.IndexedLocal(static_cast<uint32_t>(slot))) return cell;
+    ScriptValue* cell = VM_LocalSlotToWrite(frame, slot + VARIABLE_SLOT_BASE);
+    view = FrameView(frame);
+    return cell;
 }
 
-// A group's operand when it holds a real.
-inline __attribute__((always_inline)) bool OperandReal(VMCallFrame* frame, const VMOperand& operand, double* out) {
-    const ScriptValue* cell;
-    switch (operand.from) {
-        case VMOperandFrom::Constant: *out = operand.real; return true;
-        case VMOperandFrom::Local: cell = OwnLocal(frame, operand.index); break;
-        default: cell = VM_ArgumentSlot(operand.index); break;
+// A group's operand when it holds a real; the form of the group says where it comes from.
+template <VMOperandFrom from>
+inline __attribute__((always_inline)) bool OperandReal(VMCallFrame* frame, const FrameView& view,
+                                                       const VMOperand& operand, double* out) {
+    if constexpr (from == VMOperandFrom::Constant) {
+        *out = operand.real;
+        return true;
+    } else {
+        const ScriptValue* cell = from == VMOperandFrom::Local ? OwnLocal(frame, view, operand.index)
+                                                               : view.Argument(static_cast<uint32_t>(operand.index));
+        if (!cell || cell->Kind() != VALUE_REAL) return false;
+        *out = cell->real;
+        return true;
     }
-    if (!cell || cell->Kind() != VALUE_REAL) return false;
-    *out = cell->real;
-    return true;
 }
 
-uint8_t* PushRealValue(uint8_t* sp, double real, const StackView& view) {
+// A local may take a real in place when it holds a real or nothing yet (no references to release).
+inline bool TakesRealInPlace(uint32_t held) {
+    return held == VALUE_REAL || held == VALUE_UNDEFINED || held == VALUE_UNSET;
+}
+
+uint8_t* PushRealValue(uint8_t* sp, double real, const FrameView& view) {
     ScriptValue value;
     value.kind = VALUE_REAL;
     value.real = real;
@@ -344,7 +382,7 @@ enter:
     // Room and records for the deepest point of the unit, once: no step below checks either.
     if (frame->base - proof->deepest - frame->stackBlock < kVMLowWater)
         sp = VM_EnsureStackFor(sp, frame, proof->deepest);
-    StackView view(frame);
+    FrameView view(frame);
     const size_t deepestRecord = static_cast<size_t>(view.top - (frame->base - proof->deepest)) / 4 + 1;
     if (deepestRecord > frame->cellKindsUsed) frame->cellKindsUsed = deepestRecord;
 
@@ -358,7 +396,7 @@ enter:
     auto unchanged = [&](int32_t expectedPc) {
         const bool samePlace = frame->bytecode == bytecode && frame->pc == expectedPc;
         if (frame->proof == proof && samePlace && !frame->aborted && !g_VMUnwind.unwinding && g_VMCodeEpoch == epoch) {
-            view = StackView(frame);
+            view = FrameView(frame);
             return true;
         }
         if (samePlace) frame->handlerCursor = expectedPc < end ? frame->wordIndex[expectedPc / 4] : 0;
@@ -393,10 +431,52 @@ enter:
 
     // Threaded: each step ends with its own jump to the next one's code.
     static const void* const kCode[] = {
-        &&general,      &&handler,       &&pushPlain4,    &&pushPlain8, &&pushReal,
-        &&intToReal,    &&pushLocal,     &&pushArgument,  &&popLocal,   &&realArithmetic,
-        &&compareReals, &&compareBranch, &&branch,        &&branchIf,   &&transfer,
-        &&callScript,   &&returnValue,   &&binaryToLocal, &&binaryPush, &&compareGroupBranch,
+        &&general,
+        &&handler,
+        &&pushPlain4,
+        &&pushPlain8,
+        &&pushReal,
+        &&intToReal,
+        &&pushLocal,
+        &&pushArgument,
+        &&popLocal,
+        &&realArithmetic,
+        &&compareReals,
+        &&compareBranch,
+        &&branch,
+        &&branchIf,
+        &&transfer,
+        &&callScript,
+        &&returnValue,
+        // The groups' forms in VMGroupStep's order: constant, local, argument on the left, each with
+        // the three on the right.
+        &&binaryToLocalCC,
+        &&binaryToLocalCL,
+        &&binaryToLocalCA,
+        &&binaryToLocalLC,
+        &&binaryToLocalLL,
+        &&binaryToLocalLA,
+        &&binaryToLocalAC,
+        &&binaryToLocalAL,
+        &&binaryToLocalAA,
+        &&binaryPushCC,
+        &&binaryPushCL,
+        &&binaryPushCA,
+        &&binaryPushLC,
+        &&binaryPushLL,
+        &&binaryPushLA,
+        &&binaryPushAC,
+        &&binaryPushAL,
+        &&binaryPushAA,
+        &&compareGroupBranchCC,
+        &&compareGroupBranchCL,
+        &&compareGroupBranchCA,
+        &&compareGroupBranchLC,
+        &&compareGroupBranchLL,
+        &&compareGroupBranchLA,
+        &&compareGroupBranchAC,
+        &&compareGroupBranchAL,
+        &&compareGroupBranchAA,
     };
     static_assert(sizeof kCode / sizeof kCode[0] == static_cast<size_t>(VMStep::Count));
     // The step at the code's end is a general one, which leaves.
@@ -430,53 +510,57 @@ intToReal : {
     VM_NEXT(step->next);
 }
 pushLocal:
-    if (!pushReal(VM_LocalSlot(frame, static_cast<int32_t>(step->constant)))) goto handler;
+    if (!pushReal(OwnLocal(frame, view, static_cast<int32_t>(step->constant) - VARIABLE_SLOT_BASE))) goto handler;
     VM_NEXT(step->next);
-binaryToLocal : {
-    const VMGroup& group = step->group;
-    double left, right;
-    if (!OperandReal(frame, group.left, &left) || !OperandReal(frame, group.right, &right))
+    // A group's two operands when both hold reals; otherwise its first push runs as its own step.
+#define VM_GROUP_OPERANDS(LEFT, RIGHT)                                        \
+    const VMGroup& group = step->group;                                       \
+    double left, right;                                                       \
+    if (!OperandReal<VMOperandFrom::LEFT>(frame, view, group.left, &left) ||  \
+        !OperandReal<VMOperandFrom::RIGHT>(frame, view, group.right, &right)) \
         goto* kCode[static_cast<size_t>(group.plain)];
-    ScriptValue* slot = OwnLocalToWrite(frame, group.local);
-    if (!slot) goto* kCode[static_cast<size_t>(group.plain)];
-    const uint32_t held = slot->Kind();
-    if (held != VALUE_REAL && held != VALUE_UNDEFINED && held != VALUE_UNSET)
-        goto* kCode[static_cast<size_t>(group.plain)];
-    slot->real = RealArithmetic(static_cast<RealOp>(group.how), left, right);  // a real: no references either side
-    slot->flags = 0;
-    slot->kind = VALUE_REAL;
-    VM_NEXT(group.after);
-}
-binaryPush : {
-    const VMGroup& group = step->group;
-    double left, right;
-    if (!OperandReal(frame, group.left, &left) || !OperandReal(frame, group.right, &right))
-        goto* kCode[static_cast<size_t>(group.plain)];
-    sp = PushRealValue(sp, RealArithmetic(static_cast<RealOp>(group.how), left, right), view);
-    VM_NEXT(group.after);
-}
-compareGroupBranch : {
-    const VMGroup& group = step->group;
-    double left, right;
-    if (!OperandReal(frame, group.left, &left) || !OperandReal(frame, group.right, &right))
-        goto* kCode[static_cast<size_t>(group.plain)];
-    const int32_t to = RealRelation(group.how, left, right) == (group.onTrue != 0) ? group.target : group.after;
-    if (!countBranch(steps + group.branchAt, to)) return sp;
-    VM_NEXT(to);
-}
-    VM_NEXT(step->next);
+#define VM_GROUP_FORMS(FORM, LEFT, RIGHT)                                                                            \
+    binaryToLocal##FORM : {                                                                                          \
+        VM_GROUP_OPERANDS(LEFT, RIGHT)                                                                               \
+        ScriptValue* slot = OwnLocalToWrite(frame, view, group.local);                                               \
+        if (!slot || !TakesRealInPlace(slot->Kind())) goto* kCode[static_cast<size_t>(group.plain)];                 \
+        slot->real = RealArithmetic(static_cast<RealOp>(group.how), left, right);                                    \
+        slot->flags = 0;                                                                                             \
+        slot->kind = VALUE_REAL;                                                                                     \
+        VM_NEXT(group.after);                                                                                        \
+    }                                                                                                                \
+    binaryPush##FORM : {                                                                                             \
+        VM_GROUP_OPERANDS(LEFT, RIGHT)                                                                               \
+        sp = PushRealValue(sp, RealArithmetic(static_cast<RealOp>(group.how), left, right), view);                   \
+        VM_NEXT(group.after);                                                                                        \
+    }                                                                                                                \
+    compareGroupBranch##FORM : {                                                                                     \
+        VM_GROUP_OPERANDS(LEFT, RIGHT)                                                                               \
+        const int32_t to = RealRelation(group.how, left, right) == (group.onTrue != 0) ? group.target : group.after; \
+        if (!countBranch(steps + group.branchAt, to)) return sp;                                                     \
+        VM_NEXT(to);                                                                                                 \
+    }
+    VM_GROUP_FORMS(CC, Constant, Constant)
+    VM_GROUP_FORMS(CL, Constant, Local)
+    VM_GROUP_FORMS(CA, Constant, Argument)
+    VM_GROUP_FORMS(LC, Local, Constant)
+    VM_GROUP_FORMS(LL, Local, Local)
+    VM_GROUP_FORMS(LA, Local, Argument)
+    VM_GROUP_FORMS(AC, Argument, Constant)
+    VM_GROUP_FORMS(AL, Argument, Local)
+    VM_GROUP_FORMS(AA, Argument, Argument)
+#undef VM_GROUP_FORMS
+#undef VM_GROUP_OPERANDS
 pushArgument:
-    if (!pushReal(VM_ArgumentSlot(static_cast<int32_t>(step->constant)))) goto handler;
+    if (!pushReal(view.Argument(static_cast<uint32_t>(step->constant)))) goto handler;
     VM_NEXT(step->next);
 popLocal : {
     if (!view.IsValue(sp)) goto handler;
     ScriptValue value;
     std::memcpy(static_cast<void*>(&value), sp, sizeof value);
     if (value.Kind() != VALUE_REAL) goto handler;
-    ScriptValue* slot = VM_LocalSlotToWrite(frame, static_cast<int32_t>(step->constant));
-    if (!slot) goto handler;
-    const uint32_t held = slot->Kind();
-    if (held != VALUE_REAL && held != VALUE_UNDEFINED && held != VALUE_UNSET) goto handler;
+    ScriptValue* slot = OwnLocalToWrite(frame, view, static_cast<int32_t>(step->constant) - VARIABLE_SLOT_BASE);
+    if (!slot || !TakesRealInPlace(slot->Kind())) goto handler;
     if (step->how) value.flags &= ~2u;
     std::memcpy(static_cast<void*>(slot), &value, sizeof value);  // a real: no references on either side
     sp += sizeof value;
@@ -553,7 +637,18 @@ returnValue : {
 switched:
     // The unit switched to has its program counter and threaded cursor set.
     if (frame->aborted || g_VMUnwind.unwinding || frame->pc >= frame->codeLength || !frame->proof) return sp;
-    goto enter;
+    if (frame->proof != proof || g_VMCodeEpoch != epoch || frame->pc < 0 || frame->pc % 4 != 0) goto enter;
+    // The same unit again (a recursion, or the return to a caller running it): its decoded form
+    // holds, so only the room and records below the running call and the view are made anew.
+    if (frame->base - proof->deepest - frame->stackBlock < kVMLowWater)
+        sp = VM_EnsureStackFor(sp, frame, proof->deepest);
+    view = FrameView(frame, frame->arguments, frame->argumentCount);
+    {
+        const size_t deepest = static_cast<size_t>(view.top - (frame->base - proof->deepest)) / 4 + 1;
+        if (deepest > frame->cellKindsUsed) frame->cellKindsUsed = deepest;
+    }
+    step = steps + frame->pc / 4;
+    goto* kCode[static_cast<size_t>(step->step)];
 transfer : {
     // A call or a return: the unit that runs next is entered as this one was, when its proof holds.
     const int32_t depth = frame->callDepth;
@@ -565,14 +660,13 @@ transfer : {
     }
     if (frame->callDepth == depth && frame->bytecode == bytecode && frame->pc == next * 4 && frame->proof == proof &&
         g_VMCodeEpoch == epoch) {
-        view = StackView(frame);  // a built-in's call: the same unit goes on
+        view = FrameView(frame);  // a built-in's call: the same unit goes on
         VM_NEXT(next);
     }
     goto enter;
 }
 #undef VM_NEXT
-general:
-leave : {
+general : {
     const int32_t pc = static_cast<int32_t>(step - steps) * 4;
     frame->pc = pc;
     frame->handlerCursor = pc < end ? frame->wordIndex[pc / 4] : 0;

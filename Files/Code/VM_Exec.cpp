@@ -147,9 +147,19 @@ uint8_t* Top(const VMCallFrame* frame) { return frame->stackBlock + frame->stack
 
 CallRecord LoadRecord(const uint8_t* at) { return Load<CallRecord>(at); }
 
+// The records of the call record's slots, plain: the block may have held a value there before.
+// Only for a record wholly inside the block with the frame's records as long as its stack.
+void MarkRecordPlain(VMCallFrame* frame, const uint8_t* recordAt) {
+    const size_t lowest = static_cast<size_t>(Top(frame) - recordAt) / 4;
+    std::memset(frame->cellKinds.data() + lowest + 1 - sizeof(CallRecord) / 4, kSlotPlain, sizeof(CallRecord) / 4);
+    if (lowest >= frame->cellKindsUsed) frame->cellKindsUsed = lowest + 1;
+}
+
 // The caller's state into its record below the arguments (already moved `shift` bytes down to a
-// value's alignment), and the frame switched to the called unit.
-uint8_t* EnterCall(CCode* code, int32_t argc, uint8_t* sp, int32_t shift, VMCallFrame* frame) {
+// value's alignment), and the frame switched to the called unit. `recordInside`: the caller made
+// sure the record lies inside the block with its slot records (VM_CallScriptProven).
+uint8_t* EnterCall(CCode* code, int32_t argc, uint8_t* sp, int32_t shift, VMCallFrame* frame,
+                   bool recordInside = false) {
     uint8_t* top = Top(frame);
     CallRecord record;
     record.argumentShift = static_cast<uint8_t>(shift);
@@ -169,7 +179,12 @@ uint8_t* EnterCall(CCode* code, int32_t argc, uint8_t* sp, int32_t shift, VMCall
     record.argumentsOffset = inside ? static_cast<int32_t>(top - arguments) : -1;
     record.outsideArguments = inside ? nullptr : frame->arguments;  // kept as is
     uint8_t* recordAt = sp - sizeof(CallRecord);
-    Store(recordAt, record);
+    if (recordInside) {
+        std::memcpy(static_cast<void*>(recordAt), &record, sizeof record);
+        MarkRecordPlain(frame, recordAt);
+    } else {
+        Store(recordAt, record);
+    }
     g_CurrentArguments = reinterpret_cast<ScriptValue*>(sp);
     g_CurrentArgumentCount = argc;
     frame->arguments = g_CurrentArguments;
@@ -588,7 +603,7 @@ uint8_t* VM_CallScriptProven(int32_t scriptIndex, int32_t argc, uint8_t* sp, VMC
     for (int32_t i = 0; i < argc; ++i) {
         if (std::memcmp(records - 4 * i - 3, kValueRecords, 4) != 0) return nullptr;
     }
-    return EnterCall(code, argc, sp, 0, frame);
+    return EnterCall(code, argc, sp, 0, frame, true);
 }
 
 VLObjectBase* VM_FrameLocals(VMCallFrame* frame) {
@@ -622,7 +637,27 @@ int32_t VM_NestedCalls(const VMCallFrame* frame, VMNestedCall* out, int32_t limi
     return count;
 }
 
-uint8_t* VM_Return(uint8_t* sp, VMCallFrame* frame) {
+namespace {
+
+// The finished call's arguments: only those that hold a reference are released; the others are
+// left as they lie, below the caller's stack. `recorded`: the frame's records cover them (the
+// proven return checked its stack), so a value's kind is read without the general checks.
+void ReleaseArguments(VMCallFrame* frame, uint8_t* arguments, int32_t count, bool recorded) {
+    const uint8_t* records =
+        recorded ? frame->cellKinds.data() + static_cast<size_t>(Top(frame) - arguments) / 4 : nullptr;
+    for (int32_t i = 0; i < count; ++i) {
+        uint8_t* at = arguments + 16 * i;
+        if (records && std::memcmp(records - 4 * i - 3, kValueRecords, 4) == 0) {
+            ScriptValue value;
+            std::memcpy(static_cast<void*>(&value), at, sizeof value);
+            if (ScriptValue_HoldsReference(value.Kind())) FreeCell(at);
+        } else {
+            ReleaseCell(at);  // reports a cell that holds no value
+        }
+    }
+}
+
+uint8_t* ReturnFromCall(VMCallFrame* frame, bool argumentsRecorded) {
     ++g_VMReturns;
     --frame->callDepth;
     if (!frame->withFrames.empty()) VM_WithDropAbandoned(frame, nullptr);  // with frames the call left open
@@ -644,9 +679,7 @@ uint8_t* VM_Return(uint8_t* sp, VMCallFrame* frame) {
     // The finished call's arguments lie just above its record.
     uint8_t* arguments = recordAt + sizeof(CallRecord);
     int32_t count = frame->argumentCount;
-    // Only arguments that hold a reference are released; the others are left as they lie, below
-    // the caller's stack.
-    for (int32_t i = 0; i < count; ++i) ReleaseCell(arguments + 16 * i);
+    ReleaseArguments(frame, arguments, count, argumentsRecorded);
     frame->arguments = record.argumentsOffset >= 0 ? reinterpret_cast<ScriptValue*>(top - record.argumentsOffset)
                                                    : record.outsideArguments;
     frame->argumentCount = record.argumentCount;
@@ -656,9 +689,12 @@ uint8_t* VM_Return(uint8_t* sp, VMCallFrame* frame) {
         g_CurrentArguments = frame->arguments;
         g_CurrentArgumentCount = frame->argumentCount;
     }
-    (void)sp;
     return arguments + 16 * static_cast<int64_t>(count) + record.argumentShift;
 }
+
+}  // namespace
+
+uint8_t* VM_Return(uint8_t*, VMCallFrame* frame) { return ReturnFromCall(frame, false); }
 
 uint8_t* VM_ReturnValueProven(uint8_t* sp, VMCallFrame* frame) {
     if (frame->callDepth <= 0 || !frame->withFrames.empty() || sp < frame->stackBlock ||
@@ -668,8 +704,14 @@ uint8_t* VM_ReturnValueProven(uint8_t* sp, VMCallFrame* frame) {
     if (std::memcmp(records - 3, kValueRecords, 4) != 0) return nullptr;
     ScriptValue value;
     std::memcpy(static_cast<void*>(&value), sp, sizeof value);
-    sp = VM_Return(sp, frame);
-    return PushValue(sp, value);  // the cell takes over the value's references
+    // The arguments lie between the running call's stack and the caller's, inside the block.
+    const bool recorded = frame->base >= frame->stackBlock;
+    sp = ReturnFromCall(frame, recorded) - sizeof value;
+    if (!recorded || sp < frame->stackBlock || sp + sizeof value > Top(frame))
+        return PushValue(sp + sizeof value, value);
+    std::memcpy(static_cast<void*>(sp), &value, sizeof value);  // the cell takes over the value's references
+    std::memcpy(frame->cellKinds.data() + static_cast<size_t>(Top(frame) - sp) / 4 - 3, kValueRecords, 4);
+    return sp;
 }
 
 void VM_FreeTries(VMTryRecord* newest) {

@@ -162,6 +162,8 @@ ScriptValue* VM_LocalSlot(VMCallFrame* frame, int32_t id);
 ScriptValue* VM_LocalSlotToWrite(VMCallFrame* frame, int32_t id);
 // The running call's own argument `id` (an argument reference's id at depth 0); null past its count.
 ScriptValue* VM_ArgumentSlot(int32_t id);
+// The arguments VM_ArgumentSlot reads and how many of them it reaches (0 when there are none).
+ScriptValue* VM_OwnArguments(int32_t* count);
 
 // The handlers' dispatch for one instruction read at the frame's program counter (used by the
 // break handler to run the replaced instruction once).

@@ -461,6 +461,64 @@ TEST_F(Interpreter, ProvenCodeGivesWayToTheTypedRulesWhereOperandsAreNoReals) {
     EXPECT_TRUE(g_errors.empty()) << g_errors.front();
 }
 
+// Proven code reads the two operands of a subtraction, or of a comparison before a branch, where
+// they lie: a constant, a local or an argument each. Every pairing gives what the instructions say,
+// each operand read from its own source and in its order, whether the result is stored into a
+// local, pushed, or decides the branch.
+TEST_F(Interpreter, EveryPairingOfOperandSourcesReadsItsOwnOperands) {
+    enum class From { Constant, Local, Argument };
+    // Left operands 11, local 0 = 5, argument 0 = 7; right operands 4, local 1 = 3, argument 1 = 2.
+    auto push = [](Code& c, From from, bool left) {
+        if (from == From::Constant) c.I(left ? 11 : 4).Op(0x07, kInt32, kVariable);
+        if (from == From::Local) c.PushLocal(left ? 0 : 1);
+        if (from == From::Argument) c.Raw(Word(0xC0, kVariable, 0, 0xFFF3)).Raw(0xA0000000u | (left ? 0 : 1));
+    };
+    auto value = [](From from, bool left) {
+        if (from == From::Constant) return left ? 11.0 : 4.0;
+        return from == From::Local ? (left ? 5.0 : 3.0) : (left ? 7.0 : 2.0);
+    };
+    enum class Taker { StoreIntoLocal, Push, CompareAndBranch };
+    const From froms[] = {From::Constant, From::Local, From::Argument};
+    for (Taker taker : {Taker::StoreIntoLocal, Taker::Push, Taker::CompareAndBranch}) {
+        for (From left : froms) {
+            for (From right : froms) {
+                Code c;
+                c.I(5).Op(0x07, kInt32, kVariable).PopLocal(0).I(3).Op(0x07, kInt32, kVariable).PopLocal(1);
+                push(c, left, true);
+                push(c, right, false);
+                double expected = value(left, true) - value(right, false);
+                if (taker == Taker::CompareAndBranch) {
+                    // left > right ? 1 : 0, which holds for every pairing (and not for a swapped one)
+                    c.Op(0x15, kVariable, kVariable, 6).Raw(Branch(0xB8, 4)).I(1).Op(0x07, kInt32, kVariable).Ret();
+                    c.I(0).Op(0x07, kInt32, kVariable).Ret();
+                    expected = 1;
+                } else {
+                    c.Op(0x0D, kVariable, kVariable);
+                    if (taker == Taker::StoreIntoLocal) c.PopLocal(2).PushLocal(2);
+                    c.Ret();
+                }
+                const std::string name = "pairing" + std::to_string(static_cast<int>(taker)) +
+                                         std::to_string(static_cast<int>(left)) +
+                                         std::to_string(static_cast<int>(right));
+                const int32_t script = Script(name.c_str(), c);
+                CCode* caller = Unit(Code()
+                                         .I(2)
+                                         .Op(0x07, kInt32, kVariable)
+                                         .I(7)
+                                         .Op(0x07, kInt32, kVariable)
+                                         .Call(100000 + script, 2)
+                                         .Ret());
+                ScriptValue result;
+                VM_ExecuteCode(caller, nullptr, nullptr, &result, nullptr, 0, nullptr);
+                EXPECT_NE(VM_ProofFor(Script_GetByIndex(script)->code->vmBuffer, 0), nullptr) << name;
+                EXPECT_EQ(result.Kind(), VALUE_REAL) << name;
+                EXPECT_EQ(result.real, expected) << name;
+            }
+        }
+    }
+    EXPECT_TRUE(g_errors.empty()) << g_errors.front();
+}
+
 // ---- arithmetic ----
 
 TEST_F(Interpreter, ArithmeticTable) {

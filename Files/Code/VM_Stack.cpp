@@ -1,6 +1,7 @@
 // The stack and variable instructions: constants, variables of instances, globals, locals and
 // arguments onto the stack and back, discarding and duplicating cells.
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -593,6 +594,11 @@ ScriptValue* VM_ArgumentSlot(int32_t id) {
     // Ids from 0x100 up name an argument of an outer call.
     return id >= 0 && id < 0x100 && id < g_CurrentArgumentCount && g_CurrentArguments ? &g_CurrentArguments[id]
                                                                                       : nullptr;
+}
+
+ScriptValue* VM_OwnArguments(int32_t* count) {
+    *count = g_CurrentArguments ? std::clamp(g_CurrentArgumentCount, 0, 0x100) : 0;
+    return g_CurrentArguments;
 }
 
 ScriptValue* VM_LocalSlotToWrite(VMCallFrame* frame, int32_t id) {
