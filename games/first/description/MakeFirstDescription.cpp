@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "games/first/description/CompactFont.h"
 #include "games/first/description/RideLandscape.h"
 #include "tools/gamedata/describe/BitmapFont.h"
 #include "tools/gamedata/describe/DescriptionChunks.h"
@@ -152,7 +153,7 @@ struct Manifest {
 };
 
 // Sprites the code relies on: frame counts, sizes and origins; all others are one 16 x 16 frame.
-constexpr int kTowerSprite = 591, kWallPicture = 592, kInventoryWindowSprite = 567;
+constexpr int kTowerSprite = 591, kWallPicture = 592, kFloorPicture = 593, kInventoryWindowSprite = 567;
 struct SpriteSpec {
     int frames, width, height, originX, originY;
     double speed = 1;  // frames a step
@@ -173,23 +174,25 @@ SpriteSpec SpriteFor(int index) {
     if (const ride_landscape::Picture* p = ride_landscape::Find(index)) {
         return {1, ride_landscape::SpriteWidth(*p), ride_landscape::SpriteHeight(*p), 0, 0};
     }
-    if (index <= 3) return {3, 20, 32, 10, 8};                    // walking, normal form: frames alike
-    if (index >= 8 && index <= 15) return {2, 20, 32, 10, 8};     // walking, ability forms
-    if (index >= 21 && index <= 28) return {2, 16, 32, 8, 16};    // dash poses, top-down walk
-    if (index == 36 || index == 37) return {2, 20, 32, 10, 8};    // soul form
-    if (index == 5) return {3, 20, 32, 10, 8, 0.25};              // sitting down: frame 2 seated
-    if (index == 6) return {3, 20, 32, 10, 8, 0.25};              // standing up
-    if (index == 7) return {24, 20, 32, 10, 8};                   // head shake
-    if (index == 4) return {2, 32, 16, 16, 8};                    // sit prompt
-    if (index == 20) return {1, 16, 16, 8, 8};                    // dash aim
-    if (index == 41) return {1, 32, 32, 0, 0};                    // the doors: picture and mask
-    if (index == 40) return {1, 16, 16, 0, 0};                    // wall mask
-    if (index == 44) return {68, 32, 32, 0, 0};                   // departure fade: clear to black
-    if (index == 45) return {36, 32, 32, 0, 0};                   // arrival fade: black to clear
-    if (index == 46) return {8, 32, 32, 0, 0};                    // nexus-door transition
-    if (index == 47) return {3, 32, 48, 0, 0};                    // nexus-door picture: open on the last
-    if (index == 53) return {1, 440, 192, 0, 96};                 // description panel
-    if (index == 58) return {94, 8, 12, 0, 0};                    // glyphs from '!' on: the bitmap font
+    if (index <= 3) return {3, 20, 32, 10, 8};                  // walking, normal form: frames alike
+    if (index >= 8 && index <= 15) return {2, 20, 32, 10, 8};   // walking, ability forms
+    if (index >= 21 && index <= 28) return {2, 16, 32, 8, 16};  // dash poses, top-down walk
+    if (index == 36 || index == 37) return {2, 20, 32, 10, 8};  // soul form
+    if (index == 5) return {3, 20, 32, 10, 8, 0.25};            // sitting down: frame 2 seated
+    if (index == 6) return {3, 20, 32, 10, 8, 0.25};            // standing up
+    if (index == 7) return {24, 20, 32, 10, 8};                 // head shake
+    if (index == 4) return {2, 32, 16, 16, 8};                  // sit prompt
+    if (index == 20) return {1, 16, 16, 8, 8};                  // dash aim
+    if (index == 41) return {1, 32, 32, 0, 0};                  // the doors: picture and mask
+    if (index == 40) return {1, 16, 16, 0, 0};                  // wall mask
+    if (index == 44) return {68, 32, 32, 0, 0};                 // departure fade: clear to black
+    if (index == 45) return {36, 32, 32, 0, 0};                 // arrival fade: black to clear
+    if (index == 46) return {8, 32, 32, 0, 0};                  // nexus-door transition
+    if (index == 47) return {3, 32, 48, 0, 0};                  // nexus-door picture: open on the last
+    // The description panel, standing on the room's bottom edge; the Equip and Unequip buttons
+    // stand 85 pixels below its origin, so this origin keeps them whole inside it.
+    if (index == 53) return {1, 440, 240, 0, 120};
+    if (index == 58) return {94, 8, 12, 0, 0};                    // glyphs from '!' on: the compact font
     if (index == 106 || index == 331) return {4, 16, 16, 0, 0};   // animations that end
     if (index == 460) return {1, 16, 16, 0, 0};                   // the waking zone
     if (index == 461) return {1, 64, 300, 0, 0};                  // the sea creature's zone
@@ -234,6 +237,7 @@ SpriteSpec SpriteFor(int index) {
     if (index == 590) return {1, 16, 32, 0, 0};                    // the crying figure
     if (index == kTowerSprite) return {1, 24, 64, 12, 64};         // the far tower, standing on its spot
     if (index == kWallPicture) return {1, 16, 16, 0, 0};           // a wall's look, stretched over it
+    if (index == kFloorPicture) return {1, 32, 32, 0, 0};          // a floor tile, repeated over a room
     return {1, 16, 16, 0, 0};
 }
 // Path shapes: the player gets into the bed leftward and out of it rightward, the station's arrival
@@ -261,7 +265,11 @@ std::vector<PathPoint> PathFor(int index) {
 }
 constexpr int kDoorSprite = 41, kDogSprite = 374, kDyingDogSprite = 375, kCubeLightSprite = 525, kFryLightSprite = 540,
               kDeadLightSprite = 541;
-constexpr int kSpriteCount = 593, kSoundCount = 99, kPathCount = 19, kShaderCount = 5;
+constexpr int kTextScreens = 4;  // rooms 0 to 3 show menus and lists on black
+constexpr int kTallGrassSprite = 475, kGrassStripSprite = 476;
+// The lights' shapes (sprites 515 to 563) but the square lamp, which lights a square.
+bool IsLightShape(int index) { return index >= 515 && index <= 563 && index != kCubeLightSprite; }
+constexpr int kSpriteCount = 594, kSoundCount = 99, kPathCount = 19, kShaderCount = 5;
 
 // The drawn images the sprites share: a few shapes in a few colours (0xAABBGGRR).
 const char* const kShapes[] = {"rect", "frame", "disk", "checker"};
@@ -272,8 +280,9 @@ const char* const kColours[] = {"0xFF4060C0", "0xFF40C060", "0xFFC06040", "0xFF4
 // fades are sprites whose frames carry the fade.
 constexpr int kFadeVariant = 1000;
 
-// Text: the bitmap font's glyphs, white so that the draw colour tints them, one font pixel to a
-// screen pixel (the game draws its text at the window's scale), a pixel in from the cell's corner.
+// Text: glyphs white so that the draw colour tints them, one font pixel to a screen pixel, a pixel
+// in from the cell's corner. The game's own font (sprite 58) uses the compact glyphs; the data
+// file's default font, drawn before the game makes its own, the shared bitmap font.
 constexpr bitmap_font::Cell kGlyphCell = {8, 12, 1, 1, 1};
 constexpr int kGlyphPageColumns = 16;
 
@@ -378,6 +387,35 @@ std::vector<std::string> PlayerRows(int pose) {
     return rows;
 }
 
+// Which of the player's poses a sprite shows, and in which colour: every sprite of the player is
+// the one figure, the forms each in a colour of their own. Pose -1: not the player.
+struct PlayerLook {
+    int pose;
+    const char* colour;
+};
+PlayerLook PlayerLookOf(int sprite) {
+    enum { kLeft, kRight, kUp, kDown };
+    const char *const normal = "0xFF60A8F0", *const ink = "0xFF804050", *const tear = "0xFFF0C070";
+    // Walking, dashing and walking top-down; sitting down, standing up and shaking the head; the
+    // ink form (violet) and the tear form (sky blue). Sprite 37 is the bed as well as a form's look,
+    // so the forms that borrow it keep their shapes.
+    const struct {
+        int sprite;
+        PlayerLook look;
+    } looks[] = {
+        {0, {kLeft, normal}},  {1, {kRight, normal}},  {2, {kUp, normal}},   {3, {kDown, normal}},
+        {21, {kLeft, normal}}, {22, {kRight, normal}}, {23, {kUp, normal}},  {24, {kDown, normal}},
+        {25, {kLeft, normal}}, {26, {kRight, normal}}, {27, {kUp, normal}},  {28, {kDown, normal}},
+        {5, {kDown, normal}},  {6, {kDown, normal}},   {7, {kDown, normal}}, {10, {kLeft, ink}},
+        {11, {kRight, ink}},   {9, {kUp, ink}},        {8, {kDown, ink}},    {12, {kLeft, tear}},
+        {13, {kRight, tear}},  {14, {kUp, tear}},      {15, {kDown, tear}},
+    };
+    for (const auto& entry : looks) {
+        if (entry.sprite == sprite) return entry.look;
+    }
+    return {-1, nullptr};
+}
+
 // The station's dog, 32 x 32 about its middle, facing right: standing (head up, tail up, four legs),
 // or lying on its side once it has died, its legs stretched out towards the viewer.
 std::vector<std::string> DogRows(bool lying) {
@@ -405,16 +443,38 @@ std::vector<std::string> DogRows(bool lying) {
     return rows;
 }
 
-// The picture font's glyph: the font's fifth and sixth rows drawn as one (low in the letters,
-// where most repeat a column), so that its capitals stand six pixels tall and the pause menu's
-// entries, drawn 32 pixels apart at five times the size, stay apart.
-std::vector<std::string> ShortGlyphRows(std::vector<std::string> rows) {
-    const size_t top = kGlyphCell.top + 4;
-    for (size_t x = 0; x < rows[top].size(); ++x) {
-        if (rows[top + 1][x] == '#') rows[top][x] = '#';
+// A disk filling the picture, lit where '#'.
+std::vector<std::string> DiskRows(int width, int height) {
+    std::vector<std::string> rows(height, std::string(width, '.'));
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const double dx = x + 0.5 - width / 2.0, dy = y + 0.5 - height / 2.0;
+            if (dx * dx + dy * dy <= width * width / 4.0) rows[y][x] = '#';
+        }
     }
-    rows.erase(rows.begin() + static_cast<long>(top) + 1);
-    rows.push_back(std::string(rows.front().size(), '.'));
+    return rows;
+}
+// The lights' colour: a warm white, added over the scene at half strength.
+const char* const kLightColour = "0xFFC8F0FF";
+
+// Tall grass: thin blades a few pixels apart, their tips at uneven heights, so that whoever walks
+// in it shows between them.
+std::vector<std::string> GrassRows(int width, int height) {
+    std::vector<std::string> rows(height, std::string(width, '.'));
+    for (int x = 1; x < width; x += 4) {
+        const int tip = (x * 7) % (height / 3);
+        for (int y = tip; y < height; ++y) rows[y][x] = '#';
+    }
+    return rows;
+}
+
+// A floor tile: flagstones with lighter joints and a few worn specks, so that a floor repeated
+// under the player reads as ground at any zoom; dark, so that the player and lit things stand out.
+std::vector<std::string> FloorRows(int side) {
+    std::vector<std::string> rows(side, std::string(side, '.'));
+    for (int i = 0; i < side; ++i) rows[side - 1][i] = rows[i][side - 1] = '#';
+    for (int i = 0; i < side / 2; ++i) rows[side / 2 - 1][i] = rows[i][side / 2 - 1] = '#';  // a smaller stone
+    for (const auto& [x, y] : {std::pair<int, int>{6, 22}, {20, 8}, {25, 25}, {11, 27}, {27, 4}}) rows[y][x] = '#';
     return rows;
 }
 
@@ -539,8 +599,9 @@ void WriteDescription(const Manifest& m, DescriptionText& d) {
         const bool fadeIn = i == 44 || i == 46, fadeOut = i == 45, black = i == 569;
         if (i == 58) {
             for (int f = 0; f < s.frames; ++f) {
-                const char c = static_cast<char>(bitmap_font::kFirst + f);
-                spriteFrames[i].push_back(bitmapEntry(s, ShortGlyphRows(bitmap_font::CellRows(c, kGlyphCell))));
+                const char c = static_cast<char>(compact_font::kFirst + f);
+                spriteFrames[i].push_back(
+                    bitmapEntry(s, compact_font::CellRows(c, s.width, s.height, kGlyphCell.left, kGlyphCell.top)));
             }
             continue;
         }
@@ -549,10 +610,18 @@ void WriteDescription(const Manifest& m, DescriptionText& d) {
             spriteFrames[i].push_back(static_cast<int>(images.size()) - 1);
             continue;
         }
-        if (i <= 3) {  // the normal form's walking sprites, left, right, up and down: alike frames
+        if (const PlayerLook look = PlayerLookOf(i); look.pose >= 0) {  // one figure, its frames alike
+            std::vector<std::string> rows = PlayerRows(look.pose);
+            const size_t cut = (rows.front().size() - static_cast<size_t>(s.width)) / 2;
+            for (std::string& row : rows) row = row.substr(cut, static_cast<size_t>(s.width));
             const int entry = static_cast<int>(images.size());
-            images.push_back({s, 0, PlayerRows(i), "0xFF60A8F0"});
+            images.push_back({s, 0, std::move(rows), look.colour});
             for (int f = 0; f < s.frames; ++f) spriteFrames[i].push_back(entry);
+            continue;
+        }
+        if (i == kFloorPicture) {
+            images.push_back({s, 0, FloorRows(s.width), "0xFF4A5660", "0xFF2A323A"});
+            spriteFrames[i].push_back(static_cast<int>(images.size()) - 1);
             continue;
         }
         if (i == kWallPicture) {
@@ -582,14 +651,17 @@ void WriteDescription(const Manifest& m, DescriptionText& d) {
             continue;
         }
         if (i == kFryLightSprite || i == kDeadLightSprite) {  // the dog's red glow: a round pool of light
-            std::vector<std::string> rows(s.height, std::string(s.width, '.'));
-            for (int y = 0; y < s.height; ++y) {
-                for (int x = 0; x < s.width; ++x) {
-                    const double dx = x + 0.5 - s.width / 2.0, dy = y + 0.5 - s.height / 2.0;
-                    if (dx * dx + dy * dy <= s.width * s.width / 4.0) rows[y][x] = '#';
-                }
-            }
-            images.push_back({s, 0, rows});
+            images.push_back({s, 0, DiskRows(s.width, s.height)});
+            spriteFrames[i].push_back(static_cast<int>(images.size()) - 1);
+            continue;
+        }
+        if (IsLightShape(i)) {  // a pale round pool, so that what it lights shows whole
+            images.push_back({s, 0, DiskRows(s.width, s.height), kLightColour});
+            spriteFrames[i].push_back(static_cast<int>(images.size()) - 1);
+            continue;
+        }
+        if (i == kTallGrassSprite || i == kGrassStripSprite) {
+            images.push_back({s, 0, GrassRows(s.width, s.height), "0xFF389048"});
             spriteFrames[i].push_back(static_cast<int>(images.size()) - 1);
             continue;
         }
@@ -864,9 +936,17 @@ void WriteDescription(const Manifest& m, DescriptionText& d) {
             describe::BeginLayer(d, "Darkness", 1000, "instances", -10000);
             describe::EndInstanceLayer(d, ids);
         }
-        // Named layers sit behind the instances, each further back than the one before.
+        // Named layers sit behind the instances, each further back than the one before. A room with
+        // no background of its own gets a floor behind everything, but for the first rooms (start,
+        // title, save and load screens), whose text reads best on black.
+        std::vector<Layer> layers = room.layers;
+        const bool textScreen = &room - &m.rooms.front() < kTextScreens;
+        if (!textScreen &&
+            std::none_of(layers.begin(), layers.end(), [](const Layer& l) { return l.background && !l.hidden; })) {
+            layers.push_back({"Floor", true});
+        }
         int layerId = 2, depth = 100;
-        for (const Layer& layer : room.layers) {
+        for (const Layer& layer : layers) {
             // A darkness made on the light layer covers the scene, as the placed controllers' does.
             const bool lightLayer = std::strcmp(layer.name, "lightLayer") == 0;
             describe::BeginLayer(d, layer.name, layerId++, layer.background ? "background" : "instances",
@@ -877,12 +957,14 @@ void WriteDescription(const Manifest& m, DescriptionText& d) {
             }
             depth += 100;
             if (layer.background) {
+                // A background with no picture of its own shows the floor, in its colour.
+                const int picture = layer.sprite >= 0 ? layer.sprite : (lightLayer ? -1 : kFloorPicture);
                 d.Key("background");
                 d.Open("{}");
-                d.Field("sprite", layer.sprite);
+                d.Field("sprite", picture);
                 if (layer.hidden) d.Field("visible", false);
                 if (layer.colour) d.Field("colour", layer.colour);
-                if (layer.sprite >= 0) {
+                if (picture >= 0) {
                     d.Field("htiled", true);
                     d.Field("vtiled", !layer.band);
                 }

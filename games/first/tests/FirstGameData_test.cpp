@@ -12,10 +12,10 @@
 #include <sstream>
 
 #include "Files/Base/DebugStack.h"
+#include "games/first/description/CompactFont.h"
 #include "games/first/testing/FirstGameFixture.h"
 #include "games/first/tests/FirstGameTesting.h"
 #include "tools/gamedata/GameData.h"
-#include "tools/gamedata/describe/BitmapFont.h"
 
 using namespace firstgame;
 
@@ -198,59 +198,129 @@ TEST_P(FirstGameLinkFault, FailsTheLoadWithALineNamingIt) {
 INSTANTIATE_TEST_SUITE_P(Faults, FirstGameLinkFault, ::testing::ValuesIn(kLinkFaults),
                          [](const ::testing::TestParamInfo<LinkFault>& info) { return std::string(info.param.name); });
 
-// Sprite 58 is the text the game makes its font from, a frame for each character from '!' on: each
-// frame must be that character's glyph from the bitmap font, whole and at one pixel a font pixel,
-// or menus, item names and descriptions read as strings of wrong or clipped letters.
-TEST_F(FirstGameData, TheGlyphSpriteDrawsEachCharacterInOrder) {
-    DrawNoPixels();
-    json_object* root =
-        json_tokener_parse(ReadText(std::filesystem::path(RUNNER_BUILD_DIR) / "first" / "first.json").c_str());
-    ASSERT_NE(root, nullptr);
-    json_object *chunks = nullptr, *sprites = nullptr, *entries = nullptr;
-    ASSERT_TRUE(json_object_object_get_ex(root, "chunks", &chunks));
+// The generated description, parsed (json_object_put frees it).
+json_object* Description() {
+    return json_tokener_parse(ReadText(std::filesystem::path(RUNNER_BUILD_DIR) / "first" / "first.json").c_str());
+}
+
+// The list `list` of the description's chunk `tag`; null when there is none.
+json_object* ChunkList(json_object* root, const std::string& tag, const char* list) {
+    json_object* chunks = nullptr;
+    if (!root || !json_object_object_get_ex(root, "chunks", &chunks)) return nullptr;
     for (size_t i = 0; i < json_object_array_length(chunks); ++i) {
-        json_object* chunk = json_object_array_get_idx(chunks, i);
-        json_object* tag = nullptr;
-        json_object_object_get_ex(chunk, "tag", &tag);
-        const std::string name = json_object_get_string(tag);
-        if (name == "SPRT") json_object_object_get_ex(chunk, "sprites", &sprites);
-        if (name == "TPAG") json_object_object_get_ex(chunk, "entries", &entries);
+        json_object *chunk = json_object_array_get_idx(chunks, i), *name = nullptr, *found = nullptr;
+        json_object_object_get_ex(chunk, "tag", &name);
+        if (name && tag == json_object_get_string(name) && json_object_object_get_ex(chunk, list, &found)) return found;
     }
-    ASSERT_TRUE(sprites && entries);
-    json_object *sprite = json_object_array_get_idx(sprites, 58), *frames = nullptr;
-    ASSERT_TRUE(sprite && json_object_object_get_ex(sprite, "frames", &frames));
-    ASSERT_EQ(json_object_array_length(frames), static_cast<size_t>(bitmap_font::kCount));
-    for (int f = 0; f < bitmap_font::kCount; ++f) {
-        const char c = static_cast<char>(bitmap_font::kFirst + f);
+    return nullptr;
+}
+
+// The frames of sprite 58, the text the game makes its font from, as text rows ('#' lit).
+std::vector<std::vector<std::string>> GlyphFrames() {
+    std::vector<std::vector<std::string>> glyphs;
+    json_object* root = Description();
+    json_object *sprites = ChunkList(root, "SPRT", "sprites"), *entries = ChunkList(root, "TPAG", "entries");
+    json_object *sprite = sprites ? json_object_array_get_idx(sprites, 58) : nullptr, *frames = nullptr;
+    EXPECT_TRUE(entries && sprite && json_object_object_get_ex(sprite, "frames", &frames));
+    for (size_t f = 0; entries && frames && f < json_object_array_length(frames); ++f) {
         json_object *label = nullptr, *image = nullptr, *rowsJson = nullptr;
         json_object_object_get_ex(json_object_array_get_idx(frames, f), "page_entry", &label);
         const std::string entry = json_object_get_string(label);
-        ASSERT_EQ(entry.rfind("TPAG#", 0), 0u) << entry;
-        json_object* page = json_object_array_get_idx(entries, std::stoul(entry.substr(5)));
-        ASSERT_TRUE(page && json_object_object_get_ex(page, "image", &image) &&
-                    json_object_object_get_ex(image, "rows", &rowsJson))
-            << "frame " << f << " is no bitmap";
+        json_object* page =
+            entry.rfind("TPAG#", 0) == 0 ? json_object_array_get_idx(entries, std::stoul(entry.substr(5))) : nullptr;
         std::vector<std::string> rows;
-        for (size_t r = 0; r < json_object_array_length(rowsJson); ++r) {
-            rows.push_back(json_object_get_string(json_object_array_get_idx(rowsJson, r)));
+        if (page && json_object_object_get_ex(page, "image", &image) &&
+            json_object_object_get_ex(image, "rows", &rowsJson)) {
+            for (size_t r = 0; r < json_object_array_length(rowsJson); ++r) {
+                rows.push_back(json_object_get_string(json_object_array_get_idx(rowsJson, r)));
+            }
         }
-        // The glyph may stand anywhere in its 8 x 12 cell, whole but for its fifth and sixth rows,
-        // drawn as one so that the capitals stand six pixels tall.
+        EXPECT_FALSE(rows.empty()) << "frame " << f << " is no bitmap";
+        glyphs.push_back(std::move(rows));
+    }
+    json_object_put(root);
+    return glyphs;
+}
+
+// Every room the player walks in draws a picture behind its instances, so that the player never
+// walks on bare black or one flat colour; rooms 0 to 3 (start, title, save and load screens) keep
+// black behind their text.
+TEST_F(FirstGameData, EveryRoomHasAPicturedBackground) {
+    DrawNoPixels();
+    json_object* root = Description();
+    json_object* rooms = ChunkList(root, "ROOM", "rooms");
+    ASSERT_NE(rooms, nullptr);
+    for (size_t r = 4; r < json_object_array_length(rooms); ++r) {
+        json_object *room = json_object_array_get_idx(rooms, r), *name = nullptr, *layers = nullptr;
+        json_object_object_get_ex(room, "name", &name);
+        bool pictured = false;
+        for (size_t l = 0; json_object_object_get_ex(room, "layers", &layers) && l < json_object_array_length(layers);
+             ++l) {
+            json_object *background = nullptr, *sprite = nullptr, *visible = nullptr;
+            if (!json_object_object_get_ex(json_object_array_get_idx(layers, l), "background", &background)) continue;
+            const bool shown =
+                !json_object_object_get_ex(background, "visible", &visible) || json_object_get_boolean(visible);
+            pictured = pictured || (shown && json_object_object_get_ex(background, "sprite", &sprite) &&
+                                    json_object_get_int(sprite) >= 0);
+        }
+        EXPECT_TRUE(pictured) << "room " << r << " " << json_object_get_string(name);
+    }
+    json_object_put(root);
+}
+
+// Sprite 58 holds a frame for each character from '!' on: each frame must be that character's
+// glyph, whole and at one pixel a font pixel, or menus, item names and descriptions read as strings
+// of wrong or clipped letters.
+TEST_F(FirstGameData, TheGlyphSpriteDrawsEachCharacterInOrder) {
+    DrawNoPixels();
+    const std::vector<std::vector<std::string>> glyphs = GlyphFrames();
+    ASSERT_EQ(glyphs.size(), static_cast<size_t>(compact_font::kCount));
+    for (int f = 0; f < compact_font::kCount; ++f) {
+        const char c = static_cast<char>(compact_font::kFirst + f);
+        // The glyph may stand anywhere in its 8 x 12 cell.
         bool found = false;
-        for (int top = 0; top + bitmap_font::kHeight <= 12 && !found; ++top) {
-            for (int left = 0; left + bitmap_font::kWidth <= 8 && !found; ++left) {
-                std::vector<std::string> glyph = bitmap_font::CellRows(c, {8, 12, left, top, 1});
-                for (size_t x = 0; x < glyph[top + 4].size(); ++x) {
-                    if (glyph[top + 5][x] == '#') glyph[top + 4][x] = '#';
-                }
-                glyph.erase(glyph.begin() + top + 5);
-                glyph.push_back(std::string(8, '.'));
-                found = rows == glyph;
+        for (int top = 0; top + compact_font::kHeight <= 12 && !found; ++top) {
+            for (int left = 0; left + compact_font::kWidth <= 8 && !found; ++left) {
+                found = glyphs[f] == compact_font::CellRows(c, 8, 12, left, top);
             }
         }
         EXPECT_TRUE(found) << "frame " << f << " is not '" << c << "'";
     }
-    json_object_put(root);
+}
+
+// Text reads at a glance when no two characters are one pixel apart ('c' and 'o', '8' and 'B'),
+// and the pause menu, drawn at five times the size with its entries 32 pixels apart, shows them
+// apart when its letters stand at most five rows tall.
+TEST_F(FirstGameData, TheGlyphsAreTellableApartAndThePauseMenuEntriesStandApart) {
+    DrawNoPixels();
+    const std::vector<std::vector<std::string>> glyphs = GlyphFrames();
+    ASSERT_EQ(glyphs.size(), static_cast<size_t>(compact_font::kCount));
+    auto glyph = [&](char c) { return glyphs[static_cast<size_t>(c - compact_font::kFirst)]; };
+    for (char a = compact_font::kFirst; a <= compact_font::kLast; ++a) {
+        for (char b = static_cast<char>(a + 1); b <= compact_font::kLast; ++b) {
+            int differ = 0;
+            for (size_t y = 0; y < glyph(a).size() && y < glyph(b).size(); ++y) {
+                for (size_t x = 0; x < glyph(a)[y].size() && x < glyph(b)[y].size(); ++x) {
+                    differ += glyph(a)[y][x] != glyph(b)[y][x];
+                }
+            }
+            EXPECT_GE(differ, 2) << "'" << a << "' and '" << b << "'";
+        }
+    }
+    int top = 12, bottom = -1;
+    for (const char* entry : {"Continue", "Quit Game"}) {
+        for (const char* c = entry; *c; ++c) {
+            if (*c == ' ') continue;
+            const std::vector<std::string> rows = glyph(*c);
+            for (int y = 0; y < static_cast<int>(rows.size()); ++y) {
+                if (rows[y].find('#') == std::string::npos) continue;
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    constexpr int kEntrySpacing = 32, kScale = 5, kLeastGap = 6;
+    EXPECT_GE(kEntrySpacing - kScale * (bottom - top + 1), kLeastGap) << "rows " << top << " to " << bottom;
 }
 
 // Without sprite 58 the font cannot be made; the game says so and goes on to the title room.

@@ -61,6 +61,15 @@ TEST_P(InventoryView, ViewOneShowsTheWholeWindow) {
     EXPECT_LE(Get(backdrop, "bbox_top"), top);
     EXPECT_GE(Get(backdrop, "bbox_right"), std::min(right, Get(window, "room_width")) - 1);
     EXPECT_GE(Get(backdrop, "bbox_bottom"), std::min(bottom, Get(window, "room_height")) - 1);
+    // Equip and Unequip stand whole on the screen, above the room's bottom edge.
+    ASSERT_EQ(Count(obj::objInventoryButton), 2);
+    for (int i = 0; i < 2; ++i) {
+        CInstance* button =
+            Instance_FindById(static_cast<int32_t>(Number("instance_find", {Real(obj::objInventoryButton), Real(i)})));
+        ASSERT_NE(button, nullptr);
+        EXPECT_GE(Get(button, "bbox_top"), top);
+        EXPECT_LT(Get(button, "bbox_bottom"), std::min(bottom, Get(window, "room_height"))) << "button " << i;
+    }
     EXPECT_EQ(ConsoleCount("ERROR"), 0) << Console();
 }
 

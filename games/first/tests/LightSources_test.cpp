@@ -219,13 +219,14 @@ TEST_F(LightSources, TheDarkWorldIsDarkButWhereItsLightsShine) {
     // The view shows a quarter of the room at four times its size.
     const double camera = Call("view_get_camera", {Real(0)});
     const int lampX = static_cast<int>((Get(lamp, "x") - Call("camera_get_view_x", {Real(camera)})) * 4);
-    // Bright pixels (what the lights show) in a square of the screen.
+    // Lit pixels (what the lights show, well above the darkness's near black) in a square of the
+    // screen.
     auto bright = [&](int x0, int y0, int side) {
         int n = 0;
         for (int y = std::max(0, y0); y < std::min(screen.height, y0 + side); ++y) {
             for (int x = std::max(0, x0); x < std::min(screen.width, x0 + side); ++x) {
                 const uint8_t* p = &screen.rgba[(size_t(y) * screen.width + x) * 4];
-                n += p[0] + p[1] + p[2] > 3 * 150;
+                n += p[0] + p[1] + p[2] > 3 * 40;
             }
         }
         return n;

@@ -17,7 +17,7 @@ using namespace firstgame;
 namespace {
 
 constexpr double kSceneSprite = 40;    // a 16 x 16 rectangle of red 192, green 96, blue 64
-constexpr double kRectLight = 516;     // a 64 x 64 rectangle of red 192, green 64, blue 192, centred
+constexpr double kDiskLight = 516;     // a disk 64 pixels across of red 255, green 240, blue 200, centred
 constexpr double kCheckerLight = 515;  // 64 x 64, centred
 
 struct Rgb {
@@ -138,11 +138,11 @@ TEST_F(LightPictures, TheDarknessCoversTheSceneAtItsSquare) {
 TEST_F(LightPictures, ALightCutsItsShapeOutAndAddsItsColour) {
     MakeScene();
     SetVar(controller, VAR_Blackness_Value, 0.98);
-    MakeLight(viewWidth / 2, viewHeight / 2, kRectLight, c_white);
+    MakeLight(viewWidth / 2, viewHeight / 2, kDiskLight, c_white);
     ASSERT_FALSE(Step(2)) << Console();
     const double coverage = 0.25 * AlphaByte(0.98);
-    ExpectNear(Pixel(viewWidth / 2 + 0.5, viewHeight / 2 + 0.5), 0.5 * 192 * coverage + 192 * (1 - coverage),
-               0.5 * 64 * coverage + 96 * (1 - coverage), 0.5 * 192 * coverage + 64 * (1 - coverage), 2,
+    ExpectNear(Pixel(viewWidth / 2 + 0.5, viewHeight / 2 + 0.5), 0.5 * 255 * coverage + 192 * (1 - coverage),
+               0.5 * 240 * coverage + 96 * (1 - coverage), 0.5 * 200 * coverage + 64 * (1 - coverage), 2,
                "inside the light");
     const double keep = 1 - AlphaByte(0.98) * AlphaByte(0.98);
     ExpectNear(Pixel(viewWidth / 2 - 40, viewHeight / 2), 192 * keep, 96 * keep, 64 * keep, 1.01, "outside the light");
@@ -165,8 +165,8 @@ TEST_F(Lights, TheMarginIsTheFurthestScaledEdgeTimesTheFlicker) {
         {"off-centre", 10, 50, 1, 1, 1, 54},
     };
     for (const RangeCase& c : cases) {
-        Call("sprite_set_offset", {Real(kRectLight), Real(c.originX), Real(c.originY)});
-        ScriptValue args[] = {Real(kRectLight), Real(c.xs), Real(c.ys), Real(c.flick)};
+        Call("sprite_set_offset", {Real(kDiskLight), Real(c.originX), Real(c.originY)});
+        ScriptValue args[] = {Real(kDiskLight), Real(c.xs), Real(c.ys), Real(c.flick)};
         ScriptValue* argv[] = {&args[0], &args[1], &args[2], &args[3]};
         Local range;
         zsl_Script_fake_light_max_range(controller, controller, &range, 4, argv);
