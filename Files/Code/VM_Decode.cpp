@@ -278,10 +278,7 @@ struct FrameView {
     ScriptValue* arguments;
     uint32_t argumentCount;
 
-    explicit FrameView(VMCallFrame* frame) : top(frame->stackBlock + frame->stackSize), kinds(frame->cellKinds.data()) {
-        const VLObjectBase* locals = frame->locals;
-        localCells = locals ? locals->cellIndex : nullptr;
-        localCount = localCells ? static_cast<uint32_t>(std::max(locals->cellIndexSize, 0)) : 0;
+    explicit FrameView(VMCallFrame* frame) : FrameView(frame, nullptr) {
         int32_t count = 0;
         arguments = VM_OwnArguments(&count);
         argumentCount = static_cast<uint32_t>(count);
