@@ -1,5 +1,5 @@
 # The built-in default font is rendered at build time from a monospaced face that Debian ships
-# (fonts-dejavu-core) into a source file of runner_lib.
+# (fonts-dejavu-core) into a source file of the fonts' floor library.
 set(DEFAULT_FONT_FACE "/usr/share/fonts/truetype/dejavu/DejaVuSansMono-Bold.ttf")
 set(DEFAULT_FONT_SOURCE ${CMAKE_BINARY_DIR}/generated/DefaultFontData.cpp)
 add_executable(default_font_gen ${CMAKE_SOURCE_DIR}/Files/Font/DefaultFontGen_main.cpp)
@@ -9,4 +9,5 @@ add_custom_command(OUTPUT ${DEFAULT_FONT_SOURCE}
   COMMAND default_font_gen ${DEFAULT_FONT_FACE} ${DEFAULT_FONT_SOURCE}
   DEPENDS default_font_gen
   COMMENT "Rendering the built-in default font")
-target_sources(runner_lib PRIVATE ${DEFAULT_FONT_SOURCE})
+runner_floor_target(Font font_library)
+target_sources(${font_library} PRIVATE ${DEFAULT_FONT_SOURCE})

@@ -32,3 +32,138 @@ function(runner_layer_rule)
   add_custom_target(${LR_TARGET}_layers DEPENDS ${stamp})
   add_dependencies(${LR_TARGET} ${LR_TARGET}_layers)
 endfunction()
+
+# The runner built floor by floor: one static library of each floor of the table in
+# scripts/check-layers (read at configure time, so the table is the one place the floors are
+# written), each linking the floor below it, and TARGET an interface library that links the top
+# floor, for programs to link. A source belongs to its area's floor: Platform/ to Platform's, a file
+# of Files/<Area>/ to <Area>'s, every Function_* file and Files/Function to the bindings floor.
+# Tests (*_test.cpp) and program mains (*_main.cpp) stay out. The floor libraries are named
+# <TARGET>_floor_<name> ("core" for the runtime core's floor); runner_floor_target() finds an
+# area's. The layer rule runs before the lowest floor compiles; the symbol rule (below) after the
+# floors are archived, and before anything links TARGET.
+#
+#   runner_floor_libraries(TARGET target ROOT source-tree [EXCEPTIONS file]
+#                          [LINK libraries...] [COMPILE_OPTIONS options...])
+function(runner_floor_libraries)
+  cmake_parse_arguments(FL "" "TARGET;ROOT;EXCEPTIONS" "LINK;COMPILE_OPTIONS" ${ARGN})
+  if(NOT FL_EXCEPTIONS)
+    set(FL_EXCEPTIONS ${FL_ROOT}/scripts/layer-exceptions.txt)
+  endif()
+  execute_process(COMMAND ${RUNNER_LAYER_SCRIPT} --print-floors
+    OUTPUT_VARIABLE table RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "scripts/check-layers --print-floors failed")
+  endif()
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${RUNNER_LAYER_SCRIPT})
+  string(REPLACE "\n" ";" table "${table}")
+
+  set(floors "")
+  foreach(line ${table})
+    string(REGEX MATCH "^([A-Za-z0-9_]+): (.*)$" matched "${line}")
+    if(NOT matched)
+      continue()
+    endif()
+    set(floor ${CMAKE_MATCH_1})
+    string(REPLACE " " ";" areas "${CMAKE_MATCH_2}")
+    list(APPEND floors ${floor})
+    set(sources_${floor} "")
+    foreach(area ${areas})
+      set(floor_of_${area} ${floor})
+    endforeach()
+  endforeach()
+
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${FL_ROOT}/Platform/*.cpp ${FL_ROOT}/Files/*.cpp)
+  list(FILTER sources EXCLUDE REGEX "(_test|_main)\\.cpp$")
+  foreach(source ${sources})
+    file(RELATIVE_PATH rel ${FL_ROOT} ${source})
+    string(REPLACE "/" ";" parts "${rel}")
+    list(GET parts 0 top)
+    list(LENGTH parts depth)
+    get_filename_component(name ${source} NAME)
+    if(top STREQUAL "Platform")
+      set(area Platform)
+    elseif(depth LESS 3)
+      message(FATAL_ERROR "layer rule: ${rel} stands in no area")
+    else()
+      list(GET parts 1 area)
+      if(area STREQUAL "Function" OR name MATCHES "^Function_")
+        set(area Bindings)
+      endif()
+    endif()
+    if(NOT DEFINED floor_of_${area})
+      message(FATAL_ERROR "layer rule: area ${area} has no floor: add it to the table in scripts/check-layers")
+    endif()
+    list(APPEND sources_${floor_of_${area}} ${source})
+  endforeach()
+
+  set(below "")
+  set(archives "")
+  set(manifest "")
+  foreach(floor ${floors})
+    if(NOT sources_${floor})
+      continue()
+    endif()
+    set(library ${FL_TARGET}_floor_${floor})
+    add_library(${library} STATIC ${sources_${floor}})
+    target_include_directories(${library} PUBLIC ${FL_ROOT})
+    target_compile_options(${library} PRIVATE ${FL_COMPILE_OPTIONS})
+    if(below)
+      target_link_libraries(${library} PUBLIC ${below})
+    else()
+      target_link_libraries(${library} PUBLIC ${FL_LINK})
+      runner_layer_rule(TARGET ${library} ROOT ${FL_ROOT} EXCEPTIONS ${FL_EXCEPTIONS})
+    endif()
+    string(APPEND manifest "${floor}\t$<JOIN:$<TARGET_OBJECTS:${library}>,\n${floor}\t>\n")
+    list(APPEND archives ${library})
+    set(below ${library})
+  endforeach()
+  foreach(line ${table})
+    if(line MATCHES "^([A-Za-z0-9_]+): (.*)$")
+      string(REPLACE " " ";" areas "${CMAKE_MATCH_2}")
+      foreach(area ${areas})
+        if(TARGET ${FL_TARGET}_floor_${CMAKE_MATCH_1})
+          set_property(GLOBAL PROPERTY RUNNER_FLOOR_OF_${area} ${FL_TARGET}_floor_${CMAKE_MATCH_1})
+        endif()
+      endforeach()
+    endif()
+  endforeach()
+
+  add_library(${FL_TARGET} INTERFACE)
+  target_link_libraries(${FL_TARGET} INTERFACE ${below})
+  runner_symbol_rule(TARGET ${FL_TARGET} MANIFEST "${manifest}" LIBRARIES ${archives}
+    EXCEPTIONS ${FL_EXCEPTIONS})
+endfunction()
+
+# The floor library an area's sources go to (runner_floor_libraries), for sources added later.
+#   runner_floor_target(AREA out)
+function(runner_floor_target area out)
+  get_property(library GLOBAL PROPERTY RUNNER_FLOOR_OF_${area})
+  if(NOT library)
+    message(FATAL_ERROR "layer rule: area ${area} has no floor library")
+  endif()
+  set(${out} ${library} PARENT_SCOPE)
+endfunction()
+
+# The symbol rule (scripts/check-symbols) as a step of the build: once the floor libraries are
+# archived, every symbol a floor's objects use must be defined on that floor, one below it or
+# outside the runner, so that a call up the floors (through a local declaration, or a function
+# declared low and defined high) fails `cmake --build` as a climbing include does. Every program
+# that links TARGET links after the check.
+set(RUNNER_SYMBOL_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/../scripts/check-symbols)
+
+function(runner_symbol_rule)
+  cmake_parse_arguments(SR "" "TARGET;MANIFEST;EXCEPTIONS" "LIBRARIES" ${ARGN})
+  set(manifest ${CMAKE_CURRENT_BINARY_DIR}/${SR_TARGET}.floors.txt)
+  file(GENERATE OUTPUT ${manifest} CONTENT "${SR_MANIFEST}")
+  set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${SR_TARGET}.symbols.stamp)
+  add_custom_command(
+    OUTPUT ${stamp}
+    COMMAND ${RUNNER_SYMBOL_SCRIPT} --objects ${manifest} --exceptions ${SR_EXCEPTIONS}
+            --nm ${CMAKE_NM} --stamp ${stamp}
+    DEPENDS ${RUNNER_SYMBOL_SCRIPT} ${SR_EXCEPTIONS} ${manifest} ${SR_LIBRARIES}
+    COMMENT "Checking the symbol rule"
+    VERBATIM)
+  add_custom_target(${SR_TARGET}_symbols ALL DEPENDS ${stamp})
+  set_property(TARGET ${SR_TARGET} APPEND PROPERTY INTERFACE_LINK_DEPENDS ${stamp})
+endfunction()

@@ -1,7 +1,8 @@
 // The layer rule (scripts/check-layers), run on small source trees: an include that climbs the
 // floors fails the check unless the exceptions list names it, a game source sees the runner only
 // through the compiled-code set and the listed entry points, test code may include anything, and
-// the build step wired by cmake/LayerRule.cmake fails `cmake --build` on a breach.
+// the build steps wired by cmake/LayerRule.cmake fail `cmake --build` on a climbing include or on a
+// call up the floors that no include shows.
 
 #include <gtest/gtest.h>
 
@@ -283,6 +284,68 @@ TEST_F(LayerRule, AClimbingIncludeFailsTheBuild) {
     build = Shell("cmake --build " + tree + "/build");
     EXPECT_EQ(build.status, 0) << build.output;
     EXPECT_TRUE(fs::exists(m_root / "build" / "built"));
+}
+
+// The runner's floor libraries (runner_floor_libraries): a low floor's source that calls a function
+// defined on a higher floor, through a declaration of its own and no include, fails the build once
+// the floors are archived, before any program links them; the exceptions list lets it stand, by
+// its use or by the source's climbing include; without the call it builds.
+TEST_F(LayerRule, AClimbingCallFailsTheBuild) {
+    Write({
+        {"CMakeLists.txt",
+         "cmake_minimum_required(VERSION 3.25)\n"
+         "project(symbol_probe CXX)\n"
+         "include(" RUNNER_SOURCE_DIR "/cmake/LayerRule.cmake)\n"
+         "runner_floor_libraries(TARGET runner_lib ROOT ${CMAKE_SOURCE_DIR})\n"
+         "add_executable(probe Probe.cpp)\n"
+         "target_link_libraries(probe PRIVATE runner_lib)\n"},
+        {"Probe.cpp", "int Low();\nint main() { return Low() == 42 ? 0 : 1; }\n"},
+        {"Files/Base/Low.cpp", "int Up();\nint Low() { return Up() + 1; }\n"},
+        {"Files/Runner/High.h", "#pragma once\nint Up();\n"},
+        {"Files/Runner/High.cpp", "#include \"Files/Runner/High.h\"\nint Up() { return 41; }\n"},
+    });
+    const std::string tree = m_root.string();
+    const fs::path probe = m_root / "build" / "probe";
+    CommandRun configure = Shell("cmake -S " + tree + " -B " + tree + "/build -G Ninja");
+    ASSERT_EQ(configure.status, 0) << configure.output;
+
+    CommandRun build = Shell("cmake --build " + tree + "/build");
+    EXPECT_NE(build.status, 0);
+    EXPECT_NE(build.output.find("symbol rule: Files/Base/Low.cpp.o uses \"Up()\", which is defined on a higher "
+                                "floor (Runner)"),
+              std::string::npos)
+        << build.output;
+    EXPECT_NE(build.output.find("symbol rule: 1 uses climb"), std::string::npos) << build.output;
+    EXPECT_FALSE(fs::exists(probe));
+
+    // Allowed on the list, by the use itself or by the source's climbing include, the call passes the
+    // check (a program linking it needs a linker that looks back, as the runner's does).
+    struct Allowance {
+        const char* list;
+        const char* low;
+    };
+    const Allowance allowances[] = {
+        {"Files/Base/Low.cpp uses Up()\n", "int Up();\nint Low() { return Up() + 1; }\n"},
+        {"Files/Base/Low.cpp -> Files/Runner/High.h\n",
+         "#include \"Files/Runner/High.h\"\nint Low() { return Up() + 1; }\n"},
+    };
+    for (const Allowance& allowance : allowances) {
+        SCOPED_TRACE(allowance.list);
+        Write({{"scripts/layer-exceptions.txt", allowance.list}, {"Files/Base/Low.cpp", allowance.low}});
+        build = Shell("cmake --build " + tree + "/build --target runner_lib_symbols");
+        EXPECT_EQ(build.status, 0) << build.output;
+        EXPECT_EQ(build.output.find("symbol rule:"), std::string::npos) << build.output;
+    }
+
+    // Mended, it builds, and an allowance left on the list is named for taking off.
+    fs::remove(probe);
+    Write({{"scripts/layer-exceptions.txt", "Files/Base/Low.cpp uses Up()\n"},
+           {"Files/Base/Low.cpp", "int Low() { return 42; }\n"}});
+    build = Shell("cmake --build " + tree + "/build");
+    EXPECT_EQ(build.status, 0) << build.output;
+    EXPECT_TRUE(fs::exists(probe));
+    EXPECT_NE(build.output.find("symbol rule: 1 allowed uses no longer climb"), std::string::npos) << build.output;
+    EXPECT_EQ(build.output.find("uses climb"), std::string::npos) << build.output;
 }
 
 }  // namespace
