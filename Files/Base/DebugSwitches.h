@@ -1,6 +1,7 @@
 #pragma once
 // Switches that debug_event and the command line set for the interpreter and the debugger link.
-// The debug area (Files/Debug/DebugAids.cpp) defines them.
+// The debug area (Files/Debug/DebugAids.cpp) sets them; they are defined here, so that any floor
+// may read them.
 
 #include <cstdint>
 

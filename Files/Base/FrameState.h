@@ -1,7 +1,7 @@
 #pragma once
 // The frame loop's plain state: the game-speed timer, the frame clock, the pacing settings and the
 // per-frame steps other areas plug in. The loop itself is the run area's (Files/Run/FrameLoop.h),
-// which defines these records.
+// which fills and reads these records; they are defined here, so that any floor may use them.
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The input area's plain records that the window's mapping code reads as well: the keyboard and
-// mouse state scripts see, and the input layer's services. The input area (Files/IO) defines and
-// updates g_Input and g_InputServices.
+// mouse state scripts see, and the input layer's services. The input area (Files/IO) updates
+// g_Input and fills g_InputServices; both are defined here, so that any floor may use them.
 
 #include <cstdint>
 

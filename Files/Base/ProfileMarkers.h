@@ -1,7 +1,7 @@
 #pragma once
 // The profiler's markers as the code below the debug area opens them: the marker kinds, the
-// per-frame switch and a scope marker. The profiler itself (Files/Debug/Profiler.h) defines the
-// switch and the push and pop.
+// per-frame switch and a scope marker. The switch is defined here, so that any floor may test it;
+// the profiler itself (Files/Debug/Profiler.h) sets it and defines the push and pop.
 
 #include <cstdint>
 

@@ -484,6 +484,15 @@ bool DsMap_TryAddReal(int32_t mapIndex, const char* key, double value) {
     return map->AddKeyValue(key, value, nullptr);
 }
 
+bool DsMap_AddString(int32_t mapIndex, const char* key, const char* value) {
+    if (!key) return false;
+    DsMutexHold hold;
+    CDS_Map* map = g_DsMaps.Find(mapIndex);
+    return map && map->AddKeyValue(key, 0.0, value ? value : "");
+}
+
+bool DsMap_AddReal(int32_t mapIndex, const char* key, double value) { return DsMap_TryAddReal(mapIndex, key, value); }
+
 int32_t DsMap_CreateWithPairs(int32_t count, const DsMapPair* pairs) {
     auto* map = new CDS_Map();
     map->Reserve(count);

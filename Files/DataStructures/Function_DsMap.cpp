@@ -222,15 +222,6 @@ CDS_Map* LiveMap(int32_t mapIndex) { return g_DsMaps.Find(mapIndex); }
 
 }  // namespace
 
-bool DsMap_AddString(int32_t mapIndex, const char* key, const char* value) {
-    if (!key) return false;
-    DsMutexHold hold;
-    CDS_Map* map = LiveMap(mapIndex);
-    return map && map->AddKeyValue(key, 0.0, value ? value : "");
-}
-
-bool DsMap_AddReal(int32_t mapIndex, const char* key, double value) { return DsMap_TryAddReal(mapIndex, key, value); }
-
 bool DsMap_Add(int32_t mapIndex, const ScriptValue& key, const ScriptValue& value) {
     {
         DsMutexHold hold;

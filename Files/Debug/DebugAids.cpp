@@ -24,7 +24,6 @@
 #include "Files/timeline/TimeLine_Main.h"
 #include "Platform/MemoryManager.h"
 
-DebugSwitches g_DebugSwitches;
 int32_t (*g_DebugAudioEmitterCount)() = nullptr;
 
 namespace {

@@ -18,7 +18,6 @@ CProfiler g_Profiler;
 
 void Profiler_Push(uint32_t kind, uint32_t id) { g_Profiler.Push(kind, id); }
 void Profiler_Pop() { g_Profiler.Pop(); }
-bool g_ProfilingThisFrame = false;
 uint64_t g_ProfilerPreviousOverhead = 0;
 
 namespace {

@@ -11,7 +11,6 @@
 #include "Files/IO/IO_VirtualKeys.h"
 #include "host/input/Input.h"
 
-InputState g_Input;
 PendingInput g_PendingInput = [] {
     PendingInput p{};
     p.firstUse = true;

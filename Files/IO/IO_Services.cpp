@@ -7,8 +7,6 @@
 #include "Files/Graphics/Window/Window.h"
 #include "host/window/Window.h"
 
-InputServices g_InputServices;
-
 namespace {
 
 struct NamedConstant {

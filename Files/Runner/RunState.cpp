@@ -8,9 +8,6 @@
 #include "Platform/ProcessExit.h"
 #include "Platform/Timing.h"
 
-RunState g_RunState;
-RunHooks g_RunHooks;
-
 namespace {
 
 void StartGameWithoutRooms() {

@@ -1,0 +1,3 @@
+#include "Files/Base/DebugSwitches.h"
+
+DebugSwitches g_DebugSwitches;

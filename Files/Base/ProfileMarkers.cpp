@@ -1,0 +1,3 @@
+#include "Files/Base/ProfileMarkers.h"
+
+bool g_ProfilingThisFrame = false;
