@@ -6,6 +6,7 @@
 #include "Files/Code/ArgumentFetch.h"
 #include "Files/Code/BuiltinResult.h"
 #include "Files/Code/ScriptValue.h"
+#include "Files/Graphics/Display.h"
 #include "Files/Graphics/Window/Window.h"
 #include "Files/Graphics_API/Device/Graphics_DisplayM.h"
 #include "Files/Graphics_API/Device/Graphics_FunctionsM.h"
@@ -14,11 +15,6 @@
 
 namespace {
 
-void ResetBackEndDisplay() {
-    if (!g_D3DDisplay.hasDevice) return;
-    if (GR_D3D_ResetDisplay()) GR_D3D_Clear(0, 1.0f, 0, 7);
-}
-
 // A mode change answers whether it succeeded; the display is reset either way.
 void ModeChangeResult(ScriptValue& result, bool changed) {
     if (g_DisplayResetHook) g_DisplayResetHook();
@@ -26,8 +22,6 @@ void ModeChangeResult(ScriptValue& result, bool changed) {
 }
 
 }  // namespace
-
-void (*g_DisplayResetHook)() = ResetBackEndDisplay;
 
 void F_DisplayGetWidth(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
     Result_SetReal(result, Display_GetWidth());

@@ -5,11 +5,6 @@
 
 #include "Files/Code/Code_Function.h"
 
-// The display reset that follows every mode change, successful or not: frees every surface, lets
-// the back end apply the display mode and, when it did, clears the render target. The graphics
-// front end installs its own; the default resets the back end only.
-extern void (*g_DisplayResetHook)();
-
 void F_DisplayGetWidth(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
 void F_DisplayGetHeight(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
 void F_DisplayGetColourDepth(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);

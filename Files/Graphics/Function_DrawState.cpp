@@ -76,15 +76,6 @@ void F_ShaderEnableCornerId(ScriptValue&, CInstance*, CInstance*, int, ScriptVal
     g_DrawState.cornerIdMode = VLGetBool(args, 0);
 }
 
-void F_DrawEnableSkeletonBlendModes(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
-    g_DrawState.skeletonBlendModes = VLGetBool(args, 0);
-    Result_SetReal(result, -1.0);
-}
-
-void F_DrawGetEnableSkeletonBlendModes(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
-    Result_SetReal(result, g_DrawState.skeletonBlendModes ? 1.0 : 0.0);
-}
-
 void F_DrawEnableSwfAA(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
     g_DrawState.swfAntialias = VLGetBool(args, 0);
 }

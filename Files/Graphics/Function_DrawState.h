@@ -1,6 +1,6 @@
 #pragma once
 // The draw-state built-ins (colour, alpha, circle precision, blending, alpha test, colour writes,
-// clears, the draw-event switch, corner ids, skeleton and SWF settings, draw_self). Colour names
+// clears, the draw-event switch, corner ids, SWF settings, draw_self). Colour names
 // are registered twice on one body (color and colour).
 
 #include "Files/Code/Code_Function.h"
@@ -22,10 +22,6 @@ void F_DrawClear(ScriptValue& result, CInstance* self, CInstance* other, int arg
 void F_DrawClearAlpha(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
 void F_DrawEnableDrawEvent(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
 void F_ShaderEnableCornerId(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
-void F_DrawEnableSkeletonBlendModes(ScriptValue& result, CInstance* self, CInstance* other, int argc,
-                                    ScriptValue* args);
-void F_DrawGetEnableSkeletonBlendModes(ScriptValue& result, CInstance* self, CInstance* other, int argc,
-                                       ScriptValue* args);
 void F_DrawEnableSwfAA(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
 void F_DrawSetSwfAALevel(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
 void F_DrawGetSwfAALevel(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);

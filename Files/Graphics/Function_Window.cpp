@@ -3,10 +3,9 @@
 #include "Files/Code/ArgumentFetch.h"
 #include "Files/Code/BuiltinResult.h"
 #include "Files/Code/ScriptValue.h"
+#include "Files/Graphics/Display.h"
 #include "Files/Graphics/Window/Window.h"
 #include "Files/Graphics/Window/WindowMapping.h"
-
-int g_GameDisplayMode = 3;
 
 void F_WindowGetCaption(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
     ScriptValue_SetString(&result, Window_GetCaption());

@@ -5,10 +5,6 @@
 
 #include "Files/Code/Code_Function.h"
 
-// The game data's display mode (default 3); window_set_caption changes the title only in modes 2
-// and 3. Set by the game loading.
-extern int g_GameDisplayMode;
-
 void F_WindowGetCaption(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
 void F_WindowSetCaption(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
 // window_get_color and window_get_colour; window_set_color and window_set_colour.

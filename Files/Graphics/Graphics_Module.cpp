@@ -7,7 +7,7 @@
 #include "Files/Graphics/Camera.h"
 #include "Files/Graphics/CameraManager.h"
 #include "Files/Graphics/DrawState.h"
-#include "Files/Graphics/Function_Display.h"
+#include "Files/Graphics/Display.h"
 #include "Files/Graphics/GPUState.h"
 #include "Files/Graphics/GraphicsRegistration.h"
 #include "Files/Graphics/Graphics_FrontEnd.h"
