@@ -167,8 +167,8 @@ constexpr BuiltinGroupEntry kResource[] = {
 };
 
 constexpr BuiltinGroupEntry kInteraction[] = {
-    {&Interaction_Builtins}, {&IO_InputBuiltins},     {&KeyboardVirtual_Builtins, Newer}, {&Joystick_Builtins, Legacy},
-    {&IO_ControlBuiltins},   {&Velunor_GpioBuiltins}, {&Gestures_Builtins, Newer},
+    {&Interaction_Builtins},      {&Keyboard_Builtins},  {&Mouse_Builtins},       {&KeyboardVirtual_Builtins, Newer},
+    {&Joystick_Builtins, Legacy}, {&IO_ControlBuiltins}, {&Velunor_GpioBuiltins}, {&Gestures_Builtins, Newer},
 };
 
 // The 3D group's three runs: legacy model, every model, newer model.
