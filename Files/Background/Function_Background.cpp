@@ -236,7 +236,8 @@ void F_BackgroundResidencyMulti(ScriptValue& result, CInstance*, CInstance*, int
 
 }  // namespace
 
-// The two texture queries are rows of the graphics group; the tileset spellings are rows here.
+// The two texture queries are runs of their own in the graphics group; the tileset spellings are
+// rows of the tileset table.
 void F_BackgroundGetTexture(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
     const CBackground* background = BackgroundArg(args);
     if (!background) {
@@ -271,6 +272,16 @@ void F_BackgroundGetUvs(ScriptValue& result, CInstance*, CInstance*, int, Script
         &result, {entry->x / w, entry->y / h, (entry->x + entry->tw) / w, (entry->y + entry->th) / h,
                   double(entry->xoffset), double(entry->yoffset), entry->w / fullWidth, entry->h / fullHeight});
 }
+
+constexpr BuiltinRow kBackgroundUvsBuiltins[] = {
+    {"background_get_uvs", F_BackgroundGetUvs, 2},
+};
+const BuiltinTable Background_UvsBuiltins = kBackgroundUvsBuiltins;
+
+constexpr BuiltinRow kBackgroundTextureBuiltins[] = {
+    {"background_get_texture", F_BackgroundGetTexture, 1},
+};
+const BuiltinTable Background_TextureBuiltins = kBackgroundTextureBuiltins;
 
 constexpr BuiltinRow kBackgroundBuiltins[] = {
     {"background_add", F_BackgroundAdd, 3},

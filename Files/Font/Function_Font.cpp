@@ -206,6 +206,25 @@ void F_StringHeightExt(ScriptValue& result, CInstance*, CInstance*, int, ScriptV
     result = ScriptValue::Real(Text_Height(text, separation, width));
 }
 
+// The graphic group's font and measuring names, each run in its place between the group's others.
+constexpr BuiltinRow kFontUvsBuiltins[] = {
+    {"font_get_uvs", F_FontGetUVs, 2},
+};
+const BuiltinTable Font_UvsBuiltins = kFontUvsBuiltins;
+
+constexpr BuiltinRow kFontTextureBuiltins[] = {
+    {"font_get_texture", F_FontGetTexture, 1},
+};
+const BuiltinTable Font_TextureBuiltins = kFontTextureBuiltins;
+
+constexpr BuiltinRow kFontMeasureBuiltins[] = {
+    {"string_width", F_StringWidth, 1},
+    {"string_height", F_StringHeight, 1},
+    {"string_width_ext", F_StringWidthExt, 3},
+    {"string_height_ext", F_StringHeightExt, 3},
+};
+const BuiltinTable Font_MeasureBuiltins = kFontMeasureBuiltins;
+
 constexpr BuiltinRow kFontBuiltins[] = {
     {"font_set_cache_size", F_FontSetCacheSize, 2},
     {"font_name", F_FontGetName, 1},

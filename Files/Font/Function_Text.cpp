@@ -88,3 +88,26 @@ void F_DrawSetVAlign(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* arg
 void F_DrawGetVAlign(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
     result = ScriptValue::Real(Text_GetVAlign());
 }
+
+constexpr BuiltinRow kTextStateBuiltins[] = {
+    {"draw_get_font", F_DrawGetFont, 0},     {"draw_set_font", F_DrawSetFont, 1},
+    {"draw_get_halign", F_DrawGetHAlign, 0}, {"draw_set_halign", F_DrawSetHAlign, 1},
+    {"draw_get_valign", F_DrawGetVAlign, 0}, {"draw_set_valign", F_DrawSetVAlign, 1},
+};
+const BuiltinTable Text_StateBuiltins = kTextStateBuiltins;
+
+constexpr BuiltinRow kTextDrawBuiltins[] = {
+    {"draw_text", F_DrawText, 3},
+    {"draw_text_ext", F_DrawTextExt, 5},
+    {"draw_text_transformed", F_DrawTextTransformed, 6},
+    {"draw_text_ext_transformed", F_DrawTextExtTransformed, 8},
+    {"draw_text_color", F_DrawTextColour, 8},
+    {"draw_text_colour", F_DrawTextColour, 8},
+    {"draw_text_transformed_color", F_DrawTextTransformedColour, 11},
+    {"draw_text_transformed_colour", F_DrawTextTransformedColour, 11},
+    {"draw_text_ext_color", F_DrawTextExtColour, 10},
+    {"draw_text_ext_colour", F_DrawTextExtColour, 10},
+    {"draw_text_ext_transformed_color", F_DrawTextExtTransformedColour, 13},
+    {"draw_text_ext_transformed_colour", F_DrawTextExtTransformedColour, 13},
+};
+const BuiltinTable Text_DrawBuiltins = kTextDrawBuiltins;

@@ -1,14 +1,16 @@
 #include "Files/Base/AreaModule.h"
 #include "Files/Function/Function_Action.h"
 #include "Files/Function/Function_Interaction.h"
+#include "Files/Graphics/Function_Gif.h"
 
 namespace {
 
-// The action built-ins' particle system and the interaction built-ins' dialog caption and splash
-// settings, as a fresh program has them.
+// The action built-ins' particle system, the interaction built-ins' dialog caption and splash
+// settings and the GIF recordings, as a fresh program has them.
 void Function_Reset() {
     Action_Reset();
     Interaction_Reset();
+    Gif_FreeAll();
 }
 
 }  // namespace

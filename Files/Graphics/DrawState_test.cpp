@@ -9,6 +9,8 @@
 #include "Files/Graphics/Function_DrawState.h"
 #include "Files/Graphics/Graphics_FrontEndTesting.h"
 #include "Files/Object/Instance.h"
+#include "Files/Sprite/Function_DrawSprite.h"
+#include "Files/Sprite/SkeletonFunctions.h"
 
 namespace {
 

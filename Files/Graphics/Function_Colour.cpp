@@ -51,3 +51,27 @@ void F_ColourGetSaturation(ScriptValue& result, CInstance*, CInstance*, int, Scr
 void F_ColourGetValue(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
     Result_SetReal(result, Colour_ToHSV(ColourArgument(args, 0)).value);
 }
+
+constexpr BuiltinRow kColourBuiltins[] = {
+    {"make_color", F_MakeColour, 3},
+    {"make_colour", F_MakeColour, 3},
+    {"make_color_rgb", F_MakeColour, 3},
+    {"make_colour_rgb", F_MakeColour, 3},
+    {"make_color_hsv", F_MakeColourHSV, 3},
+    {"make_colour_hsv", F_MakeColourHSV, 3},
+    {"color_get_red", F_ColourGetRed, 1},
+    {"colour_get_red", F_ColourGetRed, 1},
+    {"color_get_green", F_ColourGetGreen, 1},
+    {"colour_get_green", F_ColourGetGreen, 1},
+    {"color_get_blue", F_ColourGetBlue, 1},
+    {"colour_get_blue", F_ColourGetBlue, 1},
+    {"color_get_hue", F_ColourGetHue, 1},
+    {"colour_get_hue", F_ColourGetHue, 1},
+    {"color_get_saturation", F_ColourGetSaturation, 1},
+    {"colour_get_saturation", F_ColourGetSaturation, 1},
+    {"color_get_value", F_ColourGetValue, 1},
+    {"colour_get_value", F_ColourGetValue, 1},
+    {"merge_color", F_MergeColour, 3},
+    {"merge_colour", F_MergeColour, 3},
+};
+const BuiltinTable Colour_Builtins = kColourBuiltins;

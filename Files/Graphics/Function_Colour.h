@@ -3,6 +3,9 @@
 
 #include "Files/Code/Code_Function.h"
 
+// make_color … merge_colour.
+extern const BuiltinTable Colour_Builtins;
+
 void F_MakeColour(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
 void F_MakeColourHSV(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
 void F_MergeColour(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);

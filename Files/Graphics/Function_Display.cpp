@@ -6,6 +6,7 @@
 #include "Files/Code/ArgumentFetch.h"
 #include "Files/Code/BuiltinResult.h"
 #include "Files/Code/ScriptValue.h"
+#include "Files/Graphics/Display.h"
 #include "Files/Graphics/Window/Window.h"
 #include "Files/Graphics_API/Device/Graphics_DisplayM.h"
 #include "Files/Graphics_API/Device/Graphics_FunctionsM.h"
@@ -14,11 +15,6 @@
 
 namespace {
 
-void ResetBackEndDisplay() {
-    if (!g_D3DDisplay.hasDevice) return;
-    if (GR_D3D_ResetDisplay()) GR_D3D_Clear(0, 1.0f, 0, 7);
-}
-
 // A mode change answers whether it succeeded; the display is reset either way.
 void ModeChangeResult(ScriptValue& result, bool changed) {
     if (g_DisplayResetHook) g_DisplayResetHook();
@@ -26,8 +22,6 @@ void ModeChangeResult(ScriptValue& result, bool changed) {
 }
 
 }  // namespace
-
-void (*g_DisplayResetHook)() = ResetBackEndDisplay;
 
 void F_DisplayGetWidth(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
     Result_SetReal(result, Display_GetWidth());
@@ -112,9 +106,35 @@ void F_DisplayGetTimingMethod(ScriptValue& result, CInstance*, CInstance*, int, 
 
 void F_DisplayReturnZero(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) { Result_SetReal(result, 0); }
 
-void F_WindowGetVisibleRects(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
-    std::vector<double> records;
-    Window_GetVisibleRects(VLGetReal(args, 0), VLGetReal(args, 1), VLGetReal(args, 2), VLGetReal(args, 3), records);
-    ScriptValue_Clear(&result);
-    ScriptValue_MakeRealArray(&result, int(records.size()), records.data());
-}
+// The display size, depth and rate, mode changes and the mouse on the screen.
+constexpr BuiltinRow kDisplayBuiltins[] = {
+    {"display_get_width", F_DisplayGetWidth, 0},
+    {"display_get_height", F_DisplayGetHeight, 0},
+    {"display_get_colordepth", F_DisplayGetColourDepth, 0},
+    {"display_get_frequency", F_DisplayGetFrequency, 0},
+    {"display_get_orientation", F_DisplayGetOrientation, 0},
+    {"display_set_size", F_DisplaySetSize, 2},
+    {"display_set_colordepth", F_DisplaySetColourDepth, 1},
+    {"display_set_frequency", F_DisplaySetFrequency, 1},
+    {"display_set_all", F_DisplaySetAll, 4},
+    {"display_test_all", F_DisplayTestAll, 4},
+    {"display_reset", F_DisplayReset, 1},
+    {"display_mouse_get_x", F_DisplayMouseGetX, 0},
+    {"display_mouse_get_y", F_DisplayMouseGetY, 0},
+    {"display_mouse_set", F_DisplayMouseSet, 2},
+};
+const BuiltinTable Display_Builtins = kDisplayBuiltins;
+
+// The platform switches without effect and the frame-timing choices.
+constexpr BuiltinRow kDisplayTimingBuiltins[] = {
+    {"display_get_windows_vertex_buffer_method", F_DisplayReturnZero, 0},
+    {"display_get_windows_alternate_sync", F_DisplayReturnZero, 0},
+    {"display_set_windows_vertex_buffer_method", F_DisplayReturnZero, 1},
+    {"display_set_windows_alternate_sync", F_DisplayReturnZero, 1},
+    {"display_set_ui_visibility", F_DisplayReturnZero, 1},
+    {"display_set_timing_method", F_DisplaySetTimingMethod, 1},
+    {"display_get_timing_method", F_DisplayGetTimingMethod, 0},
+    {"display_set_sleep_margin", F_DisplaySetSleepMargin, 1},
+    {"display_get_sleep_margin", F_DisplayGetSleepMargin, 0},
+};
+const BuiltinTable Display_TimingBuiltins = kDisplayTimingBuiltins;

@@ -1,14 +1,13 @@
 #pragma once
 // The display built-ins: display size, depth and refresh rate, mode changes, the mouse on the
-// screen, the frame-timing choices and the rectangles of the desktop outputs. The bodies are
-// registered with the "Graphic.." group in its order.
+// screen and the frame-timing choices.
 
 #include "Files/Code/Code_Function.h"
 
-// The display reset that follows every mode change, successful or not: frees every surface, lets
-// the back end apply the display mode and, when it did, clears the render target. The graphics
-// front end installs its own; the default resets the back end only.
-extern void (*g_DisplayResetHook)();
+// display_get_width … display_mouse_set.
+extern const BuiltinTable Display_Builtins;
+// display_get_windows_vertex_buffer_method … display_get_sleep_margin.
+extern const BuiltinTable Display_TimingBuiltins;
 
 void F_DisplayGetWidth(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
 void F_DisplayGetHeight(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
@@ -31,4 +30,3 @@ void F_DisplayGetTimingMethod(ScriptValue& result, CInstance* self, CInstance* o
 // display_set_ui_visibility, the two vertex-buffer-method and the two alternate-sync built-ins:
 // no effect, result 0.
 void F_DisplayReturnZero(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
-void F_WindowGetVisibleRects(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);

@@ -6,6 +6,8 @@
 
 #include "Files/Code/ArgumentFetch.h"
 #include "Files/Code/ScriptValue.h"
+#include "Files/Graphics/Display.h"
+#include "Files/Graphics/Function_Window.h"
 #include "Files/Graphics/Window/Window.h"
 #include "Files/Graphics_API/Device/Graphics_DisplayM.h"
 #include "Files/Graphics_API/Device/Graphics_PresentM.h"

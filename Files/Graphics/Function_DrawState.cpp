@@ -76,15 +76,6 @@ void F_ShaderEnableCornerId(ScriptValue&, CInstance*, CInstance*, int, ScriptVal
     g_DrawState.cornerIdMode = VLGetBool(args, 0);
 }
 
-void F_DrawEnableSkeletonBlendModes(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
-    g_DrawState.skeletonBlendModes = VLGetBool(args, 0);
-    Result_SetReal(result, -1.0);
-}
-
-void F_DrawGetEnableSkeletonBlendModes(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
-    Result_SetReal(result, g_DrawState.skeletonBlendModes ? 1.0 : 0.0);
-}
-
 void F_DrawEnableSwfAA(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
     g_DrawState.swfAntialias = VLGetBool(args, 0);
 }
@@ -97,4 +88,47 @@ void F_DrawGetSwfAALevel(ScriptValue& result, CInstance*, CInstance*, int, Scrip
     Result_SetReal(result, g_DrawState.swfAntialiasLevel);
 }
 
-void F_DrawSelf(ScriptValue&, CInstance* self, CInstance*, int, ScriptValue*) { Draw_Self(self); }
+// The graphic group's draw-state names stand in five runs between its other runs.
+constexpr BuiltinRow kDrawEventBuiltins[] = {
+    {"draw_enable_drawevent", F_DrawEnableDrawEvent, 1},
+};
+const BuiltinTable DrawState_DrawEventBuiltins = kDrawEventBuiltins;
+
+constexpr BuiltinRow kColourBuiltins[] = {
+    {"draw_set_color", F_DrawSetColour, 1},  {"draw_set_colour", F_DrawSetColour, 1},
+    {"draw_set_alpha", F_DrawSetAlpha, 1},   {"draw_get_color", F_DrawGetColour, 0},
+    {"draw_get_colour", F_DrawGetColour, 0}, {"draw_get_alpha", F_DrawGetAlpha, 0},
+};
+const BuiltinTable DrawState_ColourBuiltins = kColourBuiltins;
+
+constexpr BuiltinRow kBlendBuiltins[] = {
+    {"draw_set_blend_mode", F_DrawSetBlendMode, 1},
+    {"draw_set_blend_mode_ext", F_DrawSetBlendModeExt, 2},
+    {"draw_set_color_write_enable", F_DrawSetColourWriteEnable, 4},
+    {"draw_set_colour_write_enable", F_DrawSetColourWriteEnable, 4},
+    {"draw_set_alpha_test", F_DrawSetAlphaTest, 1},
+    {"draw_set_alpha_test_ref_value", F_DrawSetAlphaTestRefValue, 1},
+    {"draw_get_alpha_test", F_DrawGetAlphaTest, 0},
+    {"draw_get_alpha_test_ref_value", F_DrawGetAlphaTestRefValue, 0},
+    {"draw_clear", F_DrawClear, 1},
+    {"draw_clear_alpha", F_DrawClearAlpha, 2},
+};
+const BuiltinTable DrawState_BlendBuiltins = kBlendBuiltins;
+
+constexpr BuiltinRow kCirclePrecisionBuiltins[] = {
+    {"draw_get_circle_precision", F_DrawGetCirclePrecision, 0},
+    {"draw_set_circle_precision", F_DrawSetCirclePrecision, 1},
+};
+const BuiltinTable DrawState_CirclePrecisionBuiltins = kCirclePrecisionBuiltins;
+
+constexpr BuiltinRow kCornerIdBuiltins[] = {
+    {"shader_enable_corner_id", F_ShaderEnableCornerId, 1},
+};
+const BuiltinTable DrawState_CornerIdBuiltins = kCornerIdBuiltins;
+
+constexpr BuiltinRow kSwfBuiltins[] = {
+    {"draw_enable_swf_aa", F_DrawEnableSwfAA, 1},
+    {"draw_set_swf_aa_level", F_DrawSetSwfAALevel, 1},
+    {"draw_get_swf_aa_level", F_DrawGetSwfAALevel, 0},
+};
+const BuiltinTable DrawState_SwfBuiltins = kSwfBuiltins;

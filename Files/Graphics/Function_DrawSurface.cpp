@@ -87,3 +87,16 @@ void F_DrawSurfaceTiledExt(ScriptValue&, CInstance*, CInstance*, int, ScriptValu
     Surface_DrawTiled(id, F(args, 1), F(args, 2), F(args, 3), F(args, 4), true, true, 0.0f, 0.0f, width, height,
                       Colour(args, 5), F(args, 6));
 }
+
+constexpr BuiltinRow kDrawSurfaceBuiltins[] = {
+    {"draw_surface", F_DrawSurface, 3},
+    {"draw_surface_ext", F_DrawSurfaceExt, 8},
+    {"draw_surface_stretched", F_DrawSurfaceStretched, 5},
+    {"draw_surface_stretched_ext", F_DrawSurfaceStretchedExt, 7},
+    {"draw_surface_part", F_DrawSurfacePart, 7},
+    {"draw_surface_part_ext", F_DrawSurfacePartExt, 11},
+    {"draw_surface_general", F_DrawSurfaceGeneral, 15},
+    {"draw_surface_tiled", F_DrawSurfaceTiled, 3},
+    {"draw_surface_tiled_ext", F_DrawSurfaceTiledExt, 7},
+};
+const BuiltinTable DrawSurface_Builtins = kDrawSurfaceBuiltins;

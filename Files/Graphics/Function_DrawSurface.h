@@ -4,6 +4,9 @@
 
 #include "Files/Code/Code_Function.h"
 
+// draw_surface … draw_surface_tiled_ext.
+extern const BuiltinTable DrawSurface_Builtins;
+
 #define SURFACE_DRAW_BUILTIN(name) \
     void name(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args)
 

@@ -11,6 +11,7 @@
 #include "Files/File/IBuffer.h"
 #include "Files/Code/ArgumentFetch.h"
 #include "Files/Code/BuiltinResult.h"
+#include "Files/Graphics/GifPalette.h"
 #include "Files/Graphics/Surface.h"
 #include "Files/Graphics/TextureTable.h"
 #include "Files/Graphics_API/Device/Graphics_FunctionsM.h"
@@ -257,10 +258,6 @@ constexpr BuiltinRow kGifBuiltins[] = {
 }  // namespace
 
 const BuiltinTable Gif_Builtins = kGifBuiltins;
-
-uint8_t Gif_FixedIndex(uint8_t red, uint8_t green, uint8_t blue) {
-    return static_cast<uint8_t>((red >> 5) * 32 + (green >> 5) * 4 + (blue >> 6));
-}
 
 void Gif_FreeAll() {
     for (GifFileType*& gif : g_gifs) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Files/Base/AreaModule.h"
 #include "Files/Buffer/Buffer_Manager.h"
 #include "Files/File/IBuffer.h"
 #include "Files/File/LoadSave.h"
@@ -106,6 +107,17 @@ TEST_F(GifRecorder, HandlesAreReusedAndBadOnesMakeNothing) {
 
     EXPECT_EQ(GifNumber("gif_open", {N(10)}), -1);
     EXPECT_TRUE(Reported("gif_open: must specify dimensions for gif"));
+}
+
+// A fresh game life keeps no recording: the built-ins' reset closes every open one, so its handle
+// saves nothing and the first slot is free again.
+TEST_F(GifRecorder, TheBuiltinsResetClosesOpenRecordings) {
+    ASSERT_EQ(GifNumber("gif_open", {N(32), N(32)}), 0);
+    ASSERT_EQ(GifNumber("gif_open", {N(32), N(32)}), 1);
+    Function_Module.reset();
+    EXPECT_EQ(GifNumber("gif_save_buffer", {N(0)}), -1);
+    EXPECT_EQ(GifNumber("gif_save_buffer", {N(1)}), -1);
+    EXPECT_EQ(GifNumber("gif_open", {N(32), N(32)}), 0);
 }
 
 // The background colour is stored as its fixed-palette index in the logical screen descriptor.

@@ -4,9 +4,11 @@
 #include <string>
 
 #include "Files/Base/Console.h"
+#include "Files/Buffer/Buffer_Manager.h"
 #include "Files/Code/ArgumentFetch.h"
 #include "Files/Code/BuiltinResult.h"
 #include "Files/Code/ScriptValue.h"
+#include "Files/File/IBuffer.h"
 #include "Files/File/LoadSave.h"
 #include "Files/Graphics/Model3D.h"
 
@@ -15,6 +17,28 @@ namespace {
 using Args = ScriptValue*;
 
 float F(Args args, int i) { return VLGetFloat(args, i); }
+
+// The buffer forms of save and load: the model's text lines at the buffer's position, the buffer
+// rewound; the whole buffer read as a model's text. A missing model or buffer fails.
+bool SaveToBuffer(int index, int bufferIndex) {
+    const C3DModel* model = Model3D_Get(index);
+    IBuffer* buffer = Buffer_Get(bufferIndex);
+    if (!model || !buffer) return false;
+    for (const std::string& line : model->SaveBufferLines()) buffer->WriteString(line.c_str());
+    buffer->Seek(eBuffer_SeekStart, 0);
+    return true;
+}
+
+bool LoadFromBuffer(int index, int bufferIndex) {
+    C3DModel* model = Model3D_Get(index);
+    if (!model) return false;
+    model->Clear();
+    IBuffer* buffer = Buffer_Get(bufferIndex);
+    if (!buffer) return false;
+    std::string bytes;
+    buffer->ExtractRange(bytes, 0, -1);
+    return model->LoadText(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+}
 
 // Appends a command of the kind to the model of argument 0; the slots come from the arguments
 // after it, integer slots read as integers (closed as a flag).
@@ -66,11 +90,11 @@ void F_ModelSave(ScriptValue&, CInstance*, CInstance*, int, Args a) {
 
 void F_ModelLoadBuffer(ScriptValue&, CInstance*, CInstance*, int, Args a) {
     ReleaseConsole->Output("Calling d3d_model_load_buffer\n");
-    Model3D_LoadBuffer(VLGetInt32(a, 0), VLGetInt32(a, 1));
+    LoadFromBuffer(VLGetInt32(a, 0), VLGetInt32(a, 1));
 }
 
 void F_ModelSaveBuffer(ScriptValue&, CInstance*, CInstance*, int, Args a) {
-    Model3D_SaveBuffer(VLGetInt32(a, 0), VLGetInt32(a, 1));
+    SaveToBuffer(VLGetInt32(a, 0), VLGetInt32(a, 1));
 }
 
 void F_ModelDraw(ScriptValue&, CInstance*, CInstance*, int, Args a) {

@@ -37,3 +37,16 @@ void F_DrawVertexTextureColour(ScriptValue&, CInstance*, CInstance*, int, Script
 }
 
 void F_DrawPrimitiveEnd(ScriptValue&, CInstance*, CInstance*, int, ScriptValue*) { Draw_PrimitiveEnd(); }
+
+constexpr BuiltinRow kPrimitivesBuiltins[] = {
+    {"draw_primitive_begin", F_DrawPrimitiveBegin, 1},
+    {"draw_primitive_begin_texture", F_DrawPrimitiveBeginTexture, 2},
+    {"draw_primitive_end", F_DrawPrimitiveEnd, 0},
+    {"draw_vertex", F_DrawVertex, 2},
+    {"draw_vertex_color", F_DrawVertexColour, 4},
+    {"draw_vertex_colour", F_DrawVertexColour, 4},
+    {"draw_vertex_texture", F_DrawVertexTexture, 4},
+    {"draw_vertex_texture_color", F_DrawVertexTextureColour, 6},
+    {"draw_vertex_texture_colour", F_DrawVertexTextureColour, 6},
+};
+const BuiltinTable Primitives_Builtins = kPrimitivesBuiltins;

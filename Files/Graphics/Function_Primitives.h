@@ -3,6 +3,9 @@
 
 #include "Files/Code/Code_Function.h"
 
+// draw_primitive_begin … draw_vertex_texture_colour.
+extern const BuiltinTable Primitives_Builtins;
+
 void F_DrawPrimitiveBegin(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
 void F_DrawPrimitiveBeginTexture(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
 void F_DrawVertex(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);

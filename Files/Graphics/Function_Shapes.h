@@ -3,6 +3,9 @@
 
 #include "Files/Code/Code_Function.h"
 
+// draw_point … draw_ellipse_colour.
+extern const BuiltinTable Shapes_Builtins;
+
 void F_DrawPoint(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
 void F_DrawPointColour(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
 void F_DrawLine(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);

@@ -187,3 +187,31 @@ void F_SurfaceCopyPart(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* a
     Surface_Copy(destination, VLGetInt32(args, 1), VLGetInt32(args, 2), source, VLGetInt32(args, 4),
                  VLGetInt32(args, 5), VLGetInt32(args, 6), VLGetInt32(args, 7));
 }
+
+constexpr BuiltinRow kSurfaceBuiltins[] = {
+    {"surface_create", F_SurfaceCreate, 2},
+    {"surface_create_ext", F_SurfaceCreateExt, 3},
+    {"surface_create_special", F_SurfaceCreateSpecial, 3},
+    {"surface_resize", F_SurfaceResize, 3},
+    {"surface_free", F_SurfaceFree, 1},
+    {"surface_exists", F_SurfaceExists, 1},
+    {"surface_get_width", F_SurfaceGetWidth, 1},
+    {"surface_get_height", F_SurfaceGetHeight, 1},
+    {"surface_get_texture", F_SurfaceGetTexture, 1},
+    {"surface_get_target", F_SurfaceGetTarget, 0},
+    {"surface_set_target", F_SurfaceSetTarget, 1},
+    {"surface_get_target_ext", F_SurfaceGetTargetExt, 1},
+    {"surface_set_target_ext", F_SurfaceSetTargetExt, 2},
+    {"surface_reset_target", F_SurfaceResetTarget, 0},
+    {"surface_depth_disable", F_SurfaceDepthDisable, 1},
+    {"surface_get_depth_disable", F_SurfaceGetDepthDisable, 0},
+};
+const BuiltinTable Surface_Builtins = kSurfaceBuiltins;
+
+// Pixels and copies follow the surface drawing names in the group.
+constexpr BuiltinRow kSurfacePixelBuiltins[] = {
+    {"surface_save", F_SurfaceSave, 2},         {"surface_save_part", F_SurfaceSavePart, 6},
+    {"surface_getpixel", F_SurfaceGetPixel, 3}, {"surface_getpixel_ext", F_SurfaceGetPixelExt, 3},
+    {"surface_copy", F_SurfaceCopy, 4},         {"surface_copy_part", F_SurfaceCopyPart, 8},
+};
+const BuiltinTable Surface_PixelBuiltins = kSurfacePixelBuiltins;

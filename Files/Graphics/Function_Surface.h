@@ -1,9 +1,16 @@
 #pragma once
 // The surface and texture built-ins of the "Graphic.." group: creating, freeing, sizing and
 // targeting surfaces, reading and saving their pixels, copying between them, and the texture
-// queries and sampler settings.
+// queries and sampler settings (Function_SurfaceTexture.cpp).
 
 #include "Files/Code/Code_Function.h"
+
+// surface_create … surface_get_depth_disable; the surface drawing names follow in the group, then
+// surface_save … surface_copy_part.
+extern const BuiltinTable Surface_Builtins;
+extern const BuiltinTable Surface_PixelBuiltins;
+// texture_exists … texture_get_uvs.
+extern const BuiltinTable SurfaceTexture_Builtins;
 
 #define GRAPHICS_BUILTIN(name) \
     void name(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args)

@@ -1,13 +1,12 @@
 #pragma once
 // The window built-ins: caption, background colour, cursor, full screen, position and size, size
-// limits, and the mouse in window and room coordinates. They forward to the window operations of
-// Files/Graphics/Window/Window.h. The bodies are registered with the "Graphic.." group in its order.
+// limits, the rectangles of the desktop outputs, and the mouse in window and room coordinates. They
+// forward to the window operations of Files/Graphics/Window/Window.h.
 
 #include "Files/Code/Code_Function.h"
 
-// The game data's display mode (default 3); window_set_caption changes the title only in modes 2
-// and 3. Set by the game loading.
-extern int g_GameDisplayMode;
+// window_set_visible … window_views_mouse_set.
+extern const BuiltinTable Window_Builtins;
 
 void F_WindowGetCaption(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
 void F_WindowSetCaption(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
@@ -37,6 +36,7 @@ void F_WindowViewMouseGetX(ScriptValue& result, CInstance* self, CInstance* othe
 void F_WindowViewMouseGetY(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
 void F_WindowViewsMouseGetX(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
 void F_WindowViewsMouseGetY(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+void F_WindowGetVisibleRects(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
 // window_get_visible: always 1.
 void F_WindowGetVisible(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
 // window_get_showborder, window_get_showicons, window_get_sizeable, window_get_stayontop: always 0.

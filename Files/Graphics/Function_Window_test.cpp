@@ -6,6 +6,7 @@
 
 #include "Files/Code/ScriptValue.h"
 #include "Files/Code/ValueTesting.h"
+#include "Files/Graphics/Display.h"
 #include "Files/Graphics/Window/Window.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "Files/Graphics/Camera.h"
-#include "Files/Graphics/Function_Display.h"
+#include "Files/Graphics/Display.h"
 #include "Files/Graphics/GPUState.h"
 #include "Files/Graphics/LightsFog.h"
 #include "Files/Graphics/Model3D.h"

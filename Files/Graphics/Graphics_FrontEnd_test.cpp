@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "Files/Graphics/Camera.h"
-#include "Files/Graphics/Function_Display.h"
+#include "Files/Graphics/Display.h"
 #include "Files/Graphics/Graphics_FrontEndTesting.h"
 #include "Files/Graphics/LightsFog.h"
 #include "Files/Graphics/Shapes.h"

@@ -1,12 +1,10 @@
 // The draw, camera, window-mapping and presentation settings of a fresh program. The device, its
 // textures and surfaces belong to whoever started the device and are left to its shutdown.
-#include "Files/Graphics/Function_Gif.h"
 #include "Files/Graphics/Camera.h"
 #include "Files/Graphics/CameraManager.h"
 #include "Files/Graphics/CameraViews.h"
 #include "Files/Graphics/DrawState.h"
-#include "Files/Graphics/Function_Display.h"
-#include "Files/Graphics/Function_Window.h"
+#include "Files/Graphics/Display.h"
 #include "Files/Graphics/Graphics_FrontEnd.h"
 #include "Files/Graphics/LightsFog.h"
 #include "Files/Graphics_API/Matrix.h"
@@ -32,7 +30,6 @@
 
 void Graphics_Reset() {
     Shader_FreeAll();
-    Gif_FreeAll();
     VertexBuffer_FreeAll();
     RESTORE_START_UP(g_ByteBufferLookup);
     RESTORE_START_UP(g_DrawState);

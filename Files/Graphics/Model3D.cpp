@@ -4,8 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "Files/Buffer/Buffer_Manager.h"
-#include "Files/File/IBuffer.h"
 #include "Files/File/LoadSave.h"
 #include "Files/Graphics/DrawState.h"
 #include "Files/Graphics/Graphics_FrontEnd.h"
@@ -373,25 +371,5 @@ bool Model3D_LoadPath(int index, const std::string& path) {
         model->Clear();
         return false;
     }
-    return model->LoadText(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-}
-
-bool Model3D_SaveBuffer(int index, int bufferIndex) {
-    const C3DModel* model = Model3D_Get(index);
-    IBuffer* buffer = Buffer_Get(bufferIndex);
-    if (!model || !buffer) return false;
-    for (const std::string& line : model->SaveBufferLines()) buffer->WriteString(line.c_str());
-    buffer->Seek(eBuffer_SeekStart, 0);
-    return true;
-}
-
-bool Model3D_LoadBuffer(int index, int bufferIndex) {
-    C3DModel* model = Model3D_Get(index);
-    if (!model) return false;
-    model->Clear();
-    IBuffer* buffer = Buffer_Get(bufferIndex);
-    if (!buffer) return false;
-    std::string bytes;
-    buffer->ExtractRange(bytes, 0, -1);
     return model->LoadText(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }

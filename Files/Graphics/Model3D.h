@@ -97,8 +97,7 @@ void Model3D_FreeAll();
 // Every recording lets go of its GPU buffers (the device is going away); the next draw uploads again.
 void Model3D_ReleaseAllGPUBuffers();
 
-// File and buffer forms of load and save. A missing buffer fails.
+// File forms of load and save (the built-ins read and write the buffer forms through the model's
+// text).
 bool Model3D_SaveFile(int index, const char* name);
 bool Model3D_LoadPath(int index, const std::string& path);
-bool Model3D_SaveBuffer(int index, int buffer);
-bool Model3D_LoadBuffer(int index, int buffer);

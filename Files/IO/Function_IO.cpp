@@ -1,9 +1,30 @@
 #include "Files/IO/Function_IO.h"
 
-#include "Files/IO/Function_Keyboard.h"
-#include "Files/IO/Function_Mouse.h"
+#include "Files/Code/ArgumentFetch.h"
 #include "Files/IO/IO_Input.h"
 #include "Files/IO/IO_Services.h"
+
+namespace {
+
+constexpr int kMouse = 0;  // device 0 is the mouse
+
+}  // namespace
+
+void F_KeyboardClear(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
+    int key = VLGetInt32(args, 0);
+    InputServices_PumpMessages();
+    IO_ClearKey(key);
+}
+
+void F_MouseClear(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
+    int button = VLGetInt32(args, 0);
+    InputServices_PumpMessages();
+    if (button == -1) {
+        for (int b = 1; b <= kIOButtonCount; ++b) IO_ClearMouseButton(b, kMouse);
+    } else {
+        IO_ClearMouseButton(button, kMouse);
+    }
+}
 
 void F_IOClear(ScriptValue&, CInstance*, CInstance*, int, ScriptValue*) {
     InputServices_PumpMessages();
@@ -14,25 +35,14 @@ void F_IOHandle(ScriptValue&, CInstance*, CInstance*, int, ScriptValue*) { Input
 
 void F_BrowserInputCapture(ScriptValue&, CInstance*, CInstance*, int, ScriptValue*) {}
 
-constexpr BuiltinRow kIOInputBuiltins[] = {
-    {"keyboard_get_numlock", F_KeyboardGetNumlock, 0},
-    {"keyboard_set_numlock", F_KeyboardSetNumlock, 1},
-    {"keyboard_key_press", F_KeyboardKeyPress, 1},
-    {"keyboard_key_release", F_KeyboardKeyRelease, 1},
-    {"keyboard_set_map", F_KeyboardSetMap, 2},
-    {"keyboard_get_map", F_KeyboardGetMap, 1},
-    {"keyboard_unset_map", F_KeyboardUnsetMap, 0},
-    {"keyboard_check", F_KeyboardCheck, 1},
-    {"keyboard_check_pressed", F_KeyboardCheckPressed, 1},
-    {"keyboard_check_released", F_KeyboardCheckReleased, 1},
-    {"keyboard_check_direct", F_KeyboardCheckDirect, 1},
-    {"mouse_check_button", F_MouseCheckButton, 1},
-    {"mouse_check_button_pressed", F_MouseCheckButtonPressed, 1},
-    {"mouse_check_button_released", F_MouseCheckButtonReleased, 1},
-    {"mouse_wheel_up", F_MouseWheelUp, 0},
-    {"mouse_wheel_down", F_MouseWheelDown, 0},
-};
-const BuiltinTable IO_InputBuiltins = kIOInputBuiltins;
+// Registered without arguments; the flag is read only when one is given.
+void F_DeviceMouseDbclickEnable(ScriptValue&, CInstance*, CInstance*, int argc, ScriptValue* args) {
+    if (argc > 0) g_IODoubleClickEnabled = VLGetBool(args, 0);
+}
+
+void F_KeyboardWait(ScriptValue&, CInstance*, CInstance*, int, ScriptValue*) { IO_KeyboardWait(); }
+
+void F_MouseWait(ScriptValue&, CInstance*, CInstance*, int, ScriptValue*) { IO_MouseWait(); }
 
 constexpr BuiltinRow kIOControlBuiltins[] = {
     {"keyboard_clear", F_KeyboardClear, 1},

@@ -29,8 +29,8 @@ constexpr int kLeftButton = 1, kRightButton = 2;
 void RegisterInputBuiltins() {
     int32_t index = -1;
     if (Function_Find("keyboard_check", &index)) return;
-    for (BuiltinTable table : {IO_InputBuiltins, KeyboardVirtual_Builtins, IO_ControlBuiltins, Gestures_Builtins,
-                               VirtualKeys_Builtins, DeviceMouse_Builtins}) {
+    for (BuiltinTable table : {Keyboard_Builtins, Mouse_Builtins, KeyboardVirtual_Builtins, IO_ControlBuiltins,
+                               Gestures_Builtins, VirtualKeys_Builtins, DeviceMouse_Builtins}) {
         Function_AddTable(table);
     }
 }

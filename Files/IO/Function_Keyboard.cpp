@@ -29,12 +29,6 @@ void F_KeyboardCheckDirect(ScriptValue& result, CInstance*, CInstance*, int, Scr
     Result_SetBool(result, key >= 0 && key < kIOKeyCount && HostInput_IsKeyDown(key));
 }
 
-void F_KeyboardClear(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
-    int key = VLGetInt32(args, 0);
-    InputServices_PumpMessages();
-    IO_ClearKey(key);
-}
-
 void F_KeyboardGetMap(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
     Result_SetReal(result, IO_GetKeyMap(VLGetInt32(args, 0)));
 }
@@ -64,8 +58,6 @@ void F_KeyboardKeyRelease(ScriptValue&, CInstance*, CInstance*, int, ScriptValue
     HostInput_SynthesiseKey(VLGetInt32(args, 0), false);
 }
 
-void F_KeyboardWait(ScriptValue&, CInstance*, CInstance*, int, ScriptValue*) { IO_KeyboardWait(); }
-
 constexpr BuiltinRow kKeyboardVirtualBuiltins[] = {
     {"keyboard_virtual_show", F_KeyboardVirtualNothing, 4},
     {"keyboard_virtual_hide", F_KeyboardVirtualNothing, 0},
@@ -73,3 +65,18 @@ constexpr BuiltinRow kKeyboardVirtualBuiltins[] = {
     {"keyboard_virtual_height", F_KeyboardVirtualNothing, 0},
 };
 const BuiltinTable KeyboardVirtual_Builtins = kKeyboardVirtualBuiltins;
+
+constexpr BuiltinRow kKeyboardBuiltins[] = {
+    {"keyboard_get_numlock", F_KeyboardGetNumlock, 0},
+    {"keyboard_set_numlock", F_KeyboardSetNumlock, 1},
+    {"keyboard_key_press", F_KeyboardKeyPress, 1},
+    {"keyboard_key_release", F_KeyboardKeyRelease, 1},
+    {"keyboard_set_map", F_KeyboardSetMap, 2},
+    {"keyboard_get_map", F_KeyboardGetMap, 1},
+    {"keyboard_unset_map", F_KeyboardUnsetMap, 0},
+    {"keyboard_check", F_KeyboardCheck, 1},
+    {"keyboard_check_pressed", F_KeyboardCheckPressed, 1},
+    {"keyboard_check_released", F_KeyboardCheckReleased, 1},
+    {"keyboard_check_direct", F_KeyboardCheckDirect, 1},
+};
+const BuiltinTable Keyboard_Builtins = kKeyboardBuiltins;

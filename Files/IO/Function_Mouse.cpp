@@ -32,23 +32,6 @@ void F_MouseWheelDown(ScriptValue& result, CInstance*, CInstance*, int, ScriptVa
     Result_SetBool(result, IO_WheelDown(kMouse));
 }
 
-void F_MouseClear(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
-    int button = VLGetInt32(args, 0);
-    InputServices_PumpMessages();
-    if (button == -1) {
-        for (int b = 1; b <= kIOButtonCount; ++b) IO_ClearMouseButton(b, kMouse);
-    } else {
-        IO_ClearMouseButton(button, kMouse);
-    }
-}
-
-void F_MouseWait(ScriptValue&, CInstance*, CInstance*, int, ScriptValue*) { IO_MouseWait(); }
-
-// Registered without arguments; the flag is read only when one is given.
-void F_DeviceMouseDbclickEnable(ScriptValue&, CInstance*, CInstance*, int argc, ScriptValue* args) {
-    if (argc > 0) g_IODoubleClickEnabled = VLGetBool(args, 0);
-}
-
 void F_DeviceMouseCheckButton(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
     Result_SetBool(result, Mouse_CheckButton(VLGetInt32(args, 0), VLGetInt32(args, 1)));
 }
@@ -82,3 +65,12 @@ constexpr BuiltinRow kDeviceMouseBuiltins[] = {
     {"device_mouse_y", F_DeviceMouseY, 1},
 };
 const BuiltinTable DeviceMouse_Builtins = kDeviceMouseBuiltins;
+
+constexpr BuiltinRow kMouseBuiltins[] = {
+    {"mouse_check_button", F_MouseCheckButton, 1},
+    {"mouse_check_button_pressed", F_MouseCheckButtonPressed, 1},
+    {"mouse_check_button_released", F_MouseCheckButtonReleased, 1},
+    {"mouse_wheel_up", F_MouseWheelUp, 0},
+    {"mouse_wheel_down", F_MouseWheelDown, 0},
+};
+const BuiltinTable Mouse_Builtins = kMouseBuiltins;

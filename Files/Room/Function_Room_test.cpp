@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "Files/Base/ErrorReport.h"
-#include "Files/Graphics/GraphicsRegistration.h"
 #include "Files/Graphics/CameraManager.h"
 #include "Files/Object/RoomChangeCommands.h"
 #include "Files/Room/RoomBuiltinTestWorld.h"
 #include "Files/Room/RoomFlow.h"
+#include "Files/Runner/Functions.h"
 #include "Files/Base/RunHooks.h"
 #include "Platform/Timing.h"
 
@@ -283,9 +283,12 @@ namespace {
 TEST_F(RoomBuiltins, TheGraphicGroupEntersTheTileNamesWithTheirBodies) {
     // The tile table takes its place inside the graphic group: no placeholder stands in for it.
     std::vector<const BuiltinRow*> rows;
-    for (BuiltinTable table : {Graphics_Builtins, Tile_Builtins, Graphics_SurfaceBuiltins}) {
-        for (const BuiltinRow& row : table) {
-            if (std::string_view(row.name) == "tile_get_depth") rows.push_back(&row);
+    for (const BuiltinGroup& group : Function_Groups()) {
+        if (std::string_view(group.line) != "Graphic..") continue;
+        for (const BuiltinGroupEntry& entry : group.tables) {
+            for (const BuiltinRow& row : *entry.table) {
+                if (std::string_view(row.name) == "tile_get_depth") rows.push_back(&row);
+            }
         }
     }
     ASSERT_EQ(rows.size(), 1u);

@@ -1,6 +1,6 @@
 #pragma once
 // The legacy tile built-ins (tile_get_x … tile_layer_depth). Their place is the "Graphic.." group,
-// between Graphics_CornerIdBuiltins (shader_enable_corner_id) and the surface built-ins.
+// between DrawState_CornerIdBuiltins (shader_enable_corner_id) and the surface built-ins.
 
 #include "Files/Code/Code_Function.h"
 

@@ -12,7 +12,7 @@
 #include "Files/Graphics/DrawState.h"
 #include "Files/Graphics/Graphics_FrontEnd.h"
 #include "Files/Graphics/GPUState.h"
-#include "Files/Graphics/GraphicsRegistration.h"
+#include "Files/Graphics/GraphicsDraw.h"
 #include "Files/Graphics/Projection.h"
 #include "Files/Graphics/Surface.h"
 #include "Files/Graphics/TextureTable.h"

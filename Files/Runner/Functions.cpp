@@ -22,14 +22,22 @@
 #include "Files/Function/Function_PlatformStubs.h"
 #include "Files/Function/Function_System.h"
 #include "Files/Function/Velunor_Functions.h"
+#include "Files/Graphics/Function_Colour.h"
 #include "Files/Graphics/Function_D3D.h"
+#include "Files/Graphics/Function_Display.h"
+#include "Files/Graphics/Function_DrawState.h"
+#include "Files/Graphics/Function_DrawSurface.h"
 #include "Files/Graphics/Function_GPUState.h"
 #include "Files/Graphics/Function_Gif.h"
 #include "Files/Graphics/Function_Matrix.h"
 #include "Files/Graphics/Function_Model3D.h"
+#include "Files/Graphics/Function_Primitives.h"
+#include "Files/Graphics/Function_ScreenSave.h"
 #include "Files/Graphics/Function_Shader.h"
+#include "Files/Graphics/Function_Shapes.h"
+#include "Files/Graphics/Function_Surface.h"
 #include "Files/Graphics/Function_Texture.h"
-#include "Files/Graphics/GraphicsRegistration.h"
+#include "Files/Graphics/Function_Window.h"
 #include "Files/Graphics/LightsFog_Functions.h"
 #include "Files/Graphics/VertexBuffer_Functions.h"
 #include "Files/Graphics/VertexFormat_Functions.h"
@@ -103,19 +111,39 @@ constexpr BuiltinGroupEntry kMath[] = {
     {&Array_Builtins},
 };
 
-// The graphic group's runs interleave the drawing's tables with those of sprites and tiles.
+// The graphic group's runs interleave the tables of the display, the window, the draw state, the
+// drawing, sprites, backgrounds, fonts, tiles and surfaces.
 constexpr BuiltinGroupEntry kGraphic[] = {
-    {&Graphics_Builtins},           // display_get_width ..
-    {&Sprite_UvsBuiltins},          // sprite_get_uvs
-    {&Graphics_PageQueryBuiltins},  // background_get_uvs, font_get_uvs
-    {&Sprite_TextureBuiltins},      // sprite_get_texture
-    {&Graphics_TextureBuiltins},    // background_get_texture .. text drawing
-    {&Sprite_DrawBuiltins},         // collision_shape .. draw_background_tiled_ext
-    {&Graphics_CornerIdBuiltins},   // shader_enable_corner_id
-    {&Tile_Builtins},               // legacy tiles
-    {&Graphics_SurfaceBuiltins},    // surfaces
-    {&Skeleton_Builtins},           // skeletal animation
-    {&Graphics_SwfBuiltins},        // draw_enable_swf_aa ..
+    {&Display_Builtins},                   // display_get_width ..
+    {&DrawState_DrawEventBuiltins},        // draw_enable_drawevent
+    {&Display_TimingBuiltins},             // display_get_windows_vertex_buffer_method ..
+    {&Window_Builtins},                    // window_set_visible .. window_views_mouse_set
+    {&ScreenSave_Builtins},                // screen_save .. draw_getpixel_ext
+    {&DrawState_ColourBuiltins},           // draw_set_color .. draw_get_alpha
+    {&Colour_Builtins},                    // make_color .. merge_colour
+    {&DrawState_BlendBuiltins},            // draw_set_blend_mode .. draw_clear_alpha
+    {&Shapes_Builtins},                    // draw_point .. draw_ellipse_colour
+    {&DrawState_CirclePrecisionBuiltins},  // draw_get_circle_precision, draw_set_circle_precision
+    {&Primitives_Builtins},                // draw_primitive_begin ..
+    {&Sprite_UvsBuiltins},                 // sprite_get_uvs
+    {&Background_UvsBuiltins},             // background_get_uvs
+    {&Font_UvsBuiltins},                   // font_get_uvs
+    {&Sprite_TextureBuiltins},             // sprite_get_texture
+    {&Background_TextureBuiltins},         // background_get_texture
+    {&Font_TextureBuiltins},               // font_get_texture
+    {&SurfaceTexture_Builtins},            // texture_exists .. texture_get_uvs
+    {&Text_StateBuiltins},                 // draw_get_font .. draw_set_valign
+    {&Font_MeasureBuiltins},               // string_width .. string_height_ext
+    {&Text_DrawBuiltins},                  // draw_text ..
+    {&Sprite_CollisionShapeBuiltins},      // collision_shape
+    {&Sprite_DrawBuiltins},                // draw_self .. draw_background_tiled_ext
+    {&DrawState_CornerIdBuiltins},         // shader_enable_corner_id
+    {&Tile_Builtins},                      // legacy tiles
+    {&Surface_Builtins},                   // surface_create .. surface_get_depth_disable
+    {&DrawSurface_Builtins},               // draw_surface ..
+    {&Surface_PixelBuiltins},              // surface_save .. surface_copy_part
+    {&Skeleton_Builtins},                  // skeletal animation
+    {&DrawState_SwfBuiltins},              // draw_enable_swf_aa ..
 };
 
 constexpr BuiltinGroupEntry kFile[] = {
@@ -139,8 +167,8 @@ constexpr BuiltinGroupEntry kResource[] = {
 };
 
 constexpr BuiltinGroupEntry kInteraction[] = {
-    {&Interaction_Builtins}, {&IO_InputBuiltins},     {&KeyboardVirtual_Builtins, Newer}, {&Joystick_Builtins, Legacy},
-    {&IO_ControlBuiltins},   {&Velunor_GpioBuiltins}, {&Gestures_Builtins, Newer},
+    {&Interaction_Builtins},      {&Keyboard_Builtins},  {&Mouse_Builtins},       {&KeyboardVirtual_Builtins, Newer},
+    {&Joystick_Builtins, Legacy}, {&IO_ControlBuiltins}, {&Velunor_GpioBuiltins}, {&Gestures_Builtins, Newer},
 };
 
 // The 3D group's three runs: legacy model, every model, newer model.

@@ -41,7 +41,6 @@
 #include "Files/Font/Text_Layout.h"
 #include "Files/Graphics/Function_Camera.h"
 #include "Files/Graphics/GPUState.h"
-#include "Files/Graphics/GraphicsRegistration.h"
 #include "Files/Graphics/Splash.h"
 #include "Files/Graphics/Surface.h"
 #include "Files/Graphics/TexturePages.h"

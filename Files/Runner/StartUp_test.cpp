@@ -35,7 +35,7 @@
 #include "Files/Graphics/Camera.h"
 #include "Files/Graphics/CameraViews.h"
 #include "Files/Graphics/DrawState.h"
-#include "Files/Graphics/Function_Display.h"
+#include "Files/Graphics/Display.h"
 #include "Files/Graphics/Graphics_FrontEnd.h"
 #include "Files/Graphics/ScreenSave.h"
 #include "Files/Graphics/Surface.h"

@@ -7,7 +7,6 @@
 #include "Files/Code/ArgumentFetch.h"
 #include "Files/Graphics/BackgroundImage.h"
 #include "Files/Graphics/DrawState.h"
-#include "Files/Graphics/Function_DrawState.h"
 #include "Files/Graphics/Window/WindowMapping.h"
 #include "Files/Graphics_API/Device/StateManagerM.h"
 #include "Files/Sprite/SpriteFunctions.h"
@@ -120,6 +119,8 @@ bool Draw_GetSpriteArgs(CInstance* self, const ScriptValue* args, int* sprite, i
 }
 
 // ---- sprites -----------------------------------------------------------------------------------
+
+void F_DrawSelf(ScriptValue&, CInstance* self, CInstance*, int, ScriptValue*) { Draw_Self(self); }
 
 void F_DrawSprite(ScriptValue&, CInstance* self, CInstance*, int, ScriptValue* args) {
     int frame;
@@ -285,7 +286,6 @@ void F_DrawBackgroundTiledExt(ScriptValue&, CInstance*, CInstance*, int, ScriptV
 
 constexpr BuiltinRow kSpriteDrawBuiltins[] = {
     // sprites
-    {"collision_shape", F_CollisionShape, 9},
     {"draw_self", F_DrawSelf, 0},
     // sprite and background drawing
     {"draw_sprite", F_DrawSprite, 4},

@@ -7,8 +7,8 @@
 
 class CInstance;
 
-// The graphics group's run of sprite and background drawing: collision_shape, draw_self, draw_sprite
-// … draw_background_tiled_ext.
+// The graphics group's run of sprite and background drawing: draw_self, draw_sprite …
+// draw_background_tiled_ext.
 extern const BuiltinTable Sprite_DrawBuiltins;
 
 // Reads the sprite (argument 0) and subimage (argument 1; below 0: the floor of self's image
@@ -18,6 +18,7 @@ bool Draw_GetSpriteArgs(CInstance* self, const ScriptValue* args, int* sprite, i
 #define SPRITE_DRAW_BUILTIN(name) \
     void name(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args)
 
+SPRITE_DRAW_BUILTIN(F_DrawSelf);
 SPRITE_DRAW_BUILTIN(F_DrawSprite);
 SPRITE_DRAW_BUILTIN(F_DrawSpriteExt);
 SPRITE_DRAW_BUILTIN(F_DrawSpriteStretched);

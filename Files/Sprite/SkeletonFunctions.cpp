@@ -14,7 +14,7 @@
 #include "Files/Code/BuiltinResult.h"
 #include "Files/DataStructures/DsCore.h"
 #include "Files/DataStructures/DsList.h"
-#include "Files/Graphics/Function_DrawState.h"
+#include "Files/Graphics/DrawState.h"
 #include "Files/Object/Instance.h"
 #include "Files/Sprite/SkeletonSprite.h"
 #include "Files/Sprite/Sprite_Class.h"
@@ -413,6 +413,15 @@ void F_DrawSkeletonCollision(ScriptValue& result, CInstance*, CInstance*, int, S
     const std::string animation = Text(args, 1);
     skeleton->DrawCollision(Given(animation), VLGetFloat(args, 2), VLGetFloat(args, 3), VLGetFloat(args, 4),
                             VLGetFloat(args, 5), VLGetFloat(args, 6), VLGetFloat(args, 7));
+}
+
+void F_DrawEnableSkeletonBlendModes(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
+    g_DrawState.skeletonBlendModes = VLGetBool(args, 0);
+    Result_SetReal(result, -1.0);
+}
+
+void F_DrawGetEnableSkeletonBlendModes(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
+    Result_SetReal(result, g_DrawState.skeletonBlendModes ? 1.0 : 0.0);
 }
 
 constexpr BuiltinRow kSkeletonBuiltins[] = {

@@ -46,3 +46,8 @@ void F_DrawSkeleton(ScriptValue& result, CInstance* self, CInstance* other, int 
 void F_DrawSkeletonTime(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
 void F_DrawSkeletonInstance(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
 void F_DrawSkeletonCollision(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
+// The draw state's skeleton blend-mode switch.
+void F_DrawEnableSkeletonBlendModes(ScriptValue& result, CInstance* self, CInstance* other, int argc,
+                                    ScriptValue* args);
+void F_DrawGetEnableSkeletonBlendModes(ScriptValue& result, CInstance* self, CInstance* other, int argc,
+                                       ScriptValue* args);

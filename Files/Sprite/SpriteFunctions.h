@@ -7,13 +7,13 @@
 extern const BuiltinTable Sprite_QueryBuiltins;
 extern const BuiltinTable Sprite_CreationBuiltins;
 
-// The graphics group's texture-page queries of sprites, each a run of its own between the group's
-// other runs: sprite_get_uvs, then sprite_get_texture.
+// The graphics group's sprite queries, each a run of its own between the group's other runs:
+// sprite_get_uvs, sprite_get_texture, then collision_shape (before the sprite drawing).
 extern const BuiltinTable Sprite_UvsBuiltins;
 extern const BuiltinTable Sprite_TextureBuiltins;
+extern const BuiltinTable Sprite_CollisionShapeBuiltins;
 
-// The graphics group's sprite bodies (sprite_get_uvs, sprite_get_texture; collision_shape, a row of
-// Sprite_DrawBuiltins).
+// The graphics group's sprite query bodies.
 void F_SpriteGetUvs(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
 void F_SpriteGetTexture(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
 void F_CollisionShape(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);

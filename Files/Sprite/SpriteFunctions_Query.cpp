@@ -279,3 +279,8 @@ constexpr BuiltinRow kSpriteTextureBuiltins[] = {
     {"sprite_get_texture", F_SpriteGetTexture, 2},
 };
 const BuiltinTable Sprite_TextureBuiltins = kSpriteTextureBuiltins;
+
+constexpr BuiltinRow kSpriteCollisionShapeBuiltins[] = {
+    {"collision_shape", F_CollisionShape, 9},
+};
+const BuiltinTable Sprite_CollisionShapeBuiltins = kSpriteCollisionShapeBuiltins;

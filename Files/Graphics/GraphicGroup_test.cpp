@@ -1,8 +1,6 @@
 // The "Graphic.." group: its size, order, the colour/color pairs sharing one body, and the counts
 // the names are registered with.
 
-#include "Files/Graphics/GraphicsRegistration.h"
-
 #include <gtest/gtest.h>
 
 #include <set>
@@ -14,6 +12,7 @@
 #include "Files/Graphics/Graphics_FrontEnd.h"
 #include "Files/Graphics/Surface.h"
 #include "Files/Runner/Functions.h"
+#include "Files/Sprite/Function_DrawSprite.h"
 
 namespace {
 
@@ -83,7 +82,7 @@ TEST_F(GraphicGroup, RegisteredArgumentCounts) {
     EXPECT_EQ(Find("skeleton_animation_set")->function, &F_SkeletonAnimationSet);
     EXPECT_EQ(Find("skeleton_slot_color_get")->function, Find("skeleton_slot_colour_get")->function);
     EXPECT_EQ(Find("skeleton_animation_get_ext")->function, Find("skeleton_animation_get")->function);
-    EXPECT_NE(Find("draw_sprite")->function, &F_GraphicsNotAvailable);
+    EXPECT_EQ(Find("draw_sprite")->function, &F_DrawSprite);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "Files/Graphics/Function_Gif.h"
+#include "Files/Graphics/GifPalette.h"
 
 namespace {
 
@@ -204,6 +204,10 @@ private:
 };
 
 }  // namespace
+
+uint8_t Gif_FixedIndex(uint8_t red, uint8_t green, uint8_t blue) {
+    return static_cast<uint8_t>((red >> 5) * 32 + (green >> 5) * 4 + (blue >> 6));
+}
 
 void Gif_LearnPalette(const uint32_t* pixels, int count, uint8_t palette[256][3], uint8_t* raster) {
     auto quantizer = std::make_unique<Quantizer>(pixels, count);
