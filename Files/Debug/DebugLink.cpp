@@ -34,7 +34,7 @@
 #include "Files/Networking/vlSocket.h"
 #include "Files/Object/Instance.h"
 #include "Files/Object/Instance_BBox.h"
-#include "Files/Object/RoomChangeCommands.h"
+#include "Files/Room/RoomChangeCommands.h"
 #include "Files/Base/FrameState.h"
 #include "Files/Base/LoadedGame.h"
 #include "Files/File/GameFileReader.h"

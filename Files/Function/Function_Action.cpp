@@ -30,7 +30,7 @@
 #include "Files/Object/InstanceIterator.h"
 #include "Files/Object/Instance_BBox.h"
 #include "Files/Object/Object.h"
-#include "Files/Object/RoomChangeCommands.h"
+#include "Files/Room/RoomChangeCommands.h"
 #include "Files/Option/Options.h"
 #include "Files/Particle/Effects.h"
 #include "Files/Particle/ParticleSystem.h"

@@ -6,7 +6,6 @@
 #include "Files/Object/Instance.h"
 #include "Files/Object/Instance_BBox.h"
 #include "Files/Object/Object.h"
-#include "Files/Object/RoomChangeCommands.h"
 #include "Files/Base/AreaModule.h"
 #include "Platform/StartUpValue.h"
 
@@ -34,7 +33,4 @@ void Object_Reset() {
     RESTORE_START_UP(g_CollisionPassStats);
     RESTORE_START_UP(Object_MarkerFlag);
     RESTORE_START_UP(g_ObjectListSettings);
-    RESTORE_START_UP(g_DebuggerRestarting);
-    RESTORE_START_UP(g_GameRestartSettings);
-    RESTORE_START_UP(g_TransitionKind);
 }

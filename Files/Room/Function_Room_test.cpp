@@ -10,7 +10,7 @@
 #include "Files/Base/ErrorReport.h"
 #include "Files/Graphics/GraphicsRegistration.h"
 #include "Files/Graphics/CameraManager.h"
-#include "Files/Object/RoomChangeCommands.h"
+#include "Files/Room/RoomChangeCommands.h"
 #include "Files/Room/RoomBuiltinTestWorld.h"
 #include "Files/Room/RoomFlow.h"
 #include "Files/Base/RunHooks.h"

@@ -18,7 +18,7 @@
 #include "Files/Object/CollisionPass.h"
 #include "Files/Object/CollisionTree.h"
 #include "Files/Object/CollisionTreeServices.h"
-#include "Files/Object/RoomChangeCommands.h"
+#include "Files/Room/RoomChangeCommands.h"
 #include "Files/Room/Room.h"
 #include "Files/Room/RoomDraw.h"
 #include "Files/Room/RoomFlow.h"

@@ -7,7 +7,7 @@
 #include "Files/Code/VM_Exec.h"
 #include "Files/File/Process.h"
 #include "Files/IO/IO_Services.h"
-#include "Files/Object/RoomChangeCommands.h"
+#include "Files/Room/RoomChangeCommands.h"
 #include "Files/Run/GameFileChunks.h"
 #include "Files/Runner/CommandLine.h"
 #include "Files/Runner/ModuleReset.h"

@@ -60,7 +60,7 @@
 #include "Files/Networking/NetTable.h"
 #include "Files/Object/CollisionTreeServices.h"
 #include "Files/Object/ObjectServices.h"
-#include "Files/Object/RoomChangeCommands.h"
+#include "Files/Room/RoomChangeCommands.h"
 #include "Files/Room/RoomChunk.h"
 #include "Files/Room/RoomDraw.h"
 #include "Files/Room/RoomTable.h"

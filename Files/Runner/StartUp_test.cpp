@@ -81,7 +81,7 @@
 #include "Files/Runner/RunState.h"
 #include "Files/Image/BitmapTexture.h"
 #include "Files/Graphics/CameraManager.h"
-#include "Files/Object/RoomChangeCommands.h"
+#include "Files/Room/RoomChangeCommands.h"
 #include "Files/Image/Image.h"
 #include "Files/Sprite/SpriteServices.h"
 #include "Files/Variable/Variable_PhysicsGroup.h"
