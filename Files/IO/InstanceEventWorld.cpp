@@ -1,4 +1,4 @@
-#include "Files/Object/InstanceEventWorld.h"
+#include "Files/IO/InstanceEventWorld.h"
 
 #include "Files/DataStructures/DsCore.h"
 #include "Files/DataStructures/DsMap.h"
