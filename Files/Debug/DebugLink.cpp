@@ -33,7 +33,7 @@
 #include "Files/Networking/vlServer.h"
 #include "Files/Networking/vlSocket.h"
 #include "Files/Object/Instance.h"
-#include "Files/Object/Instance_BBox.h"
+#include "Files/Collision/Instance_BBox.h"
 #include "Files/Room/RoomChangeCommands.h"
 #include "Files/Base/FrameState.h"
 #include "Files/Base/LoadedGame.h"

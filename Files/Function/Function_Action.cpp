@@ -28,7 +28,7 @@
 #include "Files/Object/Function_Instance.h"
 #include "Files/Object/Instance.h"
 #include "Files/Object/InstanceIterator.h"
-#include "Files/Object/Instance_BBox.h"
+#include "Files/Collision/Instance_BBox.h"
 #include "Files/Object/Object.h"
 #include "Files/Room/RoomChangeCommands.h"
 #include "Files/Option/Options.h"

@@ -5,7 +5,7 @@
 #include "Files/IO/IO_EventWorld.h"
 #include "Files/Object/EventDispatch.h"
 #include "Files/Object/Instance.h"
-#include "Files/Object/Instance_BBox.h"
+#include "Files/Collision/Instance_BBox.h"
 #include "Files/Object/Object.h"
 
 namespace {

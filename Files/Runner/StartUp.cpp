@@ -58,7 +58,7 @@
 #include "Files/IO/IO_Services.h"
 #include "Files/IO/Joystick.h"
 #include "Files/Networking/NetTable.h"
-#include "Files/Object/CollisionTreeServices.h"
+#include "Files/Collision/CollisionTreeServices.h"
 #include "Files/Object/ObjectServices.h"
 #include "Files/Room/RoomChangeCommands.h"
 #include "Files/Room/RoomChunk.h"
