@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "Files/Code/GameLink.h"
-#include "Files/Object/CollisionPass.h"
-#include "Files/Object/CollisionTree.h"
-#include "Files/Object/CollisionTreeServices.h"
+#include "Files/Collision/CollisionPass.h"
+#include "Files/Collision/CollisionTree.h"
+#include "Files/Collision/CollisionTreeServices.h"
 #include "Files/Object/EventDispatch.h"
 #include "Files/Object/Instance.h"
-#include "Files/Object/Instance_BBox.h"
+#include "Files/Collision/Instance_BBox.h"
 #include "Files/Object/Object.h"
 #include "Files/Sprite/SpriteInstanceHooks.h"
 #include "Files/Sprite/Sprite_Class.h"

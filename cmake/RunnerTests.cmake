@@ -19,6 +19,7 @@ set(RUNNER_TEST_LABELS
   "Files/Dialog=shell"
   "Files/Language=shell"
   "Files/Object=instances"
+  "Files/Collision=instances"
   "Files/Path=instances"
   "Files/Motion=instances"
   "Files/timeline=instances"

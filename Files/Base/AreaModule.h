@@ -72,11 +72,11 @@ struct AreaModule {
 std::span<const AreaModule* const> Runner_Modules();
 
 // Each area's record, defined in its <Area>_Module.cpp.
-extern const AreaModule Background_Module, Base_Module, Buffer_Module, Code_Module, DataStructures_Module, Debug_Module,
-    Dialog_Module, Extension_Module, File_Module, Font_Module, Graphics_Module, IO_Module, JavaScript_Module,
-    Motion_Module, Networking_Module, Object_Module, Option_Module, OS_Module, Particle_Module, Path_Module,
-    Physics_Module, Room_Module, Run_Module, Script_Module, Sound_Module, Sprite_Module, Steam_Module, Support_Module,
-    TimeLine_Module, Variable_Module, Function_Module;
+extern const AreaModule Background_Module, Base_Module, Buffer_Module, Code_Module, Collision_Module,
+    DataStructures_Module, Debug_Module, Dialog_Module, Extension_Module, File_Module, Font_Module, Graphics_Module,
+    IO_Module, JavaScript_Module, Motion_Module, Networking_Module, Object_Module, Option_Module, OS_Module,
+    Particle_Module, Path_Module, Physics_Module, Room_Module, Run_Module, Script_Module, Sound_Module, Sprite_Module,
+    Steam_Module, Support_Module, TimeLine_Module, Variable_Module, Function_Module;
 
 // Each area's constant rows, defined in its <Area>_Constants.cpp.
 extern const ConstantTable Buffer_Constants, Code_Constants, DataStructures_Constants, Extension_Constants,
@@ -89,6 +89,7 @@ extern const ConstantTable Buffer_Constants, Code_Constants, DataStructures_Cons
 void Base_Reset();
 void Buffer_Reset();
 void Code_Reset();
+void Collision_Reset();
 void DataStructures_Reset();
 void Extension_Reset();
 void Debug_Reset();

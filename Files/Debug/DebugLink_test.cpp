@@ -37,7 +37,7 @@
 #include "Files/Room/Room.h"
 #include "Files/Room/RoomTable.h"
 #include "Files/Run/FrameLoop.h"
-#include "Files/Object/RoomChangeCommands.h"
+#include "Files/Room/RoomChangeCommands.h"
 #include "Files/Run/GameLoad.h"
 #include "Files/Run/RoomFlow.h"
 #include "Files/Run/SavedGame.h"

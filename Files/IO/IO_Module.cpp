@@ -4,8 +4,10 @@
 #include "Files/Code/Code_Constant.h"
 #include "Files/Graphics/Window/Window.h"
 #include "Files/IO/Gamepad.h"
+#include "Files/IO/IO_EventWorld.h"
 #include "Files/IO/IO_Input.h"
 #include "Files/IO/IO_Services.h"
+#include "Files/IO/InstanceEventWorld.h"
 #include "Files/IO/Joystick.h"
 #include "Files/Base/FrameState.h"
 #include "Platform/Timing.h"
@@ -41,6 +43,7 @@ void Install(const StartOptions& options) {
     g_InputServices.clock = Timing_Time;
     g_InputServices.dpi = HostWindow_DisplayDpi;
     g_InputServices.lookupConstant = LookupInputConstant;
+    InstanceEventWorld_Register();
 }
 
 const HookSlot kHooks[] = {
@@ -60,6 +63,7 @@ const HookSlot kHooks[] = {
     AREA_HOOK(g_WindowInput.clearKeyboard),
     AREA_HOOK(g_WindowInput.clearMouseDevice),
     AREA_HOOK(g_InputServices.lookupConstant),
+    AREA_HOOK(IO_GetEventWorld()),
 };
 
 }  // namespace

@@ -5,8 +5,8 @@
 
 #include "Files/Code/ScriptValue.h"
 #include "Files/DataStructures/DsList.h"
-#include "Files/Object/CollisionTree.h"
-#include "Files/Object/Instance_BBox.h"
+#include "Files/Collision/CollisionTree.h"
+#include "Files/Collision/Instance_BBox.h"
 
 namespace {
 

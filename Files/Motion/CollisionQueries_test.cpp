@@ -9,7 +9,7 @@
 #include "Files/DataStructures/DsCore.h"
 #include "Files/DataStructures/DsList.h"
 #include "Files/Motion/Function_Motion.h"
-#include "Files/Object/CollisionTreeTesting.h"
+#include "Files/Collision/CollisionTreeTesting.h"
 #include "Files/Object/Function_Collision.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "Files/Graphics/Window/WindowMapping.h"
 #include "Files/Motion/CollisionQueries.h"
-#include "Files/Object/Instance_BBox.h"
+#include "Files/Collision/Instance_BBox.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/Support/Support_Math.h"

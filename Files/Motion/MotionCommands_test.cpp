@@ -7,7 +7,7 @@
 #include "Files/Code/Code_Function.h"
 #include "Files/Graphics/Window/WindowMapping.h"
 #include "Files/Motion/Function_Motion.h"
-#include "Files/Object/CollisionTreeTesting.h"
+#include "Files/Collision/CollisionTreeTesting.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "Files/Graphics/Shapes.h"
 #include "Files/Motion/CollisionQueries.h"
 #include "Files/Motion/PlannedPath.h"
-#include "Files/Object/Instance_BBox.h"
+#include "Files/Collision/Instance_BBox.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Platform/MemoryManager.h"

@@ -10,7 +10,7 @@
 #include "Files/DataStructures/DsGrid.h"
 #include "Files/Motion/Function_Motion.h"
 #include "Files/Motion/PlannedPath.h"
-#include "Files/Object/CollisionTreeTesting.h"
+#include "Files/Collision/CollisionTreeTesting.h"
 #include "Files/Path/Path_Class.h"
 #include "Files/Path/Path_Main.h"
 

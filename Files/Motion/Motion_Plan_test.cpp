@@ -6,7 +6,7 @@
 
 #include "Files/Motion/PlannedPath.h"
 #include "Files/Object/InstanceIterator.h"
-#include "Files/Object/CollisionTreeTesting.h"
+#include "Files/Collision/CollisionTreeTesting.h"
 
 namespace {
 

@@ -6,7 +6,6 @@
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/ScriptValue.h"
 #include "Files/Object/Instance.h"
-#include "Files/Object/InstanceEventWorld.h"
 #include "Files/Object/InstanceOrder.h"
 #include "Files/Object/Object.h"
 #include "Files/Base/RunHooks.h"
@@ -109,10 +108,7 @@ void ZSL_event_inherited(CInstance* self, CInstance* other) {
     Object_PerformEvent(self, other, running->parentIndex, g_CurrentEvent.type, g_CurrentEvent.subtype);
 }
 
-void EventDispatch_Init() {
-    g_ErrorHooks.objectName = Object_Name;
-    InstanceEventWorld_Register();
-}
+void EventDispatch_Init() { g_ErrorHooks.objectName = Object_Name; }
 
 void EventDispatch_Reset() {
     g_CurrentEvent = EventState();

@@ -63,7 +63,7 @@ void Instance_PerformEventAll(int32_t type, int32_t subtype);
 // that declares the running code.
 void ZSL_event_inherited(CInstance* self, CInstance* other);
 
-// Installs the object-name hook of the error reporter and the input side's instance world.
+// Installs the object-name hook of the error reporter.
 void EventDispatch_Init();
 // Back to the state before any event (tests and game restart).
 void EventDispatch_Reset();

@@ -8,7 +8,7 @@
 
 #include "Files/Code/Code_Function.h"
 #include "Files/Object/InstanceActivation.h"
-#include "Files/Object/RoomChangeCommands.h"
+#include "Files/Room/RoomChangeCommands.h"
 #include "Files/Room/RoomTestWorld.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include "Files/Code/GarbageCollector.h"
 #include "Files/Code/RuntimeHooks.h"
 #include "Files/Object/InstanceOrder.h"
+#include "Files/Support/Support_Math.h"
 #include "Platform/MemoryManager.h"
 
 int64_t g_EventStamp = 0;
@@ -24,6 +25,11 @@ namespace {
 
 void NoInstance(CInstance*) {}
 void NoRoom(CInstance*, void*) {}
+void PointBox(CInstance* instance, bool) {
+    instance->bboxLeft = instance->bboxRight = Math_CoordinateTrunc(instance->x);
+    instance->bboxTop = instance->bboxBottom = Math_CoordinateTrunc(instance->y);
+    instance->instanceFlags &= ~(INSTANCE_BBOX_DIRTY | INSTANCE_PRECISE);
+}
 // Without the sprite table every sprite is missing: no frames, no skeleton.
 int32_t NoSpriteFrames(int32_t) { return -1; }
 bool NoSkeletonSprite(int32_t) { return false; }
@@ -36,6 +42,7 @@ void* NoPhysicsRoom() { return nullptr; }
 constexpr InstanceHooks kDefaultHooks = {
     .collisionTreeRemove = NoInstance,
     .collisionTreeMarkMoved = NoInstance,
+    .computeBoundingBox = PointBox,
     .destroyPhysics = NoInstance,
     .createPhysicsBody = NoRoom,
     .freeSkeleton = NoInstance,

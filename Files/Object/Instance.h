@@ -205,16 +205,20 @@ private:
     void UpdatePlainDraw();
 };
 
-// Hooks into the subsystems that an instance's life touches; no-ops until they land.
+// Hooks into the areas above the object model that an instance's life touches, filled by their
+// modules at start-up. Until then each does nothing, or answers as if the area held nothing.
 struct InstanceHooks {
     void (*collisionTreeRemove)(CInstance* instance);
     void (*collisionTreeMarkMoved)(CInstance* instance);
+    // Recomputes the bounding box from the mask (the collision area's Instance_ComputeBoundingBox);
+    // without it an instance has no mask, and its box is the point it stands on.
+    void (*computeBoundingBox)(CInstance* instance, bool updateTree);
     void (*destroyPhysics)(CInstance* instance);
     void (*createPhysicsBody)(CInstance* instance, void* room);
     void (*freeSkeleton)(CInstance* instance);
-    // Sprites (the sprite table by default): the frame count of a sprite, -1 when it does not
-    // exist; whether it is a skeleton sprite; a new skeleton object for the instance's sprite (null
-    // when none).
+    // Sprites (no sprite exists until the sprite module installs them): the frame count of a
+    // sprite, -1 when it does not exist; whether it is a skeleton sprite; a new skeleton object for
+    // the instance's sprite (null when none).
     int32_t (*spriteFrameCount)(int32_t sprite);
     bool (*spriteIsSkeleton)(int32_t sprite);
     void* (*createSkeleton)(CInstance* instance);

@@ -2,7 +2,6 @@
 
 #include "Files/Object/Instance.h"
 #include "Files/Object/InstanceIterator.h"
-#include "Files/Object/Instance_BBox.h"
 #include "Files/Object/Object.h"
 
 namespace {
@@ -79,7 +78,7 @@ bool Activation_Outside(CInstance* instance, float left, float top, float right,
     if (!boxOnly && !HasShape(instance)) {
         return instance->y > bottom || top > instance->y || instance->x > right || instance->x < left;
     }
-    if (instance->instanceFlags & INSTANCE_BBOX_DIRTY) Instance_ComputeBoundingBox(instance, true);
+    if (instance->instanceFlags & INSTANCE_BBOX_DIRTY) g_InstanceHooks.computeBoundingBox(instance, true);
     return bottom < static_cast<float>(instance->bboxTop) || top > static_cast<float>(instance->bboxBottom) ||
            right < static_cast<float>(instance->bboxLeft) || left > static_cast<float>(instance->bboxRight);
 }

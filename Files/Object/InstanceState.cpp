@@ -9,7 +9,6 @@
 #include "Files/Code/ScriptValue.h"
 #include "Files/Code/ValueBinary.h"
 #include "Files/Object/Instance.h"
-#include "Files/Object/Instance_BBox.h"
 
 namespace {
 
@@ -63,7 +62,7 @@ private:
 }  // namespace
 
 void CInstance::WriteState(IBuffer* buffer) {
-    if (instanceFlags & INSTANCE_BBOX_DIRTY) Instance_ComputeBoundingBox(this, true);
+    if (instanceFlags & INSTANCE_BBOX_DIRTY) g_InstanceHooks.computeBoundingBox(this, true);
     BufferValueStream out(buffer);
     out.WriteS32(id);
     out.WriteU32(instanceFlags);

@@ -9,7 +9,7 @@
 #include "Files/Code/ScriptValue.h"
 #include "Files/Object/Instance.h"
 #include "Files/Object/InstanceOrder.h"
-#include "Files/Object/Instance_BBox.h"
+#include "Files/Object/CollisionSettings.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Timing.h"
 

@@ -1,6 +1,6 @@
 #include "Files/Object/ObjectServices.h"
 
-#include "Files/Object/CollisionTreeServices.h"
+#include "Files/Object/CollisionSettings.h"
 #include "Files/Object/EventDispatch.h"
 #include "Files/Object/Instance.h"
 #include "Files/Object/Object.h"
@@ -32,7 +32,6 @@ void FreeObjects() {
 void Object_InstallServices() {
     Object_Init();
     EventDispatch_Init();
-    Collision_InstallServices();
     g_RunHooks.prepareObjects = PrepareObjects;
     g_RunHooks.freeObjects = FreeObjects;
     g_RunHooks.freeInstances = Instance_DeleteAll;

@@ -17,6 +17,7 @@
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/GameLink.h"
 #include "Files/IO/IO_EventWorld.h"
+#include "Files/IO/InstanceEventWorld.h"
 #include "Files/Object/EventDispatch.h"
 #include "Files/Object/Instance.h"
 #include "Files/Object/Object.h"
@@ -55,6 +56,7 @@ protected:
         ReleaseConsole = DebugConsole = OutputConsole = &console;
         EventDispatch_Reset();
         EventDispatch_Init();
+        InstanceEventWorld_Register();
         Object_Init();
     }
 

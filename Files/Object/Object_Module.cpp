@@ -3,7 +3,6 @@
 #include "Files/Base/ErrorHooks.h"
 #include "Files/Base/RunHooks.h"
 #include "Files/Object/Instance.h"
-#include "Files/Object/Instance_BBox.h"
 #include "Files/Object/ObjectChunk.h"
 #include "Files/Object/ObjectServices.h"
 
@@ -17,15 +16,12 @@ const HookSlot kHooks[] = {
     AREA_HOOK(g_RunHooks.freeInstances),
     AREA_HOOK(g_RunHooks.freeObjects),
     AREA_HOOK(g_ErrorHooks.objectName),
-    AREA_HOOK(g_InstanceHooks.collisionTreeRemove),
-    AREA_HOOK(g_InstanceHooks.collisionTreeMarkMoved),
     AREA_HOOK(g_InstanceHooks.freeSkeleton),
     AREA_HOOK(g_InstanceHooks.spriteIsSkeleton),
     AREA_HOOK(g_InstanceHooks.createSkeleton),
     AREA_HOOK(g_InstanceHooks.skeletonAnimationFrames),
     AREA_HOOK(g_InstanceHooks.scaleSkeletonFrame),
     AREA_HOOK(g_InstanceHooks.copySkeleton),
-    AREA_HOOK(g_CollisionTreeUpdate),
 };
 
 }  // namespace

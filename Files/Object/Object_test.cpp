@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Files/Object/Instance_BBox.h"
+#include "Files/Object/CollisionSettings.h"
 #include "Files/Object/ObjectChunk.h"
 #include "Files/Object/ObjectTestWorld.h"
 #include "Files/Run/GameFileChunks.h"

@@ -12,7 +12,7 @@
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/ScriptValue.h"
 #include "Files/Graphics/CameraManager.h"
-#include "Files/Object/RoomChangeCommands.h"
+#include "Files/Room/RoomChangeCommands.h"
 #include "Files/Room/Room.h"
 #include "Files/Room/RoomFlow.h"
 #include "Files/Room/RoomTable.h"

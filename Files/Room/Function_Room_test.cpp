@@ -9,7 +9,7 @@
 
 #include "Files/Base/ErrorReport.h"
 #include "Files/Graphics/CameraManager.h"
-#include "Files/Object/RoomChangeCommands.h"
+#include "Files/Room/RoomChangeCommands.h"
 #include "Files/Room/RoomBuiltinTestWorld.h"
 #include "Files/Room/RoomFlow.h"
 #include "Files/Runner/Functions.h"

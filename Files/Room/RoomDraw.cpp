@@ -32,7 +32,7 @@
 #include "Files/Object/EventDispatch.h"
 #include "Files/Object/Instance.h"
 #include "Files/Object/InstanceIterator.h"
-#include "Files/Object/Instance_BBox.h"
+#include "Files/Collision/Instance_BBox.h"
 #include "Files/Object/Object.h"
 #include "Files/Room/Room.h"
 #include "Files/Room/RoomFlow.h"

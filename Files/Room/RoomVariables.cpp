@@ -12,7 +12,7 @@
 #include "Files/Code/ScriptValue.h"
 #include "Files/Graphics/CameraViews.h"
 #include "Files/Room/RoomInstances.h"
-#include "Files/Object/RoomChangeCommands.h"
+#include "Files/Room/RoomChangeCommands.h"
 #include "Files/Room/Room.h"
 #include "Files/Room/RoomDraw.h"
 #include "Files/Room/RoomFlow.h"

@@ -2,6 +2,7 @@
 // to the room table and are freed by its owner.
 #include "Files/Room/LayerDraw.h"
 #include "Files/Room/Room.h"
+#include "Files/Room/RoomChangeCommands.h"
 #include "Files/Room/RoomDraw.h"
 #include "Files/Room/RoomFlow.h"
 #include "Files/Room/RoomInstances.h"
@@ -22,4 +23,7 @@ void Room_Reset() {
     RESTORE_START_UP(g_InstancesMarkedDestroyed);
     RESTORE_START_UP(g_TileIdCounter);
     RESTORE_START_UP(g_SleepWait);
+    RESTORE_START_UP(g_DebuggerRestarting);
+    RESTORE_START_UP(g_GameRestartSettings);
+    RESTORE_START_UP(g_TransitionKind);
 }

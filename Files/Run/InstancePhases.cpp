@@ -8,7 +8,7 @@
 #include "Files/Object/EventDispatch.h"
 #include "Files/Object/Instance.h"
 #include "Files/Object/InstanceOrder.h"
-#include "Files/Object/Instance_BBox.h"
+#include "Files/Collision/Instance_BBox.h"
 #include "Files/Object/Object.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Code/Code_Main.h"

@@ -4,7 +4,7 @@
 #include "Files/Code/ArgumentFetch.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/BuiltinResult.h"
-#include "Files/Object/RoomChangeCommands.h"
+#include "Files/Room/RoomChangeCommands.h"
 #include "Files/Run/RoomFlow.h"
 #include "Files/Run/SavedGame.h"
 #include "Files/Base/RunHooks.h"

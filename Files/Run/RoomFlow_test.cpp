@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Files/Code/Code_Function.h"
-#include "Files/Object/RoomChangeCommands.h"
+#include "Files/Room/RoomChangeCommands.h"
 #include "Files/Run/FrameLoopTestWorld.h"
 #include "Files/Run/GameLoad.h"
 #include "Files/Run/SavedGame.h"

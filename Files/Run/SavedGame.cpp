@@ -13,7 +13,7 @@
 #include "Files/Graphics/CameraManager.h"
 #include "Files/Graphics/DrawState.h"
 #include "Files/IO/IO_VirtualKeys.h"
-#include "Files/Object/RoomChangeCommands.h"
+#include "Files/Room/RoomChangeCommands.h"
 #include "Files/Run/GameLoad.h"
 #include "Files/Run/RoomFlow.h"
 #include "Files/Base/RunHooks.h"

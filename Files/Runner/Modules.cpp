@@ -7,7 +7,7 @@
 #include "Files/Code/VM_Exec.h"
 #include "Files/File/Process.h"
 #include "Files/IO/IO_Services.h"
-#include "Files/Object/RoomChangeCommands.h"
+#include "Files/Room/RoomChangeCommands.h"
 #include "Files/Run/GameFileChunks.h"
 #include "Files/Runner/CommandLine.h"
 #include "Files/Runner/ModuleReset.h"
@@ -64,14 +64,18 @@ const AreaModule Runner_Module = {"Runner", {}, InstallRunner, Runner_Reset, kRu
 const AreaModule Platform_Module = {"Platform", {}, nullptr, Platform_Reset, {}};
 
 // Sockets first: their events reach into the maps and instances reset below. Worlds go before the
-// rooms and instances whose bodies they clear.
+// rooms and instances whose bodies they clear; the collision tree after the rooms whose instances
+// leave it.
 const AreaModule* const kModules[] = {
-    &Networking_Module, &Physics_Module,        &Steam_Module,    &Extension_Module, &Particle_Module, &Sound_Module,
-    &Buffer_Module,     &DataStructures_Module, &Path_Module,     &Run_Module,       &Runner_Module,   &Room_Module,
-    &Object_Module,     &JavaScript_Module,     &Code_Module,     &Script_Module,    &Variable_Module, &Sprite_Module,
-    &Font_Module,       &Background_Module,     &TimeLine_Module, &Graphics_Module,  &IO_Module,       &Dialog_Module,
-    &Motion_Module,     &Option_Module,         &OS_Module,       &File_Module,      &Support_Module,  &Debug_Module,
-    &Base_Module,       &Platform_Module,       &Function_Module,
+    &Networking_Module, &Physics_Module,  &Steam_Module,      &Extension_Module,
+    &Particle_Module,   &Sound_Module,    &Buffer_Module,     &DataStructures_Module,
+    &Path_Module,       &Run_Module,      &Runner_Module,     &Room_Module,
+    &Collision_Module,  &Object_Module,   &JavaScript_Module, &Code_Module,
+    &Script_Module,     &Variable_Module, &Sprite_Module,     &Font_Module,
+    &Background_Module, &TimeLine_Module, &Graphics_Module,   &IO_Module,
+    &Dialog_Module,     &Motion_Module,   &Option_Module,     &OS_Module,
+    &File_Module,       &Support_Module,  &Debug_Module,      &Base_Module,
+    &Platform_Module,   &Function_Module,
 };
 
 }  // namespace

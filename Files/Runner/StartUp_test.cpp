@@ -58,7 +58,7 @@
 #include "Files/IO/IO_Services.h"
 #include "Files/IO/IO_VirtualKeys.h"
 #include "Files/Object/Instance.h"
-#include "Files/Object/Instance_BBox.h"
+#include "Files/Collision/Instance_BBox.h"
 #include "Files/Option/Options.h"
 #include "Files/Room/Function_Room.h"
 #include "Files/Room/LayerDraw.h"
@@ -81,7 +81,7 @@
 #include "Files/Runner/RunState.h"
 #include "Files/Image/BitmapTexture.h"
 #include "Files/Graphics/CameraManager.h"
-#include "Files/Object/RoomChangeCommands.h"
+#include "Files/Room/RoomChangeCommands.h"
 #include "Files/Image/Image.h"
 #include "Files/Sprite/SpriteServices.h"
 #include "Files/Variable/Variable_PhysicsGroup.h"
@@ -676,7 +676,7 @@ static_assert(sizeof(WindowInputSink) == 10 * sizeof(void*),
               "a new entry of WindowInputSink: add it to its area's hook rows");
 static_assert(sizeof(InputServices) == 7 * sizeof(void*),
               "a new entry of InputServices: add it to its area's hook rows");
-static_assert(sizeof(InstanceHooks) == 12 * sizeof(void*),
+static_assert(sizeof(InstanceHooks) == 13 * sizeof(void*),
               "a new entry of InstanceHooks: add it to its area's hook rows");
 static_assert(sizeof(RoomDrawServices) == 4 * sizeof(void*),
               "a new entry of RoomDrawServices: add it to its area's hook rows");

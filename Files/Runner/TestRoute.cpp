@@ -4,7 +4,7 @@
 
 #include "Files/Base/Console.h"
 #include "Files/File/LoadSave.h"
-#include "Files/Object/RoomChangeCommands.h"
+#include "Files/Room/RoomChangeCommands.h"
 #include "Files/Room/RoomFlow.h"
 #include "Files/Room/RoomTable.h"
 #include "host/gpu/Gpu.h"

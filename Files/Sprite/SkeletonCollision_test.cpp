@@ -4,7 +4,7 @@
 #include "Files/Code/Code_Function.h"
 #include "Files/DataStructures/DsCore.h"
 #include "Files/Motion/Function_Motion.h"
-#include "Files/Object/CollisionTreeTesting.h"
+#include "Files/Collision/CollisionTreeTesting.h"
 #include "Files/Object/Function_Collision.h"
 #include "Files/Sprite/SkeletonTesting.h"
 #include "Files/Sprite/SpriteInstanceHooks.h"

@@ -14,7 +14,7 @@
 #include "Files/IO/AsyncEvents.h"
 #include "Files/Object/EventDispatch.h"
 #include "Files/Object/Instance.h"
-#include "Files/Object/Instance_BBox.h"
+#include "Files/Collision/Instance_BBox.h"
 #include "Files/Base/FrameState.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Main.h"

@@ -22,7 +22,7 @@
 
 #include "Files/Object/Function_Instance.h"
 #include "Files/Object/Instance.h"
-#include "Files/Object/RoomChangeCommands.h"
+#include "Files/Room/RoomChangeCommands.h"
 #include "Files/Room/RoomFlow.h"
 #include "Files/Run/FrameLoop.h"
 #include "Files/File/Folders.h"

@@ -14,7 +14,7 @@
 #include "Files/Base/Console.h"
 #include "Files/IO/IO_Input.h"
 #include "Files/Object/Function_Instance.h"
-#include "Files/Object/RoomChangeCommands.h"
+#include "Files/Room/RoomChangeCommands.h"
 #include "Files/Room/RoomFlow.h"
 #include "Files/Run/FrameLoop.h"
 #include "Files/Runner/CommandLine.h"

@@ -2,7 +2,7 @@
 // fixed places, removing the walls and stepping through the rooms. Also the background fade that
 // the train timeline runs, which lowers a background's alpha to 0 within one call.
 #include "Files/Object/Function_Instance.h"
-#include "Files/Object/RoomChangeCommands.h"
+#include "Files/Room/RoomChangeCommands.h"
 #include "games/first/GameCode.h"
 
 using namespace firstgame;

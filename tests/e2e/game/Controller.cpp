@@ -1,6 +1,6 @@
 // obj_controller: counts frames, leaves the room with a tone when space is pressed, draws a surface and the
 // bounce count, and saves a screenshot at a fixed frame.
-#include "Files/Object/RoomChangeCommands.h"
+#include "Files/Room/RoomChangeCommands.h"
 #include "tests/e2e/game/GameCode.h"
 
 using namespace testgame;

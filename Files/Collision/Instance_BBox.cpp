@@ -1,4 +1,4 @@
-#include "Files/Object/Instance_BBox.h"
+#include "Files/Collision/Instance_BBox.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,8 +10,6 @@
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/Support/Support_Math.h"
 
-bool g_CollisionTreeEnabled = false;
-bool g_CollisionRoundPositions = false;
 CollisionTreeUpdate g_CollisionTreeUpdate = nullptr;
 
 namespace {

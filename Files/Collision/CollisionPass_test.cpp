@@ -1,12 +1,12 @@
 // The collision pass, with the collision tree and with the legacy pair list.
 
-#include "Files/Object/CollisionPass.h"
+#include "Files/Collision/CollisionPass.h"
 
 #include <random>
 #include <set>
 #include <utility>
 
-#include "Files/Object/CollisionTreeTesting.h"
+#include "Files/Collision/CollisionTreeTesting.h"
 
 namespace {
 

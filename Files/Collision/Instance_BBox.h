@@ -6,15 +6,10 @@
 
 #include <cstdint>
 
+#include "Files/Object/CollisionSettings.h"
 #include "Files/Object/Instance.h"
 
 class CSprite;
-
-// Runner-wide collision settings, set from the game's options and header: whether the collision
-// tree is in use, and whether it rounds positions. Boxes truncate positions only when the tree is
-// in use and rounding is off.
-extern bool g_CollisionTreeEnabled;
-extern bool g_CollisionRoundPositions;
 
 // Called when a box was recomputed with the tree to be updated; the collision tree installs it.
 using CollisionTreeUpdate = void (*)(CInstance* instance, const IntRect& oldBox);

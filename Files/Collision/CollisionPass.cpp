@@ -1,12 +1,12 @@
-#include "Files/Object/CollisionPass.h"
+#include "Files/Collision/CollisionPass.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "Files/Object/CollisionTree.h"
+#include "Files/Collision/CollisionTree.h"
 #include "Files/Object/EventDispatch.h"
 #include "Files/Object/Instance.h"
-#include "Files/Object/Instance_BBox.h"
+#include "Files/Collision/Instance_BBox.h"
 #include "Files/Object/Object.h"
 #include "Files/Sprite/Sprite_Class.h"
 

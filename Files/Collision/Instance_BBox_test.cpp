@@ -1,7 +1,11 @@
 // Instance bounding boxes and the instance collision tests.
 
-#include "Files/Object/Instance_BBox.h"
+#include "Files/Collision/Instance_BBox.h"
 
+#include "Files/Collision/CollisionTree.h"
+#include "Files/Collision/CollisionTreeServices.h"
+#include "Files/File/IBuffer.h"
+#include "Files/Object/InstanceActivation.h"
 #include "Files/Object/InstanceFixture.h"
 #include "Files/Sprite/SpriteTesting.h"
 #include "Files/Support/Support_Math.h"
@@ -24,6 +28,9 @@ protected:
     }
     void TearDown() override {
         RoomFixture::TearDown();
+        InstanceHooks_Reset();
+        g_CollisionTreeUpdate = nullptr;
+        CollisionTree_Reset();
         Sprite_Free();
         g_CollisionTreeEnabled = false;
         g_CollisionRoundPositions = false;
@@ -136,6 +143,29 @@ TEST_F(InstanceBBoxTest, WithoutASpriteTheBoxIsThePointAndNothingCollides) {
     EXPECT_EQ(instance->bboxBottom, 7);
     EXPECT_FALSE(Instance_CollisionPoint(instance, 12, 7, false));
     EXPECT_FALSE(Instance_CollisionRectangle(instance, 0, 0, 100, 100, false));
+}
+
+// Region activation and the saved record refresh an out-of-date box through the instance hooks:
+// with the collision services installed from the mask, before that as the bare position.
+TEST_F(InstanceBBoxTest, TheObjectModelRefreshesBoxesThroughTheCollisionServices) {
+    const int square = AddSprite(16, 16, std::vector<uint32_t>(256, O));
+    CInstance* instance = Place(square, 10, 10);
+    EXPECT_TRUE(Activation_Outside(instance, 20, 20, 22, 22, true));
+    EXPECT_EQ(instance->bboxRight, 10);
+    EXPECT_FALSE(instance->instanceFlags & INSTANCE_BBOX_DIRTY);
+
+    Collision_InstallServices();
+    instance->instanceFlags |= INSTANCE_BBOX_DIRTY;
+    EXPECT_FALSE(Activation_Outside(instance, 20, 20, 22, 22, true));
+    EXPECT_EQ(instance->bboxRight, 25);
+
+    instance->x = 30;
+    instance->instanceFlags |= INSTANCE_BBOX_DIRTY;
+    Buffer_Standard buffer(16, eBuffer_Grow, 1);
+    instance->WriteState(&buffer);
+    BufferValue right;
+    ASSERT_TRUE(buffer.Peek(4 * 27, eBuffer_S32, right));  // the saved box's right edge
+    EXPECT_EQ(right.AsInteger(), 45);
 }
 
 TEST_F(InstanceBBoxTest, BoxesTouchingAtAnEdgeDoNotCollide) {

@@ -1,11 +1,11 @@
-#include "Files/Object/InstanceEventWorld.h"
+#include "Files/IO/InstanceEventWorld.h"
 
 #include "Files/DataStructures/DsCore.h"
 #include "Files/DataStructures/DsMap.h"
 #include "Files/IO/IO_EventWorld.h"
 #include "Files/Object/EventDispatch.h"
 #include "Files/Object/Instance.h"
-#include "Files/Object/Instance_BBox.h"
+#include "Files/Collision/Instance_BBox.h"
 #include "Files/Object/Object.h"
 
 namespace {

@@ -1,5 +1,5 @@
 #include "Files/Base/RunHooks.h"
-#include "Files/Object/RoomChangeCommands.h"
+#include "Files/Room/RoomChangeCommands.h"
 
 #include <string>
 

@@ -1,10 +1,10 @@
-#include "Files/Object/CollisionTree.h"
+#include "Files/Collision/CollisionTree.h"
 
 #include <algorithm>
 #include <memory>
 #include <vector>
 
-#include "Files/Object/Instance_BBox.h"
+#include "Files/Collision/Instance_BBox.h"
 #include "Files/Object/Object.h"
 #include "Files/Sprite/Sprite_Main.h"
 

@@ -1,8 +1,7 @@
-#include "Files/Object/CollisionTreeServices.h"
+#include "Files/Collision/CollisionTreeServices.h"
 
-#include "Files/Object/CollisionTree.h"
-#include "Files/Object/Instance_BBox.h"
-#include "Files/Option/Options.h"
+#include "Files/Collision/CollisionTree.h"
+#include "Files/Collision/Instance_BBox.h"
 
 namespace {
 
@@ -13,10 +12,6 @@ void OnBoxUpdated(CInstance* instance, const IntRect& oldBox) { CollisionTree_Up
 void Collision_InstallServices() {
     g_InstanceHooks.collisionTreeRemove = CollisionTree_RemoveInstance;
     g_InstanceHooks.collisionTreeMarkMoved = CollisionTree_MarkMoved;
+    g_InstanceHooks.computeBoundingBox = Instance_ComputeBoundingBox;
     g_CollisionTreeUpdate = OnBoxUpdated;
-}
-
-void Collision_ApplyOptions() {
-    g_CollisionTreeEnabled = g_Options.useCollisionTree;
-    g_CollisionRoundPositions = g_Options.collisionTreeCompat;
 }

@@ -5,10 +5,10 @@
 
 #include <vector>
 
-#include "Files/Object/CollisionPass.h"
-#include "Files/Object/CollisionTree.h"
-#include "Files/Object/CollisionTreeServices.h"
-#include "Files/Object/Instance_BBox.h"
+#include "Files/Collision/CollisionPass.h"
+#include "Files/Collision/CollisionTree.h"
+#include "Files/Collision/CollisionTreeServices.h"
+#include "Files/Collision/Instance_BBox.h"
 #include "Files/Object/ObjectTestWorld.h"
 #include "Files/Sprite/SpriteTesting.h"
 
