@@ -7,6 +7,7 @@
 #include "Files/Base/Console.h"
 #include "Files/Base/ErrorReport.h"
 #include "Files/Base/RunHooks.h"
+#include "Files/Code/ChunkCodeIndex.h"
 #include "Files/Code/Code_Main.h"
 #include "Files/Dialog/Dialog.h"
 #include "Files/Code/Code_Variable.h"
