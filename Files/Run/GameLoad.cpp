@@ -23,6 +23,7 @@
 #include "Files/Option/Options.h"
 #include "Files/Run/CodeReferences.h"
 #include "Files/Run/GameFileChunks.h"
+#include "Files/Run/ResourceObject.h"
 #include "Files/Language/GameFileLanguage.h"
 #include "Files/Option/GameFileOptions.h"
 #include "Files/Base/CommandLineSettings.h"
