@@ -38,6 +38,10 @@ struct RuntimeHooks {
     void (*visitDataStructureObjects)(GCVisit visit, void* context);
     void (*visitRoomHelperInstances)(GCVisit visit, void* context);
 
+    // Builds the standard JSON object on the global object (the data structures' JSON writes it);
+    // null until they start, and then there is no JSON object.
+    void (*initJsonObject)();
+
     // The top-most message box of start-up failures, captioned with the game's name.
     void (*messageBox)(const char* text);
 

@@ -10,17 +10,6 @@
 #include "Files/Code/CodeSeams.h"
 #include "Files/Code/StringParse.h"
 
-int64_t Real_TruncToInt64(double value) {
-    if (std::isnan(value)) return 0;
-    if (value >= 9223372036854775808.0) return INT64_MAX;
-    if (value <= -9223372036854775808.0) return INT64_MIN;
-    return static_cast<int64_t>(value);
-}
-
-int32_t Real_TruncToInt32(double value) {
-    return static_cast<int32_t>(static_cast<uint32_t>(Real_TruncToInt64(value)));
-}
-
 namespace {
 const char* TextOf(const ScriptValue& v) { return v.str ? v.str->text : nullptr; }
 bool HasText(const ScriptValue& v) { return v.str && v.str->text; }

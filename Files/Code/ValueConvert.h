@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "Files/Code/ScriptValue.h"
+#include "Files/Support/Support_Math.h"  // Real_TruncToInt64 and Real_TruncToInt32
 
 double ScriptValue_ToReal(const ScriptValue& value);
 bool ScriptValue_ToBool(const ScriptValue& value);
@@ -24,8 +25,3 @@ const char* ScriptValue_KindName(const ScriptValue& value);
 int F_JS_ToNumber(ScriptValue* out, const ScriptValue* value);
 // The NaN of texts that are no number (the bit pattern 0x7FFFFFFFFFFFFFFF).
 double JS_NaN();
-
-// Truncation toward zero without undefined behaviour: NaN gives 0, values beyond the range
-// saturate. The int32 form keeps the low 32 bits of the int64 truncation.
-int64_t Real_TruncToInt64(double value);
-int32_t Real_TruncToInt32(double value);

@@ -14,6 +14,7 @@ void Install(const StartOptions&) {
 const HookSlot kHooks[] = {
     AREA_HOOK(g_RunHooks.freeDataStructures),
     AREA_HOOK(g_RuntimeHooks.visitDataStructureObjects),
+    AREA_HOOK(g_RuntimeHooks.initJsonObject),
 };
 
 }  // namespace

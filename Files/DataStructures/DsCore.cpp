@@ -8,6 +8,7 @@
 #include "Files/DataStructures/DsGrid.h"
 #include "Files/DataStructures/DsList.h"
 #include "Files/DataStructures/DsMap.h"
+#include "Files/DataStructures/DsObjectJson.h"
 #include "Files/DataStructures/DsSequences.h"
 #include "Files/Support/Support_CSV.h"
 #include "Platform/MemoryManager.h"
@@ -270,5 +271,6 @@ const CsvGridService kCsvGrids = {CsvCreateGrid, CsvGridExists, CsvSetCellText, 
 
 void Ds_Init() {
     g_RuntimeHooks.visitDataStructureObjects = Ds_VisitObjects;
+    g_RuntimeHooks.initJsonObject = JS_InitJSON;
     CSV_SetGridService(&kCsvGrids);
 }

@@ -32,8 +32,7 @@ json_object* JsonWriter_ArrayToJson(const RefArray& array);
 // JsonWriter_ValueToJson); a test may put another converter in its place.
 using JsonObjectWriter = json_object* (*)(VLObjectBase* object);
 void JsonWriter_SetObjectWriter(JsonObjectWriter writer);
-// The object model's converter, the writer's default (defined with the object model in
-// Files/javascript/JS_JsonObject.cpp).
+// The object model's converter, the writer's default (Files/DataStructures/DsObjectJson.cpp).
 json_object* JS_ObjectToJson(VLObjectBase* object);
 
 // A new empty JSON object that prints in the fixed layout.

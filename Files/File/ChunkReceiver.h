@@ -1,11 +1,11 @@
 #pragma once
-// What an area needs to receive its chunks of the game data file: the reader, the header values
-// the load pass scans first, and the check of the code indices a chunk gives. The chunk walk and
-// the table of receivers are the load pass's own (Files/Run/GameFileChunks.h).
+// What an area needs to receive its chunks of the game data file: the reader and the header values
+// the load pass scans first. The chunk walk and the table of receivers are the load pass's own
+// (Files/Run/GameFileChunks.h); the check of the code indices a chunk gives stands with the game
+// link (Files/Code/ChunkCodeIndex.h).
 
 #include <cstdint>
 
-#include "Files/Code/GameLink.h"
 #include "Files/File/GameFileReader.h"
 
 // What receivers need from the general header before the load pass reaches their chunk.
@@ -18,8 +18,3 @@ struct GameFileInfo {
 // marks the chunk as damaged, which fails the load. A chunk that is sound but refused (an options
 // chunk of another version) is not damaged: its receiver returns true.
 using ChunkReceiver = bool (*)(ChunkReader& chunk, const GameFileInfo& info);
-
-// Checks a code index that the chunk gives against the kind of function record its place calls
-// for (`place` names the place, for example "the creation code of room 3"). A mismatch fails the
-// chunk: running a script as code, or code as a script, would call it through the wrong shape.
-bool GameFile_CheckCodeIndex(ChunkReader& chunk, int32_t codeIndex, CompiledKind kind, const char* place);

@@ -2,6 +2,8 @@
 
 #include <bit>
 
+#include "Files/Code/ChunkCodeIndex.h"
+
 namespace {
 
 float FileF32(ChunkReader& chunk, uint32_t offset) { return std::bit_cast<float>(chunk.FileU32(offset)); }

@@ -2,6 +2,7 @@
 
 #include <bit>
 
+#include "Files/Code/ChunkCodeIndex.h"
 #include "Files/Code/Code_Main.h"
 #include "Files/Graphics/CameraManager.h"
 #include "Files/Room/RoomLayerBuild.h"

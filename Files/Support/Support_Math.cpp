@@ -12,6 +12,17 @@ void Math_SetEpsilon(double x) {
     g_MathEpsilon = x == 0.0 ? 0.00000000001 : x;
 }
 
+int64_t Real_TruncToInt64(double value) {
+    if (std::isnan(value)) return 0;
+    if (value >= 9223372036854775808.0) return INT64_MAX;
+    if (value <= -9223372036854775808.0) return INT64_MIN;
+    return static_cast<int64_t>(value);
+}
+
+int32_t Real_TruncToInt32(double value) {
+    return static_cast<int32_t>(static_cast<uint32_t>(Real_TruncToInt64(value)));
+}
+
 namespace {
 
 // x already whole (or NaN, or infinite).

@@ -33,6 +33,10 @@ int32_t Math_CoordinateTrunc(double x);  // toward zero
 int32_t Math_CoordinateRound(double x);  // to nearest, ties to even
 int32_t Math_CoordinateCeil(double x);
 int32_t Math_CoordinateFloor(double x);
+// Truncation toward zero without undefined behaviour: NaN gives 0, values beyond the range
+// saturate. The int32 form keeps the low 32 bits of the int64 truncation.
+int64_t Real_TruncToInt64(double value);
+int32_t Real_TruncToInt32(double value);
 // The fractional part with the sign of x.
 double Math_Frac(double x);
 // -1 for a negative x or NaN, 0 for 0, 1 for a positive x.

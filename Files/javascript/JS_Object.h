@@ -207,7 +207,6 @@ bool JS_ToBoolean(const ScriptValue* value);
 // A string separator of split matched at byte position q: the end of the match, or -1 when the
 // separator's bytes do not follow there (an empty separator matches everywhere).
 int32_t JS_SplitMatchString(const char* text, int32_t q, const char* separator);
-void JS_CreateResourceObject();
 
 // An object value.
 inline ScriptValue JS_ObjectValue(VLObjectBase* object) {

@@ -7,6 +7,7 @@
 #include "Files/Code/CodeSeams.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Object/Instance.h"
+#include "Files/Run/ResourceObject.h"
 #include "Files/Code/CompiledInterface.h"
 #include "Files/Code/GarbageCollector.h"
 #include "Files/Code/ValueTesting.h"

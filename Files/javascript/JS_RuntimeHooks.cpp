@@ -24,6 +24,7 @@ constexpr RuntimeHooks kDefaults = {
     .callMethod = JS_CallMethod,
     .visitDataStructureObjects = NoObjects,
     .visitRoomHelperInstances = NoObjects,
+    .initJsonObject = nullptr,
     .messageBox = ConsoleMessage,
     .executeBytecode = NoBytecode,
 };

@@ -1,5 +1,7 @@
 #include "Files/javascript/JS_Standard.h"
 
+#include "Files/Code/RuntimeHooks.h"
+
 void JS_InitStandardObjects() {
     JS_InitFunction();
     JS_InitGlobal();
@@ -12,5 +14,5 @@ void JS_InitStandardObjects() {
     JS_InitNumber();
     JS_InitDate();
     JS_InitRegExp();
-    JS_InitJSON();
+    if (g_RuntimeHooks.initJsonObject) g_RuntimeHooks.initJsonObject();
 }

@@ -14,7 +14,7 @@ void JS_InitErrors();    // 8: the seven error constructors and prototypes
 void JS_InitNumber();    // 9: Number.prototype and the Number constructor
 void JS_InitDate();      // 10: Date.prototype and the Date constructor
 void JS_InitRegExp();    // 11: RegExp.prototype and the RegExp constructor
-void JS_InitJSON();      // 12: the JSON object
+// 12: the JSON object, which its owner builds (g_RuntimeHooks.initJsonObject)
 
 // All twelve, in the order above.
 void JS_InitStandardObjects();

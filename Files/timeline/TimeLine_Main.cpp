@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Files/Code/ChunkCodeIndex.h"
 #include "Files/Code/ScriptValue.h"
 #include "Platform/MemoryManager.h"
 

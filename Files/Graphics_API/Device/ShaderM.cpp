@@ -9,10 +9,10 @@
 #include "Files/Base/Console.h"
 #include "Files/Base/ErrorLocation.h"
 #include "Files/Base/ErrorReport.h"
-#include "Files/Code/ValueConvert.h"
 #include "Files/Graphics_API/ShaderRecord.h"
 #include "Files/Graphics_API/Device/BuiltinShadersM.h"
 #include "Files/Graphics_API/Device/Graphics_DisplayM.h"
+#include "Files/Support/Support_Math.h"
 #include "host/gpu/Gpu.h"
 
 namespace {

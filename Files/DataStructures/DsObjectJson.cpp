@@ -10,10 +10,9 @@
 #include "Files/Code/GarbageCollector.h"
 #include "Files/DataStructures/DsCore.h"
 #include "Files/DataStructures/DsJson.h"
+#include "Files/DataStructures/DsObjectJson.h"
 #include "Files/javascript/JS_Exception.h"
-#include "Files/javascript/JS_Json.h"
 #include "Files/javascript/JS_Object.h"
-#include "Files/javascript/JS_Standard.h"
 
 namespace {
 

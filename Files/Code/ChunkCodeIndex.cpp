@@ -1,4 +1,6 @@
-#include "Files/File/ChunkReceiver.h"
+#include "Files/Code/ChunkCodeIndex.h"
+
+#include "Files/File/GameFileReader.h"
 
 bool GameFile_CheckCodeIndex(ChunkReader& chunk, int32_t codeIndex, CompiledKind kind, const char* place) {
     // With compiled code every reference must land on a record that holds a function: calling

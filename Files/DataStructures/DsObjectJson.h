@@ -1,6 +1,8 @@
 #pragma once
 // Script values from json-c trees and back: JSON.parse builds objects and Arrays from a parsed
 // tree, and the data-structure JSON writer hands every script object it meets to JS_ObjectToJson.
+// The object model's JSON object stands here, on the data-structure JSON it writes through; the
+// standard objects build it through g_RuntimeHooks.initJsonObject, which Ds_Init fills.
 
 #include "Files/Code/ScriptValue.h"
 #include "Files/DataStructures/DsJson.h"
@@ -18,3 +20,6 @@ void JS_JsonArrayToArray(json_object* node, ScriptValue* result);
 // the object's own enumerable properties, named ones first, then element indexes; getters are not
 // called. An object already being written further out (a cycle) is written as null: JSON.stringify
 // then raises a TypeError, other writers get one console line.
+
+// The JSON object (parse and stringify) on the global object.
+void JS_InitJSON();

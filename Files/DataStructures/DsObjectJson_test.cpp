@@ -1,5 +1,5 @@
 // JSON.parse and JSON.stringify, and script objects through the data-structure JSON writer.
-#include "Files/javascript/JS_Json.h"
+#include "Files/DataStructures/DsObjectJson.h"
 
 #include <json-c/json.h>
 
@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "Files/DataStructures/DsCore.h"
 #include "Files/DataStructures/DsJson.h"
 #include "Files/DataStructures/DsMap.h"
 #include "Files/DataStructures/DsTesting.h"
@@ -23,6 +24,8 @@ void CountingGetter(ScriptValue& result, CInstance*, CInstance*, int, ScriptValu
 
 class JsonObject : public StandardObjectsTest {
 protected:
+    // The data structures' start-up installs the JSON object that the standard objects build.
+    void BeforeStartUp() override { Ds_Init(); }
     ScriptValue Parse(const char* text) { return Invoke(Global("JSON"), "parse", {Text(text)}); }
     std::string Stringify(std::vector<ScriptValue> args) {
         return TextOf(Invoke(Global("JSON"), "stringify", std::move(args)));
