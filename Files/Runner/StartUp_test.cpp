@@ -171,6 +171,9 @@ TEST(PreStart, InstallsTheDrawingServicesAndEntersTheCameraBuiltins) {
     EXPECT_NE(g_RoomParticleHooks.roomStart, nullptr);
     EXPECT_NE(g_RoomParticleHooks.roomEnd, nullptr);
     EXPECT_NE(g_RoomParticleHooks.flushDepths, nullptr);
+    // Rooms ask the backgrounds for their sizes and tileset timing.
+    EXPECT_EQ(g_RoomServices.backgroundSize, &Background_Size);
+    EXPECT_EQ(g_RoomServices.tilesetTiming, &Background_TilesetTiming);
 
     Function_FreeAll();
     g_DrawServices = savedDraw;
