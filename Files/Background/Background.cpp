@@ -10,7 +10,6 @@
 #include "Files/Base/Console.h"
 #include "Files/Graphics/TexturePages.h"
 #include "Files/Graphics_API/Device/TexturesM.h"
-#include "Files/Room/Room.h"
 #include "Files/Image/Bitmap.h"
 #include "Files/Image/Bitmap32.h"
 #include "Files/Image/Image.h"
@@ -81,23 +80,6 @@ void StartDownload(const char* url, int index, bool removeBackground, bool smoot
     if (!g_SpriteHost.httpGet(url, kBackgroundDownloadKind, Background_AddAsyncCompletion, FreeDownload, context)) {
         FreeDownload(context);
     }
-}
-
-// The rooms' queries: the size of a background and the timing of a tileset.
-bool RoomBackgroundSize(int32_t index, int32_t* width, int32_t* height) {
-    const CBackground* background = Background_Data(index);
-    if (!background) return false;
-    *width = background->width;
-    *height = background->height;
-    return true;
-}
-
-bool RoomTilesetTiming(int32_t index, int64_t* frameTime, int32_t* framesPerTile) {
-    const CBackground* background = Background_Data(index);
-    if (!background || background->framesPerTile <= 0) return false;
-    *frameTime = background->frameTime;
-    *framesPerTile = background->framesPerTile;
-    return true;
 }
 
 // The background drawing built-ins' lookup in the older model.
@@ -385,10 +367,22 @@ bool BackgroundChunk_Parse(ChunkReader& chunk, const GameFileInfo& info, std::ve
 
 // --- the table ----------------------------------------------------------------------------------
 
-void Background_Init() {
-    g_RoomServices.backgroundSize = RoomBackgroundSize;
-    g_RoomServices.tilesetTiming = RoomTilesetTiming;
-    g_LegacyBackgroundLookup = LegacyBackground;
+void Background_Init() { g_LegacyBackgroundLookup = LegacyBackground; }
+
+bool Background_Size(int32_t index, int32_t* width, int32_t* height) {
+    const CBackground* background = Background_Data(index);
+    if (!background) return false;
+    *width = background->width;
+    *height = background->height;
+    return true;
+}
+
+bool Background_TilesetTiming(int32_t index, int64_t* frameTime, int32_t* framesPerTile) {
+    const CBackground* background = Background_Data(index);
+    if (!background || background->framesPerTile <= 0) return false;
+    *frameTime = background->frameTime;
+    *framesPerTile = background->framesPerTile;
+    return true;
 }
 
 bool Background_Load(ChunkReader& chunk, const GameFileInfo& info) {

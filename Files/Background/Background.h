@@ -97,8 +97,12 @@ bool BackgroundChunk_Parse(ChunkReader& chunk, const GameFileInfo& info, std::ve
 
 // --- the background table ---------------------------------------------------------------------
 
-// Registers the "BGND" receiver and the rooms' background and tileset queries.
+// Puts the older model's background lookup of the drawing built-ins in place.
 void Background_Init();
+// What rooms ask of a background: its size (false when it does not exist), and its tileset's frame
+// time and frames per tile (false when it is no tileset).
+bool Background_Size(int32_t index, int32_t* width, int32_t* height);
+bool Background_TilesetTiming(int32_t index, int64_t* frameTime, int32_t* framesPerTile);
 bool Background_Load(ChunkReader& chunk, const GameFileInfo& info);
 void Background_InitTextures();
 CBackground* Background_Data(int index);

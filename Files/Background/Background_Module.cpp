@@ -2,7 +2,6 @@
 #include "Files/Base/StartOptions.h"
 #include "Files/Background/Background.h"
 #include "Files/Base/RunHooks.h"
-#include "Files/Room/Room.h"
 
 namespace {
 
@@ -14,8 +13,8 @@ void Install(const StartOptions&) {
 
 const ChunkRow kChunks[] = {{"BGND", Background_Load}};
 const HookSlot kHooks[] = {
-    AREA_HOOK(g_RunHooks.initBackgroundTextures), AREA_HOOK(g_RunHooks.freeBackgrounds),
-    AREA_HOOK(g_RoomServices.backgroundSize),     AREA_HOOK(g_RoomServices.tilesetTiming),
+    AREA_HOOK(g_RunHooks.initBackgroundTextures),
+    AREA_HOOK(g_RunHooks.freeBackgrounds),
     AREA_HOOK(g_BackgroundMaxTextureSize),
 };
 

@@ -7,7 +7,6 @@ namespace {
 const HookSlot kHooks[] = {
     AREA_HOOK(g_ErrorHooks.eventDisplayName),
     AREA_HOOK(g_ErrorHooks.clearInput),
-    AREA_HOOK(g_ErrorHooks.showErrorForm),
 };
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include "Files/Base/ErrorHooks.h"
 
-#include "Files/Debug/ErrorDialog.h"
-#include "Files/Debug/EventNames.h"
+#include "Files/Base/ErrorReport.h"
+#include "Files/Base/EventNames.h"
 
 namespace {
 
@@ -10,6 +10,9 @@ bool NoInterpreterFrame(InterpreterFrameInfo*) { return false; }
 void Nothing() {}
 bool No() { return false; }
 void NoDebugger(const char*) {}
+// Until the debugging aids install the error box, the report stands on the console alone and the
+// answer is that of a player who does not answer: Ignore when ignoring is allowed, else Abort.
+int NoErrorForm(const ErrorForm& form) { return form.canIgnore ? 0 : 1; }
 
 constexpr ErrorHooks kDefaultHooks{
     .objectName = UnknownName,
@@ -19,7 +22,7 @@ constexpr ErrorHooks kDefaultHooks{
     .interpreterFrame = NoInterpreterFrame,
     .clearInput = Nothing,
     .requestQuit = Nothing,
-    .showErrorForm = ErrorDialog_Show,
+    .showErrorForm = NoErrorForm,
     .debuggerConnected = No,
     .debuggerWaitWhilePaused = NoDebugger,
     .isLaunchedGame = No,

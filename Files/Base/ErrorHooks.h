@@ -1,8 +1,8 @@
 #pragma once
 // What the error reporter needs from subsystems that are built around it: the names it prints and
 // the actions it takes. Each subsystem installs its own function when it starts; until then the
-// defaults keep the reporter working on its own (unknown names, no input to clear); event names
-// and the error box are the runner's own from the start.
+// defaults keep the reporter working on its own (unknown names, no input to clear, no error box:
+// the report goes to the console); event names are the reporter's own from the start.
 
 struct ErrorForm;
 

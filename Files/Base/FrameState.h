@@ -38,6 +38,9 @@ struct FrameClock {
 };
 extern FrameClock g_FrameClock;
 
+// The target rate of the current room or game speed (at least 1).
+int32_t Run_CurrentFrameRate();
+
 // What the pacing reads besides the display (its refresh rate and vsync come from the back end).
 struct FrameSettings {
     bool timingWait = true;       // off while a debugger asks for it

@@ -30,3 +30,5 @@ uint64_t Game_OptionWord();
 GameFileBlock& Game_DataBlock();
 // options.ini beside the game file (null when there is none).
 IniFile* Game_OptionsIni();
+// The project debug data file read beside the game data file (empty when there was none).
+const GameFileBlock& Game_DebugData();

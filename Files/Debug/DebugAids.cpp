@@ -19,7 +19,7 @@
 #include "Files/Particle/ParticleTypes.h"
 #include "Files/Path/Path_Table.h"
 #include "Files/Room/RoomTable.h"
-#include "Files/Run/GameLoad.h"
+#include "Files/Base/LoadedGame.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/timeline/TimeLine_Main.h"
 #include "Platform/MemoryManager.h"
@@ -32,7 +32,7 @@ constexpr size_t kWholeLine = 1024;  // longer texts are printed in pieces
 constexpr size_t kPiece = 1023;
 
 // Messages reach a debugger in the newer model when the game was built for debugging.
-bool ForDebugger() { return Game_IsNewerModel() && g_GameData.header.debugFlag == 0; }
+bool ForDebugger() { return Game_IsNewerModel() && Game_DebugFlag() == 0; }
 
 template <typename T>
 int32_t CountInUse(const DsTable<T>& table) {

@@ -24,7 +24,8 @@
 #include "Files/Graphics/Graphics_FrontEnd.h"
 #include "Files/Graphics/Surface.h"
 #include "Files/Object/Instance.h"
-#include "Files/Run/GameLoad.h"
+#include "Files/Base/LoadedGame.h"
+#include "Files/File/GameFileHeader.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Files/javascript/JS_Object.h"
 #include "Files/javascript/JS_PropertyIterator.h"
@@ -507,7 +508,7 @@ void Debug_WritePausedState(IBuffer* out, int32_t flags) {
         };
         CInstance* self = asInstance(frame->self);
         CInstance* other = asInstance(frame->other);
-        if (g_GameData.header.flags & kHeaderObjectModel) {
+        if (Game_HeaderRecord().flags & kHeaderObjectModel) {
             ScriptValue value;
             value.kind = VALUE_OBJECT;
             value.obj = frame->self;

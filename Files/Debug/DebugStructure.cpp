@@ -11,11 +11,11 @@
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/VMBuffer.h"
 #include "Files/Debug/DebugLink.h"
-#include "Files/Run/DebugData.h"
+#include "Files/Debug/DebugData.h"
 #include "Files/Object/Object.h"
 #include "Files/Room/Room.h"
 #include "Files/Room/RoomTable.h"
-#include "Files/Run/GameLoad.h"
+#include "Files/Base/LoadedGame.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Files/timeline/TimeLine_Class.h"
@@ -178,8 +178,8 @@ void WriteNames(IBuffer* out) {
     }
     if (!Game_IsNewerModel()) {
         DW_U64(out, 0);  // where the string constants live is the runner's own business
-        DW_U32(out, uint32_t(g_GameData.strings.size()));
-        for (const char* text : g_GameData.strings) Debug_WriteString(out, text);
+        DW_U32(out, uint32_t(Game_Strings().size()));
+        for (const char* text : Game_Strings()) Debug_WriteString(out, text);
     }
 }
 

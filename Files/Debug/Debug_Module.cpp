@@ -2,17 +2,20 @@
 #include "Files/Base/StartOptions.h"
 #include "Files/Base/ErrorHooks.h"
 #include "Files/Debug/DebugLink.h"
+#include "Files/Debug/ErrorDialog.h"
 #include "Files/IO/IO_VirtualKeys.h"
 #include "Files/Base/FrameState.h"
 
 namespace {
 
-void Install(const StartOptions&) { Debug_InstallServices(); }
+void Install(const StartOptions&) {
+    Debug_InstallServices();
+    g_ErrorHooks.showErrorForm = ErrorDialog_Show;
+}
 
 const HookSlot kHooks[] = {
-    AREA_HOOK(g_FrameServices.debugTick),
-    AREA_HOOK(g_ErrorHooks.debuggerConnected),
-    AREA_HOOK(g_ErrorHooks.debuggerWaitWhilePaused),
+    AREA_HOOK(g_FrameServices.debugTick),  AREA_HOOK(g_ErrorHooks.debuggerConnected),
+    AREA_HOOK(g_ErrorHooks.showErrorForm), AREA_HOOK(g_ErrorHooks.debuggerWaitWhilePaused),
     AREA_HOOK(g_VirtualKeyDrawHook),
 };
 

@@ -204,3 +204,51 @@ bool ChunkReader::CheckFileRange(uint32_t fileOffset, uint64_t size, const char*
          static_cast<unsigned long long>(size));
     return false;
 }
+
+// --- the FORM framing -----------------------------------------------------------------------
+
+bool GameFile_CheckForm(const GameFileBlock& block, std::string* problem) {
+    char text[160];
+    if (block.Size() < 8) {
+        std::snprintf(text, sizeof text, "the game file is too short to hold its header (%zu bytes)", block.Size());
+        if (problem) *problem = text;
+        return false;
+    }
+    // The tag itself is not verified: only the length says whether the file is whole.
+    uint32_t formLength = LoadU32(block.Data() + 4);
+    if (static_cast<uint64_t>(formLength) + 8 != block.Size()) {
+        std::snprintf(text, sizeof text, "the FORM length %u does not match the %zu bytes that follow the header",
+                      formLength, block.Size() - 8);
+        if (problem) *problem = text;
+        return false;
+    }
+    return true;
+}
+
+bool GameFile_ForEachChunk(const GameFileBlock& block, const std::function<bool(const GameChunk&)>& visit,
+                           std::string* problem) {
+    char text[160];
+    size_t at = 8;
+    while (at < block.Size()) {
+        if (block.Size() - at < 8) {
+            std::snprintf(text, sizeof text, "%zu stray bytes at offset %zu are too few for a chunk header",
+                          block.Size() - at, at);
+            if (problem) *problem = text;
+            return false;
+        }
+        GameChunk chunk;
+        chunk.file = &block;
+        chunk.tag = LoadU32(block.Data() + at);
+        chunk.length = LoadU32(block.Data() + at + 4);
+        chunk.offset = static_cast<uint32_t>(at + 8);
+        if (chunk.length > block.Size() - chunk.offset) {
+            std::snprintf(text, sizeof text, "chunk %s at offset %zu (%u bytes) runs past the end of the file",
+                          ChunkTag_Text(chunk.tag).c_str(), at, chunk.length);
+            if (problem) *problem = text;
+            return false;
+        }
+        if (!visit(chunk)) return false;
+        at = static_cast<size_t>(chunk.offset) + chunk.length;
+    }
+    return true;
+}

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 // A chunk tag: four ASCII characters compared as one little-endian word, as the file stores them.
@@ -66,6 +67,16 @@ struct GameChunk {
     uint32_t length = 0;  // of the chunk data
     const uint8_t* Data() const { return file->Data() + offset; }
 };
+
+// The FORM length must equal the file size less the 8 header bytes. A file too short to hold the
+// header, or with another length, returns false with the reason in `problem`.
+bool GameFile_CheckForm(const GameFileBlock& block, std::string* problem);
+
+// Visits every chunk in file order (the FORM length is not consulted). A chunk header or data that
+// runs past the end of the file returns false with the reason in `problem`; a false from the
+// visitor stops the walk and returns false.
+bool GameFile_ForEachChunk(const GameFileBlock& block, const std::function<bool(const GameChunk&)>& visit,
+                           std::string* problem);
 
 // Reads fields of one chunk (offsets relative to the chunk data) and texts or records that the
 // chunk points at (offsets from the start of the file). A read outside its range returns 0 (or

@@ -6,7 +6,7 @@
 #include "Files/Particle/ParticleTypes.h"
 #include "Files/Room/Room.h"
 #include "Files/Room/RoomFlow.h"
-#include "Files/Run/FrameLoop.h"
+#include "Files/Base/FrameState.h"
 #include "Files/Base/LoadedGame.h"
 #include "Files/Support/Support_Random.h"
 

@@ -1,4 +1,5 @@
 #include "Files/Base/AreaModule.h"
+#include "Files/Background/Background.h"
 #include "Files/Base/StartOptions.h"
 #include "Files/Base/ErrorHooks.h"
 #include "Files/Base/RunHooks.h"
@@ -10,6 +11,7 @@
 #include "Files/IO/IO_Services.h"
 #include "Files/IO/IO_VirtualKeys.h"
 #include "Files/Room/InstanceLayerVariable.h"
+#include "Files/Room/Room.h"
 #include "Files/Room/RoomFlow.h"
 #include "Files/Room/RoomChunk.h"
 #include "Files/Room/RoomDraw.h"
@@ -24,6 +26,9 @@ void Install(const StartOptions&) {
     g_RunHooks.prepareRooms = Room_Prepare;
     g_RunHooks.freeRooms = Room_Free;
     g_ErrorHooks.roomName = Room_GetName;
+    // Stretched legacy backgrounds and animated tilemaps ask the backgrounds.
+    g_RoomServices.backgroundSize = Background_Size;
+    g_RoomServices.tilesetTiming = Background_TilesetTiming;
     // A layer's begin and end scripts switch the layer's shader.
     g_RoomDrawServices.setShader = [](int32_t shader) { Shader_Set(shader); };
     g_RoomDrawServices.resetShader = Shader_Reset;
@@ -34,6 +39,8 @@ const HookSlot kHooks[] = {
     AREA_HOOK(g_RunHooks.prepareRooms),
     AREA_HOOK(g_RunHooks.freeRooms),
     AREA_HOOK(g_ErrorHooks.roomName),
+    AREA_HOOK(g_RoomServices.backgroundSize),
+    AREA_HOOK(g_RoomServices.tilesetTiming),
     AREA_HOOK(g_CameraServices.followTargetPosition),
     AREA_HOOK(g_CameraServices.createScriptInstance),
     AREA_HOOK(g_CameraServices.destroyScriptInstance),

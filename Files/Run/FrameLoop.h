@@ -37,5 +37,4 @@ int32_t Run_Frame();
 void Run_FrameBody();
 // The main loop is entered: the clocks start now and the counters at 0.
 void Run_EnterMainLoop();
-// The target rate of the current room or game speed (at least 1).
-int32_t Run_CurrentFrameRate();
+// The target rate of the frame (Run_CurrentFrameRate): Files/Base/FrameState.h.

@@ -1,5 +1,5 @@
 #pragma once
-// The chunk walk of the game data file and the table of chunk receivers.
+// The table of chunk receivers and the load pass over the game data file's chunks.
 //
 // Each subsystem that owns a chunk registers its receiver here; the load pass hands every
 // non-empty chunk to the receiver of its tag, in file order. A tag with no receiver is an unknown
@@ -15,15 +15,7 @@
 #include "Files/File/ChunkReceiver.h"
 #include "Files/File/GameFileReader.h"
 
-// The FORM length must equal the file size less the 8 header bytes. A file too short to hold the
-// header, or with another length, returns false with the reason in `problem`.
-bool GameFile_CheckForm(const GameFileBlock& block, std::string* problem);
-
-// Visits every chunk in file order (the FORM length is not consulted). A chunk header or data that
-// runs past the end of the file returns false with the reason in `problem`; a false from the
-// visitor stops the walk and returns false.
-bool GameFile_ForEachChunk(const GameFileBlock& block, const std::function<bool(const GameChunk&)>& visit,
-                           std::string* problem);
+// The FORM framing (GameFile_CheckForm, GameFile_ForEachChunk): Files/File/GameFileReader.h.
 
 // The header values of the last general header chunk of a sound file (defaults when none).
 GameFileInfo GameFile_ScanInfo(const GameFileBlock& block);

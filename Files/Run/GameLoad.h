@@ -15,7 +15,7 @@
 #include "Files/Code/GameLink.h"
 #include "Files/Run/GameFileCode.h"
 #include "Files/File/GameFileHeader.h"
-#include "Files/Run/DebugData.h"
+#include "Files/Debug/DebugData.h"
 #include "Files/File/GameFileReader.h"
 
 class IniFile;
@@ -43,8 +43,7 @@ struct GameData {
 
 extern GameData g_GameData;
 
-// The project debug data file read beside the game data file (empty when there was none).
-const GameFileBlock& Game_DebugData();
+// The debug data file read beside the game file: Game_DebugData in Files/Base/LoadedGame.h.
 // Tests put debug data of their own in place.
 void Game_SetDebugData(GameFileBlock block);
 

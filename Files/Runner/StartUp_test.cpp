@@ -87,6 +87,7 @@
 #include "Files/Variable/Variable_PhysicsGroup.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "host/dialog/Dialogs.h"
+#include "host/dialog/ErrorDialog.h"
 #include "host/input/Gamepads.h"
 #include "host/testing/TestSeams.h"
 #include "tests/support/InProcessGame.h"
@@ -170,10 +171,42 @@ TEST(PreStart, InstallsTheDrawingServicesAndEntersTheCameraBuiltins) {
     EXPECT_NE(g_RoomParticleHooks.roomStart, nullptr);
     EXPECT_NE(g_RoomParticleHooks.roomEnd, nullptr);
     EXPECT_NE(g_RoomParticleHooks.flushDepths, nullptr);
+    // Rooms ask the backgrounds for their sizes and tileset timing.
+    EXPECT_EQ(g_RoomServices.backgroundSize, &Background_Size);
+    EXPECT_EQ(g_RoomServices.tilesetTiming, &Background_TilesetTiming);
 
     Function_FreeAll();
     g_DrawServices = savedDraw;
     g_GRServices = savedGR;
+}
+
+// An error shown before pre-start stands on the console alone; pre-start puts the error box in
+// place, so the same error then asks the player.
+TEST(PreStart, PutsTheErrorBoxInPlaceOfTheConsoleOnlyReport) {
+    static std::vector<std::string> asked;
+    asked.clear();
+    HostErrorDialog_SetTestAnswer([](const char* text, const int*, int) {
+        asked.emplace_back(text);
+        return kHostErrorIgnore;
+    });
+    g_Headless = false;
+    g_ShowErrorDialogs = true;
+
+    Error_Show("before the game", false);
+    EXPECT_TRUE(asked.empty());
+    EXPECT_EQ(g_LastError, "before the game");
+    EXPECT_FALSE(g_ErrorAborting) << "an unanswered error that may be ignored goes on";
+
+    Function_FreeAll();
+    ASSERT_TRUE(Runner_PreStart());
+    Error_Show("in the game", false);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_NE(asked[0].find("in the game"), std::string::npos) << asked[0];
+    EXPECT_EQ(g_LastError, "in the game");
+    EXPECT_FALSE(g_ErrorAborting);
+
+    HostErrorDialog_SetTestAnswer(nullptr);
+    Function_FreeAll();
 }
 
 // ---- the built-in names ------------------------------------------------------------------------

@@ -7,7 +7,8 @@
 
 #include "Files/Base/Console.h"
 #include "Files/File/LoadSave.h"
-#include "Files/Run/GameLoad.h"
+#include "Files/Base/LoadedGame.h"
+#include "Files/File/GameFileHeader.h"
 #include "Files/File/Folders.h"
 #include "Files/Steam/SteamCallbacks.h"
 #include "Files/Steam/SteamFriends.h"
@@ -190,7 +191,7 @@ void Steam_Init() {
         DebugConsole->Output("Steam already initialised\n");
         return;
     }
-    const int32_t appId = static_cast<int32_t>(g_GameData.header.steamAppId);
+    const int32_t appId = static_cast<int32_t>(Game_HeaderRecord().steamAppId);
     if (appId != 0) WriteAppIdFile(appId);
     if (!g_steam.enabled) return;
     DebugConsole->Output("Steam_Init\n");

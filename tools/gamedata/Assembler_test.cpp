@@ -8,7 +8,7 @@
 
 #include "Files/Code/VMBuffer.h"
 #include "Files/Code/VM_Listing.h"
-#include "Files/Run/DebugData.h"
+#include "Files/Debug/DebugData.h"
 #include "Files/Run/GameFileChunks.h"
 #include "Files/Run/GameFileCode.h"
 #include "tools/gamedata/FormWriter.h"

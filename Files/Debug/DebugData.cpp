@@ -1,8 +1,8 @@
-#include "Files/Run/DebugData.h"
+#include "Files/Debug/DebugData.h"
 
 #include <cstring>
 
-#include "Files/Run/GameFileChunks.h"
+#include "Files/File/GameFileReader.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "Files/Run/DebugData.h"
+#include "Files/Debug/DebugData.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The event names that error reports print.
-#include "Files/Debug/EventNames.h"
+#include "Files/Base/EventNames.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Files/Debug/EventNames.h"
+#include "Files/Base/EventNames.h"
 
 #include <cstdio>
 
