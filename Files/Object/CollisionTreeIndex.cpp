@@ -26,10 +26,6 @@ bool Overlap(const TreeBox& a, const TreeBox& b) {
     return a.maxX >= b.minX && b.maxX >= a.minX && a.maxY >= b.minY && b.maxY >= a.minY;
 }
 
-bool Contains(const TreeBox& outer, const TreeBox& inner) {
-    return outer.minX <= inner.minX && outer.minY <= inner.minY && outer.maxX >= inner.maxX && outer.maxY >= inner.maxY;
-}
-
 TreeBox NodeCover(const Node* node) {
     TreeBox cover = node->branches[0].box;
     for (int i = 1; i < node->count; ++i) cover = Combine(cover, node->branches[i].box);
@@ -334,7 +330,9 @@ bool CollisionIndex::RemoveFrom(const TreeBox& box, CInstance* instance, Node* n
     return false;
 }
 
-// The same changes as RemoveFrom makes on its way back up, walked up from the entry's leaf.
+// The same changes as RemoveFrom makes on its way back up, walked up from the entry's leaf. Every
+// branch box is its child's exact cover, so once a node keeps its cover the nodes above it keep
+// theirs: the walk stops there.
 bool CollisionIndex::RemoveAtPlace(TreeEntryPlace* place, CInstance* instance) {
     Node* node = place->leaf;
     int at = 0;
@@ -345,7 +343,9 @@ bool CollisionIndex::RemoveAtPlace(TreeEntryPlace* place, CInstance* instance) {
         int i = 0;
         while (parent->branches[i].child != node) ++i;
         if (node->count >= kMinBranches) {
-            parent->branches[i].box = NodeCover(node);
+            const TreeBox cover = NodeCover(node);
+            if (cover == parent->branches[i].box) break;
+            parent->branches[i].box = cover;
         } else {
             m_orphans.push_back(node);
             Disconnect(parent, i);
@@ -425,7 +425,7 @@ bool CollisionIndex::ValidateNode(const Node* node, bool isRoot) const {
     for (int i = 0; i < node->count; ++i) {
         const Node* child = node->branches[i].child;
         if (!child || child->level != node->level - 1 || child->parent != node) return false;
-        if (!Contains(node->branches[i].box, NodeCover(child))) return false;
+        if (node->branches[i].box != NodeCover(child)) return false;
         if (!ValidateNode(child, false)) return false;
     }
     return true;

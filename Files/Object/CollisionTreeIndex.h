@@ -63,7 +63,8 @@ public:
     bool CompactWhenScattered();
     void Compact();
 
-    // Checks the node invariants (fill, levels, covering boxes, parent links and entry places); for tests.
+    // Checks the node invariants (fill, levels, each branch box its child's exact cover, parent links and entry
+    // places); for tests.
     bool Validate() const;
     // Nodes handed out from the pool; for the benchmark.
     int32_t NodesInUse() const { return m_nodesInUse; }
