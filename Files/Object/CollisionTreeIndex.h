@@ -41,6 +41,10 @@ public:
     // found. Given the place of an entry of this index, it goes straight to its leaf; the tree
     // that is left is the same as after the search.
     bool Remove(const TreeBox& box, CInstance* instance, TreeEntryPlace* place = nullptr);
+    // The leaf holding the entry of the place, or null when the place is not one of this index's.
+    const CollisionIndexNode* LeafOf(const TreeEntryPlace& place) const {
+        return place.index == m_serial ? place.leaf : nullptr;
+    }
     // The box covering the whole tree ({0, 0, 0, 0} when empty).
     TreeBox Cover() const;
     // The level of the root node (0 while the root is a leaf).
@@ -106,10 +110,26 @@ private:
     int32_t m_count = 0;
 };
 
-// A node: a branch count, a level (0 for leaves), the parent (null for the root) and the branches.
-struct CollisionIndexNode {
+// A node: a branch count, a level (0 for leaves), its branches' boxes side by side (a search reads
+// them from the node's first two cache lines), their children or entries, the parent (null for the
+// root), and the entries' places.
+struct alignas(64) CollisionIndexNode {
+    static constexpr int kMax = CollisionIndex::kMaxBranches;
     int32_t count;
     int32_t level;
+    int32_t minX[kMax], minY[kMax], maxX[kMax], maxY[kMax];
+    union {
+        CollisionIndexNode* child[kMax];  // inner nodes
+        CInstance* instance[kMax];        // leaves
+    };
     CollisionIndexNode* parent;
-    CollisionIndex::Branch branches[CollisionIndex::kMaxBranches];
+    TreeEntryPlace* place[kMax];  // leaves: each entry's place, or null
+
+    TreeBox Box(int i) const { return {minX[i], minY[i], maxX[i], maxY[i]}; }
+    void SetBox(int i, const TreeBox& box) {
+        minX[i] = box.minX;
+        minY[i] = box.minY;
+        maxX[i] = box.maxX;
+        maxY[i] = box.maxY;
+    }
 };
