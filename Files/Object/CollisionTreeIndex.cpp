@@ -16,13 +16,13 @@ using Branch = CollisionIndex::Branch;
 constexpr int32_t kLayoutNodes = 64;
 
 // Areas are kept in single precision, as the index has always measured them.
-float Area(const TreeBox& b) { return float(int64_t(b.maxX) - b.minX) * float(int64_t(b.maxY) - b.minY); }
+inline float Area(const TreeBox& b) { return float(int64_t(b.maxX) - b.minX) * float(int64_t(b.maxY) - b.minY); }
 
-TreeBox Combine(const TreeBox& a, const TreeBox& b) {
+inline TreeBox Combine(const TreeBox& a, const TreeBox& b) {
     return {std::min(a.minX, b.minX), std::min(a.minY, b.minY), std::max(a.maxX, b.maxX), std::max(a.maxY, b.maxY)};
 }
 
-TreeBox NodeCover(const Node* node) {
+inline TreeBox NodeCover(const Node* node) {
     TreeBox cover = node->Box(0);
     for (int i = 1; i < node->count; ++i) {
         cover.minX = std::min(cover.minX, node->minX[i]);
@@ -33,7 +33,7 @@ TreeBox NodeCover(const Node* node) {
     return cover;
 }
 
-bool OverlapsBranch(const Node* node, int i, const TreeBox& box) {
+inline bool OverlapsBranch(const Node* node, int i, const TreeBox& box) {
     return node->maxX[i] >= box.minX && box.maxX >= node->minX[i] && node->maxY[i] >= box.minY &&
            box.maxY >= node->minY[i];
 }

@@ -111,9 +111,10 @@ private:
 };
 
 // A node: a branch count, a level (0 for leaves), its branches' boxes side by side (a search reads
-// them from the node's first two cache lines), their children or entries, the parent (null for the
-// root), and the entries' places.
-struct alignas(64) CollisionIndexNode {
+// them from two or three cache lines, not from every branch), their children or entries, the parent
+// (null for the root), and the entries' places. Nodes are not aligned to cache lines: with a stride
+// of whole lines their first lines would crowd into a few of the cache's sets.
+struct CollisionIndexNode {
     static constexpr int kMax = CollisionIndex::kMaxBranches;
     int32_t count;
     int32_t level;
