@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -29,7 +30,11 @@
 namespace {
 
 int g_events = 0;
-void CountEvent(CInstance*, CInstance*) { ++g_events; }
+uint64_t g_eventOrder = 1469598103934665603ull;  // FNV-1a over each event's pair of ids, in order
+void CountEvent(CInstance* self, CInstance* other) {
+    ++g_events;
+    for (int32_t id : {self->id, other->id}) g_eventOrder = (g_eventOrder ^ uint32_t(id)) * 1099511628211ull;
+}
 
 // A 16 × 16 sprite with a plain box mask.
 int BoxSprite() {
@@ -144,6 +149,6 @@ int main(int argc, char** argv) {
         std::printf("%10d %14.1f %14.1f %18.0f %12d %26.3f\n", count, r.microsecondsPerFrame, r.cpuMicrosecondsPerFrame,
                     r.candidatesPerFrame, r.treeNodes, 1000.0 * r.cpuMicrosecondsPerFrame / nlogn);
     }
-    std::printf("collision events run: %d\n", g_events);
+    std::printf("collision events run: %d (order checksum %016llx)\n", g_events, (unsigned long long)g_eventOrder);
     return 0;
 }

@@ -202,20 +202,34 @@ void CollisionTree_UpdateInstance(CInstance* instance, const IntRect& oldBox) {
     instance->instanceFlags |= INSTANCE_IN_COLLISION_TREE;
 }
 
+namespace {
+
+// Asks for every line of an index node: a removal reads its boxes, entries, parent link and places.
+void PrefetchNode(const CollisionIndexNode* node) {
+    const char* at = reinterpret_cast<const char*>(node);
+    for (size_t line = 0; line < sizeof(CollisionIndexNode); line += 64) __builtin_prefetch(at + line);
+}
+
+}  // namespace
+
 void CollisionTree_ProcessMoved() {
-    // The moved instances and their leaves lie far apart: each record is asked for a few instances
-    // before its turn, and its leaf once the record has had time to arrive.
-    constexpr int kRecordsAhead = 8, kLeavesAhead = 4;
+    // The moved instances, their leaves and the leaves' parents lie far apart: each record is asked
+    // for a few instances before its turn, its leaf once the record has had time to arrive, and the
+    // leaf's parent once the leaf has.
+    constexpr int kRecordsAhead = 8, kLeavesAhead = 4, kParentsAhead = 2;
+    const CollisionIndex* index = State().index.get();
     CInstance* recordAhead = State().movedHead;
     CInstance* leafAhead = State().movedHead;
+    CInstance* parentAhead = State().movedHead;
     for (int i = 0; i < kRecordsAhead && recordAhead; ++i) {
         __builtin_prefetch(&recordAhead->treeLinks);
         recordAhead = recordAhead->treeLinks.movedNext;
     }
     for (int i = 0; i < kLeavesAhead && leafAhead; ++i) {
-        __builtin_prefetch(leafAhead->treeLinks.entry.leaf);
+        if (const CollisionIndexNode* leaf = leafAhead->treeLinks.entry.leaf) PrefetchNode(leaf);
         leafAhead = leafAhead->treeLinks.movedNext;
     }
+    for (int i = 0; i < kParentsAhead && parentAhead; ++i) parentAhead = parentAhead->treeLinks.movedNext;
     while (CInstance* instance = State().movedHead) {
         if (recordAhead) {
             __builtin_prefetch(&recordAhead->treeLinks);
@@ -225,13 +239,14 @@ void CollisionTree_ProcessMoved() {
         }
         if (leafAhead) {
             // An instance not in the tree yet has no leaf.
-            if (const char* leaf = reinterpret_cast<const char*>(leafAhead->treeLinks.entry.leaf)) {
-                __builtin_prefetch(leaf);
-                __builtin_prefetch(leaf + 64);
-                __builtin_prefetch(leaf + 128);
-                __builtin_prefetch(leaf + 192);
-            }
+            if (const CollisionIndexNode* leaf = leafAhead->treeLinks.entry.leaf) PrefetchNode(leaf);
             leafAhead = leafAhead->treeLinks.movedNext;
+        }
+        if (parentAhead) {
+            // A place left from an earlier index names a node that is gone: only this index's are read.
+            const CollisionIndexNode* leaf = index ? index->LeafOf(parentAhead->treeLinks.entry) : nullptr;
+            if (leaf && leaf->parent) PrefetchNode(leaf->parent);
+            parentAhead = parentAhead->treeLinks.movedNext;
         }
         UnlinkMoved(instance);
         if (instance->IsLive()) Instance_ComputeBoundingBox(instance, true);

@@ -16,28 +16,54 @@ using Branch = CollisionIndex::Branch;
 constexpr int32_t kLayoutNodes = 64;
 
 // Areas are kept in single precision, as the index has always measured them.
-float Area(const TreeBox& b) { return float(int64_t(b.maxX) - b.minX) * float(int64_t(b.maxY) - b.minY); }
+inline float Area(const TreeBox& b) { return float(int64_t(b.maxX) - b.minX) * float(int64_t(b.maxY) - b.minY); }
 
-TreeBox Combine(const TreeBox& a, const TreeBox& b) {
+inline TreeBox Combine(const TreeBox& a, const TreeBox& b) {
     return {std::min(a.minX, b.minX), std::min(a.minY, b.minY), std::max(a.maxX, b.maxX), std::max(a.maxY, b.maxY)};
 }
 
-bool Overlap(const TreeBox& a, const TreeBox& b) {
-    return a.maxX >= b.minX && b.maxX >= a.minX && a.maxY >= b.minY && b.maxY >= a.minY;
-}
-
-bool Contains(const TreeBox& outer, const TreeBox& inner) {
-    return outer.minX <= inner.minX && outer.minY <= inner.minY && outer.maxX >= inner.maxX && outer.maxY >= inner.maxY;
-}
-
-TreeBox NodeCover(const Node* node) {
-    TreeBox cover = node->branches[0].box;
-    for (int i = 1; i < node->count; ++i) cover = Combine(cover, node->branches[i].box);
+inline TreeBox NodeCover(const Node* node) {
+    TreeBox cover = node->Box(0);
+    for (int i = 1; i < node->count; ++i) {
+        cover.minX = std::min(cover.minX, node->minX[i]);
+        cover.minY = std::min(cover.minY, node->minY[i]);
+        cover.maxX = std::max(cover.maxX, node->maxX[i]);
+        cover.maxY = std::max(cover.maxY, node->maxY[i]);
+    }
     return cover;
 }
 
+inline bool OverlapsBranch(const Node* node, int i, const TreeBox& box) {
+    return node->maxX[i] >= box.minX && box.maxX >= node->minX[i] && node->maxY[i] >= box.minY &&
+           box.maxY >= node->minY[i];
+}
+
+Branch BranchOf(const Node* node, int i) {
+    Branch branch{node->Box(i), {nullptr}, nullptr};
+    if (node->level > 0) {
+        branch.child = node->child[i];
+    } else {
+        branch.place = node->place[i];
+        branch.instance = node->instance[i];
+    }
+    return branch;
+}
+
+void PutBranch(Node* node, int i, const Branch& branch) {
+    node->SetBox(i, branch.box);
+    if (node->level > 0) {
+        node->child[i] = branch.child;
+    } else {
+        node->instance[i] = branch.instance;
+        node->place[i] = branch.place;
+    }
+}
+
 void Disconnect(Node* node, int i) {
-    node->branches[i] = node->branches[node->count - 1];
+    const int last = node->count - 1;
+    node->SetBox(i, node->Box(last));
+    node->child[i] = node->child[last];
+    if (node->level == 0) node->place[i] = node->place[last];
     --node->count;
 }
 
@@ -46,8 +72,9 @@ int PickBranch(const TreeBox& box, const Node* node) {
     int best = 0;
     float bestGrowth = 0, bestArea = 0;
     for (int i = 0; i < node->count; ++i) {
-        const float area = Area(node->branches[i].box);
-        const float growth = Area(Combine(box, node->branches[i].box)) - area;
+        const TreeBox branchBox = node->Box(i);
+        const float area = Area(branchBox);
+        const float growth = Area(Combine(box, branchBox)) - area;
         if (i == 0 || growth < bestGrowth || (growth == bestGrowth && area < bestArea)) {
             best = i;
             bestGrowth = growth;
@@ -81,15 +108,26 @@ bool SegmentReaches(const TreeBox& b, double x1, double y1, double x2, double y2
 
 bool SearchNode(const Node* node, const TreeBox& box, CollisionIndex::Visitor visitor, void* context,
                 int32_t* counter) {
+    int overlapping[Node::kMax];
+    int found = 0;
     for (int i = 0; i < node->count; ++i) {
-        const Branch& branch = node->branches[i];
-        if (!Overlap(box, branch.box)) continue;
-        if (node->level > 0) {
-            if (!SearchNode(branch.child, box, visitor, context, counter)) return false;
-        } else {
-            if (counter) ++*counter;
-            if (!visitor(branch.instance, context)) return false;
+        if (OverlapsBranch(node, i, box)) overlapping[found++] = i;
+    }
+    if (node->level > 0) {
+        // Every child the search enters is asked for (its boxes' two lines) before the first is walked.
+        for (int k = 0; k < found; ++k) {
+            const char* child = reinterpret_cast<const char*>(node->child[overlapping[k]]);
+            __builtin_prefetch(child);
+            __builtin_prefetch(child + 64);
         }
+        for (int k = 0; k < found; ++k) {
+            if (!SearchNode(node->child[overlapping[k]], box, visitor, context, counter)) return false;
+        }
+        return true;
+    }
+    for (int k = 0; k < found; ++k) {
+        if (counter) ++*counter;
+        if (!visitor(node->instance[overlapping[k]], context)) return false;
     }
     return true;
 }
@@ -97,13 +135,12 @@ bool SearchNode(const Node* node, const TreeBox& box, CollisionIndex::Visitor vi
 bool SearchLineNode(const Node* node, double x1, double y1, double x2, double y2, CollisionIndex::Visitor visitor,
                     void* context, int32_t* counter) {
     for (int i = 0; i < node->count; ++i) {
-        const Branch& branch = node->branches[i];
-        if (!SegmentReaches(branch.box, x1, y1, x2, y2)) continue;
+        if (!SegmentReaches(node->Box(i), x1, y1, x2, y2)) continue;
         if (node->level > 0) {
-            if (!SearchLineNode(branch.child, x1, y1, x2, y2, visitor, context, counter)) return false;
+            if (!SearchLineNode(node->child[i], x1, y1, x2, y2, visitor, context, counter)) return false;
         } else {
             if (counter) ++*counter;
-            if (!visitor(branch.instance, context)) return false;
+            if (!visitor(node->instance[i], context)) return false;
         }
     }
     return true;
@@ -121,7 +158,7 @@ CollisionIndex::Node* CollisionIndex::NewNode(int32_t level) {
     Node* node;
     if (m_freeList) {
         node = m_freeList;
-        m_freeList = node->branches[0].child;
+        m_freeList = node->child[0];
     } else {
         if (m_blockUsed == m_blockSize) {
             m_blocks.push_back(new Node[kBlockNodes]);
@@ -140,19 +177,18 @@ CollisionIndex::Node* CollisionIndex::NewNode(int32_t level) {
 
 void CollisionIndex::FreeNode(Node* node) {
     node->count = 0;
-    node->branches[0].child = m_freeList;
+    node->child[0] = m_freeList;
     m_freeList = node;
     --m_nodesInUse;
 }
 
 // The node now holds branch i: its child's parent link, or its entry's place, follows.
 void CollisionIndex::Adopt(Node* node, int i) {
-    Branch& branch = node->branches[i];
     if (node->level > 0) {
-        branch.child->parent = node;
-    } else if (branch.place) {
-        branch.place->leaf = node;
-        branch.place->index = m_serial;
+        node->child[i]->parent = node;
+    } else if (TreeEntryPlace* place = node->place[i]) {
+        place->leaf = node;
+        place->index = m_serial;
     }
 }
 
@@ -168,8 +204,8 @@ void CollisionIndex::InsertAtLevel(const Branch& branch, int32_t level) {
     if (!InsertAt(branch, m_root, &split, level)) return;
     // The root split: a new root one level up holds the two halves.
     Node* root = NewNode(m_root->level + 1);
-    root->branches[0] = Branch{NodeCover(m_root), {m_root}, nullptr};
-    root->branches[1] = Branch{NodeCover(split), {split}, nullptr};
+    PutBranch(root, 0, Branch{NodeCover(m_root), {m_root}, nullptr});
+    PutBranch(root, 1, Branch{NodeCover(split), {split}, nullptr});
     root->count = 2;
     Adopt(root, 0);
     Adopt(root, 1);
@@ -181,11 +217,11 @@ bool CollisionIndex::InsertAt(const Branch& branch, Node* node, Node** split, in
     if (node->level > level) {
         const int i = PickBranch(branch.box, node);
         Node* other = nullptr;
-        if (!InsertAt(branch, node->branches[i].child, &other, level)) {
-            node->branches[i].box = Combine(branch.box, node->branches[i].box);
+        if (!InsertAt(branch, node->child[i], &other, level)) {
+            node->SetBox(i, Combine(branch.box, node->Box(i)));
             return false;
         }
-        node->branches[i].box = NodeCover(node->branches[i].child);
+        node->SetBox(i, NodeCover(node->child[i]));
         return AddBranch(Branch{NodeCover(other), {other}, nullptr}, node, split);
     }
     return AddBranch(branch, node, split);
@@ -193,7 +229,7 @@ bool CollisionIndex::InsertAt(const Branch& branch, Node* node, Node** split, in
 
 bool CollisionIndex::AddBranch(const Branch& branch, Node* node, Node** split) {
     if (node->count < kMaxBranches) {
-        node->branches[node->count++] = branch;
+        PutBranch(node, node->count++, branch);
         Adopt(node, node->count - 1);
         return false;
     }
@@ -206,7 +242,7 @@ void CollisionIndex::SplitNode(Node* node, const Branch& extra, Node** split) {
     constexpr int kTotal = kMaxBranches + 1;
     constexpr int kMostPerGroup = kTotal - kMinBranches;
     Branch all[kTotal];
-    std::copy(node->branches, node->branches + kMaxBranches, all);
+    for (int i = 0; i < kMaxBranches; ++i) all[i] = BranchOf(node, i);
     all[kMaxBranches] = extra;
 
     float areas[kTotal];
@@ -277,7 +313,7 @@ void CollisionIndex::SplitNode(Node* node, const Branch& extra, Node** split) {
     node->count = 0;
     for (int i = 0; i < kTotal; ++i) {
         Node* target = group[i] == 0 ? node : sibling;
-        target->branches[target->count++] = all[i];
+        PutBranch(target, target->count++, all[i]);
         Adopt(target, target->count - 1);
     }
     *split = sibling;
@@ -297,12 +333,12 @@ bool CollisionIndex::Remove(const TreeBox& box, CInstance* instance, TreeEntryPl
 // way to it.
 void CollisionIndex::Condense() {
     for (Node* orphan : m_orphans) {
-        for (int i = 0; i < orphan->count; ++i) InsertAtLevel(orphan->branches[i], orphan->level);
+        for (int i = 0; i < orphan->count; ++i) InsertAtLevel(BranchOf(orphan, i), orphan->level);
         FreeNode(orphan);
     }
     m_orphans.clear();
     while (m_root->level > 0 && m_root->count == 1) {
-        Node* child = m_root->branches[0].child;
+        Node* child = m_root->child[0];
         FreeNode(m_root);
         m_root = child;
         m_root->parent = nullptr;
@@ -312,7 +348,7 @@ void CollisionIndex::Condense() {
 bool CollisionIndex::RemoveFrom(const TreeBox& box, CInstance* instance, Node* node) {
     if (node->level == 0) {
         for (int i = 0; i < node->count; ++i) {
-            if (node->branches[i].instance == instance) {
+            if (node->instance[i] == instance) {
                 Disconnect(node, i);
                 return true;
             }
@@ -320,11 +356,11 @@ bool CollisionIndex::RemoveFrom(const TreeBox& box, CInstance* instance, Node* n
         return false;
     }
     for (int i = 0; i < node->count; ++i) {
-        if (!Overlap(box, node->branches[i].box)) continue;
-        Node* child = node->branches[i].child;
+        if (!OverlapsBranch(node, i, box)) continue;
+        Node* child = node->child[i];
         if (!RemoveFrom(box, instance, child)) continue;
         if (child->count >= kMinBranches) {
-            node->branches[i].box = NodeCover(child);
+            node->SetBox(i, NodeCover(child));
         } else {
             m_orphans.push_back(child);
             Disconnect(node, i);
@@ -334,18 +370,22 @@ bool CollisionIndex::RemoveFrom(const TreeBox& box, CInstance* instance, Node* n
     return false;
 }
 
-// The same changes as RemoveFrom makes on its way back up, walked up from the entry's leaf.
+// The same changes as RemoveFrom makes on its way back up, walked up from the entry's leaf. Every
+// branch box is its child's exact cover, so once a node keeps its cover the nodes above it keep
+// theirs: the walk stops there.
 bool CollisionIndex::RemoveAtPlace(TreeEntryPlace* place, CInstance* instance) {
     Node* node = place->leaf;
     int at = 0;
-    while (at < node->count && node->branches[at].instance != instance) ++at;
+    while (at < node->count && node->instance[at] != instance) ++at;
     if (at == node->count) return false;
     Disconnect(node, at);
     for (Node* parent = node->parent; parent; node = parent, parent = node->parent) {
         int i = 0;
-        while (parent->branches[i].child != node) ++i;
+        while (parent->child[i] != node) ++i;
         if (node->count >= kMinBranches) {
-            parent->branches[i].box = NodeCover(node);
+            const TreeBox cover = NodeCover(node);
+            if (cover == parent->Box(i)) break;
+            parent->SetBox(i, cover);
         } else {
             m_orphans.push_back(node);
             Disconnect(parent, i);
@@ -381,14 +421,13 @@ CollisionIndex::Node* CollisionIndex::LayOut(const Node* from, Node* to, Node* p
     to->parent = parent;
     if (to->level == 0) {
         for (int i = 0; i < to->count; ++i) {
-            if (TreeEntryPlace* place = to->branches[i].place) place->leaf = to;
+            if (TreeEntryPlace* place = to->place[i]) place->leaf = to;
         }
         return to;
     }
     Node* children = &block[*used];
     *used += to->count;
-    for (int i = 0; i < to->count; ++i)
-        to->branches[i].child = LayOut(from->branches[i].child, &children[i], to, block, used);
+    for (int i = 0; i < to->count; ++i) to->child[i] = LayOut(from->child[i], &children[i], to, block, used);
     return to;
 }
 
@@ -417,15 +456,15 @@ bool CollisionIndex::ValidateNode(const Node* node, bool isRoot) const {
     if (isRoot && (node->parent || (node->level > 0 && node->count < 2))) return false;
     if (node->level == 0) {
         for (int i = 0; i < node->count; ++i) {
-            const TreeEntryPlace* place = node->branches[i].place;
+            const TreeEntryPlace* place = node->place[i];
             if (place && (place->leaf != node || place->index != m_serial)) return false;
         }
         return true;
     }
     for (int i = 0; i < node->count; ++i) {
-        const Node* child = node->branches[i].child;
+        const Node* child = node->child[i];
         if (!child || child->level != node->level - 1 || child->parent != node) return false;
-        if (!Contains(node->branches[i].box, NodeCover(child))) return false;
+        if (node->Box(i) != NodeCover(child)) return false;
         if (!ValidateNode(child, false)) return false;
     }
     return true;

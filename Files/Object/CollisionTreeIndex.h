@@ -41,6 +41,10 @@ public:
     // found. Given the place of an entry of this index, it goes straight to its leaf; the tree
     // that is left is the same as after the search.
     bool Remove(const TreeBox& box, CInstance* instance, TreeEntryPlace* place = nullptr);
+    // The leaf holding the entry of the place, or null when the place is not one of this index's.
+    const CollisionIndexNode* LeafOf(const TreeEntryPlace& place) const {
+        return place.index == m_serial ? place.leaf : nullptr;
+    }
     // The box covering the whole tree ({0, 0, 0, 0} when empty).
     TreeBox Cover() const;
     // The level of the root node (0 while the root is a leaf).
@@ -63,7 +67,8 @@ public:
     bool CompactWhenScattered();
     void Compact();
 
-    // Checks the node invariants (fill, levels, covering boxes, parent links and entry places); for tests.
+    // Checks the node invariants (fill, levels, each branch box its child's exact cover, parent links and entry
+    // places); for tests.
     bool Validate() const;
     // Nodes handed out from the pool; for the benchmark.
     int32_t NodesInUse() const { return m_nodesInUse; }
@@ -105,10 +110,27 @@ private:
     int32_t m_count = 0;
 };
 
-// A node: a branch count, a level (0 for leaves), the parent (null for the root) and the branches.
+// A node: a branch count, a level (0 for leaves), its branches' boxes side by side (a search reads
+// them from two or three cache lines, not from every branch), their children or entries, the parent
+// (null for the root), and the entries' places. Nodes are not aligned to cache lines: with a stride
+// of whole lines their first lines would crowd into a few of the cache's sets.
 struct CollisionIndexNode {
+    static constexpr int kMax = CollisionIndex::kMaxBranches;
     int32_t count;
     int32_t level;
+    int32_t minX[kMax], minY[kMax], maxX[kMax], maxY[kMax];
+    union {
+        CollisionIndexNode* child[kMax];  // inner nodes
+        CInstance* instance[kMax];        // leaves
+    };
     CollisionIndexNode* parent;
-    CollisionIndex::Branch branches[CollisionIndex::kMaxBranches];
+    TreeEntryPlace* place[kMax];  // leaves: each entry's place, or null
+
+    TreeBox Box(int i) const { return {minX[i], minY[i], maxX[i], maxY[i]}; }
+    void SetBox(int i, const TreeBox& box) {
+        minX[i] = box.minX;
+        minY[i] = box.minY;
+        maxX[i] = box.maxX;
+        maxY[i] = box.maxY;
+    }
 };

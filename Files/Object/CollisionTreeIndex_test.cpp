@@ -90,6 +90,7 @@ TEST(CollisionIndexTest, RemovalThroughAPlaceLeavesTheTreeTheSearchLeaves) {
     }
     CollisionIndex placed;
     EXPECT_FALSE(placed.Remove(boxes[0], Tag(0), &places[0]));
+    EXPECT_EQ(placed.LeafOf(places[0]), nullptr);
     for (int round = 0; round < 8000; ++round) {
         const int i = int(random() % boxes.size());
         if (present[i]) {
@@ -109,6 +110,18 @@ TEST(CollisionIndexTest, RemovalThroughAPlaceLeavesTheTreeTheSearchLeaves) {
         if (round % 400 == 0) {
             ASSERT_TRUE(placed.Validate()) << "round " << round;
             ASSERT_EQ(SearchOrder(placed), SearchOrder(searched)) << "round " << round;
+            // The leaf a place names holds the entry; a removed entry's place names none.
+            for (size_t k = 0; k < boxes.size(); ++k) {
+                const CollisionIndexNode* leaf = placed.LeafOf(places[k]);
+                if (!present[k]) {
+                    ASSERT_EQ(leaf, nullptr) << "entry " << k;
+                    continue;
+                }
+                ASSERT_NE(leaf, nullptr) << "entry " << k;
+                ASSERT_EQ(leaf->level, 0);
+                ASSERT_NE(std::find(leaf->instance, leaf->instance + leaf->count, Tag(int(k))),
+                          leaf->instance + leaf->count);
+            }
         }
     }
     EXPECT_TRUE(placed.Validate());
