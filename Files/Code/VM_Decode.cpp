@@ -22,8 +22,8 @@ namespace {
 // for its deepest point once, on entry.
 constexpr int32_t kDeepestDecoded = 64 * 1024;
 
-// Locals past the slots a locals object indexes are read by their handlers: the decoded loop reads
-// a local's cell from the index without a bounds check.
+// Locals past the most slots a locals object ever indexes are left to their handlers, so that every
+// slot a decoded step names lies inside the empty index the run loop falls back on (see FrameView).
 constexpr int32_t kLocalsDecoded = VLObjectBase::kMaxIndexedSlots;
 bool IsDecodedLocal(int64_t id) { return id >= VARIABLE_SLOT_BASE && id < VARIABLE_SLOT_BASE + kLocalsDecoded; }
 
