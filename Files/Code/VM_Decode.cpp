@@ -22,6 +22,11 @@ namespace {
 // for its deepest point once, on entry.
 constexpr int32_t kDeepestDecoded = 64 * 1024;
 
+// Locals past the most slots a locals object ever indexes are left to their handlers, so that every
+// slot a decoded step names lies inside the empty index the run loop falls back on (see FrameView).
+constexpr int32_t kLocalsDecoded = VLObjectBase::kMaxIndexedSlots;
+bool IsDecodedLocal(int64_t id) { return id >= VARIABLE_SLOT_BASE && id < VARIABLE_SLOT_BASE + kLocalsDecoded; }
+
 constexpr uint32_t kPushOp = 0, kConvOp = 7, kMulOp = 8, kDivOp = 9, kAddOp = 12, kSubOp = 13, kCompareOp = 21,
                    kBranchOp = 22, kBranchTrueOp = 23, kBranchFalseOp = 24, kCallOp = 25, kPushImmediateOp = 4,
                    kPopOp = 5;
@@ -118,11 +123,13 @@ VMDecoded DecodeOne(const uint8_t* data, int32_t at, uint32_t word, uint32_t fol
         d.step = VMStep::PushPlain8;
         std::memcpy(&d.constant, operand, 8);
     } else if (op == kPushOp && T1(word) == kVariable && withOperand && IsPlainReference(Load<uint32_t>(operand)) &&
-               (Field16(word) == -7 || Field16(word) == -13)) {
+               ((Field16(word) == -7 && IsDecodedLocal(Load<uint32_t>(operand) & 0x0FFFFFFF)) ||
+                Field16(word) == -13)) {
         d.step = Field16(word) == -7 ? VMStep::PushLocal : VMStep::PushArgument;
         d.constant = Load<uint32_t>(operand) & 0x0FFFFFFF;
     } else if (op == kPopOp && T1(word) == kVariable && T2(word) == kVariable && withOperand &&
-               IsPlainReference(Load<uint32_t>(operand)) && Field16(word) == -7) {
+               IsPlainReference(Load<uint32_t>(operand)) && Field16(word) == -7 &&
+               IsDecodedLocal(Load<uint32_t>(operand) & 0x0FFFFFFF)) {
         d.step = VMStep::PopLocal;
         d.constant = Load<uint32_t>(operand) & 0x0FFFFFFF;
         d.how = (Load<uint32_t>(operand) & (1u << 28)) != 0;
@@ -160,10 +167,7 @@ bool AsOperand(const VMDecoded& d, VMOperand* operand, uint32_t* size) {
     const auto id = static_cast<int32_t>(d.constant);
     *size = 16;
     switch (d.step) {
-        case VMStep::PushLocal:
-            if (id < VARIABLE_SLOT_BASE) return false;
-            *operand = {VMOperandFrom::Local, id - VARIABLE_SLOT_BASE, 0};
-            return true;
+        case VMStep::PushLocal: *operand = {VMOperandFrom::Local, id - VARIABLE_SLOT_BASE, 0}; return true;
         case VMStep::PushArgument:
             if (id < 0 || id >= 0x100) return false;
             *operand = {VMOperandFrom::Argument, id, 0};
@@ -203,7 +207,7 @@ void FormGroup(std::vector<VMDecoded>& steps, size_t at) {
         group.how = taker->how;
         const VMDecoded* store = stepAt(taker->next);
         const auto id = store ? static_cast<int32_t>(store->constant) : 0;
-        if (store && store->step == VMStep::PopLocal && id >= VARIABLE_SLOT_BASE) {
+        if (store && store->step == VMStep::PopLocal) {
             kind = VMStep::BinaryToLocal;
             group.local = id - VARIABLE_SLOT_BASE;
             group.after = store->next;
@@ -221,7 +225,8 @@ void FormGroup(std::vector<VMDecoded>& steps, size_t at) {
     } else {
         return;
     }
-    first.step = VMGroupStep(kind, group.left.from, group.right.from);
+    first.step =
+        VMGroupStep(kind, group.left.from, group.right.from, kind == VMStep::CompareGroupBranch ? 0 : group.how);
     first.group = group;
 }
 
@@ -263,9 +268,23 @@ void VM_Decode(const VMBuffer* buffer, VMProof* proof) {
             !inside(d.group.target) || !inside(d.group.branchAt))
             d = VMDecoded{};
     }
+    proof->localReach = 0;
+    const auto reaches = [&](int32_t slot) { proof->localReach = std::max(proof->localReach, slot + 1); };
+    for (const VMDecoded& d : proof->decoded) {
+        if (d.step == VMStep::PushLocal || d.step == VMStep::PopLocal)
+            reaches(static_cast<int32_t>(d.constant) - VARIABLE_SLOT_BASE);
+        if (d.step < VMStep::BinaryToLocal) continue;
+        if (d.group.left.from == VMOperandFrom::Local) reaches(d.group.left.index);
+        if (d.group.right.from == VMOperandFrom::Local) reaches(d.group.right.index);
+        if (d.step < VMStep::BinaryPush) reaches(d.group.local);
+    }
 }
 
 namespace {
+
+// Read in place of a locals object's index where the object indexes too few slots, or where the
+// call has none yet: every cell not found there is looked up by VM_LocalSlot.
+ScriptValue* const kNoIndexedLocals[kLocalsDecoded] = {};
 
 // What the decoded loop keeps of the frame in registers: its stack, and where the running call's
 // locals and arguments lie. Reloaded after anything that may move the stack block, make the
@@ -273,28 +292,34 @@ namespace {
 struct FrameView {
     uint8_t* top;
     uint8_t* kinds;
-    ScriptValue* const* localCells;  // the locals object's cells by slot, as far as it indexed them
-    uint32_t localCount;
+    // The locals object's cells by slot, as far as it indexed them: it covers every slot the unit's
+    // decoded steps name (VMProof::localReach), so a slot needs no bounds check.
+    ScriptValue* const* localCells;
+    int32_t localReach;
     ScriptValue* arguments;
     uint32_t argumentCount;
 
-    explicit FrameView(VMCallFrame* frame) : FrameView(frame, nullptr) {
+    FrameView(VMCallFrame* frame, int32_t reach) : FrameView(frame, reach, nullptr) {
         int32_t count = 0;
         arguments = VM_OwnArguments(&count);
         argumentCount = static_cast<uint32_t>(count);
     }
     // After a script call or return the decoded loop made: the frame's arguments are the current
     // ones then.
-    FrameView(VMCallFrame* frame, ScriptValue* ownArguments, int32_t count) : FrameView(frame, ownArguments) {
+    FrameView(VMCallFrame* frame, int32_t reach, ScriptValue* ownArguments, int32_t count)
+        : FrameView(frame, reach, ownArguments) {
         argumentCount = ownArguments ? static_cast<uint32_t>(std::clamp(count, 0, 0x100)) : 0;
     }
 
 private:
-    FrameView(VMCallFrame* frame, ScriptValue* ownArguments)
-        : top(frame->stackBlock + frame->stackSize), kinds(frame->cellKinds.data()), arguments(ownArguments) {
+    FrameView(VMCallFrame* frame, int32_t reach, ScriptValue* ownArguments)
+        : top(frame->stackBlock + frame->stackSize),
+          kinds(frame->cellKinds.data()),
+          localReach(reach),
+          arguments(ownArguments) {
         const VLObjectBase* locals = frame->locals;
-        localCells = locals ? locals->cellIndex : nullptr;
-        localCount = localCells ? static_cast<uint32_t>(std::max(locals->cellIndexSize, 0)) : 0;
+        const bool covers = locals && locals->cellIndex && locals->cellIndexSize >= reach;
+        localCells = covers ? locals->cellIndex : kNoIndexedLocals;
     }
 
 public:
@@ -316,8 +341,9 @@ public:
         *out = value.real;
         return value.Kind() == VALUE_REAL;
     }
-    // The running call's local at `slot` when its locals object has the cell indexed.
-    ScriptValue* IndexedLocal(uint32_t slot) const { return slot < localCount ? localCells[slot] : nullptr; }
+    // The running call's local at `slot` (one a decoded step names) when its locals object has the
+    // cell indexed.
+    ScriptValue* IndexedLocal(uint32_t slot) const { return localCells[slot]; }
     // The running call's argument, as VM_ArgumentSlot finds it.
     ScriptValue* Argument(uint32_t index) const { return index < argumentCount ? arguments + index : nullptr; }
 };
@@ -331,7 +357,7 @@ inline __attribute__((always_inline)) ScriptValue* OwnLocal(VMCallFrame* frame, 
 inline __attribute__((always_inline)) ScriptValue* OwnLocalToWrite(VMCallFrame* frame, FrameView& view, int32_t slot) {
     if (ScriptValue* cell = view.IndexedLocal(static_cast<uint32_t>(slot))) return cell;
     ScriptValue* cell = VM_LocalSlotToWrite(frame, slot + VARIABLE_SLOT_BASE);
-    view = FrameView(frame);
+    view = FrameView(frame, view.localReach);
     return cell;
 }
 
@@ -379,7 +405,7 @@ enter:
     // Room and records for the deepest point of the unit, once: no step below checks either.
     if (frame->base - proof->deepest - frame->stackBlock < kVMLowWater)
         sp = VM_EnsureStackFor(sp, frame, proof->deepest);
-    FrameView view(frame);
+    FrameView view(frame, proof->localReach);
     const size_t deepestRecord = static_cast<size_t>(view.top - (frame->base - proof->deepest)) / 4 + 1;
     if (deepestRecord > frame->cellKindsUsed) frame->cellKindsUsed = deepestRecord;
 
@@ -393,7 +419,7 @@ enter:
     auto unchanged = [&](int32_t expectedPc) {
         const bool samePlace = frame->bytecode == bytecode && frame->pc == expectedPc;
         if (frame->proof == proof && samePlace && !frame->aborted && !g_VMUnwind.unwinding && g_VMCodeEpoch == epoch) {
-            view = FrameView(frame);
+            view = FrameView(frame, proof->localReach);
             return true;
         }
         if (samePlace) frame->handlerCursor = expectedPc < end ? frame->wordIndex[expectedPc / 4] : 0;
@@ -445,35 +471,21 @@ enter:
         &&transfer,
         &&callScript,
         &&returnValue,
-        // The groups' forms in VMGroupStep's order: constant, local, argument on the left, each with
-        // the three on the right.
-        &&binaryToLocalCC,
-        &&binaryToLocalCL,
-        &&binaryToLocalCA,
-        &&binaryToLocalLC,
-        &&binaryToLocalLL,
-        &&binaryToLocalLA,
-        &&binaryToLocalAC,
-        &&binaryToLocalAL,
-        &&binaryToLocalAA,
-        &&binaryPushCC,
-        &&binaryPushCL,
-        &&binaryPushCA,
-        &&binaryPushLC,
-        &&binaryPushLL,
-        &&binaryPushLA,
-        &&binaryPushAC,
-        &&binaryPushAL,
-        &&binaryPushAA,
-        &&compareGroupBranchCC,
-        &&compareGroupBranchCL,
-        &&compareGroupBranchCA,
-        &&compareGroupBranchLC,
-        &&compareGroupBranchLL,
-        &&compareGroupBranchLA,
-        &&compareGroupBranchAC,
-        &&compareGroupBranchAL,
-        &&compareGroupBranchAA,
+    // The groups' forms in VMGroupStep's order: constant, local, argument on the left, each with
+    // the three on the right; the arithmetic kinds' nine for + - * / in turn.
+#define VM_FORM_LABELS(PREFIX)                                                                                      \
+    &&PREFIX##CC, &&PREFIX##CL, &&PREFIX##CA, &&PREFIX##LC, &&PREFIX##LL, &&PREFIX##LA, &&PREFIX##AC, &&PREFIX##AL, \
+        &&PREFIX##AA
+        VM_FORM_LABELS(binaryToLocalAdd),
+        VM_FORM_LABELS(binaryToLocalSub),
+        VM_FORM_LABELS(binaryToLocalMul),
+        VM_FORM_LABELS(binaryToLocalDiv),
+        VM_FORM_LABELS(binaryPushAdd),
+        VM_FORM_LABELS(binaryPushSub),
+        VM_FORM_LABELS(binaryPushMul),
+        VM_FORM_LABELS(binaryPushDiv),
+        VM_FORM_LABELS(compareGroupBranch),
+#undef VM_FORM_LABELS
     };
     static_assert(sizeof kCode / sizeof kCode[0] == static_cast<size_t>(VMStep::Count));
     // The step at the code's end is a general one, which leaves.
@@ -516,27 +528,34 @@ pushLocal:
     if (!OperandReal<VMOperandFrom::LEFT>(frame, view, group.left, &left) ||  \
         !OperandReal<VMOperandFrom::RIGHT>(frame, view, group.right, &right)) \
         goto* kCode[static_cast<size_t>(group.plain)];
-#define VM_GROUP_FORMS(FORM, LEFT, RIGHT)                                                                            \
-    binaryToLocal##FORM : {                                                                                          \
-        VM_GROUP_OPERANDS(LEFT, RIGHT)                                                                               \
-        ScriptValue* slot = OwnLocalToWrite(frame, view, group.local);                                               \
-        if (!slot || !TakesRealInPlace(slot->Kind())) goto* kCode[static_cast<size_t>(group.plain)];                 \
-        slot->real = RealArithmetic(static_cast<RealOp>(group.how), left, right);                                    \
-        slot->flags = 0;                                                                                             \
-        slot->kind = VALUE_REAL;                                                                                     \
-        VM_NEXT(group.after);                                                                                        \
-    }                                                                                                                \
-    binaryPush##FORM : {                                                                                             \
-        VM_GROUP_OPERANDS(LEFT, RIGHT)                                                                               \
-        sp = PushRealValue(sp, RealArithmetic(static_cast<RealOp>(group.how), left, right), view);                   \
-        VM_NEXT(group.after);                                                                                        \
-    }                                                                                                                \
+#define VM_ARITHMETIC_FORMS(OPERATION, FORM, LEFT, RIGHT)                                            \
+    binaryToLocal##OPERATION##FORM : {                                                               \
+        VM_GROUP_OPERANDS(LEFT, RIGHT)                                                               \
+        ScriptValue* slot = OwnLocalToWrite(frame, view, group.local);                               \
+        if (!slot || !TakesRealInPlace(slot->Kind())) goto* kCode[static_cast<size_t>(group.plain)]; \
+        slot->real = RealArithmetic(RealOp::OPERATION, left, right);                                 \
+        slot->flags = 0;                                                                             \
+        slot->kind = VALUE_REAL;                                                                     \
+        VM_NEXT(group.after);                                                                        \
+    }                                                                                                \
+    binaryPush##OPERATION##FORM : {                                                                  \
+        VM_GROUP_OPERANDS(LEFT, RIGHT)                                                               \
+        sp = PushRealValue(sp, RealArithmetic(RealOp::OPERATION, left, right), view);                \
+        VM_NEXT(group.after);                                                                        \
+    }
+#define VM_COMPARE_FORM(FORM, LEFT, RIGHT)                                                                           \
     compareGroupBranch##FORM : {                                                                                     \
         VM_GROUP_OPERANDS(LEFT, RIGHT)                                                                               \
         const int32_t to = RealRelation(group.how, left, right) == (group.onTrue != 0) ? group.target : group.after; \
         if (!countBranch(steps + group.branchAt, to)) return sp;                                                     \
         VM_NEXT(to);                                                                                                 \
     }
+#define VM_GROUP_FORMS(FORM, LEFT, RIGHT)       \
+    VM_ARITHMETIC_FORMS(Add, FORM, LEFT, RIGHT) \
+    VM_ARITHMETIC_FORMS(Sub, FORM, LEFT, RIGHT) \
+    VM_ARITHMETIC_FORMS(Mul, FORM, LEFT, RIGHT) \
+    VM_ARITHMETIC_FORMS(Div, FORM, LEFT, RIGHT) \
+    VM_COMPARE_FORM(FORM, LEFT, RIGHT)
     VM_GROUP_FORMS(CC, Constant, Constant)
     VM_GROUP_FORMS(CL, Constant, Local)
     VM_GROUP_FORMS(CA, Constant, Argument)
@@ -547,6 +566,8 @@ pushLocal:
     VM_GROUP_FORMS(AL, Argument, Local)
     VM_GROUP_FORMS(AA, Argument, Argument)
 #undef VM_GROUP_FORMS
+#undef VM_COMPARE_FORM
+#undef VM_ARITHMETIC_FORMS
 #undef VM_GROUP_OPERANDS
 pushArgument:
     if (!pushReal(view.Argument(static_cast<uint32_t>(step->constant)))) goto handler;
@@ -639,7 +660,7 @@ switched:
     // holds, so only the room and records below the running call and the view are made anew.
     if (frame->base - proof->deepest - frame->stackBlock < kVMLowWater)
         sp = VM_EnsureStackFor(sp, frame, proof->deepest);
-    view = FrameView(frame, frame->arguments, frame->argumentCount);
+    view = FrameView(frame, proof->localReach, frame->arguments, frame->argumentCount);
     {
         const size_t deepest = static_cast<size_t>(view.top - (frame->base - proof->deepest)) / 4 + 1;
         if (deepest > frame->cellKindsUsed) frame->cellKindsUsed = deepest;
@@ -657,7 +678,7 @@ transfer : {
     }
     if (frame->callDepth == depth && frame->bytecode == bytecode && frame->pc == next * 4 && frame->proof == proof &&
         g_VMCodeEpoch == epoch) {
-        view = FrameView(frame);  // a built-in's call: the same unit goes on
+        view = FrameView(frame, proof->localReach);  // a built-in's call: the same unit goes on
         VM_NEXT(next);
     }
     goto enter;

@@ -36,19 +36,21 @@ enum class VMStep : uint8_t {
     // takes them, run as one step at the first push when both operands hold reals; otherwise that
     // push runs as its own step (`plain`) and the rest follow one by one. Each kind comes in nine
     // forms, one for each pair of where its operands come from (VMGroupStep), so that the run loop
-    // reads them without asking.
-    BinaryToLocal,                        // + - * / whose result a pop stores into a local of the running call
-    BinaryPush = BinaryToLocal + 9,       // + - * / whose result is pushed
-    CompareGroupBranch = BinaryPush + 9,  // a comparison and the bt / bf after it
+    // reads them without asking; the arithmetic kinds in nine for each of + - * /.
+    BinaryToLocal,                            // + - * / whose result a pop stores into a local of the running call
+    BinaryPush = BinaryToLocal + 4 * 9,       // + - * / whose result is pushed
+    CompareGroupBranch = BinaryPush + 4 * 9,  // a comparison and the bt / bf after it
     Count = CompareGroupBranch + 9
 };
 
 // Where a group's operand comes from.
 enum class VMOperandFrom : uint8_t { Constant, Local, Argument };
 
-// The form of a group kind (BinaryToLocal, BinaryPush, CompareGroupBranch) for its operands.
-constexpr VMStep VMGroupStep(VMStep kind, VMOperandFrom left, VMOperandFrom right) {
-    return static_cast<VMStep>(static_cast<int>(kind) + 3 * static_cast<int>(left) + static_cast<int>(right));
+// The form of a group kind (BinaryToLocal, BinaryPush, CompareGroupBranch) for its operands and,
+// for the arithmetic kinds, its operation (the RealOp: + - * /).
+constexpr VMStep VMGroupStep(VMStep kind, VMOperandFrom left, VMOperandFrom right, int operation = 0) {
+    return static_cast<VMStep>(static_cast<int>(kind) + 9 * operation + 3 * static_cast<int>(left) +
+                               static_cast<int>(right));
 }
 
 struct VMOperand {

@@ -155,6 +155,32 @@ void MarkRecordPlain(VMCallFrame* frame, const uint8_t* recordAt) {
     if (lowest >= frame->cellKindsUsed) frame->cellKindsUsed = lowest + 1;
 }
 
+// VM_EnterCode, inlined into the call and the return.
+inline __attribute__((always_inline)) void EnterUnit(VMCallFrame* frame, CCode* code, int32_t pc) {
+    VMBuffer* buffer = code->vmBuffer;
+    // A call of the running unit (recursion) and the return to it keep the unit's fields.
+    if (frame->code != code || frame->bytecode != buffer->data || !frame->dispatch) {
+        frame->code = code;
+        if (!buffer->dispatch) VMBuffer_BuildDispatch(buffer);
+        frame->bytecode = buffer->data;
+        frame->codeLength = buffer->size;
+        frame->name = code->name;
+        frame->lineTable = code->lineTable;
+        frame->source = code->source;
+        frame->dispatch = buffer->dispatch;
+        frame->wordIndex = buffer->wordIndex;
+    }
+    frame->pc = pc;
+    // The threaded form's cursor counts the instructions its walk found: an entry that is none of
+    // them (a damaged start offset) runs on the general handlers until a branch finds one.
+    if (static_cast<uint32_t>(pc) >= static_cast<uint32_t>(buffer->size)) {
+        frame->handlerCursor = 0;
+        return;
+    }
+    const int32_t cursor = buffer->wordIndex[pc / 4];
+    frame->handlerCursor = pc % 4 == 0 && (cursor != 0 || pc == 0) ? cursor : -1;
+}
+
 // The caller's state into its record below the arguments (already moved `shift` bytes down to a
 // value's alignment), and the frame switched to the called unit. `recordInside`: the caller made
 // sure the record lies inside the block with its slot records (VM_CallScriptProven).
@@ -192,7 +218,7 @@ uint8_t* EnterCall(CCode* code, int32_t argc, uint8_t* sp, int32_t shift, VMCall
     frame->base = recordAt;
     frame->functionsMade = 0;
     frame->tries = nullptr;
-    VM_EnterCode(frame, code, code->startOffset);
+    EnterUnit(frame, code, code->startOffset);
     frame->proof = VM_ProofFor(code->vmBuffer, code->startOffset);
     // A unit that keeps no locals has none; any other makes its own on first need.
     frame->locals = nullptr;
@@ -384,27 +410,7 @@ void VM_Fail(VMCallFrame* frame, const char* format, ...) {
     VM_Error(frame ? &mark : nullptr, "%s", text);
 }
 
-void VM_EnterCode(VMCallFrame* frame, CCode* code, int32_t pc) {
-    VMBuffer* buffer = code->vmBuffer;
-    // A call of the running unit (recursion) and the return to it keep the unit's fields.
-    if (frame->code != code || frame->bytecode != buffer->data || !frame->dispatch) {
-        frame->code = code;
-        if (!buffer->dispatch) VMBuffer_BuildDispatch(buffer);
-        frame->bytecode = buffer->data;
-        frame->codeLength = buffer->size;
-        frame->name = code->name;
-        frame->lineTable = code->lineTable;
-        frame->source = code->source;
-        frame->dispatch = buffer->dispatch;
-        frame->wordIndex = buffer->wordIndex;
-    }
-    frame->pc = pc;
-    // The threaded form's cursor counts the instructions its walk found: an entry that is none of
-    // them (a damaged start offset) runs on the general handlers until a branch finds one.
-    const bool inside = pc >= 0 && pc < buffer->size;
-    const bool start = inside && pc % 4 == 0 && (buffer->wordIndex[pc / 4] != 0 || pc == 0);
-    frame->handlerCursor = !inside ? 0 : start ? buffer->wordIndex[pc / 4] : -1;
-}
+void VM_EnterCode(VMCallFrame* frame, CCode* code, int32_t pc) { EnterUnit(frame, code, pc); }
 
 void VM_Jump(VMCallFrame* frame, int64_t target) {
     bool inside = target >= 0 && target <= frame->codeLength && target % 4 == 0;
@@ -674,7 +680,7 @@ uint8_t* ReturnFromCall(VMCallFrame* frame, bool argumentsRecorded) {
     frame->functionsMade = record.functionsMade;
     frame->locals = record.locals;
     frame->localsOwnedByCaller = record.localsOwnedByCaller != 0;
-    VM_EnterCode(frame, record.code, record.pc);
+    EnterUnit(frame, record.code, record.pc);
     frame->proof = record.proof;
     // The finished call's arguments lie just above its record.
     uint8_t* arguments = recordAt + sizeof(CallRecord);

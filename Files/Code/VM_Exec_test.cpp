@@ -10,6 +10,7 @@
 
 #include "Files/Base/ErrorReport.h"
 #include "Files/Code/Code_Function.h"
+#include "Files/Code/CompiledInterface.h"
 #include "Files/Code/GarbageCollector.h"
 #include "Files/Code/ObjectBase.h"
 #include "Files/Code/VM_Cells.h"
@@ -461,10 +462,10 @@ TEST_F(Interpreter, ProvenCodeGivesWayToTheTypedRulesWhereOperandsAreNoReals) {
     EXPECT_TRUE(g_errors.empty()) << g_errors.front();
 }
 
-// Proven code reads the two operands of a subtraction, or of a comparison before a branch, where
-// they lie: a constant, a local or an argument each. Every pairing gives what the instructions say,
-// each operand read from its own source and in its order, whether the result is stored into a
-// local, pushed, or decides the branch.
+// Proven code reads the two operands of + - * /, or of a comparison before a branch, where they
+// lie: a constant, a local or an argument each. Every pairing gives what the instructions say, each
+// operand read from its own source and in its order, each operation its own result, whether the
+// result is stored into a local, pushed, or decides the branch.
 TEST_F(Interpreter, EveryPairingOfOperandSourcesReadsItsOwnOperands) {
     enum class From { Constant, Local, Argument };
     // Left operands 11, local 0 = 5, argument 0 = 7; right operands 4, local 1 = 3, argument 1 = 2.
@@ -479,41 +480,95 @@ TEST_F(Interpreter, EveryPairingOfOperandSourcesReadsItsOwnOperands) {
     };
     enum class Taker { StoreIntoLocal, Push, CompareAndBranch };
     const From froms[] = {From::Constant, From::Local, From::Argument};
+    struct Operation {
+        uint32_t opcode;
+        double (*apply)(double, double);
+    };
+    const Operation operations[] = {{0x0C, [](double a, double b) { return a + b; }},
+                                    {0x0D, [](double a, double b) { return a - b; }},
+                                    {0x08, [](double a, double b) { return a * b; }},
+                                    {0x09, [](double a, double b) { return a / b; }}};
     for (Taker taker : {Taker::StoreIntoLocal, Taker::Push, Taker::CompareAndBranch}) {
         for (From left : froms) {
             for (From right : froms) {
-                Code c;
-                c.I(5).Op(0x07, kInt32, kVariable).PopLocal(0).I(3).Op(0x07, kInt32, kVariable).PopLocal(1);
-                push(c, left, true);
-                push(c, right, false);
-                double expected = value(left, true) - value(right, false);
-                if (taker == Taker::CompareAndBranch) {
-                    // left > right ? 1 : 0, which holds for every pairing (and not for a swapped one)
-                    c.Op(0x15, kVariable, kVariable, 6).Raw(Branch(0xB8, 4)).I(1).Op(0x07, kInt32, kVariable).Ret();
-                    c.I(0).Op(0x07, kInt32, kVariable).Ret();
-                    expected = 1;
-                } else {
-                    c.Op(0x0D, kVariable, kVariable);
-                    if (taker == Taker::StoreIntoLocal) c.PopLocal(2).PushLocal(2);
-                    c.Ret();
+                for (const Operation& operation : operations) {
+                    if (taker == Taker::CompareAndBranch && operation.opcode != 0x0D) continue;
+                    Code c;
+                    c.I(5).Op(0x07, kInt32, kVariable).PopLocal(0).I(3).Op(0x07, kInt32, kVariable).PopLocal(1);
+                    push(c, left, true);
+                    push(c, right, false);
+                    double expected = operation.apply(value(left, true), value(right, false));
+                    if (taker == Taker::CompareAndBranch) {
+                        // left > right ? 1 : 0, which holds for every pairing (and not for a swapped one)
+                        c.Op(0x15, kVariable, kVariable, 6).Raw(Branch(0xB8, 4)).I(1).Op(0x07, kInt32, kVariable).Ret();
+                        c.I(0).Op(0x07, kInt32, kVariable).Ret();
+                        expected = 1;
+                    } else {
+                        c.Op(operation.opcode, kVariable, kVariable);
+                        if (taker == Taker::StoreIntoLocal) c.PopLocal(2).PushLocal(2);
+                        c.Ret();
+                    }
+                    const std::string name =
+                        "pairing" + std::to_string(static_cast<int>(taker)) + std::to_string(static_cast<int>(left)) +
+                        std::to_string(static_cast<int>(right)) + "_op" + std::to_string(operation.opcode);
+                    const int32_t script = Script(name.c_str(), c);
+                    CCode* caller = Unit(Code()
+                                             .I(2)
+                                             .Op(0x07, kInt32, kVariable)
+                                             .I(7)
+                                             .Op(0x07, kInt32, kVariable)
+                                             .Call(100000 + script, 2)
+                                             .Ret());
+                    ScriptValue result;
+                    VM_ExecuteCode(caller, nullptr, nullptr, &result, nullptr, 0, nullptr);
+                    EXPECT_NE(VM_ProofFor(Script_GetByIndex(script)->code->vmBuffer, 0), nullptr) << name;
+                    EXPECT_EQ(result.Kind(), VALUE_REAL) << name;
+                    EXPECT_EQ(result.real, expected) << name;
                 }
-                const std::string name = "pairing" + std::to_string(static_cast<int>(taker)) +
-                                         std::to_string(static_cast<int>(left)) +
-                                         std::to_string(static_cast<int>(right));
-                const int32_t script = Script(name.c_str(), c);
-                CCode* caller = Unit(Code()
-                                         .I(2)
-                                         .Op(0x07, kInt32, kVariable)
-                                         .I(7)
-                                         .Op(0x07, kInt32, kVariable)
-                                         .Call(100000 + script, 2)
-                                         .Ret());
-                ScriptValue result;
-                VM_ExecuteCode(caller, nullptr, nullptr, &result, nullptr, 0, nullptr);
-                EXPECT_NE(VM_ProofFor(Script_GetByIndex(script)->code->vmBuffer, 0), nullptr) << name;
-                EXPECT_EQ(result.Kind(), VALUE_REAL) << name;
-                EXPECT_EQ(result.real, expected) << name;
             }
+        }
+    }
+    EXPECT_TRUE(g_errors.empty()) << g_errors.front();
+}
+
+// Proven code reads a local's cell through its locals object's index. Locals the index does not
+// cover are still every call's own: a slot past any index, and the slots of a locals object the
+// caller gives that indexes fewer slots than the code uses.
+TEST_F(Interpreter, LocalsPastTheLocalsIndexKeepTheirOwnValues) {
+    // local a = 5; local b = 3; local c = a - b; local d = c * a; return d + b, run as a loop's body
+    // twice, with a and b in the slots given.
+    auto body = [](int32_t a, int32_t b, int32_t c, int32_t d) {
+        Code code;
+        code.I(5).Op(0x07, kInt32, kVariable).PopLocal(a).I(3).Op(0x07, kInt32, kVariable).PopLocal(b);
+        code.PushLocal(a).PushLocal(b).Op(0x0D, kVariable, kVariable).PopLocal(c);
+        code.PushLocal(c).PushLocal(a).Op(0x08, kVariable, kVariable).PopLocal(d);
+        code.PushLocal(d).PushLocal(b).Op(0x0C, kVariable, kVariable).Ret();
+        return code;
+    };
+    struct Case {
+        const char* what;
+        int32_t slots[4];
+        int32_t indexedByCaller;  // -1: the execution makes its own locals
+    } cases[] = {
+        {"slots past the largest index", {1500, 2, 3000, 0}, -1},
+        {"the caller's locals indexing one slot", {0, 1, 2, 3}, 1},
+        {"the caller's locals indexing none", {3, 2, 1, 0}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CCode* unit = Unit(body(c.slots[0], c.slots[1], c.slots[2], c.slots[3]));
+        VMBuffer_BuildDispatch(unit->vmBuffer);
+        ASSERT_NE(VM_ProofFor(unit->vmBuffer, 0), nullptr);
+        VLObjectBase* locals = c.indexedByCaller >= 0 ? VM_CreateLocals(c.indexedByCaller) : nullptr;
+        ScriptValue result;
+        VM_ExecuteCode(unit, nullptr, nullptr, &result, locals, 0, nullptr);
+        EXPECT_EQ(result.Kind(), VALUE_REAL);
+        EXPECT_EQ(result.real, (5 - 3) * 5 + 3);
+        if (locals) {
+            ScriptValue* d = locals->FindSlot(c.slots[3]);
+            ASSERT_NE(d, nullptr);
+            EXPECT_EQ(d->real, 10);
+            VLObjectBase_Free(locals, true);
         }
     }
     EXPECT_TRUE(g_errors.empty()) << g_errors.front();

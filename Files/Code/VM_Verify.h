@@ -24,7 +24,8 @@ struct VMProof {
     // below its record at any proven instruction plus the largest cell a decoded step pushes.
     std::vector<VMDecoded> decoded;
     int32_t deepest = 0;
-    uint32_t epoch = 0;  // g_VMCodeEpoch when decoded
+    int32_t localReach = 0;  // past the highest local slot a decoded step reads or writes in place
+    uint32_t epoch = 0;      // g_VMCodeEpoch when decoded
 };
 
 // The proofs of one code buffer, one per entry offset it was entered at.
