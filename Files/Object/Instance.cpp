@@ -2,13 +2,13 @@
 
 #include <cmath>
 #include <cstring>
-#include <unordered_map>
 
 #include "Files/Base/BuiltinVariableTable.h"
 #include "Files/Code/GarbageCollector.h"
 #include "Files/Code/RuntimeHooks.h"
 #include "Files/Object/InstanceOrder.h"
 #include "Files/Support/Support_Math.h"
+#include "Platform/Hash.h"
 #include "Platform/MemoryManager.h"
 
 int64_t g_EventStamp = 0;
@@ -55,8 +55,10 @@ constexpr InstanceHooks kDefaultHooks = {
     .currentPhysicsRoom = NoPhysicsRoom,
 };
 
-std::unordered_map<int32_t, CInstance*>& InstancesById() {
-    static std::unordered_map<int32_t, CInstance*> instances(512);
+// Open addressing: a lookup or a removal reads one run of slots, where a chained map also reads
+// its nodes, each a trip to memory once the instances outgrow the caches.
+IntHashMap<CInstance*>& InstancesById() {
+    static IntHashMap<CInstance*> instances(1024);
     return instances;
 }
 
@@ -339,8 +341,9 @@ void* CInstance::GetSkeletonInstance() {
 }
 
 float CInstance::GetImageIndex() {
+    if (!skeleton) return imageIndex;
     int32_t frames = g_InstanceHooks.spriteFrameCount(spriteIndex);
-    if (skeleton && frames >= 0) {
+    if (frames >= 0) {
         float now = g_InstanceHooks.spriteIsSkeleton(spriteIndex) ? g_InstanceHooks.skeletonAnimationFrames(this)
                                                                   : static_cast<float>(frames);
         if (now > 0.0f && skeletonFrameCount > 0.0f && skeletonFrameCount != now) {
@@ -564,25 +567,52 @@ void CInstance::SetPathPositionPrevious(float value) { Path()->positionPrevious 
 
 CInstance* Instance_FindById(int32_t id) {
     if (id < 0) return nullptr;
-    auto found = InstancesById().find(id);
-    return found == InstancesById().end() ? nullptr : found->second;
+    auto* found = InstancesById().FindEntry(id);
+    return found ? found->value : nullptr;
 }
 
-void Instance_AddToIdMap(CInstance* instance) { InstancesById()[instance->id] = instance; }
+void Instance_PrefetchFindById(int32_t id) { HashMap_PrefetchSlot(InstancesById(), id); }
+
+void Instance_AddToIdMap(CInstance* instance) { InstancesById().Insert(instance->id, instance); }
 
 void Instance_RemoveFromIdMap(CInstance* instance) {
-    auto found = InstancesById().find(instance->id);
-    if (found != InstancesById().end() && found->second == instance) InstancesById().erase(found);
+    IntHashMap<CInstance*>& instances = InstancesById();
+    const int index = instances.FindIndex(instance->id);
+    if (index >= 0 && instances.entries[index].value == instance) instances.RemoveAt(index);
+}
+
+void Instance_PrefetchRemoval(const CInstance* instance, LookAhead stage) {
+    if (stage == LookAhead::kFar) {
+        HashMap_PrefetchSlot(InstancesById(), instance->id);
+        if (instance->objectNodes) __builtin_prefetch(instance->objectNodes);
+        return;
+    }
+    // Unlinking a node rewrites its neighbours in the object's list. The nodes of one instance
+    // were made together, so the first one's arrival brings the others with it.
+    for (const InstanceNode* node = instance->objectNodes; node; node = node->nextOfInstance) {
+        if (node->previous) __builtin_prefetch(node->previous);
+        if (node->next) __builtin_prefetch(node->next);
+        if (stage == LookAhead::kMid) return;
+    }
 }
 
 void Instance_DeleteAll() {
-    auto& instances = InstancesById();
-    while (!instances.empty()) {
-        auto first = instances.begin();
-        CInstance* instance = first->second;
-        instances.erase(first);
+    // Each instance leaves the map before its deletion, which then finds nothing to remove. A
+    // removal may move a later entry into the freed slot, so the cursor stays on it.
+    IntHashMap<CInstance*>& instances = InstancesById();
+    int cursor = 0;
+    while (instances.count > 0) {
+        auto* entry = instances.Next(cursor, nullptr);
+        if (!entry) {
+            cursor = 0;
+            continue;
+        }
+        --cursor;
+        CInstance* instance = entry->value;
+        instances.RemoveAt(cursor);
         delete instance;
     }
+    instances.Init(1024);  // gives a large room's table back
 }
 
 void Instance_ForgetObject(CObject* object) {

@@ -241,8 +241,14 @@ CInstance* Instance_CreateGlobalObject(int32_t slotCount);
 
 // The instance-id map.
 CInstance* Instance_FindById(int32_t id);
+// Asks for what Instance_FindById(id) reads first, ahead of a pass that looks many ids up.
+void Instance_PrefetchFindById(int32_t id);
 void Instance_AddToIdMap(CInstance* instance);
 void Instance_RemoveFromIdMap(CInstance* instance);
+// Asks for what deleting the instance reads besides its record (its id-map slot, its object-list
+// nodes and their neighbours), a stage at a time; the record itself should have been asked for.
+enum class LookAhead;
+void Instance_PrefetchRemoval(const CInstance* instance, LookAhead stage);
 // Shutdown: deletes every instance the id map holds and clears it.
 void Instance_DeleteAll();
 // An object record is about to be destroyed: its instances leave its lists and keep their index

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "Files/Object/Instance.h"
+#include "Platform/Hash.h"
 
 // Bumped by every change to a room instance list or an object's instance list.
 extern uint64_t g_InstanceListEdits;
@@ -22,6 +23,20 @@ inline void Instance_Prefetch(const CInstance* instance) {
     __builtin_prefetch(&instance->imageIndex);
     __builtin_prefetch(&instance->instanceFlags);
     __builtin_prefetch(&instance->nextInRoom);
+}
+
+// Asks for every line of an instance record, for a pass that reads all over it (deleting it).
+inline void Instance_PrefetchRecord(const CInstance* instance) {
+    const char* bytes = reinterpret_cast<const char*>(instance);
+    for (size_t offset = 0; offset < sizeof(CInstance); offset += 64) __builtin_prefetch(bytes + offset);
+    __builtin_prefetch(bytes + sizeof(CInstance) - 1);
+}
+
+// Asks for the slot where a lookup of the key in an integer-keyed map starts. Always inlined: the
+// compiler takes a called function that only prefetches for one without effects and drops the call.
+template <typename Map>
+[[gnu::always_inline]] inline void HashMap_PrefetchSlot(const Map& map, int32_t key) {
+    if (map.entries) __builtin_prefetch(&map.entries[static_cast<int>(IntHashKey::Hash(key)) & map.mask]);
 }
 
 // A list's order as the kept array holds it; `items` stays readable while `generation` is current.
@@ -51,6 +66,43 @@ void InstanceList_Walk(const InstanceList& list, Visit&& visit) {
             if (++at + kInstancePrefetchDistance <= order.count) {
                 Instance_Prefetch(order.items[at + kInstancePrefetchDistance - 1]);
             }
+        } else {
+            order.items = nullptr;
+            if (next) Instance_Prefetch(next);
+        }
+        visit(instance);
+    }
+}
+
+// A look-ahead meets each instance three times before its visit, each time nearer, so that what
+// one stage asked for has arrived when the next stage reads it: far, once the record asked for
+// at kInstanceLookAheadRecord is in; then twice more for what lies behind the first reads. The
+// distances count every instance of the list, also those a visit passes over at once.
+enum class LookAhead { kFar, kMid, kNear };
+constexpr size_t kInstanceLookAheadRecord = 16;
+constexpr size_t kInstanceLookAheadFar = 11;
+constexpr size_t kInstanceLookAheadMid = 6;
+constexpr size_t kInstanceLookAheadNear = 2;
+
+// As InstanceList_Walk, also handing `ahead(instance, stage)` each instance at each stage before
+// its visit, so that it can ask for what the visit will read through it. The look-ahead only
+// reads and asks for memory: it must change nothing. It reads records the array holds, so a
+// visit may delete the instance it visits but no other.
+template <typename Ahead, typename Visit>
+void InstanceList_WalkAhead(const InstanceList& list, Ahead&& ahead, Visit&& visit) {
+    InstanceOrder order = InstanceList_Order(list);
+    size_t at = 0;
+    CInstance* next = list.first;
+    while (CInstance* instance = next) {
+        next = instance->nextInRoom;
+        if (order.items && InstanceOrder_Current(order.generation) && at < order.count && order.items[at] == instance) {
+            ++at;
+            const size_t left = order.count - at;
+            if (kInstanceLookAheadRecord <= left)
+                Instance_PrefetchRecord(order.items[at + kInstanceLookAheadRecord - 1]);
+            if (kInstanceLookAheadFar <= left) ahead(order.items[at + kInstanceLookAheadFar - 1], LookAhead::kFar);
+            if (kInstanceLookAheadMid <= left) ahead(order.items[at + kInstanceLookAheadMid - 1], LookAhead::kMid);
+            if (kInstanceLookAheadNear <= left) ahead(order.items[at + kInstanceLookAheadNear - 1], LookAhead::kNear);
         } else {
             order.items = nullptr;
             if (next) Instance_Prefetch(next);

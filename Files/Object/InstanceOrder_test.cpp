@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <map>
 #include <vector>
 
 #include "Files/Object/InstanceFixture.h"
@@ -26,27 +28,41 @@ public:  // the cases' edits call these from lambdas
         InstanceList_AddByDepth(&m_room.active, instance);
     }
 
-    // The ids a walk visits when `edit` runs on the visit of the instance with id `at`.
-    std::vector<int32_t> Visited(bool linked, int32_t at, const std::function<void()>& edit) {
+    enum Walk { kLinked, kKeptOrder, kLookingAhead };
+
+    // The ids a walk visits when `edit` runs on the visit of the instance with id `at`. The
+    // look-ahead must be handed instances before their visit, never after.
+    std::vector<int32_t> Visited(Walk walk, int32_t at, const std::function<void()>& edit) {
         std::vector<int32_t> ids;
         auto visit = [&](CInstance* instance) {
             ids.push_back(instance->id);
             if (instance->id == at) edit();
         };
-        if (linked) {
+        if (walk == kLinked) {
             CInstance* next = nullptr;
             for (CInstance* instance = m_room.active.first; instance; instance = next) {
                 next = instance->nextInRoom;
                 visit(instance);
             }
-        } else {
+        } else if (walk == kKeptOrder) {
             InstanceList_Walk(m_room.active, visit);
+        } else {
+            // Each instance meets the stages in order, far to near, all before its visit.
+            std::map<int32_t, int> lastStage;
+            auto ahead = [&](const CInstance* instance, LookAhead stage) {
+                EXPECT_EQ(std::count(ids.begin(), ids.end(), instance->id), 0) << instance->id << " already visited";
+                auto at = lastStage.emplace(instance->id, -1).first;
+                EXPECT_LT(at->second, static_cast<int>(stage)) << instance->id << " met a stage again or out of order";
+                at->second = static_cast<int>(stage);
+            };
+            InstanceList_WalkAhead(m_room.active, ahead, visit);
+            EXPECT_FALSE(lastStage.empty());
         }
         return ids;
     }
 };
 
-// The walk reads its order from the kept array while the list stands still, and must still visit
+// The walks read their order from the kept array while the list stands still, and must still visit
 // exactly what a linked walk visits when a visit changes the list.
 TEST_F(InstanceOrderWalk, VisitsWhatALinkedWalkVisitsWhateverTheVisitChanges) {
     struct Case {
@@ -68,15 +84,16 @@ TEST_F(InstanceOrderWalk, VisitsWhatALinkedWalkVisitsWhateverTheVisitChanges) {
          }},
     };
     for (const Case& c : cases) {
-        std::vector<int32_t> walks[2];
-        for (int linked = 0; linked < 2; ++linked) {
+        std::vector<int32_t> walks[3];
+        for (Walk walk : {kLinked, kKeptOrder, kLookingAhead}) {
             Instance_DeleteAll();
             m_room = RoomInstanceLists{};
             Fill(24);
             InstanceList_Walk(m_room.active, [](CInstance*) {});  // the order is kept from here
-            walks[linked] = Visited(linked == 1, 100006, [&] { c.edit(*this); });
+            walks[walk] = Visited(walk, 100006, [&] { c.edit(*this); });
         }
-        EXPECT_EQ(walks[0], walks[1]) << c.what;
+        EXPECT_EQ(walks[kKeptOrder], walks[kLinked]) << c.what;
+        EXPECT_EQ(walks[kLookingAhead], walks[kLinked]) << c.what;
     }
 }
 

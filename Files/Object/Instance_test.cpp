@@ -115,6 +115,43 @@ TEST_F(InstanceRecords, ObjectListsFollowParents) {
     EXPECT_EQ(Instance_FindById(100002), nullptr);
 }
 
+// The id map finds every live instance through removals that move their neighbours in the table,
+// and while shutdown deletes them all, when a deletion may still look others up.
+TEST_F(InstanceRecords, IdMapFindsEveryLiveInstanceThroughRemovalsAndShutdown) {
+    static std::vector<int32_t> live;
+    static int missed = 0;
+    live.clear();
+    missed = 0;
+    std::vector<CInstance*> made;
+    for (int32_t i = 0; i < 3000; ++i) {
+        const int32_t id = i % 2 ? 100001 + i : 300000 + i * 4096;  // runs of neighbours and far strides
+        made.push_back(Create(2, id, false));
+    }
+    for (size_t i = 0; i < made.size(); i += 3) {
+        const int32_t id = made[i]->id;
+        delete made[i];
+        made[i] = nullptr;
+        EXPECT_EQ(Instance_FindById(id), nullptr) << id;
+    }
+    for (CInstance* instance : made) {
+        if (!instance) continue;
+        EXPECT_EQ(Instance_FindById(instance->id), instance) << instance->id;
+        live.push_back(instance->id);
+    }
+    g_InstanceHooks.collisionTreeRemove = [](CInstance* leaving) {
+        auto at = std::find(live.begin(), live.end(), leaving->id);
+        if (at != live.end()) live.erase(at);
+        for (int32_t id : live) missed += Instance_FindById(id) == nullptr;
+    };
+    Instance_DeleteAll();
+    InstanceHooks_Reset();
+    EXPECT_TRUE(live.empty()) << live.size() << " instances outlived the shutdown";
+    EXPECT_EQ(missed, 0) << "lookups during the shutdown missed live instances";
+    EXPECT_EQ(Instance_FindById(100002), nullptr);
+    CInstance* again = Create(2, 100002, false);
+    EXPECT_EQ(Instance_FindById(100002), again);
+}
+
 TEST_F(InstanceRecords, RoomListIsAscendingByDepthAfterEquals) {
     InstanceList list;
     std::vector<CInstance*> made;

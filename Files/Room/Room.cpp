@@ -346,9 +346,17 @@ void CRoom::UnlinkInstance(CInstance* instance) {
     if (InstanceList_Holds(instances.active, instance)) InstanceList_Remove(&instances.active, instance);
 }
 
+// A deletion reads the instance's slots in hashed maps, scattered once the room is large: a walk
+// that deletes asks for them a few instances ahead.
+void CRoom::PrefetchDeletion(const CInstance* instance, LookAhead stage) {
+    Layer_PrefetchInstanceRemoval(this, instance, stage);
+    Instance_PrefetchRemoval(instance, stage);
+}
+
 void CRoom::DeleteActiveInstances() {
     // Deleting an instance touches no other, so the list empties from its head in list order.
-    InstanceList_Walk(instances.active, [&](CInstance* instance) {
+    auto ahead = [&](const CInstance* at, LookAhead stage) { PrefetchDeletion(at, stage); };
+    InstanceList_WalkAhead(instances.active, ahead, [&](CInstance* instance) {
         Layer_RemoveInstance(this, instance);
         Instance_RemoveFromIdMap(instance);
         InstanceList_Remove(&instances.active, instance);
@@ -370,7 +378,10 @@ void CRoom::RemoveMarkedInstances() {
     bool rebuild = g_RoomServices.collisionTreeInUse() && marked > 250;
     if (rebuild) g_RoomServices.collisionTreeDelete();
     if (marked > 0) {
-        InstanceList_Walk(instances.active, [&](CInstance* at) {
+        auto ahead = [&](const CInstance* at, LookAhead stage) {
+            if (at->instanceFlags & INSTANCE_MARKED) PrefetchDeletion(at, stage);
+        };
+        InstanceList_WalkAhead(instances.active, ahead, [&](CInstance* at) {
             if ((at->instanceFlags & INSTANCE_MARKED) == 0) return;
             Instance_PendingDepthChange.Remove(at);
             DeleteInstance(at);

@@ -81,6 +81,8 @@ public:
     CInstance* CreateInstanceOnLayer(float x, float y, CLayer* layer, int32_t objectIndex);
     void AddInstance(CInstance* instance);
     void DeleteInstance(CInstance* instance);
+    // Asks for what deleting the instance reads besides its record, ahead of the deletion.
+    void PrefetchDeletion(const CInstance* instance, LookAhead stage);
     void UnlinkInstance(CInstance* instance);
     void DeleteActiveInstances();
     void DeleteDeactivatedInstances();

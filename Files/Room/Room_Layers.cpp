@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Files/Base/Console.h"
+#include "Files/Object/InstanceOrder.h"
 #include "Files/Room/RoomInstances.h"
 #include "Files/Object/Instance.h"
 #include "Files/Room/Room.h"
@@ -709,6 +710,24 @@ void Layer_RemoveInstance(CRoom* room, CInstance* instance) {
     }
 }
 
+void Layer_PrefetchInstanceRemoval(CRoom* room, const CInstance* instance, LookAhead stage) {
+    if ((instance->instanceFlags & INSTANCE_ON_LAYER) == 0) return;
+    if (stage == LookAhead::kFar) {
+        HashMap_PrefetchSlot(room->layers.instances, instance->id);
+        return;
+    }
+    const CLayerInstanceElement* element = MapGet(room->layers.instances, instance->id);
+    if (!element) return;
+    if (stage == LookAhead::kMid) {
+        __builtin_prefetch(element);
+        return;
+    }
+    // Removal reads the element's slot in the id map and rewrites its neighbours in the layer.
+    HashMap_PrefetchSlot(room->layers.elements, element->id);
+    if (element->previous) __builtin_prefetch(element->previous);
+    if (element->next) __builtin_prefetch(element->next);
+}
+
 void Layer_RemoveInstanceElement(CRoom* room, CLayer* layer, CInstance* instance) {
     if (!room || !layer || !instance) return;
     CLayerInstanceElement* element = MapGet(room->layers.instances, instance->id);
@@ -818,20 +837,39 @@ void Layer_PrepareRoom(CRoom* room) {
 
 void Layer_RoomEnd(CRoom* room) {
     if (!room) return;
+    // Each element's instance is looked up by id, a read of the id map and then of the record,
+    // both scattered in a large room. The elements are gathered first, asking for their id-map
+    // slots on the way; the second pass asks for records a few elements ahead of their use.
+    constexpr size_t kAhead = 8;
+    std::vector<CLayerElement*> elements;
     for (CLayer* layer = room->layers.list.first; layer; layer = layer->next) {
         for (CLayerElement* element = layer->elements.first; element; element = element->next) {
             if (element->kind == LAYER_ELEMENT_INSTANCE) {
-                auto* instanceElement = static_cast<CLayerInstanceElement*>(element);
-                if (CInstance* instance = Instance_FindById(instanceElement->instanceId)) {
-                    instance->instanceFlags &= ~INSTANCE_ON_LAYER;
-                    instance->layerId = -1;
-                }
-                instanceElement->instance = nullptr;
-            } else if (element->kind == LAYER_ELEMENT_OLD_TILEMAP) {
-                Layer_ReleaseOldTileBlocks(static_cast<CLayerOldTilemapElement*>(element));
+                Instance_PrefetchFindById(static_cast<CLayerInstanceElement*>(element)->instanceId);
             }
-            element->initialised = false;
+            elements.push_back(element);
         }
+    }
+    for (size_t i = 0; i < elements.size(); ++i) {
+        if (i + kAhead < elements.size() && elements[i + kAhead]->kind == LAYER_ELEMENT_INSTANCE) {
+            const auto* ahead = static_cast<const CLayerInstanceElement*>(elements[i + kAhead]);
+            if (const CInstance* instance = Instance_FindById(ahead->instanceId)) {
+                __builtin_prefetch(&instance->layerId, 1);
+                __builtin_prefetch(&instance->instanceFlags, 1);
+            }
+        }
+        CLayerElement* element = elements[i];
+        if (element->kind == LAYER_ELEMENT_INSTANCE) {
+            auto* instanceElement = static_cast<CLayerInstanceElement*>(element);
+            if (CInstance* instance = Instance_FindById(instanceElement->instanceId)) {
+                instance->instanceFlags &= ~INSTANCE_ON_LAYER;
+                instance->layerId = -1;
+            }
+            instanceElement->instance = nullptr;
+        } else if (element->kind == LAYER_ELEMENT_OLD_TILEMAP) {
+            Layer_ReleaseOldTileBlocks(static_cast<CLayerOldTilemapElement*>(element));
+        }
+        element->initialised = false;
     }
     Layer_DestroyScriptInstance();
 }

@@ -11,6 +11,7 @@
 
 class CInstance;
 class CRoom;
+enum class LookAhead;
 
 enum LayerElementKind : uint32_t {
     LAYER_ELEMENT_BACKGROUND = 1,
@@ -256,6 +257,10 @@ void Layer_FreeRoomLayers(CRoom* room);
 void Layer_AddInstance(CRoom* room, CInstance* instance);
 void Layer_AddInstanceToLayer(CRoom* room, CLayer* layer, CInstance* instance);
 void Layer_RemoveInstance(CRoom* room, CInstance* instance);
+// Asks for what removing the instance from its layer reads, a stage at a time ahead of the
+// removal: its slot in the instance-element map, then its element, then the element's neighbours
+// and its slot in the element map.
+void Layer_PrefetchInstanceRemoval(CRoom* room, const CInstance* instance, LookAhead stage);
 void Layer_RemoveInstanceElement(CRoom* room, CLayer* layer, CInstance* instance);
 // Moves an instance onto a layer (layer_add_instance). Nothing when it is already there; the
 // layer is looked up again after the instance leaves its old one, which may delete an emptied
