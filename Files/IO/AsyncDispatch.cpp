@@ -1,5 +1,5 @@
-// The asynchronous events reach the instances: the request list (Files/IO) declares the dispatch,
-// and it stands here, above both the list and the objects it runs events on.
+// The asynchronous events reach the instances: the request list declares the dispatch, and it
+// stands here beside the list, on the floor above the objects it runs events on.
 #include "Files/IO/AsyncEvents.h"
 #include "Files/Object/EventDispatch.h"
 #include "Files/Object/Instance.h"
