@@ -1,8 +1,20 @@
 #pragma once
-// The current room as the shell sees it through the room subsystem's services, for the areas below
-// the run area. Files/Run/RoomFlow.cpp defines these (defaults without a room).
+// The current room as the areas below the room subsystem see it: its index, its speed and whether it
+// has a physics world, read through the entries the room subsystem fills at start-up (defaults
+// without a room).
 
 #include <cstdint>
+
+// What the lower areas use of the current room. Every entry may stay null: the functions below
+// then answer as for a game without rooms.
+struct CurrentRoomServices {
+    int32_t (*index)();  // -1 between rooms
+    int32_t (*speed)();
+    void (*setSpeed)(int32_t speed);
+    void* (*physicsWorld)();  // null without physics
+};
+extern CurrentRoomServices g_CurrentRoomServices;
+void CurrentRoomServices_Reset();
 
 // -1 between rooms and without a room subsystem.
 int32_t Room_CurrentIndex_Shell();

@@ -31,10 +31,11 @@ protected:
         ObjectWorld::SetUp();
         CurrentRoom() = Room{};
         Log().clear();
+        CurrentRoomServices& current = g_CurrentRoomServices;
+        current.index = [] { return CurrentRoom().index; };
+        current.speed = [] { return CurrentRoom().speed; };
+        current.setSpeed = [](int32_t speed) { CurrentRoom().speed = speed; };
         RoomFlowServices& rooms = g_RoomFlowServices;
-        rooms.currentIndex = [] { return CurrentRoom().index; };
-        rooms.speed = [] { return CurrentRoom().speed; };
-        rooms.setSpeed = [](int32_t speed) { CurrentRoom().speed = speed; };
         rooms.width = [] { return CurrentRoom().width; };
         rooms.height = [] { return CurrentRoom().height; };
         rooms.roomExists = [](int32_t index) { return index >= 0 && index < 3; };

@@ -414,7 +414,7 @@ void Run_Timelines() {
 }
 
 bool Run_Motion(bool anyPath) {
-    if (void* world = g_RoomFlowServices.physicsWorld ? g_RoomFlowServices.physicsWorld() : nullptr) {
+    if (void* world = g_CurrentRoomServices.physicsWorld ? g_CurrentRoomServices.physicsWorld() : nullptr) {
         int32_t rate = Game_IsNewerModel() ? static_cast<int32_t>(g_GameSpeed.GetFPS()) : Room_SpeedOrDefault();
         if (g_FrameServices.physicsStep) g_FrameServices.physicsStep(world, rate, anyPath);
         return true;

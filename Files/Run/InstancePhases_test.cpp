@@ -233,7 +233,7 @@ TEST_F(Phases, MotionAppliesSpeedAndDefersCollisionsToPhysics) {
 
     static int stepped = 0;
     static int world = 0;
-    g_RoomFlowServices.physicsWorld = [] { return static_cast<void*>(&world); };
+    g_CurrentRoomServices.physicsWorld = [] { return static_cast<void*>(&world); };
     g_FrameServices.physicsStep = [](void*, int32_t rate, bool) {
         stepped = rate;
         return true;

@@ -62,7 +62,10 @@ void DeleteMarked(InstanceList& list) {
 
 }  // namespace
 
-void RoomFlowServices_Reset() { g_RoomFlowServices = RoomFlowServices{}; }
+void RoomFlowServices_Reset() {
+    g_RoomFlowServices = RoomFlowServices{};
+    CurrentRoomServices_Reset();
+}
 
 void GameValues_SetCaption(char** caption, const char* text) {
     Mem_Free(*caption);
@@ -85,27 +88,6 @@ void GameValues_Free() {
     Mem_Free(v.captionHealth);
     v.captionScore = v.captionLives = v.captionHealth = nullptr;
 }
-
-int32_t Room_CurrentIndex_Shell() { return g_RoomFlowServices.currentIndex ? g_RoomFlowServices.currentIndex() : -1; }
-
-bool Room_CurrentSpeed(int32_t* speed) {
-    if (Room_CurrentIndex_Shell() < 0 || !g_RoomFlowServices.speed) return false;
-    *speed = g_RoomFlowServices.speed();
-    return true;
-}
-
-int32_t Room_SpeedOrDefault() {
-    const RoomFlowServices& rooms = g_RoomFlowServices;
-    if (Room_CurrentIndex_Shell() < 0 || !rooms.speed) return 60;
-    int32_t speed = rooms.speed();
-    if (speed < 1) {
-        speed = 1;
-        if (rooms.setSpeed) rooms.setSpeed(speed);
-    }
-    return speed;
-}
-
-bool Run_HasRoomPhysics() { return g_RoomFlowServices.physicsWorld && g_RoomFlowServices.physicsWorld(); }
 
 void Run_RemoveMarkedInstances() {
     if (g_RoomFlowServices.removeMarked) {
@@ -277,14 +259,16 @@ void AfterCreationCode() {
 }  // namespace
 
 void RoomFlow_InstallRoomServices() {
+    CurrentRoomServices& current = g_CurrentRoomServices;
+    current.index = Room_CurrentIndex;
+    current.speed = CurrentSpeed;
+    current.setSpeed = SetCurrentSpeed;
+    current.physicsWorld = CurrentPhysicsWorld;
+
     RoomFlowServices& s = g_RoomFlowServices;
-    s.currentIndex = Room_CurrentIndex;
-    s.speed = CurrentSpeed;
-    s.setSpeed = SetCurrentSpeed;
     s.width = CurrentWidth;
     s.height = CurrentHeight;
     s.viewGeometry = Run_ViewGeometry;
-    s.physicsWorld = CurrentPhysicsWorld;
     s.viewsEnabled = CurrentViewsEnabled;
     s.removeMarked = RemoveCurrentMarked;
     s.flushDeferred = Room_FlushDeferredLists;

@@ -14,15 +14,12 @@
 
 class IBuffer;
 
-// What the shell uses of the current room and the room subsystem. Every entry may stay null: the
-// shell then behaves as for a game without rooms (speed 60, no instances to start).
+// What the shell uses of the room subsystem besides the current room's index, speed and physics
+// world (g_CurrentRoomServices, Files/Base/CurrentRoom.h). Every entry may stay null: the shell
+// then behaves as for a game without rooms (no instances to start).
 struct RoomFlowServices {
-    int32_t (*currentIndex)();  // -1 between rooms
-    int32_t (*speed)();
-    void (*setSpeed)(int32_t speed);
     int32_t (*width)();
     int32_t (*height)();
-    void* (*physicsWorld)();  // null without physics
     bool (*viewsEnabled)();
     // The view's geometry for the view events; false when the view is not visible.
     bool (*viewGeometry)(int32_t view, ViewGeometry* out);
@@ -41,12 +38,11 @@ struct RoomFlowServices {
     bool (*readRooms)(IBuffer* buffer, int32_t currentIndex);
 };
 extern RoomFlowServices g_RoomFlowServices;
+// Empties the room-flow services and the current room's entries, as RoomFlow_InstallRoomServices
+// fills both.
 void RoomFlowServices_Reset();
 
 // The run-wide values of score, lives and health: Files/Base/GameValues.h.
-
-// The current room's facts through the services (defaults without a room): Room_CurrentIndex_Shell,
-// Room_SpeedOrDefault, Room_CurrentSpeed and Run_HasRoomPhysics in Files/Base/CurrentRoom.h.
 
 // The game-start sequence (also the second half of a restart).
 void Run_StartGame();
@@ -70,8 +66,8 @@ bool Game_SetSpeed(double value, int32_t type);
 // Installs the shell's frame loop, game start and game end into the run hooks, and the end of a
 // launched game when its window closes.
 void RoomFlow_InstallRunHooks();
-// Points the room-flow services at the room subsystem, and the frame's room steps (layers, views,
-// the collision pass) at their owners.
+// Points the room-flow services and the current room's entries at the room subsystem, and the
+// frame's room steps (layers, views, the collision pass) at their owners.
 void RoomFlow_InstallRoomServices();
 // game_end and game_restart (the game group; the saved-game built-ins follow them). Game_SpeedBuiltins,
 // game_set_speed and game_get_speed, sit near the end of the misc group.

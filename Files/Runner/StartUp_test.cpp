@@ -713,8 +713,10 @@ static_assert(sizeof(InstanceHooks) == 13 * sizeof(void*),
               "a new entry of InstanceHooks: add it to its area's hook rows");
 static_assert(sizeof(RoomDrawServices) == 4 * sizeof(void*),
               "a new entry of RoomDrawServices: add it to its area's hook rows");
-static_assert(sizeof(RoomFlowServices) == 19 * sizeof(void*),
+static_assert(sizeof(RoomFlowServices) == 15 * sizeof(void*),
               "a new entry of RoomFlowServices: add it to its area's hook rows");
+static_assert(sizeof(CurrentRoomServices) == 4 * sizeof(void*),
+              "a new entry of CurrentRoomServices: add it to its area's hook rows");
 static_assert(sizeof(RoomServices) == 13 * sizeof(void*),
               "a new entry of RoomServices: add it to its area's hook rows");
 static_assert(sizeof(RuntimeHooks) == 12 * sizeof(void*),
@@ -755,6 +757,7 @@ const PinnedTable kPinnedTables[] = {
     {"g_InstanceHooks.", sizeof(InstanceHooks) / sizeof(void*)},
     {"g_RoomDrawServices.", sizeof(RoomDrawServices) / sizeof(void*)},
     {"g_RoomFlowServices.", sizeof(RoomFlowServices) / sizeof(void*)},
+    {"g_CurrentRoomServices.", sizeof(CurrentRoomServices) / sizeof(void*)},
     {"g_RoomServices.", sizeof(RoomServices) / sizeof(void*)},
     {"g_RuntimeHooks.", sizeof(RuntimeHooks) / sizeof(void*)},
     {"g_SpriteTextures.", sizeof(SpriteTextureServices) / sizeof(void*)},

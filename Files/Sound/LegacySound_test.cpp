@@ -16,7 +16,7 @@
 #include "Files/File/LoadSave.h"
 #include "Files/Run/Asset.h"
 #include "Files/Run/GameFileChunks.h"
-#include "Files/Run/RoomFlow.h"
+#include "Files/Base/CurrentRoom.h"
 #include "Files/File/Folders.h"
 #include "Files/Sound/AudioTesting.h"
 #include "Files/Sound/DeviceCommandTesting.h"
@@ -74,8 +74,8 @@ protected:
         Sound_Install();
         GameFile_InstallChunks(Sound_Module.chunks);
         g_roomSpeed = 30;
-        g_RoomFlowServices.currentIndex = [] { return 0; };
-        g_RoomFlowServices.speed = [] { return g_roomSpeed; };
+        g_CurrentRoomServices.index = [] { return 0; };
+        g_CurrentRoomServices.speed = [] { return g_roomSpeed; };
     }
     void TearDown() override {
         Runner_ResetAll();
