@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Files/Base/FrameState.h"
+
 namespace {
 
 struct FakeRoom {
@@ -54,6 +56,22 @@ TEST_F(CurrentRoom, AnswersFollowTheRoomAndASpeedBelowOneIsRaisedInIt) {
     g_room.index = -1;
     EXPECT_EQ(Room_SpeedOrDefault(), 60) << "between rooms";
     EXPECT_FALSE(Room_CurrentSpeed(&speed));
+}
+
+// The older model runs at the room's speed, the newer at the game speed, never below one frame a
+// second in either.
+TEST_F(CurrentRoom, TheFrameRateIsTheRoomsSpeedInTheOlderModelAndTheGameSpeedInTheNewer) {
+    const FrameTimer savedSpeed = g_GameSpeed;
+    g_GameSpeed.SetFPS(45);
+    EXPECT_EQ(Frame_TargetRate(false), 60) << "without a room";
+    EXPECT_EQ(Frame_TargetRate(true), 45);
+    Fill();
+    EXPECT_EQ(Frame_TargetRate(false), 30);
+    g_room.speed = 0;
+    EXPECT_EQ(Frame_TargetRate(false), 1);
+    g_GameSpeed.SetFPS(0.5);
+    EXPECT_EQ(Frame_TargetRate(true), 1);
+    g_GameSpeed = savedSpeed;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "Files/Base/FrameState.h"
 
+#include "Files/Base/CurrentRoom.h"
 #include "Platform/Timing.h"
 
 FrameTimer g_GameSpeed;
@@ -32,6 +33,14 @@ double FrameTimer::GetFPS() const {
     if (rate > 0) return rate;
     if (lastDelta > 0) return static_cast<double>(kMicrosPerSecond) / static_cast<double>(lastDelta);
     return 30;
+}
+
+int32_t Frame_TargetRate(bool newerModel) {
+    if (newerModel) {
+        double fps = g_GameSpeed.GetFPS();
+        return fps >= 1 ? static_cast<int32_t>(fps) : 1;
+    }
+    return Room_SpeedOrDefault();
 }
 
 void FrameServices_Reset() { g_FrameServices = FrameServices{}; }

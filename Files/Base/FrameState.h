@@ -38,8 +38,9 @@ struct FrameClock {
 };
 extern FrameClock g_FrameClock;
 
-// The target rate of the current room or game speed (at least 1).
-int32_t Run_CurrentFrameRate();
+// The target rate of the frame (at least 1) under the engine model the caller names: the game speed
+// in the newer model, the current room's speed in the older one (60 without a room).
+int32_t Frame_TargetRate(bool newerModel);
 
 // What the pacing reads besides the display (its refresh rate and vsync come from the back end).
 struct FrameSettings {

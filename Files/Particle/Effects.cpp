@@ -155,7 +155,7 @@ void Weather(int32_t ps, int32_t t, int32_t size, uint32_t colour, float k, bool
 }  // namespace
 
 float Effect_SpeedFactor() {
-    const float rate = static_cast<float>(Run_CurrentFrameRate());
+    const float rate = static_cast<float>(Frame_TargetRate(Game_IsNewerModel()));
     const float measured = static_cast<float>(g_FrameClock.framesPerSecond);
     if (rate <= 30 || measured <= 30) return 1;
     return rate / measured < 1.2f ? 30 / rate : 30 / measured;

@@ -118,13 +118,7 @@ void Run_EnterMainLoop() {
     g_FrameClock.bodyClock = now;
 }
 
-int32_t Run_CurrentFrameRate() {
-    if (Game_IsNewerModel()) {
-        double fps = g_GameSpeed.GetFPS();
-        return fps >= 1 ? static_cast<int32_t>(fps) : 1;
-    }
-    return Room_SpeedOrDefault();
-}
+int32_t Run_CurrentFrameRate() { return Frame_TargetRate(Game_IsNewerModel()); }
 
 int32_t Run_Frame() {
     FrameClock& clock = g_FrameClock;

@@ -37,4 +37,5 @@ int32_t Run_Frame();
 void Run_FrameBody();
 // The main loop is entered: the clocks start now and the counters at 0.
 void Run_EnterMainLoop();
-// The target rate of the frame (Run_CurrentFrameRate): Files/Base/FrameState.h.
+// The target rate of the frame under the loaded game's model (Frame_TargetRate, Files/Base/FrameState.h).
+int32_t Run_CurrentFrameRate();
