@@ -76,7 +76,7 @@ extern const AreaModule Background_Module, Base_Module, Buffer_Module, Code_Modu
     DataStructures_Module, Debug_Module, Dialog_Module, Extension_Module, File_Module, Font_Module, Graphics_Module,
     IO_Module, JavaScript_Module, Motion_Module, Networking_Module, Object_Module, Option_Module, OS_Module,
     Particle_Module, Path_Module, Physics_Module, Room_Module, Run_Module, Script_Module, Sound_Module, Sprite_Module,
-    Steam_Module, Support_Module, TimeLine_Module, Variable_Module, Function_Module;
+    Steam_Module, Support_Module, TimeLine_Module, Variable_Module, VariableBindings_Module, Function_Module;
 
 // Each area's constant rows, defined in its <Area>_Constants.cpp.
 extern const ConstantTable Buffer_Constants, Code_Constants, DataStructures_Constants, Extension_Constants,

@@ -3,6 +3,7 @@
 #include "Files/Base/ErrorHooks.h"
 #include "Files/Base/ErrorLocation.h"
 #include "Files/Base/ErrorReport.h"
+#include "Files/Base/ProfileMarkers.h"
 #include "Files/Base/AreaModule.h"
 #include "Platform/StartUpValue.h"
 
@@ -24,4 +25,5 @@ void Base_Reset() {
     RESTORE_START_UP(ReleaseConsole);
     RESTORE_START_UP(g_ConsoleNewerEngine);
     RESTORE_START_UP(g_OutputDebugString);
+    RESTORE_START_UP(g_ProfilerMarkers);
 }

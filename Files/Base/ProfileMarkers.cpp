@@ -1,3 +1,4 @@
 #include "Files/Base/ProfileMarkers.h"
 
 bool g_ProfilingThisFrame = false;
+ProfilerMarkers g_ProfilerMarkers = {nullptr, nullptr};

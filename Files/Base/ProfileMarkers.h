@@ -1,7 +1,8 @@
 #pragma once
 // The profiler's markers as the code below the debug area opens them: the marker kinds, the
-// per-frame switch and a scope marker. The switch is defined here, so that any floor may test it;
-// the profiler itself (Files/Debug/Profiler.h) sets it and defines the push and pop.
+// per-frame switch, the push and pop entries and a scope marker. All are defined here, so that any
+// floor may use them; the profiler itself (Files/Debug/Profiler.h) sets the switch, and the debug
+// area's start-up fills the entries.
 
 #include <cstdint>
 
@@ -43,18 +44,22 @@ enum ProfileSection : uint32_t {
 // Set only between the begin and end of a frame while the profiler runs: marker sites test it
 // before they call, so an idle profiler costs one comparison.
 extern bool g_ProfilingThisFrame;
-// Opens and closes a marker of the running profiler (g_Profiler.Push and Pop).
-void Profiler_Push(uint32_t kind, uint32_t id);
-void Profiler_Pop();
+// Open and close a marker of the running profiler; null until the debug area's start-up fills
+// both, and a marker opens only once they are filled.
+struct ProfilerMarkers {
+    void (*push)(uint32_t kind, uint32_t id);
+    void (*pop)();
+};
+extern ProfilerMarkers g_ProfilerMarkers;
 
 // A marker for a scope, opened only while the frame is profiled.
 class ProfileScope {
 public:
-    ProfileScope(uint32_t kind, uint32_t id) : m_open(g_ProfilingThisFrame) {
-        if (m_open) Profiler_Push(kind, id);
+    ProfileScope(uint32_t kind, uint32_t id) : m_open(g_ProfilingThisFrame && g_ProfilerMarkers.push) {
+        if (m_open) g_ProfilerMarkers.push(kind, id);
     }
     ~ProfileScope() {
-        if (m_open) Profiler_Pop();
+        if (m_open) g_ProfilerMarkers.pop();
     }
     ProfileScope(const ProfileScope&) = delete;
     ProfileScope& operator=(const ProfileScope&) = delete;

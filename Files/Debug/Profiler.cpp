@@ -16,8 +16,10 @@
 
 CProfiler g_Profiler;
 
-void Profiler_Push(uint32_t kind, uint32_t id) { g_Profiler.Push(kind, id); }
-void Profiler_Pop() { g_Profiler.Pop(); }
+void Profiler_InstallMarkers() {
+    g_ProfilerMarkers.push = [](uint32_t kind, uint32_t id) { g_Profiler.Push(kind, id); };
+    g_ProfilerMarkers.pop = [] { g_Profiler.Pop(); };
+}
 uint64_t g_ProfilerPreviousOverhead = 0;
 
 namespace {

@@ -91,6 +91,10 @@ private:
 
 extern CProfiler g_Profiler;
 
+// Points the markers that the code below opens (g_ProfilerMarkers) at g_Profiler; the debug area's
+// start-up calls it.
+void Profiler_InstallMarkers();
+
 // The clock the profiler reads (the runner's clock unless a test sets another; null restores it).
 void Profiler_SetClock(int64_t (*clock)());
 void Profiler_Reset();

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "Files/Base/AreaModule.h"
+#include "Files/Base/StartOptions.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/File/testing/SandboxFixture.h"
 #include "Files/Runner/ModuleReset.h"
@@ -97,6 +99,28 @@ TEST_F(ProfilerTest, ReportsGoIntoTheSaveAreaAtTheIntervalAndAtShutdown) {
     g_Profiler.DumpAtExit();
     EXPECT_NE(ReadFile(SaveDir() + "prof.txt").find(Field("Frame Count:", "505")), std::string::npos);
     EXPECT_EQ(Count("Dumping profile data to "), 2u);
+}
+
+// The interpreter and the sections below the debug area open markers through the entries the
+// area's start-up fills; before it, a profiled frame records no marker and nothing breaks.
+TEST_F(ProfilerTest, ScopeMarkersReachTheProfilerOnceTheDebugAreaHasStarted) {
+    g_Profiler.Init("prof.txt", 0);
+    const auto frameCallingBeta = [] {
+        g_Profiler.BeginFrame();
+        {
+            ProfileScope marker(kProfileBuiltin, 1);
+            g_profilerNow += 1000;
+        }
+        g_profilerNow += 1000;
+        g_Profiler.EndFrame();
+    };
+    frameCallingBeta();
+    EXPECT_EQ(g_Profiler.ReportText().find("beta "), std::string::npos);
+    Debug_Module.install(StartOptions{});
+    frameCallingBeta();
+    const std::string report = g_Profiler.ReportText();
+    EXPECT_NE(report.find("beta" + std::string(47, ' ') + "0.500        1.000        0.500\n"), std::string::npos)
+        << report;
 }
 
 // Without a report file and without a debugger asking, nothing is recorded.

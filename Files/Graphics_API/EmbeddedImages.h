@@ -1,7 +1,7 @@
 #pragma once
 // The registered table of the runner's own images (layout in Files/Graphics/BuiltinImages.h),
-// which the texture code reads: its blocks are never freed. Files/Graphics/BuiltinImages.cpp
-// defines these beside the table it draws.
+// which the texture code reads: its blocks are never freed. The graphics area draws the table and
+// registers it at start-up.
 
 #include <cstddef>
 #include <cstdint>

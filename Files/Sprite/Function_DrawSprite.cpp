@@ -104,8 +104,6 @@ void WithBackground(const ScriptValue* args, DrawCall draw) {
 
 }  // namespace
 
-const IBackgroundImage* (*g_LegacyBackgroundLookup)(int index) = nullptr;
-
 bool Draw_GetSpriteArgs(CInstance* self, const ScriptValue* args, int* sprite, int* subimage) {
     *sprite = VLGetInt32(args, 0);
     *subimage = VLGetInt32(args, 1);

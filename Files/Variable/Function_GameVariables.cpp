@@ -20,6 +20,7 @@
 #include "Files/Support/Support_Date.h"
 #include "Files/Variable/Variable_Accessors.h"
 #include "Files/Variable/Variable_BuiltIn.h"
+#include "Files/Variable/Function_VariableGroups.h"
 #include "Files/Variable/Variable_Groups.h"
 #include "Platform/Timing.h"
 

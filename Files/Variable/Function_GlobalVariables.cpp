@@ -18,7 +18,7 @@
 #include "Files/Script/Script_Main.h"
 #include "Files/Variable/Variable_Accessors.h"
 #include "Files/Variable/Variable_BuiltIn.h"
-#include "Files/Variable/Variable_Groups.h"
+#include "Files/Variable/Function_VariableGroups.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "Files/IO/IO_Input.h"
 #include "Files/Variable/Variable_Accessors.h"
 #include "Files/Variable/Variable_BuiltIn.h"
-#include "Files/Variable/Variable_Groups.h"
+#include "Files/Variable/Function_VariableGroups.h"
 
 namespace {
 

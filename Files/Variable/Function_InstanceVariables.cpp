@@ -20,7 +20,7 @@
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/Variable/Variable_Accessors.h"
 #include "Files/Variable/Variable_BuiltIn.h"
-#include "Files/Variable/Variable_Groups.h"
+#include "Files/Variable/Function_VariableGroups.h"
 
 namespace {
 

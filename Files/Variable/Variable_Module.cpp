@@ -3,10 +3,8 @@
 
 namespace {
 
-const BuiltinVariableTable* const kVariables[] = {
-    &Variable_InstanceVariables, &Variable_GlobalVariables,  &Variable_GameVariables,
-    &Variable_InputVariables,    &Variable_PhysicsVariables,
-};
+// The rows of its bindings stand in their own record (Function_VariableModule.cpp).
+const BuiltinVariableTable* const kVariables[] = {&Variable_PhysicsVariables};
 
 }  // namespace
 

@@ -1,0 +1,3 @@
+#include "Files/Graphics/BackgroundImage.h"
+
+const IBackgroundImage* (*g_LegacyBackgroundLookup)(int index) = nullptr;
