@@ -10,7 +10,7 @@
 #include "Files/DataStructures/DsList.h"
 #include "Files/Motion/Function_Motion.h"
 #include "Files/Collision/CollisionTreeTesting.h"
-#include "Files/Object/Function_Collision.h"
+#include "Files/Collision/Function_Collision.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include "Files/Code/ArgumentFetch.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/ScriptValue.h"
+#include "Files/Collision/Function_Collision.h"
 #include "Files/Motion/MotionCommands.h"
-#include "Files/Object/Function_Collision.h"
 #include "Files/Path/Path_Follow.h"
 
 namespace {

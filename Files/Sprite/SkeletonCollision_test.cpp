@@ -5,7 +5,7 @@
 #include "Files/DataStructures/DsCore.h"
 #include "Files/Motion/Function_Motion.h"
 #include "Files/Collision/CollisionTreeTesting.h"
-#include "Files/Object/Function_Collision.h"
+#include "Files/Collision/Function_Collision.h"
 #include "Files/Sprite/SkeletonTesting.h"
 #include "Files/Sprite/SpriteInstanceHooks.h"
 

@@ -1,6 +1,6 @@
 // Collision, placement, position and distance built-ins over the query workers.
 
-#include "Files/Object/Function_Collision.h"
+#include "Files/Collision/Function_Collision.h"
 
 #include "Files/Base/ErrorReport.h"
 #include "Files/Code/ArgumentFetch.h"
