@@ -1,29 +1,19 @@
 #pragma once
 // The script-visible collision, placement, position and distance built-ins. They belong to the
-// "Game.." group, whose order interleaves them with the motion and instance built-ins, so each
-// stretch of the group has its own table and the motion table lists single routines.
+// "Game.." group, whose order interleaves them with the motion and instance built-ins, so each run
+// of them has its own table, registered at its place in the group.
 
 #include "Files/Code/Code_Function.h"
 
-// collision_point ... collision_line_list, in the group's order.
+// place_free, place_empty, place_meeting, place_snapped (after move_random).
+extern const BuiltinTable Collision_PlaceBuiltins;
+// distance_to_point, distance_to_object (after motion_add).
+extern const BuiltinTable Collision_DistanceBuiltins;
+// collision_point ... collision_line_list (after the motion planning built-ins).
 extern const BuiltinTable Collision_Builtins;
-
-// Placement and distance built-ins; rows of the motion stretch of the group (Motion_Builtins).
-void F_PlaceFree(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
-void F_PlaceEmpty(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
-void F_PlaceMeeting(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
-void F_PlaceSnapped(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
-void F_DistanceToPoint(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
-void F_DistanceToObject(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
-
-// Instance-stretch built-ins, registered with the instance built-ins in the group's order:
-// instance_position 3, instance_position_list 4 (it reads five), instance_place 3,
-// instance_place_list 5, position_empty 2, position_meeting 3.
-void F_InstancePosition(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
-void F_InstancePositionList(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
-void F_InstancePlace(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
-void F_InstancePlaceList(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
-void F_PositionEmpty(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
-void F_PositionMeeting(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
-// The six above in their relative order.
-extern const BuiltinTable InstancePlacement_Builtins;
+// instance_position, instance_position_list (after instance_number).
+extern const BuiltinTable Collision_InstancePositionBuiltins;
+// instance_place, instance_place_list (after instance_furthest).
+extern const BuiltinTable Collision_InstancePlaceBuiltins;
+// position_empty, position_meeting (after instance_destroy).
+extern const BuiltinTable Collision_PositionBuiltins;

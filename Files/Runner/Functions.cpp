@@ -91,12 +91,21 @@ using enum BuiltinModel;
 // The order fixes every built-in's index in the function table. A group whose owner has not
 // landed yet registers nothing but keeps its place.
 constexpr BuiltinGroupEntry kGame[] = {
-    {&Motion_Builtins},
-    {&MotionPlanning_Builtins},
-    {&Collision_Builtins},
-    {&Instance_Builtins},
+    {&Motion_Builtins},                     // move_random
+    {&Collision_PlaceBuiltins},             // place_free .. place_snapped
+    {&Motion_MoveBuiltins},                 // move_snap .. motion_add
+    {&Collision_DistanceBuiltins},          // distance_to_point, distance_to_object
+    {&Motion_PathBuiltins},                 // path_start, path_end
+    {&MotionPlanning_Builtins},             // mp_linear_step ..
+    {&Collision_Builtins},                  // collision_point .. collision_line_list
+    {&Instance_Builtins},                   // instance_find .. instance_number
+    {&Collision_InstancePositionBuiltins},  // instance_position, instance_position_list
+    {&Instance_NearestBuiltins},            // instance_nearest, instance_furthest
+    {&Collision_InstancePlaceBuiltins},     // instance_place, instance_place_list
     {&Instance_LegacyCreateBuiltins, Legacy},
-    {&Instance_LifecycleBuiltins},
+    {&Instance_LifecycleBuiltins},       // instance_create_depth .. instance_destroy
+    {&Collision_PositionBuiltins},       // position_empty, position_meeting
+    {&Instance_PositionChangeBuiltins},  // position_destroy, position_change, instance_id_get
     {&InstanceActivation_Builtins},
     {&RoomFlow_Builtins},
     {&Game_Builtins},

@@ -22,6 +22,10 @@ protected:
         ASSERT_GE(hero, 0) << console.text;
         Function_AddTable(Collision_Builtins);
         Function_AddTable(Motion_Builtins);
+        Function_AddTable(Collision_PlaceBuiltins);
+        Function_AddTable(Motion_MoveBuiltins);
+        Function_AddTable(Collision_DistanceBuiltins);
+        Function_AddTable(Motion_PathBuiltins);
     }
     void TearDown() override {
         Function_FreeAll();
