@@ -182,14 +182,20 @@ constexpr BuiltinGroupEntry kInteraction[] = {
 
 // The 3D group's three runs: legacy model, every model, newer model.
 constexpr BuiltinGroupEntry kThreeD[] = {
-    {&D3D_Builtins, Legacy},
+    {&D3D_Builtins, Legacy},                 // d3d_start .. d3d_set_shading
+    {&LightsFog_D3DSetFogBuiltins, Legacy},  // d3d_set_fog
+    {&D3D_FromCullingBuiltins, Legacy},      // d3d_set_culling .. d3d_transform_vertex
     {&Model3D_Builtins, Legacy},
     {&LightsFog_LegacyBuiltins, Legacy},
     {&GPUState_LegacyBuiltins, Legacy},
     {&Matrix_Builtins},
     {&GPUState_FlushBuiltins},
     {&MatrixStack_Builtins, Newer},
-    {&GPUState_Builtins, Newer},
+    {&GPUState_Builtins, Newer},                 // gpu_set_blendenable .. gpu_set_zwriteenable
+    {&LightsFog_GPUSetFogBuiltins, Newer},       // gpu_set_fog
+    {&GPUState_FromSetCullModeBuiltins, Newer},  // gpu_set_cullmode .. gpu_get_zwriteenable
+    {&LightsFog_GPUGetFogBuiltins, Newer},       // gpu_get_fog
+    {&GPUState_FromGetCullModeBuiltins, Newer},  // gpu_get_cullmode .. gpu_set_state
     {&LightsFog_Builtins, Newer},
 };
 
