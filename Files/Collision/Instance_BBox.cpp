@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "Files/Object/Instance.h"
+#include "Files/Object/InstancePointBox.h"
 #include "Files/Sprite/SkeletonSprite.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Main.h"
@@ -112,9 +113,7 @@ void Instance_ComputeBoundingBox(CInstance* instance, bool updateTree) {
     const CSprite* sprite = Instance_MaskSprite(instance);
     instance->instanceFlags &= ~INSTANCE_BBOX_DIRTY;
     if (!sprite) {
-        instance->bboxLeft = instance->bboxRight = Math_CoordinateTrunc(instance->x);
-        instance->bboxTop = instance->bboxBottom = Math_CoordinateTrunc(instance->y);
-        instance->instanceFlags &= ~INSTANCE_PRECISE;
+        Instance_SetPointBox(instance);
         return;
     }
     const float xs = instance->imageXScale, ys = instance->imageYScale;

@@ -10,7 +10,7 @@
 #include "Files/Graphics/Graphics_FrontEndTesting.h"
 #include "Files/Object/Instance.h"
 #include "Files/Sprite/Function_DrawSprite.h"
-#include "Files/Sprite/SkeletonFunctions.h"
+#include "Files/Sprite/Function_Skeleton.h"
 
 namespace {
 

@@ -5,7 +5,6 @@
 #include "Files/Code/ScriptValue.h"
 #include "Files/Graphics/DrawState.h"
 #include "Files/Graphics/Graphics_FrontEnd.h"
-#include "Files/Graphics/LightsFog_Functions.h"
 #include "Files/Graphics/MatrixStack.h"
 #include "Files/Graphics/Projection.h"
 #include "Files/Graphics/Primitives3D.h"
@@ -185,7 +184,11 @@ constexpr BuiltinRow kD3DBuiltins[] = {
     {"d3d_set_hidden", F_D3DSetHidden, 1},
     {"d3d_set_depth", F_D3DSetDepth, 1},
     {"d3d_set_shading", F_D3DSetShading, 1},
-    {"d3d_set_fog", F_D3DSetFog, 4},
+};
+const BuiltinTable D3D_Builtins = kD3DBuiltins;
+
+// After d3d_set_fog (a lights-and-fog built-in).
+constexpr BuiltinRow kD3DFromCullingBuiltins[] = {
     {"d3d_set_culling", F_D3DSetCulling, 1},
     {"d3d_set_zwriteenable", F_D3DSetZWriteEnable, 1},
     {"d3d_primitive_begin", F_D3DPrimitiveBegin, 1},
@@ -234,4 +237,4 @@ constexpr BuiltinRow kD3DBuiltins[] = {
     {"d3d_transform_stack_discard", F_D3DTransformStackDiscard, 0},
     {"d3d_transform_vertex", F_D3DTransformVertex, 3},
 };
-const BuiltinTable D3D_Builtins = kD3DBuiltins;
+const BuiltinTable D3D_FromCullingBuiltins = kD3DFromCullingBuiltins;

@@ -5,7 +5,10 @@
 
 #include "Files/Code/Code_Function.h"
 
+// d3d_start … d3d_set_shading, then d3d_set_culling … d3d_transform_vertex; d3d_set_fog stands
+// between them (LightsFog_D3DSetFogBuiltins).
 extern const BuiltinTable D3D_Builtins;
+extern const BuiltinTable D3D_FromCullingBuiltins;
 
 // What the 3D group does once its tables are in: a newer-model game draws in opaque white and
 // starts the matrix stack from the identity.

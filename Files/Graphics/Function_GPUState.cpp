@@ -17,7 +17,6 @@
 #include "Files/DataStructures/DsCore.h"
 #include "Files/DataStructures/DsMap.h"
 #include "Files/Graphics/GPUState.h"
-#include "Files/Graphics/LightsFog_Functions.h"
 #include "Files/Graphics/TextureTable.h"
 #include "Files/Graphics_API/Device/VertexBuilderM.h"
 
@@ -482,7 +481,11 @@ constexpr BuiltinRow kGPUStateBuiltins[] = {
     {"gpu_set_ztestenable", F_SetZTestEnable, 1},
     {"gpu_set_zfunc", F_SetZFunc, 1},
     {"gpu_set_zwriteenable", F_SetZWriteEnable, 1},
-    {"gpu_set_fog", F_GPUSetFog, -1},
+};
+const BuiltinTable GPUState_Builtins = kGPUStateBuiltins;
+
+// After gpu_set_fog (a lights-and-fog built-in).
+constexpr BuiltinRow kGPUStateFromSetCullModeBuiltins[] = {
     {"gpu_set_cullmode", F_SetCullMode, 1},
     {"gpu_set_blendmode", F_SetBlendMode, 1},
     {"gpu_set_blendmode_ext", F_SetBlendModeExt, -1},
@@ -516,7 +519,11 @@ constexpr BuiltinRow kGPUStateBuiltins[] = {
     {"gpu_get_ztestenable", F_GetZTestEnable, 0},
     {"gpu_get_zfunc", F_GetZFunc, 0},
     {"gpu_get_zwriteenable", F_GetZWriteEnable, 0},
-    {"gpu_get_fog", F_GPUGetFog, 0},
+};
+const BuiltinTable GPUState_FromSetCullModeBuiltins = kGPUStateFromSetCullModeBuiltins;
+
+// After gpu_get_fog (a lights-and-fog built-in).
+constexpr BuiltinRow kGPUStateFromGetCullModeBuiltins[] = {
     {"gpu_get_cullmode", F_GetCullMode, 0},
     {"gpu_get_blendmode", F_GetBlendMode, 0},
     {"gpu_get_blendmode_ext", F_GetBlendModeExt, 0},
@@ -555,7 +562,7 @@ constexpr BuiltinRow kGPUStateBuiltins[] = {
     {"gpu_get_state", F_GetState, 0},
     {"gpu_set_state", F_SetState, 1},
 };
-const BuiltinTable GPUState_Builtins = kGPUStateBuiltins;
+const BuiltinTable GPUState_FromGetCullModeBuiltins = kGPUStateFromGetCullModeBuiltins;
 
 constexpr BuiltinRow kGPUFlushBuiltins[] = {
     {"draw_texture_flush", F_DrawTextureFlush, 0},

@@ -5,6 +5,11 @@
 
 #include "Files/Code/Code_Function.h"
 
+// gpu_set_blendenable … gpu_set_zwriteenable, gpu_set_cullmode … gpu_get_zwriteenable and
+// gpu_get_cullmode … gpu_set_state; gpu_set_fog and gpu_get_fog stand between them
+// (LightsFog_GPUSetFogBuiltins, LightsFog_GPUGetFogBuiltins).
 extern const BuiltinTable GPUState_Builtins;
+extern const BuiltinTable GPUState_FromSetCullModeBuiltins;
+extern const BuiltinTable GPUState_FromGetCullModeBuiltins;
 extern const BuiltinTable GPUState_FlushBuiltins;
 extern const BuiltinTable GPUState_LegacyBuiltins;

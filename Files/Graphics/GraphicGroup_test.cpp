@@ -7,7 +7,7 @@
 #include <string>
 
 #include "Files/Code/Code_Function.h"
-#include "Files/Sprite/SkeletonFunctions.h"
+#include "Files/Sprite/Function_Skeleton.h"
 #include "Files/Graphics/DrawState.h"
 #include "Files/Graphics/Graphics_FrontEnd.h"
 #include "Files/Graphics/Surface.h"

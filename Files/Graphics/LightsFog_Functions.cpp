@@ -126,3 +126,19 @@ constexpr BuiltinRow kLightsFogBuiltins[] = {
     {"draw_get_lighting", F_DrawGetLighting, 0},
 };
 const BuiltinTable LightsFog_Builtins = kLightsFogBuiltins;
+
+// The fog rows, each a run of its own between the d3d_ or gpu_ rows of the group.
+constexpr BuiltinRow kD3DSetFogBuiltins[] = {
+    {"d3d_set_fog", F_D3DSetFog, 4},
+};
+const BuiltinTable LightsFog_D3DSetFogBuiltins = kD3DSetFogBuiltins;
+
+constexpr BuiltinRow kGPUSetFogBuiltins[] = {
+    {"gpu_set_fog", F_GPUSetFog, -1},
+};
+const BuiltinTable LightsFog_GPUSetFogBuiltins = kGPUSetFogBuiltins;
+
+constexpr BuiltinRow kGPUGetFogBuiltins[] = {
+    {"gpu_get_fog", F_GPUGetFog, 0},
+};
+const BuiltinTable LightsFog_GPUGetFogBuiltins = kGPUGetFogBuiltins;

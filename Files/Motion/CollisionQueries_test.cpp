@@ -10,7 +10,7 @@
 #include "Files/DataStructures/DsList.h"
 #include "Files/Motion/Function_Motion.h"
 #include "Files/Collision/CollisionTreeTesting.h"
-#include "Files/Object/Function_Collision.h"
+#include "Files/Collision/Function_Collision.h"
 
 namespace {
 
@@ -20,8 +20,14 @@ protected:
         CollisionWorld::SetUp();
         Ds_FreeAll();
         Function_AddTable(Collision_Builtins);
-        Function_AddTable(InstancePlacement_Builtins);
+        Function_AddTable(Collision_InstancePositionBuiltins);
+        Function_AddTable(Collision_InstancePlaceBuiltins);
+        Function_AddTable(Collision_PositionBuiltins);
         Function_AddTable(Motion_Builtins);
+        Function_AddTable(Collision_PlaceBuiltins);
+        Function_AddTable(Motion_MoveBuiltins);
+        Function_AddTable(Collision_DistanceBuiltins);
+        Function_AddTable(Motion_PathBuiltins);
     }
     void TearDown() override {
         Function_FreeAll();

@@ -6,7 +6,6 @@
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/ScriptValue.h"
 #include "Files/Motion/MotionCommands.h"
-#include "Files/Object/Function_Collision.h"
 #include "Files/Path/Path_Follow.h"
 
 namespace {
@@ -73,12 +72,14 @@ void F_PathEnd(ScriptValue&, CInstance* self, CInstance*, int, ScriptValue*) {
 
 }  // namespace
 
+// The group's motion runs, between which the placement and distance built-ins stand
+// (Collision_PlaceBuiltins, Collision_DistanceBuiltins).
 constexpr BuiltinRow kMotionBuiltins[] = {
     {"move_random", F_MoveRandom, 2},
-    {"place_free", F_PlaceFree, 2},
-    {"place_empty", F_PlaceEmpty, 2},
-    {"place_meeting", F_PlaceMeeting, 3},
-    {"place_snapped", F_PlaceSnapped, 2},
+};
+const BuiltinTable Motion_Builtins = kMotionBuiltins;
+
+constexpr BuiltinRow kMotionMoveBuiltins[] = {
     {"move_snap", F_MoveSnap, 2},
     {"move_towards_point", F_MoveTowardsPoint, 3},
     {"move_contact", F_MoveContact, 1},
@@ -92,9 +93,11 @@ constexpr BuiltinRow kMotionBuiltins[] = {
     {"move_wrap", F_MoveWrap, 3},
     {"motion_set", F_MotionSet, 2},
     {"motion_add", F_MotionAdd, 2},
-    {"distance_to_point", F_DistanceToPoint, 2},
-    {"distance_to_object", F_DistanceToObject, 1},
+};
+const BuiltinTable Motion_MoveBuiltins = kMotionMoveBuiltins;
+
+constexpr BuiltinRow kMotionPathBuiltins[] = {
     {"path_start", F_PathStart, 4},
     {"path_end", F_PathEnd, 0},
 };
-const BuiltinTable Motion_Builtins = kMotionBuiltins;
+const BuiltinTable Motion_PathBuiltins = kMotionPathBuiltins;

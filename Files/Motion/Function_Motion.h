@@ -4,8 +4,11 @@
 
 #include "Files/Code/Code_Function.h"
 
-// move_random ... path_end, with the placement and distance built-ins between them.
+// move_random; move_snap ... motion_add; path_start, path_end. The placement and distance
+// built-ins stand between them (Files/Collision/Function_Collision.h).
 extern const BuiltinTable Motion_Builtins;
+extern const BuiltinTable Motion_MoveBuiltins;
+extern const BuiltinTable Motion_PathBuiltins;
 // mp_linear_step ... mp_grid_to_ds_grid.
 extern const BuiltinTable MotionPlanning_Builtins;
 // point_in_rectangle ... rectangle_in_circle.

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "Files/Code/Code_Function.h"
+#include "Files/Collision/Function_Collision.h"
 #include "Files/Graphics/Window/WindowMapping.h"
 #include "Files/Motion/Function_Motion.h"
 #include "Files/Collision/CollisionTreeTesting.h"
@@ -25,6 +26,10 @@ protected:
         m_savedRoom = g_MappingRoomHook;
         g_MappingRoomHook = TestRoom;
         Function_AddTable(Motion_Builtins);
+        Function_AddTable(Collision_PlaceBuiltins);
+        Function_AddTable(Motion_MoveBuiltins);
+        Function_AddTable(Collision_DistanceBuiltins);
+        Function_AddTable(Motion_PathBuiltins);
         m_box = BoxSprite(16, 16);
         BoxObject(0, m_box);                    // movers
         BoxObject(1, m_box, true);              // walls

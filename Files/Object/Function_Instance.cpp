@@ -9,7 +9,6 @@
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/ScriptValue.h"
 #include "Files/Object/EventDispatch.h"
-#include "Files/Object/Function_Collision.h"
 #include "Files/Object/Instance.h"
 #include "Files/Object/InstanceIterator.h"
 #include "Files/Room/Room.h"
@@ -141,18 +140,20 @@ void F_InstanceIdGet(ScriptValue& result, CInstance*, CInstance*, int, ScriptVal
 
 }  // namespace
 
+// The group's instance runs, between which the position and place queries stand
+// (Files/Collision/Function_Collision.h).
 constexpr BuiltinRow kInstanceBuiltins[] = {
     {"instance_find", F_InstanceFind, 2},
     {"instance_exists", F_InstanceExists, 1},
     {"instance_number", F_InstanceNumber, 1},
-    {"instance_position", F_InstancePosition, 3},
-    {"instance_position_list", F_InstancePositionList, 4},
-    {"instance_nearest", F_InstanceNearest, 3},
-    {"instance_furthest", F_InstanceFurthest, 3},
-    {"instance_place", F_InstancePlace, 3},
-    {"instance_place_list", F_InstancePlaceList, 5},
 };
 const BuiltinTable Instance_Builtins = kInstanceBuiltins;
+
+constexpr BuiltinRow kInstanceNearestBuiltins[] = {
+    {"instance_nearest", F_InstanceNearest, 3},
+    {"instance_furthest", F_InstanceFurthest, 3},
+};
+const BuiltinTable Instance_NearestBuiltins = kInstanceNearestBuiltins;
 
 constexpr BuiltinRow kInstanceLegacyCreateBuiltins[] = {
     {"instance_create", F_InstanceCreate, 3},
@@ -165,10 +166,12 @@ constexpr BuiltinRow kInstanceLifecycleBuiltins[] = {
     {"instance_copy", F_InstanceCopy, 1},
     {"instance_change", F_InstanceChange, 2},
     {"instance_destroy", F_InstanceDestroy, -1},
-    {"position_empty", F_PositionEmpty, 2},
-    {"position_meeting", F_PositionMeeting, 3},
+};
+const BuiltinTable Instance_LifecycleBuiltins = kInstanceLifecycleBuiltins;
+
+constexpr BuiltinRow kInstancePositionChangeBuiltins[] = {
     {"position_destroy", F_PositionDestroy, 2},
     {"position_change", F_PositionChange, 4},
     {"instance_id_get", F_InstanceIdGet, 1},
 };
-const BuiltinTable Instance_LifecycleBuiltins = kInstanceLifecycleBuiltins;
+const BuiltinTable Instance_PositionChangeBuiltins = kInstancePositionChangeBuiltins;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Files/Code/Code_Function.h"
+#include "Files/Collision/Function_Collision.h"
 #include "Files/Object/InstanceActivation.h"
 #include "Files/Room/RoomChangeCommands.h"
 #include "Files/Room/RoomTestWorld.h"
@@ -17,8 +18,11 @@ class Instances : public RoomWorld {
 protected:
     void SetUp() override {
         RoomWorld::SetUp();
-        Function_AddTable(Instance_Builtins);
-        Function_AddTable(Instance_LifecycleBuiltins);
+        for (BuiltinTable table : {Instance_Builtins, Collision_InstancePositionBuiltins, Instance_NearestBuiltins,
+                                   Collision_InstancePlaceBuiltins, Instance_LifecycleBuiltins,
+                                   Collision_PositionBuiltins, Instance_PositionChangeBuiltins}) {
+            Function_AddTable(table);
+        }
         Function_AddTable(InstanceActivation_Builtins);
         CObject* object = Declare(0, "obj");
         object->AddEvent(EVENT_PRECREATE, 0, 0);

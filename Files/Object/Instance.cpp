@@ -7,7 +7,7 @@
 #include "Files/Code/GarbageCollector.h"
 #include "Files/Code/RuntimeHooks.h"
 #include "Files/Object/InstanceOrder.h"
-#include "Files/Support/Support_Math.h"
+#include "Files/Object/InstancePointBox.h"
 #include "Platform/Hash.h"
 #include "Platform/MemoryManager.h"
 
@@ -25,11 +25,7 @@ namespace {
 
 void NoInstance(CInstance*) {}
 void NoRoom(CInstance*, void*) {}
-void PointBox(CInstance* instance, bool) {
-    instance->bboxLeft = instance->bboxRight = Math_CoordinateTrunc(instance->x);
-    instance->bboxTop = instance->bboxBottom = Math_CoordinateTrunc(instance->y);
-    instance->instanceFlags &= ~(INSTANCE_BBOX_DIRTY | INSTANCE_PRECISE);
-}
+void PointBox(CInstance* instance, bool) { Instance_SetPointBox(instance); }
 // Without the sprite table every sprite is missing: no frames, no skeleton.
 int32_t NoSpriteFrames(int32_t) { return -1; }
 bool NoSkeletonSprite(int32_t) { return false; }

@@ -12,6 +12,8 @@
 
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/ScriptValue.h"
+#include "Files/Collision/Function_Collision.h"
+#include "Files/Object/Function_Instance.h"
 #include "Files/Room/Function_Layer.h"
 #include "Files/Room/Function_Room.h"
 #include "Files/Room/Function_Tile.h"
@@ -21,11 +23,28 @@ class BuiltinWorld : public RoomWorld {
 protected:
     void SetUp() override {
         RoomWorld::SetUp();
-        for (BuiltinTable table :
-             {Instance_Builtins, Instance_LifecycleBuiltins, Layer_Builtins, LayerInstance_Builtins,
-              Layer_PropertyBuiltins, LayerBackground_Builtins, LayerSprite_Builtins, LayerInstance_ActivationBuiltins,
-              LayerTile_Builtins, LayerInstance_QueryBuiltins, Tile_Builtins, RoomFlow_Builtins,
-              RoomTransition_Builtins, Room_Builtins, Room_ViewportBuiltins, Room_EditBuiltins, Room_CameraBuiltins}) {
+        for (BuiltinTable table : {Instance_Builtins,
+                                   Collision_InstancePositionBuiltins,
+                                   Instance_NearestBuiltins,
+                                   Collision_InstancePlaceBuiltins,
+                                   Instance_LifecycleBuiltins,
+                                   Collision_PositionBuiltins,
+                                   Instance_PositionChangeBuiltins,
+                                   Layer_Builtins,
+                                   LayerInstance_Builtins,
+                                   Layer_PropertyBuiltins,
+                                   LayerBackground_Builtins,
+                                   LayerSprite_Builtins,
+                                   LayerInstance_ActivationBuiltins,
+                                   LayerTile_Builtins,
+                                   LayerInstance_QueryBuiltins,
+                                   Tile_Builtins,
+                                   RoomFlow_Builtins,
+                                   RoomTransition_Builtins,
+                                   Room_Builtins,
+                                   Room_ViewportBuiltins,
+                                   Room_EditBuiltins,
+                                   Room_CameraBuiltins}) {
             Function_AddTable(table);
         }
     }

@@ -7,6 +7,7 @@
 #include "Files/Base/Console.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/CompiledInterface.h"
+#include "Files/Collision/Function_Collision.h"
 #include "Files/DataStructures/Function_Ds.h"
 #include "Files/Debug/Function_Debug.h"
 #include "Files/Extension/Function_Extension.h"
@@ -51,7 +52,6 @@
 #include "Files/javascript/JS_Internal.h"
 #include "Files/IO/Function_VirtualKeys.h"
 #include "Files/Motion/Function_Motion.h"
-#include "Files/Object/Function_Collision.h"
 #include "Files/Object/Function_Instance.h"
 #include "Files/Object/Function_Object.h"
 #include "Files/Networking/Function_Http.h"
@@ -77,8 +77,8 @@
 #include "Files/Script/Script_Main.h"
 #include "Files/Sound/Function_Sound.h"
 #include "Files/Sprite/Function_DrawSprite.h"
-#include "Files/Sprite/SkeletonFunctions.h"
-#include "Files/Sprite/SpriteFunctions.h"
+#include "Files/Sprite/Function_Skeleton.h"
+#include "Files/Sprite/Function_Sprite.h"
 #include "Files/Steam/Function_Steam.h"
 #include "Files/Steam/SteamCore.h"
 #include "Files/Variable/Function_VariableReflection.h"
@@ -91,12 +91,21 @@ using enum BuiltinModel;
 // The order fixes every built-in's index in the function table. A group whose owner has not
 // landed yet registers nothing but keeps its place.
 constexpr BuiltinGroupEntry kGame[] = {
-    {&Motion_Builtins},
-    {&MotionPlanning_Builtins},
-    {&Collision_Builtins},
-    {&Instance_Builtins},
+    {&Motion_Builtins},                     // move_random
+    {&Collision_PlaceBuiltins},             // place_free .. place_snapped
+    {&Motion_MoveBuiltins},                 // move_snap .. motion_add
+    {&Collision_DistanceBuiltins},          // distance_to_point, distance_to_object
+    {&Motion_PathBuiltins},                 // path_start, path_end
+    {&MotionPlanning_Builtins},             // mp_linear_step ..
+    {&Collision_Builtins},                  // collision_point .. collision_line_list
+    {&Instance_Builtins},                   // instance_find .. instance_number
+    {&Collision_InstancePositionBuiltins},  // instance_position, instance_position_list
+    {&Instance_NearestBuiltins},            // instance_nearest, instance_furthest
+    {&Collision_InstancePlaceBuiltins},     // instance_place, instance_place_list
     {&Instance_LegacyCreateBuiltins, Legacy},
-    {&Instance_LifecycleBuiltins},
+    {&Instance_LifecycleBuiltins},       // instance_create_depth .. instance_destroy
+    {&Collision_PositionBuiltins},       // position_empty, position_meeting
+    {&Instance_PositionChangeBuiltins},  // position_destroy, position_change, instance_id_get
     {&InstanceActivation_Builtins},
     {&RoomFlow_Builtins},
     {&Game_Builtins},
@@ -173,14 +182,20 @@ constexpr BuiltinGroupEntry kInteraction[] = {
 
 // The 3D group's three runs: legacy model, every model, newer model.
 constexpr BuiltinGroupEntry kThreeD[] = {
-    {&D3D_Builtins, Legacy},
+    {&D3D_Builtins, Legacy},                 // d3d_start .. d3d_set_shading
+    {&LightsFog_D3DSetFogBuiltins, Legacy},  // d3d_set_fog
+    {&D3D_FromCullingBuiltins, Legacy},      // d3d_set_culling .. d3d_transform_vertex
     {&Model3D_Builtins, Legacy},
     {&LightsFog_LegacyBuiltins, Legacy},
     {&GPUState_LegacyBuiltins, Legacy},
     {&Matrix_Builtins},
     {&GPUState_FlushBuiltins},
     {&MatrixStack_Builtins, Newer},
-    {&GPUState_Builtins, Newer},
+    {&GPUState_Builtins, Newer},                 // gpu_set_blendenable .. gpu_set_zwriteenable
+    {&LightsFog_GPUSetFogBuiltins, Newer},       // gpu_set_fog
+    {&GPUState_FromSetCullModeBuiltins, Newer},  // gpu_set_cullmode .. gpu_get_zwriteenable
+    {&LightsFog_GPUGetFogBuiltins, Newer},       // gpu_get_fog
+    {&GPUState_FromGetCullModeBuiltins, Newer},  // gpu_get_cullmode .. gpu_set_state
     {&LightsFog_Builtins, Newer},
 };
 

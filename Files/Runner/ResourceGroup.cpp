@@ -12,7 +12,7 @@
 #include "Files/Run/Function_Asset.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Sound/Function_Sound.h"
-#include "Files/Sprite/SpriteFunctions.h"
+#include "Files/Sprite/Function_Sprite.h"
 #include "Files/timeline/Function_TimeLine.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "Files/Graphics/DrawState.h"
 #include "Files/Graphics/Window/WindowMapping.h"
 #include "Files/Graphics_API/Device/StateManagerM.h"
-#include "Files/Sprite/SpriteFunctions.h"
+#include "Files/Sprite/Function_Sprite.h"
 #include "Files/Sprite/SpriteServices.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Main.h"

@@ -5,7 +5,7 @@
 #include "Files/DataStructures/DsCore.h"
 #include "Files/Motion/Function_Motion.h"
 #include "Files/Collision/CollisionTreeTesting.h"
-#include "Files/Object/Function_Collision.h"
+#include "Files/Collision/Function_Collision.h"
 #include "Files/Sprite/SkeletonTesting.h"
 #include "Files/Sprite/SpriteInstanceHooks.h"
 
@@ -22,6 +22,10 @@ protected:
         ASSERT_GE(hero, 0) << console.text;
         Function_AddTable(Collision_Builtins);
         Function_AddTable(Motion_Builtins);
+        Function_AddTable(Collision_PlaceBuiltins);
+        Function_AddTable(Motion_MoveBuiltins);
+        Function_AddTable(Collision_DistanceBuiltins);
+        Function_AddTable(Motion_PathBuiltins);
     }
     void TearDown() override {
         Function_FreeAll();

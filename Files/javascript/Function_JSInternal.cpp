@@ -1,6 +1,8 @@
-// The internal built-ins: calls, construction and exceptions, and the small test and scope
-// built-ins that compiled code reaches by name.
+// The internal built-ins: calls, construction and exceptions, for-in iteration, and the small test
+// and scope built-ins that compiled code reaches by name.
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 #include "Files/Base/Console.h"
 #include "Files/Base/ErrorReport.h"
@@ -13,8 +15,10 @@
 #include "Files/Object/Instance.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/javascript/JS_Exception.h"
+#include "Files/javascript/JS_ForIn.h"
 #include "Files/javascript/JS_Internal.h"
 #include "Files/javascript/JS_Object.h"
+#include "Files/javascript/JS_PropertyIterator.h"
 
 namespace {
 bool IsObject(const ScriptValue& value) { return value.Kind() == VALUE_OBJECT; }
@@ -227,6 +231,56 @@ void F_JS_Null(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
 
 void F_JS_GlobalScope(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
     result = JS_ObjectValue(g_GlobalObject);
+}
+
+// ---- for-in ------------------------------------------------------------------------------------
+
+namespace {
+
+constexpr const char* kStackImbalance =
+    "For-in loop stack inbalance - expecting the iterator to be on top of the stack at this point";
+
+bool IsIterator(int argc, const ScriptValue* args) { return argc >= 1 && args[0].Kind() == VALUE_ITERATOR; }
+
+}  // namespace
+
+void F_JS_ForInIterator(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
+    ScriptValue_Clear(&result);
+    const uint32_t kind = argc > 0 ? args[0].Kind() : VALUE_UNDEFINED;
+    if (kind == VALUE_UNDEFINED || kind == VALUE_NULL || kind == VALUE_UNSET) return;
+    if (kind == VALUE_OBJECT && !args[0].obj) return;
+    ScriptValue object;
+    const int status = F_JS_ToObject(&object, &args[0]);
+    if (status != CONV_DONE || object.Kind() != VALUE_OBJECT || !object.obj) {
+        if (status != CONV_EXCEPTION) JS_ThrowTypeError("Cannot convert argument of for-in loop to an object");
+        return;
+    }
+    auto iterator = std::make_unique<CPropertyIterator>();
+    iterator->InitEnumerable(object.obj);
+    iterator->walkPrototypes = true;
+    result.kind = VALUE_ITERATOR;
+    result.flags = 0;
+    result.v64 = static_cast<int64_t>(JS_ForIn_Add(std::move(iterator)));
+}
+
+// A deleted iterator reads as one at its end.
+void F_JS_ForInIteratorGetNext(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
+    if (!IsIterator(argc, args)) {
+        Error_Fatal("%s", kStackImbalance);
+        return;
+    }
+    CPropertyIterator* iterator = JS_ForIn_Find(static_cast<uint64_t>(args[0].v64));
+    if (!iterator || !iterator->Next(&result)) ScriptValue_Clear(&result);
+}
+
+// Deleting an iterator that is already gone does nothing.
+void F_JS_ForInIteratorDelete(ScriptValue&, CInstance*, CInstance*, int argc, ScriptValue* args) {
+    if (argc < 1 || args[0].Kind() == VALUE_UNDEFINED) return;
+    if (!IsIterator(argc, args)) {
+        Error_Fatal("%s", kStackImbalance);
+        return;
+    }
+    JS_ForIn_Delete(static_cast<uint64_t>(args[0].v64));
 }
 
 namespace {

@@ -1,4 +1,4 @@
-// Property iteration, and the for-in statement's three internal built-ins over it.
+// Property iteration, and the registry of the for-in statement's live iterators.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -6,9 +6,8 @@
 #include <memory>
 #include <unordered_map>
 
-#include "Files/Base/ErrorReport.h"
 #include "Files/Code/Code_Variable.h"
-#include "Files/javascript/JS_Exception.h"
+#include "Files/javascript/JS_ForIn.h"
 #include "Files/javascript/JS_Internal.h"
 #include "Files/javascript/JS_Object.h"
 #include "Files/javascript/JS_PropertyIterator.h"
@@ -142,17 +141,10 @@ bool CPropertyIterator::Next(ScriptValue* result) {
     }
 }
 
-// ---- for-in ----------------------------------------------------------------------------------
+// ---- for-in iterators by handle ---------------------------------------------------------------
 
 namespace {
 
-constexpr const char* kStackImbalance =
-    "For-in loop stack inbalance - expecting the iterator to be on top of the stack at this point";
-
-// The live for-in iterators by handle. A for-in value holds its iterator's handle, not its
-// address: the loop's code keeps copies of the value on its stack, and a copy used after the
-// delete (deleted again, or read on) must find nothing instead of freed memory. Handles count up
-// and are never reused.
 struct ForInIterators {
     std::unordered_map<uint64_t, std::unique_ptr<CPropertyIterator>> live;
     uint64_t nextHandle = 1;
@@ -163,56 +155,20 @@ ForInIterators& Iterators() {
     return iterators;
 }
 
-bool IsIterator(int argc, const ScriptValue* args) { return argc >= 1 && args[0].Kind() == VALUE_ITERATOR; }
-
-// The iterator behind an iterator value; null once it was deleted.
-CPropertyIterator* LiveIterator(const ScriptValue& value) {
-    auto found = Iterators().live.find(static_cast<uint64_t>(value.v64));
-    return found == Iterators().live.end() ? nullptr : found->second.get();
-}
-
 }  // namespace
 
-void JS_ForIn_Reset() { Iterators().live.clear(); }
-
-void F_JS_ForInIterator(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
-    ScriptValue_Clear(&result);
-    const uint32_t kind = argc > 0 ? args[0].Kind() : VALUE_UNDEFINED;
-    if (kind == VALUE_UNDEFINED || kind == VALUE_NULL || kind == VALUE_UNSET) return;
-    if (kind == VALUE_OBJECT && !args[0].obj) return;
-    ScriptValue object;
-    const int status = F_JS_ToObject(&object, &args[0]);
-    if (status != CONV_DONE || object.Kind() != VALUE_OBJECT || !object.obj) {
-        if (status != CONV_EXCEPTION) JS_ThrowTypeError("Cannot convert argument of for-in loop to an object");
-        return;
-    }
-    auto iterator = std::make_unique<CPropertyIterator>();
-    iterator->InitEnumerable(object.obj);
-    iterator->walkPrototypes = true;
+uint64_t JS_ForIn_Add(std::unique_ptr<CPropertyIterator> iterator) {
     ForInIterators& iterators = Iterators();
     const uint64_t handle = iterators.nextHandle++;
     iterators.live.emplace(handle, std::move(iterator));
-    result.kind = VALUE_ITERATOR;
-    result.flags = 0;
-    result.v64 = static_cast<int64_t>(handle);
+    return handle;
 }
 
-// A deleted iterator reads as one at its end.
-void F_JS_ForInIteratorGetNext(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
-    if (!IsIterator(argc, args)) {
-        Error_Fatal("%s", kStackImbalance);
-        return;
-    }
-    CPropertyIterator* iterator = LiveIterator(args[0]);
-    if (!iterator || !iterator->Next(&result)) ScriptValue_Clear(&result);
+CPropertyIterator* JS_ForIn_Find(uint64_t handle) {
+    auto found = Iterators().live.find(handle);
+    return found == Iterators().live.end() ? nullptr : found->second.get();
 }
 
-// Deleting an iterator that is already gone does nothing.
-void F_JS_ForInIteratorDelete(ScriptValue&, CInstance*, CInstance*, int argc, ScriptValue* args) {
-    if (argc < 1 || args[0].Kind() == VALUE_UNDEFINED) return;
-    if (!IsIterator(argc, args)) {
-        Error_Fatal("%s", kStackImbalance);
-        return;
-    }
-    Iterators().live.erase(static_cast<uint64_t>(args[0].v64));
-}
+void JS_ForIn_Delete(uint64_t handle) { Iterators().live.erase(handle); }
+
+void JS_ForIn_Reset() { Iterators().live.clear(); }

@@ -39,8 +39,6 @@ void F_JS_GlobalScope(ScriptValue& result, CInstance* self, CInstance* other, in
 void F_JS_ForInIterator(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
 void F_JS_ForInIteratorGetNext(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
 void F_JS_ForInIteratorDelete(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
-// Frees every iterator a loop left undeleted (one that an exception or a game end left).
-void JS_ForIn_Reset();
 
 // The internal built-ins, in registration order with their registered argument counts; the
 // start-up of the standard objects registers them.

@@ -11,6 +11,7 @@
 #include "Files/Code/RoutineSelf.h"
 #include "Files/Object/Instance.h"
 #include "Files/javascript/JS_Exception.h"
+#include "Files/javascript/JS_ForIn.h"
 #include "Files/javascript/JS_Internal.h"
 #include "Files/javascript/JS_Object.h"
 #include "Files/javascript/JS_TextObjects.h"

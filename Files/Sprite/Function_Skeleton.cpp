@@ -2,7 +2,7 @@
 // skeleton draw calls. Most act on the calling instance's skeleton; without one they do nothing and
 // leave their default result.
 
-#include "Files/Sprite/SkeletonFunctions.h"
+#include "Files/Sprite/Function_Skeleton.h"
 
 #include <cmath>
 #include <string>

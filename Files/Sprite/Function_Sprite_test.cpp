@@ -9,7 +9,7 @@
 #include "Files/Image/Bitmap32.h"
 #include "Files/Image/Image.h"
 #include "Files/Image/ImageTestFixtures.h"
-#include "Files/Sprite/SpriteFunctions.h"
+#include "Files/Sprite/Function_Sprite.h"
 #include "Files/Sprite/SpriteTesting.h"
 
 using namespace sprite_test;

@@ -1,6 +1,6 @@
 // Collision, placement, position and distance built-ins over the query workers.
 
-#include "Files/Object/Function_Collision.h"
+#include "Files/Collision/Function_Collision.h"
 
 #include "Files/Base/ErrorReport.h"
 #include "Files/Code/ArgumentFetch.h"
@@ -124,8 +124,6 @@ void F_CollisionLineList(ScriptValue& result, CInstance* self, CInstance*, int, 
     });
 }
 
-}  // namespace
-
 void F_PlaceFree(ScriptValue& result, CInstance* self, CInstance*, int, ScriptValue* args) {
     if (!self) return;
     result = Flag(Place_Free(self, VLGetFloat(args, 0), VLGetFloat(args, 1)));
@@ -204,6 +202,24 @@ void F_PositionMeeting(ScriptValue& result, CInstance* self, CInstance* other, i
         Position_MeetingTarget(self, other, VLGetFloat(args, 0), VLGetFloat(args, 1), VLGetInt32(args, 2)));
 }
 
+}  // namespace
+
+// The "Game.." group interleaves these runs with the motion and instance built-ins; each run is a
+// table of its own, registered at its place in the group.
+constexpr BuiltinRow kPlaceBuiltins[] = {
+    {"place_free", F_PlaceFree, 2},
+    {"place_empty", F_PlaceEmpty, 2},
+    {"place_meeting", F_PlaceMeeting, 3},
+    {"place_snapped", F_PlaceSnapped, 2},
+};
+const BuiltinTable Collision_PlaceBuiltins = kPlaceBuiltins;
+
+constexpr BuiltinRow kDistanceBuiltins[] = {
+    {"distance_to_point", F_DistanceToPoint, 2},
+    {"distance_to_object", F_DistanceToObject, 1},
+};
+const BuiltinTable Collision_DistanceBuiltins = kDistanceBuiltins;
+
 constexpr BuiltinRow kCollisionBuiltins[] = {
     {"collision_point", F_CollisionPoint, 5},         {"collision_point_list", F_CollisionPointList, 7},
     {"collision_rectangle", F_CollisionRectangle, 7}, {"collision_rectangle_list", F_CollisionRectangleList, 9},
@@ -213,9 +229,21 @@ constexpr BuiltinRow kCollisionBuiltins[] = {
 };
 const BuiltinTable Collision_Builtins = kCollisionBuiltins;
 
-constexpr BuiltinRow kInstancePlacementBuiltins[] = {
-    {"instance_position", F_InstancePosition, 3}, {"instance_position_list", F_InstancePositionList, 4},
-    {"instance_place", F_InstancePlace, 3},       {"instance_place_list", F_InstancePlaceList, 5},
-    {"position_empty", F_PositionEmpty, 2},       {"position_meeting", F_PositionMeeting, 3},
+// instance_position_list registers four arguments and reads a fifth when it is passed.
+constexpr BuiltinRow kInstancePositionBuiltins[] = {
+    {"instance_position", F_InstancePosition, 3},
+    {"instance_position_list", F_InstancePositionList, 4},
 };
-const BuiltinTable InstancePlacement_Builtins = kInstancePlacementBuiltins;
+const BuiltinTable Collision_InstancePositionBuiltins = kInstancePositionBuiltins;
+
+constexpr BuiltinRow kInstancePlaceBuiltins[] = {
+    {"instance_place", F_InstancePlace, 3},
+    {"instance_place_list", F_InstancePlaceList, 5},
+};
+const BuiltinTable Collision_InstancePlaceBuiltins = kInstancePlaceBuiltins;
+
+constexpr BuiltinRow kPositionBuiltins[] = {
+    {"position_empty", F_PositionEmpty, 2},
+    {"position_meeting", F_PositionMeeting, 3},
+};
+const BuiltinTable Collision_PositionBuiltins = kPositionBuiltins;

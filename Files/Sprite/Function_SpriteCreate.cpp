@@ -13,7 +13,7 @@
 #include "Files/Image/Bitmap32.h"
 #include "Files/Image/Image.h"
 #include "Files/Sprite/SkeletonSprite.h"
-#include "Files/Sprite/SpriteFunctions.h"
+#include "Files/Sprite/Function_Sprite.h"
 #include "Files/Sprite/Sprite_Main.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/ScriptValue.h"
 #include "Files/Graphics/TexturePages.h"
-#include "Files/Sprite/SpriteFunctions.h"
+#include "Files/Sprite/Function_Sprite.h"
 #include "Files/Sprite/Sprite_Main.h"
 
 namespace {
