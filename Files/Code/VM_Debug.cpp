@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "Files/Base/ErrorReport.h"
-#include "Files/Base/LoadedGame.h"
+#include "Files/File/LoadedGame.h"
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/ValueConvert.h"
 #include "Files/Code/VMBuffer.h"

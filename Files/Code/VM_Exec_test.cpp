@@ -19,7 +19,7 @@
 #include "Files/Code/VM_Strings.h"
 #include "Files/File/IBuffer.h"
 #include "Files/Debug/DebugLink.h"
-#include "Files/Run/GameLoad.h"
+#include "Files/File/LoadedGame.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Support/Support_Math.h"
 #include "tests/support/ExitCatcher.h"
@@ -1176,8 +1176,8 @@ TEST_F(Interpreter, BreakpointTableHoldsTwoHundredFiftyFive) {
 }
 
 TEST_F(Interpreter, ConditionsDecideWhetherABreakpointPauses) {
-    g_GameData.hasHeader = true;
-    g_GameData.header.modelVersion = 2;
+    g_LoadedGame.hasHeader = true;
+    g_LoadedGame.header.modelVersion = 2;
     static int stops = 0;
     stops = 0;
     g_VMDebugHooks.stopped = [] { ++stops; };
@@ -1206,7 +1206,7 @@ TEST_F(Interpreter, ConditionsDecideWhetherABreakpointPauses) {
         EXPECT_EQ(stops, c.stops);
         EXPECT_EQ(result.real, 3);  // the replaced instruction still ran
     }
-    g_GameData.hasHeader = false;
+    g_LoadedGame.hasHeader = false;
 }
 
 // A unit that already ran keeps no stale picture of its code: a breakpoint set over one of its

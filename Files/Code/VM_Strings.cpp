@@ -1,6 +1,6 @@
 #include "Files/Code/VM_Strings.h"
 
-#include "Files/Base/LoadedGame.h"
+#include "Files/File/LoadedGame.h"
 
 namespace {
 

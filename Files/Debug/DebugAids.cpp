@@ -19,7 +19,7 @@
 #include "Files/Particle/ParticleTypes.h"
 #include "Files/Path/Path_Table.h"
 #include "Files/Room/RoomTable.h"
-#include "Files/Base/LoadedGame.h"
+#include "Files/File/LoadedGame.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/timeline/TimeLine_Main.h"
 #include "Platform/MemoryManager.h"

@@ -36,7 +36,7 @@
 #include "Files/Collision/Instance_BBox.h"
 #include "Files/Room/RoomChangeCommands.h"
 #include "Files/Base/FrameState.h"
-#include "Files/Base/LoadedGame.h"
+#include "Files/File/LoadedGame.h"
 #include "Files/File/GameFileReader.h"
 #include "Files/Base/RunHooks.h"
 #include "Files/Graphics/Window/Window.h"

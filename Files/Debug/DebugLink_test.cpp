@@ -109,7 +109,7 @@ protected:
         g_Headless = true;
         saved = {ReleaseConsole, DebugConsole, OutputConsole};
         ReleaseConsole = DebugConsole = OutputConsole = &console;
-        savedHeader = {g_GameData.hasHeader, g_GameData.header.modelVersion};
+        savedHeader = {g_LoadedGame.hasHeader, g_LoadedGame.header.modelVersion};
         Debug_InstallServices();
         port = Debug_StartServer(0);
         ASSERT_GT(port, 0);
@@ -118,8 +118,8 @@ protected:
         client.Close();
         Object_FreeAll();  // the objects a case inserted: the module reset leaves the table to its owner
         Runner_ResetAll();
-        g_GameData.hasHeader = savedHeader.first;
-        g_GameData.header.modelVersion = savedHeader.second;
+        g_LoadedGame.hasHeader = savedHeader.first;
+        g_LoadedGame.header.modelVersion = savedHeader.second;
         Game_SetDebugData(GameFileBlock{});
         Code_FreeAll();
         ReleaseConsole = saved[0];
@@ -448,8 +448,8 @@ TEST_F(DebugLinkTest, AGridIsSentWholeOnlyUpTo400Cells) {
 }
 
 TEST_F(DebugLinkTest, AGlobalNameGoesOnceThenAsAZeroLengthName) {
-    g_GameData.hasHeader = true;
-    g_GameData.header.modelVersion = 2;
+    g_LoadedGame.hasHeader = true;
+    g_LoadedGame.header.modelVersion = 2;
     Variable_InitNameTables(4, 4, 4);
     g_GlobalObject = Instance_CreateGlobalObject(8);
     Connect();
@@ -627,8 +627,8 @@ std::vector<std::pair<int, std::string>> MessagesOfUpdate(const std::string& rep
 
 // A restart, a room switch, a saved and a queued loaded game each tell the debugger (type 2).
 TEST_F(DebugLinkTest, GameFlowMessagesReachTheDebugger) {
-    g_GameData.hasHeader = true;
-    g_GameData.header.modelVersion = 2;
+    g_LoadedGame.hasHeader = true;
+    g_LoadedGame.header.modelVersion = 2;
     g_GameRestartSettings.newerModel = true;
     g_GameRestartSettings.debugMessage = Debug_AddMessage;  // as start-up installs it
     static IBuffer saveBuffer(64, eBuffer_Grow, 1);
@@ -729,8 +729,8 @@ DebugPayload Breakpoint(uint64_t address, bool enabled, double condition) {
 }
 
 TEST_F(DebugLinkTest, ABreakpointStopsOnlyWhenItsConditionIsAboveOneHalf) {
-    g_GameData.hasHeader = true;
-    g_GameData.header.modelVersion = 2;  // conditions are a feature of the newer model
+    g_LoadedGame.hasHeader = true;
+    g_LoadedGame.header.modelVersion = 2;  // conditions are a feature of the newer model
     CCode* unit = Unit(DebugConstantCode(1), "gml_watched");
     const uint64_t address = Debug_CodeAddress(unit);
     Connect();

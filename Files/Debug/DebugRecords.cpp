@@ -24,7 +24,7 @@
 #include "Files/Graphics/Graphics_FrontEnd.h"
 #include "Files/Graphics/Surface.h"
 #include "Files/Object/Instance.h"
-#include "Files/Base/LoadedGame.h"
+#include "Files/File/LoadedGame.h"
 #include "Files/File/GameFileHeader.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Files/javascript/JS_Object.h"

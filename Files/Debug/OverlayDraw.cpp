@@ -23,7 +23,7 @@
 #include "Files/Option/Options.h"
 #include "Files/Room/Room.h"
 #include "Files/Room/RoomFlow.h"
-#include "Files/Base/LoadedGame.h"
+#include "Files/File/LoadedGame.h"
 
 namespace {
 

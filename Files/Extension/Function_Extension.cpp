@@ -4,7 +4,7 @@
 #include "Files/Code/ArgumentFetch.h"
 #include "Files/Code/ScriptValue.h"
 #include "Files/File/IniFile.h"
-#include "Files/Base/LoadedGame.h"
+#include "Files/File/LoadedGame.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "Files/Base/LoadedGame.h"
+#include "Files/File/LoadedGame.h"
 #include "Files/Font/FontServices.h"
 #include "Files/Font/Font_Default.h"
 #include "Files/Font/Font_Main.h"

@@ -16,7 +16,7 @@
 #include "Files/Graphics/Window/Window.h"
 #include "Files/IO/IO_Input.h"
 #include "Files/Option/Options.h"
-#include "Files/Base/LoadedGame.h"
+#include "Files/File/LoadedGame.h"
 #include "Files/Run/HighScore.h"
 #include "Files/Run/RoomFlow.h"
 #include "Files/Support/Support_Various.h"

@@ -22,7 +22,7 @@
 #include "Files/OS/OS_Info.h"
 #include "Files/OS/OS_Url.h"
 #include "Files/Room/RoomDraw.h"
-#include "Files/Run/GameLoad.h"
+#include "Files/File/LoadedGame.h"
 #include "Files/Base/CommandLineSettings.h"
 #include "Platform/Timing.h"
 
@@ -85,7 +85,7 @@ BUILTIN(F_OsGetLanguage) { Result_SetString(result, OS_GetLanguage()); }
 BUILTIN(F_OsGetRegion) { Result_SetString(result, OS_GetRegion()); }
 
 BUILTIN(F_GetConfig) {
-    const char* name = g_GameData.hasHeader ? g_GameData.header.configName : nullptr;
+    const char* name = g_LoadedGame.hasHeader ? g_LoadedGame.header.configName : nullptr;
     Result_SetString(result, name ? name : "");
 }
 

@@ -7,7 +7,7 @@
 #include "Files/Room/Room.h"
 #include "Files/Room/RoomFlow.h"
 #include "Files/Base/FrameState.h"
-#include "Files/Base/LoadedGame.h"
+#include "Files/File/LoadedGame.h"
 #include "Files/Support/Support_Random.h"
 
 namespace {

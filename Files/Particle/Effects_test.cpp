@@ -7,7 +7,7 @@
 #include "Files/Particle/ParticleTesting.h"
 #include "Files/Room/RoomTestWorld.h"
 #include "Files/Run/FrameLoop.h"
-#include "Files/Run/GameLoad.h"
+#include "Files/File/LoadedGame.h"
 
 namespace {
 
@@ -15,8 +15,8 @@ class Effects : public RoomWorld {
 protected:
     void SetUp() override {
         RoomWorld::SetUp();
-        savedHasHeader_ = g_GameData.hasHeader;
-        savedModel_ = g_GameData.header.modelVersion;
+        savedHasHeader_ = g_LoadedGame.hasHeader;
+        savedModel_ = g_LoadedGame.header.modelVersion;
         SetNewerModel(true);
         Particle_InstallServices();
         Random_SetSeed(3);
@@ -29,15 +29,15 @@ protected:
         Room_Current()->height = 400;
     }
     void TearDown() override {
-        g_GameData.hasHeader = savedHasHeader_;
-        g_GameData.header.modelVersion = savedModel_;
+        g_LoadedGame.hasHeader = savedHasHeader_;
+        g_LoadedGame.header.modelVersion = savedModel_;
         g_GameSpeed = FrameTimer{};
         g_FrameClock = FrameClock{};
         RoomWorld::TearDown();
     }
     static void SetNewerModel(bool newer) {
-        g_GameData.hasHeader = true;
-        g_GameData.header.modelVersion = newer ? 2 : 0;
+        g_LoadedGame.hasHeader = true;
+        g_LoadedGame.header.modelVersion = newer ? 2 : 0;
     }
     static const ParticleSystem& Above() { return *ParticleSystem_Get(Effect_AboveSystem()); }
 

@@ -11,7 +11,7 @@
 #include "Files/Room/Room.h"
 #include "Files/Room/RoomFlow.h"
 #include "Files/Base/FrameState.h"
-#include "Files/Base/LoadedGame.h"
+#include "Files/File/LoadedGame.h"
 #include "Files/Base/CurrentRoom.h"
 #include "Files/Base/AreaModule.h"
 #include "Files/Variable/Variable_PhysicsGroup.h"

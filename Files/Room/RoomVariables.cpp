@@ -18,7 +18,7 @@
 #include "Files/Room/RoomFlow.h"
 #include "Files/Room/RoomTable.h"
 #include "Files/Base/FrameState.h"
-#include "Files/Base/LoadedGame.h"
+#include "Files/File/LoadedGame.h"
 #include "Files/Variable/Variable_Accessors.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 

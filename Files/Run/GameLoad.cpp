@@ -37,7 +37,6 @@ GameData g_GameData;
 namespace {
 
 std::string g_firstGameFile;  // the game a launched game's -exit returns to
-GameFileBlock g_debugBlock;
 
 class IniFileReader : public IniReader {
 public:
@@ -68,7 +67,7 @@ bool ReadText(const std::string& path, std::string& out) {
 }
 
 void LoadOptionsIni(const std::string& gameFile) {
-    g_GameData.ini.reset();
+    g_LoadedGame.ini.reset();
     std::string folder = FolderOf(gameFile);
     if (folder.empty() && gameFile.find_first_of("/\\") == std::string::npos) return;
     std::string path = folder + "/options.ini";
@@ -76,25 +75,25 @@ void LoadOptionsIni(const std::string& gameFile) {
     std::string text;
     if (!ReadText(path, text)) return;
     DebugConsole->Output("INIFile %s Exists, loading....\n", path.c_str());
-    g_GameData.ini = std::make_unique<IniFile>();
-    g_GameData.ini->SetText(text.c_str());
-    IO_LoadVirtualKeys(IniFileReader(*g_GameData.ini));
-    Options_ReadIni(g_GameData.ini.get());
+    g_LoadedGame.ini = std::make_unique<IniFile>();
+    g_LoadedGame.ini->SetText(text.c_str());
+    IO_LoadVirtualKeys(IniFileReader(*g_LoadedGame.ini));
+    Options_ReadIni(g_LoadedGame.ini.get());
 }
 
 // The debug file: its chunks are announced; the debugger link reads them later.
 void LoadDebugFile(const std::string& gameFile) {
     g_GameData.debug = DebugData{};
-    g_debugBlock = GameFileBlock{};
+    g_LoadedGame.debugBlock = GameFileBlock{};
     size_t dot = gameFile.find_last_of('.');
     size_t slash = gameFile.find_last_of('/');
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return;
     std::string path = gameFile.substr(0, dot) + ".vldebug";
-    if (!File_ExistsUTF8(path.c_str()) || !GameFile_Read(path.c_str(), g_debugBlock)) return;
-    if (!GameFile_CheckForm(g_debugBlock, nullptr)) return;
-    DebugData_Open(g_debugBlock, &g_GameData.debug);
+    if (!File_ExistsUTF8(path.c_str()) || !GameFile_Read(path.c_str(), g_LoadedGame.debugBlock)) return;
+    if (!GameFile_CheckForm(g_LoadedGame.debugBlock, nullptr)) return;
+    DebugData_Open(g_LoadedGame.debugBlock, &g_GameData.debug);
     GameFile_ForEachChunk(
-        g_debugBlock,
+        g_LoadedGame.debugBlock,
         [](const GameChunk& chunk) {
             DebugConsole->Output("Process Chunk: %s   %d\n", ChunkTag_Text(chunk.tag).c_str(),
                                  static_cast<int>(chunk.length));
@@ -105,8 +104,7 @@ void LoadDebugFile(const std::string& gameFile) {
 
 }  // namespace
 
-const GameFileBlock& Game_DebugData() { return g_debugBlock; }
-void Game_SetDebugData(GameFileBlock block) { g_debugBlock = std::move(block); }
+void Game_SetDebugData(GameFileBlock block) { g_LoadedGame.debugBlock = std::move(block); }
 
 namespace {
 
@@ -122,11 +120,11 @@ bool ReceiveHeader(ChunkReader& chunk, const GameFileInfo&) {
     GameHeader header;
     if (!GameHeader_Parse(chunk, header)) return false;
     if (g_CommandLine.inAWindow) header.flags &= ~kHeaderFullScreen;
-    g_GameData.header = std::move(header);
-    g_GameData.hasHeader = true;
+    g_LoadedGame.header = std::move(header);
+    g_LoadedGame.hasHeader = true;
     g_GameData.formatGeneration = chunk.Chunk().tag == ChunkTag("GEN8") ? 800 : 700;
     // The flag that switches the collector on also asks for the script object model.
-    if (g_GameData.header.flags & kHeaderObjectModel) JS_InitStandardObjects();
+    if (g_LoadedGame.header.flags & kHeaderObjectModel) JS_InitStandardObjects();
     return true;
 }
 
@@ -186,7 +184,7 @@ bool ReceiveGameEndCode(ChunkReader& chunk, const GameFileInfo&) {
 bool ReceiveCode(ChunkReader& chunk, const GameFileInfo& info) {
     std::vector<CodeEntry> entries;
     if (!Code_Parse(chunk, info.bytecodeVersion, entries)) return false;
-    if (!Code_Prepare(g_GameData.block, entries, info.bytecodeVersion)) {
+    if (!Code_Prepare(g_LoadedGame.block, entries, info.bytecodeVersion)) {
         chunk.Fail("its code cannot be converted in place");
         return false;
     }
@@ -198,7 +196,7 @@ bool ReceiveCode(ChunkReader& chunk, const GameFileInfo& info) {
             std::unique_ptr<VMBuffer> buffer;
             if (entry.present) {
                 buffer = std::make_unique<VMBuffer>();
-                buffer->data = g_GameData.block.Data() + entry.bytecodeOffset;
+                buffer->data = g_LoadedGame.block.Data() + entry.bytecodeOffset;
                 buffer->size = static_cast<int32_t>(entry.length);
                 buffer->localsWord = entry.localsCount;
                 buffer->argumentsWord = entry.argumentsCount | entry.codeFlags << 13;
@@ -214,7 +212,7 @@ bool ReceiveFunctions(ChunkReader& chunk, const GameFileInfo& info) {
     FunctionRefs refs;
     if (!Functions_Parse(chunk, info.bytecodeVersion, refs)) return false;
     std::string error;
-    if (!FUNC_Load(g_GameData.block, refs, chunk.Chunk().offset, info.bytecodeVersion, &error)) {
+    if (!FUNC_Load(g_LoadedGame.block, refs, chunk.Chunk().offset, info.bytecodeVersion, &error)) {
         ShowLoadError(error);
         chunk.Fail("a function it names is unknown");
         return false;
@@ -235,20 +233,9 @@ const ChunkRow kGameLoadChunks[] = {
 
 std::span<const ChunkRow> GameLoad_ChunkRows() { return kGameLoadChunks; }
 
-const std::vector<const char*>& Game_Strings() { return g_GameData.strings; }
-const GameHeader& Game_HeaderRecord() { return g_GameData.header; }
-bool Game_IsNewerModel() { return g_GameData.hasHeader && g_GameData.header.NewerModel(); }
-int Game_BytecodeVersion() { return g_GameData.hasHeader ? g_GameData.header.bytecodeVersion : 0; }
-const std::string& Game_FilePath() { return g_GameData.gameFile; }
-bool Game_HasHeader() { return g_GameData.hasHeader; }
-const char* Game_DisplayName() { return g_GameData.header.displayName ? g_GameData.header.displayName : ""; }
-uint8_t Game_DebugFlag() { return g_GameData.header.debugFlag; }
-uint64_t Game_OptionWord() { return g_GameData.header.optionWord; }
-GameFileBlock& Game_DataBlock() { return g_GameData.block; }
-IniFile* Game_OptionsIni() { return g_GameData.ini.get(); }
-
 bool RunnerLoadGame(CompiledGameFiller filler) {
     GameData& data = g_GameData;
+    LoadedGame& game = g_LoadedGame;
     std::string given = g_CommandLine.gameFile.value_or("");
     DebugConsole->Output("RunnerLoadGame: %s\n", given.c_str());
 
@@ -293,7 +280,7 @@ bool RunnerLoadGame(CompiledGameFiller filler) {
     }
     DebugConsole->Output("RunnerLoadGame() - %s\n", file.c_str());
 
-    data.gameFile = file;
+    game.gameFile = file;
     std::string folder = FolderOf(file);
     LoadSave_SetGameDirectory(folder.empty() ? "." : folder.c_str());
     DebugConsole->Output("VLN Game launching. Game file: %s\n", file.c_str());
@@ -303,10 +290,10 @@ bool RunnerLoadGame(CompiledGameFiller filler) {
     DebugConsole->Output("Reading File %s\n", file.c_str());
     bool read;
     if (data.link.dataImage) {
-        data.block = GameFileBlock::Copy(data.link.dataImage, static_cast<size_t>(data.link.dataImageSize));
-        read = !data.block.Empty();
+        game.block = GameFileBlock::Copy(data.link.dataImage, static_cast<size_t>(data.link.dataImageSize));
+        read = !game.block.Empty();
     } else {
-        read = GameFile_Read(file.c_str(), data.block);
+        read = GameFile_Read(file.c_str(), game.block);
     }
     if (!read) {
         // Printed with or without the dialog: off-screen, the dialog is shown to nobody.
@@ -319,12 +306,13 @@ bool RunnerLoadGame(CompiledGameFiller filler) {
 
 bool Code_Load() {
     GameData& data = g_GameData;
+    LoadedGame& game = g_LoadedGame;
     // A file of the wrong length reads no chunk here; the load pass reports it.
-    if (!GameFile_CheckForm(data.block, nullptr)) return true;
+    if (!GameFile_CheckForm(game.block, nullptr)) return true;
     std::string problem;
     bool reported = false;  // the failing chunk has said why
     bool sound = GameFile_ForEachChunk(
-        data.block,
+        game.block,
         [&](const GameChunk& chunk) {
             ChunkReader reader(chunk);
             bool ok = true;
@@ -334,27 +322,27 @@ bool Code_Load() {
                 ok = GameHeader_Parse(reader, header);
                 if (ok) {
                     if (g_CommandLine.inAWindow) header.flags &= ~kHeaderFullScreen;
-                    data.header = std::move(header);
-                    data.hasHeader = true;
+                    game.header = std::move(header);
+                    game.hasHeader = true;
                     DebugConsole->Output("InitZSLFunctions\n");
-                    Variable_SetBytecodeVersion(data.header.bytecodeVersion);
-                    Variable_SetObjectModel((data.header.flags & kHeaderObjectModel) != 0);
+                    Variable_SetBytecodeVersion(game.header.bytecodeVersion);
+                    Variable_SetObjectModel((game.header.flags & kHeaderObjectModel) != 0);
                     // The registration's high-score step reads the game's own save area.
-                    LoadSave_SetProjectName(data.header.projectName ? data.header.projectName : "");
-                    LoadSave_SetRoamingSaveArea((data.header.flags & kHeaderRoamingSave) != 0);
+                    LoadSave_SetProjectName(game.header.projectName ? game.header.projectName : "");
+                    LoadSave_SetRoamingSaveArea((game.header.flags & kHeaderRoamingSave) != 0);
                     g_RunHooks.registerBuiltins();
                 }
             } else if (chunk.tag == ChunkTag("CODE")) {
                 DebugConsole->Output("Code_Load()\n");
             } else if (chunk.tag == ChunkTag("STRG")) {
                 DebugConsole->Output("ID_STRG\n");
-                ok = Strings_Parse(reader, data.strings);
+                ok = Strings_Parse(reader, game.strings);
             } else if (chunk.tag == ChunkTag("VARI")) {
                 DebugConsole->Output("VARI_Load()\n");
                 ok = Variables_Parse(reader, Game_BytecodeVersion(), data.variables);
                 std::string error;
-                if (ok && !VARI_Load(data.block, data.variables, Game_BytecodeVersion(),
-                                     (data.header.flags & kHeaderObjectModel) != 0, &error)) {
+                if (ok && !VARI_Load(game.block, data.variables, Game_BytecodeVersion(),
+                                     (game.header.flags & kHeaderObjectModel) != 0, &error)) {
                     ShowLoadError(error);
                     reported = true;
                     return false;
@@ -375,6 +363,7 @@ bool Code_Load() {
 
 bool LoadGameData() {
     GameData& data = g_GameData;
+    LoadedGame& game = g_LoadedGame;
     DebugConsole->Output("LoadGameData()\n");
     DebugConsole->Output("initialise everything!\n");
     Script_FreeAll(true);
@@ -383,7 +372,7 @@ bool LoadGameData() {
     data.globalCode.clear();
     data.gameEndCode.clear();
 
-    GC_SetEnabled((data.header.flags & kHeaderObjectModel) != 0);
+    GC_SetEnabled((game.header.flags & kHeaderObjectModel) != 0);
     char error[512];
     int32_t fileGlobals = data.variables.hasCounts ? data.variables.globalCount : 0;
     int32_t fileInstances = data.variables.hasCounts ? data.variables.instanceCount : 0;
@@ -391,14 +380,14 @@ bool LoadGameData() {
         ShowLoadError(error);
         return false;
     }
-    VARI_RegisterNames(data.variables, Game_BytecodeVersion(), (data.header.flags & kHeaderObjectModel) != 0);
+    VARI_RegisterNames(data.variables, Game_BytecodeVersion(), (game.header.flags & kHeaderObjectModel) != 0);
 
     // The shell's own chunks; every other owner's receivers were installed at start-up.
     GameFile_InstallChunks(GameLoad_ChunkRows());
     g_CodeBytecodeSource = GameData_AttachBytecode;
-    bool sound = GameFile_ProcessChunks(data.block, GameFile_ScanInfo(data.block));
+    bool sound = GameFile_ProcessChunks(game.block, GameFile_ScanInfo(game.block));
     // Every asset is loaded now: the object model names them all on "resource" before any script runs.
-    if (sound && (data.header.flags & kHeaderObjectModel)) JS_CreateResourceObject();
+    if (sound && (game.header.flags & kHeaderObjectModel)) JS_CreateResourceObject();
     if (sound && !GameLink_BindIds(&data.link, error, sizeof error)) {
         ShowLoadError(error);
         return false;
@@ -453,17 +442,18 @@ VMBuffer* GameData_Bytecode(int32_t codeIndex) {
 void Game_FreeData() {
     GameLink_Reset();
     GameData& data = g_GameData;
+    LoadedGame& game = g_LoadedGame;
     data.bytecode.clear();
     data.lineTables.clear();
     data.debug = DebugData{};
     data.codeEntries.clear();
-    data.strings.clear();
+    game.strings.clear();
     data.variables = VariableRefs{};
     data.globalCode.clear();
     data.gameEndCode.clear();
-    data.ini.reset();
-    data.hasHeader = false;
-    data.header = GameHeader{};
-    data.block = GameFileBlock{};
-    g_debugBlock = GameFileBlock{};
+    game.ini.reset();
+    game.hasHeader = false;
+    game.header = GameHeader{};
+    game.block = GameFileBlock{};
+    game.debugBlock = GameFileBlock{};
 }

@@ -11,25 +11,20 @@
 #include <vector>
 
 #include "Files/Base/AreaModule.h"
-#include "Files/Base/LoadedGame.h"
+#include "Files/File/LoadedGame.h"
 #include "Files/Code/GameLink.h"
 #include "Files/Run/GameFileCode.h"
 #include "Files/File/GameFileHeader.h"
 #include "Files/Debug/DebugData.h"
 #include "Files/File/GameFileReader.h"
 
-class IniFile;
 class VMBuffer;
 struct CCode;
 
-// What the runner keeps of the game data for the life of the game.
+// What the load pass keeps of the game data for the life of the game, beside what every area
+// reads of it (g_LoadedGame, Files/File/LoadedGame.h).
 struct GameData {
-    GameFileBlock block;
-    std::string gameFile;  // the path the block was read from
-    bool hasHeader = false;
-    GameHeader header;
     int32_t formatGeneration = 800;
-    std::vector<const char*> strings;                   // "STRG"
     VariableRefs variables;                             // "VARI" as the header pass read it
     std::vector<CodeEntry> codeEntries;                 // "CODE" (kept only for a game that runs bytecode)
     std::vector<std::unique_ptr<VMBuffer>> bytecode;    // per code index, bytecode games only
@@ -37,13 +32,12 @@ struct GameData {
     DebugData debug;                                    // the ".vldebug" file beside the game file
     std::vector<int32_t> globalCode;                    // "GLOB": code indices of the initialisation scripts
     std::vector<int32_t> gameEndCode;                   // "ZDEN": code indices of the game-end scripts
-    std::unique_ptr<IniFile> ini;                       // options.ini beside the game file, when there is one
     CompiledGameLink link{};
 };
 
 extern GameData g_GameData;
 
-// The debug data file read beside the game file: Game_DebugData in Files/Base/LoadedGame.h.
+// The debug data file read beside the game file: Game_DebugData in Files/File/LoadedGame.h.
 // Tests put debug data of their own in place.
 void Game_SetDebugData(GameFileBlock block);
 

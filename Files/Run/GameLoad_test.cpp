@@ -60,13 +60,13 @@ protected:
         std::vector<uint8_t> file;
         std::string error;
         EXPECT_TRUE(GameData_Build(json, file, error)) << error;
-        g_GameData.block = GameFileBlock::Copy(file.data(), file.size());
+        g_LoadedGame.block = GameFileBlock::Copy(file.data(), file.size());
         return Code_Load() && LoadGameData();
     }
 
     uint32_t WordAt(uint32_t offset) const {
         uint32_t word;
-        std::memcpy(&word, g_GameData.block.Data() + offset, 4);
+        std::memcpy(&word, g_LoadedGame.block.Data() + offset, 4);
         return word;
     }
 };
@@ -103,7 +103,7 @@ TEST_F(LoadPass, InAWindowClearsFullScreenInHeaderAndOptions) {
     CommandLine_Parse({"-inawindow"});
     ASSERT_TRUE(Load(R"({"chunks": [{"tag": "GEN8", "flag_names": ["full_screen", "show_cursor"]},
         {"tag": "OPTN", "bit_names": ["full_screen"]}]})"));
-    EXPECT_EQ(g_GameData.header.flags & 1u, 0u);
+    EXPECT_EQ(g_LoadedGame.header.flags & 1u, 0u);
     EXPECT_FALSE(g_Options.startFullScreen);
 }
 
@@ -270,7 +270,7 @@ TEST_F(LoadPass, ANameOffsetOfZeroIsADamagedChunk) {
         std::memset(file.data() + target, 0, 4);
 
         ReleaseCapture release;
-        g_GameData.block = GameFileBlock::Copy(file.data(), file.size());
+        g_LoadedGame.block = GameFileBlock::Copy(file.data(), file.size());
         EXPECT_FALSE(Code_Load() && LoadGameData()) << c.tag;
         EXPECT_NE(release.text.find(c.line), std::string::npos) << c.tag << ": " << release.text;
         Game_FreeData();
@@ -348,7 +348,7 @@ TEST_F(LoadPass, BuildDumpAndLoadAgreeOnTheChunks) {
         EXPECT_NE(logAt, std::string::npos) << tag << "\n" << debug.text;
     }
     EXPECT_EQ(g_GameData.globalCode, std::vector<int32_t>{0});
-    EXPECT_EQ(g_GameData.header.roomOrder, std::vector<int32_t>{0});
+    EXPECT_EQ(g_LoadedGame.header.roomOrder, std::vector<int32_t>{0});
     EXPECT_EQ(Language_Count(), 1);
     ASSERT_EQ(Script_Count(), 1);
     EXPECT_STREQ(Script_GetName(0), "scr");

@@ -101,7 +101,7 @@ void Run_RemoveMarkedInstances() {
 
 void Run_StartGame() {
     if (Game_IsNewerModel()) {
-        const GameHeader& header = g_GameData.header;
+        const GameHeader& header = g_LoadedGame.header;
         g_GameSpeed.SetFPS(header.hasGameSpeed ? header.gameSpeed : 60.0);
     }
     if (Game_IsNewerModel()) Draw_RestoreDefaultColour();

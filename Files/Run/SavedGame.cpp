@@ -14,7 +14,7 @@
 #include "Files/Graphics/DrawState.h"
 #include "Files/IO/IO_VirtualKeys.h"
 #include "Files/Room/RoomChangeCommands.h"
-#include "Files/Run/GameLoad.h"
+#include "Files/File/LoadedGame.h"
 #include "Files/Run/RoomFlow.h"
 #include "Files/Base/RunHooks.h"
 #include "Files/Variable/Variable_Globals.h"
@@ -181,7 +181,7 @@ bool PendingCodeValid(int32_t code) {
 void WriteHeader(SavedGameStream& s) {
     const GameRunValues& v = g_GameValues;
     s.WriteInt32(SAVED_GAME_VERSION);
-    s.WriteInt32(static_cast<int32_t>(g_GameData.header.gameId));
+    s.WriteInt32(static_cast<int32_t>(g_LoadedGame.header.gameId));
     s.WriteInt32(Room_CurrentIndex_Shell());
     s.WriteInt32(g_RunState.pendingRoom);
     s.WriteInt32(g_TransitionKind);
@@ -214,7 +214,7 @@ bool ReadHeader(SavedGameStream& s, SavedHeader& h) {
 
 void ApplyHeader(const SavedHeader& h) {
     GameRunValues& v = g_GameValues;
-    g_GameData.header.gameId = static_cast<uint32_t>(h.gameId);
+    g_LoadedGame.header.gameId = static_cast<uint32_t>(h.gameId);
     g_RunState.pendingRoom = h.pendingRoom;
     g_TransitionKind = h.transitionKind;
     v.score = h.score;

@@ -67,7 +67,7 @@
 #include "Files/Room/Function_Room.h"
 #include "Files/Room/Function_Tile.h"
 #include "Files/Room/TilemapFunctions.h"
-#include "Files/Run/GameLoad.h"
+#include "Files/File/LoadedGame.h"
 #include "Files/Run/HighScore.h"
 #include "Files/Run/RoomFlow.h"
 #include "Files/Run/SavedGame.h"
@@ -349,7 +349,7 @@ void RegisterGroup(const BuiltinGroup& group, bool newerModel) {
 std::span<const BuiltinGroup> Function_Groups() { return kGroups; }
 
 bool Function_ExtensionCallsDisabled() {
-    const bool headerSteam = g_GameData.hasHeader && (g_GameData.header.flags & kHeaderSteam) != 0;
+    const bool headerSteam = g_LoadedGame.hasHeader && (g_LoadedGame.header.flags & kHeaderSteam) != 0;
     return g_CommandLine.steam || headerSteam || g_CommandLine.launched;
 }
 

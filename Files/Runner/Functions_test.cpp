@@ -14,7 +14,7 @@
 #include "Files/Graphics/DrawState.h"
 #include "Files/Graphics/MatrixStack.h"
 #include "Files/File/GameFileHeader.h"
-#include "Files/Run/GameLoad.h"
+#include "Files/File/LoadedGame.h"
 #include "Files/Runner/CommandLine.h"
 #include "Files/Runner/ResourceGroup.h"
 
@@ -58,18 +58,18 @@ std::vector<BuiltinRow> RowsOfGroups(bool newerModel) {
 class BuiltinOrder : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
-        savedHasHeader_ = g_GameData.hasHeader;
-        savedModel_ = g_GameData.header.modelVersion;
-        g_GameData.hasHeader = GetParam();
-        g_GameData.header.modelVersion = GetParam() ? 2 : 0;
+        savedHasHeader_ = g_LoadedGame.hasHeader;
+        savedModel_ = g_LoadedGame.header.modelVersion;
+        g_LoadedGame.hasHeader = GetParam();
+        g_LoadedGame.header.modelVersion = GetParam() ? 2 : 0;
         Function_FreeAll();
         Function_MarkPreStartCount();
     }
     void TearDown() override {
         Function_FreeAll();
         Function_MarkPreStartCount();
-        g_GameData.hasHeader = savedHasHeader_;
-        g_GameData.header.modelVersion = savedModel_;
+        g_LoadedGame.hasHeader = savedHasHeader_;
+        g_LoadedGame.header.modelVersion = savedModel_;
     }
 
 private:
@@ -264,21 +264,21 @@ TEST(BuiltinGroups, GameAndMiscGroupsFollowModelAndExtensionSwitch) {
 
 // The header's option bit and a launch by another game disable extension calls as -steam does.
 TEST(BuiltinGroups, ExtensionCallsAreDisabledBySwitchHeaderBitOrLaunch) {
-    const bool savedHasHeader = g_GameData.hasHeader;
-    const uint32_t savedFlags = g_GameData.header.flags;
+    const bool savedHasHeader = g_LoadedGame.hasHeader;
+    const uint32_t savedFlags = g_LoadedGame.header.flags;
     const CommandLineSettings savedLine = g_CommandLine;
     g_CommandLine.steam = false;
     g_CommandLine.launched = false;
-    g_GameData.hasHeader = true;
-    g_GameData.header.flags = 0;
+    g_LoadedGame.hasHeader = true;
+    g_LoadedGame.header.flags = 0;
     EXPECT_FALSE(Function_ExtensionCallsDisabled());
-    g_GameData.header.flags = kHeaderSteam;
+    g_LoadedGame.header.flags = kHeaderSteam;
     EXPECT_TRUE(Function_ExtensionCallsDisabled());
-    g_GameData.header.flags = 0;
+    g_LoadedGame.header.flags = 0;
     g_CommandLine.launched = true;
     EXPECT_TRUE(Function_ExtensionCallsDisabled());
-    g_GameData.hasHeader = savedHasHeader;
-    g_GameData.header.flags = savedFlags;
+    g_LoadedGame.hasHeader = savedHasHeader;
+    g_LoadedGame.header.flags = savedFlags;
     g_CommandLine = savedLine;
 }
 

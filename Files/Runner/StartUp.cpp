@@ -162,7 +162,7 @@ bool Runner_StartUp(CompiledGameFiller filler) {
 
     if (!RunnerLoadGame(filler)) return false;
     if (g_CommandLine.physicsAssertHandler) Physics_InstallAssertHandler();
-    Variable_InitWorkingDirectory(g_GameData.gameFile);
+    Variable_InitWorkingDirectory(g_LoadedGame.gameFile);
     g_RunState.startWallTime = static_cast<int64_t>(std::time(nullptr));
 
     DebugConsole->Output("Get Resolution\n");
@@ -171,7 +171,7 @@ bool Runner_StartUp(CompiledGameFiller filler) {
         g_ExitCode = 1;
         return false;
     }
-    const GameHeader& header = g_GameData.header;
+    const GameHeader& header = g_LoadedGame.header;
     LoadSave_SetProjectName(header.projectName ? header.projectName : "");
     LoadSave_SetRoamingSaveArea((header.flags & kHeaderRoamingSave) != 0);
     if (g_CommandLine.launched && !g_CommandLine.launchSaveDirectory.empty()) {
@@ -260,7 +260,7 @@ bool Game_InitGraphics() {
     DebugConsole->Output("GR_D3D_Init()\n");
     // Without a display the device draws off-screen on its own context.
     void* window = (g_Headless || HostWindow_OffscreenChosen()) ? nullptr : HostWindow_Native();
-    uint32_t flags = g_GameData.header.flags;
+    uint32_t flags = g_LoadedGame.header.flags;
     if (o.interpolate) flags |= DisplayFlag_Interpolate;
     if (!GR_D3D_Init(window, g_RunState.headerWindowWidth, g_RunState.headerWindowHeight, flags)) return false;
     DebugConsole->Output("Background_InitTextures()\n");
@@ -288,9 +288,9 @@ bool PrepareGame() {
     // The textures of the assets the load pass read.
     Sprite_InitTextures();
     Background_InitTextures();
-    Room_LoadOrder(g_GameData.header);
+    Room_LoadOrder(g_LoadedGame.header);
     g_GameRestartSettings.newerModel = Game_IsNewerModel();
-    g_GameRestartSettings.debugBuild = (g_GameData.header.debugFlag & 1) != 0;
+    g_GameRestartSettings.debugBuild = (g_LoadedGame.header.debugFlag & 1) != 0;
     g_GameRestartSettings.debugMessage = Debug_AddMessage;
     Variable_InitGlobalFlags();
     DebugConsole->Output("PrepareGame()\n");
@@ -298,7 +298,7 @@ bool PrepareGame() {
     // The overlay's views as the command line and the options asked; the profiler of builds that
     // allow it, writing reports when -profiledump names a file.
     g_DebugOverlayFlags = static_cast<int32_t>(g_CommandLine.debugOverlay);
-    if (g_GameData.header.debugFlag == 0) {
+    if (g_LoadedGame.header.debugFlag == 0) {
         g_Profiler.Init(g_CommandLine.profileDumpFile.c_str(), g_CommandLine.profileDumpCount);
     }
     DebugConsole->Output("Run_Start\n");
@@ -345,7 +345,7 @@ void Run_Game() {
 }
 
 bool Splash_IsAvailable() {
-    return (g_GameData.header.flags & kHeaderSplash) != 0 || LoadSave_BundleFileExists("splash.png");
+    return (g_LoadedGame.header.flags & kHeaderSplash) != 0 || LoadSave_BundleFileExists("splash.png");
 }
 
 void Splash_Show() {

@@ -67,7 +67,7 @@
 #include "Files/Room/RoomFlow.h"
 #include "Files/Run/FrameLoop.h"
 #include "Files/Option/GameFileOptions.h"
-#include "Files/Run/GameLoad.h"
+#include "Files/File/LoadedGame.h"
 #include "Files/Run/HighScore.h"
 #include "Files/Run/RoomFlow.h"
 #include "Files/Run/SavedGame.h"
@@ -625,7 +625,7 @@ TEST_F(StartedGame, WithoutAGameFileTheOpenDialogChoosesIt) {
     m_started = true;
     Runner_PreStart();
     ASSERT_TRUE(Runner_StartUp(nullptr));
-    EXPECT_EQ(g_GameData.gameFile, file.string());
+    EXPECT_EQ(g_LoadedGame.gameFile, file.string());
     ASSERT_EQ(filters.size(), 1u);
     EXPECT_NE(filters[0].find("*.win"), std::string::npos);
     HostDialog_SetTestHook(nullptr);

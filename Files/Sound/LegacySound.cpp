@@ -7,7 +7,7 @@
 
 #include "Files/Base/Console.h"
 #include "Files/Base/FrameState.h"
-#include "Files/Base/LoadedGame.h"
+#include "Files/File/LoadedGame.h"
 #include "Files/Base/CurrentRoom.h"
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Sound/Sound_Main.h"

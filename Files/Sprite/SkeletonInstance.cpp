@@ -14,7 +14,7 @@
 #include "Files/Object/Instance.h"
 #include "Files/Object/Object.h"
 #include "Files/Base/FrameState.h"
-#include "Files/Base/LoadedGame.h"
+#include "Files/File/LoadedGame.h"
 #include "Files/Base/CurrentRoom.h"
 #include "Files/Graphics/TextureTable.h"
 #include "Files/Graphics_API/Device/TexturesM.h"

@@ -7,7 +7,7 @@
 
 #include "Files/Base/Console.h"
 #include "Files/File/LoadSave.h"
-#include "Files/Base/LoadedGame.h"
+#include "Files/File/LoadedGame.h"
 #include "Files/File/GameFileHeader.h"
 #include "Files/File/Folders.h"
 #include "Files/Steam/SteamCallbacks.h"

@@ -16,7 +16,7 @@
 #include "Files/DataStructures/DsMap.h"
 #include "Files/IO/AsyncEvents.h"
 #include "Files/Object/ObjectTestWorld.h"
-#include "Files/Run/GameLoad.h"
+#include "Files/File/LoadedGame.h"
 #include "Files/Runner/ModuleReset.h"
 #include "Files/Steam/Function_Steam.h"
 #include "Files/Steam/SteamCore.h"
@@ -51,13 +51,13 @@ protected:
     void TearDown() override {
         Steam_Reset();
         Async_Reset();
-        g_GameData.header.steamAppId = 0;
+        g_LoadedGame.header.steamAppId = 0;
         std::filesystem::remove_all(programFolder);
         ObjectWorld::TearDown();
     }
 
     void Start(int32_t appId) {
-        g_GameData.header.steamAppId = static_cast<uint32_t>(appId);
+        g_LoadedGame.header.steamAppId = static_cast<uint32_t>(appId);
         Steam_Init();
     }
 

@@ -14,7 +14,7 @@
 #include "Files/Object/Object.h"
 #include "Files/Base/FrameState.h"
 #include "Files/Base/GameValues.h"
-#include "Files/Base/LoadedGame.h"
+#include "Files/File/LoadedGame.h"
 #include "Files/File/GameFileHeader.h"
 #include "Files/File/Folders.h"
 #include "Files/Support/Support_Date.h"

@@ -36,9 +36,9 @@ bool FuzzWorld_LoadGame(const uint8_t* data, size_t size) {
     FuzzWorld_Init();
     g_ExitCode = 0;
     Runner_PreStart();
-    g_GameData.block = GameFileBlock::Copy(data, size);
-    g_GameData.gameFile = "fuzz.win";
-    if (g_GameData.block.Empty() || !Code_Load()) return false;
+    g_LoadedGame.block = GameFileBlock::Copy(data, size);
+    g_LoadedGame.gameFile = "fuzz.win";
+    if (g_LoadedGame.block.Empty() || !Code_Load()) return false;
     // What PrepareGame does, less the textures.
     Path_Free();
     Font_Init();
@@ -47,7 +47,7 @@ bool FuzzWorld_LoadGame(const uint8_t* data, size_t size) {
     g_CameraManager.Clear();
     g_DefaultCameraId = g_CameraManager.CreateCamera()->GetID();
     if (!LoadGameData()) return false;
-    Room_LoadOrder(g_GameData.header);
+    Room_LoadOrder(g_LoadedGame.header);
     Variable_InitGlobalFlags();
     return Game_Prepare();
 }

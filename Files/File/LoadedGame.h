@@ -1,14 +1,32 @@
 #pragma once
-// What the areas read of the loaded game data file. The load pass (Files/Run/GameLoad.h) owns the
-// data and defines these.
+// The loaded game data file as every area reads it: the file itself, its general header and
+// strings, options.ini and the debug data file beside it. The load pass (Files/Run/GameLoad.cpp)
+// fills the record and empties it at shutdown; the areas read it through the functions below.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
-class GameFileBlock;
-struct GameHeader;
+#include "Files/File/GameFileHeader.h"
+#include "Files/File/GameFileReader.h"
+
 class IniFile;
+
+struct LoadedGame {
+    GameFileBlock block;
+    std::string gameFile;  // the path the block was read from
+    bool hasHeader = false;
+    GameHeader header;
+    std::vector<const char*> strings;  // "STRG"
+    std::unique_ptr<IniFile> ini;      // options.ini beside the game file, when there is one
+    GameFileBlock debugBlock;          // the debug data file beside the game file, when there is one
+
+    LoadedGame();
+    ~LoadedGame();
+};
+
+extern LoadedGame g_LoadedGame;
 
 // The engine model and bytecode version of the general header (false and 0 before it is read).
 bool Game_IsNewerModel();
