@@ -6,6 +6,7 @@
 #include "Files/Base/BuiltinVariableTable.h"
 #include "Files/Code/GarbageCollector.h"
 #include "Files/Code/RuntimeHooks.h"
+#include "Files/Object/SequentialIdMap.h"
 #include "Files/Object/InstanceOrder.h"
 #include "Files/Object/InstancePointBox.h"
 #include "Platform/Hash.h"
@@ -53,8 +54,8 @@ constexpr InstanceHooks kDefaultHooks = {
 
 // Open addressing: a lookup or a removal reads one run of slots, where a chained map also reads
 // its nodes, each a trip to memory once the instances outgrow the caches.
-IntHashMap<CInstance*>& InstancesById() {
-    static IntHashMap<CInstance*> instances(1024);
+SequentialIdMap<CInstance*>& InstancesById() {
+    static SequentialIdMap<CInstance*> instances(1024);
     return instances;
 }
 
@@ -572,7 +573,7 @@ void Instance_PrefetchFindById(int32_t id) { HashMap_PrefetchSlot(InstancesById(
 void Instance_AddToIdMap(CInstance* instance) { InstancesById().Insert(instance->id, instance); }
 
 void Instance_RemoveFromIdMap(CInstance* instance) {
-    IntHashMap<CInstance*>& instances = InstancesById();
+    SequentialIdMap<CInstance*>& instances = InstancesById();
     const int index = instances.FindIndex(instance->id);
     if (index >= 0 && instances.entries[index].value == instance) instances.RemoveAt(index);
 }
@@ -595,7 +596,7 @@ void Instance_PrefetchRemoval(const CInstance* instance, LookAhead stage) {
 void Instance_DeleteAll() {
     // Each instance leaves the map before its deletion, which then finds nothing to remove. A
     // removal may move a later entry into the freed slot, so the cursor stays on it.
-    IntHashMap<CInstance*>& instances = InstancesById();
+    SequentialIdMap<CInstance*>& instances = InstancesById();
     int cursor = 0;
     while (instances.count > 0) {
         auto* entry = instances.Next(cursor, nullptr);

@@ -34,9 +34,9 @@ inline void Instance_PrefetchRecord(const CInstance* instance) {
 
 // Asks for the slot where a lookup of the key in an integer-keyed map starts. Always inlined: the
 // compiler takes a called function that only prefetches for one without effects and drops the call.
-template <typename Map>
-[[gnu::always_inline]] inline void HashMap_PrefetchSlot(const Map& map, int32_t key) {
-    if (map.entries) __builtin_prefetch(&map.entries[static_cast<int>(IntHashKey::Hash(key)) & map.mask]);
+template <typename KeyTraits, typename V>
+[[gnu::always_inline]] inline void HashMap_PrefetchSlot(const HashMap<KeyTraits, V>& map, int32_t key) {
+    if (map.entries) __builtin_prefetch(&map.entries[static_cast<int>(KeyTraits::Hash(key)) & map.mask]);
 }
 
 // A list's order as the kept array holds it; `items` stays readable while `generation` is current.

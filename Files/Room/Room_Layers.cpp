@@ -9,6 +9,7 @@
 
 #include "Files/Base/Console.h"
 #include "Files/Object/InstanceOrder.h"
+#include "Files/Room/RecordPool.h"
 #include "Files/Room/RoomInstances.h"
 #include "Files/Object/Instance.h"
 #include "Files/Room/Room.h"
@@ -20,87 +21,31 @@ LayerGlobals g_Layers;
 
 namespace {
 
-// A free list of records of one type. Records are taken from and given back to the front; an
-// empty pool grows by its growth count, which doubles after each growth.
-class RecordPool {
-public:
-    using Factory = void* (*)();
-    using Deleter = void (*)(void*);
-
-    RecordPool(int32_t initial, Factory make, Deleter drop) : m_initial(initial), m_make(make), m_drop(drop) {}
-    ~RecordPool() { Destroy(); }
-
-    void Create() {
-        if (m_created) return;
-        m_created = true;
-        m_growth = m_initial;
-        Fill(m_initial);
-    }
-    void Destroy() {
-        for (void* record : m_free) m_drop(record);
-        m_free.clear();
-        m_created = false;
-    }
-    void* Take() {
-        if (!m_created) Create();
-        if (m_free.empty()) {
-            Fill(m_growth);
-            m_growth *= 2;
-        }
-        void* record = m_free.back();
-        m_free.pop_back();
-        return record;
-    }
-    void GiveBack(void* record) { m_free.push_back(record); }
-    int32_t FreeCount() const { return static_cast<int32_t>(m_free.size()); }
-
-private:
-    void Fill(int32_t count) {
-        for (int32_t i = 0; i < count; ++i) m_free.push_back(m_make());
-    }
-
-    int32_t m_initial;
-    int32_t m_growth = 0;
-    bool m_created = false;
-    Factory m_make;
-    Deleter m_drop;
-    std::vector<void*> m_free;
-};
-
-template <typename T>
-void* Make() {
-    return new T();
-}
-template <typename T>
-void Drop(void* record) {
-    delete static_cast<T*>(record);
-}
-
 // Index 0 layers, 1..7 the element kinds, 8 tile blocks.
 RecordPool& Pool(uint32_t which) {
     static RecordPool pools[] = {
-        RecordPool(32, Make<CLayer>, Drop<CLayer>),
-        RecordPool(32, Make<CLayerBackgroundElement>, Drop<CLayerBackgroundElement>),
-        RecordPool(256, Make<CLayerInstanceElement>, Drop<CLayerInstanceElement>),
-        RecordPool(32, Make<CLayerOldTilemapElement>, Drop<CLayerOldTilemapElement>),
-        RecordPool(64, Make<CLayerSpriteElement>, Drop<CLayerSpriteElement>),
-        RecordPool(32, Make<CLayerTilemapElement>, Drop<CLayerTilemapElement>),
-        RecordPool(32, Make<CLayerParticleElement>, Drop<CLayerParticleElement>),
-        RecordPool(1024, Make<CLayerTileElement>, Drop<CLayerTileElement>),
-        RecordPool(32, Make<CLayerTileBlock>, Drop<CLayerTileBlock>),
+        MakeRecordPool<CLayer>(32),
+        MakeRecordPool<CLayerBackgroundElement>(32),
+        MakeRecordPool<CLayerInstanceElement>(256),
+        MakeRecordPool<CLayerOldTilemapElement>(32),
+        MakeRecordPool<CLayerSpriteElement>(64),
+        MakeRecordPool<CLayerTilemapElement>(32),
+        MakeRecordPool<CLayerParticleElement>(32),
+        MakeRecordPool<CLayerTileElement>(1024),
+        MakeRecordPool<CLayerTileBlock>(32),
     };
     return pools[which];
 }
 constexpr uint32_t kPoolCount = 9;
 
-template <typename V>
-V MapGet(IntHashMap<V>& map, int32_t key) {
+template <typename K, typename V>
+V MapGet(HashMap<K, V>& map, int32_t key) {
     auto* entry = map.FindEntry(key);
     return entry ? entry->value : nullptr;
 }
 
-template <typename V>
-void MapRemove(IntHashMap<V>& map, int32_t key) {
+template <typename K, typename V>
+void MapRemove(HashMap<K, V>& map, int32_t key) {
     int index = map.FindIndex(key);
     if (index >= 0) map.RemoveAt(index);
 }
@@ -653,9 +598,11 @@ void Layer_FreeRoomLayers(CRoom* room) {
         Unlink(room->layers.list, layer);
         Layer_GiveBack(layer);
     }
-    room->layers.layers.Init(room->layers.layers.capacity > 0 ? room->layers.layers.capacity : 128);
-    room->layers.elements.Init(room->layers.elements.capacity > 0 ? room->layers.elements.capacity : 128);
-    room->layers.instances.Init(room->layers.instances.capacity > 0 ? room->layers.instances.capacity : 128);
+    // The maps start small again: clearing them at the size a large room grew them to writes
+    // megabytes, and the room is most often on its way out.
+    room->layers.layers.Init(128);
+    room->layers.elements.Init(128);
+    room->layers.instances.Init(128);
     room->layers.lastFound = nullptr;
 }
 
@@ -842,6 +789,9 @@ void Layer_RoomEnd(CRoom* room) {
     // slots on the way; the second pass asks for records a few elements ahead of their use.
     constexpr size_t kAhead = 8;
     std::vector<CLayerElement*> elements;
+    size_t total = 0;
+    for (CLayer* layer = room->layers.list.first; layer; layer = layer->next) total += layer->elements.count;
+    elements.reserve(total);
     for (CLayer* layer = room->layers.list.first; layer; layer = layer->next) {
         for (CLayerElement* element = layer->elements.first; element; element = element->next) {
             if (element->kind == LAYER_ELEMENT_INSTANCE) {

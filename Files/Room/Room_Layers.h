@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "Platform/Hash.h"
+#include "Files/Object/SequentialIdMap.h"
 
 class CInstance;
 class CRoom;
@@ -196,8 +196,8 @@ struct LayerList {
 struct RoomLayers {
     LayerList list;
     IntHashMap<CLayer*> layers{128};
-    IntHashMap<CLayerElement*> elements{128};
-    IntHashMap<CLayerInstanceElement*> instances{128};
+    SequentialIdMap<CLayerElement*> elements{128};
+    SequentialIdMap<CLayerInstanceElement*> instances{128};
     CLayerElement* lastFound = nullptr;
 };
 
