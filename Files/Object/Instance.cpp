@@ -140,13 +140,13 @@ void InstanceList_AddByDepth(InstanceList* list, CInstance* instance) {
 
 CInstance::CInstance(float x, float y, int32_t id, int32_t objectIndex, bool addToLists)
     : VLObjectBase(g_InstanceSlotCount, VALUE_UNSET),
-      id(id),
       x(x),
       y(y),
-      xstart(x),
-      ystart(y),
       xprevious(x),
-      yprevious(y) {
+      yprevious(y),
+      id(id),
+      xstart(x),
+      ystart(y) {
     for (int32_t& alarm : alarms) alarm = -1;
     creationStamp = g_EventStamp;
     withNode = {&withNode, &withNode, nullptr, this};

@@ -167,37 +167,47 @@ public:
     // False when the record runs short or is damaged.
     bool ReadState(IBuffer* buffer, bool registerInstance);
 
-    int32_t id = 0;
-    int32_t objectIndex = 0;
-    CObject* object = nullptr;
-    CObject* listedUnder = nullptr;  // the object whose lists hold it (the old object of a change)
-    int32_t spriteIndex = -1;
-    int32_t maskIndex = -1;
-    int32_t layerId = -1;
-    float x = 0, y = 0, xstart = 0, ystart = 0, xprevious = 0, yprevious = 0;
-    float hspeed = 0, vspeed = 0, speed = 0, direction = 0, friction = 0, gravity = 0;
-    float gravityDirection = 270.0f;
-    float depth = 0;
-    float imageIndex = 0, imageSpeed = 1.0f, imageXScale = 1.0f, imageYScale = 1.0f, imageAngle = 0;
-    float imageAlpha = 1.0f;
-    uint32_t imageBlend = 0xFFFFFF;
-    int32_t alarms[INSTANCE_ALARM_COUNT];
-    int32_t bboxLeft = 0, bboxTop = 0, bboxRight = 0, bboxBottom = 0;
+    // What the passes over every instance read (preparation and animation, the step events'
+    // dispatch and the built-in position reads, motion, the simple drawing, the room's clean-up
+    // walk) comes first, right after the object header whose kind the built-ins test: two or three
+    // cache lines of the record rather than five. Instance_Prefetch (InstanceOrder.h) asks for the
+    // lines from the header's kind to the block's last field, roomList.
     uint32_t instanceFlags = INSTANCE_PLAIN_DRAW;
     int64_t creationStamp = 0;
-    int16_t hoverState = INSTANCE_HOVER_OUTSIDE;
+    float x = 0, y = 0, xprevious = 0, yprevious = 0;
+    float hspeed = 0, vspeed = 0;
+    float friction = 0, gravity = 0;
+    CInstance* nextInRoom = nullptr;
+    InstancePath* path = nullptr;
+    CObject* object = nullptr;
+    float imageIndex = 0, imageSpeed = 1.0f;
+    int32_t spriteIndex = -1;
+    int32_t objectIndex = 0;
+    void* skeleton = nullptr;
+    InstanceList* roomList = nullptr;  // the room list that holds it
+
+    // Drawing beyond the simple path, then everything read by the odd instance or event.
+    float imageXScale = 1.0f, imageYScale = 1.0f, imageAngle = 0, imageAlpha = 1.0f;
+    uint32_t imageBlend = 0xFFFFFF;
+    int32_t id = 0;
+    int32_t maskIndex = -1;
+    int32_t layerId = -1;
+    float depth = 0;
+    float sortDepth = 0;
+    int32_t bboxLeft = 0, bboxTop = 0, bboxRight = 0, bboxBottom = 0;
+    float xstart = 0, ystart = 0;
+    float speed = 0, direction = 0;
+    float gravityDirection = 270.0f;
     float skeletonFrameCount = -1.0f;
     int64_t collisionPassStamp = -1;
-    float sortDepth = 0;
+    CObject* listedUnder = nullptr;  // the object whose lists hold it (the old object of a change)
+    CInstance* previousInRoom = nullptr;
+    InstanceNode* objectNodes = nullptr;  // its nodes in object instance lists, chained
     void* physicsObject = nullptr;
-    void* skeleton = nullptr;
-    InstancePath* path = nullptr;
+    int32_t alarms[INSTANCE_ALARM_COUNT];
     int32_t preCreateCode = -1;
     int32_t creationCode = -1;
-    CInstance* previousInRoom = nullptr;
-    CInstance* nextInRoom = nullptr;
-    InstanceList* roomList = nullptr;     // the room list that holds it
-    InstanceNode* objectNodes = nullptr;  // its nodes in object instance lists, chained
+    int16_t hoverState = INSTANCE_HOVER_OUTSIDE;
     CollisionTreeLinks treeLinks;
     WithListNode withNode;
 

@@ -17,12 +17,13 @@ extern uint64_t g_InstanceListEdits;
 // How many instances ahead a pass asks for records.
 constexpr size_t kInstancePrefetchDistance = 8;
 
-// Asks for the lines of an instance record that the passes read first.
+// Asks for the lines of an instance record that the passes read: from the object header's kind to
+// the end of the leading block of CInstance's fields (instanceFlags to roomList).
 inline void Instance_Prefetch(const CInstance* instance) {
-    __builtin_prefetch(&instance->x);
-    __builtin_prefetch(&instance->imageIndex);
-    __builtin_prefetch(&instance->instanceFlags);
-    __builtin_prefetch(&instance->nextInRoom);
+    const char* first = reinterpret_cast<const char*>(&instance->objectKind);
+    const char* last = reinterpret_cast<const char*>(&instance->roomList + 1) - 1;
+    for (const char* at = first; at < last; at += 64) __builtin_prefetch(at);
+    __builtin_prefetch(last);
 }
 
 // Asks for every line of an instance record, for a pass that reads all over it (deleting it).
