@@ -205,8 +205,8 @@ void TreePass() {
     // Events may add pairs' partners to the update list, never to this pass's pairs.
     for (size_t i = 0; i < pairs.size(); ++i) {
         if (i + 4 < pairs.size()) {
-            __builtin_prefetch(&pairs[i + 4].first->bboxLeft);
-            __builtin_prefetch(&pairs[i + 4].second->bboxLeft);
+            CollisionTree_PrefetchRecord(pairs[i + 4].first);
+            CollisionTree_PrefetchRecord(pairs[i + 4].second);
         }
         HandlePair(pairs[i].first, pairs[i].second);
     }

@@ -232,9 +232,7 @@ void CollisionTree_ProcessMoved() {
     for (int i = 0; i < kParentsAhead && parentAhead; ++i) parentAhead = parentAhead->treeLinks.movedNext;
     while (CInstance* instance = State().movedHead) {
         if (recordAhead) {
-            __builtin_prefetch(&recordAhead->treeLinks);
-            __builtin_prefetch(&recordAhead->instanceFlags);
-            __builtin_prefetch(&recordAhead->x);
+            CollisionTree_PrefetchRecord(recordAhead);
             recordAhead = recordAhead->treeLinks.movedNext;
         }
         if (leafAhead) {

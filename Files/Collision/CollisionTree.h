@@ -44,6 +44,20 @@ bool CollisionTree_Qualifies(const CInstance* instance);
 // For an object target, *object is set to its record.
 int32_t CollisionTree_PrepareTarget(int32_t target, CObject** object);
 
+// Asks for what the collision pass reads of an instance's record (its object, mask, position and
+// image, box and flags, skeleton, tree links), ahead of its turn: the pass meets records in an
+// order unrelated to where they lie.
+inline void CollisionTree_PrefetchRecord(const CInstance* instance) {
+    __builtin_prefetch(&instance->object);
+    __builtin_prefetch(&instance->x);
+    __builtin_prefetch(&instance->imageXScale);
+    __builtin_prefetch(&instance->instanceFlags);
+    __builtin_prefetch(&instance->bboxLeft);
+    __builtin_prefetch(&instance->skeleton);
+    __builtin_prefetch(&instance->treeLinks);
+    __builtin_prefetch(&instance->treeLinks.entry);
+}
+
 // The instance's box with min and max ordered.
 TreeBox CollisionTree_BoxOf(const CInstance* instance);
 

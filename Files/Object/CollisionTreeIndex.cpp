@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "host/os/LargeMemory.h"
+
 namespace {
 
 // Every index gets its own serial, so that a place left from a destroyed index is never taken for
@@ -151,7 +153,22 @@ bool SearchLineNode(const Node* node, double x1, double y1, double x2, double y2
 CollisionIndex::CollisionIndex() : m_serial(++g_nextSerial) { m_root = NewNode(0); }
 
 CollisionIndex::~CollisionIndex() {
-    for (Node* block : m_blocks) delete[] block;
+    for (const NodeBlock& block : m_blocks) FreeBlock(block);
+}
+
+CollisionIndex::NodeBlock CollisionIndex::NewBlock(int32_t count) {
+    const size_t bytes = size_t(count) * sizeof(Node);
+    if (bytes >= kHostLargePageBytes) {
+        if (void* large = HostLargeMemory_Reserve(bytes)) return {static_cast<Node*>(large), count, true};
+    }
+    return {new Node[count], count, false};
+}
+
+void CollisionIndex::FreeBlock(const NodeBlock& block) {
+    if (block.large)
+        HostLargeMemory_Release(block.nodes, size_t(block.count) * sizeof(Node));
+    else
+        delete[] block.nodes;
 }
 
 CollisionIndex::Node* CollisionIndex::NewNode(int32_t level) {
@@ -161,11 +178,11 @@ CollisionIndex::Node* CollisionIndex::NewNode(int32_t level) {
         m_freeList = node->child[0];
     } else {
         if (m_blockUsed == m_blockSize) {
-            m_blocks.push_back(new Node[kBlockNodes]);
+            m_blocks.push_back(NewBlock(kBlockNodes));
             m_blockSize = kBlockNodes;
             m_blockUsed = 0;
         }
-        node = &m_blocks.back()[m_blockUsed++];
+        node = &m_blocks.back().nodes[m_blockUsed++];
     }
     node->count = 0;
     node->level = level;
@@ -403,10 +420,10 @@ bool CollisionIndex::CompactWhenScattered() {
 void CollisionIndex::Compact() {
     // Room for the splits to come before a new block is needed.
     const int32_t size = m_nodesInUse + m_nodesInUse / 4 + 16;
-    Node* block = new Node[size];
+    const NodeBlock block = NewBlock(size);
     int32_t used = 1;
-    m_root = LayOut(m_root, &block[0], nullptr, block, &used);
-    for (Node* old : m_blocks) delete[] old;
+    m_root = LayOut(m_root, &block.nodes[0], nullptr, block.nodes, &used);
+    for (const NodeBlock& old : m_blocks) FreeBlock(old);
     m_blocks.assign(1, block);
     m_blockSize = size;
     m_blockUsed = used;

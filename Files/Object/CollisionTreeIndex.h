@@ -99,7 +99,16 @@ private:
     bool ValidateNode(const Node* node, bool isRoot) const;
 
     Node* m_root;
-    std::vector<Node*> m_blocks;
+    // A block of nodes; a large one (a laid-out tree) from huge pages where the system has them.
+    struct NodeBlock {
+        Node* nodes;
+        int32_t count;
+        bool large;
+    };
+    static NodeBlock NewBlock(int32_t count);
+    static void FreeBlock(const NodeBlock& block);
+
+    std::vector<NodeBlock> m_blocks;
     std::vector<Node*> m_orphans;  // nodes a removal left too small, deepest first
     uint32_t m_serial;
     Node* m_freeList = nullptr;

@@ -5,6 +5,7 @@
 // derived state consistent: speed and direction against hspeed and vspeed, the simple-draw flag,
 // the bounding-box dirty flag and the collision tree's moved list, and the object's instance lists.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "Files/Code/ObjectBase.h"
@@ -104,6 +105,9 @@ public:
     // The global object's record (Instance_CreateGlobalObject).
     struct GlobalObjectTag {};
     CInstance(GlobalObjectTag, int32_t slotCount);
+    // Records come from the instance pool (InstancePool.h).
+    static void* operator new(size_t bytes);
+    static void operator delete(void* record, size_t bytes);
 
     bool IsLive() const { return (instanceFlags & (INSTANCE_MARKED | INSTANCE_DEACTIVATED)) == 0; }
     // Sets the bounding box out of date and queues the instance for a collision-tree update.

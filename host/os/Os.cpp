@@ -1,5 +1,7 @@
 #include "host/os/Os.h"
 
+#include "host/os/LargeMemory.h"
+
 #include <limits.h>
 #include <malloc.h>
 #include <signal.h>
@@ -7,7 +9,7 @@
 
 int HostOs_ProcessId() { return static_cast<int>(getpid()); }
 
-size_t HostMemory_InUse() { return mallinfo2().uordblks; }
+size_t HostMemory_InUse() { return mallinfo2().uordblks + HostLargeMemory_InUse(); }
 
 void HostMemory_GiveBack() { malloc_trim(0); }
 

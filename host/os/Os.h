@@ -7,7 +7,8 @@
 #include <string>
 
 int HostOs_ProcessId();
-// Bytes of the process's heap in use (blocks handed out and not freed).
+// Bytes of the process's heap in use (blocks handed out and not freed), the large blocks
+// (LargeMemory.h) included.
 size_t HostMemory_InUse();
 // Hands the heap's free pages back to the system: the allocator keeps freed blocks for reuse, so
 // after a large block is freed the process's resident memory would not fall.
