@@ -642,6 +642,8 @@ callScript : {
                                            static_cast<int32_t>(step->constant >> 32), sp, frame);
     if (!entered) goto transfer;
     sp = entered;
+    // Nothing has run since: a recursion enters the unit that runs already, at its proven entry.
+    if (frame->proof == proof) goto reentered;
     goto switched;
 }
 returnValue : {
@@ -650,12 +652,16 @@ returnValue : {
     uint8_t* back = VM_ReturnValueProven(sp, frame);
     if (!back) goto transfer;
     sp = back;
+    // Back in the unit that runs already (a recursion's caller): its decoded form holds unless
+    // what the return released changed the code or left an error.
+    if (frame->proof == proof && !frame->aborted && !g_VMUnwind.unwinding && g_VMCodeEpoch == epoch) goto reentered;
     goto switched;
 }
 switched:
     // The unit switched to has its program counter and threaded cursor set.
     if (frame->aborted || g_VMUnwind.unwinding || frame->pc >= frame->codeLength || !frame->proof) return sp;
     if (frame->proof != proof || g_VMCodeEpoch != epoch || frame->pc < 0 || frame->pc % 4 != 0) goto enter;
+reentered:
     // The same unit again (a recursion, or the return to a caller running it): its decoded form
     // holds, so only the room and records below the running call and the view are made anew.
     if (frame->base - proof->deepest - frame->stackBlock < kVMLowWater)
