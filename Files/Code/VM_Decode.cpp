@@ -235,6 +235,7 @@ void FormGroup(std::vector<VMDecoded>& steps, size_t at) {
 void VM_Decode(const VMBuffer* buffer, VMProof* proof) {
     proof->epoch = g_VMCodeEpoch;
     proof->decoded.clear();
+    proof->threaded = false;
     if (!buffer || !buffer->data || proof->depth.empty() || buffer->size % 4 != 0) return;
     const int32_t size = buffer->size;
     int32_t deepest = 0;
@@ -267,6 +268,14 @@ void VM_Decode(const VMBuffer* buffer, VMProof* proof) {
         if (!inside(d.next) || !inside(d.target) || !inside(d.skip) || !inside(d.group.after) ||
             !inside(d.group.target) || !inside(d.group.branchAt))
             d = VMDecoded{};
+    }
+    const auto at = [&](int32_t index) { return proof->decoded.data() + index; };
+    for (VMDecoded& d : proof->decoded) {
+        d.nextStep = at(d.next);
+        d.targetStep = at(d.target);
+        d.skipStep = at(d.skip);
+        d.group.afterStep = at(d.group.after);
+        d.group.targetStep = at(d.group.target);
     }
     proof->localReach = 0;
     const auto reaches = [&](int32_t slot) { proof->localReach = std::max(proof->localReach, slot + 1); };
@@ -379,7 +388,8 @@ inline __attribute__((always_inline)) bool OperandReal(VMCallFrame* frame, const
 
 // A local may take a real in place when it holds a real or nothing yet (no references to release).
 inline bool TakesRealInPlace(uint32_t held) {
-    return held == VALUE_REAL || held == VALUE_UNDEFINED || held == VALUE_UNSET;
+    if (__builtin_expect(held == VALUE_REAL, 1)) return true;  // a loop's locals: one test
+    return held == VALUE_UNDEFINED || held == VALUE_UNSET;
 }
 
 uint8_t* PushRealValue(uint8_t* sp, double real, const FrameView& view) {
@@ -444,12 +454,12 @@ enter:
         view.MarkValue(sp);
         return true;
     };
-    auto countBranch = [&](const VMDecoded* from, int32_t to) {
+    auto countBranch = [&](const VMDecoded* from, const VMDecoded* to) {
         if ((++g_VMBranchCount & 0xFFF) != 0) return true;
         frame->lastPc = static_cast<int32_t>(from - steps) * 4;
-        frame->pc = to * 4;
+        frame->pc = static_cast<int32_t>(to - steps) * 4;
         VM_PumpMessages();
-        return unchanged(to * 4);
+        return unchanged(frame->pc);
     };
 
     // Threaded: each step ends with its own jump to the next one's code.
@@ -488,39 +498,43 @@ enter:
 #undef VM_FORM_LABELS
     };
     static_assert(sizeof kCode / sizeof kCode[0] == static_cast<size_t>(VMStep::Count));
+    if (!proof->threaded) {
+        for (VMDecoded& d : proof->decoded) d.code = kCode[static_cast<size_t>(d.step)];
+        proof->threaded = true;
+    }
     // The step at the code's end is a general one, which leaves.
-#define VM_NEXT(index)                                \
-    do {                                              \
-        step = steps + (index);                       \
-        goto* kCode[static_cast<size_t>(step->step)]; \
+#define VM_NEXT(to)        \
+    do {                   \
+        step = (to);       \
+        goto * step->code; \
     } while (0)
 
-    goto* kCode[static_cast<size_t>(step->step)];
+    goto * step->code;
 
 pushPlain4:
     sp -= 4;
     std::memcpy(sp, &step->constant, 4);
     view.MarkPlain4(sp);
-    VM_NEXT(step->next);
+    VM_NEXT(step->nextStep);
 pushPlain8:
     sp -= 8;
     std::memcpy(sp, &step->constant, 8);
     view.MarkPlain8(sp);
-    VM_NEXT(step->next);
+    VM_NEXT(step->nextStep);
 pushReal : {
     double real;
     std::memcpy(&real, &step->constant, 8);
     sp = PushRealValue(sp, real, view);
-    VM_NEXT(step->skip);
+    VM_NEXT(step->skipStep);
 }
 intToReal : {
     const int32_t value = Load<int32_t>(sp);
     sp = PushRealValue(sp + 4, value, view);
-    VM_NEXT(step->next);
+    VM_NEXT(step->nextStep);
 }
 pushLocal:
     if (!pushReal(OwnLocal(frame, view, static_cast<int32_t>(step->constant) - VARIABLE_SLOT_BASE))) goto handler;
-    VM_NEXT(step->next);
+    VM_NEXT(step->nextStep);
     // A group's two operands when both hold reals; otherwise its first push runs as its own step.
 #define VM_GROUP_OPERANDS(LEFT, RIGHT)                                        \
     const VMGroup& group = step->group;                                       \
@@ -536,19 +550,20 @@ pushLocal:
         slot->real = RealArithmetic(RealOp::OPERATION, left, right);                                 \
         slot->flags = 0;                                                                             \
         slot->kind = VALUE_REAL;                                                                     \
-        VM_NEXT(group.after);                                                                        \
+        VM_NEXT(group.afterStep);                                                                    \
     }                                                                                                \
     binaryPush##OPERATION##FORM : {                                                                  \
         VM_GROUP_OPERANDS(LEFT, RIGHT)                                                               \
         sp = PushRealValue(sp, RealArithmetic(RealOp::OPERATION, left, right), view);                \
-        VM_NEXT(group.after);                                                                        \
+        VM_NEXT(group.afterStep);                                                                    \
     }
-#define VM_COMPARE_FORM(FORM, LEFT, RIGHT)                                                                           \
-    compareGroupBranch##FORM : {                                                                                     \
-        VM_GROUP_OPERANDS(LEFT, RIGHT)                                                                               \
-        const int32_t to = RealRelation(group.how, left, right) == (group.onTrue != 0) ? group.target : group.after; \
-        if (!countBranch(steps + group.branchAt, to)) return sp;                                                     \
-        VM_NEXT(to);                                                                                                 \
+#define VM_COMPARE_FORM(FORM, LEFT, RIGHT)                                                                    \
+    compareGroupBranch##FORM : {                                                                              \
+        VM_GROUP_OPERANDS(LEFT, RIGHT)                                                                        \
+        const VMDecoded* to =                                                                                 \
+            RealRelation(group.how, left, right) == (group.onTrue != 0) ? group.targetStep : group.afterStep; \
+        if (!countBranch(steps + group.branchAt, to)) return sp;                                              \
+        VM_NEXT(to);                                                                                          \
     }
 #define VM_GROUP_FORMS(FORM, LEFT, RIGHT)       \
     VM_ARITHMETIC_FORMS(Add, FORM, LEFT, RIGHT) \
@@ -571,7 +586,7 @@ pushLocal:
 #undef VM_GROUP_OPERANDS
 pushArgument:
     if (!pushReal(view.Argument(static_cast<uint32_t>(step->constant)))) goto handler;
-    VM_NEXT(step->next);
+    VM_NEXT(step->nextStep);
 popLocal : {
     if (!view.IsValue(sp)) goto handler;
     ScriptValue value;
@@ -582,7 +597,7 @@ popLocal : {
     if (step->how) value.flags &= ~2u;
     std::memcpy(static_cast<void*>(slot), &value, sizeof value);  // a real: no references on either side
     sp += sizeof value;
-    VM_NEXT(step->next);
+    VM_NEXT(step->nextStep);
 }
 realArithmetic : {
     if (!view.IsValue(sp) || !view.IsValue(sp + 16)) goto handler;
@@ -595,7 +610,7 @@ realArithmetic : {
     left.flags = 0;
     sp += 16;
     std::memcpy(static_cast<void*>(sp), &left, sizeof left);  // the left cell is a value already
-    VM_NEXT(step->next);
+    VM_NEXT(step->nextStep);
 }
 compareReals : {
     double right, left;
@@ -605,7 +620,7 @@ compareReals : {
     sp += step->rightSize + step->leftSize - 4;
     std::memcpy(sp, &flag, 4);
     view.MarkPlain4(sp);
-    VM_NEXT(step->next);
+    VM_NEXT(step->nextStep);
 }
 compareBranch : {
     double right, left;
@@ -613,17 +628,17 @@ compareBranch : {
         goto handler;  // the comparison by its handler; the branch then runs as its own step
     const bool flag = RealRelation(step->how, left, right);
     sp += step->rightSize + step->leftSize;
-    const int32_t to = flag == (step->onTrue != 0) ? step->target : step->skip;
-    if (!countBranch(steps + step->next, to)) return sp;
+    const VMDecoded* to = flag == (step->onTrue != 0) ? step->targetStep : step->skipStep;
+    if (!countBranch(step->nextStep, to)) return sp;
     VM_NEXT(to);
 }
 branch:
-    if (!countBranch(step, step->target)) return sp;
-    VM_NEXT(step->target);
+    if (!countBranch(step, step->targetStep)) return sp;
+    VM_NEXT(step->targetStep);
 branchIf : {
     const int32_t flag = Load<int32_t>(sp);
     sp += 4;
-    const int32_t to = (flag != 0) == (step->onTrue != 0) ? step->target : step->next;
+    const VMDecoded* to = (flag != 0) == (step->onTrue != 0) ? step->targetStep : step->nextStep;
     if (!countBranch(step, to)) return sp;
     VM_NEXT(to);
 }
@@ -632,7 +647,7 @@ handler : {
     // it takes.
     const int32_t next = runHandler();
     if (!unchanged(next * 4)) return sp;
-    VM_NEXT(next);
+    VM_NEXT(steps + next);
 }
 callScript : {
     const int32_t pc = static_cast<int32_t>(step - steps) * 4;
@@ -642,6 +657,8 @@ callScript : {
                                            static_cast<int32_t>(step->constant >> 32), sp, frame);
     if (!entered) goto transfer;
     sp = entered;
+    // Nothing has run since: a recursion enters the unit that runs already, at its proven entry.
+    if (frame->proof == proof) goto reentered;
     goto switched;
 }
 returnValue : {
@@ -650,12 +667,16 @@ returnValue : {
     uint8_t* back = VM_ReturnValueProven(sp, frame);
     if (!back) goto transfer;
     sp = back;
+    // Back in the unit that runs already (a recursion's caller): its decoded form holds unless
+    // what the return released changed the code or left an error.
+    if (frame->proof == proof && !frame->aborted && !g_VMUnwind.unwinding && g_VMCodeEpoch == epoch) goto reentered;
     goto switched;
 }
 switched:
     // The unit switched to has its program counter and threaded cursor set.
     if (frame->aborted || g_VMUnwind.unwinding || frame->pc >= frame->codeLength || !frame->proof) return sp;
     if (frame->proof != proof || g_VMCodeEpoch != epoch || frame->pc < 0 || frame->pc % 4 != 0) goto enter;
+reentered:
     // The same unit again (a recursion, or the return to a caller running it): its decoded form
     // holds, so only the room and records below the running call and the view are made anew.
     if (frame->base - proof->deepest - frame->stackBlock < kVMLowWater)
@@ -666,7 +687,7 @@ switched:
         if (deepest > frame->cellKindsUsed) frame->cellKindsUsed = deepest;
     }
     step = steps + frame->pc / 4;
-    goto* kCode[static_cast<size_t>(step->step)];
+    goto * step->code;
 transfer : {
     // A call or a return: the unit that runs next is entered as this one was, when its proof holds.
     const int32_t depth = frame->callDepth;
@@ -679,7 +700,7 @@ transfer : {
     if (frame->callDepth == depth && frame->bytecode == bytecode && frame->pc == next * 4 && frame->proof == proof &&
         g_VMCodeEpoch == epoch) {
         view = FrameView(frame, proof->localReach);  // a built-in's call: the same unit goes on
-        VM_NEXT(next);
+        VM_NEXT(steps + next);
     }
     goto enter;
 }

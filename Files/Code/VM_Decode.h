@@ -59,21 +59,28 @@ struct VMOperand {
     double real = 0;    // Constant
 };
 
+struct VMDecoded;
+
 // A group's operands and what takes them. The step's own fields stay those of its first push.
 struct VMGroup {
     VMStep plain = VMStep::General;
     uint8_t how = 0;     // the RealOp, or the comparison's kind (1..6)
     uint8_t onTrue = 0;  // CompareGroupBranch: branch when the comparison holds
     VMOperand left, right;
-    int32_t local = 0;     // BinaryToLocal: the slot stored
-    int32_t after = 0;     // word index after the group
-    int32_t target = 0;    // CompareGroupBranch: where the branch goes
-    int32_t branchAt = 0;  // CompareGroupBranch: the branch instruction's word index
+    int32_t local = 0;                     // BinaryToLocal: the slot stored
+    int32_t after = 0;                     // word index after the group
+    int32_t target = 0;                    // CompareGroupBranch: where the branch goes
+    int32_t branchAt = 0;                  // CompareGroupBranch: the branch instruction's word index
+    const VMDecoded* afterStep = nullptr;  // the steps at `after` and `target`
+    const VMDecoded* targetStep = nullptr;
 };
 
 // One instruction, at the index of its first 4-byte word. Where the operands are not what a short
 // path takes (a local that holds a string, ...), the instruction's handler runs in place.
 struct VMDecoded {
+    // Where the run loop's code for this step starts, set when the loop first runs the unit (null
+    // until then), so that going to a step is one indirect jump.
+    const void* code = nullptr;
     VMStep step = VMStep::General;
     uint8_t how = 0;        // RealArithmetic: the RealOp; comparisons: the kind (1..6); PopLocal: clears flag
     uint8_t rightSize = 0;  // comparisons: the cell sizes of the right (top) and left operands
@@ -88,6 +95,10 @@ struct VMDecoded {
     // bit 32.
     uint64_t constant = 0;
     VMGroup group;  // the group steps
+    // The steps at `next`, `target` and `skip`.
+    const VMDecoded* nextStep = nullptr;
+    const VMDecoded* targetStep = nullptr;
+    const VMDecoded* skipStep = nullptr;
 };
 
 // Builds (or, after code was patched, rebuilds) the proof's decoded form from the buffer's bytes.

@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "Files/Base/Console.h"
@@ -60,7 +61,7 @@ struct CallRecord {
     uint8_t argumentShift;  // bytes the arguments moved down to lie on a value's alignment
 };
 // The called unit's stack starts at its record: a whole number of values keeps its cells aligned.
-static_assert(sizeof(CallRecord) % alignof(ScriptValue) == 0);
+static_assert(sizeof(CallRecord) % alignof(ScriptValue) == 0 && alignof(CallRecord) <= alignof(ScriptValue));
 
 // Free 32 KiB blocks, reused by later executions.
 std::vector<uint8_t*> g_freeBlocks;
@@ -184,33 +185,32 @@ inline __attribute__((always_inline)) void EnterUnit(VMCallFrame* frame, CCode* 
 // The caller's state into its record below the arguments (already moved `shift` bytes down to a
 // value's alignment), and the frame switched to the called unit. `recordInside`: the caller made
 // sure the record lies inside the block with its slot records (VM_CallScriptProven).
-uint8_t* EnterCall(CCode* code, int32_t argc, uint8_t* sp, int32_t shift, VMCallFrame* frame,
-                   bool recordInside = false) {
+inline __attribute__((always_inline)) uint8_t* EnterCall(CCode* code, int32_t argc, uint8_t* sp, int32_t shift,
+                                                         VMCallFrame* frame, bool recordInside = false) {
     uint8_t* top = Top(frame);
-    CallRecord record;
-    record.argumentShift = static_cast<uint8_t>(shift);
-    record.pc = frame->pc;
-    record.argumentCount = frame->argumentCount;
-    record.baseOffset = frame->base ? static_cast<int32_t>(top - frame->base) : -1;
-    record.self = frame->self;
-    record.other = frame->other;
-    record.code = frame->code;
-    record.localsOwnedByCaller = frame->localsOwnedByCaller;
-    record.functionsMade = frame->functionsMade;
-    record.tries = frame->tries;
-    record.locals = frame->locals;
-    record.proof = frame->proof;
+    uint8_t* recordAt = sp - sizeof(CallRecord);
+    if (recordInside)
+        MarkRecordPlain(frame, recordAt);
+    else
+        MarkCell(recordAt, sizeof(CallRecord), kSlotPlain);
+    // Written in place: every call's arguments, and so its record, lie on a value's alignment.
+    auto* record = new (recordAt) CallRecord;
+    record->argumentShift = static_cast<uint8_t>(shift);
+    record->pc = frame->pc;
+    record->argumentCount = frame->argumentCount;
+    record->baseOffset = frame->base ? static_cast<int32_t>(top - frame->base) : -1;
+    record->self = frame->self;
+    record->other = frame->other;
+    record->code = frame->code;
+    record->localsOwnedByCaller = frame->localsOwnedByCaller;
+    record->functionsMade = frame->functionsMade;
+    record->tries = frame->tries;
+    record->locals = frame->locals;
+    record->proof = frame->proof;
     auto* arguments = reinterpret_cast<uint8_t*>(frame->arguments);
     const bool inside = arguments >= frame->stackBlock && arguments <= top;
-    record.argumentsOffset = inside ? static_cast<int32_t>(top - arguments) : -1;
-    record.outsideArguments = inside ? nullptr : frame->arguments;  // kept as is
-    uint8_t* recordAt = sp - sizeof(CallRecord);
-    if (recordInside) {
-        std::memcpy(static_cast<void*>(recordAt), &record, sizeof record);
-        MarkRecordPlain(frame, recordAt);
-    } else {
-        Store(recordAt, record);
-    }
+    record->argumentsOffset = inside ? static_cast<int32_t>(top - arguments) : -1;
+    record->outsideArguments = inside ? nullptr : frame->arguments;  // kept as is
     g_CurrentArguments = reinterpret_cast<ScriptValue*>(sp);
     g_CurrentArgumentCount = argc;
     frame->arguments = g_CurrentArguments;
@@ -648,7 +648,8 @@ namespace {
 // The finished call's arguments: only those that hold a reference are released; the others are
 // left as they lie, below the caller's stack. `recorded`: the frame's records cover them (the
 // proven return checked its stack), so a value's kind is read without the general checks.
-void ReleaseArguments(VMCallFrame* frame, uint8_t* arguments, int32_t count, bool recorded) {
+inline __attribute__((always_inline)) void ReleaseArguments(VMCallFrame* frame, uint8_t* arguments, int32_t count,
+                                                            bool recorded) {
     const uint8_t* records =
         recorded ? frame->cellKinds.data() + static_cast<size_t>(Top(frame) - arguments) / 4 : nullptr;
     for (int32_t i = 0; i < count; ++i) {
@@ -663,12 +664,12 @@ void ReleaseArguments(VMCallFrame* frame, uint8_t* arguments, int32_t count, boo
     }
 }
 
-uint8_t* ReturnFromCall(VMCallFrame* frame, bool argumentsRecorded) {
+inline __attribute__((always_inline)) uint8_t* ReturnFromCall(VMCallFrame* frame, bool argumentsRecorded) {
     ++g_VMReturns;
     --frame->callDepth;
     if (!frame->withFrames.empty()) VM_WithDropAbandoned(frame, nullptr);  // with frames the call left open
     uint8_t* recordAt = frame->base;
-    CallRecord record = LoadRecord(recordAt);
+    const CallRecord& record = *std::launder(reinterpret_cast<const CallRecord*>(recordAt));
     if (!record.code) return recordAt + sizeof(CallRecord);
     uint8_t* top = Top(frame);
     frame->self = record.self;

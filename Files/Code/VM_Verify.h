@@ -26,6 +26,7 @@ struct VMProof {
     int32_t deepest = 0;
     int32_t localReach = 0;  // past the highest local slot a decoded step reads or writes in place
     uint32_t epoch = 0;      // g_VMCodeEpoch when decoded
+    bool threaded = false;   // the decoded steps know their code in the run loop
 };
 
 // The proofs of one code buffer, one per entry offset it was entered at.

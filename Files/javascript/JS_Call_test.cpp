@@ -272,6 +272,54 @@ TEST_F(Calls, AThrowUnwindsThroughANativeCaller) {
     EXPECT_TRUE(g_errors.empty()) << g_errors.front();
 }
 
+// A script calling itself goes in and out of its own unit without the general call and return: an
+// exception thrown at the bottom of the recursion unwinds every level to the caller's handler, and
+// the same recursion then runs whole again from a stack that holds nothing of the first.
+TEST_F(Calls, AThrowFromTheBottomOfARecursionUnwindsEveryLevel) {
+    // down(n, fail) = n <= 0 ? (fail ? throw 7 : 0) : n + down(n - 1, fail)
+    const auto argument = [](CallCode& code, uint32_t number) {
+        code.words.insert(code.words.end(), {CallWord(0xC0, kVariable, 0, 0xFFF3), 0xA0000000u | number});
+    };
+    const auto branch = [](CallCode& code, uint32_t opcode, int32_t toWord) {
+        const auto from = static_cast<int32_t>(code.words.size());
+        code.words.push_back(opcode << 24 | (static_cast<uint32_t>(toWord - from) & 0x7FFFFF));
+    };
+    const int32_t down = Script_Add("down", -1);
+    CallCode code;
+    argument(code, 0);
+    code.Int(0).words.push_back(CallWord(0x15, kVariable, kVariable) | 2u << 8);  // n <= 0
+    branch(code, 0xB8, 24);                                                       // else recurse
+    argument(code, 1);
+    code.Int(0).words.push_back(CallWord(0x15, kVariable, kVariable) | 3u << 8);  // fail == 0
+    branch(code, 0xB7, 20);
+    code.Int(7).Call(CallBuiltinIndex("@@throw@@"), 1).Drop();
+    ASSERT_EQ(code.words.size(), 20u);
+    code.Int(0).Ret();
+    ASSERT_EQ(code.words.size(), 24u);
+    argument(code, 0);
+    argument(code, 1);
+    argument(code, 0);
+    code.Int(1).words.push_back(CallWord(0x0D, kVariable, kVariable));
+    code.Call(FUNCTION_SCRIPT_BASE + down, 2).words.push_back(CallWord(0x0C, kVariable, kVariable));
+    code.Ret();
+    Script_GetByIndex(down)->code = Unit(code, "down");
+
+    CallCode outer;
+    Try hook = Hook(outer);
+    outer.Int(1).Int(300).Call(FUNCTION_SCRIPT_BASE + down, 2).Drop().Int(1).Ret();
+    Patch(outer, hook.catchWord, outer.Here());
+    Patch(outer, hook.finallyWord, -1);
+    outer.Call(CallBuiltinIndex("@@try_unhook@@"), 0).Drop().Call(CallBuiltinIndex("@@finish_catch@@"), 0).Drop().Ret();
+    ScriptValue caught = Run(outer);
+    EXPECT_EQ(caught.real, 7);
+    EXPECT_FALSE(JS_Unwinding());
+    EXPECT_FALSE(JS_ExceptionPending());
+
+    ScriptValue sum = Run(CallCode().Int(0).Int(300).Call(FUNCTION_SCRIPT_BASE + down, 2).Ret());
+    EXPECT_EQ(sum.real, 300 * 301 / 2);
+    EXPECT_TRUE(g_errors.empty()) << g_errors.front();
+}
+
 TEST_F(Calls, AFinallyBlockRunsThenTheSearchGoesOutward) {
     // inner: try { throw 5 } finally { mark }   outer: try { inner() } catch (e) { return e }
     CallCode inner;
