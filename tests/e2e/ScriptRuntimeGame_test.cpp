@@ -62,6 +62,17 @@ TEST(ScriptRuntimeGame, WritingAnInstancesLayerMovesItToThatLayer) {
                             "left back=0", "made at a depth=-1"});
 }
 
+// The load checks the code index of every place that names code (global initialisation, an
+// instance's pre-creation and creation code, the room's creation code); a game with code in each
+// loads and runs every one, the global initialisation before the room and the room's code last.
+TEST(ScriptRuntimeGame, CodeInEveryCheckedPlaceLoadsAndRuns) {
+    e2e::RunResult run = Play("code-places", "CodePlacesTest", true);
+    ExpectRanPrinting(run, {"instance pre-creation code", "instance creation code", "room creation code"});
+    const size_t global = run.output.find("global initialisation\n");
+    ASSERT_NE(global, std::string::npos) << run.output;
+    EXPECT_LT(global, run.output.find("instance pre-creation code\n")) << run.output;
+}
+
 // show_debug_message goes to the -output file (with the error lines), a line of the runner's own
 // (here "$PRINT") to the -debugoutput file with its trace; each only there, and both on the console.
 TEST(ScriptRuntimeGame, ADebugMessageReachesTheOutputFileAndTheTraceStaysInTheDebugFile) {
