@@ -7,6 +7,8 @@
 #include <utility>
 
 #include "Files/Collision/CollisionTreeTesting.h"
+#include "Files/Sprite/SkeletonTesting.h"
+#include "Files/Sprite/SpriteInstanceHooks.h"
 
 namespace {
 
@@ -222,6 +224,105 @@ TEST_F(CollisionPassModes, EventsFollowTheUpdateListAndEachSearchsOrder) {
         ASSERT_GT(expected.size(), 20u);
         ASSERT_EQ(events, expected) << "frame " << frame;
     }
+}
+
+// Instances queued again after they moved stand on the update list out of the moved list's order:
+// every querier still searches with its own box and every candidate is weighed as its own object.
+TEST_F(CollisionPassModes, InstancesQueuedOutOfTheMovedOrderQueryWithTheirOwnBoxes) {
+    UseTree(true);
+    const int box = BoxSprite(16, 16);
+    CObject* many = BoxObject(0, box);
+    many->AddEvent(EVENT_COLLISION, 0, 0);
+    many->AddEvent(EVENT_COLLISION, 1, 0);
+    BoxObject(1, box)->AddEvent(EVENT_COLLISION, 0, 1);
+    Complete();
+    std::vector<std::pair<int32_t, int32_t>> events;
+    auto record = [&](CInstance* self, CInstance* other) { events.push_back({self->id, other->id}); };
+    BodyOf(0) = record;
+    BodyOf(1) = record;
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> at(0, 160), speed(-3, 3);
+    std::vector<CInstance*> movers;
+    for (int i = 0; i < 120; ++i) {
+        movers.push_back(PlaceAt(i % 3 == 0 ? 1 : 0, at(random), at(random)));
+        movers.back()->SetHspeed(speed(random));
+        movers.back()->SetVspeed(speed(random));
+    }
+    auto hasEvent = [](const CInstance* self, const CInstance* other) {
+        return self->object->HasEvent(EVENT_COLLISION, other->objectIndex);
+    };
+    for (int frame = 0; frame < 12; ++frame) {
+        Move();
+        // Every fifth queued again (to the list's head), in a shuffled order.
+        std::vector<CInstance*> again;
+        for (size_t i = size_t(frame) % 5; i < movers.size(); i += 5) again.push_back(movers[i]);
+        std::shuffle(again.begin(), again.end(), random);
+        for (CInstance* instance : again) CollisionTree_QueueUpdate(instance);
+        std::vector<CInstance*> order;
+        for (CInstance* self = CollisionTree_UpdateListHead(); self; self = CollisionTree_UpdateListNext(self))
+            order.push_back(self);
+        events.clear();
+        HandleCollision();
+        // Nothing solid: the events leave the index and the boxes as the searches found them.
+        std::vector<std::pair<int32_t, int32_t>> expected;
+        std::set<CInstance*> queried;
+        for (CInstance* self : order) {
+            std::vector<CInstance*> met;
+            CollisionTree_Index()->Search(CollisionTree_BoxOf(self), Meet, &met, nullptr);
+            for (CInstance* other : met) {
+                if (other == self || queried.count(other) || !Instance_CollisionInstance(self, other, true)) continue;
+                if (!hasEvent(self, other) && !hasEvent(other, self)) continue;
+                if (hasEvent(self, other)) expected.push_back({self->id, other->id});
+                if (hasEvent(other, self)) expected.push_back({other->id, self->id});
+            }
+            queried.insert(self);
+        }
+        ASSERT_GT(expected.size(), 20u);
+        ASSERT_EQ(events, expected) << "frame " << frame;
+    }
+}
+
+// A skeleton posed for its box runs its animation events in the middle of the walk over the moved
+// instances; an instance they move, walked already, queries from where they put it.
+TEST_F(CollisionPassModes, AnInstanceMovedByAnAnimationEventDuringTheMovedWalkQueriesFromItsNewPlace) {
+    UseTree(true);
+    Sprite_InstallInstanceHooks();
+    skeleton_test::InstallHeroFiles();
+    const int hero = skeleton_test::AddSkeleton();
+    ASSERT_GE(hero, 0) << console.text;
+    const int box = BoxSprite(16, 16);
+    BoxObject(0, box)->AddEvent(EVENT_COLLISION, 1, 0);
+    BoxObject(1, box);
+    CObject* posed = Declare(2, "posed");
+    posed->spriteIndex = hero;
+    posed->AddEvent(EVENT_COLLISION, 2, 2);  // so that the tree follows its moves
+    posed->AddEvent(EVENT_OTHER, 58, 1);     // animation update
+    Complete();
+    CInstance* mover = nullptr;
+    bool armed = false;
+    BodyOf(1) = [&](CInstance*, CInstance*) {
+        if (armed) mover->SetPosition(200, 0);
+        armed = false;
+    };
+    int hits = 0;
+    BodyOf(0) = [&](CInstance*, CInstance* other) {
+        EXPECT_EQ(other->objectIndex, 1);
+        ++hits;
+    };
+    PlaceAt(1, 200, 0);
+    CInstance* skeleton = PlaceAt(2, 400, 400);
+    mover = PlaceAt(0, 0, 0);
+    HandleCollision();
+    ASSERT_EQ(hits, 0);
+
+    // The mover is walked first, then the skeleton, whose event moves the mover onto its partner.
+    skeleton->SetPosition(401, 400);
+    mover->SetPosition(1, 0);
+    armed = true;
+    HandleCollision();
+    EXPECT_FALSE(armed) << "the animation event did not run";
+    EXPECT_EQ(mover->x, 200.0f);
+    EXPECT_EQ(hits, 1);
 }
 
 }  // namespace

@@ -212,7 +212,7 @@ void PrefetchNode(const CollisionIndexNode* node) {
 
 }  // namespace
 
-void CollisionTree_ProcessMoved() {
+void CollisionTree_ProcessMoved(CollisionTreeMovedVisitor visitor, void* context) {
     // The moved instances, their leaves and the leaves' parents lie far apart: each record is asked
     // for a few instances before its turn, its leaf once the record has had time to arrive, and the
     // leaf's parent once the leaf has.
@@ -247,7 +247,10 @@ void CollisionTree_ProcessMoved() {
             parentAhead = parentAhead->treeLinks.movedNext;
         }
         UnlinkMoved(instance);
-        if (instance->IsLive()) Instance_ComputeBoundingBox(instance, true);
+        if (instance->IsLive()) {
+            Instance_ComputeBoundingBox(instance, true);
+            if (visitor) visitor(instance, context);
+        }
     }
     if (State().index) State().index->CompactWhenScattered();
 }
