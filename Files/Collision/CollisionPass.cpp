@@ -60,114 +60,14 @@ void HandlePair(CInstance* p, CInstance* q) {
     }
 }
 
-// What a query needs of its querier, read from the record once: for a moved instance right after its
-// box was brought up to date (the record is still in the caches), for any other while the update list
-// is taken apart. The searches and the weighing of candidates read it from here; only the events,
-// which may change records, go back to them.
+// What a query needs of the querier, read once while the update list is taken apart, so that the
+// queries, run in another order, do not go back to the querier's record.
 struct Querier {
     CInstance* instance;
     CObject* object;
     int32_t objectIndex;
-    bool keep;  // queries again in the next pass
     TreeBox box;
-    uintptr_t leaf;  // groups queries by their place in the index
 };
-
-bool AnimatedPreciseMask(CInstance* instance) {
-    if (!(instance->instanceFlags & INSTANCE_PRECISE)) return false;
-    const CSprite* mask = Instance_MaskSprite(instance);
-    return mask && mask->frameCount > 1;
-}
-
-// For a live instance.
-Querier ReadQuerier(CInstance* instance) {
-    return {instance,
-            instance->object,
-            instance->objectIndex,
-            AnimatedPreciseMask(instance),
-            CollisionTree_BoxOf(instance),
-            reinterpret_cast<uintptr_t>(instance->treeLinks.entry.leaf)};
-}
-
-void ReadMoved(CInstance* instance, void* context) {
-    static_cast<std::vector<Querier>*>(context)->push_back(ReadQuerier(instance));
-}
-
-constexpr size_t kNotMoved = ~size_t(0);
-
-// Finds the update list's instance among the first count read by the moved walk, which mostly stand
-// in the same order with instances only queued between them: at the cursor or a few places on (then
-// the cursor passes it).
-size_t MatchMoved(const std::vector<Querier>& moved, size_t count, size_t& cursor, const CInstance* instance) {
-    constexpr size_t kLookAhead = 4;
-    const size_t end = std::min(count, cursor + kLookAhead);
-    for (size_t at = cursor; at < end; ++at) {
-        if (moved[at].instance == instance) {
-            cursor = at + 1;
-            return at;
-        }
-    }
-    return kNotMoved;
-}
-
-// The queriers of a pass: what was read of each (the moved walk's first, in its order, then the
-// others'), and where each querier's stands, by its place among the queriers.
-struct Queriers {
-    std::vector<Querier> read;
-    std::vector<uint32_t> slot;
-
-    const Querier& operator[](size_t rank) const { return read[slot[rank]]; }
-    size_t size() const { return slot.size(); }
-};
-
-// Takes the update list apart into the instances that query, stamped in the list's order, and the
-// ones that query again in the next pass. Each querier's key holds, above its place in the list, its
-// leaf in the index: only the neighbourhood counts, any value groups the entries of a leaf and of
-// nearby leaves.
-void TakeQueriers(Queriers& queriers, std::vector<uint64_t>& keys, std::vector<CInstance*>& keep) {
-    // The instances of the list lie far apart: each record is asked for a few instances before
-    // its turn, all of what is read of it when the moved walk has not read it. The list is matched
-    // against the moved walk as it is asked for, and the match kept for its turn; the moved walk's
-    // order also names the instances that most likely come after, whose links and stamps are asked
-    // for further ahead than the list's links can reach.
-    constexpr size_t kRecordsAhead = 6, kRing = 8, kMovedAhead = 10;
-    const size_t movedCount = queriers.read.size();
-    size_t movedCursor = 0, place = 0;
-    size_t matched[kRing];
-    CInstance* ahead = CollisionTree_UpdateListHead();
-    auto askAhead = [&](size_t aheadPlace) {
-        matched[aheadPlace % kRing] = MatchMoved(queriers.read, movedCount, movedCursor, ahead);
-        if (movedCursor + kMovedAhead < movedCount) {
-            const CInstance* soon = queriers.read[movedCursor + kMovedAhead].instance;
-            __builtin_prefetch(&soon->treeLinks);
-            __builtin_prefetch(&soon->collisionPassStamp, 1);
-        }
-        __builtin_prefetch(&ahead->treeLinks);
-        __builtin_prefetch(&ahead->collisionPassStamp, 1);
-        if (matched[aheadPlace % kRing] == kNotMoved) CollisionTree_PrefetchRecord(ahead);
-        ahead = CollisionTree_UpdateListNext(ahead);
-    };
-    for (size_t i = 0; i < kRecordsAhead && ahead; ++i) askAhead(i);
-    for (CInstance* at = CollisionTree_UpdateListHead(); at; ++place) {
-        CInstance* next = CollisionTree_UpdateListNext(at);
-        if (ahead) askAhead(place + kRecordsAhead);
-        size_t slot = matched[place % kRing];
-        if (slot == kNotMoved && at->IsLive()) {
-            slot = queriers.read.size();
-            queriers.read.push_back(ReadQuerier(at));
-        }
-        if (slot != kNotMoved) {
-            const Querier& querier = queriers.read[slot];
-            if (querier.keep) keep.push_back(at);
-            const uint32_t rank = uint32_t(queriers.slot.size());
-            at->collisionPassStamp = g_CollisionPassStamp + rank;
-            queriers.slot.push_back(uint32_t(slot));
-            keys.push_back((uint64_t(uint32_t(querier.leaf >> 4)) << 32) | rank);
-        }
-        CollisionTree_UnlinkUpdate(at);
-        at = next;
-    }
-}
 
 struct QueryContext {
     const Querier* self;
@@ -196,6 +96,62 @@ bool Gather(CInstance* candidate, void* context) {
     return true;
 }
 
+bool AnimatedPreciseMask(CInstance* instance) {
+    if (!(instance->instanceFlags & INSTANCE_PRECISE)) return false;
+    const CSprite* mask = Instance_MaskSprite(instance);
+    return mask && mask->frameCount > 1;
+}
+
+// Takes the update list apart into the instances that query, stamped in the list's order, and the
+// ones that query again in the next pass. Each querier's key holds, above its place in the list,
+// where its entry sits in the index: only the neighbourhood counts, any value groups the entries of
+// a leaf and of nearby leaves.
+void TakeQueriers(const std::vector<CInstance*>& moved, std::vector<Querier>& queriers, std::vector<uint64_t>& keys,
+                  std::vector<CInstance*>& keep) {
+    // The instances of the list lie far apart: each record is asked for a few instances before
+    // its turn. The list mostly holds the moved instances in the order the moved walk met them, so
+    // that order names the records to ask for further ahead than the list's links can be followed
+    // in time (where the two differ, the records asked for are only not the ones needed).
+    constexpr int kRecordsAhead = 6;
+    constexpr size_t kMovedAhead = 16;
+    CInstance* ahead = CollisionTree_UpdateListHead();
+    for (int i = 0; i < kRecordsAhead && ahead; ++i) ahead = CollisionTree_UpdateListNext(ahead);
+    size_t place = 0;
+    for (CInstance* at = CollisionTree_UpdateListHead(); at; ++place) {
+        CInstance* next = CollisionTree_UpdateListNext(at);
+        if (place + kMovedAhead < moved.size()) {
+            const CInstance* soon = moved[place + kMovedAhead];
+            __builtin_prefetch(&soon->instanceFlags);
+            __builtin_prefetch(&soon->object);
+            __builtin_prefetch(&soon->bboxLeft);
+            __builtin_prefetch(&soon->collisionPassStamp, 1);
+            __builtin_prefetch(&soon->treeLinks);
+            __builtin_prefetch(&soon->treeLinks.entry);
+        }
+        if (ahead) {
+            __builtin_prefetch(&ahead->instanceFlags);
+            __builtin_prefetch(&ahead->treeLinks);
+            __builtin_prefetch(&ahead->treeLinks.entry);
+            __builtin_prefetch(&ahead->object);
+            ahead = CollisionTree_UpdateListNext(ahead);
+        }
+        if (at->IsLive()) {
+            if (AnimatedPreciseMask(at)) keep.push_back(at);
+            const uint32_t rank = uint32_t(queriers.size());
+            at->collisionPassStamp = g_CollisionPassStamp + rank;
+            queriers.push_back({at, at->object, at->objectIndex, CollisionTree_BoxOf(at)});
+            const auto leaf = reinterpret_cast<uintptr_t>(at->treeLinks.entry.leaf);
+            keys.push_back((uint64_t(uint32_t(leaf >> 4)) << 32) | rank);
+        }
+        CollisionTree_UnlinkUpdate(at);
+        at = next;
+    }
+}
+
+void NoteMoved(CInstance* instance, void* context) {
+    static_cast<std::vector<CInstance*>*>(context)->push_back(instance);
+}
+
 // Sorts on the high halves only, keeping the order of equal ones (three passes of 11 bits).
 void SortByHighHalf(std::vector<uint64_t>& keys, std::vector<uint64_t>& spare) {
     spare.resize(keys.size());
@@ -211,7 +167,8 @@ void SortByHighHalf(std::vector<uint64_t>& keys, std::vector<uint64_t>& spare) {
 // Each querier's search meets its candidates in the index's order. The queries run in the order of
 // their keys, so that neighbours' searches share nodes and candidates' records while those are
 // still in the caches; the pairs are then put back in the update list's order.
-void FindPairs(CollisionIndex& index, const Queriers& queriers, std::vector<uint64_t>& keys, int64_t passStamp) {
+void FindPairs(CollisionIndex& index, const std::vector<Querier>& queriers, std::vector<uint64_t>& keys,
+               int64_t passStamp) {
     static std::vector<uint64_t> spare;
     static std::vector<uint32_t> firstPair;
     static std::vector<CollidingPair> found;
@@ -248,23 +205,18 @@ void TreePass() {
     std::vector<CollidingPair>& pairs = Pairs();
     pairs.clear();
     CollisionIndex* index = CollisionTree_Index();
-    static Queriers queriers;
-    queriers.read.clear();
-    queriers.slot.clear();
-    if (index) {
-        // A skeleton posed for its box runs its animation events, which may change any record or
-        // list: what was read of the moved ones is then read again.
-        const uint64_t poses = Instance_SkeletonPoses();
-        CollisionTree_ProcessMoved(ReadMoved, &queriers.read);
-        if (Instance_SkeletonPoses() != poses) queriers.read.clear();
-    }
+    static std::vector<CInstance*> moved;
+    moved.clear();
+    if (index) CollisionTree_ProcessMoved(NoteMoved, &moved);
 
+    static std::vector<Querier> queriers;
     static std::vector<uint64_t> keys;
     static std::vector<CInstance*> keep;
+    queriers.clear();
     keys.clear();
     keep.clear();
     const int64_t passStamp = g_CollisionPassStamp;
-    TakeQueriers(queriers, keys, keep);
+    TakeQueriers(moved, queriers, keys, keep);
     g_CollisionPassStamp += int64_t(queriers.size()) + 1;
     if (index) FindPairs(*index, queriers, keys, passStamp);
     CollisionTree_ReplaceUpdateList(keep.data(), static_cast<int32_t>(keep.size()));

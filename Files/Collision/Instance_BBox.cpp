@@ -15,8 +15,6 @@ CollisionTreeUpdate g_CollisionTreeUpdate = nullptr;
 
 namespace {
 
-uint64_t g_skeletonPoses = 0;
-
 constexpr float kPi = 3.1415927f;
 
 // Nearest integer, ties to even (the default rounding mode).
@@ -91,15 +89,12 @@ CSprite* Instance_MaskSprite(const CInstance* instance) {
     return Sprite_Data(instance->maskIndex >= 0 ? instance->maskIndex : instance->spriteIndex);
 }
 
-uint64_t Instance_SkeletonPoses() { return g_skeletonPoses; }
-
 void Instance_ComputeBoundingBox(CInstance* instance, bool updateTree) {
     const IntRect oldBox{instance->bboxLeft, instance->bboxTop, instance->bboxRight, instance->bboxBottom};
     if (CSkeletonInstance* skeleton = SkeletonOf(instance)) {
         int32_t box[4];
         bool posed;
         {
-            ++g_skeletonPoses;
             OwnerScope owner(instance);
             posed = skeleton->GetBoundingBox(box, instance->imageIndex, instance->x, instance->y, instance->imageXScale,
                                              instance->imageYScale, instance->imageAngle);

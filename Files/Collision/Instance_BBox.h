@@ -19,10 +19,6 @@ extern CollisionTreeUpdate g_CollisionTreeUpdate;
 CSprite* Instance_MaskSprite(const CInstance* instance);
 
 void Instance_ComputeBoundingBox(CInstance* instance, bool updateTree);
-// How many box computations have posed a skeleton, which runs the instance's animation events (and
-// they may change any record): a caller that keeps what it read of records across box computations
-// compares the count before and after.
-uint64_t Instance_SkeletonPoses();
 bool Instance_CollisionPoint(CInstance* instance, float x, float y, bool precise);
 bool Instance_CollisionRectangle(CInstance* instance, float x1, float y1, float x2, float y2, bool precise);
 // The ellipse inscribed in the rectangle.
