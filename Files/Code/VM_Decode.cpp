@@ -18,6 +18,11 @@ uint32_t g_VMCodeEpoch = 0;
 
 namespace {
 
+// The decoded loop runs the message pump once every so many jumps back (the handlers count every
+// branch in g_VMBranchCount): a down count, one instruction a jump.
+constexpr uint32_t kJumpsBackBetweenPumps = 4096;
+uint32_t g_jumpsBackUntilPump = kJumpsBackBetweenPumps;
+
 // A unit whose stack goes deeper than this runs on the general step: the decoded loop makes room
 // for its deepest point once, on entry.
 constexpr int32_t kDeepestDecoded = 64 * 1024;
@@ -508,7 +513,8 @@ enter:
         return true;
     };
     auto countBranch = [&](const VMDecoded* from, const VMDecoded* to) {
-        if ((++g_VMBranchCount & 0xFFF) != 0) return true;
+        if (__builtin_expect(--g_jumpsBackUntilPump != 0, 1)) return true;
+        g_jumpsBackUntilPump = kJumpsBackBetweenPumps;
         frame->lastPc = static_cast<int32_t>(from - steps) * 4;
         frame->pc = static_cast<int32_t>(to - steps) * 4;
         VM_PumpMessages();
