@@ -319,6 +319,7 @@ void VM_Decode(const VMBuffer* buffer, VMProof* proof) {
         VMGroup& group = d.group;
         group.afterStep = at(group.after);
         group.targetStep = at(group.target);
+        if (d.step < VMStep::CompareGroupBranch) continue;  // comparison groups and loop branches
         group.holdsStep = group.onTrue ? group.targetStep : group.afterStep;
         group.failsStep = group.onTrue ? group.afterStep : group.targetStep;
         group.countedStep = group.target <= group.branchAt ? group.targetStep : nullptr;
