@@ -18,6 +18,11 @@ uint32_t g_VMCodeEpoch = 0;
 
 namespace {
 
+// The decoded loop runs the message pump once every so many jumps back (the handlers count every
+// branch in g_VMBranchCount): a down count, one instruction a jump.
+constexpr uint32_t kJumpsBackBetweenPumps = 4096;
+uint32_t g_jumpsBackUntilPump = kJumpsBackBetweenPumps;
+
 // A unit whose stack goes deeper than this runs on the general step: the decoded loop makes room
 // for its deepest point once, on entry.
 constexpr int32_t kDeepestDecoded = 64 * 1024;
@@ -187,6 +192,12 @@ bool AsOperand(const VMDecoded& d, VMOperand* operand, uint32_t* size) {
     }
 }
 
+// A comparison group's constant is finite: infinities of one sign on both sides, which compare
+// equal, can then meet only where neither operand is a constant.
+bool IsFiniteOperand(const VMOperand& operand) {
+    return operand.from != VMOperandFrom::Constant || std::isfinite(operand.real);
+}
+
 // Makes the step at `at` a group when it is the first of two operand pushes followed by + - * /
 // (and a pop into a local) or by a comparison and its branch, with cells of the sizes those take.
 void FormGroup(std::vector<VMDecoded>& steps, size_t at) {
@@ -203,6 +214,7 @@ void FormGroup(std::vector<VMDecoded>& steps, size_t at) {
     if (!taker) return;
     group.plain = first.step;
     VMStep kind;
+    int operation = 0;
     if (taker->step == VMStep::RealArithmetic && leftSize == 16 && rightSize == 16) {
         group.how = taker->how;
         const VMDecoded* store = stepAt(taker->next);
@@ -215,19 +227,43 @@ void FormGroup(std::vector<VMDecoded>& steps, size_t at) {
             kind = VMStep::BinaryPush;
             group.after = taker->next;
         }
-    } else if (taker->step == VMStep::CompareBranch && taker->leftSize == leftSize && taker->rightSize == rightSize) {
+        operation = group.how;
+    } else if (taker->step == VMStep::CompareBranch && taker->leftSize == leftSize && taker->rightSize == rightSize &&
+               IsFiniteOperand(group.left) && IsFiniteOperand(group.right)) {
         kind = VMStep::CompareGroupBranch;
         group.how = taker->how;
         group.onTrue = taker->onTrue;
         group.target = taker->target;
         group.after = taker->skip;
         group.branchAt = taker->next;
+        const RelationTest test = RelationTestOf(group.how);
+        group.flip = test.flip;
+        group.keep = test.keep;
+        operation = test.atMost ? kTestAtMost : kTestAbove;
     } else {
         return;
     }
-    first.step =
-        VMGroupStep(kind, group.left.from, group.right.from, kind == VMStep::CompareGroupBranch ? 0 : group.how);
+    if (kind == VMStep::BinaryToLocal && group.left.from == VMOperandFrom::Local && group.left.index == group.local)
+        first.step = VMRightStep(VMStep::BinaryUpdate, group.right.from, operation);
+    else
+        first.step = VMGroupStep(kind, group.left.from, group.right.from, operation);
     first.group = group;
+}
+
+bool IsCompareGroup(VMStep step) { return step >= VMStep::CompareGroupBranch && step < VMStep::LoopBranch; }
+
+// Makes a backward b a LoopBranch when it goes to a comparison group of a local whose branch leaves
+// the loop forward: the loop's test then runs with the jump back to it.
+void FuseLoopBranch(std::vector<VMDecoded>& steps, size_t at) {
+    VMDecoded& jump = steps[at];
+    if (jump.step != VMStep::Branch || jump.target < 0 || static_cast<size_t>(jump.target) > at) return;
+    const VMDecoded& test = steps[static_cast<size_t>(jump.target)];
+    if (!IsCompareGroup(test.step) || test.group.left.from != VMOperandFrom::Local ||
+        test.group.target <= test.group.branchAt)
+        return;
+    const int form = (static_cast<int>(test.step) - static_cast<int>(VMStep::CompareGroupBranch)) / 9;
+    jump.group = test.group;
+    jump.step = VMRightStep(VMStep::LoopBranch, test.group.right.from, form);
 }
 
 }  // namespace
@@ -269,13 +305,24 @@ void VM_Decode(const VMBuffer* buffer, VMProof* proof) {
             !inside(d.group.target) || !inside(d.group.branchAt))
             d = VMDecoded{};
     }
+    for (size_t at = 0; at < proof->decoded.size(); ++at) FuseLoopBranch(proof->decoded, at);
     const auto at = [&](int32_t index) { return proof->decoded.data() + index; };
     for (VMDecoded& d : proof->decoded) {
+        const auto index = static_cast<int32_t>(&d - proof->decoded.data());
         d.nextStep = at(d.next);
         d.targetStep = at(d.target);
         d.skipStep = at(d.skip);
-        d.group.afterStep = at(d.group.after);
-        d.group.targetStep = at(d.group.target);
+        // The branch instruction of a folded comparison is the second of the pair.
+        const int32_t branchAt = d.step == VMStep::CompareBranch ? d.next : index;
+        if (d.step == VMStep::Branch || d.step == VMStep::BranchIf || d.step == VMStep::CompareBranch)
+            d.countedStep = d.target <= branchAt ? d.targetStep : nullptr;
+        VMGroup& group = d.group;
+        group.afterStep = at(group.after);
+        group.targetStep = at(group.target);
+        if (d.step < VMStep::CompareGroupBranch) continue;  // comparison groups and loop branches
+        group.holdsStep = group.onTrue ? group.targetStep : group.afterStep;
+        group.failsStep = group.onTrue ? group.afterStep : group.targetStep;
+        group.countedStep = group.target <= group.branchAt ? group.targetStep : nullptr;
     }
     proof->localReach = 0;
     const auto reaches = [&](int32_t slot) { proof->localReach = std::max(proof->localReach, slot + 1); };
@@ -392,6 +439,18 @@ inline bool TakesRealInPlace(uint32_t held) {
     return held == VALUE_UNDEFINED || held == VALUE_UNSET;
 }
 
+// A comparison group's comparison of two reals, by its test (VMRelationTest) and its folding.
+template <int test, VMOperandFrom leftFrom, VMOperandFrom rightFrom>
+inline __attribute__((always_inline)) bool Holds(const VMGroup& group, double left, double right) {
+    constexpr bool withConstant = leftFrom == VMOperandFrom::Constant || rightFrom == VMOperandFrom::Constant;
+    const double difference = withConstant ? left - right : RealDifference(left, right);
+    const double folded = FoldDifference(difference, group.flip, group.keep);
+    if constexpr (test == kTestAtMost)
+        return folded <= g_MathEpsilon;
+    else
+        return folded > g_MathEpsilon;
+}
+
 uint8_t* PushRealValue(uint8_t* sp, double real, const FrameView& view) {
     ScriptValue value;
     value.kind = VALUE_REAL;
@@ -455,7 +514,8 @@ enter:
         return true;
     };
     auto countBranch = [&](const VMDecoded* from, const VMDecoded* to) {
-        if ((++g_VMBranchCount & 0xFFF) != 0) return true;
+        if (__builtin_expect(--g_jumpsBackUntilPump != 0, 1)) return true;
+        g_jumpsBackUntilPump = kJumpsBackBetweenPumps;
         frame->lastPc = static_cast<int32_t>(from - steps) * 4;
         frame->pc = static_cast<int32_t>(to - steps) * 4;
         VM_PumpMessages();
@@ -494,7 +554,17 @@ enter:
         VM_FORM_LABELS(binaryPushSub),
         VM_FORM_LABELS(binaryPushMul),
         VM_FORM_LABELS(binaryPushDiv),
-        VM_FORM_LABELS(compareGroupBranch),
+    // The forms by the right operand's source alone: constant, local, argument.
+#define VM_RIGHT_LABELS(PREFIX) &&PREFIX##C, &&PREFIX##L, &&PREFIX##A
+        VM_RIGHT_LABELS(binaryUpdateAdd),
+        VM_RIGHT_LABELS(binaryUpdateSub),
+        VM_RIGHT_LABELS(binaryUpdateMul),
+        VM_RIGHT_LABELS(binaryUpdateDiv),
+        VM_FORM_LABELS(compareGroupBranchAbove),
+        VM_FORM_LABELS(compareGroupBranchAtMost),
+        VM_RIGHT_LABELS(loopBranchAbove),
+        VM_RIGHT_LABELS(loopBranchAtMost),
+#undef VM_RIGHT_LABELS
 #undef VM_FORM_LABELS
     };
     static_assert(sizeof kCode / sizeof kCode[0] == static_cast<size_t>(VMStep::Count));
@@ -557,20 +627,22 @@ pushLocal:
         sp = PushRealValue(sp, RealArithmetic(RealOp::OPERATION, left, right), view);                \
         VM_NEXT(group.afterStep);                                                                    \
     }
-#define VM_COMPARE_FORM(FORM, LEFT, RIGHT)                                                                    \
-    compareGroupBranch##FORM : {                                                                              \
-        VM_GROUP_OPERANDS(LEFT, RIGHT)                                                                        \
-        const VMDecoded* to =                                                                                 \
-            RealRelation(group.how, left, right) == (group.onTrue != 0) ? group.targetStep : group.afterStep; \
-        if (!countBranch(steps + group.branchAt, to)) return sp;                                              \
-        VM_NEXT(to);                                                                                          \
+#define VM_COMPARE_FORM(TEST, FORM, LEFT, RIGHT)                                                                \
+    compareGroupBranch##TEST##FORM : {                                                                          \
+        VM_GROUP_OPERANDS(LEFT, RIGHT)                                                                          \
+        const VMDecoded* to = Holds<kTest##TEST, VMOperandFrom::LEFT, VMOperandFrom::RIGHT>(group, left, right) \
+                                  ? group.holdsStep                                                             \
+                                  : group.failsStep;                                                            \
+        if (to == group.countedStep && !countBranch(steps + group.branchAt, to)) return sp;                     \
+        VM_NEXT(to);                                                                                            \
     }
 #define VM_GROUP_FORMS(FORM, LEFT, RIGHT)       \
     VM_ARITHMETIC_FORMS(Add, FORM, LEFT, RIGHT) \
     VM_ARITHMETIC_FORMS(Sub, FORM, LEFT, RIGHT) \
     VM_ARITHMETIC_FORMS(Mul, FORM, LEFT, RIGHT) \
     VM_ARITHMETIC_FORMS(Div, FORM, LEFT, RIGHT) \
-    VM_COMPARE_FORM(FORM, LEFT, RIGHT)
+    VM_COMPARE_FORM(Above, FORM, LEFT, RIGHT)   \
+    VM_COMPARE_FORM(AtMost, FORM, LEFT, RIGHT)
     VM_GROUP_FORMS(CC, Constant, Constant)
     VM_GROUP_FORMS(CL, Constant, Local)
     VM_GROUP_FORMS(CA, Constant, Argument)
@@ -580,6 +652,48 @@ pushLocal:
     VM_GROUP_FORMS(AC, Argument, Constant)
     VM_GROUP_FORMS(AL, Argument, Local)
     VM_GROUP_FORMS(AA, Argument, Argument)
+    // A local that takes the result of an operation on itself: read and written through one cell.
+#define VM_UPDATE_FORM(OPERATION, FORM, RIGHT)                                    \
+    binaryUpdate##OPERATION##FORM : {                                             \
+        const VMGroup& group = step->group;                                       \
+        ScriptValue* slot = OwnLocal(frame, view, group.left.index);              \
+        double right;                                                             \
+        if (!slot || slot->Kind() != VALUE_REAL ||                                \
+            !OperandReal<VMOperandFrom::RIGHT>(frame, view, group.right, &right)) \
+            goto* kCode[static_cast<size_t>(group.plain)];                        \
+        slot->real = RealArithmetic(RealOp::OPERATION, slot->real, right);        \
+        slot->flags = 0;                                                          \
+        slot->kind = VALUE_REAL;                                                  \
+        VM_NEXT(group.afterStep);                                                 \
+    }
+    // A loop's closing jump and its test: where the test's operands hold no reals, its group runs as
+    // its own step after the jump.
+#define VM_LOOP_FORM(TEST, FORM, RIGHT)                                                                          \
+    loopBranch##TEST##FORM : {                                                                                   \
+        if (!countBranch(step, step->targetStep)) return sp;                                                     \
+        const VMGroup& group = step->group;                                                                      \
+        double left, right;                                                                                      \
+        if (!OperandReal<VMOperandFrom::Local>(frame, view, group.left, &left) ||                                \
+            !OperandReal<VMOperandFrom::RIGHT>(frame, view, group.right, &right))                                \
+            VM_NEXT(step->targetStep);                                                                           \
+        const VMDecoded* to = Holds<kTest##TEST, VMOperandFrom::Local, VMOperandFrom::RIGHT>(group, left, right) \
+                                  ? group.holdsStep                                                              \
+                                  : group.failsStep;                                                             \
+        VM_NEXT(to);                                                                                             \
+    }
+#define VM_RIGHT_FORMS(FORM, RIGHT)  \
+    VM_UPDATE_FORM(Add, FORM, RIGHT) \
+    VM_UPDATE_FORM(Sub, FORM, RIGHT) \
+    VM_UPDATE_FORM(Mul, FORM, RIGHT) \
+    VM_UPDATE_FORM(Div, FORM, RIGHT) \
+    VM_LOOP_FORM(Above, FORM, RIGHT) \
+    VM_LOOP_FORM(AtMost, FORM, RIGHT)
+    VM_RIGHT_FORMS(C, Constant)
+    VM_RIGHT_FORMS(L, Local)
+    VM_RIGHT_FORMS(A, Argument)
+#undef VM_RIGHT_FORMS
+#undef VM_LOOP_FORM
+#undef VM_UPDATE_FORM
 #undef VM_GROUP_FORMS
 #undef VM_COMPARE_FORM
 #undef VM_ARITHMETIC_FORMS
@@ -629,17 +743,17 @@ compareBranch : {
     const bool flag = RealRelation(step->how, left, right);
     sp += step->rightSize + step->leftSize;
     const VMDecoded* to = flag == (step->onTrue != 0) ? step->targetStep : step->skipStep;
-    if (!countBranch(step->nextStep, to)) return sp;
+    if (to == step->countedStep && !countBranch(step->nextStep, to)) return sp;
     VM_NEXT(to);
 }
 branch:
-    if (!countBranch(step, step->targetStep)) return sp;
+    if (step->countedStep && !countBranch(step, step->targetStep)) return sp;
     VM_NEXT(step->targetStep);
 branchIf : {
     const int32_t flag = Load<int32_t>(sp);
     sp += 4;
     const VMDecoded* to = (flag != 0) == (step->onTrue != 0) ? step->targetStep : step->nextStep;
-    if (!countBranch(step, to)) return sp;
+    if (to == step->countedStep && !countBranch(step, to)) return sp;
     VM_NEXT(to);
 }
 handler : {

@@ -36,11 +36,18 @@ enum class VMStep : uint8_t {
     // takes them, run as one step at the first push when both operands hold reals; otherwise that
     // push runs as its own step (`plain`) and the rest follow one by one. Each kind comes in nine
     // forms, one for each pair of where its operands come from (VMGroupStep), so that the run loop
-    // reads them without asking; the arithmetic kinds in nine for each of + - * /.
-    BinaryToLocal,                            // + - * / whose result a pop stores into a local of the running call
-    BinaryPush = BinaryToLocal + 4 * 9,       // + - * / whose result is pushed
-    CompareGroupBranch = BinaryPush + 4 * 9,  // a comparison and the bt / bf after it
-    Count = CompareGroupBranch + 9
+    // reads them without asking; the arithmetic kinds in nine for each of + - * /, the comparison in
+    // nine for each of its two tests (VMRelationTest).
+    BinaryToLocal,                              // + - * / whose result a pop stores into a local of the running call
+    BinaryPush = BinaryToLocal + 4 * 9,         // + - * / whose result is pushed
+    BinaryUpdate = BinaryPush + 4 * 9,          // + - * / whose result goes back into its left operand, a local:
+                                                // three forms (the right operand's source) for each operation
+    CompareGroupBranch = BinaryUpdate + 4 * 3,  // a comparison and the bt / bf after it
+    // A backward b to a comparison group whose left operand is a local and whose branch leaves the
+    // loop forward (`while (i < n)`'s closing jump): the jump and the loop's test as one step, in three
+    // forms (the right operand's source) for each test.
+    LoopBranch = CompareGroupBranch + 2 * 9,
+    Count = LoopBranch + 2 * 3
 };
 
 // Where a group's operand comes from.
@@ -52,6 +59,13 @@ constexpr VMStep VMGroupStep(VMStep kind, VMOperandFrom left, VMOperandFrom righ
     return static_cast<VMStep>(static_cast<int>(kind) + 9 * operation + 3 * static_cast<int>(left) +
                                static_cast<int>(right));
 }
+// The form of a kind whose left operand is known (BinaryUpdate, LoopBranch) for its right operand.
+constexpr VMStep VMRightStep(VMStep kind, VMOperandFrom right, int operation) {
+    return static_cast<VMStep>(static_cast<int>(kind) + 3 * operation + static_cast<int>(right));
+}
+// The comparison groups' two tests (the "operation" of their forms): the folded difference above
+// epsilon, or at most epsilon (see RelationTest).
+enum VMRelationTest : int { kTestAbove = 0, kTestAtMost = 1 };
 
 struct VMOperand {
     VMOperandFrom from = VMOperandFrom::Constant;
@@ -61,18 +75,26 @@ struct VMOperand {
 
 struct VMDecoded;
 
-// A group's operands and what takes them. The step's own fields stay those of its first push.
+// A group's operands and what takes them. The step's own fields stay those of its first push; a
+// LoopBranch step holds a copy of its loop test's group.
 struct VMGroup {
     VMStep plain = VMStep::General;
     uint8_t how = 0;     // the RealOp, or the comparison's kind (1..6)
     uint8_t onTrue = 0;  // CompareGroupBranch: branch when the comparison holds
     VMOperand left, right;
-    int32_t local = 0;                     // BinaryToLocal: the slot stored
+    int32_t local = 0;                     // BinaryToLocal, BinaryUpdate: the slot stored
     int32_t after = 0;                     // word index after the group
     int32_t target = 0;                    // CompareGroupBranch: where the branch goes
     int32_t branchAt = 0;                  // CompareGroupBranch: the branch instruction's word index
+    uint64_t flip = 0, keep = 0;           // CompareGroupBranch: the comparison as a RelationTest
     const VMDecoded* afterStep = nullptr;  // the steps at `after` and `target`
     const VMDecoded* targetStep = nullptr;
+    // CompareGroupBranch: where it goes when the comparison holds and when it does not, and the
+    // branch's target when that lies at or before the branch (a loop's jump, counted for the
+    // message pump), else null.
+    const VMDecoded* holdsStep = nullptr;
+    const VMDecoded* failsStep = nullptr;
+    const VMDecoded* countedStep = nullptr;
 };
 
 // One instruction, at the index of its first 4-byte word. Where the operands are not what a short
@@ -99,6 +121,9 @@ struct VMDecoded {
     const VMDecoded* nextStep = nullptr;
     const VMDecoded* targetStep = nullptr;
     const VMDecoded* skipStep = nullptr;
+    // Branch, BranchIf, CompareBranch: the target when it lies at or before the branch instruction,
+    // else null. Only those jumps count toward the message pump: every loop takes one each round.
+    const VMDecoded* countedStep = nullptr;
 };
 
 // Builds (or, after code was patched, rebuilds) the proof's decoded form from the buffer's bytes.

@@ -15,6 +15,9 @@
 #include "Files/Code/ObjectBase.h"
 #include "Files/Code/VM_Cells.h"
 #include "Files/Code/VM_Debug.h"
+#include "Files/Code/VM_Decode.h"
+#include "Files/Code/VM_RealOps.h"
+#include "Files/Code/VM_Verify.h"
 #include "Files/Code/VM_Listing.h"
 #include "Files/Code/VM_Strings.h"
 #include "Files/File/IBuffer.h"
@@ -23,6 +26,7 @@
 #include "Files/Script/Script_Main.h"
 #include "Files/Support/Support_Math.h"
 #include "tests/support/ExitCatcher.h"
+#include "tests/e2e/DataGame.h"
 #include "tests/support/RunnerTest.h"
 
 namespace {
@@ -433,6 +437,36 @@ TEST_F(Interpreter, ProvenCodeGivesWayToTheTypedRulesWhereOperandsAreNoReals) {
          "4"},
         {"a local holding a text compared with a constant before a branch",
          branchOn(text(0).PopLocal(0).PushLocal(0).D(3), 3, kDouble), "1"},
+        {"a local holding a string added to itself in its own cell",
+         text(2).PopLocal(0).PushLocal(0).PushLocal(0).Op(0x0C, kVariable, kVariable).PopLocal(0).PushLocal(0).Ret(),
+         "abab"},
+        {"a real local multiplied by itself in its own cell",
+         Code()
+             .D(3)
+             .Op(0x07, kDouble, kVariable)
+             .PopLocal(0)
+             .PushLocal(0)
+             .PushLocal(0)
+             .Op(0x08, kVariable, kVariable)
+             .PopLocal(0)
+             .PushLocal(0)
+             .Ret(),
+         "9"},
+        {"a real local less a text in its own cell",
+         Code()
+             .D(10)
+             .Op(0x07, kDouble, kVariable)
+             .PopLocal(0)
+             .S(0)
+             .Op(0x07, kString, kVariable)
+             .PopLocal(1)
+             .PushLocal(0)
+             .PushLocal(1)
+             .Op(0x0D, kVariable, kVariable)
+             .PopLocal(0)
+             .PushLocal(0)
+             .Ret(),
+         "7"},
         {"a constant minus a script's text argument", text(0).Call(100000 + tenMinus, 1).Ret(), "7"},
         {"a counting loop over locals", countTo(10), "45"},
         {"a script's text argument", text(2).Call(100000 + twice, 1).Ret(), "abab"},
@@ -478,7 +512,7 @@ TEST_F(Interpreter, EveryPairingOfOperandSourcesReadsItsOwnOperands) {
         if (from == From::Constant) return left ? 11.0 : 4.0;
         return from == From::Local ? (left ? 5.0 : 3.0) : (left ? 7.0 : 2.0);
     };
-    enum class Taker { StoreIntoLocal, Push, CompareAndBranch };
+    enum class Taker { StoreIntoLocal, Push, CompareAndBranch, StoreIntoItsLeftLocal };
     const From froms[] = {From::Constant, From::Local, From::Argument};
     struct Operation {
         uint32_t opcode;
@@ -488,11 +522,12 @@ TEST_F(Interpreter, EveryPairingOfOperandSourcesReadsItsOwnOperands) {
                                     {0x0D, [](double a, double b) { return a - b; }},
                                     {0x08, [](double a, double b) { return a * b; }},
                                     {0x09, [](double a, double b) { return a / b; }}};
-    for (Taker taker : {Taker::StoreIntoLocal, Taker::Push, Taker::CompareAndBranch}) {
+    for (Taker taker : {Taker::StoreIntoLocal, Taker::Push, Taker::CompareAndBranch, Taker::StoreIntoItsLeftLocal}) {
         for (From left : froms) {
             for (From right : froms) {
                 for (const Operation& operation : operations) {
                     if (taker == Taker::CompareAndBranch && operation.opcode != 0x0D) continue;
+                    if (taker == Taker::StoreIntoItsLeftLocal && left != From::Local) continue;
                     Code c;
                     c.I(5).Op(0x07, kInt32, kVariable).PopLocal(0).I(3).Op(0x07, kInt32, kVariable).PopLocal(1);
                     push(c, left, true);
@@ -506,6 +541,7 @@ TEST_F(Interpreter, EveryPairingOfOperandSourcesReadsItsOwnOperands) {
                     } else {
                         c.Op(operation.opcode, kVariable, kVariable);
                         if (taker == Taker::StoreIntoLocal) c.PopLocal(2).PushLocal(2);
+                        if (taker == Taker::StoreIntoItsLeftLocal) c.PopLocal(0).PushLocal(0);
                         c.Ret();
                     }
                     const std::string name =
@@ -572,6 +608,257 @@ TEST_F(Interpreter, LocalsPastTheLocalsIndexKeepTheirOwnValues) {
         }
     }
     EXPECT_TRUE(g_errors.empty()) << g_errors.front();
+}
+
+// Proven code compares reals as the typed rules do, within whatever epsilon a script set
+// (math_set_epsilon takes any but 0, a NaN and a negative one too): in a comparison group whose
+// operands are locals, arguments or constants, and in the jump that closes a loop and runs the
+// loop's test with it.
+TEST_F(Interpreter, ProvenComparisonsOfRealsKeepTheEpsilonRules) {
+    const double values[] = {0, -0.0, 1, 1 + 1e-6, 1 - 1e-6, 2.5, -1e300, 1e300, INFINITY, -INFINITY, NAN};
+    const double epsilons[] = {kMathDefaultEpsilon, 0, 0.5, -0.5, NAN};
+    enum class Operands { LocalLocal, LocalArgument, LocalConstant, ConstantLocal };
+    auto argument = [](Code& c, uint32_t index) { c.Raw(Word(0xC0, kVariable, 0, 0xFFF3)).Raw(0xA0000000u | index); };
+    struct Loop {
+        CCode* code;
+        int32_t closingJump;  // word index of the loop's closing b
+    };
+    // l = argument 0; r = argument 1; count = 0; again = 0;
+    // loop: if (!(left <kind> right)) goto exit; count = count + 1; if (again) goto exit; again = 1; goto loop;
+    // exit: return count   (2 when the comparison holds, 0 when not: the loop's test runs twice)
+    auto unit = [&](int kind, Operands operands, double constant) {
+        Code c;
+        argument(c, 0);
+        c.PopLocal(0);
+        argument(c, 1);
+        c.PopLocal(1).I(0).Op(0x07, kInt32, kVariable).PopLocal(2).I(0).Op(0x07, kInt32, kVariable).PopLocal(3);
+        const auto loop = static_cast<int32_t>(c.words.size());
+        uint32_t leftType = kVariable, rightType = kVariable;
+        switch (operands) {
+            case Operands::LocalLocal: c.PushLocal(0).PushLocal(1); break;
+            case Operands::LocalArgument:
+                c.PushLocal(0);
+                argument(c, 1);
+                break;
+            case Operands::LocalConstant:
+                c.PushLocal(0).D(constant);
+                rightType = kDouble;
+                break;
+            case Operands::ConstantLocal:
+                c.D(constant).PushLocal(1);
+                leftType = kDouble;
+                break;
+        }
+        c.Op(0x15, rightType, leftType, static_cast<uint32_t>(kind));
+        const auto exit = static_cast<int32_t>(c.words.size());
+        c.Raw(0).PushLocal(2).I(1).Op(0x07, kInt32, kVariable).Op(0x0C, kVariable, kVariable).PopLocal(2);
+        c.PushLocal(3).Op(0x07, kVariable, kBool);
+        const auto again = static_cast<int32_t>(c.words.size());
+        c.Raw(0).I(1).Op(0x07, kInt32, kVariable).PopLocal(3);
+        const auto closingJump = static_cast<int32_t>(c.words.size());
+        c.Raw(Branch(0xB6, loop - closingJump));
+        const auto end = static_cast<int32_t>(c.words.size());
+        c.words[static_cast<size_t>(exit)] = Branch(0xB8, end - exit);
+        c.words[static_cast<size_t>(again)] = Branch(0xB7, end - again);
+        c.PushLocal(2).Ret();
+        return Loop{Unit(c), closingJump};
+    };
+    auto check = [&](const Loop& u, int kind, double left, double right, bool fused, const std::string& what) {
+        VMBuffer_BuildDispatch(u.code->vmBuffer);
+        const VMProof* proof = VM_ProofFor(u.code->vmBuffer, 0);
+        ASSERT_NE(proof, nullptr) << what;
+        for (double epsilon : epsilons) {
+            g_MathEpsilon = epsilon;
+            const bool holds = vm::RealRelation(kind, left, right);
+            const ScriptValue arguments[2] = {ScriptValue::Real(left), ScriptValue::Real(right)};
+            ScriptValue result;
+            VM_ExecuteCode(u.code, nullptr, nullptr, &result, nullptr, 2, arguments);
+            EXPECT_EQ(result.real, holds ? 2 : 0)
+                << what << " kind " << kind << ": " << left << ", " << right << " within " << epsilon;
+        }
+        g_MathEpsilon = kMathDefaultEpsilon;
+        // The loop's closing jump ran the test itself where its left operand is a local.
+        ASSERT_EQ(proof->decoded.size() > static_cast<size_t>(u.closingJump), true);
+        EXPECT_EQ(proof->decoded[static_cast<size_t>(u.closingJump)].step >= VMStep::LoopBranch, fused) << what;
+    };
+    for (int kind = 1; kind <= 6; ++kind) {
+        const Loop locals = unit(kind, Operands::LocalLocal, 0), withArgument = unit(kind, Operands::LocalArgument, 0);
+        for (double left : values) {
+            for (double right : values) {
+                check(locals, kind, left, right, true, "two locals");
+                check(withArgument, kind, left, right, true, "a local and an argument");
+            }
+        }
+        for (double constant : values) {
+            // A comparison with an infinite constant runs as its own step.
+            const bool finite = std::isfinite(constant);
+            const Loop right = unit(kind, Operands::LocalConstant, constant);
+            const Loop left = unit(kind, Operands::ConstantLocal, constant);
+            for (double other : values) {
+                check(right, kind, other, constant, finite, "a local and a constant");
+                check(left, kind, constant, other, false, "a constant and a local");
+            }
+        }
+    }
+    EXPECT_TRUE(g_errors.empty()) << g_errors.front();
+}
+
+// A loop whose test reads a local that turns into a text while it runs goes on by the typed rules
+// (a number against a text compares with the number the text reads as): the bound, and the counter.
+TEST_F(Interpreter, ALoopWhoseTestReadsATextGoesOnByTheTypedRules) {
+    // i = 0; n = 100; count = 0;
+    // while (i < <bound>) { count = count + 1; i = i + 1; if (i == 2) <local> = "10" }  return <result>
+    auto loop = [](bool boundLocal, int32_t turned, int32_t result, int32_t* closingJump) {
+        Code c;
+        c.I(0).Op(0x07, kInt32, kVariable).PopLocal(0).I(100).Op(0x07, kInt32, kVariable).PopLocal(1);
+        c.I(0).Op(0x07, kInt32, kVariable).PopLocal(2);
+        const auto top = static_cast<int32_t>(c.words.size());
+        if (boundLocal)
+            c.PushLocal(0).PushLocal(1).Op(0x15, kVariable, kVariable, 1);
+        else
+            c.PushLocal(0).D(5).Op(0x15, kDouble, kVariable, 1);
+        const auto exit = static_cast<int32_t>(c.words.size());
+        c.Raw(0).PushLocal(2).I(1).Op(0x07, kInt32, kVariable).Op(0x0C, kVariable, kVariable).PopLocal(2);
+        c.PushLocal(0).I(1).Op(0x07, kInt32, kVariable).Op(0x0C, kVariable, kVariable).PopLocal(0);
+        c.PushLocal(0).D(2).Op(0x15, kDouble, kVariable, 3);
+        const auto skip = static_cast<int32_t>(c.words.size());
+        c.Raw(0).S(3).Op(0x07, kString, kVariable).PopLocal(turned);
+        *closingJump = static_cast<int32_t>(c.words.size());
+        c.words[static_cast<size_t>(skip)] = Branch(0xB8, *closingJump - skip);
+        c.Raw(Branch(0xB6, top - *closingJump));
+        const auto end = static_cast<int32_t>(c.words.size());
+        c.words[static_cast<size_t>(exit)] = Branch(0xB8, end - exit);
+        return c.PushLocal(result).Ret();
+    };
+    struct Case {
+        const char* what;
+        bool boundLocal;
+        int32_t turned, result;
+        double expected;
+    } cases[] = {
+        {"the bound turns into a text: the loop ends at its number", true, 1, 0, 10},
+        {"the counter turns into a text past the bound: the loop ends", false, 0, 2, 2},
+    };
+    for (const Case& c : cases) {
+        int32_t closingJump = 0;
+        CCode* code = Unit(loop(c.boundLocal, c.turned, c.result, &closingJump));
+        ScriptValue result;
+        VM_ExecuteCode(code, nullptr, nullptr, &result, nullptr, 0, nullptr);
+        EXPECT_EQ(result.Kind(), VALUE_REAL) << c.what;
+        EXPECT_EQ(result.real, c.expected) << c.what;
+        const VMProof* proof = VM_ProofFor(code->vmBuffer, 0);
+        ASSERT_NE(proof, nullptr) << c.what;
+        EXPECT_GE(proof->decoded[static_cast<size_t>(closingJump)].step, VMStep::LoopBranch) << c.what;
+    }
+    EXPECT_TRUE(g_errors.empty()) << g_errors.front();
+}
+
+// Proven code counts only the jumps that go back toward the message pump, and every loop takes one
+// each round, whatever its shape: the pump runs at least once every 4096 rounds.
+TEST_F(Interpreter, EveryLoopPumpsMessagesWhileItRuns) {
+    static int pumps = 0;
+    VM_SetMessagePump([] { ++pumps; });
+    constexpr int32_t kRounds = 5 * 4096;
+    auto increment = [](Code& c) {
+        c.PushLocal(0).I(1).Op(0x07, kInt32, kVariable).Op(0x0C, kVariable, kVariable).PopLocal(0);
+    };
+    auto patch = [](Code& c, int32_t at, uint32_t opcode) {
+        c.words[static_cast<size_t>(at)] = Branch(opcode, static_cast<int32_t>(c.words.size()) - at);
+    };
+    auto here = [](const Code& c) { return static_cast<int32_t>(c.words.size()); };
+    std::vector<std::pair<const char*, Code>> shapes;
+    {  // while (i < rounds) { if (i == -1) j = 0; i = i + 1 }
+        Code c;
+        c.I(0).Op(0x07, kInt32, kVariable).PopLocal(0);
+        const int32_t top = here(c);
+        c.PushLocal(0).D(kRounds).Op(0x15, kDouble, kVariable, 1);
+        const int32_t exit = here(c);
+        c.Raw(0).PushLocal(0).D(-1).Op(0x15, kDouble, kVariable, 3);
+        const int32_t skip = here(c);
+        c.Raw(0).I(0).Op(0x07, kInt32, kVariable).PopLocal(1);
+        patch(c, skip, 0xB8);
+        increment(c);
+        c.Raw(Branch(0xB6, top - here(c)));
+        patch(c, exit, 0xB8);
+        shapes.emplace_back("a while loop with a branch forward inside", c.PushLocal(0).Ret());
+    }
+    {  // do i = i + 1 while (i < rounds)
+        Code c;
+        c.I(0).Op(0x07, kInt32, kVariable).PopLocal(0);
+        const int32_t top = here(c);
+        increment(c);
+        c.PushLocal(0).D(kRounds).Op(0x15, kDouble, kVariable, 1).Raw(Branch(0xB7, top - here(c)));
+        shapes.emplace_back("a loop whose test comes last", c.PushLocal(0).Ret());
+    }
+    {  // do i = i + 1 while (i + 0 < rounds)
+        Code c;
+        c.I(0).Op(0x07, kInt32, kVariable).PopLocal(0);
+        const int32_t top = here(c);
+        increment(c);
+        c.PushLocal(0).I(0).Op(0x07, kInt32, kVariable).Op(0x0C, kVariable, kVariable);
+        c.D(kRounds).Op(0x15, kDouble, kVariable, 1).Raw(Branch(0xB7, top - here(c)));
+        shapes.emplace_back("a loop whose test comes last on a computed value", c.PushLocal(0).Ret());
+    }
+    {  // for (;;) { i = i + 1; if (i >= rounds) break }
+        Code c;
+        c.I(0).Op(0x07, kInt32, kVariable).PopLocal(0);
+        const int32_t top = here(c);
+        increment(c);
+        c.PushLocal(0).D(kRounds).Op(0x15, kDouble, kVariable, 5);
+        const int32_t exit = here(c);
+        c.Raw(0).Raw(Branch(0xB6, top - here(c)));
+        patch(c, exit, 0xB7);
+        shapes.emplace_back("an endless loop left by a branch forward", c.PushLocal(0).Ret());
+    }
+    for (const auto& [what, code] : shapes) {
+        pumps = 0;
+        CCode* unit = Unit(code);
+        ScriptValue result;
+        VM_ExecuteCode(unit, nullptr, nullptr, &result, nullptr, 0, nullptr);
+        EXPECT_EQ(result.real, kRounds) << what;
+        EXPECT_NE(VM_ProofFor(unit->vmBuffer, 0), nullptr) << what;
+        EXPECT_GE(pumps, (kRounds - 1) / 4096) << what;  // a loop whose test comes last jumps back one time less
+    }
+    VM_SetMessagePump(nullptr);
+    EXPECT_TRUE(g_errors.empty()) << g_errors.front();
+}
+
+// Played by the runner: a room's creation code with two loops over locals. The first loop's bound
+// turns into the text "10" when its counter reaches 2, so it ends at 10 (at 100 were the bound's old
+// number kept); the second counts while below 3 + 1e-12, which the epsilon makes 3 (4 without it).
+const char kLoopsGame[] = R"({"chunks": [
+  {"tag": "GEN8", "project_name": "ProvenLoops", "window_width": 64, "window_height": 64, "room_order": [0]},
+  {"tag": "OPTN"},
+  {"tag": "CODE", "entries": [
+    {"name": "gml_Room_rm_main_Create",
+     "source": "var i = 0, n = 100;\nwhile (i < n) { i += 1; if (i == 2) n = \"10\"; }\nshow_debug_message(\"loop=\" + string(i));\nvar j = 0;\nwhile (j < 3.000000000001) j += 1;\nshow_debug_message(\"epsilon=\" + string(j));\ngame_end();\n",
+     "asm": [
+      "push.i.e 0", "conv.i.v", "pop.v.v local.i", "push.i.e 100", "conv.i.v", "pop.v.v local.n",
+      "loop:", "push.v local.i", "push.v local.n", "set.v.v lt", "bf done",
+      "push.v local.i", "push.i.e 1", "conv.i.v", "add.v.v", "pop.v.v local.i",
+      "push.v local.i", "push.i.e 2", "conv.i.v", "set.v.v eq", "bf next",
+      "push.s \"10\"", "conv.s.v", "pop.v.v local.n",
+      "next:", "b loop",
+      "done:", "push.s \"loop=\"", "conv.s.v", "push.v local.i", "call.i string 1", "add.v.v",
+      "call.i show_debug_message 1", "popz.v",
+      "push.i.e 0", "conv.i.v", "pop.v.v local.j",
+      "again:", "push.v local.j", "push.d 3.000000000001", "set.d.v lt", "bf over",
+      "push.v local.j", "push.i.e 1", "conv.i.v", "add.v.v", "pop.v.v local.j", "b again",
+      "over:", "push.s \"epsilon=\"", "conv.s.v", "push.v local.j", "call.i string 1", "add.v.v",
+      "call.i show_debug_message 1", "popz.v",
+      "call.i game_end 0", "popz.v"]}]},
+  {"tag": "ROOM", "rooms": [{"name": "rm_main", "width": 64, "height": 64, "creation_code": 0}]}
+]})";
+
+TEST(ProvenLoopsRun, ALoopsTestKeepsTheTypedRulesAndTheEpsilon) {
+    e2e::RunOptions options;
+    options.extraArguments = {"-headless"};
+    options.frameLimit = 10;
+    const e2e::RunResult run = e2e::PlayDescribedGame(kLoopsGame, "ProvenLoops", options);
+    ASSERT_EQ(run.failure, "") << run.output;
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(e2e::PrintedAfter(run.output, "loop="), std::vector<std::string>{"10"}) << run.output;
+    EXPECT_EQ(e2e::PrintedAfter(run.output, "epsilon="), std::vector<std::string>{"3"}) << run.output;
 }
 
 // ---- arithmetic ----
