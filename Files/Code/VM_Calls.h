@@ -8,6 +8,7 @@
 #include <cstring>
 #include <new>
 
+#include "Files/Base/CommandLineSettings.h"
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/VMBuffer.h"
 #include "Files/Code/VM_Cells.h"
@@ -48,9 +49,10 @@ inline ScriptValue* ArgumentsAbove(uint8_t* recordAt) {
 }
 
 // The records of the call record's slots, plain: the block may have held a value there before.
-// Only for a record wholly inside the block with the frame's records as long as its stack.
-inline void MarkRecordPlain(VMCallFrame* frame, const uint8_t* recordAt) {
-    const size_t lowest = static_cast<size_t>(StackTop(frame) - recordAt) / 4;
+// Only for a record wholly inside the block with the frame's records as long as its stack. `top`:
+// the block's top (StackTop), as every helper below takes it.
+inline void MarkRecordPlain(VMCallFrame* frame, const uint8_t* top, const uint8_t* recordAt) {
+    const size_t lowest = static_cast<size_t>(top - recordAt) / 4;
     std::memset(frame->cellKinds.data() + lowest + 1 - sizeof(CallRecord) / 4, kSlotPlain, sizeof(CallRecord) / 4);
     if (lowest >= frame->cellKindsUsed) frame->cellKindsUsed = lowest + 1;
 }
@@ -58,8 +60,8 @@ inline void MarkRecordPlain(VMCallFrame* frame, const uint8_t* recordAt) {
 // The caller's state into a record at `recordAt`, just below the call's argc arguments, and the
 // frame made the called one's: its arguments, no locals, try records or functions yet. The called
 // unit is entered by the caller of this.
-inline __attribute__((always_inline)) void SaveCaller(VMCallFrame* frame, uint8_t* recordAt, int32_t argc,
-                                                      int32_t shift, bool keepsNoLocals) {
+inline __attribute__((always_inline)) void SaveCaller(VMCallFrame* frame, const uint8_t* top, uint8_t* recordAt,
+                                                      int32_t argc, int32_t shift, bool keepsNoLocals) {
     auto* record = new (recordAt) CallRecord;  // on a value's alignment, as every call's arguments
     record->code = frame->code;
     record->proof = frame->proof;
@@ -68,7 +70,7 @@ inline __attribute__((always_inline)) void SaveCaller(VMCallFrame* frame, uint8_
     record->locals = frame->locals;
     record->tries = frame->tries;
     record->pc = frame->pc;
-    record->baseOffset = frame->base ? static_cast<int32_t>(StackTop(frame) - frame->base) : -1;
+    record->baseOffset = frame->base ? static_cast<int32_t>(top - frame->base) : -1;
     record->argumentCount = frame->argumentCount;
     record->functionsMade = static_cast<uint16_t>(std::clamp(frame->functionsMade, 0, 0xFFFF));
     record->localsOwnedByCaller = frame->localsOwnedByCaller;
@@ -92,13 +94,13 @@ void FreeCallLocals(VLObjectBase* locals);
 // The caller's state back from the innermost record, all but its unit, which the caller of this
 // enters (the frame's pc and proof with it); gives the record. Its arguments stay where they lie.
 // The call is counted ended before (callDepth), as the with frames it left open are dropped by it.
-inline __attribute__((always_inline)) const CallRecord& RestoreCaller(VMCallFrame* frame) {
+inline __attribute__((always_inline)) const CallRecord& RestoreCaller(VMCallFrame* frame, uint8_t* top) {
     const CallRecord& record = *std::launder(reinterpret_cast<const CallRecord*>(frame->base));
     frame->self = record.self;
     frame->other = record.other;
     if (frame->tries) VM_FreeTries(frame->tries);
     frame->tries = record.tries;
-    frame->base = record.baseOffset >= 0 ? StackTop(frame) - record.baseOffset : nullptr;
+    frame->base = record.baseOffset >= 0 ? top - record.baseOffset : nullptr;
     if (frame->locals && !frame->localsOwnedByCaller && frame->functionsMade == 0) FreeCallLocals(frame->locals);
     frame->functionsMade = record.functionsMade;
     frame->locals = record.locals;
@@ -121,10 +123,9 @@ inline void RestoreCallerArguments(VMCallFrame* frame, const CallRecord& record)
 // The finished call's arguments: only those that hold a reference are released; the others are
 // left as they lie, below the caller's stack. `recorded`: the frame's records cover them (the
 // proven return checked its stack), so a value's kind is read without the general checks.
-inline __attribute__((always_inline)) void ReleaseArguments(VMCallFrame* frame, uint8_t* arguments, int32_t count,
-                                                            bool recorded) {
-    const uint8_t* records =
-        recorded ? frame->cellKinds.data() + static_cast<size_t>(StackTop(frame) - arguments) / 4 : nullptr;
+inline __attribute__((always_inline)) void ReleaseArguments(VMCallFrame* frame, const uint8_t* top, uint8_t* arguments,
+                                                            int32_t count, bool recorded) {
+    const uint8_t* records = recorded ? frame->cellKinds.data() + static_cast<size_t>(top - arguments) / 4 : nullptr;
     for (int32_t i = 0; i < count; ++i) {
         uint8_t* at = arguments + 16 * i;
         if (records && std::memcmp(records - 4 * i - 3, kValueRecords, 4) == 0) {
@@ -137,24 +138,40 @@ inline __attribute__((always_inline)) void ReleaseArguments(VMCallFrame* frame, 
     }
 }
 
-// Whether a proven unit's return of the whole value at sp finds what the general return checks
-// (a call to return from, no with frame, a value cell on a stack whose records cover it, the
-// call's record inside the block).
-inline bool ProvenReturnHolds(const uint8_t* sp, const VMCallFrame* frame) {
-    if (frame->callDepth <= 0 || !frame->withFrames.empty() || sp < frame->stackBlock ||
-        frame->base < frame->stackBlock || frame->cellKinds.size() < static_cast<size_t>(frame->stackSize / 4 + 1))
-        return false;
-    const uint8_t* records = frame->cellKinds.data() + static_cast<size_t>(StackTop(frame) - sp) / 4;
-    return std::memcmp(records - 3, kValueRecords, 4) == 0;
+// The script a call.i of the decoded run loop names, when what the general call checks holds
+// already: a callee with bytecode, no trace to print, no with frame, arguments that are values on a
+// value's alignment. The rest holds in the loop: the proof puts the arguments on the running call's
+// stack, and the loop made the room and records for the unit's deepest point. Null otherwise: the
+// instruction's handler makes the call.
+inline CCode* ProvenCallee(int32_t scriptIndex, int32_t argc, const uint8_t* top, const uint8_t* sp,
+                           const VMCallFrame* frame) {
+    CScript* script = Script_GetByIndex(scriptIndex);
+    CCode* code = script ? script->code : nullptr;
+    if (!code || !code->vmBuffer || code->vmBuffer->size <= 0 || g_CommandLine.trace || !frame->withFrames.empty() ||
+        reinterpret_cast<uintptr_t>(sp) % alignof(ScriptValue) != 0)
+        return nullptr;
+    const uint8_t* records = frame->cellKinds.data() + static_cast<size_t>(top - sp) / 4;
+    for (int32_t i = 0; i < argc; ++i) {
+        if (std::memcmp(records - 4 * i - 3, kValueRecords, 4) != 0) return nullptr;
+    }
+    return code;
+}
+
+// Whether the decoded run loop's return of the whole value at sp finds what the general return
+// checks: a call to return from, no with frame, a value cell (the loop's stack lies inside the
+// block, with its records).
+inline bool ProvenReturnHolds(const uint8_t* top, const uint8_t* sp, const VMCallFrame* frame) {
+    if (frame->callDepth <= 0 || !frame->withFrames.empty()) return false;
+    return std::memcmp(frame->cellKinds.data() + static_cast<size_t>(top - sp) / 4 - 3, kValueRecords, 4) == 0;
 }
 
 // The value returned, pushed where the finished call's arguments began (`after` is the top just
 // above them) with its record; the cell takes over the value's references.
-inline uint8_t* PushReturned(VMCallFrame* frame, uint8_t* after, const ScriptValue& value) {
+inline uint8_t* PushReturned(VMCallFrame* frame, const uint8_t* top, uint8_t* after, const ScriptValue& value) {
     uint8_t* sp = after - sizeof value;
-    if (sp < frame->stackBlock || after > StackTop(frame)) return PushValue(after, value);
+    if (sp < frame->stackBlock || after > top) return PushValue(after, value);
     std::memcpy(static_cast<void*>(sp), &value, sizeof value);
-    std::memcpy(frame->cellKinds.data() + static_cast<size_t>(StackTop(frame) - sp) / 4 - 3, kValueRecords, 4);
+    std::memcpy(frame->cellKinds.data() + static_cast<size_t>(top - sp) / 4 - 3, kValueRecords, 4);
     return sp;
 }
 

@@ -156,16 +156,17 @@ inline __attribute__((always_inline)) void EnterUnit(VMCallFrame* frame, CCode* 
 
 // The caller's state into its record below the arguments (already moved `shift` bytes down to a
 // value's alignment), and the frame switched to the called unit. `recordInside`: the caller made
-// sure the record lies inside the block with its slot records (VM_CallScriptProven).
+// sure the record lies inside the block with its slot records (ProvenCallee).
 inline __attribute__((always_inline)) uint8_t* EnterCall(CCode* code, int32_t argc, uint8_t* sp, int32_t shift,
                                                          VMCallFrame* frame, bool recordInside = false) {
+    const uint8_t* top = StackTop(frame);
     uint8_t* recordAt = sp - sizeof(CallRecord);
     if (recordInside)
-        MarkRecordPlain(frame, recordAt);
+        MarkRecordPlain(frame, top, recordAt);
     else
         MarkCell(recordAt, sizeof(CallRecord), kSlotPlain);
     // A unit that keeps no locals has none; any other makes its own on first need.
-    SaveCaller(frame, recordAt, argc, shift, (code->codeFlags & 4) != 0);
+    SaveCaller(frame, top, recordAt, argc, shift, (code->codeFlags & 4) != 0);
     EnterUnit(frame, code, code->startOffset);
     frame->proof = VM_ProofFor(code->vmBuffer, code->startOffset);
     return recordAt;
@@ -540,18 +541,7 @@ uint8_t* VM_CallCode(CCode* code, int32_t argc, uint8_t* sp, VMCallFrame* frame)
     return EnterCall(code, argc, sp, shift, frame);
 }
 
-uint8_t* VM_CallScriptProven(int32_t scriptIndex, int32_t argc, uint8_t* sp, VMCallFrame* frame) {
-    CScript* script = Script_GetByIndex(scriptIndex);
-    CCode* code = script ? script->code : nullptr;
-    if (!code || !code->vmBuffer || code->vmBuffer->size <= 0 || g_CommandLine.trace || argc < 0 ||
-        !frame->withFrames.empty() || reinterpret_cast<uintptr_t>(sp) % alignof(ScriptValue) != 0 ||
-        sp - frame->stackBlock < kLowWater || frame->base - sp < 16 * static_cast<int64_t>(argc) ||
-        frame->cellKinds.size() < static_cast<size_t>(frame->stackSize / 4 + 1))
-        return nullptr;
-    const uint8_t* records = frame->cellKinds.data() + static_cast<size_t>(Top(frame) - sp) / 4;
-    for (int32_t i = 0; i < argc; ++i) {
-        if (std::memcmp(records - 4 * i - 3, kValueRecords, 4) != 0) return nullptr;
-    }
+uint8_t* VM_CallScriptProven(CCode* code, int32_t argc, uint8_t* sp, VMCallFrame* frame) {
     return EnterCall(code, argc, sp, 0, frame, true);
 }
 
@@ -594,12 +584,12 @@ inline __attribute__((always_inline)) uint8_t* ReturnFromCall(VMCallFrame* frame
     uint8_t* recordAt = frame->base;
     if (!std::launder(reinterpret_cast<const CallRecord*>(recordAt))->code) return recordAt + sizeof(CallRecord);
     const int32_t count = frame->argumentCount;
-    const CallRecord& record = RestoreCaller(frame);
+    const CallRecord& record = RestoreCaller(frame, StackTop(frame));
     EnterUnit(frame, record.code, record.pc);
     frame->proof = record.proof;
     // The finished call's arguments lie just above its record.
     uint8_t* arguments = recordAt + sizeof(CallRecord);
-    ReleaseArguments(frame, arguments, count, argumentsRecorded);
+    ReleaseArguments(frame, StackTop(frame), arguments, count, argumentsRecorded);
     RestoreCallerArguments(frame, record);
     return arguments + 16 * static_cast<int64_t>(count) + record.argumentShift;
 }
@@ -611,10 +601,10 @@ void vm::FreeCallLocals(VLObjectBase* locals) { FreeLocals(locals); }
 uint8_t* VM_Return(uint8_t*, VMCallFrame* frame) { return ReturnFromCall(frame, false); }
 
 uint8_t* VM_ReturnValueProven(uint8_t* sp, VMCallFrame* frame) {
-    if (!ProvenReturnHolds(sp, frame)) return nullptr;
     ScriptValue value;
     std::memcpy(static_cast<void*>(&value), sp, sizeof value);
-    return PushReturned(frame, ReturnFromCall(frame, true), value);
+    uint8_t* after = ReturnFromCall(frame, true);
+    return PushReturned(frame, StackTop(frame), after, value);
 }
 
 void VM_FreeTries(VMTryRecord* newest) {
