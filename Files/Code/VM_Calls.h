@@ -72,7 +72,7 @@ inline __attribute__((always_inline)) void SaveCaller(VMCallFrame* frame, const 
     record->pc = frame->pc;
     record->baseOffset = frame->base ? static_cast<int32_t>(top - frame->base) : -1;
     record->argumentCount = frame->argumentCount;
-    record->functionsMade = static_cast<uint16_t>(std::clamp(frame->functionsMade, 0, 0xFFFF));
+    record->functionsMade = static_cast<uint16_t>(std::min(frame->functionsMade, 0xFFFF));  // never below 0
     record->localsOwnedByCaller = frame->localsOwnedByCaller;
     record->argumentShift = static_cast<uint8_t>(shift);
     ScriptValue* arguments = ArgumentsAbove(recordAt);
@@ -120,6 +120,10 @@ inline void RestoreCallerArguments(VMCallFrame* frame, const CallRecord& record)
     }
 }
 
+// One argument of a finished call that holds a reference, or whose records say no value (out of
+// line: most arguments are neither).
+void ReleaseArgument(uint8_t* at, bool recordedValue);
+
 // The finished call's arguments: only those that hold a reference are released; the others are
 // left as they lie, below the caller's stack. `recorded`: the frame's records cover them (the
 // proven return checked its stack), so a value's kind is read without the general checks.
@@ -131,9 +135,9 @@ inline __attribute__((always_inline)) void ReleaseArguments(VMCallFrame* frame, 
         if (records && std::memcmp(records - 4 * i - 3, kValueRecords, 4) == 0) {
             ScriptValue value;
             std::memcpy(static_cast<void*>(&value), at, sizeof value);
-            if (ScriptValue_HoldsReference(value.Kind())) FreeCell(at);
+            if (ScriptValue_HoldsReference(value.Kind())) ReleaseArgument(at, true);
         } else {
-            ReleaseCell(at);  // reports a cell that holds no value
+            ReleaseArgument(at, false);
         }
     }
 }

@@ -598,6 +598,13 @@ inline __attribute__((always_inline)) uint8_t* ReturnFromCall(VMCallFrame* frame
 
 void vm::FreeCallLocals(VLObjectBase* locals) { FreeLocals(locals); }
 
+void vm::ReleaseArgument(uint8_t* at, bool recordedValue) {
+    if (recordedValue)
+        FreeCell(at);
+    else
+        ReleaseCell(at);  // reports a cell that holds no value
+}
+
 uint8_t* VM_Return(uint8_t*, VMCallFrame* frame) { return ReturnFromCall(frame, false); }
 
 uint8_t* VM_ReturnValueProven(uint8_t* sp, VMCallFrame* frame) {
