@@ -51,9 +51,13 @@ inline ScriptValue* ArgumentsAbove(uint8_t* recordAt) {
 // The records of the call record's slots, plain: the block may have held a value there before.
 // Only for a record wholly inside the block with the frame's records as long as its stack. `top`:
 // the block's top (StackTop), as every helper below takes it.
-inline void MarkRecordPlain(VMCallFrame* frame, const uint8_t* top, const uint8_t* recordAt) {
+inline void MarkRecordCellsPlain(uint8_t* kinds, const uint8_t* top, const uint8_t* recordAt) {
     const size_t lowest = static_cast<size_t>(top - recordAt) / 4;
-    std::memset(frame->cellKinds.data() + lowest + 1 - sizeof(CallRecord) / 4, kSlotPlain, sizeof(CallRecord) / 4);
+    std::memset(kinds + lowest + 1 - sizeof(CallRecord) / 4, kSlotPlain, sizeof(CallRecord) / 4);
+}
+inline void MarkRecordPlain(VMCallFrame* frame, const uint8_t* top, const uint8_t* recordAt) {
+    MarkRecordCellsPlain(frame->cellKinds.data(), top, recordAt);
+    const size_t lowest = static_cast<size_t>(top - recordAt) / 4;
     if (lowest >= frame->cellKindsUsed) frame->cellKindsUsed = lowest + 1;
 }
 
@@ -120,26 +124,28 @@ inline void RestoreCallerArguments(VMCallFrame* frame, const CallRecord& record)
     }
 }
 
-// One argument of a finished call that holds a reference, or whose records say no value (out of
-// line: most arguments are neither).
-void ReleaseArgument(uint8_t* at, bool recordedValue);
+// The finished call's arguments from the `from`th on, that one first: it holds a reference or its
+// records say no value (out of line: most calls have none such).
+void ReleaseArgumentsFrom(VMCallFrame* frame, const uint8_t* top, uint8_t* arguments, int32_t from, int32_t count,
+                          bool recorded);
 
 // The finished call's arguments: only those that hold a reference are released; the others are
 // left as they lie, below the caller's stack. `recorded`: the frame's records cover them (the
-// proven return checked its stack), so a value's kind is read without the general checks.
+// proven return checked its stack), so a value's kind is read without the general checks. The scan
+// makes no call, so it keeps the caller's registers; the first argument to release ends it.
 inline __attribute__((always_inline)) void ReleaseArguments(VMCallFrame* frame, const uint8_t* top, uint8_t* arguments,
                                                             int32_t count, bool recorded) {
-    const uint8_t* records = recorded ? frame->cellKinds.data() + static_cast<size_t>(top - arguments) / 4 : nullptr;
-    for (int32_t i = 0; i < count; ++i) {
-        uint8_t* at = arguments + 16 * i;
-        if (records && std::memcmp(records - 4 * i - 3, kValueRecords, 4) == 0) {
+    int32_t i = 0;
+    if (recorded) {
+        const uint8_t* records = frame->cellKinds.data() + static_cast<size_t>(top - arguments) / 4 - 3;
+        for (; i < count; ++i, records -= 4) {
+            if (std::memcmp(records, kValueRecords, 4) != 0) break;
             ScriptValue value;
-            std::memcpy(static_cast<void*>(&value), at, sizeof value);
-            if (ScriptValue_HoldsReference(value.Kind())) ReleaseArgument(at, true);
-        } else {
-            ReleaseArgument(at, false);
+            std::memcpy(static_cast<void*>(&value), arguments + 16 * i, sizeof value);
+            if (ScriptValue_HoldsReference(value.Kind())) break;
         }
     }
+    if (i < count) ReleaseArgumentsFrom(frame, top, arguments, i, count, recorded);
 }
 
 // The script a call.i of the decoded run loop names, when what the general call checks holds
@@ -149,14 +155,14 @@ inline __attribute__((always_inline)) void ReleaseArguments(VMCallFrame* frame, 
 // instruction's handler makes the call.
 inline CCode* ProvenCallee(int32_t scriptIndex, int32_t argc, const uint8_t* top, const uint8_t* sp,
                            const VMCallFrame* frame) {
-    CScript* script = Script_GetByIndex(scriptIndex);
+    CScript* script = Script_At(scriptIndex);
     CCode* code = script ? script->code : nullptr;
     if (!code || !code->vmBuffer || code->vmBuffer->size <= 0 || g_CommandLine.trace || !frame->withFrames.empty() ||
         reinterpret_cast<uintptr_t>(sp) % alignof(ScriptValue) != 0)
         return nullptr;
-    const uint8_t* records = frame->cellKinds.data() + static_cast<size_t>(top - sp) / 4;
-    for (int32_t i = 0; i < argc; ++i) {
-        if (std::memcmp(records - 4 * i - 3, kValueRecords, 4) != 0) return nullptr;
+    const uint8_t* records = frame->cellKinds.data() + static_cast<size_t>(top - sp) / 4 - 3;
+    for (const uint8_t* const end = records - 4 * static_cast<int64_t>(argc); records != end; records -= 4) {
+        if (std::memcmp(records, kValueRecords, 4) != 0) return nullptr;
     }
     return code;
 }

@@ -318,13 +318,13 @@ struct FrameView {
     // ones then.
     FrameView(VMCallFrame* frame, int32_t reach, ScriptValue* ownArguments, int32_t count)
         : FrameView(frame, reach, ownArguments) {
-        argumentCount = ownArguments ? static_cast<uint32_t>(std::clamp(count, 0, 0x100)) : 0;
+        argumentCount = ownArguments ? Bounded(count) : 0;
     }
 
     // A call of the running unit made in place: its arguments, and no locals object yet.
-    void Called(ScriptValue* ownArguments, int32_t count) {
+    void Called(ScriptValue* ownArguments, uint16_t count) {
         arguments = ownArguments;
-        argumentCount = static_cast<uint32_t>(std::clamp(count, 0, 0x100));
+        argumentCount = std::min<uint32_t>(count, 0x100);
         localCells = kNoIndexedLocals;
     }
     // The return to a caller running the same unit, in place (the stack block stays): its locals
@@ -332,10 +332,15 @@ struct FrameView {
     void Returned(const VMCallFrame* frame) {
         SetLocals(frame->locals);
         arguments = frame->arguments;
-        argumentCount = arguments ? static_cast<uint32_t>(std::clamp(frame->argumentCount, 0, 0x100)) : 0;
+        argumentCount = arguments ? Bounded(frame->argumentCount) : 0;
     }
 
 private:
+    // An argument count as the view reads it: 0 to 256 (a count in range costs one comparison).
+    static uint32_t Bounded(int32_t count) {
+        if (__builtin_expect(static_cast<uint32_t>(count) <= 0x100u, 1)) return static_cast<uint32_t>(count);
+        return count < 0 ? 0 : 0x100;
+    }
     FrameView(VMCallFrame* frame, int32_t reach, ScriptValue* ownArguments)
         : top(frame->stackBlock + frame->stackSize),
           kinds(frame->cellKinds.data()),
@@ -670,7 +675,7 @@ callScript : {
     const int32_t pc = static_cast<int32_t>(step - steps) * 4;
     frame->lastPc = pc;
     frame->pc = step->next * 4;
-    const auto argc = static_cast<int32_t>(step->constant >> 32);
+    const auto argc = static_cast<uint16_t>(step->constant >> 32);
     CCode* callee = ProvenCallee(static_cast<int32_t>(step->constant & 0xFFFFFFFF), argc, view.top, sp, frame);
     if (!callee) goto transfer;
     if (callee != frame->code || frame->proof != proof || proof->entry != callee->startOffset ||
@@ -681,28 +686,30 @@ callScript : {
     // A recursion: the unit that runs already, entered where it was, so only the call's own fields
     // change. The threaded cursor is left: every way out of this loop sets it.
     sp -= sizeof(CallRecord);
-    MarkRecordPlain(frame, view.top, sp);
+    MarkRecordCellsPlain(view.kinds, view.top, sp);  // the records in use reach deeper: see below
     SaveCaller(frame, view.top, sp, argc, 0, (callee->codeFlags & 4) != 0);
     frame->pc = callee->startOffset;
     step = steps + static_cast<uint32_t>(callee->startOffset) / 4;
-    if (frame->base - proof->deepest - frame->stackBlock < kVMLowWater) {
-        sp = VM_EnsureStackFor(sp, frame, proof->deepest);
-        view = FrameView(frame, proof->localReach);
-    }
-    view.Called(frame->arguments, argc);
     {
-        const size_t deepest = static_cast<size_t>(view.top - (frame->base - proof->deepest)) / 4 + 1;
+        // The record lies at sp, the new call's base; the unit's deepest point below it.
+        const int64_t deepestBelow = proof->deepest;
+        if (sp - deepestBelow - frame->stackBlock < kVMLowWater) {
+            sp = VM_EnsureStackFor(sp, frame, deepestBelow);
+            view = FrameView(frame, proof->localReach);
+        }
+        view.Called(ArgumentsAbove(sp), argc);
+        const size_t deepest = static_cast<size_t>(view.top - (sp - deepestBelow)) / 4 + 1;
         if (deepest > frame->cellKindsUsed) frame->cellKindsUsed = deepest;
     }
     goto * step->code;
 }
 returnValue : {
     frame->lastPc = static_cast<int32_t>(step - steps) * 4;
-    frame->pc = step->next * 4;
-    if (!ProvenReturnHolds(view.top, sp, frame)) goto transfer;
+    if (!ProvenReturnHolds(view.top, sp, frame)) goto transfer;  // which sets the program counter
     const CallRecord& record = *std::launder(reinterpret_cast<const CallRecord*>(frame->base));
     if (!record.code || record.code != frame->code || record.proof != proof ||
         record.code->vmBuffer->data != bytecode) {
+        frame->pc = step->next * 4;
         sp = VM_ReturnValueProven(sp, frame);
         // Back in the unit that runs already: its decoded form holds unless what the return
         // released changed the code or left an error.

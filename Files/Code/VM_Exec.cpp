@@ -598,11 +598,31 @@ inline __attribute__((always_inline)) uint8_t* ReturnFromCall(VMCallFrame* frame
 
 void vm::FreeCallLocals(VLObjectBase* locals) { FreeLocals(locals); }
 
-void vm::ReleaseArgument(uint8_t* at, bool recordedValue) {
+namespace {
+
+// One argument of a finished call that holds a reference, or whose records say no value.
+void ReleaseArgument(uint8_t* at, bool recordedValue) {
     if (recordedValue)
         FreeCell(at);
     else
         ReleaseCell(at);  // reports a cell that holds no value
+}
+
+}  // namespace
+
+void vm::ReleaseArgumentsFrom(VMCallFrame* frame, const uint8_t* top, uint8_t* arguments, int32_t from, int32_t count,
+                              bool recorded) {
+    const uint8_t* records = recorded ? frame->cellKinds.data() + static_cast<size_t>(top - arguments) / 4 : nullptr;
+    for (int32_t i = from; i < count; ++i) {
+        uint8_t* at = arguments + 16 * i;
+        if (records && std::memcmp(records - 4 * i - 3, kValueRecords, 4) == 0) {
+            ScriptValue value;
+            std::memcpy(static_cast<void*>(&value), at, sizeof value);
+            if (ScriptValue_HoldsReference(value.Kind())) ReleaseArgument(at, true);
+        } else {
+            ReleaseArgument(at, false);
+        }
+    }
 }
 
 uint8_t* VM_Return(uint8_t*, VMCallFrame* frame) { return ReturnFromCall(frame, false); }

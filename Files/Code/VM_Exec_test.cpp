@@ -812,6 +812,26 @@ TEST_F(Interpreter, ScriptCallsReturnsAndExits) {
     EXPECT_TRUE(g_errors.empty()) << g_errors.front();
 }
 
+// The same call, run again after the script table was freed and filled anew, calls the script now
+// at its index, and after the table was emptied reports the script missing.
+TEST_F(Interpreter, ACallFindsTheScriptTableAsItIsNow) {
+    const int32_t first = Script("one", Code().I(1).Op(0x07, kInt32, kVariable).Ret());
+    CCode* caller = Unit(Code().Call(100000 + first, 0).Ret());
+    auto run = [&] {
+        ScriptValue result;
+        VM_ExecuteCode(caller, nullptr, nullptr, &result, nullptr, 0, nullptr);
+        return result;
+    };
+    EXPECT_EQ(run().real, 1);
+    Script_FreeAll(true);
+    ASSERT_EQ(Script("two", Code().I(2).Op(0x07, kInt32, kVariable).Ret()), first);
+    EXPECT_EQ(run().real, 2);
+    EXPECT_TRUE(g_errors.empty()) << g_errors.front();
+    Script_FreeAll(true);
+    run();
+    EXPECT_TRUE(Reported("non-existent script"));
+}
+
 // Script calls nest inside one execution: the calls they suspend are found innermost first with
 // their code, arguments and program counter, and the debugger's call stack lists them.
 TEST_F(Interpreter, NestedCallsAreFoundInnermostFirstAndListedInTheCallStack) {
