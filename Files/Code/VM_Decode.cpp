@@ -7,6 +7,7 @@
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/ObjectBase.h"
 #include "Files/Code/VMBuffer.h"
+#include "Files/Code/VM_Calls.h"
 #include "Files/Code/VM_Cells.h"
 #include "Files/Code/VM_Exec.h"
 #include "Files/Code/VM_RealOps.h"
@@ -364,17 +365,38 @@ struct FrameView {
     // ones then.
     FrameView(VMCallFrame* frame, int32_t reach, ScriptValue* ownArguments, int32_t count)
         : FrameView(frame, reach, ownArguments) {
-        argumentCount = ownArguments ? static_cast<uint32_t>(std::clamp(count, 0, 0x100)) : 0;
+        argumentCount = ownArguments ? Bounded(count) : 0;
+    }
+
+    // A call of the running unit made in place: its arguments, and no locals object yet.
+    void Called(ScriptValue* ownArguments, uint16_t count) {
+        arguments = ownArguments;
+        argumentCount = std::min<uint32_t>(count, 0x100);
+        localCells = kNoIndexedLocals;
+    }
+    // The return to a caller running the same unit, in place (the stack block stays): its locals
+    // and arguments again.
+    void Returned(const VMCallFrame* frame) {
+        SetLocals(frame->locals);
+        arguments = frame->arguments;
+        argumentCount = arguments ? Bounded(frame->argumentCount) : 0;
     }
 
 private:
+    // An argument count as the view reads it: 0 to 256 (a count in range costs one comparison).
+    static uint32_t Bounded(int32_t count) {
+        if (__builtin_expect(static_cast<uint32_t>(count) <= 0x100u, 1)) return static_cast<uint32_t>(count);
+        return count < 0 ? 0 : 0x100;
+    }
     FrameView(VMCallFrame* frame, int32_t reach, ScriptValue* ownArguments)
         : top(frame->stackBlock + frame->stackSize),
           kinds(frame->cellKinds.data()),
           localReach(reach),
           arguments(ownArguments) {
-        const VLObjectBase* locals = frame->locals;
-        const bool covers = locals && locals->cellIndex && locals->cellIndexSize >= reach;
+        SetLocals(frame->locals);
+    }
+    void SetLocals(const VLObjectBase* locals) {
+        const bool covers = locals && locals->cellIndex && locals->cellIndexSize >= localReach;
         localCells = covers ? locals->cellIndex : kNoIndexedLocals;
     }
 
@@ -767,24 +789,67 @@ callScript : {
     const int32_t pc = static_cast<int32_t>(step - steps) * 4;
     frame->lastPc = pc;
     frame->pc = step->next * 4;
-    uint8_t* entered = VM_CallScriptProven(static_cast<int32_t>(step->constant & 0xFFFFFFFF),
-                                           static_cast<int32_t>(step->constant >> 32), sp, frame);
-    if (!entered) goto transfer;
-    sp = entered;
-    // Nothing has run since: a recursion enters the unit that runs already, at its proven entry.
-    if (frame->proof == proof) goto reentered;
-    goto switched;
+    const auto argc = static_cast<uint16_t>(step->constant >> 32);
+    CCode* callee = ProvenCallee(static_cast<int32_t>(step->constant & 0xFFFFFFFF), argc, view.top, sp, frame);
+    if (!callee) goto transfer;
+    if (callee != frame->code || frame->proof != proof || proof->entry != callee->startOffset ||
+        callee->vmBuffer->data != bytecode) {
+        sp = VM_CallScriptProven(callee, argc, sp, frame);
+        goto switched;
+    }
+    // A recursion: the unit that runs already, entered where it was, so only the call's own fields
+    // change. The threaded cursor is left: every way out of this loop sets it.
+    sp -= sizeof(CallRecord);
+    MarkRecordCellsPlain(view.kinds, view.top, sp);  // the records in use reach deeper: see below
+    SaveCaller(frame, view.top, sp, argc, 0, (callee->codeFlags & 4) != 0);
+    frame->pc = callee->startOffset;
+    step = steps + static_cast<uint32_t>(callee->startOffset) / 4;
+    {
+        // The record lies at sp, the new call's base; the unit's deepest point below it.
+        const int64_t deepestBelow = proof->deepest;
+        if (sp - deepestBelow - frame->stackBlock < kVMLowWater) {
+            sp = VM_EnsureStackFor(sp, frame, deepestBelow);
+            view = FrameView(frame, proof->localReach);
+        }
+        view.Called(ArgumentsAbove(sp), argc);
+        const size_t deepest = static_cast<size_t>(view.top - (sp - deepestBelow)) / 4 + 1;
+        if (deepest > frame->cellKindsUsed) frame->cellKindsUsed = deepest;
+    }
+    goto * step->code;
 }
 returnValue : {
     frame->lastPc = static_cast<int32_t>(step - steps) * 4;
-    frame->pc = step->next * 4;
-    uint8_t* back = VM_ReturnValueProven(sp, frame);
-    if (!back) goto transfer;
-    sp = back;
-    // Back in the unit that runs already (a recursion's caller): its decoded form holds unless
-    // what the return released changed the code or left an error.
-    if (frame->proof == proof && !frame->aborted && !g_VMUnwind.unwinding && g_VMCodeEpoch == epoch) goto reentered;
-    goto switched;
+    if (!ProvenReturnHolds(view.top, sp, frame)) goto transfer;  // which sets the program counter
+    const CallRecord& record = *std::launder(reinterpret_cast<const CallRecord*>(frame->base));
+    if (!record.code || record.code != frame->code || record.proof != proof ||
+        record.code->vmBuffer->data != bytecode) {
+        frame->pc = step->next * 4;
+        sp = VM_ReturnValueProven(sp, frame);
+        // Back in the unit that runs already: its decoded form holds unless what the return
+        // released changed the code or left an error.
+        if (frame->proof == proof && !frame->aborted && !g_VMUnwind.unwinding && g_VMCodeEpoch == epoch) goto reentered;
+        goto switched;
+    }
+    // The return to a caller running this unit (a recursion's): the unit's fields stay, and the
+    // stack is shallower than the call's, which made the room.
+    ScriptValue value;
+    std::memcpy(static_cast<void*>(&value), sp, sizeof value);
+    ++g_VMReturns;
+    --frame->callDepth;
+    const int32_t count = frame->argumentCount;
+    uint8_t* arguments = frame->base + sizeof(CallRecord);
+    RestoreCaller(frame, view.top);
+    frame->pc = record.pc;
+    frame->proof = record.proof;
+    ReleaseArguments(frame, view.top, arguments, count, true);
+    RestoreCallerArguments(frame, record);
+    sp = PushReturned(frame, view.top, arguments + 16 * static_cast<int64_t>(count) + record.argumentShift, value);
+    if (frame->aborted || g_VMUnwind.unwinding || g_VMCodeEpoch != epoch) {
+        VM_EnterCode(frame, frame->code, frame->pc);  // the threaded cursor for the general step
+        goto switched;
+    }
+    view.Returned(frame);
+    VM_NEXT(steps + static_cast<uint32_t>(frame->pc) / 4);
 }
 switched:
     // The unit switched to has its program counter and threaded cursor set.

@@ -16,6 +16,7 @@
 #include "Files/Code/RuntimeHooks.h"
 #include "Files/Code/ScratchText.h"
 #include "Files/Code/VMBuffer.h"
+#include "Files/Code/VM_Calls.h"
 #include "Files/Code/VM_Cells.h"
 #include "Files/Code/VM_Debug.h"
 #include "Files/Code/VM_Listing.h"
@@ -41,27 +42,6 @@ namespace {
 constexpr int32_t kBlockSize = 32768;
 constexpr int32_t kGrowStep = 16384;
 constexpr int32_t kLowWater = kVMLowWater;
-
-// The caller's state, kept on the interpreter stack just below a nested call's arguments. Offsets
-// count from the top of the stack block, so they survive the block being moved.
-struct CallRecord {
-    VLObjectBase* self;
-    VLObjectBase* other;
-    CCode* code;         // null in the outermost record
-    VMTryRecord* tries;  // the caller's try records
-    VLObjectBase* locals;
-    const VMProof* proof;           // the caller's proven stack use, if it still held
-    ScriptValue* outsideArguments;  // the caller's arguments when they lie outside this block
-    int32_t pc;
-    int32_t argumentCount;
-    int32_t baseOffset;       // -1: the caller had none (the block never outgrows an int32)
-    int32_t argumentsOffset;  // -1: the caller's arguments lie outside this block
-    int32_t functionsMade;
-    uint8_t localsOwnedByCaller;
-    uint8_t argumentShift;  // bytes the arguments moved down to lie on a value's alignment
-};
-// The called unit's stack starts at its record: a whole number of values keeps its cells aligned.
-static_assert(sizeof(CallRecord) % alignof(ScriptValue) == 0 && alignof(CallRecord) <= alignof(ScriptValue));
 
 // Free 32 KiB blocks, reused by later executions.
 std::vector<uint8_t*> g_freeBlocks;
@@ -144,17 +124,9 @@ void GiveBlock(uint8_t* block, int32_t size) {
     }
 }
 
-uint8_t* Top(const VMCallFrame* frame) { return frame->stackBlock + frame->stackSize; }
+uint8_t* Top(const VMCallFrame* frame) { return StackTop(frame); }
 
 CallRecord LoadRecord(const uint8_t* at) { return Load<CallRecord>(at); }
-
-// The records of the call record's slots, plain: the block may have held a value there before.
-// Only for a record wholly inside the block with the frame's records as long as its stack.
-void MarkRecordPlain(VMCallFrame* frame, const uint8_t* recordAt) {
-    const size_t lowest = static_cast<size_t>(Top(frame) - recordAt) / 4;
-    std::memset(frame->cellKinds.data() + lowest + 1 - sizeof(CallRecord) / 4, kSlotPlain, sizeof(CallRecord) / 4);
-    if (lowest >= frame->cellKindsUsed) frame->cellKindsUsed = lowest + 1;
-}
 
 // VM_EnterCode, inlined into the call and the return.
 inline __attribute__((always_inline)) void EnterUnit(VMCallFrame* frame, CCode* code, int32_t pc) {
@@ -184,46 +156,19 @@ inline __attribute__((always_inline)) void EnterUnit(VMCallFrame* frame, CCode* 
 
 // The caller's state into its record below the arguments (already moved `shift` bytes down to a
 // value's alignment), and the frame switched to the called unit. `recordInside`: the caller made
-// sure the record lies inside the block with its slot records (VM_CallScriptProven).
+// sure the record lies inside the block with its slot records (ProvenCallee).
 inline __attribute__((always_inline)) uint8_t* EnterCall(CCode* code, int32_t argc, uint8_t* sp, int32_t shift,
                                                          VMCallFrame* frame, bool recordInside = false) {
-    uint8_t* top = Top(frame);
+    const uint8_t* top = StackTop(frame);
     uint8_t* recordAt = sp - sizeof(CallRecord);
     if (recordInside)
-        MarkRecordPlain(frame, recordAt);
+        MarkRecordPlain(frame, top, recordAt);
     else
         MarkCell(recordAt, sizeof(CallRecord), kSlotPlain);
-    // Written in place: every call's arguments, and so its record, lie on a value's alignment.
-    auto* record = new (recordAt) CallRecord;
-    record->argumentShift = static_cast<uint8_t>(shift);
-    record->pc = frame->pc;
-    record->argumentCount = frame->argumentCount;
-    record->baseOffset = frame->base ? static_cast<int32_t>(top - frame->base) : -1;
-    record->self = frame->self;
-    record->other = frame->other;
-    record->code = frame->code;
-    record->localsOwnedByCaller = frame->localsOwnedByCaller;
-    record->functionsMade = frame->functionsMade;
-    record->tries = frame->tries;
-    record->locals = frame->locals;
-    record->proof = frame->proof;
-    auto* arguments = reinterpret_cast<uint8_t*>(frame->arguments);
-    const bool inside = arguments >= frame->stackBlock && arguments <= top;
-    record->argumentsOffset = inside ? static_cast<int32_t>(top - arguments) : -1;
-    record->outsideArguments = inside ? nullptr : frame->arguments;  // kept as is
-    g_CurrentArguments = reinterpret_cast<ScriptValue*>(sp);
-    g_CurrentArgumentCount = argc;
-    frame->arguments = g_CurrentArguments;
-    frame->argumentCount = argc;
-    frame->base = recordAt;
-    frame->functionsMade = 0;
-    frame->tries = nullptr;
+    // A unit that keeps no locals has none; any other makes its own on first need.
+    SaveCaller(frame, top, recordAt, argc, shift, (code->codeFlags & 4) != 0);
     EnterUnit(frame, code, code->startOffset);
     frame->proof = VM_ProofFor(code->vmBuffer, code->startOffset);
-    // A unit that keeps no locals has none; any other makes its own on first need.
-    frame->locals = nullptr;
-    frame->localsOwnedByCaller = (code->codeFlags & 4) != 0;
-    ++frame->callDepth;
     return recordAt;
 }
 
@@ -473,7 +418,6 @@ void VM_ExecuteCode(CCode* code, VLObjectBase* self, VLObjectBase* other, Script
     uint8_t* recordAt = argumentsAt - sizeof(CallRecord);
     CallRecord outer{};
     outer.baseOffset = -1;
-    outer.argumentsOffset = -1;
     Store(recordAt, outer);
     frame.base = recordAt;
 
@@ -597,18 +541,7 @@ uint8_t* VM_CallCode(CCode* code, int32_t argc, uint8_t* sp, VMCallFrame* frame)
     return EnterCall(code, argc, sp, shift, frame);
 }
 
-uint8_t* VM_CallScriptProven(int32_t scriptIndex, int32_t argc, uint8_t* sp, VMCallFrame* frame) {
-    CScript* script = Script_GetByIndex(scriptIndex);
-    CCode* code = script ? script->code : nullptr;
-    if (!code || !code->vmBuffer || code->vmBuffer->size <= 0 || g_CommandLine.trace || argc < 0 ||
-        !frame->withFrames.empty() || reinterpret_cast<uintptr_t>(sp) % alignof(ScriptValue) != 0 ||
-        sp - frame->stackBlock < kLowWater || frame->base - sp < 16 * static_cast<int64_t>(argc) ||
-        frame->cellKinds.size() < static_cast<size_t>(frame->stackSize / 4 + 1))
-        return nullptr;
-    const uint8_t* records = frame->cellKinds.data() + static_cast<size_t>(Top(frame) - sp) / 4;
-    for (int32_t i = 0; i < argc; ++i) {
-        if (std::memcmp(records - 4 * i - 3, kValueRecords, 4) != 0) return nullptr;
-    }
+uint8_t* VM_CallScriptProven(CCode* code, int32_t argc, uint8_t* sp, VMCallFrame* frame) {
     return EnterCall(code, argc, sp, 0, frame, true);
 }
 
@@ -633,92 +566,72 @@ int32_t VM_NestedCalls(const VMCallFrame* frame, VMNestedCall* out, int32_t limi
         call.pc = record.pc;
         call.self = record.self;
         call.other = record.other;
-        call.argumentCount = record.argumentCount;
-        call.arguments = record.argumentsOffset >= 0
-                             ? reinterpret_cast<const ScriptValue*>(top - record.argumentsOffset)
-                             : record.outsideArguments;
-        call.locals = record.locals;
         at = record.baseOffset >= 0 ? top - record.baseOffset : nullptr;
+        // The caller's arguments lie just above its own record.
+        call.argumentCount = at ? record.argumentCount : 0;
+        call.arguments = at ? ArgumentsAbove(const_cast<uint8_t*>(at)) : nullptr;
+        call.locals = record.locals;
     }
     return count;
 }
 
 namespace {
 
-// The finished call's arguments: only those that hold a reference are released; the others are
-// left as they lie, below the caller's stack. `recorded`: the frame's records cover them (the
-// proven return checked its stack), so a value's kind is read without the general checks.
-inline __attribute__((always_inline)) void ReleaseArguments(VMCallFrame* frame, uint8_t* arguments, int32_t count,
-                                                            bool recorded) {
-    const uint8_t* records =
-        recorded ? frame->cellKinds.data() + static_cast<size_t>(Top(frame) - arguments) / 4 : nullptr;
-    for (int32_t i = 0; i < count; ++i) {
-        uint8_t* at = arguments + 16 * i;
-        if (records && std::memcmp(records - 4 * i - 3, kValueRecords, 4) == 0) {
-            ScriptValue value;
-            std::memcpy(static_cast<void*>(&value), at, sizeof value);
-            if (ScriptValue_HoldsReference(value.Kind())) FreeCell(at);
-        } else {
-            ReleaseCell(at);  // reports a cell that holds no value
-        }
-    }
-}
-
 inline __attribute__((always_inline)) uint8_t* ReturnFromCall(VMCallFrame* frame, bool argumentsRecorded) {
     ++g_VMReturns;
     --frame->callDepth;
     if (!frame->withFrames.empty()) VM_WithDropAbandoned(frame, nullptr);  // with frames the call left open
     uint8_t* recordAt = frame->base;
-    const CallRecord& record = *std::launder(reinterpret_cast<const CallRecord*>(recordAt));
-    if (!record.code) return recordAt + sizeof(CallRecord);
-    uint8_t* top = Top(frame);
-    frame->self = record.self;
-    frame->other = record.other;
-    if (frame->tries) VM_FreeTries(frame->tries);
-    frame->tries = record.tries;
-    frame->base = record.baseOffset >= 0 ? top - record.baseOffset : nullptr;
-    if (frame->locals && !frame->localsOwnedByCaller && frame->functionsMade == 0) FreeLocals(frame->locals);
-    frame->functionsMade = record.functionsMade;
-    frame->locals = record.locals;
-    frame->localsOwnedByCaller = record.localsOwnedByCaller != 0;
+    if (!std::launder(reinterpret_cast<const CallRecord*>(recordAt))->code) return recordAt + sizeof(CallRecord);
+    const int32_t count = frame->argumentCount;
+    const CallRecord& record = RestoreCaller(frame, StackTop(frame));
     EnterUnit(frame, record.code, record.pc);
     frame->proof = record.proof;
     // The finished call's arguments lie just above its record.
     uint8_t* arguments = recordAt + sizeof(CallRecord);
-    int32_t count = frame->argumentCount;
-    ReleaseArguments(frame, arguments, count, argumentsRecorded);
-    frame->arguments = record.argumentsOffset >= 0 ? reinterpret_cast<ScriptValue*>(top - record.argumentsOffset)
-                                                   : record.outsideArguments;
-    frame->argumentCount = record.argumentCount;
-    // The handler search also ends calls of frames below the running one, whose arguments are
-    // not the current ones.
-    if (frame == g_VMCurrentFrame) {
-        g_CurrentArguments = frame->arguments;
-        g_CurrentArgumentCount = frame->argumentCount;
-    }
+    ReleaseArguments(frame, StackTop(frame), arguments, count, argumentsRecorded);
+    RestoreCallerArguments(frame, record);
     return arguments + 16 * static_cast<int64_t>(count) + record.argumentShift;
 }
 
 }  // namespace
 
+void vm::FreeCallLocals(VLObjectBase* locals) { FreeLocals(locals); }
+
+namespace {
+
+// One argument of a finished call that holds a reference, or whose records say no value.
+void ReleaseArgument(uint8_t* at, bool recordedValue) {
+    if (recordedValue)
+        FreeCell(at);
+    else
+        ReleaseCell(at);  // reports a cell that holds no value
+}
+
+}  // namespace
+
+void vm::ReleaseArgumentsFrom(VMCallFrame* frame, const uint8_t* top, uint8_t* arguments, int32_t from, int32_t count,
+                              bool recorded) {
+    const uint8_t* records = recorded ? frame->cellKinds.data() + static_cast<size_t>(top - arguments) / 4 : nullptr;
+    for (int32_t i = from; i < count; ++i) {
+        uint8_t* at = arguments + 16 * i;
+        if (records && std::memcmp(records - 4 * i - 3, kValueRecords, 4) == 0) {
+            ScriptValue value;
+            std::memcpy(static_cast<void*>(&value), at, sizeof value);
+            if (ScriptValue_HoldsReference(value.Kind())) ReleaseArgument(at, true);
+        } else {
+            ReleaseArgument(at, false);
+        }
+    }
+}
+
 uint8_t* VM_Return(uint8_t*, VMCallFrame* frame) { return ReturnFromCall(frame, false); }
 
 uint8_t* VM_ReturnValueProven(uint8_t* sp, VMCallFrame* frame) {
-    if (frame->callDepth <= 0 || !frame->withFrames.empty() || sp < frame->stackBlock ||
-        frame->cellKinds.size() < static_cast<size_t>(frame->stackSize / 4 + 1))
-        return nullptr;
-    const uint8_t* records = frame->cellKinds.data() + static_cast<size_t>(Top(frame) - sp) / 4;
-    if (std::memcmp(records - 3, kValueRecords, 4) != 0) return nullptr;
     ScriptValue value;
     std::memcpy(static_cast<void*>(&value), sp, sizeof value);
-    // The arguments lie between the running call's stack and the caller's, inside the block.
-    const bool recorded = frame->base >= frame->stackBlock;
-    sp = ReturnFromCall(frame, recorded) - sizeof value;
-    if (!recorded || sp < frame->stackBlock || sp + sizeof value > Top(frame))
-        return PushValue(sp + sizeof value, value);
-    std::memcpy(static_cast<void*>(sp), &value, sizeof value);  // the cell takes over the value's references
-    std::memcpy(frame->cellKinds.data() + static_cast<size_t>(Top(frame) - sp) / 4 - 3, kValueRecords, 4);
-    return sp;
+    uint8_t* after = ReturnFromCall(frame, true);
+    return PushReturned(frame, StackTop(frame), after, value);
 }
 
 void VM_FreeTries(VMTryRecord* newest) {

@@ -139,11 +139,10 @@ uint8_t* VM_CallCode(CCode* code, int32_t argc, uint8_t* sp, VMCallFrame* frame)
 uint8_t* VM_CallFunctionValue(int32_t argc, uint8_t* sp, VMCallFrame* frame);
 // Ends the innermost nested call; returns the top just above its arguments.
 uint8_t* VM_Return(uint8_t* sp, VMCallFrame* frame);
-// The script call and the return of a whole value as proven code makes them, where what the
-// general call and return check holds already (a callee with bytecode, arguments that are values
-// on a value's alignment, room below them, no with frame; a returned cell that is a value): the
-// same work without the checks. Null where it does not hold: the instruction's handler runs then.
-uint8_t* VM_CallScriptProven(int32_t scriptIndex, int32_t argc, uint8_t* sp, VMCallFrame* frame);
+// The script call and the return of a whole value as proven code makes them, once what the
+// general call and return check was found to hold already (ProvenCallee and ProvenReturnHolds in
+// VM_Calls.h): the same work without the checks. Each gives the new top.
+uint8_t* VM_CallScriptProven(CCode* code, int32_t argc, uint8_t* sp, VMCallFrame* frame);
 uint8_t* VM_ReturnValueProven(uint8_t* sp, VMCallFrame* frame);
 // Makes room before a call (the block grows by 16384 bytes when less than 1024 remain).
 uint8_t* VM_EnsureStack(uint8_t* sp, VMCallFrame* frame);

@@ -25,6 +25,7 @@
 #include "Files/File/LoadedGame.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Support/Support_Math.h"
+#include "Files/javascript/JS_Internal.h"
 #include "tests/support/ExitCatcher.h"
 #include "tests/e2e/DataGame.h"
 #include "tests/support/RunnerTest.h"
@@ -1098,6 +1099,26 @@ TEST_F(Interpreter, ScriptCallsReturnsAndExits) {
     EXPECT_TRUE(g_errors.empty()) << g_errors.front();
 }
 
+// The same call, run again after the script table was freed and filled anew, calls the script now
+// at its index, and after the table was emptied reports the script missing.
+TEST_F(Interpreter, ACallFindsTheScriptTableAsItIsNow) {
+    const int32_t first = Script("one", Code().I(1).Op(0x07, kInt32, kVariable).Ret());
+    CCode* caller = Unit(Code().Call(100000 + first, 0).Ret());
+    auto run = [&] {
+        ScriptValue result;
+        VM_ExecuteCode(caller, nullptr, nullptr, &result, nullptr, 0, nullptr);
+        return result;
+    };
+    EXPECT_EQ(run().real, 1);
+    Script_FreeAll(true);
+    ASSERT_EQ(Script("two", Code().I(2).Op(0x07, kInt32, kVariable).Ret()), first);
+    EXPECT_EQ(run().real, 2);
+    EXPECT_TRUE(g_errors.empty()) << g_errors.front();
+    Script_FreeAll(true);
+    run();
+    EXPECT_TRUE(Reported("non-existent script"));
+}
+
 // Script calls nest inside one execution: the calls they suspend are found innermost first with
 // their code, arguments and program counter, and the debugger's call stack lists them.
 TEST_F(Interpreter, NestedCallsAreFoundInnermostFirstAndListedInTheCallStack) {
@@ -1198,6 +1219,116 @@ TEST_F(Interpreter, DeepNestingGrowsTheStackAndKeepsValues) {
     m_codes.pop_back();
     ScriptValue result = Run(Code().I(200).Op(0x07, kInt32, kVariable).Call(100000 + self, 1).Ret());
     EXPECT_EQ(result.real, 200 * 201 / 2);
+    EXPECT_TRUE(g_errors.empty()) << g_errors.front();
+}
+
+// A recursion calls and returns without leaving the decoded loop: every call keeps its own locals
+// and arguments across the calls below it, the listing finds them in each suspended call, and each
+// call's locals object goes when it returns.
+TEST_F(Interpreter, EachCallOfARecursionKeepsItsOwnLocalsAndArguments) {
+    struct Listed {
+        double argument;
+        double local;
+    };
+    static std::vector<Listed> listed;
+    listed.clear();
+    Function_Add(
+        "vm_test_list_calls",
+        [](ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
+            VMNestedCall calls[8];
+            const int32_t count = VM_NestedCalls(g_VMCurrentFrame, calls, 8);
+            for (int32_t i = 0; i < count; ++i) {
+                const ScriptValue* local = calls[i].locals ? calls[i].locals->FindIndexedSlot(0) : nullptr;
+                listed.push_back(
+                    {calls[i].argumentCount > 0 ? calls[i].arguments[0].real : -1, local ? local->real : -1});
+            }
+            result = ScriptValue::Real(0);
+        },
+        0);
+    int32_t list = -1;
+    ASSERT_TRUE(Function_Find("vm_test_list_calls", &list));
+    static int32_t made = 0;
+    made = 0;
+    g_ObjectAllocationProbe = [] { ++made; };
+    const int32_t tableBefore = g_ObjectTable.count;
+
+    // f(n): k = n * 10; n <= 0 ? list() + k : f(n - 1) + k
+    Code body;
+    body.Raw(Word(0xC0, kVariable, 0, 0xFFF3)).Raw(0xA0000000u);
+    body.I(10).Op(0x07, kInt32, kVariable).Op(0x08, kVariable, kVariable).PopLocal(0);
+    body.Raw(Word(0xC0, kVariable, 0, 0xFFF3)).Raw(0xA0000000u);
+    body.I(0).Op(0x07, kInt32, kVariable).Op(0x15, kVariable, kVariable, 2);
+    body.Raw(Branch(0xB8, 7));
+    body.Call(list, 0).PushLocal(0).Op(0x0C, kVariable, kVariable).Ret();
+    body.Raw(Word(0xC0, kVariable, 0, 0xFFF3)).Raw(0xA0000000u);
+    body.I(1).Op(0x07, kInt32, kVariable).Op(0x0D, kVariable, kVariable);
+    const int32_t self = Script_Add("keeps", -1);
+    body.Call(100000 + self, 1).PushLocal(0).Op(0x0C, kVariable, kVariable).Ret();
+    Script_GetByIndex(self)->code = Unit(body, 4, "keeps");
+    m_codes.pop_back();
+
+    EXPECT_EQ(Run(Code().I(4).Op(0x07, kInt32, kVariable).Call(100000 + self, 1).Ret()).real, 100);
+    ASSERT_EQ(listed.size(), 5u) << "four suspended calls of the recursion and the outer code";
+    for (size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(listed[i].argument, static_cast<double>(i + 1));
+        EXPECT_EQ(listed[i].local, 10.0 * static_cast<double>(i + 1));
+    }
+    EXPECT_EQ(made, 5);
+    EXPECT_EQ(g_ObjectTable.count, tableBefore);
+    g_ObjectAllocationProbe = nullptr;
+    EXPECT_TRUE(g_errors.empty()) << g_errors.front();
+}
+
+// A call that made a function keeps its locals object as the function's scope when it returns: the
+// caller it returns to reads its own locals again, not the ones kept.
+TEST_F(Interpreter, ARecursionThatMakesFunctionsReadsEachCallsOwnLocals) {
+    int32_t makeFunction = -1;
+    if (!Function_Find("@@script_ref@@", &makeFunction)) Function_AddTable(JavaScript_InternalBuiltins);
+    ASSERT_TRUE(Function_Find("@@script_ref@@", &makeFunction));
+    // f(n): k = n * 10; h = a function of f (its scope this call's locals); n <= 0 ? k : f(n - 1) + k
+    const int32_t self = Script_Add("closes", -1);
+    Code body;
+    body.Raw(Word(0xC0, kVariable, 0, 0xFFF3)).Raw(0xA0000000u);
+    body.I(10).Op(0x07, kInt32, kVariable).Op(0x08, kVariable, kVariable).PopLocal(0);
+    body.D(FUNCTION_SCRIPT_BASE + self).Op(0x07, kDouble, kVariable).Call(makeFunction, 1).PopLocal(1);
+    body.Raw(Word(0xC0, kVariable, 0, 0xFFF3)).Raw(0xA0000000u);
+    body.I(0).Op(0x07, kInt32, kVariable).Op(0x15, kVariable, kVariable, 2);
+    body.Raw(Branch(0xB8, 4));
+    body.PushLocal(0).Ret();
+    body.Raw(Word(0xC0, kVariable, 0, 0xFFF3)).Raw(0xA0000000u);
+    body.I(1).Op(0x07, kInt32, kVariable).Op(0x0D, kVariable, kVariable);
+    body.Call(100000 + self, 1).PushLocal(0).Op(0x0C, kVariable, kVariable).Ret();
+    Script_GetByIndex(self)->code = Unit(body, 4, "closes");
+    m_codes.pop_back();
+
+    EXPECT_EQ(Run(Code().I(6).Op(0x07, kInt32, kVariable).Call(100000 + self, 1).Ret()).real, 210);
+    EXPECT_TRUE(g_errors.empty()) << g_errors.front();
+}
+
+// An argument that holds a reference is released once by the return of each call that took it.
+TEST_F(Interpreter, ARecursionReleasesEachCallsArguments) {
+    // f(s, n): n <= 0 ? s : f(s, n - 1)
+    Code body;
+    body.Raw(Word(0xC0, kVariable, 0, 0xFFF3)).Raw(0xA0000000u | 1);
+    body.I(0).Op(0x07, kInt32, kVariable).Op(0x15, kVariable, kVariable, 2);
+    body.Raw(Branch(0xB8, 4));
+    body.Raw(Word(0xC0, kVariable, 0, 0xFFF3)).Raw(0xA0000000u).Ret();
+    body.Raw(Word(0xC0, kVariable, 0, 0xFFF3)).Raw(0xA0000000u | 1);
+    body.I(1).Op(0x07, kInt32, kVariable).Op(0x0D, kVariable, kVariable);
+    body.Raw(Word(0xC0, kVariable, 0, 0xFFF3)).Raw(0xA0000000u);
+    const int32_t self = Script_Add("passes", -1);
+    body.Call(100000 + self, 2).Ret();
+    Script_GetByIndex(self)->code = Unit(body, 4, "passes");
+    m_codes.pop_back();
+
+    Code outer;
+    outer.I(50).Op(0x07, kInt32, kVariable).S(2).Op(0x07, kString, kVariable).Call(100000 + self, 2).Ret();
+    ScriptValue result = Run(outer);
+    ASSERT_EQ(result.Kind(), VALUE_STRING);
+    EXPECT_STREQ(ScriptValue_GetCString(&result), "ab");
+    EXPECT_EQ(result.str->refCount, 1) << "every call's copy released";
+    ScriptValue_Free(&result);
     EXPECT_TRUE(g_errors.empty()) << g_errors.front();
 }
 

@@ -14,6 +14,7 @@
 #include "Files/Object/Instance.h"
 #include "Platform/MemoryManager.h"
 
+ScriptTable g_ScriptTable;
 ScriptValue* g_CurrentArguments = nullptr;
 int32_t g_CurrentArgumentCount = 0;
 
@@ -21,6 +22,9 @@ namespace {
 
 std::vector<CScript*> g_scripts;
 std::vector<char*> g_names;  // owned copies, parallel to g_scripts
+
+// After every change to g_scripts.
+void PublishTable() { g_ScriptTable = {g_scripts.data(), static_cast<int32_t>(g_scripts.size())}; }
 
 int32_t LookupScript(const char* name) { return Script_FindByName(name); }
 
@@ -100,6 +104,7 @@ bool Script_Load(const uint8_t* data, size_t dataSize, size_t chunkOffset, size_
         return false;
     }
     g_scripts = std::move(scripts);
+    PublishTable();
     g_names = std::move(names);
     Function_SetScriptLookup(LookupScript);
     return true;
@@ -111,6 +116,7 @@ int32_t Script_Add(const char* name, int32_t codeIndex) {
     g_names.push_back(String_Duplicate(name));
     script->Load(g_names.back(), codeIndex);
     g_scripts.push_back(script);
+    PublishTable();
     return static_cast<int32_t>(g_scripts.size() - 1);
 }
 
@@ -127,9 +133,7 @@ bool Script_Prepare(const int32_t* globalCode, int32_t globalCodeCount) {
     return true;
 }
 
-CScript* Script_GetByIndex(int32_t index) {
-    return (index >= 0 && index < Script_Count()) ? g_scripts[index] : nullptr;
-}
+CScript* Script_GetByIndex(int32_t index) { return Script_At(index); }
 
 bool Script_Exists(int32_t index) { return Script_GetByIndex(index) != nullptr; }
 
@@ -197,6 +201,7 @@ bool Script_Run(int32_t index, CInstance* self, CInstance* other, int32_t argc, 
 void Script_FreeAll(bool freeNames) {
     for (CScript* script : g_scripts) delete script;
     g_scripts.clear();
+    PublishTable();
     // Names are kept only while a record may still point into them.
     (void)freeNames;
     for (char* name : g_names) Mem_Free(name);

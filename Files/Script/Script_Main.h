@@ -49,6 +49,17 @@ bool Script_Load(const uint8_t* data, size_t dataSize, size_t chunkOffset, size_
 // Binds every script and runs the global-initialisation code units listed (code indices).
 bool Script_Prepare(const int32_t* globalCode, int32_t globalCodeCount);
 CScript* Script_GetByIndex(int32_t index);
+// The table as Script_GetByIndex reads it, kept in step with every change; read inline by the
+// interpreter's script calls.
+struct ScriptTable {
+    CScript* const* entries = nullptr;
+    int32_t count = 0;
+};
+extern ScriptTable g_ScriptTable;
+inline CScript* Script_At(int32_t index) {
+    return static_cast<uint32_t>(index) < static_cast<uint32_t>(g_ScriptTable.count) ? g_ScriptTable.entries[index]
+                                                                                     : nullptr;
+}
 bool Script_Exists(int32_t index);
 int32_t Script_FindByName(const char* name);
 const char* Script_GetName(int32_t index);
