@@ -106,28 +106,14 @@ bool AnimatedPreciseMask(CInstance* instance) {
 // ones that query again in the next pass. Each querier's key holds, above its place in the list,
 // where its entry sits in the index: only the neighbourhood counts, any value groups the entries of
 // a leaf and of nearby leaves.
-void TakeQueriers(const std::vector<CInstance*>& moved, std::vector<Querier>& queriers, std::vector<uint64_t>& keys,
-                  std::vector<CInstance*>& keep) {
+void TakeQueriers(std::vector<Querier>& queriers, std::vector<uint64_t>& keys, std::vector<CInstance*>& keep) {
     // The instances of the list lie far apart: each record is asked for a few instances before
-    // its turn. The list mostly holds the moved instances in the order the moved walk met them, so
-    // that order names the records to ask for further ahead than the list's links can be followed
-    // in time (where the two differ, the records asked for are only not the ones needed).
+    // its turn.
     constexpr int kRecordsAhead = 6;
-    constexpr size_t kMovedAhead = 16;
     CInstance* ahead = CollisionTree_UpdateListHead();
     for (int i = 0; i < kRecordsAhead && ahead; ++i) ahead = CollisionTree_UpdateListNext(ahead);
-    size_t place = 0;
-    for (CInstance* at = CollisionTree_UpdateListHead(); at; ++place) {
+    for (CInstance* at = CollisionTree_UpdateListHead(); at;) {
         CInstance* next = CollisionTree_UpdateListNext(at);
-        if (place + kMovedAhead < moved.size()) {
-            const CInstance* soon = moved[place + kMovedAhead];
-            __builtin_prefetch(&soon->instanceFlags);
-            __builtin_prefetch(&soon->object);
-            __builtin_prefetch(&soon->bboxLeft);
-            __builtin_prefetch(&soon->collisionPassStamp, 1);
-            __builtin_prefetch(&soon->treeLinks);
-            __builtin_prefetch(&soon->treeLinks.entry);
-        }
         if (ahead) {
             __builtin_prefetch(&ahead->instanceFlags);
             __builtin_prefetch(&ahead->treeLinks);
@@ -146,10 +132,6 @@ void TakeQueriers(const std::vector<CInstance*>& moved, std::vector<Querier>& qu
         CollisionTree_UnlinkUpdate(at);
         at = next;
     }
-}
-
-void NoteMoved(CInstance* instance, void* context) {
-    static_cast<std::vector<CInstance*>*>(context)->push_back(instance);
 }
 
 // Sorts on the high halves only, keeping the order of equal ones (three passes of 11 bits).
@@ -205,9 +187,7 @@ void TreePass() {
     std::vector<CollidingPair>& pairs = Pairs();
     pairs.clear();
     CollisionIndex* index = CollisionTree_Index();
-    static std::vector<CInstance*> moved;
-    moved.clear();
-    if (index) CollisionTree_ProcessMoved(NoteMoved, &moved);
+    if (index) CollisionTree_ProcessMoved();
 
     static std::vector<Querier> queriers;
     static std::vector<uint64_t> keys;
@@ -216,7 +196,7 @@ void TreePass() {
     keys.clear();
     keep.clear();
     const int64_t passStamp = g_CollisionPassStamp;
-    TakeQueriers(moved, queriers, keys, keep);
+    TakeQueriers(queriers, keys, keep);
     g_CollisionPassStamp += int64_t(queriers.size()) + 1;
     if (index) FindPairs(*index, queriers, keys, passStamp);
     CollisionTree_ReplaceUpdateList(keep.data(), static_cast<int32_t>(keep.size()));

@@ -212,7 +212,7 @@ void PrefetchNode(const CollisionIndexNode* node) {
 
 }  // namespace
 
-void CollisionTree_ProcessMoved(CollisionTreeMovedVisitor visitor, void* context) {
+void CollisionTree_ProcessMoved() {
     // The moved instances, their leaves and the leaves' parents lie far apart: each record is asked
     // for a few instances before its turn, its leaf once the record has had time to arrive, and the
     // leaf's parent once the leaf has.
@@ -247,10 +247,7 @@ void CollisionTree_ProcessMoved(CollisionTreeMovedVisitor visitor, void* context
             parentAhead = parentAhead->treeLinks.movedNext;
         }
         UnlinkMoved(instance);
-        if (instance->IsLive()) {
-            Instance_ComputeBoundingBox(instance, true);
-            if (visitor) visitor(instance, context);
-        }
+        if (instance->IsLive()) Instance_ComputeBoundingBox(instance, true);
     }
     if (State().index) State().index->CompactWhenScattered();
 }

@@ -30,11 +30,8 @@ void CollisionTree_QueueUpdate(CInstance* instance);
 void CollisionTree_RemoveInstance(CInstance* instance);
 // Moves the instance's entry from its old box to its current one when the membership rule holds.
 void CollisionTree_UpdateInstance(CInstance* instance, const IntRect& oldBox);
-// Enters the boxes of every instance on the moved list again and empties the list. The visitor, when
-// given, sees each live one as soon as its box and entry are current, while its record is still in
-// the caches.
-using CollisionTreeMovedVisitor = void (*)(CInstance* instance, void* context);
-void CollisionTree_ProcessMoved(CollisionTreeMovedVisitor visitor = nullptr, void* context = nullptr);
+// Enters the boxes of every instance on the moved list again and empties the list.
+void CollisionTree_ProcessMoved();
 
 // True when the tree is in use (the game asked for it).
 bool CollisionTree_InUse();
