@@ -1,6 +1,7 @@
 #include "Files/Code/VM_Decode.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "Files/Code/Code_Function.h"
@@ -737,15 +738,16 @@ popLocal : {
 }
 realArithmetic : {
     if (!view.IsValue(sp) || !view.IsValue(sp + 16)) goto handler;
-    ScriptValue right, left;
-    std::memcpy(static_cast<void*>(&right), sp, sizeof right);
-    std::memcpy(static_cast<void*>(&left), sp + 16, sizeof left);
-    if (right.Kind() != VALUE_REAL || left.Kind() != VALUE_REAL) goto handler;
-    left.real = RealArithmetic(static_cast<RealOp>(step->how), left.real, right.real);
-    left.kind = VALUE_REAL;
-    left.flags = 0;
+    // Both kinds in one test, and only the reals read: a copy of each whole value would go
+    // through the native stack.
+    static_assert(VALUE_REAL == 0);
+    constexpr size_t kKindAt = offsetof(ScriptValue, kind), kRealAt = offsetof(ScriptValue, real);
+    if (((Load<uint32_t>(sp + kKindAt) | Load<uint32_t>(sp + 16 + kKindAt)) & KIND_MASK) != VALUE_REAL) goto handler;
+    const double result =
+        RealArithmetic(static_cast<RealOp>(step->how), Load<double>(sp + 16 + kRealAt), Load<double>(sp + kRealAt));
     sp += 16;
-    std::memcpy(static_cast<void*>(sp), &left, sizeof left);  // the left cell is a value already
+    const ScriptValue value = ScriptValue::Real(result);
+    std::memcpy(static_cast<void*>(sp), &value, sizeof value);  // the left cell is a value already
     VM_NEXT(step->nextStep);
 }
 compareReals : {
