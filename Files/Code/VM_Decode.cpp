@@ -25,6 +25,12 @@ namespace {
 constexpr uint32_t kJumpsBackBetweenPumps = 4096;
 uint32_t g_jumpsBackUntilPump = kJumpsBackBetweenPumps;
 
+}  // namespace
+
+void VM_ResetPumpCountdown() { g_jumpsBackUntilPump = kJumpsBackBetweenPumps; }
+
+namespace {
+
 // A unit whose stack goes deeper than this runs on the general step: the decoded loop makes room
 // for its deepest point once, on entry.
 constexpr int32_t kDeepestDecoded = 64 * 1024;

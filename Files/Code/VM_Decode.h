@@ -130,6 +130,8 @@ struct VMDecoded {
 void VM_Decode(const VMBuffer* buffer, VMProof* proof);
 // Counts changes to code words in place (breakpoints): a decoded form made before one is rebuilt.
 extern uint32_t g_VMCodeEpoch;
+// The decoded loop's count of jumps back to the next message pump, back to its start-up value.
+void VM_ResetPumpCountdown();
 
 // Runs the frame's proven code from its program counter until an instruction for the general step,
 // the end of the code, or an in-place handler that left an error, an exception or another unit.

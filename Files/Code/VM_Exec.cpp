@@ -19,6 +19,7 @@
 #include "Files/Code/VM_Calls.h"
 #include "Files/Code/VM_Cells.h"
 #include "Files/Code/VM_Debug.h"
+#include "Files/Code/VM_Decode.h"
 #include "Files/Code/VM_Listing.h"
 #include "Files/Base/CommandLineSettings.h"
 #include "Files/Script/Script_Main.h"
@@ -123,8 +124,6 @@ void GiveBlock(uint8_t* block, int32_t size) {
         Mem_Free(block);
     }
 }
-
-uint8_t* Top(const VMCallFrame* frame) { return StackTop(frame); }
 
 CallRecord LoadRecord(const uint8_t* at) { return Load<CallRecord>(at); }
 
@@ -401,7 +400,7 @@ void VM_ExecuteCode(CCode* code, VLObjectBase* self, VLObjectBase* other, Script
 
     VMCallFrame frame;
     frame.stackBlock = TakeBlock(&frame.stackSize);
-    uint8_t* top = Top(&frame);
+    uint8_t* top = StackTop(&frame);
     // The arguments may outgrow one block; the block is grown before they are copied.
     uint8_t* argumentsAt = top - 16 - 16 * static_cast<int64_t>(argc);
     while (argumentsAt - static_cast<int64_t>(sizeof(CallRecord)) - kLowWater < frame.stackBlock) {
@@ -411,7 +410,7 @@ void VM_ExecuteCode(CCode* code, VLObjectBase* self, VLObjectBase* other, Script
         GiveBlock(frame.stackBlock, frame.stackSize);
         frame.stackBlock = bigger;
         frame.stackSize = size;
-        top = Top(&frame);
+        top = StackTop(&frame);
         argumentsAt = top - 16 - 16 * static_cast<int64_t>(argc);
     }
     if (argc > 0) std::memcpy(argumentsAt, args, sizeof(ScriptValue) * static_cast<size_t>(argc));
@@ -455,7 +454,7 @@ void VM_ExecuteCode(CCode* code, VLObjectBase* self, VLObjectBase* other, Script
         }
     }
     VM_FreeTries(frame.tries);
-    VM_WithDropAbandoned(&frame, Top(&frame));  // every with frame an exit left open
+    VM_WithDropAbandoned(&frame, StackTop(&frame));  // every with frame an exit left open
     g_VMCurrentFrame = frame.previous;
     if (frame.previous) frame.previous->next = nullptr;
     g_CurrentArguments = savedArguments;
@@ -479,7 +478,7 @@ uint8_t* VM_EnsureStackFor(uint8_t* sp, VMCallFrame* frame, int64_t bytes) {
     // The interpreter stack grows only so far: a script that calls itself without end stops here.
     if (frame->stackSize + kGrowStep > kVMStackLimit) StackOverflow(frame->name);
     int32_t size = GrownStackSize(frame->stackSize);
-    const int64_t used = Top(frame) - sp;
+    const int64_t used = StackTop(frame) - sp;
     while (size < used + kLowWater + bytes) {
         if (size >= kVMStackLimit) StackOverflow(frame->name);
         size = GrownStackSize(size);
@@ -492,7 +491,7 @@ uint8_t* VM_EnsureStackFor(uint8_t* sp, VMCallFrame* frame, int64_t bytes) {
     ptrdiff_t delta = (bigger + added) - frame->stackBlock;
     auto moved = [&](void* pointer) {
         auto* p = static_cast<uint8_t*>(pointer);
-        return p >= frame->stackBlock && p <= Top(frame);
+        return p >= frame->stackBlock && p <= StackTop(frame);
     };
     if (moved(g_CurrentArguments))
         g_CurrentArguments = reinterpret_cast<ScriptValue*>(reinterpret_cast<uint8_t*>(g_CurrentArguments) + delta);
@@ -553,7 +552,7 @@ VLObjectBase* VM_FrameLocals(VMCallFrame* frame) {
 
 int32_t VM_NestedCalls(const VMCallFrame* frame, VMNestedCall* out, int32_t limit) {
     if (!frame || !out) return 0;
-    const uint8_t* top = Top(frame);
+    const uint8_t* top = StackTop(frame);
     const uint8_t* at = frame->base;
     int32_t count = 0;
     while (at && count < limit) {
@@ -598,18 +597,6 @@ inline __attribute__((always_inline)) uint8_t* ReturnFromCall(VMCallFrame* frame
 
 void vm::FreeCallLocals(VLObjectBase* locals) { FreeLocals(locals); }
 
-namespace {
-
-// One argument of a finished call that holds a reference, or whose records say no value.
-void ReleaseArgument(uint8_t* at, bool recordedValue) {
-    if (recordedValue)
-        FreeCell(at);
-    else
-        ReleaseCell(at);  // reports a cell that holds no value
-}
-
-}  // namespace
-
 void vm::ReleaseArgumentsFrom(VMCallFrame* frame, const uint8_t* top, uint8_t* arguments, int32_t from, int32_t count,
                               bool recorded) {
     const uint8_t* records = recorded ? frame->cellKinds.data() + static_cast<size_t>(top - arguments) / 4 : nullptr;
@@ -618,9 +605,9 @@ void vm::ReleaseArgumentsFrom(VMCallFrame* frame, const uint8_t* top, uint8_t* a
         if (records && std::memcmp(records - 4 * i - 3, kValueRecords, 4) == 0) {
             ScriptValue value;
             std::memcpy(static_cast<void*>(&value), at, sizeof value);
-            if (ScriptValue_HoldsReference(value.Kind())) ReleaseArgument(at, true);
+            if (ScriptValue_HoldsReference(value.Kind())) FreeCell(at);
         } else {
-            ReleaseArgument(at, false);
+            ReleaseCell(at);  // reports a cell that holds no value
         }
     }
 }
@@ -689,6 +676,7 @@ void VM_Reset() {
     g_VMExecutions = 0;
     g_VMReturns = 0;
     g_VMBranchCount = 0;
+    VM_ResetPumpCountdown();
     g_VMListCode = false;
     g_messagePump = nullptr;
     for (auto& handler : g_VMGeneral) handler = nullptr;
