@@ -3,9 +3,16 @@
 // each and the instructions executed per second, and beside them the time of the same loop and the
 // same recursion written in Python and in Lua and run by python3 and lua5.4 (each when it is
 // installed) in the same run. Times are processor time, so that a machine shared with other work
-// compares them fairly. With `loop` or `calls` only that part runs, without peers (for a profiler).
+// compares them fairly. The runner's timings and the peers take turns for a few rounds, all on the
+// one processor the benchmark started on (the peers inherit it), and each figure is its best round:
+// on a shared machine one processor can run slower than another for a while, and a ratio taken
+// across two of them says more about the machine than about the interpreters. With `loop` or
+// `calls` only that part runs, once, without peers (for a profiler).
 //
 // Usage: bench_bytecode [LOOP_COUNT] [loop|calls]
+#include <sched.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -200,6 +207,28 @@ void RunPeer(double count, Peer* peer) {
     std::filesystem::remove(output, ignored);
 }
 
+// Keeps this process, and the peers it starts, on the processor it runs on now; -1 when the system
+// does not say which that is.
+int32_t StayOnThisProcessor() {
+    const int cpu = sched_getcpu();
+    if (cpu < 0) return -1;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(cpu, &set);
+    return sched_setaffinity(0, sizeof set, &set) == 0 ? cpu : -1;
+}
+
+void KeepBest(Timing* best, const Timing& round) {
+    if (best->seconds == 0 || round.seconds < best->seconds) *best = round;
+}
+
+void KeepBest(Peer* best, const Peer& round) {
+    if (!round.ran) return;
+    best->loopSeconds = best->ran ? std::min(best->loopSeconds, round.loopSeconds) : round.loopSeconds;
+    best->callSeconds = best->ran ? std::min(best->callSeconds, round.callSeconds) : round.callSeconds;
+    best->ran = true;
+}
+
 void Print(const char* what, const Timing& timing, double instructions, const Peer* peers, int32_t peerCount,
            bool calls) {
     std::printf("%-34s %8.4f s CPU %7.1f M instructions/s", what, timing.seconds, instructions / timing.seconds / 1e6);
@@ -223,18 +252,32 @@ int main(int argc, char** argv) {
     VM_Install();
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     CCode* loop = Unit(CountingLoop(count), "loop");
-    const Timing loopTime = runLoop ? Time(loop, 1) : Timing{};
     const int32_t depth = DepthScript();
     Code caller;
     caller.Small(500).Raw(Word(0xD9, kInt32, 0, 1)).Raw(static_cast<uint32_t>(100000 + depth));
     caller.Raw(Word(0x9C, kVariable));
     CCode* calls = Unit(caller, "calls");
     const int32_t rounds = static_cast<int32_t>(count / 500);
-    const Timing callTime = runCalls ? Time(calls, rounds) : Timing{};
     Peer peers[] = {{"python3", kPythonPeer, ".py"}, {"lua5.4", kLuaPeer, ".lua"}};
     const bool both = runLoop && runCalls;
-    for (Peer& peer : peers) {
-        if (both) RunPeer(count, &peer);
+    const int32_t turns = both ? 5 : 1;
+    if (both) {
+        const int32_t cpu = StayOnThisProcessor();
+        if (cpu >= 0) std::printf("on processor %d, best of %d rounds taking turns with the peers\n", cpu, turns);
+    }
+    Timing loopTime, callTime;
+    for (int32_t turn = 0; turn < turns; ++turn) {
+        if (runLoop) KeepBest(&loopTime, Time(loop, 1));
+        if (runCalls) KeepBest(&callTime, Time(calls, rounds));
+        for (Peer& best : peers) {
+            if (!both) continue;
+            Peer round = best;
+            round.ran = false;
+            RunPeer(count, &round);
+            KeepBest(&best, round);
+        }
+    }
+    for (const Peer& peer : peers) {
         if (both && !peer.ran) std::printf("(%s not found: no peer)\n", peer.program);
     }
     if (runLoop) Print("counting loop over locals", loopTime, 15 * count, peers, both ? 2 : 0, false);
