@@ -893,6 +893,10 @@ returnValue : {
     ranCode |= ReleaseArguments(frame, view.top, arguments, count, true);
     int32_t callerCount;
     ScriptValue* const callerArguments = RestoreRunningCallerArguments(frame, record, &callerCount);
+    // The record is read before the value moves: without arguments its place is the record's
+    // last cell.
+    VLObjectBase* const callerLocals = record.locals;
+    const int32_t callerPc = record.pc;
     {
         // Where the finished call's arguments began: inside the block, above the record, which
         // lies inside it; only a top past the block's is left to the general push.
@@ -911,8 +915,8 @@ returnValue : {
         VM_EnterCode(frame, frame->code, frame->pc);  // the threaded cursor for the general step
         goto switched;
     }
-    view.Returned(record.locals, callerArguments, callerCount);
-    VM_NEXT(steps + static_cast<uint32_t>(record.pc) / 4);
+    view.Returned(callerLocals, callerArguments, callerCount);
+    VM_NEXT(steps + static_cast<uint32_t>(callerPc) / 4);
 }
 switched:
     // The unit switched to has its program counter and threaded cursor set.

@@ -1248,6 +1248,36 @@ TEST_F(Interpreter, ARecursionOfAUnitEnteredPastItsBuffersStartGoesOnAtItsEntry)
     EXPECT_TRUE(g_errors.empty()) << g_errors.front();
 }
 
+// A call without arguments returns into the cells its record held: the caller goes on where it
+// called, whatever the value returned.
+TEST_F(Interpreter, ARecursionWithoutArgumentsGoesOnWhereEachCallWasMade) {
+    static int32_t left = 0;
+    Function_Add(
+        "vm_test_count_down",
+        [](ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
+            result = ScriptValue::Real(left > 0 ? left-- : 0);
+        },
+        0);
+    int32_t countDown = -1;
+    ASSERT_TRUE(Function_Find("vm_test_count_down", &countDown));
+    // f(): count_down() <= 0 ? 0.25 : 1.5 + f()
+    const int32_t self = Script_Add("counts", -1);
+    Code body;
+    body.Call(countDown, 0).I(0).Op(0x07, kInt32, kVariable).Op(0x15, kVariable, kVariable, 2);
+    body.Raw(Branch(0xB8, 6));
+    body.D(0.25).Op(0x07, kDouble, kVariable).Ret();
+    body.D(1.5).Op(0x07, kDouble, kVariable).Call(100000 + self, 0).Op(0x0C, kVariable, kVariable).Ret();
+    Script_GetByIndex(self)->code = Unit(body, 4, "counts");
+    m_codes.pop_back();
+
+    for (int32_t depth : {1, 7, 40}) {
+        SCOPED_TRACE(depth);
+        left = depth;
+        EXPECT_EQ(Run(Code().Call(100000 + self, 0).Ret()).real, 1.5 * depth + 0.25);
+    }
+    EXPECT_TRUE(g_errors.empty()) << g_errors.front();
+}
+
 // + - * / of two values that are no pair of pushes (here a constant and a call's result) each
 // compute their own operation.
 TEST_F(Interpreter, ArithmeticOnACallsResultComputesEachOperation) {
