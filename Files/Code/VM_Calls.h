@@ -63,7 +63,9 @@ inline void MarkRecordPlain(VMCallFrame* frame, const uint8_t* top, const uint8_
 
 // The caller's state into a record at `recordAt`, just below the call's argc arguments, and the
 // frame made the called one's: its arguments, no locals, try records or functions yet. The called
-// unit is entered by the caller of this.
+// unit is entered by the caller of this. `callerHasBase`: the caller knows the frame's base is set
+// (the decoded run loop runs below it), so it is not tested.
+template <bool callerHasBase = false>
 inline __attribute__((always_inline)) void SaveCaller(VMCallFrame* frame, const uint8_t* top, uint8_t* recordAt,
                                                       int32_t argc, int32_t shift, bool keepsNoLocals) {
     auto* record = new (recordAt) CallRecord;  // on a value's alignment, as every call's arguments
@@ -74,7 +76,7 @@ inline __attribute__((always_inline)) void SaveCaller(VMCallFrame* frame, const 
     record->locals = frame->locals;
     record->tries = frame->tries;
     record->pc = frame->pc;
-    record->baseOffset = frame->base ? static_cast<int32_t>(top - frame->base) : -1;
+    record->baseOffset = callerHasBase || frame->base ? static_cast<int32_t>(top - frame->base) : -1;
     record->argumentCount = frame->argumentCount;
     record->functionsMade = static_cast<uint16_t>(std::min(frame->functionsMade, 0xFFFF));  // never below 0
     record->localsOwnedByCaller = frame->localsOwnedByCaller;
@@ -124,6 +126,18 @@ inline void RestoreCallerArguments(VMCallFrame* frame, const CallRecord& record)
     }
 }
 
+// The same for the frame that runs (the decoded run loop's): its arguments are the current ones.
+// Gives them, and their count in *count.
+inline ScriptValue* RestoreRunningCallerArguments(VMCallFrame* frame, const CallRecord& record, int32_t* count) {
+    ScriptValue* arguments = frame->base ? ArgumentsAbove(frame->base) : nullptr;
+    *count = arguments ? record.argumentCount : 0;
+    frame->arguments = arguments;
+    frame->argumentCount = *count;
+    g_CurrentArguments = arguments;
+    g_CurrentArgumentCount = *count;
+    return arguments;
+}
+
 // The finished call's arguments from the `from`th on, that one first: it holds a reference or its
 // records say no value (out of line: most calls have none such).
 void ReleaseArgumentsFrom(VMCallFrame* frame, const uint8_t* top, uint8_t* arguments, int32_t from, int32_t count,
@@ -132,8 +146,9 @@ void ReleaseArgumentsFrom(VMCallFrame* frame, const uint8_t* top, uint8_t* argum
 // The finished call's arguments: only those that hold a reference are released; the others are
 // left as they lie, below the caller's stack. `recorded`: the frame's records cover them (the
 // proven return checked its stack), so a value's kind is read without the general checks. The scan
-// makes no call, so it keeps the caller's registers; the first argument to release ends it.
-inline __attribute__((always_inline)) void ReleaseArguments(VMCallFrame* frame, const uint8_t* top, uint8_t* arguments,
+// makes no call, so it keeps the caller's registers; the first argument to release ends it. True
+// when one was released (which may run script code).
+inline __attribute__((always_inline)) bool ReleaseArguments(VMCallFrame* frame, const uint8_t* top, uint8_t* arguments,
                                                             int32_t count, bool recorded) {
     int32_t i = 0;
     if (recorded) {
@@ -145,26 +160,34 @@ inline __attribute__((always_inline)) void ReleaseArguments(VMCallFrame* frame, 
             if (ScriptValue_HoldsReference(value.Kind())) break;
         }
     }
-    if (i < count) ReleaseArgumentsFrom(frame, top, arguments, i, count, recorded);
+    if (i >= count) return false;
+    ReleaseArgumentsFrom(frame, top, arguments, i, count, recorded);
+    return true;
 }
 
-// The script a call.i of the decoded run loop names, when what the general call checks holds
-// already: a callee with bytecode, no trace to print, no with frame, arguments that are values on a
-// value's alignment. The rest holds in the loop: the proof puts the arguments on the running call's
-// stack, and the loop made the room and records for the unit's deepest point. Null otherwise: the
-// instruction's handler makes the call.
+// What the general call checks besides its callee, when it holds already: no trace to print, no
+// with frame, arguments that are values on a value's alignment. The rest holds in the decoded run
+// loop: the proof puts the arguments on the running call's stack, and the loop made the room and
+// records for the unit's deepest point.
+inline bool ProvenCallHolds(int32_t argc, const uint8_t* top, const uint8_t* sp, const VMCallFrame* frame) {
+    if (g_CommandLine.trace || !frame->withFrames.empty() ||
+        reinterpret_cast<uintptr_t>(sp) % alignof(ScriptValue) != 0)
+        return false;
+    const uint8_t* records = frame->cellKinds.data() + static_cast<size_t>(top - sp) / 4 - 3;
+    for (const uint8_t* const end = records - 4 * static_cast<int64_t>(argc); records != end; records -= 4) {
+        if (std::memcmp(records, kValueRecords, 4) != 0) return false;
+    }
+    return true;
+}
+
+// The script a call.i of the decoded run loop names, when it has bytecode and the call's checks
+// hold already (ProvenCallHolds). Null otherwise: the instruction's handler makes the call.
 inline CCode* ProvenCallee(int32_t scriptIndex, int32_t argc, const uint8_t* top, const uint8_t* sp,
                            const VMCallFrame* frame) {
     CScript* script = Script_At(scriptIndex);
     CCode* code = script ? script->code : nullptr;
-    if (!code || !code->vmBuffer || code->vmBuffer->size <= 0 || g_CommandLine.trace || !frame->withFrames.empty() ||
-        reinterpret_cast<uintptr_t>(sp) % alignof(ScriptValue) != 0)
-        return nullptr;
-    const uint8_t* records = frame->cellKinds.data() + static_cast<size_t>(top - sp) / 4 - 3;
-    for (const uint8_t* const end = records - 4 * static_cast<int64_t>(argc); records != end; records -= 4) {
-        if (std::memcmp(records, kValueRecords, 4) != 0) return nullptr;
-    }
-    return code;
+    if (!code || !code->vmBuffer || code->vmBuffer->size <= 0) return nullptr;
+    return ProvenCallHolds(argc, top, sp, frame) ? code : nullptr;
 }
 
 // Whether the decoded run loop's return of the whole value at sp finds what the general return

@@ -302,6 +302,16 @@ void VM_Decode(const VMBuffer* buffer, VMProof* proof) {
         }
         proof->decoded[static_cast<size_t>(at / 4)] = DecodeOne(buffer->data, at, word, following);
     }
+    // A script call's target is the unit's entry, where a call of this unit (a recursion) goes on;
+    // without one there, its handler makes every call.
+    const bool entryInside = proof->entry >= 0 && proof->entry <= size && proof->entry % 4 == 0;
+    for (VMDecoded& d : proof->decoded) {
+        if (d.step != VMStep::CallScript) continue;
+        if (entryInside)
+            d.target = proof->entry / 4;
+        else
+            d.step = VMStep::Transfer;
+    }
     // Groups, once every step they span is decoded. A branch into the middle of a group finds that
     // instruction's own step there.
     for (size_t at = 0; at < proof->decoded.size(); ++at) FormGroup(proof->decoded, at);
@@ -317,6 +327,7 @@ void VM_Decode(const VMBuffer* buffer, VMProof* proof) {
     const auto at = [&](int32_t index) { return proof->decoded.data() + index; };
     for (VMDecoded& d : proof->decoded) {
         const auto index = static_cast<int32_t>(&d - proof->decoded.data());
+        d.at = index;
         d.nextStep = at(d.next);
         d.targetStep = at(d.target);
         d.skipStep = at(d.skip);
@@ -383,10 +394,10 @@ struct FrameView {
     }
     // The return to a caller running the same unit, in place (the stack block stays): its locals
     // and arguments again.
-    void Returned(const VMCallFrame* frame) {
-        SetLocals(frame->locals);
-        arguments = frame->arguments;
-        argumentCount = arguments ? Bounded(frame->argumentCount) : 0;
+    void Returned(const VLObjectBase* callerLocals, ScriptValue* callerArguments, int32_t count) {
+        SetLocals(callerLocals);
+        arguments = callerArguments;
+        argumentCount = callerArguments ? Bounded(count) : 0;
     }
 
 private:
@@ -429,8 +440,6 @@ public:
     // The running call's local at `slot` (one a decoded step names) when its locals object has the
     // cell indexed.
     ScriptValue* IndexedLocal(uint32_t slot) const { return localCells[slot]; }
-    // The running call's argument, as VM_ArgumentSlot finds it.
-    ScriptValue* Argument(uint32_t index) const { return index < argumentCount ? arguments + index : nullptr; }
 };
 
 // The running call's own local at `slot`, as VM_LocalSlot finds it.
@@ -453,9 +462,14 @@ inline __attribute__((always_inline)) bool OperandReal(VMCallFrame* frame, const
     if constexpr (from == VMOperandFrom::Constant) {
         *out = operand.real;
         return true;
+    } else if constexpr (from == VMOperandFrom::Argument) {
+        // Tested by its index alone: a cell inside the count is never null.
+        const auto index = static_cast<uint32_t>(operand.index);
+        if (index >= view.argumentCount || view.arguments[index].Kind() != VALUE_REAL) return false;
+        *out = view.arguments[index].real;
+        return true;
     } else {
-        const ScriptValue* cell = from == VMOperandFrom::Local ? OwnLocal(frame, view, operand.index)
-                                                               : view.Argument(static_cast<uint32_t>(operand.index));
+        const ScriptValue* cell = OwnLocal(frame, view, operand.index);
         if (!cell || cell->Kind() != VALUE_REAL) return false;
         *out = cell->real;
         return true;
@@ -480,12 +494,19 @@ inline __attribute__((always_inline)) bool Holds(const VMGroup& group, double le
         return folded > g_MathEpsilon;
 }
 
+// A real value written into a cell as two words, its real and then its flags (none) and kind,
+// rather than built on the native stack and copied.
+inline __attribute__((always_inline)) void StoreRealValue(uint8_t* at, double real) {
+    static_assert(offsetof(ScriptValue, real) == 0 && offsetof(ScriptValue, flags) == 8 &&
+                  offsetof(ScriptValue, kind) == 12 && sizeof(ScriptValue) == 16);
+    const uint32_t flagsAndKind[2] = {0, VALUE_REAL};
+    std::memcpy(at, &real, 8);
+    std::memcpy(at + 8, flagsAndKind, 8);
+}
+
 uint8_t* PushRealValue(uint8_t* sp, double real, const FrameView& view) {
-    ScriptValue value;
-    value.kind = VALUE_REAL;
-    value.real = real;
-    sp -= sizeof value;
-    std::memcpy(static_cast<void*>(sp), &value, sizeof value);
+    sp -= sizeof(ScriptValue);
+    StoreRealValue(sp, real);
     view.MarkValue(sp);
     return sp;
 }
@@ -536,7 +557,7 @@ enter:
     // A local or an argument that holds a real, pushed as its bytes; false for anything else, which
     // the instruction's handler reads.
     auto pushReal = [&](const ScriptValue* slot) {
-        if (!slot || slot->Kind() != VALUE_REAL) return false;
+        if (slot->Kind() != VALUE_REAL) return false;
         sp -= sizeof(ScriptValue);
         std::memcpy(static_cast<void*>(sp), slot, sizeof(ScriptValue));
         view.MarkValue(sp);
@@ -562,7 +583,7 @@ enter:
         &&pushLocal,
         &&pushArgument,
         &&popLocal,
-        &&realArithmetic,
+        &&handler,  // RealArithmetic: its step takes the form for its operation (kArithmetic below)
         &&compareReals,
         &&compareBranch,
         &&branch,
@@ -597,8 +618,11 @@ enter:
 #undef VM_FORM_LABELS
     };
     static_assert(sizeof kCode / sizeof kCode[0] == static_cast<size_t>(VMStep::Count));
+    static const void* const kArithmetic[] = {&&realArithmeticAdd, &&realArithmeticSub, &&realArithmeticMul,
+                                              &&realArithmeticDiv};
     if (!proof->threaded) {
-        for (VMDecoded& d : proof->decoded) d.code = kCode[static_cast<size_t>(d.step)];
+        for (VMDecoded& d : proof->decoded)
+            d.code = d.step == VMStep::RealArithmetic ? kArithmetic[d.how & 3] : kCode[static_cast<size_t>(d.step)];
         proof->threaded = true;
     }
     // The step at the code's end is a general one, which leaves.
@@ -632,7 +656,9 @@ intToReal : {
     VM_NEXT(step->nextStep);
 }
 pushLocal:
-    if (!pushReal(OwnLocal(frame, view, static_cast<int32_t>(step->constant) - VARIABLE_SLOT_BASE))) goto handler;
+    if (const ScriptValue* slot = OwnLocal(frame, view, static_cast<int32_t>(step->constant) - VARIABLE_SLOT_BASE);
+        !slot || !pushReal(slot))
+        goto handler;
     VM_NEXT(step->nextStep);
     // A group's two operands when both hold reals; otherwise its first push runs as its own step.
 #define VM_GROUP_OPERANDS(LEFT, RIGHT)                                        \
@@ -728,7 +754,7 @@ pushLocal:
 #undef VM_ARITHMETIC_FORMS
 #undef VM_GROUP_OPERANDS
 pushArgument:
-    if (!pushReal(view.Argument(static_cast<uint32_t>(step->constant)))) goto handler;
+    if (step->constant >= view.argumentCount || !pushReal(view.arguments + step->constant)) goto handler;
     VM_NEXT(step->nextStep);
 popLocal : {
     if (!view.IsValue(sp)) goto handler;
@@ -742,20 +768,26 @@ popLocal : {
     sp += sizeof value;
     VM_NEXT(step->nextStep);
 }
-realArithmetic : {
-    if (!view.IsValue(sp) || !view.IsValue(sp + 16)) goto handler;
-    // Both kinds in one test, and only the reals read: a copy of each whole value would go
-    // through the native stack.
-    static_assert(VALUE_REAL == 0);
-    constexpr size_t kKindAt = offsetof(ScriptValue, kind), kRealAt = offsetof(ScriptValue, real);
-    if (((Load<uint32_t>(sp + kKindAt) | Load<uint32_t>(sp + 16 + kKindAt)) & KIND_MASK) != VALUE_REAL) goto handler;
-    const double result =
-        RealArithmetic(static_cast<RealOp>(step->how), Load<double>(sp + 16 + kRealAt), Load<double>(sp + kRealAt));
-    sp += 16;
-    const ScriptValue value = ScriptValue::Real(result);
-    std::memcpy(static_cast<void*>(sp), &value, sizeof value);  // the left cell is a value already
-    VM_NEXT(step->nextStep);
-}
+// + - * / of two values, a form for each operation: both kinds in one test, and only the reals
+// read (a copy of each whole value would go through the native stack).
+#define VM_REAL_ARITHMETIC_FORM(OPERATION)                                                                  \
+    realArithmetic##OPERATION : {                                                                           \
+        if (!view.IsValue(sp) || !view.IsValue(sp + 16)) goto handler;                                      \
+        static_assert(VALUE_REAL == 0);                                                                     \
+        constexpr size_t kKindAt = offsetof(ScriptValue, kind), kRealAt = offsetof(ScriptValue, real);      \
+        if (((Load<uint32_t>(sp + kKindAt) | Load<uint32_t>(sp + 16 + kKindAt)) & KIND_MASK) != VALUE_REAL) \
+            goto handler;                                                                                   \
+        const double result =                                                                               \
+            RealArithmetic(RealOp::OPERATION, Load<double>(sp + 16 + kRealAt), Load<double>(sp + kRealAt)); \
+        sp += 16;                                                                                           \
+        StoreRealValue(sp, result); /* the left cell is a value already */                                  \
+        VM_NEXT(step->nextStep);                                                                            \
+    }
+    VM_REAL_ARITHMETIC_FORM(Add)
+    VM_REAL_ARITHMETIC_FORM(Sub)
+    VM_REAL_ARITHMETIC_FORM(Mul)
+    VM_REAL_ARITHMETIC_FORM(Div)
+#undef VM_REAL_ARITHMETIC_FORM
 compareReals : {
     double right, left;
     if (!view.Real(sp, step->rightSize, &right) || !view.Real(sp + step->rightSize, step->leftSize, &left))
@@ -794,14 +826,19 @@ handler : {
     VM_NEXT(steps + next);
 }
 callScript : {
-    const int32_t pc = static_cast<int32_t>(step - steps) * 4;
-    frame->lastPc = pc;
+    frame->lastPc = step->at * 4;
     frame->pc = step->next * 4;
     const auto argc = static_cast<uint16_t>(step->constant >> 32);
-    CCode* callee = ProvenCallee(static_cast<int32_t>(step->constant & 0xFFFFFFFF), argc, view.top, sp, frame);
-    if (!callee) goto transfer;
-    if (callee != frame->code || frame->proof != proof || proof->entry != callee->startOffset ||
-        callee->vmBuffer->data != bytecode) {
+    const auto scriptIndex = static_cast<int32_t>(step->constant & 0xFFFFFFFF);
+    // A recursion first, the commonest call of proven code: the script's code is the unit this
+    // loop runs (its buffer holds the bytes run here), entered where the running call entered it.
+    const CScript* script = Script_At(scriptIndex);
+    CCode* const running = frame->code;
+    if (!script || script->code != running || !running || frame->proof != proof ||
+        proof->entry != running->startOffset || !running->vmBuffer || running->vmBuffer->data != bytecode ||
+        !ProvenCallHolds(argc, view.top, sp, frame)) {
+        CCode* callee = ProvenCallee(scriptIndex, argc, view.top, sp, frame);
+        if (!callee) goto transfer;
         sp = VM_CallScriptProven(callee, argc, sp, frame);
         goto switched;
     }
@@ -809,9 +846,9 @@ callScript : {
     // change. The threaded cursor is left: every way out of this loop sets it.
     sp -= sizeof(CallRecord);
     MarkRecordCellsPlain(view.kinds, view.top, sp);  // the records in use reach deeper: see below
-    SaveCaller(frame, view.top, sp, argc, 0, (callee->codeFlags & 4) != 0);
-    frame->pc = callee->startOffset;
-    step = steps + static_cast<uint32_t>(callee->startOffset) / 4;
+    SaveCaller<true>(frame, view.top, sp, argc, 0, (running->codeFlags & 4) != 0);
+    frame->pc = proof->entry;
+    step = step->targetStep;  // the entry (VM_Decode)
     {
         // The record lies at sp, the new call's base; the unit's deepest point below it.
         const int64_t deepestBelow = proof->deepest;
@@ -826,7 +863,7 @@ callScript : {
     goto * step->code;
 }
 returnValue : {
-    frame->lastPc = static_cast<int32_t>(step - steps) * 4;
+    frame->lastPc = step->at * 4;
     if (!ProvenReturnHolds(view.top, sp, frame)) goto transfer;  // which sets the program counter
     const CallRecord& record = *std::launder(reinterpret_cast<const CallRecord*>(frame->base));
     if (!record.code || record.code != frame->code || record.proof != proof ||
@@ -840,24 +877,46 @@ returnValue : {
     }
     // The return to a caller running this unit (a recursion's): the unit's fields stay, and the
     // stack is shallower than the call's, which made the room.
-    ScriptValue value;
-    std::memcpy(static_cast<void*>(&value), sp, sizeof value);
+    // The value stays where it lies, below the record, until it is moved: what the return
+    // releases runs in executions of its own, on blocks of their own.
+    const uint8_t* const returned = sp;
     ++g_VMReturns;
     --frame->callDepth;
     const int32_t count = frame->argumentCount;
     uint8_t* arguments = frame->base + sizeof(CallRecord);
+    // Only what the return releases may run script code: the try records, the call's locals and
+    // an argument that holds a reference.
+    bool ranCode = frame->tries || (frame->locals && !frame->localsOwnedByCaller && frame->functionsMade == 0);
     RestoreCaller(frame, view.top);
     frame->pc = record.pc;
     frame->proof = record.proof;
-    ReleaseArguments(frame, view.top, arguments, count, true);
-    RestoreCallerArguments(frame, record);
-    sp = PushReturned(frame, view.top, arguments + 16 * static_cast<int64_t>(count) + record.argumentShift, value);
-    if (frame->aborted || g_VMUnwind.unwinding || g_VMCodeEpoch != epoch) {
+    ranCode |= ReleaseArguments(frame, view.top, arguments, count, true);
+    int32_t callerCount;
+    ScriptValue* const callerArguments = RestoreRunningCallerArguments(frame, record, &callerCount);
+    // The record is read before the value moves: without arguments its place is the record's
+    // last cell.
+    VLObjectBase* const callerLocals = record.locals;
+    const int32_t callerPc = record.pc;
+    {
+        // Where the finished call's arguments began: inside the block, above the record, which
+        // lies inside it; only a top past the block's is left to the general push.
+        uint8_t* const after = arguments + 16 * static_cast<int64_t>(count) + record.argumentShift;
+        if (__builtin_expect(after <= view.top, 1)) {
+            sp = after - sizeof(ScriptValue);
+            std::memcpy(static_cast<void*>(sp), returned, sizeof(ScriptValue));
+            view.MarkValue(sp);
+        } else {
+            ScriptValue value;
+            std::memcpy(static_cast<void*>(&value), returned, sizeof value);
+            sp = PushReturned(frame, view.top, after, value);
+        }
+    }
+    if (ranCode && (frame->aborted || g_VMUnwind.unwinding || g_VMCodeEpoch != epoch)) {
         VM_EnterCode(frame, frame->code, frame->pc);  // the threaded cursor for the general step
         goto switched;
     }
-    view.Returned(frame);
-    VM_NEXT(steps + static_cast<uint32_t>(frame->pc) / 4);
+    view.Returned(callerLocals, callerArguments, callerCount);
+    VM_NEXT(steps + static_cast<uint32_t>(callerPc) / 4);
 }
 switched:
     // The unit switched to has its program counter and threaded cursor set.

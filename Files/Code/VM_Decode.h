@@ -112,6 +112,7 @@ struct VMDecoded {
     int32_t next = 0;    // word index of what follows
     int32_t target = 0;  // word index a branch goes to
     int32_t skip = 0;    // folded pairs: word index after the second instruction
+    int32_t at = 0;      // this step's own word index (the instruction's offset / 4)
     // PushPlain4 / PushPlain8: the cell's bytes; PushReal: the real's; PushLocal, PushArgument,
     // PopLocal: the variable's id; CallScript: the script's index, and the argument count above
     // bit 32.

@@ -1222,6 +1222,79 @@ TEST_F(Interpreter, DeepNestingGrowsTheStackAndKeepsValues) {
     EXPECT_TRUE(g_errors.empty()) << g_errors.front();
 }
 
+// A unit entered past its buffer's start (one entry of several in a buffer): each call of its
+// recursion goes on at that entry, not at the buffer's first instruction.
+TEST_F(Interpreter, ARecursionOfAUnitEnteredPastItsBuffersStartGoesOnAtItsEntry) {
+    Code body;
+    body.I(99).Op(0x07, kInt32, kVariable).Ret();  // another entry's code, before this unit's
+    const auto entry = static_cast<int32_t>(body.words.size() * 4);
+    // depth(n): n <= 0 ? 0 : n + depth(n - 1)
+    body.Raw(Word(0xC0, kVariable, 0, 0xFFF3)).Raw(0xA0000000u);
+    body.I(0).Op(0x07, kInt32, kVariable).Op(0x15, kVariable, kVariable, 2);
+    body.Raw(Branch(0xB8, 4));
+    body.I(0).Op(0x07, kInt32, kVariable).Ret();
+    body.Raw(Word(0xC0, kVariable, 0, 0xFFF3)).Raw(0xA0000000u);
+    body.Raw(Word(0xC0, kVariable, 0, 0xFFF3)).Raw(0xA0000000u);
+    body.I(1).Op(0x07, kInt32, kVariable).Op(0x0D, kVariable, kVariable);
+    const int32_t self = Script_Add("entered", -1);
+    body.Call(100000 + self, 1).Op(0x0C, kVariable, kVariable).Ret();
+    CCode* unit = Unit(body, 4, "entered");
+    unit->startOffset = entry;
+    Script_GetByIndex(self)->code = unit;
+    m_codes.pop_back();
+
+    EXPECT_EQ(Run(Code().I(30).Op(0x07, kInt32, kVariable).Call(100000 + self, 1).Ret()).real, 30 * 31 / 2);
+    EXPECT_NE(VM_ProofFor(unit->vmBuffer, entry), nullptr) << "the recursion ran in the decoded loop";
+    EXPECT_TRUE(g_errors.empty()) << g_errors.front();
+}
+
+// A call without arguments returns into the cells its record held: the caller goes on where it
+// called, whatever the value returned.
+TEST_F(Interpreter, ARecursionWithoutArgumentsGoesOnWhereEachCallWasMade) {
+    static int32_t left = 0;
+    Function_Add(
+        "vm_test_count_down",
+        [](ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
+            result = ScriptValue::Real(left > 0 ? left-- : 0);
+        },
+        0);
+    int32_t countDown = -1;
+    ASSERT_TRUE(Function_Find("vm_test_count_down", &countDown));
+    // f(): count_down() <= 0 ? 0.25 : 1.5 + f()
+    const int32_t self = Script_Add("counts", -1);
+    Code body;
+    body.Call(countDown, 0).I(0).Op(0x07, kInt32, kVariable).Op(0x15, kVariable, kVariable, 2);
+    body.Raw(Branch(0xB8, 6));
+    body.D(0.25).Op(0x07, kDouble, kVariable).Ret();
+    body.D(1.5).Op(0x07, kDouble, kVariable).Call(100000 + self, 0).Op(0x0C, kVariable, kVariable).Ret();
+    Script_GetByIndex(self)->code = Unit(body, 4, "counts");
+    m_codes.pop_back();
+
+    for (int32_t depth : {1, 7, 40}) {
+        SCOPED_TRACE(depth);
+        left = depth;
+        EXPECT_EQ(Run(Code().Call(100000 + self, 0).Ret()).real, 1.5 * depth + 0.25);
+    }
+    EXPECT_TRUE(g_errors.empty()) << g_errors.front();
+}
+
+// + - * / of two values that are no pair of pushes (here a constant and a call's result) each
+// compute their own operation.
+TEST_F(Interpreter, ArithmeticOnACallsResultComputesEachOperation) {
+    const int32_t two = Script("two", Code().I(2).Op(0x07, kInt32, kVariable).Ret());
+    const struct {
+        uint32_t opcode;
+        double expected;
+    } cases[] = {{0x0C, 9}, {0x0D, 5}, {0x08, 14}, {0x09, 3.5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.opcode);
+        Code code;
+        code.I(7).Op(0x07, kInt32, kVariable).Call(100000 + two, 0).Op(c.opcode, kVariable, kVariable).Ret();
+        EXPECT_EQ(Run(code).real, c.expected);
+    }
+    EXPECT_TRUE(g_errors.empty()) << g_errors.front();
+}
+
 // A recursion calls and returns without leaving the decoded loop: every call keeps its own locals
 // and arguments across the calls below it, the listing finds them in each suspended call, and each
 // call's locals object goes when it returns.
