@@ -3,6 +3,7 @@
 // (so each instance meets about as many others at every size): the median frame of 100, in wall-clock
 // time and in the thread's processor time (which other programs on a shared machine do not
 // lengthen). A pass whose cost grows like N log N keeps the last column steady.
+// `--frames N` (first) measures N frames instead of 100, so that a profiler's run stays short.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <random>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -126,6 +128,18 @@ Result Run(int count, int frames) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    int frames = 100;
+    if (argc >= 3 && std::string_view(argv[1]) == "--frames") {
+        const long wanted = std::strtol(argv[2], nullptr, 10);
+        if (wanted < 1 || wanted > 100000) {
+            std::fprintf(stderr, "usage: %s [--frames 1..100000] [INSTANCES...]\n", argv[0]);
+            return 2;
+        }
+        frames = int(wanted);
+        argv[2] = argv[0];
+        argc -= 2;
+        argv += 2;
+    }
     const std::vector<int> sizes = bench::InstanceCounts(argc, argv);
     if (sizes.empty()) return 2;
 
@@ -144,7 +158,7 @@ int main(int argc, char** argv) {
     std::printf("%10s %14s %14s %18s %12s %22s\n", "instances", "us per frame", "cpu us", "candidates/frame",
                 "tree nodes", "cpu us / (N log2 N) x1000");
     for (int count : sizes) {
-        const Result r = Run(count, 100);
+        const Result r = Run(count, frames);
         const double nlogn = count * std::log2(double(count));
         std::printf("%10d %14.1f %14.1f %18.0f %12d %26.3f\n", count, r.microsecondsPerFrame, r.cpuMicrosecondsPerFrame,
                     r.candidatesPerFrame, r.treeNodes, 1000.0 * r.cpuMicrosecondsPerFrame / nlogn);

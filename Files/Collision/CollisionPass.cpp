@@ -88,12 +88,17 @@ void Consider(CInstance* candidate, const QueryContext& query) {
     if (event) query.pairs->push_back({self.instance, candidate});
 }
 
-// A candidate's record is asked for as the search meets it and read after the next query's search.
-bool Gather(CInstance* candidate, void* context) {
+// What the searches of a batch of queries met: each candidate with the query's place in the batch.
+struct Met {
+    uint32_t query;
+    CInstance* candidate;
+};
+
+// A candidate's record is asked for as the search meets it and read after the next batch's search.
+void Gather(uint32_t query, CInstance* candidate, void* context) {
     __builtin_prefetch(&candidate->objectIndex);
     __builtin_prefetch(&candidate->collisionPassStamp);
-    static_cast<std::vector<CInstance*>*>(context)->push_back(candidate);
-    return true;
+    static_cast<std::vector<Met>*>(context)->push_back({query, candidate});
 }
 
 bool AnimatedPreciseMask(CInstance* instance) {
@@ -148,38 +153,53 @@ void SortByHighHalf(std::vector<uint64_t>& keys, std::vector<uint64_t>& spare) {
 
 // Each querier's search meets its candidates in the index's order. The queries run in the order of
 // their keys, so that neighbours' searches share nodes and candidates' records while those are
-// still in the caches; the pairs are then put back in the update list's order.
+// still in the caches, and a batch at a time; the pairs are then put back in the update list's order.
 void FindPairs(CollisionIndex& index, const std::vector<Querier>& queriers, std::vector<uint64_t>& keys,
                int64_t passStamp) {
+    // Enough queries that the nodes one level asks for arrive while the rest of the level is walked.
+    constexpr uint32_t kBatch = 32;
     static std::vector<uint64_t> spare;
     static std::vector<uint32_t> firstPair;
     static std::vector<CollidingPair> found;
+    static std::vector<TreeBox> boxes;
+    static std::vector<Met> met[2];
     SortByHighHalf(keys, spare);
     found.clear();
     firstPair.assign(queriers.size() + 1, 0);
-    static std::vector<CInstance*> met[2];
-    auto settle = [&](size_t i) {
-        const uint32_t rank = uint32_t(keys[i]);
-        const QueryContext context{&queriers[rank], passStamp, passStamp + rank, &found};
-        const size_t before = found.size();
-        for (CInstance* candidate : met[i & 1]) Consider(candidate, context);
-        firstPair[rank + 1] = uint32_t(found.size() - before);
+    const size_t count = keys.size();
+    // The batch starting at the key given: each query's candidates, in the order its search met them.
+    auto settle = [&](size_t start, const std::vector<Met>& candidates) {
+        size_t at = 0;
+        const size_t end = std::min(count, start + kBatch);
+        for (size_t i = start; i < end; ++i) {
+            const uint32_t rank = uint32_t(keys[i]);
+            const QueryContext context{&queriers[rank], passStamp, passStamp + rank, &found};
+            const size_t before = found.size();
+            for (; at < candidates.size() && candidates[at].query == i - start; ++at)
+                Consider(candidates[at].candidate, context);
+            firstPair[rank + 1] = uint32_t(found.size() - before);
+        }
     };
-    for (size_t i = 0; i < keys.size(); ++i) {
-        met[i & 1].clear();
-        index.Search(queriers[uint32_t(keys[i])].box, Gather, &met[i & 1], &g_CollisionPassStats.candidateTests);
-        if (i > 0) settle(i - 1);
+    size_t batch = 0;
+    for (size_t start = 0; start < count; start += kBatch, ++batch) {
+        const size_t end = std::min(count, start + kBatch);
+        boxes.clear();
+        for (size_t i = start; i < end; ++i) boxes.push_back(queriers[uint32_t(keys[i])].box);
+        met[batch & 1].clear();
+        index.SearchEach(boxes.data(), uint32_t(boxes.size()), Gather, &met[batch & 1],
+                         &g_CollisionPassStats.candidateTests);
+        if (start > 0) settle(start - kBatch, met[(batch - 1) & 1]);
     }
-    if (!keys.empty()) settle(keys.size() - 1);
+    if (batch > 0) settle((batch - 1) * kBatch, met[(batch - 1) & 1]);
     for (size_t rank = 0; rank < queriers.size(); ++rank) firstPair[rank + 1] += firstPair[rank];
     std::vector<CollidingPair>& pairs = Pairs();
     pairs.resize(found.size());
     size_t at = 0;
     for (uint64_t key : keys) {
         const uint32_t rank = uint32_t(key);
-        const uint32_t count = firstPair[rank + 1] - firstPair[rank];
-        std::copy(found.begin() + at, found.begin() + at + count, pairs.begin() + firstPair[rank]);
-        at += count;
+        const uint32_t pairCount = firstPair[rank + 1] - firstPair[rank];
+        std::copy(found.begin() + at, found.begin() + at + pairCount, pairs.begin() + firstPair[rank]);
+        at += pairCount;
     }
 }
 

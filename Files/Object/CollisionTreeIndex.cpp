@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 #include "host/os/LargeMemory.h"
 
@@ -454,6 +455,41 @@ int32_t CollisionIndex::RootLevel() const { return m_root->level; }
 
 bool CollisionIndex::Search(const TreeBox& box, Visitor visitor, void* context, int32_t* counter) const {
     return SearchNode(m_root, box, visitor, context, counter);
+}
+
+// Every leaf is at level 0, so expanding each level's nodes in order, each into its overlapping
+// children in branch order, reaches the leaves in the order a depth-first search does.
+void CollisionIndex::SearchEach(const TreeBox* boxes, uint32_t count, BoxVisitor visitor, void* context,
+                                int32_t* counter) const {
+    m_reached.clear();
+    for (uint32_t b = 0; b < count; ++b) m_reached.push_back({m_root, b});
+    for (int32_t level = m_root->level; level > 0; --level) {
+        m_reachedNext.clear();
+        for (const Reached& at : m_reached) {
+            const Node* node = at.node;
+            const TreeBox& box = boxes[at.box];
+            for (int i = 0; i < node->count; ++i) {
+                if (!OverlapsBranch(node, i, box)) continue;
+                // Every line the next level reads of the child: its boxes and its children or entries.
+                const char* child = reinterpret_cast<const char*>(node->child[i]);
+                __builtin_prefetch(child);
+                __builtin_prefetch(child + 64);
+                __builtin_prefetch(child + 128);
+                __builtin_prefetch(child + offsetof(Node, child) + sizeof(Node::child) - 1);
+                m_reachedNext.push_back({node->child[i], at.box});
+            }
+        }
+        m_reached.swap(m_reachedNext);
+    }
+    for (const Reached& at : m_reached) {
+        const Node* node = at.node;
+        const TreeBox& box = boxes[at.box];
+        for (int i = 0; i < node->count; ++i) {
+            if (!OverlapsBranch(node, i, box)) continue;
+            if (counter) ++*counter;
+            visitor(at.box, node->instance[i], context);
+        }
+    }
 }
 
 bool CollisionIndex::SearchLine(float x1, float y1, float x2, float y2, Visitor visitor, void* context,

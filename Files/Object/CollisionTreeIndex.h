@@ -55,6 +55,13 @@ public:
     // visitor returns false to stop the search, and then Search returns false.
     using Visitor = bool (*)(CInstance* instance, void* context);
     bool Search(const TreeBox& box, Visitor visitor, void* context, int32_t* counter) const;
+    // Searches for several boxes at once, a level of the tree at a time, so that the nodes of one
+    // level are asked for together rather than one trip to memory after another. The visitor meets
+    // the entries of the first box, then of the second, and so on, each box's in the order Search
+    // meets them; each visit is counted. The visitor must not search this index again (the search
+    // keeps its place in the index's own lists).
+    using BoxVisitor = void (*)(uint32_t box, CInstance* instance, void* context);
+    void SearchEach(const TreeBox* boxes, uint32_t count, BoxVisitor visitor, void* context, int32_t* counter) const;
     // Visits the entries whose box the segment may reach (each box taken one unit larger on every
     // side, so nothing the segment touches is skipped).
     bool SearchLine(float x1, float y1, float x2, float y2, Visitor visitor, void* context, int32_t* counter) const;
@@ -110,6 +117,12 @@ private:
 
     std::vector<NodeBlock> m_blocks;
     std::vector<Node*> m_orphans;  // nodes a removal left too small, deepest first
+    // The nodes SearchEach enters at the current level and the next, each with its box.
+    struct Reached {
+        const Node* node;
+        uint32_t box;
+    };
+    mutable std::vector<Reached> m_reached, m_reachedNext;
     uint32_t m_serial;
     Node* m_freeList = nullptr;
     int32_t m_blockUsed = kBlockNodes;  // nodes handed out of the newest block

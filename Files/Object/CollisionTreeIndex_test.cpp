@@ -163,6 +163,54 @@ TEST(CollisionIndexTest, LayingOutAgainKeepsTheTreeAndThePlaces) {
     EXPECT_EQ(laidOut.NodesInUse(), kept.NodesInUse());
 }
 
+// Searching for many boxes at once must meet, for each box, the entries a search of its own meets
+// in the same order (that order decides which pairs, and so which events, come first), and count
+// the same visits: an empty index, a root that is a leaf, and trees several levels deep, some of
+// whose boxes meet nothing.
+TEST(CollisionIndexTest, SearchingForManyBoxesAtOnceMeetsWhatEachSearchMeets) {
+    struct Met {
+        uint32_t box;
+        CInstance* instance;
+    };
+    auto gather = [](uint32_t box, CInstance* instance, void* context) {
+        static_cast<std::vector<Met>*>(context)->push_back({box, instance});
+    };
+    for (const int entries : {0, 4, 300, 3000}) {
+        SCOPED_TRACE(entries);
+        std::mt19937 random(entries + 5);
+        CollisionIndex index;
+        for (int i = 0; i < entries; ++i) index.Insert(RandomBox(random, 700), Tag(i));
+        // Moves that split and empty nodes, so that the tree's order is not the order of insertion.
+        for (int i = 0; i < entries; i += 3) {
+            ASSERT_TRUE(index.Remove(index.Cover(), Tag(i)));
+            index.Insert(RandomBox(random, 700), Tag(i));
+        }
+        std::vector<TreeBox> boxes;
+        for (int i = 0; i < 90; ++i) boxes.push_back(RandomBox(random, i % 10 == 0 ? 3000 : 700));
+        boxes.push_back(index.Cover());
+        std::vector<Met> met;
+        int32_t visits = 0;
+        index.SearchEach(boxes.data(), uint32_t(boxes.size()), gather, &met, &visits);
+        std::vector<Met> expected;
+        int32_t expectedVisits = 0;
+        for (uint32_t b = 0; b < boxes.size(); ++b) {
+            std::vector<CInstance*> one;
+            index.Search(boxes[b], Record, &one, &expectedVisits);
+            for (CInstance* instance : one) expected.push_back({b, instance});
+        }
+        EXPECT_EQ(visits, expectedVisits);
+        ASSERT_EQ(met.size(), expected.size());
+        for (size_t k = 0; k < met.size(); ++k) {
+            ASSERT_EQ(met[k].box, expected[k].box) << "visit " << k;
+            ASSERT_EQ(met[k].instance, expected[k].instance) << "visit " << k;
+        }
+        if (entries >= 300) EXPECT_GE(index.RootLevel(), 2);
+        met.clear();
+        index.SearchEach(boxes.data(), 0, gather, &met, nullptr);
+        EXPECT_TRUE(met.empty());
+    }
+}
+
 TEST(CollisionIndexTest, RemovalTakesOnlyTheNamedEntry) {
     CollisionIndex index;
     const TreeBox box{0, 0, 10, 10};
