@@ -2,7 +2,8 @@
 // instances (or the sizes given as arguments) moving in a room whose area grows with their number
 // (so each instance meets about as many others at every size): the median frame of 100, in wall-clock
 // time and in the thread's processor time (which other programs on a shared machine do not
-// lengthen). A pass whose cost grows like N log N keeps the last column steady.
+// lengthen), every size on the processor the benchmark started on. A pass whose cost grows like
+// N log N keeps the last column steady.
 // `--frames N` (first) measures N frames instead of 100, so that a profiler's run stays short.
 #include <algorithm>
 #include <chrono>
@@ -28,6 +29,7 @@
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "bench/support/InstanceCounts.h"
+#include "bench/support/OneProcessor.h"
 
 namespace {
 
@@ -155,6 +157,8 @@ int main(int argc, char** argv) {
     g_CollisionTreeEnabled = true;
     g_CollisionRoundPositions = true;
 
+    // Every size on one processor: the figures are compared with each other.
+    if (const int cpu = bench::StayOnThisProcessor(); cpu >= 0) std::printf("on processor %d\n", cpu);
     std::printf("%10s %14s %14s %18s %12s %22s\n", "instances", "us per frame", "cpu us", "candidates/frame",
                 "tree nodes", "cpu us / (N log2 N) x1000");
     for (int count : sizes) {

@@ -10,8 +10,6 @@
 // `calls` only that part runs, once, without peers (for a profiler).
 //
 // Usage: bench_bytecode [LOOP_COUNT] [loop|calls]
-#include <sched.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -30,6 +28,7 @@
 #include "Files/Code/VM_Exec.h"
 #include "Files/Runner/ModuleReset.h"
 #include "Files/Script/Script_Main.h"
+#include "bench/support/OneProcessor.h"
 
 namespace {
 
@@ -207,17 +206,6 @@ void RunPeer(double count, Peer* peer) {
     std::filesystem::remove(output, ignored);
 }
 
-// Keeps this process, and the peers it starts, on the processor it runs on now; -1 when the system
-// does not say which that is.
-int32_t StayOnThisProcessor() {
-    const int cpu = sched_getcpu();
-    if (cpu < 0) return -1;
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    CPU_SET(cpu, &set);
-    return sched_setaffinity(0, sizeof set, &set) == 0 ? cpu : -1;
-}
-
 void KeepBest(Timing* best, const Timing& round) {
     if (best->seconds == 0 || round.seconds < best->seconds) *best = round;
 }
@@ -262,7 +250,7 @@ int main(int argc, char** argv) {
     const bool both = runLoop && runCalls;
     const int32_t turns = both ? 5 : 1;
     if (both) {
-        const int32_t cpu = StayOnThisProcessor();
+        const int cpu = bench::StayOnThisProcessor();
         if (cpu >= 0) std::printf("on processor %d, best of %d rounds taking turns with the peers\n", cpu, turns);
     }
     Timing loopTime, callTime;
