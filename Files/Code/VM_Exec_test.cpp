@@ -89,6 +89,18 @@ struct Code {
         words.push_back(Word(0x9C, kVariable));
         return *this;
     }
+    // The body of depth(n) = n <= 0 ? 0 : n + depth(n - 1), which calls the script `self`; n is
+    // read again after the call, so each call holds a value on its stack across the one below it.
+    Code& Depth(int32_t self) {
+        Raw(Word(0xC0, kVariable, 0, 0xFFF3)).Raw(0xA0000000u);
+        I(0).Op(0x07, kInt32, kVariable).Op(0x15, kVariable, kVariable, 2);
+        Raw(Branch(0xB8, 4));
+        I(0).Op(0x07, kInt32, kVariable).Ret();
+        Raw(Word(0xC0, kVariable, 0, 0xFFF3)).Raw(0xA0000000u);
+        Raw(Word(0xC0, kVariable, 0, 0xFFF3)).Raw(0xA0000000u);
+        I(1).Op(0x07, kInt32, kVariable).Op(0x0D, kVariable, kVariable);
+        return Call(100000 + self, 1).Op(0x0C, kVariable, kVariable).Ret();
+    }
 };
 
 std::vector<std::string> g_errors;
@@ -1204,17 +1216,9 @@ TEST_F(Interpreter, OnlyACallThatStoresALocalMakesALocalsObject) {
 }
 
 TEST_F(Interpreter, DeepNestingGrowsTheStackAndKeepsValues) {
-    // depth(n): n <= 0 ? 0 : n + depth(n - 1), with a string local kept across the call.
+    const int32_t self = Script_Add("depth", -1);
     Code body;
-    body.Raw(Word(0xC0, kVariable, 0, 0xFFF3)).Raw(0xA0000000u);              // argument0
-    body.I(0).Op(0x07, kInt32, kVariable).Op(0x15, kVariable, kVariable, 2);  // n <= 0
-    body.Raw(Branch(0xB8, 4));
-    body.I(0).Op(0x07, kInt32, kVariable).Ret();
-    body.Raw(Word(0xC0, kVariable, 0, 0xFFF3)).Raw(0xA0000000u);  // n
-    body.Raw(Word(0xC0, kVariable, 0, 0xFFF3)).Raw(0xA0000000u);  // n - 1
-    body.I(1).Op(0x07, kInt32, kVariable).Op(0x0D, kVariable, kVariable);
-    int32_t self = Script_Add("depth", -1);
-    body.Call(100000 + self, 1).Op(0x0C, kVariable, kVariable).Ret();
+    body.Depth(self);
     Script_GetByIndex(self)->code = Unit(body, 4, "depth");
     m_codes.pop_back();
     ScriptValue result = Run(Code().I(200).Op(0x07, kInt32, kVariable).Call(100000 + self, 1).Ret());
@@ -1228,16 +1232,8 @@ TEST_F(Interpreter, ARecursionOfAUnitEnteredPastItsBuffersStartGoesOnAtItsEntry)
     Code body;
     body.I(99).Op(0x07, kInt32, kVariable).Ret();  // another entry's code, before this unit's
     const auto entry = static_cast<int32_t>(body.words.size() * 4);
-    // depth(n): n <= 0 ? 0 : n + depth(n - 1)
-    body.Raw(Word(0xC0, kVariable, 0, 0xFFF3)).Raw(0xA0000000u);
-    body.I(0).Op(0x07, kInt32, kVariable).Op(0x15, kVariable, kVariable, 2);
-    body.Raw(Branch(0xB8, 4));
-    body.I(0).Op(0x07, kInt32, kVariable).Ret();
-    body.Raw(Word(0xC0, kVariable, 0, 0xFFF3)).Raw(0xA0000000u);
-    body.Raw(Word(0xC0, kVariable, 0, 0xFFF3)).Raw(0xA0000000u);
-    body.I(1).Op(0x07, kInt32, kVariable).Op(0x0D, kVariable, kVariable);
     const int32_t self = Script_Add("entered", -1);
-    body.Call(100000 + self, 1).Op(0x0C, kVariable, kVariable).Ret();
+    body.Depth(self);
     CCode* unit = Unit(body, 4, "entered");
     unit->startOffset = entry;
     Script_GetByIndex(self)->code = unit;
@@ -1409,16 +1405,9 @@ TEST_F(Interpreter, ARecursionReleasesEachCallsArguments) {
 // plain, whatever an earlier, deeper execution left.
 TEST_F(Interpreter, AnExecutionStartsWithPlainSlotRecords) {
     // deep(n): n <= 0 ? 0 : n + deep(n - 1), values held on the stack across each call.
+    const int32_t deep = Script_Add("deep", -1);
     Code body;
-    body.Raw(Word(0xC0, kVariable, 0, 0xFFF3)).Raw(0xA0000000u);
-    body.I(0).Op(0x07, kInt32, kVariable).Op(0x15, kVariable, kVariable, 2);
-    body.Raw(Branch(0xB8, 4));
-    body.I(0).Op(0x07, kInt32, kVariable).Ret();
-    body.Raw(Word(0xC0, kVariable, 0, 0xFFF3)).Raw(0xA0000000u);
-    body.Raw(Word(0xC0, kVariable, 0, 0xFFF3)).Raw(0xA0000000u);
-    body.I(1).Op(0x07, kInt32, kVariable).Op(0x0D, kVariable, kVariable);
-    int32_t deep = Script_Add("deep", -1);
-    body.Call(100000 + deep, 1).Op(0x0C, kVariable, kVariable).Ret();
+    body.Depth(deep);
     Script_GetByIndex(deep)->code = Unit(body, 4, "deep");
     m_codes.pop_back();
 
