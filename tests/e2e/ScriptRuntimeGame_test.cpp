@@ -1,6 +1,6 @@
 // Small games whose code is bytecode written with the gamedata assembler, each played by the runner
 // alone, that reach the script runtime as a game's code does: for-in loops, bound functions called
-// by the built-ins, instances moved between layers and the debug message console.
+// by the built-ins, recursive scripts, instances moved between layers and the debug message console.
 #include <gtest/gtest.h>
 
 #include "tests/e2e/DataGame.h"
@@ -51,6 +51,14 @@ TEST(ScriptRuntimeGame, ABoundFunctionGetsItsBoundArgumentsFromEveryCaller) {
     e2e::RunResult run = Play("bound-call", "BoundCallTest", true);
     ExpectRanPrinting(run, {"direct=7", "call=7", "apply=7", "bound again=7", "self bound again=first", "sorted=3,2,1",
                             "padded=undefined", "padded call=undefined"});
+}
+
+// Scripts that call themselves, as the room's creation code runs them: 300 deep with an argument,
+// without arguments (each call goes on where it was made, whatever its result), with a local held
+// across the call, with + - * / on a call's result, and with a string argument passed down 50 calls.
+TEST(ScriptRuntimeGame, RecursiveScriptsReturnWhatEachCallComputes) {
+    e2e::RunResult run = Play("recursion", "RecursionTest", true);
+    ExpectRanPrinting(run, {"depth=45150", "count=60.25", "mix=2134", "fact=479001600", "frac=89", "passed=ab"});
 }
 
 // The instance placed on the layer with id 5 is moved by writing its layer: it leaves that layer,
