@@ -114,27 +114,21 @@ inline __attribute__((always_inline)) const CallRecord& RestoreCaller(VMCallFram
     return record;
 }
 
-// The caller's arguments made current again, after its record was read.
-inline void RestoreCallerArguments(VMCallFrame* frame, const CallRecord& record) {
-    frame->arguments = frame->base ? ArgumentsAbove(frame->base) : nullptr;
-    frame->argumentCount = frame->arguments ? record.argumentCount : 0;
+// The caller's arguments made current again, after its record was read; gives them (their count
+// is the frame's). `running`: the frame is the one that runs (the decoded run loop's), so its
+// arguments are the current ones without asking.
+template <bool running = false>
+inline ScriptValue* RestoreCallerArguments(VMCallFrame* frame, const CallRecord& record) {
+    ScriptValue* arguments = frame->base ? ArgumentsAbove(frame->base) : nullptr;
+    const int32_t count = arguments ? record.argumentCount : 0;
+    frame->arguments = arguments;
+    frame->argumentCount = count;
     // The handler search also ends calls of frames below the running one, whose arguments are
     // not the current ones.
-    if (frame == g_VMCurrentFrame) {
-        g_CurrentArguments = frame->arguments;
-        g_CurrentArgumentCount = frame->argumentCount;
+    if (running || frame == g_VMCurrentFrame) {
+        g_CurrentArguments = arguments;
+        g_CurrentArgumentCount = count;
     }
-}
-
-// The same for the frame that runs (the decoded run loop's): its arguments are the current ones.
-// Gives them, and their count in *count.
-inline ScriptValue* RestoreRunningCallerArguments(VMCallFrame* frame, const CallRecord& record, int32_t* count) {
-    ScriptValue* arguments = frame->base ? ArgumentsAbove(frame->base) : nullptr;
-    *count = arguments ? record.argumentCount : 0;
-    frame->arguments = arguments;
-    frame->argumentCount = *count;
-    g_CurrentArguments = arguments;
-    g_CurrentArgumentCount = *count;
     return arguments;
 }
 

@@ -891,8 +891,8 @@ returnValue : {
     frame->pc = record.pc;
     frame->proof = record.proof;
     ranCode |= ReleaseArguments(frame, view.top, arguments, count, true);
-    int32_t callerCount;
-    ScriptValue* const callerArguments = RestoreRunningCallerArguments(frame, record, &callerCount);
+    ScriptValue* const callerArguments = RestoreCallerArguments<true>(frame, record);
+    const int32_t callerCount = frame->argumentCount;
     // The record is read before the value moves: without arguments its place is the record's
     // last cell.
     VLObjectBase* const callerLocals = record.locals;
