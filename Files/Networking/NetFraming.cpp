@@ -38,6 +38,18 @@ uint64_t FramedTotal(const std::vector<uint8_t>& kept, const uint8_t* bytes, siz
     return uint64_t(kPacketHeaderSize) + Net_ReadLE32(header + 8);
 }
 
+// True when the bytes (fewer than a header) are how a runner or debugger header begins: the rest of
+// it is still to come, wherever the sender's writes or the reads cut the stream.
+bool BeginsAHeader(const uint8_t* bytes, size_t count) {
+    uint8_t runner[8], debugger[8];
+    Net_WriteLE32(runner, kPacketMagic);
+    Net_WriteLE32(runner + 4, kPacketHeaderSize);
+    Net_WriteLE32(debugger, kDebugPacketMagic);
+    Net_WriteLE32(debugger + 4, kDebugPacketWord);
+    const size_t compared = std::min<size_t>(count, sizeof runner);
+    return std::equal(bytes, bytes + compared, runner) || std::equal(bytes, bytes + compared, debugger);
+}
+
 }  // namespace
 
 size_t Net_GrownStore(size_t capacity, size_t needed, uint64_t whole) {
@@ -71,6 +83,7 @@ bool PacketSplitter::Next(const uint8_t** packet, size_t* count) {
         return false;
     }
     const uint8_t* at = m_work.data() + m_cursor;
+    if (left < kPacketHeaderSize && BeginsAHeader(at, left)) return false;  // kept for the next read
     uint64_t total = left;  // anything unframed is one packet as it came
     if (Net_IsFramed(at, left)) {
         total = uint64_t(kPacketHeaderSize) + Net_ReadLE32(at + 8);

@@ -39,6 +39,8 @@ bool Net_IsDebugPacket(const uint8_t* bytes, size_t count);
 size_t Net_GrownStore(size_t capacity, size_t needed, uint64_t whole);
 
 // Cuts a byte stream into packets. Feed a chunk, then take packets with Next until it returns false.
+// Bytes that do not begin a header are one packet as they came; fewer bytes than a header that
+// begin like one are kept until the header is whole.
 class PacketSplitter {
 public:
     enum class Status { Fine, Refused };

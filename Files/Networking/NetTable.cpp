@@ -215,6 +215,8 @@ void Network_Tick() {
             }
             vlSocket* socket = entry.socket;
             if (!socket || socket->closing) continue;
+            // What its sends kept goes on as the peer reads.
+            socket->Flush();
             socket->Tick();
             if (socket->closing || entry.serverConnection || socket->connectPending || socket->handshakeRunning)
                 continue;

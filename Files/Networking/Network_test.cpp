@@ -537,8 +537,8 @@ TEST_F(Network, ABurstOfClientsIsServedWholeAndTheOnePastTheLimitRefused) {
     EXPECT_TRUE(Reported("Client Refused: 127.0.0.1\n"));
 }
 
-// A large packet is kept in a store no larger than itself, read through an area no larger than a
-// read piece, and what it took is given back once it has been delivered.
+// A large packet is kept in a store no larger than itself, read through an area no larger than the
+// read cap, and what it took is given back once it has been delivered.
 TEST_F(Network, AConnectionGivesBackWhatALargePacketTook) {
     TestTcpClient client;
     RawServerWithClient(client);
@@ -554,8 +554,8 @@ TEST_F(Network, AConnectionGivesBackWhatALargePacketTook) {
     ASSERT_TRUE(client.SendLarge(packet, step));
     ASSERT_TRUE(WaitUntil([&] { return CountOf(kNetEventData) == 1; }, step));
     EXPECT_EQ(events.back().payload.size(), kLength);
-    EXPECT_LE(largest, packet.size() + kNetReadPiece);
-    EXPECT_LE(connection->HeldCapacity(), size_t(kNetReadPiece));
+    EXPECT_LE(largest, packet.size() + kNetReadCap);
+    EXPECT_LE(connection->HeldCapacity(), size_t(64 * 1024));
 }
 
 // Clients that each announce a large packet and send most of it: what the server keeps for them

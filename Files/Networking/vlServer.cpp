@@ -52,8 +52,8 @@ bool SocketSet::Contains(const vlSocket* socket) const {
 }
 
 size_t vlServer::MemoryBound(int32_t clients) {
-    return kServerHeldBytesCap + size_t(kNetReadPassCap) + size_t(kNetMessageCap + kPacketHeaderSize) / 2 +
-           size_t(std::max(clients, 0)) * size_t(kNetReadPiece);
+    return kServerHeldBytesCap + size_t(kNetReadCap) + size_t(kNetReadCap) +
+           size_t(kNetMessageCap + kPacketHeaderSize) / 2 + size_t(std::max(clients, 0)) * kServerClientReadArea;
 }
 
 vlServer::vlServer(bool raw) : raw(raw) { m_receive.resize(65536); }
@@ -151,8 +151,16 @@ void vlServer::StreamPass() {
     FreeDropped();
     DropUnfinishedHandshakes();
     if (closing) return;
-    // Readiness of every slot, looked at once.
+    // What the connections keep of their sends goes on as their peers read; one whose send failed
+    // is gone.
     std::vector<vlSocket*> slots = master.slots();
+    for (vlSocket* socket : slots) {
+        if (closing) return;
+        if (!socket || socket == mainSocket || socket->closing || !master.Contains(socket)) continue;
+        if (!socket->Flush() || socket->failed) Disconnect(socket);
+    }
+    // Readiness of every slot, looked at once.
+    slots = master.slots();
     std::vector<NetPollEntry> entries;
     std::vector<vlSocket*> polled;
     for (vlSocket* socket : slots) {
@@ -199,7 +207,9 @@ void vlServer::SendGreeting(vlSocket* connection) {
     const int sent = kind == 6 ? connection->WriteWebSocketFrame(kHandshakeGreeting, kHandshakeGreetingSize, false)
                                : connection->Write(kHandshakeGreeting, kHandshakeGreetingSize);
     if (sent < kHandshakeGreetingSize) {
-        master.Remove(connection);
+        // The client is gone (a reset before the greeting, say): it is closed and forgotten by the
+        // caller, outside any read of its own.
+        connection->failed = true;
         ReleaseConsole->Output("send error");
     }
 }
@@ -240,6 +250,7 @@ void vlServer::AcceptOne() {
         connection->state = kSocketAwaitUpgrade;
     } else if (!raw) {
         SendGreeting(connection);
+        if (connection->failed) Disconnect(connection);
     } else {
         ReportConnected(connection);
     }
@@ -335,10 +346,13 @@ void vlServer::HandlePacket(vlSocket* connection, const uint8_t* bytes, size_t c
         }
         uint8_t confirmation[kHandshakeConfirmationSize];
         for (int i = 0; i < 3; ++i) Net_WriteLE32(confirmation + i * 4, kHandshakeConfirmation[i]);
-        if (kind == 6) {
-            connection->WriteWebSocketFrame(confirmation, kHandshakeConfirmationSize, false);
-        } else {
-            connection->Write(confirmation, kHandshakeConfirmationSize);
+        const int sent = kind == 6 ? connection->WriteWebSocketFrame(confirmation, kHandshakeConfirmationSize, false)
+                                   : connection->Write(confirmation, kHandshakeConfirmationSize);
+        // A client gone before its confirmation was never connected: its read ends and it is
+        // closed and forgotten without events.
+        if (sent < 0) {
+            connection->failed = true;
+            return;
         }
         ReportConnected(connection);
         return;
@@ -369,7 +383,10 @@ void vlServer::AcceptWebSocket(vlSocket* connection, const uint8_t* bytes, size_
         return;
     }
     const std::string answer = WebSocket_UpgradeAnswer(WebSocket_AcceptValue(upgrade.key));
-    connection->Write(answer.data(), int(answer.size()));
+    if (connection->Write(answer.data(), int(answer.size())) < 0) {
+        connection->failed = true;  // closed and forgotten once its read ends
+        return;
+    }
     ReleaseConsole->Output("Socket(%d): WebSocket handshake completed, switching to WS protocol.\n", connection->id);
     if (raw) {
         ReportConnected(connection);

@@ -43,12 +43,15 @@ constexpr size_t kServerHeldBytesCap = 64u * 1024u * 1024u;
 // A client that has not finished the handshake (or its WebSocket upgrade) this long after it was
 // accepted is dropped, so that silent connections cannot fill the server's places.
 constexpr int64_t kServerHandshakeMicroseconds = 5000000;
+// The read area each client keeps between reads.
+constexpr size_t kServerClientReadArea = 4096;
 
 class vlServer {
 public:
     // The most memory a server's reading holds for that many clients: their unfinished packets up
-    // to the cap, the one read pass that shows a client past it, the old block of a store while it
-    // grows (at most half the largest packet) and every client's read area at its largest.
+    // to the cap, the one read pass that shows a client past it, the one read area in use (at most
+    // the read cap), the old block of a store while it grows (at most half the largest packet) and
+    // every client's resting read area.
     static size_t MemoryBound(int32_t clients);
 
     explicit vlServer(bool raw);

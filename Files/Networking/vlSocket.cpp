@@ -16,11 +16,19 @@ namespace {
 int g_lastError = 0;
 
 constexpr int kScriptReceiveArea = 65536;
-constexpr int kAcceptedReceiveArea = 4096;
+constexpr int kAcceptedReceiveArea = int(kServerClientReadArea);
 constexpr int kWebSocketUpgradeNeed = 13;
 // Stores freed of at least this much are handed back to the system at once.
 constexpr size_t kGiveBackAt = 1024 * 1024;
 constexpr int kDatagramsPerPass = 4096;
+// A send queue up to this size stays allocated once empty.
+constexpr size_t kKeptQueue = 64 * 1024;
+
+// A send that the system refused for now (its buffer is full), not for good.
+bool SendWouldWait() {
+    const int error = HostNet_LastError();
+    return error == kNetErrorWouldBlock || error == kNetErrorInterrupted;
+}
 
 struct ErrorText {
     int code;
@@ -187,6 +195,9 @@ int vlSocket::AvoidTimeWait() {
 
 void vlSocket::Close() {
     if (handle == kNetNoHandle) return;
+    // What the system takes now of the kept sends goes; the rest is lost with the connection.
+    Flush();
+    DropQueue();
     HostNet_Close(handle);
     handle = kNetNoHandle;
 }
@@ -524,8 +535,76 @@ bool vlSocket::HandshakeStep2(int timeoutMs) {
 // Sending
 
 int vlSocket::Write(const void* bytes, int count) {
-    if (handle == kNetNoHandle) return -1;
-    return HostNet_Send(handle, bytes, count);
+    if (handle == kNetNoHandle || count < 0) return -1;
+    if (kind == kSocketUdp) return HostNet_Send(handle, bytes, count);
+    if (count == 0) return 0;
+    // What is kept goes first, so that the stream stays in order.
+    if (QueuedBytes() > 0 && !Flush()) return -1;
+    if (QueuedBytes() + size_t(count) > kNetSendQueueCap) return -1;
+    const uint8_t* at = static_cast<const uint8_t*>(bytes);
+    size_t left = size_t(count);
+    if (QueuedBytes() == 0) {
+        const int sent = HostNet_SendNoWait(handle, at, count);
+        if (sent < 0 && !SendWouldWait()) {
+            failed = true;
+            return -1;
+        }
+        if (sent > 0) {
+            at += sent;
+            left -= size_t(sent);
+        }
+    }
+    if (left > 0) Keep(at, left);
+    return count;
+}
+
+void vlSocket::Keep(const uint8_t* bytes, size_t count) {
+    if (m_queueAt > 0) {
+        m_queue.erase(m_queue.begin(), m_queue.begin() + std::ptrdiff_t(m_queueAt));
+        m_queueAt = 0;
+    }
+    const size_t needed = m_queue.size() + count;
+    // Grown by doubling, never past the bound.
+    if (needed > m_queue.capacity())
+        m_queue.reserve(std::min(std::max(needed, m_queue.capacity() * 2), kNetSendQueueCap));
+    m_queue.insert(m_queue.end(), bytes, bytes + count);
+}
+
+bool vlSocket::Flush() {
+    while (QueuedBytes() > 0) {
+        if (handle == kNetNoHandle || failed) {
+            DropQueue();
+            return false;
+        }
+        const size_t left = QueuedBytes();
+        const int piece = int(std::min<size_t>(left, size_t(INT32_MAX)));
+        const int sent = HostNet_SendNoWait(handle, m_queue.data() + m_queueAt, piece);
+        if (sent < 0 && !SendWouldWait()) {
+            failed = true;
+            DropQueue();
+            return false;
+        }
+        if (sent <= 0) break;
+        m_queueAt += size_t(sent);
+    }
+    if (m_queueAt == m_queue.size()) {
+        DropQueue();
+    } else if (m_queueAt >= m_queue.size() / 2) {
+        m_queue.erase(m_queue.begin(), m_queue.begin() + std::ptrdiff_t(m_queueAt));
+        m_queueAt = 0;
+    }
+    return true;
+}
+
+void vlSocket::DropQueue() {
+    m_queueAt = 0;
+    if (m_queue.capacity() > kKeptQueue) {
+        const bool large = m_queue.capacity() >= kGiveBackAt;
+        std::vector<uint8_t>().swap(m_queue);
+        if (large) HostMemory_GiveBack();
+    } else {
+        m_queue.clear();
+    }
 }
 
 int vlSocket::WritePacket(const void* bytes, int count) {
@@ -596,35 +675,33 @@ int vlSocket::Broadcast(int targetPort, const void* bytes, int count) {
 int vlSocket::BytesAvailable() { return handle == kNetNoHandle ? 0 : HostNet_Available(handle); }
 
 bool vlSocket::ReadPackets(vlServer* owner) {
-    if (handle == kNetNoHandle || refused) return false;
+    if (handle == kNetNoHandle || refused || failed) return false;
     int available = BytesAvailable();
     if (available <= 0) return false;
-    // What is there now, a piece at a time and at most a few megabytes a pass: the area is sized to
-    // what waits, never past a piece, and a peer that never stops sending cannot keep the frame here.
+    // What is there now, into one area that grows to it (at most the read cap a pass), handed on
+    // as one chunk: the splitter keeps whatever part of a packet the reads end in.
     const size_t heldBefore = HeldCapacity();
-    size_t capacity = heldBefore;
-    int total = 0;
-    while (available > 0 && total < kNetReadPassCap) {
-        const int piece = std::min({available, kNetReadPiece, kNetReadPassCap - total});
-        if (int(receive.size()) < piece) receive.resize(size_t(piece));
-        const int got = HostNet_Receive(handle, receive.data(), piece);
+    size_t used = 0;
+    while (available > 0 && used < size_t(kNetReadCap)) {
+        const size_t wanted = std::min(size_t(available), size_t(kNetReadCap) - used);
+        if (receive.size() < used + wanted) {
+            if (receive.capacity() < used + wanted) {
+                receive.reserve(std::min(std::max(used + wanted, receive.capacity() * 2), size_t(kNetReadCap)));
+            }
+            receive.resize(used + wanted);
+        }
+        const int got = HostNet_Receive(handle, receive.data() + used, int(wanted));
         if (got <= 0) break;
-        total += got;
-        HandleChunk(receive.data(), size_t(got), owner);
-        if (closing || refused || handle == kNetNoHandle) break;
-        // A store that grew freed its old block: a large one is handed back at once, before the
-        // blocks that many clients' stores leave behind add up.
-        const size_t grown = HeldCapacity();
-        if (grown >= capacity + kGiveBackAt) HostMemory_GiveBack();
-        capacity = grown;
+        used += size_t(got);
         available = BytesAvailable();
     }
-    // A read that grew the area gives it back, so that idle connections hold little.
+    if (used > 0) HandleChunk(receive.data(), used, owner);
+    // A read that grew the area gives it back, so that idle connections hold little; so does a
+    // large packet's store once the packet has been delivered.
     const size_t resting = accepted ? kAcceptedReceiveArea : kScriptReceiveArea;
-    if (receive.size() > resting) std::vector<uint8_t>(resting).swap(receive);
-    // So does a large packet's store once the packet has been delivered.
-    if (heldBefore >= HeldCapacity() + kGiveBackAt) HostMemory_GiveBack();
-    return total > 0 && !refused;
+    if (receive.capacity() > resting) std::vector<uint8_t>(resting).swap(receive);
+    if (heldBefore >= HeldCapacity() + kGiveBackAt || used >= kGiveBackAt) HostMemory_GiveBack();
+    return used > 0 && !refused && !failed;
 }
 
 size_t vlSocket::HeldBytes() const {
@@ -646,6 +723,7 @@ void vlSocket::Refuse(uint64_t length) {
 }
 
 void vlSocket::HandleChunk(const uint8_t* bytes, size_t count, vlServer* owner) {
+    if (failed) return;
     if (owner && state == kSocketAwaitUpgrade) {
         HandleUpgradeRequest(bytes, count, owner);
         return;

@@ -27,10 +27,13 @@ constexpr int32_t kSocketConnected = 2;  // data reaches scripts
 constexpr int32_t kSocketClosed = 3;
 constexpr int32_t kSocketAwaitUpgrade = 4;  // accepted on a WebSocket server
 
-// The most a stream read takes at once: a socket's read area never holds more.
-constexpr int kNetReadPiece = 64 * 1024;
-// The most one socket's reading takes in one pass, a piece at a time.
-constexpr int kNetReadPassCap = 4 * 1024 * 1024;
+// A stream read takes what the system holds for the socket into one area that grows to it, at most
+// this much a pass (the rest waits for the next pass, so a peer that never stops sending cannot keep
+// the frame here). Packets are cut from what the reads bring however they fall.
+constexpr int kNetReadCap = 4 * 1024 * 1024;
+// What a socket keeps of its sends that the system has not taken yet, sent on as the peer reads.
+// A send that would keep more fails as a whole: nothing of it is sent.
+constexpr size_t kNetSendQueueCap = 32u * 1024u * 1024u;
 
 // Client handshake steps.
 constexpr int32_t kStepStart = 0;
@@ -63,8 +66,13 @@ public:
     // The per-frame service of a pending connect and a running handshake.
     void Tick();
 
-    // Sending: bytes sent, or -1 / a negative code.
+    // Sending: bytes sent, or -1 / a negative code. A stream send is whole or nothing: what the
+    // system does not take at once is kept, in order, and handed on by Flush.
     int Write(const void* bytes, int count);
+    // Hands the system what it takes of the kept bytes (the network's tick and the server's poll,
+    // once a frame). False when the connection failed; what was kept is then dropped.
+    bool Flush();
+    size_t QueuedBytes() const { return m_queue.size() - m_queueAt; }
     int WritePacket(const void* bytes, int count);
     int WriteWebSocketFrame(const void* bytes, int count, bool framed, int opcode = kWsOpBinary);
     int SendUDP(const char* host, int port, const void* bytes, int count, bool framed);
@@ -104,6 +112,7 @@ public:
     bool accepted = false;         // accepted by a server (sends unmasked WebSocket frames)
     bool closing = false;          // destroyed during an event; freed after the tick
     bool refused = false;          // the peer sent a length the runner does not take
+    bool failed = false;           // a send failed: the connection is gone
     bool connectReported = false;  // a server delivered its connect (only such a client is reported gone)
     int32_t handshakeStep = kStepStart;
     int64_t handshakeStart = 0;
@@ -141,7 +150,11 @@ private:
     bool HandshakeStep2(int timeoutMs);
     int SendHandshakeBytes(const void* bytes, int count);
     void FailConnect();
+    void Keep(const uint8_t* bytes, size_t count);
+    void DropQueue();
     std::vector<uint8_t> m_send;
+    std::vector<uint8_t> m_queue;  // kept sends, from m_queueAt on
+    size_t m_queueAt = 0;
     uint8_t m_answer[kHandshakeAnswerSize] = {};
     size_t m_answerHave = 0;
 };

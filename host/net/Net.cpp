@@ -163,6 +163,11 @@ int HostNet_Send(NetHandle handle, const void* bytes, int count) {
     return sent < 0 ? Fail() : static_cast<int>(sent);
 }
 
+int HostNet_SendNoWait(NetHandle handle, const void* bytes, int count) {
+    const ssize_t sent = send(handle, bytes, static_cast<size_t>(count), MSG_NOSIGNAL | MSG_DONTWAIT);
+    return sent < 0 ? Fail() : static_cast<int>(sent);
+}
+
 int HostNet_SendTo(NetHandle handle, const NetAddress& to, const void* bytes, int count) {
     const sockaddr_in in = ToSockaddr(to);
     const ssize_t sent = sendto(handle, bytes, static_cast<size_t>(count), MSG_NOSIGNAL,

@@ -57,6 +57,9 @@ int HostNet_ConnectError(NetHandle handle);
 
 // Bytes sent or received, or -1. A receive of 0 on a stream means the peer closed it.
 int HostNet_Send(NetHandle handle, const void* bytes, int count);
+// The same without waiting, whatever the socket's mode: what the system takes now, or -1 with
+// kNetErrorWouldBlock when it takes nothing.
+int HostNet_SendNoWait(NetHandle handle, const void* bytes, int count);
 int HostNet_SendTo(NetHandle handle, const NetAddress& to, const void* bytes, int count);
 int HostNet_Receive(NetHandle handle, void* bytes, int count);
 int HostNet_ReceiveFrom(NetHandle handle, void* bytes, int count, NetAddress* from);
