@@ -32,6 +32,10 @@ LoadSave_BufferedFile* LoadSave_fopenBuffered(const char* path, const char* mode
     // The bytes reach the disk only at the close, where nobody hears of a failure: a name the
     // file system refuses fails the open instead.
     if (writable && !HostFs_NameFits(LoadSave_PlaceOf(path))) return nullptr;
+    // Nor can a folder (an empty name is the save area itself) be written as a file.
+    if (writable &&
+        (path[std::strlen(path) - 1] == '/' || HostFs_Stat(LoadSave_PlaceOf(path)).kind == HostFsKind::Folder))
+        return nullptr;
 
     LoadSave_BufferedFile* handle = nullptr;
     if (readWanted) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <deque>
 #include <mutex>
@@ -31,6 +32,11 @@ constexpr size_t kErrorTextSize = 512;
 
 int32_t Complete(AsyncRequest* request, void* user, int32_t* map);
 
+int64_t NowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 // The limits are read when a request starts, on the main thread, and handed to its worker.
 
 // The request record: the worker writes the status (3 once the headers are read), the received
@@ -54,6 +60,8 @@ struct HttpRecord : AsyncRequest, HostHttpSink {
     int connectTimeoutMs = g_HttpLimits.connectTimeoutMs;
     int stallSeconds = g_HttpLimits.stallSeconds;
     int timeLimitSeconds = g_HttpLimits.timeLimitSeconds;
+    int64_t madeAtMs = NowMs();  // its limit runs from here, a wait for a worker included
+    int64_t timeLeftMs = 0;      // what is left of the limit when its worker starts
     HttpBody body;
 
     void Headers(int statusCode, const std::string& lines, int64_t length) override {
@@ -113,7 +121,7 @@ int32_t Worker(Thread* thread) {
     if (request.method != "GET") request.headers.push_back("Accept: */*");
     request.connectTimeoutMs = record->connectTimeoutMs;
     request.stallSeconds = record->stallSeconds;
-    request.totalTimeoutMs = record->timeLimitSeconds * 1000;
+    request.totalTimeoutMs = record->timeLeftMs;
     request.cancel = &g_givingUp;
     const HostHttpOutcome outcome = HostHttp_Perform(request, *record);
     // A failed request hands nothing on, so nothing of it is kept until it completes.
@@ -137,6 +145,7 @@ int32_t Worker(Thread* thread) {
 }
 
 void StartWorker(HttpRecord* record) {
+    record->timeLeftMs = std::max<int64_t>(1, int64_t(record->timeLimitSeconds) * 1000 - (NowMs() - record->madeAtMs));
     int slot = 0;
     while (slot < kHttpMaxWorkers && g_slots[slot]) ++slot;
     record->slot = slot;
@@ -157,7 +166,25 @@ void StartWorker(HttpRecord* record) {
     g_running.push_back(record);
 }
 
+// A waiting request whose limit has passed completes as failed without being made.
+void ExpireWaiting() {
+    const int64_t now = NowMs();
+    for (auto it = g_waiting.begin(); it != g_waiting.end();) {
+        HttpRecord* record = *it;
+        if (now - record->madeAtMs < int64_t(record->timeLimitSeconds) * 1000) {
+            ++it;
+            continue;
+        }
+        it = g_waiting.erase(it);
+        SetError(record, "InternetConnect", "Timeout was reached while the request waited for a worker");
+        record->httpStatus = 200;  // as for any request that read no response
+        if (g_used) ReleaseConsole->Output("HttpError:%s\n", record->error.c_str());
+        record->status = kAsyncStatusComplete;
+    }
+}
+
 void StartQueued() {
+    ExpireWaiting();
     while (!g_waiting.empty() && int(g_running.size()) < kHttpMaxWorkers) {
         HttpRecord* record = g_waiting.front();
         g_waiting.pop_front();

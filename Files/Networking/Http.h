@@ -1,7 +1,9 @@
 #pragma once
-// HTTP requests: each runs on a worker thread of its own (at most 8 at once; later ones wait in
-// order), reports progress every frame while its body arrives, and completes in the asynchronous
-// phase as other event 62 with a result map. The built-ins return the request's id at once.
+// HTTP requests: each runs on a worker thread of its own, reports progress every frame while its
+// body arrives, and completes in the asynchronous phase as other event 62 with a result map. The
+// built-ins return the request's id at once. The pool of workers grows to what is asked, up to
+// kHttpMaxWorkers at once; later requests wait in order, and their wait counts toward their own
+// time limit, so that slow servers never hold another request past its limit.
 
 #include <cstdint>
 #include <string>
@@ -10,7 +12,7 @@
 #include "Files/Sprite/SpriteServices.h"
 
 constexpr int32_t kHttpEvent = 62;
-constexpr int kHttpMaxWorkers = 8;
+constexpr int kHttpMaxWorkers = 64;
 constexpr const char* kHttpUserAgent = "Zandrel HTTP";
 // The largest answer body a request keeps; a larger one (announced or arriving) fails the request.
 constexpr int64_t kHttpBodyCap = 256ll * 1024 * 1024;

@@ -127,18 +127,37 @@ TEST_F(Http, ASlowLargeBodyReportsGrowingProgressEveryFrame) {
     EXPECT_EQ(Final(id)->Text("result").size(), body.size());
 }
 
-TEST_F(Http, TheNinthRequestWaitsForAFreeWorkerAndCompletes) {
+// The pool grows to what is asked up to its bound; the request past it waits with status 9 until
+// a worker is free, and then completes.
+TEST_F(Http, TheRequestPastThePoolsBoundWaitsForAFreeWorkerAndCompletes) {
     server.Answer("/held", {TestHttpServer::Response(200, {}, "late"), 0, true});
     std::vector<double> ids;
-    for (int i = 0; i < 9; ++i) ids.push_back(HttpCall("http_get", {Url("/held")}));
-    EXPECT_EQ(Http_RunningWorkers(), 8);
-    // The ninth record waits with status 9 until one of the eight ends.
-    ASSERT_TRUE(WaitUntil([&] { return server.Requests().size() == 8; }, [] { Async_ProcessRequests(); }));
-    EXPECT_EQ(server.Requests().size(), 8u);
+    for (int i = 0; i <= kHttpMaxWorkers; ++i) ids.push_back(HttpCall("http_get", {Url("/held")}));
+    EXPECT_EQ(Http_RunningWorkers(), kHttpMaxWorkers);
+    ASSERT_TRUE(WaitUntil([&] { return server.Requests().size() == size_t(kHttpMaxWorkers); },
+                          [] { Async_ProcessRequests(); }));
+    EXPECT_EQ(server.Requests().size(), size_t(kHttpMaxWorkers));
     server.Release();
     for (double id : ids) ASSERT_TRUE(Finish(id)) << id;
     for (double id : ids) EXPECT_EQ(Final(id)->Text("result"), "late");
-    EXPECT_EQ(server.Requests().size(), 9u);
+    EXPECT_EQ(server.Requests().size(), size_t(kHttpMaxWorkers) + 1);
+}
+
+// A request that waits for a worker past its own time limit completes as failed then, without
+// being made: its wait counts toward its limit.
+TEST_F(Http, ARequestWaitingPastItsLimitFailsWithoutBeingMade) {
+    server.Answer("/held", {TestHttpServer::Response(200, {}, "late"), 0, true});
+    std::vector<double> held;
+    for (int i = 0; i < kHttpMaxWorkers; ++i) held.push_back(HttpCall("http_get", {Url("/held")}));
+    g_HttpLimits.timeLimitSeconds = 1;  // the held ones keep the default limit
+    const double waiting = HttpCall("http_get", {Url("/held")});
+    ASSERT_TRUE(Finish(waiting));
+    EXPECT_EQ(Final(waiting)->Number("status"), -1);
+    EXPECT_NE(console.text.find("waited for a worker"), std::string::npos) << console.text;
+    for (double id : held) EXPECT_EQ(Final(id), nullptr) << id;
+    server.Release();
+    for (double id : held) ASSERT_TRUE(Finish(id)) << id;
+    EXPECT_EQ(server.Requests().size(), size_t(kHttpMaxWorkers));
 }
 
 TEST_F(Http, AClosedPortCompletesAsAFailureAndPrintsTheError) {
@@ -358,8 +377,8 @@ TEST_F(Http, ASilentServerIsGivenUpAfterTheStallTime) {
     EXPECT_NE(console.text.find("HttpError:"), std::string::npos) << console.text;
 }
 
-// Eight servers that trickle their answers faster than the stall rule notices hold every worker:
-// the time limit ends each of them as a failure, and the requests waiting behind them run.
+// Servers that trickle their answers faster than the stall rule notices hold every worker: the time
+// limit ends each of them as a failure, and the requests waiting behind them run.
 TEST_F(Http, TricklingServersEndAtTheTimeLimitAndTheWaitingRequestsRun) {
     g_HttpLimits.timeLimitSeconds = 1;
     server.Answer("/trickle", {TestHttpServer::Response(200, {}, std::string(20000, 't')), 1});
