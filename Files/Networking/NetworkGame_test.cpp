@@ -1,0 +1,271 @@
+// test-runs: apart
+// Small games played by the runner alone against peers of this test on loopback: packets cut
+// wherever the reads fall, clients that reset before answering the greeting, sends to a reader that
+// starts late, and an HTTP request behind slow servers. Each peer runs on a thread of its own while
+// the game plays; every wait of either side is bounded and ends on a sign of progress.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Files/Networking/NetFraming.h"
+#include "Files/Networking/NetHandshake.h"
+#include "Files/Support/Support_Digest.h"
+#include "host/os/Os.h"
+#include "tests/e2e/DataGame.h"
+#include "tests/net/HttpTestServer.h"
+#include "tests/net/NetPeers.h"
+
+namespace {
+
+// The peers' bound for the runner to start and for each step of the game (it ends sooner).
+constexpr int kGameStepMs = 30000;
+
+std::string JsonText(const std::string& text) {
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
+std::string JsonLines(const std::vector<std::string>& lines) {
+    std::string out = "[";
+    for (const std::string& line : lines) out += (out.size() > 1 ? ", " : "") + JsonText(line);
+    return out + "]";
+}
+
+// One room with one instance of obj_net, whose create event, network event (other 68) and HTTP
+// event (other 62) run the code given (assembler lines; an empty list: no such event).
+std::string NetGame(const std::string& project, const std::vector<std::string>& create,
+                    const std::vector<std::string>& network, const std::vector<std::string>& http = {}) {
+    std::string code, events;
+    int index = 0;
+    auto add = [&](const std::string& name, int type, int subtype, const std::vector<std::string>& lines) {
+        if (lines.empty()) return;
+        code += std::string(code.empty() ? "" : ",\n") + "{\"name\": " + JsonText(name) +
+                ", \"asm\": " + JsonLines(lines) + "}";
+        events += std::string(events.empty() ? "" : ", ") + "{\"type\": " + std::to_string(type) +
+                  ", \"subtype\": " + std::to_string(subtype) + ", \"code_index\": " + std::to_string(index++) + "}";
+    };
+    add("gml_Object_obj_net_Create_0", 0, 0, create);
+    add("gml_Object_obj_net_Other_68", 7, 68, network);
+    add("gml_Object_obj_net_Other_62", 7, 62, http);
+    return "{\"chunks\": [\n"
+           "{\"tag\": \"GEN8\", \"project_name\": " +
+           JsonText(project) +
+           ", \"window_width\": 64, \"window_height\": 64, \"room_order\": [0]},\n"
+           "{\"tag\": \"OPTN\"},\n"
+           "{\"tag\": \"OBJT\", \"objects\": [{\"name\": \"obj_net\", \"events\": [" +
+           events +
+           "]}]},\n"
+           "{\"tag\": \"CODE\", \"entries\": [\n" +
+           code +
+           "]},\n"
+           "{\"tag\": \"ROOM\", \"rooms\": [{\"name\": \"rm_main\", \"width\": 64, \"height\": 64, "
+           "\"instances\": [{\"x\": 8, \"y\": 8, \"object\": 0}]}]}\n"
+           "]}";
+}
+
+// Lines that read a key of async_load into a local.
+std::vector<std::string> ReadKey(const std::string& key, const std::string& local) {
+    return {"push.s \"" + key + "\"", "conv.s.v", "push.v self.async_load", "call.i ds_map_find_value 2",
+            "pop.v.v local." + local};
+}
+// Lines that read the environment variable as a number into an instance variable.
+std::vector<std::string> ReadNumber(const std::string& variable, const std::string& into) {
+    return {"push.s \"" + variable + "\"", "conv.s.v", "call.i environment_get_variable 1", "call.i real 1",
+            "pop.v.v self." + into};
+}
+std::vector<std::string> Join(std::initializer_list<std::vector<std::string>> parts) {
+    std::vector<std::string> out;
+    for (const auto& part : parts) out.insert(out.end(), part.begin(), part.end());
+    return out;
+}
+
+e2e::RunOptions GameOptions(std::vector<std::string> environment) {
+    e2e::RunOptions options;
+    options.frameLimit = 10000000;  // the game ends itself; the time-out bounds the run
+    options.timeoutSeconds = 90;
+    options.extraEnvironment = std::move(environment);
+    return options;
+}
+
+// A port nobody listens on now, for a server of the game.
+int FreePort() {
+    TestTcpListener probe;
+    return probe.port;
+}
+
+// Connects to the game's server once it listens.
+bool ConnectToGame(TestTcpClient& client, int port) {
+    return WaitUntil(
+        [&] {
+            client.Close();
+            return client.Connect(port);
+        },
+        nullptr, kGameStepMs);
+}
+
+// Accepts the game's connection.
+NetHandle AcceptGame(TestTcpListener& listener) {
+    NetHandle handle = kNetNoHandle;
+    WaitUntil([&] { return (handle = listener.Accept(nullptr)) != kNetNoHandle; }, nullptr, kGameStepMs);
+    return handle;
+}
+
+bool ReadUntil(TestTcpClient& peer, size_t count) {
+    return WaitUntil(
+        [&] {
+            peer.Drain();
+            return peer.received.size() >= count;
+        },
+        nullptr, kGameStepMs);
+}
+
+std::string Md5(const std::string& bytes) {
+    MD5Context context;
+    MD5_Init(&context);
+    MD5_Update(&context, bytes.data(), bytes.size());
+    MD5_Final(&context);
+    char hex[33];
+    MD5_ToHex(&context, hex);
+    return hex;
+}
+
+std::string Pattern(size_t size, int seed) {
+    std::string out(size, '\0');
+    for (size_t i = 0; i < size; ++i) out[i] = char((i * 7 + size_t(seed) * 13 + i / 251) & 0xFF);
+    return out;
+}
+
+std::string Framed(const std::string& payload) {
+    const std::vector<uint8_t> bytes = FramedPacket(payload);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// ---- packets cut wherever the reads fall -----------------------------------------------------
+
+// Every data event: its size and the digest of its bytes; then a one-byte acknowledgement to the
+// sender, and the end of the game after the fourth.
+std::vector<std::string> PrintAndAcknowledge() {
+    return Join({ReadKey("type", "t"),
+                 {"push.v local.t", "push.i 3", "set.i.v eq", "bf done"},
+                 ReadKey("buffer", "b"),
+                 ReadKey("size", "n"),
+                 {"push.s \"got \"", "conv.s.v", "push.v local.n", "call.i string 1", "add.v.v", "push.s \" \"",
+                  "conv.s.v", "add.v.v", "push.v local.n", "push.i 0", "conv.i.v", "push.v local.b",
+                  "call.i buffer_md5 3", "add.v.v", "call.i show_debug_message 1", "popz.v"},
+                 ReadKey("id", "from"),
+                 {"push.i 1", "conv.i.v", "push.v self.ack", "push.v local.from", "call.i network_send_raw 3", "popz.v",
+                  "push.v self.got", "push.i.e 1", "conv.i.v", "add.v.v", "pop.v.v self.got", "push.v self.got",
+                  "push.i 4", "set.i.v ge", "bf done", "call.i game_end 0", "popz.v", "done:"}});
+}
+
+std::vector<std::string> MakeAcknowledgement() {
+    return {"push.i.e 0", "conv.i.v", "pop.v.v self.got",
+            // ack = buffer_create(1, buffer_fixed, 1), holding "!"
+            "push.i 1", "conv.i.v", "push.i 0", "conv.i.v", "push.i 1", "conv.i.v", "call.i buffer_create 3",
+            "pop.v.v self.ack", "push.i 33", "conv.i.v", "push.i 1", "conv.i.v", "push.v self.ack",
+            "call.i buffer_write 3", "popz.v"};
+}
+
+// The peer's part: two packets whose second header straddles byte 65,536 of one write, then the
+// same two with the write cut inside that header and its rest sent once the first packet has
+// been delivered (the game acknowledges every packet).
+struct StraddleResult {
+    bool ok = false;
+    std::string failure;
+    std::vector<std::string> expected;  // "got SIZE DIGEST" of each packet
+};
+
+void PlayStraddles(TestTcpClient& peer, StraddleResult& result) {
+    const std::string first = Pattern(65518, 1), second = Pattern(100, 2);
+    const std::string third = Pattern(65518, 3), fourth = Pattern(100, 4);
+    for (const std::string* payload : {&first, &second, &third, &fourth}) {
+        result.expected.push_back("got " + std::to_string(payload->size()) + " " + Md5(*payload));
+    }
+    const std::string once = Framed(first) + Framed(second);
+    if (!peer.Send(once) || !ReadUntil(peer, 2)) {
+        result.failure = "the first write was not acknowledged twice";
+        return;
+    }
+    const std::string cut = Framed(third) + Framed(fourth);
+    if (cut.substr(0, 65536).size() != 65536 || cut.size() - 65536 != 106) {
+        result.failure = "the packets do not straddle 64 KiB";
+        return;
+    }
+    if (!peer.Send(cut.substr(0, 65536)) || !ReadUntil(peer, 3)) {
+        result.failure = "the third packet was not acknowledged";
+        return;
+    }
+    if (!peer.Send(cut.substr(65536)) || !ReadUntil(peer, 4)) {
+        result.failure = "the fourth packet was not acknowledged";
+        return;
+    }
+    result.ok = true;
+}
+
+void CheckStraddles(const e2e::RunResult& run, const StraddleResult& peer) {
+    EXPECT_EQ(run.failure, "") << run.output;
+    EXPECT_TRUE(peer.ok) << peer.failure << "\n" << run.output;
+    std::vector<std::string> got;
+    for (const std::string& line : e2e::PrintedAfter(run.output, "got ")) got.push_back("got " + line);
+    EXPECT_EQ(got, peer.expected) << run.output;
+}
+
+TEST(NetworkGame, AServersClientsPacketsArriveWholeWhereverTheReadsEnd) {
+    const int port = FreePort();
+    const std::string game = NetGame("StraddleServer",
+                                     Join({MakeAcknowledgement(),
+                                           ReadNumber("E2E_PORT", "port"),
+                                           {"push.i 4", "conv.i.v", "push.v self.port", "push.i 0", "conv.i.v",
+                                            "call.i network_create_server_raw 3", "pop.v.v self.server"}}),
+                                     PrintAndAcknowledge());
+    StraddleResult result;
+    std::thread peer([&] {
+        TestTcpClient client;
+        if (!ConnectToGame(client, port)) {
+            result.failure = "the game's server never listened";
+            return;
+        }
+        PlayStraddles(client, result);
+    });
+    const e2e::RunResult run =
+        e2e::PlayDescribedGame(game, "StraddleServer", GameOptions({"E2E_PORT=" + std::to_string(port)}));
+    peer.join();
+    CheckStraddles(run, result);
+}
+
+TEST(NetworkGame, AClientSocketsPacketsArriveWholeWhereverTheReadsEnd) {
+    TestTcpListener listener;
+    const std::string game = NetGame(
+        "StraddleClient",
+        Join({MakeAcknowledgement(),
+              ReadNumber("E2E_PORT", "port"),
+              {"push.i 0", "conv.i.v", "call.i network_create_socket 1", "pop.v.v self.socket", "push.v self.port",
+               "push.s \"127.0.0.1\"", "conv.s.v", "push.v self.socket", "call.i network_connect_raw 3", "popz.v"}}),
+        PrintAndAcknowledge());
+    StraddleResult result;
+    std::thread peer([&] {
+        TestTcpClient accepted;
+        accepted.handle = AcceptGame(listener);
+        if (accepted.handle == kNetNoHandle) {
+            result.failure = "the game never connected";
+            return;
+        }
+        PlayStraddles(accepted, result);
+    });
+    const e2e::RunResult run =
+        e2e::PlayDescribedGame(game, "StraddleClient", GameOptions({"E2E_PORT=" + std::to_string(listener.port)}));
+    peer.join();
+    CheckStraddles(run, result);
+}
+
+}  // namespace
