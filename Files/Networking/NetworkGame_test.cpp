@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -266,6 +267,130 @@ TEST(NetworkGame, AClientSocketsPacketsArriveWholeWhereverTheReadsEnd) {
         e2e::PlayDescribedGame(game, "StraddleClient", GameOptions({"E2E_PORT=" + std::to_string(listener.port)}));
     peer.join();
     CheckStraddles(run, result);
+}
+
+// ---- clients that reset before answering the greeting ------------------------------------------
+
+// The runner this test started: a child of this process.
+int RunnerPid() {
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream in(entry.path() / "stat");
+        std::string stat;
+        std::getline(in, stat);
+        const size_t close = stat.rfind(')');
+        const size_t open = stat.find('(');
+        if (close == std::string::npos || open == std::string::npos) continue;
+        const std::string comm = stat.substr(open + 1, close - open - 1);
+        std::istringstream rest(stat.substr(close + 1));
+        std::string state;
+        int parent = 0;
+        rest >> state >> parent;
+        if (parent == HostOs_ProcessId() && comm == "runner") return std::stoi(name);
+    }
+    return 0;
+}
+
+int OpenDescriptors(int pid) {
+    int count = 0;
+    std::error_code error;
+    for (auto it = std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error);
+         !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+        ++count;
+    }
+    return error ? -1 : count;
+}
+
+// The client's side of the runner handshake: the greeting, the answer, the confirmation.
+bool Handshake(TestTcpClient& client) {
+    if (!ReadUntil(client, kHandshakeGreetingSize) ||
+        client.received.compare(0, kHandshakeGreetingSize, std::string(kHandshakeGreeting, kHandshakeGreetingSize)) !=
+            0)
+        return false;
+    uint8_t answer[kHandshakeAnswerSize];
+    for (int i = 0; i < 4; ++i) Net_WriteLE32(answer + i * 4, kHandshakeAnswer[i]);
+    return client.Send(answer, sizeof answer) && ReadUntil(client, kHandshakeGreetingSize + kHandshakeConfirmationSize);
+}
+
+TEST(NetworkGame, ClientsThatResetBeforeTheGreetingsAnswerLeaveNoSocketOrPlaceBehind) {
+    const int port = FreePort();
+    // A server for two clients that prints its connect and disconnect events and ends after two of
+    // the latter.
+    const std::string game =
+        NetGame("ResetClients",
+                Join({ReadNumber("E2E_PORT", "port"),
+                      {"push.i.e 0", "conv.i.v", "pop.v.v self.gone", "push.i 2", "conv.i.v", "push.v self.port",
+                       "push.i 0", "conv.i.v", "call.i network_create_server 3", "pop.v.v self.server"}}),
+                Join({ReadKey("type", "t"),
+                      {"push.v local.t",
+                       "push.i 1",
+                       "set.i.v eq",
+                       "bf other",
+                       "push.s \"event connect\"",
+                       "conv.s.v",
+                       "call.i show_debug_message 1",
+                       "popz.v",
+                       "other:",
+                       "push.v local.t",
+                       "push.i 2",
+                       "set.i.v eq",
+                       "bf done",
+                       "push.s \"event disconnect\"",
+                       "conv.s.v",
+                       "call.i show_debug_message 1",
+                       "popz.v",
+                       "push.v self.gone",
+                       "push.i.e 1",
+                       "conv.i.v",
+                       "add.v.v",
+                       "pop.v.v self.gone",
+                       "push.v self.gone",
+                       "push.i 2",
+                       "set.i.v ge",
+                       "bf done",
+                       "call.i game_end 0",
+                       "popz.v",
+                       "done:"}}));
+    struct {
+        std::string failure;
+        int before = -1, after = -1;
+        bool secondConnected = false;
+    } seen;
+    std::thread peer([&] {
+        TestTcpClient first;
+        if (!ConnectToGame(first, port) || !Handshake(first)) {
+            seen.failure = "the first client was not connected";
+            return;
+        }
+        const int pid = RunnerPid();
+        seen.before = OpenDescriptors(pid);
+        // Resets: SO_LINGER with time 0, then the close.
+        for (int i = 0; i < 100; ++i) {
+            TestTcpClient reset;
+            if (!reset.Connect(port)) continue;
+            HostNet_SetLinger(reset.handle, true, 0);
+            reset.Close();
+        }
+        // The server takes one client a frame, in order: this one is greeted after every reset was
+        // accepted, and only when their places are free again (the server takes two).
+        TestTcpClient second;
+        seen.secondConnected = second.Connect(port) && Handshake(second);
+        WaitUntil([&] { return OpenDescriptors(pid) == seen.before + 1; }, nullptr, kGameStepMs);
+        seen.after = OpenDescriptors(pid);
+    });
+    const e2e::RunResult run =
+        e2e::PlayDescribedGame(game, "ResetClients", GameOptions({"E2E_PORT=" + std::to_string(port)}));
+    peer.join();
+    EXPECT_EQ(run.failure, "") << run.output;
+    EXPECT_EQ(seen.failure, "") << run.output;
+    EXPECT_TRUE(seen.secondConnected) << run.output;
+    EXPECT_GT(seen.before, 0);
+    // The second client's connection is the only one added.
+    EXPECT_EQ(seen.after, seen.before + 1) << run.output;
+    // Only the two clients that answered were ever reported, coming and going.
+    EXPECT_EQ(e2e::PrintedAfter(run.output, "event connect").size(), 2u) << run.output;
+    EXPECT_EQ(e2e::PrintedAfter(run.output, "event disconnect").size(), 2u) << run.output;
 }
 
 }  // namespace
