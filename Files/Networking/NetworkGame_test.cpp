@@ -393,4 +393,120 @@ TEST(NetworkGame, ClientsThatResetBeforeTheGreetingsAnswerLeaveNoSocketOrPlaceBe
     EXPECT_EQ(e2e::PrintedAfter(run.output, "event disconnect").size(), 2u) << run.output;
 }
 
+// ---- sends to a reader that starts late --------------------------------------------------------
+
+constexpr int kBlocks = 200;
+constexpr uint32_t kBlockSize = 64 * 1024;
+constexpr uint32_t kBigSize = 8 * 1024 * 1024;
+
+// The bytes the game sends: 200 packets of 64 KiB whose words count up from 0, the first word
+// being the packet's number; then one packet of 8 MiB made of 128 such blocks numbered from 1000.
+std::string Block(uint32_t number) {
+    std::string out(kBlockSize, '\0');
+    for (uint32_t i = 0; i < kBlockSize / 4; ++i) Net_WriteLE32(reinterpret_cast<uint8_t*>(&out[i * 4]), i);
+    Net_WriteLE32(reinterpret_cast<uint8_t*>(&out[0]), number);
+    return out;
+}
+
+std::string ExpectedStream() {
+    std::string out;
+    for (uint32_t k = 0; k < kBlocks; ++k) out += Framed(Block(k));
+    std::string big;
+    for (uint32_t k = 0; k < kBigSize / kBlockSize; ++k) big += Block(1000 + k);
+    return out + Framed(big);
+}
+
+TEST(NetworkGame, EverySentByteReachesAReaderThatStartsLateAndAnOversizedSendFailsWhole) {
+    TestTcpListener listener;
+    TestUdpPeer signal;
+    // The game connects, makes its sends at once (the reader reads nothing yet), tries one send past
+    // the bound, prints what the sends answered, tells the reader by a datagram, and ends when the
+    // reader says it has everything.
+    std::vector<std::string> create = Join({
+        ReadNumber("E2E_PORT", "port"),
+        ReadNumber("E2E_SIGNAL", "signal"),
+        {"push.i 0", "conv.i.v", "call.i network_create_socket 1", "pop.v.v self.socket", "push.v self.port",
+         "push.s \"127.0.0.1\"", "conv.s.v", "push.v self.socket", "call.i network_connect_raw 3", "popz.v",
+         // b = buffer_create(65536, buffer_fixed, 1) counting up in words
+         "push.i 1", "conv.i.v", "push.i 0", "conv.i.v", "push.i 65536", "conv.i.v", "call.i buffer_create 3",
+         "pop.v.v self.b", "push.i.e 0", "conv.i.v", "pop.v.v local.i", "fill:", "push.v local.i", "push.i 16384",
+         "set.i.v lt", "bf filled", "push.v local.i", "push.i 5", "conv.i.v", "push.v self.b", "call.i buffer_write 3",
+         "popz.v", "push.v local.i", "push.i.e 1", "conv.i.v", "add.v.v", "pop.v.v local.i", "b fill", "filled:",
+         // 200 packets, each numbered in its first word; failures counts the answers other than 65548
+         "push.i.e 0", "conv.i.v", "pop.v.v self.failures", "push.i.e 0", "conv.i.v", "pop.v.v local.k",
+         "send:", "push.v local.k", "push.i 200", "set.i.v lt", "bf sent", "push.v local.k", "push.i 5", "conv.i.v",
+         "push.i 0", "conv.i.v", "push.v self.b", "call.i buffer_poke 4", "popz.v", "push.i 65536", "conv.i.v",
+         "push.v self.b", "push.v self.socket", "call.i network_send_packet 3", "pop.v.v local.r", "push.v local.r",
+         "push.i 65548", "set.i.v eq", "bt counted", "push.v self.failures", "push.i.e 1", "conv.i.v", "add.v.v",
+         "pop.v.v self.failures", "counted:", "push.v local.k", "push.i.e 1", "conv.i.v", "add.v.v", "pop.v.v local.k",
+         "b send", "sent:",
+         // big = 128 blocks numbered from 1000, sent as one packet
+         "push.i 1", "conv.i.v", "push.i 0", "conv.i.v", "push.i 8388608", "conv.i.v", "call.i buffer_create 3",
+         "pop.v.v self.big", "push.i.e 0", "conv.i.v", "pop.v.v local.k", "copy:", "push.v local.k", "push.i 128",
+         "set.i.v lt", "bf copied", "push.v local.k", "push.i 1000", "conv.i.v", "add.v.v", "push.i 5", "conv.i.v",
+         "push.i 0", "conv.i.v", "push.v self.b", "call.i buffer_poke 4", "popz.v", "push.v local.k", "push.i 65536",
+         "conv.i.v", "mul.v.v", "push.v self.big", "push.i 65536", "conv.i.v", "push.i 0", "conv.i.v", "push.v self.b",
+         "call.i buffer_copy 5", "popz.v", "push.v local.k", "push.i.e 1", "conv.i.v", "add.v.v", "pop.v.v local.k",
+         "b copy", "copied:", "push.i 8388608", "conv.i.v", "push.v self.big", "push.v self.socket",
+         "call.i network_send_packet 3", "pop.v.v self.bigsent",
+         // 40 MiB in one send: past the bound, it fails whole
+         "push.i 1", "conv.i.v", "push.i 0", "conv.i.v", "push.i 41943040", "conv.i.v", "call.i buffer_create 3",
+         "pop.v.v self.huge", "push.i 41943040", "conv.i.v", "push.v self.huge", "push.v self.socket",
+         "call.i network_send_packet 3", "pop.v.v self.hugesent", "push.s \"sends failures=\"", "conv.s.v",
+         "push.v self.failures", "call.i string 1", "add.v.v", "push.s \" big=\"", "conv.s.v", "add.v.v",
+         "push.v self.bigsent", "call.i string 1", "add.v.v", "push.s \" huge=\"", "conv.s.v", "add.v.v",
+         "push.v self.hugesent", "call.i string 1", "add.v.v", "call.i show_debug_message 1", "popz.v",
+         // the datagram that lets the reader start
+         "push.i 1", "conv.i.v", "call.i network_create_socket 1", "pop.v.v self.udp", "push.i 4", "conv.i.v",
+         "push.v self.b", "push.v self.signal", "push.s \"127.0.0.1\"", "conv.s.v", "push.v self.udp",
+         "call.i network_send_udp_raw 5", "popz.v"},
+    });
+    std::vector<std::string> network =
+        Join({ReadKey("type", "t"),
+              {"push.v local.t", "push.i 3", "set.i.v eq", "bf done", "push.s \"reader done\"", "conv.s.v",
+               "call.i show_debug_message 1", "popz.v", "call.i game_end 0", "popz.v", "done:"}});
+    const std::string game = NetGame("LateReader", create, network);
+    const std::string expected = ExpectedStream();
+    struct {
+        std::string failure;
+        std::string received;
+        bool signalled = false;
+        bool closedAfter = false;
+    } seen;
+    std::thread reader([&] {
+        TestTcpClient accepted;
+        accepted.handle = AcceptGame(listener);
+        if (accepted.handle == kNetNoHandle) {
+            seen.failure = "the game never connected";
+            return;
+        }
+        // Nothing is read until the game has made every send.
+        std::vector<uint8_t> datagram;
+        seen.signalled = signal.Receive(datagram, nullptr, nullptr, kGameStepMs);
+        ReadUntil(accepted, expected.size());
+        seen.received = accepted.received;
+        accepted.Send(Framed("done"));
+        // Nothing more comes before the game ends and its socket closes.
+        seen.closedAfter = WaitUntil([&] { return accepted.PeerClosed(); }, nullptr, kGameStepMs);
+        seen.received = accepted.received;
+    });
+    const e2e::RunResult run = e2e::PlayDescribedGame(
+        game, "LateReader",
+        GameOptions({"E2E_PORT=" + std::to_string(listener.port), "E2E_SIGNAL=" + std::to_string(signal.port)}));
+    reader.join();
+    EXPECT_EQ(run.failure, "") << run.output;
+    EXPECT_EQ(seen.failure, "") << run.output;
+    EXPECT_TRUE(seen.signalled) << run.output;
+    EXPECT_TRUE(seen.closedAfter) << run.output;
+    EXPECT_EQ(e2e::PrintedAfter(run.output, "sends "),
+              std::vector<std::string>{"failures=0 big=" + std::to_string(kBigSize + kPacketHeaderSize) + " huge=-1"})
+        << run.output;
+    EXPECT_EQ(e2e::PrintedAfter(run.output, "reader done").size(), 1u) << run.output;
+    // Every byte, in order, and nothing of the failed send.
+    ASSERT_EQ(seen.received.size(), expected.size());
+    size_t first = 0;
+    while (first < expected.size() && seen.received[first] == expected[first]) ++first;
+    EXPECT_EQ(first, expected.size()) << "the stream differs from byte " << first;
+}
+
 }  // namespace
