@@ -509,4 +509,94 @@ TEST(NetworkGame, EverySentByteReachesAReaderThatStartsLateAndAnOversizedSendFai
     EXPECT_EQ(first, expected.size()) << "the stream differs from byte " << first;
 }
 
+// ---- an HTTP request behind slow servers -------------------------------------------------------
+
+TEST(NetworkGame, ARequestBehindSixteenSlowServersIsNotHeldByThem) {
+    TestHttpServer server;
+    server.Answer("/slow", {TestHttpServer::Response(200, {}, "late"), 0, true});
+    server.Answer("/quick", {TestHttpServer::Response(200, {}, "quick")});
+    const std::string base = "http://127.0.0.1:" + std::to_string(server.port);
+    // Sixteen requests to servers that never answer, then one that answers at once; each final
+    // event prints which it was and its status, and the game ends after all seventeen.
+    std::vector<std::string> create = {"push.s \"E2E_SLOW\"",
+                                       "conv.s.v",
+                                       "call.i environment_get_variable 1",
+                                       "pop.v.v self.slow",
+                                       "push.s \"E2E_QUICK\"",
+                                       "conv.s.v",
+                                       "call.i environment_get_variable 1",
+                                       "pop.v.v self.quickurl",
+                                       "push.i.e 0",
+                                       "conv.i.v",
+                                       "pop.v.v self.finished",
+                                       "push.i.e 0",
+                                       "conv.i.v",
+                                       "pop.v.v local.k",
+                                       "ask:",
+                                       "push.v local.k",
+                                       "push.i 16",
+                                       "set.i.v lt",
+                                       "bf asked",
+                                       "push.v self.slow",
+                                       "call.i http_get 1",
+                                       "popz.v",
+                                       "push.v local.k",
+                                       "push.i.e 1",
+                                       "conv.i.v",
+                                       "add.v.v",
+                                       "pop.v.v local.k",
+                                       "b ask",
+                                       "asked:",
+                                       "push.v self.quickurl",
+                                       "call.i http_get 1",
+                                       "pop.v.v self.quick"};
+    std::vector<std::string> http = Join({ReadKey("status", "st"),
+                                          {"push.v local.st", "push.i 1", "set.i.v eq", "bt done"},
+                                          ReadKey("id", "rid"),
+                                          {"push.v local.rid",
+                                           "push.v self.quick",
+                                           "set.v.v eq",
+                                           "bf slowname",
+                                           "push.s \"http quick \"",
+                                           "conv.s.v",
+                                           "pop.v.v local.name",
+                                           "b named",
+                                           "slowname:",
+                                           "push.s \"http slow \"",
+                                           "conv.s.v",
+                                           "pop.v.v local.name",
+                                           "named:",
+                                           "push.v local.name",
+                                           "push.v local.st",
+                                           "call.i string 1",
+                                           "add.v.v",
+                                           "call.i show_debug_message 1",
+                                           "popz.v",
+                                           "push.v self.finished",
+                                           "push.i.e 1",
+                                           "conv.i.v",
+                                           "add.v.v",
+                                           "pop.v.v self.finished",
+                                           "push.v self.finished",
+                                           "push.i 17",
+                                           "set.i.v ge",
+                                           "bf done",
+                                           "call.i game_end 0",
+                                           "popz.v",
+                                           "done:"}});
+    const std::string game = NetGame("SlowServers", create, {}, http);
+    e2e::RunOptions options = GameOptions({"E2E_SLOW=" + base + "/slow", "E2E_QUICK=" + base + "/quick"});
+    options.extraArguments = {"-httptimeout", "2"};
+    const e2e::RunResult run = e2e::PlayDescribedGame(game, "SlowServers", options);
+    server.Release();
+    EXPECT_EQ(run.failure, "") << run.output;
+    std::vector<std::string> finals;
+    for (const std::string& line : e2e::PrintedAfter(run.output, "http ")) finals.push_back(line);
+    // The quick request completes first, served; the slow ones each end at their own limit.
+    std::vector<std::string> expected = {"quick 0"};
+    expected.insert(expected.end(), 16, "slow -1");
+    EXPECT_EQ(finals, expected) << run.output;
+    EXPECT_EQ(server.Requests().size(), 17u);
+}
+
 }  // namespace
