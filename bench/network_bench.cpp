@@ -5,7 +5,8 @@
 // cost. Target: at least 100,000 framed TCP messages a second delivered to scripts.
 //
 // Then a burst: 100 clients connect at once to a 100-client server, and the time until every one
-// has its greeting. Last, in a child process each so that one's memory does not hide in the other's,
+// has its greeting; and a client's sends to a peer that reads late, with the most the socket kept
+// of them beside its bound. Last, in a child process each so that one's memory does not hide in the other's,
 // what the runner keeps resident: a server whose 40 clients each send 16 MiB - 1 of a 16 MiB packet
 // (`bench_network server-memory`), and an HTTP answer of 300 MiB without a length, refused at the
 // body cap (`bench_network http-memory`).
@@ -152,6 +153,56 @@ double PlainTcp(int messages) {
     HostNet_Close(server);
     HostNet_Close(listener);
     return messages / elapsed;
+}
+
+// A runner client sends 200 framed packets of 64 KiB and one of 8 MiB to a peer that reads nothing
+// until every send was made: the most the socket kept of its sends, beside its bound, and whether
+// every byte then arrived as the peer read.
+void SlowReader() {
+    constexpr int kBlocks = 200;
+    constexpr int kBlock = 64 * 1024;
+    constexpr int kBig = 8 * 1024 * 1024;
+    const NetHandle listener = HostNet_Socket(false);
+    HostNet_Bind(listener, NetAddress{kNetLoopback, 0});
+    HostNet_Listen(listener, 1);
+    NetAddress local;
+    HostNet_LocalAddress(listener, &local);
+    const int32_t client = int32_t(Call("network_create_socket", {R(0)}));
+    Call("network_connect_raw", {R(client), S("127.0.0.1"), R(local.port)});
+    const NetHandle reader = HostNet_Accept(listener, nullptr);
+    const vlSocket* socket = NetTable_Entry(client)->socket;
+    const int32_t block = Buffer_Create(kBlock, 0, 1);
+    const int32_t big = Buffer_Create(kBig, 0, 1);
+    size_t peak = 0, accepted = 0, expected = 0;
+    const double start = Seconds();
+    for (int i = 0; i < kBlocks; ++i) {
+        const double sent = Call("network_send_packet", {R(client), R(block), R(kBlock)});
+        accepted += sent > 0 ? size_t(sent) : 0;
+        expected += kBlock + kPacketHeaderSize;
+        peak = std::max(peak, socket->QueuedBytes());
+    }
+    const double sent = Call("network_send_packet", {R(client), R(big), R(kBig)});
+    accepted += sent > 0 ? size_t(sent) : 0;
+    expected += kBig + kPacketHeaderSize;
+    peak = std::max(peak, socket->QueuedBytes());
+    size_t got = 0;
+    std::vector<char> chunk(1 << 20);
+    while (got < expected && Seconds() - start < 60) {
+        Network_Tick();
+        peak = std::max(peak, socket->QueuedBytes());
+        const int n = HostNet_Receive(reader, chunk.data(), int(chunk.size()));
+        if (n <= 0) break;
+        got += size_t(n);
+    }
+    const double elapsed = Seconds() - start;
+    std::printf(
+        "send queue: %d packets of 64 KiB and one of 8 MiB to a reader that starts late: at most %.1f MiB kept "
+        "(bound %.0f MiB a socket), %s of %zu bytes arrived in %.1f ms\n",
+        kBlocks, peak / 1048576.0, kNetSendQueueCap / 1048576.0,
+        got == expected && accepted == expected ? "all" : "NOT all", expected, elapsed * 1000);
+    HostNet_Close(reader);
+    HostNet_Close(listener);
+    Networking_Reset();
 }
 
 // Resident memory in MiB: "VmRSS:" now, "VmHWM:" the peak since ResetPeak.
@@ -341,6 +392,7 @@ int main(int argc, char** argv) {
     std::printf("runner TCP / plain loop: %.2f\n", tcp / plain);
     std::printf("target: 100000 TCP messages/s to scripts: %s\n", tcp >= 100000 ? "met" : "NOT met");
     BurstGreeting();
+    SlowReader();
     InChild("server-memory");
     InChild("http-memory");
     return 0;
