@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "Files/Base/ErrorReport.h"
 #include "Files/Networking/NetHandshake.h"
@@ -603,6 +604,63 @@ TEST_F(Network, UnfinishedPacketsOfAllClientsTogetherAreCapped) {
     ASSERT_TRUE(WaitUntil([&] { return CountOf(kNetEventData) == 1; }, step));
     EXPECT_EQ(events.back().payload.size(), kLength);
     EXPECT_FALSE(kept->PeerClosed());
+}
+
+// However the reads cut two packets (the second one's header included), both come out whole, and
+// a short piece that does not begin like a header is a raw packet as it came.
+TEST(PacketSplitterCuts, PacketsComeOutWholeWhereverTheStreamIsCut) {
+    const std::vector<uint8_t> first = FramedPacket(std::string(40, 'a'));
+    const std::vector<uint8_t> second = FramedPacket(std::string(7, 'b'));
+    std::vector<uint8_t> stream = first;
+    stream.insert(stream.end(), second.begin(), second.end());
+    for (size_t cut = 1; cut < stream.size(); ++cut) {
+        SCOPED_TRACE(cut);
+        PacketSplitter splitter;
+        std::vector<size_t> sizes;
+        const uint8_t* packet = nullptr;
+        size_t size = 0;
+        splitter.Feed(stream.data(), cut);
+        while (splitter.Next(&packet, &size)) sizes.push_back(size);
+        splitter.Feed(stream.data() + cut, stream.size() - cut);
+        while (splitter.Next(&packet, &size)) sizes.push_back(size);
+        EXPECT_EQ(sizes, (std::vector<size_t>{first.size(), second.size()}));
+    }
+    PacketSplitter splitter;
+    const uint8_t* packet = nullptr;
+    size_t size = 0;
+    splitter.Feed(reinterpret_cast<const uint8_t*>("tiny"), 4);
+    ASSERT_TRUE(splitter.Next(&packet, &size));
+    EXPECT_EQ(size, 4u);
+}
+
+size_t OpenDescriptors() {
+    size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++count;
+    return count;
+}
+
+// Clients that reset before answering the greeting (most of them before they were even accepted,
+// so that the greeting's send fails) are closed and forgotten without events: no descriptor and no
+// place of the server stays taken, and a real client is greeted after them.
+TEST_F(Network, ClientsThatResetBeforeAnsweringLeaveNoDescriptorOrPlace) {
+    const int32_t server = int32_t(Call("network_create_server", {0.0, 0.0, 2.0}));
+    ASSERT_GE(server, 0);
+    const vlServer* owner = NetTable_Entry(server)->server;
+    const size_t before = OpenDescriptors();
+    for (int i = 0; i < 100; ++i) {
+        TestTcpClient reset;
+        ASSERT_TRUE(reset.Connect(ServerPort(server)));
+        HostNet_SetLinger(reset.handle, true, 0);
+        reset.Close();
+    }
+    TestTcpClient real;
+    ASSERT_TRUE(real.Connect(ServerPort(server)));
+    ASSERT_TRUE(real.ReadAtLeast(kHandshakeGreetingSize, [] { Network_Tick(); }));
+    EXPECT_EQ(real.received, std::string(kHandshakeGreeting, kHandshakeGreetingSize));
+    ASSERT_TRUE(TickUntil([&] { return OpenDescriptors() == before + 2; }));  // the real client's two ends
+    EXPECT_EQ(owner->clientCount, 1);
+    EXPECT_EQ(CountOf(kNetEventConnect), 0);
+    EXPECT_EQ(CountOf(kNetEventDisconnect), 0);
 }
 
 TEST_F(Network, ResolvingAndPrintingErrors) {
