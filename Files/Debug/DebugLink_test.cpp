@@ -846,6 +846,7 @@ TEST_F(DebugLinkTest, BadPacketsAreRefusedAndTheGameGoesOn) {
         const char* what;
         std::vector<uint8_t> packet;
         const char* printed;
+        std::vector<uint8_t> rest = {};  // sent once the packet has waited a few frames
     };
     DebugPayload outside;  // a variable patch whose word lies past the block
     outside.Str("w").U32(8).U32(0).U32(0).U32(1).Str("x").U32(1).U32(0).U32(4).U32(0).U32(0).U32(0);
@@ -868,7 +869,8 @@ TEST_F(DebugLinkTest, BadPacketsAreRefusedAndTheGameGoesOn) {
         {"an object never sent", DebugPacket(8, DebugPayload().U32(1).U64(77)), nullptr},
         {"an array never sent", DebugPacket(12, DebugPayload().U32(1).U64(77).U32(0)), nullptr},
         {"an instance that does not exist", DebugPacket(7, DebugPayload().U32(1).U32(424242)), nullptr},
-        {"a packet shorter than its header", shortHeader, nullptr},
+        // The start of a header waits for the rest of it, which here announces a packet past the cap.
+        {"a packet shorter than its header", shortHeader, nullptr, {0xFF, 0xFF}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -876,6 +878,12 @@ TEST_F(DebugLinkTest, BadPacketsAreRefusedAndTheGameGoesOn) {
         TestTcpClient peer;
         Connect(peer);
         ASSERT_TRUE(peer.Send(c.packet.data(), c.packet.size()));
+        if (!c.rest.empty()) {
+            for (int i = 0; i < 20; ++i) Tick();
+            EXPECT_TRUE(peer.Drain().empty());
+            EXPECT_FALSE(peer.PeerClosed());
+            ASSERT_TRUE(peer.Send(c.rest.data(), c.rest.size()));
+        }
         // Either an answer in its not-found form, a printed refusal, or the connection dropped.
         ASSERT_TRUE(WaitUntil(
             [&] {

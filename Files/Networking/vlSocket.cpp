@@ -448,7 +448,8 @@ int vlSocket::ReadSync(int timeoutMs, int wanted, std::vector<uint8_t>& out) {
             if (timeoutMs > 0) ReleaseConsole->Output("Socket(%d): Synchronous read timed out.\n", id);
             break;
         }
-        // Keep the servers served while the main thread waits here.
+        // Keep the servers served while the main thread waits here, and this socket's sends going.
+        Flush();
         Network_PollServers();
         WaitFor(handle, false, 10);
     }
@@ -546,7 +547,8 @@ int vlSocket::Write(const void* bytes, int count) {
     if (QueuedBytes() == 0) {
         const int sent = HostNet_SendNoWait(handle, at, count);
         if (sent < 0 && !SendWouldWait()) {
-            failed = true;
+            // A connect still under way has not failed: the send alone has.
+            if (!connectPending) failed = true;
             return -1;
         }
         if (sent > 0) {
