@@ -13,6 +13,7 @@
 #include "Files/Graphics/TextureGroups.h"
 #include "Files/Graphics/TextureTable.h"
 #include "Files/Graphics/VertexBuffer.h"
+#include "Files/Graphics/Window/WindowMapping.h"
 #include "Files/Graphics_API/Device/Graphics_DisplayM.h"
 #include "Files/Graphics_API/Device/Graphics_FunctionsM.h"
 #include "Files/Graphics_API/Device/Graphics_PresentM.h"
@@ -80,6 +81,9 @@ bool GR_D3D_Init(void* window, int width, int height, uint32_t flags) {
         return false;
     }
     bool ready = GR_D3D_InitDisplay(window, s.screenWidth, s.screenHeight, flags);
+    // The header's keep-aspect flag: the application surface keeps its proportions in the window,
+    // and the mouse and GUI mappings follow the picture where it is drawn.
+    g_AppSurface.keepAspect = g_D3DDisplay.keepAspect;
 
     const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     GR_D3D_SetMatrices(identity, nullptr, nullptr);
@@ -152,8 +156,6 @@ void GR_FreeResources() {
     VertexBuffer_FreeAll();
     GR_Texture_Shutdown();
 }
-
-void GR_ApplyWindowSize() { GR_D3D_ApplyWindowSize(); }
 
 void GR_ResetDisplay() {
     if (g_GRServices.freeAllSurfaces) g_GRServices.freeAllSurfaces();

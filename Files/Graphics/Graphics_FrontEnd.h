@@ -59,7 +59,6 @@ void GR_Shutdown();
 // The graphics step of shutdown before the device goes: every surface, then every texture the
 // texture table still holds.
 void GR_FreeResources();
-void GR_ApplyWindowSize();
 void GR_ResetDisplay();
 // Re-applies every remembered setting and re-sends the state manager's values.
 void GR_ResetState();

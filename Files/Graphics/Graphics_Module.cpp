@@ -28,7 +28,7 @@
 namespace {
 
 // The window applied a size or full-screen change: the back buffer follows.
-void ApplyDisplayChange(int, int, bool) { GR_ApplyWindowSize(); }
+void ApplyDisplayChange(int width, int height, bool fullscreen) { GR_D3D_FollowWindow(width, height, fullscreen); }
 
 // The frame loop arms the countdown at 1 for the frame in which the display is rebuilt.
 bool DisplayChangePending() { return g_Window.resizeCountdown == 1; }

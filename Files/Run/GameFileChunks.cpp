@@ -151,13 +151,14 @@ bool GameFile_ProcessChunks(const GameFileBlock& block, const GameFileInfo& info
         [&](const GameChunk& chunk) {
             std::string tag = ChunkTag_Text(chunk.tag);
             DebugConsole->Output("Process Chunk: %s   %d\n", tag.c_str(), static_cast<int>(chunk.length));
+            // An empty chunk holds nothing to read, whatever its tag.
+            if (chunk.length == 0) return true;
             ChunkReceiver receiver = GameFile_Receiver(chunk.tag);
             if (receiver == nullptr) {
                 ReleaseConsole->Output("unknown Chunk %s:%d\n", tag.c_str(), static_cast<int>(chunk.tag));
                 sound = false;
                 return true;
             }
-            if (chunk.length == 0) return true;
             MemoryManager::BeginTag(tag.c_str());
             ChunkReader reader(chunk);
             bool accepted = receiver(reader, info) && !reader.Failed();

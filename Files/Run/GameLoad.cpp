@@ -15,6 +15,7 @@
 #include "Files/Code/GarbageCollector.h"
 #include "Files/Code/VMBuffer.h"
 #include "Files/File/IniFile.h"
+#include "Files/File/FilePath.h"
 #include "Files/File/LoadSave.h"
 #include "Files/Graphics/DrawState.h"
 #include "Files/Graphics/TexturePages.h"
@@ -248,13 +249,13 @@ bool RunnerLoadGame(CompiledGameFiller filler) {
         file = Platform_GetExecutablePath();
     } else if (!given.empty()) {
         file = given;
-        // A name that is not in the game's folder may have been saved into the save area.
-        if (!File_ExistsUTF8(file.c_str())) {
-            size_t slash = given.find_last_of('/');
-            std::string name = slash == std::string::npos ? given : given.substr(slash + 1);
+        // A name given relative to the runner's folder (it arrives made whole) that is not there may
+        // have been saved into the save area, folders and all; the save area is known from the game
+        // life before, as for the game a launched one returns to.
+        if (!File_ExistsUTF8(file.c_str()) && FilePath::IsWithin(given, FilePath::CurrentDirectory())) {
             std::string saved;
-            if (LoadSave_ResolveSavePath(saved, name.c_str()) == 0 && !saved.empty() &&
-                File_ExistsUTF8(saved.c_str())) {
+            if (!LoadSave_GetSaveDirectory().empty() && LoadSave_ResolveSavePath(saved, given.c_str()) == 0 &&
+                !saved.empty() && File_ExistsUTF8(saved.c_str())) {
                 file = saved;
             }
         }

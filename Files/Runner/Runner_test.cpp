@@ -208,6 +208,50 @@ TEST_F(RunnerProcess, AnUnknownSwitchIsLeftToTheGame) {
     EXPECT_NE(out.find("Entering main loop."), std::string::npos) << out;
 }
 
+// A chunk with nothing in it is skipped whatever its tag; a tag the runner does not know with data
+// still fails the load (BrokenFilesFailToLoadWithExitCodeOne).
+TEST_F(RunnerProcess, AnEmptyChunkOfAnUnknownTagIsSkipped) {
+    Write("empty.win", Build(TinyWith(R"({"tag": "ABCD", "hex": ""})")));
+    std::string out;
+    EXPECT_EQ(Run({"-headless", "-game", "empty.win"}, &out), 0) << out;
+    EXPECT_EQ(out.find("unknown Chunk"), std::string::npos) << out;
+    EXPECT_NE(out.find("Entering main loop."), std::string::npos) << out;
+}
+
+// A game of the given project whose first room says `said` and ends the game.
+std::string SayingGame(const std::string& project, const std::string& said) {
+    return R"({"chunks": [
+    {"tag": "GEN8", "project_name": ")" +
+           project + R"(", "room_order": [0]},
+    {"tag": "OPTN"},
+    {"tag": "CODE", "entries": [{"name": "gml_Room_rm_Create", "asm": [
+      "push.s \")" +
+           said + R"(\"", "conv.s.v", "call.i show_debug_message 1", "popz.v", "call.i game_end 0", "popz.v"]}]},
+    {"tag": "ROOM", "rooms": [{"name": "rm", "width": 64, "height": 64, "creation_code": 0}]}
+]})";
+}
+
+// The game a first game returns to (-exit), named relative to the runner's folder, is found in the
+// first game's save area when it is not beside the runner, folders and all.
+TEST_F(RunnerProcess, ARelativeGameFileOnlyInTheSaveAreaIsReadFromThere) {
+    Write("first.win", Build(SayingGame("TinyGame", "first life")));
+    for (const std::string name : {"next.win", "games/next.win"}) {
+        SCOPED_TRACE(name);
+        const fs::path saved = m_dir / "save" / "TinyGame" / name;
+        fs::create_directories(saved.parent_path());
+        const std::vector<uint8_t> bytes = Build(SayingGame("NextGame", "second life"));
+        std::ofstream(saved, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        std::string out;
+        EXPECT_EQ(Run({"-game", "first.win", "-exit", name}, &out), 0) << out;
+        const size_t first = out.find("first life\n"), second = out.find("second life\n");
+        EXPECT_NE(first, std::string::npos) << out;
+        EXPECT_NE(second, std::string::npos) << out;
+        EXPECT_LT(first, second) << out;
+        fs::remove(saved);
+    }
+}
+
 TEST_F(RunnerProcess, MissingGameFileEndsWithExitCodeOne) {
     std::string out;
     EXPECT_EQ(Run({"-headless", "-game", "nowhere.win"}, &out), 1);

@@ -39,7 +39,7 @@ bool GameData_Dump(const GameFileBlock& file, std::string& text) {
         [&](const GameChunk& chunk) {
             const std::string tag = ChunkTag_Text(chunk.tag);
             text += tag + " length " + std::to_string(chunk.length) + " at " + std::to_string(chunk.offset) + "\n";
-            if (GameFile_Receiver(chunk.tag) == nullptr) {
+            if (chunk.length != 0 && GameFile_Receiver(chunk.tag) == nullptr) {
                 text += "  unknown chunk: the runner refuses the file\n";
                 sound = false;
                 return true;

@@ -292,6 +292,34 @@ void GR_D3D_ApplyWindowSize() {
     if (g_D3DDisplayServices.setScreenSize) g_D3DDisplayServices.setScreenSize(d.requestedWidth, d.requestedHeight);
 }
 
+void GR_D3D_FollowWindow(int width, int height, bool fullscreen) {
+    D3DDisplayState& d = g_D3DDisplay;
+    if (width < 1 || height < 1) return;
+    d.fullscreenWanted = d.fullscreenWindow = fullscreen;
+    if (!fullscreen) d.fullscreenActive = false;
+    d.windowWidth = width;
+    d.windowHeight = height;
+    if (!fullscreen) {
+        d.savedWindowedWidth = width;
+        d.savedWindowedHeight = height;
+    }
+    if (width == d.backBufferWidth && height == d.backBufferHeight) return;
+    d.backBufferWidth = width;
+    d.backBufferHeight = height;
+    d.requestedWidth = d.requestedHeight = -1;
+    if (d.hasSwapChain) {
+        UnbindRenderTargets();
+        host::gpu::ResizeBackBuffer(width, height);
+        int bw = 0, bh = 0;
+        host::gpu::GetBackBufferSize(&bw, &bh);
+        host::gpu::SetViewport(0, 0, bw, bh);
+        host::gpu::SetScissor(0, 0, bw, bh);
+    }
+    if (d.hasDevice) GR_D3D_RecreateScreenTexture();
+    if (g_D3DDisplayServices.setScreenSize) g_D3DDisplayServices.setScreenSize(width, height);
+    GR_D3D_Clear(0, 1.0f, 0, 7);
+}
+
 void GR_D3D_RecoverDevice() {
     D3DDisplayState& d = g_D3DDisplay;
     GR_D3D_ResetRenderTargets();

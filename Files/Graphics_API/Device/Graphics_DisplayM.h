@@ -63,6 +63,10 @@ void GR_D3D_CreateSwapChain(void* window, int width, int height, uint32_t flags)
 bool GR_D3D_ResetDisplay();
 void GR_D3D_ApplyDisplayMode();
 void GR_D3D_ApplyWindowSize();
+// The window took a new client size (a script's request, the player's resize, full screen on or
+// off): the back buffer, the screen texture and the drawn screen size follow it, so the frame is
+// drawn over the whole window at its new size.
+void GR_D3D_FollowWindow(int width, int height, bool fullscreen);
 void GR_D3D_RecoverDevice();
 void GR_D3D_Shutdown();
 void GR_D3D_ReleaseAll();
