@@ -94,7 +94,9 @@ uint8_t* ObjectConv(uint32_t word, uint8_t* sp, VMCallFrame*) {
 }
 
 uint8_t* DoConv(uint32_t word, uint8_t* sp, const uint8_t*, VMCallFrame* frame) {
-    if (Mode(word) != 0) return ObjectConv(word, sp, frame);
+    // Odd modes ask for the truth of the value, modes with bit 1 (and bit 0 clear) for its number;
+    // the others convert by the typed rules.
+    if (Mode(word) & 3) return ObjectConv(word, sp, frame);
     uint32_t from = T1(word);
     const uint32_t to = T2(word);
     const int32_t sourceSize = CellSize(from);
