@@ -20,6 +20,8 @@
 #include "Files/Code/VM_RealOps.h"
 #include "Platform/MemoryManager.h"
 #include "Files/Support/Support_StringLimit.h"
+#include "Files/javascript/JS_Exception.h"
+#include "Files/javascript/JS_Object.h"
 
 using namespace vm;
 
@@ -451,29 +453,123 @@ uint8_t* WriteOutcome(uint8_t* sp, const Outcome& r, bool asValue) {
 
 // ---- Script-object semantics ----
 
-bool ToNumber(const ScriptValue& v, double* out) {
-    ScriptValue number;
-    if (F_JS_ToNumber(&number, &v) != 0) return false;
+// The texts of the script exceptions one binary instruction raises in the script-object modes: an
+// unset operand (ReferenceError) and an operand that does not convert (TypeError), left and right.
+struct ObjectTexts {
+    const char* unsetLeft;
+    const char* unsetRight;
+    const char* convertLeft;
+    const char* convertRight;
+};
+
+ObjectTexts ObjectTextsOf(Op op, uint32_t word) {
+    switch (op) {
+        case Op::Add:
+            if (Mode(word) == 1)
+                return {"could not find variable before '+' operator", "could not find variable after '+' operator",
+                        "Could not convert left-hand-side of add operator to a number",
+                        "Could not convert right-hand-side of add operator to a number"};
+            return {"could not find variable before '+'", "could not find variable after '+'",
+                    "Could not convert left-hand-side of add operator to a number # 2",
+                    "Could not convert right-hand-side of add operator to a number # 2"};
+        case Op::Sub:
+            return {"could not find variable before '-'", "could not find variable after '-'",
+                    "Could not convert left-hand-side of subtraction operator to a number",
+                    "Could not convert right-hand-side of subtraction operator to a number"};
+        case Op::Mul:
+        case Op::Div: {
+            const char* unset =
+                op == Op::Mul ? "could not find lhs variable on multiply" : "could not find lhs variable on div";
+            return {unset, unset, "Could not convert left-hand-side of '*' operator to a number",
+                    "Could not convert right-hand-side of '*' operator to a number"};
+        }
+        case Op::Mod:
+            return {"could not find lhs variable on mod", "could not find lhs variable on mod",
+                    "Could not convert left-hand-side of '%' operator to a number",
+                    "Could not convert right-hand-side of '%' operator to a number"};
+        case Op::And:
+            return {"could not find variable before '&'", "could not find variable after '&'",
+                    "DoAdd - could not convert lhs expr to a number", "DoAdd - could not convert rhs expr to a number"};
+        case Op::Or:
+            return {"could not find variable before '|'", "could not find variable after '|'",
+                    "DoOr - could not convert lhs expr to a number", "DoOr - could not convert rhs expr to a number"};
+        case Op::Xor:
+            return {"could not find variable before '^'", "could not find variable after '^'",
+                    "DoXor - could not convert lhs expr to a number", "DoXor - could not convert rhs expr to a number"};
+        case Op::Shl:
+            return {"could not find variable before '<<'", "could not find variable after '<<'",
+                    "DoOr - could not convert lhs expr to a number", "DoOr - could not convert rhs expr to a number"};
+        case Op::Shr:
+            if (word & 0x8000)
+                return {"could not find variable before '>>'", "could not find variable after '>>'",
+                        "DoOr - could not convert lhs expr to a number #1",
+                        "DoOr - could not convert rhs expr to a number #1"};
+            return {"could not find variable before '>>'", "could not find variable after '>>'",
+                    "DoOr - could not convert lhs expr to a number #2",
+                    "DoOr - could not convert rhs expr to a number #2"};
+        case Op::Rem: break;
+    }
+    return {"", "", "", ""};
+}
+
+// Runs one of the object model's conversions; a refused one raises the TypeError given. False when
+// the conversion did not finish (an exception is pending either way).
+bool Converted(int status, const char* typeError) {
+    if (status == CONV_FAILED) JS_ThrowTypeError(typeError);
+    return status == CONV_DONE;
+}
+
+bool ToNumber(const ScriptValue& v, double* out, const char* typeError) {
+    ScriptValue number = ScriptValue::Real(0.0);
+    if (!Converted(F_JS_ToNumber(&number, &v), typeError)) return false;
     *out = ScriptValue_ToReal(number);
     ScriptValue_Free(&number);
     return true;
 }
 
-int32_t ToInt32(double d) {
-    if (!std::isfinite(d)) return 0;
-    double t = std::fmod(std::trunc(d), 4294967296.0);
-    if (t < 0) t += 4294967296.0;
-    return static_cast<int32_t>(static_cast<uint32_t>(t));
+// The 32-bit integer of a value as the script bit operations read it (unsigned for >>>).
+bool ToBits(const ScriptValue& v, bool asUnsigned, uint32_t* out, const char* typeError) {
+    ScriptValue number = ScriptValue::Real(0.0);
+    const int status = asUnsigned ? F_JS_ToUint32(&number, &v) : F_JS_ToInt32(&number, &v);
+    if (!Converted(status, typeError)) return false;
+    *out = asUnsigned ? static_cast<uint32_t>(number.real) : static_cast<uint32_t>(static_cast<int32_t>(number.real));
+    return true;
 }
 
-std::string TextForm(const ScriptValue& v) {
-    char* text = ScriptValue_ToNewText(v, 32);
-    std::string result = text ? text : "";
-    Mem_Free(text);
-    return result;
+// Script addition: both operands to primitives; a string on either side joins the two texts, else
+// the two numbers are added. Returns false when an exception is pending.
+bool ScriptAdd(const ScriptValue& left, const ScriptValue& right, ScriptValue* out) {
+    static const char* const kPrimitive[] = {"Could not convert left-hand-side of add operator to a primitive",
+                                             "Could not convert right-hand-side of add operator to a primitive"};
+    static const char* const kText[] = {"Could not convert left-hand-side of add operator to a string",
+                                        "Could not convert right-hand-side of add operator to a string"};
+    ScriptValue primitive[2], text[2];
+    const ScriptValue* operands[2] = {&left, &right};
+    bool ok = true;
+    for (int i = 0; i < 2 && ok; ++i)
+        ok = Converted(F_JS_ToPrimitive(&primitive[i], operands[i], VALUE_UNDEFINED), kPrimitive[i]);
+    if (ok && (primitive[0].Kind() == VALUE_STRING || primitive[1].Kind() == VALUE_STRING)) {
+        for (int i = 0; i < 2 && ok; ++i) ok = Converted(F_JS_ToString(&text[i], &primitive[i]), kText[i]);
+        if (ok) {
+            std::string joined = std::string(ScriptValue_GetCString(&text[0]) ? ScriptValue_GetCString(&text[0]) : "") +
+                                 (ScriptValue_GetCString(&text[1]) ? ScriptValue_GetCString(&text[1]) : "");
+            if (!String_LengthAllowed(joined.size())) joined.clear();
+            ScriptValue_InitString(out, joined.c_str());
+        }
+    } else if (ok) {
+        const ObjectTexts texts = ObjectTextsOf(Op::Add, 1u << 8);
+        double a = 0, b = 0;
+        ok = ToNumber(primitive[0], &a, texts.convertLeft) && ToNumber(primitive[1], &b, texts.convertRight);
+        if (ok) *out = ScriptValue::Real(a + b);
+    }
+    for (int i = 0; i < 2; ++i) {
+        ScriptValue_Free(&primitive[i]);
+        ScriptValue_Free(&text[i]);
+    }
+    return ok;
 }
 
-uint8_t* ObjectBinary(Op op, uint32_t word, uint8_t* sp, VMCallFrame* frame) {
+uint8_t* ObjectBinary(Op op, uint32_t word, uint8_t* sp, VMCallFrame*) {
     ScriptValue right, left;
     const uint8_t* next = LoadStackCell(&right, T1(word), sp);
     next = LoadStackCell(&left, T2(word), next);
@@ -482,46 +578,45 @@ uint8_t* ObjectBinary(Op op, uint32_t word, uint8_t* sp, VMCallFrame* frame) {
         if (T1(word) == kVariable || T1(word) == kString) ScriptValue_Free(&right);
         if (T2(word) == kVariable || T2(word) == kString) ScriptValue_Free(&left);
     };
+    const ObjectTexts texts = ObjectTextsOf(op, word);
     if (left.Kind() == VALUE_UNSET || right.Kind() == VALUE_UNSET) {
-        VM_Fail(frame, "could not find variable %s '%s' operator", left.Kind() == VALUE_UNSET ? "before" : "after",
-                TextsOf(op).name);
+        JS_ThrowReferenceError(left.Kind() == VALUE_UNSET ? texts.unsetLeft : texts.unsetRight);
         release();
         return base;
     }
-    if (op == Op::Add && Mode(word) == 1 && (left.Kind() == VALUE_STRING || right.Kind() == VALUE_STRING)) {
-        std::string joined = TextForm(left) + TextForm(right);
+    if (op == Op::Add && Mode(word) == 1) {
+        ScriptValue sum;
+        const bool ok = ScriptAdd(left, right, &sum);
         release();
-        ScriptValue v;
-        ScriptValue_InitString(&v, joined.c_str());
-        return PushValue(base, v);
+        return ok ? PushValue(base, sum) : base;
     }
-    double a = 0, b = 0;
-    if (!ToNumber(left, &a) || !ToNumber(right, &b)) {
-        VM_Fail(frame, "%s - could not convert expr to a number", TextsOf(op).name);
-        release();
-        return base;
+    double r = 0;
+    bool ok = true;
+    if (op == Op::And || op == Op::Or || op == Op::Xor || op == Op::Shl || op == Op::Shr) {
+        const bool logical = op == Op::Shr && (word & 0x8000);
+        uint32_t a = 0, b = 0;
+        ok = ToBits(left, logical, &a, texts.convertLeft) && ToBits(right, logical, &b, texts.convertRight);
+        const auto signedA = static_cast<int32_t>(a);
+        switch (op) {
+            case Op::And: r = static_cast<int32_t>(a & b); break;
+            case Op::Or: r = static_cast<int32_t>(a | b); break;
+            case Op::Xor: r = static_cast<int32_t>(a ^ b); break;
+            case Op::Shl: r = static_cast<int32_t>(a << (b & 31)); break;
+            default: r = logical ? static_cast<double>(a >> (b & 31)) : static_cast<double>(signedA >> (b & 31)); break;
+        }
+    } else {
+        double a = 0, b = 0;
+        ok = ToNumber(left, &a, texts.convertLeft) && ToNumber(right, &b, texts.convertRight);
+        switch (op) {
+            case Op::Add: r = a + b; break;
+            case Op::Sub: r = a - b; break;
+            case Op::Mul: r = a * b; break;
+            case Op::Div: r = a / b; break;
+            default: r = std::fmod(a, b); break;
+        }
     }
     release();
-    double r = 0;
-    switch (op) {
-        case Op::Add: r = a + b; break;
-        case Op::Sub: r = a - b; break;
-        case Op::Mul: r = a * b; break;
-        case Op::Div: r = a / b; break;
-        case Op::Mod: r = std::fmod(a, b); break;
-        case Op::And: r = ToInt32(a) & ToInt32(b); break;
-        case Op::Or: r = ToInt32(a) | ToInt32(b); break;
-        case Op::Xor: r = ToInt32(a) ^ ToInt32(b); break;
-        case Op::Shl: r = static_cast<int32_t>(static_cast<uint32_t>(ToInt32(a)) << (ToInt32(b) & 31)); break;
-        case Op::Shr:
-            if (word & 0x8000)
-                r = static_cast<uint32_t>(ToInt32(a)) >> (ToInt32(b) & 31);
-            else
-                r = ToInt32(a) >> (ToInt32(b) & 31);
-            break;
-        case Op::Rem: break;
-    }
-    return PushReal(base, r);
+    return ok ? PushReal(base, r) : base;
 }
 
 bool ClaimsMode(Op op, uint32_t mode) {
@@ -613,39 +708,41 @@ BINARY(DoShr, Op::Shr)
 
 // ---- Unary ----
 
-uint8_t* ObjectUnary(bool negate, uint32_t word, uint8_t* sp, VMCallFrame* frame) {
+uint8_t* ObjectUnary(bool negate, uint32_t word, uint8_t* sp, VMCallFrame*) {
     ScriptValue v;
     uint8_t* base = const_cast<uint8_t*>(LoadStackCell(&v, T1(word), sp));
     bool owned = T1(word) == kVariable || T1(word) == kString;
+    const bool first = Mode(word) == 1;
     if (v.Kind() == VALUE_UNSET) {
-        VM_Fail(frame, negate ? "could not find lhs variable in unary-" : "could not find lhs variable in logical not");
+        JS_ThrowReferenceError(
+            negate
+                ? (first ? "could not find lhs variable in unary-" : "could not find lhs variable in unary - #2")
+                : (first ? "could not find lhs variable in logical not" : "could not find lhs variable in binary not"));
         return base;
     }
-    if (!negate && Mode(word) == 1) {
-        bool truth = ScriptValue_ToBool(v);
+    if (!negate && first) {
+        bool truth = JS_ToBoolean(&v);
         if (owned) ScriptValue_Free(&v);
         return PushInt32(base, truth ? 0 : 1);
     }
     double d = 0;
-    bool ok = ToNumber(v, &d);
+    uint32_t bits = 0;
+    bool ok = negate ? ToNumber(v, &d, "Unary - could not convert expr to a number")
+                     : ToBits(v, false, &bits, "Unary ~ could not convert expr to a number");
     if (owned) ScriptValue_Free(&v);
-    if (!ok) {
-        VM_Fail(frame,
-                negate ? "Unary - could not convert expr to a number" : "Unary ~ could not convert expr to a number");
-        return base;
-    }
+    if (!ok) return base;
     if (negate) {
-        if (Mode(word) == 1) {
+        if (first) {
             if (std::isnan(d)) {
-                uint64_t bits = 0x7FFFFFFFFFFFFFFFull;
-                std::memcpy(&d, &bits, sizeof d);
+                uint64_t nanBits = 0x7FFFFFFFFFFFFFFFull;
+                std::memcpy(&d, &nanBits, sizeof d);
             } else {
                 d = -d;
             }
         }
         return PushReal(base, d);
     }
-    return PushReal(base, static_cast<double>(~ToInt32(d)));
+    return PushReal(base, static_cast<double>(static_cast<int32_t>(~bits)));
 }
 
 uint8_t* Unary(bool negate, uint32_t word, uint8_t* sp, VMCallFrame* frame) {

@@ -17,6 +17,9 @@
 #include "Files/Code/VM_Exec.h"
 #include "Files/Code/VM_RealOps.h"
 #include "Files/Support/Support_Math.h"
+#include "Files/javascript/JS_Compare.h"
+#include "Files/javascript/JS_Exception.h"
+#include "Files/javascript/JS_Object.h"
 #include "Platform/MemoryManager.h"
 
 using namespace vm;
@@ -65,24 +68,24 @@ uint8_t* WriteCell(uint8_t* base, uint32_t to, const Converted& c) {
     }
 }
 
-uint8_t* ObjectConv(uint32_t word, uint8_t* sp, VMCallFrame* frame) {
+uint8_t* ObjectConv(uint32_t word, uint8_t* sp, VMCallFrame*) {
     ScriptValue v;
     uint8_t* base = const_cast<uint8_t*>(LoadStackCell(&v, T1(word), sp));
     bool owned = T1(word) == kVariable || T1(word) == kString;
     if (v.Kind() == VALUE_UNSET) {
-        VM_Fail(frame, "could not find lhs variable on conv");
+        JS_ThrowReferenceError("could not find lhs variable on conv");
         return base;
     }
     if (Mode(word) & 1) {
-        bool truth = ScriptValue_ToBool(v);
+        bool truth = JS_ToBoolean(&v);
         if (owned) ScriptValue_Free(&v);
         return PushInt32(base, truth ? 1 : 0);
     }
-    ScriptValue number;
-    int failed = F_JS_ToNumber(&number, &v);
+    ScriptValue number = ScriptValue::Real(0.0);
+    int status = F_JS_ToNumber(&number, &v);
     if (owned) ScriptValue_Free(&v);
-    if (failed) {
-        VM_Fail(frame, "DoConv - could not convert expr to a number");
+    if (status != CONV_DONE) {
+        if (status == CONV_FAILED) JS_ThrowTypeError("DoConv - could not convert expr to a number");
         return base;
     }
     double d = ScriptValue_ToReal(number);
@@ -91,7 +94,9 @@ uint8_t* ObjectConv(uint32_t word, uint8_t* sp, VMCallFrame* frame) {
 }
 
 uint8_t* DoConv(uint32_t word, uint8_t* sp, const uint8_t*, VMCallFrame* frame) {
-    if (Mode(word) != 0) return ObjectConv(word, sp, frame);
+    // Odd modes ask for the truth of the value, modes with bit 1 (and bit 0 clear) for its number;
+    // the others convert by the typed rules.
+    if (Mode(word) & 3) return ObjectConv(word, sp, frame);
     uint32_t from = T1(word);
     const uint32_t to = T2(word);
     const int32_t sourceSize = CellSize(from);
@@ -360,6 +365,90 @@ bool RealOperand(uint32_t type, const uint8_t* at, double* out) {
     return value.Kind() == VALUE_REAL;
 }
 
+// The relation a comparison of kinds 7 to 10 asks for, as the script's <, >, <= and >= give it:
+// x < y itself, y < x, and the negations of y < x and x < y; a comparison with NaN is false.
+// Returns false when an exception is pending.
+bool ScriptRelation(int kind, const ScriptValue& left, const ScriptValue& right, bool* result) {
+    const bool swapped = kind == 8 || kind == 9;
+    ScriptValue less;
+    const int status = swapped ? JS_AbstractRelationalCompare(&less, &right, &left, false)
+                               : JS_AbstractRelationalCompare(&less, &left, &right, true);
+    if (status != CONV_DONE) return false;
+    if (less.Kind() == VALUE_UNDEFINED)
+        *result = false;
+    else
+        *result = (less.real != 0) != (kind == 9 || kind == 10);
+    return true;
+}
+
+// `in`: whether the object on the right, or an object along its prototype chain, has a property
+// named by the left operand's text. Returns false when an exception is pending.
+bool ScriptIn(const ScriptValue& left, const ScriptValue& right, bool* result) {
+    if (right.Kind() != VALUE_OBJECT || !right.obj) {
+        JS_ThrowTypeError("right-hand side of in operator must be an object");
+        return false;
+    }
+    ScriptValue name;
+    const int status = F_JS_ToString(&name, &left);
+    if (status != CONV_DONE) {
+        if (status == CONV_FAILED) JS_ThrowTypeError("could not convert left-hand side of in operator to a string");
+        ScriptValue_Free(&name);
+        return false;
+    }
+    ScriptValue found;
+    const char* text = ScriptValue_GetCString(&name);
+    JS_GetProperty(right.obj, &found, text ? text : "");
+    *result = found.Kind() != VALUE_UNSET;
+    ScriptValue_Free(&name);
+    return true;
+}
+
+// Kinds 7 to 15: the script comparisons of two values. An unset operand is a ReferenceError; after
+// an exception both operands are popped and nothing is pushed.
+uint8_t* ScriptCompare(int kind, uint32_t word, uint8_t* sp, uint8_t* base) {
+    const uint32_t t1 = T1(word), t2 = T2(word);
+    ScriptValue right, left;
+    LoadStackCell(&right, t1, sp);
+    LoadStackCell(&left, t2, sp + CellSize(t1));
+    auto release = [&] {
+        if (t1 == kVariable || t1 == kString) ScriptValue_Free(&right);
+        if (t2 == kVariable || t2 == kString) ScriptValue_Free(&left);
+    };
+    const bool leftUnset = left.Kind() == VALUE_UNSET;
+    if (leftUnset || right.Kind() == VALUE_UNSET) {
+        const char* message;
+        if (kind <= 10)
+            message = "could not find lhs variable on assignment";
+        else if (kind == 11)
+            message = leftUnset ? "could not find variable before 'in'" : "could not find variable after 'in'";
+        else if (kind <= 13)
+            message =
+                leftUnset ? "could not find variable before comparison" : "could not find variable after comparison";
+        else if (kind == 14)
+            message = leftUnset ? "could not find variable before '==='" : "could not find variable after '==='";
+        else
+            message = leftUnset ? "could not find variable before '!=='" : "could not find variable after '!=='";
+        JS_ThrowReferenceError(message);
+        release();
+        return base;
+    }
+    bool result = false;
+    bool ok = true;
+    if (kind <= 10) {
+        ok = ScriptRelation(kind, left, right, &result);
+    } else if (kind == 11) {
+        ok = ScriptIn(left, right, &result);
+    } else if (kind <= 13) {
+        ScriptValue equal = ScriptValue::Real(0.0);
+        ok = JS_AbstractEquals(&equal, &left, &right) == CONV_DONE;
+        result = (equal.real != 0) == (kind == 12);
+    } else {
+        result = JS_StrictEquals(&left, &right) == (kind == 14);
+    }
+    release();
+    return ok ? PushInt32(base, result ? 1 : 0) : base;
+}
+
 uint8_t* DoSet(uint32_t word, uint8_t* sp, const uint8_t*, VMCallFrame* frame) {
     const int kind = static_cast<int>(Mode(word));
     const uint32_t t1 = T1(word), t2 = T2(word);
@@ -370,32 +459,7 @@ uint8_t* DoSet(uint32_t word, uint8_t* sp, const uint8_t*, VMCallFrame* frame) {
         // compare two doubles.
         return PushInt32(base, RealRelation(kind, a, b) ? 1 : 0);
     }
-    if (kind >= 7) {
-        // Script comparisons: both operands as values, compared as numbers or texts.
-        ScriptValue right, left;
-        LoadStackCell(&right, t1, sp);
-        LoadStackCell(&left, t2, sp + CellSize(t1));
-        bool result = false;
-        if (left.Kind() == VALUE_UNSET || right.Kind() == VALUE_UNSET) {
-            VM_Fail(frame, "could not find variable %s comparison", left.Kind() == VALUE_UNSET ? "before" : "after");
-        } else {
-            int order = ScriptValue_Compare(left, right, 0, 0);
-            switch (kind) {
-                case 7: result = order < 0; break;
-                case 8: result = order > 0; break;
-                case 9: result = order <= 0; break;
-                case 10: result = order >= 0; break;
-                case 12:
-                case 14: result = order == 0; break;
-                case 13:
-                case 15: result = order != 0; break;
-                default: result = false; break;
-            }
-        }
-        if (t1 == kVariable || t1 == kString) ScriptValue_Free(&right);
-        if (t2 == kVariable || t2 == kString) ScriptValue_Free(&left);
-        return PushInt32(base, result ? 1 : 0);
-    }
+    if (kind >= 7) return ScriptCompare(kind, word, sp, base);
     Side right = ReadSide(t1, sp, frame, "DoSet :1: Malformed variable");
     Side left = ReadSide(t2, sp + CellSize(t1), frame, "DoSet :2: Malformed variable");
     bool result = kind >= 1 && kind <= 6 && Compare(kind, left, right);

@@ -1,0 +1,79 @@
+// The instruction table run twice in a started game: once by the general handlers (as under the
+// debugger) and once by the threaded handlers and the decoded loop. Both give the table's answers,
+// so a fast path never answers differently from the general one.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Files/Code/ScriptValue.h"
+#include "Files/Code/ValueConvert.h"
+#include "Files/Code/VMBuffer.h"
+#include "Files/Code/VM_Debug.h"
+#include "Files/Code/VM_Exec.h"
+#include "Files/Code/VM_Verify.h"
+#include "Files/Object/Instance.h"
+#include "Files/Script/Script_Main.h"
+#include "Files/javascript/JS_Object.h"
+#include "tests/e2e/InstructionTable.h"
+#include "tests/support/InProcessGame.h"
+
+namespace {
+
+bool g_connected = false;
+
+// What the game's print script shows of a value: its kind as typeof names it and its text.
+std::string Printed(const ScriptValue& value) {
+    ScriptValue text;
+    std::string shown = ScriptValue_KindName(value);
+    if (F_JS_ToString(&text, &value) == CONV_DONE && text.Kind() == VALUE_STRING) {
+        const char* chars = ScriptValue_GetCString(&text);
+        shown += std::string(":") + (chars ? chars : "");
+    } else {
+        shown += ":<no text>";
+    }
+    ScriptValue_Free(&text);
+    return shown;
+}
+
+class InstructionTablePaths : public InProcessGameTest {
+protected:
+    void TearDown() override {
+        g_VMDebugHooks.connected = m_savedConnected;
+        InProcessGameTest::TearDown();
+    }
+    bool (*m_savedConnected)() = g_VMDebugHooks.connected;
+};
+
+TEST_F(InstructionTablePaths, TheGeneralHandlersAndTheDecodedLoopGiveTheTablesAnswers) {
+    const auto cases =
+        e2e::LoadInstructionTable(std::string(RUNNER_SOURCE_DIR) + "/tests/e2e/data/instruction-table.txt");
+    ASSERT_FALSE(cases.empty());
+    ASSERT_NO_FATAL_FAILURE(StartGame(e2e::InstructionTableGame(cases, false), "game.win", nullptr));
+    CInstance* self = Instance_FindById(100001);
+    ASSERT_NE(self, nullptr);
+    g_VMDebugHooks.connected = [] { return g_connected; };
+    int decoded = 0;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const e2e::InstructionCase& c = cases[i];
+        CScript* wrapper = Script_GetByIndex(e2e::CaseWrapperScript(i));
+        CScript* body = Script_GetByIndex(e2e::CaseWrapperScript(i) + 1);
+        ASSERT_TRUE(wrapper && wrapper->GetCode() && body && body->GetCode()) << c.name;
+        std::string answers[2];
+        for (bool general : {true, false}) {
+            g_connected = general;
+            ScriptValue result;
+            VM_ExecuteCode(wrapper->GetCode(), self, self, &result, nullptr, 0, nullptr);
+            answers[general ? 0 : 1] = Printed(result);
+            ScriptValue_Free(&result);
+        }
+        g_connected = false;
+        EXPECT_EQ(answers[0], c.expected) << c.name << ", by the general handlers";
+        EXPECT_EQ(answers[1], c.expected) << c.name << ", by the threaded handlers and the decoded loop";
+        if (VM_ProofFor(body->GetCode()->vmBuffer, 0)) ++decoded;
+    }
+    // Most bodies are proven, and so ran in the decoded loop; the others ran on the threaded handlers.
+    EXPECT_GT(decoded, static_cast<int>(cases.size()) / 2) << decoded << " of " << cases.size() << " ran decoded";
+}
+
+}  // namespace
