@@ -39,6 +39,12 @@ bool GameHeader_Parse(ChunkReader& chunk, GameHeader& out) {
         out.windowWidth = chunk.I32(60);
         out.windowHeight = chunk.I32(64);
         out.flags = chunk.U32(68);
+        // A size of 0 or less asks for the default size.
+        if (out.windowWidth > kMaxHeaderWindowExtent || out.windowHeight > kMaxHeaderWindowExtent) {
+            chunk.Fail("window size %d x %d is past what the runner can hold (at most %d x %d)", out.windowWidth,
+                       out.windowHeight, kMaxHeaderWindowExtent, kMaxHeaderWindowExtent);
+            return false;
+        }
     }
     if (v >= 10) {
         if (const char* name = chunk.Text(chunk.U32(100))) out.displayName = name;

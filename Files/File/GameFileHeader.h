@@ -22,6 +22,10 @@ enum GameHeaderFlag : uint32_t {
     kHeaderSplash = 0x10000,
 };
 
+// The largest window width or height a header may ask for. Sizes reach the drawing's float
+// coordinates, which hold every whole pixel only up to 2^24: a larger size is damage.
+inline constexpr int32_t kMaxHeaderWindowExtent = 1 << 24;
+
 struct GameHeader {
     uint8_t debugFlag = 0;
     uint8_t bytecodeVersion = 0;

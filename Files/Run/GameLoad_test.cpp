@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 #include "Files/Base/Console.h"
 #include "Files/Code/Code_Function.h"
@@ -55,11 +57,13 @@ protected:
         GameFile_ResetReceivers();
     }
 
-    // Builds the file and runs the header and load passes on it.
-    bool Load(const std::string& json) {
+    // Builds the file, lets `damage` change its bytes (the tool writes only what loads), and runs the
+    // header and load passes on it.
+    bool Load(const std::string& json, const std::function<void(std::vector<uint8_t>&)>& damage = nullptr) {
         std::vector<uint8_t> file;
         std::string error;
         EXPECT_TRUE(GameData_Build(json, file, error)) << error;
+        if (damage) damage(file);
         g_LoadedGame.block = GameFileBlock::Copy(file.data(), file.size());
         return Code_Load() && LoadGameData();
     }
@@ -187,9 +191,17 @@ TEST_F(LoadPass, VariableIdsAreBoundedByTheStatedLimit) {
     };
     EXPECT_TRUE(Load(file("-5", kVariableCountLimit - 1)));
     EXPECT_TRUE(Load(file("-1", kVariableCountLimit - 1)));
+    // The tool refuses such an id, so the word is set in the written chunk.
+    auto idOf2147483647 = [](std::vector<uint8_t>& bytes) {
+        const uint8_t tag[] = {'V', 'A', 'R', 'I'}, limit[] = {0xFF, 0xFF, 0, 0}, set[] = {0xFF, 0xFF, 0xFF, 0x7F};
+        auto chunk = std::search(bytes.begin(), bytes.end(), std::begin(tag), std::end(tag));
+        auto id = std::search(chunk, bytes.end(), std::begin(limit), std::end(limit));
+        ASSERT_NE(id, bytes.end());
+        std::copy(std::begin(set), std::end(set), id);
+    };
     for (const char* kind : {"-5", "-1"}) {
         release.text.clear();
-        EXPECT_FALSE(Load(file(kind, 2147483647))) << kind;
+        EXPECT_FALSE(Load(file(kind, kVariableCountLimit - 1), idOf2147483647)) << kind;
         EXPECT_NE(release.text.find("Damaged Chunk VARI: variable v has id 2147483647, past 65535\n"),
                   std::string::npos)
             << release.text;

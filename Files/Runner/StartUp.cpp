@@ -46,6 +46,7 @@
 #include "Files/Graphics/TexturePages.h"
 #include "Files/Graphics/TextureTable.h"
 #include "Files/Graphics/Window/Window.h"
+#include "Files/Graphics/Window/WindowMapping.h"
 #include "Files/OS/Achievement.h"
 #include "Files/OS/Push.h"
 #include "Files/Graphics_API/Device/Graphics_DisplayM.h"
@@ -262,7 +263,11 @@ bool Game_InitGraphics() {
     void* window = (g_Headless || HostWindow_OffscreenChosen()) ? nullptr : HostWindow_Native();
     uint32_t flags = g_LoadedGame.header.flags;
     if (o.interpolate) flags |= DisplayFlag_Interpolate;
-    if (!GR_D3D_Init(window, g_RunState.headerWindowWidth, g_RunState.headerWindowHeight, flags)) return false;
+    // The back buffer starts at the window's size, which creation fitted to the screen: a header's
+    // size can be larger than any device can draw to.
+    int width = g_DisplayInfo.backBufferWidth > 0 ? g_DisplayInfo.backBufferWidth : g_RunState.headerWindowWidth;
+    int height = g_DisplayInfo.backBufferHeight > 0 ? g_DisplayInfo.backBufferHeight : g_RunState.headerWindowHeight;
+    if (!GR_D3D_Init(window, width, height, flags)) return false;
     DebugConsole->Output("Background_InitTextures()\n");
     Call(g_RunHooks.initBackgroundTextures);
     DebugConsole->Output("Sprite_InitTextures()\n");

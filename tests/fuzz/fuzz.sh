@@ -4,7 +4,8 @@
 #
 #   tests/fuzz/fuzz.sh SECONDS [HARNESS...]     (all harnesses when none is named)
 #
-# Each campaign keeps its corpus in build-fuzz/corpus/<harness>/ (started from the seed corpus)
+# Each campaign keeps its corpus in build-fuzz/corpus/<harness>/ (started from the seed corpus and
+# the seeds kept in tests/fuzz/seeds/<harness>/)
 # and writes inputs that failed as build-fuzz/findings/<harness>/crash-* (or leak-, timeout-,
 # oom-). Copy a finding into tests/fuzz/regressions/<harness>/ once it is fixed, so that the
 # normal test suite replays it. Other options for libFuzzer go in FUZZ_OPTIONS; a full campaign
@@ -47,6 +48,7 @@ for h in "${harnesses[@]}"; do
   findings=build-fuzz/findings/$h
   mkdir -p "$corpus" "$findings"
   inputs=("$corpus" "build-fuzz/fuzz/seeds/$h")
+  [ -d "tests/fuzz/seeds/$h" ] && inputs+=("tests/fuzz/seeds/$h")
   [ -d "tests/fuzz/regressions/$h" ] && inputs+=("tests/fuzz/regressions/$h")
   echo "== $h: ${seconds}s"
   # Findings of earlier campaigns stay; this one's are the files it adds. Fork mode

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "Files/Run/GameFileCode.h"
 #include "tools/gamedata/ChunkModule.h"
 #include "tools/gamedata/GameData.h"
 
@@ -122,10 +123,17 @@ std::vector<uint8_t> Build(const std::string& text, std::vector<GameDataSideFile
         }
         // Variables the description declares keep their kind and id in assembled code.
         if (tag == "VARI" && !IsRaw(probe)) {
-            for (auto& variable : probe.Objects("variables")) {
+            for (auto& variable : probe.Renamed(EntryName(i, tag)).Objects("variables")) {
                 if (!variable) continue;
                 const int32_t kind = static_cast<int32_t>(variable->Int("kind", -1));
-                const int32_t id = static_cast<int32_t>(variable->Int("id", -1));
+                const int64_t given = variable->Int("id", -1);
+                // A game variable's id is its slot in the runner's name tables, which refuse one past
+                // the limit; other ids are written as given.
+                if ((kind == -1 || kind == -5) && given >= kVariableCountLimit) {
+                    variable->Fail("variable id " + std::to_string(given) + " is past " +
+                                   std::to_string(kVariableCountLimit - 1) + ", the runner's limit");
+                }
+                const int32_t id = static_cast<int32_t>(given);
                 context.assembled.declared[variable->String("name", "")] = {kind, id};
                 if (kind == -1 && id >= 0)
                     context.assembled.nextInstance = std::max(context.assembled.nextInstance, id + 1);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Files/Run/GameFileCode.h"
 #include "host/os/Os.h"
 
 namespace {
@@ -128,6 +129,30 @@ TEST(GameData, DescriptionFaultsNameTheirPlace) {
         EXPECT_FALSE(GameData_Build(c.json, file, error)) << c.json;
         EXPECT_NE(error.find(c.error), std::string::npos) << c.json << "\n" << error;
     }
+}
+
+// A game variable's id is its slot in the runner's name tables: the tool refuses an id the runner
+// would refuse, naming its place, and does no arithmetic on it first (2^31 - 1 overflowed).
+TEST(GameData, VariableIdsPastTheRunnerLimitAreRefusedWithTheirPlace) {
+    auto json = [](int kind, int64_t id) {
+        return R"({"chunks": [{"tag": "GEN8"}, {"tag": "VARI", "variables": [{"name": "w"}, {"name": "v", "kind": )" +
+               std::to_string(kind) + R"(, "id": )" + std::to_string(id) + "}]}]}";
+    };
+    for (int kind : {-5, -1}) {
+        std::vector<uint8_t> file;
+        std::string error;
+        EXPECT_TRUE(GameData_Build(json(kind, kVariableCountLimit - 1), file, error)) << error;
+        for (int64_t id : {int64_t{kVariableCountLimit}, int64_t{2147483647}, int64_t{4294967295}}) {
+            EXPECT_FALSE(GameData_Build(json(kind, id), file, error)) << kind << " " << id;
+            EXPECT_NE(error.find("chunks[1] (VARI).variables[1]: variable id " + std::to_string(id) + " is past 65535"),
+                      std::string::npos)
+                << error;
+        }
+    }
+    // Ids of other kinds are not slots of those tables and stand as written.
+    std::vector<uint8_t> file;
+    std::string error;
+    EXPECT_TRUE(GameData_Build(json(-7, 2147483647), file, error)) << error;
 }
 
 // An index into a table the description gives names an entry of it (or none, -1); one past the

@@ -1,10 +1,12 @@
 #include "Files/Graphics/Window/Window.h"
 
+#include <algorithm>
 #include <thread>
 
 #include "Files/Base/Console.h"
 #include "Files/Base/RunHooks.h"
 #include "Files/Graphics/Window/WindowMapping.h"
+#include "Files/Graphics_API/Device/TexturesM.h"
 #include "host/window/Window.h"
 
 WindowSettings g_WindowSettings;
@@ -271,6 +273,10 @@ void Window_ApplyDisplayChange() {
             FitToScreen(screenWidth, screenHeight, w.borderless,
                         (g_WindowSettings.headerFlags & kWindowKeepProportions) != 0, &width, &height);
         }
+        // Nor can the back buffer be larger than the device's largest target, on any screen.
+        const int largest = GR_D3D_GetMaxTextureSize();
+        width = std::min(width, largest);
+        height = std::min(height, largest);
         HostWindow_SetClientSize(width, height);
     }
     w.clientWidth = w.windowWidth = width;
