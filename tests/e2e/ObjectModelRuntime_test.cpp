@@ -1,5 +1,5 @@
 // Games of the runner alone, built from descriptions here, that reach the script object model's
-// run-time pieces: dates far from 1970.
+// run-time pieces: dates far from 1970, a function's prototype by name.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -87,6 +87,34 @@ TEST(ObjectModelRuntime, DatesFarFromNowPrintOrRaiseARangeErrorAtOnce) {
             << past.output;
         EXPECT_TRUE(e2e::PrintedAfter(past.output, "iso ").empty()) << t << "\n" << past.output;
     }
+}
+
+// ---- prototype by name -------------------------------------------------------------------------
+
+// "prototype" reads a constructor's prototype slot (it read undefined while instanceof worked), so
+// Array.prototype.slice.call works on another object and hasOwnProperty sees the name.
+TEST(ObjectModelRuntime, APrototypeIsReadByName) {
+    const e2e::RunResult run = PlayHeadless(
+        ObjectModelGame(
+            "PrototypeByName",
+            Join(
+                {Print("typeof Array.prototype",
+                       {"push.v chain.Array", "push.v value.prototype", "call.i @@typeof@@ 1"}),
+                 Print("typeof Date.prototype", {"push.v chain.Date", "push.v value.prototype", "call.i @@typeof@@ 1"}),
+                 Print("Array has its own prototype", {"push.s \\\"prototype\\\"", "conv.s.v", "push.v chain.Array",
+                                                       "dup.v 0", "push.v value.hasOwnProperty", "call.v 1"}),
+                 // Array.prototype.slice.call(JSON.parse("[5,6,7]"), 1).length
+                 Print("sliced length",
+                       {"push.i 1", "conv.i.v", "push.s \\\"[5,6,7]\\\"", "conv.s.v", "push.v chain.JSON", "dup.v 0",
+                        "push.v value.parse", "call.v 1", "push.v chain.Array", "push.v value.prototype",
+                        "push.v value.slice", "dup.v 0", "push.v value.call", "call.v 2", "push.v value.length"})})),
+        "PrototypeByName");
+    ASSERT_EQ(run.failure, "") << run.output;
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("typeof Array.prototype: object\ntypeof Date.prototype: object\n"
+                              "Array has its own prototype: 1\nsliced length: 2\n"),
+              std::string::npos)
+        << run.output;
 }
 
 }  // namespace
