@@ -1,5 +1,6 @@
 // Games of the runner alone, built from descriptions here, that reach the script object model's
-// run-time pieces: dates far from 1970, a function's prototype by name.
+// run-time pieces: dates far from 1970, a function's prototype by name, the global object's slots
+// for the globals and instance variables the data-file tool numbers.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -114,6 +115,29 @@ TEST(ObjectModelRuntime, APrototypeIsReadByName) {
     EXPECT_NE(run.output.find("typeof Array.prototype: object\ntypeof Date.prototype: object\n"
                               "Array has its own prototype: 1\nsliced length: 2\n"),
               std::string::npos)
+        << run.output;
+}
+
+// ---- one numbering for globals and instance variables ------------------------------------------
+
+// The data-file tool gives a game's globals and instance variables one numbering, so no global
+// shares a slot of the global object with an instance variable's name: "p0" set by name on the
+// global object is a variable of its own. (Numbered apart, global g0 and instance variable p0 were
+// both slot 0, and setting "p0" overwrote g0.)
+TEST(ObjectModelRuntime, AGlobalAndAnInstanceVariableNeverShareASlot) {
+    const e2e::RunResult run = PlayHeadless(
+        ObjectModelGame("OneNumbering",
+                        Join({{"\"push.i 1\"", "\"conv.i.v\"", "\"pop.v.v global.g0\"", "\"push.i 2\"", "\"conv.i.v\"",
+                               "\"pop.v.v self.p0\"", "\"push.i 7\"", "\"conv.i.v\"", "\"push.s \\\"p0\\\"\"",
+                               "\"conv.s.v\"", "\"call.i variable_global_set 2\"", "\"popz.v\""},
+                              Print("global g0", {"push.v global.g0"}),
+                              Print("global p0", {"push.s \\\"p0\\\"", "conv.s.v", "call.i variable_global_get 1"}),
+                              Print("typeof String", {"push.s \\\"String\\\"", "conv.s.v",
+                                                      "call.i variable_global_get 1", "call.i @@typeof@@ 1"})})),
+        "OneNumbering");
+    ASSERT_EQ(run.failure, "") << run.output;
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("global g0: 1\nglobal p0: 7\ntypeof String: function\n"), std::string::npos)
         << run.output;
 }
 
