@@ -1,6 +1,7 @@
 // Games of the runner alone, built from descriptions here, that reach the script object model's
 // run-time pieces: dates far from 1970, a function's prototype by name, the global object's slots
-// for the globals and instance variables the data-file tool numbers.
+// for the globals and instance variables the data-file tool numbers; and the profiler's names for
+// the code units that run.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -139,6 +140,38 @@ TEST(ObjectModelRuntime, AGlobalAndAnInstanceVariableNeverShareASlot) {
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("global g0: 1\nglobal p0: 7\ntypeof String: function\n"), std::string::npos)
         << run.output;
+}
+
+// ---- the profiler's names ----------------------------------------------------------------------
+
+// An object's step event doubles a global five times, then ends the game.
+constexpr char kProfiledGame[] = R"({"chunks": [
+  {"tag": "GEN8", "project_name": "ProfiledCode", "window_width": 64, "window_height": 64, "room_order": [0]},
+  {"tag": "OPTN"},
+  {"tag": "CODE", "entries": [
+    {"name": "gml_Room_rm_main_Create", "asm": ["push.i 1", "conv.i.v", "pop.v.v global.n"]},
+    {"name": "gml_Object_obj_a_Step_0", "asm": [
+      "push.v global.n", "push.i 2", "mul.i.v", "pop.v.v global.n",
+      "push.v global.n", "push.i 32", "set.i.v ge", "bf keep", "call.i game_end 0", "popz.v", "keep:"]}]},
+  {"tag": "OBJT", "objects": [{"name": "obj_a", "events": [{"type": 3, "code_index": 1}]}]},
+  {"tag": "ROOM", "rooms": [{"name": "rm_main", "width": 64, "height": 64, "creation_code": 0,
+    "instances": [{"x": 0, "y": 0, "object": 0, "id": 100001}]}]}
+]})";
+
+// The report names an event's code unit by its name: the profiler looked names up in a table only
+// room creation code enters, so every event read "<?>".
+TEST(ObjectModelRuntime, TheProfilerNamesTheEventCodeThatRan) {
+    e2e::RunOptions options;
+    options.extraArguments = {"-profiledump", "profile.txt", "0"};
+    options.frameLimit = 30;
+    options.timeoutSeconds = 30;
+    const e2e::RunResult run = e2e::PlayDescribedGame(kProfiledGame, "ProfiledCode", options);
+    ASSERT_EQ(run.failure, "") << run.output;
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    const std::string report = e2e::ReadFile(run.saveArea / "profile.txt");
+    ASSERT_NE(report.find("CALLS/FRAME\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("\ngml_Object_obj_a_Step_0 "), std::string::npos) << report;
+    EXPECT_EQ(report.find("<?>"), std::string::npos) << report;
 }
 
 }  // namespace
