@@ -25,6 +25,14 @@ int32_t g_count = 0;
 }  // namespace
 
 void (*g_CodeBytecodeSource)(CCode* code) = nullptr;
+const char* (*g_CodeNameSource)(int32_t codeIndex) = nullptr;
+
+const char* Code_NameOfIndex(int32_t codeIndex) {
+    if (const CompiledFunction* compiled = GameLink_Function(codeIndex)) {
+        if (compiled->name) return compiled->name;
+    }
+    return g_CodeNameSource ? g_CodeNameSource(codeIndex) : nullptr;
+}
 
 CCode::CCode(int32_t codeIndex, int32_t kindFlag) : index(codeIndex) {
     (void)kindFlag;

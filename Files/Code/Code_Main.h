@@ -60,6 +60,11 @@ void Code_SetBytecode(CCode* code, const uint8_t* bytes, int32_t size, int32_t l
 // Where a code unit without a compiled entry finds its bytecode in the loaded game data; installed
 // by the data loader, none until then.
 extern void (*g_CodeBytecodeSource)(CCode* code);
+// The name of the game's code unit with that index: its compiled function's, else the loaded game
+// data's (through g_CodeNameSource); null when neither knows the index.
+const char* Code_NameOfIndex(int32_t codeIndex);
+// Where a code index finds its name in the loaded game data; installed by the data loader.
+extern const char* (*g_CodeNameSource)(int32_t codeIndex);
 
 // What an execution error marks in the interpreter frame that raised it.
 struct VMErrorMark {

@@ -37,6 +37,7 @@ void Code_Reset() {
     RESTORE_START_UP(g_DisposeCallsEnabled);
     RESTORE_START_UP(g_ObjectAllocationProbe);
     RESTORE_START_UP(g_CodeBytecodeSource);
+    RESTORE_START_UP(g_CodeNameSource);
     Function_ResetExtensionSeams();
     Function_ResetTable();
     // No variable names known: a name a case entered would otherwise take the slot it had there,

@@ -88,7 +88,6 @@ void CProfiler::Init(const char* file, int32_t seconds) {
     m_interval = seconds;
     m_markers.reserve(kMarkerGrowth);
     m_builtinCount = Function_Count();
-    m_codeCount = Code_Count();
     m_nodes.reserve(kFirstNodes);
     m_nodes.push_back(Node{0});
     g_ProfilingThisFrame = false;
@@ -263,20 +262,14 @@ std::string CProfiler::NameOf(uint32_t key) {
         return record ? record->name : "<?>";
     }
     if (kind == kProfileCode) {
-        if (id < m_codeNames.size() && !m_codeNames[id].empty()) return m_codeNames[id];
-        return "<?>";
+        const char* name = Code_NameOfIndex(static_cast<int32_t>(id));
+        return name && *name ? name : "<?>";
     }
     if (kind == kProfileSection && id < std::size(kSectionNames)) return std::string("[") + kSectionNames[id] + "]";
     return "<?>";
 }
 
 std::string CProfiler::ReportText() {
-    if (m_codeNames.empty()) {
-        for (int32_t i = 0; i < m_codeCount; ++i) {
-            const CCode* code = Code_GetCode(i);
-            m_codeNames.push_back(code && code->name ? code->name : "");
-        }
-    }
     // Nodes of one key under different callers are one line.
     std::map<uint32_t, std::pair<uint64_t, uint64_t>> merged;  // key: calls, total
     for (size_t i = 1; i < m_nodes.size(); ++i) {

@@ -74,11 +74,9 @@ private:
     bool m_dumping = false;
     std::string m_fileName;
     uint64_t m_lastDump = 0;
-    std::vector<std::string> m_codeNames;
     int32_t m_interval = 0;
     int32_t m_frameCount = 0;
     int32_t m_builtinCount = 0;
-    int32_t m_codeCount = 0;
     uint64_t m_frameStart = 0;
     uint64_t m_frameTotal = 0;
     uint64_t m_wallTotal = 0;

@@ -386,6 +386,7 @@ bool LoadGameData() {
     // The shell's own chunks; every other owner's receivers were installed at start-up.
     GameFile_InstallChunks(GameLoad_ChunkRows());
     g_CodeBytecodeSource = GameData_AttachBytecode;
+    g_CodeNameSource = GameData_CodeName;
     bool sound = GameFile_ProcessChunks(game.block, GameFile_ScanInfo(game.block));
     // Every asset is loaded now: the object model names them all on "resource" before any script runs.
     if (sound && (game.header.flags & kHeaderObjectModel)) JS_CreateResourceObject();
@@ -433,6 +434,11 @@ void GameData_AttachBytecode(CCode* code) {
     code->codeFlags = entry.codeFlags;
     if (!code->name) code->name = entry.name;
     AttachDebugInformation(code);
+}
+
+const char* GameData_CodeName(int32_t codeIndex) {
+    if (codeIndex < 0 || codeIndex >= static_cast<int32_t>(g_GameData.codeEntries.size())) return nullptr;
+    return g_GameData.codeEntries[codeIndex].name;
 }
 
 VMBuffer* GameData_Bytecode(int32_t codeIndex) {

@@ -62,6 +62,8 @@ VMBuffer* GameData_Bytecode(int32_t codeIndex);
 // Gives a code unit without a compiled entry the bytecode, start and locals of its code entry, and
 // its line table and source text when the debug data has them.
 void GameData_AttachBytecode(CCode* code);
+// The name of a code entry of the game data, or null (an index outside the code table).
+const char* GameData_CodeName(int32_t codeIndex);
 
 // Frees the game data (shutdown).
 void Game_FreeData();

@@ -26,11 +26,17 @@ double TimeFromYear(double y) { return kMsPerDay * DayFromYear(std::floor(y)); }
 
 double YearFromTime(double t) {
     if (NotFinite(t)) return NAN;
-    // An estimate within a year or two, then walked to the exact year.
-    double y = std::floor(t / (kMsPerDay * 365.2425)) + 1970;
-    while (TimeFromYear(y) > t) y -= 1;
-    while (TimeFromYear(y + 1) <= t) y += 1;
-    return y;
+    // Counted in whole days from 1 March of year 0, so that a year's leap day is its last day:
+    // 400-year eras of 146,097 days, then the year within the era. Constant time for any finite
+    // time value; exact while the day count is (|t| below about 7.8e23).
+    const double days = std::floor(t / kMsPerDay) + 719468;
+    const double era = std::floor(days / 146097);
+    const double dayOfEra = days - era * 146097;
+    const double yearOfEra = std::floor(
+        (dayOfEra - std::floor(dayOfEra / 1460) + std::floor(dayOfEra / 36524) - std::floor(dayOfEra / 146096)) / 365);
+    const double dayOfYear = dayOfEra - (365 * yearOfEra + std::floor(yearOfEra / 4) - std::floor(yearOfEra / 100));
+    const double fromMarch = std::floor((5 * dayOfYear + 2) / 153);  // 10 and 11: January and February
+    return era * 400 + yearOfEra + (fromMarch >= 10 ? 1 : 0);
 }
 
 double MonthFromTime(double t) {

@@ -185,6 +185,9 @@ double JS_Date_ParseText(const char* text) {
 
 bool JS_Date_ISOText(double t, std::string* out) {
     if (!std::isfinite(t)) return false;
+    // The year is written as a 32-bit integer: a time whose year is past that has no text.
+    const double year = YearFromTime(t);
+    if (!(year >= -2147483648.0 && year <= 2147483647.0)) return false;
     auto floorMod = [](double a, double b) {
         double r = std::fmod(a, b);
         if (r < 0) r += b;
@@ -194,7 +197,7 @@ bool JS_Date_ISOText(double t, std::string* out) {
     const double seconds = floorMod(std::floor(t / 1000), 60);
     const double minutes = floorMod(std::floor(t / 60000), 60);
     const double hours = floorMod(std::floor(t / 3600000), 24);
-    const double day = DateFromTime(t), month = MonthFromTime(t), year = YearFromTime(t);
+    const double day = DateFromTime(t), month = MonthFromTime(t);
     char text[96];
     std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", static_cast<int>(year),
                   static_cast<int>(month) + 1, static_cast<int>(day), static_cast<int>(hours),

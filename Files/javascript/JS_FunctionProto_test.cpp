@@ -155,6 +155,57 @@ TEST_F(FunctionPrototype, FunctionConstructorAndPrototype) {
     EXPECT_EQ(result.Kind(), VALUE_UNDEFINED);
 }
 
+// "prototype" names a function's prototype slot, the one construction and instanceof use: it is
+// read, written, deleted and seen as an own property through the name, and never lands in a named
+// slot beside it (it read as undefined while instanceof worked). Other objects keep "prototype"
+// as an ordinary property.
+TEST_F(FunctionPrototype, ThePrototypeNameReachesAFunctionsPrototypeSlot) {
+    VLObjectBase* array = Global("Array");
+    EXPECT_EQ(Object(array, "prototype"), g_JSPrototypes.array);
+    EXPECT_EQ(Object(Global("Object"), "prototype"), g_JSPrototypes.object);
+    EXPECT_EQ(Object(Global("Function"), "prototype"), g_JSPrototypes.function);
+    ScriptValue name = Text("prototype");
+    EXPECT_EQ(Call(g_JSPrototypes.object, "hasOwnProperty", array, {name}).real, 1);
+    ScriptValue replacement = JS_ObjectValue(Plain());
+    EXPECT_FALSE(JS_Put(array, &replacement, "prototype", false)) << "Array's slot is read-only";
+    EXPECT_EQ(Object(array, "prototype"), g_JSPrototypes.array);
+
+    m_target->construct = JS_ScriptFunction_Construct;
+    EXPECT_EQ(Get(m_target, "prototype").Kind(), VALUE_UNSET) << "absent until given";
+    VLObjectBase* shared = Plain();
+    Keep(JS_ObjectValue(shared));
+    ScriptValue sharedValue = JS_ObjectValue(shared);
+    EXPECT_TRUE(JS_Put(m_target, &sharedValue, "prototype", false));
+    EXPECT_EQ(JS_InternalObject(m_target, JS_InternalSlot_Prototype), shared);
+    EXPECT_EQ(Object(m_target, "prototype"), shared);
+    ScriptValue own;
+    JS_GetOwnProperty(m_target, &own, "prototype");
+    EXPECT_EQ(own.flags & PROP_ATTRIBUTES, static_cast<uint32_t>(PROP_ATTRIBUTES));
+    EXPECT_EQ(Variable_FindName(m_target, "prototype") >= 0
+                  ? m_target->FindSlot(Variable_FindName(m_target, "prototype"))
+                  : nullptr,
+              nullptr)
+        << "no named slot beside the internal one";
+
+    ScriptValue made;
+    JS_ScriptFunction_Construct(made, reinterpret_cast<CInstance*>(m_target), nullptr, 0, nullptr);
+    Keep(made);
+    EXPECT_EQ(made.obj->prototype, shared) << "what the name wrote is what construction uses";
+    EXPECT_EQ(JS_ScriptFunction_HasInstance(m_target, &made), 1);
+
+    ScriptValue deleted;
+    JS_Delete(m_target, &deleted, "prototype", false);
+    EXPECT_EQ(deleted.real, 1);
+    EXPECT_EQ(Get(m_target, "prototype").Kind(), VALUE_UNSET);
+    EXPECT_EQ(JS_InternalObject(m_target, JS_InternalSlot_Prototype), nullptr);
+
+    VLObjectBase* plain = Plain();
+    Keep(JS_ObjectValue(plain));
+    Define(plain, "prototype", ScriptValue::Real(3), PROP_ATTRIBUTES);
+    EXPECT_EQ(Get(plain, "prototype").real, 3);
+    EXPECT_EQ(JS_LookUpInternalSlot(plain, JS_InternalSlot_Prototype), nullptr);
+}
+
 using BooleanAndErrors = StandardObjectsTest;
 
 TEST_F(BooleanAndErrors, BooleanObjectsAndTheirMethods) {

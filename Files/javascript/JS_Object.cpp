@@ -37,8 +37,15 @@ void MakeUnset(ScriptValue* value) {
     value->kind = VALUE_UNSET;
 }
 
+// A function's "prototype" is its internal slot 0 (where construction and instanceof find it): the
+// name reaches that slot, and never a slot of its own.
+bool NamesPrototypeSlot(const VLObjectBase* object, const char* name) {
+    return object->objectKind == OBJECT_KIND_SCRIPTREF && name && std::strcmp(name, "prototype") == 0;
+}
+
 // The named cell of an object, or null when the name is unknown or the object has no such cell.
 ScriptValue* NamedCell(VLObjectBase* object, const char* name) {
+    if (NamesPrototypeSlot(object, name)) return JS_LookUpInternalSlot(object, JS_InternalSlot_Prototype);
     if (!object->variables) return nullptr;
     int32_t id = Variable_FindName(object, name);
     if (id < 0) return nullptr;
@@ -248,7 +255,9 @@ int JS_Ordinary_DefineOwnProperty(VLObjectBase* object, const char* name, const 
     const uint32_t currentKind = current.Kind();
     if (currentKind == VALUE_UNSET || currentKind == VALUE_UNDEFINED) {
         if (!object->IsExtensible()) return reject;
-        ScriptValue* cell = object->SlotByIndex(Variable_FindOrAddName(object, name));
+        ScriptValue* cell = NamesPrototypeSlot(object, name)
+                                ? JS_InternalSlot(object, JS_InternalSlot_Prototype)
+                                : object->SlotByIndex(Variable_FindOrAddName(object, name));
         StoreCopy(object, cell, value, Attributes(value));
         return 1;
     }
@@ -277,6 +286,10 @@ int JS_Ordinary_DefineOwnProperty(VLObjectBase* object, const char* name, const 
             !SameHalf(PairHalf(current.obj, 1), PairHalf(value->obj, 1))) {
             return reject;
         }
+    }
+    if (NamesPrototypeSlot(object, name)) {
+        StoreCopy(object, JS_InternalSlot(object, JS_InternalSlot_Prototype), value, attributes);
+        return 1;
     }
     int32_t id = Variable_FindName(object, name);
     if (id < 0) {

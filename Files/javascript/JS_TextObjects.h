@@ -99,7 +99,8 @@ void JS_Date_Call(ScriptValue& result, CInstance* self, CInstance* other, int ar
 void JS_Date_Create(ScriptValue* result, double timeValue);
 double JS_Date_TimeClip(double t);
 double JS_Date_ParseText(const char* text);
-// The ISO text of a time value; false for NaN or an infinity.
+// The ISO text of a time value; false for NaN, an infinity, or a time whose year is not a 32-bit
+// integer (past about 6.8e19 ms either side of 1970).
 bool JS_Date_ISOText(double t, std::string* out);
 
 // Built by the object model's constructors' module: String and RegExp called as functions.

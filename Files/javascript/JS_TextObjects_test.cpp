@@ -173,6 +173,31 @@ TEST(Calendar, YearsDaysAndMonthsOnBothSidesOf1970) {
     }
 }
 
+// The year of a time value is worked out, not searched for: it is the largest year whose first
+// millisecond is at or before the time on both sides of 1970 and far from it, and a time as large
+// as a number gets still has one (stepping a year at a time never ended for 1e300).
+TEST(Calendar, TheYearOfATimeIsTheLastYearStartedByThen) {
+    std::vector<double> times;
+    for (double t = -1e17; t <= 1e17; t += 7.77777777777e13) times.push_back(std::floor(t));
+    for (double y :
+         {-2147483648.0, -271821.0, -1.0, 0.0, 1.0, 1600.0, 1900.0, 1970.0, 2000.0, 2100.0, 275760.0, 2147483647.0}) {
+        times.push_back(TimeFromYear(y));
+        times.push_back(TimeFromYear(y) - 1);
+    }
+    for (double t : times) {
+        const double y = YearFromTime(t);
+        EXPECT_LE(TimeFromYear(y), t) << t;
+        EXPECT_GT(TimeFromYear(y + 1), t) << t;
+    }
+    EXPECT_EQ(YearFromTime(8.64e15), 275760);
+    EXPECT_EQ(YearFromTime(-8.64e15), -271821);
+    for (double t : {1e24, -1e24, 1e300, -1e300, 1.7976931348623157e308})
+        EXPECT_TRUE(std::isfinite(YearFromTime(t))) << t;
+    EXPECT_GT(YearFromTime(1e300), 3e289);
+    EXPECT_LT(YearFromTime(-1e300), -3e289);
+    EXPECT_TRUE(std::isnan(YearFromTime(NAN)));
+}
+
 TEST(Calendar, CompositionCarriesMonthsAndDays) {
     EXPECT_EQ(MakeDay(2020, -1, 1), MakeDay(2019, 11, 1));
     EXPECT_EQ(MakeDay(2020, 12, 1), MakeDay(2021, 0, 1));
@@ -264,6 +289,52 @@ TEST_F(TextObjects, OnlyToIsoStringIsBuiltAndBadTimesAreRangeErrors) {
     EXPECT_EQ(Thrown(), "RangeError: NoMessage");
     EXPECT_TRUE(std::isnan(JS_Date_TimeClip(8.64e15 + 1)));
     EXPECT_EQ(JS_Date_TimeClip(-1.5), -2);
+}
+
+// toISOString writes the year as a 32-bit integer: a time within those years gets its text (a
+// single number is not clipped, so the range limits and just past them print), a time past them
+// is a RangeError like NaN (1e20 printed the year -2147483648, 1e300 never returned).
+TEST_F(TextObjects, IsoTextsReachTheYearsAnIntegerHoldsAndNoFurther) {
+    struct {
+        double t;
+        const char* text;  // the text or its start; null: RangeError
+    } cases[] = {
+        {8.64e15, "275760-09-13T00:00:00.000Z"},
+        {-8.64e15, "-271821-04-20T00:00:00.000Z"},
+        {8.64e15 + 1, "275760-09-13T00:00:00.001Z"},
+        {-8.64e15 - 1, "-271821-04-19T23:59:59.999Z"},
+        {1e16, "318857-05-20T17:46:40.000Z"},
+        // Times that far out are whole multiples of 8192 ms: a minute either side of a year's start.
+        {TimeFromYear(2147483648.0) - 60000, "2147483647-12-31T23:59:"},
+        {TimeFromYear(-2147483648.0) + 60000, "-2147483648-01-01T00:01:"},
+        {TimeFromYear(2147483648.0) + 60000, nullptr},
+        {TimeFromYear(-2147483648.0) - 60000, nullptr},
+        {1e20, nullptr},
+        {-1e20, nullptr},
+        {1e24, nullptr},
+        {1e300, nullptr},
+        {-1e300, nullptr},
+        {NAN, nullptr},
+        {INFINITY, nullptr},
+        {-INFINITY, nullptr},
+    };
+    for (const auto& c : cases) {
+        ScriptValue date;
+        JS_Date_Create(&date, c.t);
+        const std::string text = TextObjectText(Call(date.obj, "toISOString"));
+        if (c.text) {
+            const std::string expected = c.text;
+            if (expected.back() == 'Z') {
+                EXPECT_EQ(text, expected) << c.t;
+            } else {
+                EXPECT_EQ(text.rfind(expected, 0), 0u) << text;
+            }
+            EXPECT_FALSE(JS_ExceptionPending()) << c.t;
+            JS_ResetExceptions();
+        } else {
+            EXPECT_EQ(Thrown(), "RangeError: NoMessage") << c.t;
+        }
+    }
 }
 
 // ---- strings -----------------------------------------------------------------------------------

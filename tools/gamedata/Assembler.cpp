@@ -1,5 +1,6 @@
 #include "tools/gamedata/Assembler.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -254,8 +255,11 @@ private:
         std::string key = std::to_string(kind) + "/" + code + "/" + name;
         auto found = m_refs.variableIndex.find(key);
         if (found != m_refs.variableIndex.end()) return m_refs.variables[found->second];
-        if (id < 0 && kind == -5) id = m_refs.nextGlobal++;
-        if (id < 0 && kind == -1) id = m_refs.nextInstance++;
+        if (id < 0 && (kind == -5 || kind == -1)) {
+            id = std::max(m_refs.nextGlobal, m_refs.nextInstance);
+            if (id == INT32_MAX) Fail("no variable id is left for \"" + name + "\"");
+            (kind == -5 ? m_refs.nextGlobal : m_refs.nextInstance) = id + 1;
+        }
         m_refs.variableIndex[key] = m_refs.variables.size();
         m_refs.variables.push_back(AsmVariable{name, kind, id, code, {}});
         return m_refs.variables.back();

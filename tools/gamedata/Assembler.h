@@ -38,6 +38,8 @@ struct AsmReferences {
     std::vector<std::pair<std::string, std::vector<std::string>>> localNames;  // code entry -> names
     // Names the description's variable chunk declares, with the kind and id it gives them.
     std::map<std::string, std::pair<int32_t, int32_t>> declared;
+    // One past the highest global id and one past the highest instance variable id. Globals and
+    // instance variables share one numbering: a new variable of either kind takes the id above both.
     int32_t nextGlobal = 0;
     int32_t nextInstance = 0;
     bool any = false;
