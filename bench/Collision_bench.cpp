@@ -30,6 +30,7 @@
 #include "Files/Sprite/Sprite_Main.h"
 #include "bench/support/InstanceCounts.h"
 #include "bench/support/OneProcessor.h"
+#include "bench/support/Usage.h"
 
 namespace {
 
@@ -130,6 +131,7 @@ Result Run(int count, int frames) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (bench::HelpAsked(argc, argv, "bench_collision [--frames N] [INSTANCES...]")) return 0;
     int frames = 100;
     if (argc >= 3 && std::string_view(argv[1]) == "--frames") {
         const long wanted = std::strtol(argv[2], nullptr, 10);

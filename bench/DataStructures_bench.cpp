@@ -16,6 +16,7 @@
 #include "Files/DataStructures/DsList.h"
 #include "Files/DataStructures/DsMap.h"
 #include "Platform/MemoryManager.h"
+#include "bench/support/Usage.h"
 
 namespace {
 
@@ -224,6 +225,7 @@ void JsonGrowth() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (bench::HelpAsked(argc, argv, "bench_datastructures [json [MEMBERS] | list]")) return 0;
     // The C library serves a large block from fresh pages when its size passes a threshold that it
     // moves to the size of the last such block freed, so of two containers whose blocks differ by a
     // few bytes one always gets reused memory and the other pays page faults on every round. A

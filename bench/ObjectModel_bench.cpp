@@ -25,6 +25,7 @@
 #include "Files/javascript/JS_Internal.h"
 #include "Files/javascript/JS_Object.h"
 #include "Files/javascript/JS_Standard.h"
+#include "bench/support/Usage.h"
 
 namespace {
 
@@ -97,7 +98,8 @@ std::vector<ScriptValue> Numbers(const std::vector<double>& numbers) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (bench::HelpAsked(argc, argv, "bench_objmodel")) return 0;
     Runner_ResetAll();
     Variable_InitNameTables(4, 4, 0);
     Variable_SetObjectModel(true);

@@ -11,6 +11,7 @@
 
 #include "Files/Sound/Mixer/ALu.h"
 #include "Files/Sound/Mixer/MixTypes.h"
+#include "bench/support/Usage.h"
 
 namespace {
 
@@ -84,7 +85,8 @@ double MeasureBlock(int sourceCount, int32_t outputFormat) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (bench::HelpAsked(argc, argv, "bench_audio_mixer")) return 0;
     std::printf("software mixer: 1600-frame blocks into a 48000 Hz stereo device (median of %d blocks)\n",
                 kMeasuredBlocks);
     std::printf("%-8s %-8s %14s %18s\n", "output", "sources", "us a block", "share of a core");

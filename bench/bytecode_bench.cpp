@@ -29,6 +29,7 @@
 #include "Files/Runner/ModuleReset.h"
 #include "Files/Script/Script_Main.h"
 #include "bench/support/OneProcessor.h"
+#include "bench/support/Usage.h"
 
 namespace {
 
@@ -232,6 +233,7 @@ void Print(const char* what, const Timing& timing, double instructions, const Pe
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (bench::HelpAsked(argc, argv, "bench_bytecode [COUNT] [loop|calls]")) return 0;
     const double count = argc > 1 ? std::atof(argv[1]) : 2e6;
     const char* part = argc > 2 ? argv[2] : "";
     const bool runLoop = std::strcmp(part, "calls") != 0, runCalls = std::strcmp(part, "loop") != 0;

@@ -36,6 +36,7 @@
 #include "Files/Object/Instance.h"
 #include "Files/Object/Object.h"
 #include "host/testing/TestProcess.h"
+#include "bench/support/Usage.h"
 
 namespace {
 
@@ -357,6 +358,7 @@ void InChild(const char* mode) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (bench::HelpAsked(argc, argv, "bench_network [server-memory | http-memory]")) return 0;
     static CompiledFunction functions[] = {CompiledFunction_Code("zsl_Bench_Network", CountEvent)};
     static CompiledGameLink link{};
     link.functionCount = 1;

@@ -29,6 +29,7 @@
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/Support/Support_Random.h"
 #include "Platform/MemoryManager.h"
+#include "bench/support/Usage.h"
 
 namespace {
 
@@ -126,6 +127,7 @@ Figures Run(int32_t population, int32_t sprite) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (bench::HelpAsked(argc, argv, "bench_particles [N]")) return 0;
     g_Headless = true;
     GR_InstallBackEndServices();  // as start-up does
     if (!GR_D3D_Init(nullptr, kWidth, kHeight, 0)) {

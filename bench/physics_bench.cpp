@@ -26,6 +26,7 @@
 #include "Files/Physics/PhysicsObject.h"
 #include "Files/Physics/PhysicsServices.h"
 #include "Files/Physics/PhysicsWorld.h"
+#include "bench/support/Usage.h"
 
 namespace {
 
@@ -253,6 +254,7 @@ int RunParticleBench() {
 }
 
 int main(int argc, char** argv) {
+    if (bench::HelpAsked(argc, argv, "bench_physics [BODIES [FRAMES] | particles]")) return 0;
     if (argc > 1 && std::strcmp(argv[1], "particles") == 0) return RunParticleBench();
     static CompiledFunction functions[] = {CompiledFunction_Code("zsl_Bench_Physics", CountEvent)};
     static CompiledGameLink link{};

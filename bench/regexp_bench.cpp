@@ -30,6 +30,7 @@
 #include "Files/javascript/JS_Standard.h"
 #include "Files/javascript/JS_TextObjects.h"
 #include "host/process/HostProcess.h"
+#include "bench/support/Usage.h"
 
 namespace {
 
@@ -135,6 +136,7 @@ std::string Subject(const Row& row, size_t bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (bench::HelpAsked(argc, argv, "bench_regexp [BYTES [ROWS]]")) return 0;
     const size_t bytes = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : size_t{1} << 20;
     const char* only = argc > 2 ? argv[2] : nullptr;
     Runner_ResetAll();

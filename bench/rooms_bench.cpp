@@ -34,6 +34,7 @@
 #include "Files/Room/RoomTable.h"
 #include "Files/Run/RoomFlow.h"
 #include "bench/support/InstanceCounts.h"
+#include "bench/support/Usage.h"
 
 namespace {
 
@@ -144,6 +145,7 @@ Result Run(int count) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (bench::HelpAsked(argc, argv, "bench_rooms [INSTANCES...]")) return 0;
     const std::vector<int> sizes = bench::InstanceCounts(argc, argv);
     if (sizes.empty()) return 2;
     // The C library gives the heap's top back to the system once enough of it is free, and when it

@@ -23,6 +23,7 @@
 #include "Files/Runner/StartUp.h"
 #include "games/second/lights/LightCode.h"
 #include "host/os/Os.h"
+#include "bench/support/Usage.h"
 
 using namespace secondgame;
 using namespace secondgame::lights;
@@ -176,6 +177,7 @@ void Measure(int lights, int casters) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (bench::HelpAsked(argc, argv, "bench-second-lights [FILE|- LIGHTS CASTERS]")) return 0;
     std::filesystem::path file = argc > 1 && std::string(argv[1]) != "-"
                                      ? argv[1]
                                      : std::filesystem::path(RUNNER_BUILD_DIR) / "second" / "second.win";

@@ -24,6 +24,7 @@
 #include "bench/support/PlainGL.h"
 #include "host/gpu/Gpu.h"
 #include "Files/Graphics/Graphics_FrontEnd.h"
+#include "bench/support/Usage.h"
 
 namespace {
 
@@ -70,6 +71,7 @@ double Median(std::vector<double> values) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (bench::HelpAsked(argc, argv, "bench_vertex_batch [QUADS] [FRAMES]")) return 0;
     int quads = argc > 1 ? std::atoi(argv[1]) : 20000;
     int frames = argc > 2 ? std::atoi(argv[2]) : 60;
     if (quads < 1 || frames < 1) {

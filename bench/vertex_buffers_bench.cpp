@@ -33,6 +33,7 @@
 #include "bench/support/PlainGL.h"
 #include "host/gpu/Gpu.h"
 #include "Files/Graphics/Graphics_FrontEnd.h"
+#include "bench/support/Usage.h"
 
 namespace {
 
@@ -83,6 +84,7 @@ double Seconds(std::chrono::steady_clock::time_point since) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (bench::HelpAsked(argc, argv, "bench_vertex_buffers [VERTICES] [FRAMES]")) return 0;
     const int count = argc > 1 ? std::atoi(argv[1]) : 100000;
     const int frames = argc > 2 ? std::atoi(argv[2]) : 30;
     if (count < 3 || frames < 1) {

@@ -165,6 +165,11 @@ void Error_Show(const char* text, bool abort) {
     if (!g_ErrorQuietProbe) OutputConsole->Output("ERROR!!! :: %s\n", text);
     g_ErrorOccurred = true;
     if (abort) {
+        // The report that ends the run goes where a user looks when a program fails, too.
+        if (!g_ErrorQuietProbe) {
+            std::fflush(stdout);
+            std::fprintf(stderr, "ERROR!!! :: %s\n", text);
+        }
         g_ErrorAborting = true;
         g_ErrorHooks.requestQuit();
     }

@@ -150,7 +150,7 @@ const std::string& LoadSave_GetSaveDirectory() {
     if (!config.saveDirectoryOpened) {
         config.saveDirectoryOpened = true;
         if (!save.empty()) {
-            ReleaseConsole->Output("SavePrePend = %s\n", save.c_str());
+            DebugConsole->Output("SavePrePend = %s\n", save.c_str());
             // Temporary files of saves that were killed before they could be renamed into place.
             HostFs_RemoveStaleTemporaries(save);
         }

@@ -5,6 +5,7 @@
 //
 //   default_font_gen FACE.ttf OUTPUT.cpp
 
+#include <cstring>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <png.h>
@@ -50,6 +51,13 @@ std::vector<unsigned char> EncodePng(const std::vector<unsigned char>& rgba, int
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0)) {
+        std::fputs(
+            "usage: default_font_gen FACE.ttf OUTPUT.cpp\n  writes the built-in default font, rendered from FACE.ttf, "
+            "as a C++ source\n",
+            stdout);
+        return 0;
+    }
     if (argc != 3) {
         std::fprintf(stderr, "usage: default_font_gen FACE.ttf OUTPUT.cpp\n");
         return 2;

@@ -195,13 +195,15 @@ void IO_OnWheelDown() { g_PendingInput.wheelDown = 1; }
 
 // ---- Frame side ----
 
-void IO_Init() {
+bool IO_Init() {
     std::memset(g_TouchMessage, 0, sizeof g_TouchMessage);
     std::memset(g_TouchCurrent, 0, sizeof g_TouchCurrent);
     IO_Clear();
     IO_ResetKeyMap();
-    IO_RecordOpen();
+    const bool asked = g_Input.recording || g_Input.playback;
+    const bool open = IO_RecordOpen();
     IO_VirtualKeysAllocate();
+    return open || !asked;
 }
 
 void IO_End() {

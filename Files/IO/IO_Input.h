@@ -46,8 +46,9 @@ void IO_OnMouseMove(int x, int y);
 void IO_OnWheelUp();
 void IO_OnWheelDown();
 
-// Frame side.
-void IO_Init();
+// Frame side. IO_Init is false when the command line asked to record or play back input and the
+// file could not be opened (or, for playback, is not a recording): the game must not start.
+bool IO_Init();
 void IO_Update();
 void IO_UpdateKeyboardMouse();
 void IO_End();

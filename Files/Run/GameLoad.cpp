@@ -289,6 +289,10 @@ bool RunnerLoadGame(CompiledGameFiller filler) {
     LoadDebugFile(file);
 
     DebugConsole->Output("Reading File %s\n", file.c_str());
+    if (!data.link.dataImage && File_IsDirectory(file.c_str())) {
+        ShowLoadError(file + " is a folder, not a game data file\n");
+        return false;
+    }
     bool read;
     if (data.link.dataImage) {
         game.block = GameFileBlock::Copy(data.link.dataImage, static_cast<size_t>(data.link.dataImageSize));

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "Files/Base/CapturedConsole.h"
+#include "Files/Base/Console.h"
 #include "Files/Base/ErrorReport.h"
 #include "Files/File/CommandLineParameters.h"
 #include "Files/File/IniFile.h"
@@ -125,6 +128,31 @@ TEST_F(CommandLineTest, TheHelpListsExactlyTheSwitchesTheParserHandles) {
     EXPECT_FALSE(g_CommandLine.helpAsked);
     EXPECT_FALSE(g_CommandLine.versionAsked);
     EXPECT_EQ(g_CommandLine.gameFile, "--help");
+}
+
+// The help's argument names are the parser's: a switch shown with N words reads N tokens, so
+// given one token fewer it reports its argument missing, and given N it does not.
+TEST_F(CommandLineTest, EachSwitchReadsAsManyArgumentsAsTheHelpNames) {
+    for (const CommandLineSwitch& row : CommandLine_Switches()) {
+        const std::string name = row.name;
+        if (name.back() == ':') continue;  // the launch text is glued to its switch
+        size_t words = 0;
+        if (row.argument) {
+            std::istringstream in(row.argument);
+            for (std::string word; in >> word;) ++words;
+        }
+        for (size_t given : {words == 0 ? size_t{0} : words - 1, words}) {
+            std::vector<std::string> tokens = {"runner", name};
+            // Names no file of the test folder: -output and -debugoutput write to theirs.
+            for (size_t i = 0; i < given; ++i) tokens.push_back("/nonexistent/" + std::to_string(i + 1));
+            CommandLine_Parse(tokens);
+            const bool missing = g_CommandLine.switchWithoutArgument == name;
+            EXPECT_EQ(missing, given < words) << name << " given " << given << " of " << words;
+            Console_SetOutputFile(nullptr);
+            Console_SetDebugOutputFile(nullptr);
+            CommandLine_ResetForTests();
+        }
+    }
 }
 
 TEST_F(CommandLineTest, DebugCountsOnlyBeforeAGameFileIsKnown) {

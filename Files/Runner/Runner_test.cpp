@@ -69,7 +69,8 @@ protected:
 
     // Runs the runner program in the test folder; returns its exit code, its output in `out` (with
     // its standard error, unless `errors` takes that apart).
-    int Run(std::vector<std::string> args, std::string* out, std::string* errors = nullptr) {
+    int Run(std::vector<std::string> args, std::string* out, std::string* errors = nullptr,
+            const std::vector<std::string>& environment = {}) {
         std::string program = RunnerPath();
         HostChildRun run;
         run.arguments = std::move(args);
@@ -81,6 +82,11 @@ protected:
             if (e.rfind("XDG_DATA_HOME=", 0) != 0) run.environment.push_back(e);
         }
         run.environment.push_back("XDG_DATA_HOME=" + (m_dir / "save").string());
+        for (const std::string& e : environment) {
+            const std::string name = e.substr(0, e.find('=') + 1);
+            std::erase_if(run.environment, [&](const std::string& had) { return had.rfind(name, 0) == 0; });
+            run.environment.push_back(e);
+        }
         HostChildResult child = HostTest_RunChild(run);
         EXPECT_EQ(child.startError, 0) << program;
         if (out) *out = Read("stdout.txt");
@@ -277,8 +283,34 @@ TEST_F(RunnerProcess, HelpListsEverySwitchAndVersionPrintsTheVersionBothExitingZ
     EXPECT_EQ(errors, "");
 }
 
+// Lines that trace a start: they belong in the -debugoutput file, not on the console.
+const char* const kTraceLines[] = {"SavePrePend = ",          "Audio_Load()",     "Audio_WAVs()",
+                                   "AudioGroup_Load()",       "DirectX11: Using", "GL renderer: ",
+                                   "Not shutting down steam", "ALSA lib"};
+
+// The room's creation code calls a script that calls itself without end.
+const char* kOverflowingGame = R"({"chunks": [
+    {"tag": "GEN8", "project_name": "Overflow", "room_order": [0]},
+    {"tag": "OPTN"},
+    {"tag": "SCPT", "scripts": [{"name": "scr_forever", "code_index": 1}]},
+    {"tag": "CODE", "entries": [
+        {"name": "gml_Room_rm_main_Create", "asm": ["call.i scr_forever 0", "popz.v"]},
+        {"name": "gml_Script_scr_forever", "asm": ["call.i scr_forever 0", "push.i.e 1", "add.i.v", "ret.v"]}]},
+    {"tag": "ROOM", "rooms": [{"name": "rm_main", "creation_code": 0}]}
+]})";
+
+// The room's creation code is one word that claims a longer instruction than the code holds.
+const char* kDamagedCodeGame = R"({"chunks": [
+    {"tag": "GEN8", "project_name": "Damaged", "room_order": [0]},
+    {"tag": "OPTN"},
+    {"tag": "CODE", "entries": [{"name": "gml_Room_rm_main_Create", "asm": [".word 4278190080"]}]},
+    {"tag": "ROOM", "rooms": [{"name": "rm_main", "creation_code": 0}]}
+]})";
+
 TEST_F(RunnerProcess, ARefusedStartAlsoSaysWhyOnStandardError) {
     Write("tiny.win", Build(kTinyGame));
+    Write("overflow.win", Build(kOverflowingGame));
+    Write("damaged-code.win", Build(kDamagedCodeGame));
     std::vector<uint8_t> damaged = Build(kTinyGame);
     damaged[4] += 4;
     Write("damaged.win", damaged);
@@ -298,6 +330,18 @@ TEST_F(RunnerProcess, ARefusedStartAlsoSaysWhyOnStandardError) {
         {{"-headless", "-game", "game.json"}, 1, "The file is not a game data file", true},
         {{"-headless"}, kCommandLineUsageExitCode, "No game file was given\n", true},
         {{"-headless", "-game"}, kCommandLineUsageExitCode, "Missing argument for -game\n", false},
+        {{"-headless", "-game", "tiny.win", "-playback", "missing.rec"},
+         kCommandLineUsageExitCode,
+         "Unable to open input playback file missing.rec\n",
+         true},
+        {{"-headless", "-game", "tiny.win", "-record", "nowhere/new.rec"},
+         kCommandLineUsageExitCode,
+         "Unable to create input record file nowhere/new.rec\n",
+         true},
+        {{"-headless", "-game", "save"}, 1, "/save is a folder, not a game data file\n", true},
+        // The run started, and a fatal script error ended it; damaged bytecode ends it with 255.
+        {{"-headless", "-game", "overflow.win"}, 1, "Stack overflow detected - gml_Script_scr_forever", true},
+        {{"-headless", "-game", "damaged-code.win"}, 255, "runs past the end of gml_Room_rm_main_Create", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.back());
@@ -305,11 +349,36 @@ TEST_F(RunnerProcess, ARefusedStartAlsoSaysWhyOnStandardError) {
         EXPECT_EQ(Run(c.args, &out, &errors), c.exitCode) << out << errors;
         EXPECT_NE(errors.find(c.reason), std::string::npos) << errors;
         EXPECT_EQ(out.find(c.reason) != std::string::npos, c.onStandardOutput) << out;
+        for (const char* trace : kTraceLines)
+            EXPECT_EQ(errors.find(trace), std::string::npos) << trace << "\n" << errors;
     }
-    // A game that starts says nothing there.
+    // A game that starts says nothing there, and traces nothing on standard output.
     std::string out, errors;
     EXPECT_EQ(Run({"-headless", "-game", "tiny.win"}, &out, &errors), 0) << out;
     EXPECT_EQ(errors, "");
+    for (const char* trace : kTraceLines) EXPECT_EQ(out.find(trace), std::string::npos) << trace << "\n" << out;
+    // The traces are in the -debugoutput file.
+    EXPECT_EQ(Run({"-headless", "-game", "tiny.win", "-debugoutput", "trace.txt"}, &out, &errors), 0) << out;
+    const std::string trace = Read("trace.txt");
+    for (const char* line : {"SavePrePend = ", "DirectX11: Using", "GL renderer: "}) {
+        EXPECT_NE(trace.find(line), std::string::npos) << line << "\n" << trace;
+    }
+}
+
+// Without a sound device the sound library's complaints stay unprinted: the runner's own line says
+// that the game plays without sound.
+TEST_F(RunnerProcess, WithoutASoundDeviceOneLineSaysSo) {
+    Write("tiny.win", Build(kTinyGame));
+    std::string out, errors;
+    EXPECT_EQ(Run({"-headless", "-game", "tiny.win"}, &out, &errors,
+                  {"SDL_AUDIODRIVER=alsa", "AUDIODEV=runner-test-no-such-device", "RUNNER_TEST_AUDIO="}),
+              0)
+        << out << errors;
+    EXPECT_EQ(errors, "");
+    EXPECT_EQ(out.find("ALSA lib"), std::string::npos) << out;
+    size_t lines = 0;
+    for (size_t at = out.find("audio"); at != std::string::npos; at = out.find("audio", at + 1)) ++lines;
+    EXPECT_EQ(lines, 1u) << out;
 }
 
 // A compiled game whose first room's creation code is a test function: the run ends with exit

@@ -222,7 +222,12 @@ bool Runner_StartUp(CompiledGameFiller filler) {
     RoomDraw_InstallServices();
     OverlayDraw_InstallServices();
     DebugConsole->Output("IO Init\n");
-    IO_Init();
+    // A player who asked to record or replay input would otherwise play a game nobody records, or
+    // one that ignores the recording.
+    if (!IO_Init()) {
+        g_ExitCode = kCommandLineUsageExitCode;
+        return false;
+    }
     DebugConsole->Output("Process Messages\n");
     Window_ProcessMessages();
     DebugConsole->Output("Splash!\n");

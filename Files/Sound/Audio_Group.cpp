@@ -143,7 +143,7 @@ bool AudioGroup_Load(ChunkReader& chunk) {
     std::vector<const char*> names;
     if (!AudioGroup_ParseChunk(chunk, names)) return false;
     if (!Audio_IsNewSystem()) return true;
-    ReleaseConsole->Output("AudioGroup_Load()\n");
+    DebugConsole->Output("AudioGroup_Load()\n");
     if (names.empty()) return true;
     AudioGroup_Destroy();
     for (size_t i = 0; i < names.size(); ++i) {

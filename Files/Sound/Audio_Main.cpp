@@ -136,7 +136,7 @@ bool Audio_Load(ChunkReader& chunk) {
     if (!Audio_ParseSounds(chunk, entries)) return false;
     // The chunk is checked whichever sound system the game uses; only the audio system keeps it.
     if (!Audio_IsNewSystem()) return true;
-    ReleaseConsole->Output("Audio_Load()\n");
+    DebugConsole->Output("Audio_Load()\n");
     g_Audio.assets.clear();
     FreeNames();
     g_Audio.assets.resize(entries.size());
@@ -163,7 +163,7 @@ bool Audio_WAVs(ChunkReader& chunk, int32_t group) {
     std::vector<WaveChunkEntry> waves;
     if (!Audio_ParseWaves(chunk, waves)) return false;
     if (!Audio_IsNewSystem()) return true;
-    ReleaseConsole->Output("Audio_WAVs()\n");
+    DebugConsole->Output("Audio_WAVs()\n");
     const uint8_t* file = chunk.Chunk().file->Data();
     for (auto& asset : g_Audio.assets) {
         if (!asset) continue;

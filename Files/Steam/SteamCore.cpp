@@ -225,7 +225,7 @@ void Steam_Tick() {
 
 void Steam_Shutdown() {
     if (!g_steam.initialised) {
-        ReleaseConsole->Output("Not shutting down steam as it is not initialised\n");
+        DebugConsole->Output("Not shutting down steam as it is not initialised\n");
         return;
     }
     ReleaseConsole->Output("Steam_Shutdown1\n");

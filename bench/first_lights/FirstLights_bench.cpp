@@ -30,6 +30,7 @@
 #include "host/gpu/Gpu.h"
 #include "host/os/Os.h"
 #include "bench/support/HeadlessGame.h"
+#include "bench/support/Usage.h"
 
 namespace {
 
@@ -198,6 +199,7 @@ void Report() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (bench::HelpAsked(argc, argv, "bench-first-lights [FILE.win]")) return 0;
     const std::string game = bench::GameFile(argc, argv, "bench-first-lights", "first", "first.win");
     if (game.empty()) return 2;
 

@@ -31,6 +31,7 @@
 #include "games/first/GameCode.h"
 #include "host/os/Os.h"
 #include "bench/support/HeadlessGame.h"
+#include "bench/support/Usage.h"
 
 namespace {
 
@@ -199,6 +200,7 @@ void Report() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (bench::HelpAsked(argc, argv, "bench-first-rooms [FILE.win] [--room N]...")) return 0;
     std::vector<char*> rest = {argv[0]};
     for (int i = 1; i < argc; ++i) {
         if (std::string(argv[i]) != "--room") {

@@ -33,6 +33,7 @@
 #include "games/second/lights/LightCode.h"
 #include "host/gpu/Gpu.h"
 #include "host/os/Os.h"
+#include "bench/support/Usage.h"
 
 using namespace secondgame;
 using namespace secondgame::lights;
@@ -184,6 +185,7 @@ void Report() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (bench::HelpAsked(argc, argv, "bench-second-frame [FILE.win]")) return 0;
     const std::filesystem::path build = std::filesystem::path(Platform_GetExecutablePath()).parent_path().parent_path();
     std::string game = argc > 1 ? argv[1] : (build / "second" / "second.win").string();
     const std::filesystem::path recording = build / "second" / "surface-walk.rec";

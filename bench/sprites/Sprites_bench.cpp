@@ -48,6 +48,7 @@
 #include "host/gpu/Gpu.h"
 #include "host/os/Os.h"
 #include "tests/e2e/game/GameCode.h"
+#include "bench/support/Usage.h"
 
 namespace {
 
@@ -399,6 +400,9 @@ void Report() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (bench::HelpAsked(argc, argv,
+                         "bench-sprites [N] [--room WxH] [--sprite SIDE] [--description FILE] [--no-search]"))
+        return 0;
     Bench& b = g_bench;
     std::string description;
     for (int i = 1; i < argc; ++i) {

@@ -5,6 +5,8 @@
 #include <mutex>
 #include <optional>
 
+#include "host/audio/QuietAudioLibrary.h"
+
 struct HostAudioCapture {
     SDL_AudioDeviceID device = 0;  // 0 for a test device
     std::string testName;
@@ -30,7 +32,7 @@ void Callback(void* userdata, Uint8* stream, int length) {
 
 bool AudioReady() {
     // Kept up for the rest of the program once capture has been asked for.
-    static const bool ready = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    static const bool ready = (HostAudio_QuietTheSoundLibrary(), SDL_InitSubSystem(SDL_INIT_AUDIO) == 0);
     return ready;
 }
 

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "host/audio/QuietAudioLibrary.h"
+
 struct HostAudioOutput {
     SDL_AudioDeviceID device = 0;
     HostAudioFill fill = nullptr;
@@ -41,6 +43,7 @@ SDL_AudioDeviceID OpenDevice(HostAudioOutput* output, int allowed, SDL_AudioSpec
 }  // namespace
 
 HostAudioOutput* HostAudioOutput_Open(HostAudioFill fill, void* user, HostAudioFormat* obtained) {
+    HostAudio_QuietTheSoundLibrary();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;
     auto* output = new HostAudioOutput{0, fill, user};
     SDL_AudioSpec have;

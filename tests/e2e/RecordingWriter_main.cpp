@@ -48,6 +48,13 @@ bool ReadScript(const char* path, int* frames, std::vector<HeldKey>* keys, std::
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0)) {
+        std::fputs(
+            "usage: e2e-recording INPUT.txt OUTPUT.rec\n  writes the input recording that INPUT.txt describes (keys "
+            "held in which frames)\n",
+            stdout);
+        return 0;
+    }
     if (argc != 3) {
         std::fprintf(stderr, "usage: e2e-recording INPUT.txt OUTPUT.rec\n");
         return 2;

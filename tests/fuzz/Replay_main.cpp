@@ -1,6 +1,7 @@
 // The plain program of a harness: `--seeds DIR` writes the harness's seed corpus into DIR; every
 // other argument is a file or a folder whose files are fed to the harness one by one. A fault ends
 // the program (the test fails); otherwise it prints how many inputs it replayed.
+#include <cstring>
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -39,6 +40,14 @@ void Replay(const fs::path& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0)) {
+        std::printf(
+            "usage: %s [--seeds DIR] [FILE|FOLDER...]\n  feeds every file given (and every file of each folder given) "
+            "to the harness, and prints how many\n  it replayed; --seeds DIR writes the harness's seed corpus into "
+            "DIR\n",
+            argv[0]);
+        return 0;
+    }
     int replayed = 0;
     for (int i = 1; i < argc; ++i) {
         std::string argument = argv[i];

@@ -197,6 +197,17 @@ int64_t DescObject::RequiredIndex(const char* key, IndexTable table) {
     return index;
 }
 
+std::string DescObject::PageEntry(const char* key) {
+    const std::string label = String(key, "");
+    const std::string prefix = "TPAG#";
+    if (label.compare(0, prefix.size(), prefix) == 0 && label.size() > prefix.size() &&
+        label.size() <= prefix.size() + 9 &&
+        label.find_first_not_of("0123456789", prefix.size()) == std::string::npos) {
+        Note(IndexTable::TexturePage, std::stoll(label.substr(prefix.size())), m_path + "." + key);
+    }
+    return label;
+}
+
 std::vector<int64_t> DescObject::Indices(const char* key, IndexTable table) {
     std::vector<int64_t> indices = Ints(key);
     for (size_t i = 0; i < indices.size(); ++i) {

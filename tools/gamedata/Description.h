@@ -10,7 +10,7 @@
 struct json_object;
 
 // The tables that indices in a description point into.
-enum class IndexTable { Sprite, Object, Room, Code };
+enum class IndexTable { Sprite, Object, Room, Code, TexturePage };
 
 // An index the description gives and its place ("chunks[3] (OBJT).objects[2].sprite"), checked
 // against the table it names once every chunk is written.
@@ -49,6 +49,9 @@ public:
     int64_t Index(const char* key, IndexTable table);
     int64_t RequiredIndex(const char* key, IndexTable table);
     std::vector<int64_t> Indices(const char* key, IndexTable table);
+    // A texture-page entry named by its label ("TPAG#3"); absent is empty (none). The entry's index
+    // is checked as an index into the texture-page entries.
+    std::string PageEntry(const char* key);
     std::vector<uint32_t> Words(const char* key);
     std::vector<std::string> Strings(const char* key);
     // Array elements that may be null (holes) or texts.

@@ -67,6 +67,7 @@ constexpr IndexedChunk kIndexedChunks[] = {
     {"OBJT", "objects", IndexTable::Object, "object", "objects"},
     {"ROOM", "rooms", IndexTable::Room, "room", "rooms"},
     {"CODE", "entries", IndexTable::Code, "code entry", "code entries"},
+    {"TPAG", "entries", IndexTable::TexturePage, "texture-page entry", "texture-page entries"},
 };
 
 // Every index the description gave names an entry of its table, or none (-1). A table the
@@ -166,6 +167,10 @@ std::vector<uint8_t> Build(const std::string& text, std::vector<GameDataSideFile
         } else {
             entry.Fail("no writer knows the chunk " + tags[i] + "; give its bytes with \"hex\" or \"words\"");
         }
+    }
+    // A texture-page entry is reached through its label, which only a described TPAG chunk defines.
+    for (size_t k = 0; k < std::size(kIndexedChunks); ++k) {
+        if (kIndexedChunks[k].table == IndexTable::TexturePage && !tableSizes[k]) tableSizes[k] = 0;
     }
     CheckIndices(references, tableSizes);
     CodeChunks_AddMissing(context);

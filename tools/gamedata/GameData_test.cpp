@@ -209,6 +209,32 @@ TEST(GameData, IndicesNameEntriesOfTheirTables) {
         EXPECT_NE(error.find(c.error), std::string::npos) << c.json << "\n" << error;
     }
 
+    // A texture-page entry is named by its label; one the TPAG chunk does not hold (or with no TPAG
+    // chunk at all) is refused with its place, wherever a sprite frame, a background, a font or an
+    // embedded image names it.
+    const std::string pages = R"({"tag": "TPAG", "entries": [{}]}, )";
+    const Case pageCases[] = {
+        {R"({"chunks": [{"tag": "GEN8"}, )" + pages +
+             R"({"tag": "SPRT", "sprites": [{"name": "s", "frames": [{"page_entry": "TPAG#99"}]}]}]})",
+         "chunks[2] (SPRT).sprites[0].frames[0].page_entry: texture-page entry 99 is not in the file, which holds 1 "
+         "texture-page entry"},
+        {R"({"chunks": [{"tag": "GEN8"}, )" + pages +
+             R"({"tag": "BGND", "backgrounds": [{"name": "b", "page_entry": "TPAG#99"}]}]})",
+         "chunks[2] (BGND).backgrounds[0].page_entry: texture-page entry 99 is not in the file"},
+        {R"({"chunks": [{"tag": "GEN8"}, )" + pages + R"({"tag": "FONT", "fonts": [{"name": "f", "entry": 99}]}]})",
+         "chunks[2] (FONT) fonts[0].entry: texture-page entry 99 is not in the file"},
+        {R"({"chunks": [{"tag": "GEN8"}, {"tag": "BGND", "backgrounds": [{"name": "b", "page_entry": "TPAG#0"}]}]})",
+         "chunks[1] (BGND).backgrounds[0].page_entry: texture-page entry 0 is not in the file, which holds 0"},
+    };
+    for (const Case& c : pageCases) {
+        EXPECT_FALSE(GameData_Build(c.json, file, error)) << c.json;
+        EXPECT_NE(error.find(c.error), std::string::npos) << c.json << "\n" << error;
+    }
+    EXPECT_TRUE(GameData_Build(R"({"chunks": [{"tag": "GEN8"}, )" + pages +
+                                   R"({"tag": "BGND", "backgrounds": [{"name": "b", "page_entry": "TPAG#0"}]}]})",
+                               file, error))
+        << error;
+
     // A table the description leaves out (compiled code, raw bytes) is not checked.
     EXPECT_TRUE(GameData_Build(R"({"chunks": [{"tag": "GEN8", "room_order": [3]},
         {"tag": "OBJT", "objects": [{"name": "o", "sprite": 999, "events": [{"type": 0, "code_index": 40}]}]},
@@ -249,9 +275,9 @@ TEST(GameDataProgram, BuildWritesTheFileAndAFailedBuildKeepsTheOldOne) {
     EXPECT_NE(std::system((program + " dump " + dir + "gamedata_missing.win 2>/dev/null").c_str()), 0);
 }
 
-// Asked for, the usage goes to standard output with exit code 0; a command line it cannot run gets
+// Asked for, the usage (or the version) goes to standard output with exit code 0; a command line it cannot run gets
 // it on standard error with exit code 2.
-TEST(GameDataProgram, HelpIsAnAnswerAndAWrongCommandLineAnError) {
+TEST(GameDataProgram, HelpAndVersionAreAnswersAndAWrongCommandLineAnError) {
     const std::string dir = ::testing::TempDir();
     const std::string out = dir + "gamedata_help_out.txt", errors = dir + "gamedata_help_errors.txt";
     const std::string code = dir + "gamedata_help_code.txt";
@@ -264,6 +290,9 @@ TEST(GameDataProgram, HelpIsAnAnswerAndAWrongCommandLineAnError) {
         EXPECT_EQ(ReadFile(out).rfind("usage: gamedata build DESCRIPTION.json -o FILE.win", 0), 0u) << help;
         EXPECT_EQ(ReadFile(errors), "") << help;
     }
+    EXPECT_EQ(run("--version"), "0\n");
+    EXPECT_EQ(ReadFile(out), "gamedata, writing data files for Velunor Runner v1.0(999)[r32908]\n");
+    EXPECT_EQ(ReadFile(errors), "");
     EXPECT_EQ(run("frobnicate"), "2\n");
     EXPECT_EQ(ReadFile(out), "");
     EXPECT_NE(ReadFile(errors).find("usage: gamedata"), std::string::npos);

@@ -3,6 +3,7 @@
 //   gamedata build DESCRIPTION.json -o FILE.win
 //   gamedata dump FILE.win
 //   gamedata --help
+//   gamedata --version
 
 #include <cstdio>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "Files/Base/Console.h"
+#include "Files/Base/RunnerVersion.h"
 #include "tools/gamedata/GameData.h"
 
 namespace {
@@ -18,7 +20,8 @@ namespace {
 constexpr const char* kUsage =
     "usage: gamedata build DESCRIPTION.json -o FILE.win   writes the data file of a description\n"
     "       gamedata dump FILE.win                        prints a data file's chunks and entries\n"
-    "       gamedata --help                               prints this\n";
+    "       gamedata --help                               prints this\n"
+    "       gamedata --version                            prints the version of the runner it writes for\n";
 
 // Asked for, the usage is the answer; after a command line it cannot run, it is the error.
 int Usage(bool asked) {
@@ -107,6 +110,11 @@ int main(int argc, char** argv) {
     if (argc == 5 && std::strcmp(argv[1], "build") == 0 && std::strcmp(argv[3], "-o") == 0)
         return Build(argv[2], argv[4]);
     if (argc == 3 && std::strcmp(argv[1], "dump") == 0) return Dump(argv[2]);
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("gamedata, writing data files for Velunor Runner v%d.%d(%d)[r%d]\n", kRunnerVersionMajor,
+                    kRunnerVersionMinor, kRunnerVersionBuild, kRunnerRevision);
+        return 0;
+    }
     const bool asked = argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-help") == 0 ||
                                      std::strcmp(argv[1], "-h") == 0);
     return Usage(asked);

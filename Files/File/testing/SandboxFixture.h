@@ -31,8 +31,10 @@ protected:
         std::filesystem::current_path(game);
         previousRelease = ReleaseConsole;
         previousOutput = OutputConsole;
+        previousDebug = DebugConsole;
         ReleaseConsole = &console;
         OutputConsole = &console;
+        DebugConsole = &console;
         LoadSave_SetSandboxDisabled(false);
         LoadSave_SetParentSaveDirectory(nullptr);
         LoadSave_SetProjectName("TestGame");
@@ -42,6 +44,7 @@ protected:
     void TearDown() override {
         ReleaseConsole = previousRelease;
         OutputConsole = previousOutput;
+        DebugConsole = previousDebug;
         std::filesystem::current_path(previousCwd);
         std::error_code ignored;
         std::filesystem::remove_all(root, ignored);
@@ -74,4 +77,5 @@ protected:
     CapturedConsole console;
     tagIConsole* previousRelease = nullptr;
     tagIConsole* previousOutput = nullptr;
+    tagIConsole* previousDebug = nullptr;
 };

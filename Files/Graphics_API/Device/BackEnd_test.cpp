@@ -33,7 +33,8 @@ class BackEnd : public ::testing::TestWithParam<Path> {
 protected:
     void SetUp() override {
         saved_ = ReleaseConsole;
-        ReleaseConsole = &console_;
+        savedDebug_ = DebugConsole;
+        ReleaseConsole = DebugConsole = &console_;
         if (GetParam() == Path::Window) {
             window_ = GpuTestWindow_Open(64, 64);
             if (!window_) GTEST_SKIP() << "no display";
@@ -49,6 +50,7 @@ protected:
         GR_D3D_Shutdown();
         GpuTestWindow_Close(window_);
         ReleaseConsole = saved_;
+        DebugConsole = savedDebug_;
     }
 
     TextureD3D* RenderTarget(int w, int h) {
@@ -68,6 +70,7 @@ protected:
 
     CapturedConsole console_;
     tagIConsole* saved_ = nullptr;
+    tagIConsole* savedDebug_ = nullptr;
     void* window_ = nullptr;
     std::vector<TextureD3D*> textures_;
 };

@@ -126,11 +126,11 @@ void GR_D3D_CreateDevice() {
     g_StateManagerD3D.featureLevel = d.featureLevel;
     d.adapterDescription = info.renderer;
     if (software || info.software) {
-        ReleaseConsole->Output("DirectX11: Using warp device\n");
+        DebugConsole->Output("DirectX11: Using warp device\n");
     } else {
-        ReleaseConsole->Output("DirectX11: Using hardware device\n");
+        DebugConsole->Output("DirectX11: Using hardware device\n");
     }
-    ReleaseConsole->Output("GL renderer: %s (OpenGL %s)\n", info.renderer.c_str(), info.version.c_str());
+    DebugConsole->Output("GL renderer: %s (OpenGL %s)\n", info.renderer.c_str(), info.version.c_str());
 }
 
 void GR_D3D_CreateSwapChain(void* window, int width, int height, uint32_t flags) {

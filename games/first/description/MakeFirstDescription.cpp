@@ -988,6 +988,11 @@ void WriteDescription(const Manifest& m, DescriptionText& d) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0)) {
+        std::fputs("usage: make-first-description OUTPUT.json\n  writes the first game's stand-in data description\n",
+                   stdout);
+        return 0;
+    }
     if (argc != 2) {
         std::fprintf(stderr, "usage: make-first-description OUTPUT.json\n");
         return 2;

@@ -1057,6 +1057,13 @@ void Write(const Manifest& m, const std::vector<ObjectSettings>& objects, const 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0)) {
+        std::fputs(
+            "usage: make-second-description [--debug] DATA_DIR OUTPUT.json\n  writes the second game's stand-in data "
+            "description from its data folder\n",
+            stdout);
+        return 0;
+    }
     const bool debug = argc == 4 && std::strcmp(argv[1], "--debug") == 0;
     if (argc != 3 && !debug) {
         std::fprintf(stderr, "usage: make-second-description [--debug] DATA_DIR OUTPUT.json\n");

@@ -59,7 +59,7 @@ void WriteBackgrounds(DescObject& entry, ChunkBlob& blob, BuildContext&) {
         blob.I32(background.Bool("transparent", false) ? 1 : 0);
         blob.I32(background.Bool("smooth", false) ? 1 : 0);
         blob.I32(background.Bool("preload", true) ? 1 : 0);
-        const std::string page = background.String("page_entry", "");
+        const std::string page = background.PageEntry("page_entry");
         if (page.empty())
             blob.U32(0);
         else

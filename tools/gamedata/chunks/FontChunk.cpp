@@ -90,7 +90,7 @@ void WriteFonts(DescObject& entry, ChunkBlob& blob, BuildContext& context) {
         blob.U32(first | charset << 16 | antialias << 24);
         blob.I32(static_cast<int32_t>(font.Int("last", 127)));
         if (font.Has("entry")) {
-            int64_t index = font.RequiredInt("entry");
+            int64_t index = font.RequiredIndex("entry", IndexTable::TexturePage);
             if (index < 0) font.Fail("\"entry\" is the index of a TPAG entry");
             blob.Ref(AtLabel("TPAG#" + std::to_string(index)));
         } else {

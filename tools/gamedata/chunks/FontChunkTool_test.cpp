@@ -45,7 +45,8 @@ TEST(FontChunkTool, DescriptionFaultsNameTheirPlace) {
         {R"({"tag": "FONT", "fonts": [{"name": "a", "glyphs": [{"char": "ab"}]}]})", "\"char\" is one character"},
         {R"({"tag": "FONT", "fonts": [{"name": "a", "glyphs": [{"code": 70000}]}]})", "must fit 16 bits"},
         {R"({"tag": "FONT", "fonts": [{"name": "a", "glyphs": [{"code": 65, "kerning": [1]}]}]})", "holds pairs"},
-        {R"({"tag": "FONT", "fonts": [{"name": "a", "entry": 4}]})", "TPAG#4"},
+        {R"({"tag": "FONT", "fonts": [{"name": "a", "entry": 4}]})",
+         "fonts[0].entry: texture-page entry 4 is not in the file"},
         {R"({"tag": "FONT", "fonts": [{"name": "a", "colour": 4}]})", "fonts[0]"},
     };
     for (const Case& c : cases) {

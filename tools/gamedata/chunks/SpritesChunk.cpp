@@ -256,7 +256,7 @@ SpriteDesc ReadSprite(DescObject& object) {
         if (spriteShape) frame.hasShape = true, frame.shape = *spriteShape;
         if (i < int64_t(frames.size()) && frames[i]) {
             DescObject& f = *frames[i];
-            frame.pageLabel = f.String("page_entry", "");
+            frame.pageLabel = f.PageEntry("page_entry");
             if (auto shape = f.Object("shape")) frame.hasShape = true, frame.shape = ReadShape(*shape);
             f.Finish();
         }

@@ -352,7 +352,7 @@ void WriteEmbeddedImages(DescObject& entry, ChunkBlob& blob, BuildContext&) {
         if (!images[i]) entry.Fail("images[" + std::to_string(i) + "] must be an object");
         DescObject image = images[i]->Renamed(entry.Path() + " images[" + std::to_string(i) + "]");
         blob.TextRef(image.RequiredString("name"));
-        int64_t index = image.RequiredInt("entry");
+        int64_t index = image.RequiredIndex("entry", IndexTable::TexturePage);
         if (index < 0) image.Fail("\"entry\" is the index of a TPAG entry");
         blob.Ref(AtLabel("TPAG#" + std::to_string(index)));
         image.Finish();

@@ -92,7 +92,8 @@ TEST(TextureChunks, DescriptionFaultsNameTheirPlace) {
         {R"({"tag": "TPAG", "entries": [{"x": 40000}]})", "\"x\" does not fit 16 bits"},
         {R"({"tag": "TXTR", "pages": [{"raw": {"width": 2, "height": 2}, "hex": "00"}]})", "a page is one of"},
         {R"({"tag": "TXTR", "pages": [{"image": {"width": 0, "height": 2}}]})", "width and height of 1 to 16384"},
-        {R"({"tag": "EMBI", "images": [{"name": "a", "entry": 3}]})", "TPAG#3"},
+        {R"({"tag": "EMBI", "images": [{"name": "a", "entry": 3}]})",
+         "images[0].entry: texture-page entry 3 is not in the file"},
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> file;
