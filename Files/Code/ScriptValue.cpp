@@ -1,6 +1,9 @@
 // Script values: copying, freeing, the shared string record and the copy-on-write array.
 #include "Files/Code/ScriptValue.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -167,14 +170,33 @@ void ReleaseArray(ScriptValue* value) {
     value->arr = nullptr;
 }
 
+// The room a block grows to for `needed` items when it holds `room`: half as much again, so that
+// filling it one item at a time copies each item a constant number of times on average.
+int32_t GrownRoom(int32_t room, int32_t needed) {
+    const int64_t grown = std::max<int64_t>(needed, int64_t{room} + room / 2 + 4);
+    return static_cast<int32_t>(std::min<int64_t>(grown, INT32_MAX / static_cast<int64_t>(sizeof(ScriptValue))));
+}
+
 void GrowRows(RefArray* array, int32_t rowCount) {
-    array->rows = static_cast<ArrayRow*>(Mem_ReAlloc(array->rows, static_cast<size_t>(rowCount) * sizeof(ArrayRow)));
+    const int32_t room = std::max(array->rowCapacity, array->rowCount);
+    if (rowCount > room) {
+        const int32_t grown = GrownRoom(room, rowCount);
+        array->rows = static_cast<ArrayRow*>(Mem_ReAlloc(array->rows, static_cast<size_t>(grown) * sizeof(ArrayRow)));
+        array->rowCapacity = grown;
+    }
     array->rowCount = rowCount;
 }
 
 void GrowRow(ArrayRow* row, int32_t length) {
-    // New items are zero bytes: the number 0.
-    row->items = static_cast<ScriptValue*>(Mem_ReAlloc(row->items, static_cast<size_t>(length) * sizeof(ScriptValue)));
+    // New items are zero bytes: the number 0 (the allocator zero-fills what a block gains, and the
+    // room past the length is never written).
+    const int32_t room = std::max(row->capacity, row->length);
+    if (length > room) {
+        const int32_t grown = row->length == 0 ? length : GrownRoom(room, length);
+        row->items =
+            static_cast<ScriptValue*>(Mem_ReAlloc(row->items, static_cast<size_t>(grown) * sizeof(ScriptValue)));
+        row->capacity = grown;
+    }
     row->length = length;
 }
 
@@ -274,6 +296,7 @@ RefArray* RefArray_Create(ScriptValue* owner) {
     array->owner = owner;
     array->visitStamp = 0;
     array->rowCount = 0;
+    array->rowCapacity = 0;
     return array;
 }
 

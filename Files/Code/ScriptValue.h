@@ -176,7 +176,11 @@ void RefString_Release(RefString* record);  // null allowed
 void RefString_AddRef(RefString* record);
 
 struct ArrayRow {
-    int32_t length;      // number of items
+    int32_t length;  // number of items
+    // Items the block holds room for: a row grows geometrically, so filling it one element at a
+    // time costs amortised constant time. Room past `length` is zero bytes. 0 where the row was
+    // made at its exact length (length is then the room).
+    int32_t capacity;
     ScriptValue* items;  // null when the row is empty
 };
 
@@ -187,6 +191,7 @@ struct RefArray {
     ScriptValue* owner;   // the one value that may write in place; null when none
     uint32_t visitStamp;  // stops the text form at arrays already printed
     int32_t rowCount;
+    int32_t rowCapacity;  // rows the block holds room for (0: rowCount), grown as a row's items are
 };
 
 RefArray* RefArray_Create(ScriptValue* owner);
