@@ -6,6 +6,7 @@
 // built-ins free the values they own explicitly (as the runtime's generated code expects), so a value
 // can live in raw memory from the allocator (zero bytes read as the number 0).
 
+#include <cstddef>
 #include <cstdint>
 
 struct RefString;
@@ -158,7 +159,7 @@ static_assert(sizeof(ScriptValue) == 16, "script values are 16 bytes");
 
 // The shared, immutable text of string values.
 struct RefString {
-    char* text;        // NUL-terminated UTF-8 from the memory manager; may be null
+    char* text;        // NUL-terminated UTF-8 from the memory manager or right after the record; may be null
     int32_t refCount;  // values and other holders that share the record
     int32_t length;    // bytes, without the NUL
 
@@ -172,6 +173,9 @@ struct RefString {
 RefString* RefString_FromText(const char* text);
 // A new record with count 1 that takes over a text allocated through the memory manager.
 RefString* RefString_Adopt(char* text, int32_t length);
+// A new record with count 1 holding the two pieces joined, its text in the record's own block;
+// null when the joined text would be longer than a string may be.
+RefString* RefString_Joined(const char* a, size_t la, const char* b, size_t lb);
 void RefString_Release(RefString* record);  // null allowed
 void RefString_AddRef(RefString* record);
 

@@ -1053,6 +1053,32 @@ TEST_F(Interpreter, ConversionsAndComparisons) {
 
 // A string value converted to a number gives up its one reference to the string: a local that
 // holds the same string keeps it.
+// A string constant's pushes share one record with the string table, and a table replaced under
+// it gives its own texts; the joined strings the additions make are freed whole.
+TEST_F(Interpreter, StringConstantsShareTheirTablesRecordAndFollowTheTable) {
+    const Code join =
+        Code().S(2).Op(0x07, kString, kVariable).S(4).Op(0x07, kString, kVariable).Op(0x0C, kVariable, kVariable);
+    Code twice = join;
+    twice.S(2).Op(0x07, kString, kVariable).Op(0x0C, kVariable, kVariable).Ret();
+    for (int round = 0; round < 3; ++round) {
+        ScriptValue result = Run(twice);
+        ASSERT_EQ(result.Kind(), VALUE_STRING);
+        EXPECT_STREQ(ScriptValue_GetCString(&result), "abxyzab");
+        EXPECT_EQ(result.str->refCount, 1);
+        ScriptValue_Free(&result);
+    }
+    ScriptValue pushed = Run(Code().S(2).Op(0x07, kString, kVariable).Ret());
+    ScriptValue again = Run(Code().S(2).Op(0x07, kString, kVariable).Ret());
+    EXPECT_EQ(pushed.str, again.str) << "one record for the entry";
+    EXPECT_EQ(pushed.str->refCount, 3) << "the table's and the two values'";
+    VM_SetGameStrings({"3", "2.7", "cd", "10", "xyz", ""});
+    ScriptValue replaced = Run(Code().S(2).Op(0x07, kString, kVariable).Ret());
+    EXPECT_STREQ(ScriptValue_GetCString(&replaced), "cd");
+    EXPECT_STREQ(ScriptValue_GetCString(&pushed), "ab") << "a value already made keeps its text";
+    for (ScriptValue* value : {&pushed, &again, &replaced}) ScriptValue_Free(value);
+    EXPECT_TRUE(g_errors.empty()) << g_errors.front();
+}
+
 TEST_F(Interpreter, AStringValueConvertedToANumberReleasesItsStringOnce) {
     for (uint32_t to : {kDouble, kInt32, kInt64, kBool}) {
         Code code;
@@ -1396,6 +1422,7 @@ TEST_F(Interpreter, ARecursionReleasesEachCallsArguments) {
     ScriptValue result = Run(outer);
     ASSERT_EQ(result.Kind(), VALUE_STRING);
     EXPECT_STREQ(ScriptValue_GetCString(&result), "ab");
+    VM_ResetStrings();  // the string table's own reference of the constant's record
     EXPECT_EQ(result.str->refCount, 1) << "every call's copy released";
     ScriptValue_Free(&result);
     EXPECT_TRUE(g_errors.empty()) << g_errors.front();
