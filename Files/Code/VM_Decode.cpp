@@ -13,6 +13,7 @@
 #include "Files/Code/VM_Exec.h"
 #include "Files/Code/VM_RealOps.h"
 #include "Files/Code/VM_Verify.h"
+#include "Files/Support/Support_Math.h"
 
 using namespace vm;
 
@@ -40,7 +41,7 @@ constexpr int32_t kDeepestDecoded = 64 * 1024;
 constexpr int32_t kLocalsDecoded = VLObjectBase::kMaxIndexedSlots;
 bool IsDecodedLocal(int64_t id) { return id >= VARIABLE_SLOT_BASE && id < VARIABLE_SLOT_BASE + kLocalsDecoded; }
 
-constexpr uint32_t kPushLocalOp = 1, kPushGlobalOp = 2;
+constexpr uint32_t kPushLocalOp = 1, kPushGlobalOp = 2, kAndOp = 14, kOrOp = 15, kXorOp = 16;
 constexpr uint32_t kPushOp = 0, kConvOp = 7, kMulOp = 8, kDivOp = 9, kAddOp = 12, kSubOp = 13, kCompareOp = 21,
                    kBranchOp = 22, kBranchTrueOp = 23, kBranchFalseOp = 24, kCallOp = 25, kPushImmediateOp = 4,
                    kPopOp = 5;
@@ -186,6 +187,12 @@ VMDecoded DecodeOne(const uint8_t* data, int32_t at, uint32_t word, uint32_t fol
             d.step = VMStep::PopGlobal;
     } else if (IsIntToValue(word)) {
         d.step = VMStep::IntToReal;
+    } else if (op == kConvOp && Mode(word) == 0 && T1(word) == kVariable && T2(word) == kInt32) {
+        d.step = VMStep::ValueToInt;
+    } else if ((op == kAddOp || op == kSubOp || op == kMulOp || op == kAndOp || op == kOrOp || op == kXorOp) &&
+               Mode(word) == 0 && T1(word) == kInt32 && T2(word) == kInt32) {
+        d.step = VMStep::IntBinary;
+        d.how = static_cast<uint8_t>(op);
     } else if ((op == kAddOp || op == kSubOp || op == kMulOp || op == kDivOp) && Mode(word) == 0 &&
                AreRealOperands(T1(word), T2(word)) && (T1(word) == kVariable || T2(word) == kVariable)) {
         // With a value among the operands the result is a value: a real where they hold reals.
@@ -674,6 +681,8 @@ enter:
         &&pushGlobal,
         &&popSelf,
         &&popGlobal,
+        &&valueToInt,
+        &&intBinary,
     // The groups' forms in VMGroupStep's order: constant, local, argument on the left, each with
     // the three on the right; the arithmetic kinds' nine for + - * / in turn.
 #define VM_FORM_LABELS(PREFIX)                                                                                      \
@@ -936,6 +945,32 @@ popGlobal : {
         std::memcpy(static_cast<void*>(slot), &value, sizeof value);  // a real: no references on either side
     }
     sp += CellSize(step->rightType);
+    VM_NEXT(step->nextStep);
+}
+valueToInt : {
+    // As conv.v.i converts a real: truncated to an int32.
+    if (!view.IsValue(sp) || (Load<uint32_t>(sp + offsetof(ScriptValue, kind)) & KIND_MASK) != VALUE_REAL) goto handler;
+    const int32_t whole = Real_TruncToInt32(Load<double>(sp + offsetof(ScriptValue, real)));
+    sp += sizeof(ScriptValue) - 4;
+    std::memcpy(sp, &whole, 4);
+    view.MarkPlain4(sp);
+    VM_NEXT(step->nextStep);
+}
+intBinary : {
+    // Two int32 cells give an int32, wrapping as the typed rules do.
+    const uint32_t right = Load<uint32_t>(sp), left = Load<uint32_t>(sp + 4);
+    uint32_t result = 0;
+    switch (step->how) {
+        case kAddOp: result = left + right; break;
+        case kSubOp: result = left - right; break;
+        case kMulOp: result = left * right; break;
+        case kAndOp: result = left & right; break;
+        case kOrOp: result = left | right; break;
+        default: result = left ^ right; break;
+    }
+    sp += 4;
+    std::memcpy(sp, &result, 4);
+    view.MarkPlain4(sp);
     VM_NEXT(step->nextStep);
 }
 compareReals : {

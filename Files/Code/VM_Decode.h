@@ -39,6 +39,8 @@ enum class VMStep : uint8_t {
     PushGlobal,       // a global variable (push.v global.x, push.g), no index: a real is pushed here
     PopSelf,          // a value (or a typed cell) into an instance variable of self that holds a real
     PopGlobal,        // the same into a global variable
+    ValueToInt,       // conv.v.i: a value holding a real becomes an int32 cell (truncated)
+    IntBinary,        // + - * and or xor of two int32 cells
     // Groups: two operand pushes (a local, an argument or a constant each) and the instruction that
     // takes them, run as one step at the first push when both operands hold reals; otherwise that
     // push runs as its own step (`plain`) and the rest follow one by one. Each kind comes in nine

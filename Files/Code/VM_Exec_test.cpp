@@ -1942,6 +1942,13 @@ TEST_F(Interpreter, EveryEncodingRunsInTheDecodedLoopAsTheGeneralHandlersRunIt) 
                     branch.I(0).Op(0x07, kInt32, kVariable).Ret();
                     both(branch, form, start, at + ", k set x then bf " + std::to_string(kind));
                 }
+                // (int32) x op 7 for the int32 operations, back as a value
+                for (uint32_t op : {0x0Cu, 0x0Du, 0x08u, 0x0Eu, 0x0Fu, 0x10u}) {
+                    Code ints;
+                    pushX(ints, form);
+                    ints.Op(0x07, kVariable, kInt32).I(7).Op(op, kInt32, kInt32).Op(0x07, kInt32, kVariable).Ret();
+                    both(ints, form, start, at + ", int32 op " + std::to_string(op));
+                }
                 // x = k from the constant's own cell, then read back
                 Code store;
                 const uint32_t type = constant.write(store, 5);
