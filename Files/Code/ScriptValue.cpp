@@ -2,6 +2,7 @@
 #include "Files/Code/ScriptValue.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -96,15 +97,16 @@ RefString* RefString_FromText(const char* text) {
     return record ? record : RefString_Adopt(nullptr, 0);  // too long: a record without text
 }
 
+// A string record's count changes atomically, without the value mutex: a record's text never
+// changes, so the count is all that holders on different threads share. The last release frees it
+// after every other holder's use (acquire and release order).
 void RefString_AddRef(RefString* record) {
     if (!record) return;
-    ValueLock lock;
-    ++record->refCount;
+    std::atomic_ref<int32_t>(record->refCount).fetch_add(1, std::memory_order_relaxed);
 }
 
 void RefString::Release(RefString* record) {
-    ValueLock lock;
-    if (--record->refCount > 0) return;
+    if (std::atomic_ref<int32_t>(record->refCount).fetch_sub(1, std::memory_order_acq_rel) > 1) return;
     FreeRecord(record);
 }
 
