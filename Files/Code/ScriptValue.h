@@ -163,7 +163,7 @@ struct RefString {
     int32_t refCount;  // values and other holders that share the record
     int32_t length;    // bytes, without the NUL
 
-    // Releases one reference under the value mutex; the last release frees text and record.
+    // Releases one reference (atomically); the last release frees text and record.
     static void Release(RefString* record);
     // Frees a record held by a single holder (count 1) directly.
     static void Destroy(RefString* record);
@@ -256,7 +256,8 @@ const char* ScriptValue_GetCString(const ScriptValue* value);
 char* String_Concat(const char* a, const char* b);
 char* String_Duplicate(const char* text);
 
-// The value mutex: every string and array reference count changes under it. Recursive.
+// The value mutex: every array reference count changes under it (string counts change
+// atomically). Recursive.
 void MemoryManagerMutex_Create();
 void MemoryManagerMutex_Lock();
 void MemoryManagerMutex_Unlock();
