@@ -273,9 +273,13 @@ void* MemoryManager::ReAlloc(void* block, size_t size, const char* file, int lin
         std::_Exit(1);
     }
     if (size <= capacity) return block;
-    void* grown = Alloc(size, file, line, true);
+    // A pool item is zero-filled whole (a later growth inside it takes its bytes as they are); a
+    // heap block holds just the size asked, so only what it gains over the old block is zeroed.
+    const bool pooled = g_poolsEnabled && (size <= kLargestPooled || size == kPooledPage);
+    auto* grown = static_cast<uint8_t*>(Alloc(size, file, line, pooled));
     if (!grown) return nullptr;
     std::memcpy(grown, block, capacity);
+    if (!pooled) std::memset(grown + capacity, 0, size - capacity);
     Free(block);
     return grown;
 }

@@ -11,6 +11,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "bench/support/OneProcessor.h"
+#include "bench/support/ProcessorTime.h"
 #include "Files/DataStructures/DsCore.h"
 #include "Files/DataStructures/DsJson.h"
 #include "Files/DataStructures/DsList.h"
@@ -31,19 +33,23 @@ constexpr int kJsonWorkPerFigure = 1000000;  // members decoded and encoded for 
 
 int RoundsFor(int count) { return std::max(kMinRounds, kWorkPerFigure / count); }
 
+// Processor time on the one processor the benchmark stays on (bench/support).
 template <typename F>
 double Seconds(F&& work) {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return bench::ProcessorSecondsOf(work);
 }
 
-// Best times of one round of each phase, of one container.
-struct Best {
-    double fill = 1e30, read = 1e30;
+// Every round's time of each phase, of one container: the best of them is the figure, and the
+// rounds taken in turn with the other container give the ratio's spread.
+struct Rounds {
+    std::vector<double> fill, read;
+    double Fill() const { return fill.empty() ? 0 : *std::min_element(fill.begin(), fill.end()); }
+    double Read() const { return read.empty() ? 0 : *std::min_element(read.begin(), read.end()); }
 };
+using Best = Rounds;
 
 void Keep(double* best, double seconds) { *best = std::min(*best, seconds); }
+void Keep(std::vector<double>* rounds, double seconds) { rounds->push_back(seconds); }
 
 // Read loops sum into a local: summing into a captured variable would make the compiler keep it
 // in memory wherever a loop may leave early, and time that rather than the container.
@@ -51,7 +57,7 @@ void Keep(double* best, double seconds) { *best = std::min(*best, seconds); }
 // Runs a round of each container in turn, each in its own scope so that one never runs while the
 // other holds its memory, and alternates which goes first: the heap one finds is then the same.
 template <typename Ours, typename Standard>
-void Rounds(int rounds, Best* ours, Best* standard, Ours&& roundOfOurs, Standard&& roundOfStandard) {
+void TakeTurns(int rounds, Best* ours, Best* standard, Ours&& roundOfOurs, Standard&& roundOfStandard) {
     for (int round = 0; round < rounds; ++round) {
         if (round % 2 == 0) {
             roundOfOurs(ours);
@@ -63,9 +69,12 @@ void Rounds(int rounds, Best* ours, Best* standard, Ours&& roundOfOurs, Standard
     }
 }
 
-void Report(const char* what, int count, double ours, double standard) {
-    std::printf("%-34s %9d ops  ds %12.0f ops/s  std %12.0f ops/s  (ds takes %.2fx std's time)\n", what, count,
-                count / ours, count / standard, ours / standard);
+void Report(const char* what, int count, const std::vector<double>& ours, const std::vector<double>& standard) {
+    const double best = *std::min_element(ours.begin(), ours.end());
+    const double bestStandard = *std::min_element(standard.begin(), standard.end());
+    const bench::Spread spread = bench::RatioSpread(ours, standard);
+    std::printf("%-34s %9d ops  ds %12.0f ops/s  std %12.0f ops/s  (ds takes %.2fx std's time; rounds %.2f-%.2fx)\n",
+                what, count, count / best, count / bestStandard, best / bestStandard, spread.low, spread.high);
 }
 
 void ReportMap(const char* keys, int count, const Best& ours, const Best& standard) {
@@ -79,7 +88,7 @@ void ReportMap(const char* keys, int count, const Best& ours, const Best& standa
 void MapsByRealKey(int count) {
     Best ours, standard;
     double sum = 0;
-    Rounds(
+    TakeTurns(
         RoundsFor(count), &ours, &standard,
         [&](Best* best) {
             CDS_Map map;
@@ -116,7 +125,7 @@ void MapsByStringKey(int count) {
     }
     Best ours, standard;
     double sum = 0;
-    Rounds(
+    TakeTurns(
         RoundsFor(count), &ours, &standard,
         [&](Best* best) {
             CDS_Map map;
@@ -148,7 +157,7 @@ void MapsByStringKey(int count) {
 void Lists(int count) {
     Best ours, standard;
     double sum = 0;
-    Rounds(
+    TakeTurns(
         2 * kMinRounds, &ours, &standard,
         [&](Best* best) {
             CDS_List list;
@@ -246,9 +255,10 @@ int main(int argc, char** argv) {
         Lists(1000000);
         return 0;
     }
+    if (const int cpu = bench::StayOnThisProcessor(); cpu >= 0) std::printf("on processor %d\n", cpu);
     std::printf(
-        "Data structures against the standard containers, best of several rounds (maps keep 256 buckets "
-        "for their order and an index that grows for lookup)\n");
+        "Data structures against the standard containers, processor time, best of several rounds taken in turn "
+        "(maps keep 256 buckets for their order and an index that grows for lookup)\n");
     for (int count : {1000, 10000, 100000}) MapsByRealKey(count);
     for (int count : {1000, 10000, 100000}) MapsByStringKey(count);
     Lists(1000000);

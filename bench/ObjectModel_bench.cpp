@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/OneProcessor.h"
+#include "bench/support/ProcessorTime.h"
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/GarbageCollector.h"
@@ -58,16 +60,20 @@ ScriptValue SubtractingFunction(std::vector<uint32_t>& words) {
     return function;
 }
 
-double SortMilliseconds(const std::vector<ScriptValue>& input, const ScriptValue* comparefn, int rounds) {
+// The best of the rounds' processor milliseconds; each round's in `each` when given.
+double SortMilliseconds(const std::vector<ScriptValue>& input, const ScriptValue* comparefn, int rounds,
+                        std::vector<double>* each = nullptr) {
     double best = 1e300;
     for (int round = 0; round < rounds; ++round) {
         std::vector<ScriptValue> values = input;
-        const auto start = std::chrono::steady_clock::now();
-        const int code = JS_Array_Sort(values.data(), static_cast<uint32_t>(values.size()), comparefn,
-                                       comparefn ? JS_Array_SortCompareFn : JS_Array_SortCompareDefault);
-        const auto end = std::chrono::steady_clock::now();
+        int code = 0;
+        const double ms = 1e3 * bench::ProcessorSecondsOf([&] {
+                              code = JS_Array_Sort(values.data(), static_cast<uint32_t>(values.size()), comparefn,
+                                                   comparefn ? JS_Array_SortCompareFn : JS_Array_SortCompareDefault);
+                          });
         if (code != 0) std::printf("(sort stopped with %d)\n", code);
-        best = std::min(best, std::chrono::duration<double, std::milli>(end - start).count());
+        best = std::min(best, ms);
+        if (each) each->push_back(ms);
         for (ScriptValue& value : values) ScriptValue_Free(&value);
     }
     return best;
@@ -79,12 +85,12 @@ double UnshiftSeconds(int count) {
     JS_NewArrayObject(&array, nullptr, nullptr, 0, nullptr);
     ContextStackScope keep(array.obj);
     JS_Get(array.obj, &unshift, "unshift");
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < count; ++i) {
-        ScriptValue value = ScriptValue::Real(i), result;
-        JS_CallFunction(array.obj, &result, static_cast<CScriptRef*>(unshift.obj), 1, &value);
-    }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds = bench::ProcessorSecondsOf([&] {
+        for (int i = 0; i < count; ++i) {
+            ScriptValue value = ScriptValue::Real(i), result;
+            JS_CallFunction(array.obj, &result, static_cast<CScriptRef*>(unshift.obj), 1, &value);
+        }
+    });
     if (static_cast<int>(JS_ElementStore(array.obj)->slotCount) != count) std::printf("(unshift lost elements)\n");
     ScriptValue_Free(&unshift);
     return seconds;
@@ -139,7 +145,9 @@ int main(int argc, char** argv) {
         int rounds;
     } comparisons[] = {{"default", nullptr, 5}, {"script (a - b)", &subtract, 3}, {"built-in Math.atan2", &atan2, 3}};
 
-    std::printf("sort of %d values, best of several rounds (target < %.0f ms each)\n", kCount, kTargetMilliseconds);
+    if (const int cpu = bench::StayOnThisProcessor(); cpu >= 0) std::printf("on processor %d\n", cpu);
+    std::printf("sort of %d values, processor time, best of several rounds (target < %.0f ms each)\n", kCount,
+                kTargetMilliseconds);
     std::printf("%-14s %-20s %10s %12s\n", "input", "comparison", "ms", "comparisons");
     double worst = 0;
     for (const auto& comparison : comparisons) {
@@ -158,10 +166,19 @@ int main(int argc, char** argv) {
         for (int i = 0; i < 6; ++i) text += static_cast<char>(letter(random));
         ScriptValue_SetString(&value, text.c_str());
     }
-    const double numberTime = SortMilliseconds(Numbers(shuffled), nullptr, 5);
-    const double textTime = SortMilliseconds(texts, nullptr, 5);
-    std::printf("random numbers, default: %.2f ms; random six-letter texts, default: %.2f ms (numbers %.2f x texts)\n",
-                numberTime, textTime, numberTime / textTime);
+    // Numbers and texts take turns, so that each pair of rounds meets the same machine.
+    std::vector<double> numberRounds, textRounds;
+    double numberTime = 1e300, textTime = 1e300;
+    const std::vector<ScriptValue> numbers = Numbers(shuffled);
+    for (int round = 0; round < 5; ++round) {
+        numberTime = std::min(numberTime, SortMilliseconds(numbers, nullptr, 1, &numberRounds));
+        textTime = std::min(textTime, SortMilliseconds(texts, nullptr, 1, &textRounds));
+    }
+    const bench::Spread spread = bench::RatioSpread(numberRounds, textRounds);
+    std::printf(
+        "random numbers, default: %.2f ms; random six-letter texts, default: %.2f ms (numbers %.2f x texts; rounds "
+        "%.2f-%.2fx)\n",
+        numberTime, textTime, numberTime / textTime, spread.low, spread.high);
     for (ScriptValue& value : texts) ScriptValue_Free(&value);
     std::printf("slowest sort: %.2f ms (%s)\n", worst, worst < kTargetMilliseconds ? "target met" : "target MISSED");
     const double unshiftSeconds = UnshiftSeconds(kUnshifts);

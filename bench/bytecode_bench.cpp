@@ -1,15 +1,15 @@
-// The interpreter's speed on plain script work: a counting loop over locals (push, arithmetic,
-// comparison, branch, store) and a recursive script call, each run as bytecode. Prints the time of
-// each and the instructions executed per second, and beside them the time of the same loop and the
-// same recursion written in Python and in Lua and run by python3 and lua5.4 (each when it is
-// installed) in the same run. Times are processor time, so that a machine shared with other work
-// compares them fairly. The runner's timings and the peers take turns for a few rounds, all on the
-// one processor the benchmark started on (the peers inherit it), and each figure is its best round:
-// on a shared machine one processor can run slower than another for a while, and a ratio taken
-// across two of them says more about the machine than about the interpreters. With `loop` or
-// `calls` only that part runs, once, without peers (for a profiler).
+// The interpreter's speed on the bytecode games carry. A counting loop and a recursion, each in
+// every encoding the instruction set has for the same work (locals pushed with push.v or push.l,
+// constants as push.i with conv, as immediates or doubles with the typed operations, instance
+// variables, globals), one loop mixed like compiled game code (instance variables, a built-in call,
+// an array read), an array filled one element at a time and short strings joined. Each row is
+// printed beside python3 and lua5.4 running the same work (each when installed), and every side's
+// result is checked. Times are processor time; the runner's rounds and the peers take turns, all
+// on the one processor the benchmark started on (the peers inherit it), and each figure is its
+// best round: on a shared machine one processor can run slower than another for a while.
 //
-// Usage: bench_bytecode [LOOP_COUNT] [loop|calls]
+// Usage: bench_bytecode [SCALE] [ROW]   (SCALE multiplies every row's work, 1 by default; with ROW,
+// a row name's prefix, only those rows run, once, without peers: for a profiler)
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -26,6 +26,12 @@
 #include "Files/Code/ScriptValue.h"
 #include "Files/Code/VM_Cells.h"
 #include "Files/Code/VM_Exec.h"
+#include "Files/Code/VM_Strings.h"
+#include "Files/Code/ValueConvert.h"
+#include "Files/Code/Code_Function.h"
+#include "Files/Code/ObjectBase.h"
+#include "Files/Runner/Functions.h"
+#include "Files/Variable/Variable_Globals.h"
 #include "Files/Runner/ModuleReset.h"
 #include "Files/Script/Script_Main.h"
 #include "bench/support/OneProcessor.h"
@@ -88,77 +94,265 @@ CCode* Unit(const Code& code, const char* name) {
     return unit;
 }
 
-// total = 0; for (i = 0; i < count; i++) total += i; return total   (15 instructions a round)
-Code CountingLoop(double count) {
+enum class Scope { Local, LocalL, Self, Global, GlobalG };
+enum class Constants { PushConv, Immediate, Double, Long };
+
+// How a row's code reads and writes its variables and writes its constants.
+struct Encoding {
+    Scope scope = Scope::Local;
+    Constants constants = Constants::PushConv;
+};
+
+// The variables' ids: locals and instance variables by slot, globals likewise.
+constexpr int32_t kTotal = 0, kIndex = 1, kArray = 2, kText = 3;
+
+void PushVar(Code& c, Encoding e, int32_t slot) {
+    const uint32_t id = 100000u + static_cast<uint32_t>(slot);
+    switch (e.scope) {
+        case Scope::Local: c.PushLocal(slot); return;
+        case Scope::LocalL: c.words.insert(c.words.end(), {Word(0xC1, kVariable, 0, 0xFFF9), 0xA0000000u | id}); return;
+        case Scope::Self: c.words.insert(c.words.end(), {Word(0xC0, kVariable, 0, 0xFFFF), 0xA0000000u | id}); return;
+        case Scope::Global: c.words.insert(c.words.end(), {Word(0xC0, kVariable, 0, 0xFFFB), 0xA0000000u | id}); return;
+        case Scope::GlobalG:
+            c.words.insert(c.words.end(), {Word(0xC2, kVariable, 0, 0xFFFB), 0xA0000000u | id});
+            return;
+    }
+}
+
+// pop.v.T into the variable, from a cell of type `from`.
+void PopVar(Code& c, Encoding e, int32_t slot, uint32_t from = kVariable) {
+    const uint32_t id = 100000u + static_cast<uint32_t>(slot);
+    const uint32_t instance = e.scope == Scope::Self                                    ? 0xFFFF
+                              : (e.scope == Scope::Global || e.scope == Scope::GlobalG) ? 0xFFFB
+                                                                                        : 0xFFF9;
+    c.words.insert(c.words.end(), {Word(0x45, kVariable, from, instance), 0xA0000000u | id});
+}
+
+// A constant as the encoding writes it; gives the type of the cell the instruction taking it reads.
+uint32_t Constant(Code& c, Encoding e, double value) {
+    const auto whole = static_cast<int64_t>(value);
+    switch (e.constants) {
+        case Constants::PushConv:
+            if (whole >= -32768 && whole <= 32767 && whole == value)
+                c.words.push_back(Word(0x84, kImmediate, 0, static_cast<uint16_t>(whole)));
+            else
+                c.words.insert(c.words.end(), {Word(0xC0, kInt32), static_cast<uint32_t>(whole)});
+            c.Op(0x07, kInt32, kVariable);
+            return kVariable;
+        case Constants::Immediate:
+            if (whole >= -32768 && whole <= 32767)
+                c.words.push_back(Word(0x84, kImmediate, 0, static_cast<uint16_t>(whole)));
+            else
+                c.words.insert(c.words.end(), {Word(0xC0, kInt32), static_cast<uint32_t>(whole)});
+            return kInt32;
+        case Constants::Double: c.Real(value); return kDouble;
+        case Constants::Long: {
+            uint32_t half[2];
+            std::memcpy(half, &whole, 8);
+            c.words.insert(c.words.end(), {Word(0xC0, kInt64), half[0], half[1]});
+            return kInt64;
+        }
+    }
+    return kVariable;
+}
+
+// total = 0; i = 0; while (i < count) { total = total + i; i = i + 1 } return total
+Code CountingLoop(Encoding e, double count) {
     Code c;
-    c.Small(0).PopLocal(0).Small(0).PopLocal(1);
+    PopVar(c, e, kTotal, Constant(c, e, 0));
+    PopVar(c, e, kIndex, Constant(c, e, 0));
     const int32_t loop = c.Here();
-    c.PushLocal(0).Real(count).Op(0x15, kDouble, kVariable, 1);
+    PushVar(c, e, kIndex);
+    c.Op(0x15, Constant(c, e, count), kVariable, 1);
     const int32_t exit = c.Here();
     c.Raw(0);  // bf to the end, patched below
-    c.PushLocal(1).PushLocal(0).Op(0x0C, kVariable, kVariable).PopLocal(1);
-    c.PushLocal(0).Small(1).Op(0x0C, kVariable, kVariable).PopLocal(0);
+    PushVar(c, e, kTotal);
+    PushVar(c, e, kIndex);
+    c.Op(0x0C, kVariable, kVariable);
+    PopVar(c, e, kTotal);
+    PushVar(c, e, kIndex);
+    c.Op(0x0C, Constant(c, e, 1), kVariable);
+    PopVar(c, e, kIndex);
     c.Raw(Branch(0xB6, loop - c.Here()));
     c.words[static_cast<size_t>(exit)] = Branch(0xB8, c.Here() - exit);
-    c.PushLocal(1).Raw(Word(0x9C, kVariable));
+    PushVar(c, e, kTotal);
+    c.Raw(Word(0x9C, kVariable));
     return c;
 }
 
-// depth(n) = n <= 0 ? 0 : n + depth(n - 1)
-int32_t DepthScript() {
+void CallScript(Code& c, int32_t script, int32_t argc) {
+    c.words.insert(c.words.end(),
+                   {Word(0xD9, kInt32, 0, static_cast<uint16_t>(argc)), static_cast<uint32_t>(100000 + script)});
+}
+
+// fib(n) = n < 2 ? n : fib(n - 1) + fib(n - 2), its constants as the encoding writes them
+int32_t FibScript(Encoding e, const char* name) {
     Code c;
-    c.Argument0().Small(0).Op(0x15, kVariable, kVariable, 2).Raw(Branch(0xB8, 4));
-    c.Small(0).Raw(Word(0x9C, kVariable));
-    const int32_t self = Script_Add("depth", -1);
-    c.Argument0().Argument0().Small(1).Op(0x0D, kVariable, kVariable);
-    c.words.insert(c.words.end(), {Word(0xD9, kInt32, 0, 1), static_cast<uint32_t>(100000 + self)});
+    const int32_t self = Script_Add(name, -1);
+    c.Argument0();
+    c.Op(0x15, Constant(c, e, 2), kVariable, 1);
+    c.Raw(Branch(0xB8, 4));
+    c.Argument0().Raw(Word(0x9C, kVariable));
+    c.Argument0();
+    c.Op(0x0D, Constant(c, e, 1), kVariable);
+    CallScript(c, self, 1);
+    c.Argument0();
+    c.Op(0x0D, Constant(c, e, 2), kVariable);
+    CallScript(c, self, 1);
     c.Op(0x0C, kVariable, kVariable).Raw(Word(0x9C, kVariable));
-    Script_GetByIndex(self)->code = Unit(c, "depth");
+    Script_GetByIndex(self)->code = Unit(c, name);
     return self;
 }
 
-struct Timing {
-    double seconds = 0;
-    double result = 0;
-};
-
-Timing Time(CCode* unit, int32_t rounds) {
-    const std::clock_t start = std::clock();
-    ScriptValue result;
-    for (int32_t i = 0; i < rounds; ++i) {
-        ScriptValue_Free(&result);
-        VM_ExecuteCode(unit, nullptr, nullptr, &result, nullptr, 0, nullptr);
-    }
-    Timing timing{static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC, result.real};
-    ScriptValue_Free(&result);
-    return timing;
+// a[j] = j for j < count, then a[count - 1]
+Code ArrayFill(double count) {
+    Code c;
+    const Encoding e;
+    PopVar(c, e, kIndex, Constant(c, e, 0));
+    const int32_t loop = c.Here();
+    PushVar(c, e, kIndex);
+    c.Op(0x15, Constant(c, e, count), kVariable, 1);
+    const int32_t exit = c.Here();
+    c.Raw(0);
+    PushVar(c, e, kIndex);  // the value
+    PushVar(c, e, kIndex);  // the index
+    c.Op(0x07, kVariable, kInt32);
+    c.words.insert(c.words.end(), {Word(0x45, kVariable, kVariable, 0xFFF9), 0x20000000u | (100000u + kArray)});
+    PushVar(c, e, kIndex);
+    c.Op(0x0C, Constant(c, e, 1), kVariable);
+    PopVar(c, e, kIndex);
+    c.Raw(Branch(0xB6, loop - c.Here()));
+    c.words[static_cast<size_t>(exit)] = Branch(0xB8, c.Here() - exit);
+    Constant(c, e, count - 1);
+    c.Op(0x07, kVariable, kInt32);
+    c.words.insert(c.words.end(), {Word(0xC0, kVariable, 0, 0xFFF9), 0x20000000u | (100000u + kArray)});
+    c.Raw(Word(0x9C, kVariable));
+    return c;
 }
 
-// The same work in Python and in Lua: the loop, then the recursion as many rounds; each prints the
-// two times.
+// s = "xyz"; repeat count times: t = s + "ab"; return t
+Code ShortStrings(double count) {
+    Code c;
+    const Encoding e;
+    c.words.insert(c.words.end(), {Word(0xC0, kString), 0u});
+    c.Op(0x07, kString, kVariable);
+    PopVar(c, e, kText);
+    PopVar(c, e, kIndex, Constant(c, e, 0));
+    const int32_t loop = c.Here();
+    PushVar(c, e, kIndex);
+    c.Op(0x15, Constant(c, e, count), kVariable, 1);
+    const int32_t exit = c.Here();
+    c.Raw(0);
+    PushVar(c, e, kText);
+    c.words.insert(c.words.end(), {Word(0xC0, kString), 1u});
+    c.Op(0x07, kString, kVariable);
+    c.Op(0x0C, kVariable, kVariable);
+    PopVar(c, e, kTotal);
+    PushVar(c, e, kIndex);
+    c.Op(0x0C, Constant(c, e, 1), kVariable);
+    PopVar(c, e, kIndex);
+    c.Raw(Branch(0xB6, loop - c.Here()));
+    c.words[static_cast<size_t>(exit)] = Branch(0xB8, c.Here() - exit);
+    PushVar(c, e, kTotal);
+    c.Raw(Word(0x9C, kVariable));
+    return c;
+}
+
+// Like a game's step: self.x = self.x + abs(a[i & 7]) for i < count, over a local array of eight
+// (-1, 2, -3, 4, -5, 6, -7, 8), with the loop's counter a local; returns self.x
+Code Mixed(double count, int32_t absIndex) {
+    Code c;
+    const Encoding local, self{Scope::Self, Constants::Immediate};
+    for (int32_t j = 0; j < 8; ++j) {
+        Constant(c, local, (j % 2 == 0) ? -(j + 1) : j + 1);
+        c.words.push_back(Word(0x84, kImmediate, 0, static_cast<uint16_t>(j)));
+        c.words.insert(c.words.end(), {Word(0x45, kVariable, kVariable, 0xFFF9), 0x20000000u | (100000u + kArray)});
+    }
+    PopVar(c, self, kTotal, Constant(c, self, 0));
+    PopVar(c, local, kIndex, Constant(c, local, 0));
+    const int32_t loop = c.Here();
+    PushVar(c, local, kIndex);
+    c.Op(0x15, Constant(c, self, count), kVariable, 1);
+    const int32_t exit = c.Here();
+    c.Raw(0);
+    PushVar(c, self, kTotal);
+    PushVar(c, local, kIndex);
+    c.Op(0x07, kVariable, kInt32);
+    c.words.push_back(Word(0x84, kImmediate, 0, 7));
+    c.Op(0x0E, kInt32, kInt32);
+    c.words.insert(c.words.end(), {Word(0xC0, kVariable, 0, 0xFFF9), 0x20000000u | (100000u + kArray)});
+    c.words.insert(c.words.end(), {Word(0xD9, kInt32, 0, 1), static_cast<uint32_t>(absIndex)});
+    c.Op(0x0C, kVariable, kVariable);
+    PopVar(c, self, kTotal);
+    PushVar(c, local, kIndex);
+    c.Op(0x0C, Constant(c, self, 1), kVariable);
+    PopVar(c, local, kIndex);
+    c.Raw(Branch(0xB6, loop - c.Here()));
+    c.words[static_cast<size_t>(exit)] = Branch(0xB8, c.Here() - exit);
+    PushVar(c, self, kTotal);
+    c.Raw(Word(0x9C, kVariable));
+    return c;
+}
+
+// The peers: each case a function of its count; the script runs the case its first argument
+// names and prints its processor time and its result.
 constexpr const char* kPythonPeer = R"(import sys, time
 sys.setrecursionlimit(10000)
-count = int(float(sys.argv[1]))
-def loop(n):
+class Holder:
+    pass
+def loop_locals(n):
     total = 0
     i = 0
     while i < n:
         total = total + i
         i = i + 1
     return total
-def depth(n):
-    return 0 if n <= 0 else n + depth(n - 1)
+def loop_fields(n):
+    o = Holder()
+    o.total = 0
+    o.i = 0
+    while o.i < n:
+        o.total = o.total + o.i
+        o.i = o.i + 1
+    return o.total
+def loop_globals(n):
+    global g_total, g_i
+    g_total = 0
+    g_i = 0
+    while g_i < n:
+        g_total = g_total + g_i
+        g_i = g_i + 1
+    return g_total
+def fib(n):
+    return n if n < 2 else fib(n - 1) + fib(n - 2)
+def mixed(n):
+    o = Holder()
+    a = [-1, 2, -3, 4, -5, 6, -7, 8]
+    o.x = 0
+    i = 0
+    while i < n:
+        o.x = o.x + abs(a[i & 7])
+        i = i + 1
+    return o.x
+def array(n):
+    a = []
+    for j in range(n):
+        a.append(j)
+    return a[n - 1]
+def strings(n):
+    s = "xyz"
+    t = ""
+    for i in range(n):
+        t = s + "ab"
+    return len(t)
+case, count = sys.argv[1], int(float(sys.argv[2]))
 start = time.process_time()
-loop(count)
-print(time.process_time() - start)
-start = time.process_time()
-for _ in range(count // 500):
-    depth(500)
-print(time.process_time() - start)
+result = globals()[case](count)
+print(time.process_time() - start, result)
 )";
 
-constexpr const char* kLuaPeer = R"(local count = math.floor(tonumber(arg[1]))
-local function loop(n)
+constexpr const char* kLuaPeer = R"(local cases = {}
+function cases.loop_locals(n)
   local total = 0
   local i = 0
   while i < n do
@@ -167,114 +361,248 @@ local function loop(n)
   end
   return total
 end
-local function depth(n)
-  if n <= 0 then return 0 else return n + depth(n - 1) end
+function cases.loop_fields(n)
+  local o = {total = 0, i = 0}
+  while o.i < n do
+    o.total = o.total + o.i
+    o.i = o.i + 1
+  end
+  return o.total
 end
+function cases.loop_globals(n)
+  g_total = 0
+  g_i = 0
+  while g_i < n do
+    g_total = g_total + g_i
+    g_i = g_i + 1
+  end
+  return g_total
+end
+local function fib(n)
+  if n < 2 then return n else return fib(n - 1) + fib(n - 2) end
+end
+cases.fib = fib
+function cases.mixed(n)
+  local o = {x = 0}
+  local a = {-1, 2, -3, 4, -5, 6, -7, 8}
+  local i = 0
+  while i < n do
+    o.x = o.x + math.abs(a[(i & 7) + 1])
+    i = i + 1
+  end
+  return o.x
+end
+function cases.array(n)
+  local a = {}
+  for j = 0, n - 1 do a[j + 1] = j end
+  return a[n]
+end
+function cases.strings(n)
+  local s = "xyz"
+  local t = ""
+  for i = 1, n do t = s .. "ab" end
+  return #t
+end
+local count = math.floor(tonumber(arg[2]))
 local start = os.clock()
-loop(count)
-print(os.clock() - start)
-start = os.clock()
-for _ = 1, count // 500 do depth(500) end
-print(os.clock() - start)
+local result = cases[arg[1]](count)
+print(string.format("%.6f %.17g", os.clock() - start, result))
 )";
 
-struct Peer {
+struct PeerProgram {
     const char* program;
     const char* source;
     const char* suffix;
-    double loopSeconds = 0;
-    double callSeconds = 0;
+    std::string script;  // written once, removed at the end
+    bool installed = false;
+};
+
+struct PeerRun {
+    double seconds = 0;
+    double result = 0;
     bool ran = false;
 };
 
-// Runs the peer's script; `ran` stays false when the program is not installed or fails.
-void RunPeer(double count, Peer* peer) {
-    char command[1024];
-    std::snprintf(command, sizeof command, "command -v %s >/dev/null 2>&1", peer->program);
-    if (std::system(command) != 0) return;
-    const std::filesystem::path folder = std::filesystem::temp_directory_path();
-    const std::string stem =
-        "bench_bytecode_" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
-    const std::filesystem::path script = folder / (stem + peer->suffix), output = folder / (stem + ".txt");
-    std::ofstream(script) << peer->source;
-    std::snprintf(command, sizeof command, "%s '%s' %.0f > '%s' 2>/dev/null", peer->program, script.c_str(), count,
-                  output.c_str());
-    const bool ran = std::system(command) == 0;
+// Runs one case in the peer; `ran` stays false when the program is missing or fails.
+PeerRun RunPeer(const PeerProgram& peer, const char* peerCase, double count) {
+    PeerRun run;
+    if (!peer.installed) return run;
+    const std::filesystem::path output =
+        std::filesystem::temp_directory_path() /
+        ("bench_bytecode_" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + ".txt");
+    char command[2048];
+    std::snprintf(command, sizeof command, "%s '%s' %s %.0f > '%s' 2>/dev/null", peer.program, peer.script.c_str(),
+                  peerCase, count, output.c_str());
+    const bool ok = std::system(command) == 0;
     std::ifstream in(output);
-    peer->ran = ran && static_cast<bool>(in >> peer->loopSeconds >> peer->callSeconds);
+    run.ran = ok && static_cast<bool>(in >> run.seconds >> run.result);
     std::error_code ignored;
-    std::filesystem::remove(script, ignored);
     std::filesystem::remove(output, ignored);
+    return run;
 }
 
-void KeepBest(Timing* best, const Timing& round) {
-    if (best->seconds == 0 || round.seconds < best->seconds) *best = round;
+struct Row {
+    std::string name;
+    const char* peerCase;  // the peers' function
+    double count;          // the peers' argument
+    CCode* unit;           // the runner's code, run once a round
+    VLObjectBase* self;
+    double expected;  // every side's result
+    double target;    // the ratio to lua5.4 the row must stay within
+    double best = 0;
+    bool runnerRight = true;
+    double runnerResult = 0;
+    PeerRun peers[2];
+};
+
+double RunRunner(Row& row) {
+    const std::clock_t start = std::clock();
+    ScriptValue result;
+    VM_ExecuteCode(row.unit, row.self, row.self, &result, nullptr, 0, nullptr);
+    const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+    if (result.Kind() == VALUE_STRING)
+        row.runnerResult = static_cast<double>(std::strlen(ScriptValue_GetCString(&result)));
+    else
+        row.runnerResult = ScriptValue_ToReal(result);
+    row.runnerRight = row.runnerRight && row.runnerResult == row.expected;
+    ScriptValue_Free(&result);
+    return seconds;
 }
 
-void KeepBest(Peer* best, const Peer& round) {
-    if (!round.ran) return;
-    best->loopSeconds = best->ran ? std::min(best->loopSeconds, round.loopSeconds) : round.loopSeconds;
-    best->callSeconds = best->ran ? std::min(best->callSeconds, round.callSeconds) : round.callSeconds;
-    best->ran = true;
-}
-
-void Print(const char* what, const Timing& timing, double instructions, const Peer* peers, int32_t peerCount,
-           bool calls) {
-    std::printf("%-34s %8.4f s CPU %7.1f M instructions/s", what, timing.seconds, instructions / timing.seconds / 1e6);
-    for (int32_t i = 0; i < peerCount; ++i) {
-        if (!peers[i].ran) continue;
-        const double seconds = calls ? peers[i].callSeconds : peers[i].loopSeconds;
-        std::printf("  %s %7.4f s runner/%s %5.2f", peers[i].program, seconds, peers[i].program,
-                    seconds > 0 ? timing.seconds / seconds : 0.0);
-    }
-    std::printf("  (result %g)\n", timing.result);
-}
+double Fib(int n) { return n < 2 ? n : Fib(n - 1) + Fib(n - 2); }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (bench::HelpAsked(argc, argv, "bench_bytecode [COUNT] [loop|calls]")) return 0;
-    const double count = argc > 1 ? std::atof(argv[1]) : 2e6;
-    const char* part = argc > 2 ? argv[2] : "";
-    const bool runLoop = std::strcmp(part, "calls") != 0, runCalls = std::strcmp(part, "loop") != 0;
+    if (bench::HelpAsked(argc, argv, "bench_bytecode [SCALE] [ROW]")) return 0;
+    const double scale = argc > 1 ? std::atof(argv[1]) : 1;
+    const char* only = argc > 2 ? argv[2] : nullptr;
     Runner_ResetAll();
-    Variable_InitNameTables(4, 4, 0);
+    Function_RegisterAll();
+    Variable_InitNameTables(8, 8, 0);
     VM_Install();
+    VM_SetGameStrings({"xyz", "ab"});
+    g_GlobalObject = VLObjectBase_Alloc(8, VALUE_UNSET, false);
+    VLObjectBase* self = VLObjectBase_Alloc(8, VALUE_UNSET, false);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    CCode* loop = Unit(CountingLoop(count), "loop");
-    const int32_t depth = DepthScript();
-    Code caller;
-    caller.Small(500).Raw(Word(0xD9, kInt32, 0, 1)).Raw(static_cast<uint32_t>(100000 + depth));
-    caller.Raw(Word(0x9C, kVariable));
-    CCode* calls = Unit(caller, "calls");
-    const int32_t rounds = static_cast<int32_t>(count / 500);
-    Peer peers[] = {{"python3", kPythonPeer, ".py"}, {"lua5.4", kLuaPeer, ".lua"}};
-    const bool both = runLoop && runCalls;
-    const int32_t turns = both ? 5 : 1;
-    if (both) {
-        const int cpu = bench::StayOnThisProcessor();
-        if (cpu >= 0) std::printf("on processor %d, best of %d rounds taking turns with the peers\n", cpu, turns);
+    int32_t absIndex = -1;
+    if (!Function_Find("abs", &absIndex)) {
+        std::printf("abs is not registered\n");
+        return 1;
     }
-    Timing loopTime, callTime;
+
+    const double loops = 2e6 * scale, fibN = 27, others = 1e6 * scale;
+    const double loopSum = loops * (loops - 1) / 2;
+    struct LoopForm {
+        const char* name;
+        Encoding encoding;
+        const char* peerCase;
+    };
+    const LoopForm loopForms[] = {
+        {"loop: locals push.v, push.i+conv", {Scope::Local, Constants::PushConv}, "loop_locals"},
+        {"loop: locals push.l, push.i+conv", {Scope::LocalL, Constants::PushConv}, "loop_locals"},
+        {"loop: locals push.v, immediates typed", {Scope::Local, Constants::Immediate}, "loop_locals"},
+        {"loop: locals push.l, immediates typed", {Scope::LocalL, Constants::Immediate}, "loop_locals"},
+        {"loop: locals push.v, push.d typed", {Scope::Local, Constants::Double}, "loop_locals"},
+        {"loop: locals push.l, push.l (int64)", {Scope::LocalL, Constants::Long}, "loop_locals"},
+        {"loop: self.x, push.i+conv", {Scope::Self, Constants::PushConv}, "loop_fields"},
+        {"loop: self.x, immediates typed", {Scope::Self, Constants::Immediate}, "loop_fields"},
+        {"loop: global.x, push.i+conv", {Scope::Global, Constants::PushConv}, "loop_globals"},
+        {"loop: push.g global, immediates", {Scope::GlobalG, Constants::Immediate}, "loop_globals"},
+    };
+    std::vector<Row> rows;
+    for (const LoopForm& form : loopForms)
+        rows.push_back({form.name, form.peerCase, loops, Unit(CountingLoop(form.encoding, loops), form.name),
+                        form.encoding.scope == Scope::Self ? self : nullptr, loopSum, 2});
+    const struct {
+        const char* name;
+        Constants constants;
+    } fibForms[] = {{"fib(27): push.i+conv", Constants::PushConv},
+                    {"fib(27): immediates typed", Constants::Immediate},
+                    {"fib(27): push.d typed", Constants::Double}};
+    for (const auto& form : fibForms) {
+        const int32_t fib = FibScript({Scope::Local, form.constants}, form.name);
+        Code caller;
+        caller.Small(static_cast<int16_t>(fibN));
+        CallScript(caller, fib, 1);
+        caller.Raw(Word(0x9C, kVariable));
+        rows.push_back({form.name, "fib", fibN, Unit(caller, form.name), nullptr, Fib(static_cast<int>(fibN)), 2});
+    }
+    rows.push_back({"mixed: self.x, abs(), a[i & 7]", "mixed", others, Unit(Mixed(others, absIndex), "mixed"), self,
+                    others / 8 * 36, 2});
+    rows.push_back(
+        {"array: a[j] = j, 1M appends", "array", others, Unit(ArrayFill(others), "array"), nullptr, others - 1, 2});
+    rows.push_back(
+        {"strings: t = s + \"ab\"", "strings", others, Unit(ShortStrings(others), "strings"), nullptr, 5, 2});
+
+    PeerProgram peers[] = {{"python3", kPythonPeer, ".py"}, {"lua5.4", kLuaPeer, ".lua"}};
+    const bool withPeers = only == nullptr;
+    if (withPeers) {
+        const std::string stem =
+            "bench_bytecode_" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
+        for (PeerProgram& peer : peers) {
+            char command[256];
+            std::snprintf(command, sizeof command, "command -v %s >/dev/null 2>&1", peer.program);
+            peer.installed = std::system(command) == 0;
+            if (!peer.installed) {
+                std::printf("(%s not found: no peer)\n", peer.program);
+                continue;
+            }
+            peer.script = (std::filesystem::temp_directory_path() / (stem + peer.suffix)).string();
+            std::ofstream(peer.script) << peer.source;
+        }
+        const int cpu = bench::StayOnThisProcessor();
+        if (cpu >= 0) std::printf("on processor %d, best of 3 rounds taking turns with the peers\n", cpu);
+    }
+    const int32_t turns = withPeers ? 3 : 1;
     for (int32_t turn = 0; turn < turns; ++turn) {
-        if (runLoop) KeepBest(&loopTime, Time(loop, 1));
-        if (runCalls) KeepBest(&callTime, Time(calls, rounds));
-        for (Peer& best : peers) {
-            if (!both) continue;
-            Peer round = best;
-            round.ran = false;
-            RunPeer(count, &round);
-            KeepBest(&best, round);
+        for (Row& row : rows) {
+            if (only && row.name.rfind(only, 0) != 0) continue;
+            const double seconds = RunRunner(row);
+            if (row.best == 0 || seconds < row.best) row.best = seconds;
+            for (int32_t p = 0; withPeers && p < 2; ++p) {
+                const PeerRun run = RunPeer(peers[p], row.peerCase, row.count);
+                if (!run.ran) continue;
+                PeerRun& best = row.peers[p];
+                if (!best.ran || run.seconds < best.seconds) best = run;
+            }
         }
     }
-    for (const Peer& peer : peers) {
-        if (both && !peer.ran) std::printf("(%s not found: no peer)\n", peer.program);
+    std::printf("%-40s %10s %10s %8s %10s %8s  %s\n", "row", "runner s", "python3 s", "/python", "lua5.4 s", "/lua",
+                "check");
+    bool allRight = true;
+    for (const Row& row : rows) {
+        if (only && row.name.rfind(only, 0) != 0) continue;
+        std::printf("%-40s %10.4f", row.name.c_str(), row.best);
+        bool right = row.runnerRight;
+        bool within = true;
+        for (int32_t p = 0; p < 2; ++p) {
+            const PeerRun& peer = row.peers[p];
+            if (!peer.ran) {
+                std::printf(" %10s %8s", "-", "-");
+                continue;
+            }
+            const double ratio = peer.seconds > 0 ? row.best / peer.seconds : 0;
+            std::printf(" %10.4f %8.2f", peer.seconds, ratio);
+            right = right && peer.result == row.expected;
+            if (p == 1 && ratio > row.target) within = false;
+            if (p == 0 && ratio >= 1) within = false;
+        }
+        std::printf("  %s%s\n", right ? "results agree" : "RESULTS DIFFER",
+                    withPeers && (row.peers[0].ran || row.peers[1].ran) && !within ? ", outside target" : "");
+        if (!right) std::printf("    runner %.17g, expected %.17g\n", row.runnerResult, row.expected);
+        allRight = allRight && right;
     }
-    if (runLoop) Print("counting loop over locals", loopTime, 15 * count, peers, both ? 2 : 0, false);
-    if (runCalls) Print("recursive script calls (500 deep)", callTime, 501.0 * 15 * rounds, peers, both ? 2 : 0, true);
-    delete loop;
-    delete calls;
+    if (withPeers) std::printf("targets: within %.0fx of lua5.4 and below python3 on every row\n", rows.front().target);
+    for (PeerProgram& peer : peers) {
+        std::error_code ignored;
+        if (!peer.script.empty()) std::filesystem::remove(peer.script, ignored);
+    }
+    for (Row& row : rows) delete row.unit;
+    VLObjectBase_Free(self, false);
+    VLObjectBase_Free(g_GlobalObject, false);
+    g_GlobalObject = nullptr;
     Script_FreeAll(true);
     Runner_ResetAll();
-    return 0;
+    return allRight ? 0 : 1;
 }

@@ -15,6 +15,8 @@
 #include <random>
 #include <vector>
 
+#include "bench/support/OneProcessor.h"
+#include "bench/support/ProcessorTime.h"
 #include "Files/Base/ErrorReport.h"
 #include "Files/Code/GameLink.h"
 #include "Files/Collision/CollisionTree.h"
@@ -41,10 +43,11 @@ namespace {
 long g_events = 0;
 void CountEvent(CInstance*, CInstance*) { ++g_events; }
 
-using Clock = std::chrono::steady_clock;
-double Millis(Clock::time_point from, Clock::time_point to) {
-    return std::chrono::duration<double, std::milli>(to - from).count();
-}
+// Processor time on the one processor the benchmark stays on (bench/support).
+struct Clock {
+    static double now() { return bench::ProcessorSeconds(); }
+};
+double Millis(double from, double to) { return 1e3 * (to - from); }
 
 constexpr int32_t kParent = 0, kFirst = 1, kSecond = 2;
 
@@ -91,6 +94,7 @@ int32_t AddRoom(int count) {
 struct Result {
     double roomEnd, destroy, bodies;  // milliseconds
     int destroyed;
+    double slowestRoomEnd;  // of the rounds Run takes
 };
 
 Result RunOnce(int32_t index, int count) {
@@ -133,8 +137,10 @@ Result RunOnce(int32_t index, int count) {
 Result Run(int count) {
     const int32_t index = AddRoom(count);
     Result best = RunOnce(index, count);
+    best.slowestRoomEnd = best.roomEnd;
     for (int round = 1; round < 3; ++round) {
         const Result r = RunOnce(index, count);
+        best.slowestRoomEnd = std::max(best.slowestRoomEnd, r.roomEnd);
         best.roomEnd = std::min(best.roomEnd, r.roomEnd);
         best.destroy = std::min(best.destroy, r.destroy);
         best.bodies = std::min(best.bodies, r.bodies);
@@ -172,12 +178,15 @@ int main(int argc, char** argv) {
     g_CollisionTreeEnabled = true;
     DeclareObjects();
 
-    std::printf("%10s %12s %14s %12s %14s %12s %14s\n", "instances", "room end ms", "us/instance", "destroy ms",
-                "us/instance", "bodies ms", "us/body");
+    if (const int cpu = bench::StayOnThisProcessor(); cpu >= 0) std::printf("on processor %d\n", cpu);
+    std::printf("processor time, best of 3 rounds; spread: the slowest round's room end over the best's\n");
+    std::printf("%10s %12s %14s %12s %14s %12s %14s %8s\n", "instances", "room end ms", "us/instance", "destroy ms",
+                "us/instance", "bodies ms", "us/body", "spread");
     for (int count : sizes) {
         const Result r = Run(count);
-        std::printf("%10d %12.1f %14.3f %12.1f %14.3f %12.1f %14.3f\n", count, r.roomEnd, 1000 * r.roomEnd / count,
-                    r.destroy, 1000 * r.destroy / r.destroyed, r.bodies, 1000 * r.bodies / count);
+        std::printf("%10d %12.1f %14.3f %12.1f %14.3f %12.1f %14.3f %7.2fx\n", count, r.roomEnd,
+                    1000 * r.roomEnd / count, r.destroy, 1000 * r.destroy / r.destroyed, r.bodies,
+                    1000 * r.bodies / count, r.roomEnd > 0 ? r.slowestRoomEnd / r.roomEnd : 0.0);
         std::fflush(stdout);
     }
     std::printf("events run: %ld\n", g_events);

@@ -1,13 +1,17 @@
 // Script values: copying, freeing, the shared string record and the copy-on-write array.
 #include "Files/Code/ScriptValue.h"
 
+#include <algorithm>
+#include <atomic>
+#include <climits>
+#include <cstdint>
 #include <cstring>
-#include <mutex>
 #include <new>
 
 #include "Files/Base/ErrorReport.h"
 #include "Files/Code/CodeSeams.h"
 #include "Platform/MemoryManager.h"
+#include "Platform/Mutex.h"
 #include "Files/Support/Support_StringLimit.h"
 
 ArrayIndexError g_ArrayIndexError = {};
@@ -15,23 +19,23 @@ ArrayIndexError g_ArrayIndexError = {};
 // ---- value mutex ----------------------------------------------------------------------------
 
 namespace {
-std::recursive_mutex& ValueMutex() {
+Mutex& ValueMutex() {
     // Created on first use and never destroyed: values may still be released during exit.
-    static auto* mutex = new std::recursive_mutex;
+    static auto* mutex = new Mutex("ValueMutex");
     return *mutex;
 }
 
 struct ValueLock {
-    ValueLock() { ValueMutex().lock(); }
-    ~ValueLock() { ValueMutex().unlock(); }
+    ValueLock() { ValueMutex().Lock(); }
+    ~ValueLock() { ValueMutex().Unlock(); }
     ValueLock(const ValueLock&) = delete;
     ValueLock& operator=(const ValueLock&) = delete;
 };
 }  // namespace
 
 void MemoryManagerMutex_Create() { ValueMutex(); }
-void MemoryManagerMutex_Lock() { ValueMutex().lock(); }
-void MemoryManagerMutex_Unlock() { ValueMutex().unlock(); }
+void MemoryManagerMutex_Lock() { ValueMutex().Lock(); }
+void MemoryManagerMutex_Unlock() { ValueMutex().Unlock(); }
 
 // ---- strings --------------------------------------------------------------------------------
 
@@ -55,6 +59,18 @@ char* String_Concat(const char* a, const char* b) {
     return joined;
 }
 
+namespace {
+// A record made with its text (RefString_Joined) holds the text right after itself: one block.
+bool TextIsInline(const RefString* record) { return record->text == reinterpret_cast<const char*>(record + 1); }
+
+void FreeRecord(RefString* record) {
+    if (!TextIsInline(record)) Mem_Free(record->text);
+    record->text = nullptr;
+    record->length = 0;
+    Mem_Free(record);
+}
+}  // namespace
+
 RefString* RefString_Adopt(char* text, int32_t length) {
     auto* record = static_cast<RefString*>(Mem_Alloc(sizeof(RefString)));
     record->text = text;
@@ -63,30 +79,38 @@ RefString* RefString_Adopt(char* text, int32_t length) {
     return record;
 }
 
-RefString* RefString_FromText(const char* text) {
-    char* copy = String_Duplicate(text);
-    return RefString_Adopt(copy, copy ? static_cast<int32_t>(std::strlen(copy)) : 0);
+RefString* RefString_Joined(const char* a, size_t la, const char* b, size_t lb) {
+    if (!String_LengthAllowed(static_cast<uint64_t>(la) + lb)) return nullptr;
+    auto* record = static_cast<RefString*>(Mem_Alloc(sizeof(RefString) + la + lb + 1));
+    char* text = reinterpret_cast<char*>(record + 1);
+    if (la) std::memcpy(text, a, la);
+    if (lb) std::memcpy(text + la, b, lb);
+    text[la + lb] = '\0';
+    record->text = text;
+    record->refCount = 1;
+    record->length = static_cast<int32_t>(la + lb);
+    return record;
 }
 
+RefString* RefString_FromText(const char* text) {
+    RefString* record = text ? RefString_Joined(text, std::strlen(text), nullptr, 0) : nullptr;
+    return record ? record : RefString_Adopt(nullptr, 0);  // too long: a record without text
+}
+
+// A string record's count changes atomically, without the value mutex: a record's text never
+// changes, so the count is all that holders on different threads share. The last release frees it
+// after every other holder's use (acquire and release order).
 void RefString_AddRef(RefString* record) {
     if (!record) return;
-    ValueLock lock;
-    ++record->refCount;
+    std::atomic_ref<int32_t>(record->refCount).fetch_add(1, std::memory_order_relaxed);
 }
 
 void RefString::Release(RefString* record) {
-    ValueLock lock;
-    if (--record->refCount > 0) return;
-    Mem_Free(record->text);
-    record->text = nullptr;
-    record->length = 0;
-    Mem_Free(record);
+    if (std::atomic_ref<int32_t>(record->refCount).fetch_sub(1, std::memory_order_acq_rel) > 1) return;
+    FreeRecord(record);
 }
 
-void RefString::Destroy(RefString* record) {
-    Mem_Free(record->text);
-    Mem_Free(record);
-}
+void RefString::Destroy(RefString* record) { FreeRecord(record); }
 
 void RefString_Release(RefString* record) {
     if (record) RefString::Release(record);
@@ -167,14 +191,33 @@ void ReleaseArray(ScriptValue* value) {
     value->arr = nullptr;
 }
 
+// The room a block grows to for `needed` items when it holds `room`: twice as much, so that
+// filling it one item at a time copies each item a constant number of times on average.
+int32_t GrownRoom(int32_t room, int32_t needed) {
+    const int64_t grown = std::max<int64_t>(needed, 2 * int64_t{room} + 4);
+    return static_cast<int32_t>(std::min<int64_t>(grown, INT32_MAX / static_cast<int64_t>(sizeof(ScriptValue))));
+}
+
 void GrowRows(RefArray* array, int32_t rowCount) {
-    array->rows = static_cast<ArrayRow*>(Mem_ReAlloc(array->rows, static_cast<size_t>(rowCount) * sizeof(ArrayRow)));
+    const int32_t room = std::max(array->rowCapacity, array->rowCount);
+    if (rowCount > room) {
+        const int32_t grown = GrownRoom(room, rowCount);
+        array->rows = static_cast<ArrayRow*>(Mem_ReAlloc(array->rows, static_cast<size_t>(grown) * sizeof(ArrayRow)));
+        array->rowCapacity = grown;
+    }
     array->rowCount = rowCount;
 }
 
 void GrowRow(ArrayRow* row, int32_t length) {
-    // New items are zero bytes: the number 0.
-    row->items = static_cast<ScriptValue*>(Mem_ReAlloc(row->items, static_cast<size_t>(length) * sizeof(ScriptValue)));
+    // New items are zero bytes: the number 0 (the allocator zero-fills what a block gains, and the
+    // room past the length is never written).
+    const int32_t room = std::max(row->capacity, row->length);
+    if (length > room) {
+        const int32_t grown = row->length == 0 ? length : GrownRoom(room, length);
+        row->items =
+            static_cast<ScriptValue*>(Mem_ReAlloc(row->items, static_cast<size_t>(grown) * sizeof(ScriptValue)));
+        row->capacity = grown;
+    }
     row->length = length;
 }
 
@@ -274,6 +317,7 @@ RefArray* RefArray_Create(ScriptValue* owner) {
     array->owner = owner;
     array->visitStamp = 0;
     array->rowCount = 0;
+    array->rowCapacity = 0;
     return array;
 }
 

@@ -6,6 +6,7 @@
 // built-ins free the values they own explicitly (as the runtime's generated code expects), so a value
 // can live in raw memory from the allocator (zero bytes read as the number 0).
 
+#include <cstddef>
 #include <cstdint>
 
 struct RefString;
@@ -158,11 +159,11 @@ static_assert(sizeof(ScriptValue) == 16, "script values are 16 bytes");
 
 // The shared, immutable text of string values.
 struct RefString {
-    char* text;        // NUL-terminated UTF-8 from the memory manager; may be null
+    char* text;        // NUL-terminated UTF-8 from the memory manager or right after the record; may be null
     int32_t refCount;  // values and other holders that share the record
     int32_t length;    // bytes, without the NUL
 
-    // Releases one reference under the value mutex; the last release frees text and record.
+    // Releases one reference (atomically); the last release frees text and record.
     static void Release(RefString* record);
     // Frees a record held by a single holder (count 1) directly.
     static void Destroy(RefString* record);
@@ -172,11 +173,18 @@ struct RefString {
 RefString* RefString_FromText(const char* text);
 // A new record with count 1 that takes over a text allocated through the memory manager.
 RefString* RefString_Adopt(char* text, int32_t length);
+// A new record with count 1 holding the two pieces joined, its text in the record's own block;
+// null when the joined text would be longer than a string may be.
+RefString* RefString_Joined(const char* a, size_t la, const char* b, size_t lb);
 void RefString_Release(RefString* record);  // null allowed
 void RefString_AddRef(RefString* record);
 
 struct ArrayRow {
-    int32_t length;      // number of items
+    int32_t length;  // number of items
+    // Items the block holds room for: a row grows geometrically, so filling it one element at a
+    // time costs amortised constant time. Room past `length` is zero bytes. 0 where the row was
+    // made at its exact length (length is then the room).
+    int32_t capacity;
     ScriptValue* items;  // null when the row is empty
 };
 
@@ -187,6 +195,7 @@ struct RefArray {
     ScriptValue* owner;   // the one value that may write in place; null when none
     uint32_t visitStamp;  // stops the text form at arrays already printed
     int32_t rowCount;
+    int32_t rowCapacity;  // rows the block holds room for (0: rowCount), grown as a row's items are
 };
 
 RefArray* RefArray_Create(ScriptValue* owner);
@@ -247,7 +256,8 @@ const char* ScriptValue_GetCString(const ScriptValue* value);
 char* String_Concat(const char* a, const char* b);
 char* String_Duplicate(const char* text);
 
-// The value mutex: every string and array reference count changes under it. Recursive.
+// The value mutex: every array reference count changes under it (string counts change
+// atomically). Recursive.
 void MemoryManagerMutex_Create();
 void MemoryManagerMutex_Lock();
 void MemoryManagerMutex_Unlock();

@@ -163,6 +163,54 @@ TEST(ScriptValueArrays, WritesGrowRowsAndItemsWithZeros) {
     ScriptValue_Free(&n);
 }
 
+// A row filled one element at a time keeps room ahead of its length: what scripts see (the length,
+// zeros between, a copy's own elements, the rows of a grid) is as for a row of its exact length.
+TEST(ScriptValueArrays, RowsFilledOneAtATimeKeepTheirLengthAndCopies) {
+    ScriptValue a;
+    for (int32_t j = 0; j < 1001; ++j) {
+        ScriptValue value = ScriptValue::Real(j);
+        ScriptValue_SetElement(&a, &value, j);
+        ASSERT_EQ(a.arr->rows[0].length, j + 1);
+    }
+    // A write through a sharer that is not the owner copies the row first; the copy then grows.
+    ScriptValue copy = a;
+    ScriptValue seven = ScriptValue::Real(7);
+    ScriptValue_SetElement(&copy, &seven, 1010);
+    ASSERT_NE(copy.arr, a.arr);
+    EXPECT_EQ(copy.arr->rows[0].length, 1011);
+    EXPECT_EQ(Item(copy, 0, 1000).real, 1000);
+    for (int32_t j = 1001; j < 1010; ++j) {
+        EXPECT_EQ(Item(copy, 0, j).kind, VALUE_REAL);
+        EXPECT_EQ(Item(copy, 0, j).real, 0);
+    }
+    EXPECT_EQ(Item(copy, 0, 1010).real, 7);
+    // The owner goes on growing its own row, which the copy no longer sees.
+    for (int32_t j = 1001; j < 5000; ++j) {
+        ScriptValue value = ScriptValue::Real(j);
+        ScriptValue_SetElement(&a, &value, j);
+        ASSERT_EQ(a.arr->rows[0].length, j + 1);
+    }
+    EXPECT_GE(a.arr->rows[0].capacity, 5000);
+    for (int32_t j = 0; j < 5000; ++j) ASSERT_EQ(Item(a, 0, j).real, j);
+    EXPECT_EQ(copy.arr->rows[0].length, 1011);
+    EXPECT_EQ(Item(copy, 0, 1005).real, 0);
+    // Reading past the length fails however much room the row has.
+    ScriptValue out;
+    EXPECT_FALSE(ScriptValue_GetElement(&out, &a, 5000));
+    g_ArrayIndexError = {};
+    // Rows of a grid added one at a time.
+    ScriptValue grid;
+    for (int32_t r = 0; r < 300; ++r) ScriptValue_SetElement(&grid, &seven, PackedIndex(r, r % 3));
+    EXPECT_EQ(grid.arr->rowCount, 300);
+    for (int32_t r = 0; r < 300; ++r) {
+        ASSERT_EQ(grid.arr->rows[r].length, r % 3 + 1);
+        ASSERT_EQ(Item(grid, r, r % 3).real, 7);
+    }
+    ScriptValue_Free(&grid);
+    ScriptValue_Free(&copy);
+    ScriptValue_Free(&a);
+}
+
 TEST(ScriptValueArrays, OutOfRangeAccessRecordsTheFailure) {
     ScriptValue a = TestArray({1, 2});
     struct Case {

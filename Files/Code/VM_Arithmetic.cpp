@@ -173,9 +173,8 @@ RefString* RepeatString(const RefString* record, int64_t count) {
 RefString* Concatenate(const RefString* left, const RefString* right) {
     const char* a = TextOf(left);
     const char* b = TextOf(right);
-    if (!String_LengthAllowed(static_cast<uint64_t>(std::strlen(a)) + std::strlen(b))) return RefString_FromText("");
-    std::string joined = std::string(a) + b;
-    return RefString_FromText(joined.c_str());
+    RefString* joined = RefString_Joined(a, std::strlen(a), b, std::strlen(b));
+    return joined ? joined : RefString_FromText("");  // longer than a string may be
 }
 
 int64_t TruncToInt64(double x) { return Real_TruncToInt64(x); }

@@ -74,14 +74,19 @@ uint8_t* CallBuiltin(int32_t index, int32_t argc, uint8_t* sp, VMCallFrame* fram
         VM_Fail(frame, "call to non-existent function %d", index);
         return sp;
     }
-    std::vector<ScriptValue*> arguments(static_cast<size_t>(argc));
-    for (int32_t i = 0; i < argc; ++i) arguments[static_cast<size_t>(i)] = reinterpret_cast<ScriptValue*>(sp + 16 * i);
+    // The argument pointers: on the native stack for the usual few, from the heap past that.
+    constexpr int32_t kArgumentsInPlace = 16;
+    ScriptValue* inPlace[kArgumentsInPlace];
+    std::vector<ScriptValue*> many;
+    if (argc > kArgumentsInPlace) many.resize(static_cast<size_t>(argc));
+    ScriptValue** const arguments = argc > kArgumentsInPlace ? many.data() : inPlace;
+    for (int32_t i = 0; i < argc; ++i) arguments[i] = reinterpret_cast<ScriptValue*>(sp + 16 * i);
     DebugStackFrame debugFrame{g_DebugStackHead, record->name, -1};
     g_DebugStackHead = &debugFrame;
     bool collector = GC_IsEnabled();
     if (collector) ContextStack_Push(nullptr);
     ScriptValue result = ScriptValue::Real(0);
-    Function_CallByIndex(Routine_Self(frame->self), Routine_Self(frame->other), &result, argc, index, arguments.data());
+    Function_CallByIndex(Routine_Self(frame->self), Routine_Self(frame->other), &result, argc, index, arguments);
     if (collector && ContextStack_Count() > 0) ContextStack_Drop();
     g_VMCurrentFrame = frame;
     g_DebugStackHead = debugFrame.previous;

@@ -13,6 +13,7 @@
 #include "Files/Code/VM_Exec.h"
 #include "Files/Code/VM_RealOps.h"
 #include "Files/Code/VM_Verify.h"
+#include "Files/Support/Support_Math.h"
 
 using namespace vm;
 
@@ -40,6 +41,7 @@ constexpr int32_t kDeepestDecoded = 64 * 1024;
 constexpr int32_t kLocalsDecoded = VLObjectBase::kMaxIndexedSlots;
 bool IsDecodedLocal(int64_t id) { return id >= VARIABLE_SLOT_BASE && id < VARIABLE_SLOT_BASE + kLocalsDecoded; }
 
+constexpr uint32_t kPushLocalOp = 1, kPushGlobalOp = 2, kAndOp = 14, kOrOp = 15, kXorOp = 16;
 constexpr uint32_t kPushOp = 0, kConvOp = 7, kMulOp = 8, kDivOp = 9, kAddOp = 12, kSubOp = 13, kCompareOp = 21,
                    kBranchOp = 22, kBranchTrueOp = 23, kBranchFalseOp = 24, kCallOp = 25, kPushImmediateOp = 4,
                    kPopOp = 5;
@@ -73,6 +75,23 @@ bool IsIntToValue(uint32_t word) {
 }
 
 bool IsRealCellType(uint32_t type) { return type == kDouble || type == kVariable; }
+
+// A cell type whose number the decoded loop reads as a real: a value (when it holds a real), a
+// double, and the integers, which the typed rules take as reals beside a real.
+bool IsNumberCellType(uint32_t type) {
+    return type == kDouble || type == kVariable || type == kInt32 || type == kInt64;
+}
+// Two operands the typed rules compute or compare as reals when every value among them holds
+// one: not two integer cells, which they take as integers.
+bool AreRealOperands(uint32_t right, uint32_t left) {
+    return IsNumberCellType(right) && IsNumberCellType(left) && (IsRealCellType(right) || IsRealCellType(left));
+}
+
+// A variable of self or a global by its id, as the decoded steps read them.
+bool IsSlotId(uint32_t id) {
+    return id >= static_cast<uint32_t>(VARIABLE_SLOT_BASE) &&
+           id < static_cast<uint32_t>(VARIABLE_SLOT_BASE) + static_cast<uint32_t>(kLocalsDecoded);
+}
 
 // A variable reference without an index whose instance is in the word.
 bool IsPlainReference(uint32_t reference) { return (reference & 0xE0000000u) == 0xA0000000u; }
@@ -140,25 +159,57 @@ VMDecoded DecodeOne(const uint8_t* data, int32_t at, uint32_t word, uint32_t fol
                 Field16(word) == -13)) {
         d.step = Field16(word) == -7 ? VMStep::PushLocal : VMStep::PushArgument;
         d.constant = Load<uint32_t>(operand) & 0x0FFFFFFF;
-    } else if (op == kPopOp && T1(word) == kVariable && T2(word) == kVariable && withOperand &&
-               IsPlainReference(Load<uint32_t>(operand)) && Field16(word) == -7 &&
+    } else if (op == kPushLocalOp && T1(word) == kVariable && withOperand &&
                IsDecodedLocal(Load<uint32_t>(operand) & 0x0FFFFFFF)) {
-        d.step = VMStep::PopLocal;
+        // push.l reads the running call's local by its id alone, as push.v of a local does.
+        d.step = VMStep::PushLocal;
         d.constant = Load<uint32_t>(operand) & 0x0FFFFFFF;
+    } else if (op == kPushOp && T1(word) == kVariable && withOperand && IsPlainReference(Load<uint32_t>(operand)) &&
+               (Field16(word) == -1 || Field16(word) == -5) && IsSlotId(Load<uint32_t>(operand) & 0x0FFFFFFF)) {
+        d.step = Field16(word) == -1 ? VMStep::PushSelf : VMStep::PushGlobal;
+        d.constant = Load<uint32_t>(operand) & 0x0FFFFFFF;
+    } else if (op == kPushGlobalOp && T1(word) == kVariable && withOperand &&
+               IsSlotId(Load<uint32_t>(operand) & 0x0FFFFFFF)) {
+        d.step = VMStep::PushGlobal;
+        d.constant = Load<uint32_t>(operand) & 0x0FFFFFFF;
+    } else if (op == kPopOp && T1(word) == kVariable && (T2(word) == kVariable || IsNumberCellType(T2(word))) &&
+               withOperand && IsPlainReference(Load<uint32_t>(operand))) {
+        const uint32_t id = Load<uint32_t>(operand) & 0x0FFFFFFF;
+        const bool value = T2(word) == kVariable;
+        d.constant = id;
         d.how = (Load<uint32_t>(operand) & (1u << 28)) != 0;
+        d.rightType = static_cast<uint8_t>(T2(word));
+        if (Field16(word) == -7 && IsDecodedLocal(id))
+            d.step = value ? VMStep::PopLocal : VMStep::PopLocalCell;
+        else if (Field16(word) == -1 && IsSlotId(id))
+            d.step = VMStep::PopSelf;
+        else if (Field16(word) == -5 && IsSlotId(id))
+            d.step = VMStep::PopGlobal;
     } else if (IsIntToValue(word)) {
         d.step = VMStep::IntToReal;
-    } else if ((op == kAddOp || op == kSubOp || op == kMulOp || op == kDivOp) && T1(word) == kVariable &&
-               T2(word) == kVariable && Mode(word) == 0) {
-        d.step = VMStep::RealArithmetic;
+    } else if (op == kConvOp && Mode(word) == 0 && T1(word) == kVariable && T2(word) == kInt32) {
+        d.step = VMStep::ValueToInt;
+    } else if ((op == kAddOp || op == kSubOp || op == kMulOp || op == kAndOp || op == kOrOp || op == kXorOp) &&
+               Mode(word) == 0 && T1(word) == kInt32 && T2(word) == kInt32) {
+        d.step = VMStep::IntBinary;
+        d.how = static_cast<uint8_t>(op);
+    } else if ((op == kAddOp || op == kSubOp || op == kMulOp || op == kDivOp) && Mode(word) == 0 &&
+               AreRealOperands(T1(word), T2(word)) && (T1(word) == kVariable || T2(word) == kVariable)) {
+        // With a value among the operands the result is a value: a real where they hold reals.
+        d.step = T1(word) == kVariable && T2(word) == kVariable ? VMStep::RealArithmetic : VMStep::TypedArithmetic;
         d.how = static_cast<uint8_t>(op == kAddOp   ? RealOp::Add
                                      : op == kSubOp ? RealOp::Sub
                                      : op == kMulOp ? RealOp::Mul
                                                     : RealOp::Div);
-    } else if (op == kCompareOp && Mode(word) >= 1 && Mode(word) <= 6 && IsRealCellType(T1(word)) &&
-               IsRealCellType(T2(word))) {
+        d.rightType = static_cast<uint8_t>(T1(word));
+        d.leftType = static_cast<uint8_t>(T2(word));
+        d.rightSize = static_cast<uint8_t>(CellSize(T1(word)));
+        d.leftSize = static_cast<uint8_t>(CellSize(T2(word)));
+    } else if (op == kCompareOp && Mode(word) >= 1 && Mode(word) <= 6 && AreRealOperands(T1(word), T2(word))) {
         d.step = VMStep::CompareReals;
         d.how = static_cast<uint8_t>(Mode(word));
+        d.rightType = static_cast<uint8_t>(T1(word));
+        d.leftType = static_cast<uint8_t>(T2(word));
         d.rightSize = static_cast<uint8_t>(CellSize(T1(word)));
         d.leftSize = static_cast<uint8_t>(CellSize(T2(word)));
         const uint32_t next = Dispatch(following);
@@ -175,25 +226,47 @@ VMDecoded DecodeOne(const uint8_t* data, int32_t at, uint32_t word, uint32_t fol
 // The step after a decoded push (a folded pair ends past its second instruction).
 int32_t After(const VMDecoded& d) { return d.step == VMStep::PushReal ? d.skip : d.next; }
 
-// A push a group can read in place: its operand and the size of the cell it pushes.
-bool AsOperand(const VMDecoded& d, VMOperand* operand, uint32_t* size) {
+// A push a group can read in place: its operand and the type of the cell it pushes.
+bool AsOperand(const VMDecoded& d, VMOperand* operand, uint32_t* type) {
     const auto id = static_cast<int32_t>(d.constant);
-    *size = 16;
+    *type = kVariable;
     switch (d.step) {
         case VMStep::PushLocal: *operand = {VMOperandFrom::Local, id - VARIABLE_SLOT_BASE, 0}; return true;
         case VMStep::PushArgument:
             if (id < 0 || id >= 0x100) return false;
             *operand = {VMOperandFrom::Argument, id, 0};
             return true;
-        case VMStep::PushReal:
-        case VMStep::PushPlain8: {
-            if (d.step == VMStep::PushPlain8) {
-                if (T1(d.word) != kDouble) return false;
-                *size = 8;
-            }
+        case VMStep::PushReal: {
             double real;
             std::memcpy(&real, &d.constant, 8);
             *operand = {VMOperandFrom::Constant, 0, real};
+            return true;
+        }
+        case VMStep::PushPlain8: {
+            // A double, or an int64 as the typed rules take it beside a real.
+            double real;
+            if (T1(d.word) == kDouble) {
+                std::memcpy(&real, &d.constant, 8);
+            } else if (T1(d.word) == kInt64) {
+                int64_t whole;
+                std::memcpy(&whole, &d.constant, 8);
+                real = static_cast<double>(whole);
+            } else {
+                return false;
+            }
+            *type = T1(d.word);
+            *operand = {VMOperandFrom::Constant, 0, real};
+            return true;
+        }
+        case VMStep::PushPlain4: {
+            // An int32 push (push.i, push.i.e, push.e): not a float's or a bool's cell.
+            const uint32_t op = Dispatch(d.word);
+            if (op != kPushImmediateOp && !(op == kPushOp && (T1(d.word) == kInt32 || T1(d.word) == kImmediate)))
+                return false;
+            int32_t whole;
+            std::memcpy(&whole, &d.constant, 4);
+            *type = kInt32;
+            *operand = {VMOperandFrom::Constant, 0, static_cast<double>(whole)};
             return true;
         }
         default: return false;
@@ -211,19 +284,20 @@ bool IsFiniteOperand(const VMOperand& operand) {
 void FormGroup(std::vector<VMDecoded>& steps, size_t at) {
     VMDecoded& first = steps[at];
     VMGroup group;
-    uint32_t leftSize = 0, rightSize = 0;
-    if (!AsOperand(first, &group.left, &leftSize)) return;
+    uint32_t leftType = 0, rightType = 0;
+    if (!AsOperand(first, &group.left, &leftType)) return;
     const auto stepAt = [&](int32_t index) -> const VMDecoded* {
         return index > 0 && static_cast<size_t>(index) < steps.size() ? &steps[static_cast<size_t>(index)] : nullptr;
     };
     const VMDecoded* second = stepAt(After(first));
-    if (!second || !AsOperand(*second, &group.right, &rightSize)) return;
+    if (!second || !AsOperand(*second, &group.right, &rightType)) return;
     const VMDecoded* taker = stepAt(After(*second));
     if (!taker) return;
     group.plain = first.step;
     VMStep kind;
     int operation = 0;
-    if (taker->step == VMStep::RealArithmetic && leftSize == 16 && rightSize == 16) {
+    const bool typesTaken = taker->leftType == leftType && taker->rightType == rightType;
+    if ((taker->step == VMStep::RealArithmetic || taker->step == VMStep::TypedArithmetic) && typesTaken) {
         group.how = taker->how;
         const VMDecoded* store = stepAt(taker->next);
         const auto id = store ? static_cast<int32_t>(store->constant) : 0;
@@ -236,8 +310,8 @@ void FormGroup(std::vector<VMDecoded>& steps, size_t at) {
             group.after = taker->next;
         }
         operation = group.how;
-    } else if (taker->step == VMStep::CompareBranch && taker->leftSize == leftSize && taker->rightSize == rightSize &&
-               IsFiniteOperand(group.left) && IsFiniteOperand(group.right)) {
+    } else if (taker->step == VMStep::CompareBranch && typesTaken && IsFiniteOperand(group.left) &&
+               IsFiniteOperand(group.right)) {
         kind = VMStep::CompareGroupBranch;
         group.how = taker->how;
         group.onTrue = taker->onTrue;
@@ -346,7 +420,7 @@ void VM_Decode(const VMBuffer* buffer, VMProof* proof) {
     proof->localReach = 0;
     const auto reaches = [&](int32_t slot) { proof->localReach = std::max(proof->localReach, slot + 1); };
     for (const VMDecoded& d : proof->decoded) {
-        if (d.step == VMStep::PushLocal || d.step == VMStep::PopLocal)
+        if (d.step == VMStep::PushLocal || d.step == VMStep::PopLocal || d.step == VMStep::PopLocalCell)
             reaches(static_cast<int32_t>(d.constant) - VARIABLE_SLOT_BASE);
         if (d.step < VMStep::BinaryToLocal) continue;
         if (d.group.left.from == VMOperandFrom::Local) reaches(d.group.left.index);
@@ -436,6 +510,16 @@ public:
         std::memcpy(static_cast<void*>(&value), at, sizeof value);
         *out = value.real;
         return value.Kind() == VALUE_REAL;
+    }
+    // A number cell of the given type as a real: a double, an integer, or a value holding a real.
+    bool CellReal(const uint8_t* at, uint32_t type, double* out) const {
+        switch (type) {
+            case kDouble: *out = Load<double>(at); return true;
+            case kInt32: *out = Load<int32_t>(at); return true;
+            case kInt64: *out = static_cast<double>(Load<int64_t>(at)); return true;
+            case kVariable: return Real(at, 16, out);
+            default: return false;
+        }
     }
     // The running call's local at `slot` (one a decoded step names) when its locals object has the
     // cell indexed.
@@ -591,6 +675,14 @@ enter:
         &&transfer,
         &&callScript,
         &&returnValue,
+        &&typedArithmetic,
+        &&popLocalCell,
+        &&pushSelf,
+        &&pushGlobal,
+        &&popSelf,
+        &&popGlobal,
+        &&valueToInt,
+        &&intBinary,
     // The groups' forms in VMGroupStep's order: constant, local, argument on the left, each with
     // the three on the right; the arithmetic kinds' nine for + - * / in turn.
 #define VM_FORM_LABELS(PREFIX)                                                                                      \
@@ -788,9 +880,102 @@ popLocal : {
     VM_REAL_ARITHMETIC_FORM(Mul)
     VM_REAL_ARITHMETIC_FORM(Div)
 #undef VM_REAL_ARITHMETIC_FORM
+typedArithmetic : {
+    double right, left;
+    if (!view.CellReal(sp, step->rightType, &right) || !view.CellReal(sp + step->rightSize, step->leftType, &left))
+        goto handler;
+    const double result = RealArithmetic(static_cast<RealOp>(step->how), left, right);
+    sp = PushRealValue(sp + step->rightSize + step->leftSize, result, view);
+    VM_NEXT(step->nextStep);
+}
+popLocalCell : {
+    double real = 0;
+    view.CellReal(sp, step->rightType, &real);  // an integer or a double: always a number
+    ScriptValue* slot = OwnLocalToWrite(frame, view, static_cast<int32_t>(step->constant) - VARIABLE_SLOT_BASE);
+    if (!slot || !TakesRealInPlace(slot->Kind())) goto handler;
+    StoreRealValue(reinterpret_cast<uint8_t*>(slot), real);
+    sp += CellSize(step->rightType);
+    VM_NEXT(step->nextStep);
+}
+pushSelf : {
+    VLObjectBase* const self = frame->self;
+    const ScriptValue* slot = self && self->DeclaresSlots()
+                                  ? self->FindIndexedSlot(static_cast<int32_t>(step->constant) - VARIABLE_SLOT_BASE)
+                                  : nullptr;
+    if (!slot || !pushReal(slot)) goto handler;
+    VM_NEXT(step->nextStep);
+}
+pushGlobal : {
+    VLObjectBase* const global = g_GlobalObject;
+    const ScriptValue* slot = global && global->DeclaresSlots()
+                                  ? global->FindIndexedSlot(static_cast<int32_t>(step->constant) - VARIABLE_SLOT_BASE)
+                                  : nullptr;
+    if (!slot || !pushReal(slot)) goto handler;
+    VM_NEXT(step->nextStep);
+}
+popSelf:
+popGlobal : {
+    // A real (a value that holds one, or a number cell) into a variable that holds a real or
+    // nothing yet; a global keeps its flags, as every store of one does.
+    const bool global = step->step == VMStep::PopGlobal;
+    ScriptValue value;
+    if (step->rightType == kVariable) {
+        if (!view.IsValue(sp)) goto handler;
+        std::memcpy(static_cast<void*>(&value), sp, sizeof value);
+        if (value.Kind() != VALUE_REAL) goto handler;
+        if (step->how) value.flags &= ~2u;
+    } else {
+        double real = 0;
+        view.CellReal(sp, step->rightType, &real);
+        StoreRealValue(reinterpret_cast<uint8_t*>(&value), real);
+    }
+    VLObjectBase* const object = global ? g_GlobalObject : frame->self;
+    ScriptValue* slot = object && object->DeclaresSlots()
+                            ? object->FindIndexedSlot(static_cast<int32_t>(step->constant) - VARIABLE_SLOT_BASE)
+                            : nullptr;
+    if (!slot) goto handler;
+    const uint32_t held = slot->Kind();
+    if (global) {
+        // An unset global takes the flags of a new one: its handler writes those.
+        if (held != VALUE_REAL && held != VALUE_UNDEFINED) goto handler;
+        slot->real = value.real;
+        slot->kind = VALUE_REAL;
+    } else {
+        if (!TakesRealInPlace(held)) goto handler;
+        std::memcpy(static_cast<void*>(slot), &value, sizeof value);  // a real: no references on either side
+    }
+    sp += CellSize(step->rightType);
+    VM_NEXT(step->nextStep);
+}
+valueToInt : {
+    // As conv.v.i converts a real: truncated to an int32.
+    if (!view.IsValue(sp) || (Load<uint32_t>(sp + offsetof(ScriptValue, kind)) & KIND_MASK) != VALUE_REAL) goto handler;
+    const int32_t whole = Real_TruncToInt32(Load<double>(sp + offsetof(ScriptValue, real)));
+    sp += sizeof(ScriptValue) - 4;
+    std::memcpy(sp, &whole, 4);
+    view.MarkPlain4(sp);
+    VM_NEXT(step->nextStep);
+}
+intBinary : {
+    // Two int32 cells give an int32, wrapping as the typed rules do.
+    const uint32_t right = Load<uint32_t>(sp), left = Load<uint32_t>(sp + 4);
+    uint32_t result = 0;
+    switch (step->how) {
+        case kAddOp: result = left + right; break;
+        case kSubOp: result = left - right; break;
+        case kMulOp: result = left * right; break;
+        case kAndOp: result = left & right; break;
+        case kOrOp: result = left | right; break;
+        default: result = left ^ right; break;
+    }
+    sp += 4;
+    std::memcpy(sp, &result, 4);
+    view.MarkPlain4(sp);
+    VM_NEXT(step->nextStep);
+}
 compareReals : {
     double right, left;
-    if (!view.Real(sp, step->rightSize, &right) || !view.Real(sp + step->rightSize, step->leftSize, &left))
+    if (!view.CellReal(sp, step->rightType, &right) || !view.CellReal(sp + step->rightSize, step->leftType, &left))
         goto handler;
     const int32_t flag = RealRelation(step->how, left, right) ? 1 : 0;
     sp += step->rightSize + step->leftSize - 4;
@@ -800,7 +985,7 @@ compareReals : {
 }
 compareBranch : {
     double right, left;
-    if (!view.Real(sp, step->rightSize, &right) || !view.Real(sp + step->rightSize, step->leftSize, &left))
+    if (!view.CellReal(sp, step->rightType, &right) || !view.CellReal(sp + step->rightSize, step->leftType, &left))
         goto handler;  // the comparison by its handler; the branch then runs as its own step
     const bool flag = RealRelation(step->how, left, right);
     sp += step->rightSize + step->leftSize;

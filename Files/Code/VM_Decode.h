@@ -14,24 +14,33 @@ class VMBuffer;
 struct VMProof;
 
 enum class VMStep : uint8_t {
-    General,         // the run loop's general step: checks, calls, returns, with blocks, break words
-    Handler,         // proven: the handler runs in place
-    PushPlain4,      // a 4-byte constant cell (int32, float, bool, immediate)
-    PushPlain8,      // an 8-byte constant cell (double, int64)
-    PushReal,        // an int32 constant and its conversion to a value, folded: a real value
-    IntToReal,       // conv.i.v: the int32 cell on top becomes a real value
-    PushLocal,       // a local of the running call, no index: a real is pushed here
-    PushArgument,    // an argument of the running call: a real is pushed here
-    PopLocal,        // a value into a local of the running call, no index: a real over a real here
-    RealArithmetic,  // + - * / of two values: reals computed here
-    CompareReals,    // a comparison of two cells (double or value): reals compared here
-    CompareBranch,   // a comparison and the bt / bf after it, folded: no flag is pushed
-    Branch,          // b
-    BranchIf,        // bt, bf
-    Transfer,        // proven call.i, ret, exit: the handler in place, then the loop goes on in the
-                     // unit it leaves running when that one is proven too
-    CallScript,      // call.i of a script: entered here where the call's checks hold already
-    ReturnValue,     // ret.v: the same for the return
+    General,          // the run loop's general step: checks, calls, returns, with blocks, break words
+    Handler,          // proven: the handler runs in place
+    PushPlain4,       // a 4-byte constant cell (int32, float, bool, immediate)
+    PushPlain8,       // an 8-byte constant cell (double, int64)
+    PushReal,         // an int32 constant and its conversion to a value, folded: a real value
+    IntToReal,        // conv.i.v: the int32 cell on top becomes a real value
+    PushLocal,        // a local of the running call, no index: a real is pushed here
+    PushArgument,     // an argument of the running call: a real is pushed here
+    PopLocal,         // a value into a local of the running call, no index: a real over a real here
+    RealArithmetic,   // + - * / of two values: reals computed here
+    CompareReals,     // a comparison of two cells (double or value): reals compared here
+    CompareBranch,    // a comparison and the bt / bf after it, folded: no flag is pushed
+    Branch,           // b
+    BranchIf,         // bt, bf
+    Transfer,         // proven call.i, ret, exit: the handler in place, then the loop goes on in the
+                      // unit it leaves running when that one is proven too
+    CallScript,       // call.i of a script: entered here where the call's checks hold already
+    ReturnValue,      // ret.v: the same for the return
+    TypedArithmetic,  // + - * / of a value and a typed cell (int32, int64, double) or two values' mix:
+                      // reals computed here, the result a real value
+    PopLocalCell,     // an int32, int64 or double cell into a local of the running call, as a real
+    PushSelf,         // an instance variable of self, no index: a real is pushed here
+    PushGlobal,       // a global variable (push.v global.x, push.g), no index: a real is pushed here
+    PopSelf,          // a value (or a typed cell) into an instance variable of self that holds a real
+    PopGlobal,        // the same into a global variable
+    ValueToInt,       // conv.v.i: a value holding a real becomes an int32 cell (truncated)
+    IntBinary,        // + - * and or xor of two int32 cells
     // Groups: two operand pushes (a local, an argument or a constant each) and the instruction that
     // takes them, run as one step at the first push when both operands hold reals; otherwise that
     // push runs as its own step (`plain`) and the rest follow one by one. Each kind comes in nine
@@ -108,14 +117,18 @@ struct VMDecoded {
     uint8_t rightSize = 0;  // comparisons: the cell sizes of the right (top) and left operands
     uint8_t leftSize = 0;
     uint8_t onTrue = 0;  // BranchIf, CompareBranch: branch when the flag is true
+    // Comparisons, TypedArithmetic: the cell types of the right (top) and left operands; the pops
+    // of a typed cell: the cell's type in rightType.
+    uint8_t rightType = 0;
+    uint8_t leftType = 0;
     uint32_t word = 0;   // the instruction's word, for its handler
     int32_t next = 0;    // word index of what follows
     int32_t target = 0;  // word index a branch goes to
     int32_t skip = 0;    // folded pairs: word index after the second instruction
     int32_t at = 0;      // this step's own word index (the instruction's offset / 4)
     // PushPlain4 / PushPlain8: the cell's bytes; PushReal: the real's; PushLocal, PushArgument,
-    // PopLocal: the variable's id; CallScript: the script's index, and the argument count above
-    // bit 32.
+    // PopLocal, PopLocalCell, PushSelf, PushGlobal, PopSelf, PopGlobal: the variable's id; CallScript: the script's
+    // index, and the argument count above bit 32.
     uint64_t constant = 0;
     VMGroup group;  // the group steps
     // The steps at `next`, `target` and `skip`.

@@ -5,11 +5,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "Files/Base/ErrorReport.h"
 #include "Files/Code/Code_Function.h"
+#include "Files/Code/Code_Variable.h"
 #include "Files/Code/CompiledInterface.h"
 #include "Files/Code/GarbageCollector.h"
 #include "Files/Code/ObjectBase.h"
@@ -1053,6 +1056,32 @@ TEST_F(Interpreter, ConversionsAndComparisons) {
 
 // A string value converted to a number gives up its one reference to the string: a local that
 // holds the same string keeps it.
+// A string constant's pushes share one record with the string table, and a table replaced under
+// it gives its own texts; the joined strings the additions make are freed whole.
+TEST_F(Interpreter, StringConstantsShareTheirTablesRecordAndFollowTheTable) {
+    const Code join =
+        Code().S(2).Op(0x07, kString, kVariable).S(4).Op(0x07, kString, kVariable).Op(0x0C, kVariable, kVariable);
+    Code twice = join;
+    twice.S(2).Op(0x07, kString, kVariable).Op(0x0C, kVariable, kVariable).Ret();
+    for (int round = 0; round < 3; ++round) {
+        ScriptValue result = Run(twice);
+        ASSERT_EQ(result.Kind(), VALUE_STRING);
+        EXPECT_STREQ(ScriptValue_GetCString(&result), "abxyzab");
+        EXPECT_EQ(result.str->refCount, 1);
+        ScriptValue_Free(&result);
+    }
+    ScriptValue pushed = Run(Code().S(2).Op(0x07, kString, kVariable).Ret());
+    ScriptValue again = Run(Code().S(2).Op(0x07, kString, kVariable).Ret());
+    EXPECT_EQ(pushed.str, again.str) << "one record for the entry";
+    EXPECT_EQ(pushed.str->refCount, 3) << "the table's and the two values'";
+    VM_SetGameStrings({"3", "2.7", "cd", "10", "xyz", ""});
+    ScriptValue replaced = Run(Code().S(2).Op(0x07, kString, kVariable).Ret());
+    EXPECT_STREQ(ScriptValue_GetCString(&replaced), "cd");
+    EXPECT_STREQ(ScriptValue_GetCString(&pushed), "ab") << "a value already made keeps its text";
+    for (ScriptValue* value : {&pushed, &again, &replaced}) ScriptValue_Free(value);
+    EXPECT_TRUE(g_errors.empty()) << g_errors.front();
+}
+
 TEST_F(Interpreter, AStringValueConvertedToANumberReleasesItsStringOnce) {
     for (uint32_t to : {kDouble, kInt32, kInt64, kBool}) {
         Code code;
@@ -1396,6 +1425,7 @@ TEST_F(Interpreter, ARecursionReleasesEachCallsArguments) {
     ScriptValue result = Run(outer);
     ASSERT_EQ(result.Kind(), VALUE_STRING);
     EXPECT_STREQ(ScriptValue_GetCString(&result), "ab");
+    VM_ResetStrings();  // the string table's own reference of the constant's record
     EXPECT_EQ(result.str->refCount, 1) << "every call's copy released";
     ScriptValue_Free(&result);
     EXPECT_TRUE(g_errors.empty()) << g_errors.front();
@@ -1761,3 +1791,195 @@ TEST_F(Interpreter, InstanceListWithoutInstancesIsOneCount) {
 }
 
 }  // namespace
+
+namespace {
+
+bool g_generalOnly = false;
+
+// A variable reference of one scope (0xFFF9 local, 0xFFFF self, 0xFFFB global) by slot.
+uint32_t Reference(int32_t slot) { return 0xA0000000u | (100000u + static_cast<uint32_t>(slot)); }
+
+// How a case reads and writes its variable x (slot 0) and writes its constants.
+struct Form {
+    const char* name;
+    uint32_t pushOpcode;  // 0xC0 push.v, 0xC1 push.l, 0xC2 push.g
+    uint32_t instance;    // the reference's instance in the word
+};
+
+// A constant of each encoding: the code and the type of the cell it leaves.
+struct ConstantForm {
+    const char* name;
+    std::function<uint32_t(Code&, int16_t)> write;
+};
+
+}  // namespace
+
+// Every encoding the decoded loop runs in place gives what the general handlers give, for every
+// kind of value its variables hold: the same result and the same errors. The general handlers run
+// where a debugger is connected.
+TEST_F(Interpreter, EveryEncodingRunsInTheDecodedLoopAsTheGeneralHandlersRunIt) {
+    bool (*const savedConnected)() = g_VMDebugHooks.connected;
+    g_VMDebugHooks.connected = [] { return g_generalOnly; };
+    VLObjectBase* const savedGlobal = g_GlobalObject;
+    g_GlobalObject = VLObjectBase_Alloc(4, VALUE_UNSET, false);
+    VLObjectBase* self = VLObjectBase_Alloc(4, VALUE_UNSET, false);
+
+    const Form forms[] = {{"push.v local", 0xC0, 0xFFF9},
+                          {"push.l local", 0xC1, 0xFFF9},
+                          {"push.v self", 0xC0, 0xFFFF},
+                          {"push.v global", 0xC0, 0xFFFB},
+                          {"push.g global", 0xC2, 0xFFFB}};
+    const ConstantForm constants[] = {
+        {"push.i+conv",
+         [](Code& c, int16_t v) {
+             c.I(v).Op(0x07, kInt32, kVariable);
+             return kVariable;
+         }},
+        {"push.i.e",
+         [](Code& c, int16_t v) {
+             c.Raw(Word(0x84, kImmediate, 0, static_cast<uint16_t>(v)));
+             return kInt32;
+         }},
+        {"push.i",
+         [](Code& c, int16_t v) {
+             c.Raw(Word(0xC0, kInt32)).Raw(static_cast<uint32_t>(int32_t{v}));
+             return kInt32;
+         }},
+        {"push.d",
+         [](Code& c, int16_t v) {
+             c.D(v);
+             return kDouble;
+         }},
+        {"push.l",
+         [](Code& c, int16_t v) {
+             const int64_t whole = v;
+             c.Raw(Word(0xC0, kInt64)).Raw(static_cast<uint32_t>(whole)).Raw(static_cast<uint32_t>(whole >> 32));
+             return kInt64;
+         }},
+    };
+    auto pushX = [](Code& c, const Form& form) {
+        c.Raw(Word(form.pushOpcode, kVariable, 0, form.instance)).Raw(Reference(0));
+    };
+    auto popX = [](Code& c, const Form& form, uint32_t from) {
+        c.Raw(Word(0x45, kVariable, from, form.instance)).Raw(Reference(0));
+    };
+    ScriptValue text;
+    ScriptValue_InitString(&text, "ab");
+    ScriptValue int32Value;
+    int32Value.kind = VALUE_INT32;
+    int32Value.v64 = 0;
+    int32Value.v32 = 7;
+    ScriptValue int64Value;
+    int64Value.kind = VALUE_INT64;
+    int64Value.v64 = 9;
+    const ScriptValue held[] = {ScriptValue::Real(2.5),   ScriptValue::Real(-3),  int32Value, int64Value, text,
+                                ScriptValue::Undefined(), ScriptValue::Bool(true)};
+
+    // Runs a unit both ways from the same start (x set to `start` unless it is unset); gives the
+    // two results and errors.
+    auto both = [&](const Code& body, const Form& form, const ScriptValue* start, const std::string& what) {
+        std::string outcome[2];
+        for (int general = 0; general < 2; ++general) {
+            g_generalOnly = general != 0;
+            g_errors.clear();
+            for (VLObjectBase* object : {self, g_GlobalObject}) ScriptValue_InitUnset(object->FindOrAllocSlot(0));
+            Code c;
+            if (start) {
+                // x = argument 0, in the form's scope.
+                c.Raw(Word(0xC0, kVariable, 0, 0xFFF3)).Raw(0xA0000000u);
+                popX(c, form, kVariable);
+            }
+            c.words.insert(c.words.end(), body.words.begin(), body.words.end());
+            ScriptValue result;
+            VM_ExecuteCode(Unit(c), self, self, &result, nullptr, start ? 1 : 0, start);
+            char line[160];
+            std::snprintf(line, sizeof line, "kind %u flags %u ", result.Kind(), result.flags);
+            outcome[general] = line;
+            if (result.Kind() == VALUE_STRING) {
+                outcome[general] += ScriptValue_GetCString(&result);
+            } else {
+                std::snprintf(line, sizeof line, "real %.17g v64 %lld", result.real,
+                              static_cast<long long>(result.v64));
+                outcome[general] += line;
+            }
+            for (const std::string& error : g_errors) outcome[general] += " | " + error;
+            ScriptValue_Free(&result);
+        }
+        g_generalOnly = false;
+        EXPECT_EQ(outcome[0], outcome[1]) << what;
+    };
+
+    for (const Form& form : forms) {
+        for (const ConstantForm& constant : constants) {
+            for (size_t h = 0; h <= std::size(held); ++h) {
+                const ScriptValue* start = h < std::size(held) ? &held[h] : nullptr;  // the last: x unset
+                const std::string at = std::string(form.name) + ", " + constant.name + ", value " + std::to_string(h);
+                // x + k, k - x, x * k, x / k, each returned and each stored back into x
+                for (uint32_t op : {0x0Cu, 0x0Du, 0x08u, 0x09u}) {
+                    Code right;
+                    pushX(right, form);
+                    right.Op(op, constant.write(right, 3), kVariable).Ret();
+                    both(right, form, start, at + ", x op k, op " + std::to_string(op));
+                    Code left;
+                    const uint32_t type = constant.write(left, -2);
+                    pushX(left, form);
+                    left.Op(op, kVariable, type);
+                    popX(left, form, kVariable);
+                    pushX(left, form);
+                    left.Ret();
+                    both(left, form, start, at + ", x = k op x, op " + std::to_string(op));
+                }
+                // x <kind> k as a flag and as a branch
+                for (uint32_t kind = 1; kind <= 6; ++kind) {
+                    Code flag;
+                    pushX(flag, form);
+                    flag.Op(0x15, constant.write(flag, 3), kVariable, kind).Op(0x07, kBool, kVariable).Ret();
+                    both(flag, form, start, at + ", set " + std::to_string(kind));
+                    Code branch;
+                    const uint32_t type = constant.write(branch, 3);
+                    pushX(branch, form);
+                    branch.Op(0x15, kVariable, type, kind).Raw(Branch(0xB8, 3)).I(1).Op(0x07, kInt32, kVariable).Ret();
+                    branch.I(0).Op(0x07, kInt32, kVariable).Ret();
+                    both(branch, form, start, at + ", k set x then bf " + std::to_string(kind));
+                }
+                // (int32) x op 7 for the int32 operations, back as a value
+                for (uint32_t op : {0x0Cu, 0x0Du, 0x08u, 0x0Eu, 0x0Fu, 0x10u}) {
+                    Code ints;
+                    pushX(ints, form);
+                    ints.Op(0x07, kVariable, kInt32).I(7).Op(op, kInt32, kInt32).Op(0x07, kInt32, kVariable).Ret();
+                    both(ints, form, start, at + ", int32 op " + std::to_string(op));
+                }
+                // x = k from the constant's own cell, then read back
+                Code store;
+                const uint32_t type = constant.write(store, 5);
+                popX(store, form, type);
+                pushX(store, form);
+                store.Ret();
+                both(store, form, start, at + ", x = k");
+            }
+            // A counting loop whose variable and constants take the form: while (x < 10) x = x + 1
+            const std::string at = std::string(form.name) + ", " + constant.name + ", loop";
+            for (size_t h = 0; h < std::size(held); ++h) {
+                Code loop;
+                const int32_t top = static_cast<int32_t>(loop.words.size());
+                pushX(loop, form);
+                loop.Op(0x15, constant.write(loop, 10), kVariable, 1);
+                const auto exit = static_cast<int32_t>(loop.words.size());
+                loop.Raw(0);
+                pushX(loop, form);
+                loop.Op(0x0C, constant.write(loop, 1), kVariable);
+                popX(loop, form, kVariable);
+                loop.Raw(Branch(0xB6, top - static_cast<int32_t>(loop.words.size())));
+                loop.words[static_cast<size_t>(exit)] = Branch(0xB8, static_cast<int32_t>(loop.words.size()) - exit);
+                pushX(loop, form);
+                loop.Ret();
+                both(loop, form, &held[h], at + " from value " + std::to_string(h));
+            }
+        }
+    }
+    ScriptValue_Free(&text);
+    VLObjectBase_Free(self, false);
+    VLObjectBase_Free(g_GlobalObject, false);
+    g_GlobalObject = savedGlobal;
+    g_VMDebugHooks.connected = savedConnected;
+}

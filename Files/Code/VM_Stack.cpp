@@ -289,7 +289,8 @@ inline uint8_t* PushVariable(uint32_t word, uint8_t* sp, uint32_t operand, VMCal
                 // An index outside the table names nothing: an execution error, not a read of other memory.
                 if (index != 0) VM_Fail(frame, "String index %d outside the string table", index);
             }
-            return PushString(sp, text ? RefString_FromText(text) : nullptr);
+            if (!text) return PushString(sp, nullptr);
+            return PushString(sp, T1(word) == kString ? VM_GameStringRecord(index) : RefString_FromText(text));
         }
         case kImmediate: return PushInt32(sp, Field16(word));
         default: return sp;

@@ -8,6 +8,10 @@
 // The text of entry index, or null for an index outside the table or an empty entry.
 const char* VM_GameString(int32_t index);
 const char* VM_DebugString(int32_t index);
+struct RefString;
+// A reference (the caller's) of a record holding the game table's entry index, shared with every
+// other push of that entry; null where VM_GameString gives null.
+RefString* VM_GameStringRecord(int32_t index);
 // The table a test or the debugger's code block brings; an empty table ends the override.
 void VM_SetGameStrings(std::vector<const char*> texts);
 void VM_SetDebugStrings(std::vector<const char*> texts);

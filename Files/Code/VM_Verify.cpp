@@ -133,6 +133,17 @@ Effect EffectOf(uint32_t word, const uint8_t* operand) {
         case 20:  // binary operators: on whole values they give a whole value
             if (Mode(word) == 0 && IsCellType(t1) && IsCellType(t2) && (t1 == kVariable || t2 == kVariable))
                 return Takes(both, 16);
+            // Two int32 cells give an int32 whatever they hold, but for / % and mod, which give a
+            // double where they divide by zero (two bools under and, or, xor a bool); the others a
+            // double, an int64 or a string on their common path.
+            if (Mode(word) == 0 && t1 == kInt32 && t2 == kInt32) {
+                const uint32_t op = (word >> 24) & 0x1F;
+                if (op == 9 || op == 10 || op == 11) return Checked(4 - both);
+                return Takes(both, 4);
+            }
+            if (Mode(word) == 0 && t1 == kBool && t2 == kBool && ((word >> 24) & 0x1F) >= 14 &&
+                ((word >> 24) & 0x1F) <= 16)
+                return Checked(4 - both);
             return Checked(8 - both);
         case 17:
         case 18:  // neg, not

@@ -114,10 +114,17 @@ ScriptValue& ScriptValue::operator+=(const ScriptValue& right) {
                 Error_Fatal("unable to add a number to string");
                 break;
             }
-            char* joined = String_Concat(str ? str->text : nullptr, right.str ? right.str->text : nullptr);
+            const char* a = str ? str->text : nullptr;
+            const char* b = right.str ? right.str->text : nullptr;
+            RefString* joined =
+                a || b ? RefString_Joined(a ? a : "", a ? std::strlen(a) : 0, b ? b : "", b ? std::strlen(b) : 0)
+                       : nullptr;
             // A refused join (too long for a string) leaves the value as it was.
-            if (joined || !str || !str->text || !right.str || !right.str->text) {
-                BecomeString(*this, joined, joined ? std::strlen(joined) : 0);
+            if (joined || !a || !b) {
+                ScriptValue_Free(this);
+                flags = 0;
+                kind = VALUE_STRING;
+                str = joined ? joined : RefString_Adopt(nullptr, 0);
             }
             break;
         }

@@ -92,7 +92,7 @@ const ArrayRow* ArrayArgument(ScriptValue* args, int i, int minimum) {
         return nullptr;
     }
     const RefArray* array = args[i].arr;
-    static const ArrayRow kEmpty = {0, nullptr};
+    static const ArrayRow kEmpty = {0, 0, nullptr};
     const ArrayRow* row = array->rowCount > 0 && array->rows ? &array->rows[0] : &kEmpty;
     if (row->length < minimum || row->length == 0) {
         Error_Report("Illegal array count", false);

@@ -248,9 +248,7 @@ void FillMatches(VLObjectBase* store, const char* subject, const std::deque<Matc
             ++run;
         }
         const auto count = static_cast<int32_t>(run - span);
-        MemoryManagerMutex_Lock();  // the value mutex, taken once for the run
-        text.str->refCount += count;
-        MemoryManagerMutex_Unlock();
+        for (int32_t k = 0; k < count; ++k) RefString_AddRef(text.str);  // one for each cell of the run
         for (int32_t k = 0; k < count; ++k) {
             ScriptValue* cell = &cells[at++];
             cell->v64 = 0;
