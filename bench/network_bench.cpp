@@ -35,6 +35,7 @@
 #include "Files/Object/Instance.h"
 #include "Files/Object/Object.h"
 #include "host/testing/TestProcess.h"
+#include "Files/Networking/Networking_Module.h"
 
 namespace {
 

@@ -148,8 +148,8 @@ function(runner_floor_libraries)
 
   add_library(${FL_TARGET} INTERFACE)
   target_link_libraries(${FL_TARGET} INTERFACE ${below})
-  runner_symbol_rule(TARGET ${FL_TARGET} MANIFEST "${manifest}" USES "${uses}" LIBRARIES ${archives}
-    EXCEPTIONS ${FL_EXCEPTIONS})
+  runner_symbol_rule(TARGET ${FL_TARGET} ROOT ${FL_ROOT} MANIFEST "${manifest}" USES "${uses}"
+    LIBRARIES ${archives} EXCEPTIONS ${FL_EXCEPTIONS})
 endfunction()
 
 # The floor library an area's sources go to (runner_floor_libraries), for sources added later.
@@ -165,12 +165,15 @@ endfunction()
 # The symbol rule (scripts/check-symbols) as a step of the build: once the floor libraries are
 # archived, every symbol an area's objects use must be defined in that area, in an area of its
 # floor it uses, on a floor below or outside the runner, so that a call up the floors (through a local declaration, or a function
-# declared low and defined high) fails `cmake --build` as a climbing include does. Every program
+# declared low and defined high) fails `cmake --build` as a climbing include does; and no function
+# or variable is declared in a header of an area that may not use its definition's area. Every program
 # that links TARGET links after the check.
 set(RUNNER_SYMBOL_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/../scripts/check-symbols)
 
 function(runner_symbol_rule)
-  cmake_parse_arguments(SR "" "TARGET;MANIFEST;USES;EXCEPTIONS" "LIBRARIES" ${ARGN})
+  cmake_parse_arguments(SR "" "TARGET;ROOT;MANIFEST;USES;EXCEPTIONS" "LIBRARIES" ${ARGN})
+  # The headers the declarations are read from.
+  file(GLOB_RECURSE headers CONFIGURE_DEPENDS ${SR_ROOT}/Platform/*.h ${SR_ROOT}/Files/*.h)
   set(manifest ${CMAKE_CURRENT_BINARY_DIR}/${SR_TARGET}.floors.txt)
   file(GENERATE OUTPUT ${manifest} CONTENT "${SR_MANIFEST}")
   set(usesFile ${CMAKE_CURRENT_BINARY_DIR}/${SR_TARGET}.uses.txt)
@@ -178,9 +181,9 @@ function(runner_symbol_rule)
   set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${SR_TARGET}.symbols.stamp)
   add_custom_command(
     OUTPUT ${stamp}
-    COMMAND ${RUNNER_SYMBOL_SCRIPT} --objects ${manifest} --uses ${usesFile} --exceptions ${SR_EXCEPTIONS}
-            --nm ${CMAKE_NM} --stamp ${stamp}
-    DEPENDS ${RUNNER_SYMBOL_SCRIPT} ${SR_EXCEPTIONS} ${manifest} ${usesFile} ${SR_LIBRARIES}
+    COMMAND ${RUNNER_SYMBOL_SCRIPT} --objects ${manifest} --uses ${usesFile} --root ${SR_ROOT}
+            --exceptions ${SR_EXCEPTIONS} --nm ${CMAKE_NM} --stamp ${stamp}
+    DEPENDS ${RUNNER_SYMBOL_SCRIPT} ${SR_EXCEPTIONS} ${manifest} ${usesFile} ${SR_LIBRARIES} ${headers}
     COMMENT "Checking the symbol rule"
     VERBATIM)
   add_custom_target(${SR_TARGET}_symbols ALL DEPENDS ${stamp})

@@ -571,4 +571,68 @@ TEST_F(LayerRule, AreasOfAFloorFormACycleFreeTableTheBuildHolds) {
     EXPECT_FALSE(fs::exists(probe));
 }
 
+// A declaration stands beside its definition (or above it): a header that declares a function or
+// a variable defined in an area that the header's area may not use (a higher floor, or an area of
+// its floor it does not name) fails the build once the floors are archived, though no call climbs;
+// the exceptions list may allow one while it is mended; declared beside its definition, it builds.
+TEST_F(LayerRule, ADeclarationBelowItsDefinitionFailsTheBuild) {
+    const std::string cmake =
+        "cmake_minimum_required(VERSION 3.25)\n"
+        "project(declaration_probe CXX)\n"
+        "include(" RUNNER_SOURCE_DIR
+        "/cmake/LayerRule.cmake)\n"
+        "runner_floor_libraries(TARGET runner_lib ROOT ${CMAKE_SOURCE_DIR} FLOORS ${CMAKE_SOURCE_DIR}/floors.txt)\n"
+        "add_executable(probe Probe.cpp)\n"
+        "target_link_libraries(probe PRIVATE runner_lib)\n";
+    Write({
+        {"CMakeLists.txt", cmake.c_str()},
+        {"floors.txt", "floor low\nBase:\nfloor middle\nAlpha:\nBeta: Alpha\nfloor high\nRunner:\n"},
+        {"Probe.cpp", "int Top();\nint main() { return Top() == 3 ? 0 : 1; }\n"},
+        {"Files/Base/Values.h", "#pragma once\nextern int g_Value;\nint Value_Twice(int value);\n"},
+        {"Files/Base/Values.cpp", "int Low() { return 1; }\n"},
+        {"Files/Alpha/A.h", "#pragma once\nint B();\n"},
+        {"Files/Alpha/A.cpp", "int A() { return 1; }\n"},
+        {"Files/Beta/B.cpp", "#include \"Files/Alpha/A.h\"\nint B() { return 1; }\n"},
+        {"Files/Runner/Top.cpp",
+         "#include \"Files/Base/Values.h\"\nint g_Value = 1;\nint Value_Twice(int value) { return 2 * value; }\n"
+         "int Top() { return Value_Twice(g_Value) + 1; }\n"},
+    });
+    const std::string tree = m_root.string();
+    const fs::path probe = m_root / "build" / "probe";
+    CommandRun configure = Shell("cmake -S " + tree + " -B " + tree + "/build -G Ninja");
+    ASSERT_EQ(configure.status, 0) << configure.output;
+    CommandRun build = Shell("cmake --build " + tree + "/build");
+    EXPECT_NE(build.status, 0);
+    for (const char* named : {
+             "symbol rule: Files/Base/Values.h declares \"Value_Twice\", which is defined in area Runner (floor high)",
+             "symbol rule: Files/Base/Values.h declares \"g_Value\", which is defined in area Runner (floor high)",
+             "symbol rule: Files/Alpha/A.h declares \"B\", which is defined in area Beta (its floor)",
+             "symbol rule: 3 declarations stand below their definitions",
+         }) {
+        EXPECT_NE(build.output.find(named), std::string::npos) << named << "\n" << build.output;
+    }
+    EXPECT_FALSE(fs::exists(probe));
+
+    // Allowed on the list, they pass the check.
+    Write({{"scripts/layer-exceptions.txt",
+            "Files/Base/Values.h declares Value_Twice\nFiles/Base/Values.h declares g_Value\n"
+            "Files/Alpha/A.h declares B\n"}});
+    build = Shell("cmake --build " + tree + "/build --target runner_lib_symbols");
+    EXPECT_EQ(build.status, 0) << build.output;
+
+    // Declared beside their definitions, they build.
+    Write({{"scripts/layer-exceptions.txt", ""},
+           {"Files/Base/Values.h", "#pragma once\n"},
+           {"Files/Runner/Top.h", "#pragma once\nextern int g_Value;\nint Value_Twice(int value);\n"},
+           {"Files/Runner/Top.cpp",
+            "#include \"Files/Runner/Top.h\"\nint g_Value = 1;\nint Value_Twice(int value) { return 2 * value; }\n"
+            "int Top() { return Value_Twice(g_Value) + 1; }\n"},
+           {"Files/Alpha/A.h", "#pragma once\n"},
+           {"Files/Beta/B.h", "#pragma once\nint B();\n"},
+           {"Files/Beta/B.cpp", "#include \"Files/Beta/B.h\"\nint B() { return 1; }\n"}});
+    build = Shell("cmake --build " + tree + "/build");
+    EXPECT_EQ(build.status, 0) << build.output;
+    EXPECT_TRUE(fs::exists(probe));
+}
+
 }  // namespace

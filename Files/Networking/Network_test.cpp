@@ -8,6 +8,7 @@
 #include "Files/Networking/NetHandshake.h"
 #include "Files/Networking/NetworkTesting.h"
 #include "Files/Networking/vlServer.h"
+#include "Files/Networking/Networking_Module.h"
 
 namespace {
 
