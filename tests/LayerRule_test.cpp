@@ -620,8 +620,8 @@ TEST_F(LayerRule, ADeclarationBelowItsDefinitionFailsTheBuild) {
     build = Shell("cmake --build " + tree + "/build --target runner_lib_symbols");
     EXPECT_EQ(build.status, 0) << build.output;
 
-    // Declared beside their definitions, they build.
-    Write({{"scripts/layer-exceptions.txt", ""},
+    // Declared beside their definitions, they build, and an allowance left on the list is named.
+    Write({{"scripts/layer-exceptions.txt", "Files/Alpha/A.h declares B\n"},
            {"Files/Base/Values.h", "#pragma once\n"},
            {"Files/Runner/Top.h", "#pragma once\nextern int g_Value;\nint Value_Twice(int value);\n"},
            {"Files/Runner/Top.cpp",
@@ -633,6 +633,9 @@ TEST_F(LayerRule, ADeclarationBelowItsDefinitionFailsTheBuild) {
     build = Shell("cmake --build " + tree + "/build");
     EXPECT_EQ(build.status, 0) << build.output;
     EXPECT_TRUE(fs::exists(probe));
+    EXPECT_NE(build.output.find("symbol rule: 1 allowed declarations no longer stand below their definitions"),
+              std::string::npos)
+        << build.output;
 }
 
 }  // namespace
