@@ -27,6 +27,7 @@
 #include "Files/javascript/JS_Internal.h"
 #include "Files/javascript/JS_Object.h"
 #include "Files/javascript/JS_Standard.h"
+#include "Files/javascript/Function_JSInternal.h"
 #include "bench/support/Usage.h"
 
 namespace {

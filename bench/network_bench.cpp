@@ -36,6 +36,7 @@
 #include "Files/Object/Instance.h"
 #include "Files/Object/Object.h"
 #include "host/testing/TestProcess.h"
+#include "Files/Networking/Networking_Module.h"
 #include "bench/support/Usage.h"
 
 namespace {

@@ -3,11 +3,15 @@
 # The check runs again whenever a source or header under the checked folders, the exceptions list
 # or the list of the games' entry points changes.
 #
-#   runner_layer_rule(TARGET target ROOT source-tree [EXCEPTIONS file])
+#   runner_layer_rule(TARGET target ROOT source-tree [EXCEPTIONS file] [FLOORS table])
 set(RUNNER_LAYER_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/../scripts/check-layers)
+set(RUNNER_FLOORS_TABLE ${CMAKE_CURRENT_LIST_DIR}/../scripts/floors.txt)
 
 function(runner_layer_rule)
-  cmake_parse_arguments(LR "" "TARGET;ROOT;EXCEPTIONS" "" ${ARGN})
+  cmake_parse_arguments(LR "" "TARGET;ROOT;EXCEPTIONS;FLOORS" "" ${ARGN})
+  if(NOT LR_FLOORS)
+    set(LR_FLOORS ${RUNNER_FLOORS_TABLE})
+  endif()
   if(NOT LR_EXCEPTIONS)
     set(LR_EXCEPTIONS ${LR_ROOT}/scripts/layer-exceptions.txt)
   endif()
@@ -25,8 +29,9 @@ function(runner_layer_rule)
   set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${LR_TARGET}.layers.stamp)
   add_custom_command(
     OUTPUT ${stamp}
-    COMMAND ${RUNNER_LAYER_SCRIPT} --root ${LR_ROOT} --exceptions ${LR_EXCEPTIONS} --stamp ${stamp}
-    DEPENDS ${RUNNER_LAYER_SCRIPT} ${LR_EXCEPTIONS} ${entryPoints} ${checked}
+    COMMAND ${RUNNER_LAYER_SCRIPT} --root ${LR_ROOT} --floors ${LR_FLOORS} --exceptions ${LR_EXCEPTIONS}
+            --stamp ${stamp}
+    DEPENDS ${RUNNER_LAYER_SCRIPT} ${LR_FLOORS} ${LR_EXCEPTIONS} ${entryPoints} ${checked}
     COMMENT "Checking the layer rule"
     VERBATIM)
   add_custom_target(${LR_TARGET}_layers DEPENDS ${stamp})
@@ -34,28 +39,40 @@ function(runner_layer_rule)
 endfunction()
 
 # The runner built floor by floor: one static library of each floor of the table in
-# scripts/check-layers (read at configure time, so the table is the one place the floors are
-# written), each linking the floor below it, and TARGET an interface library that links the top
+# scripts/floors.txt (read at configure time, so the table is the one place the floors and each
+# area's uses are written), each linking the floor below it, and TARGET an interface library that links the top
 # floor, for programs to link. A source belongs to its area's floor: Platform/ to Platform's, a file
 # of Files/<Area>/ to <Area>'s, every Function_* file and Files/Function to the bindings floor.
 # Tests (*_test.cpp) and program mains (*_main.cpp) stay out. The floor libraries are named
-# <TARGET>_floor_<name> ("core" for the runtime core's floor); runner_floor_target() finds an
-# area's. The layer rule runs before the lowest floor compiles; the symbol rule (below) after the
+# <TARGET>_floor_<name>; runner_floor_target() finds an area's. Within a floor the table's uses
+# between areas stand in for libraries of their own: the layer rule checks them for includes and
+# the symbol rule for calls, so that no per-area library adds to the link. The layer rule runs before the lowest floor compiles; the symbol rule (below) after the
 # floors are archived, and before anything links TARGET.
 #
-#   runner_floor_libraries(TARGET target ROOT source-tree [EXCEPTIONS file]
+#   runner_floor_libraries(TARGET target ROOT source-tree [EXCEPTIONS file] [FLOORS table]
 #                          [LINK libraries...] [COMPILE_OPTIONS options...])
 function(runner_floor_libraries)
-  cmake_parse_arguments(FL "" "TARGET;ROOT;EXCEPTIONS" "LINK;COMPILE_OPTIONS" ${ARGN})
+  cmake_parse_arguments(FL "" "TARGET;ROOT;EXCEPTIONS;FLOORS" "LINK;COMPILE_OPTIONS" ${ARGN})
   if(NOT FL_EXCEPTIONS)
     set(FL_EXCEPTIONS ${FL_ROOT}/scripts/layer-exceptions.txt)
   endif()
-  execute_process(COMMAND ${RUNNER_LAYER_SCRIPT} --print-floors
-    OUTPUT_VARIABLE table RESULT_VARIABLE failed)
+  if(NOT FL_FLOORS)
+    set(FL_FLOORS ${RUNNER_FLOORS_TABLE})
+  endif()
+  # A table that does not hold (an area on two floors, a cycle of uses) stops the configuration,
+  # with the check's own words.
+  execute_process(COMMAND ${RUNNER_LAYER_SCRIPT} --floors ${FL_FLOORS} --print-floors
+    OUTPUT_VARIABLE table ERROR_VARIABLE why RESULT_VARIABLE failed)
   if(failed)
+    message(NOTICE "${table}${why}")
     message(FATAL_ERROR "scripts/check-layers --print-floors failed")
   endif()
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${RUNNER_LAYER_SCRIPT})
+  execute_process(COMMAND ${RUNNER_LAYER_SCRIPT} --floors ${FL_FLOORS} --print-uses
+    OUTPUT_VARIABLE uses RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "scripts/check-layers --print-uses failed")
+  endif()
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${RUNNER_LAYER_SCRIPT} ${FL_FLOORS})
   string(REPLACE "\n" ";" table "${table}")
 
   set(floors "")
@@ -92,7 +109,7 @@ function(runner_floor_libraries)
       endif()
     endif()
     if(NOT DEFINED floor_of_${area})
-      message(FATAL_ERROR "layer rule: area ${area} has no floor: add it to the table in scripts/check-layers")
+      message(FATAL_ERROR "layer rule: area ${area} has no floor: add it to the table in scripts/floors.txt")
     endif()
     list(APPEND sources_${floor_of_${area}} ${source})
   endforeach()
@@ -112,7 +129,7 @@ function(runner_floor_libraries)
       target_link_libraries(${library} PUBLIC ${below})
     else()
       target_link_libraries(${library} PUBLIC ${FL_LINK})
-      runner_layer_rule(TARGET ${library} ROOT ${FL_ROOT} EXCEPTIONS ${FL_EXCEPTIONS})
+      runner_layer_rule(TARGET ${library} ROOT ${FL_ROOT} EXCEPTIONS ${FL_EXCEPTIONS} FLOORS ${FL_FLOORS})
     endif()
     string(APPEND manifest "${floor}\t$<JOIN:$<TARGET_OBJECTS:${library}>,\n${floor}\t>\n")
     list(APPEND archives ${library})
@@ -131,8 +148,8 @@ function(runner_floor_libraries)
 
   add_library(${FL_TARGET} INTERFACE)
   target_link_libraries(${FL_TARGET} INTERFACE ${below})
-  runner_symbol_rule(TARGET ${FL_TARGET} MANIFEST "${manifest}" LIBRARIES ${archives}
-    EXCEPTIONS ${FL_EXCEPTIONS})
+  runner_symbol_rule(TARGET ${FL_TARGET} ROOT ${FL_ROOT} MANIFEST "${manifest}" USES "${uses}"
+    LIBRARIES ${archives} EXCEPTIONS ${FL_EXCEPTIONS})
 endfunction()
 
 # The floor library an area's sources go to (runner_floor_libraries), for sources added later.
@@ -146,22 +163,27 @@ function(runner_floor_target area out)
 endfunction()
 
 # The symbol rule (scripts/check-symbols) as a step of the build: once the floor libraries are
-# archived, every symbol a floor's objects use must be defined on that floor, one below it or
-# outside the runner, so that a call up the floors (through a local declaration, or a function
-# declared low and defined high) fails `cmake --build` as a climbing include does. Every program
+# archived, every symbol an area's objects use must be defined in that area, in an area of its
+# floor it uses, on a floor below or outside the runner, so that a call up the floors (through a local declaration, or a function
+# declared low and defined high) fails `cmake --build` as a climbing include does; and no function
+# or variable is declared in a header of an area that may not use its definition's area. Every program
 # that links TARGET links after the check.
 set(RUNNER_SYMBOL_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/../scripts/check-symbols)
 
 function(runner_symbol_rule)
-  cmake_parse_arguments(SR "" "TARGET;MANIFEST;EXCEPTIONS" "LIBRARIES" ${ARGN})
+  cmake_parse_arguments(SR "" "TARGET;ROOT;MANIFEST;USES;EXCEPTIONS" "LIBRARIES" ${ARGN})
+  # The headers the declarations are read from.
+  file(GLOB_RECURSE headers CONFIGURE_DEPENDS ${SR_ROOT}/Platform/*.h ${SR_ROOT}/Files/*.h)
   set(manifest ${CMAKE_CURRENT_BINARY_DIR}/${SR_TARGET}.floors.txt)
   file(GENERATE OUTPUT ${manifest} CONTENT "${SR_MANIFEST}")
+  set(usesFile ${CMAKE_CURRENT_BINARY_DIR}/${SR_TARGET}.uses.txt)
+  file(GENERATE OUTPUT ${usesFile} CONTENT "${SR_USES}")
   set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${SR_TARGET}.symbols.stamp)
   add_custom_command(
     OUTPUT ${stamp}
-    COMMAND ${RUNNER_SYMBOL_SCRIPT} --objects ${manifest} --exceptions ${SR_EXCEPTIONS}
-            --nm ${CMAKE_NM} --stamp ${stamp}
-    DEPENDS ${RUNNER_SYMBOL_SCRIPT} ${SR_EXCEPTIONS} ${manifest} ${SR_LIBRARIES}
+    COMMAND ${RUNNER_SYMBOL_SCRIPT} --objects ${manifest} --uses ${usesFile} --root ${SR_ROOT}
+            --exceptions ${SR_EXCEPTIONS} --nm ${CMAKE_NM} --stamp ${stamp}
+    DEPENDS ${RUNNER_SYMBOL_SCRIPT} ${SR_EXCEPTIONS} ${manifest} ${usesFile} ${SR_LIBRARIES} ${headers}
     COMMENT "Checking the symbol rule"
     VERBATIM)
   add_custom_target(${SR_TARGET}_symbols ALL DEPENDS ${stamp})

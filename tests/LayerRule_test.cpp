@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "host/os/Os.h"
+#include "Files/Object/Object_Module.h"
 
 namespace {
 
@@ -195,7 +196,7 @@ TEST_F(LayerRule, UpdateWritesTodaysExceptionsAndMendedOnesAreReported) {
 
 // The script-facing built-ins stand above the world whatever their folder: a binding includes any
 // model (its own area's, a room, the frame loop), a model that includes a binding climbs, even in
-// its own folder, and so does a binding that includes start-up.
+// its own folder, and a binding may not include start-up, which stands beside it and uses it.
 TEST_F(LayerRule, BindingsStandAboveEveryModel) {
     struct Case {
         const char* file;
@@ -223,11 +224,139 @@ TEST_F(LayerRule, BindingsStandAboveEveryModel) {
         const std::string text = std::string("#include \"") + c.header + "\"\n";
         Write({{c.file, text.c_str()}});
         CommandRun run = Check();
+        // Start-up shares the bindings' floor, and the bindings do not use it.
         const std::string named =
-            std::string("layer rule: ") + c.file + " includes \"" + c.header + "\", which stands on a higher floor";
+            std::string("layer rule: ") + c.file + " includes \"" + c.header + "\", " +
+            (std::string(c.header).starts_with("Files/Runner/") ? "of area Runner, which area Bindings does not use"
+                                                                : "which stands on a higher floor");
         EXPECT_EQ(run.status != 0, c.climbs) << run.output;
         EXPECT_EQ(run.output.find(named) != std::string::npos, c.climbs) << run.output;
     }
+}
+
+// A relative include is the file the compiler takes: beside the including file first, then from
+// the root; climbing the floors through "../" fails as the same include written from the root does.
+TEST_F(LayerRule, RelativeIncludesAreCheckedAsTheFileTheyName) {
+    struct Case {
+        const char* file;
+        const char* include;
+        bool climbs;
+        const char* named;
+    };
+    const Case cases[] = {
+        {"Files/Graphics/Draw.cpp", "../Room/Tilemap.h", true, "Files/Room/Tilemap.h"},
+        {"Files/Graphics/Draw.cpp", "./../../Files/Room/Tilemap.h", true, "Files/Room/Tilemap.h"},
+        {"Files/Graphics/Sub/Draw.cpp", "../../Run/FrameLoop.h", true, "Files/Run/FrameLoop.h"},
+        {"Files/Graphics/Sub/Draw.cpp", "Files/Base/../Room/Tilemap.h", true, "Files/Room/Tilemap.h"},
+        {"Files/Room/Tilemap.cpp", "../Graphics/Draw.h", false, ""},
+        {"Files/Graphics/Draw.cpp", "Draw.h", false, ""},
+        // A name beside the including file is that file, though the root holds one of the same path.
+        {"Files/Graphics/Draw.cpp", "Files/Room/Tilemap.h", false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " -> " + c.include);
+        fs::remove_all(m_root / "Files");
+        Write({{"Files/Room/Tilemap.h", "#pragma once\ninline int Tilemap_Width() { return 16; }\n"},
+               {"Files/Graphics/Draw.h", "#pragma once\n"},
+               {"Files/Run/FrameLoop.h", "#pragma once\n"},
+               {"Files/Graphics/Files/Room/Tilemap.h", "#pragma once\n"}});
+        const std::string text = std::string("#include \"") + c.include + "\"\n";
+        Write({{c.file, text.c_str()}});
+        CommandRun run = Check();
+        EXPECT_EQ(run.status != 0, c.climbs) << run.output;
+        if (c.climbs) {
+            const std::string named = std::string("layer rule: ") + c.file + " includes \"" + c.named + "\"";
+            EXPECT_NE(run.output.find(named), std::string::npos) << run.output;
+        }
+    }
+}
+
+// The floors table: within a floor an area includes only the areas it names; the names form no
+// cycle (the check names every area of one); an area stands on one floor and names only areas of
+// its own floor. Across floors only downward, whatever the names.
+const char* const kFloorsTable =
+    "floor low           # comments go anywhere\n"
+    "Base:\n"
+    "Room:\n"
+    "floor middle\n"
+    "Alpha:\n"
+    "Beta: Alpha\n"
+    "Gamma: Beta\n"
+    "floor high\n"
+    "Runner:\n";
+
+TEST_F(LayerRule, AreasOfAFloorIncludeOnlyTheAreasTheyUse) {
+    struct Case {
+        const char* file;
+        const char* header;
+        const char* named;  // the failure's words, or "" when it passes
+    };
+    const Case cases[] = {
+        {"Files/Beta/B.cpp", "Files/Alpha/A.h", ""},
+        {"Files/Gamma/G.cpp", "Files/Beta/B.h", ""},
+        {"Files/Gamma/G.cpp", "Files/Room/R.h", ""},
+        {"Files/Runner/Main.cpp", "Files/Alpha/A.h", ""},
+        // Alpha is below Gamma only through Beta: a use is named, not inherited.
+        {"Files/Gamma/G.cpp", "Files/Alpha/A.h", "of area Alpha, which area Gamma does not use"},
+        {"Files/Alpha/A.cpp", "Files/Beta/B.h", "of area Beta, which area Alpha does not use"},
+        {"Files/Base/Console.cpp", "Files/Room/R.h", "of area Room, which area Base does not use"},
+        {"Files/Room/R.cpp", "Files/Alpha/A.h", "which stands on a higher floor"},
+        {"Files/Alpha/A.cpp", "Files/Runner/Main.h", "which stands on a higher floor"},
+    };
+    Write({{"floors.txt", kFloorsTable}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " -> " + c.header);
+        fs::remove_all(m_root / "Files");
+        const std::string text = std::string("#include \"") + c.header + "\"\n";
+        Write({{c.file, text.c_str()}});
+        CommandRun run = Check("--floors " + (m_root / "floors.txt").string());
+        EXPECT_EQ(run.status != 0, *c.named != '\0') << run.output;
+        if (*c.named) {
+            const std::string named =
+                std::string("layer rule: ") + c.file + " includes \"" + c.header + "\", " + c.named;
+            EXPECT_NE(run.output.find(named), std::string::npos) << run.output;
+        }
+    }
+}
+
+TEST_F(LayerRule, ATableThatDoesNotHoldFailsNamingTheAreas) {
+    struct Case {
+        const char* table;
+        const char* named;
+    };
+    const Case cases[] = {
+        {"floor low\nBase:\nfloor middle\nAlpha: Gamma\nBeta: Alpha\nGamma: Beta\n",
+         "layer rule: the areas of floor middle use each other in a cycle: "},
+        {"floor low\nBase:\nfloor middle\nAlpha: Alpha\n",
+         "layer rule: the areas of floor middle use each other in a cycle: Alpha -> Alpha"},
+        {"floor low\nBase:\nfloor middle\nAlpha: Base\n",
+         "layer rule: area Alpha names Base, which is not on its floor (middle)"},
+        {"floor low\nBase:\nfloor middle\nAlpha: Weather\n",
+         "layer rule: area Alpha uses Weather, which is in no floor"},
+        {"floor low\nBase:\nfloor middle\nBase:\n", "area Base stands on two floors"},
+        {"Base:\n", "area Base stands before any floor"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table);
+        Write({{"floors.txt", c.table}});
+        CommandRun run = Check("--floors " + (m_root / "floors.txt").string() + " --print-floors");
+        EXPECT_NE(run.status, 0);
+        EXPECT_NE(run.output.find(c.named), std::string::npos) << run.output;
+    }
+    // A cycle of three names all three, in the order they use each other.
+    Write({{"floors.txt", cases[0].table}});
+    CommandRun run = Check("--floors " + (m_root / "floors.txt").string());
+    const bool named = run.output.find("Alpha -> Gamma -> Beta -> Alpha") != std::string::npos ||
+                       run.output.find("Beta -> Alpha -> Gamma -> Beta") != std::string::npos ||
+                       run.output.find("Gamma -> Beta -> Alpha -> Gamma") != std::string::npos;
+    EXPECT_TRUE(named) << run.output;
+
+    Write({{"floors.txt", kFloorsTable}});
+    run = Check("--floors " + (m_root / "floors.txt").string() + " --print-floors");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output, "low: Base Room\nmiddle: Alpha Beta Gamma\nhigh: Runner\n");
+    run = Check("--floors " + (m_root / "floors.txt").string() + " --print-uses");
+    EXPECT_EQ(run.output, "Base\nRoom\nAlpha\nBeta Alpha\nGamma Beta\nRunner\n");
 }
 
 TEST_F(LayerRule, AnAreaWithoutAFloorFails) {
@@ -266,6 +395,24 @@ TEST_F(LayerRule, AClimbingIncludeFailsTheBuild) {
     EXPECT_FALSE(fs::exists(m_root / "build" / "built"));
 
     Write({{"Files/Base/LayerProbe.h", "#pragma once\n#include \"Files/Base/Console.h\"\n"}});
+    build = Shell("cmake --build " + tree + "/build");
+    EXPECT_EQ(build.status, 0) << build.output;
+    EXPECT_TRUE(fs::exists(m_root / "build" / "built"));
+
+    // The same climb written relative to the including file, of a header whose inline function no
+    // object would show the symbol rule, fails as well.
+    fs::remove(m_root / "build" / "built");
+    Write({{"Files/Runner/RunState.h", "#pragma once\ninline int RunState_Frame() { return 1; }\n"},
+           {"Files/Base/LayerProbe.h", "#pragma once\n#include \"../Runner/RunState.h\"\n"}});
+    build = Shell("cmake --build " + tree + "/build");
+    EXPECT_NE(build.status, 0);
+    EXPECT_NE(
+        build.output.find(
+            "layer rule: Files/Base/LayerProbe.h includes \"Files/Runner/RunState.h\", which stands on a higher floor"),
+        std::string::npos)
+        << build.output;
+    EXPECT_FALSE(fs::exists(m_root / "build" / "built"));
+    Write({{"Files/Base/LayerProbe.h", "#pragma once\n#include \"../Base/Console.h\"\n"}});
     build = Shell("cmake --build " + tree + "/build");
     EXPECT_EQ(build.status, 0) << build.output;
     EXPECT_TRUE(fs::exists(m_root / "build" / "built"));
@@ -312,7 +459,7 @@ TEST_F(LayerRule, AClimbingCallFailsTheBuild) {
     CommandRun build = Shell("cmake --build " + tree + "/build");
     EXPECT_NE(build.status, 0);
     EXPECT_NE(build.output.find("symbol rule: Files/Base/Low.cpp.o uses \"Up()\", which is defined on a higher "
-                                "floor (Runner)"),
+                                "floor (faces)"),
               std::string::npos)
         << build.output;
     EXPECT_NE(build.output.find("symbol rule: 1 uses climb"), std::string::npos) << build.output;
@@ -346,6 +493,149 @@ TEST_F(LayerRule, AClimbingCallFailsTheBuild) {
     EXPECT_TRUE(fs::exists(probe));
     EXPECT_NE(build.output.find("symbol rule: 1 allowed uses no longer climb"), std::string::npos) << build.output;
     EXPECT_EQ(build.output.find("uses climb"), std::string::npos) << build.output;
+}
+
+// Within a floor, the build holds the table's uses as it holds the floors: a cycle planted in the
+// table stops the configuration naming its areas; an include between two areas of a floor that the
+// table does not name fails before anything compiles, and so does a call through a declaration of
+// its own once the floor is archived; a call across floors that climbs fails as ever.
+TEST_F(LayerRule, AreasOfAFloorFormACycleFreeTableTheBuildHolds) {
+    const std::string cmake =
+        "cmake_minimum_required(VERSION 3.25)\n"
+        "project(area_probe CXX)\n"
+        "include(" RUNNER_SOURCE_DIR
+        "/cmake/LayerRule.cmake)\n"
+        "runner_floor_libraries(TARGET runner_lib ROOT ${CMAKE_SOURCE_DIR} FLOORS ${CMAKE_SOURCE_DIR}/floors.txt)\n"
+        "add_executable(probe Probe.cpp)\n"
+        "target_link_libraries(probe PRIVATE runner_lib)\n";
+    Write({
+        {"CMakeLists.txt", cmake.c_str()},
+        {"floors.txt", "floor low\nBase:\nfloor middle\nAlpha: Beta\nBeta: Alpha\nfloor high\nRunner:\n"},
+        {"Probe.cpp", "int Top();\nint main() { return Top() == 3 ? 0 : 1; }\n"},
+        {"Files/Base/Low.cpp", "int Low() { return 1; }\n"},
+        {"Files/Alpha/A.h", "#pragma once\nint A();\n"},
+        {"Files/Alpha/A.cpp", "#include \"Files/Alpha/A.h\"\nint Low();\nint A() { return Low(); }\n"},
+        {"Files/Beta/B.h", "#pragma once\nint B();\n"},
+        {"Files/Beta/B.cpp",
+         "#include \"Files/Beta/B.h\"\n#include \"Files/Alpha/A.h\"\nint B() { return A() + 1; }\n"},
+        {"Files/Runner/Top.cpp", "#include \"Files/Beta/B.h\"\nint Top() { return B() + 1; }\n"},
+    });
+    const std::string tree = m_root.string();
+    const fs::path probe = m_root / "build" / "probe";
+    CommandRun configure = Shell("cmake -S " + tree + " -B " + tree + "/build -G Ninja");
+    EXPECT_NE(configure.status, 0);
+    const bool cycleNamed =
+        configure.output.find("use each other in a cycle: Alpha -> Beta -> Alpha") != std::string::npos ||
+        configure.output.find("use each other in a cycle: Beta -> Alpha -> Beta") != std::string::npos;
+    EXPECT_TRUE(cycleNamed) << configure.output;
+
+    // Beta uses Alpha; it builds.
+    Write({{"floors.txt", "floor low\nBase:\nfloor middle\nAlpha:\nBeta: Alpha\nfloor high\nRunner:\n"}});
+    configure = Shell("cmake -S " + tree + " -B " + tree + "/build -G Ninja");
+    ASSERT_EQ(configure.status, 0) << configure.output;
+    CommandRun build = Shell("cmake --build " + tree + "/build");
+    EXPECT_EQ(build.status, 0) << build.output;
+    EXPECT_TRUE(fs::exists(probe));
+
+    // Alpha includes Beta, against the table: the layer rule stops the build.
+    fs::remove(probe);
+    Write(
+        {{"Files/Alpha/A.cpp", "#include \"Files/Alpha/A.h\"\n#include \"Files/Beta/B.h\"\nint A() { return 1; }\n"}});
+    build = Shell("cmake --build " + tree + "/build");
+    EXPECT_NE(build.status, 0);
+    EXPECT_NE(build.output.find("layer rule: Files/Alpha/A.cpp includes \"Files/Beta/B.h\", of area Beta, which "
+                                "area Alpha does not use"),
+              std::string::npos)
+        << build.output;
+    EXPECT_FALSE(fs::exists(probe));
+
+    // Alpha calls Beta through a declaration of its own: the symbol rule stops the build.
+    Write({{"Files/Alpha/A.cpp", "#include \"Files/Alpha/A.h\"\nint B();\nint A() { return B() - 1; }\n"}});
+    build = Shell("cmake --build " + tree + "/build");
+    EXPECT_NE(build.status, 0);
+    EXPECT_NE(build.output.find("symbol rule: Files/Alpha/A.cpp.o uses \"B()\", which is defined in area Beta, "
+                                "which area Alpha does not use"),
+              std::string::npos)
+        << build.output;
+    EXPECT_FALSE(fs::exists(probe));
+
+    // Base calls up a floor: the symbol rule names the floor.
+    Write({{"Files/Alpha/A.cpp", "#include \"Files/Alpha/A.h\"\nint Low();\nint A() { return Low(); }\n"},
+           {"Files/Base/Low.cpp", "int Top();\nint Low() { return Top() - 2; }\n"}});
+    build = Shell("cmake --build " + tree + "/build");
+    EXPECT_NE(build.status, 0);
+    EXPECT_NE(build.output.find("symbol rule: Files/Base/Low.cpp.o uses \"Top()\", which is defined on a higher floor "
+                                "(high)"),
+              std::string::npos)
+        << build.output;
+    EXPECT_FALSE(fs::exists(probe));
+}
+
+// A declaration stands beside its definition (or above it): a header that declares a function or
+// a variable defined in an area that the header's area may not use (a higher floor, or an area of
+// its floor it does not name) fails the build once the floors are archived, though no call climbs;
+// the exceptions list may allow one while it is mended; declared beside its definition, it builds.
+TEST_F(LayerRule, ADeclarationBelowItsDefinitionFailsTheBuild) {
+    const std::string cmake =
+        "cmake_minimum_required(VERSION 3.25)\n"
+        "project(declaration_probe CXX)\n"
+        "include(" RUNNER_SOURCE_DIR
+        "/cmake/LayerRule.cmake)\n"
+        "runner_floor_libraries(TARGET runner_lib ROOT ${CMAKE_SOURCE_DIR} FLOORS ${CMAKE_SOURCE_DIR}/floors.txt)\n"
+        "add_executable(probe Probe.cpp)\n"
+        "target_link_libraries(probe PRIVATE runner_lib)\n";
+    Write({
+        {"CMakeLists.txt", cmake.c_str()},
+        {"floors.txt", "floor low\nBase:\nfloor middle\nAlpha:\nBeta: Alpha\nfloor high\nRunner:\n"},
+        {"Probe.cpp", "int Top();\nint main() { return Top() == 3 ? 0 : 1; }\n"},
+        {"Files/Base/Values.h", "#pragma once\nextern int g_Value;\nint Value_Twice(int value);\n"},
+        {"Files/Base/Values.cpp", "int Low() { return 1; }\n"},
+        {"Files/Alpha/A.h", "#pragma once\nint B();\n"},
+        {"Files/Alpha/A.cpp", "int A() { return 1; }\n"},
+        {"Files/Beta/B.cpp", "#include \"Files/Alpha/A.h\"\nint B() { return 1; }\n"},
+        {"Files/Runner/Top.cpp",
+         "#include \"Files/Base/Values.h\"\nint g_Value = 1;\nint Value_Twice(int value) { return 2 * value; }\n"
+         "int Top() { return Value_Twice(g_Value) + 1; }\n"},
+    });
+    const std::string tree = m_root.string();
+    const fs::path probe = m_root / "build" / "probe";
+    CommandRun configure = Shell("cmake -S " + tree + " -B " + tree + "/build -G Ninja");
+    ASSERT_EQ(configure.status, 0) << configure.output;
+    CommandRun build = Shell("cmake --build " + tree + "/build");
+    EXPECT_NE(build.status, 0);
+    for (const char* named : {
+             "symbol rule: Files/Base/Values.h declares \"Value_Twice\", which is defined in area Runner (floor high)",
+             "symbol rule: Files/Base/Values.h declares \"g_Value\", which is defined in area Runner (floor high)",
+             "symbol rule: Files/Alpha/A.h declares \"B\", which is defined in area Beta (its floor)",
+             "symbol rule: 3 declarations stand below their definitions",
+         }) {
+        EXPECT_NE(build.output.find(named), std::string::npos) << named << "\n" << build.output;
+    }
+    EXPECT_FALSE(fs::exists(probe));
+
+    // Allowed on the list, they pass the check.
+    Write({{"scripts/layer-exceptions.txt",
+            "Files/Base/Values.h declares Value_Twice\nFiles/Base/Values.h declares g_Value\n"
+            "Files/Alpha/A.h declares B\n"}});
+    build = Shell("cmake --build " + tree + "/build --target runner_lib_symbols");
+    EXPECT_EQ(build.status, 0) << build.output;
+
+    // Declared beside their definitions, they build, and an allowance left on the list is named.
+    Write({{"scripts/layer-exceptions.txt", "Files/Alpha/A.h declares B\n"},
+           {"Files/Base/Values.h", "#pragma once\n"},
+           {"Files/Runner/Top.h", "#pragma once\nextern int g_Value;\nint Value_Twice(int value);\n"},
+           {"Files/Runner/Top.cpp",
+            "#include \"Files/Runner/Top.h\"\nint g_Value = 1;\nint Value_Twice(int value) { return 2 * value; }\n"
+            "int Top() { return Value_Twice(g_Value) + 1; }\n"},
+           {"Files/Alpha/A.h", "#pragma once\n"},
+           {"Files/Beta/B.h", "#pragma once\nint B();\n"},
+           {"Files/Beta/B.cpp", "#include \"Files/Beta/B.h\"\nint B() { return 1; }\n"}});
+    build = Shell("cmake --build " + tree + "/build");
+    EXPECT_EQ(build.status, 0) << build.output;
+    EXPECT_TRUE(fs::exists(probe));
+    EXPECT_NE(build.output.find("symbol rule: 1 allowed declarations no longer stand below their definitions"),
+              std::string::npos)
+        << build.output;
 }
 
 }  // namespace

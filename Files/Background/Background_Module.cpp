@@ -2,6 +2,7 @@
 #include "Files/Base/StartOptions.h"
 #include "Files/Background/Background.h"
 #include "Files/Base/RunHooks.h"
+#include "Files/Background/Background_Module.h"
 
 namespace {
 

@@ -68,52 +68,10 @@ struct AreaModule {
     std::span<const BuiltinVariableTable* const> variables{};  // the tables of its built-in variables
 };
 
-// The ordered table of every area's record (Files/Runner/Modules.cpp).
-std::span<const AreaModule* const> Runner_Modules();
+// The ordered table of every area's record is Runner_Modules() (Files/Runner/Modules.h).
 
-// Each area's record, defined in its <Area>_Module.cpp.
-extern const AreaModule Background_Module, Base_Module, Buffer_Module, Code_Module, Collision_Module,
-    DataStructures_Module, Debug_Module, Dialog_Module, Extension_Module, File_Module, Font_Module, Graphics_Module,
-    IO_Module, JavaScript_Module, Motion_Module, Networking_Module, Object_Module, Option_Module, OS_Module,
-    Particle_Module, Path_Module, Physics_Module, Room_Module, Run_Module, Script_Module, Sound_Module, Sprite_Module,
-    Steam_Module, Support_Module, TimeLine_Module, Variable_Module, VariableBindings_Module, Function_Module;
-
-// Each area's constant rows, defined in its <Area>_Constants.cpp.
-extern const ConstantTable Buffer_Constants, Code_Constants, DataStructures_Constants, Extension_Constants,
-    File_Constants, Font_Constants, Function_Constants, Graphics_Constants, IO_Constants, Object_Constants,
-    OS_Constants, Particle_Constants, Physics_Constants, Sound_Constants, Steam_Constants;
-
-// Each area's reset: puts every global of the area that owns nothing back to the value it had at
-// program start, and frees and empties the tables the area owns. Built-ins stay registered (the
-// built-in table is filled once per process).
-void Base_Reset();
-void Buffer_Reset();
-void Code_Reset();
-void Collision_Reset();
-void DataStructures_Reset();
-void Extension_Reset();
-void Debug_Reset();
-void Dialog_Reset();
-void File_Reset();
-void Font_Reset();
-void Graphics_Reset();
-void IO_Reset();
-void JavaScript_Reset();
-void Motion_Reset();
-void Networking_Reset();
-void Object_Reset();
-void Option_Reset();
-void OS_Reset();
-void Particle_Reset();
-void Path_Reset();
-void Physics_Reset();
-void Room_Reset();
-void Run_Reset();
-void Runner_Reset();
-void Script_Reset();
-void Sound_Reset();
-void Sprite_Reset();
-void Steam_Reset();
-void Support_Reset();
-void Variable_Reset();
+// Each area's record (`<Area>_Module`), its constant rows (`<Area>_Constants`) and its reset
+// (`<Area>_Reset`: puts every global of the area that owns nothing back to the value it had at
+// program start, and frees and empties the tables the area owns; built-ins stay registered) are
+// declared in the area's own <Area>_Module.h, beside their definitions.
 void Platform_Reset();  // also in Platform/Platform_Reset.h

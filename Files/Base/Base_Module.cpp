@@ -1,5 +1,6 @@
 #include "Files/Base/AreaModule.h"
 #include "Files/Base/ErrorHooks.h"
+#include "Files/Base/Base_Module.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include "Files/Base/ProfileMarkers.h"
 #include "Files/Base/AreaModule.h"
 #include "Platform/StartUpValue.h"
+#include "Files/Base/Base_Module.h"
 
 void Base_Reset() {
     ErrorHooks_Reset();

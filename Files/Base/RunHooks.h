@@ -67,6 +67,3 @@ struct RunHooks {
 };
 
 extern RunHooks g_RunHooks;
-
-// Puts every hook back to its default.
-void RunHooks_Reset();

@@ -1,5 +1,6 @@
 // The Buffer area's named constants: buffer kinds, types and seek bases.
 #include "Files/Base/AreaModule.h"
+#include "Files/Buffer/Buffer_Module.h"
 
 namespace {
 

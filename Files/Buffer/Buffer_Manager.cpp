@@ -15,6 +15,7 @@
 #include "Files/Base/AreaModule.h"
 #include "Files/Base/RunHooks.h"
 #include "Platform/Mutex.h"
+#include "Files/Buffer/Buffer_Module.h"
 
 namespace {
 

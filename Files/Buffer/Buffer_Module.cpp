@@ -2,6 +2,7 @@
 #include "Files/Base/StartOptions.h"
 #include "Files/Base/RunHooks.h"
 #include "Files/Buffer/Buffer_Manager.h"
+#include "Files/Buffer/Buffer_Module.h"
 
 namespace {
 

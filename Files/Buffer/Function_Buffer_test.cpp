@@ -29,6 +29,7 @@
 #include "host/fs/HostFiles.h"
 #include "tests/support/BuiltinCall.h"
 #include "tests/support/ExitCatcher.h"
+#include "Files/Buffer/Buffer_Module.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
 // The Code area's named constants: the instance keywords, truth values, pi and the asset kinds.
 #include "Files/Base/AreaModule.h"
+#include "Files/Code/Code_Module.h"
 
 namespace {
 

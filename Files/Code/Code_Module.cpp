@@ -8,6 +8,7 @@
 #include "Files/Code/RuntimeHooks.h"
 #include "Files/Code/VMBuffer.h"
 #include "Files/Code/VM_Exec.h"
+#include "Files/Code/Code_Module.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "Files/Code/VM_Strings.h"
 #include "Files/Base/AreaModule.h"
 #include "Platform/StartUpValue.h"
+#include "Files/Code/Code_Module.h"
 
 void Code_Reset() {
     // First, while the hooks the objects were made under are still installed. A collector thread left

@@ -8,6 +8,7 @@
 
 #include "Files/Code/ObjectBase.h"
 #include "Files/Variable/Variable_BuiltIn.h"
+#include "Files/Runner/Modules.h"
 
 namespace {
 

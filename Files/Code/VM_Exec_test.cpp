@@ -32,6 +32,7 @@
 #include "tests/support/ExitCatcher.h"
 #include "tests/e2e/DataGame.h"
 #include "tests/support/RunnerTest.h"
+#include "Files/javascript/Function_JSInternal.h"
 
 namespace {
 

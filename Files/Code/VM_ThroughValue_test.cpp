@@ -9,6 +9,7 @@
 #include "Files/Base/DebugSwitches.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Files/javascript/JS_StandardTesting.h"
+#include "Files/Runner/Modules.h"
 
 namespace {
 

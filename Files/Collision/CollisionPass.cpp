@@ -9,6 +9,7 @@
 #include "Files/Collision/Instance_BBox.h"
 #include "Files/Object/Object.h"
 #include "Files/Sprite/Sprite_Class.h"
+#include "Files/Path/Path_Follow.h"
 
 int64_t g_CollisionPassStamp = 0;
 CollisionPassStats g_CollisionPassStats;

@@ -3,6 +3,7 @@
 #include "Files/Collision/CollisionTreeServices.h"
 #include "Files/Collision/Instance_BBox.h"
 #include "Files/Object/Instance.h"
+#include "Files/Collision/Collision_Module.h"
 
 namespace {
 

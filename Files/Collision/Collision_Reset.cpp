@@ -5,6 +5,7 @@
 #include "Files/Collision/CollisionTree.h"
 #include "Files/Collision/Instance_BBox.h"
 #include "Platform/StartUpValue.h"
+#include "Files/Collision/Collision_Module.h"
 
 void Collision_Reset() {
     CollisionTree_Reset();

@@ -1,5 +1,6 @@
 // The DataStructures area's named constants: data structure kinds.
 #include "Files/Base/AreaModule.h"
+#include "Files/DataStructures/DataStructures_Module.h"
 
 namespace {
 

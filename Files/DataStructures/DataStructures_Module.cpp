@@ -3,6 +3,7 @@
 #include "Files/Base/RunHooks.h"
 #include "Files/Code/RuntimeHooks.h"
 #include "Files/DataStructures/DsCore.h"
+#include "Files/DataStructures/DataStructures_Module.h"
 
 namespace {
 

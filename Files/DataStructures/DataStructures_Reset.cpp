@@ -1,6 +1,7 @@
 // No data structure is left from an earlier game life.
 #include "Files/DataStructures/DsCore.h"
 #include "Files/Base/AreaModule.h"
+#include "Files/DataStructures/DataStructures_Module.h"
 
 void DataStructures_Reset() {
     Ds_FreeAll();

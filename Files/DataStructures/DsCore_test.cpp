@@ -11,6 +11,7 @@
 #include "Files/DataStructures/DsGrid.h"
 #include "Files/Support/Support_CSV.h"
 #include "Platform/MemoryManager.h"
+#include "Files/DataStructures/DataStructures_Module.h"
 
 namespace {
 

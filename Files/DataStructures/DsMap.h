@@ -222,6 +222,3 @@ int32_t DsMap_CreateWithPairs(int32_t count, const DsMapPair* pairs);
 // false when the index names no live map or the key already exists.
 bool DsMap_AddString(int32_t mapIndex, const char* key, const char* value);
 bool DsMap_AddReal(int32_t mapIndex, const char* key, double value);
-// The entry point compiled code calls in place of ds_map_add: a missing map is a fatal error
-// ("Data structure with index %d, does not exist").
-bool DsMap_Add(int32_t mapIndex, const ScriptValue& key, const ScriptValue& value);

@@ -7,6 +7,7 @@
 #include "Files/DataStructures/Function_Ds.h"
 #include "Files/DataStructures/Function_DsFrame.h"
 #include "Files/Code/BuiltinResult.h"
+#include "Files/DataStructures/Function_DsMap.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "Files/Base/ErrorHooks.h"
 #include "Files/DataStructures/DsBuiltinTesting.h"
 #include "Files/DataStructures/DsMap.h"
+#include "Files/DataStructures/Function_DsMap.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "Files/Code/GarbageCollector.h"
 #include "Files/Code/ValueText.h"
 #include "Files/DataStructures/DsCore.h"
-#include "Files/Base/DebugMessages.h"
+#include "Files/Debug/DebugMessages.h"
 #include "Files/Base/DebugSwitches.h"
 #include "Files/Debug/ErrorDialog.h"
 #include "Files/Font/Font_Main.h"

@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <string>
 
-#include "Files/Base/DebugMessages.h"
+#include "Files/Debug/DebugMessages.h"
 
 class IBuffer;
 class vlSocket;
@@ -66,7 +66,7 @@ private:
     bool m_started;
 };
 
-// Event messages and whether the game wants them: Files/Base/DebugMessages.h.
+// Event messages and whether the game wants them: Files/Debug/DebugMessages.h.
 void Debug_AppendOutput(const char* text);
 
 // Handles one complete packet from a connection (null: the reply is built and not sent).

@@ -29,7 +29,7 @@
 #include "Files/DataStructures/DsList.h"
 #include "Files/DataStructures/DsSequences.h"
 #include "Files/Debug/DebugPacketSamples.h"
-#include "Files/Base/DebugMessages.h"
+#include "Files/Debug/DebugMessages.h"
 #include "Files/Function/Function_Interaction.h"
 #include "Files/Networking/NetHandshake.h"
 #include "Files/Object/Instance.h"

@@ -6,6 +6,7 @@
 #include "Files/Debug/Profiler.h"
 #include "Files/IO/IO_VirtualKeys.h"
 #include "Files/Base/FrameState.h"
+#include "Files/Debug/Debug_Module.h"
 
 namespace {
 

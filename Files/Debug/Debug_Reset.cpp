@@ -8,6 +8,7 @@
 #include "Files/Base/AreaModule.h"
 #include "Platform/StartUpValue.h"
 #include "host/dialog/ErrorDialog.h"
+#include "Files/Debug/Debug_Module.h"
 
 void Debug_Reset() {
     DebugLink_Reset();

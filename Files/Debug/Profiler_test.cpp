@@ -10,6 +10,7 @@
 #include "Files/Code/Code_Function.h"
 #include "Files/File/testing/SandboxFixture.h"
 #include "Files/Runner/ModuleReset.h"
+#include "Files/Debug/Debug_Module.h"
 
 namespace {
 

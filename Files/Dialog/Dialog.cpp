@@ -15,6 +15,7 @@
 #include "Files/Base/AreaModule.h"
 #include "host/dialog/Dialogs.h"
 #include "host/window/Window.h"
+#include "Files/Dialog/Dialog_Module.h"
 
 namespace {
 

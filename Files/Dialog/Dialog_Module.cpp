@@ -5,6 +5,7 @@
 #include "Files/Graphics_API/Device/Graphics_DisplayM.h"
 #include "Files/Option/Options.h"
 #include "Files/Base/FrameState.h"
+#include "Files/Dialog/Dialog_Module.h"
 
 namespace {
 

@@ -28,6 +28,7 @@
 #include "host/fs/HostFiles.h"
 #include "host/window/Window.h"
 #include "tests/support/ScopedEnvironment.h"
+#include "Files/Dialog/Dialog_Module.h"
 
 namespace {
 

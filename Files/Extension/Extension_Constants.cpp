@@ -1,5 +1,6 @@
 // The Extension area's named constants: argument types and calling conventions.
 #include "Files/Base/AreaModule.h"
+#include "Files/Extension/Extension_Module.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "Files/Base/RunHooks.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Extension/Support_DLLM.h"
+#include "Files/Extension/Extension_Module.h"
 
 namespace {
 

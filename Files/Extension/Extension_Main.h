@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Files/File/ChunkReceiver.h"
+#include "Files/Extension/Extension_Module.h"
 
 struct ScriptValue;
 class CExtensionPackage;

@@ -2,6 +2,7 @@
 #include "Files/Base/StartOptions.h"
 #include "Files/Base/RunHooks.h"
 #include "Files/Extension/Extension_Main.h"
+#include "Files/Extension/Extension_Module.h"
 
 namespace {
 

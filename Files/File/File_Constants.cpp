@@ -1,5 +1,6 @@
 // The File area's named constants: file attributes.
 #include "Files/Base/AreaModule.h"
+#include "Files/File/File_Module.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include "Files/File/LoadSave.h"
 #include "Files/File/TextFile.h"
 #include "Files/Support/Support_Stream.h"
+#include "Files/File/File_Module.h"
 
 namespace {
 

@@ -11,6 +11,8 @@
 #include "Files/Graphics_API/Device/TexturesM.h"
 #include "Files/Run/GameFileChunks.h"
 #include "tools/gamedata/GameData.h"
+#include "Files/Font/Font_Module.h"
+#include "Files/Graphics/Graphics_Module.h"
 
 namespace {
 

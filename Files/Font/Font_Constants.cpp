@@ -1,5 +1,6 @@
 // The Font area's named constants: text alignment.
 #include "Files/Base/AreaModule.h"
+#include "Files/Font/Font_Module.h"
 
 namespace {
 

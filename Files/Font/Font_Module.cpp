@@ -6,6 +6,7 @@
 #include "Files/Font/Text_Layout.h"
 #include "Files/Graphics/DrawState.h"
 #include "Files/Graphics/Projection.h"
+#include "Files/Font/Font_Module.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include "Files/Font/Text_Layout.h"
 #include "Files/Base/AreaModule.h"
 #include "Platform/StartUpValue.h"
+#include "Files/Font/Font_Module.h"
 
 void Font_Reset() {
     FontServices_Reset();

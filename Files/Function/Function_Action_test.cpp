@@ -26,6 +26,7 @@
 #include "Files/Support/Support_Random.h"
 #include "host/os/Os.h"
 #include "tests/support/ScopedEnvironment.h"
+#include "Files/OS/OS_Module.h"
 
 namespace fs = std::filesystem;
 

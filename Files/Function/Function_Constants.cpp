@@ -1,5 +1,6 @@
 // The built-in functions' area's named constants: time zones.
 #include "Files/Base/AreaModule.h"
+#include "Files/Function/Function_Module.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "Files/Code/ArgumentFetch.h"
 #include "Files/Code/BuiltinResult.h"
 #include "Files/Code/ValueText.h"
-#include "Files/Base/DebugMessages.h"
+#include "Files/Debug/DebugMessages.h"
 #include "Files/Dialog/Dialog.h"
 #include "Files/File/FileWhitelist.h"
 #include "Files/Font/Text_Layout.h"

@@ -16,6 +16,7 @@
 #include "Files/Support/Support_Random.h"
 #include "Platform/Timing.h"
 #include "host/testing/TestSeams.h"
+#include "Files/Function/Function_MathValues.h"
 
 #define BUILTIN(name) \
     void name(ScriptValue& result, CInstance*, CInstance*, [[maybe_unused]] int argc, ScriptValue* args)

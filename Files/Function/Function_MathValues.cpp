@@ -7,6 +7,7 @@
 #include "Files/Code/ValueText.h"
 #include "Files/Support/Support_Math.h"
 #include "Files/Support/Support_Random.h"
+#include "Files/Function/Function_MathValues.h"
 
 namespace {
 // result := a copy of value; the old contents of result are released.

@@ -6,6 +6,7 @@
 #include "Files/Function/FunctionTesting.h"
 #include "Files/Support/Support_Math.h"
 #include "Files/Support/Support_Random.h"
+#include "Files/Function/Function_MathValues.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 #include "Files/Function/Function_Action.h"
 #include "Files/Function/Function_Interaction.h"
 #include "Files/Graphics/Function_Gif.h"
+#include "Files/Function/Function_Module.h"
 
 namespace {
 

@@ -18,6 +18,7 @@
 #include "Files/Support/Support_UTF8.h"
 #include "Platform/MemoryManager.h"
 #include "Files/Support/Support_StringLimit.h"
+#include "Files/Function/Function_MathValues.h"
 
 #define BUILTIN(name) \
     void name(ScriptValue& result, CInstance*, CInstance*, [[maybe_unused]] int argc, ScriptValue* args)

@@ -1,6 +1,6 @@
 // The gpu_ built-ins over the GPU state manager's render and sampler states, the whole state as a
 // ds_map, and the flush built-ins of the 3D group.
-#include "Files/Base/DebugMessages.h"
+#include "Files/Debug/DebugMessages.h"
 #include "Files/Graphics/Function_GPUState.h"
 
 #include <cctype>

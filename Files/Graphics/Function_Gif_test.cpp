@@ -16,6 +16,7 @@
 #include "Files/Graphics/SurfaceTesting.h"
 #include "Files/Image/Image.h"
 #include "host/os/Os.h"
+#include "Files/Function/Function_Module.h"
 
 namespace fs = std::filesystem;
 

@@ -5,7 +5,7 @@
 #include "Files/Base/ErrorReport.h"
 #include "Files/Code/ArgumentFetch.h"
 #include "Files/Code/BuiltinResult.h"
-#include "Files/Base/DebugMessages.h"
+#include "Files/Debug/DebugMessages.h"
 #include "Files/Graphics/Surface.h"
 #include "Files/Graphics/TextureTable.h"
 #include "Files/Graphics_API/Device/Graphics_FunctionsM.h"

@@ -14,6 +14,7 @@
 #include "Files/Graphics_API/Device/TexturesM.h"
 #include "tools/gamedata/GameData.h"
 #include "Files/Run/GameFileChunks.h"
+#include "Files/Graphics/Graphics_Module.h"
 
 namespace {
 

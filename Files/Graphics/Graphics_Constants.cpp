@@ -1,6 +1,7 @@
 // The Graphics area's named constants: primitive kinds, colours, blend modes, texture filters, cursors, display
 // orientations and matrices.
 #include "Files/Base/AreaModule.h"
+#include "Files/Graphics/Graphics_Module.h"
 
 namespace {
 

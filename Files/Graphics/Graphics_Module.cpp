@@ -24,6 +24,7 @@
 #include "Files/Graphics_API/Device/TexturesM.h"
 #include "Files/Base/FrameState.h"
 #include "Files/Image/BitmapTexture.h"
+#include "Files/Graphics/Graphics_Module.h"
 
 namespace {
 

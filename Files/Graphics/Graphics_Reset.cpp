@@ -27,6 +27,7 @@
 #include "Files/Graphics_API/Device/TexturesM.h"
 #include "Files/Base/AreaModule.h"
 #include "Platform/StartUpValue.h"
+#include "Files/Graphics/Graphics_Module.h"
 
 void Graphics_Reset() {
     Shader_FreeAll();

@@ -11,6 +11,7 @@
 #include "Files/Run/GameFileChunks.h"
 #include "Files/File/GameFileReader.h"
 #include "tools/gamedata/GameData.h"
+#include "Files/Graphics/Graphics_Module.h"
 
 namespace {
 

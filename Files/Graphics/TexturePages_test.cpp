@@ -17,6 +17,7 @@
 #include "Platform/MemoryManager.h"
 #include "tools/gamedata/GameData.h"
 #include "Files/Run/GameFileChunks.h"
+#include "Files/Graphics/Graphics_Module.h"
 
 namespace {
 

@@ -19,6 +19,7 @@
 #include "Files/IO/IO_VirtualKeys.h"
 #include "Files/IO/InputTestSupport.h"
 #include "Files/Variable/Variable_BuiltIn.h"
+#include "Files/Runner/Modules.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
 // The IO area's named constants: mouse buttons, virtual keys, gamepad inputs and virtual keyboard kinds.
 #include "Files/Base/AreaModule.h"
+#include "Files/IO/IO_Module.h"
 
 namespace {
 

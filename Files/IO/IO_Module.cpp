@@ -4,6 +4,7 @@
 #include "Files/Code/Code_Constant.h"
 #include "Files/Graphics/Window/Window.h"
 #include "Files/IO/Gamepad.h"
+#include "Files/IO/AsyncEvents.h"
 #include "Files/IO/IO_EventWorld.h"
 #include "Files/IO/IO_Input.h"
 #include "Files/IO/IO_Services.h"
@@ -12,6 +13,7 @@
 #include "Files/Base/FrameState.h"
 #include "Platform/Timing.h"
 #include "host/window/Window.h"
+#include "Files/IO/IO_Module.h"
 
 namespace {
 
@@ -37,6 +39,7 @@ void Install(const StartOptions& options) {
     IO_InstallWindowInput();
     g_InputServices.pollGamepads = Gamepad_Poll;
     g_FrameServices.joystickEvents = Joystick_Events;
+    g_FrameServices.asyncResults = Async_ProcessRequests;
     g_WindowDeviceChangeHook = DeviceChanged;
     g_GamepadServices.windowActive = GameWindowActive;
     g_JoystickServices.eventsEnabled = !options.noDirectInput;
@@ -47,23 +50,15 @@ void Install(const StartOptions& options) {
 }
 
 const HookSlot kHooks[] = {
-    AREA_HOOK(g_FrameServices.joystickEvents),
-    AREA_HOOK(g_InputServices.clock),
-    AREA_HOOK(g_InputServices.dpi),
-    AREA_HOOK(g_InputServices.pollGamepads),
-    AREA_HOOK(g_WindowDeviceChangeHook),
-    AREA_HOOK(g_WindowInput.keyDown),
-    AREA_HOOK(g_WindowInput.keyUp),
-    AREA_HOOK(g_WindowInput.character),
-    AREA_HOOK(g_WindowInput.mouseDown),
-    AREA_HOOK(g_WindowInput.mouseUp),
-    AREA_HOOK(g_WindowInput.mouseMove),
-    AREA_HOOK(g_WindowInput.wheelUp),
-    AREA_HOOK(g_WindowInput.wheelDown),
-    AREA_HOOK(g_WindowInput.clearKeyboard),
-    AREA_HOOK(g_WindowInput.clearMouseDevice),
-    AREA_HOOK(g_InputServices.lookupConstant),
-    AREA_HOOK(IO_GetEventWorld()),
+    AREA_HOOK(g_FrameServices.joystickEvents), AREA_HOOK(g_FrameServices.asyncResults),
+    AREA_HOOK(g_InputServices.clock),          AREA_HOOK(g_InputServices.dpi),
+    AREA_HOOK(g_InputServices.pollGamepads),   AREA_HOOK(g_WindowDeviceChangeHook),
+    AREA_HOOK(g_WindowInput.keyDown),          AREA_HOOK(g_WindowInput.keyUp),
+    AREA_HOOK(g_WindowInput.character),        AREA_HOOK(g_WindowInput.mouseDown),
+    AREA_HOOK(g_WindowInput.mouseUp),          AREA_HOOK(g_WindowInput.mouseMove),
+    AREA_HOOK(g_WindowInput.wheelUp),          AREA_HOOK(g_WindowInput.wheelDown),
+    AREA_HOOK(g_WindowInput.clearKeyboard),    AREA_HOOK(g_WindowInput.clearMouseDevice),
+    AREA_HOOK(g_InputServices.lookupConstant), AREA_HOOK(IO_GetEventWorld()),
 };
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "Files/IO/IO_VirtualKeys.h"
 #include "Files/Base/AreaModule.h"
 #include "Platform/StartUpValue.h"
+#include "Files/IO/IO_Module.h"
 
 void IO_Reset() {
     RESTORE_START_UP(g_Input);

@@ -1,6 +1,7 @@
 #include "Files/Base/AreaModule.h"
 #include "Files/Base/RunHooks.h"
 #include "Files/Motion/Motion_Grid.h"
+#include "Files/Motion/Motion_Module.h"
 
 namespace {
 

@@ -18,6 +18,7 @@
 #include "Files/Base/FrameState.h"
 #include "Files/Base/RunHooks.h"
 #include "Platform/Timing.h"
+#include "Files/Networking/Networking_Module.h"
 
 NetworkOptions g_NetworkOptions;
 

@@ -136,6 +136,7 @@ protected:
 
 #include "Files/Networking/vlServer.h"
 #include "Files/Networking/vlSocket.h"
+#include "Files/Networking/Networking_Module.h"
 
 inline int NetworkWorld::ServerPort(int32_t id) {
     const NetTableEntry* entry = NetTable_Entry(id);

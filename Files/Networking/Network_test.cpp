@@ -9,6 +9,7 @@
 #include "Files/Networking/NetHandshake.h"
 #include "Files/Networking/NetworkTesting.h"
 #include "Files/Networking/vlServer.h"
+#include "Files/Networking/Networking_Module.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include "Files/Networking/NetTable.h"
 #include "Files/Base/FrameState.h"
 #include "Files/Sprite/SpriteServices.h"
+#include "Files/Networking/Networking_Module.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "Files/Networking/NetHandshake.h"
 #include "Files/Networking/NetworkTesting.h"
 #include "Files/Networking/WebSocket.h"
+#include "Files/Networking/Networking_Module.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
 // The OS area's named constants: systems, devices, browsers, challenges, achievements and leaderboards.
 #include "Files/Base/AreaModule.h"
+#include "Files/OS/OS_Module.h"
 
 namespace {
 

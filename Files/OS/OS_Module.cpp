@@ -3,6 +3,7 @@
 #include "Files/Graphics/Window/Window.h"
 #include "Files/OS/Achievement.h"
 #include "Files/Base/FrameState.h"
+#include "Files/OS/OS_Module.h"
 
 namespace {
 

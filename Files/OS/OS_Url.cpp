@@ -9,6 +9,7 @@
 #include "Files/OS/Push.h"
 #include "Files/Base/AreaModule.h"
 #include "host/process/HostProcess.h"
+#include "Files/OS/OS_Module.h"
 
 namespace {
 

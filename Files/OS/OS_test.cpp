@@ -17,6 +17,7 @@
 #include "Files/Runner/ModuleReset.h"
 #include "host/os/Os.h"
 #include "tests/support/ScopedEnvironment.h"
+#include "Files/OS/OS_Module.h"
 
 namespace {
 

@@ -276,11 +276,6 @@ struct RoomInstanceLists {
 };
 extern RoomInstanceLists* g_CurrentRoomInstances;
 
-// One motion step along the instance's path; true when an end was reached with a non-zero path
-// speed. Defined with the path state (Files/Path/Path_Follow.cpp); the collision pass moves solid
-// instances on with it.
-bool Instance_FollowPath(CInstance* instance);
-
 // Deferred arrays of the current event phase: instances whose activation changed, instances
 // whose object changed (new instances wait in the latter until the flush) and instances whose
 // depth changed. The frame flushes them after each phase.

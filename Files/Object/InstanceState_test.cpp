@@ -10,6 +10,7 @@
 #include "Files/Object/InstanceIterator.h"
 #include "Files/Object/ObjectTestWorld.h"
 #include "Files/Variable/Variable_BuiltIn.h"
+#include "Files/Runner/Modules.h"
 
 namespace {
 

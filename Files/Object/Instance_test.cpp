@@ -14,6 +14,7 @@
 #include "Files/Object/InstanceFixture.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Files/javascript/JS_Internal.h"
+#include "Files/Runner/Modules.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
 // The Object area's named constants: event types and numbers.
 #include "Files/Base/AreaModule.h"
+#include "Files/Object/Object_Module.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include "Files/Object/Instance.h"
 #include "Files/Object/ObjectChunk.h"
 #include "Files/Object/ObjectServices.h"
+#include "Files/Object/Object_Module.h"
 
 namespace {
 

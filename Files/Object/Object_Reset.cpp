@@ -6,6 +6,7 @@
 #include "Files/Object/Object.h"
 #include "Files/Base/AreaModule.h"
 #include "Platform/StartUpValue.h"
+#include "Files/Object/Object_Module.h"
 
 void Object_Reset() {
     InstanceHooks_Reset();

@@ -8,6 +8,7 @@
 #include "Files/Base/FrameState.h"
 #include "Files/Base/AreaModule.h"
 #include "Files/Base/RunHooks.h"
+#include "Files/Particle/Particle_Module.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
 // The Particle area's named constants: particle shapes, distributions and effects.
 #include "Files/Base/AreaModule.h"
+#include "Files/Particle/Particle_Module.h"
 
 namespace {
 

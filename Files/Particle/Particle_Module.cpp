@@ -5,6 +5,7 @@
 #include "Files/Room/LayerDraw.h"
 #include "Files/Room/RoomFlow.h"
 #include "Files/Base/FrameState.h"
+#include "Files/Particle/Particle_Module.h"
 
 namespace {
 

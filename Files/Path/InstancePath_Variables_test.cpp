@@ -6,6 +6,7 @@
 #include "Files/Code/ScriptValue.h"
 #include "Files/Object/InstanceFixture.h"
 #include "Files/Variable/Variable_BuiltIn.h"
+#include "Files/Runner/Modules.h"
 
 namespace {
 

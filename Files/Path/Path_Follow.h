@@ -39,7 +39,8 @@ void Instance_SetTimelineIndex(CInstance* instance, int32_t index);
 // the instance.
 void Instance_StartPath(CInstance* instance, int32_t pathIndex, float speed, float scale, float orientation,
                         bool relative, int32_t endAction);
-// Instance_FollowPath (declared with the instance, Files/Object/Instance.h): one motion step along
-// the path.
+// One motion step along the instance's path; true when an end was reached with a non-zero path
+// speed. The collision pass moves solid instances on with it.
+bool Instance_FollowPath(CInstance* instance);
 // One step of friction and gravity.
 void Instance_ApplyFrictionGravity(CInstance* instance);

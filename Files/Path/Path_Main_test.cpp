@@ -9,6 +9,7 @@
 #include "Files/Base/ErrorReport.h"
 #include "Files/Run/ChunkFileTesting.h"
 #include "Files/Run/GameFileChunks.h"
+#include "Files/Path/Path_Module.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include "Files/Path/InstancePath_Variables.h"
 #include "Files/Path/Path_Main.h"
 #include "Files/Path/Path_Table.h"
+#include "Files/Path/Path_Module.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "Files/Physics/PhysicsWorld.h"
 #include "Files/Room/Room.h"
 #include "Files/Room/RoomFlow.h"
+#include "Files/Physics/Function_PhysicsInputs.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include "Files/Base/ErrorReport.h"
 #include "Files/Code/ScriptValue.h"
 #include "Files/Physics/Function_Physics.h"
+#include "Files/Physics/Function_PhysicsInputs.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "Files/Physics/PhysicsObject.h"
 #include "Files/Physics/PhysicsServices.h"
 #include "Files/Physics/PhysicsWorld.h"
+#include "Files/Physics/Function_PhysicsInputs.h"
 
 namespace {
 

@@ -20,6 +20,7 @@
 #include "Files/Physics/PhysicsParticleDraw.h"
 #include "Files/Physics/PhysicsServices.h"
 #include "Files/Physics/PhysicsWorld.h"
+#include "Files/Physics/Function_PhysicsInputs.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // What the physics library accepts. It ends the process on a value that is not finite, and its
 // float arithmetic overflows into NaN (and then into its own assertions) on lengths and masses far
 // past any room. Script values are checked here before they reach it: the built-ins refuse a call
-// with their own error line, as they do for a missing fixture or body.
+// with their own error line (Function_PhysicsInputs.h), as they do for a missing fixture or body.
 
 #include <cmath>
 
@@ -32,17 +32,4 @@ inline bool Physics_LengthOk(float metres) { return std::isfinite(metres) && std
 inline bool Physics_WithinOk(float value, float limit) { return std::isfinite(value) && std::fabs(value) <= limit; }
 inline bool Physics_MassOk(float value, float limit) {
     return Physics_WithinOk(value, limit) && !(value > 0.0f && value < kPhysicsMinMassOrInertia);
-}
-
-// Reports "<built-in>: <what>" as a non-fatal script error.
-void Physics_Refuse(const char* builtin, const char* what);
-
-// True when no real argument is NaN or infinite; otherwise reports the line of the built-in whose
-// table row holds `body`.
-bool Physics_ArgumentsFinite(TRoutine body, int argc, const ScriptValue* args);
-
-// A physics built-in that runs only when its arguments are finite numbers.
-template <TRoutine Body>
-void Physics_FiniteOnly(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args) {
-    if (Physics_ArgumentsFinite(&Physics_FiniteOnly<Body>, argc, args)) Body(result, self, other, argc, args);
 }

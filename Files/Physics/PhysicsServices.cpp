@@ -15,6 +15,7 @@
 #include "Files/Base/CurrentRoom.h"
 #include "Files/Base/AreaModule.h"
 #include "Files/Variable/Variable_PhysicsGroup.h"
+#include "Files/Physics/Physics_Module.h"
 
 namespace {
 

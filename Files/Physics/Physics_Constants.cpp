@@ -1,5 +1,6 @@
 // The Physics area's named constants: joint and debug-drawing selectors.
 #include "Files/Base/AreaModule.h"
+#include "Files/Physics/Physics_Module.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include "Files/Room/Room.h"
 #include "Files/Base/FrameState.h"
 #include "Files/Variable/Variable_PhysicsGroup.h"
+#include "Files/Physics/Physics_Module.h"
 
 namespace {
 

@@ -19,6 +19,7 @@
 #include "tests/support/Fixtures.h"
 #include "tests/support/GoldenImage.h"
 #include "tests/e2e/DataGame.h"
+#include "Files/Runner/Modules.h"
 
 namespace {
 

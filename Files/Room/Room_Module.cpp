@@ -17,6 +17,7 @@
 #include "Files/Room/RoomDraw.h"
 #include "Files/Room/RoomTable.h"
 #include "Files/Room/RoomVariables.h"
+#include "Files/Room/Room_Module.h"
 
 namespace {
 

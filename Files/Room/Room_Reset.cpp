@@ -9,6 +9,7 @@
 #include "Files/Room/RoomTable.h"
 #include "Files/Base/AreaModule.h"
 #include "Platform/StartUpValue.h"
+#include "Files/Room/Room_Module.h"
 
 void Room_Reset() {
     RoomServices_Reset();

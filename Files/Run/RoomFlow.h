@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "Files/Base/CurrentRoom.h"
-#include "Files/Base/GameValues.h"
+#include "Files/Run/GameValues.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Run/InstancePhases.h"
 
@@ -42,7 +42,7 @@ extern RoomFlowServices g_RoomFlowServices;
 // fills both.
 void RoomFlowServices_Reset();
 
-// The run-wide values of score, lives and health: Files/Base/GameValues.h.
+// The run-wide values of score, lives and health: Files/Run/GameValues.h.
 
 // The game-start sequence (also the second half of a restart).
 void Run_StartGame();

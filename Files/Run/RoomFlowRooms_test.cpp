@@ -20,6 +20,7 @@
 #include "Files/Variable/Variable_Globals.h"
 #include "Platform/Timing.h"
 #include "tests/support/ExitCatcher.h"
+#include "Files/Runner/Modules.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "Files/Run/HighScore.h"
 #include "Files/Run/SavedGame.h"
 #include "Files/Run/RoomFlow.h"
+#include "Files/Run/Run_Module.h"
 
 namespace {
 

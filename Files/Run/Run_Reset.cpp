@@ -6,6 +6,7 @@
 #include "Files/Run/SavedGame.h"
 #include "Files/Base/AreaModule.h"
 #include "Platform/StartUpValue.h"
+#include "Files/Run/Run_Module.h"
 
 void Run_Reset() {
     FrameServices_Reset();

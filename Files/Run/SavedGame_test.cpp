@@ -18,6 +18,7 @@
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Files/Variable/Variable_Globals.h"
 #include "tests/e2e/DataGame.h"
+#include "Files/Runner/Modules.h"
 
 namespace {
 

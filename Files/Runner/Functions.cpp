@@ -83,6 +83,7 @@
 #include "Files/Steam/SteamCore.h"
 #include "Files/Variable/Function_VariableReflection.h"
 #include "Files/timeline/Function_TimeLine.h"
+#include "Files/javascript/Function_JSInternal.h"
 
 namespace {
 

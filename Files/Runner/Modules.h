@@ -11,6 +11,9 @@
 // the services of an area reset after it.
 std::span<const AreaModule* const> Runner_Modules();
 
+// Resets start-up's own state (Files/Runner/Modules.cpp).
+void Runner_Reset();
+
 // The facts of the command line that the areas' installs act on.
 StartOptions Runner_StartOptions();
 

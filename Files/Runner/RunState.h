@@ -5,6 +5,10 @@
 #include "Files/Base/RunHooks.h"
 #include "Files/Graphics/Window/Window.h"
 
+// Puts every run hook back to its default (start-up's own: a game without rooms, a frame that
+// waits, the built-ins' registration).
+void RunHooks_Reset();
+
 // The run-state reset of pre-start.
 void Run_InitState();
 

@@ -20,7 +20,7 @@
 #include "Files/Code/VM_Exec.h"
 #include "Files/DataStructures/DsCore.h"
 #include "Files/Debug/DebugLink.h"
-#include "Files/Base/DebugMessages.h"
+#include "Files/Debug/DebugMessages.h"
 #include "Files/Debug/DebugOverlay.h"
 #include "Files/Debug/Profiler.h"
 #include "Files/Extension/Extension_Main.h"
@@ -99,6 +99,8 @@
 #include "host/gpu/GpuWindow.h"
 #include "host/testing/TestSeams.h"
 #include "host/window/Window.h"
+#include "Files/javascript/JavaScript_Module.h"
+#include "Files/Variable/Function_GameVariables.h"
 
 namespace {
 

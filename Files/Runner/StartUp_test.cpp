@@ -91,6 +91,7 @@
 #include "host/input/Gamepads.h"
 #include "host/testing/TestSeams.h"
 #include "tests/support/InProcessGame.h"
+#include "Files/javascript/Function_JSInternal.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "Files/Code/GameLink.h"
 #include "Files/Code/ScriptValue.h"
 #include "Files/Variable/Variable_BuiltIn.h"
+#include "Files/Runner/Modules.h"
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include "Files/Sound/Mixer/MixTesting.h"
 #include "host/audio/AudioCapture.h"
 #include "tests/support/ExitCatcher.h"
+#include "Files/Buffer/Buffer_Module.h"
 
 namespace {
 

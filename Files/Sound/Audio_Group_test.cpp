@@ -18,6 +18,7 @@
 #include "host/fs/HostFiles.h"
 #include "tools/gamedata/GameData.h"
 #include "Files/Run/GameFileChunks.h"
+#include "Files/Sound/Sound_Module.h"
 
 namespace {
 

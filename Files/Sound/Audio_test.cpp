@@ -10,6 +10,7 @@
 #include "Files/Run/ChunkFileTesting.h"
 #include "Files/Sound/AudioTesting.h"
 #include "Files/Run/GameFileChunks.h"
+#include "Files/Sound/Sound_Module.h"
 
 namespace {
 

@@ -29,6 +29,7 @@
 #include "host/fs/HostFiles.h"
 #include "host/testing/TestSeams.h"
 #include "tools/gamedata/GameData.h"
+#include "Files/Sound/Sound_Module.h"
 
 namespace {
 

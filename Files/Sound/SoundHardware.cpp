@@ -17,6 +17,7 @@
 #include "Files/Sound/Sound_Main.h"
 #include "Files/Sound/Mixer/AL.h"
 #include "host/audio/DeviceCommand.h"
+#include "Files/Sound/Sound_Module.h"
 
 namespace {
 
@@ -58,7 +59,6 @@ void Sound_Install() {
     g_RunHooks.freeSounds = FreeSounds;
     g_FrameServices.audioTick = SoundTick;
     MusicDevice_Install();
-    g_FrameServices.asyncResults = Async_ProcessRequests;
     g_RoomDrawServices.debugOverlay = DebugOverlay_DrawViews;
     g_DebugAudioEmitterCount = Audio_CountEmitters;
 }

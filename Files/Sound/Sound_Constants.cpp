@@ -1,5 +1,6 @@
 // The Sound area's named constants: the audio falloff models, systems and channel layouts.
 #include "Files/Base/AreaModule.h"
+#include "Files/Sound/Sound_Module.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include "Files/Base/FrameState.h"
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Sound/SoundHardware.h"
+#include "Files/Sound/Sound_Module.h"
 
 namespace {
 
@@ -17,9 +18,9 @@ const ChunkRow kChunks[] = {
     {"AGRP", AudioGroup_LoadChunk},
 };
 const HookSlot kHooks[] = {
-    AREA_HOOK(g_RunHooks.prepareSounds),        AREA_HOOK(g_RunHooks.freeSounds),
-    AREA_HOOK(g_FrameServices.audioTick),       AREA_HOOK(g_FrameServices.asyncResults),
-    AREA_HOOK(g_RoomDrawServices.debugOverlay), AREA_HOOK(g_DebugAudioEmitterCount),
+    AREA_HOOK(g_RunHooks.prepareSounds),  AREA_HOOK(g_RunHooks.freeSounds),
+    AREA_HOOK(g_FrameServices.audioTick), AREA_HOOK(g_RoomDrawServices.debugOverlay),
+    AREA_HOOK(g_DebugAudioEmitterCount),
 };
 
 }  // namespace

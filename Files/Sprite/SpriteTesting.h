@@ -15,6 +15,8 @@
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "tools/gamedata/GameData.h"
+#include "Files/Graphics/Graphics_Module.h"
+#include "Files/Sprite/Sprite_Module.h"
 
 namespace sprite_test {
 

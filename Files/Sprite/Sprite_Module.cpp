@@ -9,6 +9,7 @@
 #include "Files/Sprite/SpriteServices.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Main.h"
+#include "Files/Sprite/Sprite_Module.h"
 
 namespace {
 

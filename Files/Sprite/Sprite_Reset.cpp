@@ -8,6 +8,7 @@
 #include "Files/Sprite/VectorDraw.h"
 #include "Files/Base/AreaModule.h"
 #include "Platform/StartUpValue.h"
+#include "Files/Sprite/Sprite_Module.h"
 
 void Sprite_Reset() {
     SpriteServices_Reset();

@@ -17,6 +17,7 @@
 #include "Files/Steam/SteamUserStats.h"
 #include "Platform/Timing.h"
 #include "host/steam/SteamLibrary.h"
+#include "Files/Steam/Steam_Module.h"
 
 namespace {
 

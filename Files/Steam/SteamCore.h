@@ -11,6 +11,7 @@
 #include <string>
 
 #include "host/steam/SteamApi.h"
+#include "Files/Steam/Steam_Module.h"
 
 // The interfaces the client handed out, in the order they are asked for; null when refused.
 struct SteamInterfaces {

@@ -20,6 +20,7 @@
 #include "Files/Runner/ModuleReset.h"
 #include "Files/Steam/Function_Steam.h"
 #include "Files/Steam/SteamCore.h"
+#include "Files/Steam/Steam_Module.h"
 
 class SteamWorld : public ObjectWorld {
 protected:

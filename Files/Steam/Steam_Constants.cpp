@@ -1,5 +1,6 @@
 // The Steam area's named constants: overlays, leaderboards and user-generated content.
 #include "Files/Base/AreaModule.h"
+#include "Files/Steam/Steam_Module.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 #include "Files/Base/StartOptions.h"
 #include "Files/Base/FrameState.h"
 #include "Files/Steam/SteamCore.h"
+#include "Files/Steam/Steam_Module.h"
 
 namespace {
 

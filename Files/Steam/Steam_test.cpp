@@ -6,6 +6,7 @@
 
 #include "Files/Steam/SteamTestWorld.h"
 #include "host/steam/testing/SteamDouble.h"
+#include "Files/Steam/Steam_Module.h"
 
 namespace {
 

@@ -63,12 +63,5 @@ int64_t Math_IRandom(int64_t n);                  // as irandom(n): 0..n inclusi
 int64_t Math_IRandomRange(int64_t a, int64_t b);  // as irandom_range(a, b)
 // A uniformly drawn number below |n| with the sign of n (63 random bits); n is never 0.
 int64_t Random_Int64Below(int64_t n);
-// result becomes a copy of one of the values (choose), or of the largest or smallest by their
-// real values (first one on ties); the real 0 for no values. result's old contents are freed.
-void Math_Choose(ScriptValue* result, int count, ScriptValue** values);
-void Math_Max(ScriptValue* result, int count, ScriptValue** values);
-void Math_Min(ScriptValue* result, int count, ScriptValue** values);
-// The value's text as string() makes it, newly allocated (free with Mem_Free).
-char* Math_ValueToText(const ScriptValue* value);
 // -1, 0 or 1: the sort order of median; 0 only when a - b is exactly 0.
 int Math_CompareReals(const double* a, const double* b);

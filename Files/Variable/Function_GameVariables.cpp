@@ -13,7 +13,7 @@
 #include "Files/Object/EventDispatch.h"
 #include "Files/Object/Object.h"
 #include "Files/Base/FrameState.h"
-#include "Files/Base/GameValues.h"
+#include "Files/Run/GameValues.h"
 #include "Files/File/LoadedGame.h"
 #include "Files/File/GameFileHeader.h"
 #include "Files/File/Folders.h"
@@ -23,6 +23,7 @@
 #include "Files/Variable/Function_VariableGroups.h"
 #include "Files/Variable/Variable_Groups.h"
 #include "Platform/Timing.h"
+#include "Files/Variable/Function_GameVariables.h"
 
 namespace {
 

@@ -14,6 +14,8 @@
 #include "Files/Script/Script_Main.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Files/Variable/Variable_Groups.h"
+#include "Files/Runner/Modules.h"
+#include "Files/Variable/Function_GameVariables.h"
 
 namespace {
 

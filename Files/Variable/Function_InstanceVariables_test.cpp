@@ -11,6 +11,7 @@
 #include "Files/Object/Instance.h"
 #include "Files/Object/ObjectTestWorld.h"
 #include "Files/Variable/Variable_BuiltIn.h"
+#include "Files/Runner/Modules.h"
 
 namespace {
 

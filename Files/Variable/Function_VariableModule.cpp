@@ -1,4 +1,5 @@
 #include "Files/Variable/Function_VariableGroups.h"
+#include "Files/Variable/Function_VariableModule.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "Files/Object/ObjectTestWorld.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Files/Variable/Variable_Globals.h"
+#include "Files/Runner/Modules.h"
 
 namespace {
 

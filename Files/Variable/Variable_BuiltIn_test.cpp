@@ -12,6 +12,7 @@
 #include "Files/Code/RuntimeHooks.h"
 #include "Files/Code/ScriptValue.h"
 #include "Files/Object/Instance.h"
+#include "Files/Runner/Modules.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "Files/Code/ObjectBase.h"
 #include "Files/Code/ScriptValue.h"
 #include "Files/Variable/Variable_BuiltIn.h"
+#include "Files/Runner/Modules.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
 #include "Files/Base/AreaModule.h"
 #include "Files/Variable/Variable_Groups.h"
+#include "Files/Variable/Variable_Module.h"
 
 namespace {
 

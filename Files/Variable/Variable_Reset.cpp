@@ -3,6 +3,7 @@
 #include "Files/Variable/Variable_PhysicsGroup.h"
 #include "Files/Base/AreaModule.h"
 #include "Platform/StartUpValue.h"
+#include "Files/Variable/Variable_Module.h"
 
 void Variable_Reset() {
     RESTORE_START_UP(Variable_TargetNotFound);

@@ -19,6 +19,7 @@
 #include "Files/javascript/JS_Internal.h"
 #include "Files/javascript/JS_Object.h"
 #include "Files/javascript/JS_PropertyIterator.h"
+#include "Files/javascript/Function_JSInternal.h"
 
 namespace {
 bool IsObject(const ScriptValue& value) { return value.Kind() == VALUE_OBJECT; }

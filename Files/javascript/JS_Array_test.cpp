@@ -17,6 +17,7 @@
 #include "Files/Code/VM_Exec.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/javascript/JS_StandardTesting.h"
+#include "Files/javascript/Function_JSInternal.h"
 
 namespace {
 

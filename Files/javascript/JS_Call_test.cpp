@@ -18,6 +18,7 @@
 #include "Files/javascript/JS_Internal.h"
 #include "Files/javascript/JS_Object.h"
 #include "tests/support/RunnerTest.h"
+#include "Files/javascript/Function_JSInternal.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include "Files/javascript/JS_Internal.h"
 #include "Files/javascript/JS_PropertyIterator.h"
 #include "Files/javascript/JS_StandardTesting.h"
+#include "Files/javascript/Function_JSInternal.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "Files/javascript/JS_ConstructEntry.h"
 #include "Files/javascript/JS_Internal.h"
 #include "Files/javascript/JS_StandardTesting.h"
+#include "Files/javascript/Function_JSInternal.h"
 
 namespace {
 

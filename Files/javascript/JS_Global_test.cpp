@@ -9,6 +9,7 @@
 #include "Files/Function/FunctionTesting.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Files/javascript/JS_StandardTesting.h"
+#include "Files/Runner/Modules.h"
 
 namespace {
 

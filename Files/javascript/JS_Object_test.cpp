@@ -18,6 +18,7 @@
 #include "Files/Script/Script_Main.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "tests/support/RunnerTest.h"
+#include "Files/javascript/Function_JSInternal.h"
 
 namespace {
 

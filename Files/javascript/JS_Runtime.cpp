@@ -16,6 +16,7 @@
 #include "Files/javascript/JS_Object.h"
 #include "Files/javascript/JS_TextObjects.h"
 #include "Platform/MemoryManager.h"
+#include "Files/javascript/JavaScript_Module.h"
 
 bool JS_IsScriptFunction(VLObjectBase* object) { return object && object->objectKind == OBJECT_KIND_SCRIPTREF; }
 

@@ -2,6 +2,7 @@
 // The object model's answers to the runtime hooks (RuntimeHooks.h names them as its defaults).
 
 #include "Files/Code/ScriptValue.h"
+#include "Files/javascript/JavaScript_Module.h"
 
 class VLObjectBase;
 class CInstance;

@@ -19,6 +19,7 @@
 #include "Files/javascript/JS_Object.h"
 #include "Files/javascript/JS_Standard.h"
 #include "tests/support/RunnerTest.h"
+#include "Files/javascript/Function_JSInternal.h"
 
 class StandardObjectsTest : public RunnerTest {
 protected:

@@ -17,6 +17,7 @@
 #include "Files/javascript/JS_TextObjects.h"
 #include "tests/support/ExitCatcher.h"
 #include "tests/support/InProcessGame.h"
+#include "Files/javascript/Function_JSInternal.h"
 
 namespace {
 

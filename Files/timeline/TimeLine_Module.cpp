@@ -4,6 +4,7 @@
 #include "Files/Base/RunHooks.h"
 #include "Files/Path/Path_Main.h"
 #include "Files/timeline/TimeLine_Main.h"
+#include "Files/timeline/TimeLine_Module.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "Files/Run/ChunkFileTesting.h"
 #include "Files/timeline/Function_TimeLine.h"
 #include "Files/Run/GameFileChunks.h"
+#include "Files/timeline/TimeLine_Module.h"
 
 namespace {
 

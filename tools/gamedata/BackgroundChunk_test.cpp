@@ -8,6 +8,8 @@
 #include "Files/Graphics/TexturePages.h"
 #include "Files/Run/GameFileChunks.h"
 #include "tools/gamedata/GameData.h"
+#include "Files/Background/Background_Module.h"
+#include "Files/Graphics/Graphics_Module.h"
 
 namespace {
 

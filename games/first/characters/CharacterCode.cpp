@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Files/Support/Support_Math.h"
+#include "Files/Function/Function_MathValues.h"
 
 namespace firstgame {
 

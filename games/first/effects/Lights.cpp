@@ -11,6 +11,7 @@
 #include "Files/Graphics/Surface.h"
 #include "Files/Support/Support_Math.h"
 #include "games/first/GameCode.h"
+#include "Files/Function/Function_MathValues.h"
 
 using namespace firstgame;
 

@@ -4,6 +4,7 @@
 #include "Files/Support/Support_Math.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "games/first/rooms/RoomCode.h"
+#include "Files/Function/Function_MathValues.h"
 
 using namespace firstgame;
 

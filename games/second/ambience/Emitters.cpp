@@ -4,6 +4,7 @@
 // box, and then without drawing a random number when it does not.
 #include "Files/Graphics/Shapes.h"
 #include "games/second/ambience/AmbienceCode.h"
+#include "Files/Function/Function_MathValues.h"
 
 namespace secondgame {
 

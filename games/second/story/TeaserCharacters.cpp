@@ -7,6 +7,7 @@
 #include "Files/Graphics/DrawState.h"
 #include "Files/Support/Support_Math.h"
 #include "games/second/story/StoryCode.h"
+#include "Files/Function/Function_MathValues.h"
 
 namespace secondgame {
 

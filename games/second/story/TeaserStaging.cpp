@@ -5,6 +5,7 @@
 #include "Files/Run/RoomFlow.h"
 #include "Files/Support/Support_Math.h"
 #include "games/second/story/StoryCode.h"
+#include "Files/Function/Function_MathValues.h"
 
 namespace secondgame {
 

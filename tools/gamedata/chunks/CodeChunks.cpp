@@ -14,6 +14,7 @@
 #include "Files/Run/GameFileCode.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "tools/gamedata/ChunkModule.h"
+#include "Files/Runner/Modules.h"
 
 namespace {
 

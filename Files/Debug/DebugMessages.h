@@ -1,6 +1,6 @@
 #pragma once
-// Event messages for a connected debugger, as the areas below the debug area send them. The
-// debugger link (Files/Debug/DebugLink.h) defines these.
+// Event messages for a connected debugger, sent from the debug area, the bindings and start-up;
+// the debugger link (Files/Debug/DebugLink.h) defines them.
 
 #include <cstdint>
 
