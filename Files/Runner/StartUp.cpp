@@ -106,6 +106,8 @@ namespace {
 
 constexpr int kDefaultWindowWidth = 640;
 constexpr int kDefaultWindowHeight = 480;
+// The largest back buffer side any device is asked for (the device layer's own texture bound).
+constexpr int kLargestBackBufferSide = 16384;
 
 void ReportAllocationFailure(const char* text, int) { Error_Fatal("%s", text); }
 
@@ -270,10 +272,14 @@ bool Game_InitGraphics() {
     void* window = (g_Headless || HostWindow_OffscreenChosen()) ? nullptr : HostWindow_Native();
     uint32_t flags = g_LoadedGame.header.flags;
     if (o.interpolate) flags |= DisplayFlag_Interpolate;
-    // The back buffer starts at the window's size, which creation fitted to the screen: a header's
-    // size can be larger than any device can draw to.
-    int width = g_DisplayInfo.backBufferWidth > 0 ? g_DisplayInfo.backBufferWidth : g_RunState.headerWindowWidth;
-    int height = g_DisplayInfo.backBufferHeight > 0 ? g_DisplayInfo.backBufferHeight : g_RunState.headerWindowHeight;
+    // The back buffer starts at the header's size; one larger than any device can draw to starts at
+    // the window's size instead, which creation fitted to the screen.
+    int width = g_RunState.headerWindowWidth, height = g_RunState.headerWindowHeight;
+    if ((width > kLargestBackBufferSide || height > kLargestBackBufferSide) && g_DisplayInfo.backBufferWidth > 0 &&
+        g_DisplayInfo.backBufferHeight > 0) {
+        width = g_DisplayInfo.backBufferWidth;
+        height = g_DisplayInfo.backBufferHeight;
+    }
     if (!GR_D3D_Init(window, width, height, flags)) return false;
     DebugConsole->Output("Background_InitTextures()\n");
     Call(g_RunHooks.initBackgroundTextures);

@@ -4,7 +4,6 @@
 // (moving, making and destroying instances, drawing on random numbers). An input is a header (the
 // random seed, and the frames to run past the last record) followed by whole frame records, as a
 // route's recording holds them; the records go through the playback file as -playback reads them.
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -17,6 +16,7 @@
 #include "Files/Support/Support_Random.h"
 #include "tests/fuzz/Fuzz.h"
 #include "tests/fuzz/FuzzWorld.h"
+#include "host/os/Os.h"
 
 namespace {
 
@@ -80,9 +80,9 @@ const std::vector<uint8_t>& Game() {
 }
 
 std::string RecordFile() {
-    static const std::string path =
-        (std::filesystem::temp_directory_path() / ("runner-fuzz-playback-" + std::to_string(getpid()) + ".rec"))
-            .string();
+    static const std::string path = (std::filesystem::temp_directory_path() /
+                                     ("runner-fuzz-playback-" + std::to_string(HostOs_ProcessId()) + ".rec"))
+                                        .string();
     return path;
 }
 
