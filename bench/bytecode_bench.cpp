@@ -156,6 +156,16 @@ uint32_t Constant(Code& c, Encoding e, double value) {
     return kVariable;
 }
 
+// i = i + 1, the jump back to the loop's test at `loop`, and the test's exit (the word at `exit`)
+// sent here.
+void CloseLoop(Code& c, Encoding e, int32_t loop, int32_t exit) {
+    PushVar(c, e, kIndex);
+    c.Op(0x0C, Constant(c, e, 1), kVariable);
+    PopVar(c, e, kIndex);
+    c.Raw(Branch(0xB6, loop - c.Here()));
+    c.words[static_cast<size_t>(exit)] = Branch(0xB8, c.Here() - exit);
+}
+
 // total = 0; i = 0; while (i < count) { total = total + i; i = i + 1 } return total
 Code CountingLoop(Encoding e, double count) {
     Code c;
@@ -170,11 +180,7 @@ Code CountingLoop(Encoding e, double count) {
     PushVar(c, e, kIndex);
     c.Op(0x0C, kVariable, kVariable);
     PopVar(c, e, kTotal);
-    PushVar(c, e, kIndex);
-    c.Op(0x0C, Constant(c, e, 1), kVariable);
-    PopVar(c, e, kIndex);
-    c.Raw(Branch(0xB6, loop - c.Here()));
-    c.words[static_cast<size_t>(exit)] = Branch(0xB8, c.Here() - exit);
+    CloseLoop(c, e, loop, exit);
     PushVar(c, e, kTotal);
     c.Raw(Word(0x9C, kVariable));
     return c;
@@ -218,11 +224,7 @@ Code ArrayFill(double count) {
     PushVar(c, e, kIndex);  // the index
     c.Op(0x07, kVariable, kInt32);
     c.words.insert(c.words.end(), {Word(0x45, kVariable, kVariable, 0xFFF9), 0x20000000u | (100000u + kArray)});
-    PushVar(c, e, kIndex);
-    c.Op(0x0C, Constant(c, e, 1), kVariable);
-    PopVar(c, e, kIndex);
-    c.Raw(Branch(0xB6, loop - c.Here()));
-    c.words[static_cast<size_t>(exit)] = Branch(0xB8, c.Here() - exit);
+    CloseLoop(c, e, loop, exit);
     Constant(c, e, count - 1);
     c.Op(0x07, kVariable, kInt32);
     c.words.insert(c.words.end(), {Word(0xC0, kVariable, 0, 0xFFF9), 0x20000000u | (100000u + kArray)});
@@ -248,11 +250,7 @@ Code ShortStrings(double count) {
     c.Op(0x07, kString, kVariable);
     c.Op(0x0C, kVariable, kVariable);
     PopVar(c, e, kTotal);
-    PushVar(c, e, kIndex);
-    c.Op(0x0C, Constant(c, e, 1), kVariable);
-    PopVar(c, e, kIndex);
-    c.Raw(Branch(0xB6, loop - c.Here()));
-    c.words[static_cast<size_t>(exit)] = Branch(0xB8, c.Here() - exit);
+    CloseLoop(c, e, loop, exit);
     PushVar(c, e, kTotal);
     c.Raw(Word(0x9C, kVariable));
     return c;
