@@ -59,7 +59,7 @@ std::string Count(const std::string& name) {
 std::string Describe() {
     const char* const kStart = R"({"chunks": [
   {"tag": "GEN8", "project_name": "PlaybackFuzz", "window_width": 64, "window_height": 48, "room_order": [0],
-   "last_instance_id": 100002},
+   "last_instance_id": 100003},
   {"tag": "OPTN"},
   {"tag": "TPAG", "page_size": 16, "entries": [
     {"image": {"width": 8, "height": 8, "shape": "rect", "colour": "0xFF30C030"}}]},
@@ -74,14 +74,17 @@ std::string Describe() {
       {"type": 6, "subtype": 16, "code_index": 9}, {"type": 6, "subtype": 21, "code_index": 10},
       {"type": 7, "subtype": 75, "code_index": 11}]},
     {"name": "obj_shot", "sprite": 0, "events": [{"type": 3, "code_index": 2}]},
-    {"name": "obj_pad", "events": [{"type": 3, "code_index": 3}]}]},
+    {"name": "obj_pad", "events": [{"type": 3, "code_index": 3}]},
+    {"name": "obj_keys", "events": [{"type": 3, "code_index": 12}]}]},
   {"tag": "CODE", "entries": [
     {"name": "gml_Room_rm_main_Create", "asm": [
       "push.i 0", "conv.i.v", "pop.v.v global.wheel", "push.i 0", "conv.i.v", "pop.v.v global.typed",
       "push.i 0", "conv.i.v", "pop.v.v global.luck", "push.i 0", "conv.i.v", "pop.v.v global.shots",
       "push.i 0", "conv.i.v", "pop.v.v global.keys",
       "push.i 0", "conv.i.v", "pop.v.v global.sticks", "push.i 0", "conv.i.v", "pop.v.v global.pads",
-      "push.i 0", "conv.i.v", "pop.v.v global.systems", "push.i 0", "conv.i.v", "pop.v.v global.hat"]},
+      "push.i 0", "conv.i.v", "pop.v.v global.systems", "push.i 0", "conv.i.v", "pop.v.v global.hat",
+      "push.i 0", "conv.i.v", "pop.v.v global.controls", "push.i 0", "conv.i.v", "pop.v.v global.px",
+      "push.i 0", "conv.i.v", "pop.v.v global.py"]},
     {"name": "gml_Object_obj_player_Step_0", "asm": [
       "push.i 37", "conv.i.v", "call.i keyboard_check 1", "conv.v.b", "bf right",
       "push.v self.x", "push.i 2", "conv.i.v", "sub.v.v", "pop.v.v self.x",
@@ -109,7 +112,8 @@ std::string Describe() {
       "push.i 3", "conv.i.v", "call.i irandom 1", "pop.v.v global.luck",
       "push.v global.luck", "push.i.e 2", "set.i.v eq", "bf done",
       "push.i 1", "conv.i.v", "call.i instance_number 1", "pop.v.v global.shots",
-      "done:"]},
+      "done:", "push.v self.x", "push.v self.image_angle", "add.v.v", "pop.v.v global.px",
+      "push.v self.y", "push.v self.image_index", "add.v.v", "pop.v.v global.py"]},
     {"name": "gml_Object_obj_shot_Step_0", "asm": [
       "push.v self.y", "push.i 4", "conv.i.v", "sub.v.v", "pop.v.v self.y",
       "push.v self.y", "push.i.e 0", "set.i.v lt", "bf stay",
@@ -142,9 +146,35 @@ std::string Describe() {
         text += ",\n    {\"name\": \"gml_Object_obj_player_Event_" + std::to_string(index++) +
                 "\", \"asm\": " + Count(counter) + "}";
     }
+    // The controls object changes the input from scripts: clears it, maps and unmaps keys, presses
+    // and releases one, and reads the pads' descriptions and settings.
+    text += R"(,
+    {"name": "gml_Object_obj_keys_Step_0", "asm": [
+      "push.i 27", "conv.i.v", "call.i keyboard_check_pressed 1", "conv.v.b", "bf map",
+      "call.i io_clear 0", "popz.v",
+      "map:", "push.i 65", "conv.i.v", "call.i keyboard_check_pressed 1", "conv.v.b", "bf unmap",
+      "push.i 39", "conv.i.v", "push.i 68", "conv.i.v", "call.i keyboard_set_map 2", "popz.v",
+      "unmap:", "push.i 85", "conv.i.v", "call.i keyboard_check_pressed 1", "conv.v.b", "bf press",
+      "call.i keyboard_unset_map 0", "popz.v",
+      "press:", "push.i 66", "conv.i.v", "call.i keyboard_check_pressed 1", "conv.v.b", "bf release",
+      "push.i 32", "conv.i.v", "call.i keyboard_key_press 1", "popz.v",
+      "release:", "push.i 66", "conv.i.v", "call.i keyboard_check_released 1", "conv.v.b", "bf clear",
+      "push.i 32", "conv.i.v", "call.i keyboard_key_release 1", "popz.v",
+      "clear:", "push.i 67", "conv.i.v", "call.i keyboard_check_pressed 1", "conv.v.b", "bf mouse",
+      "push.i 37", "conv.i.v", "call.i keyboard_clear 1", "popz.v",
+      "mouse:", "push.i 2", "conv.i.v", "call.i mouse_check_button_pressed 1", "conv.v.b", "bf zone",
+      "push.i 1", "conv.i.v", "call.i mouse_clear 1", "popz.v",
+      "zone:", "push.i 32770", "conv.i.v", "push.i 0", "conv.i.v", "call.i gamepad_button_check_pressed 2",
+      "conv.v.b", "bf describe",
+      "push.d 0.3", "conv.d.v", "push.i 0", "conv.i.v", "call.i gamepad_set_axis_deadzone 2", "popz.v",
+      "describe:", "push.i 0", "conv.i.v", "call.i gamepad_get_description 1", "call.i string_length 1",
+      "push.i 4", "conv.i.v", "call.i gamepad_axis_count 1", "add.v.v",
+      "push.i 1", "conv.i.v", "push.i 0", "conv.i.v", "call.i device_mouse_check_button_pressed 2", "add.v.v",
+      "push.i 68", "conv.i.v", "call.i keyboard_get_map 1", "add.v.v", "pop.v.v global.controls"]})";
     text += R"(]},
   {"tag": "ROOM", "rooms": [{"name": "rm_main", "width": 64, "height": 48, "creation_code": 0,
-    "instances": [{"x": 32, "y": 40, "object": 0, "id": 100001}, {"x": 8, "y": 8, "object": 2, "id": 100002}]}]}
+    "instances": [{"x": 32, "y": 40, "object": 0, "id": 100001}, {"x": 8, "y": 8, "object": 2, "id": 100002},
+                  {"x": 0, "y": 0, "object": 3, "id": 100003}]}]}
 ]})";
     return text;
 }
@@ -318,7 +348,8 @@ void Apply(const Event& e, bool messages) {
 // The game's state that input steers, to compare a recorded run with its playback.
 std::vector<double> Outcome() {
     std::vector<double> values;
-    for (const char* name : {"wheel", "typed", "luck", "shots", "keys", "sticks", "pads", "systems", "hat"}) {
+    for (const char* name :
+         {"wheel", "typed", "luck", "shots", "keys", "sticks", "pads", "systems", "hat", "controls", "px", "py"}) {
         const int32_t slot = Variable_FindGlobalName(name);
         ScriptValue value{};
         if (slot >= 0 && Variable_GlobalGet(100000 + slot, ARRAY_INDEX_NONE, &value))
@@ -432,5 +463,12 @@ std::vector<FuzzSeed> Fuzz_Seeds() {
                                        0x80, 0x81, 0x00, 0x90, 1,    0xA0, 0x00, 0x40, 0x00, 0x90, 0,    0x00, 0xB1,
                                        1,    0xC0, 0x00, 0x80, 0xD2, 0x00, 0xB1, 0,    0xD0, 0xE0, 0x00, 0xE0, 0x02};
     events.insert(events.end(), body.begin(), body.end());
-    return {{"two-frames.rec", records}, {"events.in", events}};
+    // The controls: keys mapped, unmapped, pressed and cleared by scripts, io_clear, a right click
+    // that clears the left button, and the pad's second face button that sets its dead zone.
+    std::vector<uint8_t> controls = Header(3, 2, 0);
+    const std::vector<uint8_t> steps = {0x30, 65, 0x00, 0x10, 66, 0x00, 0x20, 66,   0x00, 0x30, 67, 0x00,
+                                        0x10, 68, 0x01, 0x20, 68, 0x30, 85,   0x00, 0x52, 30,   38, 0x00,
+                                        0x62, 30, 38,   0x91, 1,  0x00, 0x91, 0,    0x00, 0x30, 27, 0x00};
+    controls.insert(controls.end(), steps.begin(), steps.end());
+    return {{"two-frames.rec", records}, {"events.in", events}, {"controls.in", controls}};
 }
