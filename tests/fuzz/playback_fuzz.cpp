@@ -339,7 +339,7 @@ void Apply(const Event& e, bool messages) {
                 pads.controller = HostPads_AttachVirtual(true, 0, 0, 0);
                 pads.controllerAttached = pads.controller >= 0;
             }
-            Gamepad_Rescan();
+            if (g_WindowDeviceChangeHook) g_WindowDeviceChangeHook();
             break;
         default: break;
     }
@@ -383,8 +383,8 @@ std::vector<double> Play(const std::vector<std::vector<Event>>& frames, uint32_t
         for (size_t frame = 0; frame < frames.size() + extraFrames; ++frame) {
             if (frame < frames.size())
                 for (const Event& e : frames[frame]) Apply(e, recording);
-            // Playback reads no pads itself: they are read as the host has them.
-            if (!recording) Gamepad_Poll();
+            // Playback reads no pads itself: they are read as the frame reads them when it records.
+            if (!recording && g_InputServices.pollGamepads) g_InputServices.pollGamepads();
             Run_FrameBody();
             if (frame + 1 == frames.size()) outcome = Outcome();
         }
