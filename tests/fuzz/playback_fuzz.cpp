@@ -345,11 +345,12 @@ void Apply(const Event& e, bool messages) {
     }
 }
 
-// The game's state that input steers, to compare a recorded run with its playback.
+// The game's state that the recorded input steers, to compare a recorded run with its playback.
+// What the pads steer is left out: a recording holds no pads, and the host's joystick list (which
+// the legacy joystick reads live) may change between the two runs.
 std::vector<double> Outcome() {
     std::vector<double> values;
-    for (const char* name :
-         {"wheel", "typed", "luck", "shots", "keys", "sticks", "pads", "systems", "hat", "controls", "px", "py"}) {
+    for (const char* name : {"wheel", "typed", "luck", "shots", "keys", "px", "py"}) {
         const int32_t slot = Variable_FindGlobalName(name);
         ScriptValue value{};
         if (slot >= 0 && Variable_GlobalGet(100000 + slot, ARRAY_INDEX_NONE, &value))
