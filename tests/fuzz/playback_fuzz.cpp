@@ -4,8 +4,10 @@
 //  - events: what a player does, frame by frame (keys, typed characters, mouse buttons, moves and
 //    the wheel, and a game controller and a joystick attached to the host). A first run of the game
 //    takes the events through the window's input messages and the host's pads while it records;
-//    a second run plays the recording back, with the same pad values, and must end in the same
-//    state: a recording that does not reproduce its run is a fault.
+//    a second run plays the recording back, with the same pad values, and must end as the first
+//    did in what the recording steers: a recording that does not reproduce its run is a fault.
+//    Pads are not part of a recording: both runs read them from the host through the runner's
+//    own poll.
 //  - records: whole frame records, as a route's recording holds them, played back as they are.
 // The game's objects read all of it in their step events and have keyboard, key-press, key-release,
 // joystick and asynchronous system events; they move, make and destroy instances and draw on
