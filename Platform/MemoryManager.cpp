@@ -273,9 +273,24 @@ void* MemoryManager::ReAlloc(void* block, size_t size, const char* file, int lin
         std::_Exit(1);
     }
     if (size <= capacity) return block;
+    const bool pooled = g_poolsEnabled && (size <= kLargestPooled || size == kPooledPage);
+    if (!pooled && HasGuardHeader(block) && size <= 0xFFFFFFFFu - kGuardBytes - 1) {
+        // A heap block that stays one grows where the C library can grow it: a large block's
+        // pages are moved rather than copied and touched anew, so a block doubled again and again
+        // costs what it gains. What it gains is zeroed, as for every grown heap block.
+        auto* base = static_cast<uint8_t*>(block) - kGuardBytes;
+        t_pendingRequest = size;
+        Registry().guarded.erase(block);
+        auto* moved = static_cast<uint8_t*>(std::realloc(base, size + kGuardBytes));
+        if (!moved) MemoryManager_OutOfMemoryHandler(size);  // ends the process
+        WriteWord(moved + 4, static_cast<uint32_t>(size));
+        g_guardedBytes += static_cast<uint32_t>(size - capacity);
+        Registry().guarded.insert(moved + kGuardBytes);
+        std::memset(moved + kGuardBytes + capacity, 0, size - capacity);
+        return moved + kGuardBytes;
+    }
     // A pool item is zero-filled whole (a later growth inside it takes its bytes as they are); a
     // heap block holds just the size asked, so only what it gains over the old block is zeroed.
-    const bool pooled = g_poolsEnabled && (size <= kLargestPooled || size == kPooledPage);
     auto* grown = static_cast<uint8_t*>(Alloc(size, file, line, pooled));
     if (!grown) return nullptr;
     std::memcpy(grown, block, capacity);

@@ -163,6 +163,15 @@ ScriptValue* VM_LocalSlotToWrite(VMCallFrame* frame, int32_t id);
 ScriptValue* VM_ArgumentSlot(int32_t id);
 // The arguments VM_ArgumentSlot reads and how many of them it reaches (0 when there are none).
 ScriptValue* VM_OwnArguments(int32_t* count);
+// push.b's read of built-in variable id without an instance into *out (real 0 before the getter);
+// false, with nothing read, for an id past the table.
+bool VM_ReadBuiltin(int32_t id, ScriptValue* out);
+// push.v's read of variable id of self without an index into *out, as its handler reads it; false
+// (out unset) where the handler reports an error.
+bool VM_ReadSelfVariable(VMCallFrame* frame, int32_t id, ScriptValue* out);
+// add's join of two strings (a null record or text reads as ""): a new record, "" past the
+// longest string.
+RefString* VM_JoinStrings(const RefString* left, const RefString* right);
 
 // The handlers' dispatch for one instruction read at the frame's program counter (used by the
 // break handler to run the replaced instruction once).
