@@ -410,9 +410,13 @@ void VM_Decode(const VMBuffer* buffer, VMProof* proof) {
         if (at + Length(word) > size) continue;
         const int32_t nextAt = at + Length(word);
         uint32_t following = 0;
-        if (IsProven(*proof, nextAt, size) && nextAt + 4 <= size) {
+        if (nextAt + 4 <= size && nextAt % 4 == 0 && proof->depth[static_cast<size_t>(nextAt / 4)] >= 0) {
             following = Load<uint32_t>(buffer->data + nextAt);
             if (following >= 0xFF000000u || nextAt + Length(following) > size) following = 0;
+            // A conversion of a string cell is checked where a jump may reach it; after push.s it
+            // finds the string that push made, so the pair folds even so.
+            const bool stringPair = Dispatch(word) == kPushOp && T1(word) == kString && IsStringToValue(following);
+            if (!IsProven(*proof, nextAt, size) && !stringPair) following = 0;
         }
         proof->decoded[static_cast<size_t>(at / 4)] = DecodeOne(buffer->data, at, word, following);
     }
@@ -909,7 +913,8 @@ pushLocal : {
 #undef VM_ARITHMETIC_FORMS
 #undef VM_GROUP_OPERANDS
 pushArgument:
-    if (step->constant >= view.argumentCount || !pushReal(view.arguments + step->constant)) goto handler;
+    if (step->constant >= view.argumentCount) goto handler;
+    if (!pushReal(view.arguments + step->constant) && !pushString(view.arguments + step->constant)) goto handler;
     VM_NEXT(step->nextStep);
 popLocal : {
     if (!view.IsValue(sp)) goto handler;
@@ -995,7 +1000,7 @@ pushSelf : {
     const ScriptValue* slot = self && self->DeclaresSlots()
                                   ? self->FindIndexedSlot(static_cast<int32_t>(step->constant) - VARIABLE_SLOT_BASE)
                                   : nullptr;
-    if (!slot || !pushReal(slot)) goto handler;
+    if (!slot || (!pushReal(slot) && !pushString(slot))) goto handler;
     VM_NEXT(step->nextStep);
 }
 pushGlobal : {
@@ -1003,7 +1008,7 @@ pushGlobal : {
     const ScriptValue* slot = global && global->DeclaresSlots()
                                   ? global->FindIndexedSlot(static_cast<int32_t>(step->constant) - VARIABLE_SLOT_BASE)
                                   : nullptr;
-    if (!slot || !pushReal(slot)) goto handler;
+    if (!slot || (!pushReal(slot) && !pushString(slot))) goto handler;
     VM_NEXT(step->nextStep);
 }
 popSelf:
@@ -1015,7 +1020,7 @@ popGlobal : {
     if (step->rightType == kVariable) {
         if (!view.IsValue(sp)) goto handler;
         std::memcpy(static_cast<void*>(&value), sp, sizeof value);
-        if (value.Kind() != VALUE_REAL) goto handler;
+        if (value.Kind() != VALUE_REAL && value.Kind() != VALUE_STRING) goto handler;
         if (step->how) value.flags &= ~2u;
     } else {
         double real = 0;
@@ -1028,16 +1033,19 @@ popGlobal : {
                             : nullptr;
     if (!slot) goto handler;
     const uint32_t held = slot->Kind();
+    // A string the variable held is released after the store, as the handler's copy releases it.
+    RefString* const released = held == VALUE_STRING ? slot->str : nullptr;
     if (global) {
         // An unset global takes the flags of a new one: its handler writes those.
-        if (held != VALUE_REAL && held != VALUE_UNDEFINED) goto handler;
-        slot->real = value.real;
-        slot->kind = VALUE_REAL;
+        if (held != VALUE_REAL && held != VALUE_UNDEFINED && held != VALUE_STRING) goto handler;
+        slot->v64 = value.v64;
+        slot->kind = value.Kind();
     } else {
-        if (!TakesRealInPlace(held)) goto handler;
-        std::memcpy(static_cast<void*>(slot), &value, sizeof value);  // a real: no references on either side
+        if (!TakesRealInPlace(held) && held != VALUE_STRING) goto handler;
+        std::memcpy(static_cast<void*>(slot), &value, sizeof value);  // the cell's reference moves here
     }
     sp += CellSize(step->rightType);
+    RefString_Release(released);
     VM_NEXT(step->nextStep);
 }
 valueToInt : {
