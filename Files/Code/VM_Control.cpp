@@ -60,8 +60,10 @@ uint8_t* DoBranchFalse(uint32_t word, uint8_t* sp, const uint8_t*, VMCallFrame* 
     return ConditionalBranch(word, sp, frame, false);
 }
 
+}  // namespace
+
 // Calls a built-in with the argc values on top of the stack; the result replaces them.
-uint8_t* CallBuiltin(int32_t index, int32_t argc, uint8_t* sp, VMCallFrame* frame) {
+uint8_t* VM_CallBuiltin(int32_t index, int32_t argc, uint8_t* sp, VMCallFrame* frame) {
     const BuiltinFunction* record = Function_Record(index);
     if (argc < 0 || 16 * static_cast<int64_t>(argc) > VM_StackHeld(frame, sp)) {
         VM_Fail(frame, "Call of function %d with %d arguments in %s takes more than the stack holds", index, argc,
@@ -96,6 +98,8 @@ uint8_t* CallBuiltin(int32_t index, int32_t argc, uint8_t* sp, VMCallFrame* fram
     return PushValue(sp, result);
 }
 
+namespace {
+
 // The arguments are handed over as one array of values; the stack cells are freed afterwards.
 uint8_t* CallExtension(int32_t id, int32_t argc, uint8_t* sp, VMCallFrame* frame) {
     if (!AreValueCells(sp, argc)) return sp;
@@ -115,7 +119,7 @@ uint8_t* DoCall(uint32_t word, uint8_t* sp, const uint8_t* operand, VMCallFrame*
     int32_t argc = static_cast<int32_t>(word & 0xFFFF);
     if (T1(word) == kInt32 && (word & kOperandFollows)) {
         int32_t f = Load<int32_t>(operand);
-        if (f >= 0 && f < FUNCTION_SCRIPT_BASE) return CallBuiltin(f, argc, sp, frame);
+        if (f >= 0 && f < FUNCTION_SCRIPT_BASE) return VM_CallBuiltin(f, argc, sp, frame);
         if (f >= FUNCTION_SCRIPT_BASE && f < FUNCTION_EXTENSION_BASE)
             return VM_CallScript(f - FUNCTION_SCRIPT_BASE, argc, sp, frame);
         if (f >= FUNCTION_EXTENSION_BASE) return CallExtension(f - FUNCTION_EXTENSION_BASE, argc, sp, frame);

@@ -76,6 +76,10 @@ bool IsStringToValue(uint32_t word) {
     return Dispatch(word) == kConvOp && Mode(word) == 0 && T1(word) == kString && T2(word) == kVariable;
 }
 
+bool IsDoubleToValue(uint32_t word) {
+    return Dispatch(word) == kConvOp && Mode(word) == 0 && ((word >> 16) & 0xFF) == 0x50;
+}
+
 bool IsIntToValue(uint32_t word) {
     return Dispatch(word) == kConvOp && Mode(word) == 0 && ((word >> 16) & 0xFF) == 0x52;
 }
@@ -133,6 +137,9 @@ VMDecoded DecodeOne(const uint8_t* data, int32_t at, uint32_t word, uint32_t fol
                 if (function >= FUNCTION_SCRIPT_BASE && function < FUNCTION_EXTENSION_BASE) {
                     d.step = VMStep::CallScript;
                     d.constant = uint64_t{word & 0xFFFF} << 32 | static_cast<uint32_t>(function - FUNCTION_SCRIPT_BASE);
+                } else if (function >= 0 && function < FUNCTION_SCRIPT_BASE) {
+                    d.step = VMStep::CallBuiltin;
+                    d.constant = uint64_t{word & 0xFFFF} << 32 | static_cast<uint32_t>(function);
                 }
             }
             return d;
@@ -188,6 +195,12 @@ VMDecoded DecodeOne(const uint8_t* data, int32_t at, uint32_t word, uint32_t fol
         d.constant = referenceId;
         return d;
     }
+    if (op == kPushOp && T1(word) == kDouble && withOperand && following && IsDoubleToValue(following)) {
+        d.step = VMStep::PushReal;  // a double and its conversion to a value, folded
+        std::memcpy(&d.constant, operand, 8);
+        d.skip = followingEnd;
+        return d;
+    }
     if (op == kPushOp && (T1(word) == kFloat || T1(word) == kBool)) {
         d.step = VMStep::PushPlain4;
         std::memcpy(&d.constant, operand, 4);
@@ -227,6 +240,8 @@ VMDecoded DecodeOne(const uint8_t* data, int32_t at, uint32_t word, uint32_t fol
             d.step = VMStep::PopGlobal;
     } else if (IsIntToValue(word)) {
         d.step = VMStep::IntToReal;
+    } else if (IsDoubleToValue(word)) {
+        d.step = VMStep::DoubleToReal;
     } else if (op == kConvOp && Mode(word) == 0 && T1(word) == kVariable && T2(word) == kInt32) {
         d.step = VMStep::ValueToInt;
     } else if ((op == kAddOp || op == kSubOp || op == kMulOp || op == kAndOp || op == kOrOp || op == kXorOp) &&
@@ -748,6 +763,8 @@ enter:
         &&popLocalIndexed,
         &&pushBuiltin,
         &&pushSelfBuiltin,
+        &&doubleToReal,
+        &&callBuiltin,
     // The groups' forms in VMGroupStep's order: constant, local, argument on the left, each with
     // the three on the right; the arithmetic kinds' nine for + - * / in turn.
 #define VM_FORM_LABELS(PREFIX)                                                                                      \
@@ -810,6 +827,11 @@ pushReal : {
 intToReal : {
     const int32_t value = Load<int32_t>(sp);
     sp = PushRealValue(sp + 4, value, view);
+    VM_NEXT(step->nextStep);
+}
+doubleToReal : {
+    const double value = Load<double>(sp);
+    sp = PushRealValue(sp + 8, value, view);
     VM_NEXT(step->nextStep);
 }
 pushLocal : {
@@ -1133,8 +1155,9 @@ pushLocalIndexed : {
     VM_NEXT(step->nextStep);
 }
 popLocalIndexed : {
-    // A real into an element of a local that holds an array, at an index in range or past the
-    // end (the row grows, copied first when it is shared), as the handler stores it.
+    // A real into an element of a local at an index in range or past the end (the row grows,
+    // copied first when it is shared; a local that holds no array becomes one), as the handler
+    // stores it.
     const int32_t index = Load<int32_t>(sp);
     if (!view.IsValue(sp + 4)) goto handler;
     ScriptValue value;
@@ -1143,7 +1166,7 @@ popLocalIndexed : {
     ArrayIndex_Split(index, &row, &column);
     if (value.Kind() != VALUE_REAL || row < 0 || column < 0) goto handler;
     ScriptValue* slot = OwnLocalToWrite(frame, view, static_cast<int32_t>(step->constant) - VARIABLE_SLOT_BASE);
-    if (!slot || slot->Kind() != VALUE_ARRAY || !slot->arr) goto handler;
+    if (!slot) goto handler;
     ScriptValue* item = ScriptValue_ArraySlotForWrite(slot, index);
     if (!item) goto handler;
     g_ArrayIndexError.set = false;
@@ -1214,6 +1237,18 @@ callScript : {
         if (deepest > frame->cellKindsUsed) frame->cellKindsUsed = deepest;
     }
     goto * step->code;
+}
+callBuiltin : {
+    // The built-in's call as its handler makes it, without the handler table and the checks of a
+    // transfer; a built-in that ran script code, left an error or moved the stack is found by
+    // unchanged(), and the general step goes on from there.
+    const int32_t next = step->next;
+    frame->lastPc = step->at * 4;
+    frame->pc = next * 4;
+    sp = VM_CallBuiltin(static_cast<int32_t>(step->constant & 0xFFFFFFFF), static_cast<int32_t>(step->constant >> 32),
+                        sp, frame);
+    if (!unchanged(next * 4)) return sp;
+    VM_NEXT(step->nextStep);
 }
 returnValue : {
     frame->lastPc = step->at * 4;

@@ -46,6 +46,8 @@ enum class VMStep : uint8_t {
     PopLocalIndexed,   // a real into an element of a local array (the index an int32 cell on top)
     PushBuiltin,       // push.b: the built-in variable's getter, without an instance, called here
     PushSelfBuiltin,   // push.v of a built-in variable of self (x, y, ...): its getter called here
+    DoubleToReal,      // conv.d.v: the double cell on top becomes a real value
+    CallBuiltin,       // call.i of a built-in: called here, the loop going on where it returns
     // Groups: two operand pushes (a local, an argument or a constant each) and the instruction that
     // takes them, run as one step at the first push when both operands hold reals; otherwise that
     // push runs as its own step (`plain`) and the rest follow one by one. Each kind comes in nine
@@ -132,8 +134,8 @@ struct VMDecoded {
     int32_t skip = 0;    // folded pairs: word index after the second instruction
     int32_t at = 0;      // this step's own word index (the instruction's offset / 4)
     // PushPlain4 / PushPlain8: the cell's bytes; PushReal: the real's; PushLocal, PushArgument,
-    // PopLocal, PopLocalCell, PushSelf, PushGlobal, PopSelf, PopGlobal: the variable's id; CallScript: the script's
-    // index, and the argument count above bit 32.
+    // PopLocal, PopLocalCell, PushSelf, PushGlobal, PopSelf, PopGlobal: the variable's id; CallScript, CallBuiltin: the
+    // script's or built-in's index, and the argument count above bit 32.
     uint64_t constant = 0;
     VMGroup group;  // the group steps
     // The steps at `next`, `target` and `skip`.

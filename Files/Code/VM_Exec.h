@@ -169,6 +169,8 @@ bool VM_ReadBuiltin(int32_t id, ScriptValue* out);
 // push.v's read of variable id of self without an index into *out, as its handler reads it; false
 // (out unset) where the handler reports an error.
 bool VM_ReadSelfVariable(VMCallFrame* frame, int32_t id, ScriptValue* out);
+// call.i of built-in `index` with the argc values on top of the stack, which its result replaces.
+uint8_t* VM_CallBuiltin(int32_t index, int32_t argc, uint8_t* sp, VMCallFrame* frame);
 // add's join of two strings (a null record or text reads as ""): a new record, "" past the
 // longest string.
 RefString* VM_JoinStrings(const RefString* left, const RefString* right);

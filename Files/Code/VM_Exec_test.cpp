@@ -2049,7 +2049,7 @@ TEST_F(Interpreter, StringsAndLocalArraysRunInTheDecodedLoopAsTheGeneralHandlers
              text(c, 40);
              text(c, 2).Op(0x0C, kVariable, kVariable).Ret();
          }},
-        {"an array filled and read", false,  // the first store makes the array
+        {"an array filled and read", true,  // the first store makes the array
          [&](Code& c) {
              for (int16_t i = 0; i < 6; ++i) {
                  real(c, static_cast<int16_t>(10 * i));
@@ -2128,7 +2128,7 @@ TEST_F(Interpreter, StringsAndLocalArraysRunInTheDecodedLoopAsTheGeneralHandlers
 // A local array filled one element at a time, then read: the stores past the end and the reads
 // in range run in the decoded loop, and every element holds what was stored.
 TEST_F(Interpreter, ALocalArrayFilledInALoopRunsInTheDecodedLoop) {
-    // a[0] = -1 (made by the handler); i = 0; while (i < 5000) { a[i] = i; i = i + 1 }; t = 0;
+    // a[0] = -1 (the store makes the array); i = 0; while (i < 5000) { a[i] = i; i = i + 1 }; t = 0;
     // i = 0; while (i < 5000) { t = t + a[i]; i = i + 1 }; return t
     Code c;
     c.I(-1).Op(0x07, kInt32, kVariable).I(0).Raw(Word(0x45, kVariable, kVariable, 0xFFF9)).Raw(ElementOf(0));
@@ -2156,6 +2156,6 @@ TEST_F(Interpreter, ALocalArrayFilledInALoopRunsInTheDecodedLoop) {
     ScriptValue result = Run(c);
     EXPECT_EQ(result.real, 4999.0 * 5000 / 2);
     EXPECT_TRUE(g_errors.empty());
-    EXPECT_EQ(g_VMDecodedFallbacks - before, 1u);  // the store that made the array
+    EXPECT_EQ(g_VMDecodedFallbacks - before, 0u);
     ScriptValue_Free(&result);
 }
