@@ -94,15 +94,25 @@ uint8_t* AlignedBase(const void* block) {
     return found == aligned.end() ? nullptr : found->second;
 }
 
+// The pool block the last search found (first and last byte, its pool): most frees and growths
+// in a row fall in one block. Read and written under the allocator's lock, as the table is.
+struct FoundPoolBlock {
+    uintptr_t first = 1, last = 0;
+    CBucketBase* pool = nullptr;
+};
+FoundPoolBlock g_lastFound;
+
 CBucketBase* FindPool(const void* block) {
     if (g_pages.count == 0) return nullptr;
     auto address = reinterpret_cast<uintptr_t>(block);
+    if (address >= g_lastFound.first && address <= g_lastFound.last) return g_lastFound.pool;
     uintptr_t* end = g_pages.words + 2 * g_pages.count;
     uintptr_t* at = std::lower_bound(g_pages.words, end, address);
     if (at == end) return nullptr;
     ptrdiff_t index = at - g_pages.words;
     if ((index & 1) == 0 && *at != address) return nullptr;  // falls between two blocks
     auto* first = reinterpret_cast<CBucketBase**>(g_pages.words[index & ~ptrdiff_t{1}]);
+    g_lastFound = {g_pages.words[index & ~ptrdiff_t{1}], g_pages.words[(index & ~ptrdiff_t{1}) + 1], first[1]};
     return first[1];
 }
 
