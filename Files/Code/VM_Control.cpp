@@ -83,19 +83,29 @@ uint8_t* VM_CallBuiltin(int32_t index, int32_t argc, uint8_t* sp, VMCallFrame* f
     if (argc > kArgumentsInPlace) many.resize(static_cast<size_t>(argc));
     ScriptValue** const arguments = argc > kArgumentsInPlace ? many.data() : inPlace;
     for (int32_t i = 0; i < argc; ++i) arguments[i] = reinterpret_cast<ScriptValue*>(sp + 16 * i);
-    DebugStackFrame debugFrame{g_DebugStackHead, record->name, -1};
+    ScriptValue result;
+    VM_CallBuiltinWith(index, argc, arguments, frame, &result);
+    for (int32_t i = 0; i < argc; ++i) FreeCell(sp + 16 * i);
+    sp += 16 * static_cast<int64_t>(argc);
+    return PushValue(sp, result);
+}
+
+bool VM_BuiltinCallable(int32_t index) {
+    const BuiltinFunction* record = Function_Record(index);
+    return record && record->function;
+}
+
+void VM_CallBuiltinWith(int32_t index, int32_t argc, ScriptValue** arguments, VMCallFrame* frame, ScriptValue* result) {
+    DebugStackFrame debugFrame{g_DebugStackHead, Function_Record(index)->name, -1};
     g_DebugStackHead = &debugFrame;
     bool collector = GC_IsEnabled();
     if (collector) ContextStack_Push(nullptr);
-    ScriptValue result = ScriptValue::Real(0);
-    Function_CallByIndex(Routine_Self(frame->self), Routine_Self(frame->other), &result, argc, index, arguments);
+    *result = ScriptValue::Real(0);
+    Function_CallByIndex(Routine_Self(frame->self), Routine_Self(frame->other), result, argc, index, arguments);
     if (collector && ContextStack_Count() > 0) ContextStack_Drop();
     g_VMCurrentFrame = frame;
     g_DebugStackHead = debugFrame.previous;
     ScratchText_Reset();
-    for (int32_t i = 0; i < argc; ++i) FreeCell(sp + 16 * i);
-    sp += 16 * static_cast<int64_t>(argc);
-    return PushValue(sp, result);
 }
 
 namespace {

@@ -12,6 +12,7 @@
 #include "Files/Code/VM_Cells.h"
 #include "Files/Code/VM_Exec.h"
 #include "Files/Code/VM_RealOps.h"
+#include "Files/Code/VM_StackCheck.h"
 #include "Files/Code/VM_Strings.h"
 #include "Files/Code/VM_Verify.h"
 #include "Files/Support/Support_Math.h"
@@ -1240,13 +1241,37 @@ callScript : {
 }
 callBuiltin : {
     // The built-in's call as its handler makes it, without the handler table and the checks of a
-    // transfer; a built-in that ran script code, left an error or moved the stack is found by
-    // unchanged(), and the general step goes on from there.
+    // transfer, its cells read and written through the view; a built-in that ran script code,
+    // left an error or moved the stack is found by unchanged(), and the general step goes on from
+    // there. A call whose cells are not what it takes is its handler's, which reports it.
     const int32_t next = step->next;
+    const auto index = static_cast<int32_t>(step->constant & 0xFFFFFFFF);
+    const auto argc = static_cast<int32_t>(step->constant >> 32);
     frame->lastPc = step->at * 4;
     frame->pc = next * 4;
-    sp = VM_CallBuiltin(static_cast<int32_t>(step->constant & 0xFFFFFFFF), static_cast<int32_t>(step->constant >> 32),
-                        sp, frame);
+    constexpr int32_t kArgumentsInPlace = 8;
+    ScriptValue* arguments[kArgumentsInPlace];
+    bool inPlace = argc <= kArgumentsInPlace && 16 * static_cast<int64_t>(argc) <= VM_StackHeld(frame, sp) &&
+                   VM_BuiltinCallable(index);
+    for (int32_t i = 0; inPlace && i < argc; ++i) {
+        inPlace = view.IsValue(sp + 16 * i);
+        arguments[i] = reinterpret_cast<ScriptValue*>(sp + 16 * i);
+    }
+    if (inPlace) {
+        ScriptValue result;
+        VM_CallBuiltinWith(index, argc, arguments, frame, &result);
+        for (int32_t i = 0; i < argc; ++i) {
+            // Each cell's references go; it is left an undefined value, as the handler leaves it.
+            ScriptValue_Free(arguments[i]);
+            const ScriptValue undefined;
+            std::memcpy(static_cast<void*>(arguments[i]), &undefined, sizeof undefined);
+        }
+        sp += 16 * static_cast<int64_t>(argc) - sizeof(ScriptValue);
+        std::memcpy(static_cast<void*>(sp), &result, sizeof result);
+        view.MarkValue(sp);
+    } else {
+        sp = VM_CallBuiltin(index, argc, sp, frame);
+    }
     if (!unchanged(next * 4)) return sp;
     VM_NEXT(step->nextStep);
 }
