@@ -236,15 +236,19 @@ void MemoryManager_OutOfMemoryHandler(size_t size) {
 void* MemoryManager::Alloc(size_t size, const char*, int, bool clear) {
     if (size == 0) return nullptr;
     void* block;
+    bool cleared = false;
     {
         MutexLock lock(AllocatorMutex());
-        block = AllocBlock(size, clear);
+        // A pool item asked cleared comes cleared whole.
+        block = AllocFromPool(size, clear);
+        cleared = block != nullptr;
+        if (!block) block = AllocBlock(size, clear);
     }
     if (!block) {
         ReportFailure(size);  // outside the lock: the callback may wait on other threads
         return nullptr;
     }
-    if (clear) std::memset(block, 0, size);
+    if (clear && !cleared) std::memset(block, 0, size);
     return block;
 }
 
