@@ -94,15 +94,25 @@ uint8_t* AlignedBase(const void* block) {
     return found == aligned.end() ? nullptr : found->second;
 }
 
+// The pool block the last search found (first and last byte, its pool): most frees and growths
+// in a row fall in one block. Read and written under the allocator's lock, as the table is.
+struct FoundPoolBlock {
+    uintptr_t first = 1, last = 0;
+    CBucketBase* pool = nullptr;
+};
+FoundPoolBlock g_lastFound;
+
 CBucketBase* FindPool(const void* block) {
     if (g_pages.count == 0) return nullptr;
     auto address = reinterpret_cast<uintptr_t>(block);
+    if (address >= g_lastFound.first && address <= g_lastFound.last) return g_lastFound.pool;
     uintptr_t* end = g_pages.words + 2 * g_pages.count;
     uintptr_t* at = std::lower_bound(g_pages.words, end, address);
     if (at == end) return nullptr;
     ptrdiff_t index = at - g_pages.words;
     if ((index & 1) == 0 && *at != address) return nullptr;  // falls between two blocks
     auto* first = reinterpret_cast<CBucketBase**>(g_pages.words[index & ~ptrdiff_t{1}]);
+    g_lastFound = {g_pages.words[index & ~ptrdiff_t{1}], g_pages.words[(index & ~ptrdiff_t{1}) + 1], first[1]};
     return first[1];
 }
 
@@ -226,15 +236,19 @@ void MemoryManager_OutOfMemoryHandler(size_t size) {
 void* MemoryManager::Alloc(size_t size, const char*, int, bool clear) {
     if (size == 0) return nullptr;
     void* block;
+    bool cleared = false;
     {
         MutexLock lock(AllocatorMutex());
-        block = AllocBlock(size, clear);
+        // A pool item asked cleared comes cleared whole.
+        block = AllocFromPool(size, clear);
+        cleared = block != nullptr;
+        if (!block) block = AllocBlock(size, clear);
     }
     if (!block) {
         ReportFailure(size);  // outside the lock: the callback may wait on other threads
         return nullptr;
     }
-    if (clear) std::memset(block, 0, size);
+    if (clear && !cleared) std::memset(block, 0, size);
     return block;
 }
 
@@ -273,9 +287,24 @@ void* MemoryManager::ReAlloc(void* block, size_t size, const char* file, int lin
         std::_Exit(1);
     }
     if (size <= capacity) return block;
+    const bool pooled = g_poolsEnabled && (size <= kLargestPooled || size == kPooledPage);
+    if (!pooled && HasGuardHeader(block) && size <= 0xFFFFFFFFu - kGuardBytes - 1) {
+        // A heap block that stays one grows where the C library can grow it: a large block's
+        // pages are moved rather than copied and touched anew, so a block doubled again and again
+        // costs what it gains. What it gains is zeroed, as for every grown heap block.
+        auto* base = static_cast<uint8_t*>(block) - kGuardBytes;
+        t_pendingRequest = size;
+        Registry().guarded.erase(block);
+        auto* moved = static_cast<uint8_t*>(std::realloc(base, size + kGuardBytes));
+        if (!moved) MemoryManager_OutOfMemoryHandler(size);  // ends the process
+        WriteWord(moved + 4, static_cast<uint32_t>(size));
+        g_guardedBytes += static_cast<uint32_t>(size - capacity);
+        Registry().guarded.insert(moved + kGuardBytes);
+        std::memset(moved + kGuardBytes + capacity, 0, size - capacity);
+        return moved + kGuardBytes;
+    }
     // A pool item is zero-filled whole (a later growth inside it takes its bytes as they are); a
     // heap block holds just the size asked, so only what it gains over the old block is zeroed.
-    const bool pooled = g_poolsEnabled && (size <= kLargestPooled || size == kPooledPage);
     auto* grown = static_cast<uint8_t*>(Alloc(size, file, line, pooled));
     if (!grown) return nullptr;
     std::memcpy(grown, block, capacity);

@@ -81,7 +81,9 @@ RefString* RefString_Adopt(char* text, int32_t length) {
 
 RefString* RefString_Joined(const char* a, size_t la, const char* b, size_t lb) {
     if (!String_LengthAllowed(static_cast<uint64_t>(la) + lb)) return nullptr;
-    auto* record = static_cast<RefString*>(Mem_Alloc(sizeof(RefString) + la + lb + 1));
+    // Every byte of the block is written below: it is not cleared first.
+    auto* record =
+        static_cast<RefString*>(MemoryManager::Alloc(sizeof(RefString) + la + lb + 1, __FILE__, __LINE__, false));
     char* text = reinterpret_cast<char*>(record + 1);
     if (la) std::memcpy(text, a, la);
     if (lb) std::memcpy(text + la, b, lb);

@@ -170,12 +170,7 @@ RefString* RepeatString(const RefString* record, int64_t count) {
     return RefString_FromText(repeated.c_str());
 }
 
-RefString* Concatenate(const RefString* left, const RefString* right) {
-    const char* a = TextOf(left);
-    const char* b = TextOf(right);
-    RefString* joined = RefString_Joined(a, std::strlen(a), b, std::strlen(b));
-    return joined ? joined : RefString_FromText("");  // longer than a string may be
-}
+RefString* Concatenate(const RefString* left, const RefString* right) { return VM_JoinStrings(left, right); }
 
 int64_t TruncToInt64(double x) { return Real_TruncToInt64(x); }
 
@@ -830,6 +825,13 @@ uint8_t* DoNeg(uint32_t word, uint8_t* sp, const uint8_t*, VMCallFrame* frame) {
 uint8_t* DoNot(uint32_t word, uint8_t* sp, const uint8_t*, VMCallFrame* frame) { return Unary(false, word, sp, frame); }
 
 }  // namespace
+
+RefString* VM_JoinStrings(const RefString* left, const RefString* right) {
+    const char* a = TextOf(left);
+    const char* b = TextOf(right);
+    RefString* joined = RefString_Joined(a, std::strlen(a), b, std::strlen(b));
+    return joined ? joined : RefString_FromText("");  // longer than a string may be
+}
 
 void VM_InstallArithmetic(VMInstructionHandler* table) {
     table[8] = DoMul;

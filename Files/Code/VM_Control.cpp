@@ -60,8 +60,10 @@ uint8_t* DoBranchFalse(uint32_t word, uint8_t* sp, const uint8_t*, VMCallFrame* 
     return ConditionalBranch(word, sp, frame, false);
 }
 
+}  // namespace
+
 // Calls a built-in with the argc values on top of the stack; the result replaces them.
-uint8_t* CallBuiltin(int32_t index, int32_t argc, uint8_t* sp, VMCallFrame* frame) {
+uint8_t* VM_CallBuiltin(int32_t index, int32_t argc, uint8_t* sp, VMCallFrame* frame) {
     const BuiltinFunction* record = Function_Record(index);
     if (argc < 0 || 16 * static_cast<int64_t>(argc) > VM_StackHeld(frame, sp)) {
         VM_Fail(frame, "Call of function %d with %d arguments in %s takes more than the stack holds", index, argc,
@@ -81,20 +83,32 @@ uint8_t* CallBuiltin(int32_t index, int32_t argc, uint8_t* sp, VMCallFrame* fram
     if (argc > kArgumentsInPlace) many.resize(static_cast<size_t>(argc));
     ScriptValue** const arguments = argc > kArgumentsInPlace ? many.data() : inPlace;
     for (int32_t i = 0; i < argc; ++i) arguments[i] = reinterpret_cast<ScriptValue*>(sp + 16 * i);
-    DebugStackFrame debugFrame{g_DebugStackHead, record->name, -1};
-    g_DebugStackHead = &debugFrame;
-    bool collector = GC_IsEnabled();
-    if (collector) ContextStack_Push(nullptr);
-    ScriptValue result = ScriptValue::Real(0);
-    Function_CallByIndex(Routine_Self(frame->self), Routine_Self(frame->other), &result, argc, index, arguments);
-    if (collector && ContextStack_Count() > 0) ContextStack_Drop();
-    g_VMCurrentFrame = frame;
-    g_DebugStackHead = debugFrame.previous;
-    ScratchText_Reset();
+    ScriptValue result;
+    VM_CallBuiltinWith(index, argc, arguments, frame, &result);
     for (int32_t i = 0; i < argc; ++i) FreeCell(sp + 16 * i);
     sp += 16 * static_cast<int64_t>(argc);
     return PushValue(sp, result);
 }
+
+bool VM_BuiltinCallable(int32_t index) {
+    const BuiltinFunction* record = Function_Record(index);
+    return record && record->function;
+}
+
+void VM_CallBuiltinWith(int32_t index, int32_t argc, ScriptValue** arguments, VMCallFrame* frame, ScriptValue* result) {
+    DebugStackFrame debugFrame{g_DebugStackHead, Function_Record(index)->name, -1};
+    g_DebugStackHead = &debugFrame;
+    bool collector = GC_IsEnabled();
+    if (collector) ContextStack_Push(nullptr);
+    *result = ScriptValue::Real(0);
+    Function_CallByIndex(Routine_Self(frame->self), Routine_Self(frame->other), result, argc, index, arguments);
+    if (collector && ContextStack_Count() > 0) ContextStack_Drop();
+    g_VMCurrentFrame = frame;
+    g_DebugStackHead = debugFrame.previous;
+    ScratchText_Reset();
+}
+
+namespace {
 
 // The arguments are handed over as one array of values; the stack cells are freed afterwards.
 uint8_t* CallExtension(int32_t id, int32_t argc, uint8_t* sp, VMCallFrame* frame) {
@@ -115,7 +129,7 @@ uint8_t* DoCall(uint32_t word, uint8_t* sp, const uint8_t* operand, VMCallFrame*
     int32_t argc = static_cast<int32_t>(word & 0xFFFF);
     if (T1(word) == kInt32 && (word & kOperandFollows)) {
         int32_t f = Load<int32_t>(operand);
-        if (f >= 0 && f < FUNCTION_SCRIPT_BASE) return CallBuiltin(f, argc, sp, frame);
+        if (f >= 0 && f < FUNCTION_SCRIPT_BASE) return VM_CallBuiltin(f, argc, sp, frame);
         if (f >= FUNCTION_SCRIPT_BASE && f < FUNCTION_EXTENSION_BASE)
             return VM_CallScript(f - FUNCTION_SCRIPT_BASE, argc, sp, frame);
         if (f >= FUNCTION_EXTENSION_BASE) return CallExtension(f - FUNCTION_EXTENSION_BASE, argc, sp, frame);

@@ -12,12 +12,15 @@
 #include "Files/Code/VM_Cells.h"
 #include "Files/Code/VM_Exec.h"
 #include "Files/Code/VM_RealOps.h"
+#include "Files/Code/VM_StackCheck.h"
+#include "Files/Code/VM_Strings.h"
 #include "Files/Code/VM_Verify.h"
 #include "Files/Support/Support_Math.h"
 
 using namespace vm;
 
 uint32_t g_VMCodeEpoch = 0;
+uint64_t g_VMDecodedFallbacks = 0;
 
 namespace {
 
@@ -41,7 +44,7 @@ constexpr int32_t kDeepestDecoded = 64 * 1024;
 constexpr int32_t kLocalsDecoded = VLObjectBase::kMaxIndexedSlots;
 bool IsDecodedLocal(int64_t id) { return id >= VARIABLE_SLOT_BASE && id < VARIABLE_SLOT_BASE + kLocalsDecoded; }
 
-constexpr uint32_t kPushLocalOp = 1, kPushGlobalOp = 2, kAndOp = 14, kOrOp = 15, kXorOp = 16;
+constexpr uint32_t kPushLocalOp = 1, kPushGlobalOp = 2, kPushBuiltinOp = 3, kAndOp = 14, kOrOp = 15, kXorOp = 16;
 constexpr uint32_t kPushOp = 0, kConvOp = 7, kMulOp = 8, kDivOp = 9, kAddOp = 12, kSubOp = 13, kCompareOp = 21,
                    kBranchOp = 22, kBranchTrueOp = 23, kBranchFalseOp = 24, kCallOp = 25, kPushImmediateOp = 4,
                    kPopOp = 5;
@@ -70,6 +73,14 @@ bool PushedInt(uint32_t word, const uint8_t* operand, int32_t* value) {
     return false;
 }
 
+bool IsStringToValue(uint32_t word) {
+    return Dispatch(word) == kConvOp && Mode(word) == 0 && T1(word) == kString && T2(word) == kVariable;
+}
+
+bool IsDoubleToValue(uint32_t word) {
+    return Dispatch(word) == kConvOp && Mode(word) == 0 && ((word >> 16) & 0xFF) == 0x50;
+}
+
 bool IsIntToValue(uint32_t word) {
     return Dispatch(word) == kConvOp && Mode(word) == 0 && ((word >> 16) & 0xFF) == 0x52;
 }
@@ -95,6 +106,8 @@ bool IsSlotId(uint32_t id) {
 
 // A variable reference without an index whose instance is in the word.
 bool IsPlainReference(uint32_t reference) { return (reference & 0xE0000000u) == 0xA0000000u; }
+// The same with an index (an int32 cell on top of the stack).
+bool IsIndexedReference(uint32_t reference) { return (reference & 0xE0000000u) == 0x20000000u; }
 
 // The decoded step of one proven instruction at word `at`; `following` is the word after it when
 // that one is proven too (0 otherwise), for the folded pairs.
@@ -125,6 +138,9 @@ VMDecoded DecodeOne(const uint8_t* data, int32_t at, uint32_t word, uint32_t fol
                 if (function >= FUNCTION_SCRIPT_BASE && function < FUNCTION_EXTENSION_BASE) {
                     d.step = VMStep::CallScript;
                     d.constant = uint64_t{word & 0xFFFF} << 32 | static_cast<uint32_t>(function - FUNCTION_SCRIPT_BASE);
+                } else if (function >= 0 && function < FUNCTION_SCRIPT_BASE) {
+                    d.step = VMStep::CallBuiltin;
+                    d.constant = uint64_t{word & 0xFFFF} << 32 | static_cast<uint32_t>(function);
                 }
             }
             return d;
@@ -148,6 +164,44 @@ VMDecoded DecodeOne(const uint8_t* data, int32_t at, uint32_t word, uint32_t fol
         return d;
     }
     const bool withOperand = (word & kOperandFollows) != 0;
+    const uint32_t reference = withOperand ? Load<uint32_t>(operand) : 0;
+    const uint32_t referenceId = reference & 0x0FFFFFFF;
+    if (op == kPushOp && T1(word) == kString && withOperand && following && IsStringToValue(following)) {
+        d.step = VMStep::PushString;
+        d.constant = static_cast<uint32_t>(Load<int32_t>(operand));
+        d.skip = followingEnd;
+        return d;
+    }
+    if (op == kPushOp && T1(word) == kVariable && withOperand && Field16(word) == -7 && IsIndexedReference(reference) &&
+        IsDecodedLocal(referenceId)) {
+        d.step = VMStep::PushLocalIndexed;
+        d.constant = referenceId;
+        return d;
+    }
+    if (op == kPopOp && T1(word) == kVariable && T2(word) == kVariable && withOperand && Field16(word) == -7 &&
+        IsIndexedReference(reference) && IsDecodedLocal(referenceId)) {
+        d.step = VMStep::PopLocalIndexed;
+        d.constant = referenceId;
+        d.how = (reference & (1u << 28)) != 0;
+        return d;
+    }
+    if (op == kPushBuiltinOp && withOperand) {
+        d.step = VMStep::PushBuiltin;
+        d.constant = referenceId;
+        return d;
+    }
+    if (op == kPushOp && T1(word) == kVariable && withOperand && Field16(word) == -1 && IsPlainReference(reference) &&
+        referenceId < static_cast<uint32_t>(VARIABLE_SLOT_BASE)) {
+        d.step = VMStep::PushSelfBuiltin;
+        d.constant = referenceId;
+        return d;
+    }
+    if (op == kPushOp && T1(word) == kDouble && withOperand && following && IsDoubleToValue(following)) {
+        d.step = VMStep::PushReal;  // a double and its conversion to a value, folded
+        std::memcpy(&d.constant, operand, 8);
+        d.skip = followingEnd;
+        return d;
+    }
     if (op == kPushOp && (T1(word) == kFloat || T1(word) == kBool)) {
         d.step = VMStep::PushPlain4;
         std::memcpy(&d.constant, operand, 4);
@@ -187,6 +241,8 @@ VMDecoded DecodeOne(const uint8_t* data, int32_t at, uint32_t word, uint32_t fol
             d.step = VMStep::PopGlobal;
     } else if (IsIntToValue(word)) {
         d.step = VMStep::IntToReal;
+    } else if (IsDoubleToValue(word)) {
+        d.step = VMStep::DoubleToReal;
     } else if (op == kConvOp && Mode(word) == 0 && T1(word) == kVariable && T2(word) == kInt32) {
         d.step = VMStep::ValueToInt;
     } else if ((op == kAddOp || op == kSubOp || op == kMulOp || op == kAndOp || op == kOrOp || op == kXorOp) &&
@@ -370,9 +426,13 @@ void VM_Decode(const VMBuffer* buffer, VMProof* proof) {
         if (at + Length(word) > size) continue;
         const int32_t nextAt = at + Length(word);
         uint32_t following = 0;
-        if (IsProven(*proof, nextAt, size) && nextAt + 4 <= size) {
+        if (nextAt + 4 <= size && nextAt % 4 == 0 && proof->depth[static_cast<size_t>(nextAt / 4)] >= 0) {
             following = Load<uint32_t>(buffer->data + nextAt);
             if (following >= 0xFF000000u || nextAt + Length(following) > size) following = 0;
+            // A conversion of a string cell is checked where a jump may reach it; after push.s it
+            // finds the string that push made, so the pair folds even so.
+            const bool stringPair = Dispatch(word) == kPushOp && T1(word) == kString && IsStringToValue(following);
+            if (!IsProven(*proof, nextAt, size) && !stringPair) following = 0;
         }
         proof->decoded[static_cast<size_t>(at / 4)] = DecodeOne(buffer->data, at, word, following);
     }
@@ -420,13 +480,20 @@ void VM_Decode(const VMBuffer* buffer, VMProof* proof) {
     proof->localReach = 0;
     const auto reaches = [&](int32_t slot) { proof->localReach = std::max(proof->localReach, slot + 1); };
     for (const VMDecoded& d : proof->decoded) {
-        if (d.step == VMStep::PushLocal || d.step == VMStep::PopLocal || d.step == VMStep::PopLocalCell)
+        if (d.step == VMStep::PushLocal || d.step == VMStep::PopLocal || d.step == VMStep::PopLocalCell ||
+            d.step == VMStep::PushLocalIndexed || d.step == VMStep::PopLocalIndexed)
             reaches(static_cast<int32_t>(d.constant) - VARIABLE_SLOT_BASE);
         if (d.step < VMStep::BinaryToLocal) continue;
         if (d.group.left.from == VMOperandFrom::Local) reaches(d.group.left.index);
         if (d.group.right.from == VMOperandFrom::Local) reaches(d.group.right.index);
         if (d.step < VMStep::BinaryPush) reaches(d.group.local);
     }
+}
+
+bool VM_DecodedClaims(const VMProof* proof, int32_t pc) {
+    if (!proof || pc < 0 || pc % 4 != 0 || static_cast<size_t>(pc / 4) >= proof->decoded.size()) return false;
+    const VMStep step = proof->decoded[static_cast<size_t>(pc / 4)].step;
+    return step != VMStep::General && step != VMStep::Handler && step != VMStep::Transfer;
 }
 
 namespace {
@@ -647,6 +714,15 @@ enter:
         view.MarkValue(sp);
         return true;
     };
+    // A local that holds a string, pushed as a copy that takes a reference of the record.
+    auto pushString = [&](const ScriptValue* slot) {
+        if (slot->Kind() != VALUE_STRING) return false;
+        sp -= sizeof(ScriptValue);
+        std::memcpy(static_cast<void*>(sp), slot, sizeof(ScriptValue));
+        RefString_AddRef(slot->str);
+        view.MarkValue(sp);
+        return true;
+    };
     auto countBranch = [&](const VMDecoded* from, const VMDecoded* to) {
         if (__builtin_expect(--g_jumpsBackUntilPump != 0, 1)) return true;
         g_jumpsBackUntilPump = kJumpsBackBetweenPumps;
@@ -683,6 +759,13 @@ enter:
         &&popGlobal,
         &&valueToInt,
         &&intBinary,
+        &&pushString,
+        &&pushLocalIndexed,
+        &&popLocalIndexed,
+        &&pushBuiltin,
+        &&pushSelfBuiltin,
+        &&doubleToReal,
+        &&callBuiltin,
     // The groups' forms in VMGroupStep's order: constant, local, argument on the left, each with
     // the three on the right; the arithmetic kinds' nine for + - * / in turn.
 #define VM_FORM_LABELS(PREFIX)                                                                                      \
@@ -747,12 +830,19 @@ intToReal : {
     sp = PushRealValue(sp + 4, value, view);
     VM_NEXT(step->nextStep);
 }
-pushLocal:
-    if (const ScriptValue* slot = OwnLocal(frame, view, static_cast<int32_t>(step->constant) - VARIABLE_SLOT_BASE);
-        !slot || !pushReal(slot))
-        goto handler;
+doubleToReal : {
+    const double value = Load<double>(sp);
+    sp = PushRealValue(sp + 8, value, view);
     VM_NEXT(step->nextStep);
-    // A group's two operands when both hold reals; otherwise its first push runs as its own step.
+}
+pushLocal : {
+    const ScriptValue* slot = OwnLocal(frame, view, static_cast<int32_t>(step->constant) - VARIABLE_SLOT_BASE);
+    if (!slot) goto handler;
+    if (pushReal(slot)) VM_NEXT(step->nextStep);
+    if (!pushString(slot)) goto handler;
+    VM_NEXT(step->nextStep);
+}
+// A group's two operands when both hold reals; otherwise its first push runs as its own step.
 #define VM_GROUP_OPERANDS(LEFT, RIGHT)                                        \
     const VMGroup& group = step->group;                                       \
     double left, right;                                                       \
@@ -846,18 +936,26 @@ pushLocal:
 #undef VM_ARITHMETIC_FORMS
 #undef VM_GROUP_OPERANDS
 pushArgument:
-    if (step->constant >= view.argumentCount || !pushReal(view.arguments + step->constant)) goto handler;
+    if (step->constant >= view.argumentCount) goto handler;
+    if (!pushReal(view.arguments + step->constant) && !pushString(view.arguments + step->constant)) goto handler;
     VM_NEXT(step->nextStep);
 popLocal : {
     if (!view.IsValue(sp)) goto handler;
     ScriptValue value;
     std::memcpy(static_cast<void*>(&value), sp, sizeof value);
-    if (value.Kind() != VALUE_REAL) goto handler;
+    const uint32_t kind = value.Kind();
+    if (kind != VALUE_REAL && kind != VALUE_STRING) goto handler;
     ScriptValue* slot = OwnLocalToWrite(frame, view, static_cast<int32_t>(step->constant) - VARIABLE_SLOT_BASE);
-    if (!slot || !TakesRealInPlace(slot->Kind())) goto handler;
+    if (!slot) goto handler;
+    const uint32_t held = slot->Kind();
+    if (!TakesRealInPlace(held) && held != VALUE_STRING) goto handler;
+    // The cell's reference moves to the local; the string the local held is released after the
+    // store, as the handler's copy releases it (releasing a string runs no code).
+    RefString* const released = held == VALUE_STRING ? slot->str : nullptr;
     if (step->how) value.flags &= ~2u;
-    std::memcpy(static_cast<void*>(slot), &value, sizeof value);  // a real: no references on either side
+    std::memcpy(static_cast<void*>(slot), &value, sizeof value);
     sp += sizeof value;
+    RefString_Release(released);
     VM_NEXT(step->nextStep);
 }
 // + - * / of two values, a form for each operation: both kinds in one test, and only the reals
@@ -868,7 +966,7 @@ popLocal : {
         static_assert(VALUE_REAL == 0);                                                                     \
         constexpr size_t kKindAt = offsetof(ScriptValue, kind), kRealAt = offsetof(ScriptValue, real);      \
         if (((Load<uint32_t>(sp + kKindAt) | Load<uint32_t>(sp + 16 + kKindAt)) & KIND_MASK) != VALUE_REAL) \
-            goto handler;                                                                                   \
+            goto realArithmeticOther##OPERATION;                                                            \
         const double result =                                                                               \
             RealArithmetic(RealOp::OPERATION, Load<double>(sp + 16 + kRealAt), Load<double>(sp + kRealAt)); \
         sp += 16;                                                                                           \
@@ -880,6 +978,29 @@ popLocal : {
     VM_REAL_ARITHMETIC_FORM(Mul)
     VM_REAL_ARITHMETIC_FORM(Div)
 #undef VM_REAL_ARITHMETIC_FORM
+realArithmeticOtherSub:
+realArithmeticOtherMul:
+realArithmeticOtherDiv:
+    goto handler;
+realArithmeticOtherAdd : {
+    // Two strings joined: the new record replaces both, whose references the operands give back.
+    constexpr size_t kKindAt = offsetof(ScriptValue, kind);
+    if ((Load<uint32_t>(sp + kKindAt) & KIND_MASK) != VALUE_STRING ||
+        (Load<uint32_t>(sp + 16 + kKindAt) & KIND_MASK) != VALUE_STRING)
+        goto handler;
+    RefString *right, *left;  // the values' records (Load<RefString*> reads string cells)
+    std::memcpy(&right, sp + offsetof(ScriptValue, str), sizeof right);
+    std::memcpy(&left, sp + 16 + offsetof(ScriptValue, str), sizeof left);
+    RefString* const joined = VM_JoinStrings(left, right);
+    RefString_Release(right);
+    RefString_Release(left);
+    sp += 16;
+    const uint32_t flagsAndKind[2] = {0, VALUE_STRING};
+    std::memcpy(sp, &joined, sizeof joined);
+    std::memset(sp + sizeof joined, 0, 8 - sizeof joined);
+    std::memcpy(sp + 8, flagsAndKind, 8);  // the left cell is a value already
+    VM_NEXT(step->nextStep);
+}
 typedArithmetic : {
     double right, left;
     if (!view.CellReal(sp, step->rightType, &right) || !view.CellReal(sp + step->rightSize, step->leftType, &left))
@@ -902,7 +1023,7 @@ pushSelf : {
     const ScriptValue* slot = self && self->DeclaresSlots()
                                   ? self->FindIndexedSlot(static_cast<int32_t>(step->constant) - VARIABLE_SLOT_BASE)
                                   : nullptr;
-    if (!slot || !pushReal(slot)) goto handler;
+    if (!slot || (!pushReal(slot) && !pushString(slot))) goto handler;
     VM_NEXT(step->nextStep);
 }
 pushGlobal : {
@@ -910,7 +1031,7 @@ pushGlobal : {
     const ScriptValue* slot = global && global->DeclaresSlots()
                                   ? global->FindIndexedSlot(static_cast<int32_t>(step->constant) - VARIABLE_SLOT_BASE)
                                   : nullptr;
-    if (!slot || !pushReal(slot)) goto handler;
+    if (!slot || (!pushReal(slot) && !pushString(slot))) goto handler;
     VM_NEXT(step->nextStep);
 }
 popSelf:
@@ -922,7 +1043,7 @@ popGlobal : {
     if (step->rightType == kVariable) {
         if (!view.IsValue(sp)) goto handler;
         std::memcpy(static_cast<void*>(&value), sp, sizeof value);
-        if (value.Kind() != VALUE_REAL) goto handler;
+        if (value.Kind() != VALUE_REAL && value.Kind() != VALUE_STRING) goto handler;
         if (step->how) value.flags &= ~2u;
     } else {
         double real = 0;
@@ -935,16 +1056,19 @@ popGlobal : {
                             : nullptr;
     if (!slot) goto handler;
     const uint32_t held = slot->Kind();
+    // A string the variable held is released after the store, as the handler's copy releases it.
+    RefString* const released = held == VALUE_STRING ? slot->str : nullptr;
     if (global) {
         // An unset global takes the flags of a new one: its handler writes those.
-        if (held != VALUE_REAL && held != VALUE_UNDEFINED) goto handler;
-        slot->real = value.real;
-        slot->kind = VALUE_REAL;
+        if (held != VALUE_REAL && held != VALUE_UNDEFINED && held != VALUE_STRING) goto handler;
+        slot->v64 = value.v64;
+        slot->kind = value.Kind();
     } else {
-        if (!TakesRealInPlace(held)) goto handler;
-        std::memcpy(static_cast<void*>(slot), &value, sizeof value);  // a real: no references on either side
+        if (!TakesRealInPlace(held) && held != VALUE_STRING) goto handler;
+        std::memcpy(static_cast<void*>(slot), &value, sizeof value);  // the cell's reference moves here
     }
     sp += CellSize(step->rightType);
+    RefString_Release(released);
     VM_NEXT(step->nextStep);
 }
 valueToInt : {
@@ -1003,9 +1127,77 @@ branchIf : {
     if (to == step->countedStep && !countBranch(step, to)) return sp;
     VM_NEXT(to);
 }
+pushString : {
+    // The table's record, shared by every push of the entry; an entry that names nothing is left
+    // to the handlers, which report it.
+    RefString* const record = VM_GameStringRecord(static_cast<int32_t>(step->constant));
+    if (!record) goto handler;
+    sp -= sizeof(ScriptValue);
+    const uint32_t flagsAndKind[2] = {0, VALUE_STRING};
+    std::memcpy(sp, &record, sizeof record);
+    std::memset(sp + sizeof record, 0, 8 - sizeof record);
+    std::memcpy(sp + 8, flagsAndKind, 8);
+    view.MarkValue(sp);
+    VM_NEXT(step->skipStep);
+}
+pushLocalIndexed : {
+    // A real element of a local that holds an array, read in place as its handler reads it (the
+    // array gets the local as its owner when it has none); anything else by the handler.
+    const int32_t index = Load<int32_t>(sp);
+    ScriptValue* slot = OwnLocal(frame, view, static_cast<int32_t>(step->constant) - VARIABLE_SLOT_BASE);
+    if (!slot || slot->Kind() != VALUE_ARRAY || !slot->arr) goto handler;
+    const ScriptValue* item = ScriptValue_ArraySlotForRead(slot, index);
+    if (!item || item->Kind() != VALUE_REAL) goto handler;
+    if (!slot->arr->owner) slot->arr->owner = slot;
+    sp += 4;
+    sp -= sizeof(ScriptValue);
+    std::memcpy(static_cast<void*>(sp), item, sizeof(ScriptValue));
+    view.MarkValue(sp);
+    VM_NEXT(step->nextStep);
+}
+popLocalIndexed : {
+    // A real into an element of a local at an index in range or past the end (the row grows,
+    // copied first when it is shared; a local that holds no array becomes one), as the handler
+    // stores it.
+    const int32_t index = Load<int32_t>(sp);
+    if (!view.IsValue(sp + 4)) goto handler;
+    ScriptValue value;
+    std::memcpy(static_cast<void*>(&value), sp + 4, sizeof value);
+    int32_t row = 0, column = 0;
+    ArrayIndex_Split(index, &row, &column);
+    if (value.Kind() != VALUE_REAL || row < 0 || column < 0) goto handler;
+    ScriptValue* slot = OwnLocalToWrite(frame, view, static_cast<int32_t>(step->constant) - VARIABLE_SLOT_BASE);
+    if (!slot) goto handler;
+    ScriptValue* item = ScriptValue_ArraySlotForWrite(slot, index);
+    if (!item) goto handler;
+    g_ArrayIndexError.set = false;
+    ScriptValue_Free(item);
+    if (step->how) value.flags &= ~2u;
+    std::memcpy(static_cast<void*>(item), &value, sizeof value);  // a real: no references
+    sp += 4 + sizeof value;
+    VM_NEXT(step->nextStep);
+}
+pushBuiltin:
+pushSelfBuiltin : {
+    // The getter called here, with the frame's counters set as for the handler; a read the
+    // handler reports (an id past the table, a variable self lacks) is left to it.
+    const int32_t next = step->next;
+    frame->lastPc = step->at * 4;
+    frame->pc = next * 4;
+    ScriptValue value;
+    const auto id = static_cast<int32_t>(step->constant);
+    if (!(step->step == VMStep::PushBuiltin ? VM_ReadBuiltin(id, &value) : VM_ReadSelfVariable(frame, id, &value)))
+        goto handler;
+    sp -= sizeof(ScriptValue);
+    std::memcpy(static_cast<void*>(sp), &value, sizeof value);
+    view.MarkValue(sp);
+    if (!unchanged(next * 4)) return sp;
+    VM_NEXT(step->nextStep);
+}
 handler : {
     // The handler in place: for Handler steps, and for a short path whose operands are not what
     // it takes.
+    if (step->step != VMStep::Handler) ++g_VMDecodedFallbacks;
     const int32_t next = runHandler();
     if (!unchanged(next * 4)) return sp;
     VM_NEXT(steps + next);
@@ -1046,6 +1238,42 @@ callScript : {
         if (deepest > frame->cellKindsUsed) frame->cellKindsUsed = deepest;
     }
     goto * step->code;
+}
+callBuiltin : {
+    // The built-in's call as its handler makes it, without the handler table and the checks of a
+    // transfer, its cells read and written through the view; a built-in that ran script code,
+    // left an error or moved the stack is found by unchanged(), and the general step goes on from
+    // there. A call whose cells are not what it takes is its handler's, which reports it.
+    const int32_t next = step->next;
+    const auto index = static_cast<int32_t>(step->constant & 0xFFFFFFFF);
+    const auto argc = static_cast<int32_t>(step->constant >> 32);
+    frame->lastPc = step->at * 4;
+    frame->pc = next * 4;
+    constexpr int32_t kArgumentsInPlace = 8;
+    ScriptValue* arguments[kArgumentsInPlace];
+    bool inPlace = argc <= kArgumentsInPlace && 16 * static_cast<int64_t>(argc) <= VM_StackHeld(frame, sp) &&
+                   VM_BuiltinCallable(index);
+    for (int32_t i = 0; inPlace && i < argc; ++i) {
+        inPlace = view.IsValue(sp + 16 * i);
+        arguments[i] = reinterpret_cast<ScriptValue*>(sp + 16 * i);
+    }
+    if (inPlace) {
+        ScriptValue result;
+        VM_CallBuiltinWith(index, argc, arguments, frame, &result);
+        for (int32_t i = 0; i < argc; ++i) {
+            // Each cell's references go; it is left an undefined value, as the handler leaves it.
+            ScriptValue_Free(arguments[i]);
+            const ScriptValue undefined;
+            std::memcpy(static_cast<void*>(arguments[i]), &undefined, sizeof undefined);
+        }
+        sp += 16 * static_cast<int64_t>(argc) - sizeof(ScriptValue);
+        std::memcpy(static_cast<void*>(sp), &result, sizeof result);
+        view.MarkValue(sp);
+    } else {
+        sp = VM_CallBuiltin(index, argc, sp, frame);
+    }
+    if (!unchanged(next * 4)) return sp;
+    VM_NEXT(step->nextStep);
 }
 returnValue : {
     frame->lastPc = step->at * 4;

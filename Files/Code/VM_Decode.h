@@ -14,33 +14,40 @@ class VMBuffer;
 struct VMProof;
 
 enum class VMStep : uint8_t {
-    General,          // the run loop's general step: checks, calls, returns, with blocks, break words
-    Handler,          // proven: the handler runs in place
-    PushPlain4,       // a 4-byte constant cell (int32, float, bool, immediate)
-    PushPlain8,       // an 8-byte constant cell (double, int64)
-    PushReal,         // an int32 constant and its conversion to a value, folded: a real value
-    IntToReal,        // conv.i.v: the int32 cell on top becomes a real value
-    PushLocal,        // a local of the running call, no index: a real is pushed here
-    PushArgument,     // an argument of the running call: a real is pushed here
-    PopLocal,         // a value into a local of the running call, no index: a real over a real here
-    RealArithmetic,   // + - * / of two values: reals computed here
-    CompareReals,     // a comparison of two cells (double or value): reals compared here
-    CompareBranch,    // a comparison and the bt / bf after it, folded: no flag is pushed
-    Branch,           // b
-    BranchIf,         // bt, bf
-    Transfer,         // proven call.i, ret, exit: the handler in place, then the loop goes on in the
-                      // unit it leaves running when that one is proven too
-    CallScript,       // call.i of a script: entered here where the call's checks hold already
-    ReturnValue,      // ret.v: the same for the return
-    TypedArithmetic,  // + - * / of a value and a typed cell (int32, int64, double) or two values' mix:
-                      // reals computed here, the result a real value
-    PopLocalCell,     // an int32, int64 or double cell into a local of the running call, as a real
-    PushSelf,         // an instance variable of self, no index: a real is pushed here
-    PushGlobal,       // a global variable (push.v global.x, push.g), no index: a real is pushed here
-    PopSelf,          // a value (or a typed cell) into an instance variable of self that holds a real
-    PopGlobal,        // the same into a global variable
-    ValueToInt,       // conv.v.i: a value holding a real becomes an int32 cell (truncated)
-    IntBinary,        // + - * and or xor of two int32 cells
+    General,           // the run loop's general step: checks, calls, returns, with blocks, break words
+    Handler,           // proven: the handler runs in place
+    PushPlain4,        // a 4-byte constant cell (int32, float, bool, immediate)
+    PushPlain8,        // an 8-byte constant cell (double, int64)
+    PushReal,          // an int32 constant and its conversion to a value, folded: a real value
+    IntToReal,         // conv.i.v: the int32 cell on top becomes a real value
+    PushLocal,         // a local of the running call, no index: a real is pushed here
+    PushArgument,      // an argument of the running call: a real is pushed here
+    PopLocal,          // a value into a local of the running call, no index: a real over a real here
+    RealArithmetic,    // + - * / of two values: reals computed here
+    CompareReals,      // a comparison of two cells (double or value): reals compared here
+    CompareBranch,     // a comparison and the bt / bf after it, folded: no flag is pushed
+    Branch,            // b
+    BranchIf,          // bt, bf
+    Transfer,          // proven call.i, ret, exit: the handler in place, then the loop goes on in the
+                       // unit it leaves running when that one is proven too
+    CallScript,        // call.i of a script: entered here where the call's checks hold already
+    ReturnValue,       // ret.v: the same for the return
+    TypedArithmetic,   // + - * / of a value and a typed cell (int32, int64, double) or two values' mix:
+                       // reals computed here, the result a real value
+    PopLocalCell,      // an int32, int64 or double cell into a local of the running call, as a real
+    PushSelf,          // an instance variable of self, no index: a real is pushed here
+    PushGlobal,        // a global variable (push.v global.x, push.g), no index: a real is pushed here
+    PopSelf,           // a value (or a typed cell) into an instance variable of self that holds a real
+    PopGlobal,         // the same into a global variable
+    ValueToInt,        // conv.v.i: a value holding a real becomes an int32 cell (truncated)
+    IntBinary,         // + - * and or xor of two int32 cells
+    PushString,        // push.s of the game's table and its conversion to a value, folded: a string value
+    PushLocalIndexed,  // an element of a local array (the index an int32 cell on top): a real is pushed here
+    PopLocalIndexed,   // a real into an element of a local array (the index an int32 cell on top)
+    PushBuiltin,       // push.b: the built-in variable's getter, without an instance, called here
+    PushSelfBuiltin,   // push.v of a built-in variable of self (x, y, ...): its getter called here
+    DoubleToReal,      // conv.d.v: the double cell on top becomes a real value
+    CallBuiltin,       // call.i of a built-in: called here, the loop going on where it returns
     // Groups: two operand pushes (a local, an argument or a constant each) and the instruction that
     // takes them, run as one step at the first push when both operands hold reals; otherwise that
     // push runs as its own step (`plain`) and the rest follow one by one. Each kind comes in nine
@@ -127,8 +134,8 @@ struct VMDecoded {
     int32_t skip = 0;    // folded pairs: word index after the second instruction
     int32_t at = 0;      // this step's own word index (the instruction's offset / 4)
     // PushPlain4 / PushPlain8: the cell's bytes; PushReal: the real's; PushLocal, PushArgument,
-    // PopLocal, PopLocalCell, PushSelf, PushGlobal, PopSelf, PopGlobal: the variable's id; CallScript: the script's
-    // index, and the argument count above bit 32.
+    // PopLocal, PopLocalCell, PushSelf, PushGlobal, PopSelf, PopGlobal: the variable's id; CallScript, CallBuiltin: the
+    // script's or built-in's index, and the argument count above bit 32.
     uint64_t constant = 0;
     VMGroup group;  // the group steps
     // The steps at `next`, `target` and `skip`.
@@ -146,6 +153,15 @@ void VM_Decode(const VMBuffer* buffer, VMProof* proof);
 extern uint32_t g_VMCodeEpoch;
 // The decoded loop's count of jumps back to the next message pump, back to its start-up value.
 void VM_ResetPumpCountdown();
+
+// Counts the decoded steps that sent their instruction to its handler because the operands were
+// not what the step takes (never the steps that always run the handler): a figure for profiles
+// and for the tests that require a case to run wholly in the decoded loop.
+extern uint64_t g_VMDecodedFallbacks;
+// True when the step decoded for the instruction at `pc` runs it in the decoded loop (a short
+// path, folded or not), false when it always calls its handler or leaves the loop; false for a
+// unit without a decoded form.
+bool VM_DecodedClaims(const VMProof* proof, int32_t pc);
 
 // Runs the frame's proven code from its program counter until an instruction for the general step,
 // the end of the code, or an in-place handler that left an error, an exception or another unit.

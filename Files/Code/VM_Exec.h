@@ -163,6 +163,23 @@ ScriptValue* VM_LocalSlotToWrite(VMCallFrame* frame, int32_t id);
 ScriptValue* VM_ArgumentSlot(int32_t id);
 // The arguments VM_ArgumentSlot reads and how many of them it reaches (0 when there are none).
 ScriptValue* VM_OwnArguments(int32_t* count);
+// push.b's read of built-in variable id without an instance into *out (real 0 before the getter);
+// false, with nothing read, for an id past the table.
+bool VM_ReadBuiltin(int32_t id, ScriptValue* out);
+// push.v's read of variable id of self without an index into *out, as its handler reads it; false
+// (out unset) where the handler reports an error.
+bool VM_ReadSelfVariable(VMCallFrame* frame, int32_t id, ScriptValue* out);
+// call.i of built-in `index` with the argc values on top of the stack, which its result replaces.
+uint8_t* VM_CallBuiltin(int32_t index, int32_t argc, uint8_t* sp, VMCallFrame* frame);
+// True when built-in `index` has a function to call.
+bool VM_BuiltinCallable(int32_t index);
+// The call of a callable built-in with the argc values at `arguments`, inside the debugger's frame,
+// the collector's context and the scratch texts' reset that every call of one makes; *result (any
+// value it held is overwritten) takes what it gives.
+void VM_CallBuiltinWith(int32_t index, int32_t argc, ScriptValue** arguments, VMCallFrame* frame, ScriptValue* result);
+// add's join of two strings (a null record or text reads as ""): a new record, "" past the
+// longest string.
+RefString* VM_JoinStrings(const RefString* left, const RefString* right);
 
 // The handlers' dispatch for one instruction read at the frame's program counter (used by the
 // break handler to run the replaced instruction once).

@@ -1984,3 +1984,178 @@ TEST_F(Interpreter, EveryEncodingRunsInTheDecodedLoopAsTheGeneralHandlersRunIt) 
     g_GlobalObject = savedGlobal;
     g_VMDebugHooks.connected = savedConnected;
 }
+
+namespace {
+
+// An element reference of a local (the index an int32 cell on top of the stack).
+uint32_t ElementOf(int32_t slot) { return 0x20000000u | (100000u + static_cast<uint32_t>(slot)); }
+
+}  // namespace
+
+// Strings joined and stored into locals, elements of local arrays read and written: the decoded
+// loop gives what the general handlers give, errors included, and runs the common cases without
+// sending an instruction to its handler.
+TEST_F(Interpreter, StringsAndLocalArraysRunInTheDecodedLoopAsTheGeneralHandlersRunThem) {
+    bool (*const savedConnected)() = g_VMDebugHooks.connected;
+    g_VMDebugHooks.connected = [] { return g_generalOnly; };
+    auto pushElement = [](Code& c, int32_t slot, int16_t index) {
+        c.I(index).Raw(Word(0xC0, kVariable, 0, 0xFFF9)).Raw(ElementOf(slot));
+    };
+    auto popElement = [](Code& c, int32_t slot, int16_t index) {
+        c.I(index).Raw(Word(0x45, kVariable, kVariable, 0xFFF9)).Raw(ElementOf(slot));
+    };
+    auto real = [](Code& c, int16_t value) -> Code& { return c.I(value).Op(0x07, kInt32, kVariable); };
+    auto text = [](Code& c, int32_t index) -> Code& { return c.S(index).Op(0x07, kString, kVariable); };
+    struct Case {
+        const char* name;
+        bool decoded;  // runs without an instruction sent to its handler
+        std::function<void(Code&)> body;
+    };
+    const Case cases[] = {
+        {"t = s + s, stored over a string", true,
+         [&](Code& c) {
+             text(c, 2).PopLocal(0);
+             text(c, 4).PopLocal(1);
+             c.PushLocal(0).PushLocal(1).Op(0x0C, kVariable, kVariable).PopLocal(1);
+             c.PushLocal(1);
+             text(c, 2).Op(0x0C, kVariable, kVariable).Ret();
+         }},
+        {"a string over a real and a real over a string", true,
+         [&](Code& c) {
+             real(c, 4).PopLocal(0);
+             text(c, 2).PopLocal(0);
+             c.PushLocal(0).PopLocal(1);
+             real(c, 5).PopLocal(0);
+             c.PushLocal(1).Ret();
+         }},
+        {"a string and a real added", false,
+         [&](Code& c) {
+             text(c, 2).PopLocal(0);
+             c.PushLocal(0);
+             real(c, 1).Op(0x0C, kVariable, kVariable).Ret();
+         }},
+        {"a string less a string", false,
+         [&](Code& c) {
+             text(c, 0);
+             text(c, 1).Op(0x0D, kVariable, kVariable).Ret();
+         }},
+        {"an empty string joined", true,
+         [&](Code& c) {
+             text(c, 5);
+             text(c, 2).Op(0x0C, kVariable, kVariable).Ret();
+         }},
+        {"a string index outside the table", false,
+         [&](Code& c) {
+             text(c, 40);
+             text(c, 2).Op(0x0C, kVariable, kVariable).Ret();
+         }},
+        {"an array filled and read", true,  // the first store makes the array
+         [&](Code& c) {
+             for (int16_t i = 0; i < 6; ++i) {
+                 real(c, static_cast<int16_t>(10 * i));
+                 popElement(c, 0, i);
+             }
+             pushElement(c, 0, 2);
+             pushElement(c, 0, 5);
+             c.Op(0x0C, kVariable, kVariable).Ret();
+         }},
+        {"a read past the end and a negative store", false,
+         [&](Code& c) {
+             real(c, 1);
+             popElement(c, 0, 0);
+             real(c, 2);
+             popElement(c, 0, -1);
+             pushElement(c, 0, 3);
+             c.Ret();
+         }},
+        {"a shared array copied on the store", false,
+         [&](Code& c) {
+             real(c, 1);
+             popElement(c, 0, 0);
+             c.PushLocal(0).PopLocal(1);
+             real(c, 9);
+             popElement(c, 0, 0);
+             pushElement(c, 1, 0);
+             pushElement(c, 0, 0);
+             c.Op(0x0C, kVariable, kVariable).Ret();
+         }},
+        {"an element holding a string, and a string stored", false,
+         [&](Code& c) {
+             real(c, 1);
+             popElement(c, 0, 0);
+             text(c, 2);
+             popElement(c, 0, 1);
+             pushElement(c, 0, 1);
+             c.Ret();
+         }},
+        {"an element of a local holding a real", false,
+         [&](Code& c) {
+             real(c, 3).PopLocal(0);
+             pushElement(c, 0, 0);
+             c.Ret();
+         }},
+    };
+    for (const Case& test : cases) {
+        std::string outcome[2];
+        uint64_t fallbacks = 0;
+        for (int general = 0; general < 2; ++general) {
+            g_generalOnly = general != 0;
+            g_errors.clear();
+            Code c;
+            test.body(c);
+            const uint64_t before = g_VMDecodedFallbacks;
+            ScriptValue result = Run(c);
+            if (!general) fallbacks = g_VMDecodedFallbacks - before;
+            char line[160];
+            std::snprintf(line, sizeof line, "kind %u flags %u ", result.Kind(), result.flags);
+            outcome[general] = line;
+            if (result.Kind() == VALUE_STRING) {
+                outcome[general] += ScriptValue_GetCString(&result);
+            } else {
+                std::snprintf(line, sizeof line, "real %.17g", result.real);
+                outcome[general] += line;
+            }
+            for (const std::string& error : g_errors) outcome[general] += " | " + error;
+            ScriptValue_Free(&result);
+        }
+        g_generalOnly = false;
+        EXPECT_EQ(outcome[0], outcome[1]) << test.name;
+        if (test.decoded) EXPECT_EQ(fallbacks, 0u) << test.name << ": " << outcome[0];
+    }
+    g_VMDebugHooks.connected = savedConnected;
+}
+
+// A local array filled one element at a time, then read: the stores past the end and the reads
+// in range run in the decoded loop, and every element holds what was stored.
+TEST_F(Interpreter, ALocalArrayFilledInALoopRunsInTheDecodedLoop) {
+    // a[0] = -1 (the store makes the array); i = 0; while (i < 5000) { a[i] = i; i = i + 1 }; t = 0;
+    // i = 0; while (i < 5000) { t = t + a[i]; i = i + 1 }; return t
+    Code c;
+    c.I(-1).Op(0x07, kInt32, kVariable).I(0).Raw(Word(0x45, kVariable, kVariable, 0xFFF9)).Raw(ElementOf(0));
+    for (int pass = 0; pass < 2; ++pass) {
+        if (pass == 1) c.I(0).Op(0x07, kInt32, kVariable).PopLocal(2);
+        c.I(0).Op(0x07, kInt32, kVariable).PopLocal(1);
+        const auto top = static_cast<int32_t>(c.words.size());
+        c.PushLocal(1).Raw(Word(0xC0, kInt32)).Raw(5000).Op(0x07, kInt32, kVariable).Op(0x15, kVariable, kVariable, 1);
+        const auto exit = static_cast<int32_t>(c.words.size());
+        c.Raw(0);
+        if (pass == 0) {
+            c.PushLocal(1).PushLocal(1).Op(0x07, kVariable, kInt32);
+            c.Raw(Word(0x45, kVariable, kVariable, 0xFFF9)).Raw(ElementOf(0));
+        } else {
+            c.PushLocal(2).PushLocal(1).Op(0x07, kVariable, kInt32);
+            c.Raw(Word(0xC0, kVariable, 0, 0xFFF9)).Raw(ElementOf(0));
+            c.Op(0x0C, kVariable, kVariable).PopLocal(2);
+        }
+        c.PushLocal(1).I(1).Op(0x07, kInt32, kVariable).Op(0x0C, kVariable, kVariable).PopLocal(1);
+        c.Raw(Branch(0xB6, top - static_cast<int32_t>(c.words.size())));
+        c.words[static_cast<size_t>(exit)] = Branch(0xB8, static_cast<int32_t>(c.words.size()) - exit);
+    }
+    c.PushLocal(2).Ret();
+    const uint64_t before = g_VMDecodedFallbacks;
+    ScriptValue result = Run(c);
+    EXPECT_EQ(result.real, 4999.0 * 5000 / 2);
+    EXPECT_TRUE(g_errors.empty());
+    EXPECT_EQ(g_VMDecodedFallbacks - before, 0u);
+    ScriptValue_Free(&result);
+}

@@ -339,11 +339,8 @@ uint8_t* DoPushGlobal(uint32_t, uint8_t* sp, const uint8_t* operand, VMCallFrame
 
 uint8_t* DoPushBuiltin(uint32_t, uint8_t* sp, const uint8_t* operand, VMCallFrame* frame) {
     int32_t id = static_cast<int32_t>(Load<uint32_t>(operand) & 0x0FFFFFFF);
-    ScriptValue value = ScriptValue::Real(0);
-    if (id < Variable_BuiltinCount()) {
-        // No instance: a per-instance getter reads nothing through it.
-        Variable_BuiltinEntry(id).getter(nullptr, ARRAY_INDEX_NONE, &value);
-    } else {
+    ScriptValue value;
+    if (!VM_ReadBuiltin(id, &value)) {
         VM_Fail(frame, "DoPushBuiltin :: variable index is out of range %d max is %d", id, Variable_BuiltinCount());
     }
     return PushValue(sp, value);
@@ -600,6 +597,24 @@ ScriptValue* VM_ArgumentSlot(int32_t id) {
 ScriptValue* VM_OwnArguments(int32_t* count) {
     *count = g_CurrentArguments ? std::clamp(g_CurrentArgumentCount, 0, 0x100) : 0;
     return g_CurrentArguments;
+}
+
+bool VM_ReadBuiltin(int32_t id, ScriptValue* out) {
+    *out = ScriptValue::Real(0);
+    if (id < 0 || id >= Variable_BuiltinCount()) return false;
+    // No instance: a per-instance getter reads nothing through it.
+    Variable_BuiltinEntry(id).getter(nullptr, ARRAY_INDEX_NONE, out);
+    return true;
+}
+
+bool VM_ReadSelfVariable(VMCallFrame* frame, int32_t id, ScriptValue* out) {
+    ScriptValue_InitUnset(out);
+    g_ArrayIndexError.set = false;
+    Variable_TargetNotFound = 0;
+    if (Variable_GetValue(frame->self, id, ARRAY_INDEX_NONE, out) && out->Kind() != VALUE_UNSET) return true;
+    ScriptValue_Free(out);
+    ScriptValue_InitUnset(out);
+    return false;
 }
 
 ScriptValue* VM_LocalSlotToWrite(VMCallFrame* frame, int32_t id) {

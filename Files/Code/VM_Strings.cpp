@@ -34,6 +34,15 @@ const char* Entry(const std::vector<const char*>& table, int32_t index) {
     return index >= 0 && static_cast<size_t>(index) < table.size() ? table[static_cast<size_t>(index)] : nullptr;
 }
 
+// The record's text is the table's: compared in place, the texts cached being short.
+bool SameText(const RefString* record, const char* text) {
+    const char* held = record->text;
+    for (int32_t i = 0; i <= record->length; ++i) {
+        if (held[i] != text[i]) return false;  // a shorter text differs at its terminator
+    }
+    return true;
+}
+
 }  // namespace
 
 const char* VM_GameString(int32_t index) {
@@ -52,7 +61,7 @@ RefString* VM_GameStringRecord(int32_t index) {
     std::vector<CachedString>& entries = t_stringCache.entries;
     if (entries.size() <= static_cast<size_t>(index)) entries.resize(static_cast<size_t>(index) + 1);
     CachedString& entry = entries[static_cast<size_t>(index)];
-    if (entry.record && std::strcmp(entry.record->text, text) == 0) {
+    if (entry.record && SameText(entry.record, text)) {
         RefString_AddRef(entry.record);
         return entry.record;
     }
