@@ -735,9 +735,11 @@ std::vector<uint8_t> DrawTile(int width, int height, uint32_t rgb, bool edged) {
     return rgba;
 }
 
-// A person on a clear ground, filling the frame's height: a pale head with dark hair, a light blue
-// coat with a white collar and dark trousers, all edged in near-black so that the figure stands out
-// on any floor. Odd frames step the legs apart; the rest are the same pose.
+// A person on a clear ground, filling the frame's height: a pale head with dark hair, a white coat
+// with a red collar and blue trousers, edged in near-black and, round that, in a light grey, so that
+// the figure stands out on a light floor by its dark edge and in a dark room by its light one; a
+// lit coat stays the brightest thing on a dim floor. Odd frames step the legs apart; the rest are
+// the same pose.
 std::vector<uint8_t> DrawFigure(int width, int height, int frame) {
     std::vector<uint8_t> rgba(static_cast<size_t>(width) * height * 4, 0);
     auto put = [&](int x, int y, uint32_t rgb) {
@@ -752,18 +754,24 @@ std::vector<uint8_t> DrawFigure(int width, int height, int frame) {
         }
     };
     const int mid = width / 2, unit = std::max(1, height / 32);
-    const int head = 3 * unit, neck = head + 6 * unit, hips = neck + 12 * unit, feet = height - 2 * unit;
+    const int head = 3 * unit, neck = head + 6 * unit, hips = neck + 12 * unit, feet = height - 3 * unit;
     const bool stepping = frame % 2 == 1;
-    constexpr uint32_t kSkin = 0xF0D0A8, kHair = 0x483020, kCoat = 0x58A8F0, kCollar = 0xF8F8F8, kLegs = 0x283050;
-    // The outline first, then the parts over it one pixel in.
-    box(mid - 3 * unit - 1, head - 1, mid + 3 * unit, neck, 0x101010);
-    box(mid - 5 * unit - 1, neck - 1, mid + 5 * unit, hips + 1, 0x101010);
+    constexpr uint32_t kSkin = 0xF0D0A8, kHair = 0x483020, kCoat = 0xF4F4F4, kCollar = 0xE03C3C, kLegs = 0x4868D0;
+    constexpr uint32_t kEdge = 0x101010, kHalo = 0xD8D8D8;
+    // The silhouette's boxes: head, body and the two legs, each one pixel wider than what fills it.
     const int spread = stepping ? 2 * unit : 0;
-    box(mid - 4 * unit - spread - 1, hips, mid - 1 - spread + 1, feet + 1, 0x101010);
-    box(mid + spread - 1, hips, mid + 3 * unit + spread + 1, feet + 1, 0x101010);
+    const struct {
+        int x0, y0, x1, y1;
+    } outline[] = {{mid - 3 * unit - 1, head - 1, mid + 3 * unit, neck},
+                   {mid - 5 * unit - 1, neck - 1, mid + 5 * unit, hips + 1},
+                   {mid - 4 * unit - spread - 1, hips, mid - 1 - spread + 1, feet + 1},
+                   {mid + spread - 1, hips, mid + 3 * unit + spread + 1, feet + 1}};
+    // The light edge first, one pixel out from the dark one, then the dark edge, then the parts.
+    for (const auto& b : outline) box(b.x0 - 1, b.y0 - 1, b.x1 + 1, b.y1 + 1, kHalo);
+    for (const auto& b : outline) box(b.x0, b.y0, b.x1, b.y1, kEdge);
     box(mid - 3 * unit, head, mid + 3 * unit - 1, neck - 1, kSkin);
     box(mid - 3 * unit, head, mid + 3 * unit - 1, head + unit, kHair);
-    put(mid - 2 * unit, head + 3 * unit, 0x101010), put(mid + unit, head + 3 * unit, 0x101010);  // the eyes
+    put(mid - 2 * unit, head + 3 * unit, kEdge), put(mid + unit, head + 3 * unit, kEdge);  // the eyes
     box(mid - 5 * unit, neck, mid + 5 * unit - 1, hips, kCoat);
     box(mid - 2 * unit, neck, mid + 2 * unit - 1, neck + unit, kCollar);
     box(mid - 4 * unit - spread, hips + 1, mid - 1 - spread, feet, kLegs);

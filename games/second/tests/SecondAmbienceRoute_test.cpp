@@ -109,8 +109,9 @@ TEST_P(SecondParallaxRoute, TheMenuSkyClearsUnderTheRain) {
     EXPECT_GT(clear, 90);
     EXPECT_LT(clear, 110) << "the sky alone";
     // Under every darkening the entries read at a glance: an even sky, the white entry lighter than
-    // it and the dark grey ones darker, each well apart from it (no one sky puts both white and dark
-    // grey much beyond 3 to 1).
+    // it and the dark grey ones darker, each apart from it, and the selected white one standing out
+    // the most, by a clear margin (no one sky puts both white and dark grey much beyond 3 to 1, so
+    // the dark grey ones get a little less than that).
     for (const char* shot : {"shot-40.png", "shot-200.png", "shot-500.png"}) {
         const MenuLook look = LookAtMenu(run.saveArea / shot, 3);
         if (look.entries.size() != 3u) {
@@ -119,10 +120,14 @@ TEST_P(SecondParallaxRoute, TheMenuSkyClearsUnderTheRain) {
         }
         EXPECT_LT(look.spread, 0.02) << shot << ": a busy sky round the menu";
         EXPECT_GT(look.entries[0], look.sky) << shot << ": the selected entry";
-        for (size_t i = 0; i < look.entries.size(); ++i) {
-            if (i > 0) EXPECT_LT(look.entries[i], look.sky) << shot << ": entry " << i;
-            EXPECT_GE(Contrast(look.entries[i], look.sky), 2.5)
-                << shot << ": entry " << i << " at " << look.entries[i] << " on a sky of " << look.sky;
+        const double selected = Contrast(look.entries[0], look.sky);
+        EXPECT_GE(selected, 3.5) << shot << ": the selected entry on a sky of " << look.sky;
+        for (size_t i = 1; i < look.entries.size(); ++i) {
+            const double contrast = Contrast(look.entries[i], look.sky);
+            EXPECT_LT(look.entries[i], look.sky) << shot << ": entry " << i;
+            EXPECT_GE(contrast, 2.2) << shot << ": entry " << i << " at " << look.entries[i] << " on a sky of "
+                                     << look.sky;
+            EXPECT_GE(selected, 1.3 * contrast) << shot << ": entry " << i << " reads as plainly as the selected one";
         }
     }
     EXPECT_EQ(run.output.find("ERROR!!!"), std::string::npos) << run.output;

@@ -161,7 +161,8 @@ TEST_F(SecondData, TheGeneratorRefusesWhatTheManifestLacks) {
         {"rooms.txt", "place obj_lighting_init\nplace mirvo 496 176",
          "tables\nplace obj_lighting_init\nplace mirvo 496 176", "only the level has tables"},
         {"rooms.txt", "layer lightning background 400 invisible\n", "", "introCutScene lacks its layer \"lightning\""},
-        {"rooms.txt", "code 5 camLimit\ncode 6 camCheck", "code 6 camCheck", "out of order (expected 5)"},
+        {"rooms.txt", "code 5 camLimit\nplace objCam\ncode 6 camCheck", "place objCam\ncode 6 camCheck",
+         "out of order (expected 5)"},
         {"rooms.txt", "place oRoomLight 320 352 layer=light", "place oRoomLight 320 352 layer=lights",
          "no instance layer \"lights\" above"},
     };

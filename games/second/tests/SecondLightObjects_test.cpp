@@ -292,13 +292,13 @@ TEST_F(SecondLightObjects, TheDockBuildingsLampShowsOnScreen) {
     const double lampX = ScriptValue_ToReal(GetBuiltin(lamp, BV_x)), lampY = ScriptValue_ToReal(GetBuiltin(lamp, BV_y));
     const Local camera = CallBuiltin("view_get_camera", {R(0)});
     auto view = [&](const char* field) { return Num(Local(CallBuiltin(field, {camera}))); };
-    // The world rectangles to look at, around the lamp: beside it, behind the block up and to its
-    // left (as seen from the lamp), and further out to the lower left with nothing in between.
+    // The world rectangles to look at, around the lamp: beside it, behind the block down and to its
+    // right (as seen from the lamp), and further out to the lower left with nothing in between.
     struct Area {
         double dx, dy;
         const char* what;
     };
-    const Area beside{8, 6, "beside the lamp"}, shadowed{-88, -38, "in the shadow of a block"},
+    const Area beside{8, 6, "beside the lamp"}, shadowed{96, 44, "in the shadow of a block"},
         beyond{-130, 32, "beyond the shortened range"};
     // Settles the camera, which eases toward the player and out to the room's view size, until the
     // view holds every area.
@@ -307,7 +307,7 @@ TEST_F(SecondLightObjects, TheDockBuildingsLampShowsOnScreen) {
             ASSERT_FALSE(Step(1)) << Console();
             const double x = view("camera_get_view_x"), y = view("camera_get_view_y");
             const double w = view("camera_get_view_width"), h = view("camera_get_view_height");
-            if (x < lampX - 150 && x + w > lampX + 30 && y < lampY - 60 && y + h > lampY + 50) return;
+            if (x < lampX - 150 && x + w > lampX + 110 && y < lampY - 60 && y + h > lampY + 50) return;
         }
         FAIL() << "the view never held the lamp's surroundings";
     };

@@ -44,8 +44,11 @@ Rows Trailing(int first) {
             V(first + 3, VAR_alarmTime, 100), V(first + 3, VAR_alpha, 0.05)};
 }
 Rows Offsets(int n) { return {G(n, VAR_viewOffsetHor, 0.4), G(n, VAR_viewOffsetVer, 0)}; }
+// In the side rooms the camera comes after instance n, and its create event centres the framing
+// that n's code set (that code alone is checked by StartOffsetsBeforeTheCamera).
+Rows Centred(int n) { return {G(n, VAR_viewOffsetHor, 0.5), G(n, VAR_viewOffsetVer, 0.5)}; }
 // The side rooms' first six instances.
-Rows Opening() { return Rows{V(0, VAR_vignetteAlpha, 1), V(0, VAR_scanlineAlpha, 0.1)} + Followers(1) + Offsets(5); }
+Rows Opening() { return Rows{V(0, VAR_vignetteAlpha, 1), V(0, VAR_scanlineAlpha, 0.1)} + Followers(1) + Centred(5); }
 Rows Zone(int n, double hor, double ver, double speed) {
     return {V(n, VAR_viewOffsetHor, hor), V(n, VAR_viewOffsetVer, ver), V(n, VAR_mySpeed, speed)};
 }
@@ -145,7 +148,7 @@ TEST_F(SecondRoomsTable, EndingWalk) {
     Check(room::room_endingWalk, "room_endingWalk",
           Rows{V(0, VAR_vignetteAlpha, 1), V(0, VAR_scanlineAlpha, 0.1), V(0, VAR_view_width, 4),
                V(0, VAR_view_height, 4)} +
-              Followers(1) + Rows{V(6, VAR_increment, 2)} +
+              Followers(1) + Centred(5) + Rows{V(6, VAR_increment, 2)} +
               Rows{V(8, VAR_Light_Direction, 315), V(8, VAR_Light_Intensity, 1), V(9, VAR_Light_Intensity, 0.5),
                    V(9, VAR_Light_Direction, 225), V(10, VAR_Light_Direction, 315),
                    V(10, VAR_Light_Intensity, kDefaultIntensity)} +
@@ -201,6 +204,35 @@ TEST_F(SecondRoomsTable, Teasers) {
     }
 }
 
+// The start offsets' code on its own: the followed point left of centre on the top edge. The
+// rooms create their camera after it, which centres the framing again (Opening).
+TEST_F(SecondRoomsTable, StartOffsetsBeforeTheCamera) {
+    DrawNoPixels();
+    const struct {
+        int room, n;
+        void (*code)(CInstance*, CInstance*);
+    } rooms[] = {{room::introRoom, 4, zsl_RoomCC_introRoom_4_Create},
+                 {room::room_dockBuilding, 5, zsl_RoomCC_room_dockBuilding_5_Create},
+                 {room::room_skyDock, 5, zsl_RoomCC_room_skyDock_5_Create},
+                 {room::room_dolvane, 5, zsl_RoomCC_room_dolvane_5_Create},
+                 {room::room_bridgeStaircase, 5, zsl_RoomCC_room_bridgeStaircase_5_Create},
+                 {room::room_bridge, 5, zsl_RoomCC_room_bridge_5_Create},
+                 {room::room_endingWalk, 5, zsl_RoomCC_room_endingWalk_5_Create}};
+    for (const auto& r : rooms) {
+        SCOPED_TRACE(r.room);
+        Enter(r.room);
+        CInstance* instance = CodeInstance(r.n);
+        ASSERT_NE(instance, nullptr);
+        SetGlobal(VAR_viewOffsetHor, 0.5);
+        SetGlobal(VAR_viewOffsetVer, 0.5);
+        r.code(instance, instance);
+        EXPECT_DOUBLE_EQ(ScriptValue_ToReal(secondgame::Global(VAR_viewOffsetHor)), 0.4);
+        EXPECT_DOUBLE_EQ(ScriptValue_ToReal(secondgame::Global(VAR_viewOffsetVer)), 0);
+        TearDown();
+        SetUp();
+    }
+}
+
 TEST_F(SecondRoomsTable, DockBuilding) {
     DrawNoPixels();
     Check(room::room_dockBuilding, "room_dockBuilding",
@@ -251,7 +283,7 @@ TEST_F(SecondRoomsTable, BridgeStaircase) {
 
 TEST_F(SecondRoomsTable, Bridge) {
     DrawNoPixels();
-    Rows rows = Rows{V(0, VAR_vignetteAlpha, 1), V(0, VAR_scanlineAlpha, 0.01)} + Followers(1) + Offsets(5);
+    Rows rows = Rows{V(0, VAR_vignetteAlpha, 1), V(0, VAR_scanlineAlpha, 0.01)} + Followers(1) + Centred(5);
     // The lamps along the deck: (n, colour, shadow length) at range 400 and intensity 0.5.
     const struct {
         int n;
