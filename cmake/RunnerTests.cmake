@@ -245,8 +245,9 @@ function(runner_add_unit_tests)
     endif()
     set(timeout "")
     # CTest starts the costliest tests first, so that a long game run does not start last and keep
-    # the other jobs waiting. A fresh build has no measured costs yet: a program's own time-out and
-    # its game runs stand in for them until CTest has measured its own (build/Testing/).
+    # the other jobs waiting. A fresh build has no measured costs yet: a program's own time-out, or
+    # its cases running apart or each in a process of their own (mostly game runs), stand in for
+    # them until CTest has measured its own (build/Testing/).
     set(cost 0)
     if(runs_${target})
       set(cost 100)
