@@ -49,10 +49,14 @@ endfunction()
 # the symbol rule for calls, so that no per-area library adds to the link. The layer rule runs before the lowest floor compiles; the symbol rule (below) after the
 # floors are archived, and before anything links TARGET.
 #
+# PRECOMPILE_HEADERS are parsed once, by the lowest floor, and every floor reuses them; other
+# targets compiled with the floors' flags reuse them too (runner_reuse_floor_headers).
+#
 #   runner_floor_libraries(TARGET target ROOT source-tree [EXCEPTIONS file] [FLOORS table]
-#                          [LINK libraries...] [COMPILE_OPTIONS options...])
+#                          [LINK libraries...] [COMPILE_OPTIONS options...]
+#                          [PRECOMPILE_HEADERS headers...])
 function(runner_floor_libraries)
-  cmake_parse_arguments(FL "" "TARGET;ROOT;EXCEPTIONS;FLOORS" "LINK;COMPILE_OPTIONS" ${ARGN})
+  cmake_parse_arguments(FL "" "TARGET;ROOT;EXCEPTIONS;FLOORS" "LINK;COMPILE_OPTIONS;PRECOMPILE_HEADERS" ${ARGN})
   if(NOT FL_EXCEPTIONS)
     set(FL_EXCEPTIONS ${FL_ROOT}/scripts/layer-exceptions.txt)
   endif()
@@ -125,13 +129,24 @@ function(runner_floor_libraries)
     add_library(${library} STATIC ${sources_${floor}})
     target_include_directories(${library} PUBLIC ${FL_ROOT})
     target_compile_options(${library} PRIVATE ${FL_COMPILE_OPTIONS})
+    if(FL_PRECOMPILE_HEADERS)
+      if(below)
+        target_precompile_headers(${library} REUSE_FROM ${FL_TARGET}_floor_${first_floor})
+      else()
+        set(first_floor ${floor})
+        target_precompile_headers(${library} PRIVATE ${FL_PRECOMPILE_HEADERS})
+        set_property(GLOBAL PROPERTY RUNNER_FLOOR_HEADERS ${library})
+      endif()
+    endif()
     if(below)
       target_link_libraries(${library} PUBLIC ${below})
     else()
       target_link_libraries(${library} PUBLIC ${FL_LINK})
       runner_layer_rule(TARGET ${library} ROOT ${FL_ROOT} EXCEPTIONS ${FL_EXCEPTIONS} FLOORS ${FL_FLOORS})
     endif()
-    string(APPEND manifest "${floor}\t$<JOIN:$<TARGET_OBJECTS:${library}>,\n${floor}\t>\n")
+    # The lowest floor's objects list its precompiled header too, which holds no symbols.
+    string(APPEND manifest
+      "${floor}\t$<JOIN:$<FILTER:$<TARGET_OBJECTS:${library}>,EXCLUDE,\\.gch$>,\n${floor}\t>\n")
     list(APPEND archives ${library})
     set(below ${library})
   endforeach()
@@ -150,6 +165,15 @@ function(runner_floor_libraries)
   target_link_libraries(${FL_TARGET} INTERFACE ${below})
   runner_symbol_rule(TARGET ${FL_TARGET} ROOT ${FL_ROOT} MANIFEST "${manifest}" USES "${uses}"
     LIBRARIES ${archives} EXCEPTIONS ${FL_EXCEPTIONS})
+endfunction()
+
+# A target compiled with the floors' definitions and optimisation (one that links the runner and
+# adds no definitions of its own) reuses their precompiled headers.
+function(runner_reuse_floor_headers target)
+  get_property(library GLOBAL PROPERTY RUNNER_FLOOR_HEADERS)
+  if(library)
+    target_precompile_headers(${target} REUSE_FROM ${library})
+  endif()
 endfunction()
 
 # The floor library an area's sources go to (runner_floor_libraries), for sources added later.

@@ -244,13 +244,22 @@ function(runner_add_unit_tests)
       set(lock RESOURCE_LOCK ${target})
     endif()
     set(timeout "")
+    # CTest starts the costliest tests first, so that a long game run does not start last and keep
+    # the other jobs waiting. A fresh build has no measured costs yet: a program's own time-out, or
+    # its cases running apart or each in a process of their own (mostly game runs), stand in for
+    # them until CTest has measured its own (build/Testing/).
+    set(cost 0)
+    if(runs_${target})
+      set(cost 100)
+    endif()
     if(timeout_${target})
       math(EXPR seconds "${timeout_${target}} * ${RUNNER_TEST_TIMEOUT_SCALE}")
       set(timeout TIMEOUT ${seconds})
+      set(cost ${timeout_${target}})
     endif()
     gtest_discover_tests(${target}
       DISCOVERY_MODE PRE_TEST
-      PROPERTIES LABELS ${label} ${lock} ${timeout})
+      PROPERTIES LABELS ${label} ${lock} ${timeout} COST ${cost})
     if(runs_${target})
       continue()
     endif()
@@ -270,7 +279,7 @@ function(runner_add_unit_tests)
     endforeach()
     add_test(NAME ${target}.whole
       COMMAND ${CMAKE_SOURCE_DIR}/cmake/run-gtest $<TARGET_FILE:${target}> --gtest_shuffle)
-    set_tests_properties(${target}.whole PROPERTIES LABELS "${label};whole" ${lock} ${timeout})
+    set_tests_properties(${target}.whole PROPERTIES LABELS "${label};whole" ${lock} ${timeout} COST ${cost})
   endforeach()
   if(CMAKE_BUILD_TYPE STREQUAL "Sanitize")
     file(WRITE ${CMAKE_BINARY_DIR}/test-programs.txt "${program_list}")

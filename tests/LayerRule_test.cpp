@@ -436,14 +436,15 @@ TEST_F(LayerRule, AClimbingIncludeFailsTheBuild) {
 // The runner's floor libraries (runner_floor_libraries): a low floor's source that calls a function
 // defined on a higher floor, through a declaration of its own and no include, fails the build once
 // the floors are archived, before any program links them; the exceptions list lets it stand, by
-// its use or by the source's climbing include; without the call it builds.
+// its use or by the source's climbing include; without the call it builds. The floors share a
+// precompiled header as the runner's do, which the symbol rule must pass over.
 TEST_F(LayerRule, AClimbingCallFailsTheBuild) {
     Write({
         {"CMakeLists.txt",
          "cmake_minimum_required(VERSION 3.25)\n"
          "project(symbol_probe CXX)\n"
          "include(" RUNNER_SOURCE_DIR "/cmake/LayerRule.cmake)\n"
-         "runner_floor_libraries(TARGET runner_lib ROOT ${CMAKE_SOURCE_DIR})\n"
+         "runner_floor_libraries(TARGET runner_lib ROOT ${CMAKE_SOURCE_DIR} PRECOMPILE_HEADERS <string>)\n"
          "add_executable(probe Probe.cpp)\n"
          "target_link_libraries(probe PRIVATE runner_lib)\n"},
         {"Probe.cpp", "int Low();\nint main() { return Low() == 42 ? 0 : 1; }\n"},
