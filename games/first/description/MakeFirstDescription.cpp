@@ -51,6 +51,7 @@ struct Layer {
 };
 struct View {
     const char* object = nullptr;  // the object view 0 follows, centred; none: a fixed view
+    int x = 0, y = 0;              // a fixed view's top left in the room
     int width = 1280, height = 720;
     int portWidth = 1280, portHeight = 720;  // where view 0 stands on the application surface
 };
@@ -127,6 +128,11 @@ struct Manifest {
 #define FIRST_ROOM_VIEW(room, owner, w, h)           \
     rooms[roomIndex.at(#room)].view.object = #owner; \
     rooms[roomIndex.at(#room)].view.width = w;       \
+    rooms[roomIndex.at(#room)].view.height = h;
+#define FIRST_ROOM_SIGHT(room, left, top, w, h) \
+    rooms[roomIndex.at(#room)].view.x = left;   \
+    rooms[roomIndex.at(#room)].view.y = top;    \
+    rooms[roomIndex.at(#room)].view.width = w;  \
     rooms[roomIndex.at(#room)].view.height = h;
 #define FIRST_ROOM_PORT(room, w, h)                \
     rooms[roomIndex.at(#room)].view.portWidth = w; \
@@ -857,8 +863,12 @@ void WriteDescription(const Manifest& m, DescriptionText& d) {
                 d.Field("width", kInventoryViewWidth);
                 d.Field("height", kInventoryViewHeight);
             } else {
-                d.Field("width", follows ? room.view.width : 1280);
-                d.Field("height", follows ? room.view.height : 720);
+                if (v == 0 && (room.view.x != 0 || room.view.y != 0)) {
+                    d.Field("x", room.view.x);
+                    d.Field("y", room.view.y);
+                }
+                d.Field("width", v == 0 ? room.view.width : 1280);
+                d.Field("height", v == 0 ? room.view.height : 720);
             }
             d.Field("port_width", v == 0 ? room.view.portWidth : 1280);
             d.Field("port_height", v == 0 ? room.view.portHeight : 720);
