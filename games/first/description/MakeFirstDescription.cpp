@@ -159,7 +159,8 @@ struct Manifest {
 };
 
 // Sprites the code relies on: frame counts, sizes and origins; all others are one 16 x 16 frame.
-constexpr int kTowerSprite = 591, kWallPicture = 592, kFloorPicture = 593, kInventoryWindowSprite = 567;
+constexpr int kTowerSprite = 591, kWallPicture = 592, kFloorPicture = 593, kPlatformPicture = 594,
+              kInventoryWindowSprite = 567;
 struct SpriteSpec {
     int frames, width, height, originX, originY;
     double speed = 1;  // frames a step
@@ -243,7 +244,7 @@ SpriteSpec SpriteFor(int index) {
     if (index == 590) return {1, 16, 32, 0, 0};                    // the crying figure
     if (index == kTowerSprite) return {1, 24, 64, 12, 64};         // the far tower, standing on its spot
     if (index == kWallPicture) return {1, 16, 16, 0, 0};           // a wall's look, stretched over it
-    if (index == kFloorPicture) return {1, 32, 32, 0, 0};          // a floor tile, repeated over a room
+    if (index == kFloorPicture || index == kPlatformPicture) return {1, 32, 32, 0, 0};  // a floor tile
     return {1, 16, 16, 0, 0};
 }
 // Path shapes: the player gets into the bed leftward and out of it rightward, the station's arrival
@@ -275,7 +276,7 @@ constexpr int kTextScreens = 4;  // rooms 0 to 3 show menus and lists on black
 constexpr int kTallGrassSprite = 475, kGrassStripSprite = 476;
 // The lights' shapes (sprites 515 to 563) but the square lamp, which lights a square.
 bool IsLightShape(int index) { return index >= 515 && index <= 563 && index != kCubeLightSprite; }
-constexpr int kSpriteCount = 594, kSoundCount = 99, kPathCount = 19, kShaderCount = 5;
+constexpr int kSpriteCount = 595, kSoundCount = 99, kPathCount = 19, kShaderCount = 5;
 
 // The drawn images the sprites share: a few shapes in a few colours (0xAABBGGRR).
 const char* const kShapes[] = {"rect", "frame", "disk", "checker"};
@@ -627,6 +628,11 @@ void WriteDescription(const Manifest& m, DescriptionText& d) {
         }
         if (i == kFloorPicture) {
             images.push_back({s, 0, FloorRows(s.width), "0xFF4A5660", "0xFF2A323A"});
+            spriteFrames[i].push_back(static_cast<int>(images.size()) - 1);
+            continue;
+        }
+        if (i == kPlatformPicture) {  // slate blue: the charred dog shows black on it, the player warm
+            images.push_back({s, 0, FloorRows(s.width), "0xFFB89878", "0xFF987860"});
             spriteFrames[i].push_back(static_cast<int>(images.size()) - 1);
             continue;
         }
