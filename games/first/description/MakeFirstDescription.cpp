@@ -607,8 +607,13 @@ void WriteDescription(const Manifest& m, DescriptionText& d) {
         if (i == 58) {
             for (int f = 0; f < s.frames; ++f) {
                 const char c = static_cast<char>(compact_font::kFirst + f);
-                spriteFrames[i].push_back(
-                    bitmapEntry(s, compact_font::CellRows(c, s.width, s.height, kGlyphCell.left, kGlyphCell.top)));
+                // A digit stands on a black cell of its own: the bed's count-down, a lone digit in
+                // the draw colour over whatever floor or wall edge lies under the window's corner,
+                // reads on any of them, and on the menus' black the cell does not show.
+                const bool digit = c >= '0' && c <= '9';
+                images.push_back({s, 0, compact_font::CellRows(c, s.width, s.height, kGlyphCell.left, kGlyphCell.top),
+                                  "0xFFFFFFFF", digit ? "0xFF000000" : "0x00000000"});
+                spriteFrames[i].push_back(static_cast<int>(images.size()) - 1);
             }
             continue;
         }
