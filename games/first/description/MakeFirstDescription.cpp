@@ -51,6 +51,7 @@ struct Layer {
 };
 struct View {
     const char* object = nullptr;  // the object view 0 follows, centred; none: a fixed view
+    int x = 0, y = 0;              // a fixed view's top left in the room
     int width = 1280, height = 720;
     int portWidth = 1280, portHeight = 720;  // where view 0 stands on the application surface
 };
@@ -128,6 +129,11 @@ struct Manifest {
     rooms[roomIndex.at(#room)].view.object = #owner; \
     rooms[roomIndex.at(#room)].view.width = w;       \
     rooms[roomIndex.at(#room)].view.height = h;
+#define FIRST_ROOM_SIGHT(room, left, top, w, h) \
+    rooms[roomIndex.at(#room)].view.x = left;   \
+    rooms[roomIndex.at(#room)].view.y = top;    \
+    rooms[roomIndex.at(#room)].view.width = w;  \
+    rooms[roomIndex.at(#room)].view.height = h;
 #define FIRST_ROOM_PORT(room, w, h)                \
     rooms[roomIndex.at(#room)].view.portWidth = w; \
     rooms[roomIndex.at(#room)].view.portHeight = h;
@@ -153,7 +159,8 @@ struct Manifest {
 };
 
 // Sprites the code relies on: frame counts, sizes and origins; all others are one 16 x 16 frame.
-constexpr int kTowerSprite = 591, kWallPicture = 592, kFloorPicture = 593, kInventoryWindowSprite = 567;
+constexpr int kTowerSprite = 591, kWallPicture = 592, kFloorPicture = 593, kPlatformPicture = 594,
+              kInventoryWindowSprite = 567;
 struct SpriteSpec {
     int frames, width, height, originX, originY;
     double speed = 1;  // frames a step
@@ -237,7 +244,7 @@ SpriteSpec SpriteFor(int index) {
     if (index == 590) return {1, 16, 32, 0, 0};                    // the crying figure
     if (index == kTowerSprite) return {1, 24, 64, 12, 64};         // the far tower, standing on its spot
     if (index == kWallPicture) return {1, 16, 16, 0, 0};           // a wall's look, stretched over it
-    if (index == kFloorPicture) return {1, 32, 32, 0, 0};          // a floor tile, repeated over a room
+    if (index == kFloorPicture || index == kPlatformPicture) return {1, 32, 32, 0, 0};  // a floor tile
     return {1, 16, 16, 0, 0};
 }
 // Path shapes: the player gets into the bed leftward and out of it rightward, the station's arrival
@@ -269,7 +276,7 @@ constexpr int kTextScreens = 4;  // rooms 0 to 3 show menus and lists on black
 constexpr int kTallGrassSprite = 475, kGrassStripSprite = 476;
 // The lights' shapes (sprites 515 to 563) but the square lamp, which lights a square.
 bool IsLightShape(int index) { return index >= 515 && index <= 563 && index != kCubeLightSprite; }
-constexpr int kSpriteCount = 594, kSoundCount = 99, kPathCount = 19, kShaderCount = 5;
+constexpr int kSpriteCount = 595, kSoundCount = 99, kPathCount = 19, kShaderCount = 5;
 
 // The drawn images the sprites share: a few shapes in a few colours (0xAABBGGRR).
 const char* const kShapes[] = {"rect", "frame", "disk", "checker"};
@@ -600,8 +607,13 @@ void WriteDescription(const Manifest& m, DescriptionText& d) {
         if (i == 58) {
             for (int f = 0; f < s.frames; ++f) {
                 const char c = static_cast<char>(compact_font::kFirst + f);
-                spriteFrames[i].push_back(
-                    bitmapEntry(s, compact_font::CellRows(c, s.width, s.height, kGlyphCell.left, kGlyphCell.top)));
+                // A digit stands on a black cell of its own: the bed's count-down, a lone digit in
+                // the draw colour over whatever floor or wall edge lies under the window's corner,
+                // reads on any of them, and on the menus' black the cell does not show.
+                const bool digit = c >= '0' && c <= '9';
+                images.push_back({s, 0, compact_font::CellRows(c, s.width, s.height, kGlyphCell.left, kGlyphCell.top),
+                                  "0xFFFFFFFF", digit ? "0xFF000000" : "0x00000000"});
+                spriteFrames[i].push_back(static_cast<int>(images.size()) - 1);
             }
             continue;
         }
@@ -621,6 +633,11 @@ void WriteDescription(const Manifest& m, DescriptionText& d) {
         }
         if (i == kFloorPicture) {
             images.push_back({s, 0, FloorRows(s.width), "0xFF4A5660", "0xFF2A323A"});
+            spriteFrames[i].push_back(static_cast<int>(images.size()) - 1);
+            continue;
+        }
+        if (i == kPlatformPicture) {  // slate blue: the charred dog shows black on it, the player warm
+            images.push_back({s, 0, FloorRows(s.width), "0xFFB89878", "0xFF987860"});
             spriteFrames[i].push_back(static_cast<int>(images.size()) - 1);
             continue;
         }
@@ -857,8 +874,12 @@ void WriteDescription(const Manifest& m, DescriptionText& d) {
                 d.Field("width", kInventoryViewWidth);
                 d.Field("height", kInventoryViewHeight);
             } else {
-                d.Field("width", follows ? room.view.width : 1280);
-                d.Field("height", follows ? room.view.height : 720);
+                if (v == 0 && (room.view.x != 0 || room.view.y != 0)) {
+                    d.Field("x", room.view.x);
+                    d.Field("y", room.view.y);
+                }
+                d.Field("width", v == 0 ? room.view.width : 1280);
+                d.Field("height", v == 0 ? room.view.height : 720);
             }
             d.Field("port_width", v == 0 ? room.view.portWidth : 1280);
             d.Field("port_height", v == 0 ? room.view.portHeight : 720);

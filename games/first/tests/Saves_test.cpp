@@ -235,3 +235,71 @@ TEST_F(Loading, ShiftAndEscapeGoBackToTheTitle) {
 }
 
 }  // namespace
+
+namespace {
+
+// The lines of text in a picture: bands of rows holding grey or white pixels (the menus' colours;
+// the drifting lights behind them are blue) between x0 and x1, each as its lit mask.
+struct TextLine {
+    int top = 0, height = 0;
+    std::vector<std::string> mask;
+};
+std::vector<TextLine> TextLines(const ScreenPicture& screen, int x0, int x1) {
+    auto lit = [&](int x, int y) {
+        const uint8_t* p = &screen.rgba[(size_t(y) * screen.width + x) * 4];
+        const int high = std::max({p[0], p[1], p[2]}), low = std::min({p[0], p[1], p[2]});
+        return high >= 0x40 && high - low <= 8;
+    };
+    std::vector<TextLine> lines;
+    int blank = 99;
+    for (int y = 0; y < screen.height; ++y) {
+        std::string row(static_cast<size_t>(x1 - x0), '.');
+        for (int x = x0; x < x1; ++x) row[x - x0] = lit(x, y) ? '#' : '.';
+        if (row.find('#') == std::string::npos) {
+            ++blank;
+            continue;
+        }
+        if (blank > 3) lines.push_back({y, 0, {}});
+        TextLine& line = lines.back();
+        line.mask.resize(static_cast<size_t>(y - line.top), std::string(row.size(), '.'));
+        line.mask.push_back(row);
+        line.height = y - line.top + 1;
+        blank = 0;
+    }
+    return lines;
+}
+
+// The save and load lists as the window shows them: every entry a line of its own, its capitals at
+// least seven pixels tall, and no two entries alike ("Save 3" and "Save 8" apart at a glance).
+TEST_F(Saves, TheSaveAndLoadListsShowEveryEntryLargeEnoughToTellApart) {
+    const struct {
+        int room;
+        size_t lines;  // the save room draws its selected entry in its arming colour, black at first
+    } cases[] = {{3, 10}, {2, 9}};
+    constexpr int kSettle = 120;
+    std::vector<int64_t> pictures;
+    for (size_t i = 0; i < std::size(cases); ++i) pictures.push_back(static_cast<int64_t>(kSettle * (i + 1)));
+    DrawPixelsOnlyUpTo(pictures, kPictureWarmUp);
+    for (const auto& c : cases) {
+        GotoRoom(c.room);
+        ASSERT_FALSE(Step(kSettle)) << Console();
+        ASSERT_EQ(Room(), c.room);
+        const ScreenPicture screen = SaveScreen();
+        ASSERT_FALSE(screen.Empty());
+        const std::vector<TextLine> lines = TextLines(screen, 400, 880);
+        ASSERT_EQ(lines.size(), c.lines) << "room " << c.room;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            EXPECT_GE(lines[i].height, 7) << "room " << c.room << ", line " << i;
+            for (size_t j = 0; j < i; ++j) {
+                int differ = 0;
+                for (size_t y = 0; y < lines[i].mask.size() && y < lines[j].mask.size(); ++y) {
+                    for (size_t x = 0; x < lines[i].mask[y].size(); ++x)
+                        differ += lines[i].mask[y][x] != lines[j].mask[y][x];
+                }
+                EXPECT_GE(differ, 6) << "room " << c.room << ", lines " << j << " and " << i;
+            }
+        }
+    }
+}
+
+}  // namespace

@@ -701,10 +701,17 @@ TEST_F(LaidOutRoomWalk, TheEndingShoreLeadsThroughTheWaterIntoTheEndMenu) {
     EXPECT_EQ(Var(Player(), VAR_myWalkSpeed), 0.421875);
     EXPECT_EQ(Get(Player(), "y"), 678 + 9);
 
+    // The view follows the sinking player down past the shore: it stays whole in the picture.
+    auto viewBottom = [] {
+        const ScriptValue camera = CallBuiltin("view_get_camera", {Real(0)});
+        return ScriptValue_ToReal(CallBuiltin("camera_get_view_y", {camera})) +
+               ScriptValue_ToReal(CallBuiltin("camera_get_view_height", {camera}));
+    };
     double darkness = 0;
     int sink = 0;
     for (; sink < 1500 && Room() == kEndingRoom; ++sink) {
         if (CInstance* light = Instance_Find(obj::obj_light_ctrl)) darkness = Var(light, VAR_Blackness_Value);
+        ASSERT_LE(Get(Player(), "bbox_bottom"), viewBottom()) << sink << " steps into the sinking";
         ASSERT_FALSE(Step(1)) << Console();
     }
     ASSERT_EQ(Room(), kEndingMenu) << "the sinking player reached the door";
