@@ -22,7 +22,6 @@
 #include "Files/Graphics_API/Device/Graphics_DisplayM.h"
 #include "Files/Graphics_API/Device/Graphics_PresentM.h"
 #include "Files/Graphics_API/Device/TexturesM.h"
-#include "Files/Base/FrameState.h"
 #include "Files/Image/BitmapTexture.h"
 #include "Files/Graphics/Graphics_Module.h"
 
@@ -45,7 +44,6 @@ void Install(const StartOptions&) {
     g_PresentWindowServices = {.displayChangePending = DisplayChangePending,
                                .bringToFront = Window_BringToFront,
                                .pumpMessages = Window_PumpMessages};
-    g_FrameServices.applyRenderStates = StateManager_ApplyChanges;
     g_WindowDisplayChangeHook = ApplyDisplayChange;
     g_RunHooks.freeTextures = TexturePages_Free;
     g_RunHooks.freeGraphics = GR_FreeResources;
@@ -60,7 +58,6 @@ const HookSlot kHooks[] = {
     AREA_HOOK(g_RunHooks.drawSplash),
     AREA_HOOK(g_RunHooks.freeTextures),
     AREA_HOOK(g_RunHooks.freeGraphics),
-    AREA_HOOK(g_FrameServices.applyRenderStates),
     AREA_HOOK(g_CameraServices.globalObject),
     AREA_HOOK(g_CameraServices.setFrontEndView),
     AREA_HOOK(g_CameraServices.setDeviceMatrices),

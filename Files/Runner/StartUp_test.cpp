@@ -163,8 +163,7 @@ TEST(PreStart, InstallsTheDrawingServicesAndEntersTheCameraBuiltins) {
     EXPECT_EQ(g_GRServices.freeAllSurfaces, &Surface_FreeAll);
     int32_t index = -1;
     EXPECT_TRUE(Function_Find("camera_create", &index));
-    // Particle systems are updated by the frame, drawn by the room, made and freed with the game.
-    EXPECT_EQ(g_FrameServices.particlesUpdate, &ParticleSystem_UpdateAll);
+    // Particle systems are drawn by the room, made and freed with the game.
     EXPECT_EQ(g_RunHooks.createParticleTextures, &Particle_CreateShapeTextures);
     EXPECT_EQ(g_RunHooks.freeParticles, &Particle_Shutdown);
     EXPECT_NE(g_ParticleDraw.drawSystem, nullptr);
@@ -697,8 +696,6 @@ TEST_F(StartedGame, TheDefaultCameraIsZeroAndScriptCamerasFollowTheLoadedOnes) {
 // Every table's size is pinned, and every entry of a pinned table must stand in some area's hook
 // rows, so that a new entry cannot escape the walk below.
 static_assert(sizeof(RunHooks) == 29 * sizeof(void*), "a new entry of RunHooks: add it to its area's hook rows");
-static_assert(sizeof(FrameServices) == 16 * sizeof(void*),
-              "a new entry of FrameServices: add it to its area's hook rows");
 static_assert(sizeof(ErrorHooks) == 12 * sizeof(void*), "a new entry of ErrorHooks: add it to its area's hook rows");
 static_assert(sizeof(CameraServices) == 10 * sizeof(void*),
               "a new entry of CameraServices: add it to its area's hook rows");
@@ -747,7 +744,6 @@ struct PinnedTable {
 };
 const PinnedTable kPinnedTables[] = {
     {"g_RunHooks.", sizeof(RunHooks) / sizeof(void*)},
-    {"g_FrameServices.", sizeof(FrameServices) / sizeof(void*)},
     {"g_ErrorHooks.", sizeof(ErrorHooks) / sizeof(void*)},
     {"g_CameraServices.", sizeof(CameraServices) / sizeof(void*) - 1},  // less its flag
     {"g_DrawServices.", sizeof(DrawServices) / sizeof(void*)},

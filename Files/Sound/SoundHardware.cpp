@@ -6,7 +6,6 @@
 #include "Files/Debug/Profiler.h"
 #include "Files/IO/AsyncEvents.h"
 #include "Files/Room/RoomDraw.h"
-#include "Files/Base/FrameState.h"
 #include "Files/Base/AreaModule.h"
 #include "Files/Base/RunHooks.h"
 #include "Files/File/ChunkReceiver.h"
@@ -57,7 +56,6 @@ bool Sound_LoadWavesChunk(ChunkReader& chunk, const GameFileInfo&) {
 void Sound_Install() {
     g_RunHooks.prepareSounds = PrepareSounds;
     g_RunHooks.freeSounds = FreeSounds;
-    g_FrameServices.audioTick = SoundTick;
     MusicDevice_Install();
     g_RoomDrawServices.debugOverlay = DebugOverlay_DrawViews;
     g_DebugAudioEmitterCount = Audio_CountEmitters;
