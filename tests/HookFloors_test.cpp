@@ -256,33 +256,11 @@ const std::set<std::string> kStillDirect = {
     "g_RoomFlowServices.writeRooms",              // Run
     "g_RoomServices.backgroundSize",              // Room
     "g_RoomServices.tilesetTiming",               // Room
-    "g_RunHooks.createParticleTextures",          // Particle
-    "g_RunHooks.drawSplash",                      // Graphics
     "g_RunHooks.endGame",                         // Run
-    "g_RunHooks.freeBackgrounds",                 // Background
-    "g_RunHooks.freeBuffers",                     // Buffer
-    "g_RunHooks.freeDataStructures",              // DataStructures
-    "g_RunHooks.freeFonts",                       // Font
-    "g_RunHooks.freeGraphics",                    // Graphics
     "g_RunHooks.freeInstances",                   // Object
-    "g_RunHooks.freeMotionGrids",                 // Motion
-    "g_RunHooks.freeNetwork",                     // Networking
     "g_RunHooks.freeObjects",                     // Object
-    "g_RunHooks.freeParticles",                   // Particle
-    "g_RunHooks.freeRooms",                       // Room
-    "g_RunHooks.freeSounds",                      // Sound
-    "g_RunHooks.freeSprites",                     // Sprite
-    "g_RunHooks.freeTextures",                    // Graphics
-    "g_RunHooks.freeTimelines",                   // timeline
-    "g_RunHooks.initBackgroundTextures",          // Background
-    "g_RunHooks.initSpriteTextures",              // Sprite
-    "g_RunHooks.prepareExtensions",               // Extension
     "g_RunHooks.prepareObjects",                  // Object
-    "g_RunHooks.prepareRooms",                    // Room
-    "g_RunHooks.prepareSounds",                   // Sound
-    "g_RunHooks.prepareTimelines",                // timeline
     "g_RunHooks.runFrame",                        // Run
-    "g_RunHooks.saveHighScores",                  // Run
     "g_RunHooks.startGame",                       // Run
     "g_RunningCodeName",                          // Code
     "g_RuntimeHooks.callFunction",                // Code

@@ -35,35 +35,10 @@ struct RunHooks {
     // runner's own registration.
     void (*registerBuiltins)();
 
-    bool (*prepareExtensions)();
-    bool (*prepareTimelines)();
+    // The objects' preparation and shutdown steps, in the order start-up and shutdown call them.
     bool (*prepareObjects)();
-    bool (*prepareRooms)();
-    bool (*prepareSounds)();
-
-    // Start-up steps of the graphics and asset owners.
-    void (*initBackgroundTextures)();
-    void (*initSpriteTextures)();
-    void (*createParticleTextures)();
-    void (*drawSplash)(int pass);  // pass -1 frees the image
-
-    // Shutdown steps, in the order shutdown calls them.
-    void (*freeDataStructures)();
-    void (*freeNetwork)();
-    void (*saveHighScores)();
-    void (*freeMotionGrids)();
-    void (*freeRooms)();
     void (*freeInstances)();
     void (*freeObjects)();
-    void (*freeParticles)();
-    void (*freeSprites)();
-    void (*freeBackgrounds)();
-    void (*freeTextures)();
-    void (*freeFonts)();
-    void (*freeTimelines)();
-    void (*freeSounds)();
-    void (*freeGraphics)();
-    void (*freeBuffers)();
 };
 
 extern RunHooks g_RunHooks;

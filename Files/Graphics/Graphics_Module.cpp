@@ -45,9 +45,6 @@ void Install(const StartOptions&) {
                                .bringToFront = Window_BringToFront,
                                .pumpMessages = Window_PumpMessages};
     g_WindowDisplayChangeHook = ApplyDisplayChange;
-    g_RunHooks.freeTextures = TexturePages_Free;
-    g_RunHooks.freeGraphics = GR_FreeResources;
-    g_RunHooks.drawSplash = Splash_Draw;
 }
 
 const ChunkRow kChunks[] = {
@@ -55,9 +52,6 @@ const ChunkRow kChunks[] = {
     {"EMBI", EmbeddedImage_LoadChunk}, {"SHDR", Shader_Load},
 };
 const HookSlot kHooks[] = {
-    AREA_HOOK(g_RunHooks.drawSplash),
-    AREA_HOOK(g_RunHooks.freeTextures),
-    AREA_HOOK(g_RunHooks.freeGraphics),
     AREA_HOOK(g_CameraServices.globalObject),
     AREA_HOOK(g_CameraServices.setFrontEndView),
     AREA_HOOK(g_CameraServices.setDeviceMatrices),

@@ -273,7 +273,6 @@ void Network_DispatchConnectResult(int32_t socketId, bool succeeded) {
 
 void Network_InstallServices(bool debugDump) {
     g_NetworkOptions.debugDump = debugDump;
-    g_RunHooks.freeNetwork = Network_Shutdown;
     Http_InstallServices();
 }
 

@@ -14,7 +14,6 @@ void Install(const StartOptions& options) {
 }
 
 const HookSlot kHooks[] = {
-    AREA_HOOK(g_RunHooks.freeNetwork),
     AREA_HOOK(g_SpriteHost.httpGet),
     AREA_HOOK(g_SpriteHost.httpReportErrors),
 };

@@ -21,8 +21,6 @@ void ForgetAll() {
 }  // namespace
 
 void Particle_InstallServices() {
-    g_RunHooks.createParticleTextures = Particle_CreateShapeTextures;
-    g_RunHooks.freeParticles = Particle_Shutdown;
     g_ParticleDraw = ParticleDrawServices{
         .drawSystem = ParticleSystem_DrawElement,
         .maxDepth = ParticleSystem_GetMaxDepth,

@@ -20,7 +20,6 @@ void Install(const StartOptions&) {
     RoomFlow_InstallRunHooks();
     RoomFlow_InstallRoomServices();
     HighScore_Reset();
-    g_RunHooks.saveHighScores = HighScore_Save;
     g_SavedGameBufferLookup = Buffer_Get;
 }
 
@@ -28,7 +27,6 @@ const HookSlot kHooks[] = {
     AREA_HOOK(g_RunHooks.startGame),
     AREA_HOOK(g_RunHooks.runFrame),
     AREA_HOOK(g_RunHooks.endGame),
-    AREA_HOOK(g_RunHooks.saveHighScores),
     AREA_HOOK(g_SavedGameBufferLookup),
     AREA_HOOK(g_ErrorHooks.endGame),
     AREA_HOOK(g_InstanceHooks.spriteFrameCount),

@@ -17,8 +17,6 @@ const ChunkRow kChunks[] = {
     {"AGRP", AudioGroup_LoadChunk},
 };
 const HookSlot kHooks[] = {
-    AREA_HOOK(g_RunHooks.prepareSounds),
-    AREA_HOOK(g_RunHooks.freeSounds),
     AREA_HOOK(g_RoomDrawServices.debugOverlay),
     AREA_HOOK(g_DebugAudioEmitterCount),
 };
