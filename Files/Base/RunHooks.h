@@ -1,8 +1,8 @@
 #pragma once
 // The state of one game life that the program entry, start-up and the frame loop share, and the
-// hooks through which the subsystems built around the shell (rooms, the frame loop, objects,
-// sounds ...) plug their steps into start-up, the main loop and shutdown. Every hook has a default
-// that lets the shell run on its own. Plain data, so that every area may fill its own hooks.
+// hooks through which the areas below start-up (the frame loop, the objects) plug their steps into
+// start-up, the main loop and shutdown. Every hook has a default that lets the shell run on its
+// own. Plain data, so that every area may fill its own hooks.
 
 #include <cstdint>
 

@@ -62,7 +62,6 @@ const HookSlot kHooks[] = {
     AREA_HOOK(g_MappingCameraHook),
     AREA_HOOK(g_WindowDisplayChangeHook),
     AREA_HOOK(g_DisplayResetHook),
-    AREA_HOOK(g_TextureShutdownHook),
     AREA_HOOK(g_CurrentViewHook),
     AREA_HOOK(g_D3DWaitForVBlank),
     AREA_HOOK(g_PresentWindowServices.displayChangePending),
