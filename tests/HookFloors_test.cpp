@@ -344,7 +344,7 @@ const std::map<std::string, std::string> kUpward = {
     {"g_ErrorHooks.roomName", "Room"},
     {"g_ErrorHooks.showErrorForm", "Debug"},
     {"g_ErrorHooks.timelineName", "timeline"},
-    {"g_GameRestartSettings.debugMessage", "Runner"},
+    {"g_GameRestartSettings.debugMessage", "Debug"},
     {"g_ImageResolveSavePath", "Sprite"},
     {"g_InputServices.pumpMessages", "Runner"},
     {"g_InputServices.windowToGui", "Room"},

@@ -5,6 +5,7 @@
 #include "Files/Debug/ErrorDialog.h"
 #include "Files/Debug/Profiler.h"
 #include "Files/IO/IO_VirtualKeys.h"
+#include "Files/Room/RoomChangeCommands.h"
 #include "Files/Debug/Debug_Module.h"
 
 namespace {
@@ -22,6 +23,7 @@ const HookSlot kHooks[] = {
     AREA_HOOK(g_VirtualKeyDrawHook),
     AREA_HOOK(g_ProfilerMarkers.push),
     AREA_HOOK(g_ProfilerMarkers.pop),
+    AREA_HOOK(g_GameRestartSettings.debugMessage),
 };
 
 }  // namespace

@@ -25,7 +25,6 @@
 #include "Files/Code/VM_Exec.h"
 #include "Files/DataStructures/DsCore.h"
 #include "Files/Debug/DebugLink.h"
-#include "Files/Debug/DebugMessages.h"
 #include "Files/Debug/DebugOverlay.h"
 #include "Files/Debug/Profiler.h"
 #include "Files/Extension/Extension_Main.h"
@@ -314,7 +313,6 @@ bool PrepareGame() {
     Room_LoadOrder(g_LoadedGame.header);
     g_GameRestartSettings.newerModel = Game_IsNewerModel();
     g_GameRestartSettings.debugBuild = (g_LoadedGame.header.debugFlag & 1) != 0;
-    g_GameRestartSettings.debugMessage = Debug_AddMessage;
     Variable_InitGlobalFlags();
     DebugConsole->Output("PrepareGame()\n");
     if (!Game_Prepare()) return false;
