@@ -6,16 +6,10 @@
 
 namespace {
 
-void Install(const StartOptions&) {
-    Background_Init();
-    g_RunHooks.freeBackgrounds = Background_Shutdown;
-    g_RunHooks.initBackgroundTextures = Background_InitTextures;
-}
+void Install(const StartOptions&) { Background_Init(); }
 
 const ChunkRow kChunks[] = {{"BGND", Background_Load}};
 const HookSlot kHooks[] = {
-    AREA_HOOK(g_RunHooks.initBackgroundTextures),
-    AREA_HOOK(g_RunHooks.freeBackgrounds),
     AREA_HOOK(g_BackgroundMaxTextureSize),
 };
 

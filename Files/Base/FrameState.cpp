@@ -6,7 +6,6 @@
 FrameTimer g_GameSpeed;
 FrameClock g_FrameClock;
 FrameSettings g_FrameSettings;
-FrameServices g_FrameServices;
 
 namespace {
 
@@ -42,5 +41,3 @@ int32_t Frame_TargetRate(bool newerModel) {
     }
     return Room_SpeedOrDefault();
 }
-
-void FrameServices_Reset() { g_FrameServices = FrameServices{}; }

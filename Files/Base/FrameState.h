@@ -1,6 +1,6 @@
 #pragma once
-// The frame loop's plain state: the game-speed timer, the frame clock, the pacing settings and the
-// per-frame steps other areas plug in. The loop itself is the run area's (Files/Run/FrameLoop.h),
+// The frame loop's plain state: the game-speed timer, the frame clock and the pacing settings.
+// The loop itself is the run area's (Files/Run/FrameLoop.h),
 // which fills and reads these records; they are defined here, so that any floor may use them.
 
 #include <cstdint>
@@ -49,26 +49,3 @@ struct FrameSettings {
     bool debuggerPaused = false;  // a debugger holds the game: frames run no body
 };
 extern FrameSettings g_FrameSettings;
-
-// The steps of other subsystems that the frame calls.
-struct FrameServices {
-    void (*audioTick)();
-    void (*applyRenderStates)();
-    void (*pauseTick)();
-    bool (*windowInactiveFreeze)();  // true: the game freezes while its window is not active
-    void (*networkPoll)();
-    void (*steamTick)();
-    void (*joystickEvents)();
-    void (*asyncResults)();
-    void (*collisionEvents)();
-    void (*particlesUpdate)();
-    void (*drawRoom)();
-    void (*updateViews)();
-    void (*advanceLayers)();
-    // Steps the room's physics world; true when it moved the instances.
-    bool (*physicsStep)(void* world, int32_t frameRate, bool anyPath);
-    void (*debugTick)();
-    void (*dialogOverlay)();  // draws the dialog shown while the game runs over the frame
-};
-extern FrameServices g_FrameServices;
-void FrameServices_Reset();

@@ -1,8 +1,8 @@
 #pragma once
 // The state of one game life that the program entry, start-up and the frame loop share, and the
-// hooks through which the subsystems built around the shell (rooms, the frame loop, objects,
-// sounds ...) plug their steps into start-up, the main loop and shutdown. Every hook has a default
-// that lets the shell run on its own. Plain data, so that every area may fill its own hooks.
+// hooks through which the areas below start-up (the frame loop, the objects) plug their steps into
+// start-up, the main loop and shutdown. Every hook has a default that lets the shell run on its
+// own. Plain data, so that every area may fill its own hooks.
 
 #include <cstdint>
 
@@ -35,35 +35,10 @@ struct RunHooks {
     // runner's own registration.
     void (*registerBuiltins)();
 
-    bool (*prepareExtensions)();
-    bool (*prepareTimelines)();
+    // The objects' preparation and shutdown steps, in the order start-up and shutdown call them.
     bool (*prepareObjects)();
-    bool (*prepareRooms)();
-    bool (*prepareSounds)();
-
-    // Start-up steps of the graphics and asset owners.
-    void (*initBackgroundTextures)();
-    void (*initSpriteTextures)();
-    void (*createParticleTextures)();
-    void (*drawSplash)(int pass);  // pass -1 frees the image
-
-    // Shutdown steps, in the order shutdown calls them.
-    void (*freeDataStructures)();
-    void (*freeNetwork)();
-    void (*saveHighScores)();
-    void (*freeMotionGrids)();
-    void (*freeRooms)();
     void (*freeInstances)();
     void (*freeObjects)();
-    void (*freeParticles)();
-    void (*freeSprites)();
-    void (*freeBackgrounds)();
-    void (*freeTextures)();
-    void (*freeFonts)();
-    void (*freeTimelines)();
-    void (*freeSounds)();
-    void (*freeGraphics)();
-    void (*freeBuffers)();
 };
 
 extern RunHooks g_RunHooks;

@@ -216,7 +216,6 @@ void Buffer_InstallServices() {
     g_ByteBufferLookup = Buffer_Get;
     DsSecure_SetBufferLookup(Buffer_Get);
     Async_SetBufferFree(Buffer_Free);
-    g_RunHooks.freeBuffers = Buffer_FreeAll;
 }
 
 void Buffer_Reset() {

@@ -7,13 +7,9 @@
 
 namespace {
 
-void Install(const StartOptions&) {
-    Ds_Init();
-    g_RunHooks.freeDataStructures = Ds_FreeAll;
-}
+void Install(const StartOptions&) { Ds_Init(); }
 
 const HookSlot kHooks[] = {
-    AREA_HOOK(g_RunHooks.freeDataStructures),
     AREA_HOOK(g_RuntimeHooks.visitDataStructureObjects),
     AREA_HOOK(g_RuntimeHooks.initJsonObject),
 };

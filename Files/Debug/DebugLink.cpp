@@ -663,7 +663,7 @@ void Debug_StopServer() { DestroyServer(); }
 void Debug_InitRemoteInterface() {}
 
 void Debug_InstallServices() {
-    g_FrameServices.debugTick = Debug_Tick;
+    g_GameRestartSettings.debugMessage = Debug_AddMessage;
     g_ErrorHooks.debuggerConnected = ErrorHookConnected;
     g_ErrorHooks.debuggerWaitWhilePaused = ErrorHookWait;
     g_VMDebugHooks.connected = Debug_IsConnected;

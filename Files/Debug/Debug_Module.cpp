@@ -5,7 +5,7 @@
 #include "Files/Debug/ErrorDialog.h"
 #include "Files/Debug/Profiler.h"
 #include "Files/IO/IO_VirtualKeys.h"
-#include "Files/Base/FrameState.h"
+#include "Files/Room/RoomChangeCommands.h"
 #include "Files/Debug/Debug_Module.h"
 
 namespace {
@@ -17,10 +17,13 @@ void Install(const StartOptions&) {
 }
 
 const HookSlot kHooks[] = {
-    AREA_HOOK(g_FrameServices.debugTick),  AREA_HOOK(g_ErrorHooks.debuggerConnected),
-    AREA_HOOK(g_ErrorHooks.showErrorForm), AREA_HOOK(g_ErrorHooks.debuggerWaitWhilePaused),
-    AREA_HOOK(g_VirtualKeyDrawHook),       AREA_HOOK(g_ProfilerMarkers.push),
+    AREA_HOOK(g_ErrorHooks.debuggerConnected),
+    AREA_HOOK(g_ErrorHooks.showErrorForm),
+    AREA_HOOK(g_ErrorHooks.debuggerWaitWhilePaused),
+    AREA_HOOK(g_VirtualKeyDrawHook),
+    AREA_HOOK(g_ProfilerMarkers.push),
     AREA_HOOK(g_ProfilerMarkers.pop),
+    AREA_HOOK(g_GameRestartSettings.debugMessage),
 };
 
 }  // namespace

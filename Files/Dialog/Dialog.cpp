@@ -11,7 +11,6 @@
 #include "Files/Graphics_API/Device/Graphics_DisplayM.h"
 #include "Files/IO/AsyncEvents.h"
 #include "Files/Option/Options.h"
-#include "Files/Base/FrameState.h"
 #include "Files/Base/AreaModule.h"
 #include "host/dialog/Dialogs.h"
 #include "host/window/Window.h"
@@ -130,11 +129,6 @@ bool TakeMessage(const HostMessage& message) {
     return taken;
 }
 
-void DrawLive() {
-    FinishLiveIfDone();
-    if (g_live) DialogPanel_DrawOverFrame(*g_live);
-}
-
 int32_t Complete(AsyncRequest* request, void* user, int32_t* map) {
     auto* dialog = static_cast<QueuedDialog*>(user);
     const HostDialogAnswer& a = dialog->answer;
@@ -209,6 +203,11 @@ std::optional<std::string> ChooseFile(HostDialogKind kind, const char* filter, c
 }
 
 }  // namespace
+
+void Dialog_DrawOverFrame() {
+    FinishLiveIfDone();
+    if (g_live) DialogPanel_DrawOverFrame(*g_live);
+}
 
 std::string Dialog_CutText(const std::string& text, size_t maxBytes) {
     if (text.size() <= maxBytes) return text;
@@ -312,10 +311,7 @@ std::string Dialog_DefaultExtension(const char* filter) {
     return text.substr(dot + 1, end == std::string::npos ? std::string::npos : end - dot - 1);
 }
 
-void Dialog_Install() {
-    g_FrameServices.dialogOverlay = DrawLive;
-    g_WindowDialogMessageHook = TakeMessage;
-}
+void Dialog_Install() { g_WindowDialogMessageHook = TakeMessage; }
 
 void Dialog_Reset() {
     // The queued records belong to the request list, whose reset frees them.

@@ -43,7 +43,9 @@ std::optional<std::string> Dialog_GetSaveFileName(const char* filter, const char
 // next '|'; empty when there is none.
 std::string Dialog_DefaultExtension(const char* filter);
 
-// Start-up: the asynchronous panel is drawn over each frame and sees the window's messages first.
+// Start-up: the asynchronous panel sees the window's messages first.
 void Dialog_Install();
+// The frame draws the asynchronous panel, while one is shown, over its scene.
+void Dialog_DrawOverFrame();
 
 void Dialog_Reset();

@@ -4,7 +4,6 @@
 #include "Files/Graphics/Window/Window.h"
 #include "Files/Graphics_API/Device/Graphics_DisplayM.h"
 #include "Files/Option/Options.h"
-#include "Files/Base/FrameState.h"
 #include "Files/Dialog/Dialog_Module.h"
 
 namespace {
@@ -17,7 +16,6 @@ void Install(const StartOptions&) {
 }
 
 const HookSlot kHooks[] = {
-    AREA_HOOK(g_FrameServices.dialogOverlay),
     AREA_HOOK(g_WindowDialogMessageHook),
     AREA_HOOK(g_D3DMessageBox),
 };

@@ -253,7 +253,7 @@ protected:
     // One frame of a game that fills the screen with blue; the colour at (x, y) after the overlay.
     uint32_t FramePixel(int x, int y) {
         Draw_Clear(0xFFFF0000u);
-        g_FrameServices.dialogOverlay();
+        Dialog_DrawOverFrame();
         VertexBuilder_Flush();
         uint8_t* block = GR_D3D_ReadTexturePixels(g_ScreenTexture, x, y, 1, 1);
         uint32_t pixel = 0;

@@ -298,7 +298,6 @@ int32_t Extension_HighestId() { return State().highestId; }
 void Extension_Install() {
     Function_SetExtensionLookup(Extension_FindFunction);
     Function_SetExtensionCaller(Extension_Call);
-    g_RunHooks.prepareExtensions = Extension_Prepare;
 }
 
 void Extension_Reset() {

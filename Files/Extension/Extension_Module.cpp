@@ -1,6 +1,5 @@
 #include "Files/Base/AreaModule.h"
 #include "Files/Base/StartOptions.h"
-#include "Files/Base/RunHooks.h"
 #include "Files/Extension/Extension_Main.h"
 #include "Files/Extension/Extension_Module.h"
 
@@ -9,8 +8,6 @@ namespace {
 void Install(const StartOptions&) { Extension_Install(); }
 
 const ChunkRow kChunks[] = {{"EXTN", Extension_Load}};
-const HookSlot kHooks[] = {AREA_HOOK(g_RunHooks.prepareExtensions)};
-
 }  // namespace
 
-const AreaModule Extension_Module = {"Extension", kChunks, Install, Extension_Reset, kHooks, &Extension_Constants};
+const AreaModule Extension_Module = {"Extension", kChunks, Install, Extension_Reset, {}, &Extension_Constants};

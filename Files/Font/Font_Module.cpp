@@ -22,20 +22,25 @@ void Install(const StartOptions&) {
     g_TextDrawState.alpha = Draw_GetAlpha;
     g_TextDrawState.resetColourAndAlpha = TextResetColourAndAlpha;
     g_TextDrawState.depth = TextDepth;
-    g_RunHooks.freeFonts = Text_Shutdown;
     g_DrawServices.setFont = Text_SetFont;
     g_DrawServices.setHAlign = Text_SetHAlign;
 }
 
 const ChunkRow kChunks[] = {{"FONT", Font_LoadChunk}};
 const HookSlot kHooks[] = {
-    AREA_HOOK(g_RunHooks.freeFonts),      AREA_HOOK(g_DrawServices.setFont),
-    AREA_HOOK(g_DrawServices.setHAlign),  AREA_HOOK(g_TextDrawState.cornerIds),
-    AREA_HOOK(g_TextDrawState.frame),     AREA_HOOK(g_TextDrawState.pushTiming),
-    AREA_HOOK(g_TextDrawState.popTiming), AREA_HOOK(g_FontSprites.info),
-    AREA_HOOK(g_FontSprites.frameBox),    AREA_HOOK(g_FontSprites.drawFrame),
-    AREA_HOOK(g_FontSprites.frameEntry),  AREA_HOOK(g_TextDrawState.colour),
-    AREA_HOOK(g_TextDrawState.alpha),     AREA_HOOK(g_TextDrawState.resetColourAndAlpha),
+    AREA_HOOK(g_DrawServices.setFont),
+    AREA_HOOK(g_DrawServices.setHAlign),
+    AREA_HOOK(g_TextDrawState.cornerIds),
+    AREA_HOOK(g_TextDrawState.frame),
+    AREA_HOOK(g_TextDrawState.pushTiming),
+    AREA_HOOK(g_TextDrawState.popTiming),
+    AREA_HOOK(g_FontSprites.info),
+    AREA_HOOK(g_FontSprites.frameBox),
+    AREA_HOOK(g_FontSprites.drawFrame),
+    AREA_HOOK(g_FontSprites.frameEntry),
+    AREA_HOOK(g_TextDrawState.colour),
+    AREA_HOOK(g_TextDrawState.alpha),
+    AREA_HOOK(g_TextDrawState.resetColourAndAlpha),
     AREA_HOOK(g_TextDrawState.depth),
 };
 

@@ -22,7 +22,6 @@
 #include "Files/Graphics_API/Device/Graphics_DisplayM.h"
 #include "Files/Graphics_API/Device/Graphics_PresentM.h"
 #include "Files/Graphics_API/Device/TexturesM.h"
-#include "Files/Base/FrameState.h"
 #include "Files/Image/BitmapTexture.h"
 #include "Files/Graphics/Graphics_Module.h"
 
@@ -45,11 +44,7 @@ void Install(const StartOptions&) {
     g_PresentWindowServices = {.displayChangePending = DisplayChangePending,
                                .bringToFront = Window_BringToFront,
                                .pumpMessages = Window_PumpMessages};
-    g_FrameServices.applyRenderStates = StateManager_ApplyChanges;
     g_WindowDisplayChangeHook = ApplyDisplayChange;
-    g_RunHooks.freeTextures = TexturePages_Free;
-    g_RunHooks.freeGraphics = GR_FreeResources;
-    g_RunHooks.drawSplash = Splash_Draw;
 }
 
 const ChunkRow kChunks[] = {
@@ -57,10 +52,6 @@ const ChunkRow kChunks[] = {
     {"EMBI", EmbeddedImage_LoadChunk}, {"SHDR", Shader_Load},
 };
 const HookSlot kHooks[] = {
-    AREA_HOOK(g_RunHooks.drawSplash),
-    AREA_HOOK(g_RunHooks.freeTextures),
-    AREA_HOOK(g_RunHooks.freeGraphics),
-    AREA_HOOK(g_FrameServices.applyRenderStates),
     AREA_HOOK(g_CameraServices.globalObject),
     AREA_HOOK(g_CameraServices.setFrontEndView),
     AREA_HOOK(g_CameraServices.setDeviceMatrices),
@@ -71,7 +62,6 @@ const HookSlot kHooks[] = {
     AREA_HOOK(g_MappingCameraHook),
     AREA_HOOK(g_WindowDisplayChangeHook),
     AREA_HOOK(g_DisplayResetHook),
-    AREA_HOOK(g_TextureShutdownHook),
     AREA_HOOK(g_CurrentViewHook),
     AREA_HOOK(g_D3DWaitForVBlank),
     AREA_HOOK(g_PresentWindowServices.displayChangePending),

@@ -54,7 +54,6 @@ void Graphics_Reset() {
     RESTORE_START_UP(g_SurfaceRoomServices);
     RESTORE_START_UP(g_TextureGroupSkeletonAtlas);
     RESTORE_START_UP(g_SurfaceDepthEnabled);
-    RESTORE_START_UP(g_TextureShutdownHook);
     RESTORE_START_UP(g_D3DDisplayServices);
     // Once its device is gone the display keeps nothing of it: a window size left behind would clamp
     // the next screen made.

@@ -136,13 +136,13 @@ void RestoreView(const SurfaceStackEntry& e) {
 }
 
 // After the texture table freed every texture: only the records are left to forget.
-void ForgetAllRecords() {
+}  // namespace
+
+void Surface_ForgetAllRecords() {
     g_Surfaces.map.clear();
     g_Surfaces.applicationSurface = kNoApplicationSurface;
     Surface_FreeDrawingCopy();
 }
-
-}  // namespace
 
 SurfaceRoomServices g_SurfaceRoomServices = {DefaultSetupCameraView, DefaultSetupDefaultCameraView,
                                              DefaultRestoreGUIProjection};
@@ -150,7 +150,6 @@ SurfaceRoomServices g_SurfaceRoomServices = {DefaultSetupCameraView, DefaultSetu
 void Surface_InstallServices() {
     g_GRServices.freeAllSurfaces = Surface_FreeAll;
     g_DrawServices.setSurfaceTarget = Surface_SetTargetExt;
-    g_TextureShutdownHook = ForgetAllRecords;
 }
 
 // ---- records -----------------------------------------------------------------------------------
@@ -212,7 +211,7 @@ void Surface_FreeAll() {
         if (AnySlotHolds(g_Surfaces.slots, id) && g_Surfaces.stackCount > 0) Surface_ResetTarget();
         GR_Texture_Free(surface.texture);
     }
-    ForgetAllRecords();
+    Surface_ForgetAllRecords();
 }
 
 bool Surface_ReleaseTexture(int id) {

@@ -76,6 +76,9 @@ int Surface_GetHeight(int id);
 int Surface_GetTexture(int id);
 void Surface_Free(int id, bool force);
 void Surface_FreeAll();
+// Forgets every surface record without freeing textures: the texture table's shutdown has freed
+// them all.
+void Surface_ForgetAllRecords();
 bool Surface_ReleaseTexture(int id);
 bool Surface_Resize(int id, int width, int height);
 // A new 32-bit bitmap of the rectangle (pixels outside the surface are 0), or null.

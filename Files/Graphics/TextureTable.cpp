@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Files/Graphics/Surface.h"
 #include "Files/Graphics_API/Device/RenderTargetsM.h"
 #include "Files/Graphics_API/Device/TexturesM.h"
 #include "Files/Image/Bitmap.h"
@@ -10,7 +11,6 @@
 
 TextureTable g_TextureTable;
 bool g_SurfaceDepthEnabled = true;
-void (*g_TextureShutdownHook)() = nullptr;
 
 namespace {
 
@@ -225,5 +225,5 @@ void GR_Texture_Shutdown() {
         e->loaded = 0;
     }
     GR_Texture_ClearTable();
-    if (g_TextureShutdownHook) g_TextureShutdownHook();
+    Surface_ForgetAllRecords();  // the surface map clears itself with the textures
 }

@@ -29,8 +29,6 @@ extern TextureTable g_TextureTable;
 // Surface depth buffers (surface_depth_disable clears it): render targets made while it is set get
 // a depth-stencil buffer.
 extern bool g_SurfaceDepthEnabled;
-// Called by GR_Texture_Shutdown once every texture is freed (the surface map clears itself there).
-extern void (*g_TextureShutdownHook)();
 
 // Creation: each returns the new id, or -1.
 int GR_Texture_AllocEntry();

@@ -10,7 +10,6 @@
 #include "Files/IO/IO_Services.h"
 #include "Files/IO/InstanceEventWorld.h"
 #include "Files/IO/Joystick.h"
-#include "Files/Base/FrameState.h"
 #include "Platform/Timing.h"
 #include "host/window/Window.h"
 #include "Files/IO/IO_Module.h"
@@ -38,8 +37,6 @@ void DeviceChanged() {
 void Install(const StartOptions& options) {
     IO_InstallWindowInput();
     g_InputServices.pollGamepads = Gamepad_Poll;
-    g_FrameServices.joystickEvents = Joystick_Events;
-    g_FrameServices.asyncResults = Async_ProcessRequests;
     g_WindowDeviceChangeHook = DeviceChanged;
     g_GamepadServices.windowActive = GameWindowActive;
     g_JoystickServices.eventsEnabled = !options.noDirectInput;
@@ -50,7 +47,7 @@ void Install(const StartOptions& options) {
 }
 
 const HookSlot kHooks[] = {
-    AREA_HOOK(g_FrameServices.joystickEvents), AREA_HOOK(g_FrameServices.asyncResults),
+
     AREA_HOOK(g_InputServices.clock),          AREA_HOOK(g_InputServices.dpi),
     AREA_HOOK(g_InputServices.pollGamepads),   AREA_HOOK(g_WindowDeviceChangeHook),
     AREA_HOOK(g_WindowInput.keyDown),          AREA_HOOK(g_WindowInput.keyUp),

@@ -15,7 +15,6 @@
 #include "Files/Object/EventDispatch.h"
 #include "Files/Object/Instance.h"
 #include "Files/Object/Object.h"
-#include "Files/Base/FrameState.h"
 #include "Files/Base/RunHooks.h"
 #include "Platform/Timing.h"
 #include "Files/Networking/Networking_Module.h"
@@ -274,8 +273,6 @@ void Network_DispatchConnectResult(int32_t socketId, bool succeeded) {
 
 void Network_InstallServices(bool debugDump) {
     g_NetworkOptions.debugDump = debugDump;
-    g_FrameServices.networkPoll = Network_Tick;
-    g_RunHooks.freeNetwork = Network_Shutdown;
     Http_InstallServices();
 }
 

@@ -3,7 +3,6 @@
 #include "Files/Base/RunHooks.h"
 #include "Files/Networking/Http.h"
 #include "Files/Networking/NetTable.h"
-#include "Files/Base/FrameState.h"
 #include "Files/Sprite/SpriteServices.h"
 #include "Files/Networking/Networking_Module.h"
 
@@ -15,8 +14,6 @@ void Install(const StartOptions& options) {
 }
 
 const HookSlot kHooks[] = {
-    AREA_HOOK(g_RunHooks.freeNetwork),
-    AREA_HOOK(g_FrameServices.networkPoll),
     AREA_HOOK(g_SpriteHost.httpGet),
     AREA_HOOK(g_SpriteHost.httpReportErrors),
 };

@@ -2,17 +2,13 @@
 #include "Files/Base/StartOptions.h"
 #include "Files/Graphics/Window/Window.h"
 #include "Files/OS/Achievement.h"
-#include "Files/Base/FrameState.h"
 #include "Files/OS/OS_Module.h"
 
 namespace {
 
-void Install(const StartOptions&) {
-    g_FrameServices.pauseTick = Pause_Update;
-    g_WindowPauseRequestHook = Pause_Request;
-}
+void Install(const StartOptions&) { g_WindowPauseRequestHook = Pause_Request; }
 
-const HookSlot kHooks[] = {AREA_HOOK(g_FrameServices.pauseTick), AREA_HOOK(g_WindowPauseRequestHook)};
+const HookSlot kHooks[] = {AREA_HOOK(g_WindowPauseRequestHook)};
 
 }  // namespace
 

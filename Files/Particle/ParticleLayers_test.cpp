@@ -121,7 +121,6 @@ TEST_F(ParticleLayers, RoomEndDropsRoomSystemsAndCarriesPersistentOnesByLayerNam
 TEST_F(ParticleLayers, StartUpServicesReachTheSystems) {
     EXPECT_EQ(g_ParticleDraw.drawSystem, &ParticleSystem_DrawElement);
     EXPECT_EQ(g_RoomParticleHooks.roomEnd, &ParticleSystem_RoomEnd);
-    EXPECT_EQ(g_FrameServices.particlesUpdate, &ParticleSystem_UpdateAll);
     const int32_t s = ParticleSystem_Create(-1, true);
     ParticleSystem_SetDepth(s, 5);
     EXPECT_EQ(g_ParticleDraw.maxDepth(), 5);

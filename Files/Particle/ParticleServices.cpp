@@ -5,7 +5,6 @@
 #include "Files/Particle/ParticleTables.h"
 #include "Files/Room/LayerDraw.h"
 #include "Files/Room/RoomFlow.h"
-#include "Files/Base/FrameState.h"
 #include "Files/Base/AreaModule.h"
 #include "Files/Base/RunHooks.h"
 #include "Files/Particle/Particle_Module.h"
@@ -22,9 +21,6 @@ void ForgetAll() {
 }  // namespace
 
 void Particle_InstallServices() {
-    g_FrameServices.particlesUpdate = ParticleSystem_UpdateAll;
-    g_RunHooks.createParticleTextures = Particle_CreateShapeTextures;
-    g_RunHooks.freeParticles = Particle_Shutdown;
     g_ParticleDraw = ParticleDrawServices{
         .drawSystem = ParticleSystem_DrawElement,
         .maxDepth = ParticleSystem_GetMaxDepth,

@@ -4,7 +4,6 @@
 #include "Files/Particle/ParticleServices.h"
 #include "Files/Room/LayerDraw.h"
 #include "Files/Room/RoomFlow.h"
-#include "Files/Base/FrameState.h"
 #include "Files/Particle/Particle_Module.h"
 
 namespace {
@@ -15,12 +14,10 @@ void Install(const StartOptions&) {
 }
 
 const HookSlot kHooks[] = {
-    AREA_HOOK(g_RunHooks.createParticleTextures), AREA_HOOK(g_RunHooks.freeParticles),
-    AREA_HOOK(g_FrameServices.particlesUpdate),   AREA_HOOK(g_ParticleDraw.drawSystem),
-    AREA_HOOK(g_ParticleDraw.maxDepth),           AREA_HOOK(g_ParticleDraw.nextDepth),
-    AREA_HOOK(g_ParticleDraw.drawAtDepth),        AREA_HOOK(g_ParticleDraw.systemCount),
-    AREA_HOOK(g_RoomParticleHooks.roomStart),     AREA_HOOK(g_RoomParticleHooks.roomEnd),
-    AREA_HOOK(g_RoomParticleHooks.flushDepths),
+    AREA_HOOK(g_ParticleDraw.drawSystem),   AREA_HOOK(g_ParticleDraw.maxDepth),
+    AREA_HOOK(g_ParticleDraw.nextDepth),    AREA_HOOK(g_ParticleDraw.drawAtDepth),
+    AREA_HOOK(g_ParticleDraw.systemCount),  AREA_HOOK(g_RoomParticleHooks.roomStart),
+    AREA_HOOK(g_RoomParticleHooks.roomEnd), AREA_HOOK(g_RoomParticleHooks.flushDepths),
 };
 
 }  // namespace

@@ -36,10 +36,14 @@ void* CopyWorld(void* handle) {
 
 void DestroyWorld(void* handle) { delete PhysicsWorld_FromHandle(handle); }
 
-bool StepWorld(void* handle, int32_t frameRate, bool anyPath) {
+}  // namespace
+
+bool Physics_StepWorld(void* handle, int32_t frameRate, bool anyPath) {
     if (CPhysicsWorld* world = PhysicsWorld_FromHandle(handle)) world->Update(frameRate, anyPath);
     return true;
 }
+
+namespace {
 
 void* CurrentWorldHandle() { return Physics_CurrentWorld(); }
 
@@ -142,7 +146,6 @@ void Physics_InstallServices() {
     g_InstanceHooks.createPhysicsBody = Instance_CreatePhysicsBody;
     g_InstanceHooks.destroyPhysics = Instance_DestroyPhysics;
     g_InstanceHooks.currentPhysicsRoom = CurrentWorldHandle;
-    g_FrameServices.physicsStep = StepWorld;
     g_PhysicsVariableHost.get = GetVariable;
     g_PhysicsVariableHost.set = SetVariable;
 }

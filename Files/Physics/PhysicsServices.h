@@ -11,6 +11,10 @@ void Physics_InstallServices();
 void Physics_InstallAssertHandler();
 bool Physics_AssertHandlerInstalled();
 
+// The frame's physics step: steps the world of the handle (a live world, else nothing) at the
+// frame rate, moving its instances; true, as the frame then leaves their motion to it.
+bool Physics_StepWorld(void* handle, int32_t frameRate, bool anyPath);
+
 // The current room's world (null without a room or world) and whether there is a current room.
 CPhysicsWorld* Physics_CurrentWorld();
 bool Physics_HasCurrentRoom();

@@ -99,7 +99,7 @@ protected:
     }
 
     void Frames(int count, int32_t frameRate = 60) {
-        for (int i = 0; i < count; ++i) g_FrameServices.physicsStep(Physics_CurrentWorld(), frameRate, false);
+        for (int i = 0; i < count; ++i) Physics_StepWorld(Physics_CurrentWorld(), frameRate, false);
     }
 
     CRoom* m_croom = nullptr;

@@ -3,7 +3,6 @@
 #include "Files/Object/Instance.h"
 #include "Files/Physics/PhysicsServices.h"
 #include "Files/Room/Room.h"
-#include "Files/Base/FrameState.h"
 #include "Files/Variable/Variable_PhysicsGroup.h"
 #include "Files/Physics/Physics_Module.h"
 
@@ -12,11 +11,10 @@ namespace {
 void Install(const StartOptions&) { Physics_InstallServices(); }
 
 const HookSlot kHooks[] = {
-    AREA_HOOK(g_FrameServices.physicsStep),        AREA_HOOK(g_InstanceHooks.destroyPhysics),
-    AREA_HOOK(g_InstanceHooks.createPhysicsBody),  AREA_HOOK(g_InstanceHooks.currentPhysicsRoom),
-    AREA_HOOK(g_RoomServices.createPhysicsWorld),  AREA_HOOK(g_RoomServices.copyPhysicsWorld),
-    AREA_HOOK(g_RoomServices.destroyPhysicsWorld), AREA_HOOK(g_PhysicsVariableHost.get),
-    AREA_HOOK(g_PhysicsVariableHost.set),
+    AREA_HOOK(g_InstanceHooks.destroyPhysics),     AREA_HOOK(g_InstanceHooks.createPhysicsBody),
+    AREA_HOOK(g_InstanceHooks.currentPhysicsRoom), AREA_HOOK(g_RoomServices.createPhysicsWorld),
+    AREA_HOOK(g_RoomServices.copyPhysicsWorld),    AREA_HOOK(g_RoomServices.destroyPhysicsWorld),
+    AREA_HOOK(g_PhysicsVariableHost.get),          AREA_HOOK(g_PhysicsVariableHost.set),
 };
 
 }  // namespace

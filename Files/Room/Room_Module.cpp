@@ -24,8 +24,6 @@ namespace {
 void Install(const StartOptions&) {
     Room_Init();
     RoomDraw_InstallRoomQueries();
-    g_RunHooks.prepareRooms = Room_Prepare;
-    g_RunHooks.freeRooms = Room_Free;
     g_ErrorHooks.roomName = Room_GetName;
     // Stretched legacy backgrounds and animated tilemaps ask the backgrounds.
     g_RoomServices.backgroundSize = Background_Size;
@@ -37,8 +35,6 @@ void Install(const StartOptions&) {
 
 const ChunkRow kChunks[] = {{"ROOM", Room_Load}};
 const HookSlot kHooks[] = {
-    AREA_HOOK(g_RunHooks.prepareRooms),
-    AREA_HOOK(g_RunHooks.freeRooms),
     AREA_HOOK(g_ErrorHooks.roomName),
     AREA_HOOK(g_RoomServices.backgroundSize),
     AREA_HOOK(g_RoomServices.tilesetTiming),

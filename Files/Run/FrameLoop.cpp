@@ -5,6 +5,18 @@
 #include <optional>
 
 #include "Files/Code/GarbageCollector.h"
+#include "Files/Collision/CollisionPass.h"
+#include "Files/Debug/DebugLink.h"
+#include "Files/Dialog/Dialog.h"
+#include "Files/Graphics_API/RenderStates.h"
+#include "Files/IO/AsyncEvents.h"
+#include "Files/IO/Joystick.h"
+#include "Files/Networking/NetTable.h"
+#include "Files/OS/Achievement.h"
+#include "Files/Particle/ParticleSystem.h"
+#include "Files/Room/RoomDraw.h"
+#include "Files/Sound/SoundHardware.h"
+#include "Files/Steam/SteamCore.h"
 #include "Files/IO/Gamepad.h"
 #include "Files/Code/ScratchText.h"
 #include "Files/Debug/DebugOverlay.h"
@@ -35,11 +47,6 @@ constexpr int64_t kMicrosPerSecond = 1000000;
 constexpr int32_t kWindowResizeEvent = 65;
 
 bool g_windowResized = false;  // a resize was applied since the last frame body
-
-template <typename F, typename... A>
-void Call(F* step, A... args) {
-    if (step) step(args...);
-}
 
 // Runs one phase of the body inside its profiler section.
 template <typename F>
@@ -169,7 +176,7 @@ int32_t Run_Frame() {
     }
     ++clock.framesThisSecond;
 
-    if (!g_CommandLine.noAudio) Call(g_FrameServices.audioTick);
+    if (!g_CommandLine.noAudio) SoundTick();
 
     if (!g_RunState.waitingForDebugger && !g_FrameSettings.debuggerPaused) {
         if (Window_TickResizeCountdown()) g_windowResized = true;
@@ -182,7 +189,7 @@ int32_t Run_Frame() {
         Run_FrameBody();
         g_Profiler.EndStep();
         IO_DrawVirtualKeys();
-        if (sceneOpen) Call(g_FrameServices.dialogOverlay);
+        if (sceneOpen) Dialog_DrawOverFrame();
         // The overlay draws over the GUI layer and measures the frame: fps_real is its figure.
         DebugOverlay_Draw(sceneOpen);
         clock.measuredRate = DebugOverlay_FpsReal();
@@ -208,7 +215,7 @@ int32_t Run_Frame() {
         SwitchRoom(code);
     }
 
-    Call(g_FrameServices.debugTick);
+    Debug_Tick();
     g_Profiler.EndFrame();
     return Run_CurrentFrameRate();
 }
@@ -223,15 +230,15 @@ void Run_FrameBody() {
         OverlayBarScope bar(kBarGarbageCollector, "Garbage Collector");
         GC_Step();
     }
-    Call(g_FrameServices.applyRenderStates);
+    StateManager_ApplyChanges();
     GameState_ProcessQueued();
 
     {
         OverlayBarScope bar(kBarIO, "IO&Velunor");
         IO_Update();
     }
-    Call(g_FrameServices.pauseTick);
-    if (g_FrameServices.windowInactiveFreeze && g_FrameServices.windowInactiveFreeze()) return;
+    Pause_Update();
+    if (Run_FreezeWhileInactive()) return;
     std::optional<OverlayBarScope> update;
     update.emplace(kBarUpdate, "Update");
 
@@ -242,12 +249,12 @@ void Run_FrameBody() {
 
     bool anyPath = false, anyTimeline = false;
     Run_PrepareInstances(&anyPath, &anyTimeline);
-    if (Game_IsNewerModel()) Call(g_FrameServices.advanceLayers);
+    if (Game_IsNewerModel()) Run_AdvanceLayers();
 
     Section(kSectionHandleStep, [] { Run_StepEvent(1); });
     if (FlushAndStop()) return;
-    Call(g_FrameServices.networkPoll);
-    Call(g_FrameServices.steamTick);
+    Network_Tick();
+    Steam_Tick();
     if (FlushAndStop()) return;
     if (anyTimeline) {
         Run_Timelines();
@@ -257,7 +264,7 @@ void Run_FrameBody() {
     if (FlushAndStop()) return;
     IO_KeyboardEvents();
     if (FlushAndStop()) return;
-    Call(g_FrameServices.joystickEvents);
+    Joystick_Events();
     if (FlushAndStop()) return;
     Section(kSectionHandleMouse, IO_MouseEvents);
     if (FlushAndStop()) return;
@@ -267,26 +274,26 @@ void Run_FrameBody() {
     if (FlushAndStop()) return;
     Section(kSectionHandleOther, Run_OtherEvents);
     if (FlushAndStop()) return;
-    Call(g_FrameServices.asyncResults);
+    Async_ProcessRequests();
     if (FlushAndStop()) return;
     if (!physicsMoved) {
-        Section(kSectionHandleCollision, [] { Call(g_FrameServices.collisionEvents); });
+        Section(kSectionHandleCollision, HandleCollision);
         if (FlushAndStop()) return;
     }
     Section(kSectionHandleStep, [] { Run_StepEvent(2); });
     if (FlushAndStop()) return;
-    Section(kSectionParticleSystemUpdateAll, [] { Call(g_FrameServices.particlesUpdate); });
+    Section(kSectionParticleSystemUpdateAll, ParticleSystem_UpdateAll);
 
     Run_RemoveMarkedInstances();
     update.reset();
-    if (Run_DrawEnabled && g_FrameServices.drawRoom) {
+    if (Run_DrawEnabled) {
         OverlayBarScope bar(kBarDraw, "Draw");
         ProfileScope section(kProfileSection, kSectionDrawRoom);
-        g_FrameServices.drawRoom();
+        DrawRoom();
         if (FlushAndStop()) return;
     }
 
-    Call(g_FrameServices.updateViews);
+    Run_UpdateViews();
     if (FlushAndStop()) return;
     ++g_RunState.roomFrameCounter;
 }

@@ -4,8 +4,8 @@
 // graphics frame, and finally acts on the pending room code (switch rooms, restart, end, quit).
 //
 // The frame rate is the current room's speed in the older engine model and the game-speed timer in
-// the newer one. Subsystems that land separately (drawing, audio, networking, the collision pass,
-// particles ...) plug their per-frame steps in through g_FrameServices; a null step is skipped.
+// the newer one. The body calls each area's per-frame step (drawing, audio, networking, the collision
+// pass, particles ...) directly.
 
 #include <cstdint>
 

@@ -46,7 +46,6 @@ protected:
 
     void TearDown() override {
         RoomFlowServices_Reset();
-        FrameServices_Reset();
         g_RunState.running = false;
         ObjectWorld::TearDown();
     }

@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include "Files/Code/VM_Debug.h"
+#include "Files/Debug/DebugLink.h"
+#include "Files/Debug/Debug_Module.h"
+#include "Files/Networking/NetHandshake.h"
+#include "Files/Networking/vlServer.h"
 #include "Files/Run/FrameLoopTestWorld.h"
 #include "Files/Run/GameLoad.h"
 #include "Platform/Timing.h"
+#include "tests/net/NetPeers.h"
 
 namespace {
 
@@ -152,23 +158,28 @@ TEST_F(FrameLoop, AFrameTheDebuggerHoldsRunsNoEventsButServesTheDebugger) {
     Timing_Init();
     Run_EnterMainLoop();
     CurrentRoom().speed = 1000;
-    static int ticks = 0;
-    ticks = 0;
-    g_FrameServices.debugTick = [] { ++ticks; };
     CObject* object = Declare(0, "obj");
     LogEvent(object, EVENT_STEP, 0, 0, "step");
     Complete();
     Place(0);
+    Debug_InstallServices();
+    const int port = Debug_StartServer(0);
+    ASSERT_GT(port, 0);
+    TestTcpClient debugger;
+    ASSERT_TRUE(debugger.Connect(port));
 
+    // Only held frames run while the debugger waits: they take its connection and greet it.
     g_FrameSettings.debuggerPaused = true;
-    Run_Frame();
+    EXPECT_TRUE(debugger.ReadAtLeast(kHandshakeGreetingSize, [] { Run_Frame(); }));
     EXPECT_TRUE(Log().empty());
-    EXPECT_EQ(ticks, 1);
 
     g_FrameSettings.debuggerPaused = false;
     Run_Frame();
     EXPECT_EQ(Log(), std::vector<std::string>{"step"});
-    EXPECT_EQ(ticks, 2);
+    debugger.Close();
+    Debug_Reset();
+    DebugLinkHooks_Reset();
+    VMDebug_Reset();
 }
 
 TEST_F(FrameLoop, FramesPerSecondCountsTheFramesOfTheLastWholeSecond) {

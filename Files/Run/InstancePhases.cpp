@@ -14,6 +14,7 @@
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/ScriptValue.h"
 #include "Files/Path/Path_Follow.h"
+#include "Files/Physics/PhysicsServices.h"
 #include "Files/Run/FrameLoop.h"
 #include "Files/Run/GameLoad.h"
 #include "Files/Run/RoomFlow.h"
@@ -416,7 +417,7 @@ void Run_Timelines() {
 bool Run_Motion(bool anyPath) {
     if (void* world = g_CurrentRoomServices.physicsWorld ? g_CurrentRoomServices.physicsWorld() : nullptr) {
         int32_t rate = Game_IsNewerModel() ? static_cast<int32_t>(g_GameSpeed.GetFPS()) : Room_SpeedOrDefault();
-        if (g_FrameServices.physicsStep) g_FrameServices.physicsStep(world, rate, anyPath);
+        Physics_StepWorld(world, rate, anyPath);
         return true;
     }
     InstanceList* active = ActiveList();

@@ -6,6 +6,11 @@
 #include <vector>
 
 #include "Files/Code/Code_Function.h"
+#include "Files/Collision/CollisionPass.h"
+#include "Files/DataStructures/DsCore.h"
+#include "Files/IO/AsyncEvents.h"
+#include "Files/Physics/PhysicsWorld.h"
+#include "Files/Room/RoomDraw.h"
 #include "Files/Object/Function_Object.h"
 #include "Files/Run/FrameLoopTestWorld.h"
 #include "Files/Sprite/SpriteInstanceHooks.h"
@@ -18,6 +23,7 @@ namespace {
 
 using Phases = FrameWorld;
 using Strings = std::vector<std::string>;
+constexpr int32_t kMarked = -7;
 
 TEST_F(Phases, OneFrameRunsItsEventPhasesInOrder) {
     CObject* logger = Declare(0, "obj_logger");
@@ -26,20 +32,29 @@ TEST_F(Phases, OneFrameRunsItsEventPhasesInOrder) {
     LogEvent(logger, EVENT_KEYBOARD, 0, 2, "keyboard no key");
     LogEvent(logger, EVENT_STEP, 0, 3, "step");
     LogEvent(logger, EVENT_OTHER, 0, 4, "outside room");
-    LogEvent(logger, EVENT_STEP, 2, 5, "end step");
+    logger->AddEvent(EVENT_STEP, 2, 5);
+    BodyOf(5) = [](CInstance*, CInstance*) {
+        // The collision pass starts its counts over; the views step has not run yet.
+        const bool collided = g_CollisionPassStats.candidateTests != kMarked;
+        Log().push_back(collided && g_RoomDraw.cursorFrame == 0 ? "end step" : "end step out of order");
+    };
+    logger->AddEvent(EVENT_OTHER, kAsyncSystem, 6);
+    BodyOf(6) = [](CInstance*, CInstance*) {
+        Log().push_back("asynchronous");
+        g_CollisionPassStats.candidateTests = kMarked;
+    };
     Complete();
-    g_FrameServices.asyncResults = [] { Log().push_back("asynchronous"); };
-    g_FrameServices.collisionEvents = [] { Log().push_back("collisions"); };
-    g_FrameServices.drawRoom = [] { Log().push_back("draw"); };
-    g_FrameServices.updateViews = [] { Log().push_back("views"); };
+    g_RoomDraw.cursorFrame = 0;
     CInstance* instance = Place(0);
     instance->x = -50;  // no sprite: outside by its position
     instance->alarms[0] = 1;
+    Async_PostEvent(static_cast<int32_t>(DsMap_Create()), kAsyncSystem);
 
     Run_FrameBody();
 
     EXPECT_EQ(Log(), (Strings{"begin step", "alarm 0", "keyboard no key", "step", "outside room", "asynchronous",
-                              "collisions", "end step", "draw", "views"}));
+                              "end step"}));
+    EXPECT_EQ(g_RoomDraw.cursorFrame, 1) << "the views step closes the frame";
     EXPECT_EQ(g_RunState.roomFrameCounter, 1);
 }
 
@@ -53,12 +68,13 @@ TEST_F(Phases, RoomChangeInBeginStepSkipsTheRestOfTheFrame) {
     LogEvent(object, EVENT_STEP, 0, 1, "step");
     LogEvent(object, EVENT_STEP, 2, 2, "end step");
     Complete();
-    g_FrameServices.drawRoom = [] { Log().push_back("draw"); };
+    g_RoomDraw.cursorFrame = 0;
     Place(0);
 
     Run_FrameBody();
 
     EXPECT_EQ(Log(), (Strings{"begin step"}));
+    EXPECT_EQ(g_RoomDraw.cursorFrame, 0) << "no views step";
     EXPECT_EQ(g_RunState.roomFrameCounter, 0);
 }
 
@@ -231,15 +247,18 @@ TEST_F(Phases, MotionAppliesSpeedAndDefersCollisionsToPhysics) {
     EXPECT_FLOAT_EQ(instance->x, 3);
     EXPECT_FLOAT_EQ(instance->y, -4);
 
+    // A world updated 60 times a second takes two library steps in a frame at the room speed of 30.
+    static CPhysicsWorld* world = nullptr;
     static int stepped = 0;
-    static int world = 0;
-    g_CurrentRoomServices.physicsWorld = [] { return static_cast<void*>(&world); };
-    g_FrameServices.physicsStep = [](void*, int32_t rate, bool) {
-        stepped = rate;
-        return true;
-    };
+    world = new CPhysicsWorld(0.1f, 60);
+    stepped = 0;
+    g_CurrentRoomServices.physicsWorld = [] { return static_cast<void*>(world); };
+    const PhysicsStepFunction libraryStep = g_PhysicsStep;
+    g_PhysicsStep = [](b2World*, float, int32_t) { ++stepped; };
     EXPECT_TRUE(Run_Motion(false));
-    EXPECT_EQ(stepped, 30) << "the older model steps the world at the room speed";
+    g_PhysicsStep = libraryStep;
+    delete world;
+    EXPECT_EQ(stepped, 2) << "the older model steps the world at the room speed";
     EXPECT_FLOAT_EQ(instance->x, 3) << "the world moves the instances";
 }
 

@@ -228,19 +228,6 @@ double FramesPerSecond() {
 }
 float GameSpeed() { return static_cast<float>(g_GameSpeed.GetFPS()); }
 
-// Newer model: the room's layers advance (background scrolling, layer sprite animation).
-void AdvanceLayers() {
-    if (CRoom* room = Current()) room->AnimateLayers();
-}
-
-// The "Scroll" step: legacy backgrounds scroll (in either engine model), the views follow their
-// targets, the cursor sprite animates.
-void UpdateViews() {
-    if (CRoom* room = Current()) room->ScrollBackgrounds();
-    Room_UpdateViews();
-    ++g_RoomDraw.cursorFrame;
-}
-
 // Entering a room sizes the application surface for it (applied at the next frame).
 void StartFirstRoom() {
     Room_StartFirst();
@@ -257,6 +244,16 @@ void AfterCreationCode() {
 }
 
 }  // namespace
+
+void Run_AdvanceLayers() {
+    if (CRoom* room = Room_Current()) room->AnimateLayers();
+}
+
+void Run_UpdateViews() {
+    if (CRoom* room = Room_Current()) room->ScrollBackgrounds();
+    Room_UpdateViews();
+    ++g_RoomDraw.cursorFrame;
+}
 
 void RoomFlow_InstallRoomServices() {
     CurrentRoomServices& current = g_CurrentRoomServices;
@@ -292,9 +289,4 @@ void RoomFlow_InstallRoomServices() {
     rooms.framesPerSecond = FramesPerSecond;
     rooms.gameSpeed = GameSpeed;
     g_RoomAfterCreationCode = AfterCreationCode;
-
-    g_FrameServices.advanceLayers = AdvanceLayers;
-    g_FrameServices.updateViews = UpdateViews;
-    g_FrameServices.collisionEvents = HandleCollision;
-    g_FrameServices.drawRoom = DrawRoom;
 }

@@ -52,6 +52,12 @@ void Run_EndGame();
 void SwitchRoom(int32_t index);
 // Removes the room's instances marked for destruction.
 void Run_RemoveMarkedInstances();
+// The frame's layer step (newer model): the room's layers advance (background scrolling, layer
+// sprite animation).
+void Run_AdvanceLayers();
+// The frame's "Scroll" step: legacy backgrounds scroll (in either engine model), the views follow
+// their targets, the cursor sprite animates.
+void Run_UpdateViews();
 
 // The entry point of compiled code and the error paths: the first argument, when given, becomes
 // the exit code, then the game-end scripts run (once per game) unless they are running already,

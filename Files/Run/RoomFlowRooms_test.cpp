@@ -47,7 +47,6 @@ protected:
         GameValues_Free();
         Variable_FreeBuiltins();
         RoomFlowServices_Reset();
-        FrameServices_Reset();
         g_RunState.running = false;
         g_ShowErrorDialogs = true;
         RoomWorld::TearDown();

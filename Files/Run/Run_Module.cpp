@@ -20,8 +20,6 @@ void Install(const StartOptions&) {
     RoomFlow_InstallRunHooks();
     RoomFlow_InstallRoomServices();
     HighScore_Reset();
-    g_RunHooks.saveHighScores = HighScore_Save;
-    g_FrameServices.windowInactiveFreeze = Run_FreezeWhileInactive;
     g_SavedGameBufferLookup = Buffer_Get;
 }
 
@@ -29,13 +27,7 @@ const HookSlot kHooks[] = {
     AREA_HOOK(g_RunHooks.startGame),
     AREA_HOOK(g_RunHooks.runFrame),
     AREA_HOOK(g_RunHooks.endGame),
-    AREA_HOOK(g_RunHooks.saveHighScores),
     AREA_HOOK(g_SavedGameBufferLookup),
-    AREA_HOOK(g_FrameServices.windowInactiveFreeze),
-    AREA_HOOK(g_FrameServices.collisionEvents),
-    AREA_HOOK(g_FrameServices.drawRoom),
-    AREA_HOOK(g_FrameServices.updateViews),
-    AREA_HOOK(g_FrameServices.advanceLayers),
     AREA_HOOK(g_ErrorHooks.endGame),
     AREA_HOOK(g_InstanceHooks.spriteFrameCount),
     AREA_HOOK(g_CurrentRoomServices.index),

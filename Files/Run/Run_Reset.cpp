@@ -9,7 +9,6 @@
 #include "Files/Run/Run_Module.h"
 
 void Run_Reset() {
-    FrameServices_Reset();
     RoomFlowServices_Reset();
     RESTORE_START_UP(g_FrameClock);
     RESTORE_START_UP(g_FrameSettings);

@@ -87,9 +87,9 @@ void InstallRunner(const StartOptions&) {
 }
 
 const HookSlot kRunnerHooks[] = {
-    AREA_HOOK(g_ErrorHooks.requestQuit),           AREA_HOOK(g_ErrorHooks.isLaunchedGame),
+    AREA_HOOK(g_ErrorHooks.requestQuit),
+    AREA_HOOK(g_ErrorHooks.isLaunchedGame),
     AREA_HOOK(g_InputServices.pumpMessages),
-    AREA_HOOK(g_GameRestartSettings.debugMessage),  // set by the preparation of each game
     AREA_HOOK(g_RunHooks.registerBuiltins),
 };
 

@@ -1,4 +1,9 @@
 #include "Files/Runner/StartUp.h"
+#include "Files/Motion/Motion_Grid.h"
+#include "Files/Particle/ParticleDraw.h"
+#include "Files/Sound/SoundHardware.h"
+#include "Files/timeline/TimeLine_Main.h"
+#include "Files/timeline/TimeLine_Module.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -20,7 +25,6 @@
 #include "Files/Code/VM_Exec.h"
 #include "Files/DataStructures/DsCore.h"
 #include "Files/Debug/DebugLink.h"
-#include "Files/Debug/DebugMessages.h"
 #include "Files/Debug/DebugOverlay.h"
 #include "Files/Debug/Profiler.h"
 #include "Files/Extension/Extension_Main.h"
@@ -238,7 +242,7 @@ bool Runner_StartUp(CompiledGameFiller filler) {
     Splash_Show();
     DebugConsole->Output("Start Frame\n");
     DebugConsole->Output("Part Create Textures\n");
-    Call(g_RunHooks.createParticleTextures);
+    Particle_CreateShapeTextures();
     DebugConsole->Output("Debug Init Remote Interface\n");
     Debug_InitRemoteInterface();
     DebugConsole->Output("VM Init\n");
@@ -282,9 +286,9 @@ bool Game_InitGraphics() {
     }
     if (!GR_D3D_Init(window, width, height, flags)) return false;
     DebugConsole->Output("Background_InitTextures()\n");
-    Call(g_RunHooks.initBackgroundTextures);
+    Background_InitTextures();
     DebugConsole->Output("Sprite_InitTextures()\n");
-    Call(g_RunHooks.initSpriteTextures);
+    Sprite_InitTextures();
     GR_D3D_FinishInit();
     return true;
 }
@@ -309,7 +313,6 @@ bool PrepareGame() {
     Room_LoadOrder(g_LoadedGame.header);
     g_GameRestartSettings.newerModel = Game_IsNewerModel();
     g_GameRestartSettings.debugBuild = (g_LoadedGame.header.debugFlag & 1) != 0;
-    g_GameRestartSettings.debugMessage = Debug_AddMessage;
     Variable_InitGlobalFlags();
     DebugConsole->Output("PrepareGame()\n");
     if (!Game_Prepare()) return false;
@@ -327,14 +330,13 @@ bool PrepareGame() {
 
 bool Game_Prepare() {
     static const PrepareStep kSteps[] = {
-        {"Extension_Prepare() \n", &RunHooks::prepareExtensions, nullptr, "Failed to prepare extension packages."},
+        {"Extension_Prepare() \n", nullptr, Extension_Prepare, "Failed to prepare extension packages."},
         {"Code_Constant_Prepare() \n", nullptr, PrepareConstants, "Failed to define the constants."},
         {"Script_Prepare() \n", nullptr, PrepareScripts, "Failed to compile the scripts."},
-        {"TimeLine_Prepare() \n", &RunHooks::prepareTimelines, nullptr,
-         "Failed to compile the actions in the time lines."},
+        {"TimeLine_Prepare() \n", nullptr, TimeLine_Prepare, "Failed to compile the actions in the time lines."},
         {"Object_Prepare() \n", &RunHooks::prepareObjects, nullptr, "Failed to compile the actions in the objects."},
-        {"Room_Prepare() \n", &RunHooks::prepareRooms, nullptr, "Failed to compile the actions in the objects."},
-        {"Sound_Prepare() \n", &RunHooks::prepareSounds, nullptr, "Failed to prepare the sounds."},
+        {"Room_Prepare() \n", nullptr, Room_Prepare, "Failed to compile the actions in the objects."},
+        {"Sound_Prepare() \n", nullptr, SoundHardware_PrepareGame, "Failed to prepare the sounds."},
     };
     for (const PrepareStep& step : kSteps) {
         DebugConsole->Output("%s", step.line);
@@ -367,20 +369,20 @@ bool Splash_IsAvailable() {
 }
 
 void Splash_Show() {
-    if (g_Headless || !Splash_IsAvailable() || !g_RunHooks.drawSplash) return;
+    if (g_Headless || !Splash_IsAvailable()) return;
     const bool interpolation = GR_GetTextureInterpolation();
     GR_SetTextureInterpolation(true);
     // Five frames; from the second on each stays half a second, about two seconds in all.
     for (int pass = 0; pass < 5; ++pass) {
         Start_Frame();
         Draw_Clear(0xFF000000u);
-        g_RunHooks.drawSplash(pass);
+        Splash_Draw(pass);
         if (pass > 0) Timing_Sleep(500000);
         End_Frame(true);
         Window_ProcessMessages();
     }
     GR_SetTextureInterpolation(interpolation);
-    g_RunHooks.drawSplash(-1);
+    Splash_Draw(-1);
 }
 
 void Runner_Shutdown() {
@@ -392,37 +394,37 @@ void Runner_Shutdown() {
     // The object model's prototypes and wrappers were among the objects just freed: the next game
     // in this process makes its own.
     JavaScript_Reset();
-    Call(h.freeDataStructures);
+    Ds_FreeAll();
     GC_Reset();
-    Call(h.freeNetwork);
+    Network_Shutdown();
     Steam_Shutdown();
     Achievement_OnShutdown();
     Push_FreeNotifications();
-    Call(h.saveHighScores);
+    HighScore_Save();
     Constant_FreeAll();
     Function_FreeAll();
-    Call(h.freeMotionGrids);
-    Call(h.freeRooms);
+    MotionGrid_FreeAll();
+    Room_Free();
     Call(h.freeInstances);
     Call(h.freeObjects);
-    Call(h.freeParticles);
-    Call(h.freeSprites);
-    Call(h.freeBackgrounds);
-    Call(h.freeTextures);
+    Particle_Shutdown();
+    Sprite_Free();
+    Background_Shutdown();
+    TexturePages_Free();
     Script_FreeAll(true);
     Variable_FreeBuiltins();
     Font_Shutdown();
-    Call(h.freeFonts);
+    Text_Shutdown();
     File_CloseAllBinary();
-    Call(h.freeTimelines);
+    TimeLine_FreeAll();
     Code_FreeAll();
     Game_FreeData();
     Language_Free();
-    Call(h.freeSounds);
-    Call(h.freeGraphics);
+    SoundHardware_FreeGame();
+    GR_FreeResources();
     GR_Shutdown();
     Window_Destroy();
-    Call(h.freeBuffers);
+    Buffer_FreeAll();
 }
 
 void Runner_ResetGameState() {

@@ -68,6 +68,7 @@
 #include "Files/Run/FrameLoop.h"
 #include "Files/Option/GameFileOptions.h"
 #include "Files/File/LoadedGame.h"
+#include "Files/Graphics/Splash.h"
 #include "Files/Run/HighScore.h"
 #include "Files/Run/RoomFlow.h"
 #include "Files/Run/SavedGame.h"
@@ -163,10 +164,7 @@ TEST(PreStart, InstallsTheDrawingServicesAndEntersTheCameraBuiltins) {
     EXPECT_EQ(g_GRServices.freeAllSurfaces, &Surface_FreeAll);
     int32_t index = -1;
     EXPECT_TRUE(Function_Find("camera_create", &index));
-    // Particle systems are updated by the frame, drawn by the room, made and freed with the game.
-    EXPECT_EQ(g_FrameServices.particlesUpdate, &ParticleSystem_UpdateAll);
-    EXPECT_EQ(g_RunHooks.createParticleTextures, &Particle_CreateShapeTextures);
-    EXPECT_EQ(g_RunHooks.freeParticles, &Particle_Shutdown);
+    // Particle systems are drawn by the room.
     EXPECT_NE(g_ParticleDraw.drawSystem, nullptr);
     EXPECT_NE(g_ParticleDraw.drawAtDepth, nullptr);
     EXPECT_NE(g_RoomParticleHooks.roomStart, nullptr);
@@ -509,17 +507,16 @@ TEST_F(StartedGame, TheSplashBesideTheGameIsDrawnLetterboxed) {
     std::ofstream(m_dir / "splash.png", std::ios::binary)
         .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
     Start(GameWith(kOptions));
-    ASSERT_NE(g_RunHooks.drawSplash, nullptr);
 
     ASSERT_TRUE(Start_Frame());
     Draw_Clear(0xFF000000u);
-    g_RunHooks.drawSplash(0);
+    Splash_Draw(0);
     EXPECT_EQ(GR_GetPixel(320, 240) & 0xFFFFFFu, 0x0000FFu);
     EXPECT_EQ(GR_GetPixel(320, 60) & 0xFFFFFFu, 0u);
     EXPECT_EQ(GR_GetPixel(320, 420) & 0xFFFFFFu, 0u);
     EXPECT_EQ(GR_GetPixel(5, 100) & 0xFFFFFFu, 0x0000FFu);
     End_Frame(false);
-    g_RunHooks.drawSplash(-1);
+    Splash_Draw(-1);
 }
 
 // A controller plugged in while the game runs reaches slot 0 through the window's device-change
@@ -555,8 +552,7 @@ TEST_F(StartedGame, HighScoresComeFromTheSaveAreaAndGoBackAtShutdown) {
     EXPECT_EQ(HighScore_GetName(2), nullptr);
 
     HighScore_Add("cd", 50);
-    ASSERT_NE(g_RunHooks.saveHighScores, nullptr);
-    g_RunHooks.saveHighScores();
+    HighScore_Save();  // as shutdown does
     std::ifstream written(file, std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(written)), {});
     EXPECT_EQ(text.substr(0, 4), "HISC");
@@ -696,9 +692,7 @@ TEST_F(StartedGame, TheDefaultCameraIsZeroAndScriptCamerasFollowTheLoadedOnes) {
 
 // Every table's size is pinned, and every entry of a pinned table must stand in some area's hook
 // rows, so that a new entry cannot escape the walk below.
-static_assert(sizeof(RunHooks) == 29 * sizeof(void*), "a new entry of RunHooks: add it to its area's hook rows");
-static_assert(sizeof(FrameServices) == 16 * sizeof(void*),
-              "a new entry of FrameServices: add it to its area's hook rows");
+static_assert(sizeof(RunHooks) == 7 * sizeof(void*), "a new entry of RunHooks: add it to its area's hook rows");
 static_assert(sizeof(ErrorHooks) == 12 * sizeof(void*), "a new entry of ErrorHooks: add it to its area's hook rows");
 static_assert(sizeof(CameraServices) == 10 * sizeof(void*),
               "a new entry of CameraServices: add it to its area's hook rows");
@@ -747,7 +741,6 @@ struct PinnedTable {
 };
 const PinnedTable kPinnedTables[] = {
     {"g_RunHooks.", sizeof(RunHooks) / sizeof(void*)},
-    {"g_FrameServices.", sizeof(FrameServices) / sizeof(void*)},
     {"g_ErrorHooks.", sizeof(ErrorHooks) / sizeof(void*)},
     {"g_CameraServices.", sizeof(CameraServices) / sizeof(void*) - 1},  // less its flag
     {"g_DrawServices.", sizeof(DrawServices) / sizeof(void*)},

@@ -6,7 +6,6 @@
 #include "Files/Debug/Profiler.h"
 #include "Files/IO/AsyncEvents.h"
 #include "Files/Room/RoomDraw.h"
-#include "Files/Base/FrameState.h"
 #include "Files/Base/AreaModule.h"
 #include "Files/Base/RunHooks.h"
 #include "Files/File/ChunkReceiver.h"
@@ -28,7 +27,9 @@ void CheckMixerError() {
     if (const int32_t error = alGetError()) OutputConsole->Output("AL Error : %08x(%d)\n", error, error);
 }
 
-bool PrepareSounds() {
+}  // namespace
+
+bool SoundHardware_PrepareGame() {
     SoundHardware_Create();
     if (Audio_IsNewSystem()) {
         Audio_Prepare();
@@ -39,12 +40,10 @@ bool PrepareSounds() {
     return true;
 }
 
-void FreeSounds() {
+void SoundHardware_FreeGame() {
     SoundHardware_Quit();
     Sound_FreeAll();
 }
-
-}  // namespace
 
 // The game's new-audio option chooses the layout of SOND and AUDO and the system that keeps them.
 bool Sound_LoadSoundsChunk(ChunkReader& chunk, const GameFileInfo&) {
@@ -55,9 +54,6 @@ bool Sound_LoadWavesChunk(ChunkReader& chunk, const GameFileInfo&) {
 }
 
 void Sound_Install() {
-    g_RunHooks.prepareSounds = PrepareSounds;
-    g_RunHooks.freeSounds = FreeSounds;
-    g_FrameServices.audioTick = SoundTick;
     MusicDevice_Install();
     g_RoomDrawServices.debugOverlay = DebugOverlay_DrawViews;
     g_DebugAudioEmitterCount = Audio_CountEmitters;

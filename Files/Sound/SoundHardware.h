@@ -1,9 +1,12 @@
 #pragma once
 // The sound system's start-up, frame and shutdown steps, the audio status event and the area's
-// reset. Start-up installs them into the run hooks and the frame services.
+// reset.
 
-// Installs the preparation and shutdown hooks and the frame's audio and asynchronous steps.
+// Installs the music device and the audio debug views.
 void Sound_Install();
+// The game's preparation of its sounds (opens the mixer device) and their shutdown.
+bool SoundHardware_PrepareGame();
+void SoundHardware_FreeGame();
 
 class ChunkReader;
 struct GameFileInfo;

@@ -3,7 +3,6 @@
 #include "Files/Base/RunHooks.h"
 #include "Files/Debug/DebugAids.h"
 #include "Files/Room/RoomDraw.h"
-#include "Files/Base/FrameState.h"
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Sound/SoundHardware.h"
 #include "Files/Sound/Sound_Module.h"
@@ -18,8 +17,7 @@ const ChunkRow kChunks[] = {
     {"AGRP", AudioGroup_LoadChunk},
 };
 const HookSlot kHooks[] = {
-    AREA_HOOK(g_RunHooks.prepareSounds),  AREA_HOOK(g_RunHooks.freeSounds),
-    AREA_HOOK(g_FrameServices.audioTick), AREA_HOOK(g_RoomDrawServices.debugOverlay),
+    AREA_HOOK(g_RoomDrawServices.debugOverlay),
     AREA_HOOK(g_DebugAudioEmitterCount),
 };
 

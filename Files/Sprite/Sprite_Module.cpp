@@ -14,8 +14,6 @@
 namespace {
 
 void Install(const StartOptions&) {
-    g_RunHooks.freeSprites = Sprite_Free;
-    g_RunHooks.initSpriteTextures = Sprite_InitTextures;
     g_ImageResolveSavePath = LoadSave_ResolveSavePath;
     Sprite_InstallDrawServices();
     Sprite_InstallInstanceHooks();
@@ -23,8 +21,6 @@ void Install(const StartOptions&) {
 
 const ChunkRow kChunks[] = {{"SPRT", Sprite_Load}};
 const HookSlot kHooks[] = {
-    AREA_HOOK(g_RunHooks.initSpriteTextures),
-    AREA_HOOK(g_RunHooks.freeSprites),
     AREA_HOOK(g_DrawServices.spriteExists),
     AREA_HOOK(g_DrawServices.spriteDraw),
     AREA_HOOK(g_DrawServices.spriteDrawSimple),

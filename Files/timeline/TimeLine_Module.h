@@ -5,3 +5,6 @@
 #include "Files/Base/AreaModule.h"
 
 extern const AreaModule TimeLine_Module;
+
+// Shutdown: the time lines, then the paths.
+void TimeLine_FreeAll();

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/FrameBars.h"
 #include "Files/Object/Function_Instance.h"
 #include "Files/Object/Instance.h"
 #include "Files/Room/RoomChangeCommands.h"
@@ -70,7 +71,6 @@ struct Figures {
 
 struct Bench {
     void (*runFrame)() = nullptr;
-    void (*drawRoom)() = nullptr;
     CompiledCode lightPass = nullptr;
     CompiledCode lightDraw = nullptr;
     double passMs = 0, drawMs = 0, frameDrawMs = 0;
@@ -93,12 +93,6 @@ void TimedLightDraw(CInstance* self, CInstance* other) {
     const double start = ThreadCpuMs();
     g_bench.lightDraw(self, other);
     g_bench.drawMs += ThreadCpuMs() - start;
-}
-
-void TimedDrawRoom() {
-    const double start = ThreadCpuMs();
-    g_bench.drawRoom();
-    g_bench.frameDrawMs += ThreadCpuMs() - start;
 }
 
 // Lights spread over the view, each registered as the game's light sources register.
@@ -133,14 +127,12 @@ void SetLights(int count) {
 
 void BenchFrame() {
     Bench& b = g_bench;
-    if (!b.drawRoom && g_FrameServices.drawRoom) {
-        b.drawRoom = g_FrameServices.drawRoom;
-        g_FrameServices.drawRoom = TimedDrawRoom;
-    }
+    bench::FrameBars_UseProcessorTime();
     if (b.frame == 0 && b.count == 0 && b.results.empty()) Room_Goto(kDarkRoom);
     b.passMs = b.drawMs = b.frameDrawMs = 0;
     const double wall = WallMs();
     b.runFrame();
+    b.frameDrawMs = bench::FrameBars_LastFrame().drawMs;
     uint8_t pixel[4];
     host::gpu::ReadBackBuffer(0, 0, 1, 1, pixel);  // the GPU's work inside the frame's time
     const double whole = WallMs() - wall;

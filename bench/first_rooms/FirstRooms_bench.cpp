@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/FrameBars.h"
 #include "Files/Object/Function_Instance.h"
 #include "Files/Object/Instance.h"
 #include "Files/Room/RoomChangeCommands.h"
@@ -52,7 +53,6 @@ struct Figures {
 
 struct Bench {
     void (*runFrame)() = nullptr;
-    void (*drawRoom)() = nullptr;
     CompiledGameLink* link = nullptr;
     std::vector<RoomInfo> rooms;
     double drawMs = 0;
@@ -74,12 +74,6 @@ double Median(std::vector<double> values) {
     if (values.empty()) return 0;
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
-}
-
-void TimedDrawRoom() {
-    const double start = ThreadCpuMs();
-    g_bench.drawRoom();
-    g_bench.drawMs += ThreadCpuMs() - start;
 }
 
 // The rooms of the manifest and, for each, the point where the first door leading into it puts the
@@ -136,10 +130,7 @@ int NextRoom(int from) {
 
 void BenchFrame() {
     Bench& b = g_bench;
-    if (!b.drawRoom && g_FrameServices.drawRoom) {
-        b.drawRoom = g_FrameServices.drawRoom;
-        g_FrameServices.drawRoom = TimedDrawRoom;
-    }
+    bench::FrameBars_UseProcessorTime();
     if (b.room < 0 && b.frame == kStartFrames) {
         ReadRooms(b.link);
         b.room = NextRoom(0);
@@ -154,6 +145,7 @@ void BenchFrame() {
     b.drawMs = 0;
     const double start = ThreadCpuMs();
     b.runFrame();
+    b.drawMs = bench::FrameBars_LastFrame().drawMs;
     const double whole = ThreadCpuMs() - start;
     ++b.frame;
     if (b.room < 0) return;

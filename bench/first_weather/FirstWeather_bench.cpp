@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/FrameBars.h"
 #include "Files/Object/Function_Instance.h"
 #include "Files/Object/Instance.h"
 #include "Files/Room/RoomChangeCommands.h"
@@ -73,7 +74,6 @@ double UpperQuartile(std::vector<double> values) {
 
 struct Bench {
     void (*runFrame)() = nullptr;
-    void (*drawRoom)() = nullptr;
     double drawMs = 0;
     int frame = 0;
     std::vector<double> step, draw, whole;
@@ -82,12 +82,6 @@ struct Bench {
     bool done = false;
 };
 Bench g_bench;
-
-void TimedDrawRoom() {
-    const double start = ThreadCpuMs();
-    g_bench.drawRoom();
-    g_bench.drawMs += ThreadCpuMs() - start;
-}
 
 int LiveParticles() {
     int n = 0;
@@ -122,10 +116,7 @@ void PlaceLights() {
 
 void BenchFrame() {
     Bench& b = g_bench;
-    if (!b.drawRoom && g_FrameServices.drawRoom) {
-        b.drawRoom = g_FrameServices.drawRoom;
-        g_FrameServices.drawRoom = TimedDrawRoom;
-    }
+    bench::FrameBars_UseProcessorTime();
     if (b.frame == 5) {  // after game start, which sets the seed to its start value
         firstgame::Global(firstgame::VAR_IRL) = firstgame::Real(0);
         firstgame::Global(firstgame::VAR_rainSeed) = firstgame::Real(2);  // the dream rolled heavy rain
@@ -134,6 +125,7 @@ void BenchFrame() {
     b.drawMs = 0;
     const double wall = WallMs(), cpu = ThreadCpuMs();
     b.runFrame();
+    b.drawMs = bench::FrameBars_LastFrame().drawMs;
     uint8_t pixel[4];
     host::gpu::ReadBackBuffer(0, 0, 1, 1, pixel);  // the GPU's work inside the frame's time
     const double whole = WallMs() - wall, frameCpu = ThreadCpuMs() - cpu;

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/FrameBars.h"
 #include "Files/DataStructures/DsCore.h"
 #include "Files/DataStructures/DsList.h"
 #include "Files/Particle/ParticleSystem.h"
@@ -70,7 +71,6 @@ double Mean(const std::vector<double>& values) {
 
 struct Bench {
     void (*runFrame)() = nullptr;
-    void (*drawRoom)() = nullptr;
     CompiledCode rendererDraw = nullptr;
     double drawMs = 0, compositeMs = 0;
     int frame = 0, composed = 0, composites = 0;
@@ -78,12 +78,6 @@ struct Bench {
     bool inLevel = false, done = false;
 };
 Bench g_bench;
-
-void TimedDrawRoom() {
-    const double start = ThreadCpuMs();
-    g_bench.drawRoom();
-    g_bench.drawMs += ThreadCpuMs() - start;
-}
 
 // Lights in the world that the light library's own view test keeps for the composite.
 int LightsInView() {
@@ -119,13 +113,11 @@ int LiveParticles() {
 
 void BenchFrame() {
     Bench& b = g_bench;
-    if (!b.drawRoom && g_FrameServices.drawRoom) {
-        b.drawRoom = g_FrameServices.drawRoom;
-        g_FrameServices.drawRoom = TimedDrawRoom;
-    }
+    bench::FrameBars_UseProcessorTime();
     b.drawMs = b.compositeMs = 0;
     const double wall = WallMs(), cpu = ThreadCpuMs();
     b.runFrame();
+    b.drawMs = bench::FrameBars_LastFrame().drawMs;
     uint8_t pixel[4];
     host::gpu::ReadBackBuffer(0, 0, 1, 1, pixel);  // the GPU's work inside the frame's time
     const double whole = WallMs() - wall, frameCpu = ThreadCpuMs() - cpu;

@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/FrameBars.h"
 #include "Files/Graphics/TexturePages.h"
 #include "Files/Graphics/TextureTable.h"
 #include "Files/Graphics_API/Device/Graphics_FunctionsM.h"
@@ -100,10 +101,6 @@ struct Bench {
 
     std::vector<CInstance*> sprites;
     void (*runFrame)() = nullptr;
-    void (*drawRoom)() = nullptr;
-    void (*applyRenderStates)() = nullptr;
-    bool wrapped = false;
-    double stepStart = 0, drawStart = 0, drawEnd = 0;  // CPU times within the current frame
 
     std::string device;
     PlainScene plain;
@@ -121,28 +118,6 @@ struct Bench {
     bool done = false;
 };
 Bench g_bench;
-
-// The frame body begins with the render states; the step phase runs from there to the drawing.
-void TimedApplyRenderStates() {
-    g_bench.stepStart = ThreadCpuMs();
-    if (g_bench.applyRenderStates) g_bench.applyRenderStates();
-}
-
-void TimedDrawRoom() {
-    g_bench.drawStart = ThreadCpuMs();
-    g_bench.drawRoom();
-    g_bench.drawEnd = ThreadCpuMs();
-}
-
-void WrapFrameServices() {
-    Bench& b = g_bench;
-    if (b.wrapped || !g_FrameServices.drawRoom) return;
-    b.drawRoom = g_FrameServices.drawRoom;
-    g_FrameServices.drawRoom = TimedDrawRoom;
-    b.applyRenderStates = g_FrameServices.applyRenderStates;
-    g_FrameServices.applyRenderStates = TimedApplyRenderStates;
-    b.wrapped = true;
-}
 
 // Creates or destroys sprites until the room holds the target number.
 void SetPopulation(int count) {
@@ -260,17 +235,18 @@ int NextTarget(const Figures& last) {
 
 void BenchFrame() {
     Bench& b = g_bench;
-    WrapFrameServices();
+    bench::FrameBars_UseProcessorTime();
     if (b.frame == 0) SetPopulation(b.target);
 
-    b.stepStart = b.drawStart = b.drawEnd = 0;
     double cpu = ThreadCpuMs(), wall = WallMs();
     b.runFrame();
     cpu = ThreadCpuMs() - cpu;
+    // The step phases run from the garbage collector's end to the drawing.
+    const bench::FramePhases phases = bench::FrameBars_LastFrame();
     FinishGpu();
     wall = WallMs() - wall;
-    const bool drew = b.drawStart > 0 && b.stepStart > 0;
-    const double step = drew ? b.drawStart - b.stepStart : cpu, draw = drew ? b.drawEnd - b.drawStart : 0;
+    const bool drew = phases.drew;
+    const double step = drew ? phases.stepMs : cpu, draw = drew ? phases.drawMs : 0;
 
     const bool measured = ++b.frame > kWarmUpFrames;
     if (b.comparing && !b.plainReady && b.plainError.empty()) b.plainReady = CreatePlainScene();
