@@ -8,6 +8,7 @@ set(RUNNER_TEST_LABELS
   "Files/Base=core"
   "Files/Support=core"
   "Files/Code=core"
+  "Files/Interpreter=core"
   "Files/Script=script"
   "Files/Variable=script"
   "Files/Function=script"

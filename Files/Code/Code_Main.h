@@ -1,7 +1,7 @@
 #pragma once
-// The code unit table and the one entry through which the runner runs a code unit for a self and
-// an other instance, whatever the unit holds: a compiled function, bytecode for the interpreter or
-// a constant value. VM_Error is the execution-error report of the interpreter.
+// The code unit table: what a unit holds (a compiled function, bytecode for the interpreter or a
+// constant value); Files/Object/CodeRun.h runs one. VM_Error is the execution-error report of the
+// interpreter.
 
 #include <cstdint>
 
@@ -13,7 +13,8 @@ struct CompiledFunction;
 class VMBuffer;
 
 constexpr int32_t CODE_KIND_CONSTANT = 3;
-// Call flag of Code_Execute: the running script's arguments (g_CurrentArguments) are the code's.
+// Call flag of Code_Execute (Files/Object/CodeRun.h): the running script's arguments (g_CurrentArguments) are the
+// code's.
 constexpr int32_t CODE_CALL_WITH_ARGUMENTS = 0x100;
 
 // A piece of game code.
@@ -50,9 +51,6 @@ int32_t Code_Add(int32_t codeIndex, int32_t kindFlag);
 CCode* Code_GetCode(int32_t position);
 int32_t Code_Count();
 void Code_FreeAll();
-bool Code_Execute(VLObjectBase* self, VLObjectBase* other, CCode* code, ScriptValue* result, int32_t callFlags);
-bool Code_ExecuteChecked(VLObjectBase* self, VLObjectBase* other, CCode* code, ScriptValue* result, int32_t callFlags);
-bool Code_ExecuteOrError(VLObjectBase* self, VLObjectBase* other, CCode* code, ScriptValue* result, int32_t callFlags);
 void Code_NoOp();
 // Gives a code unit bytecode of its own (the buffer's bytes stay the caller's); for code the
 // debugger sends and for tests.

@@ -1,4 +1,5 @@
 #include "Files/Code/Code_Main.h"
+#include "Files/Object/CodeRun.h"
 
 #include <gtest/gtest.h>
 

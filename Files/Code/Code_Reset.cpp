@@ -12,8 +12,6 @@
 #include "Files/Code/ScratchText.h"
 #include "Files/Code/ScriptValue.h"
 #include "Files/Code/VMBuffer.h"
-#include "Files/Code/VM_Exec.h"
-#include "Files/Code/VM_Strings.h"
 #include "Files/Base/AreaModule.h"
 #include "Platform/StartUpValue.h"
 #include "Files/Code/Code_Module.h"
@@ -44,6 +42,4 @@ void Code_Reset() {
     // No variable names known: a name a case entered would otherwise take the slot it had there,
     // where the next case finds a local of its own.
     Variable_InitNameTables(0, 0, 0);
-    VM_Reset();
-    VM_ResetStrings();
 }

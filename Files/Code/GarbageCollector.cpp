@@ -11,7 +11,6 @@
 #include "Files/Base/Console.h"
 #include "Files/Code/ObjectBase.h"
 #include "Files/Code/RuntimeHooks.h"
-#include "Files/Object/Instance.h"
 #include "Platform/StartUpValue.h"
 #include "Platform/Thread.h"
 #include "Platform/Timing.h"
@@ -238,10 +237,7 @@ void AppendRoot(VLObjectBase* object, void* list) {
 }
 
 void GatherRoomRoots(GCVisit visit, void* context) {
-    if (g_CurrentRoomInstances) {
-        for (CInstance* at = g_CurrentRoomInstances->active.first; at; at = at->nextInRoom) visit(at, context);
-        for (CInstance* at = g_CurrentRoomInstances->inactive.first; at; at = at->nextInRoom) visit(at, context);
-    }
+    g_RuntimeHooks.visitRoomInstances(visit, context);
     g_RuntimeHooks.visitRoomHelperInstances(visit, context);
 }
 

@@ -47,6 +47,15 @@ struct RuntimeHooks {
 
     // Runs a code unit's bytecode (the interpreter); the default runs nothing.
     void (*executeBytecode)(CCode* code, VLObjectBase* self, VLObjectBase* other, ScriptValue* result, int flags);
+    // Runs a script function's code unit with its locals and arguments (the interpreter); the
+    // default runs nothing.
+    void (*executeCode)(CCode* code, VLObjectBase* self, VLObjectBase* other, ScriptValue* result, VLObjectBase* locals,
+                        int32_t argc, const ScriptValue* args);
+    // Searches the running executions for a handler of the exception being thrown and sets the
+    // unwinding on its way (the interpreter); false when none has one. The default finds none.
+    bool (*findExceptionHandler)();
+    // Collector roots: every instance of the current room, active or not (the object model).
+    void (*visitRoomInstances)(GCVisit visit, void* context);
 };
 
 extern RuntimeHooks g_RuntimeHooks;

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "Files/Code/Code_Function.h"
-#include "Files/Code/VM_Verify.h"
 #include "Platform/MemoryManager.h"
 
 VMHandlerTable g_VMHandlers = {};
@@ -52,7 +51,7 @@ VMHandler ChooseHandler(const VMBuffer& b, int32_t at) {
 VMBuffer::~VMBuffer() {
     Mem_Free(dispatch);
     Mem_Free(wordIndex);
-    VM_FreeProofs(proofs);
+    if (proofs && freeProofs) freeProofs(proofs);
     if (ownsData) Mem_Free(const_cast<uint8_t*>(data));
 }
 

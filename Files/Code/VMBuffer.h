@@ -54,6 +54,7 @@ public:
     int32_t* wordIndex = nullptr;   // size / 4 + 1 entries once built
     int32_t instructionCount = 0;
     VMProofs* proofs = nullptr;  // the proven stack use of each entry (VM_Verify.h), made on first use
+    void (*freeProofs)(VMProofs* proofs) = nullptr;  // set by the proofs' maker, which knows them
 };
 
 // Builds the threaded form once. An instruction whose operand would run past the end of the code

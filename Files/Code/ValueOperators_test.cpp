@@ -6,15 +6,15 @@
 #include "Files/Code/ValueTesting.h"
 
 namespace {
-enum class Op { Add, Sub, Mul, Div, Mod };
+enum class ValueOp { Add, Sub, Mul, Div, Mod };
 
-ScriptValue Apply(ScriptValue left, Op op, const ScriptValue& right) {
+ScriptValue Apply(ScriptValue left, ValueOp op, const ScriptValue& right) {
     switch (op) {
-        case Op::Add: left += right; break;
-        case Op::Sub: left -= right; break;
-        case Op::Mul: left *= right; break;
-        case Op::Div: left /= right; break;
-        case Op::Mod: left %= right; break;
+        case ValueOp::Add: left += right; break;
+        case ValueOp::Sub: left -= right; break;
+        case ValueOp::Mul: left *= right; break;
+        case ValueOp::Div: left /= right; break;
+        case ValueOp::Mod: left %= right; break;
     }
     return left;
 }
@@ -24,34 +24,35 @@ TEST(ValueOperators, ArithmeticByKindPair) {
     struct Case {
         const char* name;
         ScriptValue left;
-        Op op;
+        ValueOp op;
         ScriptValue right;
         uint32_t kind;
         double expected;  // compared as a double whatever the kind
     } cases[] = {
-        {"7 / 2 int32", ScriptValue::Int32(7), Op::Div, ScriptValue::Int32(2), VALUE_INT32, 3},
-        {"7 / 2.0", ScriptValue::Int32(7), Op::Div, ScriptValue::Real(2), VALUE_REAL, 3.5},
-        {"-7 % 3", ScriptValue::Real(-7), Op::Mod, ScriptValue::Real(3), VALUE_REAL, -1},
-        {"7.5 % 2", ScriptValue::Real(7.5), Op::Mod, ScriptValue::Real(2), VALUE_REAL, 1.5},
-        {"int32 -7 % 3", ScriptValue::Int32(-7), Op::Mod, ScriptValue::Int32(3), VALUE_INT32, -1},
-        {"int32 7 % int64 4", ScriptValue::Int32(7), Op::Mod, ScriptValue::Int64(4), VALUE_INT64, 3},
-        {"true + 1", ScriptValue::Bool(true), Op::Add, ScriptValue::Real(1), VALUE_BOOL, 2},
-        {"int32 5 + 2.7", ScriptValue::Int32(5), Op::Add, ScriptValue::Real(2.7), VALUE_REAL, 7.7},
-        {"int32 max + 1 wraps", ScriptValue::Int32(INT32_MAX), Op::Add, ScriptValue::Int32(1), VALUE_INT32, INT32_MIN},
-        {"int32 x int64", ScriptValue::Int32(3), Op::Mul, ScriptValue::Int64(1LL << 40), VALUE_INT64,
-         3.0 * (1LL << 40)},
-        {"int32 x int32 wraps", ScriptValue::Int32(65536), Op::Mul, ScriptValue::Int32(65536), VALUE_INT32, 0},
-        {"int64 - int32", ScriptValue::Int64(10), Op::Sub, ScriptValue::Int32(4), VALUE_INT64, 6},
-        {"int32 / int64", ScriptValue::Int32(9), Op::Div, ScriptValue::Int64(2), VALUE_INT64, 4},
-        {"string 10 - 4", TestString("10"), Op::Sub, ScriptValue::Real(4), VALUE_REAL, 6},
-        {"string 9 / 2", TestString("9"), Op::Div, ScriptValue::Real(2), VALUE_REAL, 4.5},
-        {"1 / 0 is infinite", ScriptValue::Real(1), Op::Div, ScriptValue::Real(0), VALUE_REAL, INFINITY},
-        {"int32 min / -1 wraps", ScriptValue::Int32(INT32_MIN), Op::Div, ScriptValue::Int32(-1), VALUE_INT32,
+        {"7 / 2 int32", ScriptValue::Int32(7), ValueOp::Div, ScriptValue::Int32(2), VALUE_INT32, 3},
+        {"7 / 2.0", ScriptValue::Int32(7), ValueOp::Div, ScriptValue::Real(2), VALUE_REAL, 3.5},
+        {"-7 % 3", ScriptValue::Real(-7), ValueOp::Mod, ScriptValue::Real(3), VALUE_REAL, -1},
+        {"7.5 % 2", ScriptValue::Real(7.5), ValueOp::Mod, ScriptValue::Real(2), VALUE_REAL, 1.5},
+        {"int32 -7 % 3", ScriptValue::Int32(-7), ValueOp::Mod, ScriptValue::Int32(3), VALUE_INT32, -1},
+        {"int32 7 % int64 4", ScriptValue::Int32(7), ValueOp::Mod, ScriptValue::Int64(4), VALUE_INT64, 3},
+        {"true + 1", ScriptValue::Bool(true), ValueOp::Add, ScriptValue::Real(1), VALUE_BOOL, 2},
+        {"int32 5 + 2.7", ScriptValue::Int32(5), ValueOp::Add, ScriptValue::Real(2.7), VALUE_REAL, 7.7},
+        {"int32 max + 1 wraps", ScriptValue::Int32(INT32_MAX), ValueOp::Add, ScriptValue::Int32(1), VALUE_INT32,
          INT32_MIN},
-        {"int32 min % -1", ScriptValue::Int32(INT32_MIN), Op::Mod, ScriptValue::Int32(-1), VALUE_INT32, 0},
-        {"int64 min / -1 wraps", ScriptValue::Int64(INT64_MIN), Op::Div, ScriptValue::Int64(-1), VALUE_INT64,
+        {"int32 x int64", ScriptValue::Int32(3), ValueOp::Mul, ScriptValue::Int64(1LL << 40), VALUE_INT64,
+         3.0 * (1LL << 40)},
+        {"int32 x int32 wraps", ScriptValue::Int32(65536), ValueOp::Mul, ScriptValue::Int32(65536), VALUE_INT32, 0},
+        {"int64 - int32", ScriptValue::Int64(10), ValueOp::Sub, ScriptValue::Int32(4), VALUE_INT64, 6},
+        {"int32 / int64", ScriptValue::Int32(9), ValueOp::Div, ScriptValue::Int64(2), VALUE_INT64, 4},
+        {"string 10 - 4", TestString("10"), ValueOp::Sub, ScriptValue::Real(4), VALUE_REAL, 6},
+        {"string 9 / 2", TestString("9"), ValueOp::Div, ScriptValue::Real(2), VALUE_REAL, 4.5},
+        {"1 / 0 is infinite", ScriptValue::Real(1), ValueOp::Div, ScriptValue::Real(0), VALUE_REAL, INFINITY},
+        {"int32 min / -1 wraps", ScriptValue::Int32(INT32_MIN), ValueOp::Div, ScriptValue::Int32(-1), VALUE_INT32,
+         INT32_MIN},
+        {"int32 min % -1", ScriptValue::Int32(INT32_MIN), ValueOp::Mod, ScriptValue::Int32(-1), VALUE_INT32, 0},
+        {"int64 min / -1 wraps", ScriptValue::Int64(INT64_MIN), ValueOp::Div, ScriptValue::Int64(-1), VALUE_INT64,
          -9223372036854775808.0},
-        {"int64 min % -1", ScriptValue::Int64(INT64_MIN), Op::Mod, ScriptValue::Int32(-1), VALUE_INT64, 0},
+        {"int64 min % -1", ScriptValue::Int64(INT64_MIN), ValueOp::Mod, ScriptValue::Int32(-1), VALUE_INT64, 0},
     };
     for (Case& c : cases) {
         ScriptValue result = Apply(c.left, c.op, c.right);

@@ -24,7 +24,7 @@
 #include "Files/Code/ValueCompare.h"
 #include "Files/Code/ValueConvert.h"
 #include "Files/Code/ValueOperators.h"
-#include "Files/Code/WithIterator.h"
+#include "Files/Interpreter/WithIterator.h"
 #include "Files/Object/Instance.h"
 
 namespace compiled {

@@ -4,6 +4,7 @@
 #include "Files/Base/ErrorLocation.h"
 #include "Files/Base/ErrorReport.h"
 #include "Files/Code/Code_Main.h"
+#include "Files/Object/CodeRun.h"
 #include "Files/Code/ScriptValue.h"
 #include "Files/Object/Instance.h"
 #include "Files/Object/InstanceOrder.h"

@@ -18,6 +18,12 @@ bool g_InstanceNewerModel = true;
 bool g_ActiveListChanged = true;
 bool g_DeactivatedListChanged = true;
 RoomInstanceLists* g_CurrentRoomInstances = nullptr;
+
+void Instance_VisitRoomInstances(void (*visit)(VLObjectBase* object, void* context), void* context) {
+    if (!g_CurrentRoomInstances) return;
+    for (CInstance* at = g_CurrentRoomInstances->active.first; at; at = at->nextInRoom) visit(at, context);
+    for (CInstance* at = g_CurrentRoomInstances->inactive.first; at; at = at->nextInRoom) visit(at, context);
+}
 InstanceArray Instance_PendingActivation;
 InstanceArray Instance_PendingObjectChange;
 InstanceArray Instance_PendingDepthChange;

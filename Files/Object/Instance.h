@@ -275,6 +275,8 @@ struct RoomInstanceLists {
     InstanceList inactive;
 };
 extern RoomInstanceLists* g_CurrentRoomInstances;
+// Hands every instance of the current room, active or not, to visit (the collector's roots).
+void Instance_VisitRoomInstances(void (*visit)(VLObjectBase* object, void* context), void* context);
 
 // Deferred arrays of the current event phase: instances whose activation changed, instances
 // whose object changed (new instances wait in the latter until the flush) and instances whose

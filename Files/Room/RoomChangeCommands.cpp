@@ -5,6 +5,7 @@
 
 #include "Files/Base/ErrorReport.h"
 #include "Files/Code/Code_Main.h"
+#include "Files/Object/CodeRun.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Graphics_API/Device/Graphics_DisplayM.h"
 #include "Files/Graphics_API/Device/Graphics_FunctionsM.h"

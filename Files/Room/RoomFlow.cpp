@@ -9,6 +9,7 @@
 #include "Files/Base/ErrorHooks.h"
 #include "Files/Base/ErrorLocation.h"
 #include "Files/Code/Code_Main.h"
+#include "Files/Object/CodeRun.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Graphics/CameraManager.h"
 #include "Files/IO/IO_VirtualKeys.h"

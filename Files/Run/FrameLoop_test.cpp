@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Files/Code/VM_Debug.h"
+#include "Files/Interpreter/VM_Debug.h"
 #include "Files/Debug/DebugLink.h"
 #include "Files/Debug/Debug_Module.h"
 #include "Files/Networking/NetHandshake.h"

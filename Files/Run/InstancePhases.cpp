@@ -12,6 +12,7 @@
 #include "Files/Object/Object.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Code/Code_Main.h"
+#include "Files/Object/CodeRun.h"
 #include "Files/Code/ScriptValue.h"
 #include "Files/Path/Path_Follow.h"
 #include "Files/Physics/PhysicsServices.h"

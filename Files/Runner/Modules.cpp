@@ -4,7 +4,7 @@
 #include "Files/Code/Code_Constant.h"
 #include "Files/Code/GarbageCollector.h"
 #include "Files/Code/ObjectBase.h"
-#include "Files/Code/VM_Exec.h"
+#include "Files/Interpreter/VM_Exec.h"
 #include "Files/File/Process.h"
 #include "Files/IO/IO_Services.h"
 #include "Files/Room/RoomChangeCommands.h"
@@ -30,6 +30,7 @@
 #include "Files/Function/Function_Module.h"
 #include "Files/Graphics/Graphics_Module.h"
 #include "Files/IO/IO_Module.h"
+#include "Files/Interpreter/Interpreter_Module.h"
 #include "Files/Motion/Motion_Module.h"
 #include "Files/Networking/Networking_Module.h"
 #include "Files/OS/OS_Module.h"
@@ -99,6 +100,7 @@ const AreaModule Platform_Module = {"Platform", {}, nullptr, Platform_Reset, {}}
 // Sockets first: their events reach into the maps and instances reset below. Worlds go before the
 // rooms and instances whose bodies they clear; the collision tree after the rooms whose instances
 // leave it.
+// clang-format off
 const AreaModule* const kModules[] = {
     &Networking_Module,
     &Physics_Module,
@@ -116,6 +118,7 @@ const AreaModule* const kModules[] = {
     &Object_Module,
     &JavaScript_Module,
     &Code_Module,
+    &Interpreter_Module,
     &Script_Module,
     &Variable_Module,
     &Sprite_Module,
@@ -136,6 +139,7 @@ const AreaModule* const kModules[] = {
     &Function_Module,
     &VariableBindings_Module,
 };
+// clang-format on
 
 }  // namespace
 

@@ -22,7 +22,7 @@
 #include "Files/Code/RoutineSelf.h"
 #include "Files/Code/GarbageCollector.h"
 #include "Files/Code/ObjectBase.h"
-#include "Files/Code/VM_Exec.h"
+#include "Files/Interpreter/VM_Exec.h"
 #include "Files/DataStructures/DsCore.h"
 #include "Files/Debug/DebugLink.h"
 #include "Files/Debug/DebugOverlay.h"

@@ -714,7 +714,7 @@ static_assert(sizeof(CurrentRoomServices) == 4 * sizeof(void*),
               "a new entry of CurrentRoomServices: add it to its area's hook rows");
 static_assert(sizeof(RoomServices) == 13 * sizeof(void*),
               "a new entry of RoomServices: add it to its area's hook rows");
-static_assert(sizeof(RuntimeHooks) == 12 * sizeof(void*),
+static_assert(sizeof(RuntimeHooks) == 15 * sizeof(void*),
               "a new entry of RuntimeHooks: add it to its area's hook rows");
 static_assert(sizeof(SpriteTextureServices) == 7 * sizeof(void*),
               "a new entry of SpriteTextureServices: add it to its area's hook rows");

@@ -8,6 +8,7 @@
 #include "Files/Base/ErrorReport.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Main.h"
+#include "Files/Object/CodeRun.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/GameLink.h"
 #include "Files/Code/ObjectBase.h"

@@ -11,7 +11,7 @@
 #include "Files/Code/CompiledInterface.h"
 #include "Files/Code/GarbageCollector.h"
 #include "Files/Code/RoutineSelf.h"
-#include "Files/Code/VM_Exec.h"
+#include "Files/Interpreter/VM_Exec.h"
 #include "Files/Object/Instance.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/javascript/JS_Exception.h"

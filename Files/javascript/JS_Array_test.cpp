@@ -13,8 +13,8 @@
 
 #include "Files/Base/ErrorReport.h"
 #include "Files/Code/Code_Function.h"
-#include "Files/Code/VM_Cells.h"
-#include "Files/Code/VM_Exec.h"
+#include "Files/Interpreter/VM_Cells.h"
+#include "Files/Interpreter/VM_Exec.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/javascript/JS_StandardTesting.h"
 #include "Files/javascript/Function_JSInternal.h"

@@ -4,10 +4,11 @@
 #include <vector>
 
 #include "Files/Base/ErrorReport.h"
+#include "Files/Code/Code_Main.h"
 #include "Files/Code/CompiledInterface.h"
 #include "Files/Code/GarbageCollector.h"
 #include "Files/Code/RoutineSelf.h"
-#include "Files/Code/VM_Exec.h"
+#include "Files/Code/RuntimeHooks.h"
 #include "Files/Base/ProfileMarkers.h"
 #include "Files/Object/Instance.h"
 #include "Files/Script/Script_Main.h"
@@ -74,7 +75,7 @@ void RunScript(CScriptRef* function, VLObjectBase* self, ScriptValue* result, in
     ContextStackScope container(self);
     {
         ProfileScope marker(kProfileScriptCall, static_cast<uint32_t>(code->profilerId));
-        VM_ExecuteCode(code, self, self, result, locals, count, passed);
+        g_RuntimeHooks.executeCode(code, self, self, result, locals, count, passed);
     }
     // The padding holds borrowed values only: nothing to free. A call that made functions keeps
     // its locals, which those functions hold as their scope; the collector reclaims them later.

@@ -5,7 +5,7 @@
 #include "Files/Base/ErrorReport.h"
 #include "Files/Code/ArgumentFetch.h"
 #include "Files/Code/GarbageCollector.h"
-#include "Files/Code/VM_Exec.h"
+#include "Files/Code/RuntimeHooks.h"
 #include "Files/javascript/JS_Object.h"
 #include "Platform/MemoryManager.h"
 
@@ -32,6 +32,8 @@ void Raise(const char* kindName, VLObjectBase* prototype, const char* message) {
 
 }  // namespace
 
+VMUnwindState g_VMUnwind;
+
 bool JS_Unwinding() { return g_VMUnwind.unwinding; }
 bool JS_ExceptionPending() { return g_pendingSet; }
 const ScriptValue* JS_PendingException() { return &g_pending; }
@@ -45,19 +47,7 @@ void JS_Throw(const ScriptValue* value) {
 
 void JS_FindExceptionHandler() {
     g_VMUnwind.exception = &g_pending;
-    for (VMCallFrame* frame = g_VMCurrentFrame; frame; frame = frame->previous) {
-        uint8_t* position = nullptr;
-        while (frame->callDepth >= 1 && !frame->tries) position = VM_Return(nullptr, frame);
-        g_VMUnwind.stackPosition = position ? position : frame->base;
-        g_VMUnwind.unwinding = true;
-        const VMTryRecord* record = frame->tries;
-        if (!record) continue;
-        int32_t resume = record->catchPosition != -1 ? record->catchPosition : record->finallyPosition;
-        if (resume == -1) continue;
-        g_VMUnwind.handler = frame;
-        g_VMUnwind.resumePosition = resume;
-        return;
-    }
+    if (g_RuntimeHooks.findExceptionHandler()) return;
     g_VMUnwind.unwinding = false;
     g_VMUnwind.handler = nullptr;
     ScriptValue text;

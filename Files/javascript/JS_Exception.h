@@ -1,7 +1,7 @@
 #pragma once
-// Script exceptions of the object model: throwing a value, the search for a handler through the
-// interpreter's frames, and the standard error kinds raised with a message. A routine that raised
-// one returns at once; its callers see CONV_EXCEPTION or JS_CallFunction's 2 and return too.
+// Script exceptions of the object model: throwing a value, the unwinding state the interpreter
+// follows to the handler it finds (through g_RuntimeHooks), and the standard error kinds raised with a message. A
+// routine that raised one returns at once; its callers see CONV_EXCEPTION or JS_CallFunction's 2 and return too.
 
 #include <cstdint>
 
@@ -10,6 +10,19 @@
 class VLObjectBase;
 struct ScriptValue;
 class CInstance;
+struct VMCallFrame;
+
+// Exception unwinding. While `unwinding` is set, every frame but the handler leaves its execution
+// after the instruction that set it (returning to its native caller); the handler resets its stack
+// to stackPosition, pushes a copy of *exception, clears the flag and continues at resumePosition.
+struct VMUnwindState {
+    bool unwinding = false;
+    VMCallFrame* handler = nullptr;
+    uint8_t* stackPosition = nullptr;
+    int32_t resumePosition = 0;
+    const ScriptValue* exception = nullptr;
+};
+extern VMUnwindState g_VMUnwind;
 
 // Stores a copy of the value as the pending exception and searches a handler.
 void JS_Throw(const ScriptValue* value);

@@ -3,6 +3,7 @@
 #include "Files/Code/RuntimeHooks.h"
 
 #include "Files/Base/Console.h"
+#include "Files/Object/Instance.h"
 #include "Files/javascript/JS_Internal.h"
 #include "Files/javascript/JS_Object.h"
 #include "Files/javascript/JS_Runtime.h"
@@ -12,6 +13,8 @@ namespace {
 void NoObjects(GCVisit, void*) {}
 void ConsoleMessage(const char* text) { ReleaseConsole->Output("%s\n", text ? text : ""); }
 void NoBytecode(CCode*, VLObjectBase*, VLObjectBase*, ScriptValue*, int) {}
+void NoCode(CCode*, VLObjectBase*, VLObjectBase*, ScriptValue*, VLObjectBase*, int32_t, const ScriptValue*) {}
+bool NoHandler() { return false; }
 
 // The object entries are the object model's own; tests may replace them.
 constexpr RuntimeHooks kDefaults = {
@@ -27,6 +30,9 @@ constexpr RuntimeHooks kDefaults = {
     .initJsonObject = nullptr,
     .messageBox = ConsoleMessage,
     .executeBytecode = NoBytecode,
+    .executeCode = NoCode,
+    .findExceptionHandler = NoHandler,
+    .visitRoomInstances = Instance_VisitRoomInstances,
 };
 
 }  // namespace

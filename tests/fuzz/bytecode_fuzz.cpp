@@ -11,7 +11,7 @@
 
 #include "Files/Base/ErrorReport.h"
 #include "Files/Base/DebugStack.h"
-#include "Files/Code/VM_Exec.h"
+#include "Files/Interpreter/VM_Exec.h"
 #include "Platform/ProcessExit.h"
 #include "tests/fuzz/Fuzz.h"
 #include "tests/fuzz/FuzzWorld.h"

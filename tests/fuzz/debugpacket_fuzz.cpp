@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "Files/Code/VM_Exec.h"
+#include "Files/Interpreter/VM_Exec.h"
 #include "Files/Debug/DebugLink.h"
 #include "Files/Debug/DebugPacketSamples.h"
 #include "tests/fuzz/Fuzz.h"

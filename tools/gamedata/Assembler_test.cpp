@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Files/Code/VMBuffer.h"
-#include "Files/Code/VM_Listing.h"
+#include "Files/Interpreter/VM_Listing.h"
 #include "Files/Debug/DebugData.h"
 #include "Files/Run/GameFileChunks.h"
 #include "Files/Run/GameFileCode.h"

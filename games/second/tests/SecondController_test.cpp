@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "Files/Code/Code_Main.h"
+#include "Files/Object/CodeRun.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Graphics/Window/Window.h"
 #include "Files/Room/RoomDraw.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "Files/Code/VMBuffer.h"
-#include "Files/Code/VM_Decode.h"
+#include "Files/Interpreter/VM_Decode.h"
 
 struct VMProof {
     int32_t entry = 0;

@@ -1,4 +1,4 @@
-#include "Files/Code/VM_Exec.h"
+#include "Files/Interpreter/VM_Exec.h"
 
 #include <gtest/gtest.h>
 
@@ -16,13 +16,13 @@
 #include "Files/Code/CompiledInterface.h"
 #include "Files/Code/GarbageCollector.h"
 #include "Files/Code/ObjectBase.h"
-#include "Files/Code/VM_Cells.h"
-#include "Files/Code/VM_Debug.h"
-#include "Files/Code/VM_Decode.h"
-#include "Files/Code/VM_RealOps.h"
-#include "Files/Code/VM_Verify.h"
-#include "Files/Code/VM_Listing.h"
-#include "Files/Code/VM_Strings.h"
+#include "Files/Interpreter/VM_Cells.h"
+#include "Files/Interpreter/VM_Debug.h"
+#include "Files/Interpreter/VM_Decode.h"
+#include "Files/Interpreter/VM_RealOps.h"
+#include "Files/Interpreter/VM_Verify.h"
+#include "Files/Interpreter/VM_Listing.h"
+#include "Files/Interpreter/VM_Strings.h"
 #include "Files/File/IBuffer.h"
 #include "Files/Debug/DebugLink.h"
 #include "Files/File/LoadedGame.h"

@@ -1,7 +1,7 @@
-#include "Files/Code/VM_Verify.h"
+#include "Files/Interpreter/VM_Verify.h"
 
 #include "Files/Code/VMBuffer.h"
-#include "Files/Code/VM_Cells.h"
+#include "Files/Interpreter/VM_Cells.h"
 
 using namespace vm;
 
@@ -227,7 +227,10 @@ bool Prove(const VMBuffer* buffer, VMProof* proof) {
 
 const VMProof* VM_FindProof(VMBuffer* buffer, int32_t entry) {
     if (!buffer || !buffer->data || !buffer->wordIndex || buffer->size <= 0) return nullptr;
-    if (!buffer->proofs) buffer->proofs = new VMProofs;
+    if (!buffer->proofs) {
+        buffer->proofs = new VMProofs;
+        buffer->freeProofs = VM_FreeProofs;
+    }
     VMProofs* proofs = buffer->proofs;
     const VMProof* found = nullptr;
     bool known = false;

@@ -1,6 +1,6 @@
 // Reads, writes and deletes through a value taken off the interpreter stack (-9 and -10): the
 // holders that name no object, instances, runner arrays and the object model's keyed access.
-#include "Files/Code/VM_ThroughValue.h"
+#include "Files/Interpreter/VM_ThroughValue.h"
 
 #include <gtest/gtest.h>
 

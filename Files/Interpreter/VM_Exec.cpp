@@ -1,4 +1,4 @@
-#include "Files/Code/VM_Exec.h"
+#include "Files/Interpreter/VM_Exec.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -16,11 +16,12 @@
 #include "Files/Code/RuntimeHooks.h"
 #include "Files/Code/ScratchText.h"
 #include "Files/Code/VMBuffer.h"
-#include "Files/Code/VM_Calls.h"
-#include "Files/Code/VM_Cells.h"
-#include "Files/Code/VM_Debug.h"
-#include "Files/Code/VM_Decode.h"
-#include "Files/Code/VM_Listing.h"
+#include "Files/Interpreter/VM_Calls.h"
+#include "Files/Interpreter/VM_Cells.h"
+#include "Files/Interpreter/VM_Debug.h"
+#include "Files/Interpreter/VM_Decode.h"
+#include "Files/Interpreter/VM_Listing.h"
+#include "Files/Interpreter/VM_Throw.h"
 #include "Files/Base/CommandLineSettings.h"
 #include "Files/Script/Script_Main.h"
 #include "Platform/MemoryManager.h"
@@ -31,7 +32,6 @@
 using namespace vm;
 
 VMCallFrame* g_VMCurrentFrame = nullptr;
-VMUnwindState g_VMUnwind;
 VMInstructionHandler g_VMGeneral[32] = {};
 int64_t g_VMExecutions = 0;
 int64_t g_VMReturns = 0;
@@ -658,6 +658,8 @@ void VM_Install() {
     g_VMHandlers.callBuiltin = g_VMHandlers.general[25];
     g_VMHandlers.callScript = g_VMHandlers.general[25];
     g_RuntimeHooks.executeBytecode = RunExecutionHook;
+    g_RuntimeHooks.executeCode = VM_ExecuteCode;
+    g_RuntimeHooks.findExceptionHandler = VM_FindExceptionHandler;
     g_ErrorHooks.interpreterFrame = FrameInfo;
     g_RunningCodeName = [] { return g_VMCurrentFrame ? g_VMCurrentFrame->name : static_cast<const char*>(nullptr); };
     Breakpoint_ResetAll();

@@ -1,4 +1,4 @@
-#include "Files/Code/VM_Decode.h"
+#include "Files/Interpreter/VM_Decode.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -8,13 +8,13 @@
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/ObjectBase.h"
 #include "Files/Code/VMBuffer.h"
-#include "Files/Code/VM_Calls.h"
-#include "Files/Code/VM_Cells.h"
-#include "Files/Code/VM_Exec.h"
-#include "Files/Code/VM_RealOps.h"
-#include "Files/Code/VM_StackCheck.h"
-#include "Files/Code/VM_Strings.h"
-#include "Files/Code/VM_Verify.h"
+#include "Files/Interpreter/VM_Calls.h"
+#include "Files/Interpreter/VM_Cells.h"
+#include "Files/Interpreter/VM_Exec.h"
+#include "Files/Interpreter/VM_RealOps.h"
+#include "Files/Interpreter/VM_StackCheck.h"
+#include "Files/Interpreter/VM_Strings.h"
+#include "Files/Interpreter/VM_Verify.h"
 #include "Files/Support/Support_Math.h"
 
 using namespace vm;

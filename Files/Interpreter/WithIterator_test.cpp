@@ -1,5 +1,5 @@
 // test-label: script
-#include "Files/Code/WithIterator.h"
+#include "Files/Interpreter/WithIterator.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Files/Code/VM_Listing.h"
+#include "Files/Interpreter/VM_Listing.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -9,8 +9,8 @@
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/VMBuffer.h"
-#include "Files/Code/VM_Cells.h"
-#include "Files/Code/VM_Strings.h"
+#include "Files/Interpreter/VM_Cells.h"
+#include "Files/Interpreter/VM_Strings.h"
 
 using namespace vm;
 

@@ -1,6 +1,6 @@
-#include "Files/Code/VM_Debug.h"
+#include "Files/Interpreter/VM_Debug.h"
 
-#include "Files/Code/VM_Decode.h"
+#include "Files/Interpreter/VM_Decode.h"
 
 #include <cstring>
 
@@ -9,10 +9,10 @@
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/ValueConvert.h"
 #include "Files/Code/VMBuffer.h"
-#include "Files/Code/VM_Cells.h"
-#include "Files/Code/VM_Decode.h"
-#include "Files/Code/VM_Exec.h"
-#include "Files/Code/VM_Listing.h"
+#include "Files/Interpreter/VM_Cells.h"
+#include "Files/Interpreter/VM_Decode.h"
+#include "Files/Interpreter/VM_Exec.h"
+#include "Files/Interpreter/VM_Listing.h"
 #include "host/os/Thread.h"
 
 using namespace vm;

@@ -1,9 +1,9 @@
-#include "Files/Code/VM_StackCheck.h"
+#include "Files/Interpreter/VM_StackCheck.h"
 
 #include <algorithm>
 
-#include "Files/Code/VM_Cells.h"
-#include "Files/Code/VM_Exec.h"
+#include "Files/Interpreter/VM_Cells.h"
+#include "Files/Interpreter/VM_Exec.h"
 #include "Platform/MemoryManager.h"
 
 using namespace vm;

@@ -1,4 +1,4 @@
-#include "Files/Code/VM_Strings.h"
+#include "Files/Interpreter/VM_Strings.h"
 
 #include <cstring>
 

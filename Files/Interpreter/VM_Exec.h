@@ -11,8 +11,9 @@
 
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/VMBuffer.h"
-#include "Files/Code/VM_StackCheck.h"
-#include "Files/Code/VM_Verify.h"
+#include "Files/Interpreter/VM_StackCheck.h"
+#include "Files/Interpreter/VM_Verify.h"
+#include "Files/javascript/JS_Exception.h"
 
 class VLObjectBase;
 class CInstance;
@@ -77,17 +78,6 @@ using VMInstructionHandler = uint8_t* (*)(uint32_t word, uint8_t* sp, const uint
 // The newest frame (null when no bytecode runs).
 extern VMCallFrame* g_VMCurrentFrame;
 
-// Exception unwinding. While `unwinding` is set, every frame but the handler leaves its execution
-// after the instruction that set it (returning to its native caller); the handler resets its stack
-// to stackPosition, pushes a copy of *exception, clears the flag and continues at resumePosition.
-struct VMUnwindState {
-    bool unwinding = false;
-    VMCallFrame* handler = nullptr;
-    uint8_t* stackPosition = nullptr;
-    int32_t resumePosition = 0;
-    const ScriptValue* exception = nullptr;
-};
-extern VMUnwindState g_VMUnwind;
 // Frees a chain of try records.
 void VM_FreeTries(VMTryRecord* newest);
 

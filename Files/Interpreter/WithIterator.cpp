@@ -1,4 +1,4 @@
-#include "Files/Code/WithIterator.h"
+#include "Files/Interpreter/WithIterator.h"
 
 #include "Files/Object/Instance.h"
 #include "Platform/MemoryManager.h"

@@ -14,9 +14,9 @@
 #include "Files/Code/ObjectBase.h"
 #include "Files/Code/RoutineSelf.h"
 #include "Files/Code/ScratchText.h"
-#include "Files/Code/VM_Cells.h"
-#include "Files/Code/VM_Exec.h"
-#include "Files/Code/WithIterator.h"
+#include "Files/Interpreter/VM_Cells.h"
+#include "Files/Interpreter/VM_Exec.h"
+#include "Files/Interpreter/WithIterator.h"
 #include "Files/Object/Instance.h"
 #include "Platform/MemoryManager.h"
 

@@ -11,10 +11,10 @@
 #include "Files/Base/CommandLineSettings.h"
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/VMBuffer.h"
-#include "Files/Code/VM_Cells.h"
-#include "Files/Code/VM_Exec.h"
-#include "Files/Code/VM_StackCheck.h"
-#include "Files/Code/VM_Verify.h"
+#include "Files/Interpreter/VM_Cells.h"
+#include "Files/Interpreter/VM_Exec.h"
+#include "Files/Interpreter/VM_StackCheck.h"
+#include "Files/Interpreter/VM_Verify.h"
 #include "Files/Script/Script_Main.h"
 
 namespace vm {

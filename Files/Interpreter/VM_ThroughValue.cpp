@@ -1,6 +1,6 @@
 // The interpreter's reads, writes and deletes through a value (declared in VM_ThroughValue.h),
 // defined by the object model whose properties and exceptions they use.
-#include "Files/Code/VM_ThroughValue.h"
+#include "Files/Interpreter/VM_ThroughValue.h"
 
 #include <cmath>
 #include <cstdio>

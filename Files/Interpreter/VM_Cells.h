@@ -11,7 +11,7 @@
 #include <cstring>
 
 #include "Files/Code/ScriptValue.h"
-#include "Files/Code/VM_Exec.h"
+#include "Files/Interpreter/VM_Exec.h"
 
 namespace vm {
 
