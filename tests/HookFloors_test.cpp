@@ -262,13 +262,11 @@ const std::set<std::string> kStillDirect = {
     "g_RunHooks.prepareObjects",                  // Object
     "g_RunHooks.runFrame",                        // Run
     "g_RunHooks.startGame",                       // Run
-    "g_RunningCodeName",                          // Code
     "g_RuntimeHooks.callFunction",                // Code
     "g_RuntimeHooks.callGetter",                  // Code
     "g_RuntimeHooks.callMethod",                  // Code
     "g_RuntimeHooks.callSetter",                  // Code
     "g_RuntimeHooks.createAccessor",              // Code
-    "g_RuntimeHooks.executeBytecode",             // Code
     "g_RuntimeHooks.findDispose",                 // Code
     "g_RuntimeHooks.isGlobalBuiltIn",             // Code
     "g_RuntimeHooks.messageBox",                  // Code
@@ -337,7 +335,7 @@ const std::map<std::string, std::string> kUpward = {
     {"g_ErrorHooks.debuggerConnected", "Debug"},
     {"g_ErrorHooks.debuggerWaitWhilePaused", "Debug"},
     {"g_ErrorHooks.endGame", "Run"},
-    {"g_ErrorHooks.interpreterFrame", "Code"},
+    {"g_ErrorHooks.interpreterFrame", "Interpreter"},
     {"g_ErrorHooks.isLaunchedGame", "Runner"},
     {"g_ErrorHooks.objectName", "Object"},
     {"g_ErrorHooks.requestQuit", "Runner"},
@@ -385,8 +383,13 @@ const std::map<std::string, std::string> kUpward = {
     {"g_RoomServices.gameSpeed", "Run"},
     {"g_RoomServices.spriteFrameCount", "Run"},
     {"g_RunHooks.registerBuiltins", "Runner"},
+    {"g_RunningCodeName", "Interpreter"},
+    {"g_RuntimeHooks.executeBytecode", "Interpreter"},
+    {"g_RuntimeHooks.executeCode", "Interpreter"},
+    {"g_RuntimeHooks.findExceptionHandler", "Interpreter"},
     {"g_RuntimeHooks.initJsonObject", "DataStructures"},
     {"g_RuntimeHooks.visitDataStructureObjects", "DataStructures"},
+    {"g_RuntimeHooks.visitRoomInstances", "Object"},
     {"g_SpriteHost.httpGet", "Networking"},
     {"g_SpriteHost.httpReportErrors", "Networking"},
     {"g_SurfaceRoomServices.restoreGUIProjection", "Room"},

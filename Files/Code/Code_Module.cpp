@@ -9,11 +9,11 @@
 namespace {
 
 const HookSlot kHooks[] = {
-    AREA_HOOK(g_RuntimeHooks.findDispose),        AREA_HOOK(g_RuntimeHooks.callFunction),
-    AREA_HOOK(g_RuntimeHooks.createAccessor),     AREA_HOOK(g_RuntimeHooks.isGlobalBuiltIn),
-    AREA_HOOK(g_RuntimeHooks.callGetter),         AREA_HOOK(g_RuntimeHooks.callSetter),
-    AREA_HOOK(g_RuntimeHooks.callMethod),         AREA_HOOK(g_RuntimeHooks.visitRoomHelperInstances),
-    AREA_HOOK(g_RuntimeHooks.visitRoomInstances), AREA_HOOK(g_RuntimeHooks.messageBox),
+    AREA_HOOK(g_RuntimeHooks.findDispose),    AREA_HOOK(g_RuntimeHooks.callFunction),
+    AREA_HOOK(g_RuntimeHooks.createAccessor), AREA_HOOK(g_RuntimeHooks.isGlobalBuiltIn),
+    AREA_HOOK(g_RuntimeHooks.callGetter),     AREA_HOOK(g_RuntimeHooks.callSetter),
+    AREA_HOOK(g_RuntimeHooks.callMethod),     AREA_HOOK(g_RuntimeHooks.visitRoomHelperInstances),
+    AREA_HOOK(g_RuntimeHooks.messageBox),
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "Files/Base/StartOptions.h"
 #include "Files/Base/ErrorHooks.h"
 #include "Files/Base/RunHooks.h"
+#include "Files/Code/RuntimeHooks.h"
 #include "Files/Object/Instance.h"
 #include "Files/Object/ObjectChunk.h"
 #include "Files/Object/ObjectServices.h"
@@ -17,6 +18,7 @@ const HookSlot kHooks[] = {
     AREA_HOOK(g_RunHooks.freeInstances),
     AREA_HOOK(g_RunHooks.freeObjects),
     AREA_HOOK(g_ErrorHooks.objectName),
+    AREA_HOOK(g_RuntimeHooks.visitRoomInstances),
     AREA_HOOK(g_InstanceHooks.freeSkeleton),
     AREA_HOOK(g_InstanceHooks.spriteIsSkeleton),
     AREA_HOOK(g_InstanceHooks.createSkeleton),
