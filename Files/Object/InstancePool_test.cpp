@@ -54,7 +54,10 @@ TEST(InstancePoolTest, SlabsGoBackWhenTheirRecordsAreFreed) {
     const size_t before = InstancePool_Slabs();
     std::vector<CInstance*> instances;
     for (int i = 0; i < 10000; ++i) instances.push_back(new CInstance(float(i), 0, 0, -1, false));
-    if (InstancePool_Slabs() == before) GTEST_SKIP() << "records come from the heap in this build";
+    if (InstancePool_Slabs() == before) {
+        for (CInstance* instance : instances) delete instance;
+        GTEST_SKIP() << "records come from the heap in this build";
+    }
     EXPECT_GT(InstancePool_Slabs(), before + 1);
     for (CInstance* instance : instances) EXPECT_EQ(reinterpret_cast<uintptr_t>(instance) % 64, 0u);
     for (CInstance* instance : instances) delete instance;
