@@ -28,7 +28,7 @@ TEST(RecordPool, TakesTheFirstFreeRecordWhateverOrderRecordsCameBackIn) {
     EXPECT_EQ(pool.FreeCount(), 128);
 
     for (int i = 0; i < 100; ++i) EXPECT_EQ(pool.Take(), taken[i]) << i;
-    for (int i = 0; i < 28; ++i) pool.Take();
+    for (int i = 0; i < 28; ++i) taken.push_back(pool.Take());
     EXPECT_EQ(pool.FreeCount(), 0);
     for (void* record : taken) pool.GiveBack(record);
 }
