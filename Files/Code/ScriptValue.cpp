@@ -59,12 +59,105 @@ char* String_Concat(const char* a, const char* b) {
     return joined;
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+#define STRING_RECORDS_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define STRING_RECORDS_SANITIZED 1
+#endif
+#endif
+
 namespace {
 // A record made with its text (RefString_Joined) holds the text right after itself: one block.
 bool TextIsInline(const RefString* record) { return record->text == reinterpret_cast<const char*>(record + 1); }
 
+// Short strings are made and freed at the rate scripts join them. The blocks of records whose
+// text is inline and short are kept by the thread that frees them, a list for each block size,
+// and taken again by its next record of that size: the common case takes no lock. A block is
+// always asked of the allocator at its class's full size, so any record of the class fits it.
+// Sanitized builds keep none, so that their checks see every block.
+constexpr size_t kKeptClassBytes[] = {32, 64};
+constexpr int kKeptClasses = 2;
+constexpr int32_t kMostKeptBlocks = 128;  // a class, a thread
+
+struct KeptBlock {
+    KeptBlock* next;
+};
+
+struct KeptBlocks {
+    KeptBlock* first[kKeptClasses];
+    int32_t count[kKeptClasses];
+    bool registered;  // the thread's drain is set up to run at its exit
+    bool closed;      // the thread is ending: blocks go straight back to the allocator
+};
+constinit thread_local KeptBlocks t_kept = {};
+
+// The size class of a record block of `bytes`, or -1 for one too big to keep.
+int KeptClass(size_t bytes) {
+#ifdef STRING_RECORDS_SANITIZED
+    (void)bytes;
+    return -1;
+#else
+    return bytes <= kKeptClassBytes[0] ? 0 : bytes <= kKeptClassBytes[1] ? 1 : -1;
+#endif
+}
+
+void DrainKept() {
+    for (int c = 0; c < kKeptClasses; ++c) {
+        while (KeptBlock* block = t_kept.first[c]) {
+            t_kept.first[c] = block->next;
+            Mem_Free(block);
+        }
+        t_kept.count[c] = 0;
+    }
+}
+
+// Gives the thread's kept blocks back when it ends; records freed after that (by other
+// thread-local holders ending later) are freed directly.
+struct KeptBlocksDrain {
+    ~KeptBlocksDrain() {
+        DrainKept();
+        t_kept.closed = true;
+    }
+};
+thread_local KeptBlocksDrain t_keptDrain;
+
+void* TakeRecordBlock(size_t bytes) {
+    const int c = KeptClass(bytes);
+    if (c < 0) return MemoryManager::Alloc(bytes, __FILE__, __LINE__, false);
+    if (KeptBlock* block = t_kept.first[c]) {
+        t_kept.first[c] = block->next;
+        --t_kept.count[c];
+        return block;
+    }
+    return MemoryManager::Alloc(kKeptClassBytes[c], __FILE__, __LINE__, false);
+}
+
+void GiveRecordBlock(RefString* record, size_t bytes) {
+    const int c = KeptClass(bytes);
+    if (c < 0 || t_kept.closed || t_kept.count[c] >= kMostKeptBlocks) {
+        Mem_Free(record);
+        return;
+    }
+    if (!t_kept.registered) {
+        t_kept.registered = true;
+        static_cast<void>(&t_keptDrain);  // its first use sets up the drain at the thread's exit
+    }
+    auto* block = reinterpret_cast<KeptBlock*>(record);
+    block->next = t_kept.first[c];
+    t_kept.first[c] = block;
+    ++t_kept.count[c];
+}
+
 void FreeRecord(RefString* record) {
-    if (!TextIsInline(record)) Mem_Free(record->text);
+    if (TextIsInline(record)) {
+        const size_t bytes = sizeof(RefString) + static_cast<size_t>(record->length) + 1;
+        record->text = nullptr;
+        record->length = 0;
+        GiveRecordBlock(record, bytes);
+        return;
+    }
+    Mem_Free(record->text);
     record->text = nullptr;
     record->length = 0;
     Mem_Free(record);
@@ -81,9 +174,8 @@ RefString* RefString_Adopt(char* text, int32_t length) {
 
 RefString* RefString_Joined(const char* a, size_t la, const char* b, size_t lb) {
     if (!String_LengthAllowed(static_cast<uint64_t>(la) + lb)) return nullptr;
-    // Every byte of the block is written below: it is not cleared first.
-    auto* record =
-        static_cast<RefString*>(MemoryManager::Alloc(sizeof(RefString) + la + lb + 1, __FILE__, __LINE__, false));
+    // Every byte of the record and its text is written below: the block is not cleared first.
+    auto* record = static_cast<RefString*>(TakeRecordBlock(sizeof(RefString) + la + lb + 1));
     char* text = reinterpret_cast<char*>(record + 1);
     if (la) std::memcpy(text, a, la);
     if (lb) std::memcpy(text + la, b, lb);
@@ -92,6 +184,13 @@ RefString* RefString_Joined(const char* a, size_t la, const char* b, size_t lb) 
     record->refCount = 1;
     record->length = static_cast<int32_t>(la + lb);
     return record;
+}
+
+size_t RefString_TextLength(const RefString* record) {
+    if (!record || !record->text) return 0;
+    // A record made with its text was made from texts measured up to their NUL; an adopted text
+    // may hold a NUL before its length.
+    return TextIsInline(record) ? static_cast<size_t>(record->length) : std::strlen(record->text);
 }
 
 RefString* RefString_FromText(const char* text) {
@@ -108,7 +207,10 @@ void RefString_AddRef(RefString* record) {
 }
 
 void RefString::Release(RefString* record) {
-    if (std::atomic_ref<int32_t>(record->refCount).fetch_sub(1, std::memory_order_acq_rel) > 1) return;
+    // A count of 1 is this holder's own: no other holder is left to add or give back a reference,
+    // so the record is freed without an atomic change (acquire: after the others' last uses).
+    std::atomic_ref<int32_t> count(record->refCount);
+    if (count.load(std::memory_order_acquire) != 1 && count.fetch_sub(1, std::memory_order_acq_rel) > 1) return;
     FreeRecord(record);
 }
 

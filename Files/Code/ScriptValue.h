@@ -177,6 +177,8 @@ RefString* RefString_Adopt(char* text, int32_t length);
 // null when the joined text would be longer than a string may be.
 RefString* RefString_Joined(const char* a, size_t la, const char* b, size_t lb);
 void RefString_Release(RefString* record);  // null allowed
+// The bytes of the record's text before its first NUL (0 for none).
+size_t RefString_TextLength(const RefString* record);
 void RefString_AddRef(RefString* record);
 
 struct ArrayRow {

@@ -1,9 +1,13 @@
 #include "Files/Code/ScriptValue.h"
 
 #include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "Files/Code/ValueCompare.h"
 #include "Files/Code/ValueTesting.h"
+#include "Platform/MemoryManager.h"
 
 namespace {
 const ScriptValue& Item(const ScriptValue& array, int32_t row, int32_t column) {
@@ -43,6 +47,88 @@ TEST(ScriptValueStrings, ShareStringOntoItselfKeepsTheRecord) {
     EXPECT_EQ(ScriptValue_GetCString(&a), nullptr);
     EXPECT_EQ(a.str->length, 0);
     ScriptValue_Free(&a);
+}
+
+namespace {
+// A text of the length whose bytes name its length and place, so that a record written over by
+// another shows.
+std::string PatternText(size_t length, char salt) {
+    std::string text;
+    for (size_t i = 0; i < length; ++i) text.push_back(static_cast<char>('a' + (length * 7 + i + salt) % 26));
+    return text;
+}
+
+RefString* JoinedRecord(const std::string& text) {
+    const size_t half = text.size() / 2;
+    return RefString_Joined(text.data(), half, text.data() + half, text.size() - half);
+}
+}  // namespace
+
+// Short records' blocks are kept and taken again by later records: a record of any length must
+// get a block that holds it, whatever was freed before it and in whatever order.
+TEST(ScriptValueStrings, RecordsOfEveryShortLengthKeepTheirTextsAsBlocksAreReused) {
+    constexpr size_t kLongest = 150;
+    for (int round = 0; round < 4; ++round) {
+        std::vector<RefString*> records(kLongest + 1);
+        std::vector<std::string> texts(kLongest + 1);
+        for (size_t n = 0; n <= kLongest; ++n) {
+            const size_t length = round % 2 == 0 ? n : kLongest - n;  // ascending, then descending
+            texts[length] = PatternText(length, static_cast<char>(round));
+            records[length] = JoinedRecord(texts[length]);
+        }
+        for (size_t length = 0; length <= kLongest; ++length) {
+            ASSERT_EQ(records[length]->length, static_cast<int32_t>(length));
+            ASSERT_STREQ(records[length]->text, texts[length].c_str()) << "round " << round;
+            ASSERT_EQ(RefString_TextLength(records[length]), length);
+        }
+        // Freed odd lengths first, then even: the next round takes the blocks back mixed.
+        for (size_t length = 1; length <= kLongest; length += 2) RefString_Release(records[length]);
+        for (size_t length = 0; length <= kLongest; length += 2) RefString_Release(records[length]);
+    }
+}
+
+// Records shared with other threads, which make and free records of their own and end: the shared
+// ones keep their texts and counts, and records made afterwards are whole.
+TEST(ScriptValueStrings, RecordsSharedWithThreadsThatEndStayWhole) {
+    std::vector<RefString*> shared;
+    for (size_t length = 0; length < 100; ++length) shared.push_back(JoinedRecord(PatternText(length, 1)));
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&shared, t] {
+            for (RefString* record : shared) RefString_AddRef(record);
+            for (int round = 0; round < 200; ++round) {
+                RefString* own = JoinedRecord(PatternText(static_cast<size_t>(round % 60), static_cast<char>(t)));
+                RefString_Release(own);
+            }
+            for (RefString* record : shared) RefString_Release(record);  // kept by this thread until it ends
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    for (size_t length = 0; length < shared.size(); ++length) {
+        EXPECT_EQ(shared[length]->refCount, 1);
+        EXPECT_STREQ(shared[length]->text, PatternText(length, 1).c_str());
+    }
+    std::vector<RefString*> later;
+    for (size_t length = 0; length < 100; ++length) later.push_back(JoinedRecord(PatternText(length, 2)));
+    for (size_t length = 0; length < shared.size(); ++length) {
+        EXPECT_STREQ(shared[length]->text, PatternText(length, 1).c_str());
+        EXPECT_STREQ(later[length]->text, PatternText(length, 2).c_str());
+    }
+    for (RefString* record : shared) RefString_Release(record);
+    for (RefString* record : later) RefString_Release(record);
+}
+
+// A text adopted whole may hold a NUL before its length; the text's length stops there.
+TEST(ScriptValueStrings, TextLengthStopsAtAnAdoptedTextsFirstNul) {
+    auto* text = static_cast<char*>(Mem_Alloc(6));
+    std::memcpy(text, "ab\0cd", 6);
+    RefString* adopted = RefString_Adopt(text, 5);
+    EXPECT_EQ(RefString_TextLength(adopted), 2u);
+    RefString_Release(adopted);
+    RefString* empty = RefString_Adopt(nullptr, 0);
+    EXPECT_EQ(RefString_TextLength(empty), 0u);
+    EXPECT_EQ(RefString_TextLength(nullptr), 0u);
+    RefString_Release(empty);
 }
 
 TEST(ScriptValueArrays, WritesCopyOnWriteUnlessThroughTheOwner) {

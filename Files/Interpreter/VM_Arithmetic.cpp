@@ -827,9 +827,8 @@ uint8_t* DoNot(uint32_t word, uint8_t* sp, const uint8_t*, VMCallFrame* frame) {
 }  // namespace
 
 RefString* VM_JoinStrings(const RefString* left, const RefString* right) {
-    const char* a = TextOf(left);
-    const char* b = TextOf(right);
-    RefString* joined = RefString_Joined(a, std::strlen(a), b, std::strlen(b));
+    RefString* joined =
+        RefString_Joined(TextOf(left), RefString_TextLength(left), TextOf(right), RefString_TextLength(right));
     return joined ? joined : RefString_FromText("");  // longer than a string may be
 }
 

@@ -719,7 +719,7 @@ enter:
         if (slot->Kind() != VALUE_STRING) return false;
         sp -= sizeof(ScriptValue);
         std::memcpy(static_cast<void*>(sp), slot, sizeof(ScriptValue));
-        RefString_AddRef(slot->str);
+        VM_ShareString(slot->str);
         view.MarkValue(sp);
         return true;
     };
@@ -992,8 +992,8 @@ realArithmeticOtherAdd : {
     std::memcpy(&right, sp + offsetof(ScriptValue, str), sizeof right);
     std::memcpy(&left, sp + 16 + offsetof(ScriptValue, str), sizeof left);
     RefString* const joined = VM_JoinStrings(left, right);
-    RefString_Release(right);
-    RefString_Release(left);
+    VM_ReleaseString(right);
+    VM_ReleaseString(left);
     sp += 16;
     const uint32_t flagsAndKind[2] = {0, VALUE_STRING};
     std::memcpy(sp, &joined, sizeof joined);

@@ -1074,13 +1074,53 @@ TEST_F(Interpreter, StringConstantsShareTheirTablesRecordAndFollowTheTable) {
     ScriptValue pushed = Run(Code().S(2).Op(0x07, kString, kVariable).Ret());
     ScriptValue again = Run(Code().S(2).Op(0x07, kString, kVariable).Ret());
     EXPECT_EQ(pushed.str, again.str) << "one record for the entry";
-    EXPECT_EQ(pushed.str->refCount, 3) << "the table's and the two values'";
     VM_SetGameStrings({"3", "2.7", "cd", "10", "xyz", ""});
     ScriptValue replaced = Run(Code().S(2).Op(0x07, kString, kVariable).Ret());
     EXPECT_STREQ(ScriptValue_GetCString(&replaced), "cd");
     EXPECT_STREQ(ScriptValue_GetCString(&pushed), "ab") << "a value already made keeps its text";
+    EXPECT_EQ(pushed.str->refCount, 2) << "the two values'; the entry gave back every reference it held";
     for (ScriptValue* value : {&pushed, &again, &replaced}) ScriptValue_Free(value);
     EXPECT_TRUE(g_errors.empty()) << g_errors.front();
+}
+
+// The table's entry hands out references it took a batch at a time, and takes back those values
+// give up; whatever the order, once the entry goes a record counts exactly its holders.
+TEST_F(Interpreter, TableRecordsCountExactlyTheirHoldersOnceTheEntryGoes) {
+    VM_SetGameStrings({"kept", "other"});
+    RefString* record = VM_GameStringRecord(0);
+    ASSERT_NE(record, nullptr);
+    std::vector<RefString*> held = {record};
+    // More than one batch handed out, some given back and taken again, one taken by the count.
+    for (int i = 0; i < 70000; ++i) held.push_back(VM_GameStringRecord(0));
+    for (int i = 0; i < 30000; ++i) {
+        VM_ReleaseString(held.back());
+        held.pop_back();
+    }
+    for (int i = 0; i < 100; ++i) {
+        VM_ShareString(record);
+        held.push_back(record);
+    }
+    RefString_AddRef(record);
+    held.push_back(record);
+    for (RefString* each : held) ASSERT_EQ(each, record);
+    VM_ReleaseString(nullptr);
+    VM_ShareString(nullptr);
+    VM_SetGameStrings({"changed", "other"});
+    RefString* replacement = VM_GameStringRecord(0);
+    EXPECT_STREQ(replacement->text, "changed");
+    EXPECT_EQ(record->refCount, static_cast<int32_t>(held.size())) << "the entry's references given back";
+    // The old record, no longer the entry's, is given back by its count.
+    while (held.size() > 1) {
+        VM_ReleaseString(held.back());
+        held.pop_back();
+    }
+    EXPECT_EQ(record->refCount, 1);
+    EXPECT_STREQ(record->text, "kept");
+    VM_ReleaseString(record);
+    VM_ResetStrings();
+    EXPECT_EQ(replacement->refCount, 1) << "only the caller's left once the table's references are gone";
+    EXPECT_STREQ(replacement->text, "changed");
+    VM_ReleaseString(replacement);
 }
 
 TEST_F(Interpreter, AStringValueConvertedToANumberReleasesItsStringOnce) {

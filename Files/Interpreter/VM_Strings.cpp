@@ -1,5 +1,6 @@
 #include "Files/Interpreter/VM_Strings.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "Files/Code/ScriptValue.h"
@@ -10,17 +11,60 @@ namespace {
 // The records push.s hands out, one per entry of the game's table: a push takes a reference of
 // the entry's record instead of copying its text. An entry holds while its record's text equals
 // the table's (the table may be replaced under it). Each thread keeps its own.
+//
+// An entry takes the references it hands out a batch at a time (its credit), so that a push
+// changes no count shared with other threads; the credit left is given back when the entry goes.
 constexpr int32_t kMostCachedEntries = 1 << 20;
 constexpr size_t kLongestCachedText = 256;
+constexpr int32_t kReferencesABatch = 1 << 16;
+
+constexpr int32_t kMostCredit = 2 * kReferencesABatch;
 
 struct CachedString {
     RefString* record = nullptr;
+    int32_t credit = 0;  // references taken and not yet handed out, besides the entry's own
 };
+
+// The entries' records by address, so that a value's reference of one is taken from and given
+// back to its entry's credit: a slot names the entry of the record it holds, and is emptied when
+// the entry goes.
+struct RecentRecord {
+    RefString* record;
+    uint32_t index;
+};
+constexpr size_t kRecentSlots = 64;
+constinit thread_local RecentRecord t_recent[kRecentSlots] = {};
+
+RecentRecord& RecentSlot(const RefString* record) {
+    return t_recent[(reinterpret_cast<uintptr_t>(record) / 32) % kRecentSlots];  // records take 32 bytes or more
+}
+
+// Gives back the entry's references: its credit, then its own (which may free the record).
+void Drop(CachedString& entry) {
+    if (!entry.record) return;
+    RecentRecord& recent = RecentSlot(entry.record);
+    if (recent.record == entry.record) recent = {};
+    if (entry.credit > 0)
+        std::atomic_ref<int32_t>(entry.record->refCount).fetch_sub(entry.credit, std::memory_order_release);
+    RefString_Release(entry.record);
+    entry.record = nullptr;
+    entry.credit = 0;
+}
+
+// One of the entry's references for a caller.
+RefString* HandOut(CachedString& entry) {
+    if (entry.credit == 0) {
+        std::atomic_ref<int32_t>(entry.record->refCount).fetch_add(kReferencesABatch, std::memory_order_relaxed);
+        entry.credit = kReferencesABatch;
+    }
+    --entry.credit;
+    return entry.record;
+}
 
 struct StringCache {
     std::vector<CachedString> entries;
     void Clear() {
-        for (CachedString& entry : entries) RefString_Release(entry.record);
+        for (CachedString& entry : entries) Drop(entry);
         entries.clear();
     }
     ~StringCache() { Clear(); }
@@ -61,16 +105,34 @@ RefString* VM_GameStringRecord(int32_t index) {
     std::vector<CachedString>& entries = t_stringCache.entries;
     if (entries.size() <= static_cast<size_t>(index)) entries.resize(static_cast<size_t>(index) + 1);
     CachedString& entry = entries[static_cast<size_t>(index)];
-    if (entry.record && SameText(entry.record, text)) {
-        RefString_AddRef(entry.record);
-        return entry.record;
-    }
+    if (entry.record && SameText(entry.record, text)) return HandOut(entry);
     RefString* record = RefString_FromText(text);
     if (!record->text || static_cast<size_t>(record->length) > kLongestCachedText) return record;
-    RefString_Release(entry.record);
-    entry.record = record;
-    RefString_AddRef(record);  // the entry's reference and the caller's
-    return record;
+    Drop(entry);
+    entry.record = record;  // the entry's own reference
+    RecentSlot(record) = {record, static_cast<uint32_t>(index)};
+    return HandOut(entry);
+}
+
+void VM_ShareString(RefString* record) {
+    const RecentRecord& recent = RecentSlot(record);
+    if (record && recent.record == record) {
+        HandOut(t_stringCache.entries[recent.index]);
+        return;
+    }
+    RefString_AddRef(record);
+}
+
+void VM_ReleaseString(RefString* record) {
+    const RecentRecord& recent = RecentSlot(record);
+    if (record && recent.record == record) {
+        CachedString& entry = t_stringCache.entries[recent.index];
+        if (entry.credit < kMostCredit) {
+            ++entry.credit;
+            return;
+        }
+    }
+    RefString_Release(record);
 }
 
 void VM_ResetStrings() {
