@@ -1086,12 +1086,18 @@ TEST_F(Interpreter, StringConstantsShareTheirTablesRecordAndFollowTheTable) {
 // The table's entry hands out references it took a batch at a time, and takes back those values
 // give up; whatever the order, once the entry goes a record counts exactly its holders.
 TEST_F(Interpreter, TableRecordsCountExactlyTheirHoldersOnceTheEntryGoes) {
-    VM_SetGameStrings({"kept", "other"});
+    std::vector<const char*> table(2000, "other");
+    table[0] = "kept";
+    VM_SetGameStrings(table);
     RefString* record = VM_GameStringRecord(0);
     ASSERT_NE(record, nullptr);
     std::vector<RefString*> held = {record};
-    // More than one batch handed out, some given back and taken again, one taken by the count.
+    // More than one batch handed out, some given back and taken again, one taken by the count;
+    // the entries grow in between.
     for (int i = 0; i < 70000; ++i) held.push_back(VM_GameStringRecord(0));
+    RefString* last = VM_GameStringRecord(1999);
+    EXPECT_STREQ(last->text, "other");
+    VM_ReleaseString(last);
     for (int i = 0; i < 30000; ++i) {
         VM_ReleaseString(held.back());
         held.pop_back();
@@ -1105,7 +1111,8 @@ TEST_F(Interpreter, TableRecordsCountExactlyTheirHoldersOnceTheEntryGoes) {
     for (RefString* each : held) ASSERT_EQ(each, record);
     VM_ReleaseString(nullptr);
     VM_ShareString(nullptr);
-    VM_SetGameStrings({"changed", "other"});
+    table[0] = "changed";
+    VM_SetGameStrings(table);
     RefString* replacement = VM_GameStringRecord(0);
     EXPECT_STREQ(replacement->text, "changed");
     EXPECT_EQ(record->refCount, static_cast<int32_t>(held.size())) << "the entry's references given back";

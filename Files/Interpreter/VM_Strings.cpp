@@ -30,7 +30,7 @@ struct CachedString {
 // the entry goes.
 struct RecentRecord {
     RefString* record;
-    uint32_t index;
+    CachedString* entry;  // where the entries are now (moved with them when they grow)
 };
 constexpr size_t kRecentSlots = 64;
 constinit thread_local RecentRecord t_recent[kRecentSlots] = {};
@@ -103,21 +103,26 @@ RefString* VM_GameStringRecord(int32_t index) {
     if (!text) return nullptr;
     if (index >= kMostCachedEntries) return RefString_FromText(text);
     std::vector<CachedString>& entries = t_stringCache.entries;
-    if (entries.size() <= static_cast<size_t>(index)) entries.resize(static_cast<size_t>(index) + 1);
+    if (entries.size() <= static_cast<size_t>(index)) {
+        const CachedString* const before = entries.data();
+        entries.resize(static_cast<size_t>(index) + 1);
+        for (RecentRecord& recent : t_recent)
+            if (recent.record) recent.entry = entries.data() + (recent.entry - before);
+    }
     CachedString& entry = entries[static_cast<size_t>(index)];
     if (entry.record && SameText(entry.record, text)) return HandOut(entry);
     RefString* record = RefString_FromText(text);
     if (!record->text || static_cast<size_t>(record->length) > kLongestCachedText) return record;
     Drop(entry);
     entry.record = record;  // the entry's own reference
-    RecentSlot(record) = {record, static_cast<uint32_t>(index)};
+    RecentSlot(record) = {record, &entry};
     return HandOut(entry);
 }
 
 void VM_ShareString(RefString* record) {
     const RecentRecord& recent = RecentSlot(record);
     if (record && recent.record == record) {
-        HandOut(t_stringCache.entries[recent.index]);
+        HandOut(*recent.entry);
         return;
     }
     RefString_AddRef(record);
@@ -126,7 +131,7 @@ void VM_ShareString(RefString* record) {
 void VM_ReleaseString(RefString* record) {
     const RecentRecord& recent = RecentSlot(record);
     if (record && recent.record == record) {
-        CachedString& entry = t_stringCache.entries[recent.index];
+        CachedString& entry = *recent.entry;
         if (entry.credit < kMostCredit) {
             ++entry.credit;
             return;
