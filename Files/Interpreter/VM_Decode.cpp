@@ -1071,7 +1071,7 @@ popGlobal : {
         std::memcpy(static_cast<void*>(slot), &value, sizeof value);  // the cell's reference moves here
     }
     sp += CellSize(step->rightType);
-    RefString_Release(released);
+    if (released) RefString_Release(released);
     VM_NEXT(step->nextStep);
 }
 valueToInt : {
