@@ -1,5 +1,6 @@
 #include "Files/Code/ObjectBase.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "Files/Code/Code_Variable.h"
@@ -30,6 +31,10 @@ struct ScriptValuePool {
 ScriptValuePool g_pool;
 ScriptValue* g_freeCells = nullptr;  // the runtime-wide free list
 VLObjectBase* g_recycled = nullptr;
+
+// Objects are made and freed on the collector's thread too.
+std::atomic<uint64_t> g_cellStamps{0};
+uint64_t NewCellStamp() { return g_cellStamps.fetch_add(1, std::memory_order_relaxed) + 1; }
 
 ScriptValue*& NextCell(ScriptValue* cell) { return *reinterpret_cast<ScriptValue**>(cell); }
 
@@ -87,7 +92,7 @@ void ScriptValueCells_Splice(ScriptValue* head, ScriptValue* tail) {
 }
 
 VLObjectBase::VLObjectBase(int32_t slotCount, uint32_t defaultKind)
-    : slotCount(slotCount), slotCapacity(slotCount), defaultKind(defaultKind) {
+    : cellStamp(NewCellStamp()), slotCount(slotCount), slotCapacity(slotCount), defaultKind(defaultKind) {
     lastMark = GC_CollectionNumber();
     touched = lastMark;
 }
@@ -235,7 +240,8 @@ void VLObjectBase::AddBool(const char* name, bool value, uint32_t propertyFlags)
 }
 
 void VLObjectBase::FreeVariables(bool keepMap, ScriptValue** chainHead, ScriptValue** chainTail) {
-    cellIndexSize = 0;  // the cells it names go with the variables
+    cellIndexSize = 0;           // the cells it names go with the variables
+    cellStamp = NewCellStamp();  // and so do those that caches hold
     if (slots) {
         for (int32_t i = 0; i < slotCapacity; ++i) FreeCellContents(&slots[i]);
         Mem_Free(slots);

@@ -42,6 +42,13 @@ using DeferredVariablesRoutine = void (*)(VLObjectBase* object);
 
 using VariableMap = std::unordered_map<int32_t, ScriptValue*>;
 
+// A variable's cell remembered by what reads it again and again (a decoded instruction), with the
+// cell stamp of the object it was found in.
+struct SlotCache {
+    uint64_t stamp = 0;  // no object has stamp 0
+    ScriptValue* cell = nullptr;
+};
+
 class VLObjectBase : public CInstanceBase {
 public:
     VLObjectBase(int32_t slotCount, uint32_t defaultKind);
@@ -65,6 +72,14 @@ public:
         if (static_cast<uint32_t>(slot) < static_cast<uint32_t>(cellIndexSize) && cellIndex[slot])
             return cellIndex[slot];
         return IndexCell(slot, FindOrAllocSlot(slot));
+    }
+    // FindIndexedSlot through a cache that one slot number's reads share: its cell while the object is
+    // the one, in the same life, it was filled from; a miss looks the slot up and refills it.
+    ScriptValue* FindCachedSlot(int32_t slot, SlotCache* cache) {
+        if (cache->stamp == cellStamp) return cache->cell;
+        ScriptValue* cell = FindIndexedSlot(slot);
+        if (cell) *cache = {cellStamp, cell};
+        return cell;
     }
     // Gives the object a cell index over slots 0 to count - 1 (none past kMaxIndexedSlots), empty.
     void IndexSlots(int32_t count);
@@ -118,6 +133,11 @@ public:
     ScriptValue** cellIndex = nullptr;
     int32_t cellIndexSize = 0;
     int32_t cellIndexCapacity = 0;
+    // Taken afresh from one runtime-wide count when the object is made and whenever its cells go
+    // (FreeVariables): no two objects, nor two lives of one object, share a stamp. Cells are never
+    // taken out of the map otherwise, so a cell found under a stamp stays the variable's while the
+    // object keeps it.
+    uint64_t cellStamp = 0;
     static constexpr int32_t kMaxIndexedSlots = 1024;
     int32_t slotCount = 0;
     uint8_t flags = OBJECT_FLAG_EXTENSIBLE;

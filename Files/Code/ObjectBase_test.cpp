@@ -128,4 +128,31 @@ TEST_F(ObjectBase, FreedCellsAreReused) {
     EXPECT_EQ(cell->Kind(), VALUE_UNSET);
 }
 
+// A remembered cell is given back only for the object, in the life, it was found in: not for an
+// object made where a deleted one was, nor for a freed object made again, nor for another object.
+TEST_F(ObjectBase, ACachedSlotHoldsOnlyForTheObjectAndLifeItWasFoundIn) {
+    SlotCache cache;
+    auto* deleted = new VLObjectBase(4, VALUE_UNSET);
+    ScriptValue* cell = deleted->FindOrAllocSlot(2);
+    EXPECT_EQ(deleted->FindCachedSlot(2, &cache), cell);
+    EXPECT_EQ(deleted->FindCachedSlot(2, &cache), cell);
+    delete deleted;
+    auto* made = new VLObjectBase(4, VALUE_UNSET);  // often at the deleted one's address
+    EXPECT_EQ(made->FindCachedSlot(2, &cache), nullptr);
+    delete made;
+
+    VLObjectBase* object = VLObjectBase_Alloc(4, VALUE_UNSET, false);
+    cell = object->FindOrAllocSlot(2);
+    EXPECT_EQ(object->FindCachedSlot(2, &cache), cell);
+    VLObjectBase_Free(object, false);
+    VLObjectBase* again = VLObjectBase_Alloc(4, VALUE_UNSET, false);
+    ASSERT_EQ(again, object);
+    EXPECT_EQ(again->FindCachedSlot(2, &cache), nullptr);
+    ScriptValue* newCell = again->FindOrAllocSlot(2);
+    EXPECT_EQ(again->FindCachedSlot(2, &cache), newCell);
+    VLObjectBase* other = VLObjectBase_Alloc(4, VALUE_UNSET, false);
+    EXPECT_EQ(other->FindCachedSlot(2, &cache), nullptr);
+    EXPECT_EQ(cache.cell, newCell);  // a miss leaves the cache as it was
+}
+
 }  // namespace

@@ -100,7 +100,6 @@ void VM_CallBuiltinWith(int32_t index, int32_t argc, ScriptValue** arguments, VM
     g_DebugStackHead = &debugFrame;
     bool collector = GC_IsEnabled();
     if (collector) ContextStack_Push(nullptr);
-    *result = ScriptValue::Real(0);
     Function_CallByIndex(Routine_Self(frame->self), Routine_Self(frame->other), result, argc, index, arguments);
     if (collector && ContextStack_Count() > 0) ContextStack_Drop();
     g_VMCurrentFrame = frame;

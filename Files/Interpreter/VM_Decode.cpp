@@ -1020,17 +1020,19 @@ popLocalCell : {
 }
 pushSelf : {
     VLObjectBase* const self = frame->self;
-    const ScriptValue* slot = self && self->DeclaresSlots()
-                                  ? self->FindIndexedSlot(static_cast<int32_t>(step->constant) - VARIABLE_SLOT_BASE)
-                                  : nullptr;
+    const ScriptValue* slot =
+        self && self->DeclaresSlots()
+            ? self->FindCachedSlot(static_cast<int32_t>(step->constant) - VARIABLE_SLOT_BASE, &step->slotCache)
+            : nullptr;
     if (!slot || (!pushReal(slot) && !pushString(slot))) goto handler;
     VM_NEXT(step->nextStep);
 }
 pushGlobal : {
     VLObjectBase* const global = g_GlobalObject;
-    const ScriptValue* slot = global && global->DeclaresSlots()
-                                  ? global->FindIndexedSlot(static_cast<int32_t>(step->constant) - VARIABLE_SLOT_BASE)
-                                  : nullptr;
+    const ScriptValue* slot =
+        global && global->DeclaresSlots()
+            ? global->FindCachedSlot(static_cast<int32_t>(step->constant) - VARIABLE_SLOT_BASE, &step->slotCache)
+            : nullptr;
     if (!slot || (!pushReal(slot) && !pushString(slot))) goto handler;
     VM_NEXT(step->nextStep);
 }
@@ -1051,9 +1053,10 @@ popGlobal : {
         StoreRealValue(reinterpret_cast<uint8_t*>(&value), real);
     }
     VLObjectBase* const object = global ? g_GlobalObject : frame->self;
-    ScriptValue* slot = object && object->DeclaresSlots()
-                            ? object->FindIndexedSlot(static_cast<int32_t>(step->constant) - VARIABLE_SLOT_BASE)
-                            : nullptr;
+    ScriptValue* slot =
+        object && object->DeclaresSlots()
+            ? object->FindCachedSlot(static_cast<int32_t>(step->constant) - VARIABLE_SLOT_BASE, &step->slotCache)
+            : nullptr;
     if (!slot) goto handler;
     const uint32_t held = slot->Kind();
     // A string the variable held is released after the store, as the handler's copy releases it.
@@ -1068,7 +1071,7 @@ popGlobal : {
         std::memcpy(static_cast<void*>(slot), &value, sizeof value);  // the cell's reference moves here
     }
     sp += CellSize(step->rightType);
-    RefString_Release(released);
+    if (released) RefString_Release(released);
     VM_NEXT(step->nextStep);
 }
 valueToInt : {

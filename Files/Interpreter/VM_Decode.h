@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "Files/Code/ObjectBase.h"
+
 struct VMCallFrame;
 class VMBuffer;
 struct VMProof;
@@ -145,6 +147,9 @@ struct VMDecoded {
     // Branch, BranchIf, CompareBranch: the target when it lies at or before the branch instruction,
     // else null. Only those jumps count toward the message pump: every loop takes one each round.
     const VMDecoded* countedStep = nullptr;
+    // PushSelf, PushGlobal, PopSelf, PopGlobal: the variable's cell as last found, so that a loop
+    // over one instance's variables hashes each id once.
+    mutable SlotCache slotCache;
 };
 
 // Builds (or, after code was patched, rebuilds) the proof's decoded form from the buffer's bytes.

@@ -2032,6 +2032,116 @@ TEST_F(Interpreter, EveryEncodingRunsInTheDecodedLoopAsTheGeneralHandlersRunIt) 
     g_VMDebugHooks.connected = savedConnected;
 }
 
+// The decoded loop remembers where it found an instance variable or a global: what it reads and
+// writes stays the variable of the object it runs on now, in that object's present life.
+TEST_F(Interpreter, AVariableReadAgainByOneInstructionIsTheObjectItRunsOnNow) {
+    auto x = [](VLObjectBase* object) { return object->FindOrAllocSlot(0); };
+    auto makeObject = [&](double value) {
+        VLObjectBase* object = VLObjectBase_Alloc(4, VALUE_UNSET, false);
+        *x(object) = ScriptValue::Real(value);
+        return object;
+    };
+    // x = x + 1; return x, in the scope given (0xFFFF self, 0xFFFB global).
+    auto increment = [](uint16_t scope) {
+        Code c;
+        c.Raw(Word(0xC0, kVariable, 0, scope)).Raw(Reference(0));
+        c.I(1).Op(0x07, kInt32, kVariable).Op(0x0C, kVariable, kVariable);
+        c.Raw(Word(0x45, kVariable, kVariable, scope)).Raw(Reference(0));
+        c.Raw(Word(0xC0, kVariable, 0, scope)).Raw(Reference(0)).Ret();
+        return c;
+    };
+    VLObjectBase* const savedGlobal = g_GlobalObject;
+    struct Outcome {
+        double result;
+        bool failed;
+        uint64_t fallbacks;
+    };
+    for (const uint16_t scope : {uint16_t{0xFFFF}, uint16_t{0xFFFB}}) {
+        const std::string where = scope == 0xFFFF ? "self" : "global";
+        CCode* const unit = Unit(increment(scope));
+        // Runs the one unit with the object as self (or as the global object).
+        auto run = [&](VLObjectBase* object) {
+            if (scope == 0xFFFB) g_GlobalObject = object;
+            g_errors.clear();
+            const uint64_t before = g_VMDecodedFallbacks;
+            ScriptValue result;
+            VM_ExecuteCode(unit, object, object, &result, nullptr, 0, nullptr);
+            const Outcome outcome{result.Kind() == VALUE_REAL ? result.real : -1, !g_errors.empty(),
+                                  g_VMDecodedFallbacks - before};
+            ScriptValue_Free(&result);
+            return outcome;
+        };
+
+        // Two objects through the same instructions, in turn.
+        VLObjectBase* a = makeObject(1);
+        VLObjectBase* b = makeObject(10);
+        EXPECT_EQ(run(a).result, 2) << where;
+        const Outcome onB = run(b);
+        EXPECT_EQ(onB.result, 11) << where;
+        EXPECT_EQ(onB.fallbacks, 0u) << where << ": the steps ran in the decoded loop";
+        EXPECT_EQ(x(a)->real, 2) << where << ": b's store went into a";
+        EXPECT_EQ(run(a).result, 3) << where;
+
+        // Variables added to the object after its cell was found, then x written by another path.
+        for (int32_t slot = 1; slot < 300; ++slot) *a->FindOrAllocSlot(slot) = ScriptValue::Real(slot);
+        *x(a) = ScriptValue::Real(50);
+        EXPECT_EQ(run(a).result, 51) << where;
+        EXPECT_EQ(a->FindSlot(7)->real, 7) << where;
+
+        // x removed (a deleted property's cell holds unset): reading it fails as it does uncached.
+        ScriptValue_InitUnset(x(a));
+        EXPECT_TRUE(run(a).failed) << where;
+
+        // The object freed and made again at the same address, its old cells taken by another
+        // object before the new life gets an x.
+        VLObjectBase_Free(a, false);
+        VLObjectBase* const reborn = VLObjectBase_Alloc(4, VALUE_UNSET, false);
+        ASSERT_EQ(reborn, a) << where << ": a freed object is made again first";
+        VLObjectBase* const bystander = VLObjectBase_Alloc(4, VALUE_UNSET, false);
+        for (int32_t slot = 0; slot < 300; ++slot) *bystander->FindOrAllocSlot(slot) = ScriptValue::Real(99);
+        EXPECT_TRUE(run(reborn).failed) << where << ": the new life has no x yet";
+        *x(reborn) = ScriptValue::Real(7);
+        EXPECT_EQ(run(reborn).result, 8) << where;
+        for (int32_t slot = 0; slot < 300; ++slot) ASSERT_EQ(bystander->FindSlot(slot)->real, 99) << where;
+        EXPECT_EQ(run(b).result, 12) << where;
+
+        for (VLObjectBase* object : {b, reborn, bystander}) VLObjectBase_Free(object, false);
+        g_GlobalObject = savedGlobal;
+    }
+
+    // A with block changes self between two calls of one script that increments self.x.
+    const int32_t script = Script("bump", increment(0xFFFF));
+    Code caller;
+    for (uint32_t argument = 0; argument < 2; ++argument) {
+        caller.Raw(Word(0xC0, kVariable, 0, 0xFFF3)).Raw(0xA0000000u | argument);
+        const auto with = static_cast<int32_t>(caller.words.size());
+        caller.Raw(0xBA800000u | 5u).Call(100000 + script, 0).PopLocal(static_cast<int32_t>(argument));
+        caller.Raw(0xBB000000u |
+                   (static_cast<uint32_t>(with + 1 - static_cast<int32_t>(caller.words.size())) & 0x7FFFFFu));
+    }
+    caller.PushLocal(0).I(100).Op(0x07, kInt32, kVariable).Op(0x08, kVariable, kVariable);
+    caller.PushLocal(1).Op(0x0C, kVariable, kVariable).Ret();
+    VLObjectBase* first = makeObject(1);
+    VLObjectBase* second = makeObject(5);
+    ScriptValue arguments[2];
+    arguments[0].kind = VALUE_OBJECT;
+    arguments[0].obj = first;
+    arguments[1].kind = VALUE_OBJECT;
+    arguments[1].obj = second;
+    for (const double expected : {206.0, 307.0}) {
+        g_errors.clear();
+        ScriptValue result;
+        VM_ExecuteCode(Unit(caller), first, first, &result, nullptr, 2, arguments);
+        EXPECT_TRUE(g_errors.empty()) << g_errors.front();
+        EXPECT_EQ(result.real, expected);
+        ScriptValue_Free(&result);
+    }
+    EXPECT_EQ(x(first)->real, 3);
+    EXPECT_EQ(x(second)->real, 7);
+    VLObjectBase_Free(first, false);
+    VLObjectBase_Free(second, false);
+}
+
 namespace {
 
 // An element reference of a local (the index an int32 cell on top of the stack).
