@@ -212,7 +212,6 @@ const std::set<std::string> kStillDirect = {
     "g_CameraServices.globalObject",              // Graphics
     "g_CameraServices.setDeviceMatrices",         // Graphics
     "g_CameraServices.setFrontEndView",           // Graphics
-    "g_CollisionTreeUpdate",                      // Collision
     "g_CurrentViewHook",                          // Graphics
     "g_DisplayResetHook",                         // Graphics
     "g_DrawServices.drawPath",                    // Graphics

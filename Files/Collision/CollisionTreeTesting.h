@@ -26,7 +26,6 @@ protected:
     void TearDown() override {
         ObjectWorld::TearDown();
         CollisionTree_Reset();
-        g_CollisionTreeUpdate = nullptr;
         g_CollisionTreeEnabled = false;
         g_CollisionRoundPositions = false;
         g_CollisionAllObjectsInserted = false;

@@ -29,7 +29,6 @@ protected:
     void TearDown() override {
         RoomFixture::TearDown();
         InstanceHooks_Reset();
-        g_CollisionTreeUpdate = nullptr;
         CollisionTree_Reset();
         Sprite_Free();
         g_CollisionTreeEnabled = false;
