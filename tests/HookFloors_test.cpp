@@ -218,10 +218,6 @@ const std::set<std::string> kStillDirect = {
     "g_DrawServices.setSurfaceTarget",            // Graphics
     "g_ErrorHooks.clearInput",                    // Base
     "g_ErrorHooks.eventDisplayName",              // Base
-    "g_FontSprites.drawFrame",                    // Font
-    "g_FontSprites.frameBox",                     // Font
-    "g_FontSprites.frameEntry",                   // Font
-    "g_FontSprites.info",                         // Font
     "g_GRServices.freeAllSurfaces",               // Graphics
     "g_GRServices.releaseVertexBuffersGPU",       // Graphics
     "g_InputServices.clock",                      // IO
@@ -291,14 +287,6 @@ const std::set<std::string> kStillDirect = {
     "g_SpriteTextures.prefetch",                  // Sprite
     "g_SpriteTextures.readPixels",                // Sprite
     "g_SpriteTextures.size",                      // Sprite
-    "g_TextDrawState.alpha",                      // Font
-    "g_TextDrawState.colour",                     // Font
-    "g_TextDrawState.cornerIds",                  // Font
-    "g_TextDrawState.depth",                      // Font
-    "g_TextDrawState.frame",                      // Font
-    "g_TextDrawState.popTiming",                  // Font
-    "g_TextDrawState.pushTiming",                 // Font
-    "g_TextDrawState.resetColourAndAlpha",        // Font
     "g_VMHandlers.callBuiltin",                   // Code
     "g_VMHandlers.callScript",                    // Code
     "g_VMHandlers.convIntToValue",                // Code
