@@ -208,7 +208,6 @@ std::map<std::string, std::string> RunnerSources(const fs::path& root) {
 // The entries that stand on the list are filled by an area whose every reader could call it
 // directly; each is to become a direct call. The list may only shrink.
 const std::set<std::string> kStillDirect = {
-    "g_BackgroundMaxTextureSize",                 // Background
     "g_CameraServices.globalObject",              // Graphics
     "g_CameraServices.setDeviceMatrices",         // Graphics
     "g_CameraServices.setFrontEndView",           // Graphics

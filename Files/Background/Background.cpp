@@ -16,8 +16,6 @@
 #include "Files/Sprite/Sprite_Main.h"
 #include "Platform/MemoryManager.h"
 
-int (*g_BackgroundMaxTextureSize)() = GR_D3D_GetMaxTextureSize;
-
 namespace {
 
 constexpr const char* kUndefinedName = "<undefined>";
@@ -183,7 +181,7 @@ void CBackground::CreateFromImage(const IBitmap* image, bool removeBackground, b
     width = image->GetWidth();
     height = image->GetHeight();
     std::unique_ptr<TBitmap> replacement;
-    const int largest = g_BackgroundMaxTextureSize();
+    const int largest = GR_D3D_GetMaxTextureSize();
     if (width > largest || height > largest) {
         ReleaseConsole->Output("Error creating background: image width or height exceeds maximum texture size of %d\n",
                                largest);

@@ -43,7 +43,6 @@ protected:
     void TearDown() override {
         Background_Free();
         SpriteServices_Reset();
-        g_BackgroundMaxTextureSize = GR_D3D_GetMaxTextureSize;
         ReleaseConsole = saved_;
         g_LastError.clear();
     }
@@ -66,18 +65,20 @@ protected:
 };
 
 TEST_F(Backgrounds, AnImageOverTheTextureLimitIsMadeAtTheLimitInRed) {
-    g_BackgroundMaxTextureSize = [] { return 4096; };
+    // The limit is the device's; without a device it is the texture code's own default.
+    const int largest = GR_D3D_GetMaxTextureSize();
+    ASSERT_GT(largest, 0);
     const int index = Background_NewSlot();
     CBackground* background = Background_Data(index);
-    background->CreateFromImage(Image(5000, 100, 0xFF00FF00u).get(), false, false, false, true);
-    EXPECT_EQ(background->width, 4096);
+    background->CreateFromImage(Image(largest + 904, 100, 0xFF00FF00u).get(), false, false, false, true);
+    EXPECT_EQ(background->width, largest);
     EXPECT_EQ(background->height, 100);
     ASSERT_NE(background->Bitmap(), nullptr);
-    EXPECT_EQ(background->Bitmap()->GetWidth(), 4096);
-    EXPECT_EQ(background->Bitmap()->Pixel(4095, 99), 0xFF0000FFu);
-    EXPECT_NE(
-        console.text.find("Error creating background: image width or height exceeds maximum texture size of 4096\n"),
-        std::string::npos);
+    EXPECT_EQ(background->Bitmap()->GetWidth(), largest);
+    EXPECT_EQ(background->Bitmap()->Pixel(largest - 1, 99), 0xFF0000FFu);
+    EXPECT_NE(console.text.find("Error creating background: image width or height exceeds maximum texture size of " +
+                                std::to_string(largest) + "\n"),
+              std::string::npos);
     // Within the limit nothing is replaced.
     console.text.clear();
     background->CreateFromImage(Image(64, 32, 0xFF00FF00u).get(), false, false, false, true);
