@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "Files/Base/Console.h"
+#include "Files/File/LoadSave.h"
 #include "Files/Graphics/TexturePages.h"
 #include "Files/Graphics_API/Device/TexturesM.h"
 #include "Files/Image/Bitmap.h"
@@ -52,9 +53,7 @@ bool IsAddress(const char* path) {
     return std::strncmp(path, "http://", 7) == 0 || std::strncmp(path, "https://", 8) == 0;
 }
 
-bool FileExistsAnywhere(const char* path) {
-    return g_SpriteFiles.saveFileExists(path) || g_SpriteFiles.bundleFileExists(path);
-}
+bool FileExistsAnywhere(const char* path) { return LoadSave_SaveFileExists(path) || LoadSave_BundleFileExists(path); }
 
 bool IsJpeg(const uint8_t* b, int n) { return n >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF; }
 bool IsGif(const uint8_t* b, int n) { return n >= 4 && std::memcmp(b, "GIF8", 4) == 0; }
@@ -234,8 +233,8 @@ bool CBackground::LoadFromEncoded(const uint8_t* bytes, int size, bool removeBac
 
 bool CBackground::LoadFromFile(const char* path, bool removeBackground, bool isSmooth, bool load, bool keepAlpha) {
     std::string bytes;
-    bool read = g_SpriteFiles.saveFileExists(path) ? g_SpriteFiles.loadSaveFile(path, bytes)
-                                                   : g_SpriteFiles.loadBundleFile(path, bytes);
+    bool read =
+        LoadSave_SaveFileExists(path) ? LoadSave_LoadSaveFile(path, bytes) : LoadSave_LoadBundleFile(path, bytes);
     FreeTexture();
     if (!read || !LoadFromEncoded(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int>(bytes.size()),
                                   removeBackground, isSmooth, load, keepAlpha)) {
@@ -524,7 +523,7 @@ void Background_Shutdown() {
 int Background_AddAsyncCompletion(const SpriteDownloadResult& result, void* context, int* mapId) {
     const auto* download = static_cast<const DownloadContext*>(context);
     const int status = result.size < 1 ? -1 : 0;
-    const int map = g_SpriteHost.makeLoadResultMap(result.url.c_str(), download->index, result.httpStatus, status);
+    const int map = Sprite_MakeLoadResultMap(result.url.c_str(), download->index, result.httpStatus, status);
     if (mapId) *mapId = map;
     CBackground* background = Background_Data(download->index);
     if (result.httpStatus != 200 || result.size < 1 || !result.bytes || !background) return kImageLoadedEvent;

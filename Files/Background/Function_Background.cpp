@@ -13,6 +13,8 @@
 #include "Files/Code/ArgumentFetch.h"
 #include "Files/Code/BuiltinResult.h"
 #include "Files/Code/Code_Function.h"
+#include "Files/Graphics/Graphics_FrontEnd.h"
+#include "Files/Graphics/Surface.h"
 #include "Files/Graphics/TexturePages.h"
 #include "Files/Image/Bitmap.h"
 #include "Files/Image/Bitmap32.h"
@@ -60,7 +62,7 @@ void F_BackgroundCreateFromScreen(ScriptValue& result, CInstance*, CInstance*, i
     const bool keepAlpha = argc > 6 ? false : !removeBackground;
     const int index = Background_NewSlot();
     std::unique_ptr<IBitmap> grabbed(
-        g_SpriteHost.grabScreen(VLGetInt32(args, 0), VLGetInt32(args, 1), VLGetInt32(args, 2), VLGetInt32(args, 3)));
+        GR_GrabScreenRect(VLGetInt32(args, 0), VLGetInt32(args, 1), VLGetInt32(args, 2), VLGetInt32(args, 3)));
     if (grabbed) Background_Data(index)->CreateFromImage(grabbed.get(), removeBackground, smooth, preload, keepAlpha);
     Result_SetReal(result, index);
 }
@@ -69,9 +71,9 @@ void F_BackgroundCreateFromSurface(ScriptValue& result, CInstance*, CInstance*, 
     const int surface = VLGetInt32(args, 0);
     const bool removeBackground = VLGetBool(args, 5), smooth = VLGetBool(args, 6);
     const int index = Background_NewSlot();
-    std::unique_ptr<IBitmap> pixels(g_SpriteHost.surfaceExists(surface)
-                                        ? g_SpriteHost.grabSurface(surface, VLGetInt32(args, 1), VLGetInt32(args, 2),
-                                                                   VLGetInt32(args, 3), VLGetInt32(args, 4))
+    std::unique_ptr<IBitmap> pixels(Surface_Exists(surface)
+                                        ? Surface_GetPixels(surface, VLGetInt32(args, 1), VLGetInt32(args, 2),
+                                                            VLGetInt32(args, 3), VLGetInt32(args, 4))
                                         : nullptr);
     if (pixels) {
         Background_Data(index)->CreateFromImage(pixels.get(), removeBackground, smooth, PreloadArg(argc, args, 7),

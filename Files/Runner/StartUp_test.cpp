@@ -718,9 +718,7 @@ static_assert(sizeof(RuntimeHooks) == 15 * sizeof(void*),
               "a new entry of RuntimeHooks: add it to its area's hook rows");
 static_assert(sizeof(SpriteTextureServices) == 7 * sizeof(void*),
               "a new entry of SpriteTextureServices: add it to its area's hook rows");
-static_assert(sizeof(SpriteFileServices) == 6 * sizeof(void*),
-              "a new entry of SpriteFileServices: add it to its area's hook rows");
-static_assert(sizeof(SpriteHostServices) == 8 * sizeof(void*),
+static_assert(sizeof(SpriteHostServices) == 2 * sizeof(void*),
               "a new entry of SpriteHostServices: add it to its area's hook rows");
 static_assert(sizeof(SurfaceRoomServices) == 3 * sizeof(void*),
               "a new entry of SurfaceRoomServices: add it to its area's hook rows");
@@ -751,7 +749,6 @@ const PinnedTable kPinnedTables[] = {
     {"g_RoomServices.", sizeof(RoomServices) / sizeof(void*)},
     {"g_RuntimeHooks.", sizeof(RuntimeHooks) / sizeof(void*)},
     {"g_SpriteTextures.", sizeof(SpriteTextureServices) / sizeof(void*)},
-    {"g_SpriteFiles.", sizeof(SpriteFileServices) / sizeof(void*)},
     {"g_SpriteHost.", sizeof(SpriteHostServices) / sizeof(void*)},
     {"g_SurfaceRoomServices.", sizeof(SurfaceRoomServices) / sizeof(void*)},
     {"g_ParticleDraw.", sizeof(ParticleDrawServices) / sizeof(void*)},

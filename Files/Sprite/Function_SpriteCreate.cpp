@@ -9,6 +9,8 @@
 #include "Files/Code/ArgumentFetch.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/ScriptValue.h"
+#include "Files/Graphics/Graphics_FrontEnd.h"
+#include "Files/Graphics/Surface.h"
 #include "Files/Image/Bitmap.h"
 #include "Files/Image/Bitmap32.h"
 #include "Files/Image/Image.h"
@@ -80,7 +82,7 @@ void F_SpriteReplaceAlpha(ScriptValue& result, CInstance*, CInstance*, int argc,
 void F_SpriteCreateFromScreen(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
     const int index = Sprite_CreateEmpty();
     std::unique_ptr<IBitmap> image(
-        g_SpriteHost.grabScreen(VLGetInt32(args, 0), VLGetInt32(args, 1), VLGetInt32(args, 2), VLGetInt32(args, 3)));
+        GR_GrabScreenRect(VLGetInt32(args, 0), VLGetInt32(args, 1), VLGetInt32(args, 2), VLGetInt32(args, 3)));
     if (image) {
         CSprite* sprite = Sprite_Data(index);
         if (argc >= 10) {
@@ -97,8 +99,8 @@ void F_SpriteCreateFromScreen(ScriptValue& result, CInstance*, CInstance*, int a
 
 void F_SpriteCreateFromSurface(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
     const int index = Sprite_CreateEmpty();
-    std::unique_ptr<IBitmap> image(g_SpriteHost.grabSurface(
-        VLGetInt32(args, 0), VLGetInt32(args, 1), VLGetInt32(args, 2), VLGetInt32(args, 3), VLGetInt32(args, 4)));
+    std::unique_ptr<IBitmap> image(Surface_GetPixels(VLGetInt32(args, 0), VLGetInt32(args, 1), VLGetInt32(args, 2),
+                                                     VLGetInt32(args, 3), VLGetInt32(args, 4)));
     if (image) {
         CSprite* sprite = Sprite_Data(index);
         if (argc >= 11) {
@@ -121,7 +123,7 @@ void F_SpriteAddFromScreen(ScriptValue&, CInstance*, CInstance*, int argc, Scrip
         return;
     }
     std::unique_ptr<IBitmap> image(
-        g_SpriteHost.grabScreen(VLGetInt32(args, 1), VLGetInt32(args, 2), VLGetInt32(args, 3), VLGetInt32(args, 4)));
+        GR_GrabScreenRect(VLGetInt32(args, 1), VLGetInt32(args, 2), VLGetInt32(args, 3), VLGetInt32(args, 4)));
     if (image) {
         sprite->AddFrameFromBitmap(image.get(), Flag(argc, args, 5), Flag(argc, args, 6), FlagBelowOne(argc, args, 5));
     }
@@ -138,8 +140,8 @@ void F_SpriteAddFromSurface(ScriptValue&, CInstance*, CInstance*, int argc, Scri
         Error_Report("sprite_add_from_surface() requires the destination sprite to have been duplicated", false);
         return;
     }
-    std::unique_ptr<IBitmap> image(g_SpriteHost.grabSurface(
-        VLGetInt32(args, 1), VLGetInt32(args, 2), VLGetInt32(args, 3), VLGetInt32(args, 4), VLGetInt32(args, 5)));
+    std::unique_ptr<IBitmap> image(Surface_GetPixels(VLGetInt32(args, 1), VLGetInt32(args, 2), VLGetInt32(args, 3),
+                                                     VLGetInt32(args, 4), VLGetInt32(args, 5)));
     if (image) {
         sprite->AddFrameFromBitmap(image.get(), Flag(argc, args, 6), Flag(argc, args, 7), FlagBelowOne(argc, args, 6));
     }

@@ -9,7 +9,9 @@
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/ScriptValue.h"
 #include "Files/Graphics/TexturePages.h"
+#include "Files/Object/Instance.h"
 #include "Files/Sprite/Function_Sprite.h"
+#include "Files/Sprite/SpriteInstanceHooks.h"
 #include "Files/Sprite/Sprite_Main.h"
 
 namespace {
@@ -66,7 +68,7 @@ void F_SpriteGetTpe(ScriptValue& result, CInstance*, CInstance*, int, ScriptValu
 // A negative frame stands for the calling instance's current image.
 int FrameArg(CInstance* self, ScriptValue* args, int i) {
     int frame = VLGetInt32(args, i);
-    if (frame < 0) frame = static_cast<int>(std::floor(g_SpriteHost.imageIndexOf(self)));
+    if (frame < 0) frame = static_cast<int>(std::floor(Sprite_ImageIndexOf(self)));
     return frame;
 }
 
@@ -150,7 +152,7 @@ void F_SpriteSetOffset(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* a
     if (!sprite) return;
     sprite->xOrigin = VLGetInt32(args, 1);
     sprite->yOrigin = VLGetInt32(args, 2);
-    g_SpriteHost.invalidateInstancesForSprite(index);
+    Instance_InvalidateBBoxForSprite(index);
 }
 
 void F_SpriteSetBBoxMode(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
@@ -158,7 +160,7 @@ void F_SpriteSetBBoxMode(ScriptValue&, CInstance*, CInstance*, int, ScriptValue*
     CSprite* sprite = Sprite_Data(index);
     if (!sprite) return;
     sprite->SetBoundingBoxMode(VLGetInt32(args, 1));
-    g_SpriteHost.invalidateInstancesForSprite(index);
+    Instance_InvalidateBBoxForSprite(index);
 }
 
 void F_SpriteSetBBox(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
@@ -166,7 +168,7 @@ void F_SpriteSetBBox(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* arg
     CSprite* sprite = Sprite_Data(index);
     if (!sprite) return;
     sprite->SetBoundingBox({VLGetInt32(args, 1), VLGetInt32(args, 2), VLGetInt32(args, 3), VLGetInt32(args, 4)});
-    g_SpriteHost.invalidateInstancesForSprite(index);
+    Instance_InvalidateBBoxForSprite(index);
 }
 
 void F_SpriteSetPrecise(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
@@ -181,7 +183,7 @@ void F_SpriteSetPrecise(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* 
         return;
     }
     sprite->SetPrecise(flag);
-    g_SpriteHost.invalidateInstancesForSprite(index);
+    Instance_InvalidateBBoxForSprite(index);
 }
 
 void F_SpriteSetSpeed(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
@@ -228,7 +230,7 @@ void F_SpriteCollisionMask(ScriptValue&, CInstance*, CInstance*, int, ScriptValu
     const uint32_t tolerance = (VLGetUint32(args, 8) & 0xFF) << 24;
     sprite->GenerateCollisionMasks(Flag(args, 1), VLGetInt32(args, 2), box, VLGetInt32(args, 7), tolerance);
     // The box may have changed: instances recompute theirs.
-    g_SpriteHost.invalidateInstancesForSprite(index);
+    Instance_InvalidateBBoxForSprite(index);
 }
 
 void F_SpriteSetCacheSize(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {

@@ -53,6 +53,7 @@ protected:
         Instance_DeleteAll();
         Sprite_Free();
         SpriteServices_Reset();
+        RemoveHeroFiles();
         ObjectWorld::TearDown();
     }
     // An instance of an object showing a sprite.

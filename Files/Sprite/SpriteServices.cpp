@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "Files/File/LoadSave.h"
+#include "Files/DataStructures/DsMap.h"
 #include "Files/Graphics/TextureTable.h"
 #include "Files/Graphics_API/Device/Graphics_FunctionsM.h"
 #include "Files/Graphics_API/Device/TexturesM.h"
@@ -103,52 +103,37 @@ uint32_t* TableRead(int id, int x, int y, int width, int height) {
 void TablePrefetch(int id) { GR_D3D_PrefetchTexture(GR_Texture_Get(id)); }
 void TableFlush(int id) { GR_D3D_FlushTexture(GR_Texture_Get(id)); }
 
-// --- files: the save area and the bundle of the file layer --------------------------------------
+// --- downloads, until the HTTP layer installs its own ------------------------------------------------
 
-std::string SavePath(const char* name) {
-    std::string path;
-    LoadSave_ResolveSavePath(path, name);
-    return path;
-}
-
-std::string BundlePath(const char* name) {
-    std::string path;
-    LoadSave_ResolveBundlePath(path, name);
-    return path;
-}
-
-bool LoadSave(const char* name, std::string& bytes) { return LoadSave_LoadSaveFile(name, bytes); }
-bool LoadBundle(const char* name, std::string& bytes) { return LoadSave_LoadBundleFile(name, bytes); }
-
-// --- host services that have no stand-in -----------------------------------------------------------
-
-void NoInstances(int) {}
-double NoImageIndex(CInstance*) { return 0.0; }
-IBitmap* NoScreen(int, int, int, int) { return nullptr; }
-bool NoSurface(int) { return false; }
-IBitmap* NoSurfacePixels(int, int, int, int, int) { return nullptr; }
 bool NoHttp(const char*, int, SpriteDownloadCompletion, SpriteDownloadFree, void*) { return false; }
 void NoHttpReports() {}
-int NoMap(const char*, int, int, int) { return -1; }
 
 }  // namespace
 
 SpriteTextureServices g_SpriteTextures;
-SpriteFileServices g_SpriteFiles;
 SpriteHostServices g_SpriteHost;
 
 void SpriteServices_Reset() {
     CpuTextures().clear();
     g_SpriteTextures = {TableCreate,   GR_Texture_Free, TableSize,          TableRead,
                         TablePrefetch, TableFlush,      VertexBuilder_Flush};
-    g_SpriteFiles = {LoadSave_SaveFileExists, LoadSave_BundleFileExists, SavePath, BundlePath, LoadSave, LoadBundle};
-    g_SpriteHost = {NoInstances, NoImageIndex, NoScreen, NoSurface, NoSurfacePixels, NoHttp, NoHttpReports, NoMap};
+    g_SpriteHost = {NoHttp, NoHttpReports};
 }
 
 namespace {
 // The defaults are in place before main() runs.
 const bool g_ServicesReady = (SpriteServices_Reset(), true);
 }  // namespace
+
+int Sprite_MakeLoadResultMap(const char* url, int index, int httpStatus, int status) {
+    const DsMapPair pairs[] = {
+        {"filename", 0, url ? url : ""},
+        {"id", double(index), nullptr},
+        {"http_status", double(httpStatus), nullptr},
+        {"status", double(status), nullptr},
+    };
+    return DsMap_CreateWithPairs(int32_t(sizeof pairs / sizeof pairs[0]), pairs);
+}
 
 void SpriteTextures_UseCpuStore() {
     CpuTextures().clear();

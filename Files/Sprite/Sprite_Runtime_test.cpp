@@ -1,6 +1,11 @@
 // Sprites made while the game runs: files, downloads, copies and deletion.
 
+#include <map>
+#include <string>
+
 #include "Files/Base/ErrorReport.h"
+#include "Files/DataStructures/DsCore.h"
+#include "Files/DataStructures/DsMap.h"
 #include "Files/File/testing/SandboxFixture.h"
 #include "Files/Image/Bitmap32.h"
 #include "Files/Image/ImageTestFixtures.h"
@@ -151,6 +156,42 @@ TEST_F(SpriteRuntimeTest, AddressesAreDownloadedOnlyWithALowerCaseScheme) {
     EXPECT_EQ(Sprite_Data(index)->width, 2);
     EXPECT_EQ(Sprite_Data(index)->xOrigin, 3);
     Sprite_AddAsyncFree(context);
+}
+
+// The image-loaded event's map: the address, the sprite, the HTTP status, and a status of -1 when
+// no byte arrived.
+TEST_F(SpriteRuntimeTest, ADownloadsResultMapNamesTheAddressSpriteAndStatus) {
+    struct Case {
+        int httpStatus;
+        bool bytes;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {200, true, "filename=http://example.invalid/a.png http_status=200 id=3 status=0"},
+        {404, false, "filename=http://example.invalid/a.png http_status=404 id=3 status=-1"},
+    };
+    const image_test::Bytes png = ColumnPng(2, 2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.httpStatus);
+        auto* context = new SpriteDownloadContext{};
+        context->spriteIndex = 3;
+        int map = -1;
+        Sprite_AddAsyncCompletion({"http://example.invalid/a.png", c.httpStatus, c.bytes ? png.data() : nullptr,
+                                   c.bytes ? int(png.size()) : 0},
+                                  context, &map);
+        Sprite_AddAsyncFree(context);
+        const CDS_Map* result = DsMap_Find(map);
+        ASSERT_NE(result, nullptr);
+        std::map<std::string, std::string> entries;
+        result->ForEach([&](const DsMapEntry& entry) {
+            entries[ScriptValue_GetCString(&entry.key)] =
+                entry.value.IsString() ? ScriptValue_GetCString(&entry.value) : std::to_string(int(entry.value.real));
+        });
+        std::string text;
+        for (const auto& [key, value] : entries) text += (text.empty() ? "" : " ") + key + "=" + value;
+        EXPECT_EQ(text, c.expected);
+        DsMap_Destroy(map);
+    }
 }
 
 TEST_F(SpriteRuntimeTest, ReplaceFromAnAddressReturnsFalseAndCompletesLater) {
