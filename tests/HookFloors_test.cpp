@@ -267,13 +267,6 @@ const std::set<std::string> kStillDirect = {
     "g_RuntimeHooks.visitRoomHelperInstances",  // Code
     "g_SavedGameBufferLookup",                  // Run
     "g_SleepWait",                              // Room
-    "g_SpriteTextures.createFromBitmap",        // Sprite
-    "g_SpriteTextures.flush",                   // Sprite
-    "g_SpriteTextures.flushBatch",              // Sprite
-    "g_SpriteTextures.free",                    // Sprite
-    "g_SpriteTextures.prefetch",                // Sprite
-    "g_SpriteTextures.readPixels",              // Sprite
-    "g_SpriteTextures.size",                    // Sprite
     "g_VMHandlers.callBuiltin",                 // Code
     "g_VMHandlers.callScript",                  // Code
     "g_VMHandlers.convIntToValue",              // Code

@@ -10,6 +10,7 @@
 #include "Files/Base/Console.h"
 #include "Files/File/LoadSave.h"
 #include "Files/Graphics/TexturePages.h"
+#include "Files/Graphics/TextureTable.h"
 #include "Files/Graphics_API/Device/TexturesM.h"
 #include "Files/Image/Bitmap.h"
 #include "Files/Image/Bitmap32.h"
@@ -246,8 +247,8 @@ bool CBackground::LoadFromFile(const char* path, bool removeBackground, bool isS
 void CBackground::CreateTexture() {
     FreeTexture();
     if (!bitmap) return;
-    textureId = g_SpriteTextures.createFromBitmap(bitmap);
-    if (preload && textureId >= 0) g_SpriteTextures.prefetch(textureId);
+    textureId = SpriteTexture_Create(bitmap);
+    if (preload && textureId >= 0) SpriteTexture_Prefetch(textureId);
 }
 
 void CBackground::MakeOwnEntry() {
@@ -264,13 +265,13 @@ void CBackground::MakeOwnEntry() {
 }
 
 void CBackground::FreeTexture() {
-    if (textureId >= 0) g_SpriteTextures.free(textureId);
+    if (textureId >= 0) GR_Texture_Free(textureId);
     textureId = -1;
 }
 
 bool CBackground::ExtractBitmap() {
     if (bitmap || !entry || entry->w <= 0 || entry->h <= 0) return false;
-    uint32_t* pixels = g_SpriteTextures.readPixels(entry->texture, entry->x, entry->y, entry->w, entry->h);
+    uint32_t* pixels = SpriteTexture_ReadPixels(entry->texture, entry->x, entry->y, entry->w, entry->h);
     if (!pixels) return false;
     // How many times the page stored the image scaled down (at least 1, so a damaged entry never
     // divides by zero).

@@ -15,8 +15,10 @@
 #include "Files/Code/CodeSeams.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Graphics/TexturePages.h"
+#include "Files/Graphics/TextureTable.h"
 #include "Files/Graphics_API/Device/TexturesM.h"
 #include "Files/Object/ObjectTestWorld.h"
+#include "Files/Sprite/SpriteTesting.h"
 #include "Files/Image/Bitmap.h"
 #include "Files/Image/Bitmap32.h"
 
@@ -36,7 +38,6 @@ protected:
         ReleaseConsole = &console;
         g_Headless = true;
         SpriteServices_Reset();
-        SpriteTextures_UseCpuStore();
         Background_Free();
         g_LastError.clear();
     }
@@ -100,10 +101,12 @@ TEST_F(Backgrounds, TheTableNamesNewSlotsAndSkipsEmptyOnes) {
 }
 
 TEST_F(Backgrounds, DuplicatingAPageBackgroundGivesItsOwnBitmapTextureAndEntry) {
+    const sprite_test::HeadlessDevice device;  // the page is read back from the device
+    ASSERT_TRUE(device.ok);
     // A page of 8 × 4 pixels holding the background's 4 × 2 image at (2, 1).
     auto page = std::make_unique<CBitmap32>(8, 4, 0);
     for (int i = 0; i < 32; ++i) page->GetPixels()[i] = 0xFF0000FFu;
-    const int texture = g_SpriteTextures.createFromBitmap(page.get());
+    const int texture = SpriteTexture_Create(page.get());
     TexturePageEntry entry = {2, 1, 4, 2, 0, 0, 4, 2, 4, 2, static_cast<int16_t>(texture)};
     const int source = Background_NewSlot();
     CBackground* original = Background_Data(source);
@@ -121,6 +124,7 @@ TEST_F(Backgrounds, DuplicatingAPageBackgroundGivesItsOwnBitmapTextureAndEntry) 
     EXPECT_TRUE(duplicate->ownsEntry);
     EXPECT_EQ(original->Entry(), &entry);
     original->entry = nullptr;  // the page entry is not the background's to free
+    GR_Texture_Free(texture);
 }
 
 TEST_F(Backgrounds, BuiltinsGiveTheirFailureResultsAndTexts) {

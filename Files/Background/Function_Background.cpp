@@ -16,6 +16,7 @@
 #include "Files/Graphics/Graphics_FrontEnd.h"
 #include "Files/Graphics/Surface.h"
 #include "Files/Graphics/TexturePages.h"
+#include "Files/Graphics_API/Device/VertexBuilderM.h"
 #include "Files/Image/Bitmap.h"
 #include "Files/Image/Bitmap32.h"
 #include "Files/Image/Image.h"
@@ -181,15 +182,15 @@ void Apply(const CBackground& background, Residency action) {
     const int texture = ResidentTexture(background);
     if (texture < 0) return;
     if (action == Residency::Prefetch) {
-        g_SpriteTextures.prefetch(texture);
+        SpriteTexture_Prefetch(texture);
     } else {
-        g_SpriteTextures.flush(texture);
+        SpriteTexture_Flush(texture);
     }
 }
 
 template <Residency action>
 void F_BackgroundResidency(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
-    g_SpriteTextures.flushBatch();
+    VertexBuilder_Flush();
     const int index = VLGetInt32(args, 0);
     if (const CBackground* background = Background_Data(index)) {
         Apply(*background, action);
@@ -208,7 +209,7 @@ bool IsNumberKind(const ScriptValue& value) {
 template <Residency action>
 void F_BackgroundResidencyMulti(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
     const char* function = action == Residency::Prefetch ? "background_prefetch_multi" : "background_flush_multi";
-    g_SpriteTextures.flushBatch();
+    VertexBuilder_Flush();
     Result_SetReal(result, -1);
     if (!args[0].IsArray()) {
         ReleaseConsole->Output("%s: parameter should be array of sprite indices\n", function);
@@ -263,7 +264,7 @@ void F_BackgroundGetUvs(ScriptValue& result, CInstance*, CInstance*, int, Script
     }
     const TexturePageEntry* entry = background->Entry();
     int textureWidth = 0, textureHeight = 0;
-    if (!entry || !g_SpriteTextures.size(entry->texture, &textureWidth, &textureHeight) || textureWidth <= 0 ||
+    if (!entry || !SpriteTexture_Size(entry->texture, &textureWidth, &textureHeight) || textureWidth <= 0 ||
         textureHeight <= 0) {
         ScriptValue_MakeRealArray(&result, {0, 0, 1, 1, 0, 0, 1, 1});
         return;

@@ -18,7 +18,6 @@ protected:
         ObjectWorld::SetUp();
         Sprite_Free();
         SpriteServices_Reset();
-        SpriteTextures_UseCpuStore();
         Collision_InstallServices();
         g_CollisionRoundPositions = true;
         UseTree(false);

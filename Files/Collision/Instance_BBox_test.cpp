@@ -22,7 +22,6 @@ protected:
         RoomFixture::SetUp();
         Sprite_Free();
         SpriteServices_Reset();
-        SpriteTextures_UseCpuStore();
         g_CollisionTreeEnabled = false;
         g_CollisionRoundPositions = false;
     }

@@ -716,8 +716,6 @@ static_assert(sizeof(RoomServices) == 13 * sizeof(void*),
               "a new entry of RoomServices: add it to its area's hook rows");
 static_assert(sizeof(RuntimeHooks) == 15 * sizeof(void*),
               "a new entry of RuntimeHooks: add it to its area's hook rows");
-static_assert(sizeof(SpriteTextureServices) == 7 * sizeof(void*),
-              "a new entry of SpriteTextureServices: add it to its area's hook rows");
 static_assert(sizeof(SpriteHostServices) == 2 * sizeof(void*),
               "a new entry of SpriteHostServices: add it to its area's hook rows");
 static_assert(sizeof(SurfaceRoomServices) == 3 * sizeof(void*),
@@ -748,7 +746,6 @@ const PinnedTable kPinnedTables[] = {
     {"g_CurrentRoomServices.", sizeof(CurrentRoomServices) / sizeof(void*)},
     {"g_RoomServices.", sizeof(RoomServices) / sizeof(void*)},
     {"g_RuntimeHooks.", sizeof(RuntimeHooks) / sizeof(void*)},
-    {"g_SpriteTextures.", sizeof(SpriteTextureServices) / sizeof(void*)},
     {"g_SpriteHost.", sizeof(SpriteHostServices) / sizeof(void*)},
     {"g_SurfaceRoomServices.", sizeof(SurfaceRoomServices) / sizeof(void*)},
     {"g_ParticleDraw.", sizeof(ParticleDrawServices) / sizeof(void*)},

@@ -11,11 +11,13 @@
 #include "Files/Code/ScriptValue.h"
 #include "Files/Graphics/Graphics_FrontEnd.h"
 #include "Files/Graphics/Surface.h"
+#include "Files/Graphics_API/Device/VertexBuilderM.h"
 #include "Files/Image/Bitmap.h"
 #include "Files/Image/Bitmap32.h"
 #include "Files/Image/Image.h"
 #include "Files/Sprite/SkeletonSprite.h"
 #include "Files/Sprite/Function_Sprite.h"
+#include "Files/Sprite/SpriteServices.h"
 #include "Files/Sprite/Sprite_Main.h"
 
 namespace {
@@ -272,9 +274,9 @@ void ApplyToFrames(CSprite& sprite, Residency action) {
         int id = texture.entry ? texture.entry->texture : texture.textureId;
         if (!texture.Valid() || id < 0) continue;
         if (action == Residency::Prefetch) {
-            g_SpriteTextures.prefetch(id);
+            SpriteTexture_Prefetch(id);
         } else {
-            g_SpriteTextures.flush(id);
+            SpriteTexture_Flush(id);
         }
     }
 }
@@ -294,9 +296,9 @@ void ApplyToAtlas(const CSprite& sprite, Residency action, const char* function,
     }
     for (int page = 0; page < skeleton->GetPageCount(); ++page) {
         if (action == Residency::Prefetch) {
-            g_SpriteTextures.prefetch(skeleton->GetPageTexture(page));
+            SpriteTexture_Prefetch(skeleton->GetPageTexture(page));
         } else {
-            g_SpriteTextures.flush(skeleton->GetPageTexture(page));
+            SpriteTexture_Flush(skeleton->GetPageTexture(page));
         }
     }
 }
@@ -304,7 +306,7 @@ void ApplyToAtlas(const CSprite& sprite, Residency action, const char* function,
 template <Residency action>
 void F_SpriteResidency(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
     const char* function = action == Residency::Prefetch ? "sprite_prefetch" : "sprite_flush";
-    if (action == Residency::Flush) g_SpriteTextures.flushBatch();
+    if (action == Residency::Flush) VertexBuilder_Flush();
     const int index = VLGetInt32(args, 0);
     CSprite* sprite = Sprite_Data(index);
     if (!sprite) {
@@ -334,7 +336,7 @@ bool IsNumberKind(const ScriptValue& value) {
 template <Residency action>
 void F_SpriteResidencyMulti(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
     const char* function = action == Residency::Prefetch ? "sprite_prefetch_multi" : "sprite_flush_multi";
-    if (action == Residency::Flush) g_SpriteTextures.flushBatch();
+    if (action == Residency::Flush) VertexBuilder_Flush();
     result = ScriptValue::Real(-1);
     if (!args[0].IsArray()) {
         ReleaseConsole->Output("%s: parameter should be array of sprite indices\n", function);

@@ -12,6 +12,7 @@
 #include "Files/Object/Instance.h"
 #include "Files/Sprite/Function_Sprite.h"
 #include "Files/Sprite/SpriteInstanceHooks.h"
+#include "Files/Sprite/SpriteServices.h"
 #include "Files/Sprite/Sprite_Main.h"
 
 namespace {
@@ -87,7 +88,7 @@ void F_SpriteGetUvs(ScriptValue& result, CInstance* self, CInstance*, int, Scrip
     }
     const TexturePageEntry* entry = sprite->frameCount > 0 ? sprite->GetFrameTexture(frame).entry : nullptr;
     int textureWidth = 0, textureHeight = 0;
-    if (!entry || !g_SpriteTextures.size(entry->texture, &textureWidth, &textureHeight) || textureWidth <= 0 ||
+    if (!entry || !SpriteTexture_Size(entry->texture, &textureWidth, &textureHeight) || textureWidth <= 0 ||
         textureHeight <= 0) {
         ScriptValue_MakeRealArray(&result, {0, 0, 1, 1, 0, 0, 1, 1});
         return;

@@ -34,7 +34,6 @@ protected:
         SandboxTest::SetUp();
         Sprite_Free();
         SpriteServices_Reset();
-        SpriteTextures_UseCpuStore();
     }
     void TearDown() override {
         Sprite_Free();
@@ -102,7 +101,8 @@ TEST_F(SpriteRuntimeTest, StripSplitsIntoEqualFramesAndDropsTheRest) {
     EXPECT_EQ(sprite->bitmaps[2]->Pixel(0, 0) & 0xFF, 66u);
     EXPECT_EQ(sprite->bitmaps[2]->Pixel(32, 1) & 0xFF, 98u);
     // Textures and whole-texture entries were made for every frame.
-    EXPECT_EQ(SpriteTextures_CpuCount(), 3);
+    ASSERT_EQ(sprite->textures.size(), 3u);
+    for (const int texture : sprite->textures) EXPECT_NE(GR_Texture_Get(texture), nullptr) << texture;
     EXPECT_TRUE(sprite->ownsFrameEntries);
     EXPECT_EQ(sprite->GetFrameEntry(1)->bw, 33);
     EXPECT_EQ(sprite->bbox.right, 32);
@@ -223,9 +223,11 @@ TEST_F(SpriteRuntimeTest, ReplaceFromAnAddressReturnsFalseAndCompletesLater) {
 }
 
 TEST_F(SpriteRuntimeTest, DuplicatingAHalfSizePageSpriteGivesFullSizeEntries) {
+    const HeadlessDevice device;  // the page is read back from the device
+    ASSERT_TRUE(device.ok);
     // A texture page holding an 8 x 4 frame at half size (4 x 2) at (2, 1).
     CBitmap32 page(8, 8, 0x0000FF);
-    const int texture = g_SpriteTextures.createFromBitmap(&page);
+    const int texture = SpriteTexture_Create(&page);
     static TexturePageEntry entry{2, 1, 4, 2, 0, 0, 8, 4, 8, 4, 0};
     entry.texture = static_cast<int16_t>(texture);
     const int source = Sprite_CreateEmpty();
@@ -248,6 +250,8 @@ TEST_F(SpriteRuntimeTest, DuplicatingAHalfSizePageSpriteGivesFullSizeEntries) {
     EXPECT_EQ(own->bw, 8);
     EXPECT_EQ(own->bh, 4);
     EXPECT_EQ(Sprite_Duplicate(99), -1);
+    data->frameEntries.clear();  // the page entry is not the sprite's to free
+    GR_Texture_Free(texture);
 }
 
 TEST_F(SpriteRuntimeTest, DeletedSlotsStayEmptyAndAreNotReused) {
