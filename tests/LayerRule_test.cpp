@@ -72,6 +72,41 @@ protected:
         return Shell(RUNNER_SOURCE_DIR "/scripts/check-layers --root " + m_root.string() + " " + options);
     }
 
+    // Configures the tree written so far into build/.
+    CommandRun Configure() {
+        return Shell("cmake -S " + m_root.string() + " -B " + (m_root / "build").string() + " -G Ninja");
+    }
+
+    // Builds it, the whole or one target.
+    CommandRun Build(const std::string& target = "") {
+        return Shell("cmake --build " + (m_root / "build").string() + (target.empty() ? "" : " --target " + target));
+    }
+
+    // Writes the files over the tree and builds: the build fails, its output naming each of `named`,
+    // and `made` (what the build makes last) is not made. Returns the build for what else a case reads.
+    CommandRun ExpectBuildFails(std::initializer_list<SourceFile> files, const fs::path& made,
+                                std::initializer_list<std::string> named) {
+        Write(files);
+        fs::remove(made);
+        CommandRun build = Build();
+        EXPECT_NE(build.status, 0);
+        for (const std::string& words : named) {
+            EXPECT_NE(build.output.find(words), std::string::npos) << words << "\n" << build.output;
+        }
+        EXPECT_FALSE(fs::exists(made));
+        return build;
+    }
+
+    // Writes the files over the tree and builds: the build passes and makes `made` anew.
+    CommandRun ExpectBuildPasses(std::initializer_list<SourceFile> files, const fs::path& made) {
+        Write(files);
+        fs::remove(made);
+        CommandRun build = Build();
+        EXPECT_EQ(build.status, 0) << build.output;
+        EXPECT_TRUE(fs::exists(made));
+        return build;
+    }
+
     fs::path m_root;
 };
 
@@ -379,58 +414,28 @@ TEST_F(LayerRule, AClimbingIncludeFailsTheBuild) {
          "runner_layer_rule(TARGET runner_lib ROOT ${CMAKE_SOURCE_DIR})\n"},
         {"Files/Runner/RunState.h", "#pragma once\n"},
         {"Files/Base/Console.cpp", "#include \"Files/Base/Console.h\"\n"},
-        {"Files/Base/LayerProbe.h", "#pragma once\n#include \"Files/Runner/RunState.h\"\n"},
     });
-    const std::string tree = m_root.string();
-    CommandRun configure = Shell("cmake -S " + tree + " -B " + tree + "/build -G Ninja");
+    CommandRun configure = Configure();
     ASSERT_EQ(configure.status, 0) << configure.output;
+    const fs::path built = m_root / "build" / "built";
+    const std::string climb =
+        "layer rule: Files/Base/LayerProbe.h includes \"Files/Runner/RunState.h\", which stands on a higher floor";
 
-    CommandRun build = Shell("cmake --build " + tree + "/build");
-    EXPECT_NE(build.status, 0);
-    EXPECT_NE(
-        build.output.find(
-            "layer rule: Files/Base/LayerProbe.h includes \"Files/Runner/RunState.h\", which stands on a higher floor"),
-        std::string::npos)
-        << build.output;
-    EXPECT_FALSE(fs::exists(m_root / "build" / "built"));
-
-    Write({{"Files/Base/LayerProbe.h", "#pragma once\n#include \"Files/Base/Console.h\"\n"}});
-    build = Shell("cmake --build " + tree + "/build");
-    EXPECT_EQ(build.status, 0) << build.output;
-    EXPECT_TRUE(fs::exists(m_root / "build" / "built"));
+    ExpectBuildFails({{"Files/Base/LayerProbe.h", "#pragma once\n#include \"Files/Runner/RunState.h\"\n"}}, built,
+                     {climb});
+    ExpectBuildPasses({{"Files/Base/LayerProbe.h", "#pragma once\n#include \"Files/Base/Console.h\"\n"}}, built);
 
     // The same climb written relative to the including file, of a header whose inline function no
     // object would show the symbol rule, fails as well.
-    fs::remove(m_root / "build" / "built");
-    Write({{"Files/Runner/RunState.h", "#pragma once\ninline int RunState_Frame() { return 1; }\n"},
-           {"Files/Base/LayerProbe.h", "#pragma once\n#include \"../Runner/RunState.h\"\n"}});
-    build = Shell("cmake --build " + tree + "/build");
-    EXPECT_NE(build.status, 0);
-    EXPECT_NE(
-        build.output.find(
-            "layer rule: Files/Base/LayerProbe.h includes \"Files/Runner/RunState.h\", which stands on a higher floor"),
-        std::string::npos)
-        << build.output;
-    EXPECT_FALSE(fs::exists(m_root / "build" / "built"));
-    Write({{"Files/Base/LayerProbe.h", "#pragma once\n#include \"../Base/Console.h\"\n"}});
-    build = Shell("cmake --build " + tree + "/build");
-    EXPECT_EQ(build.status, 0) << build.output;
-    EXPECT_TRUE(fs::exists(m_root / "build" / "built"));
+    ExpectBuildFails({{"Files/Runner/RunState.h", "#pragma once\ninline int RunState_Frame() { return 1; }\n"},
+                      {"Files/Base/LayerProbe.h", "#pragma once\n#include \"../Runner/RunState.h\"\n"}},
+                     built, {climb});
+    ExpectBuildPasses({{"Files/Base/LayerProbe.h", "#pragma once\n#include \"../Base/Console.h\"\n"}}, built);
 
-    fs::remove(m_root / "build" / "built");
-    Write({{"games/first/Doors.cpp", "#include \"Files/Runner/RunState.h\"\n"}});
-    build = Shell("cmake --build " + tree + "/build");
-    EXPECT_NE(build.status, 0);
-    EXPECT_NE(build.output.find("layer rule: games/first/Doors.cpp includes \"Files/Runner/RunState.h\", which is "
-                                "outside the compiled-code set"),
-              std::string::npos)
-        << build.output;
-    EXPECT_FALSE(fs::exists(m_root / "build" / "built"));
-
-    Write({{"games/first/Doors.cpp", "#include \"Files/Compiled/CompiledKit.h\"\n"}});
-    build = Shell("cmake --build " + tree + "/build");
-    EXPECT_EQ(build.status, 0) << build.output;
-    EXPECT_TRUE(fs::exists(m_root / "build" / "built"));
+    ExpectBuildFails({{"games/first/Doors.cpp", "#include \"Files/Runner/RunState.h\"\n"}}, built,
+                     {"layer rule: games/first/Doors.cpp includes \"Files/Runner/RunState.h\", which is outside the "
+                      "compiled-code set"});
+    ExpectBuildPasses({{"games/first/Doors.cpp", "#include \"Files/Compiled/CompiledKit.h\"\n"}}, built);
 }
 
 // The runner's floor libraries (runner_floor_libraries): a low floor's source that calls a function
@@ -448,23 +453,16 @@ TEST_F(LayerRule, AClimbingCallFailsTheBuild) {
          "add_executable(probe Probe.cpp)\n"
          "target_link_libraries(probe PRIVATE runner_lib)\n"},
         {"Probe.cpp", "int Low();\nint main() { return Low() == 42 ? 0 : 1; }\n"},
-        {"Files/Base/Low.cpp", "int Up();\nint Low() { return Up() + 1; }\n"},
         {"Files/Runner/High.h", "#pragma once\nint Up();\n"},
         {"Files/Runner/High.cpp", "#include \"Files/Runner/High.h\"\nint Up() { return 41; }\n"},
     });
-    const std::string tree = m_root.string();
     const fs::path probe = m_root / "build" / "probe";
-    CommandRun configure = Shell("cmake -S " + tree + " -B " + tree + "/build -G Ninja");
+    CommandRun configure = Configure();
     ASSERT_EQ(configure.status, 0) << configure.output;
 
-    CommandRun build = Shell("cmake --build " + tree + "/build");
-    EXPECT_NE(build.status, 0);
-    EXPECT_NE(build.output.find("symbol rule: Files/Base/Low.cpp.o uses \"Up()\", which is defined on a higher "
-                                "floor (faces)"),
-              std::string::npos)
-        << build.output;
-    EXPECT_NE(build.output.find("symbol rule: 1 uses climb"), std::string::npos) << build.output;
-    EXPECT_FALSE(fs::exists(probe));
+    ExpectBuildFails({{"Files/Base/Low.cpp", "int Up();\nint Low() { return Up() + 1; }\n"}}, probe,
+                     {"symbol rule: Files/Base/Low.cpp.o uses \"Up()\", which is defined on a higher floor (faces)",
+                      "symbol rule: 1 uses climb"});
 
     // Allowed on the list, by the use itself or by the source's climbing include, the call passes the
     // check (a program linking it needs a linker that looks back, as the runner's does).
@@ -480,18 +478,15 @@ TEST_F(LayerRule, AClimbingCallFailsTheBuild) {
     for (const Allowance& allowance : allowances) {
         SCOPED_TRACE(allowance.list);
         Write({{"scripts/layer-exceptions.txt", allowance.list}, {"Files/Base/Low.cpp", allowance.low}});
-        build = Shell("cmake --build " + tree + "/build --target runner_lib_symbols");
+        const CommandRun build = Build("runner_lib_symbols");
         EXPECT_EQ(build.status, 0) << build.output;
         EXPECT_EQ(build.output.find("symbol rule:"), std::string::npos) << build.output;
     }
 
     // Mended, it builds, and an allowance left on the list is named for taking off.
-    fs::remove(probe);
-    Write({{"scripts/layer-exceptions.txt", "Files/Base/Low.cpp uses Up()\n"},
-           {"Files/Base/Low.cpp", "int Low() { return 42; }\n"}});
-    build = Shell("cmake --build " + tree + "/build");
-    EXPECT_EQ(build.status, 0) << build.output;
-    EXPECT_TRUE(fs::exists(probe));
+    const CommandRun build = ExpectBuildPasses({{"scripts/layer-exceptions.txt", "Files/Base/Low.cpp uses Up()\n"},
+                                                {"Files/Base/Low.cpp", "int Low() { return 42; }\n"}},
+                                               probe);
     EXPECT_NE(build.output.find("symbol rule: 1 allowed uses no longer climb"), std::string::npos) << build.output;
     EXPECT_EQ(build.output.find("uses climb"), std::string::npos) << build.output;
 }
@@ -521,9 +516,8 @@ TEST_F(LayerRule, AreasOfAFloorFormACycleFreeTableTheBuildHolds) {
          "#include \"Files/Beta/B.h\"\n#include \"Files/Alpha/A.h\"\nint B() { return A() + 1; }\n"},
         {"Files/Runner/Top.cpp", "#include \"Files/Beta/B.h\"\nint Top() { return B() + 1; }\n"},
     });
-    const std::string tree = m_root.string();
     const fs::path probe = m_root / "build" / "probe";
-    CommandRun configure = Shell("cmake -S " + tree + " -B " + tree + "/build -G Ninja");
+    CommandRun configure = Configure();
     EXPECT_NE(configure.status, 0);
     const bool cycleNamed =
         configure.output.find("use each other in a cycle: Alpha -> Beta -> Alpha") != std::string::npos ||
@@ -532,44 +526,27 @@ TEST_F(LayerRule, AreasOfAFloorFormACycleFreeTableTheBuildHolds) {
 
     // Beta uses Alpha; it builds.
     Write({{"floors.txt", "floor low\nBase:\nfloor middle\nAlpha:\nBeta: Alpha\nfloor high\nRunner:\n"}});
-    configure = Shell("cmake -S " + tree + " -B " + tree + "/build -G Ninja");
+    configure = Configure();
     ASSERT_EQ(configure.status, 0) << configure.output;
-    CommandRun build = Shell("cmake --build " + tree + "/build");
-    EXPECT_EQ(build.status, 0) << build.output;
-    EXPECT_TRUE(fs::exists(probe));
+    ExpectBuildPasses({}, probe);
 
     // Alpha includes Beta, against the table: the layer rule stops the build.
-    fs::remove(probe);
-    Write(
-        {{"Files/Alpha/A.cpp", "#include \"Files/Alpha/A.h\"\n#include \"Files/Beta/B.h\"\nint A() { return 1; }\n"}});
-    build = Shell("cmake --build " + tree + "/build");
-    EXPECT_NE(build.status, 0);
-    EXPECT_NE(build.output.find("layer rule: Files/Alpha/A.cpp includes \"Files/Beta/B.h\", of area Beta, which "
-                                "area Alpha does not use"),
-              std::string::npos)
-        << build.output;
-    EXPECT_FALSE(fs::exists(probe));
+    ExpectBuildFails(
+        {{"Files/Alpha/A.cpp", "#include \"Files/Alpha/A.h\"\n#include \"Files/Beta/B.h\"\nint A() { return 1; }\n"}},
+        probe,
+        {"layer rule: Files/Alpha/A.cpp includes \"Files/Beta/B.h\", of area Beta, which area Alpha does not use"});
 
     // Alpha calls Beta through a declaration of its own: the symbol rule stops the build.
-    Write({{"Files/Alpha/A.cpp", "#include \"Files/Alpha/A.h\"\nint B();\nint A() { return B() - 1; }\n"}});
-    build = Shell("cmake --build " + tree + "/build");
-    EXPECT_NE(build.status, 0);
-    EXPECT_NE(build.output.find("symbol rule: Files/Alpha/A.cpp.o uses \"B()\", which is defined in area Beta, "
-                                "which area Alpha does not use"),
-              std::string::npos)
-        << build.output;
-    EXPECT_FALSE(fs::exists(probe));
+    ExpectBuildFails({{"Files/Alpha/A.cpp", "#include \"Files/Alpha/A.h\"\nint B();\nint A() { return B() - 1; }\n"}},
+                     probe,
+                     {"symbol rule: Files/Alpha/A.cpp.o uses \"B()\", which is defined in area Beta, which area Alpha "
+                      "does not use"});
 
     // Base calls up a floor: the symbol rule names the floor.
-    Write({{"Files/Alpha/A.cpp", "#include \"Files/Alpha/A.h\"\nint Low();\nint A() { return Low(); }\n"},
-           {"Files/Base/Low.cpp", "int Top();\nint Low() { return Top() - 2; }\n"}});
-    build = Shell("cmake --build " + tree + "/build");
-    EXPECT_NE(build.status, 0);
-    EXPECT_NE(build.output.find("symbol rule: Files/Base/Low.cpp.o uses \"Top()\", which is defined on a higher floor "
-                                "(high)"),
-              std::string::npos)
-        << build.output;
-    EXPECT_FALSE(fs::exists(probe));
+    ExpectBuildFails({{"Files/Alpha/A.cpp", "#include \"Files/Alpha/A.h\"\nint Low();\nint A() { return Low(); }\n"},
+                      {"Files/Base/Low.cpp", "int Top();\nint Low() { return Top() - 2; }\n"}},
+                     probe,
+                     {"symbol rule: Files/Base/Low.cpp.o uses \"Top()\", which is defined on a higher floor (high)"});
 }
 
 // A declaration stands beside its definition (or above it): a header that declares a function or
@@ -598,42 +575,39 @@ TEST_F(LayerRule, ADeclarationBelowItsDefinitionFailsTheBuild) {
          "#include \"Files/Base/Values.h\"\nint g_Value = 1;\nint Value_Twice(int value) { return 2 * value; }\n"
          "int Top() { return Value_Twice(g_Value) + 1; }\n"},
     });
-    const std::string tree = m_root.string();
     const fs::path probe = m_root / "build" / "probe";
-    CommandRun configure = Shell("cmake -S " + tree + " -B " + tree + "/build -G Ninja");
+    CommandRun configure = Configure();
     ASSERT_EQ(configure.status, 0) << configure.output;
-    CommandRun build = Shell("cmake --build " + tree + "/build");
-    EXPECT_NE(build.status, 0);
-    for (const char* named : {
-             "symbol rule: Files/Base/Values.h declares \"Value_Twice\", which is defined in area Runner (floor high)",
-             "symbol rule: Files/Base/Values.h declares \"g_Value\", which is defined in area Runner (floor high)",
-             "symbol rule: Files/Alpha/A.h declares \"B\", which is defined in area Beta (its floor)",
-             "symbol rule: 3 declarations stand below their definitions",
-         }) {
-        EXPECT_NE(build.output.find(named), std::string::npos) << named << "\n" << build.output;
-    }
-    EXPECT_FALSE(fs::exists(probe));
+    ExpectBuildFails(
+        {}, probe,
+        {
+            "symbol rule: Files/Base/Values.h declares \"Value_Twice\", which is defined in area Runner "
+            "(floor high)",
+            "symbol rule: Files/Base/Values.h declares \"g_Value\", which is defined in area Runner (floor "
+            "high)",
+            "symbol rule: Files/Alpha/A.h declares \"B\", which is defined in area Beta (its floor)",
+            "symbol rule: 3 declarations stand below their definitions",
+        });
 
     // Allowed on the list, they pass the check.
     Write({{"scripts/layer-exceptions.txt",
             "Files/Base/Values.h declares Value_Twice\nFiles/Base/Values.h declares g_Value\n"
             "Files/Alpha/A.h declares B\n"}});
-    build = Shell("cmake --build " + tree + "/build --target runner_lib_symbols");
+    CommandRun build = Build("runner_lib_symbols");
     EXPECT_EQ(build.status, 0) << build.output;
 
     // Declared beside their definitions, they build, and an allowance left on the list is named.
-    Write({{"scripts/layer-exceptions.txt", "Files/Alpha/A.h declares B\n"},
-           {"Files/Base/Values.h", "#pragma once\n"},
-           {"Files/Runner/Top.h", "#pragma once\nextern int g_Value;\nint Value_Twice(int value);\n"},
-           {"Files/Runner/Top.cpp",
-            "#include \"Files/Runner/Top.h\"\nint g_Value = 1;\nint Value_Twice(int value) { return 2 * value; }\n"
-            "int Top() { return Value_Twice(g_Value) + 1; }\n"},
-           {"Files/Alpha/A.h", "#pragma once\n"},
-           {"Files/Beta/B.h", "#pragma once\nint B();\n"},
-           {"Files/Beta/B.cpp", "#include \"Files/Beta/B.h\"\nint B() { return 1; }\n"}});
-    build = Shell("cmake --build " + tree + "/build");
-    EXPECT_EQ(build.status, 0) << build.output;
-    EXPECT_TRUE(fs::exists(probe));
+    build = ExpectBuildPasses(
+        {{"scripts/layer-exceptions.txt", "Files/Alpha/A.h declares B\n"},
+         {"Files/Base/Values.h", "#pragma once\n"},
+         {"Files/Runner/Top.h", "#pragma once\nextern int g_Value;\nint Value_Twice(int value);\n"},
+         {"Files/Runner/Top.cpp",
+          "#include \"Files/Runner/Top.h\"\nint g_Value = 1;\nint Value_Twice(int value) { return 2 * value; }\n"
+          "int Top() { return Value_Twice(g_Value) + 1; }\n"},
+         {"Files/Alpha/A.h", "#pragma once\n"},
+         {"Files/Beta/B.h", "#pragma once\nint B();\n"},
+         {"Files/Beta/B.cpp", "#include \"Files/Beta/B.h\"\nint B() { return 1; }\n"}},
+        probe);
     EXPECT_NE(build.output.find("symbol rule: 1 allowed declarations no longer stand below their definitions"),
               std::string::npos)
         << build.output;

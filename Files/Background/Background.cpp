@@ -8,15 +8,15 @@
 #include <memory>
 
 #include "Files/Base/Console.h"
+#include "Files/File/LoadSave.h"
 #include "Files/Graphics/TexturePages.h"
+#include "Files/Graphics/TextureTable.h"
 #include "Files/Graphics_API/Device/TexturesM.h"
 #include "Files/Image/Bitmap.h"
 #include "Files/Image/Bitmap32.h"
 #include "Files/Image/Image.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Platform/MemoryManager.h"
-
-int (*g_BackgroundMaxTextureSize)() = GR_D3D_GetMaxTextureSize;
 
 namespace {
 
@@ -54,9 +54,7 @@ bool IsAddress(const char* path) {
     return std::strncmp(path, "http://", 7) == 0 || std::strncmp(path, "https://", 8) == 0;
 }
 
-bool FileExistsAnywhere(const char* path) {
-    return g_SpriteFiles.saveFileExists(path) || g_SpriteFiles.bundleFileExists(path);
-}
+bool FileExistsAnywhere(const char* path) { return LoadSave_SaveFileExists(path) || LoadSave_BundleFileExists(path); }
 
 bool IsJpeg(const uint8_t* b, int n) { return n >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF; }
 bool IsGif(const uint8_t* b, int n) { return n >= 4 && std::memcmp(b, "GIF8", 4) == 0; }
@@ -183,7 +181,7 @@ void CBackground::CreateFromImage(const IBitmap* image, bool removeBackground, b
     width = image->GetWidth();
     height = image->GetHeight();
     std::unique_ptr<TBitmap> replacement;
-    const int largest = g_BackgroundMaxTextureSize();
+    const int largest = GR_D3D_GetMaxTextureSize();
     if (width > largest || height > largest) {
         ReleaseConsole->Output("Error creating background: image width or height exceeds maximum texture size of %d\n",
                                largest);
@@ -236,8 +234,8 @@ bool CBackground::LoadFromEncoded(const uint8_t* bytes, int size, bool removeBac
 
 bool CBackground::LoadFromFile(const char* path, bool removeBackground, bool isSmooth, bool load, bool keepAlpha) {
     std::string bytes;
-    bool read = g_SpriteFiles.saveFileExists(path) ? g_SpriteFiles.loadSaveFile(path, bytes)
-                                                   : g_SpriteFiles.loadBundleFile(path, bytes);
+    bool read =
+        LoadSave_SaveFileExists(path) ? LoadSave_LoadSaveFile(path, bytes) : LoadSave_LoadBundleFile(path, bytes);
     FreeTexture();
     if (!read || !LoadFromEncoded(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int>(bytes.size()),
                                   removeBackground, isSmooth, load, keepAlpha)) {
@@ -249,8 +247,8 @@ bool CBackground::LoadFromFile(const char* path, bool removeBackground, bool isS
 void CBackground::CreateTexture() {
     FreeTexture();
     if (!bitmap) return;
-    textureId = g_SpriteTextures.createFromBitmap(bitmap);
-    if (preload && textureId >= 0) g_SpriteTextures.prefetch(textureId);
+    textureId = SpriteTexture_Create(bitmap);
+    if (preload && textureId >= 0) SpriteTexture_Prefetch(textureId);
 }
 
 void CBackground::MakeOwnEntry() {
@@ -267,13 +265,13 @@ void CBackground::MakeOwnEntry() {
 }
 
 void CBackground::FreeTexture() {
-    if (textureId >= 0) g_SpriteTextures.free(textureId);
+    if (textureId >= 0) GR_Texture_Free(textureId);
     textureId = -1;
 }
 
 bool CBackground::ExtractBitmap() {
     if (bitmap || !entry || entry->w <= 0 || entry->h <= 0) return false;
-    uint32_t* pixels = g_SpriteTextures.readPixels(entry->texture, entry->x, entry->y, entry->w, entry->h);
+    uint32_t* pixels = SpriteTexture_ReadPixels(entry->texture, entry->x, entry->y, entry->w, entry->h);
     if (!pixels) return false;
     // How many times the page stored the image scaled down (at least 1, so a damaged entry never
     // divides by zero).
@@ -526,7 +524,7 @@ void Background_Shutdown() {
 int Background_AddAsyncCompletion(const SpriteDownloadResult& result, void* context, int* mapId) {
     const auto* download = static_cast<const DownloadContext*>(context);
     const int status = result.size < 1 ? -1 : 0;
-    const int map = g_SpriteHost.makeLoadResultMap(result.url.c_str(), download->index, result.httpStatus, status);
+    const int map = Sprite_MakeLoadResultMap(result.url.c_str(), download->index, result.httpStatus, status);
     if (mapId) *mapId = map;
     CBackground* background = Background_Data(download->index);
     if (result.httpStatus != 200 || result.size < 1 || !result.bytes || !background) return kImageLoadedEvent;

@@ -122,9 +122,6 @@ void Background_DeleteAll();
 void Background_Free();
 void Background_Shutdown();
 
-// The largest texture side the device allows (tests may point it elsewhere).
-extern int (*g_BackgroundMaxTextureSize)();
-
 // Request kind of background downloads.
 constexpr int kBackgroundDownloadKind = 6;
 int Background_AddAsyncCompletion(const SpriteDownloadResult& result, void* context, int* mapId);

@@ -9,11 +9,8 @@ namespace {
 void Install(const StartOptions&) { Background_Init(); }
 
 const ChunkRow kChunks[] = {{"BGND", Background_Load}};
-const HookSlot kHooks[] = {
-    AREA_HOOK(g_BackgroundMaxTextureSize),
-};
 
 }  // namespace
 
 // The backgrounds have no reset of their own.
-const AreaModule Background_Module = {"Background", kChunks, Install, nullptr, kHooks};
+const AreaModule Background_Module = {"Background", kChunks, Install, nullptr, {}};

@@ -15,8 +15,10 @@
 #include "Files/Code/CodeSeams.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Graphics/TexturePages.h"
+#include "Files/Graphics/TextureTable.h"
 #include "Files/Graphics_API/Device/TexturesM.h"
 #include "Files/Object/ObjectTestWorld.h"
+#include "Files/Sprite/SpriteTesting.h"
 #include "Files/Image/Bitmap.h"
 #include "Files/Image/Bitmap32.h"
 
@@ -36,14 +38,12 @@ protected:
         ReleaseConsole = &console;
         g_Headless = true;
         SpriteServices_Reset();
-        SpriteTextures_UseCpuStore();
         Background_Free();
         g_LastError.clear();
     }
     void TearDown() override {
         Background_Free();
         SpriteServices_Reset();
-        g_BackgroundMaxTextureSize = GR_D3D_GetMaxTextureSize;
         ReleaseConsole = saved_;
         g_LastError.clear();
     }
@@ -66,18 +66,20 @@ protected:
 };
 
 TEST_F(Backgrounds, AnImageOverTheTextureLimitIsMadeAtTheLimitInRed) {
-    g_BackgroundMaxTextureSize = [] { return 4096; };
+    // The limit is the device's; without a device it is the texture code's own default.
+    const int largest = GR_D3D_GetMaxTextureSize();
+    ASSERT_GT(largest, 0);
     const int index = Background_NewSlot();
     CBackground* background = Background_Data(index);
-    background->CreateFromImage(Image(5000, 100, 0xFF00FF00u).get(), false, false, false, true);
-    EXPECT_EQ(background->width, 4096);
+    background->CreateFromImage(Image(largest + 904, 100, 0xFF00FF00u).get(), false, false, false, true);
+    EXPECT_EQ(background->width, largest);
     EXPECT_EQ(background->height, 100);
     ASSERT_NE(background->Bitmap(), nullptr);
-    EXPECT_EQ(background->Bitmap()->GetWidth(), 4096);
-    EXPECT_EQ(background->Bitmap()->Pixel(4095, 99), 0xFF0000FFu);
-    EXPECT_NE(
-        console.text.find("Error creating background: image width or height exceeds maximum texture size of 4096\n"),
-        std::string::npos);
+    EXPECT_EQ(background->Bitmap()->GetWidth(), largest);
+    EXPECT_EQ(background->Bitmap()->Pixel(largest - 1, 99), 0xFF0000FFu);
+    EXPECT_NE(console.text.find("Error creating background: image width or height exceeds maximum texture size of " +
+                                std::to_string(largest) + "\n"),
+              std::string::npos);
     // Within the limit nothing is replaced.
     console.text.clear();
     background->CreateFromImage(Image(64, 32, 0xFF00FF00u).get(), false, false, false, true);
@@ -99,10 +101,12 @@ TEST_F(Backgrounds, TheTableNamesNewSlotsAndSkipsEmptyOnes) {
 }
 
 TEST_F(Backgrounds, DuplicatingAPageBackgroundGivesItsOwnBitmapTextureAndEntry) {
+    const sprite_test::HeadlessDevice device;  // the page is read back from the device
+    ASSERT_TRUE(device.ok);
     // A page of 8 × 4 pixels holding the background's 4 × 2 image at (2, 1).
     auto page = std::make_unique<CBitmap32>(8, 4, 0);
     for (int i = 0; i < 32; ++i) page->GetPixels()[i] = 0xFF0000FFu;
-    const int texture = g_SpriteTextures.createFromBitmap(page.get());
+    const int texture = SpriteTexture_Create(page.get());
     TexturePageEntry entry = {2, 1, 4, 2, 0, 0, 4, 2, 4, 2, static_cast<int16_t>(texture)};
     const int source = Background_NewSlot();
     CBackground* original = Background_Data(source);
@@ -120,6 +124,7 @@ TEST_F(Backgrounds, DuplicatingAPageBackgroundGivesItsOwnBitmapTextureAndEntry) 
     EXPECT_TRUE(duplicate->ownsEntry);
     EXPECT_EQ(original->Entry(), &entry);
     original->entry = nullptr;  // the page entry is not the background's to free
+    GR_Texture_Free(texture);
 }
 
 TEST_F(Backgrounds, BuiltinsGiveTheirFailureResultsAndTexts) {

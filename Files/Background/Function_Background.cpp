@@ -13,7 +13,10 @@
 #include "Files/Code/ArgumentFetch.h"
 #include "Files/Code/BuiltinResult.h"
 #include "Files/Code/Code_Function.h"
+#include "Files/Graphics/Graphics_FrontEnd.h"
+#include "Files/Graphics/Surface.h"
 #include "Files/Graphics/TexturePages.h"
+#include "Files/Graphics_API/Device/VertexBuilderM.h"
 #include "Files/Image/Bitmap.h"
 #include "Files/Image/Bitmap32.h"
 #include "Files/Image/Image.h"
@@ -60,7 +63,7 @@ void F_BackgroundCreateFromScreen(ScriptValue& result, CInstance*, CInstance*, i
     const bool keepAlpha = argc > 6 ? false : !removeBackground;
     const int index = Background_NewSlot();
     std::unique_ptr<IBitmap> grabbed(
-        g_SpriteHost.grabScreen(VLGetInt32(args, 0), VLGetInt32(args, 1), VLGetInt32(args, 2), VLGetInt32(args, 3)));
+        GR_GrabScreenRect(VLGetInt32(args, 0), VLGetInt32(args, 1), VLGetInt32(args, 2), VLGetInt32(args, 3)));
     if (grabbed) Background_Data(index)->CreateFromImage(grabbed.get(), removeBackground, smooth, preload, keepAlpha);
     Result_SetReal(result, index);
 }
@@ -69,9 +72,9 @@ void F_BackgroundCreateFromSurface(ScriptValue& result, CInstance*, CInstance*, 
     const int surface = VLGetInt32(args, 0);
     const bool removeBackground = VLGetBool(args, 5), smooth = VLGetBool(args, 6);
     const int index = Background_NewSlot();
-    std::unique_ptr<IBitmap> pixels(g_SpriteHost.surfaceExists(surface)
-                                        ? g_SpriteHost.grabSurface(surface, VLGetInt32(args, 1), VLGetInt32(args, 2),
-                                                                   VLGetInt32(args, 3), VLGetInt32(args, 4))
+    std::unique_ptr<IBitmap> pixels(Surface_Exists(surface)
+                                        ? Surface_GetPixels(surface, VLGetInt32(args, 1), VLGetInt32(args, 2),
+                                                            VLGetInt32(args, 3), VLGetInt32(args, 4))
                                         : nullptr);
     if (pixels) {
         Background_Data(index)->CreateFromImage(pixels.get(), removeBackground, smooth, PreloadArg(argc, args, 7),
@@ -179,15 +182,15 @@ void Apply(const CBackground& background, Residency action) {
     const int texture = ResidentTexture(background);
     if (texture < 0) return;
     if (action == Residency::Prefetch) {
-        g_SpriteTextures.prefetch(texture);
+        SpriteTexture_Prefetch(texture);
     } else {
-        g_SpriteTextures.flush(texture);
+        SpriteTexture_Flush(texture);
     }
 }
 
 template <Residency action>
 void F_BackgroundResidency(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
-    g_SpriteTextures.flushBatch();
+    VertexBuilder_Flush();
     const int index = VLGetInt32(args, 0);
     if (const CBackground* background = Background_Data(index)) {
         Apply(*background, action);
@@ -206,7 +209,7 @@ bool IsNumberKind(const ScriptValue& value) {
 template <Residency action>
 void F_BackgroundResidencyMulti(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
     const char* function = action == Residency::Prefetch ? "background_prefetch_multi" : "background_flush_multi";
-    g_SpriteTextures.flushBatch();
+    VertexBuilder_Flush();
     Result_SetReal(result, -1);
     if (!args[0].IsArray()) {
         ReleaseConsole->Output("%s: parameter should be array of sprite indices\n", function);
@@ -261,7 +264,7 @@ void F_BackgroundGetUvs(ScriptValue& result, CInstance*, CInstance*, int, Script
     }
     const TexturePageEntry* entry = background->Entry();
     int textureWidth = 0, textureHeight = 0;
-    if (!entry || !g_SpriteTextures.size(entry->texture, &textureWidth, &textureHeight) || textureWidth <= 0 ||
+    if (!entry || !SpriteTexture_Size(entry->texture, &textureWidth, &textureHeight) || textureWidth <= 0 ||
         textureHeight <= 0) {
         ScriptValue_MakeRealArray(&result, {0, 0, 1, 1, 0, 0, 1, 1});
         return;

@@ -287,7 +287,7 @@ TEST_F(CollisionPassModes, InstancesQueuedOutOfTheMovedOrderQueryWithTheirOwnBox
 TEST_F(CollisionPassModes, AnInstanceMovedByAnAnimationEventDuringTheMovedWalkQueriesFromItsNewPlace) {
     UseTree(true);
     Sprite_InstallInstanceHooks();
-    skeleton_test::InstallHeroFiles();
+    const skeleton_test::HeroFilesInstalled heroFiles;
     const int hero = skeleton_test::AddSkeleton();
     ASSERT_GE(hero, 0) << console.text;
     const int box = BoxSprite(16, 16);

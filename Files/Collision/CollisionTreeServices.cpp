@@ -3,15 +3,8 @@
 #include "Files/Collision/CollisionTree.h"
 #include "Files/Collision/Instance_BBox.h"
 
-namespace {
-
-void OnBoxUpdated(CInstance* instance, const IntRect& oldBox) { CollisionTree_UpdateInstance(instance, oldBox); }
-
-}  // namespace
-
 void Collision_InstallServices() {
     g_InstanceHooks.collisionTreeRemove = CollisionTree_RemoveInstance;
     g_InstanceHooks.collisionTreeMarkMoved = CollisionTree_MarkMoved;
     g_InstanceHooks.computeBoundingBox = Instance_ComputeBoundingBox;
-    g_CollisionTreeUpdate = OnBoxUpdated;
 }

@@ -18,7 +18,6 @@ protected:
         ObjectWorld::SetUp();
         Sprite_Free();
         SpriteServices_Reset();
-        SpriteTextures_UseCpuStore();
         Collision_InstallServices();
         g_CollisionRoundPositions = true;
         UseTree(false);
@@ -26,7 +25,6 @@ protected:
     void TearDown() override {
         ObjectWorld::TearDown();
         CollisionTree_Reset();
-        g_CollisionTreeUpdate = nullptr;
         g_CollisionTreeEnabled = false;
         g_CollisionRoundPositions = false;
         g_CollisionAllObjectsInserted = false;

@@ -13,7 +13,6 @@ const HookSlot kHooks[] = {
     AREA_HOOK(g_InstanceHooks.collisionTreeRemove),
     AREA_HOOK(g_InstanceHooks.collisionTreeMarkMoved),
     AREA_HOOK(g_InstanceHooks.computeBoundingBox),
-    AREA_HOOK(g_CollisionTreeUpdate),
 };
 
 }  // namespace

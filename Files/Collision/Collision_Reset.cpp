@@ -9,7 +9,6 @@
 
 void Collision_Reset() {
     CollisionTree_Reset();
-    RESTORE_START_UP(g_CollisionTreeUpdate);
     RESTORE_START_UP(g_CollisionAllObjectsInserted);
     RESTORE_START_UP(g_CollisionPassStamp);
     RESTORE_START_UP(g_CollisionPassStats);

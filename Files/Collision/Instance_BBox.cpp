@@ -4,14 +4,13 @@
 #include <cmath>
 #include <utility>
 
+#include "Files/Collision/CollisionTree.h"
 #include "Files/Object/Instance.h"
 #include "Files/Object/InstancePointBox.h"
 #include "Files/Sprite/SkeletonSprite.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/Support/Support_Math.h"
-
-CollisionTreeUpdate g_CollisionTreeUpdate = nullptr;
 
 namespace {
 
@@ -106,7 +105,7 @@ void Instance_ComputeBoundingBox(CInstance* instance, bool updateTree) {
             instance->bboxBottom = box[3];
             instance->instanceFlags &= ~INSTANCE_BBOX_DIRTY;
             instance->instanceFlags |= INSTANCE_PRECISE;
-            if (updateTree && g_CollisionTreeUpdate) g_CollisionTreeUpdate(instance, oldBox);
+            if (updateTree) CollisionTree_UpdateInstance(instance, oldBox);
             return;
         }
     }
@@ -148,7 +147,7 @@ void Instance_ComputeBoundingBox(CInstance* instance, bool updateTree) {
     } else {
         instance->instanceFlags &= ~INSTANCE_PRECISE;
     }
-    if (updateTree && g_CollisionTreeUpdate) g_CollisionTreeUpdate(instance, oldBox);
+    if (updateTree) CollisionTree_UpdateInstance(instance, oldBox);
 }
 
 bool Instance_CollisionPoint(CInstance* instance, float x, float y, bool precise) {

@@ -11,10 +11,6 @@
 
 class CSprite;
 
-// Called when a box was recomputed with the tree to be updated; the collision tree installs it.
-using CollisionTreeUpdate = void (*)(CInstance* instance, const IntRect& oldBox);
-extern CollisionTreeUpdate g_CollisionTreeUpdate;
-
 // The sprite named by the mask index, or the instance's sprite when the mask index is negative.
 CSprite* Instance_MaskSprite(const CInstance* instance);
 

@@ -22,14 +22,12 @@ protected:
         RoomFixture::SetUp();
         Sprite_Free();
         SpriteServices_Reset();
-        SpriteTextures_UseCpuStore();
         g_CollisionTreeEnabled = false;
         g_CollisionRoundPositions = false;
     }
     void TearDown() override {
         RoomFixture::TearDown();
         InstanceHooks_Reset();
-        g_CollisionTreeUpdate = nullptr;
         CollisionTree_Reset();
         Sprite_Free();
         g_CollisionTreeEnabled = false;

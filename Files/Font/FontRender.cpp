@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "Files/Font/FontServices.h"
+#include "Files/Graphics/DrawState.h"
+#include "Files/Graphics/Projection.h"
 #include "Files/Graphics/TexturePages.h"
 #include "Files/Graphics/TextureTable.h"
 #include "Files/Graphics_API/Device/TexturesM.h"
@@ -71,8 +73,8 @@ uint32_t FontRender_ColourWord(uint32_t colour, float alpha) {
 }
 
 bool FontRender_Quad(TextureD3D* texture, const GlyphQuad& q) {
-    const float z = g_TextDrawState.depth();
-    const bool ids = g_TextDrawState.cornerIds();
+    const float z = g_Projection.depth;
+    const bool ids = g_DrawState.cornerIdMode;
     const float u[4] = {q.u0, q.u1, q.u1, q.u0}, v[4] = {q.v0, q.v0, q.v1, q.v1};
     GlyphVertex corner[4];
     for (int i = 0; i < 4; ++i) {

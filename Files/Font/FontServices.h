@@ -1,26 +1,11 @@
 #pragma once
-// What fonts and text need from subsystems built around them: the draw state of the graphics front
-// end, the frame counter of the debug overlay, and sprites. Each owner installs its functions when
-// it starts; until then the defaults keep text working on its own (a draw state kept here, a frame
-// counter advanced by Font_AdvanceFrame). Sprites come from the sprite table, their frames drawn
-// from their texture-page entries.
+// What fonts and text read of sprites, and the frame count that stamps glyph-cache slots. Text
+// takes its colour, alpha, depth and corner-id mode from the graphics front end's draw state.
+// Sprites come from the sprite table, their frames drawn from their texture-page entries.
 
 #include <cstdint>
 
 struct TexturePageEntry;
-
-struct TextDrawState {
-    // The draw colour word (alpha in the top byte) and the draw alpha (0..1).
-    uint32_t (*colour)();
-    float (*alpha)();
-    // Text_Reset: colour black, fully opaque.
-    void (*resetColourAndAlpha)();
-    float (*depth)();     // z of every vertex
-    bool (*cornerIds)();  // shader_enable_corner_id
-    uint64_t (*frame)();  // advanced once per frame; glyph-cache slots are stamped with it
-    void (*pushTiming)(uint32_t colour, const char* name);  // debug-overlay timing bars
-    void (*popTiming)();
-};
 
 // What a sprite font reads of its sprite.
 struct FontSpriteInfo {
@@ -33,25 +18,17 @@ struct FontSpriteInfo {
     bool isVector = false;
 };
 
-struct FontSpriteAccess {
-    // False for a sprite that does not exist.
-    bool (*info)(int sprite, FontSpriteInfo* out);
-    // The frame's texture-page entry, null when it has none.
-    const TexturePageEntry* (*frameEntry)(int sprite, int frame);
-    // The frame's bounding box (left, right), for sprites without page frames.
-    bool (*frameBox)(int sprite, int frame, int* left, int* right);
-    // Draws a frame with its origin at (x, y), scaled and rotated (degrees), with corner colours
-    // top-left, top-right, bottom-right, bottom-left (24-bit) and an alpha of 0..1.
-    void (*drawFrame)(int sprite, int frame, float x, float y, float xscale, float yscale, float angle,
-                      const uint32_t colours[4], float alpha);
-};
+// False for a sprite that does not exist.
+bool FontSprite_Info(int sprite, FontSpriteInfo* out);
+// The frame's texture-page entry, null when it has none.
+const TexturePageEntry* FontSprite_FrameEntry(int sprite, int frame);
+// The frame's bounding box (left, right), for sprites without page frames.
+bool FontSprite_FrameBox(int sprite, int frame, int* left, int* right);
+// Draws a frame with its origin at (x, y), scaled and rotated (degrees), with corner colours
+// top-left, top-right, bottom-right, bottom-left (24-bit) and an alpha of 0..1.
+void FontSprite_DrawFrame(int sprite, int frame, float x, float y, float xscale, float yscale, float angle,
+                          const uint32_t colours[4], float alpha);
 
-extern TextDrawState g_TextDrawState;
-extern FontSpriteAccess g_FontSprites;
-
-// Puts every service back to its default.
-void FontServices_Reset();
-// The default frame counter (used until the debug overlay installs its own).
+// The frame count glyph-cache slots are stamped with, and its step to the next frame.
+uint64_t Font_Frame();
 void Font_AdvanceFrame();
-// The default draw state's colour word and alpha, for owners that have none yet.
-void FontServices_SetDefaultDrawColour(uint32_t colourWord, float alpha);

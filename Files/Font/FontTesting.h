@@ -1,5 +1,5 @@
 #pragma once
-// Helpers for font tests: record the glyph quads that reach the batch, stand-in sprites, and small
+// Helpers for font tests: record the glyph quads that reach the batch, sprites of page frames, and small
 // page fonts whose glyph cells tell which character a quad shows.
 
 #include <gtest/gtest.h>
@@ -16,7 +16,10 @@
 #include "Files/Font/Font_Class.h"
 #include "Files/Font/Font_Main.h"
 #include "Files/Font/Text_Layout.h"
+#include "Files/Graphics/DrawState.h"
 #include "Files/Graphics/TexturePages.h"
+#include "Files/Sprite/Sprite_Class.h"
+#include "Files/Sprite/Sprite_Main.h"
 
 class FontConsole : public tagIConsole {
 public:
@@ -68,68 +71,41 @@ private:
     static inline QuadRecorder* s_active = nullptr;
 };
 
-// Stand-in sprites: each has a frame count, a size and one page entry per frame.
-class FakeSprites {
+// Sprites of page frames in the sprite table, for its lifetime: each has a frame count, a size and
+// one page entry per frame, which it owns. The table is emptied before and after.
+class PageSprites {
 public:
-    struct Sprite {
-        FontSpriteInfo info;
-        std::vector<TexturePageEntry> frames;
-    };
-    FakeSprites() {
-        s_active = this;
-        g_FontSprites.info = [](int i, FontSpriteInfo* out) {
-            auto it = s_active->sprites.find(i);
-            if (it == s_active->sprites.end()) return false;
-            *out = it->second.info;
-            return true;
-        };
-        g_FontSprites.frameEntry = [](int i, int frame) -> const TexturePageEntry* {
-            auto it = s_active->sprites.find(i);
-            if (it == s_active->sprites.end() || frame < 0 || frame >= static_cast<int>(it->second.frames.size()))
-                return nullptr;
-            return &it->second.frames[static_cast<size_t>(frame)];
-        };
-        g_FontSprites.drawFrame = [](int sprite, int frame, float x, float y, float, float, float, const uint32_t*,
-                                     float) {
-            s_active->drawn.push_back({sprite, frame, x, y});
-        };
-    }
-    ~FakeSprites() {
-        FontServices_Reset();
-        s_active = nullptr;
-    }
-    // A sprite of `frames` frames, each `width` × `height`; frame i's stored pixels are
+    PageSprites() { Sprite_Free(); }
+    ~PageSprites() { Sprite_Free(); }
+    PageSprites(const PageSprites&) = delete;
+    PageSprites& operator=(const PageSprites&) = delete;
+
+    // A sprite at `index` (the slots below it are made empty) of `frames` frames, each `width` ×
+    // `height` and drawn from a texture-page entry at x = i × width; frame i's stored pixels are
     // widths[i] wide at x offset lefts[i] (whole frame when not given).
     void Add(int index, int frames, int width, int height, std::vector<int> widths = {}, std::vector<int> lefts = {},
              int texture = -1) {
-        Sprite s;
-        s.info.frameCount = frames;
-        s.info.width = width;
-        s.info.height = height;
-        s.info.hasPageFrames = true;
+        while (Sprite_Count() <= index) Sprite_CreateEmpty();
+        CSprite* sprite = Sprite_Data(index);
+        ASSERT_NE(sprite, nullptr);
+        sprite->FreeOwnedFrameEntries();
+        sprite->frameCount = frames;
+        sprite->width = width;
+        sprite->height = height;
         for (int i = 0; i < frames; ++i) {
-            TexturePageEntry e{};
-            e.x = static_cast<int16_t>(i * width);
-            e.xoffset = static_cast<int16_t>(i < static_cast<int>(lefts.size()) ? lefts[static_cast<size_t>(i)] : 0);
-            e.w = e.tw =
+            auto* e = new TexturePageEntry{};
+            e->x = static_cast<int16_t>(i * width);
+            e->xoffset = static_cast<int16_t>(i < static_cast<int>(lefts.size()) ? lefts[static_cast<size_t>(i)] : 0);
+            e->w = e->tw =
                 static_cast<int16_t>(i < static_cast<int>(widths.size()) ? widths[static_cast<size_t>(i)] : width);
-            e.h = e.th = static_cast<int16_t>(height);
-            e.bw = static_cast<int16_t>(width);
-            e.bh = static_cast<int16_t>(height);
-            e.texture = static_cast<int16_t>(texture);
-            s.frames.push_back(e);
+            e->h = e->th = static_cast<int16_t>(height);
+            e->bw = static_cast<int16_t>(width);
+            e->bh = static_cast<int16_t>(height);
+            e->texture = static_cast<int16_t>(texture);
+            sprite->frameEntries.push_back(e);
         }
-        sprites[index] = s;
+        sprite->ownsFrameEntries = true;
     }
-    struct Drawn {
-        int sprite, frame;
-        float x, y;
-    };
-    std::map<int, Sprite> sprites;
-    std::vector<Drawn> drawn;
-
-private:
-    static inline FakeSprites* s_active = nullptr;
 };
 
 // A page font with one glyph per character of `characters` (each `shift` wide, cell `shift` × 10)

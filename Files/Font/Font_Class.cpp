@@ -89,7 +89,7 @@ const FontGlyph* CFontZD::FindGlyph(uint32_t code) {
         // Dynamic font: render on first need, then stamp the slot with this frame.
         auto* glyph = const_cast<FontGlyph*>(found);
         int index = IndexOf(found);
-        const uint64_t frame = g_TextDrawState.frame();
+        const uint64_t frame = Font_Frame();
         if (!glyph->Cached()) {
             // The glyph that gives up the slot keeps a stale entry; it is uncached, so its next
             // lookup assigns it a slot again before the entry is read.

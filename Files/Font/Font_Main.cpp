@@ -42,7 +42,7 @@ int Append(std::unique_ptr<CFontZD> font) {
 std::string CharactersFrom(int sprite, int first) {
     FontSpriteInfo info;
     std::string text;
-    if (!g_FontSprites.info(sprite, &info)) return text;
+    if (!FontSprite_Info(sprite, &info)) return text;
     for (int i = 0; i < info.frameCount; ++i) {
         char buffer[8];
         char* cursor = buffer;

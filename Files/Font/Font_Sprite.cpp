@@ -11,7 +11,7 @@ void CFontZD::CreateFromSprite(int spriteIndex, const char* characters, bool pro
     Clear();
     sprite = spriteIndex;
     FontSpriteInfo info;
-    if (!g_FontSprites.info(spriteIndex, &info) || !info.hasPageFrames) return;
+    if (!FontSprite_Info(spriteIndex, &info) || !info.hasPageFrames) return;
 
     std::vector<uint16_t> codes;
     bool hasSpace = false;
@@ -30,11 +30,11 @@ void CFontZD::CreateFromSprite(int spriteIndex, const char* characters, bool pro
         const int frame = static_cast<int>(j);
         int left = 0, right = info.width;
         if (frame < info.frameCount && proportional) {
-            const TexturePageEntry* entry = info.isVector ? nullptr : g_FontSprites.frameEntry(spriteIndex, frame);
+            const TexturePageEntry* entry = info.isVector ? nullptr : FontSprite_FrameEntry(spriteIndex, frame);
             if (entry) {
                 left = entry->xoffset;
                 right = left + entry->tw;
-            } else if (!g_FontSprites.frameBox(spriteIndex, frame, &left, &right)) {
+            } else if (!FontSprite_FrameBox(spriteIndex, frame, &left, &right)) {
                 left = 0, right = info.width;
             }
         }

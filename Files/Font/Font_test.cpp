@@ -54,7 +54,7 @@ TEST(FontGlyphs, WidthsTruncateAfterEveryScaledCharacter) {
 }
 
 TEST_F(FontTable, SpriteFontMapsDigitsToFramesAndAddsASpace) {
-    FakeSprites sprites;
+    PageSprites sprites;
     // Proportional: frame i is 3 + i pixels wide, starting i % 2 pixels in.
     std::vector<int> widths, lefts;
     for (int i = 0; i < 10; ++i) widths.push_back(3 + i), lefts.push_back(i % 2);
@@ -89,7 +89,7 @@ TEST_F(FontTable, SpriteFontMapsDigitsToFramesAndAddsASpace) {
 }
 
 TEST_F(FontTable, SpriteFontsOfMissingSpritesHaveNoGlyphs) {
-    FakeSprites sprites;
+    PageSprites sprites;
     int index = Font_AddSprite(99, '0', false, 0);
     ASSERT_TRUE(Font_Exists(index));
     EXPECT_EQ(Font_Get(index)->GlyphCount(), 0);
@@ -97,7 +97,7 @@ TEST_F(FontTable, SpriteFontsOfMissingSpritesHaveNoGlyphs) {
 }
 
 TEST_F(FontTable, DeletedSlotsStayEmpty) {
-    FakeSprites sprites;
+    PageSprites sprites;
     sprites.Add(0, 2, 8, 8);
     for (int i = 0; i < 5; ++i) EXPECT_EQ(Font_AddSprite(0, 'a', false, 0), i);
     EXPECT_TRUE(Font_Delete(3));

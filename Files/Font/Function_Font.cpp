@@ -19,7 +19,7 @@ namespace {
 
 bool SpriteExists(int sprite) {
     FontSpriteInfo info;
-    return g_FontSprites.info(sprite, &info);
+    return FontSprite_Info(sprite, &info);
 }
 
 }  // namespace

@@ -155,7 +155,7 @@ TEST_F(FontBuiltins, FontQueries) {
 }
 
 TEST_F(FontBuiltins, SpriteFontsAndTheirErrors) {
-    FakeSprites sprites;
+    PageSprites sprites;
     sprites.Add(4, 10, 8, 8);
     EXPECT_EQ(CallReal("font_add_sprite", {R(5), R('0'), R(0), R(0)}), -1);
     EXPECT_NE(g_LastError.find("Trying to create font from non-existing sprite."), std::string::npos);
@@ -174,14 +174,16 @@ TEST_F(FontBuiltins, SpriteFontsAndTheirErrors) {
     EXPECT_EQ(CallReal("font_replace_sprite_ext", {R(font), R(9), S("ab"), R(0), R(0)}), 0);
     EXPECT_NE(g_LastError.find("Trying to replace font from non-existing sprite."), std::string::npos);
 
-    // Drawing a sprite font draws a frame per character; a space only advances.
+    // Drawing a sprite font draws a frame per character; a space only advances. Frame i's entry
+    // starts at x = 8 × i of its page.
+    QuadRecorder recorder;
     Call("draw_set_font", {R(font)});
     Call("draw_text", {R(100), R(50), S("ab c")});
-    ASSERT_EQ(sprites.drawn.size(), 3u);
-    EXPECT_EQ(sprites.drawn[1].frame, 1);
-    EXPECT_EQ(sprites.drawn[2].frame, 2);
-    EXPECT_EQ(sprites.drawn[2].x, 124);
-    EXPECT_EQ(sprites.drawn[2].y, 50);
+    ASSERT_EQ(recorder.quads.size(), 3u);
+    EXPECT_EQ(recorder.quads[1].v[0].u, 8 * 1);
+    EXPECT_EQ(recorder.quads[2].v[0].u, 8 * 2);
+    EXPECT_EQ(recorder.quads[2].Left(), 124);
+    EXPECT_EQ(recorder.quads[2].Top(), 50);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Files/Font/FontTesting.h"
+#include "Files/Graphics/Projection.h"
 
 namespace {
 
@@ -133,7 +134,8 @@ TEST_F(TextLayoutTest, GlyphQuadsCoverTheGrownCell) {
     font.ascenderOffset = 2;
     font.texelInset = 0.5f;
     QuadRecorder recorder;
-    FontServices_SetDefaultDrawColour(0xFF123456u, 0.5f);
+    Draw_SetColour(0x123456);
+    Draw_SetAlpha(0.5);
     font.Draw(10, 20, Wide("ab").data(), 0x123456, 0.5f);
     ASSERT_EQ(recorder.quads.size(), 2u);
     const auto& q = recorder.quads[1];
@@ -149,7 +151,32 @@ TEST_F(TextLayoutTest, GlyphQuadsCoverTheGrownCell) {
     EXPECT_EQ(q.v[4].x, q.v[0].x);
     EXPECT_EQ(q.v[4].y, q.v[2].y);
     EXPECT_EQ(q.v[5].x, q.v[0].x);
-    FontServices_Reset();
+    Draw_ResetColour();
+}
+
+// Text takes the front end's draw state: its colour and alpha, the 2D depth, and the corner-id
+// mode, which marks each glyph corner in bit 0 of red and of blue.
+TEST_F(TextLayoutTest, GlyphQuadsTakeTheDrawState) {
+    QuadRecorder recorder;
+    Draw_SetColour(0x204060);
+    Draw_SetAlpha(1.0);
+    g_Projection.depth = 7.0f;
+    g_DrawState.cornerIdMode = true;
+    Text_Draw(0, 0, "a", -1, -1);
+    g_DrawState.cornerIdMode = false;
+    g_Projection.depth = 0.0f;
+    Text_Draw(0, 0, "a", -1, -1);
+    Draw_ResetColour();
+    ASSERT_EQ(recorder.quads.size(), 2u);
+    // Vertex order: top-left, top-right, bottom-right, bottom-right, bottom-left, top-left.
+    const uint32_t marked[6] = {0xFF204060u, 0xFF204061u, 0xFF214060u, 0xFF214060u, 0xFF214061u, 0xFF204060u};
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(recorder.quads[0].v[i].colour, marked[i]);
+        EXPECT_EQ(recorder.quads[0].v[i].z, 7.0f);
+        EXPECT_EQ(recorder.quads[1].v[i].colour, 0xFF204060u);
+        EXPECT_EQ(recorder.quads[1].v[i].z, 0.0f);
+    }
 }
 
 TEST_F(TextLayoutTest, CornerColoursSpreadAcrossTheLine) {

@@ -56,7 +56,8 @@ protected:
         GR_D3D_Clear(0xFF000000u, 1.0f, 0, 7);
         Font_Init();
         Text_Shutdown();  // a default font made before this device holds none of its textures
-        FontServices_SetDefaultDrawColour(0xFFFFFFFFu, 1.0f);
+        Draw_SetColour(0xFFFFFF);
+        Draw_SetAlpha(1.0);
     }
 
     void TearDown() override {
@@ -70,7 +71,7 @@ protected:
             GR_Texture_Shutdown();
             GR_D3D_Shutdown();
         }
-        FontServices_Reset();
+        Draw_ResetColour();
         ReleaseConsole = savedRelease_;
     }
 
@@ -133,20 +134,12 @@ int MakeDigitTexture() {
 }
 
 TEST_F(TextPixels, SpriteFontLine) {
-    FakeSprites sprites;
-    // The stand-in sprites, drawn the way the runner draws sprite frames: from their page entries.
-    const auto drawFromEntry = [] {
-        FontSpriteAccess stand = g_FontSprites;
-        FontServices_Reset();
-        auto draw = g_FontSprites.drawFrame;
-        g_FontSprites = stand;
-        return draw;
-    }();
+    PageSprites sprites;
     int texture = MakeDigitTexture();
     ASSERT_GE(texture, 0);
     sprites.Add(3, 10, 6, 7, {}, {}, texture);
-    g_FontSprites.drawFrame = drawFromEntry;
-    FontServices_SetDefaultDrawColour(0xFFFFFFFFu, 1.0f);
+    Draw_SetColour(0xFFFFFF);
+    Draw_SetAlpha(1.0);
     Text_SetFont(Font_AddSprite(3, '0', false, 1));
     Text_Draw(4, 4, "0123 456789", -1, -1);
     Text_DrawTransformed(4, 14, "2024", -1, -1, 2, 1, 0);

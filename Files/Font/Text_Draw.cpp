@@ -8,6 +8,7 @@
 #include "Files/Font/FontServices.h"
 #include "Files/Font/Font_Class.h"
 #include "Files/Font/Text_Layout.h"
+#include "Files/Graphics/DrawState.h"
 #include "Files/Graphics/TexturePages.h"
 #include "Files/Graphics/TextureTable.h"
 
@@ -134,7 +135,7 @@ void DrawLinesTransformed(const char* text, int separation, int width, float x, 
     }
 }
 
-uint32_t DrawColour24() { return g_TextDrawState.colour() & 0xFFFFFFu; }
+uint32_t DrawColour24() { return Draw_GetColour() & 0xFFFFFFu; }
 
 }  // namespace
 
@@ -149,8 +150,7 @@ void CFontZD::Draw(float x, float y, const uint32_t* characters, uint32_t colour
             const FontGlyph* g = FindGlyph(*ch);
             if (!g) continue;
             if (g->code != 32)
-                g_FontSprites.drawFrame(sprite, g->width, pen + g->offset * scaleX, y, scaleX, scaleY, 0, colours,
-                                        alpha);
+                FontSprite_DrawFrame(sprite, g->width, pen + g->offset * scaleX, y, scaleX, scaleY, 0, colours, alpha);
             pen += g->shift * scaleX;
         }
         return;
@@ -186,8 +186,7 @@ void CFontZD::DrawColour(float x, float y, const uint32_t* characters, uint32_t 
         CornerColours(c1, c2, c3, c4, before, advance, lineWidth, colours);
         if (IsSpriteFont(*this)) {
             if (g->code != 32)
-                g_FontSprites.drawFrame(sprite, g->width, pen + g->offset * scaleX, y, scaleX, scaleY, 0, colours,
-                                        alpha);
+                FontSprite_DrawFrame(sprite, g->width, pen + g->offset * scaleX, y, scaleX, scaleY, 0, colours, alpha);
         } else {
             const CellSource s = SourceOf(*this);
             const float scaleXUsed = s.fromPage ? scaleX : 1.0f, scaleYUsed = s.fromPage ? scaleY : 1.0f;
@@ -214,8 +213,8 @@ void CFontZD::DrawTransformed(float x, float y, const uint32_t* characters, floa
             if (!g) continue;
             if (IsSpriteFont(*this)) {
                 if (g->code != 32)
-                    g_FontSprites.drawFrame(sprite, g->width, pen + g->offset * xscale, y, xscale, yscale, angle,
-                                            colours, alpha);
+                    FontSprite_DrawFrame(sprite, g->width, pen + g->offset * xscale, y, xscale, yscale, angle, colours,
+                                         alpha);
             } else {
                 const CellSource source = SourceOf(*this);
                 GlyphQuad q;
@@ -239,8 +238,8 @@ void CFontZD::DrawTransformed(float x, float y, const uint32_t* characters, floa
         if (!g) continue;
         if (IsSpriteFont(*this)) {
             if (g->code != 32) {
-                g_FontSprites.drawFrame(sprite, g->width, px + g->offset * xscale * c, py - g->offset * xscale * s,
-                                        xscale, yscale, angle, colours, alpha);
+                FontSprite_DrawFrame(sprite, g->width, px + g->offset * xscale * c, py - g->offset * xscale * s, xscale,
+                                     yscale, angle, colours, alpha);
             }
         } else {
             const CellSource source = SourceOf(*this);
@@ -274,8 +273,8 @@ void CFontZD::DrawTransformedColour(float x, float y, const uint32_t* characters
         CornerColours(c1, c2, c3, c4, before, g->shift * scaleX, lineWidth, colours);
         if (IsSpriteFont(*this)) {
             if (g->code != 32) {
-                g_FontSprites.drawFrame(sprite, g->width, px + g->offset * xscale * c, py - g->offset * xscale * s,
-                                        xscale, yscale, angle, colours, alpha);
+                FontSprite_DrawFrame(sprite, g->width, px + g->offset * xscale * c, py - g->offset * xscale * s, xscale,
+                                     yscale, angle, colours, alpha);
             }
         } else {
             const CellSource src = SourceOf(*this);
@@ -294,12 +293,10 @@ void CFontZD::DrawTransformedColour(float x, float y, const uint32_t* characters
 // ---- whole texts -------------------------------------------------------------------------------
 
 void Text_Draw(float x, float y, const char* text, int separation, int width) {
-    g_TextDrawState.pushTiming(0xFFFF00, "Text");
     const uint32_t colour = DrawColour24();
-    const float alpha = g_TextDrawState.alpha();
+    const float alpha = Draw_GetAlpha();
     DrawLines(text, separation, width, x, y,
               [&](CFontZD& font, float lx, float ly, const uint32_t* line) { font.Draw(lx, ly, line, colour, alpha); });
-    g_TextDrawState.popTiming();
 }
 
 void Text_DrawColour(float x, float y, const char* text, int separation, int width, uint32_t c1, uint32_t c2,
@@ -311,14 +308,12 @@ void Text_DrawColour(float x, float y, const char* text, int separation, int wid
 
 void Text_DrawTransformed(float x, float y, const char* text, int separation, int width, float xscale, float yscale,
                           float angle) {
-    g_TextDrawState.pushTiming(0xFFFF00, "Text");
     const uint32_t colour = DrawColour24();
-    const float alpha = g_TextDrawState.alpha();
+    const float alpha = Draw_GetAlpha();
     DrawLinesTransformed(text, separation, width, x, y, xscale, yscale, angle,
                          [&](CFontZD& font, float lx, float ly, const uint32_t* line, float sx, float sy) {
                              font.DrawTransformed(lx, ly, line, sx, sy, angle, colour, alpha);
                          });
-    g_TextDrawState.popTiming();
 }
 
 void Text_DrawTransformedColour(float x, float y, const char* text, int separation, int width, float xscale,

@@ -9,6 +9,7 @@
 #include "Files/Font/FontServices.h"
 #include "Files/Font/Font_Default.h"
 #include "Files/Font/Font_Main.h"
+#include "Files/Graphics/DrawState.h"
 #include "Files/Support/Support_UTF8.h"
 #include "Files/Support/Support_Various.h"
 
@@ -129,7 +130,7 @@ void Text_Reset() {
     g_text.font = -1;
     g_text.halign = kAlignLeft;
     g_text.valign = kAlignTop;
-    g_TextDrawState.resetColourAndAlpha();
+    Draw_ResetColour();
 }
 
 void Text_Shutdown() {

@@ -15,6 +15,7 @@
 #include "Files/Font/Text_Layout.h"
 #include "Files/Function/Function_Action.h"
 #include "Files/Function/Function_Interaction.h"
+#include "Files/Graphics/DrawState.h"
 #include "Files/Graphics/Graphics_FrontEndTesting.h"
 #include "Files/Graphics/Window/WindowMapping.h"
 #include "Files/Run/HighScore.h"
@@ -50,8 +51,9 @@ protected:
         Draw_SetColour(0xFFFFFF);
         Draw_Clear(0xFF000000u);
         Font_Init();
-        Text_Shutdown();  // a default font made before this device holds none of its textures
-        FontServices_SetDefaultDrawColour(0xFFFFFFFFu, 1.0f);
+        Text_Shutdown();           // a default font made before this device holds none of its textures
+        Draw_SetColour(0xFFFFFF);  // the reset above made it black
+        Draw_SetAlpha(1.0);
         g_MappingRoomHook = Room;
         HighScore_Clear();
     }

@@ -716,16 +716,8 @@ static_assert(sizeof(RoomServices) == 13 * sizeof(void*),
               "a new entry of RoomServices: add it to its area's hook rows");
 static_assert(sizeof(RuntimeHooks) == 15 * sizeof(void*),
               "a new entry of RuntimeHooks: add it to its area's hook rows");
-static_assert(sizeof(SpriteTextureServices) == 7 * sizeof(void*),
-              "a new entry of SpriteTextureServices: add it to its area's hook rows");
-static_assert(sizeof(SpriteFileServices) == 6 * sizeof(void*),
-              "a new entry of SpriteFileServices: add it to its area's hook rows");
-static_assert(sizeof(SpriteHostServices) == 8 * sizeof(void*),
+static_assert(sizeof(SpriteHostServices) == 2 * sizeof(void*),
               "a new entry of SpriteHostServices: add it to its area's hook rows");
-static_assert(sizeof(TextDrawState) == 8 * sizeof(void*),
-              "a new entry of TextDrawState: add it to its area's hook rows");
-static_assert(sizeof(FontSpriteAccess) == 4 * sizeof(void*),
-              "a new entry of FontSpriteAccess: add it to its area's hook rows");
 static_assert(sizeof(SurfaceRoomServices) == 3 * sizeof(void*),
               "a new entry of SurfaceRoomServices: add it to its area's hook rows");
 static_assert(sizeof(ParticleDrawServices) == 5 * sizeof(void*),
@@ -754,11 +746,7 @@ const PinnedTable kPinnedTables[] = {
     {"g_CurrentRoomServices.", sizeof(CurrentRoomServices) / sizeof(void*)},
     {"g_RoomServices.", sizeof(RoomServices) / sizeof(void*)},
     {"g_RuntimeHooks.", sizeof(RuntimeHooks) / sizeof(void*)},
-    {"g_SpriteTextures.", sizeof(SpriteTextureServices) / sizeof(void*)},
-    {"g_SpriteFiles.", sizeof(SpriteFileServices) / sizeof(void*)},
     {"g_SpriteHost.", sizeof(SpriteHostServices) / sizeof(void*)},
-    {"g_TextDrawState.", sizeof(TextDrawState) / sizeof(void*)},
-    {"g_FontSprites.", sizeof(FontSpriteAccess) / sizeof(void*)},
     {"g_SurfaceRoomServices.", sizeof(SurfaceRoomServices) / sizeof(void*)},
     {"g_ParticleDraw.", sizeof(ParticleDrawServices) / sizeof(void*)},
     {"g_RoomParticleHooks.", sizeof(RoomParticleHooks) / sizeof(void*)},

@@ -10,7 +10,7 @@
 #include "Files/Graphics/Window/WindowMapping.h"
 #include "Files/Graphics_API/Device/StateManagerM.h"
 #include "Files/Sprite/Function_Sprite.h"
-#include "Files/Sprite/SpriteServices.h"
+#include "Files/Sprite/SpriteInstanceHooks.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/Sprite/VectorDraw.h"
@@ -108,7 +108,7 @@ bool Draw_GetSpriteArgs(CInstance* self, const ScriptValue* args, int* sprite, i
     *sprite = VLGetInt32(args, 0);
     *subimage = VLGetInt32(args, 1);
     if (*subimage < 0) {
-        const double image = g_SpriteHost.imageIndexOf ? g_SpriteHost.imageIndexOf(self) : 0.0;
+        const double image = Sprite_ImageIndexOf(self);
         *subimage = static_cast<int>(std::floor(image));
     }
     if (Sprite_Exists(*sprite)) return true;

@@ -6,7 +6,10 @@
 
 #include "Files/Sprite/Function_DrawSprite.h"
 
+#include <memory>
+
 #include "Files/Graphics/SurfaceTesting.h"
+#include "Files/Object/Instance.h"
 #include "Files/Sprite/SpriteTesting.h"
 #include "tests/e2e/DataGame.h"
 
@@ -43,14 +46,16 @@ protected:
 };
 
 TEST_F(SpriteDrawing, FramesWrapAndNegativeMeansTheCallersImage) {
-    g_SpriteHost.imageIndexOf = [](CInstance*) { return 2.6; };
+    // A negative subimage draws the caller's image index, rounded down.
+    const std::unique_ptr<CInstance> caller(new CInstance(0, 0, -1, -1, false));
+    caller->imageIndex = 2.6f;
     struct Case {
         int subimage;
         uint32_t colour;
     } cases[] = {{0, kRed}, {7, kGreen}, {3, kRed}, {-1, kBlue}, {-7, kBlue}};
     for (const Case& c : cases) {
         Draw_Clear(kBlack);
-        Call("draw_sprite", {N(sprite_), N(c.subimage), N(10), N(10)});
+        Call("draw_sprite", {N(sprite_), N(c.subimage), N(10), N(10)}, caller.get());
         EXPECT_EQ(DrawnAt(10, 10), c.colour) << c.subimage;
         EXPECT_EQ(DrawnAt(13, 13), c.colour) << c.subimage;
         EXPECT_EQ(DrawnAt(14, 13), kBlack) << c.subimage;

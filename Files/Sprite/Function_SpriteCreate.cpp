@@ -9,11 +9,15 @@
 #include "Files/Code/ArgumentFetch.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/ScriptValue.h"
+#include "Files/Graphics/Graphics_FrontEnd.h"
+#include "Files/Graphics/Surface.h"
+#include "Files/Graphics_API/Device/VertexBuilderM.h"
 #include "Files/Image/Bitmap.h"
 #include "Files/Image/Bitmap32.h"
 #include "Files/Image/Image.h"
 #include "Files/Sprite/SkeletonSprite.h"
 #include "Files/Sprite/Function_Sprite.h"
+#include "Files/Sprite/SpriteServices.h"
 #include "Files/Sprite/Sprite_Main.h"
 
 namespace {
@@ -80,7 +84,7 @@ void F_SpriteReplaceAlpha(ScriptValue& result, CInstance*, CInstance*, int argc,
 void F_SpriteCreateFromScreen(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
     const int index = Sprite_CreateEmpty();
     std::unique_ptr<IBitmap> image(
-        g_SpriteHost.grabScreen(VLGetInt32(args, 0), VLGetInt32(args, 1), VLGetInt32(args, 2), VLGetInt32(args, 3)));
+        GR_GrabScreenRect(VLGetInt32(args, 0), VLGetInt32(args, 1), VLGetInt32(args, 2), VLGetInt32(args, 3)));
     if (image) {
         CSprite* sprite = Sprite_Data(index);
         if (argc >= 10) {
@@ -97,8 +101,8 @@ void F_SpriteCreateFromScreen(ScriptValue& result, CInstance*, CInstance*, int a
 
 void F_SpriteCreateFromSurface(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValue* args) {
     const int index = Sprite_CreateEmpty();
-    std::unique_ptr<IBitmap> image(g_SpriteHost.grabSurface(
-        VLGetInt32(args, 0), VLGetInt32(args, 1), VLGetInt32(args, 2), VLGetInt32(args, 3), VLGetInt32(args, 4)));
+    std::unique_ptr<IBitmap> image(Surface_GetPixels(VLGetInt32(args, 0), VLGetInt32(args, 1), VLGetInt32(args, 2),
+                                                     VLGetInt32(args, 3), VLGetInt32(args, 4)));
     if (image) {
         CSprite* sprite = Sprite_Data(index);
         if (argc >= 11) {
@@ -121,7 +125,7 @@ void F_SpriteAddFromScreen(ScriptValue&, CInstance*, CInstance*, int argc, Scrip
         return;
     }
     std::unique_ptr<IBitmap> image(
-        g_SpriteHost.grabScreen(VLGetInt32(args, 1), VLGetInt32(args, 2), VLGetInt32(args, 3), VLGetInt32(args, 4)));
+        GR_GrabScreenRect(VLGetInt32(args, 1), VLGetInt32(args, 2), VLGetInt32(args, 3), VLGetInt32(args, 4)));
     if (image) {
         sprite->AddFrameFromBitmap(image.get(), Flag(argc, args, 5), Flag(argc, args, 6), FlagBelowOne(argc, args, 5));
     }
@@ -138,8 +142,8 @@ void F_SpriteAddFromSurface(ScriptValue&, CInstance*, CInstance*, int argc, Scri
         Error_Report("sprite_add_from_surface() requires the destination sprite to have been duplicated", false);
         return;
     }
-    std::unique_ptr<IBitmap> image(g_SpriteHost.grabSurface(
-        VLGetInt32(args, 1), VLGetInt32(args, 2), VLGetInt32(args, 3), VLGetInt32(args, 4), VLGetInt32(args, 5)));
+    std::unique_ptr<IBitmap> image(Surface_GetPixels(VLGetInt32(args, 1), VLGetInt32(args, 2), VLGetInt32(args, 3),
+                                                     VLGetInt32(args, 4), VLGetInt32(args, 5)));
     if (image) {
         sprite->AddFrameFromBitmap(image.get(), Flag(argc, args, 6), Flag(argc, args, 7), FlagBelowOne(argc, args, 6));
     }
@@ -270,9 +274,9 @@ void ApplyToFrames(CSprite& sprite, Residency action) {
         int id = texture.entry ? texture.entry->texture : texture.textureId;
         if (!texture.Valid() || id < 0) continue;
         if (action == Residency::Prefetch) {
-            g_SpriteTextures.prefetch(id);
+            SpriteTexture_Prefetch(id);
         } else {
-            g_SpriteTextures.flush(id);
+            SpriteTexture_Flush(id);
         }
     }
 }
@@ -292,9 +296,9 @@ void ApplyToAtlas(const CSprite& sprite, Residency action, const char* function,
     }
     for (int page = 0; page < skeleton->GetPageCount(); ++page) {
         if (action == Residency::Prefetch) {
-            g_SpriteTextures.prefetch(skeleton->GetPageTexture(page));
+            SpriteTexture_Prefetch(skeleton->GetPageTexture(page));
         } else {
-            g_SpriteTextures.flush(skeleton->GetPageTexture(page));
+            SpriteTexture_Flush(skeleton->GetPageTexture(page));
         }
     }
 }
@@ -302,7 +306,7 @@ void ApplyToAtlas(const CSprite& sprite, Residency action, const char* function,
 template <Residency action>
 void F_SpriteResidency(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
     const char* function = action == Residency::Prefetch ? "sprite_prefetch" : "sprite_flush";
-    if (action == Residency::Flush) g_SpriteTextures.flushBatch();
+    if (action == Residency::Flush) VertexBuilder_Flush();
     const int index = VLGetInt32(args, 0);
     CSprite* sprite = Sprite_Data(index);
     if (!sprite) {
@@ -332,7 +336,7 @@ bool IsNumberKind(const ScriptValue& value) {
 template <Residency action>
 void F_SpriteResidencyMulti(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {
     const char* function = action == Residency::Prefetch ? "sprite_prefetch_multi" : "sprite_flush_multi";
-    if (action == Residency::Flush) g_SpriteTextures.flushBatch();
+    if (action == Residency::Flush) VertexBuilder_Flush();
     result = ScriptValue::Real(-1);
     if (!args[0].IsArray()) {
         ReleaseConsole->Output("%s: parameter should be array of sprite indices\n", function);

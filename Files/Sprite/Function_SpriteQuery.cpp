@@ -9,7 +9,10 @@
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/ScriptValue.h"
 #include "Files/Graphics/TexturePages.h"
+#include "Files/Object/Instance.h"
 #include "Files/Sprite/Function_Sprite.h"
+#include "Files/Sprite/SpriteInstanceHooks.h"
+#include "Files/Sprite/SpriteServices.h"
 #include "Files/Sprite/Sprite_Main.h"
 
 namespace {
@@ -66,7 +69,7 @@ void F_SpriteGetTpe(ScriptValue& result, CInstance*, CInstance*, int, ScriptValu
 // A negative frame stands for the calling instance's current image.
 int FrameArg(CInstance* self, ScriptValue* args, int i) {
     int frame = VLGetInt32(args, i);
-    if (frame < 0) frame = static_cast<int>(std::floor(g_SpriteHost.imageIndexOf(self)));
+    if (frame < 0) frame = static_cast<int>(std::floor(Sprite_ImageIndexOf(self)));
     return frame;
 }
 
@@ -85,7 +88,7 @@ void F_SpriteGetUvs(ScriptValue& result, CInstance* self, CInstance*, int, Scrip
     }
     const TexturePageEntry* entry = sprite->frameCount > 0 ? sprite->GetFrameTexture(frame).entry : nullptr;
     int textureWidth = 0, textureHeight = 0;
-    if (!entry || !g_SpriteTextures.size(entry->texture, &textureWidth, &textureHeight) || textureWidth <= 0 ||
+    if (!entry || !SpriteTexture_Size(entry->texture, &textureWidth, &textureHeight) || textureWidth <= 0 ||
         textureHeight <= 0) {
         ScriptValue_MakeRealArray(&result, {0, 0, 1, 1, 0, 0, 1, 1});
         return;
@@ -150,7 +153,7 @@ void F_SpriteSetOffset(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* a
     if (!sprite) return;
     sprite->xOrigin = VLGetInt32(args, 1);
     sprite->yOrigin = VLGetInt32(args, 2);
-    g_SpriteHost.invalidateInstancesForSprite(index);
+    Instance_InvalidateBBoxForSprite(index);
 }
 
 void F_SpriteSetBBoxMode(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
@@ -158,7 +161,7 @@ void F_SpriteSetBBoxMode(ScriptValue&, CInstance*, CInstance*, int, ScriptValue*
     CSprite* sprite = Sprite_Data(index);
     if (!sprite) return;
     sprite->SetBoundingBoxMode(VLGetInt32(args, 1));
-    g_SpriteHost.invalidateInstancesForSprite(index);
+    Instance_InvalidateBBoxForSprite(index);
 }
 
 void F_SpriteSetBBox(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
@@ -166,7 +169,7 @@ void F_SpriteSetBBox(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* arg
     CSprite* sprite = Sprite_Data(index);
     if (!sprite) return;
     sprite->SetBoundingBox({VLGetInt32(args, 1), VLGetInt32(args, 2), VLGetInt32(args, 3), VLGetInt32(args, 4)});
-    g_SpriteHost.invalidateInstancesForSprite(index);
+    Instance_InvalidateBBoxForSprite(index);
 }
 
 void F_SpriteSetPrecise(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
@@ -181,7 +184,7 @@ void F_SpriteSetPrecise(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* 
         return;
     }
     sprite->SetPrecise(flag);
-    g_SpriteHost.invalidateInstancesForSprite(index);
+    Instance_InvalidateBBoxForSprite(index);
 }
 
 void F_SpriteSetSpeed(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
@@ -228,7 +231,7 @@ void F_SpriteCollisionMask(ScriptValue&, CInstance*, CInstance*, int, ScriptValu
     const uint32_t tolerance = (VLGetUint32(args, 8) & 0xFF) << 24;
     sprite->GenerateCollisionMasks(Flag(args, 1), VLGetInt32(args, 2), box, VLGetInt32(args, 7), tolerance);
     // The box may have changed: instances recompute theirs.
-    g_SpriteHost.invalidateInstancesForSprite(index);
+    Instance_InvalidateBBoxForSprite(index);
 }
 
 void F_SpriteSetCacheSize(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {

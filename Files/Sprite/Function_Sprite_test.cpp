@@ -25,7 +25,6 @@ protected:
         Function_RegisterGroup("Graphic..", false);
         Sprite_Free();
         SpriteServices_Reset();
-        SpriteTextures_UseCpuStore();
         g_LastError.clear();
     }
     void TearDown() override {
@@ -214,13 +213,15 @@ TEST_F(SpriteFunctionsTest, SaveStripOfAPageSpriteWritesNothing) {
 }
 
 TEST_F(SpriteFunctionsTest, PrefetchAndFlushMoveFrameTextures) {
+    const HeadlessDevice device;
+    ASSERT_TRUE(device.ok);
     const int s = TwoFrames();
     const int texture = Sprite_Data(s)->textures[1];
-    EXPECT_TRUE(SpriteTextures_CpuResident(texture));  // preloaded
+    EXPECT_TRUE(TextureResident(texture));  // preloaded
     EXPECT_EQ(Number("sprite_flush", {N(s)}), 0);
-    EXPECT_FALSE(SpriteTextures_CpuResident(texture));
+    EXPECT_FALSE(TextureResident(texture));
     EXPECT_EQ(Number("sprite_prefetch", {N(s)}), 0);
-    EXPECT_TRUE(SpriteTextures_CpuResident(texture));
+    EXPECT_TRUE(TextureResident(texture));
 
     const int vector = Sprite_CreateEmpty();
     Sprite_Data(vector)->kind = kSpriteVector;
@@ -230,11 +231,11 @@ TEST_F(SpriteFunctionsTest, PrefetchAndFlushMoveFrameTextures) {
 
     ScriptValue list = TestArray({double(s), 42});
     EXPECT_EQ(Number("sprite_flush_multi", {list}), 0);
-    EXPECT_FALSE(SpriteTextures_CpuResident(texture));
+    EXPECT_FALSE(TextureResident(texture));
     EXPECT_NE(console.text.find("sprite_flush_multi: Sprite id 42 not found\n"), std::string::npos);
     ScriptValue stop = TestArray({double(vector), double(s)});
     EXPECT_EQ(Number("sprite_prefetch_multi", {stop}), -1);
-    EXPECT_FALSE(SpriteTextures_CpuResident(texture));  // the call stopped at the vector sprite
+    EXPECT_FALSE(TextureResident(texture));  // the call stopped at the vector sprite
     EXPECT_EQ(Number("sprite_prefetch_multi", {N(3)}), -1);
     EXPECT_NE(console.text.find("sprite_prefetch_multi: parameter should be array of sprite indices\n"),
               std::string::npos);
@@ -247,7 +248,8 @@ TEST_F(SpriteFunctionsTest, TexturesAndUvsOfFrames) {
                     R"([{"x": 16, "y": 8, "w": 6, "h": 4, "xoffset": 1, "bw": 8, "bh": 4}])");
     ASSERT_TRUE(data.loaded);
     CBitmap32 page(64, 32, 0);
-    ASSERT_EQ(g_SpriteTextures.createFromBitmap(&page), 0);
+    GR_Texture_Shutdown();  // an empty table: the page's texture takes id 0, which its entries name
+    ASSERT_EQ(SpriteTexture_Create(&page), 0);
     ScriptValue uvs = Call("sprite_get_uvs", {N(0), N(0)});
     ASSERT_TRUE(uvs.IsArray());
     const std::vector<double> expected = {16 / 64.0, 8 / 32.0, 22 / 64.0, 12 / 32.0, 1, 0, 6 / 8.0, 1};

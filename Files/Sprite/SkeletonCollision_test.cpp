@@ -30,6 +30,7 @@ protected:
     void TearDown() override {
         Function_FreeAll();
         Ds_FreeAll();
+        skeleton_test::RemoveHeroFiles();
         CollisionWorld::TearDown();
     }
     double PlaceMeeting(CInstance* self, float x, float y, double what) {

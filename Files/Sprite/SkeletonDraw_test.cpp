@@ -32,6 +32,7 @@ protected:
         VertexBuilder_Flush();
         Sprite_Free();
         SpriteServices_Reset();
+        RemoveHeroFiles();
         DrawFixture::TearDown();
     }
     CSkeletonSprite& Hero() { return *Sprite_Data(hero)->skeleton; }

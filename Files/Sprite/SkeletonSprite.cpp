@@ -9,6 +9,7 @@
 #include "Files/Base/Console.h"
 #include "Files/DataStructures/DsList.h"
 #include "Files/DataStructures/DsMap.h"
+#include "Files/File/LoadSave.h"
 #include "Files/Graphics/TextureTable.h"
 #include "Files/Image/Image.h"
 #include "Files/Sprite/SkeletonScramble.h"
@@ -47,9 +48,9 @@ void CreatePageTexture(sk::AtlasPage& page, const std::string& path, void*) {
     }
     std::string bytes;
     const char* name = path.c_str();
-    if (g_SpriteFiles.saveFileExists(name)) {
-        if (!g_SpriteFiles.loadSaveFile(name, bytes)) return;
-    } else if (!g_SpriteFiles.loadBundleFile(name, bytes)) {
+    if (LoadSave_SaveFileExists(name)) {
+        if (!LoadSave_LoadSaveFile(name, bytes)) return;
+    } else if (!LoadSave_LoadBundleFile(name, bytes)) {
         return;
     }
     int w = 0, h = 0;
@@ -75,8 +76,8 @@ sk::AtlasCallbacks PageCallbacks() {
 }
 
 bool ReadEither(const std::string& name, std::string& out) {
-    if (g_SpriteFiles.saveFileExists(name.c_str())) return g_SpriteFiles.loadSaveFile(name.c_str(), out);
-    return g_SpriteFiles.loadBundleFile(name.c_str(), out);
+    if (LoadSave_SaveFileExists(name.c_str())) return LoadSave_LoadSaveFile(name.c_str(), out);
+    return LoadSave_LoadBundleFile(name.c_str(), out);
 }
 
 void AddText(CDS_List* list, const std::string& text) {

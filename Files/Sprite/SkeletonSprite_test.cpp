@@ -53,6 +53,7 @@ protected:
         Instance_DeleteAll();
         Sprite_Free();
         SpriteServices_Reset();
+        RemoveHeroFiles();
         ObjectWorld::TearDown();
     }
     // An instance of an object showing a sprite.
@@ -464,12 +465,10 @@ TEST_F(SkeletonSprites, DrawingAnotherSpriteLeavesSelfsAnimation) {
 
 // Residency of a skeleton sprite goes to its atlas pages; the result stays -1.
 TEST_F(SkeletonSprites, PrefetchAndFlushReachTheAtlasPages) {
-    static std::vector<int> prefetched, flushed;
-    prefetched.clear();
-    flushed.clear();
-    g_SpriteTextures.prefetch = [](int id) { prefetched.push_back(id); };
-    g_SpriteTextures.flush = [](int id) { flushed.push_back(id); };
-    g_SpriteTextures.flushBatch = [] {};
+    const sprite_test::HeadlessDevice device;
+    ASSERT_TRUE(device.ok);
+    const int page = Sprite_Data(hero)->skeleton->GetPageTexture(0);
+    ASSERT_FALSE(sprite_test::TextureResident(page));
     Function_AddTable(Sprite_CreationBuiltins);
     int32_t prefetch = -1, flush = -1;
     ASSERT_TRUE(Function_Find("sprite_prefetch", &prefetch));
@@ -478,10 +477,9 @@ TEST_F(SkeletonSprites, PrefetchAndFlushReachTheAtlasPages) {
     ScriptValue result;
     Function_Record(prefetch)->function(result, nullptr, nullptr, 1, args);
     EXPECT_EQ(result.real, -1);
+    EXPECT_TRUE(sprite_test::TextureResident(page));
     Function_Record(flush)->function(result, nullptr, nullptr, 1, args);
-    const int page = Sprite_Data(hero)->skeleton->GetPageTexture(0);
-    EXPECT_EQ(prefetched, std::vector<int>{page});
-    EXPECT_EQ(flushed, std::vector<int>{page});
+    EXPECT_FALSE(sprite_test::TextureResident(page));
     // A skeleton sprite without skeleton data says so.
     const int bad = Sprite_CreateEmpty();
     Sprite_Data(bad)->kind = kSpriteSkeleton;

@@ -1,7 +1,8 @@
 #pragma once
 // The project's test skeleton ("hero": two bones, three regions, a bounding box, two animations,
-// one with keyed events, one skin) served to the sprite code as bundle files: its description and
-// atlas from tests/fixtures/skeleton and a 32 x 32 page drawn here (body red, head green, hand blue).
+// one with keyed events, one skin) served to the sprite code as files of the game's bundle: its
+// description and atlas from tests/fixtures/skeleton and a 32 x 32 page drawn here (body red, head
+// green, hand blue).
 
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +12,9 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
+#include "Files/File/LoadSave.h"
 #include "Files/Graphics/BuiltinImages.h"
 #include "Files/Sprite/SkeletonSprite.h"
 #include "Files/Sprite/SpriteServices.h"
@@ -42,30 +46,60 @@ inline std::string HeroPage() {
     return std::string(png.begin(), png.end());
 }
 
-// Bundle files by name.
-inline std::map<std::string, std::string>& Files() {
-    static std::map<std::string, std::string> files;
+// The bundle the hero files are written to, a folder of this test program's own. Assigning a
+// file's text writes the file.
+class BundleFiles {
+public:
+    class File {
+    public:
+        explicit File(std::filesystem::path path) : m_path(std::move(path)) {}
+        File& operator=(const std::string& text) {
+            std::filesystem::create_directories(m_path.parent_path());
+            std::ofstream(m_path, std::ios::binary) << text;
+            return *this;
+        }
+
+    private:
+        std::filesystem::path m_path;
+    };
+    File operator[](const std::string& name) { return File(Root() / name); }
+    void clear() {
+        std::filesystem::remove_all(Root());
+        std::filesystem::create_directories(Root());
+    }
+    static std::filesystem::path Root() {
+        static const std::filesystem::path root =
+            std::filesystem::temp_directory_path() / ("skeleton_bundle_" + std::to_string(getpid()));
+        return root;
+    }
+};
+
+inline BundleFiles& Files() {
+    static BundleFiles files;
     return files;
 }
 
-// Serves the hero files (and any added to Files()) as the bundle; the save area is empty.
+// Writes the hero files (and any added to Files() after) to the bundle and makes it the game's
+// folder, as the loader does with the folder of the game data file.
 inline void InstallHeroFiles() {
     Files().clear();
     Files()["hero.json"] = Fixture("hero.json");
     Files()["hero.atlas"] = Fixture("hero.atlas");
     Files()["hero.png"] = HeroPage();
-    g_SpriteFiles.saveFileExists = [](const char*) { return false; };
-    g_SpriteFiles.bundleFileExists = [](const char* name) { return Files().count(name) > 0; };
-    g_SpriteFiles.resolveSavePath = [](const char*) { return std::string(); };
-    g_SpriteFiles.resolveBundlePath = [](const char* name) { return std::string(Files().count(name) ? name : ""); };
-    g_SpriteFiles.loadSaveFile = [](const char*, std::string&) { return false; };
-    g_SpriteFiles.loadBundleFile = [](const char* name, std::string& out) {
-        auto found = Files().find(name);
-        if (found == Files().end()) return false;
-        out = found->second;
-        return true;
-    };
+    LoadSave_SetGameDirectory(BundleFiles::Root().c_str());
 }
+
+// The game's folder is the current one again, and the bundle is gone.
+inline void RemoveHeroFiles() {
+    LoadSave_SetGameDirectory(nullptr);
+    std::filesystem::remove_all(BundleFiles::Root());
+}
+
+// Installs the hero files for its lifetime.
+struct HeroFilesInstalled {
+    HeroFilesInstalled() { InstallHeroFiles(); }
+    ~HeroFilesInstalled() { RemoveHeroFiles(); }
+};
 
 // A new sprite slot loaded from "<base>.json"; -1 when it did not become a skeleton sprite.
 inline int AddSkeleton(const char* jsonName = "hero.json") {

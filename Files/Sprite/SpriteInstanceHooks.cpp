@@ -2,7 +2,6 @@
 
 #include "Files/Object/Instance.h"
 #include "Files/Sprite/SkeletonSprite.h"
-#include "Files/Sprite/SpriteServices.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Main.h"
 
@@ -18,8 +17,6 @@ bool SpriteIsSkeleton(int32_t sprite) {
     return data && data->kind == kSpriteSkeleton;
 }
 
-double ImageIndexOf(CInstance* instance) { return instance ? instance->GetImageIndex() : 0.0; }
-
 }  // namespace
 
 void Sprite_InstallInstanceHooks() {
@@ -30,6 +27,6 @@ void Sprite_InstallInstanceHooks() {
     g_InstanceHooks.skeletonAnimationFrames = Skeleton_AnimationFramesHook;
     g_InstanceHooks.scaleSkeletonFrame = Skeleton_ScaleFrameHook;
     g_InstanceHooks.copySkeleton = Skeleton_CopyHook;
-    g_SpriteHost.invalidateInstancesForSprite = Instance_InvalidateBBoxForSprite;
-    g_SpriteHost.imageIndexOf = ImageIndexOf;
 }
+
+double Sprite_ImageIndexOf(CInstance* instance) { return instance ? instance->GetImageIndex() : 0.0; }

@@ -6,3 +6,8 @@
 // itself.
 
 void Sprite_InstallInstanceHooks();
+
+class CInstance;
+
+// The image index of an instance (the self of a built-in); 0 without one.
+double Sprite_ImageIndexOf(CInstance* instance);

@@ -8,7 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "Files/Graphics/GPUState.h"
+#include "Files/Graphics/Graphics_FrontEnd.h"
 #include "Files/Graphics/TexturePages.h"
+#include "Files/Graphics/TextureTable.h"
+#include "Files/Graphics_API/Device/Graphics_DisplayM.h"
+#include "Files/Graphics_API/Device/TexturesM.h"
 #include "Files/Run/GameFileChunks.h"
 #include "Files/Image/Bitmap.h"
 #include "Files/Sprite/SpriteServices.h"
@@ -78,13 +83,37 @@ public:
     bool loaded = false;
 };
 
+// A headless device for its lifetime, for the tests that watch textures become resident (a
+// texture's device copy exists only with a device). The sprite table is emptied before the device
+// goes, so that no sprite keeps a device texture past it.
+class HeadlessDevice {
+public:
+    HeadlessDevice() {
+        StateManager_Reset();
+        GR_InstallBackEndServices();  // as start-up does
+        ok = GR_D3D_InitDisplay(nullptr, 16, 16, 0) && g_D3DDisplay.hasDevice;
+    }
+    ~HeadlessDevice() {
+        Sprite_Free();
+        GR_D3D_Shutdown();
+    }
+    HeadlessDevice(const HeadlessDevice&) = delete;
+    HeadlessDevice& operator=(const HeadlessDevice&) = delete;
+    bool ok = false;
+};
+
+// Whether the texture has its device copy.
+inline bool TextureResident(int textureId) {
+    const TextureD3D* texture = GR_Texture_Get(textureId);
+    return texture && texture->gpu;
+}
+
 // Puts the sprite table and its services back as a fresh runner has them.
 class SpriteTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Sprite_Free();
         SpriteServices_Reset();
-        SpriteTextures_UseCpuStore();
     }
     void TearDown() override {
         Sprite_Free();

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "Files/Graphics/TextureTable.h"
 #include "Files/Image/Bitmap.h"
 #include "Files/Image/Bitmap32.h"
 #include "Files/Sprite/SkeletonSprite.h"
@@ -130,7 +131,7 @@ bool CSprite::CreateBitmapsFromTextures() {
     for (int i = 0; i < frameCount; ++i) {
         const TexturePageEntry* entry = GetFrameEntry(i);
         if (!entry || entry->w == 0 || entry->h == 0) return false;
-        uint32_t* pixels = g_SpriteTextures.readPixels(entry->texture, entry->x, entry->y, entry->w, entry->h);
+        uint32_t* pixels = SpriteTexture_ReadPixels(entry->texture, entry->x, entry->y, entry->w, entry->h);
         if (!pixels) return false;
         const int scale = SpriteEntry_ScaleFactor(*entry);
         const int fullWidth = entry->bw / scale;
@@ -159,7 +160,7 @@ bool CSprite::CreateBitmapsFromTextures() {
 
 void CSprite::FreeTextures() {
     for (int32_t& id : textures) {
-        if (id >= 0) g_SpriteTextures.free(id);
+        if (id >= 0) GR_Texture_Free(id);
         id = -1;
     }
 }
@@ -172,8 +173,8 @@ void CSprite::CreateTextures() {
     const size_t frames = std::min(bitmaps.size(), static_cast<size_t>(std::max(frameCount, 0)));
     textures.assign(frames, -1);
     for (size_t i = 0; i < frames; ++i) {
-        textures[i] = g_SpriteTextures.createFromBitmap(bitmaps[i]);
-        if (preload && textures[i] >= 0) g_SpriteTextures.prefetch(textures[i]);
+        textures[i] = SpriteTexture_Create(bitmaps[i]);
+        if (preload && textures[i] >= 0) SpriteTexture_Prefetch(textures[i]);
     }
 }
 

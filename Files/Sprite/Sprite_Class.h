@@ -229,8 +229,7 @@ public:
 // otherwise.
 extern CInstance* Sprite_DrawInstance;
 // Joins sprites and the drawing: points the compiled-code drawing entry points (g_DrawServices) at
-// the sprite drawing, and the sprite code's screen and surface grabs (g_SpriteHost) at the drawing.
-// The sprite area's start-up calls it.
+// the sprite drawing. The sprite area's start-up calls it.
 void Sprite_InstallDrawServices();
 
 // The largest distance from the origin to a corner of a width x height image, each distance

@@ -235,15 +235,6 @@ void DrawPartService(int sprite, int image, float left, float top, float width, 
 void SetDrawInstance(CInstance* instance) { Sprite_DrawInstance = instance; }
 
 // Texture groups: the atlas textures of a skeleton sprite.
-// The screen and surface grabs that sprite_create_from_screen and its kin copy pixels from.
-bool SurfaceExistsService(int id) { return Surface_Exists(id); }
-
-IBitmap* GrabSurfaceService(int id, int x, int y, int width, int height) {
-    return Surface_GetPixels(id, x, y, width, height);
-}
-
-IBitmap* GrabScreenService(int x, int y, int width, int height) { return GR_GrabScreenRect(x, y, width, height); }
-
 bool SkeletonAtlasTextures(int spriteIndex, std::vector<int32_t>* textureIds) {
     const CSkeletonSprite* skeleton = Skeleton_SpriteData(Sprite_Data(spriteIndex));
     if (!skeleton || !skeleton->IsValid()) return false;
@@ -260,7 +251,4 @@ void Sprite_InstallDrawServices() {
     g_DrawServices.spriteDrawPart = DrawPartService;
     g_DrawServices.setDrawInstance = SetDrawInstance;
     g_TextureGroupSkeletonAtlas = SkeletonAtlasTextures;
-    g_SpriteHost.surfaceExists = SurfaceExistsService;
-    g_SpriteHost.grabSurface = GrabSurfaceService;
-    g_SpriteHost.grabScreen = GrabScreenService;
 }

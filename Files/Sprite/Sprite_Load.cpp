@@ -6,6 +6,7 @@
 
 #include "Files/Base/Console.h"
 #include "Files/Base/ErrorReport.h"
+#include "Files/File/LoadSave.h"
 #include "Files/Image/Bitmap.h"
 #include "Files/Image/Bitmap32.h"
 #include "Files/Image/Image.h"
@@ -48,9 +49,9 @@ bool CSprite::LoadFromFile(const char* fileName, int frames, bool isPrecise, boo
         delete loaded;
     }
     std::string bytes;
-    if (g_SpriteFiles.saveFileExists(fileName)) {
-        if (!g_SpriteFiles.loadSaveFile(fileName, bytes)) return false;
-    } else if (!g_SpriteFiles.loadBundleFile(fileName, bytes)) {
+    if (LoadSave_SaveFileExists(fileName)) {
+        if (!LoadSave_LoadSaveFile(fileName, bytes)) return false;
+    } else if (!LoadSave_LoadBundleFile(fileName, bytes)) {
         return false;
     }
     return LoadFromEncoded(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int>(bytes.size()), frames,

@@ -21,32 +21,10 @@ void Install(const StartOptions&) {
 
 const ChunkRow kChunks[] = {{"SPRT", Sprite_Load}};
 const HookSlot kHooks[] = {
-    AREA_HOOK(g_DrawServices.spriteExists),
-    AREA_HOOK(g_DrawServices.spriteDraw),
-    AREA_HOOK(g_DrawServices.spriteDrawSimple),
-    AREA_HOOK(g_DrawServices.spriteDrawPart),
-    AREA_HOOK(g_DrawServices.setDrawInstance),
-    AREA_HOOK(g_SpriteTextures.createFromBitmap),
-    AREA_HOOK(g_SpriteTextures.free),
-    AREA_HOOK(g_SpriteTextures.size),
-    AREA_HOOK(g_SpriteTextures.readPixels),
-    AREA_HOOK(g_SpriteTextures.prefetch),
-    AREA_HOOK(g_SpriteTextures.flush),
-    AREA_HOOK(g_SpriteTextures.flushBatch),
-    AREA_HOOK(g_SpriteFiles.saveFileExists),
-    AREA_HOOK(g_SpriteFiles.bundleFileExists),
-    AREA_HOOK(g_SpriteFiles.resolveSavePath),
-    AREA_HOOK(g_SpriteFiles.resolveBundlePath),
-    AREA_HOOK(g_SpriteFiles.loadSaveFile),
-    AREA_HOOK(g_SpriteFiles.loadBundleFile),
-    AREA_HOOK(g_SpriteHost.makeLoadResultMap),
-    AREA_HOOK(g_TextureGroupSkeletonAtlas),
+    AREA_HOOK(g_DrawServices.spriteExists),     AREA_HOOK(g_DrawServices.spriteDraw),
+    AREA_HOOK(g_DrawServices.spriteDrawSimple), AREA_HOOK(g_DrawServices.spriteDrawPart),
+    AREA_HOOK(g_DrawServices.setDrawInstance),  AREA_HOOK(g_TextureGroupSkeletonAtlas),
     AREA_HOOK(g_ImageResolveSavePath),
-    AREA_HOOK(g_SpriteHost.grabScreen),
-    AREA_HOOK(g_SpriteHost.surfaceExists),
-    AREA_HOOK(g_SpriteHost.grabSurface),
-    AREA_HOOK(g_SpriteHost.invalidateInstancesForSprite),
-    AREA_HOOK(g_SpriteHost.imageIndexOf),
 };
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "Files/Base/Console.h"
+#include "Files/File/LoadSave.h"
+#include "Files/Object/Instance.h"
 #include "Files/Sprite/SpriteTable.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Main.h"
@@ -17,9 +19,13 @@ bool IsAddress(const char* name) {
 
 // The file exists in the save area or the bundle.
 bool FileFound(const char* name) {
-    if (g_SpriteFiles.saveFileExists(name)) return !g_SpriteFiles.resolveSavePath(name).empty();
-    if (g_SpriteFiles.bundleFileExists(name)) return !g_SpriteFiles.resolveBundlePath(name).empty();
-    return false;
+    std::string path;
+    if (LoadSave_SaveFileExists(name)) {
+        LoadSave_ResolveSavePath(path, name);
+    } else if (LoadSave_BundleFileExists(name)) {
+        LoadSave_ResolveBundlePath(path, name);
+    }
+    return !path.empty();
 }
 
 bool HasExtension(const char* name, const char* extension) {
@@ -124,7 +130,7 @@ bool Sprite_Replace(int index, const char* fileName, int frameCount, bool precis
         sprite->LoadFromFile(fileName, frameCount, precise, transparent, smooth, xOrigin, yOrigin, !transparent);
     table.Bind(index);
     table.InsertName(index);
-    g_SpriteHost.invalidateInstancesForSprite(index);
+    Instance_InvalidateBBoxForSprite(index);
     return loaded;
 }
 
@@ -188,7 +194,7 @@ bool Sprite_Delete(int index) {
 int Sprite_AddAsyncCompletion(const SpriteDownloadResult& result, void* context, int* mapId) {
     const auto* download = static_cast<const SpriteDownloadContext*>(context);
     const int status = result.size < 1 ? -1 : 0;
-    int map = g_SpriteHost.makeLoadResultMap(result.url.c_str(), download->spriteIndex, result.httpStatus, status);
+    int map = Sprite_MakeLoadResultMap(result.url.c_str(), download->spriteIndex, result.httpStatus, status);
     if (mapId) *mapId = map;
     CSprite* sprite = Sprite_Data(download->spriteIndex);
     if (result.httpStatus != 200 || result.size <= 0 || !result.bytes || !sprite) return kImageLoadedEvent;
@@ -199,7 +205,7 @@ int Sprite_AddAsyncCompletion(const SpriteDownloadResult& result, void* context,
         ReleaseConsole->Output("Failed to decode data in Sprite_Add %s\n", result.url.c_str());
     }
     g_SpriteTable.Bind(download->spriteIndex);
-    g_SpriteHost.invalidateInstancesForSprite(download->spriteIndex);
+    Instance_InvalidateBBoxForSprite(download->spriteIndex);
     return kImageLoadedEvent;
 }
 

@@ -1,6 +1,11 @@
 // Sprites made while the game runs: files, downloads, copies and deletion.
 
+#include <map>
+#include <string>
+
 #include "Files/Base/ErrorReport.h"
+#include "Files/DataStructures/DsCore.h"
+#include "Files/DataStructures/DsMap.h"
 #include "Files/File/testing/SandboxFixture.h"
 #include "Files/Image/Bitmap32.h"
 #include "Files/Image/ImageTestFixtures.h"
@@ -29,7 +34,6 @@ protected:
         SandboxTest::SetUp();
         Sprite_Free();
         SpriteServices_Reset();
-        SpriteTextures_UseCpuStore();
     }
     void TearDown() override {
         Sprite_Free();
@@ -97,7 +101,8 @@ TEST_F(SpriteRuntimeTest, StripSplitsIntoEqualFramesAndDropsTheRest) {
     EXPECT_EQ(sprite->bitmaps[2]->Pixel(0, 0) & 0xFF, 66u);
     EXPECT_EQ(sprite->bitmaps[2]->Pixel(32, 1) & 0xFF, 98u);
     // Textures and whole-texture entries were made for every frame.
-    EXPECT_EQ(SpriteTextures_CpuCount(), 3);
+    ASSERT_EQ(sprite->textures.size(), 3u);
+    for (const int texture : sprite->textures) EXPECT_NE(GR_Texture_Get(texture), nullptr) << texture;
     EXPECT_TRUE(sprite->ownsFrameEntries);
     EXPECT_EQ(sprite->GetFrameEntry(1)->bw, 33);
     EXPECT_EQ(sprite->bbox.right, 32);
@@ -153,6 +158,42 @@ TEST_F(SpriteRuntimeTest, AddressesAreDownloadedOnlyWithALowerCaseScheme) {
     Sprite_AddAsyncFree(context);
 }
 
+// The image-loaded event's map: the address, the sprite, the HTTP status, and a status of -1 when
+// no byte arrived.
+TEST_F(SpriteRuntimeTest, ADownloadsResultMapNamesTheAddressSpriteAndStatus) {
+    struct Case {
+        int httpStatus;
+        bool bytes;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {200, true, "filename=http://example.invalid/a.png http_status=200 id=3 status=0"},
+        {404, false, "filename=http://example.invalid/a.png http_status=404 id=3 status=-1"},
+    };
+    const image_test::Bytes png = ColumnPng(2, 2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.httpStatus);
+        auto* context = new SpriteDownloadContext{};
+        context->spriteIndex = 3;
+        int map = -1;
+        Sprite_AddAsyncCompletion({"http://example.invalid/a.png", c.httpStatus, c.bytes ? png.data() : nullptr,
+                                   c.bytes ? int(png.size()) : 0},
+                                  context, &map);
+        Sprite_AddAsyncFree(context);
+        const CDS_Map* result = DsMap_Find(map);
+        ASSERT_NE(result, nullptr);
+        std::map<std::string, std::string> entries;
+        result->ForEach([&](const DsMapEntry& entry) {
+            entries[ScriptValue_GetCString(&entry.key)] =
+                entry.value.IsString() ? ScriptValue_GetCString(&entry.value) : std::to_string(int(entry.value.real));
+        });
+        std::string text;
+        for (const auto& [key, value] : entries) text += (text.empty() ? "" : " ") + key + "=" + value;
+        EXPECT_EQ(text, c.expected);
+        DsMap_Destroy(map);
+    }
+}
+
 TEST_F(SpriteRuntimeTest, ReplaceFromAnAddressReturnsFalseAndCompletesLater) {
     static void* pending = nullptr;
     g_SpriteHost.httpGet = [](const char*, int, SpriteDownloadCompletion, SpriteDownloadFree, void* context) {
@@ -182,9 +223,11 @@ TEST_F(SpriteRuntimeTest, ReplaceFromAnAddressReturnsFalseAndCompletesLater) {
 }
 
 TEST_F(SpriteRuntimeTest, DuplicatingAHalfSizePageSpriteGivesFullSizeEntries) {
+    const HeadlessDevice device;  // the page is read back from the device
+    ASSERT_TRUE(device.ok);
     // A texture page holding an 8 x 4 frame at half size (4 x 2) at (2, 1).
     CBitmap32 page(8, 8, 0x0000FF);
-    const int texture = g_SpriteTextures.createFromBitmap(&page);
+    const int texture = SpriteTexture_Create(&page);
     static TexturePageEntry entry{2, 1, 4, 2, 0, 0, 8, 4, 8, 4, 0};
     entry.texture = static_cast<int16_t>(texture);
     const int source = Sprite_CreateEmpty();
@@ -207,6 +250,8 @@ TEST_F(SpriteRuntimeTest, DuplicatingAHalfSizePageSpriteGivesFullSizeEntries) {
     EXPECT_EQ(own->bw, 8);
     EXPECT_EQ(own->bh, 4);
     EXPECT_EQ(Sprite_Duplicate(99), -1);
+    data->frameEntries.clear();  // the page entry is not the sprite's to free
+    GR_Texture_Free(texture);
 }
 
 TEST_F(SpriteRuntimeTest, DeletedSlotsStayEmptyAndAreNotReused) {

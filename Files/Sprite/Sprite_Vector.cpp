@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Files/Base/Console.h"
+#include "Files/File/LoadSave.h"
 #include "Files/Graphics/TextureTable.h"
 #include "Files/Sprite/SpriteServices.h"
 #include "Files/Sprite/Sprite_Class.h"
@@ -139,9 +140,9 @@ bool CSprite::LoadVectorData(const uint8_t* data, size_t size, int xo, int yo) {
 
 bool CSprite::LoadVectorFile(const char* fileName, int xo, int yo) {
     std::string bytes;
-    if (g_SpriteFiles.saveFileExists(fileName)) {
-        if (!g_SpriteFiles.loadSaveFile(fileName, bytes)) return false;
-    } else if (!g_SpriteFiles.loadBundleFile(fileName, bytes)) {
+    if (LoadSave_SaveFileExists(fileName)) {
+        if (!LoadSave_LoadSaveFile(fileName, bytes)) return false;
+    } else if (!LoadSave_LoadBundleFile(fileName, bytes)) {
         return false;
     }
     fromGameData = false;
