@@ -378,13 +378,16 @@ TEST_F(Http, ASilentServerIsGivenUpAfterTheStallTime) {
 }
 
 // Servers that trickle their answers faster than the stall rule notices hold every worker: the time
-// limit ends each of them as a failure, and the requests waiting behind them run.
+// limit ends each of them as a failure, and the requests waiting behind them run. The waiting ones
+// keep the default limit: with the trickling ones' limit they would run out in the same instant as
+// the workers they wait for, and whether they ran would depend on the machine's load.
 TEST_F(Http, TricklingServersEndAtTheTimeLimitAndTheWaitingRequestsRun) {
     g_HttpLimits.timeLimitSeconds = 1;
     server.Answer("/trickle", {TestHttpServer::Response(200, {}, std::string(20000, 't')), 1});
     server.Answer("/quick", {TestHttpServer::Response(200, {}, "quick")});
     std::vector<double> slow, quick;
     for (int i = 0; i < kHttpMaxWorkers; ++i) slow.push_back(HttpCall("http_get", {Url("/trickle")}));
+    g_HttpLimits.timeLimitSeconds = kHttpTimeLimitDefaultSeconds;
     for (int i = 0; i < 3; ++i) quick.push_back(HttpCall("http_get", {Url("/quick")}));
     for (double id : quick) {
         ASSERT_TRUE(Finish(id));
@@ -397,6 +400,7 @@ TEST_F(Http, TricklingServersEndAtTheTimeLimitAndTheWaitingRequestsRun) {
         EXPECT_EQ(Final(id)->Text("result"), "");
     }
     EXPECT_NE(console.text.find("HttpError:InternetConnect: Timeout was reached"), std::string::npos) << console.text;
+    EXPECT_EQ(console.text.find("waited for a worker"), std::string::npos) << console.text;
 }
 
 // The end of the program gives up the requests still running instead of waiting for their servers.

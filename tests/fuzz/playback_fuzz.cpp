@@ -5,9 +5,9 @@
 //    the wheel, and a game controller and a joystick attached to the host). A first run of the game
 //    takes the events through the window's input messages and the host's pads while it records;
 //    a second run plays the recording back, with the same pad values, and must end as the first
-//    did in what the recording steers: a recording that does not reproduce its run is a fault.
-//    Pads are not part of a recording: both runs read them from the host through the runner's
-//    own poll.
+//    did in what the recording and the pads steer: a recording that does not reproduce its run is
+//    a fault. Pads are not part of a recording: both runs read them from the host through the
+//    runner's own poll.
 //  - records: whole frame records, as a route's recording holds them, played back as they are.
 // The game's objects read all of it in their step events and have keyboard, key-press, key-release,
 // joystick and asynchronous system events; they move, make and destroy instances and draw on
@@ -262,35 +262,28 @@ std::vector<std::vector<Event>> DecodeEvents(const uint8_t* data, size_t size) {
     return frames;
 }
 
-// The host's pads: a game controller and a raw joystick with a hat, attached once.
+// The host's pads: a game controller and a raw joystick with a hat.
 struct HostPads {
     int64_t controller = -1, stick = -1;
     bool controllerAttached = false;
 };
 
 HostPads& Pads() {
-    static HostPads pads = [] {
-        HostPads made;
-        made.controller = HostPads_AttachVirtual(true, 0, 0, 0);
-        made.stick = HostPads_AttachVirtual(false, kStickAxes, kStickButtons, kStickHats);
-        made.controllerAttached = made.controller >= 0;
-        return made;
-    }();
+    static HostPads pads;
     return pads;
 }
 
-// Every pad value back at rest and the controller attached, so that each run starts alike.
+// Both pads attached anew, the controller first, every value at rest, so that each run starts
+// alike: a controller pulled out and put back comes after the joystick in the host's list, and the
+// legacy joystick functions, which read the n-th device of that list, would read the other pad in
+// the next run.
 void RestPads() {
     HostPads& pads = Pads();
-    if (!pads.controllerAttached) {
-        pads.controller = HostPads_AttachVirtual(true, 0, 0, 0);
-        pads.controllerAttached = pads.controller >= 0;
-    }
-    for (int b = 0; b < kPadButtons; ++b) HostPads_SetVirtualButton(pads.controller, b, false);
-    for (int a = 0; a < kPadAxes; ++a) HostPads_SetVirtualAxis(pads.controller, a, 0);
-    for (int b = 0; b < kStickButtons; ++b) HostPads_SetVirtualButton(pads.stick, b, false);
-    for (int a = 0; a < kStickAxes; ++a) HostPads_SetVirtualAxis(pads.stick, a, 0);
-    HostPads_SetVirtualHat(pads.stick, 0, 0);
+    if (pads.controllerAttached) HostPads_DetachVirtual(pads.controller);
+    if (pads.stick >= 0) HostPads_DetachVirtual(pads.stick);
+    pads.controller = HostPads_AttachVirtual(true, 0, 0, 0);
+    pads.controllerAttached = pads.controller >= 0;
+    pads.stick = HostPads_AttachVirtual(false, kStickAxes, kStickButtons, kStickHats);
     HostPads_Update();
 }
 
@@ -347,12 +340,13 @@ void Apply(const Event& e, bool messages) {
     }
 }
 
-// The game's state that the recorded input steers, to compare a recorded run with its playback.
-// What the pads steer is left out: a recording holds no pads, and the host's joystick list (which
-// the legacy joystick reads live) may change between the two runs.
+// The game's state that the input steers, to compare a recorded run with its playback: what the
+// recording holds, and what the pads drive (a recording holds no pads; both runs read the same
+// host pads, which start alike in each run).
 std::vector<double> Outcome() {
     std::vector<double> values;
-    for (const char* name : {"wheel", "typed", "luck", "shots", "keys", "px", "py"}) {
+    for (const char* name :
+         {"wheel", "typed", "luck", "shots", "keys", "px", "py", "sticks", "pads", "systems", "hat", "controls"}) {
         const int32_t slot = Variable_FindGlobalName(name);
         ScriptValue value{};
         if (slot >= 0 && Variable_GlobalGet(100000 + slot, ARRAY_INDEX_NONE, &value))
