@@ -1,9 +1,10 @@
 #pragma once
-// The first game's picture font, drawn by hand for this project: '!' to '~', capitals and digits
-// five pixels tall, lower case four with one-pixel ascenders and two-pixel descenders. The game
-// draws one font at several scales, among them its pause menu at five times the size with entries
-// 32 pixels apart, so the capitals stop at five rows: 25 pixels of text and a clear gap between
-// entries, where seven rows run the entries into each other.
+// The first game's picture font, drawn by hand for this project: '!' to '~', capitals five pixels
+// tall, lower case four with one-pixel ascenders and two-pixel descenders. The game draws one font at
+// several scales, among them its pause menu at five times the size with entries 32 pixels apart, so
+// the capitals stop at five rows: 25 pixels of text and a clear gap between entries, where seven rows
+// run the entries into each other. The digits fill their whole cell instead, in strokes two pixels
+// thick: the bed's count-down draws a lone digit at the font's own size, and no menu draws digits.
 
 #include <string>
 #include <vector>
@@ -32,16 +33,16 @@ inline const char* const kGlyphs[kCount] = {
     "..... ..... ##### ..... ..... ..... .....",  // -
     "..... ..... ..... ..... ..#.. ..... .....",  // .
     "....# ...#. ..#.. .#... #.... ..... .....",  // /
-    ".###. #..## #.#.# ##..# .###. ..... .....",  // 0
-    "..#.. .##.. ..#.. ..#.. .###. ..... .....",  // 1
-    ".###. #...# ..##. .#... ##### ..... .....",  // 2
-    "####. ....# .###. ....# ####. ..... .....",  // 3
-    "#..#. #..#. ##### ...#. ...#. ..... .....",  // 4
-    "##### #.... ####. ....# ####. ..... .....",  // 5
-    "..##. .#... ####. #...# .###. ..... .....",  // 6
-    "##### ....# ...#. ..#.. ..#.. ..... .....",  // 7
-    ".###. #...# .###. #...# .###. ..... .....",  // 8
-    ".###. #...# .#### ....# .##.. ..... .....",  // 9
+    "..... ..... ..... ..... ..... ..... .....",  // 0: kDigits
+    "..... ..... ..... ..... ..... ..... .....",  // 1: kDigits
+    "..... ..... ..... ..... ..... ..... .....",  // 2: kDigits
+    "..... ..... ..... ..... ..... ..... .....",  // 3: kDigits
+    "..... ..... ..... ..... ..... ..... .....",  // 4: kDigits
+    "..... ..... ..... ..... ..... ..... .....",  // 5: kDigits
+    "..... ..... ..... ..... ..... ..... .....",  // 6: kDigits
+    "..... ..... ..... ..... ..... ..... .....",  // 7: kDigits
+    "..... ..... ..... ..... ..... ..... .....",  // 8: kDigits
+    "..... ..... ..... ..... ..... ..... .....",  // 9: kDigits
     "..... ..#.. ..... ..#.. ..... ..... .....",  // :
     "..... ..#.. ..... ..#.. ..#.. .#... .....",  // ;
     "...#. ..#.. .#... ..#.. ...#. ..... .....",  // <
@@ -52,7 +53,7 @@ inline const char* const kGlyphs[kCount] = {
     ".###. #...# ##### #...# #...# ..... .....",  // A
     "####. #...# ####. #...# ####. ..... .....",  // B
     ".#### #.... #.... #.... .#### ..... .....",  // C
-    "####. #...# #...# #...# ####. ..... .....",  // D
+    "###.. #..#. #...# #..#. ###.. ..... .....",  // D
     "##### #.... ####. #.... ##### ..... .....",  // E
     "##### #.... ####. #.... #.... ..... .....",  // F
     ".#### #.... #..## #...# .#### ..... .....",  // G
@@ -113,16 +114,38 @@ inline const char* const kGlyphs[kCount] = {
     "..... .#... #.#.# ...#. ..... ..... .....",  // ~
 };
 
+// The digits, seven pixels wide and eleven tall, each from its cell's top left corner.
+constexpr int kDigitWidth = 7, kDigitHeight = 11;
+inline const char* const kDigits[10] = {
+    ".#####. ####### ##...## ##...## ##...## ##...## ##...## ##...## ##...## ####### .#####.",  // 0
+    "...##.. ..###.. .####.. ...##.. ...##.. ...##.. ...##.. ...##.. ...##.. .###### .######",  // 1
+    ".#####. ####### ##...## .....## ....### ..####. .###... ###.... ##..... ####### #######",  // 2
+    "######. ####### .....## .....## ..##### ..##### .....## .....## .....## ####### ######.",  // 3
+    "##...## ##...## ##...## ##...## ####### ####### .....## .....## .....## .....## .....##",  // 4
+    "####### ####### ##..... ##..... ######. ####### .....## .....## .....## ####### ######.",  // 5
+    ".###### ####### ##..... ##..... ######. ####### ##...## ##...## ##...## ####### .#####.",  // 6
+    "####### ####### .....## ....##. ...##.. ...##.. ..##... ..##... ..##... ..##... ..##...",  // 7
+    ".#####. ####### ##...## ##...## .#####. .#####. ##...## ##...## ##...## ####### .#####.",  // 8
+    ".#####. ####### ##...## ##...## ##...## ####### .###### .....## .....## ######. #####..",  // 9
+};
+
+inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
 // Whether the glyph of c lights (column, row); false outside the glyph or for a character the font
 // does not hold.
 inline bool Lit(char c, int column, int row) {
+    if (IsDigit(c)) {
+        if (column < 0 || row < 0 || column >= kDigitWidth || row >= kDigitHeight) return false;
+        return kDigits[c - '0'][row * (kDigitWidth + 1) + column] == '#';
+    }
     if (c < kFirst || c > kLast || column < 0 || row < 0 || column >= kWidth || row >= kHeight) return false;
     return kGlyphs[c - kFirst][row * (kWidth + 1) + column] == '#';
 }
 
 // The glyph of c in a cell of width x height pixels, its top left at (left, top), as text rows
-// ('#' lit, '.' clear).
+// ('#' lit, '.' clear). A digit stands at the cell's top left whatever the offset.
 inline std::vector<std::string> CellRows(char c, int width, int height, int left, int top) {
+    if (IsDigit(c)) left = top = 0;
     std::vector<std::string> rows(static_cast<size_t>(height), std::string(static_cast<size_t>(width), '.'));
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {

@@ -47,7 +47,8 @@ struct Layer {
     bool hidden = false;           // a background that is not drawn
     bool band = false;             // a band from y down, repeated sideways only
     int y = 0;
-    double hspeed = 0;  // pixels the layer drifts a step
+    double hspeed = 0;   // pixels the layer drifts a step
+    bool plain = false;  // a background of its colour alone, no picture
 };
 struct View {
     const char* object = nullptr;  // the object view 0 follows, centred; none: a fixed view
@@ -61,6 +62,7 @@ struct Room {
     std::vector<Placed> instances;
     std::vector<Layer> layers;
     View view;
+    const char* backdrop = nullptr;  // a text screen's backdrop colour; none: black
 };
 struct Moment {
     int step, code;
@@ -134,6 +136,7 @@ struct Manifest {
     rooms[roomIndex.at(#room)].view.y = top;    \
     rooms[roomIndex.at(#room)].view.width = w;  \
     rooms[roomIndex.at(#room)].view.height = h;
+#define FIRST_ROOM_BACKDROP(room, fill) rooms[roomIndex.at(#room)].backdrop = #fill;
 #define FIRST_ROOM_PORT(room, w, h)                \
     rooms[roomIndex.at(#room)].view.portWidth = w; \
     rooms[roomIndex.at(#room)].view.portHeight = h;
@@ -607,12 +610,11 @@ void WriteDescription(const Manifest& m, DescriptionText& d) {
         if (i == 58) {
             for (int f = 0; f < s.frames; ++f) {
                 const char c = static_cast<char>(compact_font::kFirst + f);
-                // A digit stands on a black cell of its own: the bed's count-down, a lone digit in
-                // the draw colour over whatever floor or wall edge lies under the window's corner,
-                // reads on any of them, and on the menus' black the cell does not show.
-                const bool digit = c >= '0' && c <= '9';
+                // Every glyph on a clear cell: the draw colour tints the whole cell, so a dark cell
+                // would swallow a digit the save list draws black. The digits' bold strokes read over
+                // the floor or wall edge under the bed's count-down instead.
                 images.push_back({s, 0, compact_font::CellRows(c, s.width, s.height, kGlyphCell.left, kGlyphCell.top),
-                                  "0xFFFFFFFF", digit ? "0xFF000000" : "0x00000000"});
+                                  "0xFFFFFFFF", "0x00000000"});
                 spriteFrames[i].push_back(static_cast<int>(images.size()) - 1);
             }
             continue;
@@ -966,6 +968,12 @@ void WriteDescription(const Manifest& m, DescriptionText& d) {
             std::none_of(layers.begin(), layers.end(), [](const Layer& l) { return l.background && !l.hidden; })) {
             layers.push_back({"Floor", true});
         }
+        if (textScreen && room.backdrop) {
+            Layer backdrop{"Backdrop", true};
+            backdrop.colour = room.backdrop;
+            backdrop.plain = true;
+            layers.push_back(backdrop);
+        }
         int layerId = 2, depth = 100;
         for (const Layer& layer : layers) {
             // A darkness made on the light layer covers the scene, as the placed controllers' does.
@@ -979,7 +987,7 @@ void WriteDescription(const Manifest& m, DescriptionText& d) {
             depth += 100;
             if (layer.background) {
                 // A background with no picture of its own shows the floor, in its colour.
-                const int picture = layer.sprite >= 0 ? layer.sprite : (lightLayer ? -1 : kFloorPicture);
+                const int picture = layer.sprite >= 0 ? layer.sprite : (lightLayer || layer.plain ? -1 : kFloorPicture);
                 d.Key("background");
                 d.Open("{}");
                 d.Field("sprite", picture);

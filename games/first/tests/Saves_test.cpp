@@ -239,23 +239,26 @@ TEST_F(Loading, ShiftAndEscapeGoBackToTheTitle) {
 namespace {
 
 // The lines of text in a picture: bands of rows holding grey or white pixels (the menus' colours;
-// the drifting lights behind them are blue) between x0 and x1, each as its lit mask.
+// the drifting lights behind them are blue), or black ones too over a backdrop, between x0 and x1,
+// each as its lit mask.
 struct TextLine {
     int top = 0, height = 0;
     std::vector<std::string> mask;
 };
-std::vector<TextLine> TextLines(const ScreenPicture& screen, int x0, int x1) {
+std::vector<TextLine> TextLines(const ScreenPicture& screen, int x0, int x1, bool black = false) {
+    // '#' a grey or white pixel, 'o' a black one where black counts.
     auto lit = [&](int x, int y) {
         const uint8_t* p = &screen.rgba[(size_t(y) * screen.width + x) * 4];
         const int high = std::max({p[0], p[1], p[2]}), low = std::min({p[0], p[1], p[2]});
-        return high >= 0x40 && high - low <= 8;
+        if (high >= 0x40 && high - low <= 8) return '#';
+        return black && high <= 0x20 ? 'o' : '.';
     };
     std::vector<TextLine> lines;
     int blank = 99;
     for (int y = 0; y < screen.height; ++y) {
         std::string row(static_cast<size_t>(x1 - x0), '.');
-        for (int x = x0; x < x1; ++x) row[x - x0] = lit(x, y) ? '#' : '.';
-        if (row.find('#') == std::string::npos) {
+        for (int x = x0; x < x1; ++x) row[x - x0] = lit(x, y);
+        if (row.find_first_not_of('.') == std::string::npos) {
             ++blank;
             continue;
         }
@@ -269,13 +272,16 @@ std::vector<TextLine> TextLines(const ScreenPicture& screen, int x0, int x1) {
     return lines;
 }
 
-// The save and load lists as the window shows them: every entry a line of its own, its capitals at
-// least seven pixels tall, and no two entries alike ("Save 3" and "Save 8" apart at a glance).
-TEST_F(Saves, TheSaveAndLoadListsShowEveryEntryLargeEnoughToTellApart) {
+// The title menu and the save and load lists as the window shows them: every entry a line of its
+// own, its capitals at least seven pixels tall, and no two entries alike ("Save 3" and "Save 8" apart
+// at a glance). The save room draws its selected entry in its arming colour, black at first, which
+// its backdrop shows too.
+TEST_F(Saves, TheMenusAndListsShowEveryEntryLargeEnoughToTellApart) {
     const struct {
         int room;
-        size_t lines;  // the save room draws its selected entry in its arming colour, black at first
-    } cases[] = {{3, 10}, {2, 9}};
+        size_t lines;
+        bool black;  // black text counts
+    } cases[] = {{1, 3, false}, {3, 10, false}, {2, 10, true}};
     constexpr int kSettle = 120;
     std::vector<int64_t> pictures;
     for (size_t i = 0; i < std::size(cases); ++i) pictures.push_back(static_cast<int64_t>(kSettle * (i + 1)));
@@ -286,7 +292,7 @@ TEST_F(Saves, TheSaveAndLoadListsShowEveryEntryLargeEnoughToTellApart) {
         ASSERT_EQ(Room(), c.room);
         const ScreenPicture screen = SaveScreen();
         ASSERT_FALSE(screen.Empty());
-        const std::vector<TextLine> lines = TextLines(screen, 400, 880);
+        const std::vector<TextLine> lines = TextLines(screen, 400, 880, c.black);
         ASSERT_EQ(lines.size(), c.lines) << "room " << c.room;
         for (size_t i = 0; i < lines.size(); ++i) {
             EXPECT_GE(lines[i].height, 7) << "room " << c.room << ", line " << i;

@@ -46,8 +46,8 @@ TEST_F(ViewScripts, CodesOutsideTheTableReadMinusOneAndWriteNothing) {
 TEST_F(ViewScripts, ARealCodeSelectsTheSamePropertyAsTheInteger) {
     DrawNoPixels();
     EXPECT_EQ(ScriptValue_ToReal(Get(Real(2.0), 0)), Get(2));
-    EXPECT_EQ(Get(2), 1280);   // view 0's width in the title room
-    EXPECT_EQ(Get(13), 1280);  // its port width
+    EXPECT_EQ(Get(2), 640);    // view 0's width in the title room: half the room
+    EXPECT_EQ(Get(13), 1280);  // its port width: the whole window
 }
 
 // Writing one value of a camera pair keeps the other.

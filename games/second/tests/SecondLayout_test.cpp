@@ -200,6 +200,29 @@ TEST_F(SecondLayout, WallsDoorsAndTheTeleportAreDrawnOnAFloor) {
     }
 }
 
+// The light renderer draws its light and shadow map behind the instance layer, so that the player,
+// whose own caster's shadow starts over its body, is drawn over the map in every lit room.
+TEST_F(SecondLayout, ThePlayerIsDrawnOverTheLightMap) {
+    DrawNoPixels();
+    ASSERT_TRUE(Start()) << Console();
+    ASSERT_FALSE(Step(2)) << Console();
+    int lit = 0;
+    for (int room = 0; room < Room_Count(); ++room) {
+        if (room == room::room_init) continue;
+        SCOPED_TRACE(Room_Data(room)->Name());
+        GotoRoom(room);
+        ASSERT_FALSE(Step(2)) << Console();
+        if (Room() != room || Count(obj::obj_light_renderer) == 0) continue;
+        ++lit;
+        const double renderer = Builtin(obj::obj_light_renderer, BV_depth);
+        const ScriptValue instances = CallBuiltin("layer_get_id", {Text("Instances")});
+        ASSERT_GE(ScriptValue_ToReal(instances), 0);
+        EXPECT_GT(renderer, ScriptValue_ToReal(CallBuiltin("layer_get_depth", {instances})));
+        if (Count(obj::mirvo) > 0) EXPECT_GT(renderer, Builtin(obj::mirvo, BV_depth));
+    }
+    EXPECT_EQ(lit, 12);
+}
+
 // The rooms a story plays in, where the player does not walk, show a tiled floor under the
 // camera, so that their pictures are not black.
 TEST_F(SecondLayout, TheStoryRoomsShowAFloor) {
