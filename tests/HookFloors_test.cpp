@@ -218,7 +218,6 @@ const std::set<std::string> kStillDirect = {
     "g_DrawServices.drawPath",                    // Graphics
     "g_DrawServices.setSurfaceTarget",            // Graphics
     "g_ErrorHooks.clearInput",                    // Base
-    "g_ErrorHooks.eventDisplayName",              // Base
     "g_FontSprites.drawFrame",                    // Font
     "g_FontSprites.frameBox",                     // Font
     "g_FontSprites.frameEntry",                   // Font
