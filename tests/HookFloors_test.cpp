@@ -224,10 +224,6 @@ const std::set<std::string> kStillDirect = {
     "g_FontSprites.info",                         // Font
     "g_GRServices.freeAllSurfaces",               // Graphics
     "g_GRServices.releaseVertexBuffersGPU",       // Graphics
-    "g_InputServices.clock",                      // IO
-    "g_InputServices.dpi",                        // IO
-    "g_InputServices.lookupConstant",             // IO
-    "g_InputServices.pollGamepads",               // IO
     "g_InstanceHooks.copySkeleton",               // Object
     "g_InstanceHooks.createSkeleton",             // Object
     "g_InstanceHooks.freeSkeleton",               // Object

@@ -702,7 +702,7 @@ static_assert(sizeof(D3DDisplayServices) == 2 * sizeof(void*),
               "a new entry of D3DDisplayServices: add it to its area's hook rows");
 static_assert(sizeof(WindowInputSink) == 10 * sizeof(void*),
               "a new entry of WindowInputSink: add it to its area's hook rows");
-static_assert(sizeof(InputServices) == 7 * sizeof(void*),
+static_assert(sizeof(InputServices) == 3 * sizeof(void*),
               "a new entry of InputServices: add it to its area's hook rows");
 static_assert(sizeof(InstanceHooks) == 13 * sizeof(void*),
               "a new entry of InstanceHooks: add it to its area's hook rows");
