@@ -231,9 +231,6 @@ const std::set<std::string> kStillDirect = {
     "g_InstanceHooks.skeletonAnimationFrames",    // Object
     "g_InstanceHooks.spriteIsSkeleton",           // Object
     "g_MappingCameraHook",                        // Graphics
-    "g_RoomDrawServices.cursorPosition",          // Room
-    "g_RoomDrawServices.resetShader",             // Room
-    "g_RoomDrawServices.setShader",               // Room
     "g_RoomFlowServices.endGameRooms",            // Run
     "g_RoomFlowServices.firstRoom",               // Run
     "g_RoomFlowServices.flushDeferred",           // Run
@@ -249,8 +246,6 @@ const std::set<std::string> kStillDirect = {
     "g_RoomFlowServices.viewsEnabled",            // Run
     "g_RoomFlowServices.width",                   // Run
     "g_RoomFlowServices.writeRooms",              // Run
-    "g_RoomServices.backgroundSize",              // Room
-    "g_RoomServices.tilesetTiming",               // Room
     "g_RunHooks.endGame",                         // Run
     "g_RunHooks.freeInstances",                   // Object
     "g_RunHooks.freeObjects",                     // Object
@@ -267,7 +262,6 @@ const std::set<std::string> kStillDirect = {
     "g_RuntimeHooks.messageBox",                  // Code
     "g_RuntimeHooks.visitRoomHelperInstances",    // Code
     "g_SavedGameBufferLookup",                    // Run
-    "g_SleepWait",                                // Room
     "g_SpriteFiles.bundleFileExists",             // Sprite
     "g_SpriteFiles.loadBundleFile",               // Sprite
     "g_SpriteFiles.loadSaveFile",                 // Sprite

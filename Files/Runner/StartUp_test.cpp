@@ -170,9 +170,6 @@ TEST(PreStart, InstallsTheDrawingServicesAndEntersTheCameraBuiltins) {
     EXPECT_NE(g_RoomParticleHooks.roomStart, nullptr);
     EXPECT_NE(g_RoomParticleHooks.roomEnd, nullptr);
     EXPECT_NE(g_RoomParticleHooks.flushDepths, nullptr);
-    // Rooms ask the backgrounds for their sizes and tileset timing.
-    EXPECT_EQ(g_RoomServices.backgroundSize, &Background_Size);
-    EXPECT_EQ(g_RoomServices.tilesetTiming, &Background_TilesetTiming);
 
     Function_FreeAll();
     g_DrawServices = savedDraw;
@@ -706,13 +703,13 @@ static_assert(sizeof(InputServices) == 3 * sizeof(void*),
               "a new entry of InputServices: add it to its area's hook rows");
 static_assert(sizeof(InstanceHooks) == 13 * sizeof(void*),
               "a new entry of InstanceHooks: add it to its area's hook rows");
-static_assert(sizeof(RoomDrawServices) == 4 * sizeof(void*),
+static_assert(sizeof(RoomDrawServices) == 1 * sizeof(void*),
               "a new entry of RoomDrawServices: add it to its area's hook rows");
 static_assert(sizeof(RoomFlowServices) == 15 * sizeof(void*),
               "a new entry of RoomFlowServices: add it to its area's hook rows");
 static_assert(sizeof(CurrentRoomServices) == 4 * sizeof(void*),
               "a new entry of CurrentRoomServices: add it to its area's hook rows");
-static_assert(sizeof(RoomServices) == 13 * sizeof(void*),
+static_assert(sizeof(RoomServices) == 11 * sizeof(void*),
               "a new entry of RoomServices: add it to its area's hook rows");
 static_assert(sizeof(RuntimeHooks) == 15 * sizeof(void*),
               "a new entry of RuntimeHooks: add it to its area's hook rows");
