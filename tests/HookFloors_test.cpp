@@ -209,28 +209,20 @@ std::map<std::string, std::string> RunnerSources(const fs::path& root) {
 // directly; each is to become a direct call. The list may only shrink.
 const std::set<std::string> kStillDirect = {
     "g_BackgroundMaxTextureSize",                 // Background
-    "g_CameraServices.globalObject",              // Graphics
     "g_CameraServices.setDeviceMatrices",         // Graphics
-    "g_CameraServices.setFrontEndView",           // Graphics
     "g_CollisionTreeUpdate",                      // Collision
-    "g_CurrentViewHook",                          // Graphics
     "g_DisplayResetHook",                         // Graphics
-    "g_DrawServices.drawPath",                    // Graphics
-    "g_DrawServices.setSurfaceTarget",            // Graphics
     "g_ErrorHooks.clearInput",                    // Base
     "g_FontSprites.drawFrame",                    // Font
     "g_FontSprites.frameBox",                     // Font
     "g_FontSprites.frameEntry",                   // Font
     "g_FontSprites.info",                         // Font
-    "g_GRServices.freeAllSurfaces",               // Graphics
-    "g_GRServices.releaseVertexBuffersGPU",       // Graphics
     "g_InstanceHooks.copySkeleton",               // Object
     "g_InstanceHooks.createSkeleton",             // Object
     "g_InstanceHooks.freeSkeleton",               // Object
     "g_InstanceHooks.scaleSkeletonFrame",         // Object
     "g_InstanceHooks.skeletonAnimationFrames",    // Object
     "g_InstanceHooks.spriteIsSkeleton",           // Object
-    "g_MappingCameraHook",                        // Graphics
     "g_RoomFlowServices.endGameRooms",            // Run
     "g_RoomFlowServices.firstRoom",               // Run
     "g_RoomFlowServices.flushDeferred",           // Run
@@ -293,7 +285,6 @@ const std::set<std::string> kStillDirect = {
     "g_VMHandlers.callScript",                    // Code
     "g_VMHandlers.convIntToValue",                // Code
     "g_VMHandlers.popLocalFast",                  // Code
-    "g_WindowDisplayChangeHook",                  // Graphics
 };
 
 // The entries that a lower floor (or an area that its filler uses) calls up, with their filler.

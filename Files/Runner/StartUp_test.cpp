@@ -152,16 +152,11 @@ protected:
 // the built-in groups; the camera built-ins are entered there too.
 TEST(PreStart, InstallsTheDrawingServicesAndEntersTheCameraBuiltins) {
     const DrawServices savedDraw = g_DrawServices;
-    const GRServices savedGR = g_GRServices;
     g_DrawServices.spriteDraw = nullptr;
-    g_DrawServices.setSurfaceTarget = nullptr;
-    g_GRServices.freeAllSurfaces = nullptr;
     Function_FreeAll();
 
     ASSERT_TRUE(Runner_PreStart());
     EXPECT_NE(g_DrawServices.spriteDraw, nullptr);
-    EXPECT_EQ(g_DrawServices.setSurfaceTarget, &Surface_SetTargetExt);
-    EXPECT_EQ(g_GRServices.freeAllSurfaces, &Surface_FreeAll);
     int32_t index = -1;
     EXPECT_TRUE(Function_Find("camera_create", &index));
     // Particle systems are drawn by the room.
@@ -173,7 +168,6 @@ TEST(PreStart, InstallsTheDrawingServicesAndEntersTheCameraBuiltins) {
 
     Function_FreeAll();
     g_DrawServices = savedDraw;
-    g_GRServices = savedGR;
 }
 
 // An error shown before pre-start stands on the console alone; pre-start puts the error box in
@@ -691,10 +685,9 @@ TEST_F(StartedGame, TheDefaultCameraIsZeroAndScriptCamerasFollowTheLoadedOnes) {
 // rows, so that a new entry cannot escape the walk below.
 static_assert(sizeof(RunHooks) == 7 * sizeof(void*), "a new entry of RunHooks: add it to its area's hook rows");
 static_assert(sizeof(ErrorHooks) == 11 * sizeof(void*), "a new entry of ErrorHooks: add it to its area's hook rows");
-static_assert(sizeof(CameraServices) == 10 * sizeof(void*),
+static_assert(sizeof(CameraServices) == 8 * sizeof(void*),
               "a new entry of CameraServices: add it to its area's hook rows");
-static_assert(sizeof(DrawServices) == 9 * sizeof(void*), "a new entry of DrawServices: add it to its area's hook rows");
-static_assert(sizeof(GRServices) == 2 * sizeof(void*), "a new entry of GRServices: add it to its area's hook rows");
+static_assert(sizeof(DrawServices) == 7 * sizeof(void*), "a new entry of DrawServices: add it to its area's hook rows");
 static_assert(sizeof(D3DDisplayServices) == 2 * sizeof(void*),
               "a new entry of D3DDisplayServices: add it to its area's hook rows");
 static_assert(sizeof(WindowInputSink) == 10 * sizeof(void*),
@@ -741,7 +734,6 @@ const PinnedTable kPinnedTables[] = {
     {"g_ErrorHooks.", sizeof(ErrorHooks) / sizeof(void*)},
     {"g_CameraServices.", sizeof(CameraServices) / sizeof(void*) - 1},  // less its flag
     {"g_DrawServices.", sizeof(DrawServices) / sizeof(void*)},
-    {"g_GRServices.", sizeof(GRServices) / sizeof(void*)},
     {"g_D3DDisplayServices.", sizeof(D3DDisplayServices) / sizeof(void*)},
     {"g_WindowInput.", sizeof(WindowInputSink) / sizeof(void*)},
     {"g_InputServices.", sizeof(InputServices) / sizeof(void*) - 1},  // less its flag
