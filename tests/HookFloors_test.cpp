@@ -223,21 +223,6 @@ const std::set<std::string> kStillDirect = {
     "g_InstanceHooks.scaleSkeletonFrame",         // Object
     "g_InstanceHooks.skeletonAnimationFrames",    // Object
     "g_InstanceHooks.spriteIsSkeleton",           // Object
-    "g_RoomFlowServices.endGameRooms",            // Run
-    "g_RoomFlowServices.firstRoom",               // Run
-    "g_RoomFlowServices.flushDeferred",           // Run
-    "g_RoomFlowServices.height",                  // Run
-    "g_RoomFlowServices.lastRoom",                // Run
-    "g_RoomFlowServices.readRooms",               // Run
-    "g_RoomFlowServices.removeMarked",            // Run
-    "g_RoomFlowServices.roomCount",               // Run
-    "g_RoomFlowServices.roomExists",              // Run
-    "g_RoomFlowServices.startFirstRoom",          // Run
-    "g_RoomFlowServices.switchRoom",              // Run
-    "g_RoomFlowServices.viewGeometry",            // Run
-    "g_RoomFlowServices.viewsEnabled",            // Run
-    "g_RoomFlowServices.width",                   // Run
-    "g_RoomFlowServices.writeRooms",              // Run
     "g_RunHooks.endGame",                         // Run
     "g_RunHooks.freeInstances",                   // Object
     "g_RunHooks.freeObjects",                     // Object
@@ -253,7 +238,6 @@ const std::set<std::string> kStillDirect = {
     "g_RuntimeHooks.isGlobalBuiltIn",             // Code
     "g_RuntimeHooks.messageBox",                  // Code
     "g_RuntimeHooks.visitRoomHelperInstances",    // Code
-    "g_SavedGameBufferLookup",                    // Run
     "g_SpriteFiles.bundleFileExists",             // Sprite
     "g_SpriteFiles.loadBundleFile",               // Sprite
     "g_SpriteFiles.loadSaveFile",                 // Sprite

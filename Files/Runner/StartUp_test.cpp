@@ -698,8 +698,6 @@ static_assert(sizeof(InstanceHooks) == 13 * sizeof(void*),
               "a new entry of InstanceHooks: add it to its area's hook rows");
 static_assert(sizeof(RoomDrawServices) == 1 * sizeof(void*),
               "a new entry of RoomDrawServices: add it to its area's hook rows");
-static_assert(sizeof(RoomFlowServices) == 15 * sizeof(void*),
-              "a new entry of RoomFlowServices: add it to its area's hook rows");
 static_assert(sizeof(CurrentRoomServices) == 4 * sizeof(void*),
               "a new entry of CurrentRoomServices: add it to its area's hook rows");
 static_assert(sizeof(RoomServices) == 11 * sizeof(void*),
@@ -739,7 +737,6 @@ const PinnedTable kPinnedTables[] = {
     {"g_InputServices.", sizeof(InputServices) / sizeof(void*) - 1},  // less its flag
     {"g_InstanceHooks.", sizeof(InstanceHooks) / sizeof(void*)},
     {"g_RoomDrawServices.", sizeof(RoomDrawServices) / sizeof(void*)},
-    {"g_RoomFlowServices.", sizeof(RoomFlowServices) / sizeof(void*)},
     {"g_CurrentRoomServices.", sizeof(CurrentRoomServices) / sizeof(void*)},
     {"g_RoomServices.", sizeof(RoomServices) / sizeof(void*)},
     {"g_RuntimeHooks.", sizeof(RuntimeHooks) / sizeof(void*)},
