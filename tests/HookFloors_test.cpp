@@ -208,48 +208,15 @@ std::map<std::string, std::string> RunnerSources(const fs::path& root) {
 // The entries that stand on the list are filled by an area whose every reader could call it
 // directly; each is to become a direct call. The list may only shrink.
 const std::set<std::string> kStillDirect = {
-    "g_CameraServices.globalObject",            // Graphics
     "g_CameraServices.setDeviceMatrices",       // Graphics
-    "g_CameraServices.setFrontEndView",         // Graphics
-    "g_CurrentViewHook",                        // Graphics
     "g_DisplayResetHook",                       // Graphics
-    "g_DrawServices.drawPath",                  // Graphics
-    "g_DrawServices.setSurfaceTarget",          // Graphics
     "g_ErrorHooks.clearInput",                  // Base
-    "g_ErrorHooks.eventDisplayName",            // Base
-    "g_GRServices.freeAllSurfaces",             // Graphics
-    "g_GRServices.releaseVertexBuffersGPU",     // Graphics
-    "g_InputServices.clock",                    // IO
-    "g_InputServices.dpi",                      // IO
-    "g_InputServices.lookupConstant",           // IO
-    "g_InputServices.pollGamepads",             // IO
     "g_InstanceHooks.copySkeleton",             // Object
     "g_InstanceHooks.createSkeleton",           // Object
     "g_InstanceHooks.freeSkeleton",             // Object
     "g_InstanceHooks.scaleSkeletonFrame",       // Object
     "g_InstanceHooks.skeletonAnimationFrames",  // Object
     "g_InstanceHooks.spriteIsSkeleton",         // Object
-    "g_MappingCameraHook",                      // Graphics
-    "g_RoomDrawServices.cursorPosition",        // Room
-    "g_RoomDrawServices.resetShader",           // Room
-    "g_RoomDrawServices.setShader",             // Room
-    "g_RoomFlowServices.endGameRooms",          // Run
-    "g_RoomFlowServices.firstRoom",             // Run
-    "g_RoomFlowServices.flushDeferred",         // Run
-    "g_RoomFlowServices.height",                // Run
-    "g_RoomFlowServices.lastRoom",              // Run
-    "g_RoomFlowServices.readRooms",             // Run
-    "g_RoomFlowServices.removeMarked",          // Run
-    "g_RoomFlowServices.roomCount",             // Run
-    "g_RoomFlowServices.roomExists",            // Run
-    "g_RoomFlowServices.startFirstRoom",        // Run
-    "g_RoomFlowServices.switchRoom",            // Run
-    "g_RoomFlowServices.viewGeometry",          // Run
-    "g_RoomFlowServices.viewsEnabled",          // Run
-    "g_RoomFlowServices.width",                 // Run
-    "g_RoomFlowServices.writeRooms",            // Run
-    "g_RoomServices.backgroundSize",            // Room
-    "g_RoomServices.tilesetTiming",             // Room
     "g_RunHooks.endGame",                       // Run
     "g_RunHooks.freeInstances",                 // Object
     "g_RunHooks.freeObjects",                   // Object
@@ -265,13 +232,10 @@ const std::set<std::string> kStillDirect = {
     "g_RuntimeHooks.isGlobalBuiltIn",           // Code
     "g_RuntimeHooks.messageBox",                // Code
     "g_RuntimeHooks.visitRoomHelperInstances",  // Code
-    "g_SavedGameBufferLookup",                  // Run
-    "g_SleepWait",                              // Room
     "g_VMHandlers.callBuiltin",                 // Code
     "g_VMHandlers.callScript",                  // Code
     "g_VMHandlers.convIntToValue",              // Code
     "g_VMHandlers.popLocalFast",                // Code
-    "g_WindowDisplayChangeHook",                // Graphics
 };
 
 // The entries that a lower floor (or an area that its filler uses) calls up, with their filler.

@@ -6,7 +6,6 @@ namespace {
 
 // The error report's own defaults fill these.
 const HookSlot kHooks[] = {
-    AREA_HOOK(g_ErrorHooks.eventDisplayName),
     AREA_HOOK(g_ErrorHooks.clearInput),
 };
 

@@ -1,7 +1,6 @@
 #include "Files/Base/ErrorHooks.h"
 
 #include "Files/Base/ErrorReport.h"
-#include "Files/Base/EventNames.h"
 
 namespace {
 
@@ -18,7 +17,6 @@ constexpr ErrorHooks kDefaultHooks{
     .objectName = UnknownName,
     .roomName = UnknownName,
     .timelineName = UnknownName,
-    .eventDisplayName = Event_GetName,
     .interpreterFrame = NoInterpreterFrame,
     .clearInput = Nothing,
     .requestQuit = Nothing,

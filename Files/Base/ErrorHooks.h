@@ -2,7 +2,7 @@
 // What the error reporter needs from subsystems that are built around it: the names it prints and
 // the actions it takes. Each subsystem installs its own function when it starts; until then the
 // defaults keep the reporter working on its own (unknown names, no input to clear, no error box:
-// the report goes to the console); event names are the reporter's own from the start.
+// the report goes to the console). Event names are the reporter's own (Files/Base/EventNames.h).
 
 struct ErrorForm;
 
@@ -20,7 +20,6 @@ struct ErrorHooks {
     const char* (*objectName)(int objectIndex);
     const char* (*roomName)(int roomIndex);
     const char* (*timelineName)(int timelineIndex);
-    const char* (*eventDisplayName)(int eventType, int eventNumber);
     // Fills the running bytecode frame and returns true, or returns false when none runs.
     bool (*interpreterFrame)(InterpreterFrameInfo* out);
 

@@ -10,6 +10,7 @@
 
 #include "Files/Base/Console.h"
 #include "Files/Base/DebugStack.h"
+#include "Files/Base/EventNames.h"
 #include "Platform/ProcessExit.h"
 
 ErrorForm g_ErrorForm;
@@ -94,7 +95,7 @@ void FormatLocation(std::vector<char>& report, const char* prefix, const char* m
         default: {
             // Copied first: the event name of a collision asks for an object name too, and a
             // name hook may hand out one shared buffer.
-            std::string eventName = OrEmpty(g_ErrorHooks.eventDisplayName(at.eventType, at.eventNumber));
+            std::string eventName = OrEmpty(Event_GetName(at.eventType, at.eventNumber));
             std::snprintf(report.data(), report.size(), "%sERROR in\naction number %d\nof %s\nfor object %s:\n\n\n%s",
                           prefix, actionNumber, eventName.c_str(), OrEmpty(g_ErrorHooks.objectName(at.objectIndex)),
                           message);

@@ -50,7 +50,6 @@ protected:
         LoadSave_SetProjectName("BufferTest");
         LoadSave_SetGameDirectory(game.c_str());
         Buffer_InstallServices();
-        g_SavedGameBufferLookup = Buffer_Get;  // the run area installs it at start-up
         Function_FreeAll();
         Function_RegisterGroup("Buffers..", false);
     }

@@ -35,6 +35,7 @@
 #include "Files/Object/Instance.h"
 #include "Files/Object/Object.h"
 #include "Files/Room/Room.h"
+#include "Files/Room/RoomFlow.h"
 #include "Files/Room/RoomTable.h"
 #include "Files/Run/FrameLoop.h"
 #include "Files/Room/RoomChangeCommands.h"
@@ -631,19 +632,19 @@ TEST_F(DebugLinkTest, GameFlowMessagesReachTheDebugger) {
     g_LoadedGame.header.modelVersion = 2;
     g_GameRestartSettings.newerModel = true;
     g_GameRestartSettings.debugMessage = Debug_AddMessage;  // as start-up installs it
-    static IBuffer saveBuffer(64, eBuffer_Grow, 1);
-    g_SavedGameBufferLookup = [](int32_t index) { return index == 3 ? &saveBuffer : nullptr; };
+    const int32_t slot = Buffer_Create(64, eBuffer_Grow, 1);
 
     Game_Restart();
     SwitchRoom(0);
-    EXPECT_TRUE(Game_SaveBuffer(3));
-    EXPECT_FALSE(Game_SaveBuffer(4));
-    EXPECT_TRUE(Game_LoadBuffer(3));
+    EXPECT_TRUE(Game_SaveBuffer(slot));
+    EXPECT_FALSE(Game_SaveBuffer(slot + 1));
+    EXPECT_TRUE(Game_LoadBuffer(slot));
     const auto messages = MessagesOfUpdate(Handle(1, DebugPayload().U32(1).U32(0)));
 
     g_RunState.pendingRoom = -1;
     GameState_ClearQueue();
-    g_SavedGameBufferLookup = nullptr;
+    Buffer_FreeAll();
+    Room_EndGame();  // the switch entered room 0 where a case left one
     g_GameRestartSettings = GameRestartSettings{};
     const std::vector<std::pair<int, std::string>> expected = {
         {2, "Game restarted"},

@@ -4,8 +4,11 @@
 #include <cmath>
 #include <cstring>
 
+#include "Files/Code/Code_Variable.h"
+#include "Files/Code/RoutineSelf.h"
 #include "Files/File/IBuffer.h"
 #include "Files/Graphics/CameraManager.h"
+#include "Files/Graphics/Graphics_FrontEnd.h"
 #include "Files/Graphics/Window/WindowMapping.h"
 
 CameraServices g_CameraServices;
@@ -285,7 +288,7 @@ void CCamera::Apply() {
         if (dx < 0.0f) a = kTwoPi - a;
         viewAngle = a / kTwoPi * 360.0f;
     }
-    if (g_CameraServices.setFrontEndView) g_CameraServices.setFrontEndView(x, y, width, height, viewAngle);
+    GR_SetFrontEndView(x, y, width, height, viewAngle);
     if (g_CameraServices.setDeviceMatrices) {
         // The device's y axis grows upward; rooms grow downward.
         float flipped[16];
@@ -322,8 +325,7 @@ void CCamera::RunScript(int script) {
     CInstance* instance = g_CameraManager.ScriptInstance();
     if (!instance || !g_CameraServices.runScript) return;
     CInstance* self = instance;
-    if (g_CameraServices.globalObjectRunsScripts && g_CameraServices.globalObject)
-        self = g_CameraServices.globalObject();
+    if (g_CameraServices.globalObjectRunsScripts) self = Routine_Self(g_GlobalObject);
     int savedObject = g_CameraServices.getEventObject ? g_CameraServices.getEventObject() : 0;
     if (g_CameraServices.setEventObject) g_CameraServices.setEventObject(id);
     g_CameraServices.runScript(script, self, self);

@@ -14,8 +14,6 @@ class IBuffer;
 // What cameras need from the front end, the device, the instances and the script runner. Each entry
 // may stay null; the owning subsystem installs its own at start-up.
 struct CameraServices {
-    // The front end's view rectangle and its view cull rectangle (set together when a camera is applied).
-    void (*setFrontEndView)(float x, float y, float width, float height, float angle) = nullptr;
     // The device's view and projection matrices; the world matrix is kept.
     void (*setDeviceMatrices)(const float view[16], const float projection[16]) = nullptr;
     // Position of the instance a camera follows: target >= 100000 is an instance id (the instance
@@ -27,7 +25,6 @@ struct CameraServices {
     void (*destroyScriptInstance)(CInstance* instance) = nullptr;
     // Bit 15 of the header's info flags: camera scripts run as the global object instead.
     bool globalObjectRunsScripts = false;
-    CInstance* (*globalObject)() = nullptr;
     // Runs a script with no arguments and frees its result.
     void (*runScript)(int script, CInstance* self, CInstance* other) = nullptr;
     // The event machinery's current object index, which a camera script sees as the camera's id.

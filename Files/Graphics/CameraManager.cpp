@@ -17,7 +17,9 @@ namespace {
 // Camera ids in a saved game stay below this; anything larger is a damaged file.
 constexpr int kMaxSavedSlots = 1 << 20;
 
-bool MappingCamera(int cameraId, float viewProjection[16], float inverse[16]) {
+}  // namespace
+
+bool Camera_MappingMatrices(int cameraId, float viewProjection[16], float inverse[16]) {
     CCamera* camera = g_CameraManager.GetCamera(cameraId);
     if (!camera) return false;
     if (camera->IsDirty()) camera->Rebuild();
@@ -25,10 +27,6 @@ bool MappingCamera(int cameraId, float viewProjection[16], float inverse[16]) {
     camera->GetInvViewProjMat(inverse);
     return true;
 }
-
-}  // namespace
-
-void Camera_InstallMappingHook() { g_MappingCameraHook = MappingCamera; }
 
 void CCameraManager::Grow(int capacity) {
     if (capacity <= m_capacity) return;

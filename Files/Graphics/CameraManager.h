@@ -64,5 +64,6 @@ private:
 extern CCameraManager g_CameraManager;
 extern int g_DefaultCameraId;  // -1 until the game data's default camera is made
 
-// Lets the window mapping read a camera's view-projection matrix and its inverse.
-void Camera_InstallMappingHook();
+// The camera's view-projection matrix and its inverse (row vectors), rebuilt first when stale;
+// false when no such camera.
+bool Camera_MappingMatrices(int cameraId, float viewProjection[16], float inverse[16]);

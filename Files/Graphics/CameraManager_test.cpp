@@ -184,20 +184,18 @@ TEST_F(CameraManagerTest, LeavingARoomDropsItsUnkeptCopiesAndTheScriptInstance) 
 }
 
 TEST_F(CameraManagerTest, WindowMappingReadsRebuiltCameraMatrices) {
-    Camera_InstallMappingHook();
     CCamera* camera = g_CameraManager.CreateCamera();
     camera->viewWidth = 320;
     camera->viewHeight = 240;
     camera->viewX = 40;
     camera->dirty = 1;
     float viewProjection[16], inverse[16];
-    ASSERT_TRUE(g_MappingCameraHook(camera->GetID(), viewProjection, inverse));
+    ASSERT_TRUE(Camera_MappingMatrices(camera->GetID(), viewProjection, inverse));
     EXPECT_FALSE(camera->IsDirty());
     // The view's left edge is clip x -1.
     EXPECT_FLOAT_EQ(inverse[0] * -1 + inverse[12], 40);
     EXPECT_FLOAT_EQ(viewProjection[0] * 40 + viewProjection[12], -1);
-    EXPECT_FALSE(g_MappingCameraHook(55, viewProjection, inverse));
-    g_MappingCameraHook = nullptr;
+    EXPECT_FALSE(Camera_MappingMatrices(55, viewProjection, inverse));
 }
 
 // Reads the buffer's written bytes from the start as the typed values the saved game holds.

@@ -5,6 +5,7 @@
 
 #include "Files/Graphics/CameraManager.h"
 #include "Files/Graphics/CameraViews.h"
+#include "Files/Graphics/Graphics_FrontEnd.h"
 #include "Files/Graphics/Window/WindowMapping.h"
 
 struct TestRoom {
@@ -22,8 +23,16 @@ inline bool TestRoomHook(RoomMappingInfo* out) {
 
 class CameraWorld : public ::testing::Test {
 protected:
-    void SetUp() override { ResetCameraWorld(); }
-    void TearDown() override { ResetCameraWorld(); }
+    // Applying a camera sets the front end's view: it is put back as the test found it.
+    void SetUp() override {
+        m_savedFrontEnd = g_GRState;
+        ResetCameraWorld();
+    }
+    void TearDown() override {
+        ResetCameraWorld();
+        g_GRState = m_savedFrontEnd;
+    }
+    GRState m_savedFrontEnd;
 
     static void ResetCameraWorld() {
         g_CameraManager.Clear();

@@ -5,28 +5,20 @@
 #include <cmath>
 #include <vector>
 
+#include "Files/Code/Code_Variable.h"
+#include "Files/Code/RoutineSelf.h"
 #include "Files/Graphics/CameraTesting.h"
+#include "Files/Graphics/Graphics_FrontEnd.h"
 
 namespace {
 
 using namespace camera_math;
 
-// What the front end and the device received from the last Apply.
+// What the device received from the last Apply.
 struct AppliedView {
-    int calls = 0;
-    float x = 0, y = 0, width = 0, height = 0, angle = 0;
     float view[16] = {}, projection[16] = {};
 };
 AppliedView g_applied;
-
-void RecordFrontEndView(float x, float y, float width, float height, float angle) {
-    ++g_applied.calls;
-    g_applied.x = x;
-    g_applied.y = y;
-    g_applied.width = width;
-    g_applied.height = height;
-    g_applied.angle = angle;
-}
 
 void RecordDeviceMatrices(const float view[16], const float projection[16]) {
     for (int i = 0; i < 16; ++i) {
@@ -40,9 +32,14 @@ protected:
     void SetUp() override {
         CameraWorld::SetUp();
         g_applied = AppliedView{};
-        g_CameraServices.setFrontEndView = RecordFrontEndView;
         g_CameraServices.setDeviceMatrices = RecordDeviceMatrices;
+        // A view no camera gives, so that an Apply that sets none shows.
+        GRState& s = g_GRState;
+        s.viewX = s.viewY = s.viewWidth = s.viewHeight = s.viewAngle = -1;
     }
+
+    // The front end's view rectangle and angle, as the last Apply set it.
+    static const GRState& FrontEnd() { return g_GRState; }
 
     static CCamera MakeCamera(float x, float y, float width, float height, float angle = 0) {
         CCamera camera;
@@ -112,12 +109,11 @@ TEST_F(CameraTest, NewCameraIs2DWithIdentityMatricesAndNoTargetOrScripts) {
 TEST_F(CameraTest, Applied2DCameraSetsTheFrontEndViewAndFlippedProjection) {
     CCamera camera = MakeCamera(100, 50, 320, 240);
     camera.Apply();
-    ASSERT_EQ(g_applied.calls, 1);
-    EXPECT_NEAR(g_applied.x, 100, 1e-3);
-    EXPECT_NEAR(g_applied.y, 50, 1e-3);
-    EXPECT_NEAR(g_applied.width, 320, 1e-3);
-    EXPECT_NEAR(g_applied.height, 240, 1e-3);
-    EXPECT_NEAR(g_applied.angle, 0, 1e-3);
+    EXPECT_NEAR(FrontEnd().viewX, 100, 1e-3);
+    EXPECT_NEAR(FrontEnd().viewY, 50, 1e-3);
+    EXPECT_NEAR(FrontEnd().viewWidth, 320, 1e-3);
+    EXPECT_NEAR(FrontEnd().viewHeight, 240, 1e-3);
+    EXPECT_NEAR(FrontEnd().viewAngle, 0, 1e-3);
     // The device gets the stored projection with its second column negated.
     EXPECT_FLOAT_EQ(g_applied.projection[5], -2.0f / 240);
     EXPECT_FLOAT_EQ(camera.projection[5], 2.0f / 240);
@@ -128,10 +124,10 @@ TEST_F(CameraTest, Applied2DCameraSetsTheFrontEndViewAndFlippedProjection) {
 TEST_F(CameraTest, RotatedCameraKeepsItsRectangleWhenApplied) {
     CCamera camera = MakeCamera(100, 50, 320, 240, 90);
     camera.Apply();
-    EXPECT_NEAR(g_applied.x, 100, 1e-2);
-    EXPECT_NEAR(g_applied.y, 50, 1e-2);
-    EXPECT_NEAR(g_applied.width, 320, 1e-2);
-    EXPECT_NEAR(g_applied.height, 240, 1e-2);
+    EXPECT_NEAR(FrontEnd().viewX, 100, 1e-2);
+    EXPECT_NEAR(FrontEnd().viewY, 50, 1e-2);
+    EXPECT_NEAR(FrontEnd().viewWidth, 320, 1e-2);
+    EXPECT_NEAR(FrontEnd().viewHeight, 240, 1e-2);
 }
 
 TEST_F(CameraTest, ApplyRebuildsADirtyCamera) {
@@ -140,7 +136,7 @@ TEST_F(CameraTest, ApplyRebuildsADirtyCamera) {
     camera.dirty = 1;
     camera.Apply();
     EXPECT_FALSE(camera.IsDirty());
-    EXPECT_NEAR(g_applied.x, 40, 1e-3);
+    EXPECT_NEAR(FrontEnd().viewX, 40, 1e-3);
 }
 
 TEST_F(CameraTest, PerspectiveCameraIsNot2DAndAppliesAsTheWholeRoom) {
@@ -151,13 +147,13 @@ TEST_F(CameraTest, PerspectiveCameraIsNot2DAndAppliesAsTheWholeRoom) {
     EXPECT_FALSE(camera.Is2D());
 
     camera.Apply();
-    EXPECT_EQ(g_applied.width, 1);  // no room
-    EXPECT_EQ(g_applied.height, 1);
+    EXPECT_EQ(FrontEnd().viewWidth, 1);  // no room
+    EXPECT_EQ(FrontEnd().viewHeight, 1);
     SetRoom(800, 600);
     camera.Apply();
-    EXPECT_EQ(g_applied.x, 0);
-    EXPECT_EQ(g_applied.width, 800);
-    EXPECT_EQ(g_applied.height, 600);
+    EXPECT_EQ(FrontEnd().viewX, 0);
+    EXPECT_EQ(FrontEnd().viewWidth, 800);
+    EXPECT_EQ(FrontEnd().viewHeight, 600);
 
     // A rebuild keeps it perspective: the eye stands back by the view width.
     camera.Rebuild();
@@ -287,8 +283,9 @@ TEST_F(CameraScriptTest, ScriptsRunOnlyWithAScriptInstanceAndSeeTheCameraId) {
     EXPECT_EQ(g_eventObject, 12);
 
     g_CameraServices.globalObjectRunsScripts = true;
-    g_CameraServices.globalObject = [] { return kGlobalObject; };
+    g_GlobalObject = Routine_Object(kGlobalObject);
     camera->RunBeginScript();
+    g_GlobalObject = nullptr;
     EXPECT_EQ(g_runs.back().self, kGlobalObject);
 }
 

@@ -4,6 +4,7 @@
 
 #include "Files/Base/ErrorReport.h"
 #include "Files/Graphics/ColourHelpers.h"
+#include "Files/Graphics/Surface.h"
 #include "Files/Graphics_API/Device/Graphics_FunctionsM.h"
 #include "Files/Graphics_API/Device/VertexBuilderM.h"
 #include "Files/Object/Instance.h"
@@ -168,9 +169,7 @@ void Draw_SpritePart(CInstance* self, int sprite, int image, float left, float t
                                   0xFFFFFFu, Draw_GetAlpha());
 }
 
-bool Surface_SetTarget(int surface) {
-    return g_DrawServices.setSurfaceTarget && g_DrawServices.setSurfaceTarget(0, surface);
-}
+bool Surface_SetTarget(int surface) { return Surface_SetTargetExt(0, surface); }
 
 void Draw_SetFont(int font) {
     if (g_DrawServices.setFont) g_DrawServices.setFont(font);

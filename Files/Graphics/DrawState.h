@@ -84,12 +84,8 @@ struct DrawServices {
                            float xscale, float yscale, uint32_t colour, float alpha) = nullptr;
     // The instance being drawn (read by skeleton sprites), set around Draw_Self's sprite draw.
     void (*setDrawInstance)(CInstance* instance) = nullptr;
-    bool (*setSurfaceTarget)(int slot, int surface) = nullptr;
     void (*setFont)(int font) = nullptr;
     void (*setHAlign)(int alignment) = nullptr;
-    // Draws a path in the draw colour (absolute: where it lies, else moved to start at x, y);
-    // false when no such path exists.
-    bool (*drawPath)(int path, float x, float y, bool absolute) = nullptr;
 };
 extern DrawServices g_DrawServices;
 

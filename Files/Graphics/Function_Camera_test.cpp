@@ -12,6 +12,7 @@
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/ScriptValue.h"
 #include "Files/Graphics/CameraTesting.h"
+#include "Files/Graphics/Graphics_FrontEnd.h"
 
 namespace {
 
@@ -175,17 +176,13 @@ TEST_F(CameraBuiltins, ScriptsAndDefaultAndActiveCamera) {
 }
 
 TEST_F(CameraBuiltins, CameraApplyReachesTheFrontEnd) {
-    static float seen[5];
-    g_CameraServices.setFrontEndView = [](float x, float y, float w, float h, float a) {
-        float values[5] = {x, y, w, h, a};
-        for (int i = 0; i < 5; ++i) seen[i] = values[i];
-    };
     int id = int(Number("camera_create_view", {100, 50, 320, 240}));
     EXPECT_EQ(Number("camera_apply", {double(id)}), -1);
-    EXPECT_NEAR(seen[0], 100, 1e-3);
-    EXPECT_NEAR(seen[1], 50, 1e-3);
-    EXPECT_NEAR(seen[2], 320, 1e-3);
-    EXPECT_NEAR(seen[3], 240, 1e-3);
+    const GRState& s = g_GRState;
+    EXPECT_NEAR(s.viewX, 100, 1e-3);
+    EXPECT_NEAR(s.viewY, 50, 1e-3);
+    EXPECT_NEAR(s.viewWidth, 320, 1e-3);
+    EXPECT_NEAR(s.viewHeight, 240, 1e-3);
 }
 
 TEST_F(CameraBuiltins, SetMatricesNeedSixteenEntriesAndKeepTheProjectionUnflipped) {

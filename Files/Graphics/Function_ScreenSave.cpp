@@ -26,7 +26,7 @@ void SaveScreenRect(const char* name, int x, int y, int width, int height) {
 
 uint32_t PixelAt(const ScriptValue* args) {
     int x, y;
-    Window_RoomToView(g_CurrentViewHook ? g_CurrentViewHook() : 0, VLGetFloat(args, 0), VLGetFloat(args, 1), &x, &y);
+    Window_RoomToView(0, VLGetFloat(args, 0), VLGetFloat(args, 1), &x, &y);
     return GR_GetPixel(x, y);
 }
 

@@ -113,8 +113,7 @@ void F_DrawPath(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
     const int path = VLGetInt32(args, 0);
     const float x = F(args, 1), y = F(args, 2);
     const bool absolute = B(args, 3);
-    if (!g_DrawServices.drawPath || !g_DrawServices.drawPath(path, x, y, absolute))
-        Error_Report("Trying to drawn non-existing path.", false);
+    if (!Draw_Path(path, x, y, absolute)) Error_Report("Trying to drawn non-existing path.", false);
 }
 
 constexpr BuiltinRow kShapesBuiltins[] = {

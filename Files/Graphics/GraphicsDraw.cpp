@@ -4,7 +4,4 @@
 #include "Files/Graphics/Shapes.h"
 #include "Files/Graphics/Surface.h"
 
-void GraphicsDraw_InstallServices() {
-    Surface_InstallServices();
-    g_DrawServices.drawPath = Draw_Path;
-}
+void GraphicsDraw_InstallServices() { Surface_InstallServices(); }

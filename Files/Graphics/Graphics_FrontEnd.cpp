@@ -10,6 +10,7 @@
 #include "Files/Graphics/LightsFog.h"
 #include "Files/Graphics/Model3D.h"
 #include "Files/Graphics_API/Matrix.h"
+#include "Files/Graphics/Surface.h"
 #include "Files/Graphics/TextureGroups.h"
 #include "Files/Graphics/TextureTable.h"
 #include "Files/Graphics/VertexBuffer.h"
@@ -27,7 +28,6 @@
 #include "Platform/Timing.h"
 
 GRState g_GRState;
-GRServices g_GRServices;
 
 namespace {
 
@@ -45,7 +45,6 @@ void SetCameraView(const float view[16], const float projection[16]) {
 
 // Cameras and display changes reach the front end through these.
 void InstallServices() {
-    g_CameraServices.setFrontEndView = GR_SetFrontEndView;
     g_CameraServices.setDeviceMatrices = SetCameraView;
     g_DisplayResetHook = GR_ResetDisplay;
 }
@@ -144,21 +143,21 @@ void GR_Shutdown() {
     if (s.whiteEntry >= 0) GR_Texture_Free(s.whiteEntry);
     s.whiteEntry = -1;
     s.whiteTexture = nullptr;
-    if (g_GRServices.freeAllSurfaces) g_GRServices.freeAllSurfaces();
-    if (g_GRServices.releaseVertexBuffersGPU) g_GRServices.releaseVertexBuffersGPU();
+    Surface_FreeAll();
+    VertexBuffer_ReleaseGPU();
     Model3D_ReleaseAllGPUBuffers();
     GR_D3D_Shutdown();
 }
 
 void GR_FreeResources() {
-    if (g_GRServices.freeAllSurfaces) g_GRServices.freeAllSurfaces();
+    Surface_FreeAll();
     // The script's vertex buffers hold device buffers, so they go while the device is still there.
     VertexBuffer_FreeAll();
     GR_Texture_Shutdown();
 }
 
 void GR_ResetDisplay() {
-    if (g_GRServices.freeAllSurfaces) g_GRServices.freeAllSurfaces();
+    Surface_FreeAll();
     if (!HasDevice() || !GR_D3D_ResetDisplay()) return;
     GR_D3D_ResetPacing();
     ClearAll();

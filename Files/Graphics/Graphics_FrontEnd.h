@@ -36,13 +36,6 @@ struct GRState {
 };
 extern GRState g_GRState;
 
-// What the front end needs from subsystems built on top of it; each may stay null.
-struct GRServices {
-    void (*freeAllSurfaces)() = nullptr;
-    void (*releaseVertexBuffersGPU)() = nullptr;
-};
-extern GRServices g_GRServices;
-
 // Fills what the back end asks of the drawing above it: the screen size after a display change,
 // the release of vertex buffers' GPU buffers and the texture group of a texture (start-up, and
 // tests that drive the back end through them).

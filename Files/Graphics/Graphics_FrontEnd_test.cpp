@@ -26,7 +26,6 @@ using FrontEnd = FrontEndTest;
 TEST_F(FrontEnd, StartUpRegistersTheWhiteTextureAndInstallsTheCameraAndDisplayHooks) {
     ASSERT_TRUE(GR_Texture_Exists(g_GRState.whiteEntry));
     EXPECT_EQ(g_GRState.whiteTexture, GR_Texture_Get(g_GRState.whiteEntry));
-    EXPECT_EQ(g_CameraServices.setFrontEndView, &GR_SetFrontEndView);
     EXPECT_EQ(g_DisplayResetHook, &GR_ResetDisplay);
     EXPECT_EQ(g_GRState.viewWidth, static_cast<float>(kScreenSize));
     EXPECT_TRUE(Start_Frame());  // a second begin keeps the open scene

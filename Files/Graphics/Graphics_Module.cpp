@@ -1,8 +1,6 @@
 #include "Files/Base/AreaModule.h"
 #include "Files/Base/StartOptions.h"
 #include "Files/Base/RunHooks.h"
-#include "Files/Code/Code_Variable.h"
-#include "Files/Code/RoutineSelf.h"
 #include "Files/Graphics/BuiltinImages.h"
 #include "Files/Graphics/Camera.h"
 #include "Files/Graphics/CameraManager.h"
@@ -27,24 +25,17 @@
 
 namespace {
 
-// The window applied a size or full-screen change: the back buffer follows.
-void ApplyDisplayChange(int width, int height, bool fullscreen) { GR_D3D_FollowWindow(width, height, fullscreen); }
-
 // The frame loop arms the countdown at 1 for the frame in which the display is rebuilt.
 bool DisplayChangePending() { return g_Window.resizeCountdown == 1; }
 
 void Install(const StartOptions&) {
-    Shader_InstallServices();
     GR_InstallBackEndServices();
     EmbeddedImages_SetTable(BuiltinImages_Default());
     GraphicsDraw_InstallServices();
-    Camera_InstallMappingHook();
-    g_CameraServices.globalObject = [] { return Routine_Self(g_GlobalObject); };
     g_D3DWaitForVBlank = GR_D3D_WaitForOutputBlank;
     g_PresentWindowServices = {.displayChangePending = DisplayChangePending,
                                .bringToFront = Window_BringToFront,
                                .pumpMessages = Window_PumpMessages};
-    g_WindowDisplayChangeHook = ApplyDisplayChange;
 }
 
 const ChunkRow kChunks[] = {
@@ -52,17 +43,8 @@ const ChunkRow kChunks[] = {
     {"EMBI", EmbeddedImage_LoadChunk}, {"SHDR", Shader_Load},
 };
 const HookSlot kHooks[] = {
-    AREA_HOOK(g_CameraServices.globalObject),
-    AREA_HOOK(g_CameraServices.setFrontEndView),
     AREA_HOOK(g_CameraServices.setDeviceMatrices),
-    AREA_HOOK(g_DrawServices.setSurfaceTarget),
-    AREA_HOOK(g_DrawServices.drawPath),
-    AREA_HOOK(g_GRServices.freeAllSurfaces),
-    AREA_HOOK(g_GRServices.releaseVertexBuffersGPU),
-    AREA_HOOK(g_MappingCameraHook),
-    AREA_HOOK(g_WindowDisplayChangeHook),
     AREA_HOOK(g_DisplayResetHook),
-    AREA_HOOK(g_CurrentViewHook),
     AREA_HOOK(g_D3DWaitForVBlank),
     AREA_HOOK(g_PresentWindowServices.displayChangePending),
     AREA_HOOK(g_PresentWindowServices.bringToFront),

@@ -42,7 +42,6 @@ void Graphics_Reset() {
     RESTORE_START_UP(g_GameDisplayMode);
     RESTORE_START_UP(Timing_SleepBased);
     RESTORE_START_UP(g_DisplayResetHook);
-    RESTORE_START_UP(g_GRServices);
     RESTORE_START_UP(g_FogSettings);
     Light_Reset();
     RESTORE_START_UP(g_Projection);
@@ -59,16 +58,13 @@ void Graphics_Reset() {
     // the next screen made.
     if (!g_D3DDisplay.hasDevice) RESTORE_START_UP(g_D3DDisplay);
     RESTORE_START_UP(g_TextureGroupOf);
-    RESTORE_START_UP(g_CurrentViewHook);
     RESTORE_START_UP(g_WindowSettings);
     RESTORE_START_UP(g_WindowPauseRequestHook);
     RESTORE_START_UP(g_WindowLaunchedGameCloseHook);
     RESTORE_START_UP(g_WindowDeviceChangeHook);
     RESTORE_START_UP(g_WindowInput);
-    RESTORE_START_UP(g_WindowDisplayChangeHook);
     RESTORE_START_UP(g_AppSurface);
     RESTORE_START_UP(g_DisplayInfo);
-    RESTORE_START_UP(g_MappingCameraHook);
     RESTORE_START_UP(g_MappingRoomHook);
     RESTORE_START_UP(g_ViewPortVisibleCount);
     RESTORE_START_UP(g_ViewPorts);

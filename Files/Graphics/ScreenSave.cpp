@@ -2,14 +2,6 @@
 
 #include <algorithm>
 
-namespace {
-
-int ViewZero() { return 0; }
-
-}  // namespace
-
-int (*g_CurrentViewHook)() = ViewZero;
-
 void Image_ForceOpaque(uint8_t* pixels, int width, int height) {
     const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
     for (size_t i = 0; i < count; ++i) pixels[i * 4 + 3] = 255;

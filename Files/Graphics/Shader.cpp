@@ -201,8 +201,6 @@ void Shader_SetUniformI(int argumentCount, const double* values) {
     GR_D3D_SetUniformI(static_cast<int>(values[0]), argumentCount - 1, v[0], v[1], v[2], v[3]);
 }
 
-void Shader_InstallServices() { g_GRServices.releaseVertexBuffersGPU = VertexBuffer_ReleaseGPU; }
-
 void Shader_FreeAll() {
     g_state.pending = g_state.current = nullptr;
     g_state.dirty = false;

@@ -65,6 +65,5 @@ void Shader_SetUniformI(int argumentCount, const double* values);
 
 // Registers the SHDR receiver, the room drawing's layer-shader hooks and the release of vertex
 // buffers' GPU buffers at graphics shutdown.
-void Shader_InstallServices();
 // Frees the table and the back end's objects; nothing pending or current (module reset, shutdown).
 void Shader_FreeAll();

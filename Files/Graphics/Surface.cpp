@@ -147,10 +147,7 @@ void Surface_ForgetAllRecords() {
 SurfaceRoomServices g_SurfaceRoomServices = {DefaultSetupCameraView, DefaultSetupDefaultCameraView,
                                              DefaultRestoreGUIProjection};
 
-void Surface_InstallServices() {
-    g_GRServices.freeAllSurfaces = Surface_FreeAll;
-    g_DrawServices.setSurfaceTarget = Surface_SetTargetExt;
-}
+void Surface_InstallServices() {}
 
 // ---- records -----------------------------------------------------------------------------------
 

@@ -19,7 +19,7 @@ protected:
         ResetInput();
         Gestures_Shutdown();
         g_GestureSettings = GestureSettings{};
-        g_InputServices.dpi = [](float* x, float* y) { *x = *y = 100.0f; };  // 0.1 inch = 10 pixels
+        // The display says nothing of its density here: 96 pixels an inch, 0.1 inch under 10 pixels.
         IO_SetEventWorld(&world);
         for (int type = 0; type <= 5; ++type) world.Give(1, kEventGesture, type);
         world.Give(2, kEventGesture, kGestureGlobalOffset + kGestureTap);

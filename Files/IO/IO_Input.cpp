@@ -227,7 +227,7 @@ void IO_Update() {
         IO_PlaybackReadFrame();
     } else {
         IO_UpdateKeyboardMouse();
-        if (g_InputServices.pollGamepads) g_InputServices.pollGamepads();
+        Gamepad_Poll();
         IO_UpdateVirtualKeys();
     }
     if (s.recording) IO_RecordWriteFrame();

@@ -1,7 +1,6 @@
 #include "Files/Base/AreaModule.h"
 #include "Files/Base/StartOptions.h"
 #include "Files/Code/ArgumentFetch.h"
-#include "Files/Code/Code_Constant.h"
 #include "Files/Graphics/Window/Window.h"
 #include "Files/IO/Gamepad.h"
 #include "Files/IO/AsyncEvents.h"
@@ -10,19 +9,9 @@
 #include "Files/IO/IO_Services.h"
 #include "Files/IO/InstanceEventWorld.h"
 #include "Files/IO/Joystick.h"
-#include "Platform/Timing.h"
-#include "host/window/Window.h"
 #include "Files/IO/IO_Module.h"
 
 namespace {
-
-// The input layer's named keys and buttons come from the runner's constant table.
-bool LookupInputConstant(const char* name, int* value) {
-    const ScriptValue* constant = Constant_Find(name);
-    if (!constant) return false;
-    *value = static_cast<int>(VLGetReal(constant, 0));
-    return true;
-}
 
 bool GameWindowActive() { return g_Window.focus; }
 
@@ -36,26 +25,25 @@ void DeviceChanged() {
 // window's device-change message rescans them.
 void Install(const StartOptions& options) {
     IO_InstallWindowInput();
-    g_InputServices.pollGamepads = Gamepad_Poll;
     g_WindowDeviceChangeHook = DeviceChanged;
     g_GamepadServices.windowActive = GameWindowActive;
     g_JoystickServices.eventsEnabled = !options.noDirectInput;
-    g_InputServices.clock = Timing_Time;
-    g_InputServices.dpi = HostWindow_DisplayDpi;
-    g_InputServices.lookupConstant = LookupInputConstant;
     InstanceEventWorld_Register();
 }
 
 const HookSlot kHooks[] = {
-
-    AREA_HOOK(g_InputServices.clock),          AREA_HOOK(g_InputServices.dpi),
-    AREA_HOOK(g_InputServices.pollGamepads),   AREA_HOOK(g_WindowDeviceChangeHook),
-    AREA_HOOK(g_WindowInput.keyDown),          AREA_HOOK(g_WindowInput.keyUp),
-    AREA_HOOK(g_WindowInput.character),        AREA_HOOK(g_WindowInput.mouseDown),
-    AREA_HOOK(g_WindowInput.mouseUp),          AREA_HOOK(g_WindowInput.mouseMove),
-    AREA_HOOK(g_WindowInput.wheelUp),          AREA_HOOK(g_WindowInput.wheelDown),
-    AREA_HOOK(g_WindowInput.clearKeyboard),    AREA_HOOK(g_WindowInput.clearMouseDevice),
-    AREA_HOOK(g_InputServices.lookupConstant), AREA_HOOK(IO_GetEventWorld()),
+    AREA_HOOK(g_WindowDeviceChangeHook),
+    AREA_HOOK(g_WindowInput.keyDown),
+    AREA_HOOK(g_WindowInput.keyUp),
+    AREA_HOOK(g_WindowInput.character),
+    AREA_HOOK(g_WindowInput.mouseDown),
+    AREA_HOOK(g_WindowInput.mouseUp),
+    AREA_HOOK(g_WindowInput.mouseMove),
+    AREA_HOOK(g_WindowInput.wheelUp),
+    AREA_HOOK(g_WindowInput.wheelDown),
+    AREA_HOOK(g_WindowInput.clearKeyboard),
+    AREA_HOOK(g_WindowInput.clearMouseDevice),
+    AREA_HOOK(IO_GetEventWorld()),
 };
 
 }  // namespace

@@ -1,10 +1,12 @@
 #include "Files/IO/IO_Services.h"
 
 #include <cctype>
-#include <chrono>
 #include <cstring>
 
+#include "Files/Code/ArgumentFetch.h"
+#include "Files/Code/Code_Constant.h"
 #include "Files/Graphics/Window/Window.h"
+#include "Platform/Timing.h"
 #include "host/window/Window.h"
 
 namespace {
@@ -39,17 +41,10 @@ bool EqualsIgnoringCase(const char* a, const char* b) {
 
 }  // namespace
 
-int64_t InputServices_Now() {
-    if (g_InputServices.clock) return g_InputServices.clock();
-    using namespace std::chrono;
-    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
-}
+int64_t InputServices_Now() { return Timing_Time(); }
 
 void InputServices_Dpi(float* x, float* y) {
-    if (g_InputServices.dpi)
-        g_InputServices.dpi(x, y);
-    else
-        HostWindow_DisplayDpi(x, y);
+    HostWindow_DisplayDpi(x, y);
     if (!(*x > 0)) *x = 96.0f;
     if (!(*y > 0)) *y = 96.0f;
 }
@@ -64,7 +59,10 @@ void InputServices_WindowToGui(float matrix[16]) {
 }
 
 bool InputServices_LookupConstant(const char* name, int* value) {
-    if (g_InputServices.lookupConstant) return g_InputServices.lookupConstant(name, value);
+    if (const ScriptValue* constant = Constant_Find(name)) {
+        *value = static_cast<int>(VLGetReal(constant, 0));
+        return true;
+    }
     for (const NamedConstant& c : kInputConstants) {
         if (EqualsIgnoringCase(c.name, name)) {
             *value = c.value;

@@ -7,8 +7,13 @@
 #include "Files/Base/InputState.h"
 
 // The record and g_InputServices stand in Files/Base/InputState.h; the defaults of its entries:
-int64_t InputServices_Now();
-void InputServices_Dpi(float* x, float* y);
 void InputServices_WindowToGui(float matrix[16]);
-bool InputServices_LookupConstant(const char* name, int* value);
 bool InputServices_PumpMessages();
+
+// The runner clock in microseconds.
+int64_t InputServices_Now();
+// Pixels per inch of the display (96 where the display does not say).
+void InputServices_Dpi(float* x, float* y);
+// A named constant by name, case-insensitive: the runner's constant table, else the input layer's
+// own vk_ and mb_ names (a game without the table still has them).
+bool InputServices_LookupConstant(const char* name, int* value);

@@ -224,7 +224,6 @@ TEST_F(Dispatch, GestureEventsHandTheirCodeAMapThroughEventData) {
     Gestures_Shutdown();
     g_GestureSettings = GestureSettings{};
     g_InputServices.newerModel = true;
-    g_InputServices.dpi = [](float* x, float* y) { *x = *y = 100.0f; };
     int64_t now = 1000000;
     auto step = [&](bool down, bool press) {
         Mouse(HostMessageKind::MouseMove, 0, 70, 40);

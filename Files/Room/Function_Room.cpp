@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "Files/Background/Background.h"
 #include "Files/Base/ErrorReport.h"
 #include "Files/Code/ArgumentFetch.h"
 #include "Files/Code/BuiltinResult.h"
@@ -89,7 +90,7 @@ void AddTileRecord(ScriptValue& result, const ScriptValue* args, float xscale, f
     Result_SetReal(result, -1);
     int32_t background = VLGetInt32(args, 1);
     int32_t width = 0, height = 0;
-    if (!g_RoomServices.backgroundSize(background, &width, &height)) {
+    if (!Background_Size(background, &width, &height)) {
         Error_Report("Background does not exist.", false);
         return;
     }
@@ -230,7 +231,7 @@ void F_Sleep(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* args) {
     // Milliseconds to microseconds in 32-bit arithmetic (wrapping as the original count did); the
     // wait itself is cut to three seconds and a negative count returns at once.
     uint32_t wrapped = static_cast<uint32_t>(VLGetInt32(args, 0)) * 1000u;
-    g_SleepWait(static_cast<int64_t>(static_cast<int32_t>(wrapped)));
+    Timing_Sleep(static_cast<int64_t>(static_cast<int32_t>(wrapped)));
 }
 
 void F_TransitionDefine(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) { Result_SetReal(result, -1); }

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Files/Background/Background.h"
 #include "Files/Base/ErrorReport.h"
 #include "Files/Graphics/CameraManager.h"
 #include "Files/Room/RoomChangeCommands.h"
@@ -15,6 +16,7 @@
 #include "Files/Runner/Functions.h"
 #include "Files/Base/RunHooks.h"
 #include "Platform/Timing.h"
+#include "host/testing/TestSeams.h"
 
 namespace {
 
@@ -25,16 +27,14 @@ protected:
         Declare(0, "obj");
         Complete();
         // Background 0 exists (32 × 32); no other does.
-        g_RoomServices.backgroundSize = [](int32_t index, int32_t* w, int32_t* h) {
-            *w = *h = 32;
-            return index == 0;
-        };
+        const int background = Background_NewSlot();
+        Background_Data(background)->width = Background_Data(background)->height = 32;
         first = AddRoom(Record("rm_first"));
         second = AddRoom(Record("rm_second"));
         Room_SetOrder({first, second});
     }
     void TearDown() override {
-        g_SleepWait = Timing_Sleep;
+        Background_Free();
         g_RunState.pendingRoom = -1;
         BuiltinWorld::TearDown();
     }
@@ -175,12 +175,20 @@ TEST_F(RoomBuiltins, AddingDuplicatingAndAssigningRooms) {
 }
 
 TEST_F(RoomBuiltins, SleepTurnsMillisecondsIntoA32BitMicrosecondCount) {
-    static std::vector<int64_t> waits;
-    waits.clear();
-    g_SleepWait = [](int64_t microseconds) { waits.push_back(microseconds); };
-    for (double ms : {10000.0, 0.0, -5.0, 3000000.0}) Call("sleep", {N(ms)});
-    // 10 s asks for 10,000,000 (the wait cuts it to 3 s); 3,000,000 ms wraps to a negative count.
-    EXPECT_EQ(waits, (std::vector<int64_t>{10000000, 0, -5000, -1294967296}));
+    // Under the fixed clock a sleep moves the clock by the time it waits.
+    setenv("RUNNER_TEST_CLOCK", "fixed", 1);
+    HostTestSeams_Reload();
+    std::vector<int64_t> waits;
+    for (double ms : {10000.0, 0.0, -5.0, 3000000.0, 20.0}) {
+        const int64_t before = HostTestClock_Now();
+        Call("sleep", {N(ms)});
+        waits.push_back(HostTestClock_Now() - before);
+    }
+    unsetenv("RUNNER_TEST_CLOCK");
+    HostTestSeams_Reload();
+    // 10 s asks for 10,000,000 (the wait cuts it to 3 s); 3,000,000 ms wraps to a negative count,
+    // which returns at once.
+    EXPECT_EQ(waits, (std::vector<int64_t>{3000000, 0, 0, 0, 20000}));
 }
 
 // Legacy tiles.

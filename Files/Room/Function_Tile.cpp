@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "Files/Background/Background.h"
 #include "Files/Base/ErrorReport.h"
 #include "Files/Code/ArgumentFetch.h"
 #include "Files/Code/BuiltinResult.h"
@@ -113,7 +114,7 @@ void F_TileSetAlpha(ScriptValue&, CInstance*, CInstance*, int, ScriptValue* a) {
 
 bool BackgroundExists(int32_t index) {
     int32_t width = 0, height = 0;
-    return g_RoomServices.backgroundSize(index, &width, &height);
+    return Background_Size(index, &width, &height);
 }
 
 void F_TileAdd(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue* args) {

@@ -22,15 +22,12 @@ bool NotInUse() { return false; }
 void* NoWorld(float, int32_t, int32_t, int32_t) { return nullptr; }
 void* NoCopy(void*) { return nullptr; }
 void NoDestroy(void*) {}
-bool NoBackground(int32_t, int32_t*, int32_t*) { return false; }
 int32_t NoSprite(int32_t) { return -1; }
-bool NoTileset(int32_t, int64_t*, int32_t*) { return false; }
 double ThirtyFps() { return 30.0; }
 float SixtyFps() { return 60.0f; }
 
 constexpr RoomServices kDefaultServices = {
-    NoInstance, NoRebuild,    Nothing,  NotInUse,  Nothing,   NoWorld,  NoCopy,
-    NoDestroy,  NoBackground, NoSprite, NoTileset, ThirtyFps, SixtyFps,
+    NoInstance, NoRebuild, Nothing, NotInUse, Nothing, NoWorld, NoCopy, NoDestroy, NoSprite, ThirtyFps, SixtyFps,
 };
 
 // Objects without a collision mark of their own take the second mark when an ancestor has either,

@@ -156,12 +156,8 @@ struct RoomServices {
     void* (*createPhysicsWorld)(float pixelsToMetres, int32_t updateRate, int32_t gravityX, int32_t gravityY);
     void* (*copyPhysicsWorld)(void* world);
     void (*destroyPhysicsWorld)(void* world);
-    // Background size for stretched legacy backgrounds (false when the background does not exist).
-    bool (*backgroundSize)(int32_t index, int32_t* width, int32_t* height);
     // Frame count of a sprite (-1: none; a skeleton sprite counts 1).
     int32_t (*spriteFrameCount)(int32_t sprite);
-    // Tilesets for layer animation: false when the background is no tileset.
-    bool (*tilesetTiming)(int32_t background, int64_t* frameTimeMicros, int32_t* framesPerTile);
     // Game speed in frames per second (never 0).
     double (*framesPerSecond)();
     // The game speed that physics worlds of the newer model step with.

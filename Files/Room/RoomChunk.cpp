@@ -2,6 +2,7 @@
 
 #include <bit>
 
+#include "Files/Background/Background.h"
 #include "Files/Code/ChunkCodeIndex.h"
 #include "Files/Code/Code_Main.h"
 #include "Files/Graphics/CameraManager.h"
@@ -288,7 +289,7 @@ void Room_LoadFromRecord(CRoom* room, const RoomChunkRecord& record, int formatV
         to.blend = 0xFFFFFF;
         to.alpha = 1.0f;
         int32_t w = 0, h = 0;
-        if (from.stretch && g_RoomServices.backgroundSize(from.index, &w, &h)) {
+        if (from.stretch && Background_Size(from.index, &w, &h)) {
             if (w > 0) to.xscale = static_cast<float>(room->width) / static_cast<float>(w);
             if (h > 0) to.yscale = static_cast<float>(room->height) / static_cast<float>(h);
         }

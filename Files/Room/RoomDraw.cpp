@@ -10,6 +10,8 @@
 
 #include "Files/Background/Background.h"
 #include "Files/Base/ErrorReport.h"
+#include "Files/Code/Code_Variable.h"
+#include "Files/Code/RoutineSelf.h"
 #include "Files/Code/ScriptValue.h"
 #include "Files/Graphics/Camera.h"
 #include "Files/Graphics/CameraManager.h"
@@ -86,10 +88,10 @@ DrawArea ViewArea() {
 }
 
 void Shader_SetIfAny(int32_t shader) {
-    if (shader != -1 && g_RoomDrawServices.setShader) g_RoomDrawServices.setShader(shader);
+    if (shader != -1) Shader_Set(shader);
 }
-void Shader_Reset(int32_t shader) {
-    if (shader != -1 && g_RoomDrawServices.resetShader) g_RoomDrawServices.resetShader();
+void Shader_ResetIfAny(int32_t shader) {
+    if (shader != -1) Shader_Reset();
 }
 
 float LayerDepth(const CLayer* layer) {
@@ -164,7 +166,7 @@ bool PerformDrawEvents(const DrawArea& area, int32_t kind, int32_t subtype, bool
                 }
             }
             Layer_RunScript(layer->id, layer->endScript, kind, subtype);
-            Shader_Reset(layer->shader);
+            Shader_ResetIfAny(layer->shader);
             return clear && !pending;
         }
     }
@@ -175,7 +177,7 @@ bool PerformDrawEvents(const DrawArea& area, int32_t kind, int32_t subtype, bool
         if (setDepths) GR_SetDepth(LayerDepth(layer));
         PerformLayerInstances(layer, kind, subtype, &pending);
         Layer_RunScript(layer->id, layer->endScript, kind, subtype);
-        Shader_Reset(layer->shader);
+        Shader_ResetIfAny(layer->shader);
     }
     return clear && !pending;
 }
@@ -304,13 +306,8 @@ void DrawCursor() {
     const float w = static_cast<float>(WindowWidth()), h = static_cast<float>(WindowHeight());
     const float view[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -w / 2, -h / 2, 16000, 1};
     GR_D3D_SetMatrix(Transform_View, view);
-    int32_t x = 0, y = 0;
-    if (g_RoomDrawServices.cursorPosition) {
-        g_RoomDrawServices.cursorPosition(&x, &y);
-    } else {
-        x = g_Input.deviceX[0];
-        y = g_Input.deviceY[0];
-    }
+    // Where the window's mouse is.
+    const int32_t x = Window_GetMouseX(), y = Window_GetMouseY();
     // Drawn whatever the view's cull rectangle says.
     const IntRectLTRB saved = g_GRState.worldCull;
     const bool stale = g_GRState.cullStale;
@@ -522,7 +519,7 @@ void Room_DrawLayers(const DrawArea& area) {
             if (stop) break;
         }
         Layer_RunScript(layer->id, layer->endScript, EVENT_DRAW, DRAW_EVENT_DRAW);
-        Shader_Reset(layer->shader);
+        Shader_ResetIfAny(layer->shader);
     }
     VertexBuilder_Flush();
 }
@@ -540,9 +537,9 @@ void Layer_RunScript(int32_t layerId, int32_t script, int32_t kind, int32_t subt
     const EventState saved = g_CurrentEvent;
     Event_SetCurrent(kind, layerId, subtype);
     CInstance* self = nullptr;
-    const bool global = g_CameraServices.globalObjectRunsScripts && g_CameraServices.globalObject;
+    const bool global = g_CameraServices.globalObjectRunsScripts;
     if (global) {
-        self = g_CameraServices.globalObject();
+        self = Routine_Self(g_GlobalObject);
     } else {
         Layer_EnsureScriptInstance();
         self = g_Layers.scriptInstance;
@@ -876,12 +873,6 @@ void RunCameraScript(int script, CInstance* self, CInstance* other) {
     ScriptValue_Free(&result);
 }
 
-// The cursor sprite is drawn where the window's mouse is.
-void CursorPosition(int32_t* x, int32_t* y) {
-    *x = Window_GetMouseX();
-    *y = Window_GetMouseY();
-}
-
 int CurrentEventObject() { return g_CurrentEvent.object; }
 void SetCurrentEventObject(int objectIndex) { g_CurrentEvent.object = objectIndex; }
 
@@ -891,7 +882,6 @@ void RoomDraw_InstallRoomQueries() {
     g_MappingRoomHook = MappingRoom;
     g_VirtualKeyGuiSizeHook = GuiSize;
     g_InputServices.windowToGui = WindowToGui;
-    g_RoomDrawServices.cursorPosition = CursorPosition;
     CameraServices& cameras = g_CameraServices;
     cameras.followTargetPosition = FollowTargetPosition;
     cameras.createScriptInstance = CreateCameraScriptInstance;

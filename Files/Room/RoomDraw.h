@@ -45,12 +45,8 @@ struct RoomDrawState {
 };
 extern RoomDrawState g_RoomDraw;
 
-// What room drawing needs from subsystems that land separately; each may stay null.
+// What room drawing needs from the areas above it; may stay null.
 struct RoomDrawServices {
-    void (*setShader)(int32_t shader) = nullptr;  // shader_set
-    void (*resetShader)() = nullptr;              // shader_reset
-    // The cursor position in window coordinates.
-    void (*cursorPosition)(int32_t* x, int32_t* y) = nullptr;
     // The debug overlay's views, drawn after the GUI layer.
     void (*debugOverlay)() = nullptr;
 };

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Files/Base/InputState.h"
 #include "Files/Code/ValueConvert.h"
 #include "Files/Graphics/Shapes.h"
 #include "Files/Graphics/Window/Window.h"
@@ -180,7 +181,7 @@ TEST_F(RoomDrawing, ASurfaceTargetLeftSetSkipsTheWindowPassesOfThatFrame) {
     Room_Start(AddRoom(record), false);
     const int marker = MakeSprite(20, 20, Solid(20, 20, kBluePixel));
     g_RoomDraw.cursorSprite = MakeSprite(4, 4, Solid(4, 4, kGreenPixel));
-    g_RoomDrawServices.cursorPosition = [](int32_t* x, int32_t* y) { *x = *y = 10; };
+    g_Input.deviceX[0] = g_Input.deviceY[0] = 10;  // the window's mouse
     const int surface = Surface_Create(16, 16, -1);
     bool leaveTargetSet = true;
     int guiRuns = 0;
@@ -212,7 +213,7 @@ TEST_F(RoomDrawing, ASurfaceTargetLeftSetSkipsTheWindowPassesOfThatFrame) {
     EXPECT_EQ(At(screen, 100, 100), kRedPixel);
     EXPECT_EQ(At(screen, 25, 25), kBluePixel);
     EXPECT_EQ(At(screen, 11, 11), kGreenPixel);
-    g_RoomDrawServices = RoomDrawServices{};
+    g_Input.deviceX[0] = g_Input.deviceY[0] = 0;
 }
 
 // The device goes in the pre-draw event and comes back in the post-draw event: the switches to the

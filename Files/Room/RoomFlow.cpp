@@ -19,10 +19,8 @@
 #include "Files/Room/Room.h"
 #include "Files/Room/RoomTable.h"
 #include "Platform/MemoryManager.h"
-#include "Platform/Timing.h"
 
 void (*g_RoomAfterCreationCode)() = nullptr;
-void (*g_SleepWait)(int64_t microseconds) = Timing_Sleep;
 RoomParticleHooks g_RoomParticleHooks;
 
 namespace {

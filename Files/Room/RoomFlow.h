@@ -18,9 +18,6 @@ CRoom* Room_Current();
 int32_t Room_CurrentIndex();
 void Room_SetCurrent(CRoom* room, int32_t index);
 
-// The wait behind the sleep built-in (Timing_Sleep).
-extern void (*g_SleepWait)(int64_t microseconds);
-
 // The running copy kept for a room index, or null.
 CRoom* Room_Running(int32_t index);
 

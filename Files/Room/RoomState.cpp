@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Files/Base/ErrorReport.h"
+#include "Files/Background/Background.h"
 #include "Files/Room/Room.h"
 #include "Files/Room/RoomLayerBuild.h"
 #include "Files/Room/RoomStateStream.h"
@@ -260,7 +261,7 @@ void CRoom::AnimateLayers() {
                 auto* tilemap = static_cast<CLayerTilemapElement*>(element);
                 int64_t frameTime = 0;
                 int32_t framesPerTile = 0;
-                if (!g_RoomServices.tilesetTiming(tilemap->tileset, &frameTime, &framesPerTile)) continue;
+                if (!Background_TilesetTiming(tilemap->tileset, &frameTime, &framesPerTile)) continue;
                 if (frameTime <= 0 || framesPerTile <= 0) continue;  // no animation to step
                 tilemap->frame =
                     static_cast<float>(tilemap->frame + (1000000.0 / static_cast<double>(frameTime)) / fps);

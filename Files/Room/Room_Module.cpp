@@ -1,11 +1,9 @@
 #include "Files/Base/AreaModule.h"
-#include "Files/Background/Background.h"
 #include "Files/Base/StartOptions.h"
 #include "Files/Base/ErrorHooks.h"
 #include "Files/Base/RunHooks.h"
 #include "Files/Graphics/Camera.h"
 #include "Files/Graphics/CameraViews.h"
-#include "Files/Graphics/Shader.h"
 #include "Files/Graphics/Surface.h"
 #include "Files/Graphics/Window/WindowMapping.h"
 #include "Files/IO/IO_Services.h"
@@ -25,19 +23,11 @@ void Install(const StartOptions&) {
     Room_Init();
     RoomDraw_InstallRoomQueries();
     g_ErrorHooks.roomName = Room_GetName;
-    // Stretched legacy backgrounds and animated tilemaps ask the backgrounds.
-    g_RoomServices.backgroundSize = Background_Size;
-    g_RoomServices.tilesetTiming = Background_TilesetTiming;
-    // A layer's begin and end scripts switch the layer's shader.
-    g_RoomDrawServices.setShader = [](int32_t shader) { Shader_Set(shader); };
-    g_RoomDrawServices.resetShader = Shader_Reset;
 }
 
 const ChunkRow kChunks[] = {{"ROOM", Room_Load}};
 const HookSlot kHooks[] = {
     AREA_HOOK(g_ErrorHooks.roomName),
-    AREA_HOOK(g_RoomServices.backgroundSize),
-    AREA_HOOK(g_RoomServices.tilesetTiming),
     AREA_HOOK(g_CameraServices.followTargetPosition),
     AREA_HOOK(g_CameraServices.createScriptInstance),
     AREA_HOOK(g_CameraServices.destroyScriptInstance),
@@ -45,15 +35,11 @@ const HookSlot kHooks[] = {
     AREA_HOOK(g_CameraServices.getEventObject),
     AREA_HOOK(g_CameraServices.setEventObject),
     AREA_HOOK(g_InputServices.windowToGui),
-    AREA_HOOK(g_RoomDrawServices.cursorPosition),
-    AREA_HOOK(g_RoomDrawServices.setShader),
-    AREA_HOOK(g_RoomDrawServices.resetShader),
     AREA_HOOK(g_SurfaceRoomServices.setupCameraView),
     AREA_HOOK(g_SurfaceRoomServices.setupDefaultCameraView),
     AREA_HOOK(g_SurfaceRoomServices.restoreGUIProjection),
     AREA_HOOK(g_MappingRoomHook),
     AREA_HOOK(g_VirtualKeyGuiSizeHook),
-    AREA_HOOK(g_SleepWait),
     AREA_HOOK(RoomViews_Current),
 };
 

@@ -23,7 +23,6 @@ void Room_Reset() {
     RESTORE_START_UP(g_InstancesAsReferences);
     RESTORE_START_UP(g_InstancesMarkedDestroyed);
     RESTORE_START_UP(g_TileIdCounter);
-    RESTORE_START_UP(g_SleepWait);
     RESTORE_START_UP(g_DebuggerRestarting);
     RESTORE_START_UP(g_GameRestartSettings);
     RESTORE_START_UP(g_TransitionKind);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Files/Background/Background.h"
 #include "Files/File/IBuffer.h"
 #include "Files/Object/EventDispatch.h"
 #include "Files/Room/RoomTestWorld.h"
@@ -43,11 +44,10 @@ TEST_F(Rooms, ANewRoomHasTheDefaults) {
 TEST_F(Rooms, LoadingAndStartingARoomAppliesThePlacements) {
     Declare(0, "obj_a");
     Complete();
-    g_RoomServices.backgroundSize = [](int32_t, int32_t* w, int32_t* h) {
-        *w = 256;
-        *h = 128;
-        return true;
-    };
+    // The stretched background 4 is 256 × 128.
+    while (Background_Count() < 5) Background_NewSlot();
+    Background_Data(4)->width = 256;
+    Background_Data(4)->height = 128;
     RoomChunkRecord record = Record("rm", {Placement(100001, 0), Placement(100002, -1), Placement(100003, 0)});
     record.width = 1024;
     record.height = 768;
@@ -72,6 +72,7 @@ TEST_F(Rooms, LoadingAndStartingARoomAppliesThePlacements) {
     EXPECT_FLOAT_EQ(tinted->imageAlpha, 128.0f / 255.0f);
     EXPECT_EQ(tinted->instanceFlags & INSTANCE_PLAIN_DRAW, 0u);
     EXPECT_NE(Instance_FindById(100001)->instanceFlags & INSTANCE_PLAIN_DRAW, 0u);
+    Background_Free();
 }
 
 TEST_F(Rooms, RoomOrderSteppingAndItsEnds) {

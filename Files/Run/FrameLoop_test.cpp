@@ -133,12 +133,8 @@ TEST_F(FrameLoop, EndCodeStopsTheLoopAfterTheFrameAndARoomIndexSwitchesRooms) {
     Timing_Init();
     Run_EnterMainLoop();
     CurrentRoom().speed = 1000;
-    static int32_t switchedTo = -1;
-    g_RoomFlowServices.switchRoom = [](int32_t index) {
-        switchedTo = index;
-        g_RunState.pendingRoom = -1;
-    };
     CObject* object = Declare(0, "obj");
+    object->flags |= OBJECT_PERSISTENT;  // goes along to the next room
     object->AddEvent(EVENT_STEP, 0, 0);
     Complete();
     Place(0);
@@ -146,7 +142,8 @@ TEST_F(FrameLoop, EndCodeStopsTheLoopAfterTheFrameAndARoomIndexSwitchesRooms) {
     BodyOf(0) = [&](CInstance*, CInstance*) { g_RunState.pendingRoom = requested; };
 
     EXPECT_EQ(Run_Frame(), 1000);
-    EXPECT_EQ(switchedTo, 2);
+    EXPECT_EQ(Room_CurrentIndex(), 2);
+    EXPECT_EQ(g_RunState.pendingRoom, -1);
     EXPECT_TRUE(g_RunState.running);
 
     requested = -100;

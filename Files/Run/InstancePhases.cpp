@@ -18,6 +18,8 @@
 #include "Files/Physics/PhysicsServices.h"
 #include "Files/Run/FrameLoop.h"
 #include "Files/Run/GameLoad.h"
+#include "Files/Room/Room.h"
+#include "Files/Room/RoomFlow.h"
 #include "Files/Run/RoomFlow.h"
 #include "Files/Base/RunHooks.h"
 #include "Files/Sprite/Sprite_Class.h"
@@ -128,50 +130,6 @@ void ForEachListed(int32_t kind, int32_t subKind, Visit visit) {
     }
 }
 
-// The shell's own flush of the deferred lists, for a runner without the room subsystem's.
-void FlushActivation() {
-    if (Instance_PendingActivation.count == 0) return;
-    if (g_CurrentRoomInstances) {
-        RoomInstanceLists& room = *g_CurrentRoomInstances;
-        for (int32_t i = 0; i < Instance_PendingActivation.count; ++i) {
-            CInstance* instance = Instance_PendingActivation.items[i];
-            bool deactivated = (instance->instanceFlags & INSTANCE_DEACTIVATED) != 0;
-            InstanceList& from = deactivated ? room.active : room.inactive;
-            InstanceList& to = deactivated ? room.inactive : room.active;
-            bool listed = false;
-            for (CInstance* at = from.first; at; at = at->nextInRoom) {
-                if (at == instance) {
-                    listed = true;
-                    break;
-                }
-            }
-            if (!listed) continue;
-            InstanceList_Remove(&from, instance);
-            InstanceList_AddByDepth(&to, instance);
-        }
-    }
-    Instance_PendingActivation.Clear();
-}
-
-void FlushObjectChanges() {
-    if (Instance_PendingObjectChange.count == 0) return;
-    for (int32_t i = 0; i < Instance_PendingObjectChange.count; ++i)
-        Instance_PendingObjectChange.items[i]->RelinkLists();
-    Instance_PendingObjectChange.Clear();
-}
-
-void FlushDepthChanges() {
-    if (Instance_PendingDepthChange.count == 0) return;
-    InstanceList* active = ActiveList();
-    for (int32_t i = 0; i < Instance_PendingDepthChange.count; ++i) {
-        CInstance* instance = Instance_PendingDepthChange.items[i];
-        if (!active || (instance->instanceFlags & INSTANCE_DEACTIVATED)) continue;
-        InstanceList_Remove(active, instance);
-        InstanceList_AddByDepth(active, instance);
-    }
-    Instance_PendingDepthChange.Clear();
-}
-
 bool HasShape(const CInstance* instance) { return Instance_MaskSprite(instance) != nullptr; }
 
 void FreshBox(CInstance* instance) {
@@ -261,7 +219,7 @@ ViewGeometry GeometryFromCorners(const double xs[4], const double ys[4], bool ro
 
 // The view's geometry: in the newer model the corners of its camera's inverse view-projection, in
 // the older the view record's rectangle and angle.
-bool DefaultViewGeometry(int32_t view, ViewGeometry* out) {
+bool ViewGeometryOf(int32_t view, ViewGeometry* out) {
     RoomView* record = RoomViews_Get(view);
     if (!record || !record->visible) return false;
     if (!Game_IsNewerModel()) {
@@ -328,15 +286,7 @@ void StepTimeline(CInstance* instance) {
 
 }  // namespace
 
-void Run_FlushDeferredLists() {
-    if (g_RoomFlowServices.flushDeferred) {
-        g_RoomFlowServices.flushDeferred();
-        return;
-    }
-    FlushActivation();
-    FlushObjectChanges();
-    FlushDepthChanges();
-}
+void Run_FlushDeferredLists() { Room_FlushDeferredLists(); }
 
 namespace {
 
@@ -437,8 +387,9 @@ bool Run_Motion(bool anyPath) {
 }
 
 void Run_OtherEvents() {
-    int32_t width = g_RoomFlowServices.width ? g_RoomFlowServices.width() : 0;
-    int32_t height = g_RoomFlowServices.height ? g_RoomFlowServices.height() : 0;
+    const CRoom* room = Room_Current();
+    const int32_t width = room ? room->width : 0;
+    const int32_t height = room ? room->height : 0;
 
     ForEachListed(EVENT_OTHER, kOtherOutsideRoom, [&](CInstance* instance, ListedObject& object) {
         bool inside;
@@ -470,11 +421,10 @@ void Run_OtherEvents() {
         if (crossing) object.Deliver(instance);
     });
 
-    if (!g_RoomFlowServices.viewsEnabled || !g_RoomFlowServices.viewsEnabled()) return;
-    auto geometryOf = g_RoomFlowServices.viewGeometry ? g_RoomFlowServices.viewGeometry : DefaultViewGeometry;
+    if (!room || !room->viewsEnabled) return;
     ViewGeometry views[kRoomViewCount];
     bool visible[kRoomViewCount];
-    for (int32_t n = 0; n < kRoomViewCount; ++n) visible[n] = geometryOf(n, &views[n]);
+    for (int32_t n = 0; n < kRoomViewCount; ++n) visible[n] = ViewGeometryOf(n, &views[n]);
 
     for (int32_t n = 0; n < kRoomViewCount; ++n) {
         if (!visible[n]) continue;
@@ -526,5 +476,3 @@ bool View_IntersectsBoundary(const ViewGeometry& view, const ViewTestBox& box) {
     }
     return !SeparatedByEdge(view, box) && AnyCornerOutside(view, box);
 }
-
-bool Run_ViewGeometry(int32_t view, ViewGeometry* out) { return DefaultViewGeometry(view, out); }

@@ -34,9 +34,6 @@ void Run_OtherEvents();
 // The geometry of an older-model view (the rectangle, rotated by the angle about its centre when
 // the angle exceeds 0.0001).
 ViewGeometry View_GeometryFromRect(float x, float y, float width, float height, float angle);
-// A view of the current room: its camera's corners (newer model) or its rectangle; false when it
-// is not visible.
-bool Run_ViewGeometry(int32_t view, ViewGeometry* out);
 // The event tests of one view: outside it (other event 40 + n) and crossing its boundary (50 + n).
 struct ViewTestBox {
     bool hasShape;

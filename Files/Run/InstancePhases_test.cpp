@@ -138,7 +138,7 @@ TEST_F(Phases, InstanceCreatedDuringStepMissesStepButGetsEndStep) {
             // in its object's lists after the flush.
             auto* made = new CInstance(0, 0, m_nextId++, 0, false);
             Instance_AddToIdMap(made);
-            InstanceList_AddByDepth(&m_room.active, made);
+            InstanceList_AddByDepth(&Lists().active, made);
             Instance_PendingObjectChange.Add(made);
         }
     };
@@ -148,7 +148,7 @@ TEST_F(Phases, InstanceCreatedDuringStepMissesStepButGetsEndStep) {
     Run_StepEvent(2);
     EXPECT_EQ(steps, 1);
     EXPECT_EQ(Log(), (Strings{"end step", "end step"}));
-    EXPECT_EQ(m_room.active.count, 2);
+    EXPECT_EQ(Lists().active.count, 2);
 }
 
 TEST_F(Phases, TimelineMomentsRunOnTheirFramesAndLoop) {
@@ -296,9 +296,9 @@ TEST_F(Phases, FlushMovesDeactivatedInstancesAndReordersChangedDepths) {
     a->SetDeactivated(true);
     Instance_PendingActivation.Add(a);
     Run_FlushDeferredLists();
-    EXPECT_EQ(m_room.active.first, b);
-    EXPECT_EQ(m_room.active.count, 1);
-    EXPECT_EQ(m_room.inactive.first, a);
+    EXPECT_EQ(Lists().active.first, b);
+    EXPECT_EQ(Lists().active.count, 1);
+    EXPECT_EQ(Lists().inactive.first, a);
     EXPECT_EQ(Instance_PendingDepthChange.count, 0);
 }
 

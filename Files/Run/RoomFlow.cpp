@@ -37,7 +37,6 @@
 #include "Platform/MemoryManager.h"
 #include "Platform/ProcessExit.h"
 
-RoomFlowServices g_RoomFlowServices;
 GameRunValues g_GameValues;
 
 namespace {
@@ -50,22 +49,7 @@ char* CopyText(const char* text) {
     return copy;
 }
 
-void DeleteMarked(InstanceList& list) {
-    CInstance* next = nullptr;
-    for (CInstance* instance = list.first; instance; instance = next) {
-        next = instance->nextInRoom;
-        if (!(instance->instanceFlags & INSTANCE_MARKED)) continue;
-        InstanceList_Remove(&list, instance);
-        delete instance;
-    }
-}
-
 }  // namespace
-
-void RoomFlowServices_Reset() {
-    g_RoomFlowServices = RoomFlowServices{};
-    CurrentRoomServices_Reset();
-}
 
 void GameValues_SetCaption(char** caption, const char* text) {
     Mem_Free(*caption);
@@ -90,14 +74,18 @@ void GameValues_Free() {
 }
 
 void Run_RemoveMarkedInstances() {
-    if (g_RoomFlowServices.removeMarked) {
-        g_RoomFlowServices.removeMarked();
-        return;
-    }
-    if (!g_CurrentRoomInstances) return;
-    DeleteMarked(g_CurrentRoomInstances->active);
-    DeleteMarked(g_CurrentRoomInstances->inactive);
+    if (CRoom* room = Room_Current()) room->RemoveMarkedInstances();
 }
+
+namespace {
+
+// Entering a room sizes the application surface for it (applied at the next frame).
+void StartFirstRoom() {
+    Room_StartFirst();
+    Room_SizeApplicationSurface();
+}
+
+}  // namespace
 
 void Run_StartGame() {
     if (Game_IsNewerModel()) {
@@ -117,7 +105,7 @@ void Run_StartGame() {
     Game_SetEndScripts(g_GameData.gameEndCode);
     if (!Extension_RunInitFunctions()) return;
     if (g_RunState.waitingForDebugger) return;
-    if (g_RoomFlowServices.startFirstRoom) g_RoomFlowServices.startFirstRoom();
+    StartFirstRoom();
     // A headless run ends once the game has started: after the first room's creation code when it
     // has one (the room flow ends it there), else here.
     if (g_Headless) Process_Exit(g_ExitCode);
@@ -126,7 +114,7 @@ void Run_StartGame() {
 void Run_EndGame() {
     if (!Extension_RunFinalFunctions()) return;
     Audio_StopAll(true);
-    if (g_RoomFlowServices.endGameRooms) g_RoomFlowServices.endGameRooms();
+    Room_EndGame();
     GR_D3D_ResetRenderStates();
     CollisionTree_Reset();
     GC_CollectAll(nullptr);
@@ -136,11 +124,8 @@ void SwitchRoom(int32_t index) {
     if (Debug_GameMessagesWanted()) {
         Debug_AddMessagef(2, "Room switch from %s to %s", Room_GetName(Room_CurrentIndex_Shell()), Room_GetName(index));
     }
-    if (g_RoomFlowServices.switchRoom) {
-        g_RoomFlowServices.switchRoom(index);
-    } else {
-        g_RunState.pendingRoom = -1;
-    }
+    Room_Switch(index);
+    Room_SizeApplicationSurface();
 }
 
 void Game_End(int32_t argc, const ScriptValue* args) {
@@ -207,13 +192,7 @@ int32_t CurrentSpeed() { return Current() ? Current()->speed : 60; }
 void SetCurrentSpeed(int32_t speed) {
     if (CRoom* room = Current()) room->speed = speed;
 }
-int32_t CurrentWidth() { return Current() ? Current()->width : 0; }
-int32_t CurrentHeight() { return Current() ? Current()->height : 0; }
 void* CurrentPhysicsWorld() { return Current() ? Current()->physicsWorld : nullptr; }
-bool CurrentViewsEnabled() { return Current() && Current()->viewsEnabled; }
-void RemoveCurrentMarked() {
-    if (CRoom* room = Current()) room->RemoveMarkedInstances();
-}
 
 // The rooms' collision-tree, sprite and speed services.
 void ClearAllObjectsInserted() { g_CollisionAllObjectsInserted = false; }
@@ -227,16 +206,6 @@ double FramesPerSecond() {
     return fps > 0 ? fps : 30.0;
 }
 float GameSpeed() { return static_cast<float>(g_GameSpeed.GetFPS()); }
-
-// Entering a room sizes the application surface for it (applied at the next frame).
-void StartFirstRoom() {
-    Room_StartFirst();
-    Room_SizeApplicationSurface();
-}
-void SwitchToRoom(int32_t index) {
-    Room_Switch(index);
-    Room_SizeApplicationSurface();
-}
 
 // Run after a fresh room's creation code: a -headless run ends there.
 void AfterCreationCode() {
@@ -261,23 +230,6 @@ void RoomFlow_InstallRoomServices() {
     current.speed = CurrentSpeed;
     current.setSpeed = SetCurrentSpeed;
     current.physicsWorld = CurrentPhysicsWorld;
-
-    RoomFlowServices& s = g_RoomFlowServices;
-    s.width = CurrentWidth;
-    s.height = CurrentHeight;
-    s.viewGeometry = Run_ViewGeometry;
-    s.viewsEnabled = CurrentViewsEnabled;
-    s.removeMarked = RemoveCurrentMarked;
-    s.flushDeferred = Room_FlushDeferredLists;
-    s.startFirstRoom = StartFirstRoom;
-    s.switchRoom = SwitchToRoom;
-    s.endGameRooms = Room_EndGame;
-    s.roomCount = Room_Count;
-    s.roomExists = Room_Exists;
-    s.firstRoom = Room_First;
-    s.lastRoom = Room_Last;
-    s.writeRooms = SavedGame_WriteRooms;
-    s.readRooms = SavedGame_ReadRooms;
 
     RoomServices& rooms = g_RoomServices;
     rooms.collisionTreeAdd = CollisionTree_AddInstance;

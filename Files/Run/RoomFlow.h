@@ -2,8 +2,8 @@
 // Room flow and game end: starting the game in its first room, switching rooms at the end of a
 // frame, ending and restarting the game, the game-end scripts, and the game speed. The rooms
 // themselves (their records, entering and leaving one, persistent instances, stored room states)
-// belong to the room subsystem, which plugs its entry points in through g_RoomFlowServices; this
-// module fixes the order of the steps around them and the run-wide state a game start resets.
+// belong to the room subsystem (Files/Room/RoomFlow.h), which this module calls; it fixes the order
+// of the steps around them and the run-wide state a game start resets.
 
 #include <cstdint>
 
@@ -11,36 +11,6 @@
 #include "Files/Run/GameValues.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Run/InstancePhases.h"
-
-class IBuffer;
-
-// What the shell uses of the room subsystem besides the current room's index, speed and physics
-// world (g_CurrentRoomServices, Files/Base/CurrentRoom.h). Every entry may stay null: the shell
-// then behaves as for a game without rooms (no instances to start).
-struct RoomFlowServices {
-    int32_t (*width)();
-    int32_t (*height)();
-    bool (*viewsEnabled)();
-    // The view's geometry for the view events; false when the view is not visible.
-    bool (*viewGeometry)(int32_t view, ViewGeometry* out);
-    void (*removeMarked)();  // deletes the room's instances marked for destruction
-    // The room's flush of the deferred lists; null: the shell's own.
-    void (*flushDeferred)();
-    void (*startFirstRoom)();           // enters the first room as the game start
-    void (*switchRoom)(int32_t index);  // leaves the current room and enters another
-    void (*endGameRooms)();             // leaves the room as the game ends, frees every stored room
-    int32_t (*roomCount)();
-    bool (*roomExists)(int32_t index);
-    int32_t (*firstRoom)();
-    int32_t (*lastRoom)();
-    // Saved games: the rooms-and-instances piece (count, last ids, each stored room).
-    void (*writeRooms)(IBuffer* buffer);
-    bool (*readRooms)(IBuffer* buffer, int32_t currentIndex);
-};
-extern RoomFlowServices g_RoomFlowServices;
-// Empties the room-flow services and the current room's entries, as RoomFlow_InstallRoomServices
-// fills both.
-void RoomFlowServices_Reset();
 
 // The run-wide values of score, lives and health: Files/Run/GameValues.h.
 
@@ -72,8 +42,8 @@ bool Game_SetSpeed(double value, int32_t type);
 // Installs the shell's frame loop, game start and game end into the run hooks, and the end of a
 // launched game when its window closes.
 void RoomFlow_InstallRunHooks();
-// Points the room-flow services and the current room's entries at the room subsystem, and the
-// frame's room steps (layers, views, the collision pass) at their owners.
+// Points the current room's entries and the rooms' services at the room subsystem and their
+// owners.
 void RoomFlow_InstallRoomServices();
 // game_end and game_restart (the game group; the saved-game built-ins follow them). Game_SpeedBuiltins,
 // game_set_speed and game_get_speed, sit near the end of the misc group.

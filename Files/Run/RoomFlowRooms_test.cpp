@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Files/Background/Background.h"
+#include "Files/Buffer/Buffer_Manager.h"
 #include "Files/File/IBuffer.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/ObjectBase.h"
@@ -43,10 +44,10 @@ protected:
     void TearDown() override {
         Room_EndGame();
         GameState_ClearQueue();
-        g_SavedGameBufferLookup = nullptr;
+        Buffer_FreeAll();
         GameValues_Free();
         Variable_FreeBuiltins();
-        RoomFlowServices_Reset();
+        CurrentRoomServices_Reset();
         g_RunState.running = false;
         g_ShowErrorDialogs = true;
         RoomWorld::TearDown();
@@ -154,20 +155,18 @@ TEST_F(FlowWithRooms, SavedGameBringsBackTheRoomAndItsInstances) {
     g_GlobalObject = VLObjectBase_Alloc(1, VALUE_UNSET, false);
     g_GlobalCount = 1;
     Variable_InitGlobalFlags();
-    static IBuffer* saved = nullptr;
-    IBuffer buffer(64, eBuffer_Grow, 1);
-    saved = &buffer;
-    g_SavedGameBufferLookup = [](int32_t) { return saved; };
+    const int32_t slot = Buffer_Create(64, eBuffer_Grow, 1);
+    IBuffer& buffer = *Buffer_Get(slot);
 
     Run_StartGame();
     Instance_FindById(100001)->x = 42;
-    ASSERT_TRUE(Game_SaveBuffer(0));
+    ASSERT_TRUE(Game_SaveBuffer(slot));
     Instance_FindById(100001)->x = 0;
     Room_Switch(1);
     ASSERT_EQ(Instance_FindById(100001), nullptr);
 
     buffer.Seek(eBuffer_SeekStart, 0);
-    ASSERT_TRUE(Game_LoadBuffer(0));
+    ASSERT_TRUE(Game_LoadBuffer(slot));
     GameState_ProcessQueued();
     EXPECT_EQ(Room_CurrentIndex(), 0);
     CInstance* back = Instance_FindById(100001);

@@ -65,13 +65,12 @@ TEST_F(RoomFlow, GameStartResetsTheRunValuesAndEntersTheFirstRoom) {
     g_GameValues.lives = 3;
     g_TransitionKind = 4;
     g_RunState.roomFrameCounter = 99;
-    static bool entered = false;
-    entered = false;
-    g_RoomFlowServices.startFirstRoom = [] { entered = true; };
+    Room_EndGame();
+    ASSERT_EQ(Room_Current(), nullptr);
     g_ExitCode = 0;
     ExitCatcher exits;
     EXPECT_EQ(ExitCatcher::Run(Run_StartGame), 0) << "a headless run ends once its game has started";
-    EXPECT_TRUE(entered);
+    EXPECT_EQ(Room_CurrentIndex(), 0) << "the first room was entered";
     EXPECT_EQ(g_GameValues.score, 0);
     EXPECT_EQ(g_GameValues.lives, -1);
     EXPECT_EQ(g_TransitionKind, 0);
@@ -83,17 +82,11 @@ TEST_F(RoomFlow, GameStartResetsTheRunValuesAndEntersTheFirstRoom) {
 TEST_F(RoomFlow, RestartEndsTheGameAndStartsItAgainAtTheEndOfTheFrame) {
     Timing_Init();
     Run_EnterMainLoop();
-    static std::vector<std::string> steps;
-    steps.clear();
-    g_RoomFlowServices.endGameRooms = [] { steps.push_back("end rooms"); };
-    g_RoomFlowServices.startFirstRoom = [] {
-        steps.push_back("first room");
-        g_RunState.pendingRoom = -1;
-    };
     CObject* object = Declare(0, "obj");
     object->AddEvent(EVENT_STEP, 0, 0);
+    LogEvent(object, EVENT_OTHER, 3, 1, "game end");
     Complete();
-    Place(0);
+    const int32_t id = Place(0)->id;
     BodyOf(0) = [](CInstance*, CInstance*) { g_RunState.pendingRoom = -200; };
     // A game in a window: a headless run would have ended at its first start.
     g_Headless = false;
@@ -101,7 +94,10 @@ TEST_F(RoomFlow, RestartEndsTheGameAndStartsItAgainAtTheEndOfTheFrame) {
     ExitCatcher exits;
     EXPECT_EQ(ExitCatcher::Run([] { Run_Frame(); }), std::nullopt);
     g_ShowErrorDialogs = true;
-    EXPECT_EQ(steps, (std::vector<std::string>{"end rooms", "first room"}));
+    EXPECT_EQ(Log(), (std::vector<std::string>{"game end"}));
+    EXPECT_EQ(Instance_FindById(id), nullptr) << "the game's rooms were ended";
+    EXPECT_EQ(Room_CurrentIndex(), 0) << "and the first room entered afresh";
+    EXPECT_EQ(g_RunState.pendingRoom, -1);
     EXPECT_TRUE(g_RunState.running);
 }
 

@@ -2,7 +2,6 @@
 #include "Files/Base/StartOptions.h"
 #include "Files/Base/ErrorHooks.h"
 #include "Files/Base/RunHooks.h"
-#include "Files/Buffer/Buffer_Manager.h"
 #include "Files/Graphics/Window/Window.h"
 #include "Files/Object/Instance.h"
 #include "Files/Room/Room.h"
@@ -20,35 +19,18 @@ void Install(const StartOptions&) {
     RoomFlow_InstallRunHooks();
     RoomFlow_InstallRoomServices();
     HighScore_Reset();
-    g_SavedGameBufferLookup = Buffer_Get;
 }
 
 const HookSlot kHooks[] = {
     AREA_HOOK(g_RunHooks.startGame),
     AREA_HOOK(g_RunHooks.runFrame),
     AREA_HOOK(g_RunHooks.endGame),
-    AREA_HOOK(g_SavedGameBufferLookup),
     AREA_HOOK(g_ErrorHooks.endGame),
     AREA_HOOK(g_InstanceHooks.spriteFrameCount),
     AREA_HOOK(g_CurrentRoomServices.index),
     AREA_HOOK(g_CurrentRoomServices.speed),
     AREA_HOOK(g_CurrentRoomServices.setSpeed),
     AREA_HOOK(g_CurrentRoomServices.physicsWorld),
-    AREA_HOOK(g_RoomFlowServices.width),
-    AREA_HOOK(g_RoomFlowServices.height),
-    AREA_HOOK(g_RoomFlowServices.viewsEnabled),
-    AREA_HOOK(g_RoomFlowServices.viewGeometry),
-    AREA_HOOK(g_RoomFlowServices.removeMarked),
-    AREA_HOOK(g_RoomFlowServices.flushDeferred),
-    AREA_HOOK(g_RoomFlowServices.startFirstRoom),
-    AREA_HOOK(g_RoomFlowServices.switchRoom),
-    AREA_HOOK(g_RoomFlowServices.endGameRooms),
-    AREA_HOOK(g_RoomFlowServices.roomCount),
-    AREA_HOOK(g_RoomFlowServices.roomExists),
-    AREA_HOOK(g_RoomFlowServices.firstRoom),
-    AREA_HOOK(g_RoomFlowServices.lastRoom),
-    AREA_HOOK(g_RoomFlowServices.writeRooms),
-    AREA_HOOK(g_RoomFlowServices.readRooms),
     AREA_HOOK(g_RoomServices.collisionTreeAdd),
     AREA_HOOK(g_RoomServices.collisionTreeRebuild),
     AREA_HOOK(g_RoomServices.collisionTreeDelete),

@@ -9,13 +9,12 @@
 #include "Files/Run/Run_Module.h"
 
 void Run_Reset() {
-    RoomFlowServices_Reset();
+    CurrentRoomServices_Reset();
     RESTORE_START_UP(g_FrameClock);
     RESTORE_START_UP(g_FrameSettings);
     RESTORE_START_UP(g_GameSpeed);
     GameValues_Free();
     RESTORE_START_UP(g_GameValues);
-    RESTORE_START_UP(g_SavedGameBufferLookup);
     HighScore_Reset();
     // A started game hands chunks to the loaders it installed; a fresh program checks them itself.
     GameFile_ResetReceivers();

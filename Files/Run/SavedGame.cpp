@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Files/Base/Console.h"
+#include "Files/Buffer/Buffer_Manager.h"
 #include "Files/File/IBuffer.h"
 #include "Files/Code/ScriptValue.h"
 #include "Files/Code/ValueBinary.h"
@@ -14,12 +15,12 @@
 #include "Files/Graphics/DrawState.h"
 #include "Files/IO/IO_VirtualKeys.h"
 #include "Files/Room/RoomChangeCommands.h"
+#include "Files/Room/RoomTable.h"
 #include "Files/File/LoadedGame.h"
 #include "Files/Run/RoomFlow.h"
+#include "Files/Run/SavedGameRooms.h"
 #include "Files/Base/RunHooks.h"
 #include "Files/Variable/Variable_Globals.h"
-
-IBuffer* (*g_SavedGameBufferLookup)(int32_t index) = nullptr;
 
 namespace {
 
@@ -169,10 +170,7 @@ struct SavedHeader {
     std::string captionScore, captionLives, captionHealth;
 };
 
-bool RoomIndexValid(int32_t index) {
-    if (!g_RoomFlowServices.roomExists) return false;
-    return g_RoomFlowServices.roomExists(index);
-}
+bool RoomIndexValid(int32_t index) { return Room_Exists(index); }
 
 bool PendingCodeValid(int32_t code) {
     return code == -1 || code == -100 || code == -200 || code == -400 || (code >= 0 && RoomIndexValid(code));
@@ -233,17 +231,6 @@ void ApplyHeader(const SavedHeader& h) {
 }
 
 // The rooms piece without a room subsystem: no stored rooms.
-void WriteNoRooms(SavedGameStream& s) {
-    s.WriteInt32(0);
-    s.WriteInt32(0);
-    s.WriteInt32(0);
-}
-
-bool ReadNoRooms(SavedGameStream& s) {
-    int32_t count = 0, lastId = 0, lastTile = 0;
-    return s.ReadInt32(&count) && s.ReadInt32(&lastId) && s.ReadInt32(&lastTile) && count == 0;
-}
-
 }  // namespace
 
 void GameState_Save(IBuffer* buffer) {
@@ -251,10 +238,7 @@ void GameState_Save(IBuffer* buffer) {
     WriteHeader(s);
     Variable_SaveGlobals(s);
     g_CameraManager.Serialise(buffer);
-    if (g_RoomFlowServices.writeRooms)
-        g_RoomFlowServices.writeRooms(buffer);
-    else
-        WriteNoRooms(s);
+    SavedGame_WriteRooms(buffer);
     IO_WriteVirtualKeys(s);
 }
 
@@ -265,12 +249,8 @@ bool GameState_Load(IBuffer* buffer) {
     ApplyHeader(header);
     if (!Variable_LoadGlobals(s)) return false;
     if (!g_CameraManager.Deserialise(buffer)) return false;
-    if (g_RoomFlowServices.readRooms) {
-        if (!RoomIndexValid(header.currentRoom)) return false;
-        if (!g_RoomFlowServices.readRooms(buffer, header.currentRoom)) return false;
-    } else if (!ReadNoRooms(s)) {
-        return false;
-    }
+    if (!RoomIndexValid(header.currentRoom)) return false;
+    if (!SavedGame_ReadRooms(buffer, header.currentRoom)) return false;
     return IO_ReadVirtualKeys(s);
 }
 
@@ -283,7 +263,7 @@ bool Game_Save(const char* fileName) {
 }
 
 bool Game_SaveBuffer(int32_t bufferIndex) {
-    IBuffer* buffer = g_SavedGameBufferLookup ? g_SavedGameBufferLookup(bufferIndex) : nullptr;
+    IBuffer* buffer = Buffer_Get(bufferIndex);
     if (!buffer) return false;
     GameState_Save(buffer);
     if (Debug_GameMessagesWanted()) Debug_AddMessagef(2, "Save game");
@@ -320,7 +300,7 @@ bool Game_LoadBuffer(int32_t bufferIndex) {
         ReleaseConsole->Output("WARNING: Load game being ignored due to load game already queued\n");
         return false;
     }
-    IBuffer* buffer = g_SavedGameBufferLookup ? g_SavedGameBufferLookup(bufferIndex) : nullptr;
+    IBuffer* buffer = Buffer_Get(bufferIndex);
     if (!buffer) {
         ReleaseConsole->Output("WARNING: No buffer available for %d\n", bufferIndex);
         return false;
@@ -338,7 +318,7 @@ void GameState_ProcessQueued() {
         GameState_Load(load.fileBuffer.get());
         return;
     }
-    IBuffer* buffer = g_SavedGameBufferLookup ? g_SavedGameBufferLookup(load.bufferIndex) : nullptr;
+    IBuffer* buffer = Buffer_Get(load.bufferIndex);
     if (!buffer) {
         ReleaseConsole->Output("WARNING: No buffer available for %d\n", load.bufferIndex);
         return;

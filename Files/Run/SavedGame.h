@@ -14,10 +14,6 @@ class IBuffer;
 
 constexpr int32_t SAVED_GAME_VERSION = 852;
 
-// The buffer table of the buffer built-ins: the buffer of an index, or null when there is none.
-// The run area installs it at start-up (Buffer_Get).
-extern IBuffer* (*g_SavedGameBufferLookup)(int32_t index);
-
 // Writes the state at the buffer's position.
 void GameState_Save(IBuffer* buffer);
 // Reads a state at the buffer's position now; false when a piece failed (the header's version

@@ -8,6 +8,7 @@
 #include <random>
 #include <string>
 
+#include "Files/Buffer/Buffer_Manager.h"
 #include "Files/File/IBuffer.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/ObjectBase.h"
@@ -24,11 +25,6 @@ namespace {
 
 class SavedGame : public FrameWorld {
 protected:
-    static IBuffer*& Buffer() {
-        static IBuffer* buffer = nullptr;
-        return buffer;
-    }
-
     void SetUp() override {
         FrameWorld::SetUp();
         GameValues_Init();
@@ -36,14 +32,14 @@ protected:
         g_GlobalObject = VLObjectBase_Alloc(2, VALUE_UNSET, false);
         g_GlobalCount = 2;
         Variable_InitGlobalFlags();
-        m_buffer = std::make_unique<IBuffer>(64, eBuffer_Grow, 1);
-        Buffer() = m_buffer.get();
-        g_SavedGameBufferLookup = [](int32_t index) { return index == 4 ? Buffer() : nullptr; };
+        // The game's buffer, as buffer_create makes it.
+        m_slot = Buffer_Create(64, eBuffer_Grow, 1);
+        m_buffer = Buffer_Get(m_slot);
     }
 
     void TearDown() override {
         GameState_ClearQueue();
-        g_SavedGameBufferLookup = nullptr;
+        Buffer_FreeAll();
         VLObjectBase_Free(g_GlobalObject, false);
         g_GlobalObject = nullptr;
         Variable_FreeBuiltins();
@@ -83,15 +79,16 @@ protected:
         Variable_GlobalSet(VARIABLE_SLOT_BASE + 1, ARRAY_INDEX_NONE, &hp);
     }
 
-    std::unique_ptr<IBuffer> m_buffer;
+    int32_t m_slot = -1;
+    IBuffer* m_buffer = nullptr;
 };
 
 TEST_F(SavedGame, SaveThenQueuedLoadRestoresTheStateAtTheNextFrameBody) {
     SetSavedState();
-    EXPECT_TRUE(Game_SaveBuffer(4));
+    EXPECT_TRUE(Game_SaveBuffer(m_slot));
     ScrambleState();
     m_buffer->Seek(eBuffer_SeekStart, 0);
-    EXPECT_TRUE(Game_LoadBuffer(4));
+    EXPECT_TRUE(Game_LoadBuffer(m_slot));
     EXPECT_EQ(g_GameValues.score, 0) << "a load waits for the next frame body";
 
     GameState_ProcessQueued();
@@ -115,12 +112,11 @@ TEST_F(SavedGame, SaveThenQueuedLoadRestoresTheStateAtTheNextFrameBody) {
 // gets a warning, and nothing reads the freed buffer.
 TEST_F(SavedGame, AQueuedLoadWhoseBufferWasDeletedIsDropped) {
     SetSavedState();
-    EXPECT_TRUE(Game_SaveBuffer(4));
+    EXPECT_TRUE(Game_SaveBuffer(m_slot));
     ScrambleState();
     m_buffer->Seek(eBuffer_SeekStart, 0);
-    EXPECT_TRUE(Game_LoadBuffer(4));
-    m_buffer.reset();
-    Buffer() = nullptr;
+    EXPECT_TRUE(Game_LoadBuffer(m_slot));
+    Buffer_Free(m_slot);
     GameState_ProcessQueued();
     EXPECT_EQ(g_GameValues.score, 0);
     EXPECT_EQ(g_RunState.pendingRoom, -1);
@@ -128,11 +124,11 @@ TEST_F(SavedGame, AQueuedLoadWhoseBufferWasDeletedIsDropped) {
 
 TEST_F(SavedGame, AnotherFormatVersionIsIgnored) {
     SetSavedState();
-    Game_SaveBuffer(4);
+    Game_SaveBuffer(m_slot);
     m_buffer->Poke(0, eBuffer_S32, BufferValue::Int(851));
     ScrambleState();
     m_buffer->Seek(eBuffer_SeekStart, 0);
-    Game_LoadBuffer(4);
+    Game_LoadBuffer(m_slot);
     GameState_ProcessQueued();
     EXPECT_EQ(g_GameValues.score, 0);
     EXPECT_EQ(g_RunState.pendingRoom, -1);
@@ -141,7 +137,7 @@ TEST_F(SavedGame, AnotherFormatVersionIsIgnored) {
 
 TEST_F(SavedGame, DamagedSavesFailAtTheirPieceAndKeepWhatCameBefore) {
     SetSavedState();
-    Game_SaveBuffer(4);
+    Game_SaveBuffer(m_slot);
     int whole = m_buffer->m_Position;
 
     // Cut inside the globals: the header is applied, the globals are not.
@@ -149,7 +145,7 @@ TEST_F(SavedGame, DamagedSavesFailAtTheirPieceAndKeepWhatCameBefore) {
     m_buffer->m_UsedSize = 120;
     ASSERT_LT(m_buffer->m_UsedSize, whole);
     m_buffer->Seek(eBuffer_SeekStart, 0);
-    EXPECT_FALSE(GameState_Load(m_buffer.get()));
+    EXPECT_FALSE(GameState_Load(m_buffer));
     EXPECT_EQ(g_GameValues.score, 1200);
     EXPECT_EQ(Global(1)->real, 1);
 
@@ -158,7 +154,7 @@ TEST_F(SavedGame, DamagedSavesFailAtTheirPieceAndKeepWhatCameBefore) {
     ScrambleState();
     m_buffer->Poke(12, eBuffer_S32, BufferValue::Int(77));
     m_buffer->Seek(eBuffer_SeekStart, 0);
-    EXPECT_FALSE(GameState_Load(m_buffer.get()));
+    EXPECT_FALSE(GameState_Load(m_buffer));
     EXPECT_EQ(g_GameValues.score, 0);
     EXPECT_EQ(g_RunState.pendingRoom, -1);
 }
@@ -168,9 +164,9 @@ TEST_F(SavedGame, PointersComeBackAsNull) {
     pointer.kind = VALUE_PTR;
     pointer.ptr = this;
     Variable_GlobalSet(VARIABLE_SLOT_BASE + 0, ARRAY_INDEX_NONE, &pointer);
-    Game_SaveBuffer(4);
+    Game_SaveBuffer(m_slot);
     m_buffer->Seek(eBuffer_SeekStart, 0);
-    ASSERT_TRUE(GameState_Load(m_buffer.get()));
+    ASSERT_TRUE(GameState_Load(m_buffer));
     EXPECT_EQ(Global(0)->Kind(), static_cast<uint32_t>(VALUE_PTR));
     EXPECT_EQ(Global(0)->ptr, nullptr);
 }
@@ -189,7 +185,7 @@ TEST_F(SavedGame, FilesInTheSaveAreaAndTheLoadQueueWarnings) {
 
     EXPECT_TRUE(Game_Load("slot.sav"));
     EXPECT_FALSE(Game_Load("slot.sav"));
-    EXPECT_FALSE(Game_LoadBuffer(4));
+    EXPECT_FALSE(Game_LoadBuffer(m_slot));
     EXPECT_NE(console.text.find("WARNING: Load game being ignored due to load game already queued\n"),
               std::string::npos);
     GameState_ProcessQueued();
@@ -201,6 +197,7 @@ TEST_F(SavedGame, FilesInTheSaveAreaAndTheLoadQueueWarnings) {
     EXPECT_NE(console.text.find("missing.sav not found\n"), std::string::npos);
     EXPECT_FALSE(Game_Load(nullptr));
     EXPECT_NE(console.text.find("WARNING: Game load failed, null filename passed\n"), std::string::npos);
+    ASSERT_EQ(Buffer_Get(9), nullptr) << "no buffer 9";
     EXPECT_FALSE(Game_LoadBuffer(9));
     EXPECT_NE(console.text.find("WARNING: No buffer available for 9\n"), std::string::npos);
     EXPECT_FALSE(Game_SaveBuffer(9));

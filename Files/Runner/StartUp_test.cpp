@@ -152,16 +152,11 @@ protected:
 // the built-in groups; the camera built-ins are entered there too.
 TEST(PreStart, InstallsTheDrawingServicesAndEntersTheCameraBuiltins) {
     const DrawServices savedDraw = g_DrawServices;
-    const GRServices savedGR = g_GRServices;
     g_DrawServices.spriteDraw = nullptr;
-    g_DrawServices.setSurfaceTarget = nullptr;
-    g_GRServices.freeAllSurfaces = nullptr;
     Function_FreeAll();
 
     ASSERT_TRUE(Runner_PreStart());
     EXPECT_NE(g_DrawServices.spriteDraw, nullptr);
-    EXPECT_EQ(g_DrawServices.setSurfaceTarget, &Surface_SetTargetExt);
-    EXPECT_EQ(g_GRServices.freeAllSurfaces, &Surface_FreeAll);
     int32_t index = -1;
     EXPECT_TRUE(Function_Find("camera_create", &index));
     // Particle systems are drawn by the room.
@@ -170,13 +165,9 @@ TEST(PreStart, InstallsTheDrawingServicesAndEntersTheCameraBuiltins) {
     EXPECT_NE(g_RoomParticleHooks.roomStart, nullptr);
     EXPECT_NE(g_RoomParticleHooks.roomEnd, nullptr);
     EXPECT_NE(g_RoomParticleHooks.flushDepths, nullptr);
-    // Rooms ask the backgrounds for their sizes and tileset timing.
-    EXPECT_EQ(g_RoomServices.backgroundSize, &Background_Size);
-    EXPECT_EQ(g_RoomServices.tilesetTiming, &Background_TilesetTiming);
 
     Function_FreeAll();
     g_DrawServices = savedDraw;
-    g_GRServices = savedGR;
 }
 
 // An error shown before pre-start stands on the console alone; pre-start puts the error box in
@@ -693,26 +684,23 @@ TEST_F(StartedGame, TheDefaultCameraIsZeroAndScriptCamerasFollowTheLoadedOnes) {
 // Every table's size is pinned, and every entry of a pinned table must stand in some area's hook
 // rows, so that a new entry cannot escape the walk below.
 static_assert(sizeof(RunHooks) == 7 * sizeof(void*), "a new entry of RunHooks: add it to its area's hook rows");
-static_assert(sizeof(ErrorHooks) == 12 * sizeof(void*), "a new entry of ErrorHooks: add it to its area's hook rows");
-static_assert(sizeof(CameraServices) == 10 * sizeof(void*),
+static_assert(sizeof(ErrorHooks) == 11 * sizeof(void*), "a new entry of ErrorHooks: add it to its area's hook rows");
+static_assert(sizeof(CameraServices) == 8 * sizeof(void*),
               "a new entry of CameraServices: add it to its area's hook rows");
-static_assert(sizeof(DrawServices) == 9 * sizeof(void*), "a new entry of DrawServices: add it to its area's hook rows");
-static_assert(sizeof(GRServices) == 2 * sizeof(void*), "a new entry of GRServices: add it to its area's hook rows");
+static_assert(sizeof(DrawServices) == 7 * sizeof(void*), "a new entry of DrawServices: add it to its area's hook rows");
 static_assert(sizeof(D3DDisplayServices) == 2 * sizeof(void*),
               "a new entry of D3DDisplayServices: add it to its area's hook rows");
 static_assert(sizeof(WindowInputSink) == 10 * sizeof(void*),
               "a new entry of WindowInputSink: add it to its area's hook rows");
-static_assert(sizeof(InputServices) == 7 * sizeof(void*),
+static_assert(sizeof(InputServices) == 3 * sizeof(void*),
               "a new entry of InputServices: add it to its area's hook rows");
 static_assert(sizeof(InstanceHooks) == 13 * sizeof(void*),
               "a new entry of InstanceHooks: add it to its area's hook rows");
-static_assert(sizeof(RoomDrawServices) == 4 * sizeof(void*),
+static_assert(sizeof(RoomDrawServices) == 1 * sizeof(void*),
               "a new entry of RoomDrawServices: add it to its area's hook rows");
-static_assert(sizeof(RoomFlowServices) == 15 * sizeof(void*),
-              "a new entry of RoomFlowServices: add it to its area's hook rows");
 static_assert(sizeof(CurrentRoomServices) == 4 * sizeof(void*),
               "a new entry of CurrentRoomServices: add it to its area's hook rows");
-static_assert(sizeof(RoomServices) == 13 * sizeof(void*),
+static_assert(sizeof(RoomServices) == 11 * sizeof(void*),
               "a new entry of RoomServices: add it to its area's hook rows");
 static_assert(sizeof(RuntimeHooks) == 15 * sizeof(void*),
               "a new entry of RuntimeHooks: add it to its area's hook rows");
@@ -736,13 +724,11 @@ const PinnedTable kPinnedTables[] = {
     {"g_ErrorHooks.", sizeof(ErrorHooks) / sizeof(void*)},
     {"g_CameraServices.", sizeof(CameraServices) / sizeof(void*) - 1},  // less its flag
     {"g_DrawServices.", sizeof(DrawServices) / sizeof(void*)},
-    {"g_GRServices.", sizeof(GRServices) / sizeof(void*)},
     {"g_D3DDisplayServices.", sizeof(D3DDisplayServices) / sizeof(void*)},
     {"g_WindowInput.", sizeof(WindowInputSink) / sizeof(void*)},
     {"g_InputServices.", sizeof(InputServices) / sizeof(void*) - 1},  // less its flag
     {"g_InstanceHooks.", sizeof(InstanceHooks) / sizeof(void*)},
     {"g_RoomDrawServices.", sizeof(RoomDrawServices) / sizeof(void*)},
-    {"g_RoomFlowServices.", sizeof(RoomFlowServices) / sizeof(void*)},
     {"g_CurrentRoomServices.", sizeof(CurrentRoomServices) / sizeof(void*)},
     {"g_RoomServices.", sizeof(RoomServices) / sizeof(void*)},
     {"g_RuntimeHooks.", sizeof(RuntimeHooks) / sizeof(void*)},

@@ -381,7 +381,7 @@ std::vector<double> Play(const std::vector<std::vector<Event>>& frames, uint32_t
             if (frame < frames.size())
                 for (const Event& e : frames[frame]) Apply(e, recording);
             // Playback reads no pads itself: they are read as the frame reads them when it records.
-            if (!recording && g_InputServices.pollGamepads) g_InputServices.pollGamepads();
+            if (!recording) Gamepad_Poll();
             Run_FrameBody();
             if (frame + 1 == frames.size()) outcome = Outcome();
         }

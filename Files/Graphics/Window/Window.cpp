@@ -6,6 +6,7 @@
 #include "Files/Base/Console.h"
 #include "Files/Base/RunHooks.h"
 #include "Files/Graphics/Window/WindowMapping.h"
+#include "Files/Graphics_API/Device/Graphics_DisplayM.h"
 #include "Files/Graphics_API/Device/TexturesM.h"
 #include "host/window/Window.h"
 
@@ -16,7 +17,6 @@ bool (*g_WindowLaunchedGameCloseHook)() = nullptr;
 void (*g_WindowDeviceChangeHook)() = nullptr;
 WindowInputSink g_WindowInput;
 bool (*g_WindowDialogMessageHook)(const HostMessage& message) = nullptr;
-void (*g_WindowDisplayChangeHook)(int width, int height, bool fullscreen) = nullptr;
 
 namespace {
 
@@ -285,7 +285,7 @@ void Window_ApplyDisplayChange() {
     w.storedHeight = height;
     g_DisplayInfo.backBufferWidth = width;
     g_DisplayInfo.backBufferHeight = height;
-    if (g_WindowDisplayChangeHook) g_WindowDisplayChangeHook(width, height, w.fullscreenWanted);
+    GR_D3D_FollowWindow(width, height, w.fullscreenWanted);  // the back buffer follows
     // A size that came from the user stays where the user put the window.
     if (!w.resized && !w.fullscreenWanted) {
         DebugConsole->Output("Resizing window...\n");

@@ -56,7 +56,6 @@ extern WindowState g_Window;
 extern void (*g_WindowPauseRequestHook)();       // losing the focus requests the pause event
 extern bool (*g_WindowLaunchedGameCloseHook)();  // true when closing ended a launched game
 extern void (*g_WindowDeviceChangeHook)();       // gamepads and joysticks rescan
-extern void (*g_WindowDisplayChangeHook)(int width, int height, bool fullscreen);  // back buffer follows
 // Where the window's keyboard and mouse messages go: the input area's handlers, which its install
 // fills (IO_InstallWindowInput). A message whose handler is unset is dropped.
 struct WindowInputSink {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Files/Graphics/CameraManager.h"
 #include "Files/Graphics/Window/Window.h"
 #include "Files/Base/InputState.h"
 
@@ -10,7 +11,6 @@ AppSurfaceInfo g_AppSurface;
 ViewPort g_ViewPorts[kViewPortCount];
 int g_ViewPortVisibleCount = 0;
 bool (*g_MappingRoomHook)(RoomMappingInfo* out) = nullptr;
-bool (*g_MappingCameraHook)(int cameraId, float viewProjection[16], float inverse[16]) = nullptr;
 
 namespace {
 
@@ -121,7 +121,7 @@ bool Window_ViewToRoom(int view, int x, int y, int* roomX, int* roomY) {
     *roomY = py;
     if (g_InputServices.newerModel) {
         float vp[16], m[16];
-        if (!g_MappingCameraHook || !g_MappingCameraHook(v.cameraId, vp, m)) return true;
+        if (!Camera_MappingMatrices(v.cameraId, vp, m)) return true;
         float nx = float(px) / v.portWidth * 2 - 1, ny = float(py) / v.portHeight * 2 - 1;
         *roomX = int(m[0] * nx + m[4] * ny + m[12] + 0.5f);
         *roomY = int(m[1] * nx + m[5] * ny + m[13] + 0.5f);
@@ -148,7 +148,7 @@ void Window_RoomToView(int view, float x, float y, int* clientX, int* clientY) {
     if (!v.visible || v.viewWidth == 0 || v.viewHeight == 0) return;
     if (g_InputServices.newerModel) {
         float m[16], inverse[16];
-        if (!g_MappingCameraHook || !g_MappingCameraHook(v.cameraId, m, inverse)) return;
+        if (!Camera_MappingMatrices(v.cameraId, m, inverse)) return;
         float w = m[3] * x + m[7] * y + m[15];
         if (w == 0) return;
         *clientX = int(((m[0] * x + m[4] * y + m[12]) / w * 0.5f + 0.5f) * v.portWidth + v.portX);

@@ -42,8 +42,6 @@ struct RoomMappingInfo {
     int32_t viewSurface[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
 };
 extern bool (*g_MappingRoomHook)(RoomMappingInfo* out);  // false when no room exists
-// The camera's view-projection matrix and its inverse (row vectors); false when no such camera.
-extern bool (*g_MappingCameraHook)(int cameraId, float viewProjection[16], float inverse[16]);
 
 void View_SetPort(int view, int portX, int portY, int portWidth, int portHeight, float viewX, float viewY,
                   float viewWidth, float viewHeight, float angle, int targetSurface, int cameraId);
