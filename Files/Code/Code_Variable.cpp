@@ -7,7 +7,7 @@
 
 #include "Files/Code/ObjectBase.h"
 #include "Files/Script/Script_Main.h"
-#include "Files/Variable/StringHashMap.h"
+#include "Files/Code/StringHashMap.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Platform/MemoryManager.h"
 
