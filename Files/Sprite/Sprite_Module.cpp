@@ -5,6 +5,7 @@
 #include "Files/Graphics/DrawState.h"
 #include "Files/Graphics/TextureGroups.h"
 #include "Files/Image/Image.h"
+#include "Files/Object/Instance.h"
 #include "Files/Sprite/SpriteInstanceHooks.h"
 #include "Files/Sprite/SpriteServices.h"
 #include "Files/Sprite/Sprite_Class.h"
@@ -41,6 +42,12 @@ const HookSlot kHooks[] = {
     AREA_HOOK(g_SpriteFiles.loadBundleFile),
     AREA_HOOK(g_SpriteHost.makeLoadResultMap),
     AREA_HOOK(g_TextureGroupSkeletonAtlas),
+    AREA_HOOK(g_InstanceHooks.freeSkeleton),
+    AREA_HOOK(g_InstanceHooks.spriteIsSkeleton),
+    AREA_HOOK(g_InstanceHooks.createSkeleton),
+    AREA_HOOK(g_InstanceHooks.skeletonAnimationFrames),
+    AREA_HOOK(g_InstanceHooks.scaleSkeletonFrame),
+    AREA_HOOK(g_InstanceHooks.copySkeleton),
     AREA_HOOK(g_ImageResolveSavePath),
     AREA_HOOK(g_SpriteHost.grabScreen),
     AREA_HOOK(g_SpriteHost.surfaceExists),
