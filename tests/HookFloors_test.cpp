@@ -282,10 +282,6 @@ const std::set<std::string> kStillDirect = {
     "g_TextDrawState.popTiming",                  // Font
     "g_TextDrawState.pushTiming",                 // Font
     "g_TextDrawState.resetColourAndAlpha",        // Font
-    "g_VMHandlers.callBuiltin",                   // Code
-    "g_VMHandlers.callScript",                    // Code
-    "g_VMHandlers.convIntToValue",                // Code
-    "g_VMHandlers.popLocalFast",                  // Code
     "g_WindowDisplayChangeHook",                  // Graphics
 };
 
