@@ -27,7 +27,7 @@
 #include "Files/Interpreter/WithIterator.h"
 #include "Files/Object/Instance.h"
 #include "Files/Script/Script_Main.h"
-#include "Files/Variable/Variable_BuiltIn.h"
+#include "Files/Variable/Variable_FromTarget.h"
 
 namespace compiled {
 

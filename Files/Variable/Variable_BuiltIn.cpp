@@ -10,6 +10,7 @@
 #include "Files/Code/ScriptValue.h"
 #include "Files/Code/ValueConvert.h"
 #include "Files/Object/Instance.h"
+#include "Files/Variable/Variable_FromTarget.h"
 #include "Files/Variable/Variable_Globals.h"
 #include "Platform/MemoryManager.h"
 

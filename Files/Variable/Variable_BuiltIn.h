@@ -29,9 +29,6 @@ void Variable_FreeBuiltins();
 
 // Targets: -3 all, 0..99999 an object index (with descendants), 100000 and up an instance id.
 bool Variable_TryGetFromTarget(int32_t target, int32_t id, int32_t arrayIndex, ScriptValue* out);
-// Reads a variable of the first instance a target denotes (compiled code's reads); a fatal script
-// error when none.
-void Variable_GetFromTarget(int32_t target, int32_t id, int32_t arrayIndex, ScriptValue* out);
 bool Variable_SetOnTarget(int32_t target, int32_t id, int32_t arrayIndex, const ScriptValue* value);
 bool Variable_GetSlotFromTarget(int32_t target, int32_t slot, int32_t arrayIndex, ScriptValue* out);
 bool Variable_SetSlotOnTarget(int32_t target, int32_t slot, int32_t arrayIndex, const ScriptValue* value);
