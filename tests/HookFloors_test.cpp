@@ -208,34 +208,12 @@ std::map<std::string, std::string> RunnerSources(const fs::path& root) {
 // The entries that stand on the list are filled by an area whose every reader could call it
 // directly; each is to become a direct call. The list may only shrink.
 const std::set<std::string> kStillDirect = {
-    "g_CameraServices.setDeviceMatrices",       // Graphics
-    "g_DisplayResetHook",                       // Graphics
-    "g_ErrorHooks.clearInput",                  // Base
-    "g_InstanceHooks.copySkeleton",             // Object
-    "g_InstanceHooks.createSkeleton",           // Object
-    "g_InstanceHooks.freeSkeleton",             // Object
-    "g_InstanceHooks.scaleSkeletonFrame",       // Object
-    "g_InstanceHooks.skeletonAnimationFrames",  // Object
-    "g_InstanceHooks.spriteIsSkeleton",         // Object
-    "g_RunHooks.endGame",                       // Run
-    "g_RunHooks.freeInstances",                 // Object
-    "g_RunHooks.freeObjects",                   // Object
-    "g_RunHooks.prepareObjects",                // Object
-    "g_RunHooks.runFrame",                      // Run
-    "g_RunHooks.startGame",                     // Run
-    "g_RuntimeHooks.callFunction",              // Code
-    "g_RuntimeHooks.callGetter",                // Code
-    "g_RuntimeHooks.callMethod",                // Code
-    "g_RuntimeHooks.callSetter",                // Code
-    "g_RuntimeHooks.createAccessor",            // Code
-    "g_RuntimeHooks.findDispose",               // Code
-    "g_RuntimeHooks.isGlobalBuiltIn",           // Code
-    "g_RuntimeHooks.messageBox",                // Code
-    "g_RuntimeHooks.visitRoomHelperInstances",  // Code
-    "g_VMHandlers.callBuiltin",                 // Code
-    "g_VMHandlers.callScript",                  // Code
-    "g_VMHandlers.convIntToValue",              // Code
-    "g_VMHandlers.popLocalFast",                // Code
+    "g_CameraServices.setDeviceMatrices",  // Graphics
+    "g_DisplayResetHook",                  // Graphics
+    "g_ErrorHooks.clearInput",             // Base
+    "g_RunHooks.endGame",                  // Run
+    "g_RunHooks.runFrame",                 // Run
+    "g_RunHooks.startGame",                // Run
 };
 
 // The entries that a lower floor (or an area that its filler uses) calls up, with their filler.
@@ -280,10 +258,16 @@ const std::map<std::string, std::string> kUpward = {
     {"g_InstanceHooks.collisionTreeMarkMoved", "Collision"},
     {"g_InstanceHooks.collisionTreeRemove", "Collision"},
     {"g_InstanceHooks.computeBoundingBox", "Collision"},
+    {"g_InstanceHooks.copySkeleton", "Sprite"},
     {"g_InstanceHooks.createPhysicsBody", "Physics"},
+    {"g_InstanceHooks.createSkeleton", "Sprite"},
     {"g_InstanceHooks.currentPhysicsRoom", "Physics"},
     {"g_InstanceHooks.destroyPhysics", "Physics"},
+    {"g_InstanceHooks.freeSkeleton", "Sprite"},
+    {"g_InstanceHooks.scaleSkeletonFrame", "Sprite"},
+    {"g_InstanceHooks.skeletonAnimationFrames", "Sprite"},
     {"g_InstanceHooks.spriteFrameCount", "Run"},
+    {"g_InstanceHooks.spriteIsSkeleton", "Sprite"},
     {"g_MappingRoomHook", "Room"},
     {"g_ParticleDraw.drawAtDepth", "Particle"},
     {"g_ParticleDraw.drawSystem", "Particle"},
@@ -315,10 +299,18 @@ const std::map<std::string, std::string> kUpward = {
     {"g_RoomServices.spriteFrameCount", "Run"},
     {"g_RunHooks.registerBuiltins", "Runner"},
     {"g_RunningCodeName", "Interpreter"},
+    {"g_RuntimeHooks.callFunction", "javascript"},
+    {"g_RuntimeHooks.callGetter", "javascript"},
+    {"g_RuntimeHooks.callMethod", "javascript"},
+    {"g_RuntimeHooks.callSetter", "javascript"},
+    {"g_RuntimeHooks.createAccessor", "javascript"},
     {"g_RuntimeHooks.executeBytecode", "Interpreter"},
     {"g_RuntimeHooks.executeCode", "Interpreter"},
+    {"g_RuntimeHooks.findDispose", "javascript"},
     {"g_RuntimeHooks.findExceptionHandler", "Interpreter"},
     {"g_RuntimeHooks.initJsonObject", "DataStructures"},
+    {"g_RuntimeHooks.objectToStringText", "javascript"},
+    {"g_RuntimeHooks.toNumber", "javascript"},
     {"g_RuntimeHooks.visitDataStructureObjects", "DataStructures"},
     {"g_RuntimeHooks.visitRoomInstances", "Object"},
     {"g_SpriteHost.httpGet", "Networking"},

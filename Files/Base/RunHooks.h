@@ -34,11 +34,6 @@ struct RunHooks {
     // Registers every built-in function group, once the game's header is read. The default is the
     // runner's own registration.
     void (*registerBuiltins)();
-
-    // The objects' preparation and shutdown steps, in the order start-up and shutdown call them.
-    bool (*prepareObjects)();
-    void (*freeInstances)();
-    void (*freeObjects)();
 };
 
 extern RunHooks g_RunHooks;

@@ -6,6 +6,7 @@
 
 #include "Files/Base/ErrorReport.h"
 #include "Files/Code/CodeSeams.h"
+#include "Files/Code/RuntimeHooks.h"
 #include "Files/Code/ScratchText.h"
 #include "Files/Code/ValueConvert.h"
 #include "Files/Code/ValueText.h"
@@ -24,7 +25,7 @@ bool NumberRule(const ScriptValue& arg, double* number) {
         return false;
     }
     ScriptValue converted;
-    F_JS_ToNumber(&converted, &arg);
+    g_RuntimeHooks.toNumber(&converted, &arg);
     *number = converted.real;
     return true;
 }

@@ -9,7 +9,7 @@
 #include "Files/Code/ScriptValue.h"
 
 // A string argument counts as a number only when its first byte is a decimal digit; it and an
-// object argument then go through the object model's number conversion (F_JS_ToNumber).
+// object argument then go through the object model's number conversion (the runtime hooks' toNumber).
 bool VLGetBool(const ScriptValue* args, int i);        // fallback false; undefined is false
 double VLGetReal(const ScriptValue* args, int i);      // fallback 0
 float VLGetFloat(const ScriptValue* args, int i);      // fallback 0

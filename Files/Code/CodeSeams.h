@@ -1,6 +1,6 @@
 #pragma once
-// Services the value code calls that other subsystems own: the garbage collector, the context stack,
-// the built-in registry and the script object model (defined in Files/javascript).
+// Services the value code calls: the garbage collector, the context stack, the built-in registry and
+// the kinds of objects the value code tells apart.
 
 #include <cstdint>
 
@@ -16,13 +16,7 @@ VLObjectBase* ContextStack_Top();
 const char* Builtin_CurrentName();
 void Builtin_SetCurrentName(const char* name);
 
-// Script object model.
 // True for a function object (its kind name is "method").
 bool JS_IsScriptFunction(VLObjectBase* object);
-// The object's "toString" result as a new text from the memory manager; null when its "toString"
-// gave no string; "[object <class>]" when it has no callable "toString".
-char* JS_ObjectToStringText(VLObjectBase* object);
 // The visit stamp that stops the text form at objects already printed; null when the object has none.
 uint32_t* JS_ObjectVisitStamp(VLObjectBase* object);
-// ToPrimitive (0 done, 1 failed, 2 a script exception is pending).
-int F_JS_ToPrimitive(ScriptValue* out, const ScriptValue* value, int hint);

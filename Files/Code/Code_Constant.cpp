@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "Files/Code/RuntimeHooks.h"
+#include "Files/Base/Console.h"
 #include "Files/Code/ScriptValue.h"
 #include "Files/Support/Support_Various.h"
 #include "Platform/MemoryManager.h"
@@ -106,7 +106,7 @@ bool Constant_Define(const char* name, const char*) {
     } else {
         char message[1024];
         std::snprintf(message, sizeof message, "Constant name %s  is not valid.", trimmed ? trimmed : "");
-        g_RuntimeHooks.messageBox(message);
+        ReleaseConsole->Output("%s\n", message);
     }
     Mem_Free(trimmed);
     return valid;

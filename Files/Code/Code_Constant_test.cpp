@@ -6,26 +6,18 @@
 #include <string>
 #include <vector>
 
-#include "Files/Code/RuntimeHooks.h"
+#include "Files/Base/CapturedConsole.h"
 #include "Files/Code/ScriptValue.h"
 #include "Files/Runner/Modules.h"
 
 namespace {
 
-std::vector<std::string> g_messages;
-void CaptureMessage(const char* text) { g_messages.emplace_back(text); }
-
 class Constants : public ::testing::Test {
 protected:
-    void SetUp() override {
-        g_RuntimeHooks.messageBox = CaptureMessage;
-        g_messages.clear();
-        Runner_RegisterConstants(false, false);
-    }
-    void TearDown() override {
-        Constant_FreeAll();
-        RuntimeHooks_Reset();
-    }
+    void SetUp() override { Runner_RegisterConstants(false, false); }
+    void TearDown() override { Constant_FreeAll(); }
+    // Invalid names are reported on the release console.
+    ConsoleCapture m_console{ReleaseConsole};
     static double Value(const char* name) {
         const ScriptValue* v = Constant_Find(name);
         return v ? v->real : -12345;
@@ -82,12 +74,11 @@ TEST_F(Constants, LookupCaseAndHiding) {
 TEST_F(Constants, DefinitionsTrimAndValidate) {
     EXPECT_TRUE(Constant_Define("  spaced\t", "1"));
     EXPECT_NE(Constant_FindExact("spaced"), nullptr);
-    EXPECT_TRUE(g_messages.empty());
+    EXPECT_TRUE(m_console.text.empty());
 
     const char* names[] = {"first_ok", " 1abc ", "never"};
     EXPECT_FALSE(Code_Constant_Prepare(names, nullptr, 3));
-    ASSERT_EQ(g_messages.size(), 1u);
-    EXPECT_EQ(g_messages[0], "Constant name 1abc  is not valid.");
+    EXPECT_EQ(m_console.text, "Constant name 1abc  is not valid.\n");
     EXPECT_NE(Constant_FindExact("first_ok"), nullptr);
     EXPECT_EQ(Constant_FindExact("never"), nullptr);
 

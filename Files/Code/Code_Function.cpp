@@ -94,6 +94,7 @@ const BuiltinFunction* Function_Record(int32_t index) {
 
 void Function_SetScriptLookup(NameLookup lookup) { g_scriptLookup = lookup; }
 void Function_SetExtensionLookup(NameLookup lookup) { g_extensionLookup = lookup; }
+int32_t Function_FindScript(const char* name) { return g_scriptLookup && name ? g_scriptLookup(name) : -1; }
 void Function_SetExtensionCaller(ExtensionCaller caller) { g_extensionCaller = caller; }
 bool Function_CallExtension(int32_t id, int32_t argc, ScriptValue* args, ScriptValue* result) {
     return g_extensionCaller && g_extensionCaller(id, argc, args, result);

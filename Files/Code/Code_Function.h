@@ -46,6 +46,8 @@ const BuiltinFunction* Function_Record(int32_t index);  // null outside the tabl
 using NameLookup = int32_t (*)(const char* name);  // index, or -1
 void Function_SetScriptLookup(NameLookup lookup);
 void Function_SetExtensionLookup(NameLookup lookup);
+// The index of the script of that name through the script table's lookup; -1 when none.
+int32_t Function_FindScript(const char* name);
 // Calls of extension functions (registry ids from 500000 up, given here less 500000); false when
 // the id names no callable function. The extension table installs the caller.
 using ExtensionCaller = bool (*)(int32_t id, int32_t argc, ScriptValue* args, ScriptValue* result);

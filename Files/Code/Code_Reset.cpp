@@ -11,7 +11,6 @@
 #include "Files/Code/RuntimeHooks.h"
 #include "Files/Code/ScratchText.h"
 #include "Files/Code/ScriptValue.h"
-#include "Files/Code/VMBuffer.h"
 #include "Files/Base/AreaModule.h"
 #include "Platform/StartUpValue.h"
 #include "Files/Code/Code_Module.h"
@@ -22,7 +21,8 @@ void Code_Reset() {
     // condition variable the thread waits on.
     GC_ResetToStartUp();
     GameLink_Reset();
-    GameLink_ForgetBinding();
+    // The global object the name binding made went with the object table.
+    RESTORE_START_UP(g_GlobalObject);
     Function_SetExtensionCaller(nullptr);
     RuntimeHooks_Reset();
     ScratchText_Reset();
@@ -32,7 +32,6 @@ void Code_Reset() {
     RESTORE_START_UP(g_CurrentBuiltin);
     RESTORE_START_UP(g_DebugStackHead);
     RESTORE_START_UP(g_ArrayIndexError);
-    RESTORE_START_UP(g_VMHandlers);
     RESTORE_START_UP(g_DisposeCallsEnabled);
     RESTORE_START_UP(g_ObjectAllocationProbe);
     RESTORE_START_UP(g_CodeBytecodeSource);

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "Files/Code/BuiltinVariableTable.h"
+#include "Files/Code/Code_Function.h"
 #include "Files/Code/ObjectBase.h"
-#include "Files/Script/Script_Main.h"
-#include "Files/Variable/StringHashMap.h"
-#include "Files/Variable/Variable_BuiltIn.h"
+#include "Files/Code/StringHashMap.h"
 #include "Platform/MemoryManager.h"
 
 VLObjectBase* g_GlobalObject = nullptr;
@@ -241,9 +241,9 @@ const char* Variable_GetName(const char* scriptName, int32_t kind, int32_t id) {
     if (kind == VARIABLE_KIND_LOCAL || kind == -12) {
         const LocalNames* table = FindLocals(scriptName);
         if (!table && g_objectModel && scriptName) {
-            int32_t script = Script_FindByName(scriptName);
-            if (script >= 0) {
-                std::string compiled = std::string("zsl_Script_") + Script_GetName(script);
+            // A script's locals stand under its compiled name.
+            if (Function_FindScript(scriptName) >= 0) {
+                std::string compiled = std::string("zsl_Script_") + scriptName;
                 table = FindLocals(compiled.c_str());
             }
         }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Files/Code/ObjectBase.h"
+#include "Files/Script/Script_Main.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Files/Runner/Modules.h"
 
@@ -83,6 +84,18 @@ TEST_F(NameTables, LocalNamesFromTheDataBlock) {
     ASSERT_TRUE(Variable_LoadLocalNames(data.data(), data.size(), block));
     EXPECT_STREQ(Variable_GetName("zsl_Script_walk", VARIABLE_KIND_LOCAL, 100001), "step");
     EXPECT_STREQ(Variable_GetName("zsl_Script_walk", VARIABLE_KIND_LOCAL, 100002), "<unknown variable>");
+
+    // Under the object model a script's own name finds the locals of its compiled name, once the
+    // script table knows a script of that name.
+    Variable_SetObjectModel(true);
+    EXPECT_STREQ(Variable_GetName("walk", VARIABLE_KIND_LOCAL, 100001), "<unknown variable>");
+    Script_Add("walk", 0);
+    EXPECT_STREQ(Variable_GetName("walk", VARIABLE_KIND_LOCAL, 100001), "step");
+    EXPECT_STREQ(Variable_GetName("run", VARIABLE_KIND_LOCAL, 100001), "<unknown variable>");
+    Variable_SetObjectModel(false);
+    EXPECT_STREQ(Variable_GetName("walk", VARIABLE_KIND_LOCAL, 100001), "<unknown variable>");
+    Script_FreeAll(true);
+
     EXPECT_FALSE(Variable_LoadLocalNames(data.data(), data.size() - 2, block));
 }
 

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "Files/Base/ErrorReport.h"
 #include "Files/Code/CodeSeams.h"
 #include "Files/Base/DebugStack.h"
 #include "Files/Code/GameLink.h"
@@ -14,9 +13,6 @@
 #include "Files/Code/ObjectBase.h"
 #include "Files/Code/ScriptValue.h"
 #include "Files/Base/ProfileMarkers.h"
-#include "Files/Object/Instance.h"
-#include "Files/Script/Script_Main.h"
-#include "Files/Variable/Variable_BuiltIn.h"
 
 const BuiltinFunction* g_CurrentBuiltin = nullptr;
 
@@ -62,40 +58,6 @@ ScriptValue* Function_CallByIndex(CInstance* self, CInstance* other, ScriptValue
     g_CurrentBuiltin = saved;
     Builtin_SetCurrentName(savedName);
     return result;
-}
-
-ScriptValue* Script_CallByIndex(CInstance* self, CInstance* other, ScriptValue* result, int argc, int32_t index,
-                                ScriptValue** args) {
-    result->kind = VALUE_REAL;
-    result->flags = 0;
-    result->real = 0;
-    CScript* script = Script_GetByIndex(index);
-    // The index may come from data or a save: one that names no script is the script's error, not
-    // a call through whatever lies outside the table.
-    if (!script || script->codeIndex < 0) {
-        char message[64];
-        std::snprintf(message, sizeof message, "script_execute: no such script %d", index);
-        Error_Report(message, false);
-        return result;
-    }
-    const CompiledFunction* function =
-        script->compiled ? script->compiled : GameLink_FunctionOfKind(script->codeIndex, CompiledKind::Script);
-    if (function) CompiledFunction_AsScript(function)(self, other, result, argc, args);
-    return result;
-}
-
-void Variable_GetFromTarget(int32_t target, int32_t id, int32_t arrayIndex, ScriptValue* out) {
-    g_ArrayIndexError.set = false;
-    if (Variable_TryGetFromTarget(target, id, arrayIndex, out)) return;
-    if (g_ArrayIndexError.set) {
-        const ArrayIndexError& e = g_ArrayIndexError;
-        Error_Fatal("Variable Index [%d,%d] out of range [%d,%d] - %d.%d(%d,%d)", e.row, e.column, e.rowCount,
-                    e.rowLength, target, id, id, arrayIndex);
-    } else if (Variable_TargetNotFound) {
-        Error_Fatal("Unable to find any instance for object index '%d' name '%s'", target, Object_Name(target));
-    } else {
-        Error_Fatal("Variable Get %d (%d, %d)", target, id, arrayIndex);
-    }
 }
 
 VLObjectBase* VM_CreateLocals(int32_t slotCount) {

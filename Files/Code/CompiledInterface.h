@@ -1,7 +1,7 @@
 #pragma once
-// What compiled game code calls in the runner: built-ins by index, scripts by index, variables of
-// other targets, and a few object helpers. The debug frame chain (DebugStack.h) and the string
-// makers (ScriptValue.h) complete the interface.
+// What compiled game code calls in the runner: built-ins by index and a few object helpers. Scripts
+// by index (Script_Main.h), variables of other targets (Variable_BuiltIn.h), the debug frame chain
+// (DebugStack.h) and the string makers (ScriptValue.h) complete the interface.
 
 #include <cstdint>
 
@@ -20,12 +20,6 @@ extern const BuiltinFunction* g_CurrentBuiltin;
 // made undefined first, and belongs to the caller afterwards.
 ScriptValue* Function_CallByIndex(CInstance* self, CInstance* other, ScriptValue* result, int argc, int32_t index,
                                   ScriptValue** args);
-// Calls script number index; the result starts as the real 0. An index that names no script with
-// code is a non-fatal script error and leaves the result 0.
-ScriptValue* Script_CallByIndex(CInstance* self, CInstance* other, ScriptValue* result, int argc, int32_t index,
-                                ScriptValue** args);
-// Reads a variable of the first instance a target denotes; a fatal script error when none.
-void Variable_GetFromTarget(int32_t target, int32_t id, int32_t arrayIndex, ScriptValue* out);
 
 // An object with slotCount variable slots and the class name "Locals".
 VLObjectBase* VM_CreateLocals(int32_t slotCount);

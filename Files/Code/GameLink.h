@@ -73,13 +73,9 @@ using CompiledGameFiller = CompiledGameLink* (*)(CompiledGameLink* record);
 // The bound record (null before load).
 extern CompiledGameLink* g_GameLink;
 
-// Binding before the chunks are read: name tables, global object. fileGlobalCount and
-// fileInstanceCount come from the data file's variable chunk (used when the record gives none).
-// False when the record names a call-stack head other than the runner's (error says why).
-bool GameLink_BindNames(CompiledGameLink* link, int32_t fileGlobalCount, int32_t fileInstanceCount, char* error,
-                        size_t errorSize);
-// Binding after the chunks: variable ids and built-in indices. False when a built-in name is known
-// to nothing: a call through its index would have no function. error then names it.
+// Binding before the chunks are read (the name tables, the global object): GameLink_BindNames,
+// Files/Variable/Variable_Binding.h. Binding after the chunks: variable ids and built-in indices. False when a built-in
+// name is known to nothing: a call through its index would have no function. error then names it.
 bool GameLink_BindIds(CompiledGameLink* link, char* error, size_t errorSize);
 // The function table record of a code index, or null.
 const CompiledFunction* GameLink_Function(int32_t codeIndex);
@@ -93,6 +89,3 @@ bool GameLink_CodeIndexFits(int32_t codeIndex, CompiledKind kind);
 const char* CompiledKind_Name(CompiledKind kind);
 // Forgets the record (shutdown or a new game life).
 void GameLink_Reset();
-// Forgets what binding the names made (the global object and the slot counts), once the object
-// table that held the global object has been freed: the code area's reset.
-void GameLink_ForgetBinding();

@@ -16,6 +16,7 @@
 #include "Platform/MemoryManager.h"
 #include "Files/Object/Instance.h"
 #include "Files/Script/Script_Main.h"
+#include "Files/Variable/Variable_Binding.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Files/Runner/Modules.h"
 

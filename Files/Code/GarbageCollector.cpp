@@ -236,10 +236,7 @@ void AppendRoot(VLObjectBase* object, void* list) {
     if (object) static_cast<std::vector<VLObjectBase*>*>(list)->push_back(object);
 }
 
-void GatherRoomRoots(GCVisit visit, void* context) {
-    g_RuntimeHooks.visitRoomInstances(visit, context);
-    g_RuntimeHooks.visitRoomHelperInstances(visit, context);
-}
+void GatherRoomRoots(GCVisit visit, void* context) { g_RuntimeHooks.visitRoomInstances(visit, context); }
 
 void WaitForPasses() {
     CollectorThread& collector = Collector();

@@ -1,8 +1,10 @@
 #pragma once
-// Services that the object base, the collector, the registries and the script table call but that
-// subsystems built later own (data structures, rooms, dialogs, the interpreter). Each owner installs
-// its functions when it starts; until then the defaults keep the caller working on its own: no data
-// structures, messages on the console. The object entries default to the script object model's.
+// Services that the values, the collector, instances, variables and scripts call but that areas
+// above them own (the script object model, data structures, the interpreter, instances). The
+// script object model and the instances register their entries as the table's defaults when the
+// program starts; the data structures and the interpreter install theirs at start-up. Until an
+// owner fills an entry, its default keeps the caller working on its own: no data structures, no
+// code run.
 
 #include <cstdint>
 
@@ -25,25 +27,24 @@ struct RuntimeHooks {
     void (*callFunction)(VLObjectBase* self, const ScriptValue* function);
     // An accessor object (object kind 2) whose reads and writes go to a built-in variable.
     VLObjectBase* (*createAccessor)(BuiltinGetter getter, BuiltinSetter setter);
-    // True for the names of the global built-in variables.
-    bool (*isGlobalBuiltIn)(const char* name);
     // Reads or writes through an accessor object held in a slot of receiver.
     void (*callGetter)(VLObjectBase* receiver, ScriptValue* out, VLObjectBase* accessor);
     void (*callSetter)(VLObjectBase* receiver, const ScriptValue* value, ScriptValue* accessorSlot);
     // Hands script_execute's call of a method value to the object model.
     void (*callMethod)(CInstance* self, ScriptValue* result, const ScriptValue* function, int argc, ScriptValue* args);
 
-    // Collector roots kept by other subsystems: every object any data structure holds, and the
-    // room's helper instances of layer and camera scripts.
+    // The object's "toString" result as a new text from the memory manager; null when its
+    // "toString" gave no string; "[object <class>]" when it has no callable "toString".
+    char* (*objectToStringText)(VLObjectBase* object);
+    // ToNumber of the object model (0 done, 1 failed, 2 a script exception is pending).
+    int (*toNumber)(ScriptValue* out, const ScriptValue* value);
+
+    // Collector roots kept by other subsystems: every object any data structure holds.
     void (*visitDataStructureObjects)(GCVisit visit, void* context);
-    void (*visitRoomHelperInstances)(GCVisit visit, void* context);
 
     // Builds the standard JSON object on the global object (the data structures' JSON writes it);
     // null until they start, and then there is no JSON object.
     void (*initJsonObject)();
-
-    // The top-most message box of start-up failures, captioned with the game's name.
-    void (*messageBox)(const char* text);
 
     // Runs a code unit's bytecode (the interpreter); the default runs nothing.
     void (*executeBytecode)(CCode* code, VLObjectBase* self, VLObjectBase* other, ScriptValue* result, int flags);
@@ -59,6 +60,10 @@ struct RuntimeHooks {
 };
 
 extern RuntimeHooks g_RuntimeHooks;
+
+// The defaults that RuntimeHooks_Reset puts back. An owner that registers an entry as its default
+// at program start writes it here and into g_RuntimeHooks.
+RuntimeHooks& RuntimeHooks_Defaults();
 
 // Puts every hook back to its default.
 void RuntimeHooks_Reset();

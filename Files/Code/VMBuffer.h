@@ -8,19 +8,8 @@
 
 struct VMProofs;
 
-// A handler as the interpreter installs it; the threaded form stores the pointers it chose.
+// A handler as the interpreter chose it for an instruction (Files/Interpreter/VM_Dispatch.h).
 using VMHandler = void (*)();
-
-// The handlers the threaded form chooses from: one per dispatch index (opcode & 0x1F) and the
-// fast forms of four common instructions. The interpreter fills them; unfilled ones stay null.
-struct VMHandlerTable {
-    VMHandler general[32];
-    VMHandler popLocalFast;    // pop.v.v into a local (instance -7) with an operand
-    VMHandler convIntToValue;  // conv.i.v in mode 0
-    VMHandler callBuiltin;     // call.i of a built-in (index below 100000)
-    VMHandler callScript;      // call.i of a script (index 100000 .. 500000)
-};
-extern VMHandlerTable g_VMHandlers;
 
 // Operand bytes of a data type in the threaded form's walk (type 7 carries 4 here). Inline: the
 // interpreter asks it for every instruction.
@@ -57,8 +46,7 @@ public:
     void (*freeProofs)(VMProofs* proofs) = nullptr;  // set by the proofs' maker, which knows them
 };
 
-// Builds the threaded form once. An instruction whose operand would run past the end of the code
-// ends the walk there, so a damaged unit never reads outside its bytes.
-void VMBuffer_BuildDispatch(VMBuffer* buffer);
+// Bytes taken by the instruction at `at`; 0 when it would run past the end of the code.
+int32_t VMBuffer_InstructionSize(const VMBuffer& buffer, int32_t at);
 // True when an instruction starts at the offset (a walk from the start of the code).
 bool VMBuffer_IsInstructionStart(const VMBuffer* buffer, int32_t offset);

@@ -19,9 +19,5 @@ intptr_t ScriptValue_ToPtr(const ScriptValue& value);
 // "unknown" for any other kind.
 const char* ScriptValue_KindName(const ScriptValue& value);
 
-// The object model's ToNumber (Files/javascript/JS_Object.h): 0 done, 1 the value cannot be
-// converted, 2 a script exception is pending. The result is a number value (kind 0); kinds the
-// object model does not convert leave it as the caller set it.
-int F_JS_ToNumber(ScriptValue* out, const ScriptValue* value);
 // The NaN of texts that are no number (the bit pattern 0x7FFFFFFFFFFFFFFF).
 double JS_NaN();

@@ -8,6 +8,7 @@
 #include "Files/Code/ScratchText.h"
 #include "Files/Code/StringParse.h"
 #include "Files/Code/ValueTesting.h"
+#include "Files/javascript/JS_Object.h"
 
 TEST(StringParse, ReadsLeadingNumbersAndFlags) {
     struct Case {

@@ -8,6 +8,7 @@
 
 #include "Files/Base/ErrorReport.h"
 #include "Files/Code/CodeSeams.h"
+#include "Files/Code/RuntimeHooks.h"
 #include "Platform/MemoryManager.h"
 
 TextBuffer::TextBuffer(size_t initialCapacity) {
@@ -101,7 +102,7 @@ void AppendObject(TextBuffer& buffer, VLObjectBase* object, uint32_t visit) {
         if (*stamp >= s_visitThreshold) return;
         *stamp = visit;
     }
-    if (char* text = JS_ObjectToStringText(object)) {
+    if (char* text = g_RuntimeHooks.objectToStringText(object)) {
         TextBuffer_Append(buffer, text);
         Mem_Free(text);
     }

@@ -20,7 +20,7 @@ std::string Text(const ScriptValue& v) {
 
 VLObjectBase* FakeObject(uintptr_t address) { return reinterpret_cast<VLObjectBase*>(address); }
 
-ScriptValue ObjectValue(VLObjectBase* object) {
+ScriptValue PlainObjectValue(VLObjectBase* object) {
     ScriptValue v;
     v.kind = VALUE_OBJECT;
     v.obj = object;
@@ -36,7 +36,7 @@ TEST(ValueText, ScalarsPrintAsScriptsSeeThem) {
         {ScriptValue::Real(3.0), "3"},   {ScriptValue::Real(2.5), "2.50"},        {ScriptValue::Real(-0.0), "0"},
         {ScriptValue::Real(NAN), "NaN"}, {ScriptValue::Real(-1.005), "-1.00"},    {ScriptValue::Real(INFINITY), "inf"},
         {ScriptValue::Bool(true), "1"},  {ScriptValue::Bool(false), "0"},         {ScriptValue::Int64(-5), "-5"},
-        {ScriptValue::Int32(-7), "-7"},  {ScriptValue::Undefined(), "undefined"}, {ObjectValue(nullptr), "null"},
+        {ScriptValue::Int32(-7), "-7"},  {ScriptValue::Undefined(), "undefined"}, {PlainObjectValue(nullptr), "null"},
         {ScriptValue::Null(), ""},
     };
     for (const Case& c : cases) EXPECT_EQ(Text(c.value), c.expected) << c.expected;
@@ -82,7 +82,7 @@ TEST(ValueText, ObjectsAndUnsetValues) {
     ScriptValue object;
     JS_MakePlainObject(&object);
     EXPECT_EQ(Text(object), "[object Object]");
-    EXPECT_EQ(Text(ObjectValue(nullptr)), "null");
+    EXPECT_EQ(Text(PlainObjectValue(nullptr)), "null");
     EXPECT_FATAL(Text(ScriptValue::Unset()), "STRING argument is unset");
 
     char* text = ScriptValue_ToNewText(ScriptValue::Real(12), 1024);
@@ -99,7 +99,7 @@ TEST(ValueCompare, PairsOfKindsFollowTheirRules) {
     nullText.str = nullptr;
     ScriptValue arrayB = arrayA;
     ScriptValue arrayC = TestArray({1});
-    ScriptValue object = ObjectValue(FakeObject(0x1000));
+    ScriptValue object = PlainObjectValue(FakeObject(0x1000));
 
     struct Case {
         const char* name;
@@ -199,7 +199,7 @@ TEST(ValueBinary, ValuesReadBackEqual) {
                             ScriptValue::Bool(true),
                             ScriptValue::Int32(-3),
                             ScriptValue::Ptr(FakeObject(0x1234)),
-                            ObjectValue(FakeObject(0x1000)),
+                            PlainObjectValue(FakeObject(0x1000)),
                             marked,
                             ScriptValue::Undefined()};
     MemoryStream stream;

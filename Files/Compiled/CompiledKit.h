@@ -26,6 +26,8 @@
 #include "Files/Code/ValueOperators.h"
 #include "Files/Interpreter/WithIterator.h"
 #include "Files/Object/Instance.h"
+#include "Files/Script/Script_Main.h"
+#include "Files/Variable/Variable_FromTarget.h"
 
 namespace compiled {
 

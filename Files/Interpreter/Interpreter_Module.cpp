@@ -3,9 +3,10 @@
 #include "Files/Base/ErrorHooks.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/RuntimeHooks.h"
-#include "Files/Code/VMBuffer.h"
+#include "Files/Interpreter/VM_Dispatch.h"
 #include "Files/Interpreter/VM_Exec.h"
 #include "Files/Interpreter/VM_Strings.h"
+#include "Platform/StartUpValue.h"
 #include "Files/Interpreter/Interpreter_Module.h"
 
 namespace {
@@ -21,15 +22,12 @@ const HookSlot kHooks[] = {
     AREA_HOOK(g_RuntimeHooks.executeCode),
     AREA_HOOK(g_RuntimeHooks.findExceptionHandler),
     AREA_HOOK(g_RunningCodeName),
-    AREA_HOOK(g_VMHandlers.callBuiltin),
-    AREA_HOOK(g_VMHandlers.callScript),
-    AREA_HOOK(g_VMHandlers.popLocalFast),
-    AREA_HOOK(g_VMHandlers.convIntToValue),
 };
 
 }  // namespace
 
 void Interpreter_Reset() {
+    RESTORE_START_UP(g_VMHandlers);
     VM_Reset();
     VM_ResetStrings();
 }

@@ -15,7 +15,7 @@
 #include "Files/Code/ObjectBase.h"
 #include "Files/Code/RuntimeHooks.h"
 #include "Files/Code/ScratchText.h"
-#include "Files/Code/VMBuffer.h"
+#include "Files/Interpreter/VM_Dispatch.h"
 #include "Files/Interpreter/VM_Calls.h"
 #include "Files/Interpreter/VM_Cells.h"
 #include "Files/Interpreter/VM_Debug.h"

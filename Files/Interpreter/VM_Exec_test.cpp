@@ -19,6 +19,7 @@
 #include "Files/Interpreter/VM_Cells.h"
 #include "Files/Interpreter/VM_Debug.h"
 #include "Files/Interpreter/VM_Decode.h"
+#include "Files/Interpreter/VM_Dispatch.h"
 #include "Files/Interpreter/VM_RealOps.h"
 #include "Files/Interpreter/VM_Verify.h"
 #include "Files/Interpreter/VM_Listing.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "Files/Base/BuiltinVariableTable.h"
+#include "Files/Code/BuiltinVariableTable.h"
 #include "Files/Code/GarbageCollector.h"
 #include "Files/Code/RuntimeHooks.h"
 #include "Files/Object/SequentialIdMap.h"
@@ -24,6 +24,18 @@ void Instance_VisitRoomInstances(void (*visit)(VLObjectBase* object, void* conte
     for (CInstance* at = g_CurrentRoomInstances->active.first; at; at = at->nextInRoom) visit(at, context);
     for (CInstance* at = g_CurrentRoomInstances->inactive.first; at; at = at->nextInRoom) visit(at, context);
 }
+
+namespace {
+
+// The collector finds the room's instances through the runtime hooks from program start.
+struct RegisterRoomInstances {
+    RegisterRoomInstances() {
+        RuntimeHooks_Defaults().visitRoomInstances = Instance_VisitRoomInstances;
+        g_RuntimeHooks.visitRoomInstances = Instance_VisitRoomInstances;
+    }
+} g_registerRoomInstances;
+
+}  // namespace
 InstanceArray Instance_PendingActivation;
 InstanceArray Instance_PendingObjectChange;
 InstanceArray Instance_PendingDepthChange;
@@ -167,7 +179,7 @@ CInstance::CInstance(float x, float y, int32_t id, int32_t objectIndex, bool add
             // accessor properties; the global built-ins stay on the global object.
             for (int32_t i = 0; i < Variable_BuiltinCount(); ++i) {
                 const BuiltinVariable& entry = Variable_BuiltinEntry(i);
-                if (g_RuntimeHooks.isGlobalBuiltIn(entry.name)) continue;
+                if (Variable_IsGlobalBuiltIn(entry.name)) continue;
                 if (VLObjectBase* accessor = g_RuntimeHooks.createAccessor(entry.getter, entry.setter)) {
                     AddObject(entry.name, accessor, 1);
                 }

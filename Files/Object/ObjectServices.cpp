@@ -6,14 +6,14 @@
 #include "Files/Object/Object.h"
 #include "Files/Object/ObjectChunk.h"
 #include "Files/File/LoadedGame.h"
-#include "Files/Base/RunHooks.h"
 
 namespace {
 
 constexpr uint64_t kHeaderCollisionPairsBit = uint64_t{1} << 57;
 
-// Game start: the header's settings, then the per-event object lists the frame walks.
-bool PrepareObjects() {
+}  // namespace
+
+bool ObjectServices_PrepareGame() {
     g_ObjectListSettings.forcePairs = (Game_OptionWord() & kHeaderCollisionPairsBit) != 0;
     g_InstanceNewerModel = Game_IsNewerModel();
     Collision_ApplyOptions();
@@ -22,17 +22,12 @@ bool PrepareObjects() {
     return true;
 }
 
-void FreeObjects() {
+void ObjectServices_FreeGame() {
     Object_FreeEventLists();
     Object_FreeAll();
 }
 
-}  // namespace
-
 void Object_InstallServices() {
     Object_Init();
     EventDispatch_Init();
-    g_RunHooks.prepareObjects = PrepareObjects;
-    g_RunHooks.freeObjects = FreeObjects;
-    g_RunHooks.freeInstances = Instance_DeleteAll;
 }

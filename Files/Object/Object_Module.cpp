@@ -1,7 +1,6 @@
 #include "Files/Base/AreaModule.h"
 #include "Files/Base/StartOptions.h"
 #include "Files/Base/ErrorHooks.h"
-#include "Files/Base/RunHooks.h"
 #include "Files/Code/RuntimeHooks.h"
 #include "Files/Object/Instance.h"
 #include "Files/Object/ObjectChunk.h"
@@ -14,17 +13,8 @@ void Install(const StartOptions&) { Object_InstallServices(); }
 
 const ChunkRow kChunks[] = {{"OBJT", Object_Load}};
 const HookSlot kHooks[] = {
-    AREA_HOOK(g_RunHooks.prepareObjects),
-    AREA_HOOK(g_RunHooks.freeInstances),
-    AREA_HOOK(g_RunHooks.freeObjects),
     AREA_HOOK(g_ErrorHooks.objectName),
     AREA_HOOK(g_RuntimeHooks.visitRoomInstances),
-    AREA_HOOK(g_InstanceHooks.freeSkeleton),
-    AREA_HOOK(g_InstanceHooks.spriteIsSkeleton),
-    AREA_HOOK(g_InstanceHooks.createSkeleton),
-    AREA_HOOK(g_InstanceHooks.skeletonAnimationFrames),
-    AREA_HOOK(g_InstanceHooks.scaleSkeletonFrame),
-    AREA_HOOK(g_InstanceHooks.copySkeleton),
 };
 
 }  // namespace

@@ -27,4 +27,5 @@ void Object_Reset() {
     RESTORE_START_UP(g_CollisionTreeEnabled);
     RESTORE_START_UP(Object_MarkerFlag);
     RESTORE_START_UP(g_ObjectListSettings);
+    RESTORE_START_UP(g_InstanceSlotCount);
 }

@@ -11,6 +11,7 @@
 #include "Files/Code/Code_Main.h"
 #include "Files/Dialog/Dialog.h"
 #include "Files/Code/Code_Variable.h"
+#include "Files/Variable/Variable_Binding.h"
 #include "Files/Base/DebugStack.h"
 #include "Files/Code/GarbageCollector.h"
 #include "Files/Code/VMBuffer.h"

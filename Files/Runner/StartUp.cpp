@@ -125,8 +125,7 @@ void Call(void (*step)()) {
 
 struct PrepareStep {
     const char* line;
-    bool (*RunHooks::*hook)();
-    bool (*own)();
+    bool (*run)();
     const char* failure;
 };
 
@@ -330,18 +329,17 @@ bool PrepareGame() {
 
 bool Game_Prepare() {
     static const PrepareStep kSteps[] = {
-        {"Extension_Prepare() \n", nullptr, Extension_Prepare, "Failed to prepare extension packages."},
-        {"Code_Constant_Prepare() \n", nullptr, PrepareConstants, "Failed to define the constants."},
-        {"Script_Prepare() \n", nullptr, PrepareScripts, "Failed to compile the scripts."},
-        {"TimeLine_Prepare() \n", nullptr, TimeLine_Prepare, "Failed to compile the actions in the time lines."},
-        {"Object_Prepare() \n", &RunHooks::prepareObjects, nullptr, "Failed to compile the actions in the objects."},
-        {"Room_Prepare() \n", nullptr, Room_Prepare, "Failed to compile the actions in the objects."},
-        {"Sound_Prepare() \n", nullptr, SoundHardware_PrepareGame, "Failed to prepare the sounds."},
+        {"Extension_Prepare() \n", Extension_Prepare, "Failed to prepare extension packages."},
+        {"Code_Constant_Prepare() \n", PrepareConstants, "Failed to define the constants."},
+        {"Script_Prepare() \n", PrepareScripts, "Failed to compile the scripts."},
+        {"TimeLine_Prepare() \n", TimeLine_Prepare, "Failed to compile the actions in the time lines."},
+        {"Object_Prepare() \n", ObjectServices_PrepareGame, "Failed to compile the actions in the objects."},
+        {"Room_Prepare() \n", Room_Prepare, "Failed to compile the actions in the objects."},
+        {"Sound_Prepare() \n", SoundHardware_PrepareGame, "Failed to prepare the sounds."},
     };
     for (const PrepareStep& step : kSteps) {
         DebugConsole->Output("%s", step.line);
-        bool (*run)() = step.own ? step.own : g_RunHooks.*step.hook;
-        if (run && !run()) {
+        if (!step.run()) {
             Dialog_MessageBox(step.failure);
             return false;
         }
@@ -386,7 +384,6 @@ void Splash_Show() {
 }
 
 void Runner_Shutdown() {
-    RunHooks& h = g_RunHooks;
     g_Profiler.DumpAtExit();
     g_Profiler.Shutdown();
     Gestures_Shutdown();
@@ -405,8 +402,8 @@ void Runner_Shutdown() {
     Function_FreeAll();
     MotionGrid_FreeAll();
     Room_Free();
-    Call(h.freeInstances);
-    Call(h.freeObjects);
+    Instance_DeleteAll();
+    ObjectServices_FreeGame();
     Particle_Shutdown();
     Sprite_Free();
     Background_Shutdown();

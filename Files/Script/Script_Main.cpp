@@ -208,3 +208,23 @@ void Script_FreeAll(bool freeNames) {
     for (char* name : g_names) Mem_Free(name);
     g_names.clear();
 }
+
+ScriptValue* Script_CallByIndex(CInstance* self, CInstance* other, ScriptValue* result, int argc, int32_t index,
+                                ScriptValue** args) {
+    result->kind = VALUE_REAL;
+    result->flags = 0;
+    result->real = 0;
+    CScript* script = Script_GetByIndex(index);
+    // The index may come from data or a save: one that names no script is the script's error, not
+    // a call through whatever lies outside the table.
+    if (!script || script->codeIndex < 0) {
+        char message[64];
+        std::snprintf(message, sizeof message, "script_execute: no such script %d", index);
+        Error_Report(message, false);
+        return result;
+    }
+    const CompiledFunction* function =
+        script->compiled ? script->compiled : GameLink_FunctionOfKind(script->codeIndex, CompiledKind::Script);
+    if (function) CompiledFunction_AsScript(function)(self, other, result, argc, args);
+    return result;
+}

@@ -73,3 +73,8 @@ int32_t Script_Add(const char* name, int32_t codeIndex);
 
 // The script built-ins.
 extern const BuiltinTable Script_Builtins;
+
+// Calls script number index from compiled code; the result starts as the real 0. An index that
+// names no script with code is a non-fatal script error and leaves the result 0.
+ScriptValue* Script_CallByIndex(CInstance* self, CInstance* other, ScriptValue* result, int argc, int32_t index,
+                                ScriptValue** args);

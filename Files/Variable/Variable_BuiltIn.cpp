@@ -10,7 +10,7 @@
 #include "Files/Code/ScriptValue.h"
 #include "Files/Code/ValueConvert.h"
 #include "Files/Object/Instance.h"
-#include "Files/Variable/StringHashMap.h"
+#include "Files/Variable/Variable_FromTarget.h"
 #include "Files/Variable/Variable_Globals.h"
 #include "Platform/MemoryManager.h"
 
@@ -18,13 +18,6 @@ int32_t Variable_InstanceBuiltinCount = 0;
 uint8_t Variable_TargetNotFound = 0;
 
 namespace {
-
-BuiltinVariable g_table[BUILTIN_VARIABLE_LIMIT];
-int32_t g_count = 0;
-StringHashMap* g_index = nullptr;
-const BuiltinVariable kEmptyEntry = {nullptr, nullptr, nullptr, 0};
-
-bool Registered(int32_t id) { return id >= 0 && id < g_count; }
 
 // The order that fixes every built-in variable's id. Compiled game code and saved games hold these
 // ids: a new variable goes at the end of its group, and none moves.
@@ -319,87 +312,15 @@ CInstance* ReadTarget(int32_t target, bool ancestorsInDeferred, bool searchActiv
 }  // namespace
 
 void Variable_InitBuiltins(std::span<const AreaModule* const> modules) {
-    delete g_index;
-    g_index = new StringHashMap(128);
-    for (int32_t i = 0; i < BUILTIN_VARIABLE_LIMIT; ++i) {
-        Mem_Free(g_table[i].name);
-        g_table[i] = kEmptyEntry;
-    }
-    g_count = 0;
+    Variable_ClearBuiltins();
     for (const char* name : kInstanceOrder) AddFromRows(modules, name);
-    Variable_InstanceBuiltinCount = g_count;
+    Variable_InstanceBuiltinCount = Variable_BuiltinCount();
     for (const char* name : kGlobalOrder) AddFromRows(modules, name);
 }
 
-void Variable_AddBuiltin(const char* name, BuiltinGetter getter, BuiltinSetter setter) {
-    if (g_count >= BUILTIN_VARIABLE_LIMIT) {
-        g_RuntimeHooks.messageBox("INTERNAL ERROR: Adding too many variables");
-        return;
-    }
-    if (!g_index) g_index = new StringHashMap(128);
-    BuiltinVariable& entry = g_table[g_count];
-    Mem_Free(entry.name);
-    entry.name = String_Duplicate(name);
-    entry.getter = getter;
-    entry.setter = setter;
-    entry.canSet = setter != nullptr;
-    // The index keys the entry's own copy: a caller's text need not outlive the registration.
-    g_index->Insert(entry.name, g_count);
-    ++g_count;
-}
-
-int32_t Variable_FindBuiltin(const char* name) {
-    if (!g_index || !name) return -1;
-    return g_index->Find(name);
-}
-
-const char* Variable_BuiltinName(int32_t id) {
-    return Registered(id) ? g_table[id].name : "<unknown built-in variable>";
-}
-
-int32_t Variable_BuiltinCount() { return g_count; }
-
-const BuiltinVariable& Variable_BuiltinEntry(int32_t id) { return Registered(id) ? g_table[id] : kEmptyEntry; }
-
-int32_t Variable_BuiltinIndexCapacity() { return g_index ? g_index->Capacity() : 0; }
-
 void Variable_FreeBuiltins() {
-    for (int32_t i = 0; i < BUILTIN_VARIABLE_LIMIT; ++i) {
-        Mem_Free(g_table[i].name);
-        g_table[i] = kEmptyEntry;
-    }
-    g_count = 0;
-    delete g_index;
-    g_index = nullptr;
+    Variable_ClearBuiltins();
     Variable_FreeGlobalFlags();
-}
-
-bool Variable_GetValue(VLObjectBase* self, int32_t id, int32_t arrayIndex, ScriptValue* out) {
-    // Whatever out held is released first, so a live value left there by the caller is not lost
-    // when it is marked unset.
-    ScriptValue_Free(out);
-    out->v64 = 0;
-    out->flags = 0;
-    out->kind = VALUE_UNSET;
-    if (static_cast<uint32_t>(id) < static_cast<uint32_t>(BUILTIN_VARIABLE_ID_END)) {
-        if (!Registered(id)) return false;
-        return g_table[id].getter(self, arrayIndex, out);
-    }
-    if (!self || !self->DeclaresSlots()) return false;
-    ScriptValue* slot = self->FindSlot(id - VARIABLE_SLOT_BASE);
-    if (!slot) return false;
-    return ScriptValue_GetElement(out, slot, arrayIndex);
-}
-
-bool Variable_SetValue(VLObjectBase* self, int32_t id, int32_t arrayIndex, const ScriptValue* value) {
-    if (id < BUILTIN_VARIABLE_ID_END) {
-        if (!Registered(id) || !g_table[id].canSet) return false;
-        return g_table[id].setter(self, arrayIndex, value);
-    }
-    if (self && self->DeclaresSlots()) {
-        ScriptValue_SetElement(self->FindOrAllocSlot(id - VARIABLE_SLOT_BASE), value, arrayIndex);
-    }
-    return true;
 }
 
 bool Variable_TryGetFromTarget(int32_t target, int32_t id, int32_t arrayIndex, ScriptValue* out) {
@@ -410,6 +331,20 @@ bool Variable_TryGetFromTarget(int32_t target, int32_t id, int32_t arrayIndex, S
         return false;
     }
     return Variable_GetValue(instance, id, arrayIndex, out);
+}
+
+void Variable_GetFromTarget(int32_t target, int32_t id, int32_t arrayIndex, ScriptValue* out) {
+    g_ArrayIndexError.set = false;
+    if (Variable_TryGetFromTarget(target, id, arrayIndex, out)) return;
+    if (g_ArrayIndexError.set) {
+        const ArrayIndexError& e = g_ArrayIndexError;
+        Error_Fatal("Variable Index [%d,%d] out of range [%d,%d] - %d.%d(%d,%d)", e.row, e.column, e.rowCount,
+                    e.rowLength, target, id, id, arrayIndex);
+    } else if (Variable_TargetNotFound) {
+        Error_Fatal("Unable to find any instance for object index '%d' name '%s'", target, Object_Name(target));
+    } else {
+        Error_Fatal("Variable Get %d (%d, %d)", target, id, arrayIndex);
+    }
 }
 
 bool Variable_SetOnTarget(int32_t target, int32_t id, int32_t arrayIndex, const ScriptValue* value) {

@@ -1,23 +1,18 @@
 #pragma once
-// The built-in variable registry: one fixed table of the variables the runner provides (x, room,
-// argument0, current_time ...). A variable's id is its position in the table; compiled code
-// resolves names to ids once and then reads and writes through Variable_GetValue and
-// Variable_SetValue, which also serve script variables kept in an object's slots (id 100000 + slot).
+// The built-in variable registry: fills the built-in variables' table (Files/Code/
+// BuiltinVariableTable.h) in its fixed order, and reads and writes variables of other targets. A
+// variable's id is its position in the table; compiled code resolves names to ids once and then
+// reads and writes through Variable_GetValue and Variable_SetValue.
 
 #include <cstdint>
 #include <span>
 
 #include "Files/Base/AreaModule.h"
-#include "Files/Base/BuiltinVariableTable.h"
-
-#include "Files/Code/RuntimeHooks.h"
+#include "Files/Code/BuiltinVariableTable.h"
 
 class VLObjectBase;
 class CInstance;
 struct ScriptValue;
-
-constexpr int32_t BUILTIN_VARIABLE_LIMIT = 500;
-constexpr int32_t BUILTIN_VARIABLE_ID_END = 10000;  // ids from here up to 99999 name nothing
 
 // The per-instance group ends here: ids below belong to instances, ids from here up are global.
 extern int32_t Variable_InstanceBuiltinCount;
@@ -29,16 +24,8 @@ extern uint8_t Variable_TargetNotFound;
 // variable rows that names it; a name no row names stays a placeholder that reads undefined and
 // refuses writes, keeping its id in place. Start-up passes Runner_Modules().
 void Variable_InitBuiltins(std::span<const AreaModule* const> modules);
-void Variable_AddBuiltin(const char* name, BuiltinGetter getter, BuiltinSetter setter);
-int32_t Variable_FindBuiltin(const char* name);
-const char* Variable_BuiltinName(int32_t id);
-// Variable_BuiltinCount and Variable_BuiltinEntry: Files/Base/BuiltinVariableTable.h.
+// Empties the table and the global variables' flags.
 void Variable_FreeBuiltins();
-// The name index (for its capacity and count).
-int32_t Variable_BuiltinIndexCapacity();
-
-bool Variable_GetValue(VLObjectBase* self, int32_t id, int32_t arrayIndex, ScriptValue* out);
-bool Variable_SetValue(VLObjectBase* self, int32_t id, int32_t arrayIndex, const ScriptValue* value);
 
 // Targets: -3 all, 0..99999 an object index (with descendants), 100000 and up an instance id.
 bool Variable_TryGetFromTarget(int32_t target, int32_t id, int32_t arrayIndex, ScriptValue* out);

@@ -9,28 +9,19 @@
 #include "Files/Base/ErrorReport.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/ObjectBase.h"
-#include "Files/Code/RuntimeHooks.h"
+#include "Files/Base/CapturedConsole.h"
 #include "Files/Code/ScriptValue.h"
 #include "Files/Object/Instance.h"
 #include "Files/Runner/Modules.h"
 
 namespace {
 
-std::vector<std::string> g_messages;
-void CaptureMessage(const char* text) { g_messages.emplace_back(text); }
-
 class BuiltinVariables : public ::testing::Test {
 protected:
-    void SetUp() override {
-        RuntimeHooks_Reset();
-        g_RuntimeHooks.messageBox = CaptureMessage;
-        g_messages.clear();
-        Variable_InitBuiltins(Runner_Modules());
-    }
-    void TearDown() override {
-        Variable_FreeBuiltins();
-        RuntimeHooks_Reset();
-    }
+    void SetUp() override { Variable_InitBuiltins(Runner_Modules()); }
+    void TearDown() override { Variable_FreeBuiltins(); }
+    // The table's faults are reported on the release console.
+    ConsoleCapture m_console{ReleaseConsole};
 };
 
 bool GetBool(VLObjectBase*, int32_t, ScriptValue* out) {
@@ -72,11 +63,10 @@ TEST_F(BuiltinVariables, TableStopsAtFiveHundredWithMessage) {
     for (int i = Variable_BuiltinCount(); i < 500; ++i) names.push_back("extra_" + std::to_string(i));
     for (const std::string& name : names) Variable_AddBuiltin(name.c_str(), GetBool, nullptr);
     EXPECT_EQ(Variable_BuiltinCount(), 500);
-    EXPECT_TRUE(g_messages.empty());
+    EXPECT_TRUE(m_console.text.empty());
     Variable_AddBuiltin("one_too_many", GetBool, nullptr);
     EXPECT_EQ(Variable_BuiltinCount(), 500);
-    ASSERT_EQ(g_messages.size(), 1u);
-    EXPECT_EQ(g_messages[0], "INTERNAL ERROR: Adding too many variables");
+    EXPECT_EQ(m_console.text, "INTERNAL ERROR: Adding too many variables\n");
     EXPECT_EQ(Variable_FindBuiltin("one_too_many"), -1);
 }
 

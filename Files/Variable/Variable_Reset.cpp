@@ -1,5 +1,6 @@
 // The variable lookups' state of a fresh program.
 #include "Files/Variable/Variable_BuiltIn.h"
+#include "Files/Variable/Variable_Globals.h"
 #include "Files/Variable/Variable_PhysicsGroup.h"
 #include "Files/Base/AreaModule.h"
 #include "Platform/StartUpValue.h"
@@ -8,4 +9,5 @@
 void Variable_Reset() {
     RESTORE_START_UP(Variable_TargetNotFound);
     RESTORE_START_UP(g_PhysicsVariableHost);
+    RESTORE_START_UP(g_GlobalCount);
 }

@@ -169,7 +169,7 @@ void JS_InitGlobal() {
     }
     for (int32_t id = 0; id < Variable_BuiltinCount(); ++id) {
         const BuiltinVariable& entry = Variable_BuiltinEntry(id);
-        if (!entry.name || !g_RuntimeHooks.isGlobalBuiltIn(entry.name)) continue;
+        if (!entry.name || !Variable_IsGlobalBuiltIn(entry.name)) continue;
         const ScriptValue accessor = JS_ObjectValue(JS_CreateAccessor(entry.getter, entry.setter));
         SetEntry(builtins, entry.name, &accessor);
     }

@@ -111,7 +111,7 @@ TEST_F(GlobalObject, BuiltinsObjectHoldsFunctionsConstantsAndGlobalVariables) {
         const char* name = Variable_BuiltinEntry(id).name;
         ScriptValue held;
         JS_GetOwnProperty(zd, &held, name);
-        const bool global = g_RuntimeHooks.isGlobalBuiltIn(name);
+        const bool global = Variable_IsGlobalBuiltIn(name);
         globals += global;
         // A name may also be a function's or a constant's; only global variables become accessors.
         if (global)

@@ -14,7 +14,3 @@ constexpr int32_t kCodeFlagKeepLocals = 2;  // the locals object outlives the ca
 
 // Script functions made so far ("@@script_ref@@"); a call that made any keeps its locals.
 extern int64_t g_JSFunctionsMade;
-
-// True for a built-in variable of the game as a whole (exact bytes); every other built-in
-// variable belongs to each instance.
-bool Variable_IsGlobalBuiltIn(const char* name);

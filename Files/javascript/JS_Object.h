@@ -135,6 +135,9 @@ bool JS_IndexName(const char* name, uint32_t* index);
 
 // ---- conversions -------------------------------------------------------------------------------
 
+// ToPrimitive and ToNumber: 0 done, 1 the value cannot be converted, 2 a script exception is
+// pending. ToNumber's result is a number value (kind 0); kinds it does not convert leave it as the
+// caller set it.
 int F_JS_ToPrimitive(ScriptValue* result, const ScriptValue* value, int hint);
 int JS_Object_DefaultValue(VLObjectBase* object, ScriptValue* result, int hint);
 int F_JS_ToNumber(ScriptValue* result, const ScriptValue* value);

@@ -14,6 +14,7 @@
 #include "Files/javascript/JS_Exception.h"
 #include "Files/javascript/JS_Internal.h"
 #include "Files/javascript/JS_Object.h"
+#include "Files/javascript/JS_Runtime.h"
 #include "Files/javascript/JS_UTF16.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Sprite/Sprite_Main.h"

@@ -1,6 +1,6 @@
 // What the rest of the runtime asks of the object model: the text form and kind name of objects,
 // the collector's dispose calls, script_execute of a method value, and the accessors of built-in
-// variables. The runtime hooks name these as their defaults.
+// variables. They stand in the runtime hooks as their defaults from program start.
 #include "Files/javascript/JS_Runtime.h"
 
 #include <cstdio>
@@ -9,6 +9,7 @@
 #include "Files/Code/CodeSeams.h"
 #include "Files/Code/GarbageCollector.h"
 #include "Files/Code/RoutineSelf.h"
+#include "Files/Code/RuntimeHooks.h"
 #include "Files/Object/Instance.h"
 #include "Files/javascript/JS_Exception.h"
 #include "Files/javascript/JS_ForIn.h"
@@ -17,8 +18,6 @@
 #include "Files/javascript/JS_TextObjects.h"
 #include "Platform/MemoryManager.h"
 #include "Files/javascript/JavaScript_Module.h"
-
-bool JS_IsScriptFunction(VLObjectBase* object) { return object && object->objectKind == OBJECT_KIND_SCRIPTREF; }
 
 char* JS_ObjectToStringText(VLObjectBase* object) {
     if (!object) return nullptr;
@@ -38,8 +37,6 @@ char* JS_ObjectToStringText(VLObjectBase* object) {
     std::snprintf(text, sizeof text, "[object %s]", object->className ? object->className : "Object");
     return String_Duplicate(text);
 }
-
-uint32_t* JS_ObjectVisitStamp(VLObjectBase* object) { return object ? &object->visitStamp : nullptr; }
 
 bool JS_FindDispose(VLObjectBase* object, ScriptValue* out) {
     ScriptValue method;
@@ -70,6 +67,27 @@ void JS_CallSetterIn(VLObjectBase* receiver, const ScriptValue* value, ScriptVal
 void JS_CallMethod(CInstance* self, ScriptValue* result, const ScriptValue* function, int argc, ScriptValue* args) {
     JS_Call(Routine_Object(self), result, function, argc, args);
 }
+
+namespace {
+
+// The values, the collector, instances, variables and scripts reach the object model through the
+// runtime hooks; its entries are their defaults from program start, which each reset puts back.
+struct RegisterObjectModel {
+    RegisterObjectModel() {
+        for (RuntimeHooks* hooks : {&RuntimeHooks_Defaults(), &g_RuntimeHooks}) {
+            hooks->findDispose = JS_FindDispose;
+            hooks->callFunction = JS_CallWithNoArguments;
+            hooks->createAccessor = JS_CreateAccessor;
+            hooks->callGetter = JS_CallGetterOf;
+            hooks->callSetter = JS_CallSetterIn;
+            hooks->callMethod = JS_CallMethod;
+            hooks->objectToStringText = JS_ObjectToStringText;
+            hooks->toNumber = F_JS_ToNumber;
+        }
+    }
+} g_registerObjectModel;
+
+}  // namespace
 
 void JavaScript_Reset() {
     JS_ResetExceptions();

@@ -1,5 +1,5 @@
 #pragma once
-// The object model's answers to the runtime hooks (RuntimeHooks.h names them as its defaults).
+// The object model's answers to the runtime hooks (JS_Runtime.cpp registers them as its defaults).
 
 #include "Files/Code/ScriptValue.h"
 #include "Files/javascript/JavaScript_Module.h"
@@ -7,6 +7,9 @@
 class VLObjectBase;
 class CInstance;
 
+// The object's "toString" result as a new text from the memory manager; null when its "toString"
+// gave no string; "[object <class>]" when it has no callable "toString".
+char* JS_ObjectToStringText(VLObjectBase* object);
 // The object's callable "dispose" property into out; false when it has none.
 bool JS_FindDispose(VLObjectBase* object, ScriptValue* out);
 // Calls a function value with self and no arguments; the result is dropped.

@@ -10,6 +10,7 @@
 #include "Files/Base/ErrorReport.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Variable.h"
+#include "Files/Code/BuiltinVariableTable.h"
 #include "Files/Code/RuntimeHooks.h"
 #include "Files/Base/RunHooks.h"
 #include "Files/javascript/JS_Internal.h"
@@ -83,7 +84,6 @@ TEST_F(ObjectModelStart, TheHeaderFlagBuildsTheStandardObjects) {
     EXPECT_NE(g_JSTextPrototypes.regExp, nullptr);
     EXPECT_NE(g_JSTextPrototypes.date, nullptr);
     for (const char* name : {"String", "RegExp", "Date"}) EXPECT_TRUE(GlobalHas(name)) << name;
-    EXPECT_EQ(g_RuntimeHooks.isGlobalBuiltIn, &Variable_IsGlobalBuiltIn);
 
     // Text wraps into a String object through the constructor the start-up installed.
     ScriptValue text, wrapped;

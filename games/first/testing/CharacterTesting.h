@@ -7,6 +7,7 @@
 
 #include "Files/Object/Function_Instance.h"
 #include "Files/Variable/Variable_BuiltIn.h"
+#include "Files/Variable/Variable_FromTarget.h"
 #include "games/first/testing/FirstGameFixture.h"
 #include "tests/support/BuiltinCall.h"
 

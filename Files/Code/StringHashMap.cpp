@@ -1,4 +1,4 @@
-#include "Files/Variable/StringHashMap.h"
+#include "Files/Code/StringHashMap.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "Files/Code/VMBuffer.h"
+#include "Files/Interpreter/VM_Dispatch.h"
 
 #include <gtest/gtest.h>
 
