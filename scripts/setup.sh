@@ -10,9 +10,12 @@ RUNNER_PACKAGES=(
 )
 
 runner_install_packages() {
-  local missing=()
+  # One query for every package: a query each cost ./play seconds of a busy machine's time.
+  local missing=() installed
+  installed=$(dpkg-query -W -f='${Status} ${Package}\n' "${RUNNER_PACKAGES[@]}" 2>/dev/null |
+    sed -n 's/^install ok installed //p' | sed 's/:.*//') || true
   for p in "${RUNNER_PACKAGES[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    [[ $'\n'"$installed"$'\n' == *$'\n'"$p"$'\n'* ]] || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
   echo "Installing: ${missing[*]}"
