@@ -41,7 +41,12 @@ runner_test_locale() {
 # Builds the targets named (everything when none is named), on every core unless
 # CMAKE_BUILD_PARALLEL_LEVEL says how many jobs (cmake reads it itself).
 runner_build() {
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-Release}" >/dev/null
+  # A configured build folder of the same build type is left to Ninja, which configures again
+  # itself when a CMake file or a globbed folder changed (configuring anew took seconds each time).
+  if [ ! -f build/build.ninja ] ||
+    ! grep -qxF "CMAKE_BUILD_TYPE:STRING=${BUILD_TYPE:-Release}" build/CMakeCache.txt 2>/dev/null; then
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-Release}" >/dev/null
+  fi
   runner_test_locale
   local targets=() jobs=(-j "$(nproc)")
   [ $# -gt 0 ] && targets=(--target "$@")
