@@ -140,6 +140,15 @@ function(runner_add_unit_tests)
     set(test_optimisation -O0)
   endif()
   target_compile_options(runner_test_pch PRIVATE ${test_optimisation})
+  # The host layer's tests compile with the platform's definitions (SDL's _REENTRANT among them),
+  # which the header above was not made with: GCC would skip it and parse GoogleTest again in each
+  # of their sources. They get one made with the same definitions.
+  add_library(runner_test_pch_platform OBJECT ${pch_source})
+  target_precompile_headers(runner_test_pch_platform PRIVATE <gtest/gtest.h>)
+  target_compile_definitions(runner_test_pch_platform PRIVATE
+    RUNNER_BUILD_DIR="${CMAKE_BINARY_DIR}" RUNNER_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  target_link_libraries(runner_test_pch_platform PRIVATE runner_lib runner_platform GTest::gtest)
+  target_compile_options(runner_test_pch_platform PRIVATE ${test_optimisation})
   # Test sources are compiled together, a few to a translation unit, into one program per folder:
   # most of a test source's compile is parsing and instantiating the same headers, so a folder's
   # sources built as one program cost about half of what one program each cost, and link once.
@@ -220,12 +229,14 @@ function(runner_add_unit_tests)
     target_compile_options(${target} PRIVATE ${test_optimisation})
     target_compile_definitions(${target} PRIVATE
       RUNNER_BUILD_DIR="${CMAKE_BINARY_DIR}" RUNNER_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-    target_precompile_headers(${target} REUSE_FROM runner_test_pch)
     target_link_libraries(${target} PRIVATE runner_test_support GTest::gtest_main GTest::gmock)
     list(GET sources 0 first)
     # The host layer's own tests drive the platform directly.
     if(first MATCHES "^${CMAKE_SOURCE_DIR}/host/")
       target_link_libraries(${target} PRIVATE runner_platform)
+      target_precompile_headers(${target} REUSE_FROM runner_test_pch_platform)
+    else()
+      target_precompile_headers(${target} REUSE_FROM runner_test_pch)
     endif()
     # A game's tests link its compiled code.
     if(first MATCHES "^${CMAKE_SOURCE_DIR}/games/first/" AND TARGET first_game_code)

@@ -10,9 +10,12 @@ RUNNER_PACKAGES=(
 )
 
 runner_install_packages() {
-  local missing=()
+  # One query for every package: a query each cost ./play seconds of a busy machine's time.
+  local missing=() installed
+  installed=$(dpkg-query -W -f='${Status} ${Package}\n' "${RUNNER_PACKAGES[@]}" 2>/dev/null |
+    sed -n 's/^install ok installed //p' | sed 's/:.*//') || true
   for p in "${RUNNER_PACKAGES[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    [[ $'\n'"$installed"$'\n' == *$'\n'"$p"$'\n'* ]] || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
   echo "Installing: ${missing[*]}"
@@ -38,7 +41,12 @@ runner_test_locale() {
 # Builds the targets named (everything when none is named), on every core unless
 # CMAKE_BUILD_PARALLEL_LEVEL says how many jobs (cmake reads it itself).
 runner_build() {
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-Release}" >/dev/null
+  # A configured build folder of the same build type is left to Ninja, which configures again
+  # itself when a CMake file or a globbed folder changed (configuring anew took seconds each time).
+  if [ ! -f build/build.ninja ] ||
+    ! grep -qxF "CMAKE_BUILD_TYPE:STRING=${BUILD_TYPE:-Release}" build/CMakeCache.txt 2>/dev/null; then
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-Release}" >/dev/null
+  fi
   runner_test_locale
   local targets=() jobs=(-j "$(nproc)")
   [ $# -gt 0 ] && targets=(--target "$@")
