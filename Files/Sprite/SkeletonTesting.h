@@ -8,11 +8,10 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "Files/File/LoadSave.h"
 #include "Files/Graphics/BuiltinImages.h"
@@ -69,7 +68,7 @@ public:
     }
     static std::filesystem::path Root() {
         static const std::filesystem::path root =
-            std::filesystem::temp_directory_path() / ("skeleton_bundle_" + std::to_string(getpid()));
+            std::filesystem::temp_directory_path() / ("skeleton_bundle_" + std::to_string(std::random_device{}()));
         return root;
     }
 };
