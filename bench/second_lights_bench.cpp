@@ -19,6 +19,7 @@
 #include "Files/Run/FrameLoop.h"
 #include "Files/Runner/CommandLine.h"
 #include "Files/IO/IO_Input.h"
+#include "Files/Run/RoomFlow.h"
 #include "Files/Runner/RunState.h"
 #include "Files/Runner/StartUp.h"
 #include "games/second/lights/LightCode.h"
@@ -204,7 +205,7 @@ int main(int argc, char** argv) {
     }
     std::printf("target: with 138 lights and 200 casters a composite's CPU time under 16.7 ms\n");
     // The runner is taken down as a game's end does, before the program's own statics go.
-    if (g_RunHooks.endGame) g_RunHooks.endGame();
+    Run_EndGame();
     IO_End();
     Window_PostQuit();
     Runner_Shutdown();

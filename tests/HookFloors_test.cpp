@@ -211,9 +211,7 @@ const std::set<std::string> kStillDirect = {
     "g_CameraServices.setDeviceMatrices",  // Graphics
     "g_DisplayResetHook",                  // Graphics
     "g_ErrorHooks.clearInput",             // Base
-    "g_RunHooks.endGame",                  // Run
     "g_RunHooks.runFrame",                 // Run
-    "g_RunHooks.startGame",                // Run
 };
 
 // The entries that a lower floor (or an area that its filler uses) calls up, with their filler.

@@ -22,15 +22,9 @@ extern RunState g_RunState;
 // Steps owned by other subsystems. A null step is skipped; a preparation step returns false to
 // fail the preparation with its message.
 struct RunHooks {
-    // Starts the game: enters the first room of the room order, which runs its creation code. The
-    // default stands in for a runner without rooms: there is no room to enter, and under -headless
-    // the run ends here as it would after the first room's creation code.
-    void (*startGame)();
     // One turn of the frame loop (waits for the frame's slot, runs the frame body, acts on the
     // pending room code). The default waits one sixtieth of a second.
     void (*runFrame)();
-    // The game-end sequence after the main loop (room end, game end events, stored rooms freed).
-    void (*endGame)();
     // Registers every built-in function group, once the game's header is read. The default is the
     // runner's own registration.
     void (*registerBuiltins)();

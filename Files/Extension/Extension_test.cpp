@@ -24,7 +24,7 @@
 #include "Files/Room/RoomFlow.h"
 #include "Files/Run/GameFileChunks.h"
 #include "Files/Runner/CommandLine.h"
-#include "Files/Base/RunHooks.h"
+#include "Files/Run/RoomFlow.h"
 #include "tests/support/BuiltinCall.h"
 #include "tests/support/InProcessGame.h"
 #include "tests/support/TestExtension.h"
@@ -130,7 +130,7 @@ TEST_F(ExtensionGame, PreparationDropsTheRuntimesPackageAndBindsTheRestToTheirLi
 TEST_F(ExtensionGame, InitialisationRunsAtGameStartAndFinalisationAtGameEnd) {
     Start();
     EXPECT_EQ(Call(0, {}).real, 1) << "ext_tick ran once as the game started";
-    g_RunHooks.endGame();
+    Run_EndGame();
     EXPECT_EQ(Call(0, {}).real, 2) << "and once as it ended";
 }
 

@@ -154,12 +154,12 @@ bool Game_SetSpeed(double value, int32_t type) {
     return true;
 }
 
-namespace {
-
-void StartGameAndEnterLoop() {
+void Run_StartGameAndEnterLoop() {
     Run_StartGame();
     Run_EnterMainLoop();
 }
+
+namespace {
 
 void RunOneFrame() { Run_Frame(); }
 
@@ -178,9 +178,7 @@ bool EndLaunchedGameOnClose() {
 }  // namespace
 
 void RoomFlow_InstallRunHooks() {
-    g_RunHooks.startGame = StartGameAndEnterLoop;
     g_RunHooks.runFrame = RunOneFrame;
-    g_RunHooks.endGame = Run_EndGame;
     g_WindowLaunchedGameCloseHook = EndLaunchedGameOnClose;
 }
 

@@ -16,6 +16,8 @@
 
 // The game-start sequence (also the second half of a restart).
 void Run_StartGame();
+// Starts the game in the first room of the room order, then enters the main loop.
+void Run_StartGameAndEnterLoop();
 // The game-end sequence (after the main loop, at restart, before a game change).
 void Run_EndGame();
 // Leaves the current room and enters another at the end of a frame.

@@ -22,9 +22,7 @@ void Install(const StartOptions&) {
 }
 
 const HookSlot kHooks[] = {
-    AREA_HOOK(g_RunHooks.startGame),
     AREA_HOOK(g_RunHooks.runFrame),
-    AREA_HOOK(g_RunHooks.endGame),
     AREA_HOOK(g_ErrorHooks.endGame),
     AREA_HOOK(g_InstanceHooks.spriteFrameCount),
     AREA_HOOK(g_CurrentRoomServices.index),

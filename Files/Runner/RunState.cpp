@@ -10,17 +10,12 @@
 
 namespace {
 
-void StartGameWithoutRooms() {
-    if (g_Headless) Runner_HeadlessExit();
-}
-
 void WaitOneFrame() { Timing_Sleep(1000000 / 60); }
 
 }  // namespace
 
 void RunHooks_Reset() {
     g_RunHooks = RunHooks{};
-    g_RunHooks.startGame = StartGameWithoutRooms;
     g_RunHooks.runFrame = WaitOneFrame;
     g_RunHooks.registerBuiltins = Function_RegisterAll;
 }

@@ -16,6 +16,8 @@
 #include "Files/IO/IO_Input.h"
 #include "Files/Runner/CommandLine.h"
 #include "Files/File/Folders.h"
+#include "Files/Run/FrameLoop.h"
+#include "Files/Run/RoomFlow.h"
 #include "Files/Runner/RunState.h"
 #include "Files/Runner/StartUp.h"
 #include "Platform/Thread.h"
@@ -150,7 +152,7 @@ int Runner_Main(int argc, char** argv, CompiledGameFiller filler) {
             if (HostTestSeams_FrameDone(Timing_FrameRate)) g_RunState.running = false;
             Window_ProcessMessages();
         }
-        if (g_RunHooks.endGame) g_RunHooks.endGame();
+        Run_EndGame();
         IO_End();
         Window_PostQuit();
         Runner_Shutdown();

@@ -119,10 +119,6 @@ void OutOfMemoryDialog(const char* text, const char* caption) {
     if (!g_Headless) HostDialog_MessageBox(caption, text);
 }
 
-void Call(void (*step)()) {
-    if (step) step();
-}
-
 struct PrepareStep {
     const char* line;
     bool (*run)();
@@ -359,7 +355,7 @@ void Run_Game() {
     ReleaseConsole->Output("**********************************.\n");
     ReleaseConsole->Output("Entering main loop.\n");
     ReleaseConsole->Output("**********************************.\n");
-    if (starting) Call(g_RunHooks.startGame);
+    if (starting) Run_StartGameAndEnterLoop();
 }
 
 bool Splash_IsAvailable() {

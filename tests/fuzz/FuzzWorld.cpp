@@ -13,6 +13,7 @@
 #include "Files/Run/GameLoad.h"
 #include "Files/Runner/CommandLine.h"
 #include "Files/Base/RunHooks.h"
+#include "Files/Run/RoomFlow.h"
 #include "Files/Runner/StartUp.h"
 #include "Files/Variable/Variable_Globals.h"
 #include "Files/timeline/TimeLine_Main.h"
@@ -56,12 +57,12 @@ void FuzzWorld_StartGame() {
     g_RunState.running = true;
     // A headless run ends the process once the first room has started; this one goes on.
     g_Headless = false;
-    if (g_RunHooks.startGame) g_RunHooks.startGame();
+    Run_StartGameAndEnterLoop();
     g_Headless = true;
 }
 
 void FuzzWorld_FreeGame() {
-    if (g_RunHooks.endGame) g_RunHooks.endGame();
+    Run_EndGame();
     Runner_Shutdown();
     Runner_ResetGameState();
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Files/IO/IO_Input.h"
+#include "Files/Run/RoomFlow.h"
 #include "Files/Runner/CommandLine.h"
 #include "Files/Runner/RunState.h"
 #include "Files/Runner/StartUp.h"
@@ -50,7 +51,7 @@ void InProcessGameTest::TearDown() {
         << "the case draws no pixels, yet read pixels back: it would check what was never drawn";
     host::gpu::SetPixelsDrawn(true);
     if (m_started) {
-        if (g_RunHooks.endGame) g_RunHooks.endGame();
+        Run_EndGame();
         IO_End();
         Window_PostQuit();
         Runner_Shutdown();
