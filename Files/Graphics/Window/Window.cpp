@@ -5,7 +5,7 @@
 
 #include "Files/Base/Console.h"
 #include "Files/Base/RunHooks.h"
-#include "Files/Graphics/Window/WindowMapping.h"
+#include "Files/Graphics/WindowMapping.h"
 #include "Files/Graphics_API/Device/Graphics_DisplayM.h"
 #include "Files/Graphics_API/Device/TexturesM.h"
 #include "host/window/Window.h"

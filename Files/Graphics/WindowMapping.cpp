@@ -1,4 +1,4 @@
-#include "Files/Graphics/Window/WindowMapping.h"
+#include "Files/Graphics/WindowMapping.h"
 
 #include <cmath>
 
