@@ -16,6 +16,7 @@
 #include "Files/Graphics/Projection.h"
 #include "Files/Graphics/Surface.h"
 #include "Files/Graphics/TextureTable.h"
+#include "Files/Graphics/Window/Window.h"
 #include "Files/Graphics/WindowMapping.h"
 #include "Files/Graphics_API/Device/Graphics_FunctionsM.h"
 #include "Files/Graphics_API/Device/Graphics_PresentM.h"
