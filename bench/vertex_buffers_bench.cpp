@@ -20,7 +20,7 @@
 #include "Files/Code/ScriptValue.h"
 #include "Files/Graphics/GPUState.h"
 #include "Files/Graphics/VertexBuffer.h"
-#include "Files/Graphics_API/VertexFormat.h"
+#include "Files/Graphics_API/Device/VertexFormat.h"
 #include "Files/Graphics_API/Device/Graphics_DisplayM.h"
 #include "Files/Graphics_API/Device/Graphics_FunctionsM.h"
 #include "Files/Graphics_API/Device/RenderTargetsM.h"

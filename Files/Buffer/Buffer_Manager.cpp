@@ -10,7 +10,7 @@
 #include "Files/Buffer/Buffer_Async.h"
 #include "Files/DataStructures/DsSecureSave.h"
 #include "Files/Graphics/VertexBuffer.h"
-#include "Files/Graphics_API/VertexFormat.h"
+#include "Files/Graphics_API/Device/VertexFormat.h"
 #include "Files/IO/AsyncEvents.h"
 #include "Files/Base/AreaModule.h"
 #include "Files/Base/RunHooks.h"

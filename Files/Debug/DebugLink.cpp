@@ -27,7 +27,7 @@
 #include "Files/Code/ValueConvert.h"
 #include "Files/Debug/Profiler.h"
 #include "Files/Graphics/Window/Window.h"
-#include "Files/Graphics/Window/WindowMapping.h"
+#include "Files/Graphics/WindowMapping.h"
 #include "Files/IO/IO_Input.h"
 #include "Files/Networking/NetFraming.h"
 #include "Files/Networking/vlServer.h"

@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Files/Graphics_API/EmbeddedImages.h"
+#include "Files/Graphics_API/Device/EmbeddedImages.h"
 
 struct TextureD3D;
 
@@ -48,4 +48,4 @@ std::vector<uint8_t> BuiltinImages_EncodePNG(const uint8_t* rgba, int width, int
 // Our table, drawn the first time it is asked for and kept for the run.
 const uint8_t* BuiltinImages_Default();
 
-// The table the texture code reads: Files/Graphics_API/EmbeddedImages.h.
+// The table the texture code reads: Files/Graphics_API/Device/EmbeddedImages.h.

@@ -9,7 +9,7 @@
 #include "Files/File/IBuffer.h"
 #include "Files/Graphics/CameraManager.h"
 #include "Files/Graphics/Graphics_FrontEnd.h"
-#include "Files/Graphics/Window/WindowMapping.h"
+#include "Files/Graphics/WindowMapping.h"
 
 CameraServices g_CameraServices;
 

@@ -6,7 +6,7 @@
 #include "Files/Base/Console.h"
 #include "Files/File/IBuffer.h"
 #include "Files/Graphics/CameraViews.h"
-#include "Files/Graphics/Window/WindowMapping.h"
+#include "Files/Graphics/WindowMapping.h"
 #include "Platform/MemoryManager.h"
 
 CCameraManager g_CameraManager;

@@ -6,7 +6,7 @@
 #include "Files/Graphics/CameraManager.h"
 #include "Files/Graphics/CameraViews.h"
 #include "Files/Graphics/Graphics_FrontEnd.h"
-#include "Files/Graphics/Window/WindowMapping.h"
+#include "Files/Graphics/WindowMapping.h"
 
 struct TestRoom {
     int width = 0, height = 0;

@@ -4,7 +4,7 @@
 #include "Files/Code/ArgumentFetch.h"
 #include "Files/Graphics/DrawState.h"
 #include "Files/Graphics/Surface.h"
-#include "Files/Graphics/Window/WindowMapping.h"
+#include "Files/Graphics/WindowMapping.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "Files/Graphics/Graphics_FrontEnd.h"
 #include "Files/Graphics/ScreenSave.h"
 #include "Files/Graphics/Window/Window.h"
-#include "Files/Graphics/Window/WindowMapping.h"
+#include "Files/Graphics/WindowMapping.h"
 #include "Files/Graphics_API/Device/Graphics_FunctionsM.h"
 #include "Files/Image/Image.h"
 #include "Platform/MemoryManager.h"

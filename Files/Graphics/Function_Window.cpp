@@ -7,7 +7,7 @@
 #include "Files/Code/ScriptValue.h"
 #include "Files/Graphics/Display.h"
 #include "Files/Graphics/Window/Window.h"
-#include "Files/Graphics/Window/WindowMapping.h"
+#include "Files/Graphics/WindowMapping.h"
 
 void F_WindowGetCaption(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
     ScriptValue_SetString(&result, Window_GetCaption());

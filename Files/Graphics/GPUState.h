@@ -1,7 +1,7 @@
 #pragma once
-// The GPU state manager (Files/Graphics_API/RenderStates.h) and its reset, which also puts the
+// The GPU state manager (Files/Graphics_API/Device/RenderStates.h) and its reset, which also puts the
 // front end's remembered settings back.
 
-#include "Files/Graphics_API/RenderStates.h"
+#include "Files/Graphics_API/Device/RenderStates.h"
 
 void StateManager_Reset();

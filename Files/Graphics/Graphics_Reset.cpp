@@ -18,7 +18,7 @@
 #include "Files/Graphics/TextureTable.h"
 #include "Files/Graphics/VertexBuffer.h"
 #include "Files/Graphics/Window/Window.h"
-#include "Files/Graphics/Window/WindowMapping.h"
+#include "Files/Graphics/WindowMapping.h"
 #include "Files/Graphics_API/Device/BuiltinShadersM.h"
 #include "Files/Graphics_API/Device/Graphics_DisplayM.h"
 #include "Files/Graphics_API/Device/Graphics_FunctionsM.h"

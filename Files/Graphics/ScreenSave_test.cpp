@@ -9,7 +9,7 @@
 
 #include "Files/Graphics/SurfaceTesting.h"
 #include "Files/Graphics/Window/Window.h"
-#include "Files/Graphics/Window/WindowMapping.h"
+#include "Files/Graphics/WindowMapping.h"
 #include "Files/Image/Image.h"
 #include "host/fs/HostFiles.h"
 

@@ -7,7 +7,7 @@
 #include "Files/Code/ArgumentFetch.h"
 #include "Files/Graphics/SurfaceTesting.h"
 #include "Files/Graphics/TexturePageDraw.h"
-#include "Files/Graphics/Window/WindowMapping.h"
+#include "Files/Graphics/WindowMapping.h"
 #include "Files/Graphics_API/Device/RenderTargetsM.h"
 #include "Files/Graphics_API/Device/TexturesM.h"
 #include "Files/Image/Bitmap.h"

@@ -7,7 +7,7 @@
 #include "Files/Base/ErrorReport.h"
 #include "Files/Graphics/Shader.h"
 #include "Files/Graphics/TextureTable.h"
-#include "Files/Graphics_API/VertexFormat.h"
+#include "Files/Graphics_API/Device/VertexFormat.h"
 #include "Files/Graphics_API/Device/VertexBuilderM.h"
 #include "Platform/MemoryManager.h"
 

@@ -14,7 +14,7 @@
 #include "Files/Code/ScriptValue.h"
 #include "Files/Graphics/VertexBuffer.h"
 #include "Files/Graphics/TextureTable.h"
-#include "Files/Graphics_API/VertexFormat.h"
+#include "Files/Graphics_API/Device/VertexFormat.h"
 
 namespace {
 

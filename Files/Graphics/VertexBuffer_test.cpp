@@ -11,7 +11,7 @@
 #include "Files/Graphics/Graphics_FrontEnd.h"
 #include "Files/Graphics/ShaderTesting.h"
 #include "Files/Graphics/SurfaceTesting.h"
-#include "Files/Graphics_API/VertexFormat.h"
+#include "Files/Graphics_API/Device/VertexFormat.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "Files/Code/BuiltinResult.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/ScriptValue.h"
-#include "Files/Graphics_API/VertexFormat.h"
+#include "Files/Graphics_API/Device/VertexFormat.h"
 
 namespace {
 

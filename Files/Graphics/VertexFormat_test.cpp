@@ -1,4 +1,4 @@
-#include "Files/Graphics_API/VertexFormat.h"
+#include "Files/Graphics_API/Device/VertexFormat.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "Files/Graphics/Window/Window.h"
-#include "Files/Graphics/Window/WindowMapping.h"
+#include "Files/Graphics/WindowMapping.h"
 #include "Files/IO/IO_EventWorld.h"
 #include "Files/IO/IO_Gestures.h"
 #include "Files/IO/IO_Input.h"

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "Files/Graphics/Window/WindowMapping.h"
+#include "Files/Graphics/WindowMapping.h"
 #include "Files/IO/IO_EventWorld.h"
 #include "Files/IO/IO_Events.h"
 #include "Files/IO/IO_Input.h"

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "Files/Graphics/Window/Window.h"
-#include "Files/Graphics/Window/WindowMapping.h"
+#include "Files/Graphics/WindowMapping.h"
 #include "Files/IO/IO_Input.h"
 #include "Files/IO/IO_Services.h"
 

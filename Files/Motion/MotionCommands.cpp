@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Files/Graphics/Window/WindowMapping.h"
+#include "Files/Graphics/WindowMapping.h"
 #include "Files/Motion/CollisionQueries.h"
 #include "Files/Collision/Instance_BBox.h"
 #include "Files/Sprite/Sprite_Class.h"

@@ -6,7 +6,7 @@
 
 #include "Files/Code/Code_Function.h"
 #include "Files/Collision/Function_Collision.h"
-#include "Files/Graphics/Window/WindowMapping.h"
+#include "Files/Graphics/WindowMapping.h"
 #include "Files/Motion/Function_Motion.h"
 #include "Files/Collision/CollisionTreeTesting.h"
 

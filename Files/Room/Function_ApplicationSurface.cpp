@@ -2,7 +2,7 @@
 
 #include "Files/Code/ArgumentFetch.h"
 #include "Files/Code/BuiltinResult.h"
-#include "Files/Graphics/Window/WindowMapping.h"
+#include "Files/Graphics/WindowMapping.h"
 #include "Files/Room/RoomDraw.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "Files/Graphics/Camera.h"
 #include "Files/Graphics/CameraViews.h"
 #include "Files/Graphics/Surface.h"
-#include "Files/Graphics/Window/WindowMapping.h"
+#include "Files/Graphics/WindowMapping.h"
 #include "Files/IO/IO_Services.h"
 #include "Files/IO/IO_VirtualKeys.h"
 #include "Files/Room/InstanceLayerVariable.h"

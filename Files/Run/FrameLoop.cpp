@@ -8,7 +8,7 @@
 #include "Files/Collision/CollisionPass.h"
 #include "Files/Debug/DebugLink.h"
 #include "Files/Dialog/Dialog.h"
-#include "Files/Graphics_API/RenderStates.h"
+#include "Files/Graphics_API/Device/RenderStates.h"
 #include "Files/IO/AsyncEvents.h"
 #include "Files/IO/Joystick.h"
 #include "Files/Networking/NetTable.h"

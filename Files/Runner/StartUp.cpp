@@ -50,7 +50,7 @@
 #include "Files/Graphics/TexturePages.h"
 #include "Files/Graphics/TextureTable.h"
 #include "Files/Graphics/Window/Window.h"
-#include "Files/Graphics/Window/WindowMapping.h"
+#include "Files/Graphics/WindowMapping.h"
 #include "Files/OS/Achievement.h"
 #include "Files/OS/Push.h"
 #include "Files/Graphics_API/Device/Graphics_DisplayM.h"

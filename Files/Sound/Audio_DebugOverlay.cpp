@@ -4,7 +4,7 @@
 
 #include "Files/Debug/DebugOverlay.h"
 #include "Files/Debug/DebugOverlayDrawing.h"
-#include "Files/Graphics_API/RenderStates.h"
+#include "Files/Graphics_API/Device/RenderStates.h"
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Sound/Audio_Ogg.h"
 #include "Files/Sound/Mixer/MixTypes.h"

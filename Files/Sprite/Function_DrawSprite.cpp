@@ -7,7 +7,7 @@
 #include "Files/Code/ArgumentFetch.h"
 #include "Files/Graphics/BackgroundImage.h"
 #include "Files/Graphics/DrawState.h"
-#include "Files/Graphics/Window/WindowMapping.h"
+#include "Files/Graphics/WindowMapping.h"
 #include "Files/Graphics_API/Device/StateManagerM.h"
 #include "Files/Sprite/Function_Sprite.h"
 #include "Files/Sprite/SpriteInstanceHooks.h"

@@ -5,13 +5,13 @@
 
 #include "Files/Base/Console.h"
 #include "Files/Base/RunHooks.h"
-#include "Files/Graphics/Window/WindowMapping.h"
 #include "Files/Graphics_API/Device/Graphics_DisplayM.h"
 #include "Files/Graphics_API/Device/TexturesM.h"
 #include "host/window/Window.h"
 
 WindowSettings g_WindowSettings;
 WindowState g_Window;
+DisplayInfo g_DisplayInfo;
 void (*g_WindowPauseRequestHook)() = nullptr;
 bool (*g_WindowLaunchedGameCloseHook)() = nullptr;
 void (*g_WindowDeviceChangeHook)() = nullptr;
@@ -92,12 +92,6 @@ void SendKey(const HostMessage& m, bool down) {
 }
 
 }  // namespace
-
-void Window_ResetState() {
-    g_AppSurface.enabled = true;
-    g_AppSurface.inUse = true;
-    View_ResetPorts();
-}
 
 void Window_Create(int width, int height) {
     g_mainThread = std::this_thread::get_id();

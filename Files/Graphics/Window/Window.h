@@ -26,6 +26,13 @@ struct WindowSettings {
     bool allowFullscreenSwitch = false;  // the full-screen-switch option (Alt+Enter)
 };
 
+// The desktop and back buffer sizes: set when the window is made, kept by the graphics back end.
+struct DisplayInfo {
+    int32_t backBufferWidth = 0, backBufferHeight = 0;
+    int32_t displayWidth = 0, displayHeight = 0;
+};
+extern DisplayInfo g_DisplayInfo;
+
 struct WindowState {
     bool focus = true;
     bool skipNextSize = true;
@@ -76,7 +83,6 @@ extern bool (*g_WindowDialogMessageHook)(const HostMessage& message);
 
 void Window_Create(int width, int height);
 void Window_Destroy();
-void Window_ResetState();
 void Window_BringToFront();
 
 // The window procedure and the message pump (main thread only). The pump returns true when the

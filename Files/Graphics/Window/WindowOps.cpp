@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "Files/Graphics/Window/Window.h"
-#include "Files/Graphics/Window/WindowMapping.h"
+#include "Files/Graphics/WindowMapping.h"
 #include "Files/Base/InputState.h"
 #include "host/window/Window.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Files/Graphics/Window/Window.h"
-#include "Files/Graphics/Window/WindowMapping.h"
+#include "Files/Graphics/WindowMapping.h"
 #include "Files/IO/InputTestSupport.h"
 #include "host/window/Window.h"
 

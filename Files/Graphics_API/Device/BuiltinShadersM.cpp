@@ -6,7 +6,7 @@
 
 #include "Files/Base/Console.h"
 #include "Files/Graphics_API/Matrix.h"
-#include "Files/Graphics_API/VertexFormat.h"
+#include "Files/Graphics_API/Device/VertexFormat.h"
 #include "Files/Graphics_API/Device/Graphics_DisplayM.h"
 #include "Files/Graphics_API/Device/LightsM.h"
 #include "Files/Graphics_API/Device/StateManagerM.h"

@@ -11,7 +11,7 @@
 #include "Files/Graphics/LightsFog.h"
 #include "Files/Graphics/LightsFog_Functions.h"
 #include "Files/Graphics_API/Matrix.h"
-#include "Files/Graphics_API/VertexFormat.h"
+#include "Files/Graphics_API/Device/VertexFormat.h"
 #include "Files/Graphics_API/Device/BuiltinShadersM.h"
 #include "Files/Graphics_API/Device/DrawTesting.h"
 #include "host/gpu/Gpu.h"

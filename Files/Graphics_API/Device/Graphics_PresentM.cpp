@@ -1,7 +1,7 @@
 #include "Files/Graphics_API/Device/Graphics_PresentM.h"
 
 #include "Files/Base/Console.h"
-#include "Files/Graphics_API/RenderStates.h"
+#include "Files/Graphics_API/Device/RenderStates.h"
 #include "Files/Graphics_API/Device/Graphics_DisplayM.h"
 #include "Files/Graphics_API/Device/Graphics_FunctionsM.h"
 #include "Files/Graphics_API/Device/RenderTargetsM.h"

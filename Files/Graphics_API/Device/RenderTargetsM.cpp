@@ -1,7 +1,7 @@
 #include "Files/Graphics_API/Device/RenderTargetsM.h"
 
 #include "Files/Base/Console.h"
-#include "Files/Graphics_API/RenderStates.h"
+#include "Files/Graphics_API/Device/RenderStates.h"
 #include "Files/Graphics_API/Device/StateManagerM.h"
 #include "Files/Graphics_API/Device/TexturesM.h"
 #include "Files/Graphics_API/Device/VertexBuilderM.h"

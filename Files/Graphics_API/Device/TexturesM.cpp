@@ -7,8 +7,8 @@
 
 #include "Files/Base/Console.h"
 #include "Files/Base/ErrorReport.h"
-#include "Files/Graphics_API/EmbeddedImages.h"
-#include "Files/Graphics_API/RenderStates.h"
+#include "Files/Graphics_API/Device/EmbeddedImages.h"
+#include "Files/Graphics_API/Device/RenderStates.h"
 #include "Files/Graphics_API/Device/Graphics_DisplayM.h"
 #include "Files/Graphics_API/Device/RenderTargetsM.h"
 #include "Files/Graphics_API/Device/VertexBuilderM.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "Files/Graphics_API/RenderStates.h"
+#include "Files/Graphics_API/Device/RenderStates.h"
 #include "Files/Graphics_API/Device/BuiltinShadersM.h"
 #include "Files/Graphics_API/Device/Graphics_DisplayM.h"
 #include "Files/Graphics_API/Device/RenderTargetsM.h"

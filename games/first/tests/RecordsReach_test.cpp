@@ -12,7 +12,7 @@
 #include <string>
 
 #include "Files/Graphics/DrawState.h"
-#include "Files/Graphics/Window/WindowMapping.h"
+#include "Files/Graphics/WindowMapping.h"
 #include "Files/IO/IO_Input.h"
 #include "games/first/player/Inventory.h"
 #include "games/first/testing/WorldFixture.h"

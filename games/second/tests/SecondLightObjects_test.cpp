@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Files/Graphics/VertexBuffer.h"
-#include "Files/Graphics_API/VertexFormat.h"
+#include "Files/Graphics_API/Device/VertexFormat.h"
 #include "Files/Graphics_API/Device/Graphics_DisplayM.h"
 #include "Files/Graphics_API/Device/Graphics_FunctionsM.h"
 #include "Files/Object/Function_Instance.h"

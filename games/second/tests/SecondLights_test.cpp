@@ -15,7 +15,7 @@
 #include "Files/Code/Code_Function.h"
 #include "Files/Graphics/CameraManager.h"
 #include "Files/Graphics/VertexBuffer.h"
-#include "Files/Graphics_API/VertexFormat.h"
+#include "Files/Graphics_API/Device/VertexFormat.h"
 #include "Files/Object/Function_Instance.h"
 #include "games/second/lights/LightCode.h"
 #include "games/second/testing/SecondGameFixture.h"

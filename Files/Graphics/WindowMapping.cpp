@@ -1,4 +1,4 @@
-#include "Files/Graphics/Window/WindowMapping.h"
+#include "Files/Graphics/WindowMapping.h"
 
 #include <cmath>
 
@@ -6,7 +6,6 @@
 #include "Files/Graphics/Window/Window.h"
 #include "Files/Base/InputState.h"
 
-DisplayInfo g_DisplayInfo;
 AppSurfaceInfo g_AppSurface;
 ViewPort g_ViewPorts[kViewPortCount];
 int g_ViewPortVisibleCount = 0;
@@ -75,6 +74,12 @@ void View_ClearPort(int view) {
 void View_ResetPorts() {
     for (ViewPort& p : g_ViewPorts) p.visible = false;
     g_ViewPortVisibleCount = 0;
+}
+
+void Window_ResetState() {
+    g_AppSurface.enabled = true;
+    g_AppSurface.inUse = true;
+    View_ResetPorts();
 }
 
 void Display_GetViewportRect(int* left, int* top, int* right, int* bottom) {

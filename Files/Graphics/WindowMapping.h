@@ -5,11 +5,6 @@
 
 constexpr int kViewPortCount = 32;
 
-// Kept by the graphics back end (back buffer, display) and the application surface code.
-struct DisplayInfo {
-    int32_t backBufferWidth = 0, backBufferHeight = 0;
-    int32_t displayWidth = 0, displayHeight = 0;
-};
 struct AppSurfaceInfo {
     int32_t width = 0, height = 0;
     bool enabled = true;
@@ -20,7 +15,6 @@ struct AppSurfaceInfo {
     // next enabled frame creates it at that size again. 0 when none is saved.
     int32_t restoreWidth = 0, restoreHeight = 0;
 };
-extern DisplayInfo g_DisplayInfo;
 extern AppSurfaceInfo g_AppSurface;
 
 // One drawn view, written by the room drawing every frame.
@@ -47,6 +41,8 @@ void View_SetPort(int view, int portX, int portY, int portWidth, int portHeight,
                   float viewWidth, float viewHeight, float angle, int targetSurface, int cameraId);
 void View_ClearPort(int view);
 void View_ResetPorts();
+// Turns the application surface back on and clears the ports, as at a game's start.
+void Window_ResetState();
 
 void Display_GetViewportRect(int* left, int* top, int* right, int* bottom);
 void IO_WindowToSurface(int x, int y, int* surfaceX, int* surfaceY);

@@ -1,4 +1,4 @@
-#include "Files/Graphics_API/EmbeddedImages.h"
+#include "Files/Graphics_API/Device/EmbeddedImages.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "Files/Graphics_API/RenderStates.h"
+#include "Files/Graphics_API/Device/RenderStates.h"
 
 #include <cstring>
 
