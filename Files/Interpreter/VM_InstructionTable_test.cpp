@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "Files/Code/ScriptValue.h"
 #include "Files/Code/ValueConvert.h"
