@@ -1005,11 +1005,10 @@ TEST_F(Interpreter, PushImmediateAndUnsetReads) {
     ASSERT_TRUE(JS_ExceptionPending());
     const ScriptValue* thrown = JS_PendingException();
     ASSERT_EQ(thrown->Kind(), VALUE_OBJECT);
-    ScriptValue message;
+    ScriptValue message;  // the stored cell, read without a reference of its own
     JS_GetProperty(thrown->obj, &message, "message");
     ASSERT_EQ(message.Kind(), VALUE_STRING);
     EXPECT_STREQ(ScriptValue_GetCString(&message), "DoPopNull : Could not find variable");
-    ScriptValue_Free(&message);
     JS_ResetExceptions();
     EXPECT_EQ(five.real, 5);
 }
