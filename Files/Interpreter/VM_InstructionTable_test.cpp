@@ -1,19 +1,19 @@
 // The instruction table run twice in a started game: once by the general handlers (as under the
 // debugger) and once by the threaded handlers and the decoded loop. Both give the table's answers,
 // so a fast path never answers differently from the general one; the same again in a game by the
-// classic rules (the object-model flag off), where the cases that read an unset variable end the
-// process.
+// classic rules (the object-model flag off), where the cases that read an unset variable are a
+// fatal error.
 
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "Files/Base/ErrorHooks.h"
+#include "Files/Base/ErrorReport.h"
 #include "Files/Code/ScriptValue.h"
 #include "Files/Code/ValueConvert.h"
 #include "Files/Code/VMBuffer.h"
@@ -25,7 +25,6 @@
 #include "Files/Object/Instance.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/javascript/JS_Object.h"
-#include "host/testing/TestProcess.h"
 #include "tests/e2e/InstructionTable.h"
 #include "tests/support/InProcessGame.h"
 
@@ -91,6 +90,8 @@ class InstructionTablePaths : public InProcessGameTest {
 protected:
     void TearDown() override {
         g_VMDebugHooks.connected = m_savedConnected;
+        g_ErrorHooks = m_savedErrorHooks;
+        g_ErrorAborting = false;
         InProcessGameTest::TearDown();
     }
 
@@ -151,6 +152,7 @@ protected:
     std::vector<e2e::InstructionCase> m_cases;
     CInstance* m_self = nullptr;
     bool (*m_savedConnected)() = g_VMDebugHooks.connected;
+    ErrorHooks m_savedErrorHooks = g_ErrorHooks;  // as start-up left them, before a case's own
 };
 
 TEST_F(InstructionTablePaths, TheGeneralHandlersAndTheDecodedLoopGiveTheTablesAnswers) {
@@ -163,10 +165,21 @@ TEST_F(InstructionTablePaths, EveryCaseAgreesUnderTheClassicRules) {
     ExpectEveryAnswer(true);
 }
 
-// By the classic rules reading an unset variable is an execution error that ends the process with
-// exit code -1, by either path; each such case ends it with the table's report.
-TEST_F(InstructionTablePaths, ReadingAnUnsetVariableEndsTheProcessUnderTheClassicRules) {
+// By the classic rules reading an unset variable is an execution error, by either path: a fatal
+// report that ends the process with exit code -1 (the end-to-end run of the table sees that exit),
+// or, in a game started by another game, ends the game and returns to the one that started it.
+// Here the game counts as started by another, so each case's report is seen in this process.
+std::vector<std::string> g_endedWith;
+
+TEST_F(InstructionTablePaths, ReadingAnUnsetVariableIsAFatalErrorUnderTheClassicRules) {
     ASSERT_NO_FATAL_FAILURE(Start(true));
+    m_savedErrorHooks = g_ErrorHooks;
+    g_ErrorHooks.isLaunchedGame = [] { return true; };
+    g_ErrorHooks.endGame = [] {
+        g_endedWith.push_back(g_LastError);
+        g_ErrorAborting = false;  // the next case reports again
+    };
+    g_ErrorHooks.requestQuit = [] {};  // the game stays for the next case
     int fatal = 0;
     for (size_t i = 0; i < m_cases.size(); ++i) {
         const e2e::InstructionCase& c = m_cases[i];
@@ -175,15 +188,14 @@ TEST_F(InstructionTablePaths, ReadingAnUnsetVariableEndsTheProcessUnderTheClassi
         CScript* wrapper = Script_GetByIndex(e2e::CaseWrapperScript(i));
         ASSERT_TRUE(wrapper && wrapper->GetCode()) << c.name;
         for (bool general : {true, false}) {
-            EXPECT_EXIT(
-                {
-                    HostTest_SendOutputToErrors();
-                    Answer(wrapper, m_self, general);
-                    std::exit(99);  // not reached: the error ends the process
-                },
-                ::testing::ExitedWithCode(255), ::testing::HasSubstr(c.FatalMessage()))
-                << c.name
-                << (general ? ", by the general handlers" : ", by the threaded handlers and the decoded loop");
+            const char* path =
+                general ? ", by the general handlers" : ", by the threaded handlers and the decoded loop";
+            g_endedWith.clear();
+            Answer(wrapper, m_self, general);
+            ASSERT_FALSE(g_endedWith.empty()) << c.name << path << ": the game did not end";
+            EXPECT_NE(g_endedWith.front().find("FATAL ERROR"), std::string::npos) << c.name << path;
+            EXPECT_NE(g_endedWith.front().find(c.FatalMessage()), std::string::npos)
+                << c.name << path << ": " << g_endedWith.front();
         }
     }
     EXPECT_GT(fatal, 0);
