@@ -29,7 +29,9 @@
 #include "Files/File/LoadedGame.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Support/Support_Math.h"
+#include "Files/javascript/JS_Exception.h"
 #include "Files/javascript/JS_Internal.h"
+#include "Files/javascript/JS_Object.h"
 #include "tests/support/ExitCatcher.h"
 #include "tests/e2e/DataGame.h"
 #include "tests/support/RunnerTest.h"
@@ -996,9 +998,18 @@ TEST_F(Interpreter, PushImmediateAndUnsetReads) {
     EXPECT_TRUE(Reported("not set before reading it.")) << (g_errors.empty() ? "" : g_errors.front());
 
     g_errors.clear();
-    // popz.v of an unset value still pops its 16 bytes: the 5 below it is what returns.
+    // popz.v of an unset value raises a ReferenceError, a script exception that a catch block may
+    // take, not an execution error; it still pops its 16 bytes: the 5 below it is what returns.
     ScriptValue five = Run(Code().I(5).Op(0x07, kInt32, kVariable).PushLocal(2).Raw(Word(0x9E, kVariable)).Ret());
-    EXPECT_TRUE(Reported("DoPopNull : Could not find variable"));
+    EXPECT_FALSE(Reported("DoPopNull"));
+    ASSERT_TRUE(JS_ExceptionPending());
+    const ScriptValue* thrown = JS_PendingException();
+    ASSERT_EQ(thrown->Kind(), VALUE_OBJECT);
+    ScriptValue message;  // the stored cell, read without a reference of its own
+    JS_GetProperty(thrown->obj, &message, "message");
+    ASSERT_EQ(message.Kind(), VALUE_STRING);
+    EXPECT_STREQ(ScriptValue_GetCString(&message), "DoPopNull : Could not find variable");
+    JS_ResetExceptions();
     EXPECT_EQ(five.real, 5);
 }
 

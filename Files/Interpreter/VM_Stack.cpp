@@ -2,6 +2,7 @@
 // arguments onto the stack and back, discarding and duplicating cells.
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "Files/Script/Script_Main.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Files/Variable/Variable_Globals.h"
+#include "Files/javascript/JS_Exception.h"
 
 using namespace vm;
 
@@ -467,8 +469,11 @@ bool PopRealToLocal(uint32_t word, uint8_t* sp, const uint8_t* operand, VMCallFr
     }
     if (r.clearFlag) value.flags &= ~2u;
     if (value.Kind() == VALUE_UNSET && GC_IsEnabled()) {
-        VM_Fail(frame, "Attempting to set variable %s to an invalid value",
-                NameOf(frame, KindOfInstance(r.instance), r.id));
+        // A script exception, which a catch block may take; the execution goes on there.
+        char text[1024];
+        std::snprintf(text, sizeof text, "Attempting to set variable %s to an invalid value",
+                      NameOf(frame, KindOfInstance(r.instance), r.id));
+        JS_ThrowReferenceError(text);
         ScriptValue_Free(&value);
         r.Release();
         return sp;
@@ -507,7 +512,8 @@ uint8_t* DoPopNull(uint32_t word, uint8_t* sp, const uint8_t*, VMCallFrame* fram
         case kString: RefString_Release(Load<RefString*>(sp)); return sp + 8;
         case kVariable: {
             ScriptValue value = LoadValue(sp);
-            if (value.Kind() == VALUE_UNSET) VM_Fail(frame, "DoPopNull : Could not find variable");
+            // A script exception, which a catch block may take (the 16 bytes are popped first).
+            if (value.Kind() == VALUE_UNSET) JS_ThrowReferenceError("DoPopNull : Could not find variable");
             ScriptValue_Free(&value);
             return sp + 16;
         }

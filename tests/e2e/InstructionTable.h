@@ -15,8 +15,12 @@ namespace e2e {
 
 struct InstructionCase {
     std::string name;
-    std::string expected;  // KIND:TEXT
+    std::string expected;  // KIND:TEXT, with the object model on
+    std::string classic;   // KIND:TEXT or "fatal: MESSAGE" by the classic rules (the object model off)
     std::vector<std::string> lines;
+    // The classic run ends the process with an execution error at this case.
+    bool FatalWhenClassic() const { return classic.rfind("fatal: ", 0) == 0; }
+    std::string FatalMessage() const { return FatalWhenClassic() ? classic.substr(7) : ""; }
 };
 
 inline std::string TrimmedText(const std::string& text) {
@@ -26,7 +30,8 @@ inline std::string TrimmedText(const std::string& text) {
     return text.substr(first, last - first + 1);
 }
 
-// The table's cases; a line that is not blank, no comment and not NAME | EXPECTED | LINES throws.
+// The table's cases; a line that is not blank, no comment and not NAME | EXPECTED | LINES or
+// NAME | EXPECTED | classic CLASSIC | LINES throws. Without a classic column both modes agree.
 inline std::vector<InstructionCase> LoadInstructionTable(const std::string& path) {
     std::ifstream in(path);
     if (!in) throw std::runtime_error("cannot read " + path);
@@ -45,6 +50,14 @@ inline std::vector<InstructionCase> LoadInstructionTable(const std::string& path
         c.name = TrimmedText(trimmed.substr(0, bar1));
         c.expected = TrimmedText(trimmed.substr(bar1 + 3, bar2 - bar1 - 3));
         std::string rest = trimmed.substr(bar2 + 3);
+        c.classic = c.expected;
+        if (rest.rfind("classic ", 0) == 0) {
+            const size_t bar3 = rest.find(" | ");
+            if (bar3 == std::string::npos)
+                throw std::runtime_error(path + ":" + std::to_string(number) + ": a classic column without LINES");
+            c.classic = TrimmedText(rest.substr(8, bar3 - 8));
+            rest = rest.substr(bar3 + 3);
+        }
         size_t at = 0;
         while (at <= rest.size()) {
             size_t end = rest.find(" ; ", at);
@@ -79,8 +92,10 @@ inline int32_t CaseWrapperScript(size_t i) { return kTableHelpers + static_cast<
 
 // The game: one object whose one instance runs the driver in its creation event when withDriver
 // is set (which then ends the game); without it the instance does nothing and the cases wait to
-// be called.
-inline std::string InstructionTableGame(const std::vector<InstructionCase>& cases, bool withDriver) {
+// be called. objectModel sets the header's object-model flag; without it the game runs by the
+// classic rules.
+inline std::string InstructionTableGame(const std::vector<InstructionCase>& cases, bool withDriver,
+                                        bool objectModel = true) {
     std::vector<std::string> driver;
     if (withDriver) {
         for (size_t i = 0; i < cases.size(); ++i) {
@@ -141,7 +156,8 @@ inline std::string InstructionTableGame(const std::vector<InstructionCase>& case
     }
     return R"({"chunks": [
   {"tag": "GEN8", "project_name": "InstructionTable", "window_width": 64, "window_height": 64, "room_order": [0],
-   "flag_names": ["show_cursor", "object_model"]},
+   "flag_names": )" +
+           std::string(objectModel ? R"(["show_cursor", "object_model"])" : R"(["show_cursor"])") + R"(},
   {"tag": "OPTN"},
   {"tag": "SCPT", "scripts": [)" +
            scripts + R"(]},
