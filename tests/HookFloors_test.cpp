@@ -205,15 +205,6 @@ std::map<std::string, std::string> RunnerSources(const fs::path& root) {
     return sources;
 }
 
-// The entries that stand on the list are filled by an area whose every reader could call it
-// directly; each is to become a direct call. The list may only shrink.
-const std::set<std::string> kStillDirect = {
-    "g_CameraServices.setDeviceMatrices",  // Graphics
-    "g_DisplayResetHook",                  // Graphics
-    "g_ErrorHooks.clearInput",             // Base
-    "g_RunHooks.runFrame",                 // Run
-};
-
 // The entries that a lower floor (or an area that its filler uses) calls up, with their filler.
 const std::map<std::string, std::string> kUpward = {
     {"RoomViews_Current", "Room"},
@@ -239,6 +230,7 @@ const std::map<std::string, std::string> kUpward = {
     {"g_DrawServices.spriteDrawPart", "Sprite"},
     {"g_DrawServices.spriteDrawSimple", "Sprite"},
     {"g_DrawServices.spriteExists", "Sprite"},
+    {"g_ErrorHooks.clearInput", "IO"},
     {"g_ErrorHooks.debuggerConnected", "Debug"},
     {"g_ErrorHooks.debuggerWaitWhilePaused", "Debug"},
     {"g_ErrorHooks.endGame", "Run"},
@@ -344,8 +336,8 @@ std::string Describe(const hooks::Entry& entry, const hooks::Floors& floors) {
     return text;
 }
 
-// Every entry of the areas' hook rows is an upward call on the list with its filler, or a direct
-// call still to be made on the other list; no entry stands on both or on neither.
+// Every entry of the areas' hook rows is an upward call on the list with its filler: an entry whose
+// every reader may call its filler is a direct call in disguise.
 TEST(HookFloors, EveryHookEntryIsACallUpTheFloorsByItsOwner) {
     const fs::path root = RUNNER_SOURCE_DIR;
     const hooks::Floors floors = hooks::Floors::Parse(ReadFile(root / "scripts/floors.txt"));
@@ -357,18 +349,13 @@ TEST(HookFloors, EveryHookEntryIsACallUpTheFloorsByItsOwner) {
         seen.insert(entry.name);
         const auto listed = kUpward.find(entry.name);
         if (entry.upward) {
-            EXPECT_FALSE(kStillDirect.count(entry.name))
-                << Describe(entry, floors) << ": a call up the floors, take it off the direct list";
             ASSERT_NE(listed, kUpward.end()) << Describe(entry, floors) << ": list it with its filler";
             EXPECT_EQ(listed->second, entry.filler) << Describe(entry, floors);
         } else {
-            EXPECT_TRUE(kStillDirect.count(entry.name))
-                << Describe(entry, floors) << ": every reader may call the filler, so call it directly";
-            EXPECT_EQ(listed, kUpward.end()) << Describe(entry, floors) << ": no longer a call up the floors";
+            ADD_FAILURE() << Describe(entry, floors) << ": every reader may call the filler, so call it directly";
         }
     }
     for (const auto& [name, filler] : kUpward) EXPECT_TRUE(seen.count(name)) << name << " is in no area's hook rows";
-    for (const std::string& name : kStillDirect) EXPECT_TRUE(seen.count(name)) << name << " is in no area's hook rows";
 }
 
 // The classification on a small tree: an entry filled above its reader is a call up, one filled

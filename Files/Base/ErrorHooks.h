@@ -24,6 +24,7 @@ struct ErrorHooks {
     bool (*interpreterFrame)(InterpreterFrameInfo* out);
 
     // Clears all keyboard and mouse state, so keys held while a dialog was open do not stay down.
+    // The input layer fills it; until then there is no input to clear.
     void (*clearInput)();
     // Ends the game at the end of the frame: pending room -400 and the quit message.
     void (*requestQuit)();

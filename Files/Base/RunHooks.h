@@ -1,8 +1,7 @@
 #pragma once
 // The state of one game life that the program entry, start-up and the frame loop share, and the
-// hooks through which the areas below start-up (the frame loop, the objects) plug their steps into
-// start-up, the main loop and shutdown. Every hook has a default that lets the shell run on its
-// own. Plain data, so that every area may fill its own hooks.
+// hook through which the game loading below start-up reaches start-up's registration of the
+// built-ins. Plain data, so that every area may read it.
 
 #include <cstdint>
 
@@ -19,12 +18,8 @@ struct RunState {
 
 extern RunState g_RunState;
 
-// Steps owned by other subsystems. A null step is skipped; a preparation step returns false to
-// fail the preparation with its message.
+// Steps that start-up owns and the areas below it call.
 struct RunHooks {
-    // One turn of the frame loop (waits for the frame's slot, runs the frame body, acts on the
-    // pending room code). The default waits one sixtieth of a second.
-    void (*runFrame)();
     // Registers every built-in function group, once the game's header is read. The default is the
     // runner's own registration.
     void (*registerBuiltins)();

@@ -289,13 +289,11 @@ void CCamera::Apply() {
         viewAngle = a / kTwoPi * 360.0f;
     }
     GR_SetFrontEndView(x, y, width, height, viewAngle);
-    if (g_CameraServices.setDeviceMatrices) {
-        // The device's y axis grows upward; rooms grow downward.
-        float flipped[16];
-        std::memcpy(flipped, projection, sizeof flipped);
-        for (int r = 0; r < 4; ++r) flipped[4 * r + 1] = -flipped[4 * r + 1];
-        g_CameraServices.setDeviceMatrices(view, flipped);
-    }
+    // The device's y axis grows upward; rooms grow downward.
+    float flipped[16];
+    std::memcpy(flipped, projection, sizeof flipped);
+    for (int r = 0; r < 4; ++r) flipped[4 * r + 1] = -flipped[4 * r + 1];
+    GR_SetCameraMatrices(view, flipped);
 }
 
 void CCamera::FollowStep(float targetX, float targetY) {

@@ -11,11 +11,9 @@
 class CInstance;
 class IBuffer;
 
-// What cameras need from the front end, the device, the instances and the script runner. Each entry
-// may stay null; the owning subsystem installs its own at start-up.
+// What cameras need from the instances and the script runner. Each entry may stay null; the owning
+// subsystem installs its own at start-up.
 struct CameraServices {
-    // The device's view and projection matrices; the world matrix is kept.
-    void (*setDeviceMatrices)(const float view[16], const float projection[16]) = nullptr;
     // Position of the instance a camera follows: target >= 100000 is an instance id (the instance
     // must exist and be neither destroyed nor deactivated), a smaller one an object index (its first
     // such instance). The instance's bounding box is brought up to date first. False when none.

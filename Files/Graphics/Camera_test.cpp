@@ -5,34 +5,45 @@
 #include <cmath>
 #include <vector>
 
+#include "Files/Base/ErrorReport.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/RoutineSelf.h"
 #include "Files/Graphics/CameraTesting.h"
 #include "Files/Graphics/Graphics_FrontEnd.h"
+#include "Files/Graphics_API/Device/Graphics_DisplayM.h"
+#include "Files/Graphics_API/Device/RenderTargetsM.h"
+#include "Files/Graphics_API/Device/TransformsM.h"
 
 namespace {
 
 using namespace camera_math;
 
-// What the device received from the last Apply.
-struct AppliedView {
-    float view[16] = {}, projection[16] = {};
-};
-AppliedView g_applied;
-
-void RecordDeviceMatrices(const float view[16], const float projection[16]) {
-    for (int i = 0; i < 16; ++i) {
-        g_applied.view[i] = view[i];
-        g_applied.projection[i] = projection[i];
+// A started headless device, which keeps the matrices a camera sets on it.
+struct HeadlessDevice {
+    HeadlessDevice() {
+        g_Headless = true;
+        GR_InstallBackEndServices();  // as start-up does
+        started = GR_D3D_Init(nullptr, 64, 64, 0);
     }
-}
+    ~HeadlessDevice() {
+        GR_Shutdown();
+        GR_D3D_ResetRenderTargets();
+    }
+    HeadlessDevice(const HeadlessDevice&) = delete;
+    HeadlessDevice& operator=(const HeadlessDevice&) = delete;
+
+    static std::vector<float> Matrix(int index) {
+        std::vector<float> m(16);
+        GR_D3D_GetMatrix(index, m.data());
+        return m;
+    }
+    bool started = false;
+};
 
 class CameraTest : public CameraWorld {
 protected:
     void SetUp() override {
         CameraWorld::SetUp();
-        g_applied = AppliedView{};
-        g_CameraServices.setDeviceMatrices = RecordDeviceMatrices;
         // A view no camera gives, so that an Apply that sets none shows.
         GRState& s = g_GRState;
         s.viewX = s.viewY = s.viewWidth = s.viewHeight = s.viewAngle = -1;
@@ -106,7 +117,12 @@ TEST_F(CameraTest, NewCameraIs2DWithIdentityMatricesAndNoTargetOrScripts) {
     EXPECT_EQ(camera.viewProjection[0], 0);
 }
 
-TEST_F(CameraTest, Applied2DCameraSetsTheFrontEndViewAndFlippedProjection) {
+TEST_F(CameraTest, Applied2DCameraSetsTheFrontEndViewAndTheDeviceFlippedProjection) {
+    HeadlessDevice device;
+    ASSERT_TRUE(device.started);
+    GRState& s = g_GRState;
+    s.viewX = s.viewY = s.viewWidth = s.viewHeight = s.viewAngle = -1;
+    s.cullStale = false;
     CCamera camera = MakeCamera(100, 50, 320, 240);
     camera.Apply();
     EXPECT_NEAR(FrontEnd().viewX, 100, 1e-3);
@@ -115,10 +131,19 @@ TEST_F(CameraTest, Applied2DCameraSetsTheFrontEndViewAndFlippedProjection) {
     EXPECT_NEAR(FrontEnd().viewHeight, 240, 1e-3);
     EXPECT_NEAR(FrontEnd().viewAngle, 0, 1e-3);
     // The device gets the stored projection with its second column negated.
-    EXPECT_FLOAT_EQ(g_applied.projection[5], -2.0f / 240);
+    const std::vector<float> view = HeadlessDevice::Matrix(Transform_View);
+    const std::vector<float> projection = HeadlessDevice::Matrix(Transform_Projection);
+    EXPECT_FLOAT_EQ(projection[5], -2.0f / 240);
     EXPECT_FLOAT_EQ(camera.projection[5], 2.0f / 240);
-    EXPECT_FLOAT_EQ(g_applied.view[12], -260);
-    EXPECT_FLOAT_EQ(g_applied.view[13], -170);
+    for (int i = 0; i < 16; ++i) {
+        const bool flipped = i % 4 == 1;  // the second column
+        EXPECT_FLOAT_EQ(projection[i], flipped ? -camera.projection[i] : camera.projection[i]) << i;
+        EXPECT_FLOAT_EQ(view[i], camera.view[i]) << i;
+    }
+    EXPECT_FLOAT_EQ(view[12], -260);
+    EXPECT_FLOAT_EQ(view[13], -170);
+    // The world the device culls against moved with the view.
+    EXPECT_TRUE(g_GRState.cullStale);
 }
 
 TEST_F(CameraTest, RotatedCameraKeepsItsRectangleWhenApplied) {

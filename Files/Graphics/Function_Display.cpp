@@ -6,7 +6,7 @@
 #include "Files/Code/ArgumentFetch.h"
 #include "Files/Code/BuiltinResult.h"
 #include "Files/Code/ScriptValue.h"
-#include "Files/Graphics/Display.h"
+#include "Files/Graphics/Graphics_FrontEnd.h"
 #include "Files/Graphics/Window/Window.h"
 #include "Files/Graphics_API/Device/Graphics_DisplayM.h"
 #include "Files/Graphics_API/Device/Graphics_FunctionsM.h"
@@ -17,7 +17,7 @@ namespace {
 
 // A mode change answers whether it succeeded; the display is reset either way.
 void ModeChangeResult(ScriptValue& result, bool changed) {
-    if (g_DisplayResetHook) g_DisplayResetHook();
+    GR_ResetDisplay();
     Result_SetReal(result, changed ? 1.0 : 0.0);
 }
 

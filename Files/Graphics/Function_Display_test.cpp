@@ -6,7 +6,8 @@
 
 #include "Files/Code/ArgumentFetch.h"
 #include "Files/Code/ScriptValue.h"
-#include "Files/Graphics/Display.h"
+#include "Files/Graphics/Graphics_FrontEndTesting.h"
+#include "Files/Graphics/Surface.h"
 #include "Files/Graphics/Function_Window.h"
 #include "Files/Graphics/Window/Window.h"
 #include "Files/Graphics_API/Device/Graphics_DisplayM.h"
@@ -43,13 +44,9 @@ std::vector<double> Row(ScriptValue result) {
     return out;
 }
 
-int g_resets = 0;
-
 class DisplayBuiltins : public ::testing::Test {
 protected:
     void SetUp() override {
-        g_resets = 0;
-        g_DisplayResetHook = [] { ++g_resets; };
         Timing_SleepBased = false;
         g_Window = WindowState{};
     }
@@ -107,16 +104,39 @@ TEST_F(DisplayBuiltins, TimingMethodAndSleepMargin) {
     EXPECT_EQ(Number(F_DisplayGetSleepMargin), 4294967295.0);
 }
 
-TEST_F(DisplayBuiltins, ModeChangesResetTheDisplayEvenWhenTheyFail) {
+// On a started device the display reset after a mode change frees every surface and lets the
+// frame pacing try vertical-blank timing again.
+using DisplayModeChange = FrontEndTest;
+
+TEST_F(DisplayModeChange, ModeChangesResetTheDisplayEvenWhenTheyFail) {
+    struct Case {
+        const char* what;
+        TRoutine body;
+        std::vector<double> args;
+        bool resets;
+    };
     // No display offers a 3 x 3 mode (and without video no mode exists at all).
-    EXPECT_EQ(Number(F_DisplaySetSize, {3, 3}), 0);
-    EXPECT_EQ(g_resets, 1);
-    EXPECT_EQ(Number(F_DisplaySetColourDepth, {7}), 0);
-    EXPECT_EQ(Number(F_DisplaySetFrequency, {1}), 0);
-    EXPECT_EQ(Number(F_DisplaySetAll, {3, 3, 1, 7}), 0);
-    EXPECT_EQ(g_resets, 4);
-    EXPECT_EQ(Number(F_DisplayTestAll, {3, 3, 1, 7}), 0);
-    EXPECT_EQ(g_resets, 4);  // a test changes nothing
+    const Case cases[] = {
+        {"display_set_size", F_DisplaySetSize, {3, 3}, true},
+        {"display_set_colour_depth", F_DisplaySetColourDepth, {7}, true},
+        {"display_set_frequency", F_DisplaySetFrequency, {1}, true},
+        {"display_set_all", F_DisplaySetAll, {3, 3, 1, 7}, true},
+        {"display_test_all changes nothing", F_DisplayTestAll, {3, 3, 1, 7}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int surface = Surface_Create(8, 8, -1);
+        ASSERT_TRUE(Surface_Exists(surface));
+        g_FramePacing.sleepFallback = true;
+        std::vector<ScriptValue> args;
+        for (double v : c.args) args.push_back(ScriptValue::Real(v));
+        const ScriptValue result = Call(c.body, args);
+        ASSERT_TRUE(result.IsNumber());
+        EXPECT_EQ(result.real, 0);
+        EXPECT_EQ(Surface_Exists(surface), !c.resets);
+        EXPECT_EQ(g_FramePacing.sleepFallback, !c.resets);
+        if (Surface_Exists(surface)) Surface_Free(surface, true);
+    }
 }
 
 TEST_F(DisplayBuiltins, DisplayResetAsksForARebuildNextFrame) {

@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "Files/Graphics/Camera.h"
-#include "Files/Graphics/Display.h"
 #include "Files/Graphics/GPUState.h"
 #include "Files/Graphics/LightsFog.h"
 #include "Files/Graphics/Model3D.h"
@@ -38,17 +37,6 @@ bool HasDevice() { return g_D3DDisplay.hasDevice; }
 
 int ClampToWindow(int value, int windowSize) { return windowSize > 0 && value > windowSize ? windowSize : value; }
 
-void SetCameraView(const float view[16], const float projection[16]) {
-    GR_D3D_SetMatrices(nullptr, view, projection);
-    GR_InvalidateCullRect();
-}
-
-// Cameras and display changes reach the front end through these.
-void InstallServices() {
-    g_CameraServices.setDeviceMatrices = SetCameraView;
-    g_DisplayResetHook = GR_ResetDisplay;
-}
-
 void ClearAll() { GR_D3D_Clear(0, 1.0f, 0, 7); }
 
 void SetStageFilter(int stage, bool on) {
@@ -69,7 +57,6 @@ void SetStageRepeat(int stage, bool on) {
 
 bool GR_D3D_Init(void* window, int width, int height, uint32_t flags) {
     GRState& s = g_GRState;
-    InstallServices();
     s.screenWidth = ClampToWindow(width, GR_Window_GetWidth());
     s.screenHeight = ClampToWindow(height, GR_Window_GetHeight());
     int depth = Display_GetColourDepth();
@@ -276,6 +263,11 @@ void GR_SetViewCullRect(float x, float y, float width, float height, float angle
 }
 
 void GR_InvalidateCullRect() { g_GRState.cullStale = true; }
+
+void GR_SetCameraMatrices(const float view[16], const float projection[16]) {
+    GR_D3D_SetMatrices(nullptr, view, projection);
+    GR_InvalidateCullRect();
+}
 
 void GR_UpdateCullRect() {
     GRState& s = g_GRState;

@@ -52,6 +52,9 @@ void GR_Shutdown();
 // The graphics step of shutdown before the device goes: every surface, then every texture the
 // texture table still holds.
 void GR_FreeResources();
+// The display reset that follows every mode change, successful or not: frees every surface, lets
+// the device apply the display mode and, when it did, clears the render target and sends the
+// state again.
 void GR_ResetDisplay();
 // Re-applies every remembered setting and re-sends the state manager's values.
 void GR_ResetState();
@@ -68,6 +71,9 @@ void GR_SetView(float x, float y, float width, float height, float angle);
 void GR_SetViewCullRect(float x, float y, float width, float height, float angle);
 // The view rectangle a camera shows, without building matrices (the camera sets its own).
 void GR_SetFrontEndView(float x, float y, float width, float height, float angle);
+// A camera's view and projection matrices to the device (the world matrix is kept); nothing
+// reaches the device before it starts.
+void GR_SetCameraMatrices(const float view[16], const float projection[16]);
 void GR_InvalidateCullRect();
 void GR_UpdateCullRect();
 // The colour word of a pixel of the screen texture; 0 when nothing could be read.

@@ -7,7 +7,6 @@
 #include <cmath>
 
 #include "Files/Graphics/Camera.h"
-#include "Files/Graphics/Display.h"
 #include "Files/Graphics/Graphics_FrontEndTesting.h"
 #include "Files/Graphics/LightsFog.h"
 #include "Files/Graphics/Shapes.h"
@@ -23,10 +22,9 @@ constexpr uint32_t kBlue = 0xFFFF0000u;
 
 using FrontEnd = FrontEndTest;
 
-TEST_F(FrontEnd, StartUpRegistersTheWhiteTextureAndInstallsTheCameraAndDisplayHooks) {
+TEST_F(FrontEnd, StartUpRegistersTheWhiteTexture) {
     ASSERT_TRUE(GR_Texture_Exists(g_GRState.whiteEntry));
     EXPECT_EQ(g_GRState.whiteTexture, GR_Texture_Get(g_GRState.whiteEntry));
-    EXPECT_EQ(g_DisplayResetHook, &GR_ResetDisplay);
     EXPECT_EQ(g_GRState.viewWidth, static_cast<float>(kScreenSize));
     EXPECT_TRUE(Start_Frame());  // a second begin keeps the open scene
     EXPECT_EQ(g_FramePacing.sceneOpen, 1);

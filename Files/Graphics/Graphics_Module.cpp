@@ -5,7 +5,6 @@
 #include "Files/Graphics/Camera.h"
 #include "Files/Graphics/CameraManager.h"
 #include "Files/Graphics/DrawState.h"
-#include "Files/Graphics/Display.h"
 #include "Files/Graphics/GPUState.h"
 #include "Files/Graphics/GraphicsDraw.h"
 #include "Files/Graphics/Graphics_FrontEnd.h"
@@ -43,8 +42,6 @@ const ChunkRow kChunks[] = {
     {"EMBI", EmbeddedImage_LoadChunk}, {"SHDR", Shader_Load},
 };
 const HookSlot kHooks[] = {
-    AREA_HOOK(g_CameraServices.setDeviceMatrices),
-    AREA_HOOK(g_DisplayResetHook),
     AREA_HOOK(g_D3DWaitForVBlank),
     AREA_HOOK(g_PresentWindowServices.displayChangePending),
     AREA_HOOK(g_PresentWindowServices.bringToFront),

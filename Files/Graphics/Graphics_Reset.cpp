@@ -41,7 +41,6 @@ void Graphics_Reset() {
     RoomViews_Reset();
     RESTORE_START_UP(g_GameDisplayMode);
     RESTORE_START_UP(Timing_SleepBased);
-    RESTORE_START_UP(g_DisplayResetHook);
     RESTORE_START_UP(g_FogSettings);
     Light_Reset();
     RESTORE_START_UP(g_Projection);

@@ -2,6 +2,9 @@
 
 #include <string>
 
+#include "Files/Base/ErrorReport.h"
+#include "Files/Base/StartOptions.h"
+#include "Files/IO/IO_Module.h"
 #include "Files/IO/InputTestSupport.h"
 
 namespace {
@@ -206,6 +209,29 @@ TEST_F(InputState_, ClearKeyForgetsBothSides) {
     EXPECT_FALSE(Keyboard_Check('Q'));
     Frame();
     EXPECT_FALSE(Keyboard_Check('Q'));
+}
+
+// The key that dismisses an error box does not reach the game: once the input area is installed,
+// a reported error that the game goes on from lets go of every key, button and typed text.
+TEST_F(InputState_, AReportedErrorLetsGoOfHeldKeysButtonsAndText) {
+    IO_Module.install(StartOptions{});
+    g_ShowErrorDialogs = false;  // the report goes to the console only, as with -noerrors
+    Key('W', true);
+    Char('w');
+    Mouse(HostMessageKind::MouseDown, 1, 0, 0);
+    Frame();
+    ASSERT_TRUE(Keyboard_Check('W'));
+    ASSERT_TRUE(Mouse_CheckButton(0, 1));
+    ASSERT_EQ(IO_GetKeyboardString(), "w");
+    Error_Report("a bad argument", false);
+    EXPECT_FALSE(g_ErrorAborting);
+    for (int frame = 0; frame < 2; ++frame) {
+        SCOPED_TRACE(frame == 0 ? "at once" : "on the next frame");
+        EXPECT_FALSE(Keyboard_Check('W'));
+        EXPECT_FALSE(Mouse_CheckButton(0, 1));
+        EXPECT_EQ(IO_GetKeyboardString(), "");
+        Frame();
+    }
 }
 
 TEST_F(InputState_, LastCharIsSetAsASignedByte) {

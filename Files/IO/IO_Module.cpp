@@ -1,4 +1,5 @@
 #include "Files/Base/AreaModule.h"
+#include "Files/Base/ErrorHooks.h"
 #include "Files/Base/StartOptions.h"
 #include "Files/Code/ArgumentFetch.h"
 #include "Files/Graphics/Window/Window.h"
@@ -25,6 +26,8 @@ void DeviceChanged() {
 // window's device-change message rescans them.
 void Install(const StartOptions& options) {
     IO_InstallWindowInput();
+    // Keys held while an error box was open do not stay down.
+    g_ErrorHooks.clearInput = IO_Clear;
     g_WindowDeviceChangeHook = DeviceChanged;
     g_GamepadServices.windowActive = GameWindowActive;
     g_JoystickServices.eventsEnabled = !options.noDirectInput;
@@ -32,17 +35,12 @@ void Install(const StartOptions& options) {
 }
 
 const HookSlot kHooks[] = {
-    AREA_HOOK(g_WindowDeviceChangeHook),
-    AREA_HOOK(g_WindowInput.keyDown),
-    AREA_HOOK(g_WindowInput.keyUp),
-    AREA_HOOK(g_WindowInput.character),
-    AREA_HOOK(g_WindowInput.mouseDown),
-    AREA_HOOK(g_WindowInput.mouseUp),
-    AREA_HOOK(g_WindowInput.mouseMove),
-    AREA_HOOK(g_WindowInput.wheelUp),
-    AREA_HOOK(g_WindowInput.wheelDown),
-    AREA_HOOK(g_WindowInput.clearKeyboard),
-    AREA_HOOK(g_WindowInput.clearMouseDevice),
+    AREA_HOOK(g_ErrorHooks.clearInput),     AREA_HOOK(g_WindowDeviceChangeHook),
+    AREA_HOOK(g_WindowInput.keyDown),       AREA_HOOK(g_WindowInput.keyUp),
+    AREA_HOOK(g_WindowInput.character),     AREA_HOOK(g_WindowInput.mouseDown),
+    AREA_HOOK(g_WindowInput.mouseUp),       AREA_HOOK(g_WindowInput.mouseMove),
+    AREA_HOOK(g_WindowInput.wheelUp),       AREA_HOOK(g_WindowInput.wheelDown),
+    AREA_HOOK(g_WindowInput.clearKeyboard), AREA_HOOK(g_WindowInput.clearMouseDevice),
     AREA_HOOK(IO_GetEventWorld()),
 };
 

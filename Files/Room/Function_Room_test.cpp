@@ -10,6 +10,7 @@
 #include "Files/Background/Background.h"
 #include "Files/Base/ErrorReport.h"
 #include "Files/Graphics/CameraManager.h"
+#include "Files/IO/InputTestSupport.h"
 #include "Files/Room/RoomChangeCommands.h"
 #include "Files/Room/RoomBuiltinTestWorld.h"
 #include "Files/Room/RoomFlow.h"
@@ -67,6 +68,20 @@ TEST_F(RoomBuiltins, TheRoomOrderAndNames) {
     EXPECT_EQ(g_RunState.pendingRoom, second);
     EXPECT_EQ(Real("transition_define", {N(1), N(2)}), -1);
     EXPECT_EQ(Real("transition_exists", {N(1)}), -1);
+}
+
+// A key held as the game starts (or restarts) is let go; entering another room keeps it held.
+TEST_F(RoomBuiltins, StartingTheGameLetsGoOfHeldKeysAndAnotherRoomKeepsThem) {
+    ResetInput();
+    Key('A', true);
+    Frame();
+    ASSERT_TRUE(Keyboard_Check('A'));
+    Room_Start(first, false);
+    EXPECT_TRUE(Keyboard_Check('A'));
+    Room_Start(second, true);
+    EXPECT_FALSE(Keyboard_Check('A'));
+    Frame();
+    EXPECT_FALSE(Keyboard_Check('A'));
 }
 
 TEST_F(RoomBuiltins, EditingChangesTheTemplateNotTheRunningRoom) {

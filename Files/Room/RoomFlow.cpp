@@ -12,6 +12,7 @@
 #include "Files/Object/CodeRun.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Graphics/CameraManager.h"
+#include "Files/IO/IO_Input.h"
 #include "Files/IO/IO_VirtualKeys.h"
 #include "Files/Object/EventDispatch.h"
 #include "Files/Room/RoomInstances.h"
@@ -181,7 +182,7 @@ void Room_StartFirst() {
 
 void Room_Start(int32_t index, bool gameStart) {
     g_RunState.pendingRoom = -1;
-    if (gameStart && g_ErrorHooks.clearInput) g_ErrorHooks.clearInput();
+    if (gameStart) IO_Clear();
     CRoom* source = Room_Data(index);
     auto& rooms = RunningRooms();
     if (index < 0 || (!source && !Room_Running(index))) return;

@@ -161,12 +161,6 @@ void Run_StartGameAndEnterLoop() {
 
 namespace {
 
-void RunOneFrame() { Run_Frame(); }
-
-}  // namespace
-
-namespace {
-
 // Closing the window of a game that another game started ends that game (back to the one that
 // started it) instead of quitting.
 bool EndLaunchedGameOnClose() {
@@ -177,10 +171,7 @@ bool EndLaunchedGameOnClose() {
 
 }  // namespace
 
-void RoomFlow_InstallRunHooks() {
-    g_RunHooks.runFrame = RunOneFrame;
-    g_WindowLaunchedGameCloseHook = EndLaunchedGameOnClose;
-}
+void RoomFlow_InstallCloseHook() { g_WindowLaunchedGameCloseHook = EndLaunchedGameOnClose; }
 
 namespace {
 

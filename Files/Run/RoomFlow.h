@@ -41,9 +41,8 @@ void Game_End(int32_t argc, const ScriptValue* args);
 double Game_GetSpeed(int32_t type);
 bool Game_SetSpeed(double value, int32_t type);
 
-// Installs the shell's frame loop, game start and game end into the run hooks, and the end of a
-// launched game when its window closes.
-void RoomFlow_InstallRunHooks();
+// Installs the end of a launched game when its window closes.
+void RoomFlow_InstallCloseHook();
 // Points the current room's entries and the rooms' services at the room subsystem and their
 // owners.
 void RoomFlow_InstallRoomServices();

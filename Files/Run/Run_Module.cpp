@@ -1,7 +1,6 @@
 #include "Files/Base/AreaModule.h"
 #include "Files/Base/StartOptions.h"
 #include "Files/Base/ErrorHooks.h"
-#include "Files/Base/RunHooks.h"
 #include "Files/Graphics/Window/Window.h"
 #include "Files/Object/Instance.h"
 #include "Files/Room/Room.h"
@@ -16,13 +15,12 @@
 namespace {
 
 void Install(const StartOptions&) {
-    RoomFlow_InstallRunHooks();
+    RoomFlow_InstallCloseHook();
     RoomFlow_InstallRoomServices();
     HighScore_Reset();
 }
 
 const HookSlot kHooks[] = {
-    AREA_HOOK(g_RunHooks.runFrame),
     AREA_HOOK(g_ErrorHooks.endGame),
     AREA_HOOK(g_InstanceHooks.spriteFrameCount),
     AREA_HOOK(g_CurrentRoomServices.index),

@@ -6,17 +6,9 @@
 #include "Files/Run/RoomFlow.h"
 #include "Files/Runner/Functions.h"
 #include "Platform/ProcessExit.h"
-#include "Platform/Timing.h"
-
-namespace {
-
-void WaitOneFrame() { Timing_Sleep(1000000 / 60); }
-
-}  // namespace
 
 void RunHooks_Reset() {
     g_RunHooks = RunHooks{};
-    g_RunHooks.runFrame = WaitOneFrame;
     g_RunHooks.registerBuiltins = Function_RegisterAll;
 }
 

@@ -5,8 +5,7 @@
 #include "Files/Base/RunHooks.h"
 #include "Files/Graphics/Window/Window.h"
 
-// Puts every run hook back to its default (start-up's own: a game without rooms, a frame that
-// waits, the built-ins' registration).
+// Puts the run hooks back to their defaults (start-up's own registration of the built-ins).
 void RunHooks_Reset();
 
 // The run-state reset of pre-start.

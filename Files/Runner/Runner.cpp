@@ -104,60 +104,78 @@ private:
 
 void Runner_InstallHeadlessCrashHandlers() { HostOs_InstallFaultHandler(HeadlessFault); }
 
-int Runner_Main(int argc, char** argv, CompiledGameFiller filler) {
+RunnerLoop::RunnerLoop(int argc, char** argv, CompiledGameFiller filler)
+    // The operating system has split the command line already: each argument is one token.
+    : m_tokens(argv, argv + argc), m_program(argc > 0 ? argv[0] : ""), m_filler(filler) {
     g_ExitCode = 0;
     Thread_MarkMainThread();
-    // The operating system has split the command line already: each argument is one token.
-    std::vector<std::string> tokens(argv, argv + argc);
-    const std::string program = argc > 0 ? argv[0] : "";
-    bool firstLife = true;
+}
 
-    do {
-        g_RunState.restart = false;
-        std::string besideProgram = DataFileBesideProgram();
-        if (!besideProgram.empty()) g_CommandLine.gameFile = besideProgram;
-        CommandLine_Parse(tokens);
-        if (g_CommandLine.helpAsked || g_CommandLine.versionAsked) {
-            const std::string text = g_CommandLine.helpAsked ? CommandLine_Help(program) : CommandLine_VersionLine();
-            std::fputs(text.c_str(), stdout);
-            return 0;
-        }
-        if (!g_CommandLine.switchWithoutArgument.empty()) {
-            std::fprintf(stderr, "Missing argument for %s\n%s", g_CommandLine.switchWithoutArgument.c_str(),
-                         CommandLine_Usage(program).c_str());
-            return kCommandLineUsageExitCode;
-        }
-        if (firstLife) Platform_MoveAtFiles(".");
-        firstLife = false;
-        // A switch the runner does not know may be the game's own: it stays a parameter.
-        for (const std::string& unknown : g_CommandLine.unknownSwitches) {
-            std::fprintf(stderr, "Ignoring unknown switch %s (the game sees it as a parameter)\n", unknown.c_str());
-        }
-        if (g_Headless) Runner_InstallHeadlessCrashHandlers();
-        if (g_CommandLine.gameFile && !g_CommandLine.gameFile->empty()) {
-            g_CommandLine.gameFile = Platform_FullPath(*g_CommandLine.gameFile);
-        }
+bool RunnerLoop::Start() {
+    g_RunState.restart = false;
+    std::string besideProgram = DataFileBesideProgram();
+    if (!besideProgram.empty()) g_CommandLine.gameFile = besideProgram;
+    CommandLine_Parse(m_tokens);
+    if (g_CommandLine.helpAsked || g_CommandLine.versionAsked) {
+        const std::string text = g_CommandLine.helpAsked ? CommandLine_Help(m_program) : CommandLine_VersionLine();
+        std::fputs(text.c_str(), stdout);
+        m_exitCode = 0;
+        return false;
+    }
+    if (!g_CommandLine.switchWithoutArgument.empty()) {
+        std::fprintf(stderr, "Missing argument for %s\n%s", g_CommandLine.switchWithoutArgument.c_str(),
+                     CommandLine_Usage(m_program).c_str());
+        m_exitCode = kCommandLineUsageExitCode;
+        return false;
+    }
+    if (m_firstLife) Platform_MoveAtFiles(".");
+    m_firstLife = false;
+    // A switch the runner does not know may be the game's own: it stays a parameter.
+    for (const std::string& unknown : g_CommandLine.unknownSwitches) {
+        std::fprintf(stderr, "Ignoring unknown switch %s (the game sees it as a parameter)\n", unknown.c_str());
+    }
+    if (g_Headless) Runner_InstallHeadlessCrashHandlers();
+    if (g_CommandLine.gameFile && !g_CommandLine.gameFile->empty()) {
+        g_CommandLine.gameFile = Platform_FullPath(*g_CommandLine.gameFile);
+    }
 
-        {
-            StartLines lines;
-            Runner_PreStart();
-            const bool started = Runner_StartUp(filler);
-            if (!started && g_ExitCode != 0) lines.RepeatOnStandardError();
-        }
-        while (g_RunState.running) {
-            IO_CopyTouchTable();
-            TestRoute_BeforeFrame();
-            g_RunHooks.runFrame();
-            TestRoute_AfterFrame();
-            if (HostTestSeams_FrameDone(Timing_FrameRate)) g_RunState.running = false;
-            Window_ProcessMessages();
-        }
-        Run_EndGame();
-        IO_End();
-        Window_PostQuit();
-        Runner_Shutdown();
-        g_RunState.restart = CommandLine_BuildRestart(tokens);
-        Runner_ResetGameState();
-    } while (g_RunState.restart);
-    return g_ExitCode;
+    StartLines lines;
+    Runner_PreStart();
+    const bool started = Runner_StartUp(m_filler);
+    if (!started && g_ExitCode != 0) lines.RepeatOnStandardError();
+    return true;
+}
+
+void RunnerLoop::BeforeFrame() {
+    IO_CopyTouchTable();
+    TestRoute_BeforeFrame();
+}
+
+void RunnerLoop::FrameBody() { Run_Frame(); }
+
+void RunnerLoop::AfterFrame() {
+    TestRoute_AfterFrame();
+    if (HostTestSeams_FrameDone(Timing_FrameRate)) g_RunState.running = false;
+    Window_ProcessMessages();
+}
+
+bool RunnerLoop::End() {
+    Run_EndGame();
+    IO_End();
+    Window_PostQuit();
+    Runner_Shutdown();
+    g_RunState.restart = CommandLine_BuildRestart(m_tokens);
+    Runner_ResetGameState();
+    return g_RunState.restart;
+}
+
+int RunnerLoop::ExitCode() const { return m_exitCode ? *m_exitCode : g_ExitCode; }
+
+int Runner_Main(int argc, char** argv, CompiledGameFiller filler) {
+    RunnerLoop loop(argc, argv, filler);
+    while (loop.Start()) {
+        while (loop.Running()) loop.Frame();
+        if (!loop.End()) break;
+    }
+    return loop.ExitCode();
 }

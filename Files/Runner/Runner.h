@@ -3,11 +3,51 @@
 // runs one game life after another (a game may start another game, or return to the one that
 // started it) and returns the process exit code.
 
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Files/Base/RunHooks.h"
 #include "Files/Code/GameLink.h"
 
 // argv[0] is the program's path. `filler` is the compiled game's link filler (null for the runner
 // alone, which runs a data file without compiled code).
 int Runner_Main(int argc, char** argv, CompiledGameFiller filler);
+
+// The steps Runner_Main takes, for a program that turns the main loop itself (a benchmark timing
+// each frame's body): Start a game life, then while Running, BeforeFrame, FrameBody and AfterFrame
+// (Frame takes the three), then End, which says whether another life follows.
+class RunnerLoop {
+public:
+    RunnerLoop(int argc, char** argv, CompiledGameFiller filler);
+
+    // Reads the command line and starts the game. False when the program ends before a game starts
+    // (help, version, a switch without its argument); ExitCode says how.
+    bool Start();
+    bool Running() const { return g_RunState.running; }
+    void Frame() {
+        BeforeFrame();
+        FrameBody();
+        AfterFrame();
+    }
+    // The touch table's copy and a test route's input, before the frame.
+    void BeforeFrame();
+    // The frame itself: waits for its slot, runs the game's frame, takes a pending room change.
+    void FrameBody();
+    // A test route's checks, a test's frame limit and the window's messages, after the frame.
+    void AfterFrame();
+    // Ends the game and shuts the life down. True when another life follows (a restart, a game
+    // that changes to another or returns to the one that started it).
+    bool End();
+    int ExitCode() const;
+
+private:
+    std::vector<std::string> m_tokens;
+    std::string m_program;
+    CompiledGameFiller m_filler;
+    bool m_firstLife = true;
+    std::optional<int> m_exitCode;  // set when the command line ends the program
+};
 
 // The exit code of a run that crashed under -headless, apart from 1 (a game file refused or a load
 // error), so that scripts and CI can tell the two apart.

@@ -683,9 +683,9 @@ TEST_F(StartedGame, TheDefaultCameraIsZeroAndScriptCamerasFollowTheLoadedOnes) {
 
 // Every table's size is pinned, and every entry of a pinned table must stand in some area's hook
 // rows, so that a new entry cannot escape the walk below.
-static_assert(sizeof(RunHooks) == 2 * sizeof(void*), "a new entry of RunHooks: add it to its area's hook rows");
+static_assert(sizeof(RunHooks) == 1 * sizeof(void*), "a new entry of RunHooks: add it to its area's hook rows");
 static_assert(sizeof(ErrorHooks) == 11 * sizeof(void*), "a new entry of ErrorHooks: add it to its area's hook rows");
-static_assert(sizeof(CameraServices) == 8 * sizeof(void*),
+static_assert(sizeof(CameraServices) == 7 * sizeof(void*),
               "a new entry of CameraServices: add it to its area's hook rows");
 static_assert(sizeof(DrawServices) == 7 * sizeof(void*), "a new entry of DrawServices: add it to its area's hook rows");
 static_assert(sizeof(D3DDisplayServices) == 2 * sizeof(void*),

@@ -70,7 +70,6 @@ struct Figures {
 };
 
 struct Bench {
-    void (*runFrame)() = nullptr;
     CompiledCode lightPass = nullptr;
     CompiledCode lightDraw = nullptr;
     double passMs = 0, drawMs = 0, frameDrawMs = 0;
@@ -125,13 +124,13 @@ void SetLights(int count) {
     }
 }
 
-void BenchFrame() {
+void BenchFrame(RunnerLoop& loop) {
     Bench& b = g_bench;
     bench::FrameBars_UseProcessorTime();
     if (b.frame == 0 && b.count == 0 && b.results.empty()) Room_Goto(kDarkRoom);
     b.passMs = b.drawMs = b.frameDrawMs = 0;
     const double wall = WallMs();
-    b.runFrame();
+    loop.FrameBody();
     b.frameDrawMs = bench::FrameBars_LastFrame().drawMs;
     uint8_t pixel[4];
     host::gpu::ReadBackBuffer(0, 0, 1, 1, pixel);  // the GPU's work inside the frame's time
@@ -169,8 +168,6 @@ CompiledGameLink* FillAndInstrument(CompiledGameLink* link) {
             record.entry = reinterpret_cast<void (*)()>(TimedLightDraw);
         }
     }
-    g_bench.runFrame = g_RunHooks.runFrame;
-    g_RunHooks.runFrame = BenchFrame;
     return link;
 }
 
@@ -195,7 +192,7 @@ int main(int argc, char** argv) {
     const std::string game = bench::GameFile(argc, argv, "bench-first-lights", "first", "first.win");
     if (game.empty()) return 2;
 
-    const int code = bench::RunHeadless("bench-first-lights", argv[0], game, FillAndInstrument);
+    const int code = bench::RunHeadless("bench-first-lights", argv[0], game, FillAndInstrument, BenchFrame);
     if (!g_bench.done || g_bench.results.empty()) {
         std::fprintf(stderr, "bench-first-lights: the dark room did not run (exit code %d)\n", code);
         return code ? code : 1;

@@ -52,7 +52,6 @@ struct Figures {
 };
 
 struct Bench {
-    void (*runFrame)() = nullptr;
     CompiledGameLink* link = nullptr;
     std::vector<RoomInfo> rooms;
     double drawMs = 0;
@@ -128,7 +127,7 @@ int NextRoom(int from) {
     return from;
 }
 
-void BenchFrame() {
+void BenchFrame(RunnerLoop& loop) {
     Bench& b = g_bench;
     bench::FrameBars_UseProcessorTime();
     if (b.room < 0 && b.frame == kStartFrames) {
@@ -144,7 +143,7 @@ void BenchFrame() {
     }
     b.drawMs = 0;
     const double start = ThreadCpuMs();
-    b.runFrame();
+    loop.FrameBody();
     b.drawMs = bench::FrameBars_LastFrame().drawMs;
     const double whole = ThreadCpuMs() - start;
     ++b.frame;
@@ -170,8 +169,6 @@ void BenchFrame() {
 
 CompiledGameLink* FillAndInstrument(CompiledGameLink* link) {
     FirstGame_FillLinkRecord(link);
-    g_bench.runFrame = g_RunHooks.runFrame;
-    g_RunHooks.runFrame = BenchFrame;
     g_bench.link = link;
     return link;
 }
@@ -214,7 +211,7 @@ int main(int argc, char** argv) {
 
     std::printf("First game rooms: %d frames each, medians (ms a frame, main-thread CPU)\n", kFramesPerRoom);
     std::printf("%4s %-32s %9s %9s\n", "room", "name", "step", "draw");
-    const int code = bench::RunHeadless("bench-first-rooms", argv[0], game, FillAndInstrument);
+    const int code = bench::RunHeadless("bench-first-rooms", argv[0], game, FillAndInstrument, BenchFrame);
     if (g_bench.results.empty()) {
         std::fprintf(stderr, "bench-first-rooms: no room ran (exit code %d)\n", code);
         return code ? code : 1;

@@ -73,7 +73,6 @@ double UpperQuartile(std::vector<double> values) {
 }
 
 struct Bench {
-    void (*runFrame)() = nullptr;
     double drawMs = 0;
     int frame = 0;
     std::vector<double> step, draw, whole;
@@ -114,7 +113,7 @@ void PlaceLights() {
     }
 }
 
-void BenchFrame() {
+void BenchFrame(RunnerLoop& loop) {
     Bench& b = g_bench;
     bench::FrameBars_UseProcessorTime();
     if (b.frame == 5) {  // after game start, which sets the seed to its start value
@@ -124,7 +123,7 @@ void BenchFrame() {
     }
     b.drawMs = 0;
     const double wall = WallMs(), cpu = ThreadCpuMs();
-    b.runFrame();
+    loop.FrameBody();
     b.drawMs = bench::FrameBars_LastFrame().drawMs;
     uint8_t pixel[4];
     host::gpu::ReadBackBuffer(0, 0, 1, 1, pixel);  // the GPU's work inside the frame's time
@@ -148,8 +147,6 @@ void BenchFrame() {
 
 CompiledGameLink* FillAndInstrument(CompiledGameLink* link) {
     FirstGame_FillLinkRecord(link);
-    g_bench.runFrame = g_RunHooks.runFrame;
-    g_RunHooks.runFrame = BenchFrame;
     return link;
 }
 
@@ -176,7 +173,7 @@ int main(int argc, char** argv) {
     const std::string game = bench::GameFile(argc, argv, "bench-first-weather", "first", "first.win");
     if (game.empty()) return 2;
 
-    const int code = bench::RunHeadless("bench-first-weather", argv[0], game, FillAndInstrument);
+    const int code = bench::RunHeadless("bench-first-weather", argv[0], game, FillAndInstrument, BenchFrame);
     if (!g_bench.done) {
         std::fprintf(stderr, "bench-first-weather: the rain world did not run (exit code %d)\n", code);
         return code ? code : 1;

@@ -30,6 +30,7 @@
 #include "Files/Run/FrameLoop.h"
 #include "Files/File/Folders.h"
 #include "Files/Base/RunHooks.h"
+#include "bench/support/HeadlessGame.h"
 #include "Files/Runner/Runner.h"
 #include "games/second/lights/LightCode.h"
 #include "host/gpu/Gpu.h"
@@ -70,7 +71,6 @@ double Mean(const std::vector<double>& values) {
 }
 
 struct Bench {
-    void (*runFrame)() = nullptr;
     CompiledCode rendererDraw = nullptr;
     double drawMs = 0, compositeMs = 0;
     int frame = 0, composed = 0, composites = 0;
@@ -111,12 +111,12 @@ int LiveParticles() {
     return n;
 }
 
-void BenchFrame() {
+void BenchFrame(RunnerLoop& loop) {
     Bench& b = g_bench;
     bench::FrameBars_UseProcessorTime();
     b.drawMs = b.compositeMs = 0;
     const double wall = WallMs(), cpu = ThreadCpuMs();
-    b.runFrame();
+    loop.FrameBody();
     b.drawMs = bench::FrameBars_LastFrame().drawMs;
     uint8_t pixel[4];
     host::gpu::ReadBackBuffer(0, 0, 1, 1, pixel);  // the GPU's work inside the frame's time
@@ -137,8 +137,6 @@ void BenchFrame() {
 
 CompiledGameLink* FillAndInstrument(CompiledGameLink* link) {
     SecondGame_FillLinkRecord(link);
-    g_bench.runFrame = g_RunHooks.runFrame;
-    g_RunHooks.runFrame = BenchFrame;
     for (intptr_t i = 0; i < link->functionCount; ++i) {
         CompiledFunction& f = link->functions[i];
         if (std::string(f.name) == "zsl_Object_obj_light_renderer_Draw_0") {
@@ -202,10 +200,7 @@ int main(int argc, char** argv) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
 
     std::vector<std::string> args = {argv[0], "-noerrors", "-game", game, "-playback", recording.string()};
-    std::vector<char*> runnerArgv;
-    for (std::string& a : args) runnerArgv.push_back(a.data());
-    runnerArgv.push_back(nullptr);
-    const int code = Runner_Main(static_cast<int>(args.size()), runnerArgv.data(), FillAndInstrument);
+    const int code = bench::RunFrames(args, FillAndInstrument, BenchFrame);
     std::error_code ignored;
     std::filesystem::remove_all(home, ignored);
     if (!g_bench.done) {

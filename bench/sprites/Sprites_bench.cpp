@@ -40,6 +40,7 @@
 #include "Files/Run/FrameLoop.h"
 #include "Files/File/Folders.h"
 #include "Files/Base/RunHooks.h"
+#include "bench/support/HeadlessGame.h"
 #include "Files/Runner/Runner.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Main.h"
@@ -100,7 +101,6 @@ struct Bench {
     bool search = true;
 
     std::vector<CInstance*> sprites;
-    void (*runFrame)() = nullptr;
 
     std::string device;
     PlainScene plain;
@@ -233,13 +233,13 @@ int NextTarget(const Figures& last) {
     return std::min(next, kLargestCount);
 }
 
-void BenchFrame() {
+void BenchFrame(RunnerLoop& loop) {
     Bench& b = g_bench;
     bench::FrameBars_UseProcessorTime();
     if (b.frame == 0) SetPopulation(b.target);
 
     double cpu = ThreadCpuMs(), wall = WallMs();
-    b.runFrame();
+    loop.FrameBody();
     cpu = ThreadCpuMs() - cpu;
     // The step phases run from the garbage collector's end to the drawing.
     const bench::FramePhases phases = bench::FrameBars_LastFrame();
@@ -297,8 +297,6 @@ void BenchFrame() {
 CompiledGameLink* FillAndInstrument(CompiledGameLink* link) {
     TestGame_FillLinkRecord(link);
     // Start-up has installed the frame loop by now; the benchmark runs each frame through its own.
-    g_bench.runFrame = g_RunHooks.runFrame;
-    g_RunHooks.runFrame = BenchFrame;
     g_bench.target = g_bench.requested;
     return link;
 }
@@ -414,10 +412,7 @@ int main(int argc, char** argv) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
 
     std::vector<std::string> args = {argv[0], "-noerrors", "-game", game};
-    std::vector<char*> runnerArgv;
-    for (std::string& a : args) runnerArgv.push_back(a.data());
-    runnerArgv.push_back(nullptr);
-    int code = Runner_Main(static_cast<int>(args.size()), runnerArgv.data(), FillAndInstrument);
+    int code = bench::RunFrames(args, FillAndInstrument, BenchFrame);
     std::error_code ignored;
     std::filesystem::remove(game, ignored);
     if (!b.done || b.results.empty()) {

@@ -1,7 +1,8 @@
 #pragma once
 // Runs a compiled game headless for a benchmark: the data file next to the build's bin folder
 // unless one is named, a save area of its own that is removed afterwards, the fixed test clock,
-// a fixed seed and null audio.
+// a fixed seed and null audio. The benchmark turns the runner's main loop itself and is handed
+// each frame to time.
 
 #include <cstdio>
 #include <cstdlib>
@@ -31,8 +32,33 @@ inline std::string GameFile(int argc, char** argv, const char* program, const ch
     return game;
 }
 
-// Runs the game to its end with `filler` linking the compiled code; returns the runner's exit code.
-inline int RunHeadless(const char* program, const char* argv0, const std::string& game, CompiledGameFiller filler) {
+// What a benchmark does with each frame of the main loop: it runs the frame's body once, through
+// `loop.FrameBody()`, timing what it likes around it, and ends the run by clearing
+// g_RunState.running.
+using BenchFrame = void (*)(RunnerLoop& loop);
+
+// Runs the runner on `args` (the program's path first) as its own main does, each frame's body
+// going through `frame`; returns the runner's exit code.
+inline int RunFrames(std::vector<std::string> args, CompiledGameFiller filler, BenchFrame frame) {
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    RunnerLoop loop(static_cast<int>(args.size()), argv.data(), filler);
+    while (loop.Start()) {
+        while (loop.Running()) {
+            loop.BeforeFrame();
+            frame(loop);
+            loop.AfterFrame();
+        }
+        if (!loop.End()) break;
+    }
+    return loop.ExitCode();
+}
+
+// Runs the game to its end with `filler` linking the compiled code and `frame` turning each
+// frame; returns the runner's exit code.
+inline int RunHeadless(const char* program, const char* argv0, const std::string& game, CompiledGameFiller filler,
+                       BenchFrame frame) {
     const std::filesystem::path save =
         std::filesystem::temp_directory_path() / (std::string(program) + "-" + std::to_string(HostOs_ProcessId()));
     std::filesystem::create_directories(save);
@@ -43,11 +69,7 @@ inline int RunHeadless(const char* program, const char* argv0, const std::string
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
 
-    std::vector<std::string> args = {argv0, "-noerrors", "-game", game};
-    std::vector<char*> runnerArgv;
-    for (std::string& a : args) runnerArgv.push_back(a.data());
-    runnerArgv.push_back(nullptr);
-    const int code = Runner_Main(static_cast<int>(args.size()), runnerArgv.data(), filler);
+    const int code = RunFrames({argv0, "-noerrors", "-game", game}, filler, frame);
     std::error_code ignored;
     std::filesystem::remove_all(save, ignored);
     return code;
