@@ -56,6 +56,9 @@ void Graphics_Reset() {
     // Once its device is gone the display keeps nothing of it: a window size left behind would clamp
     // the next screen made.
     if (!g_D3DDisplay.hasDevice) RESTORE_START_UP(g_D3DDisplay);
+    // The shutdown freed every surface but keeps counting ids: with none left the table starts
+    // again, so the next program's surfaces are numbered from 0 as in a fresh process.
+    if (g_Surfaces.map.empty()) g_Surfaces = SurfaceState{};
     RESTORE_START_UP(g_TextureGroupOf);
     RESTORE_START_UP(g_WindowSettings);
     RESTORE_START_UP(g_WindowPauseRequestHook);

@@ -5,6 +5,7 @@
 #include "Files/Graphics/Surface.h"
 
 #include "Files/Code/ArgumentFetch.h"
+#include "Files/Graphics/Graphics_Module.h"
 #include "Files/Graphics/SurfaceTesting.h"
 #include "Files/Graphics/TexturePageDraw.h"
 #include "Files/Graphics/WindowMapping.h"
@@ -122,6 +123,29 @@ TEST_F(Surfaces, IdsAreNotReusedAfterAFree) {
     EXPECT_EQ(c, b + 1);
     Call("surface_free", {N(-1)});  // nothing
     EXPECT_EQ(Number("surface_exists", {N(b)}), 1);
+}
+
+// A program started after another in the same process (the tests run one after another) numbers
+// its surfaces from 0 again once the device's shutdown freed them; a reset while a surface is
+// still held leaves the table and its ids alone.
+TEST_F(Surfaces, TheResetAfterShutdownNumbersSurfacesFromZero) {
+    const int held = Create(4, 4);
+    ASSERT_TRUE(SetTarget(Create(4, 4)));
+    Graphics_Reset();
+    EXPECT_EQ(Number("surface_exists", {N(held)}), 1);
+    EXPECT_EQ(g_Surfaces.stackCount, 1);
+    EXPECT_EQ(Create(4, 4), held + 2);
+
+    End_Frame(false);
+    GR_Shutdown();
+    EXPECT_TRUE(g_Surfaces.map.empty());
+    Graphics_Reset();
+    EXPECT_EQ(g_Surfaces.nextId, 0);
+    EXPECT_EQ(g_Surfaces.stackCount, 0);
+    EXPECT_EQ(g_Surfaces.slots[0], -1);
+    ASSERT_TRUE(GR_D3D_Init(nullptr, kDrawWidth, kDrawHeight, 0));
+    ASSERT_TRUE(Start_Frame());
+    EXPECT_EQ(Create(4, 4), 0);
 }
 
 TEST_F(Surfaces, ResizeChecksItsDimensions) {

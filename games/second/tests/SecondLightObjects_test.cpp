@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "Files/Graphics/Surface.h"
 #include "Files/Graphics/VertexBuffer.h"
 #include "Files/Graphics_API/Device/VertexFormat.h"
 #include "Files/Graphics_API/Device/Graphics_DisplayM.h"
@@ -50,9 +51,11 @@ protected:
     double WorldEntry(int i) {
         return Num(Local(CallBuiltin("ds_list_find_value", {secondgame::Global(VAR_worldLights), R(i)})));
     }
+    // Live surfaces (kind 0: every id the table ever gave, as ids only grow) or data structures.
     int Live(int kind) {
         int n = 0;
-        for (int i = 0; i < 3000; ++i) {
+        const int ids = kind == 0 ? g_Surfaces.nextId : 3000;
+        for (int i = 0; i < ids; ++i) {
             Local answer =
                 kind == 0 ? CallBuiltin("surface_exists", {R(i)}) : CallBuiltin("ds_exists", {R(i), R(kind)});
             if (Num(answer) > 0.5) ++n;
