@@ -173,9 +173,5 @@ int RunnerLoop::ExitCode() const { return m_exitCode ? *m_exitCode : g_ExitCode;
 
 int Runner_Main(int argc, char** argv, CompiledGameFiller filler) {
     RunnerLoop loop(argc, argv, filler);
-    while (loop.Start()) {
-        while (loop.Running()) loop.Frame();
-        if (!loop.End()) break;
-    }
-    return loop.ExitCode();
+    return loop.Run([](RunnerLoop& self) { self.FrameBody(); });
 }

@@ -14,22 +14,32 @@
 // alone, which runs a data file without compiled code).
 int Runner_Main(int argc, char** argv, CompiledGameFiller filler);
 
-// The steps Runner_Main takes, for a program that turns the main loop itself (a benchmark timing
-// each frame's body): Start a game life, then while Running, BeforeFrame, FrameBody and AfterFrame
-// (Frame takes the three), then End, which says whether another life follows.
+// The steps Runner_Main takes, for a program that times each frame's body (a benchmark): Start a
+// game life, then while Running, BeforeFrame, FrameBody and AfterFrame, then End, which says
+// whether another life follows. Run turns them all.
 class RunnerLoop {
 public:
     RunnerLoop(int argc, char** argv, CompiledGameFiller filler);
+
+    // Every game life to the program's end, each frame's body through `body(*this)` (which calls
+    // FrameBody); returns the exit code.
+    template <class Body>
+    int Run(Body body) {
+        while (Start()) {
+            while (Running()) {
+                BeforeFrame();
+                body(*this);
+                AfterFrame();
+            }
+            if (!End()) break;
+        }
+        return ExitCode();
+    }
 
     // Reads the command line and starts the game. False when the program ends before a game starts
     // (help, version, a switch without its argument); ExitCode says how.
     bool Start();
     bool Running() const { return g_RunState.running; }
-    void Frame() {
-        BeforeFrame();
-        FrameBody();
-        AfterFrame();
-    }
     // The touch table's copy and a test route's input, before the frame.
     void BeforeFrame();
     // The frame itself: waits for its slot, runs the game's frame, takes a pending room change.

@@ -296,7 +296,6 @@ void BenchFrame(RunnerLoop& loop) {
 
 CompiledGameLink* FillAndInstrument(CompiledGameLink* link) {
     TestGame_FillLinkRecord(link);
-    // Start-up has installed the frame loop by now; the benchmark runs each frame through its own.
     g_bench.target = g_bench.requested;
     return link;
 }

@@ -44,15 +44,7 @@ inline int RunFrames(std::vector<std::string> args, CompiledGameFiller filler, B
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     RunnerLoop loop(static_cast<int>(args.size()), argv.data(), filler);
-    while (loop.Start()) {
-        while (loop.Running()) {
-            loop.BeforeFrame();
-            frame(loop);
-            loop.AfterFrame();
-        }
-        if (!loop.End()) break;
-    }
-    return loop.ExitCode();
+    return loop.Run(frame);
 }
 
 // Runs the game to its end with `filler` linking the compiled code and `frame` turning each
