@@ -94,6 +94,42 @@ endfunction()
 # A slower build (the sanitizers') multiplies the time-outs that programs name for themselves.
 set(RUNNER_TEST_TIMEOUT_SCALE 1 CACHE STRING "Factor applied to each test program's own time-out")
 
+# A game's in-process cases (the sources marked "// test-runs: parts") each start the game: one
+# process a case pays the process's start, the GL driver's loading among it, for every case, several
+# times what most cases cost themselves. Such a program runs instead in parts of about this many
+# cases, each part one process that runs its share of the cases shuffled (GoogleTest's sharding: the
+# cases in turn, one to each part), so that CTest still spreads the program over the cores.
+set(RUNNER_TEST_CASES_PER_PART 24)
+
+# The CTest entries PROGRAM.part-I-of-N of such a program. The cases are counted from the sources'
+# TEST lines (a parameterised case counts once); GoogleTest shares out the cases it really has. A
+# source's own time-out holds for each of its cases, so a part gets it once for each of its cases.
+function(runner_add_test_parts target label own_timeout cost_per_case)
+  set(count 0)
+  foreach(src ${ARGN})
+    runner_test_cases(${src} cases)
+    list(LENGTH cases n)
+    math(EXPR count "${count} + ${n}")
+  endforeach()
+  math(EXPR parts "(${count} + ${RUNNER_TEST_CASES_PER_PART} - 1) / ${RUNNER_TEST_CASES_PER_PART}")
+  math(EXPR per_part "(${count} + ${parts} - 1) / ${parts}")
+  math(EXPR cost "${cost_per_case} * ${per_part}")
+  set(timeout "")
+  if(own_timeout)
+    math(EXPR seconds "${own_timeout} * ${per_part} * ${RUNNER_TEST_TIMEOUT_SCALE}")
+    set(timeout TIMEOUT ${seconds})
+  endif()
+  math(EXPR last "${parts} - 1")
+  foreach(index RANGE ${last})
+    math(EXPR number "${index} + 1")
+    set(name ${target}.part-${number}-of-${parts})
+    add_test(NAME ${name}
+      COMMAND ${CMAKE_SOURCE_DIR}/cmake/run-gtest $<TARGET_FILE:${target}> --gtest_shuffle)
+    set_tests_properties(${name} PROPERTIES LABELS ${label} ${timeout} COST ${cost}
+      ENVIRONMENT "GTEST_TOTAL_SHARDS=${parts};GTEST_SHARD_INDEX=${index}")
+  endforeach()
+endfunction()
+
 # Test helpers shared by the unit tests live in tests/support/ and tests/net/.
 function(runner_add_unit_tests)
   file(GLOB_RECURSE test_sources CONFIGURE_DEPENDS
@@ -157,23 +193,22 @@ function(runner_add_unit_tests)
     get_filename_component(dir ${src} DIRECTORY)
     file(RELATIVE_PATH rel_dir ${CMAKE_SOURCE_DIR} ${dir})
     runner_test_label(${src} label)
-    # How the program's cases run, besides one process per case. Two opt-outs of the whole run,
-    # both for sources whose every case is a game run of its own, where a whole run would only play
-    # every game a second time:
+    # How the program's cases run, besides one process per case. Two opt-outs, both for sources
+    # whose every case is a game run of its own:
     #   "// test-runs: apart"   each case plays the game program in a folder of its own: the cases
-    #                           run side by side and are not run whole again.
-    #   "// test-runs: each"    each case starts the game inside the test process (the games'
-    #                           in-process tests): every case runs in a process of its own (as
-    #                           always), and not whole again.
+    #                           run side by side, one process each, and are not run whole again.
+    #   "// test-runs: parts"   each case starts the game inside the test process (the games'
+    #                           in-process tests): the program runs in a few parts, each a share of
+    #                           its cases in one process, shuffled (see below).
     # Such sources go to programs of their own. Every other program also runs whole: that is where a
     # case that leaves state behind for the next one shows up.
     file(STRINGS ${src} apart REGEX "^// test-runs: apart$" LIMIT_COUNT 1)
-    file(STRINGS ${src} each REGEX "^// test-runs: each$" LIMIT_COUNT 1)
+    file(STRINGS ${src} parts REGEX "^// test-runs: parts$" LIMIT_COUNT 1)
     set(runs "")
     if(apart)
       set(runs apart)
-    elseif(each)
-      set(runs each)
+    elseif(parts)
+      set(runs parts)
     endif()
     # A source whose runs take long names its own time-out: "// test-timeout: SECONDS".
     file(STRINGS ${src} own_timeout REGEX "^// test-timeout: [0-9]+$" LIMIT_COUNT 1)
@@ -254,8 +289,8 @@ function(runner_add_unit_tests)
     set(timeout "")
     # CTest starts the costliest tests first, so that a long game run does not start last and keep
     # the other jobs waiting. A fresh build has no measured costs yet: a program's own time-out, or
-    # its cases running apart or each in a process of their own (mostly game runs), stand in for
-    # them until CTest has measured its own (build/Testing/).
+    # its cases running apart or in parts (game runs), stand in for a case's until CTest has
+    # measured its own (build/Testing/); a part costs as much as its cases.
     set(cost 0)
     if(runs_${target})
       set(cost 100)
@@ -264,6 +299,10 @@ function(runner_add_unit_tests)
       math(EXPR seconds "${timeout_${target}} * ${RUNNER_TEST_TIMEOUT_SCALE}")
       set(timeout TIMEOUT ${seconds})
       set(cost ${timeout_${target}})
+    endif()
+    if(runs_${target} STREQUAL "parts")
+      runner_add_test_parts(${target} ${label} "${timeout_${target}}" ${cost} ${sources})
+      continue()
     endif()
     gtest_discover_tests(${target}
       DISCOVERY_MODE PRE_TEST

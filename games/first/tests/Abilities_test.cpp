@@ -1,4 +1,4 @@
-// test-runs: each
+// test-runs: parts
 // The player's forms and what Shift does in each; the objects that carry the lantern and the dash;
 // the markers that record an ability as obtained.
 #include <gtest/gtest.h>

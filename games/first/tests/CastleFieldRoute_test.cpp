@@ -1,4 +1,4 @@
-// test-runs: each
+// test-runs: parts
 // A walk across the castle field played from a recording: the field has no edge, so walking right
 // brings the view near the room's edge again and again, and each time the room, the view and the
 // background layers are pushed back together. The parallax is pinned in two pictures.

@@ -1,4 +1,4 @@
-// test-runs: each
+// test-runs: parts
 // The castle pieces that drift with the arrow keys, the fortress between its bounds, and the
 // interior wall's strip read back from its surface, made again when lost.
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-// test-runs: each
+// test-runs: parts
 // The rooms that set the characters and hazards up: the underground with its train station and the
 // dog, the flame course and the rooms beyond the forest; and a run through the station's dog scene.
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-// test-runs: each
+// test-runs: parts
 // The non-player characters: the depth rule they share, the wandering figure, the underground
 // walkers and clock people, the crows, and the dog of the train station.
 #include <gtest/gtest.h>

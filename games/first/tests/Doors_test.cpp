@@ -1,4 +1,4 @@
-// test-runs: each
+// test-runs: parts
 // The doors: when the room changes after a touch or an examine, where the player then stands, what
 // each variant adds (sounds, its own animation, no move, a path), the elements that keep in front
 // of or behind the player, the nexus door picture and the lantern-revealed ink doors.

@@ -1,4 +1,4 @@
-// test-runs: each
+// test-runs: parts
 // A night played from a recording as a player gives it: a new game, into bed beside it, the
 // count-down, the dream's balcony, and key 9 back to the home room, where the player gets up.
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-// test-runs: each
+// test-runs: parts
 // The dream worlds and the castle: every door of the game leads into its room, the pick-ups carry
 // their texts, each room does what it should with the music, and the forest door pictures hold
 // closed, open once and stay open.

@@ -1,4 +1,4 @@
-// test-runs: each
+// test-runs: parts
 // Layers and pictures that change with time or chase the player: the drifting mist and sky-city
 // layers and their resets, the electric backgrounds' tint and pulse, the skies that chase the
 // player, and the drifting backgrounds and water ripples.

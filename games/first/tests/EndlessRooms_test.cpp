@@ -1,4 +1,4 @@
-// test-runs: each
+// test-runs: parts
 // Rooms that wrap at their edges: every instance and the view pushed together away from a near
 // edge, the layer scripts that push one layer each, the field background's scripts in turn, and the
 // castle field's parallax written last in the step.

@@ -1,4 +1,4 @@
-// test-runs: each
+// test-runs: parts
 // The examine probe's pulse, picking items up with it, the text box that names them, and the
 // inventory window that lists and equips them.
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-// test-runs: each
+// test-runs: parts
 // The first game starts: globals, the persistent controllers, the font, the title room.
 #include <gtest/gtest.h>
 

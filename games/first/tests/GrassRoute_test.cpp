@@ -1,4 +1,4 @@
-// test-runs: each
+// test-runs: parts
 // A walk through the concrete hallway played from a recording: over two puddles, which splash with
 // the footsteps, then into the tall grass, where only the player's upper body shows, and out again.
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-// test-runs: each
+// test-runs: parts
 // The hazards: the guardians that hunt a player in an ability form, the figure that bounces off
 // walls, the flames of the dash course, and the eel, crows and umbrella ghost beside them.
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-// test-runs: each
+// test-runs: parts
 // The creation code of the title, menu and home rooms and of the city east and sewer rooms, and the
 // objects that control music and ambience.
 #include <gtest/gtest.h>

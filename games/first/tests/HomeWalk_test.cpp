@@ -1,4 +1,4 @@
-// test-runs: each
+// test-runs: parts
 // A walk played from a recording as a player gives it: a new game from the title menu, then a
 // walk around the home room. The picture halfway and where the walk ends are pinned.
 #include <gtest/gtest.h>

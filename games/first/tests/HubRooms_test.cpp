@@ -1,4 +1,4 @@
-// test-runs: each
+// test-runs: parts
 // test-timeout: 900
 // The hub rooms and the reverse underground: where every door leads, how dark each room is, what
 // each room does with the music when entered, the nexus's random background and lights, and a walk

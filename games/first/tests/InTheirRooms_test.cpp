@@ -1,4 +1,4 @@
-// test-runs: each
+// test-runs: parts
 // What a few rooms' pieces do where the rooms place them, in play: the clock world's drifting
 // background examined, the apartment's ripple that plays once and rests again, the top-down rain's
 // clock that plays once at its alarm, and the ink hallway's darkness, in which the Lantern's light

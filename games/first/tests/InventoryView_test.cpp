@@ -1,4 +1,4 @@
-// test-runs: each
+// test-runs: parts
 // The inventory window stands at the bottom left of whatever room it opens in; view 1 must show it
 // there, in rooms as tall as the screen and in rooms several screens tall.
 #include <gtest/gtest.h>

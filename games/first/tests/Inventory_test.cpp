@@ -1,4 +1,4 @@
-// test-runs: each
+// test-runs: parts
 // The inventory grid and its scripts, run on the game's own grid inside the running game.
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-// test-runs: each
+// test-runs: parts
 // The light sources' registrations step by step (the pulse, the blink, the random drop-out, the
 // fifth-step flicker), a candle that leaves a wisp where it burned, the dark world's darkness
 // thinning while the lantern shines, and the dark world's picture under its lights.

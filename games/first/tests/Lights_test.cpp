@@ -1,4 +1,4 @@
-// test-runs: each
+// test-runs: parts
 // Lights and darkness, read back from the drawn screen: the controller's darkness over a scene, a
 // light cut into it, the list the scripts keep, the margin a light may lie off the view, and the
 // controller's surface and list freed with it.

@@ -1,4 +1,4 @@
-// test-runs: each
+// test-runs: parts
 // The title menu and the pause menu, driven by key presses as a player gives them.
 #include <gtest/gtest.h>
 

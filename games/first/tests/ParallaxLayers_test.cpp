@@ -1,4 +1,4 @@
-// test-runs: each
+// test-runs: parts
 // Layers that follow the view: every parallax object's offsets at two view positions, the back
 // alley's moons that stop at 630, the castle's back that moves itself, and the create events that
 // scale the maze corridor's sky and place the aurora.

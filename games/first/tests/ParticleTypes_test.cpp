@@ -1,4 +1,4 @@
-// test-runs: each
+// test-runs: parts
 // The weather particle types built at game start: the globals, the sleet's death drops, and the
 // size range whose maximum lies below its minimum.
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-// test-runs: each
+// test-runs: parts
 // The objects that stand in for the player (the reflection, the sit and head-shake scenes, the sit
 // prompt), the developer's keys, and the background fade of the train timeline.
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-// test-runs: each
+// test-runs: parts
 // The player walks, is blocked and changes rooms; the screen fade releases it; the main camera
 // follows it; the scripted tower camera zooms out while the player stands in its zone.
 #include <gtest/gtest.h>

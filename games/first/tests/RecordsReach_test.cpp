@@ -1,4 +1,4 @@
-// test-runs: each
+// test-runs: parts
 // Events that the main routes and a short visit to each room do not reach: the timed rides of the
 // elevators, the load menu's way back to the title, the garden ghost's jump to the player, the
 // clock world's later turns, the full-screen key, the dash form's Shift, the inventory's Up arrow,

@@ -1,4 +1,4 @@
-// test-runs: each
+// test-runs: parts
 // Every room of the first game, entered in turn after game start and run for 600 frames, once
 // with no key held and once with the arrow keys held: no script error, and the game goes on. Every
 // 20th frame is drawn, so the draw events of every room run while the sweep stays quick. The rooms

@@ -1,4 +1,4 @@
-// test-runs: each
+// test-runs: parts
 // One play through the keys: pick the dash up in the back alley, save it, quit to the title, load
 // it again and look at it in the inventory window.
 #include <gtest/gtest.h>

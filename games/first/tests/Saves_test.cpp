@@ -1,4 +1,4 @@
-// test-runs: each
+// test-runs: parts
 // The save room writes a slot's ini file in the save area, the load room reads it back into flags
 // and items and starts play at home.
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-// test-runs: each
+// test-runs: parts
 // Scenery that builds itself or moves on its own: the spawners and the creeping bird poles, the clock
 // swarm, the dark poles' lights, the water stream's cycle and the pictures drawn in the GUI layer.
 #include <gtest/gtest.h>

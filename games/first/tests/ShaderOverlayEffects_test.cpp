@@ -1,4 +1,4 @@
-// test-runs: each
+// test-runs: parts
 // The overlay, splash and shader effects in the game's own rooms: the bubble light's hand-overs,
 // overlays pinned to the view, flickering and turning splashes, speed lines in a physics world, the
 // inert bird, the blur controllers with their surfaces and keys, and the pulsing window surface.

@@ -1,4 +1,4 @@
-// test-runs: each
+// test-runs: parts
 // The effects checked on the picture: the blur room with its help text, the second blur pass that
 // Space switches, and the glitch's red blocks on one frame in 60.
 #include <gtest/gtest.h>

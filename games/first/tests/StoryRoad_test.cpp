@@ -1,4 +1,4 @@
-// test-runs: each
+// test-runs: parts
 // The story road: falling asleep and waking, the elevators, the scripted scenes and their
 // timelines, the sea creature's gift, and the ending's rooms.
 // test-timeout: 900

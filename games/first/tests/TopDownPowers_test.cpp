@@ -1,4 +1,4 @@
-// test-runs: each
+// test-runs: parts
 // The top-down powers and what the hub makes of them, the clock world's ghosts and the dog room's
 // bulldog.
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-// test-runs: each
+// test-runs: parts
 // The top-down sequence played from a recording: from the castle field into the entrance field,
 // on to the hub, into the rain world for the first power and back, into the clock world for the
 // second and back, through the port's gap into the dog room, and from the bulldog's darkness home.

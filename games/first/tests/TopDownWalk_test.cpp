@@ -1,4 +1,4 @@
-// test-runs: each
+// test-runs: parts
 // The top-down player's walk on its grid, its door and arrival fade, and the rooms of the sequence:
 // where they park the side-view player, the powers turned off in the entrance field, the music,
 // and the entrance field's ways back out.

@@ -1,4 +1,4 @@
-// test-runs: each
+// test-runs: parts
 // Triggers the player meets by walking or examining: the story triggers, the fountain and the
 // underground holes, the single-purpose triggers, and the random corridor.
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-// test-runs: each
+// test-runs: parts
 // The view compatibility scripts on the title room's view 0: reads by property code, writes that
 // keep the other value of a camera pair, and codes outside 0 to 16.
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-// test-runs: each
+// test-runs: parts
 // Scenery the player walks through, and the rooms on the way into the city: the apartment's
 // platforms, stairs, walls and door; puddles and the grass rustle; tall grass; the city entrance,
 // rain-moon and apartment rooms' own code.

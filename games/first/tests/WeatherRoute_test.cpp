@@ -1,4 +1,4 @@
-// test-runs: each
+// test-runs: parts
 // A route with a fixed seed: 600 frames in the rain world under heavy rain, then 600 frames in the
 // dark world with the lantern lit. The picture at the end of each is pinned, particles and
 // darkness included, and the heavy rain's loop plays with one voice and stops in the dark world.

@@ -1,4 +1,4 @@
-// test-runs: each
+// test-runs: parts
 // The weather: where and how many particles each emitter makes a step, the systems' depth, the
 // steam's rhythm, the chance emitters, the random rain's choice, the heavy rain's one looping voice
 // carried from one rainy room into the next and silenced in a dry one, and the wisps' rest and burn.

@@ -1,4 +1,4 @@
-// test-runs: each
+// test-runs: parts
 // The first game's rooms as its generated data file lays them out, checked against what its code
 // expects of them: each door's creation code names the room behind it and the point where the
 // player arrives there; that point is not inside a wall of that room, and a door out of that room

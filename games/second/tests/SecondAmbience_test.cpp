@@ -1,4 +1,4 @@
-// test-runs: each
+// test-runs: parts
 // The weather of the rooms: the systems and types made at game start, the life of sleet and flies,
 // the emitters' boxes, view tests, chances and depths, the mist clock, the wisps' clocks and view
 // edges, and the splash, drip and glitch effects. Whether an emitter drew random numbers is read

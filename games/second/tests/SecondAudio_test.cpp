@@ -1,4 +1,4 @@
-// test-runs: each
+// test-runs: parts
 // Positional music in the running game: the emitters' falloff as the mixer applies it (read from the
 // mixer's source and heard in a render through the WAV device), when a source starts and stops, and
 // where the listener stands inside and outside a listening zone.

@@ -1,4 +1,4 @@
-// test-runs: each
+// test-runs: parts
 // Scenery drawn by objects: the tiled backdrop's surface, shift and view test read back pixel by
 // pixel, the raw backdrop drawing over what its surface held, the red overlay copy, surfaces made
 // again after a loss; the layers that follow the camera, the sky dock's drift and the menus' train

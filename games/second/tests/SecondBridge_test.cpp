@@ -1,4 +1,4 @@
-// test-runs: each
+// test-runs: parts
 // The bridge in the running game: the girl who arms the jump, the jumping figure held while touched
 // and falling once let go, and her other figure that turns, sorts and fades by the player.
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-// test-runs: each
+// test-runs: parts
 // test-timeout: 900
 // The camera in the running game: the first view, the easing toward the target, the zones that
 // size the view and move the target's place in it, the check area that covers the view, and the

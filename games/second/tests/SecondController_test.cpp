@@ -1,4 +1,4 @@
-// test-runs: each
+// test-runs: parts
 // The controller in the running game: decimalRound, the easing of the game speed, what a first
 // start sets, Escape's save and delayed end, the full-screen key, drawReset, and a damaged save
 // file at start.

@@ -1,4 +1,4 @@
-// test-runs: each
+// test-runs: parts
 // The developer's keys on the data file that places oDebug in introRoom and surfaceRoom.
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-// test-runs: each
+// test-runs: parts
 // Depth sorting and the trigger areas in the running game: the sorting parents and their scenery
 // children, the overlay's bottom edge, the layer-hiding area, the grid snap and the stair with the
 // game speed it sets.

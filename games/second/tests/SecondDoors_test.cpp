@@ -1,4 +1,4 @@
-// test-runs: each
+// test-runs: parts
 // Doors in the running game: the room change and where the player arrives, a door that fired once,
 // the stray door carried along, the sky doors, the teleport, the transition door and the door
 // picture.

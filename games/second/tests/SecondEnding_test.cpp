@@ -1,4 +1,4 @@
-// test-runs: each
+// test-runs: parts
 // The endings in the running game: the end of the walk that swaps the picture, holds the player and
 // fades into the ending the bridge decided, the ending rooms' picture, and their fade back to the
 // main menu.

@@ -1,4 +1,4 @@
-// test-runs: each
+// test-runs: parts
 // The intro in the running game: the player lifted to its height, the trigger that starts the
 // lightning timeline, the timeline's moments, and the backdrop's damped height.
 #include <gtest/gtest.h>

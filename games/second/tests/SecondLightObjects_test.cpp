@@ -1,4 +1,4 @@
-// test-runs: each
+// test-runs: parts
 // The objects that rooms place for lighting: light objects of each kind and their variable
 // definitions, the rotating spot light, the renderer's composing rhythm, the zone that follows the
 // camera, a light's record across destroy and room end, memory across visits to a lit room, and

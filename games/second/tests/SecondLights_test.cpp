@@ -1,4 +1,4 @@
-// test-runs: each
+// test-runs: parts
 // The light library in the running game: light records and the world's list, ignored casters,
 // extensions, shadow traces and culling, the light update with its caches, shadow-map sizes and
 // the uniforms of the composite, its messages, the fall-backs when a surface cannot be made, and a

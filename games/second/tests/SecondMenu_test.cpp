@@ -1,4 +1,4 @@
-// test-runs: each
+// test-runs: parts
 // The menus in the running game: the entries the flags give, moving the selection with its
 // sounds, what Enter does on each entry, the resolution cycle with its pause and its saves, the
 // menu music, and the room transition.

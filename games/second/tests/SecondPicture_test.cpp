@@ -1,4 +1,4 @@
-// test-runs: each
+// test-runs: parts
 // The post-process objects in the running game: the glow and aberration passes read back from a
 // surface, the screen of a room without them, the 30-frames-a-second mode and what a skipped step
 // leaves on the screen, the glitch level's alternation, and the static overlay at full strength.

@@ -1,4 +1,4 @@
-// test-runs: each
+// test-runs: parts
 // The player character and its echo in the running game: walking with its acceleration, solids,
 // the still switches, the game speed after any key, the echo's depth, the special mode, and the
 // room end's fade and recorded position.

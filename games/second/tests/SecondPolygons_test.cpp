@@ -1,4 +1,4 @@
-// test-runs: each
+// test-runs: parts
 // The light library's polygons and geometry helpers, called as the game's scripts with script
 // values: the builders, the boxes, the orientation and point tests, the power-of-two rounding, and
 // an argument read past the count.

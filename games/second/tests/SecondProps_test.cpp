@@ -1,4 +1,4 @@
-// test-runs: each
+// test-runs: parts
 // The level's props in the running game: the snails' turning and feeling for obstacles, the dock
 // snail's fading and re-aiming, the gate's pause and opening, the tombstones' sorting and the
 // commentary note.

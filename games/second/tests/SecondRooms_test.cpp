@@ -1,4 +1,4 @@
-// test-runs: each
+// test-runs: parts
 // What the rooms' set-up code does in the running game: the start room's sounds and seed, the menu
 // sky, zones that snap the view, doors and the teleport, the endings' save, the teasers' music, the
 // sky dock, the bridge and the staircase's scene sound, and the Dolvane room's sources.

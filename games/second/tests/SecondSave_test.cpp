@@ -1,4 +1,4 @@
-// test-runs: each
+// test-runs: parts
 // Save points and savedata.ini in the running game: what a save stores in and out of surfaceRoom,
 // the first visit of surfaceRoom and the return to it, the camera on a return, the save point's
 // place in the view, and Escape with a save point present.

@@ -1,4 +1,4 @@
-// test-runs: each
+// test-runs: parts
 // The events a short play seldom sees, each brought about the way a long play would: alarms that
 // wait minutes fired early, the player meeting the level's door picture and examine door, the
 // fullscreen key and the mouse wheel, and the draw events of the objects the level keeps invisible.

@@ -1,4 +1,4 @@
-// test-runs: each
+// test-runs: parts
 // The main level in the running game: which placed instance carries which code, what the code of
 // its lights, scenery, sound sources, camera and screen zones and special instances leaves in them
 // once the room has started, and what those settings then do. The numbers n are the level's code

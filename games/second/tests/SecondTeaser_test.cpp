@@ -1,4 +1,4 @@
-// test-runs: each
+// test-runs: parts
 // The teaser rooms in the running game: nelda's walk on the grid with its footsteps, tamsel's
 // wandering, the sprite companions, vorsk's encounter, the light switch with its chance to call
 // vorsk, the flash switch, the door, and the exits that save and end the game.
