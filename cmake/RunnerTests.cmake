@@ -195,8 +195,10 @@ function(runner_add_unit_tests)
     runner_test_label(${src} label)
     # How the program's cases run, besides one process per case. Two opt-outs, both for sources
     # whose every case is a game run of its own:
-    #   "// test-runs: apart"   each case plays the game program in a folder of its own: the cases
-    #                           run side by side, one process each, and are not run whole again.
+    #   "// test-runs: apart"   each case runs other programs in a folder of its own (the routes
+    #                           play the game program, the layer rule's cases build small source
+    #                           trees): the cases run side by side, one process each, and are not
+    #                           run whole again.
     #   "// test-runs: parts"   each case starts the game inside the test process (the games'
     #                           in-process tests): the program runs in a few parts, each a share of
     #                           its cases in one process, shuffled (see below).

@@ -1,3 +1,4 @@
+// test-runs: apart
 // The layer rule (scripts/check-layers), run on small source trees: an include that climbs the
 // floors fails the check unless the exceptions list names it, a game source sees the runner only
 // through the compiled-code set and the listed entry points, test code may include anything, and
