@@ -11,6 +11,7 @@
 // Usage: bench_bytecode [SCALE] [ROW]   (SCALE multiplies every row's work, 1 by default; with ROW,
 // a row name's prefix, only those rows run, once, without peers: for a profiler)
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -411,7 +412,7 @@ struct PeerProgram {
     const char* program;
     const char* source;
     const char* suffix;
-    std::string script;  // written once, removed at the end
+    std::string script{};  // written once, removed at the end
     bool installed = false;
 };
 
@@ -451,7 +452,7 @@ struct Row {
     double best = 0;
     bool runnerRight = true;
     double runnerResult = 0;
-    PeerRun peers[2];
+    std::array<PeerRun, 2> peers{};
 };
 
 double RunRunner(Row& row) {

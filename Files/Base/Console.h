@@ -14,7 +14,7 @@ struct tagIConsole {
 // Discards everything.
 class DummyConsole : public tagIConsole {
 public:
-    void Output(const char* format, ...) override __attribute__((format(printf, 2, 3))) {}
+    void Output(const char* /*format*/, ...) override __attribute__((format(printf, 2, 3))) {}
 };
 
 // Writes to standard output and, by its file flag, appends to the -debugoutput file (1) or the

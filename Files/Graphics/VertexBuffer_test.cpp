@@ -315,8 +315,6 @@ TEST_F(VertexBuffers, ReleaseModeWritersWriteInSequenceAndIgnoreBadBuffers) {
     Code_SetReleaseMode(true);
 }
 
-}  // namespace
-
 TEST_F(VertexBuffers, TheGamesEndFreesEveryBufferFrozenOrNot) {
     const int32_t format = Format({"position", "colour", "texcoord"});
     const int open = Buffer();
@@ -333,3 +331,5 @@ TEST_F(VertexBuffers, TheGamesEndFreesEveryBufferFrozenOrNot) {
     EXPECT_EQ(VertexBuffer_Get(open), nullptr);
     EXPECT_EQ(VertexBuffer_Get(frozen), nullptr);
 }
+
+}  // namespace

@@ -247,7 +247,7 @@ struct Side {
     int64_t l = 0;
     RefString* s = nullptr;
     bool isValue = false;
-    ScriptValue value;
+    ScriptValue value{};
 };
 
 Side ReadSide(uint32_t type, const uint8_t* at, VMCallFrame* frame, const char* malformed) {

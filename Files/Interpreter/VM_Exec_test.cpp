@@ -1872,8 +1872,6 @@ struct ConstantForm {
     std::function<uint32_t(Code&, int16_t)> write;
 };
 
-}  // namespace
-
 // Every encoding the decoded loop runs in place gives what the general handlers give, for every
 // kind of value its variables hold: the same result and the same errors. The general handlers run
 // where a debugger is connected.
@@ -2154,12 +2152,8 @@ TEST_F(Interpreter, AVariableReadAgainByOneInstructionIsTheObjectItRunsOnNow) {
     VLObjectBase_Free(second, false);
 }
 
-namespace {
-
 // An element reference of a local (the index an int32 cell on top of the stack).
 uint32_t ElementOf(int32_t slot) { return 0x20000000u | (100000u + static_cast<uint32_t>(slot)); }
-
-}  // namespace
 
 // Strings joined and stored into locals, elements of local arrays read and written: the decoded
 // loop gives what the general handlers give, errors included, and runs the common cases without
@@ -2328,3 +2322,5 @@ TEST_F(Interpreter, ALocalArrayFilledInALoopRunsInTheDecodedLoop) {
     EXPECT_EQ(g_VMDecodedFallbacks - before, 0u);
     ScriptValue_Free(&result);
 }
+
+}  // namespace

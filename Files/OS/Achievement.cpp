@@ -51,7 +51,11 @@ uint32_t GetU32(const uint8_t* at) {
            static_cast<uint32_t>(at[3]) << 24;
 }
 
-std::string CacheFileName() { return std::string(PlayerPrefix()) + "achievementcache.dat"; }
+std::string CacheFileName() {
+    std::string name = PlayerPrefix();
+    name += "achievementcache.dat";
+    return name;
+}
 
 void RemoveEntry(std::list<AchievementCacheEntry>::iterator entry) {
     g_state.cache.erase(entry);

@@ -178,8 +178,6 @@ std::string MessageOf(const ScriptValue& error) {
     return result;
 }
 
-}  // namespace
-
 TEST_F(Calls, MissingArgumentsArePaddedToTheDeclaredLength) {
     CallCode body;
     body.Call(CallBuiltinIndex("om_test_see_arguments"), 0).Drop().Int(0).Ret();
@@ -420,3 +418,5 @@ TEST_F(Calls, EveryConversionStopsAtAThrowingValueOf) {
     Function_Replace("om_test_mark", Mark);
     EXPECT_TRUE(g_errors.empty()) << g_errors.front();
 }
+
+}  // namespace

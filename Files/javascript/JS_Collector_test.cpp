@@ -95,8 +95,6 @@ protected:
     int32_t m_held = 0;
 };
 
-}  // namespace
-
 TEST_F(CollectionAtEveryAllocation, RoutinesKeepTheirTemporaries) {
     ScriptValue elements[3];
     for (ScriptValue& element : elements) JS_MakePlainObject(&element), Held(element.obj);
@@ -144,3 +142,5 @@ TEST_F(CollectionAtEveryAllocation, RoutinesKeepTheirTemporaries) {
                                                 [](VLObjectBase*, int32_t, const ScriptValue*) { return true; }));
     });
 }
+
+}  // namespace

@@ -83,8 +83,6 @@ void RecordingSetter(ScriptValue&, CInstance* self, CInstance*, int argc, Script
 }
 void FortyTwo(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) { result = ScriptValue::Real(42); }
 
-}  // namespace
-
 TEST_F(ObjectModel, PutThroughAnInheritedSetterCallsItOnTheReceiver) {
     VLObjectBase* prototype = Plain();
     VLObjectBase* object = Plain();
@@ -327,3 +325,5 @@ TEST_F(ObjectModel, ResourceNamesTheLaterKindsIndex) {
     VLObjectBase_Free(g_GlobalObject, false);
     g_GlobalObject = nullptr;
 }
+
+}  // namespace

@@ -23,6 +23,16 @@ struct ReadError {
 
 [[noreturn]] void Refuse(const std::string& reason) { throw ReadError{reason}; }
 
+// Refuses with the key in quotes ahead of the reason. Appended into one string: GCC's bounds check
+// misreads a chain of + on a string built from a literal.
+[[noreturn]] void RefuseKey(const char* key, const char* reason) {
+    std::string text = "\"";
+    text += key;
+    text += "\" ";
+    text += reason;
+    Refuse(text);
+}
+
 json_object* Member(json_object* object, const char* key) {
     json_object* value = nullptr;
     if (!object || !json_object_is_type(object, json_type_object)) return nullptr;
@@ -33,10 +43,10 @@ float Number(json_object* object, const char* key, float fallback) {
     json_object* value = Member(object, key);
     if (!value) return fallback;
     if (!json_object_is_type(value, json_type_double) && !json_object_is_type(value, json_type_int)) {
-        Refuse(std::string("\"") + key + "\" is not a number");
+        RefuseKey(key, "is not a number");
     }
     const double d = json_object_get_double(value);
-    if (!std::isfinite(d)) Refuse(std::string("\"") + key + "\" is not a finite number");
+    if (!std::isfinite(d)) RefuseKey(key, "is not a finite number");
     return static_cast<float>(d);
 }
 
@@ -51,12 +61,18 @@ int WholeNumber(float value) {
 std::string Text(json_object* object, const char* key, const char* fallback) {
     json_object* value = Member(object, key);
     if (!value || json_object_is_type(value, json_type_null)) return fallback ? fallback : "";
-    if (!json_object_is_type(value, json_type_string)) Refuse(std::string("\"") + key + "\" is not a text");
+    if (!json_object_is_type(value, json_type_string)) RefuseKey(key, "is not a text");
     return std::string(json_object_get_string(value), json_object_get_string_len(value));
 }
 
 std::string RequiredText(json_object* object, const char* key, const char* what) {
-    if (!Member(object, key)) Refuse(std::string(what) + " without \"" + key + "\"");
+    if (!Member(object, key)) {
+        std::string text = what;
+        text += " without \"";
+        text += key;
+        text += "\"";
+        Refuse(text);
+    }
     return Text(object, key, "");
 }
 
@@ -64,7 +80,7 @@ std::string RequiredText(json_object* object, const char* key, const char* what)
 size_t ArrayLength(json_object* object, const char* key, json_object** array) {
     *array = Member(object, key);
     if (!*array) return 0;
-    if (!json_object_is_type(*array, json_type_array)) Refuse(std::string("\"") + key + "\" is not a list");
+    if (!json_object_is_type(*array, json_type_array)) RefuseKey(key, "is not a list");
     return json_object_array_length(*array);
 }
 
@@ -76,10 +92,10 @@ std::vector<float> Floats(json_object* object, const char* key) {
     for (size_t i = 0; i < n; ++i) {
         json_object* item = json_object_array_get_idx(array, i);
         if (!json_object_is_type(item, json_type_double) && !json_object_is_type(item, json_type_int)) {
-            Refuse(std::string("\"") + key + "\" holds something other than numbers");
+            RefuseKey(key, "holds something other than numbers");
         }
         const double d = json_object_get_double(item);
-        if (!std::isfinite(d)) Refuse(std::string("\"") + key + "\" holds a number that is not finite");
+        if (!std::isfinite(d)) RefuseKey(key, "holds a number that is not finite");
         out.push_back(static_cast<float>(d));
     }
     return out;
@@ -261,8 +277,7 @@ std::vector<float> ReadKeys(json_object* owner, const char* key, float& duration
     for (size_t i = 0; i < n; ++i) {
         json_object* k = json_object_array_get_idx(keys, i);
         const float time = Number(k, "time", 0);
-        if (time < 0 || (!times.empty() && time < times.back()))
-            Refuse(std::string("\"") + key + "\" keys out of time order");
+        if (time < 0 || (!times.empty() && time < times.back())) RefuseKey(key, "keys out of time order");
         times.push_back(time);
         if (time > duration) duration = time;
         readKey(k);

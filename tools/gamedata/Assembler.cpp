@@ -516,7 +516,11 @@ void Add32(std::vector<uint8_t>& out, uint32_t value) {
     out.resize(at + 4);
     Put32(out, at, value);
 }
-void AddTag(std::vector<uint8_t>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
+void AddTag(std::vector<uint8_t>& out, const char* tag) {
+    size_t at = out.size();
+    out.resize(at + 4);
+    std::memcpy(out.data() + at, tag, 4);
+}
 
 }  // namespace
 

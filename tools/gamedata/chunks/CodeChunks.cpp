@@ -361,7 +361,9 @@ void CodeChunks_AddMissing(BuildContext& context) {
     if (!context.assembled.any) return;
     auto add = [&context](const char* tag, void (*write)(DescObject&, ChunkBlob&, BuildContext&)) {
         json_object* empty = json_object_new_object();
-        DescObject entry(empty, std::string(tag) + " (added for the assembled code)");
+        std::string path = tag;
+        path += " (added for the assembled code)";
+        DescObject entry(empty, path);
         write(entry, context.writer->AddChunk(tag), context);
         json_object_put(empty);
     };
