@@ -1,6 +1,6 @@
 # Unit tests sit beside their code as *_test.cpp. The tests of a folder become one GoogleTest program
-# (`test_<folder>_<label>`, see runner_add_unit_tests) whose cases CTest discovers. The CTest label comes from the folder (table below); a file may name its
-# own with a line "// test-label: NAME".
+# (`test_<folder>_<label>`, see runner_add_unit_tests) that CTest runs in parts. The CTest label
+# comes from the folder (table below); a file may name its own with a line "// test-label: NAME".
 include(GoogleTest)
 
 set(RUNNER_TEST_LABELS
@@ -94,17 +94,17 @@ endfunction()
 # A slower build (the sanitizers') multiplies the time-outs that programs name for themselves.
 set(RUNNER_TEST_TIMEOUT_SCALE 1 CACHE STRING "Factor applied to each test program's own time-out")
 
-# A game's in-process cases (the sources marked "// test-runs: parts") each start the game: one
-# process a case pays the process's start, the GL driver's loading among it, for every case, several
-# times what most cases cost themselves. Such a program runs instead in parts of about this many
-# cases, each part one process that runs its share of the cases shuffled (GoogleTest's sharding: the
-# cases in turn, one to each part), so that CTest still spreads the program over the cores.
+# A test program runs in parts of about this many cases, each part one process that runs its share
+# of the cases shuffled (GoogleTest's sharding: the cases in turn, one to each part), so that CTest
+# still spreads a program over the cores. A process a case would pay the process's start for every
+# case: most cases cost less than it, and the games' in-process cases, which each start the game,
+# several times less than a start with the GL driver's loading.
 set(RUNNER_TEST_CASES_PER_PART 24)
 
 # The CTest entries PROGRAM.part-I-of-N of such a program. The cases are counted from the sources'
 # TEST lines (a parameterised case counts once); GoogleTest shares out the cases it really has. A
 # source's own time-out holds for each of its cases, so a part gets it once for each of its cases.
-function(runner_add_test_parts target label own_timeout cost_per_case)
+function(runner_add_test_parts target label own_timeout cost_per_case lock)
   set(count 0)
   foreach(src ${ARGN})
     runner_test_cases(${src} cases)
@@ -125,7 +125,7 @@ function(runner_add_test_parts target label own_timeout cost_per_case)
     set(name ${target}.part-${number}-of-${parts})
     add_test(NAME ${name}
       COMMAND ${CMAKE_SOURCE_DIR}/cmake/run-gtest $<TARGET_FILE:${target}> --gtest_shuffle)
-    set_tests_properties(${name} PROPERTIES LABELS ${label} ${timeout} COST ${cost}
+    set_tests_properties(${name} PROPERTIES LABELS ${label} ${lock} ${timeout} COST ${cost}
       ENVIRONMENT "GTEST_TOTAL_SHARDS=${parts};GTEST_SHARD_INDEX=${index}")
   endforeach()
 endfunction()
@@ -193,17 +193,13 @@ function(runner_add_unit_tests)
     get_filename_component(dir ${src} DIRECTORY)
     file(RELATIVE_PATH rel_dir ${CMAKE_SOURCE_DIR} ${dir})
     runner_test_label(${src} label)
-    # How the program's cases run, besides one process per case. Two opt-outs, both for sources
-    # whose every case is a game run of its own:
+    # How the program's cases run: in parts, shuffled (runner_add_test_parts). Sources whose cases
+    # run other programs or start a game say so, and go to programs of their own:
     #   "// test-runs: apart"   each case runs other programs in a folder of its own (the routes
     #                           play the game program, the layer rule's cases build small source
-    #                           trees): the cases run side by side, one process each, and are not
-    #                           run whole again.
+    #                           trees): the cases run side by side, one process each.
     #   "// test-runs: parts"   each case starts the game inside the test process (the games'
-    #                           in-process tests): the program runs in a few parts, each a share of
-    #                           its cases in one process, shuffled (see below).
-    # Such sources go to programs of their own. Every other program also runs whole: that is where a
-    # case that leaves state behind for the next one shows up.
+    #                           in-process tests): they run in parts as every program does.
     file(STRINGS ${src} apart REGEX "^// test-runs: apart$" LIMIT_COUNT 1)
     file(STRINGS ${src} parts REGEX "^// test-runs: parts$" LIMIT_COUNT 1)
     set(runs "")
@@ -219,8 +215,8 @@ function(runner_add_unit_tests)
       string(REGEX REPLACE "^// test-timeout: " "" timeout "${own_timeout}")
     endif()
     # The end-to-end cases and the games' whole program runs write their runs into folders named
-    # after each case, so a case and the whole run of its source must not overlap: such a source
-    # keeps a program, and a lock, of its own.
+    # after each case: such a source keeps a program, and a lock, of its own, so that no two runs of
+    # its cases overlap.
     # A source that must not share a program with its folder's others (it stands in a runner type
     # of its own, say) names the program it goes to: "// test-program: NAME".
     file(STRINGS ${src} own_program REGEX "^// test-program: [A-Za-z0-9_]+$" LIMIT_COUNT 1)
@@ -302,20 +298,16 @@ function(runner_add_unit_tests)
       set(timeout TIMEOUT ${seconds})
       set(cost ${timeout_${target}})
     endif()
-    if(runs_${target} STREQUAL "parts")
-      runner_add_test_parts(${target} ${label} "${timeout_${target}}" ${cost} ${sources})
+    if(runs_${target} STREQUAL "apart")
+      gtest_discover_tests(${target}
+        DISCOVERY_MODE PRE_TEST
+        PROPERTIES LABELS ${label} ${timeout} COST ${cost})
       continue()
     endif()
-    gtest_discover_tests(${target}
-      DISCOVERY_MODE PRE_TEST
-      PROPERTIES LABELS ${label} ${lock} ${timeout} COST ${cost})
-    if(runs_${target})
-      continue()
-    endif()
-    # Besides one process per case, the whole program runs once more in one process, shuffled, so
-    # that a case that leaves state behind for another one shows up, whichever source either stands
-    # in: the run is named after the program. Its order is printed at the start ("Randomizing
-    # tests' orders with a seed of N"); --gtest_random_seed=N runs it again.
+    # Every other program runs in parts, shuffled: a case that leaves state behind for another one
+    # shows up, whichever source either stands in, in whichever part the two meet. A part prints its
+    # order at the start ("Randomizing tests' orders with a seed of N"); --gtest_random_seed=N with
+    # the part's GTEST_TOTAL_SHARDS and GTEST_SHARD_INDEX runs it again.
     foreach(src ${sources})
       runner_test_cases(${src} cases)
       foreach(case ${cases})
@@ -326,9 +318,7 @@ function(runner_add_unit_tests)
         set(case_${target}_${case} ${src})
       endforeach()
     endforeach()
-    add_test(NAME ${target}.whole
-      COMMAND ${CMAKE_SOURCE_DIR}/cmake/run-gtest $<TARGET_FILE:${target}> --gtest_shuffle)
-    set_tests_properties(${target}.whole PROPERTIES LABELS "${label};whole" ${lock} ${timeout} COST ${cost})
+    runner_add_test_parts(${target} ${label} "${timeout_${target}}" ${cost} "${lock}" ${sources})
   endforeach()
   if(CMAKE_BUILD_TYPE STREQUAL "Sanitize")
     file(WRITE ${CMAKE_BINARY_DIR}/test-programs.txt "${program_list}")
