@@ -4,9 +4,14 @@
 //
 // The room's code scales its backdrops down to a tenth and less (a twentieth for the sky), so a
 // small picture would tile the view with thousands of quads a few pixels wide, every frame. Each
-// picture is a small bitmap (two texels to a room pixel as shown) whose page entry is stretched
-// over a sprite of the size that the room's scale brings back to the picture's screen size: the
-// texture stays small and each layer covers the view in a few dozen quads.
+// picture is a bitmap (two texels to a room pixel as shown) whose page entry is stretched over a
+// sprite of the size that the room's scale brings back to the picture's screen size, so each layer
+// covers the view in a few quads.
+//
+// Each picture is a whole page wide and taller than any other image but the castle field's
+// backdrops, so the packer, which takes images by height, puts the four two to a page right after
+// those and starts the next image on a fresh page: every other image keeps its place on its page,
+// where a move would change which texel a pixel centre lying on a texel edge picks.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -22,9 +27,7 @@ enum class Kind { Grid, Bits, Circuit, Sky };
 struct Picture {
     int sprite;  // the sprite index the room's layer shows
     Kind kind;
-    double roomScale;  // the scale the room's code gives the layer
-    int screenWidth;   // the picture's size in room pixels once scaled; it repeats after that
-    int screenHeight;
+    double roomScale;        // the scale the room's code gives the layer
     const char* colour;      // the lit texels, 0xAABBGGRR
     const char* background;  // the others: clear but for the sky
     int seed;
@@ -32,15 +35,18 @@ struct Picture {
 
 // Texels to a room pixel: the game's camera shows the room magnified.
 constexpr int kTexelsPerPixel = ride_landscape::kTexelsPerPixel;
+// The pictures' size in texels: a page's width, and taller than the tallest image after the castle
+// field's backdrops (344 texels) by enough that two fill a page's height.
+constexpr int kTexelWidth = 1024, kTexelHeight = 384;
 
 // Front to back, in the order of the room's layers. The front two are light, so that the swing of
 // their blend between grey and black shows over the traces and the sky.
 inline const std::vector<Picture>& Pictures() {
     static const std::vector<Picture> pictures = {
-        {595, Kind::Grid, 0.1, 64, 64, "0xFFFFF0C0", "0x00000000", 1},        // cyberBackground
-        {596, Kind::Bits, 0.1, 80, 80, "0xFFFFFFE0", "0x00000000", 2},        // cyberBackground1
-        {597, Kind::Circuit, 0.075, 128, 96, "0xFF90D040", "0x00000000", 3},  // computerBackground
-        {598, Kind::Sky, 0.05, 128, 96, "0xFFA0F0FF", "0xFF501C10", 4},       // skyBackground
+        {595, Kind::Grid, 0.1, "0xFFFFF0C0", "0x00000000", 1},       // cyberBackground
+        {596, Kind::Bits, 0.1, "0xFFFFFFE0", "0x00000000", 2},       // cyberBackground1
+        {597, Kind::Circuit, 0.075, "0xFF90D040", "0x00000000", 3},  // computerBackground
+        {598, Kind::Sky, 0.05, "0xFFA0F0FF", "0xFF501C10", 4},       // skyBackground
     };
     return pictures;
 }
@@ -52,14 +58,17 @@ inline const Picture* Find(int sprite) {
     return nullptr;
 }
 
-inline int TexelWidth(const Picture& p) { return p.screenWidth * kTexelsPerPixel; }
-inline int TexelHeight(const Picture& p) { return p.screenHeight * kTexelsPerPixel; }
-inline int SpriteWidth(const Picture& p) { return static_cast<int>(std::lround(p.screenWidth / p.roomScale)); }
-inline int SpriteHeight(const Picture& p) { return static_cast<int>(std::lround(p.screenHeight / p.roomScale)); }
+// The sprite's size: the picture's room pixels (512 x 192) before the room's scale.
+inline int SpriteWidth(const Picture& p) {
+    return static_cast<int>(std::lround(kTexelWidth / kTexelsPerPixel / p.roomScale));
+}
+inline int SpriteHeight(const Picture& p) {
+    return static_cast<int>(std::lround(kTexelHeight / kTexelsPerPixel / p.roomScale));
+}
 
 // The picture's texels ('#' lit). Every shape stays inside the picture, so that it tiles cleanly.
 inline std::vector<std::string> Draw(const Picture& p) {
-    ride_landscape::Canvas c(TexelWidth(p), TexelHeight(p));
+    ride_landscape::Canvas c(kTexelWidth, kTexelHeight);
     ride_landscape::Random random{static_cast<uint32_t>(p.seed) * 2654435761u};
     const int w = c.width(), h = c.height();
     switch (p.kind) {
@@ -87,10 +96,11 @@ inline std::vector<std::string> Draw(const Picture& p) {
             break;
         }
         case Kind::Circuit: {
-            // Traces running across and then down or up, a round pad at each end.
-            for (int i = 0; i < 14; ++i) {
+            // Short traces running across and then down or up, a round pad at each end.
+            for (int i = 0; i < 80; ++i) {
                 const int x0 = 8 + random.Below(w - 16), y0 = 8 + random.Below(h - 16);
-                const int x1 = 8 + random.Below(w - 16), y1 = 8 + random.Below(h - 16);
+                const int x1 = std::clamp(x0 + random.Below(241) - 120, 8, w - 9);
+                const int y1 = std::clamp(y0 + random.Below(181) - 90, 8, h - 9);
                 c.Fill(std::min(x0, x1), y0, std::max(x0, x1), y0 + 1);
                 c.Fill(x1, std::min(y0, y1), x1 + 1, std::max(y0, y1));
                 c.Disk(x0, y0, 3);

@@ -611,8 +611,7 @@ void WriteDescription(const Manifest& m, DescriptionText& d) {
             continue;
         }
         if (const electric_backdrops::Picture* p = electric_backdrops::Find(i)) {
-            const SpriteSpec texels = {1, electric_backdrops::TexelWidth(*p), electric_backdrops::TexelHeight(*p), 0,
-                                       0};
+            const SpriteSpec texels = {1, electric_backdrops::kTexelWidth, electric_backdrops::kTexelHeight, 0, 0};
             images.push_back(
                 {texels, 0, electric_backdrops::Draw(*p), p->colour, p->background, 0, s.width, s.height, s.width});
             spriteFrames[i].push_back(static_cast<int>(images.size()) - 1);
