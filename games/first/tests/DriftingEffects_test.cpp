@@ -100,7 +100,7 @@ TEST_F(Parallax, TheElectricBackgroundsBlendWithTheSwingAndPulse) {
 
 // The room scales its backdrops to a tenth and less, the front two shrinking further with the pulse;
 // each picture still repeats only a few times across the view at the smallest of those scales, so
-// a frame draws a few dozen quads a layer, not tens of thousands a few pixels wide.
+// a frame draws a few quads a layer, not thousands a few pixels wide.
 TEST_F(Parallax, TheElectricBackdropsCoverTheViewInAFewQuadsAtTheirSmallestScale) {
     DrawNoPixels();
     StartIn(kElectricWorld, 640, 360);
