@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "games/first/description/CompactFont.h"
+#include "games/first/description/ElectricBackdrops.h"
 #include "games/first/description/RideLandscape.h"
 #include "tools/gamedata/describe/BitmapFont.h"
 #include "tools/gamedata/describe/DescriptionChunks.h"
@@ -184,6 +185,9 @@ SpriteSpec SpriteFor(int index) {
     if (const ride_landscape::Picture* p = ride_landscape::Find(index)) {
         return {1, ride_landscape::SpriteWidth(*p), ride_landscape::SpriteHeight(*p), 0, 0};
     }
+    if (const electric_backdrops::Picture* p = electric_backdrops::Find(index)) {
+        return {1, electric_backdrops::SpriteWidth(*p), electric_backdrops::SpriteHeight(*p), 0, 0};
+    }
     if (index <= 3) return {3, 20, 32, 10, 8};                  // walking, normal form: frames alike
     if (index >= 8 && index <= 15) return {2, 20, 32, 10, 8};   // walking, ability forms
     if (index >= 21 && index <= 28) return {2, 16, 32, 8, 16};  // dash poses, top-down walk
@@ -279,7 +283,7 @@ constexpr int kTextScreens = 4;  // rooms 0 to 3 show menus and lists on black
 constexpr int kTallGrassSprite = 475, kGrassStripSprite = 476;
 // The lights' shapes (sprites 515 to 563) but the square lamp, which lights a square.
 bool IsLightShape(int index) { return index >= 515 && index <= 563 && index != kCubeLightSprite; }
-constexpr int kSpriteCount = 595, kSoundCount = 99, kPathCount = 19, kShaderCount = 5;
+constexpr int kSpriteCount = 599, kSoundCount = 99, kPathCount = 19, kShaderCount = 5;
 
 // The drawn images the sprites share: a few shapes in a few colours (0xAABBGGRR).
 const char* const kShapes[] = {"rect", "frame", "disk", "checker"};
@@ -603,6 +607,13 @@ void WriteDescription(const Manifest& m, DescriptionText& d) {
             const SpriteSpec texels = {1, ride_landscape::TexelWidth(*p), ride_landscape::TexelHeight(*p), 0, 0};
             images.push_back({texels, 0, ride_landscape::Draw(*p), p->colour, "0x00000000",
                               ride_landscape::EntryLeft(*p), ride_landscape::EntryWidth(*p), s.height, s.width});
+            spriteFrames[i].push_back(static_cast<int>(images.size()) - 1);
+            continue;
+        }
+        if (const electric_backdrops::Picture* p = electric_backdrops::Find(i)) {
+            const SpriteSpec texels = {1, electric_backdrops::kTexelWidth, electric_backdrops::kTexelHeight, 0, 0};
+            images.push_back(
+                {texels, 0, electric_backdrops::Draw(*p), p->colour, p->background, 0, s.width, s.height, s.width});
             spriteFrames[i].push_back(static_cast<int>(images.size()) - 1);
             continue;
         }

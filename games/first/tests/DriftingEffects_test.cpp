@@ -98,6 +98,38 @@ TEST_F(Parallax, TheElectricBackgroundsBlendWithTheSwingAndPulse) {
     EXPECT_EQ(Var(electric, VAR_pulsation), 0);
 }
 
+// The room scales its backdrops to a tenth and less, the front two shrinking further with the pulse;
+// each picture still repeats only a few times across the view at the smallest of those scales, so
+// a frame draws a few quads a layer, not thousands a few pixels wide.
+TEST_F(Parallax, TheElectricBackdropsCoverTheViewInAFewQuadsAtTheirSmallestScale) {
+    DrawNoPixels();
+    StartIn(kElectricWorld, 640, 360);
+    CInstance* electric = Instance_Find(obj::electricParallax);
+    ASSERT_NE(electric, nullptr);
+    SetVar(electric, VAR_pulsation, -0.0499);  // the pulse at its deepest: the front two at their smallest
+    RunStep(electric);
+    const double camera = Camera();
+    const double viewWidth = Call("camera_get_view_width", {Real(camera)});
+    const double viewHeight = Call("camera_get_view_height", {Real(camera)});
+    ASSERT_GT(viewWidth, 0);
+    ASSERT_GT(viewHeight, 0);
+    for (const char* layer : {"cyberBackground", "cyberBackground1", "computerBackground", "skyBackground"}) {
+        const double element = Call("layer_background_get_id", {Text(layer)});
+        ASSERT_GE(element, 0) << layer;
+        const double sprite = Call("layer_background_get_sprite", {Real(element)});
+        const double xscale = Call("layer_background_get_xscale", {Real(element)});
+        const double yscale = Call("layer_background_get_yscale", {Real(element)});
+        EXPECT_LE(xscale, 0.1 + 1e-6) << layer;
+        const double tileWidth = Call("sprite_get_width", {Real(sprite)}) * xscale;
+        const double tileHeight = Call("sprite_get_height", {Real(sprite)}) * yscale;
+        ASSERT_GT(tileWidth, 0) << layer;
+        ASSERT_GT(tileHeight, 0) << layer;
+        // The tiles that touch the view, wherever the layer's offset puts them.
+        const double tiles = (std::ceil(viewWidth / tileWidth) + 1) * (std::ceil(viewHeight / tileHeight) + 1);
+        EXPECT_LE(tiles, 64) << layer << ": tiles of " << tileWidth << " x " << tileHeight;
+    }
+}
+
 // ---- skies that chase the player ------------------------------------------------------------
 
 // The reflection settles on the player on its second step within 0.1, stays while the player is
