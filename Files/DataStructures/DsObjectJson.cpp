@@ -19,7 +19,8 @@ namespace {
 // The objects being written, outermost first: meeting one of them again is a cycle.
 std::vector<VLObjectBase*> s_path;
 bool s_cycleMet = false;
-// Set while JSON.stringify writes: a cycle becomes its TypeError instead of a console line.
+// Set while JSON.stringify writes: a cycle is written as null without a console line, as anything
+// else stringify cannot represent.
 bool s_stringifying = false;
 
 bool OnPath(VLObjectBase* object) {
@@ -136,12 +137,7 @@ void Stringify(ScriptValue& result, CInstance*, CInstance*, int argc, ScriptValu
         tree = JsonWriter_ValueToJson(value);
     }
     s_stringifying = false;
-    if (s_cycleMet) {
-        s_cycleMet = false;
-        json_object_put(tree);
-        JS_ThrowTypeError("NoMessage");
-        return;
-    }
+    s_cycleMet = false;
     UseDefaultForm(tree);
     ScriptValue_SetString(&result, tree ? json_object_to_json_string(tree) : "null");
     json_object_put(tree);

@@ -155,13 +155,20 @@ TEST_F(JsonObject, TreesConvertBothWays) {
     json_object_put(written);
 }
 
-TEST_F(JsonObject, ASelfReferenceIsATypeErrorInStringifyAndNullInTheDataStructureWriter) {
+// stringify does not fail: the object met again inside itself is written as null, quietly.
+TEST_F(JsonObject, ASelfReferenceIsNullInStringifyAndInTheDataStructureWriter) {
     ScriptValue object = Plain();
     const ScriptValue one = ScriptValue::Real(1);
     object.obj->AddValue("n", &one, PROP_ATTRIBUTES);
     object.obj->AddValue("self", &object, PROP_ATTRIBUTES);
-    EXPECT_EQ(Stringify({object}), "");
-    EXPECT_EQ(Thrown(), "TypeError: NoMessage");
+    {
+        OutputCapture quiet;
+        const std::string written = Stringify({object});
+        EXPECT_NE(written.find("\"self\": null"), std::string::npos) << written;
+        EXPECT_NE(written.find("\"n\": 1.0"), std::string::npos) << written;
+        EXPECT_EQ(Thrown(), "");
+        EXPECT_EQ(quiet.text, "");
+    }
 
     // json_encode of a map that holds the object.
     OutputCapture console;

@@ -9,6 +9,7 @@
 #include <new>
 
 #include "Files/Base/CommandLineSettings.h"
+#include "Files/Base/ProfileMarkers.h"
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/VMBuffer.h"
 #include "Files/Interpreter/VM_Cells.h"
@@ -36,7 +37,8 @@ struct CallRecord {
     // The caller's count, held at 0xFFFF: a return asks only whether the call made any.
     uint16_t functionsMade;
     uint8_t localsOwnedByCaller;
-    uint8_t argumentShift;  // bytes the arguments moved down to lie on a value's alignment
+    uint8_t argumentShift : 7;  // bytes the arguments moved down to lie on a value's alignment
+    uint8_t markerOpen : 1;     // the call opened a profiler marker, which its return closes
 };
 // The called unit's stack starts at its record: a whole number of values keeps its cells aligned.
 static_assert(sizeof(CallRecord) % sizeof(ScriptValue) == 0 && alignof(CallRecord) <= alignof(ScriptValue));
@@ -64,10 +66,12 @@ inline void MarkRecordPlain(VMCallFrame* frame, const uint8_t* top, const uint8_
 // The caller's state into a record at `recordAt`, just below the call's argc arguments, and the
 // frame made the called one's: its arguments, no locals, try records or functions yet. The called
 // unit is entered by the caller of this. `callerHasBase`: the caller knows the frame's base is set
-// (the decoded run loop runs below it), so it is not tested.
+// (the decoded run loop runs below it), so it is not tested. While the frame is profiled the call
+// opens a marker named by the called unit (`callee`; null: the caller's own, a recursion).
 template <bool callerHasBase = false>
 inline __attribute__((always_inline)) void SaveCaller(VMCallFrame* frame, const uint8_t* top, uint8_t* recordAt,
-                                                      int32_t argc, int32_t shift, bool keepsNoLocals) {
+                                                      int32_t argc, int32_t shift, bool keepsNoLocals,
+                                                      const CCode* callee = nullptr) {
     auto* record = new (recordAt) CallRecord;  // on a value's alignment, as every call's arguments
     record->code = frame->code;
     record->proof = frame->proof;
@@ -80,7 +84,12 @@ inline __attribute__((always_inline)) void SaveCaller(VMCallFrame* frame, const 
     record->argumentCount = frame->argumentCount;
     record->functionsMade = static_cast<uint16_t>(std::min(frame->functionsMade, 0xFFFF));  // never below 0
     record->localsOwnedByCaller = frame->localsOwnedByCaller;
-    record->argumentShift = static_cast<uint8_t>(shift);
+    record->argumentShift = static_cast<uint8_t>(shift) & 0x7F;
+    record->markerOpen = 0;
+    if (__builtin_expect(g_ProfilingThisFrame, 0) && g_ProfilerMarkers.push) {
+        record->markerOpen = 1;
+        g_ProfilerMarkers.push(kProfileCode, static_cast<uint32_t>((callee ? callee : frame->code)->index));
+    }
     ScriptValue* arguments = ArgumentsAbove(recordAt);
     g_CurrentArguments = arguments;
     g_CurrentArgumentCount = argc;
@@ -102,6 +111,7 @@ void FreeCallLocals(VLObjectBase* locals);
 // The call is counted ended before (callDepth), as the with frames it left open are dropped by it.
 inline __attribute__((always_inline)) const CallRecord& RestoreCaller(VMCallFrame* frame, uint8_t* top) {
     const CallRecord& record = *std::launder(reinterpret_cast<const CallRecord*>(frame->base));
+    if (__builtin_expect(record.markerOpen, 0) && g_ProfilerMarkers.pop) g_ProfilerMarkers.pop();
     frame->self = record.self;
     frame->other = record.other;
     if (frame->tries) VM_FreeTries(frame->tries);

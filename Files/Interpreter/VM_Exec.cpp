@@ -165,7 +165,7 @@ inline __attribute__((always_inline)) uint8_t* EnterCall(CCode* code, int32_t ar
     else
         MarkCell(recordAt, sizeof(CallRecord), kSlotPlain);
     // A unit that keeps no locals has none; any other makes its own on first need.
-    SaveCaller(frame, top, recordAt, argc, shift, (code->codeFlags & 4) != 0);
+    SaveCaller(frame, top, recordAt, argc, shift, (code->codeFlags & 4) != 0, code);
     EnterUnit(frame, code, code->startOffset);
     frame->proof = VM_ProofFor(code->vmBuffer, code->startOffset);
     return recordAt;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Files/Base/ErrorReport.h"
+#include "Files/Base/ProfileMarkers.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/CompiledInterface.h"
@@ -1197,6 +1198,52 @@ TEST_F(Interpreter, ScriptCallsReturnsAndExits) {
     // A script with a compiled entry only gives 0 to bytecode.
     int32_t compiledOnly = Script_Add("compiled_only", 3);
     EXPECT_EQ(Run(Code().D(7).Op(0x07, kDouble, kVariable).Call(100000 + compiledOnly, 1).Ret()).real, 0);
+    EXPECT_TRUE(g_errors.empty()) << g_errors.front();
+}
+
+// While a frame is profiled every script call opens a marker named by the called unit and its
+// return closes it, whichever way the call goes: from the execution's own code, a recursion the
+// decoded loop runs in place, and a call that ends by exit. Without profiling none opens.
+std::string g_markerTrace;
+
+TEST_F(Interpreter, EveryScriptCallOpensAndClosesItsProfilerMarker) {
+    Code add;
+    add.Raw(Word(0xC0, kVariable, 0, 0xFFF3)).Raw(0xA0000000u | 0);
+    add.Raw(Word(0xC0, kVariable, 0, 0xFFF3)).Raw(0xA0000000u | 1);
+    add.Op(0x0C, kVariable, kVariable).Ret();
+    const int32_t adder = Script("adder", add);
+    const int32_t depth = Script_Add("depth", -1);
+    Script_GetByIndex(depth)->code = Unit(Code().Depth(depth), 4, "depth");
+    m_codes.pop_back();
+    const int32_t exits = Script("exits", Code().I(9).Op(0x07, kInt32, kVariable).Raw(Word(0x9D, 0)));
+    Script_GetByIndex(adder)->code->index = 11;
+    Script_GetByIndex(depth)->code->index = 12;
+    Script_GetByIndex(exits)->code->index = 13;
+    g_markerTrace.clear();
+    g_ProfilerMarkers.push = [](uint32_t kind, uint32_t id) {
+        g_markerTrace += "+" + std::to_string(kind) + ":" + std::to_string(id) + " ";
+    };
+    g_ProfilerMarkers.pop = [] { g_markerTrace += "- "; };
+    const Code callsAdder =
+        Code().I(40).Op(0x07, kInt32, kVariable).I(2).Op(0x07, kInt32, kVariable).Call(100000 + adder, 2);
+    g_ProfilingThisFrame = true;
+    const double sum = Run(Code(callsAdder).Ret()).real;
+    const std::string adderTrace = g_markerTrace;
+    g_markerTrace.clear();
+    const double deep = Run(Code().I(3).Op(0x07, kInt32, kVariable).Call(100000 + depth, 1).Ret()).real;
+    const std::string depthTrace = g_markerTrace;
+    g_markerTrace.clear();
+    Run(Code().Call(100000 + exits, 0).Ret());
+    const std::string exitTrace = g_markerTrace;
+    g_ProfilingThisFrame = false;
+    g_markerTrace.clear();
+    Run(Code(callsAdder).Ret());
+    EXPECT_EQ(sum, 42);
+    EXPECT_EQ(deep, 6);
+    EXPECT_EQ(adderTrace, "+1:11 - ");
+    EXPECT_EQ(depthTrace, "+1:12 +1:12 +1:12 +1:12 - - - - ");
+    EXPECT_EQ(exitTrace, "+1:13 - ");
+    EXPECT_EQ(g_markerTrace, "");
     EXPECT_TRUE(g_errors.empty()) << g_errors.front();
 }
 

@@ -24,6 +24,7 @@ void F_HttpPostString(ScriptValue& result, CInstance*, CInstance*, int, ScriptVa
     start.method = "POST";
     start.body = VLGetString(args, 1);
     start.hasBody = true;
+    start.formBody = true;
     Result_SetReal(result, Http_Start(std::move(start)));
 }
 

@@ -115,7 +115,7 @@ int32_t Worker(Thread* thread) {
     request.body = record->start.body;
     request.hasBody = record->start.hasBody;
     request.userAgent = kHttpUserAgent;
-    if (request.method == "POST" && record->start.headers.empty() && record->waitStatus == kStatusWaitPost) {
+    if (record->start.formBody) {
         request.headers.push_back("Content-Type: application/x-www-form-urlencoded");
     }
     if (request.method != "GET") request.headers.push_back("Accept: */*");

@@ -26,6 +26,7 @@ struct HttpStart {
     std::vector<std::string> headers;
     std::string body;
     bool hasBody = false;
+    bool formBody = false;  // http_post_string's: sent with the form content type
     HttpFinish finish = HttpFinish::ToString;
     std::string path;     // ToFile: the full path written
     int32_t buffer = -1;  // ToBuffer: looked up again at completion

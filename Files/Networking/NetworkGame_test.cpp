@@ -5,10 +5,13 @@
 // the game plays; every wait of either side is bounded and ends on a sign of progress.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -42,10 +45,12 @@ std::string JsonLines(const std::vector<std::string>& lines) {
     return out + "]";
 }
 
-// One room with one instance of obj_net, whose create event, network event (other 68) and HTTP
-// event (other 62) run the code given (assembler lines; an empty list: no such event).
+// One room with one instance of obj_net, whose create event, network event (other 68), HTTP
+// event (other 62) and step event run the code given (assembler lines; an empty list: no such
+// event).
 std::string NetGame(const std::string& project, const std::vector<std::string>& create,
-                    const std::vector<std::string>& network, const std::vector<std::string>& http = {}) {
+                    const std::vector<std::string>& network, const std::vector<std::string>& http = {},
+                    const std::vector<std::string>& step = {}) {
     std::string code, events;
     int index = 0;
     auto add = [&](const std::string& name, int type, int subtype, const std::vector<std::string>& lines) {
@@ -58,6 +63,7 @@ std::string NetGame(const std::string& project, const std::vector<std::string>& 
     add("gml_Object_obj_net_Create_0", 0, 0, create);
     add("gml_Object_obj_net_Other_68", 7, 68, network);
     add("gml_Object_obj_net_Other_62", 7, 62, http);
+    add("gml_Object_obj_net_Step_0", 3, 0, step);
     return "{\"chunks\": [\n"
            "{\"tag\": \"GEN8\", \"project_name\": " +
            JsonText(project) +
@@ -393,6 +399,78 @@ TEST(NetworkGame, ClientsThatResetBeforeTheGreetingsAnswerLeaveNoSocketOrPlaceBe
     EXPECT_EQ(e2e::PrintedAfter(run.output, "event disconnect").size(), 2u) << run.output;
 }
 
+// ---- a flood of connections gone before their greeting ------------------------------------------
+
+// 2,000 connections opened and closed at once ahead of a real client: the server sets them aside
+// unseen instead of taking one a frame, so the client is greeted within frames, not after 2,000.
+// The game prints the frame of each connect event and ends after two clients came.
+TEST(NetworkGame, AFloodOfConnectionsGoneBeforeTheirGreetingDoesNotHoldARealClient) {
+    const int port = FreePort();
+    const std::string game =
+        NetGame("FloodedServer",
+                Join({ReadNumber("E2E_PORT", "port"),
+                      {"push.i.e 0", "conv.i.v", "pop.v.v self.frame", "push.i.e 0", "conv.i.v", "pop.v.v self.came",
+                       "push.i 2", "conv.i.v", "push.v self.port", "push.i 0", "conv.i.v",
+                       "call.i network_create_server 3", "pop.v.v self.server"}}),
+                Join({ReadKey("type", "t"),
+                      {"push.v local.t",
+                       "push.i 1",
+                       "set.i.v eq",
+                       "bf done",
+                       "push.s \"connect at frame \"",
+                       "conv.s.v",
+                       "push.v self.frame",
+                       "call.i string 1",
+                       "add.v.v",
+                       "call.i show_debug_message 1",
+                       "popz.v",
+                       "push.v self.came",
+                       "push.i.e 1",
+                       "conv.i.v",
+                       "add.v.v",
+                       "pop.v.v self.came",
+                       "push.v self.came",
+                       "push.i 2",
+                       "set.i.v ge",
+                       "bf done",
+                       "call.i game_end 0",
+                       "popz.v",
+                       "done:"}}),
+                {}, {"push.v self.frame", "push.i.e 1", "conv.i.v", "add.v.v", "pop.v.v self.frame"});
+    struct {
+        std::string failure;
+        int flooded = 0;
+        bool secondConnected = false;
+    } seen;
+    std::thread peer([&] {
+        TestTcpClient first;
+        if (!ConnectToGame(first, port) || !Handshake(first)) {
+            seen.failure = "the first client was not connected";
+            return;
+        }
+        for (int i = 0; i < 2000; ++i) {
+            TestTcpClient gone;
+            if (gone.Connect(port)) ++seen.flooded;
+            gone.Close();
+        }
+        TestTcpClient second;
+        seen.secondConnected = second.Connect(port) && Handshake(second);
+    });
+    const e2e::RunResult run =
+        e2e::PlayDescribedGame(game, "FloodedServer", GameOptions({"E2E_PORT=" + std::to_string(port)}));
+    peer.join();
+    EXPECT_EQ(run.failure, "") << run.output;
+    EXPECT_EQ(seen.failure, "") << run.output;
+    EXPECT_EQ(seen.flooded, 2000);
+    EXPECT_TRUE(seen.secondConnected) << run.output;
+    const std::vector<std::string> frames = e2e::PrintedAfter(run.output, "connect at frame ");
+    ASSERT_EQ(frames.size(), 2u) << run.output;
+    // Taking one connection a frame, the server greets the second client, queued behind all 2,000,
+    // at least 2,001 frames after the first, however fast the flood came; setting them aside, as
+    // soon as the flood has been made (a slow machine's 2,000 connects took 320 frames).
+    EXPECT_LT(std::stoi(frames[1]) - std::stoi(frames[0]), 2000) << run.output;
+}
+
 // ---- sends to a reader that starts late --------------------------------------------------------
 
 constexpr int kBlocks = 200;
@@ -597,6 +675,119 @@ TEST(NetworkGame, ARequestBehindSixteenSlowServersIsNotHeldByThem) {
     expected.insert(expected.end(), 16, "slow -1");
     EXPECT_EQ(finals, expected) << run.output;
     EXPECT_EQ(server.Requests().size(), 17u);
+}
+
+// ---- requests of every method ----------------------------------------------------------------
+
+// http_request sends the method it is given with only the headers the game gave (and the body's
+// length): a GET or DELETE with a body keeps its method and gets no form content type, nor does a
+// POST of http_request; http_post_string keeps its form type. A HEAD request ends once its
+// headers came, though the server announces a body and holds it back.
+TEST(NetworkGame, EveryRequestGoesOutWithItsOwnMethodAndAHeadEndsAtItsHeaders) {
+    TestHttpServer server;
+    for (const char* path : {"/get", "/delete", "/post", "/form", "/put"}) {
+        server.Answer(path, {TestHttpServer::Response(200, {}, "fine")});
+    }
+    const std::string head = "HTTP/1.1 200 Answer\r\nContent-Length: 5\r\n\r\n";
+    TestHttpAnswer held{head + "never"};
+    held.stallAt = head.size();
+    server.Answer("/head", held);
+    const std::string base = "http://127.0.0.1:" + std::to_string(server.port);
+    auto request = [](const std::string& path, const std::string& method, const std::string& body) {
+        return std::vector<std::string>{"push.s \"" + body + "\"",   "conv.s.v", "push.v self.m",
+                                        "push.s \"" + method + "\"", "conv.s.v", "push.v self.base",
+                                        "push.s \"" + path + "\"",   "conv.s.v", "add.v.v",
+                                        "call.i http_request 4",     "popz.v"};
+    };
+    const std::vector<std::string> create =
+        Join({{"push.s \"E2E_BASE\"", "conv.s.v", "call.i environment_get_variable 1", "pop.v.v self.base",
+               "call.i ds_map_create 0", "pop.v.v self.m", "push.i.e 0", "conv.i.v", "pop.v.v self.finished"},
+              request("/get", "GET", "abc"),
+              request("/delete", "DELETE", "x"),
+              request("/put", "PUT", ""),
+              request("/post", "POST", "p=1"),
+              request("/head", "HEAD", ""),
+              {"push.s \"a=1\"", "conv.s.v", "push.v self.base", "push.s \"/form\"", "conv.s.v", "add.v.v",
+               "call.i http_post_string 2", "popz.v"}});
+    const std::vector<std::string> http = Join({ReadKey("status", "st"),
+                                                {"push.v local.st", "push.i 1", "set.i.v eq", "bt done"},
+                                                ReadKey("url", "u"),
+                                                ReadKey("http_status", "hs"),
+                                                {"push.s \"http \"",
+                                                 "conv.s.v",
+                                                 "push.v local.u",
+                                                 "add.v.v",
+                                                 "push.s \" \"",
+                                                 "conv.s.v",
+                                                 "add.v.v",
+                                                 "push.v local.st",
+                                                 "call.i string 1",
+                                                 "add.v.v",
+                                                 "push.s \" \"",
+                                                 "conv.s.v",
+                                                 "add.v.v",
+                                                 "push.v local.hs",
+                                                 "call.i string 1",
+                                                 "add.v.v",
+                                                 "call.i show_debug_message 1",
+                                                 "popz.v",
+                                                 "push.v self.finished",
+                                                 "push.i.e 1",
+                                                 "conv.i.v",
+                                                 "add.v.v",
+                                                 "pop.v.v self.finished",
+                                                 "push.v self.finished",
+                                                 "push.i 6",
+                                                 "set.i.v ge",
+                                                 "bf done",
+                                                 "call.i game_end 0",
+                                                 "popz.v",
+                                                 "done:"}});
+    e2e::RunOptions options = GameOptions({"E2E_BASE=" + base});
+    // Far past what a HEAD takes once its headers came; a HEAD that waited for the body would end
+    // here as failed, with its error printed.
+    options.extraArguments = {"-httptimeout", "40"};
+    const e2e::RunResult run = e2e::PlayDescribedGame(NetGame("Methods", create, {}, http), "Methods", options);
+    server.Release();
+    EXPECT_EQ(run.failure, "") << run.output;
+    std::vector<std::string> finals = e2e::PrintedAfter(run.output, "http ");
+    std::sort(finals.begin(), finals.end());
+    // A HEAD brings no body, so its status is -1 (as for any answer without one) with the server's 200.
+    const std::vector<std::string> expected = {base + "/delete 0 200", base + "/form 0 200", base + "/get 0 200",
+                                               base + "/head -1 200",  base + "/post 0 200", base + "/put 0 200"};
+    EXPECT_EQ(finals, expected) << run.output;
+    EXPECT_EQ(run.output.find("HttpError"), std::string::npos) << run.output;
+    struct Seen {
+        std::string method, body;
+        bool formType = false, anyType = false;
+    };
+    std::map<std::string, Seen> requests;
+    for (const TestHttpRequestSeen& seen : server.Requests()) {
+        std::string headers = seen.headers;
+        std::transform(headers.begin(), headers.end(), headers.begin(),
+                       [](unsigned char c) { return std::tolower(c); });
+        requests[seen.path] = {seen.method, seen.body,
+                               headers.find("content-type: application/x-www-form-urlencoded") != std::string::npos,
+                               headers.find("content-type:") != std::string::npos};
+    }
+    const struct {
+        const char* path;
+        const char* method;
+        const char* body;
+        bool formType;
+    } rows[] = {
+        {"/get", "GET", "abc", false},   {"/delete", "DELETE", "x", false}, {"/put", "PUT", "", false},
+        {"/post", "POST", "p=1", false}, {"/head", "HEAD", "", false},      {"/form", "POST", "a=1", true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.path);
+        ASSERT_EQ(requests.count(row.path), 1u);
+        const Seen& seen = requests[row.path];
+        EXPECT_EQ(seen.method, row.method);
+        EXPECT_EQ(seen.body, row.body);
+        EXPECT_EQ(seen.formType, row.formType);
+        EXPECT_EQ(seen.anyType, row.formType);
+    }
 }
 
 }  // namespace

@@ -17,6 +17,19 @@ constexpr DebugLinkHooks kNoDebugLink = {
     .packet = NoPacket,
     .disconnected = NoConnection,
 };
+
+// The most connections one pass closes unseen because their peers were gone before they were
+// accepted (a flood of connections opened and closed at once).
+constexpr int kGoneConnectionsAPass = 4096;
+
+bool Readable(NetHandle handle) {
+    NetPollEntry entry;
+    entry.handle = handle;
+    return HostNet_Poll(&entry, 1, 0) > 0 && entry.readable;
+}
+
+// The peer closed or reset the connection before sending anything: it can never answer a greeting.
+bool GoneBeforeAnything(NetHandle handle) { return Readable(handle) && HostNet_Available(handle) == 0; }
 }  // namespace
 
 DebugLinkHooks g_DebugLinkHooks = kNoDebugLink;
@@ -216,7 +229,18 @@ void vlServer::SendGreeting(vlSocket* connection) {
 
 void vlServer::AcceptOne() {
     NetAddress peer;
-    const NetHandle handle = mainSocket->Accept(&peer);
+    NetHandle handle = mainSocket->Accept(&peer);
+    // A connection whose peer is already gone could never be greeted or upgraded, so its game never
+    // hears of it: it is closed unseen and the next one waiting is taken in its place, so that a
+    // flood of such connections does not hold the clients queued behind it a frame each. A raw TCP
+    // server reports every connection at once, so it takes each in its own frame.
+    const bool hearsAfterHandshake = !raw || kind == 6;
+    for (int gone = 0; hearsAfterHandshake && handle != kNetNoHandle && GoneBeforeAnything(handle); ++gone) {
+        HostNet_Close(handle);
+        handle = kNetNoHandle;
+        if (gone + 1 >= kGoneConnectionsAPass || !Readable(mainSocket->handle)) return;
+        handle = mainSocket->Accept(&peer);
+    }
     if (handle == kNetNoHandle) return;  // nothing is counted for a failed accept
     auto* connection = new vlSocket(handle, kind, true);
     connection->server = this;

@@ -153,13 +153,13 @@ void Iterate(Visit visit, const char* message, ScriptValue& result, CInstance* s
             case Visit::Map:
                 // Stored as an element store keeps its elements, whatever flags the answer had.
                 IndexName(name, sizeof name, i);
-                answer.flags = PROP_CONFIGURABLE | PROP_WRITABLE;
+                answer.flags = JS_ElementAttributes;
                 JS_Array_PutByName(made, &answer, name, false);
                 break;
             case Visit::Filter:
                 if (JS_ToBoolean(&answer)) {
                     IndexName(name, sizeof name, UsedLength(JS_ElementStore(made)));
-                    call[0].flags = PROP_CONFIGURABLE | PROP_WRITABLE;
+                    call[0].flags = JS_ElementAttributes;
                     JS_Array_PutByName(made, &call[0], name, false);
                 }
                 break;
@@ -364,7 +364,7 @@ void Unshift(ScriptValue& result, CInstance* self, CInstance*, int argc, ScriptV
         cell->flags = 0;
         cell->kind = VALUE_UNDEFINED;
         *cell = args[i];
-        cell->flags = PROP_CONFIGURABLE | PROP_WRITABLE;
+        cell->flags = JS_ElementAttributes;
     }
     store->slotCount = static_cast<int32_t>(total);
 }

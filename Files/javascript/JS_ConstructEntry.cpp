@@ -46,7 +46,7 @@ void JS_Array_FromValues(ScriptValue* result, int32_t count, const ScriptValue* 
     for (int32_t i = 0; i < count; ++i) {
         ScriptValue* cell = JS_ElementAt(store, static_cast<uint32_t>(i));
         *cell = values[i];
-        cell->flags = PROP_CONFIGURABLE | PROP_WRITABLE;
+        cell->flags = JS_ElementAttributes;
     }
     store->slotCount = count;
 }
@@ -61,16 +61,15 @@ void JS_Array_Construct(ScriptValue& result, CInstance*, CInstance*, int argc, S
             ArrayOfLength(&result, length);
             return;
         }
-        // One value of another kind is the only element, with the flags it came with.
+        // One value of another kind is the only element.
         ScriptValue_Clear(&result);
         JS_NewArrayObject(&result, nullptr, nullptr, 1, nullptr);
         ContextStackScope keep(result.obj);
         VLObjectBase* store = JS_ElementStore(result.obj);
         ContextStackScope container(store);
         ScriptValue* cell = JS_ElementAt(store, 0);
-        const uint32_t flags = args[0].flags;
         *cell = args[0];
-        cell->flags = flags;
+        cell->flags = JS_ElementAttributes;
         store->slotCount = 1;
         return;
     }

@@ -52,7 +52,8 @@ TEST_F(ForIn, OwnNamesThenInheritedOnesUnlessShadowed) {
     EXPECT_EQ(Loop(JS_ObjectValue(object)), Names{});
 }
 
-TEST_F(ForIn, ElementsFollowNamedPropertiesWhenEnumerable) {
+// Elements come after the named properties, every one of them however the Array was made.
+TEST_F(ForIn, ElementsFollowNamedProperties) {
     ScriptValue elements[] = {ScriptValue::Real(5), ScriptValue::Real(6)};
     ScriptValue literal;
     F_JS_NewArray(literal, nullptr, nullptr, 2, elements);
@@ -61,7 +62,7 @@ TEST_F(ForIn, ElementsFollowNamedPropertiesWhenEnumerable) {
 
     ScriptValue constructed;
     JS_Array_Construct(constructed, nullptr, nullptr, 2, elements);
-    EXPECT_EQ(Loop(constructed), Names{}) << "Array(1, 2) holds its elements with attributes 6";
+    EXPECT_EQ(Loop(constructed), (Names{"0", "1"})) << "Array(5, 6) lists its elements as a literal does";
 }
 
 TEST_F(ForIn, NothingToIterateRunsNothing) {

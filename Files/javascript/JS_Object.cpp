@@ -312,6 +312,10 @@ bool JS_IndexName(const char* name, uint32_t* index) {
     return true;
 }
 
+bool JS_ElementIndexName(const char* name, uint32_t* index) {
+    return JS_IndexName(name, index) && *index <= JS_MaxElementIndex;
+}
+
 void JS_Delete(VLObjectBase* object, ScriptValue* result, const char* name, bool throwFlag) {
     auto routine = FindRoutine<JS_DeleteRoutine>(object, &VLObjectBase::deleteProperty);
     if (!routine) routine = JS_Ordinary_Delete;
@@ -320,7 +324,7 @@ void JS_Delete(VLObjectBase* object, ScriptValue* result, const char* name, bool
 
 void JS_Ordinary_Delete(VLObjectBase* object, ScriptValue* result, const char* name, bool throwFlag) {
     uint32_t index = 0;
-    if ((IsClass(object, "Array") || IsClass(object, "Arguments")) && JS_IndexName(name, &index)) {
+    if ((IsClass(object, "Array") || IsClass(object, "Arguments")) && JS_ElementIndexName(name, &index)) {
         VLObjectBase* store = JS_ElementStore(object);
         bool inside = store && index < static_cast<uint32_t>(store->slotCount);
         if (inside) {
@@ -470,6 +474,27 @@ bool JS_GetByKey(const ScriptValue* object, const ScriptValue* key, ScriptValue*
         ScriptValue_Clear(result);
         *result = ScriptValue::Undefined();
         if (key->Kind() == VALUE_UNDEFINED) return true;
+        const double number = key->Kind() == VALUE_REAL    ? key->real
+                              : key->Kind() == VALUE_INT32 ? static_cast<double>(key->v32)
+                              : key->Kind() == VALUE_INT64 ? static_cast<double>(key->v64)
+                                                           : 0.0;
+        if (!(number > -1.0 && number < static_cast<double>(JS_MaxElementIndex) + 1.0)) {
+            // Past the index range a number names an ordinary property, as its write made it.
+            ScriptValue text;
+            if (F_JS_ToString(&text, key) == CONV_DONE) {
+                if (const char* name = ScriptValue_GetCString(&text)) {
+                    ScriptValue found;
+                    if (JS_Get(target, &found, name) == CONV_DONE && found.Kind() != VALUE_UNSET) {
+                        ScriptValue_Clear(result);
+                        *result = std::move(found);
+                    } else {
+                        ScriptValue_Free(&found);
+                    }
+                }
+            }
+            ScriptValue_Free(&text);
+            return true;
+        }
         const uint32_t index = static_cast<uint32_t>(VLGetInt32(key, 0));
         VLObjectBase* store = JS_ElementStore(target);
         if (!store || index >= static_cast<uint32_t>(store->slotCount)) return true;
@@ -488,7 +513,7 @@ bool JS_GetByKey(const ScriptValue* object, const ScriptValue* key, ScriptValue*
 bool JS_PutByKey(const ScriptValue* object, const ScriptValue* key, const ScriptValue* value) {
     if (object->Kind() != VALUE_OBJECT || !object->obj) return false;
     VLObjectBase* target = object->obj;
-    if (IsClass(target, "Array") && key->Kind() == VALUE_REAL && key->real >= 0 && key->real <= 2147483647.0 &&
+    if (IsClass(target, "Array") && key->Kind() == VALUE_REAL && key->real >= 0 && key->real <= JS_MaxElementIndex &&
         key->real == static_cast<double>(static_cast<int32_t>(key->real))) {
         VLObjectBase* store = JS_ElementStore(target);
         return store && JS_Array_SetElement(store, static_cast<uint32_t>(key->real), value);
@@ -564,7 +589,7 @@ bool JS_Array_SetElement(VLObjectBase* store, uint32_t index, const ScriptValue*
     for (uint32_t i = used; i < index; ++i) {
         if (store->slots[i].Kind() == VALUE_UNSET) store->slots[i].kind = VALUE_UNDEFINED;
     }
-    StoreCopy(store, &store->slots[index], value, PROP_CONFIGURABLE | PROP_WRITABLE);
+    StoreCopy(store, &store->slots[index], value, JS_ElementAttributes);
     if (index >= used) store->slotCount = static_cast<int32_t>(index + 1);
     return true;
 }
@@ -632,7 +657,7 @@ void JS_Array_IsArray(ScriptValue& result, CInstance*, CInstance*, int argc, Scr
 
 void JS_Array_GetOwnProperty(VLObjectBase* object, ScriptValue* result, const char* name) {
     uint32_t index = 0;
-    if (JS_IndexName(name, &index)) {
+    if (JS_ElementIndexName(name, &index)) {
         MakeUnset(result);
         VLObjectBase* store = JS_ElementStore(object);
         if (store && index < static_cast<uint32_t>(store->slotCount)) {
@@ -647,11 +672,16 @@ void JS_Array_GetOwnProperty(VLObjectBase* object, ScriptValue* result, const ch
 
 int JS_Array_DefineOwnProperty(VLObjectBase* object, const char* name, const ScriptValue* value, bool throwFlag) {
     uint32_t index = 0;
-    if (JS_IndexName(name, &index)) {
+    if (JS_ElementIndexName(name, &index)) {
         VLObjectBase* store = JS_ElementStore(object);
-        if (!store || index == 0xFFFFFFFFu) return throwFlag ? 2 : 0;
+        if (!store) return throwFlag ? 2 : 0;
+        // A new element (in a hole, or past the length) takes the element attributes whatever the
+        // value carries; a definition over an element there gives it the value's (freeze, say).
+        const ScriptValue* current =
+            index < static_cast<uint32_t>(store->slotCount) ? JS_ElementAt(store, index) : nullptr;
+        const bool fresh = !current || current->Kind() == VALUE_UNSET || current->Kind() == VALUE_UNDEFINED;
         if (!JS_Array_SetElement(store, index, value)) return throwFlag ? 2 : 0;
-        JS_ElementAt(store, index)->flags = Attributes(value);
+        if (!fresh) JS_ElementAt(store, index)->flags = Attributes(value);
         return 1;
     }
     return JS_Ordinary_DefineOwnProperty(object, name, value, throwFlag);

@@ -111,6 +111,12 @@ bool JS_PutByKey(const ScriptValue* object, const ScriptValue* key, const Script
 
 // The largest element store a script may ask for (1 GiB of cells); a longer one is a RangeError.
 constexpr uint32_t JS_MaxElementStore = 1u << 26;
+// The attributes of every element an Array's store holds, however it was written (an index
+// assignment, push, a literal, JSON, the constructor...): writable, configurable and enumerable,
+// so that for-in, Object.keys and JSON list them all alike.
+constexpr uint32_t JS_ElementAttributes = PROP_ATTRIBUTES;
+// The highest index an Array keeps in its element store; a larger index names an ordinary property.
+constexpr uint32_t JS_MaxElementIndex = 0x7FFFFFFEu;
 
 void JS_NewArrayObject(ScriptValue* result, CInstance* self, CInstance* other, int32_t capacity, ScriptValue* args);
 void JS_Array_GetLength(ScriptValue& result, CInstance* self, CInstance* other, int argc, ScriptValue* args);
@@ -132,6 +138,8 @@ void JS_Arguments_GetOwnProperty(VLObjectBase* object, ScriptValue* result, cons
 bool JS_Arguments_Put(VLObjectBase* object, const ScriptValue* value, const char* name);
 // True with the index for a non-empty name of decimal digits only that fits in 32 bits.
 bool JS_IndexName(const char* name, uint32_t* index);
+// The same, for an index an Array keeps in its element store (at most JS_MaxElementIndex).
+bool JS_ElementIndexName(const char* name, uint32_t* index);
 
 // ---- conversions -------------------------------------------------------------------------------
 

@@ -5,6 +5,7 @@
 #include <curl/curl.h>
 
 #include <cstring>
+#include <strings.h>
 
 namespace {
 
@@ -75,6 +76,15 @@ const char* OperationOf(CURLcode code) {
     }
 }
 
+// Whether one of the "Name: value" lines names the header (any case).
+bool HasHeader(const std::vector<std::string>& lines, const char* name) {
+    const size_t n = std::strlen(name);
+    for (const std::string& line : lines) {
+        if (line.size() > n && line[n] == ':' && strncasecmp(line.c_str(), name, n) == 0) return true;
+    }
+    return false;
+}
+
 // How long a wait for the transfer's sockets lasts at most: the longest a cancel goes unseen.
 constexpr int kCancelLookMs = 50;
 
@@ -143,22 +153,27 @@ HostHttpOutcome HostHttp_Perform(const HostHttpRequest& request, HostHttpSink& s
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, long(request.stallSeconds));
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(request.totalTimeoutMs));
-    if (request.method == "GET") {
+    // The request goes out with its own method. A HEAD answer has no body to wait for; the option
+    // is set first, so that a body given with it still goes out.
+    if (request.method == "HEAD") curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+    const bool sendsBody = request.method == "POST" || (request.hasBody && !request.body.empty());
+    if (sendsBody) {
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.hasBody ? request.body.size() : 0));
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.hasBody ? request.body.data() : "");
+        if (request.method != "POST") curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+    } else if (request.method == "GET") {
         curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
-    } else if (request.method == "POST") {
-        curl_easy_setopt(curl, CURLOPT_POST, 1L);
-    } else {
+    } else if (request.method != "HEAD") {
         curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.c_str());
-    }
-    if (request.hasBody) {
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body.size()));
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.data());
-    } else if (request.method == "POST") {
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(0));
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, "");
     }
     curl_slist* headers = nullptr;
     for (const std::string& line : request.headers) headers = curl_slist_append(headers, line.c_str());
+    // A body goes out with the headers the caller gave and its length only: the library's own form
+    // type and its wait for a go-ahead before a large body are left out unless the caller names them.
+    if (sendsBody) {
+        if (!HasHeader(request.headers, "Content-Type")) headers = curl_slist_append(headers, "Content-Type:");
+        if (!HasHeader(request.headers, "Expect")) headers = curl_slist_append(headers, "Expect:");
+    }
     if (headers) curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
 
     const CURLcode code = Run(curl, request.cancel);
