@@ -20,6 +20,8 @@ constexpr int kAcceptedReceiveArea = int(kServerClientReadArea);
 constexpr int kWebSocketUpgradeNeed = 13;
 // Stores freed of at least this much are handed back to the system at once.
 constexpr size_t kGiveBackAt = 1024 * 1024;
+// A read area that grew to this much for one read is handed back after it.
+constexpr size_t kGiveBackReadAt = 256 * 1024;
 constexpr int kDatagramsPerPass = 4096;
 // A send queue up to this size stays allocated once empty.
 constexpr size_t kKeptQueue = 64 * 1024;
@@ -702,7 +704,12 @@ bool vlSocket::ReadPackets(vlServer* owner) {
     // large packet's store once the packet has been delivered.
     const size_t resting = accepted ? kAcceptedReceiveArea : kScriptReceiveArea;
     if (receive.capacity() > resting) std::vector<uint8_t>(resting).swap(receive);
-    if (heldBefore >= HeldCapacity() + kGiveBackAt || used >= kGiveBackAt) HostMemory_GiveBack();
+    // A store that grew by as much freed its old block, which is handed back too, before another
+    // store's growth adds to it.
+    const size_t heldAfter = HeldCapacity();
+    if (heldBefore >= heldAfter + kGiveBackAt || heldAfter >= heldBefore + kGiveBackAt || used >= kGiveBackReadAt) {
+        HostMemory_GiveBack();
+    }
     return used > 0 && !refused && !failed;
 }
 

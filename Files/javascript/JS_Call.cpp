@@ -20,8 +20,6 @@ int64_t g_JSFunctionsMade = 0;
 
 namespace {
 
-constexpr uint32_t kProfileScriptCall = 1;
-
 CInstance* AsInstance(VLObjectBase* object) { return Routine_Self(object); }
 
 int Status() { return JS_Unwinding() ? 2 : 0; }
@@ -74,7 +72,8 @@ void RunScript(CScriptRef* function, VLObjectBase* self, ScriptValue* result, in
     // The self on top names the container of the stores the code makes, as for a native call.
     ContextStackScope container(self);
     {
-        ProfileScope marker(kProfileScriptCall, static_cast<uint32_t>(code->profilerId));
+        // Named by the code unit, as the interpreter's own script calls are.
+        ProfileScope marker(kProfileCode, static_cast<uint32_t>(code->index));
         g_RuntimeHooks.executeCode(code, self, self, result, locals, count, passed);
     }
     // The padding holds borrowed values only: nothing to free. A call that made functions keeps

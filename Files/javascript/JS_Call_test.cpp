@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Files/Base/ErrorReport.h"
+#include "Files/Base/ProfileMarkers.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/ValueTesting.h"
@@ -196,6 +197,30 @@ TEST_F(Calls, MissingArgumentsArePaddedToTheDeclaredLength) {
     EXPECT_EQ(g_seenCount, 3);
     EXPECT_EQ(g_seenKinds, (std::vector<uint32_t>{VALUE_REAL, VALUE_UNDEFINED, VALUE_UNDEFINED}));
     EXPECT_EQ(g_argumentsLength, 3);
+}
+
+// A script function called from native code opens a profiler marker named by its code unit while
+// the frame is profiled (it was named by no unit), and closes it.
+std::string g_callMarkers;
+
+TEST_F(Calls, ANativeCallOfAScriptFunctionOpensItsNamedMarker) {
+    CallCode body;
+    body.Int(7).Ret();
+    const int32_t script = Script("seven", body);
+    Script_GetByIndex(script)->code->index = 21;
+    ScriptValue function = FunctionOf(script);
+    g_callMarkers.clear();
+    g_ProfilerMarkers.push = [](uint32_t kind, uint32_t id) {
+        g_callMarkers += "+" + std::to_string(kind) + ":" + std::to_string(id) + " ";
+    };
+    g_ProfilerMarkers.pop = [] { g_callMarkers += "- "; };
+    g_ProfilingThisFrame = true;
+    ScriptValue result;
+    const int status = JS_CallFunction(nullptr, &result, static_cast<CScriptRef*>(function.obj), 0, nullptr);
+    g_ProfilingThisFrame = false;
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(result.real, 7);
+    EXPECT_EQ(g_callMarkers, "+1:21 - ");
 }
 
 TEST_F(Calls, NewGivesTheNewObjectWhateverTheConstructorReturns) {
