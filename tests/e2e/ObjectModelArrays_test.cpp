@@ -9,8 +9,7 @@
 namespace {
 
 const e2e::RunResult& Played() {
-    static const e2e::RunResult run =
-        e2e::PlayDataGame("object-model-arrays", "ObjectModelArraysTest", {"-headless"});
+    static const e2e::RunResult run = e2e::PlayDataGame("object-model-arrays", "ObjectModelArraysTest", {"-headless"});
     return run;
 }
 
