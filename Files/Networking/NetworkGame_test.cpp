@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -403,15 +404,18 @@ TEST(NetworkGame, ClientsThatResetBeforeTheGreetingsAnswerLeaveNoSocketOrPlaceBe
 
 // 2,000 connections opened and closed at once ahead of a real client: the server sets them aside
 // unseen instead of taking one a frame, so the client is greeted within frames, not after 2,000.
-// The game prints the frame of each connect event and ends after two clients came.
-TEST(NetworkGame, AFloodOfConnectionsGoneBeforeTheirGreetingDoesNotHoldARealClient) {
+// The game makes its server with the call given (for 16 clients: a connection whose peer went
+// just after it was taken keeps its place until its read shows it gone), prints the frame of each
+// connect event and ends after two clients came; `join` is a client's side of what comes before
+// its connect event.
+void PlayFlood(const std::string& project, const std::vector<std::string>& makeServer,
+               const std::function<bool(TestTcpClient&)>& join) {
     const int port = FreePort();
     const std::string game =
-        NetGame("FloodedServer",
+        NetGame(project,
                 Join({ReadNumber("E2E_PORT", "port"),
-                      {"push.i.e 0", "conv.i.v", "pop.v.v self.frame", "push.i.e 0", "conv.i.v", "pop.v.v self.came",
-                       "push.i 2", "conv.i.v", "push.v self.port", "push.i 0", "conv.i.v",
-                       "call.i network_create_server 3", "pop.v.v self.server"}}),
+                      {"push.i.e 0", "conv.i.v", "pop.v.v self.frame", "push.i.e 0", "conv.i.v", "pop.v.v self.came"},
+                      makeServer}),
                 Join({ReadKey("type", "t"),
                       {"push.v local.t",
                        "push.i 1",
@@ -444,7 +448,7 @@ TEST(NetworkGame, AFloodOfConnectionsGoneBeforeTheirGreetingDoesNotHoldARealClie
     } seen;
     std::thread peer([&] {
         TestTcpClient first;
-        if (!ConnectToGame(first, port) || !Handshake(first)) {
+        if (!ConnectToGame(first, port) || !join(first)) {
             seen.failure = "the first client was not connected";
             return;
         }
@@ -454,10 +458,9 @@ TEST(NetworkGame, AFloodOfConnectionsGoneBeforeTheirGreetingDoesNotHoldARealClie
             gone.Close();
         }
         TestTcpClient second;
-        seen.secondConnected = second.Connect(port) && Handshake(second);
+        seen.secondConnected = second.Connect(port) && join(second);
     });
-    const e2e::RunResult run =
-        e2e::PlayDescribedGame(game, "FloodedServer", GameOptions({"E2E_PORT=" + std::to_string(port)}));
+    const e2e::RunResult run = e2e::PlayDescribedGame(game, project, GameOptions({"E2E_PORT=" + std::to_string(port)}));
     peer.join();
     EXPECT_EQ(run.failure, "") << run.output;
     EXPECT_EQ(seen.failure, "") << run.output;
@@ -465,10 +468,37 @@ TEST(NetworkGame, AFloodOfConnectionsGoneBeforeTheirGreetingDoesNotHoldARealClie
     EXPECT_TRUE(seen.secondConnected) << run.output;
     const std::vector<std::string> frames = e2e::PrintedAfter(run.output, "connect at frame ");
     ASSERT_EQ(frames.size(), 2u) << run.output;
-    // Taking one connection a frame, the server greets the second client, queued behind all 2,000,
+    // Taking one connection a frame, the server reaches the second client, queued behind all 2,000,
     // at least 2,001 frames after the first, however fast the flood came; setting them aside, as
     // soon as the flood has been made (a slow machine's 2,000 connects took 320 frames).
     EXPECT_LT(std::stoi(frames[1]) - std::stoi(frames[0]), 2000) << run.output;
+}
+
+TEST(NetworkGame, AFloodOfConnectionsGoneBeforeTheirGreetingDoesNotHoldARealClient) {
+    PlayFlood("FloodedServer",
+              {"push.i 16", "conv.i.v", "push.v self.port", "push.i 0", "conv.i.v", "call.i network_create_server 3",
+               "pop.v.v self.server"},
+              Handshake);
+}
+
+// The same before a raw WebSocket server, whose game hears of a client once it upgraded.
+TEST(NetworkGame, AFloodOfConnectionsGoneBeforeTheirUpgradeDoesNotHoldARealClient) {
+    PlayFlood("FloodedWebSocketServer",
+              {"push.i 16", "conv.i.v", "push.v self.port", "push.i 6", "conv.i.v",
+               "call.i network_create_server_raw 3", "pop.v.v self.server"},
+              [](TestTcpClient& client) {
+                  const std::string request =
+                      "GET / HTTP/1.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: "
+                      "dGhlIHNhbXBsZSBub25jZQ==\r\n\r\n";
+                  return client.Send(request) &&
+                         WaitUntil(
+                             [&] {
+                                 client.Drain();
+                                 return client.received.find("\r\n\r\n") != std::string::npos;
+                             },
+                             nullptr, kGameStepMs) &&
+                         client.received.rfind("HTTP/1.1 101", 0) == 0;
+              });
 }
 
 // ---- sends to a reader that starts late --------------------------------------------------------
