@@ -28,7 +28,8 @@ std::string OneObjectGame(const std::string& project, const std::string& header,
     return R"({"chunks": [
   {"tag": "GEN8", "project_name": ")" +
            project + R"(", "room_order": [0])" + header + R"(},
-  )" + options + R"(,)" + extraChunks + R"(
+  )" + options +
+           R"(,)" + extraChunks + R"(
   {"tag": "OBJT", "objects": [{"name": "o", "events": [{"type": )" +
            std::to_string(type) + R"(, "subtype": 0, "code_index": 0}]}]},
   {"tag": "CODE", "entries": [{"name": "gml_Object_o_Event", "asm": [)" +
@@ -103,15 +104,18 @@ constexpr bool kLimitMemory = true;
 TEST(RunnerLimits, ASurfaceTheDeviceCannotMakeIsRefusedWithALineWhenAskedFor) {
     std::string code;
     if (kLimitMemory) {
-        code += PrintValue("huge", R"("push.i 16384", "conv.i.v", "push.i 16384", "conv.i.v", "call.i surface_create 2")") +
-                ", ";
+        code +=
+            PrintValue("huge", R"("push.i 16384", "conv.i.v", "push.i 16384", "conv.i.v", "call.i surface_create 2")") +
+            ", ";
     }
-    code += PrintValue("wide", R"("push.i 8", "conv.i.v", "push.i 20000", "conv.i.v", "call.i surface_create 2")") +
-            R"(, "push.i 64", "conv.i.v", "push.i 64", "conv.i.v", "call.i surface_create 2", "pop.v.v self.s",
+    code +=
+        PrintValue("wide", R"("push.i 8", "conv.i.v", "push.i 20000", "conv.i.v", "call.i surface_create 2")") +
+        R"(, "push.i 64", "conv.i.v", "push.i 64", "conv.i.v", "call.i surface_create 2", "pop.v.v self.s",
               "push.v self.s", "call.i surface_set_target 1", "popz.v",
               "push.i 255", "conv.i.v", "call.i draw_clear 1", "popz.v",
               "call.i surface_reset_target 0", "popz.v", )" +
-            PrintValue("pixel", R"("push.i 5", "conv.i.v", "push.i 5", "conv.i.v", "push.v self.s", "call.i surface_getpixel 3")");
+        PrintValue("pixel",
+                   R"("push.i 5", "conv.i.v", "push.i 5", "conv.i.v", "push.v self.s", "call.i surface_getpixel 3")");
     const std::string description = OneObjectGame("SurfaceLimits", "", kCreateEvent, code);
     e2e::RunOptions options = Frames(5);
     // No worker threads: the address space the drawing needs stays far below the limit.
@@ -128,10 +132,9 @@ TEST(RunnerLimits, ASurfaceTheDeviceCannotMakeIsRefusedWithALineWhenAskedFor) {
         const std::string runner = (fs::path(RUNNER_BUILD_DIR) / "bin" / "runner").string();
         options.launcher = {"prlimit", "--as=1073741824", runner, "-game", data.string()};
     }
-    const e2e::RunResult run =
-        kLimitMemory ? e2e::RunGame(fs::path(RUNNER_BUILD_DIR) / "bin" / "runner", options, e2e::CaseRunDir(),
-                                    "SurfaceLimits")
-                     : e2e::PlayDescribedGame(description, "SurfaceLimits", options);
+    const e2e::RunResult run = kLimitMemory ? e2e::RunGame(fs::path(RUNNER_BUILD_DIR) / "bin" / "runner", options,
+                                                           e2e::CaseRunDir(), "SurfaceLimits")
+                                            : e2e::PlayDescribedGame(description, "SurfaceLimits", options);
     ASSERT_EQ(run.failure, "") << run.output;
     EXPECT_EQ(run.exitCode, 0) << run.output;
     if (kLimitMemory) {
@@ -164,8 +167,8 @@ TEST(RunnerLimits, AGainOrPitchThatIsNotANumberCountsAsBelowItsRange) {
     const std::string sound = R"(
   {"tag": "SOND", "sounds": [{"name": "snd_tone"}]},
   {"tag": "AUDO", "entries": [{"tone": {"seconds": 2.0}}]},)";
-    const std::string description =
-        OneObjectGame("NanAudio", "", kCreateEvent, code, false, R"({"tag": "OPTN", "bit_names": ["new_audio"]})", sound);
+    const std::string description = OneObjectGame("NanAudio", "", kCreateEvent, code, false,
+                                                  R"({"tag": "OPTN", "bit_names": ["new_audio"]})", sound);
     const e2e::RunResult run = e2e::PlayDescribedGame(description, "NanAudio", Frames(30));
     ASSERT_EQ(run.failure, "") << run.output;
     EXPECT_EQ(run.exitCode, 0) << run.output;
