@@ -11,8 +11,10 @@
 
 namespace {
 
+constexpr const char* kRunnerProjectName = "runner";
+
 struct SandboxConfig {
-    std::string projectName = "runner";
+    std::string projectName = kRunnerProjectName;
     bool roaming = false;
     std::string gameDirectory;     // set folder, trailing slash; empty: the current folder
     std::string workingDirectory;  // normalised, trailing slash; empty: unset
@@ -110,23 +112,25 @@ void LoadSave_SetSandboxDisabled(bool disabled) { Config().sandboxDisabled = dis
 
 namespace {
 
+// The save area of a project, with a trailing slash; empty for an empty name.
+std::string SaveDirectoryOf(const std::string& projectName, bool roaming) {
+    if (projectName.empty()) return std::string();
+    std::string base = roaming ? XdgBase("XDG_CONFIG_HOME", ".config") : XdgBase("XDG_DATA_HOME", ".local/share");
+    // The project name is one folder: separators in it must not add levels.
+    std::string folder = projectName;
+    for (char& c : folder)
+        if (c == '/' || c == '\\') c = '_';
+    if (folder == "." || folder == "..") folder = "_";
+    return FilePath::WithTrailingSlash(FilePath::Normalise(base, "/") + "/" + folder);
+}
+
 // The save area without announcing it: the confinement of paths needs it before any script name
 // has been resolved (the loader checks the game file first).
 const std::string& KnownSaveDirectory() {
     SandboxConfig& config = Config();
     if (!config.saveDirectoryKnown) {
         config.saveDirectoryKnown = true;
-        config.saveDirectory.clear();
-        if (!config.projectName.empty()) {
-            std::string base =
-                config.roaming ? XdgBase("XDG_CONFIG_HOME", ".config") : XdgBase("XDG_DATA_HOME", ".local/share");
-            // The project name is one folder: separators in it must not add levels.
-            std::string folder = config.projectName;
-            for (char& c : folder)
-                if (c == '/' || c == '\\') c = '_';
-            if (folder == "." || folder == "..") folder = "_";
-            config.saveDirectory = FilePath::WithTrailingSlash(FilePath::Normalise(base, "/") + "/" + folder);
-        }
+        config.saveDirectory = SaveDirectoryOf(config.projectName, config.roaming);
     }
     return config.saveDirectory;
 }
@@ -157,6 +161,8 @@ const std::string& LoadSave_GetSaveDirectory() {
     }
     return save;
 }
+
+std::string LoadSave_RunnerSaveDirectory() { return SaveDirectoryOf(kRunnerProjectName, false); }
 
 HostFsPlace LoadSave_PlaceOf(const std::string& path) { return HostFsPlace{path, ConfiningFolder(path)}; }
 

@@ -27,6 +27,9 @@ void LoadSave_SetSandboxDisabled(bool disabled);           // the "open file acc
 // The save area with a trailing slash, computed once; "SavePrePend = %s" is printed when it is.
 // Empty while the project name is empty.
 const std::string& LoadSave_GetSaveDirectory();
+// The runner's own save area, $XDG_DATA_HOME/runner/, which is the save area until a header names
+// the game's project.
+std::string LoadSave_RunnerSaveDirectory();
 // The bundle folder with a trailing slash.
 const std::string& LoadSave_GetGameDirectory();
 

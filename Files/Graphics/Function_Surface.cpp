@@ -1,7 +1,9 @@
 #include "Files/Graphics/Function_Surface.h"
 
 #include <cstdint>
+#include <string>
 
+#include "Files/Base/Console.h"
 #include "Files/Base/ErrorReport.h"
 #include "Files/Code/ArgumentFetch.h"
 #include "Files/Code/BuiltinResult.h"
@@ -9,6 +11,7 @@
 #include "Files/Graphics/Surface.h"
 #include "Files/Graphics/TextureTable.h"
 #include "Files/Graphics_API/Device/Graphics_FunctionsM.h"
+#include "Files/Graphics_API/Device/TexturesM.h"
 #include "Files/Image/Image.h"
 #include "Platform/MemoryManager.h"
 
@@ -26,7 +29,16 @@ bool Existing(int id) {
 
 int CreateChecked(int width, int height, int format, bool special) {
     if (width == 0 || height == 0) Error_Fatal("Can't create a surface with either a width or height of 0");
-    return special ? Surface_CreateSpecial(width, height, -1, format) : Surface_Create(width, height, -1);
+    const int id = special ? Surface_CreateSpecial(width, height, -1, format) : Surface_Create(width, height, -1);
+    if (id < 0) {
+        const int largest = GR_D3D_GetMaxTextureSize();
+        const bool fits = width >= 1 && height >= 1 && width <= largest && height <= largest;
+        const std::string why = fits ? "the graphics device has no memory for it"
+                                     : "each side must be from 1 to " + std::to_string(largest);
+        ReleaseConsole->Output("surface_create: a surface of %d x %d cannot be made (%s)\n", width, height,
+                               why.c_str());
+    }
+    return id;
 }
 
 // The colour word of one pixel of a surface; 0 when nothing could be read.
@@ -109,7 +121,7 @@ void F_SurfaceSetTargetExt(ScriptValue& result, CInstance*, CInstance*, int, Scr
 }
 
 void F_SurfaceResetTarget(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
-    Result_SetReal(result, Surface_ResetTarget() ? 1 : 0);
+    Result_SetReal(result, Surface_ResetScriptTarget() ? 1 : 0);
 }
 
 void F_SurfaceGetTarget(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {

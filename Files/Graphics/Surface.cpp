@@ -64,9 +64,15 @@ int CreateTexture(int width, int height, int id, bool special, int format) {
         return -1;
     }
     // A side the device cannot hold makes no texture: the render target would fail at its first use.
+    // The device's texture is made now, so that one the device has no memory for is refused here.
     const int largest = GR_D3D_GetMaxTextureSize();
-    const int texture =
-        width > largest || height > largest ? -1 : GR_Texture_CreateRenderTarget(width, height, true, special, format);
+    int texture = width < 1 || height < 1 || width > largest || height > largest
+                      ? -1
+                      : GR_Texture_CreateRenderTarget(width, height, true, special, format);
+    if (texture >= 0 && !GR_D3D_CreateDeviceTexture(GR_Texture_Get(texture))) {
+        GR_Texture_Free(texture);
+        texture = -1;
+    }
     const bool application = id == g_Surfaces.applicationSurface;
     if (texture < 0) {
         if (application) g_AppSurface.width = g_AppSurface.height = 1;
@@ -117,6 +123,7 @@ void SaveState(SurfaceStackEntry& e) {
     }
     e.projectionIs2D = g_Projection.projectionIs2D;
     std::memcpy(e.slots, g_Surfaces.slots, sizeof e.slots);
+    e.runnerHeld = false;
 }
 
 void RestoreView(const SurfaceStackEntry& e) {
@@ -302,10 +309,32 @@ bool Surface_SetTargetExt(int slot, int id) {
     return true;
 }
 
+namespace {
+
+constexpr const char* kPopWithoutSet =
+    "Unbalanced surface stack. you are trying to pop a surface that has not been set.";
+
+}  // namespace
+
+void Surface_HoldTopForRunner() {
+    if (g_Surfaces.stackCount > 0) g_Surfaces.stack[g_Surfaces.stackCount - 1].runnerHeld = true;
+}
+
+bool Surface_ResetScriptTarget() {
+    const SurfaceState& st = g_Surfaces;
+    // Popping the runner's entry would leave the runner's own pop, after the events, with nothing
+    // to pop: the error would name no event. It is the script's pop that has no set.
+    if (st.stackCount > 0 && st.stack[st.stackCount - 1].runnerHeld) {
+        Error_Fatal("%s", kPopWithoutSet);
+        return false;
+    }
+    return Surface_ResetTarget();
+}
+
 bool Surface_ResetTarget() {
     SurfaceState& st = g_Surfaces;
     if (st.stackCount == 0) {
-        Error_Fatal("Unbalanced surface stack. you are trying to pop a surface that has not been set.");
+        Error_Fatal("%s", kPopWithoutSet);
         return false;
     }
     const SurfaceStackEntry& e = st.stack[st.stackCount - 1];

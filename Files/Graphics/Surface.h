@@ -32,6 +32,7 @@ struct SurfaceStackEntry {
     bool hasCameraMatrices;
     bool projectionIs2D;
     int32_t slots[kSurfaceTargetSlots];
+    bool runnerHeld;  // pushed by the runner's own drawing (the application surface, a view's surface)
 };
 
 struct SurfaceState {
@@ -88,6 +89,11 @@ TBitmap* Surface_GetPixels(int id, int x, int y, int width, int height);
 
 bool Surface_SetTargetExt(int slot, int id);
 bool Surface_ResetTarget();
+// Marks the top entry as the runner's own: a script's pop never takes it.
+void Surface_HoldTopForRunner();
+// A script's pop (surface_reset_target): one with no entry of its own to pop is the fatal
+// unbalanced-stack error, raised in the event that popped; the runner's entries stay.
+bool Surface_ResetScriptTarget();
 int Surface_GetTarget();
 int Surface_GetTargetExt(int slot);
 bool Surface_IsOnStack(int id);

@@ -219,12 +219,15 @@ void FollowObject(CRoom* room, RoomView& view) {
         FollowAxis(view.viewY, view.viewHeight, y, view.borderY, view.speedY, static_cast<float>(room->height));
 }
 
-// Makes the surface render target 0. A switch that fails (no device, a lost texture) may still
-// have pushed a stack entry; that entry is popped again here, so the caller resets the target
-// exactly when the switch succeeded.
+// Makes the surface render target 0, with an entry that scripts cannot pop. A switch that fails
+// (no device, a lost texture) may still have pushed a stack entry; that entry is popped again here,
+// so the caller resets the target exactly when the switch succeeded.
 bool SwitchTarget(int surface) {
     const int depth = g_Surfaces.stackCount;
-    if (Surface_SetTargetExt(0, surface)) return true;
+    if (Surface_SetTargetExt(0, surface)) {
+        Surface_HoldTopForRunner();
+        return true;
+    }
     while (g_Surfaces.stackCount > depth) Surface_ResetTarget();
     return false;
 }

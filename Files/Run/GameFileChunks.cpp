@@ -103,6 +103,8 @@ GameFileInfo GameFile_ScanInfo(const GameFileBlock& block) {
     GameFile_ForEachChunk(
         block,
         [&](const GameChunk& chunk) {
+            // An empty header chunk is skipped, as the passes skip it: it changes no setting.
+            if (chunk.length == 0) return true;
             if (chunk.tag == ChunkTag("GEN8") || chunk.tag == ChunkTag("GEN7") || chunk.tag == ChunkTag("GENL")) {
                 if (chunk.length >= 2) info.bytecodeVersion = chunk.Data()[1];
                 info.newerModel = chunk.length >= 48 && LoadU32(chunk.Data() + 44) >= 2;

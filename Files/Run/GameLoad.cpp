@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 #include "Files/Base/Console.h"
 #include "Files/Base/ErrorReport.h"
@@ -251,13 +252,21 @@ bool RunnerLoadGame(CompiledGameFiller filler) {
     } else if (!given.empty()) {
         file = given;
         // A name given relative to the runner's folder (it arrives made whole) that is not there may
-        // have been saved into the save area, folders and all; the save area is known from the game
-        // life before, as for the game a launched one returns to.
-        if (!File_ExistsUTF8(file.c_str()) && FilePath::IsWithin(given, FilePath::CurrentDirectory())) {
-            std::string saved;
-            if (!LoadSave_GetSaveDirectory().empty() && LoadSave_ResolveSavePath(saved, given.c_str()) == 0 &&
-                !saved.empty() && File_ExistsUTF8(saved.c_str())) {
-                file = saved;
+        // have been saved into a save area, folders and all. The header that names this game's save
+        // area is not read yet: the areas known now are that of the game before it in this process
+        // (the one that returns here with -exit) and the runner's own, the only one at a fresh start.
+        const std::string here = FilePath::CurrentDirectory();
+        if (!File_ExistsUTF8(file.c_str()) && FilePath::IsWithin(given, here)) {
+            const std::string relative = FilePath::RelativeTo(given, here);
+            std::vector<std::string> areas;
+            if (!g_firstGameFile.empty()) areas.push_back(LoadSave_GetSaveDirectory());
+            areas.push_back(LoadSave_RunnerSaveDirectory());
+            for (const std::string& area : areas) {
+                const std::string saved = area + relative;
+                if (!area.empty() && !relative.empty() && File_ExistsUTF8(saved.c_str())) {
+                    file = saved;
+                    break;
+                }
             }
         }
     }
@@ -320,6 +329,8 @@ bool Code_Load() {
     bool sound = GameFile_ForEachChunk(
         game.block,
         [&](const GameChunk& chunk) {
+            // An empty chunk holds nothing to read, whatever its tag (the load pass skips it too).
+            if (chunk.length == 0) return true;
             ChunkReader reader(chunk);
             bool ok = true;
             if (IsHeaderTag(chunk.tag)) {
@@ -364,6 +375,11 @@ bool Code_Load() {
         },
         &problem);
     if (!sound && !reported) ReleaseConsole->Output("The game file is damaged: %s\n", problem.c_str());
+    // Without a header there is no window size, room order or save area to start a game with.
+    if (sound && !game.hasHeader) {
+        ReleaseConsole->Output("The game file holds no header (a GEN8, GEN7 or GENL chunk that is not empty)\n");
+        return false;
+    }
     return sound;
 }
 

@@ -110,8 +110,12 @@ namespace {
 
 constexpr int kDefaultWindowWidth = 640;
 constexpr int kDefaultWindowHeight = 480;
-// The largest back buffer side any device is asked for (the device layer's own texture bound).
+// The largest back buffer any device is asked for at start: a side no larger than the device layer's
+// own texture bound (the device's reported largest side is applied when it is made), and no more
+// pixels than the largest screens show (7680 x 4320). A header asking for more starts at the
+// window's size, which creation fitted to the screen.
 constexpr int kLargestBackBufferSide = 16384;
+constexpr int64_t kLargestBackBufferPixels = int64_t{7680} * 4320;
 
 void ReportAllocationFailure(const char* text, int) { Error_Fatal("%s", text); }
 
@@ -271,11 +275,12 @@ bool Game_InitGraphics() {
     void* window = (g_Headless || HostWindow_OffscreenChosen()) ? nullptr : HostWindow_Native();
     uint32_t flags = g_LoadedGame.header.flags;
     if (o.interpolate) flags |= DisplayFlag_Interpolate;
-    // The back buffer starts at the header's size; one larger than any device can draw to starts at
-    // the window's size instead, which creation fitted to the screen.
+    // The back buffer starts at the header's size; one larger than a screen shows, or than any device
+    // can draw to, starts at the window's size instead, which creation fitted to the screen.
     int width = g_RunState.headerWindowWidth, height = g_RunState.headerWindowHeight;
-    if ((width > kLargestBackBufferSide || height > kLargestBackBufferSide) && g_DisplayInfo.backBufferWidth > 0 &&
-        g_DisplayInfo.backBufferHeight > 0) {
+    const bool tooLarge = width > kLargestBackBufferSide || height > kLargestBackBufferSide ||
+                          int64_t{width} * height > kLargestBackBufferPixels;
+    if (tooLarge && g_DisplayInfo.backBufferWidth > 0 && g_DisplayInfo.backBufferHeight > 0) {
         width = g_DisplayInfo.backBufferWidth;
         height = g_DisplayInfo.backBufferHeight;
     }

@@ -335,7 +335,8 @@ void Audio_SetMasterGain(int32_t index, float gain) {
     if (!Audio_On()) return;
     CAudioListener* l = ListenerAt(index);
     if (!l) return;
-    l->SetGain(gain < 0 ? 0.0f : gain);
+    // Below 0, or not a number (which the mixer would refuse on every tick): 0.
+    l->SetGain(gain >= 0 ? gain : 0.0f);
 }
 
 float Audio_GetMasterGain(int32_t index) {

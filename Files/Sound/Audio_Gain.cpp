@@ -17,6 +17,12 @@ constexpr int32_t kOggBufferBytes = 16384;
 
 bool IsQueueId(int32_t id) { return id >= kPlayQueueBase && id < kStreamBase; }
 
+// A gain below 0 is 0; so is one that is not a number, which the mixer would refuse on every tick.
+float GainInRange(float gain) { return gain >= 0 ? gain : 0.0f; }
+
+// A pitch outside the range takes its nearer end; one that is not a number counts as below it.
+float PitchInRange(float pitch) { return std::isnan(pitch) ? kMinPitch : std::clamp(pitch, kMinPitch, kMaxPitch); }
+
 void StartFade(GainFade& fade, float current, float target, int32_t milliseconds) {
     fade.to = target;
     fade.from = current;
@@ -64,7 +70,7 @@ void Audio_UpdateSoundGain(int32_t id) {
 
 void Audio_SoundSetGain(int32_t id, float gain, int32_t milliseconds) {
     if (!Audio_On()) return;
-    if (gain < 0) gain = 0;
+    gain = GainInRange(gain);
     if (id >= kVoiceBase) {
         if (CAudioVoice* voice = Audio_FindVoice(id)) Audio_VoiceSetGain(voice, gain, milliseconds);
         return;
@@ -84,7 +90,7 @@ void Audio_SoundSetGain(int32_t id, float gain, int32_t milliseconds) {
 
 void Audio_VoiceSetGain(CAudioVoice* voice, float gain, int32_t milliseconds) {
     if (Audio_NoAudio() || !voice) return;
-    if (gain < 0) gain = 0;
+    gain = GainInRange(gain);
     if (milliseconds != 0) {
         StartFade(voice->fade, voice->gain, gain, milliseconds);
         return;
@@ -121,7 +127,7 @@ float Audio_GetAssetGain(int32_t id) {
 
 void Audio_SoundSetPitch(int32_t id, float pitch) {
     if (!Audio_On()) return;
-    pitch = std::clamp(pitch, kMinPitch, kMaxPitch);
+    pitch = PitchInRange(pitch);
     if (id >= kVoiceBase) {
         CAudioVoice* voice = Audio_FindVoice(id);
         if (!voice) return;

@@ -84,6 +84,21 @@ void ClearNewDepthStencil(GLuint renderbuffer) {
     glDeleteFramebuffers(1, &framebuffer);
 }
 
+// Reads GL's errors since the last look: true when one was GL_OUT_OF_MEMORY; any other is kept as
+// the device's first error.
+bool TakeOutOfMemory() {
+    DeviceState& d = Device();
+    bool outOfMemory = false;
+    for (GLenum e = glGetError(); e != GL_NO_ERROR; e = glGetError()) {
+        if (e == GL_OUT_OF_MEMORY) {
+            outOfMemory = true;
+        } else if (d.firstError == GL_NO_ERROR) {
+            d.firstError = e;
+        }
+    }
+    return outOfMemory;
+}
+
 }  // namespace
 
 Texture* CreateTexture(const TextureDesc& desc) {
@@ -92,6 +107,8 @@ Texture* CreateTexture(const TextureDesc& desc) {
         if (d.ready && d.firstError == GL_NO_ERROR) d.firstError = GL_INVALID_VALUE;
         return nullptr;
     }
+    // Earlier errors are kept apart from this texture's.
+    NoteGLErrors();
     auto* t = new Texture;
     t->desc = desc;
     t->desc.levels = desc.levels < 1 ? 1 : desc.levels;
@@ -120,11 +137,16 @@ Texture* CreateTexture(const TextureDesc& desc) {
             glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, desc.width, desc.height);
         }
         glBindRenderbuffer(GL_RENDERBUFFER, 0);
-        if (t->depthStencil) ClearNewDepthStencil(t->depthStencil);
     } else {
         t->desc.samples = 0;
         t->desc.depthStencil = false;
     }
+    // A texture without its storage would draw nothing and read back nothing, silently.
+    if (TakeOutOfMemory()) {
+        ReleaseTexture(t);
+        return nullptr;
+    }
+    if (t->depthStencil) ClearNewDepthStencil(t->depthStencil);
     NoteGLErrors();
     return t;
 }

@@ -101,6 +101,8 @@ struct TextureDesc {
     int samples = 0;            // above 1: rendering goes to a multisampled twin, resolved on demand
 };
 
+// Null when the description is invalid, or when the device has no memory for the texture (its
+// colour, multisampled twin or depth-stencil buffer).
 Texture* CreateTexture(const TextureDesc& desc);
 void ReleaseTexture(Texture* texture);
 const TextureDesc& Describe(const Texture* texture);

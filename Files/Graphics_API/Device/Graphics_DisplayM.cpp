@@ -1,5 +1,6 @@
 #include "Files/Graphics_API/Device/Graphics_DisplayM.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -195,9 +196,16 @@ bool GR_D3D_InitDisplay(void* window, int width, int height, uint32_t flags) {
     d.vsync = (flags & DisplayFlag_VSync) != 0;
 
     GR_D3D_CreateDevice();
+    // No back buffer larger than the device's largest texture side, as for a size asked for later.
+    GR_D3D_SetMaxTextureSize();
+    if (d.hasDevice) {
+        bufferWidth = std::min(bufferWidth, GR_D3D_GetMaxTextureSize());
+        bufferHeight = std::min(bufferHeight, GR_D3D_GetMaxTextureSize());
+        d.windowWidth = bufferWidth;
+        d.windowHeight = bufferHeight;
+    }
     GR_D3D_CreateSwapChain(window, bufferWidth, bufferHeight, flags);
     GR_D3D_ResetRenderTargets();
-    GR_D3D_SetMaxTextureSize();
     if (d.hasDevice) {
         GR_D3D_CreateDefaultTextures();
         GR_D3D_UnbindAllTextures();  // every stage starts with the white texture

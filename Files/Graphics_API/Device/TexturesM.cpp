@@ -306,6 +306,13 @@ void GR_D3D_PrepareTexture(TextureD3D* t, bool resolve, int mipMode) {
     }
 }
 
+bool GR_D3D_CreateDeviceTexture(TextureD3D* t) {
+    if (!t) return false;
+    if (!host::gpu::HasDevice()) return true;
+    if (!t->gpu) SetupD3DTexture(t, -1);
+    return t->gpu && t->gpu->texture;
+}
+
 void GR_D3D_FreeGPUObjects(TextureD3D* t) {
     if (!t || !t->gpu) return;
     GR_D3D_ForgetClearDepthStencilOf(t);

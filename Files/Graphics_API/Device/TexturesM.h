@@ -87,6 +87,9 @@ TextureD3D* GR_D3D_CreateTextureFromPixels(const uint8_t* pixels, int width, int
 bool GR_D3D_ReadPNGSize(TextureD3D* texture);
 void SetupD3DTexture(TextureD3D* texture, int mipMode);
 void GR_D3D_PrepareTexture(TextureD3D* texture, bool resolve, int mipMode);
+// Makes the device's texture now rather than at first use (a surface is refused when it is asked
+// for, not drawn blank later): false when the device cannot make it; true without a device.
+bool GR_D3D_CreateDeviceTexture(TextureD3D* texture);
 void GR_D3D_FreeGPUObjects(TextureD3D* texture);
 // Makes the GPU objects now, with the mip mode that stage 0 is about to use.
 void GR_D3D_PrefetchTexture(TextureD3D* texture);
