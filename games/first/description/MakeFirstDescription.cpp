@@ -534,9 +534,10 @@ std::string BlurPixel(bool horizontal) {
            "  fragColour = v_vColour * sum / 5.0;\n}\n";
 }
 
-void WriteDescription(const Manifest& m, DescriptionText& d) {
-    describe::BeginDescription(d);
+// The default font's characters: from the space on.
+constexpr int kFontFirst = 32, kFontLast = 126;
 
+void WriteHeaderAndSounds(const Manifest& m, DescriptionText& d) {
     // General header: room order 0 .. 102, 60 steps a second, 1280 x 720.
     int lastInstance = 100000;
     for (const Room& room : m.rooms) lastInstance += static_cast<int>(room.instances.size());
@@ -558,7 +559,9 @@ void WriteDescription(const Manifest& m, DescriptionText& d) {
         tones.push_back({i % 2 ? "square" : "sine", 220.0 + 10.0 * i, seconds, 22050, 0.25});
     }
     describe::WriteSounds(d, tones);
+}
 
+void WriteScriptSlots(const Manifest& m, DescriptionText& d) {
     // Scripts at the numbers the code uses; a slot no script takes stays empty.
     std::vector<int> slots(37, -1);
     std::vector<const char*> slotNames(37, nullptr);
@@ -581,11 +584,15 @@ void WriteDescription(const Manifest& m, DescriptionText& d) {
     for (size_t i = 0; i < slots.size(); ++i) scripts.push_back({slots[i] < 0 ? "" : slotNames[i], slots[i]});
     describe::WriteScripts(d, scripts);
     describe::WriteGlobalScripts(d, {m.globalScript});
+}
 
-    // Texture pages: one drawn image per (size, variant) the sprites use, and the font's glyph page.
+// Texture pages: one drawn image per (size, variant) the sprites use, and the font's glyph page.
+struct TexturePages {
     std::map<std::string, int> entries;
     std::vector<Image> images;
-    auto entryFor = [&](const SpriteSpec& s, int variant) {
+    std::vector<std::vector<int>> spriteFrames = std::vector<std::vector<int>>(kSpriteCount);
+
+    int EntryFor(const SpriteSpec& s, int variant) {
         const std::string key =
             std::to_string(s.width) + "x" + std::to_string(s.height) + "/" + std::to_string(variant);
         auto found = entries.find(key);
@@ -594,125 +601,129 @@ void WriteDescription(const Manifest& m, DescriptionText& d) {
         entries[key] = entry;
         images.push_back({s, variant, {}});
         return entry;
-    };
-    auto bitmapEntry = [&](const SpriteSpec& s, std::vector<std::string> rows) {
+    }
+    int Bitmap(const SpriteSpec& s, std::vector<std::string> rows) {
         images.push_back({s, 0, std::move(rows)});
         return static_cast<int>(images.size()) - 1;
-    };
-    std::vector<std::vector<int>> spriteFrames(kSpriteCount);
-    for (int i = 0; i < kSpriteCount; ++i) {
-        if (IsCastleFieldBackdrop(i)) continue;
-        const SpriteSpec s = SpriteFor(i);
-        if (const ride_landscape::Picture* p = ride_landscape::Find(i)) {
-            const SpriteSpec texels = {1, ride_landscape::TexelWidth(*p), ride_landscape::TexelHeight(*p), 0, 0};
-            images.push_back({texels, 0, ride_landscape::Draw(*p), p->colour, "0x00000000",
-                              ride_landscape::EntryLeft(*p), ride_landscape::EntryWidth(*p), s.height, s.width});
-            spriteFrames[i].push_back(static_cast<int>(images.size()) - 1);
-            continue;
-        }
-        if (const electric_backdrops::Picture* p = electric_backdrops::Find(i)) {
-            const SpriteSpec texels = {1, electric_backdrops::kTexelWidth, electric_backdrops::kTexelHeight, 0, 0};
-            images.push_back(
-                {texels, 0, electric_backdrops::Draw(*p), p->colour, p->background, 0, s.width, s.height, s.width});
-            spriteFrames[i].push_back(static_cast<int>(images.size()) - 1);
-            continue;
-        }
-        const bool fadeIn = i == 44 || i == 46, fadeOut = i == 45, black = i == 569;
-        if (i == 58) {
-            for (int f = 0; f < s.frames; ++f) {
-                const char c = static_cast<char>(compact_font::kFirst + f);
-                // Every glyph on a clear cell: the draw colour tints the whole cell, so a dark cell
-                // would swallow a digit the save list draws black. The digits' bold strokes read over
-                // the floor or wall edge under the bed's count-down instead.
-                images.push_back({s, 0, compact_font::CellRows(c, s.width, s.height, kGlyphCell.left, kGlyphCell.top),
-                                  "0xFFFFFFFF", "0x00000000"});
-                spriteFrames[i].push_back(static_cast<int>(images.size()) - 1);
-            }
-            continue;
-        }
-        if (i == kInventoryWindowSprite) {
-            images.push_back({s, 0, PanelRows(s.width, s.height, 3), "0xFF302820", "0xFFD0DCE4"});
-            spriteFrames[i].push_back(static_cast<int>(images.size()) - 1);
-            continue;
-        }
-        if (const PlayerLook look = PlayerLookOf(i); look.pose >= 0) {  // one figure, its frames alike
-            std::vector<std::string> rows = PlayerRows(look.pose);
-            const size_t cut = (rows.front().size() - static_cast<size_t>(s.width)) / 2;
-            for (std::string& row : rows) row = row.substr(cut, static_cast<size_t>(s.width));
-            const int entry = static_cast<int>(images.size());
-            images.push_back({s, 0, std::move(rows), look.colour});
-            for (int f = 0; f < s.frames; ++f) spriteFrames[i].push_back(entry);
-            continue;
-        }
-        if (i == kFloorPicture) {
-            images.push_back({s, 0, FloorRows(s.width), "0xFF4A5660", "0xFF2A323A"});
-            spriteFrames[i].push_back(static_cast<int>(images.size()) - 1);
-            continue;
-        }
-        if (i == kPlatformPicture) {  // slate blue: the charred dog shows black on it, the player warm
-            images.push_back({s, 0, FloorRows(s.width), "0xFFB89878", "0xFF987860"});
-            spriteFrames[i].push_back(static_cast<int>(images.size()) - 1);
-            continue;
-        }
-        if (i == kWallPicture) {
-            images.push_back({s, 0, PanelRows(s.width, s.height, 0), "0xFF485868", "0xFF8898A8"});
-            spriteFrames[i].push_back(static_cast<int>(images.size()) - 1);
-            continue;
-        }
-        if (i == kTowerSprite) {
-            images.push_back({s, 0, TowerRows(s.width, s.height), "0xFF8A7A6A"});
-            spriteFrames[i].push_back(static_cast<int>(images.size()) - 1);
-            continue;
-        }
-        if (i == kDogSprite || i == kDyingDogSprite) {  // a pale dog, to show on the dark platform
-            // The dying dog stands for the first half of its frames and lies for the rest.
-            const int standing = static_cast<int>(images.size());
-            images.push_back({s, 0, DogRows(false), "0xFFB8E0F0"});
-            const int lying = static_cast<int>(images.size());
-            if (i == kDyingDogSprite) images.push_back({s, 0, DogRows(true), "0xFFB8E0F0"});
-            for (int f = 0; f < s.frames; ++f) {
-                spriteFrames[i].push_back(i == kDyingDogSprite && f >= s.frames / 2 ? lying : standing);
-            }
-            continue;
-        }
-        if (i == kCubeLightSprite) {  // the station's square lamp lights the whole square under it
-            images.push_back({s, 0, std::vector<std::string>(s.height, std::string(s.width, '#'))});
-            spriteFrames[i].push_back(static_cast<int>(images.size()) - 1);
-            continue;
-        }
-        if (i == kFryLightSprite || i == kDeadLightSprite) {  // the dog's red glow: a round pool of light
-            images.push_back({s, 0, DiskRows(s.width, s.height)});
-            spriteFrames[i].push_back(static_cast<int>(images.size()) - 1);
-            continue;
-        }
-        if (IsLightShape(i)) {  // a pale round pool, so that what it lights shows whole
-            images.push_back({s, 0, DiskRows(s.width, s.height), kLightColour});
-            spriteFrames[i].push_back(static_cast<int>(images.size()) - 1);
-            continue;
-        }
-        if (i == kTallGrassSprite || i == kGrassStripSprite) {
-            images.push_back({s, 0, GrassRows(s.width, s.height), "0xFF389048"});
-            spriteFrames[i].push_back(static_cast<int>(images.size()) - 1);
-            continue;
-        }
-        if (i == kDoorSprite) {
-            images.push_back({s, 0, DoorRows(s.width), "0xFF103050", "0xFF2868B0"});
-            spriteFrames[i].push_back(static_cast<int>(images.size()) - 1);
-            continue;
-        }
-        for (int f = 0; f < s.frames; ++f) {
-            const int alpha = s.frames > 1 ? 255 * f / (s.frames - 1) : 255;
-            // The normal form's walking frames look alike: at the walking image speed of 2 the
-            // index passes frames 1 and 2, which start the footsteps, without changing the picture.
-            int variant = (i + (i <= 3 ? 0 : f)) % 32;
-            if (fadeIn) variant = kFadeVariant + alpha;
-            if (fadeOut) variant = kFadeVariant + 255 - alpha;
-            if (black) variant = kFadeVariant + 255;
-            spriteFrames[i].push_back(entryFor(s, variant));
-        }
     }
+};
+
+// Sprite i's images: a picture of its own, or a shared drawn shape per frame.
+void AddSpriteImages(TexturePages& pages, int i) {
+    if (IsCastleFieldBackdrop(i)) return;
+    const SpriteSpec s = SpriteFor(i);
+    if (const ride_landscape::Picture* p = ride_landscape::Find(i)) {
+        const SpriteSpec texels = {1, ride_landscape::TexelWidth(*p), ride_landscape::TexelHeight(*p), 0, 0};
+        pages.images.push_back({texels, 0, ride_landscape::Draw(*p), p->colour, "0x00000000",
+                                ride_landscape::EntryLeft(*p), ride_landscape::EntryWidth(*p), s.height, s.width});
+        pages.spriteFrames[i].push_back(static_cast<int>(pages.images.size()) - 1);
+        return;
+    }
+    if (const electric_backdrops::Picture* p = electric_backdrops::Find(i)) {
+        const SpriteSpec texels = {1, electric_backdrops::kTexelWidth, electric_backdrops::kTexelHeight, 0, 0};
+        pages.images.push_back(
+            {texels, 0, electric_backdrops::Draw(*p), p->colour, p->background, 0, s.width, s.height, s.width});
+        pages.spriteFrames[i].push_back(static_cast<int>(pages.images.size()) - 1);
+        return;
+    }
+    const bool fadeIn = i == 44 || i == 46, fadeOut = i == 45, black = i == 569;
+    if (i == 58) {
+        for (int f = 0; f < s.frames; ++f) {
+            const char c = static_cast<char>(compact_font::kFirst + f);
+            // Every glyph on a clear cell: the draw colour tints the whole cell, so a dark cell
+            // would swallow a digit the save list draws black. The digits' bold strokes read over
+            // the floor or wall edge under the bed's count-down instead.
+            pages.images.push_back({s, 0, compact_font::CellRows(c, s.width, s.height, kGlyphCell.left, kGlyphCell.top),
+                                    "0xFFFFFFFF", "0x00000000"});
+            pages.spriteFrames[i].push_back(static_cast<int>(pages.images.size()) - 1);
+        }
+        return;
+    }
+    if (i == kInventoryWindowSprite) {
+        pages.images.push_back({s, 0, PanelRows(s.width, s.height, 3), "0xFF302820", "0xFFD0DCE4"});
+        pages.spriteFrames[i].push_back(static_cast<int>(pages.images.size()) - 1);
+        return;
+    }
+    if (const PlayerLook look = PlayerLookOf(i); look.pose >= 0) {  // one figure, its frames alike
+        std::vector<std::string> rows = PlayerRows(look.pose);
+        const size_t cut = (rows.front().size() - static_cast<size_t>(s.width)) / 2;
+        for (std::string& row : rows) row = row.substr(cut, static_cast<size_t>(s.width));
+        const int entry = static_cast<int>(pages.images.size());
+        pages.images.push_back({s, 0, std::move(rows), look.colour});
+        for (int f = 0; f < s.frames; ++f) pages.spriteFrames[i].push_back(entry);
+        return;
+    }
+    if (i == kFloorPicture) {
+        pages.images.push_back({s, 0, FloorRows(s.width), "0xFF4A5660", "0xFF2A323A"});
+        pages.spriteFrames[i].push_back(static_cast<int>(pages.images.size()) - 1);
+        return;
+    }
+    if (i == kPlatformPicture) {  // slate blue: the charred dog shows black on it, the player warm
+        pages.images.push_back({s, 0, FloorRows(s.width), "0xFFB89878", "0xFF987860"});
+        pages.spriteFrames[i].push_back(static_cast<int>(pages.images.size()) - 1);
+        return;
+    }
+    if (i == kWallPicture) {
+        pages.images.push_back({s, 0, PanelRows(s.width, s.height, 0), "0xFF485868", "0xFF8898A8"});
+        pages.spriteFrames[i].push_back(static_cast<int>(pages.images.size()) - 1);
+        return;
+    }
+    if (i == kTowerSprite) {
+        pages.images.push_back({s, 0, TowerRows(s.width, s.height), "0xFF8A7A6A"});
+        pages.spriteFrames[i].push_back(static_cast<int>(pages.images.size()) - 1);
+        return;
+    }
+    if (i == kDogSprite || i == kDyingDogSprite) {  // a pale dog, to show on the dark platform
+        // The dying dog stands for the first half of its frames and lies for the rest.
+        const int standing = static_cast<int>(pages.images.size());
+        pages.images.push_back({s, 0, DogRows(false), "0xFFB8E0F0"});
+        const int lying = static_cast<int>(pages.images.size());
+        if (i == kDyingDogSprite) pages.images.push_back({s, 0, DogRows(true), "0xFFB8E0F0"});
+        for (int f = 0; f < s.frames; ++f) {
+            pages.spriteFrames[i].push_back(i == kDyingDogSprite && f >= s.frames / 2 ? lying : standing);
+        }
+        return;
+    }
+    if (i == kCubeLightSprite) {  // the station's square lamp lights the whole square under it
+        pages.images.push_back({s, 0, std::vector<std::string>(s.height, std::string(s.width, '#'))});
+        pages.spriteFrames[i].push_back(static_cast<int>(pages.images.size()) - 1);
+        return;
+    }
+    if (i == kFryLightSprite || i == kDeadLightSprite) {  // the dog's red glow: a round pool of light
+        pages.images.push_back({s, 0, DiskRows(s.width, s.height)});
+        pages.spriteFrames[i].push_back(static_cast<int>(pages.images.size()) - 1);
+        return;
+    }
+    if (IsLightShape(i)) {  // a pale round pool, so that what it lights shows whole
+        pages.images.push_back({s, 0, DiskRows(s.width, s.height), kLightColour});
+        pages.spriteFrames[i].push_back(static_cast<int>(pages.images.size()) - 1);
+        return;
+    }
+    if (i == kTallGrassSprite || i == kGrassStripSprite) {
+        pages.images.push_back({s, 0, GrassRows(s.width, s.height), "0xFF389048"});
+        pages.spriteFrames[i].push_back(static_cast<int>(pages.images.size()) - 1);
+        return;
+    }
+    if (i == kDoorSprite) {
+        pages.images.push_back({s, 0, DoorRows(s.width), "0xFF103050", "0xFF2868B0"});
+        pages.spriteFrames[i].push_back(static_cast<int>(pages.images.size()) - 1);
+        return;
+    }
+    for (int f = 0; f < s.frames; ++f) {
+        const int alpha = s.frames > 1 ? 255 * f / (s.frames - 1) : 255;
+        // The normal form's walking frames look alike: at the walking image speed of 2 the
+        // index passes frames 1 and 2, which start the footsteps, without changing the picture.
+        int variant = (i + (i <= 3 ? 0 : f)) % 32;
+        if (fadeIn) variant = kFadeVariant + alpha;
+        if (fadeOut) variant = kFadeVariant + 255 - alpha;
+        if (black) variant = kFadeVariant + 255;
+        pages.spriteFrames[i].push_back(pages.EntryFor(s, variant));
+    }
+}
+
+// The font's glyph page; its entry.
+int AddFontPage(TexturePages& pages) {
     // The default font's page: the characters from the space on, sixteen cells to a row.
-    constexpr int kFontFirst = 32, kFontLast = 126;
     const int fontRows = (kFontLast - kFontFirst) / kGlyphPageColumns + 1;
     std::vector<std::string> fontPage;
     for (int row = 0; row < fontRows; ++row) {
@@ -724,16 +735,19 @@ void WriteDescription(const Manifest& m, DescriptionText& d) {
         }
         fontPage.insert(fontPage.end(), band.begin(), band.end());
     }
-    const int fontEntry =
-        bitmapEntry({1, kGlyphCell.width * kGlyphPageColumns, kGlyphCell.height * fontRows, 0, 0}, std::move(fontPage));
+    return pages.Bitmap({1, kGlyphCell.width * kGlyphPageColumns, kGlyphCell.height * fontRows, 0, 0},
+                        std::move(fontPage));
+}
+
+void WriteTexturePages(TexturePages& pages, DescriptionText& d) {
     // The backdrops' images are the tallest, so they are packed first, each filling a page's width
     // and too much of its height to leave room beside or below it: every other image keeps its
     // place, on a later page.
-    for (int i : kCastleFieldBackdrops) spriteFrames[i].push_back(entryFor(SpriteFor(i), i % 32));
+    for (int i : kCastleFieldBackdrops) pages.spriteFrames[i].push_back(pages.EntryFor(SpriteFor(i), i % 32));
     describe::BeginChunk(d, "TPAG");
     d.Field("page_size", 1024);
     describe::BeginList(d, "entries");
-    for (const auto& image : images) {
+    for (const auto& image : pages.images) {
         d.Open("{}");
         WriteImage(d, image.size.width, image.size.height, image.variant, image.rows, image.colour, image.background);
         if (image.stretchedWidth > 0) {
@@ -751,14 +765,18 @@ void WriteDescription(const Manifest& m, DescriptionText& d) {
     describe::BeginList(d, "pages");
     describe::EndList(d);
     describe::EndChunk(d);
+}
 
+void WriteSpriteChunk(const TexturePages& pages, DescriptionText& d) {
     std::vector<describe::Sprite> sprites;
     for (int i = 0; i < kSpriteCount; ++i) {
         const SpriteSpec s = SpriteFor(i);
-        sprites.push_back({s.width, s.height, s.originX, s.originY, s.speed, spriteFrames[i]});
+        sprites.push_back({s.width, s.height, s.originX, s.originY, s.speed, pages.spriteFrames[i]});
     }
     describe::WriteSprites(d, sprites);
+}
 
+void WriteFontChunk(int fontEntry, DescriptionText& d) {
     // One font for text drawn before the game makes its own from sprite 58.
     describe::BeginChunk(d, "FONT");
     describe::BeginList(d, "fonts");
@@ -780,7 +798,9 @@ void WriteDescription(const Manifest& m, DescriptionText& d) {
     d.Close("{}");
     describe::EndList(d);
     describe::EndChunk(d);
+}
 
+void WritePaths(DescriptionText& d) {
     describe::BeginChunk(d, "PATH");
     describe::BeginList(d, "paths");
     for (int i = 0; i < kPathCount; ++i) {
@@ -799,7 +819,9 @@ void WriteDescription(const Manifest& m, DescriptionText& d) {
     }
     describe::EndList(d);
     describe::EndChunk(d);
+}
 
+void WriteShadersAndTimelines(const Manifest& m, DescriptionText& d) {
     std::vector<describe::Shader> shaders;
     for (int i = 0; i < kShaderCount; ++i) {
         shaders.push_back(
@@ -813,7 +835,9 @@ void WriteDescription(const Manifest& m, DescriptionText& d) {
         for (const Moment& moment : timeline.second) timelines.back().moments.push_back({moment.step, moment.code});
     }
     describe::WriteTimelines(d, timelines);
+}
 
+void WriteObjectChunk(const Manifest& m, DescriptionText& d) {
     std::vector<describe::Object> objects;
     for (const Object& o : m.objects) {
         objects.push_back({o.name,
@@ -850,7 +874,49 @@ void WriteDescription(const Manifest& m, DescriptionText& d) {
             };
     }
     describe::WriteObjects(d, objects);
+}
 
+// Views 0 and 1 of a room: its own view, and the inventory's.
+void WriteRoomViews(const Manifest& m, const Room& room, DescriptionText& d) {
+    describe::BeginList(d, "views");
+    for (int v = 0; v < 2; ++v) {
+        const bool follows = v == 0 && room.view.object != nullptr;
+        d.Open("{}");
+        d.Field("visible", v == 0);
+        if (v == 1) {
+            // The inventory view: the inventory camera's size, over the room's bottom left
+            // corner, where the inventory window stands. Rooms no taller than that camera
+            // place `invCam`, which binds the shared inventory camera instead.
+            d.Field("y", std::max(0, room.height - kInventoryViewHeight));
+            d.Field("width", kInventoryViewWidth);
+            d.Field("height", kInventoryViewHeight);
+        } else if (&room == &m.rooms.front()) {
+            // The cameras are numbered as loaded: the default camera 0, then the first room's
+            // view 0, whose camera is 1. The game's code reads camera 1 as its inventory camera
+            // (the inventory backdrop takes its size from it), so that view has that camera's size.
+            d.Field("width", kInventoryViewWidth);
+            d.Field("height", kInventoryViewHeight);
+        } else {
+            if (v == 0 && (room.view.x != 0 || room.view.y != 0)) {
+                d.Field("x", room.view.x);
+                d.Field("y", room.view.y);
+            }
+            d.Field("width", v == 0 ? room.view.width : 1280);
+            d.Field("height", v == 0 ? room.view.height : 720);
+        }
+        d.Field("port_width", v == 0 ? room.view.portWidth : 1280);
+        d.Field("port_height", v == 0 ? room.view.portHeight : 720);
+        if (follows) {
+            d.Field("object", static_cast<int>(m.objectIndex.at(room.view.object)));
+            d.Field("border_x", room.view.width / 2);
+            d.Field("border_y", room.view.height / 2);
+        }
+        d.Close("{}");
+    }
+    describe::EndList(d);
+}
+
+void WriteRooms(const Manifest& m, DescriptionText& d) {
     // Rooms: views 0 and 1, an "Instances" layer holding every placed instance, and the named
     // background layers the room code addresses.
     describe::BeginChunk(d, "ROOM");
@@ -868,42 +934,7 @@ void WriteDescription(const Manifest& m, DescriptionText& d) {
                 break;
             }
         }
-        describe::BeginList(d, "views");
-        for (int v = 0; v < 2; ++v) {
-            const bool follows = v == 0 && room.view.object != nullptr;
-            d.Open("{}");
-            d.Field("visible", v == 0);
-            if (v == 1) {
-                // The inventory view: the inventory camera's size, over the room's bottom left
-                // corner, where the inventory window stands. Rooms no taller than that camera
-                // place `invCam`, which binds the shared inventory camera instead.
-                d.Field("y", std::max(0, room.height - kInventoryViewHeight));
-                d.Field("width", kInventoryViewWidth);
-                d.Field("height", kInventoryViewHeight);
-            } else if (&room == &m.rooms.front()) {
-                // The cameras are numbered as loaded: the default camera 0, then the first room's
-                // view 0, whose camera is 1. The game's code reads camera 1 as its inventory camera
-                // (the inventory backdrop takes its size from it), so that view has that camera's size.
-                d.Field("width", kInventoryViewWidth);
-                d.Field("height", kInventoryViewHeight);
-            } else {
-                if (v == 0 && (room.view.x != 0 || room.view.y != 0)) {
-                    d.Field("x", room.view.x);
-                    d.Field("y", room.view.y);
-                }
-                d.Field("width", v == 0 ? room.view.width : 1280);
-                d.Field("height", v == 0 ? room.view.height : 720);
-            }
-            d.Field("port_width", v == 0 ? room.view.portWidth : 1280);
-            d.Field("port_height", v == 0 ? room.view.portHeight : 720);
-            if (follows) {
-                d.Field("object", static_cast<int>(m.objectIndex.at(room.view.object)));
-                d.Field("border_x", room.view.width / 2);
-                d.Field("border_y", room.view.height / 2);
-            }
-            d.Close("{}");
-        }
-        describe::EndList(d);
+        WriteRoomViews(m, room, d);
         // A dark room's light controller is created first, so the lights created after it find its
         // list, and draws from a layer in front of the scene.
         std::vector<Placed> ordered;
@@ -1021,7 +1052,22 @@ void WriteDescription(const Manifest& m, DescriptionText& d) {
     }
     describe::EndList(d);
     describe::EndChunk(d);
+}
 
+void WriteDescription(const Manifest& m, DescriptionText& d) {
+    describe::BeginDescription(d);
+    WriteHeaderAndSounds(m, d);
+    WriteScriptSlots(m, d);
+    TexturePages pages;
+    for (int i = 0; i < kSpriteCount; ++i) AddSpriteImages(pages, i);
+    const int fontEntry = AddFontPage(pages);
+    WriteTexturePages(pages, d);
+    WriteSpriteChunk(pages, d);
+    WriteFontChunk(fontEntry, d);
+    WritePaths(d);
+    WriteShadersAndTimelines(m, d);
+    WriteObjectChunk(m, d);
+    WriteRooms(m, d);
     describe::EndDescription(d);
 }
 
