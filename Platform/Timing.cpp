@@ -4,7 +4,7 @@
 
 #include "Platform/Thread.h"
 #include "host/os/Thread.h"
-#include "host/testing/TestSeams.h"
+#include "host/os/RunSeams.h"
 
 int Timing_SleepMargin = 10;
 

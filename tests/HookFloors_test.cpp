@@ -1,12 +1,16 @@
 // The hook and service tables hold only calls up the floors: every entry that an area's hook rows
-// name (AREA_HOOK in its module) is filled by that area and must have a reader that could not call
-// the filling area directly, because the filler stands on a higher floor or, on the reader's own
-// floor, uses the reader (scripts/floors.txt). Where every reader could call the filler, the entry
-// is a direct call in disguise. The readers are found in the runner's sources.
+// name (AREA_HOOK in its module) must have a reader that could not call the entry's function
+// directly, because the area that defines the function stands on a higher floor or, on the reader's
+// own floor, uses the reader (scripts/floors.txt). An entry is judged by the area that defines the
+// function it is filled with, not by the area that fills it: another area's function put into the
+// entry is that area's, and a wrapper of the filler's own file is the areas whose functions and
+// globals it uses. Where every reader could call those, the entry is a direct call in disguise. The
+// readers and the functions are found in the runner's sources.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -106,11 +110,12 @@ private:
     std::map<std::string, std::set<std::string>> m_uses;
 };
 
-// One entry of an area's hook rows: who fills it, which areas read it, and whether some reader
-// could not call the filler directly.
+// One entry of an area's hook rows: who fills it, the areas whose functions it is filled with, which
+// areas read it, and whether some reader could not call those areas directly.
 struct Entry {
-    std::string name;    // g_Table.member, or a single pointer g_Hook
-    std::string filler;  // the area whose module names it
+    std::string name;              // g_Table.member, or a single pointer g_Hook
+    std::string filler;            // the area whose module names it
+    std::set<std::string> owners;  // the areas that define what it is filled with (the filler when unknown)
     std::set<std::string> readers;
     bool upward = false;
 };
@@ -153,10 +158,163 @@ bool Reads(const std::string& text, const std::string& name) {
     return false;
 }
 
-// Every entry of the sources' hook rows, with its filler and readers.
+bool IsWordCharacter(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+bool IsHeader(const std::string& path) { return path.size() > 2 && path.compare(path.size() - 2, 2, ".h") == 0; }
+
+// Where a top-level function `name` is defined in `text` (a line that starts in its first column,
+// names the function before a "(", and reaches a "{" before any ";"): the position of its body's
+// "{", or npos.
+size_t DefinitionOf(const std::string& text, const std::string& name) {
+    for (size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + 1)) {
+        const size_t after = at + name.size();
+        if ((at > 0 && IsWordCharacter(text[at - 1])) || (after < text.size() && IsWordCharacter(text[after])))
+            continue;
+        const size_t open = text.find_first_not_of(" \t", after);
+        if (open == std::string::npos || text[open] != '(') continue;
+        const size_t newline = text.rfind('\n', at);
+        const size_t lineStart = newline == std::string::npos ? 0 : newline + 1;
+        if (!(std::isalpha(static_cast<unsigned char>(text[lineStart])) || text[lineStart] == '_')) continue;
+        const std::string head = text.substr(lineStart, at - lineStart);
+        if (head.find_first_of(";=(") != std::string::npos || head.rfind("return", 0) == 0) continue;
+        const size_t brace = text.find('{', open), semicolon = text.find(';', open);
+        if (brace != std::string::npos && (semicolon == std::string::npos || brace < semicolon)) return brace;
+    }
+    return std::string::npos;
+}
+
+// The body of the function whose "{" stands at `brace`.
+std::string BodyAt(const std::string& text, size_t brace) {
+    int depth = 0;
+    for (size_t i = brace; i < text.size(); ++i) {
+        if (text[i] == '{') ++depth;
+        if (text[i] == '}' && --depth == 0) return text.substr(brace, i - brace + 1);
+    }
+    return text.substr(brace);
+}
+
+// The identifiers of a text that are no member (after ".", "->" or "::"), each with whether it is
+// called there.
+std::map<std::string, bool> NamesIn(const std::string& text) {
+    std::map<std::string, bool> names;
+    for (size_t i = 0; i < text.size();) {
+        if (!(std::isalpha(static_cast<unsigned char>(text[i])) || text[i] == '_') ||
+            (i > 0 && IsWordCharacter(text[i - 1]))) {
+            ++i;
+            continue;
+        }
+        size_t end = i;
+        while (end < text.size() && IsWordCharacter(text[end])) ++end;
+        const bool member = (i >= 1 && text[i - 1] == '.') || (i >= 2 && text.compare(i - 2, 2, "->") == 0) ||
+                            (i >= 2 && text.compare(i - 2, 2, "::") == 0);
+        if (!member) {
+            const size_t next = text.find_first_not_of(" \t\n", end);
+            names[text.substr(i, end - i)] |= next != std::string::npos && text[next] == '(';
+        }
+        i = end;
+    }
+    return names;
+}
+
+// The runner's sources without comments, and the areas that define what a hook entry is filled with.
+class Sources {
+public:
+    explicit Sources(const std::map<std::string, std::string>& sources) {
+        for (const auto& [path, text] : sources) m_plain[path] = WithoutComments(text);
+    }
+    const std::map<std::string, std::string>& Plain() const { return m_plain; }
+
+    // The areas that define what the filler's sources put into the entry `name`: another area's
+    // function by the area that defines it, a wrapper of the filling file (declared in no header) by
+    // what it uses. The filler when nothing is found.
+    std::set<std::string> Owners(const std::string& name, const std::string& filler) const {
+        const size_t dot = name.find('.');
+        const std::string member = dot == std::string::npos ? name : name.substr(dot + 1);
+        const std::string target = dot == std::string::npos ? "\\b" + name : "(\\.|->)\\s*" + member;
+        const std::regex filled(target + "\\s*=\\s*((::)?[A-Za-z_][\\w:]*)\\s*[;,}]");
+        std::set<std::string> owners;
+        for (const auto& [path, text] : m_plain) {
+            if (AreaOf(path) != filler || text.find(member) == std::string::npos) continue;
+            for (auto it = std::sregex_iterator(text.begin(), text.end(), filled); it != std::sregex_iterator(); ++it) {
+                std::string function = it->str(it->size() - 2);
+                if (function.rfind("::") != std::string::npos) function = function.substr(function.rfind("::") + 2);
+                if (function == "nullptr" || function == "true" || function == "false") continue;
+                const size_t local = DefinitionOf(text, function);
+                const std::set<std::string> areas = local != std::string::npos && !Declared(function)
+                                                        ? WrapperOwners(path, BodyAt(text, local), 0)
+                                                        : Defining(function, "");
+                owners.insert(areas.begin(), areas.end());
+            }
+        }
+        if (owners.empty()) owners.insert(filler);
+        return owners;
+    }
+
+private:
+    // The areas whose sources define the function `name` (but the source `except`).
+    std::set<std::string> Defining(const std::string& name, const std::string& except) const {
+        const std::string key = name + "\n" + except;
+        if (const auto known = m_defining.find(key); known != m_defining.end()) return known->second;
+        std::set<std::string>& areas = m_defining[key];
+        for (const auto& [path, text] : m_plain) {
+            if (path != except && text.find(name) != std::string::npos && DefinitionOf(text, name) != std::string::npos)
+                areas.insert(AreaOf(path));
+        }
+        return areas;
+    }
+    // Whether a header declares the function `name` (it is no file's own wrapper then).
+    bool Declared(const std::string& name) const {
+        if (const auto known = m_declared.find(name); known != m_declared.end()) return known->second;
+        const std::regex declared("(^|[\\s*&])" + name + "\\s*\\(");
+        bool& found = m_declared[name];
+        for (const auto& [path, text] : m_plain) {
+            if (IsHeader(path) && text.find(name) != std::string::npos && std::regex_search(text, declared))
+                found = true;
+        }
+        return found;
+    }
+    // The areas whose headers declare the global `name` (extern).
+    std::set<std::string> GlobalOwners(const std::string& name) const {
+        std::set<std::string> areas;
+        const std::regex declared("(^|\\n)extern\\b[^;]*\\b" + name + "\\b");
+        for (const auto& [path, text] : m_plain) {
+            if (IsHeader(path) && text.find(name) != std::string::npos && std::regex_search(text, declared))
+                areas.insert(AreaOf(path));
+        }
+        return areas;
+    }
+    // The areas a wrapper defined in `path` stands on: those that define the functions it calls and
+    // declare the globals (g_...) it names, through the file's other wrappers it calls.
+    std::set<std::string> WrapperOwners(const std::string& path, const std::string& body, int depth) const {
+        std::set<std::string> areas;
+        const std::string& text = m_plain.at(path);
+        for (const auto& [name, called] : NamesIn(body)) {
+            std::set<std::string> found;
+            if (called && DefinitionOf(text, name) != std::string::npos) {
+                if (depth < 3 && !Declared(name) && BodyAt(text, DefinitionOf(text, name)) != body) {
+                    found = WrapperOwners(path, BodyAt(text, DefinitionOf(text, name)), depth + 1);
+                } else {
+                    found.insert(AreaOf(path));
+                }
+            } else if (called) {
+                found = Defining(name, path);
+            } else if (name.rfind("g_", 0) == 0) {
+                found = GlobalOwners(name);
+            }
+            areas.insert(found.begin(), found.end());
+        }
+        return areas;
+    }
+
+    std::map<std::string, std::string> m_plain;
+    mutable std::map<std::string, std::set<std::string>> m_defining;  // by name and the source left out
+    mutable std::map<std::string, bool> m_declared;
+};
+
+// Every entry of the sources' hook rows, with its filler, owners and readers.
 std::vector<Entry> Classify(const std::map<std::string, std::string>& sources, const Floors& floors) {
-    std::map<std::string, std::string> plain;
-    for (const auto& [path, text] : sources) plain[path] = WithoutComments(text);
+    const Sources all(sources);
+    const std::map<std::string, std::string>& plain = all.Plain();
     static const std::regex row(R"(AREA_HOOK\(\s*([A-Za-z_][\w.]*)\s*\))");
     std::vector<Entry> entries;
     for (const auto& [path, text] : plain) {
@@ -165,16 +323,18 @@ std::vector<Entry> Classify(const std::map<std::string, std::string>& sources, c
             const size_t lineStart = text.rfind('\n', static_cast<size_t>(it->position()));
             const size_t first = text.find_first_not_of(" \t", lineStart == std::string::npos ? 0 : lineStart + 1);
             if (first != std::string::npos && text[first] == '#') continue;
-            entries.push_back(Entry{(*it)[1].str(), AreaOf(path), {}, false});
+            entries.push_back(Entry{(*it)[1].str(), AreaOf(path), {}, {}, false});
         }
     }
     for (Entry& entry : entries) {
+        entry.owners = all.Owners(entry.name, entry.filler);
         for (const auto& [path, text] : plain) {
             if (Reads(text, entry.name)) entry.readers.insert(AreaOf(path));
         }
         for (const std::string& reader : entry.readers) {
-            if (floors.Known(reader) && floors.Known(entry.filler) && !floors.MayCall(reader, entry.filler))
-                entry.upward = true;
+            for (const std::string& owner : entry.owners) {
+                if (floors.Known(reader) && floors.Known(owner) && !floors.MayCall(reader, owner)) entry.upward = true;
+            }
         }
     }
     return entries;
@@ -208,20 +368,14 @@ std::map<std::string, std::string> RunnerSources(const fs::path& root) {
 // The entries that a lower floor (or an area that its filler uses) calls up, with their filler.
 const std::map<std::string, std::string> kUpward = {
     {"RoomViews_Current", "Room"},
-    {"g_CameraServices.createScriptInstance", "Room"},
     {"g_CameraServices.destroyScriptInstance", "Room"},
     {"g_CameraServices.followTargetPosition", "Room"},
-    {"g_CameraServices.getEventObject", "Room"},
-    {"g_CameraServices.runScript", "Room"},
-    {"g_CameraServices.setEventObject", "Room"},
     {"g_CurrentRoomServices.index", "Run"},
     {"g_CurrentRoomServices.physicsWorld", "Run"},
     {"g_CurrentRoomServices.setSpeed", "Run"},
     {"g_CurrentRoomServices.speed", "Run"},
     {"g_D3DDisplayServices.releaseVertexBuffersGPU", "Graphics"},
     {"g_D3DDisplayServices.setScreenSize", "Graphics"},
-    {"g_D3DMessageBox", "Dialog"},
-    {"g_D3DWaitForVBlank", "Graphics"},
     {"g_DebugAudioEmitterCount", "Sound"},
     {"g_DrawServices.setDrawInstance", "Sprite"},
     {"g_DrawServices.setFont", "Font"},
@@ -235,15 +389,12 @@ const std::map<std::string, std::string> kUpward = {
     {"g_ErrorHooks.debuggerWaitWhilePaused", "Debug"},
     {"g_ErrorHooks.endGame", "Run"},
     {"g_ErrorHooks.interpreterFrame", "Interpreter"},
-    {"g_ErrorHooks.isLaunchedGame", "Runner"},
     {"g_ErrorHooks.objectName", "Object"},
     {"g_ErrorHooks.requestQuit", "Runner"},
     {"g_ErrorHooks.roomName", "Room"},
     {"g_ErrorHooks.showErrorForm", "Debug"},
     {"g_ErrorHooks.timelineName", "timeline"},
     {"g_GameRestartSettings.debugMessage", "Debug"},
-    {"g_ImageResolveSavePath", "Sprite"},
-    {"g_InputServices.pumpMessages", "Runner"},
     {"g_InputServices.windowToGui", "Room"},
     {"g_InstanceHooks.collisionTreeMarkMoved", "Collision"},
     {"g_InstanceHooks.collisionTreeRemove", "Collision"},
@@ -256,7 +407,7 @@ const std::map<std::string, std::string> kUpward = {
     {"g_InstanceHooks.freeSkeleton", "Sprite"},
     {"g_InstanceHooks.scaleSkeletonFrame", "Sprite"},
     {"g_InstanceHooks.skeletonAnimationFrames", "Sprite"},
-    {"g_InstanceHooks.spriteFrameCount", "Run"},
+    {"g_InstanceHooks.spriteFrameCount", "Sprite"},
     {"g_InstanceHooks.spriteIsSkeleton", "Sprite"},
     {"g_MappingRoomHook", "Room"},
     {"g_ParticleDraw.drawAtDepth", "Particle"},
@@ -271,22 +422,13 @@ const std::map<std::string, std::string> kUpward = {
     {"g_PresentWindowServices.pumpMessages", "Graphics"},
     {"g_ProfilerMarkers.pop", "Debug"},
     {"g_ProfilerMarkers.push", "Debug"},
-    {"g_RoomAfterCreationCode", "Run"},
     {"g_RoomDrawServices.debugOverlay", "Sound"},
     {"g_RoomParticleHooks.flushDepths", "Particle"},
     {"g_RoomParticleHooks.roomEnd", "Particle"},
     {"g_RoomParticleHooks.roomStart", "Particle"},
-    {"g_RoomServices.clearAllObjectsInserted", "Run"},
-    {"g_RoomServices.collisionTreeAdd", "Run"},
-    {"g_RoomServices.collisionTreeDelete", "Run"},
-    {"g_RoomServices.collisionTreeInUse", "Run"},
-    {"g_RoomServices.collisionTreeRebuild", "Run"},
     {"g_RoomServices.copyPhysicsWorld", "Physics"},
     {"g_RoomServices.createPhysicsWorld", "Physics"},
     {"g_RoomServices.destroyPhysicsWorld", "Physics"},
-    {"g_RoomServices.framesPerSecond", "Run"},
-    {"g_RoomServices.gameSpeed", "Run"},
-    {"g_RoomServices.spriteFrameCount", "Run"},
     {"g_RunHooks.registerBuiltins", "Runner"},
     {"g_RunningCodeName", "Interpreter"},
     {"g_RuntimeHooks.callFunction", "javascript"},
@@ -329,15 +471,32 @@ const std::map<std::string, std::string> kUpward = {
     {"g_WindowPauseRequestHook", "OS"},
 };
 
+// Entries that are direct calls in disguise, still to be mended into direct calls, with the areas
+// their functions stand on. The list may only shrink.
+const std::map<std::string, std::string> kStillToMend = {
+    {"g_CameraServices.createScriptInstance", "Object"},
+    {"g_CameraServices.getEventObject", "Object"},
+    {"g_CameraServices.runScript", "Code Script"},
+    {"g_CameraServices.setEventObject", "Object"},
+    {"g_D3DMessageBox", "Option"},
+    {"g_ErrorHooks.isLaunchedGame", "Base"},
+    {"g_InputServices.pumpMessages", "Base Graphics"},
+    {"g_RoomAfterCreationCode", "Base Platform"},
+    {"g_RoomServices.framesPerSecond", "Base File"},
+    {"g_RoomServices.gameSpeed", "Base"},
+};
+
 std::string Describe(const hooks::Entry& entry, const hooks::Floors& floors) {
-    std::string text = entry.name + ": filled by " + entry.filler + " (" + floors.FloorOf(entry.filler) + "), read by";
+    std::string text = entry.name + ": filled by " + entry.filler + " with functions of";
+    for (const std::string& owner : entry.owners) text += " " + owner + " (" + floors.FloorOf(owner) + ")";
+    text += ", read by";
     if (entry.readers.empty()) text += " no area";
     for (const std::string& reader : entry.readers) text += " " + reader + " (" + floors.FloorOf(reader) + ")";
     return text;
 }
 
 // Every entry of the areas' hook rows is an upward call on the list with its filler: an entry whose
-// every reader may call its filler is a direct call in disguise.
+// every reader may call the areas that define its functions is a direct call in disguise.
 TEST(HookFloors, EveryHookEntryIsACallUpTheFloorsByItsOwner) {
     const fs::path root = RUNNER_SOURCE_DIR;
     const hooks::Floors floors = hooks::Floors::Parse(ReadFile(root / "scripts/floors.txt"));
@@ -351,11 +510,21 @@ TEST(HookFloors, EveryHookEntryIsACallUpTheFloorsByItsOwner) {
         if (entry.upward) {
             ASSERT_NE(listed, kUpward.end()) << Describe(entry, floors) << ": list it with its filler";
             EXPECT_EQ(listed->second, entry.filler) << Describe(entry, floors);
+        } else if (const auto mend = kStillToMend.find(entry.name); mend != kStillToMend.end()) {
+            std::string owners;
+            for (const std::string& owner : entry.owners) owners += (owners.empty() ? "" : " ") + owner;
+            EXPECT_EQ(owners, mend->second) << Describe(entry, floors);
         } else {
-            ADD_FAILURE() << Describe(entry, floors) << ": every reader may call the filler, so call it directly";
+            ADD_FAILURE() << Describe(entry, floors) << ": every reader may call its functions, so call them directly";
         }
     }
     for (const auto& [name, filler] : kUpward) EXPECT_TRUE(seen.count(name)) << name << " is in no area's hook rows";
+    for (const hooks::Entry& entry : entries) {
+        if (kStillToMend.count(entry.name) && entry.upward)
+            ADD_FAILURE() << Describe(entry, floors) << ": no longer a direct call in disguise, take it off the list";
+    }
+    for (const auto& [name, owners] : kStillToMend)
+        EXPECT_TRUE(seen.count(name)) << name << " is in no area's hook rows";
 }
 
 // The classification on a small tree: an entry filled above its reader is a call up, one filled
@@ -398,6 +567,53 @@ TEST(HookFloors, AnEntryIsUpwardOnlyWhereSomeReaderCouldNotCallItsFiller) {
         {"Sound g_Count", "direct: Run"},              // a plain pointer, filled on the reader's floor
         {"Base g_Count", "direct: Run"},               // filled below its reader
         {"Particle g_RoomParticles", "upward: Room"},  // Particle uses Room: Room cannot call it
+    };
+    EXPECT_EQ(found, expected);
+}
+
+// An entry is judged by the area that defines its function: another area's function put into it is
+// that area's, and a wrapper of the filling file is the areas whose functions and globals it uses,
+// through the file's other wrappers.
+TEST(HookFloors, AnEntryIsJudgedByTheAreaThatDefinesItsFunction) {
+    const hooks::Floors floors =
+        hooks::Floors::Parse("floor low\nBase:\nMaths: Base\nfloor high\nRoom:\nSound: Room\nRun: Room Sound\n");
+    const std::map<std::string, std::string> sources = {
+        {"Files/Maths/Sum.h", "int Maths_Sum(int a);\nextern int g_MathsCount;\n"},
+        {"Files/Maths/Sum.cpp", "int Maths_Sum(int a) {\n    return a + 1;\n}\nint g_MathsCount = 0;\n"},
+        {"Files/Sound/Sound.h", "int Sound_Play();\n"},
+        {"Files/Sound/Sound.cpp", "int Sound_Play() { return 1; }\n"},
+        {"Files/Room/RoomHooks.h",
+         "struct RoomHooks { int (*sum)(int); void (*reset)(); int (*count)(); int (*play)(); int (*own)(); };\n"
+         "extern RoomHooks g_RoomHooks;\n"},
+        {"Files/Room/Room.cpp",
+         "void Tick() { g_RoomHooks.sum(1); g_RoomHooks.reset(); g_RoomHooks.count(); g_RoomHooks.play(); "
+         "g_RoomHooks.own(); }\n"},
+        {"Files/Run/Run_Module.cpp",
+         "namespace {\n"
+         "void ResetCount() { g_MathsCount = 0; }\n"
+         "int Count() { return g_MathsCount; }\n"
+         "int CountAndPlay() { return Count() + Sound_Play(); }\n"
+         "int Played()\n{\n    return Sound_Play();\n}\n"
+         "int Frames() { return 60; }\n"
+         "}  // namespace\n"
+         "const HookSlot kHooks[] = {AREA_HOOK(g_RoomHooks.sum), AREA_HOOK(g_RoomHooks.reset),\n"
+         "    AREA_HOOK(g_RoomHooks.count), AREA_HOOK(g_RoomHooks.play), AREA_HOOK(g_RoomHooks.own)};\n"
+         "void Install() {\n    RoomHooks& hooks = g_RoomHooks;\n    hooks.sum = Maths_Sum;\n"
+         "    hooks.reset = ResetCount;\n    hooks.count = CountAndPlay;\n    hooks.play = ::Played;\n"
+         "    g_RoomHooks.own = Frames;\n}\n"},
+    };
+    std::map<std::string, std::string> found;
+    for (const hooks::Entry& entry : hooks::Classify(sources, floors)) {
+        std::string owners;
+        for (const std::string& owner : entry.owners) owners += (owners.empty() ? "" : " ") + owner;
+        found[entry.name] = (entry.upward ? "upward: " : "direct: ") + owners;
+    }
+    const std::map<std::string, std::string> expected = {
+        {"g_RoomHooks.sum", "direct: Maths"},          // another area's function, below the reader
+        {"g_RoomHooks.reset", "direct: Maths"},        // a wrapper over a lower area's global
+        {"g_RoomHooks.count", "upward: Maths Sound"},  // through a wrapper of its own, up to Sound
+        {"g_RoomHooks.play", "upward: Sound"},         // Sound uses Room: Room cannot call it
+        {"g_RoomHooks.own", "upward: Run"},            // a wrapper of nothing else is its filler's
     };
     EXPECT_EQ(found, expected);
 }

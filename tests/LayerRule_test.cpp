@@ -307,6 +307,81 @@ TEST_F(LayerRule, RelativeIncludesAreCheckedAsTheFileTheyName) {
     }
 }
 
+// An include in angle brackets is looked for on the include path, whose one folder of the tree is
+// the root: a header of the tree written so is checked as the quoted one (never as a file beside the
+// including one), and a system header passes.
+TEST_F(LayerRule, AngleBracketIncludesOfTheTreeAreChecked) {
+    struct Case {
+        const char* file;
+        const char* include;
+        const char* named;  // the failure's words, or "" when it passes
+    };
+    const Case cases[] = {
+        {"Files/Code/Value.cpp", "Files/Room/Tilemap.h",
+         "includes \"Files/Room/Tilemap.h\", which stands on a higher floor"},
+        {"Files/Graphics/Draw.cpp", "Files/Room/Tilemap.h",
+         "includes \"Files/Room/Tilemap.h\", which stands on a higher floor"},
+        {"games/first/Door.cpp", "Files/Run/FrameLoop.h",
+         "includes \"Files/Run/FrameLoop.h\", which is outside the compiled-code set"},
+        {"Files/Room/Tilemap.cpp", "Files/Graphics/Draw.h", ""},
+        {"Files/Code/Value.cpp", "vector", ""},
+        {"Files/Code/Value.cpp", "gtest/gtest.h", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " -> <" + c.include + ">");
+        fs::remove_all(m_root / "Files");
+        fs::remove_all(m_root / "games");
+        Write({{"Files/Room/Tilemap.h", "#pragma once\ninline int Tilemap_Width() { return 16; }\n"},
+               {"Files/Graphics/Draw.h", "#pragma once\n"},
+               {"Files/Run/FrameLoop.h", "#pragma once\n"},
+               {"Files/Graphics/Files/Room/Tilemap.h", "#pragma once\n"}});
+        const std::string text =
+            std::string(" # include <") + c.include + ">\nint Width() { return Tilemap_Width(); }\n";
+        Write({{c.file, text.c_str()}});
+        CommandRun run = Check();
+        EXPECT_EQ(run.status != 0, *c.named != '\0') << run.output;
+        if (*c.named) {
+            const std::string named = std::string("layer rule: ") + c.file + " " + c.named;
+            EXPECT_NE(run.output.find(named), std::string::npos) << run.output;
+        }
+    }
+}
+
+// Test code (host/testing/, tests/, *Testing.h, *TestWorld.h) is no part of the runner, a game or a
+// tool: including it fails as a climb does; test code and the benchmarks, which use the tests' area,
+// may include it.
+TEST_F(LayerRule, TestCodeIsIncludedOnlyByTestsAndBenchmarks) {
+    struct Case {
+        const char* file;
+        const char* header;
+        bool fails;
+    };
+    const Case cases[] = {
+        {"Platform/Timing.cpp", "host/testing/TestSeams.h", true},
+        {"Files/IO/AsyncEvents.h", "Files/Object/ObjectTestWorld.h", true},
+        {"Files/Sound/Mixer.cpp", "Files/Sound/AudioTesting.h", true},
+        {"games/first/Door.cpp", "games/first/testing/Fixture.h", true},
+        {"tools/gamedata/Write.cpp", "tests/support/Tone.h", true},
+        {"Platform/Timing.cpp", "host/os/RunSeams.h", false},
+        {"Platform/Timing_test.cpp", "host/testing/TestSeams.h", false},
+        {"Files/Sound/AudioTesting.h", "Files/Object/ObjectTestWorld.h", false},
+        {"bench/audio_bench.cpp", "host/testing/TestProcess.h", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " -> " + c.header);
+        for (const char* top : {"Files", "Platform", "games", "tools", "bench"}) fs::remove_all(m_root / top);
+        const std::string text = std::string("#include \"") + c.header + "\"\n";
+        Write({{c.file, text.c_str()}});
+        CommandRun run = Check();
+        EXPECT_EQ(run.status != 0, c.fails) << run.output;
+        if (c.fails) {
+            const std::string named =
+                std::string("layer rule: ") + c.file + " includes \"" + c.header + "\", which is test code";
+            EXPECT_NE(run.output.find(named), std::string::npos) << run.output;
+        }
+    }
+}
+
 // The floors table: within a floor an area includes only the areas it names; the names form no
 // cycle (the check names every area of one); an area stands on one floor and names only areas of
 // its own floor. Across floors only downward, whatever the names.
@@ -432,6 +507,14 @@ TEST_F(LayerRule, AClimbingIncludeFailsTheBuild) {
                       {"Files/Base/LayerProbe.h", "#pragma once\n#include \"../Runner/RunState.h\"\n"}},
                      built, {climb});
     ExpectBuildPasses({{"Files/Base/LayerProbe.h", "#pragma once\n#include \"../Base/Console.h\"\n"}}, built);
+
+    // So does one in angle brackets, found on the include path: a low area calling the inline
+    // function of a higher area's header.
+    ExpectBuildFails(
+        {{"Files/Room/Tilemap.h", "#pragma once\ninline int Tilemap_Width() { return 16; }\n"},
+         {"Files/Code/Value.cpp", "#include <Files/Room/Tilemap.h>\nint Width() { return Tilemap_Width(); }\n"}},
+        built, {"layer rule: Files/Code/Value.cpp includes \"Files/Room/Tilemap.h\", which stands on a higher floor"});
+    ExpectBuildPasses({{"Files/Code/Value.cpp", "#include <vector>\nint Width() { return 16; }\n"}}, built);
 
     ExpectBuildFails({{"games/first/Doors.cpp", "#include \"Files/Runner/RunState.h\"\n"}}, built,
                      {"layer rule: games/first/Doors.cpp includes \"Files/Runner/RunState.h\", which is outside the "

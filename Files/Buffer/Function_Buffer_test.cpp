@@ -21,7 +21,7 @@
 #include "Files/DataStructures/DsSecureSave.h"
 #include "Files/DataStructures/Function_Ds.h"
 #include "Files/File/LoadSave.h"
-#include "Files/IO/AsyncEventRecorder.h"
+#include "Files/IO/AsyncEventTesting.h"
 #include "Files/Run/SavedGame.h"
 #include "Files/Runner/Functions.h"
 #include "Files/Runner/ModuleReset.h"

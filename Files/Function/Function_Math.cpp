@@ -15,7 +15,7 @@
 #include "Files/Support/Support_Math.h"
 #include "Files/Support/Support_Random.h"
 #include "Platform/Timing.h"
-#include "host/testing/TestSeams.h"
+#include "host/os/RunSeams.h"
 #include "Files/Function/Function_MathValues.h"
 
 #define BUILTIN(name) \

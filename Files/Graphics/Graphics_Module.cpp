@@ -31,7 +31,6 @@ void Install(const StartOptions&) {
     GR_InstallBackEndServices();
     EmbeddedImages_SetTable(BuiltinImages_Default());
     GraphicsDraw_InstallServices();
-    g_D3DWaitForVBlank = GR_D3D_WaitForOutputBlank;
     g_PresentWindowServices = {.displayChangePending = DisplayChangePending,
                                .bringToFront = Window_BringToFront,
                                .pumpMessages = Window_PumpMessages};
@@ -42,7 +41,6 @@ const ChunkRow kChunks[] = {
     {"EMBI", EmbeddedImage_LoadChunk}, {"SHDR", Shader_Load},
 };
 const HookSlot kHooks[] = {
-    AREA_HOOK(g_D3DWaitForVBlank),
     AREA_HOOK(g_PresentWindowServices.displayChangePending),
     AREA_HOOK(g_PresentWindowServices.bringToFront),
     AREA_HOOK(g_PresentWindowServices.pumpMessages),

@@ -75,7 +75,6 @@ void Graphics_Reset() {
     RESTORE_START_UP(Timing_FrameRate);
     RESTORE_START_UP(Timing_VSyncInterval);
     RESTORE_START_UP(g_FramePacing);
-    RESTORE_START_UP(g_D3DWaitForVBlank);
     RESTORE_START_UP(g_PresentWindowServices);
     RESTORE_START_UP(g_D3DMessageBox);
     RESTORE_START_UP(g_TextureDebugLevel);

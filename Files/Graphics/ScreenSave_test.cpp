@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "Files/File/LoadSave.h"
 #include "Files/Graphics/SurfaceTesting.h"
 #include "Files/Graphics/Window/Window.h"
 #include "Files/Graphics/WindowMapping.h"
@@ -17,18 +18,12 @@ namespace {
 
 std::string g_saveFolder;
 
-int SaveInFolder(char* out, size_t capacity, const char* name) {
-    std::snprintf(out, capacity, "%s/%s", g_saveFolder.c_str(), name);
-    return 0;
-}
-
 class ScreenSaving : public GraphicsDrawTest {
 protected:
     void SetUp() override {
         GraphicsDrawTest::SetUp();
         g_saveFolder = HostFs_MakeUniqueFolder("/tmp/screen-save-");
-        savedResolver_ = g_ImageResolveSavePath;
-        g_ImageResolveSavePath = SaveInFolder;
+        LoadSave_SetSaveDirectory(g_saveFolder.c_str());
         g_Window.clientWidth = kDrawWidth;
         g_Window.clientHeight = kDrawHeight;
         g_DisplayInfo.backBufferWidth = kDrawWidth;
@@ -37,7 +32,7 @@ protected:
         Call("draw_clear_alpha", {N(0x0000FF), N(0.5)});
     }
     void TearDown() override {
-        g_ImageResolveSavePath = savedResolver_;
+        LoadSave_SetSaveDirectory(nullptr);
         g_Window = WindowState{};
         g_DisplayInfo = DisplayInfo{};
         std::filesystem::remove_all(g_saveFolder);
@@ -59,8 +54,6 @@ protected:
         Image_ReleasePNG();
         return true;
     }
-
-    ImageSavePathResolver savedResolver_ = nullptr;
 };
 
 TEST_F(ScreenSaving, PartsAreClippedToTheClientArea) {

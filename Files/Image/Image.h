@@ -30,9 +30,3 @@ bool write_png_file(const char* fileName, const uint8_t* pixels, int width, int 
 // Writes an 8-bit RGBA PNG to a full path: the file is written beside the target and renamed into
 // place, so a failure leaves an older file untouched.
 bool Image_WritePNGToPath(const char* path, const uint8_t* pixels, int width, int height);
-
-// Resolves a file name for writing into the save area (same contract as the save-area resolver:
-// 0 when done, an empty result meaning refused). The file layer's resolver by default; tests may
-// install another. While unset, writing into the save area fails.
-using ImageSavePathResolver = int (*)(char* out, size_t capacity, const char* fileName);
-extern ImageSavePathResolver g_ImageResolveSavePath;

@@ -13,8 +13,6 @@
 #include <csetjmp>
 #include <string>
 
-ImageSavePathResolver g_ImageResolveSavePath = LoadSave_ResolveSavePath;
-
 namespace {
 
 constexpr const char* kSource = "Files/Graphics_API/JPEG_Main";
@@ -99,8 +97,8 @@ bool Image_WritePNGToPath(const char* path, const uint8_t* pixels, int width, in
 }
 
 bool write_png_file(const char* fileName, const uint8_t* pixels, int width, int height) {
-    if (!fileName || !g_ImageResolveSavePath) return false;
+    if (!fileName) return false;
     char path[kSavePathCapacity] = {};
-    if (g_ImageResolveSavePath(path, sizeof path, fileName) != 0 || path[0] == '\0') return false;
+    if (LoadSave_ResolveSavePath(path, sizeof path, fileName) != 0 || path[0] == '\0') return false;
     return Image_WritePNGToPath(path, pixels, width, height);
 }

@@ -1,5 +1,6 @@
 #include "Files/Image/Image.h"
 
+#include "Files/File/LoadSave.h"
 #include "Files/Image/ImageTestFixtures.h"
 
 #include <gtest/gtest.h>
@@ -64,20 +65,15 @@ protected:
         m_saveArea = fs::path(::testing::TempDir()) / ("png_write_" + std::to_string(HostOs_ProcessId()));
         fs::remove_all(m_saveArea);
         fs::create_directories(m_saveArea);
-        s_saveArea = m_saveArea.string();
-        g_ImageResolveSavePath = [](char* out, size_t capacity, const char* name) {
-            std::snprintf(out, capacity, "%s/%s", s_saveArea.c_str(), name);
-            return 0;
-        };
+        LoadSave_SetSaveDirectory(m_saveArea.c_str());
+        LoadSave_SetSandboxDisabled(false);
     }
     void TearDown() override {
-        g_ImageResolveSavePath = nullptr;
+        LoadSave_SetSaveDirectory(nullptr);
         fs::remove_all(m_saveArea);
     }
     fs::path m_saveArea;
-    static std::string s_saveArea;
 };
-std::string PngWrite::s_saveArea;
 
 TEST_F(PngWrite, WritesAnRgbaPngIntoTheSaveAreaCreatingFolders) {
     const uint8_t pixels[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18};
@@ -111,13 +107,8 @@ TEST_F(PngWrite, APathThatCannotBeOpenedFailsSilently) {
     EXPECT_EQ(console.text, "");
     EXPECT_FALSE(fs::exists(m_saveArea / "taken.png.part"));
 
-    g_ImageResolveSavePath = nullptr;
-    EXPECT_FALSE(write_png_file("c.png", one, 1, 1)) << "no save area to write into";
-    g_ImageResolveSavePath = [](char* out, size_t, const char*) {
-        out[0] = '\0';  // refused by the sandbox
-        return 0;
-    };
-    EXPECT_FALSE(write_png_file("/etc/c.png", one, 1, 1));
+    EXPECT_FALSE(write_png_file("/etc/c.png", one, 1, 1)) << "refused by the sandbox";
+    EXPECT_FALSE(write_png_file(nullptr, one, 1, 1));
 }
 
 TEST_F(PngWrite, AFailedWriteKeepsTheOlderFile) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Files/Code/Code_Main.h"
+#include "Files/Collision/CollisionTree.h"
 #include "Files/Graphics/CameraManager.h"
 #include "Files/Object/EventDispatch.h"
 #include "Files/Room/RoomInstances.h"
@@ -15,19 +16,14 @@ int32_t g_RoomHeaderVersion = 17;
 
 namespace {
 
-void NoInstance(CInstance*) {}
-void NoRebuild(bool) {}
-void Nothing() {}
-bool NotInUse() { return false; }
 void* NoWorld(float, int32_t, int32_t, int32_t) { return nullptr; }
 void* NoCopy(void*) { return nullptr; }
 void NoDestroy(void*) {}
-int32_t NoSprite(int32_t) { return -1; }
 double ThirtyFps() { return 30.0; }
 float SixtyFps() { return 60.0f; }
 
 constexpr RoomServices kDefaultServices = {
-    NoInstance, NoRebuild, Nothing, NotInUse, Nothing, NoWorld, NoCopy, NoDestroy, NoSprite, ThirtyFps, SixtyFps,
+    NoWorld, NoCopy, NoDestroy, ThirtyFps, SixtyFps,
 };
 
 // Objects without a collision mark of their own take the second mark when an ancestor has either,
@@ -150,9 +146,9 @@ void CRoom::Reset() {
     std::vector<CRoomTile>().swap(tiles);
     lastTileIndex = -1;
     Layer_FreeRoomLayers(this);
-    g_RoomServices.collisionTreeDelete();
-    g_RoomServices.collisionTreeRebuild(true);
-    g_RoomServices.clearAllObjectsInserted();
+    CollisionTree_Reset();
+    CollisionTree_Rebuild(true);
+    g_CollisionAllObjectsInserted = false;
 }
 
 void CRoom::SetName(const char* text) { name = text ? text : ""; }
@@ -239,7 +235,7 @@ void CRoom::Assign(CRoom* source, bool reset, bool fromPlacements) {
                 }
                 InstanceList_AddByDepth(&instances.active, instance);
                 Instance_AddToIdMap(instance);
-                g_RoomServices.collisionTreeAdd(instance);
+                CollisionTree_AddInstance(instance);
                 createdIds.push_back(p.id);
             }
         }
@@ -291,7 +287,7 @@ CInstance* CRoom::CreateInstance(float x, float y, int32_t objectIndex) {
     Instance_AddToIdMap(instance);
     Layer_AddInstance(this, instance);
     InheritCollisionMark(instance);
-    g_RoomServices.collisionTreeAdd(instance);
+    CollisionTree_AddInstance(instance);
     return instance;
 }
 
@@ -303,7 +299,7 @@ CInstance* CRoom::CreateInstanceAtDepth(float x, float y, int32_t depth, int32_t
     Instance_AddToIdMap(instance);
     Layer_AddInstance(this, instance);
     InheritCollisionMark(instance);
-    g_RoomServices.collisionTreeAdd(instance);
+    CollisionTree_AddInstance(instance);
     return instance;
 }
 
@@ -316,7 +312,7 @@ CInstance* CRoom::CreateInstanceOnLayer(float x, float y, CLayer* layer, int32_t
     Instance_AddToIdMap(instance);
     Layer_AddInstanceToLayer(this, layer, instance);
     InheritCollisionMark(instance);
-    g_RoomServices.collisionTreeAdd(instance);
+    CollisionTree_AddInstance(instance);
     return instance;
 }
 
@@ -325,7 +321,7 @@ void CRoom::AddInstance(CInstance* instance) {
     Instance_AddToIdMap(instance);
     Layer_AddInstance(this, instance);
     InheritCollisionMark(instance);
-    g_RoomServices.collisionTreeAdd(instance);
+    CollisionTree_AddInstance(instance);
 }
 
 void CRoom::DeleteInstance(CInstance* instance) {
@@ -372,8 +368,8 @@ void CRoom::DeleteDeactivatedInstances() {
 
 void CRoom::RemoveMarkedInstances() {
     int32_t marked = g_InstancesMarkedDestroyed;
-    bool rebuild = g_RoomServices.collisionTreeInUse() && marked > 250;
-    if (rebuild) g_RoomServices.collisionTreeDelete();
+    bool rebuild = CollisionTree_InUse() && marked > 250;
+    if (rebuild) CollisionTree_Reset();
     if (marked > 0) {
         auto ahead = [&](const CInstance* at, LookAhead stage) {
             if (at->instanceFlags & INSTANCE_MARKED) PrefetchDeletion(at, stage);
@@ -384,7 +380,7 @@ void CRoom::RemoveMarkedInstances() {
             DeleteInstance(at);
         });
     }
-    if (rebuild) g_RoomServices.collisionTreeRebuild(false);
+    if (rebuild) CollisionTree_Rebuild(false);
     g_InstancesMarkedDestroyed = 0;
 }
 

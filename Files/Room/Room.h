@@ -145,19 +145,10 @@ public:
 
 // Hooks into subsystems a room uses that land separately; no-ops until then.
 struct RoomServices {
-    // The collision tree: queue an instance, rebuild (clear marks), delete, and whether it is in use.
-    void (*collisionTreeAdd)(CInstance* instance);
-    void (*collisionTreeRebuild)(bool clearMarks);
-    void (*collisionTreeDelete)();
-    bool (*collisionTreeInUse)();
-    // The collision queries' all-objects-inserted flag.
-    void (*clearAllObjectsInserted)();
     // Physics worlds: make (scale, update rate, gravity), copy, destroy.
     void* (*createPhysicsWorld)(float pixelsToMetres, int32_t updateRate, int32_t gravityX, int32_t gravityY);
     void* (*copyPhysicsWorld)(void* world);
     void (*destroyPhysicsWorld)(void* world);
-    // Frame count of a sprite (-1: none; a skeleton sprite counts 1).
-    int32_t (*spriteFrameCount)(int32_t sprite);
     // Game speed in frames per second (never 0).
     double (*framesPerSecond)();
     // The game speed that physics worlds of the newer model step with.

@@ -11,6 +11,7 @@
 #include "Files/Code/Code_Main.h"
 #include "Files/Object/CodeRun.h"
 #include "Files/Code/Code_Variable.h"
+#include "Files/Collision/CollisionTree.h"
 #include "Files/Graphics/CameraManager.h"
 #include "Files/IO/IO_Input.h"
 #include "Files/IO/IO_VirtualKeys.h"
@@ -90,13 +91,13 @@ void ResumeRoom(CRoom* room) {
         }
         Instance_AddToIdMap(at);
         at->instanceFlags &= ~INSTANCE_IN_COLLISION_TREE;
-        g_RoomServices.collisionTreeAdd(at);
+        CollisionTree_AddInstance(at);
     }
     for (CInstance* at = room->instances.inactive.first; at; at = at->nextInRoom) {
         Instance_AddToIdMap(at);
         at->instanceFlags &= ~INSTANCE_IN_COLLISION_TREE;
     }
-    g_RoomServices.collisionTreeRebuild(false);
+    CollisionTree_Rebuild(false);
 }
 
 // A carried persistent instance enters the room: it takes over an instance placed under its id,
@@ -278,7 +279,7 @@ void Room_End(bool gameEnding) {
         }
         for (CInstance* at = room->instances.inactive.first; at; at = at->nextInRoom) Instance_RemoveFromIdMap(at);
         Layer_RoomEnd(room);
-        g_RoomServices.collisionTreeDelete();
+        CollisionTree_Reset();
         Room_SetCurrent(nullptr, -1);
     } else {
         Layer_RoomEnd(room);

@@ -5,6 +5,8 @@
 
 #include "Files/Base/ErrorReport.h"
 #include "Files/Background/Background.h"
+#include "Files/Sprite/Sprite_Class.h"
+#include "Files/Sprite/Sprite_Main.h"
 #include "Files/Room/Room.h"
 #include "Files/Room/RoomLayerBuild.h"
 #include "Files/Room/RoomStateStream.h"
@@ -235,7 +237,8 @@ void CRoom::AnimateLayers() {
     double fps = g_RoomServices.framesPerSecond();
     if (!(fps > 0)) fps = 30.0;
     auto framesOf = [](int32_t sprite) {
-        int32_t frames = g_RoomServices.spriteFrameCount(sprite);
+        const CSprite* data = Sprite_Data(sprite);  // a skeleton sprite counts one frame
+        const int32_t frames = !data ? 0 : data->kind == kSpriteSkeleton ? 1 : data->frameCount;
         return static_cast<float>(frames < 0 ? 0 : frames);
     };
     auto advance = [fps](float index, float imageSpeed, int32_t speedType) {

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "Files/Background/Background.h"
+#include "Files/Collision/CollisionTree.h"
+#include "Files/Object/CollisionSettings.h"
 #include "Files/File/IBuffer.h"
 #include "Files/Object/EventDispatch.h"
 #include "Files/Room/RoomTestWorld.h"
@@ -204,38 +206,33 @@ TEST_F(Rooms, PersistentInstancesTravelAndPersistentRoomsKeepTheirs) {
 TEST_F(Rooms, ACarriedInstanceEntersTheNewRoomsCollisionTreeAsNew) {
     Declare(0, "obj_keeper")->flags |= OBJECT_PERSISTENT;
     Complete();
-    static std::vector<bool> addedAsInTree;
-    addedAsInTree.clear();
-    g_RoomServices.collisionTreeAdd = [](CInstance* instance) {
-        addedAsInTree.push_back((instance->instanceFlags & INSTANCE_IN_COLLISION_TREE) != 0);
-    };
     int32_t a = AddRoom(Record("first", {Placement(100001, 0)}, {InstanceLayer(1, "Instances", 0, {100001})}));
     int32_t b = AddRoom(Record("second"));
     Room_Start(a, true);
     Instance_FindById(100001)->instanceFlags |= INSTANCE_IN_COLLISION_TREE;
-    addedAsInTree.clear();
     Room_Switch(b);
     ASSERT_NE(Instance_FindById(100001), nullptr);
-    EXPECT_EQ(addedAsInTree, std::vector<bool>{false});
+    EXPECT_EQ(Instance_FindById(100001)->instanceFlags & INSTANCE_IN_COLLISION_TREE, 0u);
 }
 
+// Removing more than 250 marked instances at once builds the collision tree again: every instance
+// left is entered anew.
 TEST_F(Rooms, RemovingMoreThan250MarkedInstancesRebuildsTheCollisionTree) {
     Declare(0, "obj");
     Complete();
-    static int deletes, rebuilds;
-    deletes = rebuilds = 0;
-    g_RoomServices.collisionTreeInUse = [] { return true; };
-    g_RoomServices.collisionTreeDelete = [] { ++deletes; };
-    g_RoomServices.collisionTreeRebuild = [](bool) { ++rebuilds; };
+    g_CollisionTreeEnabled = true;
     Room_Start(AddRoom(Record("rm")), false);
+    CInstance* keeper = Room_Current()->CreateInstance(0, 0, 0);
     for (int marked : {250, 251}) {
-        deletes = rebuilds = 0;
         for (int i = 0; i < marked; ++i) Instance_Destroy(Room_Current()->CreateInstance(0, 0, 0));
+        keeper->instanceFlags |= INSTANCE_IN_COLLISION_TREE;
         Room_Current()->RemoveMarkedInstances();
-        EXPECT_EQ(deletes, marked > 250 ? 1 : 0) << marked;
-        EXPECT_EQ(rebuilds, marked > 250 ? 1 : 0) << marked;
-        EXPECT_EQ(Room_Current()->instances.active.count, 0);
+        EXPECT_EQ((keeper->instanceFlags & INSTANCE_IN_COLLISION_TREE) == 0, marked > 250) << marked;
+        keeper->instanceFlags &= ~INSTANCE_IN_COLLISION_TREE;
+        EXPECT_EQ(Room_Current()->instances.active.count, 1);
     }
+    g_CollisionTreeEnabled = false;
+    CollisionTree_Reset();
 }
 
 TEST_F(Rooms, LegacyTilesFindDeleteAndSort) {

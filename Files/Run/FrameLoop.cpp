@@ -50,7 +50,7 @@ bool g_windowResized = false;  // a resize was applied since the last frame body
 
 // Runs one phase of the body inside its profiler section.
 template <typename F>
-auto Section(ProfileSection id, F&& phase) {
+auto ProfiledPhase(ProfileSection id, F&& phase) {
     ProfileScope scope(kProfileSection, id);
     return phase();
 }
@@ -251,7 +251,7 @@ void Run_FrameBody() {
     Run_PrepareInstances(&anyPath, &anyTimeline);
     if (Game_IsNewerModel()) Run_AdvanceLayers();
 
-    Section(kSectionHandleStep, [] { Run_StepEvent(1); });
+    ProfiledPhase(kSectionHandleStep, [] { Run_StepEvent(1); });
     if (FlushAndStop()) return;
     Network_Tick();
     Steam_Tick();
@@ -260,29 +260,29 @@ void Run_FrameBody() {
         Run_Timelines();
         if (FlushAndStop()) return;
     }
-    Section(kSectionHandleAlarm, Run_Alarms);
+    ProfiledPhase(kSectionHandleAlarm, Run_Alarms);
     if (FlushAndStop()) return;
     IO_KeyboardEvents();
     if (FlushAndStop()) return;
     Joystick_Events();
     if (FlushAndStop()) return;
-    Section(kSectionHandleMouse, IO_MouseEvents);
+    ProfiledPhase(kSectionHandleMouse, IO_MouseEvents);
     if (FlushAndStop()) return;
-    Section(kSectionHandleStep, [] { Run_StepEvent(0); });
+    ProfiledPhase(kSectionHandleStep, [] { Run_StepEvent(0); });
     if (FlushAndStop()) return;
-    bool physicsMoved = Section(kSectionHandleInstanceMovement, [anyPath] { return Run_Motion(anyPath); });
+    bool physicsMoved = ProfiledPhase(kSectionHandleInstanceMovement, [anyPath] { return Run_Motion(anyPath); });
     if (FlushAndStop()) return;
-    Section(kSectionHandleOther, Run_OtherEvents);
+    ProfiledPhase(kSectionHandleOther, Run_OtherEvents);
     if (FlushAndStop()) return;
     Async_ProcessRequests();
     if (FlushAndStop()) return;
     if (!physicsMoved) {
-        Section(kSectionHandleCollision, HandleCollision);
+        ProfiledPhase(kSectionHandleCollision, HandleCollision);
         if (FlushAndStop()) return;
     }
-    Section(kSectionHandleStep, [] { Run_StepEvent(2); });
+    ProfiledPhase(kSectionHandleStep, [] { Run_StepEvent(2); });
     if (FlushAndStop()) return;
-    Section(kSectionParticleSystemUpdateAll, ParticleSystem_UpdateAll);
+    ProfiledPhase(kSectionParticleSystemUpdateAll, ParticleSystem_UpdateAll);
 
     Run_RemoveMarkedInstances();
     update.reset();

@@ -183,13 +183,7 @@ void SetCurrentSpeed(int32_t speed) {
 }
 void* CurrentPhysicsWorld() { return Current() ? Current()->physicsWorld : nullptr; }
 
-// The rooms' collision-tree, sprite and speed services.
-void ClearAllObjectsInserted() { g_CollisionAllObjectsInserted = false; }
-int32_t SpriteFrames(int32_t sprite) {
-    CSprite* data = Sprite_Data(sprite);
-    if (!data) return -1;
-    return data->kind == kSpriteSkeleton ? 1 : data->frameCount;
-}
+// The rooms' speed services.
 double FramesPerSecond() {
     double fps = Game_IsNewerModel() ? g_GameSpeed.GetFPS() : Room_SpeedOrDefault();
     return fps > 0 ? fps : 30.0;
@@ -221,12 +215,6 @@ void RoomFlow_InstallRoomServices() {
     current.physicsWorld = CurrentPhysicsWorld;
 
     RoomServices& rooms = g_RoomServices;
-    rooms.collisionTreeAdd = CollisionTree_AddInstance;
-    rooms.collisionTreeRebuild = CollisionTree_Rebuild;
-    rooms.collisionTreeDelete = CollisionTree_Reset;
-    rooms.collisionTreeInUse = CollisionTree_InUse;
-    rooms.clearAllObjectsInserted = ClearAllObjectsInserted;
-    rooms.spriteFrameCount = SpriteFrames;
     rooms.framesPerSecond = FramesPerSecond;
     rooms.gameSpeed = GameSpeed;
     g_RoomAfterCreationCode = AfterCreationCode;

@@ -22,17 +22,10 @@ void Install(const StartOptions&) {
 
 const HookSlot kHooks[] = {
     AREA_HOOK(g_ErrorHooks.endGame),
-    AREA_HOOK(g_InstanceHooks.spriteFrameCount),
     AREA_HOOK(g_CurrentRoomServices.index),
     AREA_HOOK(g_CurrentRoomServices.speed),
     AREA_HOOK(g_CurrentRoomServices.setSpeed),
     AREA_HOOK(g_CurrentRoomServices.physicsWorld),
-    AREA_HOOK(g_RoomServices.collisionTreeAdd),
-    AREA_HOOK(g_RoomServices.collisionTreeRebuild),
-    AREA_HOOK(g_RoomServices.collisionTreeDelete),
-    AREA_HOOK(g_RoomServices.collisionTreeInUse),
-    AREA_HOOK(g_RoomServices.clearAllObjectsInserted),
-    AREA_HOOK(g_RoomServices.spriteFrameCount),
     AREA_HOOK(g_RoomServices.framesPerSecond),
     AREA_HOOK(g_RoomServices.gameSpeed),
     AREA_HOOK(g_WindowLaunchedGameCloseHook),

@@ -15,7 +15,7 @@
 #include "Files/Runner/TestRoute.h"
 #include "Platform/StartUpValue.h"
 #include "Platform/Timing.h"
-#include "host/testing/TestSeams.h"
+#include "host/os/RunSeams.h"
 #include "Files/Background/Background_Module.h"
 #include "Files/Base/Base_Module.h"
 #include "Files/Buffer/Buffer_Module.h"

@@ -22,7 +22,7 @@
 #include "Files/Runner/StartUp.h"
 #include "Platform/Thread.h"
 #include "host/os/Os.h"
-#include "host/testing/TestSeams.h"
+#include "host/os/RunSeams.h"
 
 namespace {
 

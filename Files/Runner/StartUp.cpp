@@ -101,7 +101,7 @@
 #include "Platform/Timing.h"
 #include "host/dialog/MessageBox.h"
 #include "host/gpu/GpuWindow.h"
-#include "host/testing/TestSeams.h"
+#include "host/os/RunSeams.h"
 #include "host/window/Window.h"
 #include "Files/javascript/JavaScript_Module.h"
 #include "Files/Variable/Function_GameVariables.h"

@@ -700,8 +700,7 @@ static_assert(sizeof(RoomDrawServices) == 1 * sizeof(void*),
               "a new entry of RoomDrawServices: add it to its area's hook rows");
 static_assert(sizeof(CurrentRoomServices) == 4 * sizeof(void*),
               "a new entry of CurrentRoomServices: add it to its area's hook rows");
-static_assert(sizeof(RoomServices) == 11 * sizeof(void*),
-              "a new entry of RoomServices: add it to its area's hook rows");
+static_assert(sizeof(RoomServices) == 5 * sizeof(void*), "a new entry of RoomServices: add it to its area's hook rows");
 static_assert(sizeof(RuntimeHooks) == 14 * sizeof(void*),
               "a new entry of RuntimeHooks: add it to its area's hook rows");
 static_assert(sizeof(SpriteHostServices) == 2 * sizeof(void*),

@@ -8,7 +8,7 @@
 #include "Files/Room/RoomFlow.h"
 #include "Files/Room/RoomTable.h"
 #include "host/gpu/Gpu.h"
-#include "host/testing/TestSeams.h"
+#include "host/os/RunSeams.h"
 
 namespace {
 int32_t g_awaitedRoom = -1;  // a room the route asked for and that has not been entered yet

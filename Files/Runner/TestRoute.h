@@ -1,5 +1,5 @@
 #pragma once
-// The route seams of end-to-end runs (RUNNER_TEST_GOTO, RUNNER_TEST_SHOTS, host/testing/TestSeams.h):
+// The route seams of end-to-end runs (RUNNER_TEST_GOTO, RUNNER_TEST_SHOTS, host/os/RunSeams.h):
 // room changes asked for at given frames and frames saved as pictures. Without them nothing
 // happens.
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Files/Buffer/Buffer_Manager.h"
-#include "Files/IO/AsyncEventRecorder.h"
+#include "Files/IO/AsyncEventTesting.h"
 #include "Files/Option/Options.h"
 #include "Files/Runner/ModuleReset.h"
 #include "Files/Sound/Audio_Main.h"

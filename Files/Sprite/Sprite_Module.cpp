@@ -1,7 +1,6 @@
 #include "Files/Base/AreaModule.h"
 #include "Files/Base/StartOptions.h"
 #include "Files/Base/RunHooks.h"
-#include "Files/File/LoadSave.h"
 #include "Files/Graphics/DrawState.h"
 #include "Files/Graphics/TextureGroups.h"
 #include "Files/Image/Image.h"
@@ -15,7 +14,6 @@
 namespace {
 
 void Install(const StartOptions&) {
-    g_ImageResolveSavePath = LoadSave_ResolveSavePath;
     Sprite_InstallDrawServices();
     Sprite_InstallInstanceHooks();
 }
@@ -29,12 +27,12 @@ const HookSlot kHooks[] = {
     AREA_HOOK(g_DrawServices.setDrawInstance),
     AREA_HOOK(g_TextureGroupSkeletonAtlas),
     AREA_HOOK(g_InstanceHooks.freeSkeleton),
+    AREA_HOOK(g_InstanceHooks.spriteFrameCount),
     AREA_HOOK(g_InstanceHooks.spriteIsSkeleton),
     AREA_HOOK(g_InstanceHooks.createSkeleton),
     AREA_HOOK(g_InstanceHooks.skeletonAnimationFrames),
     AREA_HOOK(g_InstanceHooks.scaleSkeletonFrame),
     AREA_HOOK(g_InstanceHooks.copySkeleton),
-    AREA_HOOK(g_ImageResolveSavePath),
 };
 
 }  // namespace

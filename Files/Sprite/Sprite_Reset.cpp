@@ -14,7 +14,6 @@ void Sprite_Reset() {
     SpriteServices_Reset();
     RESTORE_START_UP(g_TextureDeviceUpload);
     RESTORE_START_UP(g_TextureGlobalScale);
-    RESTORE_START_UP(g_ImageResolveSavePath);
     RESTORE_START_UP(Sprite_DrawInstance);
     VectorDraw_ResetShapes();
     Skeleton_ResetPageQueue();

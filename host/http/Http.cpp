@@ -1,6 +1,6 @@
 #include "host/http/Http.h"
 
-#include "host/testing/TestSeams.h"
+#include "host/os/RunSeams.h"
 
 #include <curl/curl.h>
 
@@ -89,7 +89,7 @@ bool HasHeader(const std::vector<std::string>& lines, const char* name) {
 constexpr int kCancelLookMs = 50;
 
 // Runs the transfer to its end, or until the cancel flag holds.
-CURLcode Run(CURL* curl, const std::atomic<bool>* cancel) {
+CURLcode PerformTransfer(CURL* curl, const std::atomic<bool>* cancel) {
     CURLM* multi = curl_multi_init();
     if (!multi) return CURLE_OUT_OF_MEMORY;
     CURLcode code = CURLE_OK;
@@ -176,7 +176,7 @@ HostHttpOutcome HostHttp_Perform(const HostHttpRequest& request, HostHttpSink& s
     }
     if (headers) curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
 
-    const CURLcode code = Run(curl, request.cancel);
+    const CURLcode code = PerformTransfer(curl, request.cancel);
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     outcome.status = int(status);

@@ -1,6 +1,6 @@
-// The frame pacer: the first call, pacing switched off, the display-change pause, and the switch to
-// sleep-based timing after ten long vertical-blank waits (with a stand-in output whose waits take
-// a chosen time).
+// The frame pacer: the first call, pacing switched off, the display-change pause, the switch to
+// sleep-based timing on an output whose vertical blank cannot be waited on, and after ten long
+// vertical-blank waits.
 
 #include "Files/Graphics_API/Device/Graphics_PresentM.h"
 
@@ -11,34 +11,19 @@
 
 namespace {
 
-int g_waitCalls = 0;
-int64_t g_waitMicroseconds = 0;
-
-bool TimedWait() {
-    ++g_waitCalls;
-    Timing_Sleep(g_waitMicroseconds);
-    return true;
-}
-
 class FramePacer : public ::testing::Test {
 protected:
     void SetUp() override {
         saved_ = ReleaseConsole;
         ReleaseConsole = &console;
         g_FramePacing = FramePacing{};
-        g_waitCalls = 0;
     }
     void TearDown() override {
         g_FramePacing = FramePacing{};
-        g_D3DWaitForVBlank = nullptr;
         Timing_VSyncInterval = 0;
         Timing_FrameRate = 60;
         g_PresentWindowServices = PresentWindowServices{};
         ReleaseConsole = saved_;
-    }
-    // Paces until the output has been waited on `waits` times in all.
-    void PaceUntilWaits(int waits) {
-        for (int guard = 0; g_waitCalls < waits && guard < 1000; ++guard) GR_D3D_WaitForVSync();
     }
     CapturedConsole console;
     tagIConsole* saved_ = nullptr;
@@ -62,33 +47,38 @@ TEST_F(FramePacer, PendingDisplayChangeNeitherWaitsNorFallsBack) {
     EXPECT_EQ(g_FramePacing.lastWaitTime, 0);
 }
 
-TEST_F(FramePacer, TenLongWaitsSwitchToSleepTimingOnce) {
-    g_D3DWaitForVBlank = TimedWait;
+// This platform's outputs cannot be timed: the first frame that would wait for the blank reports
+// it once and paces by sleeping from then on.
+TEST_F(FramePacer, AnOutputThatCannotBeTimedSwitchesToSleepTimingOnce) {
     Timing_VSyncInterval = 1;
     Timing_FrameRate = 500;               // a 2 ms frame
-    g_FramePacing.refreshRate = 1000.0f;  // 1 ms refresh period: a wait above 1.1 ms is long
-    g_waitMicroseconds = 1300;
-    PaceUntilWaits(9);
-    EXPECT_EQ(g_FramePacing.longWaits, 9);
-    EXPECT_FALSE(g_FramePacing.sleepFallback);
-    PaceUntilWaits(10);
+    g_FramePacing.refreshRate = 1000.0f;  // 1 ms refresh period
+    for (int guard = 0; !g_FramePacing.sleepFallback && guard < 1000; ++guard) GR_D3D_WaitForVSync();
     EXPECT_TRUE(g_FramePacing.sleepFallback);
-    EXPECT_EQ(g_FramePacing.longWaits, 0);  // the history starts again
-    const std::string message = "Vsync wait times out of bounds - reverting to sleep based timing\n";
-    EXPECT_EQ(console.text, message);
+    EXPECT_EQ(console.text,
+              "Vsync timing not supported in this output configuration - reverting to sleep-based timing\n");
 }
 
+TEST_F(FramePacer, TenLongWaitsSwitchToSleepTimingOnce) {
+    const float refreshPeriod = 1000.0f;  // a wait above 1.1 ms is long
+    for (int i = 0; i < 9; ++i) GR_D3D_RecordOutputBlankWait(1300, refreshPeriod);
+    EXPECT_EQ(g_FramePacing.longWaits, 9);
+    EXPECT_FALSE(g_FramePacing.sleepFallback);
+    GR_D3D_RecordOutputBlankWait(1300, refreshPeriod);
+    EXPECT_TRUE(g_FramePacing.sleepFallback);
+    EXPECT_EQ(g_FramePacing.longWaits, 0);  // the history starts again
+    EXPECT_EQ(console.text, "Vsync wait times out of bounds - reverting to sleep based timing\n");
+}
+
+// Short waits keep the blank's timing, and a long one leaves the count once the ring has gone past it.
 TEST_F(FramePacer, ShortWaitsKeepVerticalBlankTiming) {
-    g_D3DWaitForVBlank = TimedWait;
-    Timing_VSyncInterval = 1;
-    Timing_FrameRate = 500;
-    g_FramePacing.refreshRate = 1000.0f;
-    g_waitMicroseconds = 0;
-    PaceUntilWaits(70);  // more than the ring holds
+    const float refreshPeriod = 1000.0f;
+    GR_D3D_RecordOutputBlankWait(5000, refreshPeriod);
+    EXPECT_EQ(g_FramePacing.longWaits, 1);
+    for (int i = 0; i < 70; ++i) GR_D3D_RecordOutputBlankWait(900, refreshPeriod);  // more than the ring holds
     EXPECT_FALSE(g_FramePacing.sleepFallback);
     EXPECT_EQ(g_FramePacing.longWaits, 0);
-    EXPECT_LE(g_FramePacing.timingError, 1000);
-    EXPECT_GE(g_FramePacing.timingError, -1000);
+    EXPECT_TRUE(console.text.empty());
 }
 
 }  // namespace

@@ -17,7 +17,6 @@ int Timing_VSyncInterval = 0;
 int Timing_FrameRate = 60;
 bool Timing_SleepBased = false;
 FramePacing g_FramePacing;
-bool (*g_D3DWaitForVBlank)() = nullptr;
 PresentWindowServices g_PresentWindowServices;
 
 bool GR_D3D_WaitForOutputBlank() { return false; }
@@ -44,8 +43,9 @@ void FallBackToSleepTiming(const char* message) {
     ClearWaitHistory();
 }
 
-// Records one vertical-blank wait in the ring and counts the long ones still inside it.
-void RecordWait(int64_t wait, float refreshPeriod) {
+}  // namespace
+
+void GR_D3D_RecordOutputBlankWait(int64_t wait, float refreshPeriod) {
     FramePacing& p = g_FramePacing;
     const float longWait = kLongWait * refreshPeriod;
     int next = (p.writeIndex + 1) % kVSyncHistory;
@@ -59,6 +59,8 @@ void RecordWait(int64_t wait, float refreshPeriod) {
     if (p.longWaits >= kLongWaitLimit)
         FallBackToSleepTiming("Vsync wait times out of bounds - reverting to sleep based timing\n");
 }
+
+namespace {
 
 // The display's rate, never above the compositor's. Without a readable mode the last rate stays.
 void RefreshRefreshRate() {
@@ -226,17 +228,12 @@ bool GR_D3D_WaitForVSync() {
         if (sleepMicroseconds < 0) sleepMicroseconds = 0;
         if (sleepMicroseconds > kSleepCap) sleepMicroseconds = kSleepCap;
         GR_WaitMicroseconds(sleepMicroseconds);
-        if (!g_D3DWaitForVBlank) {
+        const int64_t start = Timing_Time();
+        if (!GR_D3D_WaitForOutputBlank()) {
             FallBackToSleepTiming(
                 "Vsync timing not supported in this output configuration - reverting to sleep-based timing\n");
         } else {
-            const int64_t start = Timing_Time();
-            if (!g_D3DWaitForVBlank()) {
-                FallBackToSleepTiming(
-                    "Vsync timing not supported in this output configuration - reverting to sleep-based timing\n");
-            } else {
-                RecordWait(Timing_Time() - start, refreshPeriod);
-            }
+            GR_D3D_RecordOutputBlankWait(Timing_Time() - start, refreshPeriod);
         }
         result = false;
     }

@@ -32,12 +32,13 @@ struct FramePacing {
 extern FramePacing g_FramePacing;
 
 // The wait for the vertical blank of the output that holds the window: blocks until the next blank
-// and returns true, or returns false at once when the window's output cannot be timed. Start-up
-// installs GR_D3D_WaitForOutputBlank; tests install their own.
-extern bool (*g_D3DWaitForVBlank)();
-// This platform's answer: the host offers no output whose vertical blank can be waited on, so the
-// pacer reports it once and paces by sleeping (the swap interval still syncs real displays).
+// and returns true, or returns false at once when the window's output cannot be timed. This
+// platform's answer: the host offers no output whose vertical blank can be waited on, so the pacer
+// reports it once and paces by sleeping (the swap interval still syncs real displays).
 bool GR_D3D_WaitForOutputBlank();
+// Records one vertical-blank wait of `wait` microseconds in the pacer's ring and counts the long
+// ones still inside it (longer than 1.1 refresh periods); ten of them switch to sleep-based timing.
+void GR_D3D_RecordOutputBlankWait(int64_t wait, float refreshPeriod);
 
 // What presenting asks of the window, which stands above the back end; the graphics area installs
 // these at start-up. Unset, no display change is pending and the window is neither raised nor

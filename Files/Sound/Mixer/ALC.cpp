@@ -6,7 +6,7 @@
 #include "Files/Sound/Mixer/ALCdevices.h"
 #include "Files/Sound/Mixer/CaptureDevice.h"
 #include "Files/Sound/Mixer/MixTypes.h"
-#include "host/testing/TestSeams.h"
+#include "host/os/RunSeams.h"
 
 namespace {
 

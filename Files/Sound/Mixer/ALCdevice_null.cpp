@@ -8,7 +8,7 @@
 #include "Platform/MemoryManager.h"
 #include "Platform/Thread.h"
 #include "Platform/Timing.h"
-#include "host/testing/TestSeams.h"
+#include "host/os/RunSeams.h"
 
 namespace {
 
