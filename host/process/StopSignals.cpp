@@ -54,7 +54,7 @@ void HostStop_EndOnSignals(int graceMilliseconds) {
     g_graceMilliseconds.store(graceMilliseconds);
     struct sigaction alarm {};
     sigaction(SIGALRM, nullptr, &alarm);
-    if (alarm.sa_handler == SIG_DFL) {
+    if (graceMilliseconds > 0 && alarm.sa_handler == SIG_DFL) {
         sigevent event{};
         event.sigev_notify = SIGEV_SIGNAL;
         event.sigev_signo = SIGALRM;

@@ -1,3 +1,4 @@
+// test-runs: apart
 // Every row of the README's exit-code table, played through the runner program on data files (and
 // signals sent to it while it runs): each run ends with its row's code and says why. The table's
 // codes and the codes played here are the same: a row without a run, or a run whose code has no
@@ -11,7 +12,8 @@
 
 #include "tests/e2e/DataGame.h"
 
-namespace {
+// Named: the program is built as one unit with the folder's other apart tests.
+namespace exit_codes {
 
 namespace fs = std::filesystem;
 
@@ -34,8 +36,8 @@ const std::string kLoopsForever = RoomGame(
     R"("push.s \"looping\"", "conv.s.v", "call.i show_debug_message 1", "popz.v", "loop:", "b loop")");
 const std::string kRunsFrames = RoomGame(R"("push.s \"started\"", "conv.s.v", "call.i show_debug_message 1", "popz.v")");
 const std::string kReadsUnsetVariable = RoomGame(R"("push.v global.never_set", "popz.v")");
-// Its third word (at 8) is an opcode outside the instruction set that claims an 8-byte operand.
-const std::string kUnknownInstruction = RoomGame(R"("push.i.e 1", "popz.v", ".word 1107296256")");
+// Its fourth word (at 12) is an opcode outside the instruction set that claims an 8-byte operand.
+const std::string kUnknownInstruction = RoomGame(R"("push.i.e 1", "conv.i.v", "popz.v", ".word 1107296256")");
 
 class ExitCodes : public ::testing::Test {
 protected:
@@ -183,10 +185,10 @@ TEST_F(ExitCodes, EachRowOfTheReadmeTableIsPlayed) {
         // 255: an execution error in the game's bytecode.
         {{"-headless", "-noerrors", "-game", Write("unset.win", kReadsUnsetVariable)},
          255,
-         "global variable name 'never_set' index"},
+         "never_set(100000, -2147483648) not set before reading it"},
         {{"-headless", "-noerrors", "-game", Write("unknown.win", kUnknownInstruction)},
          255,
-         "Instruction at 8 runs past the end of gml_Room_rm_main_Create: an unknown instruction (word 0x42000000) "
+         "Instruction at 12 runs past the end of gml_Room_rm_main_Create: an unknown instruction (word 0x42000000) "
          "claims a 8-byte operand"},
         {{"-headless", "-noerrors", "-game",
           (fs::path(RUNNER_SOURCE_DIR) / "tests/fuzz/regressions/bytecode/push-without-operand.win").string()},
@@ -242,4 +244,4 @@ TEST_F(ExitCodes, AGameStoppedBySignalKeepsItsRecording) {
     EXPECT_EQ(Play({"-headless", "-game", frames, "-playback", "run.rec"}), 0) << Output();
 }
 
-}  // namespace
+}  // namespace exit_codes
