@@ -115,8 +115,8 @@ RunnerLoop::RunnerLoop(int argc, char** argv, CompiledGameFiller filler)
     : m_tokens(argv, argv + argc), m_program(argc > 0 ? argv[0] : ""), m_filler(filler) {
     g_ExitCode = 0;
     Thread_MarkMainThread();
-    // Ctrl+C or a SIGTERM ends the game at the end of its frame, or after half a second at once (a
-    // script that never returns), with 128 + the signal's number.
+    // Ctrl+C or a SIGTERM ends the game at the end of its frame, or the process at once when the
+    // game has not ended within the grace (a script that never returns): 128 + the signal's number.
     HostStop_EndOnSignals(kStopGraceMilliseconds);
 }
 
