@@ -53,9 +53,10 @@ TEST(StopSignals, AProgramWaitingForAChildEndsWithItOnEitherSignal) {
         // The program (a copy of this one) waits for a child that names itself and sleeps.
         const int64_t program = HostTest_StartChild([&] {
             std::string output;
-            HostProcess_RunCapture("sh", {"-c", "echo $$ > '" + pidFile + ".part'; mv '" + pidFile + ".part' '" +
-                                                    pidFile + "'; exec sleep 600"},
-                                   output);
+            HostProcess_RunCapture(
+                "sh",
+                {"-c", "echo $$ > '" + pidFile + ".part'; mv '" + pidFile + ".part' '" + pidFile + "'; exec sleep 600"},
+                output);
         });
         ASSERT_GT(program, 0);
         pid_t child = 0;

@@ -32,9 +32,10 @@ std::string RoomGame(const std::string& instructions) {
 
 // Prints a line, then its own kind of end.
 const std::string kEnds = RoomGame(R"("call.i game_end 0", "popz.v")");
-const std::string kLoopsForever = RoomGame(
-    R"("push.s \"looping\"", "conv.s.v", "call.i show_debug_message 1", "popz.v", "loop:", "b loop")");
-const std::string kRunsFrames = RoomGame(R"("push.s \"started\"", "conv.s.v", "call.i show_debug_message 1", "popz.v")");
+const std::string kLoopsForever =
+    RoomGame(R"("push.s \"looping\"", "conv.s.v", "call.i show_debug_message 1", "popz.v", "loop:", "b loop")");
+const std::string kRunsFrames =
+    RoomGame(R"("push.s \"started\"", "conv.s.v", "call.i show_debug_message 1", "popz.v")");
 const std::string kReadsUnsetVariable = RoomGame(R"("push.v global.never_set", "popz.v")");
 // Its fourth word (at 12) is an opcode outside the instruction set that claims an 8-byte operand.
 const std::string kUnknownInstruction = RoomGame(R"("push.i.e 1", "conv.i.v", "popz.v", ".word 1107296256")");
@@ -68,8 +69,8 @@ protected:
         run.arguments = {(kBuild / "bin" / "runner").string()};
         run.arguments.insert(run.arguments.end(), arguments.begin(), arguments.end());
         for (const std::string& e : HostTest_Environment()) {
-            static const char* kDropped[] = {"XDG_DATA_HOME=", "RUNNER_TEST_", "SDL_VIDEODRIVER=", "SDL_AUDIODRIVER=",
-                                             "DISPLAY=", "WAYLAND_DISPLAY="};
+            static const char* kDropped[] = {"XDG_DATA_HOME=",   "RUNNER_TEST_", "SDL_VIDEODRIVER=",
+                                             "SDL_AUDIODRIVER=", "DISPLAY=",     "WAYLAND_DISPLAY="};
             bool dropped = false;
             for (const char* prefix : kDropped) dropped = dropped || e.rfind(prefix, 0) == 0;
             if (!dropped) run.environment.push_back(e);
@@ -236,9 +237,9 @@ TEST_F(ExitCodes, EachRowOfTheReadmeTableIsPlayed) {
 // back.
 TEST_F(ExitCodes, AGameStoppedBySignalKeepsItsRecording) {
     const std::string frames = Write("frames.win", kRunsFrames);
-    EXPECT_EQ(PlayUntilSignal({"-noerrors", "-game", frames, "-record", "run.rec"}, "started",
-                              HostTestSignal::Terminate),
-              143)
+    EXPECT_EQ(
+        PlayUntilSignal({"-noerrors", "-game", frames, "-record", "run.rec"}, "started", HostTestSignal::Terminate),
+        143)
         << Output();
     ASSERT_TRUE(fs::exists(m_dir / "run.rec"));
     EXPECT_EQ(Play({"-headless", "-game", frames, "-playback", "run.rec"}), 0) << Output();
