@@ -19,6 +19,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,7 @@
 #include "Files/Script/Script_Main.h"
 #include "bench/support/OneProcessor.h"
 #include "bench/support/Usage.h"
+#include "host/process/HostProcess.h"
 
 namespace {
 
@@ -426,17 +428,14 @@ struct PeerRun {
 PeerRun RunPeer(const PeerProgram& peer, const char* peerCase, double count) {
     PeerRun run;
     if (!peer.installed) return run;
-    const std::filesystem::path output =
-        std::filesystem::temp_directory_path() /
-        ("bench_bytecode_" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + ".txt");
-    char command[2048];
-    std::snprintf(command, sizeof command, "%s '%s' %s %.0f > '%s' 2>/dev/null", peer.program, peer.script.c_str(),
-                  peerCase, count, output.c_str());
-    const bool ok = std::system(command) == 0;
-    std::ifstream in(output);
+    // Started as a child this program waits for: a SIGINT or SIGTERM that ends the benchmark ends
+    // the peer too.
+    char countText[64];
+    std::snprintf(countText, sizeof countText, "%.0f", count);
+    std::string output;
+    const bool ok = HostProcess_RunCapture(peer.program, {peer.script, peerCase, countText}, output) == 0;
+    std::istringstream in(output);
     run.ran = ok && static_cast<bool>(in >> run.seconds >> run.result);
-    std::error_code ignored;
-    std::filesystem::remove(output, ignored);
     return run;
 }
 

@@ -33,21 +33,24 @@ runner_test_locale() {
   locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$' && return 0
   [ -d "$dir/de_DE.UTF-8" ] && return 0
   command -v localedef >/dev/null || return 0
+  echo "Making the tests' comma-decimal locale (de_DE.UTF-8) in $dir..."
   mkdir -p "$dir"
   localedef -i de_DE -f UTF-8 "$dir/de_DE.UTF-8" >/dev/null 2>&1 || rm -rf "$dir/de_DE.UTF-8"
   return 0
 }
 
 # Builds the targets named (everything when none is named), on every core unless
-# CMAKE_BUILD_PARALLEL_LEVEL says how many jobs (cmake reads it itself).
+# CMAKE_BUILD_PARALLEL_LEVEL says how many jobs (cmake reads it itself). The tests' locale is made
+# only for a whole build, which holds the tests.
 runner_build() {
   # A configured build folder of the same build type is left to Ninja, which configures again
   # itself when a CMake file or a globbed folder changed (configuring anew took seconds each time).
   if [ ! -f build/build.ninja ] ||
     ! grep -qxF "CMAKE_BUILD_TYPE:STRING=${BUILD_TYPE:-Release}" build/CMakeCache.txt 2>/dev/null; then
+    echo "Configuring the ${BUILD_TYPE:-Release} build in build/ (cmake: finding the compiler and the libraries)..."
     cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-Release}" >/dev/null
   fi
-  runner_test_locale
+  [ $# -eq 0 ] && runner_test_locale
   local targets=() jobs=(-j "$(nproc)")
   [ $# -gt 0 ] && targets=(--target "$@")
   [ -n "${CMAKE_BUILD_PARALLEL_LEVEL:-}" ] && jobs=()

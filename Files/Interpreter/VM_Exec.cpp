@@ -243,6 +243,16 @@ uint8_t* ResumeAtHandler(VMCallFrame* frame) {
     return sp;
 }
 
+// An instruction whose operand the code does not hold: the message names the instruction (an
+// opcode byte outside the instruction set shows as unknown) and what it claims.
+void CutOffInstruction(VMCallFrame* frame, uint32_t word, int32_t length) {
+    const char* name = VM_OpcodeName(word >> 24);
+    if (std::strcmp(name, "unknown") == 0) name = "an unknown instruction";
+    VM_Fail(frame, "Instruction at %d runs past the end of %s: %s (word 0x%08x) claims a %d-byte operand", frame->pc,
+            frame->name ? frame->name : "", name, word, length - 4);
+    frame->aborted = true;
+}
+
 uint8_t* RunLoop(VMCallFrame* frame, bool debug) {
     ++g_VMExecutions;
     uint8_t* sp = frame->base;
@@ -261,7 +271,8 @@ uint8_t* RunLoop(VMCallFrame* frame, bool debug) {
             }
             uint32_t word;
             if (frame->pc + 4 > frame->codeLength) {  // a code size that is no whole number of words
-                VM_Fail(frame, "Instruction at %d runs past the end of %s", frame->pc, frame->name ? frame->name : "");
+                VM_Fail(frame, "Instruction at %d runs past the end of %s: the code ends inside its word", frame->pc,
+                        frame->name ? frame->name : "");
                 frame->aborted = true;
                 break;
             }
@@ -274,8 +285,7 @@ uint8_t* RunLoop(VMCallFrame* frame, bool debug) {
             int32_t length = 4;
             if (word & kOperandFollows) length += static_cast<int32_t>(VM_OperandSize(T1(word)));
             if (frame->pc + length > frame->codeLength) {
-                VM_Fail(frame, "Instruction at %d runs past the end of %s", frame->pc, frame->name ? frame->name : "");
-                frame->aborted = true;
+                CutOffInstruction(frame, word, length);
                 break;
             }
             frame->pc += length;

@@ -214,7 +214,10 @@ TEST_F(Interpreter, DamagedCodeIsAnExecutionErrorNamingTheUnit) {
     std::vector<Case> cases = {
         {"branch outside", Code().Raw(Branch(0xB6, 100)), "Branch target 400 lies outside gml_test"},
         {"branch into an operand", Code().D(1).Raw(Branch(0xB6, -2)), "lies outside gml_test"},
-        {"operand past the end", Code().Raw(Word(0xC0, kDouble)).Raw(0), "runs past the end of gml_test"},
+        {"operand past the end", Code().Raw(Word(0xC0, kDouble)).Raw(0),
+         "Instruction at 0 runs past the end of gml_test: push (word 0xc0000000) claims a 8-byte operand"},
+        {"unknown instruction at the end", Code().I(1).Raw(0x42000000),
+         "runs past the end of gml_test: an unknown instruction (word 0x42000000) claims a 8-byte operand"},
         {"missing built-in", Code().Call(99999, 0), "call to non-existent function 99999"},
         {"missing script", Code().Call(100000 + 77, 0), "call to non-existent script"},
         {"popz on an empty stack", Code().Raw(Word(0x9E, kVariable)),

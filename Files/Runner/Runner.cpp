@@ -23,18 +23,24 @@
 #include "Platform/Thread.h"
 #include "host/os/Os.h"
 #include "host/os/RunSeams.h"
+#include "host/process/StopSignals.h"
 
 namespace {
 
-// The data file beside the program, when there is one.
-std::string DataFileBesideProgram() {
+// The data file the program carries, when it has one: data.win beside it (a game shipped in a
+// folder of its own), else share/NAME/data.win beside its bin/ folder (a program NAME installed
+// with cmake --install).
+std::string DataFileOfProgram() {
     const std::string& exe = Platform_GetExecutablePath();
     size_t slash = exe.find_last_of('/');
     if (slash == std::string::npos) return {};
-    std::string path = exe.substr(0, slash + 1) + "data.win";
-    if (FILE* f = std::fopen(path.c_str(), "rb")) {
-        std::fclose(f);
-        return path;
+    const std::string folder = exe.substr(0, slash + 1);
+    const std::string name = exe.substr(slash + 1);
+    for (const std::string& path : {folder + "data.win", folder + "../share/" + name + "/data.win"}) {
+        if (FILE* f = std::fopen(path.c_str(), "rb")) {
+            std::fclose(f);
+            return path;
+        }
     }
     return {};
 }
@@ -109,12 +115,15 @@ RunnerLoop::RunnerLoop(int argc, char** argv, CompiledGameFiller filler)
     : m_tokens(argv, argv + argc), m_program(argc > 0 ? argv[0] : ""), m_filler(filler) {
     g_ExitCode = 0;
     Thread_MarkMainThread();
+    // Ctrl+C or a SIGTERM ends the game at the end of its frame, or the process at once when the
+    // game has not ended within the grace (a script that never returns): 128 + the signal's number.
+    HostStop_EndOnSignals(kStopGraceMilliseconds);
 }
 
 bool RunnerLoop::Start() {
     g_RunState.restart = false;
-    std::string besideProgram = DataFileBesideProgram();
-    if (!besideProgram.empty()) g_CommandLine.gameFile = besideProgram;
+    std::string carried = DataFileOfProgram();
+    if (!carried.empty()) g_CommandLine.gameFile = carried;
     CommandLine_Parse(m_tokens);
     if (g_CommandLine.helpAsked || g_CommandLine.versionAsked) {
         const std::string text = g_CommandLine.helpAsked ? CommandLine_Help(m_program) : CommandLine_VersionLine();
@@ -156,6 +165,7 @@ void RunnerLoop::FrameBody() { Run_Frame(); }
 void RunnerLoop::AfterFrame() {
     TestRoute_AfterFrame();
     if (HostTestSeams_FrameDone(Timing_FrameRate)) g_RunState.running = false;
+    if (HostStop_Signal() != 0) g_RunState.running = false;
     Window_ProcessMessages();
 }
 
@@ -166,10 +176,10 @@ bool RunnerLoop::End() {
     Runner_Shutdown();
     g_RunState.restart = CommandLine_BuildRestart(m_tokens);
     Runner_ResetGameState();
-    return g_RunState.restart;
+    return g_RunState.restart && HostStop_Signal() == 0;
 }
 
-int RunnerLoop::ExitCode() const { return m_exitCode ? *m_exitCode : g_ExitCode; }
+int RunnerLoop::ExitCode() const { return HostStop_ExitCode(m_exitCode ? *m_exitCode : g_ExitCode); }
 
 int Runner_Main(int argc, char** argv, CompiledGameFiller filler) {
     RunnerLoop loop(argc, argv, filler);

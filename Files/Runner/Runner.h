@@ -63,6 +63,10 @@ private:
 // error), so that scripts and CI can tell the two apart.
 constexpr int kHeadlessCrashExitCode = 70;
 
+// How long after SIGINT or SIGTERM the game may take to end by itself before the process ends at
+// once; either way the exit code is 128 + the signal's number (130, 143).
+constexpr int kStopGraceMilliseconds = 400;
+
 // The crash handlers of -headless: a fault or an abort (the C library's, a failed assertion, an
 // uncaught exception) prints the script call stack and the faulting address,
 // and ends the process with kHeadlessCrashExitCode.

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+#include "host/process/StopSignals.h"
+
 #include <cerrno>
 #include <cstring>
 
@@ -55,10 +57,13 @@ int HostProcess_RunCapture(const std::string& program, const std::vector<std::st
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    // A stop signal that ends this program while it waits ends the child too.
+    HostStop_EndOnSignals(0);
     pid_t pid = 0;
     const int error = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(pipeEnds[1]);
+    if (error == 0) HostStop_WatchChild(pid, false);
     if (error != 0) {
         close(pipeEnds[0]);
         return -1;
@@ -73,8 +78,9 @@ int HostProcess_RunCapture(const std::string& program, const std::vector<std::st
     }
     close(pipeEnds[0]);
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) return -1;
-    }
+    pid_t waited;
+    while ((waited = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {}
+    HostStop_ForgetChild(pid);
+    if (waited < 0) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

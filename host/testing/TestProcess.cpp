@@ -9,8 +9,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <thread>
+
+#include "host/process/StopSignals.h"
 
 extern char** environ;
 
@@ -32,10 +35,33 @@ void Fill(HostChildResult* result, int status) {
     }
 }
 
+// Waits for the child to end, or kills it (its group) once its time is up.
+HostChildResult Wait(pid_t pid, const HostChildRun& run) {
+    HostChildResult result;
+    int status = 0;
+    if (run.timeoutSeconds <= 0) {
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+        Fill(&result, status);
+        return result;
+    }
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(run.timeoutSeconds);
+    for (;;) {
+        if (waitpid(pid, &status, WNOHANG) == pid) break;
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(run.ownGroup ? -pid : pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            result.timedOut = true;
+            return result;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    Fill(&result, status);
+    return result;
+}
+
 }  // namespace
 
-HostChildResult HostTest_RunChild(const HostChildRun& run) {
-    HostChildResult result;
+int64_t HostTest_StartProgram(const HostChildRun& run, int* startError) {
     std::vector<std::string> arguments = run.arguments;
     std::vector<std::string> environment = run.environment;
     std::vector<char*> argv = Pointers(arguments);
@@ -53,39 +79,58 @@ HostChildResult HostTest_RunChild(const HostChildRun& run) {
     }
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
+    // The child starts with no signal blocked and SIGINT and SIGTERM at their defaults, whatever
+    // this program was started with.
+    short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+    sigset_t none, defaults;
+    sigemptyset(&none);
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGINT);
+    sigaddset(&defaults, SIGTERM);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
     if (run.ownGroup) {
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+        flags |= POSIX_SPAWN_SETPGROUP;
         posix_spawnattr_setpgroup(&attributes, 0);
     }
+    posix_spawnattr_setflags(&attributes, flags);
+    // A stop signal that ends this program while it waits ends the child (its group) too.
+    HostStop_EndOnSignals(0);
     pid_t pid = 0;
     int spawned = run.searchPath ? posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), envp.data())
                                  : posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
-    if (spawned != 0) {
-        result.startError = spawned;
-        return result;
-    }
+    if (startError) *startError = spawned;
+    if (spawned != 0) return -1;
+    HostStop_WatchChild(pid, run.ownGroup);
+    return pid;
+}
 
-    int status = 0;
-    if (run.timeoutSeconds <= 0) {
-        waitpid(pid, &status, 0);
-        Fill(&result, status);
-        return result;
-    }
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(run.timeoutSeconds);
-    for (;;) {
-        if (waitpid(pid, &status, WNOHANG) == pid) break;
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(run.ownGroup ? -pid : pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            result.timedOut = true;
-            return result;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    Fill(&result, status);
+bool HostTest_ProgramEnded(int64_t child) {
+    siginfo_t info{};
+    if (waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) != 0) return true;
+    return info.si_pid != 0;
+}
+
+void HostTest_SignalProgram(int64_t child, HostTestSignal signal) {
+    const int number = signal == HostTestSignal::Interrupt   ? SIGINT
+                       : signal == HostTestSignal::Terminate ? SIGTERM
+                                                             : SIGSEGV;
+    kill(static_cast<pid_t>(child), number);
+}
+
+HostChildResult HostTest_WaitProgram(int64_t child, const HostChildRun& run) {
+    HostChildResult result = Wait(static_cast<pid_t>(child), run);
+    HostStop_ForgetChild(child);
     return result;
+}
+
+HostChildResult HostTest_RunChild(const HostChildRun& run) {
+    HostChildResult result;
+    const int64_t child = HostTest_StartProgram(run, &result.startError);
+    if (child < 0) return result;
+    return HostTest_WaitProgram(child, run);
 }
 
 std::vector<std::string> HostTest_Environment() {

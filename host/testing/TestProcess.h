@@ -25,8 +25,19 @@ struct HostChildResult {
     bool timedOut = false;  // killed after timeoutSeconds
 };
 
-// Starts the child and waits until it ends (or its time is up).
+// Starts the child and waits until it ends (or its time is up). The child starts with no signal
+// blocked and SIGINT and SIGTERM at their defaults; while this program waits, a SIGINT or SIGTERM
+// ends it and the child (HostStop_EndOnSignals).
 HostChildResult HostTest_RunChild(const HostChildRun& run);
+
+// The same in steps, for a test that acts on the child while it runs: start it (its id, or -1 with
+// the system error in *startError), ask whether it has ended (without collecting it), send it a
+// signal, and wait for its end (up to run.timeoutSeconds, then it is killed).
+int64_t HostTest_StartProgram(const HostChildRun& run, int* startError);
+bool HostTest_ProgramEnded(int64_t child);
+enum class HostTestSignal { Interrupt, Terminate, Fault };  // SIGINT, SIGTERM, SIGSEGV
+void HostTest_SignalProgram(int64_t child, HostTestSignal signal);
+HostChildResult HostTest_WaitProgram(int64_t child, const HostChildRun& run);
 
 // This process's environment, "NAME=value" entries.
 std::vector<std::string> HostTest_Environment();
