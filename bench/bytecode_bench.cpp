@@ -331,8 +331,8 @@ void Append(std::vector<std::string>& to, const std::vector<std::string>& lines)
 
 // total = 0; i = 0; while (i < count) { total = total + i; i = i + 1 } with (all) v = 1; return total
 CCode* LoopWithBlock(double count) {
-    std::vector<std::string> c = {"push.i.e 0", "conv.i.v", "pop.v.v local.#100000",
-                                  "push.i.e 0", "conv.i.v", "pop.v.v local.#100001", "loop:"};
+    std::vector<std::string> c = {
+        "push.i.e 0", "conv.i.v", "pop.v.v local.#100000", "push.i.e 0", "conv.i.v", "pop.v.v local.#100001", "loop:"};
     Append(c, LoopTest("local.#100001", count, "done"));
     Append(c, {"push.v local.#100000", "push.v local.#100001", "add.v.v", "pop.v.v local.#100000"});
     Append(c, CountUp("local.#100001"));
@@ -374,8 +374,8 @@ CCode* GameStep(double frames, int32_t pointDistance, int32_t abs) {
 
 // rounds times: with (all) { hits = hits + 1; total = total + hits }; return total
 CCode* WithAll(double rounds) {
-    std::vector<std::string> c = {"push.i.e 0", "conv.i.v", "pop.v.v local.#100000",
-                                  "push.i.e 0", "conv.i.v", "pop.v.v local.#100001", "round:"};
+    std::vector<std::string> c = {
+        "push.i.e 0", "conv.i.v", "pop.v.v local.#100000", "push.i.e 0", "conv.i.v", "pop.v.v local.#100001", "round:"};
     Append(c, LoopTest("local.#100001", rounds, "done"));
     Append(c, {"push.i.e -3", "pushenv end", "body:"});
     Append(c, CountUp("self.#100004"));
@@ -423,7 +423,8 @@ double GameStepTotal(int32_t frames) {
         double px, py, vx, vy;
     };
     std::vector<Thing> things;
-    for (int32_t i = 0; i < kInstances; ++i) things.push_back({double(i % 50), double(i % 30), double(i % 7 - 3), double(i % 5 - 2)});
+    for (int32_t i = 0; i < kInstances; ++i)
+        things.push_back({double(i % 50), double(i % 30), double(i % 7 - 3), double(i % 5 - 2)});
     double total = 0;
     for (int32_t f = 0; f < frames; ++f) {
         for (Thing& t : things) {
@@ -775,11 +776,10 @@ int main(int argc, char** argv) {
     }
     const double frames = 1000 * scale, rounds = 10000 * scale;
     const size_t firstRoomRow = rows.size();
-    rows.push_back({"with: locals loop, then one with (all)", "loop_with", loops, LoopWithBlock(loops), g_things[0],
-                    loopSum, 2});
-    rows.push_back({"game step: 1,000 instances", "game_step", frames,
-                    GameStep(frames, pointDistanceIndex, absIndex), g_things[0],
-                    GameStepTotal(static_cast<int32_t>(frames)), 2});
+    rows.push_back(
+        {"with: locals loop, then one with (all)", "loop_with", loops, LoopWithBlock(loops), g_things[0], loopSum, 2});
+    rows.push_back({"game step: 1,000 instances", "game_step", frames, GameStep(frames, pointDistanceIndex, absIndex),
+                    g_things[0], GameStepTotal(static_cast<int32_t>(frames)), 2});
     rows.push_back({"with (all): 1,000 instances x 10,000", "with_all", rounds, WithAll(rounds), g_things[0],
                     kInstances * rounds * (rounds + 1) / 2, 2});
     for (size_t r = firstRoomRow; r < rows.size(); ++r) rows[r].prepare = ResetRoom;

@@ -497,8 +497,7 @@ void VM_Decode(const VMBuffer* buffer, VMProof* proof) {
 bool VM_DecodedClaims(const VMProof* proof, int32_t pc) {
     if (!proof || pc < 0 || pc % 4 != 0 || static_cast<size_t>(pc / 4) >= proof->decoded.size()) return false;
     const VMStep step = proof->decoded[static_cast<size_t>(pc / 4)].step;
-    return step != VMStep::General && step != VMStep::Handler && step != VMStep::Transfer &&
-           step != VMStep::WithBlock;
+    return step != VMStep::General && step != VMStep::Handler && step != VMStep::Transfer && step != VMStep::WithBlock;
 }
 
 namespace {

@@ -13,13 +13,13 @@ constexpr int64_t kDeepest = 1 << 20;
 
 // What one instruction does to the running call's stack.
 struct Effect {
-    bool provable = true;   // false: the unit runs with the check before every instruction
-    bool checked = false;   // the instruction runs the check, and its effect is confirmed after it
-    int64_t needed = 0;     // bytes it takes or reads
-    int64_t delta = 0;      // bytes held after it minus bytes held before
-    bool ends = false;      // ret, exit
-    bool jumps = false;     // b: only the target follows
-    bool branches = false;  // bt, bf: the target and the next instruction follow
+    bool provable = true;     // false: the unit runs with the check before every instruction
+    bool checked = false;     // the instruction runs the check, and its effect is confirmed after it
+    int64_t needed = 0;       // bytes it takes or reads
+    int64_t delta = 0;        // bytes held after it minus bytes held before
+    bool ends = false;        // ret, exit
+    bool jumps = false;       // b: only the target follows
+    bool branches = false;    // bt, bf: the target and the next instruction follow
     bool opensWith = false;   // pushenv: what follows runs inside its with frame
     bool closesWith = false;  // popenv: the frame on top ends; the normal form goes back into the block
 };
