@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <cstdlib>
@@ -36,9 +37,12 @@
 #include "Files/Variable/Variable_Globals.h"
 #include "Files/Runner/ModuleReset.h"
 #include "Files/Script/Script_Main.h"
+#include "Files/Object/Instance.h"
+#include "Files/Object/Object.h"
 #include "bench/support/OneProcessor.h"
 #include "bench/support/Usage.h"
 #include "host/process/HostProcess.h"
+#include "tools/gamedata/Assembler.h"
 
 namespace {
 
@@ -295,9 +299,152 @@ Code Mixed(double count, int32_t absIndex) {
     return c;
 }
 
+// Rows over a room of instances, written as assembler text with variables by id: instance
+// variables px py vx vy hits v (ids 100000..100005 of self), the global array limits (global id
+// 100006), locals by slot (local.#100000 ...).
+constexpr int32_t kInstances = 1000;
+constexpr int32_t kGameLocals = 4;
+
+CCode* AssembledUnit(const std::vector<std::string>& lines, const char* name) {
+    AsmReferences references;
+    const AssembledCode assembled = Asm_Assemble(
+        "bench_bytecode", name, lines, nullptr, references, [](void*, const std::string&) -> uint32_t { return 0; },
+        nullptr, nullptr);
+    auto* unit = new CCode(-1, 0);
+    unit->name = name;
+    g_words.push_back(assembled.words);
+    Code_SetBytecode(unit, reinterpret_cast<const uint8_t*>(g_words.back().data()),
+                     static_cast<int32_t>(g_words.back().size() * 4), kGameLocals);
+    return unit;
+}
+
+// `local = local + 1` and the loop's test `local < count` (its exit to `done`).
+std::vector<std::string> CountUp(const std::string& local) {
+    return {"push.v " + local, "push.i.e 1", "conv.i.v", "add.v.v", "pop.v.v " + local};
+}
+std::vector<std::string> LoopTest(const std::string& local, double count, const std::string& done) {
+    char bound[64];
+    std::snprintf(bound, sizeof bound, "push.i %.0f", count);
+    return {"push.v " + local, bound, "conv.i.v", "set.v.v lt", "bf " + done};
+}
+void Append(std::vector<std::string>& to, const std::vector<std::string>& lines) {
+    to.insert(to.end(), lines.begin(), lines.end());
+}
+
+// total = 0; i = 0; while (i < count) { total = total + i; i = i + 1 } with (all) v = 1; return total
+CCode* LoopWithBlock(double count) {
+    std::vector<std::string> c = {
+        "push.i.e 0", "conv.i.v", "pop.v.v local.#100000", "push.i.e 0", "conv.i.v", "pop.v.v local.#100001", "loop:"};
+    Append(c, LoopTest("local.#100001", count, "done"));
+    Append(c, {"push.v local.#100000", "push.v local.#100001", "add.v.v", "pop.v.v local.#100000"});
+    Append(c, CountUp("local.#100001"));
+    Append(c, {"b loop", "done:", "push.i.e -3", "pushenv end", "body:", "push.i.e 1", "conv.i.v",
+               "pop.v.v self.#100005", "end:", "popenv body", "push.v local.#100000", "ret.v"});
+    return AssembledUnit(c, "loop with a with block");
+}
+
+// A game's step, `frames` times over the object's instances: each moves by its speed and turns
+// back when point_distance from the origin passes limits[f & 3]; the total of abs(vx) returned.
+CCode* GameStep(double frames, int32_t pointDistance, int32_t abs) {
+    std::vector<std::string> c;
+    for (int32_t k = 0; k < 4; ++k) {
+        Append(c, {"push.i.e " + std::to_string(60 + 10 * k), "conv.i.v", "push.i.e " + std::to_string(k),
+                   "pop.v.v global.#100006[]"});
+    }
+    Append(c, {"push.i.e 0", "conv.i.v", "pop.v.v local.#100000", "push.i.e 0", "conv.i.v", "pop.v.v local.#100001",
+               "frame:"});
+    Append(c, LoopTest("local.#100001", frames, "done"));
+    Append(c, {"push.i.e 0", "pushenv end", "body:"});
+    // px = px + vx; py = py + vy
+    Append(c, {"push.v self.#100000", "push.v self.#100002", "add.v.v", "pop.v.v self.#100000"});
+    Append(c, {"push.v self.#100001", "push.v self.#100003", "add.v.v", "pop.v.v self.#100001"});
+    // if (point_distance(px, py, 0, 0) > limits[f & 3]) { vx = 0 - vx; vy = 0 - vy }
+    Append(c, {"push.i.e 0", "conv.i.v", "push.i.e 0", "conv.i.v", "push.v self.#100001", "push.v self.#100000",
+               "call.i #" + std::to_string(pointDistance) + " 4"});
+    Append(c, {"push.v local.#100001", "conv.v.i", "push.i.e 3", "and.i.i", "push.v global.#100006[]", "set.v.v gt",
+               "bf kept"});
+    Append(c, {"push.i.e 0", "conv.i.v", "push.v self.#100002", "sub.v.v", "pop.v.v self.#100002"});
+    Append(c, {"push.i.e 0", "conv.i.v", "push.v self.#100003", "sub.v.v", "pop.v.v self.#100003", "kept:"});
+    // total = total + abs(vx)
+    Append(c, {"push.v local.#100000", "push.v self.#100002", "call.i #" + std::to_string(abs) + " 1", "add.v.v",
+               "pop.v.v local.#100000"});
+    Append(c, {"end:", "popenv body"});
+    Append(c, CountUp("local.#100001"));
+    Append(c, {"b frame", "done:", "push.v local.#100000", "ret.v"});
+    return AssembledUnit(c, "game step");
+}
+
+// rounds times: with (all) { hits = hits + 1; total = total + hits }; return total
+CCode* WithAll(double rounds) {
+    std::vector<std::string> c = {
+        "push.i.e 0", "conv.i.v", "pop.v.v local.#100000", "push.i.e 0", "conv.i.v", "pop.v.v local.#100001", "round:"};
+    Append(c, LoopTest("local.#100001", rounds, "done"));
+    Append(c, {"push.i.e -3", "pushenv end", "body:"});
+    Append(c, CountUp("self.#100004"));
+    Append(c, {"push.v local.#100000", "push.v self.#100004", "add.v.v", "pop.v.v local.#100000"});
+    Append(c, {"end:", "popenv body"});
+    Append(c, CountUp("local.#100001"));
+    Append(c, {"b round", "done:", "push.v local.#100000", "ret.v"});
+    return AssembledUnit(c, "with all");
+}
+
+// The room: kInstances instances of object 0, as the peers' list of tables makes them.
+RoomInstanceLists g_room;
+std::vector<CInstance*> g_things;
+
+void MakeRoom() {
+    g_CurrentRoomInstances = &g_room;
+    Object_Insert(new CObject(0, "obj_thing", -1));
+    for (int32_t i = 0; i < kInstances; ++i) {
+        auto* instance = new CInstance(0, 0, 100001 + i, 0, true);
+        Instance_AddToIdMap(instance);
+        InstanceList_AddByDepth(&g_room.active, instance);
+        g_things.push_back(instance);
+    }
+}
+
+// Every instance's variables as the peers start them.
+void ResetRoom() {
+    for (int32_t i = 0; i < kInstances; ++i) {
+        CInstance* const thing = g_things[static_cast<size_t>(i)];
+        const double start[6] = {double(i % 50), double(i % 30), double(i % 7 - 3), double(i % 5 - 2), 0, 0};
+        for (int32_t slot = 0; slot < 6; ++slot) *thing->FindOrAllocSlot(slot) = ScriptValue::Real(start[slot]);
+    }
+}
+
+void FreeRoom() {
+    g_things.clear();
+    Instance_DeleteAll();
+    Object_FreeAll();
+    g_CurrentRoomInstances = nullptr;
+}
+
+// The game step's result, worked out here.
+double GameStepTotal(int32_t frames) {
+    struct Thing {
+        double px, py, vx, vy;
+    };
+    std::vector<Thing> things;
+    for (int32_t i = 0; i < kInstances; ++i)
+        things.push_back({double(i % 50), double(i % 30), double(i % 7 - 3), double(i % 5 - 2)});
+    double total = 0;
+    for (int32_t f = 0; f < frames; ++f) {
+        for (Thing& t : things) {
+            t.px += t.vx;
+            t.py += t.vy;
+            if (std::sqrt(t.px * t.px + t.py * t.py) > 60 + 10 * (f & 3)) {
+                t.vx = 0 - t.vx;
+                t.vy = 0 - t.vy;
+            }
+            total += std::fabs(t.vx);
+        }
+    }
+    return total;
+}
+
 // The peers: each case a function of its count; the script runs the case its first argument
 // names and prints its processor time and its result.
-constexpr const char* kPythonPeer = R"(import sys, time
+constexpr const char* kPythonPeer = R"(import math, sys, time
 sys.setrecursionlimit(10000)
 class Holder:
     pass
@@ -346,6 +493,46 @@ def strings(n):
     for i in range(n):
         t = s + "ab"
     return len(t)
+class Thing:
+    pass
+def make_things():
+    made = []
+    for i in range(1000):
+        t = Thing()
+        t.px, t.py, t.vx, t.vy, t.hits, t.v = i % 50, i % 30, i % 7 - 3, i % 5 - 2, 0, 0
+        made.append(t)
+    return made
+things = make_things()
+limits = [60, 70, 80, 90]
+def loop_with(n):
+    total = loop_locals(n)
+    for o in things:
+        o.v = 1
+    return total
+def point_distance(x1, y1, x2, y2):
+    return math.sqrt((x2 - x1) * (x2 - x1) + (y2 - y1) * (y2 - y1))
+def game_step(n):
+    total = 0
+    f = 0
+    while f < n:
+        for o in things:
+            o.px = o.px + o.vx
+            o.py = o.py + o.vy
+            if point_distance(o.px, o.py, 0, 0) > limits[f & 3]:
+                o.vx = 0 - o.vx
+                o.vy = 0 - o.vy
+            total = total + abs(o.vx)
+        f = f + 1
+    return total
+def with_all(n):
+    total = 0
+    r = 0
+    while r < n:
+        for o in things:
+            o.hits = o.hits + 1
+            total = total + o.hits
+        r = r + 1
+    return total
 case, count = sys.argv[1], int(float(sys.argv[2]))
 start = time.process_time()
 result = globals()[case](count)
@@ -404,6 +591,48 @@ function cases.strings(n)
   for i = 1, n do t = s .. "ab" end
   return #t
 end
+local things = {}
+for i = 0, 999 do
+  things[i + 1] = {px = i % 50, py = i % 30, vx = i % 7 - 3, vy = i % 5 - 2, hits = 0, v = 0}
+end
+limits = {60, 70, 80, 90}
+function cases.loop_with(n)
+  local total = cases.loop_locals(n)
+  for _, o in ipairs(things) do o.v = 1 end
+  return total
+end
+local function point_distance(x1, y1, x2, y2)
+  return math.sqrt((x2 - x1) * (x2 - x1) + (y2 - y1) * (y2 - y1))
+end
+function cases.game_step(n)
+  local total = 0
+  local f = 0
+  while f < n do
+    for _, o in ipairs(things) do
+      o.px = o.px + o.vx
+      o.py = o.py + o.vy
+      if point_distance(o.px, o.py, 0, 0) > limits[(f & 3) + 1] then
+        o.vx = 0 - o.vx
+        o.vy = 0 - o.vy
+      end
+      total = total + math.abs(o.vx)
+    end
+    f = f + 1
+  end
+  return total
+end
+function cases.with_all(n)
+  local total = 0
+  local r = 0
+  while r < n do
+    for _, o in ipairs(things) do
+      o.hits = o.hits + 1
+      total = total + o.hits
+    end
+    r = r + 1
+  end
+  return total
+end
 local count = math.floor(tonumber(arg[2]))
 local start = os.clock()
 local result = cases[arg[1]](count)
@@ -452,9 +681,11 @@ struct Row {
     bool runnerRight = true;
     double runnerResult = 0;
     std::array<PeerRun, 2> peers{};
+    void (*prepare)() = nullptr;  // before each of the runner's rounds, untimed
 };
 
 double RunRunner(Row& row) {
+    if (row.prepare) row.prepare();
     const std::clock_t start = std::clock();
     ScriptValue result;
     VM_ExecuteCode(row.unit, row.self, row.self, &result, nullptr, 0, nullptr);
@@ -534,6 +765,24 @@ int main(int argc, char** argv) {
     rows.push_back(
         {"strings: t = s + \"ab\"", "strings", others, Unit(ShortStrings(others), "strings"), nullptr, 5, 2, 2});
 
+    // The rows over a room of instances.
+    g_InstanceSlotCount = 8;
+    MakeRoom();
+    int32_t pointDistanceIndex = -1;
+    if (!Function_Find("point_distance", &pointDistanceIndex)) {
+        std::printf("point_distance is not registered\n");
+        return 1;
+    }
+    const double frames = 1000 * scale, rounds = 10000 * scale;
+    const size_t firstRoomRow = rows.size();
+    rows.push_back(
+        {"with: locals loop, then one with (all)", "loop_with", loops, LoopWithBlock(loops), g_things[0], loopSum, 2});
+    rows.push_back({"game step: 1,000 instances", "game_step", frames, GameStep(frames, pointDistanceIndex, absIndex),
+                    g_things[0], GameStepTotal(static_cast<int32_t>(frames)), 2});
+    rows.push_back({"with (all): 1,000 instances x 10,000", "with_all", rounds, WithAll(rounds), g_things[0],
+                    kInstances * rounds * (rounds + 1) / 2, 2});
+    for (size_t r = firstRoomRow; r < rows.size(); ++r) rows[r].prepare = ResetRoom;
+
     PeerProgram peers[] = {{"python3", kPythonPeer, ".py"}, {"lua5.4", kLuaPeer, ".lua"}};
     const bool withPeers = only == nullptr;
     if (withPeers) {
@@ -600,6 +849,7 @@ int main(int argc, char** argv) {
         if (!peer.script.empty()) std::filesystem::remove(peer.script, ignored);
     }
     for (Row& row : rows) delete row.unit;
+    FreeRoom();
     VLObjectBase_Free(self, false);
     VLObjectBase_Free(g_GlobalObject, false);
     g_GlobalObject = nullptr;

@@ -1,5 +1,6 @@
 #include "Files/Code/ObjectBase.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 
@@ -155,6 +156,27 @@ void VLObjectBase::IndexSlots(int32_t count) {
     }
     if (count > 0) std::memset(cellIndex, 0, sizeof(ScriptValue*) * static_cast<size_t>(count));
     cellIndexSize = count;
+}
+
+ScriptValue* VLObjectBase::FindAndIndexSlot(int32_t slot) {
+    ScriptValue* cell = FindSlot(slot);
+    if (!cell || objectKind != OBJECT_KIND_INSTANCE || slot < cellIndexSize || slot < 0 || slot >= kMaxIndexedSlots)
+        return IndexCell(slot, cell);
+    // Instances share one numbering of their variables: the index grows to the slot, its array
+    // doubling, and its new entries start empty.
+    const int32_t size = slot + 1;
+    if (size > cellIndexCapacity) {
+        const int32_t capacity = std::min(kMaxIndexedSlots, std::max({size, 2 * cellIndexCapacity, 16}));
+        auto* grown = static_cast<ScriptValue**>(Mem_Alloc(sizeof(ScriptValue*) * static_cast<size_t>(capacity)));
+        if (cellIndexSize > 0) std::memcpy(grown, cellIndex, sizeof(ScriptValue*) * static_cast<size_t>(cellIndexSize));
+        Mem_Free(cellIndex);
+        cellIndex = grown;
+        cellIndexCapacity = capacity;
+    }
+    std::memset(cellIndex + cellIndexSize, 0, sizeof(ScriptValue*) * static_cast<size_t>(size - cellIndexSize));
+    cellIndexSize = size;
+    cellIndex[slot] = cell;
+    return cell;
 }
 
 ScriptValue* VLObjectBase::SlotByIndex(int32_t slot) {

@@ -74,10 +74,14 @@ public:
         return IndexCell(slot, FindOrAllocSlot(slot));
     }
     // FindIndexedSlot through a cache that one slot number's reads share: its cell while the object is
-    // the one, in the same life, it was filled from; a miss looks the slot up and refills it.
+    // the one, in the same life, it was filled from; a miss looks the slot up and refills it. An
+    // instance's cell index grows to take the cells found here, so that an instruction run over
+    // many instances in turn finds each one's cell without hashing.
     ScriptValue* FindCachedSlot(int32_t slot, SlotCache* cache) {
         if (cache->stamp == cellStamp) return cache->cell;
-        ScriptValue* cell = FindIndexedSlot(slot);
+        ScriptValue* cell = static_cast<uint32_t>(slot) < static_cast<uint32_t>(cellIndexSize) && cellIndex[slot]
+                                ? cellIndex[slot]
+                                : FindAndIndexSlot(slot);
         if (cell) *cache = {cellStamp, cell};
         return cell;
     }
@@ -153,6 +157,8 @@ public:
 
 private:
     ScriptValue* PrepareAdd(const char* name, uint32_t propertyFlags);
+    // FindSlot, the cell then entered in the cell index, which an instance's grows to cover.
+    ScriptValue* FindAndIndexSlot(int32_t slot);
     ScriptValue* IndexCell(int32_t slot, ScriptValue* cell) {
         if (cell && static_cast<uint32_t>(slot) < static_cast<uint32_t>(cellIndexSize)) cellIndex[slot] = cell;
         return cell;

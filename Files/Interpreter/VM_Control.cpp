@@ -1,8 +1,10 @@
 // The instructions that change the flow of a code unit: branches, calls of built-ins and scripts,
 // with blocks (pushenv / popenv), returns and exits. A with block keeps its frame on the value
-// stack in pointer-sized cells: from the top, the pending instances, a null cell, the saved other
-// and the saved self; or, for three instances and more, the marker -1, the end of the unvisited
-// part of an instance list, the list itself, the saved other and the saved self.
+// stack in five pointer-sized cells (kWithFrameBytes, the same size whatever it visits, so that the
+// stack use of code with with blocks can be proven): from the top, the marker -1, the end of the
+// unvisited part of an instance list, the list itself, the saved other and the saved self; or,
+// for at most two instances, 0, the instance still to visit (0 when none is left), 0, the saved
+// other and the saved self.
 
 #include <cstring>
 #include <vector>
@@ -144,9 +146,12 @@ void SkipBlock(uint32_t word, VMCallFrame* frame) {
     VM_Jump(frame, static_cast<int64_t>(frame->lastPc) + 4 * static_cast<int64_t>(Branch23(word)));
 }
 
-uint8_t* ShortFrame(uint8_t* sp, VLObjectBase* savedSelf, VLObjectBase* savedOther) {
+uint8_t* ShortFrame(uint8_t* sp, VLObjectBase* savedSelf, VLObjectBase* savedOther, CInstance* pending = nullptr) {
+    static_assert(5 * kCell == kWithFrameBytes);
     sp = PushCell(sp, reinterpret_cast<uintptr_t>(savedSelf));
     sp = PushCell(sp, reinterpret_cast<uintptr_t>(savedOther));
+    sp = PushCell(sp, 0);
+    sp = PushCell(sp, reinterpret_cast<uintptr_t>(pending));
     return PushCell(sp, 0);
 }
 
@@ -197,8 +202,7 @@ uint8_t* DoPushEnv(uint32_t word, uint8_t* sp, const uint8_t*, VMCallFrame* fram
         CInstance* first = iterator.instances[1];
         CInstance* second = self;
         Mem_Free(iterator.instances);
-        sp = ShortFrame(sp, savedSelf, savedOther);
-        sp = PushCell(sp, reinterpret_cast<uintptr_t>(second));
+        sp = ShortFrame(sp, savedSelf, savedOther, second);
         VM_WithBegin(frame, sp, nullptr);
         frame->self = first;
         return sp;
@@ -212,19 +216,12 @@ uint8_t* DoPushEnv(uint32_t word, uint8_t* sp, const uint8_t*, VMCallFrame* fram
     return sp;
 }
 
-uint8_t* EndListFrame(uint8_t* sp, VMCallFrame* frame) {
+uint8_t* EndFrame(uint8_t* sp, VMCallFrame* frame, bool listForm) {
     VM_WithEnd(frame);
-    Mem_Free(reinterpret_cast<void*>(CellAt(sp, 2)));
+    if (listForm) Mem_Free(reinterpret_cast<void*>(CellAt(sp, 2)));
     frame->other = reinterpret_cast<VLObjectBase*>(CellAt(sp, 3));
     frame->self = reinterpret_cast<VLObjectBase*>(CellAt(sp, 4));
-    return sp + 5 * kCell;
-}
-
-uint8_t* EndShortFrame(uint8_t* sp, VMCallFrame* frame) {
-    VM_WithEnd(frame);
-    frame->other = reinterpret_cast<VLObjectBase*>(CellAt(sp, 0));
-    frame->self = reinterpret_cast<VLObjectBase*>(CellAt(sp, 1));
-    return sp + 2 * kCell;
+    return sp + kWithFrameBytes;
 }
 
 uint8_t* DoPopEnv(uint32_t word, uint8_t* sp, const uint8_t*, VMCallFrame* frame) {
@@ -233,11 +230,7 @@ uint8_t* DoPopEnv(uint32_t word, uint8_t* sp, const uint8_t*, VMCallFrame* frame
     const VMWithRecord* with = VM_WithAt(frame, sp);
     if (!with) return sp;
     const bool listForm = with->instances != nullptr;
-    if (((word >> 16) & 0xFF) == 0xF0) {
-        if (listForm) return EndListFrame(sp, frame);
-        while (CellAt(sp, 0) != 0) sp += kCell;
-        return EndShortFrame(sp + kCell, frame);
-    }
+    if (((word >> 16) & 0xFF) == 0xF0) return EndFrame(sp, frame, listForm);
     if (listForm) {
         auto** end = reinterpret_cast<CInstance**>(CellAt(sp, 1));
         --end;
@@ -247,17 +240,15 @@ uint8_t* DoPopEnv(uint32_t word, uint8_t* sp, const uint8_t*, VMCallFrame* frame
             SkipBlock(word, frame);
             return sp;
         }
-        return EndListFrame(sp, frame);
+        return EndFrame(sp, frame, true);
     }
-    uintptr_t next = CellAt(sp, 0);
-    sp += kCell;
-    if (next) {
-        VM_WithMoved(frame, sp);
+    if (const uintptr_t next = CellAt(sp, 1)) {
         frame->self = reinterpret_cast<VLObjectBase*>(next);
+        Store(sp + kCell, uintptr_t{0});
         SkipBlock(word, frame);
         return sp;
     }
-    return EndShortFrame(sp, frame);
+    return EndFrame(sp, frame, false);
 }
 
 // Ends the innermost call; the returned cell of kSize bytes moves to the caller's stack with the

@@ -15,6 +15,7 @@
 #include "Files/Interpreter/VM_StackCheck.h"
 #include "Files/Interpreter/VM_Strings.h"
 #include "Files/Interpreter/VM_Verify.h"
+#include "Files/Object/Instance.h"
 #include "Files/Support/Support_Math.h"
 
 using namespace vm;
@@ -146,8 +147,11 @@ VMDecoded DecodeOne(const uint8_t* data, int32_t at, uint32_t word, uint32_t fol
             return d;
         case 28: d.step = T1(word) == kVariable ? VMStep::ReturnValue : VMStep::Transfer; return d;
         case 29: d.step = VMStep::Transfer; return d;  // exits
-        case 26:
-        case 27: d.step = VMStep::General; return d;  // with blocks
+        case 26: d.step = VMStep::WithBlock; return d;
+        case 27:
+            d.step = ((word >> 16) & 0xFF) == 0xF0 ? VMStep::WithBlock : VMStep::NextInstance;
+            d.target = at / 4 + Branch23(word);  // the block's first instruction
+            return d;
         default: break;
     }
     d.step = VMStep::Handler;
@@ -493,7 +497,7 @@ void VM_Decode(const VMBuffer* buffer, VMProof* proof) {
 bool VM_DecodedClaims(const VMProof* proof, int32_t pc) {
     if (!proof || pc < 0 || pc % 4 != 0 || static_cast<size_t>(pc / 4) >= proof->decoded.size()) return false;
     const VMStep step = proof->decoded[static_cast<size_t>(pc / 4)].step;
-    return step != VMStep::General && step != VMStep::Handler && step != VMStep::Transfer;
+    return step != VMStep::General && step != VMStep::Handler && step != VMStep::Transfer && step != VMStep::WithBlock;
 }
 
 namespace {
@@ -766,6 +770,8 @@ enter:
         &&pushSelfBuiltin,
         &&doubleToReal,
         &&callBuiltin,
+        &&withBlock,
+        &&nextInstance,
     // The groups' forms in VMGroupStep's order: constant, local, argument on the left, each with
     // the three on the right; the arithmetic kinds' nine for + - * / in turn.
 #define VM_FORM_LABELS(PREFIX)                                                                                      \
@@ -1196,6 +1202,41 @@ pushSelfBuiltin : {
     view.MarkValue(sp);
     if (!unchanged(next * 4)) return sp;
     VM_NEXT(step->nextStep);
+}
+nextInstance : {
+    // The frame on top, as the handler finds it (VM_WithAt): its next instance becomes self and the
+    // block runs again. The frame's end, and a frame found elsewhere, are the handler's.
+    if (frame->withFrames.empty()) goto withBlock;
+    {
+        const VMWithRecord& with = frame->withFrames.back();
+        if (with.callDepth != frame->callDepth || view.top - with.topOffset != sp) goto withBlock;
+        uintptr_t cells[2];  // the marker and the list's cursor or the instance still to visit
+        std::memcpy(cells, sp, sizeof cells);
+        if (with.instances) {
+            auto** const cursor = reinterpret_cast<CInstance**>(cells[1]) - 1;
+            CInstance* const next = *cursor;
+            if (!next) goto withBlock;
+            frame->self = next;
+            std::memcpy(sp + sizeof(uintptr_t), &cursor, sizeof cursor);
+        } else {
+            if (!cells[1]) goto withBlock;
+            frame->self = reinterpret_cast<CInstance*>(cells[1]);
+            std::memset(sp + sizeof(uintptr_t), 0, sizeof(uintptr_t));
+        }
+    }
+    VM_NEXT(step->targetStep);
+}
+withBlock : {
+    // pushenv and popenv change self and other and may jump: the loop goes on wherever the handler
+    // left the program counter, while the unit runs on as it did.
+    runHandler();
+    if (frame->aborted || g_VMUnwind.unwinding || frame->proof != proof || frame->bytecode != bytecode ||
+        g_VMCodeEpoch != epoch) {
+        if (frame->bytecode == bytecode && frame->pc >= 0 && frame->pc < end && frame->pc % 4 == 0)
+            frame->handlerCursor = frame->wordIndex[frame->pc / 4];
+        return sp;
+    }
+    VM_NEXT(steps + frame->pc / 4);
 }
 handler : {
     // The handler in place: for Handler steps, and for a short path whose operands are not what

@@ -16,7 +16,7 @@ class VMBuffer;
 struct VMProof;
 
 enum class VMStep : uint8_t {
-    General,           // the run loop's general step: checks, calls, returns, with blocks, break words
+    General,           // the run loop's general step: checks, calls, returns, break words
     Handler,           // proven: the handler runs in place
     PushPlain4,        // a 4-byte constant cell (int32, float, bool, immediate)
     PushPlain8,        // an 8-byte constant cell (double, int64)
@@ -50,6 +50,10 @@ enum class VMStep : uint8_t {
     PushSelfBuiltin,   // push.v of a built-in variable of self (x, y, ...): its getter called here
     DoubleToReal,      // conv.d.v: the double cell on top becomes a real value
     CallBuiltin,       // call.i of a built-in: called here, the loop going on where it returns
+    WithBlock,         // pushenv, popenv's early form: the handler in place, the loop going on where it
+                       // leaves the program counter (a block's first instruction, or past its popenv)
+    NextInstance,      // popenv: the next instance of its frame made self here and the block run again;
+                       // the frame's end by the handler, as WithBlock
     // Groups: two operand pushes (a local, an argument or a constant each) and the instruction that
     // takes them, run as one step at the first push when both operands hold reals; otherwise that
     // push runs as its own step (`plain`) and the rest follow one by one. Each kind comes in nine

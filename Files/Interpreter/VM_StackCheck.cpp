@@ -165,8 +165,6 @@ VMWithRecord* VM_WithAt(VMCallFrame* frame, const uint8_t* sp) {
     return nullptr;
 }
 
-void VM_WithMoved(VMCallFrame* frame, const uint8_t* sp) { frame->withFrames.back().topOffset = Top(frame) - sp; }
-
 void VM_WithEnd(VMCallFrame* frame) { frame->withFrames.pop_back(); }
 
 void VM_WithDropAbandoned(VMCallFrame* frame, const uint8_t* sp) {

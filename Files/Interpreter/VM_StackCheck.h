@@ -10,6 +10,10 @@
 
 struct VMCallFrame;
 
+// The bytes of a with statement's frame on the value stack: five pointer-sized cells, whatever the
+// statement visits.
+constexpr int32_t kWithFrameBytes = 40;
+
 // A with statement's frame on the value stack, as pushenv made it. Offsets count from the top of
 // the stack block, so they survive the block being moved.
 struct VMWithRecord {
@@ -31,8 +35,6 @@ void VM_WithBegin(VMCallFrame* frame, const uint8_t* sp, void* instances);
 // The running call's innermost with frame when its top cell is at sp; null (after an execution error
 // naming the unit, which ends it) when it is not.
 VMWithRecord* VM_WithAt(VMCallFrame* frame, const uint8_t* sp);
-// The innermost with frame's top cell moved to sp (a pending instance was taken).
-void VM_WithMoved(VMCallFrame* frame, const uint8_t* sp);
 // The innermost with frame ended.
 void VM_WithEnd(VMCallFrame* frame);
 // Forgets the with frames that were left without their popenv: those of calls deeper than the

@@ -2,6 +2,7 @@
 
 #include "Files/Code/VMBuffer.h"
 #include "Files/Interpreter/VM_Cells.h"
+#include "Files/Interpreter/VM_StackCheck.h"
 
 using namespace vm;
 
@@ -12,13 +13,15 @@ constexpr int64_t kDeepest = 1 << 20;
 
 // What one instruction does to the running call's stack.
 struct Effect {
-    bool provable = true;   // false: the unit runs with the check before every instruction
-    bool checked = false;   // the instruction runs the check, and its effect is confirmed after it
-    int64_t needed = 0;     // bytes it takes or reads
-    int64_t delta = 0;      // bytes held after it minus bytes held before
-    bool ends = false;      // ret, exit
-    bool jumps = false;     // b: only the target follows
-    bool branches = false;  // bt, bf: the target and the next instruction follow
+    bool provable = true;     // false: the unit runs with the check before every instruction
+    bool checked = false;     // the instruction runs the check, and its effect is confirmed after it
+    int64_t needed = 0;       // bytes it takes or reads
+    int64_t delta = 0;        // bytes held after it minus bytes held before
+    bool ends = false;        // ret, exit
+    bool jumps = false;       // b: only the target follows
+    bool branches = false;    // bt, bf: the target and the next instruction follow
+    bool opensWith = false;   // pushenv: what follows runs inside its with frame
+    bool closesWith = false;  // popenv: the frame on top ends; the normal form goes back into the block
 };
 
 Effect Unprovable() {
@@ -174,9 +177,22 @@ Effect EffectOf(uint32_t word, const uint8_t* operand) {
             e.ends = true;
             return e;
         }
+        case 26: {  // pushenv: its target and its frame (the target's popenv when nothing is visited)
+            const int64_t target = (word & (1u << 23)) ? 16 : 4;
+            Effect e = Takes(target, kWithFrameBytes);
+            e.opensWith = true;
+            e.branches = true;
+            return e;
+        }
+        case 27: {  // popenv: the early form leaves the block, the normal one may go back into it
+            Effect e;
+            e.closesWith = true;
+            e.branches = ((word >> 16) & 0xFF) != 0xF0;
+            return e;
+        }
         case 30:
         case 31: return Takes(CellSize(t1), 0);
-        default: return Unprovable();  // with blocks
+        default: return Unprovable();
     }
 }
 
@@ -184,41 +200,71 @@ bool IsInstructionStart(const VMBuffer* buffer, int64_t at) {
     return at >= 0 && at < buffer->size && at % 4 == 0 && (buffer->wordIndex[at / 4] != 0 || at == 0);
 }
 
-// Walks every path from the entry; false when some instruction cannot be proven.
+// The with blocks an instruction runs inside: each pushenv's frame (the innermost one's top, which
+// the instructions of its block may not take from) inside the blocks around it.
+struct WithNesting {
+    int64_t floor = 0;  // the depth at the innermost frame's top; 0 outside every block
+    int32_t outer = -1;
+};
+
+// Walks every path from the entry; false when some instruction cannot be proven. A with block is
+// proven as the stack use of the code around it: pushenv pushes a frame of fixed size, which only
+// its popenv, finding it on top, takes; every path through the block meets it at one nesting.
 bool Prove(const VMBuffer* buffer, VMProof* proof) {
     const size_t words = static_cast<size_t>(buffer->size / 4) + 1;
     proof->depth.assign(words, -1);
     proof->fast.assign(words, 0);
+    std::vector<int32_t> nestingAt(words, -1);
+    std::vector<WithNesting> nestings(1);  // 0: outside every block
     std::vector<int32_t> pending;
-    auto reach = [&](int64_t at, int64_t depth) {
+    auto reach = [&](int64_t at, int64_t depth, int32_t nesting) {
         if (at == buffer->size) return true;  // the end: the unit ends there
         if (!IsInstructionStart(buffer, at) || depth < 0 || depth > kDeepest) return false;
         int32_t& known = proof->depth[static_cast<size_t>(at / 4)];
-        if (known >= 0) return known == depth;
+        if (known >= 0) return known == depth && nestingAt[static_cast<size_t>(at / 4)] == nesting;
         known = static_cast<int32_t>(depth);
+        nestingAt[static_cast<size_t>(at / 4)] = nesting;
         pending.push_back(static_cast<int32_t>(at));
         return true;
     };
-    if (!reach(proof->entry, 0)) return false;
+    if (!reach(proof->entry, 0, 0)) return false;
     while (!pending.empty()) {
         const int32_t at = pending.back();
         pending.pop_back();
         const int64_t depth = proof->depth[static_cast<size_t>(at / 4)];
+        const int32_t nesting = nestingAt[static_cast<size_t>(at / 4)];
+        const int64_t held = depth - nestings[static_cast<size_t>(nesting)].floor;
         if (at + 4 > buffer->size) return false;  // a code size that is no whole number of words
         const uint32_t word = Load<uint32_t>(buffer->data + at);
         int64_t length = 4;
         if (word & kOperandFollows) length += VM_OperandSize(T1(word));
         if (at + length > buffer->size) return false;
         const Effect e = EffectOf(word, buffer->data + at + 4);
-        if (!e.provable || (!e.checked && e.needed > depth)) return false;
+        if (!e.provable || (!e.checked && e.needed > held)) return false;
         proof->fast[static_cast<size_t>(at / 4)] = !e.checked;
         if (e.ends) continue;
+        const int64_t target = at + 4 * static_cast<int64_t>(Branch23(word));
+        if (e.opensWith) {
+            const int64_t inside = depth + e.delta;
+            nestings.push_back({inside, nesting});
+            const auto block = static_cast<int32_t>(nestings.size() - 1);
+            if (!reach(at + length, inside, block) || !reach(target, inside, block)) return false;
+            continue;
+        }
+        if (e.closesWith) {
+            // Only the frame on top ends: nothing of the block may be left above it.
+            if (nesting == 0 || held != 0) return false;
+            if (e.branches && !reach(target, depth, nesting)) return false;
+            const WithNesting& closed = nestings[static_cast<size_t>(nesting)];
+            if (!reach(at + length, depth - kWithFrameBytes, closed.outer)) return false;
+            continue;
+        }
         const int64_t after = depth + e.delta;
         if (e.jumps || e.branches) {
-            if (!reach(at + 4 * static_cast<int64_t>(Branch23(word)), after)) return false;
+            if (!reach(target, after, nesting)) return false;
             if (e.jumps) continue;
         }
-        if (!reach(at + length, after)) return false;
+        if (!reach(at + length, after, nesting)) return false;
     }
     return true;
 }

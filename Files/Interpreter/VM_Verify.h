@@ -2,9 +2,9 @@
 // The stack use of a code unit, proven once when the unit is first entered: from its entry, along
 // every path, the bytes each instruction finds on the running call's stack are known from the code,
 // so an instruction that takes no more than that needs no check as it runs. A unit whose stack use
-// cannot be proven (with blocks, calls of function values, break words, paths that meet with
-// different depths) runs with the check before every instruction, as does every instruction whose
-// use depends on the values it meets (marked checked in the proof).
+// cannot be proven (calls of function values, break words, paths that meet with different depths
+// or inside different with blocks) runs with the check before every instruction, as does every
+// instruction whose use depends on the values it meets (marked checked in the proof).
 
 #include <cstdint>
 #include <memory>
