@@ -165,7 +165,15 @@ int BudgetedExec(const pcre* code, pcre_extra* extra, int backReferences, const 
     extra->match_limit = limit;
     extra->flags |= PCRE_EXTRA_CALLOUT_DATA;
     extra->callout_data = budget;
-    const int r = pcre_exec(code, extra, subject, n, i, options, vector, size);
+    // A pattern the library says it compiled to machine code (which also proves it a compiled
+    // pattern) is entered directly, without the general call's other checks: a global replace
+    // calls once for every match.
+    pcre_jit_stack* stack = MachineStack();
+    int machineCode = 0;
+    int r = PCRE_ERROR_JIT_BADOPTION;
+    if (stack && pcre_fullinfo(code, extra, PCRE_INFO_JIT, &machineCode) == 0 && machineCode)
+        r = pcre_jit_exec(code, extra, subject, n, i, options, vector, size, stack);
+    if (r == PCRE_ERROR_JIT_BADOPTION) r = pcre_exec(code, extra, subject, n, i, options, vector, size);
     extra->callout_data = nullptr;
     extra->match_limit = kMatchCallLimit;
     return r;
