@@ -20,6 +20,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -33,6 +34,9 @@
 #include "Files/Code/ValueConvert.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/ObjectBase.h"
+#include "Files/DataStructures/DsCore.h"
+#include "Files/DataStructures/DsList.h"
+#include "Files/DataStructures/DsMap.h"
 #include "Files/Runner/Functions.h"
 #include "Files/Variable/Variable_Globals.h"
 #include "Files/Runner/ModuleReset.h"
@@ -533,6 +537,66 @@ def with_all(n):
             total = total + o.hits
         r = r + 1
     return total
+# The built-in rows. What the read rows read is made before the clock starts.
+def letters(n):
+    return ("abcdefghij" * (n // 10 + 1))[:n]
+def made_before(case, n):
+    if case == "map_find":
+        return {k: k for k in range(1024)}
+    if case == "list_read":
+        return list(range(n))
+    if case in ("upper", "copy"):
+        return letters(1 << 20)
+    if case == "pos":
+        return letters((1 << 20) - 6) + "needle"
+    return None
+before = made_before(sys.argv[1], int(float(sys.argv[2])))
+def map_set(n):
+    m = {}
+    for i in range(n):
+        m[i & 1023] = i
+    return m[1023]
+def map_find(n):
+    m = before
+    total = 0
+    for i in range(n):
+        total += m[i & 1023]
+    return total
+def list_add(n):
+    a = []
+    for i in range(n):
+        a.append(i)
+    return len(a)
+def list_read(n):
+    a = before
+    total = 0
+    for i in range(n):
+        total += a[i]
+    return total
+def walk(n):
+    s = letters(n)
+    total = 0
+    for i in range(n):
+        total += ord(s[i])
+    return total
+def upper(n):
+    s = before
+    total = 0
+    for i in range(n):
+        total += ord(s.upper()[i])
+    return total
+def copy(n):
+    s = before
+    total = 0
+    for i in range(n):
+        total += ord(s[262144 + i:262144 + i + 524288][524287])
+    return total
+def pos(n):
+    s = before
+    total = 0
+    for i in range(n):
+        total += s.find("needle") + 1
+    return total
 case, count = sys.argv[1], int(float(sys.argv[2]))
 start = time.process_time()
 result = globals()[case](count)
@@ -633,6 +697,62 @@ function cases.with_all(n)
   end
   return total
 end
+-- The built-in rows. What the read rows read is made before the clock starts.
+local function letters(n)
+  return string.rep("abcdefghij", n // 10 + 1):sub(1, n)
+end
+local before
+if arg[1] == "map_find" then
+  before = {}
+  for k = 0, 1023 do before[k] = k end
+elseif arg[1] == "list_read" then
+  before = {}
+  for i = 0, math.floor(tonumber(arg[2])) - 1 do before[i + 1] = i end
+elseif arg[1] == "upper" or arg[1] == "copy" then
+  before = letters(1 << 20)
+elseif arg[1] == "pos" then
+  before = letters((1 << 20) - 6) .. "needle"
+end
+function cases.map_set(n)
+  local m = {}
+  for i = 0, n - 1 do m[i & 1023] = i end
+  return m[1023]
+end
+function cases.map_find(n)
+  local m, total = before, 0
+  for i = 0, n - 1 do total = total + m[i & 1023] end
+  return total
+end
+function cases.list_add(n)
+  local a = {}
+  for i = 0, n - 1 do a[#a + 1] = i end
+  return #a
+end
+function cases.list_read(n)
+  local a, total = before, 0
+  for i = 0, n - 1 do total = total + a[i + 1] end
+  return total
+end
+function cases.walk(n)
+  local s, total = letters(n), 0
+  for i = 1, n do total = total + string.byte(s:sub(i, i)) end
+  return total
+end
+function cases.upper(n)
+  local s, total = before, 0
+  for i = 1, n do total = total + string.byte(string.upper(s), i) end
+  return total
+end
+function cases.copy(n)
+  local s, total = before, 0
+  for i = 0, n - 1 do total = total + string.byte(s:sub(262145 + i, 262144 + i + 524288), 524288) end
+  return total
+end
+function cases.pos(n)
+  local s, total = before, 0
+  for i = 1, n do total = total + string.find(s, "needle", 1, true) end
+  return total
+end
 local count = math.floor(tonumber(arg[2]))
 local start = os.clock()
 local result = cases[arg[1]](count)
@@ -701,6 +821,331 @@ double RunRunner(Row& row) {
 
 double Fib(int n) { return n < 2 ? n : Fib(n - 1) + Fib(n - 2); }
 
+// ---- built-in calls: data structures and string built-ins ---------------------------------------
+
+// A built-in's index by name; the benchmark stops when one is missing.
+int32_t BuiltinIndex(const char* name) {
+    int32_t index = -1;
+    if (!Function_Find(name, &index)) {
+        std::printf("%s is not registered\n", name);
+        std::exit(1);
+    }
+    return index;
+}
+
+void CallBuiltin(Code& c, const char* name, int32_t argc) {
+    c.words.insert(c.words.end(),
+                   {Word(0xD9, kInt32, 0, static_cast<uint16_t>(argc)), static_cast<uint32_t>(BuiltinIndex(name))});
+}
+
+// A text of the game's string table, added after the entries already there; its index.
+int32_t AddGameString(const std::string& text) {
+    static std::vector<std::unique_ptr<std::string>> kept;
+    std::vector<const char*> table;
+    for (int32_t i = 0; VM_GameString(i); ++i) table.push_back(VM_GameString(i));
+    kept.push_back(std::make_unique<std::string>(text));
+    table.push_back(kept.back()->c_str());
+    VM_SetGameStrings(table);
+    return static_cast<int32_t>(table.size()) - 1;
+}
+
+void PushText(Code& c, int32_t entry) {
+    c.words.insert(c.words.end(), {Word(0xC0, kString), static_cast<uint32_t>(entry)});
+    c.Op(0x07, kString, kVariable);
+}
+
+// i & mask as a value, i the loop's counter
+void PushIndexMasked(Code& c, int32_t mask) {
+    PushVar(c, Encoding{}, kIndex);
+    c.Op(0x07, kVariable, kInt32);
+    c.words.push_back(Word(0x84, kImmediate, 0, static_cast<uint16_t>(mask)));
+    c.Op(0x0E, kInt32, kInt32);
+    c.Op(0x07, kInt32, kVariable);
+}
+
+// i + offset as a value
+void PushIndexPlus(Code& c, double offset) {
+    const Encoding e;
+    PushVar(c, e, kIndex);
+    c.Op(0x0C, Constant(c, e, offset), kVariable);
+}
+
+// total = total + (the value on top)
+void AddToTotal(Code& c) {
+    const Encoding e;
+    PushVar(c, e, kTotal);
+    c.Op(0x0C, kVariable, kVariable);
+    PopVar(c, e, kTotal);
+}
+
+// Before: `before(c)`; then for i < count: `body(c)`; then `after(c)`, which leaves the result on
+// the stack. The locals: total, i, and two more for the row (kArray, kText).
+template <typename Before, typename Body, typename After>
+Code IndexLoop(double count, Before before, Body body, After after) {
+    Code c;
+    const Encoding e;
+    PopVar(c, e, kTotal, Constant(c, e, 0));
+    before(c);
+    PopVar(c, e, kIndex, Constant(c, e, 0));
+    const int32_t loop = c.Here();
+    PushVar(c, e, kIndex);
+    c.Op(0x15, Constant(c, e, count), kVariable, 1);
+    const int32_t exit = c.Here();
+    c.Raw(0);
+    body(c);
+    CloseLoop(c, e, loop, exit);
+    after(c);
+    c.Raw(Word(0x9C, kVariable));
+    return c;
+}
+
+constexpr int32_t kMapKeys = 1024;  // the map rows' keys: i & 1023
+
+// m = ds_map_create(); ds_map_set(m, i & 1023, i) for i < count; the value at 1023, the map destroyed
+Code MapSet(double count) {
+    const Encoding e;
+    return IndexLoop(
+        count,
+        [&](Code& c) {
+            CallBuiltin(c, "ds_map_create", 0);
+            PopVar(c, e, kArray);
+        },
+        [&](Code& c) {
+            PushVar(c, e, kIndex);
+            PushIndexMasked(c, kMapKeys - 1);
+            PushVar(c, e, kArray);
+            CallBuiltin(c, "ds_map_set", 3);
+            c.Raw(Word(0x9E, kVariable));
+        },
+        [&](Code& c) {
+            Constant(c, e, kMapKeys - 1);
+            PushVar(c, e, kArray);
+            CallBuiltin(c, "ds_map_find_value", 2);
+            PushVar(c, e, kArray);
+            CallBuiltin(c, "ds_map_destroy", 1);
+            c.Raw(Word(0x9E, kVariable));
+        });
+}
+
+// total + ds_map_find_value(map, i & 1023) for i < count, over a map of the keys 0 to 1023 (each
+// its own value) made before
+Code MapFind(double count, int32_t map) {
+    const Encoding e;
+    return IndexLoop(
+        count, [&](Code& c) { PopVar(c, e, kArray, Constant(c, e, map)); },
+        [&](Code& c) {
+            PushIndexMasked(c, kMapKeys - 1);
+            PushVar(c, e, kArray);
+            CallBuiltin(c, "ds_map_find_value", 2);
+            AddToTotal(c);
+        },
+        [&](Code& c) { PushVar(c, e, kTotal); });
+}
+
+// l = ds_list_create(); ds_list_add(l, i) for i < count; its size, the list destroyed
+Code ListAdd(double count) {
+    const Encoding e;
+    return IndexLoop(
+        count,
+        [&](Code& c) {
+            CallBuiltin(c, "ds_list_create", 0);
+            PopVar(c, e, kArray);
+        },
+        [&](Code& c) {
+            PushVar(c, e, kIndex);
+            PushVar(c, e, kArray);
+            CallBuiltin(c, "ds_list_add", 2);
+            c.Raw(Word(0x9E, kVariable));
+        },
+        [&](Code& c) {
+            PushVar(c, e, kArray);
+            CallBuiltin(c, "ds_list_size", 1);
+            PushVar(c, e, kArray);
+            CallBuiltin(c, "ds_list_destroy", 1);
+            c.Raw(Word(0x9E, kVariable));
+        });
+}
+
+// total + ds_list_find_value(list, i) for i < count, over a list of 0 to count - 1 made before
+Code ListRead(double count, int32_t list) {
+    const Encoding e;
+    return IndexLoop(
+        count, [&](Code& c) { PopVar(c, e, kArray, Constant(c, e, list)); },
+        [&](Code& c) {
+            PushVar(c, e, kIndex);
+            PushVar(c, e, kArray);
+            CallBuiltin(c, "ds_list_find_value", 2);
+            AddToTotal(c);
+        },
+        [&](Code& c) { PushVar(c, e, kTotal); });
+}
+
+// s = the text; total + ord(string_char_at(s, i + 1)) for i < its length
+Code CharWalk(double count, int32_t text) {
+    const Encoding e;
+    return IndexLoop(
+        count,
+        [&](Code& c) {
+            PushText(c, text);
+            PopVar(c, e, kText);
+        },
+        [&](Code& c) {
+            PushIndexPlus(c, 1);
+            PushVar(c, e, kText);
+            CallBuiltin(c, "string_char_at", 2);
+            CallBuiltin(c, "ord", 1);
+            AddToTotal(c);
+        },
+        [&](Code& c) { PushVar(c, e, kTotal); });
+}
+
+// s = the text; total + string_ord_at(string_upper(s), i + 1) for i < count
+Code UpperRounds(double count, int32_t text) {
+    const Encoding e;
+    return IndexLoop(
+        count,
+        [&](Code& c) {
+            PushText(c, text);
+            PopVar(c, e, kText);
+        },
+        [&](Code& c) {
+            PushIndexPlus(c, 1);
+            PushVar(c, e, kText);
+            CallBuiltin(c, "string_upper", 1);
+            CallBuiltin(c, "string_ord_at", 2);
+            AddToTotal(c);
+        },
+        [&](Code& c) { PushVar(c, e, kTotal); });
+}
+
+// s = the text; total + string_ord_at(string_copy(s, start + i, length), length) for i < count
+Code CopyRounds(double count, int32_t text, double start, double length) {
+    const Encoding e;
+    return IndexLoop(
+        count,
+        [&](Code& c) {
+            PushText(c, text);
+            PopVar(c, e, kText);
+        },
+        [&](Code& c) {
+            Constant(c, e, length);
+            Constant(c, e, length);
+            PushIndexPlus(c, start);
+            PushVar(c, e, kText);
+            CallBuiltin(c, "string_copy", 3);
+            CallBuiltin(c, "string_ord_at", 2);
+            AddToTotal(c);
+        },
+        [&](Code& c) { PushVar(c, e, kTotal); });
+}
+
+// s = the text; total + string_pos(needle, s) for i < count
+Code PosRounds(double count, int32_t text, int32_t needle) {
+    const Encoding e;
+    return IndexLoop(
+        count,
+        [&](Code& c) {
+            PushText(c, text);
+            PopVar(c, e, kText);
+        },
+        [&](Code& c) {
+            PushVar(c, e, kText);
+            PushText(c, needle);
+            CallBuiltin(c, "string_pos", 2);
+            AddToTotal(c);
+        },
+        [&](Code& c) { PushVar(c, e, kTotal); });
+}
+
+// "abcdefghij" repeated to `length` characters, as the peers make it
+std::string Letters(size_t length) {
+    std::string text;
+    text.reserve(length);
+    while (text.size() < length) text += "abcdefghij";
+    text.resize(length);
+    return text;
+}
+
+// The megabyte rows' target is 3 times python3 alone: Lua's byte functions are no match for
+// the character built-ins (its plain find is a memchr).
+constexpr double kNoLuaTarget = 1e300;
+
+struct BuiltinRows {
+    size_t walkFirst = 0;  // the two walks' rows, the second over 4 times the characters
+    size_t walkSecond = 0;
+};
+
+// The rows of built-in calls: ds_map and ds_list operations (1,000,000 each), a walk over every
+// character of a text by index at two lengths, and string_upper, string_copy and string_pos on a
+// megabyte. The structures the read rows read are made here, before any clock starts.
+BuiltinRows AddBuiltinRows(std::vector<Row>& rows, double scale) {
+    const double calls = 1e6 * scale;
+    const auto whole = static_cast<int64_t>(calls);
+    double lastAt1023 = 0, maskedSum = 0;
+    for (int64_t i = 0; i < whole; ++i) {
+        if ((i & (kMapKeys - 1)) == kMapKeys - 1) lastAt1023 = static_cast<double>(i);
+        maskedSum += static_cast<double>(i & (kMapKeys - 1));
+    }
+    const auto map = static_cast<int32_t>(DsMap_Create());
+    for (int32_t k = 0; k < kMapKeys; ++k) {
+        const ScriptValue key = ScriptValue::Real(k);
+        DsMap_Find(map)->Set(key, key, nullptr);
+    }
+    const int32_t list = DsList_Create();
+    for (int64_t i = 0; i < whole; ++i) DsList_Find(list)->Add(ScriptValue::Real(static_cast<double>(i)));
+    rows.push_back(
+        {"ds_map: set, 1M over 1,024 keys", "map_set", calls, Unit(MapSet(calls), "map_set"), nullptr, lastAt1023, 2});
+    rows.push_back(
+        {"ds_map: find_value, 1M", "map_find", calls, Unit(MapFind(calls, map), "map_find"), nullptr, maskedSum, 2});
+    rows.push_back({"ds_list: add, 1M", "list_add", calls, Unit(ListAdd(calls), "list_add"), nullptr, calls, 2});
+    rows.push_back({"ds_list: find_value, 1M", "list_read", calls, Unit(ListRead(calls, list), "list_read"), nullptr,
+                    calls * (calls - 1) / 2, 2});
+
+    BuiltinRows kept;
+    const double shortWalk = 50000 * scale;
+    for (const double length : {shortWalk, 4 * shortWalk}) {
+        const std::string text = Letters(static_cast<size_t>(length));
+        double sum = 0;
+        for (const char ch : text) sum += static_cast<unsigned char>(ch);
+        (length == shortWalk ? kept.walkFirst : kept.walkSecond) = rows.size();
+        char name[64];
+        std::snprintf(name, sizeof name, "walk: string_char_at, %.0fk chars", length / 1000);
+        rows.push_back({name, "walk", length, Unit(CharWalk(length, AddGameString(text)), "walk"), nullptr, sum, 2, 3});
+    }
+
+    const size_t megabyte = 1 << 20;
+    const int32_t big = AddGameString(Letters(megabyte));
+    const double rounds = 20 * scale;
+    const auto wholeRounds = static_cast<int64_t>(rounds);
+    double upperSum = 0, copySum = 0;
+    const std::string letters = Letters(megabyte);
+    constexpr double kCopyStart = 262145, kCopyLength = 524288;
+    for (int64_t i = 0; i < wholeRounds; ++i) {
+        upperSum += 'A' + static_cast<double>(i % 10);
+        copySum += static_cast<unsigned char>(letters[static_cast<size_t>(kCopyStart - 1 + kCopyLength - 1) + i]);
+    }
+    rows.push_back({"string_upper, 1 MB", "upper", rounds, Unit(UpperRounds(rounds, big), "upper"), nullptr, upperSum,
+                    kNoLuaTarget, 3});
+    rows.push_back({"string_copy, 512 KB of 1 MB", "copy", rounds,
+                    Unit(CopyRounds(rounds, big, kCopyStart, kCopyLength), "copy"), nullptr, copySum, kNoLuaTarget, 3});
+    const int32_t haystack = AddGameString(Letters(megabyte - 6) + "needle");
+    const int32_t needle = AddGameString("needle");
+    rows.push_back({"string_pos, 1 MB, found at the end", "pos", rounds,
+                    Unit(PosRounds(rounds, haystack, needle), "pos"), nullptr,
+                    rounds * static_cast<double>(megabyte - 5), kNoLuaTarget, 3});
+    return kept;
+}
+
+// The walk over 4 times the characters against the shorter one: a linear walk takes at most 5 times
+// as long.
+void PrintWalkGrowth(const std::vector<Row>& rows, const BuiltinRows& walks, const char* only) {
+    const Row& first = rows[walks.walkFirst];
+    const Row& second = rows[walks.walkSecond];
+    if (first.best <= 0 || second.best <= 0 || only) return;
+    const double growth = second.best / first.best;
+    std::printf("walk over 4x the characters: %.2fx the time (%s 5)\n", growth, growth <= 5 ? "within" : "OVER");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -764,6 +1209,7 @@ int main(int argc, char** argv) {
         {"array: a[j] = j, 1M appends", "array", others, Unit(ArrayFill(others), "array"), nullptr, others - 1, 2});
     rows.push_back(
         {"strings: t = s + \"ab\"", "strings", others, Unit(ShortStrings(others), "strings"), nullptr, 5, 2, 2});
+    const BuiltinRows builtinRows = AddBuiltinRows(rows, scale);
 
     // The rows over a room of instances.
     g_InstanceSlotCount = 8;
@@ -842,8 +1288,11 @@ int main(int argc, char** argv) {
         allRight = allRight && right;
     }
     if (withPeers)
-        std::printf("targets: within %.0fx of lua5.4 and below python3 on every row (strings: within 2x of both)\n",
-                    rows.front().target);
+        std::printf(
+            "targets: within %.0fx of lua5.4 and below python3 on every row (strings: within 2x of both; "
+            "walks: within 2x of lua5.4 and 3x of python3; megabyte built-ins: within 3x of python3)\n",
+            rows.front().target);
+    PrintWalkGrowth(rows, builtinRows, only);
     for (PeerProgram& peer : peers) {
         std::error_code ignored;
         if (!peer.script.empty()) std::filesystem::remove(peer.script, ignored);

@@ -54,14 +54,14 @@ VLObjectBase* MakeRegExp(const char* pattern, const char* flags) {
     return object.Kind() == VALUE_OBJECT ? object.obj : nullptr;
 }
 
-// The receiver of the String methods: an object whose text is the subject. (A String object of a
-// megabyte takes minutes to make, one property per character; the methods only take its text.)
-std::string g_subject;
+// The receiver of the String methods: an object whose text is the subject, one string shared by
+// every call, as a script's string is (the methods only take its text).
+ScriptValue g_subject;
 void SubjectText(ScriptValue& result, CInstance*, CInstance*, int, ScriptValue*) {
-    ScriptValue_SetString(&result, g_subject.c_str());
+    ScriptValue_ShareString(&result, g_subject.str);
 }
 VLObjectBase* MakeString(const std::string& text) {
-    g_subject = text;
+    ScriptValue_SetString(&g_subject, text.c_str());
     ScriptValue holder;
     VLObjectBase* object = JS_MakePlainObject(&holder);
     const ScriptValue method = JS_ObjectValue(JS_NewNativeFunction(SubjectText, 0));

@@ -73,7 +73,7 @@ float VLGetFloat(const ScriptValue* args, int i) {
     }
 }
 
-int32_t VLGetInt32(const ScriptValue* args, int i) {
+int32_t VLGetInt32Any(const ScriptValue* args, int i) {
     const ScriptValue& v = args[i];
     double number;
     switch (v.Kind()) {

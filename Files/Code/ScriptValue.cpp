@@ -76,7 +76,7 @@ bool TextIsInline(const RefString* record) { return record->text == reinterpret_
 // and taken again by its next record of that size: the common case takes no lock. A block is
 // always asked of the allocator at its class's full size, so any record of the class fits it.
 // Sanitized builds keep none, so that their checks see every block.
-constexpr size_t kKeptClassBytes[] = {32, 64};
+constexpr size_t kKeptClassBytes[] = {48, 80};
 constexpr int kKeptClasses = 2;
 constexpr int32_t kMostKeptBlocks = 128;  // a class, a thread
 
@@ -169,6 +169,8 @@ RefString* RefString_Adopt(char* text, int32_t length) {
     record->text = text;
     record->refCount = 1;
     record->length = text ? length : 0;
+    record->shape = 0;
+    record->lastPosition = 0;
     return record;
 }
 
@@ -183,6 +185,8 @@ RefString* RefString_Joined(const char* a, size_t la, const char* b, size_t lb) 
     record->text = text;
     record->refCount = 1;
     record->length = static_cast<int32_t>(la + lb);
+    record->shape = 0;
+    record->lastPosition = 0;
     return record;
 }
 

@@ -162,6 +162,11 @@ struct RefString {
     char* text;        // NUL-terminated UTF-8 from the memory manager or right after the record; may be null
     int32_t refCount;  // values and other holders that share the record
     int32_t length;    // bytes, without the NUL
+    // What the built-ins that index characters learnt of the text (StringShape.h): its shape, 0
+    // until a first pass over it, and the last character position one of them looked up. Each is
+    // read and written whole, by any thread, without order: the text they describe never changes.
+    uint64_t shape;
+    uint64_t lastPosition;
 
     // Releases one reference (atomically); the last release frees text and record.
     static void Release(RefString* record);

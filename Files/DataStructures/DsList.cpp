@@ -28,9 +28,7 @@ void CDS_List::GrowTo(int32_t capacity) {
     if (capacity > m_allocated) {
         const int64_t grown = std::max<int64_t>(capacity, int64_t{m_allocated} * 2);
         const auto allocated = static_cast<int32_t>(std::min<int64_t>(grown, INT32_MAX));
-        ScriptValue* before = m_elements;
-        DsValues_Reallocate(&m_elements, m_written, allocated);
-        if (m_elements == before) return;  // the memory manager has reported the failure
+        if (!DsValues_Reallocate(&m_elements, m_written, allocated)) return;  // the failure is reported
         m_allocated = allocated;
     }
     // Slots join the capacity as never used, the real 0, and stay unwritten until used.

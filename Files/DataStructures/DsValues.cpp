@@ -13,31 +13,34 @@ void FollowOwner(ScriptValue* to, uintptr_t from) {
 }
 }  // namespace
 
-void DsValues_Reallocate(ScriptValue** values, int32_t keepCount, int32_t newCapacity) {
-    if (newCapacity <= 0) return;
-    auto* moved = static_cast<ScriptValue*>(
-        MemoryManager::Alloc(static_cast<size_t>(newCapacity) * sizeof(ScriptValue), __FILE__, __LINE__, false));
-    if (!moved) return;  // the memory manager has already reported the failure
+bool DsValues_Reallocate(ScriptValue** values, int32_t keepCount, int32_t newCapacity) {
+    if (newCapacity <= 0) return false;
+    const size_t bytes = static_cast<size_t>(newCapacity) * sizeof(ScriptValue);
     ScriptValue* old = *values;
     if (old) {
-        // One pass copies each value and moves its array's owner link with it, so that a large
-        // array is read once rather than copied and then walked again.
-        for (int32_t i = 0; i < keepCount; ++i) {
-            std::memcpy(static_cast<void*>(&moved[i]), &old[i], sizeof(ScriptValue));
-            FollowOwner(&moved[i], reinterpret_cast<uintptr_t>(&old[i]));
+        // The block grows where the allocator can grow it: a large one's pages move instead of
+        // being copied and touched anew. Then each moved value takes its array's owner link along.
+        const auto from = reinterpret_cast<uintptr_t>(old);
+        auto* moved = static_cast<ScriptValue*>(MemoryManager::ReAlloc(old, bytes, __FILE__, __LINE__));
+        if (!moved) return false;  // the memory manager has already reported the failure
+        if (moved != old) {
+            for (int32_t i = 0; i < keepCount; ++i)
+                FollowOwner(&moved[i], from + static_cast<uintptr_t>(i) * sizeof(ScriptValue));
         }
+        *values = moved;
+        return true;
     }
-    Mem_Free(old);
-    *values = moved;
+    auto* fresh = static_cast<ScriptValue*>(MemoryManager::Alloc(bytes, __FILE__, __LINE__, false));
+    if (!fresh) return false;  // the memory manager has already reported the failure
+    *values = fresh;
+    return true;
 }
 
 void DsValues_Grow(ScriptValue** values, int32_t oldCapacity, int32_t newCapacity) {
     if (newCapacity <= oldCapacity && *values) return;
     if (newCapacity <= 0) return;
     const int32_t keep = *values ? std::max(oldCapacity, 0) : 0;
-    ScriptValue* before = *values;
-    DsValues_Reallocate(values, keep, newCapacity);
-    if (*values == before) return;  // not moved: allocation failed
+    if (!DsValues_Reallocate(values, keep, newCapacity)) return;
     std::memset(static_cast<void*>(*values + keep), 0, static_cast<size_t>(newCapacity - keep) * sizeof(ScriptValue));
 }
 

@@ -12,9 +12,10 @@
 
 // Grows *values from oldCapacity to newCapacity slots (never shrinks); new slots are the real 0.
 void DsValues_Grow(ScriptValue** values, int32_t oldCapacity, int32_t newCapacity);
-// Moves *values to a new array of newCapacity slots of which only the first keepCount are copied;
-// the rest are left unwritten, for a caller that zero-fills them as they come into use.
-void DsValues_Reallocate(ScriptValue** values, int32_t keepCount, int32_t newCapacity);
+// Gives *values room for newCapacity slots, moving it when it must; the first keepCount slots keep
+// their values, the rest are left as they come, for a caller that zero-fills them as they come
+// into use. False, changing nothing, when the allocation failed.
+bool DsValues_Reallocate(ScriptValue** values, int32_t keepCount, int32_t newCapacity);
 // Moves count values from source to destination as raw bytes; the ranges may overlap.
 void DsValues_Move(ScriptValue* destination, ScriptValue* source, int32_t count);
 // Exchanges two values as raw bytes.

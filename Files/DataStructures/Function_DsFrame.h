@@ -31,7 +31,11 @@ T* Ds_FindOrReport(const DsTable<T>& table, int32_t index) {
 
 // The result becomes a copy of a stored value, kind word as stored; undefined when there is none.
 inline void Ds_ResultCopy(ScriptValue& result, const ScriptValue* stored) {
-    if (stored) {
+    if (stored && stored->Kind() == VALUE_REAL && !ScriptValue_HoldsReference(result.Kind())) {
+        result.v64 = stored->v64;  // a number, into a result that holds nothing: no reference moves
+        result.flags = stored->flags;
+        result.kind = stored->kind;
+    } else if (stored) {
         result = *stored;
     } else {
         ScriptValue_Clear(&result);

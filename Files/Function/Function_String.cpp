@@ -1,6 +1,7 @@
 // The string built-ins of the "Math.." group. Positions from scripts are 1-based and count
 // characters (code points), not bytes, except in the functions named after bytes.
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include "Files/Code/ArgumentFetch.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/ValueText.h"
+#include "Files/Code/StringShape.h"
 #include "Files/Code/BuiltinResult.h"
 #include "Files/Function/Function_Math.h"
 #include "Files/Support/Support_Locale.h"
@@ -37,28 +39,41 @@ char* CopyBytes(const char* source, size_t count) {
     return text;
 }
 
-void SetStringBytes(ScriptValue& result, const char* bytes, size_t count) {
-    Result_AdoptString(result, CopyBytes(bytes, count));
+void SetStringBytes(ScriptValue& result, const char* bytes, size_t count) { Result_SetBytes(result, bytes, count); }
+
+// The bytes of the one character at `at` (none at the end of the text).
+size_t CharacterBytes(const char* at, const StringShape& shape) {
+    if (!*at) return 0;
+    if (shape.ascii) return 1;
+    const char* next = at;
+    UTF8_DecodeChar(&next);
+    return static_cast<size_t>(next - at);
 }
 
 // ---- measuring and reading --------------------------------------------------------------------
 
-BUILTIN(F_StringLength) { Result_SetReal(result, UTF8_Length(VLGetString(args, 0))); }
+BUILTIN(F_StringLength) { Result_SetReal(result, ShapedText_Argument(args, 0).shape.chars); }
 BUILTIN(F_StringByteLength) { Result_SetReal(result, static_cast<double>(std::strlen(VLGetString(args, 0)))); }
 
+// Character positions are found from the place the text's record remembers (StringShape.h), so a
+// script reading every character of a text by index reads it once, not once a character.
 BUILTIN(F_StringCharAt) {
-    const char* text = VLGetString(args, 0);
+    ShapedText text = ShapedText_Argument(args, 0);
     int32_t index = std::max(VLGetInt32(args, 1) - 1, 0);
-    const char* at = UTF8_Advance(text, index);
-    const char* next = at;
-    if (*at) UTF8_DecodeChar(&next);
-    SetStringBytes(result, at, static_cast<size_t>(next - at));
+    const char* at = text.Place(index);
+    const size_t bytes = CharacterBytes(at, text.shape);
+    StringShape shape;  // one character, or none
+    shape.bytes = static_cast<int32_t>(bytes);
+    shape.chars = bytes ? 1 : 0;
+    shape.ascii = bytes == 0 || static_cast<unsigned char>(*at) < 0x80;
+    shape.canonical = shape.ascii || text.shape.canonical;
+    Result_SetBytes(result, at, bytes, &shape);
 }
 
 BUILTIN(F_StringOrdAt) {
-    const char* text = VLGetString(args, 0);
+    ShapedText text = ShapedText_Argument(args, 0);
     int32_t index = std::max(VLGetInt32(args, 1) - 1, 0);
-    const char* at = UTF8_Advance(text, index);
+    const char* at = text.Place(index);
     Result_SetReal(result, *at ? static_cast<double>(UTF8_DecodeChar(&at)) : -1.0);
 }
 
@@ -110,37 +125,52 @@ BUILTIN(F_String) { Result_AdoptString(result, Math_ValueToText(&args[0])); }
 
 // ---- cutting and joining ------------------------------------------------------------------------
 
+// The place `count` characters after character `start` (the end of the text at most).
+const char* PlaceAfter(ShapedText& text, int32_t start, int32_t count) {
+    const int64_t end = static_cast<int64_t>(start) + count;
+    return text.Place(end >= text.shape.chars ? text.shape.chars : static_cast<int32_t>(end));
+}
+
 BUILTIN(F_StringCopy) {
-    const char* text = VLGetString(args, 0);
+    ShapedText text = ShapedText_Argument(args, 0);
     int32_t start = std::max(VLGetInt32(args, 1), 1) - 1;
     int32_t count = std::max(VLGetInt32(args, 2), 0);
-    char* copy = nullptr;
-    String_CopyChars(&copy, text, start, count);
-    Result_AdoptString(result, copy);
+    const char* from = text.Place(start);
+    const char* to = PlaceAfter(text, start, count);
+    const auto bytes = static_cast<size_t>(to - from);
+    if (text.shape.ascii) {
+        StringShape shape;
+        shape.bytes = static_cast<int32_t>(bytes);
+        shape.chars = shape.bytes;
+        Result_SetBytes(result, from, bytes, &shape);
+        return;
+    }
+    Result_SetBytes(result, from, bytes);
 }
 
 BUILTIN(F_StringDelete) {
-    const char* text = VLGetString(args, 0);
+    ShapedText text = ShapedText_Argument(args, 0);
     int64_t start = static_cast<int64_t>(VLGetInt32(args, 1)) - 1;
     int32_t count = VLGetInt32(args, 2);
-    int32_t length = UTF8_Length(text);
+    int32_t length = text.shape.chars;
     if (count <= 0 || start < 0 || start >= length) {
-        Result_SetString(result, text);
+        Result_SetString(result, text.text);
         return;
     }
-    const char* from = UTF8_Advance(text, static_cast<int32_t>(start));
-    const char* to = UTF8_Advance(from, count);
+    const char* from = text.Place(static_cast<int32_t>(start));
+    const char* to = PlaceAfter(text, static_cast<int32_t>(start), count);
     StringBuilder out;
-    out.AppendBytes(text, static_cast<int32_t>(from - text));
+    out.AppendBytes(text.text, static_cast<int32_t>(from - text.text));
     out.Append(to);
     Result_AdoptString(result, out.Release());
 }
 
 BUILTIN(F_StringInsert) {
     const char* substring = VLGetString(args, 0);
-    const char* text = VLGetString(args, 1);
+    ShapedText shaped = ShapedText_Argument(args, 1);
+    const char* text = shaped.text;
     int32_t index = std::max(VLGetInt32(args, 2) - 1, 0);
-    const char* at = UTF8_Advance(text, index);  // stops at the end of the text
+    const char* at = shaped.Place(index);  // stops at the end of the text
     StringBuilder out;
     out.AppendBytes(text, static_cast<int32_t>(at - text));
     out.Append(substring);
@@ -148,7 +178,22 @@ BUILTIN(F_StringInsert) {
     Result_AdoptString(result, out.Release());
 }
 
-BUILTIN(F_StringPos) { Result_SetReal(result, String_FindPosition(VLGetString(args, 0), VLGetString(args, 1)) + 1); }
+// Two canonical texts are searched byte by byte (StringShape.h): the same first match.
+BUILTIN(F_StringPos) {
+    ShapedText pattern = ShapedText_Argument(args, 0);
+    ShapedText text = ShapedText_Argument(args, 1);
+    if (!pattern.shape.canonical || !text.shape.canonical) {
+        Result_SetReal(result, String_FindPosition(pattern.text, text.text) + 1);
+        return;
+    }
+    if (pattern.shape.bytes == 0 || text.shape.bytes == 0) {
+        Result_SetReal(result, 0.0);
+        return;
+    }
+    const void* found = memmem(text.text, static_cast<size_t>(text.shape.bytes), pattern.text,
+                               static_cast<size_t>(pattern.shape.bytes));
+    Result_SetReal(result, found ? text.IndexOf(static_cast<const char*>(found)) + 1 : 0);
+}
 
 // Overlapping occurrences count: the search resumes one character after the start of each match.
 BUILTIN(F_StringCount) {
@@ -191,28 +236,83 @@ BUILTIN(F_StringRepeat) {
 
 // ---- case and character classes ---------------------------------------------------------------
 
-// Maps each character of the 16-bit range that the class test accepts; two passes, so the result
-// is allocated once at its exact size.
+// The case map of the user's locale for the characters of the 16-bit range that the class test
+// accepts (lower-case letters for upper, upper-case ones for lower); the others map to themselves.
+// Asked of the locale a block of 256 characters at a time, the first time one of the block is
+// mapped, and kept for the run.
 template <bool Upper>
-void MapCase(ScriptValue& result, const char* text) {
-    locale_t locale = Locale_User();
-    auto map = [locale](uint32_t c) -> uint32_t {
+class CaseMap {
+public:
+    static const CaseMap& Get() {
+        static const CaseMap map;
+        return map;
+    }
+    uint32_t Map(uint32_t c) const {
         if (c > 0xFFFF) return c;
+        const uint16_t* block = m_blocks[c >> 8].load(std::memory_order_acquire);
+        if (!block) block = Fill(c >> 8);
+        return block[c & 0xFF];
+    }
+    // True when the map takes each ASCII letter to the other case and leaves the rest of ASCII as
+    // it is, so that an ASCII text maps byte by byte by arithmetic.
+    bool PlainAscii() const { return m_plainAscii; }
+
+private:
+    CaseMap() {
+        m_plainAscii = true;
+        for (uint32_t c = 0; c < 0x80; ++c) {
+            const bool letter = Upper ? (c >= 'a' && c <= 'z') : (c >= 'A' && c <= 'Z');
+            const uint32_t plain = letter ? (Upper ? c - 32 : c + 32) : c;
+            if (Map(c) != plain) m_plainAscii = false;
+        }
+    }
+    static uint32_t Ask(uint32_t c) {
+        const locale_t locale = Locale_User();
         auto w = static_cast<wint_t>(c);
         if (Upper) return iswlower_l(w, locale) ? (towupper_l(w, locale) & 0xFFFF) : c;
         return iswupper_l(w, locale) ? (towlower_l(w, locale) & 0xFFFF) : c;
-    };
+    }
+    const uint16_t* Fill(uint32_t blockIndex) const {
+        auto* block = new uint16_t[256];
+        for (uint32_t k = 0; k < 256; ++k) block[k] = static_cast<uint16_t>(Ask(blockIndex << 8 | k));
+        const uint16_t* expected = nullptr;
+        if (m_blocks[blockIndex].compare_exchange_strong(expected, block, std::memory_order_acq_rel)) return block;
+        delete[] block;  // another thread filled it first
+        return expected;
+    }
+    mutable std::atomic<const uint16_t*> m_blocks[256] = {};
+    bool m_plainAscii = true;
+};
+
+// Maps each character through the case map; two passes, so the result is allocated once at its
+// exact size. An ASCII text whose map is plain maps byte by byte, and its result is ASCII too.
+template <bool Upper>
+void MapCase(ScriptValue& result, ShapedText text) {
+    const CaseMap<Upper>& map = CaseMap<Upper>::Get();
+    if (text.shape.ascii && map.PlainAscii()) {
+        const auto bytes = static_cast<size_t>(text.shape.bytes);
+        auto* out = static_cast<char*>(Mem_Alloc(bytes + 1));
+        const auto* in = reinterpret_cast<const unsigned char*>(text.text);
+        constexpr unsigned char kFrom = Upper ? 'a' : 'A';
+        for (size_t i = 0; i < bytes; ++i) {
+            const unsigned char c = in[i];
+            out[i] = static_cast<char>(static_cast<unsigned char>(c - kFrom) < 26 ? c ^ 0x20 : c);
+        }
+        out[bytes] = '\0';
+        Result_AdoptBytes(result, out, bytes, &text.shape);
+        return;
+    }
     size_t size = 0;
-    for (const char* p = text; *p;) size += static_cast<size_t>(UTF8_EncodedSize(map(UTF8_DecodeChar(&p))));
+    for (const char* p = text.text; *p;) size += static_cast<size_t>(UTF8_EncodedSize(map.Map(UTF8_DecodeChar(&p))));
     auto* out = static_cast<char*>(Mem_Alloc(size + 1));
     char* end = out;
-    for (const char* p = text; *p;) UTF8_EncodeChar(&end, map(UTF8_DecodeChar(&p)));
+    for (const char* p = text.text; *p;) UTF8_EncodeChar(&end, map.Map(UTF8_DecodeChar(&p)));
     *end = '\0';
-    Result_AdoptString(result, out);
+    Result_AdoptBytes(result, out, size);
 }
 
-BUILTIN(F_StringLower) { MapCase<false>(result, VLGetString(args, 0)); }
-BUILTIN(F_StringUpper) { MapCase<true>(result, VLGetString(args, 0)); }
+BUILTIN(F_StringLower) { MapCase<false>(result, ShapedText_Argument(args, 0)); }
+BUILTIN(F_StringUpper) { MapCase<true>(result, ShapedText_Argument(args, 0)); }
 
 template <bool Letters, bool Digits>
 BUILTIN(F_StringKeep) {

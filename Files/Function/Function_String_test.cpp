@@ -3,6 +3,12 @@
 #include <cstring>
 
 #include "Files/Function/FunctionTesting.h"
+#include "Files/Support/Support_Locale.h"
+#include "Files/Support/Support_UTF8.h"
+
+#include <algorithm>
+#include <cwctype>
+#include <random>
 
 namespace {
 
@@ -129,6 +135,142 @@ TEST(StringBuiltins, TextFormsAndHashNewlines) {
         {"string", {S("as is")}, "as is"},
         {"string", {ScriptValue()}, "undefined"},
     });
+}
+
+// The character-indexed built-ins find their places from what a string's record keeps (its shape
+// and the last place asked); each answer must be the one the plain walk from the start gives. The
+// texts hold every kind of character and the broken sequences the decoder reads its own way; each
+// is asked in order, backwards and in a shuffled order through one value, so the kept place is
+// reused every way.
+namespace plain {
+std::string CharAt(const char* text, int32_t position) {
+    const char* at = UTF8_Advance(text, std::max(position - 1, 0));
+    const char* next = at;
+    if (*at) UTF8_DecodeChar(&next);
+    return std::string(at, next);
+}
+double OrdAt(const char* text, int32_t position) {
+    const char* at = UTF8_Advance(text, std::max(position - 1, 0));
+    return *at ? static_cast<double>(UTF8_DecodeChar(&at)) : -1.0;
+}
+std::string Copy(const char* text, int32_t start, int32_t count) {
+    char* out = nullptr;
+    String_CopyChars(&out, text, std::max(start, 1) - 1, std::max(count, 0));
+    std::string copy = out;
+    Mem_Free(out);
+    return copy;
+}
+std::string Delete(const char* text, int32_t position, int32_t count) {
+    const int64_t start = static_cast<int64_t>(position) - 1;
+    if (count <= 0 || start < 0 || start >= UTF8_Length(text)) return text;
+    const char* from = UTF8_Advance(text, static_cast<int32_t>(start));
+    return std::string(text, from) + UTF8_Advance(from, count);
+}
+std::string Insert(const char* piece, const char* text, int32_t position) {
+    const char* at = UTF8_Advance(text, std::max(position - 1, 0));
+    return std::string(text, at) + piece + at;
+}
+template <bool Upper>
+std::string MapCase(const char* text) {
+    std::string out;
+    for (const char* p = text; *p;) {
+        uint32_t c = UTF8_DecodeChar(&p);
+        if (c <= 0xFFFF) {
+            const auto w = static_cast<wint_t>(c);
+            if (Upper && iswlower_l(w, Locale_User())) c = towupper_l(w, Locale_User()) & 0xFFFF;
+            if (!Upper && iswupper_l(w, Locale_User())) c = towlower_l(w, Locale_User()) & 0xFFFF;
+        }
+        char bytes[4];
+        char* end = bytes;
+        UTF8_EncodeChar(&end, c);
+        out.append(bytes, end);
+    }
+    return out.substr(0, out.find('\0'));  // a character that decodes to 0 ends the text
+}
+}  // namespace plain
+
+TEST(StringBuiltins, IndexedCharactersAnswerAsTheWalkFromTheStart) {
+    const char* const texts[] = {
+        "",
+        "abc",
+        "h\xC3\xA9llo w\xC3\xB6rld",
+        "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E text",
+        "emoji \xF0\x9F\x98\x80 and \xF0\x9D\x84\x9E!",
+        "a\xC3\xA9\xE6\x97\xA5\xF0\x9F\x98\x80z",
+        "\x80"
+        "abc",                            // a stray continuation byte
+        "ab\xC3",                         // a sequence cut short by the end
+        "a\xC3(b\xE6\x97x",               // sequences missing continuation bytes
+        "\xC0\x81x\xE0\x81\xA1y",         // overlong forms of 1 and of 'a'
+        "\xF8\x88\x80\x80\x80z\xFF\xFE",  // leads no encoder writes
+        "\xC3\xA9t\xE9t\xE9",             // UTF-8 and Latin-1 mixed
+        "ABC\xC3\x89 xyz \xC3\x9F\xC4\xB0",
+    };
+    std::mt19937 random(7);
+    for (const char* text : texts) {
+        SCOPED_TRACE(::testing::PrintToString(std::string(text)));
+        const int32_t chars = UTF8_Length(text);
+        ScriptValue held = S(text);  // one record through every call below
+        EXPECT_EQ(CallReal("string_length", {held}), chars);
+        std::vector<int32_t> order;
+        for (int32_t position = -1; position <= chars + 2; ++position) order.push_back(position);
+        std::vector<int32_t> asked = order;
+        asked.insert(asked.end(), order.rbegin(), order.rend());
+        std::shuffle(order.begin(), order.end(), random);
+        asked.insert(asked.end(), order.begin(), order.end());
+        for (int32_t position : asked) {
+            ASSERT_EQ(CallText("string_char_at", {held, R(position)}), plain::CharAt(text, position)) << position;
+            ASSERT_EQ(CallReal("string_ord_at", {held, R(position)}), plain::OrdAt(text, position)) << position;
+            for (int32_t count : {-1, 0, 1, 2, 3, chars + 1}) {
+                ASSERT_EQ(CallText("string_copy", {held, R(position), R(count)}), plain::Copy(text, position, count))
+                    << position << " " << count;
+                ASSERT_EQ(CallText("string_delete", {held, R(position), R(count)}),
+                          plain::Delete(text, position, count))
+                    << position << " " << count;
+            }
+            ASSERT_EQ(CallText("string_insert", {S("\xC3\xA9"), held, R(position)}),
+                      plain::Insert("\xC3\xA9", text, position))
+                << position;
+        }
+        // Every piece of one to three characters, the whole text and a few that are not in it,
+        // looked for in it; and the text looked for in each of the other texts.
+        std::vector<std::string> patterns = {"", "a", "\xC3", "\x81", "\xC3\xA9", "z!", text, std::string(text) + "x"};
+        for (int32_t start = 1; start <= chars; ++start) {
+            for (int32_t count = 1; count <= 3; ++count) patterns.push_back(plain::Copy(text, start, count));
+        }
+        for (const std::string& pattern : patterns) {
+            ASSERT_EQ(CallReal("string_pos", {S(pattern.c_str()), held}),
+                      String_FindPosition(pattern.c_str(), text) + 1)
+                << ::testing::PrintToString(pattern);
+        }
+        for (const char* other : texts) {
+            ASSERT_EQ(CallReal("string_pos", {held, S(other)}), String_FindPosition(text, other) + 1)
+                << ::testing::PrintToString(std::string(other));
+        }
+        EXPECT_EQ(CallText("string_upper", {held}), plain::MapCase<true>(text));
+        EXPECT_EQ(CallText("string_lower", {held}), plain::MapCase<false>(text));
+        ScriptValue_Free(&held);
+    }
+    // A number is read as its text.
+    EXPECT_EQ(CallText("string_char_at", {R(12345), R(2)}), "2");
+    EXPECT_EQ(CallReal("string_pos", {R(3), R(12345)}), 3.0);
+    EXPECT_EQ(CallText("string_copy", {R(12345), R(2), R(2)}), "23");
+}
+
+// A long text walked by index one character after another, and back: each answer is the plain
+// walk's (the kept place moves one character at a time).
+TEST(StringBuiltins, LongTextsWalkedByIndexAnswerAsTheWalkFromTheStart) {
+    std::string text;
+    for (int32_t i = 0; i < 3000; ++i) text += i % 3 == 0 ? "\xC3\xA9" : i % 3 == 1 ? "x" : "\xF0\x9F\x98\x80";
+    ScriptValue held = S(text.c_str());
+    const int32_t chars = UTF8_Length(text.c_str());
+    for (int32_t position = 1; position <= chars; ++position)
+        ASSERT_EQ(CallText("string_char_at", {held, R(position)}), plain::CharAt(text.c_str(), position));
+    for (int32_t position = chars; position >= 1; position -= 7)
+        ASSERT_EQ(CallReal("string_ord_at", {held, R(position)}), plain::OrdAt(text.c_str(), position));
+    EXPECT_EQ(CallReal("string_pos", {S("x\xF0\x9F\x98\x80\xC3\xA9x"), held}),
+              String_FindPosition("x\xF0\x9F\x98\x80\xC3\xA9x", text.c_str()) + 1);
+    ScriptValue_Free(&held);
 }
 
 }  // namespace

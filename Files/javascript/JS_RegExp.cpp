@@ -165,7 +165,15 @@ int BudgetedExec(const pcre* code, pcre_extra* extra, int backReferences, const 
     extra->match_limit = limit;
     extra->flags |= PCRE_EXTRA_CALLOUT_DATA;
     extra->callout_data = budget;
-    const int r = pcre_exec(code, extra, subject, n, i, options, vector, size);
+    // A pattern the library says it compiled to machine code (which also proves it a compiled
+    // pattern) is entered directly, without the general call's other checks: a global replace
+    // calls once for every match.
+    pcre_jit_stack* stack = MachineStack();
+    int machineCode = 0;
+    int r = PCRE_ERROR_JIT_BADOPTION;
+    if (stack && pcre_fullinfo(code, extra, PCRE_INFO_JIT, &machineCode) == 0 && machineCode)
+        r = pcre_jit_exec(code, extra, subject, n, i, options, vector, size, stack);
+    if (r == PCRE_ERROR_JIT_BADOPTION) r = pcre_exec(code, extra, subject, n, i, options, vector, size);
     extra->callout_data = nullptr;
     extra->match_limit = kMatchCallLimit;
     return r;
@@ -253,10 +261,41 @@ bool TextOf(const ScriptValue* value, std::string* out, const char* message) {
     return false;
 }
 
+// The subject of a search: the string a value converts to, whose bytes (up to the first NUL) are
+// read where they lie. A subject of a megabyte is not copied for each search.
+class Subject {
+public:
+    Subject() = default;
+    ~Subject() { ScriptValue_Free(&m_value); }
+    Subject(const Subject&) = delete;
+    Subject& operator=(const Subject&) = delete;
+
+    // False when the method must return (an exception passes, or the TypeError with the message
+    // given was raised).
+    bool Convert(const ScriptValue* value, const char* message) {
+        const int status = F_JS_ToString(&m_value, value);
+        if (status == CONV_DONE && m_value.Kind() == VALUE_STRING) {
+            const char* chars = ScriptValue_GetCString(&m_value);
+            m_text = chars ? chars : "";
+            m_size = static_cast<int32_t>(std::strlen(m_text));
+            return true;
+        }
+        if (status != CONV_EXCEPTION) JS_ThrowTypeError(message);
+        return false;
+    }
+    const char* Text() const { return m_text; }
+    int32_t Size() const { return m_size; }
+    const ScriptValue& Value() const { return m_value; }
+
+private:
+    ScriptValue m_value;
+    const char* m_text = "";
+    int32_t m_size = 0;
+};
+
 // One match call over the subject from i onwards: the matcher's result (>= 0 a match, -1 none).
-int Search(VLObjectBase* rx, const std::string& subject, int32_t i, int* vector, int size, bool unknownSpelledRight) {
-    return JS_RegExpSearch(rx, subject.data(), static_cast<int32_t>(subject.size()), i, vector, size,
-                           unknownSpelledRight);
+int Search(VLObjectBase* rx, const Subject& subject, int32_t i, int* vector, int size, bool unknownSpelledRight) {
+    return JS_RegExpSearch(rx, subject.Text(), subject.Size(), i, vector, size, unknownSpelledRight);
 }
 
 }  // namespace
@@ -474,8 +513,10 @@ int32_t JS_RegExpMatchLoop(VLObjectBase* rx, const char* subject, int32_t length
     return -1;
 }
 
-void JS_RegExpArrayFromMatch(ScriptValue* result, VLObjectBase* rx, const std::string& subject, const int* vector,
-                             int r) {
+namespace {
+
+// The match's Array: its "input" shares the subject's string.
+void ArrayFromMatch(ScriptValue* result, VLObjectBase* rx, const Subject& subject, const int* vector, int r) {
     int groups = 0;
     const CompiledPattern* pattern = CompiledPatternOf(rx);
     pcre_fullinfo(static_cast<pcre*>(rx->regexPattern), pattern ? pattern->extra : nullptr, PCRE_INFO_CAPTURECOUNT,
@@ -486,17 +527,15 @@ void JS_RegExpArrayFromMatch(ScriptValue* result, VLObjectBase* rx, const std::s
     ContextStackScope keep(array);
     ScriptValue index = ScriptValue::Real(vector[0]);
     JS_DefineValue(array, "index", &index, PROP_ATTRIBUTES);
-    ScriptValue input;
-    ScriptValue_InitString(&input, subject.c_str());
-    JS_DefineValue(array, "input", &input, PROP_ATTRIBUTES);
-    ScriptValue_Free(&input);
+    JS_DefineValue(array, "input", &subject.Value(), PROP_ATTRIBUTES);
     for (int k = 0; k <= groups; ++k) {
         ScriptValue element;
         // Groups above the highest that took part have no text; those below it that did not
         // take part have the empty text. A full vector (0) gives no text at all.
         if (r > 0 && k < r) {
             const int a = vector[2 * k], b = vector[2 * k + 1];
-            ScriptValue_InitString(&element, a >= 0 ? subject.substr(a, b - a).c_str() : "");
+            ScriptValue_InitString(&element,
+                                   a >= 0 ? std::string(subject.Text() + a, static_cast<size_t>(b - a)).c_str() : "");
         }
         AppendElement(array, &element);
         ScriptValue_Free(&element);
@@ -505,13 +544,15 @@ void JS_RegExpArrayFromMatch(ScriptValue* result, VLObjectBase* rx, const std::s
     JS_Put(array, &length, "length", false);
 }
 
+}  // namespace
+
 void JS_RegExp_Exec(ScriptValue& result, CInstance* self, CInstance*, int argc, ScriptValue* args) {
     VLObjectBase* rx = RegExpReceiver(self);
     if (!rx) return;
     const ScriptValue undefined;
-    std::string subject;
-    if (!TextOf(argc > 0 ? &args[0] : &undefined, &subject,
-                "Could not convert pattern argument to a string in new RegExp")) {
+    Subject subject;
+    if (!subject.Convert(argc > 0 ? &args[0] : &undefined,
+                         "Could not convert pattern argument to a string in new RegExp")) {
         return;
     }
     int vector[kVectorSize];
@@ -524,16 +565,16 @@ void JS_RegExp_Exec(ScriptValue& result, CInstance* self, CInstance*, int argc, 
     }
     PutLastIndex(rx, vector[1], true);
     if (JS_Unwinding()) return;
-    JS_RegExpArrayFromMatch(&result, rx, subject, vector, r);
+    ArrayFromMatch(&result, rx, subject, vector, r);
 }
 
 void JS_RegExp_Test(ScriptValue& result, CInstance* self, CInstance*, int argc, ScriptValue* args) {
     VLObjectBase* rx = RegExpReceiver(self);
     if (!rx) return;
     const ScriptValue undefined;
-    std::string subject;
-    if (!TextOf(argc > 0 ? &args[0] : &undefined, &subject,
-                "Could not convert pattern argument to a string in new RegExp")) {
+    Subject subject;
+    if (!subject.Convert(argc > 0 ? &args[0] : &undefined,
+                         "Could not convert pattern argument to a string in new RegExp")) {
         return;
     }
     int vector[kTestVectorSize];
