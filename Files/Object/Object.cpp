@@ -1,5 +1,7 @@
 #include "Files/Object/Object.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -397,17 +399,34 @@ void Object_RebuildEventLists() {
         {EVENT_KEYBOARD, 128}, {EVENT_MOUSE, 128},      {EVENT_OTHER, 128},   {EVENT_DRAW, 77},
         {EVENT_KEYPRESS, 128}, {EVENT_KEYRELEASE, 128}, {EVENT_GESTURE, 128}, {EVENT_PRECREATE, 0},
     };
+    // The last listed subtype of each kind, -1 for a kind not listed.
+    static const auto kLast = [] {
+        std::array<int32_t, EVENT_KIND_COUNT> last;
+        last.fill(-1);
+        for (const Range& range : kRanges) last[range.kind] = range.last;
+        return last;
+    }();
     for (auto& lists : g_eventLists) {
         for (auto& list : lists) list.clear();
     }
-    for (const Range& range : kRanges) {
-        for (int32_t sub = 0; sub <= range.last; ++sub) {
-            std::vector<int32_t>& list = g_eventLists[range.kind][sub];
-            for (int32_t i = 0; i < g_objectCount; ++i) {
-                CObject* object = Object_Data(i);
-                if (object && object->HasEvent(range.kind, sub)) list.push_back(i);
-            }
+    // Each object's own table is walked once (its declared and inherited events), the objects in
+    // index order so that every list stays in that order; collision partners are taken in index order.
+    std::vector<int32_t> partners;
+    auto eachEvent = [](CObject* object, auto&& visit) {
+        int cursor = 0;
+        int64_t key = 0;
+        while (auto* entry = object->events.Next(cursor, &key)) {
+            if (entry->value) visit(EventKey_Kind(key), EventKey_Subtype(key));
         }
+    };
+    for (int32_t i = 0; i < g_objectCount; ++i) {
+        CObject* object = Object_Data(i);
+        if (!object) continue;
+        eachEvent(object, [&](int32_t kind, int32_t sub) {
+            if (kind >= 0 && kind < EVENT_KIND_COUNT && sub >= 0 && sub <= kLast[kind]) {
+                g_eventLists[kind][sub].push_back(i);
+            }
+        });
     }
 
     g_collisionPairs.clear();
@@ -417,9 +436,14 @@ void Object_RebuildEventLists() {
     for (int32_t i = 0; i < g_objectCount; ++i) {
         CObject* first = Object_Data(i);
         if (!first) continue;
-        for (int32_t j = 0; j < g_objectCount; ++j) {
+        partners.clear();
+        eachEvent(first, [&](int32_t kind, int32_t sub) {
+            if (kind == EVENT_COLLISION && sub >= 0 && sub < g_objectCount) partners.push_back(sub);
+        });
+        std::sort(partners.begin(), partners.end());
+        for (int32_t j : partners) {
             CObject* second = Object_Data(j);
-            if (!second || !first->HasEvent(EVENT_COLLISION, j)) continue;
+            if (!second) continue;
             bool listed = false;
             for (const CollisionPair& pair : g_collisionPairs) {
                 listed = listed || (pair.first == i && pair.second == j) || (pair.first == j && pair.second == i);

@@ -1,6 +1,7 @@
 // The first game's link record: its function table, variable names and built-in names, all in
 // manifest order, and the helpers its compiled functions call.
-#include <cstring>
+#include <string_view>
+#include <unordered_map>
 
 #include "games/first/GameCode.h"
 
@@ -38,10 +39,19 @@ CompiledVariableEntry g_gameVariableEntries[] = {
 CompiledVariableEntry* g_variables[int(kGameVariableCount) + int(kBuiltinVariableCount) + 1];
 CompiledBuiltinEntry* g_builtins[kBuiltinCount + 1];
 
+// Every game start binds again; the records are found by name through an index made once, not by
+// comparing each body's name with each of the 1,680 records.
 void BindBodies() {
+    static const std::unordered_multimap<std::string_view, CompiledFunction*> byName = [] {
+        std::unordered_multimap<std::string_view, CompiledFunction*> index;
+        index.reserve(sizeof g_functions / sizeof g_functions[0]);
+        for (CompiledFunction& record : g_functions) index.emplace(record.name, &record);
+        return index;
+    }();
     for (const CompiledFunction& body : g_bodies) {
-        for (CompiledFunction& record : g_functions) {
-            if (std::strcmp(record.name, body.name) == 0 && record.kind == body.kind) record.entry = body.entry;
+        auto [first, last] = byName.equal_range(body.name);
+        for (auto it = first; it != last; ++it) {
+            if (it->second->kind == body.kind) it->second->entry = body.entry;
         }
     }
 }
