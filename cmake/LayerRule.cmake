@@ -144,9 +144,10 @@ function(runner_floor_libraries)
       target_link_libraries(${library} PUBLIC ${FL_LINK})
       runner_layer_rule(TARGET ${library} ROOT ${FL_ROOT} EXCEPTIONS ${FL_EXCEPTIONS} FLOORS ${FL_FLOORS})
     endif()
-    # The lowest floor's objects list its precompiled header too, which holds no symbols.
+    # The lowest floor's objects list its precompiled header too (gcc's .gch, clang's .pch), which
+    # holds no symbols.
     string(APPEND manifest
-      "${floor}\t$<JOIN:$<FILTER:$<TARGET_OBJECTS:${library}>,EXCLUDE,\\.gch$>,\n${floor}\t>\n")
+      "${floor}\t$<JOIN:$<FILTER:$<TARGET_OBJECTS:${library}>,EXCLUDE,\\.(gch|pch)$>,\n${floor}\t>\n")
     list(APPEND archives ${library})
     set(below ${library})
   endforeach()

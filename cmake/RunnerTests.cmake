@@ -166,10 +166,9 @@ function(runner_add_unit_tests)
     RUNNER_BUILD_DIR="${CMAKE_BINARY_DIR}" RUNNER_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   target_link_libraries(runner_test_pch PRIVATE runner_lib GTest::gtest)
   # A test's own code (the cases, not the code under test, which keeps the build's optimisation in
-  # the runner library, the games' code and the test helpers) compiles unoptimised: four of the
-  # test programs' units cost 71 processor seconds at -O1 and 49 at -O0 (the game cases' unit 32
-  # and 19), and a game case spends its time in the runner, not in its own lines. The sanitizer
-  # build compiles them the same way.
+  # the runner library, the games' code and the test helpers) compiles unoptimised: it compiles
+  # about a third cheaper so (docs/testing.md has the figures), and a game case spends its time in
+  # the runner, not in its own lines. The sanitizer build compiles them the same way.
   set(test_optimisation -O0)
   target_compile_options(runner_test_pch PRIVATE ${test_optimisation})
   # The host layer's tests compile with the platform's definitions (SDL's _REENTRANT among them),

@@ -552,7 +552,8 @@ bool Debug_EvaluateBlock(DebugReader& in, ScriptValue* result, bool* errored) {
     for (uint32_t i = 0; i < stringRefs; ++i) {
         const uint32_t offset = in.U32();
         if (in.Failed()) return false;
-        if (offset < 4 || offset > size) {
+        // The patched word is a push whose operand, the string's index, is the word at the offset.
+        if (offset < 4 || uint64_t(offset) + 4 > size) {
             in.Fail("a string patch outside the code block");
             return false;
         }

@@ -853,6 +853,8 @@ TEST_F(DebugLinkTest, BadPacketsAreRefusedAndTheGameGoesOn) {
     outside.Str("w").U32(8).U32(0).U32(0).U32(1).Str("x").U32(1).U32(0).U32(4).U32(0).U32(0).U32(0);
     DebugPayload lowString;  // a string patch below offset 4
     lowString.Str("w").U32(8).U32(0).U32(0).U32(0).U32(0).U32(0).U32(1).U32(2);
+    DebugPayload endString;  // a string patch at the block's end: the push's operand would lie past it
+    endString.Str("w").U32(8).U32(0).U32(0).U32(0).U32(0).U32(0).U32(1).U32(8);
     DebugPayload longString;
     longString.U32(1).U32(1).U32(1).U32(1).U32(1).U32(1000).Raw({'a', 'b'});
     std::vector<uint8_t> shortHeader = DebugPacket(15);
@@ -863,6 +865,8 @@ TEST_F(DebugLinkTest, BadPacketsAreRefusedAndTheGameGoesOn) {
         {"a patch past the block", DebugPacket(10, DebugPayload().U32(1).U32(1).Raw(outside.bytes)),
          "a variable patch outside the code block"},
         {"a string patch below 4", DebugPacket(10, DebugPayload().U32(1).U32(1).Raw(lowString.bytes)),
+         "a string patch outside the code block"},
+        {"a string patch at the end", DebugPacket(10, DebugPayload().U32(1).U32(1).Raw(endString.bytes)),
          "a string patch outside the code block"},
         {"a string past the packet", DebugPacket(17, longString), "a string runs past the end of the packet"},
         {"a count larger than the bytes", DebugPacket(7, DebugPayload().U32(1000000)),

@@ -67,7 +67,7 @@ bool PushedInt(uint32_t word, const uint8_t* operand, int32_t* value) {
         *value = Field16(word);
         return true;
     }
-    if (Dispatch(word) == kPushOp && T1(word) == kInt32) {
+    if (Dispatch(word) == kPushOp && T1(word) == kInt32 && Length(word) == 8) {
         *value = Load<int32_t>(operand);
         return true;
     }
@@ -167,7 +167,9 @@ VMDecoded DecodeOne(const uint8_t* data, int32_t at, uint32_t word, uint32_t fol
         std::memcpy(&d.constant, &pushed, 4);
         return d;
     }
-    const bool withOperand = (word & kOperandFollows) != 0;
+    // Only the operand bytes that the instruction's length counts are read: bit 30 with a type that
+    // carries none (pop.e, a compare of such types) has none, and may be the last word of the code.
+    const bool withOperand = Length(word) >= 8;
     const uint32_t reference = withOperand ? Load<uint32_t>(operand) : 0;
     const uint32_t referenceId = reference & 0x0FFFFFFF;
     if (op == kPushOp && T1(word) == kString && withOperand && following && IsStringToValue(following)) {
@@ -206,10 +208,10 @@ VMDecoded DecodeOne(const uint8_t* data, int32_t at, uint32_t word, uint32_t fol
         d.skip = followingEnd;
         return d;
     }
-    if (op == kPushOp && (T1(word) == kFloat || T1(word) == kBool)) {
+    if (op == kPushOp && withOperand && (T1(word) == kFloat || T1(word) == kBool)) {
         d.step = VMStep::PushPlain4;
         std::memcpy(&d.constant, operand, 4);
-    } else if (op == kPushOp && (T1(word) == kDouble || T1(word) == kInt64)) {
+    } else if (op == kPushOp && Length(word) == 12 && (T1(word) == kDouble || T1(word) == kInt64)) {
         d.step = VMStep::PushPlain8;
         std::memcpy(&d.constant, operand, 8);
     } else if (op == kPushOp && T1(word) == kVariable && withOperand && IsPlainReference(Load<uint32_t>(operand)) &&
@@ -1310,7 +1312,8 @@ callBuiltin : {
             const ScriptValue undefined;
             std::memcpy(static_cast<void*>(arguments[i]), &undefined, sizeof undefined);
         }
-        sp += 16 * static_cast<int64_t>(argc) - sizeof(ScriptValue);
+        // In signed bytes: with no argument the result goes one cell below sp.
+        sp += 16 * static_cast<int64_t>(argc) - static_cast<int64_t>(sizeof(ScriptValue));
         std::memcpy(static_cast<void*>(sp), &result, sizeof result);
         view.MarkValue(sp);
     } else {

@@ -241,6 +241,22 @@ TEST_F(Interpreter, DamagedCodeIsAnExecutionErrorNamingTheUnit) {
     }
 }
 
+// Bit 30 on an instruction whose type carries no operand bytes (as pop.e has it) makes no operand:
+// the instruction is one word, here the last of its unit, proven and decoded, and the decoder reads
+// nothing past the unit's end (the sanitizer builds catch a read there).
+TEST_F(Interpreter, AnOperandBitOnATypeWithoutOperandBytesReadsNothingPastTheCode) {
+    for (uint32_t type : {8u, 9u, 0xAu, 0xEu}) {  // delete, undefined and two unnamed types
+        g_errors.clear();
+        CCode* unit = Unit(Code().I(2).Raw(Word(0x9E, kInt32)).Raw(Word(0xC0, type)));
+        ScriptValue result;
+        VM_ExecuteCode(unit, nullptr, nullptr, &result, nullptr, 0, nullptr);
+        EXPECT_TRUE(g_errors.empty()) << type << ": " << g_errors.front();
+        const VMProof* proof = VM_ProofFor(unit->vmBuffer, 0);
+        ASSERT_NE(proof, nullptr) << type;
+        EXPECT_FALSE(proof->decoded.empty()) << type;
+    }
+}
+
 // Plain bytes that damaged code reads as a string record or a whole value: two doubles whose bits
 // form a string value with a made-up pointer, two ints read as a string record.
 TEST_F(Interpreter, PlainBytesAreNeverReadAsAStringOrAValue) {

@@ -11,10 +11,21 @@
 # normal test suite replays it. Other options for libFuzzer go in FUZZ_OPTIONS; a full campaign
 # runs past its first find in fork mode (FUZZ_OPTIONS="-fork=1 -ignore_crashes=1"). In any mode a
 # harness whose run failed or left new crash, leak, timeout or oom files prints FOUND with their
-# names, and the script then fails.
+# names, and the script then fails. After each harness a line gives the inputs it ran and its
+# coverage: the code edges its inputs reached, of every edge the build instrumented.
 set -euo pipefail
+case "${1:-}" in
+  -h | --help)
+    sed -n '2,/^set -euo/p' "$0" | sed '$d' | sed 's/^# \{0,1\}//'
+    exit 0
+    ;;
+esac
+if ! [[ "${1:-}" =~ ^[1-9][0-9]*$ ]]; then
+  echo "usage: tests/fuzz/fuzz.sh SECONDS [HARNESS...]   (--help says more)" >&2
+  exit 2
+fi
 cd "$(dirname "$0")/../.."
-seconds="${1:?give the seconds each harness runs}"
+seconds="$1"
 shift
 harnesses=("$@")
 [ ${#harnesses[@]} -eq 0 ] && harnesses=(datafile savedgame playback png gif jpeg vector skeleton json dstext ini csv debugpacket httpanswer bytecode)
@@ -65,6 +76,13 @@ for h in "${harnesses[@]}"; do
     echo "   FOUND: see $findings/ (${found:-no input saved; see log.txt})"
     status=1
   fi
-  { grep -E "^stat::number_of_executed_units|^Done" "$findings/log.txt" || true; } | tr "\n" " "; echo
+  { grep -E "^stat::number_of_executed_units|^Done" "$findings/log.txt" || true; } | tr "\n" " "
+  # The edges of the last status line, of the counters the build gave the program.
+  edges=$(grep -o ' cov: [0-9]*' "$findings/log.txt" | tail -1 | tr -dc '0-9' || true)
+  total=$(sed -n 's/^INFO: Loaded [0-9]* modules *(\([0-9]*\) inline 8-bit counters).*/\1/p' "$findings/log.txt" | head -1)
+  if [ -n "$edges" ] && [ -n "$total" ] && [ "$total" -gt 0 ]; then
+    awk -v e="$edges" -v t="$total" 'BEGIN { printf "coverage: %d of %d edges (%.1f %%)", e, t, 100 * e / t }'
+  fi
+  echo
 done
 exit $status
