@@ -120,9 +120,25 @@ struct Entry {
     bool upward = false;
 };
 
+// A plain scan: std::regex recurses once a character over a long block comment and overflows the
+// stack of some standard libraries.
 std::string WithoutComments(const std::string& text) {
-    static const std::regex comments(R"(//[^\n]*|/\*[\s\S]*?\*/)");
-    return std::regex_replace(text, comments, " ");
+    std::string out;
+    out.reserve(text.size());
+    for (size_t at = 0; at < text.size();) {
+        if (text.compare(at, 2, "//") == 0) {
+            at = text.find('\n', at);
+            if (at == std::string::npos) at = text.size();
+            out += ' ';
+        } else if (text.compare(at, 2, "/*") == 0) {
+            const size_t end = text.find("*/", at + 2);
+            at = end == std::string::npos ? text.size() : end + 2;
+            out += ' ';
+        } else {
+            out += text[at++];
+        }
+    }
+    return out;
 }
 
 // Whether a source reads the entry: names it other than to fill it (an assignment, a designated
