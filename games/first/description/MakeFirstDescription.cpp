@@ -20,7 +20,8 @@
 namespace {
 
 constexpr int kVisible = 1, kPersistent = 2, kPhysics = 4;
-constexpr int kInventoryViewWidth = 1024, kInventoryViewHeight = 768;
+// The inventory camera's size, the window's: view 1 draws it one to one.
+constexpr int kInventoryViewWidth = 1280, kInventoryViewHeight = 720;
 // A wall is one object_solid stretched over its rectangle; its mask (sprite 40) is 16 pixels square.
 constexpr int kWallSide = 16;
 
