@@ -92,9 +92,10 @@ struct Expectations {
     std::vector<std::pair<std::string, fs::path>> screenshots;
     // Largest difference of one colour channel that still counts as the same pixel.
     int channelTolerance = 2;
-    // A screenshot that shows the stand-in checker (a sprite or tile of a game with no picture of
-    // its own) fails, golden image or not, and whether or not the golden images are being updated.
-    bool refuseStandInPattern = true;
+    // For the games' routes: a screenshot that shows the stand-in checker (a sprite or tile with no
+    // picture of its own) fails, golden image or not, and whether or not golden images are being
+    // updated. (The test game draws a checker of its own.)
+    bool refuseStandInPattern = false;
 };
 
 inline std::string ReadFile(const fs::path& path) {
