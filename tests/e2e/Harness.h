@@ -19,6 +19,7 @@
 #include "Files/Image/Image.h"
 #include "host/process/HostProcess.h"
 #include "host/testing/TestProcess.h"
+#include "tests/e2e/StandInPattern.h"
 
 namespace e2e {
 
@@ -91,6 +92,10 @@ struct Expectations {
     std::vector<std::pair<std::string, fs::path>> screenshots;
     // Largest difference of one colour channel that still counts as the same pixel.
     int channelTolerance = 2;
+    // For the games' routes: a screenshot that shows the stand-in checker (a sprite or tile with no
+    // picture of its own) fails, golden image or not, and whether or not golden images are being
+    // updated. (The test game draws a checker of its own.)
+    bool refuseStandInPattern = false;
 };
 
 inline std::string ReadFile(const fs::path& path) {
@@ -309,6 +314,10 @@ inline std::vector<std::string> CheckRun(const RunResult& run, const Expectation
         if (!LoadPNG(run.saveArea / name, &actual)) {
             failures.push_back("the game saved no screenshot " + name);
             continue;
+        }
+        if (expected.refuseStandInPattern) {
+            const StandInPatternAt at = FindStandInPattern(actual.pixels, actual.width, actual.height);
+            if (at.found) failures.push_back("screenshot " + name + " " + DescribeStandInPattern(at));
         }
         if (updateGolden) {
             fs::copy_file(run.saveArea / name, goldenPath, fs::copy_options::overwrite_existing);

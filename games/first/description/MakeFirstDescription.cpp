@@ -20,7 +20,8 @@
 namespace {
 
 constexpr int kVisible = 1, kPersistent = 2, kPhysics = 4;
-constexpr int kInventoryViewWidth = 1024, kInventoryViewHeight = 768;
+// The inventory camera's size, the window's: view 1 draws it one to one.
+constexpr int kInventoryViewWidth = 1280, kInventoryViewHeight = 720;
 // A wall is one object_solid stretched over its rectangle; its mask (sprite 40) is 16 pixels square.
 constexpr int kWallSide = 16;
 
@@ -285,8 +286,9 @@ constexpr int kTallGrassSprite = 475, kGrassStripSprite = 476;
 bool IsLightShape(int index) { return index >= 515 && index <= 563 && index != kCubeLightSprite; }
 constexpr int kSpriteCount = 599, kSoundCount = 99, kPathCount = 19, kShaderCount = 5;
 
-// The drawn images the sprites share: a few shapes in a few colours (0xAABBGGRR).
-const char* const kShapes[] = {"rect", "frame", "disk", "checker"};
+// The drawn images the sprites share: a few shapes in a few colours (0xAABBGGRR). No checker: that
+// pattern reads as a picture missing.
+const char* const kShapes[] = {"rect", "frame", "disk", "rect"};
 const char* const kColours[] = {"0xFF4060C0", "0xFF40C060", "0xFFC06040", "0xFF40C0C0",
                                 "0xFFC040C0", "0xFFC0C040", "0xFFE0E0E0", "0xFF808080"};
 

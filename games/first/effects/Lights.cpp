@@ -261,8 +261,11 @@ void zsl_Object_obj_light_ctrl_Step_0(CInstance* self, CInstance* other) {
 
 // if (surface_exists(Surf_Light)) draw_surface_ext(Surf_Light, vx, vy, 1, 1, 0, c_white, Blackness_Value);
 // else Surf_Light = surface_create(vw, vh);
+// The darkness belongs to the game's view: the inventory's view 1, which shows the same room while
+// view 0 is off, draws none of it, so that it does not lie over the inventory's panel and buttons.
 void zsl_Object_obj_light_ctrl_Draw_0(CInstance* self, CInstance* other) {
     DebugFrameGuard frame("zsl_Object_obj_light_ctrl_Draw_0");
+    if (Number(GetBuiltin(self, BV_view_current)) != 0) return;
     frame.SetLine(1);
     Local vx = Real(CameraField(self, other, FN_camera_get_view_x));
     Local vy = Real(CameraField(self, other, FN_camera_get_view_y));

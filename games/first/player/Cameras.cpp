@@ -108,7 +108,9 @@ void ResizeTowardZoom(CInstance* self, CInstance* other, DebugFrameGuard& frame,
 
 // global.cam = camera_create_view(0, 0, 256, 192, 0, velmari, -1, -1, 122, 89);
 // global.scrollCam = camera_create_view(0, 0, 256, 192, 0, velmari, -1, -1, 122, -1);
-// global.invCam = camera_create_view(x == 42, y == 42, 1024, 768, 0, -1, -1, -1, 0, 0);
+// global.invCam = camera_create_view(x == 42, y == 42, 1280, 720, 0, -1, -1, -1, 0, 0);
+// The inventory camera has the window's size (the game's own was 1024 x 768): drawn one to one, no
+// pixel row of the list's small letters is dropped and the layout is not stretched.
 void zsl_Object_cameraCreate_Other_2(CInstance* self, CInstance* other) {
     DebugFrameGuard frame("zsl_Object_cameraCreate_Other_2");
     frame.SetLine(1);
@@ -118,7 +120,7 @@ void zsl_Object_cameraCreate_Other_2(CInstance* self, CInstance* other) {
     frame.SetLine(3);
     const double x = Equal(GetBuiltin(self, BV_x), Real(42)) ? 1 : 0;
     const double y = Equal(GetBuiltin(self, BV_y), Real(42)) ? 1 : 0;
-    Global(VAR_invCam) = CreateView(self, other, x, y, 1024, 768, -1, 0, 0);
+    Global(VAR_invCam) = CreateView(self, other, x, y, 1280, 720, -1, 0, 0);
 }
 
 // view_camera[0] = global.cam;

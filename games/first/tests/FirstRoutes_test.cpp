@@ -230,6 +230,7 @@ TEST_P(FirstRoutes, PlaysThroughItsRooms) {
     const e2e::RunResult result =
         PlayRoute(route, run.display, kBuild / "first" / "first.win", "", std::move(arguments));
     e2e::Expectations expected;
+    expected.refuseStandInPattern = true;
     if (!route.saved.empty()) {
         expected.iniFile = "save0.ini";
         expected.ini = route.saved;

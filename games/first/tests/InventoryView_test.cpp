@@ -73,7 +73,8 @@ TEST_P(InventoryView, ViewOneShowsTheWholeWindow) {
     EXPECT_EQ(ConsoleCount("ERROR"), 0) << Console();
 }
 
-// 720 and 768 rows place the shared inventory camera; 800 to 4480 rows show their own view 1.
+// 720 rows place the shared inventory camera (the screen's size); 768 to 4480 rows show their own
+// view 1.
 const TallRoom kTallRooms[] = {{"Balcony720", 5}, {"SewerRoom768", 75},  {"NexusGate800", 9},
                                {"Nexus1088", 8},  {"RainWorld1696", 13}, {"ClockWorld4480", 14}};
 INSTANTIATE_TEST_SUITE_P(Rooms, InventoryView, ::testing::ValuesIn(kTallRooms),

@@ -147,7 +147,7 @@ TEST_F(Scenery, TheGuiPicturesStandWhereTheirRectanglesSay) {
     EXPECT_EQ(screen.CountColour(int(600 * gx), int(320 * gy), 4, 4, 64, 96, 192), 0) << "below it";
     // Sprite 197 is a frame of red 64, green 192, blue 192 over (1023, -100) 285 x 260.
     EXPECT_GT(screen.CountColour(int(1023 * gx), int(60 * gy), 2, 4, 64, 192, 192), 0) << "its left side";
-    // Sprite 195 is a checker of red 192, green 192, blue 64, drawn 16 x 16 at (2 vx, 3 vy).
+    // Sprite 195 is a block of red 192, green 192, blue 64, drawn 16 x 16 at (2 vx, 3 vy).
     const int cx = int(2 * vx * gx), cy = int(3 * vy * gy);
     if (cx + 16 < width && cy + 16 < height) {
         EXPECT_GT(screen.CountColour(cx, cy, int(16 * gx), int(16 * gy), 192, 192, 64), 0) << "the cliff";

@@ -173,8 +173,11 @@ TEST_F(TopDownWalk, TheDoorMovesOnlyTheTopDownPlayerAndTheFadeReplacesTheOrdinar
     EXPECT_EQ(Count(obj::object_rpgSecondFade), 0);
     EXPECT_EQ(Global(VAR_still), 0);
     // A GUI layer larger than view 0's port: a door drawn at the port's size would leave its right
-    // and bottom edges clear.
-    CallBuiltin("display_set_gui_size", {Real(1600), Real(900)});
+    // and bottom edges clear. The departure is stretched over the display's size and 500 pixels
+    // more, which the test's display of 1024 x 768 makes 1524 x 1268: a wider GUI layer leaves a
+    // strip of the room at its right edge (the room's pictures showed it only where a checker cell
+    // was clear).
+    CallBuiltin("display_set_gui_size", {Real(1500), Real(844)});
     int beforeWidth = 0, beforeHeight = 0;
     const std::vector<uint8_t> before = Screen(&beforeWidth, &beforeHeight);
     ASSERT_FALSE(before.empty());

@@ -200,6 +200,7 @@ struct SpriteSpec {
     bool filled = false;
     bool edged = true;    // the tile has a darker edge (a floor or wall piece); else it is even (a sky)
     bool figure = false;  // a standing person, one look in every frame, the legs in step
+    bool noise = false;   // a screen's noise: faint scan lines and specks, mostly clear, each frame new
 };
 
 std::vector<SpriteSpec> ReadSprites(int count, const std::string& path) {
@@ -228,6 +229,8 @@ std::vector<SpriteSpec> ReadSprites(int count, const std::string& path) {
                 spec.coords = true;
             else if (w == "figure")
                 spec.figure = true;
+            else if (w == "noise")
+                spec.noise = true;
             else if ((w.rfind("fill=", 0) == 0 || w.rfind("even=", 0) == 0) && w.size() == 11 &&
                      w.find_first_not_of("0123456789abcdefABCDEF", 5) == std::string::npos) {
                 spec.fill = static_cast<uint32_t>(std::strtoul(w.c_str() + 5, nullptr, 16));
@@ -735,6 +738,24 @@ std::vector<uint8_t> DrawTile(int width, int height, uint32_t rgb, bool edged) {
     return rgba;
 }
 
+// A frame of a screen's noise: every other row a faint light scan line, and light specks scattered
+// over a clear ground (a few in a hundred pixels), placed anew in each frame. Drawn opaque over the
+// picture, it still lets through nine tenths of what lies under it.
+std::vector<uint8_t> DrawNoise(int width, int height, int frame) {
+    std::vector<uint8_t> rgba(static_cast<size_t>(width) * height * 4);
+    uint32_t seed = 0x9E3779B9u * static_cast<uint32_t>(frame + 1);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            uint8_t* p = &rgba[(static_cast<size_t>(y) * width + x) * 4];
+            const bool speck = (seed >> 24) < 8;
+            p[0] = p[1] = p[2] = speck ? static_cast<uint8_t>(176 + (seed >> 18) % 80) : 224;
+            p[3] = speck ? 160 : (y % 2 ? 0 : 24);
+        }
+    }
+    return rgba;
+}
+
 // A person on a clear ground, filling the frame's height: a pale head with dark hair, a white coat
 // with a red collar and blue trousers, edged in near-black and, round that, in a light grey, so that
 // the figure stands out on a light floor by its dark edge and in a dark room by its light one; a
@@ -846,8 +867,9 @@ void WriteCodeNames(const Manifest& m, DescriptionText& d) {
     describe::EndChunk(d);
 }
 
-// Texture pages: colour pages that plain frames are cut from, then one page per fall-off frame
-// (whole and alone: shaders sample it from 0 to 1), then the glyph page; and the sprites on them.
+// Texture pages: colour pages, each of one plain colour, that plain frames are cut from, then one
+// page per fall-off frame (whole and alone: shaders sample it from 0 to 1), then the glyph page; and
+// the sprites on them.
 void WritePicturesAndSprites(const std::vector<SpriteSpec>& sprites, DescriptionText& d) {
     struct Entry {
         int x, y, w, h, page;
@@ -861,6 +883,10 @@ void WritePicturesAndSprites(const std::vector<SpriteSpec>& sprites, Description
         for (int f = 0; f < spec.frames; ++f) {
             if (spec.coords) {
                 extraPages.push_back(PngHex(spec.width, spec.height, DrawCoordinates(spec.width, spec.height)));
+                entries.push_back(
+                    {0, 0, spec.width, spec.height, kColourPages + static_cast<int>(extraPages.size()) - 1});
+            } else if (spec.noise) {
+                extraPages.push_back(PngHex(spec.width, spec.height, DrawNoise(spec.width, spec.height, f)));
                 entries.push_back(
                     {0, 0, spec.width, spec.height, kColourPages + static_cast<int>(extraPages.size()) - 1});
             } else if (spec.figure) {
@@ -913,7 +939,7 @@ void WritePicturesAndSprites(const std::vector<SpriteSpec>& sprites, Description
         d.Open("{}");
         d.Field("width", kColourPageSide);
         d.Field("height", kColourPageSide);
-        d.Field("shape", p % 2 ? "checker" : "rect");
+        d.Field("shape", "rect");
         d.Field("colour", kColours[p]);
         d.Field("background", "0xFF202020");
         d.Close("{}");

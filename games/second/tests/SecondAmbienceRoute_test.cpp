@@ -98,6 +98,7 @@ TEST_P(SecondParallaxRoute, TheMenuSkyClearsUnderTheRain) {
     options.extraEnvironment = {"RUNNER_TEST_SHOTS=40,200,500", e2e::PixelsAroundShots({40, 200, 500}, kShotWarmUp)};
     e2e::RunResult run = Play(options, Variant(GetParam()));
     e2e::Expectations expected;
+    expected.refuseStandInPattern = true;
     expected.iniFile = "savedata.ini";
     expected.screenshots = {{"shot-40.png", kGolden / "menu-sky-40.png"},
                             {"shot-200.png", kGolden / "menu-sky-200.png"},
@@ -155,6 +156,7 @@ TEST_P(SecondAmbienceRoute, AWalkInTheSkyDock) {
                                  "[settings]\r\nresWidth=\"854.000000\"\r\nresHeight=\"480.000000\"\r\n"});
     e2e::RunResult run = Play(options, Variant(GetParam()));
     e2e::Expectations expected;
+    expected.refuseStandInPattern = true;
     expected.screenshots = {{"shot-120.png", kGolden / "skydock-walk-120.png"},
                             {"shot-220.png", kGolden / "skydock-walk-220.png"},
                             {"shot-340.png", kGolden / "skydock-walk-340.png"}};

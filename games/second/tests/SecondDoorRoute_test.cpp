@@ -32,6 +32,7 @@ TEST_P(SecondDoorRoute, ThroughTheDockBuildingAndBack) {
                                  "[settings]\r\nresWidth=\"854.000000\"\r\nresHeight=\"480.000000\"\r\n"});
     e2e::RunResult run = Play(options, GetParam() == e2e::Display::Window ? ".window" : "");
     e2e::Expectations expected;
+    expected.refuseStandInPattern = true;
     expected.iniFile = "savedata.ini";
     expected.ini = {{"2.R", 5}, {"2.z", 870}, {"2.t", 3470}, {"1.D", 1}};
     expected.screenshots = {{"shot-140.png", kGolden / "door_route_dock_building.png"},

@@ -43,6 +43,7 @@ TEST_P(SecondLevelRoute, NewGameThroughTheIntroIntoTheLevel) {
     e2e::RunResult run =
         e2e::RunGame(secondgame::runs::Program(), options, WorkDir(std::string(".") + route.name), "NightSurface");
     e2e::Expectations expected;
+    expected.refuseStandInPattern = true;
     expected.iniFile = "savedata.ini";
     expected.ini = {{"2.R", 5}, {"1.A", 1}, {"1.D", 1}};
     expected.screenshots = {{"shot-600.png", kGolden / "level_route_intro_walk.png"},

@@ -314,8 +314,8 @@ TEST_F(SecondLightObjects, TheDockBuildingsLampShowsOnScreen) {
         }
         FAIL() << "the view never held the lamp's surroundings";
     };
-    // The brightest green of the 12 x 12 world pixels at the area (the floor is a checker of green
-    // and dark grey cells) in the presented frame.
+    // The brightest green of the 12 x 12 world pixels at the area (the floor is plain green) in the
+    // presented frame.
     auto green = [&](const Area& area) {
         int width = g_D3DDisplay.backBufferWidth, height = g_D3DDisplay.backBufferHeight;
         uint8_t* pixels = GR_D3D_ReadScreenPixels(width, height, 0, 0, &width, &height);

@@ -36,6 +36,7 @@ TEST_P(SecondLightRoute, WalksAroundTheDockBuildingLamp) {
     EXPECT_EQ(run.output.find("ERROR!!!"), std::string::npos) << run.output;
     const bool update = std::getenv("RUNNER_UPDATE_GOLDEN") != nullptr;
     e2e::Expectations expected;
+    expected.refuseStandInPattern = true;
     expected.screenshots = {{"shot-110.png", kGolden / "light_route_start.png"},
                             {"shot-190.png", kGolden / "light_route_turn.png"},
                             {"shot-330.png", kGolden / "light_route_end.png"}};

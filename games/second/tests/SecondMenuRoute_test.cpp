@@ -35,6 +35,7 @@ TEST_P(SecondMenuRoute, OptionsTurnTheResolutionAndSaveIt) {
                                 e2e::PixelsAroundShots({40, 100, 140, 190}, kShotWarmUp)};
     e2e::RunResult run = Play(options, Variant(GetParam()));
     e2e::Expectations expected;
+    expected.refuseStandInPattern = true;
     expected.iniFile = "savedata.ini";
     expected.ini = {{"settings.resWidth", 854}, {"settings.resHeight", 480}, {"1.A", 0}};
     expected.screenshots = {{"shot-40.png", kGolden / "main-menu.png"},
@@ -64,6 +65,7 @@ TEST_P(SecondMenuRoute, ContinueAndWalk) {
                                  "[settings]\r\nresWidth=\"854.000000\"\r\nresHeight=\"480.000000\"\r\n"});
     e2e::RunResult run = Play(options, Variant(GetParam()));
     e2e::Expectations expected;
+    expected.refuseStandInPattern = true;
     expected.iniFile = "savedata.ini";
     expected.ini = {{"2.R", 5}, {"2.z", 909.5}, {"2.t", 3470}, {"1.D", 1}};
     EXPECT_EQ(e2e::Join(e2e::CheckRun(run, expected)), "") << run.output;

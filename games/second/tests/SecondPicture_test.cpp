@@ -4,6 +4,7 @@
 // leaves on the screen, the glitch level's alternation, and the static overlay at full strength.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -168,8 +169,8 @@ TEST_F(SecondPicture, TheGlitchLevelAlternates) {
     EXPECT_NEAR(ScriptValue_ToReal(CallBuiltin("alarm_get", {R(0)}, shader)), 10000, 1);
 }
 
-// On the zone's reference point the overlay's alpha is 100, drawn fully opaque; farther than 100
-// pixels the last alpha stays.
+// On the zone's reference point the overlay's alpha is 100, drawn at full strength; farther than
+// 100 pixels the last alpha stays.
 TEST_F(SecondPicture, TheStaticOverlayAtFullStrength) {
     StartIn(room::introRoom, {obj::localVars, obj::localCamera});
     CInstance* player = First(obj::mirvo);
@@ -194,16 +195,14 @@ TEST_F(SecondPicture, TheStaticOverlayAtFullStrength) {
     SetOwn(zone, VAR_myCollision, 1);
     SetGlobal(VAR_scanlineSize, 1);
     ScriptValue out = DrawInto(zsl_Object_oStatic_Draw_64, zone);
-    int opaque = 0, faint = 0;
-    for (int y = 0; y < 64; y += 4) {
-        for (int x = 0; x < 64; x += 4) {
-            const int a = Pixel(out, x, y).a;
-            if (a >= 250) ++opaque;
-            if (a > 0 && a < 250) ++faint;
-        }
+    // The noise's specks (alpha 160 in its picture) come out at their own strength, the overlay's
+    // alpha of 100 counting as 1: on the clear surface, whose alpha blends as the colour does, that
+    // is 160 x 160 / 255, about 100 (0.025 would leave about 3).
+    int strongest = 0;
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 64; ++x) strongest = std::max(strongest, static_cast<int>(Pixel(out, x, y).a));
     }
-    EXPECT_GT(opaque, 0);
-    EXPECT_EQ(faint, 0);
+    EXPECT_GE(strongest, 95);
     SetOwn(zone, VAR_myCollision, 0);
     ScriptValue none = DrawInto(zsl_Object_oStatic_Draw_64, zone);
     EXPECT_EQ(Pixel(none, 8, 8).a, 0) << "outside the zone nothing is drawn";

@@ -177,6 +177,8 @@ inline std::vector<std::string> PlayRoute(const Route& route, Mode mode, std::st
     *output = run.output;
 
     e2e::Expectations expected;
+
+    expected.refuseStandInPattern = true;
     expected.iniFile = "savedata.ini";
     const fs::path savePath = run.saveArea / "savedata.ini";
     if (mode == Mode::Unrecorded) {
