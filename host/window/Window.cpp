@@ -10,6 +10,7 @@
 #include "host/input/Input.h"
 #include "host/input/InputEvents.h"
 #include "host/os/Log.h"
+#include "host/process/StopSignals.h"
 
 // Last: Xlib defines short names (None, Success) as macros.
 #if defined(SDL_VIDEO_DRIVER_X11)
@@ -340,6 +341,11 @@ bool HostWindow_Pump(HostMessageHandler handler) {
         bool closeSeen = false;
         SDL_Event event;
         while (SDL_PollEvent(&event)) Translate(event, &closeSeen);
+        // A SIGINT or SIGTERM reaches the window as its close, once: a modal dialog open in it is
+        // cancelled and the game ends as a close ends it (the stop's exit code still says why).
+        static bool stopPosted = false;
+        if (HostStop_Signal() != 0 && !stopPosted && !closeSeen) HostWindow_Post(Message(HostMessageKind::Close));
+        if (HostStop_Signal() != 0) stopPosted = true;
     }
     return HostWindow_DeliverQueued(handler);
 }

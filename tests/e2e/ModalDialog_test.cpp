@@ -72,11 +72,11 @@ TEST_F(ModalDialog, WhatThePlayerTypesInTheWindowIsTheAnswer) {
 }
 
 // A termination signal reaches the game as its window's close: the dialog is cancelled (an empty
-// answer) and the game ends normally.
+// answer) and the game ends as a close ends it, with the signal's exit code (128 + 15).
 TEST_F(ModalDialog, EndingTheGameWhileItAsksCancelsTheDialogAndEndsTheGame) {
     const e2e::RunResult run = Play({"terminate"});
     ASSERT_EQ(run.failure, "") << run.output;
-    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.exitCode, 143) << run.output;
     EXPECT_NE(run.output.find("asking\ntyped=\n"), std::string::npos) << run.output;
 }
 

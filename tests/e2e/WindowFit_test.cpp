@@ -74,7 +74,7 @@ Measured Measure(const std::string& route) {
                         (build / "bin" / "runner").string(), "-game", dataFile.string()};
     const e2e::RunResult run = e2e::RunGame(build / "bin" / "runner", options, work, "WindowFitTest");
     EXPECT_EQ(run.failure, "") << run.output;
-    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.exitCode, 143) << run.output;  // ended by the script's SIGTERM
     const size_t geometry = run.output.rfind("geometry ");
     const size_t ready = run.output.find("\nready\n");
     EXPECT_NE(geometry, std::string::npos) << run.output;
