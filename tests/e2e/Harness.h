@@ -16,6 +16,16 @@
 #include <string>
 #include <vector>
 
+// Set in builds under AddressSanitizer: gcc's macro, or clang's feature test. Such a build reserves
+// more address space for its shadow memory than a run's address limit would leave it.
+#if defined(__SANITIZE_ADDRESS__)
+#define E2E_ADDRESS_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define E2E_ADDRESS_SANITIZED 1
+#endif
+#endif
+
 #include "Files/Image/Image.h"
 #include "host/process/HostProcess.h"
 #include "host/testing/TestProcess.h"

@@ -91,7 +91,7 @@ TEST(RunnerLimits, ABackBufferPastWhatAScreenShowsStartsAtTheWindowsSize) {
 }
 
 // The sanitizers reserve more address space than the limit below for their own bookkeeping.
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(E2E_ADDRESS_SANITIZED)
 constexpr bool kLimitMemory = false;
 #else
 constexpr bool kLimitMemory = true;
