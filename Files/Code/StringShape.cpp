@@ -165,9 +165,10 @@ ShapedText ShapedText_Argument(const ScriptValue* args, int i) {
     return argument;
 }
 
-void Result_SetBytes(ScriptValue& result, const char* bytes, size_t count, const StringShape* shape) {
-    RefString* record = RefString_Joined(bytes, count, nullptr, 0);
-    if (!record) record = RefString_Adopt(nullptr, 0);  // too long: reported, an empty string
+namespace {
+
+// The result becomes the string record, with the shape its maker already knows.
+void Result_TakeRecord(ScriptValue& result, RefString* record, const StringShape* shape) {
     if (shape) RefString_KeepShape(record, *shape);
     ScriptValue_Free(&result);
     result.v64 = 0;
@@ -176,12 +177,14 @@ void Result_SetBytes(ScriptValue& result, const char* bytes, size_t count, const
     result.str = record;
 }
 
+}  // namespace
+
+void Result_SetBytes(ScriptValue& result, const char* bytes, size_t count, const StringShape* shape) {
+    RefString* record = RefString_Joined(bytes, count, nullptr, 0);
+    if (!record) record = RefString_Adopt(nullptr, 0);  // too long: reported, an empty string
+    Result_TakeRecord(result, record, shape);
+}
+
 void Result_AdoptBytes(ScriptValue& result, char* text, size_t count, const StringShape* shape) {
-    RefString* record = RefString_Adopt(text, static_cast<int32_t>(count));
-    if (shape) RefString_KeepShape(record, *shape);
-    ScriptValue_Free(&result);
-    result.v64 = 0;
-    result.flags = 0;
-    result.kind = VALUE_STRING;
-    result.str = record;
+    Result_TakeRecord(result, RefString_Adopt(text, static_cast<int32_t>(count)), shape);
 }

@@ -16,8 +16,7 @@
 #include <string>
 #include <vector>
 
-// Set in builds under AddressSanitizer: gcc's macro, or clang's feature test. Such a build reserves
-// more address space for its shadow memory than a run's address limit would leave it.
+// Set in builds under AddressSanitizer: gcc's macro, or clang's feature test.
 #if defined(__SANITIZE_ADDRESS__)
 #define E2E_ADDRESS_SANITIZED 1
 #elif defined(__has_feature)
@@ -32,6 +31,14 @@
 #include "tests/e2e/StandInPattern.h"
 
 namespace e2e {
+
+// Whether a run may be given an address-space limit: AddressSanitizer reserves more address space
+// for its shadow memory than such a limit leaves, so its builds run without one.
+#if defined(E2E_ADDRESS_SANITIZED)
+constexpr bool kAddressLimitAllowed = false;
+#else
+constexpr bool kAddressLimitAllowed = true;
+#endif
 
 namespace fs = std::filesystem;
 

@@ -91,11 +91,7 @@ TEST(RunnerLimits, ABackBufferPastWhatAScreenShowsStartsAtTheWindowsSize) {
 }
 
 // The sanitizers reserve more address space than the limit below for their own bookkeeping.
-#if defined(E2E_ADDRESS_SANITIZED)
-constexpr bool kLimitMemory = false;
-#else
-constexpr bool kLimitMemory = true;
-#endif
+constexpr bool kLimitMemory = e2e::kAddressLimitAllowed;
 
 // surface_create makes the device's texture when it is asked: a surface the device has no memory
 // for (16384 x 16384 under a 1 GiB address space) or whose side it cannot hold answers -1 with a

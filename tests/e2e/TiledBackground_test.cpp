@@ -113,11 +113,7 @@ TEST(TiledBackground, AScrollingCheckerStaysUnbrokenAtEveryOffset) {
 // The address space a run may take: far more than a small room needs, far less than one tile per
 // room row of a room 2^24 pixels high asks for. The sanitizers reserve more than this for their
 // own bookkeeping, so their builds run without it and rely on the time-out alone.
-#if defined(E2E_ADDRESS_SANITIZED)
-constexpr bool kLimitMemory = false;
-#else
-constexpr bool kLimitMemory = true;
-#endif
+constexpr bool kLimitMemory = e2e::kAddressLimitAllowed;
 
 TEST(TiledBackground, AnyRoomHeightIsRefusedOrDrawnWithinBoundedMemory) {
     struct Case {
