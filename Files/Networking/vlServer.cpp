@@ -152,6 +152,18 @@ void vlServer::DropUnfinishedHandshakes() {
     }
 }
 
+// Connections still in their handshake whose peers are gone (a reset that had not shown when they
+// were accepted): their game never heard of them, so their places are freed unseen, as their next
+// read would free them.
+void vlServer::DropGoneHandshakes() {
+    const std::vector<vlSocket*> slots = master.slots();
+    for (vlSocket* socket : slots) {
+        if (!socket || socket == mainSocket || socket->closing || socket->handle == kNetNoHandle) continue;
+        if (socket->state != kSocketGreeted && socket->state != kSocketAwaitUpgrade) continue;
+        if (GoneBeforeAnything(socket->handle)) Drop(socket);
+    }
+}
+
 bool vlServer::AccountHeldBytes(vlSocket* connection) {
     if (!master.Contains(connection)) return true;  // gone during its own events
     const size_t held = connection->HeldBytes();
@@ -247,6 +259,7 @@ void vlServer::AcceptOne() {
     connection->acceptedAt = Net_Clock();
     HostNet_SetNonBlocking(handle, true);
     const bool outsider = (peer.ip >> 24) != (kNetLoopback >> 24);
+    if (clientCount >= maxClients) DropGoneHandshakes();
     if (clientCount >= maxClients || (mainSocket->debug && outsider)) {
         Refuse(connection);
         return;

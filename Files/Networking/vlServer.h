@@ -87,6 +87,7 @@ private:
     // State 2, and the connect event (or the debugger's connect) delivered.
     void ReportConnected(vlSocket* connection);
     void DropUnfinishedHandshakes();
+    void DropGoneHandshakes();
     // Counts what the connection now keeps; false when the server's cap would be passed.
     bool AccountHeldBytes(vlSocket* connection);
     // Debugger connections dropped while their own read may be under way; freed at the next pass.
